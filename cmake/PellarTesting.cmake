@@ -1,0 +1,48 @@
+include(GoogleTest)
+
+# pellar_add_tests(<library> <sources>...): the test program <library>_tests,
+# linked with the library and the project's test main. Each test runs in a
+# process of its own with HOME and the XDG folders inside a private temporary
+# folder (see testsupport/).
+function(pellar_add_tests lib)
+  set(target ${lib}_tests)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE ${lib} pellar_test_main pellar_options)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLAR_RESOURCES=${PROJECT_SOURCE_DIR}/Resources")
+endfunction()
+
+# pellar_add_fuzz_target(<name> SOURCES <files> LIBS <libs> [CORPUS <dir>]):
+# the fuzz target fuzz_<name>. With g++ it builds as a program that replays
+# every file of its seed corpus and is registered as the test
+# fuzz_<name>_corpus, so a crash once found stays fixed. With PELLAR_FUZZ and
+# clang it builds as a libFuzzer binary (see scripts/fuzz.sh).
+function(pellar_add_fuzz_target name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_CORPUS)
+    set(F_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/corpus)
+  endif()
+  set(target fuzz_${name})
+  add_executable(${target} ${F_SOURCES})
+  target_link_libraries(${target} PRIVATE ${F_LIBS} pellar_options)
+  if(PELLAR_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    target_link_libraries(${target} PRIVATE pellar_fuzz_replay)
+    add_test(NAME ${target}_corpus COMMAND ${target} ${F_CORPUS})
+  endif()
+endfunction()
+
+# pellar_add_benchmark(<name> SOURCES <files> LIBS <libs>): a Google Benchmark
+# program, also registered as a brief test (label "bench") so it never rots.
+function(pellar_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark pellar_options)
+  if(PELLAR_BUILD_TESTS)
+    add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.001)
+    set_tests_properties(${name}_smoke PROPERTIES LABELS bench ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()

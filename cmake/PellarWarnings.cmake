@@ -1,0 +1,16 @@
+# Compiler settings shared by every target of the project.
+add_library(pellar_options INTERFACE)
+target_compile_options(pellar_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wno-unused-parameter
+  # Floating results are compared bit for bit: never fuse multiply-adds.
+  -ffp-contract=off)
+target_compile_definitions(pellar_options INTERFACE
+  QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+# pellar_add_library(<name> <sources>...): a library of the project with the
+# shared settings; its folder is its public include folder.
+function(pellar_add_library name)
+  add_library(${name} ${ARGN})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE pellar_options)
+endfunction()
