@@ -19,16 +19,23 @@ public:
     using std::u16string::u16string;
 
     UT_String() = default;
-    UT_String(const std::u16string& s) : std::u16string(s) {}
-    UT_String(std::u16string&& s) noexcept : std::u16string(std::move(s)) {}
-    UT_String(std::u16string_view s) : std::u16string(s) {}
+    UT_String(const std::u16string& s)
+        : std::u16string(s)
+    { }
+    UT_String(std::u16string&& s) noexcept
+        : std::u16string(std::move(s))
+    { }
+    UT_String(std::u16string_view s)
+        : std::u16string(s)
+    { }
     UT_String(const UT_String& s, size_type pos, size_type count);
 
-    // A NUL-terminated UTF-8 text. Malformed input never fails; it decodes by
-    // the legacy rules (a lone continuation byte is the character of the same
-    // value; a sequence cut short by the end is dropped).
+    // A NUL-terminated UTF-8 text (null reads as empty). Malformed input never
+    // fails; it decodes by the legacy rules of UT_ConvertUTF.h (a lone
+    // continuation byte is the character of the same value; a sequence cut
+    // short by the end is dropped). Nothing past the NUL is ever read.
     UT_String(const char* utf8);
-    // A NUL-terminated array of UTF-16 units, unchanged.
+    // A NUL-terminated array of UTF-16 units, unchanged (null reads as empty).
     UT_String(const UT_Char* units);
     UT_String(const unsigned short* units);
     UT_String(const QString& s);
@@ -39,7 +46,7 @@ public:
     UT_String& operator=(UT_String&&) noexcept = default;
 
     // Throws std::out_of_range "UT_String::substr pos out of range" when pos
-    // lies past the end.
+    // lies past the end (the (s, pos, count) constructor does the same).
     UT_String substr(size_type pos = 0, size_type count = npos) const;
 
     UT_String& TrimLeft(const UT_Char* set);
@@ -59,6 +66,8 @@ public:
     // -1, 0 or 1 by case-folded code units, without locale rules.
     int compare_nocase(const UT_String& other) const;
 
+    // Surrogate pairs become one four-byte character; an unpaired surrogate
+    // becomes the three-byte form of its own value.
     std::string utf8() const;
     QString ToQString() const;
 
@@ -71,14 +80,15 @@ UT_String operator+(const UT_String& a, const UT_Char* b);
 UT_String operator+(const UT_Char* a, const UT_String& b);
 UT_String operator+(const UT_String& a, UT_Char b);
 
-template <>
-struct std::hash<UT_String>
+template <> struct std::hash<UT_String>
 {
-    std::size_t operator()(const UT_String& s) const noexcept { return std::hash<std::u16string>{}(s); }
+    std::size_t operator()(const UT_String& s) const noexcept { return std::hash<std::u16string> {}(s); }
 };
 
-// The system 8-bit encoding (UTF-8 here). Characters it cannot hold become
-// one "?" byte each when encoding.
+// The system 8-bit encoding (UTF-8 here). Characters it cannot hold (with
+// UTF-8: unpaired surrogates) become one "?" byte each when encoding. Bytes
+// that are not valid UTF-8 decode to U+FFFD; an initial byte-order mark is
+// kept as a character.
 void UT_A2W(const char* text, UT_String& out);
 UT_String UT_A2W(const char* text);
 void UT_S2W(const std::string& text, UT_String& out);
@@ -90,15 +100,21 @@ std::string UT_W2S(const UT_String& s);
 int UT_Compare(const UT_String& a, const UT_String& b);
 int UT_CompareNoCase(const UT_String& a, const UT_String& b);
 
-// Numbers read in the manner of atoi/atof; text without a number gives 0.
-// Overflowing digits saturate. A comma also serves as decimal separator.
+// Numbers read in the manner of atoi/atof from the low byte of each unit,
+// whatever the process locale; text without a number gives 0. UT_W2Int
+// saturates at INT32_MIN/INT32_MAX; UT_W2Float gives +-infinity on overflow,
+// as strtod does. A comma also serves as decimal separator.
 int32_t UT_W2Int(const UT_String& s);
 double UT_W2Float(const UT_String& s);
 
 namespace UT_Encoding {
 // Which 8-bit encoding plays the system encoding. UTF-8 on this platform;
 // tests switch to Latin-1 to exercise the loss byte.
-enum class SystemEncoding { Utf8, Latin1 };
+enum class SystemEncoding
+{
+    Utf8,
+    Latin1
+};
 void SetSystemEncoding(SystemEncoding encoding);
 SystemEncoding GetSystemEncoding();
 } // namespace UT_Encoding
