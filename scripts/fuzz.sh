@@ -7,7 +7,7 @@ seconds=${1:-30}
 build="$top/build-fuzz"
 CXX=clang++-14 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPELLAR_FUZZ=ON -DPELLAR_BUILD_TESTS=OFF -DPELLAR_BUILD_BENCHMARKS=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 cmake --build "$build"
 for bin in "$build"/fuzz/fuzz_*; do
   name=$(basename "$bin"); name=${name#fuzz_}

@@ -1,0 +1,221 @@
+// The persistence stream's primitives through a memory stream and back,
+// beside QDataStream over a QBuffer doing the same work (little-endian, so
+// neither side swaps bytes): 1 M 32-bit integers, 1 M doubles and 100 k
+// strings of 16 UTF-16 units. Each iteration writes everything, then reads
+// it all back. The strings also go through a file.
+#include "CPersistentStore.h"
+#include "DB_File.h"
+#include "DB_MemFile.h"
+#include "UT_String.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDataStream>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr int kNumbers = 1'000'000;
+constexpr int kStrings = 100'000;
+
+const std::vector<UT_String>& Strings()
+{
+    static const std::vector<UT_String> strings = [] {
+        std::vector<UT_String> out;
+        for (int i = 0; i < kStrings; ++i) {
+            UT_String s(u"Layer drawing ");
+            s += static_cast<char16_t>(u'A' + i % 26);
+            s += static_cast<char16_t>(u'0' + i % 10);
+            out.push_back(s);
+        }
+        return out;
+    }();
+    return strings;
+}
+
+const std::vector<QString>& QStrings()
+{
+    static const std::vector<QString> strings = [] {
+        std::vector<QString> out;
+        for (const UT_String& s : Strings())
+            out.push_back(s.ToQString());
+        return out;
+    }();
+    return strings;
+}
+
+void BM_Store_Int32(benchmark::State& state)
+{
+    for (auto _ : state) {
+        DB_MemFile file;
+        CPersistentStore out(file, true);
+        for (int32_t i = 0; i < kNumbers; ++i)
+            out << i;
+        CPersistentStore in(file, true);
+        int64_t sum = 0;
+        for (int i = 0; i < kNumbers; ++i) {
+            int32_t v;
+            in >> v;
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kNumbers);
+}
+
+void BM_QDataStream_Int32(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        QDataStream out(&buffer);
+        out.setByteOrder(QDataStream::LittleEndian);
+        for (int32_t i = 0; i < kNumbers; ++i)
+            out << i;
+        buffer.seek(0);
+        QDataStream in(&buffer);
+        in.setByteOrder(QDataStream::LittleEndian);
+        int64_t sum = 0;
+        for (int i = 0; i < kNumbers; ++i) {
+            qint32 v;
+            in >> v;
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kNumbers);
+}
+
+void BM_Store_Double(benchmark::State& state)
+{
+    for (auto _ : state) {
+        DB_MemFile file;
+        CPersistentStore out(file, true);
+        for (int i = 0; i < kNumbers; ++i)
+            out << i * 0.5;
+        CPersistentStore in(file, true);
+        double sum = 0;
+        for (int i = 0; i < kNumbers; ++i) {
+            double v;
+            in >> v;
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kNumbers);
+}
+
+void BM_QDataStream_Double(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        QDataStream out(&buffer);
+        out.setByteOrder(QDataStream::LittleEndian);
+        for (int i = 0; i < kNumbers; ++i)
+            out << i * 0.5;
+        buffer.seek(0);
+        QDataStream in(&buffer);
+        in.setByteOrder(QDataStream::LittleEndian);
+        double sum = 0;
+        for (int i = 0; i < kNumbers; ++i) {
+            double v;
+            in >> v;
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kNumbers);
+}
+
+void BM_Store_String16(benchmark::State& state)
+{
+    const auto& strings = Strings();
+    for (auto _ : state) {
+        DB_MemFile file;
+        CPersistentStore out(file, true);
+        for (const UT_String& s : strings)
+            out << s;
+        CPersistentStore in(file, true);
+        size_t units = 0;
+        UT_String s;
+        for (int i = 0; i < kStrings; ++i) {
+            in >> s;
+            units += s.size();
+        }
+        benchmark::DoNotOptimize(units);
+    }
+    state.SetItemsProcessed(state.iterations() * kStrings);
+}
+
+void BM_QDataStream_String16(benchmark::State& state)
+{
+    const auto& strings = QStrings();
+    for (auto _ : state) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        QDataStream out(&buffer);
+        out.setByteOrder(QDataStream::LittleEndian);
+        for (const QString& s : strings)
+            out << s;
+        buffer.seek(0);
+        QDataStream in(&buffer);
+        in.setByteOrder(QDataStream::LittleEndian);
+        qsizetype units = 0;
+        QString s;
+        for (int i = 0; i < kStrings; ++i) {
+            in >> s;
+            units += s.size();
+        }
+        benchmark::DoNotOptimize(units);
+    }
+    state.SetItemsProcessed(state.iterations() * kStrings);
+}
+
+// The strings again through a file on the temporary folder, so the cost of
+// the file stream and of its bounds checks shows.
+void BM_StoreFile_String16(benchmark::State& state)
+{
+    const auto& strings = Strings();
+    const auto path = std::filesystem::temp_directory_path() / "bench_store_roundtrip.bin";
+    for (auto _ : state) {
+        DB_File file;
+        file.CreateForOutput(path);
+        CPersistentStore out(file, false);
+        for (const UT_String& s : strings)
+            out << s;
+        file.Close();
+        file.OpenForInput(path);
+        CPersistentStore in(file, false);
+        size_t units = 0;
+        UT_String s;
+        for (int i = 0; i < kStrings; ++i) {
+            in >> s;
+            units += s.size();
+        }
+        benchmark::DoNotOptimize(units);
+    }
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations() * kStrings);
+}
+
+} // namespace
+
+BENCHMARK(BM_Store_Int32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QDataStream_Int32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Store_Double)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QDataStream_Double)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Store_String16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QDataStream_String16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreFile_String16)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
