@@ -1,5 +1,7 @@
 #include "UT_Id.h"
 
+#include "UT_FormatMessage.h"
+
 #include <chrono>
 #include <ctime>
 #include <random>
@@ -79,4 +81,9 @@ UT_IdClock UT_SetIdClock(UT_IdClock clock)
 void UT_SetIdCounter(uint32_t next)
 {
     Counter() = next;
+}
+
+UT_String UT_Id::AsString() const
+{
+    return UT_FormatMessage("%08lx%08lx", static_cast<uint32_t>(m_high), m_low);
 }

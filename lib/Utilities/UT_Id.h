@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+class UT_String;
+
 // The 64-bit identifier of objects referred to across files and copies
 // (colours, palettes, palette types, media links, templates). A
 // default-constructed id is new; small fixed ids of built-in objects are made
@@ -31,6 +33,9 @@ public:
     }
     uint32_t GetLow() const noexcept { return m_low; }
     int32_t GetHigh() const noexcept { return m_high; }
+
+    // 16 lower-case hexadecimal digits with leading zeros, high half first.
+    UT_String AsString() const;
 
     friend bool operator==(const UT_Id& a, const UT_Id& b) noexcept = default;
     friend std::strong_ordering operator<=>(const UT_Id& a, const UT_Id& b) noexcept

@@ -1,4 +1,5 @@
 #include "UT_Id.h"
+#include "UT_String.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,23 @@ TEST(UTId, SmallIdsAreSignExtendedAndOrderAsSigned64)
     EXPECT_EQ(*ordered.rbegin(), lowBitSet);
     const std::unordered_set<UT_Id> hashed {one, minusOne, UT_Id(1)};
     EXPECT_EQ(hashed.size(), 2u);
+}
+
+TEST(UTId, AsStringIsSixteenLowerCaseHexDigitsHighHalfFirst)
+{
+    const struct
+    {
+        int64_t value;
+        const char* text;
+    } cases[] = {
+        {1, "0000000000000001"},
+        {-1, "ffffffffffffffff"},
+        {0, "0000000000000000"},
+        {0x00ABCDEF'0000002A, "00abcdef0000002a"},
+        {static_cast<int64_t>(0x80000000'00000000), "8000000000000000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UT_Id::FromValue(c.value).AsString(), UT_String(c.text)) << c.text;
 }
 
 TEST_F(UTIdFixedClock, FieldsComeFromTheClockAndTheCounter)
