@@ -4,6 +4,12 @@ target_compile_options(pellar_options INTERFACE
   -Wall -Wextra -Wpedantic -Wno-unused-parameter
   # Floating results are compared bit for bit: never fuse multiply-adds.
   -ffp-contract=off)
+# g++ 12's straight-line vectoriser drops the rounding of a double stored
+# through a float and read back (a two-member struct converted both ways
+# keeps the unrounded double), which breaks every stored geometry value.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(pellar_options INTERFACE -fno-tree-slp-vectorize)
+endif()
 target_compile_definitions(pellar_options INTERFACE
   QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
