@@ -1,0 +1,290 @@
+// Crossings of many cubic paths and point-in-path tests, against CGAL (on
+// the paths flattened to polylines) and lib2geom (on the same cubics).
+//
+// The workload: 1,000 random cubic paths of 20 segments wandering over the
+// 5,000-unit drawing world, all pairs crossed (plus each path with itself);
+// 100 closed star-shaped cubic paths, each tested with 1,000 points of its
+// box. Every peer reads the same float coordinates.
+
+#include <benchmark/benchmark.h>
+
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_2_algorithms.h>
+#include <CGAL/Surface_sweep_2_algorithms.h>
+
+#include <2geom/bezier-curve.h>
+#include <2geom/path.h>
+
+#include <cmath>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "GR_Bezier2d.h"
+#include "GR_BezierPath2d.h"
+#include "GR_Segment2d.h"
+
+namespace {
+
+constexpr int NumPaths = 1000;
+constexpr int SegmentsPerPath = 20;
+constexpr int NumShapes = 100;
+constexpr int PointsPerShape = 1000;
+// CGAL gets each cubic as this many straight pieces.
+constexpr int FlatteningSteps = 16;
+
+GR_Bezier2d Cubic(const GR_Point2d (&p)[4])
+{
+    GR_Bezier2d c(3, GR_Constants::Closed, GR_Constants::Closed);
+    for (unsigned i = 0; i < 4; ++i)
+        c.SetPoint(i, p[i]);
+    return c;
+}
+
+std::vector<GR_BezierPath2d> RandomPaths()
+{
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> world(0.0, 5000.0);
+    std::uniform_real_distribution<double> step(-150.0, 150.0);
+    std::uniform_real_distribution<double> handle(-100.0, 100.0);
+    std::vector<GR_BezierPath2d> paths(NumPaths);
+    for (GR_BezierPath2d& path : paths) {
+        GR_Point2d at(world(rng), world(rng));
+        path.Append(at, true);
+        for (int s = 0; s < SegmentsPerPath; ++s) {
+            const GR_Point2d to(at.m_x + step(rng), at.m_y + step(rng));
+            const GR_Point2d p[4]
+                = {at, {at.m_x + handle(rng), at.m_y + handle(rng)}, {to.m_x + handle(rng), to.m_y + handle(rng)}, to};
+            path.Append(Cubic(p));
+            at = path.GetToPoint();
+        }
+    }
+    return paths;
+}
+
+// Closed paths that run once round a centre, so that every peer's notion of
+// inside agrees away from the outline.
+std::vector<GR_BezierPath2d> StarShapes()
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> world(500.0, 4500.0);
+    std::uniform_real_distribution<double> radius(100.0, 400.0);
+    std::vector<GR_BezierPath2d> shapes(NumShapes);
+    const int corners = 12;
+    for (GR_BezierPath2d& shape : shapes) {
+        const double cx = world(rng), cy = world(rng);
+        std::vector<GR_Point2d> rim;
+        for (int k = 0; k < corners; ++k) {
+            const double a = 2.0 * M_PI * k / corners;
+            const double r = radius(rng);
+            rim.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+        shape.Append(rim[0], true);
+        for (int k = 0; k < corners; ++k) {
+            const GR_Point2d from = shape.GetToPoint();
+            const GR_Point2d to = k + 1 < corners ? rim[k + 1] : shape.GetFromPoint();
+            const GR_Point2d p[4] = {from, from + (to - from) * (1.0 / 3.0) + GR_Vector2d(5, -5),
+                from + (to - from) * (2.0 / 3.0) + GR_Vector2d(-5, 5), to};
+            shape.Append(Cubic(p));
+        }
+    }
+    return shapes;
+}
+
+std::vector<GR_Point2d> TestPoints(const std::vector<GR_BezierPath2d>& shapes)
+{
+    std::mt19937 rng(11);
+    std::vector<GR_Point2d> points;
+    for (const GR_BezierPath2d& shape : shapes) {
+        const GR_Box2d box = shape.GetBox();
+        std::uniform_real_distribution<double> x(box.m_min.m_x, box.m_max.m_x), y(box.m_min.m_y, box.m_max.m_y);
+        for (int i = 0; i < PointsPerShape; ++i)
+            points.emplace_back(x(rng), y(rng));
+    }
+    return points;
+}
+
+std::vector<GR_Bezier2d> Segments(const GR_BezierPath2d& path)
+{
+    std::vector<GR_Bezier2d> curves;
+    for (unsigned k = 0; k + 1 < path.GetNumPointsOnCurve(); ++k) {
+        GR_Bezier2d c(3, GR_Constants::Closed, GR_Constants::Closed);
+        path.GetBezier(int(k), c);
+        curves.push_back(c);
+    }
+    return curves;
+}
+
+std::vector<GR_Point2d> Flatten(const GR_BezierPath2d& path)
+{
+    std::vector<GR_Point2d> points {path.GetFromPoint()};
+    for (const GR_Bezier2d& c : Segments(path))
+        for (int i = 1; i <= FlatteningSteps; ++i)
+            points.push_back(c.Evaluate(double(i) / FlatteningSteps));
+    return points;
+}
+
+Geom::Path ToGeom(const GR_BezierPath2d& path)
+{
+    Geom::Path out(Geom::Point(path.GetFromPoint().m_x, path.GetFromPoint().m_y));
+    for (const GR_Bezier2d& c : Segments(path)) {
+        const GR_Point2d* p = c.m_points;
+        out.appendNew<Geom::CubicBezier>(
+            Geom::Point(p[1].m_x, p[1].m_y), Geom::Point(p[2].m_x, p[2].m_y), Geom::Point(p[3].m_x, p[3].m_y));
+    }
+    if (path.IsClosed())
+        out.close(true);
+    return out;
+}
+
+struct Workload
+{
+    std::vector<GR_BezierPath2d> paths = RandomPaths();
+    std::vector<GR_BezierPath2d> shapes = StarShapes();
+    std::vector<GR_Point2d> points = TestPoints(shapes);
+};
+
+const Workload& Data()
+{
+    static const Workload data;
+    return data;
+}
+
+void BM_Crossings_Pellar(benchmark::State& state)
+{
+    const auto& paths = Data().paths;
+    size_t crossings = 0, selfCrossings = 0;
+    for (auto _ : state) {
+        std::vector<GR_Segment2d::Intersection> pairs, self;
+        for (size_t i = 0; i < paths.size(); ++i) {
+            paths[i].GetIntersections(true, self);
+            for (size_t j = i + 1; j < paths.size(); ++j)
+                paths[i].GetIntersections(paths[j], true, pairs);
+        }
+        crossings = pairs.size();
+        selfCrossings = self.size();
+        benchmark::DoNotOptimize(pairs.data());
+    }
+    // "crossings" counts pairs of different paths, as the lib2geom figure
+    // does; CGAL's figure is crossings plus self-crossings.
+    state.counters["crossings"] = double(crossings);
+    state.counters["self"] = double(selfCrossings);
+    state.counters["pairs/s"] = benchmark::Counter(
+        double(paths.size() * (paths.size() + 1) / 2), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Crossings_Lib2geom(benchmark::State& state)
+{
+    std::vector<Geom::Path> paths;
+    for (const GR_BezierPath2d& p : Data().paths)
+        paths.push_back(ToGeom(p));
+    std::vector<Geom::Rect> boxes;
+    for (const Geom::Path& p : paths)
+        boxes.push_back(*p.boundsFast());
+    size_t crossings = 0;
+    for (auto _ : state) {
+        crossings = 0;
+        for (size_t i = 0; i < paths.size(); ++i) {
+            // Self-crossings are not counted: lib2geom has no call for them on
+            // a single path.
+            for (size_t j = i + 1; j < paths.size(); ++j)
+                if (boxes[i].intersects(boxes[j]))
+                    crossings += paths[i].intersect(paths[j]).size();
+        }
+    }
+    state.counters["crossings"] = double(crossings);
+    state.counters["pairs/s"] = benchmark::Counter(
+        double(paths.size() * (paths.size() - 1) / 2), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Crossings_CgalFlattened(benchmark::State& state)
+{
+    using Kernel = CGAL::Exact_predicates_exact_constructions_kernel;
+    std::vector<Kernel::Segment_2> segments;
+    for (const GR_BezierPath2d& path : Data().paths) {
+        const std::vector<GR_Point2d> flat = Flatten(path);
+        for (size_t i = 0; i + 1 < flat.size(); ++i)
+            segments.emplace_back(
+                Kernel::Point_2(flat[i].m_x, flat[i].m_y), Kernel::Point_2(flat[i + 1].m_x, flat[i + 1].m_y));
+    }
+    size_t crossings = 0;
+    for (auto _ : state) {
+        std::vector<Kernel::Point_2> points;
+        CGAL::compute_intersection_points(segments.begin(), segments.end(), std::back_inserter(points), false);
+        crossings = points.size();
+    }
+    state.counters["crossings"] = double(crossings);
+    state.counters["segments"] = double(segments.size());
+}
+
+void BM_PointInPath_Pellar(benchmark::State& state)
+{
+    const auto& shapes = Data().shapes;
+    const auto& points = Data().points;
+    size_t inside = 0;
+    for (auto _ : state) {
+        inside = 0;
+        for (size_t i = 0; i < points.size(); ++i)
+            inside += shapes[i / PointsPerShape].IsContaining(points[i], GR_Constants::NonZero);
+    }
+    state.counters["inside"] = double(inside);
+    state.counters["tests/s"]
+        = benchmark::Counter(double(points.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_PointInPath_Lib2geom(benchmark::State& state)
+{
+    std::vector<Geom::Path> shapes;
+    for (const GR_BezierPath2d& s : Data().shapes)
+        shapes.push_back(ToGeom(s));
+    const auto& points = Data().points;
+    size_t inside = 0;
+    for (auto _ : state) {
+        inside = 0;
+        for (size_t i = 0; i < points.size(); ++i)
+            inside += shapes[i / PointsPerShape].winding(Geom::Point(points[i].m_x, points[i].m_y)) != 0;
+    }
+    state.counters["inside"] = double(inside);
+    state.counters["tests/s"]
+        = benchmark::Counter(double(points.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_PointInPath_CgalFlattened(benchmark::State& state)
+{
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    std::vector<std::vector<Kernel::Point_2>> polygons;
+    for (const GR_BezierPath2d& s : Data().shapes) {
+        std::vector<GR_Point2d> flat = Flatten(s);
+        flat.pop_back(); // the closing point repeats the first
+        std::vector<Kernel::Point_2> polygon;
+        for (const GR_Point2d& p : flat)
+            polygon.emplace_back(p.m_x, p.m_y);
+        polygons.push_back(std::move(polygon));
+    }
+    const auto& points = Data().points;
+    size_t inside = 0;
+    for (auto _ : state) {
+        inside = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const auto& polygon = polygons[i / PointsPerShape];
+            inside += CGAL::bounded_side_2(
+                          polygon.begin(), polygon.end(), Kernel::Point_2(points[i].m_x, points[i].m_y), Kernel())
+                == CGAL::ON_BOUNDED_SIDE;
+        }
+    }
+    state.counters["inside"] = double(inside);
+    state.counters["tests/s"]
+        = benchmark::Counter(double(points.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_Crossings_Pellar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crossings_Lib2geom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crossings_CgalFlattened)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointInPath_Pellar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointInPath_Lib2geom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointInPath_CgalFlattened)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,10 @@
+# Peer: lib2geom's cubic fitter (Debian lib2geom-dev).
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(LIB2GEOM QUIET IMPORTED_TARGET 2geom)
+endif()
+if(LIB2GEOM_FOUND)
+  pellar_add_benchmark(bench_fit SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_fit.cpp LIBS GraphicLib PkgConfig::LIB2GEOM)
+else()
+  message(STATUS "bench_fit skipped: it needs lib2geom (lib2geom-dev)")
+endif()

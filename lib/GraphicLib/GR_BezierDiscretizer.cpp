@@ -1,0 +1,210 @@
+#include "GR_BezierDiscretizer.h"
+
+#include <cmath>
+
+#include "GR_Bezier2d.h"
+
+namespace {
+
+// Forward differences of a cubic at the current stepping point, for the
+// current step.
+struct Differences
+{
+    GR_Vector2d d1;
+    GR_Vector2d d2;
+    GR_Vector2d d3;
+
+    void Halve()
+    {
+        const GR_Vector2d a = d1, b = d2, c = d3;
+        d1 = a / 2.0 - b / 8.0 + c / 16.0;
+        d2 = b / 4.0 - c / 8.0;
+        d3 = c / 8.0;
+    }
+    void Double()
+    {
+        const GR_Vector2d a = d1, b = d2, c = d3;
+        d1 = 2.0 * a + b;
+        d2 = 4.0 * b + 4.0 * c;
+        d3 = 8.0 * c;
+    }
+    // Moves the differences on by one step.
+    void Advance()
+    {
+        d1 += d2;
+        d2 += d3;
+    }
+};
+
+double DistanceToLine(const GR_Point2d& p, const GR_Point2d& from, const GR_Point2d& to)
+{
+    const GR_Vector2d d = to - from;
+    const double l = d.GetLength();
+    if (l == 0.0)
+        return p.GetDistance(from);
+    return std::fabs(d.Cross(p - from)) / l;
+}
+
+} // namespace
+
+GR_BezierDiscretizer::GR_BezierDiscretizer(double resolution, const double* tuning)
+{
+    SetParameters(resolution, tuning);
+}
+
+void GR_BezierDiscretizer::SetParameters(double resolution, const double* tuning)
+{
+    m_resolution = resolution;
+    const double* t = tuning ? tuning : DefaultTuning;
+    for (int i = 0; i < 3; ++i)
+        m_tuning[i] = t[i];
+}
+
+int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_Point2d>& points) const
+{
+    const size_t start = points.size();
+    const double r = m_resolution;
+    const double t1 = m_tuning[0];
+    const double t2 = m_tuning[1];
+    const double t3 = m_tuning[2];
+    const unsigned d = bezier.m_degree;
+    const GR_Point2d end = bezier.m_points[d];
+    const bool closedEnd = bezier.m_toBoundary == GR_Constants::Closed;
+
+    if (bezier.m_fromBoundary == GR_Constants::Closed)
+        points.push_back(bezier.m_points[0]);
+    if (d <= 1) {
+        if (closedEnd && d == 1)
+            points.push_back(end);
+        return static_cast<int>(points.size() - start);
+    }
+
+    double polygon = 0.0;
+    for (unsigned i = 1; i <= d; ++i)
+        polygon += bezier.m_points[i].GetDistance(bezier.m_points[i - 1]);
+    GR_Bezier2d cubic(bezier);
+    if (d == 2)
+        cubic.IncrementDegree(1);
+    const GR_Point2d* p = cubic.m_points;
+
+    double e = polygon * r;
+    if (e <= 2.0)
+        e += end.GetDistance(p[0]) * r;
+    // A curve too short to show, or one whose size is not a number, is
+    // drawn as its chord.
+    if (e <= 2.0 || !std::isfinite(e)) {
+        if (closedEnd)
+            points.push_back(end);
+        return static_cast<int>(points.size() - start);
+    }
+
+    Differences diff;
+    diff.d1 = p[3] - p[0];
+    diff.d2 = GR_Vector2d(
+        6.0 * p[1].m_x - 12.0 * p[2].m_x + 6.0 * p[3].m_x, 6.0 * p[1].m_y - 12.0 * p[2].m_y + 6.0 * p[3].m_y);
+    diff.d3 = GR_Vector2d(-6.0 * p[0].m_x + 18.0 * p[1].m_x - 18.0 * p[2].m_x + 6.0 * p[3].m_x,
+        -6.0 * p[0].m_y + 18.0 * p[1].m_y - 18.0 * p[2].m_y + 6.0 * p[3].m_y);
+    int level = 0; // the step is 2^-level of the curve
+    while (e > 2.0 && level < MaxStepLevel) {
+        diff.Halve();
+        ++level;
+        e /= 2.0;
+    }
+
+    // s is the stepping point, where the differences hold; c the start of
+    // the line the flatness is measured against.
+    GR_Point2d s = p[0];
+    GR_Point2d c = p[0];
+    GR_Point2d a = s + diff.d1;
+    GR_Point2d b = a + diff.d1 + diff.d2;
+    const auto flatness = [&] { return r * DistanceToLine(a, c, b); };
+    const auto lookAhead = [&] {
+        a = s + diff.d1;
+        b = a + diff.d1 + diff.d2;
+    };
+    // Moves the stepping point two steps on, to b.
+    const auto stepToB = [&] {
+        s = b;
+        diff.Advance();
+        diff.Advance();
+    };
+
+    double f = t3;
+    while (level > 1) {
+        f = flatness();
+        if (f > 0.5 * t1)
+            break;
+        diff.Double();
+        --level;
+        lookAhead();
+    }
+    if (f >= t2)
+        points.push_back(a);
+    points.push_back(b);
+
+    if (level > 1) {
+        double h = std::ldexp(1.0, -level);
+        double bParam = 4.0 * h;
+        stepToB();
+        lookAhead();
+        while (bParam <= 1.0) {
+            f = flatness();
+            if (f < t1 && bParam + 4.0 * h < 1.0) {
+                points.push_back(b);
+                c = b;
+                stepToB();
+                diff.Double();
+                --level;
+                h *= 2.0;
+            } else if (f < t2) {
+                points.push_back(b);
+                c = b;
+                stepToB();
+            } else if (f < t3 || level >= MaxStepLevel) {
+                points.push_back(a);
+                points.push_back(b);
+                c = b;
+                stepToB();
+            } else {
+                points.push_back(a);
+                c = a;
+                s = a;
+                diff.Advance();
+                bParam -= h;
+                diff.Halve();
+                ++level;
+                h /= 2.0;
+            }
+            lookAhead();
+            bParam += 2.0 * h;
+        }
+        const double aParam = bParam - h;
+        if (aParam < 1.0) {
+            points.push_back(a);
+            points.push_back(end);
+        } else if (aParam == 1.0) {
+            points.push_back(end);
+        } else if (bParam - 2.0 * h < 1.0) {
+            points.push_back(end);
+        }
+    }
+
+    if (!closedEnd && points.size() > start)
+        points.pop_back();
+    return static_cast<int>(points.size() - start);
+}
+
+void GR_BezierDiscretizer::Init(const GR_Bezier2d& bezier)
+{
+    m_points.clear();
+    Discretize(bezier, m_points);
+    m_next = 0;
+}
+
+bool GR_BezierDiscretizer::GetNextPoint(GR_Point2d& p)
+{
+    if (m_next >= static_cast<int>(m_points.size()))
+        return false;
+    p = m_points[static_cast<size_t>(m_next++)];
+    return true;
+}

@@ -1,0 +1,647 @@
+#include "GR_BezierPath2dFitter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <utility>
+
+#include "GR_Bezier2d.h"
+#include "GR_BezierPath2d.h"
+#include "GR_BezierPath2dOperator.h"
+#include "GR_BezierPathDiscretizer.h"
+
+namespace {
+
+constexpr GR_Constants::Boundary Closed = GR_Constants::Closed;
+
+double DegreesToRadians(double degrees)
+{
+    return degrees * std::numbers::pi / 180.0;
+}
+
+GR_Bezier2d StraightSegment(const GR_Point2d& from, const GR_Point2d& to)
+{
+    GR_Bezier2d line(1, Closed, Closed);
+    line.SetPoint(0, from);
+    line.SetPoint(1, to);
+    return line;
+}
+
+GR_Bezier2d Quadratic(const GR_Point2d& p0, const GR_Point2d& p1, const GR_Point2d& p2)
+{
+    GR_Bezier2d quadratic(2, Closed, Closed);
+    quadratic.SetPoint(0, p0);
+    quadratic.SetPoint(1, p1);
+    quadratic.SetPoint(2, p2);
+    return quadratic;
+}
+
+} // namespace
+
+GR_BezierPath2dFitter::GR_BezierPath2dFitter(double tolerance, int unused, Method method,
+    Parametrization parametrization, CornerDetection cornerDetection, LinearInterpolation linearInterpolation,
+    TangentOptimization tangentOptimization, int iterations, double cornerAngle)
+    : m_tolerance(tolerance)
+    , m_unused(unused)
+    , m_method(method)
+    , m_parametrization(parametrization)
+    , m_cornerDetection(cornerDetection)
+    , m_linearInterpolation(linearInterpolation)
+    , m_tangentOptimization(tangentOptimization)
+    , m_iterations(iterations)
+    , m_cornerAngle(cornerAngle)
+    , m_toleranceSq(tolerance * tolerance)
+    , m_straightnessWindow(3.0 * tolerance)
+{ }
+
+GR_BezierPath2dFitter::~GR_BezierPath2dFitter() = default;
+
+void GR_BezierPath2dFitter::Fit(const GR_BezierPath2d& input, GR_BezierPath2d& output, bool flag)
+{
+    m_flag = flag;
+    // Everything is read from the input before the output is touched, so
+    // the two may be one path.
+    Sample(input);
+    const int n = m_numSamples;
+    m_corners.clear();
+    m_output.clear();
+    if (n <= 1) {
+        output.Clear();
+        return;
+    }
+    if (n <= m_minSpan) {
+        const GR_Point2d from = m_samples.front();
+        const GR_Point2d to = m_samples.back();
+        output.Clear();
+        output.Append(from, true);
+        output.Append(to, true);
+        return;
+    }
+    m_values.assign(n, 0.0);
+    m_local.assign(n, 0.0);
+    m_errors.assign(n, GR_Vector2d());
+    ComputeValues();
+    if (m_cornerDetection == WithCorners)
+        DetectCorners();
+    else
+        m_corners = {0, n - 1};
+
+    for (size_t k = 0; k + 1 < m_corners.size(); ++k) {
+        const int firstNew = int(m_output.size());
+        if (m_method == RecursiveSubdivision)
+            RecursiveFitCubic(m_corners[k], m_corners[k + 1]);
+        else if (m_method == IncrementalGrowth)
+            IncrementalFitCubic(m_corners[k], m_corners[k + 1]);
+        if (m_tangentOptimization == WithTangentOptimization) {
+            const int lastNew = int(m_output.size()) - 1;
+            OptimizeTangents(firstNew, lastNew);
+            for (int j = firstNew; j <= lastNew; ++j)
+                OptimizeCubic(m_output[j]);
+        }
+    }
+    ComputeOutputPath(output);
+}
+
+void GR_BezierPath2dFitter::FindCorners(
+    const GR_BezierPath2d& input, GR_BezierPath2d& polyline, std::vector<int>& corners)
+{
+    Sample(input);
+    const int n = m_numSamples;
+    polyline.Clear();
+    for (const GR_Point2d& sample : m_samples)
+        polyline.Append(sample, true);
+    m_corners.clear();
+    if (n > 0) {
+        m_values.assign(n, 0.0);
+        ComputeValues();
+        DetectCorners();
+    }
+    corners = m_corners;
+}
+
+void GR_BezierPath2dFitter::Sample(const GR_BezierPath2d& input)
+{
+    std::vector<GR_Point2d> samples;
+    const double spacing = 3.0 * m_tolerance;
+    const bool resample = m_linearInterpolation == WithResampling;
+    if (input.IsEmpty()) {
+        // Nothing to sample.
+    } else if (input.IsPolyline()) {
+        if (resample) {
+            GR_BezierPath2dOperator::Interpolate(spacing, input, samples);
+        } else {
+            for (unsigned i = 0; i < input.GetNumPoints(); ++i)
+                samples.push_back(input.GetPoint(i));
+        }
+    } else {
+        // The flattening resolution is the tolerance itself.
+        const GR_BezierPathDiscretizer discretizer(m_tolerance, nullptr);
+        std::vector<GR_Point2d> flattened;
+        discretizer.Discretize(input, flattened);
+        if (resample)
+            GR_BezierPath2dOperator::Interpolate(spacing, flattened, samples);
+        else
+            samples = std::move(flattened);
+    }
+    for (const GR_Point2d& p : samples)
+        if (!std::isfinite(p.m_x) || !std::isfinite(p.m_y))
+            throw std::invalid_argument("GR_BezierPath2dFitter: a sample is not a finite point");
+    m_samples = std::move(samples);
+    m_numSamples = int(m_samples.size());
+}
+
+void GR_BezierPath2dFitter::ComputeValues()
+{
+    switch (m_parametrization) {
+    case ChordLength:
+        ComputeChordLength();
+        break;
+    case Centripetal:
+        ComputeCentripetalLength();
+        break;
+    case Uniform:
+        for (int i = 0; i < m_numSamples; ++i)
+            m_values[i] = i;
+        break;
+    default:
+        std::fill(m_values.begin(), m_values.end(), 0.0);
+        break;
+    }
+}
+
+void GR_BezierPath2dFitter::ComputeChordLength()
+{
+    m_values[0] = 0.0;
+    for (int i = 1; i < m_numSamples; ++i)
+        m_values[i] = m_values[i - 1] + m_samples[i - 1].GetDistance(m_samples[i]);
+}
+
+void GR_BezierPath2dFitter::ComputeCentripetalLength()
+{
+    m_values[0] = 0.0;
+    for (int i = 1; i < m_numSamples; ++i)
+        m_values[i] = m_values[i - 1] + std::sqrt(m_samples[i - 1].GetDistance(m_samples[i]));
+}
+
+void GR_BezierPath2dFitter::DetectCorners()
+{
+    const int n = m_numSamples;
+    // A bend whose straightness falls below low and climbs back above high
+    // (20 degrees of hysteresis) is a corner at its sharpest sample.
+    const double low = std::sin(DegreesToRadians(m_cornerAngle / 2.0));
+    const double high = std::sin(DegreesToRadians((m_cornerAngle + 20.0) / 2.0));
+    m_corners.clear();
+    m_corners.push_back(0);
+    double minimum = 1.0;
+    int candidate = 0;
+    for (int i = m_minSpan; i < n - m_minSpan; ++i) {
+        const double ratio = Curvature(i);
+        if (ratio < minimum) {
+            minimum = ratio;
+            candidate = i;
+        }
+        if (ratio > high && minimum < low) {
+            minimum = ratio;
+            if (candidate != 0) {
+                m_corners.push_back(candidate);
+                i = std::max(i, candidate + m_minSpan);
+            }
+        }
+    }
+    if (n - 1 > 0)
+        m_corners.push_back(n - 1);
+}
+
+double GR_BezierPath2dFitter::Curvature(int i) const
+{
+    const int right = GetRightMove(i, m_straightnessWindow);
+    const int left = GetLeftMove(i, m_straightnessWindow);
+    const double length = m_values[right] - m_values[left];
+    if (length == 0.0)
+        return 0.0;
+    return m_samples[left].GetDistance(m_samples[right]) / length;
+}
+
+int GR_BezierPath2dFitter::GetRightMove(int i, double distance) const
+{
+    const double target = m_values[i] + distance;
+    for (int j = i + 1; j < m_numSamples; ++j)
+        if (m_values[j] >= target)
+            return j;
+    return m_numSamples - 1;
+}
+
+int GR_BezierPath2dFitter::GetLeftMove(int i, double distance) const
+{
+    const double target = m_values[i] - distance;
+    for (int j = i - 1; j >= 0; --j)
+        if (m_values[j] < target)
+            return j;
+    return 0;
+}
+
+GR_Vector2d GR_BezierPath2dFitter::ComputeLeftTangent(int i)
+{
+    const int end = std::min(std::max(i + m_minSpan, GetRightMove(i, m_tangentFactor * m_tolerance)), m_numSamples - 1);
+    GR_Bezier2d quadratic(2, Closed, Closed);
+    ComputeQuadratic(i, end, i, quadratic);
+    return quadratic.GetFromTangent().GetNormalizedVector();
+}
+
+GR_Vector2d GR_BezierPath2dFitter::ComputeRightTangent(int i)
+{
+    const int start = std::max(std::min(i - m_minSpan, GetLeftMove(i, m_tangentFactor * m_tolerance)), 0);
+    GR_Bezier2d quadratic(2, Closed, Closed);
+    ComputeQuadratic(start, i, i, quadratic);
+    return quadratic.GetToTangent().GetNormalizedVector();
+}
+
+GR_Vector2d GR_BezierPath2dFitter::ComputeMiddleTangent(int i)
+{
+    const double window = m_tangentFactor * m_tolerance;
+    const int start = std::max(std::min(i - m_minSpan, GetLeftMove(i, window)), 0);
+    const int end = std::min(std::max(i + m_minSpan, GetRightMove(i, window)), m_numSamples - 1);
+    GR_Bezier2d quadratic(2, Closed, Closed);
+    const double q = ComputeQuadratic(start, end, i, quadratic);
+    // Read the tangent at q from the longer part of the quadratic.
+    if (q >= 0.5) {
+        quadratic.TruncateFrom(q);
+        return quadratic.GetToTangent().GetNormalizedVector();
+    }
+    quadratic.TruncateTo(q);
+    return quadratic.GetFromTangent().GetNormalizedVector();
+}
+
+double GR_BezierPath2dFitter::ComputeQuadratic(int start, int end, int mid, GR_Bezier2d& quadratic) const
+{
+    const double span = m_values[end] - m_values[start];
+    if (end - start < 2 || !(span > 0.0)) {
+        quadratic = StraightSegment(m_samples[start], m_samples[end]);
+        return 0.0;
+    }
+    const GR_Vector2d m = m_samples[mid].GetVector();
+    // Mode 0: the quadratic starts at M; 2: it ends at M; 1: it passes
+    // through M at q.
+    int mode = 1;
+    double q = 0.0;
+    if (mid == start) {
+        mode = 0;
+    } else if (mid == end) {
+        mode = 2;
+    } else {
+        q = (m_values[mid] - m_values[start]) / span;
+        if (q == 0.0)
+            mode = 0;
+        else if (q == 1.0)
+            mode = 2;
+    }
+    double s11 = 0.0, s12 = 0.0, s22 = 0.0;
+    GR_Vector2d r1, r2;
+    for (int i = start; i <= end; ++i) {
+        const double u = (m_values[i] - m_values[start]) / span;
+        const double b0 = (1.0 - u) * (1.0 - u);
+        const double b1 = 2.0 * u * (1.0 - u);
+        const double b2 = u * u;
+        double f1, f2, fixed;
+        if (mode == 0) {
+            f1 = b1, f2 = b2, fixed = b0;
+        } else if (mode == 2) {
+            f1 = b0, f2 = b1, fixed = b2;
+        } else {
+            f1 = b0, f2 = b2, fixed = b1;
+        }
+        const GR_Vector2d residual = m_samples[i].GetVector() - m * fixed;
+        s11 += f1 * f1;
+        s12 += f1 * f2;
+        s22 += f2 * f2;
+        r1 += residual * f1;
+        r2 += residual * f2;
+    }
+    const double det = s11 * s22 - s12 * s12;
+    if (det == 0.0) {
+        quadratic = StraightSegment(m_samples[start], m_samples[end]);
+        return 0.0;
+    }
+    const GR_Vector2d x1 = (r1 * s22 - r2 * s12) / det;
+    const GR_Vector2d x2 = (r2 * s11 - r1 * s12) / det;
+    if (mode == 0) {
+        quadratic = Quadratic(m.GetPoint(), x1.GetPoint(), x2.GetPoint());
+        return 0.0;
+    }
+    if (mode == 2) {
+        quadratic = Quadratic(x1.GetPoint(), x2.GetPoint(), m.GetPoint());
+        return 1.0;
+    }
+    const double c1 = (1.0 - q) / (2.0 * q);
+    const double c2 = q / (2.0 * (1.0 - q));
+    const double c3 = 1.0 / (2.0 * q * (1.0 - q));
+    const GR_Vector2d control = m * c3 - x1 * c1 - x2 * c2;
+    quadratic = Quadratic(x1.GetPoint(), control.GetPoint(), x2.GetPoint());
+    return q;
+}
+
+int GR_BezierPath2dFitter::RecursiveFitCubic(int first, int last)
+{
+    const GR_Vector2d left = ComputeLeftTangent(first);
+    const GR_Vector2d right = ComputeRightTangent(last);
+    return RecursiveFitCubic(CubicBezierInfo(first, last, left, right));
+}
+
+int GR_BezierPath2dFitter::RecursiveFitCubic(const CubicBezierInfo& record)
+{
+    // Halves wait on a stack of their own, left half on top, so that the
+    // output stays in path order without recursion as deep as the samples
+    // are many.
+    std::vector<CubicBezierInfo> pending {record};
+    int count = 0;
+    while (!pending.empty()) {
+        CubicBezierInfo current = pending.back();
+        pending.pop_back();
+        FitSingleCubic(current);
+        const int first = current.m_first;
+        const int last = current.m_last;
+        if (current.m_maxErrorSq <= m_toleranceSq || last - first < 2 * m_minSpan) {
+            m_output.push_back(current);
+            ++count;
+            continue;
+        }
+        int split = current.m_maxErrorIndex;
+        if (split - first < m_minSpan || last - split < m_minSpan)
+            split = (first + last) / 2;
+        const GR_Vector2d middle = ComputeMiddleTangent(split);
+        pending.emplace_back(split, last, middle, current.m_rightTangent);
+        pending.emplace_back(first, split, current.m_leftTangent, middle);
+    }
+    return count;
+}
+
+int GR_BezierPath2dFitter::IncrementalFitCubic(int first, int last)
+{
+    CubicBezierInfo work;
+    work.m_leftTangent = ComputeLeftTangent(first);
+    CubicBezierInfo best;
+    int start = first;
+    int end = first;
+    bool fresh = true;
+    int rejects = 0;
+    int count = 0;
+    // Every appended cubic ends at least one sample further on, so the loop
+    // ends.
+    while (start < last) {
+        const int grown = last >= end + 2 * m_minSpan ? end + m_minSpan : last;
+        work.m_first = start;
+        work.m_last = grown;
+        work.m_rightTangent = grown == last ? ComputeRightTangent(last) : ComputeMiddleTangent(grown);
+        FitSingleCubic(work);
+        if (work.m_maxErrorSq <= m_toleranceSq || fresh) {
+            best = work;
+            rejects = 0;
+        } else {
+            ++rejects;
+        }
+        fresh = false;
+        end = grown;
+        if (rejects > 1 || grown == last) {
+            m_output.push_back(best);
+            ++count;
+            work.m_leftTangent = best.m_rightTangent;
+            fresh = true;
+            start = end = best.m_last;
+        }
+    }
+    return count;
+}
+
+void GR_BezierPath2dFitter::FitSingleCubic(CubicBezierInfo& record)
+{
+    ComputeParametrization(record);
+    ComputeCubicSums(record);
+    OptimizeCubic(record);
+    ComputeError(record);
+    CubicBezierInfo work = record;
+    for (int pass = 0; pass < m_iterations; ++pass) {
+        const double largest = work.m_maxErrorSq;
+        if (largest < m_toleranceSq / 2.25)
+            break;
+        // Newton steps only polish a fit that is already close.
+        if (largest > (pass == 0 ? 9.0 : 2.25) * m_toleranceSq)
+            break;
+        Reparametrize(work);
+        ComputeCubicSums(work);
+        OptimizeCubic(work);
+        ComputeError(work);
+        if (record.m_maxErrorSq >= work.m_maxErrorSq)
+            record = work;
+    }
+}
+
+void GR_BezierPath2dFitter::ComputeParametrization(const CubicBezierInfo& record)
+{
+    const int first = record.m_first;
+    const int last = record.m_last;
+    const double span = m_values[last] - m_values[first];
+    if (!(span > 0.0))
+        return;
+    m_local[first] = 0.0;
+    m_local[last] = 1.0;
+    for (int i = first + 1; i < last; ++i)
+        m_local[i] = (m_values[i] - m_values[first]) / span;
+}
+
+void GR_BezierPath2dFitter::ComputeCubicSums(CubicBezierInfo& record) const
+{
+    const GR_Vector2d p0 = m_samples[record.m_first].GetVector();
+    const GR_Vector2d p3 = m_samples[record.m_last].GetVector();
+    double c11 = 0.0, c12 = 0.0, c22 = 0.0;
+    GR_Vector2d x1, x2;
+    for (int i = record.m_first + 1; i < record.m_last; ++i) {
+        const double u = m_local[i];
+        const double v = 1.0 - u;
+        const double b0 = v * v * v;
+        const double b1 = 3.0 * u * v * v;
+        const double b2 = 3.0 * u * u * v;
+        const double b3 = u * u * u;
+        const GR_Vector2d d = m_samples[i].GetVector() - p0 * (b0 + b1) - p3 * (b2 + b3);
+        c11 += b1 * b1;
+        c12 += b1 * b2;
+        c22 += b2 * b2;
+        x1 += d * b1;
+        x2 += d * b2;
+    }
+    record.m_c11 = c11;
+    record.m_c12 = c12;
+    record.m_c22 = c22;
+    record.m_x1[0] = x1.m_x;
+    record.m_x1[1] = x1.m_y;
+    record.m_x2[0] = x2.m_x;
+    record.m_x2[1] = x2.m_y;
+}
+
+void GR_BezierPath2dFitter::OptimizeCubic(CubicBezierInfo& record) const
+{
+    if (record.m_last - record.m_first < m_minSpan) {
+        SetDefaultCubic(record);
+        return;
+    }
+    const GR_Vector2d& t1 = record.m_leftTangent;
+    const GR_Vector2d& t2 = record.m_rightTangent;
+    const GR_Vector2d x1(record.m_x1[0], record.m_x1[1]);
+    const GR_Vector2d x2(record.m_x2[0], record.m_x2[1]);
+    const double a11 = t1.Dot(t1) * record.m_c11;
+    const double a12 = t1.Dot(t2) * record.m_c12;
+    const double a22 = t2.Dot(t2) * record.m_c22;
+    const double det = a11 * a22 - a12 * a12;
+    if (det == 0.0) {
+        SetDefaultCubic(record);
+        return;
+    }
+    record.m_a1 = (a22 * x1.Dot(t1) - a12 * x2.Dot(t2)) / det;
+    record.m_a2 = (a11 * x2.Dot(t2) - a12 * x1.Dot(t1)) / det;
+    // Written so that a length that is not a number also gets the default.
+    if (!(record.m_a1 >= 0.0) || !(record.m_a2 <= 0.0))
+        SetDefaultCubic(record);
+}
+
+void GR_BezierPath2dFitter::SetDefaultCubic(CubicBezierInfo& record) const
+{
+    const double d = m_samples[record.m_first].GetDistance(m_samples[record.m_last]);
+    record.m_a1 = d / 3.0;
+    record.m_a2 = -d / 3.0;
+}
+
+void GR_BezierPath2dFitter::ComputeError(CubicBezierInfo& record)
+{
+    GR_Bezier2d cubic(3, Closed, Closed);
+    GetCubicBezier(record, cubic);
+    record.m_errorSum = 0.0;
+    record.m_maxErrorSq = 0.0;
+    record.m_maxErrorIndex = 0;
+    record.m_numOverTolerance = 0;
+    for (int i = record.m_first + 1; i < record.m_last; ++i) {
+        const GR_Vector2d e = cubic.Evaluate(m_local[i]) - m_samples[i];
+        m_errors[i] = e;
+        const double errorSq = e.Dot(e);
+        record.m_errorSum += errorSq;
+        if (errorSq > record.m_maxErrorSq) {
+            record.m_maxErrorSq = errorSq;
+            record.m_maxErrorIndex = i;
+        }
+        if (errorSq >= m_toleranceSq)
+            ++record.m_numOverTolerance;
+    }
+}
+
+void GR_BezierPath2dFitter::Reparametrize(const CubicBezierInfo& record)
+{
+    GR_Bezier2d cubic(3, Closed, Closed);
+    GetCubicBezier(record, cubic);
+    GR_Bezier2d firstDerivative(2, Closed, Closed);
+    GR_Bezier2d secondDerivative(1, Closed, Closed);
+    cubic.GetDerivative(firstDerivative);
+    firstDerivative.GetDerivative(secondDerivative);
+    // One Newton step per sample towards the nearest point of the cubic.
+    for (int i = record.m_first + 1; i < record.m_last; ++i) {
+        const double u = m_local[i];
+        const GR_Vector2d& e = m_errors[i];
+        const GR_Vector2d d1 = firstDerivative.Evaluate(u).GetVector();
+        const GR_Vector2d d2 = secondDerivative.Evaluate(u).GetVector();
+        const double denominator = d1.Dot(d1) + e.Dot(d2);
+        if (denominator != 0.0)
+            m_local[i] = u - e.Dot(d1) / denominator;
+    }
+}
+
+void GR_BezierPath2dFitter::GetCubicBezier(const CubicBezierInfo& record, GR_Bezier2d& cubic) const
+{
+    const GR_Point2d& p0 = m_samples[record.m_first];
+    const GR_Point2d& p3 = m_samples[record.m_last];
+    cubic = GR_Bezier2d(3, Closed, Closed);
+    cubic.SetPoint(0, p0);
+    cubic.SetPoint(1, p0 + record.m_leftTangent * record.m_a1);
+    cubic.SetPoint(2, p3 + record.m_rightTangent * record.m_a2);
+    cubic.SetPoint(3, p3);
+}
+
+void GR_BezierPath2dFitter::OptimizeTangents(int first, int last)
+{
+    const int m = last - first + 1;
+    if (m < 2)
+        return;
+    std::vector<double> sub(m + 1, 0.0), diag(m + 1, 0.0), super(m + 1, 0.0);
+    std::vector<GR_Vector2d> rhs(m + 1), solution;
+    for (int j = 0; j < m; ++j) {
+        const CubicBezierInfo& c = m_output[first + j];
+        const GR_Vector2d x1(c.m_x1[0], c.m_x1[1]);
+        const GR_Vector2d x2(c.m_x2[0], c.m_x2[1]);
+        diag[j] += c.m_c11 * c.m_a1 * c.m_a1;
+        super[j] += c.m_c12 * c.m_a1 * c.m_a2;
+        rhs[j] += x1 * c.m_a1;
+        sub[j + 1] += c.m_c12 * c.m_a1 * c.m_a2;
+        diag[j + 1] += c.m_c22 * c.m_a2 * c.m_a2;
+        rhs[j + 1] += x2 * c.m_a2;
+    }
+    // A failed elimination leaves zeros from the failing row on; those
+    // records get the default lengths in the OptimizeCubic that follows.
+    SolveTridiagonal(sub, diag, super, rhs, solution);
+    for (int j = 0; j < m; ++j) {
+        m_output[first + j].m_leftTangent = solution[j];
+        m_output[first + j].m_rightTangent = solution[j + 1];
+    }
+}
+
+bool GR_BezierPath2dFitter::SolveTridiagonal(const std::vector<double>& sub, const std::vector<double>& diag,
+    const std::vector<double>& super, const std::vector<GR_Vector2d>& rhs, std::vector<GR_Vector2d>& solution)
+{
+    const size_t n = sub.size();
+    solution.assign(n, GR_Vector2d());
+    if (n == 0 || diag.size() < n || super.size() < n || rhs.size() < n)
+        return false;
+    std::vector<double> gamma(n, 0.0);
+    double bet = diag[0];
+    if (bet == 0.0)
+        return false;
+    solution[0] = rhs[0] / bet;
+    for (size_t i = 1; i < n; ++i) {
+        gamma[i] = super[i - 1] / bet;
+        bet = diag[i] - sub[i] * gamma[i];
+        if (bet == 0.0)
+            return false;
+        solution[i] = (rhs[i] - solution[i - 1] * sub[i]) / bet;
+    }
+    for (size_t i = n - 1; i-- > 0;)
+        solution[i] -= solution[i + 1] * gamma[i + 1];
+    return true;
+}
+
+int GR_BezierPath2dFitter::ComputeOutputPath(GR_BezierPath2d& path) const
+{
+    path.Clear();
+    GR_Bezier2d cubic(3, Closed, Closed);
+    for (const CubicBezierInfo& record : m_output) {
+        GetCubicBezier(record, cubic);
+        path.Append(cubic);
+    }
+    return int(m_output.size());
+}
+
+void GR_BezierPath2dOperator::SmoothAndFit(
+    GR_BezierPath2d& output, const GR_BezierPath2d& input, unsigned int passes, double tolerance)
+{
+    GR_BezierPath2d polyline;
+    if (input.IsPolyline()) {
+        polyline = input;
+    } else {
+        const GR_BezierPathDiscretizer discretizer(tolerance, nullptr);
+        std::vector<GR_Point2d> flattened;
+        discretizer.Discretize(input, flattened);
+        Interpolate(3.0 * tolerance, flattened, polyline);
+    }
+    Smooth(polyline, int(std::min<unsigned>(passes, unsigned(INT32_MAX))));
+    GR_BezierPath2dFitter fitter(tolerance, GR_BezierPath2dFitter::StandardUnused,
+        GR_BezierPath2dFitter::RecursiveSubdivision, GR_BezierPath2dFitter::ChordLength,
+        GR_BezierPath2dFitter::WithCorners, GR_BezierPath2dFitter::WithResampling,
+        GR_BezierPath2dFitter::NoTangentOptimization, GR_BezierPath2dFitter::StandardIterations,
+        GR_BezierPath2dFitter::StandardCornerAngle);
+    fitter.Fit(polyline, output, false);
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "GR_Point2d.h"
+#include "GR_Vector2d.h"
+
+class GR_Bezier2d;
+class GR_BezierPath2d;
+
+// Turns sampled points (a pen gesture, a traced outline, a flattened path)
+// into a path of cubics within a tolerance of the samples: the input is
+// resampled, split at its corners, and each corner-to-corner span is fitted
+// with as few cubics as the tolerance allows. Consecutive cubics share their
+// joint points and, inside a span, their tangent directions.
+//
+// A fitter keeps its work state between the steps of one fit; fitters on
+// different threads are independent.
+class GR_BezierPath2dFitter
+{
+public:
+    enum Method : int32_t
+    {
+        RecursiveSubdivision = 0,
+        IncrementalGrowth = 1
+    };
+    enum Parametrization : int32_t
+    {
+        Uniform = 0,
+        ChordLength = 1,
+        Centripetal = 2
+    };
+    enum CornerDetection : int32_t
+    {
+        NoCorners = 0,
+        WithCorners = 1
+    };
+    enum LinearInterpolation : int32_t
+    {
+        NoResampling = 0,
+        WithResampling = 1
+    };
+    enum TangentOptimization : int32_t
+    {
+        NoTangentOptimization = 0,
+        WithTangentOptimization = 1
+    };
+
+    // One candidate cubic over the samples first..last.
+    struct CubicBezierInfo
+    {
+        int32_t m_first = 0;
+        int32_t m_last = 0;
+        GR_Vector2d m_leftTangent;
+        GR_Vector2d m_rightTangent;
+        // P1 = P0 + a1 x left tangent, P2 = P3 + a2 x right tangent; a2 is
+        // not positive in an accepted fit.
+        double m_a1 = 0.0;
+        double m_a2 = 0.0;
+        double m_errorSum = 0.0;
+        double m_maxErrorSq = 0.0;
+        int32_t m_maxErrorIndex = 0;
+        int32_t m_numOverTolerance = 0;
+        double m_c11 = 0.0;
+        double m_c12 = 0.0;
+        double m_c22 = 0.0;
+        double m_x1[2] = {0.0, 0.0};
+        double m_x2[2] = {0.0, 0.0};
+
+        CubicBezierInfo() = default;
+        CubicBezierInfo(int first, int last, const GR_Vector2d& left, const GR_Vector2d& right)
+            : m_first(first)
+            , m_last(last)
+            , m_leftTangent(left)
+            , m_rightTangent(right)
+        { }
+    };
+
+    // The settings every fitter of the program uses, but for the tolerance.
+    static constexpr int StandardUnused = 3;
+    static constexpr int StandardIterations = 3;
+    static constexpr double StandardCornerAngle = 100.0;
+
+    // unused: kept for callers, never consulted. cornerAngle in degrees.
+    GR_BezierPath2dFitter(double tolerance, int unused, Method method, Parametrization parametrization,
+        CornerDetection cornerDetection, LinearInterpolation linearInterpolation,
+        TangentOptimization tangentOptimization, int iterations, double cornerAngle);
+    virtual ~GR_BezierPath2dFitter();
+
+    // Replaces output by the fitted path; input and output may be the same
+    // path. flag is kept and has no effect. Throws std::invalid_argument for
+    // non-finite input, and std::length_error when the output would hold
+    // more points than a path can.
+    void Fit(const GR_BezierPath2d& input, GR_BezierPath2d& output, bool flag);
+    // Samples the input as Fit does into polyline, and gives the corner
+    // indices into it: always 0 and the last index, nothing for no sample.
+    void FindCorners(const GR_BezierPath2d& input, GR_BezierPath2d& polyline, std::vector<int>& corners);
+
+protected:
+    void Sample(const GR_BezierPath2d& input);
+    void ComputeValues();
+    void ComputeChordLength();
+    void ComputeCentripetalLength();
+    void DetectCorners();
+    double Curvature(int i) const;
+    int GetLeftMove(int i, double distance) const;
+    int GetRightMove(int i, double distance) const;
+    GR_Vector2d ComputeLeftTangent(int i);
+    GR_Vector2d ComputeRightTangent(int i);
+    GR_Vector2d ComputeMiddleTangent(int i);
+    double ComputeQuadratic(int start, int end, int mid, GR_Bezier2d& quadratic) const;
+    int RecursiveFitCubic(int first, int last);
+    int RecursiveFitCubic(const CubicBezierInfo& record);
+    int IncrementalFitCubic(int first, int last);
+    void FitSingleCubic(CubicBezierInfo& record);
+    void ComputeParametrization(const CubicBezierInfo& record);
+    void ComputeCubicSums(CubicBezierInfo& record) const;
+    void OptimizeCubic(CubicBezierInfo& record) const;
+    void SetDefaultCubic(CubicBezierInfo& record) const;
+    void ComputeError(CubicBezierInfo& record);
+    void Reparametrize(const CubicBezierInfo& record);
+    void GetCubicBezier(const CubicBezierInfo& record, GR_Bezier2d& cubic) const;
+    void OptimizeTangents(int first, int last);
+    static bool SolveTridiagonal(const std::vector<double>& sub, const std::vector<double>& diag,
+        const std::vector<double>& super, const std::vector<GR_Vector2d>& rhs, std::vector<GR_Vector2d>& solution);
+    int ComputeOutputPath(GR_BezierPath2d& path) const;
+
+    // Settings.
+    double m_tolerance;
+    int m_unused;
+    Method m_method;
+    Parametrization m_parametrization;
+    CornerDetection m_cornerDetection;
+    LinearInterpolation m_linearInterpolation;
+    TangentOptimization m_tangentOptimization;
+    int m_iterations;
+    double m_cornerAngle;
+    // Derived at construction.
+    double m_toleranceSq;
+    int m_minSpan = 3;
+    double m_tangentFactor = 5.0;
+    double m_straightnessWindow;
+
+    // Work state of one fit.
+    std::vector<GR_Point2d> m_samples;
+    bool m_flag = false;
+    int m_numSamples = 0;
+    std::vector<int> m_corners;
+    // Cumulative parametrisation, one nondecreasing value per sample.
+    std::vector<double> m_values;
+    // Position of each sample inside the cubic being fitted. Shared by all
+    // records: reparametrisation changes it whether or not its cubic is
+    // kept.
+    std::vector<double> m_local;
+    std::vector<GR_Vector2d> m_errors;
+    std::vector<CubicBezierInfo> m_output;
+};
+
+namespace GR_BezierPath2dOperator {
+
+// Smooths the path (flattened first when it has curves) with the given
+// number of passes, then refits it at the tolerance with the standard
+// settings. output may be input.
+void SmoothAndFit(GR_BezierPath2d& output, const GR_BezierPath2d& input, unsigned int passes, double tolerance);
+
+} // namespace GR_BezierPath2dOperator

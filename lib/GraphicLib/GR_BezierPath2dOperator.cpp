@@ -1,0 +1,160 @@
+#include "GR_BezierPath2dOperator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "GR_Bezier2d.h"
+#include "GR_BezierPath2d.h"
+
+namespace GR_BezierPath2dOperator {
+
+void Smooth(GR_BezierPath2d& path, int passes)
+{
+    const unsigned n = path.GetNumPoints();
+    if (n == 0)
+        return;
+    for (int pass = 0; pass < passes; ++pass) {
+        GR_Point2d prev = path.GetPoint(0);
+        for (unsigned i = 1; i + 1 < n; ++i) {
+            const GR_Point2d cur = path.GetPoint(i);
+            const GR_Point2d next = path.GetPoint(i + 1);
+            path.SetPoint(i, GR_Point2d::Interpolate(prev, 0.25, cur, 0.5, next));
+            prev = cur;
+        }
+    }
+}
+
+namespace {
+
+bool IsFinite(const GR_Point2d& p)
+{
+    return std::isfinite(p.m_x) && std::isfinite(p.m_y);
+}
+
+// Number of steps from p to q; a pair with a non-finite coordinate is one
+// step, so that the count stays bounded.
+double StepCount(const GR_Point2d& p, const GR_Point2d& q, double spacing)
+{
+    if (!IsFinite(p) || !IsFinite(q))
+        return 1.0;
+    const double kx = std::floor(std::fabs(q.m_x - p.m_x) / spacing) + 1.0;
+    const double ky = std::floor(std::fabs(q.m_y - p.m_y) / spacing) + 1.0;
+    return std::max(kx, ky);
+}
+
+// The resampled points of a list, or the list itself when the spacing is
+// not positive or the result would hold more than MaxInterpolatedPoints.
+std::vector<GR_Point2d> Resample(double spacing, const std::vector<GR_Point2d>& in)
+{
+    if (!(spacing > 0.0) || in.empty())
+        return in;
+    double total = 1.0;
+    for (size_t i = 0; i + 1 < in.size(); ++i)
+        total += StepCount(in[i], in[i + 1], spacing);
+    if (!(total <= double(MaxInterpolatedPoints)))
+        return in;
+    std::vector<GR_Point2d> out;
+    out.reserve(static_cast<size_t>(total));
+    for (size_t i = 0; i + 1 < in.size(); ++i) {
+        const GR_Point2d& p = in[i];
+        const GR_Vector2d d = in[i + 1] - p;
+        const auto k = static_cast<int64_t>(StepCount(p, in[i + 1], spacing));
+        for (int64_t j = 0; j < k; ++j)
+            out.push_back(p + (double(j) / double(k)) * d);
+    }
+    out.push_back(in.back());
+    return out;
+}
+
+std::vector<GR_Point2d> AllPoints(const GR_BezierPath2d& path)
+{
+    std::vector<GR_Point2d> points(path.GetNumPoints());
+    for (unsigned i = 0; i < points.size(); ++i)
+        points[i] = path.GetPoint(i);
+    return points;
+}
+
+} // namespace
+
+void Interpolate(double spacing, const std::vector<GR_Point2d>& in, GR_BezierPath2d& out)
+{
+    const std::vector<GR_Point2d> points = Resample(spacing, in);
+    out.Clear();
+    for (const GR_Point2d& p : points)
+        out.Append(p, true);
+}
+
+void Interpolate(double spacing, const GR_BezierPath2d& in, std::vector<GR_Point2d>& out)
+{
+    std::vector<GR_Point2d> points = Resample(spacing, AllPoints(in));
+    // The last output point is the path's last on-curve point, which ends
+    // every well-formed path anyway.
+    if (spacing > 0.0 && !points.empty() && in.GetNumPointsOnCurve() > 0)
+        points.back() = in.GetToPoint();
+    out = std::move(points);
+}
+
+void Interpolate(double spacing, const std::vector<GR_Point2d>& in, std::vector<GR_Point2d>& out)
+{
+    out = Resample(spacing, in);
+}
+
+int GetBinomialCoefficient(int n, int k)
+{
+    if (n < 0 || n > 33 || k < 0 || k > n)
+        return 0;
+    int64_t c = 1;
+    for (int i = 0; i < k; ++i)
+        c = c * (n - i) / (i + 1);
+    return static_cast<int>(c);
+}
+
+int DegreeReducer::GetNumDivisions(const GR_Bezier2d& bezier) const
+{
+    const int n = static_cast<int>(bezier.m_degree);
+    if (n == 0 || n <= m_maxDegree)
+        return 0;
+    GR_Vector2d v;
+    for (int i = 0; i <= n; ++i) {
+        const double w = (i % 2 ? -1.0 : 1.0) * GetBinomialCoefficient(n, i);
+        v += w * bezier.m_points[i].GetVector();
+    }
+    const double divisions = std::floor(std::pow(v.GetLength() * double(n - m_maxDegree) / m_tolerance, 1.0 / n));
+    // Huge, non-finite or tolerance-free requests are held to a bounded
+    // number of pieces.
+    if (std::isnan(divisions) || divisions < 0.0)
+        return 0;
+    return static_cast<int>(std::min(divisions, double(MaxDivisions)));
+}
+
+void DegreeReducer::SetMaxDegree(const GR_Bezier2d& bezier, GR_BezierPath2d& path) const
+{
+    const int maxDegree = std::max(m_maxDegree, 1);
+    const int degree = static_cast<int>(bezier.m_degree);
+    if (maxDegree >= degree) {
+        path.Append(bezier);
+        return;
+    }
+    const int n = GetNumDivisions(bezier);
+    for (int i = 0; i <= n; ++i) {
+        GR_Bezier2d piece(bezier);
+        piece.Truncate(double(i) / double(n + 1), double(i + 1) / double(n + 1));
+        piece.DecrementDegree(degree - maxDegree);
+        if (i > 0)
+            piece.SetFromPoint(path.GetToPoint());
+        path.Append(piece);
+    }
+}
+
+void DegreeReducer::ComputeApproximation(const GR_BezierPath2d& in, GR_BezierPath2d& out) const
+{
+    GR_Bezier2d curve(3, GR_Constants::Closed, GR_Constants::Closed);
+    const unsigned segments = in.GetNumSegments();
+    for (unsigned k = 0; k < segments; ++k) {
+        in.GetBezier(static_cast<int>(k), curve);
+        SetMaxDegree(curve, out);
+    }
+}
+
+} // namespace GR_BezierPath2dOperator

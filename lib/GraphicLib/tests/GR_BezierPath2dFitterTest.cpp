@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+#include <vector>
+
+#include "GR_Bezier2d.h"
+#include "GR_BezierPath2d.h"
+#include "GR_BezierPath2dFitter.h"
+
+namespace {
+
+using Fitter = GR_BezierPath2dFitter;
+
+Fitter StandardFitter(double tolerance)
+{
+    return Fitter(tolerance, Fitter::StandardUnused, Fitter::RecursiveSubdivision, Fitter::ChordLength,
+        Fitter::WithCorners, Fitter::WithResampling, Fitter::NoTangentOptimization, Fitter::StandardIterations,
+        Fitter::StandardCornerAngle);
+}
+
+GR_BezierPath2d Polyline(const std::vector<GR_Point2d>& points)
+{
+    GR_BezierPath2d path;
+    for (const GR_Point2d& p : points)
+        path.Append(p, true);
+    return path;
+}
+
+// A pen gesture: a wavy spiral sampled every half unit or so.
+std::vector<GR_Point2d> Gesture(int count)
+{
+    std::vector<GR_Point2d> points;
+    for (int i = 0; i < count; ++i) {
+        const double t = i * 0.01;
+        const double r = 40.0 + 6.0 * t + 3.0 * std::sin(5.0 * t);
+        points.emplace_back(r * std::cos(t), r * std::sin(t));
+    }
+    return points;
+}
+
+std::vector<GR_Bezier2d> Segments(const GR_BezierPath2d& path)
+{
+    std::vector<GR_Bezier2d> curves;
+    for (unsigned k = 0; k + 1 < path.GetNumPointsOnCurve(); ++k) {
+        GR_Bezier2d c(3, GR_Constants::Closed, GR_Constants::Closed);
+        path.GetBezier(int(k), c);
+        curves.push_back(c);
+    }
+    return curves;
+}
+
+// Largest distance from a point of the list to the path, measured on a fine
+// sampling of the path (the kernel's own nearest-point search is coarser).
+double MaxDeviation(const std::vector<GR_Point2d>& points, const GR_BezierPath2d& path)
+{
+    std::vector<GR_Point2d> dense;
+    for (const GR_Bezier2d& c : Segments(path))
+        for (int i = 0; i <= 400; ++i)
+            dense.push_back(c.Evaluate(i / 400.0));
+    double worst = 0.0;
+    for (const GR_Point2d& p : points) {
+        double best = std::numeric_limits<double>::max();
+        for (size_t i = 0; i + 1 < dense.size(); ++i) {
+            double ratio;
+            best = std::min(best, GR_Segment2d(dense[i], dense[i + 1]).GetDistanceSq(p, ratio));
+        }
+        worst = std::max(worst, std::sqrt(best));
+    }
+    return worst;
+}
+
+// Two straight legs of the given length meeting at `angle` degrees at the
+// origin, sampled every unit.
+std::vector<GR_Point2d> Legs(double angle, double length)
+{
+    const double a = angle * std::numbers::pi / 180.0;
+    std::vector<GR_Point2d> points;
+    for (double s = length; s > 0.0; s -= 1.0)
+        points.emplace_back(s, 0.0);
+    for (double s = 0.0; s <= length; s += 1.0)
+        points.emplace_back(s * std::cos(a), s * std::sin(a));
+    return points;
+}
+
+// Exposes the steps of a fit on samples given directly.
+class FitterProbe : public Fitter
+{
+public:
+    explicit FitterProbe(double tolerance)
+        : Fitter(tolerance, 3, RecursiveSubdivision, ChordLength, WithCorners, WithResampling, NoTangentOptimization, 3,
+            100.0)
+    { }
+
+    void Load(const std::vector<GR_Point2d>& samples)
+    {
+        m_samples = samples;
+        m_numSamples = int(samples.size());
+        m_values.assign(samples.size(), 0.0);
+        m_local.assign(samples.size(), 0.0);
+        m_errors.assign(samples.size(), GR_Vector2d());
+        m_output.clear();
+        ComputeValues();
+    }
+
+    using Fitter::RecursiveFitCubic;
+    const std::vector<CubicBezierInfo>& Output() const { return m_output; }
+    double ToleranceSq() const { return m_toleranceSq; }
+};
+
+TEST(GR_BezierPath2dFitter, InputOfFewSamplesGivesNothingOrOneStraightSegment)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<GR_Point2d> input;
+        unsigned numPoints;
+    } cases[] = {
+        {"empty", {}, 0},
+        {"one point", {{3, 4}}, 0},
+        {"two samples", {{0, 0}, {1, 0}}, 2},
+        {"three samples", {{0, 0}, {1, 1}, {2, 0}}, 2},
+    };
+    for (const auto& c : cases) {
+        GR_BezierPath2d output = Polyline({{9, 9}, {8, 8}});
+        StandardFitter(1.0).Fit(Polyline(c.input), output, false);
+        ASSERT_EQ(output.GetNumPoints(), c.numPoints) << c.name;
+        if (c.numPoints == 2) {
+            EXPECT_TRUE(output.IsPolyline()) << c.name;
+            EXPECT_EQ(output.GetFromPoint(), c.input.front()) << c.name;
+            EXPECT_EQ(output.GetToPoint(), c.input.back()) << c.name;
+        }
+    }
+}
+
+TEST(GR_BezierPath2dFitter, StraightSamplesGiveOneCubicOnTheLine)
+{
+    GR_BezierPath2d output;
+    StandardFitter(1.0).Fit(Polyline({{0, 0}, {100, 0}}), output, false);
+    ASSERT_EQ(output.GetNumPoints(), 4u);
+    ASSERT_EQ(output.GetNumPointsOnCurve(), 2u);
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(output.GetPoint(i).m_y, 0.0) << i;
+    EXPECT_EQ(output.GetFromPoint(), GR_Point2d(0, 0));
+    EXPECT_EQ(output.GetToPoint(), GR_Point2d(100, 0));
+
+    // A slanted line: control points on it up to rounding.
+    StandardFitter(1.0).Fit(Polyline({{0, 0}, {30, 40}, {60, 80}}), output, false);
+    ASSERT_EQ(output.GetNumPointsOnCurve(), 2u);
+    for (unsigned i = 0; i < output.GetNumPoints(); ++i) {
+        const GR_Point2d p = output.GetPoint(i);
+        EXPECT_NEAR(p.m_x * 4.0 - p.m_y * 3.0, 0.0, 1e-3) << i;
+    }
+}
+
+TEST(GR_BezierPath2dFitter, SharpCornerIsKeptAndOpenOneSmoothed)
+{
+    const struct
+    {
+        double angle;
+        bool corner;
+    } cases[] = {{90.0, true}, {60.0, true}, {110.0, false}, {150.0, false}};
+    for (const auto& c : cases) {
+        const std::vector<GR_Point2d> legs = Legs(c.angle, 60.0);
+        Fitter fitter = StandardFitter(1.0);
+        GR_BezierPath2d samples;
+        std::vector<int> corners;
+        fitter.FindCorners(Polyline(legs), samples, corners);
+        ASSERT_GE(corners.size(), 2u) << c.angle;
+        EXPECT_EQ(corners.front(), 0) << c.angle;
+        EXPECT_EQ(corners.back(), int(samples.GetNumPoints()) - 1) << c.angle;
+        if (!c.corner) {
+            EXPECT_EQ(corners.size(), 2u) << c.angle;
+            continue;
+        }
+        ASSERT_EQ(corners.size(), 3u) << c.angle;
+        EXPECT_EQ(samples.GetPoint(unsigned(corners[1])), GR_Point2d(0, 0)) << c.angle;
+
+        // The fitted path has an on-curve point at the vertex, where the
+        // directions of the two spans differ by the corner's angle.
+        GR_BezierPath2d output;
+        fitter.Fit(Polyline(legs), output, false);
+        bool vertexFound = false;
+        for (unsigned k = 0; k < output.GetNumPointsOnCurve(); ++k)
+            if (output.GetPoint(output.GetOnCurveIndex(k)) == GR_Point2d(0, 0))
+                vertexFound = true;
+        EXPECT_TRUE(vertexFound) << c.angle;
+        EXPECT_LT(MaxDeviation(legs, output), 1.0) << c.angle;
+    }
+}
+
+TEST(GR_BezierPath2dFitter, DenseGestureIsFittedWithinTolerance)
+{
+    const std::vector<GR_Point2d> gesture = Gesture(2000);
+    const GR_BezierPath2d input = Polyline(gesture);
+    for (double tolerance : {0.5, 2.0, 5.0}) {
+        GR_BezierPath2d output;
+        StandardFitter(tolerance).Fit(input, output, false);
+        const std::vector<GR_Bezier2d> cubics = Segments(output);
+        ASSERT_FALSE(cubics.empty());
+        EXPECT_LT(cubics.size(), gesture.size() / 20) << tolerance;
+        // Floats in the path add a little to the fit's own error.
+        EXPECT_LE(MaxDeviation(gesture, output), tolerance * 1.01) << tolerance;
+        EXPECT_EQ(output.GetFromPoint(), input.GetFromPoint());
+        EXPECT_EQ(output.GetToPoint(), input.GetToPoint());
+        for (const GR_Bezier2d& c : cubics)
+            EXPECT_EQ(c.GetDegree(), 3u);
+    }
+}
+
+TEST(GR_BezierPath2dFitter, CubicsInsideASpanShareJointAndTangentDirection)
+{
+    GR_BezierPath2d output;
+    StandardFitter(0.5).Fit(Polyline(Gesture(2000)), output, false);
+    const std::vector<GR_Bezier2d> cubics = Segments(output);
+    ASSERT_GT(cubics.size(), 2u);
+    for (size_t k = 1; k < cubics.size(); ++k) {
+        const GR_Bezier2d& a = cubics[k - 1];
+        const GR_Bezier2d& b = cubics[k];
+        EXPECT_EQ(a.m_points[3], b.m_points[0]) << k;
+        const GR_Vector2d in = (a.m_points[3] - a.m_points[2]).GetNormalizedVector();
+        const GR_Vector2d out = (b.m_points[1] - b.m_points[0]).GetNormalizedVector();
+        EXPECT_NEAR(in.Cross(out), 0.0, 1e-4) << k;
+        EXPECT_GT(in.Dot(out), 0.0) << k;
+    }
+}
+
+TEST(GR_BezierPath2dFitter, EveryMethodCoversTheSamplesEndToEnd)
+{
+    const struct
+    {
+        const char* name;
+        Fitter::Method method;
+        Fitter::Parametrization parametrization;
+        Fitter::TangentOptimization tangents;
+    } cases[] = {
+        {"incremental", Fitter::IncrementalGrowth, Fitter::ChordLength, Fitter::NoTangentOptimization},
+        {"centripetal", Fitter::RecursiveSubdivision, Fitter::Centripetal, Fitter::NoTangentOptimization},
+        {"uniform", Fitter::RecursiveSubdivision, Fitter::Uniform, Fitter::NoTangentOptimization},
+        {"tangent optimisation", Fitter::RecursiveSubdivision, Fitter::ChordLength, Fitter::WithTangentOptimization},
+    };
+    const std::vector<GR_Point2d> gesture = Gesture(1000);
+    const GR_BezierPath2d input = Polyline(gesture);
+    for (const auto& c : cases) {
+        Fitter fitter(
+            1.0, 3, c.method, c.parametrization, Fitter::WithCorners, Fitter::WithResampling, c.tangents, 3, 100.0);
+        GR_BezierPath2d output;
+        fitter.Fit(input, output, false);
+        ASSERT_GE(output.GetNumPointsOnCurve(), 2u) << c.name;
+        EXPECT_EQ(output.GetFromPoint(), input.GetFromPoint()) << c.name;
+        EXPECT_EQ(output.GetToPoint(), input.GetToPoint()) << c.name;
+        EXPECT_LT(MaxDeviation(gesture, output), 3.0) << c.name;
+    }
+}
+
+TEST(GR_BezierPath2dFitter, ShortSpanIsAcceptedWhateverItsError)
+{
+    FitterProbe probe(0.1);
+    probe.Load({{0, 0}, {1, 5}, {2, -5}, {3, 5}, {4, -5}, {5, 0}});
+    EXPECT_EQ(probe.RecursiveFitCubic(0, 5), 1);
+    ASSERT_EQ(probe.Output().size(), 1u);
+    EXPECT_GT(probe.Output()[0].m_maxErrorSq, probe.ToleranceSq());
+}
+
+TEST(GR_BezierPath2dFitter, WorstSampleNearASpanEndSplitsItInTheMiddle)
+{
+    // A straight run with one sample pulled off the line two samples after
+    // the start.
+    std::vector<GR_Point2d> samples;
+    for (int i = 0; i <= 12; ++i)
+        samples.emplace_back(i * 2.0, i == 2 ? 3.0 : 0.0);
+    FitterProbe probe(0.1);
+    probe.Load(samples);
+    probe.RecursiveFitCubic(0, 12);
+    std::vector<int> joints;
+    for (const Fitter::CubicBezierInfo& record : probe.Output())
+        joints.push_back(record.m_last);
+    ASSERT_FALSE(joints.empty());
+    EXPECT_EQ(probe.Output().front().m_first, 0);
+    EXPECT_EQ(joints.back(), 12);
+    EXPECT_NE(std::find(joints.begin(), joints.end(), 6), joints.end()) << "split at the middle sample";
+    EXPECT_EQ(std::find(joints.begin(), joints.end(), 2), joints.end()) << "not at the worst sample";
+}
+
+TEST(GR_BezierPath2dFitter, FindCornersGivesBothEndsWhenThereIsNoCorner)
+{
+    Fitter fitter = StandardFitter(1.0);
+    GR_BezierPath2d samples;
+    std::vector<int> corners {42};
+    fitter.FindCorners(Polyline({{0, 0}, {50, 0}}), samples, corners);
+    EXPECT_EQ(corners, (std::vector<int> {0, int(samples.GetNumPoints()) - 1}));
+    EXPECT_TRUE(samples.IsPolyline());
+
+    fitter.FindCorners(GR_BezierPath2d(), samples, corners);
+    EXPECT_TRUE(corners.empty());
+    EXPECT_EQ(samples.GetNumPoints(), 0u);
+}
+
+TEST(GR_BezierPath2dFitter, OutputMayBeTheInput)
+{
+    const GR_BezierPath2d input = Polyline(Gesture(600));
+    GR_BezierPath2d separate;
+    StandardFitter(1.0).Fit(input, separate, false);
+    GR_BezierPath2d same = input;
+    StandardFitter(1.0).Fit(same, same, false);
+    EXPECT_EQ(same, separate);
+}
+
+TEST(GR_BezierPath2dFitter, CurvedInputIsFlattenedBeforeFitting)
+{
+    GR_Bezier2d arc(3, GR_Constants::Closed, GR_Constants::Closed);
+    arc.SetPoint(0, GR_Point2d(0, 0));
+    arc.SetPoint(1, GR_Point2d(0, 100));
+    arc.SetPoint(2, GR_Point2d(100, 100));
+    arc.SetPoint(3, GR_Point2d(100, 0));
+    GR_BezierPath2d input;
+    input.Append(GR_Point2d(0, 0), true);
+    input.Append(arc);
+    GR_BezierPath2d output;
+    StandardFitter(2.0).Fit(input, output, false);
+    ASSERT_GE(output.GetNumPointsOnCurve(), 2u);
+    std::vector<GR_Point2d> onArc;
+    for (int i = 0; i <= 100; ++i)
+        onArc.push_back(arc.Evaluate(i / 100.0));
+    // The flattening, at a resolution equal to the tolerance, adds its own
+    // deviation to the fit's.
+    EXPECT_LT(MaxDeviation(onArc, output), 3.0);
+}
+
+TEST(GR_BezierPath2dFitter, NonFiniteSamplesAreRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const GR_Point2d& bad : {GR_Point2d(nan, 0), GR_Point2d(0, inf)}) {
+        const GR_BezierPath2d input = Polyline({{0, 0}, bad, {10, 10}, {20, 0}, {30, 10}});
+        Fitter noResampling(1.0, 3, Fitter::RecursiveSubdivision, Fitter::ChordLength, Fitter::WithCorners,
+            Fitter::NoResampling, Fitter::NoTangentOptimization, 3, 100.0);
+        GR_BezierPath2d output;
+        EXPECT_THROW(noResampling.Fit(input, output, false), std::invalid_argument);
+        EXPECT_THROW(StandardFitter(1.0).Fit(input, output, false), std::invalid_argument);
+    }
+}
+
+TEST(GR_BezierPath2dFitter, SmoothAndFitEvensOutANoisyLine)
+{
+    std::vector<GR_Point2d> noisy;
+    for (int i = 0; i <= 200; ++i)
+        noisy.emplace_back(i, (i % 2 == 0) ? 1.5 : -1.5);
+    GR_BezierPath2d path = Polyline(noisy);
+    GR_BezierPath2d direct;
+    StandardFitter(1.0).Fit(path, direct, false);
+    GR_BezierPath2dOperator::SmoothAndFit(path, path, 50, 1.0);
+    ASSERT_GE(path.GetNumPointsOnCurve(), 2u);
+    EXPECT_LT(path.GetNumPointsOnCurve(), direct.GetNumPointsOnCurve());
+    // Smoothing keeps the two end samples where they were.
+    for (unsigned k = 1; k + 1 < path.GetNumPointsOnCurve(); ++k)
+        EXPECT_LT(std::abs(path.GetPoint(path.GetOnCurveIndex(k)).m_y), 0.5) << k;
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "GR_Bezier2d.h"
+#include "GR_BezierPath2d.h"
+#include "GR_BezierPath2dOperator.h"
+
+namespace {
+
+namespace Op = GR_BezierPath2dOperator;
+constexpr GR_Constants::Boundary kClosed = GR_Constants::Closed;
+
+GR_Bezier2d Curve(std::initializer_list<GR_Point2d> points)
+{
+    GR_Bezier2d c(static_cast<unsigned>(points.size() - 1), kClosed, kClosed);
+    unsigned i = 0;
+    for (const GR_Point2d& p : points)
+        c.SetPoint(i++, p);
+    return c;
+}
+
+std::vector<GR_Point2d> Points(const GR_BezierPath2d& path)
+{
+    std::vector<GR_Point2d> out;
+    for (unsigned i = 0; i < path.GetNumPoints(); ++i)
+        out.push_back(path.GetPoint(i));
+    return out;
+}
+
+TEST(GR_BezierPath2dOperator, SmoothMovesInnerPointsOnly)
+{
+    GR_BezierPath2d path;
+    path.Append(GR_Point2d(0, 0), true);
+    path.Append(GR_Point2d(1, 1), true);
+    path.Append(GR_Point2d(2, 0), true);
+    Op::Smooth(path, 1);
+    EXPECT_EQ(Points(path), (std::vector<GR_Point2d> {{0, 0}, {1, 0.5}, {2, 0}}));
+    Op::Smooth(path, 2);
+    EXPECT_EQ(Points(path), (std::vector<GR_Point2d> {{0, 0}, {1, 0.125}, {2, 0}}));
+    GR_BezierPath2d empty;
+    Op::Smooth(empty, 3);
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
+TEST(GR_BezierPath2dOperator, InterpolateStepsAtMostTheSpacingPerAxis)
+{
+    const std::vector<GR_Point2d> in = {{0, 0}, {3.5, 1}};
+    const std::vector<GR_Point2d> expected = {{0, 0}, {0.875, 0.25}, {1.75, 0.5}, {2.625, 0.75}, {3.5, 1}};
+    std::vector<GR_Point2d> out;
+    Op::Interpolate(1.0, in, out);
+    EXPECT_EQ(out, expected);
+
+    GR_BezierPath2d path;
+    Op::Interpolate(1.0, in, path);
+    EXPECT_EQ(Points(path), expected);
+    EXPECT_TRUE(path.IsPolyline());
+
+    // The path form walks every point, control points included, and ends
+    // on the last on-curve point.
+    GR_BezierPath2d curved;
+    curved.Append(GR_Point2d(0, 0), true);
+    curved.Append(GR_Point2d(1.5, 0), false);
+    curved.Append(GR_Point2d(1.5, 1.5), true);
+    Op::Interpolate(1.0, curved, out);
+    EXPECT_EQ(out, (std::vector<GR_Point2d> {{0, 0}, {0.75, 0}, {1.5, 0}, {1.5, 0.75}, {1.5, 1.5}}));
+
+    Op::Interpolate(0.0, in, out);
+    EXPECT_EQ(out, in);
+    Op::Interpolate(-1.0, curved, out);
+    EXPECT_EQ(out.size(), 3u);
+    Op::Interpolate(1.0, std::vector<GR_Point2d>(), out);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(GR_BezierPath2dOperator, InterpolateOfAbsurdCoordinatesStaysBounded)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<GR_Point2d> out;
+    Op::Interpolate(0.001, {{0, 0}, {1e30, 0}}, out);
+    EXPECT_EQ(out.size(), 2u); // too many steps: the input as it came
+    Op::Interpolate(1.0, {{0, 0}, {nan, 0}, {3, 0}}, out);
+    EXPECT_EQ(out.size(), 3u); // a pair with a non-finite end is one step
+}
+
+TEST(GR_BezierPath2dOperator, BinomialCoefficients)
+{
+    EXPECT_EQ(Op::GetBinomialCoefficient(3, 1), 3);
+    EXPECT_EQ(Op::GetBinomialCoefficient(0, 0), 1);
+    EXPECT_EQ(Op::GetBinomialCoefficient(10, 5), 252);
+    EXPECT_EQ(Op::GetBinomialCoefficient(33, 16), 1166803110);
+    EXPECT_EQ(Op::GetBinomialCoefficient(34, 17), 0); // beyond 32 bits
+    EXPECT_EQ(Op::GetBinomialCoefficient(5, 6), 0);
+    EXPECT_EQ(Op::GetBinomialCoefficient(-1, 0), 0);
+}
+
+TEST(GR_BezierPath2dOperator, DegreeReductionChainsJoinedPieces)
+{
+    const Op::DegreeReducer reducer(2, 0.1);
+    GR_Bezier2d raised = Curve({{0, 0}, {30, 90}, {60, 0}});
+    raised.IncrementDegree(1);
+    EXPECT_EQ(reducer.GetNumDivisions(raised), 0);
+    GR_BezierPath2d one;
+    reducer.SetMaxDegree(raised, one);
+    ASSERT_EQ(one.GetNumSegments(), 1u);
+    EXPECT_EQ(one.GetDegree(0), 2u);
+    EXPECT_EQ(one.GetPoint(1), GR_Point2d(30, 90));
+
+    const GR_Bezier2d arc = Curve({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+    EXPECT_EQ(reducer.GetNumDivisions(arc), 12); // cbrt(200 x 1 / 0.1)
+    GR_BezierPath2d chain;
+    reducer.SetMaxDegree(arc, chain);
+    ASSERT_EQ(chain.GetNumSegments(), 13u);
+    for (unsigned k = 0; k < 13; ++k)
+        EXPECT_EQ(chain.GetDegree(k), 2u);
+    EXPECT_EQ(chain.GetFromPoint(), GR_Point2d(0, 0));
+    EXPECT_EQ(chain.GetToPoint(), GR_Point2d(100, 0));
+    for (int i = 0; i <= 26; ++i)
+        EXPECT_NEAR(chain.Evaluate(i / 2.0).m_y, arc.Evaluate(i / 26.0).m_y, 0.1) << i;
+
+    // Already low enough: appended unchanged; the output is not cleared.
+    GR_BezierPath2d path;
+    path.Append(GR_Point2d(0, 0), true);
+    path.Append(GR_Point2d(0, 100), false);
+    path.Append(GR_Point2d(100, 100), false);
+    path.Append(GR_Point2d(100, 0), true);
+    path.Append(GR_Point2d(200, 0), true);
+    GR_BezierPath2d out;
+    out.Append(GR_Point2d(0, 0), true);
+    reducer.ComputeApproximation(path, out);
+    EXPECT_EQ(out.GetNumSegments(), 14u);
+    EXPECT_EQ(out.GetDegree(13), 1u);
+}
+
+TEST(GR_BezierPath2dOperator, DegreeReductionOfAbsurdInputIsBounded)
+{
+    const GR_Bezier2d huge = Curve({{0, 0}, {1e30, 1e30}, {-1e30, 1e30}, {1e30, 0}});
+    EXPECT_EQ(Op::DegreeReducer(2, 0.1).GetNumDivisions(huge), Op::DegreeReducer::MaxDivisions);
+    EXPECT_EQ(Op::DegreeReducer(2, 0.0).GetNumDivisions(Curve({{0, 0}, {0, 1}, {1, 1}, {1, 0}})),
+        Op::DegreeReducer::MaxDivisions);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(Op::DegreeReducer(2, 0.1).GetNumDivisions(Curve({{0, 0}, {nan, 1}, {1, 1}, {1, 0}})), 0);
+}
+
+} // namespace
