@@ -1,0 +1,273 @@
+#include "CDatabaseManager.h"
+
+#include "CPersistentObjBase.h"
+#include "CTypeInfoRepository.h"
+#include "DB_ClassIds.h"
+#include "DB_Exception.h"
+#include "DB_FileIO.h"
+#include "DB_SaveLogFileOps.h"
+#include "UT_Config.h"
+#include "UT_FormatMessage.h"
+#include "UT_MessageHandler.h"
+
+#include <QtGlobal>
+
+#include <cstring>
+#include <typeinfo>
+
+namespace {
+
+// The facade's weak handles: they keep nothing alive.
+SmPtr<DB_SaveLog>& CurrentSaveLog()
+{
+    static SmPtr<DB_SaveLog> s_log;
+    return s_log;
+}
+
+SmPtr<DB_ErrorLog>& CurrentErrorLog()
+{
+    static SmPtr<DB_ErrorLog> s_log;
+    return s_log;
+}
+
+template <class T> SmPtr<T> Share(SmPtr<T>& weak)
+{
+    SmPtr<T> handle;
+    if (weak.Get()) {
+        handle.Assign(weak, true);
+    } else {
+        handle = SmPtr<T>(new T);
+        weak.Assign(handle, false);
+    }
+    return handle;
+}
+
+std::filesystem::path FsPath(const PL_FileSpec& file)
+{
+    return std::filesystem::path(file.GetUTF8Path());
+}
+
+void LogError(const DB_Exception& e)
+{
+    CDatabaseManager::GetErrorLog()->AddErrorMessage(e);
+}
+
+// Releases an operation's own journal; a failed commit reaches the log.
+void ReleaseAndLog(SmPtr<DB_SaveLog>& journal)
+{
+    UT_String why;
+    if (!CDatabaseManager::ReleaseSaveLog(journal, &why))
+        CDatabaseManager::GetErrorLog()->AddErrorMessage(why);
+}
+
+UT_String ProjectFileName(const UT_String& setName)
+{
+    const UT_Config* config = UT_Config::Instance();
+    UT_String name = config && config->GetConfig(UT_Config::BoolConfig_t {25}) && !setName.empty()
+        ? setName
+        : UT_String(u"project");
+    const UT_String extension = config ? config->GetConfig(UT_Config::StringConfig_t {2}) : UT_String();
+    if (!extension.empty())
+        name += u'.' + extension;
+    return name;
+}
+
+} // namespace
+
+SmPtr<DB_SaveLog> CDatabaseManager::GetSaveLog()
+{
+    return Share(CurrentSaveLog());
+}
+
+SmPtr<DB_ErrorLog> CDatabaseManager::GetErrorLog()
+{
+    return Share(CurrentErrorLog());
+}
+
+bool CDatabaseManager::ReleaseSaveLog(SmPtr<DB_SaveLog>& log, UT_String* errorText)
+{
+    if (!log.Get() || !log.IsOwning()) {
+        log.Dec();
+        return true;
+    }
+    bool committed = true;
+    // The last holder commits explicitly, so the outcome is heard; the
+    // journal is empty afterwards and its destructor does nothing more.
+    if (log.GetOwningCount() == 1) {
+        committed = log->Execute();
+        if (!committed && errorText)
+            *errorText = log->GetErrorText();
+    }
+    log.Dec();
+    return committed;
+}
+
+bool CDatabaseManager::FileExists(const PL_FileSpec& file)
+{
+    return file.IsValid() && file.TestAccess(false) == 0;
+}
+
+void CDatabaseManager::AddDeleteDirectoryEntry(const PL_FileSpec& folder)
+{
+    SmPtr<DB_SaveLog> journal = GetSaveLog();
+    journal->AddDeleteDirectoryEntry(folder);
+    ReleaseAndLog(journal);
+}
+
+void CDatabaseManager::AddDeleteFileEntry(const PL_FileSpec& file)
+{
+    SmPtr<DB_SaveLog> journal = GetSaveLog();
+    journal->AddDeleteFileEntry(file);
+    ReleaseAndLog(journal);
+}
+
+void CDatabaseManager::AddDeleteCachedFileEntry(const PL_FileSpec& from, const PL_FileSpec& to)
+{
+    SmPtr<DB_SaveLog> journal = GetSaveLog();
+    journal->AddDeleteCachedFileEntry(from, to);
+    ReleaseAndLog(journal);
+}
+
+void CDatabaseManager::AddMoveCachedFileEntry(
+    const PL_FileSpec& from, const PL_FileSpec& to, UT_CacheablePtrInterface* object)
+{
+    SmPtr<DB_SaveLog> journal = GetSaveLog();
+    journal->AddMoveCachedFileEntry(from, to, object);
+    ReleaseAndLog(journal);
+}
+
+void CDatabaseManager::AddRenameEntry(const PL_FileSpec& from, const PL_FileSpec& to)
+{
+    SmPtr<DB_SaveLog> journal = GetSaveLog();
+    journal->AddRenameFileEntry(from, to);
+    ReleaseAndLog(journal);
+}
+
+bool CDatabaseManager::StoreAnimationSetObject(
+    const PL_FileSpec& folder, CPersistentObjBase* set, const UT_String& name, RootSetter setRoot, void* context)
+{
+    SmPtr<DB_ErrorLog> errors = GetErrorLog();
+    errors->SetHeaderIfNone(DB_LoadText("IDS_DB_ERROR_SAVE_AS"));
+    if (!folder.IsFolder())
+        folder.CreateFolder();
+    if (!folder.IsFolder() || folder.TestAccess(false) != 0) {
+        errors->AddErrorMessage(DB_LoadText("IDS_DB_CANT_CREATE_PROJECT_DIR"));
+        return false;
+    }
+    setRoot(context, folder);
+    SmPtr<DB_SaveLog> journal = GetSaveLog();
+    bool stored = false;
+    try {
+        PL_FileSpec file(folder);
+        const UT_String fileName = ProjectFileName(name);
+        if (file.Add(fileName) != 0)
+            throw DB_Exception(UT_FormatMessage(DB_LoadText("IDS_DB_CANT_ACCESS_FILE").c_str(), fileName));
+        const PL_FileSpec& temporary = journal->AddNewFileEntry(file);
+        DB_FileIO().StoreFile(FsPath(temporary), set, DB_FileIO::kAnimationSet, nullptr);
+        stored = true;
+    } catch (const DB_Exception& e) {
+        journal->SetAborted(true);
+        errors->AddErrorMessage(e);
+    } catch (...) {
+        // Whatever went wrong, a half-written project must never be committed.
+        journal->SetAborted(true);
+        throw;
+    }
+    bool result = stored && errors->IsEmpty();
+    UT_String why;
+    if (!ReleaseSaveLog(journal, &why)) {
+        errors->AddErrorMessage(why);
+        result = false;
+    }
+    return result;
+}
+
+bool CDatabaseManager::LoadAnimationSet(const PL_FileSpec& file, CPersistentObjBase* set)
+{
+    try {
+        DB_FileIO().LoadFile(FsPath(file), set, DB_FileIO::kAnimationSet, nullptr);
+    } catch (const DB_Exception& e) {
+        UT_MessageBox(UT_MessageHandler::kError, UT_String(), e.GetMessage(), UT_String(), UT_String(), UT_String());
+        return false;
+    }
+    return true;
+}
+
+void CDatabaseManager::StoreVectorObj(
+    const PL_FileSpec& file, CPersistentObjBase* drawing, CM_PaletteList* palettes, const AS_DopeSheetId& scene)
+{
+    // The handle is kept until the file is complete: a journal of its own
+    // (no save holding one) must not commit before the file is written.
+    SmPtr<DB_SaveLog> journal = GetSaveLog();
+    try {
+        const PL_FileSpec& temporary = journal->AddNewFileEntry(file);
+        DB_FileIO().StoreTaggedFile(FsPath(temporary), drawing, DB_FileIO::kVectorDrawing, scene, palettes, 58);
+    } catch (const DB_Exception& e) {
+        journal->SetAborted(true);
+        LogError(e);
+        ReleaseSaveLog(journal);
+        throw;
+    } catch (...) {
+        journal->SetAborted(true);
+        ReleaseSaveLog(journal);
+        throw;
+    }
+    UT_String why;
+    if (!ReleaseSaveLog(journal, &why)) {
+        const DB_Exception e(why);
+        LogError(e);
+        throw e;
+    }
+}
+
+void CDatabaseManager::LoadVectorObj(const PL_FileSpec& file, CPersistentObjBase* drawing, CM_PaletteList* palettes)
+{
+    try {
+        DB_FileIO().LoadTaggedFile(FsPath(file), drawing, DB_FileIO::kVectorDrawing, palettes);
+    } catch (const DB_Exception& e) {
+        LogError(e);
+        throw;
+    }
+}
+
+void CDatabaseManager::StoreTemplateRoot(const PL_FileSpec& file, CPersistentObjBase* root)
+{
+    DB_SaveLogFileOps& ops = DB_SaveLogFileOps::Current();
+    int error = 0;
+    const PL_FileSpec temporary = DB_SaveLog::Entries::Entry::CreateUniqueFile(file, UT_String(u"new"), error);
+    try {
+        if (!temporary.IsValid()) {
+            UT_String text = UT_FormatMessage(DB_LoadText("IDS_DB_CANT_ACCESS_FILE").c_str(), file.GetName(true));
+            if (error > 0)
+                text += u" (" + UT_String(std::strerror(error)) + u")";
+            throw DB_Exception(text);
+        }
+        DB_FileIO().StoreDynamicFile(FsPath(temporary), root, DB_FileIO::kCatalogRoot);
+        if (const int moved = ops.Move(temporary, file)) {
+            throw DB_Exception(
+                UT_FormatMessage(DB_LoadText("IDS_DB_CANT_RENAME").c_str(), temporary.GetName(true), file.GetName(true))
+                + u" (" + UT_String(std::strerror(moved)) + u")");
+        }
+    } catch (const DB_Exception& e) {
+        ops.Delete(temporary);
+        LogError(e);
+        throw;
+    } catch (...) {
+        ops.Delete(temporary);
+        throw;
+    }
+}
+
+CPersistentObjBase* CDatabaseManager::LoadTemplateRootObject(const PL_FileSpec& file)
+{
+    try {
+        std::unique_ptr<CPersistentObjBase> object(DB_FileIO().LoadDynamicFile(FsPath(file), DB_FileIO::kCatalogRoot));
+        uint16_t id = 0;
+        if (!object || !CTypeInfoRepository::FindClassId(typeid(*object), id) || id != DB_ClassId::TB_CatalogRootNode)
+            return nullptr;
+        return object.release();
+    } catch (const DB_Exception& e) {
+        LogError(e);
+        throw;
+    }
+}

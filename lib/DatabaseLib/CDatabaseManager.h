@@ -1,0 +1,93 @@
+#pragma once
+
+#include "AS_DopeSheetId.h"
+#include "DB_ErrorLog.h"
+#include "DB_SaveLog.h"
+#include "PL_FileSpec.h"
+#include "SmPtr.h"
+#include "UT_String.h"
+
+#include <memory>
+
+class CM_PaletteList;
+class CPersistentObjBase;
+class TB_CatalogRootNode;
+class UT_CacheablePtrInterface;
+
+// The storage facade: stores and loads the project file, vector drawings
+// and the template catalogue root, and hands out counted references to the
+// one shared save journal and the one shared error log. A save runs as:
+// take the journal and the error log, write everything through the journal,
+// release the error log (its messages are shown), then release the journal
+// with ReleaseSaveLog and keep the document modified unless it answers true.
+//
+// The drawing and catalogue classes live in libraries above this one; the
+// operations take them as persistent objects (or, where more than that is
+// needed, as a template parameter), so callers pass their own types.
+class CDatabaseManager
+{
+public:
+    // An owning handle on the current object, or on a new one when none is
+    // alive. Everyone holding a handle at the same time shares one object.
+    static SmPtr<DB_SaveLog> GetSaveLog();
+    static SmPtr<DB_ErrorLog> GetErrorLog();
+
+    // Lets go of a journal handle. When it is the last one, the journal
+    // commits here and the outcome is returned, with the journal's error
+    // text in `errorText` on failure; otherwise the last holder commits
+    // later (through this same call) and the answer is true. The handle is
+    // empty afterwards.
+    static bool ReleaseSaveLog(SmPtr<DB_SaveLog>& log, UT_String* errorText = nullptr);
+
+    // The file is accessible for reading.
+    static bool FileExists(const PL_FileSpec& file);
+
+    // Record one operation in the current journal. When no save holds a
+    // journal, the operation's own journal commits at once; a failure then
+    // goes to the error log.
+    static void AddDeleteDirectoryEntry(const PL_FileSpec& folder);
+    static void AddDeleteFileEntry(const PL_FileSpec& file);
+    static void AddDeleteCachedFileEntry(const PL_FileSpec& from, const PL_FileSpec& to);
+    static void AddMoveCachedFileEntry(
+        const PL_FileSpec& from, const PL_FileSpec& to, UT_CacheablePtrInterface* object);
+    static void AddRenameEntry(const PL_FileSpec& from, const PL_FileSpec& to);
+
+    // Writes the animation set to "<folder>/<name>.<project extension>"
+    // through the journal (the name is the set's own when boolean key 25 of
+    // the product configuration is set, else "project"). True only when
+    // the store succeeded and the error log holds no message. The set type
+    // offers Get_AnimationSet_Name() and SetRootDirectory(PL_FileSpec).
+    template <class AnimationSet> static bool StoreAnimationSet(const PL_FileSpec& folder, AnimationSet* set)
+    {
+        return StoreAnimationSetObject(
+            folder, set, set->Get_AnimationSet_Name(),
+            [](void* s, const PL_FileSpec& root) { static_cast<AnimationSet*>(s)->SetRootDirectory(root); }, set);
+    }
+    using RootSetter = void (*)(void* set, const PL_FileSpec& root);
+    static bool StoreAnimationSetObject(
+        const PL_FileSpec& folder, CPersistentObjBase* set, const UT_String& name, RootSetter setRoot, void* context);
+    // Errors are shown at once; false then.
+    static bool LoadAnimationSet(const PL_FileSpec& file, CPersistentObjBase* set);
+
+    // Errors are logged and thrown again (DB_Exception). A failed store also
+    // marks the journal aborted, so no half-written drawing is committed.
+    static void StoreVectorObj(
+        const PL_FileSpec& file, CPersistentObjBase* drawing, CM_PaletteList* palettes, const AS_DopeSheetId& scene);
+    static void LoadVectorObj(const PL_FileSpec& file, CPersistentObjBase* drawing, CM_PaletteList* palettes);
+
+    // Written to a temporary file beside `file` and renamed over it only when
+    // complete: a failure leaves the previous catalogue as it was.
+    static void StoreTemplateRoot(const PL_FileSpec& file, CPersistentObjBase* root);
+    // The root read from the file (owned by the caller); null when nothing
+    // was read or the file holds another class.
+    template <class Root = TB_CatalogRootNode> static Root* LoadTemplateRoot(const PL_FileSpec& file)
+    {
+        std::unique_ptr<CPersistentObjBase> object(LoadTemplateRootObject(file));
+        Root* root = dynamic_cast<Root*>(object.get());
+        if (root)
+            object.release();
+        return root;
+    }
+    // The object read when its class is the catalogue root (class id 100).
+    static CPersistentObjBase* LoadTemplateRootObject(const PL_FileSpec& file);
+};

@@ -1,0 +1,365 @@
+#include "DB_SaveLog.h"
+
+#include "DB_Exception.h"
+#include "DB_SaveLogFileOps.h"
+#include "PL_FileUtils.h"
+#include "UT_CacheablePtrInterface.h"
+#include "UT_FormatMessage.h"
+
+#include <QtGlobal>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kMaxNumberedCandidates = 10000;
+
+DB_SaveLogFileOps& Ops()
+{
+    return DB_SaveLogFileOps::Current();
+}
+
+// Candidate i of a unique name: F.ext for 0, F.i.ext after.
+PL_FileSpec Candidate(const PL_FileSpec& file, const UT_String& extension, int i)
+{
+    UT_String path = file.GetFilePath();
+    if (i > 0)
+        path += u'.' + UT_String(std::to_string(i).c_str());
+    path += u'.' + extension;
+    return PL_FileSpec(path);
+}
+
+// Moves `file` aside under the first free name made with `extension`; a name
+// taken meanwhile is skipped. 0 or errno, with the name used in `aside`.
+int MoveAside(const PL_FileSpec& file, const UT_String& extension, PL_FileSpec& aside)
+{
+    for (int i = 0; i <= kMaxNumberedCandidates; ++i) {
+        const PL_FileSpec candidate = Candidate(file, extension, i);
+        if (Ops().Exists(candidate))
+            continue;
+        const int result = Ops().Rename(file, candidate);
+        if (result == EEXIST)
+            continue;
+        if (result == 0)
+            aside = candidate;
+        return result;
+    }
+    return EEXIST;
+}
+
+// Where a rename of `from` to the name of `to` puts it: `from`'s folder.
+PL_FileSpec RenamedPlace(const PL_FileSpec& from, const PL_FileSpec& to)
+{
+    PL_FileSpec place = DB_SaveLogFileOps::SiblingOf(from, to);
+    return place.IsValid() ? place : to;
+}
+
+UT_String WithReason(UT_String text, int error)
+{
+    if (error > 0)
+        text += u" (" + UT_String(std::strerror(error)) + u")";
+    return text;
+}
+
+using Entry = DB_SaveLog::Entries::Entry;
+
+struct Outcome
+{
+    int error = 0;
+    PL_FileSpec executedSecond;
+    bool hasReverse = false;
+    Entry reverse {};
+};
+
+void SetReverse(Outcome& outcome, DB_SaveLog::Operation op, const PL_FileSpec& first, const PL_FileSpec& second,
+    UT_CacheablePtrInterface* object)
+{
+    outcome.hasReverse = true;
+    outcome.reverse = Entry {op, first, second, object, false, false};
+}
+
+Outcome Run(const Entry& entry)
+{
+    using Op = DB_SaveLog::Operation;
+    Outcome out;
+    switch (entry.m_operation) {
+    case DB_SaveLog::kNewFile:
+    case DB_SaveLog::kReinstate:
+    case DB_SaveLog::kRename:
+    case DB_SaveLog::kRestore: {
+        out.executedSecond = RenamedPlace(entry.m_first, entry.m_second);
+        out.error = Ops().Rename(entry.m_first, entry.m_second);
+        const Op reverse = entry.m_operation == DB_SaveLog::kRename
+            ? DB_SaveLog::kRename
+            : (entry.m_operation == DB_SaveLog::kRestore ? DB_SaveLog::kMoveAside : DB_SaveLog::kWithdraw);
+        if (out.error == 0)
+            SetReverse(out, reverse, out.executedSecond, entry.m_first, entry.m_object);
+        break;
+    }
+    case DB_SaveLog::kWithdraw:
+        out.error = MoveAside(entry.m_first, UT_String(u"new"), out.executedSecond);
+        if (out.error == 0)
+            SetReverse(out, DB_SaveLog::kReinstate, out.executedSecond, entry.m_first, entry.m_object);
+        break;
+    case DB_SaveLog::kMoveAside:
+    case DB_SaveLog::kDeleteFile:
+    case DB_SaveLog::kDeleteFolder: {
+        // Nothing there: nothing to delete, and nothing to put back.
+        if (!Ops().Exists(entry.m_first))
+            break;
+        out.error = MoveAside(entry.m_first, UT_String(u"deleted"), out.executedSecond);
+        if (out.error == 0) {
+            SetReverse(out, DB_SaveLog::kRestore, out.executedSecond, entry.m_first, entry.m_object);
+        } else if (entry.m_operation == DB_SaveLog::kDeleteFolder) {
+            // The folder stays and the save goes on; undoing must then leave
+            // it alone too.
+            out.error = 0;
+        }
+        break;
+    }
+    case DB_SaveLog::kMoveCachedFile:
+        out.executedSecond = entry.m_second;
+        // A file already in place was there before the save: it is neither
+        // replaced now nor taken away by a roll-back.
+        if (Ops().Exists(entry.m_second))
+            break;
+        out.error = Ops().Copy(entry.m_first, entry.m_second);
+        if (out.error == 0)
+            SetReverse(out, DB_SaveLog::kDeleteCachedFile, entry.m_second, entry.m_first, entry.m_object);
+        break;
+    case DB_SaveLog::kDeleteCachedFile:
+        out.executedSecond = entry.m_second;
+        out.error = Ops().Move(entry.m_first, entry.m_second);
+        if (out.error == 0)
+            SetReverse(out, DB_SaveLog::kMoveCachedFile, entry.m_second, entry.m_first, entry.m_object);
+        break;
+    default:
+        out.error = EINVAL;
+        break;
+    }
+    return out;
+}
+
+bool IsTemporary(DB_SaveLog::Operation op)
+{
+    return op == DB_SaveLog::kNewFile || op == DB_SaveLog::kRestore || op == DB_SaveLog::kReinstate;
+}
+
+} // namespace
+
+PL_FileSpec DB_SaveLog::Entries::Entry::GetUniqueFilename(const PL_FileSpec& file, const UT_String& extension)
+{
+    for (int i = 0; i <= kMaxNumberedCandidates; ++i) {
+        PL_FileSpec candidate = Candidate(file, extension, i);
+        if (!Ops().Exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+void DB_SaveLog::Entries::Append(
+    Operation op, const PL_FileSpec& first, const PL_FileSpec& second, UT_CacheablePtrInterface* object)
+{
+    m_list.push_back(Entry {op, first, second, object, false, false});
+}
+
+bool DB_SaveLog::Entries::Holds(Operation op, const PL_FileSpec& file) const
+{
+    for (const Entry& entry : m_list) {
+        if (entry.m_operation == op && entry.m_first == file)
+            return true;
+    }
+    return false;
+}
+
+PL_FileSpec DB_SaveLog::Entries::Entry::CreateUniqueFile(
+    const PL_FileSpec& file, const UT_String& extension, int& error)
+{
+    error = EEXIST;
+    for (int i = 0; i <= kMaxNumberedCandidates; ++i) {
+        PL_FileSpec candidate = Candidate(file, extension, i);
+        if (Ops().Exists(candidate))
+            continue;
+        error = Ops().CreateExclusive(candidate);
+        if (error == 0)
+            return candidate;
+        if (error != EEXIST)
+            break;
+    }
+    return {};
+}
+
+PL_FileSpec& DB_SaveLog::Entries::AddNewFileEntry(const PL_FileSpec& target)
+{
+    int error = 0;
+    const PL_FileSpec temporary = Entry::CreateUniqueFile(target, UT_String(u"new"), error);
+    if (!temporary.IsValid())
+        throw DB_Exception(
+            WithReason(UT_FormatMessage(DB_LoadText("IDS_DB_CANT_ACCESS_FILE").c_str(), target.GetName(true)), error));
+    if (Ops().Exists(target))
+        AddDeleteFileEntry(target);
+    Append(kNewFile, temporary, target);
+    m_list.back().m_madeHere = true;
+    return m_list.back().m_first;
+}
+
+void DB_SaveLog::Entries::AddRenameFileEntry(const PL_FileSpec& from, const PL_FileSpec& to)
+{
+    if (Ops().Exists(to))
+        AddDeleteFileEntry(to);
+    Append(kRename, from, to);
+}
+
+void DB_SaveLog::Entries::AddDeleteFileEntry(const PL_FileSpec& file)
+{
+    if (!Holds(kDeleteFile, file))
+        Append(kDeleteFile, file, {});
+}
+
+void DB_SaveLog::Entries::AddDeleteDirectoryEntry(const PL_FileSpec& folder)
+{
+    if (!Holds(kDeleteFolder, folder))
+        Append(kDeleteFolder, folder, {});
+}
+
+void DB_SaveLog::Entries::AddMoveCachedFileEntry(
+    const PL_FileSpec& from, const PL_FileSpec& to, UT_CacheablePtrInterface* object)
+{
+    Append(kMoveCachedFile, from, to, object);
+}
+
+void DB_SaveLog::Entries::AddDeleteCachedFileEntry(const PL_FileSpec& from, const PL_FileSpec& to)
+{
+    Append(kDeleteCachedFile, from, to);
+}
+
+bool DB_SaveLog::Entries::Execute(Entries& done, UT_String& errorText)
+{
+    done.clear();
+    for (Entry& entry : m_list)
+        entry.m_done = false;
+    for (const bool cachedDeletions : {true, false}) {
+        for (Entry& entry : m_list) {
+            if ((entry.m_operation == kDeleteCachedFile) != cachedDeletions)
+                continue;
+            const Outcome outcome = Run(entry);
+            if (outcome.error != 0) {
+                errorText = WithReason(UT_FormatMessage(DB_LoadText("IDS_DB_CANT_RENAME").c_str(),
+                                           entry.m_first.GetName(true), outcome.executedSecond.GetName(true)),
+                    outcome.error);
+                return false;
+            }
+            entry.m_done = true;
+            if (outcome.hasReverse)
+                done.PushFront(outcome.reverse);
+            if (entry.m_object)
+                entry.m_object->SetCacheFilePath(
+                    outcome.executedSecond.GetFilePath(), entry.m_operation == kDeleteCachedFile);
+        }
+    }
+    return true;
+}
+
+void DB_SaveLog::Entries::DeleteTemporaryFile(std::size_t skip)
+{
+    for (std::size_t i = skip; i < m_list.size(); ++i) {
+        if (IsTemporary(m_list[i].m_operation))
+            Ops().Delete(m_list[i].m_first);
+    }
+}
+
+void DB_SaveLog::Entries::DeleteTemporaryFilesNotDone()
+{
+    for (const Entry& entry : m_list) {
+        if (!entry.m_done && IsTemporary(entry.m_operation))
+            Ops().Delete(entry.m_first);
+    }
+}
+
+DB_SaveLog::DB_SaveLog() = default;
+
+DB_SaveLog::~DB_SaveLog()
+{
+    if (!m_entries.empty() && !Execute())
+        qWarning("DB_SaveLog: the save journal failed with nobody to report to: %s", m_errorText.utf8().c_str());
+}
+
+PL_FileSpec& DB_SaveLog::AddNewFileEntry(const PL_FileSpec& target)
+{
+    return m_entries.AddNewFileEntry(target);
+}
+
+void DB_SaveLog::AddRenameFileEntry(const PL_FileSpec& from, const PL_FileSpec& to)
+{
+    m_entries.AddRenameFileEntry(from, to);
+}
+
+void DB_SaveLog::AddDeleteFileEntry(const PL_FileSpec& file)
+{
+    m_entries.AddDeleteFileEntry(file);
+}
+
+void DB_SaveLog::AddDeleteDirectoryEntry(const PL_FileSpec& folder)
+{
+    m_entries.AddDeleteDirectoryEntry(folder);
+}
+
+void DB_SaveLog::AddMoveCachedFileEntry(
+    const PL_FileSpec& from, const PL_FileSpec& to, UT_CacheablePtrInterface* object)
+{
+    m_entries.AddMoveCachedFileEntry(from, to, object);
+}
+
+void DB_SaveLog::AddDeleteCachedFileEntry(const PL_FileSpec& from, const PL_FileSpec& to)
+{
+    m_entries.AddDeleteCachedFileEntry(from, to);
+}
+
+bool DB_SaveLog::AccessCheck()
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const PL_FileSpec& file = m_entries[i].m_first;
+        // The journal's own temporary files were created in their folder
+        // moments ago; a missing item asks for no access: nothing moves.
+        if (m_entries[i].m_madeHere || !Ops().Exists(file))
+            continue;
+        if (!CanDeleteFile(file, true, nullptr)) {
+            m_errorText = UT_FormatMessage(DB_LoadText("IDS_DB_CANT_ACCESS_FILE").c_str(), file.GetName(true));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DB_SaveLog::Execute()
+{
+    m_errorText.clear();
+    if (m_aborted || !AccessCheck()) {
+        m_entries.DeleteTemporaryFile(0);
+        m_entries.clear();
+        return false;
+    }
+    Entries done;
+    if (m_entries.Execute(done, m_errorText)) {
+        // What the deletions moved aside is now deleted for good.
+        done.DeleteTemporaryFile(0);
+        m_entries.clear();
+        return true;
+    }
+    Entries undone;
+    UT_String rollbackError;
+    const bool rolledBack = done.Execute(undone, rollbackError);
+    // New files withdrawn by the roll-back.
+    undone.DeleteTemporaryFile(0);
+    if (!rolledBack) {
+        // Files moved aside whose restore was not reached are kept under
+        // their ".deleted" names: the only copies of what was there before.
+        m_errorText += u'\n' + rollbackError;
+        qWarning("DB_SaveLog: roll-back stopped: %s", rollbackError.utf8().c_str());
+    }
+    m_entries.DeleteTemporaryFilesNotDone();
+    m_entries.clear();
+    return false;
+}

@@ -1,0 +1,272 @@
+#include "DB_SaveLog.h"
+
+#include "DB_Exception.h"
+#include "DB_StorageDoubles.h"
+#include "TestTempDir.h"
+#include "UT_CacheablePtrInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <sys/stat.h>
+
+using namespace dbtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DBSaveLog : public ::testing::Test
+{
+protected:
+    fs::path Path(const char* name) const { return m_dir.path() / name; }
+    PL_FileSpec At(const char* name) const { return Spec(Path(name)); }
+    // Records a new file and writes `text` to its temporary file.
+    void AddNew(DB_SaveLog& log, const char* name, const std::string& text)
+    {
+        WriteFile(log.AddNewFileEntry(At(name)).GetUTF8Path(), text);
+    }
+
+    pellar::test::TestTempDir m_dir;
+};
+
+TEST_F(DBSaveLog, SaveOverAnExistingProjectMovesItAsideThenReplacesIt)
+{
+    WriteFile(Path("F"), "old");
+    DB_SaveLog log;
+    PL_FileSpec& temporary = log.AddNewFileEntry(At("F"));
+    EXPECT_EQ(temporary.GetName(true), UT_String(u"F.new"));
+    ASSERT_EQ(log.GetEntries().size(), 2u);
+    EXPECT_EQ(log.GetEntries()[0].m_operation, DB_SaveLog::kDeleteFile);
+    EXPECT_EQ(log.GetEntries()[1].m_operation, DB_SaveLog::kNewFile);
+    WriteFile(temporary.GetUTF8Path(), "new");
+    EXPECT_TRUE(log.Execute());
+    EXPECT_TRUE(log.GetErrorText().empty());
+    EXPECT_EQ(Snapshot(m_dir.path()), (std::map<std::string, std::string> {{"F", "new"}}));
+    EXPECT_TRUE(log.GetEntries().empty());
+}
+
+TEST_F(DBSaveLog, TemporaryNamesSkipTakenOnesAndFailWhenNoneIsFree)
+{
+    WriteFile(Path("F.new"), "a");
+    WriteFile(Path("F.1.new"), "b");
+    DB_SaveLog log;
+    EXPECT_EQ(log.AddNewFileEntry(At("F")).GetName(true), UT_String(u"F.2.new"));
+    // Created at once, empty, so nobody else can take the name.
+    EXPECT_EQ(ReadFile(Path("F.2.new")), "");
+    log.SetAborted(true);
+    log.Execute();
+
+    // A taken name is never handed out: with all of them taken the entry fails.
+    for (int i = 1; i <= 10000; ++i)
+        WriteFile(m_dir.path() / ("G." + std::to_string(i) + ".new"), "");
+    WriteFile(Path("G.new"), "");
+    DB_SaveLog full;
+    EXPECT_THROW(full.AddNewFileEntry(At("G")), DB_Exception);
+    EXPECT_TRUE(full.GetEntries().empty());
+    EXPECT_TRUE(DB_SaveLog::Entries::Entry::GetUniqueFilename(At("G"), UT_String(u"new")).GetFilePath().empty());
+}
+
+TEST_F(DBSaveLog, RecordingADeletionTwiceRecordsItOnce)
+{
+    WriteFile(Path("x"), "x");
+    DB_SaveLog log;
+    log.AddDeleteFileEntry(At("x"));
+    log.AddDeleteFileEntry(At("x"));
+    log.AddDeleteDirectoryEntry(At("x"));
+    EXPECT_EQ(log.GetEntries().size(), 2u);
+}
+
+TEST_F(DBSaveLog, AbortedJournalDeletesOnlyItsTemporaryFiles)
+{
+    WriteFile(Path("F"), "old");
+    WriteFile(Path("x"), "x");
+    DB_SaveLog log;
+    AddNew(log, "F", "new");
+    AddNew(log, "G", "g");
+    log.AddDeleteFileEntry(At("x"));
+    log.SetAborted(true);
+    EXPECT_FALSE(log.Execute());
+    EXPECT_EQ(Snapshot(m_dir.path()), (std::map<std::string, std::string> {{"F", "old"}, {"x", "x"}}));
+}
+
+TEST_F(DBSaveLog, EmptyJournalDoesNothing)
+{
+    WriteFile(Path("F"), "old");
+    {
+        DB_SaveLog log;
+    }
+    DB_SaveLog log;
+    EXPECT_TRUE(log.Execute());
+    EXPECT_EQ(Snapshot(m_dir.path()).size(), 1u);
+}
+
+TEST_F(DBSaveLog, RenameOntoAnExistingFileDeletesItOnlyWhenEverythingSucceeds)
+{
+    WriteFile(Path("a"), "a");
+    WriteFile(Path("b"), "b");
+    DB_SaveLog log;
+    log.AddRenameFileEntry(At("a"), At("b"));
+    EXPECT_TRUE(log.Execute());
+    EXPECT_EQ(Snapshot(m_dir.path()), (std::map<std::string, std::string> {{"b", "a"}}));
+}
+
+// Records what the journal tells a payload about its file.
+class PathRecorder : public UT_CacheablePtrInterface
+{
+public:
+    UT_CacheablePtrRefBase* CreateRef() const override { return nullptr; }
+    UT_Id Id() const override { return UT_Id(1); }
+    int64_t timestamp() const override { return 0; }
+    int Type() const override { return 0; }
+    void Reset() override { }
+    uint32_t Size() const override { return 0; }
+    int32_t StoreToCache(UT_String&) override { return 0; }
+    int32_t DeferredStoreToCache() override { return 0; }
+    void LoadFromCache(const UT_String&, uint32_t) override { }
+    int32_t WriteFileWithoutFreeing(UT_String&) override { return 0; }
+    void RemovedFromCache(const UT_String&) override { }
+    void SetCacheFilePath(const UT_String& path, bool temporary) override
+    {
+        m_path = path;
+        m_temporary = temporary;
+        ++m_calls;
+    }
+    bool MoveCachedFile(const UT_String&) override { return false; }
+    bool IsCachedInFile() const override { return false; }
+    UT_String GetCachedFilePath() const override { return {}; }
+    UT_String GetProjectFilePath() const override { return {}; }
+    UT_String GetTemporaryFilePath() const override { return {}; }
+    void SetPersistent(bool) override { }
+    void FreeUpRAM() const override { }
+    UT_String GetFilePath(const UT_String& name) const override { return name; }
+    bool IsModifiedSinceWrite() const override { return false; }
+
+    UT_String m_path;
+    bool m_temporary = false;
+    int m_calls = 0;
+};
+
+TEST_F(DBSaveLog, CachedFileDeletionsRunFirstAndPayloadsLearnTheirNewPlace)
+{
+    fs::create_directory(Path("cache"));
+    WriteFile(Path("cache/img"), "pixels");
+    WriteFile(Path("old.tga"), "old pixels");
+    PathRecorder moved;
+    DB_SaveLog log;
+    // Recorded after the copy, run before it.
+    log.AddMoveCachedFileEntry(At("cache/img"), At("img.tga"), &moved);
+    log.AddDeleteCachedFileEntry(At("old.tga"), At("cache/old"));
+    // The copy would fail if the deletion had not run first: the target is
+    // the deleted file's own name.
+    log.AddMoveCachedFileEntry(At("cache/old"), At("old2.tga"), nullptr);
+    EXPECT_TRUE(log.Execute());
+    EXPECT_EQ(ReadFile(Path("img.tga")), "pixels");
+    EXPECT_EQ(ReadFile(Path("old2.tga")), "old pixels");
+    EXPECT_FALSE(fs::exists(Path("old.tga")));
+    EXPECT_EQ(moved.m_path, UT_String(Path("img.tga").c_str()));
+    EXPECT_FALSE(moved.m_temporary);
+}
+
+// The journal of a whole save, with every kind of entry.
+struct SaveScenario
+{
+    static void Prepare(const fs::path& project, const fs::path& cache)
+    {
+        fs::create_directories(project / "sub");
+        fs::create_directories(cache);
+        WriteFile(project / "project.kvp", "old project");
+        WriteFile(project / "d1.kvd", "old d1");
+        WriteFile(project / "x.kvd", "x");
+        WriteFile(project / "a.kvd", "a");
+        WriteFile(project / "c.kvd", "c");
+        WriteFile(project / "e.kvd", "e");
+        WriteFile(project / "sub" / "s.kvd", "s");
+        WriteFile(project / "old.tga", "old image");
+        WriteFile(cache / "img", "image");
+    }
+    static void Record(DB_SaveLog& log, const fs::path& project, const fs::path& cache)
+    {
+        WriteFile(log.AddNewFileEntry(Spec(project / "project.kvp")).GetUTF8Path(), "new project");
+        WriteFile(log.AddNewFileEntry(Spec(project / "d2.kvd")).GetUTF8Path(), "d2");
+        WriteFile(log.AddNewFileEntry(Spec(project / "d1.kvd")).GetUTF8Path(), "new d1");
+        log.AddDeleteFileEntry(Spec(project / "x.kvd"));
+        log.AddRenameFileEntry(Spec(project / "a.kvd"), Spec(project / "b.kvd"));
+        log.AddRenameFileEntry(Spec(project / "c.kvd"), Spec(project / "e.kvd"));
+        log.AddDeleteDirectoryEntry(Spec(project / "sub"));
+        log.AddMoveCachedFileEntry(Spec(cache / "img"), Spec(project / "img.tga"), nullptr);
+        log.AddDeleteCachedFileEntry(Spec(project / "old.tga"), Spec(cache / "old"));
+    }
+};
+
+TEST_F(DBSaveLog, CompleteSaveReachesTheNewState)
+{
+    const fs::path project = Path("p"), cache = Path("cache");
+    SaveScenario::Prepare(project, cache);
+    DB_SaveLog log;
+    SaveScenario::Record(log, project, cache);
+    ASSERT_TRUE(log.Execute()) << log.GetErrorText().utf8();
+    const std::map<std::string, std::string> expected {{"project.kvp", "new project"}, {"d1.kvd", "new d1"},
+        {"d2.kvd", "d2"}, {"b.kvd", "a"}, {"e.kvd", "c"}, {"img.tga", "image"}};
+    EXPECT_EQ(Snapshot(project), expected);
+}
+
+// Whichever step fails, the project folder ends byte for byte as it was,
+// and the journal says why.
+TEST_F(DBSaveLog, FailureAtAnyStepLeavesTheProjectFolderAsItWas)
+{
+    int steps = 0;
+    {
+        const fs::path project = Path("count"), cache = Path("count-cache");
+        SaveScenario::Prepare(project, cache);
+        FailingFileOps counting;
+        FileOpsScope scope(&counting);
+        DB_SaveLog log;
+        SaveScenario::Record(log, project, cache);
+        ASSERT_TRUE(log.Execute());
+        steps = counting.m_steps;
+    }
+    ASSERT_GE(steps, 9);
+    int folderSteps = 0;
+    for (int k = 1; k <= steps; ++k) {
+        const fs::path project = Path(("p" + std::to_string(k)).c_str());
+        const fs::path cache = Path(("cache" + std::to_string(k)).c_str());
+        SaveScenario::Prepare(project, cache);
+        const auto before = Snapshot(project);
+        FailingFileOps failing;
+        failing.m_failAt = k;
+        FileOpsScope scope(&failing);
+        DB_SaveLog log;
+        SaveScenario::Record(log, project, cache);
+        if (log.Execute()) {
+            // Only a folder that cannot be moved aside lets the save go on:
+            // the folder simply stays.
+            EXPECT_EQ(ReadFile(project / "sub" / "s.kvd"), "s") << "step " << k;
+            EXPECT_EQ(ReadFile(project / "project.kvp"), "new project") << "step " << k;
+            ++folderSteps;
+            continue;
+        }
+        EXPECT_FALSE(log.GetErrorText().empty()) << "step " << k;
+        EXPECT_EQ(Snapshot(project), before) << "step " << k;
+    }
+    EXPECT_EQ(folderSteps, 1);
+}
+
+TEST_F(DBSaveLog, AFileThatMayNotBeChangedStopsTheCommitBeforeAnythingMoves)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may change anything";
+    fs::create_directory(Path("locked"));
+    WriteFile(Path("locked/F"), "old");
+    DB_SaveLog log;
+    WriteFile(log.AddNewFileEntry(At("locked/F")).GetUTF8Path(), "new");
+    chmod(Path("locked").c_str(), 0555);
+    EXPECT_FALSE(log.Execute());
+    chmod(Path("locked").c_str(), 0755);
+    EXPECT_NE(log.GetErrorText().find(u"F"), UT_String::npos);
+    EXPECT_EQ(ReadFile(Path("locked/F")), "old");
+}
+
+} // namespace

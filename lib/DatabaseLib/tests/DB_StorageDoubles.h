@@ -1,0 +1,102 @@
+#pragma once
+
+#include "CPersistentObjBase.h"
+#include "DB_SaveLogFileOps.h"
+#include "PL_FileSpec.h"
+#include "UT_String.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// Stand-ins, with their owners' final names and class ids, for the classes
+// of higher libraries that the storage facade stores.
+
+// A vector drawing (class id 202): some numbers; when `m_failAfter` is not
+// negative, storing throws a DB_Exception after that many numbers.
+class GR_VectorDrawingObj : public CPersistentObjBase
+{
+public:
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
+
+    std::vector<int32_t> m_values;
+    int m_failAfter = -1;
+};
+
+// The root of a template catalogue (class id 100): a name.
+class TB_CatalogRootNode : public CPersistentObjBase
+{
+public:
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
+
+    UT_String m_name;
+    bool m_fail = false;
+};
+
+namespace dbtest {
+
+// What the facade needs of an animation set.
+class TestAnimationSet : public CPersistentObjBase
+{
+public:
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
+    UT_String Get_AnimationSet_Name() const { return m_name; }
+    void SetRootDirectory(const PL_FileSpec& folder) { m_root = folder; }
+
+    UT_String m_name = u"Set";
+    UT_String m_text;
+    bool m_fail = false;
+    PL_FileSpec m_root;
+};
+
+// File operations of which the k-th change (rename, move or copy) fails
+// with EIO; 0 never fails. Counts every change it is asked for.
+class FailingFileOps : public DB_SaveLogFileOps
+{
+public:
+    int Rename(const PL_FileSpec& from, const PL_FileSpec& to) override
+    {
+        return Step() ? EIO : DB_SaveLogFileOps::Rename(from, to);
+    }
+    int Move(const PL_FileSpec& from, const PL_FileSpec& to) override
+    {
+        return Step() ? EIO : DB_SaveLogFileOps::Move(from, to);
+    }
+    int Copy(const PL_FileSpec& from, const PL_FileSpec& to) override
+    {
+        return Step() ? EIO : DB_SaveLogFileOps::Copy(from, to);
+    }
+
+    int m_failAt = 0;
+    int m_steps = 0;
+
+private:
+    bool Step() { return ++m_steps == m_failAt; }
+};
+
+// Installs file operations for its lifetime.
+class FileOpsScope
+{
+public:
+    explicit FileOpsScope(DB_SaveLogFileOps* ops)
+        : m_previous(DB_SaveLogFileOps::Install(ops))
+    { }
+    ~FileOpsScope() { DB_SaveLogFileOps::Install(m_previous); }
+
+private:
+    DB_SaveLogFileOps* m_previous;
+};
+
+// Every item below `root` by relative path: a file's bytes, "<dir>" for a folder.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& root);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+PL_FileSpec Spec(const std::filesystem::path& path);
+
+} // namespace dbtest

@@ -1,0 +1,3 @@
+#include "UT_CacheableObj.h"
+
+UT_CacheableObj::~UT_CacheableObj() = default;

@@ -1,0 +1,123 @@
+#include "UT_CacheTestSupport.h"
+
+#include "UT_Cache.h"
+#include "UT_SimpleCacheMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+using pellar::test::FakePayload;
+using pellar::test::FakePtr;
+
+namespace {
+
+constexpr int64_t kUnit = UT_SimpleCacheMgr::kUnitBytes;
+
+class UTSimpleCacheMgr : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FakePtr::s_type = 1;
+        Mgr()->Clear();
+    }
+    void TearDown() override
+    {
+        Mgr()->Clear();
+        if (UT_Cache* cache = UT_Cache::Existing())
+            cache->OnAppClosing();
+    }
+    static UT_SimpleCacheMgr* Mgr() { return UT_SimpleCacheMgr::Instance(); }
+
+    static std::unique_ptr<FakePtr> NewPtr(uint32_t size)
+    {
+        return std::make_unique<FakePtr>(new FakePayload(std::vector<uint8_t>(8, 1), size), size, true, false);
+    }
+    static void Use(const FakePtr& ptr)
+    {
+        UT_CacheablePtrRef<FakePayload> ref;
+        ptr.GetRef(ref, true);
+    }
+};
+
+TEST_F(UTSimpleCacheMgr, BudgetsCountWholeUnitsAndNeverLessThanOne)
+{
+    const struct
+    {
+        int64_t bytes;
+        int64_t units;
+    } cases[] = {{0, 1}, {kUnit, 1}, {2 * kUnit - 1, 1}, {2 * kUnit, 2}, {35 * kUnit / 10, 3}};
+    for (const auto& c : cases) {
+        Mgr()->SetMaximumMemoryUsage(1, c.bytes);
+        EXPECT_EQ(Mgr()->GetMaximumCost(1), c.units) << c.bytes;
+    }
+}
+
+TEST_F(UTSimpleCacheMgr, ATotalTooSmallToShareLeavesEveryTypeAtZeroAndRefusesEveryUse)
+{
+    for (int type : {1, 2, 3})
+        Mgr()->SetMaximumMemoryUsage(type, 1000);
+    auto ptr = NewPtr(10);
+    Use(*ptr);
+    EXPECT_TRUE(Mgr()->Contains(1, ptr->Id()));
+
+    Mgr()->SetMaximumTotalMemoryUsage(25 * kUnit / 10);
+    for (int type : {1, 2, 3}) {
+        EXPECT_EQ(Mgr()->GetMaximumCost(type), 0);
+        EXPECT_EQ(Mgr()->GetTotalCost(type), 0);
+    }
+    // Trimmed away, so it was swapped out; a new use is refused.
+    EXPECT_EQ(ptr->p()->m_writes, 1);
+    Use(*ptr);
+    EXPECT_FALSE(Mgr()->Contains(1, ptr->Id()));
+}
+
+TEST_F(UTSimpleCacheMgr, CostIsWholeUnitsOfThePayloadSizeAndAtLeastOne)
+{
+    Mgr()->SetMaximumMemoryUsage(1, 10 * kUnit);
+    auto small = NewPtr(kUnit - 1);
+    Use(*small);
+    EXPECT_EQ(Mgr()->GetTotalCost(1), 1);
+    auto large = NewPtr(35 * kUnit / 10);
+    Use(*large);
+    EXPECT_EQ(Mgr()->GetTotalCost(1), 4);
+    auto huge = NewPtr(11 * kUnit);
+    Use(*huge);
+    EXPECT_FALSE(Mgr()->Contains(1, huge->Id()));
+    EXPECT_EQ(Mgr()->GetTotalCost(1), 4);
+}
+
+TEST_F(UTSimpleCacheMgr, LeastRecentlyUsedGoesFirst)
+{
+    Mgr()->SetMaximumMemoryUsage(1, 2 * kUnit);
+    auto a = NewPtr(10), b = NewPtr(10), c = NewPtr(10);
+    FakePayload* pa = a->p();
+    FakePayload* pb = b->p();
+    Use(*a);
+    Use(*b);
+    Use(*c);
+    EXPECT_FALSE(Mgr()->Contains(1, a->Id()));
+    EXPECT_TRUE(pa->m_freed);
+    EXPECT_EQ(pa->m_writes, 1);
+    // Using A again brings it back and drops B.
+    Use(*a);
+    EXPECT_TRUE(Mgr()->Contains(1, a->Id()));
+    EXPECT_FALSE(Mgr()->Contains(1, b->Id()));
+    EXPECT_TRUE(pb->m_freed);
+    EXPECT_EQ(pa->m_loads, 1);
+}
+
+TEST_F(UTSimpleCacheMgr, RemovedDropsTheEntryOfTheFirstTypeHoldingIt)
+{
+    Mgr()->SetMaximumMemoryUsage(1, 5 * kUnit);
+    auto a = NewPtr(10);
+    Use(*a);
+    Mgr()->Removed(a->Id());
+    EXPECT_FALSE(Mgr()->Contains(1, a->Id()));
+    EXPECT_EQ(Mgr()->GetTotalCost(1), 0);
+}
+
+} // namespace
