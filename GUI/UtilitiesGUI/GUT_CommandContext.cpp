@@ -1,0 +1,23 @@
+#include "GUT_CommandContext.h"
+
+#include "AS_DopeSheetUpdateData.h"
+#include "CAnimationSetObj.h"
+#include "CDopeSheetObj.h"
+
+void GUT_CommandContext::Restore()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return;
+    const CDopeSheetObj* current = set->GetCurrentDopeSheet();
+    if (current && current->GetId() == m_sceneId)
+        return;
+    CDopeSheetObj* scene = set->GetDopeSheet(m_sceneId);
+    if (!scene)
+        return;
+    set->SetCurrentDopeSheet(scene);
+    AS_DopeSheetUpdateData notice;
+    notice.m_dopeSheet = scene;
+    notice.m_kind = AS_DopeSheetUpdateData::kCurrentSceneChanged;
+    set->GetDopeSheetNotifProxy().UpdateAllObserver(nullptr, notice);
+}
