@@ -2,7 +2,9 @@
 
 class CDopeSheetObj;
 
-// A scene notice. Kind 0: a scene was added; 1: a scene was removed; 5: a
+// A scene notice. It lives at the storage layer, beside the scene id, so
+// that the colour model below the scene model can follow scene notices.
+// Kind 0: a scene was added; 1: a scene was removed; 5: a
 // scene became the current scene.
 struct AS_DopeSheetUpdateData
 {

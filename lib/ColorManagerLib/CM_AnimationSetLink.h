@@ -1,0 +1,35 @@
+#pragma once
+
+#include "AS_DopeSheetId.h"
+
+class AS_DopeSheetObserverInterface;
+class CDopeSheetObj;
+class UT_UndoRedoManager;
+
+// What the colour model needs of the current animation set, which lives in
+// a library above it. The scene model installs a provider that answers for
+// `CAnimationSetObj::s_pAS`; while no project is open (or no provider is
+// installed) there is no current animation set.
+class CM_AnimationSetLink
+{
+public:
+    virtual UT_UndoRedoManager* GetUndoRedoManager() = 0;
+    // The animation set's scene notices.
+    virtual void AddSceneObserver(AS_DopeSheetObserverInterface* observer) = 0;
+    virtual void RemoveSceneObserver(AS_DopeSheetObserverInterface* observer) = 0;
+    // The id of a scene named by a scene notice.
+    virtual AS_DopeSheetId GetSceneId(const CDopeSheetObj* scene) const = 0;
+    // Makes `scene` current (with its notice) when it is not; what a command
+    // does before it runs from the undo or redo list.
+    virtual void RestoreScene(const AS_DopeSheetId& scene) = 0;
+
+protected:
+    ~CM_AnimationSetLink() = default;
+};
+
+using CM_AnimationSetProvider = CM_AnimationSetLink* (*)();
+
+// Returns the provider it replaces.
+CM_AnimationSetProvider CM_SetAnimationSetProvider(CM_AnimationSetProvider provider);
+// The current animation set; null when none.
+CM_AnimationSetLink* CM_CurrentAnimationSet();

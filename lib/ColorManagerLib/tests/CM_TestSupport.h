@@ -1,0 +1,108 @@
+#pragma once
+
+#include "UT_Config.h"
+#include "VS_Shader.h"
+
+#include <memory>
+
+namespace cmtest {
+
+// Shaders that draw nothing; counted so tests see the cache at work.
+class NullShader : public VS_TextureShader
+{
+public:
+    NullShader() { ++s_alive; }
+    ~NullShader() override { --s_alive; }
+    void SetTile(bool tile) override { m_tile = tile; }
+
+    bool m_tile = true;
+    static int s_alive;
+};
+
+class NullFramework : public VS_Framework
+{
+public:
+    VS_Shader* CreateGradientShader(CM_Color*) override { return new NullShader; }
+    VS_TextureShader* CreateTextureShader(const BM_Bitmap*) override { return new NullShader; }
+};
+
+// Installs a null framework and a product configuration with boolean key
+// 11 as asked, for the lifetime of the object.
+class ColorEnvironment
+{
+public:
+    explicit ColorEnvironment(bool allColours = false);
+    ~ColorEnvironment();
+
+private:
+    NullFramework m_framework;
+    VS_Framework* m_previous;
+};
+
+} // namespace cmtest
+
+#include "AS_DopeSheetUpdateData.h"
+#include "CM_AnimationSetLink.h"
+#include "CM_PaletteListData.h"
+#include "OB_Observable.h"
+#include "UT_UndoRedoManager.h"
+
+#include <map>
+#include <vector>
+
+namespace cmtest {
+
+// A current animation set for the colour model: a real undo manager, scene
+// notices and scenes known by id. Installed for the object's lifetime.
+class FakeAnimationSet : public CM_AnimationSetLink
+{
+public:
+    FakeAnimationSet();
+    ~FakeAnimationSet();
+
+    UT_UndoRedoManager* GetUndoRedoManager() override { return &m_undo; }
+    void AddSceneObserver(AS_DopeSheetObserverInterface* observer) override { m_notices.AddObserver(observer); }
+    void RemoveSceneObserver(AS_DopeSheetObserverInterface* observer) override { m_notices.RemoveObserver(observer); }
+    AS_DopeSheetId GetSceneId(const CDopeSheetObj* scene) const override;
+    void RestoreScene(const AS_DopeSheetId& scene) override { m_restored.push_back(scene); }
+
+    // Sends the scene notice of `kind` for scene `id`.
+    void SendSceneNotice(AS_DopeSheetUpdateData::enNotifKind kind, int32_t id);
+
+    UT_UndoRedoManager m_undo;
+    std::vector<int32_t> m_restored;
+
+private:
+    OB_Observable<AS_DopeSheetObserverInterface, AS_DopeSheetUpdateData,
+        &AS_DopeSheetObserverInterface::OnUpdateDopeSheetObj>
+        m_notices;
+    std::map<int32_t, int32_t> m_tokens;
+    CM_AnimationSetProvider m_previous;
+};
+
+// Records the palette list's notices.
+class NoticeRecorder : public CM_PaletteListObserverInterface
+{
+public:
+    struct Notice
+    {
+        int kind;
+        CM_ColorId_t paletteId;
+        CM_ColorId_t colorId;
+    };
+    void OnUpdatePaletteList(const CM_PaletteListData& data) override
+    {
+        m_notices.push_back({data.m_kind, data.m_paletteId, data.m_colorId});
+    }
+    std::vector<int> Kinds() const
+    {
+        std::vector<int> kinds;
+        for (const Notice& n : m_notices)
+            kinds.push_back(n.kind);
+        return kinds;
+    }
+
+    std::vector<Notice> m_notices;
+};
+
+} // namespace cmtest

@@ -1,0 +1,125 @@
+#include "UT_ColorConversion.h"
+
+#include <algorithm>
+
+namespace {
+
+uint32_t Channel(uint32_t packed, int shift)
+{
+    return (packed >> shift) & 0xFFu;
+}
+
+uint32_t Pack(uint32_t red, uint32_t green, uint32_t blue)
+{
+    return (red & 0xFFu) | (green & 0xFFu) << 8 | (blue & 0xFFu) << 16;
+}
+
+// Truncation toward zero, kept to 8 bits.
+uint32_t ToByte(float v)
+{
+    return static_cast<uint32_t>(static_cast<int32_t>(v)) & 0xFFu;
+}
+
+// Hue in degrees from the maximum channel; red wins ties with green and
+// blue, green wins a tie with blue.
+float Hue(float r, float g, float b, float max, float delta)
+{
+    float h;
+    if (r >= max)
+        h = (g - b) / delta;
+    else if (g >= max)
+        h = (b - r) / delta + 2.0f;
+    else
+        h = (r - g) / delta + 4.0f;
+    float hue = 60.0f * h;
+    if (hue < 0.0f)
+        hue += 360.0f;
+    return hue;
+}
+
+} // namespace
+
+void BlendColor(const uint32_t& base, const CM_Rgba& colour, uint32_t& result)
+{
+    const float a = static_cast<float>(colour.m_alpha);
+    const float ia = (255.0f - a) / 255.0f;
+    const float fa = a / 255.0f;
+    const auto mix = [&](int shift, uint8_t c) {
+        const int32_t under = static_cast<int32_t>(static_cast<float>(Channel(base, shift)) * ia);
+        const int32_t over = static_cast<int32_t>(static_cast<float>(c) * fa);
+        return static_cast<uint32_t>(under + over) & 0xFFu;
+    };
+    result = Pack(mix(0, colour.m_red), mix(8, colour.m_green), mix(16, colour.m_blue));
+}
+
+void HSVtoRGB(const HSV& hsv, uint32_t& result)
+{
+    constexpr float K = 255.99609375f;
+    const float d = hsv.hue / 60.0f;
+    const int32_t i = static_cast<int32_t>(d);
+    const float f = d - static_cast<float>(i);
+    const float s = hsv.saturation;
+    const float v = hsv.value;
+    const float V = v * K;
+    const float p = (1.0f - s) * v * K;
+    const float q = (1.0f - s * f) * v * K;
+    const float t = (1.0f - s * (1.0f - f)) * v * K;
+    switch (i) {
+    case 0:
+    case 6:
+        result = Pack(ToByte(V), ToByte(t), ToByte(p));
+        break;
+    case 1:
+        result = Pack(ToByte(q), ToByte(V), ToByte(p));
+        break;
+    case 2:
+        result = Pack(ToByte(p), ToByte(V), ToByte(t));
+        break;
+    case 3:
+        result = Pack(ToByte(p), ToByte(q), ToByte(V));
+        break;
+    case 4:
+        result = Pack(ToByte(t), ToByte(p), ToByte(V));
+        break;
+    case 5:
+        result = Pack(ToByte(V), ToByte(p), ToByte(q));
+        break;
+    default:
+        result = 0;
+        break;
+    }
+}
+
+void RGBtoHSV(uint32_t colour, HSV& result)
+{
+    const float r = static_cast<float>(Channel(colour, 0)) / 255.0f;
+    const float g = static_cast<float>(Channel(colour, 8)) / 255.0f;
+    const float b = static_cast<float>(Channel(colour, 16)) / 255.0f;
+    const float max = std::max({r, g, b});
+    const float min = std::min({r, g, b});
+    result.value = max;
+    result.saturation = max > 0.0f ? (max - min) / max : 0.0f;
+    if (result.saturation == 0.0f) {
+        result.hue = 0.0f;
+        return;
+    }
+    result.hue = Hue(r, g, b, max, max - min);
+}
+
+void RGBtoHLS(uint32_t colour, HLS& result)
+{
+    const float r = static_cast<float>(Channel(colour, 0)) / 255.0f;
+    const float g = static_cast<float>(Channel(colour, 8)) / 255.0f;
+    const float b = static_cast<float>(Channel(colour, 16)) / 255.0f;
+    const float max = std::max({r, g, b});
+    const float min = std::min({r, g, b});
+    result.lightness = (max + min) * 0.5f;
+    if (max == min) {
+        result.hue = 0.0f;
+        result.saturation = 0.0f;
+        return;
+    }
+    const float delta = max - min;
+    result.saturation = result.lightness <= 0.5f ? delta / (max + min) : delta / (2.0f - (max + min));
+    result.hue = Hue(r, g, b, max, delta);
+}
