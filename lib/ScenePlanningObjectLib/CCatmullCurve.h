@@ -1,0 +1,55 @@
+#pragma once
+
+#include "C3DFunction.h"
+#include "CCatmullPoint.h"
+
+class CFunctionBase;
+class CFunctionBox;
+
+// The motion path of pegs and cameras: a Kochanek-Bartels spline through
+// its keys, timed separately. Keys locked in time fix when the path passes
+// them; between them the path advances along its arc length as the linked
+// velocity curve (0 to 100 percent) dictates.
+class CCatmullCurve : public C3DFunction
+{
+public:
+    CCatmullCurve();
+    CCatmullCurve(const C3DPoint& defaultValue, CFunctionBox* velocity);
+    CCatmullCurve(const C3DPoint& defaultValue, int16_t frame, const C3DPoint& position, CFunctionBox* velocity);
+    CCatmullCurve(const C3DPoint& defaultValue, int16_t frame0, const C3DPoint& position0, int16_t frame1,
+        const C3DPoint& position1, CFunctionBox* velocity, bool depthLocked);
+
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
+
+    C3DFunction* Duplicate(bool withKeys) const override;
+    void MakeCopy(const C3DFunction* other) override;
+    C3DPoint ValueAt(double frame, bool unused = false, C3DPoint* before = nullptr, C3DPoint* after = nullptr) override;
+    void DiscretizeCurve(bool force) override;
+    bool AddPoint(bool constant, const C3DPoint& position, double frame, int16_t& number, bool lockedInTime,
+        bool checkDistance, double tolerance) override;
+    void MovePoint(int16_t number, const C3DPoint& position, double& frame) override;
+    void MakeCopyFromPoints(const std::vector<C3DPoint>& points, int start, int count, CFunctionBox* velocity) override;
+    C3DFunctionPoint* MakeNewPointObject() const override { return new CCatmullPoint; }
+
+    // The holder of the velocity curve; not owned and not stored.
+    void SetVelocity(CFunctionBox* velocity) { m_velocity = velocity; }
+    CFunctionBase* GetVelocity() const;
+    CFunctionBox* GetVelocityBox() const { return m_velocity; }
+    void SetConstantZ(bool on);
+    bool IsConstantZ() const { return m_constantZ; }
+    void SetConstantInterval(int16_t number, double unused, bool constant);
+    // False when a key sits exactly at `frame`; else `at` is the index of
+    // the first key after it (or the key count).
+    bool IsOKToAddPoint(const C3DPoint& position, double frame, int& at) const;
+    void AddNewCurvePoint(double x, double y, double z, bool constant);
+    // Re-times the samples and builds one frame point per frame.
+    void ApplyVelocity(const std::vector<uint32_t>& ends);
+
+private:
+    // Appends the samples of the segment from key e to key g.
+    void SampleSegment(int e, int g);
+
+    CFunctionBox* m_velocity = nullptr;
+    bool m_constantZ = false;
+};

@@ -1,0 +1,330 @@
+#include "CFunctionBase.h"
+
+#include "CDiscretizedCurve.h"
+#include "CPersistentStore.h"
+#include "SPO_ScenePreferences.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+
+CFunctionBase::CFunctionBase(float defaultValue)
+    : m_defaultValue(defaultValue)
+{ }
+
+CFunctionBase::~CFunctionBase() = default;
+
+void CFunctionBase::Load(CPersistentStore& store)
+{
+    clearAllPoints();
+    LoadPointList(store);
+    if (store.GetFileVersion() >= 54) {
+        float value = 0.0f;
+        store >> value;
+        if (!std::isfinite(value))
+            store.ThrowUnexpectedData();
+        m_defaultValue = value;
+    }
+}
+
+void CFunctionBase::Store(CPersistentStore& store) const
+{
+    store << static_cast<uint32_t>(m_points.size());
+    for (const auto& key : m_points)
+        key->Store(store);
+    store << m_defaultValue;
+}
+
+void CFunctionBase::LoadPointList(CPersistentStore& store)
+{
+    int32_t count = 0;
+    store >> count;
+    if (count < 0 || count > kMaxKeys)
+        store.ThrowUnexpectedData();
+    // The smallest key record: two floats and two 16-bit fields.
+    store.RequireRemaining(static_cast<uint64_t>(count) * 12u);
+    PointList loaded;
+    loaded.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        std::unique_ptr<CFunctionPoint> key(MakeNewPointObject());
+        if (!key)
+            store.ThrowUnexpectedData();
+        key->Load(store);
+        loaded.push_back(std::move(key));
+    }
+    m_points = std::move(loaded);
+    RepairLoadedKeys(store);
+}
+
+void CFunctionBase::RepairLoadedKeys(CPersistentStore& store)
+{
+    for (const auto& key : m_points) {
+        if (std::fabs(key->GetFrame()) > kMaxFrame)
+            store.ThrowUnexpectedData();
+    }
+    const auto byFrame = [](const auto& a, const auto& b) { return a->GetFrame() < b->GetFrame(); };
+    const auto sameFrame = [](const auto& a, const auto& b) { return a->GetFrame() == b->GetFrame(); };
+    bool repaired = false;
+    if (!std::is_sorted(m_points.begin(), m_points.end(), byFrame)) {
+        std::stable_sort(m_points.begin(), m_points.end(), byFrame);
+        repaired = true;
+    }
+    const auto end = std::unique(m_points.begin(), m_points.end(), sameFrame);
+    if (end != m_points.end()) {
+        m_points.erase(end, m_points.end());
+        repaired = true;
+    }
+    bool numbered = true;
+    for (int i = 0; i < KeyCount(); ++i)
+        numbered = numbered && KeyAt(i)->GetPointNumber() == i;
+    if (repaired || !numbered) {
+        qWarning("Curve record repaired: keys out of order, on one frame or misnumbered");
+        Resequence();
+    }
+}
+
+int32_t CFunctionBase::GetSize() const
+{
+    int32_t size = 24;
+    for (const auto& key : m_points)
+        size += key->GetSize();
+    return size;
+}
+
+int32_t CFunctionBase::GetDuration() const
+{
+    if (m_points.empty())
+        return 0;
+    return static_cast<int32_t>(m_points.back()->GetFrame()) + 1;
+}
+
+CFunctionPoint* CFunctionBase::GetKeyPoint(int16_t number) const
+{
+    const auto it = std::lower_bound(
+        m_points.begin(), m_points.end(), number, [](const auto& key, int16_t n) { return key->GetPointNumber() < n; });
+    if (it != m_points.end() && (*it)->GetPointNumber() == number)
+        return it->get();
+    // A list whose numbers are not yet in step (a pasted range before its
+    // owner resequences) is searched by walking.
+    const int index = IndexOfNumber(number);
+    return index >= 0 ? KeyAt(index) : nullptr;
+}
+
+CFunctionPoint* CFunctionBase::GetFunctionPoint(int16_t)
+{
+    return nullptr;
+}
+
+int CFunctionBase::IndexOfNumber(int16_t number) const
+{
+    for (int i = 0; i < KeyCount(); ++i) {
+        if (KeyAt(i)->GetPointNumber() == number)
+            return i;
+    }
+    return -1;
+}
+
+int CFunctionBase::LowerBound(double frame) const
+{
+    const auto it = std::lower_bound(
+        m_points.begin(), m_points.end(), frame, [](const auto& key, double f) { return key->GetFrame() < f; });
+    return static_cast<int>(it - m_points.begin());
+}
+
+double CFunctionBase::ValueAt(double frame) const
+{
+    const int n = KeyCount();
+    if (n == 0)
+        return m_defaultValue;
+    if (frame <= KeyAt(0)->GetFrame())
+        return KeyAt(0)->GetValue();
+    if (frame >= KeyAt(n - 1)->GetFrame())
+        return KeyAt(n - 1)->GetValue();
+    int lo = 0;
+    int hi = n - 1;
+    while (lo < hi - 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (frame > KeyAt(mid)->GetFrame())
+            lo = mid;
+        else
+            hi = mid;
+    }
+    if (frame == KeyAt(hi)->GetFrame())
+        return KeyAt(hi)->GetValue();
+    if (KeyAt(lo)->IsConstantKeyFrame())
+        return KeyAt(lo)->GetValue();
+    return CurveValue(lo, hi, frame);
+}
+
+double CFunctionBase::FrameFromValue(CDiscretizedCurve& samples, double value, double fromFrame) const
+{
+    if (samples.GetCurveLength() == 0)
+        DiscretizeCurve(samples, kFrameFromValueSamples);
+    const int count = samples.GetCurveLength();
+    CCurvePoint p;
+    CCurvePoint q;
+    if (count == 0)
+        return -1.0;
+    if (count == 1) {
+        samples.GetCurvePoint(0, p);
+        return p.GetValue() == value ? p.GetFrame() : -1.0;
+    }
+    int start = 0;
+    if (fromFrame != 0.0) {
+        int lo = 0;
+        int hi = count - 1;
+        while (lo < hi - 1) {
+            const int mid = (lo + hi) / 2;
+            samples.GetCurvePoint(mid, p);
+            if (fromFrame > p.GetFrame())
+                lo = mid;
+            else
+                hi = mid;
+        }
+        start = lo;
+    }
+    for (int i = start; i < count - 1; ++i) {
+        samples.GetCurvePoint(i, p);
+        samples.GetCurvePoint(i + 1, q);
+        if (!(std::min(p.GetValue(), q.GetValue()) <= value && value <= std::max(p.GetValue(), q.GetValue())))
+            continue;
+        C2DPoint low = p.point;
+        C2DPoint high = q.point;
+        // The curve is evaluated where the midpoint lies, so a leading sample
+        // before the first key or one sample per key still refines on the
+        // right segment.
+        for (int r = 0; r < 3; ++r) {
+            const double m = (low.GetEW() + high.GetEW()) * 0.5;
+            const double c = ValueAt(m);
+            if (value >= c)
+                low.SetPoint(m, c);
+            else
+                high.SetPoint(m, c);
+        }
+        if (low.GetNS() == high.GetNS())
+            return low.GetEW();
+        const double t = (value - low.GetNS()) / (high.GetNS() - low.GetNS());
+        return low.GetEW() + t * (high.GetEW() - low.GetEW());
+    }
+    return -1.0;
+}
+
+CFunctionPoint* CFunctionBase::GetSegmentKeyPoint(double frame) const
+{
+    if (frame < 0.0)
+        return nullptr;
+    const int index = LowerBound(frame);
+    if (index >= KeyCount())
+        return nullptr;
+    if (KeyAt(index)->GetFrame() == frame)
+        return KeyAt(index);
+    return index == 0 ? nullptr : KeyAt(index - 1);
+}
+
+int16_t CFunctionBase::GetKeyPointNumber(double frame) const
+{
+    const int index = LowerBound(frame);
+    if (index < KeyCount() && KeyAt(index)->GetFrame() == frame)
+        return static_cast<int16_t>(index);
+    return -1;
+}
+
+bool CFunctionBase::IsKeyPoint(double frame) const
+{
+    return GetKeyPointNumber(frame) >= 0;
+}
+
+void CFunctionBase::OffsetFunction(double delta)
+{
+    for (const auto& key : m_points)
+        key->SetValue(key->GetValue() + delta);
+}
+
+int16_t CFunctionBase::MakeKeyPoint(int frame, double value, bool skipIfClose, double tolerance, bool keepShape)
+{
+    if (!IsKeyPoint(frame)) {
+        const double current = ValueAt(frame);
+        if (skipIfClose && std::fabs(current - value) < tolerance)
+            return -1;
+        AddPoint(SPO_ScenePreferences::UseLinearSpline(),
+            SPO_ScenePreferences::CreateConstantKeyFrame() && CanCreateConstantKeyFrame(), frame, current, keepShape);
+    }
+    const int16_t n = GetKeyPointNumber(frame);
+    if (n >= 0) {
+        double frameOut = 0.0;
+        MovePoint(n, value, frameOut);
+    }
+    return n;
+}
+
+int16_t CFunctionBase::DuplicatePoint(int fromFrame, int toFrame, bool keyFromFrame)
+{
+    double v = ValueAt(fromFrame);
+    const bool linear = SPO_ScenePreferences::UseLinearSpline();
+    bool constant = SPO_ScenePreferences::CreateConstantKeyFrame() && CanCreateConstantKeyFrame();
+    if (keyFromFrame && !IsKeyPoint(fromFrame))
+        AddPoint(linear, constant, fromFrame, v, true);
+    const int16_t from = GetKeyPointNumber(fromFrame);
+    if (from >= 0)
+        constant = KeyAt(from)->IsConstantKeyFrame();
+    const int16_t to = GetKeyPointNumber(toFrame);
+    if (to >= 0)
+        KeyAt(to)->SetConstantKeyFrame(constant);
+    else
+        AddPoint(linear, constant, toFrame, ValueAt(toFrame), false);
+    const int16_t n = GetKeyPointNumber(toFrame);
+    if (n >= 0) {
+        double frameOut = 0.0;
+        MovePoint(n, v, frameOut);
+    }
+    return n;
+}
+
+void CFunctionBase::MakeCopyFromValues(std::vector<double>&, int, int, bool) { }
+
+C2DPoint CFunctionBase::GetTangentAtFrame(int, int, double) const
+{
+    return {};
+}
+
+bool CFunctionBase::ClearKeyPoint(double frame)
+{
+    const int16_t n = GetKeyPointNumber(frame);
+    if (n < 0)
+        return false;
+    RemovePoint(KeyAt(n)->GetPointNumber());
+    return true;
+}
+
+void CFunctionBase::Resequence()
+{
+    for (int i = 0; i < KeyCount(); ++i) {
+        CFunctionPoint* key = KeyAt(i);
+        key->SetPointNumber(static_cast<int16_t>(i));
+        key->SetLeftControlPointID(static_cast<int16_t>(2 * i));
+        key->SetRightControlPointID(static_cast<int16_t>(2 * i + 1));
+    }
+}
+
+void CFunctionBase::clearAllPoints()
+{
+    m_points.clear();
+}
+
+void CFunctionBase::ConvertKeysFrom(const CFunctionBase& source)
+{
+    clearAllPoints();
+    for (const auto& key : source.GetPointList()) {
+        std::unique_ptr<CFunctionPoint> copy(MakeNewPointObject());
+        copy->Convert(*key);
+        m_points.push_back(std::move(copy));
+    }
+}
+
+void CFunctionBase::RemoveKeyAndRenumber(int index)
+{
+    m_points.erase(m_points.begin() + index);
+    for (int i = index; i < KeyCount(); ++i)
+        KeyAt(i)->SetPointNumber(static_cast<int16_t>(KeyAt(i)->GetPointNumber() - 1));
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "C2DPoint.h"
+#include "CFunctionPoint.h"
+#include "CPersistentObjBase.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CDiscretizedCurve;
+class CPersistentStore;
+class CUIControlPoint;
+
+// A one-dimensional parameter curve: a number for every frame (a rotation,
+// a scale, an effect channel, a peg's velocity). Keys are kept sorted by
+// frame with no two keys on one frame; after Resequence key i has point
+// number i and handle ids 2i and 2i + 1.
+class CFunctionBase : public CPersistentObjBase
+{
+public:
+    // How the opposite handle of a key follows a dragged one.
+    enum enPointMode : int16_t
+    {
+        G0 = 0,
+        G1 = 1,
+        C1 = 2
+    };
+
+    using PointList = std::vector<std::unique_ptr<CFunctionPoint>>;
+
+    // The widest frame a stored key may carry: beyond it per-frame work
+    // (sampling, re-timing) would be unbounded.
+    static constexpr double kMaxFrame = 1048576.0;
+    // Point numbers are 16-bit.
+    static constexpr int32_t kMaxKeys = 32767;
+    // Samples per key segment of the inverse lookup.
+    static constexpr int kFrameFromValueSamples = 35;
+
+    explicit CFunctionBase(float defaultValue);
+    ~CFunctionBase() override;
+    CFunctionBase(const CFunctionBase&) = delete;
+    CFunctionBase& operator=(const CFunctionBase&) = delete;
+
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
+
+    virtual int32_t GetSize() const;
+    virtual int32_t GetDuration() const;
+    virtual bool ChangeDuration(int16_t duration, bool scale, bool stretch, bool atStart);
+    virtual bool AllowReshape() const = 0;
+    virtual void Reshape(int16_t kind) = 0;
+    virtual void ReshapeOneSegment(int16_t number, int16_t kind) = 0;
+    virtual void ReshapeConstant(double value) = 0;
+    virtual void ReshapeConstantOneSegment(int16_t number, double value) = 0;
+    virtual CUIControlPoint* GetControlPoint(int16_t id) = 0;
+    virtual CFunctionPoint* GetKeyPoint(int16_t number) const;
+    virtual C2DPoint MoveControlPoint(int16_t id, enPointMode mode, double frame, double value) = 0;
+    virtual int16_t GetControlPointID(double frame, double value) = 0;
+    virtual void AddPoint(bool linear, bool constant, double frame, double value, bool keepShape) = 0;
+    virtual void RemovePoint(int16_t number) = 0;
+    virtual CFunctionPoint* GetFunctionPoint(int16_t number);
+    // A new curve of the same kind; the caller owns it.
+    virtual CFunctionBase* Duplicate(bool copyKeys) const = 0;
+    virtual void MakeCopy(const CFunctionBase* source, bool copyKeys) = 0;
+    virtual double ValueAt(double frame) const;
+    virtual double FrameFromValue(CDiscretizedCurve& samples, double value, double fromFrame) const;
+    virtual void DiscretizeCurve(CDiscretizedCurve& samples, double samplesPerSegment) const = 0;
+    virtual void AddNewCurvePoint(CDiscretizedCurve& samples, double frame, double value, bool constant) const = 0;
+    virtual double CurveValue(int i, int j, double frame) const = 0;
+    virtual void MovePoint(int16_t number, double& value, double& frame) = 0;
+    virtual void SetConstantKeyFrame(int16_t number, bool on) = 0;
+    virtual CFunctionPoint* GetSegmentKeyPoint(double frame) const;
+    virtual int16_t GetKeyPointNumber(double frame) const;
+    virtual bool IsKeyPoint(double frame) const;
+    virtual const PointList& GetPointList() const { return m_points; }
+    virtual PointList& GetPointList() { return m_points; }
+    virtual void LoadPointList(CPersistentStore& store);
+    virtual CFunctionPoint* MakeNewPointObject() const = 0;
+    virtual void OffsetFunction(double delta);
+    virtual int16_t DuplicatePoint(int fromFrame, int toFrame, bool keyFromFrame);
+    virtual int16_t MakeKeyPoint(int frame, double value, bool skipIfClose, double tolerance, bool keepShape);
+    virtual void MakeCopyFromValues(std::vector<double>& values, int firstFrame, int count, bool linear);
+    virtual C2DPoint GetTangentAtFrame(int i, int j, double frame) const;
+
+    bool ClearKeyPoint(double frame);
+    void Resequence();
+    void clearAllPoints();
+
+    float getDefaultValue() const { return m_defaultValue; }
+    void setDefaultValue(float value) { m_defaultValue = value; }
+    void SetNeverCreateConstantKeyFrame(bool never) { m_neverCreateConstant = never; }
+    bool CanCreateConstantKeyFrame() const { return !m_neverCreateConstant; }
+
+    // Re-timing of whole key ranges and velocity normalisation.
+    bool StretchDuration(int16_t duration);
+    bool ExtendDuration(int16_t duration, bool atStart);
+    bool ExtendDurationAndScale(int16_t duration, bool atStart);
+    void OffsetPoints(int fromFrame, int delta);
+    int32_t ClearPoints(int fromFrame, int count);
+    void shiftAllKeyFrames(int delta);
+    void InsertFunctionRange(const CFunctionBase* source, int sourceStart, int count, int destinationStart,
+        bool addEndKeys, bool insert, float valueDelta, float valueScale);
+    C2DPoint GetTangentAtFrame(double frame) const;
+    void FixFunctionEnds(int duration, bool apply);
+    void FixVelocityScale();
+    void mapImage(double low, double high);
+
+    static void FixAdjacentControlPoint(CFunctionPoint* before, CFunctionPoint* after);
+    static void ScalePoint(CFunctionPoint& key, double anchor, double factor);
+    static void ScalePoint(CUIControlPoint& handle, double anchor, double factor);
+    static void clacNewVelocityHandle(CUIControlPoint& handle, const C2DPoint& oldStart, const C2DPoint& oldEnd,
+        const C2DPoint& newStart, const C2DPoint& newEnd);
+
+    // Index of the first key whose frame is not less than `frame`.
+    int LowerBound(double frame) const;
+
+protected:
+    int KeyCount() const { return static_cast<int>(m_points.size()); }
+    CFunctionPoint* KeyAt(int index) const { return m_points[static_cast<size_t>(index)].get(); }
+    // Index of the key with that point number (walk), or -1.
+    int IndexOfNumber(int16_t number) const;
+
+    // Copies frame, value, mode, number, reserved and constant flag of each
+    // source key into new keys of this curve's kind.
+    void ConvertKeysFrom(const CFunctionBase& source);
+    // Removes the key at `index`, renumbering the later keys down by one.
+    void RemoveKeyAndRenumber(int index);
+
+    PointList m_points;
+    bool m_neverCreateConstant = false;
+    float m_defaultValue = 0.0f;
+
+private:
+    // Keeps the loaded key list usable whatever the file held.
+    void RepairLoadedKeys(CPersistentStore& store);
+};

@@ -1,0 +1,17 @@
+#include "CUIControlPoint.h"
+
+#include "CPersistentStore.h"
+
+CUIControlPoint::~CUIControlPoint() = default;
+
+void CUIControlPoint::Load(CPersistentStore& store)
+{
+    m_point.Load(store);
+    store >> m_id;
+}
+
+void CUIControlPoint::Store(CPersistentStore& store) const
+{
+    m_point.Store(store);
+    store << m_id;
+}

@@ -1,0 +1,32 @@
+#include "SPO_ScenePreferences.h"
+
+#include "PR_Preferences.h"
+
+namespace SPO_ScenePreferences {
+
+bool CreateConstantKeyFrame()
+{
+    return PR_Preferences::GetInstance().m_createConstantKeyFrame;
+}
+
+bool UseLinearSpline()
+{
+    return PR_Preferences::GetInstance().m_useLinearSpline;
+}
+
+float Tension()
+{
+    return PR_Preferences::GetInstance().m_tension;
+}
+
+float Continuity()
+{
+    return PR_Preferences::GetInstance().m_continuity;
+}
+
+float Bias()
+{
+    return PR_Preferences::GetInstance().m_bias;
+}
+
+} // namespace SPO_ScenePreferences

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "CFunctionBase.h"
+#include "CPersistentStore.h"
+#include "DB_MemFile.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace spo_test {
+
+// Writes with `write` into a memory file, then reads it back with `read`
+// from a store claiming `version`.
+inline void RoundTrip(const std::function<void(CPersistentStore&)>& write,
+    const std::function<void(CPersistentStore&)>& read, int32_t version = CPersistentStore::kCurrentVersion)
+{
+    DB_MemFile file;
+    {
+        CPersistentStore out(file, true);
+        write(out);
+    }
+    file.Reset();
+    CPersistentStore in(file, true);
+    in.SetFileVersion(version);
+    read(in);
+}
+
+} // namespace spo_test
