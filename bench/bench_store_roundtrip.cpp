@@ -50,90 +50,73 @@ const std::vector<QString>& QStrings()
     return strings;
 }
 
-void BM_Store_Int32(benchmark::State& state)
+// Writes kNumbers values, valueOf(0) .. valueOf(kNumbers - 1), then reads
+// them back and sums them.
+template <class Value, class Sum, class ValueOf> void StoreRoundTrip(benchmark::State& state, ValueOf valueOf)
 {
     for (auto _ : state) {
         DB_MemFile file;
         CPersistentStore out(file, true);
         for (int32_t i = 0; i < kNumbers; ++i)
-            out << i;
+            out << valueOf(i);
         CPersistentStore in(file, true);
-        int64_t sum = 0;
+        Sum sum = 0;
         for (int i = 0; i < kNumbers; ++i) {
-            int32_t v;
+            Value v;
             in >> v;
             sum += v;
         }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kNumbers);
+}
+
+// The same work through QDataStream over a QBuffer.
+template <class Value, class Sum, class ValueOf> void QDataStreamRoundTrip(benchmark::State& state, ValueOf valueOf)
+{
+    for (auto _ : state) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        QDataStream out(&buffer);
+        out.setByteOrder(QDataStream::LittleEndian);
+        for (int32_t i = 0; i < kNumbers; ++i)
+            out << valueOf(i);
+        buffer.seek(0);
+        QDataStream in(&buffer);
+        in.setByteOrder(QDataStream::LittleEndian);
+        Sum sum = 0;
+        for (int i = 0; i < kNumbers; ++i) {
+            Value v;
+            in >> v;
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kNumbers);
+}
+
+constexpr auto Int32Of = [](int32_t i) { return i; };
+constexpr auto DoubleOf = [](int32_t i) { return i * 0.5; };
+
+void BM_Store_Int32(benchmark::State& state)
+{
+    StoreRoundTrip<int32_t, int64_t>(state, Int32Of);
 }
 
 void BM_QDataStream_Int32(benchmark::State& state)
 {
-    for (auto _ : state) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadWrite);
-        QDataStream out(&buffer);
-        out.setByteOrder(QDataStream::LittleEndian);
-        for (int32_t i = 0; i < kNumbers; ++i)
-            out << i;
-        buffer.seek(0);
-        QDataStream in(&buffer);
-        in.setByteOrder(QDataStream::LittleEndian);
-        int64_t sum = 0;
-        for (int i = 0; i < kNumbers; ++i) {
-            qint32 v;
-            in >> v;
-            sum += v;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kNumbers);
+    QDataStreamRoundTrip<qint32, int64_t>(state, Int32Of);
 }
 
 void BM_Store_Double(benchmark::State& state)
 {
-    for (auto _ : state) {
-        DB_MemFile file;
-        CPersistentStore out(file, true);
-        for (int i = 0; i < kNumbers; ++i)
-            out << i * 0.5;
-        CPersistentStore in(file, true);
-        double sum = 0;
-        for (int i = 0; i < kNumbers; ++i) {
-            double v;
-            in >> v;
-            sum += v;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kNumbers);
+    StoreRoundTrip<double, double>(state, DoubleOf);
 }
 
 void BM_QDataStream_Double(benchmark::State& state)
 {
-    for (auto _ : state) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadWrite);
-        QDataStream out(&buffer);
-        out.setByteOrder(QDataStream::LittleEndian);
-        for (int i = 0; i < kNumbers; ++i)
-            out << i * 0.5;
-        buffer.seek(0);
-        QDataStream in(&buffer);
-        in.setByteOrder(QDataStream::LittleEndian);
-        double sum = 0;
-        for (int i = 0; i < kNumbers; ++i) {
-            double v;
-            in >> v;
-            sum += v;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kNumbers);
+    QDataStreamRoundTrip<double, double>(state, DoubleOf);
 }
 
 void BM_Store_String16(benchmark::State& state)

@@ -107,8 +107,7 @@ CFunctionPoint* CFunctionBase::GetKeyPoint(int16_t number) const
         return it->get();
     // A list whose numbers are not yet in step (a pasted range before its
     // owner resequences) is searched by walking.
-    const int index = IndexOfNumber(number);
-    return index >= 0 ? KeyAt(index) : nullptr;
+    return KeyWithNumber(number);
 }
 
 CFunctionPoint* CFunctionBase::GetFunctionPoint(int16_t)
@@ -123,6 +122,20 @@ int CFunctionBase::IndexOfNumber(int16_t number) const
             return i;
     }
     return -1;
+}
+
+int CFunctionBase::IndexOfNumberInRange(int16_t number) const
+{
+    const int n = KeyCount();
+    if (n == 0 || number < KeyAt(0)->GetPointNumber() || number > KeyAt(n - 1)->GetPointNumber())
+        return -1;
+    return IndexOfNumber(number);
+}
+
+CFunctionPoint* CFunctionBase::KeyWithNumber(int16_t number) const
+{
+    const int index = IndexOfNumber(number);
+    return index >= 0 ? KeyAt(index) : nullptr;
 }
 
 int CFunctionBase::LowerBound(double frame) const
@@ -327,4 +340,30 @@ void CFunctionBase::RemoveKeyAndRenumber(int index)
     m_points.erase(m_points.begin() + index);
     for (int i = index; i < KeyCount(); ++i)
         KeyAt(i)->SetPointNumber(static_cast<int16_t>(KeyAt(i)->GetPointNumber() - 1));
+}
+
+void CFunctionBase::RemoveKeyWithNumber(int16_t number)
+{
+    const int index = IndexOfNumberInRange(number);
+    if (index >= 0)
+        RemoveKeyAndRenumber(index);
+}
+
+void CFunctionBase::MoveKeyValue(int16_t number, double& value, double& frame)
+{
+    if (CFunctionPoint* key = GetFunctionPoint(number)) {
+        key->SetValue(value);
+        frame = key->GetFrame();
+    }
+}
+
+bool CFunctionBase::CopyConvertedFrom(const CFunctionBase* source, bool copyKeys)
+{
+    clearAllPoints();
+    if (!copyKeys || !source)
+        return false;
+    ConvertKeysFrom(*source);
+    m_neverCreateConstant = !source->CanCreateConstantKeyFrame();
+    m_defaultValue = source->getDefaultValue();
+    return true;
 }

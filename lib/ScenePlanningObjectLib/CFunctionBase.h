@@ -120,12 +120,26 @@ protected:
     CFunctionPoint* KeyAt(int index) const { return m_points[static_cast<size_t>(index)].get(); }
     // Index of the key with that point number (walk), or -1.
     int IndexOfNumber(int16_t number) const;
+    // As IndexOfNumber, but -1 at once for a number outside the first and
+    // last keys' numbers.
+    int IndexOfNumberInRange(int16_t number) const;
+    // The key with that point number (walk), or null.
+    CFunctionPoint* KeyWithNumber(int16_t number) const;
 
     // Copies frame, value, mode, number, reserved and constant flag of each
     // source key into new keys of this curve's kind.
     void ConvertKeysFrom(const CFunctionBase& source);
     // Removes the key at `index`, renumbering the later keys down by one.
     void RemoveKeyAndRenumber(int index);
+    // RemovePoint of curves whose keys carry no handle ids.
+    void RemoveKeyWithNumber(int16_t number);
+    // MovePoint of curves whose keys carry no handles: the key found by
+    // GetFunctionPoint takes `value` and gives back its frame.
+    void MoveKeyValue(int16_t number, double& value, double& frame);
+    // MakeCopy through ConvertKeysFrom: clears the keys and, when asked and
+    // given a source, takes its keys, constant-key rule and default value.
+    // False when nothing was copied.
+    bool CopyConvertedFrom(const CFunctionBase* source, bool copyKeys);
 
     PointList m_points;
     bool m_neverCreateConstant = false;

@@ -80,26 +80,17 @@ void CInterpolation::AddPoint(bool, bool constant, double frame, double value, b
 
 void CInterpolation::RemovePoint(int16_t number)
 {
-    const int n = KeyCount();
-    if (n == 0 || number < KeyAt(0)->GetPointNumber() || number > KeyAt(n - 1)->GetPointNumber())
-        return;
-    const int index = IndexOfNumber(number);
-    if (index >= 0)
-        RemoveKeyAndRenumber(index);
+    RemoveKeyWithNumber(number);
 }
 
 CFunctionPoint* CInterpolation::GetFunctionPoint(int16_t number)
 {
-    const int index = IndexOfNumber(number);
-    return index >= 0 ? KeyAt(index) : nullptr;
+    return KeyWithNumber(number);
 }
 
 void CInterpolation::MovePoint(int16_t number, double& value, double& frame)
 {
-    if (CFunctionPoint* key = GetFunctionPoint(number)) {
-        key->SetValue(value);
-        frame = key->GetFrame();
-    }
+    MoveKeyValue(number, value, frame);
 }
 
 void CInterpolation::SetConstantKeyFrame(int16_t number, bool on)
@@ -117,12 +108,7 @@ CFunctionBase* CInterpolation::Duplicate(bool copyKeys) const
 
 void CInterpolation::MakeCopy(const CFunctionBase* source, bool copyKeys)
 {
-    clearAllPoints();
-    if (!copyKeys || !source)
-        return;
-    ConvertKeysFrom(*source);
-    m_neverCreateConstant = !source->CanCreateConstantKeyFrame();
-    m_defaultValue = source->getDefaultValue();
+    CopyConvertedFrom(source, copyKeys);
 }
 
 void CInterpolation::Convert(const CFunctionBase& source)

@@ -339,10 +339,7 @@ void CSpline::AddPoint(bool linear, bool constant, double frame, double value, b
 
 void CSpline::RemovePoint(int16_t number)
 {
-    const int n = KeyCount();
-    if (n == 0 || number < KeyAt(0)->GetPointNumber() || number > KeyAt(n - 1)->GetPointNumber())
-        return;
-    const int index = IndexOfNumber(number);
+    const int index = IndexOfNumberInRange(number);
     if (index < 0)
         return;
     m_points.erase(m_points.begin() + index);

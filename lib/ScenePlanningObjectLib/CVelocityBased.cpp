@@ -101,26 +101,17 @@ void CVelocityBased::AddPoint(bool, bool constant, double frame, double value, b
 
 void CVelocityBased::RemovePoint(int16_t number)
 {
-    const int n = KeyCount();
-    if (n == 0 || number < KeyAt(0)->GetPointNumber() || number > KeyAt(n - 1)->GetPointNumber())
-        return;
-    const int index = IndexOfNumber(number);
-    if (index >= 0)
-        RemoveKeyAndRenumber(index);
+    RemoveKeyWithNumber(number);
 }
 
 CFunctionPoint* CVelocityBased::GetFunctionPoint(int16_t number)
 {
-    const int index = IndexOfNumber(number);
-    return index >= 0 ? KeyAt(index) : nullptr;
+    return KeyWithNumber(number);
 }
 
 void CVelocityBased::MovePoint(int16_t number, double& value, double& frame)
 {
-    if (CFunctionPoint* key = GetFunctionPoint(number)) {
-        key->SetValue(value);
-        frame = key->GetFrame();
-    }
+    MoveKeyValue(number, value, frame);
 }
 
 void CVelocityBased::SetConstantKeyFrame(int16_t number, bool on)
@@ -161,14 +152,10 @@ CFunctionBase* CVelocityBased::Duplicate(bool copyKeys) const
 
 void CVelocityBased::MakeCopy(const CFunctionBase* source, bool copyKeys)
 {
-    clearAllPoints();
-    if (!copyKeys || !source)
+    if (!CopyConvertedFrom(source, copyKeys))
         return;
-    ConvertKeysFrom(*source);
-    m_neverCreateConstant = !source->CanCreateConstantKeyFrame();
     if (const auto* velocity = dynamic_cast<const CVelocityBased*>(source))
         m_reference = velocity->m_reference;
-    m_defaultValue = source->getDefaultValue();
 }
 
 void CVelocityBased::Convert(const CFunctionBase& source)

@@ -1,6 +1,5 @@
 #include "DB_CopyObject.h"
 #include "CPersistentStore.h"
-#include "CPersistentType.h"
 #include "DB_Exception.h"
 #include "DB_TestSupport.h"
 #include "DB_UtilitiesStream.h"
@@ -11,30 +10,6 @@
 using namespace dbtest;
 
 namespace {
-
-// Remembers the colour context it was copied through.
-class ContextValue : public TestValue
-{
-public:
-    void Load(CPersistentStore& store) override
-    {
-        TestValue::Load(store);
-        m_scene = store.GetDopeSheetId();
-        m_palettes = store.GetPalettes();
-        m_selfContained = store.IsStream1File();
-    }
-    int32_t m_scene = -2;
-    CM_PaletteList* m_palettes = nullptr;
-    bool m_selfContained = false;
-};
-
-} // namespace
-
-template <> const uint16_t CPersistentType<ContextValue>::s_id = 9010;
-
-namespace {
-
-CPersistentType<ContextValue> s_contextValueType("ContextValue");
 
 template <class T> void Free(std::vector<T*>& objects)
 {
@@ -64,12 +39,12 @@ TEST(CopyObject, DeepCopyIsANewEqualObject)
 
 TEST(CopyObject, CopyReadsWithTheGivenContextInASelfContainedStore)
 {
-    ContextValue source;
+    TestContext source;
     source.m_number = 3;
     auto* palettes = reinterpret_cast<CM_PaletteList*>(0x30);
-    ContextValue* copy = nullptr;
-    DB_CopyObject<ContextValue>(&source, copy, palettes, AS_DopeSheetId(6));
-    std::unique_ptr<ContextValue> owned(copy);
+    TestContext* copy = nullptr;
+    DB_CopyObject<TestContext>(&source, copy, palettes, AS_DopeSheetId(6));
+    std::unique_ptr<TestContext> owned(copy);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->m_number, 3);
     EXPECT_EQ(copy->m_scene, 6);
@@ -79,11 +54,11 @@ TEST(CopyObject, CopyReadsWithTheGivenContextInASelfContainedStore)
 
 TEST(CopyObject, CopyOfAnotherClassOrOfNothingIsNull)
 {
-    ContextValue source;
+    TestContext source;
     TestValue* asBase = nullptr;
     DB_CopyObject<TestValue>(&source, asBase, nullptr, AS_DopeSheetId());
     std::unique_ptr<TestValue> owned(asBase);
-    EXPECT_NE(dynamic_cast<ContextValue*>(asBase), nullptr) << "the most derived class is copied";
+    EXPECT_NE(dynamic_cast<TestContext*>(asBase), nullptr) << "the most derived class is copied";
 
     TestTree* none = reinterpret_cast<TestTree*>(0x1);
     DB_CopyObject<TestTree>(nullptr, none, nullptr, AS_DopeSheetId());

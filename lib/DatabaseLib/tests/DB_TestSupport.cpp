@@ -15,6 +15,7 @@ template <> const uint16_t CPersistentType<TestTree>::s_id = kTreeId;
 template <> const uint16_t CPersistentType<TestShared>::s_id = kSharedId;
 template <> const uint16_t CPersistentType<TestHolder>::s_id = kHolderId;
 template <> const uint16_t CPersistentType<TestFailing>::s_id = kFailingId;
+template <> const uint16_t CPersistentType<TestContext>::s_id = kContextId;
 
 namespace {
 CPersistentType<TestValue> s_valueType("TestValue");
@@ -23,6 +24,7 @@ CPersistentType<TestTree> s_treeType("TestTree");
 CPersistentType<TestShared> s_sharedType("TestShared");
 CPersistentType<TestHolder> s_holderType(nullptr);
 CPersistentType<TestFailing> s_failingType("TestFailing");
+CPersistentType<TestContext> s_contextType("TestContext");
 } // namespace
 
 namespace dbtest {
@@ -119,6 +121,14 @@ void TestFailing::Load(CPersistentStore& store)
     int32_t value = 0;
     store >> value;
     throw DB_Exception("failing on purpose");
+}
+
+void TestContext::Load(CPersistentStore& store)
+{
+    TestValue::Load(store);
+    m_scene = store.GetDopeSheetId();
+    m_palettes = store.GetPalettes();
+    m_selfContained = store.IsStream1File();
 }
 
 } // namespace dbtest

@@ -36,6 +36,7 @@ inline constexpr uint16_t kTreeId = 9002;
 inline constexpr uint16_t kSharedId = 9003;
 inline constexpr uint16_t kHolderId = 9004;
 inline constexpr uint16_t kFailingId = 9005;
+inline constexpr uint16_t kContextId = 9006;
 inline constexpr uint16_t kUnregisteredId = 9099;
 
 // An int and a string.
@@ -52,6 +53,18 @@ public:
 
     int32_t m_number = 0;
     UT_String m_text;
+};
+
+// Remembers the colour context it was read with.
+class TestContext : public TestValue
+{
+public:
+    using TestValue::TestValue;
+    void Load(CPersistentStore& store) override;
+
+    int32_t m_scene = -2;
+    CM_PaletteList* m_palettes = nullptr;
+    bool m_selfContained = false;
 };
 
 // Registered under TestValue's id after it: the registry must ignore it.

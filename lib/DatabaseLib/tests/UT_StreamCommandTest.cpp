@@ -1,5 +1,4 @@
 #include "UT_StreamCommand.h"
-#include "CPersistentType.h"
 #include "DB_Exception.h"
 #include "DB_TestSupport.h"
 
@@ -10,23 +9,6 @@
 using namespace dbtest;
 
 namespace {
-
-// Remembers the colour context it was read with.
-class ContextProbe : public TestValue
-{
-public:
-    using TestValue::TestValue;
-    void Load(CPersistentStore& store) override
-    {
-        TestValue::Load(store);
-        m_scene = store.GetDopeSheetId();
-        m_palettes = store.GetPalettes();
-        m_selfContained = store.IsStream1File();
-    }
-    int32_t m_scene = -2;
-    CM_PaletteList* m_palettes = nullptr;
-    bool m_selfContained = false;
-};
 
 class SnapshotCommand : public UT_StreamCommand
 {
@@ -41,12 +23,6 @@ uint32_t RecordBytes(const UT_String& text)
     return 2 + 4 + 4 + 2 * static_cast<uint32_t>(text.size());
 }
 
-} // namespace
-
-template <> const uint16_t CPersistentType<ContextProbe>::s_id = 9031;
-
-namespace {
-CPersistentType<ContextProbe> s_contextProbeType("ContextProbe");
 } // namespace
 
 TEST(UTStreamCommand, EverySnapshotReadGivesAFreshEqualObject)
@@ -87,11 +63,11 @@ TEST(UTStreamCommand, LoadersSeeTheCommandsColourContextInASelfContainedStore)
 {
     auto* palettes = reinterpret_cast<CM_PaletteList*>(0x40); // never dereferenced
     SnapshotCommand command(AS_DopeSheetId(7), palettes);
-    const ContextProbe original(3, UT_String("c"));
+    const TestContext original(3, UT_String("c"));
     command.StreamIn(&original);
 
     std::unique_ptr<CPersistentObjBase> loaded(command.StreamOut());
-    auto* probe = dynamic_cast<ContextProbe*>(loaded.get());
+    auto* probe = dynamic_cast<TestContext*>(loaded.get());
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(probe->m_scene, 7);
     EXPECT_EQ(probe->m_palettes, palettes);
