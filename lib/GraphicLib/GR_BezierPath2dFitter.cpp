@@ -15,6 +15,13 @@ namespace {
 
 constexpr GR_Constants::Boundary Closed = GR_Constants::Closed;
 
+// Most samples a tangent estimate reads on one side of its sample. The
+// tangent window is a length along the samples, and a pen or a flattened
+// path puts at most a few hundred samples in it; only stalled lengths
+// (duplicate samples, or steps lost against a huge running length) put
+// tens of thousands in, and then every split of the span would reread them.
+constexpr int kMaxTangentReach = 1024;
+
 double DegreesToRadians(double degrees)
 {
     return degrees * std::numbers::pi / 180.0;
@@ -225,25 +232,33 @@ double GR_BezierPath2dFitter::Curvature(int i) const
 
 int GR_BezierPath2dFitter::GetRightMove(int i, double distance) const
 {
+    // The values never decrease, so the first sample at or beyond the
+    // target is found by halving; a scan would cost as many steps as there
+    // are samples when the values stall (duplicates, or steps lost against
+    // a huge running length).
     const double target = m_values[i] + distance;
-    for (int j = i + 1; j < m_numSamples; ++j)
-        if (m_values[j] >= target)
-            return j;
-    return m_numSamples - 1;
+    const auto begin = m_values.begin() + std::min(i + 1, m_numSamples);
+    const auto end = m_values.begin() + m_numSamples;
+    // Written as "not at or beyond" so that a target that is not a number
+    // reaches no sample, as the scan did.
+    const auto found = std::partition_point(begin, end, [target](double v) { return !(v >= target); });
+    return found == end ? m_numSamples - 1 : int(found - m_values.begin());
 }
 
 int GR_BezierPath2dFitter::GetLeftMove(int i, double distance) const
 {
+    // The last sample before i that lies short of the target, found by
+    // halving for the same reason as in GetRightMove.
     const double target = m_values[i] - distance;
-    for (int j = i - 1; j >= 0; --j)
-        if (m_values[j] < target)
-            return j;
-    return 0;
+    const auto begin = m_values.begin();
+    const auto found = std::partition_point(begin, begin + std::max(i, 0), [target](double v) { return v < target; });
+    return found == begin ? 0 : int(found - begin) - 1;
 }
 
 GR_Vector2d GR_BezierPath2dFitter::ComputeLeftTangent(int i)
 {
-    const int end = std::min(std::max(i + m_minSpan, GetRightMove(i, m_tangentFactor * m_tolerance)), m_numSamples - 1);
+    const int end = std::min({std::max(i + m_minSpan, GetRightMove(i, m_tangentFactor * m_tolerance)),
+        i + kMaxTangentReach, m_numSamples - 1});
     GR_Bezier2d quadratic(2, Closed, Closed);
     ComputeQuadratic(i, end, i, quadratic);
     return quadratic.GetFromTangent().GetNormalizedVector();
@@ -251,7 +266,8 @@ GR_Vector2d GR_BezierPath2dFitter::ComputeLeftTangent(int i)
 
 GR_Vector2d GR_BezierPath2dFitter::ComputeRightTangent(int i)
 {
-    const int start = std::max(std::min(i - m_minSpan, GetLeftMove(i, m_tangentFactor * m_tolerance)), 0);
+    const int start
+        = std::max({std::min(i - m_minSpan, GetLeftMove(i, m_tangentFactor * m_tolerance)), i - kMaxTangentReach, 0});
     GR_Bezier2d quadratic(2, Closed, Closed);
     ComputeQuadratic(start, i, i, quadratic);
     return quadratic.GetToTangent().GetNormalizedVector();
@@ -260,8 +276,9 @@ GR_Vector2d GR_BezierPath2dFitter::ComputeRightTangent(int i)
 GR_Vector2d GR_BezierPath2dFitter::ComputeMiddleTangent(int i)
 {
     const double window = m_tangentFactor * m_tolerance;
-    const int start = std::max(std::min(i - m_minSpan, GetLeftMove(i, window)), 0);
-    const int end = std::min(std::max(i + m_minSpan, GetRightMove(i, window)), m_numSamples - 1);
+    const int start = std::max({std::min(i - m_minSpan, GetLeftMove(i, window)), i - kMaxTangentReach, 0});
+    const int end
+        = std::min({std::max(i + m_minSpan, GetRightMove(i, window)), i + kMaxTangentReach, m_numSamples - 1});
     GR_Bezier2d quadratic(2, Closed, Closed);
     const double q = ComputeQuadratic(start, end, i, quadratic);
     // Read the tangent at q from the longer part of the quadratic.

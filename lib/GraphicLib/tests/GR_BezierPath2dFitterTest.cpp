@@ -106,6 +106,15 @@ public:
         ComputeValues();
     }
 
+    // Values given directly, as a parametrisation would leave them.
+    void LoadValues(const std::vector<double>& values)
+    {
+        Load(std::vector<GR_Point2d>(values.size()));
+        m_values = values;
+    }
+
+    using Fitter::GetLeftMove;
+    using Fitter::GetRightMove;
     using Fitter::RecursiveFitCubic;
     const std::vector<CubicBezierInfo>& Output() const { return m_output; }
     double ToleranceSq() const { return m_toleranceSq; }
@@ -283,6 +292,72 @@ TEST(GR_BezierPath2dFitter, WorstSampleNearASpanEndSplitsItInTheMiddle)
     EXPECT_EQ(joints.back(), 12);
     EXPECT_NE(std::find(joints.begin(), joints.end(), 6), joints.end()) << "split at the middle sample";
     EXPECT_EQ(std::find(joints.begin(), joints.end(), 2), joints.end()) << "not at the worst sample";
+}
+
+TEST(GR_BezierPath2dFitter, WindowMovesStopWhereASampleByStepWalkStops)
+{
+    // The reference walks one sample at a time, as the moves are defined.
+    const auto walkRight = [](const std::vector<double>& v, int i, double distance) {
+        for (int j = i + 1; j < int(v.size()); ++j)
+            if (v[j] >= v[i] + distance)
+                return j;
+        return int(v.size()) - 1;
+    };
+    const auto walkLeft = [](const std::vector<double>& v, int i, double distance) {
+        for (int j = i - 1; j >= 0; --j)
+            if (v[j] < v[i] - distance)
+                return j;
+        return 0;
+    };
+    const double huge = 1e37;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"even steps", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"uneven steps", {0, 0.5, 3, 3.1, 3.2, 7, 7, 7, 12, 13}},
+        {"duplicates", {0, 0, 0, 0, 4, 4, 4, 4, 4, 4}},
+        {"steps lost against a huge length", {0, huge, huge, huge, huge, huge, huge}},
+        {"overflowed length", {0, 1, inf, inf, inf}},
+        {"one sample", {0}},
+    };
+    for (const Case& c : cases) {
+        FitterProbe probe(1.0);
+        probe.LoadValues(c.values);
+        for (const double distance : {0.0, 1.0, 3.0, 5.0, 1e40, nan})
+            for (int i = 0; i < int(c.values.size()); ++i) {
+                EXPECT_EQ(probe.GetRightMove(i, distance), walkRight(c.values, i, distance))
+                    << c.name << " right of " << i << " by " << distance;
+                EXPECT_EQ(probe.GetLeftMove(i, distance), walkLeft(c.values, i, distance))
+                    << c.name << " left of " << i << " by " << distance;
+            }
+    }
+}
+
+TEST(GR_BezierPath2dFitter, SamplesWhoseStepsVanishInAHugeLengthAreFitted)
+{
+    // One leg out of the range of ordinary drawings, then tens of thousands
+    // of samples whose one-unit steps are lost in the running length: every
+    // sample of the tail lies within every tangent window. (Fuzzing found
+    // drawing records that flatten to this; each took seconds.)
+    std::vector<GR_Point2d> points {{-0x1p123, 0.0}};
+    for (int i = 0; i < 60000; ++i)
+        points.emplace_back(std::fmod(i, 400.0), std::floor(i / 400.0));
+    const GR_BezierPath2d input = Polyline(points);
+    for (const Fitter::Method method : {Fitter::RecursiveSubdivision, Fitter::IncrementalGrowth}) {
+        Fitter fitter(1.0, Fitter::StandardUnused, method, Fitter::ChordLength, Fitter::WithCorners,
+            Fitter::WithResampling, Fitter::NoTangentOptimization, Fitter::StandardIterations,
+            Fitter::StandardCornerAngle);
+        GR_BezierPath2d output;
+        fitter.Fit(input, output, false);
+        ASSERT_GE(output.GetNumPointsOnCurve(), 2u) << method;
+        EXPECT_EQ(output.GetFromPoint(), points.front()) << method;
+        EXPECT_EQ(output.GetToPoint(), points.back()) << method;
+    }
 }
 
 TEST(GR_BezierPath2dFitter, FindCornersGivesBothEndsWhenThereIsNoCorner)
