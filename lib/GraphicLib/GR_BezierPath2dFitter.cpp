@@ -22,6 +22,54 @@ constexpr GR_Constants::Boundary Closed = GR_Constants::Closed;
 // tens of thousands in, and then every split of the span would reread them.
 constexpr int kMaxTangentReach = 1024;
 
+// A path holds at most GR_BezierPath2d::MaxPoints points, and FindCorners
+// hands the samples over as one; every cubic of a recursive fit spans at
+// least three sample steps, so a fit of that many samples also fits in a
+// path. More samples (a long curved stroke flattened finely) are thinned to
+// that many: samples closer than a small step to the last kept one are
+// dropped, the step starting at a quarter of the tolerance (pen stalls and
+// near duplicates go first, invisibly at the tolerance) and doubling until
+// the samples are few enough. The first and last samples always stay.
+void ThinSamples(std::vector<GR_Point2d>& samples, double tolerance)
+{
+    const size_t limit = GR_BezierPath2d::MaxPoints;
+    if (samples.size() <= limit)
+        return;
+    double step = tolerance > 0.0 && std::isfinite(tolerance) ? tolerance / 4.0 : GR_Constants::GridStep;
+    std::vector<GR_Point2d> kept;
+    for (;; step *= 2.0) {
+        kept.clear();
+        kept.push_back(samples.front());
+        const double stepSq = step * step;
+        for (size_t i = 1; i + 1 < samples.size(); ++i)
+            if (samples[i].GetDistanceSq(kept.back()) >= stepSq)
+                kept.push_back(samples[i]);
+        // The last sample is added below.
+        if (kept.size() < limit)
+            break;
+    }
+    kept.push_back(samples.back());
+    samples = std::move(kept);
+}
+
+// GR_Bezier2d::Evaluate for the fixed degrees the Newton steps use, inline:
+// the same de Casteljau steps, so the same values.
+inline GR_Point2d Lerp(const GR_Point2d& a, const GR_Point2d& b, double u)
+{
+    return a + u * (b - a);
+}
+
+inline GR_Point2d EvaluateCubic(const GR_Point2d (&p)[4], double u)
+{
+    const GR_Point2d a = Lerp(p[0], p[1], u), b = Lerp(p[1], p[2], u), c = Lerp(p[2], p[3], u);
+    return Lerp(Lerp(a, b, u), Lerp(b, c, u), u);
+}
+
+inline GR_Point2d EvaluateQuadratic(const GR_Point2d (&p)[3], double u)
+{
+    return Lerp(Lerp(p[0], p[1], u), Lerp(p[1], p[2], u), u);
+}
+
 double DegreesToRadians(double degrees)
 {
     return degrees * std::numbers::pi / 180.0;
@@ -154,6 +202,7 @@ void GR_BezierPath2dFitter::Sample(const GR_BezierPath2d& input)
     for (const GR_Point2d& p : samples)
         if (!std::isfinite(p.m_x) || !std::isfinite(p.m_y))
             throw std::invalid_argument("GR_BezierPath2dFitter: a sample is not a finite point");
+    ThinSamples(samples, m_tolerance);
     m_samples = std::move(samples);
     m_numSamples = int(m_samples.size());
 }
@@ -531,12 +580,13 @@ void GR_BezierPath2dFitter::ComputeError(CubicBezierInfo& record)
 {
     GR_Bezier2d cubic(3, Closed, Closed);
     GetCubicBezier(record, cubic);
+    const GR_Point2d points[4] = {cubic.m_points[0], cubic.m_points[1], cubic.m_points[2], cubic.m_points[3]};
     record.m_errorSum = 0.0;
     record.m_maxErrorSq = 0.0;
     record.m_maxErrorIndex = 0;
     record.m_numOverTolerance = 0;
     for (int i = record.m_first + 1; i < record.m_last; ++i) {
-        const GR_Vector2d e = cubic.Evaluate(m_local[i]) - m_samples[i];
+        const GR_Vector2d e = EvaluateCubic(points, m_local[i]) - m_samples[i];
         m_errors[i] = e;
         const double errorSq = e.Dot(e);
         record.m_errorSum += errorSq;
@@ -557,12 +607,15 @@ void GR_BezierPath2dFitter::Reparametrize(const CubicBezierInfo& record)
     GR_Bezier2d secondDerivative(1, Closed, Closed);
     cubic.GetDerivative(firstDerivative);
     firstDerivative.GetDerivative(secondDerivative);
+    const GR_Point2d first[3] = {firstDerivative.m_points[0], firstDerivative.m_points[1], firstDerivative.m_points[2]};
+    const GR_Point2d& s0 = secondDerivative.m_points[0];
+    const GR_Point2d& s1 = secondDerivative.m_points[1];
     // One Newton step per sample towards the nearest point of the cubic.
     for (int i = record.m_first + 1; i < record.m_last; ++i) {
         const double u = m_local[i];
         const GR_Vector2d& e = m_errors[i];
-        const GR_Vector2d d1 = firstDerivative.Evaluate(u).GetVector();
-        const GR_Vector2d d2 = secondDerivative.Evaluate(u).GetVector();
+        const GR_Vector2d d1 = EvaluateQuadratic(first, u).GetVector();
+        const GR_Vector2d d2 = Lerp(s0, s1, u).GetVector();
         const double denominator = d1.Dot(d1) + e.Dot(d2);
         if (denominator != 0.0)
             m_local[i] = u - e.Dot(d1) / denominator;

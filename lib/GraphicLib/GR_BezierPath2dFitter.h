@@ -91,7 +91,13 @@ public:
     // Replaces output by the fitted path; input and output may be the same
     // path. flag is kept and has no effect. Throws std::invalid_argument for
     // non-finite input, and std::length_error when the output would hold
-    // more points than a path can.
+    // more points than a path can (only the incremental method can get
+    // there).
+    //
+    // Sampling that gives more samples than a path holds (a long curved
+    // stroke flattened finely) thins them to fit: close samples are dropped,
+    // nearest first, so that a long stroke is still fitted and FindCorners
+    // can hand its samples over as a path.
     void Fit(const GR_BezierPath2d& input, GR_BezierPath2d& output, bool flag);
     // Samples the input as Fit does into polyline, and gives the corner
     // indices into it: always 0 and the last index, nothing for no sample.

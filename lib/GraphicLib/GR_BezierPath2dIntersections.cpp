@@ -9,6 +9,7 @@
 #include "GR_Bezier2d.h"
 #include "GR_BezierPath2d.h"
 #include "GR_BezierPath2dIntersectionInfo.h"
+#include "GR_CubicRayCount.h"
 #include "GR_Segment2d.h"
 
 using Intersection = GR_Segment2d::Intersection;
@@ -46,63 +47,248 @@ bool IsVertex(double parameter)
     return parameter == std::floor(parameter);
 }
 
-// A run of segments with the box of its points, which the walk computes once
-// per run.
+// Boxes of the runs the interval walk visits. A run's box here is the plain
+// closed box of its points, which contains the box with end kinds that the
+// scheme tests; the exact box is tested where a pair of single segments is
+// reached (and again by the curve operations), so a run rejected here could
+// not have yielded anything, and a run kept here only costs a visit.
+struct RunBox
+{
+    double minX, minY, maxX, maxY;
+};
+
+// A NaN coordinate makes the sides it takes part in NaN, and a NaN side
+// rejects nothing.
+inline double Lower(double a, double b)
+{
+    return (a < b || a != a) ? a : b;
+}
+
+inline double Higher(double a, double b)
+{
+    return (a > b || a != a) ? a : b;
+}
+
+// A run of the tree below: its interval and its node.
 struct Run
 {
     Interval interval;
-    GR_Box2d box;
-
-    Run(const GR_BezierPath2d& path, const Interval& i)
-        : interval(i)
-    {
-        box = path.GetBox(interval);
-    }
+    int node;
 };
 
-bool RunsMeet(const Run& first, const Run& second, double margin)
+// The boxes of every run that halving an interval can give, in pre-order:
+// the first half of node k is node k + 1, its second half node k + 2 (m -
+// first) where m is the middle point. Built once per operation; the node
+// storage is reused between operations on one thread.
+class RunTree
 {
-    if (margin > 0.0) {
-        GR_Box2d grown = first.box;
-        grown.Enlarge(margin);
-        return grown.IsIntersecting(second.box);
+public:
+    RunTree()
+    {
+        std::vector<std::vector<RunBox>>& pool = Pool();
+        if (pool.capacity() < PoolSize)
+            pool.reserve(PoolSize);
+        if (!pool.empty()) {
+            m_nodes = std::move(pool.back());
+            pool.pop_back();
+        }
     }
-    return first.box.IsIntersecting(second.box);
+    ~RunTree()
+    {
+        // The storage of very long paths is given back rather than kept.
+        std::vector<std::vector<RunBox>>& pool = Pool();
+        if (pool.size() < PoolSize && m_nodes.capacity() <= MaxPooledNodes) {
+            m_nodes.clear();
+            pool.push_back(std::move(m_nodes));
+        }
+    }
+    RunTree(const RunTree&) = delete;
+    RunTree& operator=(const RunTree&) = delete;
+
+    void Build(const GR_BezierPath2d& path, const Interval& interval)
+    {
+        m_nodes.clear();
+        m_nodes.resize(size_t(2 * NumSegments(interval) - 1));
+        Fill(path, interval.m_first, interval.m_last, 0);
+    }
+    const RunBox& Box(int node) const { return m_nodes[size_t(node)]; }
+
+private:
+    static constexpr size_t PoolSize = 8;
+    static constexpr size_t MaxPooledNodes = 4096;
+    static std::vector<std::vector<RunBox>>& Pool()
+    {
+        thread_local std::vector<std::vector<RunBox>> pool;
+        return pool;
+    }
+
+    void Fill(const GR_BezierPath2d& path, int first, int last, int node)
+    {
+        RunBox& box = m_nodes[size_t(node)];
+        if (last - first == 1) {
+            box = PointsBox(path, path.GetOnCurveIndex(unsigned(first)), path.GetOnCurveIndex(unsigned(last)));
+            return;
+        }
+        const int middle = (first + last) / 2;
+        Fill(path, first, middle, node + 1);
+        Fill(path, middle, last, node + 2 * (middle - first));
+        const RunBox& a = m_nodes[size_t(node + 1)];
+        const RunBox& b = m_nodes[size_t(node + 2 * (middle - first))];
+        box.minX = Lower(a.minX, b.minX);
+        box.minY = Lower(a.minY, b.minY);
+        box.maxX = Higher(a.maxX, b.maxX);
+        box.maxY = Higher(a.maxY, b.maxY);
+    }
+
+public:
+    // The closed box of points from..to.
+    static RunBox PointsBox(const GR_BezierPath2d& path, unsigned from, unsigned to)
+    {
+        // The comparisons of GR_Box2d::AddClosed: a NaN coordinate is
+        // passed over, unless it is the first, whose NaN sides then reject
+        // nothing.
+        const GR_Point2d p = path.GetPoint(from);
+        RunBox box {p.m_x, p.m_y, p.m_x, p.m_y};
+        if (to - from < 16) {
+            for (unsigned i = from + 1; i <= to; ++i)
+                Take(box, path.GetPoint(i));
+            return box;
+        }
+        // Long runs: two boxes over alternate points, so that the
+        // comparisons of one point need not wait for the previous one's.
+        // Joined, they give the same sides unless a NaN takes part, which
+        // the plain walk then handles.
+        RunBox other {p.m_x, p.m_y, p.m_x, p.m_y};
+        bool nan = false;
+        unsigned i = from + 1;
+        for (; i + 1 <= to; i += 2) {
+            const GR_Point2d a = path.GetPoint(i);
+            const GR_Point2d b = path.GetPoint(i + 1);
+            nan |= (a.m_x != a.m_x) | (a.m_y != a.m_y) | (b.m_x != b.m_x) | (b.m_y != b.m_y);
+            Take(box, a);
+            Take(other, b);
+        }
+        if (i <= to) {
+            const GR_Point2d a = path.GetPoint(i);
+            nan |= (a.m_x != a.m_x) | (a.m_y != a.m_y);
+            Take(box, a);
+        }
+        if (nan) {
+            box = {p.m_x, p.m_y, p.m_x, p.m_y};
+            for (unsigned k = from + 1; k <= to; ++k)
+                Take(box, path.GetPoint(k));
+            return box;
+        }
+        Take(box, GR_Point2d(other.minX, other.minY));
+        Take(box, GR_Point2d(other.maxX, other.maxY));
+        return box;
+    }
+
+    static void Take(RunBox& box, const GR_Point2d& q)
+    {
+        box.minX = q.m_x <= box.minX ? q.m_x : box.minX;
+        box.minY = q.m_y <= box.minY ? q.m_y : box.minY;
+        box.maxX = q.m_x >= box.maxX ? q.m_x : box.maxX;
+        box.maxY = q.m_y >= box.maxY ? q.m_y : box.maxY;
+    }
+
+private:
+    std::vector<RunBox> m_nodes;
+};
+
+// Whether two closed boxes, the first grown by margin, may meet.
+inline bool MayMeet(const RunBox& a, const RunBox& b, double margin)
+{
+    if (!(margin > 0.0))
+        margin = 0.0;
+    return !(
+        a.minX - margin > b.maxX || a.minY - margin > b.maxY || b.minX > a.maxX + margin || b.minY > a.maxY + margin);
+}
+
+bool IsValid(const GR_BezierPath2d& path, const Interval& interval)
+{
+    return interval.m_first < interval.m_last && interval.m_last < path.GetNumPointsOnCurve();
+}
+
+bool IsCurve(const GR_BezierPath2d& path, const Interval& interval)
+{
+    return path.GetOnCurveIndex(interval.m_last) - path.GetOnCurveIndex(interval.m_first) <= GR_Bezier2d::MaxDegree;
+}
+
+// The scheme's own test of two single-segment runs.
+bool SegmentsMeet(const GR_BezierPath2d& firstPath, Interval& first, const GR_BezierPath2d& secondPath,
+    Interval& second, double margin)
+{
+    GR_Box2d a = firstPath.GetBox(first);
+    if (margin > 0.0)
+        a.Enlarge(margin);
+    return a.IsIntersecting(secondPath.GetBox(second));
 }
 
 // Walks the pairs of single segments of two runs whose boxes meet, in the
 // order of the subdivision scheme; the first run's box is grown by margin.
 template <class Prune, class Leaf>
-int WalkIntervals(const GR_BezierPath2d& firstPath, Run& first, const GR_BezierPath2d& secondPath, Run& second,
-    double margin, Prune& prune, Leaf& leaf)
+int WalkIntervals(const GR_BezierPath2d& firstPath, const RunTree& firstTree, Run first,
+    const GR_BezierPath2d& secondPath, const RunTree& secondTree, Run second, double margin, const Prune& prune,
+    const Leaf& leaf)
 {
-    if (prune(first.interval) || !RunsMeet(first, second, margin))
+    if (prune(first.interval) || !MayMeet(firstTree.Box(first.node), secondTree.Box(second.node), margin))
         return 0;
     const bool splitFirst = NumSegments(first.interval) > 1;
     const bool splitSecond = NumSegments(second.interval) > 1;
-    if (!splitFirst && !splitSecond)
+    if (!splitFirst && !splitSecond) {
+        // The curve operations start with the same box test; only segments
+        // that the leaf cannot take as a curve are tested here, so that they
+        // fail exactly where the scheme would reach them.
+        if ((!IsCurve(firstPath, first.interval) || !IsCurve(secondPath, second.interval))
+            && !SegmentsMeet(firstPath, first.interval, secondPath, second.interval, margin))
+            return 0;
         return leaf(first.interval, second.interval);
-    Interval f1, f2, s1, s2;
-    if (splitFirst)
-        Halve(first.interval, GR_Constants::Closed, f1, f2);
-    if (splitSecond)
-        Halve(second.interval, GR_Constants::Closed, s1, s2);
+    }
+    Run f1 = first, f2 = first, s1 = second, s2 = second;
+    if (splitFirst) {
+        Halve(first.interval, GR_Constants::Closed, f1.interval, f2.interval);
+        f1.node = first.node + 1;
+        f2.node = first.node + 2 * NumSegments(f1.interval);
+    }
+    if (splitSecond) {
+        Halve(second.interval, GR_Constants::Closed, s1.interval, s2.interval);
+        s1.node = second.node + 1;
+        s2.node = second.node + 2 * NumSegments(s1.interval);
+    }
     if (splitFirst && splitSecond) {
-        Run a1(firstPath, f1), a2(firstPath, f2), b1(secondPath, s1), b2(secondPath, s2);
-        int sum = WalkIntervals(firstPath, a1, secondPath, b1, margin, prune, leaf);
-        sum += WalkIntervals(firstPath, a1, secondPath, b2, margin, prune, leaf);
-        sum += WalkIntervals(firstPath, a2, secondPath, b1, margin, prune, leaf);
-        sum += WalkIntervals(firstPath, a2, secondPath, b2, margin, prune, leaf);
+        int sum = WalkIntervals(firstPath, firstTree, f1, secondPath, secondTree, s1, margin, prune, leaf);
+        sum += WalkIntervals(firstPath, firstTree, f1, secondPath, secondTree, s2, margin, prune, leaf);
+        sum += WalkIntervals(firstPath, firstTree, f2, secondPath, secondTree, s1, margin, prune, leaf);
+        sum += WalkIntervals(firstPath, firstTree, f2, secondPath, secondTree, s2, margin, prune, leaf);
         return sum;
     }
-    if (splitFirst) {
-        Run a1(firstPath, f1), a2(firstPath, f2);
-        return WalkIntervals(firstPath, a1, secondPath, second, margin, prune, leaf)
-            + WalkIntervals(firstPath, a2, secondPath, second, margin, prune, leaf);
-    }
-    Run b1(secondPath, s1), b2(secondPath, s2);
-    return WalkIntervals(firstPath, first, secondPath, b1, margin, prune, leaf)
-        + WalkIntervals(firstPath, first, secondPath, b2, margin, prune, leaf);
+    if (splitFirst)
+        return WalkIntervals(firstPath, firstTree, f1, secondPath, secondTree, second, margin, prune, leaf)
+            + WalkIntervals(firstPath, firstTree, f2, secondPath, secondTree, second, margin, prune, leaf);
+    return WalkIntervals(firstPath, firstTree, first, secondPath, secondTree, s1, margin, prune, leaf)
+        + WalkIntervals(firstPath, firstTree, first, secondPath, secondTree, s2, margin, prune, leaf);
+}
+
+// The walk over two whole intervals: a refusal on the boxes of all their
+// points before any tree is built.
+template <class Prune, class Leaf>
+int WalkPaths(const GR_BezierPath2d& firstPath, const Interval& first, const GR_BezierPath2d& secondPath,
+    const Interval& second, double margin, const Prune& prune, const Leaf& leaf)
+{
+    if (!IsValid(firstPath, first) || !IsValid(secondPath, second) || prune(first))
+        return 0;
+    const RunBox a = RunTree::PointsBox(
+        firstPath, firstPath.GetOnCurveIndex(first.m_first), firstPath.GetOnCurveIndex(first.m_last));
+    const RunBox b = RunTree::PointsBox(
+        secondPath, secondPath.GetOnCurveIndex(second.m_first), secondPath.GetOnCurveIndex(second.m_last));
+    if (!MayMeet(a, b, margin))
+        return 0;
+    RunTree firstTree, secondTree;
+    firstTree.Build(firstPath, first);
+    secondTree.Build(secondPath, second);
+    return WalkIntervals(
+        firstPath, firstTree, Run {first, 0}, secondPath, secondTree, Run {second, 0}, margin, prune, leaf);
 }
 
 struct NoPrune
@@ -172,10 +358,9 @@ struct PathSearch
 
 bool RunSearch(Interval& first, Interval& second, GR_BezierPath2d::IntersectionInfo& info, bool last, bool gaps)
 {
-    PathSearch search {info, last, gaps};
-    Run firstRun(*info.m_firstPath, first), secondRun(*info.m_secondPath, second);
+    const PathSearch search {info, last, gaps};
     const double margin = gaps ? info.m_gapDistance : 0.0;
-    return WalkIntervals(*info.m_firstPath, firstRun, *info.m_secondPath, secondRun, margin, search, search) > 0;
+    return WalkPaths(*info.m_firstPath, first, *info.m_secondPath, second, margin, search, search) > 0;
 }
 
 bool EnterSearch(const GR_BezierPath2d& path, const GR_BezierPath2d& other, const Intersection& bound, double gap,
@@ -196,6 +381,131 @@ bool EnterSearch(const GR_BezierPath2d& path, const GR_BezierPath2d& other, cons
     if (!RunSearch(first, second, info, last, gaps))
         return false;
     best = info.m_best;
+    return true;
+}
+
+// Self-crossings of a run of the tree: those of each half, the second half
+// open at the shared middle point, then those between the halves.
+int SelfCrossingsOfRun(const GR_BezierPath2d& path, const RunTree& tree, Run run, std::vector<Intersection>& list)
+{
+    if (NumSegments(run.interval) == 1) {
+        GR_Bezier2d curve = NewCurve();
+        path.GetBezier(run.interval, curve);
+        return curve.GetIntersections(list);
+    }
+    Run first, second;
+    Halve(run.interval, GR_Constants::Open, first.interval, second.interval);
+    first.node = run.node + 1;
+    second.node = run.node + 2 * NumSegments(first.interval);
+    int count = SelfCrossingsOfRun(path, tree, first, list);
+    count += SelfCrossingsOfRun(path, tree, second, list);
+    count += WalkIntervals(path, tree, first, path, tree, second, 0.0, NoPrune(), CollectCrossings {path, path, list});
+    return count;
+}
+
+// GR_Box2d::IsIntersecting of a closed box and another box; false where
+// either has a NaN side, as the curve operations refuse such boxes.
+inline bool ClosedBoxMeets(const RunBox& a, const GR_Box2d& b)
+{
+    if (b.m_empty || a.minX != a.minX || a.minY != a.minY || a.maxX != a.maxX || a.maxY != a.maxY)
+        return false;
+    const auto apart = [](double low, GR_Constants::Boundary lowKind, double high, GR_Constants::Boundary highKind) {
+        return (lowKind == GR_Constants::Closed && highKind == GR_Constants::Closed) ? low > high : low >= high;
+    };
+    return !apart(a.minX, GR_Constants::Closed, b.m_max.m_x, b.m_maxXBoundary)
+        && !apart(a.minY, GR_Constants::Closed, b.m_max.m_y, b.m_maxYBoundary)
+        && !apart(b.m_min.m_x, b.m_minXBoundary, a.maxX, GR_Constants::Closed)
+        && !apart(b.m_min.m_y, b.m_minYBoundary, a.maxY, GR_Constants::Closed);
+}
+
+// IsContaining's count for the common path: its points are read once, the
+// box of them all (GetBox) decides whether the point can be inside and
+// gives the ray, and only the segments that reach the ray's height on its
+// side are asked. Sets sum (0 for a point outside the box) and returns
+// true; returns false, leaving the work to the general code, for paths it
+// does not take: long ones, ones with points outside their segments or
+// segments of too high a degree, and ones with non-finite coordinates.
+bool CountRayCrossingsOfSmallPath(const GR_BezierPath2d& path, const GR_Point2d& p, int& sum)
+{
+    constexpr unsigned MaxSegments = 64;
+    constexpr unsigned MaxPathPoints = 3 * MaxSegments + 1;
+    const unsigned numOnCurve = path.GetNumPointsOnCurve();
+    const unsigned numPoints = path.GetNumPoints();
+    if (numOnCurve < 2 || numOnCurve - 1 > MaxSegments || numPoints > MaxPathPoints || path.GetOnCurveIndex(0) != 0
+        || path.GetOnCurveIndex(numOnCurve - 1) != numPoints - 1)
+        return false;
+    unsigned starts[MaxSegments + 1];
+    for (unsigned k = 0; k < numOnCurve; ++k) {
+        starts[k] = path.GetOnCurveIndex(k);
+        if (k > 0 && starts[k] - starts[k - 1] > GR_Bezier2d::MaxDegree)
+            return false;
+    }
+    // Left uninitialised: only the path's points are written and read.
+    double xs[MaxPathPoints];
+    double ys[MaxPathPoints];
+    const GR_Point2d start = path.GetPoint(0);
+    xs[0] = start.m_x;
+    ys[0] = start.m_y;
+    bool finite = std::isfinite(start.m_x) & std::isfinite(start.m_y);
+    for (unsigned i = 1; i < numPoints; ++i) {
+        const GR_Point2d q = path.GetPoint(i);
+        xs[i] = q.m_x;
+        ys[i] = q.m_y;
+        finite &= std::isfinite(q.m_x) & std::isfinite(q.m_y);
+    }
+    if (!finite)
+        return false;
+    // The box of GetBox: for finite points plain minima and maxima give the
+    // sides of AddClosed (at most a zero of the other sign, which compares
+    // and subtracts alike).
+    RunBox all {xs[0], ys[0], xs[0], ys[0]};
+    for (unsigned i = 1; i < numPoints; ++i) {
+        all.minX = xs[i] < all.minX ? xs[i] : all.minX;
+        all.minY = ys[i] < all.minY ? ys[i] : all.minY;
+        all.maxX = xs[i] > all.maxX ? xs[i] : all.maxX;
+        all.maxY = ys[i] > all.maxY ? ys[i] : all.maxY;
+    }
+    sum = 0;
+    if (p.m_x < all.minX || p.m_x > all.maxX || p.m_y < all.minY || p.m_y > all.maxY)
+        return true;
+    const GR_Segment2d ray(p, GR_Vector2d((all.maxX - all.minX) + 1.0, 0.0));
+    const GR_Box2d rayBox = ray.GetBox();
+    if (!std::isfinite(rayBox.m_max.m_x))
+        return false;
+    // The ray's box is closed, and flat at the point's height.
+    const double y = p.m_y;
+    const double left = rayBox.m_min.m_x;
+    const double right = rayBox.m_max.m_x;
+    bool atEnd = false;
+    double nearest = std::numeric_limits<double>::max();
+    GR_Bezier2d curve = NewCurve();
+    for (unsigned k = 0; k + 1 < numOnCurve; ++k) {
+        const unsigned from = starts[k];
+        const unsigned to = starts[k + 1];
+        // A segment whose points all lie above, below, left or right of the
+        // ray's box has a box that misses it.
+        double minY = ys[from], maxY = ys[from], minX = xs[from], maxX = xs[from];
+        for (unsigned i = from + 1; i <= to; ++i) {
+            minY = ys[i] < minY ? ys[i] : minY;
+            maxY = ys[i] > maxY ? ys[i] : maxY;
+            minX = xs[i] < minX ? xs[i] : minX;
+            maxX = xs[i] > maxX ? xs[i] : maxX;
+        }
+        if (minY > y || maxY < y || maxX < left || minX > right)
+            continue;
+        if (to - from == 3) {
+            const GR_Point2d cubic[4] = {{xs[from], ys[from]}, {xs[from + 1], ys[from + 1]},
+                {xs[from + 2], ys[from + 2]}, {xs[from + 3], ys[from + 3]}};
+            // The segment's box is the curve's own (both ends closed).
+            GR_Box2d box;
+            box.SetPoints(GR_Point2d(minX, minY), GR_Point2d(maxX, maxY));
+            sum += GR_CountCubicRayCrossings(cubic, box, ray, rayBox, atEnd, nearest);
+            continue;
+        }
+        path.GetBezier(int(k), curve);
+        curve.MarkBoxStale();
+        sum += curve.RecursiveCountDirectedIntersections(ray, atEnd, nearest);
+    }
     return true;
 }
 
@@ -279,10 +589,7 @@ int GR_BezierPath2d::GetIntersections(bool closedEnds, std::vector<Intersection>
 int GR_BezierPath2d::GetIntersections(
     const GR_BezierPath2d& other, Interval& interval, Interval& otherInterval, std::vector<Intersection>& list) const
 {
-    NoPrune prune;
-    CollectCrossings leaf {*this, other, list};
-    Run run(*this, interval), otherRun(other, otherInterval);
-    return WalkIntervals(*this, run, other, otherRun, 0.0, prune, leaf);
+    return WalkPaths(*this, interval, other, otherInterval, 0.0, NoPrune(), CollectCrossings {*this, other, list});
 }
 
 int GR_BezierPath2d::GetIntersections(Interval& interval, std::vector<Intersection>& list) const
@@ -290,6 +597,11 @@ int GR_BezierPath2d::GetIntersections(Interval& interval, std::vector<Intersecti
     const int numSegments = NumSegments(interval);
     if (numSegments <= 0)
         return 0;
+    if (IsValid(*this, interval)) {
+        RunTree tree;
+        tree.Build(*this, interval);
+        return SelfCrossingsOfRun(*this, tree, Run {interval, 0}, list);
+    }
     if (numSegments == 1) {
         GR_Bezier2d curve = NewCurve();
         GetBezier(interval, curve);
@@ -385,9 +697,17 @@ int GR_BezierPath2d::CountDirectedIntersections(const GR_Segment2d& ray, bool& a
 {
     atEnd = false;
     const unsigned numOnCurve = GetNumPointsOnCurve();
+    const GR_Box2d rayBox = ray.GetBox();
     int sum = 0;
     GR_Bezier2d curve = NewCurve();
     for (unsigned k = 0; k + 1 < numOnCurve; ++k) {
+        // Most segments lie wholly above, below or left of the ray: their
+        // closed box, the curve's own, rejects them before any curve is
+        // built.
+        const unsigned from = GetOnCurveIndex(k);
+        const unsigned to = GetOnCurveIndex(k + 1);
+        if (to - from <= GR_Bezier2d::MaxDegree && !ClosedBoxMeets(RunTree::PointsBox(*this, from, to), rayBox))
+            continue;
         GetBezier(int(k), curve);
         curve.MarkBoxStale();
         sum += curve.RecursiveCountDirectedIntersections(ray, atEnd, nearest);
@@ -399,15 +719,18 @@ bool GR_BezierPath2d::IsContaining(const GR_Point2d& p, GR_Constants::FillType f
 {
     if (IsEmpty())
         return false;
-    const GR_Box2d box = GetBox();
-    if (!box.IsContaining(p))
-        return false;
-    // Each crossing of the ray weighs 4, split over the pieces that share a
-    // crossed vertex; the sign tells the direction.
-    const GR_Segment2d ray(p, GR_Vector2d(box.GetWidth() + 1.0, 0.0));
-    bool atEnd = false;
-    double nearest = std::numeric_limits<double>::max();
-    const int sum = CountDirectedIntersections(ray, atEnd, nearest);
+    int sum = 0;
+    if (!CountRayCrossingsOfSmallPath(*this, p, sum)) {
+        const GR_Box2d box = GetBox();
+        if (!box.IsContaining(p))
+            return false;
+        // Each crossing of the ray weighs 4, split over the pieces that share
+        // a crossed vertex; the sign tells the direction.
+        const GR_Segment2d ray(p, GR_Vector2d(box.GetWidth() + 1.0, 0.0));
+        bool atEnd = false;
+        double nearest = std::numeric_limits<double>::max();
+        sum = CountDirectedIntersections(ray, atEnd, nearest);
+    }
     if (fillType == GR_Constants::EvenOdd)
         return sum % 8 == 4 || sum % 8 == -4;
     return sum != 0 && sum % 4 == 0;

@@ -42,6 +42,16 @@ std::vector<GR_Point2d> Gesture(int count)
     return points;
 }
 
+GR_Bezier2d Cubic(GR_Point2d p0, GR_Point2d p1, GR_Point2d p2, GR_Point2d p3)
+{
+    GR_Bezier2d c(3, GR_Constants::Closed, GR_Constants::Closed);
+    c.SetPoint(0, p0);
+    c.SetPoint(1, p1);
+    c.SetPoint(2, p2);
+    c.SetPoint(3, p3);
+    return c;
+}
+
 std::vector<GR_Bezier2d> Segments(const GR_BezierPath2d& path)
 {
     std::vector<GR_Bezier2d> curves;
@@ -372,6 +382,33 @@ TEST(GR_BezierPath2dFitter, FindCornersGivesBothEndsWhenThereIsNoCorner)
     fitter.FindCorners(GR_BezierPath2d(), samples, corners);
     EXPECT_TRUE(corners.empty());
     EXPECT_EQ(samples.GetNumPoints(), 0u);
+}
+
+TEST(GR_BezierPath2dFitter, CurveFlattenedToMoreSamplesThanAPathHoldsStillFits)
+{
+    // 20,000 tight curls, flattened to far more than 65,535 samples.
+    GR_BezierPath2d curls;
+    curls.Append(GR_Point2d(0, 0), true);
+    for (int k = 0; k < 20000; ++k) {
+        const double x = k * 0.2;
+        curls.Append(Cubic({x, 0}, {x, 40}, {x + 0.2, -40}, {x + 0.2, 0}));
+    }
+    for (double tolerance : {0.5, 5.0}) {
+        GR_BezierPath2d polyline;
+        std::vector<int> corners;
+        StandardFitter(tolerance).FindCorners(curls, polyline, corners);
+        EXPECT_GT(polyline.GetNumPoints(), 20000u) << tolerance;
+        EXPECT_EQ(polyline.GetFromPoint(), curls.GetFromPoint()) << tolerance;
+        EXPECT_EQ(polyline.GetToPoint(), curls.GetToPoint()) << tolerance;
+        ASSERT_GE(corners.size(), 2u) << tolerance;
+        EXPECT_EQ(corners.front(), 0) << tolerance;
+        EXPECT_EQ(corners.back(), int(polyline.GetNumPoints()) - 1) << tolerance;
+
+        GR_BezierPath2d output;
+        StandardFitter(tolerance).Fit(curls, output, false);
+        EXPECT_EQ(output.GetFromPoint(), curls.GetFromPoint()) << tolerance;
+        EXPECT_EQ(output.GetToPoint(), curls.GetToPoint()) << tolerance;
+    }
 }
 
 TEST(GR_BezierPath2dFitter, OutputMayBeTheInput)

@@ -400,6 +400,67 @@ TEST(GR_BezierPath2dIntersections, PathCrossingsAreTheCrossingsOfTheirSegments)
     EXPECT_GT(total, 20) << "the paths should cross often enough to test something";
 }
 
+TEST(GR_BezierPath2dIntersections, LongPathsOfUnevenLengthsCrossWhereTheirSegmentsDo)
+{
+    // Runs of uneven lengths are halved unevenly; long paths take the same
+    // walk as short ones.
+    const int lengths[] = {1, 7, 37, 70};
+    std::vector<GR_BezierPath2d> paths;
+    for (int n : lengths)
+        for (unsigned seed : {11u, 12u})
+            paths.push_back(RandomCubicPaths(seed * 100 + unsigned(n), 1, n).front());
+    int total = 0;
+    for (size_t i = 0; i < paths.size(); ++i)
+        for (size_t j = 0; j < paths.size(); ++j) {
+            if (i == j)
+                continue;
+            std::vector<Intersection> walked, direct;
+            paths[i].GetIntersections(paths[j], true, walked);
+            for (unsigned k = 0; k + 1 < paths[i].GetNumPointsOnCurve(); ++k)
+                for (unsigned l = 0; l + 1 < paths[j].GetNumPointsOnCurve(); ++l)
+                    SegmentOf(paths[i], k).GetIntersections(SegmentOf(paths[j], l), direct);
+            std::vector<std::pair<double, double>> a, b;
+            for (const Intersection& x : walked)
+                a.emplace_back(x.m_first.m_parameter, x.m_second.m_parameter);
+            for (const Intersection& x : direct)
+                b.emplace_back(x.m_first.m_parameter, x.m_second.m_parameter);
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            EXPECT_EQ(a, b) << i << " " << j;
+            total += int(walked.size());
+        }
+    EXPECT_GT(total, 50) << "the paths should cross often enough to test something";
+}
+
+TEST(GR_BezierPath2dContainment, ShapeContainsTheSamePointsWhateverItsSegments)
+{
+    // The square 0..100 as four lines, as four straight cubics, and as 100
+    // lines (a long path, with vertices at the heights of some test points).
+    const GR_BezierPath2d lines = Polyline({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
+    GR_BezierPath2d cubics;
+    cubics.Append(GR_Point2d(0, 0), true);
+    const GR_Point2d corners[] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    for (int k = 0; k < 4; ++k) {
+        const GR_Point2d a = corners[k], b = corners[k + 1];
+        cubics.Append(Cubic(a, a + (b - a) * (1.0 / 3.0), a + (b - a) * (2.0 / 3.0), b));
+    }
+    GR_BezierPath2d many;
+    many.Append(GR_Point2d(0, 0), true);
+    for (int k = 0; k < 4; ++k)
+        for (int s = 1; s <= 25; ++s)
+            many.Append(corners[k] + (corners[k + 1] - corners[k]) * (s / 25.0), true);
+    ASSERT_EQ(many.GetNumPointsOnCurve(), 101u);
+
+    const GR_BezierPath2d* const shapes[] = {&lines, &cubics, &many};
+    for (const GR_BezierPath2d* shape : shapes)
+        for (double x : {-10.0, 0.5, 3.0, 50.0, 96.0, 99.5, 110.0})
+            for (double y : {-10.0, 4.0, 8.0, 50.0, 92.0, 99.5, 100.5}) {
+                const bool inside = x > 0.0 && x < 100.0 && y > 0.0 && y < 100.0;
+                EXPECT_EQ(shape->IsContaining(GR_Point2d(x, y), GR_Constants::NonZero), inside) << x << " " << y;
+                EXPECT_EQ(shape->IsContaining(GR_Point2d(x, y), GR_Constants::EvenOdd), inside) << x << " " << y;
+            }
+}
+
 TEST(GR_BezierPath2dContainment, PolygonContainmentAgreesWithACrossingCount)
 {
     std::mt19937 rng(3);
