@@ -1,5 +1,6 @@
 #include "CAnimationSetObj.h"
 
+#include "CDatabaseManager.h"
 #include "CDopeSheetObj.h"
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
@@ -24,6 +25,15 @@ AS_DopeSheetId CurrentSceneOfCurrentSet()
 // The storage layer learns the current scene through its hook as soon as
 // this library is loaded.
 const bool s_providerInstalled = (DB_SetCurrentSceneProvider(&CurrentSceneOfCurrentSet), true);
+
+// Bitmap records read from streams take project files only below the open
+// project's folder.
+PL_FileSpec RootOfCurrentSet()
+{
+    const CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    return set ? set->GetRootDirectory() : PL_FileSpec();
+}
+const bool s_rootProviderInstalled = (CDatabaseManager::SetProjectRootProvider(&RootOfCurrentSet), true);
 
 } // namespace
 

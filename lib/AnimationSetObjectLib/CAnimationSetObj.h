@@ -4,6 +4,7 @@
 #include "AS_DopeSheetUpdateData.h"
 #include "CPersistentObjBase.h"
 #include "OB_Observable.h"
+#include "PL_FileSpec.h"
 #include "UT_String.h"
 
 #include <map>
@@ -42,6 +43,10 @@ public:
     UT_UndoRedoManager* GetUndoRedoManager() { return m_undoRedoManager.get(); }
     UT_String Get_AnimationSet_Name() const { return m_name; }
     void SetName(const UT_String& name) { m_name = name; }
+    // The project's root (working) folder, where its drawings and media are
+    // stored; the storage facade sets it before the set is written.
+    PL_FileSpec GetRootDirectory() const { return m_rootDirectory; }
+    void SetRootDirectory(const PL_FileSpec& folder) { m_rootDirectory = folder; }
 
 private:
     std::map<int32_t, std::unique_ptr<CDopeSheetObj>> m_dopeSheets;
@@ -49,4 +54,5 @@ private:
     AS_DopeSheetNotifProxy m_notifProxy;
     std::unique_ptr<UT_UndoRedoManager> m_undoRedoManager;
     UT_String m_name;
+    PL_FileSpec m_rootDirectory;
 };

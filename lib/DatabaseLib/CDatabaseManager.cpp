@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -72,7 +73,75 @@ UT_String ProjectFileName(const UT_String& setName)
     return name;
 }
 
+// The project folders bitmap records may read from (see GetProjectRoot).
+struct ProjectRoots
+{
+    PL_FileSpec active;
+    PL_FileSpec last;
+    CDatabaseManager::ProjectRootProvider provider = nullptr;
+};
+
+ProjectRoots& Roots()
+{
+    static ProjectRoots s_roots;
+    return s_roots;
+}
+
+// Names the folder being stored or loaded for the duration of the call.
+class ActiveProjectRoot
+{
+public:
+    explicit ActiveProjectRoot(const PL_FileSpec& folder)
+        : m_previous(Roots().active)
+    {
+        Roots().active = folder;
+        if (folder.IsValid())
+            Roots().last = folder;
+    }
+    ~ActiveProjectRoot() { Roots().active = m_previous; }
+    ActiveProjectRoot(const ActiveProjectRoot&) = delete;
+    ActiveProjectRoot& operator=(const ActiveProjectRoot&) = delete;
+
+private:
+    PL_FileSpec m_previous;
+};
+
 } // namespace
+
+PL_FileSpec CDatabaseManager::GetProjectRoot()
+{
+    const ProjectRoots& roots = Roots();
+    if (roots.active.IsValid())
+        return roots.active;
+    if (roots.provider)
+        return roots.provider();
+    return roots.last;
+}
+
+CDatabaseManager::ProjectRootProvider CDatabaseManager::SetProjectRootProvider(ProjectRootProvider provider)
+{
+    return std::exchange(Roots().provider, provider);
+}
+
+bool CDatabaseManager::RunBitmapOperationObject(
+    const PL_FileSpec& file, const char* failureId, BitmapOperation operation, void* context)
+{
+    bool succeeded = false;
+    try {
+        succeeded = operation(context);
+    } catch (const DB_Exception&) {
+        throw;
+    } catch (const std::exception&) {
+        // The image layer's own errors (an unreadable file): the callers
+        // of the facade hear storage errors only.
+        succeeded = false;
+    }
+    if (succeeded)
+        return true;
+    const DB_Exception e(UT_FormatMessage(DB_LoadText(failureId).c_str(), file.GetName(true)));
+    LogError(e);
+    throw e;
+}
 
 SmPtr<DB_SaveLog> CDatabaseManager::GetSaveLog()
 {
@@ -155,6 +224,7 @@ bool CDatabaseManager::StoreAnimationSetObject(
         return false;
     }
     setRoot(context, folder);
+    const ActiveProjectRoot root(folder);
     SmPtr<DB_SaveLog> journal = GetSaveLog();
     bool stored = false;
     try {
@@ -184,6 +254,10 @@ bool CDatabaseManager::StoreAnimationSetObject(
 
 bool CDatabaseManager::LoadAnimationSet(const PL_FileSpec& file, CPersistentObjBase* set)
 {
+    PL_FileSpec folder(file);
+    if (folder.Up() != 0)
+        folder = PL_FileSpec();
+    const ActiveProjectRoot root(folder);
     try {
         DB_FileIO().LoadFile(FsPath(file), set, DB_FileIO::kAnimationSet, nullptr);
     } catch (const DB_Exception& e) {

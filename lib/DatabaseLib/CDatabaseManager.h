@@ -8,6 +8,7 @@
 #include "UT_String.h"
 
 #include <memory>
+#include <type_traits>
 
 class CM_PaletteList;
 class CPersistentObjBase;
@@ -74,6 +75,58 @@ public:
     static void StoreVectorObj(
         const PL_FileSpec& file, CPersistentObjBase* drawing, CM_PaletteList* palettes, const AS_DopeSheetId& scene);
     static void LoadVectorObj(const PL_FileSpec& file, CPersistentObjBase* drawing, CM_PaletteList* palettes);
+
+    // Bitmap drawings. The drawing type offers GetBitmap(), its bitmap record
+    // (a BM_QYRBitmap*, null for none), whose Save, Load and UpdatePath do
+    // the work. A failure is logged and thrown as DB_Exception with
+    // "IDS_DB_CANT_SAVE_IMAGE" or "IDS_DB_CANT_LOAD_IMAGE" naming the file;
+    // so is an image the image layer refuses with an exception of its own.
+    template <class Drawing> static bool StoreBitmapObj(const PL_FileSpec& file, Drawing* drawing)
+    {
+        return RunBitmapOperation(file, kCantSaveImage, [&] {
+            auto* bitmap = drawing ? drawing->GetBitmap() : nullptr;
+            return bitmap && bitmap->Save(file);
+        });
+    }
+    template <class Drawing> static void LoadBitmapObj(const PL_FileSpec& file, Drawing* drawing)
+    {
+        RunBitmapOperation(file, kCantLoadImage, [&] {
+            auto* bitmap = drawing ? drawing->GetBitmap() : nullptr;
+            return bitmap && bitmap->Load(file, true, false, UT_String());
+        });
+    }
+    template <class Drawing> static bool UpdateBitmapPath(const PL_FileSpec& file, Drawing* drawing, bool flag)
+    {
+        return RunBitmapOperation(file, kCantSaveImage, [&] {
+            auto* bitmap = drawing ? drawing->GetBitmap() : nullptr;
+            return bitmap && bitmap->UpdatePath(file, flag);
+        });
+    }
+    static constexpr const char* kCantSaveImage = "IDS_DB_CANT_SAVE_IMAGE";
+    static constexpr const char* kCantLoadImage = "IDS_DB_CANT_LOAD_IMAGE";
+    // Runs `operation`; true when it succeeded, otherwise the text of
+    // `failureId` with the file's name is logged and thrown.
+    template <class Operation>
+    static bool RunBitmapOperation(const PL_FileSpec& file, const char* failureId, Operation&& operation)
+    {
+        return RunBitmapOperationObject(
+            file, failureId, [](void* op) -> bool { return (*static_cast<std::remove_reference_t<Operation>*>(op))(); },
+            &operation);
+    }
+    using BitmapOperation = bool (*)(void* context);
+    static bool RunBitmapOperationObject(
+        const PL_FileSpec& file, const char* failureId, BitmapOperation operation, void* context);
+
+    // The folder of the open project. Bitmap records read from streams take
+    // project files only below it. While StoreAnimationSet or
+    // LoadAnimationSet runs it is the folder being written or read; at
+    // other times the installed provider's answer (the current animation
+    // set's root directory), or without a provider the folder of the last
+    // project stored or loaded. Empty when none is known.
+    static PL_FileSpec GetProjectRoot();
+    using ProjectRootProvider = PL_FileSpec (*)();
+    // Returns the provider it replaces.
+    static ProjectRootProvider SetProjectRootProvider(ProjectRootProvider provider);
 
     // Written to a temporary file beside `file` and renamed over it only when
     // complete: a failure leaves the previous catalogue as it was.
