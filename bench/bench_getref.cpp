@@ -46,9 +46,10 @@ void BM_GetRef(benchmark::State& state)
     UT_CacheablePtrRef<Payload> ref;
     for (const auto& p : ptrs)
         p->GetRef(ref, true);
+    const bool markUsed = state.range(1) != 0;
     std::size_t i = 0;
     for (auto _ : state) {
-        ptrs[i]->GetRef(ref, true);
+        ptrs[i]->GetRef(ref, markUsed);
         benchmark::DoNotOptimize(ref.IsEmpty());
         i = i + 1 == ptrs.size() ? 0 : i + 1;
     }
@@ -56,8 +57,9 @@ void BM_GetRef(benchmark::State& state)
     mgr->Clear();
     state.SetItemsProcessed(state.iterations());
 }
-// 10,000 as asked, and 100, where everything stays in the first cache levels.
-BENCHMARK(BM_GetRef)->Arg(10000)->Arg(100);
+// 10,000 as asked, and 100, where everything stays in the first cache levels;
+// without marking the use, the part of the pointer and its reference alone.
+BENCHMARK(BM_GetRef)->ArgsProduct({{10000, 100}, {1, 0}})->ArgNames({"payloads", "markUsed"});
 
 void BM_QCacheObject(benchmark::State& state)
 {

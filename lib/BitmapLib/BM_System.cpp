@@ -24,10 +24,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,11 +121,69 @@ template <class Map> std::unique_ptr<Map> NewMap(unsigned width, unsigned height
 // Bytes B, G, R, A into R, G, B, A within the same rows.
 void SwapRedAndBlue(BM_PixelMap<BM_PixelRgba32>& map)
 {
+    // Whole pixels as words (the byte swaps are not vectorised): the bytes
+    // 0 and 2 change places, 1 and 3 stay.
     unsigned char* start = map.GetBufferStart();
     for (unsigned y = 0; y < map.GetHeight(); ++y) {
         unsigned char* __restrict p = start + std::size_t(y) * map.GetBytesPerRow();
-        for (unsigned x = 0; x < map.GetWidth(); ++x)
-            std::swap(p[4 * x], p[4 * x + 2]);
+        for (unsigned x = 0; x < map.GetWidth(); ++x, p += 4) {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+            std::memcpy(p, &v, 4);
+        }
+    }
+}
+
+// Hands the whole pages behind the first `used` of `allocated` bytes back to
+// the system: packing opaque pixels leaves a quarter of their bytes unused
+// until the bitmap lets them go.
+void ReleaseUnusedTail(unsigned char* bytes, std::size_t used, std::size_t allocated)
+{
+#if defined(__linux__)
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto address = reinterpret_cast<uintptr_t>(bytes);
+    const uintptr_t first = (address + used + page - 1) / page * page;
+    const uintptr_t last = (address + allocated) / page * page;
+    if (page > 0 && last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#else
+    (void)bytes;
+    (void)used;
+    (void)allocated;
+#endif
+}
+
+// Turns `height` rows of 4-byte pixels B, G, R, X (the toolkit's opaque
+// format on little-endian hosts), packed at 4 x width bytes a row, into
+// rows of R, G, B with the standard padding (cleared), in the same bytes.
+// Every byte is written at or before the place it is read from, and each
+// group of pixels is read whole before it is written, so nothing is
+// overwritten before it is read.
+void PackOpaqueRowsInPlace(unsigned char* bytes, unsigned width, unsigned height, std::size_t rowBytes)
+{
+    const std::size_t used = std::size_t(width) * 3;
+    for (unsigned y = 0; y < height; ++y) {
+        const unsigned char* s = bytes + std::size_t(y) * width * 4;
+        unsigned char* d = bytes + std::size_t(y) * rowBytes;
+        unsigned x = 0;
+        for (; x + 4 <= width; x += 4, s += 16, d += 12) {
+            uint32_t p[4];
+            std::memcpy(p, s, 16);
+            // R, G, B as the low three bytes of a word.
+            uint32_t q[4];
+            for (int i = 0; i < 4; ++i)
+                q[i] = ((p[i] >> 16) & 0xFFu) | (p[i] & 0xFF00u) | ((p[i] & 0xFFu) << 16);
+            const uint32_t out[3] = {q[0] | (q[1] << 24), (q[1] >> 8) | (q[2] << 16), (q[2] >> 16) | (q[3] << 8)};
+            std::memcpy(d, out, 12);
+        }
+        for (; x < width; ++x, s += 4, d += 3) {
+            const unsigned char b = s[0], g = s[1], r = s[2];
+            d[0] = r;
+            d[1] = g;
+            d[2] = b;
+        }
+        std::memset(bytes + std::size_t(y) * rowBytes + used, 0, rowBytes - used);
     }
 }
 
@@ -173,37 +233,48 @@ BM_Bitmap* DecodeWithReader(QImageReader& reader, unsigned depth, bool persisten
         }
     }
 
-    // The reader is offered the new map's own bytes: an image with alpha
-    // as B, G, R, A (reordered afterwards), an opaque one as R, G, B. A
-    // reader that makes its own image instead goes the general way below;
-    // the offered bytes were never touched, so they cost next to nothing.
+    // Readers decode into an image offered to them only when it has the
+    // very format they announce. An image with alpha is decoded straight
+    // into the new map's bytes as B, G, R, A and reordered there. An opaque
+    // one is decoded as B, G, R, X into bytes that are then packed to
+    // R, G, B in place and become the map's own: the pixels are written to
+    // fresh memory once, as by the reader alone. A reader that makes its
+    // own image instead goes the general way below; the offered bytes were
+    // never touched, so they cost next to nothing.
     std::unique_ptr<BM_UncompressedBitmap> direct;
+    std::unique_ptr<unsigned char[]> opaqueBytes;
     QImage image;
     const auto w = unsigned(announced.width()), h = unsigned(announced.height());
     if (announcedFormat == QImage::Format_ARGB32 && depth != 24) {
         direct = NewMap<BM_PixelMap<BM_PixelRgba32>>(w, h, persistent);
         image = QImage(
             direct->GetBufferStart(), int(w), int(h), qsizetype(direct->GetBytesPerRow()), QImage::Format_ARGB32);
-    } else if (announcedFormat == QImage::Format_RGB32 && (depth == 0 || depth == 24)) {
-        direct = NewMap<BM_PixelMap<BM_PixelRgb24>>(w, h, persistent);
-        image = QImage(
-            direct->GetBufferStart(), int(w), int(h), qsizetype(direct->GetBytesPerRow()), QImage::Format_RGB888);
+    } else if (announcedFormat == QImage::Format_RGB32 && (depth == 0 || depth == 24) && w > 0 && h > 0
+        && uint64_t(w) * 4 * h <= 0xFFFFFFFFu) {
+        opaqueBytes.reset(new unsigned char[std::size_t(w) * 4 * h]);
+        image = QImage(opaqueBytes.get(), int(w), int(h), qsizetype(w) * 4, QImage::Format_RGB32);
     }
     if (!reader.read(&image)) {
         qCWarning(lcBitmap, "Cannot decode image: %s", qPrintable(reader.errorString()));
         return nullptr;
     }
-    if (direct && image.constBits() == direct->GetBufferStart()) {
-        const QImage::Format decoded = image.format();
+    if (direct && image.constBits() == direct->GetBufferStart() && image.format() == QImage::Format_ARGB32) {
         image = QImage();
-        if (decoded == QImage::Format_ARGB32) {
-            SwapRedAndBlue(static_cast<BM_PixelMap<BM_PixelRgba32>&>(*direct));
-            return direct.release();
-        }
-        if (decoded == QImage::Format_RGB888)
-            return direct.release();
+        SwapRedAndBlue(static_cast<BM_PixelMap<BM_PixelRgba32>&>(*direct));
+        return direct.release();
+    }
+    if (opaqueBytes && image.constBits() == opaqueBytes.get() && image.format() == QImage::Format_RGB32) {
+        image = QImage();
+        // A map of the right row length whose own (never touched) bytes
+        // are replaced by the packed ones.
+        auto map = NewMap<BM_PixelMap<BM_PixelRgb24>>(w, h, persistent);
+        PackOpaqueRowsInPlace(opaqueBytes.get(), w, h, map->GetBytesPerRow());
+        ReleaseUnusedTail(opaqueBytes.get(), map->GetDataSize(), std::size_t(w) * 4 * h);
+        map->Set(opaqueBytes.release(), map->GetDataSize(), w, h, true, persistent);
+        return map.release();
     }
     direct.reset();
+    opaqueBytes.reset();
 
     const unsigned resultDepth = depth != 0 ? depth : (image.hasAlphaChannel() ? 32 : 24);
     const auto width = unsigned(image.width());

@@ -5,16 +5,86 @@
 #include "BM_Util.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <typeinfo>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
+
+// Three colour bytes to the same three followed by an opaque alpha
+// (RGB24 to RGBA32, BGR24 to BGRA32), four pixels from three 32-bit words:
+// the byte-wise loop does not vectorise and runs at a third of the speed.
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels a step with byte shuffles, on processors that have them
+// (checked once at run time; the build targets plain x86-64).
+__attribute__((target("ssse3"))) unsigned ExpandRow3To4Ssse3(
+    unsigned char* __restrict d, const unsigned char* __restrict s, unsigned width)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    unsigned x = 0;
+    for (; x + 16 <= width; x += 16, s += 48, d += 64) {
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i s2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+        const __m128i p0 = _mm_shuffle_epi8(s0, spread);
+        const __m128i p1 = _mm_shuffle_epi8(_mm_alignr_epi8(s1, s0, 12), spread);
+        const __m128i p2 = _mm_shuffle_epi8(_mm_alignr_epi8(s2, s1, 8), spread);
+        const __m128i p3 = _mm_shuffle_epi8(_mm_srli_si128(s2, 4), spread);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(p0, opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_or_si128(p1, opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm_or_si128(p2, opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 48), _mm_or_si128(p3, opaque));
+    }
+    return x;
+}
+
+const bool s_hasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+void ExpandRow3To4(unsigned char* __restrict d, const unsigned char* __restrict s, unsigned width)
+{
+    constexpr uint32_t opaque = 0xFF000000u;
+    unsigned x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (s_hasSsse3) {
+        x = ExpandRow3To4Ssse3(d, s, width);
+        s += 3 * std::size_t(x);
+        d += 4 * std::size_t(x);
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 <= width; x += 4, s += 12, d += 16) {
+            uint32_t w[3];
+            std::memcpy(w, s, 12);
+            const uint32_t out[4] = {(w[0] & 0x00FFFFFFu) | opaque, (w[0] >> 24) | ((w[1] & 0xFFFFu) << 8) | opaque,
+                (w[1] >> 16) | ((w[2] & 0xFFu) << 16) | opaque, (w[2] >> 8) | opaque};
+            std::memcpy(d, out, 16);
+        }
+    }
+    for (; x < width; ++x, s += 3, d += 4) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = 255;
+    }
+}
 
 template <class D, class S> void ConvertRow(D* __restrict d, const S* __restrict s, unsigned width)
 {
-    for (unsigned x = 0; x < width; ++x)
-        Sg_ConvertPixel(d[x], s[x]);
+    if constexpr ((std::is_same_v<D, BM_PixelRgba32> && std::is_same_v<S, BM_PixelRgb24>)
+        || (std::is_same_v<D, BM_PixelBgra32> && std::is_same_v<S, BM_PixelBgr24>)) {
+        ExpandRow3To4(reinterpret_cast<unsigned char*>(d), reinterpret_cast<const unsigned char*>(s), width);
+    } else {
+        for (unsigned x = 0; x < width; ++x)
+            Sg_ConvertPixel(d[x], s[x]);
+    }
 }
 
 // Rows of sub-byte grey levels: pixel x in byte x / (8 / bits), the first
