@@ -37,6 +37,8 @@ public:
         set.GetDopeSheetNotifProxy().UpdateAllObserver(nullptr, notice);
     }
 
+    PL_FileSpec GetRootDirectory() const override { return Set().GetRootDirectory(); }
+
 private:
     static CAnimationSetObj& Set() { return *CAnimationSetObj::s_pAS; }
 };

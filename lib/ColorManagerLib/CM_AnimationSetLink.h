@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AS_DopeSheetId.h"
+#include "PL_FileSpec.h"
 
 class AS_DopeSheetObserverInterface;
 class CDopeSheetObj;
@@ -22,6 +23,9 @@ public:
     // Makes `scene` current (with its notice) when it is not; what a command
     // does before it runs from the undo or redo list.
     virtual void RestoreScene(const AS_DopeSheetId& scene) = 0;
+    // The project's root (working) folder; textures keep their image files
+    // in its "Textures" folder. Empty when the set has none.
+    virtual PL_FileSpec GetRootDirectory() const { return PL_FileSpec(); }
 
 protected:
     ~CM_AnimationSetLink() = default;
