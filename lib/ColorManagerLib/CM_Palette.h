@@ -74,6 +74,11 @@ public:
     void InsertDefaultColor();
     // Takes the source's types and appends copies of its colours, with new ids.
     void Copy(const CM_Palette* source);
+    // Recolours this palette from `source`, an untouched copy of it, in the
+    // source's current style: entry i of both when they hold as many entries,
+    // otherwise the entries of the smaller one matched by colour id. Defined
+    // for CM_TintBlendFunc and CM_TintOffsetFunc (CM_Tint.h).
+    template <class Function> void Tint(const CM_Palette* source, Function* function);
 
 private:
     void InsertImpl(std::unique_ptr<CM_BaseColorObj> colour, size_t position);

@@ -277,6 +277,12 @@ void CM_PaletteList::SetPaletteStyleFor(
     m_sceneStyles[scene][paletteId] = style;
 }
 
+void CM_PaletteList::SetSceneStyles(const SceneStyles& styles)
+{
+    CM_ModelGeneration::Bump();
+    m_sceneStyles = styles;
+}
+
 void CM_PaletteList::OnAddNewPalette(const CM_Palette* palette)
 {
     CM_ModelGeneration::Bump();

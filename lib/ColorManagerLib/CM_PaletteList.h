@@ -85,6 +85,9 @@ public:
     void CurrentSceneChange(const AS_DopeSheetId& scene);
     void CheckIntegrity(const std::vector<AS_DopeSheetId>& scenes);
     const SceneStyles& GetSceneStyles() const { return m_sceneStyles; }
+    // Replaces every live scene's choices, as an undo of a palette removal
+    // or replacement brings them back.
+    void SetSceneStyles(const SceneStyles& styles);
 
     bool SetAutomaticColorUpdate(bool on);
     bool GetAutomaticColorUpdate() const { return m_automaticColorUpdate; }

@@ -1,0 +1,174 @@
+#include "CUI_DrawHelperQt.h"
+
+#include "CM_Color.h"
+#include "CM_StylizedColor.h"
+#include "CM_Texture.h"
+#include "PL_Bitmap.h"
+#include "UT_ColorConversion.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kLightGrey = 0xD2D2D2;
+
+bool IsGreySquare(int x, int y)
+{
+    return ((x / 4 + y / 4) & 1) != 0;
+}
+
+QRgb Opaque(const CM_Rgba& colour)
+{
+    return qRgb(colour.m_red, colour.m_green, colour.m_blue);
+}
+
+QRgb OverChecker(const CM_Rgba& colour, bool grey)
+{
+    uint32_t blended = 0;
+    BlendColor(grey ? kLightGrey : kWhite, colour, blended);
+    return qRgb(blended & 0xFF, (blended >> 8) & 0xFF, (blended >> 16) & 0xFF);
+}
+
+// Opaque pixels of the rectangle's size; null when it is empty or too large
+// to allocate, and then nothing is drawn.
+QImage MakeCanvas(const QRect& rect)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return QImage();
+    return QImage(rect.width(), rect.height(), QImage::Format_RGB32);
+}
+
+void CopyRow(QImage& image, int y, const std::vector<QRgb>& row)
+{
+    std::memcpy(image.scanLine(y), row.data(), row.size() * sizeof(QRgb));
+}
+
+// Rows `first` and below show column x as overWhite[x] or overGrey[x] by its
+// checker square. The checker repeats every eight rows in two phases, so each
+// row is one of two prepared lines.
+void FillCheckerRows(QImage& image, int first, const std::vector<QRgb>& overWhite, const std::vector<QRgb>& overGrey)
+{
+    const int width = image.width();
+    std::vector<QRgb> phases[2] = {std::vector<QRgb>(width), std::vector<QRgb>(width)};
+    for (int x = 0; x < width; ++x) {
+        phases[0][x] = IsGreySquare(x, 0) ? overGrey[x] : overWhite[x];
+        phases[1][x] = IsGreySquare(x, 4) ? overGrey[x] : overWhite[x];
+    }
+    for (int y = first; y < image.height(); ++y)
+        CopyRow(image, y, phases[(y / 4) & 1]);
+}
+
+void FillSolid(QImage& image, const CM_Rgba& colour)
+{
+    const int width = image.width();
+    const int opaqueRows = image.height() / 2 + 1;
+    const std::vector<QRgb> opaque(width, Opaque(colour));
+    for (int y = 0; y < opaqueRows && y < image.height(); ++y)
+        CopyRow(image, y, opaque);
+    FillCheckerRows(image, opaqueRows, std::vector<QRgb>(width, OverChecker(colour, false)),
+        std::vector<QRgb>(width, OverChecker(colour, true)));
+}
+
+// A column's colour depends on x alone: sample each column once.
+void FillLinear(QImage& image, const CM_Color& colour, const CM_StyleId& style)
+{
+    const int width = image.width();
+    std::vector<QRgb> overWhite(width), overGrey(width);
+    for (int x = 0; x < width; ++x) {
+        // A swatch one pixel wide shows the start of the gradient.
+        const double t = width > 1 ? double(x) / double(width - 1) : 0.0;
+        const CM_Rgba sample = colour.GetColor(style, t);
+        overWhite[x] = OverChecker(sample, false);
+        overGrey[x] = OverChecker(sample, true);
+    }
+    FillCheckerRows(image, 0, overWhite, overGrey);
+}
+
+// The sample depends only on the distance to the centre, which is the same
+// for (cx +- dx, cy +- dy): each distance is sampled once for the up to four
+// pixels that share it.
+void FillRadial(QImage& image, const CM_Color& colour, const CM_StyleId& style)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const int cx = static_cast<int>(width * 0.5);
+    const int cy = static_cast<int>(height * 0.5);
+    const double radius = std::sqrt(double(cx) * cx + double(cy) * cy);
+    const int reachX = std::max(cx, width - 1 - cx);
+    const int reachY = std::max(cy, height - 1 - cy);
+    std::vector<QRgb> overWhite(reachX + 1), overGrey(reachX + 1);
+    for (int dy = 0; dy <= reachY; ++dy) {
+        for (int dx = 0; dx <= reachX; ++dx) {
+            // A single pixel is its own centre.
+            const double t = radius > 0.0 ? std::sqrt(double(dx) * dx + double(dy) * dy) / radius : 0.0;
+            const CM_Rgba sample = colour.GetColor(style, t);
+            overWhite[dx] = OverChecker(sample, false);
+            overGrey[dx] = OverChecker(sample, true);
+        }
+        for (const int y : {cy - dy, cy + dy}) {
+            if (y < 0 || y >= height || (dy == 0 && y != cy - dy))
+                continue;
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const int dx = std::abs(x - cx);
+                line[x] = IsGreySquare(x, y) ? overGrey[dx] : overWhite[dx];
+            }
+        }
+    }
+}
+
+void DrawTexture(const QRect& rect, QPainter& painter, const CM_Texture& texture, const CM_StyleId& style)
+{
+    const PL_Bitmap display = texture.GetDisplayBmp16x16(style);
+    if (const QPixmap* pixmap = display.GetQPixmap(); pixmap && !pixmap->isNull())
+        painter.drawPixmap(rect, *pixmap);
+}
+
+} // namespace
+
+void CUI_DrawHelperQt::DrawSolidColorRect(const QRect& rect, QPainter& painter, CM_Rgba colour)
+{
+    QImage image = MakeCanvas(rect);
+    if (image.isNull())
+        return;
+    FillSolid(image, colour);
+    painter.drawImage(rect.topLeft(), image);
+}
+
+void CUI_DrawHelperQt::DrawColorRect(
+    const QRect& rect, QPainter& painter, const CM_StylizedColor& colour, bool linearOnly)
+{
+    if (!colour.m_color)
+        return;
+    if (colour.m_color->GetKindOfColor() != 0) {
+        if (const auto* texture = dynamic_cast<const CM_Texture*>(colour.m_color))
+            DrawTexture(rect, painter, *texture, colour.m_style);
+        return;
+    }
+    const auto* solidOrGradient = dynamic_cast<const CM_Color*>(colour.m_color);
+    if (!solidOrGradient)
+        return;
+    const CM_Color::enColorType type = solidOrGradient->GetColorType();
+    if (type == CM_Color::kSolid) {
+        DrawSolidColorRect(rect, painter, solidOrGradient->GetColor(colour.m_style));
+        return;
+    }
+    QImage image = MakeCanvas(rect);
+    if (image.isNull())
+        return;
+    if (type == CM_Color::kRadialGradient && !linearOnly)
+        FillRadial(image, *solidOrGradient, colour.m_style);
+    else
+        FillLinear(image, *solidOrGradient, colour.m_style);
+    painter.drawImage(rect.topLeft(), image);
+}
