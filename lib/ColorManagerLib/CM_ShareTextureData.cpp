@@ -10,7 +10,6 @@
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
 #include "DB_Exception.h"
-#include "DB_RegisterObjList.h"
 #include "PL_DeviceContext.h"
 #include "PL_FileSpec.h"
 #include "QT_Exception.h"
@@ -23,7 +22,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <system_error>
 
 template <> const uint16_t CPersistentType<CM_ShareTextureData>::s_id = DB_ClassId::CM_ShareTextureData;
@@ -80,29 +78,16 @@ bool IsInProjectTextures(const PL_FileSpec& file, const PL_FileSpec& root)
         && folder.filename() == std::filesystem::path(std::u16string(CM_ShareTextureData::kTexturesFolder));
 }
 
-// Every image alive, by its persistent base. A store's shared-object list
-// keeps bare pointers; an image released while its store is still being
-// read must not be reached through a later reference. Never destroyed, so
-// images that outlive static destruction can still leave it.
-std::set<const CPersistentObjBase*>& LiveImages()
-{
-    static auto* s_live = new std::set<const CPersistentObjBase*>;
-    return *s_live;
-}
-
 } // namespace
 
 CM_ShareTextureData::CM_ShareTextureData()
     : m_canvasId(VS_CanvasObjManager::Instance().GetUniqueId())
-{
-    LiveImages().insert(this);
-}
+{ }
 
 CM_ShareTextureData::CM_ShareTextureData(BM_Bitmap* bitmap)
     : m_bitmap(bitmap)
     , m_canvasId(VS_CanvasObjManager::Instance().GetUniqueId())
 {
-    LiveImages().insert(this);
     RegisterShader();
 }
 
@@ -111,13 +96,11 @@ CM_ShareTextureData::CM_ShareTextureData(const PL_FileSpec& file)
 {
     BM_Bitmap* bitmap = BM_System::Load(file, 0, false);
     m_bitmap.Assign(bitmap ? bitmap : CreateSubstituteBitmap());
-    LiveImages().insert(this);
     RegisterShader();
 }
 
 CM_ShareTextureData::~CM_ShareTextureData()
 {
-    LiveImages().erase(this);
     // The shader points at the bitmap: it goes first.
     VS_CanvasObjManager::Instance().DestroyAllCanvasObj(m_canvasId);
     m_smallBmp = PL_Bitmap();
@@ -308,28 +291,4 @@ void CM_ShareTextureData::LoadExternal(CPersistentStore& store)
         qCWarning(
             lcTexture, "Texture file unreadable: %s (%s)", qUtf8Printable(file.GetFilePath().ToQString()), e.what());
     }
-}
-
-CPersistentStore& operator>>(CPersistentStore& store, UT_SharedPtr<CM_ShareTextureData>& image)
-{
-    // The layout of DB_RegisterObjList: marker 0 and an index, or marker 1
-    // and the object in full.
-    DB_RegisterObjList& shared = store.GetRegisterObjList();
-    int16_t marker = 0;
-    store >> marker;
-    if (marker == 0) {
-        // Compared by address only: the entry may be of another class or
-        // already gone.
-        const auto* object = static_cast<const CPersistentObjBase*>(shared.LoadRegisteredObjReference(store));
-        const bool live = object && LiveImages().count(object) != 0;
-        image = live ? static_cast<CM_ShareTextureData*>(const_cast<CPersistentObjBase*>(object)) : nullptr;
-        return store;
-    }
-    std::unique_ptr<CPersistentObjBase> object(store.LoadDynamic());
-    auto* read = dynamic_cast<CM_ShareTextureData*>(object.get());
-    // The list keeps the persistent base's address, which is what the table
-    // of live images holds.
-    shared.RegisterLoad(read ? object.release() : nullptr);
-    image = read;
-    return store;
 }

@@ -82,10 +82,3 @@ private:
     // read so that storing the image again does not lose the reference.
     UT_String m_externalName;
 };
-
-// Reads the image as a shared object (written by the shared-object operator
-// of DB_UtilitiesStream.h). An entry of another class reads as no image, and
-// so does a reference to an image that was already released while the store
-// was read (a style value overwritten by a repeated style id, values dropped
-// by a palette's normalisation): the store's list keeps bare pointers.
-CPersistentStore& operator>>(CPersistentStore& store, UT_SharedPtr<CM_ShareTextureData>& image);

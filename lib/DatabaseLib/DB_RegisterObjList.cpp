@@ -10,6 +10,7 @@ DB_RegisterObjList::DB_RegisterObjList()
 void DB_RegisterObjList::Clear()
 {
     m_loaded.assign(1, nullptr);
+    m_keepAlive.clear();
     m_stored.clear();
     m_stored.emplace(nullptr, 0);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class CPersistentObjBase;
@@ -35,7 +36,14 @@ public:
     // Reads an index and returns the object registered under it.
     void* LoadRegisteredObjReference(CPersistentStore& store);
 
+    // Reading side: holds a counted reference to a shared object read from
+    // the store until the list is cleared or destroyed. Its readers may
+    // let go of it before a later reference to it is read (a value
+    // overwritten by a repeated key), and the list keeps bare pointers.
+    void KeepAlive(std::shared_ptr<void> holder) { m_keepAlive.push_back(std::move(holder)); }
+
 private:
     std::vector<void*> m_loaded;
     std::map<const void*, uint32_t> m_stored;
+    std::vector<std::shared_ptr<void>> m_keepAlive;
 };

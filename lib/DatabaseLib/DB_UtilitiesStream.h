@@ -27,7 +27,9 @@ template <class T> CPersistentStore& operator<<(CPersistentStore& store, const U
 
 // The object read is kept only when it is a T; otherwise the pointer becomes
 // null. A new object of another class is deleted and its index then refers
-// to null, so no later reference can reach it.
+// to null, so no later reference can reach it. The store holds a reference
+// to each object read until it is done, so a later reference never reaches
+// a released one.
 template <class T> CPersistentStore& operator>>(CPersistentStore& store, UT_SharedPtr<T>& object)
 {
     DB_RegisterObjList& list = store.GetRegisterObjList();
@@ -42,5 +44,9 @@ template <class T> CPersistentStore& operator>>(CPersistentStore& store, UT_Shar
     T* typed = dynamic_cast<T*>(read.get());
     list.RegisterLoad(typed ? read.release() : nullptr);
     object = typed;
+    // Later references in this store must still find it when every reader
+    // of this one has let go.
+    if (typed)
+        list.KeepAlive(std::make_shared<UT_SharedPtr<T>>(object));
     return store;
 }

@@ -468,11 +468,11 @@ TEST_F(CMTexture, SharedEntryOfAnotherClassGivesNoImage)
     EXPECT_FALSE(first.GetDisplayBmp16x16().IsValid());
 }
 
-TEST_F(CMTexture, ReferenceToAnImageReleasedDuringTheReadGivesNoImage)
+TEST_F(CMTexture, ReferenceToAnImageReleasedDuringTheReadStillReachesIt)
 {
     // Version 58 texture record whose first style id repeats: the second
-    // value overwrites the first and frees its image, which the third value
-    // then refers to.
+    // value overwrites the first and lets go of its image, which the third
+    // value then refers to; the store keeps it alive until it is done.
     const CM_StyleId other;
     DB_MemFile file;
     {
@@ -489,8 +489,9 @@ TEST_F(CMTexture, ReferenceToAnImageReleasedDuringTheReadGivesNoImage)
     std::unique_ptr<CPersistentObjBase> read(reader.LoadDynamic());
     auto* texture = dynamic_cast<CM_Texture*>(read.get());
     ASSERT_NE(texture, nullptr);
-    EXPECT_TRUE(texture->GetVersion(m_style).HasImage());
-    EXPECT_FALSE(texture->GetVersion(other).HasImage());
+    ASSERT_TRUE(texture->GetVersion(m_style).HasImage());
+    ASSERT_TRUE(texture->GetVersion(other).HasImage());
+    EXPECT_NE(texture->GetVersion(other).GetImage().Get(), texture->GetVersion(m_style).GetImage().Get());
 }
 
 } // namespace

@@ -261,14 +261,39 @@ TEST(PersistentStore, SharedObjectWrittenOnceThenByIndex)
     EXPECT_EQ(Contents(file),
         Cat({Hex("01 00"), U16(kSharedId), U32(5), Hex("00 00 01 00 00 00"), Hex("00 00 00 00 00 00")}));
 
-    CPersistentStore in(file, true);
     TestHolder read;
-    read.Load(in);
+    {
+        CPersistentStore in(file, true);
+        read.Load(in);
+    }
     ASSERT_TRUE(read.m_a);
     EXPECT_EQ(read.m_a->m_value, 5);
     EXPECT_EQ(read.m_a.Get(), read.m_b.Get());
     EXPECT_FALSE(read.m_c);
     EXPECT_EQ(read.m_a.UseCount(), 2);
+}
+
+TEST(PersistentStore, SharedObjectReleasedByItsReaderIsStillFoundByALaterReference)
+{
+    const int alive = TestShared::s_alive;
+    UT_SharedPtr<TestShared> shared(new TestShared(5));
+    DB_MemFile file;
+    {
+        CPersistentStore out(file, true);
+        out << shared << shared;
+    }
+    {
+        CPersistentStore in(file, true);
+        UT_SharedPtr<TestShared> first;
+        in >> first;
+        first = UT_SharedPtr<TestShared>();
+        UT_SharedPtr<TestShared> second;
+        in >> second;
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->m_value, 5);
+    }
+    shared = UT_SharedPtr<TestShared>();
+    EXPECT_EQ(TestShared::s_alive, alive);
 }
 
 TEST(PersistentStore, RewindWritesSharedObjectsInFullAgain)
