@@ -36,10 +36,15 @@ constexpr uint32_t kWhite = 0x00FFFFFF;
 
 // The current animation set's root folder; without one, the folder the
 // storage facade is writing or reading (or last wrote or read).
+// The project being saved or opened comes first: a project that is being
+// opened is not always the current animation set yet.
 PL_FileSpec ProjectRoot()
 {
+    PL_FileSpec root = CDatabaseManager::GetProjectRootBeingStoredOrLoaded();
+    if (root.IsValid())
+        return root;
     CM_AnimationSetLink* set = CM_CurrentAnimationSet();
-    PL_FileSpec root = set ? set->GetRootDirectory() : PL_FileSpec();
+    root = set ? set->GetRootDirectory() : PL_FileSpec();
     return root.IsValid() ? root : CDatabaseManager::GetProjectRoot();
 }
 

@@ -118,6 +118,11 @@ PL_FileSpec CDatabaseManager::GetProjectRoot()
     return roots.last;
 }
 
+PL_FileSpec CDatabaseManager::GetProjectRootBeingStoredOrLoaded()
+{
+    return Roots().active;
+}
+
 CDatabaseManager::ProjectRootProvider CDatabaseManager::SetProjectRootProvider(ProjectRootProvider provider)
 {
     return std::exchange(Roots().provider, provider);

@@ -124,6 +124,9 @@ public:
     // set's root directory), or without a provider the folder of the last
     // project stored or loaded. Empty when none is known.
     static PL_FileSpec GetProjectRoot();
+    // The folder being written or read by StoreAnimationSet or
+    // LoadAnimationSet; empty at other times.
+    static PL_FileSpec GetProjectRootBeingStoredOrLoaded();
     using ProjectRootProvider = PL_FileSpec (*)();
     // Returns the provider it replaces.
     static ProjectRootProvider SetProjectRootProvider(ProjectRootProvider provider);

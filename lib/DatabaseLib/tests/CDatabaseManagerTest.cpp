@@ -73,6 +73,11 @@ TEST_F(CDatabaseManagerTest, SaveCommitsWhenTheLastHolderReleasesTheJournal)
     EXPECT_TRUE(CDatabaseManager::LoadAnimationSet(At("p/project"), &loaded));
     EXPECT_EQ(loaded.m_text, UT_String(u"first"));
     EXPECT_TRUE(m_handler.m_texts.empty());
+    // Records learn the project's folder while it is written or read, and
+    // only then.
+    EXPECT_EQ(set.m_rootSeen, At("p"));
+    EXPECT_EQ(loaded.m_rootSeen, At("p"));
+    EXPECT_FALSE(CDatabaseManager::GetProjectRootBeingStoredOrLoaded().IsValid());
 }
 
 // A commit that failed used to be reported as a successful save.

@@ -1,5 +1,6 @@
 #include "DB_StorageDoubles.h"
 
+#include "CDatabaseManager.h"
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
@@ -53,11 +54,13 @@ namespace dbtest {
 
 void TestAnimationSet::Load(CPersistentStore& store)
 {
+    m_rootSeen = CDatabaseManager::GetProjectRootBeingStoredOrLoaded();
     store >> m_text;
 }
 
 void TestAnimationSet::Store(CPersistentStore& store) const
 {
+    m_rootSeen = CDatabaseManager::GetProjectRootBeingStoredOrLoaded();
     store << m_text;
     if (m_fail)
         throw DB_Exception("set store failed");

@@ -53,6 +53,8 @@ public:
     UT_String m_text;
     bool m_fail = false;
     PL_FileSpec m_root;
+    // The facade's project root as the last store or load saw it.
+    mutable PL_FileSpec m_rootSeen;
 };
 
 // File operations of which the k-th change (rename, move or copy) fails
