@@ -304,6 +304,19 @@ void CM_Palette::InsertColor(CM_BaseColorObj* colour, size_t position)
     InsertImpl(std::unique_ptr<CM_BaseColorObj>(colour), position);
 }
 
+void CM_Palette::PairColorsWith(const CM_Palette& source, ColorPairVisit visit, void* context) const
+{
+    if (source.GetColorCount() <= GetColorCount()) {
+        for (const auto& from : source.m_colors)
+            if (CM_BaseColorObj* to = GetColor(from->GetColorId()))
+                visit(context, *from, *to);
+        return;
+    }
+    for (const auto& to : m_colors)
+        if (const CM_BaseColorObj* from = source.GetColor(to->GetColorId()))
+            visit(context, *from, *to);
+}
+
 size_t CM_Palette::Find(const CM_ColorId_t& id) const
 {
     const CM_ColorEqual equal(id);

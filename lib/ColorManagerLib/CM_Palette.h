@@ -75,10 +75,24 @@ public:
     // Takes the source's types and appends copies of its colours, with new ids.
     void Copy(const CM_Palette* source);
     // Recolours this palette from `source`, an untouched copy of it, in the
-    // source's current style: entry i of both when they hold as many entries,
-    // otherwise the entries of the smaller one matched by colour id. Defined
-    // for CM_TintBlendFunc and CM_TintOffsetFunc (CM_Tint.h).
+    // source's current style, colours paired as PairColorsWith pairs them.
+    // Defined for CM_TintBlendFunc and CM_TintOffsetFunc (CM_Tint.h).
     template <class Function> void Tint(const CM_Palette* source, Function* function);
+
+    // Calls visit(from, to) for each colour `from` of `source` and the colour
+    // `to` of this palette with the same id, walking whichever of the two
+    // holds fewer colours; a colour only one of them holds is left out. A
+    // copy and its palette can go apart (a colour added or removed since the
+    // copy was taken), so entries are never paired by position.
+    template <class Visit> void PairColorsWith(const CM_Palette& source, Visit&& visit) const
+    {
+        PairColorsWith(
+            source,
+            [](void* v, const CM_BaseColorObj& from, CM_BaseColorObj& to) { (*static_cast<Visit*>(v))(from, to); },
+            &visit);
+    }
+    using ColorPairVisit = void (*)(void* context, const CM_BaseColorObj& from, CM_BaseColorObj& to);
+    void PairColorsWith(const CM_Palette& source, ColorPairVisit visit, void* context) const;
 
 private:
     void InsertImpl(std::unique_ptr<CM_BaseColorObj> colour, size_t position);

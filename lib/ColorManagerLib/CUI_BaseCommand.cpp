@@ -48,3 +48,9 @@ void CUI_ThrowBadSnapshot()
 {
     throw DB_Exception(DB_LoadText("IDS_DB_UNEXPECTED_DATA"));
 }
+
+void CUI_BaseCommand::SelectType(CM_Palette& palette, uint32_t index) const
+{
+    palette.SetCurrentType(index);
+    m_list->SetPaletteStyleFor(m_context, m_paletteId, palette.GetCurrentStyleId());
+}

@@ -25,6 +25,9 @@ protected:
     // Sends `notice` for the command's palette, with no sender.
     void Send(CM_PaletteListData notice) const;
     void Send(CM_PaletteListData::PaletteListNotif_t kind) const;
+    // Makes type `index` the palette's current type and the command's scene
+    // show it.
+    void SelectType(CM_Palette& palette, uint32_t index) const;
 
     CM_ColorId_t m_paletteId;
 };

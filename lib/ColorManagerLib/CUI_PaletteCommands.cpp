@@ -174,8 +174,7 @@ UT_Command* CUI_RenameFlavourCommand::Execute()
     if (!palette)
         return nullptr;
     auto reverse = std::make_unique<CUI_RenameFlavourCommand>(m_list, m_paletteId, m_context);
-    palette->SetCurrentType(m_typeIndex);
-    m_list->SetPaletteStyleFor(m_context, m_paletteId, palette->GetCurrentStyleId());
+    SelectType(*palette, m_typeIndex);
     palette->SetStyleName(m_typeName);
     Send(CM_PaletteListData::kTypeRenamed);
     return reverse.release();
@@ -202,8 +201,7 @@ UT_Command* CUI_TypeChangePaletteCommand::Execute()
     if (!palette)
         return nullptr;
     auto reverse = std::make_unique<CUI_TypeChangePaletteCommand>(m_list, m_paletteId, m_context);
-    palette->SetCurrentType(m_typeIndex);
-    m_list->SetPaletteStyleFor(m_context, m_paletteId, palette->GetCurrentStyleId());
+    SelectType(*palette, m_typeIndex);
     Send(CM_PaletteListData::kTypeChoiceChanged);
     return reverse.release();
 }
@@ -231,24 +229,14 @@ UT_Command* CUI_TintPaletteCommand::Execute()
         return nullptr;
     std::unique_ptr<CM_Palette> saved = ReadPalette(*this);
     auto reverse = std::make_unique<CUI_TintPaletteCommand>(m_list, m_paletteId, palette, m_context);
-    palette->SetCurrentType(saved->GetCurrentType());
-    m_list->SetPaletteStyleFor(m_context, m_paletteId, palette->GetCurrentStyleId());
+    SelectType(*palette, saved->GetCurrentType());
     const CM_StyleId style = palette->GetCurrentStyleId();
     const CM_StyleId savedStyle = saved->GetCurrentStyleId();
-    // The two palettes need not hold the same colours in the same order (a
-    // colour may have been added or removed since the snapshot), so colours
-    // are paired by id, walking the smaller palette.
-    const bool walkLive = palette->GetColorCount() <= saved->GetColorCount();
-    const CM_Palette& walked = walkLive ? *palette : *saved;
-    for (const auto& entry : walked.GetColorList()) {
-        CM_BaseColorObj* live = walkLive ? entry.get() : palette->GetColor(entry->GetColorId());
-        const CM_BaseColorObj* source = walkLive ? saved->GetColor(entry->GetColorId()) : entry.get();
+    palette->PairColorsWith(*saved, [&](const CM_BaseColorObj& source, CM_BaseColorObj& live) {
         // Tints never touch textures.
-        if (!live || !source || live->GetKindOfColor() != 0 || source->GetKindOfColor() != 0
-            || !source->HasStyle(savedStyle))
-            continue;
-        live->TakeValueFrom(style, savedStyle, *source);
-    }
+        if (live.GetKindOfColor() == 0 && source.GetKindOfColor() == 0 && source.HasStyle(savedStyle))
+            live.TakeValueFrom(style, savedStyle, source);
+    });
     Send(CM_PaletteListData::kPaletteTinted);
     return reverse.release();
 }
