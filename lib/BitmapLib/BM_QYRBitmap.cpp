@@ -8,6 +8,7 @@
 #include "DB_ClassIds.h"
 #include "DB_Exception.h"
 #include "PL_FilePath.h"
+#include "PL_ResolvedPath.h"
 #include "PR_Preferences.h"
 #include "UT_Cache.h"
 #include "UT_FormatMessage.h"
@@ -27,40 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The canonical path of a regular file we may read, or empty. Links and ".."
-// are resolved, so that the confinement checks below compare real places.
+// The resolved path of a regular file we may read, or empty, so that the
+// confinement checks below compare real places.
 fs::path ReadableFile(const UT_String& path)
 {
-    const std::string bytes = PL_FileSpec(path).GetUTF8Path();
-    if (bytes.empty())
-        return {};
+    const fs::path resolved = PL_ResolvedPath(PL_FileSpec(path));
     std::error_code error;
-    fs::path canonical = fs::canonical(bytes, error);
-    if (error || !fs::is_regular_file(canonical, error) || access(canonical.c_str(), R_OK) != 0)
+    if (resolved.empty() || !fs::is_regular_file(resolved, error) || access(resolved.c_str(), R_OK) != 0)
         return {};
-    return canonical;
-}
-
-// Whether the canonical `file` lies below the folder `folder` (also made
-// canonical); false when the folder does not exist.
-bool LiesInside(const fs::path& file, const UT_String& folder)
-{
-    const std::string bytes = PL_FileSpec(folder).GetUTF8Path();
-    if (file.empty() || bytes.empty())
-        return false;
-    std::error_code error;
-    const fs::path root = fs::canonical(bytes, error);
-    if (error)
-        return false;
-    auto part = file.begin();
-    for (const fs::path& component : root) {
-        if (component.empty())
-            continue;
-        if (part == file.end() || *part != component)
-            return false;
-        ++part;
-    }
-    return part != file.end();
+    return resolved;
 }
 
 // The text after the last separator; empty for a name that could climb out
@@ -217,12 +193,11 @@ void BM_QYRBitmap::LoadByPath(CPersistentStore& store)
     const UT_String privateFolder = cache->GetPrivateCacheFolder();
     const UT_String name = FileNameOf(temporary);
     const UT_String byName = name.empty() ? UT_String() : privateFolder + name;
-    if (!temporary.empty() && LiesInside(ReadableFile(temporary), privateFolder)) {
+    if (!temporary.empty() && PL_LiesBelow(ReadableFile(temporary), PL_FileSpec(privateFolder))) {
         Load(PL_FileSpec(temporary), true, true, UT_String());
-    } else if (!byName.empty() && LiesInside(ReadableFile(byName), privateFolder)) {
+    } else if (!byName.empty() && PL_LiesBelow(ReadableFile(byName), PL_FileSpec(privateFolder))) {
         Load(PL_FileSpec(byName), true, true, UT_String());
-    } else if (!project.empty()
-        && LiesInside(ReadableFile(project), CDatabaseManager::GetProjectRoot().GetFilePath())) {
+    } else if (!project.empty() && PL_LiesBelow(ReadableFile(project), CDatabaseManager::GetProjectRoot())) {
         // The fresh cache copy keeps the stored copy's name, in this
         // process's folder (which may not exist yet in a new run).
         if (!byName.empty())

@@ -12,6 +12,7 @@
 #include "DB_Exception.h"
 #include "PL_DeviceContext.h"
 #include "PL_FilePath.h"
+#include "PL_ResolvedPath.h"
 #include "QT_Exception.h"
 #include "UT_ColorConversion.h"
 #include "UT_FormatMessage.h"
@@ -22,7 +23,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <system_error>
 
 template <> const uint16_t CPersistentType<CM_ShareTextureData>::s_id = DB_ClassId::CM_ShareTextureData;
 static CPersistentType<CM_ShareTextureData> s_shareTextureType(DB_ClassName::CM_ShareTextureData);
@@ -67,20 +67,10 @@ PL_FileSpec TexturesFolder(const PL_FileSpec& root)
 // project cannot lead a read elsewhere.
 bool IsInProjectTextures(const PL_FileSpec& file, const PL_FileSpec& root)
 {
-    const std::string filePath = file.GetUTF8Path();
-    const std::string rootPath = root.GetUTF8Path();
-    if (filePath.empty() || rootPath.empty())
-        return false;
-    std::error_code ec;
-    const std::filesystem::path resolvedRoot = std::filesystem::canonical(rootPath, ec);
-    if (ec)
-        return false;
-    const std::filesystem::path resolvedFile = std::filesystem::canonical(filePath, ec);
-    if (ec)
-        return false;
-    const std::filesystem::path folder = resolvedFile.parent_path();
-    return folder.parent_path() == resolvedRoot
-        && folder.filename() == std::filesystem::path(std::u16string(CM_ShareTextureData::kTexturesFolder));
+    const std::filesystem::path resolvedRoot = PL_ResolvedPath(root);
+    const std::filesystem::path resolvedFile = PL_ResolvedPath(file);
+    return !resolvedRoot.empty() && !resolvedFile.empty()
+        && resolvedFile.parent_path() == resolvedRoot / std::u16string(CM_ShareTextureData::kTexturesFolder);
 }
 
 } // namespace
