@@ -441,3 +441,44 @@ TEST(BMSystemTga, SixteenBitMapsRoundTripThroughTheirOwnCodec)
 }
 
 } // namespace
+
+namespace {
+
+// Opaque images are decoded into four-byte pixels and packed to three bytes
+// in place; every width (tails of the four-pixel groups, rows narrower than
+// a group) must give the toolkit's own pixels and cleared row padding.
+TEST(BMSystemOpaqueImport, PixelsMatchTheToolkitsDecodeAtEveryWidth)
+{
+    pellar::test::TestTempDir dir;
+    std::mt19937 random(11);
+    for (const char* format : {"png", "jpg"}) {
+        for (unsigned width : {1u, 2u, 3u, 4u, 5u, 37u}) {
+            QImage image(int(width), 3, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, qRgb(int(random() % 256), int(random() % 256), int(random() % 256)));
+            const std::string path = (dir.path() / (std::to_string(width) + "." + format)).string();
+            ASSERT_TRUE(image.save(QString::fromStdString(path), format, 100));
+            const QImage expected = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB888);
+
+            std::unique_ptr<BM_Bitmap> bitmap(BM_System::Load(PL_FileSpec(UT_String(path.c_str())), 0, false));
+            ASSERT_TRUE(bitmap);
+            ASSERT_EQ(bitmap->GetPixelFormat(), BM_PixelRgb24::kFormat);
+            const auto& map = static_cast<const BM_PixelMap<BM_PixelRgb24>&>(*bitmap);
+            ASSERT_EQ(map.GetWidth(), width);
+            BM_Bitmap::BufferRef ref;
+            map.GetRef(ref, true);
+            for (unsigned y = 0; y < 3; ++y) {
+                const unsigned char* row = map.GetPixelAddressAt(0, y);
+                EXPECT_EQ(std::vector<unsigned char>(row, row + width * 3),
+                    std::vector<unsigned char>(
+                        expected.constScanLine(int(y)), expected.constScanLine(int(y)) + width * 3))
+                    << format << " width " << width << " row " << y;
+                EXPECT_EQ(std::vector<unsigned char>(row + width * 3, row + map.GetBytesPerRow()),
+                    std::vector<unsigned char>(map.GetBytesPerRow() - width * 3, 0));
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "BM_PixelMap.h"
 #include "BM_RLECompressedGray8Bitmap.h"
+#include "BM_TestSupport.h"
 #include "BM_Util.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,38 @@ TEST(BMUtilConvert, AlphaMovesBetweenAColourMapAndAPlaneWithClipping)
     bgra.SetPixelAt(0u, 0u, BM_PixelBgra32 {1, 2, 3, 77});
     BM_Util::GetAlpha(plane, 0, 0, 1, 1, bgra, 0, 0);
     EXPECT_EQ(plane.GetPixelAt(0, 0)->value, 77);
+}
+
+} // namespace
+
+namespace {
+
+// The three-to-four-byte conversions take a faster path in blocks of 4 and
+// 16 pixels; every width up to two blocks and a tail must match the pixel
+// rule (colour bytes kept, alpha opaque).
+template <class D, class S> void ExpectExpandedRows()
+{
+    std::mt19937 random(9);
+    for (unsigned width = 1; width <= 37; ++width) {
+        BM_PixelMap<S> source(width, 2);
+        FillRandom(source, random());
+        BM_PixelMap<D> destination;
+        BM_Bitmap& target = destination;
+        ASSERT_TRUE(BM_Util::Convert(target, source));
+        for (unsigned y = 0; y < 2; ++y)
+            for (unsigned x = 0; x < width; ++x) {
+                const S& s = *source.GetPixelAt(x, y);
+                const D& d = *destination.GetPixelAt(x, y);
+                ASSERT_EQ((std::vector<int> {d.r, d.g, d.b, d.a}), (std::vector<int> {s.r, s.g, s.b, 255}))
+                    << "width " << width << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(BMUtilConvertRows, ThreeBytePixelsExpandWithOpaqueAlphaAtEveryWidth)
+{
+    ExpectExpandedRows<BM_PixelRgba32, BM_PixelRgb24>();
+    ExpectExpandedRows<BM_PixelBgra32, BM_PixelBgr24>();
 }
 
 } // namespace

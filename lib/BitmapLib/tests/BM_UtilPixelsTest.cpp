@@ -1,12 +1,7 @@
 #include "BM_PixelMap.h"
-#include "BM_System.h"
 #include "BM_TestSupport.h"
 #include "BM_Util.h"
-#include "PL_FilePath.h"
-#include "TestTempDir.h"
 #include "UT_Cache.h"
-
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -51,15 +46,6 @@ void Fill(BM_Bitmap& bitmap, const std::vector<unsigned char>& bytes)
     bitmap.GetRef(ref, true);
     ASSERT_EQ(bytes.size(), bitmap.GetDataSize());
     std::memcpy(bitmap.GetBufferStart(), bytes.data(), bytes.size());
-}
-
-void FillRandom(BM_Bitmap& bitmap, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<unsigned char> bytes(bitmap.GetDataSize());
-    for (auto& b : bytes)
-        b = uint8_t(random());
-    Fill(bitmap, bytes);
 }
 
 bool Bit(const MaskMap& mask, unsigned x, unsigned y)
@@ -417,79 +403,6 @@ TEST(BMUtilPixels, ChangesAfterACacheWriteSurviveTheNextSwapOut)
     BM_Util::SetBitInBitmap(8, 1, &mask);
     SwapOut(mask);
     EXPECT_TRUE(Bit(mask, 8, 1));
-}
-
-} // namespace
-
-namespace {
-
-// The three-to-four-byte conversions take a faster path in blocks of 4 and
-// 16 pixels; every width up to two blocks and a tail must match the pixel
-// rule (colour bytes kept, alpha opaque).
-template <class D, class S> void ExpectExpandedRows()
-{
-    std::mt19937 random(9);
-    for (unsigned width = 1; width <= 37; ++width) {
-        BM_PixelMap<S> source(width, 2);
-        FillRandom(source, random());
-        BM_PixelMap<D> destination;
-        BM_Bitmap& target = destination;
-        ASSERT_TRUE(BM_Util::Convert(target, source));
-        for (unsigned y = 0; y < 2; ++y)
-            for (unsigned x = 0; x < width; ++x) {
-                const S& s = *source.GetPixelAt(x, y);
-                const D& d = *destination.GetPixelAt(x, y);
-                ASSERT_EQ((std::vector<int> {d.r, d.g, d.b, d.a}), (std::vector<int> {s.r, s.g, s.b, 255}))
-                    << "width " << width << " at " << x << "," << y;
-            }
-    }
-}
-
-TEST(BMUtilConvertRows, ThreeBytePixelsExpandWithOpaqueAlphaAtEveryWidth)
-{
-    ExpectExpandedRows<BM_PixelRgba32, BM_PixelRgb24>();
-    ExpectExpandedRows<BM_PixelBgra32, BM_PixelBgr24>();
-}
-
-} // namespace
-
-namespace {
-
-// Opaque images are decoded into four-byte pixels and packed to three bytes
-// in place; every width (tails of the four-pixel groups, rows narrower than
-// a group) must give the toolkit's own pixels and cleared row padding.
-TEST(BMSystemOpaqueImport, PixelsMatchTheToolkitsDecodeAtEveryWidth)
-{
-    pellar::test::TestTempDir dir;
-    std::mt19937 random(11);
-    for (const char* format : {"png", "jpg"}) {
-        for (unsigned width : {1u, 2u, 3u, 4u, 5u, 37u}) {
-            QImage image(int(width), 3, QImage::Format_RGB32);
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    image.setPixel(x, y, qRgb(int(random() % 256), int(random() % 256), int(random() % 256)));
-            const std::string path = (dir.path() / (std::to_string(width) + "." + format)).string();
-            ASSERT_TRUE(image.save(QString::fromStdString(path), format, 100));
-            const QImage expected = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB888);
-
-            std::unique_ptr<BM_Bitmap> bitmap(BM_System::Load(PL_FileSpec(UT_String(path.c_str())), 0, false));
-            ASSERT_TRUE(bitmap);
-            ASSERT_EQ(bitmap->GetPixelFormat(), BM_PixelRgb24::kFormat);
-            const auto& map = static_cast<const BM_PixelMap<BM_PixelRgb24>&>(*bitmap);
-            ASSERT_EQ(map.GetWidth(), width);
-            BM_Bitmap::BufferRef ref;
-            map.GetRef(ref, true);
-            for (unsigned y = 0; y < 3; ++y) {
-                const unsigned char* row = map.GetPixelAddressAt(0, y);
-                EXPECT_EQ(std::vector<unsigned char>(row, row + width * 3),
-                    std::vector<unsigned char>(
-                        expected.constScanLine(int(y)), expected.constScanLine(int(y)) + width * 3))
-                    << format << " width " << width << " row " << y;
-                EXPECT_EQ(std::vector<unsigned char>(row + width * 3, row + map.GetBytesPerRow()),
-                    std::vector<unsigned char>(map.GetBytesPerRow() - width * 3, 0));
-            }
-        }
-    }
 }
 
 } // namespace
