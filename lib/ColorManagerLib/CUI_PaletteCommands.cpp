@@ -26,7 +26,7 @@ UT_String CurrentTypeName(const CM_Palette& palette)
 
 } // namespace
 
-CUI_AddPaletteCommand::CUI_AddPaletteCommand(
+CUI_PaletteSnapshotCommand::CUI_PaletteSnapshotCommand(
     CM_PaletteList* list, const CM_ColorId_t& paletteId, const AS_DopeSheetId& scene)
     : UT_StreamCommand(scene, list)
     , CUI_BaseCommand(list, paletteId, scene)
@@ -38,12 +38,19 @@ CUI_AddPaletteCommand::CUI_AddPaletteCommand(
     }
 }
 
-CUI_AddPaletteCommand::~CUI_AddPaletteCommand() = default;
+CUI_PaletteSnapshotCommand::~CUI_PaletteSnapshotCommand() = default;
 
-void CUI_AddPaletteCommand::RestoreContext()
+void CUI_PaletteSnapshotCommand::RestoreContext()
 {
     RestoreScene();
 }
+
+CUI_AddPaletteCommand::CUI_AddPaletteCommand(
+    CM_PaletteList* list, const CM_ColorId_t& paletteId, const AS_DopeSheetId& scene)
+    : CUI_PaletteSnapshotCommand(list, paletteId, scene)
+{ }
+
+CUI_AddPaletteCommand::~CUI_AddPaletteCommand() = default;
 
 UT_Command* CUI_AddPaletteCommand::Execute()
 {
@@ -62,22 +69,10 @@ UT_Command* CUI_AddPaletteCommand::Execute()
 
 CUI_ClonePaletteCommand::CUI_ClonePaletteCommand(
     CM_PaletteList* list, const CM_ColorId_t& paletteId, const AS_DopeSheetId& scene)
-    : UT_StreamCommand(scene, list)
-    , CUI_BaseCommand(list, paletteId, scene)
-{
-    if (const CM_Palette* palette = FindPalette()) {
-        StreamIn(palette);
-        m_position = FindPaletteIndex();
-        m_sceneStyles = list->GetSceneStyles();
-    }
-}
+    : CUI_PaletteSnapshotCommand(list, paletteId, scene)
+{ }
 
 CUI_ClonePaletteCommand::~CUI_ClonePaletteCommand() = default;
-
-void CUI_ClonePaletteCommand::RestoreContext()
-{
-    RestoreScene();
-}
 
 UT_Command* CUI_ClonePaletteCommand::Execute()
 {

@@ -7,9 +7,25 @@
 
 #include <cstdint>
 
+// What the add- and clone-palette commands capture when they are made: the
+// palette in full, its position in the list and every scene's choice of
+// type.
+class CUI_PaletteSnapshotCommand : public UT_StreamCommand, public CUI_BaseCommand
+{
+public:
+    void RestoreContext() override;
+
+protected:
+    CUI_PaletteSnapshotCommand(CM_PaletteList* list, const CM_ColorId_t& paletteId, const AS_DopeSheetId& scene);
+    ~CUI_PaletteSnapshotCommand() override;
+
+    int32_t m_position = -1;
+    CM_PaletteList::SceneStyles m_sceneStyles;
+};
+
 // Puts a palette back into the list at the position it had, with every
 // scene's choice of type as it was: the reverse of removing it.
-class CUI_AddPaletteCommand : public UT_StreamCommand, public CUI_BaseCommand
+class CUI_AddPaletteCommand : public CUI_PaletteSnapshotCommand
 {
 public:
     CUI_AddPaletteCommand(CM_PaletteList* list, const CM_ColorId_t& paletteId, const AS_DopeSheetId& scene);
@@ -18,17 +34,12 @@ public:
     // Returns the command that removes the palette again; null, changing
     // nothing, when the list already holds a palette with the id.
     UT_Command* Execute() override;
-    void RestoreContext() override;
-
-private:
-    int32_t m_position = -1;
-    CM_PaletteList::SceneStyles m_sceneStyles;
 };
 
 // Replaces a palette by the copy it captured (all its types and colours)
 // and brings back every scene's choice of type: the reverse of removing one
 // type of the palette.
-class CUI_ClonePaletteCommand : public UT_StreamCommand, public CUI_BaseCommand
+class CUI_ClonePaletteCommand : public CUI_PaletteSnapshotCommand
 {
 public:
     CUI_ClonePaletteCommand(CM_PaletteList* list, const CM_ColorId_t& paletteId, const AS_DopeSheetId& scene);
@@ -36,11 +47,6 @@ public:
 
     // Returns the command that removes the palette's current type again.
     UT_Command* Execute() override;
-    void RestoreContext() override;
-
-private:
-    int32_t m_position = -1;
-    CM_PaletteList::SceneStyles m_sceneStyles;
 };
 
 // Removes a palette from the list or, with `typeOnly`, only its current
