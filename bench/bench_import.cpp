@@ -3,7 +3,7 @@
 // the file read and the conversion into our pixel map.
 #include "BM_Bitmap.h"
 #include "BM_System.h"
-#include "PL_FilePath.h"
+#include "PL_FileSpec.h"
 
 #include <QDir>
 #include <QFile>

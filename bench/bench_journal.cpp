@@ -2,7 +2,7 @@
 // renames 2,000 files into place (the floor: one rename each). The files are
 // made outside the timed part.
 #include "DB_SaveLog.h"
-#include "PL_FilePath.h"
+#include "PL_FileSpec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "AS_DopeSheetUpdateData.h"
 #include "CPersistentObjBase.h"
 #include "OB_Observable.h"
-#include "PL_FilePath.h"
+#include "PL_FileSpec.h"
 #include "UT_String.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AS_DopeSheetId.h"
-#include "PL_FilePath.h"
+#include "PL_FileSpec.h"
 
 class AS_DopeSheetObserverInterface;
 class CDopeSheetObj;

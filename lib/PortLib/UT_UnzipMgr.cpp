@@ -6,7 +6,7 @@
 #include <QUuid>
 #include <QtGlobal>
 
-#include "PL_FilePath.h"
+#include "PL_FileSpec.h"
 #include "UT_MultipleInstancesUtil.h"
 #include "UT_ZipUnzipUtils.h"
 

@@ -17,7 +17,7 @@
 
 #include <QtGlobal>
 
-#include "PL_FilePath.h"
+#include "PL_FileSpec.h"
 #include "PL_FileTree.h"
 #include "PL_PathEncoding.h"
 

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-#include "PL_FilePath.h"
+#include "PL_FileSpec.h"
 
 void iTunesUtils::SendToItunes(const PL_FileSpec& file)
 {

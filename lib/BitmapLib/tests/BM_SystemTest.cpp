@@ -3,7 +3,7 @@
 #include "BM_StoredBitmap.h"
 #include "BM_TgaCodec.h"
 #include "BM_Util.h"
-#include "PL_FilePath.h"
+#include "PL_FileSpec.h"
 #include "QT_Exception.h"
 #include "TestTempDir.h"
 

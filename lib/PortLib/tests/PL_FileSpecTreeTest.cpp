@@ -1,6 +1,6 @@
 // File operations on real trees: access, copy, move, rename, delete, folders
 // and listings.
-#include "PL_FilePath.h"
+#include "PL_FileSpec.h"
 
 #include "PL_TestFiles.h"
 #include "TestTempDir.h"
@@ -294,7 +294,7 @@ TEST(PLFileSpecTree, ListingShowsEveryEntryButDotsAndUndecodableNames)
     EXPECT_EQ(it->GetFilePath(), folder.GetFilePath() + u"/" + it->GetName(true));
     ++it;
     // A copy reads on from the same position, independently of its source.
-    PL_FilePath_iterator copy = it;
+    PL_FileSpec_iterator copy = it;
     std::vector<UT_String> rest, restOfCopy;
     for (; it != folder.end(); ++it)
         rest.push_back(it->GetFilePath());

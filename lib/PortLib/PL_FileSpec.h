@@ -11,7 +11,7 @@
 #include "UT_String.h"
 
 class QUrl;
-class PL_FilePath_iterator;
+class PL_FileSpec_iterator;
 
 // The one value type through which the program names files and folders: an
 // absolute path text with "/" separators, never ending with "/", stored as
@@ -134,8 +134,8 @@ public:
 
     int GetSavableID(SavableID& id, const PL_FileSpec* base) const;
 
-    PL_FilePath_iterator begin() const;
-    PL_FilePath_iterator end() const;
+    PL_FileSpec_iterator begin() const;
+    PL_FileSpec_iterator end() const;
 
     friend bool operator==(const PL_FileSpec& a, const PL_FileSpec& b) { return a.m_path == b.m_path; }
     friend bool operator!=(const PL_FileSpec& a, const PL_FileSpec& b) { return a.m_path != b.m_path; }
@@ -152,7 +152,7 @@ private:
 // A folder listing in progress: entries in the order the system returns
 // them, without "." and ".."; names that are not valid UTF-8 are skipped.
 // Without an open listing it is the end iterator.
-class PL_FilePath_iterator
+class PL_FileSpec_iterator
 {
 public:
     using iterator_category = std::input_iterator_tag;
@@ -161,23 +161,23 @@ public:
     using pointer = const PL_FileSpec*;
     using reference = const PL_FileSpec&;
 
-    PL_FilePath_iterator() = default;
-    explicit PL_FilePath_iterator(const PL_FileSpec& folder);
+    PL_FileSpec_iterator() = default;
+    explicit PL_FileSpec_iterator(const PL_FileSpec& folder);
     // The copy opens a listing of its own at the same position.
-    PL_FilePath_iterator(const PL_FilePath_iterator& other);
-    PL_FilePath_iterator& operator=(const PL_FilePath_iterator& other);
-    ~PL_FilePath_iterator();
+    PL_FileSpec_iterator(const PL_FileSpec_iterator& other);
+    PL_FileSpec_iterator& operator=(const PL_FileSpec_iterator& other);
+    ~PL_FileSpec_iterator();
 
     const PL_FileSpec& operator*() const { return m_current; }
     const PL_FileSpec* operator->() const { return &m_current; }
-    PL_FilePath_iterator& operator++();
+    PL_FileSpec_iterator& operator++();
 
     // Iterators are compared with end() only: equal when neither is open.
-    friend bool operator==(const PL_FilePath_iterator& a, const PL_FilePath_iterator& b)
+    friend bool operator==(const PL_FileSpec_iterator& a, const PL_FileSpec_iterator& b)
     {
         return !a.m_dir && !b.m_dir;
     }
-    friend bool operator!=(const PL_FilePath_iterator& a, const PL_FilePath_iterator& b) { return !(a == b); }
+    friend bool operator!=(const PL_FileSpec_iterator& a, const PL_FileSpec_iterator& b) { return !(a == b); }
 
 private:
     void Open();

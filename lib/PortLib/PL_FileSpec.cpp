@@ -1,4 +1,4 @@
-#include "PL_FilePath.h"
+#include "PL_FileSpec.h"
 
 #include "PL_FileTree.h"
 #include "PL_PathEncoding.h"
@@ -770,12 +770,12 @@ int PL_FileSpec::GetSavableID(SavableID& id, const PL_FileSpec* base) const
 
 // Folder listing ----------------------------------------------------------------
 
-PL_FilePath_iterator PL_FileSpec::begin() const
+PL_FileSpec_iterator PL_FileSpec::begin() const
 {
-    return PL_FilePath_iterator(*this);
+    return PL_FileSpec_iterator(*this);
 }
 
-PL_FilePath_iterator PL_FileSpec::end() const
+PL_FileSpec_iterator PL_FileSpec::end() const
 {
-    return PL_FilePath_iterator();
+    return PL_FileSpec_iterator();
 }

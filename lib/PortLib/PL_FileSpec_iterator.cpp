@@ -1,4 +1,4 @@
-#include "PL_FilePath.h"
+#include "PL_FileSpec.h"
 
 #include "PL_PathEncoding.h"
 
@@ -6,7 +6,7 @@
 
 #include <dirent.h>
 
-PL_FilePath_iterator::PL_FilePath_iterator(const PL_FileSpec& folder)
+PL_FileSpec_iterator::PL_FileSpec_iterator(const PL_FileSpec& folder)
 {
     if (!folder.IsValid())
         return;
@@ -18,12 +18,12 @@ PL_FilePath_iterator::PL_FilePath_iterator(const PL_FileSpec& folder)
         ReadNext();
 }
 
-PL_FilePath_iterator::PL_FilePath_iterator(const PL_FilePath_iterator& other)
+PL_FileSpec_iterator::PL_FileSpec_iterator(const PL_FileSpec_iterator& other)
 {
     *this = other;
 }
 
-PL_FilePath_iterator& PL_FilePath_iterator::operator=(const PL_FilePath_iterator& other)
+PL_FileSpec_iterator& PL_FileSpec_iterator::operator=(const PL_FileSpec_iterator& other)
 {
     if (this == &other)
         return *this;
@@ -44,19 +44,19 @@ PL_FilePath_iterator& PL_FilePath_iterator::operator=(const PL_FilePath_iterator
     return *this;
 }
 
-PL_FilePath_iterator::~PL_FilePath_iterator()
+PL_FileSpec_iterator::~PL_FileSpec_iterator()
 {
     Close();
 }
 
-PL_FilePath_iterator& PL_FilePath_iterator::operator++()
+PL_FileSpec_iterator& PL_FileSpec_iterator::operator++()
 {
     if (m_dir)
         ReadNext();
     return *this;
 }
 
-void PL_FilePath_iterator::Open()
+void PL_FileSpec_iterator::Open()
 {
     std::string path;
     if (!PL_PathEncoding::ToUtf8(m_folderText, path))
@@ -65,14 +65,14 @@ void PL_FilePath_iterator::Open()
     m_position = 0;
 }
 
-void PL_FilePath_iterator::Close()
+void PL_FileSpec_iterator::Close()
 {
     if (m_dir)
         closedir(static_cast<DIR*>(m_dir));
     m_dir = nullptr;
 }
 
-void PL_FilePath_iterator::ReadNext()
+void PL_FileSpec_iterator::ReadNext()
 {
     UT_String name;
     for (;;) {
