@@ -54,6 +54,11 @@ public:
 
     CM_GradientValue::const_iterator Begin(const CM_StyleId& style) const { return GetVersion(style).begin(); }
     CM_GradientValue::const_iterator End(const CM_StyleId& style) const { return GetVersion(style).end(); }
+    CM_GradientValue::const_reverse_iterator RBegin(const CM_StyleId& style) const
+    {
+        return GetVersion(style).rbegin();
+    }
+    CM_GradientValue::const_reverse_iterator REnd(const CM_StyleId& style) const { return GetVersion(style).rend(); }
     // Create an empty value for a style the colour lacks.
     CM_GradientValue::iterator Begin(const CM_StyleId& style) { return MutableVersions()[style].begin(); }
     CM_GradientValue::iterator End(const CM_StyleId& style) { return MutableVersions()[style].end(); }

@@ -2,6 +2,7 @@
 
 #include "CM_Palette.h"
 #include "CPersistentStore.h"
+#include "CUI_Version.h"
 #include "DB_Exception.h"
 #include "DB_File.h"
 #include "DB_FileIO.h"
@@ -52,7 +53,7 @@ UT_String CM_PaletteFileReader::kFileExtension()
 
 const char* CM_PaletteFileReader::kSignature()
 {
-    return "Palette - Zarvex Animation, rev 2006";
+    return CUI_Version::kSignature();
 }
 
 int32_t CM_PaletteFileReader::kVersionCurrent()
@@ -85,7 +86,7 @@ void CM_PaletteFileReader::GetPaletteList(std::vector<std::unique_ptr<CM_Palette
     m_name.clear();
 
     DB_File file;
-    if (!file.OpenForInput(std::filesystem::path(m_file.GetUTF8Path())))
+    if (!file.OpenForInput(m_file))
         ThrowWithName("IDS_DB_IS_READ_ONLY", m_file, file.Error());
     CPersistentStore store(file, true);
 

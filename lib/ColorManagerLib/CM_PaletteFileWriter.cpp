@@ -69,7 +69,7 @@ bool CM_PaletteFileWriter::ExportInFile()
 void CM_PaletteFileWriter::Write(const PL_FileSpec& temporary)
 {
     DB_File file;
-    if (!file.CreateForOutput(std::filesystem::path(temporary.GetUTF8Path())))
+    if (!file.CreateForOutput(temporary))
         throw DB_Exception(WithReason(
             UT_FormatMessage(DB_LoadText("IDS_DB_CANT_ACCESS_FILE").c_str(), m_file.GetName(true)), file.Error()));
     // Self-contained: the file must carry everything its palettes need.

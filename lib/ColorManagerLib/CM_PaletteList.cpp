@@ -10,6 +10,7 @@
 #include "DB_UtilitiesStream.h"
 #include "UT_ComplexCommand.h"
 #include "UT_LoadString.h"
+#include "UT_MakeUnique.h"
 #include "UT_UndoRedoManager.h"
 
 #include <algorithm>
@@ -144,25 +145,7 @@ CM_Palette* CM_PaletteList::GetPaletteByName(const UT_String& name) const
 
 UT_String CM_PaletteList::GetUniqueName(const UT_String& name) const
 {
-    if (!DoesNameExist(name))
-        return name;
-    UT_String base = name;
-    int64_t n = 1;
-    const size_t blank = name.find_last_of(u' ');
-    if (blank != UT_String::npos) {
-        const int32_t suffix = UT_W2Int(name.substr(blank + 1));
-        if (suffix != 0) {
-            base = name.substr(0, blank);
-            n = suffix;
-        }
-    }
-    for (;;) {
-        ++n;
-        const std::string digits = std::to_string(n);
-        const UT_String candidate = base + u' ' + UT_String(digits.c_str());
-        if (!DoesNameExist(candidate))
-            return candidate;
-    }
+    return UT_MakeUnique<CM_PaletteList>(*this, &CM_PaletteList::DoesNameExist).MakeUnique(name);
 }
 
 void CM_PaletteList::ClearModifiedFlag(bool flag)

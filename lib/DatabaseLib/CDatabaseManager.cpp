@@ -43,11 +43,6 @@ template <class T> SmPtr<T> Share(SmPtr<T>& weak)
     return handle;
 }
 
-std::filesystem::path FsPath(const PL_FileSpec& file)
-{
-    return std::filesystem::path(file.GetUTF8Path());
-}
-
 void LogError(const DB_Exception& e)
 {
     CDatabaseManager::GetErrorLog()->AddErrorMessage(e);
@@ -238,7 +233,7 @@ bool CDatabaseManager::StoreAnimationSetObject(
         if (file.Add(fileName) != 0)
             throw DB_Exception(UT_FormatMessage(DB_LoadText("IDS_DB_CANT_ACCESS_FILE").c_str(), fileName));
         const PL_FileSpec& temporary = journal->AddNewFileEntry(file);
-        DB_FileIO().StoreFile(FsPath(temporary), set, DB_FileIO::kAnimationSet, nullptr);
+        DB_FileIO().StoreFile(temporary, set, DB_FileIO::kAnimationSet, nullptr);
         stored = true;
     } catch (const DB_Exception& e) {
         journal->SetAborted(true);
@@ -264,7 +259,7 @@ bool CDatabaseManager::LoadAnimationSet(const PL_FileSpec& file, CPersistentObjB
         folder = PL_FileSpec();
     const ActiveProjectRoot root(folder);
     try {
-        DB_FileIO().LoadFile(FsPath(file), set, DB_FileIO::kAnimationSet, nullptr);
+        DB_FileIO().LoadFile(file, set, DB_FileIO::kAnimationSet, nullptr);
     } catch (const DB_Exception& e) {
         UT_MessageBox(UT_MessageHandler::kError, UT_String(), e.GetMessage(), UT_String(), UT_String(), UT_String());
         return false;
@@ -280,7 +275,7 @@ void CDatabaseManager::StoreVectorObj(
     SmPtr<DB_SaveLog> journal = GetSaveLog();
     try {
         const PL_FileSpec& temporary = journal->AddNewFileEntry(file);
-        DB_FileIO().StoreTaggedFile(FsPath(temporary), drawing, DB_FileIO::kVectorDrawing, scene, palettes, 58);
+        DB_FileIO().StoreTaggedFile(temporary, drawing, DB_FileIO::kVectorDrawing, scene, palettes, 58);
     } catch (const DB_Exception& e) {
         journal->SetAborted(true);
         LogError(e);
@@ -302,7 +297,7 @@ void CDatabaseManager::StoreVectorObj(
 void CDatabaseManager::LoadVectorObj(const PL_FileSpec& file, CPersistentObjBase* drawing, CM_PaletteList* palettes)
 {
     try {
-        DB_FileIO().LoadTaggedFile(FsPath(file), drawing, DB_FileIO::kVectorDrawing, palettes);
+        DB_FileIO().LoadTaggedFile(file, drawing, DB_FileIO::kVectorDrawing, palettes);
     } catch (const DB_Exception& e) {
         LogError(e);
         throw;
@@ -321,7 +316,7 @@ void CDatabaseManager::StoreTemplateRoot(const PL_FileSpec& file, CPersistentObj
                 text += u" (" + UT_String(std::strerror(error)) + u")";
             throw DB_Exception(text);
         }
-        DB_FileIO().StoreDynamicFile(FsPath(temporary), root, DB_FileIO::kCatalogRoot);
+        DB_FileIO().StoreDynamicFile(temporary, root, DB_FileIO::kCatalogRoot);
         if (const int moved = ops.Move(temporary, file)) {
             throw DB_Exception(
                 UT_FormatMessage(DB_LoadText("IDS_DB_CANT_RENAME").c_str(), temporary.GetName(true), file.GetName(true))
@@ -340,7 +335,7 @@ void CDatabaseManager::StoreTemplateRoot(const PL_FileSpec& file, CPersistentObj
 CPersistentObjBase* CDatabaseManager::LoadTemplateRootObject(const PL_FileSpec& file)
 {
     try {
-        std::unique_ptr<CPersistentObjBase> object(DB_FileIO().LoadDynamicFile(FsPath(file), DB_FileIO::kCatalogRoot));
+        std::unique_ptr<CPersistentObjBase> object(DB_FileIO().LoadDynamicFile(file, DB_FileIO::kCatalogRoot));
         uint16_t id = 0;
         if (!object || !CTypeInfoRepository::FindClassId(typeid(*object), id) || id != DB_ClassId::TB_CatalogRootNode)
             return nullptr;

@@ -1,6 +1,7 @@
 #include "DB_File.h"
 
 #include "DB_Exception.h"
+#include "PL_FileSpec.h"
 #include "UT_String.h"
 
 #include <cerrno>
@@ -13,6 +14,21 @@ DB_File::~DB_File()
 {
     if (m_file)
         Close();
+}
+
+bool DB_File::OpenForInput(const PL_FileSpec& file)
+{
+    return OpenForInput(std::filesystem::path(file.GetUTF8Path()));
+}
+
+bool DB_File::CreateForOutput(const PL_FileSpec& file)
+{
+    return CreateForOutput(std::filesystem::path(file.GetUTF8Path()));
+}
+
+bool DB_File::OpenForAppend(const PL_FileSpec& file)
+{
+    return OpenForAppend(std::filesystem::path(file.GetUTF8Path()));
 }
 
 bool DB_File::OpenForInput(const std::filesystem::path& path)

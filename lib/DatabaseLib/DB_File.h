@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+class PL_FileSpec;
+
 // A stream over a file on disk (projects, drawings, catalogues, palette
 // export files, templates), through a buffered C file stream.
 class DB_File : public DB_Stream
@@ -17,6 +19,9 @@ public:
 
     // Each returns false and leaves the stream closed (the remembered path
     // unchanged) when the file cannot be opened; `Error()` then tells why.
+    bool OpenForInput(const PL_FileSpec& file);
+    bool CreateForOutput(const PL_FileSpec& file);
+    bool OpenForAppend(const PL_FileSpec& file);
     bool OpenForInput(const std::filesystem::path& path);
     bool CreateForOutput(const std::filesystem::path& path);
     bool OpenForAppend(const std::filesystem::path& path);

@@ -5,6 +5,7 @@
 #include "DB_CurrentScene.h"
 #include "DB_Exception.h"
 #include "DB_File.h"
+#include "PL_FileSpec.h"
 #include "UT_FormatMessage.h"
 
 #include <cstring>
@@ -109,6 +110,47 @@ void DB_FileIO::ParseHeader(CPersistentStore& store, FileType expected)
     unsigned char flag = 0;
     store >> flag;
     store.SetSystem(flag == 1);
+}
+
+namespace {
+
+std::filesystem::path FsPath(const PL_FileSpec& file)
+{
+    return std::filesystem::path(file.GetUTF8Path());
+}
+
+} // namespace
+
+void DB_FileIO::StoreFile(const PL_FileSpec& file, CPersistentObjBase* object, FileType type, CM_PaletteList* palettes)
+{
+    StoreFile(FsPath(file), object, type, palettes);
+}
+
+void DB_FileIO::LoadFile(const PL_FileSpec& file, CPersistentObjBase* object, FileType type, CM_PaletteList* palettes)
+{
+    LoadFile(FsPath(file), object, type, palettes);
+}
+
+void DB_FileIO::StoreTaggedFile(const PL_FileSpec& file, CPersistentObjBase* object, FileType type,
+    const AS_DopeSheetId& scene, CM_PaletteList* palettes, int32_t version)
+{
+    StoreTaggedFile(FsPath(file), object, type, scene, palettes, version);
+}
+
+void DB_FileIO::LoadTaggedFile(
+    const PL_FileSpec& file, CPersistentObjBase* object, FileType type, CM_PaletteList* palettes)
+{
+    LoadTaggedFile(FsPath(file), object, type, palettes);
+}
+
+void DB_FileIO::StoreDynamicFile(const PL_FileSpec& file, CPersistentObjBase* object, FileType type)
+{
+    StoreDynamicFile(FsPath(file), object, type);
+}
+
+CPersistentObjBase* DB_FileIO::LoadDynamicFile(const PL_FileSpec& file, FileType type)
+{
+    return LoadDynamicFile(FsPath(file), type);
 }
 
 void DB_FileIO::StoreFile(

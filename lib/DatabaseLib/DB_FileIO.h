@@ -6,6 +6,7 @@
 #include <filesystem>
 
 class CM_PaletteList;
+class PL_FileSpec;
 class CPersistentObjBase;
 class CPersistentStore;
 
@@ -31,18 +32,27 @@ public:
     void ParseHeader(CPersistentStore& store, FileType expected);
 
     // Header, then the object's fields (no class id).
+    void StoreFile(const PL_FileSpec& file, CPersistentObjBase* object, FileType type, CM_PaletteList* palettes);
+    void LoadFile(const PL_FileSpec& file, CPersistentObjBase* object, FileType type, CM_PaletteList* palettes);
+    // Header, then the object framed by its class id; `version` 0 keeps the
+    // current version.
+    void StoreTaggedFile(const PL_FileSpec& file, CPersistentObjBase* object, FileType type,
+        const AS_DopeSheetId& scene, CM_PaletteList* palettes, int32_t version);
+    void LoadTaggedFile(const PL_FileSpec& file, CPersistentObjBase* object, FileType type, CM_PaletteList* palettes);
+    void StoreDynamicFile(const PL_FileSpec& file, CPersistentObjBase* object, FileType type);
+    // A new object of the class the file names; the caller owns it.
+    CPersistentObjBase* LoadDynamicFile(const PL_FileSpec& file, FileType type);
+
+    // The same six on a path of the standard library.
     void StoreFile(
         const std::filesystem::path& path, CPersistentObjBase* object, FileType type, CM_PaletteList* palettes);
     void LoadFile(
         const std::filesystem::path& path, CPersistentObjBase* object, FileType type, CM_PaletteList* palettes);
-    // Header, then the object framed by its class id; `version` 0 keeps the
-    // current version.
     void StoreTaggedFile(const std::filesystem::path& path, CPersistentObjBase* object, FileType type,
         const AS_DopeSheetId& scene, CM_PaletteList* palettes, int32_t version);
     void LoadTaggedFile(
         const std::filesystem::path& path, CPersistentObjBase* object, FileType type, CM_PaletteList* palettes);
     void StoreDynamicFile(const std::filesystem::path& path, CPersistentObjBase* object, FileType type);
-    // A new object of the class the file names; the caller owns it.
     CPersistentObjBase* LoadDynamicFile(const std::filesystem::path& path, FileType type);
 
     static bool IsSupportedVersion(int32_t version);

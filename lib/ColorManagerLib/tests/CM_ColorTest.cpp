@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -49,6 +50,9 @@ TEST_F(CMColor, SolidMarkerGivesTwoMarkersWithIdsOneAndTwo)
     EXPECT_EQ(second.m_markerId, 2);
     EXPECT_EQ(second.m_color, kRed);
     EXPECT_EQ(colour.GetColor(m_style), kRed);
+    const CM_Color& view = colour;
+    ASSERT_EQ(std::distance(view.RBegin(m_style), view.REnd(m_style)), 2);
+    EXPECT_EQ(view.RBegin(m_style)->m_markerId, 2);
 }
 
 TEST_F(CMColor, GradientMarkerAtAnExistingPositionGoesAfterIt)
