@@ -53,7 +53,7 @@ bool CM_PaletteFileWriter::ExportInFile()
             throw DB_Exception(WithReason(
                 UT_FormatMessage(DB_LoadText("IDS_DB_CANT_ACCESS_FILE").c_str(), m_file.GetName(true)), error));
         Write(temporary);
-        if (const int moved = ops.Move(temporary, m_file))
+        if (const int moved = ops.MoveDurably(temporary, m_file))
             throw DB_Exception(WithReason(UT_FormatMessage(DB_LoadText("IDS_DB_CANT_RENAME").c_str(),
                                               temporary.GetName(true), m_file.GetName(true)),
                 moved));

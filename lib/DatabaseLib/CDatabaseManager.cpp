@@ -317,7 +317,7 @@ void CDatabaseManager::StoreTemplateRoot(const PL_FileSpec& file, CPersistentObj
             throw DB_Exception(text);
         }
         DB_FileIO().StoreDynamicFile(temporary, root, DB_FileIO::kCatalogRoot);
-        if (const int moved = ops.Move(temporary, file)) {
+        if (const int moved = ops.MoveDurably(temporary, file)) {
             throw DB_Exception(
                 UT_FormatMessage(DB_LoadText("IDS_DB_CANT_RENAME").c_str(), temporary.GetName(true), file.GetName(true))
                 + u" (" + UT_String(std::strerror(moved)) + u")");

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -90,7 +91,12 @@ Outcome Run(const Entry& entry)
     case DB_SaveLog::kRename:
     case DB_SaveLog::kRestore: {
         out.executedSecond = RenamedPlace(entry.m_first, entry.m_second);
-        out.error = Ops().Rename(entry.m_first, entry.m_second);
+        // A new file's bytes reach the disk before its name does, or a power
+        // cut could leave an empty file in place of the old one.
+        if (entry.m_operation == DB_SaveLog::kNewFile)
+            out.error = Ops().Sync(entry.m_first);
+        if (out.error == 0)
+            out.error = Ops().Rename(entry.m_first, entry.m_second);
         const Op reverse = entry.m_operation == DB_SaveLog::kRename
             ? DB_SaveLog::kRename
             : (entry.m_operation == DB_SaveLog::kRestore ? DB_SaveLog::kMoveAside : DB_SaveLog::kWithdraw);
@@ -126,6 +132,11 @@ Outcome Run(const Entry& entry)
         if (Ops().Exists(entry.m_second))
             break;
         out.error = Ops().Copy(entry.m_first, entry.m_second);
+        if (out.error == 0) {
+            out.error = Ops().Sync(entry.m_second);
+            if (out.error != 0)
+                Ops().Delete(entry.m_second);
+        }
         if (out.error == 0)
             SetReverse(out, DB_SaveLog::kDeleteCachedFile, entry.m_second, entry.m_first, entry.m_object);
         break;
@@ -140,6 +151,23 @@ Outcome Run(const Entry& entry)
         break;
     }
     return out;
+}
+
+// The renames of a transaction reach the disk only with their folders.
+void SyncFolders(const DB_SaveLog::Entries& entries)
+{
+    std::set<PL_FileSpec> folders;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (const PL_FileSpec* file : {&entries[i].m_first, &entries[i].m_second}) {
+            PL_FileSpec folder = *file;
+            if (folder.IsValid() && folder.Up() == 0)
+                folders.insert(folder);
+        }
+    }
+    for (const PL_FileSpec& folder : folders) {
+        if (const int error = Ops().Sync(folder))
+            qWarning("DB_SaveLog: cannot sync %s: %s", folder.GetUTF8Path().c_str(), std::strerror(error));
+    }
 }
 
 bool IsTemporary(DB_SaveLog::Operation op)
@@ -343,6 +371,7 @@ bool DB_SaveLog::Execute()
     }
     Entries done;
     if (m_entries.Execute(done, m_errorText)) {
+        SyncFolders(m_entries);
         // What the deletions moved aside is now deleted for good.
         done.DeleteTemporaryFile(0);
         m_entries.clear();
@@ -354,12 +383,14 @@ bool DB_SaveLog::Execute()
     // New files withdrawn by the roll-back.
     undone.DeleteTemporaryFile(0);
     if (!rolledBack) {
-        // Files moved aside whose restore was not reached are kept under
-        // their ".deleted" names: the only copies of what was there before.
+        // Deletions whose restore was not reached become final: a moved-aside
+        // file left in the working folder would go into the next archive.
+        done.DeleteTemporaryFilesNotDone();
         m_errorText += u'\n' + rollbackError;
         qWarning("DB_SaveLog: roll-back stopped: %s", rollbackError.utf8().c_str());
     }
     m_entries.DeleteTemporaryFilesNotDone();
+    SyncFolders(m_entries);
     m_entries.clear();
     return false;
 }

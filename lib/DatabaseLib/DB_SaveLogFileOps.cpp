@@ -93,3 +93,39 @@ bool DB_SaveLogFileOps::Exists(const PL_FileSpec& item)
     struct stat st;
     return !path.empty() && lstat(path.c_str(), &st) == 0;
 }
+
+int DB_SaveLogFileOps::Sync(const PL_FileSpec& item)
+{
+    const std::string path = item.GetUTF8Path();
+    if (path.empty())
+        return EINVAL;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int result = 0;
+    while (fsync(fd) != 0) {
+        if (errno != EINTR) {
+            result = errno;
+            break;
+        }
+    }
+    close(fd);
+    return result;
+}
+
+int DB_SaveLogFileOps::SyncFolderOf(const PL_FileSpec& item)
+{
+    PL_FileSpec folder = item;
+    if (folder.Up() != 0)
+        return EINVAL;
+    return Sync(folder);
+}
+
+int DB_SaveLogFileOps::MoveDurably(const PL_FileSpec& temporary, const PL_FileSpec& target)
+{
+    if (const int synced = Sync(temporary))
+        return synced;
+    if (const int moved = Move(temporary, target))
+        return moved;
+    return SyncFolderOf(target);
+}

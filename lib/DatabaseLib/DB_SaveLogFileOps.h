@@ -25,6 +25,15 @@ public:
     virtual int CreateExclusive(const PL_FileSpec& file);
     // True when an item of that name exists (a dangling link counts).
     virtual bool Exists(const PL_FileSpec& item);
+    // Forces a file's bytes, or a folder's names, onto the disk (fsync).
+    virtual int Sync(const PL_FileSpec& item);
+
+    // Syncs the folder that holds `item`.
+    int SyncFolderOf(const PL_FileSpec& item);
+    // Puts a finished temporary file in the place of `target` so that a
+    // power cut leaves either the old or the new file, never an empty one:
+    // the bytes reach the disk before the rename, the rename before return.
+    int MoveDurably(const PL_FileSpec& temporary, const PL_FileSpec& target);
 
     // `from`'s folder with `to`'s name: where Rename puts `from`. Pure text
     // work; empty when either has no name.

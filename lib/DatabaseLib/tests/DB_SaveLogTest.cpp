@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -252,6 +253,43 @@ TEST_F(DBSaveLog, FailureAtAnyStepLeavesTheProjectFolderAsItWas)
         EXPECT_EQ(Snapshot(project), before) << "step " << k;
     }
     EXPECT_EQ(folderSteps, 1);
+}
+
+// A power cut at any moment must leave the old or the new project: the new
+// bytes are on the disk before the rename, and the renames before the end.
+TEST_F(DBSaveLog, NewFilesReachTheDiskBeforeTheirNamesAndTheFolderAfter)
+{
+    fs::create_directory(Path("p"));
+    WriteFile(Path("p/F"), "old");
+    FailingFileOps ops;
+    FileOpsScope scope(&ops);
+    {
+        DB_SaveLog log;
+        AddNew(log, "p/F", "new");
+    }
+    EXPECT_EQ(ReadFile(Path("p/F")), "new");
+    const std::vector<std::string> expected {"rename F F.deleted", "sync F.new", "rename F.new F", "sync p"};
+    EXPECT_EQ(ops.m_log, expected);
+}
+
+// The new file cannot take its name, and then the old one cannot go back:
+// what was moved aside must not linger to be packed into the next archive.
+TEST_F(DBSaveLog, FailedRollBackLeavesNoMovedAsideFileBehind)
+{
+    fs::create_directory(Path("p"));
+    WriteFile(Path("p/F"), "old");
+    WriteFile(Path("p/G"), "other");
+    FailingFileOps ops;
+    ops.m_failAt = 2;
+    ops.m_alsoFailAt = 3;
+    FileOpsScope scope(&ops);
+    DB_SaveLog log;
+    AddNew(log, "p/F", "new");
+    EXPECT_FALSE(log.Execute());
+    const std::vector<std::string> expected {
+        "rename F F.deleted", "sync F.new", "rename F.new F", "rename F.deleted F", "sync p"};
+    EXPECT_EQ(ops.m_log, expected);
+    EXPECT_EQ(Snapshot(Path("p")), (std::map<std::string, std::string> {{"G", "other"}}));
 }
 
 TEST_F(DBSaveLog, AFileThatMayNotBeChangedStopsTheCommitBeforeAnythingMoves)

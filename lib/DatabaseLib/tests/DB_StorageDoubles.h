@@ -58,28 +58,44 @@ public:
 };
 
 // File operations of which the k-th change (rename, move or copy) fails
-// with EIO; 0 never fails. Counts every change it is asked for.
+// with EIO; 0 never fails. Counts and logs every change and sync asked for.
 class FailingFileOps : public DB_SaveLogFileOps
 {
 public:
     int Rename(const PL_FileSpec& from, const PL_FileSpec& to) override
     {
-        return Step() ? EIO : DB_SaveLogFileOps::Rename(from, to);
+        return Step("rename", from, to) ? EIO : DB_SaveLogFileOps::Rename(from, to);
     }
     int Move(const PL_FileSpec& from, const PL_FileSpec& to) override
     {
-        return Step() ? EIO : DB_SaveLogFileOps::Move(from, to);
+        return Step("move", from, to) ? EIO : DB_SaveLogFileOps::Move(from, to);
     }
     int Copy(const PL_FileSpec& from, const PL_FileSpec& to) override
     {
-        return Step() ? EIO : DB_SaveLogFileOps::Copy(from, to);
+        return Step("copy", from, to) ? EIO : DB_SaveLogFileOps::Copy(from, to);
+    }
+
+    int Sync(const PL_FileSpec& item) override
+    {
+        m_log.push_back("sync " + item.GetName(true).utf8());
+        return DB_SaveLogFileOps::Sync(item);
     }
 
     int m_failAt = 0;
+    // A second fault, for failures of the roll-back itself.
+    int m_alsoFailAt = 0;
     int m_steps = 0;
+    // "sync <name>" and "<change> <from> <to>" in the order asked, by
+    // last path component.
+    std::vector<std::string> m_log;
 
 private:
-    bool Step() { return ++m_steps == m_failAt; }
+    bool Step(const char* change, const PL_FileSpec& from, const PL_FileSpec& to)
+    {
+        ++m_steps;
+        m_log.push_back(std::string(change) + " " + from.GetName(true).utf8() + " " + to.GetName(true).utf8());
+        return m_steps == m_failAt || m_steps == m_alsoFailAt;
+    }
 };
 
 // Installs file operations for its lifetime.
