@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Typed records that a bitmap may carry behind its pixel area, inside the
 // same buffer, back to back, in host byte order.
@@ -20,6 +22,15 @@ struct AnnotationDataHeader_t
     uint32_t getSize() const { return size; }
     void setSize(uint32_t s) { size = s; }
 };
+
+// The size of a record at any address: records behind run-length data need
+// not be 4-aligned, so the field is copied out rather than read in place.
+inline uint32_t AnnotationSizeAt(const void* record)
+{
+    uint32_t size = 0;
+    std::memcpy(&size, static_cast<const unsigned char*>(record) + offsetof(AnnotationDataHeader_t, size), sizeof size);
+    return size;
+}
 
 // A record: its header followed by size - 8 bytes of payload.
 struct AnnotationData_t : AnnotationDataHeader_t

@@ -6,12 +6,14 @@
 
 namespace {
 
-BM_CacheableBitmapBuffer* NewBuffer(BM_Bitmap* owner, unsigned size, bool persistent)
+// Owned bytes may always be written to the disk cache: a persistent bitmap
+// is only never swapped out, and its record still stores it there.
+BM_CacheableBitmapBuffer* NewBuffer(BM_Bitmap* owner, unsigned size)
 {
     if (size == 0)
         return nullptr;
     auto* bytes = new unsigned char[size]();
-    return new BM_CacheableBitmapBuffer(owner, bytes, size, true, persistent);
+    return new BM_CacheableBitmapBuffer(owner, bytes, size, true, false);
 }
 
 } // namespace
@@ -23,7 +25,7 @@ BM_Bitmap::BM_Bitmap(bool owner, bool persistent)
 { }
 
 BM_Bitmap::BM_Bitmap(unsigned size, unsigned width, unsigned height, bool owner, bool persistent)
-    : m_buffer(NewBuffer(this, size, persistent), size, true, owner ? persistent : true)
+    : m_buffer(NewBuffer(this, size), size, true, owner ? persistent : true)
     , m_dataSize(size)
     , m_width(width)
     , m_height(height)
@@ -74,23 +76,30 @@ bool BM_Bitmap::IsPinned() const
     return m_buffer.GetRefCount() > 0;
 }
 
-void BM_Bitmap::InstallBytes(unsigned char* data, unsigned size, bool owner, bool persistent)
+void BM_Bitmap::EnsureBuffer(unsigned size, bool owner, bool persistent)
 {
-    if (BM_CacheableBitmapBuffer* buffer = m_buffer.p()) {
-        buffer->TransferData(this, data, size, owner, persistent);
+    if (m_buffer.p())
         return;
-    }
-    std::unique_ptr<unsigned char[]> guard(owner ? data : nullptr);
-    auto* buffer = new BM_CacheableBitmapBuffer(this, data, size, owner, persistent || !owner);
-    guard.release();
+    auto* buffer = new BM_CacheableBitmapBuffer(this, nullptr, 0, true, false);
     m_buffer.Assign(buffer, size, true, persistent || !owner);
+}
+
+void BM_Bitmap::InstallBytes(unsigned char* data, unsigned size, bool owner)
+{
+    // Only bytes the bitmap does not own are never written to the cache.
+    m_buffer.p()->TransferData(this, data, size, owner, !owner);
 }
 
 void BM_Bitmap::Set(unsigned char* data, unsigned size, unsigned width, unsigned height, bool owner, bool persistent)
 {
+    // Everything that can fail comes first: the previous pixels stay with
+    // their own size when it does.
+    std::unique_ptr<unsigned char[]> guard(owner ? data : nullptr);
+    EnsureBuffer(size, owner, persistent);
+    guard.release();
     m_width = width;
     m_height = height;
-    InstallBytes(data, size, owner, persistent);
+    InstallBytes(data, size, owner);
     m_owner = owner;
     m_persistent = owner ? persistent : true;
     // New bytes carry no annotations; set before SetSize, whose reference
@@ -112,41 +121,54 @@ BM_Bitmap& BM_Bitmap::operator=(const BM_Bitmap& other)
 {
     if (this == &other)
         return *this;
-    BufferRef ref;
-    other.GetRef(ref, true);
-    const unsigned size = other.m_dataSize;
-    const unsigned char* source = other.GetBufferStart();
-    unsigned char* copy = nullptr;
-    if (size != 0) {
-        copy = new unsigned char[size];
-        if (source)
-            std::memcpy(copy, source, size);
-        else
-            std::memset(copy, 0, size);
-    }
-    // The copy is ours whatever this bitmap held before, so it is owned.
-    Set(copy, size, other.m_width, other.m_height, true, m_persistent);
-    m_annotationOffset = m_dataSize;
+    std::unique_ptr<unsigned char[]> copy = other.CopyData();
+    EnsureBuffer(other.m_dataSize, true, m_persistent);
+    AdoptCopy(std::move(copy), other);
     return *this;
+}
+
+std::unique_ptr<unsigned char[]> BM_Bitmap::CopyData() const
+{
+    BufferRef ref;
+    GetRef(ref, true);
+    if (m_dataSize == 0)
+        return nullptr;
+    std::unique_ptr<unsigned char[]> copy(new unsigned char[m_dataSize]);
+    if (const unsigned char* source = GetBufferStart())
+        std::memcpy(copy.get(), source, m_dataSize);
+    else
+        std::memset(copy.get(), 0, m_dataSize);
+    return copy;
+}
+
+void BM_Bitmap::AdoptCopy(std::unique_ptr<unsigned char[]> copy, const BM_Bitmap& source)
+{
+    // The copy is ours whatever this bitmap held before, so it is owned.
+    Set(copy.release(), source.m_dataSize, source.m_width, source.m_height, true, m_persistent);
+    m_annotationOffset = m_dataSize;
 }
 
 void BM_Bitmap::AppendAnnotation(const AnnotationData_t* record)
 {
-    if (!record || record->getSize() <= 11)
+    if (!record)
         return;
-    const uint64_t newSize = uint64_t(m_dataSize) + record->getSize();
+    const uint32_t recordSize = AnnotationSizeAt(record);
+    if (recordSize <= 11)
+        return;
+    const uint64_t newSize = uint64_t(m_dataSize) + recordSize;
     if (newSize > 0xFFFFFFFFu)
         throw std::bad_alloc();
     BufferRef ref;
     GetRef(ref, true);
-    auto* bytes = new unsigned char[newSize];
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[newSize]);
     const unsigned char* current = GetBufferStart();
     if (current)
-        std::memcpy(bytes, current, m_dataSize);
+        std::memcpy(bytes.get(), current, m_dataSize);
     else
-        std::memset(bytes, 0, m_dataSize);
-    std::memcpy(bytes + m_dataSize, record, record->getSize());
-    InstallBytes(bytes, unsigned(newSize), true, false);
+        std::memset(bytes.get(), 0, m_dataSize);
+    std::memcpy(bytes.get() + m_dataSize, record, recordSize);
+    EnsureBuffer(unsigned(newSize), true, false);
+    InstallBytes(bytes.release(), unsigned(newSize), true);
     m_dataSize = unsigned(newSize);
 }
 
@@ -179,8 +201,7 @@ AnnotationData_t* BM_Bitmap::AnnotationNext(AnnotationData_t* record, BufferRef&
     // the walk instead of sending it into memory that is not ours.
     const auto* bytes = reinterpret_cast<const unsigned char*>(record);
     const auto* last = reinterpret_cast<const unsigned char*>(end);
-    uint32_t size = 0;
-    std::memcpy(&size, bytes + offsetof(AnnotationDataHeader_t, size), sizeof size);
+    const uint32_t size = AnnotationSizeAt(record);
     if (size < sizeof(AnnotationDataHeader_t) || size > uint64_t(last - bytes))
         return end;
     return reinterpret_cast<AnnotationData_t*>(const_cast<unsigned char*>(bytes) + size);

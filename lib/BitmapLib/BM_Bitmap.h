@@ -5,6 +5,7 @@
 #include "UT_CacheablePtr.h"
 
 #include <cstdint>
+#include <memory>
 
 // The abstract bitmap: width, height and a buffer of data-size bytes holding
 // the pixel area followed by annotation records. The bytes live in a
@@ -59,11 +60,20 @@ protected:
     BM_Bitmap(const BM_Bitmap&) = delete;
 
     void SetAnnotationOffset(unsigned offset) { m_annotationOffset = offset; }
+    // Makes sure a buffer object exists (with the size and flags Set would
+    // give a new one), so that a following Set cannot fail: callers that
+    // change their own layout with new bytes call it before changing
+    // anything.
+    void EnsureBuffer(unsigned size, bool owner, bool persistent);
+    // A copy of the whole data (annotations included); null when empty.
+    std::unique_ptr<unsigned char[]> CopyData() const;
+    // Installs a copy made by CopyData of `source`, as assignment does.
+    void AdoptCopy(std::unique_ptr<unsigned char[]> copy, const BM_Bitmap& source);
     // Whether anyone pins the buffer now.
     bool IsPinned() const;
 
 private:
-    void InstallBytes(unsigned char* data, unsigned size, bool owner, bool persistent);
+    void InstallBytes(unsigned char* data, unsigned size, bool owner);
 
     mutable BufferPtr m_buffer;
     uint32_t m_dataSize = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -86,16 +87,22 @@ public:
     void Reconstruct(unsigned width, unsigned height)
     {
         const unsigned size = CheckedImageSize(width, height, kBits);
-        unsigned char* data = size ? new unsigned char[size]() : nullptr;
+        std::unique_ptr<unsigned char[]> data(size ? new unsigned char[size]() : nullptr);
+        // The new row length only once nothing can fail any more.
+        EnsureBuffer(size, IsOwner(), IsPersistent());
         SetBytesPerRow(unsigned(BytesPerRow(width, kBits)));
-        Set(data, size, width, height, IsOwner(), IsPersistent());
+        Set(data.release(), size, width, height, IsOwner(), IsPersistent());
         SetAnnotationOffset(GetDataSize());
     }
 
     void Reconstruct(unsigned char* data, unsigned width, unsigned height, unsigned bytesPerRow, bool owner,
         bool persistent) requires(std::is_same_v<P, BM_Pixel8>)
     {
+        std::unique_ptr<unsigned char[]> guard(owner ? data : nullptr);
         const unsigned size = CheckedSize(uint64_t(bytesPerRow) * height);
+        // The new row length only once nothing can fail any more.
+        EnsureBuffer(size, owner, persistent);
+        guard.release();
         SetBytesPerRow(bytesPerRow);
         Set(data, size, width, height, owner, persistent);
         SetAnnotationOffset(GetDataSize());

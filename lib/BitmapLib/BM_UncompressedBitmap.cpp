@@ -1,6 +1,8 @@
 #include "BM_UncompressedBitmap.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 
 const unsigned char* BM_UncompressedBitmap::GetPixelAddressAt(unsigned x, unsigned y) const
 {
@@ -25,10 +27,13 @@ unsigned BM_UncompressedBitmap::CheckedImageSize(uint64_t width, uint64_t height
 BM_UncompressedBitmap& BM_UncompressedBitmap::operator=(const BM_UncompressedBitmap& other)
 {
     if (this != &other) {
-        // Set first: the assignment may swap the new bytes out, which reads
-        // the rows.
+        std::unique_ptr<unsigned char[]> copy = other.CopyData();
+        EnsureBuffer(other.GetDataSize(), true, IsPersistent());
+        // After everything that can fail, so a failure leaves the old pixels
+        // with their own rows; before the bytes go in, since installing them
+        // may swap them out, which reads the rows.
         m_bytesPerRow = other.m_bytesPerRow;
-        BM_Bitmap::operator=(other);
+        AdoptCopy(std::move(copy), other);
     }
     return *this;
 }

@@ -1,4 +1,5 @@
 #include "BM_Annotation.h"
+#include "BM_FailingAllocation.h"
 #include "BM_PixelMap.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,40 @@ TEST(BMPixelMap, AnnotationsAreAppendedAndWalkedToTheEnd)
     EXPECT_EQ(types, (std::vector<int32_t> {1, 4, 2}));
     EXPECT_EQ(values, (std::vector<uint8_t> {3, 250}));
     EXPECT_EQ(reinterpret_cast<unsigned char*>(record), map.GetBufferStart() + map.GetDataSize());
+}
+
+// A failed allocation keeps the previous pixels, and the rows they were
+// laid out in.
+TEST(BMPixelMap, FailedAssignmentOrReconstructionKeepsThePreviousLayout)
+{
+    BM_PixelMap<BM_PixelGray8> map(3, 2);
+    map.SetPixelAt(2u, 1u, BM_PixelGray8 {7});
+    const BM_PixelMap<BM_PixelGray8> wide(100, 4);
+    {
+        FailLargeArrays fail(wide.GetDataSize());
+        EXPECT_THROW(map = wide, std::bad_alloc);
+        EXPECT_THROW(map.Reconstruct(100, 4), std::bad_alloc);
+    }
+    EXPECT_EQ(map.GetBytesPerRow(), 4u);
+    EXPECT_EQ(map.GetWidth(), 3u);
+    EXPECT_EQ(map.GetDataSize(), 8u);
+    BM_Bitmap::BufferRef ref;
+    map.GetRef(ref, true);
+    EXPECT_EQ(map.GetPixelAt(2u, 1u)->value, 7);
+}
+
+// Records behind run-length data may start at any address.
+TEST(BMPixelMap, AnnotationAtAnUnalignedAddressIsAppended)
+{
+    BM_PixelMap<BM_PixelGray8> map(4, 1);
+    const BM_PixelValueAnnotation record(kMaximumPixelValueAnnotation, 200);
+    alignas(8) unsigned char bytes[1 + sizeof record];
+    std::memcpy(bytes + 1, &record, sizeof record);
+    map.AppendAnnotation(reinterpret_cast<const AnnotationData_t*>(bytes + 1));
+    ASSERT_EQ(map.GetDataSize(), 4u + sizeof record);
+    BM_Bitmap::BufferRef ref;
+    map.GetRef(ref, true);
+    EXPECT_EQ(std::memcmp(map.GetBufferStart() + 4, &record, sizeof record), 0);
 }
 
 TEST(BMPixelMap, AnnotationWalkStopsAtARecordThatLiesAboutItsSize)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/mount.h>
@@ -98,6 +99,28 @@ TEST(BMCacheFile, WriteFileWritesOnceUnlessThePixelsChanged)
     map->SetPixelAt(0u, 0u, BM_PixelRgba32 {1, 2, 3, 4});
     EXPECT_GT(map->GetCacheablePtr().WriteFileWithoutFreeing(again), 0);
     EXPECT_GT(fs::file_size(file), 6u);
+}
+
+// Persistent bitmaps are never swapped out, but their records still keep
+// them in the disk cache, whichever way the bytes came.
+TEST(BMCacheFile, PersistentBitmapIsWrittenWhenAsked)
+{
+    pellar::test::TestTempDir dir;
+    using Map = BM_PixelMap<BM_PixelRgb24>;
+    const Map::OwnerPersData persistent {true, true};
+    Map sized(2, 2, persistent);
+    Map assigned(persistent);
+    assigned = sized;
+    Map rebuilt(persistent);
+    rebuilt.Reconstruct(3, 1);
+    const std::pair<const char*, BM_Bitmap*> cases[]
+        = {{"sized", &sized}, {"assigned", &assigned}, {"rebuilt", &rebuilt}};
+    for (const auto& [name, map] : cases) {
+        EXPECT_TRUE(map->GetCacheablePtr().IsPersistent()) << name;
+        UT_String path = Path(dir.path() / (std::string(name) + ".cc"));
+        map->GetCacheablePtr().WriteFileWithoutFreeing(path);
+        EXPECT_TRUE(fs::exists(dir.path() / (std::string(name) + ".tga"))) << name;
+    }
 }
 
 TEST(BMCacheFile, BufferThatDoesNotOwnItsBytesWritesAndFreesNothing)
