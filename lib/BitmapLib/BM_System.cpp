@@ -191,7 +191,7 @@ BM_Bitmap* DecodeTga(const uint8_t* data, std::size_t size, unsigned depth, bool
 {
     BM_TgaCodec::Header header;
     std::string error;
-    if (!BM_TgaCodec::ReadHeader(data, size, header, error)) {
+    if (!BM_TgaCodec::ReadHeader(data, size, header, error) || !BM_TgaCodec::HasPixelData(data, size, header, error)) {
         qCWarning(lcBitmap, "Cannot decode TGA image: %s", error.c_str());
         return nullptr;
     }

@@ -232,6 +232,21 @@ bool BM_TgaCodec::ReadHeader(const uint8_t* data, std::size_t size, Header& h, s
     return true;
 }
 
+bool BM_TgaCodec::HasPixelData(const uint8_t* data, std::size_t size, const Header& h, std::string& error)
+{
+    uint64_t needed = kHeaderSize + uint64_t(h.idLength);
+    if (h.colorMapType == 1)
+        needed += uint64_t(h.colorMapLength) * ((h.colorMapEntrySize + 7) / 8);
+    const uint64_t pixelBytes = (h.depth + 7) / 8;
+    const uint64_t pixels = uint64_t(h.width) * h.height;
+    // A run-length packet covers at most 128 pixels with one count byte and
+    // one pixel.
+    needed += (h.imageType & kRle) ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+    if (!data || size < needed)
+        return Fail(error, "TGA pixel data missing or truncated");
+    return true;
+}
+
 bool BM_TgaCodec::Decode(const uint8_t* data, std::size_t size, const Header& h, uint8_t* out, std::size_t bytesPerRow,
     bool rgba, std::string& error)
 {

@@ -36,6 +36,12 @@ public:
     // Reads and checks the 18-byte header.
     static bool ReadHeader(const uint8_t* data, std::size_t size, Header& header, std::string& error);
 
+    // Whether the file holds the colour map and enough bytes for the pixels
+    // the header announces (for run-length data: the fewest packets that
+    // can cover them), so that nothing is allocated for a file that ends
+    // early.
+    static bool HasPixelData(const uint8_t* data, std::size_t size, const Header& header, std::string& error);
+
     // Decodes into rows `bytesPerRow` apart, top row first: bytes R, G, B, A
     // when `rgba`, else R, G, B. Pixels without alpha get 255.
     static bool Decode(const uint8_t* data, std::size_t size, const Header& header, uint8_t* out,

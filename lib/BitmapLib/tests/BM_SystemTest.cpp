@@ -1,4 +1,5 @@
 #include "BM_System.h"
+#include "BM_FailingAllocation.h"
 #include "BM_PixelMap.h"
 #include "BM_StoredBitmap.h"
 #include "BM_TgaCodec.h"
@@ -398,6 +399,21 @@ TEST(BMSystemTga, MalformedFilesGiveNoBitmap)
         stored.Allocate(unsigned(c.bytes.size()));
         stored.CopyBuffer(reinterpret_cast<const char*>(c.bytes.data()), unsigned(c.bytes.size()));
         EXPECT_EQ(BM_System::Load(stored, 0), nullptr) << c.what;
+    }
+}
+
+// A header alone must not cost the memory of the image it announces.
+TEST(BMSystemTga, HeaderWithoutPixelDataAllocatesNoImage)
+{
+    const std::vector<std::vector<uint8_t>> files = {Tga(2, 2000, 2000, 24, 0x20, {}, 0, 0, {}),
+        Tga(10, 2000, 2000, 32, 0x28, {}, 0, 0, {0xFF, 1, 2, 3, 4}), Tga(1, 2000, 2000, 8, 0x20, {1, 2, 3}, 1, 24, {})};
+    for (const std::vector<uint8_t>& bytes : files) {
+        BM_StoredBitmap stored("tga");
+        stored.Allocate(unsigned(bytes.size()));
+        stored.CopyBuffer(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()));
+        FailLargeArrays fail(1 << 20);
+        EXPECT_EQ(BM_System::Load(stored, 0), nullptr) << int(bytes[2]);
+        EXPECT_EQ(fail.Refused(), 0) << int(bytes[2]);
     }
 }
 
