@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace UserSettings {
@@ -82,14 +83,68 @@ QJsonObject ReadDocument(const QString& path, bool* broken = nullptr)
     return document.object();
 }
 
+// What tells one version of a file from the next: a writer that replaces
+// the file gives it a new inode, one that rewrites it in place a new time or
+// size.
+struct FileIdentity
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+
+    static FileIdentity Of(const QString& path)
+    {
+        FileIdentity id;
+        struct stat st;
+        if (stat(QFile::encodeName(path).constData(), &st) != 0)
+            return id;
+        id.exists = true;
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        id.size = st.st_size;
+        id.modified = st.st_mtim;
+        return id;
+    }
+
+    bool operator==(const FileIdentity& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+// A look-up reads many keys; parsing the whole file for each one made a
+// large file cost seconds. Each scope's document is parsed once and read
+// again only when its file changed.
+const QJsonObject& CachedDocument(const QString& path)
+{
+    struct Entry
+    {
+        QString path;
+        FileIdentity identity;
+        QJsonObject document;
+    };
+    static Entry s_entries[2];
+    Entry& entry = s_entries[path == DocumentPath(kMachineScope) ? 1 : 0];
+    const FileIdentity identity = FileIdentity::Of(path);
+    if (entry.path != path || !(entry.identity == identity) || !identity.exists) {
+        entry.path = path;
+        entry.identity = identity;
+        entry.document = identity.exists ? ReadDocument(path) : QJsonObject();
+    }
+    return entry.document;
+}
+
 // The section's top-level value as the user sees it: the user's own, else
 // the machine's.
 QJsonValue FetchSection(const QString& section)
 {
-    const QJsonValue user = ReadDocument(DocumentPath(kUserScope)).value(section);
+    const QJsonValue user = CachedDocument(DocumentPath(kUserScope)).value(section);
     if (!user.isUndefined())
         return user;
-    return ReadDocument(DocumentPath(kMachineScope)).value(section);
+    return CachedDocument(DocumentPath(kMachineScope)).value(section);
 }
 
 QJsonValue Fetch(const UT_String& section, const UT_String& key)
@@ -170,7 +225,7 @@ void Write(hKey scope, const UT_String& section, const UT_String& key, const QJs
             // The user sees the machine's dictionary while having none of
             // their own; a write starts from it.
             if (current.isUndefined() && target == kUserScope)
-                current = ReadDocument(DocumentPath(kMachineScope)).value(sectionName);
+                current = CachedDocument(DocumentPath(kMachineScope)).value(sectionName);
             QJsonObject dictionary = current.isObject() ? current.toObject() : QJsonObject();
             dictionary.insert(keyName, value);
             document.insert(sectionName, dictionary);

@@ -2,6 +2,7 @@
 
 #include "TestTempDir.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +190,34 @@ TEST_F(UserSettingsTest, BrokenDocumentsReadAsEmptyAndAreKeptAsideOnWrite)
         EXPECT_EQ(ReadInt(kUserScope, u"S", u"k"), 2);
         EXPECT_EQ(Read(UserFile().string() + ".bad"), broken);
     }
+}
+
+// Look-ups parse the file once: one that kept its inode, size and time is
+// taken as unchanged (bytes swapped behind the store's back show it), and
+// any change of those makes the next look-up read it again.
+TEST_F(UserSettingsTest, AFileIsParsedAgainOnlyWhenItChanged)
+{
+    namespace fs = std::filesystem;
+    PL_WriteUserSetting(kUserScope, kHeader, u"S", u"k", 1);
+    EXPECT_EQ(ReadInt(kUserScope, u"S", u"k"), 1);
+    std::string text = Read(UserFile());
+    const std::size_t at = text.find("\"k\": 1");
+    ASSERT_NE(at, std::string::npos);
+    text[at + 5] = '2';
+    const fs::file_time_type written = fs::last_write_time(UserFile());
+    Write(UserFile(), text);
+    fs::last_write_time(UserFile(), written);
+    EXPECT_EQ(ReadInt(kUserScope, u"S", u"k"), 1);
+
+    fs::last_write_time(UserFile(), written + std::chrono::seconds(1));
+    EXPECT_EQ(ReadInt(kUserScope, u"S", u"k"), 2);
+
+    text[at + 5] = '3';
+    const fs::path replacement = UserFile().string() + ".tmp";
+    Write(replacement, text);
+    fs::last_write_time(replacement, written + std::chrono::seconds(1));
+    fs::rename(replacement, UserFile());
+    EXPECT_EQ(ReadInt(kUserScope, u"S", u"k"), 3);
 }
 
 TEST_F(UserSettingsTest, MachineScopeWritesGoToTheMachineWhenItIsWritable)
