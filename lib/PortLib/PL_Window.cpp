@@ -6,7 +6,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPoint>
-#include <QRect>
 #include <QSize>
 #include <QVariant>
 
@@ -26,17 +25,8 @@ void PL_Window::Invalidate() const
 
 UT_Point PL_Window::GetMouseLocation() const
 {
-    if (!m_object)
+    if (!m_object || !m_mapFromGlobal)
         return UT_Point();
-    // The widget's global position: its window's client area plus the
-    // offsets of the widgets on the way down to it.
-    QPoint origin;
-    const QObject* widget = m_object;
-    while (widget->parent() && widget->property("pos").isValid() && widget->parent()->property("pos").isValid()) {
-        origin += widget->property("pos").toPoint();
-        widget = widget->parent();
-    }
-    origin += widget->property("geometry").toRect().topLeft();
-    const QPoint local = QCursor::pos() - origin;
+    const QPoint local = m_mapFromGlobal(m_object, QCursor::pos());
     return UT_Point(local.x(), local.y());
 }

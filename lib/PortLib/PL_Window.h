@@ -2,6 +2,8 @@
 
 #include "UT_Point.h"
 
+#include <QPoint>
+
 class QObject;
 class QPaintDevice;
 class QWidget;
@@ -20,6 +22,7 @@ public:
         : m_widget(widget)
         , m_object(widget)
         , m_device(widget)
+        , m_mapFromGlobal(&MapFromGlobal<Widget>)
     { }
 
     QWidget* GetQWidget() const { return m_widget; }
@@ -34,7 +37,15 @@ public:
     UT_Point GetMouseLocation() const;
 
 private:
+    // Instantiated where the widget's type is known: only the widget itself
+    // knows where it lies on the screen, inside a dialog or any other window.
+    template <class Widget> static QPoint MapFromGlobal(QObject* widget, const QPoint& global)
+    {
+        return static_cast<Widget*>(widget)->mapFromGlobal(global);
+    }
+
     QWidget* m_widget = nullptr;
     QObject* m_object = nullptr;
     QPaintDevice* m_device = nullptr;
+    QPoint (*m_mapFromGlobal)(QObject*, const QPoint&) = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "UT_Rect.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -143,6 +144,26 @@ TEST_F(PLDeviceContext, DisplayBitmapsAndWindows)
     PL_Window().GetClientRect(untouched);
     EXPECT_EQ(untouched.right, 3);
     EXPECT_EQ(PL_Window().GetMouseLocation().x, 0);
+}
+
+// A dialog is a window of its own although it has a parent: the position
+// must not be summed up through the parents.
+TEST_F(PLDeviceContext, WindowMouseLocationIsInTheWidgetsOwnCoordinatesInsideADialog)
+{
+    QWidget main;
+    main.setGeometry(100, 100, 400, 300);
+    QWidget dialog(&main, Qt::Dialog);
+    dialog.setGeometry(300, 250, 200, 100);
+    QWidget child(&dialog);
+    child.setGeometry(10, 20, 50, 50);
+    main.show();
+    dialog.show();
+    QCursor::setPos(350, 300);
+    const QPoint expected = child.mapFromGlobal(QCursor::pos());
+    ASSERT_EQ(expected, QPoint(40, 30));
+    const UT_Point location = PL_Window(&child).GetMouseLocation();
+    EXPECT_EQ(location.x, 40);
+    EXPECT_EQ(location.y, 30);
 }
 
 } // namespace
