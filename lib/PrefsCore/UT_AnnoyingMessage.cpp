@@ -33,7 +33,8 @@ void UT_AnnoyingInfoMessage(const char* id)
 {
     if (!UT_ShouldShowThisAnnoyingMessage(id))
         return;
-    const UT_String text = UT_LoadString(UT_String(id));
+    // The id carries its string table behind its NUL.
+    const UT_String text = UT_LoadString(id);
     UT_MessageHandler* handler = UT_MessageHandler::Installed();
     if (!handler)
         return;

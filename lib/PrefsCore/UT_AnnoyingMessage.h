@@ -13,5 +13,7 @@ void UT_DontShowThisAnnoyingMessageAgain(const char* id);
 void ShowMeAllAnnoyingMessageAgain();
 // Shows the information notice whose text is the string `id`, unless it was
 // silenced, and silences it when the user asks to. Without an installed
-// message handler nothing is shown or silenced.
+// message handler nothing is shown or silenced. `id` is a declared string
+// id: the id, a NUL, its table's name and a NUL ("IDS_X\0PR_Strings"; an
+// empty table name means the default table).
 void UT_AnnoyingInfoMessage(const char* id);

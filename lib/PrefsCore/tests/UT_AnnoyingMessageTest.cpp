@@ -37,15 +37,15 @@ TEST_F(PreferencesTest, SilencedNoticeStaysHiddenUntilAllAreShownAgain)
     NoticeHandler handler;
     UT_MsgHandlerSetter set(&handler);
     handler.m_silence = true;
-    UT_AnnoyingInfoMessage("IDS_PR_DEFAULT_NAME");
-    UT_AnnoyingInfoMessage("IDS_PR_DEFAULT_NAME");
-    // The text comes from the default table, where this id is missing.
-    ASSERT_EQ(handler.m_shown, (std::vector<UT_String> {u"IDS_PR_DEFAULT_NAME"}));
+    UT_AnnoyingInfoMessage("IDS_PR_DEFAULT_NAME\0PR_Strings");
+    UT_AnnoyingInfoMessage("IDS_PR_DEFAULT_NAME\0PR_Strings");
+    // The text comes from the table the id names, and the id alone is the key.
+    ASSERT_EQ(handler.m_shown, (std::vector<UT_String> {u"Unknown Author"}));
     EXPECT_FALSE(UT_ShouldShowThisAnnoyingMessage("IDS_PR_DEFAULT_NAME"));
 
     handler.m_silence = false;
-    UT_AnnoyingInfoMessage("Other");
-    UT_AnnoyingInfoMessage("Other");
+    UT_AnnoyingInfoMessage("Other\0");
+    UT_AnnoyingInfoMessage("Other\0");
     EXPECT_EQ(handler.m_shown.size(), 3u);
     EXPECT_TRUE(UT_ShouldShowThisAnnoyingMessage("Other"));
 
@@ -53,13 +53,13 @@ TEST_F(PreferencesTest, SilencedNoticeStaysHiddenUntilAllAreShownAgain)
     ShowMeAllAnnoyingMessageAgain();
     EXPECT_TRUE(ReadUserDocument().value(QLatin1String("AnnoyingMessage")).isUndefined());
     EXPECT_EQ(PR_Preferences::GetInstance().LoadUserPref(u"General", u"keep", 0), 1);
-    UT_AnnoyingInfoMessage("IDS_PR_DEFAULT_NAME");
+    UT_AnnoyingInfoMessage("IDS_PR_DEFAULT_NAME\0PR_Strings");
     EXPECT_EQ(handler.m_shown.size(), 4u);
 }
 
 TEST_F(PreferencesTest, WithoutHandlerANoticeIsNeitherShownNorSilenced)
 {
-    UT_AnnoyingInfoMessage("Quiet");
+    UT_AnnoyingInfoMessage("Quiet\0");
     EXPECT_TRUE(UT_ShouldShowThisAnnoyingMessage("Quiet"));
     UT_DontShowThisAnnoyingMessageAgain("Quiet");
     EXPECT_FALSE(UT_ShouldShowThisAnnoyingMessage("Quiet"));
