@@ -1,7 +1,10 @@
 #include "UT_StreamCommand.h"
 
 #include "CPersistentStore.h"
+#include "DB_Exception.h"
 #include "DB_MemFile.h"
+
+#include <QtGlobal>
 
 namespace {
 
@@ -55,7 +58,9 @@ bool UT_StreamCommand::StreamOut(CPersistentObjBase* object)
         CPersistentStore store(m_snapshot.get(), true);
         store.SetColorContext(m_paletteList, m_scene);
         store.LoadObject(object);
-    } catch (...) {
+    } catch (const DB_Exception& e) {
+        // Callers only learn "not read"; the reason goes to the log.
+        qWarning("UT_StreamCommand: cannot read the snapshot: %s", e.GetMessage().utf8().c_str());
         return false;
     }
     return true;

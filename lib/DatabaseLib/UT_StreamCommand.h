@@ -25,8 +25,8 @@ public:
     // object fails to store, the error passes on and the snapshot keeps what
     // it held.
     void StreamIn(const CPersistentObjBase* object);
-    // Reads the snapshot into an existing object; false when reading throws
-    // anything.
+    // Reads the snapshot into an existing object; false (and a log line)
+    // when reading fails with a storage error. Other exceptions pass on.
     bool StreamOut(CPersistentObjBase* object);
     // A new object of the class the snapshot holds, owned by the caller.
     // Storage errors pass on.

@@ -4,6 +4,8 @@
 #include "DB_Exception.h"
 #include "DB_UtilitiesStream.h"
 
+#include <new>
+
 #include <cstdlib>
 #include <string>
 
@@ -31,6 +33,7 @@ namespace dbtest {
 
 int TestShared::s_alive = 0;
 int TestFailing::s_alive = 0;
+bool TestFailing::s_outOfMemory = false;
 
 Bytes Hex(std::string_view text)
 {
@@ -120,6 +123,8 @@ void TestFailing::Load(CPersistentStore& store)
 {
     int32_t value = 0;
     store >> value;
+    if (s_outOfMemory)
+        throw std::bad_alloc();
     throw DB_Exception("failing on purpose");
 }
 

@@ -124,6 +124,8 @@ public:
     void Store(CPersistentStore& store) const override { store << int32_t(7); }
 
     static int s_alive;
+    // Loading then runs out of memory instead of failing as storage.
+    static bool s_outOfMemory;
 };
 
 } // namespace dbtest

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 
 using namespace dbtest;
 
@@ -87,6 +88,21 @@ TEST(UTStreamCommand, FailedReadIntoAnObjectIsFalseAndLeavesTheSnapshotReadable)
 
     ASSERT_TRUE(command.StreamOut(&target));
     EXPECT_EQ(target.m_number, 5);
+}
+
+// Only storage errors mean "could not read"; running out of memory, or a
+// fault of the code, is not to be mistaken for it.
+TEST(UTStreamCommand, ReadIntoAnObjectLetsOtherThanStorageErrorsThrough)
+{
+    SnapshotCommand command(AS_DopeSheetId(), nullptr);
+    const TestFailing original;
+    command.StreamIn(&original);
+    TestFailing target;
+    EXPECT_FALSE(command.StreamOut(&target));
+    TestFailing::s_outOfMemory = true;
+    EXPECT_THROW(command.StreamOut(&target), std::bad_alloc);
+    TestFailing::s_outOfMemory = false;
+    EXPECT_FALSE(command.StreamOut(&target)) << "the snapshot was rewound";
 }
 
 TEST(UTStreamCommand, FailuresOfNewObjectsAndOfWritingPassOnWithoutHarm)
