@@ -15,13 +15,15 @@ bool IsFinite(float v)
 }
 
 // Whether the on-curve flags make a path every reader can take apart into
-// segments: empty, or starting and ending on the curve with at most two
-// control points between consecutive on-curve points.
+// segments: empty, or at least two points, starting and ending on the curve
+// with at most two control points between consecutive on-curve points. A
+// lone point has no segment: readers that take the first and last segment
+// would find none.
 bool IsWellFormed(const std::vector<bool>& onCurve)
 {
     if (onCurve.empty())
         return true;
-    if (!onCurve.front() || !onCurve.back())
+    if (onCurve.size() < 2 || !onCurve.front() || !onCurve.back())
         return false;
     int offCurveRun = 0;
     for (bool on : onCurve) {

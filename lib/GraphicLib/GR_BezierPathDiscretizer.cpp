@@ -46,6 +46,9 @@ void GR_BezierPathDiscretizer::StartSegment()
 
 bool GR_BezierPathDiscretizer::GetNextPoint(GR_Point2d& p)
 {
+    // Before the first Init there is no path to stream.
+    if (!m_path)
+        return false;
     while (!m_finished) {
         if (m_segmentDiscretizer->GetNextPoint(p))
             return true;

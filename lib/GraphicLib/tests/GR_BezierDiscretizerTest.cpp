@@ -172,6 +172,11 @@ TEST(GR_BezierPathDiscretizer, BatchGivesEachJointOnceStreamingTwice)
 
 TEST(GR_BezierPathDiscretizer, PathWithoutSegmentsGivesNothing)
 {
+    {
+        GR_BezierPathDiscretizer notStarted(1.0, nullptr);
+        GR_Point2d p;
+        EXPECT_FALSE(notStarted.GetNextPoint(p));
+    }
     GR_BezierPath2d single;
     single.Append(GR_Point2d(3, 3), true);
     for (const GR_BezierPath2d& path : {GR_BezierPath2d(), single}) {

@@ -106,6 +106,7 @@ TEST(GR_BezierPath2dRecord, MalformedRecordsAreRefused)
     };
     const Case cases[] = {
         {"lone control point", Record(1, {0x00}, {0, 0})},
+        {"lone point on the curve", Record(1, {0x01}, {0, 0})},
         {"starts off the curve", Record(3, {0x06}, {0, 0, 1, 1, 2, 2})},
         {"ends off the curve", Record(3, {0x03}, {0, 0, 1, 1, 2, 2})},
         {"three control points in a row", Record(5, {0x11}, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4})},
@@ -128,6 +129,10 @@ TEST(GR_BezierPath2dRecord, PathsTheReaderWouldRefuseAreNotWritten)
     pending.Append(GR_Point2d(0, 0), true);
     pending.Append(GR_Point2d(1, 1), false);
     EXPECT_THROW(Written(pending), DB_Exception);
+
+    GR_BezierPath2d lone;
+    lone.Append(GR_Point2d(0, 0), true);
+    EXPECT_THROW(Written(lone), DB_Exception);
 
     GR_BezierPath2d huge;
     huge.Append(GR_Point2d(0, 0), true);
