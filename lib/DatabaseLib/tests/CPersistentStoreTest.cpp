@@ -151,7 +151,9 @@ TEST(PersistentStore, OldStringLayoutsByVersion)
 TEST(PersistentStore, MacRomanMatchesTheSystemConverter)
 {
     // glibc's MACINTOSH table is the oracle; it differs from the later Mac
-    // tables only at 0xF0 (the Apple logo, a private-use character).
+    // table only at 0xF0 (the Apple logo, a private-use character) and at
+    // 0xC6, where it keeps the older table's capital delta beside the newer
+    // table's euro sign at 0xDB.
     Bytes bytes = U32(128);
     for (int b = 0x80; b <= 0xFF; ++b)
         bytes.push_back(static_cast<uint8_t>(b));
@@ -161,6 +163,9 @@ TEST(PersistentStore, MacRomanMatchesTheSystemConverter)
     UT_String text;
     store >> text;
     ASSERT_EQ(text.size(), 128u);
+    // One generation of the table: the euro sign with the increment sign.
+    EXPECT_EQ(text[0xDB - 0x80], u'\u20ac');
+    EXPECT_EQ(text[0xC6 - 0x80], u'\u2206');
 
     FILE* pipe = popen("printf '%b' \"$(printf '\\\\%03o' $(seq 128 255))\" | iconv -f MACINTOSH -t UTF-16LE", "r");
     ASSERT_NE(pipe, nullptr);
@@ -174,6 +179,8 @@ TEST(PersistentStore, MacRomanMatchesTheSystemConverter)
     for (int i = 0; i < 128; ++i) {
         if (i + 0x80 == 0xF0)
             EXPECT_EQ(text[i], u'\uf8ff');
+        else if (i + 0x80 == 0xC6)
+            EXPECT_EQ(text[i], u'\u2206');
         else
             EXPECT_EQ(text[i], oracle[i]) << "byte " << std::hex << i + 0x80;
     }
