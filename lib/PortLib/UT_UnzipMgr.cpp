@@ -1,6 +1,7 @@
 #include "UT_UnzipMgr.h"
 
 #include <ctime>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -31,9 +32,27 @@ bool MakeFolder(const UT_String& folder)
     return spec.IsValid() && (spec.IsFolder() || spec.CreatePrivateFolder() == 0);
 }
 
+// Deletes as much of the folder as it can: an item that cannot go (a tree
+// too deep, a file another user owns) must not keep every folder listed
+// after it. What stays is reported.
+void DeleteFolder(const PL_FileSpec& folder)
+{
+    if (folder.Delete() == 0)
+        return;
+    if (folder.IsFolder()) {
+        // Listed first: deleting while listing could skip entries.
+        std::vector<PL_FileSpec> entries(folder.begin(), folder.end());
+        for (const PL_FileSpec& entry : entries)
+            DeleteFolder(entry);
+        if (folder.Delete() == 0)
+            return;
+    }
+    qWarning("ERROR: Cannot delete the cache folder %s", folder.GetUTF8Path().c_str());
+}
+
 void DeleteFolder(const UT_String& folder)
 {
-    PL_FileSpec(folder).Delete();
+    DeleteFolder(PL_FileSpec(folder));
 }
 
 } // namespace

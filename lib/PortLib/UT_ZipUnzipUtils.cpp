@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -201,6 +202,16 @@ bool SplitEntryName(const std::string& name, std::vector<std::string>& parts, st
     return true;
 }
 
+// One entry's ratio, checked on its own: a whole-archive ratio is diluted
+// by any amount of incompressible filler.
+bool PlausibleRatio(uint64_t size, uint64_t compressed, const UT_ZipUnzipUtils::Limits& limits)
+{
+    const auto exceeds = [&](uint64_t ratio) { return compressed == 0 || size / compressed > ratio; };
+    if (size > limits.entryRatioFloor && exceeds(limits.maxRatio))
+        return false;
+    return !(size > limits.entryBombFloor && exceeds(limits.maxEntryRatio));
+}
+
 // Reads the whole central directory and decides about the archive before a
 // single byte is written.
 bool PlanUnpack(zip_t* za, const UT_ZipUnzipUtils::Limits& limits, std::vector<UnpackItem>& plan, UT_String* error)
@@ -240,6 +251,8 @@ bool PlanUnpack(zip_t* za, const UT_ZipUnzipUtils::Limits& limits, std::vector<U
                 continue; // "./" names the target folder itself
             return Fail(error, "The archive was refused: it holds an entry without a name");
         }
+        if (item.parts.size() - (item.folder ? 0 : 1) > UT_ZipUnzipUtils::kMaxFolderDepth)
+            return Fail(error, "The archive was refused: its folders lie too deep");
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             return Fail(error, "The archive was refused: " + name + " is encrypted");
         if (!item.folder) {
@@ -251,6 +264,8 @@ bool PlanUnpack(zip_t* za, const UT_ZipUnzipUtils::Limits& limits, std::vector<U
                 return Fail(error,
                     "The archive was refused: it would unpack to more than " + std::to_string(limits.maxTotalSize)
                         + " bytes");
+            if (!PlausibleRatio(st.size, st.comp_size, limits))
+                return Fail(error, "The archive was refused: " + name + " has an implausible compression ratio");
             total += st.size;
             compressed += std::min<uint64_t>(st.comp_size, UINT64_MAX - compressed);
             item.size = st.size;
@@ -277,14 +292,34 @@ bool PlanUnpack(zip_t* za, const UT_ZipUnzipUtils::Limits& limits, std::vector<U
     return true;
 }
 
+// What an unpack created, so that a failure half-way can take it back:
+// paths relative to the target folder, in the order of creation.
+struct Created
+{
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+
+    // Removes the files, then the folders deepest first. Files that were
+    // there before and were overwritten are not ours to remove.
+    void Remove(int rootFd) const
+    {
+        for (auto it = files.rbegin(); it != files.rend(); ++it)
+            unlinkat(rootFd, it->c_str(), 0);
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            unlinkat(rootFd, it->c_str(), AT_REMOVEDIR);
+    }
+};
+
 // Opens (creating when missing) the folders leading to an entry, one
 // component at a time and never through a symbolic link, so that nothing can
 // be written outside the root.
-int OpenFolderChain(int rootFd, const std::vector<std::string>& parts, std::size_t count)
+int OpenFolderChain(int rootFd, const std::vector<std::string>& parts, std::size_t count, Created& created)
 {
     int fd = dup(rootFd);
     for (std::size_t i = 0; i < count && fd >= 0; ++i) {
-        if (mkdirat(fd, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
+        if (mkdirat(fd, parts[i].c_str(), 0777) == 0) {
+            created.folders.push_back(Join(parts, i + 1));
+        } else if (errno != EEXIST) {
             const int err = errno;
             close(fd);
             errno = err;
@@ -314,14 +349,19 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-bool ExtractFile(zip_t* za, int rootFd, const UnpackItem& item, std::vector<char>& buffer, UT_String* error)
+bool ExtractFile(
+    zip_t* za, int rootFd, const UnpackItem& item, std::vector<char>& buffer, Created& created, UT_String* error)
 {
     const std::string name = Join(item.parts, item.parts.size());
-    FdCloser folder(OpenFolderChain(rootFd, item.parts, item.parts.size() - 1));
+    FdCloser folder(OpenFolderChain(rootFd, item.parts, item.parts.size() - 1, created));
     if (folder.fd < 0)
         return Fail(error, "Cannot create the folder of " + name + ": " + ErrnoText(errno));
-    FdCloser out(
-        openat(folder.fd, item.parts.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    const char* leaf = item.parts.back().c_str();
+    FdCloser out(openat(folder.fd, leaf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (out.fd >= 0)
+        created.files.push_back(name);
+    else if (errno == EEXIST)
+        out.fd = openat(folder.fd, leaf, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (out.fd < 0)
         return Fail(error, "Cannot create " + name + ": " + ErrnoText(errno));
     struct stat st;
@@ -364,13 +404,19 @@ bool Unpack(zip_t* za, const std::string& root, const UT_ZipUnzipUtils::Limits& 
     if (rootFd.fd < 0)
         return Fail(error, "Cannot open " + root + ": " + ErrnoText(errno));
     std::vector<char> buffer(kCopyBuffer);
+    Created created;
     for (const UnpackItem& item : plan) {
+        bool ok = true;
         if (item.folder) {
-            FdCloser folder(OpenFolderChain(rootFd.fd, item.parts, item.parts.size()));
+            FdCloser folder(OpenFolderChain(rootFd.fd, item.parts, item.parts.size(), created));
             if (folder.fd < 0)
-                return Fail(
+                ok = Fail(
                     error, "Cannot create the folder " + Join(item.parts, item.parts.size()) + ": " + ErrnoText(errno));
-        } else if (!ExtractFile(za, rootFd.fd, item, buffer, error)) {
+        } else {
+            ok = ExtractFile(za, rootFd.fd, item, buffer, created, error);
+        }
+        if (!ok) {
+            created.Remove(rootFd.fd);
             return false;
         }
     }
@@ -385,6 +431,77 @@ bool TargetFolder(const UT_String& folder, std::string& root, UT_String* error)
     return true;
 }
 
+// Random access to the archive's bytes: false when the range is not there.
+using ReadAt = std::function<bool(uint64_t offset, void* out, std::size_t size)>;
+
+uint32_t Le(const unsigned char* p, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return uint32_t(v);
+}
+
+uint64_t Le64(const unsigned char* p)
+{
+    return uint64_t(Le(p, 4)) | (uint64_t(Le(p + 4, 4)) << 32);
+}
+
+// Where the central directory lies, from the end records.
+bool FindCentralDirectory(const ReadAt& read, uint64_t total, uint64_t& offset, uint64_t& size)
+{
+    constexpr std::size_t kEnd = 22, kLocator = 20, kZip64End = 56;
+    const std::size_t tail = std::size_t(std::min<uint64_t>(total, kEnd + 0xFFFF + kLocator));
+    std::vector<unsigned char> bytes(tail);
+    if (tail < kEnd || !read(total - tail, bytes.data(), tail))
+        return false;
+    for (std::size_t p = tail - kEnd + 1; p-- > 0;) {
+        const unsigned char* end = bytes.data() + p;
+        if (Le(end, 4) != 0x06054b50)
+            continue;
+        size = Le(end + 12, 4);
+        offset = Le(end + 16, 4);
+        if (size != 0xFFFFFFFFu && offset != 0xFFFFFFFFu && Le(end + 10, 2) != 0xFFFF)
+            return true;
+        // Zip64: the locator just before names the larger end record.
+        if (p < kLocator || Le(end - kLocator, 4) != 0x07064b50)
+            return false;
+        unsigned char record[kZip64End];
+        const uint64_t at = Le64(end - kLocator + 8);
+        if (at > total || total - at < kZip64End || !read(at, record, kZip64End) || Le(record, 4) != 0x06064b50)
+            return false;
+        size = Le64(record + 40);
+        offset = Le64(record + 48);
+        return true;
+    }
+    return false;
+}
+
+// libzip reads a name holding a NUL with the NUL turned into a blank, so the
+// names are looked at in the central directory itself.
+bool CheckRawNames(const ReadAt& read, uint64_t total, uint64_t maxEntries, UT_String* error)
+{
+    uint64_t at = 0, size = 0;
+    if (!FindCentralDirectory(read, total, at, size) || at > total || total - at < size)
+        return Fail(error, "Unreadable archive directory");
+    constexpr std::size_t kHeader = 46;
+    const uint64_t end = at + size;
+    std::vector<char> name;
+    for (uint64_t entries = 0; at < end; ++entries) {
+        unsigned char header[kHeader];
+        if (entries > maxEntries || end - at < kHeader || !read(at, header, kHeader) || Le(header, 4) != 0x02014b50)
+            return Fail(error, "Unreadable archive directory");
+        const std::size_t nameBytes = Le(header + 28, 2);
+        name.resize(nameBytes);
+        if (nameBytes && !read(at + kHeader, name.data(), nameBytes))
+            return Fail(error, "Unreadable archive directory");
+        if (std::memchr(name.data(), 0, nameBytes))
+            return Fail(error, "The archive was refused: it holds a name with a NUL character");
+        at += kHeader + nameBytes + Le(header + 30, 2) + Le(header + 32, 2);
+    }
+    return true;
+}
+
 std::string ZipErrorText(int code)
 {
     zip_error_t ze;
@@ -395,6 +512,8 @@ std::string ZipErrorText(int code)
 }
 
 } // namespace
+
+const std::size_t UT_ZipUnzipUtils::kMaxFolderDepth = PL_FileTree::kMaxDepth - 2;
 
 bool UT_ZipUnzipUtils::Zip(const UT_String& folder, const UT_String& archive, UT_String* error)
 {
@@ -452,6 +571,17 @@ bool UT_ZipUnzipUtils::UnZip(const UT_String& archive, const UT_String& folder, 
     std::string archivePath;
     if (archive.empty() || !PL_PathEncoding::ToUtf8(archive, archivePath))
         return Fail(error, "Invalid archive path: " + archive.utf8());
+    {
+        FdCloser in(open(archivePath.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat st;
+        if (in.fd < 0 || fstat(in.fd, &st) != 0)
+            return Fail(error, "Cannot open file! " + archivePath + ": " + ErrnoText(errno));
+        const ReadAt read = [&](uint64_t offset, void* out, std::size_t size) {
+            return pread(in.fd, out, size, off_t(offset)) == ssize_t(size);
+        };
+        if (!CheckRawNames(read, uint64_t(st.st_size), limits.maxEntries, error))
+            return false;
+    }
     int code = 0;
     zip_t* za = zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za)
@@ -466,6 +596,16 @@ bool UT_ZipUnzipUtils::UnZipData(
 {
     std::string root;
     if (!TargetFolder(folder, root, error))
+        return false;
+    const ReadAt read = [&](uint64_t offset, void* out, std::size_t count) {
+        if (offset > size || size - offset < count)
+            return false;
+        std::memcpy(out, static_cast<const char*>(data) + offset, count);
+        return true;
+    };
+    if (!data)
+        return Fail(error, "Cannot read the archive");
+    if (!CheckRawNames(read, size, limits.maxEntries, error))
         return false;
     zip_error_t ze;
     zip_error_init(&ze);

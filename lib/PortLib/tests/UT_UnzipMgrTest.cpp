@@ -178,3 +178,18 @@ TEST_F(UnzipMgrTest, ClosingWithAnotherInstanceRunningKeepsItsFolders)
     UT_UnzipMgr::GetInstance()->ClearCache();
     EXPECT_FALSE(fs::exists(cache)) << "alone, the whole cache goes";
 }
+
+// A folder that cannot be deleted (here a tree deeper than deletion goes,
+// left by some earlier program) must not keep the others.
+TEST_F(UnzipMgrTest, ClearingGoesOnPastAFolderThatResistsDeletion)
+{
+    const fs::path cache = P(UT_ProductTempFolder()) / "ProjectCache";
+    fs::path deep = cache / "{deep}";
+    for (int i = 0; i < 300; ++i)
+        deep /= "d";
+    fs::create_directories(deep);
+    for (const char* name : {"{a}", "{e}", "{m}", "{t}", "{z}"})
+        Write(cache / name / "scene.kvo", "left over");
+    manager->ClearCache();
+    EXPECT_FALSE(fs::exists(cache));
+}

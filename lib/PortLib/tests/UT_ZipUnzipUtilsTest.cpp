@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PL_FileSpec.h"
 #include "TestTempDir.h"
 
 namespace fs = std::filesystem;
@@ -244,4 +245,93 @@ TEST_F(ZipTest, UnpackNeverWritesThroughALinkInTheTargetFolder)
     fs::create_directory_symlink(elsewhere, target / "drawings");
     EXPECT_FALSE(UT_ZipUnzipUtils::UnZip(U(archive), U(target)));
     EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST_F(ZipTest, NamesHoldingANulAreRefused)
+{
+    const fs::path archive = dir.path() / "nul.zip";
+    // zipfile cuts names at a NUL, so the NUL is put in afterwards, in the
+    // local header and in the directory alike.
+    MakeArchive(archive,
+        "z = zipfile.ZipFile(path, 'w')\nz.writestr('ok.txt', 'fine')\nz.writestr('evilXname', 'x')\nz.close()\n"
+        "data = open(path, 'rb').read().replace(b'evilXname', b'evil\\x00name')\n"
+        "open(path, 'wb').write(data)\n");
+    UT_String error;
+    EXPECT_FALSE(UT_ZipUnzipUtils::UnZip(U(archive), U(target), &error));
+    EXPECT_NE(error.utf8().find("NUL"), std::string::npos) << error.utf8();
+    const std::string bytes = Read(archive);
+    EXPECT_FALSE(UT_ZipUnzipUtils::UnZipData(bytes.data(), bytes.size(), U(target), {}, &error));
+    EXPECT_TRUE(fs::is_empty(target));
+}
+
+// A whole-archive ratio is diluted by incompressible filler; each entry is
+// judged on its own. Blank bitmaps, which compress about 1,000:1, still pass.
+TEST_F(ZipTest, EachEntryIsHeldToAPlausibleRatio)
+{
+    const fs::path bomb = dir.path() / "bomb.zip";
+    MakeArchive(bomb,
+        "import os\nz = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('noise.bin', os.urandom(2 << 20))\nz.writestr('zeros.bin', bytes(2 << 20))\n");
+    UT_ZipUnzipUtils::Limits limits;
+    limits.entryRatioFloor = 1 << 20;
+    UT_String error;
+    EXPECT_FALSE(UT_ZipUnzipUtils::UnZip(U(bomb), U(target), limits, &error));
+    EXPECT_NE(error.utf8().find("zeros.bin"), std::string::npos) << error.utf8();
+    EXPECT_TRUE(fs::is_empty(target));
+
+    limits = {};
+    limits.entryBombFloor = 1 << 20;
+    limits.maxEntryRatio = 500;
+    EXPECT_FALSE(UT_ZipUnzipUtils::UnZip(U(bomb), U(target), limits, &error));
+
+    const fs::path blank = dir.path() / "blank.zip";
+    MakeArchive(blank,
+        "z = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9)\n"
+        "z.writestr('layer.tga', bytes(16 << 20))\n");
+    EXPECT_TRUE(UT_ZipUnzipUtils::UnZip(U(blank), U(target), &error)) << error.utf8();
+}
+
+// The unpack cache deletes its folders from two levels up, and packing and
+// deleting stop at the file layer's depth: no deeper tree may come in.
+TEST_F(ZipTest, FolderTreesTooDeepToDeleteOrPackAreRefused)
+{
+    const std::size_t limit = UT_ZipUnzipUtils::kMaxFolderDepth;
+    const fs::path tooDeep = dir.path() / "deep.zip";
+    MakeArchive(tooDeep, "zipfile.ZipFile(path, 'w').writestr('d/' * " + std::to_string(limit + 1) + " + 'f', 'x')\n");
+    UT_String error;
+    EXPECT_FALSE(UT_ZipUnzipUtils::UnZip(U(tooDeep), U(target), &error));
+    EXPECT_TRUE(fs::is_empty(target));
+
+    const fs::path deepest = dir.path() / "deepest.zip";
+    MakeArchive(deepest, "zipfile.ZipFile(path, 'w').writestr('d/' * " + std::to_string(limit) + " + 'f', 'x')\n");
+    const fs::path cacheRoot = dir.path() / "ProjectCache";
+    const fs::path folder = cacheRoot / "{entry}";
+    fs::create_directories(folder);
+    ASSERT_TRUE(UT_ZipUnzipUtils::UnZip(U(deepest), U(folder), &error)) << error.utf8();
+    EXPECT_TRUE(UT_ZipUnzipUtils::Zip(U(folder), U(dir.path() / "again.zip"), &error)) << error.utf8();
+    EXPECT_EQ(PL_FileSpec(U(cacheRoot)).Delete(), 0);
+    EXPECT_FALSE(fs::exists(cacheRoot));
+}
+
+// The directory announced a small entry; one that inflates beyond it stops
+// the unpack, and what the unpack had written goes again.
+TEST_F(ZipTest, EntryLargerThanAnnouncedTakesBackWhatWasWritten)
+{
+    const fs::path archive = dir.path() / "liar.zip";
+    MakeArchive(archive,
+        "import struct\nz = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('sub/first.txt', 'fine')\nz.writestr('liar.bin', b'x' * 100000)\nz.close()\n"
+        "data = bytearray(open(path, 'rb').read())\n"
+        "struct.pack_into('<I', data, zipfile.ZipFile(path).getinfo('liar.bin').header_offset + 22, 1000)\n"
+        "at = data.find(b'PK\\x01\\x02')\n"
+        "while at >= 0:\n"
+        "    n = struct.unpack_from('<H', data, at + 28)[0]\n"
+        "    if data[at + 46:at + 46 + n] == b'liar.bin': struct.pack_into('<I', data, at + 24, 1000)\n"
+        "    at = data.find(b'PK\\x01\\x02', at + 4)\n"
+        "open(path, 'wb').write(data)\n");
+    Write(target / "kept.txt", "was there before");
+    UT_String error;
+    EXPECT_FALSE(UT_ZipUnzipUtils::UnZip(U(archive), U(target), &error));
+    EXPECT_NE(error.utf8().find("larger than announced"), std::string::npos) << error.utf8();
+    EXPECT_EQ(Tree(target), (std::map<std::string, std::string> {{"kept.txt", "was there before"}}));
 }
