@@ -3,7 +3,6 @@
 #include "PL_FileTree.h"
 #include "PL_PathEncoding.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
@@ -368,10 +367,11 @@ int PL_FileSpec::InitUserMoviesFolder()
 int PL_FileSpec::InitApplicationSupportFolder()
 {
     m_path.clear();
-    // Without a name the location would be the shared data folder itself.
-    if (QCoreApplication::applicationName().isEmpty())
-        QCoreApplication::setApplicationName(QStringLiteral("Pellar"));
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // The product's own folder, whatever name the running application gave
+    // itself: the temporary folder is fixed at its first use, and must not
+    // depend on which name happened to be set by then.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString dir = base.isEmpty() ? QString() : base + QLatin1String("/Pellar");
     PL_FileSpec folder;
     if (dir.isEmpty() || folder.IFileSpec(UT_String(dir)) != 0 || !folder.IsValid())
         return ENOENT;

@@ -320,6 +320,8 @@ TEST_F(PreferencesTest, StoredValuesReadBackAfterRestart)
     first.m_templateName = u"Ann";
     first.m_rendererType = 13;
     first.StoreAllPreferences();
+    // Reset deletes the instance: what is compared later is copied first.
+    const PL_FileSpec projectDir = first.m_projectDir;
 
     PR_PreferencesTestAccess::Reset();
     P& second = P::GetInstance();
@@ -330,7 +332,7 @@ TEST_F(PreferencesTest, StoredValuesReadBackAfterRestart)
     EXPECT_EQ(second.GetPreferredSkin(), u"Dark.skin");
     EXPECT_EQ(second.m_templateName, u"Ann");
     EXPECT_EQ(second.m_startupRendererType, 13);
-    EXPECT_EQ(second.m_projectDir, first.m_projectDir);
+    EXPECT_EQ(second.m_projectDir, projectDir);
 }
 
 TEST_F(PreferencesTest, TemplateAuthorAndCopyrightFallBackInOrder)

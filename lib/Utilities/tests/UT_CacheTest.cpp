@@ -102,10 +102,13 @@ TEST_F(UTCache, ChangeAfterSwapOutIsWrittenAgainAndReloaded)
     // The same through the payload accessor, and with the memory cache
     // doing the eviction.
     ptr->p()->m_bytes.assign(32, 3);
+    // Declared before the reference, so the reference goes first: a
+    // reference must never outlive the pointer it pins.
+    std::unique_ptr<FakePtr> other;
     UT_CacheablePtrRef<FakePayload> ref;
     ptr->GetRef(ref, true);
     ref = UT_CacheablePtrRef<FakePayload>();
-    auto other = NewPtr(4);
+    other = NewPtr(4);
     SwapOut(*other);
     other->GetRef(ref, true); // evicts ptr's entry: the last reference
     ASSERT_TRUE(ptr->p()->m_bytes.empty() == false);
