@@ -457,7 +457,9 @@ bool FindCentralDirectory(const ReadAt& read, uint64_t total, uint64_t& offset, 
         return false;
     for (std::size_t p = tail - kEnd + 1; p-- > 0;) {
         const unsigned char* end = bytes.data() + p;
-        if (Le(end, 4) != 0x06054b50)
+        // The real end record's comment runs to the end of the archive; a
+        // signature inside a comment does not.
+        if (Le(end, 4) != 0x06054b50 || p + kEnd + Le(end + 20, 2) != tail)
             continue;
         size = Le(end + 12, 4);
         offset = Le(end + 16, 4);
