@@ -37,6 +37,15 @@ struct ObservationSettings
     const char* targetKind = "MFCC_E_D_A";
 };
 
+struct MixPDF;
+
+// Settings and working data of the model reader.
+struct ModelReaderState
+{
+    bool enableTeeMods = false;
+    MixPDF* emptyPdf[5] = {}; // the shared empty component of each stream
+};
+
 // What the loaded models expect of observations.
 struct ModelShape
 {
@@ -55,6 +64,7 @@ struct LipSyncState
     WindowCache window;
     ObservationSettings observations;
     ModelShape models;
+    ModelReaderState modelReader;
 };
 
 } // namespace LipSync

@@ -109,6 +109,11 @@ double CovDet(const Matrix& m)
     for (int r = 1; r <= n; ++r)
         for (int c = 1; c <= n && c <= m.Columns(); ++c)
             a[(r - 1) * n + (c - 1)] = m(r, c);
+    return LogAbsDeterminant(a, n);
+}
+
+double LogAbsDeterminant(std::vector<double>& a, int n)
+{
     LUDecompose(a, n);
     double sum = 0.0;
     for (int i = 0; i < n; ++i)

@@ -2,6 +2,8 @@
 
 #include "Vector.h"
 
+#include <vector>
+
 namespace LipSync {
 
 // A matrix of single-precision values addressed (1, 1) to (rows, columns);
@@ -44,5 +46,7 @@ public:
 // The natural logarithm of |det(m)|, by an LU decomposition of a copy.
 // A row of zeros is fatal.
 double CovDet(const Matrix& m);
+// The same on a row-major n x n array of doubles, decomposed in place.
+double LogAbsDeterminant(std::vector<double>& a, int n);
 
 } // namespace LipSync
