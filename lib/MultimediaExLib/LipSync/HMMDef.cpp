@@ -20,8 +20,7 @@ constexpr int kMaxStates = 64;
 constexpr int kMaxWidth = 1024;
 constexpr int kMaxMixes = 1024;
 
-template <class T>
-T* ArenaArray(int count)
+template <class T> T* ArenaArray(int count)
 {
     return static_cast<T*>(ArenaCalloc(count > 0 ? count : 1, sizeof(T)));
 }
@@ -370,24 +369,24 @@ void DefinitionReader::Check(HMMDef* def)
                     Error(15, "CheckMix: %s: mean for stream %d state %d mix %d has bad vecSize", m_name, s, j, m);
                 if (def->ckind == DIAGC) {
                     if (!mp->var)
-                        Error(15, "CheckMix: %s: pdf for stream %d state %d mix %d has NULL covariance", m_name, s,
-                            j, m);
+                        Error(
+                            15, "CheckMix: %s: pdf for stream %d state %d mix %d has NULL covariance", m_name, s, j, m);
                     if (mp->var->Size() != n)
                         Error(15, "CheckMix: %s: var for stream %d state %d mix %d has bad vecSize", m_name, s, j, m);
                 } else if (def->ckind == FULLC) {
                     if (!mp->inv)
-                        Error(15, "CheckMix: %s: pdf for stream %d state %d mix %d has NULL covariance", m_name, s,
-                            j, m);
+                        Error(
+                            15, "CheckMix: %s: pdf for stream %d state %d mix %d has NULL covariance", m_name, s, j, m);
                     if (mp->inv->Rows() != n)
-                        Error(15, "CheckMix: %s: inv for stream %d state %d mix %d has bad dimensions", m_name, s,
-                            j, m);
+                        Error(
+                            15, "CheckMix: %s: inv for stream %d state %d mix %d has bad dimensions", m_name, s, j, m);
                 } else {
                     if (!mp->xform)
-                        Error(15, "CheckMix: %s: pdf for stream %d state %d mix %d has NULL covariance", m_name, s,
-                            j, m);
+                        Error(
+                            15, "CheckMix: %s: pdf for stream %d state %d mix %d has NULL covariance", m_name, s, j, m);
                     if (mp->xform->Columns() != n)
-                        Error(15, "CheckMix: %s: xform for stream %d state %d mix %d has bad dimensions", m_name, s,
-                            j, m);
+                        Error(15, "CheckMix: %s: xform for stream %d state %d mix %d has bad dimensions", m_name, s, j,
+                            m);
                 }
                 if (mp->gConst == static_cast<float>(LZERO)) {
                     if (def->ckind == DIAGC) {

@@ -11,8 +11,19 @@ namespace LipSync {
 class LipSyncConfigAdaptor;
 struct XInfo;
 
-enum CovKind : short { DIAGC = 0, FULLC = 1, XFORMC = 2 };
-enum DurKind : short { NULLD = 0, POISSOND = 1, GAMMAD = 2, GEND = 3 };
+enum CovKind : short
+{
+    DIAGC = 0,
+    FULLC = 1,
+    XFORMC = 2
+};
+enum DurKind : short
+{
+    NULLD = 0,
+    POISSOND = 1,
+    GAMMAD = 2,
+    GEND = 3
+};
 
 // One Gaussian mixture component.
 struct MixPDF
@@ -20,10 +31,10 @@ struct MixPDF
     void* outCache;
     int32_t nUse;
     SVector* mean;
-    SVector* var;    // diagonal covariance
-    SMatrix* inv;    // full covariance: the inverse, symmetric
-    SMatrix* xform;  // transform covariance
-    float gConst;    // n ln(2 pi) + ln |covariance|
+    SVector* var; // diagonal covariance
+    SMatrix* inv; // full covariance: the inverse, symmetric
+    SMatrix* xform; // transform covariance
+    float gConst; // n ln(2 pi) + ln |covariance|
 };
 
 struct MixtureElem
@@ -43,7 +54,7 @@ struct StateInfo
     void* outCache;
     int32_t nUse;
     SVector* weights; // stream weights, or null
-    StreamElem* pdf;  // streams 1 ... S
+    StreamElem* pdf; // streams 1 ... S
     SVector* dur;
 };
 
@@ -90,7 +101,8 @@ HMMList CreateHMMList(const char* listName, LipSyncConfigAdaptor& streams);
 void LoadHMMDefs(HMMList* list, LipSyncConfigAdaptor& streams, const char* extension);
 
 // Symbol codes of the binary definition streams.
-enum HMMSymbol : int {
+enum HMMSymbol : int
+{
     BEGINHMM = 0,
     USEMACRO = 1,
     ENDHMM = 2,

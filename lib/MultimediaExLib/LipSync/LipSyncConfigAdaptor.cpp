@@ -51,18 +51,43 @@ const std::string& LipSyncData::fileBigram()
     return bytes;
 }
 
-const std::string& LipSyncData::fileA() { return Shape('A'); }
-const std::string& LipSyncData::fileB() { return Shape('B'); }
-const std::string& LipSyncData::fileC() { return Shape('C'); }
-const std::string& LipSyncData::fileD() { return Shape('D'); }
-const std::string& LipSyncData::fileE() { return Shape('E'); }
-const std::string& LipSyncData::fileF() { return Shape('F'); }
-const std::string& LipSyncData::fileG() { return Shape('G'); }
-const std::string& LipSyncData::fileX() { return Shape('X'); }
+const std::string& LipSyncData::fileA()
+{
+    return Shape('A');
+}
+const std::string& LipSyncData::fileB()
+{
+    return Shape('B');
+}
+const std::string& LipSyncData::fileC()
+{
+    return Shape('C');
+}
+const std::string& LipSyncData::fileD()
+{
+    return Shape('D');
+}
+const std::string& LipSyncData::fileE()
+{
+    return Shape('E');
+}
+const std::string& LipSyncData::fileF()
+{
+    return Shape('F');
+}
+const std::string& LipSyncData::fileG()
+{
+    return Shape('G');
+}
+const std::string& LipSyncData::fileX()
+{
+    return Shape('X');
+}
 
 void LipSyncConfigAdaptor::get_stream(const char* name, std::istringstream& stream)
 {
-    static const struct {
+    static const struct
+    {
         const char* name;
         const std::string& (*content)();
     } table[] = {{"reclist", LipSyncData::fileRecList}, {"network", LipSyncData::fileNetwork},

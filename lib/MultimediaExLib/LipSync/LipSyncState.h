@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Decoder.h"
 #include "Label.h"
 
 #include <array>
@@ -37,8 +38,6 @@ struct ObservationSettings
     const char* targetKind = "MFCC_E_D_A";
 };
 
-struct MixPDF;
-
 // Settings and working data of the model reader.
 struct ModelReaderState
 {
@@ -65,6 +64,7 @@ struct LipSyncState
     ObservationSettings observations;
     ModelShape models;
     ModelReaderState modelReader;
+    DecoderState decoder;
 };
 
 } // namespace LipSync

@@ -79,8 +79,8 @@ std::string LipSyncStreamWriter::WriteShapeModel(const LipSyncShapeModel& model)
     return w.Bytes();
 }
 
-std::string LipSyncStreamWriter::WriteBigram(const std::vector<float>& labels,
-    const std::vector<std::vector<float>>& probabilities)
+std::string LipSyncStreamWriter::WriteBigram(
+    const std::vector<float>& labels, const std::vector<std::vector<float>>& probabilities)
 {
     LipSyncStreamWriter w;
     w.Number(static_cast<int>(labels.size()));

@@ -9,9 +9,9 @@ namespace LipSync {
 struct LipSyncComponent
 {
     float weight = 0.0f;
-    std::vector<float> mean;    // n values
+    std::vector<float> mean; // n values
     std::vector<float> inverse; // the inverse covariance, n x n row by row
-    float gConst = 0.0f;        // n ln(2 pi) - ln |inverse|
+    float gConst = 0.0f; // n ln(2 pi) - ln |inverse|
 };
 
 // The trained numbers of one mouth-shape model in the built-in layout:
@@ -19,7 +19,7 @@ struct LipSyncComponent
 // components per stream.
 struct LipSyncShapeModel
 {
-    std::vector<float> transP;                                    // 5 x 5 probabilities, row by row
+    std::vector<float> transP; // 5 x 5 probabilities, row by row
     std::vector<std::vector<std::vector<LipSyncComponent>>> states; // [state 2 ... 4][stream][component]
 };
 
@@ -39,7 +39,8 @@ public:
     static std::string WriteShapeModel(const LipSyncShapeModel& model);
     // The bigram stream: N, then per row its label (the character code of a
     // one-letter name, -1 for ENTER, -2 for EXIT) and N probabilities.
-    static std::string WriteBigram(const std::vector<float>& labels, const std::vector<std::vector<float>>& probabilities);
+    static std::string WriteBigram(
+        const std::vector<float>& labels, const std::vector<std::vector<float>>& probabilities);
     // n ln(2 pi) - ln |det(inverse)| for an n x n inverse covariance.
     static float GConst(const std::vector<float>& inverse, int n);
 

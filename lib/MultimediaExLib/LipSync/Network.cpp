@@ -20,7 +20,8 @@ constexpr std::size_t kMaxLine = 254;
 constexpr std::size_t kMaxIdent = 80;
 constexpr int kMaxDepth = 200;
 
-enum Symbol {
+enum Symbol
+{
     IDENT,
     VARIABLE,
     LPAR,
@@ -374,11 +375,11 @@ void NetworkParser::NextSym()
 
 void NetworkParser::ParseError(int code)
 {
-    static const char* const messages[] = {"ParseError: Unknown error number!!!", "ParseError: Unexpected EOF",
-        "ParseError: Garbage at end of file", "ParseError: Factor expected", "ParseError: variable expected",
-        "ParseError: = expected", "ParseError: ; expected", "ParseError: ) expected", "ParseError: ] expected",
-        "ParseError: } expected", "ParseError: > expected", "ParseError: >> expected",
-        "ParseError: External name expected"};
+    static const char* const messages[]
+        = {"ParseError: Unknown error number!!!", "ParseError: Unexpected EOF", "ParseError: Garbage at end of file",
+            "ParseError: Factor expected", "ParseError: variable expected", "ParseError: = expected",
+            "ParseError: ; expected", "ParseError: ) expected", "ParseError: ] expected", "ParseError: } expected",
+            "ParseError: > expected", "ParseError: >> expected", "ParseError: External name expected"};
     LogWarning(m_line);
     LogWarning(std::string(m_pos > 0 ? m_pos - 1 : 0, ' ') + "^  *** Error " + std::to_string(code));
     const char* message = code >= 1 && code <= 12 ? messages[code] : messages[0];
@@ -388,8 +389,8 @@ void NetworkParser::ParseError(int code)
 
 bool NetworkParser::StartsFactor() const
 {
-    return m_sym == IDENT || m_sym == VARIABLE || m_sym == LPAR || m_sym == LBRACE || m_sym == LANGLE
-        || m_sym == LBRAK || m_sym == LTWO;
+    return m_sym == IDENT || m_sym == VARIABLE || m_sym == LPAR || m_sym == LBRACE || m_sym == LANGLE || m_sym == LBRAK
+        || m_sym == LTWO;
 }
 
 Ends NetworkParser::Expression()

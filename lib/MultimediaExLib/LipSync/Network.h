@@ -13,21 +13,21 @@ struct PhoneInstance;
 // The successors or predecessors of one or more nodes.
 struct LinkSet
 {
-    int32_t nUse;    // nodes that share this set
-    short nLinks;    // used places
-    short maxLinks;  // capacity
-    Node** links;    // links[1 ... nLinks]
+    int32_t nUse; // nodes that share this set
+    short nLinks; // used places
+    short maxLinks; // capacity
+    Node** links; // links[1 ... nLinks]
     LinkSet* nextFree;
 };
 
 struct Node
 {
-    NameCell* name;      // null for a node that only joins others
+    NameCell* name; // null for a node that only joins others
     NameCell* wordLabel; // the word's name as shown; initially the name
     LinkSet* succ;
     LinkSet* pred;
-    Node* chain;          // the next node of the network
-    PhoneInstance* inst;  // the decoder's instance
+    Node* chain; // the next node of the network
+    PhoneInstance* inst; // the decoder's instance
 };
 
 struct Network

@@ -111,7 +111,8 @@ std::vector<float> BigramRow(float label, int hot)
 TEST(LipSyncModelData, BuiltInStreamsHaveTheirSizes)
 {
     LipSyncConfigAdaptor adaptor;
-    const struct {
+    const struct
+    {
         const char* name;
         std::size_t bytes;
     } cases[] = {{"reclist", 17}, {"network", 48}, {"bigram", 444}, {"A", 15292}, {"B", 15292}, {"C", 15292},
@@ -180,7 +181,8 @@ TEST(LipSyncModelData, ListEntriesMayShareAPhysicalModel)
 
 TEST(LipSyncModelData, TransitionRowsMustSumToOne)
 {
-    const struct {
+    const struct
+    {
         float stay, step;
         int status;
     } cases[] = {{0.5f, 0.485f, 10}, {0.5f, 0.509f, 0}, {0.5f, 0.5f, 0}, {0.5f, 0.52f, 10}};
@@ -215,7 +217,8 @@ TEST(LipSyncModelData, MalformedDefinitionsAreRefused)
         m.states[0][0][0].weight = 0.5f; // weights of the stream no longer sum to 1
         return m;
     }());
-    const struct {
+    const struct
+    {
         const char* name;
         std::string bytes;
         int status;
@@ -251,8 +254,8 @@ TEST(LipSyncModelData, MissingGConstIsComputedFromTheInverseCovariance)
 {
     LipsyncMemoryManager arena;
     // A one-stream, one-state diagonal model: 3 states, vector of 2.
-    const std::vector<float> def = {0, 4, 3, 6, 2, 11, 14, 2, 19, 2, 0.5f, -1, 20, 2, 4, 0.25f, 26, 3,
-        0, 1, 0, 0, 0.5f, 0.5f, 0, 0, 0, 2, 29};
+    const std::vector<float> def
+        = {0, 4, 3, 6, 2, 11, 14, 2, 19, 2, 0.5f, -1, 20, 2, 4, 0.25f, 26, 3, 0, 1, 0, 0, 0.5f, 0.5f, 0, 0, 0, 2, 29};
     TestStreams streams;
     streams.streams["list"] = "Q\n";
     streams.streams["Q"] = Floats(def);
@@ -360,29 +363,31 @@ TEST(LipSyncNetwork, SmallGrammars)
         EXPECT_EQ(NodeCount(net), 3);
         const Node* x = Find(net, "X");
         EXPECT_EQ(Names(net.entryNode->succ), "X ");
-        EXPECT_EQ(NameSet(x->succ), (std::set<std::string>{"X", "EXIT"}));
-        EXPECT_EQ(NameSet(x->pred), (std::set<std::string>{"X", "ENTER"}));
+        EXPECT_EQ(NameSet(x->succ), (std::set<std::string> {"X", "EXIT"}));
+        EXPECT_EQ(NameSet(x->pred), (std::set<std::string> {"X", "ENTER"}));
     }
     {
         const Network net = Parse("( A [B] C )");
         EXPECT_EQ(NodeCount(net), 5);
-        EXPECT_EQ(NameSet(Find(net, "A")->succ), (std::set<std::string>{"B", "C"}));
-        EXPECT_EQ(NameSet(Find(net, "B")->succ), (std::set<std::string>{"C"}));
-        EXPECT_EQ(NameSet(Find(net, "C")->pred), (std::set<std::string>{"A", "B"}));
+        EXPECT_EQ(NameSet(Find(net, "A")->succ), (std::set<std::string> {"B", "C"}));
+        EXPECT_EQ(NameSet(Find(net, "B")->succ), (std::set<std::string> {"C"}));
+        EXPECT_EQ(NameSet(Find(net, "C")->pred), (std::set<std::string> {"A", "B"}));
     }
     {
         const Network net = Parse("/* a comment */ ( A %% B %shown {C} )");
         const Node* a = Find(net, "A");
         EXPECT_EQ(a->wordLabel, nullptr) << "two % clear the word label";
         EXPECT_STREQ(Find(net, "B")->wordLabel->name, "shown");
-        EXPECT_EQ(NameSet(Find(net, "C")->succ), (std::set<std::string>{"C", "EXIT"}));
-        EXPECT_EQ(NameSet(Find(net, "B")->succ), (std::set<std::string>{"C", "EXIT"}));
+        EXPECT_EQ(NameSet(Find(net, "C")->succ), (std::set<std::string> {"C", "EXIT"}));
+        EXPECT_EQ(NameSet(Find(net, "B")->succ), (std::set<std::string> {"C", "EXIT"}));
     }
 }
 
 TEST(LipSyncNetwork, SyntaxErrors)
 {
-    const struct {
+    const std::string deep(1000, '(');
+    const struct
+    {
         const char* grammar;
         int status;
         const char* message;
@@ -400,7 +405,7 @@ TEST(LipSyncNetwork, SyntaxErrors)
         {"( A % )", 22, "ParseError: External name expected"},
         {"( | )", 22, "ParseError: Factor expected"},
         {"( $b )", 23, "PVariable: Variable b is undefined"},
-        {std::string(1000, '(').c_str(), 22, nullptr},
+        {deep.c_str(), 22, nullptr},
     };
     for (const auto& c : cases) {
         LipsyncMemoryManager arena;
