@@ -1,0 +1,146 @@
+#include "LipSyncEnc.h"
+
+#include "SignalProcessing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace LipSync {
+
+namespace {
+
+constexpr int kInputSamplePeriod = 1250; // 8000 Hz in 100 ns units
+constexpr double kMinEnergy = 2.45E-308;
+
+float Mel(int k, float fres)
+{
+    const float argument = 1.0f + static_cast<float>(k) * fres;
+    return static_cast<float>(1127.0 * std::log(static_cast<double>(argument)));
+}
+
+} // namespace
+
+FrontEndSizes GetFrontEndSizes(const FrontEndSettings& settings)
+{
+    FrontEndSizes sizes {};
+    sizes.frameSize = static_cast<int>(settings.fDur * 10000.0 / kInputSamplePeriod);
+    sizes.frameShift = static_cast<int>(settings.fPeriod * 10000.0 / kInputSamplePeriod);
+    sizes.vectorSize = settings.nParms + 1;
+    sizes.samplePeriod = static_cast<int>(settings.fPeriod * 10000.0);
+    int n = 2;
+    while (n < sizes.frameSize && n <= 2048)
+        n *= 2;
+    sizes.fftSize = n;
+    sizes.fres = static_cast<float>(1.0E7 / (n * static_cast<double>(kInputSamplePeriod) * 700.0));
+    return sizes;
+}
+
+int NumberOfFrames(int n, const FrontEndSizes& sizes)
+{
+    const int frames = (n - sizes.frameSize) / sizes.frameShift + 1;
+    return frames > 0 ? frames : 0;
+}
+
+FilterBank MakeFilterBank(const FrontEndSizes& sizes, int channels)
+{
+    FilterBank fb;
+    fb.channels = channels;
+    const int bins = sizes.fftSize / 2;
+    const float top = Mel(bins, sizes.fres);
+    fb.centre.assign(channels + 2, 0.0f);
+    for (int i = 1; i <= channels + 1; ++i)
+        fb.centre[i] = (static_cast<float>(i) / static_cast<float>(channels + 1)) * top;
+    fb.mel.resize(bins);
+    fb.lowChannel.resize(bins);
+    fb.lowWeight.resize(bins);
+    int a = 1;
+    for (int k = 0; k < bins; ++k) {
+        const float m = Mel(k, sizes.fres);
+        while (a <= channels && fb.centre[a] < m)
+            ++a;
+        const int lo = a - 1;
+        fb.mel[k] = m;
+        fb.lowChannel[k] = static_cast<short>(lo);
+        fb.lowWeight[k] = lo > 0 ? (fb.centre[lo + 1] - m) / (fb.centre[lo + 1] - fb.centre[lo])
+                                 : (fb.centre[1] - m) / fb.centre[1];
+    }
+    return fb;
+}
+
+int LipSyncEnc(const short* samples, int byteCount, DataFile* out)
+{
+    const FrontEndSettings& settings = LipsyncMemoryManager::Current().State().frontEnd;
+    const FrontEndSizes sizes = GetFrontEndSizes(settings);
+    const int n = byteCount > 0 ? byteCount / 2 : 0;
+    const int F = sizes.frameSize;
+    const int V = sizes.vectorSize;
+    const int C = settings.pOrder;
+    const int N = sizes.fftSize;
+    SpCreate(sizes.samplePeriod, V * 4, MFCC_E, out);
+    const int T = NumberOfFrames(n, sizes);
+    if (T == 0)
+        return V * 4;
+
+    const FilterBank fb = MakeFilterBank(sizes, C);
+    Vector window(F);
+    Vector spectrum(N);
+    std::vector<float> channel(C + 1);
+    std::vector<float> vector(V);
+    const float piFactor = static_cast<float>(M_PI / C);
+    const float cepstralNorm = static_cast<float>(std::sqrt(2.0 / C));
+    float* s = window.Data();
+
+    for (int t = 0; t < T; ++t) {
+        const int start = t * sizes.frameShift;
+        const int available = std::min(F, n - start);
+        float energy = 0.0f;
+        for (int i = 0; i < F; ++i) {
+            s[i] = i < available ? static_cast<float>(samples[start + i]) : 0.0f;
+            energy += s[i] * s[i];
+        }
+        const float E = energy >= kMinEnergy ? static_cast<float>(std::log(static_cast<double>(energy))) : 3.0f;
+        if (settings.preEmp > 0)
+            PreEmphasise(window, settings.preEmp);
+        Ham(window);
+        spectrum.Zero();
+        std::memcpy(spectrum.Data(), s, sizeof(float) * F);
+        Realft(spectrum);
+
+        std::fill(channel.begin(), channel.end(), 0.0f);
+        for (int k = 1; k < N / 2; ++k) {
+            const float re = spectrum(2 * k + 1);
+            const float im = spectrum(2 * k + 2);
+            const float a = std::sqrt(re * re + im * im);
+            const int lo = fb.lowChannel[k];
+            if (lo > 0)
+                channel[lo] += a * fb.lowWeight[k];
+            if (lo < C)
+                channel[lo + 1] += a - a * fb.lowWeight[k];
+        }
+        for (int j = 1; j <= C; ++j)
+            channel[j] = static_cast<float>(std::log(static_cast<double>(std::max(1.0f, channel[j]))));
+
+        for (int i = 1; i <= settings.nParms; ++i) {
+            const float x = static_cast<float>(i) * piFactor;
+            float c = 0.0f;
+            for (int j = 1; j <= C; ++j)
+                c = static_cast<float>(c + channel[j] * std::cos(x * (j - 0.5)));
+            vector[i - 1] = c * cepstralNorm;
+        }
+        vector[settings.nParms] = E;
+        PutSample(out, t, vector.data());
+    }
+
+    float* data = reinterpret_cast<float*>(out->data);
+    float emax = data[settings.nParms];
+    for (int t = 1; t < T; ++t)
+        emax = std::max(emax, data[static_cast<int64_t>(t) * V + settings.nParms]);
+    for (int t = 0; t < T; ++t) {
+        float& e = data[static_cast<int64_t>(t) * V + settings.nParms];
+        e = static_cast<float>((e - emax) * settings.escale + 1.0);
+    }
+    return V * 4;
+}
+
+} // namespace LipSync

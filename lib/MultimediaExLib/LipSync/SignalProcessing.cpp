@@ -1,0 +1,120 @@
+#include "SignalProcessing.h"
+
+#include "LipSyncState.h"
+
+#include <cmath>
+#include <utility>
+
+namespace LipSync {
+
+void PreEmphasise(Vector& s, float k)
+{
+    float* x = s.Data();
+    for (int i = s.Size() - 1; i >= 1; --i)
+        x[i] -= k * x[i - 1];
+    if (s.Size() > 0)
+        x[0] = static_cast<float>(x[0] * (1.0 - k));
+}
+
+void Ham(Vector& s)
+{
+    const int length = s.Size();
+    WindowCache& cache = LipsyncMemoryManager::Current().State().window;
+    if (cache.length != length) {
+        cache.values.assign(length, 0.0f);
+        const float step = length > 1 ? static_cast<float>(6.2831853 / (length - 1)) : 0.0f;
+        for (int i = 0; i < length; ++i) {
+            const float angle = static_cast<float>(i) * step;
+            cache.values[i] = static_cast<float>(0.54 - 0.46 * std::cos(angle));
+        }
+        cache.length = length;
+    }
+    float* x = s.Data();
+    for (int i = 0; i < length; ++i)
+        x[i] *= cache.values[i];
+}
+
+void FFT(Vector& s, int invert)
+{
+    float* x = s.Data() - 1; // 1-based
+    const int n = s.Size();
+    int j = 1;
+    for (int i = 1; i < n; i += 2) {
+        if (j > i) {
+            std::swap(x[j], x[i]);
+            std::swap(x[j + 1], x[i + 1]);
+        }
+        int m = n >> 1;
+        while (m >= 2 && j > m) {
+            j -= m;
+            m >>= 1;
+        }
+        j += m;
+    }
+    for (int span = 2; n > span; span *= 2) {
+        const int step = 2 * span;
+        double theta = 6.28318530717959 / span;
+        if (invert)
+            theta = -theta;
+        const double half = std::sin(0.5 * theta);
+        const double wpr = -2.0 * half * half;
+        const double wpi = std::sin(theta);
+        double wr = 1.0;
+        double wi = 0.0;
+        for (int m = 1; m < span; m += 2) {
+            for (int i = m; i <= n; i += step) {
+                const int k = i + span;
+                const float tempr = static_cast<float>(wr * x[k] - wi * x[k + 1]);
+                const float tempi = static_cast<float>(wr * x[k + 1] + wi * x[k]);
+                x[k] = x[i] - tempr;
+                x[k + 1] = x[i + 1] - tempi;
+                x[i] += tempr;
+                x[i + 1] += tempi;
+            }
+            const double t = wr;
+            wr = wr * wpr - wi * wpi + wr;
+            wi = wi * wpr + t * wpi + wi;
+        }
+    }
+    if (invert) {
+        const float scale = static_cast<float>(n / 2);
+        for (int i = 1; i <= n; ++i)
+            x[i] /= scale;
+    }
+}
+
+void Realft(Vector& s)
+{
+    FFT(s, 0);
+    float* x = s.Data() - 1; // 1-based
+    const int n = s.Size();
+    const double theta = 6.28318530717959 / n;
+    const double half = std::sin(0.5 * theta);
+    const double wpr = -2.0 * half * half;
+    const double wpi = std::sin(theta);
+    double wr = 1.0 + wpr;
+    double wi = wpi;
+    for (int i = 2; i <= n / 4 - 1; ++i) {
+        const int i1 = 2 * i - 1;
+        const int i2 = i1 + 1;
+        const int i3 = n + 3 - 2 * i;
+        const int i4 = i3 + 1;
+        const float h1r = (x[i1] + x[i3]) / 2;
+        const float h1i = (x[i2] - x[i4]) / 2;
+        const float h2r = (x[i2] + x[i4]) / 2;
+        const float h2i = -(x[i1] - x[i3]) / 2;
+        x[i1] = static_cast<float>(h1r + wr * h2r - wi * h2i);
+        x[i2] = static_cast<float>(h1i + wr * h2i + wi * h2r);
+        x[i3] = static_cast<float>(h1r - wr * h2r + wi * h2i);
+        x[i4] = static_cast<float>(-h1i + wr * h2i + wi * h2r);
+        const double t = wr;
+        wr = wr * wpr - wi * wpi + wr;
+        wi = wi * wpr + t * wpi + wi;
+    }
+    if (n >= 2) {
+        x[1] = x[1] + x[2];
+        x[2] = 0.0f;
+    }
+}
+
+} // namespace LipSync
