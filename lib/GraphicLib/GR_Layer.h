@@ -9,8 +9,11 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class CGraphicOps;
+class GR_Component;
+class GR_Contour;
 class GR_LayerNode;
 class GR_StrokeData;
 class GR_VectorDrawingObj;
@@ -94,8 +97,58 @@ public:
     // The joint at exactly `position`, or null.
     const GR_Joint* FindJoint(const GR_Point2d& position) const;
 
+    // Contours and components, derived from the strokes on the first query
+    // after a change. Pointers to them are valid until the strokes change.
+    using ContourIterator = std::vector<GR_Contour*>::const_iterator;
+    using ContourReverseIterator = std::vector<GR_Contour*>::const_reverse_iterator;
+    using ComponentIterator = std::vector<GR_Component*>::const_iterator;
+
+    // A placement-sweep event: a contour's box corner, or (no contour) the
+    // corner of a component to place. Ranks are the tracing order.
+    struct TopologyEvent
+    {
+        GR_Contour* m_contour = nullptr;
+        GR_Component* m_component = nullptr;
+        uint32_t m_contourRank = 0;
+        uint32_t m_componentRank = 0;
+    };
+    struct TopologyEventLess
+    {
+        bool operator()(const TopologyEvent& a, const TopologyEvent& b) const
+        {
+            return a.m_contourRank != b.m_contourRank ? a.m_contourRank < b.m_contourRank
+                                                      : a.m_componentRank < b.m_componentRank;
+        }
+    };
+
     bool IsTopologyValid() const { return m_topologyValid; }
+    void UpdateTopology() const;
     void ResetTopology() const;
+    void BuildContoursAndComponents() const;
+    void BuildTopology() const;
+    void TraverseTopology() const;
+    void TraverseTopology(GR_Component* component) const;
+    void FreeComponents() const;
+    void FreeContours() const;
+
+    ContourIterator GetContourBegin() const;
+    ContourIterator GetContourEnd() const;
+    ContourReverseIterator GetContourReverseBegin() const;
+    ContourReverseIterator GetContourReverseEnd() const;
+    unsigned int GetNumContours() const;
+    // No update; null past the last contour.
+    GR_Contour* GetContourByNdx(unsigned int index) const;
+    ComponentIterator GetComponentBegin() const;
+    ComponentIterator GetComponentEnd() const;
+    ComponentIterator GetTopLevelComponentBegin() const;
+    ComponentIterator GetTopLevelComponentEnd() const;
+    GR_Contour* FindContour(const GR_StrokeAccess& access) const;
+    // The deepest filled-or-not contour, other than an outline, around the
+    // point under the non-zero rule.
+    GR_Contour* FindContainingContour(const GR_Point2d& point) const;
+    GR_Component* FindComponent(const GR_VectorStroke* stroke) const;
+    GR_Box2d GetColoredContourBox() const;
+    GR_Box2d GetSemiTransparentContourBox(const CGraphicOps& ops) const;
 
 private:
     void RemoveFromJoint(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity);
@@ -106,6 +159,10 @@ private:
     StrokeList m_strokes;
     JointMap m_joints;
     mutable bool m_topologyValid = false;
+    mutable std::vector<GR_Component*> m_topLevelComponents;
+    mutable std::vector<GR_Component*> m_components;
+    mutable std::vector<GR_Contour*> m_contours;
+    mutable GR_Box2d m_box;
     mutable VS_CanvasObjId m_canvasObjId = 0;
     uint64_t m_sequence;
 };

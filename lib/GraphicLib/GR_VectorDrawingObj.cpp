@@ -5,6 +5,9 @@
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
 #include "DB_Exception.h"
+#include "GR_Color.h"
+#include "GR_Component.h"
+#include "GR_Contour.h"
 #include "GR_Layer.h"
 #include "GR_LayerNode.h"
 #include "GR_LayerRenderer.h"
@@ -324,6 +327,71 @@ void GR_VectorDrawingObj::GetAllDataStrokes(std::vector<GR_StrokeData*>& out) co
     }
 }
 
+GR_Contour* GR_VectorDrawingObj::FindContainingContour(const GR_Point2d& point) const
+{
+    for (GR_LayerNode* node = GetTopLayerNode(); node; node = node->GetPreviousLayerNode()) {
+        if (!node->m_layer)
+            continue;
+        GR_Contour* contour = node->m_layer->FindContainingContour(point);
+        if (contour && contour->GetInsideColor())
+            return contour;
+    }
+    return nullptr;
+}
+
+namespace {
+
+bool IsLayerColorCoherent(const GR_Layer& layer)
+{
+    for (auto it = layer.GetContourBegin(); it != layer.GetContourEnd(); ++it) {
+        const GR_Contour* contour = *it;
+        const GR_Color* c = contour->GetInsideColor().Get();
+        if (contour->IsOutlineContour()) {
+            const GR_Contour* parent = contour->GetComponent()->GetParentContour();
+            if (c != (parent ? parent->GetInsideColor().Get() : nullptr))
+                return false;
+        }
+        for (const GR_Component* child : contour->GetChildren()) {
+            const GR_Contour* outline = child->GetOutlineContour();
+            if (outline && outline->GetInsideColor().Get() != c)
+                return false;
+        }
+        bool coherent = true;
+        contour->ForEachArrival([&](const GR_StrokeAccess& e) {
+            coherent = e.GetInsideColor().Get() == c;
+            return coherent;
+        });
+        if (!coherent)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool GR_VectorDrawingObj::IsColorCoherent() const
+{
+    for (GR_LayerNode* node = GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+        if (node->m_layer && !IsLayerColorCoherent(*node->m_layer))
+            return false;
+    return true;
+}
+
+bool GR_VectorDrawingObj::IsColorUsed(const CM_ColorId_t& colorId) const
+{
+    for (GR_LayerNode* node = GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
+        if (!node->m_layer)
+            continue;
+        const GR_Layer& layer = *node->m_layer;
+        for (auto it = layer.GetContourBegin(); it != layer.GetContourEnd(); ++it) {
+            const UT_SharedPtr<GR_Color> colour = (*it)->GetInsideColor();
+            if (colour && colour->GetColorID() == colorId)
+                return true;
+        }
+    }
+    return false;
+}
+
 GR_Box2d GR_VectorDrawingObj::GetBox() const
 {
     GR_Box2d box;
@@ -353,6 +421,8 @@ bool GR_VectorDrawingObj::IsIntersecting(const GR_BezierPath2d& path) const
     for (const auto& entry : m_sharedPaths)
         if (entry.first->IsInside(path, GR_Constants::NonZero) || entry.first->IsIntersecting(path, true))
             return true;
+    if (FindContainingContour(path.GetFromPoint()))
+        return true;
     for (GR_TextNode* node = GetBottomTextNode(); node; node = node->GetNextTextNode()) {
         if (!node->m_textLayer)
             continue;

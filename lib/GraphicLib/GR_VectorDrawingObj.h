@@ -84,6 +84,12 @@ public:
 
     // Queries.
     void GetAllDataStrokes(std::vector<GR_StrokeData*>& out) const;
+    // The innermost filled contour under the point, from the top layer down.
+    GR_Contour* FindContainingContour(const GR_Point2d& point) const;
+    // Whether the side colours stored on the strokes agree with the faces.
+    bool IsColorCoherent() const;
+    // Fills only; line styles and text do not count.
+    bool IsColorUsed(const CM_ColorId_t& colorId) const;
     GR_Box2d GetBox() const;
     GR_Box2d GetWorldBBox() const override { return GetBox(); }
     GR_Box2d GetDeviceBBox(CGraphicOps& ops) const override;
