@@ -2,6 +2,7 @@
 
 #include "PL_FileTree.h"
 #include "PL_PathEncoding.h"
+#include "PL_ResolvedPath.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -424,6 +425,21 @@ int PL_FileSpec::InitTempFile()
             return errno;
     }
     return -1;
+}
+
+bool PL_FileSpec::IsOwnTempFile() const
+{
+    PL_FileSpec folder;
+    {
+        TempFolderState& state = TempState();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        folder = state.folder;
+    }
+    std::string path;
+    struct stat info {};
+    if (!folder.IsValid() || FileSystemPath(path) != 0 || lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return PL_LiesBelow(PL_ResolvedPath(*this), folder);
 }
 
 // Path arithmetic and names -------------------------------------------------

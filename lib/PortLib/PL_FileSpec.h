@@ -80,6 +80,10 @@ public:
     // folder. Other instances of the same user have folders of their own;
     // this process's folder is removed when the process ends normally.
     int InitTempFile();
+    // Whether this names a regular file (not a link) inside this process's
+    // own temporary folder, the only place whose files the program may
+    // delete on its own account.
+    bool IsOwnTempFile() const;
 
     // Appends one component under an existing folder. Refuses the empty name,
     // names over 255 units, "." and "..", and names holding "?", "*", ":",
