@@ -151,7 +151,7 @@ TEST(Bitmap2Vector, RandomArtIsCoveredEdgeByEdgeWithOneOutlinePerBoundary)
         BM_PixelMap1 map(w, h, kKept);
         for (unsigned y = 2; y + 2 < h; ++y)
             for (unsigned x = 2; x + 2 < w; ++x)
-                if (random() % 100 < 45)
+                if (random() % 100 < 25 + 2 * unsigned(round))
                     map.SetPixelAt(x, y, BM_Pixel1 {1});
         const int64_t edges = CountBoundaryEdges(map);
         const int boundaries = CountComponents(map);
