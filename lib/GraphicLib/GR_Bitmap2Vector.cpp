@@ -1,0 +1,279 @@
+#include "GR_Bitmap2Vector.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+// Direction d: 0 left, 1 down, 2 right, 3 up; d + 1 is d turned a quarter.
+constexpr int dirx[4] = {-1, 0, 1, 0};
+constexpr int diry[4] = {0, 1, 0, -1};
+// The edge between a pixel and its neighbour in direction d lives in the
+// work-map cell at the pixel + markDir[d], as bit markMasks[d] (1: the edge
+// to the right of the cell's pixel, 2: the edge below it).
+constexpr int markDirX[4] = {-1, 0, 0, 0};
+constexpr int markDirY[4] = {0, 0, 0, -1};
+constexpr uint32_t markMasks[4] = {1, 2, 1, 2};
+
+constexpr int kCellsPerByte = 4;
+
+unsigned CellShift(int x)
+{
+    return 2u * unsigned(kCellsPerByte - 1 - x % kCellsPerByte);
+}
+
+} // namespace
+
+template <class P>
+GR_Bitmap2Vector<P>::GR_Bitmap2Vector(BM_PixelMap<P>& bitmap, BM_PixelMap<BM_Pixel2>& workMap, const UT_Rect& rect)
+    : m_ownsWorkMap(false)
+    , m_bitmap(&bitmap)
+    , m_workMap(&workMap)
+    , m_useRect(true)
+    , m_rect(rect)
+{ }
+
+template <class P>
+GR_Bitmap2Vector<P>::GR_Bitmap2Vector(BM_PixelMap<P>& bitmap)
+    : m_ownsWorkMap(true)
+    , m_bitmap(&bitmap)
+    , m_workMap(new BM_PixelMap<BM_Pixel2>(bitmap.GetWidth(), bitmap.GetHeight(), {true, true}))
+    , m_useRect(false)
+{ }
+
+template <class P> GR_Bitmap2Vector<P>::~GR_Bitmap2Vector()
+{
+    if (m_ownsWorkMap)
+        delete m_workMap;
+}
+
+template <class P> void GR_Bitmap2Vector<P>::GetIterationRect(UT_Rect& rect)
+{
+    const int width = int(m_bitmap->GetWidth());
+    const int height = int(m_bitmap->GetHeight());
+    if (!m_useRect) {
+        rect = UT_Rect(0, 0, width - 1, height - 1);
+        return;
+    }
+    m_rect.left = std::max(m_rect.left, 0);
+    m_rect.top = std::max(m_rect.top, 0);
+    m_rect.right = std::max(m_rect.right, 0);
+    m_rect.bottom = std::max(m_rect.bottom, 0);
+    // Widened in 64 bits: a rectangle near the int range must not wrap.
+    rect = UT_Rect(int(std::max<int64_t>(0, int64_t(m_rect.left) - 2)),
+        int(std::max<int64_t>(0, int64_t(m_rect.top) - 2)),
+        int(std::min<int64_t>(width - 1, int64_t(m_rect.right) + 2)),
+        int(std::min<int64_t>(height - 1, int64_t(m_rect.bottom) + 2)));
+}
+
+template <class P> void GR_Bitmap2Vector<P>::VectorizeOutlines(std::vector<Outline>& outlines)
+{
+    if (m_bitmap->GetWidth() > kMaxSide || m_bitmap->GetHeight() > kMaxSide)
+        throw std::length_error("GR_Bitmap2Vector: the bitmap is too large to trace");
+    UT_Rect r;
+    GetIterationRect(r);
+    // A rectangle beyond the bitmap, or a bitmap without pixels, holds no
+    // boundary, and its border lies outside the pixels.
+    if (r.left > r.right || r.top > r.bottom)
+        return;
+
+    BM_Bitmap::BufferRef bitmapRef;
+    m_bitmap->GetRef(bitmapRef, true);
+    if (m_workMap->GetWidth() != m_bitmap->GetWidth() || m_workMap->GetHeight() != m_bitmap->GetHeight())
+        m_workMap->Reconstruct(m_bitmap->GetWidth(), m_bitmap->GetHeight());
+    BM_Bitmap::BufferRef workRef;
+    m_workMap->GetRef(workRef, true);
+    m_bits = m_bitmap->GetBufferStart();
+    m_cells = m_workMap->GetBufferStart();
+    if (!m_bits || !m_cells)
+        return;
+    m_bitsStride = m_bitmap->GetBytesPerRow();
+    m_cellsStride = m_workMap->GetBytesPerRow();
+
+    ResetWorkMap(r);
+    ClearBorder(r);
+    SearchEdge(outlines, r);
+    m_bits = nullptr;
+    m_cells = nullptr;
+}
+
+template <class P> void GR_Bitmap2Vector<P>::ResetWorkMap(const UT_Rect& r)
+{
+    const int lastX = std::min(int(m_workMap->GetWidth()) - 1, r.right);
+    const int lastY = std::min(int(m_workMap->GetHeight()) - 1, r.bottom + 1);
+    const std::size_t end = std::size_t(lastY) * m_cellsStride + std::size_t(lastX) / kCellsPerByte;
+    std::memset(m_cells, 0, std::min<std::size_t>(end, m_workMap->GetPixelDataSize()));
+}
+
+template <class P> void GR_Bitmap2Vector<P>::ClearBorder(const UT_Rect& r)
+{
+    // Narrow rectangles put the inner lines of the border outside them.
+    const auto clear = [&](int x, int y) {
+        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
+            SetData(x, y, 0);
+    };
+    for (int x = r.left; x <= r.right; ++x) {
+        clear(x, r.top);
+        clear(x, r.top + 1);
+        clear(x, r.bottom);
+        clear(x, r.bottom - 1);
+    }
+    for (int y = r.top; y <= r.bottom; ++y) {
+        clear(r.left, y);
+        clear(r.left + 1, y);
+        clear(r.right, y);
+        clear(r.right - 1, y);
+    }
+}
+
+template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& outlines, const UT_Rect& r)
+{
+    for (int y = r.top; y < r.bottom; ++y) {
+        const unsigned char* row = m_bits + std::size_t(y) * m_bitsStride;
+        const unsigned char* below = row + m_bitsStride;
+        int x = r.left;
+        while (x < r.right) {
+            // The pixels of x's byte up to the rectangle, compared with the
+            // row below a byte at a time.
+            const int end = std::min((x | 7) + 1, r.right);
+            const unsigned byte = unsigned(x) >> 3;
+            unsigned diff = unsigned(row[byte] ^ below[byte]);
+            diff &= 0xFFu >> (x & 7);
+            diff &= ~(0xFFu >> (((end - 1) & 7) + 1)) & 0xFFu;
+            while (diff) {
+                const int bit = std::countl_zero(uint8_t(diff));
+                const int px = int(byte * 8) + bit;
+                diff &= ~(0x80u >> bit);
+                if (!(GetDataFlag(px, y) & 2))
+                    Walk(outlines, px, y, 1);
+            }
+            x = end - 1;
+            // Runs of eight clear pixels in this row are skipped whole: each
+            // boundary also has an edge with a set pixel above it.
+            if (((x + 1) & 7) == 0)
+                while (x + 1 < r.right && row[unsigned(x + 1) >> 3] == 0)
+                    x += 8;
+            ++x;
+        }
+    }
+}
+
+template <class P> void GR_Bitmap2Vector<P>::Walk(std::vector<Outline>& outlines, int x, int y, int d)
+{
+    const int x2 = x + dirx[d];
+    const int y2 = y + diry[d];
+    AddFlag(x, y, d);
+    WalkOneDirection(x2, y2, (d + 2) % 4);
+    EmitOutline(outlines, GetData(x, y), GetData(x2, y2));
+}
+
+template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int d)
+{
+    m_points.clear();
+    int px = x;
+    int py = y;
+    int qx = x + dirx[d];
+    int qy = y + diry[d];
+    const uint32_t kP = GetData(px, py);
+    const uint32_t kQ = GetData(qx, qy);
+    int w = (d + 3) % 4;
+    for (;;) {
+        const int pnx = px + dirx[w];
+        const int pny = py + diry[w];
+        const int qnx = qx + dirx[w];
+        const int qny = qy + diry[w];
+        const uint32_t vP = GetData(pnx, pny);
+        const uint32_t vQ = GetData(qnx, qny);
+        const int left = (w + 1) % 4;
+        const int back = (w + 2) % 4;
+        if (vP == kP && vQ == kQ) {
+            if (IsEdgeMarked(pnx, pny, left))
+                break;
+            px = pnx;
+            py = pny;
+            qx = qnx;
+            qy = qny;
+        } else {
+            bool turnLeft = vQ == kP && !IsEdgeMarked(qnx, qny, back);
+            bool turnRight = vP == kQ && !IsEdgeMarked(pnx, pny, back);
+            // A checkerboard square: keep set pixels that touch at a corner
+            // on one outline.
+            if (turnLeft && turnRight) {
+                turnLeft = kP == 1;
+                turnRight = !turnLeft;
+            }
+            if (turnLeft) {
+                px = qnx;
+                py = qny;
+                w = left;
+            } else if (turnRight) {
+                qx = pnx;
+                qy = pny;
+                w = (w + 3) % 4;
+            } else {
+                break;
+            }
+        }
+        // Midpoints of pixel centres are half-integers: already on the
+        // geometry grid.
+        m_points.emplace_back(GR_Point2d((px + qx) * 0.5, (py + qy) * 0.5));
+        AddFlag(px, py, (w + 1) % 4);
+    }
+}
+
+template <class P>
+void GR_Bitmap2Vector<P>::EmitOutline(std::vector<Outline>& outlines, uint32_t value0, uint32_t value1)
+{
+    // The outline runs against the walk, closed on the first point walked:
+    // p1, pn, ..., p2, p1.
+    const std::size_t n = m_points.size();
+    if (n == 0)
+        return;
+    const std::size_t total = n + 1;
+    const auto pointAt = [&](std::size_t k) { return m_points[k == 0 || k == n ? 0 : n - k].ToPoint2d(); };
+    constexpr std::size_t kPiece = GR_BezierPath2d::MaxPoints;
+    for (std::size_t from = 0; from + 1 < total; from += kPiece - 1) {
+        const std::size_t to = std::min(total - 1, from + kPiece - 1);
+        Outline& outline = outlines.emplace_back();
+        outline.m_value0 = value0;
+        outline.m_value1 = value1;
+        for (std::size_t k = from; k <= to; ++k)
+            outline.m_path.Append(pointAt(k), true);
+    }
+}
+
+template <class P> uint32_t GR_Bitmap2Vector<P>::GetData(int x, int y) const
+{
+    const unsigned char byte = m_bits[std::size_t(y) * m_bitsStride + (unsigned(x) >> 3)];
+    return (byte >> (7 - (unsigned(x) & 7))) & 1u;
+}
+
+template <class P> void GR_Bitmap2Vector<P>::SetData(int x, int y, uint32_t value)
+{
+    unsigned char& byte = m_bits[std::size_t(y) * m_bitsStride + (unsigned(x) >> 3)];
+    const unsigned mask = 0x80u >> (unsigned(x) & 7);
+    byte = (value & 1) ? (byte | mask) : (byte & ~mask);
+}
+
+template <class P> uint32_t GR_Bitmap2Vector<P>::GetDataFlag(int x, int y) const
+{
+    const unsigned char cell = m_cells[std::size_t(y) * m_cellsStride + unsigned(x) / kCellsPerByte];
+    return (cell >> CellShift(x)) & 3u;
+}
+
+template <class P> void GR_Bitmap2Vector<P>::AddFlag(int x, int y, int d)
+{
+    const int cx = x + markDirX[d];
+    const int cy = y + markDirY[d];
+    m_cells[std::size_t(cy) * m_cellsStride + unsigned(cx) / kCellsPerByte]
+        |= static_cast<unsigned char>(markMasks[d] << CellShift(cx));
+}
+
+template <class P> bool GR_Bitmap2Vector<P>::IsEdgeMarked(int x, int y, int d) const
+{
+    return (GetDataFlag(x + markDirX[d], y + markDirY[d]) & markMasks[d]) != 0;
+}
+
+template class GR_Bitmap2Vector<BM_Pixel1>;

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "BM_PixelMap.h"
+#include "GR_BezierPath2d.h"
+#include "UT_Rect.h"
+
+#include <cstdint>
+#include <vector>
+
+class CColorList;
+class GR_StrokeData;
+
+// Traces a 1-bit bitmap into closed outlines: every boundary between set and
+// clear pixels becomes one closed polyline through the midpoints between the
+// pixel centres on either side of it (pixel (x, y) is centred on the point
+// (x, y), y growing downwards). Set pixels touching at a corner belong to one
+// outline, clear ones do not. A 2-bit work map remembers the pixel edges
+// already followed, so each boundary is traced once.
+//
+// Tracing clears a two-pixel border of the traced area in the caller's
+// bitmap first, so that no boundary can leave it.
+template <class P> class GR_Bitmap2Vector
+{
+public:
+    // Largest width or height traced: coordinates stay exact and inside int.
+    static constexpr uint32_t kMaxSide = 1u << 23;
+
+    // One boundary with the values of the pixels on its side 0 and side 1
+    // (the sides of a stroke's two colours).
+    struct Outline
+    {
+        GR_BezierPath2d m_path;
+        uint32_t m_value0 = 0;
+        uint32_t m_value1 = 0;
+    };
+
+    // Traces within `rect` (inclusive pixel coordinates, widened by two
+    // pixels), marking edges in the caller's work map.
+    GR_Bitmap2Vector(BM_PixelMap<P>& bitmap, BM_PixelMap<BM_Pixel2>& workMap, const UT_Rect& rect);
+    // Traces the whole bitmap with a work map of its own.
+    explicit GR_Bitmap2Vector(BM_PixelMap<P>& bitmap);
+    GR_Bitmap2Vector(const GR_Bitmap2Vector&) = delete;
+    GR_Bitmap2Vector& operator=(const GR_Bitmap2Vector&) = delete;
+    virtual ~GR_Bitmap2Vector();
+
+    // Appends one new stroke per boundary, coloured on the side of the set
+    // pixels with the colour list's entry for their value; the caller owns
+    // them. Throws std::length_error, tracing nothing, for a bitmap wider or
+    // taller than kMaxSide.
+    void Vectorize(std::vector<GR_StrokeData*>& outlines, const CColorList& colours);
+    // The same boundaries as paths with the values on their sides. A boundary
+    // longer than a path can hold comes as several consecutive paths, each
+    // starting where the previous one ends.
+    void VectorizeOutlines(std::vector<Outline>& outlines);
+
+private:
+    void GetIterationRect(UT_Rect& rect);
+    void ClearBorder(const UT_Rect& rect);
+    void ResetWorkMap(const UT_Rect& rect);
+    void SearchEdge(std::vector<Outline>& outlines, const UT_Rect& rect);
+    void Walk(std::vector<Outline>& outlines, int x, int y, int d);
+    void WalkOneDirection(int x, int y, int d);
+    void EmitOutline(std::vector<Outline>& outlines, uint32_t value0, uint32_t value1);
+
+    uint32_t GetData(int x, int y) const;
+    void SetData(int x, int y, uint32_t value);
+    uint32_t GetDataFlag(int x, int y) const;
+    void AddFlag(int x, int y, int d);
+    bool IsEdgeMarked(int x, int y, int d) const;
+
+    bool m_ownsWorkMap;
+    BM_PixelMap<P>* m_bitmap;
+    BM_PixelMap<BM_Pixel2>* m_workMap;
+    bool m_useRect;
+    UT_Rect m_rect;
+
+    // Pixel and cell rows of the job running now (both buffers pinned).
+    unsigned char* m_bits = nullptr;
+    std::size_t m_bitsStride = 0;
+    unsigned char* m_cells = nullptr;
+    std::size_t m_cellsStride = 0;
+    // Midpoints of the boundary being walked, in walking order.
+    std::vector<GR_BezierPath2d::Point> m_points;
+};
+
+extern template class GR_Bitmap2Vector<BM_Pixel1>;

@@ -1,0 +1,7 @@
+#include "GR_PenStyleObservable.h"
+
+GR_PenStyleObservable& GR_GlobalPenStyleObservable()
+{
+    static GR_PenStyleObservable observable;
+    return observable;
+}
