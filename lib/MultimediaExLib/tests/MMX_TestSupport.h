@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PL_FilePath.h"
+#include "PL_FileSpec.h"
 #include "UT_MessageHandler.h"
 #include "UT_String.h"
 
