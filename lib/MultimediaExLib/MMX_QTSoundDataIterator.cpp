@@ -14,12 +14,13 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kIoBlock = 32768;
+constexpr int kIoBlock = 1 << 18;
 constexpr uint32_t kMaxRate = 768000;
 constexpr int kMaxChannels = 64;
 // Corrupt packets in a row that are skipped before decoding gives up.
@@ -52,11 +53,11 @@ struct MMX_QTSoundDataIterator::Impl
     static int Read(void* opaque, uint8_t* buffer, int size)
     {
         auto* self = static_cast<Impl*>(opaque);
-        const int64_t left = static_cast<int64_t>(self->bytes.size()) - self->offset;
+        const int64_t left = static_cast<int64_t>(self->bytes->size()) - self->offset;
         if (left <= 0)
             return AVERROR_EOF;
         const int n = static_cast<int>(std::min<int64_t>(left, size));
-        std::memcpy(buffer, self->bytes.data() + self->offset, n);
+        std::memcpy(buffer, self->bytes->data() + self->offset, n);
         self->offset += n;
         return n;
     }
@@ -64,7 +65,7 @@ struct MMX_QTSoundDataIterator::Impl
     static int64_t SeekBytes(void* opaque, int64_t where, int whence)
     {
         auto* self = static_cast<Impl*>(opaque);
-        const int64_t size = static_cast<int64_t>(self->bytes.size());
+        const int64_t size = static_cast<int64_t>(self->bytes->size());
         int64_t target;
         switch (whence & ~AVSEEK_FORCE) {
         case AVSEEK_SIZE:
@@ -312,7 +313,7 @@ struct MMX_QTSoundDataIterator::Impl
         }
     }
 
-    std::vector<uint8_t> bytes;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
     std::string url;
     int64_t offset = 0;
     AVIOContext* io = nullptr;
@@ -345,13 +346,12 @@ struct MMX_QTSoundDataIterator::Impl
 MMX_QTSoundDataIterator::MMX_QTSoundDataIterator(UT_SharedPtr<MMX_SoundData> sound)
     : m_impl(std::make_unique<Impl>())
 {
-    uint32_t size = 0;
-    const unsigned char* bytes = sound ? sound->GetSoundDataPtr(size) : nullptr;
-    if (!bytes || size == 0)
+    std::shared_ptr<const std::vector<uint8_t>> bytes = sound ? sound->ShareSoundData() : nullptr;
+    if (!bytes || bytes->empty())
         throw QT_Exception(kFileNotFound);
     m_name = sound->GetName();
     Impl& d = *m_impl;
-    d.bytes.assign(bytes, bytes + size);
+    d.bytes = std::move(bytes);
     d.url = m_name.utf8();
     d.Open();
     const AVCodecParameters* parameters = d.format->streams[d.stream]->codecpar;
