@@ -158,7 +158,7 @@ bool MMX_SoundData::ImportFile_priv(const unsigned char* bytes, uint32_t length,
     if (QT_Init::InitQTML() != 0)
         return false;
     m_openedFromFile = false;
-    m_bytes = std::make_unique<std::vector<uint8_t>>(bytes, bytes + length);
+    m_bytes = std::make_shared<std::vector<uint8_t>>(bytes, bytes + length);
     m_readFailed = false;
     m_name = name;
     m_waveForm.reset();
@@ -199,6 +199,13 @@ const std::vector<uint8_t>* MMX_SoundData::GetSoundDataHandle(uint32_t& size)
     return m_bytes.get();
 }
 
+std::shared_ptr<const std::vector<uint8_t>> MMX_SoundData::ShareSoundData()
+{
+    uint32_t size = 0;
+    GetSoundDataHandle(size);
+    return m_bytes;
+}
+
 const unsigned char* MMX_SoundData::GetSoundDataPtr(uint32_t& size)
 {
     const std::vector<uint8_t>* bytes = GetSoundDataHandle(size);
@@ -207,8 +214,12 @@ const unsigned char* MMX_SoundData::GetSoundDataPtr(uint32_t& size)
 
 void MMX_SoundData::AddData(const unsigned char* bytes, uint32_t length)
 {
-    if (m_bytes && uint64_t(m_bytes->size()) + length <= kMaxSoundBytes)
+    if (m_bytes && uint64_t(m_bytes->size()) + length <= kMaxSoundBytes) {
+        // A decoder still reads the old bytes: append to a copy.
+        if (m_bytes.use_count() > 1)
+            m_bytes = std::make_shared<std::vector<uint8_t>>(*m_bytes);
         m_bytes->insert(m_bytes->end(), bytes, bytes + length);
+    }
     m_readFailed = false;
 }
 

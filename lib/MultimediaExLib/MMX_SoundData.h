@@ -57,6 +57,9 @@ public:
     // when there are none.
     const std::vector<uint8_t>* GetSoundDataHandle(uint32_t& size);
     const unsigned char* GetSoundDataPtr(uint32_t& size);
+    // The bytes for a reader that may outlive this object's current bytes
+    // (a decoder on a player's thread); null when there are none.
+    std::shared_ptr<const std::vector<uint8_t>> ShareSoundData();
     // The bytes are never moved while held: nothing to lock.
     void LockData() { }
     void UnlockData() { }
@@ -105,7 +108,8 @@ private:
     PL_FileSpec SoundPath(const PL_FileSpec& folder) const;
     PL_FileSpec CachePath(const PL_FileSpec& folder) const;
 
-    std::unique_ptr<std::vector<uint8_t>> m_bytes;
+    // Shared with the decoders reading it; never changed while shared.
+    std::shared_ptr<std::vector<uint8_t>> m_bytes;
     std::unique_ptr<WaveForm> m_waveForm;
     PL_FileSpec m_scratchFile;
     int32_t m_formatKnown = 0;

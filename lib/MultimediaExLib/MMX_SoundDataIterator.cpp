@@ -1,5 +1,6 @@
 #include "MMX_SoundDataIterator.h"
 
+#include "MMX_QTSoundDataIterator.h"
 #include "MMX_ScratchSoundDataIterator.h"
 #include "MMX_SoundData.h"
 #include "MMX_Util.h"
@@ -17,5 +18,5 @@ MMX_SoundDataIterator* MMX_SoundDataIterator::CreateSoundIterator(UT_SharedPtr<M
     }
     if (const int32_t error = QT_Init::InitQTML())
         throw QT_Exception(error);
-    throw QT_Exception(QT_Exception::kNullPointer);
+    return new MMX_QTSoundDataIterator(sound);
 }

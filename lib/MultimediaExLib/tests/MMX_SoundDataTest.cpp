@@ -246,3 +246,15 @@ TEST_F(MMXSoundDataTest, OnlyOwnTemporaryScratchFilesAreDeleted)
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_FALSE(fs::exists(temporary.GetUTF8Path()));
 }
+
+// A decoder on a player's thread keeps reading the bytes it was given while
+// more bytes arrive.
+TEST_F(MMXSoundDataTest, SharedBytesStayAsTheyWereWhenDataIsAdded)
+{
+    MMX_SoundData sound;
+    ASSERT_TRUE(sound.ImportFile_priv(reinterpret_cast<const unsigned char*>("abc"), 3, UT_String(u"s.wav")));
+    const auto shared = sound.ShareSoundData();
+    sound.AddData(reinterpret_cast<const unsigned char*>("de"), 2);
+    EXPECT_EQ(std::string(shared->begin(), shared->end()), "abc");
+    EXPECT_TRUE(sound.IsSameSound(reinterpret_cast<const unsigned char*>("abcde"), 5));
+}
