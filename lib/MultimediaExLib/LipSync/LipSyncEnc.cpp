@@ -19,6 +19,20 @@ float Mel(int k, float fres)
     return static_cast<float>(1127.0 * std::log(static_cast<double>(argument)));
 }
 
+// cos((pi / C * i) * (j - 0.5)) for the cepstra i = 1 ... n and the
+// channels j = 1 ... C, with the angle step rounded to single precision.
+std::vector<double> CosineTable(int n, int C)
+{
+    const float piFactor = static_cast<float>(M_PI / C);
+    std::vector<double> table(static_cast<std::size_t>(n) * C);
+    for (int i = 1; i <= n; ++i) {
+        const float x = static_cast<float>(i) * piFactor;
+        for (int j = 1; j <= C; ++j)
+            table[(i - 1) * C + (j - 1)] = std::cos(x * (j - 0.5));
+    }
+    return table;
+}
+
 } // namespace
 
 FrontEndSizes GetFrontEndSizes(const FrontEndSettings& settings)
@@ -87,8 +101,8 @@ int LipSyncEnc(const short* samples, int byteCount, DataFile* out)
     Vector spectrum(N);
     std::vector<float> channel(C + 1);
     std::vector<float> vector(V);
-    const float piFactor = static_cast<float>(M_PI / C);
     const float cepstralNorm = static_cast<float>(std::sqrt(2.0 / C));
+    const std::vector<double> dct = CosineTable(settings.nParms, C);
     float* s = window.Data();
 
     for (int t = 0; t < T; ++t) {
@@ -119,13 +133,13 @@ int LipSyncEnc(const short* samples, int byteCount, DataFile* out)
                 channel[lo + 1] += a - a * fb.lowWeight[k];
         }
         for (int j = 1; j <= C; ++j)
-            channel[j] = static_cast<float>(std::log(static_cast<double>(std::max(1.0f, channel[j]))));
+            channel[j] = std::log(std::max(1.0f, channel[j]));
 
         for (int i = 1; i <= settings.nParms; ++i) {
-            const float x = static_cast<float>(i) * piFactor;
+            const double* row = &dct[(i - 1) * C];
             float c = 0.0f;
             for (int j = 1; j <= C; ++j)
-                c = static_cast<float>(c + channel[j] * std::cos(x * (j - 0.5)));
+                c = static_cast<float>(c + channel[j] * row[j - 1]);
             vector[i - 1] = c * cepstralNorm;
         }
         vector[settings.nParms] = E;

@@ -2,6 +2,7 @@
 
 #include "LipSyncState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -34,10 +35,10 @@ void Ham(Vector& s)
         x[i] *= cache.values[i];
 }
 
-void FFT(Vector& s, int invert)
+namespace {
+
+void BitReverse(float* x, int n)
 {
-    float* x = s.Data() - 1; // 1-based
-    const int n = s.Size();
     int j = 1;
     for (int i = 1; i < n; i += 2) {
         if (j > i) {
@@ -51,17 +52,64 @@ void FFT(Vector& s, int invert)
         }
         j += m;
     }
+}
+
+// Appends `count` factors (wr, wi) of angle theta, starting from (1, 0)
+// advanced `skip` times by the recurrence wpr = -2 sin^2(theta / 2),
+// wpi = sin theta.
+void AppendFactors(std::vector<double>& factors, double theta, int skip, int count)
+{
+    const double half = std::sin(0.5 * theta);
+    const double wpr = -2.0 * half * half;
+    const double wpi = std::sin(theta);
+    double wr = 1.0;
+    double wi = 0.0;
+    for (int k = 0; k < skip + count; ++k) {
+        if (k >= skip) {
+            factors.push_back(wr);
+            factors.push_back(wi);
+        }
+        const double t = wr;
+        wr = wr * wpr - wi * wpi + wr;
+        wi = wi * wpr + t * wpi + wi;
+    }
+}
+
+// The factors of the butterfly groups of every span.
+std::vector<double> ComplexFactors(int n, bool invert)
+{
+    std::vector<double> factors;
+    for (int span = 2; n > span; span *= 2)
+        AppendFactors(factors, invert ? -6.28318530717959 / span : 6.28318530717959 / span, 0, span / 2);
+    return factors;
+}
+
+// The factors of the real transform's split steps i = 2 ... N/4 - 1.
+std::vector<double> RealFactors(int n)
+{
+    std::vector<double> factors;
+    AppendFactors(factors, 6.28318530717959 / n, 1, std::max(0, n / 4 - 2));
+    return factors;
+}
+
+const FftCache& Factors(int n)
+{
+    FftCache& cache = LipsyncMemoryManager::Current().State().fft;
+    if (cache.size != n) {
+        cache.complexFactors = ComplexFactors(n, false);
+        cache.realFactors = RealFactors(n);
+        cache.size = n;
+    }
+    return cache;
+}
+
+void Butterflies(float* x, int n, const double* factors)
+{
     for (int span = 2; n > span; span *= 2) {
         const int step = 2 * span;
-        double theta = 6.28318530717959 / span;
-        if (invert)
-            theta = -theta;
-        const double half = std::sin(0.5 * theta);
-        const double wpr = -2.0 * half * half;
-        const double wpi = std::sin(theta);
-        double wr = 1.0;
-        double wi = 0.0;
-        for (int m = 1; m < span; m += 2) {
+        for (int m = 1; m < span; m += 2, factors += 2) {
+            const double wr = factors[0];
+            const double wi = factors[1];
             for (int i = m; i <= n; i += step) {
                 const int k = i + span;
                 const float tempr = static_cast<float>(wr * x[k] - wi * x[k + 1]);
@@ -71,15 +119,24 @@ void FFT(Vector& s, int invert)
                 x[i] += tempr;
                 x[i + 1] += tempi;
             }
-            const double t = wr;
-            wr = wr * wpr - wi * wpi + wr;
-            wi = wi * wpr + t * wpi + wi;
         }
     }
+}
+
+} // namespace
+
+void FFT(Vector& s, int invert)
+{
+    float* x = s.Data() - 1; // 1-based
+    const int n = s.Size();
+    BitReverse(x, n);
     if (invert) {
+        Butterflies(x, n, ComplexFactors(n, true).data());
         const float scale = static_cast<float>(n / 2);
         for (int i = 1; i <= n; ++i)
             x[i] /= scale;
+    } else {
+        Butterflies(x, n, Factors(n).complexFactors.data());
     }
 }
 
@@ -88,13 +145,10 @@ void Realft(Vector& s)
     FFT(s, 0);
     float* x = s.Data() - 1; // 1-based
     const int n = s.Size();
-    const double theta = 6.28318530717959 / n;
-    const double half = std::sin(0.5 * theta);
-    const double wpr = -2.0 * half * half;
-    const double wpi = std::sin(theta);
-    double wr = 1.0 + wpr;
-    double wi = wpi;
-    for (int i = 2; i <= n / 4 - 1; ++i) {
+    const double* factors = Factors(n).realFactors.data();
+    for (int i = 2; i <= n / 4 - 1; ++i, factors += 2) {
+        const double wr = factors[0];
+        const double wi = factors[1];
         const int i1 = 2 * i - 1;
         const int i2 = i1 + 1;
         const int i3 = n + 3 - 2 * i;
@@ -107,9 +161,6 @@ void Realft(Vector& s)
         x[i2] = static_cast<float>(h1i + wr * h2i + wi * h2r);
         x[i3] = static_cast<float>(h1r - wr * h2r + wi * h2i);
         x[i4] = static_cast<float>(-h1i + wr * h2i + wi * h2r);
-        const double t = wr;
-        wr = wr * wpr - wi * wpi + wr;
-        wi = wi * wpr + t * wpi + wi;
     }
     if (n >= 2) {
         x[1] = x[1] + x[2];
