@@ -104,7 +104,7 @@ public:
             fftwf_execute(m_plan);
             std::fill(channel, channel + kC + 2, 0.0f);
             for (int k = 1; k < kN / 2; ++k) {
-                const float a = std::hypot(m_out[k][0], m_out[k][1]);
+                const float a = std::sqrt(m_out[k][0] * m_out[k][0] + m_out[k][1] * m_out[k][1]);
                 channel[m_lo[k]] += a * m_weight[k];
                 channel[m_lo[k] + 1] += a * (1 - m_weight[k]);
             }

@@ -40,7 +40,7 @@ struct FftCache
 {
     int size = 0;
     std::vector<double> complexFactors; // (wr, wi) pairs, span after span
-    std::vector<double> realFactors;    // (wr, wi) pairs for i = 2 ... N/4 - 1
+    std::vector<double> realFactors; // (wr, wi) pairs for i = 2 ... N/4 - 1
 };
 
 struct ObservationSettings

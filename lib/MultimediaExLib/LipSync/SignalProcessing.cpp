@@ -6,6 +6,10 @@
 #include <cmath>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace LipSync {
 
 void PreEmphasise(Vector& s, float k)
@@ -103,6 +107,20 @@ const FftCache& Factors(int n)
     return cache;
 }
 
+#ifdef __SSE2__
+// One butterfly with the pair (re, im) in the two lanes: the products and
+// their sum are the scalar form's, lane by lane (a - b is a + (-b)).
+inline void Butterfly(float* xi, float* xk, __m128d w, __m128d signedWi)
+{
+    const __m128d v = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(xk))));
+    const __m128d swapped = _mm_shuffle_pd(v, v, 1);
+    const __m128 temp = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(w, v), _mm_mul_pd(signedWi, swapped)));
+    const __m128 a = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(xi)));
+    _mm_store_sd(reinterpret_cast<double*>(xk), _mm_castps_pd(_mm_sub_ps(a, temp)));
+    _mm_store_sd(reinterpret_cast<double*>(xi), _mm_castps_pd(_mm_add_ps(a, temp)));
+}
+#endif
+
 void Butterflies(float* x, int n, const double* factors)
 {
     for (int span = 2; n > span; span *= 2) {
@@ -110,6 +128,12 @@ void Butterflies(float* x, int n, const double* factors)
         for (int m = 1; m < span; m += 2, factors += 2) {
             const double wr = factors[0];
             const double wi = factors[1];
+#ifdef __SSE2__
+            const __m128d w = _mm_set1_pd(wr);
+            const __m128d signedWi = _mm_set_pd(wi, -wi);
+            for (int i = m; i <= n; i += step)
+                Butterfly(x + i, x + i + span, w, signedWi);
+#else
             for (int i = m; i <= n; i += step) {
                 const int k = i + span;
                 const float tempr = static_cast<float>(wr * x[k] - wi * x[k + 1]);
@@ -119,6 +143,7 @@ void Butterflies(float* x, int n, const double* factors)
                 x[i] += tempr;
                 x[i + 1] += tempi;
             }
+#endif
         }
     }
 }
