@@ -46,19 +46,21 @@ std::vector<short> SpeechLike(int seconds)
     return out;
 }
 
-std::vector<std::vector<float>> Ours(const std::vector<short>& sound)
+// Encodes every block; `keep` receives copies of the vectors (for the
+// comparison), otherwise each block's record is only touched and released.
+void Ours(const std::vector<short>& sound, std::vector<std::vector<float>>* keep)
 {
-    std::vector<std::vector<float>> blocks;
     LipSync::LipsyncMemoryManager arena;
     for (std::size_t start = 0; start < sound.size(); start += kBlock) {
         const int n = int(std::min<std::size_t>(kBlock, sound.size() - start));
         LipSync::DataFile out;
         LipSync::LipSyncEnc(sound.data() + start, 2 * n, &out);
         const float* v = reinterpret_cast<const float*>(out.data);
-        blocks.emplace_back(v, v + out.nSamples * kV);
+        if (keep)
+            keep->emplace_back(v, v + out.nSamples * kV);
+        benchmark::DoNotOptimize(v);
         LipSync::SpClose(&out);
     }
-    return blocks;
 }
 
 class FftwFrontEnd
@@ -195,14 +197,14 @@ void FrontEndOurs(benchmark::State& state)
 {
     const std::vector<short>& sound = Sound();
     FftwFrontEnd fe;
-    if (!SameOutput(Ours(sound), Peer(fe, sound))) {
+    std::vector<std::vector<float>> ours;
+    Ours(sound, &ours);
+    if (!SameOutput(ours, Peer(fe, sound))) {
         state.SkipWithError("outputs differ");
         return;
     }
-    for (auto _ : state) {
-        auto blocks = Ours(sound);
-        benchmark::DoNotOptimize(blocks.data());
-    }
+    for (auto _ : state)
+        Ours(sound, nullptr);
     state.SetItemsProcessed(state.iterations() * int64_t((sound.size() + kBlock - 1) / kBlock));
 }
 

@@ -39,6 +39,7 @@ struct WindowCache
 struct FftCache
 {
     int size = 0;
+    std::vector<int> swaps; // the bit-reversal exchanges
     std::vector<double> complexFactors; // (wr, wi) pairs, span after span
     std::vector<double> realFactors; // (wr, wi) pairs for i = 2 ... N/4 - 1
 };

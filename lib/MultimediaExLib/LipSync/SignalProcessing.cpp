@@ -41,13 +41,16 @@ void Ham(Vector& s)
 
 namespace {
 
-void BitReverse(float* x, int n)
+// The pairs of complex positions (1-based, real parts) that the
+// bit-reversal reordering of n floats exchanges.
+std::vector<int> BitReversalSwaps(int n)
 {
+    std::vector<int> swaps;
     int j = 1;
     for (int i = 1; i < n; i += 2) {
         if (j > i) {
-            std::swap(x[j], x[i]);
-            std::swap(x[j + 1], x[i + 1]);
+            swaps.push_back(i);
+            swaps.push_back(j);
         }
         int m = n >> 1;
         while (m >= 2 && j > m) {
@@ -55,6 +58,17 @@ void BitReverse(float* x, int n)
             m >>= 1;
         }
         j += m;
+    }
+    return swaps;
+}
+
+void BitReverse(float* x, const std::vector<int>& swaps)
+{
+    for (std::size_t p = 0; p < swaps.size(); p += 2) {
+        const int i = swaps[p];
+        const int j = swaps[p + 1];
+        std::swap(x[j], x[i]);
+        std::swap(x[j + 1], x[i + 1]);
     }
 }
 
@@ -100,6 +114,7 @@ const FftCache& Factors(int n)
 {
     FftCache& cache = LipsyncMemoryManager::Current().State().fft;
     if (cache.size != n) {
+        cache.swaps = BitReversalSwaps(n);
         cache.complexFactors = ComplexFactors(n, false);
         cache.realFactors = RealFactors(n);
         cache.size = n;
@@ -154,14 +169,16 @@ void FFT(Vector& s, int invert)
 {
     float* x = s.Data() - 1; // 1-based
     const int n = s.Size();
-    BitReverse(x, n);
     if (invert) {
+        BitReverse(x, BitReversalSwaps(n));
         Butterflies(x, n, ComplexFactors(n, true).data());
         const float scale = static_cast<float>(n / 2);
         for (int i = 1; i <= n; ++i)
             x[i] /= scale;
     } else {
-        Butterflies(x, n, Factors(n).complexFactors.data());
+        const FftCache& cache = Factors(n);
+        BitReverse(x, cache.swaps);
+        Butterflies(x, n, cache.complexFactors.data());
     }
 }
 
