@@ -19,6 +19,20 @@ float Mel(int k, float fres)
     return static_cast<float>(1127.0 * std::log(static_cast<double>(argument)));
 }
 
+// cos((pi / C * i) * (j - 0.5)) for the channels j = 1 ... C and the
+// cepstra i = 1 ... n, with the angle step rounded to single precision.
+std::vector<double> CosineTable(int n, int C)
+{
+    const float piFactor = static_cast<float>(M_PI / C);
+    std::vector<double> table(static_cast<std::size_t>(n) * C);
+    for (int i = 1; i <= n; ++i) {
+        const float x = static_cast<float>(i) * piFactor;
+        for (int j = 1; j <= C; ++j)
+            table[(j - 1) * n + (i - 1)] = std::cos(x * (j - 0.5));
+    }
+    return table;
+}
+
 } // namespace
 
 FrontEndSizes GetFrontEndSizes(const FrontEndSettings& settings)
@@ -65,6 +79,14 @@ FilterBank MakeFilterBank(const FrontEndSizes& sizes, int channels)
         fb.lowWeight[k] = lo > 0 ? (fb.centre[lo + 1] - m) / (fb.centre[lo + 1] - fb.centre[lo])
                                  : (fb.centre[1] - m) / fb.centre[1];
     }
+    // Bins 1 ... N/2 - 1 by lower channel: those of channel j are
+    // binStart[j] up to binStart[j + 1].
+    fb.binStart.assign(channels + 2, bins);
+    for (int j = channels; j >= 0; --j) {
+        fb.binStart[j] = j < channels + 1 ? fb.binStart[j + 1] : bins;
+        for (int k = fb.binStart[j] - 1; k >= 1 && fb.lowChannel[k] >= j; --k)
+            fb.binStart[j] = k;
+    }
     return fb;
 }
 
@@ -86,9 +108,10 @@ int LipSyncEnc(const short* samples, int byteCount, DataFile* out)
     Vector window(F);
     Vector spectrum(N);
     std::vector<float> channel(C + 1);
+    std::vector<float> magnitude(N / 2);
     std::vector<float> vector(V);
-    const float piFactor = static_cast<float>(M_PI / C);
     const float cepstralNorm = static_cast<float>(std::sqrt(2.0 / C));
+    const std::vector<double> dct = CosineTable(settings.nParms, C);
     float* s = window.Data();
 
     for (int t = 0; t < T; ++t) {
@@ -103,31 +126,37 @@ int LipSyncEnc(const short* samples, int byteCount, DataFile* out)
         if (settings.preEmp > 0)
             PreEmphasise(window, settings.preEmp);
         Ham(window);
-        spectrum.Zero();
         std::memcpy(spectrum.Data(), s, sizeof(float) * F);
+        std::fill(spectrum.Data() + F, spectrum.Data() + N, 0.0f);
         Realft(spectrum);
 
-        std::fill(channel.begin(), channel.end(), 0.0f);
         for (int k = 1; k < N / 2; ++k) {
             const float re = spectrum(2 * k + 1);
             const float im = spectrum(2 * k + 2);
-            const float a = std::sqrt(re * re + im * im);
-            const int lo = fb.lowChannel[k];
-            if (lo > 0)
-                channel[lo] += a * fb.lowWeight[k];
-            if (lo < C)
-                channel[lo + 1] += a - a * fb.lowWeight[k];
+            magnitude[k] = std::sqrt(re * re + im * im);
         }
-        for (int j = 1; j <= C; ++j)
-            channel[j] = static_cast<float>(std::log(static_cast<double>(std::max(1.0f, channel[j]))));
+        // Channel j takes the upper parts of the bins whose lower channel
+        // is j - 1, then the lower parts of those whose lower channel is j,
+        // in bin order: each channel is one sum of its own.
+        for (int j = 1; j <= C; ++j) {
+            float sum = 0.0f;
+            for (int k = fb.binStart[j - 1]; k < fb.binStart[j]; ++k)
+                sum += magnitude[k] - magnitude[k] * fb.lowWeight[k];
+            for (int k = fb.binStart[j]; k < fb.binStart[j + 1]; ++k)
+                sum += magnitude[k] * fb.lowWeight[k];
+            channel[j] = std::log(std::max(1.0f, sum));
+        }
 
-        for (int i = 1; i <= settings.nParms; ++i) {
-            const float x = static_cast<float>(i) * piFactor;
-            float c = 0.0f;
-            for (int j = 1; j <= C; ++j)
-                c = static_cast<float>(c + channel[j] * std::cos(x * (j - 0.5)));
-            vector[i - 1] = c * cepstralNorm;
+        // The cepstra as independent sums, channel after channel.
+        std::fill(vector.begin(), vector.end(), 0.0f);
+        for (int j = 1; j <= C; ++j) {
+            const double* column = &dct[(j - 1) * settings.nParms];
+            const double v = channel[j];
+            for (int i = 0; i < settings.nParms; ++i)
+                vector[i] = static_cast<float>(vector[i] + v * column[i]);
         }
+        for (int i = 0; i < settings.nParms; ++i)
+            vector[i] *= cepstralNorm;
         vector[settings.nParms] = E;
         PutSample(out, t, vector.data());
     }

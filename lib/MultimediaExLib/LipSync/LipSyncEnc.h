@@ -26,6 +26,7 @@ struct FilterBank
     std::vector<float> mel; // m(k)
     std::vector<short> lowChannel; // lo(k)
     std::vector<float> lowWeight; // w(k)
+    std::vector<int> binStart; // from 1, the first bin whose lower channel is at least j
 };
 
 FrontEndSizes GetFrontEndSizes(const FrontEndSettings& settings);

@@ -32,6 +32,18 @@ struct WindowCache
     std::vector<float> values;
 };
 
+// The twiddle factors of the transforms of the last size, as the
+// trigonometric recurrence produces them: per span of the complex transform
+// (2, 4, ...) the factors of its butterfly groups, then those of the real
+// transform's split.
+struct FftCache
+{
+    int size = 0;
+    std::vector<int> swaps; // the bit-reversal exchanges
+    std::vector<double> complexFactors; // (wr, wi) pairs, span after span
+    std::vector<double> realFactors; // (wr, wi) pairs for i = 2 ... N/4 - 1
+};
+
 struct ObservationSettings
 {
     short format = 2;
@@ -61,6 +73,7 @@ struct LipSyncState
     LabelTable labels;
     FrontEndSettings frontEnd;
     WindowCache window;
+    FftCache fft;
     ObservationSettings observations;
     ModelShape models;
     ModelReaderState modelReader;

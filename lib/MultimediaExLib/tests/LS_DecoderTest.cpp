@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LS_TestSupport.h"
 #include "LipSync/CLipSyncProgressCallBack.h"
 #include "LipSync/Decoder.h"
 #include "LipSync/LipSyncConfigAdaptor.h"
@@ -40,21 +41,6 @@ public:
         EXPECT_EQ(step, last + 1);
         last = step;
         return step != cancelAt;
-    }
-};
-
-class TestStreams : public LipSyncConfigAdaptor
-{
-public:
-    std::map<std::string, std::string> streams;
-
-    void get_stream(const char* name, std::istringstream& stream) override
-    {
-        auto found = streams.find(name);
-        if (found == streams.end())
-            return LipSyncConfigAdaptor::get_stream(name, stream);
-        stream.str(found->second);
-        stream.clear();
     }
 };
 
@@ -197,26 +183,18 @@ TEST(LipSyncDecoder, TimeListCoversTheBlockWithoutRepeatedShapes)
 
 TEST(LipSyncDecoder, ModelsNetworkAndDataMustAgree)
 {
-    auto statusOf = [](auto&& action) {
-        try {
-            action();
-        } catch (const LipSyncException& e) {
-            return e.GetStatus();
-        }
-        return 0;
-    };
     {
         LipsyncMemoryManager arena;
-        TestStreams streams;
+        LS_TestStreams streams;
         streams.streams["reclist"] = "A\nB\nC\nD\nE\nF\nG\n";
-        EXPECT_EQ(statusOf([&] { InitDecoder(streams); }), 340) << "X has no model";
+        EXPECT_EQ(LS_StatusOf([&] { InitDecoder(streams); }), 340) << "X has no model";
     }
     {
         LipsyncMemoryManager arena;
-        TestStreams streams;
+        LS_TestStreams streams;
         streams.streams["network"] = "( A X <Y> )";
         streams.streams["reclist"] = "A\nB\nC\nD\nE\nF\nG\nX\nY X\n";
-        EXPECT_EQ(statusOf([&] { InitDecoder(streams); }), 344) << "Y is not in the bigram";
+        EXPECT_EQ(LS_StatusOf([&] { InitDecoder(streams); }), 344) << "Y is not in the bigram";
     }
     {
         LipsyncMemoryManager arena;
@@ -228,7 +206,7 @@ TEST(LipSyncDecoder, ModelsNetworkAndDataMustAgree)
         for (int t = 0; t < 4; ++t)
             PutSample(&plain, t, v);
         std::vector<LipSincer::OneMouth_t> times;
-        EXPECT_EQ(statusOf([&] { MatchData(&plain, times, nullptr); }), 24);
+        EXPECT_EQ(LS_StatusOf([&] { MatchData(&plain, times, nullptr); }), 24);
     }
 }
 

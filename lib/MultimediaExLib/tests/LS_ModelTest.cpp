@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LS_TestSupport.h"
 #include "LipSync/Bigram.h"
 #include "LipSync/HMMDef.h"
 #include "LipSync/LipSyncConfigAdaptor.h"
@@ -19,38 +20,6 @@
 using namespace LipSync;
 
 namespace {
-
-// The built-in streams, with some replaced or added.
-class TestStreams : public LipSyncConfigAdaptor
-{
-public:
-    std::map<std::string, std::string> streams;
-
-    void get_stream(const char* name, std::istringstream& stream) override
-    {
-        auto found = streams.find(name);
-        if (found == streams.end())
-            return LipSyncConfigAdaptor::get_stream(name, stream);
-        stream.str(found->second);
-        stream.clear();
-    }
-};
-
-struct Failure
-{
-    int status = 0;
-    std::string message;
-};
-
-Failure FailureOf(auto&& action)
-{
-    try {
-        action();
-    } catch (const LipSyncException& e) {
-        return {e.GetStatus(), e.what()};
-    }
-    return {};
-}
 
 std::string Floats(const std::vector<float>& values)
 {
@@ -93,7 +62,7 @@ int NodeCount(const Network& net)
 
 Network Parse(const std::string& grammar)
 {
-    TestStreams streams;
+    LS_TestStreams streams;
     streams.streams["grammar"] = grammar;
     return ParseNetwork("grammar", streams);
 }
@@ -165,7 +134,7 @@ TEST(LipSyncModelData, BuiltInModelsLoad)
 TEST(LipSyncModelData, ListEntriesMayShareAPhysicalModel)
 {
     LipsyncMemoryManager arena;
-    TestStreams streams;
+    LS_TestStreams streams;
     streams.streams["list"] = std::string("A\nB A\nC  \tA\nX\n", 15);
     HMMList list = CreateHMMList("list", streams);
     LoadHMMDefs(&list, streams, "");
@@ -175,8 +144,8 @@ TEST(LipSyncModelData, ListEntriesMayShareAPhysicalModel)
     EXPECT_EQ(list.entries[4].def->nUse, 0);
 
     streams.streams["empty"] = "A\n\nB\n";
-    EXPECT_EQ(FailureOf([&] { CreateHMMList("empty", streams); }).status, 16);
-    EXPECT_EQ(FailureOf([&] { CreateHMMList("missing", streams); }).status, 3);
+    EXPECT_EQ(LS_FailureOf([&] { CreateHMMList("empty", streams); }).status, 16);
+    EXPECT_EQ(LS_FailureOf([&] { CreateHMMList("missing", streams); }).status, 3);
 }
 
 TEST(LipSyncModelData, TransitionRowsMustSumToOne)
@@ -191,11 +160,11 @@ TEST(LipSyncModelData, TransitionRowsMustSumToOne)
         LipSyncShapeModel model = MakePlaceholderShapeModel('A');
         model.transP[1 * 5 + 1] = c.stay;
         model.transP[1 * 5 + 2] = c.step;
-        TestStreams streams;
+        LS_TestStreams streams;
         streams.streams["list"] = "A\n";
         streams.streams["A"] = LipSyncStreamWriter::WriteShapeModel(model);
         HMMList list = CreateHMMList("list", streams);
-        const Failure f = FailureOf([&] { LoadHMMDefs(&list, streams, nullptr); });
+        const LS_Failure f = LS_FailureOf([&] { LoadHMMDefs(&list, streams, nullptr); });
         EXPECT_EQ(f.status, c.status) << c.stay + c.step << " " << f.message;
         if (c.status) {
             EXPECT_EQ(f.message, "GetTransMat: Bad Trans Mat Sum in Row 2\n");
@@ -238,11 +207,11 @@ TEST(LipSyncModelData, MalformedDefinitionsAreRefused)
     };
     for (const auto& c : cases) {
         LipsyncMemoryManager arena;
-        TestStreams streams;
+        LS_TestStreams streams;
         streams.streams["list"] = "A\n";
         streams.streams["A"] = c.bytes;
         HMMList list = CreateHMMList("list", streams);
-        const Failure f = FailureOf([&] { LoadHMMDefs(&list, streams, nullptr); });
+        const LS_Failure f = LS_FailureOf([&] { LoadHMMDefs(&list, streams, nullptr); });
         EXPECT_EQ(f.status, c.status) << c.name << ": " << f.message;
         if (c.message) {
             EXPECT_EQ(f.message, c.message) << c.name;
@@ -256,7 +225,7 @@ TEST(LipSyncModelData, MissingGConstIsComputedFromTheInverseCovariance)
     // A one-stream, one-state diagonal model: 3 states, vector of 2.
     const std::vector<float> def
         = {0, 4, 3, 6, 2, 11, 14, 2, 19, 2, 0.5f, -1, 20, 2, 4, 0.25f, 26, 3, 0, 1, 0, 0, 0.5f, 0.5f, 0, 0, 0, 2, 29};
-    TestStreams streams;
+    LS_TestStreams streams;
     streams.streams["list"] = "Q\n";
     streams.streams["Q"] = Floats(def);
     HMMList list = CreateHMMList("list", streams);
@@ -278,9 +247,9 @@ TEST(LipSyncBigram, LabelsRowsAndSums)
         std::vector<float> all = {static_cast<float>(n)};
         for (const auto& row : rows)
             all.insert(all.end(), row.begin(), row.end());
-        TestStreams streams;
+        LS_TestStreams streams;
         streams.streams["bg"] = Floats(all);
-        Failure f = FailureOf([&] {
+        LS_Failure f = LS_FailureOf([&] {
             Matrix* bigram = LoadBigram("bg", streams);
             EXPECT_EQ(GetLabId("ENTER", false)->bigramIndex, 9);
             EXPECT_EQ(GetLabId("X", false)->bigramIndex, 8);
@@ -409,7 +378,7 @@ TEST(LipSyncNetwork, SyntaxErrors)
     };
     for (const auto& c : cases) {
         LipsyncMemoryManager arena;
-        const Failure f = FailureOf([&] { Parse(c.grammar); });
+        const LS_Failure f = LS_FailureOf([&] { Parse(c.grammar); });
         EXPECT_EQ(f.status, c.status) << c.grammar;
         if (c.message) {
             EXPECT_EQ(f.message, c.message) << c.grammar;

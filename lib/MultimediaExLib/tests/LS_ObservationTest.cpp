@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LS_TestSupport.h"
 #include "LipSync/DataFile.h"
 #include "LipSync/LipSyncException.h"
 #include "LipSync/LipSyncState.h"
@@ -10,16 +11,6 @@
 using namespace LipSync;
 
 namespace {
-
-int StatusOf(auto&& action)
-{
-    try {
-        action();
-    } catch (const LipSyncException& e) {
-        return e.GetStatus();
-    }
-    return 0;
-}
 
 // An MFCC_E record of T vectors whose component j of vector t is value(t, j).
 DataFile Record(int T, float (*value)(int t, int j))
@@ -58,9 +49,9 @@ TEST(LipSyncObservations, ParameterKindNames)
         {"LPDELCEP", LPCEPSTRA | HASDELTA}, {"FBANK_N_E", 7 | 128 | 64}, {"MELSPEC_A_D", 8 | 512 | 256}};
     for (const auto& c : cases)
         EXPECT_EQ(Str2SampKind(c.name), c.kind) << c.name;
-    EXPECT_EQ(StatusOf([] { Str2SampKind("MFCC_X"); }), 18);
-    EXPECT_EQ(StatusOf([] { Str2SampKind("PLP"); }), 1);
-    EXPECT_EQ(StatusOf([] { Str2SampKind("???"); }), 1);
+    EXPECT_EQ(LS_StatusOf([] { Str2SampKind("MFCC_X"); }), 18);
+    EXPECT_EQ(LS_StatusOf([] { Str2SampKind("PLP"); }), 1);
+    EXPECT_EQ(LS_StatusOf([] { Str2SampKind("???"); }), 1);
 }
 
 TEST(LipSyncObservations, RecordsGrowByStepsOrToTheNeededSize)
@@ -80,8 +71,8 @@ TEST(LipSyncObservations, RecordsGrowByStepsOrToTheNeededSize)
     float back[9];
     GetSample(&file, 999, back);
     EXPECT_EQ(back[8], 9.0f);
-    EXPECT_EQ(StatusOf([&] { GetSample(&file, 1000, back); }), 1000);
-    EXPECT_EQ(StatusOf([&] { PutSample(&file, -1, v); }), 1000);
+    EXPECT_EQ(LS_StatusOf([&] { GetSample(&file, 1000, back); }), 1000);
+    EXPECT_EQ(LS_StatusOf([&] { PutSample(&file, -1, v); }), 1000);
     SpClose(&file);
     EXPECT_EQ(file.data, nullptr);
 }
@@ -143,17 +134,17 @@ TEST(LipSyncObservations, BadHeadersAndMismatchedModelsAreFatal)
     for (const auto& c : bad) {
         DataFile file;
         SpCreate(c.period, c.size, c.kind, &file);
-        EXPECT_EQ(StatusOf([&] { SpOp(&file); }), 19) << c.period << " " << c.size << " " << c.kind;
+        EXPECT_EQ(LS_StatusOf([&] { SpOp(&file); }), 19) << c.period << " " << c.size << " " << c.kind;
     }
 
     DataFile file = Record(4, Squares);
     SpOp(&file);
     arena.State().models = {27, MFCC_E_D_A};
-    EXPECT_EQ(StatusOf([&] { CheckData(&file, "dummy"); }), 0);
+    EXPECT_EQ(LS_StatusOf([&] { CheckData(&file, "dummy"); }), 0);
     arena.State().models = {26, MFCC_E_D_A};
-    EXPECT_EQ(StatusOf([&] { CheckData(&file, "dummy"); }), 24);
+    EXPECT_EQ(LS_StatusOf([&] { CheckData(&file, "dummy"); }), 24);
     arena.State().models = {27, MFCC_E};
-    EXPECT_EQ(StatusOf([&] { CheckData(&file, "dummy"); }), 24);
+    EXPECT_EQ(LS_StatusOf([&] { CheckData(&file, "dummy"); }), 24);
 }
 
 TEST(LipSyncObservations, StreamsReceiveCepstraDifferencesAndTheEnergyTerms)
@@ -178,9 +169,9 @@ TEST(LipSyncObservations, StreamsReceiveCepstraDifferencesAndTheEnergyTerms)
 
     const short five[] = {5, 1, 1, 1, 1, 1};
     Streams tooMany;
-    EXPECT_EQ(StatusOf([&] { MakeStreams(&tooMany, five); }), 1000);
+    EXPECT_EQ(LS_StatusOf([&] { MakeStreams(&tooMany, five); }), 1000);
     const short narrow[] = {4, 8, 8, 8, 2};
     Streams mismatched;
     MakeStreams(&mismatched, narrow);
-    EXPECT_EQ(StatusOf([&] { GetStreams(&file, 0, mismatched); }), 999);
+    EXPECT_EQ(LS_StatusOf([&] { GetStreams(&file, 0, mismatched); }), 999);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LS_TestSupport.h"
 #include "LipSync/Label.h"
 #include "LipSync/LipSyncException.h"
 #include "LipSync/LipSyncState.h"
@@ -45,16 +46,6 @@ private:
     QtMessageHandler m_previous;
 };
 
-int StatusOf(auto&& action)
-{
-    try {
-        action();
-    } catch (const LipSyncException& e) {
-        return e.GetStatus();
-    }
-    return 0;
-}
-
 std::istringstream FloatStream(const std::vector<float>& values)
 {
     std::string bytes(values.size() * sizeof(float), '\0');
@@ -94,14 +85,14 @@ TEST(LipsyncMemoryManager, RefusesSecondComputationAndResetsStateWhenDestroyed)
 {
     {
         LipsyncMemoryManager arena;
-        EXPECT_EQ(StatusOf([] { LipsyncMemoryManager second; }), 1000);
+        EXPECT_EQ(LS_StatusOf([] { LipsyncMemoryManager second; }), 1000);
         EXPECT_EQ(LipsyncMemoryManager::Instance(), &arena);
         GetLabId("A", true);
         arena.State().programName = "changed";
         arena.malloc(64);
     }
     EXPECT_EQ(LipsyncMemoryManager::Instance(), nullptr);
-    EXPECT_EQ(StatusOf([] { Vector v(3); }), 1000) << "no allocation without an arena";
+    EXPECT_EQ(LS_StatusOf([] { Vector v(3); }), 1000) << "no allocation without an arena";
 
     LipsyncMemoryManager fresh;
     EXPECT_EQ(fresh.GetBlockCount(), 0u);
@@ -181,8 +172,8 @@ TEST(LipSyncLogMath, LAddIgnoresStaleErrnoAndRefusesNaN)
         EXPECT_NEAR(LAdd(-1, -1.5), std::log(std::exp(-1.0) + std::exp(-1.5)), 1e-12) << stale;
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(StatusOf([&] { LAdd(nan, 0); }), 9);
-    EXPECT_EQ(StatusOf([&] { LAdd(0, nan); }), 9);
+    EXPECT_EQ(LS_StatusOf([&] { LAdd(nan, 0); }), 9);
+    EXPECT_EQ(LS_StatusOf([&] { LAdd(0, nan); }), 9);
 }
 
 TEST(LipSyncDiagnostics, FatalRaisesAndWarningReturnsWithOneLoggedLine)
@@ -236,7 +227,7 @@ TEST(LipSyncNumeric, VectorsAndMatricesReadHostFloats)
         for (int c = 1; c <= 3; ++c)
             EXPECT_EQ(m(r, c), expected[r - 1][c - 1]) << r << "," << c;
     auto shortSym = FloatStream({1, 2, 3, 4});
-    EXPECT_EQ(StatusOf([&] { m.ReadSymMatrix(shortSym); }), 8);
+    EXPECT_EQ(LS_StatusOf([&] { m.ReadSymMatrix(shortSym); }), 8);
 }
 
 TEST(LipSyncNumeric, CovDetIsTheLogOfTheAbsoluteDeterminant)
@@ -264,5 +255,5 @@ TEST(LipSyncNumeric, CovDetIsTheLogOfTheAbsoluteDeterminant)
     Matrix singular(2, 2);
     singular(1, 1) = 1;
     singular(1, 2) = 2;
-    EXPECT_EQ(StatusOf([&] { CovDet(singular); }), 9);
+    EXPECT_EQ(LS_StatusOf([&] { CovDet(singular); }), 9);
 }
