@@ -7,12 +7,6 @@
 
 namespace {
 
-const GR_BezierPath2d& EmptyPath()
-{
-    static const GR_BezierPath2d s_empty;
-    return s_empty;
-}
-
 const GR_VectorDrawingObj::SharingStrokes& NoSharingStrokes()
 {
     static const GR_VectorDrawingObj::SharingStrokes s_none;
@@ -64,9 +58,10 @@ GR_VectorDrawingObj* GR_VectorStroke::GetDrawing() const
     return m_targetLayer ? m_targetLayer->GetDrawing() : nullptr;
 }
 
-const GR_BezierPath2d& GR_VectorStroke::GetPath() const
+const GR_BezierPath2d& GR_VectorStroke::EmptyPath()
 {
-    return m_pathEntry ? *m_pathEntry->first : EmptyPath();
+    static const GR_BezierPath2d s_empty;
+    return s_empty;
 }
 
 void GR_VectorStroke::ComputeTangents()
