@@ -49,6 +49,10 @@ GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& other)
 
 GR_VectorStroke::~GR_VectorStroke()
 {
+    // A stroke deleted while still in its layer would leave its ring
+    // neighbours linking to freed memory.
+    if (m_layer && IsLinked())
+        m_layer->Erase(this);
     if (GR_VectorDrawingObj* drawing = GetDrawing())
         drawing->Erase(this);
 }
