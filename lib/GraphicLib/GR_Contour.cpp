@@ -18,22 +18,14 @@ GR_Contour::GR_Contour(GR_StrokeAccess first)
     : m_firstAccess(first)
 {
     ForEachArrival([this](const GR_StrokeAccess& e) {
-        m_box.Add(e.GetStroke()->GetBox());
+        const GR_BezierPath2d& path = e.GetStroke()->GetPath();
+        m_box.Add(path.GetBox());
+        m_innerBox.Add(path.GetInnerBox());
         return true;
     });
 }
 
 GR_Contour::~GR_Contour() = default;
-
-GR_Box2d GR_Contour::GetInnerBox() const
-{
-    GR_Box2d box;
-    ForEachArrival([&box](const GR_StrokeAccess& e) {
-        box.Add(e.GetStroke()->GetInnerBox());
-        return true;
-    });
-    return box;
-}
 
 void GR_Contour::RemoveChild(GR_Component* child)
 {
@@ -52,7 +44,7 @@ bool GR_Contour::IsOutlineContour() const
 
 bool GR_Contour::GetLineThrough(GR_Segment2d& line, bool& vertical) const
 {
-    const GR_Box2d inner = GetInnerBox();
+    const GR_Box2d& inner = m_innerBox;
     if (inner.IsEmpty() || (inner.GetWidth() == 0.0 && inner.GetHeight() == 0.0))
         return false;
     GR_Point2d a;

@@ -4,6 +4,7 @@
 #include "GR_Constants.h"
 #include "GR_Segment2d.h"
 #include "GR_StrokeAccess.h"
+#include "GR_VectorStroke.h"
 #include "UT_SharedPtr.h"
 
 #include <set>
@@ -42,7 +43,7 @@ public:
 
     const GR_StrokeAccess& GetFirstAccess() const { return m_firstAccess; }
     const GR_Box2d& GetBox() const { return m_box; }
-    GR_Box2d GetInnerBox() const;
+    const GR_Box2d& GetInnerBox() const { return m_innerBox; }
     GR_Component* GetComponent() const { return m_component; }
     void SetComponent(GR_Component* component) { m_component = component; }
     const std::vector<GR_Component*>& GetChildren() const { return m_children; }
@@ -69,6 +70,9 @@ public:
 private:
     GR_Box2d m_box;
     GR_StrokeAccess m_firstAccess;
+    // The on-curve points' box, gathered with the box: the outline choice
+    // and the placement ask for it often.
+    GR_Box2d m_innerBox;
     GR_Component* m_component = nullptr;
     std::vector<GR_Component*> m_children;
 };

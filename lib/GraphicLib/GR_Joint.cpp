@@ -1,5 +1,7 @@
 #include "GR_Joint.h"
 
+#include "GR_VectorStroke.h"
+
 void GR_Joint::InsertStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity)
 {
     const GR_StrokeAccess a(stroke, extremity);
@@ -12,8 +14,8 @@ void GR_Joint::InsertStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtr
     GR_StrokeAccess left = m_firstAccess.GetLeftTurn();
     GR_StrokeAccess cur = m_firstAccess;
     while (!less(a, cur)) {
-        left = left.GetRightTurn();
-        cur = cur.GetRightTurn();
+        left = left.GetStroke()->GetRightTurnLink(left.GetExtremity());
+        cur = cur.GetStroke()->GetRightTurnLink(cur.GetExtremity());
         if (cur == m_firstAccess)
             break;
     }

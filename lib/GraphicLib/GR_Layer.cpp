@@ -11,8 +11,10 @@
 #include "VS_CanvasObjManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <queue>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -213,24 +215,51 @@ void GR_Layer::FreeContours() const
 
 void GR_Layer::BuildContoursAndComponents() const
 {
-    std::set<GR_VectorStroke*, GR_VectorStroke::SequenceLess> remaining;
-    for (GR_VectorStroke* stroke : m_strokes) {
-        m_box.Add(stroke->GetBox());
-        remaining.insert(stroke);
+    // Strokes in creation order; an extremity's key is twice its stroke's
+    // rank plus 1 for a tail, which is the access order of the tracing.
+    std::vector<GR_VectorStroke*> order(m_strokes.begin(), m_strokes.end());
+    std::sort(order.begin(), order.end(), GR_VectorStroke::SequenceLess());
+    std::unordered_map<const GR_VectorStroke*, uint32_t> rank;
+    rank.reserve(order.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        rank.emplace(order[i], i);
+        m_box.Add(order[i]->GetBox());
     }
-    std::set<GR_StrokeAccess, GR_StrokeAccess::StrokeAccessLess> pending;
-    while (!remaining.empty()) {
+    const auto keyOf
+        = [&rank](const GR_StrokeAccess& e) { return 2 * uint64_t(rank.at(e.GetStroke())) + e.GetExtremity(); };
+    const auto accessOf = [&order](uint64_t key) {
+        return GR_StrokeAccess(order[key / 2], key % 2 ? GR_StrokeAccess::Tail : GR_StrokeAccess::Head);
+    };
+    // Per stroke: taken out of the remaining strokes; per extremity: traced.
+    std::vector<uint8_t> taken(order.size(), 0);
+    std::vector<uint8_t> traced(2 * order.size(), 0);
+    // The pending extremities, smallest first; traced ones are skipped.
+    std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> pending;
+    size_t next = 0;
+    for (;;) {
+        while (next < order.size() && taken[next])
+            ++next;
+        if (next == order.size())
+            break;
         auto* component = new GR_Component;
         m_components.push_back(component);
-        pending.insert(GR_StrokeAccess(*remaining.begin(), GR_StrokeAccess::Head));
+        pending.push(2 * uint64_t(next));
         while (!pending.empty()) {
-            const GR_StrokeAccess start = *pending.begin();
+            const uint64_t startKey = pending.top();
+            pending.pop();
+            if (traced[startKey])
+                continue;
+            const GR_StrokeAccess start = accessOf(startKey);
             GR_StrokeAccess e = start;
+            uint64_t key = startKey;
             do {
-                if (remaining.erase(e.GetStroke()) != 0)
-                    pending.insert(e.GetOtherExtremity());
-                pending.erase(e);
+                if (!taken[key / 2]) {
+                    taken[key / 2] = 1;
+                    pending.push(key ^ 1);
+                }
+                traced[key] = 1;
                 e = GR_Contour::Next(e);
+                key = keyOf(e);
             } while (e != start);
             auto* contour = new GR_Contour(start);
             m_contours.push_back(contour);

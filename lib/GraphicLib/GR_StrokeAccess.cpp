@@ -13,7 +13,7 @@ uint16_t MarkBit(GR_StrokeAccess::StrokeExtremity e)
 
 GR_StrokeAccess GR_StrokeAccess::GetRightTurn() const
 {
-    return m_stroke->RightTurn(m_extremity);
+    return m_stroke->GetRightTurnLink(m_extremity);
 }
 
 void GR_StrokeAccess::SetRightTurn(const GR_StrokeAccess& next) const

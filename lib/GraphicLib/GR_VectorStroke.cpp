@@ -7,12 +7,6 @@
 
 namespace {
 
-const GR_BezierPath2d& EmptyPath()
-{
-    static const GR_BezierPath2d s_empty;
-    return s_empty;
-}
-
 const GR_VectorDrawingObj::SharingStrokes& NoSharingStrokes()
 {
     static const GR_VectorDrawingObj::SharingStrokes s_none;
@@ -55,6 +49,10 @@ GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& other)
 
 GR_VectorStroke::~GR_VectorStroke()
 {
+    // A stroke deleted while still in its layer would leave its ring
+    // neighbours linking to freed memory.
+    if (m_layer && IsLinked())
+        m_layer->Erase(this);
     if (GR_VectorDrawingObj* drawing = GetDrawing())
         drawing->Erase(this);
 }
@@ -64,9 +62,10 @@ GR_VectorDrawingObj* GR_VectorStroke::GetDrawing() const
     return m_targetLayer ? m_targetLayer->GetDrawing() : nullptr;
 }
 
-const GR_BezierPath2d& GR_VectorStroke::GetPath() const
+const GR_BezierPath2d& GR_VectorStroke::EmptyPath()
 {
-    return m_pathEntry ? *m_pathEntry->first : EmptyPath();
+    static const GR_BezierPath2d s_empty;
+    return s_empty;
 }
 
 void GR_VectorStroke::ComputeTangents()

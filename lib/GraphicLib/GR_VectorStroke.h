@@ -59,7 +59,12 @@ public:
     bool IsDegenerate() const;
 
     // An empty path while the stroke has no geometry.
-    const GR_BezierPath2d& GetPath() const;
+    const GR_BezierPath2d& GetPath() const { return m_pathEntry ? *m_pathEntry->first : EmptyPath(); }
+    // The ring link of an extremity, for walks that follow many of them.
+    const GR_StrokeAccess& GetRightTurnLink(GR_StrokeAccess::StrokeExtremity e) const
+    {
+        return e == GR_StrokeAccess::Head ? m_headRightTurn : m_tailRightTurn;
+    }
     GR_Point2d Head() const;
     GR_Point2d Tail() const;
     GR_Vector2d GetTangent(GR_StrokeAccess::StrokeExtremity extremity) const;
@@ -110,6 +115,8 @@ public:
     };
 
 private:
+    static const GR_BezierPath2d& EmptyPath();
+
     friend class GR_Layer;
     friend class GR_StrokeAccess;
     friend class GR_VectorDrawingObj;

@@ -76,6 +76,10 @@ TEST_F(GRJoint, RingRunsCounterClockwiseFromEast)
     EXPECT_TRUE(A(east, A::Tail).GetRightTurn().IsEmpty());
     EXPECT_EQ(m_layer.FindJoint({10, 0}), nullptr) << "its empty joint is gone";
     delete east;
+
+    delete west;
+    EXPECT_EQ(Ring({0, 0}), std::vector<A> {A(north, A::Head)}) << "a stroke deleted in place leaves its rings";
+    EXPECT_EQ(m_layer.GetNumStrokes(), 1u);
 }
 
 TEST_F(GRJoint, AlignedTangentsTieByCreationOrder)

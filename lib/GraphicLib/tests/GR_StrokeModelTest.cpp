@@ -3,6 +3,10 @@
 #include "CM_Color.h"
 #include "CM_Palette.h"
 #include "CM_PaletteList.h"
+#include "CPersistentStore.h"
+#include "DB_Exception.h"
+#include "DB_MemFile.h"
+#include "DB_UtilitiesStream.h"
 #include "GR_Color.h"
 #include "GR_Layer.h"
 #include "GR_LineStyle.h"
@@ -291,6 +295,88 @@ TEST_F(GRLayerContainer, ColourReferencesAreCountedAcrossStrokesAndLayers)
     m_layer.GetStrokes().front()->GetStrokeData(out);
     EXPECT_EQ(out.m_color1.Get(), colour.Get());
     EXPECT_EQ(out.m_path, m_layer.GetStrokes().front()->GetPath());
+}
+
+} // namespace
+
+namespace {
+
+TEST(GRColorRecord, RoundTripsAndReadsTheTwoPointForm)
+{
+    DB_MemFile file;
+    const GR_Color written(UT_Id(77), GR_Matrix2x3({1.5, 0.25}, {-0.25, 1.5}, {3.0, 4.0}));
+    {
+        CPersistentStore store(file, true);
+        written.Store(store);
+    }
+    {
+        CPersistentStore store(file, true);
+        GR_Color read;
+        read.Load(store);
+        EXPECT_EQ(read.GetColorID(), UT_Id(77));
+        EXPECT_EQ(read.GetMatrix(), written.GetMatrix());
+        EXPECT_TRUE(read.IsMatrixInitialized());
+    }
+
+    struct Case
+    {
+        double points[4];
+        bool initialised;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 4}, true, "a gradient from (1, 1) to (1, 4)"},
+        {{0, 0, 0, 0}, false, "all zero: never placed"},
+    };
+    for (const Case& c : cases) {
+        DB_MemFile old;
+        {
+            CPersistentStore store(old, true);
+            store.SetFileVersion(31);
+            store << c.points[0] << c.points[1] << c.points[2] << c.points[3] << UT_Id(5);
+        }
+        CPersistentStore store(old, true);
+        store.SetFileVersion(31);
+        GR_Color read;
+        read.Load(store);
+        EXPECT_EQ(read.IsMatrixInitialized(), c.initialised) << c.what;
+        EXPECT_EQ(read.GetColorID(), UT_Id(5)) << c.what;
+        EXPECT_EQ(read.GetMatrix().Transform(GR_Point2d(0, 0)), GR_Point2d(c.points[0], c.points[1])) << c.what;
+    }
+}
+
+TEST(GRLineStyleRecord, ReadingAppliesTheRuleAndRefusesNonsense)
+{
+    struct Case
+    {
+        uint8_t type;
+        float thickness;
+        bool valid;
+        GR_LineStyle::LineType expectedType;
+        const char* what;
+    };
+    const Case cases[] = {
+        {4, 0.3f, true, GR_LineStyle::kColoredLine, "a thin line becomes a hairline"},
+        {4, 2.0f, true, GR_LineStyle::kThickLine, "a thick line stays"},
+        {9, 1.0f, false, GR_LineStyle::kType0, "an unknown type"},
+        {4, std::numeric_limits<float>::quiet_NaN(), false, GR_LineStyle::kType0, "a NaN thickness"},
+    };
+    for (const Case& c : cases) {
+        DB_MemFile file;
+        {
+            CPersistentStore store(file, true);
+            store << c.type << c.thickness << UT_Id(3);
+        }
+        CPersistentStore store(file, true);
+        GR_LineStyle style(GR_LineStyle::kType0, UT_Id(0), 0.0f);
+        if (!c.valid) {
+            EXPECT_THROW(store >> style, DB_Exception) << c.what;
+            continue;
+        }
+        store >> style;
+        EXPECT_EQ(style.GetLineType(), c.expectedType) << c.what;
+        EXPECT_EQ(style.GetColorID(), UT_Id(3)) << c.what;
+    }
 }
 
 } // namespace
