@@ -369,18 +369,26 @@ void GR_ZVTriangulation::TestNewSegment(const GR_ZVTriangulationSegment& s)
 
 void GR_ZVTriangulation::TestSegmentPair(const GR_ZVTriangulationSegment& s, const GR_ZVTriangulationSegment& t)
 {
+    // Edges leaving one point in different directions meet only there; a
+    // shape whose edges all leave one point makes this the common case.
+    if (s.m_segment.m_from == t.m_segment.m_from && s.m_segment.GetVector().Cross(t.m_segment.GetVector()) != 0.0)
+        return;
     GR_Segment2d::Intersection meetings[2];
     const int count = s.m_segment.GetIntersection(t.m_segment, meetings[0], meetings[1]);
     for (int k = 0; k < count; ++k) {
+        const double onT = meetings[k].m_second.m_parameter;
+        const double onS = meetings[k].m_first.m_parameter;
+        const bool insideT = onT > 0.0 && onT < 1.0;
+        const bool insideS = onS > 0.0 && onS < 1.0;
+        if (!insideT && !insideS)
+            continue;
         // One snapped point for both edges, so that both rings meet at
         // exactly one position.
         GR_Point2d point = meetings[k].m_first.m_point;
         point.Round(GR_Constants::GridStep);
-        const double onT = meetings[k].m_second.m_parameter;
-        const double onS = meetings[k].m_first.m_parameter;
-        if (onT > 0.0 && onT < 1.0)
+        if (insideT)
             m_intersections.push_back({t.m_first, t.m_second, onT, point});
-        if (onS > 0.0 && onS < 1.0)
+        if (insideS)
             m_intersections.push_back({s.m_first, s.m_second, onS, point});
     }
 }
@@ -480,6 +488,11 @@ void GR_ZVTriangulation::ReleaseAllPolygons()
 {
     for (const std::unique_ptr<MonotonePolygon>& p : m_allPolygons)
         ReleasePolygon(p.get());
+    // The same polygon takes the same part in every run on the same input,
+    // so that outlines that have grown once never grow again.
+    m_polygonPool.clear();
+    for (auto it = m_allPolygons.rbegin(); it != m_allPolygons.rend(); ++it)
+        m_polygonPool.push_back(it->get());
 }
 
 void GR_ZVTriangulation::InsertPolygonInSetAfter(MonotonePolygon* p, int32_t rank)
