@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cmath>
 
 #include "GR_Constants.h"
 
@@ -110,12 +111,14 @@ struct GR_ZVTriangulation::MonotonePolygon
         i = m_owner->Representative(i);
         m_outline.PushFront(i);
         m_leftSide = GR_Segment2d(m_leftSide.m_to, m_owner->Pos(i));
+        m_owner->Refile(this);
     }
     void AppendOnRightSide(int32_t i)
     {
         i = m_owner->Representative(i);
         m_outline.PushBack(i);
         m_rightSide = GR_Segment2d(m_rightSide.m_to, m_owner->Pos(i));
+        m_owner->Refile(this);
     }
     bool IsComplete() const { return m_owner->Pos(m_outline.Front()) == m_owner->Pos(m_outline.Back()); }
     // Where the anchor sits in the outline, by index or else by position;
@@ -140,6 +143,16 @@ struct GR_ZVTriangulation::MonotonePolygon
     bool m_waiting = false;
     int32_t m_winding = 0;
     Place m_place = Place::Pool;
+
+    // Filed by the point at the front, the point at the back and, while
+    // parked, the vertex it waits at: doubly linked lists, one per point.
+    struct Filing
+    {
+        int32_t m_key = -1;
+        MonotonePolygon* m_previous = nullptr;
+        MonotonePolygon* m_next = nullptr;
+    };
+    Filing m_filings[3];
 };
 
 bool GR_ZVTriangulation::IntersectionComp::operator()(const Intersection& a, const Intersection& b) const
@@ -178,6 +191,38 @@ int32_t GR_ZVTriangulation::Representative(int32_t i) const
     return i;
 }
 
+void GR_ZVTriangulation::File(MonotonePolygon* p, int kind, int32_t key)
+{
+    std::vector<MonotonePolygon*>& heads = m_filed[kind];
+    MonotonePolygon::Filing& filing = p->m_filings[kind];
+    if (filing.m_key == key)
+        return;
+    if (filing.m_key >= 0) {
+        if (filing.m_previous)
+            filing.m_previous->m_filings[kind].m_next = filing.m_next;
+        else
+            heads[filing.m_key] = filing.m_next;
+        if (filing.m_next)
+            filing.m_next->m_filings[kind].m_previous = filing.m_previous;
+    }
+    filing.m_key = key;
+    filing.m_previous = nullptr;
+    filing.m_next = nullptr;
+    if (key >= 0) {
+        filing.m_next = heads[key];
+        if (filing.m_next)
+            filing.m_next->m_filings[kind].m_previous = p;
+        heads[key] = p;
+    }
+}
+
+void GR_ZVTriangulation::Refile(MonotonePolygon* p)
+{
+    const bool empty = p->m_outline.IsEmpty();
+    File(p, ByFront, empty ? -1 : p->m_outline.Front());
+    File(p, ByBack, empty ? -1 : p->m_outline.Back());
+}
+
 // Crossing resolution
 
 void GR_ZVTriangulation::ResolveIntersections()
@@ -199,29 +244,69 @@ void GR_ZVTriangulation::ResolveIntersections()
     qCWarning(lcTriangulation, "Warning.... infinite loop detected in triangulation.");
 }
 
+void GR_ZVTriangulation::PrepareBuckets()
+{
+    // Edges that cross the sweep line are also filed by x into buckets, so
+    // that a new edge meets only those that overlap it in x.
+    const int32_t n = m_points.GetNumPoints();
+    double lo = Pos(0).m_x;
+    double hi = lo;
+    for (const GR_TriangulationPoint& p : m_points.GetPoints()) {
+        lo = std::min(lo, p.m_position.m_x);
+        hi = std::max(hi, p.m_position.m_x);
+    }
+    int32_t count = std::clamp(n / 2, 1, MaxBuckets);
+    double width = (hi - lo) / count;
+    if (!(width > 0.0) || !std::isfinite(width)) {
+        count = 1;
+        width = 1.0;
+    }
+    if (static_cast<int32_t>(m_segmentBuckets.size()) < count)
+        m_segmentBuckets.resize(count);
+    for (int32_t b = 0; b < count; ++b)
+        m_segmentBuckets[b].clear();
+    m_wideSegments.clear();
+    m_bucketCount = count;
+    m_bucketOrigin = lo;
+    m_bucketWidth = width;
+}
+
+int32_t GR_ZVTriangulation::BucketOf(double x) const
+{
+    const double b = std::floor((x - m_bucketOrigin) / m_bucketWidth);
+    if (!(b >= 0.0))
+        return 0;
+    return b < m_bucketCount ? static_cast<int32_t>(b) : m_bucketCount - 1;
+}
+
 bool GR_ZVTriangulation::FindCrossings()
 {
     m_activeSegments.clear();
+    m_segmentStamps.clear();
+    m_stamp = 0;
     m_intersections.clear();
     const int32_t n = m_points.GetNumPoints();
+    m_endingSegments.assign(2 * static_cast<size_t>(n), -1);
+    PrepareBuckets();
     int32_t v = m_points.GetHighest();
     for (int32_t steps = 0; v >= 0 && steps < n; ++steps) {
         const GR_TriangulationPoint& p = m_points.GetPoint(v);
         const GR_Point2d at = p.m_position;
-        std::erase_if(m_activeSegments, [&](const GR_ZVTriangulationSegment& s) { return s.m_segment.m_to == at; });
-        for (const int32_t w : {p.m_previous, p.m_next}) {
-            if (w < 0 || m_points.GetPoint(w) > p || Pos(w) == at)
+        // Edges ending here leave the sweep line.
+        for (int k = 0; k < 2; ++k)
+            if (const int32_t id = m_endingSegments[2 * static_cast<size_t>(v) + k]; id >= 0)
+                m_activeSegments[id].m_first = -1;
+        const int32_t neighbours[2] = {p.m_previous, p.m_next};
+        for (int k = 0; k < 2; ++k) {
+            const int32_t w = neighbours[k];
+            // A ring of two points has its one edge twice.
+            if (w < 0 || (k == 1 && w == neighbours[0]) || m_points.GetPoint(w) > p || Pos(w) == at)
                 continue;
             const GR_ZVTriangulationSegment s {GR_Segment2d(at, Pos(w)), v, w};
-            const GR_ZVTriangulationSegmentComp comp;
-            const bool known = std::any_of(m_activeSegments.begin(), m_activeSegments.end(),
-                [&](const GR_ZVTriangulationSegment& t) { return !comp(s, t) && !comp(t, s); });
-            if (known)
-                continue;
             TestNewSegment(s);
             if (static_cast<int64_t>(m_intersections.size()) + n > GR_TriangulationPointCollection::MaxPoints)
                 return false;
-            m_activeSegments.push_back(s);
+            AddActiveSegment(s);
         }
         v = p.m_below;
     }
@@ -230,23 +315,81 @@ bool GR_ZVTriangulation::FindCrossings()
     return true;
 }
 
+void GR_ZVTriangulation::AddActiveSegment(const GR_ZVTriangulationSegment& s)
+{
+    const int32_t id = static_cast<int32_t>(m_activeSegments.size());
+    m_activeSegments.push_back(s);
+    m_segmentStamps.push_back(0);
+    int32_t* ending = &m_endingSegments[2 * static_cast<size_t>(s.m_second)];
+    ending[ending[0] < 0 ? 0 : 1] = id;
+    const int32_t b0 = BucketOf(std::min(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x));
+    const int32_t b1 = BucketOf(std::max(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x));
+    // Filing a long edge in every bucket it spans would cost memory in
+    // proportion to its length: such edges are met by every new one.
+    if (b1 - b0 >= MaxBucketsPerSegment) {
+        m_wideSegments.push_back(id);
+        return;
+    }
+    for (int32_t b = b0; b <= b1; ++b)
+        m_segmentBuckets[b].push_back(id);
+}
+
+void GR_ZVTriangulation::TestBucket(std::vector<int32_t>& bucket, const GR_ZVTriangulationSegment& s)
+{
+    const double lo = std::min(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x);
+    const double hi = std::max(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x);
+    for (size_t i = 0; i < bucket.size();) {
+        const int32_t id = bucket[i];
+        const GR_ZVTriangulationSegment& t = m_activeSegments[id];
+        if (t.m_first < 0) {
+            bucket[i] = bucket.back();
+            bucket.pop_back();
+            continue;
+        }
+        ++i;
+        if (m_segmentStamps[id] == m_stamp)
+            continue;
+        m_segmentStamps[id] = m_stamp;
+        if (std::max(t.m_segment.m_from.m_x, t.m_segment.m_to.m_x) < lo
+            || std::min(t.m_segment.m_from.m_x, t.m_segment.m_to.m_x) > hi)
+            continue;
+        TestSegmentPair(s, t);
+    }
+}
+
 void GR_ZVTriangulation::TestNewSegment(const GR_ZVTriangulationSegment& s)
 {
+    ++m_stamp;
+    TestBucket(m_wideSegments, s);
+    const int32_t b0 = BucketOf(std::min(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x));
+    const int32_t b1 = BucketOf(std::max(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x));
+    for (int32_t b = b0; b <= b1; ++b)
+        TestBucket(m_segmentBuckets[b], s);
+}
+
+void GR_ZVTriangulation::TestSegmentPair(const GR_ZVTriangulationSegment& s, const GR_ZVTriangulationSegment& t)
+{
+    // Edges leaving one point in different directions meet only there; a
+    // shape whose edges all leave one point makes this the common case.
+    if (s.m_segment.m_from == t.m_segment.m_from && s.m_segment.GetVector().Cross(t.m_segment.GetVector()) != 0.0)
+        return;
     GR_Segment2d::Intersection meetings[2];
-    for (const GR_ZVTriangulationSegment& t : m_activeSegments) {
-        const int count = s.m_segment.GetIntersection(t.m_segment, meetings[0], meetings[1]);
-        for (int k = 0; k < count; ++k) {
-            // One snapped point for both edges, so that both rings meet at
-            // exactly one position.
-            GR_Point2d point = meetings[k].m_first.m_point;
-            point.Round(GR_Constants::GridStep);
-            const double onT = meetings[k].m_second.m_parameter;
-            const double onS = meetings[k].m_first.m_parameter;
-            if (onT > 0.0 && onT < 1.0)
-                m_intersections.push_back({t.m_first, t.m_second, onT, point});
-            if (onS > 0.0 && onS < 1.0)
-                m_intersections.push_back({s.m_first, s.m_second, onS, point});
-        }
+    const int count = s.m_segment.GetIntersection(t.m_segment, meetings[0], meetings[1]);
+    for (int k = 0; k < count; ++k) {
+        const double onT = meetings[k].m_second.m_parameter;
+        const double onS = meetings[k].m_first.m_parameter;
+        const bool insideT = onT > 0.0 && onT < 1.0;
+        const bool insideS = onS > 0.0 && onS < 1.0;
+        if (!insideT && !insideS)
+            continue;
+        // One snapped point for both edges, so that both rings meet at
+        // exactly one position.
+        GR_Point2d point = meetings[k].m_first.m_point;
+        point.Round(GR_Constants::GridStep);
+        if (insideT)
+            m_intersections.push_back({t.m_first, t.m_second, onT, point});
+        if (insideS)
+            m_intersections.push_back({s.m_first, s.m_second, onS, point});
     }
 }
 
@@ -318,175 +461,185 @@ GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::CreatePolygon()
     return p;
 }
 
+void GR_ZVTriangulation::RemoveFromActive(MonotonePolygon* p)
+{
+    // Ranks grow along the list.
+    auto it = std::lower_bound(m_activePolygons.begin(), m_activePolygons.end(), p,
+        [](const MonotonePolygon* a, const MonotonePolygon* b) { return a->m_rank < b->m_rank; });
+    if (it == m_activePolygons.end() || *it != p)
+        it = std::find(m_activePolygons.begin(), m_activePolygons.end(), p);
+    m_activePolygons.erase(it);
+}
+
 void GR_ZVTriangulation::ReleasePolygon(MonotonePolygon* p)
 {
-    if (p->m_place == MonotonePolygon::Place::Active) {
-        m_activePolygons.erase(std::find(m_activePolygons.begin(), m_activePolygons.end(), p));
-    } else if (p->m_place == MonotonePolygon::Place::Waiting) {
-        m_waitingPolygons.erase(std::find_if(m_waitingPolygons.begin(), m_waitingPolygons.end(),
-            [p](const std::pair<int32_t, MonotonePolygon*>& w) { return w.second == p; }));
-    } else if (p->m_place == MonotonePolygon::Place::Pool) {
+    if (p->m_place == MonotonePolygon::Place::Pool)
         return;
-    }
+    if (p->m_place == MonotonePolygon::Place::Active)
+        RemoveFromActive(p);
+    File(p, ByWait, -1);
     p->m_outline.Clear();
+    Refile(p);
     p->m_place = MonotonePolygon::Place::Pool;
     m_polygonPool.push_back(p);
+}
+
+void GR_ZVTriangulation::ReleaseAllPolygons()
+{
+    for (const std::unique_ptr<MonotonePolygon>& p : m_allPolygons)
+        ReleasePolygon(p.get());
+    // The same polygon takes the same part in every run on the same input,
+    // so that outlines that have grown once never grow again.
+    m_polygonPool.clear();
+    for (auto it = m_allPolygons.rbegin(); it != m_allPolygons.rend(); ++it)
+        m_polygonPool.push_back(it->get());
 }
 
 void GR_ZVTriangulation::InsertPolygonInSetAfter(MonotonePolygon* p, int32_t rank)
 {
     if (p->m_place == MonotonePolygon::Place::Active)
         return;
-    auto at = m_activePolygons.end();
-    for (auto it = m_activePolygons.begin(); it != m_activePolygons.end(); ++it) {
-        if ((*it)->m_rank > rank) {
-            if (at == m_activePolygons.end())
-                at = it;
-            ++(*it)->m_rank;
-        }
-    }
-    p->m_rank = rank < 0 ? 0 : rank + 1;
+    auto at = std::upper_bound(m_activePolygons.begin(), m_activePolygons.end(), rank,
+        [](int32_t r, const MonotonePolygon* q) { return r < q->m_rank; });
+    for (auto it = at; it != m_activePolygons.end(); ++it)
+        ++(*it)->m_rank;
+    p->m_rank = rank + 1;
     p->m_place = MonotonePolygon::Place::Active;
-    if (rank < 0)
-        at = m_activePolygons.begin();
     m_activePolygons.insert(at, p);
 }
 
 void GR_ZVTriangulation::Park(MonotonePolygon* p, int32_t key)
 {
     if (p->m_place == MonotonePolygon::Place::Active)
-        m_activePolygons.erase(std::find(m_activePolygons.begin(), m_activePolygons.end(), p));
-    else if (p->m_place == MonotonePolygon::Place::Waiting)
-        m_waitingPolygons.erase(std::find_if(m_waitingPolygons.begin(), m_waitingPolygons.end(),
-            [p](const std::pair<int32_t, MonotonePolygon*>& w) { return w.second == p; }));
+        RemoveFromActive(p);
     p->m_place = MonotonePolygon::Place::Waiting;
     p->m_waiting = true;
     p->m_anchor = key;
-    m_waitingPolygons.emplace_back(key, p);
+    File(p, ByWait, key);
+}
+
+void GR_ZVTriangulation::Unpark(MonotonePolygon* p)
+{
+    if (p->m_place != MonotonePolygon::Place::Waiting)
+        return;
+    File(p, ByWait, -1);
+    p->m_place = MonotonePolygon::Place::Detached;
 }
 
 GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::FindWaiting(int32_t key) const
 {
-    for (const auto& w : m_waitingPolygons)
-        if (w.first == key)
-            return w.second;
-    return nullptr;
+    return key >= 0 ? m_filed[ByWait][key] : nullptr;
 }
 
 GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::TakeWaiting(int32_t key)
 {
-    for (auto it = m_waitingPolygons.begin(); it != m_waitingPolygons.end(); ++it) {
-        if (it->first == key) {
-            MonotonePolygon* p = it->second;
-            m_waitingPolygons.erase(it);
-            p->m_place = MonotonePolygon::Place::Detached;
-            return p;
+    MonotonePolygon* p = FindWaiting(key);
+    if (p)
+        Unpark(p);
+    return p;
+}
+
+GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::FirstFiled(int kind, int32_t key) const
+{
+    // The leftmost active polygon, else a parked one; polygons in passing
+    // between the two are never looked for.
+    MonotonePolygon* best = nullptr;
+    for (MonotonePolygon* p = m_filed[kind][key]; p; p = p->m_filings[kind].m_next) {
+        if (p->m_place == MonotonePolygon::Place::Active) {
+            if (!best || best->m_place != MonotonePolygon::Place::Active || p->m_rank < best->m_rank)
+                best = p;
+        } else if (p->m_place == MonotonePolygon::Place::Waiting && !best) {
+            best = p;
         }
     }
-    return nullptr;
+    return best;
 }
 
 GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::FindPolygonWithLeftSide(int32_t i) const
 {
-    for (MonotonePolygon* p : m_activePolygons)
-        if (p->m_outline.Front() == i)
-            return p;
-    for (const auto& w : m_waitingPolygons)
-        if (w.second->m_outline.Front() == i)
-            return w.second;
-    if (!m_points.GetPoint(i).m_coincident)
-        return nullptr;
-    for (MonotonePolygon* p : m_activePolygons)
-        if (Pos(p->m_outline.Front()) == Pos(i))
-            return p;
-    for (const auto& w : m_waitingPolygons)
-        if (Pos(w.second->m_outline.Front()) == Pos(i))
-            return w.second;
-    return nullptr;
+    // Outlines hold one point of each coincident group, so a search by
+    // position is a search by that point.
+    MonotonePolygon* p = FirstFiled(ByFront, i);
+    if (!p && m_points.GetPoint(i).m_coincident)
+        p = FirstFiled(ByFront, Representative(i));
+    return p;
 }
 
 GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::FindPolygonWithRightSide(int32_t i) const
 {
-    for (MonotonePolygon* p : m_activePolygons)
-        if (p->m_outline.Back() == i)
-            return p;
-    for (const auto& w : m_waitingPolygons)
-        if (w.second->m_outline.Back() == i)
-            return w.second;
-    if (!m_points.GetPoint(i).m_coincident)
-        return nullptr;
-    for (MonotonePolygon* p : m_activePolygons)
-        if (Pos(p->m_outline.Back()) == Pos(i))
-            return p;
-    for (const auto& w : m_waitingPolygons)
-        if (Pos(w.second->m_outline.Back()) == Pos(i))
-            return w.second;
-    return nullptr;
+    MonotonePolygon* p = FirstFiled(ByBack, i);
+    if (!p && m_points.GetPoint(i).m_coincident)
+        p = FirstFiled(ByBack, Representative(i));
+    return p;
 }
 
-GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::FindPolygonWithLeftSide(const GR_Segment2d& segment) const
+GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::FindPolygonWithLeftSide(
+    const GR_Segment2d& segment, int32_t lower) const
 {
-    for (MonotonePolygon* p : m_activePolygons)
-        if (p->m_leftSide == segment)
-            return p;
-    for (const auto& w : m_waitingPolygons)
-        if (w.second->m_leftSide == segment)
-            return w.second;
-    return nullptr;
+    // A side ends where its chain does.
+    MonotonePolygon* best = nullptr;
+    for (MonotonePolygon* p = m_filed[ByFront][lower]; p; p = p->m_filings[ByFront].m_next)
+        if (p->m_leftSide == segment && IsBetterFind(p, best))
+            best = p;
+    return best;
 }
 
-GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::FindPolygonWithRightSide(const GR_Segment2d& segment) const
+GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::FindPolygonWithRightSide(
+    const GR_Segment2d& segment, int32_t lower) const
 {
-    for (MonotonePolygon* p : m_activePolygons)
-        if (p->m_rightSide == segment)
-            return p;
-    for (const auto& w : m_waitingPolygons)
-        if (w.second->m_rightSide == segment)
-            return w.second;
-    return nullptr;
+    MonotonePolygon* best = nullptr;
+    for (MonotonePolygon* p = m_filed[ByBack][lower]; p; p = p->m_filings[ByBack].m_next)
+        if (p->m_rightSide == segment && IsBetterFind(p, best))
+            best = p;
+    return best;
+}
+
+bool GR_ZVTriangulation::IsBetterFind(const MonotonePolygon* p, const MonotonePolygon* best)
+{
+    using Place = MonotonePolygon::Place;
+    if (p->m_place == Place::Active)
+        return !best || best->m_place != Place::Active || p->m_rank < best->m_rank;
+    return p->m_place == Place::Waiting && !best;
+}
+
+bool GR_ZVTriangulation::Contains(const MonotonePolygon* p, const GR_Point2d& at) const
+{
+    if (!p->m_waiting)
+        return p->m_rightSide.GetSide(at) <= 0;
+    const MonotonePolygon* partner = FindWaiting(p->m_anchor);
+    return partner && partner->m_rightSide.GetSide(at) <= 0;
 }
 
 GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::FindEdgeDirectlyLeftOf(int32_t v, int32_t& rank) const
 {
+    // The active polygons lie left to right along the sweep line, so those
+    // whose left side v lies strictly right of come first; of them only the
+    // last can hold v.
     const GR_Point2d& at = Pos(v);
-    rank = -1;
-    MonotonePolygon* found = nullptr;
-    for (MonotonePolygon* p : m_activePolygons) {
-        if (p->m_leftSide.GetSide(at) != 1)
-            break;
-        rank = p->m_rank;
-        bool contains;
-        if (!p->m_waiting) {
-            contains = p->m_rightSide.GetSide(at) <= 0;
-        } else {
-            const MonotonePolygon* partner = FindWaiting(p->m_anchor);
-            contains = partner && partner->m_rightSide.GetSide(at) <= 0;
-        }
-        if (contains)
-            found = p;
+    const auto passed = std::partition_point(m_activePolygons.begin(), m_activePolygons.end(),
+        [&](const MonotonePolygon* p) { return p->m_leftSide.GetSide(at) == 1; });
+    if (passed == m_activePolygons.begin()) {
+        rank = -1;
+        return nullptr;
     }
-    return found;
+    MonotonePolygon* last = *(passed - 1);
+    rank = last->m_rank;
+    return Contains(last, at) ? last : nullptr;
 }
 
 GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::FindCompletePolygonWithLeftSide(
-    const GR_Segment2d& segment) const
+    const GR_Segment2d& segment, int32_t lower) const
 {
     const GR_Point2d& at = segment.m_to;
-    auto closes = [&](const MonotonePolygon* p) {
-        if (!(p->m_leftSide == segment) || Pos(p->m_outline.Front()) != at)
-            return false;
-        if (Pos(p->m_outline.Back()) == at)
-            return true;
+    MonotonePolygon* best = nullptr;
+    for (MonotonePolygon* p = m_filed[ByFront][lower]; p; p = p->m_filings[ByFront].m_next) {
+        if (!(p->m_leftSide == segment) || !IsBetterFind(p, best))
+            continue;
         const MonotonePolygon* partner = p->m_waiting ? FindWaiting(p->m_anchor) : nullptr;
-        return partner && Pos(partner->m_outline.Back()) == at;
-    };
-    for (MonotonePolygon* p : m_activePolygons)
-        if (closes(p))
-            return p;
-    for (const auto& w : m_waitingPolygons)
-        if (closes(w.second))
-            return w.second;
-    return nullptr;
+        if (Pos(p->m_outline.Back()) == at || (partner && Pos(partner->m_outline.Back()) == at))
+            best = p;
+    }
+    return best;
 }
 
 GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::InsertDiagonal(MonotonePolygon* p, int32_t v)
@@ -509,16 +662,9 @@ GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::InsertDiagonal(Monotone
     const int32_t r = Representative(v);
     p->m_outline.PushBack(r);
     n->m_outline.PushFront(r);
+    Refile(p);
+    Refile(n);
     return n;
-}
-
-void GR_ZVTriangulation::Unpark(MonotonePolygon* p)
-{
-    if (p->m_place != MonotonePolygon::Place::Waiting)
-        return;
-    m_waitingPolygons.erase(std::find_if(m_waitingPolygons.begin(), m_waitingPolygons.end(),
-        [p](const std::pair<int32_t, MonotonePolygon*>& w) { return w.second == p; }));
-    p->m_place = MonotonePolygon::Place::Detached;
 }
 
 // The sweep
@@ -545,18 +691,12 @@ void GR_ZVTriangulation::Triangulate()
     }
     ReleaseAllPolygons();
     ResolveIntersections();
+    for (std::vector<MonotonePolygon*>& heads : m_filed)
+        heads.assign(static_cast<size_t>(m_points.GetNumPoints()), nullptr);
     Sweep();
     // Only open or badly nested rings leave polygons behind.
     ReleaseAllPolygons();
     m_currentVertex = m_points.GetHighest();
-}
-
-void GR_ZVTriangulation::ReleaseAllPolygons()
-{
-    while (!m_waitingPolygons.empty())
-        ReleasePolygon(m_waitingPolygons.back().second);
-    while (!m_activePolygons.empty())
-        ReleasePolygon(m_activePolygons.back());
 }
 
 void GR_ZVTriangulation::Sweep()
@@ -815,7 +955,7 @@ void GR_ZVTriangulation::GatherDegeneratedSegment(int32_t v, int32_t from, int32
         // An edge from above that bounds no polygon lies inside one region
         // or outside all of them.
         const GR_Segment2d side(Pos(to), Pos(v));
-        if (!FindPolygonWithRightSide(side) && !FindPolygonWithLeftSide(side))
+        if (!FindPolygonWithRightSide(side, v) && !FindPolygonWithLeftSide(side, v))
             return;
     }
     m_degeneratedSegments.push_back({d, from, to, contribution});
@@ -837,7 +977,7 @@ void GR_ZVTriangulation::HandleDegeneratedPair(
             p->m_winding = winding;
             p->Init(b.m_to, v, a.m_to);
             int32_t rank;
-            const MonotonePolygon* q = FindPolygonWithRightSide(GR_Segment2d(at, Pos(b.m_to)));
+            const MonotonePolygon* q = FindPolygonWithRightSide(GR_Segment2d(at, Pos(b.m_to)), Representative(b.m_to));
             if (q && q->m_place == MonotonePolygon::Place::Active)
                 rank = q->m_rank;
             else
@@ -858,23 +998,23 @@ void GR_ZVTriangulation::HandleDegeneratedPair(
         return;
     }
     if (aDown) {
-        if (MonotonePolygon* r = FindPolygonWithRightSide(GR_Segment2d(Pos(b.m_to), at)))
+        if (MonotonePolygon* r = FindPolygonWithRightSide(GR_Segment2d(Pos(b.m_to), at), v))
             ContinueRightChain(r, v, a.m_to);
         return;
     }
     if (bDown) {
-        if (MonotonePolygon* p = FindPolygonWithLeftSide(GR_Segment2d(Pos(a.m_to), at)))
+        if (MonotonePolygon* p = FindPolygonWithLeftSide(GR_Segment2d(Pos(a.m_to), at), v))
             ContinueLeftChain(p, v, b.m_to);
         return;
     }
     if (first)
         WaitLeftOf(v);
-    if (MonotonePolygon* c = FindCompletePolygonWithLeftSide(GR_Segment2d(Pos(a.m_to), at)))
+    if (MonotonePolygon* c = FindCompletePolygonWithLeftSide(GR_Segment2d(Pos(a.m_to), at), v))
         ParkOrClose(c, v);
     if (first) {
-        if (MonotonePolygon* p = FindPolygonWithLeftSide(GR_Segment2d(Pos(a.m_to), at)))
+        if (MonotonePolygon* p = FindPolygonWithLeftSide(GR_Segment2d(Pos(a.m_to), at), v))
             ParkOrClose(p, v);
-        if (MonotonePolygon* r = FindPolygonWithRightSide(GR_Segment2d(Pos(b.m_to), at))) {
+        if (MonotonePolygon* r = FindPolygonWithRightSide(GR_Segment2d(Pos(b.m_to), at), v)) {
             r->m_waiting = true;
             r->m_anchor = v;
         }

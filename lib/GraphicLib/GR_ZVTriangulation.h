@@ -18,14 +18,6 @@ struct GR_ZVTriangulationSegment
     int32_t m_second = -1;
 };
 
-struct GR_ZVTriangulationSegmentComp
-{
-    bool operator()(const GR_ZVTriangulationSegment& a, const GR_ZVTriangulationSegment& b) const
-    {
-        return a.m_first < b.m_first || (a.m_first == b.m_first && a.m_second < b.m_second);
-    }
-};
-
 // Turns a filled region, given as closed rings of points in its point
 // collection, into triangles under the non-zero winding rule. Crossing and
 // touching boundaries are accepted: crossings become new points first, and
@@ -119,15 +111,34 @@ private:
         bool operator()(const DegeneratedSegment& a, const DegeneratedSegment& b) const;
     };
 
+    // Polygons are filed by the point at their front, at their back and,
+    // while parked, the vertex they wait at, for lookups that do not walk
+    // every polygon.
+    enum FilingKind
+    {
+        ByFront = 0,
+        ByBack = 1,
+        ByWait = 2
+    };
+    void File(MonotonePolygon* p, int kind, int32_t key);
+    void Refile(MonotonePolygon* p);
+    MonotonePolygon* FirstFiled(int kind, int32_t key) const;
+
     const GR_Point2d& Pos(int32_t i) const { return m_points.GetPosition(i); }
     int32_t Representative(int32_t i) const;
 
+    void PrepareBuckets();
+    int32_t BucketOf(double x) const;
     bool FindCrossings();
+    void AddActiveSegment(const GR_ZVTriangulationSegment& s);
     void TestNewSegment(const GR_ZVTriangulationSegment& s);
+    void TestBucket(std::vector<int32_t>& bucket, const GR_ZVTriangulationSegment& s);
+    void TestSegmentPair(const GR_ZVTriangulationSegment& s, const GR_ZVTriangulationSegment& t);
     void SplitAtCrossings();
 
     MonotonePolygon* CreatePolygon();
     void ReleaseAllPolygons();
+    void RemoveFromActive(MonotonePolygon* p);
     void ReleasePolygon(MonotonePolygon* p);
     void InsertPolygonInSetAfter(MonotonePolygon* p, int32_t rank);
     void Park(MonotonePolygon* p, int32_t key);
@@ -135,10 +146,13 @@ private:
     MonotonePolygon* FindWaiting(int32_t key) const;
     MonotonePolygon* FindPolygonWithLeftSide(int32_t i) const;
     MonotonePolygon* FindPolygonWithRightSide(int32_t i) const;
-    MonotonePolygon* FindPolygonWithLeftSide(const GR_Segment2d& segment) const;
-    MonotonePolygon* FindPolygonWithRightSide(const GR_Segment2d& segment) const;
+    // lower: the point (one of a coincident group) where the side ends.
+    MonotonePolygon* FindPolygonWithLeftSide(const GR_Segment2d& segment, int32_t lower) const;
+    MonotonePolygon* FindPolygonWithRightSide(const GR_Segment2d& segment, int32_t lower) const;
+    static bool IsBetterFind(const MonotonePolygon* p, const MonotonePolygon* best);
+    bool Contains(const MonotonePolygon* p, const GR_Point2d& at) const;
     MonotonePolygon* FindEdgeDirectlyLeftOf(int32_t v, int32_t& rank) const;
-    MonotonePolygon* FindCompletePolygonWithLeftSide(const GR_Segment2d& segment) const;
+    MonotonePolygon* FindCompletePolygonWithLeftSide(const GR_Segment2d& segment, int32_t lower) const;
     MonotonePolygon* InsertDiagonal(MonotonePolygon* p, int32_t v);
     // Cuts l by the diagonal from its anchor down to v; l goes on towards
     // left, the new right part (returned, null when there is none) towards
@@ -167,10 +181,24 @@ private:
     bool MergeMonotoneChains();
     void TriangulateMergedChains();
 
+    static constexpr int32_t MaxBuckets = 1 << 16;
+    static constexpr int32_t MaxBucketsPerSegment = 64;
+
+    // Every edge that has crossed the sweep line in this pass, by slot; a
+    // slot whose first index is -1 has left it. Buckets and the wide list
+    // hold slots.
     std::vector<GR_ZVTriangulationSegment> m_activeSegments;
+    std::vector<int32_t> m_segmentStamps;
+    std::vector<int32_t> m_endingSegments;
+    std::vector<std::vector<int32_t>> m_segmentBuckets;
+    std::vector<int32_t> m_wideSegments;
+    int32_t m_bucketCount = 1;
+    double m_bucketOrigin = 0.0;
+    double m_bucketWidth = 1.0;
+    int32_t m_stamp = 0;
     std::vector<Intersection> m_intersections;
     std::vector<MonotonePolygon*> m_activePolygons;
-    std::vector<std::pair<int32_t, MonotonePolygon*>> m_waitingPolygons;
+    std::vector<MonotonePolygon*> m_filed[3];
     std::vector<MonotonePolygon*> m_polygonPool;
     std::vector<std::unique_ptr<MonotonePolygon>> m_allPolygons;
     GR_TriangulationPointCollection m_points;

@@ -320,10 +320,12 @@ struct GR_ZVTriangulationTestAccess
     {
         GR_ZVTriangulation t;
         Feed(t, {{{0, 0}, {4, 0}, {4, 4}, {2, 2}, {0, 4}}, {{2, 1}, {2.5, 0.5}, {1.5, 0.5}}});
+        for (std::vector<GR_ZVTriangulation::MonotonePolygon*>& heads : t.m_filed)
+            heads.assign(8, nullptr);
         t.HandleSplitOrStartVertex(4, 0, 3, +1);
         t.HandleMergeOrEndVertex(3);
         ASSERT_EQ(t.m_activePolygons.size(), 1u);
-        ASSERT_TRUE(t.m_waitingPolygons.empty());
+        ASSERT_EQ(t.FindWaiting(3), nullptr);
         int32_t rank = -1;
         EXPECT_EQ(t.FindEdgeDirectlyLeftOf(5, rank), nullptr);
         GR_ZVTriangulation::MonotonePolygon* waiting = t.m_activePolygons[0];
