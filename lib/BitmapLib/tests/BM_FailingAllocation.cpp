@@ -4,7 +4,9 @@
 #include <new>
 
 // Array allocations of the whole test program go through here, so that a
-// test can make the pixel allocations of one operation fail.
+// test can make the pixel allocations of one operation fail. Every array
+// form is replaced, so that none is paired with another allocator's release
+// (sanitizers check the pairs).
 
 namespace {
 
@@ -46,6 +48,20 @@ void operator delete[](void* p) noexcept
 }
 
 void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new[](size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
