@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CM_Rgba.h"
 #include "SmPtr.h"
+#include "VS_RGBA.h"
 
 #include <cstdint>
 
@@ -10,26 +10,6 @@ class CM_Color;
 
 // The id under which canvas objects (shaders) are cached.
 using VS_CanvasObjId = uint32_t;
-
-// The canvas colour: red, green, blue, alpha, in that order.
-struct VS_RGBA
-{
-    constexpr VS_RGBA() = default;
-    constexpr VS_RGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-        : m_red(r)
-        , m_green(g)
-        , m_blue(b)
-        , m_alpha(a)
-    { }
-    constexpr VS_RGBA(const CM_Rgba& c)
-        : VS_RGBA(c.m_red, c.m_green, c.m_blue, c.m_alpha)
-    { }
-
-    uint8_t m_red = 0;
-    uint8_t m_green = 0;
-    uint8_t m_blue = 0;
-    uint8_t m_alpha = 255;
-};
 
 // What a canvas back end fills an area with. The colour model only creates,
 // caches and drops shaders; the back ends draw with them.

@@ -1,0 +1,41 @@
+#include "GR_Joint.h"
+
+void GR_Joint::InsertStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity)
+{
+    const GR_StrokeAccess a(stroke, extremity);
+    if (m_firstAccess.IsEmpty() || m_firstAccess == a) {
+        m_firstAccess = a;
+        a.SetRightTurn(a);
+        return;
+    }
+    const GR_StrokeAccess::StrokeAccessLessAngle less;
+    GR_StrokeAccess left = m_firstAccess.GetLeftTurn();
+    GR_StrokeAccess cur = m_firstAccess;
+    while (!less(a, cur)) {
+        left = left.GetRightTurn();
+        cur = cur.GetRightTurn();
+        if (cur == m_firstAccess)
+            break;
+    }
+    left.SetRightTurn(a);
+    a.SetRightTurn(cur);
+    if (cur == m_firstAccess && less(a, cur))
+        m_firstAccess = a;
+}
+
+void GR_Joint::RemoveStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity)
+{
+    const GR_StrokeAccess a(stroke, extremity);
+    const GR_StrokeAccess right = a.GetRightTurn();
+    if (right.IsEmpty())
+        return;
+    if (right == a) {
+        m_firstAccess = GR_StrokeAccess();
+    } else {
+        const GR_StrokeAccess left = a.GetLeftTurn();
+        left.SetRightTurn(right);
+        if (a == m_firstAccess)
+            m_firstAccess = GR_StrokeAccess::StrokeAccessLessAngle()(left, right) ? left : right;
+    }
+    a.SetRightTurn(GR_StrokeAccess());
+}

@@ -1,0 +1,479 @@
+#include "GR_Layer.h"
+
+#include "CGraphicOps.h"
+#include "CM_BaseColorObj.h"
+#include "GR_Color.h"
+#include "GR_Component.h"
+#include "GR_Contour.h"
+#include "GR_LayerRenderer.h"
+#include "GR_Sequence.h"
+#include "GR_StrokeData.h"
+#include "VS_CanvasObjManager.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+GR_Layer::GR_Layer(GR_VectorDrawingObj* drawing, LayerType type)
+    : m_drawing(drawing)
+    , m_layerType(type)
+    , m_sequence(GR_Sequence::Next())
+{ }
+
+GR_Layer::~GR_Layer()
+{
+    ResetTopology();
+    FreeStrokes();
+    if (m_canvasObjId != 0)
+        VS_CanvasObjManager::Instance().DestroyAllCanvasObj(m_canvasObjId);
+    m_layerNode = nullptr;
+}
+
+bool GR_Layer::Insert(GR_VectorStroke* stroke)
+{
+    if (!stroke || stroke->IsDegenerate())
+        return false;
+    m_strokes.push_back(stroke);
+    stroke->m_layer = this;
+    FixJoint(stroke);
+    ResetTopology();
+    return true;
+}
+
+bool GR_Layer::Insert(GR_StrokeData& data)
+{
+    auto stroke = std::make_unique<GR_VectorStroke>(data, this);
+    if (!Insert(stroke.get()))
+        return false;
+    stroke.release();
+    return true;
+}
+
+void GR_Layer::Erase(GR_VectorStroke* stroke)
+{
+    if (!stroke || stroke->m_layer != this || !stroke->IsLinked())
+        return;
+    m_strokes.remove(stroke);
+    RemoveFromJoint(stroke, GR_StrokeAccess::Head);
+    RemoveFromJoint(stroke, GR_StrokeAccess::Tail);
+    ResetTopology();
+}
+
+void GR_Layer::RemoveFromJoint(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity)
+{
+    const GR_StrokeAccess access(stroke, extremity);
+    auto found = m_joints.find(access.GetJointPosition());
+    if (found == m_joints.end())
+        return;
+    found->second.RemoveStroke(stroke, extremity);
+    if (found->second.IsEmpty())
+        m_joints.erase(found);
+}
+
+void GR_Layer::FreeStrokes()
+{
+    while (GR_VectorStroke* stroke = m_strokes.front()) {
+        m_strokes.remove(stroke);
+        delete stroke;
+    }
+    // Every ring held only deleted strokes.
+    m_joints.clear();
+    ResetTopology();
+}
+
+void GR_Layer::FixJoint(GR_VectorStroke* stroke)
+{
+    for (const auto extremity : {GR_StrokeAccess::Head, GR_StrokeAccess::Tail}) {
+        const GR_StrokeAccess access(stroke, extremity);
+        auto [joint, added] = m_joints.try_emplace(access.GetJointPosition(), stroke, extremity);
+        joint->second.InsertStroke(stroke, extremity);
+    }
+}
+
+const GR_Joint* GR_Layer::FindJoint(const GR_Point2d& position) const
+{
+    auto found = m_joints.find(position);
+    return found == m_joints.end() ? nullptr : &found->second;
+}
+
+bool GR_Layer::JointLessXY::operator()(const GR_Joint& a, const GR_Joint& b) const
+{
+    return GR_Point2d::PointLessXY()(a.GetFirstAccess().GetJointPosition(), b.GetFirstAccess().GetJointPosition());
+}
+
+GR_VectorStroke* GR_Layer::FindStroke(const GR_VectorStroke* stroke) const
+{
+    if (!stroke)
+        return nullptr;
+    const GR_Joint* joint = FindJoint(stroke->Head());
+    if (!joint)
+        return nullptr;
+    const GR_StrokeAccess first = joint->GetFirstAccess();
+    GR_StrokeAccess cur = first;
+    do {
+        if (cur.GetStroke()->GetPath() == stroke->GetPath())
+            return cur.GetStroke();
+        cur = cur.GetRightTurn();
+    } while (cur != first);
+    return nullptr;
+}
+
+GR_Box2d GR_Layer::GetBox() const
+{
+    UpdateTopology();
+    return m_box;
+}
+
+GR_Box2d GR_Layer::GetLineStyleBox() const
+{
+    GR_Box2d box;
+    for (const GR_VectorStroke* stroke : m_strokes) {
+        const GR_LineStyle& style = stroke->GetLineStyle();
+        if (style.GetLineType() == GR_LineStyle::kThickLine)
+            box.Add(stroke->GetBox().Enlarge(style.GetThickness()));
+        else if (style.GetLineType() == GR_LineStyle::kColoredLine)
+            box.Add(stroke->GetBox());
+    }
+    return box;
+}
+
+CM_ColorId_t GR_Layer::GetLineStyleColor() const
+{
+    const CM_ColorId_t none(-1);
+    bool found = false;
+    CM_ColorId_t shared = none;
+    for (const GR_VectorStroke* stroke : m_strokes) {
+        const GR_LineStyle& style = stroke->GetLineStyle();
+        if (style.GetLineType() != GR_LineStyle::kColoredLine && style.GetLineType() != GR_LineStyle::kThickLine)
+            continue;
+        if (!found) {
+            shared = style.GetColorID();
+            found = true;
+        } else if (shared != style.GetColorID()) {
+            return none;
+        }
+    }
+    return shared;
+}
+
+VS_CanvasObjId GR_Layer::GetCanvasObjId() const
+{
+    if (m_canvasObjId == 0)
+        m_canvasObjId = VS_CanvasObjManager::Instance().GetUniqueId();
+    return m_canvasObjId;
+}
+
+void GR_Layer::Draw(CGraphicOps& ops) const
+{
+    static std::unique_ptr<GR_LayerRenderer> s_renderer;
+    if (!s_renderer)
+        s_renderer = std::make_unique<GR_LayerRenderer>();
+    s_renderer->Draw(ops, this);
+}
+
+// Topology: contours, components and their placement -------------------
+
+void GR_Layer::UpdateTopology() const
+{
+    if (m_topologyValid)
+        return;
+    m_topologyValid = true;
+    BuildContoursAndComponents();
+    BuildTopology();
+    TraverseTopology();
+}
+
+void GR_Layer::ResetTopology() const
+{
+    if (!m_topologyValid)
+        return;
+    m_topologyValid = false;
+    FreeComponents();
+    FreeContours();
+    m_box = GR_Box2d();
+}
+
+void GR_Layer::FreeComponents() const
+{
+    for (GR_Component* component : m_components)
+        delete component;
+    m_components.clear();
+    m_topLevelComponents.clear();
+}
+
+void GR_Layer::FreeContours() const
+{
+    for (GR_Contour* contour : m_contours)
+        delete contour;
+    m_contours.clear();
+}
+
+void GR_Layer::BuildContoursAndComponents() const
+{
+    std::set<GR_VectorStroke*, GR_VectorStroke::SequenceLess> remaining;
+    for (GR_VectorStroke* stroke : m_strokes) {
+        m_box.Add(stroke->GetBox());
+        remaining.insert(stroke);
+    }
+    std::set<GR_StrokeAccess, GR_StrokeAccess::StrokeAccessLess> pending;
+    while (!remaining.empty()) {
+        auto* component = new GR_Component;
+        m_components.push_back(component);
+        pending.insert(GR_StrokeAccess(*remaining.begin(), GR_StrokeAccess::Head));
+        while (!pending.empty()) {
+            const GR_StrokeAccess start = *pending.begin();
+            GR_StrokeAccess e = start;
+            do {
+                if (remaining.erase(e.GetStroke()) != 0)
+                    pending.insert(e.GetOtherExtremity());
+                pending.erase(e);
+                e = GR_Contour::Next(e);
+            } while (e != start);
+            auto* contour = new GR_Contour(start);
+            m_contours.push_back(contour);
+            component->InsertContour(contour);
+            contour->SetComponent(component);
+        }
+        component->FindOutlineContour();
+    }
+}
+
+void GR_Layer::BuildTopology() const
+{
+    std::unordered_map<const GR_Contour*, uint32_t> contourRank;
+    for (uint32_t i = 0; i < m_contours.size(); ++i)
+        contourRank.emplace(m_contours[i], i + 1);
+    std::multimap<GR_Point2d, TopologyEvent, GR_Point2d::PointLessXY> events;
+    for (uint32_t i = 0; i < m_components.size(); ++i) {
+        GR_Component* component = m_components[i];
+        events.emplace(component->GetInnerBox().m_max, TopologyEvent {nullptr, component, 0, i});
+        for (GR_Contour* contour : component->GetInnerContours()) {
+            const TopologyEvent event {contour, component, contourRank.at(contour), i};
+            events.emplace(contour->GetBox().m_min, event);
+            events.emplace(contour->GetBox().m_max, event);
+        }
+    }
+    std::set<TopologyEvent, TopologyEventLess> active;
+    for (const auto& [at, event] : events) {
+        if (event.m_contour) {
+            if (active.erase(event) == 0)
+                active.insert(event);
+            continue;
+        }
+        GR_Component* component = event.m_component;
+        GR_Point2d p;
+        if (!component->GetPointOnComponent(p))
+            continue;
+        GR_Contour* winner = nullptr;
+        double winnerX = 0.0;
+        for (const TopologyEvent& candidate : active) {
+            if (candidate.m_component == component)
+                continue;
+            double x = 0.0;
+            if (candidate.m_contour->GetBox().IsContaining(component->GetInnerBox())
+                && candidate.m_contour->IsContaining(p, GR_Constants::NonZero, &x) && (!winner || x < winnerX)) {
+                winner = candidate.m_contour;
+                winnerX = x;
+            }
+        }
+        if (winner) {
+            winner->AddChild(component);
+            component->SetParentContour(winner);
+        } else {
+            m_topLevelComponents.push_back(component);
+        }
+    }
+}
+
+void GR_Layer::TraverseTopology() const
+{
+    std::vector<GR_Component*> all;
+    all.swap(m_components);
+    m_contours.clear();
+    for (GR_Component* component : m_topLevelComponents)
+        TraverseTopology(component);
+    // Placement by floating-point tests could in theory nest two components
+    // in each other; they are then unreachable from the top level. They stay
+    // owned and become top-level rather than being lost.
+    if (m_components.size() != all.size()) {
+        std::unordered_set<const GR_Component*> reached(m_components.begin(), m_components.end());
+        for (GR_Component* component : all) {
+            if (reached.count(component))
+                continue;
+            if (GR_Contour* parent = component->GetParentContour()) {
+                parent->RemoveChild(component);
+                component->SetParentContour(nullptr);
+            }
+            m_topLevelComponents.push_back(component);
+            TraverseTopology(component);
+            reached.insert(m_components.begin(), m_components.end());
+        }
+    }
+}
+
+void GR_Layer::TraverseTopology(GR_Component* top) const
+{
+    // Pre-order without recursion: nesting depth is the user's to choose.
+    struct Frame
+    {
+        GR_Component* component;
+        size_t contour;
+        size_t child;
+    };
+    std::vector<Frame> stack;
+    const auto enter = [&](GR_Component* component) {
+        m_components.push_back(component);
+        if (component->GetOutlineContour())
+            m_contours.push_back(component->GetOutlineContour());
+        stack.push_back({component, 0, 0});
+        if (!component->GetInnerContours().empty())
+            m_contours.push_back(component->GetInnerContours().front());
+    };
+    enter(top);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const std::vector<GR_Contour*>& inner = frame.component->GetInnerContours();
+        if (frame.contour >= inner.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::vector<GR_Component*>& children = inner[frame.contour]->GetChildren();
+        if (frame.child < children.size()) {
+            GR_Component* child = children[frame.child++];
+            enter(child);
+            continue;
+        }
+        frame.child = 0;
+        if (++frame.contour < inner.size())
+            m_contours.push_back(inner[frame.contour]);
+    }
+}
+
+GR_Layer::ContourIterator GR_Layer::GetContourBegin() const
+{
+    UpdateTopology();
+    return m_contours.cbegin();
+}
+
+GR_Layer::ContourIterator GR_Layer::GetContourEnd() const
+{
+    UpdateTopology();
+    return m_contours.cend();
+}
+
+GR_Layer::ContourReverseIterator GR_Layer::GetContourReverseBegin() const
+{
+    UpdateTopology();
+    return m_contours.crbegin();
+}
+
+GR_Layer::ContourReverseIterator GR_Layer::GetContourReverseEnd() const
+{
+    UpdateTopology();
+    return m_contours.crend();
+}
+
+unsigned int GR_Layer::GetNumContours() const
+{
+    UpdateTopology();
+    return static_cast<unsigned int>(m_contours.size());
+}
+
+GR_Contour* GR_Layer::GetContourByNdx(unsigned int index) const
+{
+    return index < m_contours.size() ? m_contours[index] : nullptr;
+}
+
+GR_Layer::ComponentIterator GR_Layer::GetComponentBegin() const
+{
+    UpdateTopology();
+    return m_components.cbegin();
+}
+
+GR_Layer::ComponentIterator GR_Layer::GetComponentEnd() const
+{
+    UpdateTopology();
+    return m_components.cend();
+}
+
+GR_Layer::ComponentIterator GR_Layer::GetTopLevelComponentBegin() const
+{
+    UpdateTopology();
+    return m_topLevelComponents.cbegin();
+}
+
+GR_Layer::ComponentIterator GR_Layer::GetTopLevelComponentEnd() const
+{
+    UpdateTopology();
+    return m_topLevelComponents.cend();
+}
+
+GR_Contour* GR_Layer::FindContour(const GR_StrokeAccess& access) const
+{
+    if (!access.GetStroke() || access.GetStroke()->GetLayer() != this)
+        return nullptr;
+    UpdateTopology();
+    for (GR_Contour* contour : m_contours) {
+        bool found = false;
+        contour->ForEachArrival([&](const GR_StrokeAccess& e) {
+            found = e == access;
+            return !found;
+        });
+        if (found)
+            return contour;
+    }
+    return nullptr;
+}
+
+GR_Contour* GR_Layer::FindContainingContour(const GR_Point2d& point) const
+{
+    UpdateTopology();
+    if (!m_box.IsContaining(point))
+        return nullptr;
+    for (auto it = m_contours.crbegin(); it != m_contours.crend(); ++it)
+        if (!(*it)->IsOutlineContour() && (*it)->IsContaining(point, GR_Constants::NonZero, nullptr))
+            return *it;
+    return nullptr;
+}
+
+GR_Component* GR_Layer::FindComponent(const GR_VectorStroke* stroke) const
+{
+    if (!stroke || stroke->GetLayer() != this)
+        return nullptr;
+    UpdateTopology();
+    for (GR_Component* component : m_components) {
+        std::set<GR_VectorStroke*> strokes;
+        component->GetComponentStrokes(strokes);
+        if (strokes.count(const_cast<GR_VectorStroke*>(stroke)))
+            return component;
+    }
+    return nullptr;
+}
+
+GR_Box2d GR_Layer::GetColoredContourBox() const
+{
+    UpdateTopology();
+    GR_Box2d box;
+    for (const GR_Contour* contour : m_contours)
+        if (!contour->IsOutlineContour() && contour->GetInsideColor())
+            box.Add(contour->GetBox());
+    return box;
+}
+
+GR_Box2d GR_Layer::GetSemiTransparentContourBox(const CGraphicOps& ops) const
+{
+    UpdateTopology();
+    GR_Box2d box;
+    for (const GR_Contour* contour : m_contours) {
+        const UT_SharedPtr<GR_Color> colour = contour->GetInsideColor();
+        if (contour->IsOutlineContour() || !colour)
+            continue;
+        const CM_StylizedColor found = ops.GetColor(colour->GetColorID());
+        if (found.m_color && !found.m_color->IsOpaque(found.m_style))
+            box.Add(contour->GetBox());
+    }
+    return box;
+}

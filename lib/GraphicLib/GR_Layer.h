@@ -1,0 +1,168 @@
+#pragma once
+
+#include "CM_Types.h"
+#include "GR_Box2d.h"
+#include "GR_Joint.h"
+#include "GR_VectorStroke.h"
+#include "UT_List.h"
+#include "VS_Shader.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class CGraphicOps;
+class GR_Component;
+class GR_Contour;
+class GR_LayerNode;
+class GR_StrokeData;
+class GR_VectorDrawingObj;
+
+// One leaf of a drawing's layer tree: strokes in insertion order, which the
+// layer owns, and the joints where their ends meet, kept up to date on every
+// insertion and erasure.
+class GR_Layer
+{
+public:
+    // The operation that created the layer; a tag the model only carries.
+    enum LayerType : int32_t
+    {
+        kDefault = 0,
+        kPaintBucket = 1,
+        kBrush = 2,
+        kPen = 3,
+        kRectangle = 4,
+        kEllipse = 5,
+        kPolyline = 6,
+        kStrokeTool = 7,
+        kGapClosing = 8,
+        kCenterLine = 9,
+        kLine = 10,
+        kSwfImport = 100,
+        kVectorFileImport = 101,
+        kVectorisation = 102,
+    };
+
+    using StrokeList = UT_List<GR_VectorStroke*>;
+
+    // Joints in the order of their positions, x then y, exactly.
+    struct JointLessXY
+    {
+        bool operator()(const GR_Joint& a, const GR_Joint& b) const;
+    };
+    using JointMap = std::map<GR_Point2d, GR_Joint, GR_Point2d::PointLessXY>;
+
+    GR_Layer(GR_VectorDrawingObj* drawing, LayerType type);
+    GR_Layer(const GR_Layer&) = delete;
+    GR_Layer& operator=(const GR_Layer&) = delete;
+    ~GR_Layer();
+
+    GR_VectorDrawingObj* GetDrawing() const { return m_drawing; }
+    GR_LayerNode* GetLayerNode() const { return m_layerNode; }
+    void SetLayerNode(GR_LayerNode* node) { m_layerNode = node; }
+    LayerType GetLayerType() const { return m_layerType; }
+    void SetLayerType(LayerType type) { m_layerType = type; }
+    uint64_t GetSequence() const { return m_sequence; }
+
+    // False, leaving the stroke to the caller, when it is degenerate;
+    // otherwise the layer owns it.
+    bool Insert(GR_VectorStroke* stroke);
+    // Builds a stroke of this layer from the data; a refused stroke is
+    // deleted.
+    bool Insert(GR_StrokeData& data);
+    // Unlinks the stroke from the list and its joints without deleting it.
+    void Erase(GR_VectorStroke* stroke);
+    void FreeStrokes();
+
+    const StrokeList& GetStrokes() const { return m_strokes; }
+    StrokeList::iterator begin() const { return m_strokes.begin(); }
+    StrokeList::iterator end() const { return m_strokes.end(); }
+    size_t GetNumStrokes() const { return m_strokes.size(); }
+
+    // A stroke of this layer with the same geometry, found through the ring
+    // at the argument's head.
+    GR_VectorStroke* FindStroke(const GR_VectorStroke* stroke) const;
+    // The union of the boxes of all strokes.
+    GR_Box2d GetBox() const;
+    GR_Box2d GetLineStyleBox() const;
+    // The colour every line of type 3 or 4 shares; UT_Id(-1) when none or
+    // when two differ.
+    CM_ColorId_t GetLineStyleColor() const;
+    VS_CanvasObjId GetCanvasObjId() const;
+    void Draw(CGraphicOps& ops) const;
+
+    // Joints.
+    void FixJoint(GR_VectorStroke* stroke);
+    const JointMap& GetJoints() const { return m_joints; }
+    // The joint at exactly `position`, or null.
+    const GR_Joint* FindJoint(const GR_Point2d& position) const;
+
+    // Contours and components, derived from the strokes on the first query
+    // after a change. Pointers to them are valid until the strokes change.
+    using ContourIterator = std::vector<GR_Contour*>::const_iterator;
+    using ContourReverseIterator = std::vector<GR_Contour*>::const_reverse_iterator;
+    using ComponentIterator = std::vector<GR_Component*>::const_iterator;
+
+    // A placement-sweep event: a contour's box corner, or (no contour) the
+    // corner of a component to place. Ranks are the tracing order.
+    struct TopologyEvent
+    {
+        GR_Contour* m_contour = nullptr;
+        GR_Component* m_component = nullptr;
+        uint32_t m_contourRank = 0;
+        uint32_t m_componentRank = 0;
+    };
+    struct TopologyEventLess
+    {
+        bool operator()(const TopologyEvent& a, const TopologyEvent& b) const
+        {
+            return a.m_contourRank != b.m_contourRank ? a.m_contourRank < b.m_contourRank
+                                                      : a.m_componentRank < b.m_componentRank;
+        }
+    };
+
+    bool IsTopologyValid() const { return m_topologyValid; }
+    void UpdateTopology() const;
+    void ResetTopology() const;
+    void BuildContoursAndComponents() const;
+    void BuildTopology() const;
+    void TraverseTopology() const;
+    void TraverseTopology(GR_Component* component) const;
+    void FreeComponents() const;
+    void FreeContours() const;
+
+    ContourIterator GetContourBegin() const;
+    ContourIterator GetContourEnd() const;
+    ContourReverseIterator GetContourReverseBegin() const;
+    ContourReverseIterator GetContourReverseEnd() const;
+    unsigned int GetNumContours() const;
+    // No update; null past the last contour.
+    GR_Contour* GetContourByNdx(unsigned int index) const;
+    ComponentIterator GetComponentBegin() const;
+    ComponentIterator GetComponentEnd() const;
+    ComponentIterator GetTopLevelComponentBegin() const;
+    ComponentIterator GetTopLevelComponentEnd() const;
+    GR_Contour* FindContour(const GR_StrokeAccess& access) const;
+    // The deepest filled-or-not contour, other than an outline, around the
+    // point under the non-zero rule.
+    GR_Contour* FindContainingContour(const GR_Point2d& point) const;
+    GR_Component* FindComponent(const GR_VectorStroke* stroke) const;
+    GR_Box2d GetColoredContourBox() const;
+    GR_Box2d GetSemiTransparentContourBox(const CGraphicOps& ops) const;
+
+private:
+    void RemoveFromJoint(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity);
+
+    GR_VectorDrawingObj* m_drawing;
+    GR_LayerNode* m_layerNode = nullptr;
+    LayerType m_layerType;
+    StrokeList m_strokes;
+    JointMap m_joints;
+    mutable bool m_topologyValid = false;
+    mutable std::vector<GR_Component*> m_topLevelComponents;
+    mutable std::vector<GR_Component*> m_components;
+    mutable std::vector<GR_Contour*> m_contours;
+    mutable GR_Box2d m_box;
+    mutable VS_CanvasObjId m_canvasObjId = 0;
+    uint64_t m_sequence;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "GR_BezierPath2d.h"
+#include "GR_LineStyle.h"
+#include "UT_SharedPtr.h"
+
+class CPersistentStore;
+class GR_Color;
+
+// The value form of a stroke: strokes are created from it, copied out into
+// it and exchanged through it.
+class GR_StrokeData
+{
+public:
+    GR_StrokeData();
+    GR_StrokeData(const GR_StrokeData& other);
+    GR_StrokeData& operator=(const GR_StrokeData& other);
+    // `path` with the colours and line style of `attributes`; no stops.
+    GR_StrokeData(const GR_BezierPath2d& path, const GR_StrokeData& attributes);
+    ~GR_StrokeData();
+
+    GR_BezierPath2d m_path;
+    UT_SharedPtr<GR_Color> m_color0;
+    UT_SharedPtr<GR_Color> m_color1;
+    GR_LineStyle m_lineStyle;
+    bool m_headStop = false;
+    bool m_tailStop = false;
+};

@@ -1,0 +1,473 @@
+#include "GR_VectorDrawingObj.h"
+
+#include "CGraphicOps.h"
+#include "CPersistentStore.h"
+#include "CPersistentType.h"
+#include "DB_ClassIds.h"
+#include "DB_Exception.h"
+#include "GR_Color.h"
+#include "GR_Component.h"
+#include "GR_Contour.h"
+#include "GR_Layer.h"
+#include "GR_LayerNode.h"
+#include "GR_LayerRenderer.h"
+#include "GR_LeafWalk.h"
+#include "GR_RendererAdaptor.h"
+#include "GR_StrokeData.h"
+#include "GR_TextLayer.h"
+#include "GR_TextNode.h"
+#include "GR_VectorStroke.h"
+#include "UT_Node.h"
+
+#include <cmath>
+#include <memory>
+
+template <> const uint16_t CPersistentType<GR_VectorDrawingObj>::s_id = DB_ClassId::GR_VectorDrawingObj;
+static CPersistentType<GR_VectorDrawingObj> s_vectorDrawingType(DB_ClassName::GR_VectorDrawingObj);
+
+namespace {
+
+constexpr double kGridStep = 1.0 / 1024.0;
+
+bool IsFinite(const GR_BezierPath2d& path)
+{
+    for (unsigned i = 0; i < path.GetNumPoints(); ++i) {
+        const GR_Point2d p = path.GetPoint(i);
+        if (!std::isfinite(p.m_x) || !std::isfinite(p.m_y))
+            return false;
+    }
+    return true;
+}
+
+// The four corners of a text layer's placed box as a path.
+GR_BezierPath2d TextBoxPath(const GR_TextLayer& text)
+{
+    GR_Point2d corners[4];
+    text.getTransfoBox(corners);
+    GR_BezierPath2d path;
+    for (const GR_Point2d& corner : corners)
+        path.Append(corner, true);
+    return path;
+}
+
+} // namespace
+
+bool GR_VectorDrawingObj::StrokeLess::operator()(const GR_VectorStroke* a, const GR_VectorStroke* b) const
+{
+    return a->GetSequence() < b->GetSequence();
+}
+
+GR_VectorDrawingObj::GR_VectorDrawingObj() = default;
+
+GR_VectorDrawingObj::~GR_VectorDrawingObj()
+{
+    ClearContent();
+}
+
+// Tree access ---------------------------------------------------------------
+
+GR_LayerNode* GR_VectorDrawingObj::GetBottomLayerNode() const
+{
+    return GR_NextLeafOf<GR_LayerNode>(m_rootNode);
+}
+
+GR_LayerNode* GR_VectorDrawingObj::GetTopLayerNode() const
+{
+    return GR_PreviousLeafOf<GR_LayerNode>(m_rootNode);
+}
+
+GR_TextNode* GR_VectorDrawingObj::GetBottomTextNode() const
+{
+    return GR_NextLeafOf<GR_TextNode>(m_textRootNode);
+}
+
+GR_TextNode* GR_VectorDrawingObj::GetTopTextNode() const
+{
+    return GR_PreviousLeafOf<GR_TextNode>(m_textRootNode);
+}
+
+GR_Layer* GR_VectorDrawingObj::GetBottomLayer() const
+{
+    GR_LayerNode* node = GetBottomLayerNode();
+    return node ? node->m_layer : nullptr;
+}
+
+GR_Layer* GR_VectorDrawingObj::GetTopLayer() const
+{
+    GR_LayerNode* node = GetTopLayerNode();
+    return node ? node->m_layer : nullptr;
+}
+
+GR_Layer* GR_VectorDrawingObj::GetLayerAt(unsigned int index) const
+{
+    GR_LayerNode* node = GetBottomLayerNode();
+    for (; node && index > 0; --index)
+        node = node->GetNextLayerNode();
+    return node ? node->m_layer : nullptr;
+}
+
+unsigned int GR_VectorDrawingObj::GetLayerCount() const
+{
+    unsigned int count = 0;
+    for (GR_LayerNode* node = GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+        ++count;
+    return count;
+}
+
+bool GR_VectorDrawingObj::HasAnyLayer() const
+{
+    return GetBottomLayerNode() || GetBottomTextNode();
+}
+
+UT_Node* GR_VectorDrawingObj::GetNodeAt(const UT_NodePosition& position) const
+{
+    if (!m_rootNode || position.empty())
+        return nullptr;
+    return position.GetNode(*m_rootNode);
+}
+
+GR_Layer* GR_VectorDrawingObj::GetLayerAt(const UT_NodePosition& position) const
+{
+    auto* node = dynamic_cast<GR_LayerNode*>(GetNodeAt(position));
+    return node ? node->m_layer : nullptr;
+}
+
+UT_Node* GR_VectorDrawingObj::GetTextNodeAt(const UT_NodePosition& position) const
+{
+    if (!m_textRootNode || position.empty())
+        return nullptr;
+    return position.GetNode(*m_textRootNode);
+}
+
+// Tree changes --------------------------------------------------------------
+
+bool GR_VectorDrawingObj::InsertInto(UT_Node*& root, const UT_NodePosition& position, UT_Node& node)
+{
+    const size_t n = position.size();
+    if (n < 2)
+        return false;
+    if (n == 2 && position[1] == 0) {
+        if (!root)
+            root = new UT_Node;
+        root->PreAppendChild(node);
+        return true;
+    }
+    UT_Node* parent = root;
+    for (size_t i = 1; parent && i + 1 < n; ++i)
+        parent = parent->GetChildAt(position[i]);
+    if (!parent)
+        return false;
+    const uint32_t last = position[n - 1];
+    if (last == 0) {
+        parent->PreAppendChild(node);
+        return true;
+    }
+    UT_Node* previous = parent->GetChildAt(last - 1);
+    if (!previous)
+        return false;
+    previous->AddAfter(node);
+    return true;
+}
+
+bool GR_VectorDrawingObj::InsertNodeAt(const UT_NodePosition& position, UT_Node& node)
+{
+    if (!InsertInto(m_rootNode, position, node))
+        return false;
+    UpdateModificationFlags();
+    return true;
+}
+
+bool GR_VectorDrawingObj::InsertTextNodeAt(const UT_NodePosition& position, UT_Node& node)
+{
+    if (!InsertInto(m_textRootNode, position, node))
+        return false;
+    UpdateModificationFlags();
+    return true;
+}
+
+bool GR_VectorDrawingObj::Erase(UT_Node* node)
+{
+    if (!node)
+        return false;
+    UT_Node* root = node->GetRootnode();
+    UT_Node** rootField = nullptr;
+    if (m_rootNode && root == m_rootNode)
+        rootField = &m_rootNode;
+    else if (m_textRootNode && root == m_textRootNode)
+        rootField = &m_textRootNode;
+    if (!rootField)
+        return false;
+    UpdateModificationFlags();
+    if (node == *rootField)
+        *rootField = nullptr;
+    delete node;
+    if (*rootField && !(*rootField)->GetFirstChild()) {
+        delete *rootField;
+        *rootField = nullptr;
+    }
+    return true;
+}
+
+void GR_VectorDrawingObj::DeleteGraph()
+{
+    delete m_rootNode;
+    m_rootNode = nullptr;
+    delete m_textRootNode;
+    m_textRootNode = nullptr;
+}
+
+void GR_VectorDrawingObj::ClearContent()
+{
+    UpdateModificationFlags();
+    DeleteGraph();
+    DeleteSharedBezierPaths();
+    m_mergeCode = 0;
+}
+
+void GR_VectorDrawingObj::DeleteSharedBezierPaths()
+{
+    std::vector<const GR_BezierPath2d*> paths;
+    paths.reserve(m_sharedPaths.size());
+    for (auto& [path, strokes] : m_sharedPaths) {
+        paths.push_back(path);
+        // A stroke still alive must not release an entry that is gone.
+        for (GR_VectorStroke* stroke : strokes)
+            stroke->m_pathEntry = nullptr;
+    }
+    m_sharedPaths.clear();
+    for (const GR_BezierPath2d* path : paths)
+        delete path;
+}
+
+// Shared path table ---------------------------------------------------------
+
+void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& data)
+{
+    // A non-finite point would break the content order of the table; the
+    // stroke stays without geometry, which the layer refuses as degenerate.
+    if (!IsFinite(data.m_path))
+        return;
+    auto copy = std::make_unique<GR_BezierPath2d>(data.m_path);
+    copy->Round(kGridStep);
+    copy->Straighten();
+    copy->OptimizeMemory();
+    auto [entry, added] = m_sharedPaths.try_emplace(copy.get());
+    if (added)
+        copy.release();
+    stroke->m_pathEntry = &*entry;
+    entry->second.insert(stroke);
+}
+
+GR_VectorDrawingObj::SharedPathEntry& GR_VectorDrawingObj::FindOrAddCopy(const GR_BezierPath2d& path)
+{
+    auto found = m_sharedPaths.find(&path);
+    if (found != m_sharedPaths.end())
+        return *found;
+    auto copy = std::make_unique<GR_BezierPath2d>(path);
+    auto [entry, added] = m_sharedPaths.try_emplace(copy.get());
+    copy.release();
+    return *entry;
+}
+
+void GR_VectorDrawingObj::Copy(GR_VectorStroke* stroke, const GR_VectorStroke* source)
+{
+    if (!source->m_pathEntry)
+        return;
+    SharedPathEntry* entry = source->m_pathEntry;
+    if (stroke->GetDrawing() != source->GetDrawing())
+        entry = &FindOrAddCopy(*source->m_pathEntry->first);
+    stroke->m_pathEntry = entry;
+    entry->second.insert(stroke);
+}
+
+void GR_VectorDrawingObj::Move(GR_VectorStroke* stroke)
+{
+    GR_VectorDrawingObj* old = stroke->GetDrawing();
+    if (old == this || !stroke->m_pathEntry)
+        return;
+    SharedPathEntry& entry = FindOrAddCopy(*stroke->m_pathEntry->first);
+    if (old)
+        old->Release(stroke);
+    stroke->m_pathEntry = &entry;
+    entry.second.insert(stroke);
+}
+
+void GR_VectorDrawingObj::Erase(GR_VectorStroke* stroke)
+{
+    Release(stroke);
+    stroke->m_pathEntry = nullptr;
+}
+
+void GR_VectorDrawingObj::Release(GR_VectorStroke* stroke)
+{
+    SharedPathEntry* entry = stroke->m_pathEntry;
+    if (!entry)
+        return;
+    entry->second.erase(stroke);
+    if (entry->second.empty()) {
+        const GR_BezierPath2d* path = entry->first;
+        m_sharedPaths.erase(path);
+        delete path;
+    }
+}
+
+// Queries -------------------------------------------------------------------
+
+void GR_VectorDrawingObj::GetAllDataStrokes(std::vector<GR_StrokeData*>& out) const
+{
+    out.clear();
+    for (GR_LayerNode* node = GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
+        if (!node->m_layer)
+            continue;
+        for (const GR_VectorStroke* stroke : *node->m_layer) {
+            auto data = std::make_unique<GR_StrokeData>();
+            stroke->GetStrokeData(*data);
+            out.push_back(data.release());
+        }
+    }
+}
+
+GR_Contour* GR_VectorDrawingObj::FindContainingContour(const GR_Point2d& point) const
+{
+    for (GR_LayerNode* node = GetTopLayerNode(); node; node = node->GetPreviousLayerNode()) {
+        if (!node->m_layer)
+            continue;
+        GR_Contour* contour = node->m_layer->FindContainingContour(point);
+        if (contour && contour->GetInsideColor())
+            return contour;
+    }
+    return nullptr;
+}
+
+namespace {
+
+bool IsLayerColorCoherent(const GR_Layer& layer)
+{
+    for (auto it = layer.GetContourBegin(); it != layer.GetContourEnd(); ++it) {
+        const GR_Contour* contour = *it;
+        const GR_Color* c = contour->GetInsideColor().Get();
+        if (contour->IsOutlineContour()) {
+            const GR_Contour* parent = contour->GetComponent()->GetParentContour();
+            if (c != (parent ? parent->GetInsideColor().Get() : nullptr))
+                return false;
+        }
+        for (const GR_Component* child : contour->GetChildren()) {
+            const GR_Contour* outline = child->GetOutlineContour();
+            if (outline && outline->GetInsideColor().Get() != c)
+                return false;
+        }
+        bool coherent = true;
+        contour->ForEachArrival([&](const GR_StrokeAccess& e) {
+            coherent = e.GetInsideColor().Get() == c;
+            return coherent;
+        });
+        if (!coherent)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool GR_VectorDrawingObj::IsColorCoherent() const
+{
+    for (GR_LayerNode* node = GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+        if (node->m_layer && !IsLayerColorCoherent(*node->m_layer))
+            return false;
+    return true;
+}
+
+bool GR_VectorDrawingObj::IsColorUsed(const CM_ColorId_t& colorId) const
+{
+    for (GR_LayerNode* node = GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
+        if (!node->m_layer)
+            continue;
+        const GR_Layer& layer = *node->m_layer;
+        for (auto it = layer.GetContourBegin(); it != layer.GetContourEnd(); ++it) {
+            const UT_SharedPtr<GR_Color> colour = (*it)->GetInsideColor();
+            if (colour && colour->GetColorID() == colorId)
+                return true;
+        }
+    }
+    return false;
+}
+
+GR_Box2d GR_VectorDrawingObj::GetBox() const
+{
+    GR_Box2d box;
+    for (GR_LayerNode* node = GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+        if (node->m_layer)
+            box.Add(node->m_layer->GetBox());
+    for (GR_TextNode* node = GetBottomTextNode(); node; node = node->GetNextTextNode()) {
+        if (!node->m_textLayer)
+            continue;
+        GR_Point2d corners[4];
+        node->m_textLayer->getTransfoBox(corners);
+        for (const GR_Point2d& corner : corners)
+            box.AddClosed(corner);
+    }
+    return box;
+}
+
+GR_Box2d GR_VectorDrawingObj::GetDeviceBBox(CGraphicOps&) const
+{
+    return {};
+}
+
+bool GR_VectorDrawingObj::IsIntersecting(const GR_BezierPath2d& path) const
+{
+    if (path.GetNumPointsOnCurve() == 0)
+        return false;
+    for (const auto& entry : m_sharedPaths)
+        if (entry.first->IsInside(path, GR_Constants::NonZero) || entry.first->IsIntersecting(path, true))
+            return true;
+    if (FindContainingContour(path.GetFromPoint()))
+        return true;
+    for (GR_TextNode* node = GetBottomTextNode(); node; node = node->GetNextTextNode()) {
+        if (!node->m_textLayer)
+            continue;
+        const GR_BezierPath2d box = TextBoxPath(*node->m_textLayer);
+        if (box.IsInside(path, GR_Constants::NonZero) || box.IsIntersecting(path, true))
+            return true;
+    }
+    return false;
+}
+
+void GR_VectorDrawingObj::Draw(CGraphicOps& ops)
+{
+    GR_RendererAdaptor* adaptor = ops.GetRendererAdaptor();
+    if (ops.IsFlattening()) {
+        for (GR_LayerNode* node = GetTopLayerNode(); node; node = node->GetPreviousLayerNode())
+            adaptor->DrawVector(ops, node->m_layer);
+        for (GR_TextNode* node = GetTopTextNode(); node; node = node->GetPreviousTextNode())
+            adaptor->DrawText(ops, node->m_textLayer);
+    } else {
+        for (GR_LayerNode* node = GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+            adaptor->DrawVector(ops, node->m_layer);
+        for (GR_TextNode* node = GetBottomTextNode(); node; node = node->GetNextTextNode())
+            adaptor->DrawText(ops, node->m_textLayer);
+    }
+}
+
+void GR_VectorDrawingObj::DrawOutline(CGraphicOps& ops, VS_RGBA colour)
+{
+    GR_LayerRenderer renderer;
+    for (GR_LayerNode* node = GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
+        if (!node->m_layer)
+            continue;
+        for (const GR_VectorStroke* stroke : *node->m_layer)
+            renderer.DrawVectorStrokeCenterLine(ops, stroke, colour);
+    }
+    for (GR_TextNode* node = GetBottomTextNode(); node; node = node->GetNextTextNode())
+        renderer.DrawTextLayerOutline(ops, node->m_textLayer, colour);
+}
+
+void GR_VectorDrawingObj::Load(CPersistentStore& store)
+{
+    store.ThrowUnexpectedData();
+}
+
+void GR_VectorDrawingObj::Store(CPersistentStore&) const
+{
+    throw DB_Exception("vector drawings cannot be stored yet");
+}

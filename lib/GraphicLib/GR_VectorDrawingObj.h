@@ -1,0 +1,130 @@
+#pragma once
+
+#include "CM_Types.h"
+#include "GR_BezierPath2d.h"
+#include "GR_DrawingObj.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+class GR_Contour;
+class GR_Layer;
+class GR_LayerNode;
+class GR_StrokeData;
+class GR_TextNode;
+class GR_VectorStroke;
+class UT_Node;
+class UT_NodePosition;
+
+// A vector drawing: a tree of layers and a tree of text layers, the table of
+// bezier paths its strokes share, the pending self-merge code and an
+// optional pivot. Only the drawing editor changes it.
+class GR_VectorDrawingObj : public GR_DrawingObj
+{
+public:
+    // Orders path pointers by the paths' content.
+    struct BezierPath2dLessXY
+    {
+        bool operator()(const GR_BezierPath2d* a, const GR_BezierPath2d* b) const
+        {
+            return ::BezierPath2dLessXY()(*a, *b);
+        }
+    };
+    // Orders strokes by creation, never by address.
+    struct StrokeLess
+    {
+        bool operator()(const GR_VectorStroke* a, const GR_VectorStroke* b) const;
+    };
+    using SharingStrokes = std::set<GR_VectorStroke*, StrokeLess>;
+    // Every distinct stroke geometry of the drawing (owned) and the strokes
+    // that use it. Keys are never changed in place.
+    using SharedPathTable = std::map<const GR_BezierPath2d*, SharingStrokes, BezierPath2dLessXY>;
+    using SharedPathEntry = SharedPathTable::value_type;
+
+    GR_VectorDrawingObj();
+    ~GR_VectorDrawingObj() override;
+
+    // Tree access.
+    UT_Node* GetRootnode() const { return m_rootNode; }
+    const UT_Node* GetConstRootnode() const { return m_rootNode; }
+    UT_Node* GetTextRootnode() const { return m_textRootNode; }
+    GR_LayerNode* GetBottomLayerNode() const;
+    GR_LayerNode* LayerBegin() const { return GetBottomLayerNode(); }
+    GR_LayerNode* GetTopLayerNode() const;
+    GR_TextNode* GetBottomTextNode() const;
+    GR_TextNode* TextLayerBegin() const { return GetBottomTextNode(); }
+    GR_TextNode* GetTopTextNode() const;
+    GR_Layer* GetBottomLayer() const;
+    GR_Layer* GetTopLayer() const;
+    // Counted from the bottom; null past the top.
+    GR_Layer* GetLayerAt(unsigned int index) const;
+    unsigned int GetLayerCount() const;
+    bool HasAnyLayer() const;
+    UT_Node* GetNodeAt(const UT_NodePosition& position) const;
+    GR_Layer* GetLayerAt(const UT_NodePosition& position) const;
+    UT_Node* GetTextNodeAt(const UT_NodePosition& position) const;
+
+    // Tree changes. A position lists the root (0), the child indexes down to
+    // the parent, and the index the node takes among the parent's children.
+    bool InsertNodeAt(const UT_NodePosition& position, UT_Node& node);
+    bool InsertTextNodeAt(const UT_NodePosition& position, UT_Node& node);
+    bool Erase(UT_Node* node);
+    void DeleteGraph();
+    void ClearContent();
+    void DeleteSharedBezierPaths();
+
+    // The shared path table, used by the strokes themselves.
+    void Insert(GR_VectorStroke* stroke, const GR_StrokeData& data);
+    void Copy(GR_VectorStroke* stroke, const GR_VectorStroke* source);
+    void Move(GR_VectorStroke* stroke);
+    void Erase(GR_VectorStroke* stroke);
+    const SharedPathTable& GetSharedPaths() const { return m_sharedPaths; }
+
+    // Queries.
+    void GetAllDataStrokes(std::vector<GR_StrokeData*>& out) const;
+    // The innermost filled contour under the point, from the top layer down.
+    GR_Contour* FindContainingContour(const GR_Point2d& point) const;
+    // Whether the side colours stored on the strokes agree with the faces.
+    bool IsColorCoherent() const;
+    // Fills only; line styles and text do not count.
+    bool IsColorUsed(const CM_ColorId_t& colorId) const;
+    GR_Box2d GetBox() const;
+    GR_Box2d GetWorldBBox() const override { return GetBox(); }
+    GR_Box2d GetDeviceBBox(CGraphicOps& ops) const override;
+    bool IsIntersecting(const GR_BezierPath2d& path) const override;
+    void Draw(CGraphicOps& ops) override;
+    void DrawOutline(CGraphicOps& ops, VS_RGBA colour) override;
+
+    // The persistent form comes with the drawing records; until then loading
+    // refuses the data and storing refuses to write a partial drawing.
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
+
+    uint8_t GetMergeCode() const { return m_mergeCode; }
+    void SetMergeCode(uint8_t code) { m_mergeCode = code; }
+    bool HasPivot() const { return m_hasPivot; }
+    double GetPivotX() const { return m_pivotX; }
+    double GetPivotY() const { return m_pivotY; }
+    void SetPivot(double x, double y)
+    {
+        m_hasPivot = true;
+        m_pivotX = x;
+        m_pivotY = y;
+    }
+
+private:
+    static bool InsertInto(UT_Node*& root, const UT_NodePosition& position, UT_Node& node);
+    // The entry of `path`'s content, added with a plain copy when absent.
+    SharedPathEntry& FindOrAddCopy(const GR_BezierPath2d& path);
+    void Release(GR_VectorStroke* stroke);
+
+    bool m_hasPivot = false;
+    double m_pivotX = 0.0;
+    double m_pivotY = 0.0;
+    UT_Node* m_rootNode = nullptr;
+    UT_Node* m_textRootNode = nullptr;
+    SharedPathTable m_sharedPaths;
+    uint8_t m_mergeCode = 0;
+};

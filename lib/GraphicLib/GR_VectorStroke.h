@@ -1,0 +1,136 @@
+#pragma once
+
+#include "GR_Box2d.h"
+#include "GR_LineStyle.h"
+#include "GR_StrokeAccess.h"
+#include "GR_VectorDrawingObj.h"
+#include "UT_List.h"
+#include "UT_SharedPtr.h"
+
+#include <cstdint>
+#include <set>
+
+class GR_Color;
+class GR_Layer;
+class GR_StrokeData;
+
+// One edge of a layer's stroke graph: a bezier path shared through the
+// drawing's path table, a line style and a colour on each side. The head is
+// the path's first on-curve point, the tail its last; side 1 lies to the
+// right of the direction from head to tail.
+class GR_VectorStroke : public UT_List<GR_VectorStroke*>::Node
+{
+public:
+    enum StrokeSide : int32_t
+    {
+        Side0 = 0,
+        Side1 = 1,
+    };
+
+    // A tangent cached in single precision: joint rings compare them all the
+    // time, and exactly.
+    struct Vector
+    {
+        float m_x = 0.0f;
+        float m_y = 0.0f;
+        Vector() = default;
+        explicit Vector(const GR_Vector2d& v)
+            : m_x(static_cast<float>(v.m_x))
+            , m_y(static_cast<float>(v.m_y))
+        { }
+        GR_Vector2d ToVector2d() const { return {m_x, m_y}; }
+    };
+
+    static constexpr uint16_t kHeadMark = 4;
+    static constexpr uint16_t kTailMark = 8;
+
+    // Enters the data's geometry into the drawing of `layer`, which must not
+    // be null.
+    GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer);
+    // Shares the source's geometry within its drawing.
+    GR_VectorStroke(const GR_VectorStroke& other);
+    GR_VectorStroke& operator=(const GR_VectorStroke&) = delete;
+    // The stroke must be out of its layer's joints.
+    ~GR_VectorStroke() override;
+
+    void ComputeTangents();
+    // Fewer than two on-curve points, no geometry, or a zero end tangent:
+    // such a stroke has no place in a joint ring.
+    bool IsDegenerate() const;
+
+    // An empty path while the stroke has no geometry.
+    const GR_BezierPath2d& GetPath() const;
+    GR_Point2d Head() const;
+    GR_Point2d Tail() const;
+    GR_Vector2d GetTangent(GR_StrokeAccess::StrokeExtremity extremity) const;
+    GR_Box2d GetBox() const { return GetPath().GetBox(); }
+    GR_Box2d GetInnerBox() const { return GetPath().GetInnerBox(); }
+    bool GetClosestPoint(const GR_Point2d& point, double& bestDistanceSq, double& parameter) const
+    {
+        return GetPath().GetClosestPoint(point, bestDistanceSq, parameter);
+    }
+
+    const UT_SharedPtr<GR_Color>& GetColor(StrokeSide side) const { return side == Side0 ? m_color0 : m_color1; }
+    void SetColor(const UT_SharedPtr<GR_Color>& colour, StrokeSide side);
+    const GR_LineStyle& GetLineStyle() const { return m_lineStyle; }
+    void SetLineStyle(const GR_LineStyle& style) { m_lineStyle = style; }
+    bool GetHeadStop() const { return m_headStop; }
+    bool GetTailStop() const { return m_tailStop; }
+    void SetStops(bool headStop, bool tailStop)
+    {
+        m_headStop = headStop;
+        m_tailStop = tailStop;
+    }
+
+    GR_Layer* GetLayer() const { return m_layer; }
+    GR_Layer* GetTargetLayer() const { return m_targetLayer; }
+    // The drawing of the target layer, which owns the path entry.
+    GR_VectorDrawingObj* GetDrawing() const;
+    // Reassigns the stroke; a layer of another drawing takes over its
+    // geometry.
+    void SetToLayer(GR_Layer* layer);
+
+    void GetStrokeData(GR_StrokeData& data) const;
+    void CopyAttributes(GR_StrokeData& data) const;
+    void GetSharingStrokes(std::set<GR_VectorStroke*>& out) const;
+    GR_VectorDrawingObj::SharingStrokes::const_iterator GetSharingStrokesBegin() const;
+    GR_VectorDrawingObj::SharingStrokes::const_iterator GetSharingStrokesEnd() const;
+
+    uint16_t GetFlags() const { return m_flags; }
+    // The creation sequence number: the stroke's identity in every order
+    // that must not depend on addresses.
+    uint64_t GetSequence() const { return m_sequence; }
+
+    struct SequenceLess
+    {
+        bool operator()(const GR_VectorStroke* a, const GR_VectorStroke* b) const
+        {
+            return a->m_sequence < b->m_sequence;
+        }
+    };
+
+private:
+    friend class GR_Layer;
+    friend class GR_StrokeAccess;
+    friend class GR_VectorDrawingObj;
+
+    GR_StrokeAccess& RightTurn(GR_StrokeAccess::StrokeExtremity e)
+    {
+        return e == GR_StrokeAccess::Head ? m_headRightTurn : m_tailRightTurn;
+    }
+
+    GR_StrokeAccess m_headRightTurn;
+    GR_StrokeAccess m_tailRightTurn;
+    GR_Layer* m_layer;
+    GR_Layer* m_targetLayer;
+    Vector m_headTangent;
+    Vector m_tailTangent;
+    uint16_t m_flags = 1;
+    bool m_headStop = false;
+    bool m_tailStop = false;
+    GR_VectorDrawingObj::SharedPathEntry* m_pathEntry = nullptr;
+    UT_SharedPtr<GR_Color> m_color0;
+    UT_SharedPtr<GR_Color> m_color1;
+    GR_LineStyle m_lineStyle;
+    uint64_t m_sequence;
+};
