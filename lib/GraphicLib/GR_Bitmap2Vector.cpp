@@ -1,5 +1,9 @@
 #include "GR_Bitmap2Vector.h"
 
+#include "CColorList.h"
+#include "GR_Color.h"
+#include "GR_StrokeData.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -66,6 +70,23 @@ template <class P> void GR_Bitmap2Vector<P>::GetIterationRect(UT_Rect& rect)
         int(std::max<int64_t>(0, int64_t(m_rect.top) - 2)),
         int(std::min<int64_t>(width - 1, int64_t(m_rect.right) + 2)),
         int(std::min<int64_t>(height - 1, int64_t(m_rect.bottom) + 2)));
+}
+
+template <class P> void GR_Bitmap2Vector<P>::Vectorize(std::vector<GR_StrokeData*>& outlines, const CColorList& colours)
+{
+    std::vector<Outline> found;
+    VectorizeOutlines(found);
+    outlines.reserve(outlines.size() + found.size());
+    for (Outline& outline : found) {
+        auto* stroke = new GR_StrokeData();
+        stroke->m_path = std::move(outline.m_path);
+        // The colour of the set side; 1-bit data has one set side.
+        if (outline.m_value0)
+            stroke->m_color0 = colours.GetColorObj(outline.m_value0);
+        if (outline.m_value1)
+            stroke->m_color1 = colours.GetColorObj(outline.m_value1);
+        outlines.push_back(stroke);
+    }
 }
 
 template <class P> void GR_Bitmap2Vector<P>::VectorizeOutlines(std::vector<Outline>& outlines)

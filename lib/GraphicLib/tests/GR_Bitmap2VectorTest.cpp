@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "CColorList.h"
+#include "CM_Color.h"
 #include "GR_Bitmap2Vector.h"
+#include "GR_Color.h"
+#include "GR_StrokeData.h"
 
 namespace {
 
@@ -109,6 +113,32 @@ TEST(Bitmap2Vector, SinglePixelGivesItsThreeCornerOutlineColouredOnTheSetSide)
     EXPECT_EQ(outlines[0].m_value0, 0u);
     EXPECT_EQ(outlines[0].m_value1, 1u);
     EXPECT_EQ(outlines[0].m_path.GetNumPointsOnCurve(), 4u);
+}
+
+TEST(Bitmap2Vector, StrokesTakeTheColourListsEntryOnTheSetSide)
+{
+    std::vector<GR_StrokeData*> strokes;
+    BM_PixelMap1 first = Bitmap(12, 12, {{5, 5}});
+    CColorList empty;
+    Tracer(first).Vectorize(strokes, empty);
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0]->m_color0.Get(), nullptr);
+    EXPECT_EQ(strokes[0]->m_color1.Get(), nullptr) << "no entry for value 1: no colour";
+    const std::vector<GR_Point2d> expected {{5.5, 5}, {4.5, 5}, {5, 5.5}, {5.5, 5}};
+    EXPECT_EQ(Points(strokes[0]->m_path), expected);
+    EXPECT_EQ(strokes[0]->m_lineStyle, GR_StrokeData().m_lineStyle);
+
+    CColorList colours;
+    const CM_Color ink(UT_Id(1), UT_String(u"ink"), CM_Color::kSolid, 500, true);
+    colours.GetColor({&ink, UT_Id(1)});
+    BM_PixelMap1 second = Bitmap(12, 12, {{5, 5}});
+    Tracer(second).Vectorize(strokes, colours);
+    ASSERT_EQ(strokes.size(), 2u) << "strokes are appended";
+    EXPECT_EQ(strokes[1]->m_color0.Get(), nullptr);
+    ASSERT_NE(strokes[1]->m_color1.Get(), nullptr);
+    EXPECT_EQ(strokes[1]->m_color1->GetColorID(), UT_Id(500));
+    for (GR_StrokeData* stroke : strokes)
+        delete stroke;
 }
 
 TEST(Bitmap2Vector, OutlinesCountComponentsAndHoles)
