@@ -24,8 +24,18 @@ uint32_t PackedRgb(VS_RGBA c)
     return uint32_t(c.m_red) | uint32_t(c.m_green) << 8 | uint32_t(c.m_blue) << 16;
 }
 
-VS_RGBA FromHsv(const HSV& hsv, uint8_t alpha)
+// Amounts are public and may come from preferences: saturation and value
+// are kept in [0, 1] (NaN as 0), where the conversion is defined. Amounts
+// from 0 to 1 never leave it.
+float UnitRange(float v)
 {
+    return v >= 0.0f ? std::min(v, 1.0f) : 0.0f;
+}
+
+VS_RGBA FromHsv(HSV hsv, uint8_t alpha)
+{
+    hsv.saturation = UnitRange(hsv.saturation);
+    hsv.value = UnitRange(hsv.value);
     uint32_t rgb = 0;
     HSVtoRGB(hsv, rgb);
     VS_RGBA result(rgb);

@@ -109,6 +109,13 @@ TEST(GraphicOpsColorTransform, HighlightBrightensDarkColoursAndDarkensBrightOnes
     EXPECT_NEAR(darkAfter.value, ToHsv(dark).value + (1 - ToHsv(dark).value) * 0.5f, kChannel);
     EXPECT_NEAR(darkAfter.saturation, 0.0f, kChannel);
 
+    // Wild amounts stay within the colour range.
+    for (float amount : {-1e30f, 1e30f, std::numeric_limits<float>::quiet_NaN()}) {
+        GR_GraphicOpsWashColorTransform wild(amount);
+        const VS_RGBA washed = wild.ApplyColorTransform(VS_RGBA(10, 200, 30, 255));
+        EXPECT_EQ(washed.m_red, washed.m_green) << amount;
+    }
+
     EXPECT_EQ(GR_GraphicOpsHiliteColorTransform(-1.0f).m_amount, 0.0f);
     EXPECT_EQ(GR_GraphicOpsHiliteColorTransform(2.0f).m_amount, 1.0f);
 }
