@@ -217,24 +217,25 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
             qx = qnx;
             qy = qny;
         } else {
-            bool turnLeft = vQ == kP && !IsEdgeMarked(qnx, qny, back);
-            bool turnRight = vP == kQ && !IsEdgeMarked(pnx, pny, back);
-            // A checkerboard square: keep set pixels that touch at a corner
-            // on one outline.
-            if (turnLeft && turnRight) {
-                turnLeft = kP == 1;
-                turnRight = !turnLeft;
-            }
+            // The pixel values decide the turn; on a checkerboard square the
+            // set pixels that touch at the corner stay on one outline. The
+            // edge of the chosen turn is marked only when it is where the
+            // walk began: the boundary is closed. Taking the other turn
+            // then would run on into the boundary across the corner (a
+            // hole's and its surrounding outline's would become one).
+            const bool turnLeft = vQ == kP && (vP != kQ || kP == 1);
             if (turnLeft) {
+                if (IsEdgeMarked(qnx, qny, back))
+                    break;
                 px = qnx;
                 py = qny;
                 w = left;
-            } else if (turnRight) {
+            } else {
+                if (IsEdgeMarked(pnx, pny, back))
+                    break;
                 qx = pnx;
                 qy = pny;
                 w = (w + 3) % 4;
-            } else {
-                break;
             }
         }
         // Midpoints of pixel centres are half-integers: already on the
