@@ -115,7 +115,9 @@ struct PotraceBitmap
     potrace_bitmap_t bitmap {};
 };
 
-void Ours(benchmark::State& state)
+// Our tracer, followed by the smoothing and fitting of every outline when
+// `fit` is set.
+void Trace(benchmark::State& state, bool fit)
 {
     const Image image = Make(int(state.range(0)), int(state.range(1)));
     BM_PixelMap1 map = ToPixelMap(image);
@@ -123,26 +125,23 @@ void Ours(benchmark::State& state)
     for (auto _ : state) {
         std::vector<Tracer::Outline> result;
         Tracer(map).VectorizeOutlines(result);
+        if (fit)
+            for (Tracer::Outline& outline : result)
+                GR_BezierPath2dOperator::SmoothAndFit(outline.m_path, outline.m_path, 1, 1.0);
         outlines = result.size();
         benchmark::DoNotOptimize(result.data());
     }
     state.counters["outlines"] = double(outlines);
 }
 
+void Ours(benchmark::State& state)
+{
+    Trace(state, false);
+}
+
 void OursAndFit(benchmark::State& state)
 {
-    const Image image = Make(int(state.range(0)), int(state.range(1)));
-    BM_PixelMap1 map = ToPixelMap(image);
-    std::size_t outlines = 0;
-    for (auto _ : state) {
-        std::vector<Tracer::Outline> result;
-        Tracer(map).VectorizeOutlines(result);
-        for (Tracer::Outline& outline : result)
-            GR_BezierPath2dOperator::SmoothAndFit(outline.m_path, outline.m_path, 1, 1.0);
-        outlines = result.size();
-        benchmark::DoNotOptimize(result.data());
-    }
-    state.counters["outlines"] = double(outlines);
+    Trace(state, true);
 }
 
 void Potrace(benchmark::State& state)
@@ -170,9 +169,12 @@ void Potrace(benchmark::State& state)
 
 void Cases(benchmark::internal::Benchmark* b)
 {
+    // The brief run that keeps the program from rotting stops at 1024.
+    const bool smoke = std::getenv("PELLAR_BENCH_SMOKE") != nullptr;
     for (int kind = 0; kind < 3; ++kind)
         for (int side : {512, 1024, 2048, 4096})
-            b->Args({kind, side});
+            if (!smoke || side <= 1024)
+                b->Args({kind, side});
     b->Unit(benchmark::kMillisecond);
 }
 

@@ -4,6 +4,7 @@
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
 #include "DB_UtilitiesStream.h"
+#include "GR_LineStyle.h"
 
 #include <algorithm>
 
@@ -43,4 +44,11 @@ void CPenStyle::Store(CPersistentStore& store) const
     store << m_minSize << m_maxSize << m_option << m_colorId << m_name;
     if (store.GetFileVersion() >= kSmoothFieldVersion)
         store << m_smooth;
+}
+
+GR_LineStyle CPenStyle::GetLineStyle() const
+{
+    if (m_maxSize != 0)
+        return GR_LineStyle(GR_LineStyle::kThickLine, m_colorId, float(m_maxSize));
+    return GR_LineStyle(GR_LineStyle::kColoredLine, m_colorId, 1.0f);
 }

@@ -34,6 +34,10 @@ public:
     void Load(CPersistentStore& store) override;
     void Store(CPersistentStore& store) const override;
 
+    // The line a stroke of this pen gets: a thick line of the maximum width,
+    // or a hairline when the maximum is 0.
+    GR_LineStyle GetLineStyle() const;
+
     // The width without pressure: the minimum when the pen follows pressure,
     // the maximum otherwise.
     uint32_t GetEffectiveMinSize() const { return m_usePressure ? m_minSize : m_maxSize; }

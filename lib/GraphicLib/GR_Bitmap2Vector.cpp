@@ -1,5 +1,9 @@
 #include "GR_Bitmap2Vector.h"
 
+#include "CColorList.h"
+#include "GR_Color.h"
+#include "GR_StrokeData.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -66,6 +70,23 @@ template <class P> void GR_Bitmap2Vector<P>::GetIterationRect(UT_Rect& rect)
         int(std::max<int64_t>(0, int64_t(m_rect.top) - 2)),
         int(std::min<int64_t>(width - 1, int64_t(m_rect.right) + 2)),
         int(std::min<int64_t>(height - 1, int64_t(m_rect.bottom) + 2)));
+}
+
+template <class P> void GR_Bitmap2Vector<P>::Vectorize(std::vector<GR_StrokeData*>& outlines, const CColorList& colours)
+{
+    std::vector<Outline> found;
+    VectorizeOutlines(found);
+    outlines.reserve(outlines.size() + found.size());
+    for (Outline& outline : found) {
+        auto* stroke = new GR_StrokeData();
+        stroke->m_path = std::move(outline.m_path);
+        // The colour of the set side; 1-bit data has one set side.
+        if (outline.m_value0)
+            stroke->m_color0 = colours.GetColorObj(outline.m_value0);
+        if (outline.m_value1)
+            stroke->m_color1 = colours.GetColorObj(outline.m_value1);
+        outlines.push_back(stroke);
+    }
 }
 
 template <class P> void GR_Bitmap2Vector<P>::VectorizeOutlines(std::vector<Outline>& outlines)
@@ -196,24 +217,25 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
             qx = qnx;
             qy = qny;
         } else {
-            bool turnLeft = vQ == kP && !IsEdgeMarked(qnx, qny, back);
-            bool turnRight = vP == kQ && !IsEdgeMarked(pnx, pny, back);
-            // A checkerboard square: keep set pixels that touch at a corner
-            // on one outline.
-            if (turnLeft && turnRight) {
-                turnLeft = kP == 1;
-                turnRight = !turnLeft;
-            }
+            // The pixel values decide the turn; on a checkerboard square the
+            // set pixels that touch at the corner stay on one outline. The
+            // edge of the chosen turn is marked only when it is where the
+            // walk began: the boundary is closed. Taking the other turn
+            // then would run on into the boundary across the corner (a
+            // hole's and its surrounding outline's would become one).
+            const bool turnLeft = vQ == kP && (vP != kQ || kP == 1);
             if (turnLeft) {
+                if (IsEdgeMarked(qnx, qny, back))
+                    break;
                 px = qnx;
                 py = qny;
                 w = left;
-            } else if (turnRight) {
+            } else {
+                if (IsEdgeMarked(pnx, pny, back))
+                    break;
                 qx = pnx;
                 qy = pny;
                 w = (w + 3) % 4;
-            } else {
-                break;
             }
         }
         // Midpoints of pixel centres are half-integers: already on the

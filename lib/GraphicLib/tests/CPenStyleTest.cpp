@@ -10,6 +10,7 @@
 #include "CPersistentStore.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "GR_LineStyle.h"
 
 namespace {
 
@@ -77,6 +78,16 @@ TEST(PenStyle, DefaultsAndCopies)
     EXPECT_EQ(pen.m_smooth, 2u);
     EXPECT_EQ(CPenStyle::PRESSURE_MAX, 1000u);
     EXPECT_EQ(CPenStyle::SMOOTH_MAX, 10u);
+}
+
+TEST(PenStyle, LineStyleIsAThickLineOfTheMaximumWidthOrAHairline)
+{
+    CPenStyle pen;
+    pen.m_colorId = UT_Id(8);
+    pen.m_maxSize = 12;
+    EXPECT_EQ(pen.GetLineStyle(), GR_LineStyle(GR_LineStyle::kThickLine, UT_Id(8), 12.0f));
+    pen.m_maxSize = 0;
+    EXPECT_EQ(pen.GetLineStyle(), GR_LineStyle(GR_LineStyle::kColoredLine, UT_Id(8), 1.0f));
 }
 
 TEST(PenStyle, RecordsOfVersions51And52)

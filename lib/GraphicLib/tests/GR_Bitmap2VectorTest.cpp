@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "CColorList.h"
+#include "CM_Color.h"
 #include "GR_Bitmap2Vector.h"
+#include "GR_Color.h"
+#include "GR_StrokeData.h"
 
 namespace {
 
@@ -111,6 +115,32 @@ TEST(Bitmap2Vector, SinglePixelGivesItsThreeCornerOutlineColouredOnTheSetSide)
     EXPECT_EQ(outlines[0].m_path.GetNumPointsOnCurve(), 4u);
 }
 
+TEST(Bitmap2Vector, StrokesTakeTheColourListsEntryOnTheSetSide)
+{
+    std::vector<GR_StrokeData*> strokes;
+    BM_PixelMap1 first = Bitmap(12, 12, {{5, 5}});
+    CColorList empty;
+    Tracer(first).Vectorize(strokes, empty);
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0]->m_color0.Get(), nullptr);
+    EXPECT_EQ(strokes[0]->m_color1.Get(), nullptr) << "no entry for value 1: no colour";
+    const std::vector<GR_Point2d> expected {{5.5, 5}, {4.5, 5}, {5, 5.5}, {5.5, 5}};
+    EXPECT_EQ(Points(strokes[0]->m_path), expected);
+    EXPECT_EQ(strokes[0]->m_lineStyle, GR_StrokeData().m_lineStyle);
+
+    CColorList colours;
+    const CM_Color ink(UT_Id(1), UT_String(u"ink"), CM_Color::kSolid, 500, true);
+    colours.GetColor({&ink, UT_Id(1)});
+    BM_PixelMap1 second = Bitmap(12, 12, {{5, 5}});
+    Tracer(second).Vectorize(strokes, colours);
+    ASSERT_EQ(strokes.size(), 2u) << "strokes are appended";
+    EXPECT_EQ(strokes[1]->m_color0.Get(), nullptr);
+    ASSERT_NE(strokes[1]->m_color1.Get(), nullptr);
+    EXPECT_EQ(strokes[1]->m_color1->GetColorID(), UT_Id(500));
+    for (GR_StrokeData* stroke : strokes)
+        delete stroke;
+}
+
 TEST(Bitmap2Vector, OutlinesCountComponentsAndHoles)
 {
     struct Case
@@ -125,6 +155,9 @@ TEST(Bitmap2Vector, OutlinesCountComponentsAndHoles)
         {"pixels touching at a corner", {{4, 4}, {5, 5}}, 1},
         {"anti-diagonal corner", {{5, 4}, {4, 5}}, 1},
         {"two apart", {{3, 3}, {8, 8}}, 2},
+        // Met first from the hole's side (the row above is skipped as
+        // clear), whose walk must close at the corner it started from.
+        {"one-pixel hole met from inside", {{32, 28}, {31, 29}, {33, 29}, {32, 30}}, 2},
         // Clear pixels touching at a corner stay apart: two holes.
         {"two holes meeting at a corner",
             {{3, 3}, {4, 3}, {5, 3}, {6, 3}, {3, 4}, {5, 4}, {6, 4}, {3, 5}, {4, 5}, {6, 5}, {3, 6}, {4, 6}, {5, 6},
@@ -132,7 +165,7 @@ TEST(Bitmap2Vector, OutlinesCountComponentsAndHoles)
             3},
     };
     for (const Case& c : cases) {
-        BM_PixelMap1 map = Bitmap(12, 12, c.set);
+        BM_PixelMap1 map = Bitmap(40, 40, c.set);
         const Outlines outlines = TraceWhole(map);
         EXPECT_EQ(outlines.size(), c.outlines) << c.name;
         for (const Tracer::Outline& o : outlines) {
@@ -144,14 +177,16 @@ TEST(Bitmap2Vector, OutlinesCountComponentsAndHoles)
 
 TEST(Bitmap2Vector, RandomArtIsCoveredEdgeByEdgeWithOneOutlinePerBoundary)
 {
+    // Sparse art too: whole bytes of clear pixels are skipped while
+    // scanning, so boundaries are met from other edges.
     std::mt19937 random(7);
-    for (int round = 0; round < 20; ++round) {
-        const unsigned w = 20 + random() % 50;
+    for (int round = 0; round < 40; ++round) {
+        const unsigned w = 20 + random() % 80;
         const unsigned h = 20 + random() % 50;
         BM_PixelMap1 map(w, h, kKept);
         for (unsigned y = 2; y + 2 < h; ++y)
             for (unsigned x = 2; x + 2 < w; ++x)
-                if (random() % 100 < 25 + 2 * unsigned(round))
+                if (random() % 100 < 3 + 2 * unsigned(round))
                     map.SetPixelAt(x, y, BM_Pixel1 {1});
         const int64_t edges = CountBoundaryEdges(map);
         const int boundaries = CountComponents(map);
