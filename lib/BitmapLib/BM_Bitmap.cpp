@@ -1,10 +1,21 @@
 #include "BM_Bitmap.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
 
 namespace {
+
+// Records follow pixel areas of any length, so they may sit at any address:
+// their header is read byte-wise, never through a misaligned struct.
+uint32_t RecordSize(const AnnotationData_t* record)
+{
+    uint32_t size = 0;
+    std::memcpy(&size, reinterpret_cast<const unsigned char*>(record) + offsetof(AnnotationDataHeader_t, size),
+        sizeof size);
+    return size;
+}
 
 BM_CacheableBitmapBuffer* NewBuffer(BM_Bitmap* owner, unsigned size, bool persistent)
 {
@@ -132,9 +143,10 @@ BM_Bitmap& BM_Bitmap::operator=(const BM_Bitmap& other)
 
 void BM_Bitmap::AppendAnnotation(const AnnotationData_t* record)
 {
-    if (!record || record->getSize() <= 11)
+    const uint32_t recordSize = record ? RecordSize(record) : 0;
+    if (recordSize <= 11)
         return;
-    const uint64_t newSize = uint64_t(m_dataSize) + record->getSize();
+    const uint64_t newSize = uint64_t(m_dataSize) + recordSize;
     if (newSize > 0xFFFFFFFFu)
         throw std::bad_alloc();
     BufferRef ref;
@@ -145,7 +157,7 @@ void BM_Bitmap::AppendAnnotation(const AnnotationData_t* record)
         std::memcpy(bytes, current, m_dataSize);
     else
         std::memset(bytes, 0, m_dataSize);
-    std::memcpy(bytes + m_dataSize, record, record->getSize());
+    std::memcpy(bytes + m_dataSize, record, recordSize);
     InstallBytes(bytes, unsigned(newSize), true, false);
     m_dataSize = unsigned(newSize);
 }
@@ -179,8 +191,7 @@ AnnotationData_t* BM_Bitmap::AnnotationNext(AnnotationData_t* record, BufferRef&
     // the walk instead of sending it into memory that is not ours.
     const auto* bytes = reinterpret_cast<const unsigned char*>(record);
     const auto* last = reinterpret_cast<const unsigned char*>(end);
-    uint32_t size = 0;
-    std::memcpy(&size, bytes + offsetof(AnnotationDataHeader_t, size), sizeof size);
+    const uint32_t size = RecordSize(record);
     if (size < sizeof(AnnotationDataHeader_t) || size > uint64_t(last - bytes))
         return end;
     return reinterpret_cast<AnnotationData_t*>(const_cast<unsigned char*>(bytes) + size);
