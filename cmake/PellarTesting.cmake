@@ -52,7 +52,10 @@ function(pellar_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark pellar_options)
   if(PELLAR_BUILD_TESTS)
     add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.001)
-    set_tests_properties(${name}_smoke PROPERTIES LABELS bench TIMEOUT ${PELLAR_TEST_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # A benchmark whose output check fails reports an error but exits 0.
+    # Sanitized, the set-up of the largest workloads alone takes minutes.
+    math(EXPR timeout "2 * ${PELLAR_TEST_TIMEOUT}")
+    set_tests_properties(${name}_smoke PROPERTIES LABELS bench TIMEOUT ${timeout}
+      FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
