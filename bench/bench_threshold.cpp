@@ -1,7 +1,7 @@
 // Thresholding a 2048 x 2048 grey trace into a 1-bit mask, with radius 0 and
 // with a disc of radius 3, beside a plain loop that stamps the disc around
 // every dark pixel and, where installed, OpenCV's threshold followed by a
-// dilation with a 7 x 7 ellipse (its output is a byte per pixel, ours a bit),
+// dilation with the same disc (its output is a byte per pixel, ours a bit),
 // with its thread pool and on one thread.
 // Every run starts from the same grey bytes and a cleared mask; restoring
 // them is not timed. Each side's output is checked against the plain
@@ -127,7 +127,12 @@ void OpenCv(benchmark::State& state)
     const cv::Mat in {int(kTraceSide), int(kTraceSide), CV_8U, const_cast<unsigned char*>(Trace().data())};
     cv::Mat binary;
     cv::Mat grown;
-    const cv::Mat disc = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * radius + 1, 2 * radius + 1));
+    // The same disc as ours (OpenCV's own ellipse of that size is narrower
+    // at its edges).
+    cv::Mat disc = cv::Mat::zeros(2 * radius + 1, 2 * radius + 1, CV_8U);
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            disc.at<unsigned char>(dy + radius, dx + radius) = dx * dx + dy * dy <= radius * radius;
     for (auto _ : state) {
         cv::threshold(in, binary, kThreshold, 255, cv::THRESH_BINARY_INV);
         if (radius > 0)
