@@ -1,74 +1,78 @@
 #include "QZConfig.h"
 
+#include "UT_ConfigKeys.h"
+
 #include <cstdint>
 #include <utility>
 
 namespace {
 
-constexpr std::pair<int32_t, bool> kProductBools[] = {
-    {2, true},
-    {7, false},
-    {9, false},
-    {13, false},
-    {14, false},
-    {15, false},
-    {16, false},
-    {18, false},
-    {24, false},
-    {26, true},
-    {27, false},
-    {30, false},
-    {31, true},
-    {32, true},
-    {35, true},
-    {37, false},
-    {38, false},
-    {39, false},
-    {40, false},
-    {41, false},
-    {42, true},
-    {44, true},
-    {45, true},
-    {46, true},
-    {47, true},
-    {48, true},
-    {50, false},
-    {51, false},
-    {52, false},
-    {53, false},
-    {54, true},
-    {55, false},
+namespace K = UT_ConfigKey;
+
+constexpr std::pair<UT_Config::BoolConfig_t, bool> kProductBools[] = {
+    {K::kActionHelpTexts, true},
+    {K::kZoomCommandsDisabled, false},
+    {K::kOnionSkinShadeDefault, false},
+    {K::kOnionSkinEnabledDefault, false},
+    {K::kDopeSheetScrollBarMode, false},
+    {K::kDopeSheetDisplayFlag, false},
+    {K::kDopeSheetFocusMark, false},
+    {K::kOuterFrameContainer, false},
+    {K::kOpenGLFSAADefault, false},
+    {K::kAppBackgroundImageDefault, true},
+    {K::kTimelineInsertBlankFrame, false},
+    {K::kFixedWindowSize, false},
+    {K::kLoadGlobalTemplates, true},
+    {K::kDrawingViewDropMode, true},
+    {K::kUnreadBool35, true},
+    {K::kColourNoticeFirstFlag, false},
+    {K::kRenameLibraryItems, false},
+    {K::kPreferencesDialog, false},
+    {K::kDrawOnTopDefault, false},
+    {K::kLibraryAcceptsLevels, false},
+    {K::kShowIntroductionDefault, true},
+    {K::kToolsEnabledWithLibrary, true},
+    {K::kGrabberOutsideLevel3, true},
+    {K::kFixedLengthScenes, true},
+    {K::kCatalogueThumbnails, true},
+    {K::kGlobalTemplateFolder, true},
+    {K::kDeepCopyFrames, false},
+    {K::kInsertBlankFrame, false},
+    {K::kRemoveExposure, false},
+    {K::kPlayOutsideLevel1, false},
+    {K::kPickerAlwaysDropper, true},
+    {K::kUnreadBool55, false},
 };
 
-constexpr std::pair<int32_t, int32_t> kProductInts[] = {
-    {0, 4},
-    {1, 4},
-    {2, 4},
-    {5, 0},
-    {6, 0},
-    {13, 14},
-    {14, 640},
-    {15, 480},
-    {16, 120},
-    {17, 98},
-    {18, 220},
-    {19, 160},
-    {20, 65},
-    {21, 3},
-    {22, 125},
-    {23, 125},
-    {24, 2},
-    {25, 2},
-    {26, 36},
-    {27, 36},
+constexpr std::pair<UT_Config::IntConfig_t, int32_t> kProductInts[] = {
+    {K::kCameraFrameRange, 4},
+    {K::kFramesAddedWhenMissing, 4},
+    {K::kFramesPerScene, 4},
+    {K::kOnionSkinPrevDefault, 0},
+    {K::kOnionSkinNextDefault, 0},
+    {K::kRendererTypeDefault, 14},
+    {K::kCameraWidth, 640},
+    {K::kCameraHeight, 480},
+    {K::kColumnWidth, 120},
+    {K::kCellThumbnailRowHeight, 98},
+    {K::kCellThumbnailWidth, 220},
+    {K::kCellThumbnailHeight, 160},
+    {K::kExportIDDefault, 65},
+    {K::kCategoryScrollCentring, 3},
+    {K::kLibraryItemWidth, 125},
+    {K::kLibraryItemHeight, 125},
+    {K::kCataloguePreviewTop, 2},
+    {K::kCataloguePreviewLeft, 2},
+    {K::kCataloguePreviewHeight, 36},
+    {K::kCataloguePreviewWidth, 36},
 };
 
-constexpr std::pair<int32_t, const char16_t*> kProductStrings[] = {
-    {2, u"plp"},
-    {3, u"*.plp"},
-    {4, u"pld"},
-    {20, u"Pellar - Libraries 1.0"},
-    {22, u"help/full/help.html"},
+constexpr std::pair<UT_Config::StringConfig_t, const char16_t*> kProductStrings[] = {
+    {K::kProjectExtension, u"plp"},
+    {K::kProjectFilePattern, u"*.plp"},
+    {K::kProjectFolderExtension, u"pld"},
+    {K::kGlobalLibraryFolder, u"Pellar - Libraries 1.0"},
+    {K::kFullHelpPage, u"help/full/help.html"},
 };
 
 } // namespace
@@ -127,10 +131,10 @@ UT_String QZConfig::Build_DD_MineType() const
 void QZConfig::OverwriteConfigs()
 {
     for (const auto& [key, value] : kProductBools)
-        SetConfig(BoolConfig_t {key}, value);
+        SetConfig(key, value);
     for (const auto& [key, value] : kProductInts)
-        SetConfig(IntConfig_t {key}, value);
+        SetConfig(key, value);
     for (const auto& [key, value] : kProductStrings)
-        SetConfig(StringConfig_t {key}, UT_String(value));
+        SetConfig(key, UT_String(value));
     CheckConfigs();
 }

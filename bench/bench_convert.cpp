@@ -1,8 +1,17 @@
-// Pixel-format conversion at 4096 x 4096 beside the toolkit's
-// QImage::convertToFormat and libswscale's sws_scale. Our conversions write
-// into a destination of the right size, as reloads and imports do; Qt's
-// convertToFormat makes a new image each time, sws_scale writes into a
-// buffer made once. Bytes per second count the source.
+// Pixel-format conversion at 4096 x 4096 beside the toolkit's QImage and
+// libswscale's sws_scale, compared two ways with the same allocations on
+// both sides:
+// - into a destination made once: ours into a map of the right size (as
+//   reloads and imports do), Qt converting in place with convertTo where its
+//   formats allow it (a round trip, so two conversions an iteration), and
+//   sws_scale into a buffer made once;
+// - into a fresh destination each time: ours into a new map, Qt's
+//   convertToFormat returning a new image.
+// Before timing, our output is compared byte for byte with Qt's; the
+// "differing" counter is the count of bytes that differ (the toolkit's grey
+// is a weighted luminance, ours the largest channel, so only that one may
+// differ). Bytes per second count the source. Real time: Qt converts large
+// images on its thread pool.
 #include "BM_PixelMap.h"
 #include "BM_Util.h"
 
@@ -17,6 +26,7 @@ extern "C" {
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,11 +49,41 @@ template <class P> BM_PixelMap<P>& Source()
     return map;
 }
 
-template <class D, class S> void Ours(benchmark::State& state)
+template <class S> QImage SourceImage(QImage::Format format);
+
+// Bytes of our conversion that differ from the toolkit's.
+template <class D, class S> int64_t Differing(QImage::Format from, QImage::Format to)
+{
+    BM_PixelMap<D> ours(kSide, kSide, {true, true});
+    BM_Util::Convert(static_cast<BM_Bitmap&>(ours), Source<S>());
+    const QImage theirs = SourceImage<S>(from).convertToFormat(to);
+    int64_t differing = 0;
+    for (unsigned y = 0; y < kSide; ++y) {
+        const auto* a = reinterpret_cast<const unsigned char*>(ours.GetPixelAt(0, y));
+        const unsigned char* b = theirs.constScanLine(int(y));
+        for (std::size_t i = 0; i < kSide * sizeof(D); ++i)
+            differing += a[i] != b[i];
+    }
+    return differing;
+}
+
+template <class D, class S> void Ours(benchmark::State& state, QImage::Format from, QImage::Format to)
 {
     const BM_PixelMap<S>& source = Source<S>();
     BM_PixelMap<D> destination(kSide, kSide, {true, true});
     for (auto _ : state) {
+        BM_Util::Convert(static_cast<BM_Bitmap&>(destination), source);
+        benchmark::DoNotOptimize(destination.GetBufferStart());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * source.GetDataSize());
+    state.counters["differing"] = double(Differing<D, S>(from, to));
+}
+
+template <class D, class S> void OursFresh(benchmark::State& state)
+{
+    const BM_PixelMap<S>& source = Source<S>();
+    for (auto _ : state) {
+        BM_PixelMap<D> destination(kSide, kSide, {true, true}, typename BM_PixelMap<D>::NoFill {});
         BM_Util::Convert(static_cast<BM_Bitmap&>(destination), source);
         benchmark::DoNotOptimize(destination.GetBufferStart());
     }
@@ -102,34 +142,44 @@ template <class S> void Swscale(benchmark::State& state, AVPixelFormat from, AVP
 
 template <class F> void Register(const char* name, F function)
 {
-    benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+template <class D, class S> void RegisterOurs(const char* pair, QImage::Format from, QImage::Format to)
+{
+    Register((std::string(pair) + "/ours").c_str(), [from, to](benchmark::State& s) { Ours<D, S>(s, from, to); });
+    Register((std::string(pair) + "/ours_fresh").c_str(), OursFresh<D, S>);
 }
 
 const bool s_registered = [] {
-    Register("Rgba32ToBgra32/ours", Ours<BM_PixelBgra32, BM_PixelRgba32>);
-    Register("Rgba32ToBgra32/qt",
+    RegisterOurs<BM_PixelBgra32, BM_PixelRgba32>("Rgba32ToBgra32", QImage::Format_RGBA8888, QImage::Format_ARGB32);
+    Register("Rgba32ToBgra32/qt_fresh",
         [](benchmark::State& s) { QtConverted<BM_PixelRgba32>(s, QImage::Format_RGBA8888, QImage::Format_ARGB32); });
     Register("Rgba32ToBgra32/qt_in_place",
         [](benchmark::State& s) { QtInPlace<BM_PixelRgba32>(s, QImage::Format_RGBA8888, QImage::Format_ARGB32); });
     Register("Rgba32ToBgra32/swscale",
         [](benchmark::State& s) { Swscale<BM_PixelRgba32>(s, AV_PIX_FMT_RGBA, AV_PIX_FMT_BGRA, 4); });
 
-    Register("Bgra32ToRgba32/ours", Ours<BM_PixelRgba32, BM_PixelBgra32>);
-    Register("Bgra32ToRgba32/qt",
+    RegisterOurs<BM_PixelRgba32, BM_PixelBgra32>("Bgra32ToRgba32", QImage::Format_ARGB32, QImage::Format_RGBA8888);
+    Register("Bgra32ToRgba32/qt_fresh",
         [](benchmark::State& s) { QtConverted<BM_PixelBgra32>(s, QImage::Format_ARGB32, QImage::Format_RGBA8888); });
+    Register("Bgra32ToRgba32/qt_in_place",
+        [](benchmark::State& s) { QtInPlace<BM_PixelBgra32>(s, QImage::Format_ARGB32, QImage::Format_RGBA8888); });
     Register("Bgra32ToRgba32/swscale",
         [](benchmark::State& s) { Swscale<BM_PixelBgra32>(s, AV_PIX_FMT_BGRA, AV_PIX_FMT_RGBA, 4); });
 
-    Register("Rgb24ToRgba32/ours", Ours<BM_PixelRgba32, BM_PixelRgb24>);
-    Register("Rgb24ToRgba32/qt",
+    // A wider destination: the toolkit has no in-place form.
+    RegisterOurs<BM_PixelRgba32, BM_PixelRgb24>("Rgb24ToRgba32", QImage::Format_RGB888, QImage::Format_RGBA8888);
+    Register("Rgb24ToRgba32/qt_fresh",
         [](benchmark::State& s) { QtConverted<BM_PixelRgb24>(s, QImage::Format_RGB888, QImage::Format_RGBA8888); });
     Register("Rgb24ToRgba32/swscale",
         [](benchmark::State& s) { Swscale<BM_PixelRgb24>(s, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA, 4); });
 
     // The toolkit's grey is a weighted luminance, ours the largest channel:
-    // compared for speed only.
-    Register("Rgba32ToGray8/ours", Ours<BM_PixelGray8, BM_PixelRgba32>);
-    Register("Rgba32ToGray8/qt", [](benchmark::State& s) {
+    // compared for speed only; the round trip back to colour cannot be in
+    // place.
+    RegisterOurs<BM_PixelGray8, BM_PixelRgba32>("Rgba32ToGray8", QImage::Format_RGBA8888, QImage::Format_Grayscale8);
+    Register("Rgba32ToGray8/qt_fresh", [](benchmark::State& s) {
         QtConverted<BM_PixelRgba32>(s, QImage::Format_RGBA8888, QImage::Format_Grayscale8);
     });
     Register("Rgba32ToGray8/swscale",

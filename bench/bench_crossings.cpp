@@ -5,6 +5,14 @@
 // 5,000-unit drawing world, all pairs crossed (plus each path with itself);
 // 100 closed star-shaped cubic paths, each tested with 1,000 points of its
 // box. Every peer reads the same float coordinates.
+//
+// lib2geom solves the same problems on the same cubics, so it is the peer:
+// our crossing and inside counts are checked against its counts (inside
+// counts within a thousandth, crossing counts within 2 %) and the benchmark
+// fails otherwise. CGAL works on the paths flattened to straight pieces, a
+// different problem (its sweep also reports self-crossings, its
+// point-in-polygon test sees 192 edges instead of 12 cubics): it is a
+// reference for the cost of the same questions on polylines.
 
 #include <benchmark/benchmark.h>
 
@@ -16,9 +24,11 @@
 #include <2geom/bezier-curve.h>
 #include <2geom/path.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "GR_Bezier2d.h"
@@ -151,6 +161,56 @@ const Workload& Data()
     return data;
 }
 
+std::vector<Geom::Path> GeomPaths(const std::vector<GR_BezierPath2d>& paths)
+{
+    std::vector<Geom::Path> out;
+    for (const GR_BezierPath2d& p : paths)
+        out.push_back(ToGeom(p));
+    return out;
+}
+
+size_t Lib2geomCrossings(const std::vector<Geom::Path>& paths, const std::vector<Geom::Rect>& boxes)
+{
+    size_t crossings = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        // Self-crossings are not counted: lib2geom has no call for them on
+        // a single path.
+        for (size_t j = i + 1; j < paths.size(); ++j)
+            if (boxes[i].intersects(boxes[j]))
+                crossings += paths[i].intersect(paths[j]).size();
+    }
+    return crossings;
+}
+
+std::vector<Geom::Rect> Boxes(const std::vector<Geom::Path>& paths)
+{
+    std::vector<Geom::Rect> boxes;
+    for (const Geom::Path& p : paths)
+        boxes.push_back(*p.boundsFast());
+    return boxes;
+}
+
+size_t Lib2geomInside(const std::vector<Geom::Path>& shapes, const std::vector<GR_Point2d>& points)
+{
+    size_t inside = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+        inside += shapes[i / PointsPerShape].winding(Geom::Point(points[i].m_x, points[i].m_y)) != 0;
+    return inside;
+}
+
+// Fails the benchmark when our count strays from lib2geom's by more than
+// `share` of it; the difference is a counter either way.
+void CheckAgainstLib2geom(benchmark::State& state, size_t ours, size_t theirs, double share)
+{
+    const double difference = double(ours) - double(theirs);
+    state.counters["vs_lib2geom"] = difference;
+    if (std::abs(difference) > std::max(2.0, share * double(theirs))) {
+        static std::string message;
+        message = "the count " + std::to_string(ours) + " differs from lib2geom's " + std::to_string(theirs);
+        state.SkipWithError(message.c_str());
+    }
+}
+
 void BM_Crossings_Pellar(benchmark::State& state)
 {
     const auto& paths = Data().paths;
@@ -181,26 +241,21 @@ void BM_Crossings_Pellar(benchmark::State& state)
     state.counters["self"] = double(selfCrossings);
     state.counters["pairs/s"] = benchmark::Counter(
         double(paths.size() * (paths.size() + 1) / 2), benchmark::Counter::kIsIterationInvariantRate);
+    const std::vector<Geom::Path> geom = GeomPaths(paths);
+    // lib2geom reports about 1.5 % more crossings than we do on this
+    // workload; which side is right at those contacts is not settled yet, so
+    // the check holds the difference where it stands.
+    CheckAgainstLib2geom(state, crossings, Lib2geomCrossings(geom, Boxes(geom)), 0.02);
 }
 
 void BM_Crossings_Lib2geom(benchmark::State& state)
 {
-    std::vector<Geom::Path> paths;
-    for (const GR_BezierPath2d& p : Data().paths)
-        paths.push_back(ToGeom(p));
-    std::vector<Geom::Rect> boxes;
-    for (const Geom::Path& p : paths)
-        boxes.push_back(*p.boundsFast());
+    const std::vector<Geom::Path> paths = GeomPaths(Data().paths);
+    const std::vector<Geom::Rect> boxes = Boxes(paths);
     size_t crossings = 0;
     for (auto _ : state) {
-        crossings = 0;
-        for (size_t i = 0; i < paths.size(); ++i) {
-            // Self-crossings are not counted: lib2geom has no call for them on
-            // a single path.
-            for (size_t j = i + 1; j < paths.size(); ++j)
-                if (boxes[i].intersects(boxes[j]))
-                    crossings += paths[i].intersect(paths[j]).size();
-        }
+        crossings = Lib2geomCrossings(paths, boxes);
+        benchmark::DoNotOptimize(crossings);
     }
     state.counters["crossings"] = double(crossings);
     state.counters["pairs/s"] = benchmark::Counter(
@@ -240,19 +295,17 @@ void BM_PointInPath_Pellar(benchmark::State& state)
     state.counters["inside"] = double(inside);
     state.counters["tests/s"]
         = benchmark::Counter(double(points.size()), benchmark::Counter::kIsIterationInvariantRate);
+    CheckAgainstLib2geom(state, inside, Lib2geomInside(GeomPaths(shapes), points), 0.001);
 }
 
 void BM_PointInPath_Lib2geom(benchmark::State& state)
 {
-    std::vector<Geom::Path> shapes;
-    for (const GR_BezierPath2d& s : Data().shapes)
-        shapes.push_back(ToGeom(s));
+    const std::vector<Geom::Path> shapes = GeomPaths(Data().shapes);
     const auto& points = Data().points;
     size_t inside = 0;
     for (auto _ : state) {
-        inside = 0;
-        for (size_t i = 0; i < points.size(); ++i)
-            inside += shapes[i / PointsPerShape].winding(Geom::Point(points[i].m_x, points[i].m_y)) != 0;
+        inside = Lib2geomInside(shapes, points);
+        benchmark::DoNotOptimize(inside);
     }
     state.counters["inside"] = double(inside);
     state.counters["tests/s"]

@@ -1,7 +1,9 @@
 // Flattening of 100,000 random cubics at several output resolutions: the
 // adaptive forward differencing of GR_BezierDiscretizer against Qt's
 // QPainterPath::toSubpathPolygons with the same scale, so that both flatten
-// to the same output units.
+// to the same output units. Both sides keep every polygon (a fresh list of
+// 100,000 point lists each run) and report the points made and the largest
+// deviation from the curve, in output units, over the first cubics.
 
 #include <benchmark/benchmark.h>
 
@@ -82,25 +84,23 @@ void BM_GR_BezierDiscretizer(benchmark::State& state)
 {
     const std::vector<GR_Bezier2d>& cubics = Cubics();
     const GR_BezierDiscretizer discretizer(Resolution(state), nullptr);
-    std::vector<GR_Point2d> points;
-    points.reserve(1 << 16);
     size_t total = 0;
+    std::vector<std::vector<GR_Point2d>> kept;
     for (auto _ : state) {
+        std::vector<std::vector<GR_Point2d>> polygons(cubics.size());
         total = 0;
-        for (const GR_Bezier2d& c : cubics) {
-            points.clear();
-            total += static_cast<size_t>(discretizer.Discretize(c, points));
-        }
-        benchmark::DoNotOptimize(points.data());
+        for (size_t i = 0; i < cubics.size(); ++i)
+            total += static_cast<size_t>(discretizer.Discretize(cubics[i], polygons[i]));
+        benchmark::DoNotOptimize(polygons.data());
+        state.PauseTiming();
+        kept = std::move(polygons);
+        state.ResumeTiming();
     }
     state.counters["points"] = static_cast<double>(total);
     state.SetItemsProcessed(state.iterations() * kCubics);
     double worst = 0.0;
-    for (int i = 0; i < kCheckedCubics; ++i) {
-        points.clear();
-        discretizer.Discretize(cubics[i], points);
-        worst = std::max(worst, Deviation(cubics[i], points, Resolution(state)));
-    }
+    for (int i = 0; i < kCheckedCubics && i < int(kept.size()); ++i)
+        worst = std::max(worst, Deviation(cubics[i], kept[i], Resolution(state)));
     state.counters["max_dev"] = worst;
 }
 
@@ -117,7 +117,9 @@ void BM_QPainterPath_toSubpathPolygons(benchmark::State& state)
         for (const QPolygonF& polygon : polygons)
             total += static_cast<size_t>(polygon.size());
         benchmark::DoNotOptimize(polygons.data());
+        state.PauseTiming();
         kept = polygons;
+        state.ResumeTiming();
     }
     state.counters["points"] = static_cast<double>(total);
     state.SetItemsProcessed(state.iterations() * kCubics);

@@ -3,6 +3,10 @@
 // what a use costs on top of the least-recently-used bookkeeping itself.
 // A use of a payload already in the cache is one look-up that makes its
 // entry the most recent; the rest is touching the pointer and its count.
+// The toolkit's cache is measured twice: the bare look-up, and the look-up
+// followed by a read of the payload it found, as its users call it (a use
+// that never touches the payload does not happen). Both sides check that
+// every use found its payload.
 #include "UT_CacheablePtr.h"
 #include "UT_SimpleCacheMgr.h"
 
@@ -48,11 +52,14 @@ void BM_GetRef(benchmark::State& state)
         p->GetRef(ref, true);
     const bool markUsed = state.range(1) != 0;
     std::size_t i = 0;
+    int64_t missing = 0;
     for (auto _ : state) {
         ptrs[i]->GetRef(ref, markUsed);
-        benchmark::DoNotOptimize(ref.IsEmpty());
+        missing += ref.IsEmpty();
         i = i + 1 == ptrs.size() ? 0 : i + 1;
     }
+    if (missing)
+        state.SkipWithError("a use found no payload");
     ref = UT_CacheablePtrRef<Payload>();
     mgr->Clear();
     state.SetItemsProcessed(state.iterations());
@@ -64,6 +71,7 @@ BENCHMARK(BM_GetRef)->ArgsProduct({{10000, 100}, {1, 0}})->ArgNames({"payloads",
 void BM_QCacheObject(benchmark::State& state)
 {
     const int kPayloads = static_cast<int>(state.range(0));
+    const bool read = state.range(1) != 0;
     QCache<qint64, int> cache(kPayloads * 2);
     std::vector<qint64> keys;
     for (int i = 0; i < kPayloads; ++i) {
@@ -71,13 +79,21 @@ void BM_QCacheObject(benchmark::State& state)
         cache.insert(keys.back(), new int(i), 1);
     }
     std::size_t i = 0;
+    int64_t missing = 0;
+    int64_t sum = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(cache.object(keys[i]));
+        const int* payload = cache.object(keys[i]);
+        missing += payload == nullptr;
+        if (read && payload)
+            sum += *payload;
         i = i + 1 == keys.size() ? 0 : i + 1;
     }
+    benchmark::DoNotOptimize(sum);
+    if (missing)
+        state.SkipWithError("a use found no payload");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_QCacheObject)->Arg(10000)->Arg(100);
+BENCHMARK(BM_QCacheObject)->ArgsProduct({{10000, 100}, {0, 1}})->ArgNames({"payloads", "read"});
 
 } // namespace
 

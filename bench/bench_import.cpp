@@ -1,8 +1,12 @@
 // Importing a 4000 x 3000 PNG and JPEG through BM_System::Load beside the
 // toolkit's QImageReader::read() alone: the difference is the size check,
-// the file read and the conversion into our pixel map.
+// the file read and the conversion into our pixel map. After the timed runs
+// each side's pixels are compared, as RGBA bytes; "differing" counts bytes
+// that disagree and fails the run.
 #include "BM_Bitmap.h"
+#include "BM_PixelMap.h"
 #include "BM_System.h"
+#include "BM_Util.h"
 #include "PL_FileSpec.h"
 
 #include <QDir>
@@ -53,10 +57,28 @@ const QString& ImageFile(const char* format)
 void Ours(benchmark::State& state, const char* format)
 {
     const PL_FileSpec file(UT_String(ImageFile(format)));
+    std::unique_ptr<BM_Bitmap> bitmap;
     for (auto _ : state) {
-        std::unique_ptr<BM_Bitmap> bitmap(BM_System::Load(file, 0, true));
+        bitmap.reset(BM_System::Load(file, 0, true));
         benchmark::DoNotOptimize(bitmap.get());
     }
+    const QImage theirs = QImageReader(ImageFile(format)).read().convertToFormat(QImage::Format_RGBA8888);
+    BM_PixelMap<BM_PixelRgba32> ours(unsigned(theirs.width()), unsigned(theirs.height()), {true, true});
+    if (!bitmap || bitmap->GetWidth() != ours.GetWidth() || bitmap->GetHeight() != ours.GetHeight()
+        || !BM_Util::Convert(static_cast<BM_Bitmap&>(ours), *bitmap)) {
+        state.SkipWithError("the image was not loaded whole");
+        return;
+    }
+    int64_t differing = 0;
+    for (unsigned y = 0; y < ours.GetHeight(); ++y) {
+        const auto* a = reinterpret_cast<const unsigned char*>(ours.GetPixelAt(0, y));
+        const unsigned char* b = theirs.constScanLine(int(y));
+        for (std::size_t i = 0; i < std::size_t(ours.GetWidth()) * 4; ++i)
+            differing += a[i] != b[i];
+    }
+    state.counters["differing"] = double(differing);
+    if (differing)
+        state.SkipWithError("our pixels differ from the toolkit's");
 }
 
 void ReaderAlone(benchmark::State& state, const char* format)

@@ -1,6 +1,7 @@
 // The commit of a save journal of 2,000 new files, beside a plain loop that
 // renames 2,000 files into place (the floor: one rename each). The files are
-// made outside the timed part.
+// made outside the timed part. Afterwards both sides check that every file
+// is in place under its final name.
 #include "DB_SaveLog.h"
 #include "PL_FileSpec.h"
 
@@ -48,6 +49,15 @@ void Clear()
         fs::remove_all(entry.path());
 }
 
+void CheckInPlace(benchmark::State& state)
+{
+    for (int i = 0; i < kFiles; ++i)
+        if (!fs::is_regular_file(Folder() / Name(i))) {
+            state.SkipWithError("a file is missing after the commit");
+            return;
+        }
+}
+
 void BM_JournalCommit(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -62,6 +72,7 @@ void BM_JournalCommit(benchmark::State& state)
         benchmark::DoNotOptimize(log.Execute());
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
+    CheckInPlace(state);
 }
 BENCHMARK(BM_JournalCommit)->Unit(benchmark::kMillisecond);
 
@@ -82,6 +93,7 @@ void BM_RenameLoop(benchmark::State& state)
             benchmark::DoNotOptimize(std::rename(from[i].c_str(), to[i].c_str()));
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
+    CheckInPlace(state);
 }
 BENCHMARK(BM_RenameLoop)->Unit(benchmark::kMillisecond);
 

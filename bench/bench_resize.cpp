@@ -5,7 +5,11 @@
 // image each time. libswscale is run twice: on packed pixels as a program
 // would call it (it passes colour through its internal YUV), and on four
 // grey planes (three for an RGB24 source), which is the same arithmetic task
-// as ours.
+// as ours. Qt is fed twice: RGBA8888 (our layout, which it first converts
+// whole) and ARGB32_Premultiplied, its own working format. Sources are opaque
+// noise so that both layouts hold the same picture; "mean_diff" is the mean
+// absolute difference per channel between our output and Qt's (their filters
+// differ). Real time: Qt and libswscale may work on thread pools.
 #include "BM_PixelMap.h"
 #include "BM_Util.h"
 
@@ -19,6 +23,7 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -37,16 +42,42 @@ template <class P> BM_PixelMap<P> NoiseMap(unsigned width, unsigned height)
 {
     BM_PixelMap<P> map(width, height, {true, true});
     FillNoise(map.GetBufferStart(), map.GetDataSize());
+    if constexpr (sizeof(P) == 4)
+        for (unsigned y = 0; y < height; ++y)
+            for (unsigned x = 0; x < width; ++x)
+                map.GetPixelAt(x, y)->a = 255;
     return map;
 }
 
+// The map's pixels in an image of the same layout, then in `format`.
 template <class P> QImage ImageOf(const BM_PixelMap<P>& map, QImage::Format format)
 {
-    QImage image {int(map.GetWidth()), int(map.GetHeight()), format};
+    QImage image {int(map.GetWidth()), int(map.GetHeight()),
+        sizeof(P) == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888};
     const std::size_t used = std::size_t(map.GetWidth()) * sizeof(P);
     for (unsigned y = 0; y < map.GetHeight(); ++y)
         std::memcpy(image.scanLine(int(y)), map.GetPixelAt(0, y), used);
-    return image;
+    return image.format() == format ? image : image.convertToFormat(format);
+}
+
+// Mean absolute difference per colour channel between our RGBA output and
+// the toolkit's smooth scaling of the same source.
+template <class P>
+double MeanDifference(const BM_PixelMap<P>& source, const BM_PixelMap<BM_PixelRgba32>& ours, QImage::Format format)
+{
+    const unsigned w = ours.GetWidth();
+    const unsigned h = ours.GetHeight();
+    const QImage theirs = ImageOf(source, format)
+                              .scaled(int(w), int(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGBA8888);
+    double sum = 0.0;
+    for (unsigned y = 0; y < h; ++y) {
+        const BM_PixelRgba32* a = ours.GetPixelAt(0, y);
+        const uchar* b = theirs.constScanLine(int(y));
+        for (unsigned x = 0; x < w; ++x)
+            sum += std::abs(a[x].r - b[4 * x]) + std::abs(a[x].g - b[4 * x + 1]) + std::abs(a[x].b - b[4 * x + 2]);
+    }
+    return sum / (3.0 * w * h);
 }
 
 void Filtered(benchmark::State& state, unsigned sw, unsigned sh, unsigned w, unsigned h)
@@ -57,6 +88,7 @@ void Filtered(benchmark::State& state, unsigned sw, unsigned sh, unsigned w, uns
         BM_Util::Resize(&source, w, h, &destination);
         benchmark::DoNotOptimize(destination.GetBufferStart());
     }
+    state.counters["mean_diff"] = MeanDifference(source, destination, QImage::Format_RGBA8888);
 }
 
 void Fast(benchmark::State& state, unsigned sw, unsigned sh, unsigned w, unsigned h)
@@ -67,6 +99,7 @@ void Fast(benchmark::State& state, unsigned sw, unsigned sh, unsigned w, unsigne
         BM_Util::FastResize(source, w, h, destination);
         benchmark::DoNotOptimize(destination.GetBufferStart());
     }
+    state.counters["mean_diff"] = MeanDifference(source, destination, QImage::Format_RGB888);
 }
 
 template <class P>
@@ -119,13 +152,16 @@ void SwscalePlanes(benchmark::State& state, unsigned sw, unsigned sh, unsigned w
 
 template <class F> void Register(const char* name, F function)
 {
-    benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 const bool s_registered = [] {
     Register("Reduce4000x3000To800x600/ours", [](benchmark::State& s) { Filtered(s, 4000, 3000, 800, 600); });
     Register("Reduce4000x3000To800x600/qt",
         [](benchmark::State& s) { QtScaled<BM_PixelRgba32>(s, QImage::Format_RGBA8888, 4000, 3000, 800, 600); });
+    Register("Reduce4000x3000To800x600/qt_premultiplied", [](benchmark::State& s) {
+        QtScaled<BM_PixelRgba32>(s, QImage::Format_ARGB32_Premultiplied, 4000, 3000, 800, 600);
+    });
     Register("Reduce4000x3000To800x600/swscale_area",
         [](benchmark::State& s) { SwscalePacked<BM_PixelRgba32>(s, AV_PIX_FMT_RGBA, 4000, 3000, 800, 600); });
     Register("Reduce4000x3000To800x600/swscale_area_planes",
@@ -134,6 +170,9 @@ const bool s_registered = [] {
     Register("Enlarge640x480To1280x960/ours", [](benchmark::State& s) { Filtered(s, 640, 480, 1280, 960); });
     Register("Enlarge640x480To1280x960/qt",
         [](benchmark::State& s) { QtScaled<BM_PixelRgba32>(s, QImage::Format_RGBA8888, 640, 480, 1280, 960); });
+    Register("Enlarge640x480To1280x960/qt_premultiplied", [](benchmark::State& s) {
+        QtScaled<BM_PixelRgba32>(s, QImage::Format_ARGB32_Premultiplied, 640, 480, 1280, 960);
+    });
     Register("Enlarge640x480To1280x960/swscale_area",
         [](benchmark::State& s) { SwscalePacked<BM_PixelRgba32>(s, AV_PIX_FMT_RGBA, 640, 480, 1280, 960); });
     Register("Enlarge640x480To1280x960/swscale_area_planes",
@@ -142,6 +181,8 @@ const bool s_registered = [] {
     Register("Box1920x1080To480x270/ours", [](benchmark::State& s) { Fast(s, 1920, 1080, 480, 270); });
     Register("Box1920x1080To480x270/qt",
         [](benchmark::State& s) { QtScaled<BM_PixelRgb24>(s, QImage::Format_RGB888, 1920, 1080, 480, 270); });
+    Register("Box1920x1080To480x270/qt_rgb32",
+        [](benchmark::State& s) { QtScaled<BM_PixelRgb24>(s, QImage::Format_RGB32, 1920, 1080, 480, 270); });
     Register("Box1920x1080To480x270/swscale_area",
         [](benchmark::State& s) { SwscalePacked<BM_PixelRgb24>(s, AV_PIX_FMT_RGB24, 1920, 1080, 480, 270); });
     Register("Box1920x1080To480x270/swscale_area_planes",

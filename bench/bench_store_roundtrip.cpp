@@ -2,7 +2,9 @@
 // beside QDataStream over a QBuffer doing the same work (little-endian, so
 // neither side swaps bytes): 1 M 32-bit integers, 1 M doubles and 100 k
 // strings of 16 UTF-16 units. Each iteration writes everything, then reads
-// it all back. The strings also go through a file.
+// it all back. The strings also go through a file. Both sides check what
+// they read: the sum of the numbers against the sum written, every string
+// against the one written; a mismatch fails the run.
 #include "CPersistentStore.h"
 #include "DB_File.h"
 #include "DB_MemFile.h"
@@ -50,17 +52,34 @@ const std::vector<QString>& QStrings()
     return strings;
 }
 
+template <class Sum, class ValueOf> void CheckSum(benchmark::State& state, Sum sum, ValueOf valueOf)
+{
+    Sum expected = 0;
+    for (int32_t i = 0; i < kNumbers; ++i)
+        expected += valueOf(i);
+    if (sum != expected)
+        state.SkipWithError("the values read back differ from those written");
+}
+
+void CheckStrings(benchmark::State& state, int64_t mismatched)
+{
+    state.counters["mismatched"] = double(mismatched);
+    if (mismatched)
+        state.SkipWithError("the strings read back differ from those written");
+}
+
 // Writes kNumbers values, valueOf(0) .. valueOf(kNumbers - 1), then reads
 // them back and sums them.
 template <class Value, class Sum, class ValueOf> void StoreRoundTrip(benchmark::State& state, ValueOf valueOf)
 {
+    Sum sum = 0;
     for (auto _ : state) {
         DB_MemFile file;
         CPersistentStore out(file, true);
         for (int32_t i = 0; i < kNumbers; ++i)
             out << valueOf(i);
         CPersistentStore in(file, true);
-        Sum sum = 0;
+        sum = 0;
         for (int i = 0; i < kNumbers; ++i) {
             Value v;
             in >> v;
@@ -69,11 +88,13 @@ template <class Value, class Sum, class ValueOf> void StoreRoundTrip(benchmark::
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kNumbers);
+    CheckSum(state, sum, valueOf);
 }
 
 // The same work through QDataStream over a QBuffer.
 template <class Value, class Sum, class ValueOf> void QDataStreamRoundTrip(benchmark::State& state, ValueOf valueOf)
 {
+    Sum sum = 0;
     for (auto _ : state) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -85,7 +106,7 @@ template <class Value, class Sum, class ValueOf> void QDataStreamRoundTrip(bench
         buffer.seek(0);
         QDataStream in(&buffer);
         in.setByteOrder(QDataStream::LittleEndian);
-        Sum sum = 0;
+        sum = 0;
         for (int i = 0; i < kNumbers; ++i) {
             Value v;
             in >> v;
@@ -94,6 +115,7 @@ template <class Value, class Sum, class ValueOf> void QDataStreamRoundTrip(bench
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kNumbers);
+    CheckSum(state, sum, valueOf);
 }
 
 constexpr auto Int32Of = [](int32_t i) { return i; };
@@ -122,6 +144,7 @@ void BM_QDataStream_Double(benchmark::State& state)
 void BM_Store_String16(benchmark::State& state)
 {
     const auto& strings = Strings();
+    int64_t mismatched = 0;
     for (auto _ : state) {
         DB_MemFile file;
         CPersistentStore out(file, true);
@@ -133,15 +156,18 @@ void BM_Store_String16(benchmark::State& state)
         for (int i = 0; i < kStrings; ++i) {
             in >> s;
             units += s.size();
+            mismatched += !(s == strings[size_t(i)]);
         }
         benchmark::DoNotOptimize(units);
     }
     state.SetItemsProcessed(state.iterations() * kStrings);
+    CheckStrings(state, mismatched);
 }
 
 void BM_QDataStream_String16(benchmark::State& state)
 {
     const auto& strings = QStrings();
+    int64_t mismatched = 0;
     for (auto _ : state) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -158,10 +184,12 @@ void BM_QDataStream_String16(benchmark::State& state)
         for (int i = 0; i < kStrings; ++i) {
             in >> s;
             units += s.size();
+            mismatched += !(s == strings[size_t(i)]);
         }
         benchmark::DoNotOptimize(units);
     }
     state.SetItemsProcessed(state.iterations() * kStrings);
+    CheckStrings(state, mismatched);
 }
 
 // The strings again through a file on the temporary folder, so the cost of
@@ -170,6 +198,7 @@ void BM_StoreFile_String16(benchmark::State& state)
 {
     const auto& strings = Strings();
     const auto path = std::filesystem::temp_directory_path() / "bench_store_roundtrip.bin";
+    int64_t mismatched = 0;
     for (auto _ : state) {
         DB_File file;
         file.CreateForOutput(path);
@@ -184,11 +213,13 @@ void BM_StoreFile_String16(benchmark::State& state)
         for (int i = 0; i < kStrings; ++i) {
             in >> s;
             units += s.size();
+            mismatched += !(s == strings[size_t(i)]);
         }
         benchmark::DoNotOptimize(units);
     }
     std::filesystem::remove(path);
     state.SetItemsProcessed(state.iterations() * kStrings);
+    CheckStrings(state, mismatched);
 }
 
 } // namespace

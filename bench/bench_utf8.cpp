@@ -1,5 +1,7 @@
 // UTF-8 <-> UTF-16 conversion of UT_String beside the toolkit's own, on about
-// 10 MB of text. Both directions count UTF-8 bytes per second.
+// 10 MB of text. Both directions count UTF-8 bytes per second. Each side
+// checks its result: the decoded units against the other side's, the encoded
+// bytes against the text they came from; a mismatch fails the run.
 #include "UT_String.h"
 
 #include <QByteArray>
@@ -9,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -78,46 +81,68 @@ void finish(benchmark::State& state, std::size_t bytes)
     state.SetLabel(label(static_cast<int>(state.range(0))));
 }
 
+// Whether both decoders give the same units for the text.
+void checkDecoded(benchmark::State& state, const UT_String& ours, const QString& theirs)
+{
+    if (std::u16string_view(ours) != std::u16string_view(reinterpret_cast<const char16_t*>(theirs.utf16()),
+            static_cast<std::size_t>(theirs.size())))
+        state.SkipWithError("the decoded units differ from the other side's");
+}
+
+void checkEncoded(benchmark::State& state, std::string_view bytes, const std::string& text)
+{
+    if (bytes != text)
+        state.SkipWithError("the encoded bytes differ from the text");
+}
+
 void BM_Decode_UTString(benchmark::State& state)
 {
     const std::string& t = text(static_cast<int>(state.range(0)));
+    UT_String s;
     for (auto _ : state) {
-        UT_String s(t.c_str());
+        s = UT_String(t.c_str());
         benchmark::DoNotOptimize(s.data());
     }
     finish(state, t.size());
+    checkDecoded(state, s, QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
 }
 
 void BM_Decode_QString(benchmark::State& state)
 {
     const std::string& t = text(static_cast<int>(state.range(0)));
+    QString s;
     for (auto _ : state) {
-        QString s = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+        s = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
         benchmark::DoNotOptimize(s.constData());
     }
     finish(state, t.size());
+    checkDecoded(state, UT_String(t.c_str()), s);
 }
 
 void BM_Encode_UTString(benchmark::State& state)
 {
     const std::string& t = text(static_cast<int>(state.range(0)));
     const UT_String s(t.c_str());
+    std::string bytes;
     for (auto _ : state) {
-        std::string bytes = s.utf8();
+        bytes = s.utf8();
         benchmark::DoNotOptimize(bytes.data());
     }
     finish(state, t.size());
+    checkEncoded(state, bytes, t);
 }
 
 void BM_Encode_QString(benchmark::State& state)
 {
     const std::string& t = text(static_cast<int>(state.range(0)));
     const QString s = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    QByteArray bytes;
     for (auto _ : state) {
-        QByteArray bytes = s.toUtf8();
+        bytes = s.toUtf8();
         benchmark::DoNotOptimize(bytes.constData());
     }
     finish(state, t.size());
+    checkEncoded(state, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), t);
 }
 
 } // namespace

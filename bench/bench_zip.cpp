@@ -1,6 +1,10 @@
 // Packing and unpacking a project's working folder (500 files of 20 KB and
 // ten bitmaps of 2 MB) in-process, beside Info-ZIP's `zip -r -q` and
 // `unzip -o` run on the same folder in the same run. Times are wall-clock.
+// Our packing deflates at level 1, so Info-ZIP packs at level 1 (`zip -1`)
+// beside its default level 6; every archive's size is a counter, our archive
+// is tested by Info-ZIP's `unzip -t`, and both unpacked trees are compared
+// with the original folder, file by file.
 #include "UT_ZipUnzipUtils.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <system_error>
@@ -79,6 +84,27 @@ Fixture& Data()
     return fixture;
 }
 
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether `copy` holds exactly the files of `original` with the same bytes.
+bool SameTree(const fs::path& original, const fs::path& copy)
+{
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(copy))
+        files += entry.is_regular_file();
+    for (const auto& entry : fs::recursive_directory_iterator(original)) {
+        if (!entry.is_regular_file())
+            continue;
+        if (files-- == 0 || Contents(entry.path()) != Contents(copy / fs::relative(entry.path(), original)))
+            return false;
+    }
+    return files == 0;
+}
+
 void BM_PackLibzip(benchmark::State& state)
 {
     Fixture& f = Data();
@@ -87,13 +113,15 @@ void BM_PackLibzip(benchmark::State& state)
         if (!UT_ZipUnzipUtils::Zip(Fixture::Text(f.work), Fixture::Text(out)))
             state.SkipWithError("pack failed");
     state.counters["archive_bytes"] = static_cast<double>(fs::file_size(out));
+    if (Fixture::Shell("unzip -t -q '" + out.string() + "' > /dev/null") != 0)
+        state.SkipWithError("Info-ZIP finds our archive faulty");
 }
 
-void BM_PackInfoZip(benchmark::State& state)
+void BM_PackInfoZip(benchmark::State& state, const char* level)
 {
     Fixture& f = Data();
     const fs::path out = f.root / "pack-infozip.plp";
-    const std::string command = "cd '" + f.work.string() + "' && zip -r -q '" + out.string() + "' *";
+    const std::string command = "cd '" + f.work.string() + "' && zip " + level + " -r -q '" + out.string() + "' *";
     for (auto _ : state) {
         // A fresh archive each time, as our packing writes one.
         state.PauseTiming();
@@ -117,6 +145,8 @@ void BM_UnpackLibzip(benchmark::State& state)
         if (!UT_ZipUnzipUtils::UnZip(Fixture::Text(f.infoZipArchive), Fixture::Text(out)))
             state.SkipWithError("unpack failed");
     }
+    if (!SameTree(f.work, out))
+        state.SkipWithError("the unpacked folder differs from the original");
 }
 
 void BM_UnpackInfoZip(benchmark::State& state)
@@ -132,12 +162,15 @@ void BM_UnpackInfoZip(benchmark::State& state)
         if (Fixture::Shell(command) != 0)
             state.SkipWithError("unzip failed");
     }
+    if (!SameTree(f.work, out))
+        state.SkipWithError("the unpacked folder differs from the original");
 }
 
 } // namespace
 
 BENCHMARK(BM_PackLibzip)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PackInfoZip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PackInfoZip, level1, "-1")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PackInfoZip, level6, "-6")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnpackLibzip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnpackInfoZip)->Unit(benchmark::kMillisecond)->UseRealTime();
 

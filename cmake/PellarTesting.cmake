@@ -1,5 +1,9 @@
 include(GoogleTest)
 
+# Every test fails after this many seconds, so a hang costs minutes, not the
+# whole CI run.
+set(PELLAR_TEST_TIMEOUT 300 CACHE STRING "Time limit of each test in seconds")
+
 # pellar_add_tests(<library> <sources>...): the test program <library>_tests,
 # linked with the library and the project's test main. Each test runs in a
 # process of its own with HOME and the XDG folders inside a private temporary
@@ -10,7 +14,11 @@ function(pellar_add_tests lib)
   target_link_libraries(${target} PRIVATE ${lib} pellar_test_main pellar_options)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLAR_RESOURCES=${PROJECT_SOURCE_DIR}/Resources")
+    DISCOVERY_TIMEOUT 60
+    TEST_PREFIX "${lib}."
+    PROPERTIES
+      TIMEOUT ${PELLAR_TEST_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLAR_RESOURCES=${PROJECT_SOURCE_DIR}/Resources")
 endfunction()
 
 # pellar_add_fuzz_target(<name> SOURCES <files> LIBS <libs> [CORPUS <dir>]):
@@ -32,6 +40,7 @@ function(pellar_add_fuzz_target name)
   else()
     target_link_libraries(${target} PRIVATE pellar_fuzz_replay)
     add_test(NAME ${target}_corpus COMMAND ${target} ${F_CORPUS})
+    set_tests_properties(${target}_corpus PROPERTIES TIMEOUT ${PELLAR_TEST_TIMEOUT})
   endif()
 endfunction()
 
@@ -43,6 +52,10 @@ function(pellar_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark pellar_options)
   if(PELLAR_BUILD_TESTS)
     add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.001)
-    set_tests_properties(${name}_smoke PROPERTIES LABELS bench ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # A benchmark whose output check fails reports an error but exits 0.
+    # Sanitized, the set-up of the largest workloads alone takes minutes.
+    math(EXPR timeout "2 * ${PELLAR_TEST_TIMEOUT}")
+    set_tests_properties(${name}_smoke PROPERTIES LABELS bench TIMEOUT ${timeout}
+      FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds everything and runs all tests.
+# PELLAR_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer
+# (into the same build folder) so every test and fuzz corpus replay runs checked.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 build=${PELLAR_BUILD_DIR:-"$top/build"}
 export CCACHE_BASEDIR="$top"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+sanitize=OFF
+if [ "${PELLAR_SANITIZE:-0}" = 1 ]; then
+  sanitize=ON
+  # A failed malloc returns null as without the sanitizer, so the tests of
+  # that path (images too large to allocate) run too.
+  export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+fi
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLAR_SANITIZE=$sanitize
 cmake --build "$build"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"

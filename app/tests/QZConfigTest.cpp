@@ -1,12 +1,13 @@
 #include "QZConfig.h"
 
+#include "UT_ConfigKeys.h"
 #include "UT_LoadString.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -40,91 +41,122 @@ protected:
 
 } // namespace
 
+// One key of the product's table, named as its readers name it.
+#define ROW(key, value) {#key, UT_ConfigKey::key, value}
+
 TEST_F(QZConfigTest, ProductValuesWinAndOtherKeysKeepTheirDefaults)
 {
-    const std::map<int, bool> bools = {
-        {2, true},
-        {7, false},
-        {9, false},
-        {13, false},
-        {14, false},
-        {15, false},
-        {16, false},
-        {18, false},
-        {24, false},
-        {26, true},
-        {27, false},
-        {30, false},
-        {31, true},
-        {32, true},
-        {35, true},
-        {37, false},
-        {38, false},
-        {39, false},
-        {40, false},
-        {41, false},
-        {42, true},
-        {44, true},
-        {45, true},
-        {46, true},
-        {47, true},
-        {48, true},
-        {50, false},
-        {51, false},
-        {52, false},
-        {53, false},
-        {54, true},
-        {55, false},
+    const struct
+    {
+        const char* name;
+        Bool key;
+        bool value;
+    } bools[] = {
+        ROW(kActionHelpTexts, true),
+        ROW(kZoomCommandsDisabled, false),
+        ROW(kOnionSkinShadeDefault, false),
+        ROW(kOnionSkinEnabledDefault, false),
+        ROW(kDopeSheetScrollBarMode, false),
+        ROW(kDopeSheetDisplayFlag, false),
+        ROW(kDopeSheetFocusMark, false),
+        ROW(kOuterFrameContainer, false),
+        ROW(kOpenGLFSAADefault, false),
+        ROW(kAppBackgroundImageDefault, true),
+        ROW(kTimelineInsertBlankFrame, false),
+        ROW(kFixedWindowSize, false),
+        ROW(kLoadGlobalTemplates, true),
+        ROW(kDrawingViewDropMode, true),
+        ROW(kUnreadBool35, true),
+        ROW(kColourNoticeFirstFlag, false),
+        ROW(kRenameLibraryItems, false),
+        ROW(kPreferencesDialog, false),
+        ROW(kDrawOnTopDefault, false),
+        ROW(kLibraryAcceptsLevels, false),
+        ROW(kShowIntroductionDefault, true),
+        ROW(kToolsEnabledWithLibrary, true),
+        ROW(kGrabberOutsideLevel3, true),
+        ROW(kFixedLengthScenes, true),
+        ROW(kCatalogueThumbnails, true),
+        ROW(kGlobalTemplateFolder, true),
+        ROW(kDeepCopyFrames, false),
+        ROW(kInsertBlankFrame, false),
+        ROW(kRemoveExposure, false),
+        ROW(kPlayOutsideLevel1, false),
+        ROW(kPickerAlwaysDropper, true),
+        ROW(kUnreadBool55, false),
     };
-    const std::map<int, int32_t> ints = {
-        {0, 4},
-        {1, 4},
-        {2, 4},
-        {5, 0},
-        {6, 0},
-        {13, 14},
-        {14, 640},
-        {15, 480},
-        {16, 120},
-        {17, 98},
-        {18, 220},
-        {19, 160},
-        {20, 65},
-        {21, 3},
-        {22, 125},
-        {23, 125},
-        {24, 2},
-        {25, 2},
-        {26, 36},
-        {27, 36},
+    const struct
+    {
+        const char* name;
+        Int key;
+        int32_t value;
+    } ints[] = {
+        ROW(kCameraFrameRange, 4),
+        ROW(kFramesAddedWhenMissing, 4),
+        ROW(kFramesPerScene, 4),
+        ROW(kOnionSkinPrevDefault, 0),
+        ROW(kOnionSkinNextDefault, 0),
+        ROW(kRendererTypeDefault, 14),
+        ROW(kCameraWidth, 640),
+        ROW(kCameraHeight, 480),
+        ROW(kColumnWidth, 120),
+        ROW(kCellThumbnailRowHeight, 98),
+        ROW(kCellThumbnailWidth, 220),
+        ROW(kCellThumbnailHeight, 160),
+        ROW(kExportIDDefault, 65),
+        ROW(kCategoryScrollCentring, 3),
+        ROW(kLibraryItemWidth, 125),
+        ROW(kLibraryItemHeight, 125),
+        ROW(kCataloguePreviewTop, 2),
+        ROW(kCataloguePreviewLeft, 2),
+        ROW(kCataloguePreviewHeight, 36),
+        ROW(kCataloguePreviewWidth, 36),
     };
-    const std::map<int, std::string> strings = {
-        {2, "plp"},
-        {3, "*.plp"},
-        {4, "pld"},
-        {20, "Pellar - Libraries 1.0"},
-        {22, "help/full/help.html"},
+    const struct
+    {
+        const char* name;
+        Str key;
+        std::string value;
+    } strings[] = {
+        ROW(kProjectExtension, "plp"),
+        ROW(kProjectFilePattern, "*.plp"),
+        ROW(kProjectFolderExtension, "pld"),
+        ROW(kGlobalLibraryFolder, "Pellar - Libraries 1.0"),
+        ROW(kFullHelpPage, "help/full/help.html"),
     };
+    std::set<int> boolKeys, intKeys, stringKeys;
+    for (const auto& row : bools) {
+        EXPECT_EQ(Product().GetConfig(row.key), row.value) << row.name;
+        boolKeys.insert(row.key);
+    }
+    for (const auto& row : ints) {
+        EXPECT_EQ(Product().GetConfig(row.key), row.value) << row.name;
+        intKeys.insert(row.key);
+    }
+    for (const auto& row : strings) {
+        EXPECT_EQ(Product().GetConfig(row.key).utf8(), row.value) << row.name;
+        stringKeys.insert(row.key);
+    }
+    // Every other key keeps the general default.
     for (int key = 0; key <= 60; ++key) {
-        const auto b = bools.find(key);
-        EXPECT_EQ(Product().GetConfig(Bool {key}), b != bools.end() ? b->second : m_defaults.GetConfig(Bool {key}))
-            << "boolean key " << key;
-        const auto i = ints.find(key);
-        EXPECT_EQ(Product().GetConfig(Int {key}), i != ints.end() ? i->second : m_defaults.GetConfig(Int {key}))
-            << "integer key " << key;
-        const auto s = strings.find(key);
-        EXPECT_EQ(Product().GetConfig(Str {key}).utf8(),
-            s != strings.end() ? s->second : m_defaults.GetConfig(Str {key}).utf8())
-            << "string key " << key;
+        if (!boolKeys.count(key))
+            EXPECT_EQ(Product().GetConfig(Bool {key}), m_defaults.GetConfig(Bool {key})) << "boolean key " << key;
+        if (!intKeys.count(key))
+            EXPECT_EQ(Product().GetConfig(Int {key}), m_defaults.GetConfig(Int {key})) << "integer key " << key;
+        if (!stringKeys.count(key))
+            EXPECT_EQ(Product().GetConfig(Str {key}).utf8(), m_defaults.GetConfig(Str {key}).utf8())
+                << "string key " << key;
     }
     // Keys the keyboard flags rely on, and a few defaults the product keeps.
-    EXPECT_FALSE(Product().GetConfig(Bool {5}));
-    EXPECT_FALSE(Product().GetConfig(Bool {8}));
-    EXPECT_TRUE(Product().GetConfig(Bool {29}));
-    EXPECT_EQ(Product().GetConfig(Int {3}), 1);
-    EXPECT_EQ(Product().GetConfig(Int {9}), 0);
-    EXPECT_EQ(Product().GetConfig(Str {5}).utf8(), "kvd");
+    EXPECT_FALSE(Product().GetConfig(UT_ConfigKey::kPickerOverrideKey));
+    EXPECT_FALSE(Product().GetConfig(UT_ConfigKey::kRotateOverrideKey));
+    EXPECT_TRUE(Product().GetConfig(Bool {29})) << "a key never set reads true";
+    EXPECT_EQ(Product().GetConfig(UT_ConfigKey::kNewSceneDrawingLevels), 1);
+    EXPECT_EQ(Product().GetConfig(Int {9}), 0) << "a key never set reads 0";
+    EXPECT_EQ(Product().GetConfig(UT_ConfigKey::kDrawingExtension).utf8(), "kvd");
 }
+
+#undef ROW
 
 TEST_F(QZConfigTest, IdentityTextsAndTheKeysMadeFromThem)
 {
@@ -132,11 +164,11 @@ TEST_F(QZConfigTest, IdentityTextsAndTheKeysMadeFromThem)
     EXPECT_EQ(Product().BuildProductName().utf8(), "Pellar");
     EXPECT_EQ(Product().GetVersionText().utf8(), "1.0");
     EXPECT_EQ(Product().Build_DD_MineType().utf8(), "application/pellar.dd");
-    EXPECT_EQ(Product().GetConfig(Str {8}).utf8(), "Software\\Zarvex Animation Inc.\\Pellar 1.0\\");
-    EXPECT_EQ(Product().GetConfig(Str {9}).utf8(), "Pellar");
-    EXPECT_EQ(Product().GetConfig(Str {17}).utf8(), "Pellar1.0");
-    EXPECT_EQ(Product().GetConfig(Str {19}).utf8(), "application/pellar.dd");
-    EXPECT_EQ(Product().GetConfig(Str {1}).utf8(), std::string(std::getenv("XDG_CACHE_HOME")) + "/Pellar/");
+    EXPECT_EQ(Product().GetConfig(UT_ConfigKey::kRegistryHeader).utf8(), "Software\\Zarvex Animation Inc.\\Pellar 1.0\\");
+    EXPECT_EQ(Product().GetConfig(UT_ConfigKey::kProductName).utf8(), "Pellar");
+    EXPECT_EQ(Product().GetConfig(UT_ConfigKey::kProductVersionName).utf8(), "Pellar1.0");
+    EXPECT_EQ(Product().GetConfig(UT_ConfigKey::kDragMimeType).utf8(), "application/pellar.dd");
+    EXPECT_EQ(Product().GetConfig(UT_ConfigKey::kPrivateTempFolder).utf8(), std::string(std::getenv("XDG_CACHE_HOME")) + "/Pellar/");
     EXPECT_EQ(
         Product().ReplaceMacros(UT_String(u"%APPLICATION_NAME% %APPLICATION_VERSION_NUMBER%")).utf8(), "Pellar 1.0");
     EXPECT_TRUE(Product().IsProjectFile(UT_String(u"/home/someone/story.plp")));
@@ -175,7 +207,8 @@ TEST(QZConfigPhase, ProjectsAreLimitedByTheUserLevel)
         EXPECT_EQ(QZConfig::IsAnimationSetValidInPhase(c.phase, c.scenes, c.frames, c.levels), c.expected)
             << "phase " << c.phase << ", " << c.scenes << " scenes";
         const QZConfig config([&c] { return c.phase; });
-        EXPECT_EQ(config.IsAnimationSetValid(c.scenes, c.frames, c.levels), c.expected);
+        EXPECT_EQ(config.IsAnimationSetValid(c.scenes, c.frames, c.levels), c.expected)
+            << "installed phase " << c.phase << ", " << c.scenes << " scenes";
     }
     EXPECT_TRUE(QZConfig().IsAnimationSetValid(1, {1000}, {50}));
 }

@@ -5,7 +5,7 @@
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
 #include "DB_UtilitiesStream.h"
-#include "UT_Config.h"
+#include "UT_ConfigKeys.h"
 #include "UT_FormatMessage.h"
 #include "UT_LoadString.h"
 
@@ -144,7 +144,7 @@ constexpr std::array<std::array<uint8_t, 3>, 120> kDefaultColors = {{
 bool ConfigAllColors()
 {
     const UT_Config* config = UT_Config::Instance();
-    return !config || config->GetConfig(UT_Config::BoolConfig_t {11});
+    return !config || config->GetConfig(UT_ConfigKey::kFullPalettes);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "DB_Exception.h"
 #include "DB_FileIO.h"
 #include "DB_SaveLogFileOps.h"
-#include "UT_Config.h"
+#include "UT_ConfigKeys.h"
 #include "UT_FormatMessage.h"
 #include "UT_MessageHandler.h"
 
@@ -59,10 +59,10 @@ void ReleaseAndLog(SmPtr<DB_SaveLog>& journal)
 UT_String ProjectFileName(const UT_String& setName)
 {
     const UT_Config* config = UT_Config::Instance();
-    UT_String name = config && config->GetConfig(UT_Config::BoolConfig_t {25}) && !setName.empty()
+    UT_String name = config && config->GetConfig(UT_ConfigKey::kProjectFileNamedAfterSet) && !setName.empty()
         ? setName
         : UT_String(u"project");
-    const UT_String extension = config ? config->GetConfig(UT_Config::StringConfig_t {2}) : UT_String();
+    const UT_String extension = config ? config->GetConfig(UT_ConfigKey::kProjectExtension) : UT_String();
     if (!extension.empty())
         name += u'.' + extension;
     return name;

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 
-#include "UT_Config.h"
+#include "UT_ConfigKeys.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ int32_t BitsOf(int state)
     return bits;
 }
 
-bool ConfigBool(int key)
+bool ConfigBool(UT_Config::BoolConfig_t key)
 {
     const UT_Config* config = UT_Config::Instance();
-    return config && config->GetConfig(UT_Config::BoolConfig_t {key});
+    return config && config->GetConfig(key);
 }
 
 class SpaceTracker : public QObject
@@ -95,22 +95,22 @@ bool PL_Keyboard::Flags::IsPaintOverrideKeyPressed(bool space) const
 
 bool PL_Keyboard::Flags::IsPickerOverrideKeyPressed(bool space) const
 {
-    return Has(kAlternate) && !Has(kControl) && !Has(kShift) && !Has(kCommand) && !space && ConfigBool(5);
+    return Has(kAlternate) && !Has(kControl) && !Has(kShift) && !Has(kCommand) && !space && ConfigBool(UT_ConfigKey::kPickerOverrideKey);
 }
 
 bool PL_Keyboard::Flags::IsZoomOverrideKeyPressed(bool space) const
 {
-    return Has(kControl) && space && !Has(kShift) && !Has(kCommand) && !ConfigBool(7);
+    return Has(kControl) && space && !Has(kShift) && !Has(kCommand) && !ConfigBool(UT_ConfigKey::kZoomCommandsDisabled);
 }
 
 bool PL_Keyboard::Flags::IsRotateOverrideKeyPressed(bool space) const
 {
-    return Has(kControl) && Has(kCommand) && !Has(kAlternate) && !Has(kShift) && !space && ConfigBool(8);
+    return Has(kControl) && Has(kCommand) && !Has(kAlternate) && !Has(kShift) && !space && ConfigBool(UT_ConfigKey::kRotateOverrideKey);
 }
 
 bool PL_Keyboard::Flags::IsMoveOverrideKeyPressed(bool space) const
 {
-    return space && !Has(kControl) && !Has(kAlternate) && !Has(kShift) && !Has(kCommand) && !ConfigBool(7);
+    return space && !Has(kControl) && !Has(kAlternate) && !Has(kShift) && !Has(kCommand) && !ConfigBool(UT_ConfigKey::kZoomCommandsDisabled);
 }
 
 bool PL_Keyboard::Key::modifierKey() const

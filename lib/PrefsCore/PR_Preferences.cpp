@@ -2,7 +2,7 @@
 
 #include "PR_Config.h"
 #include "PR_MemoryBudget.h"
-#include "UT_Config.h"
+#include "UT_ConfigKeys.h"
 #include "UT_LoadString.h"
 #include "UserSettings.h"
 
@@ -18,23 +18,12 @@ namespace {
 using UserSettings::kMachineScope;
 using UserSettings::kUserScope;
 
-// Product configuration keys the preferences take their defaults from.
-constexpr int32_t kIntStartupBehavior = 7;
-constexpr int32_t kIntRendererType = 13;
-constexpr int32_t kIntCameraWidth = 14;
-constexpr int32_t kIntCameraHeight = 15;
-constexpr int32_t kIntExportID = 20;
-constexpr int32_t kBoolOnionSkinShade = 9;
-constexpr int32_t kBoolOpenGLFSAA = 24;
-constexpr int32_t kBoolShowIntroductionDlg = 42;
-constexpr int32_t kStringSettingsHeader = 8;
-
 constexpr uint32_t kMaxPackedColor = 0xFFFFFF;
 
 UT_String Header()
 {
     const UT_Config* config = UT_Config::Instance();
-    return config ? config->GetConfig(UT_Config::StringConfig_t {kStringSettingsHeader}) : UT_String();
+    return config ? config->GetConfig(UT_ConfigKey::kRegistryHeader) : UT_String();
 }
 
 // Floats of the store are integers: out-of-range and NaN values saturate
@@ -156,11 +145,11 @@ UT_String MachineText(const char16_t* section, const char16_t* key)
 } // namespace
 
 PR_Preferences::PR_Preferences()
-    : m_defaultCameraWidth(PR_ConfigInt(kIntCameraWidth, 640))
-    , m_defaultCameraHeight(PR_ConfigInt(kIntCameraHeight, 480))
-    , m_enableOSShade(PR_ConfigBool(kBoolOnionSkinShade, false))
-    , m_rendererType(PR_ConfigInt(kIntRendererType, 14))
-    , m_openGLFSAA(PR_ConfigBool(kBoolOpenGLFSAA, false))
+    : m_defaultCameraWidth(PR_ConfigInt(UT_ConfigKey::kCameraWidth, 640))
+    , m_defaultCameraHeight(PR_ConfigInt(UT_ConfigKey::kCameraHeight, 480))
+    , m_enableOSShade(PR_ConfigBool(UT_ConfigKey::kOnionSkinShadeDefault, false))
+    , m_rendererType(PR_ConfigInt(UT_ConfigKey::kRendererTypeDefault, 14))
+    , m_openGLFSAA(PR_ConfigBool(UT_ConfigKey::kOpenGLFSAADefault, false))
     , m_globalTemplatePath(DocumentsFolder())
     , m_exportDir(m_globalTemplatePath)
     , m_projectDir(m_globalTemplatePath)
@@ -308,10 +297,10 @@ bool PR_Preferences::LoadAllPreferences()
     m_oldTimelineSelection = store.Bool(u"General", u"OldTimelineSelection", false);
     m_outlineOnSelection = store.Bool(u"General", u"OutlineOnSelection", false);
     m_outlineOnOnionSkin = store.Bool(u"General", u"OutlineOnOnionSkin", false);
-    m_startupBehavior = store.IntIn(u"General", u"StartupBehavior", PR_ConfigInt(kIntStartupBehavior, 4), 0, 4);
+    m_startupBehavior = store.IntIn(u"General", u"StartupBehavior", PR_ConfigInt(UT_ConfigKey::kStartupBehaviorDefault, 4), 0, 4);
     m_showIntroductionDlg
-        = store.Bool(u"General", u"showIntroductionDlg", PR_ConfigBool(kBoolShowIntroductionDlg, true));
-    m_exportID = store.Int(u"General", u"exportID", PR_ConfigInt(kIntExportID, 65));
+        = store.Bool(u"General", u"showIntroductionDlg", PR_ConfigBool(UT_ConfigKey::kShowIntroductionDefault, true));
+    m_exportID = store.Int(u"General", u"exportID", PR_ConfigInt(UT_ConfigKey::kExportIDDefault, 65));
     SetStartupDisplaySettings();
     return true;
 }
@@ -372,8 +361,8 @@ void PR_Preferences::StoreAnimSettings()
 void PR_Preferences::LoadRenderingSettings()
 {
     const Store store(*this);
-    m_rendererType = store.Int(u"Renderer", u"Type", PR_ConfigInt(kIntRendererType, 14));
-    m_openGLFSAA = store.RendererBool(u"OpenGLFSAA", PR_ConfigBool(kBoolOpenGLFSAA, false));
+    m_rendererType = store.Int(u"Renderer", u"Type", PR_ConfigInt(UT_ConfigKey::kRendererTypeDefault, 14));
+    m_openGLFSAA = store.RendererBool(u"OpenGLFSAA", PR_ConfigBool(UT_ConfigKey::kOpenGLFSAADefault, false));
     m_smoothPegs = store.RendererBool(u"smoothPegs", true);
     // Drawings are never smoothed at start-up; the stored value is not read.
     m_smoothDrawings = false;
@@ -464,7 +453,7 @@ void PR_Preferences::LoadOnionSkinSettings()
     const Store store(*this);
     for (const ColorKey& c : kOnionSkinColors)
         this->*c.member = store.Color(u"OnionSkinColor", c.key, this->*c.fallback);
-    m_enableOSShade = store.Bool(u"OnionSkinColor", u"enableOSShade", PR_ConfigBool(kBoolOnionSkinShade, false));
+    m_enableOSShade = store.Bool(u"OnionSkinColor", u"enableOSShade", PR_ConfigBool(UT_ConfigKey::kOnionSkinShadeDefault, false));
     m_enableSLTShade = store.Bool(u"OnionSkinColor", u"enableSLTShade", true);
     m_enableALTShade = store.Bool(u"OnionSkinColor", u"enableALTShade", true);
 }

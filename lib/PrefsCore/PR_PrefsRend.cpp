@@ -7,26 +7,21 @@ std::unique_ptr<PR_PrefsRend> PR_PrefsRend::ms_instance;
 
 namespace {
 
-constexpr int32_t kIntOnionSkinPrev = 5;
-constexpr int32_t kIntOnionSkinNext = 6;
-constexpr int32_t kBoolFixedOnionSkinCounts = 12;
-constexpr int32_t kBoolOnionSkinEnabled = 13;
-
 // This product's values: no onion skin at start, no drawings before or
 // after, counts chosen by the user.
-int32_t ConfigInt(int32_t key)
+int32_t ConfigInt(UT_Config::IntConfig_t key)
 {
     return PR_ConfigInt(key, 0);
 }
 
-bool ConfigBool(int32_t key)
+bool ConfigBool(UT_Config::BoolConfig_t key)
 {
     return PR_ConfigBool(key, false);
 }
 
 // A drawing count cannot be negative; such a stored value reads as the
 // default.
-int32_t CountOrDefault(int32_t stored, int32_t key)
+int32_t CountOrDefault(int32_t stored, UT_Config::IntConfig_t key)
 {
     return stored >= 0 ? stored : ConfigInt(key);
 }
@@ -34,8 +29,8 @@ int32_t CountOrDefault(int32_t stored, int32_t key)
 } // namespace
 
 PR_PrefsRend::PR_PrefsRend()
-    : m_onionSkinPrev(ConfigInt(kIntOnionSkinPrev))
-    , m_onionSkinNext(ConfigInt(kIntOnionSkinNext))
+    : m_onionSkinPrev(ConfigInt(UT_ConfigKey::kOnionSkinPrevDefault))
+    , m_onionSkinNext(ConfigInt(UT_ConfigKey::kOnionSkinNextDefault))
 { }
 
 PR_PrefsRend::~PR_PrefsRend() = default;
@@ -50,9 +45,9 @@ PR_PrefsRend& PR_PrefsRend::GetInstance()
 void PR_PrefsRend::LoadAllPreferences()
 {
     const PR_Preferences& prefs = PR_Preferences::GetInstance();
-    m_onionSkinEnabled = prefs.LoadUserPref(u"General", u"onionSkinEnabled", ConfigBool(kBoolOnionSkinEnabled) ? 1 : 0);
-    m_onionSkinPrev = CountOrDefault(prefs.LoadUserPref(u"General", u"onionSkinPrev", -1), kIntOnionSkinPrev);
-    m_onionSkinNext = CountOrDefault(prefs.LoadUserPref(u"General", u"onionSkinNext", -1), kIntOnionSkinNext);
+    m_onionSkinEnabled = prefs.LoadUserPref(u"General", u"onionSkinEnabled", ConfigBool(UT_ConfigKey::kOnionSkinEnabledDefault) ? 1 : 0);
+    m_onionSkinPrev = CountOrDefault(prefs.LoadUserPref(u"General", u"onionSkinPrev", -1), UT_ConfigKey::kOnionSkinPrevDefault);
+    m_onionSkinNext = CountOrDefault(prefs.LoadUserPref(u"General", u"onionSkinNext", -1), UT_ConfigKey::kOnionSkinNextDefault);
 }
 
 void PR_PrefsRend::StoreAllPreferences()
@@ -65,10 +60,10 @@ void PR_PrefsRend::StoreAllPreferences()
 
 int32_t PR_PrefsRend::OnionSkinPrev() const
 {
-    return ConfigBool(kBoolFixedOnionSkinCounts) ? ConfigInt(kIntOnionSkinPrev) : m_onionSkinPrev;
+    return ConfigBool(UT_ConfigKey::kFixedOnionSkinCounts) ? ConfigInt(UT_ConfigKey::kOnionSkinPrevDefault) : m_onionSkinPrev;
 }
 
 int32_t PR_PrefsRend::OnionSkinNext() const
 {
-    return ConfigBool(kBoolFixedOnionSkinCounts) ? ConfigInt(kIntOnionSkinNext) : m_onionSkinNext;
+    return ConfigBool(UT_ConfigKey::kFixedOnionSkinCounts) ? ConfigInt(UT_ConfigKey::kOnionSkinNextDefault) : m_onionSkinNext;
 }

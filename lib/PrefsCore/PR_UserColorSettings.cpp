@@ -12,8 +12,6 @@ static CPersistentType<PR_UserColorSettings> s_userColorSettingsType(DB_ClassNam
 
 namespace {
 
-constexpr int32_t kIntColumnWidth = 16;
-constexpr int32_t kIntNarrowColumnWidth = 17;
 // Files before this version carry neither widths nor the display switches.
 constexpr int32_t kFirstVersionWithWidths = 32;
 constexpr int32_t kDefaultWidth = 100;
@@ -67,7 +65,7 @@ Map LoadMap(CPersistentStore& store, bool withWidth)
     uint32_t count = 0;
     store >> count;
     store.RequireRemaining(uint64_t(count) * entryBytes);
-    const int32_t oldWidth = withWidth ? 0 : PR_ConfigInt(kIntNarrowColumnWidth, 98);
+    const int32_t oldWidth = withWidth ? 0 : PR_ConfigInt(UT_ConfigKey::kCellThumbnailRowHeight, 98);
     Map map;
     for (uint32_t i = 0; i < count; ++i) {
         AS_DopeSheetId scene;
@@ -134,7 +132,7 @@ void PR_UserColorSettings::ResetSettingForLevelObj(const AS_DopeSheetLevelObj& l
 int32_t PR_UserColorSettings::GetColumnWidth(const AS_DopeSheetLevelObj& level) const
 {
     const auto it = m_columnSettings.find(KeyOf(level));
-    return it != m_columnSettings.end() ? it->second.m_width : PR_ConfigInt(kIntColumnWidth, 120);
+    return it != m_columnSettings.end() ? it->second.m_width : PR_ConfigInt(UT_ConfigKey::kColumnWidth, 120);
 }
 
 void PR_UserColorSettings::SetColumnWidth(const AS_DopeSheetLevelObj& level, int32_t width)
@@ -153,7 +151,7 @@ void PR_UserColorSettings::SetColumnWidth(const AS_DopeSheetLevelObj& level, int
 
 void PR_UserColorSettings::ResetColumnWidth()
 {
-    const int32_t width = PR_ConfigInt(kIntNarrowColumnWidth, 98);
+    const int32_t width = PR_ConfigInt(UT_ConfigKey::kCellThumbnailRowHeight, 98);
     for (auto& entry : m_columnSettings)
         entry.second.m_width = width;
 }

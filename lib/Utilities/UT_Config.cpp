@@ -1,5 +1,6 @@
 #include "UT_Config.h"
 
+#include "UT_ConfigKeys.h"
 #include "UT_LoadString.h"
 
 #include <QtGlobal>
@@ -15,6 +16,8 @@
 
 namespace {
 
+namespace K = UT_ConfigKey;
+
 // A plain pointer, never destroyed itself, so that code running during exit
 // after the configuration was deleted finds none instead of a dead object.
 UT_Config* g_installed = nullptr;
@@ -25,90 +28,90 @@ void DeleteInstalledConfig()
 }
 
 // Defaults of the boolean and integer keys; keys not listed are never set.
-constexpr std::pair<int32_t, bool> kBoolDefaults[] = {
-    {0, false},
-    {1, false},
-    {2, false},
-    {3, false},
-    {4, false},
-    {5, false},
-    {6, false},
-    {7, false},
-    {8, false},
-    {9, true},
-    {10, false},
-    {11, false},
-    {12, false},
-    {13, false},
-    {14, true},
-    {15, true},
-    {16, true},
-    {17, true},
-    {18, true},
-    {19, false},
-    {20, true},
-    {21, true},
-    {22, true},
-    {23, true},
-    {24, true},
-    {25, false},
-    {26, false},
-    {27, true},
-    {28, true},
-    {30, true},
-    {31, false},
-    {32, false},
-    {33, true},
-    {34, true},
-    {35, false},
-    {36, true},
-    {37, true},
-    {38, true},
-    {39, true},
-    {40, true},
-    {41, true},
-    {42, false},
-    {43, false},
-    {44, false},
-    {45, false},
-    {46, false},
-    {47, true},
-    {48, true},
-    {49, true},
-    {50, true},
-    {51, true},
-    {52, true},
-    {53, true},
-    {54, false},
-    {55, true},
+constexpr std::pair<UT_Config::BoolConfig_t, bool> kBoolDefaults[] = {
+    {K::kReducedDrawingTools, false},
+    {K::kSkipPaintGapClosing, false},
+    {K::kActionHelpTexts, false},
+    {K::kTransformToolPicking, false},
+    {K::kScenePlanningDropMode, false},
+    {K::kPickerOverrideKey, false},
+    {K::kPaintAllDrawingsOfLevel, false},
+    {K::kZoomCommandsDisabled, false},
+    {K::kRotateOverrideKey, false},
+    {K::kOnionSkinShadeDefault, true},
+    {K::kSecondCameraLevel, false},
+    {K::kFullPalettes, false},
+    {K::kFixedOnionSkinCounts, false},
+    {K::kOnionSkinEnabledDefault, false},
+    {K::kDopeSheetScrollBarMode, true},
+    {K::kDopeSheetDisplayFlag, true},
+    {K::kDopeSheetFocusMark, true},
+    {K::kScaleBitmapLevelsToView, true},
+    {K::kOuterFrameContainer, true},
+    {K::kSaveAlwaysSavesAs, false},
+    {K::kSaveWritesTemplate, true},
+    {K::kSaveWritesThumbnail, true},
+    {K::kNoOnionSkinInPlayback, true},
+    {K::kSizedCellThumbnails, true},
+    {K::kOpenGLFSAADefault, true},
+    {K::kProjectFileNamedAfterSet, false},
+    {K::kAppBackgroundImageDefault, false},
+    {K::kTimelineInsertBlankFrame, true},
+    {K::kTimelineInsertBlankFrameFlag, true},
+    {K::kFixedWindowSize, true},
+    {K::kLoadGlobalTemplates, false},
+    {K::kDrawingViewDropMode, false},
+    {K::kDrawingViewDropFlag, true},
+    {K::kSaveLibraryTemplatesOnClose, true},
+    {K::kUnreadBool35, false},
+    {K::kKeepMovesInView, true},
+    {K::kColourNoticeFirstFlag, true},
+    {K::kRenameLibraryItems, true},
+    {K::kPreferencesDialog, true},
+    {K::kDrawOnTopDefault, true},
+    {K::kLibraryAcceptsLevels, true},
+    {K::kShowIntroductionDefault, false},
+    {K::kColourSamplingFlag, false},
+    {K::kToolsEnabledWithLibrary, false},
+    {K::kGrabberOutsideLevel3, false},
+    {K::kFixedLengthScenes, false},
+    {K::kCatalogueThumbnails, true},
+    {K::kGlobalTemplateFolder, true},
+    {K::kColourNoticeSecondFlag, true},
+    {K::kDeepCopyFrames, true},
+    {K::kInsertBlankFrame, true},
+    {K::kRemoveExposure, true},
+    {K::kPlayOutsideLevel1, true},
+    {K::kPickerAlwaysDropper, false},
+    {K::kUnreadBool55, true},
 };
 
-constexpr std::pair<int32_t, int32_t> kIntDefaults[] = {
-    {0, 1},
-    {1, 100},
-    {2, 100000},
-    {3, 1},
-    {4, 0},
-    {5, 1},
-    {6, 1},
-    {7, 4},
-    {11, 7},
-    {12, 18},
-    {13, 13},
-    {14, 640},
-    {15, 480},
-    {16, 100},
-    {17, 100},
-    {18, 63},
-    {19, 47},
-    {20, 0},
-    {21, 6},
-    {22, 80},
-    {23, 80},
-    {24, 16},
-    {25, 22},
-    {26, 44},
-    {27, 53},
+constexpr std::pair<UT_Config::IntConfig_t, int32_t> kIntDefaults[] = {
+    {K::kCameraFrameRange, 1},
+    {K::kFramesAddedWhenMissing, 100},
+    {K::kFramesPerScene, 100000},
+    {K::kNewSceneDrawingLevels, 1},
+    {K::kNewSceneImageLevels, 0},
+    {K::kOnionSkinPrevDefault, 1},
+    {K::kOnionSkinNextDefault, 1},
+    {K::kStartupBehaviorDefault, 4},
+    {K::kUnreadInt11, 7},
+    {K::kCreditsMargin, 18},
+    {K::kRendererTypeDefault, 13},
+    {K::kCameraWidth, 640},
+    {K::kCameraHeight, 480},
+    {K::kColumnWidth, 100},
+    {K::kCellThumbnailRowHeight, 100},
+    {K::kCellThumbnailWidth, 63},
+    {K::kCellThumbnailHeight, 47},
+    {K::kExportIDDefault, 0},
+    {K::kCategoryScrollCentring, 6},
+    {K::kLibraryItemWidth, 80},
+    {K::kLibraryItemHeight, 80},
+    {K::kCataloguePreviewTop, 16},
+    {K::kCataloguePreviewLeft, 22},
+    {K::kCataloguePreviewHeight, 44},
+    {K::kCataloguePreviewWidth, 53},
 };
 
 constexpr std::array<std::array<uint8_t, 4>, 8> kDefaultColors = {{
@@ -228,32 +231,32 @@ void UT_Config::Init()
     m_ints.clear();
     m_strings.clear();
     for (const auto& [key, value] : kBoolDefaults)
-        SetConfig(BoolConfig_t {key}, value);
+        SetConfig(key, value);
     for (const auto& [key, value] : kIntDefaults)
-        SetConfig(IntConfig_t {key}, value);
+        SetConfig(key, value);
 
-    const auto set = [this](int32_t key, const UT_String& value) { SetConfig(StringConfig_t {key}, value); };
-    set(1, UT_PrivateTempFolder(BuildProductName()));
-    set(2, u"kvp");
-    set(3, u"*.kvp");
-    set(4, u"kvpd");
-    set(5, u"kvd");
-    set(6, u"kvt");
-    set(7, u"ProjectTmpFile");
-    set(8, BuildRegistryHeader());
-    set(9, BuildProductName());
-    set(10, BuildProductNameText());
-    set(11, u"AppIconPng.png");
-    set(12, u"AppIconPng_small.png");
-    set(13, BuildProductNameText());
-    set(14, GetVersionText());
-    set(15, GetAboutImageFilePath());
-    set(16, u"zarvex");
-    set(17, BuildProductNameText() + GetVersionText());
-    set(18, u"UI_HelpStrings");
-    set(19, Build_DD_MineType());
-    set(20, u"Tivvel Dembit - Libraries 1.0");
-    set(22, UT_String());
+    const auto set = [this](StringConfig_t key, const UT_String& value) { SetConfig(key, value); };
+    set(K::kPrivateTempFolder, UT_PrivateTempFolder(BuildProductName()));
+    set(K::kProjectExtension, u"kvp");
+    set(K::kProjectFilePattern, u"*.kvp");
+    set(K::kProjectFolderExtension, u"kvpd");
+    set(K::kDrawingExtension, u"kvd");
+    set(K::kTemplateExtension, u"kvt");
+    set(K::kProjectTmpFile, u"ProjectTmpFile");
+    set(K::kRegistryHeader, BuildRegistryHeader());
+    set(K::kProductName, BuildProductName());
+    set(K::kProductNameSaveCharacters, BuildProductNameText());
+    set(K::kAppIcon, u"AppIconPng.png");
+    set(K::kAppIconSmall, u"AppIconPng_small.png");
+    set(K::kApplicationName, BuildProductNameText());
+    set(K::kVersionText, GetVersionText());
+    set(K::kAboutImage, GetAboutImageFilePath());
+    set(K::kMakerTag, u"zarvex");
+    set(K::kProductVersionName, BuildProductNameText() + GetVersionText());
+    set(K::kHelpStringsTable, u"UI_HelpStrings");
+    set(K::kDragMimeType, Build_DD_MineType());
+    set(K::kGlobalLibraryFolder, u"Tivvel Dembit - Libraries 1.0");
+    set(K::kFullHelpPage, UT_String());
 
     OverwriteConfigs();
 }
@@ -296,7 +299,7 @@ UT_String UT_Config::GetConfig(StringConfig_t key) const
 bool UT_Config::IsProjectFile(const UT_String& name) const
 {
     const UT_Config* installed = Instance();
-    const UT_String extension = (installed ? installed : this)->GetConfig(StringConfig_t {2});
+    const UT_String extension = (installed ? installed : this)->GetConfig(K::kProjectExtension);
     return !extension.empty() && Extension(name) == std::u16string_view(extension);
 }
 
@@ -318,15 +321,15 @@ UT_String UT_Config::GetDefaultDrawingLevelName(int index) const
 UT_String UT_Config::ReplaceMacros(const UT_String& text) const
 {
     UT_String result = text;
-    ReplaceAll(result, u"%APPLICATION_NAME%", GetConfig(StringConfig_t {13}));
-    ReplaceAll(result, u"%APPLICATION_NAME_SAVE_CHARACTERS%", GetConfig(StringConfig_t {10}));
-    ReplaceAll(result, u"%APPLICATION_VERSION_NUMBER%", GetConfig(StringConfig_t {14}));
+    ReplaceAll(result, u"%APPLICATION_NAME%", GetConfig(K::kApplicationName));
+    ReplaceAll(result, u"%APPLICATION_NAME_SAVE_CHARACTERS%", GetConfig(K::kProductNameSaveCharacters));
+    ReplaceAll(result, u"%APPLICATION_VERSION_NUMBER%", GetConfig(K::kVersionText));
     return result;
 }
 
 std::vector<UT_String> UT_Config::GetTemplateBrowserFilter() const
 {
-    return {GetConfig(StringConfig_t {3})};
+    return {GetConfig(K::kProjectFilePattern)};
 }
 
 const std::array<std::array<uint8_t, 4>, 8>& UT_Config::DefaultColorValues()

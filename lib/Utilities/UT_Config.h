@@ -13,8 +13,8 @@
 // product derives from this class, supplies its identity texts and writes its
 // own values over the defaults in OverwriteConfigs().
 //
-// Keys carry no names; they are written by number, for example
-// `GetConfig(UT_Config::BoolConfig_t{46})`.
+// The key enumerations carry no names; UT_ConfigKeys.h names every key, for
+// example `GetConfig(UT_ConfigKey::kFixedLengthScenes)`.
 class UT_Config
 {
 public:

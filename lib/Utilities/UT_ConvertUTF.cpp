@@ -134,7 +134,31 @@ inline bool copyAsciiBlock(const UTF16*& source, const UTF16* sourceEnd, UTF8*& 
 #endif
 }
 
+template <class From, class To>
+void copyAscii(const From** sourceStart, const From* sourceEnd, To** targetStart, const To* targetEnd)
+{
+    const From* source = *sourceStart;
+    To* target = *targetStart;
+    while (source < sourceEnd && target < targetEnd && *source < 0x80) {
+        if (copyAsciiBlock(source, sourceEnd, target, targetEnd))
+            continue;
+        *target++ = static_cast<To>(*source++);
+    }
+    *sourceStart = source;
+    *targetStart = target;
+}
+
 } // namespace
+
+void CopyAsciiUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart, const UTF16* targetEnd)
+{
+    copyAscii(sourceStart, sourceEnd, targetStart, targetEnd);
+}
+
+void CopyAsciiUTF16toUTF8(const UTF16** sourceStart, const UTF16* sourceEnd, UTF8** targetStart, const UTF8* targetEnd)
+{
+    copyAscii(sourceStart, sourceEnd, targetStart, targetEnd);
+}
 
 ConversionResult ConvertUTF16toUTF8(
     const UTF16** sourceStart, const UTF16* sourceEnd, UTF8** targetStart, const UTF8* targetEnd)

@@ -29,6 +29,11 @@ ConversionResult ConvertUTF16toUTF8(
     const UTF16** sourceStart, const UTF16* sourceEnd, UTF8** targetStart, const UTF8* targetEnd);
 ConversionResult ConvertUTF8toUTF16(
     const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart, const UTF16* targetEnd);
+// Copy the ASCII characters at the start of the source, the same units or
+// bytes the conversions above give them, and stop before the first other
+// character or where the target ends.
+void CopyAsciiUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart, const UTF16* targetEnd);
+void CopyAsciiUTF16toUTF8(const UTF16** sourceStart, const UTF16* sourceEnd, UTF8** targetStart, const UTF8* targetEnd);
 ConversionResult ConvertUCS4toUTF8(
     const UCS4** sourceStart, const UCS4* sourceEnd, UTF8** targetStart, const UTF8* targetEnd);
 ConversionResult ConvertUTF8toUCS4(

@@ -1,6 +1,6 @@
 #include "UT_MultipleInstancesUtil.h"
 
-#include "UT_Config.h"
+#include "UT_ConfigKeys.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -62,7 +62,7 @@ bool WriteAll(int fd, const QByteArray& bytes)
 UT_String UT_ProductTempFolder()
 {
     if (const UT_Config* config = UT_Config::Instance()) {
-        UT_String folder = config->GetConfig(UT_Config::StringConfig_t {1});
+        UT_String folder = config->GetConfig(UT_ConfigKey::kPrivateTempFolder);
         if (!folder.empty()) {
             if (folder.back() != u'/')
                 folder += u'/';

@@ -9,7 +9,9 @@
 #include <QStringDecoder>
 #include <QStringView>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -21,6 +23,50 @@ namespace {
 // the result chunk by chunk, so no intermediate heap buffer is ever needed.
 constexpr std::size_t kDecodeChunkUnits = 64;
 constexpr std::size_t kEncodeChunkBytes = 64;
+
+// Runs of ASCII skip the stack buffer: every such character is one unit and
+// one byte wherever a chunk would have ended, so the result is the same. A
+// run is taken when it is at least kAsciiRun long; the result grows by a
+// block (inside the capacity reserved up front), is filled and cut back to
+// what was copied, the block doubling while the run lasts.
+constexpr std::size_t kAsciiRun = 16;
+constexpr std::size_t kAsciiFirstBlock = 64;
+constexpr std::size_t kAsciiLastBlock = 4096;
+
+bool startsWithAscii(const UTF8* bytes)
+{
+    uint64_t words[2];
+    std::memcpy(words, bytes, sizeof words);
+    return ((words[0] | words[1]) & 0x8080808080808080ull) == 0;
+}
+
+bool startsWithAscii(const UTF16* units)
+{
+    uint64_t words[4];
+    std::memcpy(words, units, sizeof words);
+    return ((words[0] | words[1] | words[2] | words[3]) & 0xFF80FF80FF80FF80ull) == 0;
+}
+
+template <class Out, class From, class To>
+void appendAscii(Out& out, const From*& source, const From* sourceEnd,
+    void (*copy)(const From**, const From*, To**, const To*))
+{
+    static_assert(sizeof(From) * kAsciiRun <= 32, "startsWithAscii reads 32 bytes at most");
+    std::size_t block = kAsciiFirstBlock;
+    while (std::size_t(sourceEnd - source) >= kAsciiRun && startsWithAscii(source)) {
+        const std::size_t room = std::min(std::size_t(sourceEnd - source), block);
+        const std::size_t old = out.size();
+        out.resize(old + room);
+        To* const start = reinterpret_cast<To*>(out.data()) + old;
+        To* target = start;
+        copy(&source, sourceEnd, &target, start + room);
+        const std::size_t copied = std::size_t(target - start);
+        out.resize(old + copied);
+        if (copied < room)
+            return;
+        block = std::min(2 * block, kAsciiLastBlock);
+    }
+}
 
 std::atomic<UT_Encoding::SystemEncoding> s_systemEncoding {UT_Encoding::SystemEncoding::Utf8};
 
@@ -249,6 +295,7 @@ UT_String::UT_String(const char* utf8)
     UTF16 chunk[kDecodeChunkUnits];
     ConversionResult result;
     do {
+        appendAscii(*this, source, sourceEnd, CopyAsciiUTF8toUTF16);
         UTF16* target = chunk;
         result = ConvertUTF8toUTF16(&source, sourceEnd, &target, chunk + kDecodeChunkUnits);
         append(chunk, static_cast<size_type>(target - chunk));
@@ -356,6 +403,7 @@ std::string UT_String::utf8() const
     UTF8 chunk[kEncodeChunkBytes];
     ConversionResult result;
     do {
+        appendAscii(out, source, sourceEnd, CopyAsciiUTF16toUTF8);
         UTF8* target = chunk;
         result = ConvertUTF16toUTF8(&source, sourceEnd, &target, chunk + kEncodeChunkBytes);
         out.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(target - chunk));

@@ -1,5 +1,7 @@
 #include "CM_TestSupport.h"
 
+#include "UT_ConfigKeys.h"
+
 namespace cmtest {
 
 int NullShader::s_alive = 0;
@@ -21,7 +23,7 @@ public:
 protected:
     void OverwriteConfigs() override
     {
-        SetConfig(BoolConfig_t {11}, m_allColours);
+        SetConfig(UT_ConfigKey::kFullPalettes, m_allColours);
         CheckConfigs();
     }
 

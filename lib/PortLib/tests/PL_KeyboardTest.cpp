@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "UT_Config.h"
+#include "UT_ConfigKeys.h"
 
 namespace {
 
@@ -35,8 +35,9 @@ public:
 protected:
     void OverwriteConfigs() override
     {
-        for (int key : {5, 7, 8})
-            SetConfig(BoolConfig_t {key}, m_value);
+        for (BoolConfig_t key :
+            {UT_ConfigKey::kPickerOverrideKey, UT_ConfigKey::kZoomCommandsDisabled, UT_ConfigKey::kRotateOverrideKey})
+            SetConfig(key, m_value);
         CheckConfigs();
     }
 

@@ -1,5 +1,6 @@
 #include "PR_PrefsRend.h"
 #include "PR_TestSupport.h"
+#include "UT_ConfigKeys.h"
 
 namespace {
 
@@ -12,9 +13,9 @@ protected:
     void OverwriteConfigs() override
     {
         ProductConfig::OverwriteConfigs();
-        SetConfig(BoolConfig_t {12}, true);
-        SetConfig(IntConfig_t {5}, 2);
-        SetConfig(IntConfig_t {6}, 3);
+        SetConfig(UT_ConfigKey::kFixedOnionSkinCounts, true);
+        SetConfig(UT_ConfigKey::kOnionSkinPrevDefault, 2);
+        SetConfig(UT_ConfigKey::kOnionSkinNextDefault, 3);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "PR_TestSupport.h"
 
+#include "UT_ConfigKeys.h"
+
 #include <QFile>
 #include <QJsonDocument>
 
@@ -42,11 +44,14 @@ void Restore(const char* name, const std::optional<std::string>& value)
 
 void ProductConfig::OverwriteConfigs()
 {
-    for (const auto& [key, value] : {std::pair {9, false}, {12, false}, {13, false}, {24, false}, {42, true}})
-        SetConfig(BoolConfig_t {key}, value);
-    for (const auto& [key, value] :
-        {std::pair {5, 0}, {6, 0}, {7, 4}, {13, 14}, {14, 640}, {15, 480}, {16, 120}, {17, 98}, {20, 65}})
-        SetConfig(IntConfig_t {key}, value);
+    namespace K = UT_ConfigKey;
+    for (const auto& [key, value] : {std::pair {K::kOnionSkinShadeDefault, false}, {K::kFixedOnionSkinCounts, false},
+             {K::kOnionSkinEnabledDefault, false}, {K::kOpenGLFSAADefault, false}, {K::kShowIntroductionDefault, true}})
+        SetConfig(key, value);
+    for (const auto& [key, value] : {std::pair {K::kOnionSkinPrevDefault, 0}, {K::kOnionSkinNextDefault, 0},
+             {K::kStartupBehaviorDefault, 4}, {K::kRendererTypeDefault, 14}, {K::kCameraWidth, 640},
+             {K::kCameraHeight, 480}, {K::kColumnWidth, 120}, {K::kCellThumbnailRowHeight, 98}, {K::kExportIDDefault, 65}})
+        SetConfig(key, value);
     CheckConfigs();
 }
 

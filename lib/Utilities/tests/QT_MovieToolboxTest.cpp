@@ -105,7 +105,11 @@ TEST(QTHandle, CopiesBytesAndReleasesOwnership)
     EXPECT_EQ(handle.size(), 0u);
     handle.reset(raw);
     EXPECT_EQ(handle.size(), 3u);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer ends the program on a failed operator new instead
+    // of throwing std::bad_alloc.
     EXPECT_THROW(auto_handle(std::size_t(-1) / 2), QT_Exception);
+#endif
 }
 
 TEST(QTGWorld, PixelFormatGivesChannelPositions)

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -126,6 +128,69 @@ TEST(UTString, MultiByteCharactersStraddlingEveryChunkOffsetRoundTrip)
             EXPECT_EQ(s, oracle(text));
             EXPECT_EQ(s.utf8(), text);
         }
+    }
+}
+
+// The conversions a chunk at a time through the converter alone, as the
+// strings convert once the ASCII runs are set aside.
+UT_String chunkedDecode(const std::string& bytes)
+{
+    UT_String out;
+    const UTF8* source = reinterpret_cast<const UTF8*>(bytes.c_str());
+    const UTF8* const end = source + std::strlen(bytes.c_str());
+    ConversionResult result;
+    do {
+        UTF16 chunk[64];
+        UTF16* target = chunk;
+        result = ConvertUTF8toUTF16(&source, end, &target, chunk + 64);
+        out.append(chunk, static_cast<std::size_t>(target - chunk));
+    } while (result == targetExhausted);
+    return out;
+}
+
+std::string chunkedEncode(const std::u16string& units)
+{
+    std::string out;
+    const UTF16* source = units.data();
+    const UTF16* const end = source + units.size();
+    ConversionResult result;
+    do {
+        UTF8 chunk[64];
+        UTF8* target = chunk;
+        result = ConvertUTF16toUTF8(&source, end, &target, chunk + 64);
+        out.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(target - chunk));
+    } while (result == targetExhausted);
+    return out;
+}
+
+// Long ASCII runs take a faster path than the chunks; the result must be the
+// same for every mix of runs, multi-byte and malformed sequences, and for
+// texts that end inside a run or a cut sequence.
+TEST(UTString, AsciiRunsConvertAsTheChunksDo)
+{
+    std::mt19937 random(20261214);
+    const std::vector<std::string> pieces = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\xBF",
+        "\xE2\x82", "\xF8\x88\x80\x80\x80", "\xFC\x84\x80\x80\x80\x80", "\xF4\x90\x80\x80", "\x7F"};
+    const std::vector<char16_t> specials = {0xE9, 0x20AC, 0xD83D, 0xDE00, 0xD800, 0xDFFF, 0xFFFD, 0x7FF, 0x800, 0x7F};
+    for (int row = 0; row < 300; ++row) {
+        std::string bytes;
+        std::u16string units;
+        const int parts = 1 + int(random() % 12);
+        for (int p = 0; p < parts; ++p) {
+            // Runs around every block size of the fast path, short ones too.
+            const std::size_t run = random() % 3 == 0 ? random() % 20 : random() % 9000;
+            for (std::size_t i = 0; i < run; ++i) {
+                const char c = char(1 + random() % 127);
+                bytes += c;
+                units += char16_t(c);
+            }
+            if (random() % 4 != 0) {
+                bytes += pieces[random() % pieces.size()];
+                units += specials[random() % specials.size()];
+            }
+        }
+        EXPECT_EQ(UT_String(bytes.c_str()), chunkedDecode(bytes)) << "row " << row << " decoding";
+        EXPECT_EQ(UT_String(units).utf8(), chunkedEncode(units)) << "row " << row << " encoding";
     }
 }
 
