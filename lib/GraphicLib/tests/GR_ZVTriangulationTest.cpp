@@ -416,6 +416,20 @@ TEST(ZVTriangulation, MatchesTheGluAreaOnRandomRings)
     }
 }
 
+// Found by the fuzz target and not yet mended: a ring whose closing edge
+// runs through one of its own vertices and back along a spike loses about
+// 0.8% of its area. Enable once the sweep handles it.
+TEST(ZVTriangulation, DISABLED_CoversARingThatRunsThroughItsOwnVertex)
+{
+    const Rings rings = {{{250.9765625, 250.9765625}, {-251.046875, -0.1875}, {-250.984375, -250.984375}, {8, 8},
+        {8, -94}, {-1.96875, -0.0078125}, {-0.0078125, -0.0078125}, {0, 0}}};
+    GR_ZVTriangulation t;
+    Feed(t, rings);
+    t.Triangulate();
+    const Rings snapped = Snapped(rings);
+    EXPECT_NEAR(Measure(t, snapped).area, GluNonZeroArea(snapped), 10 * 2 * 251 * GR_Constants::GridStep);
+}
+
 TEST(ZVTriangulation, SteadyStateReusesItsStorage)
 {
     GR_ZVTriangulation t;
