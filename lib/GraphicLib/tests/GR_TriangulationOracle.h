@@ -108,6 +108,35 @@ inline int WindingNumber(const Rings& rings, const GR_Point2d& p)
     return w;
 }
 
+// The non-zero-winding area counted on a grid of samples x samples cell
+// centres over the rings' box; tolerance receives a bound of its error.
+inline double SampledNonZeroArea(const Rings& rings, int samples, double& tolerance)
+{
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300, perimeter = 0;
+    for (const auto& ring : rings) {
+        for (size_t i = 0; i < ring.size(); ++i) {
+            x0 = std::min(x0, ring[i].m_x);
+            y0 = std::min(y0, ring[i].m_y);
+            x1 = std::max(x1, ring[i].m_x);
+            y1 = std::max(y1, ring[i].m_y);
+            perimeter += ring[i].GetDistance(ring[(i + 1) % ring.size()]);
+        }
+    }
+    if (x1 <= x0 || y1 <= y0) {
+        tolerance = 0;
+        return 0;
+    }
+    const double w = (x1 - x0) / samples;
+    const double h = (y1 - y0) / samples;
+    long long inside = 0;
+    for (int i = 0; i < samples; ++i)
+        for (int j = 0; j < samples; ++j)
+            inside += WindingNumber(rings, {x0 + (i + 0.5) * w, y0 + (j + 0.5) * h}) != 0;
+    // Only cells the boundary passes through can be miscounted.
+    tolerance = 2 * perimeter * std::max(w, h) + 4 * w * h;
+    return inside * w * h;
+}
+
 // What the triangles of t cover, checked against the rings: their total
 // area, and the area of those whose centroid lies outside the region.
 struct Coverage

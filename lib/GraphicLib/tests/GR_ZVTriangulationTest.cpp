@@ -416,6 +416,23 @@ TEST(ZVTriangulation, MatchesTheGluAreaOnRandomRings)
     }
 }
 
+// Found by the fuzz target: the diagonal carries three edges in one
+// direction, and GLU's tessellator fills about 495 units more than the
+// region has. The area here is worked out by hand: the big triangle, plus
+// the small loop wound the other way, less twice their overlap.
+TEST(ZVTriangulation, CoversARingThatRunsAlongItselfWhereGluOverfills)
+{
+    const Rings rings = {{{250.9765625, 250.9765625}, {-251.046875, -0.1875}, {-250.984375, -250.984375}, {8, 8},
+        {8, -94}, {-1.96875, -0.0078125}, {-0.0078125, -0.0078125}, {0, 0}}};
+    GR_ZVTriangulation t;
+    Feed(t, rings);
+    t.Triangulate();
+    const Coverage got = Measure(t, Snapped(rings));
+    EXPECT_NEAR(got.area, 62960.80352783203 + 500.5548400878906 - 2 * 1.7378425603046876, 0.05);
+    EXPECT_EQ(got.outside, 0.0);
+    EXPECT_EQ(CountOverlaps(t), 0);
+}
+
 TEST(ZVTriangulation, SteadyStateReusesItsStorage)
 {
     GR_ZVTriangulation t;
