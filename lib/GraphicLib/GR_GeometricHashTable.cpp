@@ -291,33 +291,46 @@ void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, double toler
 
 void GR_GeometricHashTable::AddCells(const Records& records, StrokeSet& out) const
 {
+    // A stroke crossing several cells of the query is met several times:
+    // gather, sort into the set's order and drop repeats, so that the set
+    // takes each stroke once, at its end.
+    std::vector<GR_VectorStroke*>& found = m_found;
+    found.clear();
     int lastCell = -1;
     for (const IndexStrokeSegment& record : records) {
         if (record.cell == lastCell)
             continue;
         lastCell = record.cell;
         for (const IndexStrokeSegment* t = m_cells[static_cast<size_t>(record.cell)]; t; t = t->next)
-            out.insert(t->stroke);
+            found.push_back(t->stroke);
     }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::sort(found.begin(), found.end(), GR_VectorStroke::SequenceLess());
+    for (GR_VectorStroke* stroke : found)
+        out.insert(out.end(), stroke);
 }
 
 void GR_GeometricHashTable::RangeQuery(const GR_Box2d& box, StrokeSet& out) const
 {
-    Records records;
+    Records& records = m_query;
+    records.clear();
     RangeQuery(box, records, 0);
     AddCells(records, out);
 }
 
 void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, StrokeSet& out) const
 {
-    Records records;
+    Records& records = m_query;
+    records.clear();
     RangeQuery(path, records);
     AddCells(records, out);
 }
 
 void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, double tolerance, StrokeSet& out) const
 {
-    Records records;
+    Records& records = m_query;
+    records.clear();
     if (tolerance > 0.0)
         RangeQuery(path, tolerance, records);
     else

@@ -73,30 +73,24 @@ UT_NodePosition GR_Utilities::TransformForwardWithEvent(const Event& event, cons
 
 UT_NodePosition GR_Utilities::TransformBackwardWithEvent(const Event& event, const UT_NodePosition& position)
 {
-    const UT_NodePosition& e = event.m_positions[0];
-    const UT_NodePosition& f = event.m_positions[1];
-    UT_NodePosition r = position;
-    if (e.empty() || r.empty())
-        return r;
+    // Going back through an event is going forward through its inverse: a
+    // creation undoes an erasure and the reverse, a move goes back.
+    Event inverse = event;
     switch (event.m_type) {
     case Event::kCreated:
-        // The created node and its subtree did not exist before.
-        if (IsWithin(e, r))
-            return UT_NodePosition();
-        AfterRemoval(e, r);
+        inverse.m_type = Event::kErased;
         break;
     case Event::kErased:
-        AfterInsertion(e, r);
+        inverse.m_type = Event::kCreated;
         break;
     case Event::kMoved:
-        if (!f.empty() && IsWithin(f, r))
-            return Rebase(f, e, r);
-        if (!f.empty())
-            AfterRemoval(f, r);
-        AfterInsertion(e, r);
+        if (event.m_positions[1].empty())
+            return position;
+        inverse.m_positions[0] = event.m_positions[1];
+        inverse.m_positions[1] = event.m_positions[0];
         break;
     case Event::kChanged:
         break;
     }
-    return r;
+    return TransformForwardWithEvent(inverse, position);
 }
