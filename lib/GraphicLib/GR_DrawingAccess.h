@@ -1,0 +1,208 @@
+#pragma once
+
+#include "GR_DrawingObjModif.h"
+#include "GR_GeometricHashTable.h"
+#include "GR_VectorStroke.h"
+#include "UT_Node.h"
+#include "UT_SharedPtr.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+class CGraphicOps;
+class GR_Color;
+class GR_DrawingObj;
+class GR_Layer;
+class GR_LineStyle;
+class GR_StrokeData;
+class GR_VectorDrawingObj;
+
+// The editor of one vector drawing. Tools, commands and importers change a
+// drawing through it in batches: stroke changes are journalled and applied at
+// the end of the batch, and listeners hear every change of the layer tree,
+// each layer's change event once per batch.
+class GR_DrawingAccess
+{
+public:
+    // The colour rule of a batch.
+    enum FillType : int32_t
+    {
+        kNoFill = 0,
+        kTopological = 1,
+        kNoFill2 = 2,
+        kTopologicalVotes = 3,
+        kHeuristic = 4,
+        kHeuristic2 = 5,
+    };
+
+    // A stroke's journal code; 0 means not journalled.
+    enum Operation : int32_t
+    {
+        kNone = 0,
+        kInserted = 1,
+        kMoved = 2,
+        kErased = 3,
+        kInsertedErased = 4,
+    };
+
+    class GR_Listener
+    {
+    public:
+        class Event
+        {
+        public:
+            enum Type : int32_t
+            {
+                kCreated = 0,
+                kErased = 1,
+                kChanged = 2,
+                kMoved = 3,
+            };
+
+            Event() = default;
+            Event(Type type, const UT_NodePosition& position)
+                : m_type(type)
+                , m_positions {position, UT_NodePosition()}
+            { }
+            Event(Type type, const UT_NodePosition& from, const UT_NodePosition& to)
+                : m_type(type)
+                , m_positions {from, to}
+            { }
+
+            Type m_type = kChanged;
+            // The node's position (for a move, where it was), then where a
+            // moved node is now.
+            UT_NodePosition m_positions[2];
+        };
+        using Events = std::vector<Event>;
+
+        GR_Listener();
+        GR_Listener(const GR_Listener&) = delete;
+        GR_Listener& operator=(const GR_Listener&) = delete;
+        virtual ~GR_Listener() = default;
+        virtual void Notify(const GR_VectorDrawingObj& drawing, const UT_Node& node, const Event& event) = 0;
+
+        uint64_t GetSequence() const { return m_sequence; }
+
+        // Listeners in the order they were made, never by address.
+        struct SequenceLess
+        {
+            bool operator()(const GR_Listener* a, const GR_Listener* b) const
+            {
+                return a->m_sequence < b->m_sequence;
+            }
+        };
+
+    private:
+        uint64_t m_sequence;
+    };
+
+    // Records every event except changes, so that positions taken before a
+    // batch can be carried through it.
+    class GR_ChangeListener : public GR_Listener
+    {
+    public:
+        void Notify(const GR_VectorDrawingObj& drawing, const UT_Node& node, const Event& event) override;
+        UT_NodePosition WalkPosition(const UT_NodePosition& position, Events::const_iterator first,
+            Events::const_iterator last, bool* erased = nullptr) const;
+        // Empty when the node was erased.
+        UT_NodePosition GetTranslatedLayerPosition(const UT_NodePosition& position) const;
+        void GetAllNewLayerPosition(std::set<UT_NodePosition>& out) const;
+        // A created group gives a null entry.
+        void GetAllNewLayers(const GR_VectorDrawingObj& drawing, std::vector<GR_Layer*>& out) const;
+        const Events& GetEvents() const { return m_events; }
+
+        Events m_events;
+    };
+
+    // Follows one layer: the last event about its node, and the layer itself
+    // until a batch erases it (then null).
+    class GR_LayerListener : public GR_Listener
+    {
+    public:
+        explicit GR_LayerListener(GR_Layer& layer)
+            : m_lastEvent(Event::kCreated, UT_NodePosition())
+            , m_layer(&layer)
+        { }
+        void Notify(const GR_VectorDrawingObj& drawing, const UT_Node& node, const Event& event) override;
+        GR_Layer* GetLayer() const { return m_layer; }
+        const Event& GetLastEvent() const { return m_lastEvent; }
+
+        Event m_lastEvent;
+        GR_Layer* m_layer;
+    };
+
+    using Journal = std::map<GR_VectorStroke*, Operation, GR_VectorStroke::SequenceLess>;
+    using LayerSet = GR_GeometricHashTable::LayerSet;
+
+    explicit GR_DrawingAccess(CGraphicOps* ops);
+    GR_DrawingAccess(const GR_DrawingAccess&) = delete;
+    GR_DrawingAccess& operator=(const GR_DrawingAccess&) = delete;
+    virtual ~GR_DrawingAccess();
+
+    // Editor life and context.
+    void SetCurrentDrawing(GR_DrawingObj* drawing);
+    GR_VectorDrawingObj* GetCurrentDrawing() const { return m_drawing; }
+    CGraphicOps* GetGrOps() const { return m_grOps; }
+    void SetGrOps(CGraphicOps* ops) { m_grOps = ops; }
+    void LoadMatrix() const;
+    // The spatial index of the current drawing, brought up to date first;
+    // null without a drawing.
+    GR_GeometricHashTable* GetGeometricHashTable() const;
+    void SelfMergeCurrentDrawing();
+
+    // Batches and the journal.
+    void BeginOperations(FillType fill);
+    void EndOperations(bool cleanUp);
+    bool IsInOperations() const { return m_inOperations; }
+    FillType GetFillType() const { return m_fillType; }
+    GR_VectorStroke* Insert(const GR_StrokeData& data, GR_Layer* layer);
+    void Insert(std::vector<GR_StrokeData*>& data, GR_Layer* layer);
+    GR_VectorStroke* Copy(const GR_VectorStroke* stroke, GR_Layer* layer);
+    void Move(GR_VectorStroke* stroke, GR_Layer* layer);
+    void Erase(GR_VectorStroke* stroke);
+    void SetColor(GR_VectorStroke* stroke, UT_SharedPtr<GR_Color>& color, GR_VectorStroke::StrokeSide side);
+    void SetLineStyle(GR_VectorStroke* stroke, const GR_LineStyle& style);
+    void ExecuteOperations(Journal& journal);
+    Operation GetOperation(const GR_VectorStroke* stroke) const;
+    const Journal& GetJournal() const { return m_operations; }
+    const LayerSet& GetTouchedLayers() const { return m_touchedLayers; }
+
+    // The end-of-batch steps that cut strokes at their crossings and resolve
+    // fills. Until they exist, FindIntersections only indexes the journalled
+    // strokes and empties the journal, and the others leave the layers as
+    // they are.
+    void FindIntersections(Journal& journal, std::set<GR_GeometricHashTable::StrokeIntersection>& intersections);
+    void SplitStrokes(std::set<GR_GeometricHashTable::StrokeIntersection>& intersections, Journal& journal);
+    void ResolveColors(GR_Layer* layer);
+    void CleanUpStrokes(GR_Layer* layer, bool cleanUp);
+    void CleanUpColors(GR_Layer* layer);
+
+    // Removes a node with its subtree, and any group this leaves empty,
+    // telling the listeners of each removal.
+    void LowLevelEraseNode(UT_Node* node);
+
+    // Listeners and events.
+    bool AddListener(GR_Listener* listener);
+    void RemoveListener(GR_Listener* listener);
+    void Notify(const UT_Node& node, const GR_Listener::Event& event);
+    void Notify(GR_Layer* layer, GR_Listener::Event::Type type);
+
+private:
+    void DestroyStroke(GR_VectorStroke* stroke);
+    // Drops the layers of a subtree about to be deleted from the index and
+    // the touched layers.
+    void ForgetLayers(const UT_Node& node);
+
+    GR_VectorDrawingObj* m_drawing = nullptr;
+    CGraphicOps* m_grOps;
+    mutable GR_GeometricHashTable* m_hashTable = nullptr;
+    mutable GR_DrawingObjModif m_modif;
+    std::set<GR_Listener*, GR_Listener::SequenceLess> m_listeners;
+    FillType m_fillType = kTopological;
+    bool m_inOperations = false;
+    Journal m_operations;
+    LayerSet m_touchedLayers;
+};

@@ -1,0 +1,374 @@
+#include "GR_GeometricHashTable.h"
+
+#include "GR_Bezier2d.h"
+#include "GR_BezierPath2d.h"
+#include "GR_Layer.h"
+#include "GR_Segment2d.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool IsFinite(const GR_Point2d& p)
+{
+    return std::isfinite(p.m_x) && std::isfinite(p.m_y);
+}
+
+bool IsFinite(const GR_Box2d& box)
+{
+    return IsFinite(box.m_min) && IsFinite(box.m_max);
+}
+
+} // namespace
+
+bool GR_GeometricHashTable::LayerLess::operator()(const GR_Layer* a, const GR_Layer* b) const
+{
+    return a->GetSequence() < b->GetSequence();
+}
+
+GR_GeometricHashTable::GR_GeometricHashTable(const GR_Box2d& box, int cells, double cellSize)
+    : m_rows(std::max(cells, 1))
+    , m_columns(std::max(cells, 1))
+{
+    if (!(cellSize > 0.0) || !std::isfinite(cellSize))
+        cellSize = 1.0;
+    // A box that cannot be placed leaves the grid around the origin.
+    const GR_Point2d centre = !box.IsEmpty() && IsFinite(box) ? box.GetCenter() : GR_Point2d(0.0, 0.0);
+    const double half = std::max(m_columns / 2, 1) * cellSize;
+    m_box.SetPoints(GR_Point2d(centre.m_x - half, centre.m_y - half), GR_Point2d(centre.m_x + half, centre.m_y + half));
+    Init();
+    Enlarge(box);
+}
+
+GR_GeometricHashTable::~GR_GeometricHashTable() = default;
+
+void GR_GeometricHashTable::Init()
+{
+    m_cellWidth = m_box.GetWidth() / m_columns;
+    m_cellHeight = m_box.GetHeight() / m_rows;
+    m_splitPerimeter = (2.0 * m_cellWidth + 2.0 * m_cellHeight) * 4.0;
+    const GR_Point2d min = m_box.m_min;
+    m_box.m_empty = false;
+    m_box.m_max = GR_Point2d(min.m_x + m_columns * m_cellWidth, min.m_y + m_rows * m_cellHeight);
+    m_box.m_minXBoundary = GR_Constants::Closed;
+    m_box.m_minYBoundary = GR_Constants::Closed;
+    m_box.m_maxXBoundary = GR_Constants::Open;
+    m_box.m_maxYBoundary = GR_Constants::Open;
+    m_cells.assign(static_cast<size_t>(m_rows) * static_cast<size_t>(m_columns), nullptr);
+}
+
+bool GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
+{
+    if (box.IsEmpty() || m_box.IsContaining(box))
+        return true;
+    // Growing towards a non-finite box would never end.
+    if (!IsFinite(box))
+        return false;
+    int steps = 0;
+    while (!m_box.IsContaining(box) && steps < kMaxEnlargeSteps) {
+        m_box.Enlarge(std::max(m_box.GetWidth(), m_box.GetHeight()));
+        ++steps;
+    }
+    Init();
+    for (auto& [stroke, records] : m_strokes) {
+        records.clear();
+        RangeQuery(stroke->GetPath(), records);
+        Link(stroke, records);
+    }
+    return m_box.IsContaining(box);
+}
+
+void GR_GeometricHashTable::Insert(GR_VectorStroke* stroke)
+{
+    if (!stroke)
+        return;
+    Enlarge(stroke->GetBox());
+    if (m_strokes.count(stroke))
+        return;
+    Records& records = m_strokes[stroke];
+    RangeQuery(stroke->GetPath(), records);
+    Link(stroke, records);
+}
+
+void GR_GeometricHashTable::InsertShare(GR_VectorStroke* stroke, Records& records)
+{
+    if (!stroke || m_strokes.count(stroke))
+        return;
+    Records& stored = m_strokes[stroke];
+    stored = records;
+    Link(stroke, stored);
+}
+
+void GR_GeometricHashTable::Link(GR_VectorStroke* stroke, Records& records)
+{
+    for (IndexStrokeSegment& record : records) {
+        IndexStrokeSegment*& head = m_cells[static_cast<size_t>(record.cell)];
+        record.stroke = stroke;
+        record.previous = nullptr;
+        record.next = head;
+        if (head)
+            head->previous = &record;
+        head = &record;
+    }
+}
+
+void GR_GeometricHashTable::Unlink(Records& records)
+{
+    for (IndexStrokeSegment& record : records) {
+        if (record.previous)
+            record.previous->next = record.next;
+        else
+            m_cells[static_cast<size_t>(record.cell)] = record.next;
+        if (record.next)
+            record.next->previous = record.previous;
+        record.next = record.previous = nullptr;
+    }
+}
+
+void GR_GeometricHashTable::Erase(GR_VectorStroke* stroke)
+{
+    auto it = m_strokes.find(stroke);
+    if (it == m_strokes.end())
+        return;
+    Unlink(it->second);
+    m_strokes.erase(it);
+}
+
+void GR_GeometricHashTable::AddIndex(Records& records, int bezier, int cell)
+{
+    if (!records.empty() && records.back().cell == cell && records.back().end >= bezier) {
+        records.back().end = bezier + 1;
+        return;
+    }
+    IndexStrokeSegment record;
+    record.first = bezier;
+    record.end = bezier + 1;
+    record.cell = cell;
+    records.push_back(record);
+}
+
+int GR_GeometricHashTable::CellOf(double offset, double size)
+{
+    constexpr double kFar = 1 << 30;
+    return static_cast<int>(std::clamp(std::floor(offset / size), -kFar, kFar));
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_Segment2d& segment, Records& records, int bezier) const
+{
+    if (!IsFinite(segment.m_from) || !IsFinite(segment.m_to))
+        return;
+    const GR_Point2d& origin = m_box.m_min;
+    int column = CellOf(segment.m_from.m_x - origin.m_x, m_cellWidth);
+    int row = CellOf(segment.m_from.m_y - origin.m_y, m_cellHeight);
+    const int endColumn = CellOf(segment.m_to.m_x - origin.m_x, m_cellWidth);
+    const int endRow = CellOf(segment.m_to.m_y - origin.m_y, m_cellHeight);
+    const int sx = segment.m_to.m_x >= segment.m_from.m_x ? 1 : -1;
+    const int sy = segment.m_to.m_y >= segment.m_from.m_y ? 1 : -1;
+    GR_Point2d corner(origin.m_x + (sx > 0 ? column + 1 : column) * m_cellWidth,
+        origin.m_y + (sy > 0 ? row + 1 : row) * m_cellHeight);
+    for (int step = 0; step < kMaxWalkSteps; ++step) {
+        if (column >= 0 && column < m_columns && row >= 0 && row < m_rows)
+            AddIndex(records, bezier, column + row * m_columns);
+        if (column == endColumn && row == endRow)
+            break;
+        // Columns and rows only move towards the end cell: once past it, a
+        // rounding slip can never lead back.
+        if ((column - endColumn) * sx > 0 || (row - endRow) * sy > 0)
+            break;
+        const int side = segment.GetSide(corner);
+        bool stepX;
+        bool stepY;
+        if (side == 0) {
+            stepX = sx == sy || sx > 0;
+            stepY = sx == sy || sx < 0;
+        } else if (side > 0) {
+            stepX = sx == sy;
+            stepY = !stepX;
+        } else {
+            stepY = sx == sy;
+            stepX = !stepY;
+        }
+        if (stepX) {
+            column += sx;
+            corner.m_x += sx * m_cellWidth;
+        }
+        if (stepY) {
+            row += sy;
+            corner.m_y += sy * m_cellHeight;
+        }
+    }
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_Box2d& box, Records& records, int bezier) const
+{
+    if (box.IsEmpty() || !IsFinite(box))
+        return;
+    // Floor rather than truncation: a box wholly left of or below the grid
+    // by less than a cell must not reach the first column or row.
+    const int firstColumn = std::max(0, CellOf(box.m_min.m_x - m_box.m_min.m_x, m_cellWidth));
+    const int lastColumn = std::min(m_columns - 1, CellOf(box.m_max.m_x - m_box.m_min.m_x, m_cellWidth));
+    const int firstRow = std::max(0, CellOf(box.m_min.m_y - m_box.m_min.m_y, m_cellHeight));
+    const int lastRow = std::min(m_rows - 1, CellOf(box.m_max.m_y - m_box.m_min.m_y, m_cellHeight));
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            AddIndex(records, bezier, column + row * m_columns);
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& bezier, Records& records, int index) const
+{
+    if (bezier.GetDegree() == 1) {
+        RangeQuery(GR_Segment2d(bezier.GetFromPoint(), bezier.GetToPoint()), records, index);
+        return;
+    }
+    const GR_Box2d& box = bezier.GetBoxRef();
+    const double perimeter = box.GetPerimeter();
+    if (std::isfinite(perimeter) && perimeter >= m_splitPerimeter) {
+        GR_Bezier2d first(bezier.GetDegree(), GR_Constants::Closed, GR_Constants::Closed);
+        GR_Bezier2d second(bezier.GetDegree(), GR_Constants::Closed, GR_Constants::Closed);
+        bezier.SplitAndRound(0.5, first, second);
+        RangeQuery(first, records, index);
+        RangeQuery(second, records, index);
+        return;
+    }
+    RangeQuery(box, records, index);
+}
+
+void GR_GeometricHashTable::RangeQuery(
+    const GR_Bezier2d& bezier, double tolerance, Records& records, int index) const
+{
+    GR_Box2d box = bezier.GetBox();
+    const double perimeter = box.GetPerimeter();
+    if (bezier.GetDegree() > 1 && std::isfinite(perimeter) && perimeter >= m_splitPerimeter) {
+        GR_Bezier2d first(bezier.GetDegree(), GR_Constants::Closed, GR_Constants::Closed);
+        GR_Bezier2d second(bezier.GetDegree(), GR_Constants::Closed, GR_Constants::Closed);
+        bezier.SplitAndRound(0.5, first, second);
+        RangeQuery(first, tolerance, records, index);
+        RangeQuery(second, tolerance, records, index);
+        return;
+    }
+    RangeQuery(box.Enlarge(tolerance), records, index);
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, Records& records) const
+{
+    const int count = static_cast<int>(path.GetNumPointsOnCurve()) - 1;
+    GR_Box2d box;
+    for (int i = 0; i < count; ++i) {
+        if (path.GetDegree(static_cast<unsigned>(i)) == 1) {
+            RangeQuery(GR_Segment2d(path.GetFromPoint(i), path.GetToPoint(i)), records, i);
+            continue;
+        }
+        path.GetBox(i, box);
+        if (box.GetPerimeter() >= m_splitPerimeter && std::isfinite(box.GetPerimeter())
+            && path.GetDegree(static_cast<unsigned>(i)) <= GR_Bezier2d::MaxDegree) {
+            GR_Bezier2d bezier(1, GR_Constants::Closed, GR_Constants::Closed);
+            path.GetBezier(i, bezier);
+            RangeQuery(bezier, records, i);
+        } else {
+            RangeQuery(box, records, i);
+        }
+    }
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, double tolerance, Records& records) const
+{
+    const int count = static_cast<int>(path.GetNumPointsOnCurve()) - 1;
+    GR_Box2d box;
+    for (int i = 0; i < count; ++i) {
+        const bool curved = path.GetDegree(static_cast<unsigned>(i)) > 1;
+        path.GetBox(i, box);
+        if (curved && box.GetPerimeter() >= m_splitPerimeter && std::isfinite(box.GetPerimeter())
+            && path.GetDegree(static_cast<unsigned>(i)) <= GR_Bezier2d::MaxDegree) {
+            GR_Bezier2d bezier(1, GR_Constants::Closed, GR_Constants::Closed);
+            path.GetBezier(i, bezier);
+            RangeQuery(bezier, tolerance, records, i);
+        } else {
+            RangeQuery(box.Enlarge(tolerance), records, i);
+        }
+    }
+}
+
+void GR_GeometricHashTable::AddCells(const Records& records, StrokeSet& out) const
+{
+    // A stroke crossing several cells of the query is met several times:
+    // gather, sort into the set's order and drop repeats, so that the set
+    // takes each stroke once, at its end.
+    std::vector<GR_VectorStroke*>& found = m_found;
+    found.clear();
+    int lastCell = -1;
+    for (const IndexStrokeSegment& record : records) {
+        if (record.cell == lastCell)
+            continue;
+        lastCell = record.cell;
+        for (const IndexStrokeSegment* t = m_cells[static_cast<size_t>(record.cell)]; t; t = t->next)
+            found.push_back(t->stroke);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::sort(found.begin(), found.end(), GR_VectorStroke::SequenceLess());
+    for (GR_VectorStroke* stroke : found)
+        out.insert(out.end(), stroke);
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_Box2d& box, StrokeSet& out) const
+{
+    Records& records = m_query;
+    records.clear();
+    RangeQuery(box, records, 0);
+    AddCells(records, out);
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, StrokeSet& out) const
+{
+    Records& records = m_query;
+    records.clear();
+    RangeQuery(path, records);
+    AddCells(records, out);
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, double tolerance, StrokeSet& out) const
+{
+    Records& records = m_query;
+    records.clear();
+    if (tolerance > 0.0)
+        RangeQuery(path, tolerance, records);
+    else
+        RangeQuery(path, records);
+    AddCells(records, out);
+}
+
+void GR_GeometricHashTable::RangeQuery(
+    const Records& query, Records& ranges, std::set<StrokeIntersection>& out, const LayerSet& layers) const
+{
+    ranges.clear();
+    for (const IndexStrokeSegment& r : query) {
+        const IndexStrokeSegment* head = m_cells[static_cast<size_t>(r.cell)];
+        if (!head)
+            continue;
+        if (ranges.empty() || r.first < ranges.back().end)
+            ranges.push_back(r);
+        else
+            ranges.back().end = r.end;
+        const int queryRange = static_cast<int>(ranges.size()) - 1;
+        for (const IndexStrokeSegment* t = head; t; t = t->next) {
+            if (layers.count(t->stroke->GetTargetLayer()))
+                out.insert({t->stroke, t->first, t->end, queryRange});
+        }
+    }
+    // Ranges of one stroke met by one query range that touch become one.
+    std::vector<StrokeIntersection> merged;
+    merged.reserve(out.size());
+    for (const StrokeIntersection& c : out) {
+        if (!merged.empty()) {
+            StrokeIntersection& last = merged.back();
+            if (last.stroke == c.stroke && last.queryRange == c.queryRange && last.end >= c.first) {
+                last.end = std::max(last.end, c.end);
+                continue;
+            }
+        }
+        merged.push_back(c);
+    }
+    if (merged.size() != out.size())
+        out = std::set<StrokeIntersection>(merged.begin(), merged.end());
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "GR_Box2d.h"
+#include "GR_VectorStroke.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+class GR_Bezier2d;
+class GR_BezierPath2d;
+class GR_Layer;
+struct GR_Segment2d;
+
+// The spatial index of the strokes of one drawing: a fixed grid of cells over
+// a box, each cell listing the ranges of beziers of strokes that pass through
+// it. Only the cell size adapts to the drawing. The index owns its records,
+// not the strokes.
+class GR_GeometricHashTable
+{
+public:
+    // One cell entry: beziers [first, end) of a stroke's path in one cell.
+    // Records live in per-stroke vectors; the cell lists link through them.
+    struct IndexStrokeSegment
+    {
+        GR_VectorStroke* stroke = nullptr;
+        int first = 0;
+        int end = 0;
+        int cell = 0;
+        IndexStrokeSegment* next = nullptr;
+        IndexStrokeSegment* previous = nullptr;
+    };
+
+    // A candidate for crossing a querying path; `queryRange` is the index of
+    // the query's merged range that met it.
+    struct StrokeIntersection
+    {
+        GR_VectorStroke* stroke = nullptr;
+        int first = 0;
+        int end = 0;
+        int queryRange = 0;
+
+        // Strokes by creation, never by address.
+        friend bool operator<(const StrokeIntersection& a, const StrokeIntersection& b)
+        {
+            if (a.stroke != b.stroke)
+                return GR_VectorStroke::SequenceLess()(a.stroke, b.stroke);
+            if (a.queryRange != b.queryRange)
+                return a.queryRange < b.queryRange;
+            return a.first < b.first;
+        }
+    };
+
+    struct LayerLess
+    {
+        bool operator()(const GR_Layer* a, const GR_Layer* b) const;
+    };
+    using StrokeSet = std::set<GR_VectorStroke*, GR_VectorStroke::SequenceLess>;
+    using LayerSet = std::set<GR_Layer*, LayerLess>;
+    using Records = std::vector<IndexStrokeSegment>;
+
+    // A segment walk gives up after this many cells.
+    static constexpr int kMaxWalkSteps = 100000;
+    // Growing the grid triples its side each time; a box still outside after
+    // this many steps is absurd and is left out of the grid.
+    static constexpr int kMaxEnlargeSteps = 40;
+
+    // A grid of cells x cells over a square centred on the box's centre.
+    GR_GeometricHashTable(const GR_Box2d& box, int cells, double cellSize);
+    GR_GeometricHashTable(const GR_GeometricHashTable&) = delete;
+    GR_GeometricHashTable& operator=(const GR_GeometricHashTable&) = delete;
+    ~GR_GeometricHashTable();
+
+    void Init();
+    // Grows the grid until it holds the box and re-indexes every stroke.
+    // False, changing nothing, for a box with a non-finite coordinate; also
+    // false when the growth bound stops short of the box.
+    bool Enlarge(const GR_Box2d& box);
+    void Insert(GR_VectorStroke* stroke);
+    void InsertShare(GR_VectorStroke* stroke, Records& records);
+    void Erase(GR_VectorStroke* stroke);
+    bool IsIndexed(const GR_VectorStroke* stroke) const { return m_strokes.count(const_cast<GR_VectorStroke*>(stroke)) != 0; }
+    size_t GetNumStrokes() const { return m_strokes.size(); }
+
+    static void AddIndex(Records& records, int bezier, int cell);
+
+    void RangeQuery(const GR_Segment2d& segment, Records& records, int bezier) const;
+    void RangeQuery(const GR_Box2d& box, Records& records, int bezier) const;
+    void RangeQuery(const GR_Bezier2d& bezier, Records& records, int index) const;
+    void RangeQuery(const GR_Bezier2d& bezier, double tolerance, Records& records, int index) const;
+    void RangeQuery(const GR_BezierPath2d& path, Records& records) const;
+    void RangeQuery(const GR_BezierPath2d& path, double tolerance, Records& records) const;
+    // Candidates: every stroke sharing a cell with the query.
+    void RangeQuery(const GR_Box2d& box, StrokeSet& out) const;
+    void RangeQuery(const GR_BezierPath2d& path, StrokeSet& out) const;
+    void RangeQuery(const GR_BezierPath2d& path, double tolerance, StrokeSet& out) const;
+    // The candidates for crossing the path whose records are `query`, among
+    // strokes whose target layer is in `layers`.
+    void RangeQuery(const Records& query, Records& ranges, std::set<StrokeIntersection>& out,
+        const LayerSet& layers) const;
+
+    const GR_Box2d& GetBox() const { return m_box; }
+    int GetRows() const { return m_rows; }
+    int GetColumns() const { return m_columns; }
+    double GetCellWidth() const { return m_cellWidth; }
+    double GetCellHeight() const { return m_cellHeight; }
+    // The records of one cell, head first; for inspection.
+    const IndexStrokeSegment* GetCell(int cell) const { return m_cells[static_cast<size_t>(cell)]; }
+
+private:
+    void Link(GR_VectorStroke* stroke, Records& records);
+    void Unlink(Records& records);
+    void AddCells(const Records& records, StrokeSet& out) const;
+    // The column or row of a coordinate, clamped far outside the grid so
+    // that the conversion to int stays defined.
+    static int CellOf(double offset, double size);
+
+    std::vector<IndexStrokeSegment*> m_cells;
+    std::map<GR_VectorStroke*, Records, GR_VectorStroke::SequenceLess> m_strokes;
+    GR_Box2d m_box;
+    int m_rows = 0;
+    int m_columns = 0;
+    double m_cellWidth = 0.0;
+    double m_cellHeight = 0.0;
+    double m_splitPerimeter = 0.0;
+    // Scratch space of the set answers, kept to spare allocations a query.
+    mutable Records m_query;
+    mutable std::vector<GR_VectorStroke*> m_found;
+};

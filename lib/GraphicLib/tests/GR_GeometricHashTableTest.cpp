@@ -1,0 +1,261 @@
+#include "GR_GeometricHashTable.h"
+
+#include "GR_Segment2d.h"
+#include "GR_VectorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Records = GR_GeometricHashTable::Records;
+
+GR_Box2d Box(double x0, double y0, double x1, double y1)
+{
+    GR_Box2d box;
+    box.SetPoints(GR_Point2d(x0, y0), GR_Point2d(x1, y1));
+    return box;
+}
+
+std::vector<int> Cells(const Records& records)
+{
+    std::vector<int> cells;
+    for (const auto& r : records)
+        cells.push_back(r.cell);
+    return cells;
+}
+
+// A 4 x 4 grid of 10-unit cells over [-20, 20) in both directions.
+GR_GeometricHashTable SmallGrid()
+{
+    return GR_GeometricHashTable(Box(-1, -1, 1, 1), 4, 10.0);
+}
+
+TEST(GR_GeometricHashTable, GridGeometry)
+{
+    GR_GeometricHashTable table = SmallGrid();
+    EXPECT_EQ(table.GetBox().m_min, GR_Point2d(-20, -20));
+    EXPECT_EQ(table.GetBox().m_max, GR_Point2d(20, 20));
+    EXPECT_EQ(table.GetBox().m_maxXBoundary, GR_Constants::Open);
+    EXPECT_DOUBLE_EQ(table.GetCellWidth(), 10.0);
+    EXPECT_DOUBLE_EQ(table.GetCellHeight(), 10.0);
+}
+
+TEST(GR_GeometricHashTable, SegmentWalkVisitsEachCrossedCellOnce)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        GR_Point2d from;
+        GR_Point2d to;
+        std::vector<int> cells;
+    };
+    const std::vector<Case> cases = {
+        {"along a row boundary", {-15, 0}, {15, 0}, {8, 9, 10, 11}},
+        {"along a row boundary, backwards", {15, 0}, {-15, 0}, {11, 10, 9, 8}},
+        {"along a column boundary", {0, -15}, {0, 15}, {2, 6, 10, 14}},
+        {"diagonal through corners", {-15, -15}, {15, 15}, {0, 5, 10, 15}},
+        {"diagonal through corners, backwards", {15, 15}, {-15, -15}, {15, 10, 5, 0}},
+        {"anti-diagonal through corners", {-15, 15}, {15, -15}, {12, 13, 9, 10, 6, 7, 3}},
+        {"inside one cell", {1, 1}, {2, 2}, {10}},
+        {"a point", {1, 1}, {1, 1}, {10}},
+        {"from far outside", {-100, 5}, {100, 5}, {8, 9, 10, 11}},
+        {"shallow slope", {-19, -19}, {19, -11}, {0, 1, 2, 3}},
+        {"beyond the walk bound", {-1e9, 5}, {1e9, 5}, {}},
+        {"non-finite end", {0, 0}, {inf, 0}, {}},
+    };
+    GR_GeometricHashTable table = SmallGrid();
+    for (const Case& c : cases) {
+        Records records;
+        table.RangeQuery(GR_Segment2d(c.from, c.to), records, 0);
+        EXPECT_EQ(Cells(records), c.cells) << c.name;
+    }
+}
+
+TEST(GR_GeometricHashTable, BoxQueryClampsToTheGrid)
+{
+    struct Case
+    {
+        const char* name;
+        GR_Box2d box;
+        std::vector<int> cells;
+    };
+    const std::vector<Case> cases = {
+        {"inside", Box(-5, -5, 5, 5), {5, 6, 9, 10}},
+        {"partly outside", Box(-30, -30, -15, -15), {0}},
+        {"entirely outside", Box(30, 30, 40, 40), {}},
+        {"outside by less than a cell", Box(-25, -25, -21, -21), {}},
+        {"empty", GR_Box2d(), {}},
+    };
+    GR_GeometricHashTable table = SmallGrid();
+    for (const Case& c : cases) {
+        Records records;
+        table.RangeQuery(c.box, records, 3);
+        EXPECT_EQ(Cells(records), c.cells) << c.name;
+        for (const auto& r : records)
+            EXPECT_TRUE(r.first == 3 && r.end == 4) << c.name;
+    }
+}
+
+TEST(GR_GeometricHashTable, ConsecutiveBeziersInOneCellFormOneRange)
+{
+    GR_GeometricHashTable table = SmallGrid();
+    Records records;
+    table.RangeQuery(grtest::Polyline({{1, 1}, {2, 2}, {3, 1}, {12, 1}}), records);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].cell, 10);
+    EXPECT_EQ(records[0].first, 0);
+    EXPECT_EQ(records[0].end, 3);
+    EXPECT_EQ(records[1].cell, 11);
+    EXPECT_EQ(records[1].first, 2);
+    EXPECT_EQ(records[1].end, 3);
+}
+
+TEST(GR_GeometricHashTable, LargeCurveIsSplitCloseToItself)
+{
+    // A quarter-circle-like cubic far larger than a cell: the cells it uses
+    // must be far fewer than its box's.
+    GR_GeometricHashTable table(Box(-1, -1, 1, 1), 128, 1.0);
+    GR_BezierPath2d path;
+    path.Append(GR_Point2d(-50, 0), true);
+    path.Append(GR_Point2d(-50, 27), false);
+    path.Append(GR_Point2d(-27, 50), false);
+    path.Append(GR_Point2d(0, 50), true);
+    Records curve;
+    table.RangeQuery(path, curve);
+    Records box;
+    table.RangeQuery(path.GetBox(), box, 0);
+    EXPECT_GT(curve.size(), 0u);
+    EXPECT_LT(curve.size() * 4, box.size());
+}
+
+class GR_GeometricHashTableStrokes : public ::testing::Test
+{
+protected:
+    GR_VectorStroke* Add(std::initializer_list<std::pair<double, double>> points)
+    {
+        GR_VectorStroke* stroke = grtest::AddStroke(m_layer, grtest::Polyline(points));
+        EXPECT_NE(stroke, nullptr);
+        return stroke;
+    }
+
+    GR_GeometricHashTable::StrokeSet Near(const GR_GeometricHashTable& table, const GR_Box2d& box)
+    {
+        GR_GeometricHashTable::StrokeSet out;
+        table.RangeQuery(box, out);
+        return out;
+    }
+
+    GR_VectorDrawingObj m_drawing;
+    GR_Layer m_layer {&m_drawing, GR_Layer::kDefault};
+};
+
+TEST_F(GR_GeometricHashTableStrokes, InsertEraseAndSetQueries)
+{
+    GR_GeometricHashTable table = SmallGrid();
+    GR_VectorStroke* a = Add({{-15, -15}, {-12, -15}});
+    GR_VectorStroke* b = Add({{5, 5}, {15, 15}});
+    GR_VectorStroke* never = Add({{1, 1}, {2, 1}});
+    table.Insert(a);
+    table.Insert(b);
+    table.Insert(b);
+    EXPECT_EQ(table.GetNumStrokes(), 2u);
+    EXPECT_EQ(Near(table, Box(-20, -20, 19, 19)), (GR_GeometricHashTable::StrokeSet {a, b}));
+    EXPECT_EQ(Near(table, Box(11, 11, 12, 12)), (GR_GeometricHashTable::StrokeSet {b}));
+
+    GR_GeometricHashTable::StrokeSet alongPath;
+    table.RangeQuery(grtest::Polyline({{-18, -14}, {-18, -16}}), alongPath);
+    EXPECT_EQ(alongPath, (GR_GeometricHashTable::StrokeSet {a}));
+    GR_GeometricHashTable::StrokeSet widened;
+    table.RangeQuery(grtest::Polyline({{-5, 1}, {-1, 1}}), 16.0, widened);
+    EXPECT_EQ(widened, (GR_GeometricHashTable::StrokeSet {a, b}));
+
+    table.Erase(never);
+    EXPECT_EQ(table.GetNumStrokes(), 2u);
+    table.Erase(b);
+    EXPECT_FALSE(table.IsIndexed(b));
+    EXPECT_EQ(Near(table, Box(-20, -20, 19, 19)), (GR_GeometricHashTable::StrokeSet {a}));
+    for (int cell = 0; cell < 16; ++cell)
+        for (auto* r = table.GetCell(cell); r; r = r->next)
+            EXPECT_EQ(r->stroke, a) << "cell " << cell;
+}
+
+TEST_F(GR_GeometricHashTableStrokes, EnlargeTriplesTheGridAndReindexesEveryStroke)
+{
+    GR_GeometricHashTable table = SmallGrid();
+    std::vector<GR_VectorStroke*> strokes = {Add({{-15, -15}, {-12, -15}}), Add({{5, 5}, {15, 15}}),
+        Add({{0, -19}, {0, 19}})};
+    for (GR_VectorStroke* s : strokes)
+        table.Insert(s);
+    GR_VectorStroke* far = Add({{100, 100}, {110, 100}});
+    table.Insert(far);
+    strokes.push_back(far);
+    // 40 -> 120 -> 360: two steps, each tripling the side.
+    EXPECT_EQ(table.GetBox().m_min, GR_Point2d(-180, -180));
+    EXPECT_DOUBLE_EQ(table.GetCellWidth(), 90.0);
+    EXPECT_EQ(table.GetRows(), 4);
+    for (GR_VectorStroke* s : strokes) {
+        Records fresh;
+        table.RangeQuery(s->GetPath(), fresh);
+        GR_GeometricHashTable::StrokeSet found = Near(table, s->GetBox());
+        EXPECT_TRUE(found.count(s)) << "stroke " << s->GetSequence();
+        int linked = 0;
+        for (int cell = 0; cell < 16; ++cell)
+            for (auto* r = table.GetCell(cell); r; r = r->next)
+                linked += r->stroke == s;
+        EXPECT_EQ(linked, static_cast<int>(fresh.size())) << "stroke " << s->GetSequence();
+    }
+}
+
+TEST(GR_GeometricHashTable, EnlargeRefusesNonFiniteAndBoundsAbsurdBoxes)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    GR_GeometricHashTable table = SmallGrid();
+    EXPECT_FALSE(table.Enlarge(Box(0, 0, inf, 1)));
+    EXPECT_FALSE(table.Enlarge(Box(nan, 0, 1, 1)));
+    EXPECT_EQ(table.GetBox().m_max, GR_Point2d(20, 20));
+    EXPECT_TRUE(table.Enlarge(Box(0, 0, 1, 1)));
+    // Far beyond what the growth bound reaches: ends, and says so.
+    EXPECT_FALSE(table.Enlarge(Box(0, 0, 1e300, 1)));
+    EXPECT_TRUE(std::isfinite(table.GetCellWidth()));
+    GR_GeometricHashTable fromInfinite(Box(-inf, 0, 1, 1), 4, 10.0);
+    EXPECT_EQ(fromInfinite.GetBox().m_min, GR_Point2d(-20, -20));
+}
+
+TEST_F(GR_GeometricHashTableStrokes, CrossingCandidatesFollowLayersAndMergeRanges)
+{
+    GR_GeometricHashTable table = SmallGrid();
+    // Beziers 0 and 2 in cell 10, bezier 1 in cell 11: after the merge one
+    // candidate per query range.
+    GR_VectorStroke* zigzag = Add({{1, 1}, {11, 1}, {2, 2}, {3, 3}});
+    GR_Layer other(&m_drawing, GR_Layer::kDefault);
+    GR_VectorStroke* elsewhere = grtest::AddStroke(other, grtest::Polyline({{1, 5}, {2, 5}}));
+    table.Insert(zigzag);
+    table.Insert(elsewhere);
+
+    Records query;
+    table.RangeQuery(grtest::Polyline({{0.5, 0}, {0.5, 8}}), query);
+    Records ranges;
+    std::set<GR_GeometricHashTable::StrokeIntersection> out;
+    GR_GeometricHashTable::LayerSet layers {&m_layer};
+    table.RangeQuery(query, ranges, out, layers);
+    ASSERT_EQ(ranges.size(), 1u);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.begin()->stroke, zigzag);
+    EXPECT_EQ(out.begin()->first, 0);
+    EXPECT_EQ(out.begin()->end, 3);
+    EXPECT_EQ(out.begin()->queryRange, 0);
+
+    out.clear();
+    layers.insert(&other);
+    table.RangeQuery(query, ranges, out, layers);
+    EXPECT_EQ(out.size(), 2u);
+}
+
+} // namespace
