@@ -365,21 +365,23 @@ TEST_F(MMXTrackMixerTest, TriggeredFramesStartRestartAndResumeClips)
 // thread fills; neither may see the other's half-done change.
 TEST_F(MMXTrackMixerTest, TriggeringWhileAnotherThreadFillsIsSafe)
 {
+    // Clips of one frame end within a few fills, so both threads keep
+    // changing the set of sounding clips.
     for (uint32_t first = 0; first < 8; ++first)
-        Place(Ramp(), first, first + 4);
+        Place(Ramp(), first, first + 1);
     MMX_FrameTrackDataIterator mixer(kRate, 16, 2, kFps);
     mixer.AddBuffers(m_col);
     mixer.Begin(kRate, 16, 2);
-    std::atomic<bool> done {false};
+    std::atomic<bool> done { false };
     std::thread filler([&] {
-        std::vector<int16_t> block(2 * 256);
+        std::vector<int16_t> block(2 * 64);
         while (!done) {
-            uint32_t count = 256;
+            uint32_t count = 64;
             mixer.FillNextBuffer(block.data(), count);
         }
     });
-    for (uint32_t i = 0; i < 2000; ++i)
-        mixer.TriggerFrame(i % 11);
+    for (uint32_t i = 0; i < 20000; ++i)
+        mixer.TriggerFrame(i % 9);
     done = true;
     filler.join();
     SUCCEED();
