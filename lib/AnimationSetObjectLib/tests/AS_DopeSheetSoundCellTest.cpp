@@ -1,6 +1,8 @@
 #include "AS_DopeSheetSoundCell.h"
 #include "AS_SoundCol.h"
+#include "MMX_FrameTrackDataIterator.h"
 #include "MMX_SoundBuffer.h"
+#include "MMX_SoundTrackDataIterator.h"
 
 #include <gtest/gtest.h>
 
@@ -57,4 +59,18 @@ TEST(ASSoundCol, MergeAppendsAndLastFrameIsTheLatestEnd)
     ASSERT_EQ(col.size(), 3u);
     EXPECT_EQ(col[2].m_frameOffset, 20);
     EXPECT_EQ(col.GetLastFrame(), 23);
+}
+
+// The sound engine's mixers take the gathered collection as it stands.
+TEST(ASSoundCol, MixersTakeTheCollectionAndItsLastFrame)
+{
+    AS_SoundCol col;
+    col.push_back({-3, 0, 10, nullptr});
+    col.push_back({5, 2, 12, nullptr});
+    MMX_SoundTrackDataIterator track(true, 22050, 16, 2, 12);
+    EXPECT_EQ(track.AddBuffers(col), col.GetLastFrame());
+    EXPECT_EQ(track.GetStopFrame(), 17);
+    MMX_FrameTrackDataIterator frames(22050, 16, 2, 12);
+    EXPECT_EQ(frames.AddBuffers(col), 17);
+    EXPECT_EQ(frames.GetSampleCount(), 17u * 22050 / 12);
 }
