@@ -327,17 +327,24 @@ int PL_FileSpec::IFileSpec(SpecialFolderType type)
     return result;
 }
 
-int PL_FileSpec::InitStandardFolder(int location)
+// Points this spec at `dir`, creating the folder first (private to the user
+// when asked); the spec stays empty when that fails.
+int PL_FileSpec::InitCreatedFolder(const QString& dir, bool privateFolder)
 {
     m_path.clear();
-    const QString dir = QStandardPaths::writableLocation(static_cast<QStandardPaths::StandardLocation>(location));
     PL_FileSpec folder;
     if (dir.isEmpty() || folder.IFileSpec(UT_String(dir)) != 0 || !folder.IsValid())
         return ENOENT;
-    if (const int result = folder.CreateFolder())
+    if (const int result = privateFolder ? folder.CreatePrivateFolder() : folder.CreateFolder())
         return result;
     m_path = folder.m_path;
     return 0;
+}
+
+int PL_FileSpec::InitStandardFolder(int location)
+{
+    return InitCreatedFolder(
+        QStandardPaths::writableLocation(static_cast<QStandardPaths::StandardLocation>(location)), false);
 }
 
 int PL_FileSpec::InitUserFolder()
@@ -367,19 +374,11 @@ int PL_FileSpec::InitUserMoviesFolder()
 
 int PL_FileSpec::InitApplicationSupportFolder()
 {
-    m_path.clear();
     // The product's own folder, whatever name the running application gave
     // itself: the temporary folder is fixed at its first use, and must not
     // depend on which name happened to be set by then.
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString dir = base.isEmpty() ? QString() : base + QLatin1String("/Pellar");
-    PL_FileSpec folder;
-    if (dir.isEmpty() || folder.IFileSpec(UT_String(dir)) != 0 || !folder.IsValid())
-        return ENOENT;
-    if (const int result = folder.CreatePrivateFolder())
-        return result;
-    m_path = folder.m_path;
-    return 0;
+    return InitCreatedFolder(base.isEmpty() ? QString() : base + QLatin1String("/Pellar"), true);
 }
 
 int PL_FileSpec::InitTempFile()

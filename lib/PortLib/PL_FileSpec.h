@@ -10,6 +10,8 @@
 
 #include "UT_String.h"
 
+class QString;
+
 class QUrl;
 class PL_FileSpec_iterator;
 
@@ -148,6 +150,7 @@ public:
 private:
     int FileSystemPath(std::string& out) const;
     int InitStandardFolder(int location);
+    int InitCreatedFolder(const QString& dir, bool privateFolder);
     int InitApplicationSupportFolder();
 
     UT_String m_path;
