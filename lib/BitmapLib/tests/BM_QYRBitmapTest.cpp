@@ -420,7 +420,10 @@ TEST_F(BMQYRBitmapTest, InlinePixelLayoutFollowsDepthAndFileVersion)
         BM_QYRBitmap record;
         record.SetHook(new CountingHook(notified));
         LoadInto(record, *file, c.version);
-        ASSERT_NE(record.GetBitmap(), nullptr);
+        if (!record.GetBitmap()) {
+            ADD_FAILURE() << "no bitmap read";
+            continue;
+        }
         EXPECT_EQ(record.GetBitmap()->GetPixelFormat(), c.format);
         EXPECT_EQ(record.GetWidth(), 3u);
         EXPECT_EQ(record.GetHeight(), 2u);
@@ -688,9 +691,12 @@ TEST_F(BMQYRBitmapTest, FailedCommitLeavesThePreviousProjectAsItWas)
         TestProject project;
         project.m_drawings.emplace_back(
             u"a.tga", std::make_unique<GR_BitmapDrawingObj>(new BM_QYRBitmap(RandomMap<BM_PixelRgb24>(3, 3, 17))));
-        ASSERT_TRUE(SaveProject(project, folder));
+        if (!SaveProject(project, folder)) {
+            ADD_FAILURE() << "the first save failed";
+            continue;
+        }
         const auto before = Snapshot(folder);
-        ASSERT_EQ(before.size(), 2u);
+        EXPECT_EQ(before.size(), 2u);
 
         project.m_drawings.emplace_back(
             u"c.tga", std::make_unique<GR_BitmapDrawingObj>(new BM_QYRBitmap(RandomMap<BM_PixelRgb24>(5, 2, 18))));

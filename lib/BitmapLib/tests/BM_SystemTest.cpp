@@ -135,7 +135,10 @@ TEST(BMSystem, DecodedDepthFollowsAlphaOrTheRequest)
         {"plain.png", 16, BM_PixelRgba32::kFormat}};
     for (const Case& c : cases) {
         std::unique_ptr<BM_Bitmap> bitmap(BM_System::Load(Spec(dir.path() / c.file), c.depth, false));
-        ASSERT_TRUE(bitmap) << c.file;
+        if (!bitmap) {
+            ADD_FAILURE() << c.file << " at depth " << c.depth << " did not load";
+            continue;
+        }
         EXPECT_EQ(bitmap->GetPixelFormat(), c.format) << c.file << " " << c.depth;
         EXPECT_EQ(bitmap->GetWidth(), 5u);
     }
@@ -255,11 +258,21 @@ TEST(BMSystem, IndexedAndGreyMapsAreWrittenWithoutLoss)
     for (const char* extension : {"png", "bmp", "tga"}) {
         for (BM_Bitmap* source : std::vector<BM_Bitmap*> {&colours, &grey, &mask}) {
             const fs::path path = dir.path() / (std::string("indexed.") + extension);
-            ASSERT_TRUE(BM_System::Save(Spec(path), *source, extension, 0)) << extension;
+            SCOPED_TRACE(testing::Message() << extension << " source " << (source == &colours ? "colours" : source == &grey ? "grey" : "mask"));
+            if (!BM_System::Save(Spec(path), *source, extension, 0)) {
+                ADD_FAILURE() << "not saved";
+                continue;
+            }
             std::unique_ptr<BM_Bitmap> back(BM_System::Load(Spec(path), 24, false));
-            ASSERT_TRUE(back) << extension;
+            if (!back) {
+                ADD_FAILURE() << "not read back";
+                continue;
+            }
             BM_PixelMap<BM_PixelRgb24> expected;
-            ASSERT_TRUE(BM_Util::Convert(static_cast<BM_Bitmap&>(expected), *source) || source == &mask);
+            if (!BM_Util::Convert(static_cast<BM_Bitmap&>(expected), *source) && source != &mask) {
+                ADD_FAILURE() << "no expected pixels";
+                continue;
+            }
             for (unsigned y = 0; y < source->GetHeight(); ++y) {
                 for (unsigned x = 0; x < source->GetWidth(); ++x) {
                     const auto* got = static_cast<BM_PixelMap<BM_PixelRgb24>&>(*back).GetPixelAt(x, y);
@@ -333,9 +346,15 @@ TEST(BMSystemTga, ImageMagickFilesAreReadInEveryLayout)
     int index = 0;
     for (const Case& c : cases) {
         const fs::path tga = dir.path() / ("im" + std::to_string(index++) + ".tga");
-        ASSERT_TRUE(RunMagick(c.input->string() + " " + c.options + " " + tga.string())) << c.options;
+        if (!RunMagick(c.input->string() + " " + c.options + " " + tga.string())) {
+            ADD_FAILURE() << "convert failed for " << c.options;
+            continue;
+        }
         std::unique_ptr<BM_Bitmap> bitmap(BM_System::Load(Spec(tga), 32, false));
-        ASSERT_TRUE(bitmap) << c.options;
+        if (!bitmap) {
+            ADD_FAILURE() << c.options << " did not load";
+            continue;
+        }
         ExpectSamePixels(ToRgbaImage(static_cast<const BM_PixelMap<BM_PixelRgba32>&>(*bitmap)), *c.expected, c.alpha);
     }
 
@@ -474,14 +493,19 @@ TEST(BMSystemOpaqueImport, PixelsMatchTheToolkitsDecodeAtEveryWidth)
                 for (int x = 0; x < image.width(); ++x)
                     image.setPixel(x, y, qRgb(int(random() % 256), int(random() % 256), int(random() % 256)));
             const std::string path = (dir.path() / (std::to_string(width) + "." + format)).string();
-            ASSERT_TRUE(image.save(QString::fromStdString(path), format, 100));
+            SCOPED_TRACE(testing::Message() << format << " width " << width);
+            if (!image.save(QString::fromStdString(path), format, 100)) {
+                ADD_FAILURE() << "the toolkit did not save";
+                continue;
+            }
             const QImage expected = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB888);
 
             std::unique_ptr<BM_Bitmap> bitmap(BM_System::Load(PL_FileSpec(UT_String(path.c_str())), 0, false));
-            ASSERT_TRUE(bitmap);
-            ASSERT_EQ(bitmap->GetPixelFormat(), BM_PixelRgb24::kFormat);
+            if (!bitmap || bitmap->GetPixelFormat() != BM_PixelRgb24::kFormat || bitmap->GetWidth() != width) {
+                ADD_FAILURE() << "not read as " << width << " three-byte pixels";
+                continue;
+            }
             const auto& map = static_cast<const BM_PixelMap<BM_PixelRgb24>&>(*bitmap);
-            ASSERT_EQ(map.GetWidth(), width);
             BM_Bitmap::BufferRef ref;
             map.GetRef(ref, true);
             for (unsigned y = 0; y < 3; ++y) {

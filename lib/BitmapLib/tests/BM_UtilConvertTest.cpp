@@ -275,12 +275,15 @@ template <class D, class S> void ExpectExpandedRows()
         FillRandom(source, random());
         BM_PixelMap<D> destination;
         BM_Bitmap& target = destination;
-        ASSERT_TRUE(BM_Util::Convert(target, source));
+        if (!BM_Util::Convert(target, source)) {
+            ADD_FAILURE() << "width " << width << " not converted";
+            continue;
+        }
         for (unsigned y = 0; y < 2; ++y)
             for (unsigned x = 0; x < width; ++x) {
                 const S& s = *source.GetPixelAt(x, y);
                 const D& d = *destination.GetPixelAt(x, y);
-                ASSERT_EQ((std::vector<int> {d.r, d.g, d.b, d.a}), (std::vector<int> {s.r, s.g, s.b, 255}))
+                EXPECT_EQ((std::vector<int> {d.r, d.g, d.b, d.a}), (std::vector<int> {s.r, s.g, s.b, 255}))
                     << "width " << width << " at " << x << "," << y;
             }
     }

@@ -203,7 +203,7 @@ TEST(BMUtilPixels, BitBltClipsAtTheRightAndBottomAndRefusesOutsideOrigins)
                 const bool copied = x >= c.dx && x - c.dx < c.copiedW && y >= c.dy && y - c.dy < c.copiedH;
                 const unsigned char expected
                     = copied ? src.GetPixelAt(c.sx + x - c.dx, c.sy + y - c.dy)->value : before[at];
-                ASSERT_EQ(after[at], expected) << "case " << &c - cases << " at " << x << "," << y;
+                EXPECT_EQ(after[at], expected) << "case " << &c - cases << " at " << x << "," << y;
             }
         }
     }

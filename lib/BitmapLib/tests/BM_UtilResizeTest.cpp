@@ -104,8 +104,8 @@ TEST(BMUtilResize, FilteredLinesFollowTheAreaMeansWithChannelOffsets)
         const auto column = MapOf<BM_PixelRgba32>(1, n, [&](unsigned, unsigned y) { return value(y); });
         BM_PixelMap<BM_PixelRgba32> wide;
         BM_PixelMap<BM_PixelRgba32> tall;
-        ASSERT_TRUE(BM_Util::Resize(&row, c.size, 1, &wide)) << c.name;
-        ASSERT_TRUE(BM_Util::Resize(&column, 1, c.size, &tall)) << c.name;
+        EXPECT_TRUE(BM_Util::Resize(&row, c.size, 1, &wide)) << c.name;
+        EXPECT_TRUE(BM_Util::Resize(&column, 1, c.size, &tall)) << c.name;
         EXPECT_EQ(AllPixels(wide), c.expected) << c.name << " (row)";
         EXPECT_EQ(AllPixels(tall), c.expected) << c.name << " (column)";
     }
@@ -243,8 +243,8 @@ TEST(BMUtilResize, FastResizeEnlargementsAndOtherSourcesUseTheFilteredResample)
     for (const Case& c : cases) {
         BM_PixelMap<BM_PixelRgba32> fast;
         BM_PixelMap<BM_PixelRgba32> filtered;
-        ASSERT_TRUE(BM_Util::FastResize(*c.source, c.width, c.height, fast)) << c.name;
-        ASSERT_TRUE(BM_Util::Resize(*c.source, c.width, c.height, filtered)) << c.name;
+        EXPECT_TRUE(BM_Util::FastResize(*c.source, c.width, c.height, fast)) << c.name;
+        EXPECT_TRUE(BM_Util::Resize(*c.source, c.width, c.height, filtered)) << c.name;
         EXPECT_EQ(fast.GetWidth(), c.width) << c.name;
         EXPECT_EQ(AllPixels(fast), AllPixels(filtered)) << c.name;
     }
@@ -318,10 +318,15 @@ TEST(BMUtilResize, TextureReductionRoundsTheFactorAndKeepsTheMemoryFloor)
     for (const Case& c : cases) {
         const auto source = MapOf<BM_PixelRgba32>(c.side, c.side, [](unsigned, unsigned) { return Grey(77); });
         BM_PixelMap<BM_PixelBgra32> destination;
-        ASSERT_TRUE(BM_Util::ResizeBitmapForTexture(source, c.ratio, destination)) << c.name;
+        if (!BM_Util::ResizeBitmapForTexture(source, c.ratio, destination)) {
+            ADD_FAILURE() << c.name << ": refused";
+            continue;
+        }
         EXPECT_EQ(destination.GetWidth(), c.expectedSide) << c.name;
         EXPECT_EQ(destination.GetHeight(), c.expectedSide) << c.name;
-        EXPECT_EQ(At(destination, c.expectedSide - 1, c.expectedSide - 1), Grey(77)) << c.name;
+        if (destination.GetWidth() == c.expectedSide && destination.GetHeight() == c.expectedSide) {
+            EXPECT_EQ(At(destination, c.expectedSide - 1, c.expectedSide - 1), Grey(77)) << c.name;
+        }
     }
 }
 
@@ -354,10 +359,10 @@ TEST(BMUtilResize, UniformImagesKeepTheirColourThroughEveryPath)
     };
     for (const Case& c : cases) {
         BM_PixelMap<BM_PixelRgba32> destination;
-        ASSERT_TRUE(c.run(destination)) << c.name;
-        ASSERT_GT(destination.GetWidth(), 0u) << c.name;
-        for (const Channels& p : AllPixels(destination))
-            ASSERT_EQ(p, c.expected) << c.name;
+        EXPECT_TRUE(c.run(destination)) << c.name;
+        EXPECT_GT(destination.GetWidth(), 0u) << c.name;
+        const auto pixels = AllPixels(destination);
+        EXPECT_EQ(pixels, decltype(pixels)(pixels.size(), c.expected)) << c.name;
     }
 }
 
@@ -415,10 +420,16 @@ TEST(BMUtilResize, FilteredReductionAgreesWithTheAreaFilterOfLibswscale)
     const std::pair<unsigned, unsigned> sizes[] = {{100, 75}, {160, 120}, {133, 97}};
     for (const auto& [width, height] : sizes) {
         BM_PixelMap<BM_PixelRgba32> ours;
-        ASSERT_TRUE(BM_Util::Resize(&source, width, height, &ours));
+        if (!BM_Util::Resize(&source, width, height, &ours)) {
+            ADD_FAILURE() << width << "x" << height << " refused";
+            continue;
+        }
         SwsContext* context = sws_getContext(int(kWidth), int(kHeight), AV_PIX_FMT_GRAY8, int(width), int(height),
             AV_PIX_FMT_GRAY8, SWS_AREA | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-        ASSERT_NE(context, nullptr);
+        if (!context) {
+            ADD_FAILURE() << "no scaler for " << width << "x" << height;
+            continue;
+        }
         int worst = 0;
         for (int channel = 0; channel < 4; ++channel) {
             std::vector<uint8_t> plane(std::size_t(kWidth) * kHeight);

@@ -218,8 +218,10 @@ TEST_F(CMPaletteFile, ExportThenImportKeepsContentUnderNewIds)
         EXPECT_EQ(copy.GetName(), original.GetName());
         EXPECT_NE(copy.GetPaletteId(), original.GetPaletteId());
         EXPECT_EQ(copy.GetCurrentType(), original.GetCurrentType());
-        ASSERT_EQ(copy.GetTypes().size(), original.GetTypes().size());
-        ASSERT_EQ(copy.GetColorCount(), original.GetColorCount());
+        EXPECT_EQ(copy.GetTypes().size(), original.GetTypes().size()) << "palette " << p;
+        EXPECT_EQ(copy.GetColorCount(), original.GetColorCount()) << "palette " << p;
+        if (copy.GetTypes().size() != original.GetTypes().size() || copy.GetColorCount() != original.GetColorCount())
+            continue;
         for (size_t t = 0; t < original.GetTypes().size(); ++t) {
             const CM_PaletteType& a = original.GetTypes()[t];
             const CM_PaletteType& b = copy.GetTypes()[t];
@@ -232,7 +234,9 @@ TEST_F(CMPaletteFile, ExportThenImportKeepsContentUnderNewIds)
                 EXPECT_NE(cb.GetColorId(), ca.GetColorId());
                 const CM_GradientValue& va = ca.GetVersion(a.m_style);
                 const CM_GradientValue& vb = cb.GetVersion(b.m_style);
-                ASSERT_EQ(vb.size(), va.size());
+                EXPECT_EQ(vb.size(), va.size()) << p << "/" << t << "/" << i;
+                if (vb.size() != va.size())
+                    continue;
                 for (size_t m = 0; m < va.size(); ++m) {
                     EXPECT_EQ(vb[m].m_color, va[m].m_color) << p << "/" << t << "/" << i << "/" << m;
                     EXPECT_EQ(vb[m].m_position, va[m].m_position);
@@ -352,8 +356,10 @@ TEST_F(CMPaletteFile, BadFilesImportNothingAndSayWhy)
                 EXPECT_EQ(e.GetMessage(), c.message) << c.what;
             }
         }
-        ASSERT_EQ(palettes.size(), 1u) << c.what;
-        EXPECT_EQ(palettes[0]->GetName(), UT_String(u"Kept")) << c.what;
+        EXPECT_EQ(palettes.size(), 1u) << c.what;
+        if (!palettes.empty()) {
+            EXPECT_EQ(palettes[0]->GetName(), UT_String(u"Kept")) << c.what;
+        }
     }
 
     CM_PaletteFileReader missing(Spec("none.kvcp"));

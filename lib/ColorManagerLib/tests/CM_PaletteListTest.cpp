@@ -53,7 +53,10 @@ TEST_F(CMPaletteList, UnknownIdsResolveToBuiltInColours)
     };
     for (const Case& c : cases) {
         const CM_StylizedColor found = m_list.GetColor(0, UT_Id(c.id));
-        ASSERT_NE(found.m_color, nullptr);
+        if (!found.m_color) {
+            ADD_FAILURE() << "no colour for id " << c.id;
+            continue;
+        }
         EXPECT_EQ(found.m_style, m_list.GetBuiltInStyle());
         EXPECT_EQ(SolidOf(found), c.expected) << c.id;
         EXPECT_EQ(found.m_color->GetName(), UT_String(c.name));
@@ -175,8 +178,11 @@ TEST_F(CMPaletteList, Key11StoresTheFirstPaletteWithEveryScenesChoices)
         read.Load(store);
         EXPECT_EQ(read.GetPaletteCount(), selfContained ? 3u : 1u);
         EXPECT_EQ(read.GetPalette(size_t(0))->GetColorCount(), selfContained ? 2u : 1u);
-        ASSERT_EQ(read.GetSceneStyles().size(), 2u);
-        EXPECT_EQ(read.GetSceneStyles().at(3).size(), 3u) << "choices of unstored palettes are kept";
+        SCOPED_TRACE(selfContained ? "self-contained" : "project");
+        EXPECT_EQ(read.GetSceneStyles().size(), 2u);
+        if (read.GetSceneStyles().count(3)) {
+            EXPECT_EQ(read.GetSceneStyles().at(3).size(), 3u) << "choices of unstored palettes are kept";
+        }
         EXPECT_EQ(read.GetSceneStyles(), m_list.GetSceneStyles());
     }
 }

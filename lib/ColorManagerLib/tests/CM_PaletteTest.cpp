@@ -220,7 +220,10 @@ TEST(CMPalette, Version54RecordMovesIndexedValuesToNewTypeStyles)
     EXPECT_NE(night, UT_Id(1));
     for (int c = 0; c < 2; ++c) {
         const auto* colour = dynamic_cast<const CM_Color*>(palette->GetColor(UT_Id(600 + c)));
-        ASSERT_NE(colour, nullptr);
+        if (!colour) {
+            ADD_FAILURE() << "colour " << 600 + c << " missing";
+            continue;
+        }
         EXPECT_EQ(colour->GetStyleCount(), 2u);
         EXPECT_EQ(colour->GetColor(day).m_red, 10 + c);
         EXPECT_EQ(colour->GetColor(night).m_red, 20 + c);
@@ -268,9 +271,11 @@ TEST(CMPalette, DamagedRecordsAreNormalised)
             s << UT_String(u"c") << UT_Id(c.colourIds[i]) << int32_t(0);
         }
         auto palette = ReadBack(w.file, false);
-        ASSERT_EQ(palette->GetTypes().size(), 1u) << c.what;
+        EXPECT_EQ(palette->GetTypes().size(), 1u) << c.what;
         EXPECT_EQ(palette->GetCurrentType(), 0u) << c.what;
-        ASSERT_EQ(palette->GetColorCount(), c.expectedColours) << c.what;
+        EXPECT_EQ(palette->GetColorCount(), c.expectedColours) << c.what;
+        if (palette->GetTypes().size() != 1u)
+            continue;
         const CM_StyleId style = palette->GetCurrentStyleId();
         std::set<CM_ColorId_t> ids;
         for (const auto& colour : palette->GetColorList()) {

@@ -168,9 +168,11 @@ TEST(CanDeleteFile, FolderPermissionsAndTheStickyBitDecideForOrdinaryUsers)
         const fs::path folder = dir.path() / c.name;
         fs::create_directory(folder);
         WriteFile(folder / "f", "x");
-        ASSERT_EQ(chown((folder / "f").c_str(), c.fileOwner, c.fileOwner), 0);
-        ASSERT_EQ(chown(folder.c_str(), c.folderOwner, c.folderGroup), 0);
-        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        if (chown((folder / "f").c_str(), c.fileOwner, c.fileOwner) != 0
+            || chown(folder.c_str(), c.folderOwner, c.folderGroup) != 0 || chmod(folder.c_str(), c.folderMode) != 0) {
+            ADD_FAILURE() << c.name << ": owners or mode not set";
+            continue;
+        }
         const PL_FileSpec file = Spec(folder / "f");
         const std::vector<gid_t> groups = c.inSharedGroup ? std::vector<gid_t> {kShared} : std::vector<gid_t> {};
         const std::vector<int> answer = pl_test::RunAs(kNobody, kNobody, groups, [&] {
@@ -178,9 +180,7 @@ TEST(CanDeleteFile, FolderPermissionsAndTheStickyBitDecideForOrdinaryUsers)
             const bool can = CanDeleteFile(file, false, &failures);
             return std::vector<int> {can ? 1 : 0, static_cast<int>(failures.count(file))};
         });
-        ASSERT_EQ(answer.size(), 2u) << c.name;
-        EXPECT_EQ(answer[0], c.expected ? 1 : 0) << c.name;
-        EXPECT_EQ(answer[1], c.expected ? 0 : 1) << c.name;
+        EXPECT_EQ(answer, (std::vector<int> {c.expected ? 1 : 0, c.expected ? 0 : 1})) << c.name;
         // The super-user passes both checks.
         EXPECT_TRUE(CanDeleteFile(file, false, nullptr)) << c.name;
     }

@@ -252,10 +252,13 @@ TEST(CurveRecords, SplineKeyAndCurveSizesAndVersionGates)
         CInterpolation loaded;
         loaded.setDefaultValue(-1.0f);
         loaded.Load(in);
-        ASSERT_EQ(loaded.GetPointList().size(), 1u) << gate.version;
-        EXPECT_EQ(loaded.GetKeyPoint(0)->IsConstantKeyFrame(), gate.hasConstant);
+        SCOPED_TRACE(testing::Message() << "version " << gate.version);
         EXPECT_EQ(loaded.getDefaultValue(), gate.hasDefault ? 6.0f : -1.0f);
         EXPECT_EQ(in.Remaining(), 0u);
+        EXPECT_EQ(loaded.GetPointList().size(), 1u);
+        if (loaded.GetPointList().size() == 1u) {
+            EXPECT_EQ(loaded.GetKeyPoint(0)->IsConstantKeyFrame(), gate.hasConstant);
+        }
     }
 }
 

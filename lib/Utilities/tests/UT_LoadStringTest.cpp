@@ -184,11 +184,14 @@ TEST(UTStringTables, EveryShippedTableIsAnObjectOfTexts)
     int tables = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         QFile file(QString::fromStdString(entry.path().string()));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.path();
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << entry.path() << " does not open";
+            continue;
+        }
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-        ASSERT_EQ(error.error, QJsonParseError::NoError) << entry.path() << ": " << error.errorString().toStdString();
-        ASSERT_TRUE(document.isObject()) << entry.path();
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << entry.path() << ": " << error.errorString().toStdString();
+        EXPECT_TRUE(document.isObject()) << entry.path();
         const QJsonObject object = document.object();
         for (auto it = object.begin(); it != object.end(); ++it)
             EXPECT_TRUE(it.value().isString()) << entry.path() << ": " << it.key().toStdString();
