@@ -243,8 +243,9 @@ void BM_Crossings_Pellar(benchmark::State& state)
         double(paths.size() * (paths.size() + 1) / 2), benchmark::Counter::kIsIterationInvariantRate);
     const std::vector<Geom::Path> geom = GeomPaths(paths);
     // lib2geom reports about 1.5 % more crossings than we do on this
-    // workload; which side is right at those contacts is not settled yet, so
-    // the check holds the difference where it stands.
+    // workload: grazes that cross twice inside a piece short enough to be
+    // taken as its chord, and crossings within about a unit of a path's end
+    // (bench/README.md has the count against finely flattened paths).
     CheckAgainstLib2geom(state, crossings, Lib2geomCrossings(geom, Boxes(geom)), 0.02);
 }
 
