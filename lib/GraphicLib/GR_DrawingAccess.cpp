@@ -15,6 +15,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcDrawingEditor, "pellar.drawingeditor", QtWarningMsg)
@@ -377,6 +378,40 @@ GR_VectorStroke* FirstSharing(GR_VectorStroke* stroke)
     return first == stroke->GetSharingStrokesEnd() ? stroke : *first;
 }
 
+// Whether p lies on the segment from s to e, decided exactly: grid points
+// this close to the origin give differences and products that doubles
+// hold without rounding.
+bool ExactlyOnSegment(const GR_Point2d& p, const GR_Point2d& s, const GR_Point2d& e)
+{
+    constexpr double kExactBound = 8192.0;
+    for (const GR_Point2d* q : {&p, &s, &e})
+        if (!(std::fabs(q->m_x) <= kExactBound && std::fabs(q->m_y) <= kExactBound))
+            return false;
+    if ((e.m_x - s.m_x) * (p.m_y - s.m_y) != (e.m_y - s.m_y) * (p.m_x - s.m_x))
+        return false;
+    return std::min(s.m_x, e.m_x) <= p.m_x && p.m_x <= std::max(s.m_x, e.m_x) && std::min(s.m_y, e.m_y) <= p.m_y
+        && p.m_y <= std::max(s.m_y, e.m_y);
+}
+
+// Whether the piece of `parent` from parameter a to b lies exactly on the
+// parent: straight segments, the parent's own vertices inside, the cut ends
+// on the parent's segments.
+bool LiesOnParent(const GR_BezierPath2d& piece, const GR_BezierPath2d& parent, double a, double b)
+{
+    if (!piece.IsPolyline() || !parent.IsPolyline() || !(a < b))
+        return false;
+    const auto first = static_cast<unsigned>(std::floor(a));
+    const auto last = static_cast<unsigned>(std::ceil(b)) - 1;
+    const unsigned n = piece.GetNumPoints();
+    if (last + 1 >= parent.GetNumPoints() || n != last - first + 2)
+        return false;
+    for (unsigned i = 1; i + 1 < n; ++i)
+        if (!(piece.GetPoint(i) == parent.GetPoint(first + i)))
+            return false;
+    return ExactlyOnSegment(piece.GetPoint(0), parent.GetPoint(first), parent.GetPoint(first + 1))
+        && ExactlyOnSegment(piece.GetPoint(n - 1), parent.GetPoint(last), parent.GetPoint(last + 1));
+}
+
 } // namespace
 
 GR_Layer* GR_DrawingAccess::GetCurrentLayer(const GR_VectorStroke* stroke) const
@@ -392,6 +427,36 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
     std::set<GR_GeometricHashTable::StrokeIntersection> candidates;
     std::vector<GR_Segment2d::Intersection> crossings;
     std::vector<GR_VectorStroke*> sharing;
+    const auto addSelfCrossings = [&](GR_VectorStroke* stroke, GR_VectorStroke* first) {
+        const GR_BezierPath2d& path = stroke->GetPath();
+        const double last = static_cast<double>(path.GetNumPointsOnCurve()) - 1.0;
+        crossings.clear();
+        path.GetIntersections(false, crossings);
+        const bool cutter = IsCutter(stroke);
+        for (const GR_Segment2d::Intersection& c : crossings)
+            for (const GR_Segment2d::PointInfo* info : {&c.m_first, &c.m_second})
+                if (info->m_parameter != 0.0 && info->m_parameter != last)
+                    out.insert({c.m_first.m_point, first, info->m_parameter, cutter});
+    };
+
+    // Pieces lying exactly on the strokes they were cut from cross nothing
+    // away from their ends: every crossing of those strokes was cut on both
+    // sides, at one point. They enter the index first, so that the other
+    // new strokes are still tested against them.
+    for (auto it = journal.begin(); it != journal.end();) {
+        GR_VectorStroke* stroke = it->first;
+        if (it->second != kInserted || !stroke->IsSettledPiece()) {
+            ++it;
+            continue;
+        }
+        stroke->SetSettledPiece(false);
+        stroke->SetNewGeometry(false);
+        addSelfCrossings(stroke, FirstSharing(stroke));
+        if (m_hashTable)
+            m_hashTable->Insert(stroke);
+        it = journal.erase(it);
+    }
+
     while (!journal.empty()) {
         GR_VectorStroke* stroke = journal.begin()->first;
         const Operation code = journal.begin()->second;
@@ -416,15 +481,8 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
         for (GR_VectorStroke* s : sharing)
             s->SetNewGeometry(false);
 
-        if (code == kInserted) {
-            crossings.clear();
-            path.GetIntersections(false, crossings);
-            const bool cutter = IsCutter(stroke);
-            for (const GR_Segment2d::Intersection& c : crossings)
-                for (const GR_Segment2d::PointInfo* info : {&c.m_first, &c.m_second})
-                    if (!isEnd(info->m_parameter, last))
-                        out.insert({c.m_first.m_point, first, info->m_parameter, cutter});
-        }
+        if (code == kInserted)
+            addSelfCrossings(stroke, first);
 
         if (m_hashTable && !layers.empty()) {
             query.clear();
@@ -511,10 +569,10 @@ void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
                 piece.SetToPoint(to->m_point);
             // A piece cut at on-curve points has the geometry already tested.
             const bool settled = (!from || IsWhole(from->m_parameter)) && (!to || IsWhole(to->m_parameter));
+            GR_StrokeData data;
+            data.m_path = std::move(piece);
             for (GR_VectorStroke* u : sharing) {
-                GR_StrokeData data;
                 u->CopyAttributes(data);
-                data.m_path = piece;
                 if (from)
                     data.m_headStop = from->m_cutByCutter;
                 if (to)
@@ -523,6 +581,8 @@ void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
                 cut->SetToLayer(u->GetTargetLayer());
                 if (settled)
                     cut->SetNewGeometry(false);
+                if (LiesOnParent(cut->GetPath(), path, from ? from->m_parameter : 0.0, to ? to->m_parameter : last))
+                    cut->SetSettledPiece(true);
                 GR_Layer* current = GetCurrentLayer(u);
                 if (current && current != u->GetTargetLayer())
                     m_cameFrom[cut] = current;
@@ -743,6 +803,7 @@ void GR_DrawingAccess::TopologicalResolveColors(GR_Layer* layer)
         return;
     m_colorElements.clear();
     m_contourOfAccess.clear();
+    m_contourOfAccess.reserve(2 * layer->GetNumStrokes());
     for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it) {
         GR_Contour* contour = *it;
         contour->ForEachArrival([&](const GR_StrokeAccess& side) {

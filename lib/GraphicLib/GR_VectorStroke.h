@@ -42,11 +42,13 @@ public:
     };
 
     // Stroke flags: geometry not yet cut against its layer, a mark private
-    // to one crossing search, and the per-side marks of colour resolution.
+    // to one crossing search, the per-side marks of colour resolution, and
+    // a piece of a cut that lies exactly on the stroke it was cut from.
     static constexpr uint16_t kNewGeometry = 1;
     static constexpr uint16_t kVisited = 2;
     static constexpr uint16_t kHeadMark = 4;
     static constexpr uint16_t kTailMark = 8;
+    static constexpr uint16_t kSettledPiece = 16;
 
     // Enters the data's geometry into the drawing of `layer`, which must not
     // be null.
@@ -110,6 +112,8 @@ public:
     void SetNewGeometry(bool on) { SetFlag(kNewGeometry, on); }
     bool IsVisited() const { return (m_flags & kVisited) != 0; }
     void SetVisited(bool on) { SetFlag(kVisited, on); }
+    bool IsSettledPiece() const { return (m_flags & kSettledPiece) != 0; }
+    void SetSettledPiece(bool on) { SetFlag(kSettledPiece, on); }
     // The creation sequence number: the stroke's identity in every order
     // that must not depend on addresses.
     uint64_t GetSequence() const { return m_sequence; }
