@@ -485,6 +485,7 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             addSelfCrossings(stroke, first);
 
         if (m_hashTable && !layers.empty()) {
+            const GR_Box2d box = path.GetBox();
             query.clear();
             m_hashTable->RangeQuery(path, query);
             candidates.clear();
@@ -506,6 +507,11 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
                     continue;
                 const GR_BezierPath2d& otherPath = other->GetPath();
                 if (&otherPath == &path)
+                    continue;
+                // Paths whose points' boxes are apart cannot cross.
+                const GR_Box2d otherBox = otherPath.GetBox();
+                if (otherBox.m_min.m_x > box.m_max.m_x || box.m_min.m_x > otherBox.m_max.m_x
+                    || otherBox.m_min.m_y > box.m_max.m_y || box.m_min.m_y > otherBox.m_max.m_y)
                     continue;
                 crossings.clear();
                 if (path.GetIntersections(otherPath, false, crossings) == 0 && crossings.empty())
@@ -923,10 +929,17 @@ void GR_DrawingAccess::HeuristicResolveColors(GR_Layer* layer)
         if (contour->IsOutlineContour() && contour->GetComponent()->GetParentContour())
             continue;
         if (isTopOutline(contour)) {
-            // The outside of the drawing has no fill.
+            // The outside of the drawing has no fill. A stroke with both
+            // sides outside would hand a colour to a side already cleared,
+            // so every side is cleared only after the colours have moved.
+            if (!swap) {
+                contour->ForEachArrival([&](const GR_StrokeAccess& side) {
+                    if (side.GetInsideColor() && !side.GetOutsideColor())
+                        side.SetOutsideColor(side.GetInsideColor());
+                    return true;
+                });
+            }
             contour->ForEachArrival([&](const GR_StrokeAccess& side) {
-                if (!swap && side.GetInsideColor() && !side.GetOutsideColor())
-                    side.SetOutsideColor(side.GetInsideColor());
                 side.SetInsideColor(none);
                 return true;
             });

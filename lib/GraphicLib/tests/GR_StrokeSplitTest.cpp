@@ -467,6 +467,24 @@ TEST_F(GRStrokeSplit, HeuristicRuleSwapsSidesOfImportedDrawings)
     access.SetCurrentDrawing(&other);
     EXPECT_EQ(FillAt(mixed, 5, 5), 12);
     EXPECT_TRUE(other.IsColorCoherent());
+
+    // A line outside every shape with a colour on one side: both its sides
+    // face the outside of the drawing and end up without colour.
+    GR_VectorDrawingObj loose;
+    auto* looseNode = new GR_LayerNode(new GR_Layer(&loose, GR_Layer::kDefault));
+    ASSERT_TRUE(loose.InsertNodeAt({0, 0}, *looseNode));
+    GR_StrokeData plain = StrokeData(Square(0, 0, 10));
+    GR_StrokeData line = StrokeData(grtest::Polyline({{20, 0}, {30, 0}}), GR_LineStyle::kType2, green, Color());
+    looseNode->m_layer->Insert(plain);
+    looseNode->m_layer->Insert(line);
+    loose.SetMergeCode(2);
+    GR_DrawingAccess looseAccess(nullptr);
+    looseAccess.SetCurrentDrawing(&loose);
+    EXPECT_TRUE(loose.IsColorCoherent());
+    for (const GR_VectorStroke* s : *looseNode->m_layer) {
+        EXPECT_FALSE(s->GetColor(GR_VectorStroke::Side0));
+        EXPECT_FALSE(s->GetColor(GR_VectorStroke::Side1));
+    }
 }
 
 TEST_F(GRStrokeSplit, SeparateRegionsGetTheirOwnColourReferences)
@@ -498,6 +516,35 @@ TEST_F(GRStrokeSplit, SeparateRegionsGetTheirOwnColourReferences)
     EXPECT_EQ(layer->FindContainingContour(GR_Point2d(5, 5))->GetInsideColor().Get(), a.Get());
 }
 
+TEST_F(GRStrokeSplit, PaintingAContourAnnouncesTheLayerOnceAndSurvivesTheBatch)
+{
+    struct Counter : GR_DrawingAccess::GR_Listener
+    {
+        void Notify(const GR_VectorDrawingObj&, const UT_Node&, const Event&) override { ++m_events; }
+        int m_events = 0;
+    } counter;
+    GR_Layer* layer = AddLayer();
+    Put(layer, StrokeData(Square(0, 0, 10), GR_LineStyle::kType2, MakeColor(10), Color()));
+    Put(layer, StrokeData(Square(4, 4, 2), GR_LineStyle::kType2));
+    m_access.SetCurrentDrawing(&m_drawing);
+    m_access.AddListener(&counter);
+    m_access.BeginOperations(GR_DrawingAccess::kTopological);
+    GR_Contour* outer = layer->FindContainingContour(GR_Point2d(1, 1));
+    GR_Contour* inner = layer->FindContainingContour(GR_Point2d(5, 5));
+    ASSERT_TRUE(outer && inner && outer != inner);
+    Color blue = MakeColor(11);
+    m_access.SetContourAndChildrenColor(outer, blue);
+    EXPECT_TRUE(GR_DrawingAccess::IsContourAndChildrenColorEqual(outer, blue));
+    EXPECT_FALSE(GR_DrawingAccess::IsContourColorEqual(inner, blue));
+    m_access.EndOperations(true);
+    m_access.RemoveListener(&counter);
+
+    EXPECT_EQ(counter.m_events, 1);
+    EXPECT_EQ(FillAt(layer, 1, 1), 11);
+    EXPECT_EQ(FillAt(layer, 5, 5), -1);
+    EXPECT_TRUE(m_drawing.IsColorCoherent());
+}
+
 TEST_F(GRStrokeSplit, RoundLimitAcceptsTheLayerAsItIs)
 {
     GR_Layer* layer = AddLayer();
@@ -526,8 +573,10 @@ TEST_F(GRStrokeSplit, RandomBatchesLeavePlanarColourCoherentLayers)
     Put(layers[0], StrokeData(grtest::Polyline({{100, 100}, {110, 100}})));
     Put(layers[1], StrokeData(grtest::Polyline({{100, 110}, {110, 110}})));
     m_access.SetCurrentDrawing(&m_drawing);
-    for (int batch = 0; batch < 40; ++batch) {
-        const auto fill = batch % 5 == 4 ? GR_DrawingAccess::kTopologicalVotes : GR_DrawingAccess::kTopological;
+    for (int batch = 0; batch < 60; ++batch) {
+        const GR_DrawingAccess::FillType fills[] = {GR_DrawingAccess::kTopological,
+            GR_DrawingAccess::kTopologicalVotes, GR_DrawingAccess::kTopological, GR_DrawingAccess::kHeuristic};
+        const auto fill = fills[batch % 4];
         m_access.BeginOperations(fill);
         const int edits = 1 + static_cast<int>(random() % 4);
         for (int e = 0; e < edits; ++e) {
