@@ -97,6 +97,24 @@ size_t CgalEdges(const std::vector<Segment>& segments)
     return arrangement.number_of_edges();
 }
 
+// Untimed: the strokes of the drawing's layer, then the drawing goes.
+size_t Discard(benchmark::State& state, GR_DrawingAccess& access, std::unique_ptr<GR_VectorDrawingObj>& drawing)
+{
+    state.PauseTiming();
+    const size_t strokes = drawing->GetBottomLayer()->GetNumStrokes();
+    access.SetCurrentDrawing(nullptr);
+    drawing.reset();
+    state.ResumeTiming();
+    return strokes;
+}
+
+void CheckAgainstCgal(benchmark::State& state, size_t strokes, const std::vector<Segment>& segments)
+{
+    if (strokes != CgalEdges(segments))
+        state.SkipWithError("the layer's strokes differ from CGAL's edges");
+    state.counters["strokes"] = static_cast<double>(strokes);
+}
+
 void BM_HatchingEndOperations(benchmark::State& state)
 {
     const std::vector<Segment> segments = Hatching(static_cast<int>(state.range(0)));
@@ -114,25 +132,23 @@ void BM_HatchingEndOperations(benchmark::State& state)
         access.EndOperations(true);
         // Fills are resolved: the faces exist.
         benchmark::DoNotOptimize(layer->GetNumContours());
-        state.PauseTiming();
-        strokes = layer->GetNumStrokes();
-        access.SetCurrentDrawing(nullptr);
-        drawing.reset();
-        state.ResumeTiming();
+        strokes = Discard(state, access, drawing);
     }
-    if (strokes != CgalEdges(segments))
-        state.SkipWithError("the layer's strokes differ from CGAL's edges");
-    state.counters["strokes"] = static_cast<double>(strokes);
+    CheckAgainstCgal(state, strokes, segments);
 }
 BENCHMARK(BM_HatchingEndOperations)->Arg(200)->Unit(benchmark::kMillisecond);
 
-void BM_HatchingCgal(benchmark::State& state)
+void CgalArrangement(benchmark::State& state, const std::vector<Segment>& segments)
 {
-    const std::vector<Segment> segments = Hatching(static_cast<int>(state.range(0)));
     size_t edges = 0;
     for (auto _ : state)
         edges = CgalEdges(segments);
     state.counters["strokes"] = static_cast<double>(edges);
+}
+
+void BM_HatchingCgal(benchmark::State& state)
+{
+    CgalArrangement(state, Hatching(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_HatchingCgal)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -152,25 +168,15 @@ void BM_SelfMergeImported(benchmark::State& state)
         GR_DrawingAccess access(nullptr);
         state.ResumeTiming();
         access.SetCurrentDrawing(drawing.get());
-        state.PauseTiming();
-        strokes = drawing->GetBottomLayer()->GetNumStrokes();
-        access.SetCurrentDrawing(nullptr);
-        drawing.reset();
-        state.ResumeTiming();
+        strokes = Discard(state, access, drawing);
     }
-    if (strokes != CgalEdges(segments))
-        state.SkipWithError("the layer's strokes differ from CGAL's edges");
-    state.counters["strokes"] = static_cast<double>(strokes);
+    CheckAgainstCgal(state, strokes, segments);
 }
 BENCHMARK(BM_SelfMergeImported)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_SelfMergeCgal(benchmark::State& state)
 {
-    const std::vector<Segment> segments = Scatter(static_cast<int>(state.range(0)));
-    size_t edges = 0;
-    for (auto _ : state)
-        edges = CgalEdges(segments);
-    state.counters["strokes"] = static_cast<double>(edges);
+    CgalArrangement(state, Scatter(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_SelfMergeCgal)->Arg(5000)->Unit(benchmark::kMillisecond);
 
