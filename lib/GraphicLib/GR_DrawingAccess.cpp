@@ -1,11 +1,24 @@
 #include "GR_DrawingAccess.h"
 
+#include "CGraphicOps.h"
+#include "CM_BaseColorObj.h"
+#include "CM_Color.h"
+#include "GR_Color.h"
+#include "GR_Component.h"
+#include "GR_Contour.h"
 #include "GR_Layer.h"
 #include "GR_LayerNode.h"
 #include "GR_Sequence.h"
 #include "GR_StrokeData.h"
 #include "GR_Utilities.h"
 #include "GR_VectorDrawingObj.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcDrawingEditor, "pellar.drawingeditor", QtWarningMsg)
 
 namespace {
 
@@ -158,13 +171,25 @@ void GR_DrawingAccess::BeginOperations(FillType fill)
 
 void GR_DrawingAccess::EndOperations(bool cleanUp)
 {
-    std::set<GR_GeometricHashTable::StrokeIntersection> intersections;
+    Intersections intersections;
+    m_lastRounds = 0;
+    m_hitRoundLimit = false;
     while (!m_operations.empty()) {
         ExecuteOperations(m_operations);
         FindIntersections(m_operations, intersections);
+        ++m_lastRounds;
+        // Rounding can keep reporting a crossing just inside a piece's end;
+        // cutting again would never end, so the layer is taken as it is.
+        if (m_lastRounds >= m_maxRounds && !intersections.empty()) {
+            m_hitRoundLimit = true;
+            qCWarning(lcDrawingEditor, "Stroke cutting stopped after %d rounds with %zu cuts left", m_lastRounds,
+                intersections.size());
+            intersections.clear();
+        }
         SplitStrokes(intersections, m_operations);
         intersections.clear();
     }
+    RankLayers();
     for (GR_Layer* layer : m_touchedLayers) {
         ResolveColors(layer);
         CleanUpStrokes(layer, cleanUp);
@@ -188,6 +213,10 @@ void GR_DrawingAccess::EndOperations(bool cleanUp)
     // Layers may be deleted between batches; the set must never compare a
     // freed one.
     m_touchedLayers.clear();
+    m_cameFrom.clear();
+    m_layerRanks.clear();
+    m_colorElements.clear();
+    m_contourOfAccess.clear();
     m_inOperations = false;
 }
 
@@ -274,6 +303,7 @@ void GR_DrawingAccess::SetLineStyle(GR_VectorStroke* stroke, const GR_LineStyle&
 
 void GR_DrawingAccess::DestroyStroke(GR_VectorStroke* stroke)
 {
+    m_cameFrom.erase(stroke);
     if (m_hashTable)
         m_hashTable->Erase(stroke);
     delete stroke;
@@ -288,6 +318,9 @@ void GR_DrawingAccess::ExecuteOperations(Journal& journal)
         case kInserted:
         case kMoved:
             if (it->second == kMoved) {
+                // Colour resolution still needs the layer it came from.
+                if (stroke->GetLayer() && stroke->GetLayer() != stroke->GetTargetLayer())
+                    m_cameFrom.emplace(stroke, stroke->GetLayer());
                 Notify(stroke->GetLayer(), Event::kChanged);
                 Notify(stroke->GetTargetLayer(), Event::kChanged);
                 if (stroke->GetLayer())
@@ -319,28 +352,678 @@ void GR_DrawingAccess::ExecuteOperations(Journal& journal)
     }
 }
 
-void GR_DrawingAccess::FindIntersections(
-    Journal& journal, std::set<GR_GeometricHashTable::StrokeIntersection>& /*intersections*/)
+// Cutting strokes at their crossings ------------------------------------
+
+namespace {
+
+// The line style of strokes that only separate fills.
+GR_LineStyle InvisibleLine()
 {
-    // Cutting at crossings comes later; the new and moved strokes enter the
-    // index here, as the cutting step will do when it processes them.
-    if (m_hashTable)
-        for (const auto& [stroke, operation] : journal)
-            m_hashTable->Insert(stroke);
-    journal.clear();
+    return GR_LineStyle(GR_LineStyle::kType0, CM_ColorId_t(0), 1.0f);
 }
 
-void GR_DrawingAccess::SplitStrokes(std::set<GR_GeometricHashTable::StrokeIntersection>&, Journal&)
-{ }
+bool IsCutter(const GR_VectorStroke* stroke)
+{
+    return stroke->GetLineStyle().GetLineType() == GR_LineStyle::kType1;
+}
 
-void GR_DrawingAccess::ResolveColors(GR_Layer*)
-{ }
+bool IsWhole(double t)
+{
+    return std::floor(t) == t;
+}
 
-void GR_DrawingAccess::CleanUpStrokes(GR_Layer*, bool)
-{ }
+GR_VectorStroke* FirstSharing(GR_VectorStroke* stroke)
+{
+    auto first = stroke->GetSharingStrokesBegin();
+    return first == stroke->GetSharingStrokesEnd() ? stroke : *first;
+}
 
-void GR_DrawingAccess::CleanUpColors(GR_Layer*)
-{ }
+// Whether p lies on the segment from s to e, decided exactly: grid points
+// this close to the origin give differences and products that doubles
+// hold without rounding.
+bool ExactlyOnSegment(const GR_Point2d& p, const GR_Point2d& s, const GR_Point2d& e)
+{
+    constexpr double kExactBound = 8192.0;
+    for (const GR_Point2d* q : {&p, &s, &e})
+        if (!(std::fabs(q->m_x) <= kExactBound && std::fabs(q->m_y) <= kExactBound))
+            return false;
+    if ((e.m_x - s.m_x) * (p.m_y - s.m_y) != (e.m_y - s.m_y) * (p.m_x - s.m_x))
+        return false;
+    return std::min(s.m_x, e.m_x) <= p.m_x && p.m_x <= std::max(s.m_x, e.m_x) && std::min(s.m_y, e.m_y) <= p.m_y
+        && p.m_y <= std::max(s.m_y, e.m_y);
+}
+
+// Whether the piece of `parent` from parameter a to b lies exactly on the
+// parent: straight segments, the parent's own vertices inside, the cut ends
+// on the parent's segments.
+bool LiesOnParent(const GR_BezierPath2d& piece, const GR_BezierPath2d& parent, double a, double b)
+{
+    if (!piece.IsPolyline() || !parent.IsPolyline() || !(a < b))
+        return false;
+    const auto first = static_cast<unsigned>(std::floor(a));
+    const auto last = static_cast<unsigned>(std::ceil(b)) - 1;
+    const unsigned n = piece.GetNumPoints();
+    if (last + 1 >= parent.GetNumPoints() || n != last - first + 2)
+        return false;
+    for (unsigned i = 1; i + 1 < n; ++i)
+        if (!(piece.GetPoint(i) == parent.GetPoint(first + i)))
+            return false;
+    return ExactlyOnSegment(piece.GetPoint(0), parent.GetPoint(first), parent.GetPoint(first + 1))
+        && ExactlyOnSegment(piece.GetPoint(n - 1), parent.GetPoint(last), parent.GetPoint(last + 1));
+}
+
+} // namespace
+
+GR_Layer* GR_DrawingAccess::GetCurrentLayer(const GR_VectorStroke* stroke) const
+{
+    auto found = m_cameFrom.find(stroke);
+    return found == m_cameFrom.end() ? stroke->GetLayer() : found->second;
+}
+
+void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
+{
+    GR_GeometricHashTable::Records query;
+    GR_GeometricHashTable::Records ranges;
+    std::set<GR_GeometricHashTable::StrokeIntersection> candidates;
+    std::vector<GR_Segment2d::Intersection> crossings;
+    std::vector<GR_VectorStroke*> sharing;
+    const auto addSelfCrossings = [&](GR_VectorStroke* stroke, GR_VectorStroke* first) {
+        const GR_BezierPath2d& path = stroke->GetPath();
+        const double last = static_cast<double>(path.GetNumPointsOnCurve()) - 1.0;
+        crossings.clear();
+        path.GetIntersections(false, crossings);
+        const bool cutter = IsCutter(stroke);
+        for (const GR_Segment2d::Intersection& c : crossings)
+            for (const GR_Segment2d::PointInfo* info : {&c.m_first, &c.m_second})
+                if (info->m_parameter != 0.0 && info->m_parameter != last)
+                    out.insert({c.m_first.m_point, first, info->m_parameter, cutter});
+    };
+
+    // Pieces lying exactly on the strokes they were cut from cross nothing
+    // away from their ends: every crossing of those strokes was cut on both
+    // sides, at one point. They enter the index first, so that the other
+    // new strokes are still tested against them.
+    for (auto it = journal.begin(); it != journal.end();) {
+        GR_VectorStroke* stroke = it->first;
+        if (it->second != kInserted || !stroke->IsSettledPiece()) {
+            ++it;
+            continue;
+        }
+        stroke->SetSettledPiece(false);
+        stroke->SetNewGeometry(false);
+        addSelfCrossings(stroke, FirstSharing(stroke));
+        if (m_hashTable)
+            m_hashTable->Insert(stroke);
+        it = journal.erase(it);
+    }
+
+    while (!journal.empty()) {
+        GR_VectorStroke* stroke = journal.begin()->first;
+        const Operation code = journal.begin()->second;
+        sharing.assign(stroke->GetSharingStrokesBegin(), stroke->GetSharingStrokesEnd());
+        if (sharing.empty())
+            sharing.push_back(stroke);
+        GR_VectorStroke* first = sharing.front();
+        const GR_BezierPath2d& path = stroke->GetPath();
+        const double last = static_cast<double>(path.GetNumPointsOnCurve()) - 1.0;
+        const auto isEnd = [](double t, double end) { return t == 0.0 || t == end; };
+
+        // Where a stroke of the path only moved, its crossings in the layer
+        // it came from were settled before.
+        LayerSet layers;
+        for (GR_VectorStroke* s : sharing)
+            layers.insert(s->GetTargetLayer());
+        for (GR_VectorStroke* s : sharing) {
+            GR_Layer* current = GetCurrentLayer(s);
+            if (!s->IsNewGeometry() && s->GetTargetLayer() != current)
+                layers.erase(current);
+        }
+        for (GR_VectorStroke* s : sharing)
+            s->SetNewGeometry(false);
+
+        if (code == kInserted)
+            addSelfCrossings(stroke, first);
+
+        if (m_hashTable && !layers.empty()) {
+            const GR_Box2d box = path.GetBox();
+            query.clear();
+            m_hashTable->RangeQuery(path, query);
+            candidates.clear();
+            m_hashTable->RangeQuery(query, ranges, candidates, layers);
+            for (const auto& candidate : candidates)
+                candidate.stroke->SetVisited(false);
+            for (const auto& candidate : candidates) {
+                GR_VectorStroke* other = candidate.stroke;
+                if (other->IsVisited())
+                    continue;
+                bool journalled = false;
+                for (auto it = other->GetSharingStrokesBegin(); it != other->GetSharingStrokesEnd(); ++it) {
+                    (*it)->SetVisited(true);
+                    journalled = journalled || journal.count(*it) != 0;
+                }
+                other->SetVisited(true);
+                // A journalled path is cut when its own entry comes.
+                if (journalled || journal.count(other) != 0)
+                    continue;
+                const GR_BezierPath2d& otherPath = other->GetPath();
+                if (&otherPath == &path)
+                    continue;
+                // Paths whose points' boxes are apart cannot cross.
+                const GR_Box2d otherBox = otherPath.GetBox();
+                if (otherBox.m_min.m_x > box.m_max.m_x || box.m_min.m_x > otherBox.m_max.m_x
+                    || otherBox.m_min.m_y > box.m_max.m_y || box.m_min.m_y > otherBox.m_max.m_y)
+                    continue;
+                crossings.clear();
+                if (path.GetIntersections(otherPath, false, crossings) == 0 && crossings.empty())
+                    continue;
+                const double otherLast = static_cast<double>(otherPath.GetNumPointsOnCurve()) - 1.0;
+                GR_VectorStroke* otherFirst = FirstSharing(other);
+                const bool strokeCutter = IsCutter(stroke);
+                const bool otherCutter = IsCutter(other);
+                for (const GR_Segment2d::Intersection& c : crossings) {
+                    if (!isEnd(c.m_first.m_parameter, last))
+                        out.insert({c.m_first.m_point, first, c.m_first.m_parameter, otherCutter});
+                    if (!isEnd(c.m_second.m_parameter, otherLast))
+                        out.insert({c.m_first.m_point, otherFirst, c.m_second.m_parameter, strokeCutter});
+                }
+            }
+        }
+
+        for (GR_VectorStroke* s : sharing) {
+            auto entry = journal.find(s);
+            if (entry == journal.end())
+                continue;
+            if (m_hashTable)
+                m_hashTable->Insert(s);
+            journal.erase(entry);
+        }
+        // A stroke without geometry shares nothing, not even with itself.
+        journal.erase(stroke);
+    }
+}
+
+void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
+{
+    std::vector<const Intersection*> run;
+    for (auto it = cuts.begin(); it != cuts.end();) {
+        GR_VectorStroke* stroke = it->m_stroke;
+        run.clear();
+        for (; it != cuts.end() && it->m_stroke == stroke; ++it)
+            run.push_back(&*it);
+        const std::vector<GR_VectorStroke*> sharing(stroke->GetSharingStrokesBegin(), stroke->GetSharingStrokesEnd());
+        const GR_BezierPath2d path = stroke->GetPath();
+        const double last = static_cast<double>(path.GetNumPointsOnCurve()) - 1.0;
+
+        for (GR_VectorStroke* u : sharing) {
+            auto [entry, added] = journal.emplace(u, kErased);
+            if (!added && entry->second == kInserted) {
+                entry->second = kInsertedErased;
+                if (m_hashTable)
+                    m_hashTable->Erase(u);
+            }
+        }
+        // Piece i runs from cut i - 1 (or the path's start) to cut i (or its
+        // end), ending exactly on the cut points.
+        for (size_t i = 0; i <= run.size(); ++i) {
+            const Intersection* from = i > 0 ? run[i - 1] : nullptr;
+            const Intersection* to = i < run.size() ? run[i] : nullptr;
+            GR_BezierPath2d piece = path;
+            piece.Truncate(from ? from->m_parameter : 0.0, to ? to->m_parameter : last);
+            if (from)
+                piece.SetFromPoint(from->m_point);
+            if (to)
+                piece.SetToPoint(to->m_point);
+            // A piece cut at on-curve points has the geometry already tested.
+            const bool settled = (!from || IsWhole(from->m_parameter)) && (!to || IsWhole(to->m_parameter));
+            GR_StrokeData data;
+            data.m_path = std::move(piece);
+            for (GR_VectorStroke* u : sharing) {
+                u->CopyAttributes(data);
+                if (from)
+                    data.m_headStop = from->m_cutByCutter;
+                if (to)
+                    data.m_tailStop = to->m_cutByCutter;
+                auto* cut = new GR_VectorStroke(data, u->GetLayer() ? u->GetLayer() : u->GetTargetLayer());
+                cut->SetToLayer(u->GetTargetLayer());
+                if (settled)
+                    cut->SetNewGeometry(false);
+                if (LiesOnParent(cut->GetPath(), path, from ? from->m_parameter : 0.0, to ? to->m_parameter : last))
+                    cut->SetSettledPiece(true);
+                GR_Layer* current = GetCurrentLayer(u);
+                if (current && current != u->GetTargetLayer())
+                    m_cameFrom[cut] = current;
+                journal[cut] = kInserted;
+            }
+        }
+    }
+}
+
+bool GR_DrawingAccess::SidesLookTheSame(const GR_VectorStroke* stroke) const
+{
+    const UT_SharedPtr<GR_Color>& a = stroke->GetColor(GR_VectorStroke::Side0);
+    const UT_SharedPtr<GR_Color>& b = stroke->GetColor(GR_VectorStroke::Side1);
+    if (a.Get() == b.Get())
+        return true;
+    return a && b && m_grOps && a->LookTheSame(*b, *m_grOps);
+}
+
+void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUp)
+{
+    if (!layer)
+        return;
+    GR_GeometricHashTable::StrokeSet doomed;
+    std::vector<GR_VectorStroke*> copies;
+    // Ends that leave a joint in exactly one direction are one stroke drawn
+    // several times: the last of each run stays, as a copy that takes the
+    // outside colour of the run's first end and the last visible line.
+    for (const auto& [position, joint] : layer->GetJoints()) {
+        const GR_StrokeAccess first = joint.GetFirstAccess();
+        if (first.IsEmpty())
+            continue;
+        GR_StrokeAccess prev = first;
+        GR_StrokeAccess runStart = first;
+        GR_VectorStroke* lastLine = nullptr;
+        int runLength = 1;
+        do {
+            const GR_StrokeAccess cur = prev.GetRightTurn();
+            if (cur.IsEmpty())
+                break;
+            if (cur != first && cur.GetStroke() != prev.GetStroke() && cur.GetTangent() == prev.GetTangent()) {
+                doomed.insert(prev.GetStroke());
+                if (prev.GetStroke()->GetLineStyle().GetLineType() != GR_LineStyle::kType0)
+                    lastLine = prev.GetStroke();
+                ++runLength;
+            } else {
+                if (runLength >= 2 && doomed.insert(prev.GetStroke()).second) {
+                    if (prev.GetStroke()->GetLineStyle().GetLineType() != GR_LineStyle::kType0)
+                        lastLine = prev.GetStroke();
+                    auto* copy = new GR_VectorStroke(*prev.GetStroke());
+                    GR_StrokeAccess(copy, prev.GetExtremity()).SetOutsideColor(runStart.GetOutsideColor());
+                    if (lastLine)
+                        copy->SetLineStyle(lastLine->GetLineStyle());
+                    copies.push_back(copy);
+                }
+                runStart = cur;
+                lastLine = nullptr;
+                runLength = 1;
+            }
+            prev = cur;
+        } while (prev != first);
+    }
+    for (GR_VectorStroke* copy : copies) {
+        if (!layer->Insert(copy)) {
+            delete copy;
+            continue;
+        }
+        if (m_hashTable)
+            m_hashTable->Insert(copy);
+    }
+
+    for (GR_VectorStroke* stroke : *layer)
+        m_cameFrom.erase(stroke);
+
+    if (cleanUp) {
+        for (GR_VectorStroke* stroke : *layer) {
+            switch (stroke->GetLineStyle().GetLineType()) {
+            case GR_LineStyle::kType0:
+                if (SidesLookTheSame(stroke))
+                    doomed.insert(stroke);
+                break;
+            case GR_LineStyle::kType1:
+                if (!stroke->GetColor(GR_VectorStroke::Side0) && !stroke->GetColor(GR_VectorStroke::Side1))
+                    doomed.insert(stroke);
+                else if (!SidesLookTheSame(stroke))
+                    stroke->SetLineStyle(InvisibleLine());
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    for (GR_VectorStroke* stroke : doomed) {
+        layer->Erase(stroke);
+        DestroyStroke(stroke);
+    }
+}
+
+// Colour resolution -------------------------------------------------------
+
+bool GR_DrawingAccess::ColorElement::operator<(const ColorElement& other) const
+{
+    if (m_layer == other.m_layer) {
+        const uint64_t a = m_color ? m_color->GetSequence() : 0;
+        const uint64_t b = other.m_color ? other.m_color->GetSequence() : 0;
+        return a < b;
+    }
+    if (m_layerRank != other.m_layerRank)
+        return m_layerRank < other.m_layerRank;
+    // Layers outside the drawing's tree: any fixed order.
+    return m_layer->GetSequence() < other.m_layer->GetSequence();
+}
+
+void GR_DrawingAccess::RankLayers()
+{
+    m_layerRanks.clear();
+    if (!m_drawing)
+        return;
+    int rank = 0;
+    for (GR_LayerNode* node = m_drawing->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+        if (node->m_layer)
+            m_layerRanks[node->m_layer] = rank++;
+}
+
+int GR_DrawingAccess::LayerRank(const GR_Layer* layer) const
+{
+    auto found = m_layerRanks.find(layer);
+    return found == m_layerRanks.end() ? -1 : found->second;
+}
+
+void GR_DrawingAccess::ResolveColors(GR_Layer* layer)
+{
+    if (!layer)
+        return;
+    if (m_layerRanks.empty())
+        RankLayers();
+    switch (m_fillType) {
+    case kTopological:
+    case kTopologicalVotes:
+        TopologicalResolveColors(layer);
+        break;
+    case kHeuristic:
+    case kHeuristic2:
+        HeuristicResolveColors(layer);
+        break;
+    default:
+        break;
+    }
+}
+
+void GR_DrawingAccess::InsertColor(GR_Layer* layer, const UT_SharedPtr<GR_Color>& color, int delta)
+{
+    if (delta == 0 || !color || !layer)
+        return;
+    if (m_layerRanks.empty())
+        RankLayers();
+    ColorElement key;
+    key.m_layer = layer;
+    key.m_color = color;
+    key.m_layerRank = LayerRank(layer);
+    auto found = m_colorElements.find(key);
+    if (found == m_colorElements.end()) {
+        key.m_votes = delta;
+        m_colorElements.insert(std::move(key));
+        return;
+    }
+    found->m_votes += delta;
+    if (found->m_votes == 0)
+        m_colorElements.erase(found);
+}
+
+bool GR_DrawingAccess::GetTopColorElement(ColorElement& out) const
+{
+    if (m_colorElements.empty())
+        return false;
+    if (m_fillType == kTopological) {
+        out = *m_colorElements.rbegin();
+        return true;
+    }
+    if (m_fillType != kTopologicalVotes)
+        return false;
+    auto it = m_colorElements.rbegin();
+    out = *it;
+    for (++it; it != m_colorElements.rend(); ++it) {
+        if (it->m_layer != out.m_layer)
+            return true;
+        // Strictly more: a tie keeps the later colour.
+        if (it->m_votes > out.m_votes)
+            out = *it;
+    }
+    return out.m_votes > 0;
+}
+
+void GR_DrawingAccess::SetContourColorAndLineStyle(GR_Contour* contour)
+{
+    ColorElement top;
+    const bool found = GetTopColorElement(top);
+    UT_SharedPtr<GR_Color> fill;
+    // The eraser's colour leaves the region unfilled.
+    if (found && top.m_color->GetColorID() != CM_ColorId_t(1))
+        fill = top.m_color;
+    contour->SetContourColor(fill);
+    if (!found)
+        return;
+    // Lines of lower layers inside a region filled from a higher one are
+    // covered by the fill.
+    contour->ForEachArrival([&](const GR_StrokeAccess& side) {
+        GR_VectorStroke* stroke = side.GetStroke();
+        if (LayerRank(GetCurrentLayer(stroke)) < top.m_layerRank)
+            stroke->SetLineStyle(InvisibleLine());
+        return true;
+    });
+}
+
+void GR_DrawingAccess::TopologicalResolveColors(GR_Layer* layer)
+{
+    if (!layer)
+        return;
+    m_colorElements.clear();
+    m_contourOfAccess.clear();
+    m_contourOfAccess.reserve(2 * layer->GetNumStrokes());
+    for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it) {
+        GR_Contour* contour = *it;
+        contour->ForEachArrival([&](const GR_StrokeAccess& side) {
+            side.Unmark();
+            m_contourOfAccess[side] = contour;
+            return true;
+        });
+    }
+    for (auto it = layer->GetTopLevelComponentBegin(); it != layer->GetTopLevelComponentEnd(); ++it)
+        if (GR_Contour* outline = (*it)->GetOutlineContour())
+            TopologicalResolveColors(outline);
+}
+
+void GR_DrawingAccess::TopologicalResolveColors(GR_Contour* start)
+{
+    // A crossing into a face: the far side, and the vote it cast. The vote
+    // is undone as it was cast; the face's sides may have been refilled
+    // meanwhile.
+    struct Crossing
+    {
+        GR_StrokeAccess m_far;
+        GR_Layer* m_layer;
+        UT_SharedPtr<GR_Color> m_left;
+        UT_SharedPtr<GR_Color> m_entered;
+    };
+    std::vector<GR_StrokeAccess> stack;
+    std::vector<Crossing> path;
+    const auto walk = [&stack](const GR_StrokeAccess& from) {
+        GR_StrokeAccess e = from;
+        do {
+            stack.push_back(e);
+            e.Mark();
+            e = GR_Contour::Next(e);
+        } while (e != from);
+    };
+    walk(start->GetFirstAccess());
+    while (!stack.empty()) {
+        const GR_StrokeAccess a = stack.back();
+        stack.pop_back();
+        const GR_StrokeAccess b = a.GetOtherExtremity();
+        if (!b.IsMarked()) {
+            Crossing crossing {b, GetCurrentLayer(a.GetStroke()), a.GetInsideColor(), a.GetOutsideColor()};
+            InsertColor(crossing.m_layer, crossing.m_left, -1);
+            InsertColor(crossing.m_layer, crossing.m_entered, +1);
+            path.push_back(std::move(crossing));
+            walk(b);
+        } else if (!path.empty() && path.back().m_far == a) {
+            auto found = m_contourOfAccess.find(a);
+            if (found != m_contourOfAccess.end()) {
+                GR_Contour* face = found->second;
+                for (GR_Component* child : face->GetChildren())
+                    if (GR_Contour* outline = child->GetOutlineContour())
+                        TopologicalResolveColors(outline);
+                SetContourColorAndLineStyle(face);
+            }
+            const Crossing& crossing = path.back();
+            InsertColor(crossing.m_layer, crossing.m_left, +1);
+            InsertColor(crossing.m_layer, crossing.m_entered, -1);
+            path.pop_back();
+        }
+    }
+    SetContourColorAndLineStyle(start);
+}
+
+UT_SharedPtr<GR_Color> GetBestContourColor(const GR_Contour* contour)
+{
+    // Totals by colour reference in creation order (null first).
+    std::map<uint64_t, std::pair<double, UT_SharedPtr<GR_Color>>> totals;
+    contour->ForEachArrival([&](const GR_StrokeAccess& a) {
+        const GR_Vector2d tangent = a.GetTangent();
+        GR_StrokeAccess b = a;
+        do {
+            if (b.GetTangent() == tangent) {
+                const UT_SharedPtr<GR_Color>& color = b.GetInsideColor();
+                auto& total = totals[color ? color->GetSequence() : 0];
+                total.first += b.GetStroke()->GetPath().GetPolygonLength();
+                total.second = color;
+            }
+            b = b.GetRightTurn();
+        } while (!b.IsEmpty() && b != a);
+        return true;
+    });
+    UT_SharedPtr<GR_Color> best;
+    double bestTotal = -1.0;
+    for (const auto& [sequence, total] : totals) {
+        if (total.first >= bestTotal) {
+            bestTotal = total.first;
+            best = total.second;
+        }
+    }
+    return best;
+}
+
+void GR_DrawingAccess::HeuristicResolveColors(GR_Layer* layer)
+{
+    if (!layer)
+        return;
+    const auto isTopOutline = [](const GR_Contour* contour) {
+        return contour->IsOutlineContour() && !contour->GetComponent()->GetParentContour();
+    };
+    bool swap = true;
+    for (auto it = layer->GetContourBegin(); swap && it != layer->GetContourEnd(); ++it)
+        if (isTopOutline(*it) && !GetBestContourColor(*it))
+            swap = false;
+    // Imported drawings may carry their fills on the wrong sides: when every
+    // outer boundary has a colour facing out, all sides are exchanged.
+    if (swap) {
+        for (GR_VectorStroke* stroke : *layer) {
+            const UT_SharedPtr<GR_Color> side0 = stroke->GetColor(GR_VectorStroke::Side0);
+            stroke->SetColor(stroke->GetColor(GR_VectorStroke::Side1), GR_VectorStroke::Side0);
+            stroke->SetColor(side0, GR_VectorStroke::Side1);
+        }
+    }
+    const UT_SharedPtr<GR_Color> none;
+    for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it) {
+        GR_Contour* contour = *it;
+        if (contour->IsOutlineContour() && contour->GetComponent()->GetParentContour())
+            continue;
+        if (isTopOutline(contour)) {
+            // The outside of the drawing has no fill. A stroke with both
+            // sides outside would hand a colour to a side already cleared,
+            // so every side is cleared only after the colours have moved.
+            if (!swap) {
+                contour->ForEachArrival([&](const GR_StrokeAccess& side) {
+                    if (side.GetInsideColor() && !side.GetOutsideColor())
+                        side.SetOutsideColor(side.GetInsideColor());
+                    return true;
+                });
+            }
+            contour->ForEachArrival([&](const GR_StrokeAccess& side) {
+                side.SetInsideColor(none);
+                return true;
+            });
+            continue;
+        }
+        UT_SharedPtr<GR_Color> best = GetBestContourColor(contour);
+        contour->SetContourAndChildrenColor(best);
+    }
+}
+
+void GR_DrawingAccess::CleanUpColors(GR_Layer* layer)
+{
+    if (!layer)
+        return;
+    for (auto it = layer->GetTopLevelComponentBegin(); it != layer->GetTopLevelComponentEnd(); ++it)
+        CleanUpColors(*it);
+}
+
+void GR_DrawingAccess::CleanUpColors(GR_Component* component)
+{
+    if (GR_Contour* outline = component->GetOutlineContour())
+        CleanUpColors(outline);
+    for (GR_Contour* contour : component->GetInnerContours())
+        CleanUpColors(contour);
+}
+
+void GR_DrawingAccess::CleanUpColors(GR_Contour* contour)
+{
+    UT_SharedPtr<GR_Color> color = contour->GetInsideColor();
+    if (color) {
+        const CM_BaseColorObj* object = m_grOps ? m_grOps->GetColor(color->GetColorID()).m_color : nullptr;
+        if (!object || object->GetKindOfColor() != 1) {
+            // Solid colours and gradients: every region its own reference,
+            // its matrix fitted to the region unless one is set.
+            if (!color->IsMatrixInitialized() || !IsContourAndChildrenColorEqual(contour, color)) {
+                const auto* plain = dynamic_cast<const CM_Color*>(object);
+                const GR_Matrix2x3 matrix = color->IsMatrixInitialized()
+                    ? color->GetMatrix()
+                    : GR_Color::GetDefaultMatrix(contour->GetBox(), plain ? plain->GetColorType() : CM_Color::kSolid);
+                color = new GR_Color(color->GetColorID(), matrix);
+            }
+        }
+    }
+    contour->SetContourAndChildrenColor(color);
+    for (GR_Component* child : contour->GetChildren())
+        CleanUpColors(child);
+}
+
+void GR_DrawingAccess::SetContourColor(GR_Contour* contour, UT_SharedPtr<GR_Color>& color)
+{
+    if (!contour)
+        return;
+    Notify(contour->GetFirstAccess().GetStroke()->GetTargetLayer(), GR_Listener::Event::kChanged);
+    contour->SetContourColor(color);
+}
+
+void GR_DrawingAccess::SetContourAndChildrenColor(GR_Contour* contour, UT_SharedPtr<GR_Color>& color)
+{
+    if (!contour)
+        return;
+    SetContourColor(contour, color);
+    for (GR_Component* child : contour->GetChildren())
+        SetContourColor(child->GetOutlineContour(), color);
+}
+
+bool GR_DrawingAccess::IsContourColorEqual(const GR_Contour* contour, const UT_SharedPtr<GR_Color>& color)
+{
+    bool equal = true;
+    contour->ForEachArrival([&](const GR_StrokeAccess& side) {
+        equal = side.GetInsideColor().Get() == color.Get();
+        return equal;
+    });
+    return equal;
+}
+
+bool GR_DrawingAccess::IsContourAndChildrenColorEqual(const GR_Contour* contour, const UT_SharedPtr<GR_Color>& color)
+{
+    if (!IsContourColorEqual(contour, color))
+        return false;
+    for (const GR_Component* child : contour->GetChildren())
+        if (const GR_Contour* outline = child->GetOutlineContour(); outline && !IsContourColorEqual(outline, color))
+            return false;
+    return true;
+}
 
 void GR_DrawingAccess::ForgetLayers(const UT_Node& node)
 {
@@ -348,6 +1031,7 @@ void GR_DrawingAccess::ForgetLayers(const UT_Node& node)
         if (!layerNode.m_layer)
             return;
         m_touchedLayers.erase(layerNode.m_layer);
+        std::erase_if(m_cameFrom, [&](const auto& entry) { return entry.second == layerNode.m_layer; });
         if (m_hashTable)
             for (GR_VectorStroke* stroke : *layerNode.m_layer)
                 m_hashTable->Erase(stroke);

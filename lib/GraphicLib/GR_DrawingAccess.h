@@ -7,12 +7,16 @@
 #include "UT_SharedPtr.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class CGraphicOps;
 class GR_Color;
+class GR_Component;
+class GR_Contour;
 class GR_DrawingObj;
 class GR_Layer;
 class GR_LineStyle;
@@ -134,6 +138,14 @@ public:
         GR_Layer* m_layer;
     };
 
+    struct StrokeAccessHash
+    {
+        size_t operator()(const GR_StrokeAccess& a) const
+        {
+            return std::hash<const void*>()(a.GetStroke()) ^ static_cast<size_t>(a.GetExtremity());
+        }
+    };
+
     using Journal = std::map<GR_VectorStroke*, Operation, GR_VectorStroke::SequenceLess>;
     using LayerSet = GR_GeometricHashTable::LayerSet;
 
@@ -170,15 +182,79 @@ public:
     const Journal& GetJournal() const { return m_operations; }
     const LayerSet& GetTouchedLayers() const { return m_touchedLayers; }
 
-    // The end-of-batch steps that cut strokes at their crossings and resolve
-    // fills. Until they exist, FindIntersections only indexes the journalled
-    // strokes and empties the journal, and the others leave the layers as
-    // they are.
-    void FindIntersections(Journal& journal, std::set<GR_GeometricHashTable::StrokeIntersection>& intersections);
-    void SplitStrokes(std::set<GR_GeometricHashTable::StrokeIntersection>& intersections, Journal& journal);
-    void ResolveColors(GR_Layer* layer);
+    // The end-of-batch steps: cutting strokes at their crossings, clean-up
+    // of redundant strokes, and the fill colour of every face.
+
+    // One cut of one path; the stroke stands for every stroke sharing it.
+    struct Intersection
+    {
+        GR_Point2d m_point;
+        GR_VectorStroke* m_stroke = nullptr;
+        // The path parameter of the cut.
+        double m_parameter = 0.0;
+        // The other path of the crossing is a cutter line.
+        bool m_cutByCutter = false;
+    };
+    // Strokes by creation, then parameter: a path's cuts form one run.
+    struct IntersectionLess
+    {
+        bool operator()(const Intersection& a, const Intersection& b) const
+        {
+            if (a.m_stroke != b.m_stroke)
+                return GR_VectorStroke::SequenceLess()(a.m_stroke, b.m_stroke);
+            return a.m_parameter < b.m_parameter;
+        }
+    };
+    using Intersections = std::set<Intersection, IntersectionLess>;
+
+    // One colour's vote count for the face being resolved, per layer the
+    // voting strokes came from. Lower layers order first, then colour
+    // references by creation; the last element is the topmost layer's.
+    struct ColorElement
+    {
+        GR_Layer* m_layer = nullptr;
+        UT_SharedPtr<GR_Color> m_color;
+        mutable int m_votes = 0;
+        // The layer's place in the drawing's layer order, bottom first.
+        int m_layerRank = 0;
+
+        bool operator<(const ColorElement& other) const;
+    };
+
+    // Cutting and splitting stop after this many rounds even when rounding
+    // keeps finding crossings near path ends; the layer is then accepted as
+    // it is.
+    static constexpr int kMaxRounds = 16;
+    void SetMaxRounds(int rounds) { m_maxRounds = rounds < 1 ? 1 : rounds; }
+    // The rounds the last batch took, and whether it stopped at the limit
+    // with crossings left uncut.
+    int GetLastRounds() const { return m_lastRounds; }
+    bool HitRoundLimit() const { return m_hitRoundLimit; }
+
+    void FindIntersections(Journal& journal, Intersections& intersections);
+    void SplitStrokes(Intersections& intersections, Journal& journal);
     void CleanUpStrokes(GR_Layer* layer, bool cleanUp);
+    // The layer a stroke belonged to before this batch moved it (its own
+    // layer when it did not): colour votes and hidden lines follow it.
+    GR_Layer* GetCurrentLayer(const GR_VectorStroke* stroke) const;
+
+    void ResolveColors(GR_Layer* layer);
+    void TopologicalResolveColors(GR_Layer* layer);
+    void TopologicalResolveColors(GR_Contour* start);
+    void HeuristicResolveColors(GR_Layer* layer);
+    void InsertColor(GR_Layer* layer, const UT_SharedPtr<GR_Color>& color, int delta);
+    bool GetTopColorElement(ColorElement& out) const;
+    void SetContourColorAndLineStyle(GR_Contour* contour);
     void CleanUpColors(GR_Layer* layer);
+    void CleanUpColors(GR_Component* component);
+    void CleanUpColors(GR_Contour* contour);
+    const std::set<ColorElement>& GetColorElements() const { return m_colorElements; }
+
+    // Direct colour setting for the paint tools.
+    void SetContourColor(GR_Contour* contour, UT_SharedPtr<GR_Color>& color);
+    void SetContourAndChildrenColor(GR_Contour* contour, UT_SharedPtr<GR_Color>& color);
+    static bool IsContourColorEqual(const GR_Contour* contour, const UT_SharedPtr<GR_Color>& color);
+    static bool IsContourAndChildrenColorEqual(const GR_Contour* contour, const UT_SharedPtr<GR_Color>& color);
 
     // Removes a node with its subtree, and any group this leaves empty,
     // telling the listeners of each removal.
@@ -192,6 +268,10 @@ public:
 
 private:
     void DestroyStroke(GR_VectorStroke* stroke);
+    // Colour resolution and clean-up helpers.
+    void RankLayers();
+    int LayerRank(const GR_Layer* layer) const;
+    bool SidesLookTheSame(const GR_VectorStroke* stroke) const;
     // Drops the layers of a subtree about to be deleted from the index and
     // the touched layers.
     void ForgetLayers(const UT_Node& node);
@@ -205,4 +285,17 @@ private:
     bool m_inOperations = false;
     Journal m_operations;
     LayerSet m_touchedLayers;
+    std::set<ColorElement> m_colorElements;
+    // The contour of each stroke side; looked up only, never walked.
+    std::unordered_map<GR_StrokeAccess, GR_Contour*, StrokeAccessHash> m_contourOfAccess;
+    // Strokes this batch moved or cut, with the layer they came from.
+    std::unordered_map<const GR_VectorStroke*, GR_Layer*> m_cameFrom;
+    std::unordered_map<const GR_Layer*, int> m_layerRanks;
+    int m_maxRounds = kMaxRounds;
+    int m_lastRounds = 0;
+    bool m_hitRoundLimit = false;
 };
+
+// The colour that covers most of the contour's perimeter, counting the
+// strokes that run along its sides; ties go to the later colour reference.
+UT_SharedPtr<GR_Color> GetBestContourColor(const GR_Contour* contour);

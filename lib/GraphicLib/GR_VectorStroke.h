@@ -41,8 +41,14 @@ public:
         GR_Vector2d ToVector2d() const { return {m_x, m_y}; }
     };
 
+    // Stroke flags: geometry not yet cut against its layer, a mark private
+    // to one crossing search, the per-side marks of colour resolution, and
+    // a piece of a cut that lies exactly on the stroke it was cut from.
+    static constexpr uint16_t kNewGeometry = 1;
+    static constexpr uint16_t kVisited = 2;
     static constexpr uint16_t kHeadMark = 4;
     static constexpr uint16_t kTailMark = 8;
+    static constexpr uint16_t kSettledPiece = 16;
 
     // Enters the data's geometry into the drawing of `layer`, which must not
     // be null.
@@ -102,6 +108,12 @@ public:
     GR_VectorDrawingObj::SharingStrokes::const_iterator GetSharingStrokesEnd() const;
 
     uint16_t GetFlags() const { return m_flags; }
+    bool IsNewGeometry() const { return (m_flags & kNewGeometry) != 0; }
+    void SetNewGeometry(bool on) { SetFlag(kNewGeometry, on); }
+    bool IsVisited() const { return (m_flags & kVisited) != 0; }
+    void SetVisited(bool on) { SetFlag(kVisited, on); }
+    bool IsSettledPiece() const { return (m_flags & kSettledPiece) != 0; }
+    void SetSettledPiece(bool on) { SetFlag(kSettledPiece, on); }
     // The creation sequence number: the stroke's identity in every order
     // that must not depend on addresses.
     uint64_t GetSequence() const { return m_sequence; }
@@ -121,6 +133,10 @@ private:
     friend class GR_StrokeAccess;
     friend class GR_VectorDrawingObj;
 
+    void SetFlag(uint16_t flag, bool on)
+    {
+        m_flags = static_cast<uint16_t>(on ? (m_flags | flag) : (m_flags & ~flag));
+    }
     GR_StrokeAccess& RightTurn(GR_StrokeAccess::StrokeExtremity e)
     {
         return e == GR_StrokeAccess::Head ? m_headRightTurn : m_tailRightTurn;

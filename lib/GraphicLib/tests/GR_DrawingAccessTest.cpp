@@ -34,6 +34,21 @@ public:
     std::vector<Record> m_records;
 };
 
+// A visible line: the end of a batch removes invisible strokes that
+// separate nothing.
+GR_StrokeData LineData(const GR_BezierPath2d& path)
+{
+    GR_StrokeData data = grtest::Data(path);
+    data.m_lineStyle = GR_LineStyle(GR_LineStyle::kType2, CM_ColorId_t(0), 1.0f);
+    return data;
+}
+
+GR_VectorStroke* AddLine(GR_Layer& layer, const GR_BezierPath2d& path)
+{
+    GR_StrokeData data = LineData(path);
+    return layer.Insert(data) ? layer.GetStrokes().back() : nullptr;
+}
+
 class GRDrawingAccess : public ::testing::Test
 {
 protected:
@@ -47,10 +62,10 @@ protected:
     // A horizontal stroke at height y, straight into the layer.
     GR_VectorStroke* Stroke(GR_Layer* layer, double y)
     {
-        return grtest::AddStroke(*layer, grtest::Polyline({{0, y}, {10, y}}));
+        return AddLine(*layer, grtest::Polyline({{0, y}, {10, y}}));
     }
 
-    GR_StrokeData Data(double y) { return grtest::Data(grtest::Polyline({{0, y}, {10, y}})); }
+    GR_StrokeData Data(double y) { return LineData(grtest::Polyline({{0, y}, {10, y}})); }
 
     void Start()
     {
@@ -99,9 +114,9 @@ TEST_F(GRDrawingAccess, JournalTransitions)
             ASSERT_TRUE(drawing.InsertNodeAt({0, i}, *node));
             layers.push_back(node->m_layer);
             // A keeper so that no layer empties.
-            grtest::AddStroke(*node->m_layer, grtest::Polyline({{0, 100.0 + i}, {10, 100.0 + i}}));
+            AddLine(*node->m_layer, grtest::Polyline({{0, 100.0 + i}, {10, 100.0 + i}}));
         }
-        GR_VectorStroke* existing = grtest::AddStroke(*layers[0], grtest::Polyline({{0, 0}, {10, 0}}));
+        GR_VectorStroke* existing = AddLine(*layers[0], grtest::Polyline({{0, 0}, {10, 0}}));
         access.SetCurrentDrawing(&drawing);
         access.BeginOperations(GR_DrawingAccess::kTopological);
         GR_VectorStroke* stroke = c.inserted ? access.Insert(Data(5), layers[0]) : existing;
