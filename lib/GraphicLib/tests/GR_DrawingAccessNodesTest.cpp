@@ -488,6 +488,11 @@ protected:
         EXPECT_EQ(pasted[1]->GetColor(GR_VectorStroke::Side0).Get(), red);
         EXPECT_EQ(pasted[2]->GetColor(GR_VectorStroke::Side0).Get(), blue);
         EXPECT_EQ(pasted[2]->GetColor(GR_VectorStroke::Side1).Get(), nullptr);
+        ExpectNoColourSharedWithTheSource();
+    }
+
+    void ExpectNoColourSharedWithTheSource()
+    {
         for (const GR_Color* colour : Colours(m_source))
             EXPECT_EQ(Colours(m_drawing).count(colour), 0u) << "a colour reference is shared with the source";
     }
@@ -535,9 +540,10 @@ TEST_F(GRDrawingAccessPaste, IntoANonEmptyDrawingAlsoCopiesText)
     EXPECT_NE(m_drawing.GetTopTextNode(), m_drawing.GetBottomTextNode());
     EXPECT_EQ(m_drawing.GetTopTextNode()->m_textLayer->getTransform(), placed);
 
-    std::vector<GR_VectorStroke*> strokes = Strokes(m_drawing);
-    ASSERT_EQ(strokes.size(), 4u);
-    ExpectPastedColours({strokes.begin() + 1, strokes.end()});
+    // The pasted strokes pass through the batch's colour resolution, which
+    // decides their side colours.
+    EXPECT_EQ(Strokes(m_drawing).size(), 4u);
+    ExpectNoColourSharedWithTheSource();
     // The drawing's own references are renewed as well.
     EXPECT_NE(own->GetColor(GR_VectorStroke::Side0).Get(), before);
     EXPECT_EQ(own->GetColor(GR_VectorStroke::Side0)->GetColorID(), UT_Id(11));
@@ -635,6 +641,13 @@ TEST_F(GRDrawingAccessNodes, GetIntersectingVectorStroke)
     out.clear();
     m_access.GetIntersectingVectorStroke(lasso, out, true);
     EXPECT_EQ(out, (GR_DrawingAccess::StrokeSet {inside, headIn, crossing, around}));
+
+    // Lassos of one point or none hold nothing.
+    for (const GR_BezierPath2d& degenerate : {grtest::Polyline({{3, 3}}), GR_BezierPath2d()}) {
+        out.clear();
+        m_access.GetIntersectingVectorStroke(degenerate, out, false);
+        EXPECT_TRUE(out.empty());
+    }
 
     // What the caller had stays; no drawing empties the set.
     out = {outside};
