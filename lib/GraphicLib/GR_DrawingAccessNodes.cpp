@@ -60,6 +60,16 @@ std::vector<GR_Layer*> LayersOf(const GR_VectorDrawingObj& drawing)
     return layers;
 }
 
+// Journals the move of every stroke of `from`, which is touched even without
+// strokes so that the batch removes it as emptied.
+void MoveAllStrokes(GR_DrawingAccess& access, const GR_Layer* from, GR_Layer* to)
+{
+    access.Notify(const_cast<GR_Layer*>(from), Event::kChanged);
+    const std::vector<GR_VectorStroke*> strokes(from->begin(), from->end());
+    for (GR_VectorStroke* stroke : strokes)
+        access.Move(stroke, to);
+}
+
 // Detaches the node at `source` and inserts it at `destination` mapped
 // through its removal; the node goes back when it finds no place there.
 // Empty when nothing moved.
@@ -268,10 +278,7 @@ void GR_DrawingAccess::Move(const GR_Layer* from, GR_Layer* to)
     if (!m_drawing || !from || !to || from == to || from->GetDrawing() != m_drawing)
         return;
     BeginOperations(kTopological);
-    Notify(const_cast<GR_Layer*>(from), Event::kChanged);
-    const std::vector<GR_VectorStroke*> strokes(from->begin(), from->end());
-    for (GR_VectorStroke* stroke : strokes)
-        Move(stroke, to);
+    MoveAllStrokes(*this, from, to);
     EndOperations(true);
 }
 
@@ -293,12 +300,8 @@ void GR_DrawingAccess::Merge(LayerSet& layers)
     BeginOperations(kTopological);
     GR_Layer* merged = CreateLayerAbove(GetLayerType(layers), nullptr);
     for (GR_Layer* layer : layers) {
-        if (!layer || layer == merged || layer->GetDrawing() != m_drawing)
-            continue;
-        Notify(layer, Event::kChanged);
-        const std::vector<GR_VectorStroke*> strokes(layer->begin(), layer->end());
-        for (GR_VectorStroke* stroke : strokes)
-            Move(stroke, merged);
+        if (layer && layer != merged && layer->GetDrawing() == m_drawing)
+            MoveAllStrokes(*this, layer, merged);
     }
     EndOperations(true);
 }

@@ -78,6 +78,32 @@ protected:
         EXPECT_TRUE(drawing.InsertNodeAt(position, *new UT_Node));
     }
 
+    // Builds a layer tree such as "A(BC)D" into an empty drawing, forgetting
+    // the names of earlier drawings, whose freed layers a new one may reuse.
+    void Build(GR_VectorDrawingObj& drawing, const std::string& tree)
+    {
+        m_names.clear();
+        std::vector<uint32_t> path {0, 0};
+        const auto here = [&path] {
+            UT_NodePosition position;
+            for (uint32_t index : path)
+                position.Append(index);
+            return position;
+        };
+        for (char c : tree) {
+            if (c == '(') {
+                AddGroup(drawing, here());
+                path.push_back(0);
+                continue;
+            }
+            if (c == ')')
+                path.pop_back();
+            else
+                AddLayerTo(drawing, here(), c);
+            ++path.back();
+        }
+    }
+
     // The layer tree as names, groups in parentheses.
     std::string Tree(const GR_VectorDrawingObj& drawing) const
     {
@@ -129,12 +155,8 @@ TEST_F(GRDrawingAccessNodes, CreateLayerAboveAndUnder)
         {"above the group", true, {0, 1}, "A(B)+", "0@[0,2]"},
     };
     for (const Case& c : cases) {
-        // A new layer may take the address of a named one of an earlier case.
-        m_names.clear();
         GR_VectorDrawingObj drawing;
-        AddLayerTo(drawing, {0, 0}, 'A');
-        AddGroup(drawing, {0, 1});
-        AddLayerTo(drawing, {0, 1, 0}, 'B');
+        Build(drawing, "A(B)");
         GR_DrawingAccess access(nullptr);
         EventListener events;
         access.SetCurrentDrawing(&drawing);
@@ -206,14 +228,9 @@ TEST_F(GRDrawingAccessNodes, MoveNode)
         {"no place at the destination", {0, 9}, {0, 0}, false, "A(BC)D", ""},
     };
     for (const Case& c : cases) {
-        // A new layer may take the address of a named one of an earlier case.
-        m_names.clear();
         GR_VectorDrawingObj drawing;
-        AddLayerTo(drawing, {0, 0}, 'A');
-        AddGroup(drawing, {0, 1});
-        AddLayerTo(drawing, {0, 1, 0}, 'B');
-        AddLayerTo(drawing, {0, 1, 1}, 'C');
-        AddLayerTo(drawing, {0, 2}, 'D');
+        Build(drawing, "A(BC)D");
+        EXPECT_EQ(Tree(drawing), "A(BC)D");
         GR_DrawingAccess access(nullptr);
         EventListener events;
         access.SetCurrentDrawing(&drawing);
