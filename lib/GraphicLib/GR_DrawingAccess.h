@@ -2,6 +2,7 @@
 
 #include "GR_DrawingObjModif.h"
 #include "GR_GeometricHashTable.h"
+#include "GR_Layer.h"
 #include "GR_VectorStroke.h"
 #include "UT_Node.h"
 #include "UT_SharedPtr.h"
@@ -11,6 +12,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CGraphicOps;
@@ -18,9 +20,11 @@ class GR_Color;
 class GR_Component;
 class GR_Contour;
 class GR_DrawingObj;
-class GR_Layer;
+class GR_LayerNode;
 class GR_LineStyle;
 class GR_StrokeData;
+class GR_TextLayer;
+class GR_TextNode;
 class GR_VectorDrawingObj;
 
 // The editor of one vector drawing. Tools, commands and importers change a
@@ -259,6 +263,72 @@ public:
     // Removes a node with its subtree, and any group this leaves empty,
     // telling the listeners of each removal.
     void LowLevelEraseNode(UT_Node* node);
+
+    // Node operations, paste, merge and stroke queries ---------------------
+    //
+    // Tree changes notify the listeners; stroke changes are journalled. The
+    // operations marked "own batch" open and end a batch themselves and are
+    // called outside any batch.
+    using StrokeSet = GR_GeometricHashTable::StrokeSet;
+
+    // Creating nodes, inside a batch. Null when the position has no place.
+    GR_LayerNode* CreateLayerNodeAt(GR_Layer::LayerType type, const UT_NodePosition& position);
+    // Just above the node; on top of the drawing without one.
+    GR_Layer* CreateLayerAbove(GR_Layer::LayerType type, const UT_Node* node);
+    // Just below the node; at the bottom without one.
+    GR_Layer* CreateLayerUnder(GR_Layer::LayerType type, const UT_Node* node);
+    UT_Node* CreateGroupNodeAt(const UT_NodePosition& position);
+    // Text nodes give no events.
+    GR_TextNode* CreateTextNodeAt(const UT_NodePosition& position);
+    GR_TextLayer* CreateTextLayerAbove(const UT_Node* node);
+    // Own batch: the strokes in a new layer above `layer` (on top without
+    // one); the data are deleted. Null when the batch left the layer empty.
+    GR_Layer* CreateLayerAbove(std::vector<GR_StrokeData*>& data, GR_Layer::LayerType type, const GR_Layer* layer);
+    // Own batch: a new empty text layer on top; the argument is not used.
+    GR_TextLayer* CreateTextLayerAbove(const GR_TextLayer* layer);
+
+    // Moving and erasing nodes. A move into the moved node's own subtree is
+    // refused.
+    bool MoveNode(const UT_NodePosition& destination, const UT_NodePosition& source);
+    bool MoveTextNode(const UT_NodePosition& destination, const UT_NodePosition& source, UT_NodePosition& result);
+    // True for a layer node, whose layer is erased in its own batch.
+    bool EraseNodeAt(const UT_NodePosition& position);
+    void LowLevelEraseTextNode(UT_Node* node);
+    bool EraseTextNodeAt(const UT_NodePosition& position);
+
+    // Whole-layer and whole-drawing edits, each in its own batch.
+    void Erase(GR_Layer* layer);
+    void Move(const GR_Layer* from, GR_Layer* to);
+    void Clear();
+    void Merge(LayerSet& layers);
+    void Merge();
+    // The eraser: the strokes cut every layer they overlap, and their fill
+    // decides what becomes of the regions they enclose.
+    void EraseStrokes(const std::vector<GR_StrokeData*>& data);
+    // EraseStrokes, then deletes the data and empties the vector.
+    void Erase(std::vector<GR_StrokeData*>& data);
+
+    // Paste. Afterwards the current drawing shares no colour reference with
+    // the source.
+    void Paste(const GR_VectorDrawingObj* source);
+    // Inside a batch: one node of another drawing with its subtree.
+    void PasteNodeAt(const UT_NodePosition& position, const UT_Node& node);
+    // Without a batch: the layer tree of the source; text is not copied.
+    void PasteOnEmptyDrawing(const GR_VectorDrawingObj* source);
+    void PasteNodeAtPriv(const UT_NodePosition& position, const UT_Node& node);
+
+    // Stroke queries.
+    // The common type of the layers; 0 when empty or mixed.
+    GR_Layer::LayerType GetLayerType(const LayerSet& layers) const;
+    // The stroke nearest the point within the distance, with its path
+    // parameter.
+    bool GetClosestPoint(const GR_Point2d& point, double maxDistanceSq, std::pair<GR_VectorStroke*, double>& result) const;
+    // The strokes with an end inside the closed path or crossing it; with
+    // `testPathStart`, also those whose own path holds the path's start.
+    void GetIntersectingVectorStroke(const GR_BezierPath2d& path, StrokeSet& out, bool testPathStart) const;
+    // The strokes reachable from `stroke` through joints with an equal line
+    // style, not crossing ends made by cutter lines.
+    void FindConnectedLineStyles(GR_VectorStroke* stroke, StrokeSet& out);
 
     // Listeners and events.
     bool AddListener(GR_Listener* listener);
