@@ -166,28 +166,29 @@ void GR_Color::Store(CPersistentStore& store) const
 
 void GR_Color::Load(CPersistentStore& store)
 {
-    const auto finite = [&store](std::initializer_list<double> values) {
-        for (const double v : values)
-            if (!std::isfinite(v))
-                store.ThrowUnexpectedData();
-    };
+    GR_Matrix2x3 matrix;
+    bool initialized = false;
     if (store.GetFileVersion() >= 32) {
-        store >> m_matrixInitialized;
-        store >> m_matrix.m_xAxis.m_x >> m_matrix.m_xAxis.m_y >> m_matrix.m_yAxis.m_x >> m_matrix.m_yAxis.m_y
-            >> m_matrix.m_origin.m_x >> m_matrix.m_origin.m_y;
-        // A gradient placed by a non-finite matrix has no colour anywhere
-        // and poisons every comparison of references.
-        finite({m_matrix.m_xAxis.m_x, m_matrix.m_xAxis.m_y, m_matrix.m_yAxis.m_x, m_matrix.m_yAxis.m_y,
-            m_matrix.m_origin.m_x, m_matrix.m_origin.m_y});
+        store >> initialized;
+        store >> matrix.m_xAxis.m_x >> matrix.m_xAxis.m_y >> matrix.m_yAxis.m_x >> matrix.m_yAxis.m_y
+            >> matrix.m_origin.m_x >> matrix.m_origin.m_y;
     } else {
         GR_Point2d from;
         GR_Point2d to;
         store >> from.m_x >> from.m_y >> to.m_x >> to.m_y;
-        finite({from.m_x, from.m_y, to.m_x, to.m_y});
-        m_matrix = CalculateMatrixFrom2Point(from, to);
-        m_matrixInitialized = !(from.m_x == 0.0 && from.m_y == 0.0 && to.m_x == 0.0 && to.m_y == 0.0);
+        matrix = CalculateMatrixFrom2Point(from, to);
+        initialized = !(from.m_x == 0.0 && from.m_y == 0.0 && to.m_x == 0.0 && to.m_y == 0.0);
     }
+    // A gradient placed by a non-finite matrix (read, or made from points
+    // too far apart) has no colour anywhere and poisons every comparison of
+    // references.
+    for (const double v : {matrix.m_xAxis.m_x, matrix.m_xAxis.m_y, matrix.m_yAxis.m_x, matrix.m_yAxis.m_y,
+             matrix.m_origin.m_x, matrix.m_origin.m_y})
+        if (!std::isfinite(v))
+            store.ThrowUnexpectedData();
     store >> m_colorId;
+    m_matrix = matrix;
+    m_matrixInitialized = initialized;
 }
 
 CPersistentStore& operator<<(CPersistentStore& store, const UT_SharedPtr<GR_Color>& colour)
