@@ -1,5 +1,6 @@
 #include "DB_RegisterObjList.h"
 
+#include "CPersistentObjBase.h"
 #include "CPersistentStore.h"
 
 DB_RegisterObjList::DB_RegisterObjList()
@@ -9,7 +10,7 @@ DB_RegisterObjList::DB_RegisterObjList()
 
 void DB_RegisterObjList::Clear()
 {
-    m_loaded.assign(1, nullptr);
+    m_loaded.assign(1, Loaded {});
     m_keepAlive.clear();
     m_stored.clear();
     m_stored.emplace(nullptr, 0);
@@ -22,9 +23,14 @@ uint32_t DB_RegisterObjList::RegisterStore(const void* object)
     return index;
 }
 
-uint32_t DB_RegisterObjList::RegisterLoad(void* object)
+uint32_t DB_RegisterObjList::RegisterLoad(CPersistentObjBase* object)
 {
-    m_loaded.push_back(object);
+    return RegisterLoadValue(object, typeid(CPersistentObjBase));
+}
+
+uint32_t DB_RegisterObjList::RegisterLoadValue(void* value, const std::type_info& kind)
+{
+    m_loaded.push_back({value, &kind});
     return static_cast<uint32_t>(m_loaded.size() - 1);
 }
 
@@ -45,7 +51,7 @@ bool DB_RegisterObjList::GetRegisteredIdStore(const void* object, uint32_t& id) 
 bool DB_RegisterObjList::GetRegisteredIdLoad(const void* object, uint32_t& id) const
 {
     for (size_t i = 0; i < m_loaded.size(); ++i) {
-        if (m_loaded[i] == object) {
+        if (m_loaded[i].m_object == object) {
             id = static_cast<uint32_t>(i);
             return true;
         }
@@ -55,15 +61,33 @@ bool DB_RegisterObjList::GetRegisteredIdLoad(const void* object, uint32_t& id) c
 
 void* DB_RegisterObjList::GetRegisteredObj(uint32_t index) const
 {
-    return index < m_loaded.size() ? m_loaded[index] : nullptr;
+    return index < m_loaded.size() ? m_loaded[index].m_object : nullptr;
 }
 
 bool DB_RegisterObjList::ReplaceRegisteredObject(uint32_t index, void* object)
 {
     if (index >= m_loaded.size())
         return false;
-    m_loaded[index] = object;
+    m_loaded[index].m_object = object;
     return true;
+}
+
+void* DB_RegisterObjList::GetLoadedValue(uint32_t index, const std::type_info& kind, const CPersistentStore& store) const
+{
+    if (index >= m_loaded.size())
+        store.ThrowUnexpectedData();
+    const Loaded& entry = m_loaded[index];
+    if (entry.m_kind && *entry.m_kind != kind)
+        store.ThrowUnexpectedData();
+    return entry.m_object;
+}
+
+CPersistentObjBase* DB_RegisterObjList::GetLoadedObj(
+    uint32_t index, const CPersistentStore& store, bool unknownIsNull) const
+{
+    if (unknownIsNull && index >= m_loaded.size())
+        return nullptr;
+    return static_cast<CPersistentObjBase*>(GetLoadedValue(index, typeid(CPersistentObjBase), store));
 }
 
 void DB_RegisterObjList::StoreRegisteredObj(const CPersistentObjBase* object, CPersistentStore& store)
@@ -83,15 +107,15 @@ CPersistentObjBase* DB_RegisterObjList::LoadRegisteredObj(CPersistentStore& stor
     int16_t marker = 0;
     store >> marker;
     if (marker == 0)
-        return static_cast<CPersistentObjBase*>(LoadRegisteredObjReference(store));
+        return LoadRegisteredObjReference(store);
     CPersistentObjBase* object = store.LoadDynamic();
     RegisterLoad(object);
     return object;
 }
 
-void* DB_RegisterObjList::LoadRegisteredObjReference(CPersistentStore& store)
+CPersistentObjBase* DB_RegisterObjList::LoadRegisteredObjReference(CPersistentStore& store)
 {
     uint32_t index = 0;
     store >> index;
-    return GetRegisteredObj(index);
+    return GetLoadedObj(index, store, true);
 }

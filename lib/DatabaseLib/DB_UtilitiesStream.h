@@ -29,16 +29,18 @@ template <class T> CPersistentStore& operator<<(CPersistentStore& store, const U
 // null. A new object of another class is deleted and its index then refers
 // to null, so no later reference can reach it. The store holds a reference
 // to each object read until it is done, so a later reference never reaches
-// a released one.
-template <class T> CPersistentStore& operator>>(CPersistentStore& store, UT_SharedPtr<T>& object)
+// a released one. A reference to an entry that is no persistent object is
+// unexpected data; so is an index never registered, unless `unknownIsNull`.
+template <class T> void DB_LoadSharedObj(CPersistentStore& store, UT_SharedPtr<T>& object, bool unknownIsNull)
 {
     DB_RegisterObjList& list = store.GetRegisterObjList();
     int16_t marker = 0;
     store >> marker;
     if (marker == 0) {
-        void* known = list.LoadRegisteredObjReference(store);
-        object = dynamic_cast<T*>(static_cast<CPersistentObjBase*>(known));
-        return store;
+        uint32_t index = 0;
+        store >> index;
+        object = dynamic_cast<T*>(list.GetLoadedObj(index, store, unknownIsNull));
+        return;
     }
     std::unique_ptr<CPersistentObjBase> read(store.LoadDynamic());
     T* typed = dynamic_cast<T*>(read.get());
@@ -48,5 +50,11 @@ template <class T> CPersistentStore& operator>>(CPersistentStore& store, UT_Shar
     // of this one has let go.
     if (typed)
         list.KeepAlive(std::make_shared<UT_SharedPtr<T>>(object));
+}
+
+// As DB_LoadSharedObj; an index never registered gives null.
+template <class T> CPersistentStore& operator>>(CPersistentStore& store, UT_SharedPtr<T>& object)
+{
+    DB_LoadSharedObj(store, object, true);
     return store;
 }

@@ -13,6 +13,7 @@
 #include "BM_Bitmap.h"
 
 #include <cmath>
+#include <initializer_list>
 
 template <> const uint16_t CPersistentType<GR_Color>::s_id = DB_ClassId::GR_Color;
 static CPersistentType<GR_Color> s_colorType(DB_ClassName::GR_Color);
@@ -165,16 +166,39 @@ void GR_Color::Store(CPersistentStore& store) const
 
 void GR_Color::Load(CPersistentStore& store)
 {
+    GR_Matrix2x3 matrix;
+    bool initialized = false;
     if (store.GetFileVersion() >= 32) {
-        store >> m_matrixInitialized;
-        store >> m_matrix.m_xAxis.m_x >> m_matrix.m_xAxis.m_y >> m_matrix.m_yAxis.m_x >> m_matrix.m_yAxis.m_y
-            >> m_matrix.m_origin.m_x >> m_matrix.m_origin.m_y;
+        store >> initialized;
+        store >> matrix.m_xAxis.m_x >> matrix.m_xAxis.m_y >> matrix.m_yAxis.m_x >> matrix.m_yAxis.m_y
+            >> matrix.m_origin.m_x >> matrix.m_origin.m_y;
     } else {
         GR_Point2d from;
         GR_Point2d to;
         store >> from.m_x >> from.m_y >> to.m_x >> to.m_y;
-        m_matrix = CalculateMatrixFrom2Point(from, to);
-        m_matrixInitialized = !(from.m_x == 0.0 && from.m_y == 0.0 && to.m_x == 0.0 && to.m_y == 0.0);
+        matrix = CalculateMatrixFrom2Point(from, to);
+        initialized = !(from.m_x == 0.0 && from.m_y == 0.0 && to.m_x == 0.0 && to.m_y == 0.0);
     }
+    // A gradient placed by a non-finite matrix (read, or made from points
+    // too far apart) has no colour anywhere and poisons every comparison of
+    // references.
+    for (const double v : {matrix.m_xAxis.m_x, matrix.m_xAxis.m_y, matrix.m_yAxis.m_x, matrix.m_yAxis.m_y,
+             matrix.m_origin.m_x, matrix.m_origin.m_y})
+        if (!std::isfinite(v))
+            store.ThrowUnexpectedData();
     store >> m_colorId;
+    m_matrix = matrix;
+    m_matrixInitialized = initialized;
+}
+
+CPersistentStore& operator<<(CPersistentStore& store, const UT_SharedPtr<GR_Color>& colour)
+{
+    store.StoreRegisteredObj(colour.Get());
+    return store;
+}
+
+CPersistentStore& operator>>(CPersistentStore& store, UT_SharedPtr<GR_Color>& colour)
+{
+    DB_LoadSharedObj(store, colour, false);
+    return store;
 }

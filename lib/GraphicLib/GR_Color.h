@@ -60,3 +60,10 @@ private:
     bool m_matrixInitialized = false;
     uint64_t m_sequence;
 };
+
+// A colour reference as an object shared within the store. Reading keeps the
+// object only when it is a GR_Color (otherwise the pointer becomes null); an
+// index the store never registered, or one of a shared value that is not a
+// persistent object, is unexpected data.
+CPersistentStore& operator<<(CPersistentStore& store, const UT_SharedPtr<GR_Color>& colour);
+CPersistentStore& operator>>(CPersistentStore& store, UT_SharedPtr<GR_Color>& colour);

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CGraphicOps;
+class CPersistentStore;
 class GR_Component;
 class GR_Contour;
 class GR_LayerNode;
@@ -63,6 +64,11 @@ public:
     LayerType GetLayerType() const { return m_layerType; }
     void SetLayerType(LayerType type) { m_layerType = type; }
     uint64_t GetSequence() const { return m_sequence; }
+
+    // The layer record. Loading inserts each stroke read and puts the
+    // strokes the layer refuses into `rejected` instead of deleting them.
+    void Store(CPersistentStore& store) const;
+    void Load(CPersistentStore& store, std::vector<GR_VectorStroke*>& rejected);
 
     // False, leaving the stroke to the caller, when it is degenerate;
     // otherwise the layer owns it.
@@ -151,6 +157,9 @@ public:
     GR_Box2d GetSemiTransparentContourBox(const CGraphicOps& ops) const;
 
 private:
+    // A drawing whose load succeeded takes over the layers it read.
+    friend class GR_VectorDrawingObj;
+
     void RemoveFromJoint(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity);
 
     GR_VectorDrawingObj* m_drawing;

@@ -19,6 +19,11 @@ public:
     GR_StrokeData(const GR_BezierPath2d& path, const GR_StrokeData& attributes);
     ~GR_StrokeData();
 
+    // Line style, the two colour references and the stops, followed by the
+    // path record when `withPath`.
+    void Store(CPersistentStore& store, bool withPath) const;
+    void Load(CPersistentStore& store, bool withPath);
+
     GR_BezierPath2d m_path;
     UT_SharedPtr<GR_Color> m_color0;
     UT_SharedPtr<GR_Color> m_color1;

@@ -461,13 +461,3 @@ void GR_VectorDrawingObj::DrawOutline(CGraphicOps& ops, VS_RGBA colour)
     for (GR_TextNode* node = GetBottomTextNode(); node; node = node->GetNextTextNode())
         renderer.DrawTextLayerOutline(ops, node->m_textLayer, colour);
 }
-
-void GR_VectorDrawingObj::Load(CPersistentStore& store)
-{
-    store.ThrowUnexpectedData();
-}
-
-void GR_VectorDrawingObj::Store(CPersistentStore&) const
-{
-    throw DB_Exception("vector drawings cannot be stored yet");
-}

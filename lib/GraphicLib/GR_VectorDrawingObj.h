@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CM_ColorRecoveryInfo.h"
 #include "CM_Types.h"
 #include "GR_BezierPath2d.h"
 #include "GR_DrawingObj.h"
@@ -9,6 +10,7 @@
 #include <set>
 #include <vector>
 
+class CPersistentStore;
 class GR_Contour;
 class GR_Layer;
 class GR_LayerNode;
@@ -97,10 +99,20 @@ public:
     void Draw(CGraphicOps& ops) override;
     void DrawOutline(CGraphicOps& ops, VS_RGBA colour) override;
 
-    // The persistent form comes with the drawing records; until then loading
-    // refuses the data and storing refuses to write a partial drawing.
+    // The record: the current layout on writing, every earlier one on
+    // reading. A load replaces the whole content, or, when the record is
+    // malformed, raises the storage error and leaves the drawing untouched.
     void Load(CPersistentStore& store) override;
     void Store(CPersistentStore& store) const override;
+    void StoreGraph(CPersistentStore& store) const;
+    void StoreNode(CPersistentStore& store, const UT_Node& node) const;
+    // Deletes both trees, then reads them. Strokes their layers refuse go
+    // to `rejected`: they keep their paths alive for later references of
+    // the same store, and the caller deletes them while the layers live.
+    void LoadGraph(CPersistentStore& store, std::vector<GR_VectorStroke*>& rejected);
+    UT_Node* LoadNode(CPersistentStore& store, std::vector<GR_VectorStroke*>& rejected);
+    // Deepest node nesting a record may hold.
+    static constexpr int kMaxNodeDepth = 256;
 
     uint8_t GetMergeCode() const { return m_mergeCode; }
     void SetMergeCode(uint8_t code) { m_mergeCode = code; }
@@ -115,6 +127,20 @@ public:
     }
 
 private:
+    // Which content nodes a tree of the record may hold.
+    enum class TreeKind
+    {
+        Any,
+        Layers,
+        Texts,
+    };
+    UT_Node* LoadNode(CPersistentStore& store, std::vector<GR_VectorStroke*>& rejected, TreeKind tree, int depth);
+    void LoadBody(CPersistentStore& store, std::vector<GR_VectorStroke*>& rejected, CM_ColorRecoveryMap& colours);
+    void CollectRecoveryColors(const CPersistentStore& store, CM_ColorRecoveryMap& colours) const;
+    // Takes over the trees, paths, merge code and pivot of `other`, which is
+    // left empty.
+    void TakeContent(GR_VectorDrawingObj& other);
+
     static bool InsertInto(UT_Node*& root, const UT_NodePosition& position, UT_Node& node);
     // The entry of `path`'s content, added with a plain copy when absent.
     SharedPathEntry& FindOrAddCopy(const GR_BezierPath2d& path);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <set>
 
+class CPersistentStore;
 class GR_Color;
 class GR_Layer;
 class GR_StrokeData;
@@ -100,6 +101,11 @@ public:
     // Reassigns the stroke; a layer of another drawing takes over its
     // geometry.
     void SetToLayer(GR_Layer* layer);
+
+    // The stroke record. Loading returns a new stroke built for `layer`, not
+    // yet inserted; its path object is registered with the store.
+    void Store(CPersistentStore& store) const;
+    static GR_VectorStroke* Load(CPersistentStore& store, GR_Layer* layer);
 
     void GetStrokeData(GR_StrokeData& data) const;
     void CopyAttributes(GR_StrokeData& data) const;

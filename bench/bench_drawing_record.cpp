@@ -1,0 +1,242 @@
+// A vector drawing of 10,000 strokes (ten layers of 1,000 short cubic and
+// straight strokes, every tenth one sharing the geometry of another) stored
+// into a memory stream and loaded back, beside QDataStream over a QBuffer
+// writing and reading the same fields in the same order: line style, the
+// two colour references as null references, the stops, the shared flag and
+// index or the path (count, packed on-curve flags, float pairs). Both sides
+// build the same model when reading: every stroke read is inserted into a
+// layer of a fresh drawing. Each side checks what it read: the stroke count
+// and the sum of every point's coordinates against the drawing written; a
+// mismatch fails the run.
+#include "CPersistentStore.h"
+#include "DB_MemFile.h"
+#include "GR_Layer.h"
+#include "GR_LayerNode.h"
+#include "GR_StrokeData.h"
+#include "GR_VectorDrawingObj.h"
+#include "GR_VectorStroke.h"
+#include "UT_Node.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDataStream>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kLayers = 10;
+constexpr int kStrokesPerLayer = 1000;
+
+GR_BezierPath2d StrokePath(int layer, int i)
+{
+    // Every tenth stroke repeats the geometry of the stroke before it in
+    // another layer, so some paths are shared.
+    const int key = i % 10 == 9 ? i - 1 : i;
+    const double x = (key % 40) * 20.0 + layer * 0.25;
+    const double y = (key / 40) * 20.0 + (i % 10 == 9 ? (layer + 1) % kLayers : layer) * 0.25;
+    GR_BezierPath2d path;
+    path.Append(GR_Point2d(x, y), true);
+    if (key % 2 == 0) {
+        path.Append(GR_Point2d(x + 3.0, y + 6.0), false);
+        path.Append(GR_Point2d(x + 9.0, y + 6.0), false);
+    }
+    path.Append(GR_Point2d(x + 12.0, y + 1.0), true);
+    return path;
+}
+
+GR_VectorDrawingObj& Drawing()
+{
+    static GR_VectorDrawingObj* drawing = [] {
+        auto* d = new GR_VectorDrawingObj;
+        for (int l = 0; l < kLayers; ++l) {
+            auto* layer = new GR_Layer(d, GR_Layer::kBrush);
+            d->InsertNodeAt(UT_NodePosition {0, static_cast<uint32_t>(l)}, *new GR_LayerNode(layer));
+            for (int i = 0; i < kStrokesPerLayer; ++i) {
+                GR_StrokeData data;
+                data.m_path = StrokePath(l, i);
+                layer->Insert(data);
+            }
+        }
+        return d;
+    }();
+    return *drawing;
+}
+
+struct Summary
+{
+    size_t strokes = 0;
+    double sum = 0.0;
+    bool operator==(const Summary&) const = default;
+};
+
+Summary Summarise(const GR_VectorDrawingObj& drawing)
+{
+    Summary s;
+    for (GR_LayerNode* node = drawing.GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
+        for (const GR_VectorStroke* stroke : *node->m_layer) {
+            ++s.strokes;
+            const GR_BezierPath2d& path = stroke->GetPath();
+            for (unsigned k = 0; k < path.GetNumPoints(); ++k)
+                s.sum += path.GetPoint(k).m_x + path.GetPoint(k).m_y;
+        }
+    }
+    return s;
+}
+
+void Check(benchmark::State& state, const GR_VectorDrawingObj& read)
+{
+    if (!(Summarise(read) == Summarise(Drawing())))
+        state.SkipWithError("the drawing read back differs from the one written");
+}
+
+void BM_DrawingRecord(benchmark::State& state)
+{
+    const GR_VectorDrawingObj& drawing = Drawing();
+    for (auto _ : state) {
+        DB_MemFile file;
+        {
+            CPersistentStore out(file, true);
+            drawing.Store(out);
+        }
+        file.Reset();
+        GR_VectorDrawingObj read;
+        CPersistentStore in(file, true);
+        read.Load(in);
+        benchmark::DoNotOptimize(read.GetRootnode());
+        state.PauseTiming();
+        Check(state, read);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLayers * kStrokesPerLayer);
+}
+BENCHMARK(BM_DrawingRecord)->Unit(benchmark::kMillisecond);
+
+void WritePath(QDataStream& out, const GR_BezierPath2d& path)
+{
+    const unsigned n = path.GetNumPoints();
+    std::vector<char> flags((n + 7) / 8, 0);
+    for (unsigned k = 0; k < path.GetNumPointsOnCurve(); ++k) {
+        const unsigned i = path.GetOnCurveIndex(k);
+        flags[i / 8] = static_cast<char>(flags[i / 8] | (1 << (i % 8)));
+    }
+    out << quint16(n);
+    out.writeRawData(flags.data(), static_cast<int>(flags.size()));
+    for (unsigned i = 0; i < n; ++i) {
+        const GR_BezierPath2d::Point p(path.GetPoint(i));
+        out << p.m_x << p.m_y;
+    }
+}
+
+void ReadPath(QDataStream& in, GR_BezierPath2d& path)
+{
+    quint16 n = 0;
+    in >> n;
+    std::vector<char> flags((n + 7u) / 8u);
+    in.readRawData(flags.data(), static_cast<int>(flags.size()));
+    path.Clear();
+    for (unsigned i = 0; i < n; ++i) {
+        float x = 0;
+        float y = 0;
+        in >> x >> y;
+        path.Append(GR_Point2d(x, y), (flags[i / 8] >> (i % 8)) & 1);
+    }
+}
+
+void BM_QDataStreamPeer(benchmark::State& state)
+{
+    const GR_VectorDrawingObj& drawing = Drawing();
+    for (auto _ : state) {
+        QByteArray bytes;
+        {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QDataStream out(&buffer);
+            out.setByteOrder(QDataStream::LittleEndian);
+            out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+            std::map<const GR_BezierPath2d*, quint32> written;
+            out << quint8(drawing.GetMergeCode()) << quint32(kLayers);
+            for (GR_LayerNode* node = drawing.GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
+                out << qint16(node->m_layer->GetLayerType()) << qint32(node->m_layer->GetNumStrokes());
+                for (const GR_VectorStroke* stroke : *node->m_layer) {
+                    const GR_LineStyle& style = stroke->GetLineStyle();
+                    out << quint8(style.GetLineType()) << style.GetRawThickness()
+                        << qint64(style.GetColorID().GetValue());
+                    out << qint16(0) << quint32(0) << qint16(0) << quint32(0);
+                    out << stroke->GetHeadStop() << stroke->GetTailStop();
+                    const GR_BezierPath2d* path = &stroke->GetPath();
+                    const auto found = written.find(path);
+                    if (found != written.end()) {
+                        out << true << found->second;
+                    } else {
+                        out << false;
+                        WritePath(out, *path);
+                        written.emplace(path, quint32(written.size() + 1));
+                    }
+                }
+            }
+        }
+        GR_VectorDrawingObj read;
+        {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QDataStream in(&buffer);
+            in.setByteOrder(QDataStream::LittleEndian);
+            in.setFloatingPointPrecision(QDataStream::SinglePrecision);
+            std::vector<const GR_BezierPath2d*> registered {nullptr};
+            quint8 merge = 0;
+            quint32 layers = 0;
+            in >> merge >> layers;
+            for (quint32 l = 0; l < layers; ++l) {
+                qint16 type = 0;
+                qint32 count = 0;
+                in >> type >> count;
+                auto* layer = new GR_Layer(&read, static_cast<GR_Layer::LayerType>(type));
+                read.InsertNodeAt(UT_NodePosition {0, l}, *new GR_LayerNode(layer));
+                for (qint32 i = 0; i < count; ++i) {
+                    GR_StrokeData data;
+                    quint8 lineType = 0;
+                    float thickness = 0;
+                    qint64 colour = 0;
+                    qint16 flag = 0;
+                    quint32 index = 0;
+                    bool head = false;
+                    bool tail = false;
+                    bool shared = false;
+                    in >> lineType >> thickness >> colour >> flag >> index >> flag >> index >> head >> tail >> shared;
+                    data.m_lineStyle = GR_LineStyle(
+                        static_cast<GR_LineStyle::LineType>(lineType), CM_ColorId_t(colour), thickness);
+                    data.m_headStop = head;
+                    data.m_tailStop = tail;
+                    if (shared) {
+                        in >> index;
+                        data.m_path = *registered.at(index);
+                        layer->Insert(data);
+                    } else {
+                        ReadPath(in, data.m_path);
+                        auto* stroke = new GR_VectorStroke(data, layer);
+                        registered.push_back(&stroke->GetPath());
+                        if (!layer->Insert(stroke))
+                            delete stroke;
+                    }
+                }
+            }
+            read.SetMergeCode(merge);
+        }
+        benchmark::DoNotOptimize(read.GetRootnode());
+        state.PauseTiming();
+        Check(state, read);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLayers * kStrokesPerLayer);
+}
+BENCHMARK(BM_QDataStreamPeer)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
