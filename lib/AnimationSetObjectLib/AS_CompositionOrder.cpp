@@ -39,6 +39,17 @@ uint32_t ClassBit(AS_DopeSheetLevelType type)
     return 0;
 }
 
+bool IsWellFormed(const std::vector<AS_CompositionOrder::Node>& nodes)
+{
+    int32_t previous = 0;
+    for (const auto& node : nodes) {
+        if (node.m_depth < 1 || node.m_depth > previous + 1)
+            return false;
+        previous = node.m_depth;
+    }
+    return true;
+}
+
 bool IsValidGroup(int group)
 {
     return group >= AS_COVisIdx::kSceneGroup && group <= AS_COVisIdx::kColumnGroup;
@@ -513,6 +524,10 @@ bool AS_CompositionOrder::MoveBranch(int src, int dst, bool before, BaseModifChi
     }
     at = std::clamp(at, 0, size);
     nodes.insert(nodes.begin() + at, branch.begin(), branch.end());
+    // A reorder onto a node that is no sibling would leave a branch without
+    // its parent.
+    if (!IsWellFormed(nodes))
+        return false;
     m_nodes.swap(nodes);
     UpdateVisibleLevels();
     return true;

@@ -170,8 +170,9 @@ public:
     // -1 when no node has the id, else 0.
     int DeleteLevel(DopeSheetLevelId id);
     // The branch move under every restructuring. False, with nothing
-    // changed, when src is no node, dst is neither -1 nor a node, or dst
-    // lies inside the branch (other than a deletion in place).
+    // changed, when src is no node, dst is neither -1 nor a node, dst lies
+    // inside the branch (other than a deletion in place), or the tree would
+    // not stay well formed.
     bool MoveBranch(int src, int dst, bool before, BaseModifChilds& functor, bool reparent);
 
     void GetFrameRange(int& first, int& last);

@@ -260,6 +260,8 @@ TEST_F(CompositionOrderTest, MoveBranchKeepsTheTreeWellFormed)
             {{A, 1}, {D, 2}, {B, 2}, {C, 3}, {E, 1}, {F, 1}}},
         {"reorder to the end", [](AS_SPCompositionOrder& o) { o.ReorderLevel(0, 5, false); },
             {{E, 1}, {F, 1}, {A, 1}, {B, 2}, {C, 3}, {D, 2}}},
+        {"reorder onto a node that is no sibling is refused", [](AS_SPCompositionOrder& o) { o.ReorderLevel(2, 0, true); },
+            {{A, 1}, {B, 2}, {C, 3}, {D, 2}, {E, 1}, {F, 1}}},
         {"visible reparent needs group 1", [](AS_SPCompositionOrder& o) {
              EXPECT_FALSE(o.ChangeVisibleParent(AS_COVisIdx(3, 4), AS_COVisIdx(1, -1)));
          },
