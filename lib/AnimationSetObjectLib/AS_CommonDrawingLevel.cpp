@@ -1,0 +1,195 @@
+#include "AS_CommonDrawingLevel.h"
+
+#include "CPersistentStore.h"
+#include "DB_CopyObject.h"
+#include "GR_DrawingObj.h"
+#include "UT_FormatMessage.h"
+
+#include <algorithm>
+
+namespace {
+// The least bytes of one drawing in the record: its id, an empty suffix, the
+// id again, the lock and the has-file or content flag.
+constexpr uint64_t kLeastDrawingBytes = 4 + 4 + 4 + 1 + 1;
+} // namespace
+
+AS_CommonDrawingLevel::AS_CommonDrawingLevel(const UT_String& name, AS_CommonLevelId id)
+    : AS_CommonLevel(name, id)
+{ }
+
+AS_CommonDrawingLevel::~AS_CommonDrawingLevel() = default;
+
+void AS_CommonDrawingLevel::Load(CPersistentStore& store)
+{
+    SetColorContext(store.GetPalettes(), AS_DopeSheetId(store.GetDopeSheetId()));
+    AS_CommonLevel::Load(store);
+    int32_t lastId = kFirstLastDrawingId;
+    uint32_t count = 0;
+    store >> lastId >> count;
+    store.RequireRemaining(uint64_t(count) * kLeastDrawingBytes);
+    DrawingMap drawings;
+    for (uint32_t i = 0; i < count; ++i) {
+        DopeSheetDrawingId id = -1;
+        store >> id;
+        AS_DopeSheetDrawingObj drawing;
+        drawing.Load(store);
+        AS_DopeSheetDrawingObj& slot = drawings[drawing.GetDrawingId()];
+        slot = drawing;
+        slot.SetCreator(this);
+    }
+    m_drawings.swap(drawings);
+    // A new drawing must never take the id of one read here.
+    m_lastDrawingId = lastId;
+    if (!m_drawings.empty())
+        m_lastDrawingId = std::max(m_lastDrawingId, m_drawings.rbegin()->first);
+}
+
+void AS_CommonDrawingLevel::Store(CPersistentStore& store) const
+{
+    AS_CommonLevel::Store(store);
+    store << m_lastDrawingId << static_cast<uint32_t>(m_drawings.size());
+    // Storing loads and flags drawing content, which is no change to the
+    // shared data itself.
+    auto& drawings = const_cast<DrawingMap&>(m_drawings);
+    for (auto& [id, drawing] : drawings) {
+        store << id;
+        drawing.Store(store);
+    }
+}
+
+void AS_CommonDrawingLevel::SetLevelName(const UT_String& name)
+{
+    if (name == GetLevelName())
+        return;
+    for (auto& entry : m_drawings)
+        entry.second.Rename();
+    AS_CommonLevel::SetLevelName(name);
+}
+
+void AS_CommonDrawingLevel::ClearModifiedFlag(bool)
+{
+    for (auto& entry : m_drawings)
+        entry.second.ClearDrawingModifiedFlag();
+}
+
+UT_String AS_CommonDrawingLevel::GetDrawingBaseName() const
+{
+    return GetLevelName();
+}
+
+AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::InsertDrawing(const DopeSheetDrawingId& id)
+{
+    auto [it, inserted] = m_drawings.try_emplace(id);
+    if (inserted)
+        it->second.Init(id, this);
+    return &it->second;
+}
+
+AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::CreateDrawing()
+{
+    return InsertDrawing(++m_lastDrawingId);
+}
+
+AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const DopeSheetDrawingId& id)
+{
+    const auto it = m_drawings.find(id);
+    return it == m_drawings.end() ? nullptr : &it->second;
+}
+
+AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const UT_String& name)
+{
+    for (auto& entry : m_drawings) {
+        if (UT_CompareNoCase(entry.second.GetNameSuffix(), name) == 0)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+void AS_CommonDrawingLevel::DeleteDrawing(const DopeSheetDrawingId& id)
+{
+    m_drawings.erase(id);
+}
+
+UT_String AS_CommonDrawingLevel::GetNextDrawingName() const
+{
+    int64_t largest = 0;
+    for (const auto& entry : m_drawings)
+        largest = std::max<int64_t>(largest, UT_W2Int(entry.second.GetNameSuffix()));
+    return UT_FormatMessage(u"%d", static_cast<int32_t>(std::min<int64_t>(largest + 1, INT32_MAX)));
+}
+
+DopeSheetDrawingId AS_CommonDrawingLevel::LoadDrawing(CPersistentStore& store)
+{
+    AS_DopeSheetDrawingObj drawing;
+    drawing.Load(store);
+    const DopeSheetDrawingId id = drawing.GetDrawingId();
+    AS_DopeSheetDrawingObj& slot = m_drawings[id];
+    slot = drawing;
+    slot.SetCreator(this);
+    m_lastDrawingId = std::max(m_lastDrawingId, id);
+    return id;
+}
+
+void AS_CommonDrawingLevel::StoreDrawing(CPersistentStore& store, const DopeSheetDrawingId& id)
+{
+    if (AS_DopeSheetDrawingObj* drawing = GetDrawing(id))
+        drawing->Store(store);
+}
+
+void AS_CommonDrawingLevel::SetColorContext(CM_PaletteList* palettes, const AS_DopeSheetId& scene)
+{
+    m_palettes = palettes;
+    m_sceneId = scene;
+}
+
+void AS_CommonDrawingLevel::SetCreator()
+{
+    for (auto& entry : m_drawings)
+        entry.second.SetCreator(this);
+}
+
+void AS_CommonDrawingLevel::PurgeForDelete()
+{
+    for (auto& entry : m_drawings)
+        entry.second.DeleteDrawing();
+}
+
+void AS_CommonDrawingLevel::DeleteAllDrawingFiles()
+{
+    for (auto& entry : m_drawings) {
+        const UT_String name = entry.second.GetName();
+        if (FileExists(name))
+            DeleteDrawingFiles(name);
+    }
+}
+
+void AS_CommonDrawingLevel::CloneDrawings(AS_CommonDrawingLevel* source)
+{
+    if (!source || source == this)
+        return;
+    m_lastDrawingId = std::max(m_lastDrawingId, source->m_lastDrawingId);
+    for (auto& [id, original] : source->m_drawings) {
+        AS_DopeSheetDrawingObj* copy = InsertDrawing(id);
+        copy->SetNameSuffix(original.GetNameSuffix());
+        copy->SetTemplateId(original.GetTemplateDrawingId(), original.GetTemplateId(), original.GetTemplateVersionId());
+        if (GR_DrawingObj* content = original.GetDrawingObj()) {
+            GR_DrawingObj* deep = nullptr;
+            DB_CopyObject<GR_DrawingObj>(content, deep, m_palettes, m_sceneId);
+            if (deep)
+                copy->SetDrawingObj(deep);
+        }
+    }
+}
+
+bool AS_CommonDrawingLevel::GetFullFileSpec(const UT_String& name, PL_FileSpec& path) const
+{
+    path = m_root;
+    if (path.TestAccess(false) != 0)
+        return false;
+    if (path.Add(GetSubDir()) != 0 || path.TestAccess(false) != 0)
+        return false;
+    if (path.Add(name) != 0)
+        return false;
+    path.AddExtension(GetExtension());
+    return true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "AS_CommonLevel.h"
+#include "AS_DopeSheetDrawingObj.h"
+#include "AS_DopeSheetId.h"
+#include "AS_DrawingObjCreator.h"
+#include "PL_FileSpec.h"
+
+#include <map>
+
+class CM_PaletteList;
+
+// Shared data of drawing levels: every drawing of a set of clones, by id,
+// and where their files are kept. The vector and bitmap kinds supply the
+// file operations.
+class AS_CommonDrawingLevel : public AS_CommonLevel, public AS_DrawingObjCreator
+{
+public:
+    using DrawingMap = std::map<DopeSheetDrawingId, AS_DopeSheetDrawingObj>;
+
+    // Drawing ids handed out start after this one.
+    static constexpr DopeSheetDrawingId kFirstLastDrawingId = 1001;
+
+    AS_CommonDrawingLevel() = default;
+    explicit AS_CommonDrawingLevel(const UT_String& name, AS_CommonLevelId id = -1);
+    ~AS_CommonDrawingLevel() override;
+
+    // The shared-data record, the last drawing id, then the drawings in id
+    // order, each after its id. Reading takes the store's colour context.
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
+    // A new name marks every drawing changed, so that the next save writes
+    // each file under its new full name. The old files stay.
+    void SetLevelName(const UT_String& name) override;
+    void ClearModifiedFlag(bool all) override;
+
+    UT_String GetDrawingBaseName() const override;
+    virtual UT_String GetExtension() const = 0;
+    virtual UT_String GetSubDir() const = 0;
+
+    // A blank drawing with that id; an existing one stays as it is.
+    AS_DopeSheetDrawingObj* InsertDrawing(const DopeSheetDrawingId& id);
+    // A blank drawing under the next id.
+    AS_DopeSheetDrawingObj* CreateDrawing();
+    AS_DopeSheetDrawingObj* GetDrawing(const DopeSheetDrawingId& id);
+    // The first drawing, in id order, whose suffix equals `name` ignoring
+    // case.
+    AS_DopeSheetDrawingObj* GetDrawing(const UT_String& name);
+    void DeleteDrawing(const DopeSheetDrawingId& id);
+    // One more than the largest number the suffixes start with ("1" when
+    // there is none).
+    UT_String GetNextDrawingName() const;
+    DopeSheetDrawingId LoadDrawing(CPersistentStore& store);
+    void StoreDrawing(CPersistentStore& store, const DopeSheetDrawingId& id);
+    DrawingMap::iterator BeginDrawing() { return m_drawings.begin(); }
+    DrawingMap::iterator EndDrawing() { return m_drawings.end(); }
+    std::size_t GetDrawingCount() const { return m_drawings.size(); }
+    DopeSheetDrawingId GetLastDrawingId() const { return m_lastDrawingId; }
+
+    void SetRoot(const PL_FileSpec& folder) { m_root = folder; }
+    const PL_FileSpec& GetRoot() const { return m_root; }
+    CM_PaletteList* GetPalettes() const { return m_palettes; }
+    AS_DopeSheetId GetSceneId() const { return m_sceneId; }
+    void SetColorContext(CM_PaletteList* palettes, const AS_DopeSheetId& scene);
+    // Points every drawing at this data's file operations.
+    void SetCreator();
+    // Drops the content of every drawing; the files stay.
+    void PurgeForDelete();
+    // Registers the deletion of every drawing file that exists.
+    void DeleteAllDrawingFiles();
+    // Copies every drawing of `source`, content deep-copied, for a
+    // duplicate: the copies count as changed and get files of their own.
+    void CloneDrawings(AS_CommonDrawingLevel* source);
+    // The folder, the sub-folder, the full drawing name and the extension;
+    // false when the folders cannot be read or the path cannot be built.
+    bool GetFullFileSpec(const UT_String& name, PL_FileSpec& path) const;
+
+private:
+    DopeSheetDrawingId m_lastDrawingId = kFirstLastDrawingId;
+    DrawingMap m_drawings;
+    PL_FileSpec m_root;
+    CM_PaletteList* m_palettes = nullptr;
+    AS_DopeSheetId m_sceneId;
+};

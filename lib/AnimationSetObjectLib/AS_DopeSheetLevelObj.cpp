@@ -1,0 +1,84 @@
+#include "AS_DopeSheetLevelObj.h"
+
+#include "CPersistentStore.h"
+
+namespace {
+// The scene-planning lock joined the level record with this file version.
+constexpr int32_t kLockVersion = 57;
+} // namespace
+
+AS_DopeSheetLevelObj::AS_DopeSheetLevelObj(DopeSheetLevelId id, AS_DopeSheetLevelType type)
+    : m_levelId(id)
+    , m_levelType(type)
+{ }
+
+AS_DopeSheetLevelObj::~AS_DopeSheetLevelObj() = default;
+
+void AS_DopeSheetLevelObj::Load(CPersistentStore& store)
+{
+    DopeSheetLevelId id;
+    UT_String annotation;
+    bool locked = m_scenePlanningLock;
+    store >> id >> annotation;
+    if (store.GetFileVersion() >= kLockVersion)
+        store >> locked;
+    m_levelId = id;
+    m_annotation = annotation;
+    m_scenePlanningLock = locked;
+}
+
+void AS_DopeSheetLevelObj::Store(CPersistentStore& store) const
+{
+    store << m_levelId << m_annotation;
+    if (store.GetFileVersion() >= kLockVersion)
+        store << m_scenePlanningLock;
+}
+
+bool AS_DopeSheetLevelObj::IsEditable(int32_t, int32_t)
+{
+    return true;
+}
+
+bool AS_DopeSheetLevelObj::IsEmpty(int32_t, int32_t)
+{
+    return false;
+}
+
+int AS_DopeSheetLevelObj::LastDrawableFrame() const
+{
+    return -1;
+}
+
+void AS_DopeSheetLevelObj::SetRootDir(const PL_FileSpec& folder)
+{
+    m_rootDir = folder;
+}
+
+PL_FileSpec AS_DopeSheetLevelObj::GetRootDir() const
+{
+    return m_rootDir;
+}
+
+UT_String AS_DopeSheetLevelObj::GetExtension() const
+{
+    return UT_String();
+}
+
+UT_String AS_DopeSheetLevelObj::GetSubDir() const
+{
+    return UT_String();
+}
+
+void AS_DopeSheetLevelObj::PurgeForDelete() { }
+
+void AS_DopeSheetLevelObj::DeleteAllFiles() { }
+
+void AS_DopeSheetLevelObj::CloneCore(AS_DopeSheetLevelObj* target) const
+{
+    if (!target)
+        return;
+    target->m_annotation = m_annotation;
+    target->m_rootDir = m_rootDir;
+}
+
+void AS_DopeSheetLevelObj::CloneData(AS_DopeSheetLevelObj*) const { }

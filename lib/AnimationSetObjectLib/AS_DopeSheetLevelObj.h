@@ -1,0 +1,71 @@
+#pragma once
+
+#include "AS_DopeSheetLevelType.h"
+#include "CPersistentObjBase.h"
+#include "DopeSheetLevelId.h"
+#include "PL_FileSpec.h"
+#include "UT_String.h"
+
+class CGraphicOps;
+
+// One column of a scene: a drawing, sound, peg, camera, media-link, effect or
+// parameter-group level. Holds what every level has and the interface
+// through which the scene, the level tree, the renderer and the commands
+// treat every kind alike. The scene owns its levels by id.
+class AS_DopeSheetLevelObj : public CPersistentObjBase
+{
+public:
+    AS_DopeSheetLevelObj(const AS_DopeSheetLevelObj&) = delete;
+    AS_DopeSheetLevelObj& operator=(const AS_DopeSheetLevelObj&) = delete;
+    ~AS_DopeSheetLevelObj() override;
+
+    // The level id, the annotation and, from file version 57, the
+    // scene-planning lock. The kind is not written: the class id framing the
+    // record tells it.
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
+
+    virtual AS_CommonLevelId GetCommonLevelId() const = 0;
+    virtual UT_String GetLevelName() const = 0;
+    virtual UT_String GetDecoratedLevelName() const = 0;
+    virtual void SetLevelName(const UT_String& name) = 0;
+    virtual void ClearModifiedFlag(bool all) = 0;
+    // The number of frames the level occupies.
+    virtual int Range() const = 0;
+    virtual bool IsEditable(int32_t first, int32_t last);
+    // Whether the inclusive frame range holds no content.
+    virtual bool IsEmpty(int32_t first, int32_t last);
+    virtual int FirstFrame() const = 0;
+    virtual int LastFrame() const = 0;
+    // -1: nothing to draw.
+    virtual int LastDrawableFrame() const;
+    virtual void SetRootDir(const PL_FileSpec& folder);
+    virtual PL_FileSpec GetRootDir() const;
+    virtual UT_String GetExtension() const;
+    virtual UT_String GetSubDir() const;
+    virtual void Draw(CGraphicOps& ops, int frame) = 0;
+    virtual void PurgeForDelete();
+    virtual void DeleteAllFiles();
+
+    DopeSheetLevelId GetLevelId() const { return m_levelId; }
+    void SetLevelId(DopeSheetLevelId id) { m_levelId = id; }
+    AS_DopeSheetLevelType GetLevelType() const { return m_levelType; }
+    UT_String GetAnnotation() const { return m_annotation; }
+    void SetAnnotation(const UT_String& annotation) { m_annotation = annotation; }
+    void SetScenePlanningLock(bool locked) { m_scenePlanningLock = locked; }
+    bool IsScenePlanningLocked() const { return m_scenePlanningLock; }
+    // Copies the annotation and the root folder into `target`.
+    void CloneCore(AS_DopeSheetLevelObj* target) const;
+    // Nothing at this level; the kinds copy their content.
+    void CloneData(AS_DopeSheetLevelObj* target) const;
+
+protected:
+    AS_DopeSheetLevelObj(DopeSheetLevelId id, AS_DopeSheetLevelType type);
+
+private:
+    DopeSheetLevelId m_levelId;
+    AS_DopeSheetLevelType m_levelType;
+    UT_String m_annotation;
+    PL_FileSpec m_rootDir;
+    bool m_scenePlanningLock = false;
+};
