@@ -4,8 +4,8 @@
 // rest is a sequence of edits, three bytes each, on a tree of eight levels.
 // A read may fail only with the storage error; after every read and edit
 // the tree must stay well formed and its group lists true to the flags.
-#include "AS_ClonableLevel.h"
 #include "AS_SPCompositionOrder.h"
+#include "AS_TestLevels.h"
 #include "CDopeSheetObj.h"
 #include "CPersistentStore.h"
 #include "DB_BufferFile.h"
@@ -17,20 +17,6 @@
 #include <map>
 
 namespace {
-
-class Level : public AS_ClonableLevel
-{
-public:
-    Level(DopeSheetLevelId id, AS_DopeSheetLevelType type)
-        : AS_ClonableLevel(new AS_CommonLevel(UT_String(u"L")), id, type)
-    { }
-    void ClearModifiedFlag(bool) override { }
-    int Range() const override { return GetLevelId() % 3; }
-    int FirstFrame() const override { return GetLevelId(); }
-    int LastFrame() const override { return GetLevelId() * 2; }
-    int LastDrawableFrame() const override { return Range() > 0 ? LastFrame() : -1; }
-    void Draw(CGraphicOps&, int) override { }
-};
 
 constexpr AS_DopeSheetLevelType kKinds[] = {kVectorDrawingLevel, kPegLevel, kBitmapDrawingLevel, kSoundLevel,
     kCameraLevel, kEffectLevel, kParamGroupLevel, kMediaLinkLevel};
@@ -91,8 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     CDopeSheetObj scene(AS_DopeSheetId(1));
-    for (int32_t id = 1; id <= 8; ++id)
-        scene.AddLevel(new Level(id, kKinds[id - 1]));
+    for (int32_t id = 1; id <= 8; ++id) {
+        auto* level = new AS_TestLevel(new AS_CommonLevel(UT_String(u"L")), id, kKinds[id - 1]);
+        level->m_range = id % 3;
+        level->m_first = id;
+        level->m_last = id * 2;
+        scene.AddLevel(level);
+    }
     AS_SPCompositionOrder order(&scene);
 
     if ((data[0] & 1) == 0) {

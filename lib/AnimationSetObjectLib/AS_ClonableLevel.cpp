@@ -25,7 +25,7 @@ int32_t AS_ClonableLevel::GetNextCloneId()
 
 void AS_ClonableLevel::Load(CPersistentStore& store)
 {
-    LoadWithoutCommon(store);
+    AS_ClonableLevel::LoadWithoutCommon(store);
     UT_SharedPtr<AS_CommonLevel> common;
     store >> common;
     m_common = common;

@@ -120,7 +120,6 @@ void AS_CompositionOrder::Load(CPersistentStore& store)
     const uint64_t nodeBytes = hasShowChildElements ? 12 : 11;
     store.RequireRemaining(uint64_t(count) * nodeBytes);
     std::vector<Node> nodes;
-    nodes.reserve(static_cast<std::size_t>(count));
     int32_t previousDepth = m_nodes.empty() ? 0 : m_nodes.back().m_depth;
     for (int32_t i = 0; i < count; ++i) {
         Node node;
@@ -290,32 +289,26 @@ int AS_CompositionOrder::GetIdxFromVisIdx(const AS_COVisIdx& visIdx) const
 {
     if (!checkVisibilityIndex(visIdx, true))
         return -1;
-    switch (visIdx.GetGroup()) {
-    case AS_COVisIdx::kDrawingGroup:
-        return m_group2[visIdx.GetIndex()];
-    case AS_COVisIdx::kColumnGroup:
-        return m_group3[visIdx.GetIndex()];
-    default:
-        return visIdx.GetIndex();
-    }
+    const std::vector<int32_t>* list = GroupList(visIdx.GetGroup());
+    return list ? (*list)[visIdx.GetIndex()] : visIdx.GetIndex();
+}
+
+const std::vector<int32_t>* AS_CompositionOrder::GroupList(int group) const
+{
+    if (group == AS_COVisIdx::kDrawingGroup)
+        return &m_group2;
+    if (group == AS_COVisIdx::kColumnGroup)
+        return &m_group3;
+    return nullptr;
 }
 
 AS_COVisIdx AS_CompositionOrder::GetVisIdxFromIdx(int group, int i) const
 {
-    const std::vector<int32_t>* list = nullptr;
-    switch (group) {
-    case AS_COVisIdx::kSceneGroup:
-    case AS_COVisIdx::kAllGroup:
+    if (group == AS_COVisIdx::kSceneGroup || group == AS_COVisIdx::kAllGroup)
         return AS_COVisIdx(group, i);
-    case AS_COVisIdx::kDrawingGroup:
-        list = &m_group2;
-        break;
-    case AS_COVisIdx::kColumnGroup:
-        list = &m_group3;
-        break;
-    default:
+    const std::vector<int32_t>* list = GroupList(group);
+    if (!list)
         return AS_COVisIdx(group, 0);
-    }
     for (std::size_t k = 0; k < list->size() && (*list)[k] <= i; ++k) {
         if ((*list)[k] == i)
             return AS_COVisIdx(group, static_cast<int32_t>(k));
@@ -325,20 +318,11 @@ AS_COVisIdx AS_CompositionOrder::GetVisIdxFromIdx(int group, int i) const
 
 AS_COVisIdx AS_CompositionOrder::GetVisIdxFromLevelId(int group, DopeSheetLevelId id) const
 {
-    const std::vector<int32_t>* list = nullptr;
-    switch (group) {
-    case AS_COVisIdx::kSceneGroup:
-    case AS_COVisIdx::kAllGroup:
+    if (group == AS_COVisIdx::kSceneGroup || group == AS_COVisIdx::kAllGroup)
         return AS_COVisIdx(AS_COVisIdx::kAllGroup, GetIdxFromLevelId(id));
-    case AS_COVisIdx::kDrawingGroup:
-        list = &m_group2;
-        break;
-    case AS_COVisIdx::kColumnGroup:
-        list = &m_group3;
-        break;
-    default:
+    const std::vector<int32_t>* list = GroupList(group);
+    if (!list)
         return AS_COVisIdx(group, -1);
-    }
     for (std::size_t k = 0; k < list->size(); ++k) {
         if (m_nodes[(*list)[k]].m_levelId == id)
             return AS_COVisIdx(group, static_cast<int32_t>(k));

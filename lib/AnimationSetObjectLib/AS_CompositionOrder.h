@@ -181,6 +181,8 @@ public:
     int CalculateCellRange() const;
 
 private:
+    // The list of group 2 or 3; null for the others.
+    const std::vector<int32_t>* GroupList(int group) const;
     // The end of the subtree of node i (one past its last descendant).
     int SubtreeEnd(int i) const;
 

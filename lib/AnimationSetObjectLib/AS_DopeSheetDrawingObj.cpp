@@ -34,19 +34,9 @@ AS_DopeSheetDrawingObj::AS_DopeSheetDrawingObj()
 { }
 
 AS_DopeSheetDrawingObj::AS_DopeSheetDrawingObj(AS_DopeSheetDrawingObj& other)
-    : m_nameSuffix(other.m_nameSuffix)
-    , m_drawingId(other.m_drawingId)
-    , m_hasFile(other.m_hasFile)
-    , m_drawing(other.m_drawing)
-    , m_creator(other.m_creator)
-    , m_locked(other.m_locked)
-    , m_modifiedSinceCreated(other.m_modifiedSinceCreated)
-    , m_modifAtLoad(other.m_modifAtLoad)
-    , m_templateDrawingId(other.m_templateDrawingId)
-    , m_templateId(other.m_templateId)
-    , m_templateVersionId(other.m_templateVersionId)
+    : AS_DopeSheetDrawingObj()
 {
-    other.m_drawing = nullptr;
+    *this = other;
 }
 
 AS_DopeSheetDrawingObj& AS_DopeSheetDrawingObj::operator=(AS_DopeSheetDrawingObj& other)

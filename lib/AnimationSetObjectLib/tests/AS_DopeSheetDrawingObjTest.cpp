@@ -165,6 +165,12 @@ TEST_F(DrawingDataTest, SelfContainedCopyCarriesContentThatArrivesChanged)
     EXPECT_TRUE(drawing->GetLoadedDrawingObj()->IsDrawingModified());
     EXPECT_FALSE(drawing->HasFile());
     EXPECT_EQ(drawing->GetCreator(), &copy);
+
+    DB_MemFile project;
+    CPersistentStore out(&project, false);
+    copy.Store(out);
+    EXPECT_EQ(copy.m_saves, 3) << "pasted drawings get their files at the next save";
+    EXPECT_TRUE(drawing->HasFile());
 }
 
 TEST_F(DrawingDataTest, PayloadVersionsCarryTheTemplateOrigin)
