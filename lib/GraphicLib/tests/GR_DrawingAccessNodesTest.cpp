@@ -69,7 +69,7 @@ protected:
         m_names[node->m_layer] = name;
         // A stroke of its own so that no batch removes the layer as empty.
         const double y = 100.0 + 10.0 * m_names.size();
-        grtest::AddStroke(*node->m_layer, grtest::Polyline({{0, y}, {10, y}}));
+        grtest::AddLine(*node->m_layer, grtest::Polyline({{0, y}, {10, y}}));
         return node->m_layer;
     }
 
@@ -335,7 +335,7 @@ TEST_F(GRDrawingAccessNodes, WholeLayerEdits)
     GR_Layer* a = AddLayer({0, 0}, 'A');
     GR_Layer* b = AddLayer({0, 1}, 'B');
     AddLayer({0, 2}, 'C');
-    grtest::AddStroke(*a, grtest::Polyline({{0, 50}, {10, 50}}));
+    grtest::AddLine(*a, grtest::Polyline({{0, 50}, {10, 50}}));
     ASSERT_TRUE(m_drawing.InsertTextNodeAt({0, 0}, *new GR_TextNode(new GR_TextLayer)));
 
     m_access.Move(a, b);
@@ -420,7 +420,7 @@ TEST_F(GRDrawingAccessNodes, CreateLayerAboveWithStrokes)
     GR_Layer* a = AddLayer({0, 0}, 'A');
     AddLayer({0, 1}, 'B');
 
-    std::vector<GR_StrokeData*> data {new GR_StrokeData(grtest::Data(grtest::Polyline({{0, 0}, {5, 5}})))};
+    std::vector<GR_StrokeData*> data {new GR_StrokeData(grtest::LineData(grtest::Polyline({{0, 0}, {5, 5}})))};
     GR_Layer* created = m_access.CreateLayerAbove(data, GR_Layer::kPen, a);
     EXPECT_TRUE(data.empty());
     ASSERT_NE(created, nullptr);
@@ -466,7 +466,7 @@ protected:
     void AddColouredStroke(GR_Layer& layer, int k, const UT_SharedPtr<GR_Color>& side0,
         const UT_SharedPtr<GR_Color>& side1)
     {
-        GR_StrokeData data = grtest::Data(grtest::Polyline({{0, 10.0 * k}, {10, 10.0 * k}}));
+        GR_StrokeData data = grtest::LineData(grtest::Polyline({{0, 10.0 * k}, {10, 10.0 * k}}));
         data.m_color0 = side0;
         data.m_color1 = side1;
         ASSERT_TRUE(layer.Insert(data));
@@ -585,8 +585,8 @@ TEST_F(GRDrawingAccessPaste, ADrawingIntoItself)
 TEST_F(GRDrawingAccessNodes, GetClosestPoint)
 {
     GR_Layer* a = AddLayer({0, 0}, 'A');
-    GR_VectorStroke* near = grtest::AddStroke(*a, grtest::Polyline({{-10, 4}, {10, 4}}));
-    GR_VectorStroke* far = grtest::AddStroke(*a, grtest::Polyline({{-10, -6}, {10, -6}}));
+    GR_VectorStroke* near = grtest::AddLine(*a, grtest::Polyline({{-10, 4}, {10, 4}}));
+    GR_VectorStroke* far = grtest::AddLine(*a, grtest::Polyline({{-10, -6}, {10, -6}}));
     struct Case
     {
         const char* name;
@@ -631,8 +631,8 @@ TEST_F(GRDrawingAccessNodes, GetClosestPointOfSharedPathsAndEmptyDrawings)
     // Equal paths in two layers share one: the first stroke answers.
     GR_Layer* a = AddLayer({0, 0}, 'A');
     GR_Layer* b = AddLayer({0, 1}, 'B');
-    GR_VectorStroke* first = grtest::AddStroke(*a, grtest::Polyline({{0, 0}, {10, 0}}));
-    grtest::AddStroke(*b, grtest::Polyline({{0, 0}, {10, 0}}));
+    GR_VectorStroke* first = grtest::AddLine(*a, grtest::Polyline({{0, 0}, {10, 0}}));
+    grtest::AddLine(*b, grtest::Polyline({{0, 0}, {10, 0}}));
     EXPECT_TRUE(m_access.GetClosestPoint({5, 1}, 4.0, result));
     EXPECT_EQ(result.first, first);
     EXPECT_DOUBLE_EQ(result.second, 0.5);
@@ -641,13 +641,13 @@ TEST_F(GRDrawingAccessNodes, GetClosestPointOfSharedPathsAndEmptyDrawings)
 TEST_F(GRDrawingAccessNodes, GetIntersectingVectorStroke)
 {
     GR_Layer* a = AddLayer({0, 0}, 'A');
-    GR_VectorStroke* inside = grtest::AddStroke(*a, grtest::Polyline({{2, 2}, {4, 3}}));
-    GR_VectorStroke* headIn = grtest::AddStroke(*a, grtest::Polyline({{5, 5}, {30, 5}}));
-    GR_VectorStroke* crossing = grtest::AddStroke(*a, grtest::Polyline({{-5, 8}, {15, 8}}));
-    GR_VectorStroke* outside = grtest::AddStroke(*a, grtest::Polyline({{20, 20}, {25, 22}}));
+    GR_VectorStroke* inside = grtest::AddLine(*a, grtest::Polyline({{2, 2}, {4, 3}}));
+    GR_VectorStroke* headIn = grtest::AddLine(*a, grtest::Polyline({{5, 5}, {30, 5}}));
+    GR_VectorStroke* crossing = grtest::AddLine(*a, grtest::Polyline({{-5, 8}, {15, 8}}));
+    GR_VectorStroke* outside = grtest::AddLine(*a, grtest::Polyline({{20, 20}, {25, 22}}));
     // A closed stroke around the whole lasso.
     GR_VectorStroke* around
-        = grtest::AddStroke(*a, grtest::Polyline({{-3, -3}, {13, -3}, {13, 13}, {-3, 13}, {-3, -3}}));
+        = grtest::AddLine(*a, grtest::Polyline({{-3, -3}, {13, -3}, {13, 13}, {-3, 13}, {-3, -3}}));
     ASSERT_TRUE(inside && headIn && crossing && outside && around);
     const GR_BezierPath2d lasso = grtest::Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
 

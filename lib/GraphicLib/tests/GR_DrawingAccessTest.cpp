@@ -34,20 +34,8 @@ public:
     std::vector<Record> m_records;
 };
 
-// A visible line: the end of a batch removes invisible strokes that
-// separate nothing.
-GR_StrokeData LineData(const GR_BezierPath2d& path)
-{
-    GR_StrokeData data = grtest::Data(path);
-    data.m_lineStyle = GR_LineStyle(GR_LineStyle::kType2, CM_ColorId_t(0), 1.0f);
-    return data;
-}
-
-GR_VectorStroke* AddLine(GR_Layer& layer, const GR_BezierPath2d& path)
-{
-    GR_StrokeData data = LineData(path);
-    return layer.Insert(data) ? layer.GetStrokes().back() : nullptr;
-}
+using grtest::AddLine;
+using grtest::LineData;
 
 class GRDrawingAccess : public ::testing::Test
 {

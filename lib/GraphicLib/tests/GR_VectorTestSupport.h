@@ -36,4 +36,19 @@ inline GR_VectorStroke* AddStroke(GR_Layer& layer, const GR_BezierPath2d& path)
     return layer.GetStrokes().back();
 }
 
+// A visible line: the end of a batch removes invisible strokes that
+// separate nothing.
+inline GR_StrokeData LineData(const GR_BezierPath2d& path)
+{
+    GR_StrokeData data = Data(path);
+    data.m_lineStyle = GR_LineStyle(GR_LineStyle::kType2, CM_ColorId_t(0), 1.0f);
+    return data;
+}
+
+inline GR_VectorStroke* AddLine(GR_Layer& layer, const GR_BezierPath2d& path)
+{
+    GR_StrokeData data = LineData(path);
+    return layer.Insert(data) ? layer.GetStrokes().back() : nullptr;
+}
+
 } // namespace grtest
