@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -71,11 +72,12 @@ VS_CanvasObj* VS_CanvasObjBuilder::End()
     VS_CanvasObj* result = m_target;
     if (!result)
         return nullptr;
-    result->m_vertices = m_vertices;
-    result->m_colours = m_colours;
-    result->m_indices = m_indices;
-    result->m_texCoords = m_texCoords;
-    result->m_textures = m_textures;
+    // The display list takes the arrays over; the builder starts afresh.
+    result->m_vertices = std::move(m_vertices);
+    result->m_colours = std::move(m_colours);
+    result->m_indices = std::move(m_indices);
+    result->m_texCoords = std::move(m_texCoords);
+    result->m_textures = std::move(m_textures);
     ClearCurrentArrays();
     m_target = nullptr;
     m_kind = 0;

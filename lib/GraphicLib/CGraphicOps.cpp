@@ -34,7 +34,9 @@ void SetFlattening(CGraphicOps& ops, bool on)
     ops.SetFlattening(on);
 }
 
-VS_Matrix FromAffine(const GR_Matrix2x3& a)
+} // namespace
+
+VS_Matrix CGraphicOps::AffineToMatrix(const GR_Matrix2x3& a)
 {
     VS_Matrix m = VS_Matrix::CreateIdentity();
     m.m[0][0] = float(a.m_xAxis.m_x);
@@ -45,6 +47,8 @@ VS_Matrix FromAffine(const GR_Matrix2x3& a)
     m.m[3][1] = float(a.m_origin.m_y);
     return m;
 }
+
+namespace {
 
 GR_Matrix2x3 ToAffine(const VS_Matrix& m)
 {
@@ -172,7 +176,7 @@ void CGraphicOps::SetModelMatrix(const VS_Matrix& model)
 
 void CGraphicOps::TransformModel(const GR_Matrix2x3& transform)
 {
-    SetModelMatrix(FromAffine(transform) * m_model);
+    SetModelMatrix(AffineToMatrix(transform) * m_model);
 }
 
 void CGraphicOps::SetProjectionMatrix(const VS_Matrix& projection)
@@ -398,7 +402,7 @@ double CGraphicOps::DeviceToModel(double length)
 void CGraphicOps::DeviceToModel(const GR_Matrix2x3& device, GR_Matrix2x3& model)
 {
     ComputeDevice2ModelMat();
-    model = ToAffine(m_modelToDevice * FromAffine(device) * m_deviceToModel);
+    model = ToAffine(m_modelToDevice * AffineToMatrix(device) * m_deviceToModel);
 }
 
 bool CGraphicOps::DeviceToUnzoomedNormalizedDevice(const GR_Point2d& device, GR_Point2d& out)

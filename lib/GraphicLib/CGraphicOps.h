@@ -50,6 +50,9 @@ public:
 
     // The process-wide adaptor over the default layer and image renderers.
     static GR_RendererAdaptor* DefaultRenderer();
+    // An affine matrix as a canvas matrix: its axes in rows 0 and 1, its
+    // origin in row 3.
+    static VS_Matrix AffineToMatrix(const GR_Matrix2x3& affine);
     // The shared transform that leaves colours as they are.
     static GR_GraphicOpsColorTransform* DefaultColorTransform();
 

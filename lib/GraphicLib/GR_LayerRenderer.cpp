@@ -35,18 +35,6 @@ VS_Vector V(const GR_Point2d& p)
     return VS_Vector(float(p.m_x), float(p.m_y), 0.0f);
 }
 
-VS_Matrix FromAffine(const GR_Matrix2x3& a)
-{
-    VS_Matrix m = VS_Matrix::CreateIdentity();
-    m.m[0][0] = float(a.m_xAxis.m_x);
-    m.m[0][1] = float(a.m_xAxis.m_y);
-    m.m[1][0] = float(a.m_yAxis.m_x);
-    m.m[1][1] = float(a.m_yAxis.m_y);
-    m.m[3][0] = float(a.m_origin.m_x);
-    m.m[3][1] = float(a.m_origin.m_y);
-    return m;
-}
-
 bool InBetween(const GR_Vector2d& from, const GR_Vector2d& v, const GR_Vector2d& to)
 {
     return GR_Vector2d::VectorInBetweenAngle()(from, v, to);
@@ -422,25 +410,44 @@ bool GR_LayerRenderer::FeedContourPointsToCollection(const GR_Contour* contour)
     return true;
 }
 
-void GR_LayerRenderer::DrawContour(CGraphicOps& ops, const GR_Contour* contour, unsigned int number, bool, double minArea)
+bool GR_LayerRenderer::CollectContour(CGraphicOps& ops, const GR_Contour* contour, double minArea, unsigned char& mask)
 {
     if (!ContourIsInteresting(ops, contour, minArea))
-        return;
+        return false;
     const UT_SharedPtr<GR_Color> colour = contour->GetInsideColor();
     if (!colour)
-        return;
-    const unsigned char mask = colour->GetColorID() == UT_Id(-1) ? 2 : 7;
+        return false;
+    // Contours without a colour of their own are seen by picking passes only.
+    mask = colour->GetColorID() == UT_Id(-1) ? 2 : 7;
     m_indices.clear();
     GR_TriangulationPointCollection& collection = m_triangulator.GetPointCollection();
     collection.Clear();
     if (!FeedContourPointsToCollection(contour) || collection.GetNumPoints() <= 2)
-        return;
+        return false;
     for (const GR_Component* component : contour->GetChildren()) {
         const GR_Contour* hole = component ? component->GetOutlineContour() : nullptr;
         if (hole && ContourIsInteresting(ops, hole, minArea))
             FeedContourPointsToCollection(hole);
     }
+    return true;
+}
+
+GR_Matrix2x3 GR_LayerRenderer::FillMatrix(const GR_Color& colour, const GR_Box2d& box)
+{
+    if (colour.IsMatrixInitialized())
+        return colour.GetMatrix();
+    GR_Matrix2x3 m = GR_Matrix2x3::CreateScale(GR_Vector2d(5000.0, 3500.0));
+    m.Translate(GR_Vector2d(box.m_min.m_x, box.m_min.m_y));
+    return m;
+}
+
+void GR_LayerRenderer::DrawContour(CGraphicOps& ops, const GR_Contour* contour, unsigned int number, bool, double minArea)
+{
+    unsigned char mask = 0;
+    if (!CollectContour(ops, contour, minArea, mask))
+        return;
     m_triangulator.Triangulate();
+    GR_TriangulationPointCollection& collection = m_triangulator.GetPointCollection();
     const int32_t total = collection.GetNumPoints();
     for (int32_t i = total - m_triangulator.GetAddedPointCount(); i < total; ++i) {
         m_indices.push_back(int32_t(m_points.size()));
@@ -449,7 +456,7 @@ void GR_LayerRenderer::DrawContour(CGraphicOps& ops, const GR_Contour* contour, 
     VS_Canvas* canvas = ops.GetVisualBuilder();
     const GR_Box2d& box = contour->GetBox();
     if (canvas->BeginFlatObject(V(box.m_min), V(box.m_max), number, mask)) {
-        DrawTrianglesOfTheContour(ops, colour.Get(), box, m_triangulator.GetTriangles());
+        DrawTrianglesOfTheContour(ops, contour->GetInsideColor().Get(), box, m_triangulator.GetTriangles());
         canvas->EndFlatObject();
     }
 }
@@ -461,13 +468,7 @@ void GR_LayerRenderer::DrawTrianglesOfTheContour(CGraphicOps& ops, GR_Color* col
         return;
     VS_Canvas* canvas = ops.GetVisualBuilder();
     const Fill fill = FillOf(ops.GetColor(colour->GetColorID()));
-    GR_Matrix2x3 m;
-    if (colour->IsMatrixInitialized()) {
-        m = colour->GetMatrix();
-    } else {
-        m = GR_Matrix2x3::CreateScale(GR_Vector2d(5000.0, 3500.0));
-        m.Translate(GR_Vector2d(box.m_min.m_x, box.m_min.m_y));
-    }
+    const GR_Matrix2x3 m = FillMatrix(*colour, box);
     GR_Box2d textureBox;
     GR_Matrix2x3 inverse;
     GR_Box2d enlarged = box;
@@ -481,7 +482,7 @@ void GR_LayerRenderer::DrawTrianglesOfTheContour(CGraphicOps& ops, GR_Color* col
         textureBox.AddClosed(GR_Point2d());
     }
     canvas->AddColor(fill.m_base);
-    canvas->BeginColorRef(V(textureBox.m_min), V(textureBox.m_max), fill.m_id, fill.m_base, FromAffine(m));
+    canvas->BeginColorRef(V(textureBox.m_min), V(textureBox.m_max), fill.m_id, fill.m_base, CGraphicOps::AffineToMatrix(m));
     RenderTriangles(canvas, triangles, fill.m_base);
     canvas->EndColorRef();
 }
@@ -506,35 +507,18 @@ void GR_LayerRenderer::RenderTriangles(
 void GR_LayerRenderer::DrawHighLevelContour(
     CGraphicOps& ops, const GR_Contour* contour, unsigned int number, bool, double minArea)
 {
-    if (!ContourIsInteresting(ops, contour, minArea))
+    unsigned char mask = 0;
+    if (!CollectContour(ops, contour, minArea, mask))
         return;
     const UT_SharedPtr<GR_Color> colour = contour->GetInsideColor();
-    if (!colour)
-        return;
-    const unsigned char mask = colour->GetColorID() == UT_Id(-1) ? 2 : 7;
-    m_indices.clear();
     GR_TriangulationPointCollection& collection = m_triangulator.GetPointCollection();
-    collection.Clear();
-    if (!FeedContourPointsToCollection(contour) || collection.GetNumPoints() <= 2)
-        return;
-    for (const GR_Component* component : contour->GetChildren()) {
-        const GR_Contour* hole = component ? component->GetOutlineContour() : nullptr;
-        if (hole && ContourIsInteresting(ops, hole, minArea))
-            FeedContourPointsToCollection(hole);
-    }
     VS_Canvas* canvas = ops.GetVisualBuilder();
     const GR_Box2d& box = contour->GetBox();
     canvas->BeginFlatObject(V(box.m_min), V(box.m_max), number, mask);
     const Fill fill = FillOf(ops.GetColor(colour->GetColorID()));
-    GR_Matrix2x3 m;
-    if (colour->IsMatrixInitialized()) {
-        m = colour->GetMatrix();
-    } else {
-        m = GR_Matrix2x3::CreateScale(GR_Vector2d(5000.0, 3500.0));
-        m.Translate(GR_Vector2d(box.m_min.m_x, box.m_min.m_y));
-    }
+    const GR_Matrix2x3 m = FillMatrix(*colour, box);
     canvas->AddColor(fill.m_base);
-    canvas->BeginColorRef(V(box.m_min), V(box.m_max), fill.m_id, fill.m_base, FromAffine(m));
+    canvas->BeginColorRef(V(box.m_min), V(box.m_max), fill.m_id, fill.m_base, CGraphicOps::AffineToMatrix(m));
     canvas->BeginPath();
     const int32_t n = collection.GetNumPoints();
     for (int32_t i = 0; i < n; ++i) {

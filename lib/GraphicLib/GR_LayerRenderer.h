@@ -2,6 +2,7 @@
 
 #include "CM_Types.h"
 #include "GR_BezierPathDiscretizer.h"
+#include "GR_Matrix2x3.h"
 #include "GR_Box2d.h"
 #include "GR_Point2d.h"
 #include "GR_Vector2d.h"
@@ -118,6 +119,11 @@ public:
     const GR_Box2d& GetStrokeBounds() const { return m_strokeBounds; }
 
 private:
+    // Feeds the contour and its holes to the triangulator; false when it is
+    // not drawn. `mask` is the group mask of the contour.
+    bool CollectContour(CGraphicOps& ops, const GR_Contour* contour, double minArea, unsigned char& mask);
+    // Where the colour's gradient or texture lies over the contour's box.
+    static GR_Matrix2x3 FillMatrix(const GR_Color& colour, const GR_Box2d& box);
     // The numbered pieces of a layer as a build numbers them: the listed
     // contours, then the stroke groups from `firstGroup` on.
     void NumberPieces(const GR_Layer* layer, ContourCol& contours, StrokeGroups& groups, unsigned int& firstGroup);

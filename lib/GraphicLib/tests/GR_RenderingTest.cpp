@@ -34,6 +34,7 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -204,6 +205,23 @@ TEST_F(GRRendering, OneContourIsOneIndexedSetInGroupOneWithMaskSeven)
     m_renderer.Draw(m_ops, &m_layer);
     EXPECT_EQ(m_canvas.GetPixel(60, 140), VS_RGBA(255, 0, 0, 255));
     EXPECT_EQ(m_canvas.GetPixel(150, 40), VS_RGBA(0, 0, 0, 255));
+}
+
+TEST_F(GRRendering, CanvasesThatFillPathsGetPaths)
+{
+    Fill(Add(Square(10, 10, 40)), 100);
+    Add(Polyline({{60, 60}, {90, 60}}), GR_LineStyle(GR_LineStyle::kThickLine, UT_Id(101), 2.0f));
+    m_canvas.SetSupportHighLevelContour(true);
+    ASSERT_NE(Build(), nullptr);
+    EXPECT_EQ(Groups(), (std::vector<std::pair<unsigned, unsigned>> {{1, 7}, {2, 3}}));
+    const std::vector<uint32_t> types = Types();
+    EXPECT_EQ(std::count(types.begin(), types.end(), uint32_t(VS_CanvasObj::kFillPath)), 1);
+    EXPECT_EQ(std::count(types.begin(), types.end(), uint32_t(VS_CanvasObj::kStrokePath)), 1);
+    EXPECT_EQ(std::count(types.begin(), types.end(), uint32_t(VS_CanvasObjBuilder::kIndexedTriangleSet)), 0);
+    m_recording->Draw(m_ops, nullptr, false, {}, {}, 1);
+    EXPECT_EQ(m_canvas.GetPixel(60, 140), VS_RGBA(255, 0, 0, 255));
+    EXPECT_EQ(m_canvas.GetPixel(150, 80), VS_RGBA(0, 0, 255, 255)) << "the line stroked 8 pixels wide";
+    EXPECT_EQ(m_canvas.GetPixel(150, 90), VS_RGBA(0, 0, 0, 255));
 }
 
 TEST_F(GRRendering, ContoursDrawnByColourKeepTheirLayerNumbers)
