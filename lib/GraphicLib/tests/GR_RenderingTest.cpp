@@ -512,6 +512,79 @@ TEST_F(GRRendering, ImagePlacementVeilAndStipple)
     m_ops.SetRenderPurpose(CGraphicOps::kDisplay);
 }
 
+// A texture back end that counts what it is asked to do.
+class CountingTexture : public VS_TextureShader
+{
+public:
+    explicit CountingTexture(int& draws)
+        : m_draws(draws)
+    { }
+    void SetTile(bool tile) override { m_tile = tile; }
+    void Draw(CGraphicOps&, VS_ColorTransform*, bool, const VS_Vector&, const VS_Vector&, unsigned char flags) override
+    {
+        ++m_draws;
+        m_flags = flags;
+    }
+    int& m_draws;
+    bool m_tile = true;
+    unsigned char m_flags = 0;
+};
+
+class CountingFramework : public VS_Framework
+{
+public:
+    VS_Shader* CreateGradientShader(CM_Color*) override { return nullptr; }
+    VS_TextureShader* CreateTextureShader(const BM_Bitmap*) override
+    {
+        ++m_created;
+        m_last = new CountingTexture(m_draws);
+        return m_last;
+    }
+    int m_created = 0;
+    int m_draws = 0;
+    CountingTexture* m_last = nullptr;
+};
+
+TEST_F(GRRendering, ImageTexturesAreCachedUntilDirty)
+{
+    CountingFramework framework;
+    VS_Framework::m_pInst = &framework;
+    BM_QYRBitmap bitmap(new BM_PixelMap<BM_PixelRgb24>(4, 3));
+    GR_ImageRenderer images;
+    images.Draw(m_ops, &bitmap);
+    images.Draw(m_ops, &bitmap);
+    EXPECT_EQ(framework.m_created, 1) << "the texture is cached under the bitmap's hook";
+    ASSERT_NE(framework.m_last, nullptr);
+    EXPECT_FALSE(framework.m_last->m_tile);
+    EXPECT_EQ(framework.m_last->m_flags, 9);
+    framework.m_last->SetDirty(true);
+    images.Draw(m_ops, &bitmap);
+    EXPECT_EQ(framework.m_created, 1) << "a dirty texture still draws once";
+    EXPECT_EQ(framework.m_draws, 3);
+    images.Draw(m_ops, &bitmap);
+    EXPECT_EQ(framework.m_created, 2) << "then a fresh one replaces it";
+    VS_Framework::m_pInst = nullptr;
+}
+
+TEST_F(GRRendering, FeedbackPathsAndOutlines)
+{
+    GR_VectorStroke* outer = Add(Square(10, 10, 80));
+    Add(Square(40, 40, 10));
+    GR_Contour* filled = Fill(outer, 100);
+    m_renderer.DrawContourOutline(m_ops, filled, VS_RGBA(1, 2, 3, 255));
+    const auto outlines = m_canvas.GetPrimitives();
+    ASSERT_EQ(outlines.size(), 2u) << "the contour and its hole, one polyline per stroke";
+    EXPECT_EQ(outlines[0]->m_kind, VS_CanvasObjBuilder::kPolyline);
+    EXPECT_EQ(outlines[0]->m_colours.front(), VS_RGBA(1, 2, 3, 255));
+
+    m_canvas.BeginDraw(true, true, false);
+    m_renderer.DrawBezierPath(m_ops, Polyline({{10, 10}, {60, 10}}), VS_RGBA(9, 9, 9, 255), false, 24.0f, 1.0f);
+    const auto fans = m_canvas.GetPrimitives();
+    ASSERT_EQ(fans.size(), 1u);
+    EXPECT_EQ(fans[0]->m_vertices.size(), 27u + 4u);
+    EXPECT_EQ(fans[0]->m_group, 0u) << "feedback is drawn at once, outside any group";
+}
+
 class CountingObj : public CCanvasObj
 {
 public:
