@@ -72,12 +72,13 @@ VS_CanvasObj* VS_CanvasObjBuilder::End()
     VS_CanvasObj* result = m_target;
     if (!result)
         return nullptr;
-    // The display list takes the arrays over; the builder starts afresh.
-    result->m_vertices = std::move(m_vertices);
-    result->m_colours = std::move(m_colours);
-    result->m_indices = std::move(m_indices);
-    result->m_texCoords = std::move(m_texCoords);
-    result->m_textures = std::move(m_textures);
+    // Copied, not moved: the builder keeps its grown arrays for the next
+    // recording, and the display list holds exactly what it needs.
+    result->m_vertices.assign(m_vertices.begin(), m_vertices.end());
+    result->m_colours.assign(m_colours.begin(), m_colours.end());
+    result->m_indices.assign(m_indices.begin(), m_indices.end());
+    result->m_texCoords.assign(m_texCoords.begin(), m_texCoords.end());
+    result->m_textures.assign(m_textures.begin(), m_textures.end());
     ClearCurrentArrays();
     m_target = nullptr;
     m_kind = 0;

@@ -241,6 +241,7 @@ VS_CanvasObj* GR_LayerRenderer::BuildCanvasObj(
     PlainColours plain(ops);
     canvas->Begin(false);
     Init(ops);
+    m_strokeCache.reserve(layer->GetNumStrokes());
     unsigned int counter = 0;
     ContourCol list;
     GetSortedDrawableContours(layer, list, counter);
