@@ -539,12 +539,14 @@ void GR_LayerRenderer::DrawHighLevelContour(
 
 // Colour references ---------------------------------------------------------
 
-void GR_LayerRenderer::NumberPieces(const GR_Layer* layer, ContourCol& contours, StrokeGroups& groups, unsigned int& firstGroup)
+GR_LayerRenderer::Pieces GR_LayerRenderer::NumberPieces(const GR_Layer* layer)
 {
+    Pieces pieces;
     unsigned int counter = 0;
-    GetSortedDrawableContours(layer, contours, counter);
-    FillAndSortStrokeCol(groups, layer);
-    firstGroup = counter + 1;
+    GetSortedDrawableContours(layer, pieces.m_contours, counter);
+    FillAndSortStrokeCol(pieces.m_groups, layer);
+    pieces.m_firstGroup = counter + 1;
+    return pieces;
 }
 
 bool GR_LayerRenderer::StrokeColour(CGraphicOps& ops, const GR_VectorStroke* stroke, VS_RGBA& colour)
@@ -562,16 +564,14 @@ void GR_LayerRenderer::UpdateColors(CGraphicOps& ops, const GR_Layer* layer, VS_
     VS_Canvas* canvas = ops.GetVisualBuilder();
     if (!recording || !canvas)
         return;
-    ContourCol contours;
-    StrokeGroups groups;
-    unsigned int number = 0;
-    NumberPieces(layer, contours, groups, number);
+    Pieces pieces = NumberPieces(layer);
+    unsigned int number = pieces.m_firstGroup;
     VS_ArrayType<VS_ColorRef> refs;
-    for (const ContourElem& e : contours) {
+    for (const ContourElem& e : pieces.m_contours) {
         const Fill fill = FillOf(ops.GetColor(e.m_contour->GetInsideColor()->GetColorID()));
         refs.emplace_back(e.m_number, fill.m_base, fill.m_id);
     }
-    for (const auto& group : groups) {
+    for (const auto& group : pieces.m_groups) {
         for (const GR_VectorStroke* stroke : group) {
             VS_RGBA colour;
             if (StrokeColour(ops, stroke, colour))
@@ -590,19 +590,17 @@ void GR_LayerRenderer::ApplyDrawingPicking(CGraphicOps& ops, const GR_Layer* lay
     GR_PickingColorTransform* picking = ops.GetPickingTransform();
     if (!recording || !canvas || !picking)
         return;
-    ContourCol contours;
-    StrokeGroups groups;
-    unsigned int number = 0;
-    NumberPieces(layer, contours, groups, number);
+    Pieces pieces = NumberPieces(layer);
+    unsigned int number = pieces.m_firstGroup;
     auto* editable = const_cast<GR_Layer*>(layer);
     VS_ArrayType<VS_ColorRef> refs;
-    for (const ContourElem& e : contours) {
+    for (const ContourElem& e : pieces.m_contours) {
         GR_PickingColorTransform::Context saved =
             picking->BeginPickableObj(new GR_SolidContourData(const_cast<GR_Contour*>(e.m_contour), editable));
         refs.emplace_back(e.m_number, ops.ApplyColor(0ul), 0);
         picking->EndPickableObj(saved);
     }
-    for (const auto& group : groups) {
+    for (const auto& group : pieces.m_groups) {
         for (GR_VectorStroke* stroke : group) {
             VS_RGBA colour;
             if (!StrokeColour(ops, stroke, colour))
@@ -622,14 +620,12 @@ void GR_LayerRenderer::ApplySPPicking(CGraphicOps& ops, const GR_Layer* layer, V
     VS_Canvas* canvas = ops.GetVisualBuilder();
     if (!recording || !canvas)
         return;
-    ContourCol contours;
-    StrokeGroups groups;
-    unsigned int number = 0;
-    NumberPieces(layer, contours, groups, number);
+    Pieces pieces = NumberPieces(layer);
+    unsigned int number = pieces.m_firstGroup;
     VS_ArrayType<VS_ColorRef> refs;
-    for (const ContourElem& e : contours)
+    for (const ContourElem& e : pieces.m_contours)
         refs.emplace_back(e.m_number, ops.ApplyColor(0ul), 0);
-    for (const auto& group : groups) {
+    for (const auto& group : pieces.m_groups) {
         for (const GR_VectorStroke* stroke : group) {
             VS_RGBA colour;
             if (StrokeColour(ops, stroke, colour)) {
@@ -644,17 +640,15 @@ void GR_LayerRenderer::ApplySPPicking(CGraphicOps& ops, const GR_Layer* layer, V
 
 void GR_LayerRenderer::InitColorRefDataForLayer(CGraphicOps& ops, GR_LayerRendererColorRefData& data, const GR_Layer* layer)
 {
-    ContourCol contours;
-    StrokeGroups groups;
-    unsigned int number = 0;
-    NumberPieces(layer, contours, groups, number);
-    for (const ContourElem& e : contours) {
+    Pieces pieces = NumberPieces(layer);
+    unsigned int number = pieces.m_firstGroup;
+    for (const ContourElem& e : pieces.m_contours) {
         const CM_ColorId_t id = e.m_contour->GetInsideColor()->GetColorID();
         data.m_numbers.push_back(e.m_number);
         data.m_colorIds.push_back(id);
         data.m_canvasObjIds.push_back(FillOf(ops.GetColor(id)).m_id);
     }
-    for (const auto& group : groups) {
+    for (const auto& group : pieces.m_groups) {
         for (const GR_VectorStroke* stroke : group) {
             VS_RGBA colour;
             if (!StrokeColour(ops, stroke, colour))

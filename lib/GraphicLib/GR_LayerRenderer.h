@@ -125,8 +125,14 @@ private:
     // Where the colour's gradient or texture lies over the contour's box.
     static GR_Matrix2x3 FillMatrix(const GR_Color& colour, const GR_Box2d& box);
     // The numbered pieces of a layer as a build numbers them: the listed
-    // contours, then the stroke groups from `firstGroup` on.
-    void NumberPieces(const GR_Layer* layer, ContourCol& contours, StrokeGroups& groups, unsigned int& firstGroup);
+    // contours, then the stroke groups from m_firstGroup on.
+    struct Pieces
+    {
+        ContourCol m_contours;
+        StrokeGroups m_groups;
+        unsigned int m_firstGroup = 1;
+    };
+    Pieces NumberPieces(const GR_Layer* layer);
     // A stroke takes part in colour references when it is visible or of
     // line type 2; `colour` is then its colour.
     bool StrokeColour(CGraphicOps& ops, const GR_VectorStroke* stroke, VS_RGBA& colour);
