@@ -12,6 +12,16 @@ VS_RGBA CColorList::GetColor(const CM_StylizedColor& colour)
     return Number(colour, nullptr);
 }
 
+VS_RGBA CColorList::GetColor(const UT_SharedPtr<GR_Color>&, const CM_BaseColorObj*) const
+{
+    return VS_RGBA(0, 255, 255, 255);
+}
+
+VS_RGBA CColorList::GetColor(const UT_SharedPtr<GR_Color>&, const CM_BaseColorObj*, float) const
+{
+    return VS_RGBA(0, 255, 255, 255);
+}
+
 VS_RGBA CColorList::GetTexture(const CM_StylizedColor& colour, const GR_Matrix2x3& placement)
 {
     return Number(colour, &placement);

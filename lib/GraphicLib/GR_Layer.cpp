@@ -193,6 +193,10 @@ void GR_Layer::ResetTopology() const
     if (!m_topologyValid)
         return;
     m_topologyValid = false;
+    // The recordings of the layer were made from the topology that goes:
+    // the next draw records again.
+    if (m_canvasObjId != 0)
+        VS_CanvasObjManager::Instance().MarkAllCanvasObjAsDirty(m_canvasObjId);
     FreeComponents();
     FreeContours();
     m_box = GR_Box2d();

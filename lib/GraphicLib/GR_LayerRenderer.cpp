@@ -1,11 +1,1015 @@
 #include "GR_LayerRenderer.h"
 
-GR_LayerRenderer::GR_LayerRenderer() = default;
+#include "CGraphicOps.h"
+#include "CM_Color.h"
+#include "CM_Texture.h"
+#include "GR_BezierPath2d.h"
+#include "GR_Color.h"
+#include "GR_Component.h"
+#include "GR_Contour.h"
+#include "GR_GraphicOpsColorTransform.h"
+#include "GR_Layer.h"
+#include "GR_LineStyle.h"
+#include "GR_Matrix2x3.h"
+#include "GR_PickingColorTransform.h"
+#include "GR_SolidContourData.h"
+#include "GR_StyledStrokeData.h"
+#include "GR_TextLayer.h"
+#include "GR_VectorStroke.h"
+#include "VS_Canvas.h"
+#include "VS_CanvasObj.h"
+#include "VS_CanvasObjManager.h"
+#include "VS_ColorTransform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace {
+
+constexpr float kMinimumScale = 1.0f / 65536.0f;
+
+VS_Vector V(const GR_Point2d& p)
+{
+    return VS_Vector(float(p.m_x), float(p.m_y), 0.0f);
+}
+
+bool InBetween(const GR_Vector2d& from, const GR_Vector2d& v, const GR_Vector2d& to)
+{
+    return GR_Vector2d::VectorInBetweenAngle()(from, v, to);
+}
+
+// Restores the context's colour transform and render purpose at the end of
+// a scope.
+class PlainColours
+{
+public:
+    explicit PlainColours(CGraphicOps& ops)
+        : m_ops(ops)
+        , m_transform(ops.SetColorTransform(&m_normal))
+        , m_purpose(ops.GetRenderPurpose())
+    {
+        ops.SetRenderPurpose(CGraphicOps::kDisplay);
+    }
+    ~PlainColours()
+    {
+        m_ops.SetColorTransform(m_transform);
+        m_ops.SetRenderPurpose(m_purpose);
+    }
+
+private:
+    GR_GraphicNormalColorTransform m_normal;
+    CGraphicOps& m_ops;
+    GR_GraphicOpsColorTransform* m_transform;
+    int32_t m_purpose;
+};
+
+// The replay adapter of a plain colour transform.
+class ColorTransform : public VS_ColorTransform
+{
+public:
+    explicit ColorTransform(GR_GraphicOpsColorTransform* transform)
+        : m_transform(transform)
+    { }
+    bool ShadeTexture() const override { return m_transform->ShadeTextures(); }
+    void ApplyColorTransform(const VS_RGBA* first, const VS_RGBA* last, VS_RGBA* out) override
+    {
+        m_transform->ApplyColorTransform(first, last, out);
+    }
+    VS_RGBA ApplyColorTransform(const VS_RGBA& colour) override { return m_transform->ApplyColorTransform(colour); }
+    bool NeedReference() const override { return false; }
+    void SetReference(unsigned int) override { }
+    uint32_t GetColorId() const override { return 0; }
+
+private:
+    GR_GraphicOpsColorTransform* m_transform;
+};
+
+// The replay adapter of a transform that needs to know which palette colour
+// each recorded group was drawn with.
+class ColorTransformWithColorId : public VS_ColorTransform
+{
+public:
+    ColorTransformWithColorId(GR_GraphicOpsColorTransform* transform, const GR_LayerRendererColorRefData& data)
+        : m_data(data)
+        , m_transform(transform)
+    { }
+    bool ShadeTexture() const override { return m_transform->ShadeTextures(); }
+    void ApplyColorTransform(const VS_RGBA* first, const VS_RGBA* last, VS_RGBA* out) override
+    {
+        for (; first != last; ++first, ++out)
+            *out = m_transform->ApplyColorTransform(m_colorId, *first);
+    }
+    VS_RGBA ApplyColorTransform(const VS_RGBA& colour) override
+    {
+        return m_transform->ApplyColorTransform(m_colorId, colour);
+    }
+    bool NeedReference() const override { return true; }
+    void SetReference(unsigned int reference) override
+    {
+        const auto found = std::find(m_data.m_numbers.begin(), m_data.m_numbers.end(), reference);
+        if (found == m_data.m_numbers.end()) {
+            // An id no palette colour has.
+            m_colorId = m_unknownId;
+            m_canvasObjId = 0;
+            return;
+        }
+        const size_t at = size_t(found - m_data.m_numbers.begin());
+        m_colorId = m_data.m_colorIds[at];
+        m_canvasObjId = m_data.m_canvasObjIds[at];
+    }
+    uint32_t GetColorId() const override { return m_canvasObjId; }
+
+private:
+    const GR_LayerRendererColorRefData& m_data;
+    // A fresh id stands for groups without a colour of the palettes.
+    const CM_ColorId_t m_unknownId;
+    CM_ColorId_t m_colorId = m_unknownId;
+    VS_CanvasObjId m_canvasObjId = 0;
+    GR_GraphicOpsColorTransform* m_transform;
+};
+
+// The fill of a contour's colour: the canvas-object id of its gradient or
+// texture (0 for a plain colour) and the plain colour (none for a texture).
+struct Fill
+{
+    VS_CanvasObjId m_id = 0;
+    VS_RGBA m_base {0, 0, 0, 255};
+};
+
+Fill FillOf(const CM_StylizedColor& found)
+{
+    Fill fill;
+    if (const auto* colour = dynamic_cast<const CM_Color*>(found.m_color)) {
+        if (colour->GetColorType() != CM_Color::kSolid)
+            fill.m_id = colour->GetCanvasObjId();
+        fill.m_base = VS_RGBA(colour->GetColor(found.m_style));
+    } else if (const auto* texture = dynamic_cast<const CM_Texture*>(found.m_color)) {
+        fill.m_id = texture->GetCanvasObjId(found.m_style);
+        fill.m_base = VS_RGBA(0, 0, 0, 0);
+    }
+    return fill;
+}
+
+} // namespace
+
+bool GR_LayerRenderer::ContourPred::operator()(const ContourElem& a, const ContourElem& b) const
+{
+    const UT_SharedPtr<GR_Color> ca = a.m_contour->GetInsideColor();
+    const UT_SharedPtr<GR_Color> cb = b.m_contour->GetInsideColor();
+    return int64_t(ca->GetColorID().GetValue()) < int64_t(cb->GetColorID().GetValue());
+}
+
+GR_LayerRenderer::GR_LayerRenderer()
+    : m_discretizer(0.1, nullptr)
+{ }
 
 GR_LayerRenderer::~GR_LayerRenderer() = default;
 
-void GR_LayerRenderer::Draw(CGraphicOps&, const GR_Layer*) { }
+// Recording ----------------------------------------------------------------
 
-void GR_LayerRenderer::DrawVectorStrokeCenterLine(CGraphicOps&, const GR_VectorStroke*, VS_RGBA) { }
+void GR_LayerRenderer::Draw(CGraphicOps& ops, const GR_Layer* layer)
+{
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    if (!canvas || !layer)
+        return;
+    const float depth = canvas->GetZProjected();
+    if (depth < -1.0f || depth > 1.0f)
+        return;
+    if (ops.GetPassKind() == CGraphicOps::kClipMaskPass && layer->GetLayerType() == GR_Layer::kPen)
+        return;
 
-void GR_LayerRenderer::DrawTextLayerOutline(CGraphicOps&, const GR_TextLayer*, VS_RGBA) { }
+    const VS_CanvasObjId id = layer->GetCanvasObjId();
+    const float scale = GetDiscretizationScale(ops);
+    const float tolerance = ops.IsInDrawingMode() ? 1.0f : 3.0f;
+    VS_CanvasObjManager& cache = VS_CanvasObjManager::Instance();
+    SmPtr<VS_Shader> object = cache.GetCanvasObj(id, scale, tolerance);
+    if (object.Get() && object->IsDirty()) {
+        cache.DestroyAllCanvasObj(id);
+        object = SmPtr<VS_Shader>();
+    }
+    if (!object.Get()) {
+        object = SmPtr<VS_Shader>(BuildCanvasObj(ops, layer, true, true, 2.0));
+        if (!object.Get())
+            return;
+        cache.AddCanvasObj(id, object, scale);
+    }
+    if (object->IsColorDirty()) {
+        PlainColours plain(ops);
+        UpdateColors(ops, layer, object.Get());
+    }
+
+    const VS_Vector none;
+    switch (ops.GetRenderPurpose()) {
+    case CGraphicOps::kDrawingPicking:
+        ApplyDrawingPicking(ops, layer, object.Get());
+        object->SetColorDirty(true);
+        object->Draw(ops, nullptr, false, none, none, 2);
+        return;
+    case CGraphicOps::kScenePlanningPicking:
+        ApplySPPicking(ops, layer, object.Get());
+        object->SetColorDirty(true);
+        object->Draw(ops, nullptr, false, none, none, 2);
+        return;
+    default:
+        break;
+    }
+    GR_GraphicOpsColorTransform* transform = ops.GetColorTransform();
+    if (transform->IsIdentityColorTransform()) {
+        object->Draw(ops, nullptr, false, none, none, ops.IsDropShadowPass() ? 1 : 17);
+        return;
+    }
+    const unsigned char flags = ops.IsDropShadowPass() ? 5 : 21;
+    if (transform->NeedColorId()) {
+        GR_LayerRendererColorRefData data;
+        InitColorRefDataForLayer(ops, data, layer);
+        ColorTransformWithColorId adapter(transform, data);
+        object->Draw(ops, &adapter, false, none, none, flags);
+    } else {
+        ColorTransform adapter(transform);
+        object->Draw(ops, &adapter, false, none, none, flags);
+    }
+}
+
+VS_CanvasObj* GR_LayerRenderer::BuildCanvasObj(
+    CGraphicOps& ops, const GR_Layer* layer, bool contours, bool strokes, double minArea)
+{
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    if (!canvas || !layer)
+        return nullptr;
+    PlainColours plain(ops);
+    canvas->Begin(false);
+    Init(ops);
+    m_strokeCache.reserve(layer->GetNumStrokes());
+    unsigned int counter = 0;
+    ContourCol list;
+    GetSortedDrawableContours(layer, list, counter);
+
+    if (contours) {
+        canvas->SetBlendMode(VS_CanvasObjBuilder::kSourceOver);
+        if (canvas->SupportHighLevelContour()) {
+            for (const ContourElem& e : list)
+                DrawHighLevelContour(ops, e.m_contour, e.m_number, false, minArea);
+        } else {
+            canvas->BeginGroupOfIndexedPrimitives();
+            for (const ContourElem& e : list)
+                DrawContour(ops, e.m_contour, e.m_number, false, minArea);
+            if (!m_points.empty())
+                canvas->AddVertices(m_points.data(), int(m_points.size()));
+            canvas->EndGroupOfIndexedPrimitives();
+        }
+    }
+
+    if (strokes) {
+        m_strokeBounds = GR_Box2d();
+        StrokeGroups groups;
+        FillAndSortStrokeCol(groups, layer);
+        if (canvas->SupportHighLevelContour()) {
+            for (const auto& group : groups) {
+                const unsigned int number = ++counter;
+                VS_RGBA colour;
+                bool hairline = false;
+                float width = 0.0f;
+                const GR_LineStyle& style = group.front()->GetLineStyle();
+                GetStrokeRenderingParameter(ops, style, colour, hairline, width);
+                const unsigned char mask = style.GetLineType() == GR_LineStyle::kType2 ? 2 : 3;
+                float lineWidth = 1.0f;
+                if (hairline)
+                    width = 1.0f;
+                else
+                    lineWidth = std::fabs(float(m_scale) * width * 2.0f);
+                GR_Box2d box;
+                std::vector<DiscretizedVectorStrokeInfo> infos;
+                for (GR_VectorStroke* stroke : group) {
+                    infos.push_back(GetDiscretizedStrokeInfo(stroke));
+                    for (uint32_t i = 0; i < infos.back().m_count; ++i)
+                        box.AddClosed(m_points[infos.back().m_first + i]);
+                }
+                if (box.IsEmpty())
+                    continue;
+                box.Enlarge(2.0 * width);
+                canvas->BeginFlatObject(V(box.m_min), V(box.m_max), number, mask);
+                canvas->AddColor(colour);
+                canvas->SetLineWidth(lineWidth);
+                for (size_t s = 0; s < infos.size(); ++s) {
+                    if (s == 0)
+                        canvas->BeginPath();
+                    else
+                        canvas->BeginSubPath();
+                    canvas->AddVertices(m_points.data() + infos[s].m_first, int(infos[s].m_count));
+                    canvas->EndObject();
+                }
+                canvas->SetStrokeColor(colour);
+                canvas->StrokePath();
+                canvas->EndFlatObject();
+                canvas->SetLineWidth(1.0f);
+            }
+        } else {
+            bool maskOpen = false;
+            for (const auto& group : groups) {
+                const unsigned int number = ++counter;
+                for (GR_VectorStroke* stroke : group) {
+                    VS_RGBA colour;
+                    bool hairline = false;
+                    float width = 0.0f;
+                    const GR_LineStyle& style = stroke->GetLineStyle();
+                    if (GetStrokeRenderingParameter(ops, style, colour, hairline, width)) {
+                        if (style.GetLineType() == GR_LineStyle::kThickLine && !maskOpen) {
+                            // Overlapping fans of thick lines must not blend
+                            // twice: everything from here on lies in one mask.
+                            canvas->BeginClippingMask(false);
+                            maskOpen = true;
+                        }
+                        DiscretizedVectorStrokeInfo info = GetDiscretizedStrokeInfo(stroke);
+                        DrawStroke(ops, info, colour, hairline, width, number, 3);
+                    } else if (style.GetLineType() == GR_LineStyle::kType2) {
+                        DiscretizedVectorStrokeInfo info = GetDiscretizedStrokeInfo(stroke);
+                        DrawStroke(ops, info, colour, hairline, width, number, 2);
+                    }
+                }
+            }
+            if (maskOpen) {
+                canvas->EndClippingMask();
+                canvas->ClearClippingMask(V(m_strokeBounds.m_min), V(m_strokeBounds.m_max));
+            }
+        }
+    }
+    return canvas->End();
+}
+
+void GR_LayerRenderer::Init(CGraphicOps& ops)
+{
+    m_triangulator.GetPointCollection().Clear();
+    m_points.clear();
+    m_strokeCache.clear();
+    m_scale = GetDiscretizationScale(ops);
+}
+
+void GR_LayerRenderer::GetSortedDrawableContours(const GR_Layer* layer, ContourCol& contours, unsigned int& counter)
+{
+    contours.clear();
+    const unsigned int n = layer->GetNumContours();
+    for (unsigned int i = 0; i < n; ++i) {
+        const GR_Contour* contour = layer->GetContourByNdx(i);
+        if (!contour || contour->IsOutlineContour() || !contour->GetInsideColor())
+            continue;
+        contours.push_back({contour, ++counter});
+    }
+    // Contours of one colour follow each other; among them the layer's
+    // order stays, so that a build is the same every time.
+    std::stable_sort(contours.begin(), contours.end(), ContourPred());
+}
+
+bool GR_LayerRenderer::ContourIsInteresting(CGraphicOps& ops, const GR_Contour* contour, double minArea)
+{
+    if (!contour)
+        return false;
+    if (!contour->IsOutlineContour() && (!contour->GetComponent() || !contour->GetComponent()->GetParentContour()))
+        return true;
+    const double s = ops.ModelToDevice(1.0);
+    return contour->GetBox().GetArea() * s * s > minArea;
+}
+
+bool GR_LayerRenderer::FeedContourPointsToCollection(const GR_Contour* contour)
+{
+    // A broken ring must not walk for ever: no boundary has more arrivals
+    // than twice the strokes it could meet.
+    const size_t limit = 2 * (m_strokeCache.size() + 1) + 1000000;
+    int64_t sum = 0;
+    size_t steps = 0;
+    contour->ForEachArrival([&](const GR_StrokeAccess& e) {
+        sum += int64_t(GetDiscretizedStrokeInfo(e.GetStroke()).m_count) - 1;
+        return ++steps < limit;
+    });
+    if (sum <= 2)
+        return false;
+    GR_TriangulationPointCollection& collection = m_triangulator.GetPointCollection();
+    collection.BeginPath();
+    steps = 0;
+    contour->ForEachArrival([&](const GR_StrokeAccess& e) {
+        const DiscretizedVectorStrokeInfo info = GetDiscretizedStrokeInfo(e.GetStroke());
+        if (info.m_count == 0)
+            return ++steps < limit;
+        auto add = [&](uint32_t index) {
+            GR_TriangulationPoint point(m_points[index]);
+            const int32_t before = collection.GetNumPoints();
+            collection.AddPoint(point);
+            if (collection.GetNumPoints() > before)
+                m_indices.push_back(int32_t(index));
+        };
+        if (e.GetExtremity() == GR_StrokeAccess::Tail) {
+            for (uint32_t i = 0; i + 1 < info.m_count; ++i)
+                add(info.m_first + i);
+        } else {
+            for (uint32_t i = info.m_count - 1; i >= 1; --i)
+                add(info.m_first + i);
+        }
+        return ++steps < limit;
+    });
+    collection.EndPath();
+    return true;
+}
+
+bool GR_LayerRenderer::CollectContour(CGraphicOps& ops, const GR_Contour* contour, double minArea, unsigned char& mask)
+{
+    if (!ContourIsInteresting(ops, contour, minArea))
+        return false;
+    const UT_SharedPtr<GR_Color> colour = contour->GetInsideColor();
+    if (!colour)
+        return false;
+    // Contours without a colour of their own are seen by picking passes only.
+    mask = colour->GetColorID() == UT_Id(-1) ? 2 : 7;
+    m_indices.clear();
+    GR_TriangulationPointCollection& collection = m_triangulator.GetPointCollection();
+    collection.Clear();
+    if (!FeedContourPointsToCollection(contour) || collection.GetNumPoints() <= 2)
+        return false;
+    for (const GR_Component* component : contour->GetChildren()) {
+        const GR_Contour* hole = component ? component->GetOutlineContour() : nullptr;
+        if (hole && ContourIsInteresting(ops, hole, minArea))
+            FeedContourPointsToCollection(hole);
+    }
+    return true;
+}
+
+GR_Matrix2x3 GR_LayerRenderer::FillMatrix(const GR_Color& colour, const GR_Box2d& box)
+{
+    if (colour.IsMatrixInitialized())
+        return colour.GetMatrix();
+    GR_Matrix2x3 m = GR_Matrix2x3::CreateScale(GR_Vector2d(5000.0, 3500.0));
+    m.Translate(GR_Vector2d(box.m_min.m_x, box.m_min.m_y));
+    return m;
+}
+
+void GR_LayerRenderer::DrawContour(CGraphicOps& ops, const GR_Contour* contour, unsigned int number, bool, double minArea)
+{
+    unsigned char mask = 0;
+    if (!CollectContour(ops, contour, minArea, mask))
+        return;
+    m_triangulator.Triangulate();
+    GR_TriangulationPointCollection& collection = m_triangulator.GetPointCollection();
+    const int32_t total = collection.GetNumPoints();
+    for (int32_t i = total - m_triangulator.GetAddedPointCount(); i < total; ++i) {
+        m_indices.push_back(int32_t(m_points.size()));
+        m_points.push_back(collection.GetPosition(i));
+    }
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    const GR_Box2d& box = contour->GetBox();
+    if (canvas->BeginFlatObject(V(box.m_min), V(box.m_max), number, mask)) {
+        DrawTrianglesOfTheContour(ops, contour->GetInsideColor().Get(), box, m_triangulator.GetTriangles());
+        canvas->EndFlatObject();
+    }
+}
+
+void GR_LayerRenderer::DrawTrianglesOfTheContour(CGraphicOps& ops, GR_Color* colour, const GR_Box2d& box,
+    const std::vector<GR_ZVTriangulation::Triangle>& triangles)
+{
+    if (m_triangulator.GetPointCollection().GetNumPoints() == 0 || !colour)
+        return;
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    const Fill fill = FillOf(ops.GetColor(colour->GetColorID()));
+    const GR_Matrix2x3 m = FillMatrix(*colour, box);
+    GR_Box2d textureBox;
+    GR_Matrix2x3 inverse;
+    GR_Box2d enlarged = box;
+    enlarged.Enlarge(0.1);
+    if (inverse.MatrixInverse(m) && !enlarged.IsEmpty()) {
+        textureBox.AddClosed(inverse.Transform(enlarged.m_min));
+        textureBox.AddClosed(inverse.Transform(enlarged.m_max));
+        textureBox.AddClosed(inverse.Transform(GR_Point2d(enlarged.m_min.m_x, enlarged.m_max.m_y)));
+        textureBox.AddClosed(inverse.Transform(GR_Point2d(enlarged.m_max.m_x, enlarged.m_min.m_y)));
+    } else {
+        textureBox.AddClosed(GR_Point2d());
+    }
+    canvas->AddColor(fill.m_base);
+    canvas->BeginColorRef(V(textureBox.m_min), V(textureBox.m_max), fill.m_id, fill.m_base, CGraphicOps::AffineToMatrix(m));
+    RenderTriangles(canvas, triangles, fill.m_base);
+    canvas->EndColorRef();
+}
+
+void GR_LayerRenderer::RenderTriangles(
+    VS_CanvasObjBuilder* builder, const std::vector<GR_ZVTriangulation::Triangle>& triangles, VS_RGBA colour)
+{
+    builder->BeginIndexedTriangleSet();
+    builder->ReserveVerticeSpace(m_triangulator.GetPointCollection().GetNumPoints());
+    builder->AddColor(colour);
+    const auto count = int32_t(m_indices.size());
+    for (const GR_ZVTriangulation::Triangle& t : triangles) {
+        if (t.m_points[0] < 0 || t.m_points[1] < 0 || t.m_points[2] < 0 || t.m_points[0] >= count
+            || t.m_points[1] >= count || t.m_points[2] >= count)
+            continue;
+        for (int32_t corner : t.m_points)
+            builder->AddIndex(m_indices[size_t(corner)]);
+    }
+    builder->EndObject();
+}
+
+void GR_LayerRenderer::DrawHighLevelContour(
+    CGraphicOps& ops, const GR_Contour* contour, unsigned int number, bool, double minArea)
+{
+    unsigned char mask = 0;
+    if (!CollectContour(ops, contour, minArea, mask))
+        return;
+    const UT_SharedPtr<GR_Color> colour = contour->GetInsideColor();
+    GR_TriangulationPointCollection& collection = m_triangulator.GetPointCollection();
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    const GR_Box2d& box = contour->GetBox();
+    canvas->BeginFlatObject(V(box.m_min), V(box.m_max), number, mask);
+    const Fill fill = FillOf(ops.GetColor(colour->GetColorID()));
+    const GR_Matrix2x3 m = FillMatrix(*colour, box);
+    canvas->AddColor(fill.m_base);
+    canvas->BeginColorRef(V(box.m_min), V(box.m_max), fill.m_id, fill.m_base, CGraphicOps::AffineToMatrix(m));
+    canvas->BeginPath();
+    const int32_t n = collection.GetNumPoints();
+    for (int32_t i = 0; i < n; ++i) {
+        canvas->AddVertice(V(collection.GetPosition(i)));
+        const int32_t next = collection.GetPoint(i).m_next;
+        if (next >= 0 && next < i && i + 1 < n) {
+            canvas->EndObject();
+            canvas->BeginSubPath();
+        }
+    }
+    canvas->EndObject();
+    canvas->SetFillColor(fill.m_base);
+    canvas->FillPath();
+    canvas->EndColorRef();
+    canvas->EndFlatObject();
+}
+
+// Colour references ---------------------------------------------------------
+
+GR_LayerRenderer::Pieces GR_LayerRenderer::NumberPieces(const GR_Layer* layer)
+{
+    Pieces pieces;
+    unsigned int counter = 0;
+    GetSortedDrawableContours(layer, pieces.m_contours, counter);
+    FillAndSortStrokeCol(pieces.m_groups, layer);
+    pieces.m_firstGroup = counter + 1;
+    return pieces;
+}
+
+bool GR_LayerRenderer::StrokeColour(CGraphicOps& ops, const GR_VectorStroke* stroke, VS_RGBA& colour)
+{
+    bool hairline = false;
+    float width = 0.0f;
+    const GR_LineStyle& style = stroke->GetLineStyle();
+    return GetStrokeRenderingParameter(ops, style, colour, hairline, width)
+        || style.GetLineType() == GR_LineStyle::kType2;
+}
+
+void GR_LayerRenderer::UpdateColors(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* object)
+{
+    auto* recording = dynamic_cast<VS_CanvasObj*>(object);
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    if (!recording || !canvas)
+        return;
+    Pieces pieces = NumberPieces(layer);
+    unsigned int number = pieces.m_firstGroup;
+    VS_ArrayType<VS_ColorRef> refs;
+    for (const ContourElem& e : pieces.m_contours) {
+        const Fill fill = FillOf(ops.GetColor(e.m_contour->GetInsideColor()->GetColorID()));
+        refs.emplace_back(e.m_number, fill.m_base, fill.m_id);
+    }
+    for (const auto& group : pieces.m_groups) {
+        for (const GR_VectorStroke* stroke : group) {
+            VS_RGBA colour;
+            if (StrokeColour(ops, stroke, colour))
+                refs.emplace_back(number, colour, 0);
+        }
+        ++number;
+    }
+    canvas->ChangeColors(recording, refs);
+    object->SetColorDirty(false);
+}
+
+void GR_LayerRenderer::ApplyDrawingPicking(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* object)
+{
+    auto* recording = dynamic_cast<VS_CanvasObj*>(object);
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    GR_PickingColorTransform* picking = ops.GetPickingTransform();
+    if (!recording || !canvas || !picking)
+        return;
+    Pieces pieces = NumberPieces(layer);
+    unsigned int number = pieces.m_firstGroup;
+    auto* editable = const_cast<GR_Layer*>(layer);
+    VS_ArrayType<VS_ColorRef> refs;
+    for (const ContourElem& e : pieces.m_contours) {
+        GR_PickingColorTransform::Context saved =
+            picking->BeginPickableObj(new GR_SolidContourData(const_cast<GR_Contour*>(e.m_contour), editable));
+        refs.emplace_back(e.m_number, ops.ApplyColor(0ul), 0);
+        picking->EndPickableObj(saved);
+    }
+    for (const auto& group : pieces.m_groups) {
+        for (GR_VectorStroke* stroke : group) {
+            VS_RGBA colour;
+            if (!StrokeColour(ops, stroke, colour))
+                continue;
+            GR_PickingColorTransform::Context saved = picking->BeginPickableObj(new GR_StyledStrokeData(stroke, editable));
+            refs.emplace_back(number, ops.ApplyColor(0ul), 0);
+            picking->EndPickableObj(saved);
+        }
+        ++number;
+    }
+    canvas->ChangeColors(recording, refs);
+}
+
+void GR_LayerRenderer::ApplySPPicking(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* object)
+{
+    auto* recording = dynamic_cast<VS_CanvasObj*>(object);
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    if (!recording || !canvas)
+        return;
+    Pieces pieces = NumberPieces(layer);
+    unsigned int number = pieces.m_firstGroup;
+    VS_ArrayType<VS_ColorRef> refs;
+    for (const ContourElem& e : pieces.m_contours)
+        refs.emplace_back(e.m_number, ops.ApplyColor(0ul), 0);
+    for (const auto& group : pieces.m_groups) {
+        for (const GR_VectorStroke* stroke : group) {
+            VS_RGBA colour;
+            if (StrokeColour(ops, stroke, colour)) {
+                refs.emplace_back(number, ops.ApplyColor(0ul), 0);
+                break;
+            }
+        }
+        ++number;
+    }
+    canvas->ChangeColors(recording, refs);
+}
+
+void GR_LayerRenderer::InitColorRefDataForLayer(CGraphicOps& ops, GR_LayerRendererColorRefData& data, const GR_Layer* layer)
+{
+    Pieces pieces = NumberPieces(layer);
+    unsigned int number = pieces.m_firstGroup;
+    for (const ContourElem& e : pieces.m_contours) {
+        const CM_ColorId_t id = e.m_contour->GetInsideColor()->GetColorID();
+        data.m_numbers.push_back(e.m_number);
+        data.m_colorIds.push_back(id);
+        data.m_canvasObjIds.push_back(FillOf(ops.GetColor(id)).m_id);
+    }
+    for (const auto& group : pieces.m_groups) {
+        for (const GR_VectorStroke* stroke : group) {
+            VS_RGBA colour;
+            if (!StrokeColour(ops, stroke, colour))
+                continue;
+            data.m_numbers.push_back(number);
+            data.m_colorIds.push_back(stroke->GetLineStyle().GetColorID());
+            data.m_canvasObjIds.push_back(0);
+        }
+        ++number;
+    }
+}
+
+// Lines ----------------------------------------------------------------------
+
+float GR_LayerRenderer::GetDiscretizationScale(CGraphicOps& ops)
+{
+    float s = float(ops.GetDiscretizationScale());
+    if (!ops.IsInDrawingMode())
+        s *= 0.8f;
+    // A view scale of zero or not a number still samples, coarsely.
+    if (!(s >= kMinimumScale))
+        return kMinimumScale;
+    s = std::min(s, 4.0f);
+    int exponent = 0;
+    std::frexp(s, &exponent);
+    return std::ldexp(1.0f, exponent - 1);
+}
+
+void GR_LayerRenderer::DiscretizeBezierPath(double scale, std::vector<GR_Point2d>& points, const GR_BezierPath2d& path)
+{
+    GR_BezierPathDiscretizer discretizer(scale, nullptr);
+    discretizer.Discretize(path, points);
+}
+
+GR_LayerRenderer::DiscretizedVectorStrokeInfo GR_LayerRenderer::GetDiscretizedStrokeInfo(GR_VectorStroke* stroke)
+{
+    const auto found = m_strokeCache.find(stroke);
+    if (found != m_strokeCache.end())
+        return found->second;
+    DiscretizedVectorStrokeInfo info;
+    info.m_first = uint32_t(m_points.size());
+    if (stroke)
+        DiscretizeBezierPath(m_scale, m_points, stroke->GetPath());
+    info.m_count = uint32_t(m_points.size() - info.m_first);
+    m_strokeCache.emplace(stroke, info);
+    return info;
+}
+
+bool GR_LayerRenderer::GetStrokeRenderingParameter(
+    CGraphicOps& ops, const GR_LineStyle& style, VS_RGBA& colour, bool& hairline, float& width)
+{
+    hairline = false;
+    width = float(ops.DeviceToModel(1.0));
+    bool visible = false;
+    if (style.GetLineType() == GR_LineStyle::kColoredLine) {
+        hairline = true;
+        visible = true;
+    } else if (style.GetLineType() == GR_LineStyle::kThickLine) {
+        width = style.GetThickness();
+        visible = true;
+    }
+    colour = VS_RGBA(64, 128, 255, 255);
+    if (ops.GetRenderPurpose() == CGraphicOps::kDrawingPicking) {
+        colour = ops.ApplyColor(0ul);
+    } else if (visible) {
+        const CM_StylizedColor found = ops.GetColor(style.GetColorID());
+        const auto* plain = dynamic_cast<const CM_Color*>(found.m_color);
+        if (found.m_color && found.m_color->GetKindOfColor() != 0) {
+            colour = ops.ApplyColor(0ul);
+        } else if (plain && plain->GetColorType() != CM_Color::kSolid) {
+            const CM_Rgba start = plain->GetColor(found.m_style, 0.0);
+            colour = ops.ApplyColor((unsigned long)(start.Packed() & 0xffffffu));
+            colour.m_alpha = start.m_alpha;
+        } else {
+            colour = ops.ApplyColor(style.GetColorID());
+        }
+    }
+    return visible;
+}
+
+const std::vector<GR_Vector2d>& GR_LayerRenderer::GetDirections(int k)
+{
+    static const std::vector<std::vector<GR_Vector2d>> s_table = [] {
+        std::vector<std::vector<GR_Vector2d>> table(25);
+        for (int t = 0; t < 25; ++t) {
+            const int n = t + 3;
+            for (int j = 0; j < n; ++j) {
+                const double angle = 2.0 * M_PI * j / n;
+                table[size_t(t)].emplace_back(std::cos(angle), std::sin(angle));
+            }
+        }
+        return table;
+    }();
+    return s_table[size_t(std::clamp(k, 0, 24))];
+}
+
+void GR_LayerRenderer::DrawStroke(CGraphicOps& ops, DiscretizedVectorStrokeInfo& info, VS_RGBA colour, bool hairline,
+    float width, unsigned int number, unsigned int mask)
+{
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    if (!canvas || info.m_count == 0 || size_t(info.m_first) + info.m_count > m_points.size())
+        return;
+    float pixelWidth = 1.0f;
+    if (hairline)
+        width = 1.0f;
+    else
+        pixelWidth = std::fabs(float(m_scale) * width * 2.0f);
+    const GR_Point2d* p = m_points.data() + info.m_first;
+    const size_t n = info.m_count;
+    GR_Box2d box;
+    for (size_t i = 0; i < n; ++i)
+        box.AddClosed(p[i]);
+    box.Enlarge(2.0 * width);
+    m_strokeBounds.Add(box);
+    canvas->BeginFlatObject(V(box.m_min), V(box.m_max), number, (unsigned char)mask);
+    canvas->AddColor(colour);
+    if (pixelWidth > 1.2f) {
+        // Not a number fails the test above and draws a polyline.
+        const int k = int(std::min(pixelWidth * 0.25f, 24.0f));
+        const std::vector<GR_Vector2d>& directions = GetDirections(k);
+        if (n >= 2)
+            DrawStrokeSegment(canvas, directions, p[0], p[1], width, 0.0f, false);
+        for (size_t i = 2; i + 1 < n; ++i)
+            DrawInnerStrokeSegment(canvas, directions, p[i - 1], p[i], p[i + 1], width, 0.0f);
+        if (n >= 3)
+            DrawStrokeSegment(canvas, directions, p[n - 2], p[n - 1], width, 0.0f, true);
+    } else {
+        canvas->BeginPolyline();
+        canvas->AddVertices(p, int(n));
+        canvas->EndObject();
+    }
+    canvas->EndFlatObject();
+}
+
+void GR_LayerRenderer::DrawStrokeSegment(VS_CanvasObjBuilder* builder, const std::vector<GR_Vector2d>& c,
+    const GR_Point2d& a, const GR_Point2d& b, float radius, float z, bool flatStart)
+{
+    const double r = radius;
+    auto add = [&](const GR_Point2d& p) { builder->AddVertice(VS_Vector(float(p.m_x), float(p.m_y), z)); };
+    builder->BeginTriangleFan();
+    const GR_Vector2d d = b - a;
+    const double length = d.GetLength();
+    const size_t count = c.size();
+    if (length == 0.0) {
+        for (const GR_Vector2d& dir : c)
+            add(b + r * dir);
+        builder->EndObject();
+        return;
+    }
+    const GR_Vector2d nL(-d.m_y / length, d.m_x / length);
+    const GR_Vector2d nR = -nL;
+    size_t i = 0;
+    if (InBetween(nR, c[0], nL)) {
+        for (; i < count && InBetween(nR, c[i], nL); ++i)
+            add(b + r * c[i]);
+        add(b + r * nL);
+        add(a + r * nL);
+        for (; i < count && InBetween(nL, c[i], nR); ++i)
+            if (!flatStart)
+                add(a + r * c[i]);
+        add(a + r * nR);
+        add(b + r * nR);
+        for (; i < count; ++i)
+            add(b + r * c[i]);
+    } else {
+        for (; i < count && InBetween(nL, c[i], nR); ++i)
+            if (!flatStart)
+                add(a + r * c[i]);
+        add(a + r * nR);
+        add(b + r * nR);
+        for (; i < count && InBetween(nR, c[i], nL); ++i)
+            add(b + r * c[i]);
+        add(b + r * nL);
+        add(a + r * nL);
+        for (; i < count; ++i)
+            if (!flatStart)
+                add(a + r * c[i]);
+    }
+    builder->EndObject();
+}
+
+void GR_LayerRenderer::DrawInnerStrokeSegment(VS_CanvasObjBuilder* builder, const std::vector<GR_Vector2d>& c,
+    const GR_Point2d& a, const GR_Point2d& b, const GR_Point2d& next, float radius, float z)
+{
+    const double r = radius;
+    const GR_Vector2d d = b - a;
+    const double length = d.GetLength();
+    if (length == 0.0)
+        return DrawStrokeSegment(builder, c, a, b, radius, z, false);
+    auto add = [&](const GR_Point2d& p) { builder->AddVertice(VS_Vector(float(p.m_x), float(p.m_y), z)); };
+    const GR_Vector2d u = a - b;
+    const GR_Vector2d v = next - b;
+    const double cross = u.m_x * v.m_y - u.m_y * v.m_x;
+    const GR_Vector2d nR(d.m_y / length, -d.m_x / length);
+    const GR_Vector2d nL = -nR;
+    if (cross == 0.0) {
+        if (u.Dot(v) < 0.0)
+            return DrawStrokeSegment(builder, c, a, b, radius, z, true);
+        builder->BeginTriangleFan();
+        add(b + r * nR);
+        add(a + r * nR);
+        add(a - r * nR);
+        add(b - r * nR);
+        builder->EndObject();
+        return;
+    }
+    const double vLength = v.GetLength();
+    const GR_Vector2d mL(-v.m_y / vLength, v.m_x / vLength);
+    const GR_Vector2d mR = -mL;
+    const GR_Vector2d step = c.size() > 1 ? c[1] : GR_Vector2d(1.0, 0.0);
+    auto rotate = [&](const GR_Vector2d& w) {
+        return GR_Vector2d(w.m_x * step.m_x - w.m_y * step.m_y, w.m_x * step.m_y + w.m_y * step.m_x);
+    };
+    builder->BeginTriangleFan();
+    GR_Vector2d from, to;
+    if (cross > 0.0) {
+        add(b + r * nL);
+        add(a + r * nL);
+        add(a + r * nR);
+        add(b + r * nR);
+        add(b + r * mL);
+        from = mL;
+        to = nL;
+    } else {
+        add(b + r * mR);
+        add(b + r * nL);
+        add(a + r * nL);
+        add(a + r * nR);
+        add(b + r * nR);
+        from = nR;
+        to = mR;
+    }
+    GR_Vector2d w = rotate(from);
+    for (size_t k = 0; k < c.size() && InBetween(from, w, to); ++k, w = rotate(w))
+        add(b + r * w);
+    builder->EndObject();
+}
+
+void FillAndSortStrokeCol(GR_LayerRenderer::StrokeGroups& groups, const GR_Layer* layer)
+{
+    groups.clear();
+    std::vector<GR_VectorStroke*> work;
+    for (GR_VectorStroke* stroke : *layer)
+        if (stroke && stroke->GetLineStyle().IsLine())
+            work.push_back(stroke);
+    // Strokes connected through joints with one line style form a group;
+    // the walk visits each stroke's two joints, turning around each.
+    std::unordered_map<const GR_VectorStroke*, bool> grouped;
+    for (GR_VectorStroke* first : work) {
+        if (grouped[first])
+            continue;
+        std::vector<GR_VectorStroke*> group {first};
+        grouped[first] = true;
+        const GR_LineStyle& style = first->GetLineStyle();
+        for (size_t at = 0; at < group.size(); ++at) {
+            for (GR_StrokeAccess::StrokeExtremity end : {GR_StrokeAccess::Head, GR_StrokeAccess::Tail}) {
+                const GR_StrokeAccess start(group[at], end);
+                GR_StrokeAccess e = start.GetRightTurn();
+                for (size_t guard = 0; !e.IsEmpty() && e != start && guard < work.size() + 2; ++guard) {
+                    GR_VectorStroke* other = e.GetStroke();
+                    if (other->GetLineStyle().IsLine() && other->GetLineStyle() == style) {
+                        bool& seen = grouped[other];
+                        if (!seen) {
+                            seen = true;
+                            group.push_back(other);
+                        }
+                    }
+                    e = e.GetRightTurn();
+                }
+            }
+        }
+        groups.push_back(std::move(group));
+    }
+}
+
+// Tool feedback -------------------------------------------------------------
+
+void GR_LayerRenderer::DrawBezierPath(
+    CGraphicOps& ops, const GR_BezierPath2d& path, VS_RGBA colour, bool hairline, float width, float factor)
+{
+    m_points.clear();
+    m_strokeCache.clear();
+    m_scale = GetDiscretizationScale(ops);
+    DiscretizeBezierPath(m_scale * factor, m_points, path);
+    DiscretizedVectorStrokeInfo info {0, uint32_t(m_points.size())};
+    DrawStroke(ops, info, colour, hairline, width, 0, 1);
+}
+
+void GR_LayerRenderer::DrawBezierPath(CGraphicOps& ops, const GR_BezierPath2d& path, const GR_LineStyle& style, float factor)
+{
+    VS_RGBA colour;
+    bool hairline = false;
+    float width = 0.0f;
+    GetStrokeRenderingParameter(ops, style, colour, hairline, width);
+    colour.m_alpha = 255;
+    DrawBezierPath(ops, path, colour, hairline, width, factor);
+}
+
+void GR_LayerRenderer::DrawPolylineOfPoints(CGraphicOps& ops, const std::vector<GR_Point2d>& points, size_t first, size_t count)
+{
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    canvas->BeginPolyline();
+    canvas->AddVertices(points.data() + first, int(count));
+    canvas->EndObject();
+}
+
+void GR_LayerRenderer::DrawVectorStrokeCenterLine(CGraphicOps& ops, const GR_VectorStroke* stroke, VS_RGBA colour)
+{
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    if (!canvas || !stroke)
+        return;
+    canvas->SetLineWidth(1.0f);
+    canvas->AddColor(colour);
+    m_points.clear();
+    m_strokeCache.clear();
+    m_scale = GetDiscretizationScale(ops);
+    DiscretizeBezierPath(m_scale, m_points, stroke->GetPath());
+    DrawPolylineOfPoints(ops, m_points, 0, m_points.size());
+}
+
+void GR_LayerRenderer::DrawSingleContourOutline(CGraphicOps& ops, const GR_Contour* contour, VS_RGBA colour)
+{
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    if (!canvas || !contour)
+        return;
+    canvas->SetLineWidth(1.0f);
+    canvas->AddColor(ops.ApplyColor((unsigned long)(colour.Packed() & 0xffffffu)));
+    m_scale = GetDiscretizationScale(ops);
+    size_t steps = 0;
+    contour->ForEachArrival([&](const GR_StrokeAccess& e) {
+        m_points.clear();
+        m_strokeCache.clear();
+        DiscretizeBezierPath(m_scale, m_points, e.GetStroke()->GetPath());
+        DrawPolylineOfPoints(ops, m_points, 0, m_points.size());
+        return ++steps < 1000000;
+    });
+}
+
+void GR_LayerRenderer::DrawContourOutline(CGraphicOps& ops, const GR_Contour* contour, VS_RGBA colour)
+{
+    if (!contour)
+        return;
+    DrawSingleContourOutline(ops, contour, colour);
+    for (const GR_Component* component : contour->GetChildren())
+        if (component && component->GetOutlineContour())
+            DrawSingleContourOutline(ops, component->GetOutlineContour(), colour);
+}
+
+void GR_LayerRenderer::DrawTextLayerOutline(CGraphicOps& ops, const GR_TextLayer* textLayer, VS_RGBA colour)
+{
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    if (!canvas || !textLayer)
+        return;
+    // The glyphs' own outlines come with the text drawing; the box is drawn
+    // here.
+    GR_Point2d corners[4];
+    textLayer->getTransfoBox(corners);
+    canvas->SetLineWidth(1.0f);
+    canvas->AddColor(colour);
+    canvas->BeginPolyline();
+    for (int i : {0, 1, 2, 3, 0})
+        canvas->AddVertice(V(corners[i]));
+    canvas->EndObject();
+}

@@ -1,17 +1,35 @@
 #include "GR_RendererAdaptor.h"
 
-#include "GR_Layer.h"
+#include "VS_Canvas.h"
 
 GR_RendererAdaptor::~GR_RendererAdaptor() = default;
 
-void GR_RendererAdaptor::DrawVector(CGraphicOps& ops, const GR_Layer* layer)
+void GR_RendererAdaptor::BeginStencil(bool maskOnly)
 {
-    if (layer)
-        layer->Draw(ops);
+    if (m_canvas)
+        m_canvas->BeginStencil(maskOnly, nullptr, VS_Vector(), VS_Vector());
 }
 
-void GR_RendererAdaptor::DrawImage(CGraphicOps&, BM_QYRBitmap*) { }
+void GR_RendererAdaptor::EndStencil()
+{
+    if (m_canvas)
+        m_canvas->EndStencil();
+}
 
-void GR_RendererAdaptor::DrawImageBoundingBox(CGraphicOps&, BM_QYRBitmap*, VS_RGBA) { }
+void GR_RendererAdaptor::ClearStencil()
+{
+    if (m_canvas)
+        m_canvas->ClearStencil();
+}
 
-void GR_RendererAdaptor::DrawText(CGraphicOps&, const GR_TextLayer*) { }
+void GR_RendererAdaptor::BeginFlatten(CGraphicOps& ops, bool flag)
+{
+    if (m_canvas)
+        m_canvas->BeginFlatten(ops, flag);
+}
+
+void GR_RendererAdaptor::EndFlatten(CGraphicOps& ops, bool flag, const VS_RGBA& colour)
+{
+    if (m_canvas)
+        m_canvas->EndFlatten(ops, flag, colour);
+}

@@ -6,10 +6,10 @@ class BM_QYRBitmap;
 class CGraphicOps;
 class GR_Layer;
 class GR_TextLayer;
+class VS_Canvas;
 
-// What a graphic context draws drawings through. The canvas back ends and
-// the renderers derive from it; this base draws vector layers with the
-// shared layer renderer and leaves images and text to the back ends.
+// What a graphic context hands drawings to: it turns vector layers, bitmaps
+// and text layers into primitives of the canvas it is attached to.
 class GR_RendererAdaptor
 {
 public:
@@ -18,8 +18,45 @@ public:
     GR_RendererAdaptor& operator=(const GR_RendererAdaptor&) = delete;
     virtual ~GR_RendererAdaptor();
 
-    virtual void DrawVector(CGraphicOps& ops, const GR_Layer* layer);
-    virtual void DrawImage(CGraphicOps& ops, BM_QYRBitmap* bitmap);
-    virtual void DrawImageBoundingBox(CGraphicOps& ops, BM_QYRBitmap* bitmap, VS_RGBA colour);
-    virtual void DrawText(CGraphicOps& ops, const GR_TextLayer* textLayer);
+    virtual void StartNewImage() { }
+    virtual void FinishImage() { }
+    virtual void DrawVector(CGraphicOps& ops, const GR_Layer* layer) = 0;
+    virtual void DrawImage(CGraphicOps& ops, BM_QYRBitmap* bitmap) = 0;
+    virtual void DrawImageBoundingBox(CGraphicOps& ops, BM_QYRBitmap* bitmap, VS_RGBA colour) = 0;
+    virtual void DrawText(CGraphicOps& ops, const GR_TextLayer* textLayer) = 0;
+    virtual void BeginStencil(bool maskOnly);
+    virtual void EndStencil();
+    virtual void ClearStencil();
+    virtual void BeginFlatten(CGraphicOps& ops, bool flag);
+    virtual void EndFlatten(CGraphicOps& ops, bool flag, const VS_RGBA& colour);
+
+    void Attach(VS_Canvas* canvas) { m_canvas = canvas; }
+    VS_Canvas* GetCanvas() const { return m_canvas; }
+
+private:
+    VS_Canvas* m_canvas = nullptr;
+};
+
+// The default adaptor: vector layers to a layer renderer, bitmaps to an
+// image renderer, text layers to themselves. It owns neither renderer.
+template <class LayerRenderer, class ImageRenderer> class GR_RendererAdaptorObj : public GR_RendererAdaptor
+{
+public:
+    GR_RendererAdaptorObj(LayerRenderer* layerRenderer, ImageRenderer* imageRenderer)
+        : m_layerRenderer(layerRenderer)
+        , m_imageRenderer(imageRenderer)
+    { }
+
+    void DrawVector(CGraphicOps& ops, const GR_Layer* layer) override { m_layerRenderer->Draw(ops, layer); }
+    void DrawImage(CGraphicOps& ops, BM_QYRBitmap* bitmap) override { m_imageRenderer->Draw(ops, bitmap); }
+    void DrawImageBoundingBox(CGraphicOps& ops, BM_QYRBitmap* bitmap, VS_RGBA colour) override
+    {
+        m_imageRenderer->DrawBoundingDox(ops, bitmap, colour);
+    }
+    // Text layers do not draw their glyphs yet.
+    void DrawText(CGraphicOps&, const GR_TextLayer*) override { }
+
+private:
+    LayerRenderer* m_layerRenderer;
+    ImageRenderer* m_imageRenderer;
 };

@@ -160,15 +160,15 @@ TEST(ColorTransformAutoSetter, RestoresTheTransformCurrentBeforeTheLastSet)
     }
     EXPECT_EQ(ops.GetColorTransform(), &first);
 
-    // A context without a transform gets none back: the scope's transform
-    // must not stay installed after it is gone.
+    // A context gets its default transform back: the scope's transform must
+    // not stay installed after it is gone.
     CGraphicOps bare;
     {
         GR_GraphicOpsWashColorTransform scoped(0.5f);
         GR_ColorTransformAutoSetter setter(bare);
         setter.Set(&scoped);
     }
-    EXPECT_EQ(bare.GetColorTransform(), nullptr);
+    EXPECT_EQ(bare.GetColorTransform(), CGraphicOps::DefaultColorTransform());
 }
 
 } // namespace

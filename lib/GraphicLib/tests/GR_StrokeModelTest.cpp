@@ -165,7 +165,7 @@ TEST(GRGraphicOps, ColourTransformsAndColourListNumbers)
     CGraphicOps ops;
     EXPECT_NE(ops.GetRendererAdaptor(), nullptr) << "a context always has an adaptor";
     auto* first = reinterpret_cast<GR_GraphicOpsColorTransform*>(0x10);
-    EXPECT_EQ(ops.SetColorTransform(first), nullptr);
+    EXPECT_EQ(ops.SetColorTransform(first), CGraphicOps::DefaultColorTransform());
     EXPECT_EQ(ops.SetColorTransform(nullptr), first) << "the previous transform comes back";
 
     CColorList list;

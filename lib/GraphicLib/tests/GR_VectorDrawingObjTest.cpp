@@ -32,6 +32,8 @@ class RecordingAdaptor : public GR_RendererAdaptor
 public:
     void DrawVector(CGraphicOps&, const GR_Layer* layer) override { m_calls.push_back(layer); }
     void DrawText(CGraphicOps&, const GR_TextLayer* text) override { m_calls.push_back(text); }
+    void DrawImage(CGraphicOps&, BM_QYRBitmap*) override { }
+    void DrawImageBoundingBox(CGraphicOps&, BM_QYRBitmap*, VS_RGBA) override { }
     std::vector<const void*> m_calls;
 };
 

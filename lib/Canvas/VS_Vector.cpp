@@ -23,3 +23,10 @@ VS_Vector VS_Vector::operator*(float factor) const
         return {};
     return {m_x * factor, m_y * factor, m_z * factor};
 }
+
+VS_Vector VS_Vector::operator/(float divisor) const
+{
+    if (divisor == 0.0f)
+        return {};
+    return {m_x / divisor, m_y / divisor, m_z / divisor};
+}

@@ -1,0 +1,551 @@
+#include "VS_CanvasObjBuilder.h"
+
+#include "VS_CanvasObj.h"
+
+#include "PR_Preferences.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+bool IsIndexedKind(uint32_t kind)
+{
+    return kind >= VS_CanvasObjBuilder::kIndexedTriangleSet && kind <= VS_CanvasObjBuilder::kIndexedLineSet;
+}
+
+template <class T> uint32_t Bits(T value)
+{
+    return std::bit_cast<uint32_t>(value);
+}
+
+} // namespace
+
+VS_CanvasObjBuilder::VS_CanvasObjBuilder()
+    : VS_CanvasObjBuilder(false)
+{ }
+
+VS_CanvasObjBuilder::VS_CanvasObjBuilder(bool swapRedBlue)
+    : m_swapRedBlue(swapRedBlue)
+{
+    m_textures.emplace_back();
+}
+
+VS_CanvasObjBuilder::~VS_CanvasObjBuilder()
+{
+    delete m_target;
+}
+
+void VS_CanvasObjBuilder::RenderVertices(unsigned, unsigned, unsigned, const VS_TextureCoord*, const VS_CanvasTextureObj*)
+{ }
+
+void VS_CanvasObjBuilder::RenderIndexVertices(unsigned, unsigned, const uint32_t*) { }
+
+void VS_CanvasObjBuilder::ClearCurrentArrays()
+{
+    m_vertices.clear();
+    m_colours.clear();
+    m_texCoords.clear();
+    m_indices.clear();
+    m_textures.clear();
+    m_textures.emplace_back();
+    m_vertexStart = m_colourStart = m_texCoordStart = m_indexStart = 0;
+    m_textureStart = 1;
+}
+
+bool VS_CanvasObjBuilder::Begin(bool colourPerVertex)
+{
+    if (m_target) {
+        std::fputs("Error... nested canvas obj...\n", stdout);
+        delete m_target;
+    }
+    m_target = new VS_CanvasObj(colourPerVertex);
+    m_flatObjects.clear();
+    ClearCurrentArrays();
+    return true;
+}
+
+VS_CanvasObj* VS_CanvasObjBuilder::End()
+{
+    VS_CanvasObj* result = m_target;
+    if (!result)
+        return nullptr;
+    // Copied, not moved: the builder keeps its grown arrays for the next
+    // recording, and the display list holds exactly what it needs.
+    result->m_vertices.assign(m_vertices.begin(), m_vertices.end());
+    result->m_colours.assign(m_colours.begin(), m_colours.end());
+    result->m_indices.assign(m_indices.begin(), m_indices.end());
+    result->m_texCoords.assign(m_texCoords.begin(), m_texCoords.end());
+    result->m_textures.assign(m_textures.begin(), m_textures.end());
+    ClearCurrentArrays();
+    m_target = nullptr;
+    m_kind = 0;
+    return result;
+}
+
+void VS_CanvasObjBuilder::BeginPrimitive(uint32_t kind)
+{
+    m_kind = kind;
+    m_colourStart = m_colours.size();
+    m_texCoordStart = m_texCoords.size();
+    m_textureStart = m_textures.size();
+    m_indexStart = m_indices.size();
+    m_vertexStart = IsIndexedKind(kind) && m_inGroup && m_groupBase != 0 ? 0 : m_vertices.size();
+}
+
+void VS_CanvasObjBuilder::AddColor(const VS_RGBA& colour)
+{
+    const VS_RGBA c = m_swapRedBlue ? SwapColor(colour) : colour;
+    m_currentColour = c;
+    if (m_kind != 0)
+        m_colours.push_back(c);
+}
+
+void VS_CanvasObjBuilder::AddIndex(int index)
+{
+    m_indices.push_back(uint32_t(int64_t(index) + int64_t(m_vertexStart) + int64_t(m_groupBase)));
+}
+
+void VS_CanvasObjBuilder::AddTexture(const VS_CanvasTextureObj* texture)
+{
+    // The builder shares its textures' ownership through the handles; a
+    // texture handed in here belongs to them from now on.
+    m_textures.emplace_back(texture);
+}
+
+void VS_CanvasObjBuilder::BeginGroupOfIndexedPrimitives()
+{
+    if (m_inGroup)
+        return;
+    m_inGroup = true;
+    m_groupBase = m_vertices.size();
+}
+
+void VS_CanvasObjBuilder::EndGroupOfIndexedPrimitives()
+{
+    m_inGroup = false;
+    m_groupBase = 0;
+}
+
+void VS_CanvasObjBuilder::EndObject()
+{
+    const uint32_t kind = m_kind;
+    size_t nColours = m_colours.size() - m_colourStart;
+    const size_t nVertices = m_vertices.size() >= m_vertexStart ? m_vertices.size() - m_vertexStart : 0;
+    const size_t nIndices = m_indices.size() - m_indexStart;
+    if (m_target && m_target->IsColorPerVertex()) {
+        while (nColours < nVertices) {
+            m_colours.push_back(m_currentColour);
+            ++nColours;
+        }
+        nColours = nVertices;
+    } else if (nColours == 0) {
+        m_colours.push_back(m_currentColour);
+        nColours = 1;
+    }
+    const bool hasTexture = m_textures.size() > m_textureStart;
+    if (m_target) {
+        if (IsIndexedKind(kind)) {
+            const size_t at = m_target->AddRecord(kind);
+            auto r = m_target->Read<VS_CanvasObj::IndexedShapeRecord>(at);
+            r.m_count = uint32_t(nIndices);
+            r.m_first = uint32_t(m_indexStart);
+            r.m_firstColour = uint32_t(m_colourStart);
+            r.m_colourCount = uint32_t(nColours);
+            m_target->Write(at, r);
+        } else if (kind >= kTriangleList && kind <= kPointList) {
+            const size_t at = m_target->AddRecord(kind);
+            auto r = m_target->Read<VS_CanvasObj::ShapeRecord>(at);
+            r.m_count = uint32_t(nVertices);
+            r.m_first = uint32_t(m_vertexStart);
+            r.m_firstTexCoord = uint32_t(m_texCoordStart);
+            r.m_texture = hasTexture ? uint32_t(m_textureStart) : 0;
+            r.m_firstColour = uint32_t(m_colourStart);
+            r.m_colourCount = uint32_t(nColours);
+            m_target->Write(at, r);
+        } else if (kind == kPoints2Colors) {
+            const size_t at = m_target->AddRecord(kind);
+            auto r = m_target->Read<VS_CanvasObj::Point2ColorsRecord>(at);
+            r.m_count = uint32_t(nVertices);
+            r.m_first = uint32_t(m_vertexStart);
+            r.m_firstColour = uint32_t(m_colourStart);
+            m_target->Write(at, r);
+        } else if (kind == kPath || kind == kSubPath) {
+            const size_t at = m_target->AddRecord(kind);
+            auto r = m_target->Read<VS_CanvasObj::PathRecord>(at);
+            r.m_count = uint32_t(nVertices);
+            r.m_first = uint32_t(m_vertexStart);
+            m_target->Write(at, r);
+        }
+    } else {
+        const VS_CanvasTextureObj* texture = hasTexture ? m_textures[m_textureStart].Get() : nullptr;
+        const VS_Vector* firstVertex = nVertices ? &m_vertices[m_vertexStart] : nullptr;
+        const VS_RGBA* firstColour = &m_colours[m_colourStart];
+        if (nColours > 1)
+            SetArrays(firstVertex, firstColour);
+        else
+            SetArray(firstVertex, nVertices, *firstColour);
+        if (IsIndexedKind(kind)) {
+            RenderIndexVertices(kind, unsigned(nIndices), nIndices ? &m_indices[m_indexStart] : nullptr);
+        } else if ((kind >= kTriangleList && kind <= kPolyline) || kind == kPath || kind == kSubPath) {
+            const VS_TextureCoord* coords = m_texCoords.size() > m_texCoordStart ? &m_texCoords[m_texCoordStart] : nullptr;
+            RenderVertices(kind, unsigned(nVertices), 0, coords, texture);
+        } else if (kind == kPointList) {
+            Points(unsigned(nVertices), unsigned(nColours), firstVertex, firstColour);
+        } else if (kind == kPoints2Colors) {
+            Points2Colors(unsigned(nVertices), firstVertex, firstColour);
+        }
+        ClearArrays();
+        ClearCurrentArrays();
+    }
+    m_kind = 0;
+}
+
+void VS_CanvasObjBuilder::AppendArgumentLess(uint32_t type)
+{
+    m_target->AddRecord(type);
+}
+
+void VS_CanvasObjBuilder::AppendMatrix(uint32_t type, const VS_Matrix& m)
+{
+    const size_t at = m_target->AddRecord(type);
+    auto r = m_target->Read<VS_CanvasObj::MatrixRecord>(at);
+    std::memcpy(r.m_matrix, m.m, sizeof r.m_matrix);
+    m_target->Write(at, r);
+}
+
+void VS_CanvasObjBuilder::AppendValue(uint32_t type, uint32_t bits)
+{
+    const size_t at = m_target->AddRecord(type);
+    m_target->Write(at, VS_CanvasObj::ValueRecord {type, bits});
+}
+
+void VS_CanvasObjBuilder::PushState(bool matrixOnly)
+{
+    GraphicState state;
+    state.m_matrixOnly = matrixOnly;
+    state.m_model.IdentityMatrix();
+    state.m_projection.IdentityMatrix();
+    GetModelMatrix(state.m_model);
+    GetProjectionMatrix(state.m_projection);
+    if (!matrixOnly) {
+        state.m_depthMode = IsDepthModeEnabled();
+        state.m_depthClipping = IsDepthClippingEnabled();
+        state.m_transparency = GetTransparency();
+        state.m_depthTest = GetDepthTest();
+        state.m_smoothing = GetSmoothing();
+    }
+    m_states.push_back(state);
+}
+
+void VS_CanvasObjBuilder::PopState()
+{
+    // Popping an empty stack is a caller error; it changes nothing.
+    if (m_states.empty())
+        return;
+    const GraphicState state = m_states.back();
+    m_states.pop_back();
+    SetModelMatrix(state.m_model);
+    SetProjectionMatrix(state.m_projection);
+    if (!state.m_matrixOnly) {
+        SetDepthMode(state.m_depthMode, state.m_depthClipping);
+        SetTransparency(state.m_transparency);
+        SetDepthTest(state.m_depthTest);
+        SetSmoothing(state.m_smoothing);
+    }
+}
+
+void VS_CanvasObjBuilder::PushMatrix()
+{
+    if (m_target)
+        AppendArgumentLess(VS_CanvasObj::kPushMatrix);
+    else
+        PushState(true);
+}
+
+void VS_CanvasObjBuilder::PopMatrix()
+{
+    if (m_target)
+        AppendArgumentLess(VS_CanvasObj::kPopMatrix);
+    else
+        PopState();
+}
+
+void VS_CanvasObjBuilder::SaveGraphicState()
+{
+    if (m_target)
+        AppendArgumentLess(VS_CanvasObj::kSaveGraphicState);
+    else
+        PushState(false);
+}
+
+void VS_CanvasObjBuilder::RestoreGraphicState()
+{
+    if (m_target)
+        AppendArgumentLess(VS_CanvasObj::kRestoreGraphicState);
+    else
+        PopState();
+}
+
+void VS_CanvasObjBuilder::AddModelMatrix(const VS_Matrix& m)
+{
+    if (m_target)
+        return AppendMatrix(VS_CanvasObj::kAddModelMatrix, m);
+    VS_Matrix model = VS_Matrix::CreateIdentity();
+    GetModelMatrix(model);
+    SetModelMatrixImpl(m * model);
+}
+
+void VS_CanvasObjBuilder::SetModelMatrix(const VS_Matrix& m)
+{
+    if (m_target)
+        AppendMatrix(VS_CanvasObj::kSetModelMatrix, m);
+    else
+        SetModelMatrixImpl(m);
+}
+
+void VS_CanvasObjBuilder::AddPostProjectionMatrix(const VS_Matrix& m)
+{
+    if (m_target)
+        return AppendMatrix(VS_CanvasObj::kAddPostProjectionMatrix, m);
+    VS_Matrix projection = VS_Matrix::CreateIdentity();
+    GetProjectionMatrix(projection);
+    SetProjectionMatrixImpl(projection * m);
+}
+
+void VS_CanvasObjBuilder::SetProjectionMatrix(const VS_Matrix& m)
+{
+    if (m_target)
+        AppendMatrix(VS_CanvasObj::kSetProjectionMatrix, m);
+    else
+        SetProjectionMatrixImpl(m);
+}
+
+void VS_CanvasObjBuilder::SetDepthTest(DepthMode mode)
+{
+    if (m_target)
+        AppendValue(VS_CanvasObj::kDepthTest, Bits(int32_t(mode)));
+    else
+        SetDepthTestImpl(mode);
+}
+
+void VS_CanvasObjBuilder::SetTransparency(bool on)
+{
+    if (m_target)
+        AppendValue(VS_CanvasObj::kTransparency, on ? 1 : 0);
+    else
+        SetTransparencyImpl(on);
+}
+
+void VS_CanvasObjBuilder::SetDepth(bool on)
+{
+    if (m_target)
+        AppendValue(VS_CanvasObj::kDepth, on ? 1 : 0);
+    else
+        SetDepthImpl(on);
+}
+
+void VS_CanvasObjBuilder::SetLineWidth(float width)
+{
+    if (m_target)
+        AppendValue(VS_CanvasObj::kLineWidth, Bits(width));
+    else
+        SetLineWidthImpl(width);
+}
+
+void VS_CanvasObjBuilder::SetPointSize(float size)
+{
+    if (m_target)
+        AppendValue(VS_CanvasObj::kPointSize, Bits(size));
+    else
+        SetPointSizeImpl(size);
+}
+
+void VS_CanvasObjBuilder::SetSmoothing(bool on)
+{
+    if (m_target)
+        AppendValue(VS_CanvasObj::kSmoothing, on ? 1 : 0);
+    else
+        SetSmoothingImpl(on);
+}
+
+void VS_CanvasObjBuilder::SetBlendMode(BlendMode mode)
+{
+    if (m_target)
+        AppendValue(VS_CanvasObj::kBlendMode, Bits(int32_t(mode)));
+    else
+        SetBlendModeImpl(mode);
+}
+
+void VS_CanvasObjBuilder::BeginClippingMask(bool maskOnly)
+{
+    if (m_target)
+        AppendValue(VS_CanvasObj::kBeginClippingMask, maskOnly ? 1 : 0);
+    else
+        BeginClippingMaskImpl(maskOnly);
+}
+
+void VS_CanvasObjBuilder::ClearClippingMask(const VS_Vector&, const VS_Vector&)
+{
+    if (m_target)
+        AppendArgumentLess(VS_CanvasObj::kClearClippingMask);
+    else
+        ClearClippingMaskImpl();
+}
+
+void VS_CanvasObjBuilder::EndClippingMask()
+{
+    if (m_target)
+        AppendArgumentLess(VS_CanvasObj::kEndClippingMask);
+    else
+        EndClippingMaskImpl();
+}
+
+bool VS_CanvasObjBuilder::BeginFlatObject(const VS_Vector& min, const VS_Vector& max, unsigned id, unsigned char mask)
+{
+    if (m_target) {
+        const size_t at = m_target->AddRecord(VS_CanvasObj::kBeginFlatObject);
+        auto r = m_target->Read<VS_CanvasObj::BeginFlatObjectRecord>(at);
+        r.m_min = min;
+        r.m_max = max;
+        r.m_id = id;
+        r.m_mask = mask;
+        m_target->Write(at, r);
+        m_flatObjects.push_back(at);
+        return true;
+    }
+    const VS_Matrix& m = GetWorld2NormalizedDeviceMatrix();
+    const VS_Vector corners[4] = {
+        {min.m_x, min.m_y, 0.0f}, {min.m_x, max.m_y, 0.0f}, {max.m_x, min.m_y, 0.0f}, {max.m_x, max.m_y, 0.0f}};
+    unsigned all = 0xf;
+    for (const VS_Vector& corner : corners) {
+        const VS_Vector p = m.TransformVector(corner);
+        unsigned code = 0;
+        if (p.m_x < -1.0f)
+            code |= 1;
+        if (p.m_x > 1.0f)
+            code |= 2;
+        if (p.m_y > 1.0f)
+            code |= 4;
+        if (p.m_y < -1.0f)
+            code |= 8;
+        if (code == 0)
+            return true;
+        all &= code;
+    }
+    return all == 0;
+}
+
+void VS_CanvasObjBuilder::EndFlatObject()
+{
+    if (!m_target || m_flatObjects.empty())
+        return;
+    const size_t begin = m_flatObjects.back();
+    m_flatObjects.pop_back();
+    const size_t end = m_target->AddRecord(VS_CanvasObj::kEndFlatObject);
+    auto r = m_target->Read<VS_CanvasObj::BeginFlatObjectRecord>(begin);
+    r.m_endOffset = int32_t(end);
+    m_target->Write(begin, r);
+}
+
+void VS_CanvasObjBuilder::BeginColorRef(
+    const VS_Vector& min, const VS_Vector& max, const VS_CanvasObjId& id, VS_RGBA, const VS_Matrix& matrix)
+{
+    if (!m_target)
+        return;
+    const size_t at = m_target->AddRecord(VS_CanvasObj::kBeginColorRef);
+    auto r = m_target->Read<VS_CanvasObj::ColorRefRecord>(at);
+    r.m_min = min;
+    r.m_max = max;
+    r.m_id = id;
+    r.m_colourIndex = uint32_t(m_colours.size());
+    std::memcpy(r.m_matrix, matrix.m, sizeof r.m_matrix);
+    m_target->Write(at, r);
+}
+
+void VS_CanvasObjBuilder::EndColorRef()
+{
+    if (m_target)
+        AppendArgumentLess(VS_CanvasObj::kEndColorRef);
+}
+
+void VS_CanvasObjBuilder::FillPath()
+{
+    if (m_target)
+        AppendArgumentLess(VS_CanvasObj::kFillPath);
+    else
+        FillPathImpl();
+}
+
+void VS_CanvasObjBuilder::StrokePath()
+{
+    if (m_target)
+        AppendArgumentLess(VS_CanvasObj::kStrokePath);
+    else
+        StrokePathImpl();
+}
+
+void VS_CanvasObjBuilder::FillAndStrokePath()
+{
+    if (m_target)
+        AppendArgumentLess(VS_CanvasObj::kFillAndStrokePath);
+    else
+        FillAndStrokePathImpl();
+}
+
+void VS_CanvasObjBuilder::SetFillColor(const VS_RGBA& colour)
+{
+    if (m_target)
+        AppendValue(VS_CanvasObj::kFillColor, Bits(colour));
+    else
+        SetFillColorImpl(colour);
+}
+
+void VS_CanvasObjBuilder::SetStrokeColor(const VS_RGBA& colour)
+{
+    if (m_target)
+        AppendValue(VS_CanvasObj::kStrokeColor, Bits(colour));
+    else
+        SetStrokeColorImpl(colour);
+}
+
+void VS_CanvasObjBuilder::AddEllipse(const VS_Vector& min, const VS_Vector& max)
+{
+    if (!m_target)
+        return AddEllipseImpl(min, max);
+    const size_t at = m_target->AddRecord(VS_CanvasObj::kAddEllipse);
+    m_target->Write(at, VS_CanvasObj::EllipseRecord {VS_CanvasObj::kAddEllipse, min, max});
+}
+
+void VS_CanvasObjBuilder::AddBitmap(const BM_Bitmap& bitmap)
+{
+    AddBitmapImpl(bitmap, int(PR_Preferences::GetInstance().m_textureReductionSizeRatio));
+}
+
+bool VS_CanvasObjBuilder::ChangeColors(VS_CanvasObj* object, VS_ArrayType<VS_ColorRef>& refs)
+{
+    return object ? object->ChangeColors(refs, m_swapRedBlue) : false;
+}
+
+const VS_Matrix& VS_CanvasObjBuilder::GetWorld2NormalizedDeviceMatrix()
+{
+    if (!m_world2NdcValid) {
+        VS_Matrix model = VS_Matrix::CreateIdentity();
+        VS_Matrix projection = VS_Matrix::CreateIdentity();
+        GetModelMatrix(model);
+        GetProjectionMatrix(projection);
+        m_world2Ndc.MatrixMult(model, projection);
+        m_world2NdcValid = true;
+    }
+    return m_world2Ndc;
+}
+
+void VS_CanvasObjBuilder::RecordCanvasObjRef(const VS_CanvasObjId& id, const VS_Vector& min, const VS_Vector& max)
+{
+    if (!m_target)
+        return;
+    const size_t at = m_target->AddRecord(VS_CanvasObj::kCanvasObjRef);
+    m_target->Write(at, VS_CanvasObj::CanvasObjRefRecord {VS_CanvasObj::kCanvasObjRef, id, min, max});
+}

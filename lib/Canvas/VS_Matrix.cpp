@@ -1,0 +1,307 @@
+#include "VS_Matrix.h"
+
+#include "UT_Point.h"
+
+#include <cmath>
+#include <cstring>
+
+VS_Matrix::VS_Matrix(const float* values)
+{
+    std::memcpy(m, values, sizeof m);
+}
+
+void VS_Matrix::IdentityMatrix()
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m[r][c] = r == c ? 1.0f : 0.0f;
+}
+
+VS_Matrix VS_Matrix::CreateIdentity()
+{
+    VS_Matrix result;
+    result.IdentityMatrix();
+    return result;
+}
+
+void VS_Matrix::ScaleMatrix(float x, float y, float z)
+{
+    IdentityMatrix();
+    m[0][0] = x;
+    m[1][1] = y;
+    m[2][2] = z;
+}
+
+VS_Matrix VS_Matrix::CreateScale(const VS_Vector& v)
+{
+    VS_Matrix result;
+    result.ScaleMatrix(v);
+    return result;
+}
+
+void VS_Matrix::TranslateMatrix(float x, float y, float z)
+{
+    IdentityMatrix();
+    m[3][0] = x;
+    m[3][1] = y;
+    m[3][2] = z;
+}
+
+VS_Matrix VS_Matrix::CreateTranslate(const VS_Vector& v)
+{
+    VS_Matrix result;
+    result.TranslateMatrix(v);
+    return result;
+}
+
+void VS_Matrix::RotateZMatrix(float a)
+{
+    IdentityMatrix();
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    m[0][0] = c;
+    m[0][1] = -s;
+    m[1][0] = s;
+    m[1][1] = c;
+}
+
+void VS_Matrix::SkewingXMatrix(float a)
+{
+    IdentityMatrix();
+    m[1][0] = std::sin(a);
+    m[1][1] = std::cos(a);
+}
+
+void VS_Matrix::SkewingYMatrix(float a)
+{
+    IdentityMatrix();
+    m[0][0] = std::cos(a);
+    m[0][1] = std::sin(a);
+}
+
+void VS_Matrix::OrthoMatrix(float p1, float p2, float p3, float p4, float nearPlane, float farPlane)
+{
+    std::memset(m, 0, sizeof m);
+    m[0][0] = 2.0f / (p2 - p1);
+    m[1][1] = 2.0f / (p3 - p4);
+    m[2][2] = -2.0f / (farPlane - nearPlane);
+    m[3][0] = -(p2 + p1) / (p2 - p1);
+    m[3][1] = -(p3 + p4) / (p3 - p4);
+    m[3][2] = -(farPlane + nearPlane) / (farPlane - nearPlane);
+    m[3][3] = 1.0f;
+}
+
+void VS_Matrix::FrustumMatrix(float p1, float p2, float p3, float p4, float nearPlane, float farPlane)
+{
+    std::memset(m, 0, sizeof m);
+    m[0][0] = 2.0f * nearPlane / (p2 - p1);
+    m[1][1] = 2.0f * nearPlane / (p3 - p4);
+    m[2][0] = (p2 + p1) / (p2 - p1);
+    m[2][1] = (p3 + p4) / (p3 - p4);
+    m[2][2] = -(farPlane + nearPlane) / (farPlane - nearPlane);
+    m[2][3] = -1.0f;
+    m[3][2] = -2.0f * farPlane * nearPlane / (farPlane - nearPlane);
+}
+
+void VS_Matrix::ViewMatrix(const VS_Vector& eye, const VS_Vector& target, const VS_Vector& up, float roll)
+{
+    IdentityMatrix();
+    const VS_Vector f = (target - eye).Normalize();
+    VS_Vector s = CrossProduct(f, up);
+    VS_Vector u = CrossProduct(s, f);
+    s = s.Normalize();
+    u = u.Normalize();
+    m[0][0] = s.m_x;
+    m[1][0] = s.m_y;
+    m[2][0] = s.m_z;
+    m[0][1] = u.m_x;
+    m[1][1] = u.m_y;
+    m[2][1] = u.m_z;
+    m[0][2] = -f.m_x;
+    m[1][2] = -f.m_y;
+    m[2][2] = -f.m_z;
+    const VS_Vector t = TransformVector(eye);
+    m[3][0] = -t.m_x;
+    m[3][1] = -t.m_y;
+    m[3][2] = -t.m_z;
+    if (roll != 0.0f) {
+        VS_Matrix rotation;
+        rotation.RotateZMatrix(-roll);
+        *this = *this * rotation;
+    }
+}
+
+void VS_Matrix::MatrixMult(const VS_Matrix& a, const VS_Matrix& b)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
+}
+
+VS_Matrix VS_Matrix::operator*(const VS_Matrix& b) const
+{
+    VS_Matrix result;
+    result.MatrixMult(*this, b);
+    return result;
+}
+
+void VS_Matrix::Scale(float x, float y, float z)
+{
+    VS_Matrix t;
+    t.ScaleMatrix(x, y, z);
+    *this = *this * t;
+}
+
+void VS_Matrix::RotateZ(float a)
+{
+    VS_Matrix t;
+    t.RotateZMatrix(a);
+    *this = *this * t;
+}
+
+void VS_Matrix::SkewX(float a)
+{
+    VS_Matrix t;
+    t.SkewingXMatrix(a);
+    *this = *this * t;
+}
+
+void VS_Matrix::SkewY(float a)
+{
+    VS_Matrix t;
+    t.SkewingYMatrix(a);
+    *this = *this * t;
+}
+
+void VS_Matrix::Translate(float x, float y, float z)
+{
+    VS_Matrix t;
+    t.TranslateMatrix(x, y, z);
+    *this = *this * t;
+}
+
+bool VS_Matrix::MatrixInverse(const VS_Matrix& source)
+{
+    // Crout LU decomposition with implicit scaling and partial pivoting,
+    // then one substitution per column of the identity.
+    float a[4][4];
+    std::memcpy(a, source.m, sizeof a);
+    float scale[4];
+    int pivots[4];
+    for (int i = 0; i < 4; ++i) {
+        float big = 0.0f;
+        for (int j = 0; j < 4; ++j)
+            big = std::max(big, std::fabs(a[i][j]));
+        if (double(big) < 1e-18 || !std::isfinite(big))
+            return false;
+        scale[i] = 1.0f / big;
+    }
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < j; ++i) {
+            float sum = a[i][j];
+            for (int k = 0; k < i; ++k)
+                sum -= a[i][k] * a[k][j];
+            a[i][j] = sum;
+        }
+        float big = 0.0f;
+        int pivot = j;
+        for (int i = j; i < 4; ++i) {
+            float sum = a[i][j];
+            for (int k = 0; k < j; ++k)
+                sum -= a[i][k] * a[k][j];
+            a[i][j] = sum;
+            const float weight = scale[i] * std::fabs(sum);
+            if (weight >= big) {
+                big = weight;
+                pivot = i;
+            }
+        }
+        if (pivot != j) {
+            for (int k = 0; k < 4; ++k)
+                std::swap(a[pivot][k], a[j][k]);
+            scale[pivot] = scale[j];
+        }
+        pivots[j] = pivot;
+        if (a[j][j] == 0.0f)
+            return false;
+        if (j < 3) {
+            const float inverse = 1.0f / a[j][j];
+            for (int i = j + 1; i < 4; ++i)
+                a[i][j] *= inverse;
+        }
+    }
+    float result[4][4];
+    for (int c = 0; c < 4; ++c) {
+        float b[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        b[c] = 1.0f;
+        int first = -1;
+        for (int i = 0; i < 4; ++i) {
+            const int p = pivots[i];
+            float sum = b[p];
+            b[p] = b[i];
+            if (first >= 0) {
+                for (int j = first; j < i; ++j)
+                    sum -= a[i][j] * b[j];
+            } else if (sum != 0.0f) {
+                first = i;
+            }
+            b[i] = sum;
+        }
+        for (int i = 3; i >= 0; --i) {
+            float sum = b[i];
+            for (int j = i + 1; j < 4; ++j)
+                sum -= a[i][j] * b[j];
+            b[i] = sum / a[i][i];
+        }
+        for (int r = 0; r < 4; ++r)
+            result[r][c] = b[r];
+    }
+    std::memcpy(m, result, sizeof m);
+    return true;
+}
+
+VS_Vector VS_Matrix::TransformVector(const VS_Vector& v) const
+{
+    const float w = v.m_x * m[0][3] + v.m_y * m[1][3] + v.m_z * m[2][3] + m[3][3];
+    return {(v.m_x * m[0][0] + v.m_y * m[1][0] + v.m_z * m[2][0] + m[3][0]) / w,
+        (v.m_x * m[0][1] + v.m_y * m[1][1] + v.m_z * m[2][1] + m[3][1]) / w,
+        (v.m_x * m[0][2] + v.m_y * m[1][2] + v.m_z * m[2][2] + m[3][2]) / w};
+}
+
+bool VS_Matrix::TransformVectorWouldFail(const VS_Vector& v) const
+{
+    return v.m_x * m[0][3] + v.m_y * m[1][3] + v.m_z * m[2][3] + m[3][3] == 0.0f;
+}
+
+VS_Vector VS_Matrix::TransformFloatingVector(const VS_Vector& v) const
+{
+    return TransformVector(v) - TransformVector(VS_Vector());
+}
+
+void VS_Matrix::TransformVector2D(double x, double y, double* outX, double* outY) const
+{
+    const VS_Vector r = TransformVector(VS_Vector(float(x), float(y), 0.0f));
+    *outX = r.m_x;
+    *outY = r.m_y;
+}
+
+void VS_Matrix::TransformFloatingVector2d(double x, double y, double* outX, double* outY) const
+{
+    const VS_Vector r = TransformFloatingVector(VS_Vector(float(x), float(y), 0.0f));
+    *outX = r.m_x;
+    *outY = r.m_y;
+}
+
+bool VS_Matrix::operator==(const VS_Matrix& o) const
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m[r][c] != o.m[r][c])
+                return false;
+    return true;
+}
+
+void VS_TransformPoint(const VS_Matrix& matrix, const UT_Point& point, double& x, double& y)
+{
+    matrix.TransformVector2D(point.x, point.y, &x, &y);
+}

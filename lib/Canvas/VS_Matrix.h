@@ -1,0 +1,61 @@
+#pragma once
+
+#include "VS_Vector.h"
+
+struct UT_Point;
+
+// A 4 x 4 single-precision matrix for row vectors: a point p becomes p x M,
+// the translation is in the last row, and in a product A x B, A acts first.
+class VS_Matrix
+{
+public:
+    // The elements are left unset; every user sets them before reading.
+    VS_Matrix() { }
+    explicit VS_Matrix(const float* values);
+
+    void IdentityMatrix();
+    static VS_Matrix CreateIdentity();
+    void ScaleMatrix(float x, float y, float z);
+    void ScaleMatrix(float s) { ScaleMatrix(s, s, s); }
+    void ScaleMatrix(const VS_Vector& v) { ScaleMatrix(v.m_x, v.m_y, v.m_z); }
+    static VS_Matrix CreateScale(const VS_Vector& v);
+    void TranslateMatrix(float x, float y, float z);
+    void TranslateMatrix(const VS_Vector& v) { TranslateMatrix(v.m_x, v.m_y, v.m_z); }
+    static VS_Matrix CreateTranslate(const VS_Vector& v);
+    // Radians: (x, y) becomes (x cos a + y sin a, -x sin a + y cos a).
+    void RotateZMatrix(float a);
+    void SkewingXMatrix(float a);
+    void SkewingYMatrix(float a);
+    void OrthoMatrix(float left, float right, float top, float bottom, float nearPlane, float farPlane);
+    void FrustumMatrix(float left, float right, float top, float bottom, float nearPlane, float farPlane);
+    void ViewMatrix(const VS_Vector& eye, const VS_Vector& target, const VS_Vector& up, float roll);
+
+    // this := a x b; neither may be this matrix.
+    void MatrixMult(const VS_Matrix& a, const VS_Matrix& b);
+    VS_Matrix operator*(const VS_Matrix& b) const;
+    // this := this x T: the transformation acts after what the matrix does.
+    void Scale(float x, float y, float z);
+    void RotateZ(float a);
+    void SkewX(float a);
+    void SkewY(float a);
+    void Translate(const VS_Vector& v) { Translate(v.m_x, v.m_y, v.m_z); }
+    void Translate(float x, float y, float z);
+    // this := m^-1; false, this unchanged, when m is singular.
+    bool MatrixInverse(const VS_Matrix& m);
+
+    VS_Vector GetScaling() const { return {m[0][0], m[1][1], m[2][2]}; }
+    VS_Vector GetTranslation() const { return {m[3][0], m[3][1], m[3][2]}; }
+    // (x, y, z, 1) x M with the perspective divide.
+    VS_Vector TransformVector(const VS_Vector& v) const;
+    bool TransformVectorWouldFail(const VS_Vector& v) const;
+    VS_Vector TransformFloatingVector(const VS_Vector& v) const;
+    void TransformVector2D(double x, double y, double* outX, double* outY) const;
+    void TransformFloatingVector2d(double x, double y, double* outX, double* outY) const;
+
+    bool operator==(const VS_Matrix& o) const;
+
+    float m[4][4];
+};
+
+// The image of the point (x, y, 0), as doubles.
+void VS_TransformPoint(const VS_Matrix& matrix, const UT_Point& point, double& x, double& y);

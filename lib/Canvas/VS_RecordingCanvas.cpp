@@ -1,0 +1,430 @@
+#include "VS_RecordingCanvas.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+
+namespace {
+
+QColor ToQColor(const VS_RGBA& c)
+{
+    return QColor(c.m_red, c.m_green, c.m_blue, c.m_alpha);
+}
+
+} // namespace
+
+VS_RecordingCanvas::VS_RecordingCanvas(unsigned width, unsigned height)
+    : m_width(width)
+    , m_height(height)
+{ }
+
+VS_RecordingCanvas::~VS_RecordingCanvas() = default;
+
+bool VS_RecordingCanvas::Create(unsigned width, unsigned height, unsigned)
+{
+    m_width = width;
+    m_height = height;
+    m_created = true;
+    m_imageValid = false;
+    return true;
+}
+
+void VS_RecordingCanvas::SetWindowPos(int, int, unsigned width, unsigned height)
+{
+    m_width = width;
+    m_height = height;
+    m_imageValid = false;
+}
+
+void VS_RecordingCanvas::GetWindowPos(int& x, int& y, unsigned& width, unsigned& height) const
+{
+    x = 0;
+    y = 0;
+    width = m_width;
+    height = m_height;
+}
+
+bool VS_RecordingCanvas::BeginDraw(bool, bool clear, bool)
+{
+    if (m_refuseDraw)
+        return false;
+    ++m_drawCounter;
+    if (clear)
+        ClearEvents();
+    return true;
+}
+
+void VS_RecordingCanvas::EndDraw(bool)
+{
+    ++m_endDraws;
+}
+
+float VS_RecordingCanvas::GetZProjected()
+{
+    return (m_model * m_projection).TransformVector(VS_Vector()).m_z;
+}
+
+void VS_RecordingCanvas::ClearEvents()
+{
+    m_events.clear();
+    m_imageValid = false;
+}
+
+VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
+{
+    m_imageValid = false;
+    Event& e = m_events.emplace_back();
+    e.m_type = type;
+    e.m_transform = m_model * m_projection;
+    if (!m_groups.empty()) {
+        e.m_group = m_groups.back().first;
+        e.m_mask = m_groups.back().second;
+    }
+    e.m_lineWidth = m_lineWidth;
+    e.m_smoothing = m_smoothing;
+    e.m_transparency = m_transparency;
+    e.m_depthTest = m_depthTest;
+    return e;
+}
+
+void VS_RecordingCanvas::BeginStencil(bool maskOnly, VS_Shader*, const VS_Vector&, const VS_Vector&)
+{
+    m_stencilModes.push_back(maskOnly ? kWriteMaskOnly : kWriteVisible);
+    Push(kBeginStencil).m_flag = maskOnly;
+}
+
+void VS_RecordingCanvas::EndStencil()
+{
+    if (!m_stencilModes.empty())
+        m_stencilModes.back() = kTest;
+    Push(kEndStencil);
+}
+
+void VS_RecordingCanvas::ClearStencil()
+{
+    if (!m_stencilModes.empty())
+        m_stencilModes.pop_back();
+    Push(kClearStencil);
+}
+
+void VS_RecordingCanvas::BeginFlatten(CGraphicOps& ops, bool flag)
+{
+    Push(kBeginFlatten);
+    VS_Canvas::BeginFlatten(ops, flag);
+}
+
+void VS_RecordingCanvas::EndFlatten(CGraphicOps& ops, bool flag, const VS_RGBA& colour)
+{
+    VS_Canvas::EndFlatten(ops, flag, colour);
+    Push(kEndFlatten);
+}
+
+void VS_RecordingCanvas::SetOverlaySupport(bool overlay, bool partialRedraw)
+{
+    m_supportsOverlay = overlay;
+    m_supportsPartialRedraw = partialRedraw;
+}
+
+void VS_RecordingCanvas::SetDepthMode(bool depthMode, bool depthClipping)
+{
+    m_depthMode = depthMode;
+    m_depthClipping = depthClipping;
+    Event& e = Push(kDepthMode);
+    e.m_flag = depthMode;
+    e.m_flag2 = depthClipping;
+}
+
+void VS_RecordingCanvas::SetDepthTestImpl(DepthMode mode)
+{
+    m_depthTest = mode;
+    Push(kDepthTest).m_depthTest = mode;
+}
+
+void VS_RecordingCanvas::SetArrays(const VS_Vector* vertices, const VS_RGBA* colours)
+{
+    m_arrayVertices = vertices;
+    m_arrayColours = colours;
+    m_colourPerVertex = colours != nullptr;
+}
+
+void VS_RecordingCanvas::SetArray(const VS_Vector* vertices, unsigned long, VS_RGBA colour)
+{
+    m_arrayVertices = vertices;
+    m_arrayColours = nullptr;
+    m_arrayColour = colour;
+    m_colourPerVertex = false;
+}
+
+void VS_RecordingCanvas::SetColor(VS_RGBA colour)
+{
+    m_arrayColour = colour;
+    m_colourPerVertex = false;
+}
+
+void VS_RecordingCanvas::ClearArrays()
+{
+    m_arrayVertices = nullptr;
+    m_arrayColours = nullptr;
+}
+
+void VS_RecordingCanvas::RenderVertices(
+    unsigned kind, unsigned count, unsigned first, const VS_TextureCoord*, const VS_CanvasTextureObj*)
+{
+    if (!m_arrayVertices)
+        return;
+    if (kind == kPath || kind == kSubPath) {
+        if (kind == kPath)
+            m_path.clear();
+        m_path.emplace_back(m_arrayVertices + first, m_arrayVertices + first + count);
+        return;
+    }
+    Event& e = Push(kPrimitive);
+    e.m_kind = kind;
+    e.m_vertices.assign(m_arrayVertices + first, m_arrayVertices + first + count);
+    if (m_colourPerVertex)
+        e.m_colours.assign(m_arrayColours + first, m_arrayColours + first + count);
+    else
+        e.m_colours.push_back(m_arrayColour);
+}
+
+void VS_RecordingCanvas::RenderIndexVertices(unsigned kind, unsigned count, const uint32_t* indices)
+{
+    if (!m_arrayVertices || !indices)
+        return;
+    Event& e = Push(kPrimitive);
+    e.m_kind = kind;
+    for (unsigned i = 0; i < count; ++i) {
+        e.m_vertices.push_back(m_arrayVertices[indices[i]]);
+        if (m_colourPerVertex)
+            e.m_colours.push_back(m_arrayColours[indices[i]]);
+    }
+    if (!m_colourPerVertex)
+        e.m_colours.push_back(m_arrayColour);
+}
+
+void VS_RecordingCanvas::SetProjectionMatrixImpl(const VS_Matrix& matrix)
+{
+    m_projection = matrix;
+    InvalidateWorld2NormalizedDevice();
+}
+
+void VS_RecordingCanvas::SetModelMatrixImpl(const VS_Matrix& matrix)
+{
+    m_model = matrix;
+    InvalidateWorld2NormalizedDevice();
+}
+
+void VS_RecordingCanvas::FillPathImpl()
+{
+    Event& e = Push(kFillPath);
+    e.m_rings = m_path;
+    e.m_colours.push_back(m_fillColour);
+    m_path.clear();
+}
+
+void VS_RecordingCanvas::StrokePathImpl()
+{
+    Event& e = Push(kStrokePath);
+    e.m_rings = m_path;
+    e.m_colours.push_back(m_strokeColour);
+    m_path.clear();
+}
+
+void VS_RecordingCanvas::FillAndStrokePathImpl()
+{
+    const auto path = m_path;
+    FillPathImpl();
+    m_path = path;
+    StrokePathImpl();
+}
+
+void VS_RecordingCanvas::FlatObjectEntered(unsigned id, unsigned char mask)
+{
+    m_groups.emplace_back(id, mask);
+}
+
+void VS_RecordingCanvas::FlatObjectLeft()
+{
+    if (!m_groups.empty())
+        m_groups.pop_back();
+}
+
+std::vector<const VS_RecordingCanvas::Event*> VS_RecordingCanvas::GetPrimitives() const
+{
+    std::vector<const Event*> result;
+    for (const Event& e : m_events)
+        if (e.m_type == kPrimitive)
+            result.push_back(&e);
+    return result;
+}
+
+const QImage& VS_RecordingCanvas::GetImage()
+{
+    if (!m_imageValid)
+        Rasterise();
+    return *m_image;
+}
+
+VS_RGBA VS_RecordingCanvas::GetPixel(unsigned x, unsigned y)
+{
+    const QImage& image = GetImage();
+    if (x >= unsigned(image.width()) || y >= unsigned(image.height()))
+        return VS_RGBA(0, 0, 0, 0);
+    const QRgb p = image.pixel(int(x), int(y));
+    return VS_RGBA(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)), uint8_t(qAlpha(p)));
+}
+
+void VS_RecordingCanvas::Rasterise()
+{
+    const int w = int(std::max(1u, m_width));
+    const int h = int(std::max(1u, m_height));
+    m_image = std::make_unique<QImage>(w, h, QImage::Format_ARGB32);
+    m_image->fill(ToQColor(m_background));
+    QPainter painter(m_image.get());
+
+    // Each stencil level: whether its mask is being drawn, and the mask.
+    struct Level
+    {
+        bool m_writing = true;
+        bool m_maskOnly = false;
+        QPainterPath m_mask;
+    };
+    std::vector<Level> levels;
+
+    auto toDevice = [&](const VS_Matrix& m, const VS_Vector& v) {
+        const VS_Vector p = m.TransformVector(v);
+        return QPointF((p.m_x + 1.0) * 0.5 * w, (1.0 - p.m_y) * 0.5 * h);
+    };
+    auto polygon = [&](const Event& e, std::initializer_list<size_t> corners) {
+        QPolygonF poly;
+        for (size_t i : corners)
+            poly << toDevice(e.m_transform, e.m_vertices[i]);
+        return poly;
+    };
+    auto colourOf = [&](const Event& e, size_t vertex) {
+        return ToQColor(e.m_colours.size() > vertex ? e.m_colours[vertex] : e.m_colours.front());
+    };
+
+    for (const Event& e : m_events) {
+        switch (e.m_type) {
+        case kBeginStencil:
+            levels.push_back({true, e.m_flag, {}});
+            continue;
+        case kEndStencil:
+            if (!levels.empty())
+                levels.back().m_writing = false;
+            continue;
+        case kClearStencil:
+            if (!levels.empty())
+                levels.pop_back();
+            continue;
+        case kPrimitive:
+        case kFillPath:
+        case kStrokePath:
+            break;
+        default:
+            continue;
+        }
+        if (e.m_depthTest == kNever || e.m_colours.empty())
+            continue;
+
+        // The shapes of the event, each with its colour; lines stroked.
+        std::vector<std::pair<QPainterPath, QColor>> fills;
+        std::vector<std::pair<QPainterPath, QColor>> strokes;
+        const size_t n = e.m_vertices.size();
+        if (e.m_type == kFillPath || e.m_type == kStrokePath) {
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            for (const auto& ring : e.m_rings) {
+                if (ring.empty())
+                    continue;
+                path.moveTo(toDevice(e.m_transform, ring.front()));
+                for (size_t i = 1; i < ring.size(); ++i)
+                    path.lineTo(toDevice(e.m_transform, ring[i]));
+                if (e.m_type == kFillPath)
+                    path.closeSubpath();
+            }
+            (e.m_type == kFillPath ? fills : strokes).emplace_back(path, ToQColor(e.m_colours.front()));
+        } else if (e.m_kind == kIndexedTriangleSet || e.m_kind == kTriangleList) {
+            for (size_t i = 0; i + 2 < n; i += 3) {
+                QPainterPath p;
+                p.addPolygon(polygon(e, {i, i + 1, i + 2}));
+                fills.emplace_back(p, colourOf(e, i));
+            }
+        } else if (e.m_kind == kTriangleFan || e.m_kind == kIndexedTriangleFan) {
+            for (size_t i = 1; i + 1 < n; ++i) {
+                QPainterPath p;
+                p.addPolygon(polygon(e, {0, i, i + 1}));
+                fills.emplace_back(p, colourOf(e, 0));
+            }
+        } else if (e.m_kind == kTriangleStrip || e.m_kind == kIndexedTriangleStrip) {
+            for (size_t i = 0; i + 2 < n; ++i) {
+                QPainterPath p;
+                p.addPolygon(polygon(e, {i, i + 1, i + 2}));
+                fills.emplace_back(p, colourOf(e, i));
+            }
+        } else if (e.m_kind == kPolyline || e.m_kind == kIndexedPolylineSet) {
+            if (n >= 1) {
+                QPainterPath p;
+                p.moveTo(toDevice(e.m_transform, e.m_vertices[0]));
+                for (size_t i = 1; i < n; ++i)
+                    p.lineTo(toDevice(e.m_transform, e.m_vertices[i]));
+                strokes.emplace_back(p, colourOf(e, 0));
+            }
+        } else if (e.m_kind == kLineList || e.m_kind == kIndexedLineSet) {
+            for (size_t i = 0; i + 1 < n; i += 2) {
+                QPainterPath p;
+                p.moveTo(toDevice(e.m_transform, e.m_vertices[i]));
+                p.lineTo(toDevice(e.m_transform, e.m_vertices[i + 1]));
+                strokes.emplace_back(p, colourOf(e, i));
+            }
+        }
+
+        // A mask being drawn takes the shapes instead of the picture; one
+        // drawn with colour output on takes them and shows them too.
+        bool visible = true;
+        for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+            if (!it->m_writing)
+                continue;
+            QPainterPathStroker stroker;
+            stroker.setWidth(std::max(1.0f, e.m_lineWidth));
+            for (const auto& f : fills)
+                it->m_mask.addPath(f.first);
+            for (const auto& s : strokes)
+                it->m_mask.addPath(stroker.createStroke(s.first));
+            if (it->m_maskOnly)
+                visible = false;
+            break;
+        }
+        if (!visible)
+            continue;
+        painter.save();
+        bool clipped = false;
+        for (const Level& level : levels) {
+            if (level.m_writing)
+                continue;
+            painter.setClipPath(level.m_mask, clipped ? Qt::IntersectClip : Qt::ReplaceClip);
+            clipped = true;
+        }
+        painter.setRenderHint(QPainter::Antialiasing, e.m_smoothing);
+        painter.setCompositionMode(e.m_transparency ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
+        for (const auto& f : fills) {
+            QPainterPath p = f.first;
+            p.setFillRule(Qt::WindingFill);
+            painter.fillPath(p, f.second);
+        }
+        for (const auto& s : strokes) {
+            QPen pen(s.second);
+            pen.setWidthF(std::max(1.0f, e.m_lineWidth));
+            pen.setCapStyle(e.m_type == kStrokePath ? Qt::RoundCap : Qt::FlatCap);
+            pen.setJoinStyle(e.m_type == kStrokePath ? Qt::RoundJoin : Qt::MiterJoin);
+            painter.strokePath(s.first, pen);
+        }
+        painter.restore();
+    }
+    painter.end();
+    m_imageValid = true;
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "VS_Canvas.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QImage;
+
+// A canvas without a back end: it keeps what is drawn on it in a record of
+// events (primitives with the flat object they belong to, paths, stencil and
+// flatten brackets, depth modes) and paints that record with QPainter into a
+// software buffer when a pixel is read. Tests and headless callers draw on
+// it; it opens any frame it is asked for unless told to refuse.
+class VS_RecordingCanvas : public VS_Canvas
+{
+public:
+    enum EventType
+    {
+        kPrimitive,
+        kFillPath,
+        kStrokePath,
+        kBeginStencil,
+        kEndStencil,
+        kClearStencil,
+        kBeginFlatten,
+        kEndFlatten,
+        kDepthTest,
+        kDepthMode,
+    };
+
+    struct Event
+    {
+        EventType m_type = kPrimitive;
+        // The primitive kind (23 to 33, 37, 38).
+        uint32_t m_kind = 0;
+        // Model coordinates; an indexed primitive's vertices in index order.
+        std::vector<VS_Vector> m_vertices;
+        // One per vertex, or one for the whole primitive.
+        std::vector<VS_RGBA> m_colours;
+        // Paths: one polyline per sub-path.
+        std::vector<std::vector<VS_Vector>> m_rings;
+        VS_Matrix m_transform = VS_Matrix::CreateIdentity();
+        // The innermost flat object replayed when the event was drawn; 0
+        // and mask 0 outside any.
+        unsigned m_group = 0;
+        unsigned char m_mask = 0;
+        float m_lineWidth = 1.0f;
+        bool m_smoothing = false;
+        bool m_transparency = true;
+        DepthMode m_depthTest = kLessOrEqual;
+        // Stencil events: whether the mask is drawn with colour output off.
+        // Depth-mode events: depth mode and depth clipping.
+        bool m_flag = false;
+        bool m_flag2 = false;
+    };
+
+    VS_RecordingCanvas(unsigned width = 200, unsigned height = 200);
+    ~VS_RecordingCanvas() override;
+
+    bool Create(unsigned width, unsigned height, unsigned depth) override;
+    void SetWindowPos(int x, int y, unsigned width, unsigned height) override;
+    void GetWindowPos(int& x, int& y, unsigned& width, unsigned& height) const override;
+    bool BeginDraw(bool toBackBuffer, bool clear, bool copyFront) override;
+    void EndDraw(bool swap) override;
+    void SetBackground(const VS_RGBA& colour) override { m_background = colour; }
+    VS_RGBA GetBackground() const override { return m_background; }
+    float GetZProjected() override;
+    VS_RGBA GetPixel(unsigned x, unsigned y) override;
+    bool IsBackEqFront() override { return m_backEqFront; }
+    void BeginStencil(bool maskOnly, VS_Shader* shader, const VS_Vector& min, const VS_Vector& max) override;
+    void EndStencil() override;
+    void ClearStencil() override;
+    void BeginFlatten(CGraphicOps& ops, bool flag) override;
+    void EndFlatten(CGraphicOps& ops, bool flag, const VS_RGBA& colour) override;
+    void CopyOverlay() override { ++m_overlayCopies; }
+    bool RestoreOverlay() override { return m_overlayCopies > 0; }
+
+    bool SupportHighLevelContour() const override { return m_highLevelContour; }
+    void SetDepthMode(bool depthMode, bool depthClipping) override;
+    bool IsDepthModeEnabled() const override { return m_depthMode; }
+    bool IsDepthClippingEnabled() const override { return m_depthClipping; }
+    void SetArrays(const VS_Vector* vertices, const VS_RGBA* colours) override;
+    void SetArray(const VS_Vector* vertices, unsigned long count, VS_RGBA colour) override;
+    void SetColor(VS_RGBA colour) override;
+    void ClearArrays() override;
+    void RenderVertices(unsigned kind, unsigned count, unsigned first, const VS_TextureCoord* texCoords,
+        const VS_CanvasTextureObj* texture) override;
+    void RenderIndexVertices(unsigned kind, unsigned count, const uint32_t* indices) override;
+    void SetProjectionMatrixImpl(const VS_Matrix& matrix) override;
+    void SetModelMatrixImpl(const VS_Matrix& matrix) override;
+    void GetProjectionMatrix(VS_Matrix& matrix) const override { matrix = m_projection; }
+    void GetModelMatrix(VS_Matrix& matrix) const override { matrix = m_model; }
+    void SetDepthTestImpl(DepthMode mode) override;
+    void SetBlendModeImpl(BlendMode mode) override { m_blendMode = mode; }
+    void SetSmoothingImpl(bool on) override { m_smoothing = on; }
+    void SetTransparencyImpl(bool on) override { m_transparency = on; }
+    void SetLineWidthImpl(float width) override { m_lineWidth = width; }
+    void SetPointSizeImpl(float size) override { m_pointSize = size; }
+    DepthMode GetDepthTest() override { return m_depthTest; }
+    void FillPathImpl() override;
+    void StrokePathImpl() override;
+    void FillAndStrokePathImpl() override;
+    void SetFillColorImpl(const VS_RGBA& colour) override { m_fillColour = colour; }
+    void SetStrokeColorImpl(const VS_RGBA& colour) override { m_strokeColour = colour; }
+    void FlatObjectEntered(unsigned id, unsigned char mask) override;
+    void FlatObjectLeft() override;
+
+    // Test switches: a canvas that fills paths itself, one whose frames are
+    // refused, one with overlays and partial redraws.
+    void SetSupportHighLevelContour(bool on) { m_highLevelContour = on; }
+    void SetRefuseDraw(bool on) { m_refuseDraw = on; }
+    void SetOverlaySupport(bool overlay, bool partialRedraw);
+    void SetBackEqFront(bool on) { m_backEqFront = on; }
+
+    const std::vector<Event>& GetEvents() const { return m_events; }
+    void ClearEvents();
+    // The primitives recorded, in order.
+    std::vector<const Event*> GetPrimitives() const;
+    int GetEndDrawCount() const { return m_endDraws; }
+    float GetLineWidth() const { return m_lineWidth; }
+    // The record painted into a buffer of the window's size.
+    const QImage& GetImage();
+
+private:
+    Event& Push(EventType type);
+    void Rasterise();
+
+    unsigned m_width;
+    unsigned m_height;
+    VS_RGBA m_background {0, 0, 0, 255};
+    VS_Matrix m_model = VS_Matrix::CreateIdentity();
+    VS_Matrix m_projection = VS_Matrix::CreateIdentity();
+    bool m_depthMode = false;
+    bool m_depthClipping = false;
+    float m_lineWidth = 1.0f;
+    VS_RGBA m_fillColour {0, 0, 0, 255};
+    VS_RGBA m_strokeColour {0, 0, 0, 255};
+    const VS_Vector* m_arrayVertices = nullptr;
+    const VS_RGBA* m_arrayColours = nullptr;
+    VS_RGBA m_arrayColour {0, 0, 0, 255};
+    bool m_colourPerVertex = false;
+    std::vector<std::vector<VS_Vector>> m_path;
+    std::vector<std::pair<unsigned, unsigned char>> m_groups;
+    std::vector<Event> m_events;
+    bool m_highLevelContour = false;
+    bool m_refuseDraw = false;
+    bool m_backEqFront = false;
+    int m_overlayCopies = 0;
+    int m_endDraws = 0;
+    std::unique_ptr<QImage> m_image;
+    bool m_imageValid = false;
+};
