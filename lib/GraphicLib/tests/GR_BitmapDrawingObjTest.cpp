@@ -48,6 +48,8 @@ Bytes InlineBitmap(uint32_t width, uint32_t height)
 class CountingAdaptor : public GR_RendererAdaptor
 {
 public:
+    void DrawVector(CGraphicOps&, const GR_Layer*) override { }
+    void DrawText(CGraphicOps&, const GR_TextLayer*) override { }
     void DrawImage(CGraphicOps&, BM_QYRBitmap* bitmap) override { m_images.push_back(bitmap); }
     void DrawImageBoundingBox(CGraphicOps&, BM_QYRBitmap* bitmap, VS_RGBA) override { m_boxes.push_back(bitmap); }
     std::vector<BM_QYRBitmap*> m_images;
