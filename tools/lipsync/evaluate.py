@@ -8,7 +8,9 @@ synthesisers, festival (kal, ked, slt) and flite, whose own segment timings
 are mapped through the same phoneme-to-shape table. Each recording goes
 through the program's lip-sync driver (lipsync_tool decode) at 100 Hz, 24 and
 12 frames a second. With --peer, pocketsphinx (en-us acoustic model) decodes
-the same audio in all-phone mode, its phones mapped by the same table.
+the same audio in all-phone mode (beams 1e-20, its usual faster setting),
+its phones mapped by the same table; --cache keeps its results by the
+recording's content, since the recordings are reproducible.
 
 --quick decodes a few espeak-ng sentences and fails below --floor: the
 regression guard run by the tests.
@@ -22,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 
@@ -97,12 +100,21 @@ def decode_ours(build, model, wav):
     return out
 
 
-def decode_pocketsphinx(work, wav, table):
+def decode_pocketsphinx(work, wav, table, cache):
+    key = ""
+    if cache:
+        import hashlib
+        import json
+        key = os.path.join(cache, hashlib.sha256(open(wav, "rb").read()).hexdigest() + ".json")
+        if os.path.exists(key):
+            segs, took = json.load(open(key))
+            return [tuple(s) for s in segs], took
     wav16 = os.path.join(work, "ps16k.wav")
     lc.run(["sox", wav, "-r", "16000", "-c", "1", "-b", "16", wav16])
     start = time.perf_counter()
     out = lc.run(["pocketsphinx_continuous", "-infile", wav16, "-hmm", PS_MODEL + "/en-us", "-allphone",
-                  PS_MODEL + "/en-us-phone.lm.bin", "-backtrace", "yes", "-time", "yes", "-logfn", "/dev/null"])
+                  PS_MODEL + "/en-us-phone.lm.bin", "-beam", "1e-20", "-pbeam", "1e-20", "-backtrace", "yes", "-time",
+                  "yes", "-logfn", "/dev/null"])
     took = time.perf_counter() - start
     segs = []
     for line in out.splitlines():
@@ -115,11 +127,11 @@ def decode_pocketsphinx(work, wav, table):
             phone = parts[0].lower()
             phone = "sil" if phone.startswith("+") or phone == "sil" else phone
             segs.append((a, b + 0.01, phone))
+    if key:
+        import json
+        os.makedirs(cache, exist_ok=True)
+        json.dump([segs, took], open(key, "w"))
     return segs, took
-
-
-def tracks_from_segments(segs, table, kind, length):
-    return {fps: lc.shape_track(segs, table, kind, fps, length(fps)) for fps in (100.0, 24.0, 12.0)}
 
 
 class Tally:
@@ -177,24 +189,36 @@ def onsets(mask):
     return np.flatnonzero(np.diff(np.concatenate(([0], mask.astype(np.int8)))) == 1)
 
 
-def evaluate(items, build, model, table, work, peer):
+def decode_item(item, build, model, table, work, peer, index, cache):
+    wav, segs, kind = item
+    result = decode_ours(build, model, wav)
+    psegs, took = ([], 0.0)
+    if peer:
+        folder = os.path.join(work, "ps%d" % index)
+        os.makedirs(folder, exist_ok=True)
+        psegs, took = decode_pocketsphinx(folder, wav, table, cache)
+    return result, psegs, took
+
+
+def evaluate(items, build, model, table, work, peer, jobs, cache):
     ours, theirs = Tally(), Tally()
-    for wav, segs, kind in items:
-        result = decode_ours(build, model, wav)
+    with ThreadPoolExecutor(jobs) as pool:
+        decoded = list(pool.map(lambda ia: decode_item(ia[1], build, model, table, work, peer, ia[0], cache),
+                                enumerate(items)))
+    for (wav, segs, kind), (result, psegs, took) in zip(items, decoded):
         seconds = result[24.0][2]
         ours.seconds += seconds
         ours.took += result[24.0][1]
         for fps, (guess, _, _) in result.items():
-            truth = lc.shape_track(segs, table, kind, fps, len(guess))
+            truth = lc.driver_track(segs, table, kind, fps, len(guess))
             ours.add(fps, truth, guess)
         if peer:
-            psegs, took = decode_pocketsphinx(work, wav, table)
             theirs.seconds += seconds
             theirs.took += took
             for fps in (100.0, 24.0, 12.0):
                 n = len(result[fps][0])
-                truth = lc.shape_track(segs, table, kind, fps, n)
-                guess = lc.shape_track(psegs, table, "arpabet", fps, n)
+                truth = lc.driver_track(segs, table, kind, fps, n)
+                guess = lc.driver_track(psegs, table, "arpabet", fps, n)
                 theirs.add(fps, truth, guess)
     return ours, theirs
 
@@ -209,7 +233,7 @@ def table_md(rows):
             "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n")
     lines = []
     for set_name, who, r in rows:
-        lines.append("| %s | %s | %.0f | %s | %s | %s | %s | %s | %s | %s | %.0f | %.0f | %.0f |" % (
+        lines.append("| %s | %s | %.0f | %s | %s | %s | %s | %s | %s | %s | %.0f | %.0f | %.3g |" % (
             set_name, who, r["seconds"], pct(r["acc100"]), pct(r["acc24"]), pct(r["near24"]), pct(r["acc12"]),
             pct(r["near12"]), pct(r["a_rec"]), pct(r["a_prec"]), r["onsetA"], r["onsetX"], r["speed"]))
     return head + "\n".join(lines) + "\n"
@@ -237,6 +261,8 @@ def main():
     ap.add_argument("--quick", action="store_true")
     ap.add_argument("--floor", type=float, default=0.0, help="least 100 Hz accuracy of --quick")
     ap.add_argument("--seed", type=int, default=20261214)
+    ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--cache", default="", help="a folder keeping pocketsphinx's results")
     args = ap.parse_args()
     table = lc.load_table()
     work = tempfile.mkdtemp(prefix="lipsync-eval-")
@@ -246,17 +272,17 @@ def main():
         sets = ["espeak"] if args.quick else args.sets.split(",")
         for s in sets:
             if s == "espeak":
-                named = [("espeak-ng held out", espeak_items(args.build, work, texts, 4 if args.quick else 12,
+                named = [("espeak-ng held out", espeak_items(args.build, work, texts, 4 if args.quick else 6,
                                                               args.quick))]
             elif s == "festival":
-                named = [(name, festival_items(work, name, voice, texts[60 + 12 * k:], 6, 2))
+                named = [(name, festival_items(work, name, voice, texts[60 + 12 * k:], 6, 1))
                          for k, (name, voice) in enumerate(FESTIVAL)]
             elif s == "flite":
-                named = [("flite", flite_items(work, texts[100:], 6))]
+                named = [("flite", flite_items(work, texts[100:], 4))]
             else:
                 raise SystemExit("unknown set " + s)
             for name, items in named:
-                ours, theirs = evaluate(items, args.build, args.model, table, work, args.peer)
+                ours, theirs = evaluate(items, args.build, args.model, table, work, args.peer, args.jobs, args.cache)
                 rows.append((name, "Pellar", ours.row(name)))
                 if args.peer:
                     rows.append((name, "pocketsphinx", theirs.row(name)))

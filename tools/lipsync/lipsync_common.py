@@ -66,6 +66,37 @@ def shape_track(segs, table, kind, rate, length):
     return track
 
 
+def driver_track(segs, table, kind, fps, length):
+    """The frame codes a perfect recogniser would give through the driver's
+    frame conversion: runs of one shape merged, uncovered time as rest, each
+    run covering the frames from floor(start x fps) to floor(end x fps) and
+    a run that starts in the frame where the next one starts giving way to
+    it. Compared with this, a score counts recognition errors only, not the
+    conversion's rounding."""
+    runs = []
+    t = 0.0
+    for start, end, phone in segs:
+        if start > t + 1e-9:
+            runs.append([t, start, "X"])
+        shape = shape_of(table, kind, phone)
+        if runs and runs[-1][2] == shape and abs(runs[-1][1] - start) < 1e-9:
+            runs[-1][1] = end
+        elif end > start:
+            runs.append([start, end, shape])
+        t = max(t, end)
+    track = []
+    pending = None
+    for start, end, shape in runs:
+        s, e = int(start * fps), int(end * fps)
+        if pending and s != pending[0] and e > 0:
+            track.extend([pending[2]] * (pending[1] - pending[0]))
+        pending = (s, e, SHAPES.index(shape))
+    if pending:
+        track.extend([pending[2]] * (pending[1] - pending[0]))
+    track = track[:length] + [SHAPES.index("X")] * max(0, length - len(track))
+    return np.array(track, dtype=np.int8)
+
+
 def analysis_track(segs, table, kind, block_frames):
     """The oracle shape of each analysis frame of the recogniser: frame t of
     block b covers b * 16 s + t * 10 ms plus one 25 ms window."""

@@ -44,7 +44,7 @@ TRAIN_VOICES = ["en-us", "en-us+m1", "en-us+m2", "en-us+m3", "en-us+f1", "en-us+
 TRAIN_RATES = [130, 150, 170, 190, 210]
 STATES = 3
 MIXES = 7
-MAX_FRAMES = 8000  # per state, drawn evenly, to keep the fits short
+MAX_FRAMES = 15000  # per state, drawn evenly, to keep the fits short
 
 
 def corpus_jobs(count, seed):
