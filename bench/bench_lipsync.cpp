@@ -3,9 +3,9 @@
 // handed the decoded recording in memory: ours pulls it through the clip
 // iterator at 8,000 Hz as a user's cell plays; pocketsphinx takes it at the
 // 16,000 Hz its acoustic model needs, resampled by the same iterator before
-// timing, with its models loaded once outside the timed loop and its beams
-// narrowed to 1e-20, its usual faster setting. Both outputs are checked to
-// cover the recording with speech and rest before timing.
+// timing, with its models loaded once outside the timed loop and its default
+// settings (narrower beams lose the search on some recordings). Both outputs
+// are checked to cover the recording with speech and rest before timing.
 // "x_real_time" is seconds of sound decoded per second of one core.
 #include "AS_DopeSheetSoundCell.h"
 #include "LipSync/CLipSyncProgressCallBack.h"
@@ -163,8 +163,7 @@ void BM_Peer_PocketsphinxAllphone(benchmark::State& state)
     }
     const std::string model = PELLAR_POCKETSPHINX_MODEL;
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", (model + "/en-us").c_str(), "-allphone",
-        (model + "/en-us-phone.lm.bin").c_str(), "-beam", "1e-20", "-pbeam", "1e-20", "-backtrace", "yes", "-logfn",
-        "/dev/null", nullptr);
+        (model + "/en-us-phone.lm.bin").c_str(), "-backtrace", "yes", "-logfn", "/dev/null", nullptr);
     ps_decoder_t* decoder = config ? ps_init(config) : nullptr;
     if (!decoder) {
         state.SkipWithError("pocketsphinx cannot load its en-us model");

@@ -8,9 +8,9 @@ synthesisers, festival (kal, ked, slt) and flite, whose own segment timings
 are mapped through the same phoneme-to-shape table. Each recording goes
 through the program's lip-sync driver (lipsync_tool decode) at 100 Hz, 24 and
 12 frames a second. With --peer, pocketsphinx (en-us acoustic model) decodes
-the same audio in all-phone mode (beams 1e-20, its usual faster setting),
-its phones mapped by the same table; --cache keeps its results by the
-recording's content, since the recordings are reproducible.
+the same audio in all-phone mode (its default settings), its phones mapped
+by the same table; --cache keeps its results by the recording's content,
+since the recordings are reproducible.
 
 --quick decodes a few espeak-ng sentences and fails below --floor: the
 regression guard run by the tests.
@@ -113,8 +113,7 @@ def decode_pocketsphinx(work, wav, table, cache):
     lc.run(["sox", wav, "-r", "16000", "-c", "1", "-b", "16", wav16])
     start = time.perf_counter()
     out = lc.run(["pocketsphinx_continuous", "-infile", wav16, "-hmm", PS_MODEL + "/en-us", "-allphone",
-                  PS_MODEL + "/en-us-phone.lm.bin", "-beam", "1e-20", "-pbeam", "1e-20", "-backtrace", "yes", "-time",
-                  "yes", "-logfn", "/dev/null"])
+                  PS_MODEL + "/en-us-phone.lm.bin", "-backtrace", "yes", "-time", "yes", "-logfn", "/dev/null"])
     took = time.perf_counter() - start
     segs = []
     for line in out.splitlines():
