@@ -5,7 +5,8 @@
 
 namespace LipSync {
 
-// The model streams built into the program.
+// The model streams built into the program, generated at build time from
+// the committed files of data/.
 struct LipSyncData
 {
     static const std::string& fileRecList();

@@ -295,8 +295,14 @@ TEST(LipSyncBigram, BuiltInBigramKeepsShapesFromFollowingThemselves)
     Matrix* bigram = LoadBigram("bigram", adaptor);
     for (int r = 1; r <= 8; ++r)
         EXPECT_EQ((*bigram)(r, r), static_cast<float>(LZERO)) << r;
-    EXPECT_NEAR((*bigram)(8, 2), std::log(0.4848), 1e-6);
-    EXPECT_NEAR((*bigram)(8, 10), std::log(0.3846), 1e-6);
+    // Every block starts with rest, and the end follows only itself.
+    for (int c = 1; c <= 10; ++c) {
+        EXPECT_EQ((*bigram)(9, c), c == 8 ? 0.0f : static_cast<float>(LZERO)) << c;
+        EXPECT_EQ((*bigram)(10, c), c == 10 ? 0.0f : static_cast<float>(LZERO)) << c;
+    }
+    // A shape may end a block.
+    for (int r = 1; r <= 8; ++r)
+        EXPECT_GT((*bigram)(r, 10), static_cast<float>(LZERO)) << r;
 }
 
 TEST(LipSyncNetwork, BuiltInGrammar)

@@ -1,0 +1,170 @@
+"""Shared pieces of the lip-sync training and evaluation tools."""
+
+import os
+import struct
+import subprocess
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SHAPES = "ABCDEFGX"
+WIDTHS = (8, 8, 8, 3)
+FRAME = 0.01  # seconds between analysis frames
+WINDOW = 0.025  # seconds of one analysis window
+BLOCK = 16.0  # seconds of one recogniser block
+
+
+def load_table(path=os.path.join(HERE, "phoneme_shapes.tsv")):
+    table = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if not line.strip() or line.startswith("#"):
+                continue
+            kind, phone, shape = line.rstrip("\n").split("\t")
+            table[(kind, phone)] = shape
+    return table
+
+
+def shape_of(table, kind, phone):
+    """The mouth shape of a phoneme of a phone set ("espeak" or "arpabet")."""
+    key = phone if kind == "espeak" else phone.lower()
+    if (kind, key) in table:
+        return table[(kind, key)]
+    # Stress and length marks that espeak-ng sometimes attaches.
+    stripped = key.strip("',:;!#")
+    if (kind, stripped) in table:
+        return table[(kind, stripped)]
+    for ch in key:
+        if ("fallback", ch) in table:
+            return table[("fallback", ch)]
+    return "B"
+
+
+def read_segments(path):
+    """(start, end, phone) triples of a label file."""
+    segs = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 3:
+                segs.append((float(parts[0]), float(parts[1]), parts[2]))
+    return segs
+
+
+def shape_track(segs, table, kind, rate, length):
+    """The oracle shape (index into SHAPES) of `length` frames at `rate` frames
+    a second, each frame taking the shape of the phoneme at its centre; time
+    not covered by any phoneme is rest."""
+    track = np.full(length, SHAPES.index("X"), dtype=np.int8)
+    starts = np.array([s for s, _, _ in segs])
+    ends = np.array([e for _, e, _ in segs])
+    codes = np.array([SHAPES.index(shape_of(table, kind, p)) for _, _, p in segs], dtype=np.int8)
+    centres = (np.arange(length) + 0.5) / rate
+    idx = np.searchsorted(starts, centres, side="right") - 1
+    ok = (idx >= 0) & (centres < ends[np.clip(idx, 0, len(ends) - 1)])
+    track[ok] = codes[idx[ok]]
+    return track
+
+
+def driver_track(segs, table, kind, fps, length):
+    """The frame codes a perfect recogniser would give through the driver's
+    frame conversion: runs of one shape merged, uncovered time as rest, each
+    run covering the frames from floor(start x fps) to floor(end x fps) and
+    a run that starts in the frame where the next one starts giving way to
+    it. Compared with this, a score counts recognition errors only, not the
+    conversion's rounding."""
+    runs = []
+    t = 0.0
+    for start, end, phone in segs:
+        if start > t + 1e-9:
+            runs.append([t, start, "X"])
+        shape = shape_of(table, kind, phone)
+        if runs and runs[-1][2] == shape and abs(runs[-1][1] - start) < 1e-9:
+            runs[-1][1] = end
+        elif end > start:
+            runs.append([start, end, shape])
+        t = max(t, end)
+    track = []
+    pending = None
+    for start, end, shape in runs:
+        s, e = int(start * fps), int(end * fps)
+        if pending and s != pending[0] and e > 0:
+            track.extend([pending[2]] * (pending[1] - pending[0]))
+        pending = (s, e, SHAPES.index(shape))
+    if pending:
+        track.extend([pending[2]] * (pending[1] - pending[0]))
+    track = track[:length] + [SHAPES.index("X")] * max(0, length - len(track))
+    return np.array(track, dtype=np.int8)
+
+
+def analysis_track(segs, table, kind, block_frames):
+    """The oracle shape of each analysis frame of the recogniser: frame t of
+    block b covers b * 16 s + t * 10 ms plus one 25 ms window."""
+    out = []
+    starts = np.array([s for s, _, _ in segs])
+    ends = np.array([e for _, e, _ in segs])
+    codes = np.array([SHAPES.index(shape_of(table, kind, p)) for _, _, p in segs], dtype=np.int8)
+    for b, T in enumerate(block_frames):
+        centres = b * BLOCK + np.arange(T) * FRAME + WINDOW / 2
+        idx = np.searchsorted(starts, centres, side="right") - 1
+        ok = (idx >= 0) & (centres < ends[np.clip(idx, 0, len(ends) - 1)])
+        track = np.full(T, SHAPES.index("X"), dtype=np.int8)
+        track[ok] = codes[idx[ok]]
+        out.append(track)
+    return out
+
+
+def read_features(path):
+    """The blocks of a features file: a list of (T, 27) arrays."""
+    data = open(path, "rb").read()
+    blocks, at = [], 0
+    while at + 4 <= len(data):
+        (T,) = struct.unpack_from("<i", data, at)
+        at += 4
+        blocks.append(np.frombuffer(data, dtype="<f4", count=T * 27, offset=at).reshape(T, 27))
+        at += T * 27 * 4
+    return blocks
+
+
+def tool(build):
+    return os.path.join(build, "tools", "lipsync", "lipsync_tool")
+
+
+def synth(build):
+    return os.path.join(build, "tools", "lipsync", "lipsync_synth")
+
+
+def run(args, **kw):
+    return subprocess.run(args, check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kw).stdout
+
+
+def sentences(seed, count, words_from=None):
+    """Sentences from Debian's text packages: fortunes, then random word
+    sequences from the word list to reach rarer phonemes. Sorted and seeded,
+    so that a run is reproducible."""
+    import random
+
+    rng = random.Random(seed)
+    pool = []
+    for name in ("fortunes", "literature", "riddles"):
+        path = os.path.join("/usr/share/games/fortunes", name)
+        if not os.path.exists(path):
+            continue
+        text = open(path, encoding="utf-8", errors="ignore").read()
+        for chunk in text.split("\n%\n"):
+            for s in chunk.replace("\n", " ").replace("\t", " ").split(". "):
+                s = " ".join(s.split())
+                if 3 <= len(s.split()) <= 18 and s.isascii() and not any(c in s for c in "<>|{}[]\\"):
+                    pool.append(s.strip(" -") + ".")
+    pool = sorted(set(pool))
+    words = []
+    wl = "/usr/share/dict/american-english"
+    if os.path.exists(wl):
+        words = sorted(w.strip() for w in open(wl, encoding="utf-8", errors="ignore") if w.strip().isalpha() and w.strip().isascii() and w.strip().islower())
+    out = []
+    for i in range(count):
+        if words and i % 4 == 3:
+            out.append(" ".join(rng.choice(words) for _ in range(rng.randint(3, 9))) + ".")
+        else:
+            out.append(rng.choice(pool))
+    return out

@@ -1,0 +1,292 @@
+#!/usr/bin/python3
+"""Trains the lip-sync recogniser's eight mouth-shape models and its bigram.
+
+Offline and reproducible; the program never runs it. Needs a build of the
+program with lipsync_tool and lipsync_synth (libespeak-ng), and numpy,
+scipy and scikit-learn from Debian.
+
+    tools/lipsync/train.py --build build --work /tmp/lipsync-train --out lib/MultimediaExLib/LipSync/data
+
+Steps: a corpus synthesised with espeak-ng whose phoneme events label every
+frame; labels mapped to shapes by phoneme_shapes.tsv; features from the
+program's own front end (lipsync_tool features); per state and stream a
+seven-component full-covariance Gaussian mixture; rounds of Viterbi
+re-segmentation within each labelled shape run, scored by the program's own
+output probabilities (lipsync_tool outp); the bigram from shape successions;
+the eleven streams written by the program's own stream writer and checked by
+its own loader (lipsync_tool write-model).
+"""
+
+import argparse
+import os
+import random
+import shutil
+import sys
+import time
+from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
+
+os.environ.setdefault("OMP_NUM_THREADS", "1")
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+import warnings  # noqa: E402
+
+import numpy as np  # noqa: E402
+from sklearn.mixture import GaussianMixture  # noqa: E402
+
+# A mixture that stops at its iteration limit is still usable.
+warnings.filterwarnings("ignore", module="sklearn")
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lipsync_common as lc  # noqa: E402
+
+# Voices and rates of the training corpus; the evaluation holds out others.
+TRAIN_VOICES = ["en-us", "en-us+m1", "en-us+m2", "en-us+m3", "en-us+f1", "en-us+f2", "en", "en+m4",
+                "en-gb-x-rp+m5", "en-gb-x-rp+f3", "en-us+m4", "en+f1"]
+TRAIN_RATES = [130, 150, 170, 190, 210]
+STATES = 3
+MIXES = 7
+MAX_FRAMES = 15000  # per state, drawn evenly, to keep the fits short
+
+
+def corpus_jobs(count, seed):
+    rng = random.Random(seed)
+    jobs = []
+    for i in range(count):
+        jobs.append(dict(
+            name="train%03d" % i,
+            voice=TRAIN_VOICES[i % len(TRAIN_VOICES)],
+            rate=TRAIN_RATES[rng.randrange(len(TRAIN_RATES))] + rng.randint(-8, 8),
+            pitch=rng.randint(30, 70),
+            pause="0.2:1.5",
+            gain="%.2f" % rng.uniform(0.35, 1.0),
+            noise="%.4f" % (rng.choice([0.0, 0.0, 0.001, 0.003])),
+            seed=str(1000 + i),
+        ))
+    return jobs
+
+
+def synthesise(build, work, job, sentences):
+    text = os.path.join(work, job["name"] + ".txt")
+    with open(text, "w") as f:
+        f.write("\n".join(sentences) + "\n")
+    wav = os.path.join(work, job["name"] + ".wav")
+    lab = os.path.join(work, job["name"] + ".lab")
+    lc.run([lc.synth(build), "--voice", job["voice"], "--rate", str(job["rate"]), "--pitch", str(job["pitch"]),
+            "--pause", job["pause"], "--gain", job["gain"], "--noise", job["noise"], "--seed", job["seed"],
+            text, wav, lab])
+    feat = os.path.join(work, job["name"] + ".feat")
+    lc.run([lc.tool(build), "features", wav, feat])
+    return wav, lab, feat
+
+
+def runs_of(track):
+    """(start, end, shape) of each run of equal shapes."""
+    change = np.flatnonzero(np.diff(track)) + 1
+    bounds = np.concatenate(([0], change, [len(track)]))
+    return [(int(a), int(b), int(track[a])) for a, b in zip(bounds[:-1], bounds[1:])]
+
+
+def equal_states(n):
+    return np.minimum((np.arange(n) * STATES) // max(n, 1), STATES - 1)
+
+
+def viterbi_run(ll, log_stay, log_step):
+    """Best left-to-right path through the three states over one run's
+    frames (ll: n x 3 log likelihoods), starting in the first state and
+    ending in the last."""
+    n = len(ll)
+    if n < STATES:
+        return equal_states(n)
+    score = np.full((n, STATES), -np.inf)
+    back = np.zeros((n, STATES), dtype=np.int8)
+    score[0, 0] = ll[0, 0]
+    for t in range(1, n):
+        for s in range(STATES):
+            stay = score[t - 1, s] + log_stay[s]
+            move = score[t - 1, s - 1] + log_step[s - 1] if s > 0 else -np.inf
+            if move > stay:
+                score[t, s], back[t, s] = move + ll[t, s], s - 1
+            else:
+                score[t, s], back[t, s] = stay + ll[t, s], s
+    path = np.zeros(n, dtype=np.int8)
+    path[-1] = STATES - 1
+    for t in range(n - 1, 0, -1):
+        path[t - 1] = back[t, path[t]]
+    return path
+
+
+def fit_state(data, seed):
+    """The four stream mixtures of one state."""
+    streams = []
+    at = 0
+    for w in lc.WIDTHS:
+        x = data[:, at:at + w].astype(np.float64)
+        at += w
+        gm = GaussianMixture(MIXES, covariance_type="full", reg_covar=1e-3, max_iter=40, n_init=1,
+                             random_state=seed, init_params="kmeans")
+        gm.fit(x)
+        streams.append(gm)
+    return streams
+
+
+def fit_models(features, labels, states, seed, jobs):
+    """Per shape and state, the stream mixtures, fitted on the frames
+    aligned to that state."""
+    work = {}
+    for shape in range(8):
+        for s in range(STATES):
+            rows = [f[(l == shape) & (st == s)] for f, l, st in zip(features, labels, states)]
+            data = np.concatenate(rows) if rows else np.zeros((0, 27))
+            if len(data) > MAX_FRAMES:
+                pick = np.random.default_rng(seed + shape * 10 + s).choice(len(data), MAX_FRAMES, replace=False)
+                data = data[np.sort(pick)]
+            if len(data) < MIXES * 4:
+                raise SystemExit("too few frames (%d) for shape %s state %d" % (len(data), lc.SHAPES[shape], s + 2))
+            work[(shape, s)] = data
+    keys = sorted(work)
+    with ProcessPoolExecutor(jobs) as pool:
+        fitted = pool.map(fit_state, [work[k] for k in keys], [seed] * len(keys))
+        return dict(zip(keys, fitted))
+
+
+def transitions(labels, states):
+    """Self-loop probability of each shape's states from their mean stay."""
+    stay = np.zeros((8, STATES))
+    for shape in range(8):
+        for s in range(STATES):
+            visits, frames = 0, 0
+            for l, st in zip(labels, states):
+                mask = (l == shape) & (st == s)
+                frames += int(mask.sum())
+                visits += int(np.sum(np.diff(np.concatenate(([0], mask.astype(np.int8)))) == 1))
+            d = frames / max(visits, 1)
+            stay[shape, s] = min(max(1.0 - 1.0 / max(d, 1.0), 0.5), 0.97)
+    return stay
+
+
+def bigram(labels):
+    """Probabilities of shape successions; rows and columns A ... G, X,
+    ENTER, EXIT. A block starts with rest, a shape never follows itself and
+    the end follows only itself."""
+    counts = np.zeros((10, 10))
+    for l in labels:
+        runs = runs_of(l)
+        for (_, _, a), (_, _, b) in zip(runs[:-1], runs[1:]):
+            counts[a, b] += 1
+        counts[runs[-1][2], 9] += 1
+    p = counts[:8] + 0.5
+    p[:, 8] = 0.0  # ENTER follows nothing
+    for r in range(8):
+        p[r, r] = 0.0
+    p /= p.sum(axis=1, keepdims=True)
+    out = np.zeros((10, 10))
+    out[:8] = p
+    out[8, 7] = 1.0
+    out[9, 9] = 1.0
+    return out
+
+
+def write_params(path, models, stay, big):
+    values = []
+    for shape in range(8):
+        t = np.zeros((5, 5))
+        t[0, 1] = 1.0
+        for s in range(STATES):
+            t[s + 1, s + 1] = stay[shape, s]
+            t[s + 1, s + 2] = 1.0 - stay[shape, s]
+        values.extend(t.ravel())
+        for s in range(STATES):
+            for gm in models[(shape, s)]:
+                w = gm.weights_ / gm.weights_.sum()
+                for m in range(MIXES):
+                    values.append(w[m])
+                    values.extend(gm.means_[m])
+                    values.extend(gm.precisions_[m].ravel())
+    values.extend(big.ravel())
+    np.asarray(values, dtype="<f4").tofile(path)
+
+
+def state_likelihoods(build, model_dir, feat, work):
+    out = os.path.join(work, os.path.basename(feat) + ".outp")
+    lc.run([lc.tool(build), "outp", model_dir, feat, out])
+    return np.fromfile(out, dtype="<f4").reshape(-1, 8, 3)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--out", required=True, help="folder that receives the eleven model files")
+    ap.add_argument("--recordings", type=int, default=48)
+    ap.add_argument("--sentences", type=int, default=22, help="sentences per recording")
+    ap.add_argument("--rounds", type=int, default=2, help="rounds of Viterbi re-segmentation")
+    ap.add_argument("--seed", type=int, default=7)
+    ap.add_argument("--jobs", type=int, default=2)
+    args = ap.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    started = time.time()
+    table = lc.load_table()
+
+    jobs = corpus_jobs(args.recordings, args.seed)
+    texts = lc.sentences(args.seed, args.recordings * args.sentences)
+    with ThreadPoolExecutor(args.jobs) as pool:
+        made = list(pool.map(lambda ij: synthesise(args.build, args.work, ij[1],
+                                                   texts[ij[0] * args.sentences:(ij[0] + 1) * args.sentences]),
+                             enumerate(jobs)))
+    features, labels = [], []
+    for wav, lab, feat in made:
+        blocks = lc.read_features(feat)
+        tracks = lc.analysis_track(lc.read_segments(lab), table, "espeak", [len(b) for b in blocks])
+        features.extend(blocks)
+        labels.extend(tracks)
+    frames = sum(len(l) for l in labels)
+    print("corpus: %d recordings, %.1f min, %d frames (%.0f s)" % (len(jobs), frames / 6000.0, frames,
+                                                                  time.time() - started), flush=True)
+    counts = np.bincount(np.concatenate(labels), minlength=8)
+    print("frames per shape:", dict(zip(lc.SHAPES, counts.tolist())), flush=True)
+
+    states = []
+    for l in labels:
+        st = np.zeros(len(l), dtype=np.int8)
+        for a, b, _ in runs_of(l):
+            st[a:b] = equal_states(b - a)
+        states.append(st)
+
+    model_dir = os.path.join(args.work, "model")
+    os.makedirs(model_dir, exist_ok=True)
+    params = os.path.join(args.work, "params.f32")
+    big = bigram(labels)
+    for round_ in range(args.rounds + 1):
+        models = fit_models(features, labels, states, args.seed, args.jobs)
+        stay = transitions(labels, states)
+        write_params(params, models, stay, big)
+        lc.run([lc.tool(args.build), "write-model", params, model_dir])
+        print("round %d: models written (%.0f s)" % (round_, time.time() - started), flush=True)
+        if round_ == args.rounds:
+            break
+        # Re-segment every run with the models just written.
+        log_stay, log_step = np.log(stay), np.log(1.0 - stay)
+        at = 0
+        changed = 0
+        for (wav, lab, feat) in made:
+            ll = state_likelihoods(args.build, model_dir, feat, args.work)
+            offset = 0
+            for _ in lc.read_features(feat):
+                l = labels[at]
+                block_ll = ll[offset:offset + len(l)]
+                st = np.zeros(len(l), dtype=np.int8)
+                for a, b, shape in runs_of(l):
+                    st[a:b] = viterbi_run(block_ll[a:b, shape, :], log_stay[shape], log_step[shape])
+                changed += int(np.sum(st != states[at]))
+                states[at] = st
+                offset += len(l)
+                at += 1
+        print("round %d: %d frames changed state" % (round_ + 1, changed), flush=True)
+
+    os.makedirs(args.out, exist_ok=True)
+    for name in os.listdir(model_dir):
+        shutil.copyfile(os.path.join(model_dir, name), os.path.join(args.out, name))
+    print("done in %.0f s; the model is in %s" % (time.time() - started, args.out))
+
+
+if __name__ == "__main__":
+    main()
