@@ -1,0 +1,108 @@
+#pragma once
+
+#include "MMX_FakeAudioOutput.h"
+#include "MMX_SoundDataIteratorInterface.h"
+#include "MMX_SoundPlayer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace mmx_test {
+
+// Frames whose samples tell where they came from: left = frame % 16384 + 8,
+// right = -left. Optionally throws once a frame at or past `failAt` is
+// asked for, like a sound that stops decoding.
+class CountingIterator : public MMX_SoundDataIteratorInterface
+{
+public:
+    explicit CountingIterator(uint32_t frames, uint32_t failAt = UINT32_MAX)
+        : m_frames(frames)
+        , m_failAt(failAt)
+    { }
+    static int16_t Left(uint64_t frame) { return int16_t(frame % 16384 + 8); }
+
+    void Begin(uint32_t rate, int bits, int channels) override
+    {
+        m_rate = rate;
+        m_bits = bits;
+        m_channels = channels;
+        m_position = 0;
+    }
+    using MMX_SoundDataIteratorInterface::Seek;
+    void Seek(uint32_t sample) override { m_position = std::min(sample, m_frames); }
+    bool FillNextBuffer(void* buffer, uint32_t& count) override
+    {
+        if (m_position + uint64_t(count) > m_failAt)
+            throw std::runtime_error("the sound can't be decoded");
+        const uint32_t n = std::min(count, m_frames - m_position);
+        auto* out = static_cast<int16_t*>(buffer);
+        for (uint32_t i = 0; i < n; ++i) {
+            out[2 * i] = Left(m_position + i);
+            out[2 * i + 1] = int16_t(-Left(m_position + i));
+        }
+        m_position += n;
+        count = n;
+        return n > 0;
+    }
+    uint32_t GetSampleCount() const override { return m_frames; }
+
+private:
+    uint32_t m_frames;
+    uint32_t m_failAt;
+};
+
+// Waits, polling, until `done` holds or ten seconds have passed (a hang
+// fails the test instead of blocking it); returns whether it holds.
+inline bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// Makes every new player open a fake device and keeps a pointer to each
+// device made (the players own them).
+class FakeOutputs
+{
+public:
+    FakeOutputs()
+    {
+        MMX_SoundPlayer::SetAudioOutputFactory([this] {
+            auto output = std::make_unique<MMX_FakeAudioOutput>();
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_outputs.push_back(output.get());
+            return output;
+        });
+    }
+    ~FakeOutputs()
+    {
+        MMX_SoundPlayer::PlayerStopAll();
+        MMX_SoundPlayer::SetAudioOutputFactory(nullptr);
+    }
+    std::size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_outputs.size();
+    }
+    MMX_FakeAudioOutput* Last()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_outputs.empty() ? nullptr : m_outputs.back();
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<MMX_FakeAudioOutput*> m_outputs;
+};
+
+} // namespace mmx_test
