@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <pthread.h>
 
 namespace {
 
@@ -106,6 +107,8 @@ void MMX_SoundPlayerCarbon::Play_impl()
 
 void MMX_SoundPlayerCarbon::StreamingThreadFunc()
 {
+    // Named for profilers and for measuring its share of the processor.
+    pthread_setname_np(pthread_self(), kStreamingThreadName);
     State was = kStopped;
     {
         MMX_LockOrder::Hold hold(MMX_LockOrder::kState);

@@ -23,6 +23,8 @@ class MMX_SoundPlayerCarbon : public MMX_SoundPlayer
 {
 public:
     static constexpr uint32_t kSlotFrames = 8192;
+    // The system's name of every streaming thread.
+    static constexpr const char* kStreamingThreadName = "SoundStreaming";
 
     enum State
     {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+using mmx_test::CountingClip;
 using mmx_test::CountingIterator;
 using mmx_test::WaitUntil;
 
@@ -30,29 +31,6 @@ int64_t Duration(uint64_t frames)
 MMX_SoundPlayerCarbon::State StateOf(const MMX_SoundPlayer* player)
 {
     return dynamic_cast<const MMX_SoundPlayerCarbon*>(player)->GetState();
-}
-
-// A clip of `frames` frames of the counting pattern, decoded from a WAVE
-// image like any sound the user brings in.
-std::unique_ptr<MMX_SoundBuffer> CountingClip(uint32_t frames)
-{
-    std::vector<int16_t> samples(std::size_t(frames) * 2);
-    for (uint32_t i = 0; i < frames; ++i) {
-        samples[2 * i] = CountingIterator::Left(i);
-        samples[2 * i + 1] = int16_t(-CountingIterator::Left(i));
-    }
-    MMX_SoundWriter writer(false, MMX_SoundPlayer::kRate, 16, 2);
-    writer.AddSamples(reinterpret_cast<const unsigned char*>(samples.data()), frames);
-    uint32_t length = 0;
-    const unsigned char* data = writer.GetData(length);
-    UT_SharedPtr<MMX_SoundData> sound(new MMX_SoundData);
-    sound->ImportFile_priv(data, length, UT_String("clip.wav"));
-    auto buffer = std::make_unique<MMX_SoundBuffer>(sound);
-    MMX_SoundBufferDesc desc;
-    desc.m_outPoint = float(frames) / MMX_SoundPlayer::kRate + 1.0f;
-    desc.m_endFrame = 1000;
-    buffer->SetProperties(desc);
-    return buffer;
 }
 
 class MMXSoundPlayerTest : public ::testing::Test

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "MMX_FakeAudioOutput.h"
+#include "MMX_SoundBuffer.h"
+#include "MMX_SoundData.h"
 #include "MMX_SoundDataIteratorInterface.h"
 #include "MMX_SoundPlayer.h"
+#include "MMX_SoundWriter.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -55,6 +60,76 @@ public:
 private:
     uint32_t m_frames;
     uint32_t m_failAt;
+};
+
+// A clip of `frames` frames of the counting pattern, decoded from a WAVE
+// image like any sound the user brings in.
+inline std::unique_ptr<MMX_SoundBuffer> CountingClip(uint32_t frames)
+{
+    std::vector<int16_t> samples(std::size_t(frames) * 2);
+    for (uint32_t i = 0; i < frames; ++i) {
+        samples[2 * i] = CountingIterator::Left(i);
+        samples[2 * i + 1] = int16_t(-CountingIterator::Left(i));
+    }
+    MMX_SoundWriter writer(false, MMX_SoundPlayer::kRate, 16, 2);
+    writer.AddSamples(reinterpret_cast<const unsigned char*>(samples.data()), frames);
+    uint32_t length = 0;
+    const unsigned char* data = writer.GetData(length);
+    UT_SharedPtr<MMX_SoundData> sound(new MMX_SoundData);
+    sound->ImportFile_priv(data, length, UT_String("clip.wav"));
+    auto buffer = std::make_unique<MMX_SoundBuffer>(sound);
+    MMX_SoundBufferDesc desc;
+    desc.m_outPoint = float(frames) / MMX_SoundPlayer::kRate + 1.0f;
+    desc.m_endFrame = 1000;
+    buffer->SetProperties(desc);
+    return buffer;
+}
+
+// A fake device whose clock a thread of its own moves on: much faster than
+// real time, so that sounds end by themselves while other threads work, or
+// at the real pace, standing for a sound card.
+class RunningFakeOutput : public MMX_AudioOutput
+{
+public:
+    explicit RunningFakeOutput(bool realTime = false)
+        : m_realTime(realTime)
+    { }
+    ~RunningFakeOutput() override { Close(); }
+    void Open(BlockDone done) override
+    {
+        m_device.Open(std::move(done));
+        m_running = true;
+        m_clock = std::thread([this] {
+            auto last = std::chrono::steady_clock::now();
+            while (m_running) {
+                if (m_realTime) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    const auto now = std::chrono::steady_clock::now();
+                    m_device.Advance(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count());
+                    last = now;
+                } else {
+                    m_device.Advance(MMX_FakeAudioOutput::Duration(2048));
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+            }
+        });
+    }
+    void Queue(const int16_t* samples, uint32_t frames, int tag) override { m_device.Queue(samples, frames, tag); }
+    void Flush() override { m_device.Flush(); }
+    void Close() override
+    {
+        m_running = false;
+        if (m_clock.joinable())
+            m_clock.join();
+        m_device.Close();
+    }
+    int64_t NowNanoseconds() const override { return m_device.NowNanoseconds(); }
+
+private:
+    bool m_realTime;
+    MMX_FakeAudioOutput m_device;
+    std::atomic<bool> m_running {false};
+    std::thread m_clock;
 };
 
 // Waits, polling, until `done` holds or ten seconds have passed (a hang
