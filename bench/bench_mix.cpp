@@ -3,7 +3,9 @@
 // normalisation) mixing the same WAVE files to raw samples written to
 // /dev/null; ours stay in memory. Our clips also carry a fade-in and
 // fade-out envelope, which the peers do not apply. Before timing, our output
-// is checked to be as long as ffmpeg's.
+// is checked to be as long as ffmpeg's. Times are real time on every side;
+// the counter cpu_ms_per_run is processor time a run (for the peers, their
+// processes' every thread), the fairer figure on a busy machine.
 #include "MMX_SoundTrackDataIterator.h"
 #include "MixClips.h"
 
@@ -11,9 +13,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -70,25 +74,46 @@ void Ours(benchmark::State& state)
     const uint64_t frames = MixAll(block);
     if (frames * 4 != PeerBytes(FfmpegCommand()))
         state.SkipWithError("output length differs from ffmpeg's");
+    timespec start {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
     for (auto _ : state)
         benchmark::DoNotOptimize(MixAll(block));
+    timespec end {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
     state.counters["seconds_of_sound"] = double(frames) / kRate;
+    state.counters["cpu_ms_per_run"]
+        = (double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6)
+        / double(state.iterations());
+}
+
+double ChildCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The peer's processor time, every thread of it, for comparing on a busy
+// machine where wall times wait for the processor.
+void RunPeer(benchmark::State& state, const std::string& command, const char* name)
+{
+    const double before = ChildCpuSeconds();
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError(name);
+    state.counters["cpu_ms_per_run"] = (ChildCpuSeconds() - before) * 1000.0 / double(state.iterations());
 }
 
 void Ffmpeg(benchmark::State& state)
 {
-    const std::string command = FfmpegCommand() + " > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("ffmpeg failed");
+    RunPeer(state, FfmpegCommand() + " > /dev/null", "ffmpeg failed");
 }
 
 void Sox(benchmark::State& state)
 {
-    const std::string command = "sox -m" + Inputs("-v 1") + " -t raw -e signed -b 16 -r 22050 -c 2 - > /dev/null 2>&1";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("sox failed");
+    RunPeer(
+        state, "sox -m" + Inputs("-v 1") + " -t raw -e signed -b 16 -r 22050 -c 2 - > /dev/null 2>&1", "sox failed");
 }
 
 // Real time on every side: the peers run in child processes, whose CPU
