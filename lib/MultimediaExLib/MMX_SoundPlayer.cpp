@@ -375,8 +375,17 @@ void MMX_SoundPlayer::PlayerStart(MMX_SoundBuffer* buffer, int frameCount, int f
     try {
         MMX_LockOrder::Hold hold(MMX_LockOrder::kTable);
         std::lock_guard<std::mutex> lock(Table().lock);
-        if (Table().players.count(buffer))
-            return;
+        const auto it = Table().players.find(buffer);
+        if (it != Table().players.end()) {
+            if (it->second->IsPlaying())
+                return;
+            // A player that has ended but whose thread has not yet taken it
+            // out of the table (or that found nothing to play) would
+            // otherwise keep the clip silent: it goes the way of the
+            // finished ones.
+            Table().finished.push_back(it->second);
+            Table().players.erase(it);
+        }
         MMX_SoundBufferDesc desc = buffer->GetProperties();
         if (frameCount != -1)
             desc.m_endFrame = desc.m_startFrame + uint32_t(frameCount);

@@ -75,7 +75,7 @@ public:
     void NotifSoundStopped();
 
     // Plays the clip from `startTime` seconds, at most `frameCount` frames
-    // of it (-1: to its end), unless the clip already has a player. Every
+    // of it (-1: to its end), unless the clip's player is playing. Every
     // failure is swallowed: nothing plays.
     static void PlayerStart(MMX_SoundBuffer* buffer, int frameCount, int frameRate, float startTime);
     static void PlayerStop(MMX_SoundBuffer* buffer);

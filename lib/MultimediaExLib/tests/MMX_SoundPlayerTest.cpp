@@ -337,6 +337,13 @@ TEST_F(MMXSoundPlayerTest, TableStartsOnePlayerPerClipAndForgetsItWhenItEnds)
     EXPECT_FALSE(MMX_SoundPlayer::PlayerIsPlaying(clip.get()));
     MMX_SoundPlayer::PlayerStart(nullptr, -1, 12, 0.0f);
     EXPECT_EQ(m_outputs.Count(), 2u);
+    // Started past its end, nothing plays; that silent player does not keep
+    // the clip from starting again.
+    MMX_SoundPlayer::PlayerStart(clip.get(), -1, 12, 5.0f);
+    EXPECT_FALSE(MMX_SoundPlayer::PlayerIsPlaying(clip.get()));
+    MMX_SoundPlayer::PlayerStart(clip.get(), -1, 12, 0.0f);
+    EXPECT_EQ(m_outputs.Count(), 4u);
+    EXPECT_TRUE(MMX_SoundPlayer::PlayerIsPlaying(clip.get()));
 }
 
 TEST_F(MMXSoundPlayerTest, TableStartPlaysTheFramesAskedFromTheStartTime)
