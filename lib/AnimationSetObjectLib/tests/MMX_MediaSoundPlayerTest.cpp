@@ -4,9 +4,8 @@
 #include "CDopeSheetObj.h"
 #include "MMX_FakeAudioOutput.h"
 #include "MMX_SoundBuffer.h"
-#include "MMX_SoundData.h"
 #include "MMX_SoundPlayer.h"
-#include "MMX_SoundWriter.h"
+#include "MMX_SoundPlayerTestSupport.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,49 +13,19 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kRate = 22050;
 
+using mmx_test::CountingClip;
+using mmx_test::WaitUntil;
+
 int16_t Left(uint32_t frame)
 {
-    return int16_t(frame % 16384 + 8);
-}
-
-// Frames that tell where they came from, as a clip starting at frame 0.
-std::unique_ptr<MMX_SoundBuffer> Clip(uint32_t frames, uint32_t endFrame)
-{
-    std::vector<int16_t> samples;
-    for (uint32_t i = 0; i < frames; ++i)
-        samples.insert(samples.end(), {Left(i), Left(i)});
-    MMX_SoundWriter writer(false, kRate, 16, 2);
-    writer.AddSamples(reinterpret_cast<const unsigned char*>(samples.data()), frames);
-    uint32_t length = 0;
-    const unsigned char* data = writer.GetData(length);
-    UT_SharedPtr<MMX_SoundData> sound(new MMX_SoundData);
-    sound->ImportFile_priv(data, length, UT_String("linked.wav"));
-    auto buffer = std::make_unique<MMX_SoundBuffer>(sound);
-    MMX_SoundBufferDesc desc;
-    desc.m_outPoint = float(frames) / kRate + 1.0f;
-    desc.m_endFrame = endFrame;
-    buffer->SetProperties(desc);
-    return buffer;
-}
-
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return mmx_test::CountingIterator::Left(frame);
 }
 
 // A dope sheet with a media-link level whose sequence [4, 30) shows a
@@ -78,7 +47,7 @@ protected:
 
     void LinkSound(uint32_t frames, uint32_t endFrame)
     {
-        m_clip = Clip(frames, endFrame);
+        m_clip = CountingClip(frames, endFrame);
         m_linkedScene.AddSoundClip(AS_SoundColElem {0, 0, endFrame, m_clip.get()});
     }
     void Select(int top, int bottom)
@@ -183,7 +152,7 @@ TEST_F(MMXMediaSoundPlayerTest, NothingPlaysWithoutALinkASequenceOrASound)
     };
     for (const Case& c : cases) {
         CDopeSheetObj scene;
-        auto clip = Clip(1000, 36);
+        auto clip = CountingClip(1000, 36);
         if (c.sound)
             scene.AddSoundClip(AS_SoundColElem {0, 0, 36, clip.get()});
         AS_MediaObj media(c.loadable ? &scene : nullptr);

@@ -62,9 +62,9 @@ private:
     uint32_t m_failAt;
 };
 
-// A clip of `frames` frames of the counting pattern, decoded from a WAVE
-// image like any sound the user brings in.
-inline std::unique_ptr<MMX_SoundBuffer> CountingClip(uint32_t frames)
+// A clip of `frames` frames of the counting pattern from scene frame 0 to
+// `endFrame`, decoded from a WAVE image like any sound the user brings in.
+inline std::unique_ptr<MMX_SoundBuffer> CountingClip(uint32_t frames, uint32_t endFrame = 1000)
 {
     std::vector<int16_t> samples(std::size_t(frames) * 2);
     for (uint32_t i = 0; i < frames; ++i) {
@@ -80,7 +80,7 @@ inline std::unique_ptr<MMX_SoundBuffer> CountingClip(uint32_t frames)
     auto buffer = std::make_unique<MMX_SoundBuffer>(sound);
     MMX_SoundBufferDesc desc;
     desc.m_outPoint = float(frames) / MMX_SoundPlayer::kRate + 1.0f;
-    desc.m_endFrame = 1000;
+    desc.m_endFrame = endFrame;
     buffer->SetProperties(desc);
     return buffer;
 }
