@@ -3,102 +3,27 @@
 // normalisation) mixing the same WAVE files to raw samples written to
 // /dev/null; ours stay in memory. Our clips also carry a fade-in and
 // fade-out envelope, which the peers do not apply. Before timing, our output
-// is checked to be as long as ffmpeg's.
-#include "MMX_SoundBuffer.h"
-#include "MMX_SoundData.h"
+// is checked to be as long as ffmpeg's. Times are real time on every side;
+// the counter cpu_ms_per_run is processor time a run (for the peers, their
+// processes' every thread), the fairer figure on a busy machine.
 #include "MMX_SoundTrackDataIterator.h"
-#include "MMX_SoundWriter.h"
+#include "MixClips.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-constexpr uint32_t kRate = 22050;
-constexpr int kClips = 32;
-constexpr int kFps = 12;
-
-int Seconds()
-{
-    const char* text = std::getenv("PELLAR_BENCH_SOUND_SECONDS");
-    return text ? std::max(1, std::atoi(text)) : 300;
-}
-
-// Clip k is a sawtooth of its own pitch, so no two clips are alike.
-std::vector<uint8_t> ClipImage(int k)
-{
-    const uint32_t frames = uint32_t(Seconds()) * kRate;
-    std::vector<int16_t> samples(std::size_t(frames) * 2);
-    const uint32_t step = 37 + 11 * uint32_t(k);
-    for (uint32_t i = 0; i < frames; ++i) {
-        samples[2 * i] = int16_t(int32_t(i * step % 4000) - 2000);
-        samples[2 * i + 1] = int16_t(2000 - int32_t(i * (step + 5) % 4000));
-    }
-    MMX_SoundWriter writer(false, kRate, 16, 2);
-    writer.AddSamples(reinterpret_cast<const unsigned char*>(samples.data()), frames);
-    uint32_t length = 0;
-    const unsigned char* data = writer.GetData(length);
-    return std::vector<uint8_t>(data, data + length);
-}
-
-struct Entry
-{
-    int32_t m_frameOffset;
-    uint32_t m_startFrame;
-    uint32_t m_endFrame;
-    const MMX_SoundBuffer* m_buffer;
-};
-
-// The clips in memory and as files for the peers, removed at the end.
-struct Fixture
-{
-    fs::path folder;
-    std::vector<fs::path> files;
-    std::vector<std::unique_ptr<MMX_SoundBuffer>> buffers;
-    std::vector<Entry> entries;
-
-    Fixture()
-    {
-        folder = fs::temp_directory_path() / ("pellar-bench-mix-" + std::to_string(getpid()));
-        fs::create_directories(folder);
-        const uint32_t sceneFrames = uint32_t(Seconds()) * kFps;
-        for (int k = 0; k < kClips; ++k) {
-            const std::vector<uint8_t> image = ClipImage(k);
-            const fs::path file = folder / ("clip" + std::to_string(k) + ".wav");
-            if (FILE* out = std::fopen(file.c_str(), "wb")) {
-                std::fwrite(image.data(), 1, image.size(), out);
-                std::fclose(out);
-            }
-            files.push_back(file);
-            UT_SharedPtr<MMX_SoundData> sound(new MMX_SoundData);
-            sound->ImportFile_priv(image.data(), uint32_t(image.size()), UT_String(file.filename().c_str()));
-            auto buffer = std::make_unique<MMX_SoundBuffer>(sound);
-            MMX_SoundBufferDesc desc;
-            desc.m_outPoint = float(Seconds());
-            desc.m_endFrame = sceneFrames;
-            desc.m_envelope.FadeInAndFadeOut(1.0f, float(Seconds()) - 1.0f, float(Seconds()));
-            buffer->SetProperties(desc);
-            entries.push_back(Entry {0, 0, sceneFrames, buffer.get()});
-            buffers.push_back(std::move(buffer));
-        }
-    }
-    ~Fixture() { fs::remove_all(folder); }
-};
-
-Fixture& TheFixture()
-{
-    static Fixture s_fixture;
-    return s_fixture;
-}
+using namespace mix_clips;
 
 uint64_t MixAll(std::vector<int16_t>& block)
 {
@@ -149,30 +74,53 @@ void Ours(benchmark::State& state)
     const uint64_t frames = MixAll(block);
     if (frames * 4 != PeerBytes(FfmpegCommand()))
         state.SkipWithError("output length differs from ffmpeg's");
+    timespec start {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
     for (auto _ : state)
         benchmark::DoNotOptimize(MixAll(block));
+    timespec end {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
     state.counters["seconds_of_sound"] = double(frames) / kRate;
+    state.counters["cpu_ms_per_run"]
+        = (double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6)
+        / double(state.iterations());
+}
+
+double ChildCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The peer's processor time, every thread of it, for comparing on a busy
+// machine where wall times wait for the processor.
+void RunPeer(benchmark::State& state, const std::string& command, const char* name)
+{
+    const double before = ChildCpuSeconds();
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError(name);
+    state.counters["cpu_ms_per_run"] = (ChildCpuSeconds() - before) * 1000.0 / double(state.iterations());
 }
 
 void Ffmpeg(benchmark::State& state)
 {
-    const std::string command = FfmpegCommand() + " > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("ffmpeg failed");
+    RunPeer(state, FfmpegCommand() + " > /dev/null", "ffmpeg failed");
 }
 
 void Sox(benchmark::State& state)
 {
-    const std::string command = "sox -m" + Inputs("-v 1") + " -t raw -e signed -b 16 -r 22050 -c 2 - > /dev/null 2>&1";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("sox failed");
+    RunPeer(
+        state, "sox -m" + Inputs("-v 1") + " -t raw -e signed -b 16 -r 22050 -c 2 - > /dev/null 2>&1", "sox failed");
 }
 
-BENCHMARK(Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Sox)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Ffmpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Real time on every side: the peers run in child processes, whose CPU
+// time the benchmark's own clock does not see.
+BENCHMARK(Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(Sox)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(Ffmpeg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "UT_SharedPtr.h"
 #include "UT_String.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -118,5 +119,15 @@ private:
     bool m_openedFromFile = false;
     bool m_readFailed = false;
     PL_FileSpec m_folder;
-    int32_t m_refCount = 0;
+    // Atomic, unlike most counted objects: the players of the clip table
+    // may be stopped, and their decoders let go of the sound, on another
+    // thread than the one starting players for it.
+    struct Count
+    {
+        std::atomic<int32_t> value {0};
+        operator int32_t() const { return value.load(); }
+        int32_t operator++() { return ++value; }
+        int32_t operator--() { return --value; }
+    };
+    Count m_refCount;
 };

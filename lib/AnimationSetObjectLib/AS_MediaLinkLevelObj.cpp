@@ -1,0 +1,21 @@
+#include "AS_MediaLinkLevelObj.h"
+
+#include "AS_CellIterator.h"
+
+bool AS_MediaObj::GetCellIterator(AS_CellIterator& cursor) const
+{
+    if (!m_scene)
+        return false;
+    cursor.Bind(m_scene);
+    return true;
+}
+
+const AS_MediaSequence* AS_MediaLinkLevelObj::GetMediaSequenceUnderSeq(int frame, int span) const
+{
+    for (const AS_MediaSequence& sequence : m_sequences) {
+        if (sequence.m_startFrame <= frame && frame < sequence.m_endFrame
+            && int64_t(sequence.m_startFrame) < int64_t(frame) + span)
+            return &sequence;
+    }
+    return nullptr;
+}

@@ -1,0 +1,196 @@
+#include "MMX_PortAudioOutput.h"
+
+#include "QT_Exception.h"
+
+#include <portaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr uint64_t kRing = 8;
+// A flush waits this long for the callback to let go of the blocks before
+// restarting the stream instead (a device that stopped calling back).
+constexpr std::chrono::milliseconds kFlushWait(500);
+
+// PortAudio counts its initialisations but does not guard them.
+std::mutex& LibraryLock()
+{
+    static std::mutex s_lock;
+    return s_lock;
+}
+
+} // namespace
+
+struct MMX_PortAudioOutput::Impl
+{
+    struct Block
+    {
+        const int16_t* samples = nullptr;
+        uint32_t frames = 0;
+        int tag = 0;
+    };
+
+    static int Callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+        PaStreamCallbackFlags, void* user)
+    {
+        static_cast<Impl*>(user)->Fill(static_cast<int16_t*>(output), frames);
+        return paContinue;
+    }
+
+    // On the audio thread: the only reader of the ring and of `offset`.
+    void Fill(int16_t* out, unsigned long frames)
+    {
+        if (flushRequest.load(std::memory_order_acquire)) {
+            read.store(write.load(std::memory_order_acquire), std::memory_order_relaxed);
+            offset = 0;
+            flushRequest.store(false, std::memory_order_release);
+        }
+        while (frames > 0) {
+            const uint64_t r = read.load(std::memory_order_relaxed);
+            if (r == write.load(std::memory_order_acquire))
+                break;
+            const Block block = ring[r % kRing];
+            const uint32_t n = uint32_t(std::min<unsigned long>(frames, block.frames - offset));
+            std::memcpy(out, block.samples + std::size_t(offset) * 2, std::size_t(n) * 2 * sizeof(int16_t));
+            out += std::size_t(n) * 2;
+            frames -= n;
+            offset += n;
+            if (offset == block.frames) {
+                offset = 0;
+                read.store(r + 1, std::memory_order_release);
+                done(block.tag);
+            }
+        }
+        std::memset(out, 0, std::size_t(frames) * 2 * sizeof(int16_t));
+    }
+
+    Host host;
+    PaStream* stream = nullptr;
+    BlockDone done;
+    // Queue, Flush and Close; never taken by the callback.
+    std::mutex producer;
+    Block ring[kRing];
+    std::atomic<uint64_t> write {0};
+    std::atomic<uint64_t> read {0};
+    uint32_t offset = 0;
+    std::atomic<bool> flushRequest {false};
+};
+
+MMX_PortAudioOutput::MMX_PortAudioOutput(Host host)
+    : m_impl(std::make_unique<Impl>())
+{
+    m_impl->host = host;
+}
+
+MMX_PortAudioOutput::~MMX_PortAudioOutput()
+{
+    Close();
+}
+
+void MMX_PortAudioOutput::Open(BlockDone done)
+{
+    Close();
+    std::lock_guard<std::mutex> lock(m_impl->producer);
+    std::lock_guard<std::mutex> library(LibraryLock());
+    PaError error = Pa_Initialize();
+    if (error != paNoError)
+        throw QT_Exception(error);
+    PaDeviceIndex device = paNoDevice;
+    if (m_impl->host == Host::Jack) {
+        const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(paJACK);
+        if (api >= 0)
+            device = Pa_GetHostApiInfo(api)->defaultOutputDevice;
+    } else {
+        device = Pa_GetDefaultOutputDevice();
+    }
+    if (device == paNoDevice) {
+        Pa_Terminate();
+        throw QT_Exception(paInvalidDevice);
+    }
+    PaStreamParameters parameters {};
+    parameters.device = device;
+    parameters.channelCount = kChannels;
+    parameters.sampleFormat = paInt16;
+    parameters.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowOutputLatency;
+    m_impl->done = std::move(done);
+    m_impl->read = 0;
+    m_impl->write = 0;
+    m_impl->offset = 0;
+    m_impl->flushRequest = false;
+    error = Pa_OpenStream(&m_impl->stream, nullptr, &parameters, kRate, paFramesPerBufferUnspecified, paNoFlag,
+        &Impl::Callback, m_impl.get());
+    if (error == paNoError) {
+        error = Pa_StartStream(m_impl->stream);
+        if (error != paNoError)
+            Pa_CloseStream(m_impl->stream);
+    }
+    if (error != paNoError) {
+        m_impl->stream = nullptr;
+        m_impl->done = nullptr;
+        Pa_Terminate();
+        throw QT_Exception(error);
+    }
+}
+
+void MMX_PortAudioOutput::Queue(const int16_t* samples, uint32_t frames, int tag)
+{
+    std::lock_guard<std::mutex> lock(m_impl->producer);
+    if (!m_impl->stream || frames == 0)
+        return;
+    const uint64_t w = m_impl->write.load(std::memory_order_relaxed);
+    if (w - m_impl->read.load(std::memory_order_acquire) >= kRing) {
+        // Never happens with two slots; a block that cannot be queued is
+        // reported done so that its player goes on.
+        m_impl->done(tag);
+        return;
+    }
+    m_impl->ring[w % kRing] = Impl::Block {samples, frames, tag};
+    m_impl->write.store(w + 1, std::memory_order_release);
+}
+
+void MMX_PortAudioOutput::Flush()
+{
+    std::lock_guard<std::mutex> lock(m_impl->producer);
+    if (!m_impl->stream)
+        return;
+    m_impl->flushRequest.store(true, std::memory_order_release);
+    const auto deadline = std::chrono::steady_clock::now() + kFlushWait;
+    while (m_impl->flushRequest.load(std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            // The callback no longer runs: stop the stream to be sure it
+            // lets go of the blocks, drop them and start again.
+            Pa_AbortStream(m_impl->stream);
+            m_impl->read.store(m_impl->write.load());
+            m_impl->offset = 0;
+            m_impl->flushRequest.store(false);
+            Pa_StartStream(m_impl->stream);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void MMX_PortAudioOutput::Close()
+{
+    std::lock_guard<std::mutex> lock(m_impl->producer);
+    if (!m_impl->stream)
+        return;
+    Pa_AbortStream(m_impl->stream);
+    Pa_CloseStream(m_impl->stream);
+    m_impl->stream = nullptr;
+    m_impl->done = nullptr;
+    std::lock_guard<std::mutex> library(LibraryLock());
+    Pa_Terminate();
+}
+
+int64_t MMX_PortAudioOutput::NowNanoseconds() const
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}

@@ -1,0 +1,92 @@
+// The player on a real, paced sound device: PortAudio on a private JACK
+// server with the dummy driver. Skipped where no JACK server can start.
+#include "MMX_JackServer.h"
+#include "MMX_PortAudioOutput.h"
+#include "MMX_SoundPlayer.h"
+#include "MMX_SoundPlayerCarbon.h"
+#include "MMX_SoundPlayerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using mmx_test::CountingIterator;
+using mmx_test::WaitUntil;
+
+namespace {
+
+class MMXSoundPlayerJackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_server = std::make_unique<mmx_test::JackServer>();
+        if (!m_server->IsReady())
+            GTEST_SKIP() << "no JACK server could start: " << m_server->Why();
+        MMX_SoundPlayer::SetAudioOutputFactory(
+            [] { return std::make_unique<MMX_PortAudioOutput>(MMX_PortAudioOutput::Host::Jack); });
+    }
+    void TearDown() override
+    {
+        MMX_SoundPlayer::PlayerStopAll();
+        MMX_SoundPlayer::SetAudioOutputFactory(nullptr);
+    }
+
+    std::unique_ptr<mmx_test::JackServer> m_server;
+};
+
+} // namespace
+
+TEST_F(MMXSoundPlayerJackTest, PlaysToTheEndByItselfWhileThePlayTimeGrows)
+{
+    // Three slots' worth: the streaming thread refills once on the device's
+    // report before the short last slot ends playback.
+    std::unique_ptr<MMX_SoundPlayer> player(
+        MMX_SoundPlayer::CreateSoundPlayer(new CountingIterator(2 * MMX_SoundPlayerCarbon::kSlotFrames + 2000)));
+    player->Seek(0.0f);
+    player->Play();
+    float last = 0.0f;
+    bool grew = false;
+    bool ordered = true;
+    EXPECT_TRUE(WaitUntil([&] {
+        const float time = player->GetCurrentPlayTime();
+        if (time >= 0.0f) {
+            ordered = ordered && time + 0.05f >= last;
+            grew = grew || time > last;
+            last = time;
+        }
+        return !player->IsPlaying();
+    })) << "playback never ended";
+    EXPECT_TRUE(grew) << "the play time followed the clock";
+    EXPECT_TRUE(ordered) << "the play time never went back by more than a wake-up";
+    EXPECT_EQ(player->GetCurrentPlayTime(), -1.0f);
+}
+
+TEST_F(MMXSoundPlayerJackTest, StopWhilePlayingReturnsStopped)
+{
+    std::unique_ptr<MMX_SoundPlayer> player(MMX_SoundPlayer::CreateSoundPlayer(new CountingIterator(10 * 22050)));
+    player->Play();
+    EXPECT_TRUE(WaitUntil([&] { return player->GetCurrentPlayTime() > 0.05f; }));
+    EXPECT_TRUE(player->IsPlaying());
+    player->Stop();
+    EXPECT_EQ(dynamic_cast<MMX_SoundPlayerCarbon*>(player.get())->GetState(), MMX_SoundPlayerCarbon::kStopped);
+    // Played again after a stop, from the start.
+    player->Seek(0.0f);
+    player->Play();
+    EXPECT_TRUE(player->IsPlaying());
+}
+
+TEST_F(MMXSoundPlayerJackTest, FrameByFrameAndScrubbingPlayOnTheDevice)
+{
+    std::unique_ptr<MMX_SoundPlayer> player(MMX_SoundPlayer::CreateSoundPlayer(new CountingIterator(10 * 22050)));
+    player->StartFrameMode();
+    for (int frame = 0; frame < 6; ++frame)
+        player->DoFrameMode(frame, 12.0f);
+    player->DoFrameMode(30, 12.0f);
+    player->StopFrameMode();
+    player->StartScrubbing(1.0f, 0.5f);
+    player->DoScrubbing(2.0f);
+    EXPECT_TRUE(WaitUntil([&] { return player->GetCurrentPlayTime() == 2.0f; }));
+    player->StopScrubbing();
+    EXPECT_EQ(player->GetCurrentPlayTime(), -1.0f);
+}
