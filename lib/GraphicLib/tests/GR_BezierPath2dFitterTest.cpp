@@ -146,7 +146,9 @@ TEST(GR_BezierPath2dFitter, InputOfFewSamplesGivesNothingOrOneStraightSegment)
     for (const auto& c : cases) {
         GR_BezierPath2d output = Polyline({{9, 9}, {8, 8}});
         StandardFitter(1.0).Fit(Polyline(c.input), output, false);
-        ASSERT_EQ(output.GetNumPoints(), c.numPoints) << c.name;
+        EXPECT_EQ(output.GetNumPoints(), c.numPoints) << c.name;
+        if (output.GetNumPoints() != c.numPoints)
+            continue;
         if (c.numPoints == 2) {
             EXPECT_TRUE(output.IsPolyline()) << c.name;
             EXPECT_EQ(output.GetFromPoint(), c.input.front()) << c.name;
@@ -188,14 +190,18 @@ TEST(GR_BezierPath2dFitter, SharpCornerIsKeptAndOpenOneSmoothed)
         GR_BezierPath2d samples;
         std::vector<int> corners;
         fitter.FindCorners(Polyline(legs), samples, corners);
-        ASSERT_GE(corners.size(), 2u) << c.angle;
+        EXPECT_GE(corners.size(), 2u) << c.angle;
+        if (corners.size() < 2u)
+            continue;
         EXPECT_EQ(corners.front(), 0) << c.angle;
         EXPECT_EQ(corners.back(), int(samples.GetNumPoints()) - 1) << c.angle;
         if (!c.corner) {
             EXPECT_EQ(corners.size(), 2u) << c.angle;
             continue;
         }
-        ASSERT_EQ(corners.size(), 3u) << c.angle;
+        EXPECT_EQ(corners.size(), 3u) << c.angle;
+        if (corners.size() != 3u)
+            continue;
         EXPECT_EQ(samples.GetPoint(unsigned(corners[1])), GR_Point2d(0, 0)) << c.angle;
 
         // The fitted path has an on-curve point at the vertex, where the
@@ -268,7 +274,9 @@ TEST(GR_BezierPath2dFitter, EveryMethodCoversTheSamplesEndToEnd)
             1.0, 3, c.method, c.parametrization, Fitter::WithCorners, Fitter::WithResampling, c.tangents, 3, 100.0);
         GR_BezierPath2d output;
         fitter.Fit(input, output, false);
-        ASSERT_GE(output.GetNumPointsOnCurve(), 2u) << c.name;
+        EXPECT_GE(output.GetNumPointsOnCurve(), 2u) << c.name;
+        if (output.GetNumPointsOnCurve() < 2u)
+            continue;
         EXPECT_EQ(output.GetFromPoint(), input.GetFromPoint()) << c.name;
         EXPECT_EQ(output.GetToPoint(), input.GetToPoint()) << c.name;
         EXPECT_LT(MaxDeviation(gesture, output), 3.0) << c.name;

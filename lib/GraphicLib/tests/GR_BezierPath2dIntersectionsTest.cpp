@@ -174,7 +174,10 @@ TEST_F(CrossingSearch, FirstCrossingIsStrictlyAfterTheBound)
             EXPECT_FALSE(found) << c.bound;
             EXPECT_EQ(best.m_first.m_parameter, 1e9) << "best left untouched";
         } else {
-            ASSERT_TRUE(found) << c.bound;
+            if (!found) {
+                ADD_FAILURE() << "no crossing found within bound " << c.bound;
+                continue;
+            }
             EXPECT_EQ(best.m_first.m_parameter, c.expected) << c.bound;
             EXPECT_EQ(best.m_first.m_point.m_y, 0.0);
         }
@@ -194,7 +197,10 @@ TEST_F(CrossingSearch, LastCrossingIsStrictlyBeforeTheBound)
         if (std::isnan(c.expected)) {
             EXPECT_FALSE(found) << c.bound;
         } else {
-            ASSERT_TRUE(found) << c.bound;
+            if (!found) {
+                ADD_FAILURE() << "no crossing found within bound " << c.bound;
+                continue;
+            }
             EXPECT_EQ(best.m_first.m_parameter, c.expected) << c.bound;
         }
     }

@@ -165,7 +165,9 @@ TEST_F(GRDrawingAccessNodes, CreateLayerAboveAndUnder)
         const UT_Node* reference = c.reference.empty() ? nullptr : drawing.GetNodeAt(c.reference);
         GR_Layer* layer = c.above ? access.CreateLayerAbove(GR_Layer::kPen, reference)
                                   : access.CreateLayerUnder(GR_Layer::kPen, reference);
-        ASSERT_NE(layer, nullptr) << c.name;
+        EXPECT_NE(layer, nullptr) << c.name;
+        if (!layer)
+            continue;
         EXPECT_EQ(layer->GetLayerType(), GR_Layer::kPen) << c.name;
         EXPECT_EQ(Tree(drawing), c.tree) << c.name;
         EXPECT_EQ(events.Describe(), c.events) << c.name;
@@ -396,7 +398,9 @@ TEST_F(GRDrawingAccessNodes, MergeGivesTheCommonTypeOrZero)
         access.Merge(set);
         EXPECT_EQ(Tree(drawing), c.tree) << c.name;
         if (!c.merged.empty()) {
-            ASSERT_NE(drawing.GetTopLayer(), nullptr) << c.name;
+            EXPECT_NE(drawing.GetTopLayer(), nullptr) << c.name;
+            if (!drawing.GetTopLayer())
+                continue;
             EXPECT_EQ(drawing.GetTopLayer()->GetLayerType(), c.type) << c.name;
             EXPECT_EQ(drawing.GetTopLayer()->GetNumStrokes(), strokes) << c.name;
         }

@@ -152,7 +152,10 @@ TEST_F(GRStrokeSplit, WhatIsCutAndWhatIsNot)
     for (const Case& c : cases) {
         GR_VectorDrawingObj drawing;
         auto* node = new GR_LayerNode(new GR_Layer(&drawing, GR_Layer::kDefault));
-        ASSERT_TRUE(drawing.InsertNodeAt({0, 0}, *node));
+        if (!drawing.InsertNodeAt({0, 0}, *node)) {
+            ADD_FAILURE() << c.name << ": the layer was not inserted";
+            continue;
+        }
         GR_Layer* layer = node->m_layer;
         for (const GR_BezierPath2d& path : c.existing) {
             GR_StrokeData data = StrokeData(path);
@@ -308,7 +311,10 @@ TEST_F(GRStrokeSplit, CleanUpOfInvisibleAndCutterStrokes)
     for (const Case& c : cases) {
         GR_VectorDrawingObj drawing;
         auto* node = new GR_LayerNode(new GR_Layer(&drawing, GR_Layer::kDefault));
-        ASSERT_TRUE(drawing.InsertNodeAt({0, 0}, *node));
+        if (!drawing.InsertNodeAt({0, 0}, *node)) {
+            ADD_FAILURE() << c.name << ": the layer was not inserted";
+            continue;
+        }
         GR_Layer* layer = node->m_layer;
         const auto color = [&](int id) { return id == 0 ? Color() : id == 20 ? shared : MakeColor(id); };
         GR_DrawingAccess access(nullptr);

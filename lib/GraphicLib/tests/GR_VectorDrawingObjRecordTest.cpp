@@ -168,7 +168,7 @@ TEST(GR_VectorDrawingRecord, EveryVersionLayoutReads)
     for (const Case& c : cases) {
         GR_VectorDrawingObj drawing;
         bool complete = false;
-        ASSERT_NO_THROW(complete = ReadInto(drawing, c.bytes, c.version)) << c.name;
+        EXPECT_NO_THROW(complete = ReadInto(drawing, c.bytes, c.version)) << c.name;
         EXPECT_TRUE(complete) << c.name;
         EXPECT_EQ(drawing.GetLayerCount(), c.layers) << c.name;
         EXPECT_EQ(StrokeCount(drawing.GetBottomLayer()), c.bottomStrokes) << c.name;
@@ -394,7 +394,10 @@ TEST(GR_VectorDrawingRecord, HostileRecordsAreTheStorageErrorAndLeaveTheDrawing)
     };
     for (const Case& c : cases) {
         GR_VectorDrawingObj drawing;
-        ASSERT_TRUE(ReadInto(drawing, good, 58)) << c.name;
+        if (!ReadInto(drawing, good, 58)) {
+            ADD_FAILURE() << c.name << ": the good record was not read";
+            continue;
+        }
         drawing.SetDrawingModified(false);
         const GR_DrawingObjModif stamp = drawing.GetModif();
         EXPECT_THROW(ReadInto(drawing, c.bytes, c.version), DB_Exception) << c.name;

@@ -117,7 +117,9 @@ TEST_F(MMXSoundIteratorTest, PcmFormatsDecodeBitExactly)
     for (const Case& c : cases) {
         const fs::path file = Make(c.name, c.command);
         std::unique_ptr<MMX_SoundDataIterator> it(MMX_SoundDataIterator::CreateSoundIterator(SoundFile(file)));
-        ASSERT_NE(it, nullptr) << c.name;
+        EXPECT_NE(it, nullptr) << c.name;
+        if (!it)
+            continue;
         EXPECT_EQ(it->GetSourceRate(), c.rate) << c.name;
         EXPECT_EQ(it->GetSourceChannels(), c.channels) << c.name;
         EXPECT_EQ(it->GetSourceBits(), c.bits) << c.name;
@@ -151,7 +153,9 @@ TEST_F(MMXSoundIteratorTest, CompressedSourcesCountExactlyAndDecodeCloseToTheRef
     for (const auto& [name, command] : cases) {
         const fs::path file = Make(name, command);
         std::unique_ptr<MMX_SoundDataIterator> it(MMX_SoundDataIterator::CreateSoundIterator(SoundFile(file)));
-        ASSERT_NE(it, nullptr) << name;
+        EXPECT_NE(it, nullptr) << name;
+        if (!it)
+            continue;
         const std::string expected = RawOf(file, "s16le", 2, 44100);
         EXPECT_EQ(it->GetSourceSampleCount(), expected.size() / 4) << name;
         it->Begin(44100, 16, 2);
