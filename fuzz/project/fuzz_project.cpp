@@ -6,6 +6,7 @@
 // reads but breaks a later step is found too. Every failure must be the
 // storage error.
 #include "AS_CompositionOrder.h"
+#include "AS_SceneModelHooks.h"
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
 #include "CPersistentStore.h"
@@ -45,6 +46,8 @@ void Use(CAnimationSetObj& set)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool hooksInstalled = (AS_InstallSceneModelHooks(), true);
+    (void)hooksInstalled;
     if (size < 1)
         return 0;
     const int32_t version = kVersions[data[0] % std::size(kVersions)];

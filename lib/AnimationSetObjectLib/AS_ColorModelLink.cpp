@@ -1,4 +1,5 @@
 #include "AS_DopeSheetNotifProxy.h"
+#include "AS_SceneModelHooks.h"
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
 #include "CM_AnimationSetLink.h"
@@ -89,15 +90,15 @@ private:
     std::map<TranslatorKey, std::unique_ptr<SceneNoticeTranslator>> m_translators;
 };
 
-ColorModelLink s_link;
-
 CM_AnimationSetLink* CurrentSet()
 {
-    return CAnimationSetObj::s_pAS ? &s_link : nullptr;
+    static ColorModelLink link;
+    return CAnimationSetObj::s_pAS ? &link : nullptr;
 }
 
-// The colour model learns of the current animation set as soon as this
-// library is loaded.
-const bool s_linkInstalled = (CM_SetAnimationSetProvider(&CurrentSet), true);
-
 } // namespace
+
+void AS_InstallColorModelLink()
+{
+    CM_SetAnimationSetProvider(&CurrentSet);
+}

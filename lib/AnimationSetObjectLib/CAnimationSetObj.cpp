@@ -5,14 +5,12 @@
 #include "AS_MediaManager.h"
 #include "AS_ScenePlanningSelection.h"
 #include "AS_SoundFileManager.h"
-#include "CDatabaseManager.h"
 #include "CDopeSheetObj.h"
 #include "CM_PaletteList.h"
 #include "CPenStyleList.h"
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
-#include "DB_CurrentScene.h"
 #include "DB_Exception.h"
 #include "PR_Preferences.h"
 #include "PR_UserColorSettings.h"
@@ -38,26 +36,6 @@ UT_String ASText(const char* id)
 {
     return UT_LoadString(UT_String(id), "AS_Strings");
 }
-
-AS_DopeSheetId CurrentSceneOfCurrentSet()
-{
-    const CAnimationSetObj* set = CAnimationSetObj::s_pAS;
-    const CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
-    return scene ? scene->GetId() : AS_DopeSheetId();
-}
-
-// The storage layer learns the current scene through its hook as soon as
-// this library is loaded.
-const bool s_providerInstalled = (DB_SetCurrentSceneProvider(&CurrentSceneOfCurrentSet), true);
-
-// Bitmap records read from streams take project files only below the open
-// project's folder.
-PL_FileSpec RootOfCurrentSet()
-{
-    const CAnimationSetObj* set = CAnimationSetObj::s_pAS;
-    return set ? set->GetRootDirectory() : PL_FileSpec();
-}
-const bool s_rootProviderInstalled = (CDatabaseManager::SetProjectRootProvider(&RootOfCurrentSet), true);
 
 // The font table: the names of the fonts that text layers use. No text
 // layer reports its fonts yet, so the table is written empty and a stored

@@ -4,11 +4,14 @@
 #include "AS_VectorGraphicLevelObj.h"
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
+#include "CM_AnimationSetLink.h"
 #include "CM_PaletteList.h"
 #include "CPenStyleList.h"
 #include "CPersistentStore.h"
+#include "DB_CurrentScene.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "PR_SceneModelAccess.h"
 #include "PR_UserColorSettings.h"
 #include "UT_UndoRedoManager.h"
 
@@ -277,4 +280,24 @@ TEST(AnimationSet, ProjectStoresPurgeRemovedLevels)
     Read(loaded, file);
     EXPECT_FALSE(loaded.GetDopeSheet(1)->IsLevelIdExist(2003));
     EXPECT_TRUE(loaded.GetDopeSheet(1)->IsLevelIdExist(2002));
+}
+
+TEST(SceneModelHooks, LowerLibrariesReachTheOpenProject)
+{
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String());
+    CAnimationSetObj::s_pAS = &set;
+    const PR_SceneModelAccess* access = PR_SceneModelAccess::Installed();
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->CurrentSceneId(set), 1);
+    EXPECT_TRUE(access->LevelExists(set, 1, 2002));
+    EXPECT_FALSE(access->LevelExists(set, 1, 2001)) << "the default camera is no level of the scene";
+    EXPECT_FALSE(access->LevelExists(set, 2, 2002));
+    const AS_DopeSheetLevelObj* foreground = set.GetCurrentDopeSheet()->GetLevelPtr(DopeSheetLevelId(2002));
+    EXPECT_EQ(access->LevelKind(*foreground), PR_LevelKind::kVectorDrawing);
+    EXPECT_EQ(DB_GetCurrentSceneId(), 1);
+    ASSERT_TRUE(CM_CurrentAnimationSet());
+    EXPECT_EQ(CM_CurrentAnimationSet()->GetUndoRedoManager(), set.GetUndoRedoManager());
+    CAnimationSetObj::s_pAS = nullptr;
+    EXPECT_FALSE(CM_CurrentAnimationSet());
 }
