@@ -3,6 +3,7 @@
 #include "AS_CellIteratorObservable.h"
 #include "AS_CompositionOrder.h"
 #include "AS_MediaManager.h"
+#include "AS_Strings.h"
 #include "AS_ScenePlanningSelection.h"
 #include "AS_SoundFileManager.h"
 #include "CDopeSheetObj.h"
@@ -15,7 +16,6 @@
 #include "PR_Preferences.h"
 #include "PR_UserColorSettings.h"
 #include "UT_Config.h"
-#include "UT_LoadString.h"
 #include "UT_UndoRedoManager.h"
 
 template <> const uint16_t CPersistentType<CAnimationSetObj>::s_id = DB_ClassId::CAnimationSetObj;
@@ -31,11 +31,6 @@ constexpr int32_t kCurrentVersion = 58;
 constexpr int32_t kLastRewrittenVersion = 57;
 // The font table follows the sound-folder flag after this version.
 constexpr int32_t kFontTableAfterVersion = 51;
-
-UT_String ASText(const char* id)
-{
-    return UT_LoadString(UT_String(id), "AS_Strings");
-}
 
 // The font table: the names of the fonts that text layers use. No text
 // layer reports its fonts yet, so the table is written empty and a stored
@@ -219,12 +214,12 @@ void CAnimationSetObj::InitializeEmptyAnim(const UT_String& name)
     const AS_DopeSheetId id = m_nextSceneId++;
     auto* scene = new CDopeSheetObj;
     m_currentDopeSheet = scene;
-    scene->Initialize(id, name.empty() ? ASText("IDS_AS_BASE_SCENE") : name, m_mainPaletteList.get());
+    scene->Initialize(id, name.empty() ? AS_LoadString("IDS_AS_BASE_SCENE") : name, m_mainPaletteList.get());
     scene->AddDefaultLevelsForNewScene(m_sceneWidth, m_sceneHeight);
     scene->UpdateCameraSettings(m_sceneWidth, m_sceneHeight);
     AddDopeSheet(scene, -1);
     m_mainPaletteList->AddNewScene(id);
-    m_name = ASText("IDS_AS_UNTITLED_AS");
+    m_name = AS_LoadString("IDS_AS_UNTITLED_AS");
 }
 
 void CAnimationSetObj::PurgeRemovedScenes()
@@ -339,6 +334,6 @@ void CAnimationSetObj::Load(CPersistentStore& store)
         CDopeSheetObj* first = m_order.front();
         if (!config->IsAnimationSetValid(static_cast<int>(m_sceneMap.size()), {first->GetNumberOfVisibleFrames() + 1},
                 {first->GetNumberOfLevel()}))
-            throw DB_Exception(ASText("IDS_INCOMPATIBLE_PROJECT"));
+            throw DB_Exception(AS_LoadString("IDS_INCOMPATIBLE_PROJECT"));
     }
 }

@@ -6,10 +6,10 @@
 #include "CDatabaseManager.h"
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
+#include "AS_Strings.h"
 #include "DB_ClassIds.h"
+#include "PR_Config.h"
 #include "UT_Config.h"
-#include "UT_ConfigKeys.h"
-#include "UT_LoadString.h"
 #include "UT_MakeUnique.h"
 
 #include <algorithm>
@@ -26,33 +26,15 @@ constexpr int32_t kVisibleVersion = 29;
 constexpr int32_t kBackgroundVersion = 38;
 constexpr int32_t kSingleOrderVersion = 53;
 
-UT_String ASText(const char* id)
-{
-    return UT_LoadString(UT_String(id), "AS_Strings");
-}
-
-// The product's values stand while no configuration is registered.
-int32_t IntConfig(UT_Config::IntConfig_t key, int32_t fallback)
-{
-    const UT_Config* config = UT_Config::Instance();
-    return config ? config->GetConfig(key) : fallback;
-}
-
-bool BoolConfig(UT_Config::BoolConfig_t key, bool fallback)
-{
-    const UT_Config* config = UT_Config::Instance();
-    return config ? config->GetConfig(key) : fallback;
-}
-
 UT_String DefaultDrawingLevelName(int index)
 {
     if (const UT_Config* config = UT_Config::Instance())
         return config->GetDefaultDrawingLevelName(index);
     if (index == 0)
-        return ASText("Foreground");
+        return AS_LoadString("Foreground");
     if (index == 1)
-        return ASText("Background");
-    return ASText("IDS_AS_DRAWING_BASE_NAME") + u" " + UT_String(std::to_string(index + 1).c_str());
+        return AS_LoadString("Background");
+    return AS_LoadString("IDS_AS_DRAWING_BASE_NAME") + u" " + UT_String(std::to_string(index + 1).c_str());
 }
 
 bool IsDrawingKind(AS_DopeSheetLevelType type)
@@ -187,8 +169,8 @@ void CDopeSheetObj::AddDefaultCamera(int width, int height)
 {
     if (!m_defaultCamera) {
         const DopeSheetLevelId id = GetNextLevelId();
-        m_defaultCamera.reset(AS_CameraLevelObj::BuildCamera(ASText("IDS_AS_CAMERA_DEF_NAME"), id,
-            IntConfig(UT_ConfigKey::kCameraFrameRange, 1), width, height));
+        m_defaultCamera.reset(AS_CameraLevelObj::BuildCamera(AS_LoadString("IDS_AS_CAMERA_DEF_NAME"), id,
+            PR_ConfigInt(UT_ConfigKey::kCameraFrameRange, 1), width, height));
     }
     if (!m_currentCamera)
         m_currentCamera = m_defaultCamera.get();
@@ -216,7 +198,7 @@ void CDopeSheetObj::AddDefaultLevels(int width, int height)
             lastDrawing = level->GetLevelId();
         }
     }
-    const int wanted = IntConfig(UT_ConfigKey::kNewSceneDrawingLevels, 1);
+    const int wanted = PR_ConfigInt(UT_ConfigKey::kNewSceneDrawingLevels, 1);
     for (int j = drawings; j < wanted; ++j) {
         const DopeSheetLevelId id = GetNextLevelId();
         AS_VectorGraphicLevelObj* level = AS_VectorGraphicLevelObj::BuildLevel(DefaultDrawingLevelName(j), id);
@@ -236,10 +218,10 @@ void CDopeSheetObj::AddDefaultLevels(int width, int height)
 void CDopeSheetObj::AddDefaultLevelsForNewScene(int width, int height)
 {
     AddDefaultCamera(width, height);
-    if (BoolConfig(UT_ConfigKey::kSecondCameraLevel, false)) {
-        const UT_String name = UniqLevelName(ASText("IDS_AS_CAMERA_BASE_NAME"));
+    if (PR_ConfigBool(UT_ConfigKey::kSecondCameraLevel, false)) {
+        const UT_String name = UniqLevelName(AS_LoadString("IDS_AS_CAMERA_BASE_NAME"));
         AS_CameraLevelObj* camera = AS_CameraLevelObj::BuildCamera(
-            name, GetNextLevelId(), IntConfig(UT_ConfigKey::kCameraFrameRange, 1), width, height);
+            name, GetNextLevelId(), PR_ConfigInt(UT_ConfigKey::kCameraFrameRange, 1), width, height);
         AddLevel(camera);
         m_currentCamera = camera;
     }
