@@ -12,6 +12,11 @@
 
 namespace pellar::test {
 void SetTestRoot(const std::filesystem::path& root);
+
+// The hooks a library installs at program start for the libraries below it.
+// A test program whose library has such hooks defines this (see the scene
+// model's tests); the others get this empty one.
+__attribute__((weak)) void InstallHooks() { }
 }
 
 int main(int argc, char** argv)
@@ -34,6 +39,7 @@ int main(int argc, char** argv)
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
+    pellar::test::InstallHooks();
     const int result = RUN_ALL_TESTS();
 
     std::error_code ec;

@@ -15,9 +15,6 @@ void GUT_CommandContext::Restore()
     CDopeSheetObj* scene = set->GetDopeSheet(m_sceneId);
     if (!scene)
         return;
-    set->SetCurrentDopeSheet(scene);
-    AS_DopeSheetUpdateData notice;
-    notice.m_dopeSheet = scene;
-    notice.m_kind = AS_DopeSheetUpdateData::kCurrentSceneChanged;
-    set->GetDopeSheetNotifProxy().UpdateAllObserver(nullptr, notice);
+    set->SetCurrentDopeSheet(scene, CAnimationSetObj::kScene);
+    set->GetDopeSheetNotifProxy().NotifyDopeSheet(nullptr, AS_DopeSheetUpdateData::kCurrentSceneChanged, scene);
 }

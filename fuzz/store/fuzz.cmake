@@ -2,6 +2,6 @@
 # of the table reaches its own loader. Without sanitizers the linker would drop
 # libraries the program never calls directly, and their classes with them.
 pellar_add_fuzz_target(store SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_store.cpp
-  LIBS DatabaseLib PrefsCore BitmapLib ColorManagerLib GraphicLib ScenePlanningObjectLib MultimediaExLib AnimationSetObjectLib
+  LIBS DatabaseLib PrefsCore BitmapLib ColorManagerLib GraphicLib ScenePlanningObjectLib MultimediaExLib EffectLib AnimationSetObjectLib
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus)
 target_link_options(fuzz_store PRIVATE LINKER:--no-as-needed)

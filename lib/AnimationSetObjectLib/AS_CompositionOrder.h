@@ -178,6 +178,8 @@ public:
     void GetFrameRange(int& first, int& last);
     void RecalculateFrameRange();
     void InvalidateFrameRange() { m_frameRangeStale = true; }
+    // Whether the next GetFrameRange recalculates.
+    bool IsFrameRangeStale() const { return m_frameRangeStale; }
     int CalculateCellRange() const;
 
 private:

@@ -1,11 +1,21 @@
 #include "CAnimationSetObj.h"
 
-#include "CDatabaseManager.h"
+#include "AS_CellIteratorObservable.h"
+#include "AS_SPCompositionOrder.h"
+#include "AS_MediaManager.h"
+#include "AS_Strings.h"
+#include "AS_ScenePlanningSelection.h"
+#include "AS_SoundFileManager.h"
 #include "CDopeSheetObj.h"
+#include "CM_PaletteList.h"
+#include "CPenStyleList.h"
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
-#include "DB_CurrentScene.h"
+#include "DB_Exception.h"
+#include "PR_Preferences.h"
+#include "PR_UserColorSettings.h"
+#include "UT_Config.h"
 #include "UT_UndoRedoManager.h"
 
 template <> const uint16_t CPersistentType<CAnimationSetObj>::s_id = DB_ClassId::CAnimationSetObj;
@@ -15,58 +25,315 @@ CAnimationSetObj* CAnimationSetObj::s_pAS = nullptr;
 
 namespace {
 
-AS_DopeSheetId CurrentSceneOfCurrentSet()
+// Versions of the project record.
+constexpr int32_t kCurrentVersion = 58;
+// Files up to this version are written again in the current format.
+constexpr int32_t kLastRewrittenVersion = 57;
+// The font table follows the sound-folder flag after this version.
+constexpr int32_t kFontTableAfterVersion = 51;
+
+// The font table: the names of the fonts that text layers use. No text
+// layer reports its fonts yet, so the table is written empty and a stored
+// one is read and checked only.
+void StoreFontTable(CPersistentStore& store)
 {
-    const CAnimationSetObj* set = CAnimationSetObj::s_pAS;
-    const CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
-    return scene ? scene->GetId() : AS_DopeSheetId();
+    store << uint32_t(0);
 }
 
-// The storage layer learns the current scene through its hook as soon as
-// this library is loaded.
-const bool s_providerInstalled = (DB_SetCurrentSceneProvider(&CurrentSceneOfCurrentSet), true);
-
-// Bitmap records read from streams take project files only below the open
-// project's folder.
-PL_FileSpec RootOfCurrentSet()
+void LoadFontTable(CPersistentStore& store)
 {
-    const CAnimationSetObj* set = CAnimationSetObj::s_pAS;
-    return set ? set->GetRootDirectory() : PL_FileSpec();
+    int32_t count = 0;
+    store >> count;
+    if (count < 0)
+        store.ThrowUnexpectedData();
+    // An index and a name count each entry.
+    store.RequireRemaining(uint64_t(count) * 8u);
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t index = 0;
+        UT_String name;
+        store >> index >> name;
+    }
 }
-const bool s_rootProviderInstalled = (CDatabaseManager::SetProjectRootProvider(&RootOfCurrentSet), true);
 
 } // namespace
 
 CAnimationSetObj::CAnimationSetObj()
-    : m_undoRedoManager(std::make_unique<UT_UndoRedoManager>())
-{ }
+    : m_mainPaletteList(std::make_unique<CM_PaletteList>(true))
+    , m_penStyles(std::make_unique<CPenStyleList>())
+    , m_columnSettings(std::make_unique<PR_UserColorSettings>())
+    , m_undoRedoManager(std::make_unique<UT_UndoRedoManager>())
+    , m_notifProxy(std::make_unique<AS_DopeSheetNotifProxy>(this))
+    , m_mediaManager(std::make_unique<AS_MediaManager>())
+    , m_soundFileManager(std::make_unique<AS_SoundFileManager>())
+{
+    m_columnSettings->SetAnimationSet(this);
+}
 
 CAnimationSetObj::~CAnimationSetObj()
 {
+    for (auto& [id, node] : m_sceneMap)
+        delete node.m_scene;
+    m_sceneMap.clear();
+    m_order.clear();
+    m_mainPaletteList.reset();
+    m_penStyles.reset();
+    m_columnSettings.reset();
+    m_undoRedoManager.reset();
+    m_mediaManager.reset();
+    m_notifProxy.reset();
+    m_soundFileManager.reset();
+    m_currentDopeSheet = nullptr;
     if (s_pAS == this)
         s_pAS = nullptr;
 }
 
+CM_PaletteList* CAnimationSetObj::GetCurrentPaletteList() const
+{
+    return m_currentDopeSheet ? m_currentDopeSheet->GetPalList() : nullptr;
+}
+
+CM_Palette* CAnimationSetObj::CreateDefaultPalette()
+{
+    return m_mainPaletteList->CreateDefaultPalette();
+}
+
+void CAnimationSetObj::CreateDefaultPenStyles()
+{
+    m_penStyles->CreateDefaultPenStyles();
+}
+
 CDopeSheetObj* CAnimationSetObj::GetDopeSheet(const AS_DopeSheetId& id) const
 {
-    const auto it = m_dopeSheets.find(id);
-    return it == m_dopeSheets.end() ? nullptr : it->second.get();
+    const auto it = m_sceneMap.find(id);
+    if (it != m_sceneMap.end())
+        return it->second.m_removed ? nullptr : it->second.m_scene;
+    // Linked animations come with the media manager; none can be open yet.
+    return nullptr;
 }
 
-CDopeSheetObj* CAnimationSetObj::AddDopeSheet(const AS_DopeSheetId& id)
+void CAnimationSetObj::SetCurrentDopeSheet(CDopeSheetObj* scene, SceneType type)
 {
-    auto& slot = m_dopeSheets[id];
-    if (!slot)
-        slot = std::make_unique<CDopeSheetObj>(id);
-    return slot.get();
+    m_sceneType = type;
+    m_currentDopeSheet = scene;
+    if (!scene)
+        return;
+    scene->AddDefaultCamera(m_sceneWidth, m_sceneHeight);
+    AS_GlobalCellIteratorObservable().Initialize(scene, scene->GetSPCompositionOrder());
+    if (AS_ScenePlanningSelection* manager = AS_ScenePlanningSelection::Installed()) {
+        manager->Disconnect();
+        manager->Initialize(this);
+    }
 }
 
-void CAnimationSetObj::Load(CPersistentStore& store)
+void CAnimationSetObj::SetCurrentDopeSheet(const AS_DopeSheetId& id)
 {
-    store >> m_name;
+    const auto it = m_sceneMap.find(id);
+    if (it != m_sceneMap.end())
+        SetCurrentDopeSheet(it->second.m_scene, kScene);
+}
+
+void CAnimationSetObj::AddDopeSheet(CDopeSheetObj* scene, int position)
+{
+    if (!scene)
+        return;
+    DopeSheetNode& node = m_sceneMap[scene->GetId()];
+    if (node.m_scene && node.m_scene != scene) {
+        std::erase(m_order, node.m_scene);
+        if (m_currentDopeSheet == node.m_scene)
+            m_currentDopeSheet = scene;
+        delete node.m_scene;
+    }
+    node = {scene, false, false};
+    if (static_cast<unsigned>(position) >= m_order.size())
+        m_order.push_back(scene);
+    else
+        m_order.insert(m_order.begin() + position, scene);
+    scene->SetMediaManager(m_mediaManager.get());
+}
+
+TB_TemplateNode* CAnimationSetObj::FindTemplateNode(const UT_Id& id) const
+{
+    return m_mediaManager ? m_mediaManager->FindTemplateNode(id) : nullptr;
+}
+
+void CAnimationSetObj::SettingsChanged(int frameRate, int width, int height)
+{
+    m_frameRate = frameRate;
+    m_sceneWidth = width;
+    m_sceneHeight = height;
+    for (auto& [id, node] : m_sceneMap)
+        node.m_scene->UpdateCameraSettings(width, height);
+}
+
+void CAnimationSetObj::SetRootDirectory(const PL_FileSpec& folder)
+{
+    m_rootDirectory = folder;
+    for (auto& [id, node] : m_sceneMap)
+        node.m_scene->SetRootDir(folder);
+    m_soundFileManager->SetRootDirectory(folder);
+}
+
+bool CAnimationSetObj::CreateDirectories() const
+{
+    // Without a working folder the scene folders would land in the process's
+    // current folder.
+    if (!m_rootDirectory.IsValid())
+        return false;
+    bool created = true;
+    for (const CDopeSheetObj* scene : m_order) {
+        const bool folder = scene->GetRootDir().CreateFolder() == 0;
+        created = folder && scene->CreateDirectories() && created;
+    }
+    return created;
+}
+
+bool CAnimationSetObj::IsSomethingModified() const
+{
+    return m_undoRedoManager->IsModified(false) || m_modified || m_columnSettings->IsModified();
+}
+
+void CAnimationSetObj::SaveWasSuccessfull()
+{
+    m_penStyles->ClearModifiedFlag(true);
+    m_undoRedoManager->SetAnimationSetUnmodifiedMarker();
+    m_modified = false;
+    m_mainPaletteList->ClearModifiedFlag(true);
+    for (auto& [id, node] : m_sceneMap)
+        node.m_scene->ClearModifiedFlag(true);
+    m_mediaManager->AfterStoreCompleted();
+    m_soundFileManager->AfterStoreCompleted();
+}
+
+void CAnimationSetObj::InitializeEmptyAnim(const UT_String& name)
+{
+    const PR_Preferences& preferences = PR_Preferences::GetInstance();
+    m_frameRate = preferences.GetAnimFrameRate();
+    m_sceneHeight = preferences.GetAnimCameraHeight();
+    m_sceneWidth = preferences.GetAnimCameraWidth();
+
+    const AS_DopeSheetId id = m_nextSceneId++;
+    auto* scene = new CDopeSheetObj;
+    m_currentDopeSheet = scene;
+    scene->Initialize(id, name.empty() ? AS_LoadString("IDS_AS_BASE_SCENE") : name, m_mainPaletteList.get());
+    scene->AddDefaultLevelsForNewScene(m_sceneWidth, m_sceneHeight);
+    scene->UpdateCameraSettings(m_sceneWidth, m_sceneHeight);
+    AddDopeSheet(scene, -1);
+    m_mainPaletteList->AddNewScene(id);
+    m_name = AS_LoadString("IDS_AS_UNTITLED_AS");
+}
+
+void CAnimationSetObj::PurgeRemovedScenes()
+{
+    for (auto it = m_sceneMap.begin(); it != m_sceneMap.end();) {
+        DopeSheetNode& node = it->second;
+        if (!node.m_removed) {
+            ++it;
+            continue;
+        }
+        if (node.m_deleteFiles)
+            node.m_scene->DeleteAllFiles();
+        std::erase(m_order, node.m_scene);
+        if (m_currentDopeSheet == node.m_scene)
+            m_currentDopeSheet = nullptr;
+        delete node.m_scene;
+        it = m_sceneMap.erase(it);
+    }
 }
 
 void CAnimationSetObj::Store(CPersistentStore& store) const
 {
-    store << m_name;
+    auto* self = const_cast<CAnimationSetObj*>(this);
+    if (m_fileVersion <= kLastRewrittenVersion)
+        store.m_rewriteAll = true;
+    for (auto& [id, node] : m_sceneMap)
+        node.m_scene->SetRootDir(m_rootDirectory);
+    self->PurgeRemovedScenes();
+    CreateDirectories();
+
+    store << m_nextSceneId;
+    store.StoreObject(m_mainPaletteList.get());
+    m_mediaManager->Store(store);
+    store << static_cast<uint32_t>(m_sceneMap.size());
+    for (const auto& [id, node] : m_sceneMap)
+        store.StoreObject(node.m_scene);
+    store << static_cast<uint32_t>(m_order.size());
+    for (const CDopeSheetObj* scene : m_order)
+        store << scene->GetId();
+    store.StoreObject(m_penStyles.get());
+    store.StoreObject(m_columnSettings.get());
+    store << m_frameRate << m_sceneHeight << m_sceneWidth << m_soundFolderFlag;
+    m_soundFileManager->SaveAllSoundFiles(m_soundFolderFlag);
+    StoreFontTable(store);
+    m_fileVersion = kCurrentVersion;
+}
+
+void CAnimationSetObj::Load(CPersistentStore& store)
+{
+    m_fileVersion = store.GetFileVersion();
+    store >> m_nextSceneId;
+    m_mainPaletteList->LoadObject(store);
+    m_mediaManager->Load(store);
+
+    uint32_t sceneCount = 0;
+    store >> sceneCount;
+    // Every scene takes at least its class id.
+    store.RequireRemaining(uint64_t(sceneCount) * 2u);
+    for (uint32_t i = 0; i < sceneCount; ++i) {
+        store.SetColorContext(m_mainPaletteList.get(), store.GetDopeSheetId());
+        std::unique_ptr<CPersistentObjBase> object(store.LoadDynamic());
+        auto* scene = dynamic_cast<CDopeSheetObj*>(object.get());
+        if (!scene)
+            continue;
+        // Two scenes under one id would leave one of them unowned.
+        if (m_sceneMap.count(scene->GetId()))
+            store.ThrowUnexpectedData();
+        object.release();
+        m_sceneMap[scene->GetId()] = {scene, false, false};
+        scene->SetMediaManager(m_mediaManager.get());
+    }
+    if (m_sceneMap.empty())
+        throw DB_Exception("Animation Set corrupted (invalid map)");
+
+    uint32_t orderCount = 0;
+    store >> orderCount;
+    if (orderCount != m_sceneMap.size())
+        throw DB_Exception("Animation Set Corrupted (invalid sequence)");
+    m_order.clear();
+    for (uint32_t i = 0; i < orderCount; ++i) {
+        AS_DopeSheetId id;
+        store >> id;
+        CDopeSheetObj* scene = GetDopeSheet(id);
+        // Every entry must name a scene, each once: later steps rely on it.
+        if (!scene || std::find(m_order.begin(), m_order.end(), scene) != m_order.end())
+            throw DB_Exception("Animation Set Corrupted (invalid sequence)");
+        m_order.push_back(scene);
+    }
+    m_currentDopeSheet = m_order.front();
+    m_sceneType = kScene;
+
+    std::vector<AS_DopeSheetId> ids;
+    for (auto& [id, node] : m_sceneMap) {
+        node.m_scene->SetRootDir(m_rootDirectory);
+        ids.push_back(id);
+    }
+    m_mainPaletteList->CheckIntegrity(ids);
+
+    m_penStyles->LoadObject(store);
+    m_columnSettings->LoadObject(store);
+    store >> m_frameRate >> m_sceneHeight >> m_sceneWidth >> m_soundFolderFlag;
+    if (store.GetFileVersion() > kFontTableAfterVersion)
+        LoadFontTable(store);
+
+    for (CDopeSheetObj* scene : m_order)
+        scene->AddDefaultLevels(m_sceneWidth, m_sceneHeight);
+    SettingsChanged(m_frameRate, m_sceneWidth, m_sceneHeight);
+    if (m_fileVersion <= kLastRewrittenVersion)
+        m_modified = true;
+
+    if (const UT_Config* config = UT_Config::Instance()) {
+        CDopeSheetObj* first = m_order.front();
+        if (!config->IsAnimationSetValid(static_cast<int>(m_sceneMap.size()), {first->GetNumberOfVisibleFrames() + 1},
+                {first->GetNumberOfLevel()}))
+            throw DB_Exception(AS_LoadString("IDS_INCOMPATIBLE_PROJECT"));
+    }
 }

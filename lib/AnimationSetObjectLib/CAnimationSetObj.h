@@ -1,27 +1,47 @@
 #pragma once
 
 #include "AS_DopeSheetId.h"
-#include "AS_DopeSheetUpdateData.h"
+#include "AS_DopeSheetNotifProxy.h"
 #include "CPersistentObjBase.h"
-#include "OB_Observable.h"
 #include "PL_FileSpec.h"
 #include "UT_String.h"
 
 #include <map>
 #include <memory>
+#include <vector>
 
+class AS_MediaManager;
+class AS_SoundFileManager;
 class CDopeSheetObj;
+class CM_Palette;
+class CM_PaletteList;
+class CPenStyleList;
+class PR_UserColorSettings;
+class TB_TemplateNode;
+class UT_Id;
 class UT_UndoRedoManager;
 
-using AS_DopeSheetNotifProxy = OB_Observable<AS_DopeSheetObserverInterface, AS_DopeSheetUpdateData,
-    &AS_DopeSheetObserverInterface::OnUpdateDopeSheetObj>;
-
-// The whole project in memory. This is the stand-in the lower layers are
-// built and tested against: scenes by id, the current scene, the name, the
-// undo manager and the scene notices.
+// The whole project in memory: the scenes with their order, the current
+// scene and everything the scenes share. The root record of the project
+// file ("AnimationSet").
 class CAnimationSetObj : public CPersistentObjBase
 {
 public:
+    // 1: the current dope sheet is a scene of the project; 0: a linked
+    // template opened for editing.
+    enum SceneType : int32_t
+    {
+        kTemplate = 0,
+        kScene = 1
+    };
+
+    struct DopeSheetNode
+    {
+        CDopeSheetObj* m_scene = nullptr;
+        bool m_removed = false;
+        bool m_deleteFiles = false;
+    };
+
     // The current animation set (the open project); null while none is open.
     static CAnimationSetObj* s_pAS;
 
@@ -33,26 +53,78 @@ public:
     void Load(CPersistentStore& store) override;
     void Store(CPersistentStore& store) const override;
 
+    AS_DopeSheetNotifProxy& GetDopeSheetNotifProxy() { return *m_notifProxy; }
+    CM_PaletteList* GetMainPaletteList() const { return m_mainPaletteList.get(); }
+    CPenStyleList* GetPenStyles() const { return m_penStyles.get(); }
+    UT_UndoRedoManager* GetUndoRedoManager() const { return m_undoRedoManager.get(); }
+    PR_UserColorSettings* GetTimelineSettings() const { return m_columnSettings.get(); }
+    AS_MediaManager* GetMediaManager() const { return m_mediaManager.get(); }
+    AS_SoundFileManager* GetSoundFileManager() const { return m_soundFileManager.get(); }
+    int32_t GetFrameRate() const { return m_frameRate; }
+    int32_t GetSceneWidth() const { return m_sceneWidth; }
+    int32_t GetSceneHeight() const { return m_sceneHeight; }
+    int32_t GetFileVersion() const { return m_fileVersion; }
     CDopeSheetObj* GetCurrentDopeSheet() const { return m_currentDopeSheet; }
-    void SetCurrentDopeSheet(CDopeSheetObj* scene) { m_currentDopeSheet = scene; }
-    CDopeSheetObj* GetDopeSheet(const AS_DopeSheetId& id) const;
-    // Adds a scene with the given id (owned by the set) and returns it.
-    CDopeSheetObj* AddDopeSheet(const AS_DopeSheetId& id);
-
-    AS_DopeSheetNotifProxy& GetDopeSheetNotifProxy() { return m_notifProxy; }
-    UT_UndoRedoManager* GetUndoRedoManager() { return m_undoRedoManager.get(); }
-    UT_String Get_AnimationSet_Name() const { return m_name; }
-    void SetName(const UT_String& name) { m_name = name; }
-    // The project's root (working) folder, where its drawings and media are
-    // stored; the storage facade sets it before the set is written.
     PL_FileSpec GetRootDirectory() const { return m_rootDirectory; }
-    void SetRootDirectory(const PL_FileSpec& folder) { m_rootDirectory = folder; }
+    UT_String Get_AnimationSet_Name() const { return m_name; }
+    void Set_AnimationSet_Name(const UT_String& name) { m_name = name; }
+    void SetModified(bool modified) { m_modified = modified; }
+    bool GetSoundFolderFlag() const { return m_soundFolderFlag; }
+    void SetSoundFolderFlag(bool flag) { m_soundFolderFlag = flag; }
+
+    // The current scene's palette list; null without a current scene.
+    CM_PaletteList* GetCurrentPaletteList() const;
+    CM_Palette* CreateDefaultPalette();
+    void CreateDefaultPenStyles();
+    bool IsCurrDSaScene() const { return m_sceneType == kScene; }
+    bool IsCurrDSaTemplate() const { return m_sceneType == kTemplate; }
+
+    // The live scene of that id, else a linked animation's dope sheet; null
+    // when neither has it.
+    CDopeSheetObj* GetDopeSheet(const AS_DopeSheetId& id) const;
+    // The scenes in the user's order.
+    const std::vector<CDopeSheetObj*>& GetDopeSheetOrder() const { return m_order; }
+    // Makes the dope sheet current, with its default camera, and points the
+    // global cell iterator and the selection manager at it. Sends no notice.
+    void SetCurrentDopeSheet(CDopeSheetObj* scene, SceneType type);
+    void SetCurrentDopeSheet(const AS_DopeSheetId& id);
+    // Takes ownership. A scene whose id is mapped replaces the mapped one;
+    // the scene goes before the one at `position`, or last when `position`
+    // (taken as unsigned) is past the end.
+    void AddDopeSheet(CDopeSheetObj* scene, int position);
+    TB_TemplateNode* FindTemplateNode(const UT_Id& id) const;
+
+    void SettingsChanged(int frameRate, int width, int height);
+    void SetRootDirectory(const PL_FileSpec& folder);
+    bool CreateDirectories() const;
+    bool IsSomethingModified() const;
+    void SaveWasSuccessfull();
+
+    // A new project with a first scene of the given name (the default scene
+    // name when empty), sized from the preferences.
+    void InitializeEmptyAnim(const UT_String& name);
 
 private:
-    std::map<int32_t, std::unique_ptr<CDopeSheetObj>> m_dopeSheets;
+    void PurgeRemovedScenes();
+
+    int32_t m_nextSceneId = 1;
+    std::map<int32_t, DopeSheetNode> m_sceneMap;
+    std::vector<CDopeSheetObj*> m_order;
     CDopeSheetObj* m_currentDopeSheet = nullptr;
-    AS_DopeSheetNotifProxy m_notifProxy;
-    std::unique_ptr<UT_UndoRedoManager> m_undoRedoManager;
+    SceneType m_sceneType = kScene;
     UT_String m_name;
     PL_FileSpec m_rootDirectory;
+    std::unique_ptr<CM_PaletteList> m_mainPaletteList;
+    std::unique_ptr<CPenStyleList> m_penStyles;
+    std::unique_ptr<PR_UserColorSettings> m_columnSettings;
+    std::unique_ptr<UT_UndoRedoManager> m_undoRedoManager;
+    std::unique_ptr<AS_DopeSheetNotifProxy> m_notifProxy;
+    bool m_modified = false;
+    std::unique_ptr<AS_MediaManager> m_mediaManager;
+    std::unique_ptr<AS_SoundFileManager> m_soundFileManager;
+    int32_t m_frameRate = 12;
+    int32_t m_sceneHeight = 375;
+    int32_t m_sceneWidth = 500;
+    mutable int32_t m_fileVersion = 58;
+    bool m_soundFolderFlag = true;
 };

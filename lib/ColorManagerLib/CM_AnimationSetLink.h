@@ -3,8 +3,7 @@
 #include "AS_DopeSheetId.h"
 #include "PL_FileSpec.h"
 
-class AS_DopeSheetObserverInterface;
-class CDopeSheetObj;
+class CM_SceneObserverInterface;
 class UT_UndoRedoManager;
 
 // What the colour model needs of the current animation set, which lives in
@@ -15,11 +14,9 @@ class CM_AnimationSetLink
 {
 public:
     virtual UT_UndoRedoManager* GetUndoRedoManager() = 0;
-    // The animation set's scene notices.
-    virtual void AddSceneObserver(AS_DopeSheetObserverInterface* observer) = 0;
-    virtual void RemoveSceneObserver(AS_DopeSheetObserverInterface* observer) = 0;
-    // The id of a scene named by a scene notice.
-    virtual AS_DopeSheetId GetSceneId(const CDopeSheetObj* scene) const = 0;
+    // The animation set's scene notices that the colour model follows.
+    virtual void AddSceneObserver(CM_SceneObserverInterface* observer) = 0;
+    virtual void RemoveSceneObserver(CM_SceneObserverInterface* observer) = 0;
     // Makes `scene` current (with its notice) when it is not; what a command
     // does before it runs from the undo or redo list.
     virtual void RestoreScene(const AS_DopeSheetId& scene) = 0;

@@ -352,23 +352,19 @@ void CM_PaletteList::CheckIntegrity(const std::vector<AS_DopeSheetId>& scenes)
     }
 }
 
-void CM_PaletteList::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& notice)
+void CM_PaletteList::OnSceneNotice(const CM_SceneNotice& notice)
 {
-    CM_AnimationSetLink* set = CM_CurrentAnimationSet();
-    if (!set || !notice.m_dopeSheet)
+    if (notice.m_scene == AS_DopeSheetId())
         return;
-    const AS_DopeSheetId scene = set->GetSceneId(notice.m_dopeSheet);
     switch (notice.m_kind) {
-    case AS_DopeSheetUpdateData::kSceneAdded:
-        AddNewScene(scene);
+    case CM_SceneNotice::kSceneAdded:
+        AddNewScene(notice.m_scene);
         break;
-    case AS_DopeSheetUpdateData::kSceneRemoved:
-        RemoveScene(scene);
+    case CM_SceneNotice::kSceneRemoved:
+        RemoveScene(notice.m_scene);
         break;
-    case AS_DopeSheetUpdateData::kCurrentSceneChanged:
-        CurrentSceneChange(scene);
-        break;
-    default:
+    case CM_SceneNotice::kCurrentSceneChanged:
+        CurrentSceneChange(notice.m_scene);
         break;
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "AS_DopeSheetId.h"
-#include "AS_DopeSheetUpdateData.h"
 #include "CM_ColorMap.h"
 #include "CM_PaletteListData.h"
+#include "CM_SceneNotice.h"
 #include "CM_StylizedColor.h"
 #include "CM_Types.h"
 #include "CPersistentObjBase.h"
@@ -26,7 +26,7 @@ using CM_PaletteListObservable = OB_Observable<CM_PaletteListObserverInterface, 
 // The colour side of a project: its palettes in order, which palette type
 // each scene shows each palette with, three built-in colours for ids no
 // palette holds, and the notices of colour edits.
-class CM_PaletteList : public CPersistentObjBase, public AS_DopeSheetObserverInterface, public CM_PaletteListObservable
+class CM_PaletteList : public CPersistentObjBase, public CM_SceneObserverInterface, public CM_PaletteListObservable
 {
 public:
     // Palette id -> chosen style.
@@ -41,7 +41,7 @@ public:
 
     void Load(CPersistentStore& store) override;
     void Store(CPersistentStore& store) const override;
-    void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& notice) override;
+    void OnSceneNotice(const CM_SceneNotice& notice) override;
 
     // Palettes.
     CM_Palette* CreateDefaultPalette();

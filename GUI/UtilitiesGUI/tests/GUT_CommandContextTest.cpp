@@ -26,9 +26,12 @@ class GUTCommandContext : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_set.AddDopeSheet(1);
-        m_set.AddDopeSheet(2);
-        m_set.SetCurrentDopeSheet(m_set.GetDopeSheet(1));
+        for (int32_t id : {1, 2}) {
+            auto* scene = new CDopeSheetObj;
+            scene->Initialize(id, UT_String("Scene"), m_set.GetMainPaletteList());
+            m_set.AddDopeSheet(scene, -1);
+        }
+        m_set.SetCurrentDopeSheet(m_set.GetDopeSheet(1), CAnimationSetObj::kScene);
         m_set.GetDopeSheetNotifProxy().AddObserver(&m_recorder);
         CAnimationSetObj::s_pAS = &m_set;
     }
@@ -45,7 +48,8 @@ TEST_F(GUTCommandContext, RestoreSwitchesToTheRecordedSceneOnceWithItsNotice)
     context.Restore();
     EXPECT_EQ(m_set.GetCurrentDopeSheet(), m_set.GetDopeSheet(2));
     context.Restore();
-    const std::vector<std::pair<int32_t, int>> expected = {{2, AS_DopeSheetUpdateData::kCurrentSceneChanged}};
+    const std::vector<std::pair<int32_t, int>> expected
+        = {{2, AS_DopeSheetUpdateData::kBeforeCurrentSceneChanged}, {2, AS_DopeSheetUpdateData::kCurrentSceneChanged}};
     EXPECT_EQ(m_recorder.m_notices, expected);
 }
 

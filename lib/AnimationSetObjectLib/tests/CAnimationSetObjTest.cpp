@@ -29,7 +29,10 @@ TEST(AnimationSetDouble, FileLayerSeesTheCurrentSceneOfTheCurrentSet)
     EXPECT_EQ(DB_GetCurrentSceneId(), -1) << "no project open";
     {
         CAnimationSetObj set;
-        set.SetCurrentDopeSheet(set.AddDopeSheet(AS_DopeSheetId(3)));
+        auto* scene = new CDopeSheetObj;
+        scene->Initialize(3, UT_String("Three"), set.GetMainPaletteList());
+        set.AddDopeSheet(scene, -1);
+        set.SetCurrentDopeSheet(scene, CAnimationSetObj::kScene);
         CAnimationSetObj::s_pAS = &set;
         EXPECT_EQ(DB_GetCurrentSceneId(), 3);
         DB_FileIO().StoreFile(dir.path() / "p.kvp", &probe, DB_FileIO::kAnimationSet, nullptr);

@@ -100,9 +100,9 @@ TEST_F(CMPaletteList, SceneNoticesDriveTheBookkeeping)
     m_list.CreateDefaultPalette();
     ASSERT_EQ(m_list.GetPaletteCount(), 1u) << "the default palette is found again by name";
     EXPECT_EQ(m_list.GetPalette(size_t(0))->GetColorCount(), 2u) << "and receives the default colours again";
-    m_set.SendSceneNotice(AS_DopeSheetUpdateData::kSceneAdded, 4);
+    m_set.SendSceneNotice(CM_SceneNotice::kSceneAdded, 4);
     ASSERT_EQ(m_list.GetSceneStyles().count(4), 1u);
-    m_set.SendSceneNotice(AS_DopeSheetUpdateData::kSceneRemoved, 4);
+    m_set.SendSceneNotice(CM_SceneNotice::kSceneRemoved, 4);
     EXPECT_EQ(m_list.GetSceneStyles().count(4), 0u);
 }
 

@@ -70,19 +70,10 @@ FakeAnimationSet::~FakeAnimationSet()
     CM_SetAnimationSetProvider(m_previous);
 }
 
-AS_DopeSheetId FakeAnimationSet::GetSceneId(const CDopeSheetObj* scene) const
+void FakeAnimationSet::SendSceneNotice(CM_SceneNotice::Kind kind, int32_t id)
 {
-    // Scenes are stood for by the addresses of their map entries.
-    for (const auto& [id, token] : m_tokens)
-        if (reinterpret_cast<const CDopeSheetObj*>(&token) == scene)
-            return id;
-    return AS_DopeSheetId();
-}
-
-void FakeAnimationSet::SendSceneNotice(AS_DopeSheetUpdateData::enNotifKind kind, int32_t id)
-{
-    AS_DopeSheetUpdateData notice;
-    notice.m_dopeSheet = reinterpret_cast<CDopeSheetObj*>(&m_tokens[id]);
+    CM_SceneNotice notice;
+    notice.m_scene = id;
     notice.m_kind = kind;
     m_notices.UpdateAllObserver(nullptr, notice);
 }

@@ -41,9 +41,9 @@ private:
 
 } // namespace cmtest
 
-#include "AS_DopeSheetUpdateData.h"
 #include "CM_AnimationSetLink.h"
 #include "CM_PaletteListData.h"
+#include "CM_SceneNotice.h"
 #include "OB_Observable.h"
 #include "UT_UndoRedoManager.h"
 
@@ -61,22 +61,18 @@ public:
     ~FakeAnimationSet();
 
     UT_UndoRedoManager* GetUndoRedoManager() override { return &m_undo; }
-    void AddSceneObserver(AS_DopeSheetObserverInterface* observer) override { m_notices.AddObserver(observer); }
-    void RemoveSceneObserver(AS_DopeSheetObserverInterface* observer) override { m_notices.RemoveObserver(observer); }
-    AS_DopeSheetId GetSceneId(const CDopeSheetObj* scene) const override;
+    void AddSceneObserver(CM_SceneObserverInterface* observer) override { m_notices.AddObserver(observer); }
+    void RemoveSceneObserver(CM_SceneObserverInterface* observer) override { m_notices.RemoveObserver(observer); }
     void RestoreScene(const AS_DopeSheetId& scene) override { m_restored.push_back(scene); }
 
     // Sends the scene notice of `kind` for scene `id`.
-    void SendSceneNotice(AS_DopeSheetUpdateData::enNotifKind kind, int32_t id);
+    void SendSceneNotice(CM_SceneNotice::Kind kind, int32_t id);
 
     UT_UndoRedoManager m_undo;
     std::vector<int32_t> m_restored;
 
 private:
-    OB_Observable<AS_DopeSheetObserverInterface, AS_DopeSheetUpdateData,
-        &AS_DopeSheetObserverInterface::OnUpdateDopeSheetObj>
-        m_notices;
-    std::map<int32_t, int32_t> m_tokens;
+    OB_Observable<CM_SceneObserverInterface, CM_SceneNotice, &CM_SceneObserverInterface::OnSceneNotice> m_notices;
     CM_AnimationSetProvider m_previous;
 };
 

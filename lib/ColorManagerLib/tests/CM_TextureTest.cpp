@@ -49,9 +49,8 @@ public:
     }
 
     UT_UndoRedoManager* GetUndoRedoManager() override { return nullptr; }
-    void AddSceneObserver(AS_DopeSheetObserverInterface*) override { }
-    void RemoveSceneObserver(AS_DopeSheetObserverInterface*) override { }
-    AS_DopeSheetId GetSceneId(const CDopeSheetObj*) const override { return AS_DopeSheetId(); }
+    void AddSceneObserver(CM_SceneObserverInterface*) override { }
+    void RemoveSceneObserver(CM_SceneObserverInterface*) override { }
     void RestoreScene(const AS_DopeSheetId&) override { }
     PL_FileSpec GetRootDirectory() const override { return m_root; }
 

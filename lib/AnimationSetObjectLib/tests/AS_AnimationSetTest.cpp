@@ -1,0 +1,303 @@
+#include "AS_CameraLevelObj.h"
+#include "AS_MediaManager.h"
+#include "AS_TestDoubles.h"
+#include "AS_VectorGraphicLevelObj.h"
+#include "CAnimationSetObj.h"
+#include "CDopeSheetObj.h"
+#include "CM_AnimationSetLink.h"
+#include "CM_PaletteList.h"
+#include "CPenStyleList.h"
+#include "CPersistentStore.h"
+#include "DB_CurrentScene.h"
+#include "DB_Exception.h"
+#include "DB_MemFile.h"
+#include "PR_SceneModelAccess.h"
+#include "PR_UserColorSettings.h"
+#include "UT_UndoRedoManager.h"
+
+#include <cstring>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CDopeSheetObj* AddScene(CAnimationSetObj& set, int32_t id, int position = -1)
+{
+    auto* scene = new CDopeSheetObj;
+    scene->Initialize(id, UT_String("Scene"), set.GetMainPaletteList());
+    set.AddDopeSheet(scene, position);
+    return scene;
+}
+
+std::vector<int32_t> OrderIds(const CAnimationSetObj& set)
+{
+    std::vector<int32_t> ids;
+    for (const CDopeSheetObj* scene : set.GetDopeSheetOrder())
+        ids.push_back(scene->GetId());
+    return ids;
+}
+
+bool SameBytes(const DB_MemFile& a, const DB_MemFile& b)
+{
+    return a.GetLength() == b.GetLength() && std::memcmp(a.GetBuffer(), b.GetBuffer(), a.GetLength()) == 0;
+}
+
+// Runs of differing bytes between two records of the same length; -1 when
+// the lengths differ.
+int DifferingRuns(const DB_MemFile& a, const DB_MemFile& b)
+{
+    if (a.GetLength() != b.GetLength())
+        return -1;
+    int runs = 0;
+    bool inRun = false;
+    for (uint32_t i = 0; i < a.GetLength(); ++i) {
+        const bool differs = a.GetBuffer()[i] != b.GetBuffer()[i];
+        runs += differs && !inRun;
+        inRun = differs;
+    }
+    return runs;
+}
+
+void Write(const CAnimationSetObj& set, DB_MemFile& file, int32_t version = 58)
+{
+    CPersistentStore out(file, false);
+    out.SetFileVersion(version);
+    set.Store(out);
+}
+
+void Read(CAnimationSetObj& set, DB_MemFile& file, int32_t version = 58)
+{
+    CPersistentStore in(file, false);
+    in.SetFileVersion(version);
+    set.Load(in);
+    EXPECT_EQ(file.Remaining(), 0u) << "version " << version;
+}
+
+} // namespace
+
+TEST(AnimationSet, EmptyProjectHasOneSceneWithCameraAndForeground)
+{
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String());
+    EXPECT_EQ(set.GetSceneWidth(), 640);
+    EXPECT_EQ(set.GetSceneHeight(), 480);
+    EXPECT_EQ(set.Get_AnimationSet_Name(), UT_String("Untitled"));
+    ASSERT_EQ(OrderIds(set), std::vector<int32_t> {1});
+    CDopeSheetObj* scene = set.GetCurrentDopeSheet();
+    ASSERT_EQ(scene, set.GetDopeSheet(1));
+    EXPECT_EQ(scene->GetName(), UT_String("Scene"));
+    EXPECT_EQ(scene->GetDefaultCamera()->GetLevelId(), 2001);
+    EXPECT_EQ(scene->GetDefaultCamera()->GetWidth(), 640.0);
+    EXPECT_EQ(scene->GetDefaultCamera()->GetHeight(), 480.0);
+    ASSERT_TRUE(scene->GetLevelPtr(DopeSheetLevelId(2002)));
+    EXPECT_EQ(scene->GetLevelPtr(DopeSheetLevelId(2002))->GetLevelName(), UT_String("Foreground"));
+    EXPECT_EQ(set.GetMainPaletteList()->GetSceneStyles().count(1), 1u) << "the palettes know the scene";
+
+    CAnimationSetObj named;
+    named.InitializeEmptyAnim(UT_String("Opening"));
+    EXPECT_EQ(named.GetCurrentDopeSheet()->GetName(), UT_String("Opening"));
+}
+
+TEST(AnimationSet, AddDopeSheetPositions)
+{
+    struct Row
+    {
+        int position;
+        std::vector<int32_t> order;
+    };
+    for (const Row& row : {Row {0, {9, 1, 2}}, Row {1, {1, 9, 2}}, Row {2, {1, 2, 9}}, Row {-1, {1, 2, 9}},
+             Row {7, {1, 2, 9}}}) {
+        CAnimationSetObj set;
+        AddScene(set, 1);
+        AddScene(set, 2);
+        CDopeSheetObj* added = AddScene(set, 9, row.position);
+        EXPECT_EQ(OrderIds(set), row.order) << "position " << row.position;
+        EXPECT_EQ(added->GetMediaManager(), set.GetMediaManager()) << "position " << row.position;
+    }
+}
+
+TEST(AnimationSet, SetCurrentDopeSheetById)
+{
+    CAnimationSetObj set;
+    CDopeSheetObj* first = AddScene(set, 1);
+    CDopeSheetObj* second = AddScene(set, 2);
+    set.SetCurrentDopeSheet(first, CAnimationSetObj::kScene);
+    set.SetCurrentDopeSheet(AS_DopeSheetId(5));
+    EXPECT_EQ(set.GetCurrentDopeSheet(), first) << "an unknown id changes nothing";
+    set.SetCurrentDopeSheet(AS_DopeSheetId(2));
+    EXPECT_EQ(set.GetCurrentDopeSheet(), second);
+    EXPECT_TRUE(set.IsCurrDSaScene());
+    ASSERT_TRUE(second->GetDefaultCamera()) << "a scene made current gets its camera";
+    EXPECT_EQ(second->GetDefaultCamera()->GetWidth(), 500.0);
+}
+
+TEST(AnimationSet, OneSceneRecordIsTheFieldsInOrder)
+{
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String());
+    DB_MemFile actual;
+    Write(set, actual);
+
+    DB_MemFile expected;
+    CPersistentStore out(expected, false);
+    out << int32_t(2);
+    out.StoreObject(set.GetMainPaletteList());
+    out << uint32_t(0); // no media
+    out << uint32_t(1);
+    out.StoreObject(set.GetCurrentDopeSheet());
+    out << uint32_t(1) << AS_DopeSheetId(1);
+    out.StoreObject(set.GetPenStyles());
+    out.StoreObject(set.GetTimelineSettings());
+    out << set.GetFrameRate() << int32_t(480) << int32_t(640) << true;
+    out << uint32_t(0); // no fonts
+    EXPECT_TRUE(SameBytes(actual, expected));
+    EXPECT_EQ(set.GetFileVersion(), 58);
+}
+
+TEST(AnimationSet, StoresAndLoadsByteForByteInEveryReadableVersion)
+{
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String("First"));
+    AddScene(set, 5, 0)->AddDefaultLevelsForNewScene(640, 480);
+    set.GetMainPaletteList()->AddNewScene(5);
+    // Version 51 has no font table to read, though one is written whatever
+    // the version: see FontTableOnlyAfterVersion51.
+    for (int32_t version : {58, 57, 56, 55, 54, 53, 52}) {
+        DB_MemFile first;
+        Write(set, first, version);
+        CAnimationSetObj loaded;
+        Read(loaded, first, version);
+        EXPECT_EQ(OrderIds(loaded), (std::vector<int32_t> {5, 1})) << version;
+        EXPECT_EQ(loaded.GetCurrentDopeSheet(), loaded.GetDopeSheet(5)) << "the first of the order, at " << version;
+        EXPECT_EQ(loaded.IsSomethingModified(), version <= 57) << version;
+        // A loaded scene makes its default camera again under a new id, so
+        // each scene's level-id counter and current camera id move on; the
+        // rest comes back byte for byte.
+        DB_MemFile second;
+        Write(loaded, second, version);
+        const int runs = DifferingRuns(first, second);
+        EXPECT_GE(runs, 0) << "same length at " << version;
+        EXPECT_LE(runs, 4) << "only the two ids of the two scenes at " << version;
+    }
+}
+
+TEST(AnimationSet, FontTableOnlyAfterVersion51)
+{
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String());
+    DB_MemFile v52, v51;
+    Write(set, v52, 52);
+    // A version 51 record is the same without the table's count at its end.
+    v51.Write(v52.GetBuffer(), v52.GetLength() - 4);
+    CAnimationSetObj loaded;
+    Read(loaded, v51, 51);
+    EXPECT_EQ(OrderIds(loaded), std::vector<int32_t> {1});
+}
+
+TEST(AnimationSet, AnOldProjectIsRewrittenAtTheNextStore)
+{
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String());
+    DB_MemFile old;
+    Write(set, old, 57);
+    CAnimationSetObj loaded;
+    Read(loaded, old, 57);
+    EXPECT_TRUE(loaded.IsSomethingModified());
+    EXPECT_EQ(loaded.GetFileVersion(), 57);
+    DB_MemFile file;
+    CPersistentStore out(file, false);
+    loaded.Store(out);
+    EXPECT_TRUE(out.m_rewriteAll);
+    EXPECT_EQ(loaded.GetFileVersion(), 58);
+    loaded.SaveWasSuccessfull();
+    EXPECT_FALSE(loaded.IsSomethingModified());
+}
+
+TEST(AnimationSet, HostileRecordsGiveTheStorageError)
+{
+    CAnimationSetObj source;
+    source.InitializeEmptyAnim(UT_String());
+    // Builds a record from the source's parts with the scene and order
+    // sections given.
+    auto record = [&](const std::function<void(CPersistentStore&)>& scenesAndOrder, DB_MemFile& file) {
+        CPersistentStore out(file, false);
+        out << int32_t(2);
+        out.StoreObject(source.GetMainPaletteList());
+        out << uint32_t(0);
+        scenesAndOrder(out);
+        out.StoreObject(source.GetPenStyles());
+        out.StoreObject(source.GetTimelineSettings());
+        out << int32_t(12) << int32_t(480) << int32_t(640) << true << uint32_t(0);
+    };
+    struct Row
+    {
+        const char* what;
+        std::function<void(CPersistentStore&)> write;
+    };
+    const Row rows[] = {
+        {"no scene", [](CPersistentStore& out) { out << uint32_t(0) << uint32_t(0); }},
+        {"an order entry naming no scene",
+            [&](CPersistentStore& out) {
+                out << uint32_t(1);
+                out.StoreObject(source.GetCurrentDopeSheet());
+                out << uint32_t(1) << AS_DopeSheetId(7);
+            }},
+        {"an order longer than the scenes",
+            [&](CPersistentStore& out) {
+                out << uint32_t(1);
+                out.StoreObject(source.GetCurrentDopeSheet());
+                out << uint32_t(2) << AS_DopeSheetId(1) << AS_DopeSheetId(1);
+            }},
+        {"a scene count past the bytes left", [](CPersistentStore& out) { out << uint32_t(0xffffffff); }},
+        {"two scenes under one id",
+            [&](CPersistentStore& out) {
+                out << uint32_t(2);
+                out.StoreObject(source.GetCurrentDopeSheet());
+                out.StoreObject(source.GetCurrentDopeSheet());
+                out << uint32_t(2) << AS_DopeSheetId(1) << AS_DopeSheetId(1);
+            }},
+    };
+    for (const Row& row : rows) {
+        DB_MemFile file;
+        record(row.write, file);
+        CAnimationSetObj loaded;
+        CPersistentStore in(file, false);
+        EXPECT_THROW(loaded.Load(in), DB_Exception) << row.what;
+    }
+}
+
+TEST(AnimationSet, ProjectStoresPurgeRemovedLevels)
+{
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String());
+    CDopeSheetObj* scene = set.GetCurrentDopeSheet();
+    scene->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Extra"), scene->GetNextLevelId()));
+    scene->DeleteLevel(2003, false);
+    DB_MemFile file;
+    Write(set, file);
+    CAnimationSetObj loaded;
+    Read(loaded, file);
+    EXPECT_FALSE(loaded.GetDopeSheet(1)->IsLevelIdExist(2003));
+    EXPECT_TRUE(loaded.GetDopeSheet(1)->IsLevelIdExist(2002));
+}
+
+TEST(SceneModelHooks, LowerLibrariesReachTheOpenProject)
+{
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String());
+    CAnimationSetObj::s_pAS = &set;
+    const PR_SceneModelAccess* access = PR_SceneModelAccess::Installed();
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->CurrentSceneId(set), 1);
+    EXPECT_TRUE(access->LevelExists(set, 1, 2002));
+    EXPECT_FALSE(access->LevelExists(set, 1, 2001)) << "the default camera is no level of the scene";
+    EXPECT_FALSE(access->LevelExists(set, 2, 2002));
+    const AS_DopeSheetLevelObj* foreground = set.GetCurrentDopeSheet()->GetLevelPtr(DopeSheetLevelId(2002));
+    EXPECT_EQ(access->LevelKind(*foreground), PR_LevelKind::kVectorDrawing);
+    EXPECT_EQ(DB_GetCurrentSceneId(), 1);
+    ASSERT_TRUE(CM_CurrentAnimationSet());
+    EXPECT_EQ(CM_CurrentAnimationSet()->GetUndoRedoManager(), set.GetUndoRedoManager());
+    CAnimationSetObj::s_pAS = nullptr;
+    EXPECT_FALSE(CM_CurrentAnimationSet());
+}

@@ -1,0 +1,311 @@
+#include "AS_CameraLevelObj.h"
+#include "AS_DSCompositionOrder.h"
+#include "AS_SPCompositionOrder.h"
+#include "AS_TestDoubles.h"
+#include "AS_VectorGraphicLevelObj.h"
+#include "CAnimationSetObj.h"
+#include "CDopeSheetObj.h"
+#include "CPersistentStore.h"
+#include "DB_Exception.h"
+#include "DB_MemFile.h"
+
+#include <cstring>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<CDopeSheetObj> NewScene(int32_t id = 1)
+{
+    auto scene = std::make_unique<CDopeSheetObj>();
+    scene->Initialize(id, UT_String("Scene"), nullptr);
+    return scene;
+}
+
+// Writes with a store of the version and reads back with one of the same.
+std::unique_ptr<CDopeSheetObj> RoundTrip(const CDopeSheetObj& scene, int32_t version, bool selfContained = true)
+{
+    DB_MemFile file;
+    CPersistentStore out(file, selfContained);
+    out.SetFileVersion(version);
+    scene.Store(out);
+    CPersistentStore in(file, selfContained);
+    in.SetFileVersion(version);
+    auto again = std::make_unique<CDopeSheetObj>();
+    again->Load(in);
+    EXPECT_EQ(file.Remaining(), 0u) << "version " << version;
+    return again;
+}
+
+void ExpectStorageError(const std::function<void(CPersistentStore&)>& write, const char* what, int32_t version = 58)
+{
+    DB_MemFile file;
+    CPersistentStore out(file, true);
+    out.SetFileVersion(version);
+    write(out);
+    CPersistentStore in(file, true);
+    in.SetFileVersion(version);
+    CDopeSheetObj scene;
+    EXPECT_THROW(scene.Load(in), DB_Exception) << what;
+}
+
+} // namespace
+
+TEST(Scene, NewSceneGetsCameraThenForeground)
+{
+    auto scene = NewScene();
+    scene->AddDefaultLevelsForNewScene(640, 480);
+    ASSERT_TRUE(scene->GetDefaultCamera());
+    EXPECT_EQ(scene->GetDefaultCamera()->GetLevelId(), 2001);
+    EXPECT_EQ(scene->GetCurrentCamera(), scene->GetDefaultCamera());
+    EXPECT_EQ(scene->GetDefaultCamera()->GetWidth(), 640.0);
+    auto* foreground = dynamic_cast<AS_VectorGraphicLevelObj*>(scene->GetLevelPtr(DopeSheetLevelId(2002)));
+    ASSERT_TRUE(foreground);
+    EXPECT_EQ(foreground->GetLevelName(), UT_String("Foreground"));
+    EXPECT_EQ(foreground->GetElementType(), 2);
+    EXPECT_EQ(scene->GetNumberOfLevel(), 1) << "the default camera is not in the level list";
+    EXPECT_EQ(scene->GetSPCompositionOrder()->GetSize(), 1);
+    EXPECT_EQ(scene->FindCamera(2001), scene->GetDefaultCamera());
+
+    scene->AddDefaultLevels(640, 480);
+    EXPECT_EQ(scene->GetNumberOfLevel(), 1) << "a scene with a drawing level gets no other";
+}
+
+TEST(Scene, UniqueLevelNamesIgnoreCaseAndCountOnFromATrailingNumber)
+{
+    struct Row
+    {
+        std::vector<const char*> used;
+        const char* asked;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {{}, "Camera", "Camera"},
+        {{"Camera"}, "Camera", "Camera 2"},
+        {{"camera", "Camera 2"}, "Camera", "Camera 3"},
+        {{"Camera 3"}, "Camera 3", "Camera 4"},
+        {{"Camera 0"}, "Camera 0", "Camera 0 2"},
+        {{"Walk 12", "Walk 13"}, "walk 12", "walk 14"},
+    };
+    for (const Row& row : rows) {
+        auto scene = NewScene();
+        int32_t id = 3000;
+        for (const char* name : row.used)
+            scene->AddLevel(new TestLevel(id++, kPegLevel, UT_String(name)));
+        EXPECT_EQ(scene->UniqLevelName(UT_String(row.asked)), UT_String(row.expected)) << row.asked;
+    }
+}
+
+TEST(Scene, RemovedLevelsStayUntilAProjectStore)
+{
+    auto scene = NewScene();
+    auto* kept = AS_VectorGraphicLevelObj::BuildLevel(UT_String("Kept"), 2001);
+    auto* gone = AS_VectorGraphicLevelObj::BuildLevel(UT_String("Gone"), 2002);
+    scene->AddLevel(kept);
+    scene->AddLevel(gone);
+    scene->DeleteLevel(2002, false);
+    EXPECT_TRUE(scene->IsLevelIdExist(2002)) << "the id stays taken";
+    EXPECT_FALSE(scene->CheckLevelName(UT_String("gone"))) << "name checks skip removed levels";
+    EXPECT_EQ(scene->GetSPCompositionOrder()->GetIdxFromLevelId(2002), -1);
+    EXPECT_EQ(scene->GetNumberOfLevel(), 2);
+
+    DB_MemFile memory;
+    CPersistentStore copy(memory, true);
+    scene->Store(copy);
+    EXPECT_EQ(scene->GetNumberOfLevel(), 2) << "a self-contained store keeps removed levels";
+
+    DB_MemFile project;
+    CPersistentStore file(project, false);
+    scene->Store(file);
+    EXPECT_EQ(scene->GetNumberOfLevel(), 1);
+    EXPECT_FALSE(scene->IsLevelIdExist(2002));
+    EXPECT_EQ(scene->GetLevelPtr(DopeSheetLevelId(2001)), kept);
+
+    // Adding a mapped id again replaces the level in its place.
+    auto* back = AS_VectorGraphicLevelObj::BuildLevel(UT_String("Back"), 2001);
+    scene->AddLevel(back);
+    EXPECT_EQ(scene->GetLevelPtr(DopeSheetLevelId(2001)), back);
+    EXPECT_EQ(scene->GetNumberOfLevel(), 1);
+}
+
+TEST(Scene, TheLastDrawingLevelCannotGoWhileAPegStays)
+{
+    auto scene = NewScene();
+    scene->AddLevel(new TestLevel(2001, kVectorDrawingLevel, UT_String("Ink")));
+    scene->AddLevel(new TestLevel(2002, kPegLevel, UT_String("Peg")));
+    EXPECT_FALSE(scene->CanDeleteLevelList({2001}));
+    EXPECT_TRUE(scene->CanDeleteLevelList({2002}));
+    scene->AddLevel(new TestLevel(2003, kSoundLevel, UT_String("Voice")));
+    EXPECT_TRUE(scene->CanDeleteLevelList({2001}));
+    EXPECT_FALSE(scene->CanDeleteLevelList({2001, 2003}));
+}
+
+TEST(Scene, RecordAcrossVersions)
+{
+    auto scene = NewScene(4);
+    scene->AddDefaultLevelsForNewScene(640, 480);
+    scene->GetLevelPtr(DopeSheetLevelId(2002))->SetScenePlanningLock(true);
+    auto* camera = AS_CameraLevelObj::BuildCamera(UT_String("Camera"), scene->GetNextLevelId(), 1, 640, 480);
+    scene->AddLevel(camera);
+    scene->SetCurrentCamera(camera);
+    struct Row
+    {
+        int32_t version;
+        bool lock;
+    };
+    for (const Row row : {Row {58, true}, Row {57, true}, Row {56, false}, Row {53, false}, Row {52, false},
+             Row {51, false}}) {
+        auto again = RoundTrip(*scene, row.version);
+        ASSERT_TRUE(again) << row.version;
+        EXPECT_EQ(again->GetId(), 4) << row.version;
+        EXPECT_EQ(again->GetName(), UT_String("Scene")) << row.version;
+        EXPECT_EQ(again->GetNumberOfLevel(), 2) << row.version;
+        EXPECT_EQ(again->GetCurrentCamera(), again->GetLevelPtr(camera->GetLevelId())) << row.version;
+        EXPECT_EQ(again->GetSPCompositionOrder()->GetSize(), 2) << "the level tree at " << row.version;
+        EXPECT_EQ(again->GetLevelPtr(DopeSheetLevelId(2002))->IsScenePlanningLocked(), row.lock) << row.version;
+        EXPECT_EQ(again->GetBackgroundColor(), VS_RGBA(255, 255, 255, 255)) << row.version;
+        EXPECT_TRUE(again->IsVisible()) << row.version;
+        EXPECT_EQ(again->GetNextLevelId(), 2004) << "the id counter at " << row.version;
+
+        // Written again at its version, it gives the same bytes.
+        DB_MemFile first, second;
+        CPersistentStore a(first, true), b(second, true);
+        a.SetFileVersion(row.version);
+        b.SetFileVersion(row.version);
+        scene->Store(a);
+        auto reread = RoundTrip(*scene, row.version);
+        reread->Store(b);
+        ASSERT_EQ(first.GetLength(), second.GetLength()) << row.version;
+        EXPECT_EQ(std::memcmp(first.GetBuffer(), second.GetBuffer(), first.GetLength()), 0) << row.version;
+    }
+}
+
+TEST(Scene, BackgroundAndVisibilityFollowTheirVersions)
+{
+    // A scene record with a blue-ish background and the scene hidden.
+    // Texts of such old records are 8-bit: a byte count, then the bytes.
+    auto write = [](CPersistentStore& out) {
+        out << int32_t(0) << AS_DopeSheetId(1) << uint32_t(1) << uint8_t('S');
+        if (out.GetFileVersion() >= 38)
+            out << uint8_t(10) << uint8_t(30) << uint8_t(20) << uint8_t(40);
+        if (out.GetFileVersion() >= 29)
+            out << false;
+        AS_SPCompositionOrder order;
+        if (out.GetFileVersion() >= 53) {
+            out.StoreObject(&order);
+        } else {
+            AS_DSCompositionOrder sheet;
+            out << int32_t(2);
+            out.StoreObject(&sheet);
+            out.StoreObject(&order);
+        }
+        out << int32_t(2000) << DopeSheetLevelId(-1);
+    };
+    struct Row
+    {
+        int32_t version;
+        VS_RGBA background;
+        bool visible;
+    };
+    for (const Row& row : {Row {38, VS_RGBA(10, 20, 30, 40), false}, Row {37, VS_RGBA(255, 255, 255, 255), false},
+             Row {29, VS_RGBA(255, 255, 255, 255), false}, Row {28, VS_RGBA(255, 255, 255, 255), true}}) {
+        DB_MemFile file;
+        CPersistentStore out(file, true);
+        out.SetFileVersion(row.version);
+        write(out);
+        CPersistentStore in(file, true);
+        in.SetFileVersion(row.version);
+        CDopeSheetObj scene;
+        scene.Load(in);
+        EXPECT_EQ(scene.GetBackgroundColor(), row.background) << "version " << row.version;
+        EXPECT_EQ(scene.IsVisible(), row.visible) << "version " << row.version;
+        EXPECT_TRUE(scene.GetSPCompositionOrder()) << "version " << row.version;
+        EXPECT_EQ(scene.GetName(), UT_String("S")) << "version " << row.version;
+    }
+}
+
+TEST(Scene, HostileRecordsGiveTheStorageError)
+{
+    auto tail = [](CPersistentStore& out, const AS_CompositionOrder* order) {
+        out << AS_DopeSheetId(1) << UT_String("S") << VS_RGBA(255, 255, 255, 255) << true;
+        out.StoreObject(order);
+        out << int32_t(2000) << DopeSheetLevelId(-1);
+    };
+    ExpectStorageError(
+        [&](CPersistentStore& out) {
+            AS_SPCompositionOrder intruder;
+            out << int32_t(1);
+            out.StoreObject(&intruder);
+            AS_SPCompositionOrder order;
+            tail(out, &order);
+        },
+        "another class in the level list");
+    ExpectStorageError(
+        [&](CPersistentStore& out) {
+            out << int32_t(0);
+            AS_SPCompositionOrder order;
+            order.AddLevel(2001, true);
+            tail(out, &order);
+        },
+        "a tree node naming no level");
+    ExpectStorageError(
+        [&](CPersistentStore& out) {
+            out << int32_t(0);
+            AS_DSCompositionOrder order;
+            tail(out, &order);
+        },
+        "no level tree");
+    ExpectStorageError([&](CPersistentStore& out) { out << int32_t(0x7fffffff); }, "a count past the bytes left");
+    ExpectStorageError(
+        [&](CPersistentStore& out) {
+            out << int32_t(0) << AS_DopeSheetId(1) << UT_String("S") << true;
+            AS_SPCompositionOrder order;
+            out << int32_t(1);
+            out.StoreObject(&order);
+            out << int32_t(2000) << DopeSheetLevelId(-1);
+        },
+        "an old order vector with one entry", 52);
+    ExpectStorageError(
+        [&](CPersistentStore& out) {
+            auto* level = AS_VectorGraphicLevelObj::BuildLevel(UT_String("A"), 2001);
+            out << int32_t(2);
+            out.StoreObject(level);
+            out.StoreObject(level);
+            delete level;
+            AS_SPCompositionOrder order;
+            tail(out, &order);
+        },
+        "two levels under one id");
+}
+
+TEST(LevelTree, MalformedDepthsGiveTheStorageError)
+{
+    struct Row
+    {
+        std::vector<int32_t> depths;
+        bool good;
+    };
+    const Row rows[] = {
+        {{}, true},
+        {{1, 2, 3, 1, 2}, true},
+        {{2}, false},
+        {{1, 3}, false},
+        {{1, 0}, false},
+        {{1, -5}, false},
+    };
+    for (const Row& row : rows) {
+        DB_MemFile file;
+        CPersistentStore out(file, true);
+        out << static_cast<int32_t>(row.depths.size());
+        int32_t id = 2001;
+        for (int32_t depth : row.depths)
+            out << id++ << true << depth << false << true << true;
+        CPersistentStore in(file, true);
+        AS_SPCompositionOrder order;
+        if (row.good)
+            EXPECT_NO_THROW(order.Load(in)) << ::testing::PrintToString(row.depths);
+        else
+            EXPECT_THROW(order.Load(in), DB_Exception) << ::testing::PrintToString(row.depths);
+    }
+}
