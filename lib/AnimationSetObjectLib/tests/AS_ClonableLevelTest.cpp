@@ -111,9 +111,12 @@ TEST(ClonableLevel, RecordFieldsFollowTheFileVersion)
         in.SetFileVersion(c.version);
         std::unique_ptr<CPersistentObjBase> read(in.LoadDynamic());
         auto* level12 = dynamic_cast<AS_TestLevel*>(read.get());
-        ASSERT_TRUE(level12);
+        if (!level12) {
+            ADD_FAILURE() << "version " << c.version << ": the level was not read";
+            continue;
+        }
         EXPECT_EQ(level12->GetCommonLevelId(), c.expected) << "version " << c.version;
-        EXPECT_EQ(level12->GetLevelId(), 12);
+        EXPECT_EQ(level12->GetLevelId(), 12) << "version " << c.version;
     }
 }
 

@@ -93,7 +93,7 @@ TEST_F(NotifProxy, OnlyCategoriesThatCanMoveFramesMarkTheFrameRangeStale)
         const bool stales = (category >= 1 && category <= 5) || category == 8;
         for (CDopeSheetObj* named : {m_scene, static_cast<CDopeSheetObj*>(nullptr)}) {
             EXPECT_EQ(m_scene->GetDSMaxRange(), 9);
-            ASSERT_FALSE(order->IsFrameRangeStale());
+            EXPECT_FALSE(order->IsFrameRangeStale()) << "category " << category;
             Data data;
             data.m_category = category;
             data.m_dopeSheet = named;

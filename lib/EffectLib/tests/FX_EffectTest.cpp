@@ -54,7 +54,10 @@ TEST(Effects, FactoryKindsAndEffectTypesAreTwoNumberings)
     };
     for (const Row& row : rows) {
         auto effect = Build(row.kind);
-        ASSERT_TRUE(effect) << "kind " << row.kind;
+        if (!effect) {
+            ADD_FAILURE() << "kind " << row.kind << " made nothing";
+            continue;
+        }
         EXPECT_EQ(effect->GetEffectType(), row.type) << "kind " << row.kind;
         EXPECT_EQ(effect->IsComposite(), row.composite) << "kind " << row.kind;
         EXPECT_EQ(effect->IsEffectDynamic(), row.dynamic) << "kind " << row.kind;
