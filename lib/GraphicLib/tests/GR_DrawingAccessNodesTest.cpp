@@ -770,7 +770,7 @@ TEST_F(GRDrawingAccessNodes, EraserReachesOnlyTheLayersItOverlaps)
     m_access.Erase(data);
     EXPECT_TRUE(data.empty());
     EXPECT_EQ(a->GetNumStrokes(), aStrokes);
-    EXPECT_GE(b->GetNumStrokes(), bStrokes);
+    EXPECT_GT(b->GetNumStrokes(), bStrokes) << "the eraser cuts the stroke it crosses";
     for (const Event& event : m_events.m_events)
         EXPECT_NE(event.m_positions[0], (UT_NodePosition {0, 0})) << "layer A was touched";
     m_access.RemoveListener(&m_events);
