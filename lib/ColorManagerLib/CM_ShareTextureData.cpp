@@ -48,7 +48,7 @@ PL_FileSpec ProjectRoot()
     return root.IsValid() ? root : CDatabaseManager::GetProjectRoot();
 }
 
-// The project's "Textures" folder, or an invalid spec without a project.
+// The project's "Textures" folder, or an invalid path without a project.
 PL_FileSpec TexturesFolder(const PL_FileSpec& root)
 {
     PL_FileSpec folder = root;

@@ -260,7 +260,7 @@ void MMX_SoundData::SetSoundFormat(const SoundFormat& format)
 
 void MMX_SoundData::SetScratchFile(const PL_FileSpec& file)
 {
-    // A spec that came from anywhere else (a folder, a link, a user's file)
+    // A path that came from anywhere else (a folder, a link, a user's file)
     // is forgotten, never deleted.
     if (m_scratchFile.IsValid() && m_scratchFile != file && m_scratchFile.IsOwnTempFile())
         m_scratchFile.Delete();

@@ -327,8 +327,8 @@ int PL_FileSpec::IFileSpec(SpecialFolderType type)
     return result;
 }
 
-// Points this spec at `dir`, creating the folder first (private to the user
-// when asked); the spec stays empty when that fails.
+// Points this path at `dir`, creating the folder first (private to the user
+// when asked); the path stays empty when that fails.
 int PL_FileSpec::InitCreatedFolder(const QString& dir, bool privateFolder)
 {
     m_path.clear();
