@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <exception>
+#include <map>
 
 namespace {
 
@@ -87,11 +88,21 @@ void FloodOutside(FaceHandle seed, std::vector<FaceHandle>& stack)
 void Build(const GR_ConstrainedDelaunay::Input& input, GR_ConstrainedDelaunay::Output& output)
 {
     Triangulation triangulation;
+    // Inserted all at once, the points are sorted along a space-filling
+    // curve first; one by one in boundary order, a long thin shape costs
+    // quadratic time in edge flips.
+    std::vector<std::pair<Kernel::Point_2, VertexInfo>> located;
+    located.reserve(input.m_points.size());
+    for (size_t i = 0; i < input.m_points.size(); ++i)
+        located.emplace_back(Kernel::Point_2(input.m_points[i].m_x, input.m_points[i].m_y), VertexInfo());
+    triangulation.insert(located.begin(), located.end());
+    std::map<std::pair<double, double>, VertexHandle> vertexAt;
+    for (auto v = triangulation.finite_vertices_begin(); v != triangulation.finite_vertices_end(); ++v)
+        vertexAt.emplace(std::pair {v->point().x(), v->point().y()}, v);
     std::vector<VertexHandle> vertices;
     vertices.reserve(input.m_points.size());
     for (size_t i = 0; i < input.m_points.size(); ++i) {
-        const GR_Point2d& p = input.m_points[i];
-        const VertexHandle v = triangulation.insert(Kernel::Point_2(p.m_x, p.m_y));
+        const VertexHandle v = vertexAt.at({input.m_points[i].m_x, input.m_points[i].m_y});
         // A repeated point keeps the index it was first given.
         if (v->info().m_index < 0)
             v->info().m_index = static_cast<int32_t>(i);
