@@ -3,8 +3,8 @@
 // mesh input, the triangulation, the line graph, hair removal, chains and
 // the batch that inserts the strokes) and step by step: the triangulation
 // alone, and the line graph from its triangles. The counter
-// "triangulation_share" of the whole run is the triangulation's mean time
-// over the whole command's mean time on the same shape.
+// "triangulation_share" of the whole run is the triangulation's mean
+// processor time over the whole command's on the same shape.
 
 #include <benchmark/benchmark.h>
 
@@ -18,15 +18,23 @@
 #include "GR_StrokeData.h"
 #include "GR_VectorDrawingObj.h"
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
 
 using Points = std::vector<GR_Point2d>;
-using Clock = std::chrono::steady_clock;
+
+// The thread's processor time in seconds: the share stays meaningful on a
+// machine busy with other work.
+double CpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 enum ShapeKind { kBar = 0, kTee = 1, kRing = 2 };
 
@@ -128,10 +136,10 @@ public:
 double MeanTriangulationSeconds(const Workload& w, int repeats)
 {
     GR_ConstrainedDelaunay::Output out;
-    const Clock::time_point start = Clock::now();
+    const double start = CpuSeconds();
     for (int i = 0; i < repeats; ++i)
         GR_ConstrainedDelaunay::Triangulate(w.m_input, out);
-    return std::chrono::duration<double>(Clock::now() - start).count() / repeats;
+    return (CpuSeconds() - start) / repeats;
 }
 
 void BM_ExtractCenterLine(benchmark::State& state)
@@ -144,9 +152,9 @@ void BM_ExtractCenterLine(benchmark::State& state)
     double seconds = 0.0;
     int64_t runs = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const double start = CpuSeconds();
         const size_t strokes = w.Extract();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += CpuSeconds() - start;
         ++runs;
         state.PauseTiming();
         if (strokes == 0)

@@ -29,10 +29,11 @@ void Check(bool condition)
         std::abort();
 }
 
+// Within the range; NaN compares false, so it is refused too.
 bool Takeable(const GR_Point2d& p)
 {
-    return std::isfinite(p.m_x) && std::isfinite(p.m_y) && std::fabs(p.m_x) <= GR_ConstrainedDelaunay::kMaxCoordinate
-        && std::fabs(p.m_y) <= GR_ConstrainedDelaunay::kMaxCoordinate;
+    const double limit = GR_ConstrainedDelaunay::kMaxCoordinate;
+    return std::fabs(p.m_x) <= limit && std::fabs(p.m_y) <= limit;
 }
 
 } // namespace

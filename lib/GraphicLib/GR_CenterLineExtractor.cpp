@@ -43,12 +43,6 @@ double Distance(const GR_Point2d& a, const GR_Point2d& b)
     return (b - a).GetLength();
 }
 
-bool Acceptable(const GR_Point2d& p)
-{
-    return std::isfinite(p.m_x) && std::isfinite(p.m_y) && std::fabs(p.m_x) <= GR_ConstrainedDelaunay::kMaxCoordinate
-        && std::fabs(p.m_y) <= GR_ConstrainedDelaunay::kMaxCoordinate;
-}
-
 // Calls f(stroke, forward) for each stroke of the contour's walk. A walk
 // that does not come back within the layer's stroke count is broken and
 // stops; false then.
@@ -218,7 +212,7 @@ bool GR_CenterLineExtractor::BuildMeshInput(const GR_Layer& layer, const GR_Cont
             held += n;
             for (unsigned i = 0; i + 1 < n; ++i) {
                 const GR_Point2d p = path.GetPoint(forward ? i : n - 1 - i);
-                acceptable = acceptable && Acceptable(p);
+                acceptable = acceptable && GR_ConstrainedDelaunay::IsAcceptable(p);
                 ring.push_back(p);
             }
             // The face across this stroke: an unpainted one is a hole.

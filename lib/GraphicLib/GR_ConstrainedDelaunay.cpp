@@ -39,21 +39,15 @@ using Triangulation
 using FaceHandle = Triangulation::Face_handle;
 using VertexHandle = Triangulation::Vertex_handle;
 
-bool Acceptable(const GR_Point2d& p)
-{
-    return std::isfinite(p.m_x) && std::isfinite(p.m_y) && std::fabs(p.m_x) <= GR_ConstrainedDelaunay::kMaxCoordinate
-        && std::fabs(p.m_y) <= GR_ConstrainedDelaunay::kMaxCoordinate;
-}
-
 bool Acceptable(const GR_ConstrainedDelaunay::Input& input)
 {
     if (input.m_points.size() > static_cast<size_t>(GR_ConstrainedDelaunay::kMaxPoints))
         return false;
     for (const GR_Point2d& p : input.m_points)
-        if (!Acceptable(p))
+        if (!GR_ConstrainedDelaunay::IsAcceptable(p))
             return false;
     for (const GR_Point2d& p : input.m_holes)
-        if (!Acceptable(p))
+        if (!GR_ConstrainedDelaunay::IsAcceptable(p))
             return false;
     const auto count = static_cast<int64_t>(input.m_points.size());
     for (const auto& [a, b] : input.m_segments)
@@ -155,6 +149,12 @@ void Build(const GR_ConstrainedDelaunay::Input& input, GR_ConstrainedDelaunay::O
 }
 
 } // namespace
+
+bool GR_ConstrainedDelaunay::IsAcceptable(const GR_Point2d& p)
+{
+    return std::isfinite(p.m_x) && std::isfinite(p.m_y) && std::fabs(p.m_x) <= kMaxCoordinate
+        && std::fabs(p.m_y) <= kMaxCoordinate;
+}
 
 bool GR_ConstrainedDelaunay::Triangulate(const Input& input, Output& output)
 {

@@ -19,6 +19,9 @@ public:
     static constexpr int32_t kMaxPoints = 1 << 24;
     static constexpr double kMaxCoordinate = 16777216.0;
 
+    // Finite and within the coordinate range.
+    static bool IsAcceptable(const GR_Point2d& p);
+
     struct Input
     {
         std::vector<GR_Point2d> m_points;

@@ -1,6 +1,7 @@
 #include "GR_Merge.h"
 
 #include "CGraphicOps.h"
+#include "GR_ConstrainedDelaunay.h"
 #include "GR_DrawingAccess.h"
 #include "GR_Layer.h"
 #include "GR_LayerNode.h"
@@ -8,21 +9,15 @@
 #include "GR_VectorStroke.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 // A box the overlap tests cannot judge: a coordinate that is not finite or
-// beyond any drawing.
+// beyond the range the geometry algorithms take.
 bool IsUnjudgeable(const GR_Box2d& box)
 {
-    constexpr double kMaxCoordinate = 16777216.0;
-    if (box.IsEmpty())
-        return false;
-    for (double v : {box.m_min.m_x, box.m_min.m_y, box.m_max.m_x, box.m_max.m_y})
-        if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate)
-            return true;
-    return false;
+    return !box.IsEmpty()
+        && (!GR_ConstrainedDelaunay::IsAcceptable(box.m_min) || !GR_ConstrainedDelaunay::IsAcceptable(box.m_max));
 }
 
 } // namespace

@@ -232,6 +232,26 @@ TEST_F(GRCenterLine, TwoColoursSplitTheLineWhereTheyMeet)
     EXPECT_EQ(byColour.size(), 2u);
 }
 
+TEST_F(GRCenterLine, RecordLayerKeepsTheJunctionTriangles)
+{
+    auto* node = new GR_LayerNode(new GR_Layer(&m_drawing, GR_Layer::kDefault));
+    ASSERT_TRUE(m_drawing.InsertNodeAt({0, 0}, *node));
+    GR_Layer& record = *node->m_layer;
+    GR_Layer shapeLayer(&m_drawing, GR_Layer::kDefault);
+    Add(shapeLayer, {{{40, 0}, {60, 0}, {60, 80}, {100, 80}, {100, 100}, {0, 100}, {0, 80}, {40, 80}}, 7});
+    m_access.BeginOperations(GR_DrawingAccess::kTopological);
+    GR_CenterLineExtractor extractor;
+    extractor.ExtractCenterLine(nullptr, &shapeLayer, nullptr, m_style, m_access, 1.0, 3, &record);
+    m_access.EndOperations(true);
+    ASSERT_GT(record.GetNumStrokes(), 0u) << "the triangle where the three chains meet";
+    for (const GR_VectorStroke* s : record) {
+        EXPECT_EQ(s->GetLineStyle().GetLineType(), GR_LineStyle::kType2);
+        const GR_Box2d box = s->GetBox();
+        EXPECT_TRUE(box.m_min.m_x >= 0 && box.m_max.m_x <= 100 && box.m_min.m_y >= 60 && box.m_max.m_y <= 100)
+            << "near the T's junction";
+    }
+}
+
 TEST_F(GRCenterLine, SkipsShapesItCannotTake)
 {
     struct Case
