@@ -128,10 +128,13 @@ void GR_Paint::UnmarkAllStrokes() const
 void GR_Paint::RankLayers()
 {
     m_layerRanks.clear();
+    m_layersWithStrokes = 0;
     int rank = 0;
     for (GR_LayerNode* node = m_access.GetCurrentDrawing()->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
-        if (node->m_layer)
+        if (node->m_layer) {
             m_layerRanks.emplace(node->m_layer, rank++);
+            m_layersWithStrokes += node->m_layer->GetNumStrokes() > 0 ? 1 : 0;
+        }
 }
 
 bool GR_Paint::IsBelowTarget(const GR_VectorStroke* stroke) const
@@ -414,7 +417,9 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
         if (!table)
             return false;
         candidates.clear();
-        table->RangeQuery(path, radius, candidates);
+        // Strokes of r's own layer meet it only at joints.
+        if (radius != 0.0 || m_layersWithStrokes > 1)
+            table->RangeQuery(path, radius, candidates);
 
         // The joint ahead is the default next meeting.
         const GR_StrokeAccess turn = current.second.GetRightTurn();

@@ -154,4 +154,7 @@ private:
     // made during it (gap layers) lie above every other.
     std::unordered_map<const GR_Layer*, int> m_layerRanks;
     int64_t m_totalSteps = 0;
+    // The layers holding strokes, gap layers included: with one, a walk
+    // without gap search has nothing to cross but joints.
+    int m_layersWithStrokes = 0;
 };

@@ -245,6 +245,7 @@ GR_Layer* GR_Paint::InsertGapStroke(const GR_Point2d& from, const GR_Point2d& to
     for (GR_VectorStroke* stroke : *layer)
         stroke->SetPaintGap(mark);
     m_gapLayers.push_back(layer);
+    ++m_layersWithStrokes;
     return layer;
 }
 
