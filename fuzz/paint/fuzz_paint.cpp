@@ -8,13 +8,17 @@
 // integers, then strokes: a header byte (bits 0-2: 2 to 9 points; bits
 // 3-4: layer 0 to 2; bit 5: closed) followed by its points, each two 16-bit
 // integers. Coordinates are divided by 64, so that points meet, cross and
-// come close on a fine grid.
+// come close on a fine grid. With bit 5 of the settings set, stroke points
+// are two raw 32-bit floats instead (huge, NaN and infinite ones included).
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include <QLoggingCategory>
 
 #include "GR_Contour.h"
 #include "GR_DrawingAccess.h"
@@ -32,6 +36,13 @@ void Check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+double RawCoordinate(const uint8_t* p)
+{
+    float v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
 double Coordinate(const uint8_t* p)
@@ -52,6 +63,11 @@ size_t CountLayers(const GR_VectorDrawingObj& drawing, GR_Layer::LayerType type)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool quiet = [] {
+        QLoggingCategory::setFilterRules(QStringLiteral("pellar.drawingeditor=false"));
+        return true;
+    }();
+    (void)quiet;
     if (size < 5)
         return 0;
     const uint8_t settings = data[0];
@@ -59,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const double gapSize = kGapSizes[settings & 3];
     const bool closeGaps = (settings & 4) != 0;
     const int targetIndex = (settings >> 3) & 3;
+    const bool raw = (settings & 0x20) != 0;
+    const size_t pointBytes = raw ? 8 : 4;
     const GR_Point2d click(Coordinate(data + 1), Coordinate(data + 3));
 
     GR_VectorDrawingObj drawing;
@@ -77,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t header = data[at++];
         const size_t count = (header & 7) + 2;
         GR_StrokeData stroke;
-        for (size_t k = 0; k < count && at + 4 <= size; ++k, at += 4)
-            stroke.m_path.Append(GR_Point2d(Coordinate(data + at), Coordinate(data + at + 2)), true);
+        for (size_t k = 0; k < count && at + pointBytes <= size; ++k, at += pointBytes)
+            stroke.m_path.Append(raw ? GR_Point2d(RawCoordinate(data + at), RawCoordinate(data + at + 4))
+                                     : GR_Point2d(Coordinate(data + at), Coordinate(data + at + 2)),
+                true);
         if (stroke.m_path.GetNumPoints() < 2)
             break;
         if (header & 0x20)
@@ -97,11 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const unsigned layersBefore = drawing.GetLayerCount();
     GR_Paint paint(access, closeGaps, gapSize, 100.0);
     GR_Contour* contour = paint.Paint(click, target);
-    // Each walk is bounded; there are at most a few walks per stroke piece.
-    size_t pieces = 0;
-    for (GR_LayerNode* node = drawing.GetBottomLayerNode(); node; node = node->GetNextLayerNode())
-        pieces += node->m_layer ? node->m_layer->GetNumStrokes() : 0;
-    Check(paint.GetWalkSteps() <= static_cast<int64_t>(GR_Paint::kMaxWalkSteps) * static_cast<int64_t>(4 * pieces + 8));
+    // The walks together are bounded.
+    Check(paint.GetWalkSteps() <= GR_Paint::kMaxTotalSteps);
     Check(CountLayers(drawing, GR_Layer::kGapClosing) == 0);
     if (!contour) {
         Check(drawing.GetLayerCount() == layersBefore);

@@ -94,6 +94,8 @@ GR_Contour* GR_Paint::Paint(GR_Point2d point, GR_Layer* layer)
     const double step = kGrid / 2.0;
     m_point = GR_Point2d(std::floor(point.m_x / step + 0.5) * step, std::floor(point.m_y / step + 0.5) * step);
     m_targetLayer = layer;
+    if (!HasUsableGeometry())
+        return nullptr;
     m_maxThickness = GetMaxLineThickness();
     m_walkedRanges.clear();
     m_gapLayers.clear();
@@ -113,6 +115,19 @@ double GR_Paint::GetMaxLineThickness() const
                 if (stroke->GetLineStyle().GetLineType() == GR_LineStyle::kThickLine)
                     thickness = std::max(thickness, static_cast<double>(stroke->GetLineStyle().GetThickness()));
     return std::isfinite(thickness) ? thickness : 0.0;
+}
+
+bool GR_Paint::HasUsableGeometry() const
+{
+    for (GR_LayerNode* node = m_access.GetCurrentDrawing()->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+        if (node->m_layer)
+            for (const GR_VectorStroke* stroke : *node->m_layer) {
+                const GR_BezierPath2d& path = stroke->GetPath();
+                for (unsigned i = 0, n = path.GetNumPoints(); i < n; ++i)
+                    if (!IsFinitePoint(path.GetPoint(i)))
+                        return false;
+            }
+    return true;
 }
 
 void GR_Paint::UnmarkAllStrokes() const
@@ -401,7 +416,7 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
     GR_GeometricHashTable::StrokeSet candidates;
 
     for (int steps = 0;; ++steps) {
-        if (steps >= kMaxWalkSteps)
+        if (steps >= kMaxWalkSteps || m_totalSteps >= kMaxTotalSteps)
             return false;
         ++m_totalSteps;
         GR_VectorStroke* r = current.second.GetStroke();

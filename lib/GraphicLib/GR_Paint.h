@@ -84,6 +84,9 @@ public:
 
     // A boundary walk gives up after this many steps.
     static constexpr int kMaxWalkSteps = 50000;
+    // All walks of one fill together, those that check bridged gaps
+    // included, give up after this many: a fill fails rather than hangs.
+    static constexpr int64_t kMaxTotalSteps = 20 * static_cast<int64_t>(kMaxWalkSteps);
     // Coordinates beyond this are refused: nothing drawn is that far out,
     // and the grid snapping loses every fraction there.
     static constexpr double kMaxCoordinate = 1.0e9;
@@ -105,6 +108,8 @@ public:
 private:
     GR_Contour* Paint();
     double GetMaxLineThickness() const;
+    // Every point of every stroke finite and within reach.
+    bool HasUsableGeometry() const;
     void UnmarkAllStrokes() const;
     void RankLayers();
     bool IsBelowTarget(const GR_VectorStroke* stroke) const;
