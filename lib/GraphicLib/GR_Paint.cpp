@@ -62,6 +62,17 @@ void PointAt(const GR_BezierPath2d& path, double t, GR_Segment2d::PointInfo& inf
     info.m_parameter = t;
 }
 
+// Ends the batch and gives the layer back, or null when the batch dropped
+// it (the editor drops the layers it leaves empty).
+GR_Layer* EndOperationsKeeping(GR_DrawingAccess& access, GR_Layer& layer)
+{
+    GR_DrawingAccess::GR_LayerListener listener(layer);
+    access.AddListener(&listener);
+    access.EndOperations(true);
+    access.RemoveListener(&listener);
+    return listener.GetLayer();
+}
+
 } // namespace
 
 bool GR_Paint::StrokeIntersectionLess::operator()(const StrokeIntersection& a, const StrokeIntersection& b) const
@@ -598,13 +609,7 @@ GR_Contour* GR_Paint::CreatePaintContour(const std::vector<PaintOutline>& outlin
             m_access.SetColor(copy, none, GR_VectorStroke::Side1);
             m_access.SetLineStyle(copy, boundary);
         }
-    // Follow the layer through the batch: the editor drops a layer it
-    // leaves empty.
-    GR_DrawingAccess::GR_LayerListener listener(*layer);
-    m_access.AddListener(&listener);
-    m_access.EndOperations(true);
-    m_access.RemoveListener(&listener);
-    layer = listener.GetLayer();
+    layer = EndOperationsKeeping(m_access, *layer);
     if (!layer)
         return nullptr;
 
@@ -628,11 +633,7 @@ GR_Contour* GR_Paint::CreatePaintContour(const std::vector<PaintOutline>& outlin
         else if (stroke->GetLineStyle().GetLineType() == GR_LineStyle::kType2)
             m_access.SetLineStyle(stroke, invisible);
     }
-    GR_DrawingAccess::GR_LayerListener second(*layer);
-    m_access.AddListener(&second);
-    m_access.EndOperations(true);
-    m_access.RemoveListener(&second);
-    layer = second.GetLayer();
+    layer = EndOperationsKeeping(m_access, *layer);
     if (!layer)
         return nullptr;
     if (m_targetLayer) {

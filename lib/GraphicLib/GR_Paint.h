@@ -70,6 +70,8 @@ public:
     private:
         bool RangeTest(const GR_BezierPath2d* path, const GR_Segment2d::Intersection& x) const;
         bool InverseRangeTest(const GR_BezierPath2d* path, const GR_Segment2d::Intersection& x) const;
+        bool InRange(const GR_BezierPath2d* path, const GR_Segment2d::Intersection& x,
+            GR_Segment2d::Intersection::Direction along) const;
         int GetIntersections(const GR_BezierPath2d& path, const GR_BezierPath2d& other) const;
 
         const GR_Paint& m_paint;

@@ -76,31 +76,30 @@ int GR_Paint::PaintGapTest::GetIntersections(const GR_BezierPath2d& path, const 
 
 bool GR_Paint::PaintGapTest::RangeTest(const GR_BezierPath2d* path, const Intersection& x) const
 {
-    const auto it = m_walkedRanges.find(path);
-    if (it == m_walkedRanges.end())
-        return false;
-    const double t = x.m_second.m_parameter;
-    const Intersection::Direction d = x.GetNextNonAlignedDirection(Intersection::FirstBackward);
-    for (const auto& [a, b] : it->second) {
-        if (a <= t && t <= b && d == Intersection::SecondForward)
-            return true;
-        if (b <= t && t <= a && d == Intersection::SecondBackward)
-            return true;
-    }
-    return false;
+    return InRange(path, x, Intersection::SecondForward);
 }
 
 bool GR_Paint::PaintGapTest::InverseRangeTest(const GR_BezierPath2d* path, const Intersection& x) const
 {
+    return InRange(path, x, Intersection::SecondBackward);
+}
+
+// Whether x lies on a walked range of the path and the path leaves it
+// (turning from the bridge) in the given direction along the walk.
+bool GR_Paint::PaintGapTest::InRange(
+    const GR_BezierPath2d* path, const Intersection& x, Intersection::Direction along) const
+{
     const auto it = m_walkedRanges.find(path);
     if (it == m_walkedRanges.end())
         return false;
+    const Intersection::Direction against
+        = along == Intersection::SecondForward ? Intersection::SecondBackward : Intersection::SecondForward;
     const double t = x.m_second.m_parameter;
     const Intersection::Direction d = x.GetNextNonAlignedDirection(Intersection::FirstBackward);
     for (const auto& [a, b] : it->second) {
-        if (a <= t && t <= b && d == Intersection::SecondBackward)
+        if (a <= t && t <= b && d == along)
             return true;
-        if (b <= t && t <= a && d == Intersection::SecondForward)
+        if (b <= t && t <= a && d == against)
             return true;
     }
     return false;

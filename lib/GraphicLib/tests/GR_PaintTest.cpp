@@ -32,6 +32,21 @@ std::string BoxText(const GR_Box2d& box)
         + std::to_string(box.m_max.m_x) + ", " + std::to_string(box.m_max.m_y) + ")";
 }
 
+GR_Box2d Box(double x0, double y0, double x1, double y1)
+{
+    GR_Box2d b;
+    b.AddClosed(GR_Point2d(x0, y0));
+    b.AddClosed(GR_Point2d(x1, y1));
+    return b;
+}
+
+bool Near(const GR_Box2d& box, double x0, double y0, double x1, double y1)
+{
+    const double e = 0.01;
+    return !box.IsEmpty() && std::abs(box.m_min.m_x - x0) < e && std::abs(box.m_min.m_y - y0) < e
+        && std::abs(box.m_max.m_x - x1) < e && std::abs(box.m_max.m_y - y1) < e;
+}
+
 class GRPaint : public ::testing::Test
 {
 protected:
@@ -74,6 +89,30 @@ protected:
         return count;
     }
 
+    // Checks a fill's result against the face expected (none when empty):
+    // no gap stroke left, no trace of a failed fill, and a face with the
+    // box expected that holds the click. True when there is a face.
+    bool CheckRegion(const std::string& name, const GR_Contour* contour, const GR_Box2d& expected,
+        const GR_Point2d& click, size_t layersBefore, size_t strokesBefore) const
+    {
+        EXPECT_EQ(CountLayers(GR_Layer::kGapClosing), 0u) << name << ": gap strokes left behind";
+        if (expected.IsEmpty()) {
+            EXPECT_EQ(contour, nullptr) << name;
+            EXPECT_EQ(m_scene->drawing.GetLayerCount(), layersBefore) << name;
+            EXPECT_EQ(CountStrokes(), strokesBefore) << name;
+            return false;
+        }
+        if (!contour) {
+            ADD_FAILURE() << name << ": no region found";
+            return false;
+        }
+        EXPECT_TRUE(Near(contour->GetBox(), expected.m_min.m_x, expected.m_min.m_y, expected.m_max.m_x,
+            expected.m_max.m_y))
+            << name << ": " << BoxText(contour->GetBox());
+        EXPECT_TRUE(contour->IsContaining(click, GR_Constants::NonZero, nullptr)) << name;
+        return true;
+    }
+
     // A fresh drawing with its own editor.
     struct Scene
     {
@@ -87,13 +126,6 @@ protected:
     int64_t m_steps = 0;
 };
 
-bool Near(const GR_Box2d& box, double x0, double y0, double x1, double y1)
-{
-    const double e = 0.01;
-    return !box.IsEmpty() && std::abs(box.m_min.m_x - x0) < e && std::abs(box.m_min.m_y - y0) < e
-        && std::abs(box.m_max.m_x - x1) < e && std::abs(box.m_max.m_y - y1) < e;
-}
-
 TEST_F(GRPaint, TheRegionAroundTheClick)
 {
     struct Case
@@ -105,32 +137,26 @@ TEST_F(GRPaint, TheRegionAroundTheClick)
         GR_Box2d expected;         // empty: no region
         size_t holes;
     };
-    const auto box = [](double x0, double y0, double x1, double y1) {
-        GR_Box2d b;
-        b.AddClosed(GR_Point2d(x0, y0));
-        b.AddClosed(GR_Point2d(x1, y1));
-        return b;
-    };
     const std::vector<Case> cases = {
-        {"one closed stroke", {{Rectangle(0, 0, 100, 100)}}, -1, {30, 40}, box(0, 0, 100, 100), 0},
+        {"one closed stroke", {{Rectangle(0, 0, 100, 100)}}, -1, {30, 40}, Box(0, 0, 100, 100), 0},
         {"two crossing layers",
             {{grtest::Polyline({{-20, 0}, {120, 0}}), grtest::Polyline({{-20, 100}, {120, 100}})},
                 {grtest::Polyline({{0, -20}, {0, 120}}), grtest::Polyline({{100, -20}, {100, 120}})}},
-            -1, {50, 50}, box(0, 0, 100, 100), 0},
+            -1, {50, 50}, Box(0, 0, 100, 100), 0},
         {"an island off the ray", {{Rectangle(0, 0, 100, 100), Rectangle(40, 40, 60, 60)}}, -1, {50, 20},
-            box(0, 0, 100, 100), 1},
+            Box(0, 0, 100, 100), 1},
         {"an island right of the click", {{Rectangle(0, 0, 100, 100), Rectangle(40, 40, 60, 60)}}, -1, {20, 50},
-            box(0, 0, 100, 100), 1},
+            Box(0, 0, 100, 100), 1},
         {"an island in the layer above", {{Rectangle(0, 0, 100, 100)}, {Rectangle(40, 40, 60, 60)}}, 0, {20, 50},
-            box(0, 0, 100, 100), 1},
+            Box(0, 0, 100, 100), 1},
         {"outside every shape", {{Rectangle(0, 0, 100, 100)}}, -1, {150, 50}, GR_Box2d(), 0},
         {"a lower layer does not bound", {{Rectangle(0, 0, 100, 100)}, {Rectangle(-50, -50, 150, 150)}}, 1, {50, 50},
-            box(-50, -50, 150, 150), 0},
+            Box(-50, -50, 150, 150), 0},
         {"the given layer and those above bound", {{Rectangle(0, 0, 100, 100)}, {Rectangle(-50, -50, 150, 150)}}, 0,
-            {50, 50}, box(0, 0, 100, 100), 0},
+            {50, 50}, Box(0, 0, 100, 100), 0},
         {"an open stroke", {{grtest::Polyline({{0, 0}, {100, 0}, {100, 100}})}}, -1, {50, 20}, GR_Box2d(), 0},
         {"a figure cut into faces", {{Rectangle(0, 0, 100, 100), grtest::Polyline({{50, -10}, {50, 110}})}}, -1,
-            {75, 50}, box(50, 0, 100, 100), 0},
+            {75, 50}, Box(50, 0, 100, 100), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,21 +166,10 @@ TEST_F(GRPaint, TheRegionAroundTheClick)
             layers.push_back(AddLayer(lines));
         GR_Layer* target = c.target >= 0 ? layers[static_cast<size_t>(c.target)] : nullptr;
         const size_t layersBefore = m_scene->drawing.GetLayerCount();
+        const size_t strokesBefore = CountStrokes();
         GR_Contour* contour = Paint(c.click.m_x, c.click.m_y, target);
-        EXPECT_EQ(CountLayers(GR_Layer::kGapClosing), 0u) << c.name;
-        if (c.expected.IsEmpty()) {
-            EXPECT_EQ(contour, nullptr) << c.name;
-            EXPECT_EQ(m_scene->drawing.GetLayerCount(), layersBefore) << c.name;
+        if (!CheckRegion(c.name, contour, c.expected, c.click, layersBefore, strokesBefore))
             continue;
-        }
-        if (!contour) {
-            ADD_FAILURE() << c.name << ": no region found";
-            continue;
-        }
-        EXPECT_TRUE(Near(contour->GetBox(), c.expected.m_min.m_x, c.expected.m_min.m_y, c.expected.m_max.m_x,
-            c.expected.m_max.m_y))
-            << c.name << ": " << BoxText(contour->GetBox());
-        EXPECT_TRUE(contour->IsContaining(c.click, GR_Constants::NonZero, nullptr)) << c.name;
         EXPECT_EQ(contour->GetChildren().size(), c.holes) << c.name;
         if (target) {
             EXPECT_EQ(m_scene->drawing.GetLayerCount(), layersBefore) << c.name << ": the region went into the given layer";
@@ -224,12 +239,6 @@ TEST_F(GRPaint, GapsAreBridgedWhereTheySeparateLittle)
         double gapSize;
         GR_Box2d expected; // empty: no region
     };
-    const auto box = [](double x0, double y0, double x1, double y1) {
-        GR_Box2d b;
-        b.AddClosed(GR_Point2d(x0, y0));
-        b.AddClosed(GR_Point2d(x1, y1));
-        return b;
-    };
     // A square whose top is open between x = 48 and x = 51.
     const Paths openSquare = {grtest::Polyline({{48, 100}, {0, 100}, {0, 0}, {100, 0}, {100, 100}, {51, 100}})};
     // Two rooms joined by a door 3 wide in the wall at x = 100.
@@ -240,33 +249,21 @@ TEST_F(GRPaint, GapsAreBridgedWhereTheySeparateLittle)
     const Paths spurs = {Rectangle(0, 0, 100, 100), grtest::Polyline({{100, 52}, {60, 52}}),
         grtest::Polyline({{100, 48}, {60, 48}})};
     const std::vector<Case> cases = {
-        {"an opening narrower than the gap closes", openSquare, {50, 50}, 4.0, box(0, 0, 100, 100)},
+        {"an opening narrower than the gap closes", openSquare, {50, 50}, 4.0, Box(0, 0, 100, 100)},
         {"an opening wider than the gap leaks", openSquare, {50, 50}, 2.0, GR_Box2d()},
         {"without gap closing the opening leaks", openSquare, {50, 50}, 0.0, GR_Box2d()},
-        {"a door onto a large room stays closed", rooms, {50, 20}, 4.0, box(0, 0, 100, 100)},
-        {"without gap closing both rooms are one", rooms, {50, 20}, 0.0, box(0, 0, 200, 100)},
-        {"a small pocket behind a gap is taken in", spurs, {50, 20}, 5.0, box(0, 0, 100, 100)},
+        {"a door onto a large room stays closed", rooms, {50, 20}, 4.0, Box(0, 0, 100, 100)},
+        {"without gap closing both rooms are one", rooms, {50, 20}, 0.0, Box(0, 0, 200, 100)},
+        {"a small pocket behind a gap is taken in", spurs, {50, 20}, 5.0, Box(0, 0, 100, 100)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reset();
         AddLayer(c.lines);
-        const size_t strokes = CountStrokes();
+        const size_t layersBefore = m_scene->drawing.GetLayerCount();
+        const size_t strokesBefore = CountStrokes();
         GR_Contour* contour = Paint(c.click.m_x, c.click.m_y, nullptr, c.gapSize);
-        EXPECT_EQ(CountLayers(GR_Layer::kGapClosing), 0u) << c.name << ": gap strokes left behind";
-        if (c.expected.IsEmpty()) {
-            EXPECT_EQ(contour, nullptr) << c.name;
-            EXPECT_EQ(CountStrokes(), strokes) << c.name;
-            continue;
-        }
-        if (!contour) {
-            ADD_FAILURE() << c.name << ": no region found";
-            continue;
-        }
-        EXPECT_TRUE(Near(contour->GetBox(), c.expected.m_min.m_x, c.expected.m_min.m_y, c.expected.m_max.m_x,
-            c.expected.m_max.m_y))
-            << c.name << ": " << BoxText(contour->GetBox());
-        EXPECT_TRUE(contour->IsContaining(c.click, GR_Constants::NonZero, nullptr)) << c.name;
+        CheckRegion(c.name, contour, c.expected, c.click, layersBefore, strokesBefore);
     }
 }
 
