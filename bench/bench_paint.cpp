@@ -289,17 +289,14 @@ Drawing& CachedDrawing(Shape shape, int strokes, Scene& scene)
     return *entry.second;
 }
 
-// Paints once and takes the painted layer out again.
-double PaintOnce(Drawing& d, const GR_Point2d& click, double gapSize, int64_t* steps = nullptr)
+// GEOS's face under the click, once per drawing.
+double GeosReference(Shape shape, int strokes, const Drawing& d, const GR_Point2d& click)
 {
-    GR_Paint paint(d.access, gapSize > 0.0, gapSize, 100.0);
-    GR_Contour* contour = paint.Paint(click, nullptr);
-    if (steps)
-        *steps = paint.GetWalkSteps();
-    const double area = FaceArea(contour);
-    if (contour)
-        d.access.Erase(contour->GetFirstAccess().GetStroke()->GetLayer());
-    return area;
+    static std::map<std::pair<int, int>, double> cache;
+    const auto found = cache.find({shape, strokes});
+    if (found != cache.end())
+        return found->second;
+    return cache[{shape, strokes}] = Geos().FaceArea(d.Flattened(), click);
 }
 
 void BM_Paint(benchmark::State& state)
@@ -309,25 +306,27 @@ void BM_Paint(benchmark::State& state)
     const double gapSize = kGapSizes[state.range(2)];
     Scene scene;
     Drawing& d = CachedDrawing(shape, strokes, scene);
+    double area = -1.0;
     int64_t steps = 0;
-    const double area = PaintOnce(d, scene.click, gapSize, &steps);
+    for (auto _ : state) {
+        GR_Paint paint(d.access, gapSize > 0.0, gapSize, 100.0);
+        GR_Contour* contour = paint.Paint(scene.click, nullptr);
+        benchmark::DoNotOptimize(contour);
+        state.PauseTiming();
+        area = FaceArea(contour);
+        steps = paint.GetWalkSteps();
+        if (contour)
+            d.access.Erase(contour->GetFirstAccess().GetStroke()->GetLayer());
+        state.ResumeTiming();
+    }
     if (gapSize == 0.0) {
-        const double reference = Geos().FaceArea(d.Flattened(), scene.click);
+        const double reference = GeosReference(shape, strokes, d, scene.click);
         const bool same = (area < 0.0 && reference < 0.0)
             || (area >= 0.0 && reference >= 0.0 && std::abs(area - reference) <= 1e-3 * std::max(1.0, reference));
         if (!same) {
             state.SkipWithError("the face differs from GEOS's");
             return;
         }
-    }
-    for (auto _ : state) {
-        GR_Paint paint(d.access, gapSize > 0.0, gapSize, 100.0);
-        GR_Contour* contour = paint.Paint(scene.click, nullptr);
-        benchmark::DoNotOptimize(contour);
-        state.PauseTiming();
-        if (contour)
-            d.access.Erase(contour->GetFirstAccess().GetStroke()->GetLayer());
-        state.ResumeTiming();
     }
     state.SetLabel(std::string(ShapeName(shape)) + (area < 0.0 ? " no face" : " face"));
     state.counters["area"] = area;
