@@ -191,6 +191,18 @@ GR_VectorStroke* GR_Paint::GetRepresentative(const std::vector<GR_VectorStroke*>
     return nullptr;
 }
 
+GR_VectorStroke* GR_Paint::TakeGroup(
+    GR_GeometricHashTable::StrokeSet& candidates, std::vector<GR_VectorStroke*>& group) const
+{
+    GR_VectorStroke* first = *candidates.begin();
+    GetGroup(first, group);
+    for (GR_VectorStroke* member : group)
+        candidates.erase(member);
+    candidates.erase(first);
+    GR_VectorStroke* representative = GetRepresentative(group);
+    return representative && !representative->IsPaintVisited() ? representative : nullptr;
+}
+
 double GR_Paint::GetGroupThickness(const std::vector<GR_VectorStroke*>& group) const
 {
     double thickness = 0.0;
@@ -312,13 +324,8 @@ void GR_Paint::FindIntersections(const GR_BezierPath2d& path, std::vector<Stroke
     const GR_Bezier2d::GapTest anyGap;
     std::vector<GR_VectorStroke*> group;
     while (!candidates.empty()) {
-        GR_VectorStroke* first = *candidates.begin();
-        GetGroup(first, group);
-        for (GR_VectorStroke* member : group)
-            candidates.erase(member);
-        candidates.erase(first);
-        GR_VectorStroke* representative = GetRepresentative(group);
-        if (!representative || representative->IsPaintVisited())
+        GR_VectorStroke* representative = TakeGroup(candidates, group);
+        if (!representative)
             continue;
         const GR_BezierPath2d& other = representative->GetPath();
         if (other.GetNumPointsOnCurve() < 2)
@@ -469,13 +476,8 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
         best.first.m_gap = GR_Vector2d(0.0, 0.0);
 
         while (!candidates.empty()) {
-            GR_VectorStroke* first = *candidates.begin();
-            GetGroup(first, group);
-            for (GR_VectorStroke* member : group)
-                candidates.erase(member);
-            candidates.erase(first);
-            GR_VectorStroke* representative = GetRepresentative(group);
-            if (!representative || representative->IsPaintVisited())
+            GR_VectorStroke* representative = TakeGroup(candidates, group);
+            if (!representative)
                 continue;
             bool inLayer = false;
             for (const GR_VectorStroke* member : group)

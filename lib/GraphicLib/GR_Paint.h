@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GR_BezierPath2d.h"
+#include "GR_GeometricHashTable.h"
 #include "GR_Point2d.h"
 #include "GR_Segment2d.h"
 #include "GR_StrokeAccess.h"
@@ -119,6 +120,9 @@ private:
     void GetGroup(const GR_VectorStroke* stroke, std::vector<GR_VectorStroke*>& out) const;
     // The first member not below the target layer; null when none.
     GR_VectorStroke* GetRepresentative(const std::vector<GR_VectorStroke*>& group) const;
+    // Takes the first candidate's group out of the candidates; its
+    // representative, or null when it has none or it is visited.
+    GR_VectorStroke* TakeGroup(GR_GeometricHashTable::StrokeSet& candidates, std::vector<GR_VectorStroke*>& group) const;
     double GetGroupThickness(const std::vector<GR_VectorStroke*>& group) const;
     double GetGroupThickness(const GR_VectorStroke* stroke) const;
 
