@@ -197,7 +197,7 @@ TEST(LipSyncAlgorithm, CellWithoutSoundIsClearedAndInvalidAndTheNextIsComputed)
     std::vector<AS_DopeSheetSoundCell*> cells {&silent, spoken.get()};
     LipSyncAlgorithm::CoreLipSyncCompute(cells, 24.0, &progress, LoudnessRecogniser);
     EXPECT_EQ(progress.calls, (std::vector<std::string> {"SetBuffNumber(1)", "Show", "Hide"}));
-    EXPECT_FALSE(silent.IsLipSyncValid());
+    EXPECT_FALSE(silent.LipSyncIsValid());
     EXPECT_TRUE(silent.GetLipSyncCodes().empty());
     // 3 s of 10 ms frames: 298 of them, 2.98 s, frames 0 to 70 at 24 fps.
     ASSERT_EQ(spoken->GetLipSyncCodes().size(), 71u);
