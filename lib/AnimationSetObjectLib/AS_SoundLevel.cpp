@@ -848,6 +848,14 @@ int AS_SoundLevel::DropSequence(
             continue;
         clip.desc.m_startFrame = uint32_t(start);
         clip.desc.m_endFrame = uint32_t(stop);
+        // A record's clips fit the frames the drop opened; a crafted one
+        // could reach over a clip already there, which is cut short as an
+        // import at a frame is.
+        for (const AS_DopeSheetSoundCell& cell : m_cells)
+            if (cell.GetSoundBuffer() && cell.GetStartFrame() > clip.desc.m_startFrame) {
+                clip.desc.m_endFrame = std::min(clip.desc.m_endFrame, cell.GetStartFrame());
+                break;
+            }
         // Lip-sync and fades go only to the clip just placed, never to a
         // clip that already held the frame.
         if (!clip.sound || Import(clip.sound, clip.desc) == 0)
