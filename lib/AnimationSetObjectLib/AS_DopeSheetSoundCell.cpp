@@ -286,18 +286,20 @@ CPersistentStore& operator<<(CPersistentStore& store, const AS_DopeSheetSoundCel
     return store;
 }
 
-void AS_ReadSoundBytes(CPersistentStore& store, uint32_t length, std::vector<unsigned char>& bytes)
+UT_SharedPtr<MMX_SoundData> AS_ReadCarriedSound(CPersistentStore& store, uint32_t length, const UT_String& name)
 {
     if (length > MMX_SoundData::kMaxSoundBytes)
         store.ThrowUnexpectedData();
     store.RequireRemaining(length);
-    bytes.clear();
+    std::vector<unsigned char> bytes;
     while (bytes.size() < length) {
         const uint32_t piece = std::min<uint32_t>(kReadPiece, length - static_cast<uint32_t>(bytes.size()));
         const size_t at = bytes.size();
         bytes.resize(at + piece);
         store.LoadBuffer(bytes.data() + at, piece);
     }
+    AS_SoundFileManager* manager = AS_SoundFileManager::GetInstance();
+    return manager ? manager->CreateWithPtr(name, bytes.data(), length) : UT_SharedPtr<MMX_SoundData>();
 }
 
 namespace {
@@ -335,12 +337,8 @@ CPersistentStore& operator>>(CPersistentStore& store, AS_DopeSheetSoundCell& cel
     if (store.IsStream1File()) {
         uint32_t length = 0;
         store >> length;
-        if (length != 0) {
-            std::vector<unsigned char> bytes;
-            AS_ReadSoundBytes(store, length, bytes);
-            if (manager)
-                sound = manager->CreateWithPtr(name, bytes.data(), length);
-        }
+        if (length != 0)
+            sound = AS_ReadCarriedSound(store, length, name);
     }
     if (!sound && manager)
         sound = manager->CreateOpenFile(name);

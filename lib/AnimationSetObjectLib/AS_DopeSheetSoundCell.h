@@ -108,7 +108,9 @@ private:
 // by the bytes left.
 void AS_StoreSoundCells(CPersistentStore& store, const std::vector<AS_DopeSheetSoundCell>& cells);
 void AS_LoadSoundCells(CPersistentStore& store, std::vector<AS_DopeSheetSoundCell>& cells);
-// Sound bytes carried by a record, `length` of them, in pieces so that a
-// false length in a stream that cannot tell its size never forces one huge
-// allocation. Unexpected data above the largest sound.
-void AS_ReadSoundBytes(CPersistentStore& store, uint32_t length, std::vector<unsigned char>& bytes);
+// Sound bytes a record carries, `length` of them, brought into the project's
+// sounds under `name` (null without an open project). They are read in
+// pieces, so that a false length in a stream that cannot tell its size never
+// forces one huge allocation; a length above the largest sound is
+// unexpected data.
+UT_SharedPtr<MMX_SoundData> AS_ReadCarriedSound(CPersistentStore& store, uint32_t length, const UT_String& name);

@@ -85,33 +85,35 @@ int AS_SoundLevel::GetFrameRate()
 void AS_SoundLevel::Load(CPersistentStore& store)
 {
     AS_ClonableLevel::Load(store);
-    CellList cells;
-    AS_LoadSoundCells(store, cells);
-    bool streamed = false;
-    if (store.GetFileVersion() > kLastUnstreamedVersion)
-        store >> streamed;
-    m_cells = std::move(cells);
-    SortCells();
-    m_streamed = streamed;
+    LoadOwnRecord(store);
 }
 
 void AS_SoundLevel::Store(CPersistentStore& store) const
 {
     AS_ClonableLevel::Store(store);
-    AS_StoreSoundCells(store, m_cells);
-    store << m_streamed;
+    StoreOwnRecord(store);
 }
 
 void AS_SoundLevel::StoreWithoutCommon(CPersistentStore& store)
 {
     AS_ClonableLevel::StoreWithoutCommon(store);
-    AS_StoreSoundCells(store, m_cells);
-    store << m_streamed;
+    StoreOwnRecord(store);
 }
 
 void AS_SoundLevel::LoadWithoutCommon(CPersistentStore& store)
 {
     AS_ClonableLevel::LoadWithoutCommon(store);
+    LoadOwnRecord(store);
+}
+
+void AS_SoundLevel::StoreOwnRecord(CPersistentStore& store) const
+{
+    AS_StoreSoundCells(store, m_cells);
+    store << m_streamed;
+}
+
+void AS_SoundLevel::LoadOwnRecord(CPersistentStore& store)
+{
     CellList cells;
     AS_LoadSoundCells(store, cells);
     bool streamed = false;
@@ -813,10 +815,7 @@ int AS_SoundLevel::DropSequence(
         uint32_t length = 0;
         store >> length;
         if (length != 0) {
-            std::vector<unsigned char> bytes;
-            AS_ReadSoundBytes(store, length, bytes);
-            if (manager)
-                clip.sound = manager->CreateWithPtr(name, bytes.data(), length);
+            clip.sound = AS_ReadCarriedSound(store, length, name);
             if (clip.sound)
                 bank[name] = clip.sound->GetName();
         } else if (manager) {

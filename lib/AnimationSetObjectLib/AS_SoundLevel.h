@@ -142,6 +142,9 @@ public:
     int DropSequence(int32_t frame, int32_t count, CPersistentStore& store, int writeKind, DropNameBank& bank);
 
 private:
+    // The cells and the streamed flag, after the clonable level's record.
+    void StoreOwnRecord(CPersistentStore& store) const;
+    void LoadOwnRecord(CPersistentStore& store);
     // Index of the covering cell, or -1.
     int64_t IndexAt(int32_t frame) const;
     // Inserts before the first cell starting later than the new one.

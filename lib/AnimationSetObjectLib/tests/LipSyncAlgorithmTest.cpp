@@ -1,4 +1,5 @@
 #include "AS_DopeSheetSoundCell.h"
+#include "AS_SoundTestSupport.h"
 #include "LipSync/CLipSyncProgressCallBack.h"
 #include "LipSync/LipSyncException.h"
 #include "LipSyncAlgorithm.h"
@@ -43,17 +44,7 @@ public:
     int lastStep = 0;
 };
 
-class RecordingHandler : public UT_MessageHandler
-{
-public:
-    int HandleMessage(MessageType, const UT_String&, const UT_String& text, const UT_String&, const UT_String&,
-        const UT_String&) override
-    {
-        texts.push_back(text);
-        return 0;
-    }
-    std::vector<UT_String> texts;
-};
+using as_sound_test::RecordingHandler;
 
 std::vector<uint8_t> WaveImage(const std::vector<int16_t>& samples)
 {
