@@ -33,17 +33,6 @@ constexpr int32_t kLastUnlockedVersion = 56;
 // previous clip ends, the two clips play one stretch of sound.
 constexpr float kOneSample = 4.5351473e-5f;
 
-// A progress display for computations started without one.
-class SilentProgress final : public CLipSyncProgressCallBack
-{
-public:
-    void Show() override { }
-    void Hide() override { }
-    void SetBuffNumber(int) override { }
-    void SetMax(int) override { }
-    bool StepTo(int) override { return true; }
-};
-
 bool Covers(const AS_DopeSheetSoundCell& cell, int64_t frame)
 {
     return int64_t(cell.GetStartFrame()) <= frame && frame < int64_t(cell.GetStopFrame());
@@ -638,7 +627,7 @@ void AS_SoundLevel::ComputeLipSync(int32_t frame, CLipSyncProgressCallBack* prog
     AS_DopeSheetSoundCell* cell = GetSoundCellAt(frame);
     if (!cell)
         return;
-    SilentProgress silent;
+    CLipSyncQuietProgress silent;
     LipSyncAlgorithm::CoreLipSyncCompute(cell, double(GetFrameRate()), progress ? progress : &silent);
 }
 

@@ -52,16 +52,6 @@ int AllA(short*, unsigned long byteCount, std::vector<LipSincer::OneMouth_t>& ti
     return 0;
 }
 
-class SilentProgress : public CLipSyncProgressCallBack
-{
-public:
-    void Show() override { }
-    void Hide() override { }
-    void SetBuffNumber(int) override { }
-    void SetMax(int) override { }
-    bool StepTo(int) override { return true; }
-};
-
 } // namespace
 
 TEST_F(SoundLevel, AnImportedClipCoversItsLengthOrStopsAtTheNextClip)
@@ -274,7 +264,7 @@ TEST_F(SoundLevel, TheStreamedFlagComesWithVersion37)
 TEST_F(SoundLevel, ShownLipSyncIsComputedOnceWithTheRecogniser)
 {
     m_level->Import(Sound("voice.wav", 1.0), 4);
-    SilentProgress progress;
+    CLipSyncQuietProgress progress;
     LipSyncAlgorithm::SetRecogniser(&AllA);
     m_level->SetActiveLipSync(4, &progress);
     EXPECT_EQ(m_level->GetSoundCellType(4), 0);
