@@ -350,3 +350,31 @@ TEST_F(SoundLevel, ADropChecksItsSoundsBeforeChangingAnything)
     EXPECT_EQ(SpansOf(*m_level), (Spans {{10, 35}}));
 }
 
+
+// Clones share the name, never a buffer; undo snapshots are copies too.
+TEST_F(SoundLevel, ClonesDuplicatesAndSnapshotsOwnTheirBuffers)
+{
+    m_level->Import(Sound("voice.wav", 1.0), 3);
+    m_level->SetStreamed(true);
+    std::unique_ptr<AS_ClonableLevel> clone(m_level->Clone(2002, true));
+    std::unique_ptr<AS_ClonableLevel> duplicate(m_level->Duplicate(UT_String(u"Echo"), 2003, true));
+    std::unique_ptr<AS_ClonableLevel> empty(m_level->Clone(2004, false));
+    auto* cloned = dynamic_cast<AS_SoundLevel*>(clone.get());
+    auto* duplicated = dynamic_cast<AS_SoundLevel*>(duplicate.get());
+    ASSERT_TRUE(cloned && duplicated);
+    EXPECT_EQ(cloned->GetCommonLevelId(), m_level->GetCommonLevelId());
+    EXPECT_EQ(duplicated->GetLevelName(), UT_String(u"Echo"));
+    EXPECT_EQ(duplicated->GetCommonLevelId(), 2003);
+    EXPECT_EQ(SpansOf(*cloned), SpansOf(*m_level));
+    EXPECT_NE(cloned->GetBufferAt(3), m_level->GetBufferAt(3));
+    EXPECT_EQ(cloned->GetSoundData(3), m_level->GetSoundData(3)) << "the sound itself is shared";
+    EXPECT_TRUE(cloned->IsStreamed());
+    EXPECT_EQ(dynamic_cast<AS_SoundLevel*>(empty.get())->Range(), 0);
+
+    AS_SoundLevel::CellList snapshot;
+    m_level->GetSoundCellList(snapshot);
+    m_level->DeleteCells(0, 40, AS_SoundLevel::kEraseCloseUp);
+    EXPECT_EQ(m_level->Range(), 0);
+    m_level->SetSoundCellList(std::move(snapshot));
+    EXPECT_EQ(SpansOf(*m_level), (Spans {{3, 16}}));
+}
