@@ -17,13 +17,8 @@ void AS_CellIterator::BeginVisibleFullIteration(bool)
     m_bottomFrame = 0;
 }
 
-void AS_CollectSound(AS_CellIterator& cursor, bool, bool, AS_SoundCol& collection, int frameOffset)
+void AS_CollectSound(
+    AS_CellIterator& cursor, bool onlyPlayback, bool withMediaLinks, AS_SoundCol& collection, int frameOffset)
 {
-    const CDopeSheetObj* scene = cursor.GetDopeSheet();
-    if (!scene)
-        return;
-    for (AS_SoundColElem elem : scene->GetSoundClips()) {
-        elem.m_frameOffset += frameOffset;
-        collection.push_back(elem);
-    }
+    AS_CollectSceneSound(cursor.GetDopeSheet(), onlyPlayback, withMediaLinks, collection, frameOffset);
 }
