@@ -32,6 +32,13 @@ int ClampToInt(int64_t value)
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// A frame as an integer, held inside the integer range.
+int ToFrame(double frame)
+{
+    return static_cast<int>(std::clamp(std::trunc(frame), double(std::numeric_limits<int32_t>::min()),
+        double(std::numeric_limits<int32_t>::max())));
+}
+
 C3DPoint Scaled(const C3DPoint& p, double k)
 {
     return C3DPoint(static_cast<float>(p.GetX() * k), static_cast<float>(p.GetY() * k),
@@ -320,7 +327,7 @@ void AS_PegLevelBase::GetPegMotionPathBracketedFramePoint(
     if (!path)
         return;
     const bool loop = GetLoopFlag();
-    const int d = static_cast<int>(GetClippedFrameNumber(frame, loop, GetLoopType()));
+    const int d = ToFrame(GetClippedFrameNumber(frame, loop, GetLoopType()));
     if (!loop) {
         path->GetBracketedFramePoint(d, point, before, after);
         return;
@@ -359,7 +366,7 @@ C3DPoint AS_PegLevelBase::GetPegPivotPointValueAt(double frame, bool raw)
     C3DPoint p = GetPegFunctionPoint(GetPegPivotPoint(), frame, false, nullptr, nullptr);
     if (!raw && m_properties.m_useDrawingPivot) {
         C3DPoint child;
-        if (SP_Utils::GetChildPivot(m_compositionOrder, GetLevelId(), static_cast<int>(frame), child))
+        if (SP_Utils::GetChildPivot(m_compositionOrder, GetLevelId(), ToFrame(frame), child))
             p.Offset(child);
     }
     return p;
