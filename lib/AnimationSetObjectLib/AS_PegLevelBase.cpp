@@ -199,7 +199,9 @@ void AS_PegLevelBase::ChangeLoopTypeToFixedLength()
 {
     if (m_properties.m_loopType == kLoopFrames)
         return;
-    m_properties.m_loopValue = PegRange();
+    // Held to the frames a record may carry, so that what is loaded can be
+    // stored and read again.
+    m_properties.m_loopValue = std::clamp(PegRange(), -kMaxFrame, kMaxFrame);
     m_properties.m_loopType = kLoopFrames;
 }
 
