@@ -2,6 +2,7 @@
 
 #include "GR_Box2d.h"
 #include "GR_Matrix2x3.h"
+#include "GR_TextLayout.h"
 #include "SmPtr.h"
 #include "UT_String.h"
 
@@ -9,10 +10,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
+class CGraphicOps;
 class CPersistentStore;
+class FM_const_StrokeIterator;
+class GR_Layer;
 class GR_TextNode;
 class GR_VectorDrawingObj;
 class VS_Shader;
@@ -225,10 +230,48 @@ public:
         bool walkRecords(
             const std::function<void(const TextCursorState& state, const uint8_t* chars, uint32_t count)>& visit) const;
 
-        // Layout entry point used by the layer's settings; defined with the
-        // layout.
+        // Layout (GR_TextLayerLayout.cpp). Each run lays the whole text out
+        // with the paragraph settings that follow the outputs: the wrap width
+        // (<= 0: no wrapping), alignment, margins (no effect), indent and
+        // line spacing in font points.
+        using TextMetrix_ = GR_TextMetrix;
+        using _FrameOps = GR_TextFrameOp;
+
+        // The face that shows a run: the style of the two flags, or the
+        // first style the font has after it; false (style kept) when the font
+        // manager cannot tell.
+        static bool fixFontStyle(unsigned font, bool bold, bool italic, FontManager::FontStyle_& style);
+
+        // `m` maps every produced point but the text box and the selection
+        // boxes; false when the output the operation needs is null or the
+        // stream is damaged before its first character.
+        bool frameMaker(_FrameOps op, const GR_Matrix2x3* m, unsigned selStart, unsigned selEnd, int width,
+            BlockFormatStyle_ align, int leftMargin, int rightMargin, int indent, int lineSpacing, GR_Layer* layer,
+            GR_Box2d* box, std::vector<GR_Box2d>* boxes, std::vector<TextMetrix_>* lines,
+            std::vector<GR_Point2d>* points, GR_Point2d caret[2]) const;
+        bool compLines(std::vector<TextMetrix_>* lines, const GR_Matrix2x3* m, int width, BlockFormatStyle_ align,
+            int leftMargin, int rightMargin, int indent, int lineSpacing) const;
+        // The caret before the character at the cursor.
+        bool compCursor(GR_Point2d caret[2], const GR_Matrix2x3* m, int width, BlockFormatStyle_ align,
+            int leftMargin, int rightMargin, int indent, int lineSpacing) const;
+        bool compCharPos(std::vector<GR_Point2d>* points, const GR_Matrix2x3* m, int width, BlockFormatStyle_ align,
+            int leftMargin, int rightMargin, int indent, int lineSpacing) const;
+        bool buildLayer(GR_Layer* layer, const GR_Matrix2x3* m, int width, BlockFormatStyle_ align, int leftMargin,
+            int rightMargin, int indent, int lineSpacing) const;
         bool getMaxLineWidth(float& width, const GR_Matrix2x3* m, int wrapWidth, BlockFormatStyle_ align,
             int leftMargin, int rightMargin, int indent, int lineSpacing) const;
+        // At least `width` wide; empty when the layout fails.
+        GR_Box2d getPlainBox(int width, BlockFormatStyle_ align, int leftMargin, int rightMargin, int indent,
+            int lineSpacing) const;
+        // The next run of one format, line and record from the cursor on,
+        // skipping line ends; at most `limit` characters when positive. The
+        // cursor advances past the run, so that repeated calls walk the text.
+        bool getData(const std::vector<TextMetrix_>& lines, int limit, UT_String& text, TextCursorState& state,
+            unsigned& index);
+        // One glyph outline into strokes of `layer` (see GR_TextLayout).
+        void drawGlyph(const GR_Matrix2x3& scale, const GR_Matrix2x3& pen, const GR_Matrix2x3* m,
+            const long long& colour, FM_const_StrokeIterator& begin, const FM_const_StrokeIterator& end,
+            GR_Layer& layer) const;
 
     protected:
         friend class GR_TextLayer;
@@ -312,6 +355,17 @@ public:
 
         void Store(CPersistentStore& store) const;
         void Load(CPersistentStore& store);
+
+        // Glyph outlines of the selected characters, and one selection box
+        // per line when `boxes` is given; does nothing without a selection.
+        bool buildSelectionLayer(GR_Layer* layer, const GR_Matrix2x3* m, std::vector<GR_Box2d>* boxes, int width,
+            BlockFormatStyle_ align, int leftMargin, int rightMargin, int indent, int lineSpacing) const;
+        // The character gap under `p`, a point placed by the layer transform
+        // `m`: with `setAnchor` the cursor goes there and the selection
+        // ends, else the selection stretches from the anchor to it. False
+        // when `m` has no inverse or no character lies at or below `p`.
+        bool setCursorUnderMouse(unsigned& index, const GR_Matrix2x3* m, int width, BlockFormatStyle_ align,
+            int leftMargin, int rightMargin, int indent, int lineSpacing, const GR_Point2d& p, bool setAnchor);
 
         int32_t m_anchor = 0;
         int32_t m_count = 0;
@@ -405,6 +459,37 @@ public:
     // (min x, max y), each placed by the transform.
     void getTransfoBox(GR_Point2d corners[4]) const;
 
+    // Layout queries with the layer's settings.
+    // The caret placed by the transform.
+    bool compCursor(GR_Point2d caret[2]) const;
+    // Pen positions in the layer's own space.
+    bool compCharPos(std::vector<GR_Point2d>* points) const;
+    // `p` is in the drawing's space.
+    bool setCursorUnderMouse(const GR_Point2d& p, bool setAnchor);
+    // Runs of one format for exporters (one character per run when
+    // justified); see TextCursor::getData.
+    bool getData(TextCursor& cursor, UT_String& text, TextCursor::TextCursorState& state, unsigned& index) const;
+
+    // Drawing (GR_TextLayerDrawing.cpp). The glyph drawing holds every
+    // character's outline as strokes in the layer's own space.
+    // A new glyph drawing of all characters; the caller owns it.
+    std::unique_ptr<GR_VectorDrawingObj> createDrawing(CGraphicOps* ops) const;
+    // A new drawing of the selected characters and their boxes (one a
+    // line); null when it would hold no stroke.
+    std::unique_ptr<GR_VectorDrawingObj> createSelectionDrawing(std::vector<GR_Box2d>* boxes, CGraphicOps* ops) const;
+    // The layer's own cached glyph drawing, built on first use: the layer
+    // keeps it until the text changes; callers must not keep or free it.
+    const GR_VectorDrawingObj& getDrawing(CGraphicOps* ops) const;
+    // A new glyph drawing placed by the transform; the caller owns it.
+    std::unique_ptr<GR_VectorDrawingObj> getTransfoDrawing() const;
+    // Through the display list of the context's sampling scale.
+    void Draw(CGraphicOps& ops) const;
+    // The glyph drawing drawn directly (the software renderer).
+    void DrawImage(CGraphicOps& ops) const;
+    // The selected text white on black boxes.
+    void DrawSelection(CGraphicOps& ops) const;
+    size_t DisplayListCount() const { return m_displayLists.size(); }
+
     // Drops the glyph drawing and its display lists; every change of what
     // the text shows calls it.
     void SetDirty();
@@ -427,6 +512,7 @@ private:
     GR_Matrix2x3 m_transform;
     GR_TextNode* m_textNode = nullptr;
     // Caches of what the text shows, in the layer's own space.
-    GR_VectorDrawingObj* m_glyphDrawing = nullptr;
-    std::map<float, SmPtr<VS_Shader>> m_displayLists;
+    // Built on first draw, also of a layer drawn through a const pointer.
+    mutable GR_VectorDrawingObj* m_glyphDrawing = nullptr;
+    mutable std::map<float, SmPtr<VS_Shader>> m_displayLists;
 };

@@ -255,3 +255,80 @@ TEST_F(TextLayout, GlyphContoursBecomeStrokesInTheFillColour)
     EXPECT_NEAR(boxes[0].m_min.m_y, -kDesc, 1e-4);
     EXPECT_NEAR(boxes[0].m_max.m_y, kAsc, 1e-4);
 }
+
+#include "GR_TextLayer.h"
+#include "FontManager.h"
+
+TEST_F(TextLayout, TheLayerCaretAndClicksGoThroughItsTransform)
+{
+    GR_TextLayer text;
+    ASSERT_TRUE(text.insertString(UT_String(u"abc")));
+    text.setTransform(GR_Matrix2x3(GR_Vector2d(1, 0), GR_Vector2d(0, 1), GR_Point2d(100, 50)));
+    GR_Point2d caret[2];
+    ASSERT_TRUE(text.compCursor(caret));
+    EXPECT_NEAR(caret[0].m_x, 100 + 3 * kAdv, 1e-9);
+    EXPECT_NEAR(caret[0].m_y, 50 - kDesc, 1e-4);
+
+    ASSERT_TRUE(text.setCursorUnderMouse(GR_Point2d(100 + 1.2 * kAdv, 60), true));
+    EXPECT_EQ(text.getSelection().getIndex(), 1);
+    EXPECT_EQ(text.getSelectionCnt(), 0);
+    ASSERT_TRUE(text.setCursorUnderMouse(GR_Point2d(900, 60), false));
+    EXPECT_EQ(text.getSelectionAnchor(), 1);
+    EXPECT_EQ(text.getSelectionCnt(), 2);
+    // Below the baseline nothing is hit and nothing changes.
+    EXPECT_FALSE(text.setCursorUnderMouse(GR_Point2d(110, 40), true));
+    EXPECT_EQ(text.getSelectionCnt(), 2);
+
+    // Without wrapping the box reaches the pen after the last character.
+    const GR_Box2d box = text.getPlainBox();
+    EXPECT_NEAR(box.m_max.m_x, 3 * kAdv, 1e-9);
+    EXPECT_NEAR(box.m_max.m_y, 3200 * kScale36, 1e-9);
+    EXPECT_NEAR(box.m_min.m_y, -kDesc, 1e-4);
+}
+
+TEST_F(TextLayout, ExportRunsFollowFormatLineAndRecord)
+{
+    GR_TextLayer text;
+    ASSERT_TRUE(text.insertString(UT_String(u"ab\ncd")));
+    struct Case
+    {
+        GR_TextLayer::BlockFormatStyle_ alignment;
+        std::vector<std::u16string> runs;
+    } cases[] = {
+        { GR_TextLayer::eLeft, { u"ab", u"cd" } },
+        { GR_TextLayer::eJustify, { u"a", u"b", u"c", u"d" } },
+    };
+    for (const Case& c : cases) {
+        text.setAlignment(c.alignment);
+        GR_TextLayer::TextCursor cursor = text.getTraversalCursor();
+        std::vector<std::u16string> runs;
+        UT_String run;
+        GR_TextLayer::TextCursor::TextCursorState state;
+        unsigned index = 0;
+        while (text.getData(cursor, run, state, index) && !run.empty())
+            runs.push_back(run);
+        EXPECT_EQ(runs, c.runs) << c.alignment;
+    }
+}
+
+TEST(TextLayoutFonts, StylesTheFontLacksFoldIntoOneItHas)
+{
+    const FontManager::FontList* fonts = nullptr;
+    FontManager::getAvailableFonts(fonts);
+    unsigned sans = 0, oblique = 0;
+    for (size_t i = 0; i < fonts->size(); ++i) {
+        if ((*fonts)[i].first == UT_String(u"DejaVu Sans"))
+            sans = unsigned(i);
+        if ((*fonts)[i].first == UT_String(u"DejaVu Sans oblique"))
+            oblique = unsigned(i);
+    }
+    FontManager::FontStyle_ style = FontManager::PLAIN;
+    // DejaVu Sans Bold is the family's only face without a further style word.
+    EXPECT_TRUE(GR_TextLayer::TextCursor::fixFontStyle(sans, false, false, style));
+    EXPECT_EQ(style, FontManager::BOLD);
+    // Bold Oblique: the family name and "oblique", in bold.
+    EXPECT_TRUE(GR_TextLayer::TextCursor::fixFontStyle(oblique, true, false, style));
+    EXPECT_EQ(style, FontManager::BOLD);
+    EXPECT_FALSE(GR_TextLayer::TextCursor::fixFontStyle(unsigned(fonts->size()), true, true, style));
+    EXPECT_EQ(style, FontManager::BOLD_ITALIC);
+}
