@@ -215,6 +215,9 @@ public:
         int32_t getIndexInRecord() const { return m_indexInRecord; }
         size_t getOffset() const { return m_pos; }
         bool isPositioned() const { return m_positioned; }
+        // Whether the position, index, index in record and character count
+        // agree with the stream.
+        bool consistentWithStream() const;
         const TextStream& getStream() const { return *m_stream; }
 
         // Calls `visit` for every text record from the first character on,
@@ -266,7 +269,6 @@ public:
         // Finishes a compaction pass: places the cursor again at its index
         // when the stream changed, else puts it back as it was.
         bool afterPass(const TextCursor& before, bool changed);
-        bool consistentWithStream() const;
 
         size_t m_pos = 0;
         TextCursorState m_state;

@@ -1358,14 +1358,24 @@ bool Selection::formatRange(CharFormatToken_ tag, CharFormatToken_ off, bool fla
     validate();
     const int64_t start = int64_t(m_anchor) + std::min(m_count, 0);
     int64_t n = std::abs(int64_t(m_count));
-    if (start < 0)
+    // A range that leaves the text fails before anything changes.
+    if (start < 0 || start + n > m_charCnt)
         return false;
+    // Subscript and superscript exclude each other: a script marker inside
+    // or after the range can undo the other one.
+    const bool script = flagForm && IsScriptTag(tag);
+    const bool scriptOn = tag == eSubscriptOn || tag == eSuperscriptOn;
     // After the range, the format found there comes back.
     if (!place(start + n))
         return false;
     if (!stateHas(tag, value)) {
         const uint64_t found = flagForm ? 0 : markerValue(tag);
-        if (!breakUpDataRecord() || !insertMarker(flagForm ? off : tag, found, true))
+        uint8_t restore = flagForm ? off : tag;
+        if (script && m_state.m_subscript)
+            restore = eSubscriptOn;
+        else if (script && m_state.m_superscript)
+            restore = eSuperscriptOn;
+        if (!breakUpDataRecord() || !insertMarker(Token(restore), found, true))
             return false;
     }
     if (!place(start))
@@ -1389,6 +1399,17 @@ bool Selection::formatRange(CharFormatToken_ tag, CharFormatToken_ off, bool fla
             m_index += int32_t(left);
             n -= left;
             m_indexInRecord = 0;
+            m_pos += len;
+        } else if (script && IsScriptTag(t)) {
+            // Turning one script on leaves no other script inside the range;
+            // turning one off leaves the other where it was.
+            if (scriptOn || t == tag) {
+                s.erase(s.begin() + std::ptrdiff_t(m_pos), s.begin() + std::ptrdiff_t(m_pos + len));
+                continue;
+            }
+            if (t == off)
+                s[m_pos] = tag == eSubscriptOff ? eSuperscriptOff : eSubscriptOff;
+            updateStateOnCurrentMarker();
             m_pos += len;
         } else if (t == tag || (flagForm && t == off)) {
             s.erase(s.begin() + std::ptrdiff_t(m_pos), s.begin() + std::ptrdiff_t(m_pos + len));

@@ -324,6 +324,52 @@ TEST(GR_TextStream, BoldOverARangeMarksOnlyTheRangeAndTwiceChangesNothing)
         << "compaction keeps the runs apart";
 }
 
+// A script over a range leaves the text after it as it was, and gives the
+// range the script asked for, whatever scripts it held.
+TEST(GR_TextStream, RangeScriptsKeepTheTextAroundThem)
+{
+    enum Script
+    {
+        kNone,
+        kSub,
+        kSuper
+    };
+    struct Case
+    {
+        const char* name;
+        Bytes stream;
+        bool (GR_TextLayer::*set)(bool);
+        bool on;
+        std::vector<Script> expected;
+    };
+    const Bytes a = Text(u"a"), b = Text(u"b"), c = Text(u"c");
+    const Case cases[] = {
+        {"subscript over a superscript", Cat({a, Tag(L::eSuperscriptOn), b, Tag(L::eSuperscriptOff), c}),
+            &GR_TextLayer::setSubscript, true, {kSub, kSub, kNone}},
+        {"superscript before a subscript", Cat({a, b, Tag(L::eSubscriptOn), c}), &GR_TextLayer::setSuperscript, true,
+            {kSuper, kSuper, kSub}},
+        {"subscript off beside a superscript",
+            Cat({Tag(L::eSuperscriptOn), a, Tag(L::eSubscriptOn), b, Tag(L::eSubscriptOff), c}),
+            &GR_TextLayer::setSubscript, false, {kSuper, kNone, kNone}},
+        {"superscript off beside a subscript", Cat({Tag(L::eSubscriptOn), a, Tag(L::eSuperscriptOn), b, c}),
+            &GR_TextLayer::setSuperscript, false, {kSub, kNone, kSuper}},
+    };
+    for (const Case& k : cases) {
+        GR_TextLayer layer = Loaded(k.stream);
+        layer.goToFirstChar();
+        layer.incrementSelection();
+        layer.incrementSelection();
+        EXPECT_TRUE((layer.*k.set)(k.on)) << k.name;
+        std::vector<Script> scripts;
+        for (const State& st : Formats(layer))
+            scripts.push_back(st.m_subscript ? kSub : (st.m_superscript ? kSuper : kNone));
+        EXPECT_EQ(scripts, k.expected) << k.name;
+        const std::vector<State> before = Formats(layer);
+        layer.cleanUp();
+        EXPECT_EQ(Formats(layer), before) << k.name;
+    }
+}
+
 TEST(GR_TextStream, RangeFormatsFailOnANegativeStartAndUnknownPairs)
 {
     GR_TextLayer layer;
@@ -335,6 +381,10 @@ TEST(GR_TextStream, RangeFormatsFailOnANegativeStartAndUnknownPairs)
     selection.m_count = -3;
     EXPECT_FALSE(selection.toggleMarkerPair(L::eBoldOn, L::eBoldOff));
     EXPECT_FALSE(selection.backSpace());
+    selection.m_anchor = 2;
+    selection.m_count = 2;
+    EXPECT_FALSE(selection.toggleMarkerPair(L::eBoldOn, L::eBoldOff)) << "the range leaves the text";
+    EXPECT_FALSE(selection.toggleMarkerPair(L::eFillColor, 7LL));
     selection.m_anchor = 0;
     EXPECT_FALSE(selection.toggleMarkerPair(L::eBoldOn, L::eItalicOff));
     EXPECT_FALSE(selection.toggleMarkerPair(L::eSize, -1));
