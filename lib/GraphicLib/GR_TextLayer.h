@@ -163,6 +163,9 @@ public:
         bool insertCharacter(unsigned short ch);
         bool insertString(const UT_String& text);
         bool deleteChar();
+        // Deletes n characters after the cursor as n calls of deleteChar
+        // would, in one pass over the stream.
+        bool deleteChars(int64_t n);
         bool backSpace();
         bool setBold(bool on);
         bool setItalic(bool on);

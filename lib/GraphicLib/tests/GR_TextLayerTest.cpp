@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -414,6 +415,43 @@ TEST(GR_TextStream, DeletingWalksRecordsAndStopsAtTheEnd)
     EXPECT_TRUE(layer.backSpace());
     EXPECT_FALSE(layer.backSpace());
     EXPECT_EQ(layer.getSelection().getCharCnt(), 0);
+}
+
+// Deleting a selection in one pass leaves the stream and the cursor as
+// deleting its characters one by one does.
+TEST(GR_TextStream, DeletingARangeAtOnceMatchesOneByOne)
+{
+    const Bytes streams[] = {
+        Cat({Tag(L::eBoldOn), Text(u"ab"), Tag(L::eBoldOff), Text(u"c")}),
+        Cat({Text(u"ab"), Text(u""), Size(9), Text(u"c"), Tag(L::eItalicOn), Text(u"de"), Tag(L::eItalicOff)}),
+        Cat({Text(u"a"), Tag(L::eBoldOn), Tag(L::eBoldOff), Text(u"b"), Tag(L::eBoldOn)}),
+    };
+    for (size_t which = 0; which < std::size(streams); ++which) {
+        const GR_TextLayer original = Loaded(streams[which]);
+        GR_TextLayer probe = original;
+        probe.selectAll();
+        const int chars = probe.getSelectionCnt();
+        for (int start = 0; start <= chars; ++start) {
+            for (int n = 1; n <= chars - start + 1; ++n) {
+                GR_TextLayer one = original, all = original;
+                GR_TextLayer::TextSelection a = one.getSelection(), b = all.getSelection();
+                ASSERT_TRUE(a.setCursor(start));
+                ASSERT_TRUE(b.setCursor(start));
+                bool oneByOne = true;
+                for (int i = 0; i < n && oneByOne; ++i)
+                    oneByOne = a.deleteChar();
+                const std::string name = "stream " + std::to_string(which) + ", start " + std::to_string(start) + ", "
+                    + std::to_string(n) + " characters";
+                EXPECT_EQ(b.deleteChars(n), oneByOne) << name;
+                EXPECT_EQ(b.getStream().m_bytes, a.getStream().m_bytes) << name;
+                EXPECT_EQ(b.getOffset(), a.getOffset()) << name;
+                EXPECT_EQ(b.getIndex(), a.getIndex()) << name;
+                EXPECT_EQ(b.getIndexInRecord(), a.getIndexInRecord()) << name;
+                EXPECT_EQ(b.getCharCnt(), a.getCharCnt()) << name;
+                EXPECT_EQ(b.getState(), a.getState()) << name;
+            }
+        }
+    }
 }
 
 TEST(GR_TextStream, ATabCountsAsFourCharactersForEveryIndex)
