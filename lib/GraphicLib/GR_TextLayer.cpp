@@ -4,6 +4,8 @@
 #include "GR_VectorDrawingObj.h"
 #include "VS_Shader.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 GR_TextLayer::GR_TextLayer()

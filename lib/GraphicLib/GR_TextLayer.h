@@ -168,6 +168,9 @@ public:
         bool insertCharacter(unsigned short ch);
         bool insertString(const UT_String& text);
         bool deleteChar();
+        // Deletes n characters after the cursor as n calls of deleteChar
+        // would, in one pass over the stream.
+        bool deleteChars(int64_t n);
         bool backSpace();
         bool setBold(bool on);
         bool setItalic(bool on);
@@ -220,6 +223,9 @@ public:
         int32_t getIndexInRecord() const { return m_indexInRecord; }
         size_t getOffset() const { return m_pos; }
         bool isPositioned() const { return m_positioned; }
+        // Whether the position, index, index in record and character count
+        // agree with the stream.
+        bool consistentWithStream() const;
         const TextStream& getStream() const { return *m_stream; }
 
         // Calls `visit` for every text record from the first character on,
@@ -309,7 +315,6 @@ public:
         // Finishes a compaction pass: places the cursor again at its index
         // when the stream changed, else puts it back as it was.
         bool afterPass(const TextCursor& before, bool changed);
-        bool consistentWithStream() const;
 
         size_t m_pos = 0;
         TextCursorState m_state;

@@ -45,6 +45,26 @@ void InsertLE(std::vector<uint8_t>& s, size_t offset, uint64_t v, size_t width)
     s.insert(s.begin() + std::ptrdiff_t(offset), bytes, bytes + width);
 }
 
+// Takes out byte ranges given in stream order in one pass; returns the number
+// of bytes taken out.
+size_t EraseRanges(std::vector<uint8_t>& s, const std::vector<std::pair<size_t, size_t>>& ranges)
+{
+    if (ranges.empty())
+        return 0;
+    size_t write = ranges.front().first;
+    size_t erased = 0;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const size_t keepFrom = ranges[i].first + ranges[i].second;
+        const size_t keepTo = i + 1 < ranges.size() ? ranges[i + 1].first : s.size();
+        std::copy(s.begin() + std::ptrdiff_t(keepFrom), s.begin() + std::ptrdiff_t(keepTo),
+            s.begin() + std::ptrdiff_t(write));
+        write += keepTo - keepFrom;
+        erased += ranges[i].second;
+    }
+    s.resize(write);
+    return erased;
+}
+
 bool IsValueTag(uint8_t tag)
 {
     return tag == GR_TextLayer::eSize || tag == GR_TextLayer::eKerning || tag == GR_TextLayer::eFillColor
@@ -756,6 +776,62 @@ bool Cursor::deleteChar()
     }
 }
 
+bool Cursor::deleteChars(int64_t n)
+{
+    validate();
+    // The same result as deleting one character after the other, in one
+    // pass: characters go, records they empty go, markers stay.
+    std::vector<uint8_t>& s = bytes();
+    std::vector<uint8_t> out(s.begin(), s.begin() + std::ptrdiff_t(m_pos));
+    out.reserve(s.size());
+    TextCursor walker(*this);
+    int64_t deleted = 0;
+    size_t lastOffset = SIZE_MAX;
+    TextCursorState lastState;
+    size_t p = m_pos;
+    while (p < s.size() && deleted < n) {
+        const size_t len = recordSize(p);
+        if (!len)
+            break;
+        if (s[p] != eTextData) {
+            walker.m_pos = p;
+            walker.updateStateOnCurrentMarker();
+            out.insert(out.end(), s.begin() + std::ptrdiff_t(p), s.begin() + std::ptrdiff_t(p + len));
+            p += len;
+            continue;
+        }
+        const int64_t count = int64_t(ReadLE(s, p + 1, 4));
+        const int64_t from = p == m_pos ? std::min<int64_t>(m_indexInRecord, count) : 0;
+        const int64_t k = std::min(n - deleted, count - from);
+        if (k > 0) {
+            lastOffset = out.size();
+            lastState = walker.m_state;
+        }
+        if (k == 0 || k < count) {
+            InsertLE(out, out.size(), uint64_t(count - k) << 8, kHeader);
+            const auto chars = s.begin() + std::ptrdiff_t(p + kHeader);
+            out.insert(out.end(), chars, chars + 2 * from);
+            out.insert(out.end(), chars + 2 * (from + k), chars + 2 * count);
+        }
+        deleted += k;
+        p += len;
+    }
+    out.insert(out.end(), s.begin() + std::ptrdiff_t(p), s.end());
+    s = std::move(out);
+    m_charCnt -= int32_t(deleted);
+    if (m_index != 0) {
+        place(m_index);
+    } else if (lastOffset != SIZE_MAX) {
+        // At the start of the text the cursor follows the deletions forward.
+        m_pos = lastOffset;
+        m_state = lastState;
+        m_indexInRecord = 0;
+    }
+    // Past the last character, the next deletion fails the way it would
+    // one at a time.
+    return deleted == n || deleteChar();
+}
+
 bool Cursor::backSpace()
 {
     validate();
@@ -1008,16 +1084,16 @@ bool Cursor::removeEmptyRecords()
     const TextCursor before(*this);
     bool changed = cutAtBadRecord();
     std::vector<uint8_t>& s = bytes();
-    size_t p = 0;
-    while (p < s.size()) {
+    std::vector<std::pair<size_t, size_t>> empty;
+    for (size_t p = 0; p < s.size();) {
         const size_t len = recordSize(p);
-        if (s[p] == eTextData && len == kHeader) {
-            s.erase(s.begin() + std::ptrdiff_t(p), s.begin() + std::ptrdiff_t(p + kHeader));
-            changed = true;
-        } else {
-            p += len;
-        }
+        if (!len)
+            break;
+        if (s[p] == eTextData && len == kHeader)
+            empty.emplace_back(p, len);
+        p += len;
     }
+    changed = EraseRanges(s, empty) > 0 || changed;
     return afterPass(before, changed);
 }
 
@@ -1030,6 +1106,8 @@ bool Cursor::removeFormatPastLastCharacter()
     bool anyText = false;
     for (size_t p = 0; p < s.size();) {
         const size_t len = recordSize(p);
+        if (!len)
+            break;
         if (s[p] == eTextData) {
             anyText = true;
             lastEnd = p + len;
@@ -1295,10 +1373,7 @@ bool Selection::deleteSelection()
     m_count = 0;
     if (!setCursor(int(std::min<int64_t>(start, INT32_MAX))))
         return false;
-    for (int64_t i = 0; i < n; ++i)
-        if (!TextCursor::deleteChar())
-            return false;
-    return true;
+    return deleteChars(n);
 }
 
 bool Selection::backSpace()
@@ -1358,14 +1433,24 @@ bool Selection::formatRange(CharFormatToken_ tag, CharFormatToken_ off, bool fla
     validate();
     const int64_t start = int64_t(m_anchor) + std::min(m_count, 0);
     int64_t n = std::abs(int64_t(m_count));
-    if (start < 0)
+    // A range that leaves the text fails before anything changes.
+    if (start < 0 || start + n > m_charCnt)
         return false;
+    // Subscript and superscript exclude each other: a script marker inside
+    // or after the range can undo the other one.
+    const bool script = flagForm && IsScriptTag(tag);
+    const bool scriptOn = tag == eSubscriptOn || tag == eSuperscriptOn;
     // After the range, the format found there comes back.
     if (!place(start + n))
         return false;
     if (!stateHas(tag, value)) {
         const uint64_t found = flagForm ? 0 : markerValue(tag);
-        if (!breakUpDataRecord() || !insertMarker(flagForm ? off : tag, found, true))
+        uint8_t restore = flagForm ? off : tag;
+        if (script && m_state.m_subscript)
+            restore = eSubscriptOn;
+        else if (script && m_state.m_superscript)
+            restore = eSuperscriptOn;
+        if (!breakUpDataRecord() || !insertMarker(Token(restore), found, true))
             return false;
     }
     if (!place(start))
@@ -1373,7 +1458,10 @@ bool Selection::formatRange(CharFormatToken_ tag, CharFormatToken_ off, bool fla
     if (!stateHas(tag, value) && (!breakUpDataRecord() || !insertMarker(tag, value, true)))
         return false;
     // Inside the range, markers of the same attribute have no effect left.
+    // They are taken out together once the walk is done, so that a range
+    // of many markers costs one pass over the stream.
     std::vector<uint8_t>& s = bytes();
+    std::vector<std::pair<size_t, size_t>> dropped;
     while (n > 0) {
         const size_t len = recordSize(m_pos);
         if (!len)
@@ -1389,14 +1477,24 @@ bool Selection::formatRange(CharFormatToken_ tag, CharFormatToken_ off, bool fla
             m_index += int32_t(left);
             n -= left;
             m_indexInRecord = 0;
-            m_pos += len;
+        } else if (script && IsScriptTag(t)) {
+            // Turning one script on leaves no other script inside the range;
+            // turning one off leaves the other where it was.
+            if (scriptOn || t == tag) {
+                dropped.emplace_back(m_pos, len);
+            } else {
+                if (t == off)
+                    s[m_pos] = tag == eSubscriptOff ? eSuperscriptOff : eSubscriptOff;
+                updateStateOnCurrentMarker();
+            }
         } else if (t == tag || (flagForm && t == off)) {
-            s.erase(s.begin() + std::ptrdiff_t(m_pos), s.begin() + std::ptrdiff_t(m_pos + len));
+            dropped.emplace_back(m_pos, len);
         } else {
             updateStateOnCurrentMarker();
-            m_pos += len;
         }
+        m_pos += len;
     }
+    m_pos -= EraseRanges(s, dropped);
     // The characters just passed have the requested format.
     if (flagForm)
         ApplyFlagTag(m_state, tag);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -324,6 +325,52 @@ TEST(GR_TextStream, BoldOverARangeMarksOnlyTheRangeAndTwiceChangesNothing)
         << "compaction keeps the runs apart";
 }
 
+// A script over a range leaves the text after it as it was, and gives the
+// range the script asked for, whatever scripts it held.
+TEST(GR_TextStream, RangeScriptsKeepTheTextAroundThem)
+{
+    enum Script
+    {
+        kNone,
+        kSub,
+        kSuper
+    };
+    struct Case
+    {
+        const char* name;
+        Bytes stream;
+        bool (GR_TextLayer::*set)(bool);
+        bool on;
+        std::vector<Script> expected;
+    };
+    const Bytes a = Text(u"a"), b = Text(u"b"), c = Text(u"c");
+    const Case cases[] = {
+        {"subscript over a superscript", Cat({a, Tag(L::eSuperscriptOn), b, Tag(L::eSuperscriptOff), c}),
+            &GR_TextLayer::setSubscript, true, {kSub, kSub, kNone}},
+        {"superscript before a subscript", Cat({a, b, Tag(L::eSubscriptOn), c}), &GR_TextLayer::setSuperscript, true,
+            {kSuper, kSuper, kSub}},
+        {"subscript off beside a superscript",
+            Cat({Tag(L::eSuperscriptOn), a, Tag(L::eSubscriptOn), b, Tag(L::eSubscriptOff), c}),
+            &GR_TextLayer::setSubscript, false, {kSuper, kNone, kNone}},
+        {"superscript off beside a subscript", Cat({Tag(L::eSubscriptOn), a, Tag(L::eSuperscriptOn), b, c}),
+            &GR_TextLayer::setSuperscript, false, {kSub, kNone, kSuper}},
+    };
+    for (const Case& k : cases) {
+        GR_TextLayer layer = Loaded(k.stream);
+        layer.goToFirstChar();
+        layer.incrementSelection();
+        layer.incrementSelection();
+        EXPECT_TRUE((layer.*k.set)(k.on)) << k.name;
+        std::vector<Script> scripts;
+        for (const State& st : Formats(layer))
+            scripts.push_back(st.m_subscript ? kSub : (st.m_superscript ? kSuper : kNone));
+        EXPECT_EQ(scripts, k.expected) << k.name;
+        const std::vector<State> before = Formats(layer);
+        layer.cleanUp();
+        EXPECT_EQ(Formats(layer), before) << k.name;
+    }
+}
+
 TEST(GR_TextStream, RangeFormatsFailOnANegativeStartAndUnknownPairs)
 {
     GR_TextLayer layer;
@@ -335,6 +382,10 @@ TEST(GR_TextStream, RangeFormatsFailOnANegativeStartAndUnknownPairs)
     selection.m_count = -3;
     EXPECT_FALSE(selection.toggleMarkerPair(L::eBoldOn, L::eBoldOff));
     EXPECT_FALSE(selection.backSpace());
+    selection.m_anchor = 2;
+    selection.m_count = 2;
+    EXPECT_FALSE(selection.toggleMarkerPair(L::eBoldOn, L::eBoldOff)) << "the range leaves the text";
+    EXPECT_FALSE(selection.toggleMarkerPair(L::eFillColor, 7LL));
     selection.m_anchor = 0;
     EXPECT_FALSE(selection.toggleMarkerPair(L::eBoldOn, L::eItalicOff));
     EXPECT_FALSE(selection.toggleMarkerPair(L::eSize, -1));
@@ -364,6 +415,43 @@ TEST(GR_TextStream, DeletingWalksRecordsAndStopsAtTheEnd)
     EXPECT_TRUE(layer.backSpace());
     EXPECT_FALSE(layer.backSpace());
     EXPECT_EQ(layer.getSelection().getCharCnt(), 0);
+}
+
+// Deleting a selection in one pass leaves the stream and the cursor as
+// deleting its characters one by one does.
+TEST(GR_TextStream, DeletingARangeAtOnceMatchesOneByOne)
+{
+    const Bytes streams[] = {
+        Cat({Tag(L::eBoldOn), Text(u"ab"), Tag(L::eBoldOff), Text(u"c")}),
+        Cat({Text(u"ab"), Text(u""), Size(9), Text(u"c"), Tag(L::eItalicOn), Text(u"de"), Tag(L::eItalicOff)}),
+        Cat({Text(u"a"), Tag(L::eBoldOn), Tag(L::eBoldOff), Text(u"b"), Tag(L::eBoldOn)}),
+    };
+    for (size_t which = 0; which < std::size(streams); ++which) {
+        const GR_TextLayer original = Loaded(streams[which]);
+        GR_TextLayer probe = original;
+        probe.selectAll();
+        const int chars = probe.getSelectionCnt();
+        for (int start = 0; start <= chars; ++start) {
+            for (int n = 1; n <= chars - start + 1; ++n) {
+                GR_TextLayer one = original, all = original;
+                GR_TextLayer::TextSelection a = one.getSelection(), b = all.getSelection();
+                ASSERT_TRUE(a.setCursor(start));
+                ASSERT_TRUE(b.setCursor(start));
+                bool oneByOne = true;
+                for (int i = 0; i < n && oneByOne; ++i)
+                    oneByOne = a.deleteChar();
+                const std::string name = "stream " + std::to_string(which) + ", start " + std::to_string(start) + ", "
+                    + std::to_string(n) + " characters";
+                EXPECT_EQ(b.deleteChars(n), oneByOne) << name;
+                EXPECT_EQ(b.getStream().m_bytes, a.getStream().m_bytes) << name;
+                EXPECT_EQ(b.getOffset(), a.getOffset()) << name;
+                EXPECT_EQ(b.getIndex(), a.getIndex()) << name;
+                EXPECT_EQ(b.getIndexInRecord(), a.getIndexInRecord()) << name;
+                EXPECT_EQ(b.getCharCnt(), a.getCharCnt()) << name;
+                EXPECT_EQ(b.getState(), a.getState()) << name;
+            }
+        }
+    }
 }
 
 TEST(GR_TextStream, ATabCountsAsFourCharactersForEveryIndex)
