@@ -4,18 +4,26 @@
 // The record is read, the cursor goes to the last character and the stream
 // is compacted; from then on the stream must stay well formed and the cursor
 // must agree with it after every edit, and a store, load and store must give
-// the same bytes. Every failure to read must be a DB_Exception; anything
-// else, or a crash, is a finding.
+// the same bytes. The text is then laid out through a stub font source with
+// fixed advances (font 1 is missing and draws the fallback glyph, fonts 2
+// and 3 are beyond the list): lines, caret, box, positions (one per
+// character), a click, and the glyph strokes, wrapped and justified too.
+// Every failure to read must be a DB_Exception; anything else, or a crash,
+// is a finding.
 #include "CPersistentStore.h"
 #include "DB_BufferFile.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "FM_StubFontSource.h"
+#include "GR_Layer.h"
+#include "GR_VectorDrawingObj.h"
 #include "GR_TextLayer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -125,12 +133,36 @@ void Edit(GR_TextLayer& layer, const uint8_t*& data, const uint8_t* end)
     }
 }
 
+void LayOut(GR_TextLayer& layer)
+{
+    std::vector<GR_Point2d> positions;
+    if (layer.compCharPos(&positions) && positions.size() != size_t(layer.getSelection().getCharCnt()))
+        std::abort();
+    GR_Point2d caret[2];
+    layer.compCursor(caret);
+    (void)layer.getPlainBox();
+    layer.setCursorUnderMouse(GR_Point2d(40, -10), true);
+    std::unique_ptr<GR_VectorDrawingObj> glyphs = layer.createDrawing(nullptr);
+    if (!glyphs || !glyphs->GetTopLayer())
+        std::abort();
+    std::vector<GR_Box2d> boxes;
+    layer.selectAll();
+    (void)layer.createSelectionDrawing(&boxes, nullptr);
+    GR_TextLayer::TextCursor runs = layer.getTraversalCursor();
+    UT_String text;
+    GR_TextLayer::TextCursor::TextCursorState state;
+    unsigned index = 0;
+    for (int32_t k = 0; k <= layer.getSelection().getCharCnt() && layer.getData(runs, text, state, index); ++k) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
+    FM_StubFontScope fonts;
     const size_t length = std::min<size_t>(data[0] | size_t(data[1]) << 8, size - 2);
     DB_BufferFile file;
     file.SetBuffer(const_cast<unsigned char*>(data + 2), static_cast<uint32_t>(length), false);
@@ -164,6 +196,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     again.cleanUp();
+    LayOut(layer);
+    layer.setTextWidth(150.0);
+    layer.setFixedWidth(true);
+    layer.setAlignment(GR_TextLayer::eJustify);
+    layer.setIndent(3);
+    LayOut(layer);
     DB_MemFile second;
     if (!Written(again, second) || first.GetLength() != second.GetLength()
         || std::memcmp(first.GetBuffer(), second.GetBuffer(), first.GetLength()) != 0)
