@@ -1,1 +1,1 @@
-pellar_add_benchmark(bench_text_layout SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_text_layout.cpp LIBS GraphicLib FontLib Qt6::Gui)
+pellar_add_benchmark(bench_text_layout SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_text_layout.cpp LIBS GraphicLib FontLib Canvas Qt6::Gui)
