@@ -269,12 +269,16 @@ bool FontManagerWrap::loadSystemFonts()
 {
     if (m_loaded)
         return true;
-    if (!m_platform->library || !FcInit())
+    if (!m_platform->library)
         return false;
-
+    // A configuration of our own, released once the files are listed: the
+    // process-wide one belongs to Qt's font database.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
+        return false;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcFontSet* set = FcFontList(config, pattern, objects);
     std::vector<std::pair<std::string, int>> files;
     for (int i = 0; set && i < set->nfont; ++i) {
         FcChar8* file = nullptr;
@@ -291,6 +295,7 @@ bool FontManagerWrap::loadSystemFonts()
         FcFontSetDestroy(set);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     // The font list decides which face a repeated name keeps: take the files
     // in a fixed order, never fontconfig's.
     std::sort(files.begin(), files.end());
