@@ -12,6 +12,7 @@
 #include "GR_LineStyle.h"
 #include "GR_Matrix2x3.h"
 #include "GR_PickingColorTransform.h"
+#include "GR_ReplayColorTransform.h"
 #include "GR_SolidContourData.h"
 #include "GR_StyledStrokeData.h"
 #include "GR_TextLayer.h"
@@ -65,70 +66,6 @@ private:
     int32_t m_purpose;
 };
 
-// The replay adapter of a plain colour transform.
-class ColorTransform : public VS_ColorTransform
-{
-public:
-    explicit ColorTransform(GR_GraphicOpsColorTransform* transform)
-        : m_transform(transform)
-    { }
-    bool ShadeTexture() const override { return m_transform->ShadeTextures(); }
-    void ApplyColorTransform(const VS_RGBA* first, const VS_RGBA* last, VS_RGBA* out) override
-    {
-        m_transform->ApplyColorTransform(first, last, out);
-    }
-    VS_RGBA ApplyColorTransform(const VS_RGBA& colour) override { return m_transform->ApplyColorTransform(colour); }
-    bool NeedReference() const override { return false; }
-    void SetReference(unsigned int) override { }
-    uint32_t GetColorId() const override { return 0; }
-
-private:
-    GR_GraphicOpsColorTransform* m_transform;
-};
-
-// The replay adapter of a transform that needs to know which palette colour
-// each recorded group was drawn with.
-class ColorTransformWithColorId : public VS_ColorTransform
-{
-public:
-    ColorTransformWithColorId(GR_GraphicOpsColorTransform* transform, const GR_LayerRendererColorRefData& data)
-        : m_data(data)
-        , m_transform(transform)
-    { }
-    bool ShadeTexture() const override { return m_transform->ShadeTextures(); }
-    void ApplyColorTransform(const VS_RGBA* first, const VS_RGBA* last, VS_RGBA* out) override
-    {
-        for (; first != last; ++first, ++out)
-            *out = m_transform->ApplyColorTransform(m_colorId, *first);
-    }
-    VS_RGBA ApplyColorTransform(const VS_RGBA& colour) override
-    {
-        return m_transform->ApplyColorTransform(m_colorId, colour);
-    }
-    bool NeedReference() const override { return true; }
-    void SetReference(unsigned int reference) override
-    {
-        const auto found = std::find(m_data.m_numbers.begin(), m_data.m_numbers.end(), reference);
-        if (found == m_data.m_numbers.end()) {
-            // An id no palette colour has.
-            m_colorId = m_unknownId;
-            m_canvasObjId = 0;
-            return;
-        }
-        const size_t at = size_t(found - m_data.m_numbers.begin());
-        m_colorId = m_data.m_colorIds[at];
-        m_canvasObjId = m_data.m_canvasObjIds[at];
-    }
-    uint32_t GetColorId() const override { return m_canvasObjId; }
-
-private:
-    const GR_LayerRendererColorRefData& m_data;
-    // A fresh id stands for groups without a colour of the palettes.
-    const CM_ColorId_t m_unknownId;
-    CM_ColorId_t m_colorId = m_unknownId;
-    VS_CanvasObjId m_canvasObjId = 0;
-    GR_GraphicOpsColorTransform* m_transform;
-};
 
 // The fill of a contour's colour: the canvas-object id of its gradient or
 // texture (0 for a plain colour) and the plain colour (none for a texture).
@@ -195,10 +132,8 @@ void GR_LayerRenderer::Draw(CGraphicOps& ops, const GR_Layer* layer)
             return;
         cache.AddCanvasObj(id, object, scale);
     }
-    if (object->IsColorDirty()) {
-        PlainColours plain(ops);
-        UpdateColors(ops, layer, object.Get());
-    }
+    if (object->IsColorDirty())
+        RefreshColors(ops, layer, object.Get());
 
     const VS_Vector none;
     switch (ops.GetRenderPurpose()) {
@@ -215,6 +150,18 @@ void GR_LayerRenderer::Draw(CGraphicOps& ops, const GR_Layer* layer)
     default:
         break;
     }
+    ReplayForDisplay(ops, layer, object.Get());
+}
+
+void GR_LayerRenderer::RefreshColors(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* object)
+{
+    PlainColours plain(ops);
+    UpdateColors(ops, layer, object);
+}
+
+void GR_LayerRenderer::ReplayForDisplay(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* object)
+{
+    const VS_Vector none;
     GR_GraphicOpsColorTransform* transform = ops.GetColorTransform();
     if (transform->IsIdentityColorTransform()) {
         object->Draw(ops, nullptr, false, none, none, ops.IsDropShadowPass() ? 1 : 17);
@@ -224,10 +171,10 @@ void GR_LayerRenderer::Draw(CGraphicOps& ops, const GR_Layer* layer)
     if (transform->NeedColorId()) {
         GR_LayerRendererColorRefData data;
         InitColorRefDataForLayer(ops, data, layer);
-        ColorTransformWithColorId adapter(transform, data);
+        GR_ReplayColorTransformWithColorId adapter(transform, data);
         object->Draw(ops, &adapter, false, none, none, flags);
     } else {
-        ColorTransform adapter(transform);
+        GR_ReplayColorTransform adapter(transform);
         object->Draw(ops, &adapter, false, none, none, flags);
     }
 }

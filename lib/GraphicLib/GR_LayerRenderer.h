@@ -83,6 +83,12 @@ public:
         VS_RGBA colour);
 
     void UpdateColors(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* object);
+    // UpdateColors with plain palette colours for display, whatever the
+    // context's colour transform and render purpose.
+    void RefreshColors(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* object);
+    // Replays a recording of the layer for display through the context's
+    // colour transform (the drop-shadow pass draws its own way).
+    void ReplayForDisplay(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* object);
     void ApplyDrawingPicking(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* object);
     void ApplySPPicking(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* object);
     void InitColorRefDataForLayer(CGraphicOps& ops, GR_LayerRendererColorRefData& data, const GR_Layer* layer);

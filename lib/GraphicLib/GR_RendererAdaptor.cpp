@@ -1,5 +1,7 @@
 #include "GR_RendererAdaptor.h"
 
+#include "GR_TextLayer.h"
+
 #include "VS_Canvas.h"
 
 GR_RendererAdaptor::~GR_RendererAdaptor() = default;
@@ -32,4 +34,10 @@ void GR_RendererAdaptor::EndFlatten(CGraphicOps& ops, bool flag, const VS_RGBA& 
 {
     if (m_canvas)
         m_canvas->EndFlatten(ops, flag, colour);
+}
+
+void DrawTextLayer(CGraphicOps& ops, const GR_TextLayer* textLayer)
+{
+    if (textLayer)
+        textLayer->Draw(ops);
 }

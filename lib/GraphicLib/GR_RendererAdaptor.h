@@ -8,6 +8,9 @@ class GR_Layer;
 class GR_TextLayer;
 class VS_Canvas;
 
+// A text layer through its own display lists (null draws nothing).
+void DrawTextLayer(CGraphicOps& ops, const GR_TextLayer* textLayer);
+
 // What a graphic context hands drawings to: it turns vector layers, bitmaps
 // and text layers into primitives of the canvas it is attached to.
 class GR_RendererAdaptor
@@ -53,8 +56,7 @@ public:
     {
         m_imageRenderer->DrawBoundingDox(ops, bitmap, colour);
     }
-    // Text layers do not draw their glyphs yet.
-    void DrawText(CGraphicOps&, const GR_TextLayer*) override { }
+    void DrawText(CGraphicOps& ops, const GR_TextLayer* textLayer) override { DrawTextLayer(ops, textLayer); }
 
 private:
     LayerRenderer* m_layerRenderer;

@@ -1,5 +1,6 @@
 #include "GR_VectorDrawingObj.h"
 #include "CGraphicOps.h"
+#include "FM_StubFontSource.h"
 #include "GR_Color.h"
 #include "GR_Contour.h"
 #include "GR_Layer.h"
@@ -175,9 +176,13 @@ TEST_F(GRVectorDrawing, BoxesAndDataStrokes)
     auto* textNode = new GR_TextNode(new GR_TextLayer);
     textNode->m_textLayer->setTransform(GR_Matrix2x3::CreateTranslate({50, 0}));
     ASSERT_TRUE(m_drawing.InsertTextNodeAt({0, 0}, *textNode));
+    FM_StubFontScope fonts;
     const GR_Box2d box = m_drawing.GetWorldBBox();
-    EXPECT_EQ(box.m_min, GR_Point2d(1, 0));
-    EXPECT_EQ(box.m_max, GR_Point2d(50, 100)) << "an empty text block spans (0, 0) to (0, 100)";
+    // An empty text block spans (0, 0) to (0, 100), and down to the descent
+    // of the default font at 36 points.
+    EXPECT_EQ(box.m_min.m_x, 1.0);
+    EXPECT_NEAR(box.m_min.m_y, FM_StubFontSource::kDescent * 36 * GR_TextLayer::dFontScaleFactor, 1e-5);
+    EXPECT_EQ(box.m_max, GR_Point2d(50, 100));
 
     GR_StrokeData kept;
     std::vector<GR_StrokeData*> out {&kept};

@@ -1,0 +1,197 @@
+#include "GR_TextLayer.h"
+
+#include "CGraphicOps.h"
+#include "GR_ColorTransformAutoSetter.h"
+#include "GR_DrawingAccess.h"
+#include "GR_GraphicOpsColorTransform.h"
+#include "GR_Layer.h"
+#include "GR_LayerNode.h"
+#include "GR_PickingColorTransform.h"
+#include "GR_TextLayerData.h"
+#include "GR_TextLayerRenderer.h"
+#include "GR_VectorDrawingObj.h"
+#include "UT_Node.h"
+#include "VS_Canvas.h"
+#include "VS_CanvasObj.h"
+#include "VS_Matrix.h"
+#include "VS_Shader.h"
+
+namespace {
+
+// A drawing with one empty layer on top, ready for glyph strokes.
+std::unique_ptr<GR_VectorDrawingObj> NewGlyphDrawing(GR_Layer*& layer)
+{
+    auto drawing = std::make_unique<GR_VectorDrawingObj>();
+    layer = new GR_Layer(drawing.get(), GR_Layer::kDefault);
+    auto* node = new GR_LayerNode(layer);
+    if (!drawing->InsertNodeAt(UT_NodePosition { 0, drawing->GetLayerCount() }, *node)) {
+        delete node;
+        layer = nullptr;
+    }
+    return drawing;
+}
+
+// Glyph contours overlap and cross (an o inside a box, accents): an editor
+// batch merges them and gives every face its fill.
+void ResolveFills(GR_VectorDrawingObj& drawing, CGraphicOps* ops)
+{
+    if (!ops || drawing.IsColorCoherent())
+        return;
+    drawing.SetMergeCode(1);
+    GR_DrawingAccess access(ops);
+    access.SetCurrentDrawing(&drawing);
+}
+
+// Puts back the model matrix of a context at the end of a scope.
+class ModelRestorer
+{
+public:
+    explicit ModelRestorer(CGraphicOps& ops)
+        : m_ops(ops)
+        , m_model(ops.GetModelMatrix())
+    { }
+    ~ModelRestorer() { m_ops.SetModelMatrix(m_model); }
+
+private:
+    CGraphicOps& m_ops;
+    VS_Matrix m_model;
+};
+
+VS_Vector V(const GR_Point2d& p)
+{
+    return VS_Vector(float(p.m_x), float(p.m_y), 0.0f);
+}
+
+} // namespace
+
+std::unique_ptr<GR_VectorDrawingObj> GR_TextLayer::createDrawing(CGraphicOps* ops) const
+{
+    GR_Layer* layer = nullptr;
+    std::unique_ptr<GR_VectorDrawingObj> drawing = NewGlyphDrawing(layer);
+    if (layer)
+        m_selection.buildLayer(
+            layer, nullptr, layoutWidth(), m_alignment, m_leftMargin, m_rightMargin, m_indent, m_lineSpacing);
+    ResolveFills(*drawing, ops);
+    return drawing;
+}
+
+std::unique_ptr<GR_VectorDrawingObj> GR_TextLayer::createSelectionDrawing(
+    std::vector<GR_Box2d>* boxes, CGraphicOps* ops) const
+{
+    GR_Layer* layer = nullptr;
+    std::unique_ptr<GR_VectorDrawingObj> drawing = NewGlyphDrawing(layer);
+    if (!layer)
+        return nullptr;
+    m_selection.buildSelectionLayer(
+        layer, nullptr, boxes, layoutWidth(), m_alignment, m_leftMargin, m_rightMargin, m_indent, m_lineSpacing);
+    if (layer->GetNumStrokes() == 0)
+        return nullptr;
+    ResolveFills(*drawing, ops);
+    return drawing;
+}
+
+const GR_VectorDrawingObj& GR_TextLayer::getDrawing(CGraphicOps* ops) const
+{
+    if (!m_glyphDrawing)
+        m_glyphDrawing = createDrawing(ops).release();
+    return *m_glyphDrawing;
+}
+
+std::unique_ptr<GR_VectorDrawingObj> GR_TextLayer::getTransfoDrawing() const
+{
+    CGraphicOps ops(CGraphicOps::DefaultRenderer());
+    ops.TransformModel(m_transform);
+    GR_Layer* layer = nullptr;
+    std::unique_ptr<GR_VectorDrawingObj> drawing = NewGlyphDrawing(layer);
+    // The outlines themselves are placed: the exporters that take this
+    // drawing draw it in the drawing's space.
+    if (layer)
+        m_selection.buildLayer(
+            layer, &m_transform, layoutWidth(), m_alignment, m_leftMargin, m_rightMargin, m_indent, m_lineSpacing);
+    ResolveFills(*drawing, &ops);
+    return drawing;
+}
+
+void GR_TextLayer::Draw(CGraphicOps& ops) const
+{
+    ModelRestorer restore(ops);
+    ops.TransformModel(m_transform);
+    const GR_Layer* top = getDrawing(&ops).GetTopLayer();
+    if (!top)
+        return;
+    GR_TextLayerRenderer& renderer = GR_TextLayerRenderer::Instance();
+    const float scale = GR_LayerRenderer::GetDiscretizationScale(ops);
+    SmPtr<VS_Shader>& list = m_displayLists[scale];
+    if (!list.Get())
+        list = SmPtr<VS_Shader>(renderer.BuildCanvasObj(ops, top, true, true, 2.0));
+    VS_Shader* shader = list.Get();
+    if (!shader) {
+        m_displayLists.erase(scale);
+        return;
+    }
+    if (shader->IsColorDirty())
+        renderer.RefreshColors(ops, top, shader);
+
+    const VS_Vector none;
+    switch (ops.GetRenderPurpose()) {
+    case CGraphicOps::kDrawingPicking: {
+        // The whole text is one pickable object.
+        GR_PickingColorTransform* picking = ops.GetPickingTransform();
+        if (!picking)
+            return;
+        GR_PickingColorTransform::Context saved =
+            picking->BeginPickableObj(new GR_TextLayerData(const_cast<GR_TextLayer*>(this)));
+        if (VS_Canvas* canvas = ops.GetVisualBuilder())
+            canvas->AddColor(ops.ApplyColor(0ul));
+        renderer.ApplySPPicking(ops, top, shader);
+        shader->SetColorDirty(true);
+        shader->Draw(ops, nullptr, false, none, none, 2);
+        picking->EndPickableObj(saved);
+        return;
+    }
+    case CGraphicOps::kScenePlanningPicking:
+        renderer.ApplySPPicking(ops, top, shader);
+        shader->SetColorDirty(true);
+        shader->Draw(ops, nullptr, false, none, none, 2);
+        return;
+    default:
+        renderer.ReplayForDisplay(ops, top, shader);
+    }
+}
+
+void GR_TextLayer::DrawImage(CGraphicOps& ops) const
+{
+    ModelRestorer restore(ops);
+    ops.TransformModel(m_transform);
+    const_cast<GR_VectorDrawingObj&>(getDrawing(&ops)).Draw(ops);
+}
+
+void GR_TextLayer::DrawSelection(CGraphicOps& ops) const
+{
+    std::vector<GR_Box2d> boxes;
+    std::unique_ptr<GR_VectorDrawingObj> selection = createSelectionDrawing(&boxes, &ops);
+    if (!selection)
+        return;
+    if (VS_Canvas* canvas = ops.GetVisualBuilder()) {
+        const double grow = ops.DeviceToWorld(1.0);
+        for (const GR_Box2d& box : boxes) {
+            const double x0 = box.m_min.m_x - grow, y0 = box.m_min.m_y - grow;
+            const double x1 = box.m_max.m_x + grow, y1 = box.m_max.m_y + grow;
+            canvas->AddColor(VS_RGBA(0, 0, 0, 255));
+            canvas->BeginTriangleFan();
+            for (const GR_Point2d& corner : { GR_Point2d(x0, y0), GR_Point2d(x1, y0), GR_Point2d(x1, y1),
+                     GR_Point2d(x0, y1) })
+                canvas->AddVertice(V(m_transform.Transform(corner)));
+            canvas->EndObject();
+        }
+    }
+    // Every colour of the selected glyphs becomes opaque white.
+    GR_GraphicOpsColorTransform white;
+    white.m_redMult = white.m_greenMult = white.m_blueMult = white.m_alphaMult = 0.0f;
+    white.m_redAdd = white.m_greenAdd = white.m_blueAdd = white.m_alphaAdd = 255.0f;
+    GR_ColorTransformAutoSetter setter(ops);
+    setter.Set(&white);
+    ModelRestorer restore(ops);
+    ops.TransformModel(m_transform);
+    selection->Draw(ops);
+}

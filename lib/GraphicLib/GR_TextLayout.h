@@ -1,0 +1,115 @@
+#pragma once
+
+#include "FontManager.h"
+#include "GR_Box2d.h"
+#include "GR_Point2d.h"
+
+#include <cstdint>
+#include <vector>
+
+class GR_Layer;
+class GR_Matrix2x3;
+class FM_const_StrokeIterator;
+
+// Metrics of a character, a word or a line in drawing units.
+struct GR_TextMetrix
+{
+    int32_t count = 0;
+    float width = 0.0f;
+    float ascent = 0.0f;
+    float descent = 0.0f;
+    bool noTrailingSpace = false;
+    bool hardBreak = false;
+
+    // Adds counts and widths and keeps the larger ascent and descent.
+    void update(const GR_TextMetrix& other)
+    {
+        count += other.count;
+        width += other.width;
+        updateCenders(other);
+    }
+    void updateCenders(const GR_TextMetrix& other)
+    {
+        if (other.ascent > ascent)
+            ascent = other.ascent;
+        if (other.descent > descent)
+            descent = other.descent;
+    }
+};
+
+// What a layout run produces.
+enum GR_TextFrameOp : int32_t
+{
+    eFramePlainBox = 0,
+    eFrameBuildLayer = 1,
+    eFrameBuildSelection = 2,
+    eFrameSelectionBoxes = 3,
+    eFrameLines = 4,
+    eFrameCharPositions = 5,
+    eFrameHitPoints = 6,
+    eFrameCursor = 7
+};
+
+// One data record of the rich-text stream with the format in force there:
+// `count` characters of two little-endian bytes each at `chars`.
+struct GR_TextRun
+{
+    uint32_t font = 0;
+    uint32_t size = 36;
+    FontManager::FontStyle_ style = FontManager::PLAIN;
+    bool kerningOn = true;
+    int32_t kerning = 0;
+    int64_t fillColor = 2;
+    const uint8_t* chars = nullptr;
+    uint32_t count = 0;
+};
+
+// The paragraph settings a layout run takes; the margins have no effect.
+struct GR_TextLayoutSettings
+{
+    int width = -1;
+    int32_t alignment = 0;
+    int leftMargin = 0;
+    int rightMargin = 0;
+    int indent = 0;
+    int lineSpacing = 0;
+};
+
+// The outputs of a layout run; the operation needs one of them.
+struct GR_TextFrameOutputs
+{
+    GR_Layer* layer = nullptr;
+    GR_Box2d* box = nullptr;
+    std::vector<GR_Box2d>* boxes = nullptr;
+    std::vector<GR_TextMetrix>* lines = nullptr;
+    std::vector<GR_Point2d>* points = nullptr;
+    GR_Point2d* caret = nullptr;
+};
+
+// Lays runs of characters out into lines through the font manager: line
+// breaking at spaces and inside words too long for a line, alignment and
+// justification, kerning, and the caret, positions, box and glyph outlines
+// that the text layer asks of it. Text of the layer's stream comes in as runs
+// so that one walk of the stream serves both passes (lines, then the query).
+class GR_TextLayout
+{
+public:
+    static constexpr double kWorldUnitsPerFontPoint = 5000.0 / 864.0;
+    static constexpr double kFontScaleFactor = kWorldUnitsPerFontPoint / (64.0 * 72.0);
+
+    // `cursorIndex` is the character index of the caret (operation 7).
+    static bool Frame(GR_TextFrameOp op, const std::vector<GR_TextRun>& runs, const GR_Matrix2x3* m,
+        unsigned selStart, unsigned selEnd, unsigned cursorIndex, const GR_TextLayoutSettings& settings,
+        const GR_TextFrameOutputs& out);
+
+    // Each contour of a glyph outline becomes one stroke of `layer` whose
+    // second side carries the fill colour; points go through the scale, then
+    // the pen, then `m`.
+    static void DrawGlyph(const GR_Matrix2x3& scale, const GR_Matrix2x3& pen, const GR_Matrix2x3* m,
+        const long long& colour, FM_const_StrokeIterator& begin, const FM_const_StrokeIterator& end,
+        GR_Layer& layer);
+
+    // The character index a point in the layer's own space hits, given the
+    // centres of operation 6; -1 when no centre lies at or below it.
+    static int HitIndex(const std::vector<GR_Point2d>& centres, const GR_Point2d& p);
+};

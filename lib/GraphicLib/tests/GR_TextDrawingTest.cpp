@@ -1,0 +1,155 @@
+#include "CGraphicOps.h"
+#include "CM_Color.h"
+#include "CM_GradientData.h"
+#include "CM_Palette.h"
+#include "CM_PaletteList.h"
+#include "FM_StubFontSource.h"
+#include "GR_Layer.h"
+#include "GR_PickingCanvas.h"
+#include "GR_TextLayer.h"
+#include "GR_TextLayerData.h"
+#include "GR_VectorDrawingObj.h"
+#include "VS_Matrix.h"
+#include "VS_RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr CM_Rgba kRed(255, 0, 0, 255);
+
+// Model units 0..100 fill the 200 x 200 canvas: 2 pixels per unit, y up.
+// The text layer is scaled by 0.2, so a stub glyph at 36 points covers
+// about 0.6..9.8 by 0..29 units from the layer's origin (10, 10).
+class TextDrawing : public ::testing::Test
+{
+protected:
+    TextDrawing()
+    {
+        auto palette = std::make_unique<CM_Palette>(UT_String(u"P"), UT_String(u"T"));
+        const CM_StyleId style = palette->GetCurrentStyleId();
+        auto* red = new CM_Color(style, UT_String(u"red"), CM_Color::kSolid, 100, true);
+        red->AddColorMarker(style, CM_GradientData(0.0, kRed));
+        palette->AddColor(red);
+        m_list.Insert(palette.release(), 0);
+        m_ops.AttachPalettes(&m_list, 0);
+        m_ops.SetWindowCoord(0, 0, 200, 200);
+        SetZoom(1.0f);
+        m_ops.SetVisualCanvas(&m_canvas);
+        m_canvas.BeginDraw(true, true, false);
+        m_text.setTransform(GR_Matrix2x3(GR_Vector2d(0.2, 0), GR_Vector2d(0, 0.2), GR_Point2d(10, 10)));
+        m_text.setFillColor(100);
+    }
+    void SetZoom(float zoom)
+    {
+        VS_Matrix projection = VS_Matrix::CreateIdentity();
+        projection.Scale(0.02f * zoom, 0.02f * zoom, 1.0f);
+        projection.Translate(-1.0f, -1.0f, 0.0f);
+        m_ops.SetProjectionMatrix(projection);
+    }
+    // The pixel over a model point.
+    VS_RGBA At(double x, double y) { return m_canvas.GetPixel(unsigned(2 * x), unsigned(200 - 2 * y)); }
+
+    FM_StubFontScope m_fonts;
+    CM_PaletteList m_list {false};
+    VS_RecordingCanvas m_canvas {200, 200};
+    CGraphicOps m_ops;
+    GR_TextLayer m_text;
+};
+
+size_t StrokeCount(const GR_VectorDrawingObj& drawing)
+{
+    return drawing.GetTopLayer() ? drawing.GetTopLayer()->GetNumStrokes() : 0;
+}
+
+} // namespace
+
+TEST_F(TextDrawing, GlyphsAreFilledInTheRunColourThroughOneDisplayListPerScale)
+{
+    ASSERT_TRUE(m_text.insertString(UT_String(u"ab")));
+    m_text.Draw(m_ops);
+    EXPECT_EQ(At(15, 20), VS_RGBA(kRed.m_red, kRed.m_green, kRed.m_blue, 255));
+    EXPECT_EQ(m_text.DisplayListCount(), 1u);
+    const GR_VectorDrawingObj* glyphs = &m_text.getDrawing(&m_ops);
+    EXPECT_EQ(StrokeCount(*glyphs), 2u);
+
+    // Moving the text keeps the glyph drawing and the display list.
+    m_text.translate(GR_Vector2d(20, 0));
+    m_text.Draw(m_ops);
+    EXPECT_EQ(&m_text.getDrawing(&m_ops), glyphs);
+    EXPECT_EQ(m_text.DisplayListCount(), 1u);
+
+    // Another sampling scale records again; the first one is kept.
+    SetZoom(4.0f);
+    m_text.Draw(m_ops);
+    EXPECT_EQ(m_text.DisplayListCount(), 2u);
+    SetZoom(1.0f);
+    m_text.Draw(m_ops);
+    EXPECT_EQ(m_text.DisplayListCount(), 2u);
+
+    // A layout setting drops both caches.
+    m_text.setIndent(1);
+    EXPECT_FALSE(m_text.HasGlyphDrawing());
+    EXPECT_EQ(m_text.DisplayListCount(), 0u);
+}
+
+TEST_F(TextDrawing, PickingAnyGlyphNamesTheLayer)
+{
+    ASSERT_TRUE(m_text.insertString(UT_String(u"ab")));
+    m_text.Draw(m_ops);
+    GR_PickingCanvas picking;
+    ASSERT_TRUE(picking.BeginDrawForPicking(&m_canvas, m_ops));
+    m_ops.SetRenderPurpose(CGraphicOps::kDrawingPicking);
+    m_text.Draw(m_ops);
+    m_ops.SetRenderPurpose(CGraphicOps::kDisplay);
+    picking.EndDraw();
+    for (double x : { 15.0, 25.0 }) {
+        auto* picked = dynamic_cast<GR_TextLayerData*>(picking.PickAt(unsigned(2 * x), unsigned(200 - 40), 0));
+        ASSERT_NE(picked, nullptr) << x;
+        EXPECT_EQ(picked->GetTextLayer(), &m_text);
+    }
+    picking.EndPicking();
+}
+
+TEST_F(TextDrawing, SpacesAndLineEndsDrawNothingUnlessTheFontIsMissing)
+{
+    ASSERT_TRUE(m_text.insertString(UT_String(u"  \n ")));
+    EXPECT_EQ(StrokeCount(m_text.getDrawing(&m_ops)), 0u);
+    m_text.selectAll();
+    std::vector<GR_Box2d> boxes;
+    EXPECT_EQ(m_text.createSelectionDrawing(&boxes, &m_ops), nullptr);
+
+    // A listed font that is not installed draws the outlined box for every
+    // character but line ends, spaces included: two contours each.
+    GR_TextLayer missing;
+    missing.setFont(1);
+    ASSERT_TRUE(missing.insertString(UT_String(u" \nx")));
+    EXPECT_EQ(StrokeCount(*missing.createDrawing(nullptr)), 4u);
+}
+
+TEST_F(TextDrawing, SelectionShowsWhiteOnBlack)
+{
+    ASSERT_TRUE(m_text.insertString(UT_String(u"ab")));
+    m_text.goToFirstChar();
+    m_text.incrementSelection();
+    m_canvas.SetBackground(VS_RGBA(0, 0, 255, 255));
+    m_text.DrawSelection(m_ops);
+    EXPECT_EQ(At(15, 20), VS_RGBA(255, 255, 255, 255));
+    // Above the glyph, below the ascent: the box.
+    EXPECT_EQ(At(15, 10 + 0.2 * 160), VS_RGBA(0, 0, 0, 255));
+    // The second character is not selected.
+    EXPECT_EQ(At(25, 20), VS_RGBA(0, 0, 255, 255));
+}
+
+TEST_F(TextDrawing, TheTransformedDrawingBelongsToTheCallerAndIsPlaced)
+{
+    ASSERT_TRUE(m_text.insertString(UT_String(u"a")));
+    std::unique_ptr<GR_VectorDrawingObj> placed = m_text.getTransfoDrawing();
+    const GR_Box2d own = m_text.getDrawing(nullptr).GetBox();
+    const GR_Box2d box = placed->GetBox();
+    EXPECT_NEAR(box.m_min.m_x, 10 + 0.2 * own.m_min.m_x, 1e-2);
+    EXPECT_NEAR(box.m_max.m_y, 10 + 0.2 * own.m_max.m_y, 1e-2);
+    EXPECT_NE(placed.get(), &m_text.getDrawing(nullptr));
+}
