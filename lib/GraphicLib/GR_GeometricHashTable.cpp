@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -84,9 +85,13 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* stroke)
     if (!stroke)
         return;
     Enlarge(stroke->GetBox());
-    if (m_strokes.count(stroke))
+    // Strokes mostly arrive in creation order: try the end first.
+    auto hint = m_strokes.end();
+    if (!m_strokes.empty() && !GR_VectorStroke::SequenceLess()(std::prev(hint)->first, stroke))
+        hint = m_strokes.lower_bound(stroke);
+    if (hint != m_strokes.end() && hint->first == stroke)
         return;
-    Records& records = m_strokes[stroke];
+    Records& records = m_strokes.emplace_hint(hint, stroke, Records())->second;
     RangeQuery(stroke->GetPath(), records);
     Link(stroke, records);
 }
