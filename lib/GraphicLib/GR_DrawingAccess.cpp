@@ -424,8 +424,7 @@ GR_Layer* GR_DrawingAccess::GetCurrentLayer(const GR_VectorStroke* stroke) const
 void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
 {
     GR_GeometricHashTable::Records query;
-    GR_GeometricHashTable::Records ranges;
-    std::set<GR_GeometricHashTable::StrokeIntersection> candidates;
+    std::vector<GR_VectorStroke*> candidates;
     std::vector<GR_Segment2d::Intersection> crossings;
     std::vector<GR_VectorStroke*> sharing;
     const auto addSelfCrossings = [&](GR_VectorStroke* stroke, GR_VectorStroke* first) {
@@ -489,30 +488,29 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             const GR_Box2d box = path.GetBox();
             query.clear();
             m_hashTable->RangeQuery(path, query);
-            candidates.clear();
-            m_hashTable->RangeQuery(query, ranges, candidates, layers);
-            for (const auto& candidate : candidates)
-                candidate.stroke->SetVisited(false);
-            for (const auto& candidate : candidates) {
-                GR_VectorStroke* other = candidate.stroke;
+            m_hashTable->RangeQuery(query, candidates, layers);
+            for (GR_VectorStroke* candidate : candidates)
+                candidate->SetVisited(false);
+            for (GR_VectorStroke* other : candidates) {
                 if (other->IsVisited())
                     continue;
-                bool journalled = false;
-                for (auto it = other->GetSharingStrokesBegin(); it != other->GetSharingStrokesEnd(); ++it) {
+                for (auto it = other->GetSharingStrokesBegin(); it != other->GetSharingStrokesEnd(); ++it)
                     (*it)->SetVisited(true);
-                    journalled = journalled || journal.count(*it) != 0;
-                }
                 other->SetVisited(true);
-                // A journalled path is cut when its own entry comes.
-                if (journalled || journal.count(other) != 0)
-                    continue;
                 const GR_BezierPath2d& otherPath = other->GetPath();
                 if (&otherPath == &path)
                     continue;
-                // Paths whose points' boxes are apart cannot cross.
+                // Paths whose points' boxes are apart cannot cross; the
+                // cheaper test goes first.
                 const GR_Box2d otherBox = otherPath.GetBox();
                 if (otherBox.m_min.m_x > box.m_max.m_x || box.m_min.m_x > otherBox.m_max.m_x
                     || otherBox.m_min.m_y > box.m_max.m_y || box.m_min.m_y > otherBox.m_max.m_y)
+                    continue;
+                // A journalled path is cut when its own entry comes.
+                bool journalled = journal.count(other) != 0;
+                for (auto it = other->GetSharingStrokesBegin(); !journalled && it != other->GetSharingStrokesEnd(); ++it)
+                    journalled = journal.count(*it) != 0;
+                if (journalled)
                     continue;
                 crossings.clear();
                 if (path.GetIntersections(otherPath, false, crossings) == 0 && crossings.empty())
