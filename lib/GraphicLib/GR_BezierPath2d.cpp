@@ -56,19 +56,6 @@ bool GR_BezierPath2d::IsOnCurve(int i) const
         m_onCurveIndices.begin(), m_onCurveIndices.end(), i, [](auto a, auto b) { return int(a) < int(b); });
 }
 
-unsigned GR_BezierPath2d::GetNumPointsOnCurve() const
-{
-    if (m_onCurveStep)
-        return (GetNumPoints() - 1) / m_onCurveStep + 1;
-    return static_cast<unsigned>(m_onCurveIndices.size());
-}
-
-unsigned GR_BezierPath2d::GetNumSegments() const
-{
-    const unsigned c = GetNumPointsOnCurve();
-    return c >= 2 ? c - 1 : 0;
-}
-
 bool GR_BezierPath2d::IsFirstPointOnCurve() const
 {
     if (m_onCurveStep)
@@ -379,9 +366,14 @@ GR_BezierPath2d& GR_BezierPath2d::Round(double step)
 
 void GR_BezierPath2d::Straighten()
 {
+    if (IsPolyline())
+        return;
     GR_Bezier2d curve = NewCurve();
     const unsigned segments = GetNumSegments();
     for (unsigned k = 0; k < segments; ++k) {
+        // Straight already.
+        if (GetDegree(k) < 2)
+            continue;
         GetBezier(static_cast<int>(k), curve);
         if (curve.Straighten())
             SetBezier(k, curve);

@@ -60,10 +60,22 @@ public:
     GR_Point2d GetPoint(unsigned i) const { return m_points[i].ToPoint2d(); }
     void SetPoint(unsigned i, const GR_Point2d& p) { m_points[i].SetPoint(p); }
     bool IsOnCurve(int i) const;
-    unsigned GetNumPointsOnCurve() const;
+    // Inline: every walk over a path's segments asks for it.
+    unsigned GetNumPointsOnCurve() const
+    {
+        if (m_onCurveStep == 1)
+            return GetNumPoints();
+        if (m_onCurveStep)
+            return (GetNumPoints() - 1) / m_onCurveStep + 1;
+        return static_cast<unsigned>(m_onCurveIndices.size());
+    }
     // Point index of on-curve point k.
     unsigned GetOnCurveIndex(unsigned k) const { return m_onCurveStep ? k * m_onCurveStep : m_onCurveIndices[k]; }
-    unsigned GetNumSegments() const;
+    unsigned GetNumSegments() const
+    {
+        const unsigned c = GetNumPointsOnCurve();
+        return c >= 2 ? c - 1 : 0;
+    }
     bool IsFirstPointOnCurve() const;
     bool IsLastPointOnCurve() const;
     int GetBackIndex() const;

@@ -74,8 +74,10 @@ void GR_Component::FindOutlineContour()
         contour->ForEachArrival([&](const GR_StrokeAccess& e) {
             GR_VectorStroke* s = e.GetStroke();
             const GR_Box2d strokeBox = s->GetBox();
-            if (seen.insert(s).second && strokeBox.IsIntersecting(lineBox)
-                && !(coordinate(best) < coordinate(strokeBox.m_min))) {
+            // Best only moves back, so a stroke the boxes rule out now stays
+            // out; the set need only hold those searched.
+            if (strokeBox.IsIntersecting(lineBox) && !(coordinate(best) < coordinate(strokeBox.m_min))
+                && seen.insert(s).second) {
                 crossings.clear();
                 s->GetPath().GetIntersections(line, crossings);
                 for (const GR_Segment2d::Intersection& x : crossings) {

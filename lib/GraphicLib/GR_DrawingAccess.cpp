@@ -217,6 +217,7 @@ void GR_DrawingAccess::EndOperations(bool cleanUp)
     m_layerRanks.clear();
     m_colorElements.clear();
     m_contourOfAccess.clear();
+    m_contourLayer = nullptr;
     m_inOperations = false;
 }
 
@@ -423,8 +424,7 @@ GR_Layer* GR_DrawingAccess::GetCurrentLayer(const GR_VectorStroke* stroke) const
 void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
 {
     GR_GeometricHashTable::Records query;
-    GR_GeometricHashTable::Records ranges;
-    std::set<GR_GeometricHashTable::StrokeIntersection> candidates;
+    std::vector<GR_VectorStroke*> candidates;
     std::vector<GR_Segment2d::Intersection> crossings;
     std::vector<GR_VectorStroke*> sharing;
     const auto addSelfCrossings = [&](GR_VectorStroke* stroke, GR_VectorStroke* first) {
@@ -488,30 +488,29 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             const GR_Box2d box = path.GetBox();
             query.clear();
             m_hashTable->RangeQuery(path, query);
-            candidates.clear();
-            m_hashTable->RangeQuery(query, ranges, candidates, layers);
-            for (const auto& candidate : candidates)
-                candidate.stroke->SetVisited(false);
-            for (const auto& candidate : candidates) {
-                GR_VectorStroke* other = candidate.stroke;
+            m_hashTable->RangeQuery(query, candidates, layers);
+            for (GR_VectorStroke* candidate : candidates)
+                candidate->SetVisited(false);
+            for (GR_VectorStroke* other : candidates) {
                 if (other->IsVisited())
                     continue;
-                bool journalled = false;
-                for (auto it = other->GetSharingStrokesBegin(); it != other->GetSharingStrokesEnd(); ++it) {
+                for (auto it = other->GetSharingStrokesBegin(); it != other->GetSharingStrokesEnd(); ++it)
                     (*it)->SetVisited(true);
-                    journalled = journalled || journal.count(*it) != 0;
-                }
                 other->SetVisited(true);
-                // A journalled path is cut when its own entry comes.
-                if (journalled || journal.count(other) != 0)
-                    continue;
                 const GR_BezierPath2d& otherPath = other->GetPath();
                 if (&otherPath == &path)
                     continue;
-                // Paths whose points' boxes are apart cannot cross.
+                // Paths whose points' boxes are apart cannot cross; the
+                // cheaper test goes first.
                 const GR_Box2d otherBox = otherPath.GetBox();
                 if (otherBox.m_min.m_x > box.m_max.m_x || box.m_min.m_x > otherBox.m_max.m_x
                     || otherBox.m_min.m_y > box.m_max.m_y || box.m_min.m_y > otherBox.m_max.m_y)
+                    continue;
+                // A journalled path is cut when its own entry comes.
+                bool journalled = journal.count(other) != 0;
+                for (auto it = other->GetSharingStrokesBegin(); !journalled && it != other->GetSharingStrokesEnd(); ++it)
+                    journalled = journal.count(*it) != 0;
+                if (journalled)
                     continue;
                 crossings.clear();
                 if (path.GetIntersections(otherPath, false, crossings) == 0 && crossings.empty())
@@ -545,6 +544,7 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
 void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
 {
     std::vector<const Intersection*> run;
+    std::vector<GR_Layer*> cameFrom;
     for (auto it = cuts.begin(); it != cuts.end();) {
         GR_VectorStroke* stroke = it->m_stroke;
         run.clear();
@@ -554,6 +554,8 @@ void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
         const GR_BezierPath2d path = stroke->GetPath();
         const double last = static_cast<double>(path.GetNumPointsOnCurve()) - 1.0;
 
+        // The layer each stroke of the path came from, where a batch moved it.
+        cameFrom.clear();
         for (GR_VectorStroke* u : sharing) {
             auto [entry, added] = journal.emplace(u, kErased);
             if (!added && entry->second == kInserted) {
@@ -561,6 +563,8 @@ void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
                 if (m_hashTable)
                     m_hashTable->Erase(u);
             }
+            GR_Layer* current = GetCurrentLayer(u);
+            cameFrom.push_back(current && current != u->GetTargetLayer() ? current : nullptr);
         }
         // Piece i runs from cut i - 1 (or the path's start) to cut i (or its
         // end), ending exactly on the cut points.
@@ -576,23 +580,29 @@ void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
             // A piece cut at on-curve points has the geometry already tested.
             const bool settled = (!from || IsWhole(from->m_parameter)) && (!to || IsWhole(to->m_parameter));
             GR_StrokeData data;
-            data.m_path = std::move(piece);
-            for (GR_VectorStroke* u : sharing) {
+            for (size_t k = 0; k < sharing.size(); ++k) {
+                GR_VectorStroke* u = sharing[k];
                 u->CopyAttributes(data);
                 if (from)
                     data.m_headStop = from->m_cutByCutter;
                 if (to)
                     data.m_tailStop = to->m_cutByCutter;
-                auto* cut = new GR_VectorStroke(data, u->GetLayer() ? u->GetLayer() : u->GetTargetLayer());
+                // The last stroke of the path takes the piece over.
+                if (k + 1 == sharing.size())
+                    data.m_path = std::move(piece);
+                else
+                    data.m_path = piece;
+                GR_Layer* layer = u->GetLayer() ? u->GetLayer() : u->GetTargetLayer();
+                auto* cut = new GR_VectorStroke(std::move(data), layer);
                 cut->SetToLayer(u->GetTargetLayer());
                 if (settled)
                     cut->SetNewGeometry(false);
                 if (LiesOnParent(cut->GetPath(), path, from ? from->m_parameter : 0.0, to ? to->m_parameter : last))
                     cut->SetSettledPiece(true);
-                GR_Layer* current = GetCurrentLayer(u);
-                if (current && current != u->GetTargetLayer())
-                    m_cameFrom[cut] = current;
-                journal[cut] = kInserted;
+                if (cameFrom[k])
+                    m_cameFrom[cut] = cameFrom[k];
+                // A new stroke is the latest made: it goes at the journal's end.
+                journal.emplace_hint(journal.end(), cut, kInserted);
             }
         }
     }
@@ -808,13 +818,13 @@ void GR_DrawingAccess::TopologicalResolveColors(GR_Layer* layer)
     if (!layer)
         return;
     m_colorElements.clear();
-    m_contourOfAccess.clear();
-    m_contourOfAccess.reserve(2 * layer->GetNumStrokes());
+    m_contourOfAccess.assign(2 * layer->GetNumStrokes(), nullptr);
+    m_contourLayer = layer;
     for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it) {
         GR_Contour* contour = *it;
         contour->ForEachArrival([&](const GR_StrokeAccess& side) {
             side.Unmark();
-            m_contourOfAccess[side] = contour;
+            m_contourOfAccess[2 * size_t(side.GetStroke()->GetTopologyRank()) + side.GetExtremity()] = contour;
             return true;
         });
     }
@@ -857,9 +867,11 @@ void GR_DrawingAccess::TopologicalResolveColors(GR_Contour* start)
             path.push_back(std::move(crossing));
             walk(b);
         } else if (!path.empty() && path.back().m_far == a) {
-            auto found = m_contourOfAccess.find(a);
-            if (found != m_contourOfAccess.end()) {
-                GR_Contour* face = found->second;
+            const size_t index = 2 * size_t(a.GetStroke()->GetTopologyRank()) + a.GetExtremity();
+            GR_Contour* face = a.GetStroke()->GetLayer() == m_contourLayer && index < m_contourOfAccess.size()
+                ? m_contourOfAccess[index]
+                : nullptr;
+            if (face) {
                 for (GR_Component* child : face->GetChildren())
                     if (GR_Contour* outline = child->GetOutlineContour())
                         TopologicalResolveColors(outline);

@@ -356,8 +356,10 @@ private:
     Journal m_operations;
     LayerSet m_touchedLayers;
     std::set<ColorElement> m_colorElements;
-    // The contour of each stroke side; looked up only, never walked.
-    std::unordered_map<GR_StrokeAccess, GR_Contour*, StrokeAccessHash> m_contourOfAccess;
+    // The contour of each stroke side of m_contourLayer, at twice the
+    // stroke's topology rank plus its extremity.
+    std::vector<GR_Contour*> m_contourOfAccess;
+    const GR_Layer* m_contourLayer = nullptr;
     // Strokes this batch moved or cut, with the layer they came from.
     std::unordered_map<const GR_VectorStroke*, GR_Layer*> m_cameFrom;
     std::unordered_map<const GR_Layer*, int> m_layerRanks;

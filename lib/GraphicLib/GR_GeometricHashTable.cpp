@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -84,9 +85,13 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* stroke)
     if (!stroke)
         return;
     Enlarge(stroke->GetBox());
-    if (m_strokes.count(stroke))
+    // Strokes mostly arrive in creation order: try the end first.
+    auto hint = m_strokes.end();
+    if (!m_strokes.empty() && !GR_VectorStroke::SequenceLess()(std::prev(hint)->first, stroke))
+        hint = m_strokes.lower_bound(stroke);
+    if (hint != m_strokes.end() && hint->first == stroke)
         return;
-    Records& records = m_strokes[stroke];
+    Records& records = m_strokes.emplace_hint(hint, stroke, Records())->second;
     RangeQuery(stroke->GetPath(), records);
     Link(stroke, records);
 }
@@ -289,12 +294,11 @@ void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, double toler
     }
 }
 
-void GR_GeometricHashTable::AddCells(const Records& records, StrokeSet& out) const
+void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_VectorStroke*>& found) const
 {
     // A stroke crossing several cells of the query is met several times:
-    // gather, sort into the set's order and drop repeats, so that the set
-    // takes each stroke once, at its end.
-    std::vector<GR_VectorStroke*>& found = m_found;
+    // gather, then drop repeats (by address, only to find them) and put
+    // the rest in creation order.
     found.clear();
     int lastCell = -1;
     for (const IndexStrokeSegment& record : records) {
@@ -307,8 +311,25 @@ void GR_GeometricHashTable::AddCells(const Records& records, StrokeSet& out) con
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     std::sort(found.begin(), found.end(), GR_VectorStroke::SequenceLess());
-    for (GR_VectorStroke* stroke : found)
+}
+
+void GR_GeometricHashTable::AddCells(const Records& records, StrokeSet& out) const
+{
+    // In the set's order already: the set takes each stroke at its end.
+    GatherCells(records, m_found);
+    for (GR_VectorStroke* stroke : m_found)
         out.insert(out.end(), stroke);
+}
+
+void GR_GeometricHashTable::RangeQuery(
+    const Records& query, std::vector<GR_VectorStroke*>& out, const LayerSet& layers) const
+{
+    GatherCells(query, out);
+    const GR_Layer* only = layers.size() == 1 ? *layers.begin() : nullptr;
+    std::erase_if(out, [&](const GR_VectorStroke* stroke) {
+        GR_Layer* layer = stroke->GetTargetLayer();
+        return only ? layer != only : layers.count(layer) == 0;
+    });
 }
 
 void GR_GeometricHashTable::RangeQuery(const GR_Box2d& box, StrokeSet& out) const

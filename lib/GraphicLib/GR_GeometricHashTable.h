@@ -98,6 +98,8 @@ public:
     // strokes whose target layer is in `layers`.
     void RangeQuery(const Records& query, Records& ranges, std::set<StrokeIntersection>& out,
         const LayerSet& layers) const;
+    // The same strokes without their ranges: each once, in creation order.
+    void RangeQuery(const Records& query, std::vector<GR_VectorStroke*>& out, const LayerSet& layers) const;
 
     const GR_Box2d& GetBox() const { return m_box; }
     int GetRows() const { return m_rows; }
@@ -111,6 +113,8 @@ private:
     void Link(GR_VectorStroke* stroke, Records& records);
     void Unlink(Records& records);
     void AddCells(const Records& records, StrokeSet& out) const;
+    // The strokes of the records' cells, each once, in creation order.
+    void GatherCells(const Records& records, std::vector<GR_VectorStroke*>& out) const;
     // The column or row of a coordinate, clamped far outside the grid so
     // that the conversion to int stays defined.
     static int CellOf(double offset, double size);

@@ -223,14 +223,12 @@ void GR_Layer::BuildContoursAndComponents() const
     // rank plus 1 for a tail, which is the access order of the tracing.
     std::vector<GR_VectorStroke*> order(m_strokes.begin(), m_strokes.end());
     std::sort(order.begin(), order.end(), GR_VectorStroke::SequenceLess());
-    std::unordered_map<const GR_VectorStroke*, uint32_t> rank;
-    rank.reserve(order.size());
     for (uint32_t i = 0; i < order.size(); ++i) {
-        rank.emplace(order[i], i);
+        order[i]->m_topologyRank = i;
         m_box.Add(order[i]->GetBox());
     }
     const auto keyOf
-        = [&rank](const GR_StrokeAccess& e) { return 2 * uint64_t(rank.at(e.GetStroke())) + e.GetExtremity(); };
+        = [](const GR_StrokeAccess& e) { return 2 * uint64_t(e.GetStroke()->m_topologyRank) + e.GetExtremity(); };
     const auto accessOf = [&order](uint64_t key) {
         return GR_StrokeAccess(order[key / 2], key % 2 ? GR_StrokeAccess::Tail : GR_StrokeAccess::Head);
     };
@@ -276,19 +274,32 @@ void GR_Layer::BuildContoursAndComponents() const
 
 void GR_Layer::BuildTopology() const
 {
-    std::unordered_map<const GR_Contour*, uint32_t> contourRank;
-    for (uint32_t i = 0; i < m_contours.size(); ++i)
-        contourRank.emplace(m_contours[i], i + 1);
-    std::multimap<GR_Point2d, TopologyEvent, GR_Point2d::PointLessXY> events;
+    // A contour's rank is its place in the tracing order, counted from 1.
+    // Tracing lists each component's contours together and in order, so one
+    // forward scan finds them; the search only serves contours listed
+    // otherwise.
+    size_t scan = 0;
+    const auto rankOf = [&](const GR_Contour* contour) {
+        while (scan < m_contours.size() && m_contours[scan] != contour)
+            ++scan;
+        if (scan == m_contours.size())
+            scan = static_cast<size_t>(std::find(m_contours.begin(), m_contours.end(), contour) - m_contours.begin());
+        return static_cast<uint32_t>(scan++ + 1);
+    };
+    // Equal corners keep the order they were listed in.
+    std::vector<std::pair<GR_Point2d, TopologyEvent>> events;
+    events.reserve(m_components.size() + 2 * m_contours.size());
     for (uint32_t i = 0; i < m_components.size(); ++i) {
         GR_Component* component = m_components[i];
-        events.emplace(component->GetInnerBox().m_max, TopologyEvent {nullptr, component, 0, i});
+        events.emplace_back(component->GetInnerBox().m_max, TopologyEvent {nullptr, component, 0, i});
         for (GR_Contour* contour : component->GetInnerContours()) {
-            const TopologyEvent event {contour, component, contourRank.at(contour), i};
-            events.emplace(contour->GetBox().m_min, event);
-            events.emplace(contour->GetBox().m_max, event);
+            const TopologyEvent event {contour, component, rankOf(contour), i};
+            events.emplace_back(contour->GetBox().m_min, event);
+            events.emplace_back(contour->GetBox().m_max, event);
         }
     }
+    std::stable_sort(events.begin(), events.end(),
+        [](const auto& a, const auto& b) { return GR_Point2d::PointLessXY()(a.first, b.first); });
     std::set<TopologyEvent, TopologyEventLess> active;
     for (const auto& [at, event] : events) {
         if (event.m_contour) {

@@ -247,7 +247,18 @@ void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& d
     // stroke stays without geometry, which the layer refuses as degenerate.
     if (!IsFinite(data.m_path))
         return;
-    auto copy = std::make_unique<GR_BezierPath2d>(data.m_path);
+    InsertOwned(stroke, std::make_unique<GR_BezierPath2d>(data.m_path));
+}
+
+void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, GR_StrokeData&& data)
+{
+    if (!IsFinite(data.m_path))
+        return;
+    InsertOwned(stroke, std::make_unique<GR_BezierPath2d>(std::move(data.m_path)));
+}
+
+void GR_VectorDrawingObj::InsertOwned(GR_VectorStroke* stroke, std::unique_ptr<GR_BezierPath2d> copy)
+{
     copy->Round(kGridStep);
     copy->Straighten();
     copy->OptimizeMemory();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -79,6 +80,8 @@ public:
 
     // The shared path table, used by the strokes themselves.
     void Insert(GR_VectorStroke* stroke, const GR_StrokeData& data);
+    // The same, taking over the data's path instead of copying it.
+    void Insert(GR_VectorStroke* stroke, GR_StrokeData&& data);
     void Copy(GR_VectorStroke* stroke, const GR_VectorStroke* source);
     void Move(GR_VectorStroke* stroke);
     void Erase(GR_VectorStroke* stroke);
@@ -144,6 +147,8 @@ private:
     static bool InsertInto(UT_Node*& root, const UT_NodePosition& position, UT_Node& node);
     // The entry of `path`'s content, added with a plain copy when absent.
     SharedPathEntry& FindOrAddCopy(const GR_BezierPath2d& path);
+    // Enters the path, put on the grid, as the stroke's geometry.
+    void InsertOwned(GR_VectorStroke* stroke, std::unique_ptr<GR_BezierPath2d> path);
     void Release(GR_VectorStroke* stroke);
 
     bool m_hasPivot = false;

@@ -16,6 +16,10 @@ const GR_VectorDrawingObj::SharingStrokes& NoSharingStrokes()
 } // namespace
 
 GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer)
+    : GR_VectorStroke(GR_StrokeData(data), layer)
+{ }
+
+GR_VectorStroke::GR_VectorStroke(GR_StrokeData&& data, GR_Layer* layer)
     : m_layer(layer)
     , m_targetLayer(layer)
     , m_headStop(data.m_headStop)
@@ -26,7 +30,7 @@ GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer)
     , m_sequence(GR_Sequence::Next())
 {
     if (GR_VectorDrawingObj* drawing = GetDrawing())
-        drawing->Insert(this, data);
+        drawing->Insert(this, std::move(data));
     ComputeTangents();
 }
 

@@ -59,6 +59,8 @@ public:
     // Enters the data's geometry into the drawing of `layer`, which must not
     // be null.
     GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer);
+    // The same, taking over the data's path.
+    GR_VectorStroke(GR_StrokeData&& data, GR_Layer* layer);
     // Shares the source's geometry within its drawing.
     GR_VectorStroke(const GR_VectorStroke& other);
     GR_VectorStroke& operator=(const GR_VectorStroke&) = delete;
@@ -132,6 +134,10 @@ public:
     // The creation sequence number: the stroke's identity in every order
     // that must not depend on addresses.
     uint64_t GetSequence() const { return m_sequence; }
+    // The stroke's place among its layer's strokes in creation order, set
+    // when the layer builds its contours and valid while they stand: walks
+    // over the contours index per-stroke tables with it instead of hashing.
+    uint32_t GetTopologyRank() const { return m_topologyRank; }
 
     struct SequenceLess
     {
@@ -166,6 +172,7 @@ private:
     uint16_t m_flags = 1;
     bool m_headStop = false;
     bool m_tailStop = false;
+    uint32_t m_topologyRank = 0;
     GR_VectorDrawingObj::SharedPathEntry* m_pathEntry = nullptr;
     UT_SharedPtr<GR_Color> m_color0;
     UT_SharedPtr<GR_Color> m_color1;
