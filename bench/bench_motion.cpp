@@ -18,8 +18,7 @@ constexpr int kFrames = 10000;
 struct Peg
 {
     Peg()
-        : velocity(0.0f, 0, 0.0, kFrames - 1, 100.0, false)
-        , box(&velocity)
+        : box(new CSpline(0.0f, 0, 0.0, kFrames - 1, 100.0, false))
         , path(C3DPoint(), &box)
     {
         for (int i = 0; i < kKeys; ++i) {
@@ -31,7 +30,7 @@ struct Peg
         }
     }
 
-    CSpline velocity;
+    // Owns the velocity curve.
     CFunctionBox box;
     CCatmullCurve path;
 };

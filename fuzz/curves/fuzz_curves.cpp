@@ -65,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CPersistentStore store(file, true);
     store.SetFileVersion(version);
 
-    CSpline velocity(0.0f, 0, 0.0, 100, 100.0, false);
-    CFunctionBox velocityBox(&velocity);
+    CFunctionBox velocityBox(new CSpline(0.0f, 0, 0.0, 100, 100.0, false));
     try {
         switch (kind) {
         case 0: {

@@ -52,7 +52,8 @@ void AS_CommonLevel::ClearModifiedFlag(bool) { }
 
 void AS_CommonLevel::StoreLevelProperties(CPersistentStore& store) const
 {
-    Store(store);
+    // This part alone: the kinds append their own properties after it.
+    AS_CommonLevel::Store(store);
 }
 
 void AS_CommonLevel::LoadLevelProperties(CPersistentStore& store)

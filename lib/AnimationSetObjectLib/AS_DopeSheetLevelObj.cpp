@@ -1,6 +1,7 @@
 #include "AS_DopeSheetLevelObj.h"
 
 #include "CPersistentStore.h"
+#include "VS_Matrix.h"
 
 namespace {
 // The scene-planning lock joined the level record with this file version.
@@ -82,3 +83,8 @@ void AS_DopeSheetLevelObj::CloneCore(AS_DopeSheetLevelObj* target) const
 }
 
 void AS_DopeSheetLevelObj::CloneData(AS_DopeSheetLevelObj*) const { }
+
+void AS_DopeSheetLevelObj::GetMatrix(VS_Matrix& matrix, double)
+{
+    matrix.IdentityMatrix();
+}

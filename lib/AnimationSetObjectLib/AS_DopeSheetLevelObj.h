@@ -7,6 +7,7 @@
 #include "UT_String.h"
 
 class CGraphicOps;
+class VS_Matrix;
 
 // One column of a scene: a drawing, sound, peg, camera, media-link, effect or
 // parameter-group level. Holds what every level has and the interface
@@ -43,6 +44,9 @@ public:
     virtual PL_FileSpec GetRootDir() const;
     virtual UT_String GetExtension() const;
     virtual UT_String GetSubDir() const;
+    // Places the level in its parent's space at a frame; the identity for
+    // levels that do not move.
+    virtual void GetMatrix(VS_Matrix& matrix, double frame);
     virtual void Draw(CGraphicOps& ops, int frame) = 0;
     virtual void PurgeForDelete();
     virtual void DeleteAllFiles();

@@ -83,8 +83,14 @@ void C3DFunction::Store(CPersistentStore& store) const
     store << static_cast<uint32_t>(m_points.size());
     for (const auto& key : m_points)
         key->Store(store);
-    store << m_depthLocked << m_resolution;
-    m_defaultValue.Store(store);
+    store << m_depthLocked;
+    // Each field is written only in the versions that read it.
+    if (store.GetFileVersion() <= 31)
+        store << uint32_t(0) << uint32_t(0);
+    else
+        store << m_resolution;
+    if (store.GetFileVersion() >= 54)
+        m_defaultValue.Store(store);
 }
 
 int32_t C3DFunction::GetSize() const

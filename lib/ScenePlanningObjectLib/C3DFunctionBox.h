@@ -2,7 +2,8 @@
 
 class C3DFunction;
 
-// Holder of a replaceable motion path, read at every use; not the owner.
+// Holder of a replaceable motion path, read at every use. It owns the path:
+// replacing it deletes the old one.
 class C3DFunctionBox
 {
 public:
@@ -10,9 +11,16 @@ public:
     explicit C3DFunctionBox(C3DFunction* function)
         : m_function(function)
     { }
+    ~C3DFunctionBox();
+    C3DFunctionBox(const C3DFunctionBox&) = delete;
+    C3DFunctionBox& operator=(const C3DFunctionBox&) = delete;
 
     C3DFunction* GetFunction() const { return m_function; }
-    void SetFunction(C3DFunction* function) { m_function = function; }
+    // Takes `function` and deletes the path held before (unless it is the
+    // same one).
+    void SetFunction(C3DFunction* function);
+    // Gives the path up to the caller; the box is then empty.
+    C3DFunction* ReleaseFunction();
 
 private:
     C3DFunction* m_function = nullptr;

@@ -27,5 +27,7 @@ void C3DFunctionPoint::Load(CPersistentStore& store)
 void C3DFunctionPoint::Store(CPersistentStore& store) const
 {
     m_position.Store(store);
-    store << m_pointNumber << m_frame << m_lockedInSpace << m_lockedInTime << m_constant;
+    store << m_pointNumber << m_frame << m_lockedInSpace << m_lockedInTime;
+    if (store.GetFileVersion() >= 53)
+        store << m_constant;
 }

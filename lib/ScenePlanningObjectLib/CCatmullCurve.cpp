@@ -113,7 +113,10 @@ void CCatmullCurve::Load(CPersistentStore& store)
 void CCatmullCurve::Store(CPersistentStore& store) const
 {
     C3DFunction::Store(store);
-    store << m_constantZ;
+    if (store.GetFileVersion() < 32)
+        store << 0.0;
+    if (store.GetFileVersion() >= 52)
+        store << m_constantZ;
 }
 
 CFunctionBase* CCatmullCurve::GetVelocity() const

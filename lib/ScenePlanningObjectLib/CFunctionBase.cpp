@@ -33,7 +33,10 @@ void CFunctionBase::Store(CPersistentStore& store) const
     store << static_cast<uint32_t>(m_points.size());
     for (const auto& key : m_points)
         key->Store(store);
-    store << m_defaultValue;
+    // Each field is written only in the versions that read it, so a record
+    // written for an older version reads back whole.
+    if (store.GetFileVersion() >= 54)
+        store << m_defaultValue;
 }
 
 void CFunctionBase::LoadPointList(CPersistentStore& store)

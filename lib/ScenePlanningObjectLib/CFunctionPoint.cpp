@@ -58,7 +58,9 @@ void CFunctionPoint::Load(CPersistentStore& store)
 void CFunctionPoint::Store(CPersistentStore& store) const
 {
     m_point.Store(store);
-    store << m_pointMode << m_pointNumber << m_constant;
+    store << m_pointMode << m_pointNumber;
+    if (store.GetFileVersion() >= 53)
+        store << m_constant;
 }
 
 void CFunctionPoint::SetKeyPointValue(double frame, double value, const C2DPoint&)

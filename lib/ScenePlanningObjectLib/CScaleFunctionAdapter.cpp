@@ -26,17 +26,16 @@ void CScaleFunctionAdapter::ChangeCurveType(enSPCurveType type)
     CFunctionBox* box = GetFunctionBox();
     if (!box || !box->GetFunction())
         return;
-    std::unique_ptr<CFunctionBase> old(box->GetFunction());
+    const CFunctionBase& old = *box->GetFunction();
+    // The box deletes the old curve when it takes the new one.
     if (type == eSPCurveSpline) {
         auto curve = std::make_unique<CSpline>();
-        curve->Convert(*old);
+        curve->Convert(old);
         box->SetFunction(curve.release());
     } else if (type == eSPCurveVelocityBased) {
         auto curve = std::make_unique<CVelocityBased>();
         curve->SetReferenceFunction(m_velocity);
-        curve->Convert(*old);
+        curve->Convert(old);
         box->SetFunction(curve.release());
-    } else {
-        old.release();
     }
 }

@@ -14,6 +14,11 @@ bool UseLinearSpline()
     return PR_Preferences::GetInstance().m_useLinearSpline;
 }
 
+bool ShouldSnapLastFrame()
+{
+    return PR_Preferences::GetInstance().m_shouldSnapLastFrame;
+}
+
 float Tension()
 {
     return PR_Preferences::GetInstance().m_tension;

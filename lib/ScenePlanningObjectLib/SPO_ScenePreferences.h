@@ -9,6 +9,9 @@ bool CreateConstantKeyFrame();
 // Whether keys added by MakeKeyPoint and DuplicatePoint get straight
 // handles ("useLinearSpline").
 bool UseLinearSpline();
+// Whether a curve whose last two keys hold one value snaps its last key
+// onto the one before ("ShouldSnapLastFrame").
+bool ShouldSnapLastFrame();
 // Tension, continuity and bias of new motion-path keys.
 float Tension();
 float Continuity();

@@ -5,6 +5,7 @@
 #include "CDiscretized3DCurveAdapter.h"
 #include "CFunctionAdapter.h"
 #include "CFunctionBox.h"
+#include "CurveTestSupport.h"
 #include "CScaleFunctionAdapter.h"
 #include "CSpline.h"
 #include "CVelocityBased.h"
@@ -30,7 +31,7 @@ TEST(FunctionAdapters, ClipTables)
     } fov[] = {{5, 10}, {200, 150}, {90, 90}};
     for (const auto& c : fov) {
         CSpline curve(0.0f, 0, 40.0, 10, 60.0, false);
-        CFunctionBox box(&curve);
+        spo_test::BorrowedBox box(&curve);
         CFOVFunctionAdapter adapter(&box);
         double value = c.moveTo;
         double frame = 0;
@@ -39,13 +40,13 @@ TEST(FunctionAdapters, ClipTables)
         EXPECT_EQ(frame, 10.0);
     }
     CSpline fovCurve(0.0f, 0, 40.0, 10, 60.0, false);
-    CFunctionBox fovBox(&fovCurve);
+    spo_test::BorrowedBox fovBox(&fovCurve);
     CFOVFunctionAdapter fovAdapter(&fovBox);
     fovAdapter.MoveControlPoint(2, CFunctionBase::G0, 8.0, 200.0);
     EXPECT_EQ(Key(fovCurve, 1)->Left().GetNS(), 150.0);
 
     CSpline rotation(0.0f, 0, 0.0, 10, 9000.0, false);
-    CFunctionBox rotationBox(&rotation);
+    spo_test::BorrowedBox rotationBox(&rotation);
     CRotationFunctionAdapter rotationAdapter(&rotationBox);
     double value = 20000.0;
     double frame = 0;
@@ -65,7 +66,7 @@ TEST(FunctionAdapters, VelocityRules)
     for (const auto& c : cases) {
         CSpline curve(0.0f, 0, 0.0, 20, 100.0, true);
         curve.AddPoint(true, false, 10.0, 40.0, false);
-        CFunctionBox box(&curve);
+        spo_test::BorrowedBox box(&curve);
         CVelocityFunctionAdapter adapter(&box);
         double value = c.moveTo;
         double frame = 0;
@@ -75,7 +76,7 @@ TEST(FunctionAdapters, VelocityRules)
 
     CSpline curve(0.0f, 0, 0.0, 20, 100.0, false);
     curve.AddPoint(false, false, 10.0, 40.0, true);
-    CFunctionBox box(&curve);
+    spo_test::BorrowedBox box(&curve);
     CVelocityFunctionAdapter adapter(&box);
     adapter.MoveControlPoint(3, CFunctionBase::G0, 12.0, 180.0);
     EXPECT_EQ(Key(curve, 1)->Right().GetNS(), 100.0);
@@ -94,7 +95,7 @@ TEST(FunctionAdapters, VelocityRules)
 TEST(FunctionAdapters, ScaleCurveTypeSwitchReplacesTheCurve)
 {
     CSpline velocity(0.0f, 0, 0.0, 10, 100.0, true);
-    CFunctionBox velocityBox(&velocity);
+    spo_test::BorrowedBox velocityBox(&velocity);
     CFunctionBox empty;
     CScaleFunctionAdapter none(&empty, &velocityBox);
     EXPECT_EQ(none.GetCurveType(), eSPCurveNone);
@@ -110,13 +111,12 @@ TEST(FunctionAdapters, ScaleCurveTypeSwitchReplacesTheCurve)
     adapter.ChangeCurveType(eSPCurveSpline);
     EXPECT_EQ(adapter.GetCurveType(), eSPCurveSpline);
     EXPECT_EQ(box.GetFunction()->GetPointList().size(), 2u);
-    delete box.GetFunction();
 }
 
 TEST(FunctionAdapters, AxisViewOfAMotionPath)
 {
     C3DInterpolation path({0, 0, 0}, 0, {1, 2, 3}, 10, {4, 5, 6}, false);
-    C3DFunctionBox box(&path);
+    spo_test::Borrowed3DBox box(&path);
     C3DFunctionAdapter adapter(&box, false, C3DFunctionAdapter::eY);
     const auto& keys = adapter.GetPointList();
     ASSERT_EQ(keys.size(), 2u);
@@ -146,7 +146,7 @@ TEST(FunctionAdapters, SampledAxisViewShowsConstantStretchAsStep)
     C3DInterpolation path({0, 0, 0}, 0, {0, 10, 0}, 10, {0, 20, 0}, false);
     path.GetPointList()[0]->m_constant = true;
     path.MakeDirty();
-    C3DFunctionBox box(&path);
+    spo_test::Borrowed3DBox box(&path);
     C3DFunctionAdapter adapter(&box, false, C3DFunctionAdapter::eY);
     CDiscretized3DCurveAdapter sampled;
     adapter.DiscretizeCurve(sampled, 35);

@@ -169,7 +169,7 @@ TEST(CVelocityBased, FollowsTheReferencePace)
         double expected;
     } cases[] = {{&linearRef, 150.0}, {&fastRef, 190.0}, {&flatRef, 150.0}};
     for (const Case& c : cases) {
-        CFunctionBox box(c.reference);
+        spo_test::BorrowedBox box(c.reference);
         CVelocityBased curve;
         curve.SetReferenceFunction(&box);
         curve.AddPoint(false, false, 0, 100, false);
@@ -181,7 +181,7 @@ TEST(CVelocityBased, FollowsTheReferencePace)
 TEST(CVelocityBased, NumberingCopiesAndDuration)
 {
     CInterpolation reference(0.0f, 0, 0.0, 9, 100.0);
-    CFunctionBox box(&reference);
+    spo_test::BorrowedBox box(&reference);
     CVelocityBased curve;
     curve.SetReferenceFunction(&box);
     curve.AddPoint(false, false, 0, 0, false);

@@ -31,7 +31,7 @@ struct Velocity
         , box(&curve)
     { }
     CSpline curve;
-    CFunctionBox box;
+    spo_test::BorrowedBox box;
 };
 
 void AddKey(C3DFunction& path, double frame, C3DPoint p, bool locked = true, bool constant = false)
@@ -289,7 +289,7 @@ TEST(CCatmullCurve, VelocityTimesTheFramePoints)
     CSpline stepped(0.0f, 0, 0.0, 3, 30.0, true);
     stepped.AddPoint(true, false, 6.0, 30.0, false);
     stepped.AddPoint(true, false, 10.0, 100.0, false);
-    CFunctionBox box(&stepped);
+    spo_test::BorrowedBox box(&stepped);
     path.SetVelocity(&box);
     path.MakeDirty();
     EXPECT_NEAR(path.ValueAt(3).GetX(), path.ValueAt(6).GetX(), 0.6);

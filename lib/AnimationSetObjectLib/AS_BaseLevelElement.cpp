@@ -1,0 +1,238 @@
+#include "AS_BaseLevelElement.h"
+
+#include "AS_CommonPegLevel.h"
+#include "CPersistentStore.h"
+#include "DB_UtilitiesStream.h"
+#include "GR_Box2d.h"
+#include "SP_Utils.h"
+#include "VS_Matrix.h"
+
+#include <cmath>
+
+namespace {
+
+// From this file version elements keep their animation in peg data of
+// their own and their records carry the transformation's properties.
+constexpr int32_t kElementPegVersion = 54;
+
+const char16_t* const kElementPegName = u"Animated Element Peg";
+
+double ReadFinite(CPersistentStore& store)
+{
+    double value = 0.0;
+    store >> value;
+    if (!std::isfinite(value))
+        store.ThrowUnexpectedData();
+    return value;
+}
+
+VS_Vector ToVector(const C3DPoint& p)
+{
+    return VS_Vector(p.GetX(), p.GetY(), p.GetZ());
+}
+
+} // namespace
+
+AS_BaseLevelElement::AS_BaseLevelElement(
+    AS_CommonLevel* common, DopeSheetLevelId id, AS_DopeSheetLevelType type, const AS_CommonPegLevel* source)
+    : AS_ClonableLevel(common, id, type)
+{
+    const UT_String name(kElementPegName);
+    if (source)
+        m_elementPeg = new AS_CommonPegLevel(name, AS_CommonLevelId(id), source);
+    else
+        m_elementPeg = new AS_CommonPegLevel(name, AS_CommonLevelId(id), 0);
+}
+
+AS_BaseLevelElement::~AS_BaseLevelElement() = default;
+
+void AS_BaseLevelElement::Load(CPersistentStore& store)
+{
+    AS_ClonableLevel::Load(store);
+    if (store.GetFileVersion() >= kElementPegVersion) {
+        UT_SharedPtr<AS_CommonPegLevel> peg;
+        store >> peg;
+        // Without its animation the element could not be placed.
+        if (!peg)
+            store.ThrowUnexpectedData();
+        m_elementPeg = peg;
+    }
+}
+
+void AS_BaseLevelElement::Store(CPersistentStore& store) const
+{
+    AS_ClonableLevel::Store(store);
+    if (store.GetFileVersion() >= kElementPegVersion)
+        store << m_elementPeg;
+}
+
+void AS_BaseLevelElement::StoreWithoutCommon(CPersistentStore& store)
+{
+    AS_ClonableLevel::StoreWithoutCommon(store);
+    if (store.GetFileVersion() >= kElementPegVersion)
+        store << m_elementPeg;
+}
+
+void AS_BaseLevelElement::LoadWithoutCommon(CPersistentStore& store)
+{
+    AS_ClonableLevel::LoadWithoutCommon(store);
+    if (store.GetFileVersion() >= kElementPegVersion) {
+        UT_SharedPtr<AS_CommonPegLevel> peg;
+        store >> peg;
+        if (!peg)
+            store.ThrowUnexpectedData();
+        m_elementPeg = peg;
+    }
+}
+
+void AS_BaseLevelElement::ClearModifiedFlag(bool) { }
+
+UT_String AS_BaseLevelElement::GetDecoratedLevelName() const
+{
+    return AS_ClonableLevel::GetDecoratedLevelName();
+}
+
+bool AS_BaseLevelElement::CanBuildDisplayList() const
+{
+    return false;
+}
+
+bool AS_BaseLevelElement::GetDrawingPivotAt(int, C3DPoint&)
+{
+    return false;
+}
+
+void AS_BaseLevelElement::ComposeElementMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
+{
+    C3DPoint position = GetPegMotionPathValueAt(frame);
+    position.Offset(C3DPoint(
+        static_cast<float>(GetOffsetEW()), static_cast<float>(GetOffsetNS()), static_cast<float>(GetOffsetFB())));
+    const double rotation = GetPegStaticRotation() + GetPegRotationAngleValueAt(frame);
+    double skew = 0.0;
+    VS_Vector scale(1.0f, 1.0f, 0.0f);
+    if (kind == PegMatrixKind::kFull) {
+        skew = GetPegStaticSkewing() + GetPegSkewingAngleValueAt(frame);
+        scale = VS_Vector(static_cast<float>(GetPegStaticScaleEW() * GetPegScaleEWValueAt(frame)),
+            static_cast<float>(GetPegStaticScaleNS() * GetPegScaleNSValueAt(frame)), 0.0f);
+    }
+    if (kind == PegMatrixKind::kInverseTranslationRotation)
+        SP_Utils::ComposeStandardMatrixInverse(matrix, ToVector(position), rotation, skew, scale,
+            ToVector(m_scalePivotPoint), ToVector(m_pivotPoint));
+    else
+        SP_Utils::ComposeStandardMatrix(matrix, ToVector(position), rotation, skew, scale,
+            ToVector(m_scalePivotPoint), ToVector(m_pivotPoint));
+}
+
+void AS_BaseLevelElement::GetMatrix(VS_Matrix& matrix, double frame)
+{
+    ComposeElementMatrix(matrix, frame, PegMatrixKind::kFull);
+}
+
+void AS_BaseLevelElement::GetTranslationRotationMatrix(VS_Matrix& matrix, double frame)
+{
+    ComposeElementMatrix(matrix, frame, PegMatrixKind::kTranslationRotation);
+}
+
+void AS_BaseLevelElement::GetInvTranslationRotationMatrix(VS_Matrix& matrix, double frame)
+{
+    ComposeElementMatrix(matrix, frame, PegMatrixKind::kInverseTranslationRotation);
+}
+
+GR_Box2d AS_BaseLevelElement::GetTransformedBBox(int frame, VS_Matrix& matrix)
+{
+    const GR_Box2d box = GetBBox(frame);
+    if (box.m_empty)
+        return box;
+    GR_Box2d result;
+    const double xs[] = {box.m_min.m_x, box.m_max.m_x};
+    const double ys[] = {box.m_min.m_y, box.m_max.m_y};
+    for (double x : xs) {
+        for (double y : ys) {
+            double tx = 0.0;
+            double ty = 0.0;
+            matrix.TransformVector2D(x, y, &tx, &ty);
+            result.AddClosed(GR_Point2d(tx, ty));
+        }
+    }
+    return result;
+}
+
+void AS_BaseLevelElement::CloneData(AS_BaseLevelElement* target) const
+{
+    if (!target)
+        return;
+    target->m_pivotPoint = m_pivotPoint;
+    target->m_scalePivotPoint = m_scalePivotPoint;
+    target->m_elementType = m_elementType;
+}
+
+void AS_BaseLevelElement::CloneCore(AS_BaseLevelElement* target)
+{
+    if (!target)
+        return;
+    AS_DopeSheetLevelObj::CloneCore(target);
+    target->ClonePegCore(this);
+}
+
+void AS_BaseLevelElement::PropertyStore(CPersistentStore& store) const
+{
+    C3DPoint().Store(store);
+    m_pivotPoint.Store(store);
+    m_scalePivotPoint.Store(store);
+    m_thirdPoint.Store(store);
+    store << int32_t(0) << 0.0 << 1.0 << 1.0 << m_elementType << false;
+    if (store.GetFileVersion() >= kElementPegVersion)
+        PegPropertyStore(store);
+}
+
+void AS_BaseLevelElement::PropertyLoad(CPersistentStore& store, bool dropped, bool apply)
+{
+    C3DPoint legacyOffset;
+    legacyOffset.Load(store);
+    C3DPoint pivot;
+    C3DPoint scalePivot;
+    C3DPoint third;
+    pivot.Load(store);
+    scalePivot.Load(store);
+    third.Load(store);
+    int32_t legacyValue = 0;
+    store >> legacyValue;
+    const double legacyRotation = ReadFinite(store);
+    const double legacyScaleNS = ReadFinite(store);
+    const double legacyScaleEW = ReadFinite(store);
+    int32_t elementType = 0;
+    bool legacyProportional = false;
+    store >> elementType >> legacyProportional;
+    m_pivotPoint = pivot;
+    m_scalePivotPoint = scalePivot;
+    m_thirdPoint = third;
+    m_elementType = elementType;
+    const bool hasTransformation = store.GetFileVersion() >= kElementPegVersion;
+    if (hasTransformation)
+        PegPropertyLoad(store, dropped, apply);
+    // Older records kept the element's placement in these fields; newer
+    // ones write them neutral.
+    SetOffsetEW(GetOffsetEW() + legacyOffset.GetX());
+    SetOffsetNS(GetOffsetNS() + legacyOffset.GetY());
+    SetOffsetFB(GetOffsetFB() + legacyOffset.GetZ());
+    SetPegStaticRotation(GetPegStaticRotation() + legacyRotation);
+    SetPegStaticScaleNS(GetPegStaticScaleNS() * legacyScaleNS);
+    SetPegStaticScaleEW(GetPegStaticScaleEW() * legacyScaleEW);
+    // The switch written here is always false; records that carry the
+    // transformation keep the user's switch in the element peg data.
+    if (!hasTransformation)
+        SetProportionalScaling(legacyProportional);
+}
+
+void AS_BaseLevelElement::CreateDragProperties(CPersistentStore& store) const
+{
+    m_elementPeg->CreateLevelProperties(store);
+    PropertyStore(store);
+}
+
+void AS_BaseLevelElement::DropProperties(CPersistentStore& store, bool apply)
+{
+    if (store.GetFileVersion() >= kElementPegVersion)
+        m_elementPeg->DropLevelProperties(store, apply);
+    PropertyLoad(store, true, apply);
+}

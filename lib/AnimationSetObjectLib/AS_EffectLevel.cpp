@@ -1,0 +1,214 @@
+#include "AS_EffectLevel.h"
+
+#include "AS_CommonEffect.h"
+#include "AS_Strings.h"
+#include "CPersistentStore.h"
+#include "CPersistentType.h"
+#include "DB_ClassIds.h"
+#include "FX_Base.h"
+#include "UT_FormatMessage.h"
+
+#include <algorithm>
+#include <cmath>
+
+template <> const uint16_t CPersistentType<AS_EffectLevel>::s_id = DB_ClassId::AS_EffectLevel;
+static CPersistentType<AS_EffectLevel> s_effectLevelType(DB_ClassName::AS_EffectLevel);
+
+namespace {
+
+// Frame numbers a record may carry.
+constexpr int32_t kMaxFrame = 1048576;
+
+} // namespace
+
+AS_EffectLevel::AS_EffectLevel()
+    : AS_ClonableLevel(nullptr, DopeSheetLevelId(), kEffectLevel)
+{ }
+
+AS_EffectLevel::AS_EffectLevel(AS_CommonEffect* common, DopeSheetLevelId id)
+    : AS_ClonableLevel(common, id, kEffectLevel)
+{ }
+
+AS_EffectLevel::~AS_EffectLevel() = default;
+
+AS_EffectLevel* AS_EffectLevel::BuildLevel(const UT_String& name, const DopeSheetLevelId& id, FX_Base* effect)
+{
+    return new AS_EffectLevel(new AS_CommonEffect(name, AS_CommonLevelId(id), effect), id);
+}
+
+AS_CommonEffect* AS_EffectLevel::GetCommonEffect() const
+{
+    return dynamic_cast<AS_CommonEffect*>(GetCommon());
+}
+
+FX_Base* AS_EffectLevel::GetEffect() const
+{
+    const AS_CommonEffect* common = GetCommonEffect();
+    return common ? common->GetEffect() : nullptr;
+}
+
+void AS_EffectLevel::Load(CPersistentStore& store)
+{
+    AS_ClonableLevel::Load(store);
+    PropertyLoad(store);
+}
+
+void AS_EffectLevel::Store(CPersistentStore& store) const
+{
+    AS_ClonableLevel::Store(store);
+    PropertyStore(store);
+}
+
+void AS_EffectLevel::StoreWithoutCommon(CPersistentStore& store)
+{
+    AS_ClonableLevel::StoreWithoutCommon(store);
+    PropertyStore(store);
+}
+
+void AS_EffectLevel::LoadWithoutCommon(CPersistentStore& store)
+{
+    AS_ClonableLevel::LoadWithoutCommon(store);
+    PropertyLoad(store);
+}
+
+void AS_EffectLevel::PropertyStore(CPersistentStore& store) const
+{
+    store << m_startFrame << m_range;
+}
+
+void AS_EffectLevel::PropertyLoad(CPersistentStore& store)
+{
+    int32_t start = 0;
+    int32_t range = 0;
+    store >> start >> range;
+    if (start < -kMaxFrame || start > kMaxFrame || range < 0 || range > kMaxFrame)
+        store.ThrowUnexpectedData();
+    m_startFrame = start;
+    m_range = range;
+}
+
+UT_String AS_EffectLevel::GetLevelName() const
+{
+    const AS_CommonEffect* common = GetCommonEffect();
+    return common ? common->GetLevelName() : UT_String();
+}
+
+UT_String AS_EffectLevel::GetDecoratedLevelName() const
+{
+    FX_Base* effect = GetEffect();
+    const UT_String effectName = effect ? effect->GetEffectName() : UT_String();
+    return UT_FormatMessage(AS_LoadString("IDS_AS_NAME_COMPOSITOR"), effectName, AS_ClonableLevel::GetDecoratedLevelName());
+}
+
+bool AS_EffectLevel::IsEffectDynamic() const
+{
+    const AS_CommonEffect* common = GetCommonEffect();
+    return common && common->IsEffectDynamic();
+}
+
+int AS_EffectLevel::GetFunctionDuration() const
+{
+    return IsEffectDynamic() ? GetCommonEffect()->GetEffectDuration() : 0;
+}
+
+void AS_EffectLevel::SetFunctionDuration(int duration)
+{
+    if (AS_CommonEffect* common = GetCommonEffect())
+        common->SetEffectDuration(duration);
+}
+
+void AS_EffectLevel::SetRange(int range)
+{
+    const int duration = GetFunctionDuration();
+    if (range > duration)
+        m_range = range;
+    else if (range == duration)
+        m_range = 0;
+}
+
+int AS_EffectLevel::Range() const
+{
+    if (!IsEffectDynamic())
+        return 0;
+    const int duration = GetFunctionDuration();
+    return m_range == 0 ? duration : std::max(m_range, duration);
+}
+
+int AS_EffectLevel::FirstFrame() const
+{
+    return m_startFrame;
+}
+
+int AS_EffectLevel::LastFrame() const
+{
+    const int range = Range();
+    return range == 0 ? m_startFrame : m_startFrame + range - 1;
+}
+
+int AS_EffectLevel::GetControlledFrameNumber(int frame) const
+{
+    return std::min(frame, Range() - 1);
+}
+
+int AS_EffectLevel::GetEffectiveFrameNumber(const int& frame) const
+{
+    int f = GetControlledFrameNumber(frame - FirstFrame());
+    const AS_CommonEffect* common = GetCommonEffect();
+    const int duration = common ? common->GetEffectDuration() : 0;
+    // An effect without frames of its own shows its first frame throughout.
+    if (duration <= 0)
+        return std::min(f, 0);
+    if (f > duration - 1)
+        f = static_cast<int>(std::fmod(static_cast<float>(f), static_cast<float>(duration)));
+    return f;
+}
+
+bool AS_EffectLevel::IsKeyFrame(int frame) const
+{
+    const AS_CommonEffect* common = GetCommonEffect();
+    return common && common->IsKeyFrame(frame - m_startFrame);
+}
+
+bool AS_EffectLevel::HasParameters() const
+{
+    FX_Base* effect = GetEffect();
+    return effect && !effect->GetParamList().empty();
+}
+
+bool AS_EffectLevel::IsClonable() const
+{
+    const FX_Base* effect = GetEffect();
+    return effect && effect->IsClonable();
+}
+
+AS_ClonableLevel* AS_EffectLevel::Clone(const DopeSheetLevelId& id, bool)
+{
+    auto* level = new AS_EffectLevel(GetCommonEffect(), id);
+    CloneCore(level);
+    return level;
+}
+
+void AS_EffectLevel::CreateLevelProperties(CPersistentStore& store) const
+{
+    if (const AS_CommonEffect* common = GetCommonEffect())
+        common->CreateLevelProperties(store);
+    PropertyStore(store);
+}
+
+void AS_EffectLevel::DropProperties(CPersistentStore& store)
+{
+    AS_CommonEffect* common = GetCommonEffect();
+    if (!common)
+        store.ThrowUnexpectedData();
+    common->DropLevelProperties(store);
+    PropertyLoad(store);
+}
+
+bool AS_EffectLevel::DropSequence(int first, const int32_t* startOffset)
+{
+    if (startOffset)
+        m_startFrame = first + *startOffset;
+    else
+        m_startFrame += first;
+    return true;
+}

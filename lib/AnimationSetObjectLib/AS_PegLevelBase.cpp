@@ -1,0 +1,681 @@
+#include "AS_PegLevelBase.h"
+
+#include "AS_CommonPegLevel.h"
+#include "C3DFunction.h"
+#include "C3DFunctionPoint.h"
+#include "CFunctionBase.h"
+#include "CPersistentStore.h"
+#include "SPO_ScenePreferences.h"
+#include "SP_Cube.h"
+#include "SP_Utils.h"
+#include "VS_Matrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// Versions of the record.
+constexpr int32_t kLastDoubleLoopValueVersion = 31;
+constexpr int32_t kFirstDoubleLoopValueVersion = 30;
+constexpr int32_t kFirstExportFlagsVersion = 10001;
+constexpr int32_t kFirstDrawingPivotVersion = 10005;
+
+constexpr double kSnapTolerance = 1e-4;
+
+int ClampToInt(int64_t value)
+{
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+C3DPoint Scaled(const C3DPoint& p, double k)
+{
+    return C3DPoint(static_cast<float>(p.GetX() * k), static_cast<float>(p.GetY() * k),
+        static_cast<float>(p.GetZ() * k));
+}
+
+VS_Vector ToVector(const C3DPoint& p)
+{
+    return VS_Vector(p.GetX(), p.GetY(), p.GetZ());
+}
+
+double ReadFinite(CPersistentStore& store)
+{
+    double value = 0.0;
+    store >> value;
+    if (!std::isfinite(value))
+        store.ThrowUnexpectedData();
+    return value;
+}
+
+int32_t ReadFrame(CPersistentStore& store, int32_t value)
+{
+    if (value < -AS_PegLevelBase::kMaxFrame || value > AS_PegLevelBase::kMaxFrame)
+        store.ThrowUnexpectedData();
+    return value;
+}
+
+} // namespace
+
+AS_PegLevelBase::AS_PegLevelBase() = default;
+
+AS_PegLevelBase::~AS_PegLevelBase() = default;
+
+int AS_PegLevelBase::Duration()
+{
+    AS_CommonPegLevel* common = GetCommonPegLevel();
+    return common ? common->GetPegDuration() : 0;
+}
+
+// Forwarders to the shared data.
+
+void AS_PegLevelBase::RecalcBoundingCube(const VS_Matrix& matrix)
+{
+    if (AS_CommonPegLevel* common = GetCommonPegLevel())
+        common->RecalcBoundingCube(matrix);
+}
+
+void AS_PegLevelBase::SetConstantPivot(const C3DPoint& point)
+{
+    if (AS_CommonPegLevel* common = GetCommonPegLevel())
+        common->SetConstantPivot(point);
+}
+
+bool AS_PegLevelBase::IsVelocityScalingLinked()
+{
+    AS_CommonPegLevel* common = GetCommonPegLevel();
+    return common && common->IsVelocityScalingLinked();
+}
+
+void AS_PegLevelBase::SetVelocityScalingLink(bool on)
+{
+    if (AS_CommonPegLevel* common = GetCommonPegLevel())
+        common->SetVelocityScalingLink(on);
+}
+
+CFunctionBox* AS_PegLevelBase::GetPegVelocityBox() { return GetCommonPegLevel()->GetPegVelocityBox(); }
+CFunctionBox* AS_PegLevelBase::GetPegRotationAngleBox() { return GetCommonPegLevel()->GetPegRotationAngleBox(); }
+CFunctionBox* AS_PegLevelBase::GetPegScaleNSBox() { return GetCommonPegLevel()->GetPegScaleNSBox(); }
+CFunctionBox* AS_PegLevelBase::GetPegScaleEWBox() { return GetCommonPegLevel()->GetPegScaleEWBox(); }
+CFunctionBox* AS_PegLevelBase::GetPegSkewingAngleBox() { return GetCommonPegLevel()->GetPegSkewingAngleBox(); }
+C3DFunctionBox* AS_PegLevelBase::GetPegPivotPointBox() { return GetCommonPegLevel()->GetPegPivotPointBox(); }
+C3DFunctionBox* AS_PegLevelBase::GetPegMotionPathBox() { return GetCommonPegLevel()->GetPegMotionPathBox(); }
+
+CFunctionBase* AS_PegLevelBase::GetPegVelocity() { return GetCommonPegLevel()->GetPegVelocity(); }
+CFunctionBase* AS_PegLevelBase::GetPegRotationAngle() { return GetCommonPegLevel()->GetPegRotationAngle(); }
+CFunctionBase* AS_PegLevelBase::GetPegScaleNS() { return GetCommonPegLevel()->GetPegScaleNS(); }
+CFunctionBase* AS_PegLevelBase::GetPegScaleEW() { return GetCommonPegLevel()->GetPegScaleEW(); }
+CFunctionBase* AS_PegLevelBase::GetPegSkewingAngle() { return GetCommonPegLevel()->GetPegSkewingAngle(); }
+void AS_PegLevelBase::SetPegVelocity(CFunctionBase* f) { GetCommonPegLevel()->SetPegVelocity(f); }
+void AS_PegLevelBase::SetPegRotationAngle(CFunctionBase* f) { GetCommonPegLevel()->SetPegRotationAngle(f); }
+void AS_PegLevelBase::SetPegScaleNS(CFunctionBase* f) { GetCommonPegLevel()->SetPegScaleNS(f); }
+void AS_PegLevelBase::SetPegScaleEW(CFunctionBase* f) { GetCommonPegLevel()->SetPegScaleEW(f); }
+void AS_PegLevelBase::SetPegSkewingAngle(CFunctionBase* f) { GetCommonPegLevel()->SetPegSkewingAngle(f); }
+C3DFunction* AS_PegLevelBase::GetPegPivotPoint() { return GetCommonPegLevel()->GetPegPivotPoint(); }
+C3DFunction* AS_PegLevelBase::GetPegMotionPath() { return GetCommonPegLevel()->GetPegMotionPath(); }
+void AS_PegLevelBase::SetPegPivotPoint(C3DFunction* f) { GetCommonPegLevel()->SetPegPivotPoint(f); }
+void AS_PegLevelBase::SetPegMotionPath(C3DFunction* f) { GetCommonPegLevel()->SetPegMotionPath(f); }
+
+int AS_PegLevelBase::GetPegDuration() { return Duration(); }
+bool AS_PegLevelBase::GetProportionalScaling() { return GetCommonPegLevel()->GetProportionalScaling(); }
+double AS_PegLevelBase::GetPegStaticRotation() { return GetCommonPegLevel()->GetPegStaticRotation(); }
+double AS_PegLevelBase::GetPegStaticScaleNS() { return GetCommonPegLevel()->GetPegStaticScaleNS(); }
+double AS_PegLevelBase::GetPegStaticScaleEW() { return GetCommonPegLevel()->GetPegStaticScaleEW(); }
+double AS_PegLevelBase::GetPegStaticSkewing() { return GetCommonPegLevel()->GetPegStaticSkewing(); }
+
+void AS_PegLevelBase::SetPegDuration(int duration)
+{
+    GetCommonPegLevel()->SetPegDuration(duration);
+    if (duration == 0)
+        m_properties.m_startFrame = 0;
+}
+
+void AS_PegLevelBase::SetProportionalScaling(bool on) { GetCommonPegLevel()->SetProportionalScaling(on); }
+void AS_PegLevelBase::SetPegStaticRotation(double v) { GetCommonPegLevel()->SetPegStaticRotation(v); }
+void AS_PegLevelBase::SetPegStaticScaleNS(double v) { GetCommonPegLevel()->SetPegStaticScaleNS(v); }
+void AS_PegLevelBase::SetPegStaticScaleEW(double v) { GetCommonPegLevel()->SetPegStaticScaleEW(v); }
+void AS_PegLevelBase::SetPegStaticSkewing(double v) { GetCommonPegLevel()->SetPegStaticSkewing(v); }
+bool AS_PegLevelBase::GetPivotAppliesToScaling() { return GetCommonPegLevel()->GetPivotAppliesToScaling(); }
+void AS_PegLevelBase::SetPivotAppliesToScaling(bool on) { GetCommonPegLevel()->SetPivotAppliesToScaling(on); }
+
+// The own record.
+
+double AS_PegLevelBase::GetSplineOffsetNS() { return m_properties.m_splineOffsetNS; }
+double AS_PegLevelBase::GetSplineOffsetEW() { return m_properties.m_splineOffsetEW; }
+double AS_PegLevelBase::GetSplineOffsetFB() { return m_properties.m_splineOffsetFB; }
+double AS_PegLevelBase::GetOffsetNS() { return m_properties.m_offsetNS; }
+double AS_PegLevelBase::GetOffsetEW() { return m_properties.m_offsetEW; }
+double AS_PegLevelBase::GetOffsetFB() { return m_properties.m_offsetFB; }
+int AS_PegLevelBase::GetStartFrame() { return m_properties.m_startFrame; }
+AS_PegLevelBase::enPegLoopTypes_t AS_PegLevelBase::GetLoopType()
+{
+    return static_cast<enPegLoopTypes_t>(m_properties.m_loopType);
+}
+void AS_PegLevelBase::SetSplineOffsetNS(double v) { m_properties.m_splineOffsetNS = v; }
+void AS_PegLevelBase::SetSplineOffsetEW(double v) { m_properties.m_splineOffsetEW = v; }
+void AS_PegLevelBase::SetSplineOffsetFB(double v) { m_properties.m_splineOffsetFB = v; }
+void AS_PegLevelBase::SetOffsetNS(double v) { m_properties.m_offsetNS = v; }
+void AS_PegLevelBase::SetOffsetEW(double v) { m_properties.m_offsetEW = v; }
+void AS_PegLevelBase::SetOffsetFB(double v) { m_properties.m_offsetFB = v; }
+void AS_PegLevelBase::SetStartFrame(int frame) { m_properties.m_startFrame = frame; }
+void AS_PegLevelBase::SetLoopFlag(bool on) { m_properties.m_loop = on; }
+void AS_PegLevelBase::SetLoopType(enPegLoopTypes_t type) { m_properties.m_loopType = type; }
+bool AS_PegLevelBase::GetGroupOnExport() { return m_properties.m_groupOnExport; }
+void AS_PegLevelBase::SetGroupOnExport(bool on) { m_properties.m_groupOnExport = on; }
+bool AS_PegLevelBase::GetAddCompositeForGroup() { return m_properties.m_addCompositeForGroup; }
+void AS_PegLevelBase::SetAddCompositeForGroup(bool on) { m_properties.m_addCompositeForGroup = on; }
+bool AS_PegLevelBase::GetUseDrawingPivot() { return m_properties.m_useDrawingPivot; }
+void AS_PegLevelBase::SetUseDrawingPivot(bool on) { m_properties.m_useDrawingPivot = on; }
+
+bool AS_PegLevelBase::GetLoopFlag()
+{
+    if (!m_properties.m_loop)
+        return false;
+    if (Duration() <= 1) {
+        m_properties.m_loop = false;
+        return false;
+    }
+    return true;
+}
+
+int AS_PegLevelBase::GetLoopValue()
+{
+    if (m_properties.m_loopType == kLoopLastFrame)
+        return std::max(m_properties.m_loopValue, ClampToInt(int64_t(m_properties.m_startFrame) + Duration() - 1));
+    return m_properties.m_loopValue;
+}
+
+void AS_PegLevelBase::SetLoopValue(int value)
+{
+    if (m_properties.m_loopType == kLoopLastFrame)
+        value = std::max(value, ClampToInt(int64_t(m_properties.m_startFrame) + Duration() - 1));
+    m_properties.m_loopValue = value;
+}
+
+void AS_PegLevelBase::ChangeLoopTypeToFixedLength()
+{
+    if (m_properties.m_loopType == kLoopFrames)
+        return;
+    m_properties.m_loopValue = PegRange();
+    m_properties.m_loopType = kLoopFrames;
+}
+
+// Ranges.
+
+int AS_PegLevelBase::FirstPegFrame()
+{
+    return GetStartFrame();
+}
+
+int AS_PegLevelBase::LastPegFrame()
+{
+    return ClampToInt(int64_t(GetStartFrame()) + Duration() - 1);
+}
+
+int AS_PegLevelBase::PegRange()
+{
+    const int64_t duration = Duration();
+    if (!m_properties.m_loop)
+        return ClampToInt(duration);
+    switch (m_properties.m_loopType) {
+    case kLoopCycles:
+        return ClampToInt(int64_t(GetLoopValue()) * (duration - 1) + 1);
+    case kLoopLastFrame:
+        return ClampToInt(int64_t(GetLoopValue()) - GetStartFrame() + 1);
+    case kLoopFrames:
+        return GetLoopValue();
+    default:
+        return ClampToInt(duration);
+    }
+}
+
+int AS_PegLevelBase::LastPegFrameWithLoops()
+{
+    return ClampToInt(int64_t(GetStartFrame()) + PegRange() - 1);
+}
+
+int AS_PegLevelBase::Extension()
+{
+    return PegRange();
+}
+
+// Evaluation.
+
+double AS_PegLevelBase::GetClippedFrameNumber(double frame, bool loop, enPegLoopTypes_t type)
+{
+    double r = frame - GetStartFrame();
+    if (r < 0.0)
+        r = 0.0;
+    if (!loop)
+        return r;
+    double limit = 0.0;
+    switch (type) {
+    case kLoopCycles:
+        limit = double(GetLoopValue()) * (Duration() - 1);
+        break;
+    case kLoopLastFrame:
+        limit = double(GetLoopValue()) - GetStartFrame();
+        break;
+    case kLoopFrames:
+        limit = double(GetLoopValue()) - 1.0;
+        break;
+    default:
+        return r;
+    }
+    return std::min(r, limit);
+}
+
+double AS_PegLevelBase::GetPegFunctionValue(CFunctionBase* function, double frame)
+{
+    if (!function)
+        return 0.0;
+    const bool loop = GetLoopFlag();
+    const double r = GetClippedFrameNumber(frame, loop, GetLoopType());
+    if (!loop)
+        return function->ValueAt(r);
+    const int duration = Duration();
+    const int n = duration - 1;
+    const double k = std::trunc(r / n);
+    return function->ValueAt(std::fmod(r, n)) + k * function->ValueAt(duration) - k * function->ValueAt(0);
+}
+
+C3DPoint AS_PegLevelBase::GetPegFunctionPoint(
+    C3DFunction* function, double frame, bool withNeighbours, C3DPoint* before, C3DPoint* after)
+{
+    if (!function)
+        return C3DPoint();
+    const bool loop = GetLoopFlag();
+    const double r = GetClippedFrameNumber(frame, loop, GetLoopType());
+    if (!loop)
+        return function->ValueAt(r, withNeighbours, before, after);
+    C3DPoint point = function->ValueAt(std::fmod(r, Duration() - 1), withNeighbours, before, after);
+    AdjustPointForLoops(function, point, r, withNeighbours, before, after);
+    return point;
+}
+
+void AS_PegLevelBase::AdjustPointForLoops(C3DFunction* function, C3DPoint& point, double frame, bool withNeighbours,
+    C3DPoint* before, C3DPoint* after)
+{
+    if (!function || !GetLoopFlag())
+        return;
+    const int duration = Duration();
+    const double k = std::trunc(frame / (duration - 1));
+    C3DPoint delta = function->ValueAt(duration);
+    delta.Subtract(function->ValueAt(0));
+    const C3DPoint shift = Scaled(delta, k);
+    point.Offset(shift);
+    if (withNeighbours) {
+        if (before)
+            before->Offset(shift);
+        if (after)
+            after->Offset(shift);
+    }
+}
+
+C3DPoint AS_PegLevelBase::GetPegMotionPathValueAt(double frame)
+{
+    return GetPegFunctionPoint(GetPegMotionPath(), frame, false, nullptr, nullptr);
+}
+
+void AS_PegLevelBase::GetPegMotionPathBracketedFramePoint(
+    int frame, C3DPoint& point, C3DPoint& before, C3DPoint& after)
+{
+    C3DFunction* path = GetPegMotionPath();
+    if (!path)
+        return;
+    const bool loop = GetLoopFlag();
+    const int d = static_cast<int>(GetClippedFrameNumber(frame, loop, GetLoopType()));
+    if (!loop) {
+        path->GetBracketedFramePoint(d, point, before, after);
+        return;
+    }
+    path->GetBracketedFramePoint(d % (Duration() - 1), point, before, after);
+    AdjustPointForLoops(path, point, d, true, &before, &after);
+}
+
+double AS_PegLevelBase::GetPegScaleNSValueAt(double frame)
+{
+    return GetPegFunctionValue(GetPegScaleNS(), frame);
+}
+
+double AS_PegLevelBase::GetPegScaleEWValueAt(double frame)
+{
+    return GetPegFunctionValue(GetPegScaleEW(), frame);
+}
+
+double AS_PegLevelBase::GetPegVelocityValueAt(double frame)
+{
+    return GetPegFunctionValue(GetPegVelocity(), frame);
+}
+
+double AS_PegLevelBase::GetPegRotationAngleValueAt(double frame)
+{
+    return GetPegFunctionValue(GetPegRotationAngle(), frame);
+}
+
+double AS_PegLevelBase::GetPegSkewingAngleValueAt(double frame)
+{
+    return GetPegFunctionValue(GetPegSkewingAngle(), frame);
+}
+
+C3DPoint AS_PegLevelBase::GetPegPivotPointValueAt(double frame, bool raw)
+{
+    C3DPoint p = GetPegFunctionPoint(GetPegPivotPoint(), frame, false, nullptr, nullptr);
+    if (!raw && m_properties.m_useDrawingPivot) {
+        C3DPoint child;
+        if (SP_Utils::GetChildPivot(m_compositionOrder, GetLevelId(), static_cast<int>(frame), child))
+            p.Offset(child);
+    }
+    return p;
+}
+
+// Matrices.
+
+void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
+{
+    C3DPoint position = GetPegMotionPathValueAt(frame);
+    position.Offset(C3DPoint(static_cast<float>(m_properties.m_offsetEW), static_cast<float>(m_properties.m_offsetNS),
+        static_cast<float>(m_properties.m_offsetFB)));
+    const C3DPoint pivot = GetPegPivotPointValueAt(frame, false);
+    const double rotation = GetPegStaticRotation() + GetPegRotationAngleValueAt(frame);
+    double skew = 0.0;
+    VS_Vector scale(1.0f, 1.0f, 0.0f);
+    if (kind == PegMatrixKind::kFull) {
+        skew = GetPegStaticSkewing() + GetPegSkewingAngleValueAt(frame);
+        scale = VS_Vector(static_cast<float>(GetPegStaticScaleEW() * GetPegScaleEWValueAt(frame)),
+            static_cast<float>(GetPegStaticScaleNS() * GetPegScaleNSValueAt(frame)), 0.0f);
+    }
+    // The pivot serves either scaling or skew and rotation, never both.
+    VS_Vector scalingPivot;
+    VS_Vector rotationPivot;
+    if (GetPivotAppliesToScaling())
+        scalingPivot = ToVector(pivot);
+    else
+        rotationPivot = ToVector(pivot);
+    if (kind == PegMatrixKind::kInverseTranslationRotation)
+        SP_Utils::ComposeStandardMatrixInverse(
+            matrix, ToVector(position), rotation, skew, scale, scalingPivot, rotationPivot);
+    else
+        SP_Utils::ComposeStandardMatrix(matrix, ToVector(position), rotation, skew, scale, scalingPivot, rotationPivot);
+}
+
+void AS_PegLevelBase::GetTranslationMatrix(VS_Matrix& matrix, double frame)
+{
+    C3DPoint position = GetPegMotionPathValueAt(frame);
+    position.Offset(C3DPoint(static_cast<float>(m_properties.m_offsetEW), static_cast<float>(m_properties.m_offsetNS),
+        static_cast<float>(m_properties.m_offsetFB)));
+    SP_Utils::ComposeStandardMatrix(
+        matrix, ToVector(position), 0.0, 0.0, VS_Vector(1.0f, 1.0f, 0.0f), VS_Vector(), VS_Vector());
+}
+
+void AS_PegLevelBase::GetStaticTranslationMatrix(VS_Matrix& matrix, double)
+{
+    const VS_Vector position(static_cast<float>(m_properties.m_offsetEW), static_cast<float>(m_properties.m_offsetNS),
+        static_cast<float>(m_properties.m_offsetFB));
+    SP_Utils::ComposeStandardMatrix(matrix, position, 0.0, 0.0, VS_Vector(1.0f, 1.0f, 0.0f), VS_Vector(), VS_Vector());
+}
+
+// Cube and snapping.
+
+void AS_PegLevelBase::GetBoundingCube(SP_Cube& cube, const VS_Matrix& matrix)
+{
+    AS_CommonPegLevel* common = GetCommonPegLevel();
+    if (!common)
+        return;
+    common->GetBoundingCube(cube, matrix);
+    if (!GetLoopFlag() || cube.IsEmpty())
+        return;
+    const int64_t duration = Duration();
+    int64_t cycles = 0;
+    switch (m_properties.m_loopType) {
+    case kLoopLastFrame:
+        cycles = (int64_t(GetLoopValue()) - GetStartFrame()) / duration;
+        break;
+    case kLoopFrames:
+        cycles = GetLoopValue() / duration;
+        break;
+    default:
+        cycles = GetLoopValue();
+        break;
+    }
+    C3DFunction* path = GetPegMotionPath();
+    if (cycles <= 0 || !path || path->GetPointList().empty())
+        return;
+    C3DPoint delta = path->GetPointList().back()->m_position;
+    delta.Subtract(path->GetPointList().front()->m_position);
+    // Each cycle shifts both corners by one more delta; the shifts grow
+    // linearly, so the last cycle's corners bound every earlier one.
+    VS_Vector low;
+    VS_Vector high;
+    cube.GetMinCorner(low);
+    cube.GetMaxCorner(high);
+    const VS_Vector shift = ToVector(Scaled(delta, double(cycles)));
+    cube.ExtendToInclude(low + shift);
+    cube.ExtendToInclude(high + shift);
+}
+
+namespace {
+
+CFunctionBase* CurveOfType(AS_PegLevelBase& peg, enSPFunctionType type)
+{
+    switch (type) {
+    case eSPFunctionScaleNS:
+        return peg.GetPegScaleNS();
+    case eSPFunctionScaleEW:
+        return peg.GetPegScaleEW();
+    case eSPFunctionRotation:
+        return peg.GetPegRotationAngle();
+    case eSPFunctionSkew:
+        return peg.GetPegSkewingAngle();
+    case eSPFunctionVelocity:
+        return peg.GetPegVelocity();
+    default:
+        return nullptr;
+    }
+}
+
+C3DFunction* PathOfType(AS_PegLevelBase& peg, enSPFunctionType type)
+{
+    if (type == eSPFunctionMotionPath)
+        return peg.GetPegMotionPath();
+    if (type == eSPFunctionPivot)
+        return peg.GetPegPivotPoint();
+    return nullptr;
+}
+
+} // namespace
+
+bool AS_PegLevelBase::ShouldSnapLastFrame(enSPFunctionType type)
+{
+    if (!SPO_ScenePreferences::ShouldSnapLastFrame() || !GetCommonPegLevel())
+        return false;
+    if (CFunctionBase* curve = CurveOfType(*this, type)) {
+        const auto& keys = curve->GetPointList();
+        const std::size_t n = keys.size();
+        return n >= 2 && std::fabs(keys[n - 1]->GetValue() - keys[n - 2]->GetValue()) <= kSnapTolerance;
+    }
+    if (C3DFunction* path = PathOfType(*this, type)) {
+        const auto& keys = path->GetPointList();
+        const std::size_t n = keys.size();
+        if (n < 2)
+            return false;
+        const C3DPoint& a = keys[n - 1]->m_position;
+        const C3DPoint& b = keys[n - 2]->m_position;
+        return std::fabs(a.GetX() - b.GetX()) <= kSnapTolerance && std::fabs(a.GetY() - b.GetY()) <= kSnapTolerance
+            && std::fabs(a.GetZ() - b.GetZ()) <= kSnapTolerance;
+    }
+    return false;
+}
+
+void AS_PegLevelBase::SnapLastFrame(enSPFunctionType type)
+{
+    if (!GetCommonPegLevel())
+        return;
+    if (CFunctionBase* curve = CurveOfType(*this, type)) {
+        const auto& keys = curve->GetPointList();
+        const std::size_t n = keys.size();
+        if (n < 2)
+            return;
+        double value = keys[n - 2]->GetValue();
+        double frame = keys[n - 1]->GetFrame();
+        curve->MovePoint(keys[n - 1]->GetPointNumber(), value, frame);
+        return;
+    }
+    if (C3DFunction* path = PathOfType(*this, type)) {
+        const auto& keys = path->GetPointList();
+        const std::size_t n = keys.size();
+        if (n < 2)
+            return;
+        const C3DPoint position = keys[n - 2]->m_position;
+        double frame = keys[n - 1]->m_frame;
+        path->MovePoint(keys[n - 1]->GetPointNumber(), position, frame);
+    }
+}
+
+// Editing.
+
+void AS_PegLevelBase::InitializePeg()
+{
+    m_properties = PegProperties();
+    m_droppedProperties = PegProperties();
+}
+
+void AS_PegLevelBase::DuplicateFrameProperties(int from, int to, bool flag, bool withMotion)
+{
+    AS_CommonPegLevel* common = GetCommonPegLevel();
+    if (!common)
+        return;
+    from -= GetStartFrame();
+    to -= GetStartFrame();
+    if (from < 0 || to >= Duration())
+        return;
+    for (CFunctionBase* curve : {common->GetPegRotationAngle(), common->GetPegScaleNS(), common->GetPegScaleEW(),
+             common->GetPegSkewingAngle(), common->GetPegVelocity()}) {
+        if (curve)
+            curve->DuplicatePoint(from, to, flag);
+    }
+    if (C3DFunction* pivot = common->GetPegPivotPoint())
+        pivot->DuplicatePoint(from, to, flag);
+    if (withMotion) {
+        if (C3DFunction* path = common->GetPegMotionPath())
+            path->DuplicatePoint(from, to, flag);
+    }
+}
+
+void AS_PegLevelBase::DeletePegCells(int from, int count, const AS_PegFrameEdit& mode, int)
+{
+    if (mode.m_eraseKind == 2)
+        return;
+    AS_CommonPegLevel* common = GetCommonPegLevel();
+    const int start = GetStartFrame();
+    if (start < from) {
+        from -= start;
+    } else {
+        const int k = std::min(count, start - from);
+        count -= k;
+        if (mode.m_eraseKind == 0)
+            m_properties.m_startFrame = start - k;
+        else if (mode.IsAllPegFunctions())
+            m_properties.m_startFrame = start + count;
+        from = 0;
+        if (count < 1)
+            return;
+    }
+    if (common && from < common->GetPegDuration()) {
+        const int duration = common->DeleteFrames(from, count, mode);
+        common->ResequenceFunctions(duration, true);
+    }
+}
+
+void AS_PegLevelBase::ClonePegCore(AS_PegLevelBase* source)
+{
+    if (!source || source == this)
+        return;
+    PegProperties& p = m_properties;
+    p.m_loopType = source->GetLoopType();
+    p.m_loopValue = source->m_properties.m_loopValue;
+    p.m_loop = source->GetLoopFlag();
+    p.m_startFrame = source->GetStartFrame();
+    p.m_offsetNS = source->m_properties.m_offsetNS;
+    p.m_offsetEW = source->m_properties.m_offsetEW;
+    p.m_offsetFB = source->m_properties.m_offsetFB;
+    p.m_splineOffsetNS = source->m_properties.m_splineOffsetNS;
+    p.m_splineOffsetEW = source->m_properties.m_splineOffsetEW;
+    p.m_splineOffsetFB = source->m_properties.m_splineOffsetFB;
+    p.m_groupOnExport = source->m_properties.m_groupOnExport;
+    p.m_addCompositeForGroup = source->m_properties.m_addCompositeForGroup;
+    p.m_useDrawingPivot = source->m_properties.m_useDrawingPivot;
+}
+
+void AS_PegLevelBase::RestoreDroppedPegProperties()
+{
+    m_droppedProperties.m_startFrame = m_droppedProperties.m_droppedStartFrame;
+    m_properties = m_droppedProperties;
+}
+
+// The record.
+
+void AS_PegLevelBase::PegPropertyStore(CPersistentStore& store) const
+{
+    const PegProperties& p = m_properties;
+    store << p.m_startFrame << p.m_offsetNS << p.m_offsetEW << p.m_offsetFB;
+    store << p.m_splineOffsetNS << p.m_splineOffsetEW << p.m_splineOffsetFB;
+    store << p.m_loop << p.m_loopType;
+    if (store.GetFileVersion() >= kFirstDoubleLoopValueVersion && store.GetFileVersion() <= kLastDoubleLoopValueVersion)
+        store << double(p.m_loopValue);
+    else
+        store << p.m_loopValue;
+    store << p.m_reserved;
+    // The export flags and the drawing-pivot switch belong to payload
+    // versions above 10000, which this writer never produces.
+    if (store.GetFileVersion() >= kFirstExportFlagsVersion)
+        store << p.m_groupOnExport << p.m_addCompositeForGroup;
+    if (store.GetFileVersion() >= kFirstDrawingPivotVersion)
+        store << p.m_useDrawingPivot;
+}
+
+void AS_PegLevelBase::PegPropertyLoad(CPersistentStore& store, bool dropped, bool apply)
+{
+    PegProperties scratch;
+    PegProperties& target = dropped ? (apply ? m_properties : m_droppedProperties) : (apply ? m_properties : scratch);
+    int32_t& startTarget = dropped ? target.m_droppedStartFrame : target.m_startFrame;
+    const int32_t version = store.GetFileVersion();
+
+    int32_t start = 0;
+    store >> start;
+    startTarget = ReadFrame(store, start);
+    target.m_offsetNS = ReadFinite(store);
+    target.m_offsetEW = ReadFinite(store);
+    target.m_offsetFB = ReadFinite(store);
+    target.m_splineOffsetNS = ReadFinite(store);
+    target.m_splineOffsetEW = ReadFinite(store);
+    target.m_splineOffsetFB = ReadFinite(store);
+    store >> target.m_loop;
+    store >> target.m_loopType;
+    if (version >= kFirstDoubleLoopValueVersion && version <= kLastDoubleLoopValueVersion) {
+        const double value = ReadFinite(store);
+        if (std::fabs(value) > kMaxFrame)
+            store.ThrowUnexpectedData();
+        target.m_loopValue = static_cast<int32_t>(std::trunc(value));
+    } else {
+        int32_t value = 0;
+        store >> value;
+        target.m_loopValue = ReadFrame(store, value);
+    }
+    if (GetCommonPegLevel())
+        ChangeLoopTypeToFixedLength();
+    store >> target.m_reserved;
+    if (version >= kFirstExportFlagsVersion) {
+        store >> target.m_groupOnExport >> target.m_addCompositeForGroup;
+    } else if (apply) {
+        target.m_groupOnExport = false;
+        target.m_addCompositeForGroup = true;
+    }
+    if (version >= kFirstDrawingPivotVersion)
+        store >> target.m_useDrawingPivot;
+    else
+        target.m_useDrawingPivot = false;
+}

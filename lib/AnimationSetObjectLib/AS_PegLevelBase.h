@@ -1,0 +1,236 @@
+#pragma once
+
+#include "C3DPoint.h"
+#include "DopeSheetLevelId.h"
+#include "SP_FunctionType.h"
+#include "UT_String.h"
+
+#include <cstdint>
+
+class AS_CommonPegLevel;
+class AS_SPCompositionOrder;
+class C3DFunction;
+class C3DFunctionBox;
+class CFunctionBase;
+class CFunctionBox;
+class CPersistentStore;
+class SP_Cube;
+class VS_Matrix;
+struct AS_PegFrameEdit;
+
+// The animated transformation that pegs and element levels carry. The
+// functions live in the clone-shared peg data; the start frame, offsets and
+// loop setting belong to each level, so clones share the motion but may
+// start, stand and loop differently. Frames given here are scene frames;
+// the functions are keyed relative to the start frame.
+class AS_PegLevelBase
+{
+public:
+    enum enPegLoopTypes_t : int32_t
+    {
+        // The loop value counts cycles.
+        kLoopCycles = 0,
+        // The loop value is the last frame of the looped animation.
+        kLoopLastFrame = 1,
+        // The loop value is the number of frames.
+        kLoopFrames = 2
+    };
+
+    // A drag offset starting here marks a drop that restores a level
+    // exactly as it was (undo snapshots).
+    static constexpr int32_t UNDO_COMMAND_OFFSET = -1000000;
+    // Frame numbers a record may carry.
+    static constexpr int32_t kMaxFrame = 1048576;
+
+    struct PegProperties
+    {
+        int32_t m_startFrame = 0;
+        // Not stored: the start frame that dropped properties carried.
+        int32_t m_droppedStartFrame = 0;
+        double m_offsetNS = 0.0;
+        double m_offsetEW = 0.0;
+        double m_offsetFB = 0.0;
+        double m_splineOffsetNS = 0.0;
+        double m_splineOffsetEW = 0.0;
+        double m_splineOffsetFB = 0.0;
+        int32_t m_loopType = kLoopCycles;
+        int32_t m_loopValue = 1;
+        int32_t m_reserved = 0;
+        bool m_groupOnExport = false;
+        bool m_addCompositeForGroup = true;
+        bool m_useDrawingPivot = false;
+        bool m_loop = false;
+    };
+
+    AS_PegLevelBase();
+    virtual ~AS_PegLevelBase();
+    AS_PegLevelBase(const AS_PegLevelBase&) = delete;
+    AS_PegLevelBase& operator=(const AS_PegLevelBase&) = delete;
+
+    // Whether the function's last two keys hold one value (and the
+    // preference asks for snapping).
+    virtual bool ShouldSnapLastFrame(enSPFunctionType type);
+    virtual void SnapLastFrame(enSPFunctionType type);
+
+    // The motion path's cube under the matrix, widened for the loops.
+    virtual void GetBoundingCube(SP_Cube& cube, const VS_Matrix& matrix);
+    virtual void RecalcBoundingCube(const VS_Matrix& matrix);
+
+    virtual void InitializePeg();
+    virtual void DuplicateFrameProperties(int from, int to, bool flag, bool withMotion);
+    virtual int Extension();
+    virtual void SetConstantPivot(const C3DPoint& point);
+    virtual bool IsVelocityScalingLinked();
+    virtual void SetVelocityScalingLink(bool on);
+
+    virtual CFunctionBox* GetPegVelocityBox();
+    virtual CFunctionBox* GetPegRotationAngleBox();
+    virtual CFunctionBox* GetPegScaleNSBox();
+    virtual CFunctionBox* GetPegScaleEWBox();
+    virtual CFunctionBox* GetPegSkewingAngleBox();
+    virtual C3DFunctionBox* GetPegPivotPointBox();
+    virtual C3DFunctionBox* GetPegMotionPathBox();
+
+    virtual CFunctionBase* GetPegVelocity();
+    virtual CFunctionBase* GetPegRotationAngle();
+    virtual CFunctionBase* GetPegScaleNS();
+    virtual CFunctionBase* GetPegScaleEW();
+    virtual CFunctionBase* GetPegSkewingAngle();
+    // The setters take the function; the one replaced is deleted.
+    virtual void SetPegVelocity(CFunctionBase* function);
+    virtual void SetPegRotationAngle(CFunctionBase* function);
+    virtual void SetPegScaleNS(CFunctionBase* function);
+    virtual void SetPegScaleEW(CFunctionBase* function);
+    virtual void SetPegSkewingAngle(CFunctionBase* function);
+    virtual C3DFunction* GetPegPivotPoint();
+    virtual C3DFunction* GetPegMotionPath();
+    virtual void SetPegPivotPoint(C3DFunction* function);
+    virtual void SetPegMotionPath(C3DFunction* function);
+
+    virtual int GetPegDuration();
+    virtual bool GetProportionalScaling();
+    virtual double GetPegStaticRotation();
+    virtual double GetPegStaticScaleNS();
+    virtual double GetPegStaticScaleEW();
+    virtual double GetPegStaticSkewing();
+    // A duration of 0 also moves the start frame to 0.
+    virtual void SetPegDuration(int duration);
+    virtual void SetProportionalScaling(bool on);
+    virtual void SetPegStaticRotation(double value);
+    virtual void SetPegStaticScaleNS(double value);
+    virtual void SetPegStaticScaleEW(double value);
+    virtual void SetPegStaticSkewing(double value);
+
+    virtual C3DPoint GetPegMotionPathValueAt(double frame);
+    virtual void GetPegMotionPathBracketedFramePoint(int frame, C3DPoint& point, C3DPoint& before, C3DPoint& after);
+    virtual double GetPegScaleNSValueAt(double frame);
+    virtual double GetPegScaleEWValueAt(double frame);
+    // Unless `raw`, a pivot that follows the drawing pivot of the first
+    // vector-drawing child is moved by it.
+    virtual C3DPoint GetPegPivotPointValueAt(double frame, bool raw);
+    virtual double GetPegVelocityValueAt(double frame);
+    virtual double GetPegRotationAngleValueAt(double frame);
+    virtual double GetPegSkewingAngleValueAt(double frame);
+
+    virtual bool GetPivotAppliesToScaling();
+    virtual void SetPivotAppliesToScaling(bool on);
+
+    virtual double GetSplineOffsetNS();
+    virtual double GetSplineOffsetEW();
+    virtual double GetSplineOffsetFB();
+    virtual double GetOffsetNS();
+    virtual double GetOffsetEW();
+    virtual double GetOffsetFB();
+    virtual int GetStartFrame();
+    // True only while the flag is set and the animation is longer than one
+    // frame; a flag set on a shorter animation is cleared here.
+    virtual bool GetLoopFlag();
+    // For loop type 1, at least the end of the first cycle.
+    virtual int GetLoopValue();
+    virtual enPegLoopTypes_t GetLoopType();
+    virtual void SetSplineOffsetNS(double value);
+    virtual void SetSplineOffsetEW(double value);
+    virtual void SetSplineOffsetFB(double value);
+    virtual void SetOffsetNS(double value);
+    virtual void SetOffsetEW(double value);
+    virtual void SetOffsetFB(double value);
+    virtual void SetStartFrame(int frame);
+    virtual void SetLoopFlag(bool on);
+    virtual void SetLoopType(enPegLoopTypes_t type);
+    virtual void SetLoopValue(int value);
+
+    // The position alone (motion path and offsets).
+    virtual void GetTranslationMatrix(VS_Matrix& matrix, double frame);
+    // Position, rotation and pivots, without scale and skew.
+    virtual void GetTranslationRotationMatrix(VS_Matrix& matrix, double frame) = 0;
+    // The offsets alone.
+    virtual void GetStaticTranslationMatrix(VS_Matrix& matrix, double frame);
+    virtual void GetInvTranslationRotationMatrix(VS_Matrix& matrix, double frame) = 0;
+
+    virtual bool GetGroupOnExport();
+    virtual void SetGroupOnExport(bool on);
+    virtual bool GetAddCompositeForGroup();
+    virtual void SetAddCompositeForGroup(bool on);
+    virtual bool GetUseDrawingPivot();
+    virtual void SetUseDrawingPivot(bool on);
+    // Loop type 2 with the current range as its value.
+    virtual void ChangeLoopTypeToFixedLength();
+
+    virtual void GetMatrix(VS_Matrix& matrix, double frame) = 0;
+    virtual DopeSheetLevelId GetLevelId() const = 0;
+    virtual UT_String GetDecoratedLevelName() const = 0;
+    virtual AS_CommonPegLevel* GetCommonPegLevel() const = 0;
+
+    // The relative frame at which the functions are read at a scene frame.
+    virtual double GetClippedFrameNumber(double frame, bool loop, enPegLoopTypes_t type);
+    // A curve's value at a scene frame; each completed cycle adds the
+    // curve's net change.
+    virtual double GetPegFunctionValue(CFunctionBase* function, double frame);
+    virtual C3DPoint GetPegFunctionPoint(
+        C3DFunction* function, double frame, bool withNeighbours, C3DPoint* before, C3DPoint* after);
+    virtual void AdjustPointForLoops(C3DFunction* function, C3DPoint& point, double frame, bool withNeighbours,
+        C3DPoint* before, C3DPoint* after);
+
+    void SetCompositionOrder(AS_SPCompositionOrder* order) { m_compositionOrder = order; }
+    AS_SPCompositionOrder* GetCompositionOrder() const { return m_compositionOrder; }
+
+    int FirstPegFrame();
+    int LastPegFrame();
+    // The frames the animation covers, loops included.
+    int PegRange();
+    int LastPegFrameWithLoops();
+
+    // Frames deleted from the exposure of the level.
+    void DeletePegCells(int from, int count, const AS_PegFrameEdit& mode, int extra);
+    void ClonePegCore(AS_PegLevelBase* source);
+
+    void PegPropertyStore(CPersistentStore& store) const;
+    // `dropped` reads dropped properties (their start frame kept aside);
+    // `apply` puts them into this level's own record.
+    void PegPropertyLoad(CPersistentStore& store, bool dropped, bool apply);
+
+    const PegProperties& GetPegProperties() const { return m_properties; }
+    const PegProperties& GetDroppedPegProperties() const { return m_droppedProperties; }
+    // The exact restore: the dropped record, with its start frame, becomes
+    // this level's own.
+    void RestoreDroppedPegProperties();
+
+protected:
+    // The standard matrix of a peg at a frame, or its translation-rotation
+    // part (scale 1, skew 0), or that part's inverse.
+    enum class PegMatrixKind
+    {
+        kFull,
+        kTranslationRotation,
+        kInverseTranslationRotation
+    };
+    void ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind);
+
+private:
+    // The duration of the shared data; 0 without it.
+    int Duration();
+
+    AS_SPCompositionOrder* m_compositionOrder = nullptr;
+    PegProperties m_droppedProperties;
+    PegProperties m_properties;
+};

@@ -1,0 +1,44 @@
+#include "C3DFunction.h"
+#include "C3DFunctionBox.h"
+#include "CFunctionBase.h"
+#include "CFunctionBox.h"
+
+CFunctionBox::~CFunctionBox()
+{
+    delete m_function;
+}
+
+void CFunctionBox::SetFunction(CFunctionBase* function)
+{
+    if (function == m_function)
+        return;
+    delete m_function;
+    m_function = function;
+}
+
+CFunctionBase* CFunctionBox::ReleaseFunction()
+{
+    CFunctionBase* function = m_function;
+    m_function = nullptr;
+    return function;
+}
+
+C3DFunctionBox::~C3DFunctionBox()
+{
+    delete m_function;
+}
+
+void C3DFunctionBox::SetFunction(C3DFunction* function)
+{
+    if (function == m_function)
+        return;
+    delete m_function;
+    m_function = function;
+}
+
+C3DFunction* C3DFunctionBox::ReleaseFunction()
+{
+    C3DFunction* function = m_function;
+    m_function = nullptr;
+    return function;
+}
