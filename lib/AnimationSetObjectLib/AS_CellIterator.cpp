@@ -2,11 +2,15 @@
 
 #include "AS_CameraLevelObj.h"
 #include "AS_DopeSheetLevelObj.h"
+#include "AS_DrawingLevelObj.h"
+#include "AS_EffectLevel.h"
 #include "AS_LevelKinds.h"
 #include "AS_NamedCellLevelInterface.h"
+#include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_SoundCol.h"
 #include "AS_Strings.h"
+#include "C3DFunction.h"
 #include "CDopeSheetObj.h"
 
 #include <algorithm>
@@ -608,6 +612,102 @@ AS_COVisIdx AS_CellIterator::GetCurrentLevelIdx(AS_COVisIdx::eVisGroup group) co
     if (m_current.GetGroup() == group)
         return m_current.GetVisIdx();
     return ConvertVisIdx(m_current.GetVisIdx(), group);
+}
+
+AS_BaseLevelElement* AS_CellIterator::GetCurrentBaseLevelElementPtr() const
+{
+    return dynamic_cast<AS_BaseLevelElement*>(GetCurrentLevelPtr());
+}
+
+AS_PegLevelObj* AS_CellIterator::GetCurrentPegLevelPtr() const
+{
+    return dynamic_cast<AS_PegLevelObj*>(GetCurrentLevelPtr());
+}
+
+AS_PegLevelBase* AS_CellIterator::GetCurrentPegLevelBasePtr() const
+{
+    return dynamic_cast<AS_PegLevelBase*>(GetCurrentLevelPtr());
+}
+
+AS_EffectLevel* AS_CellIterator::GetCurrentEffectLevelPtr() const
+{
+    return dynamic_cast<AS_EffectLevel*>(GetCurrentLevelPtr());
+}
+
+AS_DrawingLevelObj* AS_CellIterator::GetCurrentDrawingLevelPtr() const
+{
+    return dynamic_cast<AS_DrawingLevelObj*>(GetCurrentLevelPtr());
+}
+
+C3DFunctionPoint* AS_CellIterator::GetSelectedSplinePoint() const
+{
+    if (m_selectionKind != kSplinePointSelection || m_selectedPoint < 0 || m_selectedPoint > INT16_MAX)
+        return nullptr;
+    AS_PegLevelBase* peg = GetCurrentPegLevelBasePtr();
+    C3DFunction* path = peg ? peg->GetPegMotionPath() : nullptr;
+    return path ? path->GetFunctionPoint(int16_t(m_selectedPoint)) : nullptr;
+}
+
+AS_DopeSheetDrawingObj* AS_CellIterator::GetDrawing() const
+{
+    AS_DrawingLevelObj* level = GetCurrentDrawingLevelPtr();
+    return level && m_current.GetFrame() >= 0 ? level->GetDrawing(unsigned(m_current.GetFrame())) : nullptr;
+}
+
+AS_DopeSheetDrawingObj* AS_CellIterator::CreateDrawing(AS_DopeSheetObserverInterface*)
+{
+    AS_DrawingLevelObj* level = GetCurrentDrawingLevelPtr();
+    if (!level || m_current.GetFrame() < 0)
+        return nullptr;
+    level->SetCellDrawingId(level->CreateDrawing(), unsigned(m_current.GetFrame()), 1);
+    return GetDrawing();
+}
+
+bool AS_CellIterator::MoveToNextDrawing(int32_t lastFrame)
+{
+    const AS_DrawingLevelObj* level = GetCurrentDrawingLevelPtr();
+    if (!level || m_current.GetFrame() < 0)
+        return false;
+    const DopeSheetDrawingId shown = level->GetCellDrawingId(unsigned(m_current.GetFrame()));
+    for (int64_t frame = int64_t(m_current.GetFrame()) + 1; frame <= lastFrame; ++frame) {
+        const DopeSheetDrawingId id = level->GetCellDrawingId(unsigned(frame));
+        if (id != -1 && id != shown) {
+            SetCurrentPos(int32_t(frame), m_current.GetVisIdx());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AS_CellIterator::NextDrawing()
+{
+    return MoveToNextDrawing(GetBottomFrame());
+}
+
+bool AS_CellIterator::NextDrawingUnbounded()
+{
+    const AS_DrawingLevelObj* level = GetCurrentDrawingLevelPtr();
+    return level && MoveToNextDrawing(level->LastFrame());
+}
+
+bool AS_CellIterator::PreviousDrawing()
+{
+    const AS_DrawingLevelObj* level = GetCurrentDrawingLevelPtr();
+    if (!level || m_current.GetFrame() < 0)
+        return false;
+    const DopeSheetDrawingId shown = level->GetCellDrawingId(unsigned(m_current.GetFrame()));
+    const int32_t top = GetTopFrame();
+    for (int32_t frame = m_current.GetFrame() - 1; frame >= top && frame >= 0; --frame) {
+        const DopeSheetDrawingId id = level->GetCellDrawingId(unsigned(frame));
+        if (id == -1 || id == shown)
+            continue;
+        // The start of that drawing's exposure may lie above the selection.
+        while (frame > 0 && level->GetCellDrawingId(unsigned(frame - 1)) == id)
+            --frame;
+        SetCurrentPos(frame, m_current.GetVisIdx());
+        return true;
+    }
+    return false;
 }
 
 AS_CameraLevelObj* AS_CellIterator::GetCurrentCameraLevelPtr() const

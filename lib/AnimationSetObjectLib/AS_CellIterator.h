@@ -9,7 +9,15 @@
 
 #include <cstdint>
 
+class AS_BaseLevelElement;
 class AS_CameraLevelObj;
+class AS_DopeSheetDrawingObj;
+class AS_DopeSheetObserverInterface;
+class AS_DrawingLevelObj;
+class AS_EffectLevel;
+class AS_PegLevelBase;
+class AS_PegLevelObj;
+class C3DFunctionPoint;
 class AS_CellIteratorObservable;
 class AS_CellLevelInterface;
 class AS_DopeSheetLevelObj;
@@ -111,6 +119,9 @@ public:
     CSelection GetTopLeft() const;
     CSelection GetBottomRight() const;
     int32_t GetSelectedSplinePointIndex() const;
+    // The selected point of the current level's motion path; null unless a
+    // motion-path point is selected.
+    C3DFunctionPoint* GetSelectedSplinePoint() const;
     int32_t GetSelectedFramePoint() const;
     // Whether an ancestor of the level that moves it (a level with a peg
     // part, or an effect level with a drop shadow) is selected.
@@ -149,6 +160,14 @@ public:
     // Every level of the selection group over the frames up to the last
     // one any of them shows.
     bool BeginFullIteration(bool topLeft);
+    // Moves to the next frame that shows another drawing of the current
+    // drawing level, up to the bottom of the selection (unbounded: the
+    // level's last frame); false when there is none.
+    bool NextDrawing();
+    bool NextDrawingUnbounded();
+    // Moves to the first frame of the previous drawing's exposure.
+    bool PreviousDrawing();
+
     bool BeginVisibleFullIteration(bool topLeft);
     int32_t GetMaxVisibleRange() const;
     bool IsLastDrawableFrame() const;
@@ -158,11 +177,22 @@ public:
     DopeSheetLevelId GetCurrentLevelId() const;
     AS_CommonLevelId GetCommonLevelId() const;
     AS_COVisIdx GetCurrentLevelIdx(AS_COVisIdx::eVisGroup group) const;
+    AS_BaseLevelElement* GetCurrentBaseLevelElementPtr() const;
+    AS_PegLevelObj* GetCurrentPegLevelPtr() const;
+    // The peg part of a peg or an element.
+    AS_PegLevelBase* GetCurrentPegLevelBasePtr() const;
     AS_CameraLevelObj* GetCurrentCameraLevelPtr() const;
+    AS_EffectLevel* GetCurrentEffectLevelPtr() const;
+    AS_DrawingLevelObj* GetCurrentDrawingLevelPtr() const;
     AS_CellLevelInterface* GetCellLevel() const;
     AS_NamedCellLevelInterface* GetNamedCellLevel() const;
     UT_String GetCurrentLevelName() const;
     uint32_t GetCurrentLevelSelectionType() const;
+    // The drawing in the current cell of a drawing level; null otherwise.
+    AS_DopeSheetDrawingObj* GetDrawing() const;
+    // A new drawing exposed for one frame in the current cell of a drawing
+    // level; null for other levels. The caller sends the notice.
+    AS_DopeSheetDrawingObj* CreateDrawing(AS_DopeSheetObserverInterface* sender);
 
     // The media-link level under the cursor. Media-link levels are not yet
     // levels of the scene, so the caller names it.
@@ -177,6 +207,7 @@ private:
     static AS_CellIterator* ms_global;
 
     void SetCell(int32_t frame, int32_t index);
+    bool MoveToNextDrawing(int32_t lastFrame);
     // The current cell's index expressed in another group.
     AS_COVisIdx ConvertVisIdx(const AS_COVisIdx& from, AS_COVisIdx::eVisGroup group) const;
 

@@ -1,6 +1,7 @@
 #include "AS_DopeSheetCellIterator.h"
 
 #include "AS_DopeSheetLevelObj.h"
+#include "AS_DrawingLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_Strings.h"
 
@@ -42,7 +43,10 @@ AS_DopeSheetCellIterator& AS_DopeSheetCellIterator::operator=(const AS_CellItera
 
 UT_String AS_DopeSheetCellIterator::GetCellName() const
 {
-    return AS_LoadString("IDS_AS_NOLEVEL");
+    AS_DrawingLevelObj* level = GetCurrentDrawingLevelPtr();
+    if (!level || GetCurrentFrame() < 0)
+        return AS_LoadString("IDS_AS_NOLEVEL");
+    return level->GetCellName(unsigned(GetCurrentFrame()));
 }
 
 bool AS_DopeSheetCellIterator::SelectionWithCells() const
