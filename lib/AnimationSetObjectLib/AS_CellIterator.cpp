@@ -169,7 +169,7 @@ void AS_CellIterator::SetAbsoluteSelection(const AS_LevelsSelection& selection)
     m_selectionKind = computeSelectionTypeFromLevelsSelection();
 }
 
-void AS_CellIterator::SelectSplinePoint(AS_DopeSheetLevelObj* level, int32_t point)
+void AS_CellIterator::SelectPoint(AS_DopeSheetLevelObj* level, int32_t point, SelectionKind kind)
 {
     if (!AS_HasPegPart(level)) {
         resetSelection();
@@ -177,18 +177,17 @@ void AS_CellIterator::SelectSplinePoint(AS_DopeSheetLevelObj* level, int32_t poi
     }
     SetSelection(level);
     m_selectedPoint = point;
-    m_selectionKind = kSplinePointSelection;
+    m_selectionKind = kind;
+}
+
+void AS_CellIterator::SelectSplinePoint(AS_DopeSheetLevelObj* level, int32_t point)
+{
+    SelectPoint(level, point, kSplinePointSelection);
 }
 
 void AS_CellIterator::SelectFramePoint(AS_DopeSheetLevelObj* level, int32_t point)
 {
-    if (!AS_HasPegPart(level)) {
-        resetSelection();
-        return;
-    }
-    SetSelection(level);
-    m_selectedPoint = point;
-    m_selectionKind = kFramePointSelection;
+    SelectPoint(level, point, kFramePointSelection);
 }
 
 void AS_CellIterator::AddToSelection(const AS_COVisIdx& level)
@@ -244,12 +243,9 @@ AS_COVisIdx AS_CellIterator::GetRightIdx() const
     return AS_COVisIdx(m_selectionGroup, m_selection.GetMaxLevel());
 }
 
-int32_t AS_CellIterator::GetTopFrame() const
+bool AS_CellIterator::GetWholeLevelsSpan(int32_t& top, int32_t& bottom) const
 {
-    if (!m_wholeLevels)
-        return std::max(0, m_selection.GetMinFrame());
     bool counted = false;
-    int32_t top = 0;
     for (int32_t index : m_selection.GetLevels()) {
         const AS_DopeSheetLevelObj* level
             = m_compositionOrder ? m_compositionOrder->GetLevelVisiblePtr(m_selectionGroup, index) : nullptr;
@@ -257,27 +253,28 @@ int32_t AS_CellIterator::GetTopFrame() const
         if (!level || !AS_GetLevelSpan(*level, span))
             continue;
         top = counted ? std::min(top, span.m_first) : span.m_first;
+        bottom = counted ? std::max(bottom, span.m_last) : span.m_last;
         counted = true;
     }
-    return counted ? top : 0;
+    return counted;
+}
+
+int32_t AS_CellIterator::GetTopFrame() const
+{
+    if (!m_wholeLevels)
+        return std::max(0, m_selection.GetMinFrame());
+    int32_t top = 0;
+    int32_t bottom = 0;
+    return GetWholeLevelsSpan(top, bottom) ? top : 0;
 }
 
 int32_t AS_CellIterator::GetBottomFrame() const
 {
     if (!m_wholeLevels)
         return std::max(0, m_selection.GetMaxFrame());
-    bool counted = false;
+    int32_t top = 0;
     int32_t bottom = 0;
-    for (int32_t index : m_selection.GetLevels()) {
-        const AS_DopeSheetLevelObj* level
-            = m_compositionOrder ? m_compositionOrder->GetLevelVisiblePtr(m_selectionGroup, index) : nullptr;
-        AS_FrameSpan span;
-        if (!level || !AS_GetLevelSpan(*level, span))
-            continue;
-        bottom = counted ? std::max(bottom, span.m_last) : span.m_last;
-        counted = true;
-    }
-    return counted ? bottom : 0;
+    return GetWholeLevelsSpan(top, bottom) ? bottom : 0;
 }
 
 CSelection AS_CellIterator::GetTopLeft() const

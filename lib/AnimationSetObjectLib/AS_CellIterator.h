@@ -207,6 +207,10 @@ private:
     static AS_CellIterator* ms_global;
 
     void SetCell(int32_t frame, int32_t index);
+    void SelectPoint(AS_DopeSheetLevelObj* level, int32_t point, SelectionKind kind);
+    // The first and last frame of the selected whole levels; false when
+    // none occupies a frame.
+    bool GetWholeLevelsSpan(int32_t& top, int32_t& bottom) const;
     bool MoveToNextDrawing(int32_t lastFrame);
     // The current cell's index expressed in another group.
     AS_COVisIdx ConvertVisIdx(const AS_COVisIdx& from, AS_COVisIdx::eVisGroup group) const;

@@ -16,12 +16,6 @@ GR_DrawingObj* AS_CommonBitmapDrawingLevel::Create()
     return new GR_BitmapDrawingObj;
 }
 
-bool AS_CommonBitmapDrawingLevel::FileExists(const UT_String& name)
-{
-    PL_FileSpec path;
-    return GetFullFileSpec(name, path) && CDatabaseManager::FileExists(path);
-}
-
 void AS_CommonBitmapDrawingLevel::Load(GR_DrawingObj* content, const UT_String& name)
 {
     auto* drawing = dynamic_cast<GR_BitmapDrawingObj*>(content);

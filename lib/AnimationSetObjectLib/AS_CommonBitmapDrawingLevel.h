@@ -11,7 +11,6 @@ public:
     using AS_CommonDrawingLevel::Load;
 
     GR_DrawingObj* Create() override;
-    bool FileExists(const UT_String& name) override;
     void Load(GR_DrawingObj* content, const UT_String& name) override;
     // A path that cannot be built is the storage error.
     void Save(GR_DrawingObj* content, const UT_String& name, const AS_DopeSheetId& scene) override;

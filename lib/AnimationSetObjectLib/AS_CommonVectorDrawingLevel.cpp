@@ -16,12 +16,6 @@ GR_DrawingObj* AS_CommonVectorDrawingLevel::Create()
     return new GR_VectorDrawingObj;
 }
 
-bool AS_CommonVectorDrawingLevel::FileExists(const UT_String& name)
-{
-    PL_FileSpec path;
-    return GetFullFileSpec(name, path) && CDatabaseManager::FileExists(path);
-}
-
 void AS_CommonVectorDrawingLevel::Load(GR_DrawingObj* content, const UT_String& name)
 {
     PL_FileSpec path;
