@@ -1,6 +1,7 @@
 #include "AS_BaseLevelElement.h"
 
 #include "AS_CommonPegLevel.h"
+#include "AS_RecordValues.h"
 #include "CPersistentStore.h"
 #include "DB_UtilitiesStream.h"
 #include "GR_Box2d.h"
@@ -17,14 +18,6 @@ constexpr int32_t kElementPegVersion = 54;
 
 const char16_t* const kElementPegName = u"Animated Element Peg";
 
-double ReadFinite(CPersistentStore& store)
-{
-    double value = 0.0;
-    store >> value;
-    if (!std::isfinite(value))
-        store.ThrowUnexpectedData();
-    return value;
-}
 
 VS_Vector ToVector(const C3DPoint& p)
 {
@@ -46,17 +39,22 @@ AS_BaseLevelElement::AS_BaseLevelElement(
 
 AS_BaseLevelElement::~AS_BaseLevelElement() = default;
 
+void AS_BaseLevelElement::LoadElementPeg(CPersistentStore& store)
+{
+    if (store.GetFileVersion() < kElementPegVersion)
+        return;
+    UT_SharedPtr<AS_CommonPegLevel> peg;
+    store >> peg;
+    // Without its animation the element could not be placed.
+    if (!peg)
+        store.ThrowUnexpectedData();
+    m_elementPeg = peg;
+}
+
 void AS_BaseLevelElement::Load(CPersistentStore& store)
 {
     AS_ClonableLevel::Load(store);
-    if (store.GetFileVersion() >= kElementPegVersion) {
-        UT_SharedPtr<AS_CommonPegLevel> peg;
-        store >> peg;
-        // Without its animation the element could not be placed.
-        if (!peg)
-            store.ThrowUnexpectedData();
-        m_elementPeg = peg;
-    }
+    LoadElementPeg(store);
 }
 
 void AS_BaseLevelElement::Store(CPersistentStore& store) const
@@ -76,13 +74,7 @@ void AS_BaseLevelElement::StoreWithoutCommon(CPersistentStore& store)
 void AS_BaseLevelElement::LoadWithoutCommon(CPersistentStore& store)
 {
     AS_ClonableLevel::LoadWithoutCommon(store);
-    if (store.GetFileVersion() >= kElementPegVersion) {
-        UT_SharedPtr<AS_CommonPegLevel> peg;
-        store >> peg;
-        if (!peg)
-            store.ThrowUnexpectedData();
-        m_elementPeg = peg;
-    }
+    LoadElementPeg(store);
 }
 
 void AS_BaseLevelElement::ClearModifiedFlag(bool) { }
@@ -104,9 +96,7 @@ bool AS_BaseLevelElement::GetDrawingPivotAt(int, C3DPoint&)
 
 void AS_BaseLevelElement::ComposeElementMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
 {
-    C3DPoint position = GetPegMotionPathValueAt(frame);
-    position.Offset(C3DPoint(
-        static_cast<float>(GetOffsetEW()), static_cast<float>(GetOffsetNS()), static_cast<float>(GetOffsetFB())));
+    const C3DPoint position = GetPegPositionAt(frame);
     const double rotation = GetPegStaticRotation() + GetPegRotationAngleValueAt(frame);
     double skew = 0.0;
     VS_Vector scale(1.0f, 1.0f, 0.0f);
@@ -197,9 +187,9 @@ void AS_BaseLevelElement::PropertyLoad(CPersistentStore& store, bool dropped, bo
     third.Load(store);
     int32_t legacyValue = 0;
     store >> legacyValue;
-    const double legacyRotation = ReadFinite(store);
-    const double legacyScaleNS = ReadFinite(store);
-    const double legacyScaleEW = ReadFinite(store);
+    const double legacyRotation = AS_ReadFiniteDouble(store);
+    const double legacyScaleNS = AS_ReadFiniteDouble(store);
+    const double legacyScaleEW = AS_ReadFiniteDouble(store);
     int32_t elementType = 0;
     bool legacyProportional = false;
     store >> elementType >> legacyProportional;

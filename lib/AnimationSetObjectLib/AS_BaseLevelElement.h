@@ -91,6 +91,8 @@ protected:
         const AS_CommonPegLevel* source = nullptr);
 
 private:
+    // The element peg data of records from file version 54.
+    void LoadElementPeg(CPersistentStore& store);
     // The element matrix, or its translation-rotation part, or that part's
     // inverse.
     void ComposeElementMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind);

@@ -1,6 +1,7 @@
 #include "AS_CameraLevelObj.h"
 
 #include "AS_CommonCameraLevel.h"
+#include "AS_RecordValues.h"
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
 #include "CSpline.h"
@@ -47,14 +48,6 @@ CFunctionBase* MakeFOVFunction(int range)
         SPO_ScenePreferences::UseLinearSpline());
 }
 
-double ReadFinite(CPersistentStore& store)
-{
-    double value = 0.0;
-    store >> value;
-    if (!std::isfinite(value))
-        store.ThrowUnexpectedData();
-    return value;
-}
 
 int Truncated(double value)
 {
@@ -118,14 +111,14 @@ void AS_CameraLevelObj::StoreCameraRecord(CPersistentStore& store) const
 
 void AS_CameraLevelObj::LoadCameraRecord(CPersistentStore& store)
 {
-    const double x = ReadFinite(store);
-    const double y = ReadFinite(store);
-    const double z = ReadFinite(store);
-    const double height = ReadFinite(store);
-    const double width = ReadFinite(store);
+    const double x = AS_ReadFiniteDouble(store);
+    const double y = AS_ReadFiniteDouble(store);
+    const double z = AS_ReadFiniteDouble(store);
+    const double height = AS_ReadFiniteDouble(store);
+    const double width = AS_ReadFiniteDouble(store);
     bool constant = true;
     store >> constant;
-    const double fov = ReadFinite(store);
+    const double fov = AS_ReadFiniteDouble(store);
     std::unique_ptr<CPersistentObjBase> object(store.LoadDynamic());
     int32_t start = 0;
     int32_t range = 0;

@@ -1,5 +1,6 @@
 #include "AS_CommonPegLevel.h"
 
+#include "AS_RecordValues.h"
 #include "C3DFunction.h"
 #include "C3DFunctionPoint.h"
 #include "C3DInterpolation.h"
@@ -61,13 +62,6 @@ void MarkConstant(C3DFunction* path, bool constantKeys)
         return;
     for (const auto& key : path->GetPointList())
         key->m_constant = true;
-}
-
-double Finite(CPersistentStore& store, double value)
-{
-    if (!std::isfinite(value))
-        store.ThrowUnexpectedData();
-    return value;
 }
 
 // Reads one framed function; one of another kind is dropped and the box
@@ -544,14 +538,8 @@ void AS_CommonPegLevel::PropertyLoad(CPersistentStore& store, bool intoDropped)
     LoadPath(store, a.m_pivot);
     store >> a.m_velocityScalingLink;
     a.m_staticScale.Load(store);
-    double value = 0.0;
-    store >> value;
-    a.m_staticRotation = Finite(store, value);
-    a.m_staticSkew = 0.0;
-    if (version >= kFirstSkewVersion) {
-        store >> value;
-        a.m_staticSkew = Finite(store, value);
-    }
+    a.m_staticRotation = AS_ReadFiniteDouble(store);
+    a.m_staticSkew = version >= kFirstSkewVersion ? AS_ReadFiniteDouble(store) : 0.0;
     store >> a.m_proportionalScaling;
     if (version <= kLastLevelIdVersion) {
         int32_t levelId = 0;

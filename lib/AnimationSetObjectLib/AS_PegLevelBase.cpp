@@ -4,6 +4,7 @@
 #include "C3DFunction.h"
 #include "C3DFunctionPoint.h"
 #include "CFunctionBase.h"
+#include "AS_RecordValues.h"
 #include "CPersistentStore.h"
 #include "SPO_ScenePreferences.h"
 #include "SP_Cube.h"
@@ -31,6 +32,13 @@ int ClampToInt(int64_t value)
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// A frame as an integer, held inside the integer range.
+int ToFrame(double frame)
+{
+    return static_cast<int>(std::clamp(std::trunc(frame), double(std::numeric_limits<int32_t>::min()),
+        double(std::numeric_limits<int32_t>::max())));
+}
+
 C3DPoint Scaled(const C3DPoint& p, double k)
 {
     return C3DPoint(static_cast<float>(p.GetX() * k), static_cast<float>(p.GetY() * k),
@@ -42,14 +50,6 @@ VS_Vector ToVector(const C3DPoint& p)
     return VS_Vector(p.GetX(), p.GetY(), p.GetZ());
 }
 
-double ReadFinite(CPersistentStore& store)
-{
-    double value = 0.0;
-    store >> value;
-    if (!std::isfinite(value))
-        store.ThrowUnexpectedData();
-    return value;
-}
 
 int32_t ReadFrame(CPersistentStore& store, int32_t value)
 {
@@ -199,7 +199,9 @@ void AS_PegLevelBase::ChangeLoopTypeToFixedLength()
 {
     if (m_properties.m_loopType == kLoopFrames)
         return;
-    m_properties.m_loopValue = PegRange();
+    // Held to the frames a record may carry, so that what is loaded can be
+    // stored and read again.
+    m_properties.m_loopValue = std::clamp(PegRange(), -kMaxFrame, kMaxFrame);
     m_properties.m_loopType = kLoopFrames;
 }
 
@@ -327,7 +329,7 @@ void AS_PegLevelBase::GetPegMotionPathBracketedFramePoint(
     if (!path)
         return;
     const bool loop = GetLoopFlag();
-    const int d = static_cast<int>(GetClippedFrameNumber(frame, loop, GetLoopType()));
+    const int d = ToFrame(GetClippedFrameNumber(frame, loop, GetLoopType()));
     if (!loop) {
         path->GetBracketedFramePoint(d, point, before, after);
         return;
@@ -366,7 +368,7 @@ C3DPoint AS_PegLevelBase::GetPegPivotPointValueAt(double frame, bool raw)
     C3DPoint p = GetPegFunctionPoint(GetPegPivotPoint(), frame, false, nullptr, nullptr);
     if (!raw && m_properties.m_useDrawingPivot) {
         C3DPoint child;
-        if (SP_Utils::GetChildPivot(m_compositionOrder, GetLevelId(), static_cast<int>(frame), child))
+        if (SP_Utils::GetChildPivot(m_compositionOrder, GetLevelId(), ToFrame(frame), child))
             p.Offset(child);
     }
     return p;
@@ -374,11 +376,17 @@ C3DPoint AS_PegLevelBase::GetPegPivotPointValueAt(double frame, bool raw)
 
 // Matrices.
 
-void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
+C3DPoint AS_PegLevelBase::GetPegPositionAt(double frame)
 {
     C3DPoint position = GetPegMotionPathValueAt(frame);
     position.Offset(C3DPoint(static_cast<float>(m_properties.m_offsetEW), static_cast<float>(m_properties.m_offsetNS),
         static_cast<float>(m_properties.m_offsetFB)));
+    return position;
+}
+
+void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
+{
+    const C3DPoint position = GetPegPositionAt(frame);
     const C3DPoint pivot = GetPegPivotPointValueAt(frame, false);
     const double rotation = GetPegStaticRotation() + GetPegRotationAngleValueAt(frame);
     double skew = 0.0;
@@ -404,9 +412,7 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
 
 void AS_PegLevelBase::GetTranslationMatrix(VS_Matrix& matrix, double frame)
 {
-    C3DPoint position = GetPegMotionPathValueAt(frame);
-    position.Offset(C3DPoint(static_cast<float>(m_properties.m_offsetEW), static_cast<float>(m_properties.m_offsetNS),
-        static_cast<float>(m_properties.m_offsetFB)));
+    const C3DPoint position = GetPegPositionAt(frame);
     SP_Utils::ComposeStandardMatrix(
         matrix, ToVector(position), 0.0, 0.0, VS_Vector(1.0f, 1.0f, 0.0f), VS_Vector(), VS_Vector());
 }
@@ -647,16 +653,16 @@ void AS_PegLevelBase::PegPropertyLoad(CPersistentStore& store, bool dropped, boo
     int32_t start = 0;
     store >> start;
     startTarget = ReadFrame(store, start);
-    target.m_offsetNS = ReadFinite(store);
-    target.m_offsetEW = ReadFinite(store);
-    target.m_offsetFB = ReadFinite(store);
-    target.m_splineOffsetNS = ReadFinite(store);
-    target.m_splineOffsetEW = ReadFinite(store);
-    target.m_splineOffsetFB = ReadFinite(store);
+    target.m_offsetNS = AS_ReadFiniteDouble(store);
+    target.m_offsetEW = AS_ReadFiniteDouble(store);
+    target.m_offsetFB = AS_ReadFiniteDouble(store);
+    target.m_splineOffsetNS = AS_ReadFiniteDouble(store);
+    target.m_splineOffsetEW = AS_ReadFiniteDouble(store);
+    target.m_splineOffsetFB = AS_ReadFiniteDouble(store);
     store >> target.m_loop;
     store >> target.m_loopType;
     if (version >= kFirstDoubleLoopValueVersion && version <= kLastDoubleLoopValueVersion) {
-        const double value = ReadFinite(store);
+        const double value = AS_ReadFiniteDouble(store);
         if (std::fabs(value) > kMaxFrame)
             store.ThrowUnexpectedData();
         target.m_loopValue = static_cast<int32_t>(std::trunc(value));

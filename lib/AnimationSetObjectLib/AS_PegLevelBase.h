@@ -225,6 +225,8 @@ protected:
         kInverseTranslationRotation
     };
     void ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind);
+    // The motion path at a frame plus the offsets.
+    C3DPoint GetPegPositionAt(double frame);
 
 private:
     // The duration of the shared data; 0 without it.

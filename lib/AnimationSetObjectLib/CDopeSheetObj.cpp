@@ -2,6 +2,7 @@
 
 #include "AS_CameraLevelObj.h"
 #include "AS_DSCompositionOrder.h"
+#include "AS_PegLevelBase.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_Strings.h"
 #include "AS_VectorGraphicLevelObj.h"
@@ -147,6 +148,10 @@ bool CDopeSheetObj::AddLevel(AS_DopeSheetLevelObj* level)
     m_levelMap[id] = level;
     if (m_compositionOrder)
         m_compositionOrder->AddLevel(id, true);
+    // Pegs and elements find the child whose drawing pivot they follow
+    // through the tree.
+    if (auto* peg = dynamic_cast<AS_PegLevelBase*>(level))
+        peg->SetCompositionOrder(m_compositionOrder.get());
     if (level->GetLevelType() == kParamGroupLevel && m_compositionOrder) {
         const int index = m_compositionOrder->GetIdxFromLevelId(id);
         if (index >= 0)
@@ -424,6 +429,10 @@ void CDopeSheetObj::Load(CPersistentStore& store)
         store.ThrowUnexpectedData();
     m_compositionOrder->SetDopeSheet(this);
     m_compositionOrder->CheckLevelIds();
+    for (const LevelListElem& elem : m_levels) {
+        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(elem.m_level))
+            peg->SetCompositionOrder(m_compositionOrder.get());
+    }
 
     DopeSheetLevelId cameraId;
     store >> m_levelIdCounter >> cameraId;

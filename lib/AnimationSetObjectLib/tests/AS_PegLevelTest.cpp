@@ -458,3 +458,26 @@ TEST(BaseLevelElement, LegacyValuesFoldIntoTheTransformation)
         EXPECT_EQ(element.GetProportionalScaling(), version < 54) << version;
     }
 }
+
+TEST(BaseLevelElement, RecordKeepsItsPegDataFromVersion54)
+{
+    for (const int32_t version : {53, 54, 58}) {
+        TestElement source;
+        source.GetCommonPegLevel()->SetPegStaticRotation(30.0);
+        DB_MemFile file;
+        {
+            CPersistentStore out(file, true);
+            out.SetFileVersion(version);
+            source.Store(out);
+        }
+        file.Reset();
+        TestElement element;
+        const AS_CommonPegLevel* built = element.GetCommonPegLevel();
+        CPersistentStore in(file, true);
+        in.SetFileVersion(version);
+        element.Load(in);
+        EXPECT_EQ(element.GetCommonPegLevel() == built, version < 54) << version;
+        EXPECT_EQ(element.GetCommonPegLevel()->GetLevelName(), UT_String("Animated Element Peg")) << version;
+        EXPECT_EQ(element.GetPegStaticRotation(), version < 54 ? 0.0 : 30.0) << version;
+    }
+}
