@@ -38,16 +38,6 @@ double Seconds()
     return text ? std::max(1.0, std::atof(text)) : 60.0;
 }
 
-class QuietProgress : public CLipSyncProgressCallBack
-{
-public:
-    void Show() override { }
-    void Hide() override { }
-    void SetBuffNumber(int) override { }
-    void SetMax(int) override { }
-    bool StepTo(int) override { return true; }
-};
-
 // The speech recording: sentences spoken by espeak-ng, cut to length.
 struct Speech
 {
@@ -138,7 +128,7 @@ void BM_Pellar_LipSyncDriver(benchmark::State& state)
     }
     AS_DopeSheetSoundCell cell(speech.Buffer().release());
     std::vector<AS_DopeSheetSoundCell*> cells {&cell};
-    QuietProgress progress;
+    CLipSyncQuietProgress progress;
     LipSyncAlgorithm::CoreLipSyncCompute(cells, 24.0, &progress);
     const std::size_t expected = static_cast<std::size_t>(speech.seconds * 24.0) - 1;
     if (cell.GetLipSyncCodes().size() < expected || !Varied(cell.GetLipSyncCodes())) {

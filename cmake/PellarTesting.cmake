@@ -44,14 +44,16 @@ function(pellar_add_fuzz_target name)
   endif()
 endfunction()
 
-# pellar_add_benchmark(<name> SOURCES <files> LIBS <libs>): a Google Benchmark
-# program, also registered as a brief test (label "bench") so it never rots.
+# pellar_add_benchmark(<name> SOURCES <files> LIBS <libs> [SMOKE_ARGS <args>]):
+# a Google Benchmark program, also registered as a brief test (label "bench")
+# so it never rots. SMOKE_ARGS are added to that brief run only (a filter that
+# leaves out a workload whose one run alone takes many seconds).
 function(pellar_add_benchmark name)
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark pellar_options)
   if(PELLAR_BUILD_TESTS)
-    add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.001)
+    add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.001 ${B_SMOKE_ARGS})
     # A benchmark whose output check fails reports an error but exits 0.
     # Sanitized, the set-up of the largest workloads alone takes minutes.
     math(EXPR timeout "2 * ${PELLAR_TEST_TIMEOUT}")

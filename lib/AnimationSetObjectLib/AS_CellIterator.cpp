@@ -9,6 +9,7 @@
 #include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_SoundCol.h"
+#include "AS_SoundLevel.h"
 #include "AS_Strings.h"
 #include "C3DFunction.h"
 #include "CDopeSheetObj.h"
@@ -626,6 +627,11 @@ AS_PegLevelBase* AS_CellIterator::GetCurrentPegLevelBasePtr() const
     return dynamic_cast<AS_PegLevelBase*>(GetCurrentLevelPtr());
 }
 
+AS_SoundLevel* AS_CellIterator::GetCurrentSoundLevelPtr() const
+{
+    return dynamic_cast<AS_SoundLevel*>(GetCurrentLevelPtr());
+}
+
 AS_EffectLevel* AS_CellIterator::GetCurrentEffectLevelPtr() const
 {
     return dynamic_cast<AS_EffectLevel*>(GetCurrentLevelPtr());
@@ -735,13 +741,8 @@ uint32_t AS_CellIterator::GetCurrentLevelSelectionType() const
     return convertLevelPtrToSelectionType(GetCurrentLevelPtr());
 }
 
-void AS_CollectSound(AS_CellIterator& cursor, bool, bool, AS_SoundCol& collection, int frameOffset)
+void AS_CollectSound(
+    AS_CellIterator& cursor, bool onlyPlayback, bool withMediaLinks, AS_SoundCol& collection, int frameOffset)
 {
-    const CDopeSheetObj* scene = cursor.GetDopeSheet();
-    if (!scene)
-        return;
-    for (AS_SoundColElem elem : scene->GetSoundClips()) {
-        elem.m_frameOffset += frameOffset;
-        collection.push_back(elem);
-    }
+    AS_CollectSceneSound(cursor.GetDopeSheet(), onlyPlayback, withMediaLinks, collection, frameOffset);
 }

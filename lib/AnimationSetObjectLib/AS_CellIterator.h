@@ -17,6 +17,7 @@ class AS_DrawingLevelObj;
 class AS_EffectLevel;
 class AS_PegLevelBase;
 class AS_PegLevelObj;
+class AS_SoundLevel;
 class C3DFunctionPoint;
 class AS_CellIteratorObservable;
 class AS_CellLevelInterface;
@@ -182,6 +183,7 @@ public:
     // The peg part of a peg or an element.
     AS_PegLevelBase* GetCurrentPegLevelBasePtr() const;
     AS_CameraLevelObj* GetCurrentCameraLevelPtr() const;
+    AS_SoundLevel* GetCurrentSoundLevelPtr() const;
     AS_EffectLevel* GetCurrentEffectLevelPtr() const;
     AS_DrawingLevelObj* GetCurrentDrawingLevelPtr() const;
     AS_CellLevelInterface* GetCellLevel() const;
@@ -227,8 +229,6 @@ private:
 };
 
 // Appends one entry per sound clip of the cursor's scene, shifted by
-// `frameOffset`. The scene holds its clips directly until sound levels hold
-// them; the flags (only levels marked for playback; media-link levels too)
-// have no levels to choose among yet.
+// `frameOffset`, over the scene's exposure-sheet columns in their order.
 void AS_CollectSound(
     AS_CellIterator& cursor, bool onlyPlayback, bool withMediaLinks, AS_SoundCol& collection, int frameOffset);

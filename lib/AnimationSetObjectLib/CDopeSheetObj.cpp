@@ -461,3 +461,10 @@ CPersistentStore& operator>>(CPersistentStore& store, DopeSheetLevelId& id)
     id = DopeSheetLevelId(value);
     return store;
 }
+
+AS_SoundCol CDopeSheetObj::GetSoundClips() const
+{
+    AS_SoundCol clips;
+    AS_CollectSceneSound(this, false, true, clips, 0);
+    return clips;
+}

@@ -43,10 +43,8 @@ public:
     void Load(CPersistentStore& store) override;
     void Store(CPersistentStore& store) const override;
 
-    // The clips of the scene's visible sound levels, in level order (held
-    // directly until sound levels hold them).
-    const AS_SoundCol& GetSoundClips() const { return m_soundClips; }
-    void AddSoundClip(const AS_SoundColElem& clip) { m_soundClips.push_back(clip); }
+    // The clips of the sound levels the scene shows, in column order.
+    AS_SoundCol GetSoundClips() const;
 
     void Initialize(const AS_DopeSheetId& id, const UT_String& name, CM_PaletteList* palettes);
 
@@ -129,7 +127,6 @@ private:
     CM_PaletteList* m_palettes = nullptr;
     AS_MediaManager* m_mediaManager = nullptr;
     VS_RGBA m_backgroundColor {255, 255, 255, 255};
-    AS_SoundCol m_soundClips;
 };
 
 // Scene ids as one 32-bit integer; background colours as four bytes in the

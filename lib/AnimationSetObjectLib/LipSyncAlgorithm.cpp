@@ -151,10 +151,29 @@ int LipSyncAlgorithm::CountBlocks(const std::vector<AS_DopeSheetSoundCell*>& cel
     return static_cast<int>(count);
 }
 
+namespace {
+
+LipSyncAlgorithm::BlockRecogniser& InstalledRecogniser()
+{
+    static LipSyncAlgorithm::BlockRecogniser recogniser;
+    return recogniser;
+}
+
+} // namespace
+
+void LipSyncAlgorithm::SetRecogniser(BlockRecogniser recogniser)
+{
+    InstalledRecogniser() = std::move(recogniser);
+}
+
 void LipSyncAlgorithm::CoreLipSyncCompute(
     std::vector<AS_DopeSheetSoundCell*>& cells, double framesPerSecond, CLipSyncProgressCallBack* progress)
 {
-    CoreLipSyncCompute(cells, framesPerSecond, progress, &LipSincer::DecodeSound);
+    const BlockRecogniser& installed = InstalledRecogniser();
+    if (installed)
+        CoreLipSyncCompute(cells, framesPerSecond, progress, installed);
+    else
+        CoreLipSyncCompute(cells, framesPerSecond, progress, &LipSincer::DecodeSound);
 }
 
 void LipSyncAlgorithm::CoreLipSyncCompute(

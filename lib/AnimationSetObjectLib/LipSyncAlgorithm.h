@@ -30,6 +30,10 @@ public:
     static void CoreLipSyncCompute(std::vector<AS_DopeSheetSoundCell*>& cells, double framesPerSecond,
         CLipSyncProgressCallBack* progress, const BlockRecogniser& recogniser);
 
+    // Puts another recogniser in place of the built-in one for every
+    // computation that names none; an empty one restores the built-in.
+    static void SetRecogniser(BlockRecogniser recogniser);
+
     // The blocks announced for `cells`: ceil(samples / block size) per cell
     // with a sound, so that progress never passes its end.
     static int CountBlocks(const std::vector<AS_DopeSheetSoundCell*>& cells);

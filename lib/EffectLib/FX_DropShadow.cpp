@@ -23,6 +23,18 @@ void FX_DropShadow::GetColorTransform(float* multipliers, float* addends, int) c
     addends[3] = 255.0f * m_opacity;
 }
 
+const VS_Matrix& FX_DropShadow::GetMatrix()
+{
+    m_matrix.IdentityMatrix();
+    m_matrix.m[0][0] = static_cast<float>(m_axis1X);
+    m_matrix.m[0][1] = static_cast<float>(m_axis1Y);
+    m_matrix.m[1][0] = static_cast<float>(m_axis2X);
+    m_matrix.m[1][1] = static_cast<float>(m_axis2Y);
+    m_matrix.m[3][0] = static_cast<float>(m_originX);
+    m_matrix.m[3][1] = static_cast<float>(m_originY);
+    return m_matrix;
+}
+
 void FX_DropShadow::Load(CPersistentStore& store)
 {
     store >> m_enabled >> m_shadowOnly;

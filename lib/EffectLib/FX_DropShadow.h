@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FX_Base.h"
+#include "VS_Matrix.h"
 #include "VS_RGBA.h"
 
 // The levels below also cast a flat, offset, translucent copy of themselves.
@@ -27,9 +28,14 @@ public:
     // drawn through it becomes the shadow. The frame is not used.
     void GetColorTransform(float* multipliers, float* addends, int frame) const;
 
+    // The shadow's placement rebuilt from the axes and the origin: the first
+    // axis is the image of x, the second of y, the origin the translation.
+    const VS_Matrix& GetMatrix();
+
     bool m_enabled = true;
     // Only the shadow is drawn, not the levels that cast it.
     bool m_shadowOnly = false;
+    VS_Matrix m_matrix = VS_Matrix::CreateIdentity();
     // 0 to 1.
     float m_opacity = 0.5f;
     // The alpha byte is not used: the opacity gives the alpha.

@@ -50,6 +50,11 @@ public:
     static constexpr uint16_t kHeadMark = 4;
     static constexpr uint16_t kTailMark = 8;
     static constexpr uint16_t kSettledPiece = 16;
+    // The paint bucket's marks, alive from the start of one fill to the
+    // next: a stroke already dealt with, and a stroke the fill put in to
+    // bridge a gap.
+    static constexpr uint16_t kPaintVisited = 32;
+    static constexpr uint16_t kPaintGap = 64;
 
     // Enters the data's geometry into the drawing of `layer`, which must not
     // be null.
@@ -120,6 +125,10 @@ public:
     void SetVisited(bool on) { SetFlag(kVisited, on); }
     bool IsSettledPiece() const { return (m_flags & kSettledPiece) != 0; }
     void SetSettledPiece(bool on) { SetFlag(kSettledPiece, on); }
+    bool IsPaintVisited() const { return (m_flags & kPaintVisited) != 0; }
+    void SetPaintVisited(bool on) { SetFlag(kPaintVisited, on); }
+    bool IsPaintGap() const { return (m_flags & kPaintGap) != 0; }
+    void SetPaintGap(bool on) { SetFlag(kPaintGap, on); }
     // The creation sequence number: the stroke's identity in every order
     // that must not depend on addresses.
     uint64_t GetSequence() const { return m_sequence; }

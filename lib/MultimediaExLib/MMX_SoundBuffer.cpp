@@ -66,8 +66,14 @@ MMX_SoundBuffer* MMX_SoundBuffer::Create(UT_SharedPtr<MMX_SoundData> sound, int 
     if (!sound)
         return nullptr;
     auto buffer = std::make_unique<MMX_SoundBuffer>(sound);
-    buffer->ComputeFormat();
     MMX_SoundData::SoundFormat format;
+    // Callers catch one error for every sound that cannot be read, whatever
+    // the decoder said.
+    try {
+        buffer->ComputeFormat();
+    } catch (const QT_Exception&) {
+        throw std::runtime_error("can't open sound file");
+    }
     if (!buffer->GetSoundFormat(format))
         throw std::runtime_error("can't open sound file");
     buffer->m_outPoint = format.duration;

@@ -272,16 +272,6 @@ int StateOutputs(const std::string& folder, const std::string& featuresPath, con
     return out ? 0 : 1;
 }
 
-class QuietProgress : public CLipSyncProgressCallBack
-{
-public:
-    void Show() override { }
-    void Hide() override { }
-    void SetBuffNumber(int) override { }
-    void SetMax(int) override { }
-    bool StepTo(int) override { return true; }
-};
-
 // Runs the driver on the whole sound at each frame rate and prints one line
 // per rate: the rate, the seconds the driver took, then the shape letters.
 int Decode(const std::string& folder, const std::string& wav, const std::vector<double>& rates)
@@ -293,7 +283,7 @@ int Decode(const std::string& folder, const std::string& wav, const std::vector<
     buffer->m_endFrame = 1u << 30;
     AS_DopeSheetSoundCell cell(buffer);
     std::vector<AS_DopeSheetSoundCell*> cells {&cell};
-    QuietProgress progress;
+    CLipSyncQuietProgress progress;
     std::unique_ptr<FolderStreams> streams;
     if (!folder.empty())
         streams = std::make_unique<FolderStreams>(folder);

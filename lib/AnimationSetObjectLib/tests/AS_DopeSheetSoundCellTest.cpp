@@ -1,4 +1,7 @@
 #include "AS_DopeSheetSoundCell.h"
+#include "AS_SoundTestSupport.h"
+#include "CPersistentStore.h"
+#include "DB_MemFile.h"
 #include "AS_SoundCol.h"
 #include "MMX_FrameTrackDataIterator.h"
 #include "MMX_SoundBuffer.h"
@@ -17,18 +20,27 @@ MMX_SoundBuffer* Buffer(uint32_t start, uint32_t end)
     return buffer;
 }
 
+AS_SoundColElem Elem(int32_t offset, uint32_t start, uint32_t stop)
+{
+    AS_SoundColElem elem;
+    elem.m_frameOffset = offset;
+    elem.m_startFrame = start;
+    elem.m_endFrame = stop;
+    return elem;
+}
+
 } // namespace
 
 TEST(ASDopeSheetSoundCell, LipSyncCodesCoverTheClipsFramesOnly)
 {
     AS_DopeSheetSoundCell empty;
     EXPECT_EQ(empty.GetSoundBuffer(), nullptr);
-    EXPECT_EQ(empty.GetStartFrame(), 0);
+    EXPECT_EQ(empty.GetStartFrame(), 0u);
     empty.SetLipSyncInfo(0, 3, false);
-    EXPECT_FALSE(empty.IsLipSyncValid());
+    EXPECT_FALSE(empty.LipSyncIsValid());
 
     AS_DopeSheetSoundCell cell(Buffer(2, 6));
-    EXPECT_EQ(cell.GetStartFrame(), 2);
+    EXPECT_EQ(cell.GetStartFrame(), 2u);
     cell.ClearLipSync(true);
     cell.SetLipSyncInfo(4, 7, false);
     EXPECT_EQ(cell.GetLipSyncCodes(), (std::vector<uint8_t> {0, 0, 7}));
@@ -36,13 +48,13 @@ TEST(ASDopeSheetSoundCell, LipSyncCodesCoverTheClipsFramesOnly)
     cell.SetLipSyncInfo(6, 5, false);
     cell.SetLipSyncInfo(-1000, 5, false);
     EXPECT_EQ(cell.GetLipSyncCodes().size(), 3u);
-    EXPECT_FALSE(cell.IsLipSyncValid()); // frames 5 is still missing
+    EXPECT_FALSE(cell.LipSyncIsValid()); // frames 5 is still missing
     cell.SetLipSyncInfo(5, 8, false);
-    EXPECT_TRUE(cell.IsLipSyncValid());
+    EXPECT_TRUE(cell.LipSyncIsValid());
     EXPECT_EQ(cell.GetLipSyncInfo(5), 8);
     EXPECT_EQ(cell.GetLipSyncInfo(9), 0);
     cell.SetLipSyncInfo(2, 1, true);
-    EXPECT_FALSE(cell.IsLipSyncValid());
+    EXPECT_FALSE(cell.LipSyncIsValid());
     cell.ClearLipSync(false);
     EXPECT_TRUE(cell.GetLipSyncCodes().empty());
 }
@@ -51,10 +63,10 @@ TEST(ASSoundCol, MergeAppendsAndLastFrameIsTheLatestEnd)
 {
     AS_SoundCol col;
     EXPECT_EQ(col.GetLastFrame(), 0);
-    col.push_back({4, 0, 10, nullptr});
+    col.push_back(Elem(4, 0, 10));
     AS_SoundCol other;
-    other.push_back({-2, 0, 5, nullptr});
-    other.push_back({20, 1, 3, nullptr});
+    other.push_back(Elem(-2, 0, 5));
+    other.push_back(Elem(20, 1, 3));
     col.Merge(other);
     ASSERT_EQ(col.size(), 3u);
     EXPECT_EQ(col[2].m_frameOffset, 20);
@@ -65,12 +77,282 @@ TEST(ASSoundCol, MergeAppendsAndLastFrameIsTheLatestEnd)
 TEST(ASSoundCol, MixersTakeTheCollectionAndItsLastFrame)
 {
     AS_SoundCol col;
-    col.push_back({-3, 0, 10, nullptr});
-    col.push_back({5, 2, 12, nullptr});
+    col.push_back(Elem(-3, 0, 10));
+    col.push_back(Elem(5, 2, 12));
     MMX_SoundTrackDataIterator track(true, 22050, 16, 2, 12);
     EXPECT_EQ(track.AddBuffers(col), col.GetLastFrame());
     EXPECT_EQ(track.GetStopFrame(), 17);
     MMX_FrameTrackDataIterator frames(22050, 16, 2, 12);
     EXPECT_EQ(frames.AddBuffers(col), 17);
     EXPECT_EQ(frames.GetSampleCount(), 17u * 22050 / 12);
+}
+
+namespace {
+
+using as_sound_test::SoundProject;
+
+// A cell on a sound of the project's (one second, "voice.wav") placed at
+// frames [start, stop) from `in` seconds into the sound.
+class SoundCell : public SoundProject
+{
+protected:
+    AS_DopeSheetSoundCell Cell(uint32_t start, uint32_t stop, float in = 0.0f, float out = 1.0f, uint32_t loops = 1)
+    {
+        if (!m_voice) {
+            const std::vector<unsigned char> bytes = SoundBytes(1.0);
+            m_voice = Sounds().CreateWithPtr(UT_String("voice.wav"), bytes.data(), uint32_t(bytes.size()));
+        }
+        MMX_SoundBufferDesc desc;
+        desc.m_inPoint = in;
+        desc.m_outPoint = out;
+        desc.m_startFrame = start;
+        desc.m_endFrame = stop;
+        desc.m_loopCount = loops;
+        return AS_DopeSheetSoundCell(MMX_SoundBuffer::Create(m_voice, desc));
+    }
+    static void Fill(AS_DopeSheetSoundCell& cell, int count)
+    {
+        cell.ClearLipSync(true);
+        for (int k = 0; k < count; ++k) {
+            cell.SetLipSyncInfo(int32_t(cell.GetStartFrame()) + k, 1 + k % 8, false);
+            cell.SetLipSyncInfo(int32_t(cell.GetStartFrame()) + k, UT_String(std::to_string(k).c_str()));
+        }
+    }
+
+    AS_SoundFileManager::SoundPtr m_voice;
+};
+
+std::vector<uint8_t> Bytes(const DB_MemFile& memory)
+{
+    return std::vector<uint8_t>(memory.GetBuffer(), memory.GetBuffer() + memory.GetLength());
+}
+
+} // namespace
+
+TEST_F(SoundCell, MissingShapesReadAsXAndFramesOutsideTheClipAreIgnored)
+{
+    AS_DopeSheetSoundCell cell = Cell(10, 22);
+    cell.SetLipSyncInfo(15, 3, false);
+    ASSERT_EQ(cell.GetLipSyncCodes(), (std::vector<uint8_t> {0, 0, 0, 0, 0, 3}));
+    int shape = -1;
+    UT_String name(u"stale");
+    EXPECT_TRUE(cell.GetLipSyncInfo(12, shape, name));
+    EXPECT_EQ(shape, 8) << "a gap reads as X";
+    EXPECT_TRUE(name.empty());
+    EXPECT_FALSE(cell.GetLipSyncInfo(16, shape, name)) << "past the list";
+    cell.ClearLipSync(true);
+    cell.SetLipSyncInfo(22, 3, true);
+    cell.SetLipSyncInfo(9, 3, true);
+    cell.SetLipSyncInfo(22, UT_String(u"A"));
+    EXPECT_FALSE(cell.LipSyncInfoExist());
+    EXPECT_TRUE(cell.GetLipSyncNames().empty());
+    Fill(cell, 12);
+    EXPECT_TRUE(cell.LipSyncIsValid());
+    EXPECT_EQ(cell.GetSize(), 12u + 4 + 4 * 12 + (10 * 2 + 2 * 3) + 60);
+}
+
+// The lists follow the sound: one entry per frame of sound time from the
+// in point.
+TEST_F(SoundCell, MovingTheInPointShiftsTheLipSyncLists)
+{
+    struct Case
+    {
+        const char* name;
+        float in;
+        uint32_t start;
+        size_t size;
+        uint8_t firstShape;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"half a second later drops six frames", 1.0f, 0, 6, 7, false},
+        {"half a second earlier adds six empty frames", 0.0f, 0, 18, 0, false},
+        {"a shift in the scene keeps everything", 0.5f, 30, 12, 1, true},
+    };
+    for (const Case& c : cases) {
+        AS_DopeSheetSoundCell cell = Cell(0, 12, 0.5f, 1.0f);
+        Fill(cell, 12);
+        MMX_SoundBufferDesc desc;
+        ASSERT_TRUE(cell.GetProperties(&desc));
+        desc.m_inPoint = c.in;
+        desc.m_startFrame = c.start;
+        desc.m_endFrame = c.start + 12;
+        EXPECT_TRUE(cell.SetProperties(&desc));
+        EXPECT_EQ(cell.GetLipSyncCodes().size(), c.size) << c.name;
+        EXPECT_EQ(cell.GetLipSyncNames().size(), c.size) << c.name;
+        EXPECT_EQ(cell.GetLipSyncCodes().front(), c.firstShape) << c.name;
+        EXPECT_EQ(cell.LipSyncIsValid(), c.valid) << c.name;
+    }
+    AS_DopeSheetSoundCell none;
+    EXPECT_FALSE(none.SetProperties(nullptr));
+}
+
+TEST_F(SoundCell, TrimsNeverWrapTheClipRound)
+{
+    AS_DopeSheetSoundCell cell = Cell(10, 22);
+    Fill(cell, 12);
+    cell.TrimFrameAtEnd(4);
+    EXPECT_EQ(cell.GetStopFrame(), 18u);
+    EXPECT_FLOAT_EQ(cell.GetSoundBuffer()->m_outPoint, 8.0f / 12);
+    EXPECT_EQ(cell.GetLipSyncCodes().size(), 12u) << "the end trim keeps the lists";
+    EXPECT_FALSE(cell.LipSyncIsValid());
+    cell.TrimFrameAtEnd(100);
+    EXPECT_EQ(cell.GetStopFrame(), 11u) << "a trim past the start keeps one frame";
+    EXPECT_FLOAT_EQ(cell.GetSoundBuffer()->m_outPoint, 1.0f / 12);
+
+    AS_DopeSheetSoundCell head = Cell(10, 22);
+    Fill(head, 12);
+    head.TrimFrameAtStart(3);
+    EXPECT_EQ(head.GetStartFrame(), 13u);
+    EXPECT_FLOAT_EQ(head.GetSoundBuffer()->m_inPoint, 3.0f / 12);
+    EXPECT_EQ(head.GetLipSyncCodes().size(), 9u);
+    EXPECT_EQ(head.GetLipSyncNames().front(), UT_String(u"3"));
+    head.TrimFrameAtStart(100);
+    EXPECT_EQ(head.GetStartFrame(), 21u);
+    EXPECT_EQ(head.GetStopFrame(), 22u);
+}
+
+TEST_F(SoundCell, ExposureTextMarksTheNameTheLoopsAndTheFrameInTheSound)
+{
+    AS_DopeSheetSoundCell looped = Cell(10, 34, 0.0f, 1.0f, 2);
+    AS_DopeSheetSoundCell late = Cell(10, 22, 0.5f, 1.0f);
+    AS_DopeSheetSoundCell still = Cell(10, 22, 0.5f, 0.5f);
+    struct Case
+    {
+        const char* name;
+        const AS_DopeSheetSoundCell* cell;
+        uint32_t frame;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"first frame of a looping clip", &looped, 10, u"voice.wav x2"},
+        {"second frame", &looped, 11, u" 2"},
+        {"the loop starts again", &looped, 22, u"voice.wav 13"},
+        {"numbers count on across loops", &looped, 23, u" 14"},
+        {"in point half a second in", &late, 11, u" 8"},
+        {"first frame of a single clip", &late, 10, u"voice.wav"},
+        {"a loop of no length", &still, 12, u" 9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.cell->GetExposureSymbole(c.frame, 12), UT_String(c.text)) << c.name;
+    EXPECT_TRUE(AS_DopeSheetSoundCell().GetExposureSymbole(0, 12).empty());
+}
+
+TEST_F(SoundCell, SelfContainedRecordsCarryTheSoundAndRoundTrip)
+{
+    AS_DopeSheetSoundCell cell = Cell(4, 16, 0.0f, 1.0f);
+    Fill(cell, 12);
+    cell.SetLipSyncMode(true);
+    DB_MemFile memory;
+    {
+        CPersistentStore out(&memory, true);
+        out << cell;
+    }
+    // Another project: the sound arrives by its bytes.
+    cell = AS_DopeSheetSoundCell();
+    m_voice = nullptr;
+    Sounds().AfterStoreCompleted();
+    ASSERT_TRUE(Sounds().GetSounds().empty());
+    AS_DopeSheetSoundCell read;
+    memory.Reset();
+    {
+        CPersistentStore in(&memory, true);
+        in >> read;
+    }
+    ASSERT_TRUE(read.GetSoundBuffer());
+    EXPECT_EQ(read.GetSoundBuffer()->GetSoundName(), UT_String(u"voice.wav"));
+    EXPECT_EQ(read.GetStartFrame(), 4u);
+    EXPECT_EQ(read.GetStopFrame(), 16u);
+    EXPECT_TRUE(read.LipSyncIsValid());
+    EXPECT_TRUE(read.InLipSyncMode());
+    EXPECT_EQ(read.GetLipSyncNames()[11], UT_String(u"11"));
+    EXPECT_TRUE(m_messages.texts.empty());
+}
+
+// A cell keeps what it was read with when its sound cannot be had, and
+// storing it again writes that back.
+TEST_F(SoundCell, ACellWhoseSoundIsMissingIsWrittenBackAsItWasRead)
+{
+    AS_DopeSheetSoundCell cell = Cell(4, 16, 0.25f, 1.0f);
+    Fill(cell, 12);
+    DB_MemFile memory;
+    {
+        CPersistentStore out(&memory, false);
+        out << cell;
+    }
+    const std::vector<uint8_t> written = Bytes(memory);
+    cell = AS_DopeSheetSoundCell();
+    m_voice = nullptr;
+    Sounds().AfterStoreCompleted();
+    for (const bool projectOpen : {true, false}) {
+        // With the project open the sound is bound to its (missing) file;
+        // without one there is no sound at all.
+        CAnimationSetObj::s_pAS = projectOpen ? &m_set : nullptr;
+        AS_DopeSheetSoundCell read;
+        memory.Reset();
+        {
+            CPersistentStore in(&memory, false);
+            in >> read;
+        }
+        CAnimationSetObj::s_pAS = &m_set;
+        EXPECT_EQ(read.GetSoundBuffer() != nullptr, projectOpen);
+        EXPECT_EQ(m_messages.texts.size(), projectOpen ? 0u : 1u);
+        EXPECT_EQ(read.GetLipSyncCodes().size(), 12u);
+        DB_MemFile again;
+        {
+            CPersistentStore out(&again, false);
+            out << read;
+        }
+        EXPECT_EQ(Bytes(again), written) << (projectOpen ? "file missing" : "no sound");
+    }
+}
+
+TEST_F(SoundCell, RecordsWithMoreFlagsLoadAndFalseCountsAreRefused)
+{
+    auto record = [](int32_t flags, uint32_t shapes, bool withShapeBytes) {
+        DB_MemFile memory;
+        CPersistentStore out(&memory, false);
+        MMX_SoundBufferDesc desc;
+        desc.m_endFrame = 3;
+        out << UT_String(u"gone.wav") << desc << flags;
+        for (int32_t i = 0; i < std::max(flags, 0); ++i)
+            out << bool(i != 1);
+        out << shapes;
+        if (withShapeBytes)
+            for (uint32_t i = 0; i < shapes; ++i)
+                out << uint8_t(2);
+        out << uint32_t(0);
+        return Bytes(memory);
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"three flags", record(3, 2, true), true},
+        {"no flags", record(0, 2, true), true},
+        {"a negative flag count", record(-1, 2, true), false},
+        {"more shapes than bytes", record(2, 1000000, false), false},
+        {"more shapes than a level holds", record(2, 0x7fffffff, false), false},
+    };
+    for (const Case& c : cases) {
+        DB_MemFile memory;
+        memory.Write(c.bytes.data(), uint32_t(c.bytes.size()));
+        memory.Reset();
+        CPersistentStore in(&memory, false);
+        AS_DopeSheetSoundCell cell;
+        bool loaded = true;
+        try {
+            in >> cell;
+        } catch (const std::exception&) {
+            loaded = false;
+        }
+        EXPECT_EQ(loaded, c.loads) << c.name;
+        if (loaded && c.bytes == record(3, 2, true)) {
+            EXPECT_EQ(cell.GetLipSyncCodes().size(), 2u);
+            EXPECT_FALSE(cell.InLipSyncMode()) << "the third flag is skipped";
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "AS_DopeSheetSoundCell.h"
+#include "AS_SoundTestSupport.h"
 #include "LipSync/CLipSyncProgressCallBack.h"
 #include "LipSync/LipSyncException.h"
 #include "LipSyncAlgorithm.h"
@@ -43,17 +44,7 @@ public:
     int lastStep = 0;
 };
 
-class RecordingHandler : public UT_MessageHandler
-{
-public:
-    int HandleMessage(MessageType, const UT_String&, const UT_String& text, const UT_String&, const UT_String&,
-        const UT_String&) override
-    {
-        texts.push_back(text);
-        return 0;
-    }
-    std::vector<UT_String> texts;
-};
+using as_sound_test::RecordingHandler;
 
 std::vector<uint8_t> WaveImage(const std::vector<int16_t>& samples)
 {
@@ -197,7 +188,7 @@ TEST(LipSyncAlgorithm, CellWithoutSoundIsClearedAndInvalidAndTheNextIsComputed)
     std::vector<AS_DopeSheetSoundCell*> cells {&silent, spoken.get()};
     LipSyncAlgorithm::CoreLipSyncCompute(cells, 24.0, &progress, LoudnessRecogniser);
     EXPECT_EQ(progress.calls, (std::vector<std::string> {"SetBuffNumber(1)", "Show", "Hide"}));
-    EXPECT_FALSE(silent.IsLipSyncValid());
+    EXPECT_FALSE(silent.LipSyncIsValid());
     EXPECT_TRUE(silent.GetLipSyncCodes().empty());
     // 3 s of 10 ms frames: 298 of them, 2.98 s, frames 0 to 70 at 24 fps.
     ASSERT_EQ(spoken->GetLipSyncCodes().size(), 71u);

@@ -1,6 +1,7 @@
 #include "MMX_MediaSoundPlayer.h"
 #include "AS_CellIterator.h"
 #include "AS_MediaLinkLevelObj.h"
+#include "AS_SoundLevel.h"
 #include "CDopeSheetObj.h"
 #include "MMX_FakeAudioOutput.h"
 #include "MMX_SoundBuffer.h"
@@ -28,6 +29,16 @@ int16_t Left(uint32_t frame)
     return mmx_test::CountingIterator::Left(frame);
 }
 
+// Gives the scene a sound level playing the clip.
+void AddSoundLevel(CDopeSheetObj& scene, std::unique_ptr<MMX_SoundBuffer> clip)
+{
+    AS_SoundLevel* level = AS_SoundLevel::BuildLevel(UT_String("Voice"), scene.GetNextLevelId());
+    AS_SoundLevel::CellList cells;
+    cells.emplace_back(clip.release());
+    level->SetSoundCellList(std::move(cells));
+    scene.AddLevel(level);
+}
+
 // A dope sheet with a media-link level whose sequence [4, 30) shows a
 // linked animation holding one sound clip.
 class MMXMediaSoundPlayerTest : public ::testing::Test
@@ -45,11 +56,7 @@ protected:
     }
     ~MMXMediaSoundPlayerTest() override { MMX_SoundPlayer::SetAudioOutputFactory(nullptr); }
 
-    void LinkSound(uint32_t frames, uint32_t endFrame)
-    {
-        m_clip = CountingClip(frames, endFrame);
-        m_linkedScene.AddSoundClip(AS_SoundColElem {0, 0, endFrame, m_clip.get()});
-    }
+    void LinkSound(uint32_t frames, uint32_t endFrame) { AddSoundLevel(m_linkedScene, CountingClip(frames, endFrame)); }
     void Select(int top, int bottom)
     {
         m_cursor.SetSelection(AS_COVisIdx::kAllGroup, top, 0, bottom, 0);
@@ -73,8 +80,7 @@ protected:
     char* m_argv[1] = {m_name};
     QCoreApplication m_app {m_argc, m_argv};
     std::vector<MMX_FakeAudioOutput*> m_devices;
-    std::unique_ptr<MMX_SoundBuffer> m_clip;
-    CDopeSheetObj m_linkedScene;
+    CDopeSheetObj m_linkedScene {AS_DopeSheetId(1)};
     AS_MediaObj m_media {&m_linkedScene};
     AS_MediaLinkLevelObj m_level;
     AS_CellIterator m_cursor;
@@ -151,10 +157,9 @@ TEST_F(MMXMediaSoundPlayerTest, NothingPlaysWithoutALinkASequenceOrASound)
         {"an animation without sound", true, 10, true, false},
     };
     for (const Case& c : cases) {
-        CDopeSheetObj scene;
-        auto clip = CountingClip(1000, 36);
+        CDopeSheetObj scene(AS_DopeSheetId(1));
         if (c.sound)
-            scene.AddSoundClip(AS_SoundColElem {0, 0, 36, clip.get()});
+            AddSoundLevel(scene, CountingClip(1000, 36));
         AS_MediaObj media(c.loadable ? &scene : nullptr);
         AS_MediaLinkLevelObj level;
         level.AddSequence(AS_MediaSequence {4, 30, &media});

@@ -217,3 +217,30 @@ TEST(Effects, DropShadowDefaultsRecordAndShadowColour)
     EXPECT_EQ(again->m_color, shadow->m_color);
     EXPECT_EQ(again->m_opacity, 0.25f);
 }
+
+TEST(Effects, DropShadowMatrixMapsTheAxesAndTheOrigin)
+{
+    FX_DropShadow shadow;
+    shadow.m_axis1X = 2.0;
+    shadow.m_axis1Y = 0.5;
+    shadow.m_axis2X = -1.0;
+    shadow.m_axis2Y = 3.0;
+    shadow.m_originX = 10.0;
+    shadow.m_originY = -4.0;
+    const VS_Matrix& m = shadow.GetMatrix();
+    double x = 0, y = 0;
+    m.TransformVector2D(1.0, 0.0, &x, &y);
+    EXPECT_DOUBLE_EQ(x, 12.0);
+    EXPECT_DOUBLE_EQ(y, -3.5);
+    m.TransformVector2D(0.0, 1.0, &x, &y);
+    EXPECT_DOUBLE_EQ(x, 9.0);
+    EXPECT_DOUBLE_EQ(y, -1.0);
+    m.TransformVector2D(0.0, 0.0, &x, &y);
+    EXPECT_DOUBLE_EQ(x, 10.0);
+    EXPECT_DOUBLE_EQ(y, -4.0);
+
+    // Rebuilt on every call, so an edited origin is followed.
+    shadow.m_originX = 0.0;
+    shadow.GetMatrix().TransformVector2D(0.0, 0.0, &x, &y);
+    EXPECT_DOUBLE_EQ(x, 0.0);
+}

@@ -15,3 +15,14 @@ public:
     // `step` steps of the current block are done; false asks to cancel.
     virtual bool StepTo(int step) = 0;
 };
+
+// Shows nothing and never cancels: for computations nobody watches.
+class CLipSyncQuietProgress final : public CLipSyncProgressCallBack
+{
+public:
+    void Show() override { }
+    void Hide() override { }
+    void SetBuffNumber(int) override { }
+    void SetMax(int) override { }
+    bool StepTo(int) override { return true; }
+};

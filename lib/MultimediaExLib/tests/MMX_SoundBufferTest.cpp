@@ -326,7 +326,7 @@ TEST(MMXSoundBuffer, CreateCoversTheWholeSound)
 
     UT_SharedPtr<MMX_SoundData> text(new MMX_SoundData);
     text->ImportFile_priv(reinterpret_cast<const unsigned char*>("x"), 1, UT_String(u"notes.txt"));
-    EXPECT_THROW(MMX_SoundBuffer::Create(text, 12), std::exception);
+    EXPECT_THROW(MMX_SoundBuffer::Create(text, 12), std::runtime_error);
     EXPECT_EQ(MMX_SoundBuffer::Create(UT_SharedPtr<MMX_SoundData>(), 12), nullptr);
 }
 

@@ -1,0 +1,661 @@
+#include "GR_Paint.h"
+
+#include "GR_Color.h"
+#include "GR_Contour.h"
+#include "GR_DrawingAccess.h"
+#include "GR_GeometricHashTable.h"
+#include "GR_Layer.h"
+#include "GR_LayerNode.h"
+#include "GR_LineStyle.h"
+#include "GR_StrokeData.h"
+#include "GR_VectorDrawingObj.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace {
+
+using Intersection = GR_Segment2d::Intersection;
+
+constexpr double kGrid = 1.0 / 1024.0;
+
+double CeilGrid(double t)
+{
+    return std::ceil(t * 1024.0) / 1024.0;
+}
+
+double FloorGrid(double t)
+{
+    return std::floor(t * 1024.0) / 1024.0;
+}
+
+// The last on-curve parameter of a path.
+double EndParameter(const GR_BezierPath2d& path)
+{
+    const unsigned n = path.GetNumPointsOnCurve();
+    return n > 0 ? static_cast<double>(n - 1) : 0.0;
+}
+
+Intersection AtParameter(double t)
+{
+    Intersection x;
+    x.m_first.m_parameter = t;
+    return x;
+}
+
+bool IsFinitePoint(const GR_Point2d& p)
+{
+    return std::isfinite(p.m_x) && std::isfinite(p.m_y) && std::abs(p.m_x) <= GR_Paint::kMaxCoordinate
+        && std::abs(p.m_y) <= GR_Paint::kMaxCoordinate;
+}
+
+bool IsFiniteBox(const GR_Box2d& box)
+{
+    return box.IsEmpty() || (IsFinitePoint(box.m_min) && IsFinitePoint(box.m_max));
+}
+
+// A point of the path at a parameter with its directions.
+void PointAt(const GR_BezierPath2d& path, double t, GR_Segment2d::PointInfo& info)
+{
+    path.EvaluateAndRound(t, info);
+    info.m_parameter = t;
+}
+
+// Ends the batch and gives the layer back, or null when the batch dropped
+// it (the editor drops the layers it leaves empty).
+GR_Layer* EndOperationsKeeping(GR_DrawingAccess& access, GR_Layer& layer)
+{
+    GR_DrawingAccess::GR_LayerListener listener(layer);
+    access.AddListener(&listener);
+    access.EndOperations(true);
+    access.RemoveListener(&listener);
+    return listener.GetLayer();
+}
+
+} // namespace
+
+bool GR_Paint::StrokeIntersectionLess::operator()(const StrokeIntersection& a, const StrokeIntersection& b) const
+{
+    if (a.first.IsLess(b.first))
+        return true;
+    if (b.first.IsLess(a.first))
+        return false;
+    return GR_VectorStroke::SequenceLess()(a.second.GetStroke(), b.second.GetStroke());
+}
+
+GR_Paint::GR_Paint(GR_DrawingAccess& access, bool closeGaps, double gapSize, double minimumArea)
+    : m_access(access)
+    , m_closeGaps(closeGaps)
+    , m_gapSize(std::isfinite(gapSize) && gapSize > 0.0 ? gapSize : 0.0)
+    , m_minimumArea(std::isfinite(minimumArea) ? minimumArea : 0.0)
+{ }
+
+GR_Paint::~GR_Paint() = default;
+
+GR_Contour* GR_Paint::Paint(GR_Point2d point, GR_Layer* layer)
+{
+    m_totalSteps = 0;
+    GR_VectorDrawingObj* drawing = m_access.GetCurrentDrawing();
+    if (!drawing || m_access.IsInOperations() || !IsFinitePoint(point))
+        return nullptr;
+    // A layer of another drawing would bound nothing here.
+    if (layer && layer->GetDrawing() != drawing)
+        return nullptr;
+    const double step = kGrid / 2.0;
+    m_point = GR_Point2d(std::floor(point.m_x / step + 0.5) * step, std::floor(point.m_y / step + 0.5) * step);
+    m_targetLayer = layer;
+    if (!HasUsableGeometry())
+        return nullptr;
+    m_maxThickness = GetMaxLineThickness();
+    m_walkedRanges.clear();
+    m_gapLayers.clear();
+    RankLayers();
+    GR_Contour* contour = Paint();
+    DeleteAllGapLayers();
+    m_walkedRanges.clear();
+    return contour;
+}
+
+double GR_Paint::GetMaxLineThickness() const
+{
+    double thickness = 0.0;
+    for (GR_LayerNode* node = m_access.GetCurrentDrawing()->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+        if (node->m_layer)
+            for (const GR_VectorStroke* stroke : *node->m_layer)
+                if (stroke->GetLineStyle().GetLineType() == GR_LineStyle::kThickLine)
+                    thickness = std::max(thickness, static_cast<double>(stroke->GetLineStyle().GetThickness()));
+    return std::isfinite(thickness) ? thickness : 0.0;
+}
+
+bool GR_Paint::HasUsableGeometry() const
+{
+    for (GR_LayerNode* node = m_access.GetCurrentDrawing()->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+        if (node->m_layer)
+            for (const GR_VectorStroke* stroke : *node->m_layer) {
+                const GR_BezierPath2d& path = stroke->GetPath();
+                for (unsigned i = 0, n = path.GetNumPoints(); i < n; ++i)
+                    if (!IsFinitePoint(path.GetPoint(i)))
+                        return false;
+            }
+    return true;
+}
+
+void GR_Paint::UnmarkAllStrokes() const
+{
+    for (GR_LayerNode* node = m_access.GetCurrentDrawing()->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+        if (node->m_layer)
+            for (GR_VectorStroke* stroke : *node->m_layer) {
+                stroke->SetPaintVisited(false);
+                stroke->SetPaintGap(false);
+            }
+}
+
+void GR_Paint::RankLayers()
+{
+    m_layerRanks.clear();
+    m_layersWithStrokes = 0;
+    int rank = 0;
+    for (GR_LayerNode* node = m_access.GetCurrentDrawing()->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+        if (node->m_layer) {
+            m_layerRanks.emplace(node->m_layer, rank++);
+            m_layersWithStrokes += node->m_layer->GetNumStrokes() > 0 ? 1 : 0;
+        }
+}
+
+bool GR_Paint::IsBelowTarget(const GR_VectorStroke* stroke) const
+{
+    if (!m_targetLayer)
+        return false;
+    const auto target = m_layerRanks.find(m_targetLayer);
+    const auto own = m_layerRanks.find(stroke->GetLayer());
+    if (target == m_layerRanks.end() || own == m_layerRanks.end())
+        return false;
+    return own->second < target->second;
+}
+
+void GR_Paint::GetGroup(const GR_VectorStroke* stroke, std::vector<GR_VectorStroke*>& out) const
+{
+    out.clear();
+    // The sharing set is ordered by creation already.
+    out.assign(stroke->GetSharingStrokesBegin(), stroke->GetSharingStrokesEnd());
+    if (out.empty())
+        out.push_back(const_cast<GR_VectorStroke*>(stroke));
+}
+
+GR_VectorStroke* GR_Paint::GetRepresentative(const std::vector<GR_VectorStroke*>& group) const
+{
+    for (GR_VectorStroke* member : group)
+        if (!IsBelowTarget(member))
+            return member;
+    return nullptr;
+}
+
+GR_VectorStroke* GR_Paint::TakeGroup(
+    GR_GeometricHashTable::StrokeSet& candidates, std::vector<GR_VectorStroke*>& group) const
+{
+    GR_VectorStroke* first = *candidates.begin();
+    GetGroup(first, group);
+    for (GR_VectorStroke* member : group)
+        candidates.erase(member);
+    candidates.erase(first);
+    GR_VectorStroke* representative = GetRepresentative(group);
+    return representative && !representative->IsPaintVisited() ? representative : nullptr;
+}
+
+double GR_Paint::GetGroupThickness(const std::vector<GR_VectorStroke*>& group) const
+{
+    double thickness = 0.0;
+    for (const GR_VectorStroke* member : group)
+        if (!IsBelowTarget(member) && member->GetLineStyle().GetLineType() == GR_LineStyle::kThickLine)
+            thickness = std::max(thickness, static_cast<double>(member->GetLineStyle().GetThickness()));
+    return std::isfinite(thickness) ? thickness : 0.0;
+}
+
+double GR_Paint::GetGroupThickness(const GR_VectorStroke* stroke) const
+{
+    std::vector<GR_VectorStroke*> group;
+    GetGroup(stroke, group);
+    return GetGroupThickness(group);
+}
+
+void GR_Paint::SetVisited(GR_VectorStroke* stroke)
+{
+    for (auto it = stroke->GetSharingStrokesBegin(); it != stroke->GetSharingStrokesEnd(); ++it)
+        (*it)->SetPaintVisited(true);
+    stroke->SetPaintVisited(true);
+}
+
+void GR_Paint::AddWalkedRange(const GR_BezierPath2d* path, double a, double b)
+{
+    m_walkedRanges[path].emplace_back(a, b);
+}
+
+GR_Contour* GR_Paint::Paint()
+{
+    UnmarkAllStrokes();
+    const GR_Box2d drawingBox = m_access.GetCurrentDrawing()->GetBox();
+    if (drawingBox.IsEmpty() || !IsFiniteBox(drawingBox))
+        return nullptr;
+    GR_BezierPath2d ray;
+    ray.Append(m_point, true);
+    ray.Append(m_point + GR_Vector2d(drawingBox.GetWidth() + 1.0, 0.0), true);
+
+    std::vector<PaintOutline> outlines;
+    const int a = ShootRay(ray, outlines);
+    if (a < 0)
+        return nullptr;
+
+    GR_Box2d box = outlines[static_cast<size_t>(a)].m_outlinePath.GetBox();
+    box.Enlarge(2.0);
+    m_access.LoadMatrix();
+    GR_GeometricHashTable* table = m_access.GetGeometricHashTable();
+    if (!table)
+        return nullptr;
+    GR_GeometricHashTable::StrokeSet found;
+    table->RangeQuery(box, found);
+    for (GR_VectorStroke* stroke : found)
+        if (!stroke->IsPaintVisited() && !stroke->IsPaintGap() && !box.IsContaining(stroke->GetInnerBox()))
+            SetVisitedComponent(stroke);
+    for (GR_VectorStroke* stroke : found) {
+        if (stroke->IsPaintVisited() || stroke->IsPaintGap())
+            continue;
+        if (IsInsidePaintRegion(stroke, outlines)) {
+            GR_BezierPath2d path;
+            GetManhatanBezierPath(m_point, stroke, box, path);
+            if (ShootRay(path, outlines) == -2)
+                return nullptr;
+        } else {
+            SetVisitedComponent(stroke);
+        }
+    }
+    return CreatePaintContour(outlines);
+}
+
+int GR_Paint::ShootRay(const GR_BezierPath2d& path, std::vector<PaintOutline>& outlines)
+{
+    std::vector<StrokeIntersection> hits;
+    FindIntersections(path, hits, true);
+    std::sort(hits.begin(), hits.end(), StrokeIntersectionLess());
+    int result = -1;
+    for (const StrokeIntersection& hit : hits) {
+        GR_VectorStroke* stroke = hit.second.GetStroke();
+        if (stroke->IsPaintVisited())
+            continue;
+        if (!IsInsidePaintRegion(stroke, outlines)) {
+            SetVisitedComponent(stroke);
+            continue;
+        }
+        PaintOutline outline;
+        outline.m_start = hit;
+        outline.m_approachPath = path;
+        const double t = hit.first.m_first.m_parameter;
+        if (hit.first.m_gapSq > 0.0) {
+            GR_BezierPath2d& approach = outline.m_approachPath;
+            approach.TruncateTo(std::min(CeilGrid(t), EndParameter(approach)));
+            approach.SetToPoint(hit.first.m_first.m_point);
+            approach.Append(hit.first.m_second.m_point, true);
+            AddWalkedRange(&outline.m_approachPath, 0.0, EndParameter(approach));
+        } else {
+            AddWalkedRange(&outline.m_approachPath, 0.0, CeilGrid(t));
+        }
+        const bool closed = FollowContour(outline, true);
+        m_walkedRanges.erase(&outline.m_approachPath);
+        if (!closed)
+            return -2;
+        for (GR_VectorStroke* member : outline.m_strokes)
+            SetVisitedComponent(member);
+        if (!outline.m_hole)
+            result = static_cast<int>(outlines.size());
+        outlines.push_back(std::move(outline));
+    }
+    return result;
+}
+
+void GR_Paint::FindIntersections(const GR_BezierPath2d& path, std::vector<StrokeIntersection>& hits, bool withGaps)
+{
+    GR_GeometricHashTable* table = m_access.GetGeometricHashTable();
+    if (!table || path.GetNumPointsOnCurve() < 2 || !IsFiniteBox(path.GetBox()))
+        return;
+    const bool gaps = withGaps && (m_gapSize > 0.0 || m_closeGaps);
+    const double radius = !withGaps ? 0.0 : m_gapSize + (m_closeGaps ? 2.0 * m_maxThickness : 0.0);
+    GR_GeometricHashTable::StrokeSet candidates;
+    table->RangeQuery(path, radius, candidates);
+    const GR_Bezier2d::GapTest anyGap;
+    std::vector<GR_VectorStroke*> group;
+    while (!candidates.empty()) {
+        GR_VectorStroke* representative = TakeGroup(candidates, group);
+        if (!representative)
+            continue;
+        const GR_BezierPath2d& other = representative->GetPath();
+        if (other.GetNumPointsOnCurve() < 2)
+            continue;
+        const double tolerance = !gaps || representative->IsPaintGap()
+            ? 0.0
+            : m_gapSize + (m_closeGaps ? GetGroupThickness(group) + m_maxThickness : 0.0);
+        Intersection best = AtParameter(EndParameter(path) + 1.0);
+        const bool found = tolerance != 0.0 ? path.GetMinGap(other, AtParameter(-1.0), tolerance, anyGap, best)
+                                            : path.GetMinIntersection(other, AtParameter(-1.0), best);
+        if (!found)
+            continue;
+        StrokeIntersection hit(best,
+            GR_StrokeAccess(representative, best.IsLessFrom() ? GR_StrokeAccess::Head : GR_StrokeAccess::Tail));
+        if (best.m_gapSq > 0.0) {
+            // A gap counts only where the bridge actually lands on a stroke.
+            GR_BezierPath2d bridge;
+            bridge.Append(best.m_first.m_point, true);
+            bridge.Append(best.m_second.m_point, true);
+            std::vector<StrokeIntersection> landing;
+            FindIntersections(bridge, landing, false);
+            if (landing.empty())
+                continue;
+            const StrokeIntersection& nearest = *std::min_element(landing.begin(), landing.end(), StrokeIntersectionLess());
+            hit.first.m_second = nearest.first.m_second;
+            hit.first.m_gap = hit.first.m_second.m_point - hit.first.m_first.m_point;
+            hit.first.m_gapSq = hit.first.m_gap.Dot(hit.first.m_gap);
+            hit.second = nearest.second;
+        }
+        hits.push_back(hit);
+    }
+}
+
+bool GR_Paint::IsInsidePaintRegion(const GR_VectorStroke* stroke, const std::vector<PaintOutline>& outlines) const
+{
+    const GR_Point2d head = stroke->Head();
+    for (const PaintOutline& outline : outlines) {
+        const bool inside = outline.m_outlinePath.IsContaining(head, GR_Constants::NonZero);
+        if (inside == outline.m_hole)
+            return false;
+    }
+    return true;
+}
+
+void GR_Paint::SetVisitedComponent(GR_VectorStroke* stroke) const
+{
+    if (stroke->IsPaintVisited())
+        return;
+    std::vector<GR_VectorStroke*> collected {stroke};
+    for (GR_StrokeAccess::StrokeExtremity e : {GR_StrokeAccess::Head, GR_StrokeAccess::Tail}) {
+        const GR_StrokeAccess start(stroke, e);
+        GR_StrokeAccess at = start.GetRightTurn();
+        // A ring holds each stroke end once: its size bounds the walk.
+        for (int guard = 0; !at.IsEmpty() && at != start && guard < 1 << 20; ++guard) {
+            if (!at.GetStroke()->IsPaintVisited())
+                collected.push_back(at.GetStroke());
+            at = at.GetRightTurn();
+        }
+    }
+    for (GR_VectorStroke* member : collected)
+        SetVisited(member);
+}
+
+void GR_Paint::GetManhatanBezierPath(
+    const GR_Point2d& point, const GR_VectorStroke* stroke, const GR_Box2d& box, GR_BezierPath2d& path) const
+{
+    path.Clear();
+    GR_Point2d from = point;
+    path.Append(from, true);
+    const GR_Point2d head = stroke->Head();
+    GR_Segment2d s(head, stroke->GetTangent(GR_StrokeAccess::Head));
+    if (s.GetSide(from) == 0) {
+        from = from + s.GetNormal();
+        path.Append(from, true);
+    }
+    if (s.GetSide(from) == 1)
+        s = GR_Segment2d(s.m_to, s.m_from);
+    const GR_Point2d h = s.m_from;
+    GR_Point2d corner(from.m_x, h.m_y);
+    GR_Point2d end;
+    if (s.GetSide(corner) == -1) {
+        end = GR_Point2d(h.m_x > from.m_x ? box.m_max.m_x : box.m_min.m_x, h.m_y);
+    } else {
+        corner = GR_Point2d(h.m_x, from.m_y);
+        end = GR_Point2d(h.m_x, h.m_y > from.m_y ? box.m_max.m_y : box.m_min.m_y);
+    }
+    path.Append(corner, true);
+    path.Append(end, true);
+}
+
+bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
+{
+    outline.m_walk.clear();
+    StrokeIntersection current = outline.m_start;
+    current.first.Swap();
+    if (current.second.IsEmpty())
+        return false;
+    bool gapSearch = withGaps && (m_gapSize > 0.0 || m_closeGaps);
+    const GR_VectorStroke* startStroke = current.second.GetStroke();
+    bool enteredForeignGap = false;
+    int gapStrokesPassed = 0;
+    // The meetings already passed, per walked stroke and direction.
+    using Key = std::tuple<uint64_t, bool, double, uint64_t, int>;
+    std::set<Key> passed;
+    std::vector<GR_VectorStroke*> group;
+    GR_GeometricHashTable::StrokeSet candidates;
+
+    for (int steps = 0;; ++steps) {
+        if (steps >= kMaxWalkSteps || m_totalSteps >= kMaxTotalSteps)
+            return false;
+        ++m_totalSteps;
+        GR_VectorStroke* r = current.second.GetStroke();
+        const GR_BezierPath2d& path = r->GetPath();
+        if (path.GetNumPointsOnCurve() < 2)
+            return false;
+        const bool forward = current.second.GetExtremity() == GR_StrokeAccess::Tail;
+        const double rThickness = GetGroupThickness(r);
+
+        const double radius
+            = gapSearch && !r->IsPaintGap() ? m_gapSize + (m_closeGaps ? rThickness + m_maxThickness : 0.0) : 0.0;
+        GR_GeometricHashTable* table = m_access.GetGeometricHashTable();
+        if (!table)
+            return false;
+        candidates.clear();
+        // Strokes of r's own layer meet it only at joints.
+        if (radius != 0.0 || m_layersWithStrokes > 1)
+            table->RangeQuery(path, radius, candidates);
+
+        // The joint ahead is the default next meeting.
+        const GR_StrokeAccess turn = current.second.GetRightTurn();
+        if (turn.IsEmpty())
+            return false;
+        GR_VectorStroke* next = turn.GetStroke();
+        if (m_targetLayer) {
+            GetGroup(next, group);
+            if (GR_VectorStroke* representative = GetRepresentative(group))
+                next = representative;
+        }
+        StrokeIntersection best;
+        best.second = GR_StrokeAccess(next, turn.GetExtremity() == GR_StrokeAccess::Head ? GR_StrokeAccess::Tail
+                                                                                         : GR_StrokeAccess::Head);
+        PointAt(path, forward ? EndParameter(path) : 0.0, best.first.m_first);
+        const GR_BezierPath2d& nextPath = next->GetPath();
+        PointAt(nextPath, turn.GetExtremity() == GR_StrokeAccess::Head ? 0.0 : EndParameter(nextPath),
+            best.first.m_second);
+        best.first.m_second.m_point = best.first.m_first.m_point;
+        best.first.m_gapSq = 0.0;
+        best.first.m_gap = GR_Vector2d(0.0, 0.0);
+
+        while (!candidates.empty()) {
+            GR_VectorStroke* representative = TakeGroup(candidates, group);
+            if (!representative)
+                continue;
+            bool inLayer = false;
+            for (const GR_VectorStroke* member : group)
+                inLayer = inLayer || member->GetLayer() == r->GetLayer();
+            const double tolerance = gapSearch && !r->IsPaintGap() && !representative->IsPaintGap()
+                ? m_gapSize + (m_closeGaps ? GetGroupThickness(group) + rThickness : 0.0)
+                : 0.0;
+            if (inLayer && tolerance == 0.0)
+                continue;
+            GetMinIntersection(outline, current, representative, tolerance, best);
+        }
+
+        if (best.first.m_gapSq > 0.0) {
+            CreateGapLayer(best.first);
+            gapSearch = false;
+            continue;
+        }
+        GR_VectorStroke* entered = best.second.GetStroke();
+        if (!withGaps && entered->IsPaintGap() && entered != startStroke) {
+            if (enteredForeignGap && ++gapStrokesPassed > m_gapStrokeLimit)
+                return false;
+            enteredForeignGap = true;
+        }
+        outline.m_walk.push_back(best);
+        const Key key(r->GetSequence(), forward, best.first.m_first.m_parameter, entered->GetSequence(),
+            static_cast<int>(best.second.GetExtremity()));
+        const double t0 = current.first.m_first.m_parameter;
+        const double t1 = best.first.m_first.m_parameter;
+        if (!passed.insert(key).second)
+            break;
+        if (forward)
+            AddWalkedRange(&path, FloorGrid(t0), CeilGrid(t1));
+        else
+            AddWalkedRange(&path, CeilGrid(t0), FloorGrid(t1));
+        current = best;
+        current.first.Swap();
+        gapSearch = withGaps && (m_gapSize > 0.0 || m_closeGaps);
+    }
+    TrimStrokeIntersections(outline);
+    ComputeBezierOutline(outline);
+    if (withGaps)
+        FilterGaps(outline);
+    return true;
+}
+
+void GR_Paint::TrimStrokeIntersections(PaintOutline& outline) const
+{
+    // The walk may begin with meetings outside the loop: the loop starts
+    // right after the first passage of the meeting that closed it, passed
+    // on the same stroke in the same direction.
+    std::deque<StrokeIntersection>& walk = outline.m_walk;
+    const size_t n = walk.size();
+    if (n < 2)
+        return;
+    const auto walkedAccess = [&](size_t i) { return i == 0 ? outline.m_start.second : walk[i - 1].second; };
+    const StrokeIntersection& last = walk[n - 1];
+    const GR_StrokeAccess lastWalked = walkedAccess(n - 1);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (walk[i].second == last.second && walk[i].first.m_first.m_parameter == last.first.m_first.m_parameter
+            && walkedAccess(i) == lastWalked) {
+            walk.erase(walk.begin(), walk.begin() + static_cast<std::ptrdiff_t>(i + 1));
+            return;
+        }
+    }
+}
+
+void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
+{
+    outline.m_outlinePath.Clear();
+    outline.m_strokes.clear();
+    outline.m_pieceLengths.clear();
+    outline.m_pieceStrokes.clear();
+    const std::deque<StrokeIntersection>& walk = outline.m_walk;
+    const size_t n = walk.size();
+    for (size_t i = 0; i < n; ++i) {
+        const StrokeIntersection& at = walk[i];
+        const StrokeIntersection& to = walk[(i + 1) % n];
+        GR_VectorStroke* stroke = at.second.GetStroke();
+        outline.m_strokes.insert(stroke);
+        const bool forward = at.second.GetExtremity() == GR_StrokeAccess::Tail;
+        double a = at.first.m_second.m_parameter;
+        double b = to.first.m_first.m_parameter;
+        GR_Point2d pa = at.first.m_second.m_point;
+        GR_Point2d pb = to.first.m_first.m_point;
+        if (!forward) {
+            std::swap(a, b);
+            std::swap(pa, pb);
+        }
+        // A meeting right where the stroke was entered leaves no piece.
+        if (!(a < b))
+            continue;
+        GR_BezierPath2d piece = stroke->GetPath();
+        piece.Truncate(a, b);
+        if (piece.GetNumPointsOnCurve() < 2)
+            continue;
+        piece.SetFromPoint(pa);
+        piece.SetToPoint(pb);
+        piece.Round(kGrid);
+        if (!forward)
+            piece.Reverse();
+        outline.m_pieceLengths.push_back(piece.GetPolygonLength());
+        outline.m_pieceStrokes.push_back(stroke);
+        if (outline.m_outlinePath.IsEmpty())
+            outline.m_outlinePath = piece;
+        else
+            outline.m_outlinePath.Append(piece);
+    }
+    outline.m_hole = !outline.m_outlinePath.IsContaining(m_point, GR_Constants::NonZero);
+}
+
+GR_Contour* GR_Paint::CreatePaintContour(const std::vector<PaintOutline>& outlines)
+{
+    if (outlines.empty())
+        return nullptr;
+    GR_VectorDrawingObj* drawing = m_access.GetCurrentDrawing();
+    m_access.BeginOperations(GR_DrawingAccess::kTopological);
+    GR_Layer* layer = m_targetLayer ? m_access.CreateLayerAbove(GR_Layer::kPaintBucket, nullptr)
+                                    : m_access.CreateLayerUnder(GR_Layer::kPaintBucket, nullptr);
+    if (!layer) {
+        m_access.EndOperations(true);
+        return nullptr;
+    }
+    const GR_LineStyle boundary(GR_LineStyle::kType2, CM_ColorId_t(0), 1.0f);
+    UT_SharedPtr<GR_Color> none;
+    for (const PaintOutline& outline : outlines)
+        for (const GR_VectorStroke* stroke : outline.m_strokes) {
+            GR_VectorStroke* copy = m_access.Copy(stroke, layer);
+            if (!copy)
+                continue;
+            m_access.SetColor(copy, none, GR_VectorStroke::Side0);
+            m_access.SetColor(copy, none, GR_VectorStroke::Side1);
+            m_access.SetLineStyle(copy, boundary);
+        }
+    layer = EndOperationsKeeping(m_access, *layer);
+    if (!layer)
+        return nullptr;
+
+    GR_Contour* contour = layer->FindContainingContour(m_point);
+    if (!contour) {
+        // A region with no face at the point is no region: leave nothing of
+        // it behind.
+        m_access.Erase(layer);
+        return nullptr;
+    }
+    std::set<GR_VectorStroke*> keep;
+    contour->GetContourAndChildrenStrokes(keep);
+    UT_SharedPtr<GR_Color> marker(new GR_Color(CM_ColorId_t(-1)));
+    m_access.BeginOperations(GR_DrawingAccess::kTopological);
+    m_access.SetContourAndChildrenColor(contour, marker);
+    std::vector<GR_VectorStroke*> strokes(layer->begin(), layer->end());
+    const GR_LineStyle invisible(GR_LineStyle::kType0, CM_ColorId_t(0), 1.0f);
+    for (GR_VectorStroke* stroke : strokes) {
+        if (!keep.count(stroke))
+            m_access.Erase(stroke);
+        else if (stroke->GetLineStyle().GetLineType() == GR_LineStyle::kType2)
+            m_access.SetLineStyle(stroke, invisible);
+    }
+    layer = EndOperationsKeeping(m_access, *layer);
+    if (!layer)
+        return nullptr;
+    if (m_targetLayer) {
+        m_access.Move(layer, m_targetLayer);
+        return m_targetLayer->FindContainingContour(m_point);
+    }
+    (void)drawing;
+    return layer->FindContainingContour(m_point);
+}
+
+void GR_Paint::DeleteAllGapLayers()
+{
+    if (m_gapLayers.empty())
+        return;
+    m_access.BeginOperations(GR_DrawingAccess::kTopological);
+    for (GR_Layer* layer : m_gapLayers) {
+        std::vector<GR_VectorStroke*> strokes(layer->begin(), layer->end());
+        for (GR_VectorStroke* stroke : strokes)
+            m_access.Erase(stroke);
+    }
+    m_access.EndOperations(true);
+    m_gapLayers.clear();
+}
