@@ -1,5 +1,6 @@
 #include "AS_CommonDrawingLevel.h"
 
+#include "CDatabaseManager.h"
 #include "CPersistentStore.h"
 #include "DB_CopyObject.h"
 #include "GR_DrawingObj.h"
@@ -75,6 +76,12 @@ void AS_CommonDrawingLevel::ClearModifiedFlag(bool)
 UT_String AS_CommonDrawingLevel::GetDrawingBaseName() const
 {
     return GetLevelName();
+}
+
+bool AS_CommonDrawingLevel::FileExists(const UT_String& name)
+{
+    PL_FileSpec path;
+    return GetFullFileSpec(name, path) && CDatabaseManager::FileExists(path);
 }
 
 AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::InsertDrawing(const DopeSheetDrawingId& id)

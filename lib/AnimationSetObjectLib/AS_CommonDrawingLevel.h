@@ -35,6 +35,9 @@ public:
     void ClearModifiedFlag(bool all) override;
 
     UT_String GetDrawingBaseName() const override;
+    // Whether the file at the drawing's path exists; false when the path
+    // cannot be built.
+    bool FileExists(const UT_String& name) override;
     virtual UT_String GetExtension() const = 0;
     virtual UT_String GetSubDir() const = 0;
 

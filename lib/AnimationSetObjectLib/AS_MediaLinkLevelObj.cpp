@@ -1,12 +1,13 @@
 #include "AS_MediaLinkLevelObj.h"
 
 #include "AS_CellIterator.h"
+#include "CDopeSheetObj.h"
 
 bool AS_MediaObj::GetCellIterator(AS_CellIterator& cursor) const
 {
     if (!m_scene)
         return false;
-    cursor.Bind(m_scene);
+    cursor.InitializeOnlyCompOrder(m_scene, m_scene->GetSPCompositionOrder());
     return true;
 }
 

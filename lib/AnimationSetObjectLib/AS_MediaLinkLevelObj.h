@@ -1,15 +1,17 @@
 #pragma once
 
+#include "UT_SharedPtr.h"
+
 #include <cstdint>
 #include <vector>
 
 class AS_CellIterator;
 class CDopeSheetObj;
 
-// A linked animation (a scene of another project or a library template).
-// This is the stand-in the lower layers are built and tested against: the
-// linked scene is given, not loaded.
-class AS_MediaObj
+// A linked animation (a scene of another project or a library template),
+// shared by counted pointer. This is the stand-in the lower layers are built
+// and tested against: the linked scene is given, not loaded.
+class AS_MediaObj : public UT_ShareBase
 {
 public:
     // `scene` null stands for an animation that cannot be loaded.

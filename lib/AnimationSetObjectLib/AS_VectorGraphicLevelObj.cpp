@@ -1,28 +1,54 @@
 #include "AS_VectorGraphicLevelObj.h"
 
-#include "CPersistentStore.h"
+#include "AS_DrawingLevelCopies.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "GR_Box2d.h"
+#include "GR_VectorDrawingObj.h"
 
 template <> const uint16_t CPersistentType<AS_VectorGraphicLevelObj>::s_id = DB_ClassId::AS_VectorGraphicLevelObj;
 static CPersistentType<AS_VectorGraphicLevelObj> s_vectorLevelType(DB_ClassName::AS_VectorGraphicLevelObj);
 
+AS_VectorGraphicLevelObj::AS_VectorGraphicLevelObj()
+    : AS_DrawingLevelObj(nullptr, DopeSheetLevelId(), kVectorDrawingLevel)
+{ }
+
+AS_VectorGraphicLevelObj::AS_VectorGraphicLevelObj(
+    DopeSheetLevelId id, AS_CommonVectorDrawingLevel* common, const AS_CommonPegLevel* source)
+    : AS_DrawingLevelObj(common, id, kVectorDrawingLevel, source)
+{ }
+
 AS_VectorGraphicLevelObj* AS_VectorGraphicLevelObj::BuildLevel(const UT_String& name, const DopeSheetLevelId& id)
 {
-    auto* level = new AS_VectorGraphicLevelObj;
-    level->SetLevelId(id);
-    level->m_name = name;
-    return level;
+    return new AS_VectorGraphicLevelObj(id, new AS_CommonVectorDrawingLevel(name, AS_CommonLevelId(id)));
 }
 
-void AS_VectorGraphicLevelObj::Load(CPersistentStore& store)
+AS_ClonableLevel* AS_VectorGraphicLevelObj::Clone(const DopeSheetLevelId& id, bool withCells)
 {
-    AS_PlaceholderLevel::Load(store);
-    store >> m_name >> m_elementType;
+    auto* common = static_cast<AS_CommonVectorDrawingLevel*>(GetCommonDrawingLevel());
+    return AS_FinishClone(*this, new AS_VectorGraphicLevelObj(id, common, GetCommonPegLevel()), withCells);
 }
 
-void AS_VectorGraphicLevelObj::Store(CPersistentStore& store) const
+AS_ClonableLevel* AS_VectorGraphicLevelObj::Duplicate(const UT_String& name, DopeSheetLevelId id, bool withContent)
 {
-    AS_PlaceholderLevel::Store(store);
-    store << m_name << m_elementType;
+    auto* common = new AS_CommonVectorDrawingLevel(name, AS_CommonLevelId(id));
+    return AS_FinishDuplicate(*this, new AS_VectorGraphicLevelObj(id, common, GetCommonPegLevel()), withContent);
+}
+
+GR_Box2d AS_VectorGraphicLevelObj::GetBBox(int frame) const
+{
+    return AS_ShownContentBox(*this, frame);
+}
+
+void AS_VectorGraphicLevelObj::CopyPivotToDrawing(GR_DrawingObj* content)
+{
+    auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(content);
+    if (!drawing || drawing->HasPivot())
+        return;
+    drawing->SetPivot(GetPivotPoint().GetX(), GetPivotPoint().GetY());
+}
+
+bool AS_VectorGraphicLevelObj::IsOwnCommonKind(const AS_CommonLevel* common) const
+{
+    return dynamic_cast<const AS_CommonVectorDrawingLevel*>(common) != nullptr;
 }

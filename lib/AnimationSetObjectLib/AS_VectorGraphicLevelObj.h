@@ -1,23 +1,34 @@
 #pragma once
 
-#include "AS_PlaceholderLevel.h"
+#include "AS_CommonVectorDrawingLevel.h"
+#include "AS_DrawingLevelObj.h"
 
 // A level of vector drawings.
-class AS_VectorGraphicLevelObj : public AS_PlaceholderLevel
+class AS_VectorGraphicLevelObj : public AS_DrawingLevelObj
 {
 public:
-    AS_VectorGraphicLevelObj()
-        : AS_PlaceholderLevel(kVectorDrawingLevel)
-    { }
+    // For loading.
+    AS_VectorGraphicLevelObj();
+    AS_VectorGraphicLevelObj(
+        DopeSheetLevelId id, AS_CommonVectorDrawingLevel* common, const AS_CommonPegLevel* source = nullptr);
 
+    // New shared data named `name` with the level id as its own, and the
+    // first level on it.
     static AS_VectorGraphicLevelObj* BuildLevel(const UT_String& name, const DopeSheetLevelId& id);
 
-    void Load(CPersistentStore& store) override;
-    void Store(CPersistentStore& store) const override;
+    // Another level on the same drawings, with a copy of the animation.
+    AS_ClonableLevel* Clone(const DopeSheetLevelId& id, bool withCells) override;
+    bool IsClonable() const override { return true; }
+    // New drawings of its own; with content, copies of every drawing, cell
+    // and point.
+    AS_ClonableLevel* Duplicate(const UT_String& name, DopeSheetLevelId id, bool withContent) override;
+    bool IsDuplicatable() const override { return true; }
+    // The world box of the drawing shown; empty without one.
+    GR_Box2d GetBBox(int frame) const override;
+    bool CanBuildDisplayList() const override { return true; }
+    // Content without a pivot takes the element's.
+    void CopyPivotToDrawing(GR_DrawingObj* content) override;
 
-    void SetElementType(int32_t type) { m_elementType = type; }
-    int32_t GetElementType() const { return m_elementType; }
-
-private:
-    int32_t m_elementType = 0;
+protected:
+    bool IsOwnCommonKind(const AS_CommonLevel* common) const override;
 };

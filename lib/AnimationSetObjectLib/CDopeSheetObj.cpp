@@ -4,11 +4,11 @@
 #include "AS_DSCompositionOrder.h"
 #include "AS_PegLevelBase.h"
 #include "AS_SPCompositionOrder.h"
+#include "AS_Strings.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "CDatabaseManager.h"
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
-#include "AS_Strings.h"
 #include "DB_ClassIds.h"
 #include "PR_Config.h"
 #include "UT_Config.h"
@@ -221,7 +221,7 @@ void CDopeSheetObj::AddDefaultLevels(int width, int height)
                 m_compositionOrder->ReorderLevel(from, to, false);
         }
         if (j + 1 == wanted)
-            level->SetElementType(2);
+            level->SetElementType(AS_BaseLevelElement::kElementType2);
         lastDrawing = id;
     }
 }

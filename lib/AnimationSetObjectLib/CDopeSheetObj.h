@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AS_DopeSheetLevelType.h"
 #include "AS_DopeSheetId.h"
-#include "AS_SoundCol.h"
 #include "AS_DopeSheetLevelObj.h"
+#include "AS_DopeSheetLevelType.h"
+#include "AS_SoundCol.h"
 #include "CPersistentObjBase.h"
 #include "DopeSheetLevelId.h"
 #include "PL_FileSpec.h"
@@ -57,6 +57,8 @@ public:
     CM_PaletteList* GetPalList() const { return m_palettes; }
     VS_RGBA GetBackgroundColor() const { return m_backgroundColor; }
     bool IsVisible() const { return m_visible; }
+    // Whether the scene takes part in whole-project exports.
+    void SetVisible(bool visible) { m_visible = visible; }
     UT_String GetName() const { return m_name; }
     void Rename(const UT_String& name) { m_name = name; }
     // Entries of the level list, removed ones included.

@@ -106,3 +106,11 @@ void GR_BitmapDrawingObj::DrawOutline(CGraphicOps& ops, VS_RGBA colour)
     if (m_bitmap)
         ops.GetRendererAdaptor()->DrawImageBoundingBox(ops, m_bitmap, colour);
 }
+
+void GR_BitmapDrawingObj::SetBitmap(BM_QYRBitmap* bitmap)
+{
+    if (bitmap == m_bitmap)
+        return;
+    delete m_bitmap;
+    m_bitmap = bitmap;
+}

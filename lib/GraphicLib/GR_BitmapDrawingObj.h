@@ -27,6 +27,8 @@ public:
     void DrawOutline(CGraphicOps& ops, VS_RGBA colour) override;
 
     BM_QYRBitmap* GetBitmap() const { return m_bitmap; }
+    // Takes ownership of `bitmap` and releases the one held.
+    void SetBitmap(BM_QYRBitmap* bitmap);
 
 private:
     BM_QYRBitmap* m_bitmap = nullptr;

@@ -106,8 +106,8 @@ TEST(AnimationSet, AddDopeSheetPositions)
         int position;
         std::vector<int32_t> order;
     };
-    for (const Row& row : {Row {0, {9, 1, 2}}, Row {1, {1, 9, 2}}, Row {2, {1, 2, 9}}, Row {-1, {1, 2, 9}},
-             Row {7, {1, 2, 9}}}) {
+    for (const Row& row :
+        {Row {0, {9, 1, 2}}, Row {1, {1, 9, 2}}, Row {2, {1, 2, 9}}, Row {-1, {1, 2, 9}}, Row {7, {1, 2, 9}}}) {
         CAnimationSetObj set;
         AddScene(set, 1);
         AddScene(set, 2);
@@ -164,8 +164,14 @@ TEST(AnimationSet, StoresAndLoadsByteForByteInEveryReadableVersion)
     // Version 51 has no font table to read, though one is written whatever
     // the version: see FontTableOnlyAfterVersion51.
     for (int32_t version : {58, 57, 56, 55, 54, 53, 52}) {
+        // Loading settles an element's loop into its fixed-length form once,
+        // so the comparison starts from a project read back.
+        DB_MemFile original;
+        Write(set, original, version);
+        CAnimationSetObj settled;
+        Read(settled, original, version);
         DB_MemFile first;
-        Write(set, first, version);
+        Write(settled, first, version);
         CAnimationSetObj loaded;
         Read(loaded, first, version);
         EXPECT_EQ(OrderIds(loaded), (std::vector<int32_t> {5, 1})) << version;

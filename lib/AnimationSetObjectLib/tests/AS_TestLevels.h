@@ -35,6 +35,7 @@ public:
     int FirstFrame() const override { return m_first; }
     int LastFrame() const override { return m_last; }
     int LastDrawableFrame() const override { return m_range > 0 ? m_last : -1; }
+    bool IsEmpty(int32_t first, int32_t last) override { return m_range == 0 || last < m_first || first > m_last; }
     void Draw(CGraphicOps&, int) override { }
     AS_ClonableLevel* Clone(const DopeSheetLevelId& id, bool) override
     {

@@ -1,10 +1,10 @@
+#include "CDopeSheetObj.h"
 #include "AS_CameraLevelObj.h"
 #include "AS_DSCompositionOrder.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_TestDoubles.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "CAnimationSetObj.h"
-#include "CDopeSheetObj.h"
 #include "CPersistentStore.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
@@ -154,8 +154,8 @@ TEST(Scene, RecordAcrossVersions)
         int32_t version;
         bool lock;
     };
-    for (const Row row : {Row {58, true}, Row {57, true}, Row {56, false}, Row {53, false}, Row {52, false},
-             Row {51, false}}) {
+    for (const Row row :
+        {Row {58, true}, Row {57, true}, Row {56, false}, Row {53, false}, Row {52, false}, Row {51, false}}) {
         auto again = RoundTrip(*scene, row.version);
         ASSERT_TRUE(again) << row.version;
         EXPECT_EQ(again->GetId(), 4) << row.version;
@@ -168,13 +168,15 @@ TEST(Scene, RecordAcrossVersions)
         EXPECT_TRUE(again->IsVisible()) << row.version;
         EXPECT_EQ(again->GetNextLevelId(), 2004) << "the id counter at " << row.version;
 
-        // Written again at its version, it gives the same bytes.
+        // Written again at its version, it gives the same bytes. Loading
+        // settles an element's loop into its fixed-length form once, so the
+        // comparison starts from a scene read back.
         DB_MemFile first, second;
         CPersistentStore a(first, true), b(second, true);
         a.SetFileVersion(row.version);
         b.SetFileVersion(row.version);
-        scene->Store(a);
-        auto reread = RoundTrip(*scene, row.version);
+        again->Store(a);
+        auto reread = RoundTrip(*again, row.version);
         reread->Store(b);
         ASSERT_EQ(first.GetLength(), second.GetLength()) << row.version;
         EXPECT_EQ(std::memcmp(first.GetBuffer(), second.GetBuffer(), first.GetLength()), 0) << row.version;

@@ -59,7 +59,7 @@ protected:
     void LinkSound(uint32_t frames, uint32_t endFrame) { AddSoundLevel(m_linkedScene, CountingClip(frames, endFrame)); }
     void Select(int top, int bottom)
     {
-        m_cursor.SetSelection(top, bottom);
+        m_cursor.SetSelection(AS_COVisIdx::kAllGroup, top, 0, bottom, 0);
         m_cursor.SetCurrentFrame(top);
     }
     // Lets the device play 1024 frames (46 ms; slots end on these steps,
@@ -166,7 +166,7 @@ TEST_F(MMXMediaSoundPlayerTest, NothingPlaysWithoutALinkASequenceOrASound)
         AS_CellIterator cursor;
         cursor.SetCurrentMediaLinkLevel(c.mediaLevel ? &level : nullptr);
         cursor.SetCurrentFrame(c.frame);
-        cursor.SetSelection(c.frame, c.frame + 4);
+        cursor.SetSelection(AS_COVisIdx::kAllGroup, c.frame, 0, c.frame + 4, 0);
         MMX_MediaSoundPlayer player(cursor);
         player.PlayMedia(12);
         EXPECT_FALSE(player.IsPlayingMedia()) << c.name;
