@@ -48,6 +48,20 @@ void AS_VectorGraphicLevelObj::CopyPivotToDrawing(GR_DrawingObj* content)
     drawing->SetPivot(GetPivotPoint().GetX(), GetPivotPoint().GetY());
 }
 
+bool AS_VectorGraphicLevelObj::GetDrawingPivotAt(int frame, C3DPoint& pivot)
+{
+    if (frame < 0)
+        return false;
+    AS_DopeSheetDrawingObj* cell = GetDrawing(static_cast<unsigned>(frame));
+    if (!cell)
+        return false;
+    auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(cell->GetDrawingObj());
+    if (!drawing || !drawing->HasPivot())
+        return false;
+    pivot = C3DPoint(drawing->GetPivotX(), drawing->GetPivotY(), 0.0);
+    return true;
+}
+
 bool AS_VectorGraphicLevelObj::IsOwnCommonKind(const AS_CommonLevel* common) const
 {
     return dynamic_cast<const AS_CommonVectorDrawingLevel*>(common) != nullptr;

@@ -28,6 +28,8 @@ public:
     bool CanBuildDisplayList() const override { return true; }
     // Content without a pivot takes the element's.
     void CopyPivotToDrawing(GR_DrawingObj* content) override;
+    // The pivot of the drawing exposed at the frame, when it has one set.
+    bool GetDrawingPivotAt(int frame, C3DPoint& pivot) override;
 
 protected:
     bool IsOwnCommonKind(const AS_CommonLevel* common) const override;

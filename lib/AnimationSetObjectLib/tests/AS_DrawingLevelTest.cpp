@@ -2,6 +2,7 @@
 #include "AS_CellIterator.h"
 #include "AS_DopeSheetCellIterator.h"
 #include "AS_MediaName.h"
+#include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "CDopeSheetObj.h"
@@ -11,6 +12,7 @@
 #include "DB_MemFile.h"
 #include "DD_DropMode.h"
 #include "GR_VectorDrawingObj.h"
+#include "SP_Utils.h"
 
 #include <gtest/gtest.h>
 
@@ -323,4 +325,42 @@ TEST(DrawingLevel, TheIteratorMovesFromDrawingToDrawing)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(a->GetCellDrawingId(5), made->GetDrawingId());
     EXPECT_EQ(made->GetNameSuffix(), UT_String(u"1")) << "the next free number";
+}
+
+TEST(DrawingLevel, APegFollowsThePivotOfTheDrawingShownAtTheFrame)
+{
+    CDopeSheetObj scene(AS_DopeSheetId(1));
+    AS_PegLevelObj* peg = AS_PegLevelObj::BuildPeg(UT_String(u"Peg"), 2003, 5);
+    AS_VectorGraphicLevelObj* child = AS_VectorGraphicLevelObj::BuildLevel(UT_String(u"Walk"), 2004);
+    scene.AddLevel(peg);
+    scene.AddLevel(child);
+    AS_SPCompositionOrder* order = scene.GetSPCompositionOrder();
+    ASSERT_TRUE(order->ChangeParent(order->GetIdxFromLevelId(2004), order->GetIdxFromLevelId(2003)));
+    child->SetPivotPoint(C3DPoint(5.0f, 6.0f, 0.0f));
+    const DopeSheetDrawingId pivoted = child->CreateDrawing();
+    const DopeSheetDrawingId bare = child->CreateDrawing();
+    child->SetCellDrawingId(pivoted, 0, 1);
+    child->SetCellDrawingId(bare, 1, 1);
+    auto* content = new GR_VectorDrawingObj;
+    content->SetPivot(1.0, 2.0);
+    child->GetDrawing(pivoted)->SetDrawingObj(content);
+    child->GetDrawing(bare)->SetDrawingObj(new GR_VectorDrawingObj);
+
+    const struct {
+        const char* row;
+        int frame;
+        float x, y;
+    } rows[] = {
+        {"the drawing's own pivot", 0, 1.0f, 2.0f},
+        {"a drawing without one gives the level's", 1, 5.0f, 6.0f},
+        {"an empty cell gives the level's", 3, 5.0f, 6.0f},
+    };
+    for (const auto& r : rows) {
+        C3DPoint at;
+        EXPECT_TRUE(SP_Utils::GetChildPivot(order, 2003, r.frame, at)) << r.row;
+        EXPECT_FLOAT_EQ(at.GetX(), r.x) << r.row;
+        EXPECT_FLOAT_EQ(at.GetY(), r.y) << r.row;
+    }
+    C3DPoint none;
+    EXPECT_FALSE(SP_Utils::GetChildPivot(order, 2004, 0, none)) << "a level without a drawing child";
 }
