@@ -1,4 +1,5 @@
 #include "AS_SoundLevel.h"
+#include "DD_DropMode.h"
 
 #include "AS_CommonLevel.h"
 #include "AS_SoundFileManager.h"
@@ -416,11 +417,15 @@ void AS_SoundLevel::InsertSorted(AS_DopeSheetSoundCell cell)
     m_cells.insert(at, std::move(cell));
 }
 
-int AS_SoundLevel::CreateCells(int32_t frame, bool, int32_t count)
+void AS_SoundLevel::CreateCells(int frame, bool, int count)
 {
     SplitSoundCell(GetSoundCellAt(frame), frame);
     MoveAllSoundCellAfterFrame(frame, LastFrame(), count);
-    return count;
+}
+
+void AS_SoundLevel::DeleteCells(int first, int count, const DD_DropMode& mode)
+{
+    DeleteCells(first, count, static_cast<int>(mode.m_eraseKind));
 }
 
 bool AS_SoundLevel::DeleteCells(int32_t frame, int32_t count, int eraseKind)

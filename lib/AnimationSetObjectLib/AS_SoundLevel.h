@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AS_CellLevelInterface.h"
 #include "AS_ClonableLevel.h"
 #include "AS_DopeSheetSoundCell.h"
 #include "MMX_SoundData.h"
@@ -21,7 +22,7 @@ class MMX_SoundBuffer;
 // Drops and deletions take the two kinds of a drop mode: the write kind (1
 // insert, 2 overwrite, 3 leave the cells unwritten) and the erase kind (0
 // close up the gap, other values leave it).
-class AS_SoundLevel : public AS_ClonableLevel
+class AS_SoundLevel : public AS_ClonableLevel, public AS_CellLevelInterface
 {
 public:
     using CellList = std::vector<AS_DopeSheetSoundCell>;
@@ -107,7 +108,11 @@ public:
     // Takes the cells (and their buffers) in place of the current ones.
     void SetSoundCellList(CellList cells);
 
-    int CreateCells(int32_t frame, bool flag, int32_t count);
+    // Opens a gap of count frames at the frame (the clip there is split);
+    // no cell is made. The flag is not used.
+    void CreateCells(int frame, bool flag, int count) override;
+    void DeleteCells(int first, int count, const DD_DropMode& mode) override;
+    using AS_CellLevelInterface::DeleteCells;
     bool DeleteCells(int32_t frame, int32_t count, int eraseKind);
     void EmptyCells(int32_t frame, int32_t count);
     bool Remove(int32_t frame);

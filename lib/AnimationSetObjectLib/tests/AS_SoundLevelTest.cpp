@@ -4,6 +4,7 @@
 #include "AS_SoundTestSupport.h"
 #include "CPersistentStore.h"
 #include "DB_MemFile.h"
+#include "DD_DropMode.h"
 #include "LipSyncAlgorithm.h"
 #include "MMX_SoundBuffer.h"
 
@@ -377,4 +378,28 @@ TEST_F(SoundLevel, ClonesDuplicatesAndSnapshotsOwnTheirBuffers)
     EXPECT_EQ(m_level->Range(), 0);
     m_level->SetSoundCellList(std::move(snapshot));
     EXPECT_EQ(SpansOf(*m_level), (Spans {{3, 16}}));
+}
+
+// The exposure sheet edits a sound column through the cell interface alone.
+TEST_F(SoundLevel, TheCellInterfaceOpensAndClosesGapsByTheDropModesEraseKind)
+{
+    ASSERT_EQ(m_level->Import(Sound("voice.wav", 2.0), 10), 25);
+    AS_CellLevelInterface* cells = m_level.get();
+    cells->CreateCells(15, true, 5);
+    EXPECT_EQ(SpansOf(*m_level), (Spans {{10, 15}, {20, 40}}));
+
+    DD_DropMode keep;
+    keep.m_eraseKind = DD_DropMode::kKeepCells;
+    cells->DeleteCells(15, 5, keep, 0);
+    EXPECT_EQ(SpansOf(*m_level), (Spans {{10, 15}, {20, 40}})) << "erase kind 2 leaves the cells";
+
+    DD_DropMode closeUp;
+    closeUp.m_eraseKind = DD_DropMode::kRemoveCells;
+    cells->DeleteCells(15, 5, closeUp);
+    EXPECT_EQ(SpansOf(*m_level), (Spans {{10, 35}})) << "closed up and joined again";
+
+    DD_DropMode clear;
+    clear.m_eraseKind = DD_DropMode::kClearCells;
+    cells->DeleteCells(30, 5, clear);
+    EXPECT_EQ(SpansOf(*m_level), (Spans {{10, 30}})) << "cleared in place";
 }
