@@ -8,6 +8,7 @@
 // tests.
 #include "AS_CompositionOrder.h"
 #include "AS_TestLevels.h"
+#include "../RecordRoundTrip.h"
 #include "CPersistentStore.h"
 #include "DB_BufferFile.h"
 #include "DB_Exception.h"
@@ -23,24 +24,14 @@ namespace {
 
 const int32_t kVersions[] = {30, 31, 51, 52, 53, 54, 55, 56, 57, 58, 10001, 10002, 10003, 10004, 10005};
 
+constexpr std::size_t kMaxObjects = 64;
+
 std::vector<std::unique_ptr<CPersistentObjBase>> ReadAll(DB_Stream& stream, bool selfContained, int32_t version)
 {
-    CPersistentStore store(stream, selfContained);
-    store.SetFileVersion(version);
-    std::vector<std::unique_ptr<CPersistentObjBase>> objects;
-    while (store.Remaining() > 0 && objects.size() < 64)
-        objects.emplace_back(store.LoadDynamic());
-    return objects;
+    return fuzz_support::ReadAll(stream, selfContained, version, kMaxObjects);
 }
 
-std::vector<uint8_t> WriteAll(const std::vector<std::unique_ptr<CPersistentObjBase>>& objects, bool selfContained)
-{
-    DB_MemFile memory;
-    CPersistentStore store(&memory, selfContained);
-    for (const auto& object : objects)
-        store.StoreObject(object.get());
-    return std::vector<uint8_t>(memory.GetBuffer(), memory.GetBuffer() + memory.GetLength());
-}
+using fuzz_support::WriteAll;
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "AS_CommonPegLevel.h"
 #include "AS_EffectLevel.h"
 #include "AS_PegLevelObj.h"
+#include "../RecordRoundTrip.h"
 #include "CPersistentStore.h"
 #include "DB_BufferFile.h"
 #include "DB_Exception.h"
@@ -63,24 +64,14 @@ void Evaluate(CPersistentObjBase* object)
     }
 }
 
+constexpr std::size_t kMaxObjects = 16;
+
 std::vector<std::unique_ptr<CPersistentObjBase>> ReadAll(DB_Stream& stream, bool selfContained, int32_t version)
 {
-    CPersistentStore store(stream, selfContained);
-    store.SetFileVersion(version);
-    std::vector<std::unique_ptr<CPersistentObjBase>> objects;
-    while (store.Remaining() > 0 && objects.size() < 16)
-        objects.emplace_back(store.LoadDynamic());
-    return objects;
+    return fuzz_support::ReadAll(stream, selfContained, version, kMaxObjects);
 }
 
-std::vector<uint8_t> WriteAll(const std::vector<std::unique_ptr<CPersistentObjBase>>& objects, bool selfContained)
-{
-    DB_MemFile memory;
-    CPersistentStore store(&memory, selfContained);
-    for (const auto& object : objects)
-        store.StoreObject(object.get());
-    return std::vector<uint8_t>(memory.GetBuffer(), memory.GetBuffer() + memory.GetLength());
-}
+using fuzz_support::WriteAll;
 
 void Framed(DB_BufferFile& file, bool selfContained, int32_t version)
 {

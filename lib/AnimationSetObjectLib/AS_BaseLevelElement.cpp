@@ -96,21 +96,7 @@ bool AS_BaseLevelElement::GetDrawingPivotAt(int, C3DPoint&)
 
 void AS_BaseLevelElement::ComposeElementMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
 {
-    const C3DPoint position = GetPegPositionAt(frame);
-    const double rotation = GetPegStaticRotation() + GetPegRotationAngleValueAt(frame);
-    double skew = 0.0;
-    VS_Vector scale(1.0f, 1.0f, 0.0f);
-    if (kind == PegMatrixKind::kFull) {
-        skew = GetPegStaticSkewing() + GetPegSkewingAngleValueAt(frame);
-        scale = VS_Vector(static_cast<float>(GetPegStaticScaleEW() * GetPegScaleEWValueAt(frame)),
-            static_cast<float>(GetPegStaticScaleNS() * GetPegScaleNSValueAt(frame)), 0.0f);
-    }
-    if (kind == PegMatrixKind::kInverseTranslationRotation)
-        SP_Utils::ComposeStandardMatrixInverse(matrix, ToVector(position), rotation, skew, scale,
-            ToVector(m_scalePivotPoint), ToVector(m_pivotPoint));
-    else
-        SP_Utils::ComposeStandardMatrix(matrix, ToVector(position), rotation, skew, scale,
-            ToVector(m_scalePivotPoint), ToVector(m_pivotPoint));
+    ComposePegMatrixAbout(matrix, frame, kind, ToVector(m_scalePivotPoint), ToVector(m_pivotPoint));
 }
 
 void AS_BaseLevelElement::GetMatrix(VS_Matrix& matrix, double frame)

@@ -386,8 +386,21 @@ C3DPoint AS_PegLevelBase::GetPegPositionAt(double frame)
 
 void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
 {
-    const C3DPoint position = GetPegPositionAt(frame);
     const C3DPoint pivot = GetPegPivotPointValueAt(frame, false);
+    // The pivot serves either scaling or skew and rotation, never both.
+    VS_Vector scalingPivot;
+    VS_Vector rotationPivot;
+    if (GetPivotAppliesToScaling())
+        scalingPivot = ToVector(pivot);
+    else
+        rotationPivot = ToVector(pivot);
+    ComposePegMatrixAbout(matrix, frame, kind, scalingPivot, rotationPivot);
+}
+
+void AS_PegLevelBase::ComposePegMatrixAbout(VS_Matrix& matrix, double frame, PegMatrixKind kind,
+    const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
+{
+    const C3DPoint position = GetPegPositionAt(frame);
     const double rotation = GetPegStaticRotation() + GetPegRotationAngleValueAt(frame);
     double skew = 0.0;
     VS_Vector scale(1.0f, 1.0f, 0.0f);
@@ -396,13 +409,6 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
         scale = VS_Vector(static_cast<float>(GetPegStaticScaleEW() * GetPegScaleEWValueAt(frame)),
             static_cast<float>(GetPegStaticScaleNS() * GetPegScaleNSValueAt(frame)), 0.0f);
     }
-    // The pivot serves either scaling or skew and rotation, never both.
-    VS_Vector scalingPivot;
-    VS_Vector rotationPivot;
-    if (GetPivotAppliesToScaling())
-        scalingPivot = ToVector(pivot);
-    else
-        rotationPivot = ToVector(pivot);
     if (kind == PegMatrixKind::kInverseTranslationRotation)
         SP_Utils::ComposeStandardMatrixInverse(
             matrix, ToVector(position), rotation, skew, scale, scalingPivot, rotationPivot);

@@ -9,6 +9,7 @@
 
 class AS_CommonPegLevel;
 class AS_SPCompositionOrder;
+class VS_Vector;
 class C3DFunction;
 class C3DFunctionBox;
 class CFunctionBase;
@@ -225,6 +226,9 @@ protected:
         kInverseTranslationRotation
     };
     void ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind);
+    // The same around the pivots given: pegs and elements place them apart.
+    void ComposePegMatrixAbout(VS_Matrix& matrix, double frame, PegMatrixKind kind, const VS_Vector& scalingPivot,
+        const VS_Vector& rotationPivot);
     // The motion path at a frame plus the offsets.
     C3DPoint GetPegPositionAt(double frame);
 
