@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "GR_Component.h"
@@ -311,7 +312,9 @@ void BM_Paint(benchmark::State& state)
     for (auto _ : state) {
         GR_Paint paint(d.access, gapSize > 0.0, gapSize, 100.0);
         GR_Contour* contour = paint.Paint(scene.click, nullptr);
-        benchmark::DoNotOptimize(contour);
+        // Read-only: GCC's read-write form of this barrier ("+m,r") loses a
+        // pointer kept in a register when built with the address sanitizer.
+        benchmark::DoNotOptimize(std::as_const(contour));
         state.PauseTiming();
         area = FaceArea(contour);
         steps = paint.GetWalkSteps();
