@@ -1,6 +1,7 @@
 #include "CAnimationSetObj.h"
 
 #include "AS_CellIteratorObservable.h"
+#include "AS_DopeSheetLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_MediaManager.h"
 #include "AS_Strings.h"
@@ -123,6 +124,34 @@ void CAnimationSetObj::SetCurrentDopeSheet(CDopeSheetObj* scene, SceneType type)
         manager->Disconnect();
         manager->Initialize(this);
     }
+}
+
+void CAnimationSetObj::ValidateIterator(AS_CellIterator& iterator, bool force) const
+{
+    CDopeSheetObj* scene = m_currentDopeSheet;
+    if (!scene)
+        return;
+    AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
+    CSelection cell = iterator.GetCurrentPos();
+    // Compared unsigned: a scene without frames (last frame -1) keeps the
+    // frame, and a negative frame ends on the last one.
+    const int32_t last = scene->GetDSMaxRange();
+    if (static_cast<uint32_t>(cell.GetFrame()) > static_cast<uint32_t>(last))
+        cell.SetFrame(last);
+    if (order != iterator.GetCompositionOrder()) {
+        // The visible index belongs to the iterator's old tree: follow its
+        // level into the scene's tree.
+        AS_COVisIdx visIdx = cell.GetVisIdx();
+        const AS_DopeSheetLevelObj* level = iterator.GetCurrentLevelPtr();
+        const int index = level && order ? order->GetIdxFromLevelId(level->GetLevelId()) : -1;
+        const bool kept = level && (!force || CDopeSheetObj::IsColumnKind(level->GetLevelType()));
+        if (kept && index >= 0 && order->IsLevelVisible(index))
+            visIdx = order->GetVisIdxFromIdx(AS_COVisIdx::kAllGroup, index);
+        else
+            visIdx.SetIndex(0);
+        cell.SetVisIdx(visIdx);
+    }
+    iterator.Initialize(scene, order, cell, cell, cell);
 }
 
 void CAnimationSetObj::SetCurrentDopeSheet(const AS_DopeSheetId& id)

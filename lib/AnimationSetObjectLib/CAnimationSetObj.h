@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class AS_CellIterator;
 class AS_MediaManager;
 class AS_SoundFileManager;
 class CDopeSheetObj;
@@ -99,6 +100,13 @@ public:
     bool CreateDirectories() const;
     bool IsSomethingModified() const;
     void SaveWasSuccessfull();
+
+    // Binds the iterator to the current scene with one cell selected: its
+    // current cell, the frame kept within the scene's frames and the level
+    // followed into the scene's tree (visible index 0 when it is not shown
+    // there, or, with `force`, when it is not a drawing, sound or media-link
+    // level). Nothing without a current scene.
+    void ValidateIterator(AS_CellIterator& iterator, bool force) const;
 
     // A new project with a first scene of the given name (the default scene
     // name when empty), sized from the preferences.

@@ -1,6 +1,7 @@
 #include "CDopeSheetObj.h"
 
 #include "AS_CameraLevelObj.h"
+#include "AS_ClonableLevel.h"
 #include "AS_DSCompositionOrder.h"
 #include "AS_PegLevelBase.h"
 #include "AS_SPCompositionOrder.h"
@@ -97,6 +98,22 @@ AS_CameraLevelObj* CDopeSheetObj::FindCamera(DopeSheetLevelId id) const
     return dynamic_cast<AS_CameraLevelObj*>(GetLevelPtr(id));
 }
 
+AS_DopeSheetLevelObj* CDopeSheetObj::FindCloneBrotherLevel(DopeSheetLevelId id,
+    std::vector<DopeSheetLevelId>::const_iterator ignoreBegin,
+    std::vector<DopeSheetLevelId>::const_iterator ignoreEnd) const
+{
+    auto* level = dynamic_cast<AS_ClonableLevel*>(GetLevelPtr(id));
+    if (!level)
+        return nullptr;
+    for (const LevelListElem& elem : m_levels) {
+        if (elem.m_removed || elem.m_level == level || !level->IsCloneBrotherLevel(elem.m_level))
+            continue;
+        if (std::find(ignoreBegin, ignoreEnd, elem.m_level->GetLevelId()) == ignoreEnd)
+            return elem.m_level;
+    }
+    return nullptr;
+}
+
 bool CDopeSheetObj::CheckLevelName(const UT_String& name) const
 {
     return std::any_of(m_levels.begin(), m_levels.end(), [&](const LevelListElem& elem) {
@@ -109,14 +126,17 @@ UT_String CDopeSheetObj::UniqLevelName(const UT_String& name) const
     return UT_MakeUnique<CDopeSheetObj>(*this, &CDopeSheetObj::CheckLevelName).MakeUnique(name);
 }
 
+bool CDopeSheetObj::IsColumnKind(AS_DopeSheetLevelType type)
+{
+    return type == kVectorDrawingLevel || type == kBitmapDrawingLevel || type == kSoundLevel
+        || type == kMediaLinkLevel;
+}
+
 bool CDopeSheetObj::CanDeleteLevelList(const std::vector<DopeSheetLevelId>& ids) const
 {
     std::set<int32_t> kept;
     for (const LevelListElem& elem : m_levels) {
-        const AS_DopeSheetLevelType type = elem.m_level->GetLevelType();
-        if (!elem.m_removed
-            && (type == kVectorDrawingLevel || type == kBitmapDrawingLevel || type == kSoundLevel
-                || type == kMediaLinkLevel))
+        if (!elem.m_removed && IsColumnKind(elem.m_level->GetLevelType()))
             kept.insert(elem.m_level->GetLevelId());
     }
     int count = static_cast<int>(kept.size());
@@ -174,6 +194,18 @@ void CDopeSheetObj::DeleteLevel(DopeSheetLevelId id, bool deleteFiles)
     }
     if (m_compositionOrder)
         m_compositionOrder->DeleteLevel(id);
+}
+
+DopeSheetLevelId CDopeSheetObj::CloneLevel(DopeSheetLevelId id, DopeSheetLevelId newId, bool withContent)
+{
+    if (newId == -1)
+        newId = GetNextLevelId();
+    auto* level = dynamic_cast<AS_ClonableLevel*>(GetLevelPtr(id));
+    AS_ClonableLevel* clone = level ? level->Clone(newId, withContent) : nullptr;
+    if (!clone)
+        return DopeSheetLevelId();
+    AddLevel(clone);
+    return newId;
 }
 
 void CDopeSheetObj::AddDefaultCamera(int width, int height)

@@ -75,11 +75,21 @@ public:
     AS_DopeSheetLevelObj* GetLevelPtrForCommonId(AS_CommonLevelId id) const;
     bool IsLevelIdExist(DopeSheetLevelId id) const { return m_levelMap.count(id) != 0; }
     AS_CameraLevelObj* FindCamera(DopeSheetLevelId id) const;
+    // A live level other than `id` sharing its data whose id is not among
+    // [ignoreBegin, ignoreEnd) of a caller's list of ids (a removal asks
+    // whether the data outlives the levels it takes away); null when `id`
+    // names no clonable level or there is none.
+    AS_DopeSheetLevelObj* FindCloneBrotherLevel(DopeSheetLevelId id,
+        std::vector<DopeSheetLevelId>::const_iterator ignoreBegin,
+        std::vector<DopeSheetLevelId>::const_iterator ignoreEnd) const;
 
     // Whether a live level has the name, ignoring case.
     bool CheckLevelName(const UT_String& name) const;
     UT_String UniqLevelName(const UT_String& name) const;
-    // Whether a live vector, bitmap, sound or media-link level would remain.
+    // Vector, bitmap, sound and media-link levels: the kinds the exposure
+    // sheet shows as columns, one of which a scene always keeps.
+    static bool IsColumnKind(AS_DopeSheetLevelType type);
+    // Whether a live level of a column kind would remain.
     bool CanDeleteLevelList(const std::vector<DopeSheetLevelId>& ids) const;
 
     // Takes ownership. A level whose id is mapped already replaces the
@@ -87,6 +97,10 @@ public:
     bool AddLevel(AS_DopeSheetLevelObj* level);
     // Flags the level removed and takes it out of the level tree.
     void DeleteLevel(DopeSheetLevelId id, bool deleteFiles);
+    // Adds a clone of the level sharing its data under `newId` (-1: the
+    // next id of the counter); `withContent` is handed to the clone. The
+    // clone's id, or -1 when the level is missing or cannot be cloned.
+    DopeSheetLevelId CloneLevel(DopeSheetLevelId id, DopeSheetLevelId newId, bool withContent);
 
     void AddDefaultCamera(int width, int height);
     void AddDefaultLevels(int width, int height);

@@ -3,6 +3,7 @@
 #include "AS_DSCompositionOrder.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_TestDoubles.h"
+#include "AS_TestLevels.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "CAnimationSetObj.h"
 #include "CPersistentStore.h"
@@ -49,6 +50,14 @@ void ExpectStorageError(const std::function<void(CPersistentStore&)>& write, con
     CDopeSheetObj scene;
     EXPECT_THROW(scene.Load(in), DB_Exception) << what;
 }
+
+// A clonable level whose clone fails.
+class UnclonableLevel : public AS_TestLevel
+{
+public:
+    using AS_TestLevel::AS_TestLevel;
+    AS_ClonableLevel* Clone(const DopeSheetLevelId&, bool) override { return nullptr; }
+};
 
 } // namespace
 
@@ -310,4 +319,85 @@ TEST(LevelTree, MalformedDepthsGiveTheStorageError)
         else
             EXPECT_THROW(order.Load(in), DB_Exception) << ::testing::PrintToString(row.depths);
     }
+}
+
+TEST(Scene, CloneLevelAddsACloneUnderTheCounterOrTheGivenId)
+{
+    auto scene = NewScene();
+    const DopeSheetLevelId walk = scene->GetNextLevelId();
+    scene->AddLevel(new AS_TestLevel(new AS_CommonLevel(UT_String(u"Walk"), walk), walk, kSoundLevel));
+    const DopeSheetLevelId failing = scene->GetNextLevelId();
+    scene->AddLevel(new UnclonableLevel(new AS_CommonLevel(UT_String(u"Stuck"), failing), failing));
+    scene->AddLevel(new TestLevel(scene->GetNextLevelId(), kVectorDrawingLevel, UT_String("Plain")));
+    ASSERT_EQ(walk, 2001);
+
+    const DopeSheetLevelId clone = scene->CloneLevel(walk, -1, true);
+    EXPECT_EQ(clone, 2004) << "the counter gives the id";
+    auto* added = dynamic_cast<AS_TestLevel*>(scene->GetLevelPtr(clone));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->GetLevelId(), 2004);
+    EXPECT_EQ(added->GetLevelType(), kSoundLevel);
+    EXPECT_EQ(added->GetCommonLevelId(), scene->GetLevelPtr(walk)->GetCommonLevelId()) << "shares the data";
+    EXPECT_EQ(added->GetDecoratedLevelName(), UT_String(u"Walk(1)"));
+    EXPECT_EQ(scene->GetSPCompositionOrder()->GetIdxFromLevelId(clone), 0) << "on top of the tree";
+    EXPECT_EQ(scene->GetNumberOfLevel(), 4);
+
+    EXPECT_EQ(scene->CloneLevel(walk, 2100, false), 2100);
+    EXPECT_TRUE(scene->IsLevelIdExist(2100));
+    EXPECT_EQ(scene->GetNextLevelId(), 2005) << "a given id leaves the counter";
+
+    struct Row
+    {
+        const char* name;
+        DopeSheetLevelId source;
+    };
+    const Row failures[] = {{"missing level", 2999}, {"level without shared data", 2003}, {"clone fails", failing}};
+    for (const Row& row : failures) {
+        EXPECT_EQ(scene->CloneLevel(row.source, 2200, true), -1) << row.name;
+        EXPECT_FALSE(scene->IsLevelIdExist(2200)) << row.name;
+    }
+    EXPECT_EQ(scene->GetNumberOfLevel(), 5);
+}
+
+TEST(Scene, FindCloneBrotherLevelSkipsItselfRemovedLevelsAndTheIgnoredIds)
+{
+    auto scene = NewScene();
+    auto* walk = new AS_TestLevel(new AS_CommonLevel(UT_String(u"Walk"), 2001), 2001);
+    scene->AddLevel(walk);
+    scene->AddLevel(walk->Clone(2002, true));
+    scene->AddLevel(walk->Clone(2003, true));
+    scene->AddLevel(new AS_TestLevel(new AS_CommonLevel(UT_String(u"Run"), 2004), 2004));
+    scene->AddLevel(new TestLevel(2005, kVectorDrawingLevel, UT_String("Plain")));
+
+    // A removal of levels asks, for each, whether the data lives on in a
+    // level outside the rest of its list.
+    const std::vector<DopeSheetLevelId> removal {2002, 2003, 2001};
+    struct Row
+    {
+        const char* name;
+        DopeSheetLevelId level;
+        std::size_t ignoreFrom; // [ignoreFrom, end) of the removal list
+        DopeSheetLevelId expected; // -1: none
+    };
+    const Row rows[] = {
+        {"first brother in list order", 2001, removal.size(), 2002},
+        {"itself never counts", 2002, removal.size(), 2001},
+        {"brothers all among the ignored ids", 2002, 1, -1},
+        {"an id before the range still counts", 2003, 2, 2002},
+        {"whole list ignored", 2002, 0, -1},
+        {"no brother", 2004, removal.size(), -1},
+        {"level without shared data", 2005, removal.size(), -1},
+        {"missing level", 2999, removal.size(), -1},
+    };
+    for (const Row& row : rows) {
+        const AS_DopeSheetLevelObj* found = scene->FindCloneBrotherLevel(
+            row.level, removal.begin() + static_cast<std::ptrdiff_t>(row.ignoreFrom), removal.end());
+        EXPECT_EQ(found ? int32_t(found->GetLevelId()) : -1, int32_t(row.expected)) << row.name;
+    }
+
+    scene->DeleteLevel(2002, false);
+    const std::vector<DopeSheetLevelId> none;
+    const AS_DopeSheetLevelObj* found = scene->FindCloneBrotherLevel(2001, none.begin(), none.end());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetLevelId(), 2003) << "removed levels are skipped";
 }
