@@ -566,6 +566,79 @@ TEST_F(GRStrokeSplit, RoundLimitAcceptsTheLayerAsItIs)
     EXPECT_FALSE(m_access.IsInOperations());
 }
 
+// Two filled squares drawn edge to edge in one batch: the shared edge is
+// one stroke afterwards and each face keeps its own fill. A layer below
+// holding the left square's outline has it cut with the batch's strokes and
+// keeps its fill too.
+TEST_F(GRStrokeSplit, FilledShapesSharingAnEdgeKeepBothFills)
+{
+    struct Case
+    {
+        const char* name;
+        double rightY; // where the right square starts on the shared edge
+        double rightSize;
+        bool reversed; // the right square's outline runs clockwise
+        bool rightFirst;
+        bool layerBelow;
+    };
+    const std::vector<Case> cases = {
+        {"whole edge", 0, 10, false, false, false},
+        {"whole edge, clockwise neighbour", 0, 10, true, false, false},
+        {"whole edge, right square first", 0, 10, false, true, false},
+        {"part of the edge", 5, 10, false, false, false},
+        {"inside the edge", 2, 4, false, false, false},
+        {"whole edge, the left outline shared below", 0, 10, false, false, true},
+        {"part of the edge, the left outline shared below", 5, 10, false, true, true},
+    };
+    for (const Case& c : cases) {
+        GR_VectorDrawingObj drawing;
+        std::vector<GR_Layer*> layers;
+        for (unsigned i = 0; i < 2; ++i) {
+            auto* node = new GR_LayerNode(new GR_Layer(&drawing, GR_Layer::kDefault));
+            if (!drawing.InsertNodeAt({0, i}, *node))
+                ADD_FAILURE() << c.name << ": a layer was not inserted";
+            layers.push_back(node->m_layer);
+        }
+        GR_Layer* below = layers[0];
+        GR_Layer* layer = layers[1];
+        GR_StrokeData belowData = StrokeData(Square(0, 0, 10), GR_LineStyle::kType2, MakeColor(20), Color());
+        if (c.layerBelow && !below->Insert(belowData))
+            ADD_FAILURE() << c.name << ": the outline below was refused";
+        GR_BezierPath2d right = Square(10, c.rightY, c.rightSize);
+        Color side0 = MakeColor(11);
+        Color side1;
+        if (c.reversed) {
+            right.Reverse();
+            std::swap(side0, side1);
+        }
+        const GR_StrokeData leftData = StrokeData(Square(0, 0, 10), GR_LineStyle::kType2, MakeColor(10), Color());
+        const GR_StrokeData rightData = StrokeData(right, GR_LineStyle::kType2, side0, side1);
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(&drawing);
+        access.BeginOperations(GR_DrawingAccess::kTopological);
+        access.Insert(c.rightFirst ? rightData : leftData, layer);
+        access.Insert(c.rightFirst ? leftData : rightData, layer);
+        access.EndOperations(true);
+
+        const auto fill = [](const GR_Layer* in, double x, double y) {
+            GR_Contour* contour = in->FindContainingContour(GR_Point2d(x, y));
+            return contour && contour->GetInsideColor()
+                ? static_cast<int>(contour->GetInsideColor()->GetColorID().GetValue())
+                : -1;
+        };
+        EXPECT_EQ(fill(layer, 5, c.rightY + 1), 10) << c.name;
+        EXPECT_EQ(fill(layer, 10 + c.rightSize / 2, c.rightY + 1), 11) << c.name;
+        EXPECT_EQ(fill(layer, 30, 30), -1) << c.name;
+        EXPECT_TRUE(Crossings(*layer).empty()) << c.name;
+        if (c.layerBelow) {
+            EXPECT_EQ(fill(below, 5, 1), 20) << c.name;
+            EXPECT_EQ(fill(below, 5, 9), 20) << c.name;
+            EXPECT_EQ(fill(below, 15, 5), -1) << c.name;
+        }
+        EXPECT_TRUE(drawing.IsColorCoherent()) << c.name;
+    }
+}
+
 // Random batches of lines, curves and filled shapes over two layers, with
 // moves and erasures: afterwards every layer is planar and every face has
 // one colour.
@@ -629,5 +702,6 @@ TEST_F(GRStrokeSplit, RandomBatchesLeavePlanarColourCoherentLayers)
         ASSERT_EQ(m_access.GetGeometricHashTable()->GetNumStrokes(), strokes) << "batch " << batch;
     }
 }
+
 
 } // namespace
