@@ -50,10 +50,10 @@ TEST_F(SoundFileManager, UniqueNamesCountOnUntilNoSoundHasTheName)
 TEST_F(SoundFileManager, SoundsAreSharedByNameAndByContent)
 {
     const fs::path file = MakeSound("voice.wav", 0.5);
-    AS_SoundFileManager::SoundPtr first = Sounds().CreateImportedFile(as_sound_test::Spec(file));
+    AS_SoundFileManager::SoundPtr first = Sounds().CreateImportedFile(as_sound_test::FilePath(file));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->GetName(), UT_String("voice.wav"));
-    EXPECT_EQ(Sounds().CreateImportedFile(as_sound_test::Spec(file)), first) << "the same file twice";
+    EXPECT_EQ(Sounds().CreateImportedFile(as_sound_test::FilePath(file)), first) << "the same file twice";
     EXPECT_EQ(Sounds().GetSounds().size(), 1u);
 
     const std::vector<unsigned char> bytes = as_sound_test::ReadFile(file);
@@ -64,7 +64,7 @@ TEST_F(SoundFileManager, SoundsAreSharedByNameAndByContent)
     EXPECT_EQ(other->GetName(), UT_String("voice 1.wav")) << "a known name with other bytes";
     EXPECT_EQ(Sounds().Find(UT_String("voice 1.wav")), other);
     EXPECT_FALSE(Sounds().Find(UT_String("VOICE.wav"))) << "names are compared with case";
-    EXPECT_FALSE(Sounds().CreateImportedFile(as_sound_test::Spec(file.parent_path() / "missing.wav")));
+    EXPECT_FALSE(Sounds().CreateImportedFile(as_sound_test::FilePath(file.parent_path() / "missing.wav")));
     EXPECT_EQ(Sounds().CreateOpenFile(UT_String("voice.wav")), first);
     EXPECT_EQ(Sounds().GetSounds().size(), 2u);
 }

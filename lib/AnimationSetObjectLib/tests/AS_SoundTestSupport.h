@@ -19,7 +19,7 @@
 
 namespace as_sound_test {
 
-inline PL_FileSpec Spec(const std::filesystem::path& path)
+inline PL_FileSpec FilePath(const std::filesystem::path& path)
 {
     return PL_FileSpec(UT_String(path.string().c_str()));
 }
@@ -52,7 +52,7 @@ protected:
     {
         m_previous = CAnimationSetObj::s_pAS;
         CAnimationSetObj::s_pAS = &m_set;
-        m_set.SetRootDirectory(Spec(Root()));
+        m_set.SetRootDirectory(FilePath(Root()));
     }
     ~SoundProject() override { CAnimationSetObj::s_pAS = m_previous; }
 
