@@ -11,7 +11,7 @@
 
 namespace mmx_test {
 
-inline PL_FileSpec FilePath(const std::filesystem::path& path)
+inline PL_FileSpec Spec(const std::filesystem::path& path)
 {
     return PL_FileSpec(UT_String(path.string().c_str()));
 }
