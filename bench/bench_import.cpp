@@ -7,7 +7,7 @@
 #include "BM_PixelMap.h"
 #include "BM_System.h"
 #include "BM_Util.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // made outside the timed part. Afterwards both sides check that every file
 // is in place under its final name.
 #include "DB_SaveLog.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "AS_DopeSheetDrawingObj.h"
 #include "AS_DopeSheetId.h"
 #include "AS_DrawingObjCreator.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 #include <map>
 

@@ -3,7 +3,7 @@
 #include "AS_DopeSheetLevelType.h"
 #include "CPersistentObjBase.h"
 #include "DopeSheetLevelId.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_String.h"
 
 class CGraphicOps;

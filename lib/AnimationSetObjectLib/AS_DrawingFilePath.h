@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_String.h"
 
 class AS_CommonDrawingLevel;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MMX_SoundData.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_SharedPtr.h"
 #include "UT_String.h"
 

@@ -3,7 +3,7 @@
 #include "AS_DopeSheetId.h"
 #include "AS_DopeSheetNotifProxy.h"
 #include "CPersistentObjBase.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_String.h"
 
 #include <map>

@@ -6,7 +6,7 @@
 #include "AS_SoundCol.h"
 #include "CPersistentObjBase.h"
 #include "DopeSheetLevelId.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_String.h"
 #include "VS_RGBA.h"
 

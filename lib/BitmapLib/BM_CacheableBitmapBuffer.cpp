@@ -5,7 +5,7 @@
 #include "BM_System.h"
 #include "BM_TgaCodec.h"
 #include "BM_Util.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_Cache.h"
 
 #include <algorithm>

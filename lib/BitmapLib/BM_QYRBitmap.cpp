@@ -7,7 +7,7 @@
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
 #include "DB_Exception.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "PL_ResolvedPath.h"
 #include "PR_Preferences.h"
 #include "UT_Cache.h"

@@ -5,7 +5,7 @@
 #include "BM_StoredBitmap.h"
 #include "BM_TgaCodec.h"
 #include "BM_Util.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "PR_Preferences.h"
 #include "QT_Exception.h"
 #include "QT_Init.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AS_DopeSheetId.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 class CM_SceneObserverInterface;
 class UT_UndoRedoManager;

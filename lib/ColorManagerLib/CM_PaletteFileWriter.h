@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CM_Types.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_String.h"
 
 #include <vector>

@@ -11,7 +11,7 @@
 #include "DB_ClassIds.h"
 #include "DB_Exception.h"
 #include "PL_DeviceContext.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "PL_ResolvedPath.h"
 #include "QT_Exception.h"
 #include "UT_ColorConversion.h"

@@ -2,7 +2,7 @@
 
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 template <> const uint16_t CPersistentType<CM_Texture>::s_id = DB_ClassId::CM_Texture;
 static CPersistentType<CM_Texture> s_textureType(DB_ClassName::CM_Texture);

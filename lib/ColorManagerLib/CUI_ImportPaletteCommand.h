@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CUI_BaseCommand.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_Command.h"
 
 // Adds the palettes of a palette export file at the end of the list, each

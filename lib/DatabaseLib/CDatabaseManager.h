@@ -3,7 +3,7 @@
 #include "AS_DopeSheetId.h"
 #include "DB_ErrorLog.h"
 #include "DB_SaveLog.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "SmPtr.h"
 #include "UT_String.h"
 

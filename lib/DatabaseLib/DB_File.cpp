@@ -1,7 +1,7 @@
 #include "DB_File.h"
 
 #include "DB_Exception.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_String.h"
 
 #include <cerrno>

@@ -5,7 +5,7 @@
 #include "DB_CurrentScene.h"
 #include "DB_Exception.h"
 #include "DB_File.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_FormatMessage.h"
 
 #include <cstring>

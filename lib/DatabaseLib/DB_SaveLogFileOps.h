@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 // The file operations of a save, gathered so that tests can make any one of
 // them fail. Results: 0 or an errno value. The installed operations are

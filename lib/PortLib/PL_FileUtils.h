@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 // True when the current user could delete (or replace) item, and with
 // recursive a whole folder tree, without changing anything on disk. The path

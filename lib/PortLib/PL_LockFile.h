@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 // A lock between program instances (and between users of a shared folder)
 // made of a file that exists while the lock is held. The file is created in

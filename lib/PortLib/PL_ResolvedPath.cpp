@@ -1,6 +1,6 @@
 #include "PL_ResolvedPath.h"
 
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 #include <string>
 #include <system_error>

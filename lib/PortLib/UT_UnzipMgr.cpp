@@ -7,7 +7,7 @@
 #include <QUuid>
 #include <QtGlobal>
 
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_MultipleInstancesUtil.h"
 #include "UT_ZipUnzipUtils.h"
 

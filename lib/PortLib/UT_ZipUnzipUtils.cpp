@@ -18,7 +18,7 @@
 
 #include <QtGlobal>
 
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "PL_FileTree.h"
 #include "PL_PathEncoding.h"
 

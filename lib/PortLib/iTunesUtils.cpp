@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 void iTunesUtils::SendToItunes(const PL_FileSpec& file)
 {

@@ -2,7 +2,7 @@
 
 #include "AS_SoundFileManager.h"
 #include "CAnimationSetObj.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_MessageHandler.h"
 
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "BM_System.h"
 #include "BM_TestSupport.h"
 #include "BM_Util.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "TestTempDir.h"
 #include "UT_Cache.h"
 

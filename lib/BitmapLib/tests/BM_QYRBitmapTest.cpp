@@ -10,7 +10,7 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DB_SaveLogFileOps.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "TestTempDir.h"
 #include "UT_Cache.h"
 #include "UT_FormatMessage.h"

@@ -4,7 +4,7 @@
 #include "BM_StoredBitmap.h"
 #include "BM_TgaCodec.h"
 #include "BM_Util.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "QT_Exception.h"
 #include "TestTempDir.h"
 

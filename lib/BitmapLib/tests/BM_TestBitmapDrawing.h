@@ -2,7 +2,7 @@
 
 #include "BM_QYRBitmap.h"
 #include "CPersistentObjBase.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_String.h"
 
 #include <memory>

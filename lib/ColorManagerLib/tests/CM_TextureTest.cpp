@@ -10,7 +10,7 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DB_UtilitiesStream.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "QT_Exception.h"
 #include "TestTempDir.h"
 #include "UT_CacheablePtr.h"

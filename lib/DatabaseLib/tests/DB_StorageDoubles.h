@@ -2,7 +2,7 @@
 
 #include "CPersistentObjBase.h"
 #include "DB_SaveLogFileOps.h"
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "UT_String.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // File operations on real trees: access, copy, move, rename, delete, folders
 // and listings.
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 #include "PL_TestFiles.h"
 #include "TestTempDir.h"

@@ -1,5 +1,5 @@
 // Stored references, special folders and temporary files.
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 #include "PL_TestFiles.h"
 #include "TestTempDir.h"

@@ -1,5 +1,5 @@
 // Path arithmetic, names and the file-system form of paths.
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 #include "PL_TestFiles.h"
 #include "TestTempDir.h"

@@ -8,7 +8,7 @@
 
 #include <sys/types.h>
 
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 // Small helpers shared by the PortLib tests: real files, mounts and flags.
 namespace pl_test {

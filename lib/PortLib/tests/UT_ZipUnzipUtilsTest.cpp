@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 #include "TestTempDir.h"
 
 namespace fs = std::filesystem;

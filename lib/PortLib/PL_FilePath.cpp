@@ -1,4 +1,4 @@
-#include "PL_FileSpec.h"
+#include "PL_FilePath.h"
 
 #include "PL_FileTree.h"
 #include "PL_PathEncoding.h"
