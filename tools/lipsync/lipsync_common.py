@@ -157,6 +157,8 @@ def sentences(seed, count, words_from=None):
                 if 3 <= len(s.split()) <= 18 and s.isascii() and not any(c in s for c in "<>|{}[]\\"):
                     pool.append(s.strip(" -") + ".")
     pool = sorted(set(pool))
+    if not pool:
+        raise SystemExit("no sentences: install Debian's fortunes package (scripts/debian-packages.txt)")
     words = []
     wl = "/usr/share/dict/american-english"
     if os.path.exists(wl):
