@@ -261,8 +261,8 @@ AS_DopeSheetDrawingObj* AS_DrawingLevelObj::AddToDrawingBank(const AS_DopeSheetI
     if (existing && mode.GetDrawingMode() == DD_DropMode::kReplaceDrawings) {
         GR_DrawingObj* old = existing->GetDrawingObj();
         // The first content replaced in an operation is the one its undo
-        // brings back.
-        if (old && old != content && level && mapped.empty()) {
+        // brings back; a frame without content replaces nothing.
+        if (content && old && old != content && level && mapped.empty()) {
             DB_RegisterObjList own;
             level->AddCell(label, existing->GetNameSuffix(), existing->GetDrawingId(),
                 StoreDrawingToDataStore(own, old, m_palettes, scene, nullptr).release());
