@@ -435,3 +435,33 @@ TEST_F(MergeDrop, IsRefusedByLevelsOfOtherDrawingsChangingNothing)
     EXPECT_EQ(level->BeginDrawing(), level->EndDrawing());
     EXPECT_TRUE(undo.IsEmpty());
 }
+
+TEST(DrawingLevelDragDrop, SequencesOfOneOrEveryDrawing)
+{
+    auto level = NewLevel("Ink", 1);
+    Fill(*level, {{"1", 1}, {"2", 2}, {"3", 3}}, {"2"});
+    const auto labels = [](CPersistentObjBase& object) {
+        std::vector<std::string> names;
+        auto& sequence = dynamic_cast<DD_DragSequence&>(object);
+        for (uint32_t i = 0; i < sequence.CountFrames(); ++i) {
+            auto* frame = dynamic_cast<DD_DragFrame*>(sequence.GetFrame(i));
+            names.push_back(frame && frame->GetDataFrame() ? frame->GetLabel().utf8() : std::string("-"));
+        }
+        return names;
+    };
+    DB_RegisterObjList list;
+    uint32_t count = 0;
+    auto one = level->CreateDrawingSequence(level->GetDrawing(UT_String("3")), list, count, AS_DopeSheetId(1), nullptr);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(labels(*one), (std::vector<std::string> {"3"}));
+    auto every = level->CreateDrawingSequence(nullptr, list, count, AS_DopeSheetId(1), nullptr);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(labels(*every), (std::vector<std::string> {"1", "2", "3"}));
+    EXPECT_EQ(every->GetOffset(), nullptr);
+
+    // A cell drag asking for every drawing appends them after the cells.
+    DD_DragMode all;
+    all.SetAllDrawings(true);
+    auto cells = level->CreateSequence(0, 2, list, all, AS_DopeSheetId(1), nullptr);
+    EXPECT_EQ(labels(*cells), (std::vector<std::string> {"2", "-", "1", "2", "3"}));
+}
