@@ -1,20 +1,26 @@
-// A peg pasted or dragged onto another: the first byte picks the payload's
-// store (bit 0 self-contained, the rest its data version: 30, 31, 51 to 58,
-// or a payload version 10001 to 10005), the next six the drop (the peg
-// functions chosen, create-keyframe and move flags, write kind, the
-// receiver's length, drop frame, frame count, start offset and the
-// receiver's start); the rest is the dropped peg's level properties. Every
-// failure must be the storage error; the merged peg is then evaluated at a
-// spread of frames, and its record must store and read back the same.
+// A peg pasted or dragged onto a peg and its clone: the first byte picks the
+// payload's store (bit 0 self-contained, the rest its data version: 30, 31,
+// 51 to 58, or a payload version 10001 to 10005), the next six the drop (the
+// peg functions chosen, create-keyframe and move flags, write kind, the
+// receiver's length, whether an offset object comes, whether the store is a
+// command's undo store and whether the offset is the exact-restore mark,
+// drop frame, frame count, start offset and the receiver's start); the rest
+// is the dropped peg's level properties. Every failure must be the storage
+// error; the merged peg is then evaluated at a spread of frames, and its
+// record must store and read back the same.
 #include "AS_CommonPegLevel.h"
 #include "AS_DopeSheetId.h"
 #include "AS_PegLevelObj.h"
+#include "AS_SPCompositionOrder.h"
 #include "CPersistentStore.h"
-#include "CSpline.h"
 #include "DB_BufferFile.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "DB_RegisterObjList.h"
+#include "DD_DragOffset.h"
+#include "DD_DragSequence.h"
 #include "DD_DropMode.h"
+#include "DD_SharedCellsBankList.h"
 #include "SP_Cube.h"
 #include "VS_Matrix.h"
 
@@ -96,28 +102,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int startOffset = static_cast<int8_t>(data[5]);
     const int ownStart = data[6] % 32;
 
+    const bool withOffset = !(data[2] & 32);
+    const bool undoStore = data[2] & 64;
+    const bool restoreMark = data[2] & 128;
+
     std::unique_ptr<AS_PegLevelObj> peg(AS_PegLevelObj::BuildPeg(UT_String("Peg"), 2003, duration));
     peg->SetStartFrame(ownStart);
     peg->SetPegStaticRotation(10.0);
     peg->SetPegStaticScaleEW(0.0);
-    DB_BufferFile file;
-    file.SetBuffer(const_cast<unsigned char*>(data + kHeader), static_cast<uint32_t>(size - kHeader), false);
-    CPersistentStore store(file, selfContained);
-    store.SetFileVersion(version);
-    try {
-        peg->DropProperties(store, false);
-    } catch (const DB_Exception&) {
-        // What was read may be half a record: the drop must still hold.
+    std::unique_ptr<AS_ClonableLevel> clone(peg->Clone(2004, true));
+    auto& sister = dynamic_cast<AS_PegLevelObj&>(*clone);
+    for (AS_PegLevelObj* level : {peg.get(), &sister}) {
+        DB_BufferFile file;
+        file.SetBuffer(const_cast<unsigned char*>(data + kHeader), static_cast<uint32_t>(size - kHeader), false);
+        CPersistentStore store(file, selfContained);
+        store.SetFileVersion(version);
+        store.SetUndoStore(undoStore);
+        try {
+            level->DropProperties(store, false);
+        } catch (const DB_Exception&) {
+            // What was read may be half a record: the drop must still hold.
+        }
     }
-    AS_CommonPegLevel* common = peg->GetCommonPegLevel();
-    peg->SetStartFrame(common->DropSequence(
-        dropStart, count, peg->GetStartFrame(), startOffset, mode, AS_CommonPegLevel::Delta(), AS_DopeSheetId(1)));
+    DD_DragOffset offset(restoreMark ? AS_PegLevelBase::UNDO_COMMAND_OFFSET : startOffset);
+    DD_DragSequence cells;
+    CPersistentObjBase& sequence = withOffset ? static_cast<CPersistentObjBase&>(offset) : cells;
+    DD_SharedCellsBankList banks;
+    DB_RegisterObjList list;
+    AS_SPCompositionOrder order;
+    for (AS_PegLevelObj* level : {peg.get(), &sister})
+        level->DropSequence(static_cast<int32_t>(dropStart), static_cast<int32_t>(count), sequence, mode, banks, list,
+            false, AS_DopeSheetId(1), order, nullptr, nullptr);
+    const AS_CommonPegLevel* common = peg->GetCommonPegLevel();
     if (common->GetPegDuration() > AS_CommonPegLevel::kMaxDuration)
         std::abort();
+    Evaluate(sister);
     Evaluate(*peg);
-    std::vector<uint8_t> first = Write(*peg);
-    std::vector<uint8_t> second = Write(*Read(first));
-    if (Write(*Read(second)) != second)
-        std::abort();
+    for (const AS_PegLevelObj* level : {peg.get(), &sister}) {
+        std::vector<uint8_t> first = Write(*level);
+        std::vector<uint8_t> second = Write(*Read(first));
+        if (Write(*Read(second)) != second)
+            std::abort();
+    }
     return 0;
 }

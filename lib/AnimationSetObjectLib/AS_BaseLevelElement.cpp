@@ -4,6 +4,7 @@
 #include "AS_RecordValues.h"
 #include "CPersistentStore.h"
 #include "DB_UtilitiesStream.h"
+#include "DD_DataVersion.h"
 #include "GR_Box2d.h"
 #include "SP_Utils.h"
 #include "VS_Matrix.h"
@@ -208,6 +209,7 @@ void AS_BaseLevelElement::CreateDragProperties(CPersistentStore& store) const
 
 void AS_BaseLevelElement::DropProperties(CPersistentStore& store, bool apply)
 {
+    DD_RequireKnownDataVersion(store);
     if (store.GetFileVersion() >= kElementPegVersion)
         m_elementPeg->DropLevelProperties(store, apply);
     PropertyLoad(store, true, apply);

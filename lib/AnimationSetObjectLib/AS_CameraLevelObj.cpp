@@ -6,12 +6,16 @@
 #include "CPersistentType.h"
 #include "CSpline.h"
 #include "DB_ClassIds.h"
+#include "DD_DataVersion.h"
+#include "DD_DragMode.h"
+#include "DD_DragOffset.h"
 #include "SPO_ScenePreferences.h"
 #include "SP_Cube.h"
 #include "UT_Coordinate.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -251,5 +255,26 @@ void AS_CameraLevelObj::CreateLevelProperties(CPersistentStore& store) const
 
 void AS_CameraLevelObj::DropProperties(CPersistentStore& store)
 {
+    DD_RequireKnownDataVersion(store);
     LoadCameraRecord(store);
+}
+
+std::unique_ptr<CPersistentObjBase> AS_CameraLevelObj::CreateSequence(
+    int32_t first, int32_t, DB_RegisterObjList&, const DD_DragMode& mode, const AS_DopeSheetId&, DD_DragBmpList*)
+{
+    if (mode.IsUndoSnapshot())
+        return nullptr;
+    return std::make_unique<DD_DragOffset>(m_startFrame - first);
+}
+
+bool AS_CameraLevelObj::DropSequence(int32_t first, int32_t, CPersistentObjBase& sequence, const DD_DropMode&,
+    DD_SharedCellsBankList&, DB_RegisterObjList&, bool, const AS_DopeSheetId&, AS_SPCompositionOrder&,
+    CAnimationSetObj*, UT_ComplexCommand*)
+{
+    // Kept to the frames a record may carry, so the camera stores and reads
+    // back.
+    const auto* offset = dynamic_cast<const DD_DragOffset*>(&sequence);
+    const int64_t start = offset ? int64_t(first) + offset->GetStartOffset() : int64_t(m_startFrame) + first;
+    m_startFrame = static_cast<int32_t>(std::clamp<int64_t>(start, -kMaxRange, kMaxRange));
+    return true;
 }

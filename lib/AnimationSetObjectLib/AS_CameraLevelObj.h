@@ -59,6 +59,16 @@ public:
     double GetFOVValueAt(double frame) const;
     void GetBoundingCube(SP_Cube& cube, int frame, int viewType);
 
+    // A drag offset with the start frame relative to `first`; none for an
+    // undo snapshot.
+    std::unique_ptr<CPersistentObjBase> CreateSequence(int32_t first, int32_t count, DB_RegisterObjList& list,
+        const DD_DragMode& mode, const AS_DopeSheetId& scene, DD_DragBmpList* bitmaps) override;
+    // The start frame follows the drop: `first` plus the dragged offset, or
+    // moved later by `first` without one.
+    bool DropSequence(int32_t first, int32_t count, CPersistentObjBase& sequence, const DD_DropMode& mode,
+        DD_SharedCellsBankList& banks, DB_RegisterObjList& list, bool flag, const AS_DopeSheetId& scene,
+        AS_SPCompositionOrder& order, CAnimationSetObj* set, UT_ComplexCommand* undo) override;
+
     // The camera record alone, as drag data carries it.
     void CreateLevelProperties(CPersistentStore& store) const;
     void DropProperties(CPersistentStore& store);

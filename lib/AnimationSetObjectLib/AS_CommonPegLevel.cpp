@@ -11,8 +11,11 @@
 #include "CPersistentType.h"
 #include "CScaleFunctionAdapter.h"
 #include "CSpline.h"
+#include "CUIControlPoint.h"
 #include "CVelocityBased.h"
 #include "DB_ClassIds.h"
+#include "DD_DataVersion.h"
+#include "DD_DragDataStore.h"
 #include "DD_DropMode.h"
 #include "SPO_ScenePreferences.h"
 #include "SP_FunctionAccessor.h"
@@ -479,15 +482,33 @@ void AS_CommonPegLevel::CreateLevelProperties(CPersistentStore& store) const
     PropertyStore(store);
 }
 
+void AS_CommonPegLevel::CreateLevelProperties(DD_DragDataStore* data) const
+{
+    if (data)
+        CreateLevelProperties(data->GetStore());
+}
+
+void AS_CommonPegLevel::DropLevelProperties(DD_DragDataStore* data, bool apply)
+{
+    if (data)
+        DropLevelProperties(data->GetStore(), apply);
+}
+
 void AS_CommonPegLevel::DropLevelProperties(CPersistentStore& store, bool)
 {
+    DD_RequireKnownDataVersion(store);
     AS_CommonLevel::LoadLevelProperties(store);
     PropertyLoad(store, true);
 }
 
 void AS_CommonPegLevel::CopyDroppedPeg()
 {
+    // Never-read attributes would leave the level without its animation.
+    if (!m_droppedAttributes.m_valid)
+        return;
     m_attributes = m_droppedAttributes;
+    // Their functions have moved over.
+    m_droppedAttributes.m_valid = false;
     m_boundingCubeValid = false;
 }
 
@@ -649,6 +670,35 @@ bool VelocityDrivenSpan(const AS_CommonPegLevel::Attributes& a, int& lo, int& hi
     return found;
 }
 
+// Whether the keys of [from, from + count) and their handles stay within
+// single precision once InsertFunctionRange converts them.
+bool ConvertedValuesFit(const CFunctionBase* curve, int64_t from, int64_t count, double offset, double factor)
+{
+    if (!curve)
+        return true;
+    const float o = static_cast<float>(offset);
+    const float f = static_cast<float>(factor);
+    const auto fits = [&](double value) {
+        for (const double v : {value + o, value * f}) {
+            if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+                return false;
+        }
+        return true;
+    };
+    for (const auto& key : curve->GetPointList()) {
+        if (key->GetFrame() < from || key->GetFrame() >= from + count)
+            continue;
+        if (!fits(key->GetValue()))
+            return false;
+        const CFunctionPoint& k = *key;
+        for (const CUIControlPoint* handle : {k.GetLeftControlPoint(), k.GetRightControlPoint()}) {
+            if (handle && !fits(handle->GetNS()))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool AS_CommonPegLevel::isDropSequenceEmpty(
@@ -689,11 +739,13 @@ int AS_CommonPegLevel::InsertFunctionRange(
 {
     Attributes& a = m_attributes;
     Attributes& d = m_droppedAttributes;
-    // Inserted cells bring the values as they were. Template source 2 (the
-    // frames' ids) is not a state the drop modes take: they name a template
-    // through their own two ids or not at all, so that branch stays
-    // unreachable.
-    const bool unconverted = mode.GetWriteKind() == DD_DropMode::kInsertCells || mode.m_templateSource == 2;
+    // Inserted cells bring the values as they were, and so would a drop
+    // taking its template from the dropped frames themselves (template
+    // source 2); drop modes name a template through their own two ids or not
+    // at all, so that branch stays unreachable.
+    constexpr int32_t kTemplateFromFrames = 2;
+    const bool unconverted
+        = mode.GetWriteKind() == DD_DropMode::kInsertCells || mode.m_hasTemplateSource == kTemplateFromFrames;
     const bool keyEnds = mode.m_createKeyFrame;
     const auto insert = [&](CFunctionBox& own, const CFunctionBox& dropped, double offset, double factor, bool ends) {
         if (own.GetFunction() && dropped.GetFunction())
@@ -731,6 +783,19 @@ int AS_CommonPegLevel::InsertFunctionRange(
         insertPath(a.m_motionPath, d.m_motionPath, delta.x, delta.y, delta.z);
     m_boundingCubeValid = false;
     return sourceStart;
+}
+
+bool AS_CommonPegLevel::ConvertedKeysFit(
+    int64_t sourceStart, int64_t count, const DD_DropMode& mode, const Delta& delta) const
+{
+    const Attributes& d = m_droppedAttributes;
+    if (mode.GetWriteKind() == DD_DropMode::kInsertCells)
+        return true;
+    return (!mode.m_rotation || ConvertedValuesFit(d.m_rotation.GetFunction(), sourceStart, count, delta.rotation, 1.0))
+        && (!mode.m_scaling
+            || (ConvertedValuesFit(d.m_scaleNS.GetFunction(), sourceStart, count, 0.0, delta.scaleNS)
+                && ConvertedValuesFit(d.m_scaleEW.GetFunction(), sourceStart, count, 0.0, delta.scaleEW)))
+        && (!mode.m_skew || ConvertedValuesFit(d.m_skew.GetFunction(), sourceStart, count, delta.skew, 1.0));
 }
 
 int AS_CommonPegLevel::DropSequence(long dropStart, long length, int ownStart, int startOffset, const DD_DropMode& mode,
@@ -818,11 +883,6 @@ int AS_CommonPegLevel::DropSequence(long dropStart, long length, int ownStart, i
     if (newDuration > limit || std::abs(newStart) > limit)
         return ownStart;
 
-    if (receiverEmpty)
-        DeleteFrames(0, a.m_duration, AS_PegFrameEdit());
-    else if (shift != 0)
-        CreateFrames(0, static_cast<int>(shift));
-
     // The dropped values in the receiver's terms.
     Delta conversion;
     conversion.x = delta.x;
@@ -836,6 +896,15 @@ int AS_CommonPegLevel::DropSequence(long dropStart, long length, int ownStart, i
         conversion.scaleEW = ownEW != 0.0 ? d.m_staticScale.GetEW() / ownEW : 1.0;
         conversion.scaleNS = ownNS != 0.0 ? d.m_staticScale.GetNS() / ownNS : 1.0;
     }
+    // Keys are kept in single precision: a conversion that takes a value
+    // beyond it could never be stored, so such a drop changes nothing.
+    if (n > 0 && !ConvertedKeysFit(sourceStart, n, mode, conversion))
+        return ownStart;
+
+    if (receiverEmpty)
+        DeleteFrames(0, a.m_duration, AS_PegFrameEdit());
+    else if (shift != 0)
+        CreateFrames(0, static_cast<int>(shift));
     if (n > 0)
         InsertFunctionRange(
             static_cast<int>(sourceStart), static_cast<int>(n), static_cast<int>(destination), mode, conversion);

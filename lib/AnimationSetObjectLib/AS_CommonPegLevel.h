@@ -12,6 +12,7 @@ class AS_DopeSheetId;
 class C3DFunction;
 class C3DPoint;
 class CFunctionBase;
+class DD_DragDataStore;
 class DD_DropMode;
 class VS_Matrix;
 
@@ -160,11 +161,16 @@ public:
     const Attributes& GetDroppedAttributes() const { return m_droppedAttributes; }
 
     // The level-properties record and this record, for drag data.
+    void CreateLevelProperties(DD_DragDataStore* data) const;
     void CreateLevelProperties(CPersistentStore& store) const;
     // A dropped level's record into the dropped attributes, which become
-    // valid.
+    // valid once read whole. Payload versions no reader knows are the
+    // storage error.
+    void DropLevelProperties(DD_DragDataStore* data, bool apply);
     void DropLevelProperties(CPersistentStore& store, bool apply);
-    // The dropped attributes replace the animation (exact restore).
+    bool HasDroppedPeg() const { return m_droppedAttributes.m_valid; }
+    // The dropped attributes replace the animation (exact restore); nothing
+    // when none were read.
     void CopyDroppedPeg();
     // Whether the dropped functions the mode selects have no key within
     // [from, from + count - 1]; otherwise `first` and `last` are the
@@ -194,6 +200,9 @@ public:
     void PropertyLoad(CPersistentStore& store, bool intoDropped);
 
 private:
+    // Whether the dropped keys the mode converts stay representable.
+    bool ConvertedKeysFit(int64_t sourceStart, int64_t count, const DD_DropMode& mode, const Delta& delta) const;
+
     Attributes m_attributes;
     Attributes m_droppedAttributes;
     bool m_boundingCubeValid = false;

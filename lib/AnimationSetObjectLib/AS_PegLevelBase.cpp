@@ -655,6 +655,8 @@ void AS_PegLevelBase::PegPropertyLoad(CPersistentStore& store, bool dropped, boo
     PegProperties& target = dropped ? (apply ? m_properties : m_droppedProperties) : (apply ? m_properties : scratch);
     int32_t& startTarget = dropped ? target.m_droppedStartFrame : target.m_startFrame;
     const int32_t version = store.GetFileVersion();
+    if (dropped)
+        m_droppedFromUndo = store.IsUndoStore();
 
     int32_t start = 0;
     store >> start;

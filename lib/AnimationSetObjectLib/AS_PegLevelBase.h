@@ -189,8 +189,8 @@ public:
     virtual double GetPegFunctionValue(CFunctionBase* function, double frame);
     virtual C3DPoint GetPegFunctionPoint(
         C3DFunction* function, double frame, bool withNeighbours, C3DPoint* before, C3DPoint* after);
-    virtual void AdjustPointForLoops(C3DFunction* function, C3DPoint& point, double frame, bool withNeighbours,
-        C3DPoint* before, C3DPoint* after);
+    virtual void AdjustPointForLoops(
+        C3DFunction* function, C3DPoint& point, double frame, bool withNeighbours, C3DPoint* before, C3DPoint* after);
 
     void SetCompositionOrder(AS_SPCompositionOrder* order) { m_compositionOrder = order; }
     AS_SPCompositionOrder* GetCompositionOrder() const { return m_compositionOrder; }
@@ -212,6 +212,9 @@ public:
 
     const PegProperties& GetPegProperties() const { return m_properties; }
     const PegProperties& GetDroppedPegProperties() const { return m_droppedProperties; }
+    // Whether the dropped properties last read came from a command's own
+    // undo snapshot: only those may restore a level exactly.
+    bool AreDroppedPropertiesFromUndo() const { return m_droppedFromUndo; }
     // The exact restore: the dropped record, with its start frame, becomes
     // this level's own.
     void RestoreDroppedPegProperties();
@@ -239,4 +242,5 @@ private:
     AS_SPCompositionOrder* m_compositionOrder = nullptr;
     PegProperties m_droppedProperties;
     PegProperties m_properties;
+    bool m_droppedFromUndo = false;
 };

@@ -5,6 +5,10 @@
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "DB_RegisterObjList.h"
+#include "DD_DragMode.h"
+#include "DD_DragOffset.h"
+#include "DD_DropMode.h"
 
 #include <algorithm>
 
@@ -228,7 +232,48 @@ void AS_PegLevelObj::DropProperties(CPersistentStore& store, bool apply)
 
 void AS_PegLevelObj::RestoreDroppedPeg()
 {
+    AS_CommonPegLevel* common = GetCommonPegLevel();
+    if (!common || !common->HasDroppedPeg())
+        return;
     RestoreDroppedPegProperties();
-    if (AS_CommonPegLevel* common = GetCommonPegLevel())
-        common->CopyDroppedPeg();
+    common->CopyDroppedPeg();
+}
+
+std::unique_ptr<CPersistentObjBase> AS_PegLevelObj::CreateSequence(
+    int32_t first, int32_t, DB_RegisterObjList&, const DD_DragMode& mode, const AS_DopeSheetId&, DD_DragBmpList*)
+{
+    const bool undo = mode.IsUndoSnapshot() && !mode.GetThirdFlag();
+    return std::make_unique<DD_DragOffset>(undo ? UNDO_COMMAND_OFFSET : GetStartFrame() - first);
+}
+
+bool AS_PegLevelObj::DropSequence(int32_t first, int32_t count, CPersistentObjBase& sequence, const DD_DropMode& mode,
+    DD_SharedCellsBankList&, DB_RegisterObjList& list, bool, const AS_DopeSheetId& scene, AS_SPCompositionOrder&,
+    CAnimationSetObj*, UT_ComplexCommand*)
+{
+    AS_CommonPegLevel* common = GetCommonPegLevel();
+    if (!common || !mode.IsAnyPegFunction())
+        return true;
+    const auto* offset = dynamic_cast<const DD_DragOffset*>(&sequence);
+    const int32_t startOffset = offset ? offset->GetStartOffset() : GetDroppedPegProperties().m_droppedStartFrame;
+    if (startOffset == UNDO_COMMAND_OFFSET) {
+        // Only a command's own snapshot restores exactly; the mark arriving
+        // from elsewhere asks for nothing.
+        if (AreDroppedPropertiesFromUndo())
+            RestoreDroppedPeg();
+        return true;
+    }
+    if (!list.IsRegistered(common)) {
+        list.RegisterStore(common);
+        const PegProperties& dropped = GetDroppedPegProperties();
+        const PegProperties& own = GetPegProperties();
+        AS_CommonPegLevel::Delta delta;
+        delta.x = dropped.m_offsetEW - own.m_offsetEW;
+        delta.y = dropped.m_offsetNS - own.m_offsetNS;
+        delta.z = dropped.m_offsetFB - own.m_offsetFB;
+        SetStartFrame(common->DropSequence(first, count, GetStartFrame(), startOffset, mode, delta, scene));
+    } else {
+        // A clone brother merged this animation already.
+        SetStartFrame(std::clamp(startOffset, 0, kMaxFrame));
+    }
+    return true;
 }

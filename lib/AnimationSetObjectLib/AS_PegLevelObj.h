@@ -9,9 +9,7 @@ struct AS_PegFrameEdit;
 // A level without drawings whose content is an animated transformation:
 // the levels below it in the level tree move with it. Clones share the
 // animation and keep their own start frame, offsets and loop setting.
-class AS_PegLevelObj
-    : public AS_ClonableLevel
-    , public AS_PegLevelBase
+class AS_PegLevelObj : public AS_ClonableLevel, public AS_PegLevelBase
 {
 public:
     // For loading.
@@ -47,6 +45,17 @@ public:
 
     // Inserted cells before the start move the animation later; inside it
     // they open frames.
+    // A drag offset: the start frame relative to `first`, or the exact
+    // restore mark for an undo snapshot.
+    std::unique_ptr<CPersistentObjBase> CreateSequence(int32_t first, int32_t count, DB_RegisterObjList& list,
+        const DD_DragMode& mode, const AS_DopeSheetId& scene, DD_DragBmpList* bitmaps) override;
+    // Merges the dropped animation read by DropProperties at `first` (once
+    // per shared data and drop: clones merged already take the start offset
+    // alone), or restores the level exactly from an undo snapshot.
+    bool DropSequence(int32_t first, int32_t count, CPersistentObjBase& sequence, const DD_DropMode& mode,
+        DD_SharedCellsBankList& banks, DB_RegisterObjList& list, bool flag, const AS_DopeSheetId& scene,
+        AS_SPCompositionOrder& order, CAnimationSetObj* set, UT_ComplexCommand* undo) override;
+
     void CreateCells(int at, bool insert, int count);
     void DeleteCells(int from, int count, const AS_PegFrameEdit& mode);
     void DeleteCells(int from, int count, const AS_PegFrameEdit& mode, int extra);
@@ -65,7 +74,8 @@ public:
     // this peg's own record at once when `apply`).
     void DropProperties(CPersistentStore& store, bool apply);
     // The exact restore of an undo snapshot: the dropped properties, with
-    // their start frame, and the dropped animation become this peg's.
+    // their start frame, and the dropped animation become this peg's;
+    // nothing when no dropped animation was read.
     void RestoreDroppedPeg();
 
 private:

@@ -1,13 +1,22 @@
+#include "AS_CameraLevelObj.h"
 #include "AS_CommonPegLevel.h"
 #include "AS_DopeSheetId.h"
+#include "AS_PegLevelObj.h"
+#include "AS_SPCompositionOrder.h"
 #include "C3DFunction.h"
 #include "C3DFunctionPoint.h"
 #include "CCatmullCurve.h"
 #include "CFunctionBase.h"
 #include "CPersistentStore.h"
 #include "CSpline.h"
+#include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "DB_RegisterObjList.h"
+#include "DD_DragMode.h"
+#include "DD_DragOffset.h"
+#include "DD_DragSequence.h"
 #include "DD_DropMode.h"
+#include "DD_SharedCellsBankList.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +219,12 @@ TEST(PegDrop, NeverLoadedOrEmptyDropsChangeNothing)
         = rotationOnly.m_pivotPath = false;
     EXPECT_EQ(receiver->DropSequence(0, 5, 3, 0, rotationOnly, {}, AS_DopeSheetId(1)), 3);
     EXPECT_EQ(Record(*receiver), before) << "no dropped key within the range";
+    // Values no key can hold once converted.
+    auto huge = NewCommon(5);
+    huge->SetPegStaticRotation(1e39);
+    Carry(*huge, *receiver);
+    EXPECT_EQ(receiver->DropSequence(0, 5, 3, 0, Overwrite(), {}, AS_DopeSheetId(1)), 3);
+    EXPECT_EQ(Record(*receiver), before) << "rotation beyond single precision";
     // Frames no record may carry.
     EXPECT_EQ(receiver->DropSequence(0, 1L << 40, 3, 0, DD_DropMode(), {}, AS_DopeSheetId(1)), 3);
     EXPECT_EQ(receiver->DropSequence(0, 5, 3, -2000000000, DD_DropMode(), {}, AS_DopeSheetId(1)), 3);
@@ -260,4 +275,176 @@ TEST(PegDrop, VelocityFitsTheKeyedMotion)
     peg->SetPegVelocity(new CSpline(0.0f, 1, 5.0, 3, 7.0, true));
     EXPECT_FALSE(peg->adjustVelocity(true));
     EXPECT_EQ(Keys(peg->GetPegVelocity()), (KeyList {{1, 5}, {3, 7}}));
+}
+
+namespace {
+
+// One drop into a scene's levels: the banks, the register list and the
+// level tree every level's DropSequence is given.
+struct Drop
+{
+    DD_SharedCellsBankList banks;
+    DB_RegisterObjList list;
+    AS_SPCompositionOrder order;
+
+    bool Into(AS_DopeSheetLevelObj& level, int32_t first, int32_t count, CPersistentObjBase& data,
+        const DD_DropMode& mode = DD_DropMode())
+    {
+        return level.DropSequence(
+            first, count, data, mode, banks, list, false, AS_DopeSheetId(1), order, nullptr, nullptr);
+    }
+};
+
+std::unique_ptr<AS_PegLevelObj> NewPeg(int duration, int start)
+{
+    std::unique_ptr<AS_PegLevelObj> peg(AS_PegLevelObj::BuildPeg(UT_String("Peg"), 2003, duration));
+    peg->SetStartFrame(start);
+    return peg;
+}
+
+// `source`'s level properties read by `target` as dropped properties; the
+// store they come through is an undo store when asked.
+void CarryProperties(const AS_PegLevelObj& source, AS_PegLevelObj& target, bool undoStore)
+{
+    DB_MemFile file;
+    {
+        CPersistentStore out(file, true);
+        source.CreateLevelProperties(out);
+    }
+    file.Reset();
+    CPersistentStore in(file, true);
+    in.SetUndoStore(undoStore);
+    target.DropProperties(in, false);
+}
+
+std::vector<uint8_t> PegRecord(const AS_PegLevelObj& peg)
+{
+    DB_MemFile file;
+    {
+        CPersistentStore out(file, true);
+        out.StoreObject(&peg);
+    }
+    return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+}
+
+} // namespace
+
+TEST(PegDrop, OnlyUndoSnapshotsRestoreExactly)
+{
+    auto peg = NewPeg(8, 7);
+    peg->SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 4, 90.0, true));
+    peg->SetOffsetNS(3.25);
+    peg->SetPegStaticRotation(33.0);
+    DB_RegisterObjList list;
+    const std::unique_ptr<CPersistentObjBase> mark
+        = peg->CreateSequence(2, 20, list, DD_DragMode(true), AS_DopeSheetId(1), nullptr);
+    auto* offset = dynamic_cast<DD_DragOffset*>(mark.get());
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(offset->GetStartOffset(), AS_PegLevelBase::UNDO_COMMAND_OFFSET);
+    const auto plain = peg->CreateSequence(2, 20, list, DD_DragMode(), AS_DopeSheetId(1), nullptr);
+    EXPECT_EQ(dynamic_cast<DD_DragOffset&>(*plain).GetStartOffset(), 5);
+
+    const std::vector<uint8_t> original = PegRecord(*peg);
+
+    // The same bytes from a clipboard or a drag: the mark asks for nothing.
+    auto changed = NewPeg(3, 1);
+    CarryProperties(*peg, *changed, false);
+    const std::vector<uint8_t> changedRecord = PegRecord(*changed);
+    Drop().Into(*changed, 2, 20, *mark);
+    EXPECT_EQ(PegRecord(*changed), changedRecord) << "restore mark from a payload";
+
+    // From the command's own undo store the level is restored exactly.
+    CarryProperties(*peg, *changed, true);
+    EXPECT_TRUE(Drop().Into(*changed, 2, 20, *mark));
+    EXPECT_EQ(PegRecord(*changed), original);
+    EXPECT_EQ(changed->GetStartFrame(), 7);
+
+    // Restored once: the dropped animation has moved over and a second
+    // restore changes nothing.
+    Drop().Into(*changed, 2, 20, *mark);
+    EXPECT_EQ(PegRecord(*changed), original);
+}
+
+TEST(PegDrop, ClonesSharingTheAnimationMergeItOnce)
+{
+    auto source = NewPeg(5, 0);
+    source->SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 4, 90.0, true));
+    source->SetOffsetEW(4.0);
+    auto brother = NewPeg(5, 0);
+    std::unique_ptr<AS_ClonableLevel> clone(brother->Clone(2004, true));
+    auto& sister = dynamic_cast<AS_PegLevelObj&>(*clone);
+    CarryProperties(*source, *brother, false);
+    CarryProperties(*source, sister, false);
+
+    Drop drop;
+    DD_DragOffset offset(3);
+    DD_DropMode overwrite;
+    overwrite.m_writeKind = DD_DropMode::kOverwriteCells;
+    EXPECT_TRUE(drop.Into(*brother, 0, 8, offset, overwrite));
+    EXPECT_TRUE(drop.Into(sister, 0, 8, offset, overwrite));
+    EXPECT_EQ(Keys(brother->GetPegRotationAngle()), (KeyList {{0, 0}, {4, 90}}));
+    EXPECT_EQ(brother->GetPegDuration(), 5) << "merged once";
+    EXPECT_EQ(brother->GetStartFrame(), 3);
+    EXPECT_EQ(sister.GetStartFrame(), 3) << "the second brother takes the offset";
+
+    // A mode choosing no peg function drops nothing.
+    DD_DropMode none;
+    none.m_velocity = none.m_motion = none.m_scaling = none.m_rotation = none.m_skew = none.m_pivotPath = false;
+    CarryProperties(*source, *brother, false);
+    const std::vector<uint8_t> before = PegRecord(*brother);
+    EXPECT_TRUE(Drop().Into(*brother, 10, 8, offset, none));
+    EXPECT_EQ(PegRecord(*brother), before);
+}
+
+TEST(CameraDrop, SequencesCarryTheStartOffset)
+{
+    std::unique_ptr<AS_CameraLevelObj> camera(AS_CameraLevelObj::BuildLevel(UT_String("Camera"), 2003));
+    camera->SetStartFrame(9);
+    DB_RegisterObjList list;
+    EXPECT_EQ(camera->CreateSequence(4, 10, list, DD_DragMode(true), AS_DopeSheetId(1), nullptr), nullptr)
+        << "undo snapshots carry no offset";
+    const auto offset = camera->CreateSequence(4, 10, list, DD_DragMode(), AS_DopeSheetId(1), nullptr);
+    EXPECT_EQ(dynamic_cast<DD_DragOffset&>(*offset).GetStartOffset(), 5);
+
+    EXPECT_TRUE(Drop().Into(*camera, 20, 10, *offset));
+    EXPECT_EQ(camera->GetStartFrame(), 25);
+    DD_DragSequence cells;
+    EXPECT_TRUE(Drop().Into(*camera, 2, 10, cells));
+    EXPECT_EQ(camera->GetStartFrame(), 27) << "without an offset the start moves by the drop frame";
+    DD_DragOffset far(2000000000);
+    EXPECT_TRUE(Drop().Into(*camera, 20, 10, far));
+    EXPECT_EQ(camera->GetStartFrame(), AS_CameraLevelObj::kMaxRange) << "kept within what a record carries";
+}
+
+TEST(PegDrop, PayloadVersionsNoReaderKnowsAreRefused)
+{
+    auto source = NewPeg(5, 0);
+    // (The writer's names cannot be read as versions 30 and 31 read them.)
+    for (const int32_t version : {29, 32, 50, 59, 10000, 10006, 51, 58, 10001, 10005}) {
+        SCOPED_TRACE(version);
+        const bool known = (version >= 51 && version <= 58) || (version >= 10001 && version <= 10005);
+        DB_MemFile file;
+        {
+            CPersistentStore out(file, true);
+            out.SetFileVersion(version);
+            source->CreateLevelProperties(out);
+        }
+        file.Reset();
+        CPersistentStore in(file, true);
+        in.SetFileVersion(version);
+        auto target = NewPeg(5, 0);
+        if (known) {
+            EXPECT_NO_THROW(target->DropProperties(in, false));
+            EXPECT_TRUE(target->GetCommonPegLevel()->HasDroppedPeg());
+        } else {
+            EXPECT_THROW(target->DropProperties(in, false), DB_Exception);
+            EXPECT_FALSE(target->GetCommonPegLevel()->HasDroppedPeg());
+        }
+        file.Reset();
+        std::unique_ptr<AS_CameraLevelObj> camera(AS_CameraLevelObj::BuildLevel(UT_String("Camera"), 2004));
+        CPersistentStore cameraIn(file, true);
+        cameraIn.SetFileVersion(version);
+        if (!known)
+            EXPECT_THROW(camera->DropProperties(cameraIn), DB_Exception);
+    }
 }
