@@ -9,17 +9,21 @@
 #include "CFunctionBase.h"
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
+#include "CScaleFunctionAdapter.h"
 #include "CSpline.h"
 #include "CVelocityBased.h"
 #include "DB_ClassIds.h"
+#include "DD_DropMode.h"
 #include "SPO_ScenePreferences.h"
 #include "SP_FunctionAccessor.h"
 #include "VS_Matrix.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 template <> const uint16_t CPersistentType<AS_CommonPegLevel>::s_id = DB_ClassId::AS_CommonPegLevel;
 static CPersistentType<AS_CommonPegLevel> s_commonPegLevelType(DB_ClassName::AS_CommonPegLevel);
@@ -87,8 +91,8 @@ void LoadPath(CPersistentStore& store, C3DFunctionBox& box)
 // Key frames of every function, truncated to integers.
 template <class Visit> void ForEachKeyFrame(const AS_CommonPegLevel::Attributes& a, bool withVelocity, Visit visit)
 {
-    const CFunctionBase* curves[] = {a.m_rotation.GetFunction(), a.m_scaleEW.GetFunction(),
-        a.m_scaleNS.GetFunction(), a.m_skew.GetFunction(), withVelocity ? a.m_velocity.GetFunction() : nullptr};
+    const CFunctionBase* curves[] = {a.m_rotation.GetFunction(), a.m_scaleEW.GetFunction(), a.m_scaleNS.GetFunction(),
+        a.m_skew.GetFunction(), withVelocity ? a.m_velocity.GetFunction() : nullptr};
     for (const CFunctionBase* curve : curves) {
         if (!curve)
             continue;
@@ -519,6 +523,8 @@ void AS_CommonPegLevel::PropertyLoad(CPersistentStore& store, bool intoDropped)
 {
     Attributes& a = intoDropped ? m_droppedAttributes : m_attributes;
     const int32_t version = store.GetFileVersion();
+    // A record that fails part way is not merged by a later drop.
+    a.m_valid = false;
     int32_t duration = 0;
     store >> duration;
     if (duration > kMaxDuration)
@@ -556,11 +562,378 @@ void AS_CommonPegLevel::PropertyLoad(CPersistentStore& store, bool intoDropped)
     if (version <= kLastSkewUpgradeVersion) {
         const bool keep = skewRead && a.m_skew.GetFunction() && a.m_skew.GetFunction()->GetDuration() == a.m_duration;
         if (!keep)
-            a.m_skew.SetFunction(MakeCurve(0.0f, 0.0, 0.0, a.m_duration, SPO_ScenePreferences::CreateConstantKeyFrame()));
+            a.m_skew.SetFunction(
+                MakeCurve(0.0f, 0.0, 0.0, a.m_duration, SPO_ScenePreferences::CreateConstantKeyFrame()));
     }
     a.FillMissingFunctions();
     a.InitFunctionConnections();
     a.m_valid = true;
     if (!intoDropped)
         m_boundingCubeValid = false;
+}
+
+// Dropping.
+
+namespace {
+
+bool HasKeys(const CFunctionBase* curve)
+{
+    return curve && !curve->GetPointList().empty();
+}
+
+bool HasKeys(const C3DFunction* path)
+{
+    return path && !path->GetPointList().empty();
+}
+
+// Widens [first, last] by the key frames (integer parts) within [from, to].
+void KeysWithin(const CFunctionBase* curve, int from, int to, int& first, int& last, bool& found)
+{
+    if (!curve)
+        return;
+    for (const auto& key : curve->GetPointList()) {
+        const int frame = static_cast<int>(key->GetFrame());
+        if (frame < from || frame > to)
+            continue;
+        first = found ? std::min(first, frame) : frame;
+        last = found ? std::max(last, frame) : frame;
+        found = true;
+    }
+}
+
+void KeysWithin(const C3DFunction* path, int from, int to, int& first, int& last, bool& found)
+{
+    if (!path)
+        return;
+    for (const auto& key : path->GetPointList()) {
+        const int frame = static_cast<int>(key->m_frame);
+        if (frame < from || frame > to)
+            continue;
+        first = found ? std::min(first, frame) : frame;
+        last = found ? std::max(last, frame) : frame;
+        found = true;
+    }
+}
+
+// The receiving scale curve takes the form (spline or velocity-based) of
+// the dropped one, so the dropped keys keep their meaning.
+void MatchScaleCurveType(
+    CFunctionBox& own, CFunctionBox& ownVelocity, CFunctionBox& dropped, CFunctionBox& droppedVelocity)
+{
+    const enSPCurveType type = CScaleFunctionAdapter(&dropped, &droppedVelocity).GetCurveType();
+    CScaleFunctionAdapter receiver(&own, &ownVelocity);
+    if (type != eSPCurveNone && receiver.GetCurveType() != type)
+        receiver.ChangeCurveType(type);
+}
+
+// The keyed span (integer frames) over the functions that the velocity
+// times; false when none of them has keys.
+bool VelocityDrivenSpan(const AS_CommonPegLevel::Attributes& a, int& lo, int& hi)
+{
+    bool found = false;
+    const auto take = [&](double first, double last) {
+        const int f = static_cast<int>(first);
+        const int l = static_cast<int>(last);
+        lo = found ? std::min(lo, f) : f;
+        hi = found ? std::max(hi, l) : l;
+        found = true;
+    };
+    for (const CFunctionBox* box : {&a.m_scaleNS, &a.m_scaleEW}) {
+        const CFunctionBase* curve = box->GetFunction();
+        if (dynamic_cast<const CVelocityBased*>(curve) && HasKeys(curve))
+            take(curve->GetPointList().front()->GetFrame(), curve->GetPointList().back()->GetFrame());
+    }
+    const C3DFunction* path = a.m_motionPath.GetFunction();
+    if (dynamic_cast<const CCatmullCurve*>(path) && HasKeys(path))
+        take(path->GetPointList().front()->m_frame, path->GetPointList().back()->m_frame);
+    return found;
+}
+
+} // namespace
+
+bool AS_CommonPegLevel::isDropSequenceEmpty(
+    const DD_DropMode& mode, int from, int count, int& first, int& last, bool withVelocity) const
+{
+    const int64_t to = std::max<int64_t>(int64_t(from) + count - 1, 0);
+    const int64_t clampedFrom = std::max(from, 0);
+    if (clampedFrom > to)
+        return true;
+    const int lo = static_cast<int>(clampedFrom);
+    const int hi = static_cast<int>(std::min<int64_t>(to, std::numeric_limits<int>::max()));
+    if (mode.m_createKeyFrame) {
+        first = lo;
+        last = hi;
+        return false;
+    }
+    const Attributes& d = m_droppedAttributes;
+    bool found = false;
+    if (mode.m_rotation)
+        KeysWithin(d.m_rotation.GetFunction(), lo, hi, first, last, found);
+    if (mode.m_scaling) {
+        KeysWithin(d.m_scaleEW.GetFunction(), lo, hi, first, last, found);
+        KeysWithin(d.m_scaleNS.GetFunction(), lo, hi, first, last, found);
+    }
+    if (mode.m_skew)
+        KeysWithin(d.m_skew.GetFunction(), lo, hi, first, last, found);
+    if (mode.m_velocity && withVelocity)
+        KeysWithin(d.m_velocity.GetFunction(), lo, hi, first, last, found);
+    if (mode.m_pivotPath)
+        KeysWithin(d.m_pivot.GetFunction(), lo, hi, first, last, found);
+    if (mode.m_motion)
+        KeysWithin(d.m_motionPath.GetFunction(), lo, hi, first, last, found);
+    return !found;
+}
+
+int AS_CommonPegLevel::InsertFunctionRange(
+    int sourceStart, int count, int destination, const DD_DropMode& mode, const Delta& delta)
+{
+    Attributes& a = m_attributes;
+    Attributes& d = m_droppedAttributes;
+    // Inserted cells bring the values as they were. Template source 2 (the
+    // frames' ids) is not a state the drop modes take: they name a template
+    // through their own two ids or not at all, so that branch stays
+    // unreachable.
+    const bool unconverted = mode.GetWriteKind() == DD_DropMode::kInsertCells || mode.m_templateSource == 2;
+    const bool keyEnds = mode.m_createKeyFrame;
+    const auto insert = [&](CFunctionBox& own, const CFunctionBox& dropped, double offset, double factor, bool ends) {
+        if (own.GetFunction() && dropped.GetFunction())
+            own.GetFunction()->InsertFunctionRange(dropped.GetFunction(), sourceStart, count, destination, ends,
+                unconverted, static_cast<float>(offset), static_cast<float>(factor));
+    };
+    const auto insertPath = [&](C3DFunctionBox& own, const C3DFunctionBox& dropped, double x, double y, double z) {
+        if (own.GetFunction() && dropped.GetFunction())
+            own.GetFunction()->InsertFunctionRange(dropped.GetFunction(), sourceStart, count, destination, keyEnds,
+                unconverted, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    };
+    const bool wholeTransform = mode.m_motion && mode.m_rotation && mode.m_scaling;
+
+    if (mode.m_rotation)
+        insert(a.m_rotation, d.m_rotation, delta.rotation, 1.0, keyEnds);
+    MatchScaleCurveType(a.m_scaleNS, a.m_velocity, d.m_scaleNS, d.m_velocity);
+    MatchScaleCurveType(a.m_scaleEW, a.m_velocity, d.m_scaleEW, d.m_velocity);
+    if (mode.m_scaling) {
+        insert(a.m_scaleNS, d.m_scaleNS, 0.0, delta.scaleNS, keyEnds);
+        insert(a.m_scaleEW, d.m_scaleEW, 0.0, delta.scaleEW, keyEnds);
+    }
+    if (mode.m_skew)
+        insert(a.m_skew, d.m_skew, delta.skew, 1.0, keyEnds);
+    if (HasKeys(a.m_velocity.GetFunction()) && !mode.m_velocity) {
+        if (wholeTransform)
+            a.m_velocity.GetFunction()->ClearPoints(destination, count);
+    } else {
+        insert(a.m_velocity, d.m_velocity, 0.0, 1.0, false);
+    }
+    if ((!HasKeys(a.m_pivot.GetFunction()) || mode.m_pivotPath) && HasKeys(d.m_pivot.GetFunction()))
+        insertPath(a.m_pivot, d.m_pivot, 0.0, 0.0, 0.0);
+    else if (wholeTransform && a.m_pivot.GetFunction())
+        a.m_pivot.GetFunction()->ClearPoints(destination, count);
+    if (mode.m_motion)
+        insertPath(a.m_motionPath, d.m_motionPath, delta.x, delta.y, delta.z);
+    m_boundingCubeValid = false;
+    return sourceStart;
+}
+
+int AS_CommonPegLevel::DropSequence(long dropStart, long length, int ownStart, int startOffset, const DD_DropMode& mode,
+    const Delta& delta, const AS_DopeSheetId&)
+{
+    const Attributes& d = m_droppedAttributes;
+    Attributes& a = m_attributes;
+    if (!d.m_valid)
+        return ownStart;
+    // Frames beyond what a record may carry cannot be merged: the functions
+    // would span more than any level may.
+    const int64_t limit = kMaxDuration;
+    if (std::abs(int64_t(dropStart)) > limit || length < 0 || length > limit || std::abs(int64_t(startOffset)) > limit
+        || std::abs(int64_t(ownStart)) > limit)
+        return ownStart;
+    const bool keyEnds = mode.m_createKeyFrame;
+
+    // The dropped frames to take.
+    int64_t start = dropStart;
+    int64_t sourceStart = 0;
+    int64_t n = length;
+    if (startOffset < 1)
+        sourceStart = -int64_t(startOffset);
+    else
+        n = int64_t(length) - startOffset;
+    if (!keyEnds)
+        n = std::min<int64_t>(n, d.m_duration - sourceStart);
+    n = std::max<int64_t>(n, 0);
+
+    // Trimmed to the keys they hold.
+    const bool receiverEmpty = a.m_empty != 0;
+    int first = 0;
+    int last = 0;
+    const bool empty
+        = isDropSequenceEmpty(mode, static_cast<int>(sourceStart), static_cast<int>(n), first, last, false);
+    if (!empty && n > 0 && !keyEnds) {
+        if (sourceStart < first) {
+            start += first - sourceStart;
+            n -= first - sourceStart;
+            sourceStart = first;
+        }
+        if (last < sourceStart + n - 1)
+            n = last - sourceStart + 1;
+    }
+    if ((empty || n == 0) && !keyEnds) {
+        if (!receiverEmpty)
+            return ownStart;
+        n = 0;
+    }
+    if (n < 0)
+        return ownStart;
+
+    // Where they go.
+    int64_t newDuration = a.m_duration;
+    int64_t destination = 0;
+    int64_t shift = 0;
+    int64_t newStart = ownStart;
+    if (start <= ownStart || receiverEmpty) {
+        newStart = n == 0 ? ownStart : start;
+        if (startOffset >= 1)
+            newStart += startOffset;
+        if (receiverEmpty)
+            newDuration = n;
+        else
+            shift = ownStart - newStart;
+    } else if (startOffset == 0 && mode.m_move) {
+        destination = start - ownStart;
+        shift = ownStart - start;
+        newStart = start;
+    } else {
+        destination = start - ownStart;
+    }
+    if (!receiverEmpty) {
+        if (shift > 0) {
+            newDuration += shift;
+        } else if (shift < 0) {
+            newDuration = std::max<int64_t>(newDuration + shift, 0);
+            destination = std::max<int64_t>(destination + shift, 0);
+        }
+        if (mode.GetWriteKind() == DD_DropMode::kInsertCells)
+            newDuration = std::max(destination + n, newDuration + n);
+        else
+            newDuration = std::max(destination + n, newDuration);
+    }
+    if (newDuration > limit || std::abs(newStart) > limit)
+        return ownStart;
+
+    if (receiverEmpty)
+        DeleteFrames(0, a.m_duration, AS_PegFrameEdit());
+    else if (shift != 0)
+        CreateFrames(0, static_cast<int>(shift));
+
+    // The dropped values in the receiver's terms.
+    Delta conversion;
+    conversion.x = delta.x;
+    conversion.y = delta.y;
+    conversion.z = delta.z;
+    if (!receiverEmpty) {
+        conversion.rotation = d.m_staticRotation - a.m_staticRotation;
+        conversion.skew = d.m_staticSkew - a.m_staticSkew;
+        const double ownEW = a.m_staticScale.GetEW();
+        const double ownNS = a.m_staticScale.GetNS();
+        conversion.scaleEW = ownEW != 0.0 ? d.m_staticScale.GetEW() / ownEW : 1.0;
+        conversion.scaleNS = ownNS != 0.0 ? d.m_staticScale.GetNS() / ownNS : 1.0;
+    }
+    if (n > 0)
+        InsertFunctionRange(
+            static_cast<int>(sourceStart), static_cast<int>(n), static_cast<int>(destination), mode, conversion);
+
+    a.m_duration = static_cast<int32_t>(newDuration);
+    a.m_empty = newDuration < 1 ? 1 : 0;
+    adjustVelocity(false);
+    ResequenceFunctions(a.m_duration, true);
+    m_boundingCubeValid = false;
+
+    if (receiverEmpty) {
+        a.m_staticSkew = d.m_staticSkew;
+        a.m_staticRotation = d.m_staticRotation;
+        a.m_velocityScalingLink = d.m_velocityScalingLink;
+        a.m_staticScale = d.m_staticScale;
+        a.m_proportionalScaling = d.m_proportionalScaling;
+        a.m_pivotAppliesToScaling = d.m_pivotAppliesToScaling;
+        if (a.m_motionPath.GetFunction() && d.m_motionPath.GetFunction())
+            a.m_motionPath.GetFunction()->SetFunctionResolution(d.m_motionPath.GetFunction()->GetFunctionResolution());
+        if (sourceStart == 0 && d.m_duration <= n)
+            return static_cast<int>(newStart);
+    }
+    if (CFunctionBase* velocity = a.m_velocity.GetFunction())
+        velocity->FixVelocityScale();
+    return static_cast<int>(newStart);
+}
+
+bool AS_CommonPegLevel::adjustVelocity(bool stretch)
+{
+    Attributes& a = m_attributes;
+    CFunctionBase* velocity = a.m_velocity.GetFunction();
+    int lo = 0;
+    int hi = 0;
+    if (!velocity || !VelocityDrivenSpan(a, lo, hi))
+        return false;
+    // Key numbers follow the list order from here on.
+    velocity->Resequence();
+    auto& keys = velocity->GetPointList();
+    bool changed = false;
+    for (int i = static_cast<int>(keys.size()) - 1; i >= 0; --i) {
+        const double frame = keys[static_cast<size_t>(i)]->GetFrame();
+        if (frame < lo || frame > hi) {
+            velocity->RemovePoint(keys[static_cast<size_t>(i)]->GetPointNumber());
+            changed = true;
+        }
+    }
+    // Frames of the keys added or moved, whose segments are reshaped.
+    std::vector<double> touched;
+    const auto add = [&](double frame, double value) {
+        velocity->AddPoint(true, false, frame, value, true);
+        touched.push_back(frame);
+        changed = true;
+    };
+    const auto move = [&](CFunctionPoint& key, double frame) {
+        key.Offset(frame - key.GetFrame(), 0.0, 1.0);
+        touched.push_back(frame);
+        changed = true;
+    };
+    if (keys.empty()) {
+        add(lo, 0.0);
+        if (hi != lo)
+            add(hi, 100.0);
+    } else if (stretch && keys.size() >= 2) {
+        if (keys.front()->GetFrame() > lo)
+            move(*keys.front(), lo);
+        if (keys.back()->GetFrame() < hi)
+            move(*keys.back(), hi);
+    } else {
+        const CFunctionPoint& f0 = *keys.front();
+        const CFunctionPoint& fn = *keys.back();
+        double firstSlope = 0.0;
+        double lastSlope = 0.0;
+        if (keys.size() >= 2) {
+            const CFunctionPoint& f1 = *keys[1];
+            const CFunctionPoint& fm = *keys[keys.size() - 2];
+            firstSlope = (f1.GetValue() - f0.GetValue()) / (f1.GetFrame() - f0.GetFrame());
+            lastSlope = (fn.GetValue() - fm.GetValue()) / (fn.GetFrame() - fm.GetFrame());
+        }
+        const double firstFrame = f0.GetFrame();
+        const double lastFrame = fn.GetFrame();
+        const double atLo = firstSlope != 0.0 ? f0.GetValue() - firstSlope * (firstFrame - lo) : 0.0;
+        const double atHi = lastSlope != 0.0 ? fn.GetValue() + lastSlope * (hi - lastFrame) : 100.0;
+        if (firstFrame > lo)
+            add(lo, atLo);
+        if (lastFrame < hi)
+            add(hi, atHi);
+    }
+    if (!changed)
+        return false;
+    velocity->mapImage(0.0, 100.0);
+    if (!SPO_ScenePreferences::UseLinearSpline()) {
+        for (const double frame : touched) {
+            const int number = velocity->GetKeyPointNumber(frame);
+            if (number >= 0)
+                velocity->ReshapeOneSegment(static_cast<int16_t>(std::max(number - 1, 0)), 1);
+        }
+    }
+    if (C3DFunction* path = a.m_motionPath.GetFunction())
+        path->MakeDirty();
+    return true;
 }

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 
+class AS_DopeSheetId;
 class C3DFunction;
 class C3DPoint;
 class CFunctionBase;
+class DD_DropMode;
 class VS_Matrix;
 
 // Which functions of a peg a frame edit touches and how deleted frames go:
@@ -29,10 +31,7 @@ struct AS_PegFrameEdit
     bool m_createKeyframe = false;
 
     bool IsAllPegFunctions() const { return m_motion && m_scaling && m_rotation && m_skew; }
-    bool IsAnyPegFunction() const
-    {
-        return m_velocity || m_motion || m_scaling || m_rotation || m_skew || m_pivotPath;
-    }
+    bool IsAnyPegFunction() const { return m_velocity || m_motion || m_scaling || m_rotation || m_skew || m_pivotPath; }
 };
 
 // The animation that clones of a peg or element share: seven functions, the
@@ -42,12 +41,18 @@ struct AS_PegFrameEdit
 class AS_CommonPegLevel : public AS_CommonLevel
 {
 public:
-    // Offsets a drop converts by.
+    // How dropped values become the receiver's: positions moved by x, y,
+    // z; angles turned by rotation and skew (degrees); scale values
+    // multiplied by the two factors.
     struct Delta
     {
         double x = 0.0;
         double y = 0.0;
         double z = 0.0;
+        double rotation = 0.0;
+        double skew = 0.0;
+        double scaleEW = 1.0;
+        double scaleNS = 1.0;
     };
 
     // The boxes own their functions; the motion path and velocity-based
@@ -110,6 +115,13 @@ public:
     // Default functions for `duration` frames when `create`: no keys for 0,
     // one key for 1, keys at both ends otherwise.
     virtual void InitializePegCommon(int duration, bool create);
+    // Merges the dropped animation into this one over a range of frames
+    // (see the definition); returns the receiving level's new start frame.
+    virtual int DropSequence(long dropStart, long length, int ownStart, int startOffset, const DD_DropMode& mode,
+        const Delta& delta, const AS_DopeSheetId& sceneId);
+    // Fits the velocity curve to the keyed range of the motion path and the
+    // velocity-based scales; whether it changed.
+    virtual bool adjustVelocity(bool stretch);
     // The smallest key frame at or after `frame`, velocity keys only when
     // asked; -1 when none.
     virtual int getNextKey(int frame, bool withVelocity) const;
@@ -154,6 +166,15 @@ public:
     void DropLevelProperties(CPersistentStore& store, bool apply);
     // The dropped attributes replace the animation (exact restore).
     void CopyDroppedPeg();
+    // Whether the dropped functions the mode selects have no key within
+    // [from, from + count - 1]; otherwise `first` and `last` are the
+    // outermost keys found (the whole range with the create-keyframe flag).
+    bool isDropSequenceEmpty(
+        const DD_DropMode& mode, int from, int count, int& first, int& last, bool withVelocity) const;
+    // Copies the chosen dropped functions' keys of [sourceStart,
+    // sourceStart + count) to `destination`, converted by `delta`; returns
+    // sourceStart.
+    int InsertFunctionRange(int sourceStart, int count, int destination, const DD_DropMode& mode, const Delta& delta);
 
     // Keys at or after `at` move by `count` frames; a negative count
     // removes frames.

@@ -35,6 +35,24 @@ void AS_DopeSheetLevelObj::Store(CPersistentStore& store) const
         store << m_scenePlanningLock;
 }
 
+std::unique_ptr<CPersistentObjBase> AS_DopeSheetLevelObj::CreateSequence(
+    int32_t, int32_t, DB_RegisterObjList&, const DD_DragMode&, const AS_DopeSheetId&, DD_DragBmpList*)
+{
+    return nullptr;
+}
+
+bool AS_DopeSheetLevelObj::DropSequence(int32_t, int32_t, CPersistentObjBase&, const DD_DropMode&,
+    DD_SharedCellsBankList&, DB_RegisterObjList&, bool, const AS_DopeSheetId&, AS_SPCompositionOrder&,
+    CAnimationSetObj*, UT_ComplexCommand*)
+{
+    return false;
+}
+
+int32_t AS_DopeSheetLevelObj::ComputeDropSequenceRange(int32_t, int32_t count, const DD_DropMode&)
+{
+    return count;
+}
+
 bool AS_DopeSheetLevelObj::IsEditable(int32_t, int32_t)
 {
     return true;

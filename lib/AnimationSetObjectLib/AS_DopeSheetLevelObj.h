@@ -1,12 +1,24 @@
 #pragma once
 
+#include "AS_DopeSheetId.h"
 #include "AS_DopeSheetLevelType.h"
 #include "CPersistentObjBase.h"
 #include "DopeSheetLevelId.h"
 #include "PL_FilePath.h"
 #include "UT_String.h"
 
+#include <cstdint>
+#include <memory>
+
+class AS_SPCompositionOrder;
+class CAnimationSetObj;
 class CGraphicOps;
+class DB_RegisterObjList;
+class DD_DragBmpList;
+class DD_DragMode;
+class DD_DropMode;
+class DD_SharedCellsBankList;
+class UT_ComplexCommand;
 class VS_Matrix;
 
 // One column of a scene: a drawing, sound, peg, camera, media-link, effect or
@@ -47,6 +59,17 @@ public:
     // Places the level in its parent's space at a frame; the identity for
     // levels that do not move.
     virtual void GetMatrix(VS_Matrix& matrix, double frame);
+    // The drag data of the cells from `first` over `count` frames; null for
+    // kinds that carry none.
+    virtual std::unique_ptr<CPersistentObjBase> CreateSequence(int32_t first, int32_t count, DB_RegisterObjList& list,
+        const DD_DragMode& mode, const AS_DopeSheetId& scene, DD_DragBmpList* bitmaps);
+    // Writes dragged data at `first`; commands that undo parts of it join
+    // `undo` when given. False when nothing was written.
+    virtual bool DropSequence(int32_t first, int32_t count, CPersistentObjBase& sequence, const DD_DropMode& mode,
+        DD_SharedCellsBankList& banks, DB_RegisterObjList& list, bool flag, const AS_DopeSheetId& scene,
+        AS_SPCompositionOrder& order, CAnimationSetObj* set, UT_ComplexCommand* undo);
+    // How many frames a drop of `count` frames at `first` touches.
+    virtual int32_t ComputeDropSequenceRange(int32_t first, int32_t count, const DD_DropMode& mode);
     virtual void Draw(CGraphicOps& ops, int frame) = 0;
     virtual void PurgeForDelete();
     virtual void DeleteAllFiles();

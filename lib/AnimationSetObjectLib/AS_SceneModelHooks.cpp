@@ -1,11 +1,12 @@
 #include "AS_SceneModelHooks.h"
 
-#include "AS_SPCompositionOrder.h"
 #include "AS_DopeSheetLevelObj.h"
+#include "AS_SPCompositionOrder.h"
 #include "CAnimationSetObj.h"
 #include "CDatabaseManager.h"
 #include "CDopeSheetObj.h"
 #include "DB_CurrentScene.h"
+#include "DD_PersistentClasses.h"
 #include "PR_SceneModelAccess.h"
 #include "SPO_Settings.h"
 
@@ -87,6 +88,7 @@ void AS_InstallSceneModelHooks()
     DB_SetCurrentSceneProvider(&CurrentSceneOfCurrentSet);
     CDatabaseManager::SetProjectRootProvider(&RootOfCurrentSet);
     AS_InstallColorModelLink();
+    DD_InstallPersistentClasses();
     SPO_Settings::SetSceneFrameRangeProvider(&CurrentSceneFrameRange);
     PR_SceneModelAccess::Install(&columnSettingsAccess);
 }

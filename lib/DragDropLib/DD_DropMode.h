@@ -26,17 +26,26 @@ public:
         // Cell levels without their own deletion leave the cells alone.
         kKeepCells = 2,
     };
+    enum DrawingMode : int32_t
+    {
+        // The drawings themselves are pasted: a dropped drawing replaces
+        // the content of the target's drawing of the same name.
+        kReplaceDrawings = 1,
+        // Dropped drawings are added beside the target's drawings.
+        kNewDrawings = 2,
+    };
 
     bool m_copy = false;
     bool m_move = false;
     bool m_link = false;
     int32_t m_writeKind = kInsertCells;
     int32_t m_eraseKind = kClearCells;
-    int32_t m_thirdMode = 0;
-    // 1 replaces drawings of the same name, 2 adds new ones.
-    int32_t m_drawingFlag = 2;
-    // 0 none, 1 the mode's two ids, 2 the frames' ids.
-    int32_t m_templateSource = 0;
+    // The third mode integer. Some callers speak of it as the drawing flag.
+    int32_t m_drawingMode = kNewDrawings;
+    // 1 once SetTemplateSource gave the two ids below. No other value is
+    // ever set, so drops never take template ids from the dropped frames
+    // themselves: the levels' branches for that stay unreachable.
+    int32_t m_hasTemplateSource = 0;
     UT_Id m_templateId {0};
     UT_Id m_templateVersionId {0};
     bool m_velocity = true;
@@ -51,7 +60,16 @@ public:
     bool m_keyFrameMode = false;
     bool m_updateColors = false;
 
+    bool IsDrop() const { return m_copy || m_move || m_link; }
+    void SetTemplateSource(const UT_Id& templateId, const UT_Id& versionId)
+    {
+        m_templateId = templateId;
+        m_templateVersionId = versionId;
+        m_hasTemplateSource = 1;
+    }
+
     int32_t GetWriteKind() const { return m_writeKind; }
+    int32_t GetDrawingMode() const { return m_drawingMode; }
     int32_t GetEraseKind() const { return m_eraseKind; }
     bool IsDrawingTiming() const { return m_drawingTiming; }
     bool IsAutoExtendExposure() const { return m_autoExtendExposure; }

@@ -1,0 +1,123 @@
+// A peg pasted or dragged onto another: the first byte picks the payload's
+// store (bit 0 self-contained, the rest its data version: 30, 31, 51 to 58,
+// or a payload version 10001 to 10005), the next six the drop (the peg
+// functions chosen, create-keyframe and move flags, write kind, the
+// receiver's length, drop frame, frame count, start offset and the
+// receiver's start); the rest is the dropped peg's level properties. Every
+// failure must be the storage error; the merged peg is then evaluated at a
+// spread of frames, and its record must store and read back the same.
+#include "AS_CommonPegLevel.h"
+#include "AS_DopeSheetId.h"
+#include "AS_PegLevelObj.h"
+#include "CPersistentStore.h"
+#include "CSpline.h"
+#include "DB_BufferFile.h"
+#include "DB_Exception.h"
+#include "DB_MemFile.h"
+#include "DD_DropMode.h"
+#include "SP_Cube.h"
+#include "VS_Matrix.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const int32_t kVersions[] = {30, 31, 51, 52, 53, 54, 55, 56, 57, 58, 10001, 10002, 10003, 10004, 10005};
+const int kDurations[] = {0, 1, 2, 5, 12, 40, 3, 9};
+const double kFrames[] = {-3.0, 0.0, 0.5, 1.0, 4.0, 17.0, 250.0, 99999.0};
+constexpr std::size_t kHeader = 7;
+
+DD_DropMode ModeFrom(const uint8_t* data)
+{
+    DD_DropMode mode;
+    mode.m_velocity = data[1] & 1;
+    mode.m_motion = data[1] & 2;
+    mode.m_scaling = data[1] & 4;
+    mode.m_rotation = data[1] & 8;
+    mode.m_skew = data[1] & 16;
+    mode.m_pivotPath = data[1] & 32;
+    mode.m_createKeyFrame = data[1] & 64;
+    mode.m_move = data[1] & 128;
+    mode.m_writeKind = 1 + (data[2] & 3);
+    return mode;
+}
+
+std::vector<uint8_t> Write(const AS_PegLevelObj& peg)
+{
+    DB_MemFile memory;
+    CPersistentStore store(&memory, true);
+    store.StoreObject(&peg);
+    return std::vector<uint8_t>(memory.GetBuffer(), memory.GetBuffer() + memory.GetLength());
+}
+
+std::unique_ptr<AS_PegLevelObj> Read(std::vector<uint8_t>& bytes)
+{
+    DB_BufferFile file;
+    file.SetBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+    CPersistentStore store(file, true);
+    std::unique_ptr<CPersistentObjBase> object(store.LoadDynamic());
+    auto* peg = dynamic_cast<AS_PegLevelObj*>(object.get());
+    if (!peg)
+        std::abort();
+    object.release();
+    return std::unique_ptr<AS_PegLevelObj>(peg);
+}
+
+void Evaluate(AS_PegLevelObj& peg)
+{
+    VS_Matrix m;
+    for (const double frame : kFrames) {
+        peg.GetMatrix(m, frame);
+        peg.GetInvTranslationRotationMatrix(m, frame);
+        peg.GetPegVelocityValueAt(frame);
+    }
+    peg.PegRange();
+    SP_Cube cube;
+    m.IdentityMatrix();
+    peg.GetBoundingCube(cube, m);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < kHeader)
+        return 0;
+    const bool selfContained = data[0] & 1;
+    const int32_t version = kVersions[(data[0] >> 1) % std::size(kVersions)];
+    const DD_DropMode mode = ModeFrom(data);
+    const int duration = kDurations[(data[2] >> 2) % std::size(kDurations)];
+    const long dropStart = static_cast<int8_t>(data[3]);
+    const long count = data[4];
+    const int startOffset = static_cast<int8_t>(data[5]);
+    const int ownStart = data[6] % 32;
+
+    std::unique_ptr<AS_PegLevelObj> peg(AS_PegLevelObj::BuildPeg(UT_String("Peg"), 2003, duration));
+    peg->SetStartFrame(ownStart);
+    peg->SetPegStaticRotation(10.0);
+    peg->SetPegStaticScaleEW(0.0);
+    DB_BufferFile file;
+    file.SetBuffer(const_cast<unsigned char*>(data + kHeader), static_cast<uint32_t>(size - kHeader), false);
+    CPersistentStore store(file, selfContained);
+    store.SetFileVersion(version);
+    try {
+        peg->DropProperties(store, false);
+    } catch (const DB_Exception&) {
+        // What was read may be half a record: the drop must still hold.
+    }
+    AS_CommonPegLevel* common = peg->GetCommonPegLevel();
+    peg->SetStartFrame(common->DropSequence(
+        dropStart, count, peg->GetStartFrame(), startOffset, mode, AS_CommonPegLevel::Delta(), AS_DopeSheetId(1)));
+    if (common->GetPegDuration() > AS_CommonPegLevel::kMaxDuration)
+        std::abort();
+    Evaluate(*peg);
+    std::vector<uint8_t> first = Write(*peg);
+    std::vector<uint8_t> second = Write(*Read(first));
+    if (Write(*Read(second)) != second)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "DD_DragDataStore.h"
+
+#include "CPersistentStore.h"
+#include "DD_DataVersion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kFirstOffsetVersion = 54;
+constexpr uint32_t kCopyPiece = 1u << 16;
+
+} // namespace
+
+DD_DragDataStore::DD_DragDataStore()
+    : m_store(std::make_unique<CPersistentStore>(&m_file, true))
+{ }
+
+DD_DragDataStore::DD_DragDataStore(const unsigned char* buffer, uint32_t length)
+    : DD_DragDataStore()
+{
+    if (buffer && length)
+        m_file.Write(buffer, length);
+    m_file.Reset();
+}
+
+DD_DragDataStore::~DD_DragDataStore()
+{
+    // The store refers to the file; it goes first.
+    m_store.reset();
+}
+
+std::unique_ptr<unsigned char[]> DD_DragDataStore::CloneStoreBuffer() const
+{
+    const uint32_t size = GetStoreSize();
+    auto copy = std::make_unique<unsigned char[]>(size ? size : 1);
+    if (size)
+        std::memcpy(copy.get(), m_file.GetBuffer(), size);
+    m_store->Rewind();
+    return copy;
+}
+
+void DD_DragDataStore::SetOffset(CPersistentObjBase* offset)
+{
+    m_offset.reset(offset);
+}
+
+void DD_DragDataStore::Store(CPersistentStore& store) const
+{
+    const uint32_t length = m_file.GetLength();
+    store << length;
+    if (length) {
+        store.StoreBuffer(m_file.GetBuffer(), length);
+        m_store->SetFileVersion(store.GetFileVersion());
+    }
+    if (store.GetFileVersion() >= kFirstOffsetVersion) {
+        store << bool(m_offset);
+        if (m_offset)
+            store.StoreObject(m_offset.get());
+    }
+}
+
+void DD_DragDataStore::Load(CPersistentStore& store)
+{
+    DD_RequireKnownDataVersion(store);
+    uint32_t length = 0;
+    store >> length;
+    store.RequireRemaining(length);
+    // Read in pieces, so that the bytes arrive before the block grows.
+    std::vector<unsigned char> piece;
+    while (length > 0) {
+        const uint32_t size = std::min(length, kCopyPiece);
+        piece.resize(size);
+        store.LoadBuffer(piece.data(), size);
+        m_file.Write(piece.data(), size);
+        length -= size;
+    }
+    std::unique_ptr<CPersistentObjBase> offset;
+    if (store.GetFileVersion() >= kFirstOffsetVersion) {
+        bool hasOffset = false;
+        store >> hasOffset;
+        if (hasOffset)
+            offset.reset(store.LoadDynamic());
+    }
+    m_offset = std::move(offset);
+    m_store->SetFileVersion(store.GetFileVersion());
+    m_store->SetUndoStore(store.IsUndoStore());
+}
