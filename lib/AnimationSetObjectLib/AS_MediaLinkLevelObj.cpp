@@ -11,6 +11,19 @@ bool AS_MediaObj::GetCellIterator(AS_CellIterator& cursor) const
     return true;
 }
 
+AS_DopeSheetId AS_MediaObj::GetDopeSheetId() const
+{
+    return m_scene ? m_scene->GetId() : AS_DopeSheetId();
+}
+
+bool AS_MediaSequence::ConvertLevelIndexToLinkIndex(int frame, int& linkFrame) const
+{
+    if (frame < m_startFrame || frame >= m_endFrame)
+        return false;
+    linkFrame = static_cast<int>(int64_t(frame) - m_startFrame + m_linkOffset);
+    return true;
+}
+
 const AS_MediaSequence* AS_MediaLinkLevelObj::GetMediaSequenceUnderSeq(int frame, int span) const
 {
     for (const AS_MediaSequence& sequence : m_sequences) {

@@ -1,0 +1,496 @@
+#include "AS_DopeSheetCompositor.h"
+
+#include "AS_BaseLevelElement.h"
+#include "AS_CameraLevelObj.h"
+#include "AS_CellIterator.h"
+#include "AS_EffectLevel.h"
+#include "AS_MediaLinkLevelObj.h"
+#include "AS_PegLevelBase.h"
+#include "AS_SPCompositionOrder.h"
+#include "FX_ColorTransform.h"
+#include "FX_DropShadow.h"
+#include "GR_Box2d.h"
+#include "SP_Cube.h"
+#include "SP_Utils.h"
+
+#include <cmath>
+
+namespace {
+
+using LevelInfo = AS_DopeSheetRenderData::LevelInfo;
+
+AS_DopeSheetCompositor::MediaSequenceQuery s_mediaSequenceQuery = nullptr;
+
+// The depth of the plane a matrix puts the model's origin on.
+float OriginDepth(const VS_Matrix& matrix)
+{
+    return matrix.TransformVector(VS_Vector()).m_z;
+}
+
+VS_Vector AtDepth(const VS_Vector& v, float z)
+{
+    return VS_Vector(v.m_x, v.m_y, z);
+}
+
+// The prime order an effect entry takes from the vector drawing it covers;
+// -1 leaves the entry's own.
+int32_t PrimeOrderOfElementType(const AS_DopeSheetLevelObj& level)
+{
+    const auto* element = dynamic_cast<const AS_BaseLevelElement*>(&level);
+    if (!element)
+        return -1;
+    switch (element->GetElementType()) {
+    case AS_BaseLevelElement::kElementType0:
+        return 1;
+    case AS_BaseLevelElement::kElementType1:
+        return 4;
+    case AS_BaseLevelElement::kElementType2:
+        return 0;
+    }
+    return -1;
+}
+
+} // namespace
+
+struct AS_DopeSheetCompositor::Walk
+{
+    AS_DopeSheetRenderData& data;
+    AS_CompositionOrder& order;
+    AS_SPCompositionOrder* spOrder;
+    int frame;
+    DopeSheetLevelId current;
+    AS_CameraLevelObj* camera;
+    bool pegsAndCameras;
+    bool allPegs;
+    bool bypassEffects;
+    int viewType;
+    // The working entry: each entry is a copy of it, and fields an entry
+    // does not set keep what the previous one left.
+    LevelInfo work;
+
+    bool IsCurrent(const AS_DopeSheetLevelObj& level) const { return level.GetLevelId() == current; }
+    bool IsTaken(int node, const AS_DopeSheetLevelObj& level) const
+    {
+        return (order.IsSceneVisible(node) && order.IsConsidered(node)) || IsCurrent(level);
+    }
+    VS_Matrix ParentMatrix(const AS_DopeSheetLevelObj& level, int kind) const
+    {
+        VS_Matrix parent = VS_Matrix::CreateIdentity();
+        if (spOrder)
+            SP_Utils::GetParentMatrix(spOrder, frame, level.GetLevelId(), kind, parent, DopeSheetLevelId(-1));
+        return parent;
+    }
+};
+
+void AS_DopeSheetCompositor::RenderState::Init(const RenderState* parent)
+{
+    if (parent) {
+        m_matrix = parent->m_matrix;
+        for (int c = 0; c < 4; ++c) {
+            m_colorMul[c] = parent->m_colorMul[c];
+            m_colorAdd[c] = parent->m_colorAdd[c];
+        }
+    } else {
+        m_matrix.IdentityMatrix();
+        for (int c = 0; c < 4; ++c) {
+            m_colorMul[c] = 1.0f;
+            m_colorAdd[c] = 0.0f;
+        }
+    }
+    m_childDepth = 1;
+    m_maskGroup = 0;
+}
+
+AS_DopeSheetCompositor::MediaSequenceQuery AS_DopeSheetCompositor::SetMediaSequenceQuery(MediaSequenceQuery query)
+{
+    MediaSequenceQuery previous = s_mediaSequenceQuery;
+    s_mediaSequenceQuery = query;
+    return previous;
+}
+
+float AS_DopeSheetCompositor::LinkedSceneCameraDistance()
+{
+    static const float distance = static_cast<float>(2500.0 / std::tan(15.0 * 3.141592653589793 / 180.0));
+    return distance;
+}
+
+AS_DopeSheetCompositor::~AS_DopeSheetCompositor() = default;
+
+void AS_DopeSheetCompositor::ApplyRenderState(LevelInfo& entry) const
+{
+    if (m_stack.empty())
+        return;
+    const RenderState& top = m_stack.back();
+    for (int c = 0; c < 4; ++c) {
+        entry.m_colorMul[c] = top.m_colorMul[c];
+        entry.m_colorAdd[c] = top.m_colorAdd[c];
+    }
+    entry.m_maskGroup = top.m_maskGroup;
+}
+
+void AS_DopeSheetCompositor::Push(RenderState& cur, int depth)
+{
+    cur.m_childDepth = depth + 1;
+    m_stack.push_back(cur);
+}
+
+void AS_DopeSheetCompositor::Compose(AS_DopeSheetRenderData* data, AS_CompositionOrder* order, int frame,
+    const DopeSheetLevelId& current, AS_CameraLevelObj* camera, bool pegsAndCameras, bool allPegs, bool bypassEffects,
+    bool, int viewType)
+{
+    m_stack.clear();
+    if (!data)
+        return;
+    data->Clear();
+    data->SetFrame(frame);
+    if (!order)
+        return;
+
+    Walk walk {*data, *order, dynamic_cast<AS_SPCompositionOrder*>(order), frame, current, camera, pegsAndCameras,
+        allPegs, bypassEffects, viewType, LevelInfo()};
+    walk.work.m_frame = frame;
+    walk.work.m_showMask = false;
+
+    RenderState initial;
+    initial.Init(nullptr);
+    initial.m_openedNestedList = false;
+    initial.m_target = data;
+    m_stack.push_back(initial);
+
+    const int count = order->GetSize();
+    for (int i = 0; i < count; ++i) {
+        AS_DopeSheetLevelObj* level = order->GetLevelPtr(i);
+        if (!level)
+            continue;
+        const int depth = order->GetLevelDepth(i);
+        while (m_stack.size() > 1 && depth < m_stack.back().m_childDepth)
+            m_stack.pop_back();
+        RenderState cur = m_stack.back();
+
+        switch (level->GetLevelType()) {
+        case kVectorDrawingLevel:
+        case kBitmapDrawingLevel:
+        case kMediaLinkLevel:
+            ComposeElement(walk, i, *level, cur);
+            Push(cur, depth);
+            break;
+        case kSoundLevel:
+            if (m_includeSoundLevels && order->IsSceneVisible(i)) {
+                walk.work.m_matrix.IdentityMatrix();
+                walk.work.m_level = level;
+                walk.work.m_nodeIndex = i;
+                walk.work.m_nestedData = cur.m_target;
+                cur.m_target->Insert(walk.work);
+            }
+            break;
+        case kPegLevel:
+            ComposePeg(walk, i, *level, cur);
+            Push(cur, depth);
+            break;
+        case kCameraLevel:
+            ComposeCamera(walk, i, *level, cur);
+            break;
+        case kParamGroupLevel:
+            if (cur.m_openedNestedList)
+                cur.m_maskGroup += 1;
+            Push(cur, depth);
+            break;
+        case kEffectLevel:
+            ComposeEffect(walk, i, *level, cur);
+            Push(cur, depth);
+            break;
+        }
+    }
+}
+
+void AS_DopeSheetCompositor::ComposeElement(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
+{
+    auto* element = dynamic_cast<AS_BaseLevelElement*>(&level);
+    VS_Matrix own;
+    level.GetMatrix(own, walk.frame);
+    if (walk.IsTaken(node, level)) {
+        LevelInfo& w = walk.work;
+        ApplyRenderState(w);
+        w.m_matrix = own * cur.m_matrix;
+        if (element) {
+            VS_Matrix offsets;
+            element->GetStaticTranslationMatrix(offsets, walk.frame);
+            w.m_pegMatrix = offsets * cur.m_matrix;
+        } else {
+            w.m_pegMatrix = cur.m_matrix;
+        }
+        w.m_nodeIndex = node;
+        w.m_level = &level;
+        w.m_nestedData = cur.m_target;
+        if (level.GetLevelType() == kMediaLinkLevel) {
+            if (!ComposeLinkedScene(walk.data, *cur.m_target, w, level, walk.frame, walk.current, walk.viewType, true)
+                && m_mediaPlaceholders) {
+                w.m_nestedData = nullptr;
+                cur.m_target->Insert(w);
+                walk.data.UpdateBoundingCube(w.m_matrix.TransformVector(VS_Vector(-100.0f, -100.0f, 0.0f)),
+                    w.m_matrix.TransformVector(VS_Vector(100.0f, 100.0f, 0.0f)));
+            }
+        } else {
+            cur.m_target->Insert(w);
+            if (element) {
+                const GR_Box2d box = element->GetTransformedBBox(walk.frame, w.m_matrix);
+                if (!box.m_empty) {
+                    const float z0 = OriginDepth(w.m_matrix);
+                    walk.data.UpdateBoundingCube(VS_Vector(float(box.m_min.m_x), float(box.m_min.m_y), z0),
+                        VS_Vector(float(box.m_max.m_x), float(box.m_max.m_y), z0));
+                }
+            }
+        }
+        if (element) {
+            SP_Cube path;
+            element->GetBoundingCube(path, w.m_pegMatrix);
+            walk.data.UpdateBoundingCube(path);
+        }
+    }
+    // The levels below inherit the element's own transformation, whether it
+    // takes part or not.
+    cur.m_matrix = own * m_stack.back().m_matrix;
+}
+
+void AS_DopeSheetCompositor::ComposePeg(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
+{
+    auto* peg = dynamic_cast<AS_PegLevelBase*>(&level);
+    if (walk.pegsAndCameras && (walk.allPegs || walk.IsTaken(node, level))) {
+        LevelInfo& w = walk.work;
+        ApplyRenderState(w);
+        VS_Matrix offsets = VS_Matrix::CreateIdentity();
+        if (peg)
+            peg->GetStaticTranslationMatrix(offsets, walk.frame);
+        w.m_pegMatrix = offsets * cur.m_matrix;
+        w.m_matrix = w.m_pegMatrix;
+        w.m_nodeIndex = node;
+        w.m_level = &level;
+        w.m_nestedData = cur.m_target;
+        cur.m_target->Insert(w);
+        if (peg) {
+            SP_Cube path;
+            peg->GetBoundingCube(path, w.m_pegMatrix);
+            walk.data.UpdateBoundingCube(path);
+        }
+    }
+    VS_Matrix own;
+    level.GetMatrix(own, walk.frame);
+    cur.m_matrix = own * m_stack.back().m_matrix;
+}
+
+void AS_DopeSheetCompositor::ComposeCamera(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& cur)
+{
+    if (!walk.pegsAndCameras || !walk.IsTaken(node, level))
+        return;
+    LevelInfo& w = walk.work;
+    ApplyRenderState(w);
+    w.m_matrix = walk.ParentMatrix(level, SP_Utils::kTranslationRotation);
+    w.m_nodeIndex = node;
+    w.m_level = &level;
+    w.m_nestedData = cur.m_target;
+    cur.m_target->Insert(w);
+    auto* camera = dynamic_cast<AS_CameraLevelObj*>(&level);
+    if (camera && camera != walk.camera) {
+        SP_Cube cube;
+        camera->GetBoundingCube(cube, walk.frame, walk.viewType);
+        walk.data.UpdateBoundingCube(cube);
+    }
+}
+
+void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
+{
+    auto* effectLevel = dynamic_cast<AS_EffectLevel*>(&level);
+    FX_Base* effect = effectLevel ? effectLevel->GetEffect() : nullptr;
+    const bool hidden = (walk.bypassEffects || !(walk.order.IsSceneVisible(node) && walk.order.IsConsidered(node)))
+        && !walk.IsCurrent(level);
+    const int32_t type = effect ? effect->GetEffectType() : -1;
+
+    switch (type) {
+    case FX_Base::kColorTransformEffect: {
+        auto* colors = dynamic_cast<FX_ColorTransform*>(effect);
+        if (hidden || !colors) {
+            cur.m_maskGroup = 0;
+            return;
+        }
+        float m[4];
+        float a[4];
+        colors->GetColorTransform(m, a, effectLevel->GetEffectiveFrameNumber(walk.frame));
+        // The effect acts after the transforms above it.
+        for (int c = 0; c < 4; ++c) {
+            cur.m_colorAdd[c] = cur.m_colorAdd[c] * m[c] + a[c];
+            cur.m_colorMul[c] = cur.m_colorMul[c] * m[c];
+        }
+        if (colors->IsComposite())
+            OpenNestedList(walk, node, level, cur, false);
+        else
+            cur.m_maskGroup = 0;
+        return;
+    }
+    case FX_Base::kDropShadowEffect: {
+        auto* shadow = dynamic_cast<FX_DropShadow*>(effect);
+        if (hidden || !shadow || !shadow->m_enabled) {
+            cur.m_maskGroup = 0;
+            return;
+        }
+        // The shadow offset is given in the space of the effect's parent.
+        VS_Matrix inverse = VS_Matrix::CreateIdentity();
+        inverse.MatrixInverse(cur.m_matrix);
+        walk.work.m_shadowMatrix = inverse * shadow->GetMatrix() * cur.m_matrix;
+        OpenNestedList(walk, node, level, cur, false);
+        return;
+    }
+    case FX_Base::kClipMaskEffect:
+        if (hidden) {
+            cur.m_openedNestedList = false;
+            cur.m_maskGroup = 0;
+            return;
+        }
+        OpenNestedList(walk, node, level, cur, true);
+        return;
+    default:
+        cur.m_maskGroup = 0;
+        return;
+    }
+}
+
+void AS_DopeSheetCompositor::OpenNestedList(
+    Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur, bool parameterGroups)
+{
+    LevelInfo& w = walk.work;
+    // The entry carries the colours of the state above the effect.
+    ApplyRenderState(w);
+    AS_DopeSheetRenderData* nested = walk.data.CreateNestedRenderData();
+    cur.m_openedNestedList = true;
+    w.m_nodeIndex = node;
+    w.m_level = &level;
+    w.m_nestedData = nested;
+    cur.m_maskGroup = 0;
+
+    // The entry sorts where the first shown vector drawing it covers sorts.
+    const int depth = walk.order.GetLevelDepth(node);
+    const int count = walk.order.GetSize();
+    for (int j = node + 1; j < count && walk.order.GetLevelDepth(j) > depth; ++j) {
+        AS_DopeSheetLevelObj* covered = walk.order.GetLevelPtr(j);
+        if (!covered)
+            continue;
+        const bool taken = walk.IsTaken(j, *covered);
+        if (parameterGroups && covered->GetLevelType() == kParamGroupLevel)
+            w.m_showMask = taken && !m_hideMasks;
+        if (!taken || covered->GetLevelType() != kVectorDrawingLevel)
+            continue;
+        const int32_t prime = PrimeOrderOfElementType(*covered);
+        if (prime >= 0)
+            w.m_primeOrder = prime;
+        if (walk.IsCurrent(*covered))
+            w.m_showMask = !m_hideMasks;
+        VS_Matrix own;
+        covered->GetMatrix(own, walk.frame);
+        w.m_matrix = own * walk.ParentMatrix(*covered, SP_Utils::kFullMatrix);
+        break;
+    }
+
+    cur.m_target->Insert(w);
+    cur.m_target = nested;
+}
+
+bool AS_DopeSheetCompositor::ComposeLinkedScene(AS_DopeSheetRenderData& top, AS_DopeSheetRenderData& target,
+    LevelInfo& work, AS_DopeSheetLevelObj& level, int frame, const DopeSheetLevelId& current, int viewType, bool cube)
+{
+    const AS_MediaSequence* sequence = s_mediaSequenceQuery ? s_mediaSequenceQuery(level, frame) : nullptr;
+    const AS_MediaObj* media = sequence ? sequence->GetMediaObj() : nullptr;
+    AS_CellIterator iterator;
+    if (!media || !media->GetCellIterator(iterator))
+        return false;
+
+    AS_DopeSheetCompositor linked;
+    linked.m_nested = true;
+    linked.m_includeSoundLevels = m_includeSoundLevels;
+    AS_DopeSheetRenderData* nested = top.CreateNestedRenderData();
+    nested->SetPaletteList(media->GetPaletteList());
+    nested->SetScene(media->GetDopeSheetId());
+    work.m_nestedData = nested;
+    target.Insert(work);
+
+    int linkFrame = 0;
+    sequence->ConvertLevelIndexToLinkIndex(frame, linkFrame);
+    linked.Compose(
+        nested, iterator.GetCompositionOrder(), linkFrame, current, nullptr, false, false, false, true, viewType);
+    FlattenAndClipMediaList(nested);
+
+    if (cube) {
+        SP_Cube bounds;
+        nested->GetBoundingCube(bounds);
+        if (!bounds.IsEmpty()) {
+            VS_Vector low;
+            VS_Vector high;
+            bounds.GetMinCorner(low);
+            bounds.GetMaxCorner(high);
+            const float z0 = OriginDepth(work.m_matrix);
+            top.UpdateBoundingCube(
+                AtDepth(work.m_matrix.TransformVector(high), z0), AtDepth(work.m_matrix.TransformVector(low), z0));
+        }
+    }
+    return true;
+}
+
+void AS_DopeSheetCompositor::FlattenAndClipMediaList(AS_DopeSheetRenderData* data) const
+{
+    if (!data)
+        return;
+    const float distance = LinkedSceneCameraDistance();
+    AS_DopeSheetRenderData::RenderingList& list = data->GetRenderingList();
+    AS_DopeSheetRenderData::RenderingList flat;
+    flat.reserve(list.size());
+    int32_t k = 0;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        LevelInfo e = *it;
+        if (OriginDepth(e.m_matrix) >= distance)
+            continue;
+        const float s = distance / (distance - e.m_matrix.m[3][2]);
+        e.m_matrix.Scale(s, s, 1.0f);
+        e.m_matrix.m[3][2] = 0.0f;
+        e.m_nodeIndex = k++;
+        flat.insert(e);
+        if (e.m_nestedData && e.m_nestedData != data)
+            FlattenAndClipMediaList(e.m_nestedData);
+    }
+    list.swap(flat);
+}
+
+void AS_DopeSheetCompositor::ComposeDM(AS_DopeSheetRenderData* data, AS_CellIterator* iterator, int frame)
+{
+    m_stack.clear();
+    if (!iterator || !data)
+        return;
+    LevelInfo w;
+    w.m_frame = frame;
+    data->Clear();
+    data->SetFrame(frame);
+    int32_t count = 0;
+    for (bool more = iterator->FirstLevel(); more; more = iterator->NextLevel()) {
+        ++count;
+        AS_DopeSheetLevelObj* level = iterator->GetCurrentLevelPtr();
+        if (!level)
+            continue;
+        w.m_nodeIndex = count;
+        w.m_level = level;
+        w.m_nestedData = data;
+        w.m_primeOrder = 0;
+        switch (level->GetLevelType()) {
+        case kVectorDrawingLevel:
+        case kBitmapDrawingLevel:
+        case kSoundLevel:
+            data->Insert(w);
+            break;
+        case kMediaLinkLevel:
+            if (!ComposeLinkedScene(*data, *data, w, *level, frame, DopeSheetLevelId(-1), 1, false)
+                && m_mediaPlaceholders) {
+                w.m_nestedData = nullptr;
+                data->Insert(w);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "AS_DopeSheetRenderData.h"
+#include "DopeSheetLevelId.h"
+#include "VS_Matrix.h"
+
+#include <cstdint>
+#include <vector>
+
+class AS_CameraLevelObj;
+class AS_CellIterator;
+class AS_CompositionOrder;
+class AS_DopeSheetLevelObj;
+struct AS_MediaSequence;
+
+// Turns one frame of a scene into a render list: walks the level tree from
+// the first node to the last with a stack of states that accumulate the
+// transformations of pegs and elements and the colour transforms of effect
+// levels, and adds one entry per level that takes part. It also grows the
+// frame's bounding cube from the drawings, the motion paths and the cameras.
+// A linked scene is composed by a second compositor into a nested list and
+// flattened onto the plane z = 0.
+class AS_DopeSheetCompositor
+{
+public:
+    // What the levels below a node inherit.
+    struct RenderState
+    {
+        // Identity and neutral colours without a parent, else the parent's
+        // matrix and colours; child depth 1 and mask group 0 either way.
+        void Init(const RenderState* parent);
+
+        VS_Matrix m_matrix;
+        float m_colorMul[4];
+        float m_colorAdd[4];
+        // The depth of the nodes this state applies to; the walk drops the
+        // state at the first node less deep.
+        int32_t m_childDepth = 1;
+        int32_t m_maskGroup = 0;
+        // Set in the state an effect pushes after opening a nested list.
+        bool m_openedNestedList = false;
+        // The list entries composed under this state go to. Not owned.
+        AS_DopeSheetRenderData* m_target = nullptr;
+    };
+
+    // The media sequence a media-link level shows at a frame (its
+    // GetMediaSequenceUnderSeq(frame, 1)); null when it shows none.
+    using MediaSequenceQuery = const AS_MediaSequence* (*)(AS_DopeSheetLevelObj& level, int frame);
+    // Installed once by whoever gives media-link levels their sequences;
+    // without it no linked scene is composed. Returns the previous query.
+    static MediaSequenceQuery SetMediaSequenceQuery(MediaSequenceQuery query);
+
+    // The distance of the camera that a flattened linked scene is seen by:
+    // 2500 / tan(15 degrees), in single precision.
+    static float LinkedSceneCameraDistance();
+
+    AS_DopeSheetCompositor() = default;
+    virtual ~AS_DopeSheetCompositor();
+
+    // Clears `data` and fills it with the frame. `current` takes part even
+    // when hidden; `camera`'s own box stays out of the cube; pegs and
+    // cameras get entries when `pegsAndCameras` is on, hidden pegs too with
+    // `allPegs`; `bypassEffects` lets every effect but the current level's
+    // pass its levels unchanged. `reserved` is not read; `viewType` goes to
+    // the cameras' cubes.
+    void Compose(AS_DopeSheetRenderData* data, AS_CompositionOrder* order, int frame, const DopeSheetLevelId& current,
+        AS_CameraLevelObj* camera, bool pegsAndCameras, bool allPegs, bool bypassEffects, bool reserved, int viewType);
+    // A flat list in the order of the iterator's levels (drawing, sound and
+    // media-link levels), without transformations or effects.
+    void ComposeDM(AS_DopeSheetRenderData* data, AS_CellIterator* iterator, int frame);
+    // Projects a linked scene's list onto the plane z = 0 as the camera at
+    // LinkedSceneCameraDistance() sees it, dropping the entries at or behind
+    // the camera, and renumbers the entries from the back.
+    void FlattenAndClipMediaList(AS_DopeSheetRenderData* data) const;
+    // The colours and the mask group of the state on top of the stack.
+    void ApplyRenderState(AS_DopeSheetRenderData::LevelInfo& entry) const;
+
+    bool IsNested() const { return m_nested; }
+    void SetNested(bool nested) { m_nested = nested; }
+    bool HasMediaPlaceholders() const { return m_mediaPlaceholders; }
+    void SetMediaPlaceholders(bool on) { m_mediaPlaceholders = on; }
+    bool GetIncludeSoundLevels() const { return m_includeSoundLevels; }
+    void SetIncludeSoundLevels(bool on) { m_includeSoundLevels = on; }
+    bool GetHideMasks() const { return m_hideMasks; }
+    void SetHideMasks(bool on) { m_hideMasks = on; }
+
+private:
+    // What one composition reads everywhere.
+    struct Walk;
+
+    void ComposeElement(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur);
+    void ComposePeg(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur);
+    void ComposeCamera(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& cur);
+    void ComposeEffect(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur);
+    void OpenNestedList(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur, bool parameterGroups);
+    // Composes the linked scene of a media-link level into a new nested list
+    // of `top` and inserts `work`, pointing to it, into `target`; with `cube`
+    // the linked scene's cube extends top's. False, nothing inserted, when
+    // the level shows no linked scene at the frame.
+    bool ComposeLinkedScene(AS_DopeSheetRenderData& top, AS_DopeSheetRenderData& target,
+        AS_DopeSheetRenderData::LevelInfo& work, AS_DopeSheetLevelObj& level, int frame,
+        const DopeSheetLevelId& current, int viewType, bool cube);
+    void Push(RenderState& cur, int depth);
+
+    std::vector<RenderState> m_stack;
+    bool m_nested = false;
+    bool m_mediaPlaceholders = false;
+    bool m_includeSoundLevels = false;
+    bool m_hideMasks = true;
+};

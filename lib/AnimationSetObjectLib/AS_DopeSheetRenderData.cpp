@@ -1,0 +1,244 @@
+#include "AS_DopeSheetRenderData.h"
+
+#include "AS_BaseLevelElement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+uint32_t ElementPrimeOrder(const AS_DopeSheetLevelObj& level)
+{
+    const auto* element = dynamic_cast<const AS_BaseLevelElement*>(&level);
+    if (!element)
+        return 1;
+    switch (element->GetElementType()) {
+    case AS_BaseLevelElement::kElementType0:
+        return 1;
+    case AS_BaseLevelElement::kElementType1:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+AS_DopeSheetRenderData::LevelInfo::LevelInfo()
+    : m_matrix(VS_Matrix::CreateIdentity())
+    , m_pegMatrix(VS_Matrix::CreateIdentity())
+    , m_shadowMatrix(VS_Matrix::CreateIdentity())
+{ }
+
+uint32_t AS_DopeSheetRenderData::LevelInfo::CalculatePrimeOrder() const
+{
+    if (!m_level)
+        return 1;
+    switch (m_level->GetLevelType()) {
+    case kVectorDrawingLevel:
+    case kBitmapDrawingLevel:
+    case kMediaLinkLevel:
+        return ElementPrimeOrder(*m_level);
+    case kSoundLevel:
+        return 5;
+    case kPegLevel:
+        return 2;
+    case kCameraLevel:
+        return 3;
+    case kEffectLevel:
+        return static_cast<uint32_t>(m_primeOrder);
+    case kParamGroupLevel:
+        return 0;
+    }
+    return 1;
+}
+
+bool AS_DopeSheetRenderData::LevelInfo::NeedDepthClipping() const
+{
+    if (!m_level || m_level->GetLevelType() == kEffectLevel)
+        return false;
+    return dynamic_cast<const AS_BaseLevelElement*>(m_level) == nullptr;
+}
+
+float AS_DopeSheetRenderData::LevelInfo::GetRoundedDepth() const
+{
+    const double z = m_matrix.m[3][2];
+    const double rounded = std::floor(z * 1024.0 + 0.5) * (1.0 / 1024.0);
+    // A depth that is no number sorts as 0, so that the order stays total.
+    return std::isnan(rounded) ? 0.0f : static_cast<float>(rounded);
+}
+
+bool AS_DopeSheetRenderData::LevelInfo::operator<(const LevelInfo& other) const
+{
+    return RenderingList::Less(RenderingList::MakeKey(*this, 0), RenderingList::MakeKey(other, 0));
+}
+
+AS_DopeSheetRenderData::RenderingList::SortKey AS_DopeSheetRenderData::RenderingList::MakeKey(
+    const LevelInfo& entry, uint32_t slot)
+{
+    // Masked entries come before every ordinary one and go by tree order;
+    // ordinary ones by prime order, depth (ordinary elements only) and then
+    // later nodes first.
+    if (entry.m_maskGroup != 0)
+        return {entry.m_maskGroup, 0, 0.0f, entry.m_nodeIndex, slot};
+    const uint32_t prime = entry.CalculatePrimeOrder();
+    const float depth = prime == 1 ? entry.GetRoundedDepth() : 0.0f;
+    return {std::numeric_limits<int64_t>::max(), prime, depth, -int64_t(entry.m_nodeIndex), slot};
+}
+
+bool AS_DopeSheetRenderData::RenderingList::Less(const SortKey& a, const SortKey& b)
+{
+    if (a.m_group != b.m_group)
+        return a.m_group < b.m_group;
+    if (a.m_prime != b.m_prime)
+        return a.m_prime < b.m_prime;
+    if (a.m_depth != b.m_depth)
+        return a.m_depth < b.m_depth;
+    return a.m_node < b.m_node;
+}
+
+void AS_DopeSheetRenderData::RenderingList::insert(const LevelInfo& entry)
+{
+    m_keys.push_back(MakeKey(entry, static_cast<uint32_t>(m_entries.size())));
+    m_entries.push_back(entry);
+    m_ordered = false;
+}
+
+void AS_DopeSheetRenderData::RenderingList::clear()
+{
+    m_entries.clear();
+    m_keys.clear();
+    m_ordered = true;
+}
+
+void AS_DopeSheetRenderData::RenderingList::reserve(std::size_t n)
+{
+    m_entries.reserve(n);
+    m_keys.reserve(n);
+    m_scratch.reserve(n);
+}
+
+void AS_DopeSheetRenderData::RenderingList::swap(RenderingList& other)
+{
+    m_entries.swap(other.m_entries);
+    m_keys.swap(other.m_keys);
+    std::swap(m_ordered, other.m_ordered);
+}
+
+void AS_DopeSheetRenderData::RenderingList::Order() const
+{
+    if (m_ordered)
+        return;
+    // Equal keys keep the entry inserted first, as a set would.
+    std::sort(m_keys.begin(), m_keys.end(), [](const SortKey& a, const SortKey& b) {
+        if (Less(a, b))
+            return true;
+        if (Less(b, a))
+            return false;
+        return a.m_slot < b.m_slot;
+    });
+    m_scratch.clear();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        if (kept > 0 && !Less(m_keys[kept - 1], m_keys[i]))
+            continue;
+        m_scratch.push_back(m_entries[m_keys[i].m_slot]);
+        m_keys[kept] = m_keys[i];
+        m_keys[kept].m_slot = static_cast<uint32_t>(kept);
+        ++kept;
+    }
+    m_keys.resize(kept);
+    m_entries.swap(m_scratch);
+    m_scratch.clear();
+    m_ordered = true;
+}
+
+std::size_t AS_DopeSheetRenderData::RenderingList::size() const
+{
+    Order();
+    return m_entries.size();
+}
+
+AS_DopeSheetRenderData::RenderingList::const_iterator AS_DopeSheetRenderData::RenderingList::begin() const
+{
+    Order();
+    return m_entries.cbegin();
+}
+
+AS_DopeSheetRenderData::RenderingList::const_iterator AS_DopeSheetRenderData::RenderingList::end() const
+{
+    Order();
+    return m_entries.cend();
+}
+
+AS_DopeSheetRenderData::RenderingList::const_reverse_iterator AS_DopeSheetRenderData::RenderingList::rbegin() const
+{
+    Order();
+    return m_entries.crbegin();
+}
+
+AS_DopeSheetRenderData::RenderingList::const_reverse_iterator AS_DopeSheetRenderData::RenderingList::rend() const
+{
+    Order();
+    return m_entries.crend();
+}
+
+const AS_DopeSheetRenderData::LevelInfo& AS_DopeSheetRenderData::RenderingList::operator[](std::size_t n) const
+{
+    Order();
+    return m_entries[n];
+}
+
+AS_DopeSheetRenderData::~AS_DopeSheetRenderData() = default;
+
+void AS_DopeSheetRenderData::Clear()
+{
+    m_nestedRenderData.clear();
+    m_boundingCube.Reset();
+    m_renderingList.clear();
+}
+
+AS_DopeSheetRenderData* AS_DopeSheetRenderData::CreateNestedRenderData()
+{
+    auto nested = std::make_unique<AS_DopeSheetRenderData>();
+    nested->m_paletteList = m_paletteList;
+    nested->m_scene = m_scene;
+    nested->m_frame = m_frame;
+    m_nestedRenderData.push_back(std::move(nested));
+    return m_nestedRenderData.back().get();
+}
+
+void AS_DopeSheetRenderData::Merge(AS_DopeSheetRenderData& other, unsigned offset)
+{
+    if (&other == this)
+        return;
+    for (const LevelInfo& entry : other.m_renderingList) {
+        LevelInfo moved = entry;
+        moved.m_nodeIndex = static_cast<int32_t>(static_cast<uint32_t>(entry.m_nodeIndex) + offset);
+        if (moved.m_nestedData == &other)
+            moved.m_nestedData = this;
+        m_renderingList.insert(moved);
+    }
+    for (auto& nested : other.m_nestedRenderData)
+        m_nestedRenderData.push_back(std::move(nested));
+    other.m_nestedRenderData.clear();
+    other.Clear();
+}
+
+void AS_DopeSheetRenderData::UpdateBoundingCube(const SP_Cube& cube)
+{
+    if (cube.IsEmpty())
+        return;
+    VS_Vector low;
+    VS_Vector high;
+    cube.GetMinCorner(low);
+    cube.GetMaxCorner(high);
+    m_boundingCube.SetFromCorners(low, high);
+}
+
+void AS_DopeSheetRenderData::UpdateBoundingCube(const VS_Vector& a, const VS_Vector& b)
+{
+    m_boundingCube.SetFromCorners(a, b);
+}

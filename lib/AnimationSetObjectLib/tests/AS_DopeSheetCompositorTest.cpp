@@ -1,0 +1,579 @@
+#include "AS_DopeSheetCompositor.h"
+#include "AS_BaseLevelElement.h"
+#include "AS_CameraLevelObj.h"
+#include "AS_CellIterator.h"
+#include "AS_CommonLevel.h"
+#include "AS_EffectLevel.h"
+#include "AS_MediaLinkLevelObj.h"
+#include "AS_ParamGroupLevel.h"
+#include "AS_PegLevelObj.h"
+#include "AS_SPCompositionOrder.h"
+#include "AS_SoundLevel.h"
+#include "CDopeSheetObj.h"
+#include "CInterpolation.h"
+#include "CPersistentStore.h"
+#include "DB_MemFile.h"
+#include "FX_ClipEffect.h"
+#include "FX_ColorTransform.h"
+#include "FX_DropShadow.h"
+#include "GR_Box2d.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using LevelInfo = AS_DopeSheetRenderData::LevelInfo;
+
+// An element placed by its offsets, with a fixed 10 x 10 box; of kind 0 or,
+// as the stand-in of a media-link level, 5 with the sequences it shows.
+class TestElement : public AS_BaseLevelElement
+{
+public:
+    TestElement(DopeSheetLevelId id, AS_DopeSheetLevelType kind = kVectorDrawingLevel)
+        : AS_BaseLevelElement(new AS_CommonLevel(UT_String(u"E")), id, kind)
+    { }
+    int Range() const override { return 0; }
+    int FirstFrame() const override { return 0; }
+    int LastFrame() const override { return 0; }
+    void Draw(CGraphicOps&, int) override { }
+    GR_Box2d GetBBox(int) const override
+    {
+        GR_Box2d box;
+        box.SetPoints(GR_Point2d(0, 0), GR_Point2d(10, 10));
+        return box;
+    }
+    bool IsIntersecting(int, const GR_BezierPath2d&) const override { return false; }
+    AS_ClonableLevel* Clone(const DopeSheetLevelId&, bool) override { return nullptr; }
+    bool IsClonable() const override { return false; }
+
+    AS_MediaLinkLevelObj m_media;
+};
+
+const AS_MediaSequence* TestMediaSequence(AS_DopeSheetLevelObj& level, int frame)
+{
+    auto* element = dynamic_cast<TestElement*>(&level);
+    return element ? element->m_media.GetMediaSequenceUnderSeq(frame, 1) : nullptr;
+}
+
+// Installs the media-link double for the object's lifetime.
+class ScopedMediaQuery
+{
+public:
+    ScopedMediaQuery()
+        : m_previous(AS_DopeSheetCompositor::SetMediaSequenceQuery(&TestMediaSequence))
+    { }
+    ~ScopedMediaQuery() { AS_DopeSheetCompositor::SetMediaSequenceQuery(m_previous); }
+
+private:
+    AS_DopeSheetCompositor::MediaSequenceQuery m_previous;
+};
+
+VS_Vector Origin(const VS_Matrix& m)
+{
+    return m.TransformVector(VS_Vector());
+}
+
+// A scene whose level tree the test writes out node by node.
+class Scene
+{
+public:
+    explicit Scene(int32_t id = 1)
+        : m_scene(AS_DopeSheetId(id))
+    { }
+
+    TestElement* Element(DopeSheetLevelId id, float x = 0, float y = 0, float z = 0)
+    {
+        auto* element = new TestElement(id);
+        element->SetOffsetEW(x);
+        element->SetOffsetNS(y);
+        element->SetOffsetFB(z);
+        m_scene.AddLevel(element);
+        return element;
+    }
+    AS_PegLevelObj* Peg(DopeSheetLevelId id, float x = 0, float y = 0, double scale = 1.0)
+    {
+        auto* peg = AS_PegLevelObj::BuildLevel(UT_String("P"), id);
+        peg->SetOffsetEW(x);
+        peg->SetOffsetNS(y);
+        peg->SetPegStaticScaleEW(scale);
+        peg->SetPegStaticScaleNS(scale);
+        m_scene.AddLevel(peg);
+        return peg;
+    }
+    AS_EffectLevel* Effect(DopeSheetLevelId id, FX_Base* effect)
+    {
+        auto* level = AS_EffectLevel::BuildLevel(UT_String("Fx"), id, effect);
+        m_scene.AddLevel(level);
+        return level;
+    }
+    FX_ColorTransform* Colors(DopeSheetLevelId id, float mul, float add, bool composite = false)
+    {
+        auto* effect = new FX_ColorTransform;
+        effect->UpdateRedMultiplicative(new CInterpolation(mul, 0, mul, 9, mul));
+        effect->UpdateRedAdditive(new CInterpolation(add, 0, add, 9, add));
+        effect->SetComposite(composite);
+        Effect(id, effect);
+        return effect;
+    }
+    template <class T> T* Add(T* level)
+    {
+        m_scene.AddLevel(level);
+        return level;
+    }
+    // The nodes in order, each as level id and depth.
+    void Tree(const std::vector<std::pair<int32_t, int32_t>>& nodes)
+    {
+        DB_MemFile memory;
+        {
+            CPersistentStore out(&memory, true);
+            out.SetFileVersion(58);
+            out << int32_t(nodes.size());
+            for (auto [id, depth] : nodes)
+                out << id << true << depth << false << true << true;
+        }
+        memory.Reset();
+        CPersistentStore in(&memory, true);
+        in.SetFileVersion(58);
+        Order()->Update(in);
+    }
+    void SetSceneVisible(DopeSheetLevelId id, bool visible)
+    {
+        Order()->SetSceneVisible(Order()->GetIdxFromLevelId(id), visible);
+    }
+    AS_SPCompositionOrder* Order() { return m_scene.GetSPCompositionOrder(); }
+    CDopeSheetObj& Get() { return m_scene; }
+
+private:
+    CDopeSheetObj m_scene;
+};
+
+struct Options
+{
+    DopeSheetLevelId current = -1;
+    bool pegsAndCameras = false;
+    bool allPegs = false;
+    bool bypassEffects = false;
+    AS_CameraLevelObj* camera = nullptr;
+};
+
+// The entry of a level in a list, or null.
+const LevelInfo* Find(const AS_DopeSheetRenderData& data, DopeSheetLevelId id)
+{
+    for (const LevelInfo& entry : data.GetRenderingList()) {
+        if (entry.m_level && entry.m_level->GetLevelId() == id)
+            return &entry;
+    }
+    return nullptr;
+}
+
+std::vector<int32_t> Ids(const AS_DopeSheetRenderData& data)
+{
+    std::vector<int32_t> ids;
+    for (const LevelInfo& entry : data.GetRenderingList())
+        ids.push_back(entry.m_level ? int32_t(entry.m_level->GetLevelId()) : -1);
+    return ids;
+}
+
+class CompositorTest : public ::testing::Test
+{
+protected:
+    void Compose(const Options& options = {}, int frame = 0)
+    {
+        m_compositor.Compose(&m_data, m_scene.Order(), frame, options.current, options.camera, options.pegsAndCameras,
+            options.allPegs, options.bypassEffects, false, 0);
+    }
+
+    Scene m_scene;
+    AS_DopeSheetRenderData m_data;
+    AS_DopeSheetCompositor m_compositor;
+};
+
+} // namespace
+
+TEST_F(CompositorTest, TransformationsReachTheLevelsBelowWhetherShownOrNot)
+{
+    enum : int32_t
+    {
+        P = 10,
+        A,
+        B,
+        C,
+        K,
+        D
+    };
+    m_scene.Peg(P, 100, 0);
+    m_scene.Element(A, 0, 10);
+    m_scene.Element(B, 1, 0, 2);
+    m_scene.Element(C, 5, 5);
+    m_scene.Add(AS_CameraLevelObj::BuildLevel(UT_String("Cam"), K));
+    m_scene.Element(D, 3, 0);
+    // P [A [B]], C, K [D]: the camera's child takes the state above it.
+    m_scene.Tree({{P, 1}, {A, 2}, {B, 3}, {C, 1}, {K, 1}, {D, 2}});
+    m_scene.SetSceneVisible(A, false);
+    m_scene.SetSceneVisible(P, false);
+
+    const struct
+    {
+        const char* name;
+        Options options;
+        std::vector<int32_t> ids;
+    } rows[] = {
+        {"hidden element: no entry, its transformation passes", {}, {D, C, B}},
+        {"the current level takes part when hidden", {A}, {D, C, A, B}},
+        {"pegs and cameras: a hidden peg stays out", {-1, true}, {D, C, B, K}},
+        {"all pegs adds the hidden peg", {-1, true, true}, {D, C, B, P, K}},
+        {"the current peg takes part when hidden", {P, true}, {D, C, B, P, K}},
+    };
+    for (const auto& row : rows) {
+        Compose(row.options);
+        EXPECT_EQ(Ids(m_data), row.ids) << row.name;
+    }
+
+    Compose({A, true, true});
+    ASSERT_NE(Find(m_data, B), nullptr);
+    EXPECT_EQ(Origin(Find(m_data, B)->m_matrix), VS_Vector(101, 10, 2));
+    EXPECT_EQ(Origin(Find(m_data, A)->m_matrix), VS_Vector(100, 10, 0));
+    EXPECT_EQ(Origin(Find(m_data, A)->m_pegMatrix), VS_Vector(100, 10, 0));
+    EXPECT_EQ(Origin(Find(m_data, P)->m_matrix), VS_Vector(100, 0, 0));
+    EXPECT_EQ(Origin(Find(m_data, D)->m_matrix), VS_Vector(3, 0, 0)) << "a camera pushes nothing";
+    EXPECT_EQ(Find(m_data, B)->m_frame, 0);
+    EXPECT_EQ(Find(m_data, B)->m_nestedData, &m_data) << "an ordinary entry names its own list";
+}
+
+TEST_F(CompositorTest, CameraIsPlacedByItsPegAncestorsAndItsChildrenByTheStateAbove)
+{
+    enum : int32_t
+    {
+        P = 10,
+        K,
+        E,
+        K2
+    };
+    m_scene.Peg(P, 50, 0, 2.0);
+    auto* camera = m_scene.Add(AS_CameraLevelObj::BuildLevel(UT_String("Cam"), K));
+    m_scene.Element(E, 1, 0);
+    auto* other = m_scene.Add(AS_CameraLevelObj::BuildLevel(UT_String("Cam2"), K2));
+    other->SetPosition(0, 0, 0);
+    m_scene.Tree({{P, 1}, {K, 2}, {E, 3}, {K2, 1}});
+    AS_CameraLevelObj::SetBoundingCubeProvider([](AS_CameraLevelObj& c, SP_Cube& cube, int, int) {
+        cube.SetFromCorners(VS_Vector(float(c.GetLevelId()), 0, 0), VS_Vector(float(c.GetLevelId()), 1, 0));
+    });
+
+    Compose({-1, true, false, false, camera});
+    AS_CameraLevelObj::SetBoundingCubeProvider(nullptr);
+    const LevelInfo* cam = Find(m_data, K);
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(Origin(cam->m_matrix), VS_Vector(50, 0, 0));
+    EXPECT_EQ(cam->m_matrix.TransformVector(VS_Vector(1, 0, 0)), VS_Vector(51, 0, 0))
+        << "translation and rotation only";
+    EXPECT_EQ(Origin(Find(m_data, E)->m_matrix), VS_Vector(52, 0, 0)) << "the peg's full matrix";
+    SP_Cube cube;
+    m_data.GetBoundingCube(cube);
+    VS_Vector low;
+    VS_Vector high;
+    cube.GetMinCorner(low);
+    cube.GetMaxCorner(high);
+    EXPECT_EQ(high.m_x, 72.0f) << "the element's box; the given camera's own box stays out";
+    EXPECT_EQ(low.m_x, 13.0f) << "the other camera's box";
+}
+
+TEST_F(CompositorTest, ColourTransformsFoldInOrderAndBypassKeepsOnlyTheCurrentOne)
+{
+    enum : int32_t
+    {
+        T1 = 10,
+        T2,
+        A,
+        B
+    };
+    m_scene.Colors(T1, 0.5f, 20.0f);
+    m_scene.Colors(T2, 0.25f, 8.0f);
+    m_scene.Element(A);
+    m_scene.Element(B);
+    m_scene.Tree({{T1, 1}, {T2, 2}, {A, 3}, {B, 1}});
+
+    const struct
+    {
+        const char* name;
+        Options options;
+        float mul;
+        float add;
+    } rows[] = {
+        {"nested folds give m1 m2 and a1 m2 + a2", {}, 0.5f * 0.25f, 20.0f * 0.25f + 8.0f},
+        {"bypass: no effect", {-1, false, false, true}, 1.0f, 0.0f},
+        {"bypass keeps the current effect", {T1, false, false, true}, 0.5f, 20.0f},
+        {"bypass keeps the inner current effect", {T2, false, false, true}, 0.25f, 8.0f},
+    };
+    for (const auto& row : rows) {
+        Compose(row.options);
+        EXPECT_EQ(Ids(m_data), (std::vector<int32_t> {B, A})) << row.name << ": no entries of their own";
+        const LevelInfo* a = Find(m_data, A);
+        ASSERT_NE(a, nullptr) << row.name;
+        EXPECT_FLOAT_EQ(a->m_colorMul[0], row.mul) << row.name;
+        EXPECT_FLOAT_EQ(a->m_colorAdd[0], row.add) << row.name;
+        EXPECT_EQ(a->m_colorMul[1], 1.0f) << row.name;
+        EXPECT_EQ(Find(m_data, B)->m_colorMul[0], 1.0f) << row.name << ": outside the effects";
+        EXPECT_EQ(Find(m_data, B)->m_colorAdd[0], 0.0f) << row.name;
+    }
+    m_scene.SetSceneVisible(T2, false);
+    Compose();
+    EXPECT_FLOAT_EQ(Find(m_data, A)->m_colorMul[0], 0.5f) << "a hidden effect passes its levels unchanged";
+}
+
+TEST_F(CompositorTest, CompositeColourTransformOpensANestedList)
+{
+    enum : int32_t
+    {
+        T1 = 10,
+        T2,
+        G,
+        A,
+        B
+    };
+    m_scene.Colors(T1, 0.5f, 0.0f);
+    m_scene.Colors(T2, 0.25f, 0.0f, true);
+    m_scene.Element(G, 0, 0, -7)->SetElementType(AS_BaseLevelElement::kElementType2);
+    m_scene.Element(A, 4, 0)->SetElementType(AS_BaseLevelElement::kElementType1);
+    m_scene.Element(B);
+    // T1 [T2 [G (hidden), A]], B
+    m_scene.Tree({{T1, 1}, {T2, 2}, {G, 3}, {A, 3}, {B, 1}});
+    m_scene.SetSceneVisible(G, false);
+    Compose();
+
+    EXPECT_EQ(Ids(m_data), (std::vector<int32_t> {B, T2})) << "the effect sorts as its first shown drawing";
+    const LevelInfo* effect = Find(m_data, T2);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->m_primeOrder, 4) << "element type 1 of the first shown vector drawing";
+    EXPECT_EQ(effect->m_nodeIndex, 1);
+    EXPECT_FLOAT_EQ(effect->m_colorMul[0], 0.5f) << "the colours above the effect, not its own";
+    EXPECT_EQ(Origin(effect->m_matrix), VS_Vector(4, 0, 0)) << "the matrix of that drawing";
+    ASSERT_NE(effect->m_nestedData, nullptr);
+    ASSERT_NE(effect->m_nestedData, &m_data);
+    EXPECT_EQ(m_data.CountNestedRenderData(), 1u);
+    const AS_DopeSheetRenderData& nested = *effect->m_nestedData;
+    EXPECT_EQ(Ids(nested), (std::vector<int32_t> {A}));
+    EXPECT_FLOAT_EQ(Find(nested, A)->m_colorMul[0], 0.125f);
+    EXPECT_EQ(Find(nested, A)->m_nestedData, &nested);
+}
+
+TEST_F(CompositorTest, DropShadowOffsetIsGivenInTheSpaceOfTheEffectsParent)
+{
+    enum : int32_t
+    {
+        P = 10,
+        S,
+        A,
+        B
+    };
+    m_scene.Peg(P, 10, 0, 2.0);
+    auto* shadow = new FX_DropShadow;
+    shadow->m_axis2X = 0.0;
+    shadow->m_originX = 5.0;
+    shadow->m_originY = 3.0;
+    m_scene.Effect(S, shadow);
+    m_scene.Element(A);
+    m_scene.Element(B, 0, 0, 1);
+    m_scene.Tree({{P, 1}, {S, 2}, {A, 3}, {B, 1}});
+    Compose();
+
+    const LevelInfo* effect = Find(m_data, S);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->m_nestedData, nullptr);
+    // The parent scales by 2, so the offset (5, 3) becomes (10, 6).
+    for (const VS_Vector& p : {VS_Vector(0, 0, 0), VS_Vector(7, -2, 0)})
+        EXPECT_EQ(effect->m_shadowMatrix.TransformVector(p), p + VS_Vector(10, 6, 0));
+    const LevelInfo* covered = Find(*effect->m_nestedData, A);
+    ASSERT_NE(covered, nullptr);
+    EXPECT_EQ(covered->m_shadowMatrix, effect->m_shadowMatrix) << "the covered levels carry it";
+    EXPECT_EQ(Find(m_data, B)->m_shadowMatrix, effect->m_shadowMatrix) << "until another effect sets one";
+
+    shadow->m_enabled = false;
+    Compose();
+    EXPECT_EQ(Ids(m_data), (std::vector<int32_t> {A, B})) << "a disabled shadow passes its levels through";
+}
+
+TEST_F(CompositorTest, ClipMaskGroupsItsMaskAndShowsItOnlyWhenAsked)
+{
+    enum : int32_t
+    {
+        X = 10,
+        G,
+        M,
+        A
+    };
+    m_scene.Effect(X, new FX_ClipEffect);
+    m_scene.Add(AS_ParamGroupLevel::BuildLevel(UT_String("Mask"), G));
+    m_scene.Element(M);
+    m_scene.Element(A, 0, 0, -50);
+    // X [G [M], A]: the mask is drawn first inside the effect's list.
+    m_scene.Tree({{X, 1}, {G, 2}, {M, 3}, {A, 2}});
+
+    const struct
+    {
+        const char* name;
+        bool hideMasks;
+        bool groupVisible;
+        DopeSheetLevelId current;
+        bool showMask;
+    } rows[] = {
+        {"masks hidden", true, true, -1, false},
+        {"a hidden parameter group hides the mask", false, false, -1, false},
+        {"a shown parameter group shows it", false, true, -1, true},
+        {"the mask as current level shows it", false, false, M, true},
+        {"the current mask under hidden masks", true, true, M, false},
+    };
+    for (const auto& row : rows) {
+        m_compositor.SetHideMasks(row.hideMasks);
+        m_scene.SetSceneVisible(G, row.groupVisible);
+        Compose({row.current});
+        const LevelInfo* effect = Find(m_data, X);
+        ASSERT_NE(effect, nullptr) << row.name;
+        EXPECT_EQ(effect->m_showMask, row.showMask) << row.name;
+        ASSERT_NE(effect->m_nestedData, nullptr) << row.name;
+        const AS_DopeSheetRenderData& nested = *effect->m_nestedData;
+        EXPECT_EQ(Ids(nested), (std::vector<int32_t> {M, A})) << row.name << ": the mask first, whatever its depth";
+        EXPECT_EQ(Find(nested, M)->m_maskGroup, 1) << row.name;
+        EXPECT_EQ(Find(nested, A)->m_maskGroup, 0) << row.name;
+    }
+
+    m_scene.SetSceneVisible(X, false);
+    Compose();
+    EXPECT_EQ(Ids(m_data), (std::vector<int32_t> {A, M})) << "a hidden clip effect opens no list";
+    EXPECT_EQ(Find(m_data, M)->m_maskGroup, 0);
+}
+
+TEST_F(CompositorTest, SoundLevelsOnlyOnRequest)
+{
+    enum : int32_t
+    {
+        P = 10,
+        S,
+        A
+    };
+    m_scene.Peg(P, 30, 0);
+    m_scene.Add(AS_SoundLevel::BuildLevel(UT_String("Voice"), S));
+    m_scene.Element(A);
+    m_scene.Tree({{P, 1}, {S, 2}, {A, 1}});
+    Compose();
+    EXPECT_EQ(Find(m_data, S), nullptr);
+
+    m_compositor.SetIncludeSoundLevels(true);
+    Compose();
+    const LevelInfo* sound = Find(m_data, S);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->m_matrix, VS_Matrix::CreateIdentity());
+    EXPECT_EQ(Ids(m_data).back(), S) << "sound sorts last";
+
+    m_scene.Order()->SetConsidered(m_scene.Order()->GetIdxFromLevelId(S), false);
+    Compose();
+    EXPECT_NE(Find(m_data, S), nullptr) << "the considered flag plays no part";
+    m_scene.SetSceneVisible(S, false);
+    Compose({S});
+    EXPECT_EQ(Find(m_data, S), nullptr) << "nor the current level";
+}
+
+TEST_F(CompositorTest, LinkedSceneIsFlattenedAndCutAtTheCameraDistance)
+{
+    const ScopedMediaQuery query;
+    const float distance = AS_DopeSheetCompositor::LinkedSceneCameraDistance();
+    EXPECT_FLOAT_EQ(distance, 9330.127f);
+
+    enum : int32_t
+    {
+        Near = 20,
+        Far,
+        Beyond,
+        Flat,
+        L = 10
+    };
+    Scene linked(5);
+    linked.Element(Near, 10, 0, 1000);
+    linked.Element(Far, 0, 0, distance);
+    linked.Element(Beyond, 0, 0, 20000);
+    linked.Element(Flat, 2, 2, 0);
+    linked.Tree({{Near, 1}, {Far, 1}, {Beyond, 1}, {Flat, 1}});
+    AS_MediaObj media(&linked.Get());
+
+    TestElement* link = m_scene.Add(new TestElement(L, kMediaLinkLevel));
+    link->SetOffsetEW(100);
+    link->m_media.AddSequence(AS_MediaSequence {4, 30, &media, 2});
+    m_scene.Tree({{L, 1}});
+
+    Compose({}, 5);
+    const LevelInfo* entry = Find(m_data, L);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->m_nestedData, nullptr);
+    const AS_DopeSheetRenderData& nested = *entry->m_nestedData;
+    EXPECT_EQ(int32_t(nested.GetScene()), 5);
+    EXPECT_EQ(nested.GetFrame(), 3) << "level frame 5 shows linked frame 5 - 4 + 2";
+    EXPECT_EQ(Ids(nested), (std::vector<int32_t> {Flat, Near})) << "entries at or beyond the camera are dropped";
+    const LevelInfo* near = Find(nested, Near);
+    const float s = distance / (distance - 1000.0f);
+    EXPECT_FLOAT_EQ(near->m_matrix.m[3][0], 10.0f * s);
+    EXPECT_FLOAT_EQ(near->m_matrix.m[0][0], s);
+    EXPECT_EQ(near->m_matrix.m[2][2], 1.0f);
+    EXPECT_EQ(near->m_matrix.m[3][2], 0.0f) << "projected onto z = 0";
+    EXPECT_EQ(Find(nested, Flat)->m_nodeIndex, 1) << "renumbered from the back, order kept";
+    EXPECT_EQ(near->m_nodeIndex, 0);
+
+    SP_Cube cube;
+    m_data.GetBoundingCube(cube);
+    VS_Vector high;
+    cube.GetMaxCorner(high);
+    EXPECT_GT(high.m_x, 100.0f) << "the linked scene's cube placed by the link";
+
+    Compose({}, 40);
+    EXPECT_EQ(Find(m_data, L), nullptr) << "no sequence at the frame: no entry";
+    m_compositor.SetMediaPlaceholders(true);
+    Compose({}, 40);
+    ASSERT_NE(Find(m_data, L), nullptr) << "a placeholder when asked";
+    EXPECT_EQ(Find(m_data, L)->m_nestedData, nullptr);
+}
+
+TEST_F(CompositorTest, LinkedSceneNeedsItsQueryInstalled)
+{
+    Scene linked(5);
+    linked.Element(20);
+    linked.Tree({{20, 1}});
+    AS_MediaObj media(&linked.Get());
+    TestElement* link = m_scene.Add(new TestElement(10, kMediaLinkLevel));
+    link->m_media.AddSequence(AS_MediaSequence {0, 30, &media});
+    m_scene.Tree({{10, 1}});
+    Compose();
+    EXPECT_TRUE(m_data.GetRenderingList().empty());
+}
+
+TEST_F(CompositorTest, FlatCompositionFollowsTheIteratorsLevels)
+{
+    enum : int32_t
+    {
+        P = 10,
+        A,
+        S,
+        B
+    };
+    m_scene.Peg(P, 10, 10);
+    m_scene.Element(A, 5, 5);
+    m_scene.Add(AS_SoundLevel::BuildLevel(UT_String("Voice"), S));
+    m_scene.Element(B);
+    m_scene.Tree({{P, 1}, {A, 2}, {S, 1}, {B, 1}});
+    AS_CellIterator iterator(&m_scene.Get(), m_scene.Order());
+    // Visited as B, A, P, S: counted 1 to 4.
+    iterator.SetSelection(AS_COVisIdx(AS_COVisIdx::kAllGroup, 3));
+    for (int index : {1, 0, 2})
+        iterator.AddToSelection(AS_COVisIdx(AS_COVisIdx::kAllGroup, index));
+    m_compositor.ComposeDM(&m_data, &iterator, 2);
+    EXPECT_EQ(m_data.GetFrame(), 2);
+    std::vector<std::pair<int32_t, int32_t>> got;
+    for (const LevelInfo& entry : m_data.GetRenderingList()) {
+        got.emplace_back(int32_t(entry.m_level->GetLevelId()), entry.m_nodeIndex);
+        EXPECT_EQ(entry.m_matrix, VS_Matrix::CreateIdentity());
+        EXPECT_EQ(entry.m_nestedData, &m_data);
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<int32_t, int32_t>> {{A, 2}, {B, 1}, {S, 4}})) << "no peg, sound last";
+}
