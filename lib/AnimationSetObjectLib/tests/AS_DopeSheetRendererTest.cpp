@@ -51,6 +51,8 @@ struct DrawCall
     bool m_flattening = false;
     bool m_dropShadowPass = false;
     const CM_PaletteList* m_palettes = nullptr;
+    // The picking colour current in a picking pass.
+    uint32_t m_pickColour = 0;
 };
 
 std::string TransformKind(GR_GraphicOpsColorTransform* t)
@@ -104,6 +106,8 @@ public:
         call.m_flattening = ops.IsFlattening();
         call.m_dropShadowPass = ops.IsDropShadowPass();
         call.m_palettes = ops.GetPaletteList();
+        if (GR_PickingColorTransform* picking = ops.GetPickingTransform())
+            call.m_pickColour = picking->GetCurrentColor().Packed() & 0xffffffu;
         m_log.push_back(call);
 
         VS_Canvas* canvas = ops.GetVisualBuilder();
@@ -823,4 +827,36 @@ TEST_F(DopeSheetRendererTest, LinkedScene)
     EXPECT_EQ(m_ops.GetPaletteList(), &ownPalettes);
     EXPECT_EQ(m_ops.GetScene(), AS_DopeSheetId(1));
     EXPECT_FALSE(m_renderer.IsInsideLink());
+}
+
+// Inside a linked scene, a drop shadow picks as its effect level and the
+// levels drawn after it pick as the link again.
+TEST_F(DopeSheetRendererTest, PickingInsideLink)
+{
+    AS_DopeSheetLevelObj* link = Add(new TestLinkLevel(m_nextId++));
+    AS_EffectLevel* shadowLevel = Effect("Shadow", new FX_DropShadow);
+    auto* cast = Vector("cast");
+    CM_PaletteList palettes;
+
+    LevelInfo linkEntry = Entry(link, 1);
+    linkEntry.m_nestedData = m_data.CreateNestedRenderData();
+    linkEntry.m_nestedData->SetPaletteList(&palettes);
+    LevelInfo shadowEntry = Entry(shadowLevel, 2);
+    shadowEntry.m_nestedData = m_data.CreateNestedRenderData();
+    shadowEntry.m_nestedData->Insert(Entry(cast, 3));
+    linkEntry.m_nestedData->Insert(shadowEntry);
+    m_data.Insert(linkEntry);
+
+    GR_PickingColorTransform picking;
+    m_ops.SetColorTransform(&picking);
+    m_ops.SetRenderPurpose(CGraphicOps::kScenePlanningPicking);
+    m_renderer.Draw(m_ops, m_data, nullptr);
+    m_ops.SetColorTransform(CGraphicOps::DefaultColorTransform());
+    m_ops.SetRenderPurpose(CGraphicOps::kDisplay);
+
+    EXPECT_EQ(m_hook.m_log, (std::vector<std::string> {"pick:link", "pick:Shadow"}));
+    ASSERT_EQ(DrawnLevels(), (std::vector<std::string> {"cast", "cast"}));
+    EXPECT_EQ(m_log[0].m_pickColour, 2u);
+    EXPECT_EQ(m_log[1].m_pickColour, 1u);
+    EXPECT_EQ(picking.GetCurrentColor().Packed() & 0xffffffu, 0u);
 }
