@@ -2,8 +2,10 @@
 #include "AS_BitmapLevelObj.h"
 #include "AS_CameraLevelObj.h"
 #include "AS_CellIteratorObservable.h"
+#include "AS_DopeSheetCompositor.h"
 #include "AS_DopeSheetRenderData.h"
 #include "AS_EffectLevel.h"
+#include "AS_ParamGroupLevel.h"
 #include "AS_PegLevelObj.h"
 #include "AS_PlaceholderLevel.h"
 #include "AS_SPCompositionOrder.h"
@@ -13,6 +15,8 @@
 #include "CDopeSheetObj.h"
 #include "CGraphicOps.h"
 #include "CM_PaletteList.h"
+#include "CPersistentStore.h"
+#include "DB_MemFile.h"
 #include "FX_ClipEffect.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
@@ -859,4 +863,51 @@ TEST_F(DopeSheetRendererTest, PickingInsideLink)
     EXPECT_EQ(m_log[0].m_pickColour, 2u);
     EXPECT_EQ(m_log[1].m_pickColour, 1u);
     EXPECT_EQ(picking.GetCurrentColor().Packed() & 0xffffffu, 0u);
+}
+
+// A frame composed from a level tree is drawn back to front with each
+// effect's brackets: X [G [M], A], S [B], P [C] draws C, then B's shadow and
+// B, then the mask M into the stencil (shown, since the parameter group is)
+// and A clipped by it, and the peg through the hook.
+TEST_F(DopeSheetRendererTest, ComposedFrame)
+{
+    AS_EffectLevel* x = Effect("X", new FX_ClipEffect);
+    AS_ParamGroupLevel* g = Add(AS_ParamGroupLevel::BuildLevel(UT_String("G"), m_nextId++));
+    auto* m = Vector("M");
+    auto* a = Vector("A");
+    auto* shadow = new FX_DropShadow;
+    shadow->m_originX = 4.0;
+    AS_EffectLevel* s = Effect("S", shadow);
+    auto* b = Vector("B");
+    AS_PegLevelObj* p = Peg("P");
+    auto* c = Vector("C");
+    const std::vector<std::pair<AS_DopeSheetLevelObj*, int32_t>> tree
+        = {{x, 1}, {g, 2}, {m, 3}, {a, 2}, {s, 1}, {b, 2}, {p, 1}, {c, 2}};
+    DB_MemFile memory;
+    {
+        CPersistentStore out(&memory, true);
+        out.SetFileVersion(58);
+        out << int32_t(tree.size());
+        for (auto [level, depth] : tree)
+            out << int32_t(level->GetLevelId()) << true << depth << false << true << true;
+    }
+    memory.Reset();
+    CPersistentStore in(&memory, true);
+    in.SetFileVersion(58);
+    m_scene.GetSPCompositionOrder()->Update(in);
+
+    AS_DopeSheetCompositor compositor;
+    compositor.SetHideMasks(false);
+    compositor.Compose(&m_data, m_scene.GetSPCompositionOrder(), 0, -1, nullptr, true, false, false, false, 1);
+    m_renderer.Draw(m_ops, m_data, nullptr);
+
+    EXPECT_EQ(DrawnLevels(), (std::vector<std::string> {"C", "B", "B", "M", "A"}));
+    EXPECT_EQ(m_hook.m_log, std::vector<std::string> {"peg:P"});
+    EXPECT_EQ(CanvasEvents(m_canvas, "FfSEXP"), "P F S P E X f P S P E P X");
+    ASSERT_EQ(m_log.size(), 5u);
+    EXPECT_EQ(m_log[1].m_model.TransformVector(VS_Vector()), VS_Vector(4, 0, 0));
+    EXPECT_TRUE(m_log[1].m_dropShadowPass);
+    EXPECT_EQ(m_log[2].m_model.TransformVector(VS_Vector()), VS_Vector());
+    EXPECT_EQ(m_log[3].m_passKind, CGraphicOps::kClipMaskPass);
+    EXPECT_FLOAT_EQ(m_log[3].m_add[3], 64.0f);
 }
