@@ -137,6 +137,11 @@ void VS_RecordingCanvas::SetDepthMode(bool depthMode, bool depthClipping)
     e.m_flag2 = depthClipping;
 }
 
+void VS_RecordingCanvas::ClearDepthBuffer()
+{
+    Push(kClearDepthBuffer);
+}
+
 void VS_RecordingCanvas::SetDepthTestImpl(DepthMode mode)
 {
     m_depthTest = mode;
@@ -410,7 +415,8 @@ void VS_RecordingCanvas::Rasterise()
             clipped = true;
         }
         painter.setRenderHint(QPainter::Antialiasing, e.m_smoothing);
-        painter.setCompositionMode(e.m_transparency ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
+        painter.setCompositionMode(
+            e.m_transparency ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
         for (const auto& f : fills) {
             QPainterPath p = f.first;
             p.setFillRule(Qt::WindingFill);

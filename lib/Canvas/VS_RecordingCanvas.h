@@ -28,6 +28,7 @@ public:
         kEndFlatten,
         kDepthTest,
         kDepthMode,
+        kClearDepthBuffer,
     };
 
     struct Event
@@ -69,6 +70,7 @@ public:
     float GetZProjected() override;
     VS_RGBA GetPixel(unsigned x, unsigned y) override;
     bool IsBackEqFront() override { return m_backEqFront; }
+    void ClearDepthBuffer() override;
     void BeginStencil(bool maskOnly, VS_Shader* shader, const VS_Vector& min, const VS_Vector& max) override;
     void EndStencil() override;
     void ClearStencil() override;
