@@ -292,7 +292,7 @@ int GR_Paint::ShootRay(const GR_BezierPath2d& path, std::vector<PaintOutline>& o
         const double t = hit.first.m_first.m_parameter;
         if (hit.first.m_gapSq > 0.0) {
             GR_BezierPath2d& approach = outline.m_approachPath;
-            approach.TruncateTo(std::min(CeilGrid(t), EndParameter(approach)));
+            approach.TruncateFrom(std::min(CeilGrid(t), EndParameter(approach)));
             approach.SetToPoint(hit.first.m_first.m_point);
             approach.Append(hit.first.m_second.m_point, true);
             AddWalkedRange(&outline.m_approachPath, 0.0, EndParameter(approach));
@@ -338,8 +338,8 @@ void GR_Paint::FindIntersections(const GR_BezierPath2d& path, std::vector<Stroke
                                             : path.GetMinIntersection(other, AtParameter(-1.0), best);
         if (!found)
             continue;
-        StrokeIntersection hit(best,
-            GR_StrokeAccess(representative, best.IsLessFrom() ? GR_StrokeAccess::Head : GR_StrokeAccess::Tail));
+        StrokeIntersection hit(
+            best, GR_StrokeAccess(representative, best.IsLessFrom() ? GR_StrokeAccess::Head : GR_StrokeAccess::Tail));
         if (best.m_gapSq > 0.0) {
             // A gap counts only where the bridge actually lands on a stroke.
             GR_BezierPath2d bridge;
@@ -349,7 +349,8 @@ void GR_Paint::FindIntersections(const GR_BezierPath2d& path, std::vector<Stroke
             FindIntersections(bridge, landing, false);
             if (landing.empty())
                 continue;
-            const StrokeIntersection& nearest = *std::min_element(landing.begin(), landing.end(), StrokeIntersectionLess());
+            const StrokeIntersection& nearest
+                = *std::min_element(landing.begin(), landing.end(), StrokeIntersectionLess());
             hit.first.m_second = nearest.first.m_second;
             hit.first.m_gap = hit.first.m_second.m_point - hit.first.m_first.m_point;
             hit.first.m_gapSq = hit.first.m_gap.Dot(hit.first.m_gap);
@@ -465,12 +466,12 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
                 next = representative;
         }
         StrokeIntersection best;
-        best.second = GR_StrokeAccess(next, turn.GetExtremity() == GR_StrokeAccess::Head ? GR_StrokeAccess::Tail
-                                                                                         : GR_StrokeAccess::Head);
+        best.second = GR_StrokeAccess(
+            next, turn.GetExtremity() == GR_StrokeAccess::Head ? GR_StrokeAccess::Tail : GR_StrokeAccess::Head);
         PointAt(path, forward ? EndParameter(path) : 0.0, best.first.m_first);
         const GR_BezierPath2d& nextPath = next->GetPath();
-        PointAt(nextPath, turn.GetExtremity() == GR_StrokeAccess::Head ? 0.0 : EndParameter(nextPath),
-            best.first.m_second);
+        PointAt(
+            nextPath, turn.GetExtremity() == GR_StrokeAccess::Head ? 0.0 : EndParameter(nextPath), best.first.m_second);
         best.first.m_second.m_point = best.first.m_first.m_point;
         best.first.m_gapSq = 0.0;
         best.first.m_gap = GR_Vector2d(0.0, 0.0);
