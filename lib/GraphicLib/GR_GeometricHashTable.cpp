@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -239,8 +240,7 @@ void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& bezier, Records& recor
     RangeQuery(box, records, index);
 }
 
-void GR_GeometricHashTable::RangeQuery(
-    const GR_Bezier2d& bezier, double tolerance, Records& records, int index) const
+void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& bezier, double tolerance, Records& records, int index) const
 {
     GR_Box2d box = bezier.GetBox();
     const double perimeter = box.GetPerimeter();
@@ -308,9 +308,39 @@ void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_V
         for (const IndexStrokeSegment* t = m_cells[static_cast<size_t>(record.cell)]; t; t = t->next)
             found.push_back(t->stroke);
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    DropRepeats(found);
     std::sort(found.begin(), found.end(), GR_VectorStroke::SequenceLess());
+}
+
+void GR_GeometricHashTable::DropRepeats(std::vector<GR_VectorStroke*>& found) const
+{
+    // Few entries: sorting them is cheapest. Many: a long query meets the
+    // same strokes in cell after cell, and sorting every repeat costs more
+    // than striking them out through an open-addressed table of addresses.
+    if (found.size() <= 64) {
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return;
+    }
+    // No more strokes than the index holds can be met.
+    const size_t most = std::min(found.size(), m_strokes.size());
+    size_t size = 128;
+    while (size < 2 * most)
+        size *= 2;
+    m_seen.assign(size, nullptr);
+    const size_t mask = size - 1;
+    size_t kept = 0;
+    for (GR_VectorStroke* stroke : found) {
+        // Fibonacci hashing of the address, heap alignment bits dropped.
+        size_t slot = static_cast<size_t>((reinterpret_cast<uintptr_t>(stroke) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
+        while (m_seen[slot] && m_seen[slot] != stroke)
+            slot = (slot + 1) & mask;
+        if (m_seen[slot])
+            continue;
+        m_seen[slot] = stroke;
+        found[kept++] = stroke;
+    }
+    found.resize(kept);
 }
 
 void GR_GeometricHashTable::AddCells(const Records& records, StrokeSet& out) const

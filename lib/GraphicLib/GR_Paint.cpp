@@ -603,11 +603,24 @@ GR_Contour* GR_Paint::CreatePaintContour(const std::vector<PaintOutline>& outlin
     }
     const GR_LineStyle boundary(GR_LineStyle::kType2, CM_ColorId_t(0), 1.0f);
     UT_SharedPtr<GR_Color> none;
+    // The strokes of one layer meet only at their ends, where the editor
+    // cut them already: the copies of the layer that gives the most of the
+    // boundary need no crossing search among themselves. The other copies
+    // are still searched against them and against each other.
+    std::unordered_map<const GR_Layer*, size_t> perLayer;
+    const GR_Layer* settled = nullptr;
+    for (const PaintOutline& outline : outlines)
+        for (const GR_VectorStroke* stroke : outline.m_strokes) {
+            const size_t count = ++perLayer[stroke->GetLayer()];
+            if (!settled || (stroke->GetLayer() != settled && count > perLayer[settled]))
+                settled = stroke->GetLayer();
+        }
     for (const PaintOutline& outline : outlines)
         for (const GR_VectorStroke* stroke : outline.m_strokes) {
             GR_VectorStroke* copy = m_access.Copy(stroke, layer);
             if (!copy)
                 continue;
+            copy->SetSettledPiece(stroke->GetLayer() == settled);
             m_access.SetColor(copy, none, GR_VectorStroke::Side0);
             m_access.SetColor(copy, none, GR_VectorStroke::Side1);
             m_access.SetLineStyle(copy, boundary);
