@@ -58,6 +58,7 @@ void GR_GeometricHashTable::Init()
     m_box.m_maxXBoundary = GR_Constants::Open;
     m_box.m_maxYBoundary = GR_Constants::Open;
     m_cells.assign(static_cast<size_t>(m_rows) * static_cast<size_t>(m_columns), nullptr);
+    m_numRecords = 0;
 }
 
 bool GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
@@ -92,8 +93,11 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* stroke)
         hint = m_strokes.lower_bound(stroke);
     if (hint != m_strokes.end() && hint->first == stroke)
         return;
-    Records& records = m_strokes.emplace_hint(hint, stroke, Records())->second;
-    RangeQuery(stroke->GetPath(), records);
+    // Walked into the scratch records first, so that the stroke's own are
+    // allocated once at their size.
+    m_query.clear();
+    RangeQuery(stroke->GetPath(), m_query);
+    Records& records = m_strokes.emplace_hint(hint, stroke, Records(m_query.begin(), m_query.end()))->second;
     Link(stroke, records);
 }
 
@@ -108,6 +112,7 @@ void GR_GeometricHashTable::InsertShare(GR_VectorStroke* stroke, Records& record
 
 void GR_GeometricHashTable::Link(GR_VectorStroke* stroke, Records& records)
 {
+    m_numRecords += records.size();
     for (IndexStrokeSegment& record : records) {
         IndexStrokeSegment*& head = m_cells[static_cast<size_t>(record.cell)];
         record.stroke = stroke;
@@ -121,6 +126,7 @@ void GR_GeometricHashTable::Link(GR_VectorStroke* stroke, Records& records)
 
 void GR_GeometricHashTable::Unlink(Records& records)
 {
+    m_numRecords -= records.size();
     for (IndexStrokeSegment& record : records) {
         if (record.previous)
             record.previous->next = record.next;
@@ -364,6 +370,32 @@ void GR_GeometricHashTable::RangeQuery(
 
 void GR_GeometricHashTable::RangeQuery(const GR_Box2d& box, StrokeSet& out) const
 {
+    // A box over much of a busy grid meets the strokes that span many of
+    // its cells once in each: going through the strokes themselves, each
+    // until one of its cells lies in the box, then costs less than
+    // gathering the cells and striking out the repeats.
+    if (!box.IsEmpty() && IsFinite(box) && !m_cells.empty()) {
+        const int firstColumn = std::max(0, CellOf(box.m_min.m_x - m_box.m_min.m_x, m_cellWidth));
+        const int lastColumn = std::min(m_columns - 1, CellOf(box.m_max.m_x - m_box.m_min.m_x, m_cellWidth));
+        const int firstRow = std::max(0, CellOf(box.m_min.m_y - m_box.m_min.m_y, m_cellHeight));
+        const int lastRow = std::min(m_rows - 1, CellOf(box.m_max.m_y - m_box.m_min.m_y, m_cellHeight));
+        if (firstColumn > lastColumn || firstRow > lastRow)
+            return;
+        const double cells = double(lastColumn - firstColumn + 1) * double(lastRow - firstRow + 1);
+        const double met = double(m_numRecords) * cells / double(m_cells.size());
+        if (met > 2.0 * double(m_strokes.size())) {
+            for (const auto& [stroke, records] : m_strokes)
+                for (const IndexStrokeSegment& record : records) {
+                    const int column = record.cell % m_columns;
+                    const int row = record.cell / m_columns;
+                    if (column >= firstColumn && column <= lastColumn && row >= firstRow && row <= lastRow) {
+                        out.insert(out.end(), stroke);
+                        break;
+                    }
+                }
+            return;
+        }
+    }
     Records& records = m_query;
     records.clear();
     RangeQuery(box, records, 0);

@@ -132,6 +132,8 @@ private:
     double m_cellWidth = 0.0;
     double m_cellHeight = 0.0;
     double m_splitPerimeter = 0.0;
+    // Records linked into the cells, over all strokes.
+    size_t m_numRecords = 0;
     // Scratch space of the set answers, kept to spare allocations a query.
     mutable Records m_query;
     mutable std::vector<GR_VectorStroke*> m_found;

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
+#include <unordered_set>
 
 namespace {
 
@@ -214,9 +214,19 @@ double GR_Paint::GetGroupThickness(const std::vector<GR_VectorStroke*>& group) c
 
 double GR_Paint::GetGroupThickness(const GR_VectorStroke* stroke) const
 {
-    std::vector<GR_VectorStroke*> group;
-    GetGroup(stroke, group);
-    return GetGroupThickness(group);
+    // Asked at every step of a walk: no list of the group is made.
+    double thickness = 0.0;
+    const auto add = [&](const GR_VectorStroke* member) {
+        if (!IsBelowTarget(member) && member->GetLineStyle().GetLineType() == GR_LineStyle::kThickLine)
+            thickness = std::max(thickness, static_cast<double>(member->GetLineStyle().GetThickness()));
+    };
+    const auto begin = stroke->GetSharingStrokesBegin();
+    const auto end = stroke->GetSharingStrokesEnd();
+    if (begin == end)
+        add(stroke);
+    for (auto it = begin; it != end; ++it)
+        add(*it);
+    return std::isfinite(thickness) ? thickness : 0.0;
 }
 
 void GR_Paint::SetVisited(GR_VectorStroke* stroke)
@@ -429,8 +439,27 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
     bool enteredForeignGap = false;
     int gapStrokesPassed = 0;
     // The meetings already passed, per walked stroke and direction.
-    using Key = std::tuple<uint64_t, bool, double, uint64_t, int>;
-    std::set<Key> passed;
+    struct Key
+    {
+        uint64_t walked;
+        bool forward;
+        double parameter;
+        uint64_t entered;
+        int extremity;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const
+        {
+            uint64_t h = k.walked * 0x9E3779B97F4A7C15ull;
+            h ^= (k.entered + (k.forward ? 1u : 0u) + (static_cast<uint64_t>(k.extremity) << 1))
+                * 0xC2B2AE3D27D4EB4Full;
+            h ^= std::hash<double>()(k.parameter) + (h << 6) + (h >> 2);
+            return static_cast<size_t>(h);
+        }
+    };
+    std::unordered_set<Key, KeyHash> passed;
     std::vector<GR_VectorStroke*> group;
     GR_GeometricHashTable::StrokeSet candidates;
 
@@ -503,8 +532,8 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
             enteredForeignGap = true;
         }
         outline.m_walk.push_back(best);
-        const Key key(r->GetSequence(), forward, best.first.m_first.m_parameter, entered->GetSequence(),
-            static_cast<int>(best.second.GetExtremity()));
+        const Key key {r->GetSequence(), forward, best.first.m_first.m_parameter, entered->GetSequence(),
+            static_cast<int>(best.second.GetExtremity())};
         const double t0 = current.first.m_first.m_parameter;
         const double t1 = best.first.m_first.m_parameter;
         if (!passed.insert(key).second)
@@ -553,11 +582,15 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
     outline.m_pieceStrokes.clear();
     const std::deque<StrokeIntersection>& walk = outline.m_walk;
     const size_t n = walk.size();
+    // Gathered, then put in the set in its order: a long boundary passes
+    // its strokes far from that order.
+    std::vector<GR_VectorStroke*> strokes;
+    strokes.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const StrokeIntersection& at = walk[i];
         const StrokeIntersection& to = walk[(i + 1) % n];
         GR_VectorStroke* stroke = at.second.GetStroke();
-        outline.m_strokes.insert(stroke);
+        strokes.push_back(stroke);
         const bool forward = at.second.GetExtremity() == GR_StrokeAccess::Tail;
         double a = at.first.m_second.m_parameter;
         double b = to.first.m_first.m_parameter;
@@ -586,6 +619,9 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
         else
             outline.m_outlinePath.Append(piece);
     }
+    std::sort(strokes.begin(), strokes.end(), GR_VectorStroke::SequenceLess());
+    for (GR_VectorStroke* stroke : strokes)
+        outline.m_strokes.insert(outline.m_strokes.end(), stroke);
     outline.m_hole = !outline.m_outlinePath.IsContaining(m_point, GR_Constants::NonZero);
 }
 

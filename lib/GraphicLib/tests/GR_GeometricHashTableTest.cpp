@@ -285,6 +285,17 @@ TEST_F(GR_GeometricHashTableStrokes, LongQueriesGiveEachStrokeOnceInCreationOrde
     table.RangeQuery(Box(-156, -150, -153, -147), query, 0);
     table.RangeQuery(query, found, GR_GeometricHashTable::LayerSet {&m_layer});
     EXPECT_EQ(found, std::vector<GR_VectorStroke*>(strokes.begin(), strokes.begin() + 5));
+
+    // Box queries over much of the grid go through the strokes instead of
+    // the cells: the answer is the same.
+    for (const GR_Box2d& box : {Box(-159, -159, 159, 159), Box(-100, -120, 150, 0), Box(-150, -150, -100, -100),
+             Box(140, -150, 150, 150), Box(500, 500, 600, 600)}) {
+        query.clear();
+        table.RangeQuery(box, query, 0);
+        table.RangeQuery(query, found, GR_GeometricHashTable::LayerSet {&m_layer});
+        EXPECT_EQ(Near(table, box), GR_GeometricHashTable::StrokeSet(found.begin(), found.end()))
+            << box.m_min.m_x << ", " << box.m_min.m_y;
+    }
 }
 
 } // namespace
