@@ -73,6 +73,52 @@ GR_Layer* EndOperationsKeeping(GR_DrawingAccess& access, GR_Layer& layer)
     return listener.GetLayer();
 }
 
+// Puts hits in the order of GR_Paint::StrokeIntersectionLess, working out
+// once per hit the side its stroke arrives from instead of at every
+// comparison.
+void SortAlongPath(std::vector<GR_Paint::StrokeIntersection>& hits)
+{
+    struct Key
+    {
+        double parameter;
+        bool arrives;
+        GR_Vector2d backward;
+        GR_Vector2d arrival;
+        const GR_VectorStroke* stroke;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(hits.size());
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const Intersection& x = hits[i].first;
+        const Intersection::Direction d = x.GetNextNonAlignedDirection(Intersection::FirstBackward);
+        const bool arrives
+            = d == Intersection::SecondBackward || d == Intersection::SecondForward || d == Intersection::GapDirection;
+        keys.push_back({x.m_first.m_parameter, arrives, x.m_first.m_backward, arrives ? x.GetVector(d) : GR_Vector2d(),
+            hits[i].second.GetStroke(), i});
+    }
+    // The order of Intersection::IsLess, term by term.
+    const auto isLess = [](const Key& a, const Key& b) {
+        if (a.parameter > b.parameter || !a.arrives)
+            return false;
+        if (b.parameter > a.parameter || !b.arrives)
+            return true;
+        return GR_Vector2d::VectorInBetweenAngle()(a.backward, a.arrival, b.arrival);
+    };
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (isLess(a, b))
+            return true;
+        if (isLess(b, a))
+            return false;
+        return GR_VectorStroke::SequenceLess()(a.stroke, b.stroke);
+    });
+    std::vector<GR_Paint::StrokeIntersection> sorted;
+    sorted.reserve(hits.size());
+    for (const Key& key : keys)
+        sorted.push_back(std::move(hits[key.index]));
+    hits = std::move(sorted);
+}
+
 } // namespace
 
 bool GR_Paint::StrokeIntersectionLess::operator()(const StrokeIntersection& a, const StrokeIntersection& b) const
@@ -286,7 +332,7 @@ int GR_Paint::ShootRay(const GR_BezierPath2d& path, std::vector<PaintOutline>& o
 {
     std::vector<StrokeIntersection> hits;
     FindIntersections(path, hits, true);
-    std::sort(hits.begin(), hits.end(), StrokeIntersectionLess());
+    SortAlongPath(hits);
     int result = -1;
     for (const StrokeIntersection& hit : hits) {
         GR_VectorStroke* stroke = hit.second.GetStroke();
