@@ -410,6 +410,18 @@ void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, StrokeSet& o
     AddCells(records, out);
 }
 
+void GR_GeometricHashTable::RangeQuery(
+    const GR_BezierPath2d& path, double tolerance, std::vector<GR_VectorStroke*>& out) const
+{
+    Records& records = m_query;
+    records.clear();
+    if (tolerance > 0.0)
+        RangeQuery(path, tolerance, records);
+    else
+        RangeQuery(path, records);
+    GatherCells(records, out);
+}
+
 void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, double tolerance, StrokeSet& out) const
 {
     Records& records = m_query;

@@ -97,6 +97,8 @@ public:
     void RangeQuery(const GR_Box2d& box, StrokeSet& out) const;
     void RangeQuery(const GR_BezierPath2d& path, StrokeSet& out) const;
     void RangeQuery(const GR_BezierPath2d& path, double tolerance, StrokeSet& out) const;
+    // The same, each stroke once in creation order.
+    void RangeQuery(const GR_BezierPath2d& path, double tolerance, std::vector<GR_VectorStroke*>& out) const;
     // The candidates for crossing the path whose records are `query`, among
     // strokes whose target layer is in `layers`.
     void RangeQuery(

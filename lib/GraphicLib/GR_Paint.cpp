@@ -507,7 +507,10 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
     };
     std::unordered_set<Key, KeyHash> passed;
     std::vector<GR_VectorStroke*> group;
-    GR_GeometricHashTable::StrokeSet candidates;
+    // In creation order, each once; the members of a group met so far
+    // that the group's first did not stand for.
+    std::vector<GR_VectorStroke*> candidates;
+    std::vector<GR_VectorStroke*> taken;
 
     for (int steps = 0;; ++steps) {
         if (steps >= kMaxWalkSteps || m_totalSteps >= kMaxTotalSteps)
@@ -551,9 +554,16 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
         best.first.m_gapSq = 0.0;
         best.first.m_gap = GR_Vector2d(0.0, 0.0);
 
-        while (!candidates.empty()) {
-            GR_VectorStroke* representative = TakeGroup(candidates, group);
-            if (!representative)
+        taken.clear();
+        for (GR_VectorStroke* first : candidates) {
+            if (!taken.empty() && std::find(taken.begin(), taken.end(), first) != taken.end())
+                continue;
+            GetGroup(first, group);
+            for (GR_VectorStroke* member : group)
+                if (member != first)
+                    taken.push_back(member);
+            GR_VectorStroke* representative = GetRepresentative(group);
+            if (!representative || representative->IsPaintVisited())
                 continue;
             bool inLayer = false;
             for (const GR_VectorStroke* member : group)

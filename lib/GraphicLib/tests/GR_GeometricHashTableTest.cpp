@@ -286,6 +286,16 @@ TEST_F(GR_GeometricHashTableStrokes, LongQueriesGiveEachStrokeOnceInCreationOrde
     table.RangeQuery(query, found, GR_GeometricHashTable::LayerSet {&m_layer});
     EXPECT_EQ(found, std::vector<GR_VectorStroke*>(strokes.begin(), strokes.begin() + 5));
 
+    // Along a path, widened or not, as a list or as a set.
+    for (const double tolerance : {0.0, 3.0}) {
+        const GR_BezierPath2d path = grtest::Polyline({{-158, -151}, {150, -151}, {150, 0}});
+        table.RangeQuery(path, tolerance, found);
+        GR_GeometricHashTable::StrokeSet set;
+        table.RangeQuery(path, tolerance, set);
+        EXPECT_EQ(found, std::vector<GR_VectorStroke*>(set.begin(), set.end())) << tolerance;
+        EXPECT_GT(found.size(), 20u) << tolerance;
+    }
+
     // Box queries over much of the grid go through the strokes instead of
     // the cells: the answer is the same.
     for (const GR_Box2d& box : {Box(-159, -159, 159, 159), Box(-100, -120, 150, 0), Box(-150, -150, -100, -100),
