@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -57,6 +58,7 @@ void GR_GeometricHashTable::Init()
     m_box.m_maxXBoundary = GR_Constants::Open;
     m_box.m_maxYBoundary = GR_Constants::Open;
     m_cells.assign(static_cast<size_t>(m_rows) * static_cast<size_t>(m_columns), nullptr);
+    m_numRecords = 0;
 }
 
 bool GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
@@ -91,8 +93,11 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* stroke)
         hint = m_strokes.lower_bound(stroke);
     if (hint != m_strokes.end() && hint->first == stroke)
         return;
-    Records& records = m_strokes.emplace_hint(hint, stroke, Records())->second;
-    RangeQuery(stroke->GetPath(), records);
+    // Walked into the scratch records first, so that the stroke's own are
+    // allocated once at their size.
+    m_query.clear();
+    RangeQuery(stroke->GetPath(), m_query);
+    Records& records = m_strokes.emplace_hint(hint, stroke, Records(m_query.begin(), m_query.end()))->second;
     Link(stroke, records);
 }
 
@@ -107,6 +112,7 @@ void GR_GeometricHashTable::InsertShare(GR_VectorStroke* stroke, Records& record
 
 void GR_GeometricHashTable::Link(GR_VectorStroke* stroke, Records& records)
 {
+    m_numRecords += records.size();
     for (IndexStrokeSegment& record : records) {
         IndexStrokeSegment*& head = m_cells[static_cast<size_t>(record.cell)];
         record.stroke = stroke;
@@ -120,6 +126,7 @@ void GR_GeometricHashTable::Link(GR_VectorStroke* stroke, Records& records)
 
 void GR_GeometricHashTable::Unlink(Records& records)
 {
+    m_numRecords -= records.size();
     for (IndexStrokeSegment& record : records) {
         if (record.previous)
             record.previous->next = record.next;
@@ -239,8 +246,7 @@ void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& bezier, Records& recor
     RangeQuery(box, records, index);
 }
 
-void GR_GeometricHashTable::RangeQuery(
-    const GR_Bezier2d& bezier, double tolerance, Records& records, int index) const
+void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& bezier, double tolerance, Records& records, int index) const
 {
     GR_Box2d box = bezier.GetBox();
     const double perimeter = box.GetPerimeter();
@@ -308,9 +314,39 @@ void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_V
         for (const IndexStrokeSegment* t = m_cells[static_cast<size_t>(record.cell)]; t; t = t->next)
             found.push_back(t->stroke);
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    DropRepeats(found);
     std::sort(found.begin(), found.end(), GR_VectorStroke::SequenceLess());
+}
+
+void GR_GeometricHashTable::DropRepeats(std::vector<GR_VectorStroke*>& found) const
+{
+    // Few entries: sorting them is cheapest. Many: a long query meets the
+    // same strokes in cell after cell, and sorting every repeat costs more
+    // than striking them out through an open-addressed table of addresses.
+    if (found.size() <= 64) {
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return;
+    }
+    // No more strokes than the index holds can be met.
+    const size_t most = std::min(found.size(), m_strokes.size());
+    size_t size = 128;
+    while (size < 2 * most)
+        size *= 2;
+    m_seen.assign(size, nullptr);
+    const size_t mask = size - 1;
+    size_t kept = 0;
+    for (GR_VectorStroke* stroke : found) {
+        // Fibonacci hashing of the address, heap alignment bits dropped.
+        size_t slot = static_cast<size_t>((reinterpret_cast<uintptr_t>(stroke) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
+        while (m_seen[slot] && m_seen[slot] != stroke)
+            slot = (slot + 1) & mask;
+        if (m_seen[slot])
+            continue;
+        m_seen[slot] = stroke;
+        found[kept++] = stroke;
+    }
+    found.resize(kept);
 }
 
 void GR_GeometricHashTable::AddCells(const Records& records, StrokeSet& out) const
@@ -334,6 +370,32 @@ void GR_GeometricHashTable::RangeQuery(
 
 void GR_GeometricHashTable::RangeQuery(const GR_Box2d& box, StrokeSet& out) const
 {
+    // A box over much of a busy grid meets the strokes that span many of
+    // its cells once in each: going through the strokes themselves, each
+    // until one of its cells lies in the box, then costs less than
+    // gathering the cells and striking out the repeats.
+    if (!box.IsEmpty() && IsFinite(box) && !m_cells.empty()) {
+        const int firstColumn = std::max(0, CellOf(box.m_min.m_x - m_box.m_min.m_x, m_cellWidth));
+        const int lastColumn = std::min(m_columns - 1, CellOf(box.m_max.m_x - m_box.m_min.m_x, m_cellWidth));
+        const int firstRow = std::max(0, CellOf(box.m_min.m_y - m_box.m_min.m_y, m_cellHeight));
+        const int lastRow = std::min(m_rows - 1, CellOf(box.m_max.m_y - m_box.m_min.m_y, m_cellHeight));
+        if (firstColumn > lastColumn || firstRow > lastRow)
+            return;
+        const double cells = double(lastColumn - firstColumn + 1) * double(lastRow - firstRow + 1);
+        const double met = double(m_numRecords) * cells / double(m_cells.size());
+        if (met > 2.0 * double(m_strokes.size())) {
+            for (const auto& [stroke, records] : m_strokes)
+                for (const IndexStrokeSegment& record : records) {
+                    const int column = record.cell % m_columns;
+                    const int row = record.cell / m_columns;
+                    if (column >= firstColumn && column <= lastColumn && row >= firstRow && row <= lastRow) {
+                        out.insert(out.end(), stroke);
+                        break;
+                    }
+                }
+            return;
+        }
+    }
     Records& records = m_query;
     records.clear();
     RangeQuery(box, records, 0);
@@ -346,6 +408,18 @@ void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, StrokeSet& o
     records.clear();
     RangeQuery(path, records);
     AddCells(records, out);
+}
+
+void GR_GeometricHashTable::RangeQuery(
+    const GR_BezierPath2d& path, double tolerance, std::vector<GR_VectorStroke*>& out) const
+{
+    Records& records = m_query;
+    records.clear();
+    if (tolerance > 0.0)
+        RangeQuery(path, tolerance, records);
+    else
+        RangeQuery(path, records);
+    GatherCells(records, out);
 }
 
 void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, double tolerance, StrokeSet& out) const

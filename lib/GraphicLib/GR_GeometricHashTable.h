@@ -79,7 +79,10 @@ public:
     void Insert(GR_VectorStroke* stroke);
     void InsertShare(GR_VectorStroke* stroke, Records& records);
     void Erase(GR_VectorStroke* stroke);
-    bool IsIndexed(const GR_VectorStroke* stroke) const { return m_strokes.count(const_cast<GR_VectorStroke*>(stroke)) != 0; }
+    bool IsIndexed(const GR_VectorStroke* stroke) const
+    {
+        return m_strokes.count(const_cast<GR_VectorStroke*>(stroke)) != 0;
+    }
     size_t GetNumStrokes() const { return m_strokes.size(); }
 
     static void AddIndex(Records& records, int bezier, int cell);
@@ -94,10 +97,12 @@ public:
     void RangeQuery(const GR_Box2d& box, StrokeSet& out) const;
     void RangeQuery(const GR_BezierPath2d& path, StrokeSet& out) const;
     void RangeQuery(const GR_BezierPath2d& path, double tolerance, StrokeSet& out) const;
+    // The same, each stroke once in creation order.
+    void RangeQuery(const GR_BezierPath2d& path, double tolerance, std::vector<GR_VectorStroke*>& out) const;
     // The candidates for crossing the path whose records are `query`, among
     // strokes whose target layer is in `layers`.
-    void RangeQuery(const Records& query, Records& ranges, std::set<StrokeIntersection>& out,
-        const LayerSet& layers) const;
+    void RangeQuery(
+        const Records& query, Records& ranges, std::set<StrokeIntersection>& out, const LayerSet& layers) const;
     // The same strokes without their ranges: each once, in creation order.
     void RangeQuery(const Records& query, std::vector<GR_VectorStroke*>& out, const LayerSet& layers) const;
 
@@ -115,6 +120,8 @@ private:
     void AddCells(const Records& records, StrokeSet& out) const;
     // The strokes of the records' cells, each once, in creation order.
     void GatherCells(const Records& records, std::vector<GR_VectorStroke*>& out) const;
+    // Keeps the first of each stroke met, in no particular order.
+    void DropRepeats(std::vector<GR_VectorStroke*>& found) const;
     // The column or row of a coordinate, clamped far outside the grid so
     // that the conversion to int stays defined.
     static int CellOf(double offset, double size);
@@ -127,7 +134,10 @@ private:
     double m_cellWidth = 0.0;
     double m_cellHeight = 0.0;
     double m_splitPerimeter = 0.0;
+    // Records linked into the cells, over all strokes.
+    size_t m_numRecords = 0;
     // Scratch space of the set answers, kept to spare allocations a query.
     mutable Records m_query;
     mutable std::vector<GR_VectorStroke*> m_found;
+    mutable std::vector<GR_VectorStroke*> m_seen;
 };

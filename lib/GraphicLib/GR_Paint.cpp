@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
+#include <unordered_set>
 
 namespace {
 
@@ -71,6 +71,52 @@ GR_Layer* EndOperationsKeeping(GR_DrawingAccess& access, GR_Layer& layer)
     access.EndOperations(true);
     access.RemoveListener(&listener);
     return listener.GetLayer();
+}
+
+// Puts hits in the order of GR_Paint::StrokeIntersectionLess, working out
+// once per hit the side its stroke arrives from instead of at every
+// comparison.
+void SortAlongPath(std::vector<GR_Paint::StrokeIntersection>& hits)
+{
+    struct Key
+    {
+        double parameter;
+        bool arrives;
+        GR_Vector2d backward;
+        GR_Vector2d arrival;
+        const GR_VectorStroke* stroke;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(hits.size());
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const Intersection& x = hits[i].first;
+        const Intersection::Direction d = x.GetNextNonAlignedDirection(Intersection::FirstBackward);
+        const bool arrives
+            = d == Intersection::SecondBackward || d == Intersection::SecondForward || d == Intersection::GapDirection;
+        keys.push_back({x.m_first.m_parameter, arrives, x.m_first.m_backward, arrives ? x.GetVector(d) : GR_Vector2d(),
+            hits[i].second.GetStroke(), i});
+    }
+    // The order of Intersection::IsLess, term by term.
+    const auto isLess = [](const Key& a, const Key& b) {
+        if (a.parameter > b.parameter || !a.arrives)
+            return false;
+        if (b.parameter > a.parameter || !b.arrives)
+            return true;
+        return GR_Vector2d::VectorInBetweenAngle()(a.backward, a.arrival, b.arrival);
+    };
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (isLess(a, b))
+            return true;
+        if (isLess(b, a))
+            return false;
+        return GR_VectorStroke::SequenceLess()(a.stroke, b.stroke);
+    });
+    std::vector<GR_Paint::StrokeIntersection> sorted;
+    sorted.reserve(hits.size());
+    for (const Key& key : keys)
+        sorted.push_back(std::move(hits[key.index]));
+    hits = std::move(sorted);
 }
 
 } // namespace
@@ -214,9 +260,19 @@ double GR_Paint::GetGroupThickness(const std::vector<GR_VectorStroke*>& group) c
 
 double GR_Paint::GetGroupThickness(const GR_VectorStroke* stroke) const
 {
-    std::vector<GR_VectorStroke*> group;
-    GetGroup(stroke, group);
-    return GetGroupThickness(group);
+    // Asked at every step of a walk: no list of the group is made.
+    double thickness = 0.0;
+    const auto add = [&](const GR_VectorStroke* member) {
+        if (!IsBelowTarget(member) && member->GetLineStyle().GetLineType() == GR_LineStyle::kThickLine)
+            thickness = std::max(thickness, static_cast<double>(member->GetLineStyle().GetThickness()));
+    };
+    const auto begin = stroke->GetSharingStrokesBegin();
+    const auto end = stroke->GetSharingStrokesEnd();
+    if (begin == end)
+        add(stroke);
+    for (auto it = begin; it != end; ++it)
+        add(*it);
+    return std::isfinite(thickness) ? thickness : 0.0;
 }
 
 void GR_Paint::SetVisited(GR_VectorStroke* stroke)
@@ -276,7 +332,7 @@ int GR_Paint::ShootRay(const GR_BezierPath2d& path, std::vector<PaintOutline>& o
 {
     std::vector<StrokeIntersection> hits;
     FindIntersections(path, hits, true);
-    std::sort(hits.begin(), hits.end(), StrokeIntersectionLess());
+    SortAlongPath(hits);
     int result = -1;
     for (const StrokeIntersection& hit : hits) {
         GR_VectorStroke* stroke = hit.second.GetStroke();
@@ -292,7 +348,7 @@ int GR_Paint::ShootRay(const GR_BezierPath2d& path, std::vector<PaintOutline>& o
         const double t = hit.first.m_first.m_parameter;
         if (hit.first.m_gapSq > 0.0) {
             GR_BezierPath2d& approach = outline.m_approachPath;
-            approach.TruncateTo(std::min(CeilGrid(t), EndParameter(approach)));
+            approach.TruncateFrom(std::min(CeilGrid(t), EndParameter(approach)));
             approach.SetToPoint(hit.first.m_first.m_point);
             approach.Append(hit.first.m_second.m_point, true);
             AddWalkedRange(&outline.m_approachPath, 0.0, EndParameter(approach));
@@ -338,8 +394,8 @@ void GR_Paint::FindIntersections(const GR_BezierPath2d& path, std::vector<Stroke
                                             : path.GetMinIntersection(other, AtParameter(-1.0), best);
         if (!found)
             continue;
-        StrokeIntersection hit(best,
-            GR_StrokeAccess(representative, best.IsLessFrom() ? GR_StrokeAccess::Head : GR_StrokeAccess::Tail));
+        StrokeIntersection hit(
+            best, GR_StrokeAccess(representative, best.IsLessFrom() ? GR_StrokeAccess::Head : GR_StrokeAccess::Tail));
         if (best.m_gapSq > 0.0) {
             // A gap counts only where the bridge actually lands on a stroke.
             GR_BezierPath2d bridge;
@@ -349,7 +405,8 @@ void GR_Paint::FindIntersections(const GR_BezierPath2d& path, std::vector<Stroke
             FindIntersections(bridge, landing, false);
             if (landing.empty())
                 continue;
-            const StrokeIntersection& nearest = *std::min_element(landing.begin(), landing.end(), StrokeIntersectionLess());
+            const StrokeIntersection& nearest
+                = *std::min_element(landing.begin(), landing.end(), StrokeIntersectionLess());
             hit.first.m_second = nearest.first.m_second;
             hit.first.m_gap = hit.first.m_second.m_point - hit.first.m_first.m_point;
             hit.first.m_gapSq = hit.first.m_gap.Dot(hit.first.m_gap);
@@ -428,10 +485,32 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
     bool enteredForeignGap = false;
     int gapStrokesPassed = 0;
     // The meetings already passed, per walked stroke and direction.
-    using Key = std::tuple<uint64_t, bool, double, uint64_t, int>;
-    std::set<Key> passed;
+    struct Key
+    {
+        uint64_t walked;
+        bool forward;
+        double parameter;
+        uint64_t entered;
+        int extremity;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const
+        {
+            uint64_t h = k.walked * 0x9E3779B97F4A7C15ull;
+            h ^= (k.entered + (k.forward ? 1u : 0u) + (static_cast<uint64_t>(k.extremity) << 1))
+                * 0xC2B2AE3D27D4EB4Full;
+            h ^= std::hash<double>()(k.parameter) + (h << 6) + (h >> 2);
+            return static_cast<size_t>(h);
+        }
+    };
+    std::unordered_set<Key, KeyHash> passed;
     std::vector<GR_VectorStroke*> group;
-    GR_GeometricHashTable::StrokeSet candidates;
+    // In creation order, each once; the members of a group met so far
+    // that the group's first did not stand for.
+    std::vector<GR_VectorStroke*> candidates;
+    std::vector<GR_VectorStroke*> taken;
 
     for (int steps = 0;; ++steps) {
         if (steps >= kMaxWalkSteps || m_totalSteps >= kMaxTotalSteps)
@@ -465,19 +544,26 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
                 next = representative;
         }
         StrokeIntersection best;
-        best.second = GR_StrokeAccess(next, turn.GetExtremity() == GR_StrokeAccess::Head ? GR_StrokeAccess::Tail
-                                                                                         : GR_StrokeAccess::Head);
+        best.second = GR_StrokeAccess(
+            next, turn.GetExtremity() == GR_StrokeAccess::Head ? GR_StrokeAccess::Tail : GR_StrokeAccess::Head);
         PointAt(path, forward ? EndParameter(path) : 0.0, best.first.m_first);
         const GR_BezierPath2d& nextPath = next->GetPath();
-        PointAt(nextPath, turn.GetExtremity() == GR_StrokeAccess::Head ? 0.0 : EndParameter(nextPath),
-            best.first.m_second);
+        PointAt(
+            nextPath, turn.GetExtremity() == GR_StrokeAccess::Head ? 0.0 : EndParameter(nextPath), best.first.m_second);
         best.first.m_second.m_point = best.first.m_first.m_point;
         best.first.m_gapSq = 0.0;
         best.first.m_gap = GR_Vector2d(0.0, 0.0);
 
-        while (!candidates.empty()) {
-            GR_VectorStroke* representative = TakeGroup(candidates, group);
-            if (!representative)
+        taken.clear();
+        for (GR_VectorStroke* first : candidates) {
+            if (!taken.empty() && std::find(taken.begin(), taken.end(), first) != taken.end())
+                continue;
+            GetGroup(first, group);
+            for (GR_VectorStroke* member : group)
+                if (member != first)
+                    taken.push_back(member);
+            GR_VectorStroke* representative = GetRepresentative(group);
+            if (!representative || representative->IsPaintVisited())
                 continue;
             bool inLayer = false;
             for (const GR_VectorStroke* member : group)
@@ -502,8 +588,8 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
             enteredForeignGap = true;
         }
         outline.m_walk.push_back(best);
-        const Key key(r->GetSequence(), forward, best.first.m_first.m_parameter, entered->GetSequence(),
-            static_cast<int>(best.second.GetExtremity()));
+        const Key key {r->GetSequence(), forward, best.first.m_first.m_parameter, entered->GetSequence(),
+            static_cast<int>(best.second.GetExtremity())};
         const double t0 = current.first.m_first.m_parameter;
         const double t1 = best.first.m_first.m_parameter;
         if (!passed.insert(key).second)
@@ -552,11 +638,15 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
     outline.m_pieceStrokes.clear();
     const std::deque<StrokeIntersection>& walk = outline.m_walk;
     const size_t n = walk.size();
+    // Gathered, then put in the set in its order: a long boundary passes
+    // its strokes far from that order.
+    std::vector<GR_VectorStroke*> strokes;
+    strokes.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const StrokeIntersection& at = walk[i];
         const StrokeIntersection& to = walk[(i + 1) % n];
         GR_VectorStroke* stroke = at.second.GetStroke();
-        outline.m_strokes.insert(stroke);
+        strokes.push_back(stroke);
         const bool forward = at.second.GetExtremity() == GR_StrokeAccess::Tail;
         double a = at.first.m_second.m_parameter;
         double b = to.first.m_first.m_parameter;
@@ -585,6 +675,9 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
         else
             outline.m_outlinePath.Append(piece);
     }
+    std::sort(strokes.begin(), strokes.end(), GR_VectorStroke::SequenceLess());
+    for (GR_VectorStroke* stroke : strokes)
+        outline.m_strokes.insert(outline.m_strokes.end(), stroke);
     outline.m_hole = !outline.m_outlinePath.IsContaining(m_point, GR_Constants::NonZero);
 }
 
@@ -602,11 +695,24 @@ GR_Contour* GR_Paint::CreatePaintContour(const std::vector<PaintOutline>& outlin
     }
     const GR_LineStyle boundary(GR_LineStyle::kType2, CM_ColorId_t(0), 1.0f);
     UT_SharedPtr<GR_Color> none;
+    // The strokes of one layer meet only at their ends, where the editor
+    // cut them already: the copies of the layer that gives the most of the
+    // boundary need no crossing search among themselves. The other copies
+    // are still searched against them and against each other.
+    std::unordered_map<const GR_Layer*, size_t> perLayer;
+    const GR_Layer* settled = nullptr;
+    for (const PaintOutline& outline : outlines)
+        for (const GR_VectorStroke* stroke : outline.m_strokes) {
+            const size_t count = ++perLayer[stroke->GetLayer()];
+            if (!settled || (stroke->GetLayer() != settled && count > perLayer[settled]))
+                settled = stroke->GetLayer();
+        }
     for (const PaintOutline& outline : outlines)
         for (const GR_VectorStroke* stroke : outline.m_strokes) {
             GR_VectorStroke* copy = m_access.Copy(stroke, layer);
             if (!copy)
                 continue;
+            copy->SetSettledPiece(stroke->GetLayer() == settled);
             m_access.SetColor(copy, none, GR_VectorStroke::Side0);
             m_access.SetColor(copy, none, GR_VectorStroke::Side1);
             m_access.SetLineStyle(copy, boundary);

@@ -64,12 +64,24 @@ int GR_Paint::PaintGapTest::GetIntersections(const GR_BezierPath2d& path, const 
     std::sort(m_intersections.begin(), m_intersections.end(),
         [](const Intersection& a, const Intersection& b) { return a.m_second.m_parameter < b.m_second.m_parameter; });
     for (const Intersection& x : m_intersections) {
-        if (!m_sortedIntersections.empty() && m_sortedIntersections.back().m_second.m_parameter == x.m_second.m_parameter)
+        if (!m_sortedIntersections.empty()
+            && m_sortedIntersections.back().m_second.m_parameter == x.m_second.m_parameter)
             continue;
         m_sortedIntersections.push_back(x);
         Intersection& kept = m_sortedIntersections.back();
-        if (!ExactlyOpposite(kept.m_first.m_forward, kept.m_second.m_forward))
-            kept.m_second.m_point = other.EvaluateAndRound(kept.m_second.m_parameter);
+        const bool opposite = ExactlyOpposite(kept.m_first.m_forward, kept.m_second.m_forward);
+        // At a vertex of the other path the meeting was found on one of the
+        // two segments there; which one is kept must not decide the side
+        // the bridge passes on, so take its directions from both.
+        const double t = kept.m_second.m_parameter;
+        if (t == std::floor(t)) {
+            const GR_Point2d point = kept.m_second.m_point;
+            other.EvaluateAndRound(t, kept.m_second);
+            if (opposite)
+                kept.m_second.m_point = point;
+        } else if (!opposite) {
+            kept.m_second.m_point = other.EvaluateAndRound(t);
+        }
     }
     return static_cast<int>(m_sortedIntersections.size());
 }

@@ -188,8 +188,8 @@ TEST_F(GR_GeometricHashTableStrokes, InsertEraseAndSetQueries)
 TEST_F(GR_GeometricHashTableStrokes, EnlargeTriplesTheGridAndReindexesEveryStroke)
 {
     GR_GeometricHashTable table = SmallGrid();
-    std::vector<GR_VectorStroke*> strokes = {Add({{-15, -15}, {-12, -15}}), Add({{5, 5}, {15, 15}}),
-        Add({{0, -19}, {0, 19}})};
+    std::vector<GR_VectorStroke*> strokes
+        = {Add({{-15, -15}, {-12, -15}}), Add({{5, 5}, {15, 15}}), Add({{0, -19}, {0, 19}})};
     for (GR_VectorStroke* s : strokes)
         table.Insert(s);
     GR_VectorStroke* far = Add({{100, 100}, {110, 100}});
@@ -256,6 +256,56 @@ TEST_F(GR_GeometricHashTableStrokes, CrossingCandidatesFollowLayersAndMergeRange
     layers.insert(&other);
     table.RangeQuery(query, ranges, out, layers);
     EXPECT_EQ(out.size(), 2u);
+}
+
+// A long query meets the same strokes in cell after cell: each comes back
+// once, in creation order, however many cells they share with it.
+TEST_F(GR_GeometricHashTableStrokes, LongQueriesGiveEachStrokeOnceInCreationOrder)
+{
+    // 32 x 32 cells of 10 units over [-160, 160).
+    GR_GeometricHashTable table(Box(-1, -1, 1, 1), 32, 10.0);
+    std::vector<GR_VectorStroke*> strokes;
+    for (int i = 0; i < 150; ++i) {
+        const double y = -150.0 + 2.0 * i;
+        // Long and short, so that some meet the query in one cell only.
+        strokes.push_back(i % 3 == 0 ? Add({{-155, y}, {155, y}}) : Add({{-155, y}, {-154, y + 0.5}}));
+    }
+    // Inserted out of creation order.
+    for (size_t i = strokes.size(); i-- > 0;)
+        table.Insert(strokes[i]);
+
+    Records query;
+    table.RangeQuery(Box(-159, -159, 159, 159), query, 0);
+    std::vector<GR_VectorStroke*> found;
+    table.RangeQuery(query, found, GR_GeometricHashTable::LayerSet {&m_layer});
+    EXPECT_EQ(found, strokes);
+
+    // A query of one cell (y from -150 to -140) meets few strokes.
+    query.clear();
+    table.RangeQuery(Box(-156, -150, -153, -147), query, 0);
+    table.RangeQuery(query, found, GR_GeometricHashTable::LayerSet {&m_layer});
+    EXPECT_EQ(found, std::vector<GR_VectorStroke*>(strokes.begin(), strokes.begin() + 5));
+
+    // Along a path, widened or not, as a list or as a set.
+    for (const double tolerance : {0.0, 3.0}) {
+        const GR_BezierPath2d path = grtest::Polyline({{-158, -151}, {150, -151}, {150, 0}});
+        table.RangeQuery(path, tolerance, found);
+        GR_GeometricHashTable::StrokeSet set;
+        table.RangeQuery(path, tolerance, set);
+        EXPECT_EQ(found, std::vector<GR_VectorStroke*>(set.begin(), set.end())) << tolerance;
+        EXPECT_GT(found.size(), 20u) << tolerance;
+    }
+
+    // Box queries over much of the grid go through the strokes instead of
+    // the cells: the answer is the same.
+    for (const GR_Box2d& box : {Box(-159, -159, 159, 159), Box(-100, -120, 150, 0), Box(-150, -150, -100, -100),
+             Box(140, -150, 150, 150), Box(500, 500, 600, 600)}) {
+        query.clear();
+        table.RangeQuery(box, query, 0);
+        table.RangeQuery(query, found, GR_GeometricHashTable::LayerSet {&m_layer});
+        EXPECT_EQ(Near(table, box), GR_GeometricHashTable::StrokeSet(found.begin(), found.end()))
+            << box.m_min.m_x << ", " << box.m_min.m_y;
+    }
 }
 
 } // namespace

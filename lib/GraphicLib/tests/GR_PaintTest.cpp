@@ -1,11 +1,11 @@
 // The paint bucket: the region around a click, across layers, with islands
 // as holes and small gaps bridged, built as a real contour of the drawing.
 
+#include "GR_Paint.h"
 #include "GR_Component.h"
 #include "GR_Contour.h"
 #include "GR_DrawingAccess.h"
 #include "GR_LayerNode.h"
-#include "GR_Paint.h"
 #include "GR_VectorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -106,8 +106,8 @@ protected:
             ADD_FAILURE() << name << ": no region found";
             return false;
         }
-        EXPECT_TRUE(Near(contour->GetBox(), expected.m_min.m_x, expected.m_min.m_y, expected.m_max.m_x,
-            expected.m_max.m_y))
+        EXPECT_TRUE(
+            Near(contour->GetBox(), expected.m_min.m_x, expected.m_min.m_y, expected.m_max.m_x, expected.m_max.m_y))
             << name << ": " << BoxText(contour->GetBox());
         EXPECT_TRUE(contour->IsContaining(click, GR_Constants::NonZero, nullptr)) << name;
         return true;
@@ -132,10 +132,17 @@ TEST_F(GRPaint, TheRegionAroundTheClick)
     {
         const char* name;
         std::vector<Paths> layers; // bottom first
-        int target;                // index into layers, -1 for none
+        int target; // index into layers, -1 for none
         GR_Point2d click;
-        GR_Box2d expected;         // empty: no region
+        GR_Box2d expected; // empty: no region
         size_t holes;
+        double gapSize = 0.0;
+    };
+    // Two spurs hang into a square from its top and bottom sides; the ray
+    // from the click runs between their tips.
+    const auto spurs = [](double topX, double topTip, double bottomX, double bottomTip) {
+        return Paths {Rectangle(0, 0, 100, 100), grtest::Polyline({{topX, 100}, {topX, topTip}}),
+            grtest::Polyline({{bottomX, 0}, {bottomX, bottomTip}})};
     };
     const std::vector<Case> cases = {
         {"one closed stroke", {{Rectangle(0, 0, 100, 100)}}, -1, {30, 40}, Box(0, 0, 100, 100), 0},
@@ -157,6 +164,18 @@ TEST_F(GRPaint, TheRegionAroundTheClick)
         {"an open stroke", {{grtest::Polyline({{0, 0}, {100, 0}, {100, 100}})}}, -1, {50, 20}, GR_Box2d(), 0},
         {"a figure cut into faces", {{Rectangle(0, 0, 100, 100), grtest::Polyline({{50, -10}, {50, 110}})}}, -1,
             {75, 50}, Box(50, 0, 100, 100), 0},
+        {"spur tips either side of the ray", {spurs(60, 52, 60, 48)}, -1, {20, 50}, Box(0, 0, 100, 100), 0},
+        {"spur tips either side of the ray, bridged", {spurs(60, 52, 60, 48)}, -1, {20, 50}, Box(0, 0, 60, 100), 0,
+            4.0},
+        {"spur tips a hair either side of the ray, bridged", {spurs(60, 50.5, 60, 49.5)}, -1, {20, 50},
+            Box(0, 0, 60, 100), 0, 8.0},
+        {"spur tips off line either side of the ray, bridged", {spurs(60, 51.5, 61, 48.5)}, -1, {20, 50},
+            Box(0, 0, 61, 100), 0, 4.0},
+        {"spur tips further apart than the gap", {spurs(60, 56, 60, 44)}, -1, {20, 50}, Box(0, 0, 100, 100), 0, 4.0},
+        {"spurs either side of the ray from one side",
+            {{Rectangle(0, 0, 100, 100), grtest::Polyline({{100, 52}, {60, 52}}),
+                grtest::Polyline({{100, 48}, {60, 48}})}},
+            -1, {20, 50}, Box(0, 0, 100, 100), 0, 4.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,12 +186,13 @@ TEST_F(GRPaint, TheRegionAroundTheClick)
         GR_Layer* target = c.target >= 0 ? layers[static_cast<size_t>(c.target)] : nullptr;
         const size_t layersBefore = m_scene->drawing.GetLayerCount();
         const size_t strokesBefore = CountStrokes();
-        GR_Contour* contour = Paint(c.click.m_x, c.click.m_y, target);
+        GR_Contour* contour = Paint(c.click.m_x, c.click.m_y, target, c.gapSize);
         if (!CheckRegion(c.name, contour, c.expected, c.click, layersBefore, strokesBefore))
             continue;
         EXPECT_EQ(contour->GetChildren().size(), c.holes) << c.name;
         if (target) {
-            EXPECT_EQ(m_scene->drawing.GetLayerCount(), layersBefore) << c.name << ": the region went into the given layer";
+            EXPECT_EQ(m_scene->drawing.GetLayerCount(), layersBefore)
+                << c.name << ": the region went into the given layer";
         } else {
             EXPECT_EQ(m_scene->drawing.GetLayerCount(), layersBefore + 1) << c.name;
             EXPECT_EQ(m_scene->drawing.GetBottomLayer()->GetLayerType(), GR_Layer::kPaintBucket) << c.name;
@@ -242,12 +262,12 @@ TEST_F(GRPaint, GapsAreBridgedWhereTheySeparateLittle)
     // A square whose top is open between x = 48 and x = 51.
     const Paths openSquare = {grtest::Polyline({{48, 100}, {0, 100}, {0, 0}, {100, 0}, {100, 100}, {51, 100}})};
     // Two rooms joined by a door 3 wide in the wall at x = 100.
-    const Paths rooms = {Rectangle(0, 0, 200, 100), grtest::Polyline({{100, 0}, {100, 48}}),
-        grtest::Polyline({{100, 51}, {100, 100}})};
+    const Paths rooms = {
+        Rectangle(0, 0, 200, 100), grtest::Polyline({{100, 0}, {100, 48}}), grtest::Polyline({{100, 51}, {100, 100}})};
     // Two spurs from the right wall reach towards each other across the
     // ray from the click.
-    const Paths spurs = {Rectangle(0, 0, 100, 100), grtest::Polyline({{100, 52}, {60, 52}}),
-        grtest::Polyline({{100, 48}, {60, 48}})};
+    const Paths spurs
+        = {Rectangle(0, 0, 100, 100), grtest::Polyline({{100, 52}, {60, 52}}), grtest::Polyline({{100, 48}, {60, 48}})};
     const std::vector<Case> cases = {
         {"an opening narrower than the gap closes", openSquare, {50, 50}, 4.0, Box(0, 0, 100, 100)},
         {"an opening wider than the gap leaks", openSquare, {50, 50}, 2.0, GR_Box2d()},
