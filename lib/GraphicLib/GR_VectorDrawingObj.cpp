@@ -20,6 +20,7 @@
 #include "UT_Node.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 template <> const uint16_t CPersistentType<GR_VectorDrawingObj>::s_id = DB_ClassId::GR_VectorDrawingObj;
@@ -231,8 +232,11 @@ void GR_VectorDrawingObj::DeleteSharedBezierPaths()
     for (auto& [path, strokes] : m_sharedPaths) {
         paths.push_back(path);
         // A stroke still alive must not release an entry that is gone.
-        for (GR_VectorStroke* stroke : strokes)
+        for (GR_VectorStroke* stroke : strokes) {
             stroke->m_pathEntry = nullptr;
+            stroke->m_box = GR_Box2d();
+            stroke->m_innerBox = GR_Box2d();
+        }
     }
     m_sharedPaths.clear();
     for (const GR_BezierPath2d* path : paths)
@@ -240,6 +244,49 @@ void GR_VectorDrawingObj::DeleteSharedBezierPaths()
 }
 
 // Shared path table ---------------------------------------------------------
+
+size_t GR_VectorDrawingObj::BezierPath2dHash::operator()(const GR_BezierPath2d* path) const
+{
+    // The same fields BezierPath2dLessXY compares; adding zero makes -0
+    // hash as +0, which compares equal to it.
+    const auto mix = [](uint64_t h, uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        return h;
+    };
+    const auto bits = [](double v) {
+        v += 0.0;
+        uint64_t out = 0;
+        std::memcpy(&out, &v, sizeof out);
+        return out;
+    };
+    uint64_t h = mix(path->GetNumPoints(), path->GetNumSegments());
+    for (unsigned i = 0; i < path->GetNumPoints(); ++i) {
+        const GR_Point2d p = path->GetPoint(i);
+        h = mix(h, bits(p.m_x));
+        h = mix(h, bits(p.m_y));
+    }
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool GR_VectorDrawingObj::BezierPath2dSame::operator()(const GR_BezierPath2d* a, const GR_BezierPath2d* b) const
+{
+    // Equivalence under BezierPath2dLessXY, without its order.
+    if (a == b)
+        return true;
+    const unsigned n = a->GetNumPoints();
+    if (n != b->GetNumPoints() || a->GetNumSegments() != b->GetNumSegments())
+        return false;
+    for (unsigned i = 0; i < n; ++i) {
+        const GR_Point2d pa = a->GetPoint(i);
+        const GR_Point2d pb = b->GetPoint(i);
+        if (pa.m_x != pb.m_x || pa.m_y != pb.m_y)
+            return false;
+    }
+    for (unsigned k = 0; k < a->GetNumSegments(); ++k)
+        if (a->GetDegree(k) != b->GetDegree(k))
+            return false;
+    return true;
+}
 
 void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& data)
 {
@@ -307,6 +354,8 @@ void GR_VectorDrawingObj::Erase(GR_VectorStroke* stroke)
 {
     Release(stroke);
     stroke->m_pathEntry = nullptr;
+    stroke->m_box = GR_Box2d();
+    stroke->m_innerBox = GR_Box2d();
 }
 
 void GR_VectorDrawingObj::Release(GR_VectorStroke* stroke)

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class CPersistentStore;
@@ -27,13 +28,16 @@ class UT_NodePosition;
 class GR_VectorDrawingObj : public GR_DrawingObj
 {
 public:
-    // Orders path pointers by the paths' content.
-    struct BezierPath2dLessXY
+    // Hashes and compares path pointers by the paths' content: two paths
+    // are the same geometry exactly when neither is before the other in
+    // BezierPath2dLessXY.
+    struct BezierPath2dHash
     {
-        bool operator()(const GR_BezierPath2d* a, const GR_BezierPath2d* b) const
-        {
-            return ::BezierPath2dLessXY()(*a, *b);
-        }
+        size_t operator()(const GR_BezierPath2d* path) const;
+    };
+    struct BezierPath2dSame
+    {
+        bool operator()(const GR_BezierPath2d* a, const GR_BezierPath2d* b) const;
     };
     // Orders strokes by creation, never by address.
     struct StrokeLess
@@ -42,8 +46,11 @@ public:
     };
     using SharingStrokes = std::set<GR_VectorStroke*, StrokeLess>;
     // Every distinct stroke geometry of the drawing (owned) and the strokes
-    // that use it. Keys are never changed in place.
-    using SharedPathTable = std::map<const GR_BezierPath2d*, SharingStrokes, BezierPath2dLessXY>;
+    // that use it. Keys are never changed in place; entries stay where they
+    // are until erased (strokes point at them). Nothing depends on the
+    // order of the entries.
+    using SharedPathTable
+        = std::unordered_map<const GR_BezierPath2d*, SharingStrokes, BezierPath2dHash, BezierPath2dSame>;
     using SharedPathEntry = SharedPathTable::value_type;
 
     GR_VectorDrawingObj();
