@@ -18,9 +18,9 @@ GR_Contour::GR_Contour(GR_StrokeAccess first)
     : m_firstAccess(first)
 {
     ForEachArrival([this](const GR_StrokeAccess& e) {
-        const GR_BezierPath2d& path = e.GetStroke()->GetPath();
-        m_box.Add(path.GetBox());
-        m_innerBox.Add(path.GetInnerBox());
+        const GR_VectorStroke* stroke = e.GetStroke();
+        m_box.Add(stroke->GetBox());
+        m_innerBox.Add(stroke->GetInnerBox());
         return true;
     });
 }

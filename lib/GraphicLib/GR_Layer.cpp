@@ -135,7 +135,7 @@ GR_Box2d GR_Layer::GetLineStyleBox() const
     for (const GR_VectorStroke* stroke : m_strokes) {
         const GR_LineStyle& style = stroke->GetLineStyle();
         if (style.GetLineType() == GR_LineStyle::kThickLine)
-            box.Add(stroke->GetBox().Enlarge(style.GetThickness()));
+            box.Add(GR_Box2d(stroke->GetBox()).Enlarge(style.GetThickness()));
         else if (style.GetLineType() == GR_LineStyle::kColoredLine)
             box.Add(stroke->GetBox());
     }

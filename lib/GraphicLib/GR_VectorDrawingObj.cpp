@@ -19,7 +19,9 @@
 #include "GR_VectorStroke.h"
 #include "UT_Node.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 template <> const uint16_t CPersistentType<GR_VectorDrawingObj>::s_id = DB_ClassId::GR_VectorDrawingObj;
@@ -226,20 +228,162 @@ void GR_VectorDrawingObj::ClearContent()
 
 void GR_VectorDrawingObj::DeleteSharedBezierPaths()
 {
-    std::vector<const GR_BezierPath2d*> paths;
-    paths.reserve(m_sharedPaths.size());
-    for (auto& [path, strokes] : m_sharedPaths) {
-        paths.push_back(path);
-        // A stroke still alive must not release an entry that is gone.
-        for (GR_VectorStroke* stroke : strokes)
+    // A stroke still alive must not release an entry that is gone.
+    for (const SharedPathEntry& entry : m_sharedPaths)
+        for (GR_VectorStroke* stroke : entry.second) {
             stroke->m_pathEntry = nullptr;
-    }
+            stroke->m_box = GR_Box2d();
+            stroke->m_innerBox = GR_Box2d();
+        }
     m_sharedPaths.clear();
-    for (const GR_BezierPath2d* path : paths)
-        delete path;
 }
 
 // Shared path table ---------------------------------------------------------
+
+size_t GR_VectorDrawingObj::SharedPathTable::Hash(const GR_BezierPath2d& path)
+{
+    // The fields BezierPath2dLessXY compares, but for the degrees (the
+    // comparison on a matching hash sees those); adding zero makes -0 hash
+    // as +0, which compares equal to it. Grid coordinates differ in their
+    // high bits only: every value is spread over the whole word.
+    const auto spread = [](uint64_t v) {
+        v ^= v >> 33;
+        v *= 0xff51afd7ed558ccdull;
+        v ^= v >> 33;
+        v *= 0xc4ceb9fe1a85ec53ull;
+        v ^= v >> 33;
+        return v;
+    };
+    const auto bits = [](double v) {
+        v += 0.0;
+        uint64_t out = 0;
+        std::memcpy(&out, &v, sizeof out);
+        return out;
+    };
+    uint64_t h = spread(uint64_t(path.GetNumPoints()) << 32 | path.GetNumSegments());
+    for (unsigned i = 0; i < path.GetNumPoints(); ++i) {
+        const GR_Point2d p = path.GetPoint(i);
+        h = spread(h ^ bits(p.m_x)) + bits(p.m_y);
+        h = spread(h);
+    }
+    return static_cast<size_t>(h);
+}
+
+namespace {
+
+// Equivalence under BezierPath2dLessXY, without its order.
+bool SameContent(const GR_BezierPath2d& a, const GR_BezierPath2d& b)
+{
+    if (&a == &b)
+        return true;
+    const unsigned n = a.GetNumPoints();
+    if (n != b.GetNumPoints() || a.GetNumSegments() != b.GetNumSegments())
+        return false;
+    for (unsigned i = 0; i < n; ++i) {
+        const GR_Point2d pa = a.GetPoint(i);
+        const GR_Point2d pb = b.GetPoint(i);
+        if (pa.m_x != pb.m_x || pa.m_y != pb.m_y)
+            return false;
+    }
+    for (unsigned k = 0; k < a.GetNumSegments(); ++k)
+        if (a.GetDegree(k) != b.GetDegree(k))
+            return false;
+    return true;
+}
+
+} // namespace
+
+GR_VectorDrawingObj::SharedPathEntry* GR_VectorDrawingObj::SharedPathTable::Find(
+    const GR_BezierPath2d& path, size_t hash) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (!slot.entry)
+            return nullptr;
+        if (slot.hash == hash && SameContent(*slot.entry->first, path))
+            return slot.entry;
+    }
+}
+
+GR_VectorDrawingObj::SharedPathEntry& GR_VectorDrawingObj::SharedPathTable::Add(
+    std::unique_ptr<GR_BezierPath2d> path, size_t hash)
+{
+    if (2 * (m_size + 1) > m_slots.size())
+        Grow();
+    auto entry = std::make_unique<SharedPathEntry>();
+    entry->hash = hash;
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].entry)
+        i = (i + 1) & mask;
+    m_slots[i] = {hash, entry.get()};
+    ++m_size;
+    entry->first = path.release();
+    return *entry.release();
+}
+
+void GR_VectorDrawingObj::SharedPathTable::Grow()
+{
+    std::vector<Slot> old(std::max<size_t>(16, 2 * m_slots.size()));
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (!slot.entry)
+            continue;
+        size_t i = slot.hash & mask;
+        while (m_slots[i].entry)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
+void GR_VectorDrawingObj::SharedPathTable::Remove(SharedPathEntry* entry)
+{
+    if (!entry || m_slots.empty())
+        return;
+    const size_t mask = m_slots.size() - 1;
+    size_t hole = entry->hash & mask;
+    while (m_slots[hole].entry != entry) {
+        if (!m_slots[hole].entry)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    // Backward shift: a later slot of the run moves into the hole unless
+    // its home lies cyclically after the hole, up to the slot itself.
+    for (size_t j = (hole + 1) & mask; m_slots[j].entry; j = (j + 1) & mask) {
+        const size_t home = m_slots[j].hash & mask;
+        const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (!stays) {
+            m_slots[hole] = m_slots[j];
+            hole = j;
+        }
+    }
+    m_slots[hole] = Slot();
+    --m_size;
+    delete entry->first;
+    delete entry;
+}
+
+void GR_VectorDrawingObj::SharedPathTable::clear()
+{
+    for (Slot& slot : m_slots) {
+        if (!slot.entry)
+            continue;
+        delete slot.entry->first;
+        delete slot.entry;
+        slot = Slot();
+    }
+    m_size = 0;
+}
+
+void GR_VectorDrawingObj::SharedPathTable::swap(SharedPathTable& other) noexcept
+{
+    m_slots.swap(other.m_slots);
+    std::swap(m_size, other.m_size);
+}
 
 void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& data)
 {
@@ -262,22 +406,20 @@ void GR_VectorDrawingObj::InsertOwned(GR_VectorStroke* stroke, std::unique_ptr<G
     copy->Round(kGridStep);
     copy->Straighten();
     copy->OptimizeMemory();
-    auto [entry, added] = m_sharedPaths.try_emplace(copy.get());
-    if (added)
-        copy.release();
-    stroke->m_pathEntry = &*entry;
+    const size_t hash = SharedPathTable::Hash(*copy);
+    SharedPathEntry* entry = m_sharedPaths.Find(*copy, hash);
+    if (!entry)
+        entry = &m_sharedPaths.Add(std::move(copy), hash);
+    stroke->m_pathEntry = entry;
     entry->second.insert(stroke);
 }
 
 GR_VectorDrawingObj::SharedPathEntry& GR_VectorDrawingObj::FindOrAddCopy(const GR_BezierPath2d& path)
 {
-    auto found = m_sharedPaths.find(&path);
-    if (found != m_sharedPaths.end())
+    const size_t hash = SharedPathTable::Hash(path);
+    if (SharedPathEntry* found = m_sharedPaths.Find(path, hash))
         return *found;
-    auto copy = std::make_unique<GR_BezierPath2d>(path);
-    auto [entry, added] = m_sharedPaths.try_emplace(copy.get());
-    copy.release();
-    return *entry;
+    return m_sharedPaths.Add(std::make_unique<GR_BezierPath2d>(path), hash);
 }
 
 void GR_VectorDrawingObj::Copy(GR_VectorStroke* stroke, const GR_VectorStroke* source)
@@ -307,6 +449,8 @@ void GR_VectorDrawingObj::Erase(GR_VectorStroke* stroke)
 {
     Release(stroke);
     stroke->m_pathEntry = nullptr;
+    stroke->m_box = GR_Box2d();
+    stroke->m_innerBox = GR_Box2d();
 }
 
 void GR_VectorDrawingObj::Release(GR_VectorStroke* stroke)
@@ -315,11 +459,8 @@ void GR_VectorDrawingObj::Release(GR_VectorStroke* stroke)
     if (!entry)
         return;
     entry->second.erase(stroke);
-    if (entry->second.empty()) {
-        const GR_BezierPath2d* path = entry->first;
-        m_sharedPaths.erase(path);
-        delete path;
-    }
+    if (entry->second.empty())
+        m_sharedPaths.Remove(entry);
 }
 
 // Queries -------------------------------------------------------------------

@@ -27,24 +27,94 @@ class UT_NodePosition;
 class GR_VectorDrawingObj : public GR_DrawingObj
 {
 public:
-    // Orders path pointers by the paths' content.
-    struct BezierPath2dLessXY
-    {
-        bool operator()(const GR_BezierPath2d* a, const GR_BezierPath2d* b) const
-        {
-            return ::BezierPath2dLessXY()(*a, *b);
-        }
-    };
     // Orders strokes by creation, never by address.
     struct StrokeLess
     {
         bool operator()(const GR_VectorStroke* a, const GR_VectorStroke* b) const;
     };
     using SharingStrokes = std::set<GR_VectorStroke*, StrokeLess>;
-    // Every distinct stroke geometry of the drawing (owned) and the strokes
-    // that use it. Keys are never changed in place.
-    using SharedPathTable = std::map<const GR_BezierPath2d*, SharingStrokes, BezierPath2dLessXY>;
-    using SharedPathEntry = SharedPathTable::value_type;
+    // One distinct stroke geometry of the drawing and the strokes that use
+    // it. The path is owned by the table and never changed in place; the
+    // entry stays where it is until it is removed (strokes point at it).
+    struct SharedPathEntry
+    {
+        const GR_BezierPath2d* first = nullptr;
+        SharingStrokes second;
+        // The content hash the table files the entry under.
+        size_t hash = 0;
+    };
+    // Every distinct stroke geometry of the drawing, found by content. Open
+    // addressing over (hash, entry) slots: a look-up reads the slot array and
+    // only the entries whose hash matches. Nothing depends on the order of
+    // the entries.
+    class SharedPathTable
+    {
+    public:
+        class const_iterator
+        {
+        public:
+            const_iterator(const SharedPathTable* table, size_t slot)
+                : m_table(table)
+                , m_slot(slot)
+            {
+                Skip();
+            }
+            const SharedPathEntry& operator*() const { return *m_table->m_slots[m_slot].entry; }
+            const SharedPathEntry* operator->() const { return m_table->m_slots[m_slot].entry; }
+            const_iterator& operator++()
+            {
+                ++m_slot;
+                Skip();
+                return *this;
+            }
+            bool operator==(const const_iterator& other) const { return m_slot == other.m_slot; }
+            bool operator!=(const const_iterator& other) const { return m_slot != other.m_slot; }
+
+        private:
+            void Skip()
+            {
+                while (m_slot < m_table->m_slots.size() && !m_table->m_slots[m_slot].entry)
+                    ++m_slot;
+            }
+            const SharedPathTable* m_table;
+            size_t m_slot;
+        };
+
+        SharedPathTable() = default;
+        SharedPathTable(const SharedPathTable&) = delete;
+        SharedPathTable& operator=(const SharedPathTable&) = delete;
+        ~SharedPathTable() { clear(); }
+
+        const_iterator begin() const { return {this, 0}; }
+        const_iterator end() const { return {this, m_slots.size()}; }
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+
+        // The content hash of a path: equal for paths that neither
+        // BezierPath2dLessXY orders before the other.
+        static size_t Hash(const GR_BezierPath2d& path);
+        // The entry with the path's content, or null.
+        SharedPathEntry* Find(const GR_BezierPath2d& path, size_t hash) const;
+        // Takes over a path whose content is not in the table yet.
+        SharedPathEntry& Add(std::unique_ptr<GR_BezierPath2d> path, size_t hash);
+        // Deletes the entry and its path.
+        void Remove(SharedPathEntry* entry);
+        // Deletes every entry and path.
+        void clear();
+        void swap(SharedPathTable& other) noexcept;
+
+    private:
+        struct Slot
+        {
+            size_t hash = 0;
+            SharedPathEntry* entry = nullptr;
+        };
+        void Grow();
+
+        // A power of two long, or empty; at most half full.
+        std::vector<Slot> m_slots;
+        size_t m_size = 0;
+    };
 
     GR_VectorDrawingObj();
     ~GR_VectorDrawingObj() override;

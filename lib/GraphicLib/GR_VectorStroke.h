@@ -67,6 +67,7 @@ public:
     // The stroke must be out of its layer's joints.
     ~GR_VectorStroke() override;
 
+    // Caches the end tangents and the boxes of the current geometry.
     void ComputeTangents();
     // Fewer than two on-curve points, no geometry, or a zero end tangent:
     // such a stroke has no place in a joint ring.
@@ -82,8 +83,10 @@ public:
     GR_Point2d Head() const;
     GR_Point2d Tail() const;
     GR_Vector2d GetTangent(GR_StrokeAccess::StrokeExtremity extremity) const;
-    GR_Box2d GetBox() const { return GetPath().GetBox(); }
-    GR_Box2d GetInnerBox() const { return GetPath().GetInnerBox(); }
+    // The boxes of the path's points and of its on-curve points, cached:
+    // contour tracing and placement ask for them all the time.
+    const GR_Box2d& GetBox() const { return m_box; }
+    const GR_Box2d& GetInnerBox() const { return m_innerBox; }
     bool GetClosestPoint(const GR_Point2d& point, double& bestDistanceSq, double& parameter) const
     {
         return GetPath().GetClosestPoint(point, bestDistanceSq, parameter);
@@ -154,10 +157,7 @@ private:
     friend class GR_StrokeAccess;
     friend class GR_VectorDrawingObj;
 
-    void SetFlag(uint16_t flag, bool on)
-    {
-        m_flags = static_cast<uint16_t>(on ? (m_flags | flag) : (m_flags & ~flag));
-    }
+    void SetFlag(uint16_t flag, bool on) { m_flags = static_cast<uint16_t>(on ? (m_flags | flag) : (m_flags & ~flag)); }
     GR_StrokeAccess& RightTurn(GR_StrokeAccess::StrokeExtremity e)
     {
         return e == GR_StrokeAccess::Head ? m_headRightTurn : m_tailRightTurn;
@@ -174,6 +174,8 @@ private:
     bool m_tailStop = false;
     uint32_t m_topologyRank = 0;
     GR_VectorDrawingObj::SharedPathEntry* m_pathEntry = nullptr;
+    GR_Box2d m_box;
+    GR_Box2d m_innerBox;
     UT_SharedPtr<GR_Color> m_color0;
     UT_SharedPtr<GR_Color> m_color1;
     GR_LineStyle m_lineStyle;

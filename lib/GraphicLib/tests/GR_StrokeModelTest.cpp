@@ -16,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -232,6 +235,57 @@ TEST_F(GRLayerContainer, EqualGeometrySharesOnePathUntilTheLastStrokeGoes)
     EXPECT_EQ(m_drawing.GetSharedPaths().size(), 1u);
     m_layer.Erase(b);
     delete b;
+    EXPECT_TRUE(m_drawing.GetSharedPaths().empty());
+}
+
+TEST_F(GRLayerContainer, ManyStrokesFindTheirSharedPathsThroughGrowthAndRemoval)
+{
+    // Enough geometries to grow the table several times, each used by one
+    // to three strokes, then removed in a scrambled order: every stroke of
+    // one geometry keeps sharing one path, and the table counts what is left.
+    constexpr int kShapes = 600;
+    std::mt19937 random(7u);
+    std::vector<std::vector<GR_VectorStroke*>> byShape(kShapes);
+    std::vector<std::pair<int, GR_VectorStroke*>> all;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < kShapes; ++i) {
+            if (round > 0 && random() % 2)
+                continue;
+            const double x = i % 40, y = i / 40;
+            // -0 and +0 are the same coordinate.
+            const double startX = x == 0.0 && round == 1 ? -0.0 : x;
+            GR_VectorStroke* s = AddStroke(m_layer, Polyline({{startX, y}, {x + 0.5, y + 0.25}, {x + 1, y}}));
+            ASSERT_NE(s, nullptr);
+            byShape[i].push_back(s);
+            all.emplace_back(i, s);
+        }
+    ASSERT_EQ(m_drawing.GetSharedPaths().size(), size_t(kShapes));
+    std::shuffle(all.begin(), all.end(), random);
+    std::vector<int> left(kShapes);
+    for (int i = 0; i < kShapes; ++i)
+        left[i] = static_cast<int>(byShape[i].size());
+    size_t distinct = kShapes;
+    for (size_t k = 0; k < all.size(); ++k) {
+        auto [shape, stroke] = all[k];
+        m_layer.Erase(stroke);
+        delete stroke;
+        byShape[shape].erase(std::find(byShape[shape].begin(), byShape[shape].end(), stroke));
+        if (--left[shape] == 0)
+            --distinct;
+        if (k % 97 != 0 && k + 1 != all.size())
+            continue;
+        EXPECT_EQ(m_drawing.GetSharedPaths().size(), distinct) << "after " << k + 1 << " removals";
+        for (int i = 0; i < kShapes; ++i) {
+            for (GR_VectorStroke* s : byShape[i])
+                EXPECT_EQ(&s->GetPath(), &byShape[i].front()->GetPath()) << "shape " << i;
+            if (byShape[i].empty())
+                continue;
+            // A new stroke of a live geometry finds its entry.
+            GR_StrokeData data = Data(byShape[i].front()->GetPath());
+            GR_VectorStroke probe(data, &m_layer);
+            EXPECT_EQ(&probe.GetPath(), &byShape[i].front()->GetPath()) << "shape " << i;
+        }
+    }
     EXPECT_TRUE(m_drawing.GetSharedPaths().empty());
 }
 
