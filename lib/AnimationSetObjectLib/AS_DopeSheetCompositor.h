@@ -103,6 +103,14 @@ private:
     void Push(RenderState& cur, int depth);
 
     std::vector<RenderState> m_stack;
+    // The ancestors met while looking for the first drawing an effect
+    // covers: their depths and accumulated matrices.
+    struct SearchStep
+    {
+        int32_t m_depth;
+        VS_Matrix m_matrix;
+    };
+    std::vector<SearchStep> m_search;
     bool m_nested = false;
     bool m_mediaPlaceholders = false;
     bool m_includeSoundLevels = false;
