@@ -48,12 +48,11 @@
 #include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_SceneModelHooks.h"
+#include "AS_TestTree.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "CDopeSheetObj.h"
 #include "CInterpolation.h"
-#include "CPersistentStore.h"
 #include "CSpline.h"
-#include "DB_MemFile.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
 #include "VS_Matrix.h"
@@ -212,7 +211,7 @@ public:
                 m_drawingIds.push_back(id);
             }
         }
-        SetTree(tree);
+        AS_SetTestTree(*Order(), tree);
         // The pegs' transforms frame by frame, ready for the peer.
         m_pegFrames.resize(kFrames);
         for (int f = 0; f < kFrames; ++f) {
@@ -237,22 +236,6 @@ public:
     }
 
 private:
-    void SetTree(const std::vector<std::pair<int32_t, int32_t>>& nodes)
-    {
-        DB_MemFile memory;
-        {
-            CPersistentStore out(&memory, true);
-            out.SetFileVersion(58);
-            out << int32_t(nodes.size());
-            for (auto [id, depth] : nodes)
-                out << id << true << depth << false << true << true;
-        }
-        memory.Reset();
-        CPersistentStore in(&memory, true);
-        in.SetFileVersion(58);
-        Order()->Update(in);
-    }
-
     CDopeSheetObj m_scene;
     QGraphicsScene m_peer;
     std::vector<AS_PegLevelObj*> m_pegs;

@@ -9,10 +9,9 @@
 #include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_SoundLevel.h"
+#include "AS_TestTree.h"
 #include "CDopeSheetObj.h"
 #include "CInterpolation.h"
-#include "CPersistentStore.h"
-#include "DB_MemFile.h"
 #include "FX_ClipEffect.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
@@ -126,21 +125,7 @@ public:
         return level;
     }
     // The nodes in order, each as level id and depth.
-    void Tree(const std::vector<std::pair<int32_t, int32_t>>& nodes)
-    {
-        DB_MemFile memory;
-        {
-            CPersistentStore out(&memory, true);
-            out.SetFileVersion(58);
-            out << int32_t(nodes.size());
-            for (auto [id, depth] : nodes)
-                out << id << true << depth << false << true << true;
-        }
-        memory.Reset();
-        CPersistentStore in(&memory, true);
-        in.SetFileVersion(58);
-        Order()->Update(in);
-    }
+    void Tree(const std::vector<std::pair<int32_t, int32_t>>& nodes) { AS_SetTestTree(*Order(), nodes); }
     void SetSceneVisible(DopeSheetLevelId id, bool visible)
     {
         Order()->SetSceneVisible(Order()->GetIdxFromLevelId(id), visible);
