@@ -408,6 +408,8 @@ void AS_DopeSheetCompositor::OpenNestedList(
 bool AS_DopeSheetCompositor::ComposeLinkedScene(AS_DopeSheetRenderData& top, AS_DopeSheetRenderData& target,
     LevelInfo& work, AS_DopeSheetLevelObj& level, int frame, const DopeSheetLevelId& current, int viewType, bool cube)
 {
+    if (m_linkDepth >= kMaxLinkedSceneNesting)
+        return false;
     const AS_MediaSequence* sequence = s_mediaSequenceQuery ? s_mediaSequenceQuery(level, frame) : nullptr;
     const AS_MediaObj* media = sequence ? sequence->GetMediaObj() : nullptr;
     AS_CellIterator iterator;
@@ -416,6 +418,7 @@ bool AS_DopeSheetCompositor::ComposeLinkedScene(AS_DopeSheetRenderData& top, AS_
 
     AS_DopeSheetCompositor linked;
     linked.m_nested = true;
+    linked.m_linkDepth = m_linkDepth + 1;
     linked.m_includeSoundLevels = m_includeSoundLevels;
     AS_DopeSheetRenderData* nested = top.CreateNestedRenderData();
     nested->SetPaletteList(media->GetPaletteList());

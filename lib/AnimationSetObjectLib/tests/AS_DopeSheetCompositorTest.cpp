@@ -562,3 +562,20 @@ TEST_F(CompositorTest, FlatCompositionFollowsTheIteratorsLevels)
     }
     EXPECT_EQ(got, (std::vector<std::pair<int32_t, int32_t>> {{A, 2}, {B, 1}, {S, 4}})) << "no peg, sound last";
 }
+
+TEST_F(CompositorTest, SceneLinkingToItselfStopsAtTheNestingLimit)
+{
+    const ScopedMediaQuery query;
+    AS_MediaObj media(&m_scene.Get());
+    TestElement* link = m_scene.Add(new TestElement(10, kMediaLinkLevel));
+    link->m_media.AddSequence(AS_MediaSequence {0, 30, &media});
+    m_scene.Tree({{10, 1}});
+    Compose();
+
+    int depth = 0;
+    for (const AS_DopeSheetRenderData* list = &m_data; list && !list->GetRenderingList().empty(); ++depth) {
+        const LevelInfo& entry = *list->GetRenderingList().begin();
+        list = entry.m_nestedData;
+    }
+    EXPECT_EQ(depth, AS_DopeSheetCompositor::kMaxLinkedSceneNesting) << "each level of nesting holds the link once";
+}
