@@ -24,7 +24,7 @@
 // scene) joins at the places marked in both loops.
 //
 // Counters: allocations per frame (every malloc, calloc and realloc in the
-// process; in sanitized builds only operator new).
+// process; not counted in sanitized builds).
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "AS_DopeSheetCompositor.h"
@@ -60,25 +59,13 @@
 static std::atomic<long long> g_allocations {0};
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers own malloc: only operator new is counted.
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+// The sanitizers own the allocator (Qt reaches it through forms of new that
+// a replacement here would not all cover): nothing is counted.
+constexpr bool kCountsAllocations = false;
 #else
 // Qt's containers allocate through malloc, not operator new: every malloc
 // of the process is counted (operator new goes through it too).
+constexpr bool kCountsAllocations = true;
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -316,7 +303,8 @@ void BM_Ours_ComposeFrame(benchmark::State& state)
         CollectDrawn(data, drawn);
         benchmark::DoNotOptimize(drawn.data());
     }
-    state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
+    if (kCountsAllocations)
+        state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
 
     std::vector<Drawn> peer;
     fixture.SetPeerFrame(frame);
@@ -344,7 +332,8 @@ void BM_QGraphicsScene_ItemsAndTransforms(benchmark::State& state)
         // The draw half of the peer goes here, beside ours above.
         benchmark::DoNotOptimize(drawn.data());
     }
-    state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
+    if (kCountsAllocations)
+        state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
 
     AS_DopeSheetCompositor compositor;
     AS_DopeSheetRenderData data;
