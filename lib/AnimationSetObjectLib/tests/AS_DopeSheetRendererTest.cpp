@@ -831,6 +831,19 @@ TEST_F(DopeSheetRendererTest, LinkedScene)
     EXPECT_EQ(m_ops.GetPaletteList(), &ownPalettes);
     EXPECT_EQ(m_ops.GetScene(), AS_DopeSheetId(1));
     EXPECT_FALSE(m_renderer.IsInsideLink());
+    EXPECT_EQ(call.m_transform, "default");
+
+    // Edited, the linked scene is highlighted as a whole unless box
+    // highlighting marks it.
+    m_renderer.m_editedLevel = link;
+    for (bool box : {true, false}) {
+        PR_Preferences::GetInstance().m_useBoxHiliting = box;
+        m_log.clear();
+        m_renderer.Draw(m_ops, m_data, nullptr);
+        ASSERT_EQ(m_log.size(), 1u);
+        EXPECT_EQ(m_log[0].m_transform, box ? "default" : "highlight") << box;
+        EXPECT_EQ(TransformKind(m_ops.GetColorTransform()), "default");
+    }
 }
 
 // Inside a linked scene, a drop shadow picks as its effect level and the
