@@ -366,27 +366,39 @@ void AS_DopeSheetCompositor::OpenNestedList(
     w.m_nestedData = nested;
     cur.m_maskGroup = 0;
 
-    // The entry sorts where the first shown vector drawing it covers sorts.
+    // The entry sorts where the first shown vector drawing it covers sorts,
+    // and takes that drawing's matrix. Its ancestors' matrices are gathered
+    // on the way down: below the effect (whose own matrix is the identity)
+    // they build on the state the effect stands in, the same product as the
+    // ancestor walk of the level tree gives.
+    m_search.clear();
     const int depth = walk.order.GetLevelDepth(node);
     const int count = walk.order.GetSize();
-    for (int j = node + 1; j < count && walk.order.GetLevelDepth(j) > depth; ++j) {
+    for (int j = node + 1; j < count; ++j) {
+        const int jDepth = walk.order.GetLevelDepth(j);
+        if (jDepth <= depth)
+            break;
         AS_DopeSheetLevelObj* covered = walk.order.GetLevelPtr(j);
         if (!covered)
             continue;
+        while (!m_search.empty() && m_search.back().m_depth >= jDepth)
+            m_search.pop_back();
+        const VS_Matrix& parent = m_search.empty() ? cur.m_matrix : m_search.back().m_matrix;
         const bool taken = walk.IsTaken(j, *covered);
         if (parameterGroups && covered->GetLevelType() == kParamGroupLevel)
             w.m_showMask = taken && !m_hideMasks;
-        if (!taken || covered->GetLevelType() != kVectorDrawingLevel)
-            continue;
-        const int32_t prime = PrimeOrderOfElementType(*covered);
-        if (prime >= 0)
-            w.m_primeOrder = prime;
-        if (walk.IsCurrent(*covered))
-            w.m_showMask = !m_hideMasks;
         VS_Matrix own;
         covered->GetMatrix(own, walk.frame);
-        w.m_matrix = own * walk.ParentMatrix(*covered, SP_Utils::kFullMatrix);
-        break;
+        if (taken && covered->GetLevelType() == kVectorDrawingLevel) {
+            const int32_t prime = PrimeOrderOfElementType(*covered);
+            if (prime >= 0)
+                w.m_primeOrder = prime;
+            if (walk.IsCurrent(*covered))
+                w.m_showMask = !m_hideMasks;
+            w.m_matrix = own * parent;
+            break;
+        }
+        m_search.push_back({jDepth, own * parent});
     }
 
     cur.m_target->Insert(w);
@@ -396,6 +408,8 @@ void AS_DopeSheetCompositor::OpenNestedList(
 bool AS_DopeSheetCompositor::ComposeLinkedScene(AS_DopeSheetRenderData& top, AS_DopeSheetRenderData& target,
     LevelInfo& work, AS_DopeSheetLevelObj& level, int frame, const DopeSheetLevelId& current, int viewType, bool cube)
 {
+    if (m_linkDepth >= kMaxLinkedSceneNesting)
+        return false;
     const AS_MediaSequence* sequence = s_mediaSequenceQuery ? s_mediaSequenceQuery(level, frame) : nullptr;
     const AS_MediaObj* media = sequence ? sequence->GetMediaObj() : nullptr;
     AS_CellIterator iterator;
@@ -404,6 +418,7 @@ bool AS_DopeSheetCompositor::ComposeLinkedScene(AS_DopeSheetRenderData& top, AS_
 
     AS_DopeSheetCompositor linked;
     linked.m_nested = true;
+    linked.m_linkDepth = m_linkDepth + 1;
     linked.m_includeSoundLevels = m_includeSoundLevels;
     AS_DopeSheetRenderData* nested = top.CreateNestedRenderData();
     nested->SetPaletteList(media->GetPaletteList());

@@ -50,6 +50,11 @@ public:
     // without it no linked scene is composed. Returns the previous query.
     static MediaSequenceQuery SetMediaSequenceQuery(MediaSequenceQuery query);
 
+    // How deep linked scenes are composed inside linked scenes; a link
+    // deeper than this (a template that links to itself, directly or in a
+    // cycle) is treated as one that cannot be composed.
+    static constexpr int kMaxLinkedSceneNesting = 16;
+
     // The distance of the camera that a flattened linked scene is seen by:
     // 2500 / tan(15 degrees), in single precision.
     static float LinkedSceneCameraDistance();
@@ -103,7 +108,17 @@ private:
     void Push(RenderState& cur, int depth);
 
     std::vector<RenderState> m_stack;
+    // The ancestors met while looking for the first drawing an effect
+    // covers: their depths and accumulated matrices.
+    struct SearchStep
+    {
+        int32_t m_depth;
+        VS_Matrix m_matrix;
+    };
+    std::vector<SearchStep> m_search;
     bool m_nested = false;
+    // How many linked scenes this composition lies inside.
+    int m_linkDepth = 0;
     bool m_mediaPlaceholders = false;
     bool m_includeSoundLevels = false;
     bool m_hideMasks = true;

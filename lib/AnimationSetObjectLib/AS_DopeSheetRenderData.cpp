@@ -195,6 +195,10 @@ AS_DopeSheetRenderData::~AS_DopeSheetRenderData() = default;
 
 void AS_DopeSheetRenderData::Clear()
 {
+    for (auto& nested : m_nestedRenderData) {
+        nested->Clear();
+        m_spareRenderData.push_back(std::move(nested));
+    }
     m_nestedRenderData.clear();
     m_boundingCube.Reset();
     m_renderingList.clear();
@@ -202,7 +206,13 @@ void AS_DopeSheetRenderData::Clear()
 
 AS_DopeSheetRenderData* AS_DopeSheetRenderData::CreateNestedRenderData()
 {
-    auto nested = std::make_unique<AS_DopeSheetRenderData>();
+    std::unique_ptr<AS_DopeSheetRenderData> nested;
+    if (m_spareRenderData.empty()) {
+        nested = std::make_unique<AS_DopeSheetRenderData>();
+    } else {
+        nested = std::move(m_spareRenderData.back());
+        m_spareRenderData.pop_back();
+    }
     nested->m_paletteList = m_paletteList;
     nested->m_scene = m_scene;
     nested->m_frame = m_frame;

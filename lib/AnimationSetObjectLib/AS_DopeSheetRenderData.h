@@ -149,6 +149,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<AS_DopeSheetRenderData>> m_nestedRenderData;
+    // Nested lists given up by Clear, emptied, for the next composition to
+    // fill again without allocating.
+    std::vector<std::unique_ptr<AS_DopeSheetRenderData>> m_spareRenderData;
     RenderingList m_renderingList;
     CM_PaletteList* m_paletteList = nullptr;
     AS_DopeSheetId m_scene;

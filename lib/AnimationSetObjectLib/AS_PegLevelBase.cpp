@@ -425,9 +425,9 @@ void AS_PegLevelBase::GetTranslationMatrix(VS_Matrix& matrix, double frame)
 
 void AS_PegLevelBase::GetStaticTranslationMatrix(VS_Matrix& matrix, double)
 {
-    const VS_Vector position(static_cast<float>(m_properties.m_offsetEW), static_cast<float>(m_properties.m_offsetNS),
-        static_cast<float>(m_properties.m_offsetFB));
-    SP_Utils::ComposeStandardMatrix(matrix, position, 0.0, 0.0, VS_Vector(1.0f, 1.0f, 0.0f), VS_Vector(), VS_Vector());
+    // The standard matrix without rotation, skew or scale: a translation.
+    matrix = VS_Matrix::CreateTranslate(VS_Vector(static_cast<float>(m_properties.m_offsetEW),
+        static_cast<float>(m_properties.m_offsetNS), static_cast<float>(m_properties.m_offsetFB)));
 }
 
 // Cube and snapping.

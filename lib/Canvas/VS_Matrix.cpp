@@ -145,25 +145,43 @@ VS_Matrix VS_Matrix::operator*(const VS_Matrix& b) const
     return result;
 }
 
+// The products with a scale, rotation, skew or translation below compute
+// only the terms that the full product does not multiply by zero, in the
+// same order, so they give the full product's values.
 void VS_Matrix::Scale(float x, float y, float z)
 {
-    VS_Matrix t;
-    t.ScaleMatrix(x, y, z);
-    *this = *this * t;
+    for (auto& row : m) {
+        row[0] *= x;
+        row[1] *= y;
+        row[2] *= z;
+    }
 }
 
 void VS_Matrix::RotateZ(float a)
 {
-    VS_Matrix t;
-    t.RotateZMatrix(a);
-    *this = *this * t;
+    // Turning by 0 multiplies by the identity.
+    if (a == 0.0f)
+        return;
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    for (auto& row : m) {
+        const float x = row[0];
+        const float y = row[1];
+        row[0] = x * c + y * s;
+        row[1] = x * -s + y * c;
+    }
 }
 
 void VS_Matrix::SkewX(float a)
 {
-    VS_Matrix t;
-    t.SkewingXMatrix(a);
-    *this = *this * t;
+    if (a == 0.0f)
+        return;
+    const float s = std::sin(a);
+    const float c = std::cos(a);
+    for (auto& row : m) {
+        row[0] = row[0] + row[1] * s;
+        row[1] = row[1] * c;
+    }
 }
 
 void VS_Matrix::SkewY(float a)
@@ -175,9 +193,12 @@ void VS_Matrix::SkewY(float a)
 
 void VS_Matrix::Translate(float x, float y, float z)
 {
-    VS_Matrix t;
-    t.TranslateMatrix(x, y, z);
-    *this = *this * t;
+    for (auto& row : m) {
+        const float w = row[3];
+        row[0] = row[0] + w * x;
+        row[1] = row[1] + w * y;
+        row[2] = row[2] + w * z;
+    }
 }
 
 bool VS_Matrix::MatrixInverse(const VS_Matrix& source)

@@ -9,10 +9,9 @@
 #include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_SoundLevel.h"
+#include "AS_TestTree.h"
 #include "CDopeSheetObj.h"
 #include "CInterpolation.h"
-#include "CPersistentStore.h"
-#include "DB_MemFile.h"
 #include "FX_ClipEffect.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
@@ -126,21 +125,7 @@ public:
         return level;
     }
     // The nodes in order, each as level id and depth.
-    void Tree(const std::vector<std::pair<int32_t, int32_t>>& nodes)
-    {
-        DB_MemFile memory;
-        {
-            CPersistentStore out(&memory, true);
-            out.SetFileVersion(58);
-            out << int32_t(nodes.size());
-            for (auto [id, depth] : nodes)
-                out << id << true << depth << false << true << true;
-        }
-        memory.Reset();
-        CPersistentStore in(&memory, true);
-        in.SetFileVersion(58);
-        Order()->Update(in);
-    }
+    void Tree(const std::vector<std::pair<int32_t, int32_t>>& nodes) { AS_SetTestTree(*Order(), nodes); }
     void SetSceneVisible(DopeSheetLevelId id, bool visible)
     {
         Order()->SetSceneVisible(Order()->GetIdxFromLevelId(id), visible);
@@ -576,4 +561,21 @@ TEST_F(CompositorTest, FlatCompositionFollowsTheIteratorsLevels)
         EXPECT_EQ(entry.m_nestedData, &m_data);
     }
     EXPECT_EQ(got, (std::vector<std::pair<int32_t, int32_t>> {{A, 2}, {B, 1}, {S, 4}})) << "no peg, sound last";
+}
+
+TEST_F(CompositorTest, SceneLinkingToItselfStopsAtTheNestingLimit)
+{
+    const ScopedMediaQuery query;
+    AS_MediaObj media(&m_scene.Get());
+    TestElement* link = m_scene.Add(new TestElement(10, kMediaLinkLevel));
+    link->m_media.AddSequence(AS_MediaSequence {0, 30, &media});
+    m_scene.Tree({{10, 1}});
+    Compose();
+
+    int depth = 0;
+    for (const AS_DopeSheetRenderData* list = &m_data; list && !list->GetRenderingList().empty(); ++depth) {
+        const LevelInfo& entry = *list->GetRenderingList().begin();
+        list = entry.m_nestedData;
+    }
+    EXPECT_EQ(depth, AS_DopeSheetCompositor::kMaxLinkedSceneNesting) << "each level of nesting holds the link once";
 }

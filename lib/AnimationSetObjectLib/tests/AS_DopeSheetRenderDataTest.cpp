@@ -274,3 +274,26 @@ TEST(RenderList, MergeOffsetsNodesAndTakesOverNestedLists)
     EXPECT_EQ(Nodes(data), (std::vector<int> {101, 100, 2, 1, 0})) << "no merge into itself";
     EXPECT_EQ(data.CountNestedRenderData(), 1u);
 }
+
+TEST(RenderList, NestedListsMadeAfterClearingStartEmpty)
+{
+    AS_DopeSheetRenderData top;
+    top.SetFrame(1);
+    AS_DopeSheetRenderData* first = top.CreateNestedRenderData();
+    first->Insert(LevelInfo());
+    first->UpdateBoundingCube(VS_Vector(1, 1, 1), VS_Vector(2, 2, 2));
+    first->CreateNestedRenderData()->Insert(LevelInfo());
+
+    top.Clear();
+    top.SetFrame(2);
+    top.SetScene(AS_DopeSheetId(4));
+    AS_DopeSheetRenderData* again = top.CreateNestedRenderData();
+    EXPECT_TRUE(again->GetRenderingList().empty());
+    EXPECT_EQ(again->CountNestedRenderData(), 0u);
+    SP_Cube cube;
+    again->GetBoundingCube(cube);
+    EXPECT_TRUE(cube.IsEmpty());
+    EXPECT_EQ(again->GetFrame(), 2);
+    EXPECT_EQ(int32_t(again->GetScene()), 4);
+    EXPECT_EQ(top.CountNestedRenderData(), 1u);
+}

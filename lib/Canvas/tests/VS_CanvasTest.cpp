@@ -104,6 +104,35 @@ TEST(VSMatrix, ProductsInversesAndTransforms)
     EXPECT_EQ(view.TransformVector(VS_Vector()), VS_Vector(0.0f, 0.0f, -10.0f));
 }
 
+TEST(VSMatrix, InPlaceProductsEqualTheFullProduct)
+{
+    // A matrix with every element set, the projective column included.
+    VS_Matrix a;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            a.m[r][c] = 0.37f * float(r * 4 + c) - 2.1f + (r == c ? 1.5f : 0.0f);
+    for (float angle : {0.0f, 0.3f, -2.2f, float(M_PI)}) {
+        VS_Matrix t;
+        VS_Matrix got = a;
+        t.RotateZMatrix(angle);
+        got.RotateZ(angle);
+        EXPECT_EQ(got, a * t) << "rotation " << angle;
+        got = a;
+        t.SkewingXMatrix(angle);
+        got.SkewX(angle);
+        EXPECT_EQ(got, a * t) << "skew " << angle;
+    }
+    VS_Matrix t;
+    VS_Matrix got = a;
+    t.ScaleMatrix(2.0f, -0.5f, 3.0f);
+    got.Scale(2.0f, -0.5f, 3.0f);
+    EXPECT_EQ(got, a * t);
+    got = a;
+    t.TranslateMatrix(1.25f, -7.0f, 0.5f);
+    got.Translate(1.25f, -7.0f, 0.5f);
+    EXPECT_EQ(got, a * t);
+}
+
 TEST(VSRGBA, ToolkitConversions)
 {
     const uint32_t colorref = 51u << 16 | 34u << 8 | 17u;

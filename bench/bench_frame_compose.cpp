@@ -1,0 +1,381 @@
+// Composing a frame of a scene against QGraphicsScene answering the same
+// questions about the same item tree.
+//
+// The scene: blocks of ten drawing levels, each block under five nested pegs
+// (offset, scaled and rotated; the rotation animated over the frames), a
+// colour-transform effect and a drop-shadow effect:
+//   Peg [Peg [Peg [Peg [Peg [Colour [Shadow [V0 .. V9]]]]]]]
+// with 10, 100 and 1000 drawing levels in all. Each block stands at its own
+// depth and its drawings at distinct depths inside it, so that the stacking
+// is decided by depth and nesting, the same way on both sides.
+//
+// Ours, per frame: Compose into the render list (every peg and element
+// matrix from its animation, the colours folded, the shadow offset, one
+// nested list per shadow, the bounding cube), then read the drawings in
+// stacking order with their matrices. The peer holds the same tree as
+// QGraphicsItems (each item's own transform and z value; a colorize and a
+// drop-shadow effect on the items standing for the effect levels) and is
+// asked, per frame, for items() in stacking order and every item's
+// sceneTransform(). When the frame moves, the peer is handed the pegs' new
+// transforms ready made (it does not evaluate animation curves); ours
+// evaluates them. Both sides' drawings, their order and their scene
+// transforms are checked equal after the timed loop. Drawing the composed
+// frame (the scene renderer into the recording canvas, the peer painting its
+// scene) joins at the places marked in both loops.
+//
+// Counters: allocations per frame (every malloc, calloc and realloc in the
+// process; in sanitized builds only operator new).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QGraphicsColorizeEffect>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QPainter>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "AS_DopeSheetCompositor.h"
+#include "AS_DopeSheetRenderData.h"
+#include "AS_EffectLevel.h"
+#include "AS_PegLevelObj.h"
+#include "AS_SPCompositionOrder.h"
+#include "AS_SceneModelHooks.h"
+#include "AS_TestTree.h"
+#include "AS_VectorGraphicLevelObj.h"
+#include "CDopeSheetObj.h"
+#include "CInterpolation.h"
+#include "CSpline.h"
+#include "FX_ColorTransform.h"
+#include "FX_DropShadow.h"
+#include "VS_Matrix.h"
+
+static std::atomic<long long> g_allocations {0};
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers own malloc: only operator new is counted.
+void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#else
+// Qt's containers allocate through malloc, not operator new: every malloc
+// of the process is counted (operator new goes through it too).
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void __libc_free(void* p);
+
+void* malloc(std::size_t size)
+{
+    ++g_allocations;
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size)
+{
+    ++g_allocations;
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size)
+{
+    ++g_allocations;
+    return __libc_realloc(p, size);
+}
+void free(void* p)
+{
+    __libc_free(p);
+}
+}
+#endif
+
+namespace {
+
+constexpr int kDrawingsPerBlock = 10;
+constexpr int kPegDepth = 5;
+constexpr int kFrames = 4;
+
+// One drawing as either side reports it: which level, and its place in the
+// scene's plane.
+struct Drawn
+{
+    int32_t m_id = -1;
+    double m_m11 = 0, m_m12 = 0, m_m21 = 0, m_m22 = 0, m_dx = 0, m_dy = 0;
+};
+
+QTransform ToQt(const VS_Matrix& m)
+{
+    return QTransform(m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[3][0], m.m[3][1]);
+}
+
+// A node of the peer's tree that paints nothing; drawings carry their level.
+class Item : public QGraphicsItem
+{
+public:
+    Item(int32_t id, QGraphicsItem* parent, bool drawing = false)
+        : QGraphicsItem(parent)
+        , m_id(id)
+        , m_drawing(drawing)
+    { }
+    QRectF boundingRect() const override { return QRectF(0, 0, 10, 10); }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
+    int type() const override { return UserType + 1; }
+
+    int32_t m_id;
+    bool m_drawing;
+};
+
+// The scene on both sides.
+class Fixture
+{
+public:
+    explicit Fixture(int drawings)
+        : m_scene(AS_DopeSheetId(1))
+    {
+        const int blocks = std::max(1, drawings / kDrawingsPerBlock);
+        std::vector<std::pair<int32_t, int32_t>> tree;
+        int32_t next = 1000;
+        for (int b = 0; b < blocks; ++b) {
+            // Blocks stand at depths in an order other than the tree's.
+            const float blockZ = float((b * 37) % blocks) * 10.0f;
+            QGraphicsItem* parent = nullptr;
+            for (int d = 0; d < kPegDepth; ++d) {
+                const int32_t id = next++;
+                AS_PegLevelObj* peg = AS_PegLevelObj::BuildPeg(UT_String("Peg"), id, kFrames);
+                peg->SetOffsetEW(10.0 + d);
+                peg->SetOffsetNS(-5.0 * d);
+                peg->SetPegStaticScaleEW(1.0 + 0.01 * d);
+                peg->SetPegStaticScaleNS(1.0 - 0.01 * d);
+                peg->SetPegRotationAngle(new CSpline(0.0f, 0, 3.0 * d, kFrames - 1, 12.0 + d, true));
+                m_scene.AddLevel(peg);
+                tree.emplace_back(id, d + 1);
+                m_pegs.push_back(peg);
+                auto* item = new Item(id, parent);
+                if (!parent) {
+                    m_peer.addItem(item);
+                    item->setZValue(blockZ);
+                }
+                m_pegItems.push_back(item);
+                parent = item;
+            }
+            const int32_t colourId = next++;
+            auto* colours = new FX_ColorTransform;
+            colours->UpdateRedMultiplicative(new CInterpolation(0.5f, 0, 0.5, 9, 0.5));
+            colours->UpdateGreenAdditive(new CInterpolation(20.0f, 0, 20.0, 9, 20.0));
+            m_scene.AddLevel(AS_EffectLevel::BuildLevel(UT_String("Colour"), colourId, colours));
+            tree.emplace_back(colourId, kPegDepth + 1);
+            auto* colourItem = new Item(colourId, parent);
+            colourItem->setGraphicsEffect(new QGraphicsColorizeEffect);
+
+            const int32_t shadowId = next++;
+            auto* shadow = new FX_DropShadow;
+            shadow->m_originX = 4.0;
+            shadow->m_originY = -4.0;
+            m_scene.AddLevel(AS_EffectLevel::BuildLevel(UT_String("Shadow"), shadowId, shadow));
+            tree.emplace_back(shadowId, kPegDepth + 2);
+            auto* shadowItem = new Item(shadowId, colourItem);
+            shadowItem->setGraphicsEffect(new QGraphicsDropShadowEffect);
+
+            for (int j = 0; j < kDrawingsPerBlock; ++j) {
+                const int32_t id = next++;
+                AS_VectorGraphicLevelObj* level = AS_VectorGraphicLevelObj::BuildLevel(UT_String("V"), id);
+                const float z = float((j * 3) % kDrawingsPerBlock) * 0.5f;
+                level->SetOffsetEW(3.0 * j);
+                level->SetOffsetNS(2.0 * j);
+                level->SetOffsetFB(j == 0 ? blockZ : z);
+                m_scene.AddLevel(level);
+                tree.emplace_back(id, kPegDepth + 3);
+                auto* item = new Item(id, shadowItem, true);
+                VS_Matrix own;
+                level->GetMatrix(own, 0);
+                item->setTransform(ToQt(own));
+                item->setZValue(j == 0 ? blockZ : z);
+                m_drawingIds.push_back(id);
+            }
+        }
+        AS_SetTestTree(*Order(), tree);
+        // The pegs' transforms frame by frame, ready for the peer.
+        m_pegFrames.resize(kFrames);
+        for (int f = 0; f < kFrames; ++f) {
+            for (AS_PegLevelObj* peg : m_pegs) {
+                VS_Matrix own;
+                peg->GetMatrix(own, f);
+                m_pegFrames[f].push_back(ToQt(own));
+            }
+        }
+        SetPeerFrame(0);
+    }
+
+    AS_SPCompositionOrder* Order() { return m_scene.GetSPCompositionOrder(); }
+    QGraphicsScene& Peer() { return m_peer; }
+    std::size_t CountDrawings() const { return m_drawingIds.size(); }
+
+    void SetPeerFrame(int frame)
+    {
+        const std::vector<QTransform>& transforms = m_pegFrames[frame];
+        for (std::size_t i = 0; i < m_pegItems.size(); ++i)
+            m_pegItems[i]->setTransform(transforms[i]);
+    }
+
+private:
+    CDopeSheetObj m_scene;
+    QGraphicsScene m_peer;
+    std::vector<AS_PegLevelObj*> m_pegs;
+    std::vector<QGraphicsItem*> m_pegItems;
+    std::vector<std::vector<QTransform>> m_pegFrames;
+    std::vector<int32_t> m_drawingIds;
+};
+
+// The drawings of a render list in the order they are drawn, through the
+// nested lists of the effects.
+void CollectDrawn(const AS_DopeSheetRenderData& data, std::vector<Drawn>& out)
+{
+    for (const AS_DopeSheetRenderData::LevelInfo& entry : data.GetRenderingList()) {
+        if (entry.m_nestedData && entry.m_nestedData != &data) {
+            CollectDrawn(*entry.m_nestedData, out);
+            continue;
+        }
+        if (!entry.m_level || entry.m_level->GetLevelType() != kVectorDrawingLevel)
+            continue;
+        const VS_Matrix& m = entry.m_matrix;
+        out.push_back({entry.m_level->GetLevelId(), m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[3][0], m.m[3][1]});
+    }
+}
+
+void CollectDrawn(QGraphicsScene& scene, std::vector<Drawn>& out)
+{
+    const QList<QGraphicsItem*> items = scene.items(Qt::AscendingOrder);
+    for (QGraphicsItem* item : items) {
+        const QTransform t = item->sceneTransform();
+        const auto* node = static_cast<const Item*>(item);
+        if (node->m_drawing)
+            out.push_back({node->m_id, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()});
+    }
+}
+
+bool SameDrawn(const std::vector<Drawn>& a, const std::vector<Drawn>& b, std::size_t expected)
+{
+    if (a.size() != b.size() || a.size() != expected)
+        return false;
+    const auto near = [](double x, double y) { return std::abs(x - y) <= 1e-3 * std::max(1.0, std::abs(y)); };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const Drawn& p = a[i];
+        const Drawn& q = b[i];
+        if (p.m_id != q.m_id || !near(p.m_m11, q.m_m11) || !near(p.m_m12, q.m_m12) || !near(p.m_m21, q.m_m21)
+            || !near(p.m_m22, q.m_m22) || !near(p.m_dx, q.m_dx) || !near(p.m_dy, q.m_dy))
+            return false;
+    }
+    return true;
+}
+
+// The frame of an iteration: still, or moving through the scene's frames.
+int FrameOf(int64_t iteration, bool animated)
+{
+    return animated ? int(iteration % kFrames) : 0;
+}
+
+void BM_Ours_ComposeFrame(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    const bool animated = state.range(1) != 0;
+    AS_DopeSheetCompositor compositor;
+    AS_DopeSheetRenderData data;
+    std::vector<Drawn> drawn;
+    drawn.reserve(fixture.CountDrawings());
+    // One frame first, so that the counts show the steady state.
+    compositor.Compose(&data, fixture.Order(), 0, DopeSheetLevelId(-1), nullptr, false, false, false, false, 0);
+    CollectDrawn(data, drawn);
+    int64_t iteration = 0;
+    int frame = 0;
+    const long long before = g_allocations;
+    for (auto _ : state) {
+        frame = FrameOf(iteration++, animated);
+        compositor.Compose(&data, fixture.Order(), frame, DopeSheetLevelId(-1), nullptr, false, false, false, false, 0);
+        // The draw half goes here: the scene renderer (AS_DopeSheetRenderer)
+        // draws `data` into a VS_RecordingCanvas, and the peer's loop below
+        // paints its scene at the matching place.
+        drawn.clear();
+        CollectDrawn(data, drawn);
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
+
+    std::vector<Drawn> peer;
+    fixture.SetPeerFrame(frame);
+    CollectDrawn(fixture.Peer(), peer);
+    if (!SameDrawn(drawn, peer, fixture.CountDrawings()))
+        state.SkipWithError("the render list differs from the peer's items in stacking order");
+}
+
+void BM_QGraphicsScene_ItemsAndTransforms(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    const bool animated = state.range(1) != 0;
+    std::vector<Drawn> drawn;
+    drawn.reserve(fixture.CountDrawings());
+    CollectDrawn(fixture.Peer(), drawn);
+    int64_t iteration = 0;
+    int frame = 0;
+    const long long before = g_allocations;
+    for (auto _ : state) {
+        frame = FrameOf(iteration++, animated);
+        if (animated)
+            fixture.SetPeerFrame(frame);
+        drawn.clear();
+        CollectDrawn(fixture.Peer(), drawn);
+        // The draw half of the peer goes here, beside ours above.
+        benchmark::DoNotOptimize(drawn.data());
+    }
+    state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
+
+    AS_DopeSheetCompositor compositor;
+    AS_DopeSheetRenderData data;
+    compositor.Compose(&data, fixture.Order(), frame, DopeSheetLevelId(-1), nullptr, false, false, false, false, 0);
+    std::vector<Drawn> ours;
+    CollectDrawn(data, ours);
+    if (!SameDrawn(ours, drawn, fixture.CountDrawings()))
+        state.SkipWithError("the peer's items differ from the render list");
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"levels", "animated"});
+    for (int animated : {0, 1})
+        for (int levels : {10, 100, 1000})
+            b->Args({levels, animated});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_Ours_ComposeFrame)->Apply(Sizes);
+BENCHMARK(BM_QGraphicsScene_ItemsAndTransforms)->Apply(Sizes);
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    AS_InstallSceneModelHooks();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
