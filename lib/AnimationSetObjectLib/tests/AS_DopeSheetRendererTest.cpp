@@ -9,14 +9,13 @@
 #include "AS_PegLevelObj.h"
 #include "AS_PlaceholderLevel.h"
 #include "AS_SPCompositionOrder.h"
+#include "AS_TestTree.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "CCanvas.h"
 #include "CCanvasObj.h"
 #include "CDopeSheetObj.h"
 #include "CGraphicOps.h"
 #include "CM_PaletteList.h"
-#include "CPersistentStore.h"
-#include "DB_MemFile.h"
 #include "FX_ClipEffect.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
@@ -896,18 +895,10 @@ TEST_F(DopeSheetRendererTest, ComposedFrame)
     auto* c = Vector("C");
     const std::vector<std::pair<AS_DopeSheetLevelObj*, int32_t>> tree
         = {{x, 1}, {g, 2}, {m, 3}, {a, 2}, {s, 1}, {b, 2}, {p, 1}, {c, 2}};
-    DB_MemFile memory;
-    {
-        CPersistentStore out(&memory, true);
-        out.SetFileVersion(58);
-        out << int32_t(tree.size());
-        for (auto [level, depth] : tree)
-            out << int32_t(level->GetLevelId()) << true << depth << false << true << true;
-    }
-    memory.Reset();
-    CPersistentStore in(&memory, true);
-    in.SetFileVersion(58);
-    m_scene.GetSPCompositionOrder()->Update(in);
+    std::vector<std::pair<int32_t, int32_t>> nodes;
+    for (auto [level, depth] : tree)
+        nodes.emplace_back(int32_t(level->GetLevelId()), depth);
+    AS_SetTestTree(*m_scene.GetSPCompositionOrder(), nodes);
 
     AS_DopeSheetCompositor compositor;
     compositor.SetHideMasks(false);
