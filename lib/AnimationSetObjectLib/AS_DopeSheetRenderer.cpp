@@ -57,7 +57,10 @@ void SetFactors(GR_GraphicOpsColorTransform& transform, const float* mul, const 
 
 bool IsSelected(const AS_DopeSheetLevelObj* level)
 {
-    return AS_GlobalCellIteratorObservable().IsLevelSelected(level->GetLevelId());
+    // Finding the level's place in the tree costs a scan: skipped while
+    // nothing is selected.
+    const AS_CellIteratorObservable& cursor = AS_GlobalCellIteratorObservable();
+    return !cursor.IsEmptySelection() && cursor.IsLevelSelected(level->GetLevelId());
 }
 
 // Adds the picking colour of the object just begun to the canvas.
@@ -288,8 +291,8 @@ void AS_DopeSheetRenderer::DrawLevel(const LevelInfo& entry, VS_Matrix* editedMa
         LevelInfo copy = entry;
         if (m_shadowPass) {
             copy.m_matrix = entry.m_matrix * entry.m_shadowMatrix;
-            if (auto* shadow = dynamic_cast<FX_DropShadow*>(EffectOf(m_shadowEffectLevel)))
-                shadow->GetColorTransform(copy.m_colorMul, copy.m_colorAdd, entry.m_frame);
+            if (m_shadowEffect)
+                m_shadowEffect->GetColorTransform(copy.m_colorMul, copy.m_colorAdd, entry.m_frame);
         }
         DrawElement(copy);
         if (!onionSkin && !m_shadowPass && IsSelected(level))
@@ -526,6 +529,7 @@ void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_
     const bool pickAsEffect = m_pickAsEffect;
     const bool shadowPass = m_shadowPass;
     AS_EffectLevel* shadowLevel = m_shadowEffectLevel;
+    FX_DropShadow* shadowEffect = m_shadowEffect;
     const bool picking = IsPicking();
     if (picking)
         m_pickAsEffect = true;
@@ -537,6 +541,7 @@ void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_
     ++m_flattenDepth;
     m_shadowPass = true;
     m_shadowEffectLevel = static_cast<AS_EffectLevel*>(entry.m_level);
+    m_shadowEffect = shadow;
     const AS_DopeSheetRenderData::RenderingList& list = nested.GetRenderingList();
     if (ops.IsFlattening())
         for (auto it = list.rbegin(); it != list.rend(); ++it)
@@ -546,6 +551,7 @@ void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_
             DrawShadowForLevel(inner, shadow, editedMatrix);
     m_shadowPass = shadowPass;
     m_shadowEffectLevel = shadowLevel;
+    m_shadowEffect = shadowEffect;
     if (--m_flattenDepth == 0) {
         VS_RGBA colour = shadow->m_color;
         colour.m_alpha = uint8_t(255.0f * std::clamp(shadow->m_opacity, 0.0f, 1.0f));

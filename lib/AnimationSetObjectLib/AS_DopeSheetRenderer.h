@@ -190,5 +190,8 @@ private:
     int32_t m_flattenDepth = 0;
     bool m_pickAsEffect = false;
     AS_EffectLevel* m_shadowEffectLevel = nullptr;
+    // The effect of the shadow effect level, whose flat colour the shadow
+    // pass draws in.
+    FX_DropShadow* m_shadowEffect = nullptr;
     bool m_shadowPass = false;
 };
