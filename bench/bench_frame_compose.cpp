@@ -30,7 +30,7 @@
 // equal to the peer's.
 //
 // Counters: allocations per frame (every malloc, calloc and realloc in the
-// process; in sanitized builds only operator new).
+// process; not counted in sanitized builds).
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +45,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "AS_DopeSheetCompositor.h"
@@ -69,25 +68,13 @@
 static std::atomic<long long> g_allocations {0};
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers own malloc: only operator new is counted.
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+// The sanitizers own the allocator (Qt reaches it through forms of new that
+// a replacement here would not all cover): nothing is counted.
+constexpr bool kCountsAllocations = false;
 #else
 // Qt's containers allocate through malloc, not operator new: every malloc
 // of the process is counted (operator new goes through it too).
+constexpr bool kCountsAllocations = true;
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -322,7 +309,8 @@ void BM_Ours_ComposeFrame(benchmark::State& state)
         CollectDrawn(data, drawn);
         benchmark::DoNotOptimize(drawn.data());
     }
-    state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
+    if (kCountsAllocations)
+        state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
 
     std::vector<Drawn> peer;
     fixture.SetPeerFrame(frame);
@@ -373,7 +361,8 @@ void BM_Ours_ComposeAndDrawFrame(benchmark::State& state)
         renderer.Draw(ops, data, nullptr);
         benchmark::DoNotOptimize(canvas.GetEvents().data());
     }
-    state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
+    if (kCountsAllocations)
+        state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
 
     DrawOrder order;
     AS_DopeSheetRenderer::m_spRendering = &order;
@@ -407,7 +396,8 @@ void BM_QGraphicsScene_ItemsAndTransforms(benchmark::State& state)
         CollectDrawn(fixture.Peer(), drawn);
         benchmark::DoNotOptimize(drawn.data());
     }
-    state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
+    if (kCountsAllocations)
+        state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
 
     AS_DopeSheetCompositor compositor;
     AS_DopeSheetRenderData data;

@@ -254,8 +254,8 @@ void AS_DopeSheetCompositor::ComposeElement(Walk& walk, int node, AS_DopeSheetLe
 
 void AS_DopeSheetCompositor::ComposePeg(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
 {
-    auto* peg = dynamic_cast<AS_PegLevelBase*>(&level);
     if (walk.pegsAndCameras && (walk.allPegs || walk.IsTaken(node, level))) {
+        auto* peg = dynamic_cast<AS_PegLevelBase*>(&level);
         LevelInfo& w = walk.work;
         ApplyRenderState(w);
         VS_Matrix offsets = VS_Matrix::CreateIdentity();
