@@ -554,7 +554,10 @@ void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_
     m_shadowEffect = shadowEffect;
     if (--m_flattenDepth == 0) {
         VS_RGBA colour = shadow->m_color;
-        colour.m_alpha = uint8_t(255.0f * std::clamp(shadow->m_opacity, 0.0f, 1.0f));
+        // The opacity comes from the effect's record: outside 0..1, or not a
+        // number, it must not overflow the byte.
+        const float opacity = shadow->m_opacity > 0.0f ? std::min(shadow->m_opacity, 1.0f) : 0.0f;
+        colour.m_alpha = uint8_t(255.0f * opacity);
         ops.SetDropShadowPass(false);
         adaptor->EndFlatten(ops, !m_pickAsEffect, colour);
         canvas->RestoreGraphicState();

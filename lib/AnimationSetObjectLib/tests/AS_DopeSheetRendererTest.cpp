@@ -21,12 +21,15 @@
 #include "FX_DropShadow.h"
 #include "GR_GraphicOpsColorTransform.h"
 #include "GR_PickingColorTransform.h"
+#include "GR_RendererAdaptor.h"
 #include "PR_Preferences.h"
 #include "SP_RenderingImpl.h"
 #include "VS_RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -914,4 +917,47 @@ TEST_F(DopeSheetRendererTest, ComposedFrame)
     EXPECT_EQ(m_log[2].m_model.TransformVector(VS_Vector()), VS_Vector());
     EXPECT_EQ(m_log[3].m_passKind, CGraphicOps::kClipMaskPass);
     EXPECT_FLOAT_EQ(m_log[3].m_add[3], 64.0f);
+}
+
+// The shadow's flatten group closes in the shadow colour at 255 x opacity,
+// truncated; an opacity read from a record outside 0..1 is held to it.
+TEST_F(DopeSheetRendererTest, ShadowGroupClosesInTheShadowColour)
+{
+    // The default adaptor, noting the colour each flatten group closes with.
+    struct ClosingColours : GR_RendererAdaptor
+    {
+        void DrawVector(CGraphicOps&, const GR_Layer*) override { }
+        void DrawImage(CGraphicOps&, BM_QYRBitmap*) override { }
+        void DrawImageBoundingBox(CGraphicOps&, BM_QYRBitmap*, VS_RGBA) override { }
+        void DrawText(CGraphicOps&, const GR_TextLayer*) override { }
+        void EndFlatten(CGraphicOps& ops, bool flag, const VS_RGBA& colour) override
+        {
+            m_colours.push_back(colour);
+            GR_RendererAdaptor::EndFlatten(ops, flag, colour);
+        }
+        std::vector<VS_RGBA> m_colours;
+    } adaptor;
+    CGraphicOps ops(&adaptor);
+    ops.SetVisualCanvas(&m_canvas);
+    ops.SetRenderMode(false);
+
+    auto* shadow = new FX_DropShadow;
+    shadow->m_color = VS_RGBA(10, 20, 30, 99);
+    LevelInfo entry = Entry(Effect("Shadow", shadow), 1);
+    entry.m_nestedData = m_data.CreateNestedRenderData();
+    entry.m_nestedData->Insert(Entry(Vector("cast"), 2));
+    m_data.Insert(entry);
+
+    const struct
+    {
+        float opacity;
+        uint8_t alpha;
+    } rows[] = {{0.5f, 127}, {1.0f, 255}, {2.0f, 255}, {-1.0f, 0}, {std::nanf(""), 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.opacity);
+        shadow->m_opacity = row.opacity;
+        adaptor.m_colours.clear();
+        m_renderer.Draw(ops, m_data, nullptr);
+        EXPECT_EQ(adaptor.m_colours, std::vector<VS_RGBA> {VS_RGBA(10, 20, 30, row.alpha)});
+    }
 }
