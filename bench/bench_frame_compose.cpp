@@ -19,9 +19,15 @@
 // sceneTransform(). When the frame moves, the peer is handed the pegs' new
 // transforms ready made (it does not evaluate animation curves); ours
 // evaluates them. Both sides' drawings, their order and their scene
-// transforms are checked equal after the timed loop. Drawing the composed
-// frame (the scene renderer into the recording canvas, the peer painting its
-// scene) joins at the places marked in both loops.
+// transforms are checked equal after the timed loop.
+//
+// Ours, composed and drawn: the same composition, then the scene renderer
+// draws the list into a recording canvas (depth modes, the shadows' flatten
+// groups and offset passes, each level asked to draw itself; the levels hold
+// no drawings, so what is timed is the renderer's own work). After the timed
+// loop a picking pass lists the drawings in the order the renderer draws
+// them, with the matrices they are drawn under, and that list is checked
+// equal to the peer's.
 //
 // Counters: allocations per frame (every malloc, calloc and realloc in the
 // process; not counted in sanitized builds).
@@ -43,6 +49,7 @@
 
 #include "AS_DopeSheetCompositor.h"
 #include "AS_DopeSheetRenderData.h"
+#include "AS_DopeSheetRenderer.h"
 #include "AS_EffectLevel.h"
 #include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
@@ -50,11 +57,13 @@
 #include "AS_TestTree.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "CDopeSheetObj.h"
+#include "CGraphicOps.h"
 #include "CInterpolation.h"
 #include "CSpline.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
 #include "VS_Matrix.h"
+#include "VS_RecordingCanvas.h"
 
 static std::atomic<long long> g_allocations {0};
 
@@ -296,9 +305,6 @@ void BM_Ours_ComposeFrame(benchmark::State& state)
     for (auto _ : state) {
         frame = FrameOf(iteration++, animated);
         compositor.Compose(&data, fixture.Order(), frame, DopeSheetLevelId(-1), nullptr, false, false, false, false, 0);
-        // The draw half goes here: the scene renderer (AS_DopeSheetRenderer)
-        // draws `data` into a VS_RecordingCanvas, and the peer's loop below
-        // paints its scene at the matching place.
         drawn.clear();
         CollectDrawn(data, drawn);
         benchmark::DoNotOptimize(drawn.data());
@@ -311,6 +317,65 @@ void BM_Ours_ComposeFrame(benchmark::State& state)
     CollectDrawn(fixture.Peer(), peer);
     if (!SameDrawn(drawn, peer, fixture.CountDrawings()))
         state.SkipWithError("the render list differs from the peer's items in stacking order");
+}
+
+// The scene-planning hook of the check pass: the drawings in the order the
+// renderer asks for their picking objects, with their model matrices. The
+// shadows pick as their effect levels and are left out.
+class DrawOrder : public AS_DopeSheetRenderer::SPRendering
+{
+public:
+    GR_PickingColorTransform::Context CreatePickingObject(CGraphicOps& ops, AS_DopeSheetLevelObj* level) override
+    {
+        if (level && level->GetLevelType() == kVectorDrawingLevel) {
+            const VS_Matrix& m = ops.GetModelMatrix();
+            m_drawn.push_back({level->GetLevelId(), m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[3][0], m.m[3][1]});
+        }
+        return SPRendering::CreatePickingObject(ops, level);
+    }
+
+    std::vector<Drawn> m_drawn;
+};
+
+void BM_Ours_ComposeAndDrawFrame(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    const bool animated = state.range(1) != 0;
+    AS_DopeSheetCompositor compositor;
+    AS_DopeSheetRenderData data;
+    VS_RecordingCanvas canvas;
+    CGraphicOps ops;
+    ops.SetVisualCanvas(&canvas);
+    ops.SetRenderMode(false);
+    AS_DopeSheetRenderer renderer;
+    // One frame first, so that the counts show the steady state.
+    compositor.Compose(&data, fixture.Order(), 0, DopeSheetLevelId(-1), nullptr, false, false, false, false, 0);
+    renderer.Draw(ops, data, nullptr);
+    int64_t iteration = 0;
+    int frame = 0;
+    const long long before = g_allocations;
+    for (auto _ : state) {
+        frame = FrameOf(iteration++, animated);
+        compositor.Compose(&data, fixture.Order(), frame, DopeSheetLevelId(-1), nullptr, false, false, false, false, 0);
+        canvas.ClearEvents();
+        renderer.Draw(ops, data, nullptr);
+        benchmark::DoNotOptimize(canvas.GetEvents().data());
+    }
+    if (kCountsAllocations)
+        state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
+
+    DrawOrder order;
+    AS_DopeSheetRenderer::m_spRendering = &order;
+    GR_PickingColorTransform picking;
+    ops.SetColorTransform(&picking);
+    ops.SetRenderPurpose(CGraphicOps::kScenePlanningPicking);
+    renderer.Draw(ops, data, nullptr);
+    AS_DopeSheetRenderer::m_spRendering = nullptr;
+    std::vector<Drawn> peer;
+    fixture.SetPeerFrame(frame);
+    CollectDrawn(fixture.Peer(), peer);
+    if (!SameDrawn(order.m_drawn, peer, fixture.CountDrawings()))
+        state.SkipWithError("the drawings drawn differ from the peer's items in stacking order");
 }
 
 void BM_QGraphicsScene_ItemsAndTransforms(benchmark::State& state)
@@ -329,7 +394,6 @@ void BM_QGraphicsScene_ItemsAndTransforms(benchmark::State& state)
             fixture.SetPeerFrame(frame);
         drawn.clear();
         CollectDrawn(fixture.Peer(), drawn);
-        // The draw half of the peer goes here, beside ours above.
         benchmark::DoNotOptimize(drawn.data());
     }
     if (kCountsAllocations)
@@ -356,6 +420,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_Ours_ComposeFrame)->Apply(Sizes);
+BENCHMARK(BM_Ours_ComposeAndDrawFrame)->Apply(Sizes);
 BENCHMARK(BM_QGraphicsScene_ItemsAndTransforms)->Apply(Sizes);
 
 int main(int argc, char** argv)

@@ -57,7 +57,10 @@ void SetFactors(GR_GraphicOpsColorTransform& transform, const float* mul, const 
 
 bool IsSelected(const AS_DopeSheetLevelObj* level)
 {
-    return AS_GlobalCellIteratorObservable().IsLevelSelected(level->GetLevelId());
+    // Finding the level's place in the tree costs a scan: skipped while
+    // nothing is selected.
+    const AS_CellIteratorObservable& cursor = AS_GlobalCellIteratorObservable();
+    return !cursor.IsEmptySelection() && cursor.IsLevelSelected(level->GetLevelId());
 }
 
 // Adds the picking colour of the object just begun to the canvas.
@@ -122,13 +125,21 @@ bool AS_DopeSheetRenderer::IsPicking() const
     return m_ops->GetRenderPurpose() == CGraphicOps::kScenePlanningPicking;
 }
 
-bool AS_DopeSheetRenderer::BeginDepth(VS_Canvas& canvas, bool alwaysPass)
+VS_Canvas* AS_DopeSheetRenderer::BeginFrame(CGraphicOps& ops, bool alwaysPass, bool& clipping)
 {
-    const bool clipping = canvas.IsDepthClippingEnabled();
-    if (!canvas.IsDepthModeEnabled())
-        canvas.SetDepthMode(true, clipping);
-    canvas.SetDepthTest(clipping && !alwaysPass ? VS_CanvasObjBuilder::kLessOrEqual : VS_CanvasObjBuilder::kAlways);
-    return clipping;
+    m_ops = &ops;
+    m_pendingCamera = LevelInfo();
+    m_insideLink = false;
+    m_linkMatrix.IdentityMatrix();
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    if (!canvas)
+        return nullptr;
+    canvas->SaveGraphicState();
+    clipping = canvas->IsDepthClippingEnabled();
+    if (!canvas->IsDepthModeEnabled())
+        canvas->SetDepthMode(true, clipping);
+    canvas->SetDepthTest(clipping && !alwaysPass ? VS_CanvasObjBuilder::kLessOrEqual : VS_CanvasObjBuilder::kAlways);
+    return canvas;
 }
 
 void AS_DopeSheetRenderer::PrepareDepth(const LevelInfo& entry, bool& depthCleared, bool& clipping)
@@ -180,15 +191,10 @@ void AS_DopeSheetRenderer::DrawCurrentEntry(const LevelInfo& entry, VS_Matrix* e
 
 void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data, VS_Matrix* editedMatrix)
 {
-    m_ops = &ops;
-    m_pendingCamera = LevelInfo();
-    m_insideLink = false;
-    m_linkMatrix.IdentityMatrix();
-    VS_Canvas* canvas = ops.GetVisualBuilder();
+    bool clipping = false;
+    VS_Canvas* canvas = BeginFrame(ops, false, clipping);
     if (!canvas)
         return;
-    canvas->SaveGraphicState();
-    bool clipping = BeginDepth(*canvas, false);
     bool depthCleared = false;
     for (const LevelInfo& entry : data.GetRenderingList()) {
         if (!entry.m_level)
@@ -211,18 +217,13 @@ void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data, 
 void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data,
     std::map<unsigned, RenderFrameInfo>& frames, VS_Matrix* editedMatrix)
 {
-    m_ops = &ops;
-    m_pendingCamera = LevelInfo();
-    m_insideLink = false;
-    m_linkMatrix.IdentityMatrix();
-    VS_Canvas* canvas = ops.GetVisualBuilder();
-    if (!canvas)
-        return;
-    canvas->SaveGraphicState();
     const PR_Preferences& prefs = PR_Preferences::GetInstance();
     const OnionSkinColors onion {
         prefs.m_colorBefore, prefs.m_colorAfter, prefs.m_enableOSShade, prefs.m_outlineOnOnionSkin};
-    bool clipping = BeginDepth(*canvas, true);
+    bool clipping = false;
+    VS_Canvas* canvas = BeginFrame(ops, true, clipping);
+    if (!canvas)
+        return;
     bool depthCleared = false;
     const int32_t current = data.GetFrame();
     int32_t lastSet = current;
@@ -290,8 +291,8 @@ void AS_DopeSheetRenderer::DrawLevel(const LevelInfo& entry, VS_Matrix* editedMa
         LevelInfo copy = entry;
         if (m_shadowPass) {
             copy.m_matrix = entry.m_matrix * entry.m_shadowMatrix;
-            if (auto* shadow = dynamic_cast<FX_DropShadow*>(EffectOf(m_shadowEffectLevel)))
-                shadow->GetColorTransform(copy.m_colorMul, copy.m_colorAdd, entry.m_frame);
+            if (m_shadowEffect)
+                m_shadowEffect->GetColorTransform(copy.m_colorMul, copy.m_colorAdd, entry.m_frame);
         }
         DrawElement(copy);
         if (!onionSkin && !m_shadowPass && IsSelected(level))
@@ -462,20 +463,22 @@ void AS_DopeSheetRenderer::DrawLinkLevel(const LevelInfo& entry, VS_Matrix* edit
 void AS_DopeSheetRenderer::DrawNestedContent(
     const AS_DopeSheetRenderData& nested, bool reverseWhileFlattening, VS_Matrix* editedMatrix)
 {
-    auto drawOne = [&](const LevelInfo& entry) {
-        ReportEditedMatrix(entry, editedMatrix);
-        if (IsKind(entry.m_level, kCameraLevel))
-            m_pendingCamera = entry;
-        else if (!IsKind(entry.m_level, kPegLevel))
-            DrawLevel(entry, editedMatrix, false);
-    };
     const AS_DopeSheetRenderData::RenderingList& list = nested.GetRenderingList();
     if (reverseWhileFlattening && m_ops->IsFlattening())
         for (auto it = list.rbegin(); it != list.rend(); ++it)
-            drawOne(*it);
+            DrawNestedEntry(*it, editedMatrix);
     else
         for (const LevelInfo& entry : list)
-            drawOne(entry);
+            DrawNestedEntry(entry, editedMatrix);
+}
+
+void AS_DopeSheetRenderer::DrawNestedEntry(const LevelInfo& entry, VS_Matrix* editedMatrix)
+{
+    ReportEditedMatrix(entry, editedMatrix);
+    if (IsKind(entry.m_level, kCameraLevel))
+        m_pendingCamera = entry;
+    else if (!IsKind(entry.m_level, kPegLevel))
+        DrawLevel(entry, editedMatrix, false);
 }
 
 void AS_DopeSheetRenderer::DrawNestedPegs(const AS_DopeSheetRenderData& nested, VS_Matrix* editedMatrix)
@@ -508,11 +511,8 @@ void AS_DopeSheetRenderer::DrawColorTransformEffectLevel(const LevelInfo& entry,
 
 void AS_DopeSheetRenderer::DrawShadowForLevel(const LevelInfo& entry, FX_DropShadow*, VS_Matrix* editedMatrix)
 {
-    ReportEditedMatrix(entry, editedMatrix);
-    if (IsKind(entry.m_level, kCameraLevel))
-        m_pendingCamera = entry;
-    else if (!IsKind(entry.m_level, kPegLevel))
-        DrawLevel(entry, editedMatrix, false);
+    // In the shadow pass DrawLevel offsets the entry and flattens its colour.
+    DrawNestedEntry(entry, editedMatrix);
 }
 
 void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_Matrix* editedMatrix)
@@ -529,6 +529,7 @@ void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_
     const bool pickAsEffect = m_pickAsEffect;
     const bool shadowPass = m_shadowPass;
     AS_EffectLevel* shadowLevel = m_shadowEffectLevel;
+    FX_DropShadow* shadowEffect = m_shadowEffect;
     const bool picking = IsPicking();
     if (picking)
         m_pickAsEffect = true;
@@ -540,6 +541,7 @@ void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_
     ++m_flattenDepth;
     m_shadowPass = true;
     m_shadowEffectLevel = static_cast<AS_EffectLevel*>(entry.m_level);
+    m_shadowEffect = shadow;
     const AS_DopeSheetRenderData::RenderingList& list = nested.GetRenderingList();
     if (ops.IsFlattening())
         for (auto it = list.rbegin(); it != list.rend(); ++it)
@@ -549,9 +551,13 @@ void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_
             DrawShadowForLevel(inner, shadow, editedMatrix);
     m_shadowPass = shadowPass;
     m_shadowEffectLevel = shadowLevel;
+    m_shadowEffect = shadowEffect;
     if (--m_flattenDepth == 0) {
         VS_RGBA colour = shadow->m_color;
-        colour.m_alpha = uint8_t(255.0f * std::clamp(shadow->m_opacity, 0.0f, 1.0f));
+        // The opacity comes from the effect's record: outside 0..1, or not a
+        // number, it must not overflow the byte.
+        const float opacity = shadow->m_opacity > 0.0f ? std::min(shadow->m_opacity, 1.0f) : 0.0f;
+        colour.m_alpha = uint8_t(255.0f * opacity);
         ops.SetDropShadowPass(false);
         adaptor->EndFlatten(ops, !m_pickAsEffect, colour);
         canvas->RestoreGraphicState();
@@ -679,13 +685,8 @@ void AS_DopeSheetRenderer::DrawClipEffectLevel(const LevelInfo& entry, VS_Matrix
         canvas->RestoreGraphicState();
     }
 
-    for (auto it = content; it != list.end(); ++it) {
-        ReportEditedMatrix(*it, editedMatrix);
-        if (IsKind(it->m_level, kCameraLevel))
-            m_pendingCamera = *it;
-        else if (!IsKind(it->m_level, kPegLevel))
-            DrawLevel(*it, editedMatrix, false);
-    }
+    for (auto it = content; it != list.end(); ++it)
+        DrawNestedEntry(*it, editedMatrix);
     if (mask)
         adaptor->ClearStencil();
     DrawNestedPegs(*entry.m_nestedData, editedMatrix);

@@ -154,8 +154,11 @@ private:
         bool m_outlineOnly;
     };
 
-    // Switches the canvas to depth mode; returns the clipping state.
-    bool BeginDepth(VS_Canvas& canvas, bool alwaysPass);
+    // Starts a draw: the state of the previous one reset, the canvas's state
+    // saved and depth mode on, with the canvas's clipping setting (given
+    // back) deciding the first depth test unless it always passes. Null,
+    // nothing begun, without a canvas.
+    VS_Canvas* BeginFrame(CGraphicOps& ops, bool alwaysPass, bool& clipping);
     void PrepareDepth(const LevelInfo& entry, bool& depthCleared, bool& clipping);
     void ReportEditedMatrix(const LevelInfo& entry, VS_Matrix* editedMatrix) const;
     bool IsCurrentCamera(const LevelInfo& entry) const;
@@ -169,6 +172,10 @@ private:
     // pending entry.
     void DrawNestedContent(const AS_DopeSheetRenderData& nested, bool reverseWhileFlattening, VS_Matrix* editedMatrix);
     void DrawNestedPegs(const AS_DopeSheetRenderData& nested, VS_Matrix* editedMatrix);
+    // A camera becomes the pending entry, a peg waits for the pegs that
+    // follow the content, anything else is drawn; the edited matrix is
+    // reported in every case.
+    void DrawNestedEntry(const LevelInfo& entry, VS_Matrix* editedMatrix);
     // The colour factors the entry is drawn with, the link's folded in.
     void SetEntryColors(const LevelInfo& entry);
     void ResetColors();
@@ -183,5 +190,8 @@ private:
     int32_t m_flattenDepth = 0;
     bool m_pickAsEffect = false;
     AS_EffectLevel* m_shadowEffectLevel = nullptr;
+    // The effect of the shadow effect level, whose flat colour the shadow
+    // pass draws in.
+    FX_DropShadow* m_shadowEffect = nullptr;
     bool m_shadowPass = false;
 };

@@ -9,25 +9,27 @@
 #include "AS_PegLevelObj.h"
 #include "AS_PlaceholderLevel.h"
 #include "AS_SPCompositionOrder.h"
+#include "AS_TestTree.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "CCanvas.h"
 #include "CCanvasObj.h"
 #include "CDopeSheetObj.h"
 #include "CGraphicOps.h"
 #include "CM_PaletteList.h"
-#include "CPersistentStore.h"
-#include "DB_MemFile.h"
 #include "FX_ClipEffect.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
 #include "GR_GraphicOpsColorTransform.h"
 #include "GR_PickingColorTransform.h"
+#include "GR_RendererAdaptor.h"
 #include "PR_Preferences.h"
 #include "SP_RenderingImpl.h"
 #include "VS_RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -831,6 +833,19 @@ TEST_F(DopeSheetRendererTest, LinkedScene)
     EXPECT_EQ(m_ops.GetPaletteList(), &ownPalettes);
     EXPECT_EQ(m_ops.GetScene(), AS_DopeSheetId(1));
     EXPECT_FALSE(m_renderer.IsInsideLink());
+    EXPECT_EQ(call.m_transform, "default");
+
+    // Edited, the linked scene is highlighted as a whole unless box
+    // highlighting marks it.
+    m_renderer.m_editedLevel = link;
+    for (bool box : {true, false}) {
+        PR_Preferences::GetInstance().m_useBoxHiliting = box;
+        m_log.clear();
+        m_renderer.Draw(m_ops, m_data, nullptr);
+        ASSERT_EQ(m_log.size(), 1u);
+        EXPECT_EQ(m_log[0].m_transform, box ? "default" : "highlight") << box;
+        EXPECT_EQ(TransformKind(m_ops.GetColorTransform()), "default");
+    }
 }
 
 // Inside a linked scene, a drop shadow picks as its effect level and the
@@ -883,18 +898,10 @@ TEST_F(DopeSheetRendererTest, ComposedFrame)
     auto* c = Vector("C");
     const std::vector<std::pair<AS_DopeSheetLevelObj*, int32_t>> tree
         = {{x, 1}, {g, 2}, {m, 3}, {a, 2}, {s, 1}, {b, 2}, {p, 1}, {c, 2}};
-    DB_MemFile memory;
-    {
-        CPersistentStore out(&memory, true);
-        out.SetFileVersion(58);
-        out << int32_t(tree.size());
-        for (auto [level, depth] : tree)
-            out << int32_t(level->GetLevelId()) << true << depth << false << true << true;
-    }
-    memory.Reset();
-    CPersistentStore in(&memory, true);
-    in.SetFileVersion(58);
-    m_scene.GetSPCompositionOrder()->Update(in);
+    std::vector<std::pair<int32_t, int32_t>> nodes;
+    for (auto [level, depth] : tree)
+        nodes.emplace_back(int32_t(level->GetLevelId()), depth);
+    AS_SetTestTree(*m_scene.GetSPCompositionOrder(), nodes);
 
     AS_DopeSheetCompositor compositor;
     compositor.SetHideMasks(false);
@@ -910,4 +917,47 @@ TEST_F(DopeSheetRendererTest, ComposedFrame)
     EXPECT_EQ(m_log[2].m_model.TransformVector(VS_Vector()), VS_Vector());
     EXPECT_EQ(m_log[3].m_passKind, CGraphicOps::kClipMaskPass);
     EXPECT_FLOAT_EQ(m_log[3].m_add[3], 64.0f);
+}
+
+// The shadow's flatten group closes in the shadow colour at 255 x opacity,
+// truncated; an opacity read from a record outside 0..1 is held to it.
+TEST_F(DopeSheetRendererTest, ShadowGroupClosesInTheShadowColour)
+{
+    // The default adaptor, noting the colour each flatten group closes with.
+    struct ClosingColours : GR_RendererAdaptor
+    {
+        void DrawVector(CGraphicOps&, const GR_Layer*) override { }
+        void DrawImage(CGraphicOps&, BM_QYRBitmap*) override { }
+        void DrawImageBoundingBox(CGraphicOps&, BM_QYRBitmap*, VS_RGBA) override { }
+        void DrawText(CGraphicOps&, const GR_TextLayer*) override { }
+        void EndFlatten(CGraphicOps& ops, bool flag, const VS_RGBA& colour) override
+        {
+            m_colours.push_back(colour);
+            GR_RendererAdaptor::EndFlatten(ops, flag, colour);
+        }
+        std::vector<VS_RGBA> m_colours;
+    } adaptor;
+    CGraphicOps ops(&adaptor);
+    ops.SetVisualCanvas(&m_canvas);
+    ops.SetRenderMode(false);
+
+    auto* shadow = new FX_DropShadow;
+    shadow->m_color = VS_RGBA(10, 20, 30, 99);
+    LevelInfo entry = Entry(Effect("Shadow", shadow), 1);
+    entry.m_nestedData = m_data.CreateNestedRenderData();
+    entry.m_nestedData->Insert(Entry(Vector("cast"), 2));
+    m_data.Insert(entry);
+
+    const struct
+    {
+        float opacity;
+        uint8_t alpha;
+    } rows[] = {{0.5f, 127}, {1.0f, 255}, {2.0f, 255}, {-1.0f, 0}, {std::nanf(""), 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.opacity);
+        shadow->m_opacity = row.opacity;
+        adaptor.m_colours.clear();
+        m_renderer.Draw(ops, m_data, nullptr);
+        EXPECT_EQ(adaptor.m_colours, std::vector<VS_RGBA> {VS_RGBA(10, 20, 30, row.alpha)});
+    }
 }
