@@ -1,57 +1,36 @@
 #include "DC_AddColorTransformPointCommand.h"
 
-#include "AS_EffectLevel.h"
 #include "CFunctionBase.h"
 #include "DC_DeleteColorTransformPointCommand.h"
-#include "DC_EffectCommandUtils.h"
 #include "FX_ColorTransform.h"
-
-using namespace DC_EffectCommandUtils;
 
 DC_AddColorTransformPointCommand::DC_AddColorTransformPointCommand(
     CAnimationSetObj* set, SPO_SettingsMgr* settings, DopeSheetLevelId levelId, int frame, const AS_DopeSheetId& scene)
-    : m_animationSet(set)
-    , m_levelId(levelId)
-    , m_context(scene)
-    , m_frame(frame)
-    , m_settings(settings)
+    : DC_ColorTransformKeyCommand(set, settings, levelId, frame, scene)
 { }
 
 DC_AddColorTransformPointCommand::DC_AddColorTransformPointCommand(CAnimationSetObj* set, SPO_SettingsMgr* settings,
     DopeSheetLevelId levelId, int frame, const AS_DopeSheetId& scene, DC_ColorTransformFunctions functions)
-    : DC_AddColorTransformPointCommand(set, settings, levelId, frame, scene)
-{
-    m_functions = std::move(functions);
-    m_restoresFunctions = true;
-}
+    : DC_ColorTransformKeyCommand(set, settings, levelId, frame, scene, std::move(functions))
+{ }
 
 DC_AddColorTransformPointCommand::~DC_AddColorTransformPointCommand() = default;
 
-void DC_AddColorTransformPointCommand::RestoreContext()
-{
-    m_context.Restore();
-}
-
 std::unique_ptr<DC_DeleteColorTransformPointCommand> DC_AddColorTransformPointCommand::GetReverseCommand() const
 {
-    const FX_ColorTransform* transform = GetColorTransform(FindEffectLevel(m_animationSet, m_levelId));
-    if (!transform)
-        return nullptr;
-    return std::make_unique<DC_DeleteColorTransformPointCommand>(
-        m_animationSet, m_settings, m_levelId, m_frame, m_context.GetSceneId(), Snapshot(*transform));
+    return std::unique_ptr<DC_DeleteColorTransformPointCommand>(
+        static_cast<DC_DeleteColorTransformPointCommand*>(BuildReverse().release()));
 }
 
-UT_Command* DC_AddColorTransformPointCommand::Execute()
+void DC_AddColorTransformPointCommand::ChangeKey(FX_ColorTransform& transform, int frame) const
 {
-    AS_EffectLevel* level = FindEffectLevel(m_animationSet, m_levelId);
-    FX_ColorTransform* transform = GetColorTransform(level);
-    if (!transform)
-        return nullptr;
-    std::unique_ptr<DC_DeleteColorTransformPointCommand> reverse = GetReverseCommand();
-    if (m_restoresFunctions)
-        RestoreFunctions(*transform, m_functions);
-    else
-        transform->AddKeyFrame(m_frame);
-    SendKeyFrameNotices(m_settings, m_animationSet, level);
-    return reverse.release();
+    transform.AddKeyFrame(frame);
+}
+
+std::unique_ptr<DC_ColorTransformKeyCommand> DC_AddColorTransformPointCommand::MakeReverse(CAnimationSetObj* set,
+    SPO_SettingsMgr* settings, DopeSheetLevelId levelId, int frame, const AS_DopeSheetId& scene,
+    DC_ColorTransformFunctions functions) const
+{
+    return std::make_unique<DC_DeleteColorTransformPointCommand>(
+        set, settings, levelId, frame, scene, std::move(functions));
 }
