@@ -14,14 +14,67 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <queue>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 
+namespace {
+
+// Objects made one after the other and all destroyed at once, in blocks of
+// storage instead of one heap block each.
+template <class T> class BlockArena
+{
+public:
+    BlockArena() = default;
+    BlockArena(const BlockArena&) = delete;
+    BlockArena& operator=(const BlockArena&) = delete;
+    ~BlockArena() { Clear(); }
+
+    template <class... Args> T* Make(Args&&... args)
+    {
+        if (m_blocks.empty() || m_used == kBlock) {
+            m_blocks.push_back(std::make_unique<Slot[]>(kBlock));
+            m_used = 0;
+        }
+        T* made = new (m_blocks.back()[m_used].bytes) T(std::forward<Args>(args)...);
+        ++m_used;
+        return made;
+    }
+    void Clear()
+    {
+        for (size_t b = 0; b < m_blocks.size(); ++b) {
+            const size_t count = b + 1 == m_blocks.size() ? m_used : kBlock;
+            for (size_t i = 0; i < count; ++i)
+                std::launder(reinterpret_cast<T*>(m_blocks[b][i].bytes))->~T();
+        }
+        m_blocks.clear();
+        m_used = 0;
+    }
+
+private:
+    static constexpr size_t kBlock = 256;
+    struct Slot
+    {
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    std::vector<std::unique_ptr<Slot[]>> m_blocks;
+    size_t m_used = 0;
+};
+
+} // namespace
+
+struct GR_Layer::TopologyStore
+{
+    BlockArena<GR_Contour> m_contours;
+    BlockArena<GR_Component> m_components;
+};
+
 GR_Layer::GR_Layer(GR_VectorDrawingObj* drawing, LayerType type)
     : m_drawing(drawing)
     , m_layerType(type)
+    , m_topologyStore(std::make_unique<TopologyStore>())
     , m_sequence(GR_Sequence::Next())
 { }
 
@@ -71,8 +124,11 @@ void GR_Layer::RemoveFromJoint(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeE
     if (found == m_joints.end())
         return;
     found->second.RemoveStroke(stroke, extremity);
-    if (found->second.IsEmpty())
+    if (found->second.IsEmpty()) {
+        if (found == m_lastJoint)
+            m_lastJoint = m_joints.end();
         m_joints.erase(found);
+    }
 }
 
 void GR_Layer::FreeStrokes()
@@ -83,6 +139,7 @@ void GR_Layer::FreeStrokes()
     }
     // Every ring held only deleted strokes.
     m_joints.clear();
+    m_lastJoint = m_joints.end();
     ResetTopology();
 }
 
@@ -90,8 +147,11 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
 {
     for (const auto extremity : {GR_StrokeAccess::Head, GR_StrokeAccess::Tail}) {
         const GR_StrokeAccess access(stroke, extremity);
-        auto [joint, added] = m_joints.try_emplace(access.GetJointPosition(), stroke, extremity);
-        joint->second.InsertStroke(stroke, extremity);
+        const GR_Point2d position = access.GetJointPosition();
+        const GR_Point2d::PointLessXY less;
+        if (m_lastJoint == m_joints.end() || less(m_lastJoint->first, position) || less(position, m_lastJoint->first))
+            m_lastJoint = m_joints.try_emplace(position, stroke, extremity).first;
+        m_lastJoint->second.InsertStroke(stroke, extremity);
     }
 }
 
@@ -204,24 +264,25 @@ void GR_Layer::ResetTopology() const
 
 void GR_Layer::FreeComponents() const
 {
-    for (GR_Component* component : m_components)
-        delete component;
     m_components.clear();
     m_topLevelComponents.clear();
+    m_topologyStore->m_components.Clear();
 }
 
 void GR_Layer::FreeContours() const
 {
-    for (GR_Contour* contour : m_contours)
-        delete contour;
     m_contours.clear();
+    m_topologyStore->m_contours.Clear();
 }
 
 void GR_Layer::BuildContoursAndComponents() const
 {
     // Strokes in creation order; an extremity's key is twice its stroke's
     // rank plus 1 for a tail, which is the access order of the tracing.
-    std::vector<GR_VectorStroke*> order(m_strokes.begin(), m_strokes.end());
+    std::vector<GR_VectorStroke*> order;
+    order.reserve(m_strokes.size());
+    for (GR_VectorStroke* stroke : m_strokes)
+        order.push_back(stroke);
     std::sort(order.begin(), order.end(), GR_VectorStroke::SequenceLess());
     for (uint32_t i = 0; i < order.size(); ++i) {
         order[i]->m_topologyRank = i;
@@ -243,7 +304,7 @@ void GR_Layer::BuildContoursAndComponents() const
             ++next;
         if (next == order.size())
             break;
-        auto* component = new GR_Component;
+        GR_Component* component = m_topologyStore->m_components.Make();
         m_components.push_back(component);
         pending.push(2 * uint64_t(next));
         while (!pending.empty()) {
@@ -263,7 +324,7 @@ void GR_Layer::BuildContoursAndComponents() const
                 e = GR_Contour::Next(e);
                 key = keyOf(e);
             } while (e != start);
-            auto* contour = new GR_Contour(start);
+            GR_Contour* contour = m_topologyStore->m_contours.Make(start);
             m_contours.push_back(contour);
             component->InsertContour(contour);
             contour->SetComponent(component);

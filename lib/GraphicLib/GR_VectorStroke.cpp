@@ -77,8 +77,8 @@ void GR_VectorStroke::ComputeTangents()
     const GR_BezierPath2d& path = GetPath();
     m_headTangent = Vector(path.GetFromTangent());
     m_tailTangent = Vector(-path.GetToTangent());
-    m_box = path.GetBox();
-    m_innerBox = path.GetInnerBox();
+    m_box = PointBox(path.GetBox());
+    m_innerBox = PointBox(path.GetInnerBox());
 }
 
 bool GR_VectorStroke::IsDegenerate() const
