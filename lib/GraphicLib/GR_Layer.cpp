@@ -69,6 +69,9 @@ struct GR_Layer::TopologyStore
 {
     BlockArena<GR_Contour> m_contours;
     BlockArena<GR_Component> m_components;
+    // Every contour's walk, one after the other; never grown past its
+    // first capacity, so the contours can point into it.
+    std::vector<GR_StrokeAccess> m_arrivals;
 };
 
 GR_Layer::GR_Layer(GR_VectorDrawingObj* drawing, LayerType type)
@@ -273,6 +276,11 @@ void GR_Layer::FreeContours() const
 {
     m_contours.clear();
     m_topologyStore->m_contours.Clear();
+    // Kept for the next rebuild unless it serves a much larger layer.
+    std::vector<GR_StrokeAccess>& arrivals = m_topologyStore->m_arrivals;
+    arrivals.clear();
+    if (arrivals.capacity() > 2 * (2 * m_strokes.size() + 64))
+        std::vector<GR_StrokeAccess>().swap(arrivals);
 }
 
 void GR_Layer::BuildContoursAndComponents() const
@@ -283,7 +291,9 @@ void GR_Layer::BuildContoursAndComponents() const
     order.reserve(m_strokes.size());
     for (GR_VectorStroke* stroke : m_strokes)
         order.push_back(stroke);
-    std::sort(order.begin(), order.end(), GR_VectorStroke::SequenceLess());
+    // A batch enters its strokes in creation order: mostly nothing to sort.
+    if (!std::is_sorted(order.begin(), order.end(), GR_VectorStroke::SequenceLess()))
+        std::sort(order.begin(), order.end(), GR_VectorStroke::SequenceLess());
     for (uint32_t i = 0; i < order.size(); ++i) {
         order[i]->m_topologyRank = i;
         m_box.Add(order[i]->GetBox());
@@ -296,6 +306,9 @@ void GR_Layer::BuildContoursAndComponents() const
     // Per stroke: taken out of the remaining strokes; per extremity: traced.
     std::vector<uint8_t> taken(order.size(), 0);
     std::vector<uint8_t> traced(2 * order.size(), 0);
+    std::vector<GR_StrokeAccess>& arrivals = m_topologyStore->m_arrivals;
+    arrivals.clear();
+    arrivals.reserve(2 * order.size());
     // The pending extremities, smallest first; traced ones are skipped.
     std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> pending;
     size_t next = 0;
@@ -315,16 +328,27 @@ void GR_Layer::BuildContoursAndComponents() const
             const GR_StrokeAccess start = accessOf(startKey);
             GR_StrokeAccess e = start;
             uint64_t key = startKey;
+            // Each extremity arrives on exactly one contour, so the walks
+            // fill the list to its capacity at most; rings that broke that
+            // rule would leave a contour walking its links.
+            const size_t first = arrivals.size();
+            bool recorded = true;
             do {
                 if (!taken[key / 2]) {
                     taken[key / 2] = 1;
                     pending.push(key ^ 1);
                 }
                 traced[key] = 1;
+                if (arrivals.size() < arrivals.capacity())
+                    arrivals.push_back(e);
+                else
+                    recorded = false;
                 e = GR_Contour::Next(e);
                 key = keyOf(e);
             } while (e != start);
-            GR_Contour* contour = m_topologyStore->m_contours.Make(start);
+            GR_Contour* contour = recorded ? m_topologyStore->m_contours.Make(
+                                      arrivals.data() + first, static_cast<uint32_t>(arrivals.size() - first))
+                                           : m_topologyStore->m_contours.Make(start);
             m_contours.push_back(contour);
             component->InsertContour(contour);
             contour->SetComponent(component);
