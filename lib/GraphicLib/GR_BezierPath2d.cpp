@@ -524,7 +524,15 @@ GR_BezierPath2d& GR_BezierPath2d::Truncate(double a, double b)
         GetBezier(static_cast<int>(k), curve);
         curve.Truncate(lo - k, hi - k);
         Clear();
-        Append(curve);
+        if (curve.m_degree == 0) {
+            Append(curve);
+            return *this;
+        }
+        // One curve: its two ends are the on-curve points, which the step
+        // form states without an index list.
+        for (unsigned i = 0; i <= curve.m_degree; ++i)
+            m_points.emplace_back(curve.m_points[i]);
+        m_onCurveStep = curve.m_degree;
         return *this;
     }
     TruncateFrom(hi);

@@ -25,6 +25,19 @@ GR_Contour::GR_Contour(GR_StrokeAccess first)
     });
 }
 
+GR_Contour::GR_Contour(const GR_StrokeAccess* arrivals, uint32_t count)
+    : m_firstAccess(arrivals[0])
+    , m_arrivals(arrivals)
+    , m_arrivalCount(count)
+{
+    ForEachArrival([this](const GR_StrokeAccess& e) {
+        const GR_VectorStroke* stroke = e.GetStroke();
+        m_box.Add(stroke->GetBox());
+        m_innerBox.Add(stroke->GetInnerBox());
+        return true;
+    });
+}
+
 GR_Contour::~GR_Contour() = default;
 
 void GR_Contour::RemoveChild(GR_Component* child)

@@ -7,6 +7,7 @@
 #include "GR_VectorStroke.h"
 #include "UT_SharedPtr.h"
 
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -23,6 +24,11 @@ class GR_Contour
 {
 public:
     explicit GR_Contour(GR_StrokeAccess first);
+    // The contour whose walk from arrivals[0] meets exactly `count`
+    // arrival extremities, listed in walk order; the list must stay alive
+    // and the layer's rings unchanged as long as the contour. Walks then
+    // read the list instead of following the ring links stroke by stroke.
+    GR_Contour(const GR_StrokeAccess* arrivals, uint32_t count);
     GR_Contour(const GR_Contour&) = delete;
     GR_Contour& operator=(const GR_Contour&) = delete;
     ~GR_Contour();
@@ -33,6 +39,12 @@ public:
     // false to stop the walk.
     template <class F> void ForEachArrival(F&& f) const
     {
+        if (m_arrivals) {
+            for (uint32_t i = 0; i < m_arrivalCount; ++i)
+                if (!f(m_arrivals[i]))
+                    return;
+            return;
+        }
         GR_StrokeAccess e = m_firstAccess;
         do {
             if (!f(e))
@@ -75,4 +87,7 @@ private:
     GR_Box2d m_innerBox;
     GR_Component* m_component = nullptr;
     std::vector<GR_Component*> m_children;
+    // The walk, when the layer recorded it while tracing.
+    const GR_StrokeAccess* m_arrivals = nullptr;
+    uint32_t m_arrivalCount = 0;
 };

@@ -669,8 +669,9 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUp)
             m_hashTable->Insert(copy);
     }
 
-    for (GR_VectorStroke* stroke : *layer)
-        m_cameFrom.erase(stroke);
+    if (!m_cameFrom.empty())
+        for (GR_VectorStroke* stroke : *layer)
+            m_cameFrom.erase(stroke);
 
     if (cleanUp) {
         for (GR_VectorStroke* stroke : *layer) {

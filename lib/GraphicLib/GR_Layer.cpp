@@ -14,14 +14,70 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <queue>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 
+namespace {
+
+// Objects made one after the other and all destroyed at once, in blocks of
+// storage instead of one heap block each.
+template <class T> class BlockArena
+{
+public:
+    BlockArena() = default;
+    BlockArena(const BlockArena&) = delete;
+    BlockArena& operator=(const BlockArena&) = delete;
+    ~BlockArena() { Clear(); }
+
+    template <class... Args> T* Make(Args&&... args)
+    {
+        if (m_blocks.empty() || m_used == kBlock) {
+            m_blocks.push_back(std::make_unique<Slot[]>(kBlock));
+            m_used = 0;
+        }
+        T* made = new (m_blocks.back()[m_used].bytes) T(std::forward<Args>(args)...);
+        ++m_used;
+        return made;
+    }
+    void Clear()
+    {
+        for (size_t b = 0; b < m_blocks.size(); ++b) {
+            const size_t count = b + 1 == m_blocks.size() ? m_used : kBlock;
+            for (size_t i = 0; i < count; ++i)
+                std::launder(reinterpret_cast<T*>(m_blocks[b][i].bytes))->~T();
+        }
+        m_blocks.clear();
+        m_used = 0;
+    }
+
+private:
+    static constexpr size_t kBlock = 256;
+    struct Slot
+    {
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    std::vector<std::unique_ptr<Slot[]>> m_blocks;
+    size_t m_used = 0;
+};
+
+} // namespace
+
+struct GR_Layer::TopologyStore
+{
+    BlockArena<GR_Contour> m_contours;
+    BlockArena<GR_Component> m_components;
+    // Every contour's walk, one after the other; never grown past its
+    // first capacity, so the contours can point into it.
+    std::vector<GR_StrokeAccess> m_arrivals;
+};
+
 GR_Layer::GR_Layer(GR_VectorDrawingObj* drawing, LayerType type)
     : m_drawing(drawing)
     , m_layerType(type)
+    , m_topologyStore(std::make_unique<TopologyStore>())
     , m_sequence(GR_Sequence::Next())
 { }
 
@@ -71,8 +127,11 @@ void GR_Layer::RemoveFromJoint(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeE
     if (found == m_joints.end())
         return;
     found->second.RemoveStroke(stroke, extremity);
-    if (found->second.IsEmpty())
+    if (found->second.IsEmpty()) {
+        if (found == m_lastJoint)
+            m_lastJoint = m_joints.end();
         m_joints.erase(found);
+    }
 }
 
 void GR_Layer::FreeStrokes()
@@ -83,6 +142,7 @@ void GR_Layer::FreeStrokes()
     }
     // Every ring held only deleted strokes.
     m_joints.clear();
+    m_lastJoint = m_joints.end();
     ResetTopology();
 }
 
@@ -90,8 +150,11 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
 {
     for (const auto extremity : {GR_StrokeAccess::Head, GR_StrokeAccess::Tail}) {
         const GR_StrokeAccess access(stroke, extremity);
-        auto [joint, added] = m_joints.try_emplace(access.GetJointPosition(), stroke, extremity);
-        joint->second.InsertStroke(stroke, extremity);
+        const GR_Point2d position = access.GetJointPosition();
+        const GR_Point2d::PointLessXY less;
+        if (m_lastJoint == m_joints.end() || less(m_lastJoint->first, position) || less(position, m_lastJoint->first))
+            m_lastJoint = m_joints.try_emplace(position, stroke, extremity).first;
+        m_lastJoint->second.InsertStroke(stroke, extremity);
     }
 }
 
@@ -204,25 +267,33 @@ void GR_Layer::ResetTopology() const
 
 void GR_Layer::FreeComponents() const
 {
-    for (GR_Component* component : m_components)
-        delete component;
     m_components.clear();
     m_topLevelComponents.clear();
+    m_topologyStore->m_components.Clear();
 }
 
 void GR_Layer::FreeContours() const
 {
-    for (GR_Contour* contour : m_contours)
-        delete contour;
     m_contours.clear();
+    m_topologyStore->m_contours.Clear();
+    // Kept for the next rebuild unless it serves a much larger layer.
+    std::vector<GR_StrokeAccess>& arrivals = m_topologyStore->m_arrivals;
+    arrivals.clear();
+    if (arrivals.capacity() > 2 * (2 * m_strokes.size() + 64))
+        std::vector<GR_StrokeAccess>().swap(arrivals);
 }
 
 void GR_Layer::BuildContoursAndComponents() const
 {
     // Strokes in creation order; an extremity's key is twice its stroke's
     // rank plus 1 for a tail, which is the access order of the tracing.
-    std::vector<GR_VectorStroke*> order(m_strokes.begin(), m_strokes.end());
-    std::sort(order.begin(), order.end(), GR_VectorStroke::SequenceLess());
+    std::vector<GR_VectorStroke*> order;
+    order.reserve(m_strokes.size());
+    for (GR_VectorStroke* stroke : m_strokes)
+        order.push_back(stroke);
+    // A batch enters its strokes in creation order: mostly nothing to sort.
+    if (!std::is_sorted(order.begin(), order.end(), GR_VectorStroke::SequenceLess()))
+        std::sort(order.begin(), order.end(), GR_VectorStroke::SequenceLess());
     for (uint32_t i = 0; i < order.size(); ++i) {
         order[i]->m_topologyRank = i;
         m_box.Add(order[i]->GetBox());
@@ -235,6 +306,9 @@ void GR_Layer::BuildContoursAndComponents() const
     // Per stroke: taken out of the remaining strokes; per extremity: traced.
     std::vector<uint8_t> taken(order.size(), 0);
     std::vector<uint8_t> traced(2 * order.size(), 0);
+    std::vector<GR_StrokeAccess>& arrivals = m_topologyStore->m_arrivals;
+    arrivals.clear();
+    arrivals.reserve(2 * order.size());
     // The pending extremities, smallest first; traced ones are skipped.
     std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> pending;
     size_t next = 0;
@@ -243,7 +317,7 @@ void GR_Layer::BuildContoursAndComponents() const
             ++next;
         if (next == order.size())
             break;
-        auto* component = new GR_Component;
+        GR_Component* component = m_topologyStore->m_components.Make();
         m_components.push_back(component);
         pending.push(2 * uint64_t(next));
         while (!pending.empty()) {
@@ -254,16 +328,27 @@ void GR_Layer::BuildContoursAndComponents() const
             const GR_StrokeAccess start = accessOf(startKey);
             GR_StrokeAccess e = start;
             uint64_t key = startKey;
+            // Each extremity arrives on exactly one contour, so the walks
+            // fill the list to its capacity at most; rings that broke that
+            // rule would leave a contour walking its links.
+            const size_t first = arrivals.size();
+            bool recorded = true;
             do {
                 if (!taken[key / 2]) {
                     taken[key / 2] = 1;
                     pending.push(key ^ 1);
                 }
                 traced[key] = 1;
+                if (arrivals.size() < arrivals.capacity())
+                    arrivals.push_back(e);
+                else
+                    recorded = false;
                 e = GR_Contour::Next(e);
                 key = keyOf(e);
             } while (e != start);
-            auto* contour = new GR_Contour(start);
+            GR_Contour* contour = recorded ? m_topologyStore->m_contours.Make(
+                                      arrivals.data() + first, static_cast<uint32_t>(arrivals.size() - first))
+                                           : m_topologyStore->m_contours.Make(start);
             m_contours.push_back(contour);
             component->InsertContour(contour);
             contour->SetComponent(component);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class CGraphicOps;
@@ -162,16 +163,23 @@ private:
 
     void RemoveFromJoint(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity);
 
+    // Where the contours and components of one rebuild live, in blocks.
+    struct TopologyStore;
+
     GR_VectorDrawingObj* m_drawing;
     GR_LayerNode* m_layerNode = nullptr;
     LayerType m_layerType;
     StrokeList m_strokes;
     JointMap m_joints;
+    // The joint the last end went to: a cut stroke's pieces come one after
+    // the other, each starting where the one before ends.
+    JointMap::iterator m_lastJoint = m_joints.end();
     mutable bool m_topologyValid = false;
     mutable std::vector<GR_Component*> m_topLevelComponents;
     mutable std::vector<GR_Component*> m_components;
     mutable std::vector<GR_Contour*> m_contours;
     mutable GR_Box2d m_box;
+    mutable std::unique_ptr<TopologyStore> m_topologyStore;
     mutable VS_CanvasObjId m_canvasObjId = 0;
     uint64_t m_sequence;
 };

@@ -232,8 +232,8 @@ void GR_VectorDrawingObj::DeleteSharedBezierPaths()
     for (const SharedPathEntry& entry : m_sharedPaths)
         for (GR_VectorStroke* stroke : entry.second) {
             stroke->m_pathEntry = nullptr;
-            stroke->m_box = GR_Box2d();
-            stroke->m_innerBox = GR_Box2d();
+            stroke->m_box = {};
+            stroke->m_innerBox = {};
         }
     m_sharedPaths.clear();
 }
@@ -449,8 +449,8 @@ void GR_VectorDrawingObj::Erase(GR_VectorStroke* stroke)
 {
     Release(stroke);
     stroke->m_pathEntry = nullptr;
-    stroke->m_box = GR_Box2d();
-    stroke->m_innerBox = GR_Box2d();
+    stroke->m_box = {};
+    stroke->m_innerBox = {};
 }
 
 void GR_VectorDrawingObj::Release(GR_VectorStroke* stroke)

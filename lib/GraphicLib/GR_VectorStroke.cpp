@@ -77,8 +77,8 @@ void GR_VectorStroke::ComputeTangents()
     const GR_BezierPath2d& path = GetPath();
     m_headTangent = Vector(path.GetFromTangent());
     m_tailTangent = Vector(-path.GetToTangent());
-    m_box = path.GetBox();
-    m_innerBox = path.GetInnerBox();
+    m_box = PointBox(path.GetBox());
+    m_innerBox = PointBox(path.GetInnerBox());
 }
 
 bool GR_VectorStroke::IsDegenerate() const
@@ -104,7 +104,11 @@ GR_Vector2d GR_VectorStroke::GetTangent(GR_StrokeAccess::StrokeExtremity extremi
 
 void GR_VectorStroke::SetColor(const UT_SharedPtr<GR_Color>& colour, StrokeSide side)
 {
-    (side == Side0 ? m_color0 : m_color1) = colour;
+    // Fills are set side by side over whole layers, mostly to what a side
+    // already holds: such a side is left as it is, unwritten.
+    UT_SharedPtr<GR_Color>& slot = side == Side0 ? m_color0 : m_color1;
+    if (slot.Get() != colour.Get())
+        slot = colour;
 }
 
 void GR_VectorStroke::SetToLayer(GR_Layer* layer)

@@ -7,7 +7,9 @@
 #include "UT_List.h"
 #include "UT_SharedPtr.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <set>
 
 class CPersistentStore;
@@ -83,10 +85,10 @@ public:
     GR_Point2d Head() const;
     GR_Point2d Tail() const;
     GR_Vector2d GetTangent(GR_StrokeAccess::StrokeExtremity extremity) const;
-    // The boxes of the path's points and of its on-curve points, cached:
-    // contour tracing and placement ask for them all the time.
-    const GR_Box2d& GetBox() const { return m_box; }
-    const GR_Box2d& GetInnerBox() const { return m_innerBox; }
+    // The boxes of the path's points and of its on-curve points, kept on
+    // the stroke: contour tracing and placement ask for them all the time.
+    GR_Box2d GetBox() const { return m_box.Get(); }
+    GR_Box2d GetInnerBox() const { return m_innerBox.Get(); }
     bool GetClosestPoint(const GR_Point2d& point, double& bestDistanceSq, double& parameter) const
     {
         return GetPath().GetClosestPoint(point, bestDistanceSq, parameter);
@@ -174,10 +176,40 @@ private:
     bool m_tailStop = false;
     uint32_t m_topologyRank = 0;
     GR_VectorDrawingObj::SharedPathEntry* m_pathEntry = nullptr;
-    GR_Box2d m_box;
-    GR_Box2d m_innerBox;
     UT_SharedPtr<GR_Color> m_color0;
     UT_SharedPtr<GR_Color> m_color1;
     GR_LineStyle m_lineStyle;
     uint64_t m_sequence;
+    // A box of path points in their own single precision, which holds them
+    // exactly: a quarter of a GR_Box2d, so that walks over many strokes
+    // read fewer cache lines. Every side is closed; NaN marks it empty.
+    struct PointBox
+    {
+        float m_minX = std::numeric_limits<float>::quiet_NaN();
+        float m_minY = 0.0f;
+        float m_maxX = 0.0f;
+        float m_maxY = 0.0f;
+        PointBox() = default;
+        explicit PointBox(const GR_Box2d& box)
+        {
+            if (box.IsEmpty())
+                return;
+            m_minX = static_cast<float>(box.m_min.m_x);
+            m_minY = static_cast<float>(box.m_min.m_y);
+            m_maxX = static_cast<float>(box.m_max.m_x);
+            m_maxY = static_cast<float>(box.m_max.m_y);
+        }
+        GR_Box2d Get() const
+        {
+            GR_Box2d box;
+            if (std::isnan(m_minX))
+                return box;
+            box.m_empty = false;
+            box.m_min = GR_Point2d(m_minX, m_minY);
+            box.m_max = GR_Point2d(m_maxX, m_maxY);
+            return box;
+        }
+    };
+    PointBox m_box;
+    PointBox m_innerBox;
 };
