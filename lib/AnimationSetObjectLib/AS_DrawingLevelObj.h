@@ -157,6 +157,13 @@ public:
     // the last drawing and an overwrite the end of the exposure it lands in.
     int32_t ComputeDropSequenceRange(int32_t first, int32_t count, const DD_DropMode& mode) override;
 
+    // The level's drag properties: the base level's, then the element's
+    // (its animation and points). Cells and drawings travel as sequences.
+    std::unique_ptr<DD_DragDataStore> CreateLevelProperties() override;
+    // Reads on after the fields the drop side takes itself; the annotation
+    // is taken only when `apply`.
+    void DropProperties(DD_DragDataStore* data, bool apply) override;
+
     // A new data store holding `content`, written with the colour context.
     static std::unique_ptr<DD_DragDataStore> StoreDrawingToDataStore(DB_RegisterObjList& list, GR_DrawingObj* content,
         CM_PaletteList* palettes, const AS_DopeSheetId& scene, DD_DragBmpList* bitmaps);

@@ -121,6 +121,24 @@ bool Matches(AS_DopeSheetDrawingObj& drawing, const DD_DragFrame& frame, const D
 
 } // namespace
 
+std::unique_ptr<DD_DragDataStore> AS_DrawingLevelObj::CreateLevelProperties()
+{
+    auto data = std::make_unique<DD_DragDataStore>();
+    AS_DopeSheetLevelObj::CreateDragProperties(data.get());
+    AS_BaseLevelElement::CreateDragProperties(data->GetStore());
+    return data;
+}
+
+void AS_DrawingLevelObj::DropProperties(DD_DragDataStore* data, bool apply)
+{
+    if (!data)
+        return;
+    CPersistentStore& store = data->GetStore();
+    const DroppedProperties base = ReadDroppedProperties(store);
+    AS_BaseLevelElement::DropProperties(store, apply);
+    ApplyDroppedProperties(base, apply);
+}
+
 std::unique_ptr<DD_DragDataStore> AS_DrawingLevelObj::StoreDrawingToDataStore(DB_RegisterObjList& list,
     GR_DrawingObj* content, CM_PaletteList* palettes, const AS_DopeSheetId& scene, DD_DragBmpList* bitmaps)
 {

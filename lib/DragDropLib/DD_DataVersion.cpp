@@ -1,6 +1,13 @@
 #include "DD_DataVersion.h"
 
+#include "CPersistentObjBase.h"
 #include "CPersistentStore.h"
+
+namespace {
+
+constexpr int32_t kFirstOffsetVersion = 54;
+
+} // namespace
 
 bool DD_IsKnownDataVersion(int32_t version)
 {
@@ -12,4 +19,21 @@ void DD_RequireKnownDataVersion(const CPersistentStore& store)
 {
     if (!DD_IsKnownDataVersion(store.GetFileVersion()))
         store.ThrowUnexpectedData();
+}
+
+void DD_StoreOptionalOffset(CPersistentStore& store, const CPersistentObjBase* offset)
+{
+    if (store.GetFileVersion() < kFirstOffsetVersion)
+        return;
+    store << (offset != nullptr);
+    if (offset)
+        store.StoreObject(offset);
+}
+
+std::unique_ptr<CPersistentObjBase> DD_LoadOptionalOffset(CPersistentStore& store)
+{
+    bool hasOffset = false;
+    if (store.GetFileVersion() >= kFirstOffsetVersion)
+        store >> hasOffset;
+    return std::unique_ptr<CPersistentObjBase>(hasOffset ? store.LoadDynamic() : nullptr);
 }

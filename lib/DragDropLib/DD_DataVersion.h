@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+class CPersistentObjBase;
 class CPersistentStore;
 
 // The data versions a drag, clipboard or undo payload may carry: the
@@ -10,3 +12,8 @@ class CPersistentStore;
 bool DD_IsKnownDataVersion(int32_t version);
 // Throws the store's storage error when its version is none of them.
 void DD_RequireKnownDataVersion(const CPersistentStore& store);
+
+// The optional offset object of data stores and sequences: from file
+// version 54 a has-offset flag, then the object framed by its class id.
+void DD_StoreOptionalOffset(CPersistentStore& store, const CPersistentObjBase* offset);
+std::unique_ptr<CPersistentObjBase> DD_LoadOptionalOffset(CPersistentStore& store);

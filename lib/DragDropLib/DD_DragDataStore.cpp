@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kFirstOffsetVersion = 54;
 constexpr uint32_t kCopyPiece = 1u << 16;
 
 } // namespace
@@ -55,11 +54,7 @@ void DD_DragDataStore::Store(CPersistentStore& store) const
         store.StoreBuffer(m_file.GetBuffer(), length);
         m_store->SetFileVersion(store.GetFileVersion());
     }
-    if (store.GetFileVersion() >= kFirstOffsetVersion) {
-        store << bool(m_offset);
-        if (m_offset)
-            store.StoreObject(m_offset.get());
-    }
+    DD_StoreOptionalOffset(store, m_offset.get());
 }
 
 void DD_DragDataStore::Load(CPersistentStore& store)
@@ -77,13 +72,7 @@ void DD_DragDataStore::Load(CPersistentStore& store)
         m_file.Write(piece.data(), size);
         length -= size;
     }
-    std::unique_ptr<CPersistentObjBase> offset;
-    if (store.GetFileVersion() >= kFirstOffsetVersion) {
-        bool hasOffset = false;
-        store >> hasOffset;
-        if (hasOffset)
-            offset.reset(store.LoadDynamic());
-    }
+    std::unique_ptr<CPersistentObjBase> offset = DD_LoadOptionalOffset(store);
     m_offset = std::move(offset);
     m_store->SetFileVersion(store.GetFileVersion());
     m_store->SetUndoStore(store.IsUndoStore());

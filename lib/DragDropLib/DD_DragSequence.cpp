@@ -3,12 +3,6 @@
 #include "CPersistentStore.h"
 #include "DD_DataVersion.h"
 
-namespace {
-
-constexpr int32_t kFirstOffsetVersion = 54;
-
-} // namespace
-
 DD_DragSequence::DD_DragSequence() = default;
 
 DD_DragSequence::~DD_DragSequence()
@@ -64,11 +58,7 @@ void DD_DragSequence::Store(CPersistentStore& store) const
         if (frame)
             store.StoreObject(frame);
     }
-    if (store.GetFileVersion() >= kFirstOffsetVersion) {
-        store << bool(m_offset);
-        if (m_offset)
-            store.StoreObject(m_offset.get());
-    }
+    DD_StoreOptionalOffset(store, m_offset.get());
 }
 
 void DD_DragSequence::Load(CPersistentStore& store)
@@ -84,13 +74,7 @@ void DD_DragSequence::Load(CPersistentStore& store)
         store >> absent;
         frames.emplace_back(absent ? nullptr : store.LoadDynamic());
     }
-    std::unique_ptr<CPersistentObjBase> offset;
-    if (store.GetFileVersion() >= kFirstOffsetVersion) {
-        bool hasOffset = false;
-        store >> hasOffset;
-        if (hasOffset)
-            offset.reset(store.LoadDynamic());
-    }
+    std::unique_ptr<CPersistentObjBase> offset = DD_LoadOptionalOffset(store);
     Clear();
     for (auto& frame : frames) {
         const bool owned = frame != nullptr;

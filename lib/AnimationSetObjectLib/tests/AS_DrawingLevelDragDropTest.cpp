@@ -4,6 +4,7 @@
 #include "CPersistentStore.h"
 #include "DB_MemFile.h"
 #include "DB_RegisterObjList.h"
+#include "DD_CellItrDragUtil.h"
 #include "DD_DragDataStore.h"
 #include "DD_DragFrame.h"
 #include "DD_DragMode.h"
@@ -464,4 +465,29 @@ TEST(DrawingLevelDragDrop, SequencesOfOneOrEveryDrawing)
     all.SetAllDrawings(true);
     auto cells = level->CreateSequence(0, 2, list, all, AS_DopeSheetId(1), nullptr);
     EXPECT_EQ(labels(*cells), (std::vector<std::string> {"2", "-", "1", "2", "3"}));
+}
+
+TEST(DrawingLevelDragDrop, LevelPropertiesCarryTheAnnotationPointsAndAnimation)
+{
+    auto source = NewLevel("Ink", 1);
+    source->SetAnnotation(UT_String("walk cycle"));
+    source->SetPivotPoint(C3DPoint(1, 2, 3));
+    source->SetStartFrame(7);
+    std::unique_ptr<DD_DragDataStore> data = source->CreateLevelProperties();
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply);
+        UT_String name;
+        int32_t common = -1;
+        ASSERT_TRUE(DD_CellItrDragUtil::ExtractProperty(data.get(), name, common));
+        EXPECT_EQ(name, UT_String("Ink"));
+        EXPECT_EQ(common, source->GetCommonLevelId());
+        auto target = NewLevel("Paint", 2);
+        target->DropProperties(data.get(), apply);
+        EXPECT_EQ(data->GetStore().Remaining(), 0u);
+        EXPECT_EQ(target->GetAnnotation(), apply ? UT_String("walk cycle") : UT_String());
+        EXPECT_EQ(target->GetPivotPoint(), C3DPoint(1, 2, 3));
+        // Kept aside for the drop of the cells unless applied at once.
+        if (!apply)
+            EXPECT_EQ(target->GetDroppedPegProperties().m_droppedStartFrame, 7);
+    }
 }
