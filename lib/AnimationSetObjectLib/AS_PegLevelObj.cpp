@@ -5,6 +5,7 @@
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "DB_Exception.h"
 #include "DB_RegisterObjList.h"
 #include "DD_DragMode.h"
 #include "DD_DragOffset.h"
@@ -226,8 +227,14 @@ void AS_PegLevelObj::DropProperties(CPersistentStore& store, bool apply)
     AS_CommonPegLevel* common = GetCommonPegLevel();
     if (!common)
         store.ThrowUnexpectedData();
-    common->DropLevelProperties(store, apply);
-    PegPropertyLoad(store, true, apply);
+    try {
+        common->DropLevelProperties(store, apply);
+        PegPropertyLoad(store, true, apply);
+    } catch (const DB_Exception&) {
+        // Half a drop is none: the animation read is not merged.
+        common->DiscardDroppedPeg();
+        throw;
+    }
 }
 
 void AS_PegLevelObj::RestoreDroppedPeg()

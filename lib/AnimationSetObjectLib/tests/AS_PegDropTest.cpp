@@ -448,3 +448,41 @@ TEST(PegDrop, PayloadVersionsNoReaderKnowsAreRefused)
             EXPECT_THROW(camera->DropProperties(cameraIn), DB_Exception);
     }
 }
+
+TEST(PegDrop, ShortPayloadsLeaveThePegAsItWas)
+{
+    auto source = NewPeg(6, 4);
+    source->SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 5, 90.0, true));
+    source->SetOffsetEW(2.0);
+    DB_MemFile file;
+    {
+        CPersistentStore out(file, true);
+        source->CreateLevelProperties(out);
+    }
+    const std::vector<uint8_t> whole(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+    auto target = NewPeg(3, 1);
+    target->SetOffsetEW(-1.0);
+    {
+        // The record as it reads back: loading turns the loop into a fixed
+        // length.
+        DB_MemFile same;
+        {
+            CPersistentStore out(same, true);
+            target->CreateLevelProperties(out);
+        }
+        same.Reset();
+        CPersistentStore in(same, true);
+        target->DropProperties(in, false);
+    }
+    const std::vector<uint8_t> before = PegRecord(*target);
+    for (size_t cut = 0; cut < whole.size(); cut += 5) {
+        SCOPED_TRACE(cut);
+        DB_MemFile shorter;
+        shorter.Write(whole.data(), static_cast<uint32_t>(cut));
+        shorter.Reset();
+        CPersistentStore in(shorter, true);
+        EXPECT_THROW(target->DropProperties(in, true), DB_Exception);
+        EXPECT_EQ(PegRecord(*target), before);
+        EXPECT_FALSE(target->GetCommonPegLevel()->HasDroppedPeg());
+    }
+}
