@@ -5,6 +5,7 @@
 #include "CPersistentStore.h"
 #include "DB_UtilitiesStream.h"
 #include "DD_DataVersion.h"
+#include "DD_DragDataStore.h"
 #include "GR_Box2d.h"
 #include "SP_Utils.h"
 #include "VS_Matrix.h"
@@ -203,8 +204,22 @@ void AS_BaseLevelElement::PropertyLoad(CPersistentStore& store, bool dropped, bo
 
 void AS_BaseLevelElement::CreateDragProperties(CPersistentStore& store) const
 {
-    m_elementPeg->CreateLevelProperties(store);
+    // Written in the versions that read it back.
+    if (store.GetFileVersion() >= kElementPegVersion)
+        m_elementPeg->CreateLevelProperties(store);
     PropertyStore(store);
+}
+
+void AS_BaseLevelElement::CreateDragProperties(DD_DragDataStore* data) const
+{
+    if (data)
+        CreateDragProperties(data->GetStore());
+}
+
+void AS_BaseLevelElement::DropProperties(DD_DragDataStore* data, bool apply)
+{
+    if (data)
+        DropProperties(data->GetStore(), apply);
 }
 
 void AS_BaseLevelElement::DropProperties(CPersistentStore& store, bool apply)

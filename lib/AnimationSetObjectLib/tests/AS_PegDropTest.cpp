@@ -1,3 +1,4 @@
+#include "AS_BaseLevelElement.h"
 #include "AS_CameraLevelObj.h"
 #include "AS_CommonPegLevel.h"
 #include "AS_DopeSheetId.h"
@@ -12,11 +13,13 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DB_RegisterObjList.h"
+#include "DD_DragDataStore.h"
 #include "DD_DragMode.h"
 #include "DD_DragOffset.h"
 #include "DD_DragSequence.h"
 #include "DD_DropMode.h"
 #include "DD_SharedCellsBankList.h"
+#include "GR_Box2d.h"
 
 #include <gtest/gtest.h>
 
@@ -484,5 +487,57 @@ TEST(PegDrop, ShortPayloadsLeaveThePegAsItWas)
         EXPECT_THROW(target->DropProperties(in, true), DB_Exception);
         EXPECT_EQ(PegRecord(*target), before);
         EXPECT_FALSE(target->GetCommonPegLevel()->HasDroppedPeg());
+    }
+}
+
+namespace {
+
+class DropElement : public AS_BaseLevelElement
+{
+public:
+    DropElement()
+        : AS_BaseLevelElement(nullptr, 2005, kVectorDrawingLevel)
+    { }
+    int Range() const override { return 0; }
+    int FirstFrame() const override { return 0; }
+    int LastFrame() const override { return 0; }
+    void Draw(CGraphicOps&, int) override { }
+    GR_Box2d GetBBox(int) const override { return GR_Box2d(); }
+    bool IsIntersecting(int, const GR_BezierPath2d&) const override { return false; }
+};
+
+} // namespace
+
+TEST(ElementDrop, DragPropertiesCarryThePegDataAndTheElement)
+{
+    for (const int32_t version : {58, 10005, 53, 59}) {
+        SCOPED_TRACE(version);
+        DropElement source;
+        source.SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 4, 90.0, true));
+        source.SetPivotPoint(C3DPoint(1, 2, 0));
+        source.SetStartFrame(6);
+        DD_DragDataStore data;
+        data.GetStore().SetFileVersion(version);
+        source.CreateDragProperties(&data);
+        data.GetStore().Rewind();
+
+        DropElement target;
+        if (version == 59) {
+            EXPECT_THROW(target.DropProperties(&data, true), DB_Exception);
+            EXPECT_FALSE(target.GetCommonPegLevel()->HasDroppedPeg());
+            continue;
+        }
+        target.DropProperties(&data, true);
+        EXPECT_FLOAT_EQ(target.GetPivotPoint().GetY(), 2.0f);
+        // From version 54 the element's peg data and its transformation
+        // travel too.
+        const bool withPeg = version >= 54;
+        EXPECT_EQ(target.GetCommonPegLevel()->HasDroppedPeg(), withPeg);
+        if (withPeg) {
+            EXPECT_EQ(Keys(target.GetCommonPegLevel()->GetDroppedAttributes().m_rotation.GetFunction()),
+                (KeyList {{0, 0}, {4, 90}}));
+            EXPECT_EQ(target.GetDroppedPegProperties().m_droppedStartFrame, 0) << "applied, not dropped";
+            EXPECT_EQ(target.GetPegProperties().m_droppedStartFrame, 6);
+        }
     }
 }
