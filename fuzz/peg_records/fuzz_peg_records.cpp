@@ -16,6 +16,7 @@
 #include "DB_BufferFile.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "DD_DragDataStore.h"
 #include "FX_ColorTransform.h"
 #include "SP_Cube.h"
 #include "VS_Matrix.h"
@@ -128,7 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else {
             std::unique_ptr<AS_EffectLevel> effect(
                 AS_EffectLevel::BuildLevel(UT_String("Effect"), 2003, new FX_ColorTransform));
-            effect->DropProperties(store);
+            // Drag properties arrive in a data store, past the part the drop
+            // side reads itself.
+            DD_DragDataStore properties(data + 2, static_cast<uint32_t>(size - 2));
+            properties.GetStore().SetFileVersion(version);
+            effect->DropProperties(&properties, true);
             Evaluate(effect.get());
         }
     } catch (const DB_Exception&) { }

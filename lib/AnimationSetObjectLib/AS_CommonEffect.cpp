@@ -3,6 +3,7 @@
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "DD_DragDataStore.h"
 #include "FX_Base.h"
 
 template <> const uint16_t CPersistentType<AS_CommonEffect>::s_id = DB_ClassId::AS_CommonEffect;
@@ -48,27 +49,43 @@ void AS_CommonEffect::PropertyStore(CPersistentStore& store) const
 
 void AS_CommonEffect::PropertyLoad(CPersistentStore& store)
 {
-    int32_t duration = 0;
-    store >> duration;
-    if (duration < 0 || duration > kMaxEffectDuration)
+    ApplyDroppedEffect(ReadDroppedEffect(store));
+}
+
+AS_CommonEffect::DroppedEffect AS_CommonEffect::ReadDroppedEffect(CPersistentStore& store)
+{
+    DroppedEffect dropped;
+    store >> dropped.m_duration;
+    if (dropped.m_duration < 0 || dropped.m_duration > kMaxEffectDuration)
         store.ThrowUnexpectedData();
     std::unique_ptr<CPersistentObjBase> object(store.LoadDynamic());
-    m_effectDuration = duration;
     // Only an effect is kept.
     if (auto* effect = dynamic_cast<FX_Base*>(object.get())) {
         object.release();
-        m_effect.reset(effect);
+        dropped.m_effect.reset(effect);
     }
+    return dropped;
 }
 
-void AS_CommonEffect::CreateLevelProperties(CPersistentStore& store) const
+void AS_CommonEffect::ApplyDroppedEffect(DroppedEffect&& dropped)
 {
-    StoreLevelProperties(store);
-    PropertyStore(store);
+    m_effectDuration = dropped.m_duration;
+    if (dropped.m_effect)
+        m_effect = std::move(dropped.m_effect);
 }
 
-void AS_CommonEffect::DropLevelProperties(CPersistentStore& store)
+void AS_CommonEffect::CreateLevelProperties(DD_DragDataStore* store) const
 {
-    AS_CommonLevel::LoadLevelProperties(store);
-    PropertyLoad(store);
+    if (!store)
+        return;
+    StoreLevelProperties(store->GetStore());
+    PropertyStore(store->GetStore());
+}
+
+void AS_CommonEffect::DropLevelProperties(DD_DragDataStore* store)
+{
+    if (!store)
+        return;
+    AS_CommonLevel::LoadLevelProperties(store->GetStore());
+    PropertyLoad(store->GetStore());
 }

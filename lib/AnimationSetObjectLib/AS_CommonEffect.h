@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+class DD_DragDataStore;
 class FX_Base;
 
 // Shared data of effect levels: the effect and the length of its animation.
@@ -33,10 +34,21 @@ public:
 
     void PropertyStore(CPersistentStore& store) const;
     void PropertyLoad(CPersistentStore& store);
-    void CreateLevelProperties(CPersistentStore& store) const;
+    // Drag data carries the shared-data record, the duration and the effect.
+    void CreateLevelProperties(DD_DragDataStore* store) const;
     // The shared-data part is read and dropped; the duration and the effect
     // replace this data's.
-    void DropLevelProperties(CPersistentStore& store);
+    void DropLevelProperties(DD_DragDataStore* store);
+
+    // What PropertyLoad reads, held until all of a drop is read.
+    struct DroppedEffect
+    {
+        int32_t m_duration = kDefaultEffectDuration;
+        // Null when the record held no effect: the data keeps its own.
+        std::unique_ptr<FX_Base> m_effect;
+    };
+    static DroppedEffect ReadDroppedEffect(CPersistentStore& store);
+    void ApplyDroppedEffect(DroppedEffect&& dropped);
 
 private:
     int32_t m_effectDuration = kDefaultEffectDuration;

@@ -3,6 +3,7 @@
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "DD_DragDataStore.h"
 
 template <> const uint16_t CPersistentType<AS_CommonSoundLevel>::s_id = DB_ClassId::AS_CommonSoundLevel;
 static CPersistentType<AS_CommonSoundLevel> s_commonSoundLevelType(DB_ClassName::AS_CommonSoundLevel);
@@ -62,4 +63,16 @@ void AS_CommonLevel::LoadLevelProperties(CPersistentStore& store)
     int32_t counter = 0;
     int32_t id = 0;
     store >> name >> counter >> id;
+}
+
+void AS_CommonParamGroupLevel::CreateLevelProperties(DD_DragDataStore* store) const
+{
+    if (store)
+        StoreLevelProperties(store->GetStore());
+}
+
+void AS_CommonParamGroupLevel::DropLevelProperties(DD_DragDataStore* store)
+{
+    if (store)
+        LoadLevelProperties(store->GetStore());
 }

@@ -5,6 +5,8 @@
 #include "UT_SharedPtr.h"
 #include "UT_String.h"
 
+class DD_DragDataStore;
+
 // The content that clones of a level share: the name every clone shows, the
 // counter that numbers the clones and the id of the data within its scene.
 // Every clone holds it through a counted pointer; the last one deletes it.
@@ -52,4 +54,8 @@ class AS_CommonParamGroupLevel : public AS_CommonLevel
 {
 public:
     using AS_CommonLevel::AS_CommonLevel;
+
+    // Drag data carries the shared-data record; a drop reads and drops it.
+    void CreateLevelProperties(DD_DragDataStore* store) const;
+    void DropLevelProperties(DD_DragDataStore* store);
 };

@@ -745,7 +745,7 @@ int AS_CommonPegLevel::InsertFunctionRange(
     // at all, so that branch stays unreachable.
     constexpr int32_t kTemplateFromFrames = 2;
     const bool unconverted
-        = mode.GetWriteKind() == DD_DropMode::kInsertCells || mode.m_hasTemplateSource == kTemplateFromFrames;
+        = mode.GetWriteKind() == DD_DropMode::kInsertCells || mode.m_templateSource == kTemplateFromFrames;
     const bool keyEnds = mode.m_createKeyFrame;
     const auto insert = [&](CFunctionBox& own, const CFunctionBox& dropped, double offset, double factor, bool ends) {
         if (own.GetFunction() && dropped.GetFunction())

@@ -1,6 +1,7 @@
 #include "AS_DopeSheetLevelObj.h"
 
 #include "CPersistentStore.h"
+#include "DD_DragDataStore.h"
 #include "VS_Matrix.h"
 
 namespace {
@@ -51,6 +52,47 @@ bool AS_DopeSheetLevelObj::DropSequence(int32_t, int32_t, CPersistentObjBase&, c
 int32_t AS_DopeSheetLevelObj::ComputeDropSequenceRange(int32_t, int32_t count, const DD_DropMode&)
 {
     return count;
+}
+
+void AS_DopeSheetLevelObj::CreateDragProperties(DD_DragDataStore* data) const
+{
+    if (!data)
+        return;
+    CPersistentStore& store = data->GetStore();
+    store << m_levelId << GetLevelName() << GetCommonLevelId() << m_annotation;
+    if (store.GetFileVersion() >= kLockVersion)
+        store << m_scenePlanningLock;
+}
+
+std::unique_ptr<DD_DragDataStore> AS_DopeSheetLevelObj::CreateLevelProperties()
+{
+    auto data = std::make_unique<DD_DragDataStore>();
+    CreateDragProperties(data.get());
+    return data;
+}
+
+AS_DopeSheetLevelObj::DroppedProperties AS_DopeSheetLevelObj::ReadDroppedProperties(CPersistentStore& store)
+{
+    DroppedProperties properties;
+    store >> properties.m_annotation;
+    properties.m_hasLock = store.GetFileVersion() >= kLockVersion;
+    if (properties.m_hasLock)
+        store >> properties.m_locked;
+    return properties;
+}
+
+void AS_DopeSheetLevelObj::ApplyDroppedProperties(const DroppedProperties& properties, bool apply)
+{
+    if (apply)
+        m_annotation = properties.m_annotation;
+    if (properties.m_hasLock)
+        m_scenePlanningLock = properties.m_locked;
+}
+
+void AS_DopeSheetLevelObj::DropProperties(DD_DragDataStore* data, bool apply)
+{
+    if (data)
+        ApplyDroppedProperties(ReadDroppedProperties(data->GetStore()), apply);
 }
 
 bool AS_DopeSheetLevelObj::IsEditable(int32_t, int32_t)

@@ -15,6 +15,7 @@ class CAnimationSetObj;
 class CGraphicOps;
 class DB_RegisterObjList;
 class DD_DragBmpList;
+class DD_DragDataStore;
 class DD_DragMode;
 class DD_DropMode;
 class DD_SharedCellsBankList;
@@ -74,6 +75,17 @@ public:
     virtual void PurgeForDelete();
     virtual void DeleteAllFiles();
 
+    // Drag properties: what a dragged level carries besides its cells. The
+    // drop side reads the level id, the name and the shared data id itself
+    // (DD_CellItrDragUtil::ExtractProperty); this reads on: the annotation,
+    // taken only when `apply`, and, from file version 57, the scene-planning
+    // lock, taken always. A short store is the storage error and leaves the
+    // level as it was.
+    virtual void DropProperties(DD_DragDataStore* store, bool apply);
+    // A new store holding the level's drag properties: the base's alone for
+    // kinds that add none.
+    virtual std::unique_ptr<DD_DragDataStore> CreateLevelProperties();
+
     DopeSheetLevelId GetLevelId() const { return m_levelId; }
     void SetLevelId(DopeSheetLevelId id) { m_levelId = id; }
     AS_DopeSheetLevelType GetLevelType() const { return m_levelType; }
@@ -85,9 +97,23 @@ public:
     void CloneCore(AS_DopeSheetLevelObj* target) const;
     // Nothing at this level; the kinds copy their content.
     void CloneData(AS_DopeSheetLevelObj* target) const;
+    // The level id, the name, the shared data id, the annotation and, from
+    // file version 57, the scene-planning lock.
+    void CreateDragProperties(DD_DragDataStore* store) const;
 
 protected:
     AS_DopeSheetLevelObj(DopeSheetLevelId id, AS_DopeSheetLevelType type);
+
+    // The base's part of dropped drag properties, read before anything is
+    // applied so that a short store changes nothing.
+    struct DroppedProperties
+    {
+        UT_String m_annotation;
+        bool m_hasLock = false;
+        bool m_locked = false;
+    };
+    static DroppedProperties ReadDroppedProperties(CPersistentStore& store);
+    void ApplyDroppedProperties(const DroppedProperties& properties, bool apply);
 
 private:
     DopeSheetLevelId m_levelId;

@@ -5,11 +5,22 @@
 #include "AS_DopeSheetId.h"
 #include "AS_NamedCellLevelInterface.h"
 #include "CDopeSheetCellObj.h"
+#include "GR_Vector2d.h"
+#include "UT_Node.h"
 
+#include <memory>
+#include <set>
 #include <vector>
 
 class CM_PaletteList;
+class DD_DragDataStore;
+class DD_DragFrame;
+class DD_DragSequence;
+class DD_DrawingUpdateInfoCol;
+class DD_SharedCellsBank;
 class GR_DrawingObj;
+class GR_VectorDrawingObj;
+class UT_Command;
 
 // An element whose content is a set of drawings exposed frame by frame:
 // one cell per frame names a drawing of the shared drawing data, so clones
@@ -117,6 +128,85 @@ public:
     void StoreDrawing(CPersistentStore& store, const DopeSheetDrawingId& id);
     AS_CommonDrawingLevel* GetCommonDrawingLevel() const;
 
+    // Drag and drop ---------------------------------------------------------
+    //
+    // A frame range travels as a DD_DragSequence: one DD_DragFrame per cell
+    // (null for an empty cell) with the drawing's name, template ids, the
+    // cell's annotation and, unless only names are asked, the drawing's
+    // content in a data store. Content shared by several frames is written
+    // once per operation through its object list.
+
+    // The cells from `first` over `count` frames; every drawing after them
+    // when the mode asks. An undo snapshot carries names only and the start
+    // offset UNDO_COMMAND_OFFSET.
+    std::unique_ptr<CPersistentObjBase> CreateSequence(int32_t first, int32_t count, DB_RegisterObjList& list,
+        const DD_DragMode& mode, const AS_DopeSheetId& scene, DD_DragBmpList* bitmaps) override;
+    // One drawing, or every drawing in id order without one; `count` is
+    // the number of frames.
+    std::unique_ptr<DD_DragSequence> CreateDrawingSequence(AS_DopeSheetDrawingObj* drawing, DB_RegisterObjList& list,
+        uint32_t& count, const AS_DopeSheetId& scene, DD_DragBmpList* bitmaps);
+    // Dropped drawings map onto this level's drawings through the banks of
+    // the operation (see AddToDrawingBank); the write kind says how cells
+    // are written. A merge drop puts the dropped vector drawing into the
+    // drawings at the frames as one grouped layer; levels whose drawings
+    // are not vector drawings refuse it.
+    bool DropSequence(int32_t first, int32_t count, CPersistentObjBase& sequence, const DD_DropMode& mode,
+        DD_SharedCellsBankList& banks, DB_RegisterObjList& list, bool flag, const AS_DopeSheetId& scene,
+        AS_SPCompositionOrder& order, CAnimationSetObj* set, UT_ComplexCommand* undo) override;
+    // With auto-extended exposures in key-frame mode an insertion reaches
+    // the last drawing and an overwrite the end of the exposure it lands in.
+    int32_t ComputeDropSequenceRange(int32_t first, int32_t count, const DD_DropMode& mode) override;
+
+    // A new data store holding `content`, written with the colour context.
+    static std::unique_ptr<DD_DragDataStore> StoreDrawingToDataStore(DB_RegisterObjList& list, GR_DrawingObj* content,
+        CM_PaletteList* palettes, const AS_DopeSheetId& scene, DD_DragBmpList* bitmaps);
+    // The content a frame carries, kept by `list` until the operation ends;
+    // null without content, or when it cannot be read.
+    static GR_DrawingObj* LoadDrawingFromDataStore(DD_DragFrame* frame, DB_RegisterObjList& list,
+        CM_PaletteList* palettes, bool updateColours, const AS_DopeSheetId& scene);
+    // A frame for the drawing (an empty one without a drawing).
+    void StoreDrawingIntoSequence(AS_DopeSheetDrawingObj* drawing, const UT_String& annotation, bool withContent,
+        DD_DragSequence& sequence, DB_RegisterObjList& list, const AS_DopeSheetId& scene, DD_DragBmpList* bitmaps);
+    // The drawing a dropped frame becomes: the one this operation already
+    // made for the label, the same-named drawing when the mode replaces
+    // drawings (its old content kept in the level bank for undo), or a new
+    // one. The level always takes a copy of `content`, which stays the
+    // operation's.
+    virtual AS_DopeSheetDrawingObj* AddToDrawingBank(const AS_DopeSheetId& scene, DD_DragFrame* frame,
+        DB_RegisterObjList& list, const DD_DropMode& mode, DD_SharedCellsBank* global, DD_SharedCellsBank* level,
+        GR_DrawingObj* content, const UT_String& label);
+    // One content into a new drawing, shown at `frame` unless the mode
+    // writes drawings only.
+    void DropDrawing(
+        std::unique_ptr<GR_DrawingObj> content, unsigned frame, const DD_DropMode& mode, DD_SharedCellsBankList& banks);
+    // Gives the drawing the content kept in `data`; unreadable content
+    // changes nothing.
+    void SetDrawingFromDataStore(DopeSheetDrawingId id, DD_DragDataStore* data, const AS_DopeSheetId& scene);
+    // The merge of a dropped vector drawing (the dropped selection, or every
+    // layer) into `target` as one grouped layer moved by the drop offset;
+    // the undo command of the edit when `recordUndo`. Null, changing
+    // nothing, without the drawing tools.
+    std::unique_ptr<UT_Command> PrepareDroppedDrawingForMerge(CGraphicOps* ops, bool useDroppedSelection,
+        GR_VectorDrawingObj* dropped, bool recordUndo, GR_VectorDrawingObj* target);
+
+    // Updates from library templates: the drawings of a template sequence
+    // match this level's drawings by template drawing id, by name or both,
+    // as `info` asks.
+    void QueryUpdateDrawings(CPersistentObjBase& sequence, const DD_DropMode& mode, DD_DrawingUpdateInfoCol& info);
+    // Gives the authorised drawings the template's content and adds the
+    // authorised new ones. Content read goes into `loaded`; the object list
+    // keeps it, so it goes into `used` as well.
+    bool UpdateDrawings(CPersistentObjBase& sequence, DD_SharedCellsBankList& banks, DB_RegisterObjList& list,
+        const DD_DropMode& mode, const DD_DrawingUpdateInfoCol& info, std::set<CPersistentObjBase*>& loaded,
+        std::set<CPersistentObjBase*>& used, const AS_DopeSheetId& scene);
+
+    // Set by the drop code before a merge drop.
+    void SetDropOffset(const GR_Vector2d& offset) { m_dropOffset = offset; }
+    const GR_Vector2d& GetDropOffset() const { return m_dropOffset; }
+    void SetDroppedSelection(const std::vector<UT_NodePosition>& layers) { m_droppedSelection = layers; }
+    // Not owned.
+    void SetDroppedVectorDrObj(GR_VectorDrawingObj* drawing) { m_droppedDrawing = drawing; }
+
     // The element's data, then the cells.
     void CloneData(AS_DrawingLevelObj* target) const;
     void CloneCore(AS_DrawingLevelObj* target);
@@ -136,6 +226,16 @@ protected:
     virtual bool IsOwnCommonKind(const AS_CommonLevel* common) const = 0;
 
 private:
+    DD_SharedCellsBank* FindOrAddLevelBank(DD_SharedCellsBankList& banks);
+    // A deep copy for this level; null when it cannot be made.
+    std::unique_ptr<GR_DrawingObj> CopyContent(const GR_DrawingObj* content, const AS_DopeSheetId& scene) const;
+    // How many frames after `frame` show the drawing shown there.
+    int32_t ExposureAfter(int64_t frame) const;
+    // The element's animation takes the drop; whether it changed.
+    bool DropElementTransformation(int32_t first, int32_t count, const DD_DragSequence& sequence,
+        const DD_DropMode& mode, DB_RegisterObjList& list, const AS_DopeSheetId& scene);
+    bool MergeDroppedDrawing(
+        int32_t frame, const DD_DropMode& mode, const AS_DopeSheetId& scene, UT_ComplexCommand* undo);
     // The deletion without the exposure rules.
     void DeleteCellRange(int first, int count, const DD_DropMode& mode, bool withPeg);
     void LoadBody(CPersistentStore& store);
@@ -147,4 +247,7 @@ private:
     CM_PaletteList* m_palettes = nullptr;
     AS_DopeSheetId m_sceneId;
     std::vector<CDopeSheetCellObj> m_cells;
+    GR_Vector2d m_dropOffset;
+    std::vector<UT_NodePosition> m_droppedSelection;
+    GR_VectorDrawingObj* m_droppedDrawing = nullptr;
 };

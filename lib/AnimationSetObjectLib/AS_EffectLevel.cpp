@@ -5,6 +5,7 @@
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "DD_DragDataStore.h"
 #include "FX_Base.h"
 #include "UT_FormatMessage.h"
 
@@ -76,15 +77,20 @@ void AS_EffectLevel::PropertyStore(CPersistentStore& store) const
     store << m_startFrame << m_range;
 }
 
+AS_EffectLevel::Frames AS_EffectLevel::ReadFrames(CPersistentStore& store)
+{
+    Frames frames;
+    store >> frames.m_start >> frames.m_range;
+    if (frames.m_start < -kMaxFrame || frames.m_start > kMaxFrame || frames.m_range < 0 || frames.m_range > kMaxFrame)
+        store.ThrowUnexpectedData();
+    return frames;
+}
+
 void AS_EffectLevel::PropertyLoad(CPersistentStore& store)
 {
-    int32_t start = 0;
-    int32_t range = 0;
-    store >> start >> range;
-    if (start < -kMaxFrame || start > kMaxFrame || range < 0 || range > kMaxFrame)
-        store.ThrowUnexpectedData();
-    m_startFrame = start;
-    m_range = range;
+    const Frames frames = ReadFrames(store);
+    m_startFrame = frames.m_start;
+    m_range = frames.m_range;
 }
 
 UT_String AS_EffectLevel::GetLevelName() const
@@ -97,7 +103,8 @@ UT_String AS_EffectLevel::GetDecoratedLevelName() const
 {
     FX_Base* effect = GetEffect();
     const UT_String effectName = effect ? effect->GetEffectName() : UT_String();
-    return UT_FormatMessage(AS_LoadString("IDS_AS_NAME_COMPOSITOR"), effectName, AS_ClonableLevel::GetDecoratedLevelName());
+    return UT_FormatMessage(
+        AS_LoadString("IDS_AS_NAME_COMPOSITOR"), effectName, AS_ClonableLevel::GetDecoratedLevelName());
 }
 
 bool AS_EffectLevel::IsEffectDynamic() const
@@ -188,20 +195,32 @@ AS_ClonableLevel* AS_EffectLevel::Clone(const DopeSheetLevelId& id, bool)
     return level;
 }
 
-void AS_EffectLevel::CreateLevelProperties(CPersistentStore& store) const
+std::unique_ptr<DD_DragDataStore> AS_EffectLevel::CreateLevelProperties()
 {
+    auto data = std::make_unique<DD_DragDataStore>();
+    CreateDragProperties(data.get());
     if (const AS_CommonEffect* common = GetCommonEffect())
-        common->CreateLevelProperties(store);
-    PropertyStore(store);
+        common->CreateLevelProperties(data.get());
+    PropertyStore(data->GetStore());
+    return data;
 }
 
-void AS_EffectLevel::DropProperties(CPersistentStore& store)
+void AS_EffectLevel::DropProperties(DD_DragDataStore* data, bool)
 {
-    AS_CommonEffect* common = GetCommonEffect();
-    if (!common)
-        store.ThrowUnexpectedData();
-    common->DropLevelProperties(store);
-    PropertyLoad(store);
+    if (!data)
+        return;
+    // Everything is read before anything changes, so a short store leaves
+    // the level and its effect as they were.
+    CPersistentStore& store = data->GetStore();
+    const DroppedProperties base = ReadDroppedProperties(store);
+    AS_CommonLevel::LoadLevelProperties(store);
+    AS_CommonEffect::DroppedEffect effect = AS_CommonEffect::ReadDroppedEffect(store);
+    const Frames frames = ReadFrames(store);
+    ApplyDroppedProperties(base, false);
+    if (AS_CommonEffect* common = GetCommonEffect())
+        common->ApplyDroppedEffect(std::move(effect));
+    m_startFrame = frames.m_start;
+    m_range = frames.m_range;
 }
 
 bool AS_EffectLevel::DropSequence(int first, const int32_t* startOffset)

@@ -59,14 +59,24 @@ public:
 
     void PropertyStore(CPersistentStore& store) const;
     void PropertyLoad(CPersistentStore& store);
-    // The shared effect data's properties, then the start frame and range.
-    void CreateLevelProperties(CPersistentStore& store) const;
-    void DropProperties(CPersistentStore& store);
+    // The base's drag properties, the shared effect data's, then the start
+    // frame and range.
+    std::unique_ptr<DD_DragDataStore> CreateLevelProperties() override;
+    // The dropped duration, effect, start frame and range replace this
+    // level's; the annotation is not taken.
+    void DropProperties(DD_DragDataStore* store, bool apply) override;
     // A drop with a start offset places the effect relative to the drop's
     // first frame; without one the effect moves by that frame.
     bool DropSequence(int first, const int32_t* startOffset);
 
 private:
+    struct Frames
+    {
+        int32_t m_start = 0;
+        int32_t m_range = 0;
+    };
+    static Frames ReadFrames(CPersistentStore& store);
+
     int32_t m_startFrame = 0;
     int32_t m_range = 0;
 };

@@ -4,6 +4,7 @@
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "DD_DragDataStore.h"
 
 template <> const uint16_t CPersistentType<AS_ParamGroupLevel>::s_id = DB_ClassId::AS_ParamGroupLevel;
 static CPersistentType<AS_ParamGroupLevel> s_paramGroupLevelType(DB_ClassName::AS_ParamGroupLevel);
@@ -23,14 +24,20 @@ AS_ParamGroupLevel* AS_ParamGroupLevel::BuildLevel(const UT_String& name, const 
     return new AS_ParamGroupLevel(new AS_CommonParamGroupLevel(name, AS_CommonLevelId(id)), id);
 }
 
-void AS_ParamGroupLevel::CreateLevelProperties(CPersistentStore& store) const
+std::unique_ptr<DD_DragDataStore> AS_ParamGroupLevel::CreateLevelProperties()
 {
-    if (const AS_CommonLevel* common = GetCommon())
-        common->StoreLevelProperties(store);
+    auto data = std::make_unique<DD_DragDataStore>();
+    CreateDragProperties(data.get());
+    if (const auto* common = dynamic_cast<const AS_CommonParamGroupLevel*>(GetCommon()))
+        common->CreateLevelProperties(data.get());
+    return data;
 }
 
-void AS_ParamGroupLevel::DropProperties(CPersistentStore&)
+void AS_ParamGroupLevel::DropProperties(DD_DragDataStore* data, bool)
 {
-    // The shared data's part is read by the drop itself and never renames
-    // a parameter group.
+    if (!data)
+        return;
+    const DroppedProperties base = ReadDroppedProperties(data->GetStore());
+    AS_CommonLevel::LoadLevelProperties(data->GetStore());
+    ApplyDroppedProperties(base, false);
 }

@@ -29,7 +29,8 @@ public:
     AS_ClonableLevel* Clone(const DopeSheetLevelId&, bool) override { return nullptr; }
     bool IsClonable() const override { return false; }
 
-    // The shared data's level properties, as drag data carries them.
-    void CreateLevelProperties(CPersistentStore& store) const;
-    void DropProperties(CPersistentStore& store);
+    // The base's drag properties, then the shared data's, which a drop reads
+    // and drops: a parameter group keeps its name and takes no annotation.
+    std::unique_ptr<DD_DragDataStore> CreateLevelProperties() override;
+    void DropProperties(DD_DragDataStore* store, bool apply) override;
 };

@@ -7,6 +7,7 @@
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "DD_DragDataStore.h"
 #include "LipSync/CLipSyncProgressCallBack.h"
 #include "LipSyncAlgorithm.h"
 #include "MMX_SoundBuffer.h"
@@ -27,9 +28,6 @@ constexpr int32_t kLastUnstreamedVersion = 36;
 constexpr int32_t kLastExtraNameVersion = 40;
 // The last file version whose timing has the old layout with fades.
 constexpr int32_t kLastOldTimingVersion = 31;
-// The level base's drag properties carry the scene-planning lock after this
-// file version.
-constexpr int32_t kLastUnlockedVersion = 56;
 // Where a sound starts again within one sample at 22050 Hz of where the
 // previous clip ends, the two clips play one stretch of sound.
 constexpr float kOneSample = 4.5351473e-5f;
@@ -601,8 +599,8 @@ int32_t AS_SoundLevel::Import(UT_SharedPtr<MMX_SoundData> sound, const MMX_Sound
     return length;
 }
 
-bool AS_SoundLevel::DropSound(const unsigned char* bytes, uint32_t length, const UT_String& name, int32_t frame,
-    int writeKind, int32_t& count)
+bool AS_SoundLevel::DropSound(
+    const unsigned char* bytes, uint32_t length, const UT_String& name, int32_t frame, int writeKind, int32_t& count)
 {
     count = 0;
     AS_SoundFileManager* manager = AS_SoundFileManager::GetInstance();
@@ -664,36 +662,37 @@ void AS_SoundLevel::ValidateLipSync(int32_t frame)
         cell->ValidateLipSync();
 }
 
-void AS_SoundLevel::CreateDragProperties(CPersistentStore& store) const
+void AS_SoundLevel::CreateDragProperties(DD_DragDataStore* data) const
 {
-    store << GetLevelId() << GetLevelName() << GetCommonLevelId() << GetAnnotation();
-    if (store.GetFileVersion() > kLastUnlockedVersion)
-        store << IsScenePlanningLocked();
-    store << m_streamed;
+    if (!data)
+        return;
+    AS_DopeSheetLevelObj::CreateDragProperties(data);
+    data->GetStore() << m_streamed;
 }
 
-void AS_SoundLevel::DropProperties(CPersistentStore& store, bool apply)
+std::unique_ptr<DD_DragDataStore> AS_SoundLevel::CreateLevelProperties()
 {
-    if (!apply)
+    auto data = std::make_unique<DD_DragDataStore>();
+    CreateDragProperties(data.get());
+    return data;
+}
+
+void AS_SoundLevel::DropProperties(DD_DragDataStore* data, bool apply)
+{
+    if (!apply || !data)
         return;
+    CPersistentStore& store = data->GetStore();
     const int32_t version = store.GetFileVersion();
     if (version == 30 || version == 31) {
         double ignored = 0.0;
         store >> ignored;
     }
-    UT_String annotation;
-    store >> annotation;
-    SetAnnotation(annotation);
-    if (version > kLastUnlockedVersion) {
-        bool locked = false;
-        store >> locked;
-        SetScenePlanningLock(locked);
-    }
-    if (version > kLastUnstreamedVersion) {
-        bool streamed = false;
+    const DroppedProperties base = ReadDroppedProperties(store);
+    bool streamed = m_streamed;
+    if (version > kLastUnstreamedVersion)
         store >> streamed;
-        m_streamed = streamed;
-    }
+    ApplyDroppedProperties(base, true);
+    m_streamed = streamed;
 }
 
 void AS_SoundLevel::CreateSequence(int32_t first, int32_t count, CPersistentStore& store) const

@@ -99,8 +99,7 @@ public:
     bool GetInfoForWaveCell(int32_t frame, double& start, double& end, double& clippedEnd) const;
     // The overview of a frame range: 1500 (left, right) peaks a second of
     // scene time, (0, 0) where nothing plays.
-    void GetWaveFormAmplitude(
-        int32_t first, int32_t last, MMX_SoundData::WaveForm& pairs, bool& stereo) const;
+    void GetWaveFormAmplitude(int32_t first, int32_t last, MMX_SoundData::WaveForm& pairs, bool& stereo) const;
     void GetBuffers(std::vector<MMX_SoundBuffer*>& buffers) const;
     // Clones of every cell; the caller owns them.
     void GetSoundCellList(CellList& cells) const;
@@ -129,8 +128,8 @@ public:
     // Brings sound bytes in through the project's sounds and places them at
     // the frame as the write kind says. False when the sound is refused;
     // `count` is the placed length.
-    bool DropSound(const unsigned char* bytes, uint32_t length, const UT_String& name, int32_t frame,
-        int writeKind, int32_t& count);
+    bool DropSound(const unsigned char* bytes, uint32_t length, const UT_String& name, int32_t frame, int writeKind,
+        int32_t& count);
 
     void ComputeLipSync(int32_t frame, CLipSyncProgressCallBack* progress);
     void SetActiveLipSync(int32_t frame, CLipSyncProgressCallBack* progress);
@@ -140,9 +139,11 @@ public:
 
     // Drag data: the level properties (the base's, then the streamed flag)
     // and the cells of a frame range. DropProperties starts after the level
-    // id, name and common id, which the drop side reads itself.
-    void CreateDragProperties(CPersistentStore& store) const;
-    void DropProperties(CPersistentStore& store, bool apply);
+    // id, name and common id, which the drop side reads itself, and takes
+    // nothing unless `apply`.
+    void CreateDragProperties(DD_DragDataStore* store) const;
+    std::unique_ptr<DD_DragDataStore> CreateLevelProperties() override;
+    void DropProperties(DD_DragDataStore* store, bool apply) override;
     void CreateSequence(int32_t first, int32_t count, CPersistentStore& store) const;
     int DropSequence(int32_t frame, int32_t count, CPersistentStore& store, int writeKind, DropNameBank& bank);
 

@@ -1,12 +1,14 @@
 #include "CAnimationSetObj.h"
 
 #include "AS_CellIteratorObservable.h"
+#include "AS_CommonDrawingLevel.h"
 #include "AS_DopeSheetLevelObj.h"
-#include "AS_SPCompositionOrder.h"
+#include "AS_DrawingLevelObj.h"
 #include "AS_MediaManager.h"
-#include "AS_Strings.h"
+#include "AS_SPCompositionOrder.h"
 #include "AS_ScenePlanningSelection.h"
 #include "AS_SoundFileManager.h"
+#include "AS_Strings.h"
 #include "CDopeSheetObj.h"
 #include "CM_PaletteList.h"
 #include "CPenStyleList.h"
@@ -14,10 +16,17 @@
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
 #include "DB_Exception.h"
+#include "FontManager.h"
+#include "GR_TextLayer.h"
+#include "GR_TextNode.h"
+#include "GR_VectorDrawingObj.h"
 #include "PR_Preferences.h"
 #include "PR_UserColorSettings.h"
 #include "UT_Config.h"
 #include "UT_UndoRedoManager.h"
+
+#include <algorithm>
+#include <set>
 
 template <> const uint16_t CPersistentType<CAnimationSetObj>::s_id = DB_ClassId::CAnimationSetObj;
 static CPersistentType<CAnimationSetObj> s_animationSetType(DB_ClassName::CAnimationSetObj);
@@ -32,28 +41,94 @@ constexpr int32_t kCurrentVersion = 58;
 constexpr int32_t kLastRewrittenVersion = 57;
 // The font table follows the sound-folder flag after this version.
 constexpr int32_t kFontTableAfterVersion = 51;
+// A font added for a stored name no font here has is listed with every style.
+constexpr unsigned kAddedFontStyles = 15;
 
-// The font table: the names of the fonts that text layers use. No text
-// layer reports its fonts yet, so the table is written empty and a stored
-// one is read and checked only.
-void StoreFontTable(CPersistentStore& store)
+// Calls `visit` with the content of every vector drawing of the scene,
+// loading it when it is not in memory. Clones share their drawings, so each
+// shared data is visited once across every call with the same `seen`.
+template <class Visit>
+void ForEachVectorDrawing(const CDopeSheetObj& scene, std::set<const AS_CommonDrawingLevel*>& seen, Visit&& visit)
 {
-    store << uint32_t(0);
+    for (const CDopeSheetObj::LevelListElem& elem : scene.GetLevelList()) {
+        if (!elem.m_level || elem.m_level->GetLevelType() != kVectorDrawingLevel)
+            continue;
+        const auto* level = dynamic_cast<const AS_DrawingLevelObj*>(elem.m_level);
+        AS_CommonDrawingLevel* common = level ? level->GetCommonDrawingLevel() : nullptr;
+        if (!common || !seen.insert(common).second)
+            continue;
+        for (auto it = common->BeginDrawing(); it != common->EndDrawing(); ++it)
+            if (auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(it->second.GetDrawingObj()))
+                visit(*drawing);
+    }
 }
 
-void LoadFontTable(CPersistentStore& store)
+template <class Visit> void ForEachTextLayer(const GR_VectorDrawingObj& drawing, Visit&& visit)
+{
+    for (GR_TextNode* node = drawing.GetBottomTextNode(); node; node = node->GetNextTextNode())
+        if (node->m_textLayer)
+            visit(*node->m_textLayer);
+}
+
+// The font table: for each font index the text layers use, the index and
+// the font's name on the writing machine, so that a reader elsewhere can
+// find the same font under its own numbering.
+void StoreFontTable(CPersistentStore& store, const std::set<unsigned>& used)
+{
+    std::vector<std::pair<uint32_t, UT_String>> entries;
+    for (unsigned index : used) {
+        UT_String name;
+        // Text may name a font this machine does not list; it has no name to
+        // be found by, and a reader renumbers unknown fonts to the first.
+        if (FontManager::getFontName(index, name) == FontManager::eOK)
+            entries.emplace_back(index, name);
+    }
+    store << static_cast<uint32_t>(entries.size());
+    for (const auto& [index, name] : entries)
+        store << index << name;
+}
+
+// Reads the font table into stored index -> font name.
+std::map<unsigned, UT_String> LoadFontTable(CPersistentStore& store)
 {
     int32_t count = 0;
     store >> count;
     if (count < 0)
         store.ThrowUnexpectedData();
-    // An index and a name count each entry.
+    // An index and a name's length count each entry.
     store.RequireRemaining(uint64_t(count) * 8u);
+    std::map<unsigned, UT_String> table;
     for (int32_t i = 0; i < count; ++i) {
         uint32_t index = 0;
         UT_String name;
         store >> index >> name;
+        // The writer lists each font once; a second name for an index would
+        // leave its text in either font.
+        if (!table.emplace(index, name).second)
+            store.ThrowUnexpectedData();
     }
+    return table;
+}
+
+// Stored index -> index of the font of the same name here; a font this
+// machine does not have is added to the list under the next index.
+std::map<unsigned, unsigned> MapFonts(const std::map<unsigned, UT_String>& table)
+{
+    std::map<unsigned, unsigned> conversion;
+    for (const auto& [stored, name] : table) {
+        const FontManager::FontList* fonts = nullptr;
+        FontManager::getAvailableFonts(fonts);
+        const auto found
+            = std::find_if(fonts->begin(), fonts->end(), [&name](const auto& font) { return font.first == name; });
+        if (found != fonts->end()) {
+            conversion[stored] = static_cast<unsigned>(found - fonts->begin());
+            continue;
+        }
+        const auto next = static_cast<unsigned>(fonts->size());
+        FontManager::addFont(name, kAddedFontStyles);
+        conversion[stored] = next;
+    }
+    return conversion;
 }
 
 } // namespace
@@ -269,6 +344,28 @@ void CAnimationSetObj::PurgeRemovedScenes()
     }
 }
 
+void CAnimationSetObj::RemapFonts(const std::map<unsigned, UT_String>& table)
+{
+    // Without a table no text names a font, and the drawings stay on disk
+    // until they are first used.
+    if (table.empty())
+        return;
+    const std::map<unsigned, unsigned> conversion = MapFonts(table);
+    std::set<const AS_CommonDrawingLevel*> seen;
+    for (auto& [id, node] : m_sceneMap) {
+        ForEachVectorDrawing(*node.m_scene, seen, [&conversion](GR_VectorDrawingObj& drawing) {
+            bool remapped = false;
+            ForEachTextLayer(drawing, [&](GR_TextLayer& layer) {
+                layer.swapFonts(conversion, nullptr);
+                remapped = true;
+            });
+            // Saved again with the fonts numbered as here.
+            if (remapped)
+                drawing.SetDrawingModified(true);
+        });
+    }
+}
+
 void CAnimationSetObj::Store(CPersistentStore& store) const
 {
     auto* self = const_cast<CAnimationSetObj*>(this);
@@ -283,8 +380,14 @@ void CAnimationSetObj::Store(CPersistentStore& store) const
     store.StoreObject(m_mainPaletteList.get());
     m_mediaManager->Store(store);
     store << static_cast<uint32_t>(m_sceneMap.size());
-    for (const auto& [id, node] : m_sceneMap)
+    std::set<unsigned> usedFonts;
+    std::set<const AS_CommonDrawingLevel*> seen;
+    for (const auto& [id, node] : m_sceneMap) {
         store.StoreObject(node.m_scene);
+        ForEachVectorDrawing(*node.m_scene, seen, [&usedFonts](GR_VectorDrawingObj& drawing) {
+            ForEachTextLayer(drawing, [&usedFonts](const GR_TextLayer& layer) { layer.getUsedFonts(usedFonts); });
+        });
+    }
     store << static_cast<uint32_t>(m_order.size());
     for (const CDopeSheetObj* scene : m_order)
         store << scene->GetId();
@@ -292,7 +395,7 @@ void CAnimationSetObj::Store(CPersistentStore& store) const
     store.StoreObject(m_columnSettings.get());
     store << m_frameRate << m_sceneHeight << m_sceneWidth << m_soundFolderFlag;
     m_soundFileManager->SaveAllSoundFiles(m_soundFolderFlag);
-    StoreFontTable(store);
+    StoreFontTable(store, usedFonts);
     m_fileVersion = kCurrentVersion;
 }
 
@@ -351,7 +454,7 @@ void CAnimationSetObj::Load(CPersistentStore& store)
     m_columnSettings->LoadObject(store);
     store >> m_frameRate >> m_sceneHeight >> m_sceneWidth >> m_soundFolderFlag;
     if (store.GetFileVersion() > kFontTableAfterVersion)
-        LoadFontTable(store);
+        RemapFonts(LoadFontTable(store));
 
     for (CDopeSheetObj* scene : m_order)
         scene->AddDefaultLevels(m_sceneWidth, m_sceneHeight);

@@ -114,6 +114,9 @@ public:
 
 private:
     void PurgeRemovedScenes();
+    // Renumbers the fonts of every text layer from the stored table's
+    // numbering (index -> name) to this machine's.
+    void RemapFonts(const std::map<unsigned, UT_String>& table);
 
     int32_t m_nextSceneId = 1;
     std::map<int32_t, DopeSheetNode> m_sceneMap;

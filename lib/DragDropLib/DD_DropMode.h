@@ -45,7 +45,7 @@ public:
     // 1 once SetTemplateSource gave the two ids below. No other value is
     // ever set, so drops never take template ids from the dropped frames
     // themselves: the levels' branches for that stay unreachable.
-    int32_t m_hasTemplateSource = 0;
+    int32_t m_templateSource = 0;
     UT_Id m_templateId {0};
     UT_Id m_templateVersionId {0};
     bool m_velocity = true;
@@ -65,7 +65,7 @@ public:
     {
         m_templateId = templateId;
         m_templateVersionId = versionId;
-        m_hasTemplateSource = 1;
+        m_templateSource = 1;
     }
 
     int32_t GetWriteKind() const { return m_writeKind; }

@@ -11,12 +11,17 @@
 #include "DB_CurrentScene.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "FM_StubFontSource.h"
+#include "GR_TextLayer.h"
+#include "GR_TextNode.h"
+#include "GR_VectorDrawingObj.h"
 #include "PR_SceneModelAccess.h"
 #include "PR_UserColorSettings.h"
 #include "UT_UndoRedoManager.h"
 
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +204,118 @@ TEST(AnimationSet, FontTableOnlyAfterVersion51)
     CAnimationSetObj loaded;
     Read(loaded, v51, 51);
     EXPECT_EQ(OrderIds(loaded), std::vector<int32_t> {1});
+}
+
+namespace {
+
+// A vector level with one drawing holding one text layer whose first
+// character is in `first` and second in `second`, and a clone of it.
+AS_VectorGraphicLevelObj* AddTextLevel(CDopeSheetObj& scene, unsigned first, unsigned second)
+{
+    auto* level = AS_VectorGraphicLevelObj::BuildLevel(UT_String("Text"), scene.GetNextLevelId());
+    scene.AddLevel(level);
+    const DopeSheetDrawingId id = level->CreateDrawing(UT_String(u"1"));
+    auto* layer = new GR_TextLayer;
+    EXPECT_TRUE(layer->insertString(UT_String(u"ab")));
+    layer->goToFirstChar();
+    layer->incrementSelection();
+    EXPECT_TRUE(layer->setFont(first));
+    layer->goToLastChar();
+    layer->decrementSelection();
+    EXPECT_TRUE(layer->setFont(second));
+    auto* content = new GR_VectorDrawingObj;
+    EXPECT_TRUE(content->InsertTextNodeAt({0, 0}, *new GR_TextNode(layer)));
+    level->GetDrawing(id)->SetDrawingObj(content);
+    EXPECT_NE(scene.CloneLevel(level->GetLevelId(), -1, false), -1);
+    return level;
+}
+
+GR_VectorDrawingObj* TextDrawing(const CAnimationSetObj& set, const UT_String& levelName)
+{
+    for (const auto& elem : set.GetDopeSheet(1)->GetLevelList())
+        if (elem.m_level->GetLevelName() == levelName)
+            if (auto* level = dynamic_cast<AS_VectorGraphicLevelObj*>(elem.m_level))
+                return dynamic_cast<GR_VectorDrawingObj*>(level->BeginDrawing()->second.GetDrawingObj());
+    return nullptr;
+}
+
+} // namespace
+
+TEST(AnimationSet, StoredFontsAreFoundByNameOrAddedAndTextIsRenumbered)
+{
+    DB_MemFile file;
+    {
+        // The writing machine lists a third font, used with the first.
+        FM_StubFontScope writer;
+        ASSERT_TRUE(FontManager::addFont(UT_String(u"Comic"), 15));
+        CAnimationSetObj set;
+        set.InitializeEmptyAnim(UT_String());
+        AddTextLevel(*set.GetCurrentDopeSheet(), 0, 2);
+        // Drag, clipboard and undo stores carry the drawings inline.
+        CPersistentStore out(file, true);
+        set.Store(out);
+        // The table closes the record: Stub at 0 and Comic at 2.
+        DB_MemFile table;
+        CPersistentStore expected(table, false);
+        expected << uint32_t(2) << uint32_t(0) << UT_String(u"Stub") << uint32_t(2) << UT_String(u"Comic");
+        ASSERT_GE(file.GetLength(), table.GetLength());
+        EXPECT_EQ(
+            std::memcmp(file.GetBuffer() + file.GetLength() - table.GetLength(), table.GetBuffer(), table.GetLength()),
+            0);
+    }
+
+    // This machine lists another third font and no "Comic".
+    FM_StubFontScope reader;
+    ASSERT_TRUE(FontManager::addFont(UT_String(u"Zed"), 4));
+    CAnimationSetObj loaded;
+    CPersistentStore in(file, true);
+    loaded.Load(in);
+    const FontManager::FontList* fonts = nullptr;
+    FontManager::getAvailableFonts(fonts);
+    ASSERT_EQ(fonts->size(), 4u);
+    EXPECT_EQ((*fonts)[3], std::make_pair(UT_String(u"Comic"), 15u)) << "added under the next index";
+
+    GR_VectorDrawingObj* drawing = TextDrawing(loaded, UT_String("Text"));
+    ASSERT_NE(drawing, nullptr);
+    std::set<unsigned> used;
+    drawing->GetBottomTextNode()->m_textLayer->getUsedFonts(used);
+    // The clone shares the drawing: renumbering it twice would send font 3
+    // on to 0.
+    EXPECT_EQ(used, (std::set<unsigned> {0, 3}));
+    EXPECT_TRUE(drawing->IsDrawingModified()) << "saved again in this numbering";
+}
+
+TEST(AnimationSet, HostileFontTablesGiveTheStorageError)
+{
+    FM_StubFontScope fonts;
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String());
+    DB_MemFile written;
+    Write(set, written);
+    // The record without its empty table.
+    const uint32_t head = written.GetLength() - 4;
+    const std::function<void(CPersistentStore&)> tables[] = {
+        [](CPersistentStore& out) { out << int32_t(-1); },
+        [](CPersistentStore& out) { out << int32_t(1000000); },
+        [](CPersistentStore& out) { out << int32_t(2) << uint32_t(0) << UT_String(u"Stub") << uint32_t(1); },
+        [](CPersistentStore& out) {
+            out << int32_t(2) << uint32_t(4) << UT_String(u"Stub") << uint32_t(4) << UT_String(u"Missing");
+        },
+    };
+    int row = 0;
+    for (const auto& table : tables) {
+        DB_MemFile file;
+        file.Write(written.GetBuffer(), head);
+        CPersistentStore out(file, false);
+        table(out);
+        CAnimationSetObj loaded;
+        CPersistentStore in(file, false);
+        EXPECT_THROW(loaded.Load(in), DB_Exception) << "row " << row;
+        ++row;
+    }
+    const FontManager::FontList* list = nullptr;
+    FontManager::getAvailableFonts(list);
+    EXPECT_EQ(list->size(), 2u) << "no font added from a refused table";
 }
 
 TEST(AnimationSet, AnOldProjectIsRewrittenAtTheNextStore)

@@ -1,10 +1,11 @@
-#include "AS_CommonLevel.h"
 #include "AS_SoundLevel.h"
-#include "LipSync/CLipSyncProgressCallBack.h"
+#include "AS_CommonLevel.h"
 #include "AS_SoundTestSupport.h"
 #include "CPersistentStore.h"
 #include "DB_MemFile.h"
+#include "DD_DragDataStore.h"
 #include "DD_DropMode.h"
+#include "LipSync/CLipSyncProgressCallBack.h"
 #include "LipSyncAlgorithm.h"
 #include "MMX_SoundBuffer.h"
 
@@ -180,7 +181,8 @@ TEST_F(SoundLevel, TheWaveFormHasFifteenHundredPairsASecondAndSilenceAroundClips
     m_level->GetWaveFormAmplitude(0, 23, pairs, stereo);
     EXPECT_EQ(pairs.size(), 3000u) << "two seconds of nothing";
     EXPECT_FALSE(stereo);
-    EXPECT_TRUE(std::all_of(pairs.begin(), pairs.end(), [](auto p) { return p == MMX_SoundData::WaveFormEntry(0, 0); }));
+    EXPECT_TRUE(
+        std::all_of(pairs.begin(), pairs.end(), [](auto p) { return p == MMX_SoundData::WaveFormEntry(0, 0); }));
 
     UT_SharedPtr<MMX_SoundData> voice = Sound("voice.wav", 1.0);
     m_level->Import(voice, 12);
@@ -232,14 +234,13 @@ TEST_F(SoundLevel, TheStreamedFlagComesWithVersion37)
         AS_SoundLevel streamed(2003, new AS_CommonSoundLevel(UT_String(), 2003));
         streamed.SetStreamed(true);
         DB_MemFile record;
-        DB_MemFile drag;
+        DD_DragDataStore drag;
+        drag.GetStore().SetFileVersion(version);
+        streamed.CreateDragProperties(&drag);
         {
             CPersistentStore out(&record, false);
             out.SetFileVersion(version);
             out.StoreObject(&streamed);
-            CPersistentStore dragOut(&drag, true);
-            dragOut.SetFileVersion(version);
-            streamed.CreateDragProperties(dragOut);
         }
         record.Reset();
         CPersistentStore in(&record, false);
@@ -249,15 +250,16 @@ TEST_F(SoundLevel, TheStreamedFlagComesWithVersion37)
         ASSERT_TRUE(level) << version;
         EXPECT_EQ(level->IsStreamed(), version > 36) << version;
 
-        drag.Reset();
-        CPersistentStore dragIn(&drag, true);
-        dragIn.SetFileVersion(version);
+        // The level id, the name and the common id, as the drop side reads
+        // them; the writer gives the common id as a number in every version.
+        CPersistentStore& dragIn = drag.GetStore();
+        dragIn.Rewind();
         int32_t id = 0;
         UT_String name;
         int32_t common = 0;
         dragIn >> id >> name >> common;
         AS_SoundLevel dropped(2004, nullptr);
-        dropped.DropProperties(dragIn, true);
+        dropped.DropProperties(&drag, true);
         EXPECT_EQ(dropped.IsStreamed(), version > 36) << version;
     }
 }
@@ -346,11 +348,10 @@ TEST_F(SoundLevel, ADropChecksItsSoundsBeforeChangingAnything)
     }
     const std::vector<unsigned char> garbage(4000, 0x5a);
     int32_t count = -1;
-    EXPECT_ANY_THROW(m_level->DropSound(garbage.data(), uint32_t(garbage.size()), UT_String(u"broken.wav"), 20,
-        AS_SoundLevel::kWriteInsert, count));
+    EXPECT_ANY_THROW(m_level->DropSound(
+        garbage.data(), uint32_t(garbage.size()), UT_String(u"broken.wav"), 20, AS_SoundLevel::kWriteInsert, count));
     EXPECT_EQ(SpansOf(*m_level), (Spans {{10, 35}}));
 }
-
 
 // Clones share the name, never a buffer; undo snapshots are copies too.
 TEST_F(SoundLevel, ClonesDuplicatesAndSnapshotsOwnTheirBuffers)

@@ -302,9 +302,9 @@ TEST(DropMode, DefaultsAndTemplateSource)
     EXPECT_FALSE(mode.IsDrop());
     EXPECT_EQ(mode.GetWriteKind(), DD_DropMode::kInsertCells);
     EXPECT_EQ(mode.GetDrawingMode(), DD_DropMode::kNewDrawings);
-    EXPECT_EQ(mode.m_hasTemplateSource, 0);
+    EXPECT_EQ(mode.m_templateSource, 0);
     mode.SetTemplateSource(UT_Id(4), UT_Id(5));
-    EXPECT_EQ(mode.m_hasTemplateSource, 1);
+    EXPECT_EQ(mode.m_templateSource, 1);
     EXPECT_EQ(mode.m_templateVersionId, UT_Id(5));
 }
 
