@@ -3,6 +3,7 @@
 #include "AS_CommonPegLevel.h"
 #include "AS_RecordValues.h"
 #include "CPersistentStore.h"
+#include "DB_Exception.h"
 #include "DB_UtilitiesStream.h"
 #include "DD_DataVersion.h"
 #include "DD_DragDataStore.h"
@@ -181,13 +182,14 @@ void AS_BaseLevelElement::PropertyLoad(CPersistentStore& store, bool dropped, bo
     int32_t elementType = 0;
     bool legacyProportional = false;
     store >> elementType >> legacyProportional;
+    const bool hasTransformation = store.GetFileVersion() >= kElementPegVersion;
+    if (hasTransformation)
+        PegPropertyLoad(store, dropped, apply);
+    // Read whole: only now does the element change.
     m_pivotPoint = pivot;
     m_scalePivotPoint = scalePivot;
     m_thirdPoint = third;
     m_elementType = elementType;
-    const bool hasTransformation = store.GetFileVersion() >= kElementPegVersion;
-    if (hasTransformation)
-        PegPropertyLoad(store, dropped, apply);
     // Older records kept the element's placement in these fields; newer
     // ones write them neutral.
     SetOffsetEW(GetOffsetEW() + legacyOffset.GetX());
@@ -225,7 +227,13 @@ void AS_BaseLevelElement::DropProperties(DD_DragDataStore* data, bool apply)
 void AS_BaseLevelElement::DropProperties(CPersistentStore& store, bool apply)
 {
     DD_RequireKnownDataVersion(store);
-    if (store.GetFileVersion() >= kElementPegVersion)
-        m_elementPeg->DropLevelProperties(store, apply);
-    PropertyLoad(store, true, apply);
+    try {
+        if (store.GetFileVersion() >= kElementPegVersion)
+            m_elementPeg->DropLevelProperties(store, apply);
+        PropertyLoad(store, true, apply);
+    } catch (const DB_Exception&) {
+        // Half a drop is none: the animation read is not merged.
+        m_elementPeg->DiscardDroppedPeg();
+        throw;
+    }
 }

@@ -85,8 +85,10 @@ public:
     // kinds put the level base's drag properties in front of these.
     void CreateDragProperties(DD_DragDataStore* data) const;
     void CreateDragProperties(CPersistentStore& store) const;
-    // Payload versions no reader knows are the storage error.
-    void DropProperties(DD_DragDataStore* data, bool apply);
+    // The element's part alone (the kinds read the level base's part in
+    // front of it). Payload versions no reader knows are the storage error;
+    // a short store leaves the element as it was.
+    void DropProperties(DD_DragDataStore* data, bool apply) override;
     void DropProperties(CPersistentStore& store, bool apply);
 
 protected:

@@ -7,6 +7,7 @@
 #include "DB_ClassIds.h"
 #include "DB_Exception.h"
 #include "DB_RegisterObjList.h"
+#include "DD_DragDataStore.h"
 #include "DD_DragMode.h"
 #include "DD_DragOffset.h"
 #include "DD_DropMode.h"
@@ -220,6 +221,24 @@ void AS_PegLevelObj::CreateLevelProperties(CPersistentStore& store) const
     if (AS_CommonPegLevel* common = GetCommonPegLevel())
         common->CreateLevelProperties(store);
     PegPropertyStore(store);
+}
+
+std::unique_ptr<DD_DragDataStore> AS_PegLevelObj::CreateLevelProperties()
+{
+    auto data = std::make_unique<DD_DragDataStore>();
+    CreateDragProperties(data.get());
+    CreateLevelProperties(data->GetStore());
+    return data;
+}
+
+void AS_PegLevelObj::DropProperties(DD_DragDataStore* data, bool apply)
+{
+    if (!data)
+        return;
+    CPersistentStore& store = data->GetStore();
+    const DroppedProperties base = ReadDroppedProperties(store);
+    DropProperties(store, apply);
+    ApplyDroppedProperties(base, apply);
 }
 
 void AS_PegLevelObj::DropProperties(CPersistentStore& store, bool apply)
