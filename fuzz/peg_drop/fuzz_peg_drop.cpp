@@ -1,13 +1,13 @@
 // A peg pasted or dragged onto a peg and its clone: the first byte picks the
-// payload's store (bit 0 self-contained, the rest its data version: 30, 31,
-// 51 to 58, or a payload version 10001 to 10005), the next six the drop (the
-// peg functions chosen, create-keyframe and move flags, write kind, the
-// receiver's length, whether an offset object comes, whether the store is a
-// command's undo store and whether the offset is the exact-restore mark,
-// drop frame, frame count, start offset and the receiver's start); the rest
-// is the dropped peg's level properties. Every failure must be the storage
-// error; the merged peg is then evaluated at a spread of frames, and its
-// record must store and read back the same.
+// payload's data version (bits 1 to 7: 30, 31, 51 to 58, or a payload
+// version 10001 to 10005), the next six the drop (the peg functions chosen,
+// create-keyframe and move flags, write kind, the receiver's length, whether
+// an offset object comes, whether the store is a command's undo store and
+// whether the offset is the exact-restore mark, drop frame, frame count,
+// start offset and the receiver's start); the rest is the dropped peg's
+// level properties as a drag data store holds them. Every failure must be
+// the storage error; the merged peg is then evaluated at a spread of
+// frames, and its record must store and read back the same.
 #include "AS_CommonPegLevel.h"
 #include "AS_DopeSheetId.h"
 #include "AS_PegLevelObj.h"
@@ -17,6 +17,8 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DB_RegisterObjList.h"
+#include "DD_CellItrDragUtil.h"
+#include "DD_DragDataStore.h"
 #include "DD_DragOffset.h"
 #include "DD_DragSequence.h"
 #include "DD_DropMode.h"
@@ -93,7 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kHeader)
         return 0;
-    const bool selfContained = data[0] & 1;
     const int32_t version = kVersions[(data[0] >> 1) % std::size(kVersions)];
     const DD_DropMode mode = ModeFrom(data);
     const int duration = kDurations[(data[2] >> 2) % std::size(kDurations)];
@@ -112,16 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     peg->SetPegStaticScaleEW(0.0);
     std::unique_ptr<AS_ClonableLevel> clone(peg->Clone(2004, true));
     auto& sister = dynamic_cast<AS_PegLevelObj&>(*clone);
+    DD_DragDataStore properties(data + kHeader, static_cast<uint32_t>(size - kHeader));
+    properties.GetStore().SetFileVersion(version);
+    properties.GetStore().SetUndoStore(undoStore);
     for (AS_PegLevelObj* level : {peg.get(), &sister}) {
-        DB_BufferFile file;
-        file.SetBuffer(const_cast<unsigned char*>(data + kHeader), static_cast<uint32_t>(size - kHeader), false);
-        CPersistentStore store(file, selfContained);
-        store.SetFileVersion(version);
-        store.SetUndoStore(undoStore);
+        UT_String name;
+        int32_t sourceCommon = -1;
         try {
-            level->DropProperties(store, false);
+            DD_CellItrDragUtil::ExtractProperty(&properties, name, sourceCommon);
+            level->DropProperties(&properties, false);
         } catch (const DB_Exception&) {
-            // What was read may be half a record: the drop must still hold.
+            // A short or damaged store: nothing of it is merged.
         }
     }
     DD_DragOffset offset(restoreMark ? AS_PegLevelBase::UNDO_COMMAND_OFFSET : startOffset);

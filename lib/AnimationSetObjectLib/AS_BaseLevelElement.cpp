@@ -3,8 +3,10 @@
 #include "AS_CommonPegLevel.h"
 #include "AS_RecordValues.h"
 #include "CPersistentStore.h"
+#include "DB_Exception.h"
 #include "DB_UtilitiesStream.h"
 #include "DD_DataVersion.h"
+#include "DD_DragDataStore.h"
 #include "GR_Box2d.h"
 #include "SP_Utils.h"
 #include "VS_Matrix.h"
@@ -180,13 +182,14 @@ void AS_BaseLevelElement::PropertyLoad(CPersistentStore& store, bool dropped, bo
     int32_t elementType = 0;
     bool legacyProportional = false;
     store >> elementType >> legacyProportional;
+    const bool hasTransformation = store.GetFileVersion() >= kElementPegVersion;
+    if (hasTransformation)
+        PegPropertyLoad(store, dropped, apply);
+    // Read whole: only now does the element change.
     m_pivotPoint = pivot;
     m_scalePivotPoint = scalePivot;
     m_thirdPoint = third;
     m_elementType = elementType;
-    const bool hasTransformation = store.GetFileVersion() >= kElementPegVersion;
-    if (hasTransformation)
-        PegPropertyLoad(store, dropped, apply);
     // Older records kept the element's placement in these fields; newer
     // ones write them neutral.
     SetOffsetEW(GetOffsetEW() + legacyOffset.GetX());
@@ -203,14 +206,34 @@ void AS_BaseLevelElement::PropertyLoad(CPersistentStore& store, bool dropped, bo
 
 void AS_BaseLevelElement::CreateDragProperties(CPersistentStore& store) const
 {
-    m_elementPeg->CreateLevelProperties(store);
+    // Written in the versions that read it back.
+    if (store.GetFileVersion() >= kElementPegVersion)
+        m_elementPeg->CreateLevelProperties(store);
     PropertyStore(store);
+}
+
+void AS_BaseLevelElement::CreateDragProperties(DD_DragDataStore* data) const
+{
+    if (data)
+        CreateDragProperties(data->GetStore());
+}
+
+void AS_BaseLevelElement::DropProperties(DD_DragDataStore* data, bool apply)
+{
+    if (data)
+        DropProperties(data->GetStore(), apply);
 }
 
 void AS_BaseLevelElement::DropProperties(CPersistentStore& store, bool apply)
 {
     DD_RequireKnownDataVersion(store);
-    if (store.GetFileVersion() >= kElementPegVersion)
-        m_elementPeg->DropLevelProperties(store, apply);
-    PropertyLoad(store, true, apply);
+    try {
+        if (store.GetFileVersion() >= kElementPegVersion)
+            m_elementPeg->DropLevelProperties(store, apply);
+        PropertyLoad(store, true, apply);
+    } catch (const DB_Exception&) {
+        // Half a drop is none: the animation read is not merged.
+        m_elementPeg->DiscardDroppedPeg();
+        throw;
+    }
 }

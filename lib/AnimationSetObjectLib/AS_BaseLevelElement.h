@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class AS_CommonPegLevel;
+class DD_DragDataStore;
 class GR_BezierPath2d;
 struct GR_Box2d;
 
@@ -80,8 +81,14 @@ public:
     // the element type and the transformation's own record.
     void PropertyStore(CPersistentStore& store) const;
     void PropertyLoad(CPersistentStore& store, bool dropped, bool apply);
-    // The element peg data's properties, then the element properties.
+    // The element peg data's properties, then the element properties; the
+    // kinds put the level base's drag properties in front of these.
+    void CreateDragProperties(DD_DragDataStore* data) const;
     void CreateDragProperties(CPersistentStore& store) const;
+    // The element's part alone (the kinds read the level base's part in
+    // front of it). Payload versions no reader knows are the storage error;
+    // a short store leaves the element as it was.
+    void DropProperties(DD_DragDataStore* data, bool apply) override;
     void DropProperties(CPersistentStore& store, bool apply);
 
 protected:

@@ -7,6 +7,7 @@
 #include "CSpline.h"
 #include "DB_ClassIds.h"
 #include "DD_DataVersion.h"
+#include "DD_DragDataStore.h"
 #include "DD_DragMode.h"
 #include "DD_DragOffset.h"
 #include "SPO_ScenePreferences.h"
@@ -251,6 +252,24 @@ void AS_CameraLevelObj::GetBoundingCube(SP_Cube& cube, int frame, int viewType)
 void AS_CameraLevelObj::CreateLevelProperties(CPersistentStore& store) const
 {
     StoreCameraRecord(store);
+}
+
+std::unique_ptr<DD_DragDataStore> AS_CameraLevelObj::CreateLevelProperties()
+{
+    auto data = std::make_unique<DD_DragDataStore>();
+    CreateDragProperties(data.get());
+    StoreCameraRecord(data->GetStore());
+    return data;
+}
+
+void AS_CameraLevelObj::DropProperties(DD_DragDataStore* data, bool)
+{
+    if (!data)
+        return;
+    CPersistentStore& store = data->GetStore();
+    const DroppedProperties base = ReadDroppedProperties(store);
+    DropProperties(store);
+    ApplyDroppedProperties(base, false);
 }
 
 void AS_CameraLevelObj::DropProperties(CPersistentStore& store)

@@ -69,6 +69,12 @@ public:
         DD_SharedCellsBankList& banks, DB_RegisterObjList& list, bool flag, const AS_DopeSheetId& scene,
         AS_SPCompositionOrder& order, CAnimationSetObj* set, UT_ComplexCommand* undo) override;
 
+    // The level base's drag properties and the camera record.
+    std::unique_ptr<DD_DragDataStore> CreateLevelProperties() override;
+    // The base's properties (the annotation is not taken) and the camera
+    // record straight into this camera; nothing changes when the store is
+    // short.
+    void DropProperties(DD_DragDataStore* data, bool apply) override;
     // The camera record alone, as drag data carries it.
     void CreateLevelProperties(CPersistentStore& store) const;
     void DropProperties(CPersistentStore& store);

@@ -169,6 +169,7 @@ public:
     void DropLevelProperties(DD_DragDataStore* data, bool apply);
     void DropLevelProperties(CPersistentStore& store, bool apply);
     bool HasDroppedPeg() const { return m_droppedAttributes.m_valid; }
+    void DiscardDroppedPeg() { m_droppedAttributes.m_valid = false; }
     // The dropped attributes replace the animation (exact restore); nothing
     // when none were read.
     void CopyDroppedPeg();

@@ -652,11 +652,13 @@ void AS_PegLevelBase::PegPropertyStore(CPersistentStore& store) const
 void AS_PegLevelBase::PegPropertyLoad(CPersistentStore& store, bool dropped, bool apply)
 {
     PegProperties scratch;
-    PegProperties& target = dropped ? (apply ? m_properties : m_droppedProperties) : (apply ? m_properties : scratch);
+    PegProperties& destination
+        = dropped ? (apply ? m_properties : m_droppedProperties) : (apply ? m_properties : scratch);
+    // Read whole before anything changes: a record that fails part way
+    // leaves the level as it was.
+    PegProperties target = destination;
     int32_t& startTarget = dropped ? target.m_droppedStartFrame : target.m_startFrame;
     const int32_t version = store.GetFileVersion();
-    if (dropped)
-        m_droppedFromUndo = store.IsUndoStore();
 
     int32_t start = 0;
     store >> start;
@@ -679,8 +681,6 @@ void AS_PegLevelBase::PegPropertyLoad(CPersistentStore& store, bool dropped, boo
         store >> value;
         target.m_loopValue = ReadFrame(store, value);
     }
-    if (GetCommonPegLevel())
-        ChangeLoopTypeToFixedLength();
     store >> target.m_reserved;
     if (version >= kFirstExportFlagsVersion) {
         store >> target.m_groupOnExport >> target.m_addCompositeForGroup;
@@ -692,4 +692,9 @@ void AS_PegLevelBase::PegPropertyLoad(CPersistentStore& store, bool dropped, boo
         store >> target.m_useDrawingPivot;
     else
         target.m_useDrawingPivot = false;
+    destination = target;
+    if (dropped)
+        m_droppedFromUndo = store.IsUndoStore();
+    if (GetCommonPegLevel())
+        ChangeLoopTypeToFixedLength();
 }

@@ -5,7 +5,9 @@
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "DB_Exception.h"
 #include "DB_RegisterObjList.h"
+#include "DD_DragDataStore.h"
 #include "DD_DragMode.h"
 #include "DD_DragOffset.h"
 #include "DD_DropMode.h"
@@ -221,13 +223,37 @@ void AS_PegLevelObj::CreateLevelProperties(CPersistentStore& store) const
     PegPropertyStore(store);
 }
 
+std::unique_ptr<DD_DragDataStore> AS_PegLevelObj::CreateLevelProperties()
+{
+    auto data = std::make_unique<DD_DragDataStore>();
+    CreateDragProperties(data.get());
+    CreateLevelProperties(data->GetStore());
+    return data;
+}
+
+void AS_PegLevelObj::DropProperties(DD_DragDataStore* data, bool apply)
+{
+    if (!data)
+        return;
+    CPersistentStore& store = data->GetStore();
+    const DroppedProperties base = ReadDroppedProperties(store);
+    DropProperties(store, apply);
+    ApplyDroppedProperties(base, apply);
+}
+
 void AS_PegLevelObj::DropProperties(CPersistentStore& store, bool apply)
 {
     AS_CommonPegLevel* common = GetCommonPegLevel();
     if (!common)
         store.ThrowUnexpectedData();
-    common->DropLevelProperties(store, apply);
-    PegPropertyLoad(store, true, apply);
+    try {
+        common->DropLevelProperties(store, apply);
+        PegPropertyLoad(store, true, apply);
+    } catch (const DB_Exception&) {
+        // Half a drop is none: the animation read is not merged.
+        common->DiscardDroppedPeg();
+        throw;
+    }
 }
 
 void AS_PegLevelObj::RestoreDroppedPeg()

@@ -67,8 +67,15 @@ public:
 
     void CloneCore(AS_PegLevelObj* source);
 
-    // The shared animation's record and this peg's properties, as drag data
-    // carries them.
+    // The level base's drag properties, the shared animation's record and
+    // this peg's properties.
+    std::unique_ptr<DD_DragDataStore> CreateLevelProperties() override;
+    // Reads on past the part the drop side takes itself: the base's
+    // properties, then the peg's part below. Nothing changes when the store
+    // is short.
+    void DropProperties(DD_DragDataStore* data, bool apply) override;
+    // The peg's part of the drag properties: the shared animation's record
+    // and this peg's properties.
     void CreateLevelProperties(CPersistentStore& store) const;
     // Reads what CreateLevelProperties wrote into the dropped records (into
     // this peg's own record at once when `apply`).

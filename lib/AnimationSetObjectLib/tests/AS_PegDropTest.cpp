@@ -1,3 +1,4 @@
+#include "AS_BaseLevelElement.h"
 #include "AS_CameraLevelObj.h"
 #include "AS_CommonPegLevel.h"
 #include "AS_DopeSheetId.h"
@@ -12,11 +13,14 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DB_RegisterObjList.h"
+#include "DD_CellItrDragUtil.h"
+#include "DD_DragDataStore.h"
 #include "DD_DragMode.h"
 #include "DD_DragOffset.h"
 #include "DD_DragSequence.h"
 #include "DD_DropMode.h"
 #include "DD_SharedCellsBankList.h"
+#include "GR_Box2d.h"
 
 #include <gtest/gtest.h>
 
@@ -446,5 +450,173 @@ TEST(PegDrop, PayloadVersionsNoReaderKnowsAreRefused)
         cameraIn.SetFileVersion(version);
         if (!known)
             EXPECT_THROW(camera->DropProperties(cameraIn), DB_Exception);
+    }
+}
+
+TEST(PegDrop, ShortPayloadsLeaveThePegAsItWas)
+{
+    auto source = NewPeg(6, 4);
+    source->SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 5, 90.0, true));
+    source->SetOffsetEW(2.0);
+    DB_MemFile file;
+    {
+        CPersistentStore out(file, true);
+        source->CreateLevelProperties(out);
+    }
+    const std::vector<uint8_t> whole(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+    auto target = NewPeg(3, 1);
+    target->SetOffsetEW(-1.0);
+    {
+        // The record as it reads back: loading turns the loop into a fixed
+        // length.
+        DB_MemFile same;
+        {
+            CPersistentStore out(same, true);
+            target->CreateLevelProperties(out);
+        }
+        same.Reset();
+        CPersistentStore in(same, true);
+        target->DropProperties(in, false);
+    }
+    const std::vector<uint8_t> before = PegRecord(*target);
+    for (size_t cut = 0; cut < whole.size(); cut += 5) {
+        SCOPED_TRACE(cut);
+        DB_MemFile shorter;
+        shorter.Write(whole.data(), static_cast<uint32_t>(cut));
+        shorter.Reset();
+        CPersistentStore in(shorter, true);
+        EXPECT_THROW(target->DropProperties(in, true), DB_Exception);
+        EXPECT_EQ(PegRecord(*target), before);
+        EXPECT_FALSE(target->GetCommonPegLevel()->HasDroppedPeg());
+    }
+}
+
+namespace {
+
+class DropElement : public AS_BaseLevelElement
+{
+public:
+    DropElement()
+        : AS_BaseLevelElement(nullptr, 2005, kVectorDrawingLevel)
+    { }
+    int Range() const override { return 0; }
+    int FirstFrame() const override { return 0; }
+    int LastFrame() const override { return 0; }
+    void Draw(CGraphicOps&, int) override { }
+    GR_Box2d GetBBox(int) const override { return GR_Box2d(); }
+    bool IsIntersecting(int, const GR_BezierPath2d&) const override { return false; }
+};
+
+} // namespace
+
+TEST(ElementDrop, DragPropertiesCarryThePegDataAndTheElement)
+{
+    for (const int32_t version : {58, 10005, 53, 59}) {
+        SCOPED_TRACE(version);
+        DropElement source;
+        source.SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 4, 90.0, true));
+        source.SetPivotPoint(C3DPoint(1, 2, 0));
+        source.SetStartFrame(6);
+        DD_DragDataStore data;
+        data.GetStore().SetFileVersion(version);
+        source.CreateDragProperties(&data);
+        data.GetStore().Rewind();
+
+        DropElement target;
+        if (version == 59) {
+            EXPECT_THROW(target.DropProperties(&data, true), DB_Exception);
+            EXPECT_FALSE(target.GetCommonPegLevel()->HasDroppedPeg());
+            continue;
+        }
+        target.DropProperties(&data, true);
+        EXPECT_FLOAT_EQ(target.GetPivotPoint().GetY(), 2.0f);
+        // From version 54 the element's peg data and its transformation
+        // travel too.
+        const bool withPeg = version >= 54;
+        EXPECT_EQ(target.GetCommonPegLevel()->HasDroppedPeg(), withPeg);
+        if (withPeg) {
+            EXPECT_EQ(Keys(target.GetCommonPegLevel()->GetDroppedAttributes().m_rotation.GetFunction()),
+                (KeyList {{0, 0}, {4, 90}}));
+            EXPECT_EQ(target.GetDroppedPegProperties().m_droppedStartFrame, 0) << "applied, not dropped";
+            EXPECT_EQ(target.GetPegProperties().m_droppedStartFrame, 6);
+        }
+    }
+}
+
+TEST(PegDrop, LevelPropertiesTravelInADataStore)
+{
+    auto source = NewPeg(6, 4);
+    source->SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 5, 90.0, true));
+    source->SetAnnotation(UT_String("walks in"));
+    source->SetScenePlanningLock(true);
+    const std::unique_ptr<DD_DragDataStore> data = source->CreateLevelProperties();
+    const std::vector<uint8_t> whole(data->GetBuffer(), data->GetBuffer() + data->GetStoreSize());
+
+    // Every cut short of the whole store is the storage error and changes
+    // nothing; the whole store gives the base's properties and the dropped
+    // animation.
+    for (size_t cut = 0; cut <= whole.size(); cut += (cut + 7 < whole.size() ? 7 : 1)) {
+        SCOPED_TRACE(cut);
+        DD_DragDataStore received(whole.data(), static_cast<uint32_t>(cut));
+        auto target = NewPeg(3, 1);
+        target->SetAnnotation(UT_String("stays"));
+        const std::vector<uint8_t> before = PegRecord(*target);
+        UT_String name;
+        int32_t common = -1;
+        try {
+            ASSERT_TRUE(DD_CellItrDragUtil::ExtractProperty(&received, name, common));
+            target->DropProperties(&received, true);
+        } catch (const DB_Exception&) {
+            EXPECT_LT(cut, whole.size());
+            EXPECT_EQ(PegRecord(*target), before);
+            EXPECT_EQ(target->GetAnnotation(), UT_String("stays"));
+            EXPECT_FALSE(target->GetCommonPegLevel()->HasDroppedPeg());
+            continue;
+        }
+        ASSERT_EQ(cut, whole.size());
+        EXPECT_EQ(name, UT_String("Peg"));
+        EXPECT_EQ(target->GetAnnotation(), UT_String("walks in"));
+        EXPECT_TRUE(target->IsScenePlanningLocked());
+        EXPECT_EQ(target->GetPegProperties().m_droppedStartFrame, 4);
+        EXPECT_EQ(Keys(target->GetCommonPegLevel()->GetDroppedAttributes().m_rotation.GetFunction()),
+            (KeyList {{0, 0}, {5, 90}}));
+    }
+}
+
+TEST(CameraDrop, PropertiesGoStraightIntoTheCamera)
+{
+    std::unique_ptr<AS_CameraLevelObj> source(AS_CameraLevelObj::BuildCamera(UT_String("Cam"), 2003, 12, 800, 600));
+    source->SetPosition(5.0, -2.0, 7.0);
+    source->SetAnnotation(UT_String("wide"));
+    const std::unique_ptr<DD_DragDataStore> data = source->CreateLevelProperties();
+    UT_String name;
+    int32_t common = -1;
+    ASSERT_TRUE(DD_CellItrDragUtil::ExtractProperty(data.get(), name, common));
+    std::unique_ptr<AS_CameraLevelObj> target(AS_CameraLevelObj::BuildLevel(UT_String("Other"), 2004));
+    target->SetAnnotation(UT_String("kept"));
+    target->DropProperties(data.get(), true);
+    EXPECT_DOUBLE_EQ(target->GetX(), 5.0);
+    EXPECT_DOUBLE_EQ(target->GetWidth(), 800.0);
+    EXPECT_EQ(target->GetCameraRange(), 12);
+    EXPECT_EQ(target->GetAnnotation(), UT_String("kept")) << "a camera takes no dropped annotation";
+}
+
+TEST(ElementDrop, ShortStoresLeaveTheElementAsItWas)
+{
+    DropElement source;
+    source.SetPivotPoint(C3DPoint(1, 2, 0));
+    source.SetStartFrame(6);
+    DD_DragDataStore data;
+    source.CreateDragProperties(&data);
+    const std::vector<uint8_t> whole(data.GetBuffer(), data.GetBuffer() + data.GetStoreSize());
+    for (size_t cut = 0; cut < whole.size(); cut += 3) {
+        SCOPED_TRACE(cut);
+        DD_DragDataStore shorter(whole.data(), static_cast<uint32_t>(cut));
+        DropElement target;
+        target.SetPivotPoint(C3DPoint(7, 7, 0));
+        EXPECT_THROW(target.DropProperties(&shorter, true), DB_Exception);
+        EXPECT_FLOAT_EQ(target.GetPivotPoint().GetX(), 7.0f);
+        EXPECT_EQ(target.GetPegProperties().m_droppedStartFrame, 0);
+        EXPECT_FALSE(target.GetCommonPegLevel()->HasDroppedPeg());
     }
 }
