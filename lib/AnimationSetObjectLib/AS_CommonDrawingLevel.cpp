@@ -7,6 +7,7 @@
 #include "UT_FormatMessage.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 // The least bytes of one drawing in the record: its id, an empty suffix, the
@@ -39,6 +40,7 @@ void AS_CommonDrawingLevel::Load(CPersistentStore& store)
         slot.SetCreator(this);
     }
     m_drawings.swap(drawings);
+    RebuildNameIndex();
     // A new drawing must never take the id of one read here.
     m_lastDrawingId = lastId;
     if (!m_drawings.empty())
@@ -87,8 +89,10 @@ bool AS_CommonDrawingLevel::FileExists(const UT_String& name)
 AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::InsertDrawing(const DopeSheetDrawingId& id)
 {
     auto [it, inserted] = m_drawings.try_emplace(id);
-    if (inserted)
+    if (inserted) {
         it->second.Init(id, this);
+        IndexName(id, it->second.GetNameSuffix());
+    }
     return &it->second;
 }
 
@@ -105,23 +109,34 @@ AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const DopeSheetDrawing
 
 AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const UT_String& name)
 {
-    for (auto& entry : m_drawings) {
-        if (UT_CompareNoCase(entry.second.GetNameSuffix(), name) == 0)
-            return &entry.second;
+    const auto it = m_names.lower_bound(NameKey {name, std::numeric_limits<DopeSheetDrawingId>::min()});
+    if (it == m_names.end() || UT_CompareNoCase(it->m_suffix, name) != 0)
+        return nullptr;
+    return GetDrawing(it->m_id);
+}
+
+std::vector<AS_DopeSheetDrawingObj*> AS_CommonDrawingLevel::GetDrawingsNamed(const UT_String& name)
+{
+    std::vector<AS_DopeSheetDrawingObj*> named;
+    for (auto it = m_names.lower_bound(NameKey {name, std::numeric_limits<DopeSheetDrawingId>::min()});
+         it != m_names.end() && UT_CompareNoCase(it->m_suffix, name) == 0; ++it) {
+        if (AS_DopeSheetDrawingObj* drawing = GetDrawing(it->m_id))
+            named.push_back(drawing);
     }
-    return nullptr;
+    return named;
 }
 
 void AS_CommonDrawingLevel::DeleteDrawing(const DopeSheetDrawingId& id)
 {
-    m_drawings.erase(id);
+    if (m_drawings.erase(id))
+        UnindexName(id);
 }
 
 UT_String AS_CommonDrawingLevel::GetNextDrawingName() const
 {
-    int64_t largest = 0;
-    for (const auto& entry : m_drawings)
-        largest = std::max<int64_t>(largest, UT_W2Int(entry.second.GetNameSuffix()));
+    // Only positive numbers can be the largest: an empty level, or one
+    // whose names start with no number, proposes 1.
+    const int64_t largest = m_numbers.empty() ? 0 : m_numbers.rbegin()->first;
     return UT_FormatMessage(u"%d", static_cast<int32_t>(std::min<int64_t>(largest + 1, INT32_MAX)));
 }
 
@@ -133,6 +148,7 @@ DopeSheetDrawingId AS_CommonDrawingLevel::LoadDrawing(CPersistentStore& store)
     AS_DopeSheetDrawingObj& slot = m_drawings[id];
     slot = drawing;
     slot.SetCreator(this);
+    IndexName(id, slot.GetNameSuffix());
     m_lastDrawingId = std::max(m_lastDrawingId, id);
     return id;
 }
@@ -199,4 +215,50 @@ bool AS_CommonDrawingLevel::GetFullFileSpec(const UT_String& name, PL_FileSpec& 
         return false;
     path.AddExtension(GetExtension());
     return true;
+}
+
+void AS_CommonDrawingLevel::NameSuffixChanged(const AS_DopeSheetDrawingObj& drawing)
+{
+    // The drawing tells its own id; a copy held elsewhere that points here
+    // is not the drawing in the map.
+    const auto it = m_drawings.find(drawing.GetDrawingId());
+    if (it != m_drawings.end() && &it->second == &drawing)
+        IndexName(it->first, drawing.GetNameSuffix());
+}
+
+bool AS_CommonDrawingLevel::NameKeyLess::operator()(const NameKey& a, const NameKey& b) const
+{
+    const int order = UT_CompareNoCase(a.m_suffix, b.m_suffix);
+    return order != 0 ? order < 0 : a.m_id < b.m_id;
+}
+
+void AS_CommonDrawingLevel::IndexName(DopeSheetDrawingId id, const UT_String& suffix)
+{
+    UnindexName(id);
+    m_nameOfId[id] = m_names.insert(NameKey {suffix, id}).first;
+    if (const int32_t number = UT_W2Int(suffix); number > 0)
+        ++m_numbers[number];
+}
+
+void AS_CommonDrawingLevel::UnindexName(DopeSheetDrawingId id)
+{
+    const auto found = m_nameOfId.find(id);
+    if (found == m_nameOfId.end())
+        return;
+    if (const int32_t number = UT_W2Int(found->second->m_suffix); number > 0) {
+        const auto count = m_numbers.find(number);
+        if (count != m_numbers.end() && --count->second == 0)
+            m_numbers.erase(count);
+    }
+    m_names.erase(found->second);
+    m_nameOfId.erase(found);
+}
+
+void AS_CommonDrawingLevel::RebuildNameIndex()
+{
+    m_names.clear();
+    m_nameOfId.clear();
+    m_numbers.clear();
+    for (const auto& [id, drawing] : m_drawings)
+        IndexName(id, drawing.GetNameSuffix());
 }

@@ -7,6 +7,9 @@
 #include "PL_FilePath.h"
 
 #include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
 
 class CM_PaletteList;
 
@@ -24,6 +27,8 @@ public:
     AS_CommonDrawingLevel() = default;
     explicit AS_CommonDrawingLevel(const UT_String& name, AS_CommonLevelId id = -1);
     ~AS_CommonDrawingLevel() override;
+    AS_CommonDrawingLevel(const AS_CommonDrawingLevel&) = delete;
+    AS_CommonDrawingLevel& operator=(const AS_CommonDrawingLevel&) = delete;
 
     // The shared-data record, the last drawing id, then the drawings in id
     // order, each after its id. Reading takes the store's colour context.
@@ -47,8 +52,10 @@ public:
     AS_DopeSheetDrawingObj* CreateDrawing();
     AS_DopeSheetDrawingObj* GetDrawing(const DopeSheetDrawingId& id);
     // The first drawing, in id order, whose suffix equals `name` ignoring
-    // case.
+    // case. Found through the name index, not by walking the drawings.
     AS_DopeSheetDrawingObj* GetDrawing(const UT_String& name);
+    // Every drawing whose suffix equals `name` ignoring case, in id order.
+    std::vector<AS_DopeSheetDrawingObj*> GetDrawingsNamed(const UT_String& name);
     void DeleteDrawing(const DopeSheetDrawingId& id);
     // One more than the largest number the suffixes start with ("1" when
     // there is none).
@@ -77,11 +84,36 @@ public:
     // The folder, the sub-folder, the full drawing name and the extension;
     // false when the folders cannot be read or the path cannot be built.
     bool GetFullFileSpec(const UT_String& name, PL_FileSpec& path) const;
+    // Keeps the name index in step when one of this data's drawings is
+    // renamed; drawings held elsewhere are ignored.
+    void NameSuffixChanged(const AS_DopeSheetDrawingObj& drawing) override;
 
 private:
+    // Name index: every drawing under its suffix, ordered by the
+    // case-insensitive comparison of names and then by id, so the first
+    // entry of an equal name is the one with the lowest id; and how many
+    // suffixes start with each positive number, for the next free name.
+    struct NameKey
+    {
+        UT_String m_suffix;
+        DopeSheetDrawingId m_id;
+    };
+    struct NameKeyLess
+    {
+        bool operator()(const NameKey& a, const NameKey& b) const;
+    };
+    using NameIndex = std::set<NameKey, NameKeyLess>;
+
+    void IndexName(DopeSheetDrawingId id, const UT_String& suffix);
+    void UnindexName(DopeSheetDrawingId id);
+    void RebuildNameIndex();
+
     DopeSheetDrawingId m_lastDrawingId = kFirstLastDrawingId;
     DrawingMap m_drawings;
     PL_FileSpec m_root;
     CM_PaletteList* m_palettes = nullptr;
     AS_DopeSheetId m_sceneId;
+    NameIndex m_names;
+    std::unordered_map<DopeSheetDrawingId, NameIndex::iterator> m_nameOfId;
+    std::map<int32_t, uint32_t> m_numbers;
 };

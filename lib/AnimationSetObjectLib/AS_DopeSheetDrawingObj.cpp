@@ -78,6 +78,8 @@ void AS_DopeSheetDrawingObj::SetNameSuffix(const UT_String& suffix)
     // The file name changes with it, so the content must be written again.
     if (m_drawing)
         m_drawing->UpdateModificationFlags();
+    if (m_creator)
+        m_creator->NameSuffixChanged(*this);
 }
 
 UT_String AS_DopeSheetDrawingObj::GetName() const
@@ -90,8 +92,8 @@ UT_String AS_DopeSheetDrawingObj::BuildDisplayName(const UT_String& base, const 
     return base + u"-" + suffix;
 }
 
-void AS_DopeSheetDrawingObj::SetTemplateId(const UT_Id& templateDrawingId, const UT_Id& templateId,
-    const UT_Id& versionId)
+void AS_DopeSheetDrawingObj::SetTemplateId(
+    const UT_Id& templateDrawingId, const UT_Id& templateId, const UT_Id& versionId)
 {
     m_templateDrawingId = templateDrawingId;
     m_templateId = templateId;
@@ -313,3 +315,5 @@ void AS_DopeSheetDrawingObj::Load(CPersistentStore& store)
         RecordModif();
     }
 }
+
+void AS_DrawingObjCreator::NameSuffixChanged(const AS_DopeSheetDrawingObj&) { }

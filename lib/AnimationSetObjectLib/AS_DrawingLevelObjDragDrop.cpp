@@ -119,6 +119,21 @@ bool Matches(AS_DopeSheetDrawingObj& drawing, const DD_DragFrame& frame, const D
     return info.IsDrawingId() || info.IsDrawingName();
 }
 
+// The drawings that may match the frame: when names must match, only those
+// of the frame's name, found through the name index; otherwise all of them.
+// In id order either way.
+std::vector<AS_DopeSheetDrawingObj*> Candidates(
+    AS_CommonDrawingLevel& common, const DD_DragFrame& frame, const DD_DrawingUpdateInfoCol& info)
+{
+    if (info.IsDrawingName())
+        return common.GetDrawingsNamed(frame.GetLabel());
+    std::vector<AS_DopeSheetDrawingObj*> all;
+    all.reserve(common.GetDrawingCount());
+    for (auto it = common.BeginDrawing(); it != common.EndDrawing(); ++it)
+        all.push_back(&it->second);
+    return all;
+}
+
 } // namespace
 
 std::unique_ptr<DD_DragDataStore> AS_DrawingLevelObj::CreateLevelProperties()
@@ -509,8 +524,8 @@ void AS_DrawingLevelObj::QueryUpdateDrawings(
         const UT_String display
             = AS_DopeSheetDrawingObj::BuildDisplayName(info.GetTemplateLevelName(), frame->GetLabel());
         bool matched = false;
-        for (auto it = BeginDrawing(); it != EndDrawing(); ++it) {
-            AS_DopeSheetDrawingObj& drawing = it->second;
+        for (AS_DopeSheetDrawingObj* candidate : Candidates(*common, *frame, info)) {
+            AS_DopeSheetDrawingObj& drawing = *candidate;
             if (!Matches(drawing, *frame, mode, info))
                 continue;
             info.AddInfo(DD_DrawingUpdateInfo(commonId, drawing.GetDrawingId(), mode.m_templateId,
@@ -576,8 +591,8 @@ bool AS_DrawingLevelObj::UpdateDrawings(CPersistentObjBase& object, DD_SharedCel
         const DD_DragFrame& frame = *item.m_frame;
         const UT_String& label = frame.GetLabel();
         bool matched = false;
-        for (auto it = BeginDrawing(); it != EndDrawing(); ++it) {
-            AS_DopeSheetDrawingObj& drawing = it->second;
+        for (AS_DopeSheetDrawingObj* candidate : Candidates(*common, frame, info)) {
+            AS_DopeSheetDrawingObj& drawing = *candidate;
             if (!Matches(drawing, frame, mode, info))
                 continue;
             matched = true;

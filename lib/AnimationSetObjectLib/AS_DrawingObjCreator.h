@@ -3,6 +3,7 @@
 #include "AS_DopeSheetId.h"
 #include "UT_String.h"
 
+class AS_DopeSheetDrawingObj;
 class GR_DrawingObj;
 
 // What a drawing object asks of its shared drawing data: new content of the
@@ -26,4 +27,7 @@ public:
     // Brings files kept outside the drawing record up to date without
     // rewriting unchanged content.
     virtual void UpdateCachePath(GR_DrawingObj* content, const UT_String& name, bool flag) = 0;
+    // Told after the drawing's name suffix changed, so that data finding
+    // drawings by name stays in step. Nothing by default.
+    virtual void NameSuffixChanged(const AS_DopeSheetDrawingObj& drawing);
 };

@@ -150,3 +150,79 @@ TEST(CommonDrawingLevel, DrawingIdsNamesAndLookups)
     EXPECT_EQ(data.GetDrawing(1002)->GetName(), UT_String(u"Walk-A1"));
     EXPECT_EQ(data.InsertDrawing(1002), data.GetDrawing(1002)) << "an existing drawing stays";
 }
+
+// Name look-ups and the next free name go through an index of the names:
+// each way the drawings change must keep it in step.
+TEST(CommonDrawingLevel, NameLookUpsFollowEveryChangeToTheDrawings)
+{
+    AS_TestDrawingData data(UT_String(u"Walk"));
+    for (const char16_t* name : {u"a", u"A", u"5"})
+        data.CreateDrawing()->SetNameSuffix(UT_String(name));
+    auto idOf = [&data](const char16_t* name) {
+        AS_DopeSheetDrawingObj* drawing = data.GetDrawing(UT_String(name));
+        return drawing ? drawing->GetDrawingId() : -1;
+    };
+    EXPECT_EQ(idOf(u"A"), 1002) << "the first of equal names in id order";
+    EXPECT_EQ(data.GetNextDrawingName(), UT_String(u"6"));
+
+    data.GetDrawing(1002)->SetNameSuffix(UT_String(u"b"));
+    EXPECT_EQ(idOf(u"a"), 1003);
+    EXPECT_EQ(idOf(u"B"), 1002);
+    data.DeleteDrawing(1003);
+    EXPECT_EQ(idOf(u"a"), -1);
+
+    data.GetDrawing(1004)->Rename(UT_String(u"x"));
+    EXPECT_EQ(data.GetNextDrawingName(), UT_String(u"1"));
+    data.GetDrawing(1004)->SetNameSuffix(UT_String(u"12"));
+    EXPECT_EQ(data.GetNextDrawingName(), UT_String(u"13"));
+    data.DeleteDrawing(1004);
+    EXPECT_EQ(data.GetNextDrawingName(), UT_String(u"1"));
+
+    // A copy held elsewhere is not the drawing of the data.
+    AS_DopeSheetDrawingObj copy(*data.GetDrawing(1002));
+    copy.SetNameSuffix(UT_String(u"9"));
+    EXPECT_EQ(idOf(u"9"), -1);
+    EXPECT_EQ(idOf(u"b"), 1002);
+
+    // A drawing read in replaces the one with its id, name and all.
+    DB_MemFile memory;
+    {
+        AS_TestDrawingData other(UT_String(u"Other"));
+        other.InsertDrawing(1002)->SetNameSuffix(UT_String(u"7"));
+        CPersistentStore out(&memory, false);
+        other.StoreDrawing(out, 1002);
+    }
+    memory.Reset();
+    {
+        CPersistentStore in(&memory, false);
+        EXPECT_EQ(data.LoadDrawing(in), 1002);
+    }
+    EXPECT_EQ(idOf(u"b"), -1);
+    EXPECT_EQ(idOf(u"7"), 1002);
+    EXPECT_EQ(data.GetNextDrawingName(), UT_String(u"8"));
+
+    // The whole record read back, and a duplicate's copies, answer the same.
+    data.CreateDrawing()->SetNameSuffix(UT_String(u"C"));
+    DB_MemFile record;
+    {
+        CPersistentStore out(&record, false);
+        data.Store(out);
+    }
+    record.Reset();
+    AS_TestDrawingData loaded(UT_String(u"Loaded"));
+    loaded.CreateDrawing()->SetNameSuffix(UT_String(u"40"));
+    {
+        CPersistentStore in(&record, false);
+        loaded.Load(in);
+    }
+    AS_TestDrawingData duplicate(UT_String(u"Copy"));
+    duplicate.CloneDrawings(&data);
+    for (AS_TestDrawingData* read : {&loaded, &duplicate}) {
+        EXPECT_EQ(read->GetDrawing(UT_String(u"40")), nullptr);
+        ASSERT_NE(read->GetDrawing(UT_String(u"c")), nullptr);
+        EXPECT_EQ(read->GetDrawing(UT_String(u"c"))->GetDrawingId(), 1005);
+        EXPECT_EQ(read->GetNextDrawingName(), UT_String(u"8"));
+    }
+    duplicate.GetDrawing(1005)->SetNameSuffix(UT_String(u"D"));
+    EXPECT_EQ(idOf(u"C"), 1005) << "renaming a duplicate's copy leaves the source alone";
+}

@@ -491,3 +491,31 @@ TEST(DrawingLevelDragDrop, LevelPropertiesCarryTheAnnotationPointsAndAnimation)
             EXPECT_EQ(target->GetDroppedPegProperties().m_droppedStartFrame, 7);
     }
 }
+
+// A drop of many frames, each naming a drawing of its own, finds and makes
+// every drawing through the name index: twenty thousand names, then the same
+// again added under the next free names.
+TEST(DrawingLevelDragDrop, ManyDistinctNamesArriveAsManyDrawings)
+{
+    constexpr int kFrames = 20000;
+    auto source = NewLevel("Ink", 1);
+    for (int i = 0; i < kFrames; ++i)
+        source->SetCellDrawingId(source->CreateDrawing(UT_String(std::to_string(i + 1).c_str())), unsigned(i));
+    DB_RegisterObjList written;
+    auto sequence = source->CreateSequence(0, kFrames, written, DD_DragMode(true), AS_DopeSheetId(1), nullptr);
+
+    auto target = NewLevel("Paint", 2);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Drop drop;
+        EXPECT_TRUE(drop.Into(*target, round * kFrames, kFrames, *sequence, WithKinds(1, 2)));
+        EXPECT_EQ(target->GetCommonDrawingLevel()->GetDrawingCount(), std::size_t((round + 1) * kFrames));
+        int wrong = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            AS_DopeSheetDrawingObj* drawing = target->GetDrawing(unsigned(round * kFrames + i));
+            wrong += !drawing || drawing->GetNameSuffix() != UT_String(std::to_string(round * kFrames + i + 1).c_str());
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_EQ(target->GetNextDrawingName(), UT_String(std::to_string(2 * kFrames + 1).c_str()));
+}
