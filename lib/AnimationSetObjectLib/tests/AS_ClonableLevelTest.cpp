@@ -163,6 +163,8 @@ TEST(CommonDrawingLevel, NameLookUpsFollowEveryChangeToTheDrawings)
         return drawing ? drawing->GetDrawingId() : -1;
     };
     EXPECT_EQ(idOf(u"A"), 1002) << "the first of equal names in id order";
+    const std::vector<AS_DopeSheetDrawingObj*> named = data.GetDrawingsNamed(UT_String(u"a"));
+    EXPECT_EQ(named, (std::vector<AS_DopeSheetDrawingObj*> {data.GetDrawing(1002), data.GetDrawing(1003)}));
     EXPECT_EQ(data.GetNextDrawingName(), UT_String(u"6"));
 
     data.GetDrawing(1002)->SetNameSuffix(UT_String(u"b"));
