@@ -404,33 +404,30 @@ void GR_GeometricHashTable::RangeQuery(const GR_Box2d& box, StrokeSet& out) cons
 
 void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, StrokeSet& out) const
 {
+    AddCells(PathRecords(path, 0.0), out);
+}
+
+const GR_GeometricHashTable::Records& GR_GeometricHashTable::PathRecords(
+    const GR_BezierPath2d& path, double tolerance) const
+{
     Records& records = m_query;
     records.clear();
-    RangeQuery(path, records);
-    AddCells(records, out);
+    if (tolerance > 0.0)
+        RangeQuery(path, tolerance, records);
+    else
+        RangeQuery(path, records);
+    return records;
 }
 
 void GR_GeometricHashTable::RangeQuery(
     const GR_BezierPath2d& path, double tolerance, std::vector<GR_VectorStroke*>& out) const
 {
-    Records& records = m_query;
-    records.clear();
-    if (tolerance > 0.0)
-        RangeQuery(path, tolerance, records);
-    else
-        RangeQuery(path, records);
-    GatherCells(records, out);
+    GatherCells(PathRecords(path, tolerance), out);
 }
 
 void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, double tolerance, StrokeSet& out) const
 {
-    Records& records = m_query;
-    records.clear();
-    if (tolerance > 0.0)
-        RangeQuery(path, tolerance, records);
-    else
-        RangeQuery(path, records);
-    AddCells(records, out);
+    AddCells(PathRecords(path, tolerance), out);
 }
 
 void GR_GeometricHashTable::RangeQuery(

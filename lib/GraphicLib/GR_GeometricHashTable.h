@@ -117,6 +117,9 @@ public:
 private:
     void Link(GR_VectorStroke* stroke, Records& records);
     void Unlink(Records& records);
+    // The index records along the path, widened by the tolerance when it is
+    // above 0; valid until the next query.
+    const Records& PathRecords(const GR_BezierPath2d& path, double tolerance) const;
     void AddCells(const Records& records, StrokeSet& out) const;
     // The strokes of the records' cells, each once, in creation order.
     void GatherCells(const Records& records, std::vector<GR_VectorStroke*>& out) const;
