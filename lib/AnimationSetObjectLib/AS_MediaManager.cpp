@@ -186,7 +186,10 @@ void AS_MediaManager::Load(CPersistentStore& store)
     store >> loaded;
     const int32_t version = store.GetFileVersion();
     for (UT_SharedPtr<AS_MediaObj>& media : loaded) {
-        if (!media)
+        // A record may name one object twice; the list holds it once.
+        if (!media || std::any_of(m_media.begin(), m_media.end(), [&media](const UT_SharedPtr<AS_MediaObj>& held) {
+                return held.Get() == media.Get();
+            }))
             continue;
         FixMediaNodePtr(version == 30 || version == 31, media.Get());
         m_media.push_back(std::move(media));

@@ -5,8 +5,10 @@
 #include "AS_DopeSheetLevelObj.h"
 #include "AS_DopeSheetRenderData.h"
 #include "AS_DopeSheetRenderer.h"
+#include "AS_DrawingLevelObj.h"
 #include "AS_NodeMap.h"
 #include "AS_SPCompositionOrder.h"
+#include "AS_SoundLevel.h"
 #include "AS_Strings.h"
 #include "CDopeSheetObj.h"
 #include "CGraphicOps.h"
@@ -16,8 +18,12 @@
 #include "DB_ClassIds.h"
 #include "DB_UtilitiesStream.h"
 #include "DopeSheetLevelId.h"
+#include "GR_BezierPath2d.h"
+#include "GR_Box2d.h"
+#include "SP_Cube.h"
 #include "UT_FormatMessage.h"
 #include "UT_MessageHandler.h"
+#include "VS_Matrix.h"
 
 #include <algorithm>
 #include <memory>
@@ -239,6 +245,78 @@ void AS_MediaObj::Draw(CGraphicOps& ops, int frame) const
     AS_DopeSheetRenderer renderer;
     renderer.Draw(ops, data, nullptr);
     ops.AttachPalettes(previous, previousScene);
+}
+
+void AS_MediaObj::GetBoundingCube(int frame, SP_Cube& cube) const
+{
+    AS_CellIterator cursor;
+    if (!GetCellIterator(cursor))
+        return;
+    AS_DopeSheetCompositor compositor;
+    AS_DopeSheetRenderData data;
+    compositor.Compose(
+        &data, cursor.GetCompositionOrder(), frame, DopeSheetLevelId(-1), nullptr, false, false, false, true, 1);
+    const float distance = AS_DopeSheetCompositor::LinkedSceneCameraDistance();
+    for (const AS_DopeSheetRenderData::LevelInfo& entry : data.GetRenderingList()) {
+        if (entry.m_matrix.TransformVector(VS_Vector()).m_z >= distance)
+            continue;
+        VS_Matrix matrix = entry.m_matrix;
+        const float scale = distance / (distance - matrix.m[3][2]);
+        matrix.Scale(scale, scale, 1.0f);
+        matrix.m[3][2] = 0.0f;
+        auto* level = dynamic_cast<AS_DrawingLevelObj*>(entry.m_level);
+        if (!level)
+            continue;
+        const GR_Box2d box = level->GetTransformedBBox(frame, matrix);
+        if (box.m_empty)
+            continue;
+        cube.ExtendToInclude(VS_Vector(float(box.m_min.m_x), float(box.m_min.m_y), 0.0f));
+        cube.ExtendToInclude(VS_Vector(float(box.m_max.m_x), float(box.m_max.m_y), 0.0f));
+    }
+}
+
+void AS_MediaObj::GetSoundBuffers(std::vector<MMX_SoundBuffer*>& buffers, bool onlyStreamed) const
+{
+    AS_CellIterator cursor;
+    if (!GetCellIterator(cursor) || !cursor.BeginFullIteration(true))
+        return;
+    do {
+        const auto* level = dynamic_cast<const AS_SoundLevel*>(cursor.GetCurrentLevelPtr());
+        if (level && (!onlyStreamed || level->IsStreamed()))
+            level->GetBuffers(buffers);
+    } while (cursor.NextTopLevel());
+}
+
+bool AS_MediaObj::IsIntersecting(int frame, const GR_BezierPath2d& path) const
+{
+    AS_CellIterator cursor;
+    if (!GetCellIterator(cursor))
+        return false;
+    AS_DopeSheetCompositor compositor;
+    AS_DopeSheetRenderData data;
+    compositor.Compose(
+        &data, cursor.GetCompositionOrder(), frame, DopeSheetLevelId(-1), nullptr, false, false, false, true, 1);
+    compositor.FlattenAndClipMediaList(&data);
+    const float distance = AS_DopeSheetCompositor::LinkedSceneCameraDistance();
+    for (const AS_DopeSheetRenderData::LevelInfo& entry : data.GetRenderingList()) {
+        const auto* level = dynamic_cast<const AS_DrawingLevelObj*>(entry.m_level);
+        if (!level || entry.m_matrix.TransformVector(VS_Vector(0, 0, 0)).m_z >= distance)
+            continue;
+        VS_Matrix inverse;
+        if (!inverse.MatrixInverse(entry.m_matrix))
+            continue;
+        GR_BezierPath2d mapped(path);
+        for (unsigned i = 0; i < mapped.GetNumPoints(); ++i) {
+            const GR_Point2d p = mapped.GetPoint(i);
+            double x = 0;
+            double y = 0;
+            inverse.TransformVector2D(p.m_x, p.m_y, &x, &y);
+            mapped.SetPoint(i, GR_Point2d {x, y});
+        }
+        if (level->IsIntersecting(frame, mapped))
+            return true;
+    }
+    return false;
 }
 
 void AS_MediaObj::Edit()

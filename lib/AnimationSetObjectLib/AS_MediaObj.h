@@ -7,11 +7,15 @@
 #include "UT_String.h"
 
 #include <cstdint>
+#include <vector>
 
 class AS_CellIterator;
 class CDopeSheetObj;
 class CGraphicOps;
 class CM_PaletteList;
+class GR_BezierPath2d;
+class MMX_SoundBuffer;
+class SP_Cube;
 class TB_TemplateNode;
 
 // A link from the project to another animation: a template of the art
@@ -69,6 +73,16 @@ public:
     int32_t GetLength() const;
     // Draws frame `frame` of the linked animation.
     void Draw(CGraphicOps& ops, int frame) const;
+    // Grows `cube` by the drawings of frame `frame` in front of the camera,
+    // projected onto the plane z = 0.
+    void GetBoundingCube(int frame, SP_Cube& cube) const;
+    // Appends the buffers of the linked animation's top-level sound levels
+    // (only of streamed ones with `onlyStreamed`); nothing when it cannot be
+    // loaded.
+    void GetSoundBuffers(std::vector<MMX_SoundBuffer*>& buffers, bool onlyStreamed) const;
+    // Whether the path (in the link's coordinates) touches a drawing of
+    // frame `frame` in front of the camera.
+    bool IsIntersecting(int frame, const GR_BezierPath2d& path) const;
 
     void Edit();
     void ClearDopeSheet();

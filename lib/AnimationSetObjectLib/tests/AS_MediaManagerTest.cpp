@@ -1,6 +1,7 @@
 #include "AS_MediaManager.h"
 #include "AS_MediaObj.h"
 #include "AS_NodeMap.h"
+#include "AS_SoundLevel.h"
 #include "AS_TestTemplateNodes.h"
 #include "CDopeSheetObj.h"
 #include "CPersistentStore.h"
@@ -9,10 +10,13 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DB_UtilitiesStream.h"
+#include "MMX_SoundBuffer.h"
+#include "MMX_SoundPlayerTestSupport.h"
 #include "UT_MessageHandler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -314,4 +318,52 @@ TEST_F(MediaManager, NamesFollowTheTemplate)
     EXPECT_FALSE(copy.IsLoaded());
     EXPECT_EQ(copy.GetGuid(), UT_Id(7));
     EXPECT_EQ(copy.GetTemplateNode(), &m_tree);
+}
+
+TEST_F(MediaManager, AnObjectNamedTwiceInARecordIsListedOnce)
+{
+    const UT_SharedPtr<AS_MediaObj> tree(new AS_MediaObj(m_tree, AS_DopeSheetId(4)));
+    DB_MemFile memory;
+    {
+        CPersistentStore out(&memory, false);
+        out << std::vector<UT_SharedPtr<AS_MediaObj>> {tree, tree};
+    }
+    memory.Reset();
+    {
+        CPersistentStore in(&memory, false);
+        m_manager.Load(in);
+    }
+    ASSERT_EQ(m_manager.GetCount(), 1u);
+    m_manager.Cleanup();
+    EXPECT_EQ(m_manager.GetCount(), 0u) << "only the list held it";
+}
+
+TEST_F(MediaManager, SoundsAndLengthComeFromTheTopLevelsOfTheLinkedScene)
+{
+    CDopeSheetObj scene {AS_DopeSheetId(1)};
+    int last = 0;
+    for (const bool streamed : {false, true}) {
+        AS_SoundLevel* level = AS_SoundLevel::BuildLevel(UT_String("Voice"), scene.GetNextLevelId());
+        AS_SoundLevel::CellList cells;
+        cells.emplace_back(mmx_test::CountingClip(22050, streamed ? 24 : 12).release());
+        level->SetSoundCellList(std::move(cells));
+        level->SetStreamed(streamed);
+        scene.AddLevel(level);
+        last = std::max(last, level->LastFrame());
+    }
+    ASSERT_GT(last, 12);
+    const AS_MediaObj media(&scene);
+    std::vector<MMX_SoundBuffer*> all;
+    media.GetSoundBuffers(all, false);
+    std::vector<MMX_SoundBuffer*> streamed;
+    media.GetSoundBuffers(streamed, true);
+    EXPECT_EQ(all.size(), 2u);
+    EXPECT_EQ(streamed.size(), 1u);
+    EXPECT_EQ(media.GetLength(), last + 1) << "the longer clip's level";
+
+    const AS_MediaObj missing(nullptr);
+    std::vector<MMX_SoundBuffer*> none;
+    missing.GetSoundBuffers(none, false);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(missing.GetLength(), 0);
 }
