@@ -4,11 +4,13 @@
 // store: bit 0 self-contained, the rest the file version (30, 31, 51 to 58,
 // or a payload version 10001 to 10005). Every failure must be the storage
 // error; what was read is then stored again and must read back the same.
+// Media records (links to library templates) come the same way.
 // The level, shared data and content classes are those of the library's
 // tests.
-#include "AS_CompositionOrder.h"
-#include "AS_TestLevels.h"
 #include "../RecordRoundTrip.h"
+#include "AS_CompositionOrder.h"
+#include "AS_MediaObj.h"
+#include "AS_TestLevels.h"
 #include "CPersistentStore.h"
 #include "DB_BufferFile.h"
 #include "DB_Exception.h"
@@ -51,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const auto& object : objects) {
         if (!dynamic_cast<AS_DopeSheetLevelObj*>(object.get()) && !dynamic_cast<AS_CommonLevel*>(object.get())
-            && !dynamic_cast<AS_CompositionOrder*>(object.get()))
+            && !dynamic_cast<AS_CompositionOrder*>(object.get()) && !dynamic_cast<AS_MediaObj*>(object.get()))
             return 0;
     }
     // What was read is written in the current layout and must come back

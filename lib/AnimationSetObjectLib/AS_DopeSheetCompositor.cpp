@@ -412,6 +412,13 @@ bool AS_DopeSheetCompositor::ComposeLinkedScene(AS_DopeSheetRenderData& top, AS_
         return false;
     const AS_MediaSequence* sequence = s_mediaSequenceQuery ? s_mediaSequenceQuery(level, frame) : nullptr;
     const AS_MediaObj* media = sequence ? sequence->GetMediaObj() : nullptr;
+    if (media && media->HasTemplateId()) {
+        for (const AS_DopeSheetCompositor* outer = this; outer; outer = outer->m_linkParent) {
+            if (outer->m_linkMedia && outer->m_linkMedia->HasTemplateId()
+                && outer->m_linkMedia->GetGuid() == media->GetGuid())
+                return false;
+        }
+    }
     AS_CellIterator iterator;
     if (!media || !media->GetCellIterator(iterator))
         return false;
@@ -419,6 +426,8 @@ bool AS_DopeSheetCompositor::ComposeLinkedScene(AS_DopeSheetRenderData& top, AS_
     AS_DopeSheetCompositor linked;
     linked.m_nested = true;
     linked.m_linkDepth = m_linkDepth + 1;
+    linked.m_linkParent = this;
+    linked.m_linkMedia = media;
     linked.m_includeSoundLevels = m_includeSoundLevels;
     AS_DopeSheetRenderData* nested = top.CreateNestedRenderData();
     nested->SetPaletteList(media->GetPaletteList());

@@ -11,6 +11,7 @@ class AS_CameraLevelObj;
 class AS_CellIterator;
 class AS_CompositionOrder;
 class AS_DopeSheetLevelObj;
+class AS_MediaObj;
 struct AS_MediaSequence;
 
 // Turns one frame of a scene into a render list: walks the level tree from
@@ -119,6 +120,11 @@ private:
     bool m_nested = false;
     // How many linked scenes this composition lies inside.
     int m_linkDepth = 0;
+    // The compositor of the scene that links to this one, and the media
+    // object it composes here; a template already composed further out is
+    // not composed again inside itself.
+    const AS_DopeSheetCompositor* m_linkParent = nullptr;
+    const AS_MediaObj* m_linkMedia = nullptr;
     bool m_mediaPlaceholders = false;
     bool m_includeSoundLevels = false;
     bool m_hideMasks = true;

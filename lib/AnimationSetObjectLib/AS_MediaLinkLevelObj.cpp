@@ -1,21 +1,5 @@
 #include "AS_MediaLinkLevelObj.h"
 
-#include "AS_CellIterator.h"
-#include "CDopeSheetObj.h"
-
-bool AS_MediaObj::GetCellIterator(AS_CellIterator& cursor) const
-{
-    if (!m_scene)
-        return false;
-    cursor.InitializeOnlyCompOrder(m_scene, m_scene->GetSPCompositionOrder());
-    return true;
-}
-
-AS_DopeSheetId AS_MediaObj::GetDopeSheetId() const
-{
-    return m_scene ? m_scene->GetId() : AS_DopeSheetId();
-}
-
 bool AS_MediaSequence::ConvertLevelIndexToLinkIndex(int frame, int& linkFrame) const
 {
     if (frame < m_startFrame || frame >= m_endFrame)

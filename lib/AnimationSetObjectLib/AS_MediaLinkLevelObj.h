@@ -1,39 +1,9 @@
 #pragma once
 
-#include "AS_DopeSheetId.h"
-#include "UT_SharedPtr.h"
+#include "AS_MediaObj.h"
 
 #include <cstdint>
 #include <vector>
-
-class AS_CellIterator;
-class CDopeSheetObj;
-class CM_PaletteList;
-
-// A linked animation (a scene of another project or a library template),
-// shared by counted pointer. This is the stand-in the lower layers are built
-// and tested against: the linked scene is given, not loaded.
-class AS_MediaObj : public UT_ShareBase
-{
-public:
-    // `scene` null stands for an animation that cannot be loaded.
-    explicit AS_MediaObj(CDopeSheetObj* scene, CM_PaletteList* palettes = nullptr)
-        : m_scene(scene)
-        , m_palettes(palettes)
-    { }
-
-    // Binds the cursor to the linked animation's scene; false when it
-    // cannot be loaded.
-    bool GetCellIterator(AS_CellIterator& cursor) const;
-    // The linked animation's palettes; null when it has none.
-    CM_PaletteList* GetPaletteList() const { return m_palettes; }
-    // The id of the linked animation's scene; -1 without one.
-    AS_DopeSheetId GetDopeSheetId() const;
-
-private:
-    CDopeSheetObj* m_scene;
-    CM_PaletteList* m_palettes;
-};
 
 // One run of frames [start, end) of a media-link level that shows a linked
 // animation.

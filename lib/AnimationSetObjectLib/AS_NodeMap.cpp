@@ -16,6 +16,23 @@ AS_TemplateLibraryAccess* AS_TemplateLibraryAccess::Get()
     return s_access;
 }
 
+TB_Node* AS_TemplateLibraryAccess::AsNode(TB_TemplateNode*) const
+{
+    return nullptr;
+}
+
+UT_String AS_TemplateLibraryAccess::GetNodeName(const TB_Node&) const
+{
+    return UT_String();
+}
+
+bool AS_TemplateLibraryAccess::DropTemplateToDopeSheet(TB_TemplateNode&, CDopeSheetObj&, CM_PaletteList&)
+{
+    return false;
+}
+
+void AS_TemplateLibraryAccess::FailToLoad(TB_TemplateNode&) { }
+
 bool AS_NodeMap::Insert(TB_Node* node)
 {
     const AS_TemplateLibraryAccess* access = AS_TemplateLibraryAccess::Get();

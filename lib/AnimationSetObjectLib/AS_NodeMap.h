@@ -5,6 +5,8 @@
 
 #include <map>
 
+class CDopeSheetObj;
+class CM_PaletteList;
 class TB_Node;
 class TB_TemplateNode;
 
@@ -24,6 +26,16 @@ public:
     // The template manager's rebuilding of an item from a library path whose
     // catalogue entry is missing; null when its file is gone too.
     virtual TB_TemplateNode* TryRecover(const UT_String& path, bool local) const = 0;
+    // The template item as a node (its base); null by default.
+    virtual TB_Node* AsNode(TB_TemplateNode* node) const;
+    // The node's own name; empty by default.
+    virtual UT_String GetNodeName(const TB_Node& node) const;
+    // Drops the template's animation into an empty private scene (inserting
+    // at the first visible position, copying its drawings, palettes going to
+    // `palettes`); false when it cannot. No template loads by default.
+    virtual bool DropTemplateToDopeSheet(TB_TemplateNode& node, CDopeSheetObj& scene, CM_PaletteList& palettes);
+    // Tells the library that the template could not be loaded.
+    virtual void FailToLoad(TB_TemplateNode& node);
 
     // Not owned; null uninstalls.
     static void Install(AS_TemplateLibraryAccess* access);

@@ -579,3 +579,23 @@ TEST_F(CompositorTest, SceneLinkingToItselfStopsAtTheNestingLimit)
     }
     EXPECT_EQ(depth, AS_DopeSheetCompositor::kMaxLinkedSceneNesting) << "each level of nesting holds the link once";
 }
+
+// A linked template that shows itself is composed once inside itself: the
+// template id is met again further out.
+TEST_F(CompositorTest, TemplateLinkingToItselfIsNotComposedInsideItself)
+{
+    const ScopedMediaQuery query;
+    AS_MediaObj media(&m_scene.Get());
+    media.SetGuid(UT_Id(7));
+    TestElement* link = m_scene.Add(new TestElement(10, kMediaLinkLevel));
+    link->m_media.AddSequence(AS_MediaSequence {0, 30, &media});
+    m_scene.Tree({{10, 1}});
+    Compose();
+
+    int nested = 0;
+    for (const AS_DopeSheetRenderData* list = &m_data; list && !list->GetRenderingList().empty(); ++nested) {
+        const LevelInfo& entry = *list->GetRenderingList().begin();
+        list = entry.m_nestedData;
+    }
+    EXPECT_EQ(nested, 1) << "the scene's own link, with nothing under its nested list";
+}

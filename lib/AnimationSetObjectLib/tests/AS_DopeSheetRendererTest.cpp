@@ -5,6 +5,7 @@
 #include "AS_DopeSheetCompositor.h"
 #include "AS_DopeSheetRenderData.h"
 #include "AS_EffectLevel.h"
+#include "AS_MediaObj.h"
 #include "AS_ParamGroupLevel.h"
 #include "AS_PegLevelObj.h"
 #include "AS_PlaceholderLevel.h"
@@ -19,10 +20,13 @@
 #include "FX_ClipEffect.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
+#include "GR_BezierPath2d.h"
+#include "GR_Box2d.h"
 #include "GR_GraphicOpsColorTransform.h"
 #include "GR_PickingColorTransform.h"
 #include "GR_RendererAdaptor.h"
 #include "PR_Preferences.h"
+#include "SP_Cube.h"
 #include "SP_RenderingImpl.h"
 #include "VS_RecordingCanvas.h"
 
@@ -960,4 +964,72 @@ TEST_F(DopeSheetRendererTest, ShadowGroupClosesInTheShadowColour)
         m_renderer.Draw(ops, m_data, nullptr);
         EXPECT_EQ(adaptor.m_colours, std::vector<VS_RGBA> {VS_RGBA(10, 20, 30, row.alpha)});
     }
+}
+
+// A media object draws its scene's frame with its own palettes and gives
+// the context its palettes back.
+TEST_F(DopeSheetRendererTest, MediaObjectDrawsItsSceneWithItsPalettes)
+{
+    Vector("linked");
+    CM_PaletteList linkedPalettes;
+    CM_PaletteList ownPalettes;
+    m_ops.AttachPalettes(&ownPalettes, AS_DopeSheetId(1));
+    const AS_MediaObj media(&m_scene, &linkedPalettes);
+    media.Draw(m_ops, 0);
+    ASSERT_EQ(DrawnLevels(), std::vector<std::string> {"linked"});
+    EXPECT_EQ(m_log[0].m_palettes, &linkedPalettes);
+    EXPECT_EQ(m_ops.GetPaletteList(), &ownPalettes);
+    EXPECT_EQ(int32_t(m_ops.GetScene()), 1);
+
+    const AS_MediaObj missing(nullptr);
+    missing.Draw(m_ops, 0);
+    EXPECT_EQ(m_log.size(), 1u) << "nothing to draw";
+}
+
+namespace {
+
+// A drawing level that answers hit tests by the first point it is given.
+class HitLevel : public VectorLevel
+{
+public:
+    using VectorLevel::VectorLevel;
+    bool IsIntersecting(int, const GR_BezierPath2d& path) const override
+    {
+        m_asked.push_back(path.GetPoint(0));
+        return path.GetPoint(0).m_x < 5.0;
+    }
+    GR_Box2d GetBBox(int) const override
+    {
+        GR_Box2d box;
+        box.SetPoints(GR_Point2d(0, 0), GR_Point2d(10, 20));
+        return box;
+    }
+    mutable std::vector<GR_Point2d> m_asked;
+};
+
+} // namespace
+
+TEST_F(DopeSheetRendererTest, MediaObjectHitTestsAndMeasuresItsDrawings)
+{
+    auto* level = Add(new HitLevel("hit", m_nextId++, m_log));
+    const AS_MediaObj media(&m_scene);
+    for (const double x : {3.0, 7.0}) {
+        GR_BezierPath2d path;
+        path.Append(GR_Point2d(x, 4.0), true);
+        path.Append(GR_Point2d(x + 1.0, 4.0), true);
+        EXPECT_EQ(media.IsIntersecting(0, path), x < 5.0) << x;
+        ASSERT_FALSE(level->m_asked.empty()) << x;
+        EXPECT_NEAR(level->m_asked.back().m_x, x, 1e-4) << "the path in the level's own coordinates";
+        EXPECT_NEAR(level->m_asked.back().m_y, 4.0, 1e-4);
+    }
+
+    SP_Cube cube;
+    media.GetBoundingCube(0, cube);
+    ASSERT_FALSE(cube.IsEmpty());
+    VS_Vector low;
+    VS_Vector high;
+    cube.GetMinCorner(low);
+    cube.GetMaxCorner(high);
+    EXPECT_EQ(low, VS_Vector(0, 0, 0));
+    EXPECT_EQ(high, VS_Vector(10, 20, 0));
 }

@@ -1,27 +1,9 @@
 #include "AS_NodeMap.h"
+#include "AS_TestTemplateNodes.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-
-// The library's nodes as this test needs them.
-class TB_Node
-{
-public:
-    TB_Node(int id, const char16_t* name)
-        : m_id(id)
-        , m_name(name)
-    { }
-    virtual ~TB_Node() = default;
-    UT_Id m_id;
-    UT_String m_name;
-};
-
-class TB_TemplateNode : public TB_Node
-{
-public:
-    using TB_Node::TB_Node;
-};
 
 namespace {
 
@@ -89,6 +71,6 @@ TEST_F(NodeMap, PathsAreLookedUpUnderTheLocalOrGlobalLibrary)
     for (const Case& c : cases)
         EXPECT_EQ(m_map.CompatibilityFind(UT_String(c.path), c.local), c.found) << c.name;
     EXPECT_EQ(m_library.recovered,
-        (std::vector<UT_String> {UT_String(u"Local/Props/Rock"), UT_String(u"Global/Props/Rock"),
-            UT_String(u"Global/props/tree")}));
+        (std::vector<UT_String> {
+            UT_String(u"Local/Props/Rock"), UT_String(u"Global/Props/Rock"), UT_String(u"Global/props/tree")}));
 }
