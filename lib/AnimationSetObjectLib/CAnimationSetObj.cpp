@@ -147,6 +147,12 @@ CAnimationSetObj::CAnimationSetObj()
 
 CAnimationSetObj::~CAnimationSetObj()
 {
+    // The user's cursor must not keep pointing into scenes that go with the
+    // project: the views and renderers read it until another project is open.
+    AS_CellIteratorObservable& cursor = AS_GlobalCellIteratorObservable();
+    for (auto& [id, node] : m_sceneMap)
+        if (cursor.GetDopeSheet() == node.m_scene)
+            cursor.Initialize(nullptr, nullptr);
     for (auto& [id, node] : m_sceneMap)
         delete node.m_scene;
     m_sceneMap.clear();

@@ -1,4 +1,5 @@
 #include "AS_CameraLevelObj.h"
+#include "AS_CellIteratorObservable.h"
 #include "AS_MediaManager.h"
 #include "AS_TestDoubles.h"
 #include "AS_VectorGraphicLevelObj.h"
@@ -135,6 +136,34 @@ TEST(AnimationSet, SetCurrentDopeSheetById)
     EXPECT_TRUE(set.IsCurrDSaScene());
     ASSERT_TRUE(second->GetDefaultCamera()) << "a scene made current gets its camera";
     EXPECT_EQ(second->GetDefaultCamera()->GetWidth(), 500.0);
+}
+
+TEST(AnimationSet, TheUsersCursorLetsGoOfAClosedProjectsScenes)
+{
+    {
+        CAnimationSetObj open;
+        open.InitializeEmptyAnim(UT_String());
+        {
+            CAnimationSetObj closing;
+            closing.InitializeEmptyAnim(UT_String());
+            closing.SetCurrentDopeSheet(closing.GetCurrentDopeSheet(), CAnimationSetObj::kScene);
+            ASSERT_EQ(AS_GlobalCellIteratorObservable().GetDopeSheet(), closing.GetCurrentDopeSheet());
+        }
+        EXPECT_EQ(AS_GlobalCellIteratorObservable().GetDopeSheet(), nullptr);
+        EXPECT_EQ(AS_GlobalCellIteratorObservable().GetCompositionOrder(), nullptr);
+        EXPECT_FALSE(AS_GlobalCellIteratorObservable().IsLevelSelected(DopeSheetLevelId(2002)));
+
+        open.SetCurrentDopeSheet(open.GetCurrentDopeSheet(), CAnimationSetObj::kScene);
+        CDopeSheetObj* other = open.GetCurrentDopeSheet();
+        {
+            CAnimationSetObj unrelated;
+            unrelated.InitializeEmptyAnim(UT_String());
+            open.SetCurrentDopeSheet(other, CAnimationSetObj::kScene);
+        }
+        EXPECT_EQ(AS_GlobalCellIteratorObservable().GetDopeSheet(), other)
+            << "a project without the cursor's scene leaves it";
+    }
+    EXPECT_EQ(AS_GlobalCellIteratorObservable().GetDopeSheet(), nullptr);
 }
 
 TEST(AnimationSet, OneSceneRecordIsTheFieldsInOrder)
