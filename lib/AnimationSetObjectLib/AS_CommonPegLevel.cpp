@@ -363,7 +363,7 @@ bool AS_CommonPegLevel::fixMotionPathLooseKeys(int& last, int n)
     return path && path->fixMotionPathLooseKeys(last, n);
 }
 
-int AS_CommonPegLevel::DeleteFrames(int from, int count, const AS_PegFrameEdit& mode)
+int AS_CommonPegLevel::DeleteFrames(int from, int count, const DD_DropMode& mode)
 {
     Attributes& a = m_attributes;
     const int duration = a.m_duration;
@@ -902,7 +902,7 @@ int AS_CommonPegLevel::DropSequence(long dropStart, long length, int ownStart, i
         return ownStart;
 
     if (receiverEmpty)
-        DeleteFrames(0, a.m_duration, AS_PegFrameEdit());
+        DeleteFrames(0, a.m_duration, DD_DropMode());
     else if (shift != 0)
         CreateFrames(0, static_cast<int>(shift));
     if (n > 0)

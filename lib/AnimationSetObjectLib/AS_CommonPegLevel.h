@@ -16,25 +16,6 @@ class DD_DragDataStore;
 class DD_DropMode;
 class VS_Matrix;
 
-// Which functions of a peg a frame edit touches and how deleted frames go:
-// the part of a drop mode that the shared peg data reads (erase kind 0
-// closes the gap, other kinds clear keys in place; 2 leaves the cells
-// alone).
-struct AS_PegFrameEdit
-{
-    int32_t m_eraseKind = 1;
-    bool m_velocity = true;
-    bool m_motion = true;
-    bool m_scaling = true;
-    bool m_rotation = true;
-    bool m_skew = true;
-    bool m_pivotPath = true;
-    bool m_createKeyframe = false;
-
-    bool IsAllPegFunctions() const { return m_motion && m_scaling && m_rotation && m_skew; }
-    bool IsAnyPegFunction() const { return m_velocity || m_motion || m_scaling || m_rotation || m_skew || m_pivotPath; }
-};
-
 // The animation that clones of a peg or element share: seven functions, the
 // frames they span, static values added to or multiplied with them and two
 // switches. A second set holds a dropped level's animation until the drop
@@ -189,7 +170,7 @@ public:
     void shiftAllKeyFrames(int count);
     void ResequenceFunctions(int duration, bool flag);
     // The duration the functions need afterwards.
-    int DeleteFrames(int from, int count, const AS_PegFrameEdit& mode);
+    int DeleteFrames(int from, int count, const DD_DropMode& mode);
     bool fixMotionPathLooseKeys(int& last, int n);
     int getRelativeFirstFrameWithKeyFrame(bool withVelocity) const;
     int getRelativeLastFrameWithKeyFrame(bool withVelocity) const;

@@ -19,20 +19,6 @@ constexpr int32_t kPropertiesFirstVersion = 32;
 // The least bytes of one cell record: the drawing id and an empty note.
 constexpr uint64_t kLeastCellBytes = 4 + 4;
 
-AS_PegFrameEdit PegEdit(const DD_DropMode& mode)
-{
-    AS_PegFrameEdit edit;
-    edit.m_eraseKind = mode.m_eraseKind;
-    edit.m_velocity = mode.m_velocity;
-    edit.m_motion = mode.m_motion;
-    edit.m_scaling = mode.m_scaling;
-    edit.m_rotation = mode.m_rotation;
-    edit.m_skew = mode.m_skew;
-    edit.m_pivotPath = mode.m_pivotPath;
-    edit.m_createKeyframe = mode.m_createKeyFrame;
-    return edit;
-}
-
 } // namespace
 
 AS_DrawingLevelObj::AS_DrawingLevelObj(
@@ -374,7 +360,7 @@ void AS_DrawingLevelObj::DeleteCellRange(int first, int count, const DD_DropMode
             std::fill(begin, begin + clipped, CDopeSheetCellObj());
     }
     if (withPeg)
-        DeletePegCells(first, count, PegEdit(mode), first);
+        DeletePegCells(first, count, mode, first);
 }
 
 void AS_DrawingLevelObj::DeleteCells(int first, int count, const DD_DropMode& mode)
@@ -397,7 +383,7 @@ void AS_DrawingLevelObj::DeleteCells(int first, int count, const DD_DropMode& mo
             SetCellDrawingId(held, unsigned(first), unsigned(fill));
     }
     if (mode.IsAnyPegFunction())
-        DeletePegCells(first, count, PegEdit(mode), first);
+        DeletePegCells(first, count, mode, first);
 }
 
 int AS_DrawingLevelObj::ComputeDeleteCellsRange(int first, int count, const DD_DropMode& mode, int limit)

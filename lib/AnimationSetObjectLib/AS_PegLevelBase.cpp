@@ -6,6 +6,7 @@
 #include "CFunctionBase.h"
 #include "AS_RecordValues.h"
 #include "CPersistentStore.h"
+#include "DD_DropMode.h"
 #include "SPO_ScenePreferences.h"
 #include "SP_Cube.h"
 #include "SP_Utils.h"
@@ -577,7 +578,7 @@ void AS_PegLevelBase::DuplicateFrameProperties(int from, int to, bool flag, bool
     }
 }
 
-void AS_PegLevelBase::DeletePegCells(int from, int count, const AS_PegFrameEdit& mode, int)
+void AS_PegLevelBase::DeletePegCells(int from, int count, const DD_DropMode& mode, int)
 {
     if (mode.m_eraseKind == 2)
         return;

@@ -17,7 +17,7 @@ class CFunctionBox;
 class CPersistentStore;
 class SP_Cube;
 class VS_Matrix;
-struct AS_PegFrameEdit;
+class DD_DropMode;
 
 // The animated transformation that pegs and element levels carry. The
 // functions live in the clone-shared peg data; the start frame, offsets and
@@ -202,7 +202,7 @@ public:
     int LastPegFrameWithLoops();
 
     // Frames deleted from the exposure of the level.
-    void DeletePegCells(int from, int count, const AS_PegFrameEdit& mode, int extra);
+    void DeletePegCells(int from, int count, const DD_DropMode& mode, int extra);
     void ClonePegCore(AS_PegLevelBase* source);
 
     void PegPropertyStore(CPersistentStore& store) const;

@@ -177,12 +177,12 @@ void AS_PegLevelObj::CreateCells(int at, bool insert, int count)
     }
 }
 
-void AS_PegLevelObj::DeleteCells(int from, int count, const AS_PegFrameEdit& mode)
+void AS_PegLevelObj::DeleteCells(int from, int count, const DD_DropMode& mode)
 {
     DeleteCells(from, count, mode, 0);
 }
 
-void AS_PegLevelObj::DeleteCells(int from, int count, const AS_PegFrameEdit& mode, int)
+void AS_PegLevelObj::DeleteCells(int from, int count, const DD_DropMode& mode, int)
 {
     AS_CommonPegLevel* common = GetCommonPegLevel();
     if (mode.m_eraseKind == 2 || !common)
@@ -210,7 +210,7 @@ void AS_PegLevelObj::DeleteCells(int from, int count, const AS_PegFrameEdit& mod
     }
     if (from < common->GetPegDuration()) {
         const int duration = common->DeleteFrames(from, count, mode);
-        common->ResequenceFunctions(duration, mode.m_createKeyframe);
+        common->ResequenceFunctions(duration, mode.m_createKeyFrame);
         if (common->GetPegDuration() < 1)
             SetStartFrame(0);
     }

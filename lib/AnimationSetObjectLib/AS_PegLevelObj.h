@@ -4,7 +4,7 @@
 #include "AS_PegLevelBase.h"
 
 class AS_CommonPegLevel;
-struct AS_PegFrameEdit;
+class DD_DropMode;
 
 // A level without drawings whose content is an animated transformation:
 // the levels below it in the level tree move with it. Clones share the
@@ -57,8 +57,8 @@ public:
         AS_SPCompositionOrder& order, CAnimationSetObj* set, UT_ComplexCommand* undo) override;
 
     void CreateCells(int at, bool insert, int count);
-    void DeleteCells(int from, int count, const AS_PegFrameEdit& mode);
-    void DeleteCells(int from, int count, const AS_PegFrameEdit& mode, int extra);
+    void DeleteCells(int from, int count, const DD_DropMode& mode);
+    void DeleteCells(int from, int count, const DD_DropMode& mode, int extra);
 
     DopeSheetLevelId GetLevelId() const override { return AS_DopeSheetLevelObj::GetLevelId(); }
     AS_CommonPegLevel* GetCommonPegLevel() const override;

@@ -10,6 +10,7 @@
 #include "CSpline.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "DD_DropMode.h"
 #include "GR_Box2d.h"
 #include "PR_Preferences.h"
 #include "SP_Utils.h"
@@ -131,7 +132,7 @@ TEST(CommonPegLevel, DeletingFramesClosesOrClearsTheGap)
 {
     AS_CommonPegLevel data(UT_String("Peg"), 1, 10);
     data.GetPegRotationAngle()->AddPoint(true, false, 5, 45.0, false);
-    AS_PegFrameEdit close;
+    DD_DropMode close;
     close.m_eraseKind = 0;
     EXPECT_EQ(data.DeleteFrames(3, 4, close), 6);
     EXPECT_EQ(data.GetPegRotationAngle()->GetPointList().back()->GetFrame(), 5.0);
@@ -235,7 +236,7 @@ TEST(PegLevel, InsertedAndDeletedCellsShiftTheAnimation)
     EXPECT_EQ(peg->GetPegDuration(), 14) << "cells inside open frames";
     EXPECT_EQ(peg->GetPegVelocity()->GetPointList().back()->GetFrame(), 13.0);
 
-    AS_PegFrameEdit close;
+    DD_DropMode close;
     close.m_eraseKind = 0;
     peg->DeleteCells(0, 2, close);
     EXPECT_EQ(peg->GetStartFrame(), 6);
