@@ -230,16 +230,23 @@ int32_t AS_MediaObj::GetLength() const
     return m_length;
 }
 
-void AS_MediaObj::Draw(CGraphicOps& ops, int frame) const
+bool AS_MediaObj::ComposeFlattened(int frame, AS_DopeSheetRenderData& data) const
 {
     AS_CellIterator cursor;
     if (!GetCellIterator(cursor))
-        return;
+        return false;
     AS_DopeSheetCompositor compositor;
-    AS_DopeSheetRenderData data;
     compositor.Compose(
         &data, cursor.GetCompositionOrder(), frame, DopeSheetLevelId(-1), nullptr, false, false, false, true, 1);
     compositor.FlattenAndClipMediaList(&data);
+    return true;
+}
+
+void AS_MediaObj::Draw(CGraphicOps& ops, int frame) const
+{
+    AS_DopeSheetRenderData data;
+    if (!ComposeFlattened(frame, data))
+        return;
     const AS_DopeSheetId previousScene = ops.GetScene();
     const CM_PaletteList* previous = ops.AttachPalettes(m_palettes, m_scene->GetId());
     AS_DopeSheetRenderer renderer;
@@ -249,24 +256,14 @@ void AS_MediaObj::Draw(CGraphicOps& ops, int frame) const
 
 void AS_MediaObj::GetBoundingCube(int frame, SP_Cube& cube) const
 {
-    AS_CellIterator cursor;
-    if (!GetCellIterator(cursor))
-        return;
-    AS_DopeSheetCompositor compositor;
     AS_DopeSheetRenderData data;
-    compositor.Compose(
-        &data, cursor.GetCompositionOrder(), frame, DopeSheetLevelId(-1), nullptr, false, false, false, true, 1);
-    const float distance = AS_DopeSheetCompositor::LinkedSceneCameraDistance();
+    if (!ComposeFlattened(frame, data))
+        return;
     for (const AS_DopeSheetRenderData::LevelInfo& entry : data.GetRenderingList()) {
-        if (entry.m_matrix.TransformVector(VS_Vector()).m_z >= distance)
-            continue;
-        VS_Matrix matrix = entry.m_matrix;
-        const float scale = distance / (distance - matrix.m[3][2]);
-        matrix.Scale(scale, scale, 1.0f);
-        matrix.m[3][2] = 0.0f;
         auto* level = dynamic_cast<AS_DrawingLevelObj*>(entry.m_level);
         if (!level)
             continue;
+        VS_Matrix matrix = entry.m_matrix;
         const GR_Box2d box = level->GetTransformedBBox(frame, matrix);
         if (box.m_empty)
             continue;
@@ -289,18 +286,12 @@ void AS_MediaObj::GetSoundBuffers(std::vector<MMX_SoundBuffer*>& buffers, bool o
 
 bool AS_MediaObj::IsIntersecting(int frame, const GR_BezierPath2d& path) const
 {
-    AS_CellIterator cursor;
-    if (!GetCellIterator(cursor))
-        return false;
-    AS_DopeSheetCompositor compositor;
     AS_DopeSheetRenderData data;
-    compositor.Compose(
-        &data, cursor.GetCompositionOrder(), frame, DopeSheetLevelId(-1), nullptr, false, false, false, true, 1);
-    compositor.FlattenAndClipMediaList(&data);
-    const float distance = AS_DopeSheetCompositor::LinkedSceneCameraDistance();
+    if (!ComposeFlattened(frame, data))
+        return false;
     for (const AS_DopeSheetRenderData::LevelInfo& entry : data.GetRenderingList()) {
         const auto* level = dynamic_cast<const AS_DrawingLevelObj*>(entry.m_level);
-        if (!level || entry.m_matrix.TransformVector(VS_Vector(0, 0, 0)).m_z >= distance)
+        if (!level)
             continue;
         VS_Matrix inverse;
         if (!inverse.MatrixInverse(entry.m_matrix))

@@ -10,6 +10,7 @@
 #include <vector>
 
 class AS_CellIterator;
+class AS_DopeSheetRenderData;
 class CDopeSheetObj;
 class CGraphicOps;
 class CM_PaletteList;
@@ -93,6 +94,10 @@ public:
     void Load(CPersistentStore& store) override;
 
 private:
+    // The frame composed as the scene that links this animation sees it:
+    // projected onto the linking camera's plane, what lies at or behind it
+    // dropped. False when the animation cannot be loaded.
+    bool ComposeFlattened(int frame, AS_DopeSheetRenderData& data) const;
     void LoadFirstTime() const;
     void LoadMedia() const;
     void DeleteScene() const;

@@ -1032,4 +1032,36 @@ TEST_F(DopeSheetRendererTest, MediaObjectHitTestsAndMeasuresItsDrawings)
     cube.GetMaxCorner(high);
     EXPECT_EQ(low, VS_Vector(0, 0, 0));
     EXPECT_EQ(high, VS_Vector(10, 20, 0));
+
+    // Seen from the linking camera, a drawing halfway to it looks twice its
+    // size and one as far beyond the plane two thirds of it; at the camera
+    // it is not seen at all.
+    const double distance = AS_DopeSheetCompositor::LinkedSceneCameraDistance();
+    const struct
+    {
+        double depth;
+        bool seen;
+        float scale;
+        bool hit; // at x = 6 the level is asked at 6 / scale
+    } rows[]
+        = {{distance / 2, true, 2.0f, true}, {-distance / 2, true, 2.0f / 3.0f, false}, {distance, false, 0.0f, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.depth);
+        level->SetElementOffsetFB(row.depth);
+        GR_BezierPath2d path;
+        path.Append(GR_Point2d(6.0, 4.0), true);
+        path.Append(GR_Point2d(7.0, 4.0), true);
+        EXPECT_EQ(media.IsIntersecting(0, path), row.hit);
+        SP_Cube deep;
+        media.GetBoundingCube(0, deep);
+        ASSERT_EQ(!deep.IsEmpty(), row.seen);
+        if (!row.seen)
+            continue;
+        deep.GetMinCorner(low);
+        deep.GetMaxCorner(high);
+        EXPECT_NEAR(low.m_x, 0.0f, 1e-3f);
+        EXPECT_NEAR(low.m_y, 0.0f, 1e-3f);
+        EXPECT_NEAR(high.m_x, 10.0f * row.scale, 1e-3f);
+        EXPECT_NEAR(high.m_y, 20.0f * row.scale, 1e-3f);
+    }
 }
