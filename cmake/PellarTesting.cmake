@@ -9,7 +9,17 @@ set(PELLAR_TEST_TIMEOUT 300 CACHE STRING "Time limit of each test in seconds")
 # process of its own with HOME and the XDG folders inside a private temporary
 # folder (see testsupport/).
 function(pellar_add_tests lib)
-  set(target ${lib}_tests)
+  pellar_add_test_program(${lib} ${lib}_tests "" ${ARGN})
+endfunction()
+
+# pellar_add_serial_tests(<library> <name> <sources>...): as above, as the
+# program <library>_<name>, whose tests run while no other test runs: tests
+# on a real-time device that a loaded machine would starve.
+function(pellar_add_serial_tests lib name)
+  pellar_add_test_program(${lib} ${lib}_${name} "RUN_SERIAL;TRUE" ${ARGN})
+endfunction()
+
+function(pellar_add_test_program lib target extra_properties)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE ${lib} pellar_test_main pellar_options)
   gtest_discover_tests(${target}
@@ -17,6 +27,7 @@ function(pellar_add_tests lib)
     DISCOVERY_TIMEOUT 60
     TEST_PREFIX "${lib}."
     PROPERTIES
+      ${extra_properties}
       TIMEOUT ${PELLAR_TEST_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLAR_RESOURCES=${PROJECT_SOURCE_DIR}/Resources")
 endfunction()
