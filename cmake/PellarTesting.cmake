@@ -29,7 +29,7 @@ function(pellar_add_test_program lib target extra_properties)
     PROPERTIES
       ${extra_properties}
       TIMEOUT ${PELLAR_TEST_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLAR_RESOURCES=${PROJECT_SOURCE_DIR}/Resources")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # pellar_add_fuzz_target(<name> SOURCES <files> LIBS <libs> [CORPUS <dir>]):

@@ -38,6 +38,10 @@ int main(int argc, char** argv)
     setenv("TMPDIR", root.c_str(), 1);
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The program's resources (string tables, default files) come from the
+    // source tree unless the test run names others.
+    if (!getenv("PELLAR_RESOURCES"))
+        setenv("PELLAR_RESOURCES", PELLAR_SOURCE_RESOURCES, 1);
 
     pellar::test::InstallHooks();
     const int result = RUN_ALL_TESTS();
