@@ -10,6 +10,7 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DB_UtilitiesStream.h"
+#include "DD_DropMode.h"
 #include "MMX_SoundBuffer.h"
 #include "MMX_SoundPlayerTestSupport.h"
 #include "UT_MessageHandler.h"
@@ -47,30 +48,36 @@ public:
     int warnings = 0;
 };
 
-// The art library: templates by id and path; dropping a template runs the
-// test's action (which may load other templates) and succeeds unless told.
-class FakeLibrary : public AS_TemplateLibraryAccess
+// The art library: dropping a template runs the test's action (which may
+// load other templates) and succeeds unless told.
+class FakeLibrary : public AS_TestTemplateLibrary
 {
 public:
-    UT_Id GetNodeId(const TB_Node& node) const override { return node.m_id; }
-    UT_String GetFullDisplayName(const TB_Node& node) const override { return node.m_name; }
-    TB_TemplateNode* AsTemplate(TB_Node* node) const override { return dynamic_cast<TB_TemplateNode*>(node); }
-    TB_TemplateNode* TryRecover(const UT_String&, bool) const override { return nullptr; }
-    TB_Node* AsNode(TB_TemplateNode* node) const override { return node; }
-    UT_String GetNodeName(const TB_Node& node) const override { return node.m_name; }
-    bool DropTemplateToDopeSheet(TB_TemplateNode& node, CDopeSheetObj&, CM_PaletteList&) override
+    void FailToLoad(const TB_TemplateNode& node) const override
+    {
+        AS_TestTemplateLibrary::FailToLoad(node);
+        ++failures;
+    }
+
+    mutable int drops = 0;
+    mutable int failures = 0;
+    bool failing = false;
+    std::function<void(TB_TemplateNode&)> onDrop;
+    // What the last drop was asked with.
+    mutable DD_DropMode mode;
+    mutable UT_Id descriptorId {0};
+
+protected:
+    bool Drop(TB_TemplateNode& node, CDopeSheetObj&, const DD_DropMode& dropMode,
+        const DD_DragTemplateFileDescriptor* descriptor) const override
     {
         ++drops;
+        mode = dropMode;
+        descriptorId = descriptor ? descriptor->m_id : UT_Id(0);
         if (onDrop)
             onDrop(node);
         return !failing;
     }
-    void FailToLoad(TB_TemplateNode&) override { ++failures; }
-
-    int drops = 0;
-    int failures = 0;
-    bool failing = false;
-    std::function<void(TB_TemplateNode&)> onDrop;
 };
 
 class Recorder : public AS_MediaManagerObserverInterface
@@ -86,12 +93,7 @@ public:
 class MediaManager : public ::testing::Test
 {
 protected:
-    MediaManager()
-    {
-        AS_TemplateLibraryAccess::Install(&m_library);
-        m_manager.AddObserver(&m_recorder);
-    }
-    ~MediaManager() override { AS_TemplateLibraryAccess::Install(nullptr); }
+    MediaManager() { m_manager.AddObserver(&m_recorder); }
 
     // The manager's record in a project store of `version`.
     std::unique_ptr<DB_MemFile> StoreManager(AS_MediaManager& manager, bool selfContained = false)
@@ -107,8 +109,8 @@ protected:
     UT_MsgHandlerSetter m_handler {&m_warnings};
     Recorder m_recorder;
     AS_MediaManager m_manager;
-    TB_TemplateNode m_tree {7, u"Local/Props/Tree"};
-    TB_TemplateNode m_bush {9, u"Local/Props/Bush"};
+    TB_ZarvexTemplate m_tree {UT_Id(7), u"Local/Props/Tree"};
+    TB_ZarvexTemplate m_bush {UT_Id(9), u"Local/Props/Bush"};
 };
 
 } // namespace
@@ -128,7 +130,7 @@ TEST_F(MediaManager, TemplatesShareOneMediaObjectWithSceneIdsCountingDown)
     UT_SharedPtr<AS_MediaObj> held(tree);
     bush->Load();
     bush->Edit();
-    TB_TemplateNode stone(11, u"Local/Props/Stone");
+    TB_ZarvexTemplate stone(UT_Id(11), u"Local/Props/Stone");
     m_manager.FindOrAddTemplate(stone);
     m_manager.Cleanup();
     EXPECT_EQ(m_manager.GetCount(), 2u);
@@ -257,6 +259,9 @@ TEST_F(MediaManager, LoadingOnFirstUseAndAFailedLoadIsNotRetried)
     EXPECT_TRUE(tree->IsLoaded());
     EXPECT_NE(tree->GetPaletteList(), nullptr);
     EXPECT_EQ(m_library.drops, 1);
+    EXPECT_TRUE(m_library.mode.m_copy) << "the template's levels are copied in";
+    EXPECT_EQ(m_library.mode.GetWriteKind(), DD_DropMode::kInsertCells);
+    EXPECT_EQ(m_library.descriptorId, UT_Id(7)) << "dropped as the template's own drag";
 
     m_library.failing = true;
     AS_MediaObj* bush = m_manager.FindOrAddTemplate(m_bush);
@@ -266,6 +271,7 @@ TEST_F(MediaManager, LoadingOnFirstUseAndAFailedLoadIsNotRetried)
     EXPECT_EQ(bush->GetPaletteList(), nullptr);
     EXPECT_EQ(m_library.drops, 2) << "tried once";
     EXPECT_EQ(m_library.failures, 1);
+    EXPECT_TRUE(m_bush.IsFailedToLoad()) << "the library item is told";
     EXPECT_EQ(m_warnings.warnings, 1);
 }
 
@@ -312,7 +318,7 @@ TEST_F(MediaManager, SelfLinkingTemplatesLoadWithoutEndlessRecursion)
 TEST_F(MediaManager, NamesFollowTheTemplate)
 {
     AS_MediaObj* tree = m_manager.FindOrAddTemplate(m_tree);
-    m_tree.m_name = u"Local/Props/Oak";
+    m_tree.Rename(UT_String(u"Local/Props/Oak"));
     EXPECT_EQ(tree->GetName(), UT_String(u"Local/Props/Oak"));
     AS_MediaObj copy(*tree);
     EXPECT_FALSE(copy.IsLoaded());
