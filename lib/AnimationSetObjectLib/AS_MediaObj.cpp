@@ -19,6 +19,8 @@
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
 #include "DB_UtilitiesStream.h"
+#include "DD_CellItrDragAdapter.h"
+#include "DD_DragMode.h"
 #include "DD_DropMode.h"
 #include "DopeSheetLevelId.h"
 #include "GR_BezierPath2d.h"
@@ -319,6 +321,17 @@ bool AS_MediaObj::IsIntersecting(int frame, const GR_BezierPath2d& path) const
             return true;
     }
     return false;
+}
+
+std::unique_ptr<DD_DragObject> AS_MediaObj::GetDragObject() const
+{
+    AS_CellIterator cursor;
+    if (!GetCellIterator(cursor))
+        return std::make_unique<DD_CellItrDragAdapter>();
+    cursor.BeginFullIteration(true);
+    DD_DragMode mode;
+    mode.SetAllDrawings(true);
+    return std::make_unique<DD_CellItrDragAdapter>(cursor, mode);
 }
 
 void AS_MediaObj::Edit()

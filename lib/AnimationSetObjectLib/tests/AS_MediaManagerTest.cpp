@@ -1,8 +1,11 @@
 #include "AS_MediaManager.h"
 #include "AS_MediaObj.h"
 #include "AS_NodeMap.h"
+#include "AS_PegLevelObj.h"
+#include "AS_SPCompositionOrder.h"
 #include "AS_SoundLevel.h"
 #include "AS_TestTemplateNodes.h"
+#include "AS_TestTree.h"
 #include "CDopeSheetObj.h"
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
@@ -10,6 +13,11 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DB_UtilitiesStream.h"
+#include "DD_DragLevel.h"
+#include "DD_DragLevelDescriptor.h"
+#include "DD_DragLevelDescriptorList.h"
+#include "DD_DragLevelList.h"
+#include "DD_DragObject.h"
 #include "DD_DropMode.h"
 #include "MMX_SoundBuffer.h"
 #include "MMX_SoundPlayerTestSupport.h"
@@ -372,4 +380,72 @@ TEST_F(MediaManager, SoundsAndLengthComeFromTheTopLevelsOfTheLinkedScene)
     missing.GetSoundBuffers(none, false);
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(missing.GetLength(), 0);
+}
+
+// A linked animation as a drag: every level, hidden ones too, in tree
+// order, with its depth among them, over all the frames.
+TEST_F(MediaManager, TheDragObjectCarriesEveryLevelOfTheLinkedScene)
+{
+    CDopeSheetObj scene {AS_DopeSheetId(3)};
+    scene.AddLevel(AS_PegLevelObj::BuildLevel(UT_String("Arm"), 10));
+    AS_SoundLevel* voice = AS_SoundLevel::BuildLevel(UT_String("Voice"), 11);
+    AS_SoundLevel::CellList cells;
+    cells.emplace_back(mmx_test::CountingClip(22050, 12).release());
+    voice->SetSoundCellList(std::move(cells));
+    scene.AddLevel(voice);
+    scene.AddLevel(AS_PegLevelObj::BuildLevel(UT_String("Leg"), 12));
+    // Arm [Voice], Leg; the voice is hidden.
+    AS_SetTestTree(*scene.GetSPCompositionOrder(), {{10, 1}, {11, 2}, {12, 1}});
+    scene.GetSPCompositionOrder()->SetSceneVisible(1, false);
+    const int32_t frames = voice->LastFrame() + 1;
+    ASSERT_GT(frames, 1);
+
+    const AS_MediaObj media(&scene);
+    const std::unique_ptr<DD_DragObject> drag = media.GetDragObject();
+    ASSERT_NE(drag, nullptr);
+    auto* descriptors = dynamic_cast<DD_DragLevelDescriptorList*>(drag->GetDragObjectDescriptor());
+    auto* levels = dynamic_cast<DD_DragLevelList*>(drag->GetDragDataObject());
+    ASSERT_TRUE(descriptors && levels);
+    EXPECT_NE(drag->GetDragBmpList(), nullptr);
+    EXPECT_EQ(descriptors->GetDragCompareInfo(), "PEGSNDPEG");
+    EXPECT_EQ(descriptors->GetSequences(), (std::vector<int32_t> {0, 3})) << "one run of three levels";
+    EXPECT_EQ(levels->GetSceneId(), AS_DopeSheetId(3));
+    ASSERT_EQ(levels->CountLevel(), 3u);
+    const int32_t depths[] = {1, 2, 1};
+    for (uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto* descriptor = dynamic_cast<DD_DragLevelDescriptor*>(descriptors->GetObjectDescriptor(i));
+        ASSERT_NE(descriptor, nullptr);
+        EXPECT_EQ(descriptor->GetDepth(), depths[i]);
+        ASSERT_EQ(descriptor->CountSequences(), 1u);
+        long start = -1;
+        long length = 0;
+        descriptor->GetSequence(0, start, length);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(length, frames);
+        const DD_DragLevel* level = levels->GetLevel(i);
+        ASSERT_NE(level, nullptr);
+        EXPECT_NE(level->GetProperties(), nullptr);
+        EXPECT_EQ(level->CountSequences(), 1u);
+    }
+    // The sound travels with its bytes: the drag reads back whole.
+    DB_MemFile memory;
+    {
+        CPersistentStore out(&memory, true);
+        out.StoreObject(levels);
+        out.StoreObject(descriptors);
+    }
+    memory.Reset();
+    CPersistentStore in(&memory, true);
+    std::unique_ptr<CPersistentObjBase> levelsBack(in.LoadDynamic());
+    std::unique_ptr<CPersistentObjBase> descriptorsBack(in.LoadDynamic());
+    EXPECT_EQ(in.Remaining(), 0u);
+    EXPECT_EQ(dynamic_cast<DD_DragLevelList*>(levelsBack.get())->CountLevel(), 3u);
+
+    // An animation that cannot be loaded drags nothing.
+    const AS_MediaObj missing(nullptr);
+    const std::unique_ptr<DD_DragObject> none = missing.GetDragObject();
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->GetDragObjectDescriptor(), nullptr);
+    EXPECT_EQ(none->GetDragDataObject(), nullptr);
 }
