@@ -4,6 +4,7 @@
 #include "DB_ClassIds.h"
 #include "DD_DragBmpList.h"
 #include "DD_DragDataStore.h"
+#include "DD_DragFileDescriptor.h"
 #include "DD_DragFrame.h"
 #include "DD_DragLevel.h"
 #include "DD_DragLevelDescriptor.h"
@@ -39,6 +40,14 @@ const uint16_t CPersistentType<DD_DragParamGroupLevelDescriptor>::s_id = DB_Clas
 template <> const uint16_t CPersistentType<DD_DragLevelDescriptorList>::s_id = DB_ClassId::DD_DragLevelDescriptorList;
 template <> const uint16_t CPersistentType<DD_DragLevel>::s_id = DB_ClassId::DD_DragLevel;
 template <> const uint16_t CPersistentType<DD_DragLevelList>::s_id = DB_ClassId::DD_DragLevelList;
+template <> const uint16_t CPersistentType<DD_DragFileDescriptor>::s_id = DB_ClassId::DD_DragFileDescriptor;
+template <> const uint16_t CPersistentType<DD_DragImageFileDescriptor>::s_id = DB_ClassId::DD_DragImageFileDescriptor;
+template <> const uint16_t CPersistentType<DD_DragSoundFileDescriptor>::s_id = DB_ClassId::DD_DragSoundFileDescriptor;
+template <> const uint16_t CPersistentType<DD_DragMovieFileDescriptor>::s_id = DB_ClassId::DD_DragMovieFileDescriptor;
+template <>
+const uint16_t CPersistentType<DD_DragTemplateFileDescriptor>::s_id = DB_ClassId::DD_DragTemplateFileDescriptor;
+template <>
+const uint16_t CPersistentType<DD_DragCatalogFileDescriptor>::s_id = DB_ClassId::DD_DragCatalogFileDescriptor;
 
 void DD_InstallPersistentClasses()
 {
@@ -71,4 +80,15 @@ void DD_InstallPersistentClasses()
         DB_ClassName::DD_DragLevelDescriptorList);
     static CPersistentType<DD_DragLevel> dragLevelType(DB_ClassName::DD_DragLevel);
     static CPersistentType<DD_DragLevelList> dragLevelListType(DB_ClassName::DD_DragLevelList);
+    static CPersistentType<DD_DragFileDescriptor> dragFileDescriptorType(DB_ClassName::DD_DragFileDescriptor);
+    static CPersistentType<DD_DragImageFileDescriptor> dragImageFileDescriptorType(
+        DB_ClassName::DD_DragImageFileDescriptor);
+    static CPersistentType<DD_DragSoundFileDescriptor> dragSoundFileDescriptorType(
+        DB_ClassName::DD_DragSoundFileDescriptor);
+    static CPersistentType<DD_DragMovieFileDescriptor> dragMovieFileDescriptorType(
+        DB_ClassName::DD_DragMovieFileDescriptor);
+    static CPersistentType<DD_DragTemplateFileDescriptor> dragTemplateFileDescriptorType(
+        DB_ClassName::DD_DragTemplateFileDescriptor);
+    static CPersistentType<DD_DragCatalogFileDescriptor> dragCatalogFileDescriptorType(
+        DB_ClassName::DD_DragCatalogFileDescriptor);
 }

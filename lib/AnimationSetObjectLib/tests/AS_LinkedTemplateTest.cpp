@@ -116,8 +116,8 @@ public:
     mutable std::vector<UT_SharedPtr<AS_MediaObj>> own;
 
 protected:
-    bool Drop(TB_TemplateNode& node, CDopeSheetObj& scene, const DD_DropMode&,
-        const DD_DragTemplateFileDescriptor*) const override
+    bool Drop(
+        TB_TemplateNode& node, CDopeSheetObj& scene, const DD_DropMode&, const DD_DragFileDescriptor*) const override
     {
         const auto found = std::find_if(m_templates.begin(), m_templates.end(),
             [&node](const std::unique_ptr<TB_ZarvexTemplate>& t) { return t.get() == &node; });
@@ -160,8 +160,9 @@ void CheckNesting(const AS_DopeSheetRenderData& data, std::vector<UT_Id>& path,
             continue;
         const auto found = templates.find(int32_t(nested->GetScene()));
         const UT_Id id = found == templates.end() ? UT_Id(0) : found->second;
-        if (id != UT_Id(0))
+        if (id != UT_Id(0)) {
             EXPECT_EQ(std::count(path.begin(), path.end(), id), 0) << "a template inside itself";
+        }
         path.push_back(id);
         deepest = std::max(deepest, int(path.size()));
         CheckNesting(*nested, path, templates, deepest);

@@ -13,6 +13,7 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DB_UtilitiesStream.h"
+#include "DD_DragFileDescriptor.h"
 #include "DD_DragLevel.h"
 #include "DD_DragLevelDescriptor.h"
 #include "DD_DragLevelDescriptorList.h"
@@ -29,18 +30,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// The descriptor that old media records carry: one number here.
-class FileDescriptorDouble : public CPersistentObjBase
-{
-public:
-    void Load(CPersistentStore& store) override { store >> m_value; }
-    void Store(CPersistentStore& store) const override { store << m_value; }
-    int32_t m_value = 77;
-};
-
-template <> const uint16_t CPersistentType<FileDescriptorDouble>::s_id = DB_ClassId::DD_DragFileDescriptor;
-static CPersistentType<FileDescriptorDouble> s_descriptorType(nullptr);
 
 namespace {
 
@@ -73,15 +62,15 @@ public:
     std::function<void(TB_TemplateNode&)> onDrop;
     // What the last drop was asked with.
     mutable DD_DropMode mode;
-    mutable UT_Id descriptorId {0};
+    mutable std::string descriptorKind;
 
 protected:
     bool Drop(TB_TemplateNode& node, CDopeSheetObj&, const DD_DropMode& dropMode,
-        const DD_DragTemplateFileDescriptor* descriptor) const override
+        const DD_DragFileDescriptor* descriptor) const override
     {
         ++drops;
         mode = dropMode;
-        descriptorId = descriptor ? descriptor->m_id : UT_Id(0);
+        descriptorKind = descriptor ? descriptor->GetDragCompareInfo() : std::string();
         if (onDrop)
             onDrop(node);
         return !failing;
@@ -191,7 +180,7 @@ TEST_F(MediaManager, OldRecordsNameTheTemplateByPath)
     {
         CPersistentStore out(&memory, false);
         out.SetFileVersion(31);
-        FileDescriptorDouble descriptor;
+        DD_DragTemplateFileDescriptor descriptor;
         // Texts of this version are 8-bit, counted in bytes.
         const char path[] = "Props\\Tree";
         out << uint32_t(1) << int16_t(1) << uint16_t(DB_ClassId::AS_MediaObj) << true << uint32_t(sizeof path);
@@ -269,7 +258,7 @@ TEST_F(MediaManager, LoadingOnFirstUseAndAFailedLoadIsNotRetried)
     EXPECT_EQ(m_library.drops, 1);
     EXPECT_TRUE(m_library.mode.m_copy) << "the template's levels are copied in";
     EXPECT_EQ(m_library.mode.GetWriteKind(), DD_DropMode::kInsertCells);
-    EXPECT_EQ(m_library.descriptorId, UT_Id(7)) << "dropped as the template's own drag";
+    EXPECT_EQ(m_library.descriptorKind, "QYR") << "dropped as a template's drag";
 
     m_library.failing = true;
     AS_MediaObj* bush = m_manager.FindOrAddTemplate(m_bush);

@@ -6,6 +6,7 @@
 // scene model's access to the library; a test overrides its drop of a
 // template into a scene.
 #include "AS_TemplateLibraryAccess.h"
+#include "DD_DragFileDescriptor.h"
 #include "UT_Id.h"
 #include "UT_String.h"
 
@@ -13,16 +14,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-// The descriptor a dragged template item carries.
-class DD_DragTemplateFileDescriptor
-{
-public:
-    explicit DD_DragTemplateFileDescriptor(const UT_Id& id)
-        : m_id(id)
-    { }
-    UT_Id m_id;
-};
 
 class TB_Node
 {
@@ -71,10 +62,7 @@ class TB_ZarvexTemplate : public TB_TemplateNode
 {
 public:
     using TB_TemplateNode::TB_TemplateNode;
-    DD_DragTemplateFileDescriptor* CreateDragFileDescriptor() const
-    {
-        return new DD_DragTemplateFileDescriptor(GetGuid());
-    }
+    DD_DragFileDescriptor* CreateDragFileDescriptor() const { return new DD_DragTemplateFileDescriptor; }
 };
 
 class TB_TemplateMgr
@@ -133,14 +121,13 @@ public:
         const DD_DropMode& mode, const AS_COVisIdx&, int, bool, bool) const override
     {
         const auto* item = dynamic_cast<const TB_ZarvexTemplate*>(&node);
-        const std::unique_ptr<DD_DragTemplateFileDescriptor> descriptor(
-            item ? item->CreateDragFileDescriptor() : nullptr);
+        const std::unique_ptr<DD_DragFileDescriptor> descriptor(item ? item->CreateDragFileDescriptor() : nullptr);
         return Drop(node, scene, mode, descriptor.get());
     }
 
 protected:
     // Fills the private scene with the template's levels; whether it could.
-    virtual bool Drop(TB_TemplateNode&, CDopeSheetObj&, const DD_DropMode&, const DD_DragTemplateFileDescriptor*) const
+    virtual bool Drop(TB_TemplateNode&, CDopeSheetObj&, const DD_DropMode&, const DD_DragFileDescriptor*) const
     {
         return true;
     }
