@@ -4,7 +4,8 @@
 // store: bit 0 self-contained, the rest the file version (30, 31, 51 to 58,
 // or a payload version 10001 to 10005). Every failure must be the storage
 // error; what was read is then stored again and must read back the same.
-// Media records (links to library templates) come the same way.
+// Media records (links to library templates) come the same way, and so do
+// the level list and level descriptors of a dragged set of levels.
 // The level, shared data and content classes are those of the library's
 // tests.
 #include "../RecordRoundTrip.h"
@@ -15,6 +16,9 @@
 #include "DB_BufferFile.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "DD_DragLevelDescriptorList.h"
+#include "DD_DragLevelList.h"
+#include "DD_PersistentClasses.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
+    static const bool installed = (DD_InstallPersistentClasses(), true);
+    (void)installed;
     const bool selfContained = data[0] & 1;
     const int32_t version = kVersions[(data[0] >> 1) % std::size(kVersions)];
     DB_BufferFile file;
@@ -53,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const auto& object : objects) {
         if (!dynamic_cast<AS_DopeSheetLevelObj*>(object.get()) && !dynamic_cast<AS_CommonLevel*>(object.get())
-            && !dynamic_cast<AS_CompositionOrder*>(object.get()) && !dynamic_cast<AS_MediaObj*>(object.get()))
+            && !dynamic_cast<AS_CompositionOrder*>(object.get()) && !dynamic_cast<AS_MediaObj*>(object.get())
+            && !dynamic_cast<DD_DragLevelList*>(object.get())
+            && !dynamic_cast<DD_DragLevelDescriptorList*>(object.get()))
             return 0;
     }
     // What was read is written in the current layout and must come back

@@ -1,10 +1,12 @@
 // Sound records as a project or a payload brings them: the first byte picks
-// the record (bit 0: a list of sound cells, else the drag record of a sound
-// level's frames), bit 1 (cells: a self-contained store; drag records, always
-// self-contained: insert rather than overwrite) and the file version (the
-// rest: 30, 31, 51 to 58, or a payload version 10001 to 10005). A cell list
-// read is stored again and must read back the same; a drag record is
-// dropped into a level holding a clip, then the level is queried and edited.
+// the record (bit 0: a list of sound cells; else bit 7: a sound level's drag
+// properties; else the drag record of a sound level's frames), bit 1 (cells:
+// a self-contained store; drag records, always self-contained: insert rather
+// than overwrite; properties: applied) and the file version (bits 2 to 6:
+// 30, 31, 51 to 58, or a payload version 10001 to 10005). A cell list read
+// is stored again and must read back the same; a drag record is dropped into
+// a level holding a clip, then the level is queried and edited; properties
+// are dropped on a level and written out again.
 // Every failure must be the storage error or the sound engine's refusal of
 // a sound it cannot read; a crash, a hang or a huge allocation is a
 // finding.
@@ -16,6 +18,7 @@
 #include "DB_BufferFile.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "DD_DragDataStore.h"
 #include "MMX_SoundBuffer.h"
 #include "MMX_SoundWriter.h"
 
@@ -96,6 +99,19 @@ void Drop(DB_Stream& stream, bool insert, int32_t version)
     level.DeleteCells(4, 5, AS_SoundLevel::kEraseCloseUp);
 }
 
+// Drag properties arrive in a data store, past the part the drop side
+// reads itself.
+void Properties(const uint8_t* data, size_t size, bool apply, int32_t version)
+{
+    const std::unique_ptr<AS_SoundLevel> level(AS_SoundLevel::BuildLevel(UT_String("Voice"), 2001));
+    DD_DragDataStore properties(data, static_cast<uint32_t>(size));
+    properties.GetStore().SetFileVersion(version);
+    level->DropProperties(&properties, apply);
+    const std::unique_ptr<DD_DragDataStore> again = level->CreateLevelProperties();
+    if (!again || again->GetStoreSize() == 0)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -110,12 +126,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)set;
     const bool cells = data[0] & 1;
     const bool selfContained = data[0] & 2;
-    const int32_t version = kVersions[(data[0] >> 2) % std::size(kVersions)];
+    const bool properties = data[0] & 0x80;
+    const int32_t version = kVersions[((data[0] >> 2) & 0x1f) % std::size(kVersions)];
     DB_BufferFile file;
     file.SetBuffer(const_cast<uint8_t*>(data + 1), static_cast<uint32_t>(size - 1), false);
     try {
         if (cells)
             Cells(file, selfContained, version);
+        else if (properties)
+            Properties(data + 1, size - 1, selfContained, version);
         else
             Drop(file, selfContained, version);
     } catch (const DB_Exception&) {

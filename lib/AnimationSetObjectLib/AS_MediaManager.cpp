@@ -2,6 +2,7 @@
 
 #include "AS_MediaObj.h"
 #include "AS_NodeMap.h"
+#include "AS_TemplateLibraryAccess.h"
 #include "CAnimationSetObj.h"
 #include "CPersistentStore.h"
 #include "DB_UtilitiesStream.h"
@@ -24,7 +25,7 @@ void AS_MediaManagerObjectFunc::AS_UpdateNodePointer::operator()(const UT_Shared
 {
     const AS_TemplateLibraryAccess* access = AS_TemplateLibraryAccess::Get();
     const TB_Node* node = access && m_node ? access->AsNode(m_node) : nullptr;
-    if (media && node && media->GetGuid() == access->GetNodeId(*node))
+    if (media && node && media->GetGuid() == access->GetGuid(*node))
         media->SetTemplateNode(m_node);
 }
 
@@ -159,7 +160,7 @@ void AS_MediaManager::FixMediaNodePtr(bool compatibility, AS_MediaObj* media)
         media->GetCompatibilityURL(path, flag);
         if (TB_TemplateNode* found = m_nodes->CompatibilityFind(path, flag)) {
             if (const TB_Node* node = access->AsNode(found))
-                media->SetGuid(access->GetNodeId(*node));
+                media->SetGuid(access->GetGuid(*node));
         }
     }
     if (TB_Node* node = m_nodes->Find(media->GetGuid())) {

@@ -1,15 +1,17 @@
 #include "AS_MediaObj.h"
 
+#include "AS_COVisIdx.h"
 #include "AS_CellIterator.h"
 #include "AS_DopeSheetCompositor.h"
 #include "AS_DopeSheetLevelObj.h"
 #include "AS_DopeSheetRenderData.h"
 #include "AS_DopeSheetRenderer.h"
 #include "AS_DrawingLevelObj.h"
-#include "AS_NodeMap.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_SoundLevel.h"
 #include "AS_Strings.h"
+#include "AS_TemplateLibraryAccess.h"
+#include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
 #include "CGraphicOps.h"
 #include "CM_PaletteList.h"
@@ -17,6 +19,9 @@
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
 #include "DB_UtilitiesStream.h"
+#include "DD_CellItrDragAdapter.h"
+#include "DD_DragMode.h"
+#include "DD_DropMode.h"
 #include "DopeSheetLevelId.h"
 #include "GR_BezierPath2d.h"
 #include "GR_Box2d.h"
@@ -56,13 +61,13 @@ const TB_Node* AsNode(const TB_TemplateNode* node)
 UT_Id NodeId(const TB_TemplateNode& node)
 {
     const TB_Node* base = AsNode(&node);
-    return base ? AS_TemplateLibraryAccess::Get()->GetNodeId(*base) : UT_Id(0);
+    return base ? AS_TemplateLibraryAccess::Get()->GetGuid(*base) : UT_Id(0);
 }
 
 UT_String NodeName(const TB_TemplateNode* node)
 {
     const TB_Node* base = AsNode(node);
-    return base ? AS_TemplateLibraryAccess::Get()->GetNodeName(*base) : UT_String();
+    return base ? AS_TemplateLibraryAccess::Get()->GetName(*base) : UT_String();
 }
 
 } // namespace
@@ -111,7 +116,7 @@ void AS_MediaObj::SetGuid(const UT_Id& id)
 const UT_String& AS_MediaObj::GetName() const
 {
     if (const TB_Node* base = AsNode(m_node))
-        m_name = AS_TemplateLibraryAccess::Get()->GetNodeName(*base);
+        m_name = AS_TemplateLibraryAccess::Get()->GetName(*base);
     return m_name;
 }
 
@@ -143,7 +148,7 @@ void AS_MediaObj::LoadMedia() const
     if (m_loadFailed)
         return;
     DeleteScene();
-    AS_TemplateLibraryAccess* access = AS_TemplateLibraryAccess::Get();
+    const AS_TemplateLibraryAccess* access = AS_TemplateLibraryAccess::Get();
     if (!access || !m_node)
         return;
     auto palettes = std::make_unique<CM_PaletteList>(false);
@@ -151,7 +156,15 @@ void AS_MediaObj::LoadMedia() const
     scene->Initialize(m_sceneId, UT_FormatMessage(AS_LoadString("IDS_AS_MEDIA_DOPESHEET_BASE_NAME"), NodeName(m_node)),
         palettes.get());
     palettes->AddNewScene(m_sceneId);
-    if (access->DropTemplateToDopeSheet(*m_node, *scene, *palettes)) {
+    // The template's levels are copied in as new levels at the top of the
+    // tree, drawings and all, with no exposure extended.
+    DD_DropMode mode;
+    mode.m_copy = true;
+    mode.m_writeKind = DD_DropMode::kInsertCells;
+    mode.m_drawingMode = DD_DropMode::kNewDrawings;
+    mode.m_autoExtendExposure = false;
+    if (access->DropTemplateToDopeSheet(*m_node, *scene, *scene->GetSPCompositionOrder(), CAnimationSetObj::s_pAS, mode,
+            AS_COVisIdx(AS_COVisIdx::kAllGroup, 1), -1, false, true)) {
         m_scene = scene.release();
         m_palettes = palettes.release();
     } else {
@@ -184,7 +197,7 @@ void AS_MediaObj::LoadFirstTime() const
     LoadMedia();
     if (!m_scene) {
         m_loadFailed = true;
-        if (AS_TemplateLibraryAccess* access = AS_TemplateLibraryAccess::Get())
+        if (const AS_TemplateLibraryAccess* access = AS_TemplateLibraryAccess::Get())
             access->FailToLoad(*m_node);
         UT_WarningMessage(UT_FormatMessage(AS_LoadString("IDS_AS_MEDIA_NO_LOAD"), GetName()));
     }
@@ -308,6 +321,17 @@ bool AS_MediaObj::IsIntersecting(int frame, const GR_BezierPath2d& path) const
             return true;
     }
     return false;
+}
+
+std::unique_ptr<DD_DragObject> AS_MediaObj::GetDragObject() const
+{
+    AS_CellIterator cursor;
+    if (!GetCellIterator(cursor))
+        return std::make_unique<DD_CellItrDragAdapter>();
+    cursor.BeginFullIteration(true);
+    DD_DragMode mode;
+    mode.SetAllDrawings(true);
+    return std::make_unique<DD_CellItrDragAdapter>(cursor, mode);
 }
 
 void AS_MediaObj::Edit()

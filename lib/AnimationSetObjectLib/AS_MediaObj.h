@@ -7,6 +7,7 @@
 #include "UT_String.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class AS_CellIterator;
@@ -14,6 +15,7 @@ class AS_DopeSheetRenderData;
 class CDopeSheetObj;
 class CGraphicOps;
 class CM_PaletteList;
+class DD_DragObject;
 class GR_BezierPath2d;
 class MMX_SoundBuffer;
 class SP_Cube;
@@ -84,6 +86,10 @@ public:
     // Whether the path (in the link's coordinates) touches a drawing of
     // frame `frame` in front of the camera.
     bool IsIntersecting(int frame, const GR_BezierPath2d& path) const;
+    // A drag of every level of the linked animation (hidden ones too) over
+    // all its frames, carrying every drawing, not only the exposed ones;
+    // empty when it cannot be loaded.
+    std::unique_ptr<DD_DragObject> GetDragObject() const;
 
     void Edit();
     void ClearDopeSheet();

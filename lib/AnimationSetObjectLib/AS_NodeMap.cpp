@@ -1,44 +1,13 @@
 #include "AS_NodeMap.h"
 
-namespace {
-
-AS_TemplateLibraryAccess* s_access = nullptr;
-
-} // namespace
-
-void AS_TemplateLibraryAccess::Install(AS_TemplateLibraryAccess* access)
-{
-    s_access = access;
-}
-
-AS_TemplateLibraryAccess* AS_TemplateLibraryAccess::Get()
-{
-    return s_access;
-}
-
-TB_Node* AS_TemplateLibraryAccess::AsNode(TB_TemplateNode*) const
-{
-    return nullptr;
-}
-
-UT_String AS_TemplateLibraryAccess::GetNodeName(const TB_Node&) const
-{
-    return UT_String();
-}
-
-bool AS_TemplateLibraryAccess::DropTemplateToDopeSheet(TB_TemplateNode&, CDopeSheetObj&, CM_PaletteList&)
-{
-    return false;
-}
-
-void AS_TemplateLibraryAccess::FailToLoad(TB_TemplateNode&) { }
+#include "AS_TemplateLibraryAccess.h"
 
 bool AS_NodeMap::Insert(TB_Node* node)
 {
     const AS_TemplateLibraryAccess* access = AS_TemplateLibraryAccess::Get();
     if (!node || !access)
         return false;
-    return m_nodes.emplace(access->GetNodeId(*node), node).second;
+    return m_nodes.emplace(access->GetGuid(*node), node).second;
 }
 
 TB_Node* AS_NodeMap::Find(const UT_Id& id) const
@@ -70,5 +39,6 @@ TB_TemplateNode* AS_NodeMap::CompatibilityFind(UT_String path, bool local) const
             break;
         }
     }
-    return access->TryRecover(key, local);
+    TB_Node* recovered = access->TryRecover(key, local);
+    return recovered ? access->AsTemplate(recovered) : nullptr;
 }

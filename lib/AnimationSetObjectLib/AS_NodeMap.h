@@ -5,42 +5,8 @@
 
 #include <map>
 
-class CDopeSheetObj;
-class CM_PaletteList;
 class TB_Node;
 class TB_TemplateNode;
-
-// What the scene model asks of the art library's nodes and template manager.
-// The library lives above the scene model, so it installs this once at
-// start-up; without it no node has a name and nothing is recovered.
-class AS_TemplateLibraryAccess
-{
-public:
-    virtual ~AS_TemplateLibraryAccess() = default;
-
-    virtual UT_Id GetNodeId(const TB_Node& node) const = 0;
-    // The node's path as the user sees it: library, folders, node name.
-    virtual UT_String GetFullDisplayName(const TB_Node& node) const = 0;
-    // The node as a template item, null when it is none.
-    virtual TB_TemplateNode* AsTemplate(TB_Node* node) const = 0;
-    // The template manager's rebuilding of an item from a library path whose
-    // catalogue entry is missing; null when its file is gone too.
-    virtual TB_TemplateNode* TryRecover(const UT_String& path, bool local) const = 0;
-    // The template item as a node (its base); null by default.
-    virtual TB_Node* AsNode(TB_TemplateNode* node) const;
-    // The node's own name; empty by default.
-    virtual UT_String GetNodeName(const TB_Node& node) const;
-    // Drops the template's animation into an empty private scene (inserting
-    // at the first visible position, copying its drawings, palettes going to
-    // `palettes`); false when it cannot. No template loads by default.
-    virtual bool DropTemplateToDopeSheet(TB_TemplateNode& node, CDopeSheetObj& scene, CM_PaletteList& palettes);
-    // Tells the library that the template could not be loaded.
-    virtual void FailToLoad(TB_TemplateNode& node);
-
-    // Not owned; null uninstalls.
-    static void Install(AS_TemplateLibraryAccess* access);
-    static AS_TemplateLibraryAccess* Get();
-};
 
 // The media manager's index of the library nodes that linked animations
 // refer to, by the node's own id (the nodes are not owned). It also finds a

@@ -1,8 +1,11 @@
 #include "AS_MediaManager.h"
 #include "AS_MediaObj.h"
 #include "AS_NodeMap.h"
+#include "AS_PegLevelObj.h"
+#include "AS_SPCompositionOrder.h"
 #include "AS_SoundLevel.h"
 #include "AS_TestTemplateNodes.h"
+#include "AS_TestTree.h"
 #include "CDopeSheetObj.h"
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
@@ -10,6 +13,13 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DB_UtilitiesStream.h"
+#include "DD_DragFileDescriptor.h"
+#include "DD_DragLevel.h"
+#include "DD_DragLevelDescriptor.h"
+#include "DD_DragLevelDescriptorList.h"
+#include "DD_DragLevelList.h"
+#include "DD_DragObject.h"
+#include "DD_DropMode.h"
 #include "MMX_SoundBuffer.h"
 #include "MMX_SoundPlayerTestSupport.h"
 #include "UT_MessageHandler.h"
@@ -20,18 +30,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// The descriptor that old media records carry: one number here.
-class FileDescriptorDouble : public CPersistentObjBase
-{
-public:
-    void Load(CPersistentStore& store) override { store >> m_value; }
-    void Store(CPersistentStore& store) const override { store << m_value; }
-    int32_t m_value = 77;
-};
-
-template <> const uint16_t CPersistentType<FileDescriptorDouble>::s_id = DB_ClassId::DD_DragFileDescriptor;
-static CPersistentType<FileDescriptorDouble> s_descriptorType(nullptr);
 
 namespace {
 
@@ -47,30 +45,36 @@ public:
     int warnings = 0;
 };
 
-// The art library: templates by id and path; dropping a template runs the
-// test's action (which may load other templates) and succeeds unless told.
-class FakeLibrary : public AS_TemplateLibraryAccess
+// The art library: dropping a template runs the test's action (which may
+// load other templates) and succeeds unless told.
+class FakeLibrary : public AS_TestTemplateLibrary
 {
 public:
-    UT_Id GetNodeId(const TB_Node& node) const override { return node.m_id; }
-    UT_String GetFullDisplayName(const TB_Node& node) const override { return node.m_name; }
-    TB_TemplateNode* AsTemplate(TB_Node* node) const override { return dynamic_cast<TB_TemplateNode*>(node); }
-    TB_TemplateNode* TryRecover(const UT_String&, bool) const override { return nullptr; }
-    TB_Node* AsNode(TB_TemplateNode* node) const override { return node; }
-    UT_String GetNodeName(const TB_Node& node) const override { return node.m_name; }
-    bool DropTemplateToDopeSheet(TB_TemplateNode& node, CDopeSheetObj&, CM_PaletteList&) override
+    void FailToLoad(const TB_TemplateNode& node) const override
+    {
+        AS_TestTemplateLibrary::FailToLoad(node);
+        ++failures;
+    }
+
+    mutable int drops = 0;
+    mutable int failures = 0;
+    bool failing = false;
+    std::function<void(TB_TemplateNode&)> onDrop;
+    // What the last drop was asked with.
+    mutable DD_DropMode mode;
+    mutable std::string descriptorKind;
+
+protected:
+    bool Drop(TB_TemplateNode& node, CDopeSheetObj&, const DD_DropMode& dropMode,
+        const DD_DragFileDescriptor* descriptor) const override
     {
         ++drops;
+        mode = dropMode;
+        descriptorKind = descriptor ? descriptor->GetDragCompareInfo() : std::string();
         if (onDrop)
             onDrop(node);
         return !failing;
     }
-    void FailToLoad(TB_TemplateNode&) override { ++failures; }
-
-    int drops = 0;
-    int failures = 0;
-    bool failing = false;
-    std::function<void(TB_TemplateNode&)> onDrop;
 };
 
 class Recorder : public AS_MediaManagerObserverInterface
@@ -86,12 +90,7 @@ public:
 class MediaManager : public ::testing::Test
 {
 protected:
-    MediaManager()
-    {
-        AS_TemplateLibraryAccess::Install(&m_library);
-        m_manager.AddObserver(&m_recorder);
-    }
-    ~MediaManager() override { AS_TemplateLibraryAccess::Install(nullptr); }
+    MediaManager() { m_manager.AddObserver(&m_recorder); }
 
     // The manager's record in a project store of `version`.
     std::unique_ptr<DB_MemFile> StoreManager(AS_MediaManager& manager, bool selfContained = false)
@@ -107,8 +106,8 @@ protected:
     UT_MsgHandlerSetter m_handler {&m_warnings};
     Recorder m_recorder;
     AS_MediaManager m_manager;
-    TB_TemplateNode m_tree {7, u"Local/Props/Tree"};
-    TB_TemplateNode m_bush {9, u"Local/Props/Bush"};
+    TB_ZarvexTemplate m_tree {UT_Id(7), u"Local/Props/Tree"};
+    TB_ZarvexTemplate m_bush {UT_Id(9), u"Local/Props/Bush"};
 };
 
 } // namespace
@@ -128,7 +127,7 @@ TEST_F(MediaManager, TemplatesShareOneMediaObjectWithSceneIdsCountingDown)
     UT_SharedPtr<AS_MediaObj> held(tree);
     bush->Load();
     bush->Edit();
-    TB_TemplateNode stone(11, u"Local/Props/Stone");
+    TB_ZarvexTemplate stone(UT_Id(11), u"Local/Props/Stone");
     m_manager.FindOrAddTemplate(stone);
     m_manager.Cleanup();
     EXPECT_EQ(m_manager.GetCount(), 2u);
@@ -181,7 +180,7 @@ TEST_F(MediaManager, OldRecordsNameTheTemplateByPath)
     {
         CPersistentStore out(&memory, false);
         out.SetFileVersion(31);
-        FileDescriptorDouble descriptor;
+        DD_DragTemplateFileDescriptor descriptor;
         // Texts of this version are 8-bit, counted in bytes.
         const char path[] = "Props\\Tree";
         out << uint32_t(1) << int16_t(1) << uint16_t(DB_ClassId::AS_MediaObj) << true << uint32_t(sizeof path);
@@ -257,6 +256,9 @@ TEST_F(MediaManager, LoadingOnFirstUseAndAFailedLoadIsNotRetried)
     EXPECT_TRUE(tree->IsLoaded());
     EXPECT_NE(tree->GetPaletteList(), nullptr);
     EXPECT_EQ(m_library.drops, 1);
+    EXPECT_TRUE(m_library.mode.m_copy) << "the template's levels are copied in";
+    EXPECT_EQ(m_library.mode.GetWriteKind(), DD_DropMode::kInsertCells);
+    EXPECT_EQ(m_library.descriptorKind, "QYR") << "dropped as a template's drag";
 
     m_library.failing = true;
     AS_MediaObj* bush = m_manager.FindOrAddTemplate(m_bush);
@@ -266,6 +268,7 @@ TEST_F(MediaManager, LoadingOnFirstUseAndAFailedLoadIsNotRetried)
     EXPECT_EQ(bush->GetPaletteList(), nullptr);
     EXPECT_EQ(m_library.drops, 2) << "tried once";
     EXPECT_EQ(m_library.failures, 1);
+    EXPECT_TRUE(m_bush.IsFailedToLoad()) << "the library item is told";
     EXPECT_EQ(m_warnings.warnings, 1);
 }
 
@@ -312,7 +315,7 @@ TEST_F(MediaManager, SelfLinkingTemplatesLoadWithoutEndlessRecursion)
 TEST_F(MediaManager, NamesFollowTheTemplate)
 {
     AS_MediaObj* tree = m_manager.FindOrAddTemplate(m_tree);
-    m_tree.m_name = u"Local/Props/Oak";
+    m_tree.Rename(UT_String(u"Local/Props/Oak"));
     EXPECT_EQ(tree->GetName(), UT_String(u"Local/Props/Oak"));
     AS_MediaObj copy(*tree);
     EXPECT_FALSE(copy.IsLoaded());
@@ -366,4 +369,72 @@ TEST_F(MediaManager, SoundsAndLengthComeFromTheTopLevelsOfTheLinkedScene)
     missing.GetSoundBuffers(none, false);
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(missing.GetLength(), 0);
+}
+
+// A linked animation as a drag: every level, hidden ones too, in tree
+// order, with its depth among them, over all the frames.
+TEST_F(MediaManager, TheDragObjectCarriesEveryLevelOfTheLinkedScene)
+{
+    CDopeSheetObj scene {AS_DopeSheetId(3)};
+    scene.AddLevel(AS_PegLevelObj::BuildLevel(UT_String("Arm"), 10));
+    AS_SoundLevel* voice = AS_SoundLevel::BuildLevel(UT_String("Voice"), 11);
+    AS_SoundLevel::CellList cells;
+    cells.emplace_back(mmx_test::CountingClip(22050, 12).release());
+    voice->SetSoundCellList(std::move(cells));
+    scene.AddLevel(voice);
+    scene.AddLevel(AS_PegLevelObj::BuildLevel(UT_String("Leg"), 12));
+    // Arm [Voice], Leg; the voice is hidden.
+    AS_SetTestTree(*scene.GetSPCompositionOrder(), {{10, 1}, {11, 2}, {12, 1}});
+    scene.GetSPCompositionOrder()->SetSceneVisible(1, false);
+    const int32_t frames = voice->LastFrame() + 1;
+    ASSERT_GT(frames, 1);
+
+    const AS_MediaObj media(&scene);
+    const std::unique_ptr<DD_DragObject> drag = media.GetDragObject();
+    ASSERT_NE(drag, nullptr);
+    auto* descriptors = dynamic_cast<DD_DragLevelDescriptorList*>(drag->GetDragObjectDescriptor());
+    auto* levels = dynamic_cast<DD_DragLevelList*>(drag->GetDragDataObject());
+    ASSERT_TRUE(descriptors && levels);
+    EXPECT_NE(drag->GetDragBmpList(), nullptr);
+    EXPECT_EQ(descriptors->GetDragCompareInfo(), "PEGSNDPEG");
+    EXPECT_EQ(descriptors->GetSequences(), (std::vector<int32_t> {0, 3})) << "one run of three levels";
+    EXPECT_EQ(levels->GetSceneId(), AS_DopeSheetId(3));
+    ASSERT_EQ(levels->CountLevel(), 3u);
+    const int32_t depths[] = {1, 2, 1};
+    for (uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto* descriptor = dynamic_cast<DD_DragLevelDescriptor*>(descriptors->GetObjectDescriptor(i));
+        ASSERT_NE(descriptor, nullptr);
+        EXPECT_EQ(descriptor->GetDepth(), depths[i]);
+        ASSERT_EQ(descriptor->CountSequences(), 1u);
+        long start = -1;
+        long length = 0;
+        descriptor->GetSequence(0, start, length);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(length, frames);
+        const DD_DragLevel* level = levels->GetLevel(i);
+        ASSERT_NE(level, nullptr);
+        EXPECT_NE(level->GetProperties(), nullptr);
+        EXPECT_EQ(level->CountSequences(), 1u);
+    }
+    // The sound travels with its bytes: the drag reads back whole.
+    DB_MemFile memory;
+    {
+        CPersistentStore out(&memory, true);
+        out.StoreObject(levels);
+        out.StoreObject(descriptors);
+    }
+    memory.Reset();
+    CPersistentStore in(&memory, true);
+    std::unique_ptr<CPersistentObjBase> levelsBack(in.LoadDynamic());
+    std::unique_ptr<CPersistentObjBase> descriptorsBack(in.LoadDynamic());
+    EXPECT_EQ(in.Remaining(), 0u);
+    EXPECT_EQ(dynamic_cast<DD_DragLevelList*>(levelsBack.get())->CountLevel(), 3u);
+
+    // An animation that cannot be loaded drags nothing.
+    const AS_MediaObj missing(nullptr);
+    const std::unique_ptr<DD_DragObject> none = missing.GetDragObject();
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->GetDragObjectDescriptor(), nullptr);
+    EXPECT_EQ(none->GetDragDataObject(), nullptr);
 }

@@ -7,28 +7,10 @@
 
 namespace {
 
-class FakeLibrary : public AS_TemplateLibraryAccess
-{
-public:
-    UT_Id GetNodeId(const TB_Node& node) const override { return node.m_id; }
-    UT_String GetFullDisplayName(const TB_Node& node) const override { return node.m_name; }
-    TB_TemplateNode* AsTemplate(TB_Node* node) const override { return dynamic_cast<TB_TemplateNode*>(node); }
-    TB_TemplateNode* TryRecover(const UT_String& path, bool local) const override
-    {
-        recovered.push_back(path);
-        return local ? recoverable : nullptr;
-    }
-    mutable std::vector<UT_String> recovered;
-    TB_TemplateNode* recoverable = nullptr;
-};
-
 class NodeMap : public ::testing::Test
 {
 protected:
-    NodeMap() { AS_TemplateLibraryAccess::Install(&m_library); }
-    ~NodeMap() override { AS_TemplateLibraryAccess::Install(nullptr); }
-
-    FakeLibrary m_library;
+    AS_TestTemplateLibrary m_library;
     AS_NodeMap m_map;
 };
 
@@ -36,8 +18,8 @@ protected:
 
 TEST_F(NodeMap, AnIdKeepsItsFirstNode)
 {
-    TB_TemplateNode first(7, u"Local/Props/Tree");
-    TB_TemplateNode second(7, u"Local/Props/Bush");
+    TB_ZarvexTemplate first(UT_Id(7), u"Tree.kvt");
+    TB_ZarvexTemplate second(UT_Id(7), u"Bush.kvt");
     EXPECT_TRUE(m_map.Insert(&first));
     EXPECT_FALSE(m_map.Insert(&second));
     EXPECT_EQ(m_map.Find(UT_Id(7)), &first);
@@ -48,12 +30,18 @@ TEST_F(NodeMap, AnIdKeepsItsFirstNode)
 
 TEST_F(NodeMap, PathsAreLookedUpUnderTheLocalOrGlobalLibrary)
 {
-    TB_TemplateNode local(3, u"Local/Props/Tree");
-    TB_TemplateNode global(9, u"Global/Props/Tree");
-    TB_TemplateNode recovered(11, u"Local/Props/Rock");
-    m_map.Insert(&global);
-    m_map.Insert(&local);
-    m_library.recoverable = &recovered;
+    TB_Node localRoot(UT_Id(1), u"Local");
+    TB_Node localProps(UT_Id(2), u"Props", &localRoot);
+    TB_Node globalRoot(UT_Id(4), u"Global");
+    TB_Node globalProps(UT_Id(5), u"Props", &globalRoot);
+    TB_ZarvexTemplate local(UT_Id(3), u"Tree", &localProps);
+    TB_ZarvexTemplate global(UT_Id(9), u"Tree", &globalProps);
+    TB_ZarvexTemplate recovered(UT_Id(11), u"Rock", &localProps);
+    // A folder displayed under the path is no template.
+    TB_Node folder(UT_Id(12), u"Stones", &globalProps);
+    for (TB_Node* node : std::initializer_list<TB_Node*> {&global, &local, &globalRoot, &localProps, &folder})
+        m_map.Insert(node);
+    TB_TemplateMgr::GetInstance()->SetFile(UT_String(u"Local/Props/Rock"), true, &recovered);
     struct Case
     {
         const char* name;
@@ -67,10 +55,11 @@ TEST_F(NodeMap, PathsAreLookedUpUnderTheLocalOrGlobalLibrary)
         {"recovered from its file", u"Props/Rock", true, &recovered},
         {"gone", u"Props/Rock", false, nullptr},
         {"the path must match exactly", u"props/tree", false, nullptr},
+        {"a folder", u"Props/Stones", false, nullptr},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m_map.CompatibilityFind(UT_String(c.path), c.local), c.found) << c.name;
-    EXPECT_EQ(m_library.recovered,
-        (std::vector<UT_String> {
-            UT_String(u"Local/Props/Rock"), UT_String(u"Global/Props/Rock"), UT_String(u"Global/props/tree")}));
+    EXPECT_EQ(TB_TemplateMgr::GetInstance()->TakeAsked(),
+        (std::vector<UT_String> {UT_String(u"Local/Props/Rock"), UT_String(u"Global/Props/Rock"),
+            UT_String(u"Global/props/tree"), UT_String(u"Global/Props/Stones")}));
 }

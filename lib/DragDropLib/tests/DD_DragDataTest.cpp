@@ -7,6 +7,11 @@
 #include "DD_DragBmpList.h"
 #include "DD_DragDataStore.h"
 #include "DD_DragFrame.h"
+#include "DD_DragLevel.h"
+#include "DD_DragLevelDescriptor.h"
+#include "DD_DragLevelDescriptorList.h"
+#include "DD_DragLevelList.h"
+#include "DD_DragObject.h"
 #include "DD_DragOffset.h"
 #include "DD_DragSequence.h"
 #include "DD_DrawingUpdateInfoCol.h"
@@ -17,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -222,6 +228,137 @@ TEST(DragData, PropertiesStartWithLevelIdNameAndSharedDataId)
     UT_String name;
     int32_t common = 0;
     EXPECT_FALSE(DD_CellItrDragUtil::ExtractProperty(&notAStore, name, common));
+}
+
+TEST(DragData, LevelDescriptorsKeepKindDepthAndRuns)
+{
+    DD_DragLevelDescriptorList list;
+    auto* vector = new DD_DragVectorLevelDescriptor(1);
+    vector->AddSequence(2, 3);
+    vector->AddSequence(4, 1);
+    list.AddObjectDescriptor(vector, true);
+    auto* sound = new DD_DragSoundLevelDescriptor(2);
+    sound->AddSequence(5, 5);
+    list.AddObjectDescriptor(sound, true);
+    list.AddSequence(0, 2);
+    EXPECT_EQ(list.GetDragCompareInfo(), "VECSND");
+    EXPECT_EQ(DD_DragLevelDescriptorList().GetDragCompareInfo(), "");
+
+    std::size_t before57 = 0;
+    for (int32_t version : {56, 57, 58, 10003}) {
+        SCOPED_TRACE(version);
+        DB_MemFile memory;
+        {
+            CPersistentStore out(&memory, true);
+            out.SetFileVersion(version);
+            out.StoreObject(&list);
+        }
+        if (version == 56)
+            before57 = memory.GetLength();
+        else
+            EXPECT_EQ(memory.GetLength(), before57 + 2) << "one flag more per level";
+        memory.Reset();
+        CPersistentStore in(&memory, true);
+        in.SetFileVersion(version);
+        std::unique_ptr<CPersistentObjBase> read(in.LoadDynamic());
+        EXPECT_EQ(in.Remaining(), 0u);
+        auto* copy = dynamic_cast<DD_DragLevelDescriptorList*>(read.get());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetDragCompareInfo(), "VECSND");
+        EXPECT_EQ(copy->GetSequences(), (std::vector<int32_t> {0, 2}));
+        auto* first = dynamic_cast<DD_DragLevelDescriptor*>(copy->GetObjectDescriptor(0));
+        auto* second = dynamic_cast<DD_DragLevelDescriptor*>(copy->GetObjectDescriptor(1));
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->GetDepth(), 1);
+        EXPECT_EQ(second->GetDepth(), 2);
+        ASSERT_EQ(first->CountSequences(), 2u);
+        long start = 0;
+        long length = 0;
+        first->GetSequence(1, start, length);
+        EXPECT_EQ(start, 2 + 3 + 4) << "counted on from the end of the first run";
+        EXPECT_EQ(length, 1);
+    }
+}
+
+TEST(DragData, LevelListKeepsNullLevelsAndItsNameAndSceneFromVersion51)
+{
+    DD_DragLevelList list(UT_String("Walk"), AS_DopeSheetId(7));
+    auto* level = new DD_DragLevel;
+    level->SetProperties(new DD_DragOffset(3), true);
+    level->AddSequence(0, new DD_DragSequence, true);
+    level->AddSequence(0, nullptr, true);
+    list.AddLevel(level, true);
+    list.AddLevel(nullptr, true);
+
+    const struct
+    {
+        int32_t version;
+        const char* name;
+        int32_t scene;
+    } cases[] = {{31, "", -1}, {51, "Walk", 7}, {58, "Walk", 7}, {10005, "Walk", 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        auto read = RoundTrip(list, c.version);
+        auto* copy = dynamic_cast<DD_DragLevelList*>(read.get());
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(copy->CountLevel(), 2u);
+        EXPECT_EQ(copy->GetLevel(1), nullptr);
+        EXPECT_EQ(copy->GetName(), UT_String(c.name));
+        EXPECT_EQ(int32_t(copy->GetSceneId()), c.scene);
+        const DD_DragLevel* first = copy->GetLevel(0);
+        ASSERT_NE(first, nullptr);
+        auto* offset = dynamic_cast<DD_DragOffset*>(first->GetProperties());
+        ASSERT_NE(offset, nullptr);
+        EXPECT_EQ(offset->GetStartOffset(), 3);
+        ASSERT_EQ(first->CountSequences(), 2u);
+        EXPECT_NE(dynamic_cast<DD_DragSequence*>(first->GetSequence(0)), nullptr);
+        EXPECT_EQ(first->GetSequence(1), nullptr);
+    }
+
+    // Properties set again to the object already held stay alive.
+    CPersistentObjBase* properties = level->GetProperties();
+    level->SetProperties(properties, true);
+    EXPECT_EQ(level->GetProperties(), properties);
+
+    // A drag object hands its parts out and deletes what it still holds.
+    DD_DragObject drag(new DD_DragLevelList, new DD_DragLevelDescriptorList, new DD_DragBmpList, 10002);
+    EXPECT_EQ(drag.GetDataVersion(), 10002);
+    std::unique_ptr<CPersistentObjBase> data(drag.ReleaseDragDataObject());
+    EXPECT_NE(data, nullptr);
+    EXPECT_EQ(drag.GetDragDataObject(), nullptr);
+    EXPECT_EQ(DD_DragObject().GetDataVersion(), 58);
+}
+
+TEST(DragData, MalformedLevelRecordsAreRefused)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(CPersistentStore&)> write;
+    } cases[] = {
+        {"a level descriptor's run count beyond the bytes left",
+            [](CPersistentStore& out) { out << uint16_t(53) << int32_t(1) << uint32_t(0x7fffffff) << int32_t(0); }},
+        {"a descriptor list's part count beyond the bytes left",
+            [](CPersistentStore& out) { out << uint16_t(56) << uint32_t(0x7fffffff) << uint8_t(0); }},
+        {"a descriptor list holding no descriptor",
+            [](CPersistentStore& out) { out << uint16_t(56) << uint32_t(1) << uint16_t(75) << int32_t(4); }},
+        {"a dragged level's sequence count beyond the bytes left",
+            [](CPersistentStore& out) { out << uint16_t(62) << true << uint32_t(0x7fffffff) << uint8_t(0); }},
+        {"a level list's level count beyond the bytes left",
+            [](CPersistentStore& out) { out << uint16_t(66) << uint32_t(0x7fffffff) << uint8_t(0); }},
+        {"a level list holding no level",
+            [](CPersistentStore& out) { out << uint16_t(66) << uint32_t(1) << false << uint16_t(75) << int32_t(4); }},
+    };
+    for (const auto& c : cases) {
+        DB_MemFile memory;
+        {
+            CPersistentStore out(&memory, true);
+            c.write(out);
+        }
+        memory.Reset();
+        CPersistentStore in(&memory, true);
+        EXPECT_THROW(std::unique_ptr<CPersistentObjBase>(in.LoadDynamic()), DB_Exception) << c.what;
+    }
 }
 
 TEST(SharedCellsBank, MapsLabelsAndTellsWhereContentWent)

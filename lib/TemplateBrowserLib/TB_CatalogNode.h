@@ -1,0 +1,34 @@
+#pragma once
+
+#include "TB_Node.h"
+
+#include <vector>
+
+// A folder of a catalogue: its children in the order they were added.
+// Owns them.
+class TB_CatalogNode : public TB_Node
+{
+public:
+    TB_CatalogNode(TB_CatalogNode* parent, const UT_String& name, bool modified);
+    TB_CatalogNode(const TB_CatalogNode&) = delete;
+    TB_CatalogNode& operator=(const TB_CatalogNode&) = delete;
+    ~TB_CatalogNode() override;
+
+    // The children (a count, then each framed by its class id; a loaded
+    // child that is no node is dropped), then the node's own record. A
+    // count beyond the bytes left is the storage error.
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
+
+    DD_DragFileDescriptor* CreateDragFileDescriptor() const override;
+
+    std::vector<TB_Node*>::const_iterator Begin() const { return m_children.begin(); }
+    std::vector<TB_Node*>::const_iterator End() const { return m_children.end(); }
+    // Appends the node unless a child has its id, registers it (and, for a
+    // folder, its whole subtree) with the current project's media manager
+    // and marks this folder modified. The caller sets the node's parent.
+    void AddChild(TB_Node* node);
+
+private:
+    std::vector<TB_Node*> m_children;
+};
