@@ -1,6 +1,6 @@
+#include "AS_SoundCol.h"
 #include "AS_CellIterator.h"
 #include "AS_SPCompositionOrder.h"
-#include "AS_SoundCol.h"
 #include "AS_SoundLevel.h"
 #include "AS_SoundTestSupport.h"
 #include "CDopeSheetObj.h"
@@ -38,6 +38,7 @@ protected:
     {
         AS_CellIterator cursor;
         cursor.Initialize(&m_scene, m_scene.GetSPCompositionOrder());
+        cursor.BeginVisibleFullIteration(true);
         AS_SoundCol column;
         AS_CollectSound(cursor, onlyStreamed, true, column, offset);
         return column;
