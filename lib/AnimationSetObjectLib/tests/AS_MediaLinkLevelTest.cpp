@@ -559,3 +559,4 @@ TEST_F(MediaLinkLevel, DroppingATemplatePlacesItsWholeLength)
     EXPECT_NE(note.find(u"Lib/Walk"), UT_String::npos) << "the full path";
     EXPECT_EQ(note.find(AS_LoadString("IDS_AS_MEDIA_NOT_LOADED")), UT_String::npos) << "loaded: its length";
 }
+
