@@ -173,8 +173,9 @@ void AS_MediaLinkLevelObj::LoadBody(CPersistentStore& store)
     uint32_t count = 0;
     store >> count;
     store.RequireRemaining(uint64_t(count) * kLeastSequenceBytes);
+    // Grown as the sequences arrive: a stream that cannot tell its length
+    // ends before a false count is reached.
     SequenceList read;
-    read.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t start = 0;
         uint32_t stop = 0;
@@ -558,6 +559,7 @@ void AS_MediaLinkLevelObj::SetTiming(unsigned frame, int count, int length, int&
     }
     length = std::clamp(length, 0, int(kMaxFrame));
     int f = int(frame);
+    first = f;
     bool firstExposure = true;
     while (count > 0) {
         int e = f;
@@ -577,7 +579,8 @@ void AS_MediaLinkLevelObj::SetTiming(unsigned frame, int count, int length, int&
         }
         const UT_SharedPtr<AS_MediaObj> media = m_sequences[k].GetMediaPtr();
         const int64_t m = m_sequences[k].GetFrameInMediaObj(e);
-        if (int64_t(e) + length > kMaxFrame)
+        // The level may not grow past the frame maximum.
+        if (int64_t(e) + length > kMaxFrame || int64_t(m_sequences.back().GetStopFrame()) - d + length > kMaxFrame)
             break;
         DeleteSequenceFrames(e, d, true);
         MoveAllMediaSequenceAfterFrame(e, length);
@@ -601,9 +604,17 @@ void AS_MediaLinkLevelObj::CreateCells(int frame, bool move, int count)
         MoveAllMediaSequenceAfterFrame(frame, count);
 }
 
+bool AS_MediaLinkLevelObj::CanOpen(int64_t frame, int64_t count) const
+{
+    if (frame < 0 || count < 0)
+        return false;
+    const int64_t last = m_sequences.empty() ? 0 : m_sequences.back().GetStopFrame();
+    return last <= frame || last + count <= kMaxFrame;
+}
+
 void AS_MediaLinkLevelObj::MoveAllMediaSequenceAfterFrame(int frame, int count)
 {
-    if (frame < 0 || count <= 0)
+    if (count <= 0 || !CanOpen(frame, count))
         return;
     const uint32_t f = uint32_t(frame);
     for (std::size_t k = 0; k < m_sequences.size(); ++k) {
@@ -743,6 +754,8 @@ bool AS_MediaLinkLevelObj::DropMedia(const TB_TemplateNode& node, int frame, con
         return false;
     AS_MediaSequence sequence(media, uint32_t(frame), uint32_t(frame + length), 0);
     if (mode.GetWriteKind() == DD_DropMode::kInsertCells) {
+        if (!CanOpen(frame, length))
+            return false;
         MoveAllMediaSequenceAfterFrame(frame, int(length));
     } else if (GetMediaSequenceUnderSeq(frame, 1)) {
         return true;
@@ -833,9 +846,10 @@ bool AS_MediaLinkLevelObj::DropSequence(int32_t first, int32_t count, CPersisten
         uint32_t stop = 0;
         uint32_t offset = 0;
     };
-    std::vector<Dropped> read(static_cast<std::size_t>(dropped));
+    std::vector<Dropped> read;
     uint32_t previousStop = 0;
-    for (Dropped& each : read) {
+    for (int32_t i = 0; i < dropped; ++i) {
+        Dropped& each = read.emplace_back();
         each.media = std::make_unique<AS_MediaObj>();
         each.media->Load(store);
         store >> each.start >> each.stop >> each.offset;
@@ -847,6 +861,8 @@ bool AS_MediaLinkLevelObj::DropSequence(int32_t first, int32_t count, CPersisten
         previousStop = each.stop;
     }
 
+    if (kind != DD_DropMode::kOverwriteCells && !CanOpen(first, count))
+        return false;
     if (kind == DD_DropMode::kOverwriteCells)
         DeleteCells(first, count, ClearWithoutPeg());
     else

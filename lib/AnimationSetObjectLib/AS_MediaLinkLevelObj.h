@@ -176,7 +176,8 @@ public:
 
     // Level operations ----------------------------------------------------
     // Sequences at or after the frame move down by `count`; one running
-    // across it is split there.
+    // across it is split there. Nothing moves when a sequence would pass
+    // kMaxFrame.
     void MoveAllMediaSequenceAfterFrame(int frame, int count);
     void MergeAdjacentSequences();
     // Sequences touching [frame, frame + count] show their media from its
@@ -217,6 +218,9 @@ private:
     // The position of the sequence the index gives for the frame; the list's
     // size beyond the index.
     std::size_t IndexAt(int64_t frame) const;
+    // Whether `count` frames can be opened at the frame without a sequence
+    // passing kMaxFrame.
+    bool CanOpen(int64_t frame, int64_t count) const;
     // Inserts before the first sequence that does not start before it.
     SequenceList::iterator InsertSorted(const AS_MediaSequence& sequence);
     // Swaps a media object for the manager's own, or lets the manager adopt

@@ -205,6 +205,14 @@ TEST_F(MediaLinkLevel, MovingTheLevelMovesItsFrameLookUps)
     EXPECT_EQ(mediaFrame, 3);
     EXPECT_TRUE(m_level->IsEmpty(0, 19));
     EXPECT_FALSE(m_level->IsEmpty(0, 20));
+
+    const int end = AS_PegLevelBase::kMaxFrame;
+    m_level->SetFirstFrame(end - 10);
+    EXPECT_EQ(m_level->LastFrame(), end - 1);
+    m_level->SetFirstFrame(end - 9);
+    m_level->CreateCells(0, true, 1);
+    EXPECT_EQ(m_level->FirstFrame(), end - 10) << "no sequence passes the frame maximum";
+    EXPECT_TRUE(IsConsistent(*m_level));
 }
 
 TEST_F(MediaLinkLevel, ExposuresAreRunsOfOneMediaFrame)
@@ -559,4 +567,3 @@ TEST_F(MediaLinkLevel, DroppingATemplatePlacesItsWholeLength)
     EXPECT_NE(note.find(u"Lib/Walk"), UT_String::npos) << "the full path";
     EXPECT_EQ(note.find(AS_LoadString("IDS_AS_MEDIA_NOT_LOADED")), UT_String::npos) << "loaded: its length";
 }
-
