@@ -439,6 +439,35 @@ TEST_F(MediaLinkLevel, ALevelJoiningTheProjectSharesItsMedia)
     EXPECT_NE(manager.Find(UT_Id(2)), nullptr) << "still held here";
 }
 
+// A level of the project reading a record (an undo snapshot, say) takes the
+// project's media object for its id, and later references to the one read
+// in the same store follow.
+TEST_F(MediaLinkLevel, ReadingIntoTheProjectSwapsTheMediaForTheProjects)
+{
+    AS_MediaManager manager;
+    AS_MediaObj* known = RecordedMedia(1, u"Walk");
+    manager.Add(known);
+    const UT_SharedPtr<AS_MediaObj> copy(RecordedMedia(1, u"Walk"));
+    LevelPtr a(AS_MediaLinkLevelObj::BuildLevel(UT_String(u"A"), 1));
+    LevelPtr b(AS_MediaLinkLevelObj::BuildLevel(UT_String(u"B"), 2));
+    ASSERT_TRUE(a->AddSequence(AS_MediaSequence(copy.Get(), 0, 3)));
+    ASSERT_TRUE(b->AddSequence(AS_MediaSequence(copy.Get(), 5, 8)));
+    DB_MemFile memory;
+    CPersistentStore out(&memory, true);
+    a->Store(out);
+    b->Store(out);
+
+    CPersistentStore in(&memory, true);
+    LevelPtr readA(new AS_MediaLinkLevelObj());
+    readA->SetMediaManager(&manager);
+    readA->Load(in);
+    LevelPtr readB(new AS_MediaLinkLevelObj());
+    readB->Load(in);
+    EXPECT_EQ(readA->GetSequences()[0].GetMediaObj(), known);
+    EXPECT_EQ(readB->GetSequences()[0].GetMediaObj(), known) << "the later reference follows";
+    EXPECT_EQ(manager.GetCount(), 1u);
+}
+
 TEST_F(MediaLinkLevel, DraggedFramesDropIntoAnotherLevel)
 {
     AS_MediaManager manager;
