@@ -5,20 +5,31 @@
 // or a payload version 10001 to 10005). Every failure must be the storage
 // error; what was read is then stored again and must read back the same.
 // Media records (links to library templates) come the same way, and so do
-// the level list and level descriptors of a dragged set of levels.
+// the level list and level descriptors of a dragged set of levels. A drag
+// data store that follows a media-link level is taken as a drag record of
+// frames of such a level and dropped into it (inserting or overwriting, by
+// its place in the input) before the level is checked: its sequences sorted
+// without overlap, its frame index naming the sequence of each frame.
 // The level, shared data and content classes are those of the library's
 // tests.
 #include "../RecordRoundTrip.h"
 #include "AS_CompositionOrder.h"
+#include "AS_MediaLinkLevelObj.h"
+#include "AS_MediaManager.h"
 #include "AS_MediaObj.h"
+#include "AS_SPCompositionOrder.h"
 #include "AS_TestLevels.h"
 #include "CPersistentStore.h"
 #include "DB_BufferFile.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "DB_RegisterObjList.h"
+#include "DD_DragDataStore.h"
 #include "DD_DragLevelDescriptorList.h"
 #include "DD_DragLevelList.h"
+#include "DD_DropMode.h"
 #include "DD_PersistentClasses.h"
+#include "DD_SharedCellsBankList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +50,54 @@ std::vector<std::unique_ptr<CPersistentObjBase>> ReadAll(DB_Stream& stream, bool
 
 using fuzz_support::WriteAll;
 
+void CheckMediaLevel(AS_MediaLinkLevelObj& level)
+{
+    const auto& list = level.GetSequences();
+    const auto& index = level.GetFrameIndex();
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        if (list[k].GetStartFrame() >= list[k].GetStopFrame()
+            || (k > 0 && list[k].GetStartFrame() < list[k - 1].GetStopFrame()))
+            std::abort();
+    }
+    if (index.size() != (list.empty() ? 0u : list.back().GetStopFrame()))
+        std::abort();
+    std::size_t k = 0;
+    for (std::size_t f = 0; f < index.size(); ++f) {
+        while (list[k].GetStopFrame() <= f)
+            ++k;
+        if (index[f] != int32_t(k))
+            std::abort();
+    }
+    std::vector<int> lengths;
+    level.GetRangeTiming(0, level.LastFrame(), lengths);
+    for (int f = 0; f <= level.LastFrame() && f < 64; ++f) {
+        UT_String name;
+        level.GetCellName(f, name);
+        level.GetMediaAnnotation(f);
+    }
+}
+
+// Drops `data` into `level` at frame 2 over 8 frames, the animation left
+// alone.
+void DropInto(AS_MediaLinkLevelObj& level, DD_DragDataStore& data, bool insert)
+{
+    AS_MediaManager manager;
+    level.SetMediaManager(&manager);
+    DD_DropMode mode;
+    mode.m_writeKind = insert ? DD_DropMode::kInsertCells : DD_DropMode::kOverwriteCells;
+    mode.m_velocity = mode.m_motion = mode.m_scaling = mode.m_rotation = mode.m_skew = mode.m_pivotPath = false;
+    DD_SharedCellsBankList banks;
+    DB_RegisterObjList list;
+    AS_SPCompositionOrder order;
+    try {
+        level.DropSequence(2, 8, data, mode, banks, list, false, AS_DopeSheetId(1), order, nullptr, nullptr);
+    } catch (const DB_Exception&) {
+        // A damaged record changes nothing.
+    }
+    level.SetMediaManager(nullptr);
+    CheckMediaLevel(level);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -57,12 +116,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const DB_Exception&) {
         return 0;
     }
-    for (const auto& object : objects) {
-        if (!dynamic_cast<AS_DopeSheetLevelObj*>(object.get()) && !dynamic_cast<AS_CommonLevel*>(object.get())
-            && !dynamic_cast<AS_CompositionOrder*>(object.get()) && !dynamic_cast<AS_MediaObj*>(object.get())
-            && !dynamic_cast<DD_DragLevelList*>(object.get())
-            && !dynamic_cast<DD_DragLevelDescriptorList*>(object.get()))
+    AS_MediaLinkLevelObj* media = nullptr;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        CPersistentObjBase* object = objects[i].get();
+        if (auto* level = dynamic_cast<AS_MediaLinkLevelObj*>(object)) {
+            CheckMediaLevel(*level);
+            media = level;
+        } else if (auto* data = dynamic_cast<DD_DragDataStore*>(object); data && media) {
+            DropInto(*media, *data, i % 2 == 0);
+        } else if (!dynamic_cast<AS_DopeSheetLevelObj*>(object) && !dynamic_cast<AS_CommonLevel*>(object)
+            && !dynamic_cast<AS_CompositionOrder*>(object) && !dynamic_cast<AS_MediaObj*>(object)
+            && !dynamic_cast<DD_DragLevelList*>(object) && !dynamic_cast<DD_DragLevelDescriptorList*>(object)) {
             return 0;
+        }
     }
     // What was read is written in the current layout and must come back
     // unchanged.

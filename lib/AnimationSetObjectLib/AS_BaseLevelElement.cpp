@@ -12,6 +12,7 @@
 #include "VS_Matrix.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -20,7 +21,6 @@ namespace {
 constexpr int32_t kElementPegVersion = 54;
 
 const char16_t* const kElementPegName = u"Animated Element Peg";
-
 
 VS_Vector ToVector(const C3DPoint& p)
 {
@@ -185,6 +185,19 @@ void AS_BaseLevelElement::PropertyLoad(CPersistentStore& store, bool dropped, bo
     const bool hasTransformation = store.GetFileVersion() >= kElementPegVersion;
     if (hasTransformation)
         PegPropertyLoad(store, dropped, apply);
+    // The legacy values fold into the transformation, which must still be
+    // written and read back: finite, and scales within single precision.
+    const double offsets[] = {GetOffsetEW() + legacyOffset.GetX(), GetOffsetNS() + legacyOffset.GetY(),
+        GetOffsetFB() + legacyOffset.GetZ(), GetPegStaticRotation() + legacyRotation};
+    const double scales[] = {GetPegStaticScaleNS() * legacyScaleNS, GetPegStaticScaleEW() * legacyScaleEW};
+    for (const double value : offsets) {
+        if (!std::isfinite(value))
+            store.ThrowUnexpectedData();
+    }
+    for (const double value : scales) {
+        if (!(std::fabs(value) <= double(std::numeric_limits<float>::max())))
+            store.ThrowUnexpectedData();
+    }
     // Read whole: only now does the element change.
     m_pivotPoint = pivot;
     m_scalePivotPoint = scalePivot;

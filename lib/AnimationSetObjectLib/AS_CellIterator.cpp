@@ -5,6 +5,7 @@
 #include "AS_DrawingLevelObj.h"
 #include "AS_EffectLevel.h"
 #include "AS_LevelKinds.h"
+#include "AS_MediaLinkLevelObj.h"
 #include "AS_NamedCellLevelInterface.h"
 #include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
@@ -38,7 +39,6 @@ AS_CellIterator::AS_CellIterator(const AS_CellIterator& other)
     , m_current(other.m_current)
     , m_wholeLevels(other.m_wholeLevels)
     , m_selectedPoint(other.m_selectedPoint)
-    , m_mediaLinkLevel(other.m_mediaLinkLevel)
 {
     ValidateGlobalCellIterator();
 }
@@ -55,7 +55,6 @@ AS_CellIterator& AS_CellIterator::operator=(const AS_CellIterator& other)
     m_current = other.m_current;
     m_wholeLevels = other.m_wholeLevels;
     m_selectedPoint = other.m_selectedPoint;
-    m_mediaLinkLevel = other.m_mediaLinkLevel;
     ValidateGlobalCellIterator();
     return *this;
 }
@@ -741,8 +740,20 @@ uint32_t AS_CellIterator::GetCurrentLevelSelectionType() const
     return convertLevelPtrToSelectionType(GetCurrentLevelPtr());
 }
 
-void AS_CollectSound(
-    AS_CellIterator& cursor, bool onlyPlayback, bool withMediaLinks, AS_SoundCol& collection, int frameOffset)
+AS_MediaLinkLevelObj* AS_CellIterator::GetCurrentMediaLinkLevelPtr() const
 {
-    AS_CollectSceneSound(cursor.GetDopeSheet(), onlyPlayback, withMediaLinks, collection, frameOffset);
+    return dynamic_cast<AS_MediaLinkLevelObj*>(GetCurrentLevelPtr());
+}
+
+void AS_CollectSound(AS_CellIterator& cursor, bool onlyStreamed, bool withMedia, AS_SoundCol& column, int offset)
+{
+    const AS_SPCompositionOrder* order = cursor.GetCompositionOrder();
+    if (!order)
+        return;
+    do {
+        const int node = order->GetIdxFromVisIdx(cursor.GetCurrentVisIdx());
+        if (node < 0 || node >= order->GetSize() || !order->IsSceneVisible(node))
+            continue;
+        AS_CollectLevelSound(cursor.GetCurrentLevelPtr(), onlyStreamed, withMedia, column, offset);
+    } while (cursor.NextLevel());
 }

@@ -196,10 +196,7 @@ public:
     // level; null for other levels. The caller sends the notice.
     AS_DopeSheetDrawingObj* CreateDrawing(AS_DopeSheetObserverInterface* sender);
 
-    // The media-link level under the cursor. Media-link levels are not yet
-    // levels of the scene, so the caller names it.
-    AS_MediaLinkLevelObj* GetCurrentMediaLinkLevelPtr() const { return m_mediaLinkLevel; }
-    void SetCurrentMediaLinkLevel(AS_MediaLinkLevelObj* level) { m_mediaLinkLevel = level; }
+    AS_MediaLinkLevelObj* GetCurrentMediaLinkLevelPtr() const;
 
 private:
     friend AS_CellIteratorObservable& AS_GlobalCellIteratorObservable();
@@ -225,10 +222,12 @@ private:
     CSelection m_current;
     bool m_wholeLevels = false;
     int32_t m_selectedPoint = -1;
-    AS_MediaLinkLevelObj* m_mediaLinkLevel = nullptr;
 };
 
-// Appends one entry per sound clip of the cursor's scene, shifted by
-// `frameOffset`, over the scene's exposure-sheet columns in their order.
-void AS_CollectSound(
-    AS_CellIterator& cursor, bool onlyPlayback, bool withMediaLinks, AS_SoundCol& collection, int frameOffset);
+// Appends the sound of the levels the cursor visits, from its current level
+// on to the last NextLevel() reaches (the caller begins the iteration, with
+// BeginVisibleFullIteration(true) say), leaving out levels hidden from the
+// scene: one entry per clip of a sound level (streamed ones only when
+// `onlyStreamed`) and, with `withMedia`, the sounds of the animations that
+// media-link levels show; every entry moved by `offset`.
+void AS_CollectSound(AS_CellIterator& cursor, bool onlyStreamed, bool withMedia, AS_SoundCol& column, int offset);

@@ -15,7 +15,6 @@ AS_DopeSheetCellIterator& AS_DopeSheetCellIterator::operator=(const AS_CellItera
     if (this == &other)
         return *this;
     InitializeOnlyCompOrder(other.m_scene, other.m_compositionOrder);
-    m_mediaLinkLevel = other.m_mediaLinkLevel;
     if (other.m_selectionGroup == AS_COVisIdx::kColumnGroup) {
         m_selectionGroup = AS_COVisIdx::kColumnGroup;
         m_selectionKind = other.m_selectionKind;

@@ -19,8 +19,6 @@ namespace {
 
 using LevelInfo = AS_DopeSheetRenderData::LevelInfo;
 
-AS_DopeSheetCompositor::MediaSequenceQuery s_mediaSequenceQuery = nullptr;
-
 // The depth of the plane a matrix puts the model's origin on.
 float OriginDepth(const VS_Matrix& matrix)
 {
@@ -99,13 +97,6 @@ void AS_DopeSheetCompositor::RenderState::Init(const RenderState* parent)
     }
     m_childDepth = 1;
     m_maskGroup = 0;
-}
-
-AS_DopeSheetCompositor::MediaSequenceQuery AS_DopeSheetCompositor::SetMediaSequenceQuery(MediaSequenceQuery query)
-{
-    MediaSequenceQuery previous = s_mediaSequenceQuery;
-    s_mediaSequenceQuery = query;
-    return previous;
 }
 
 float AS_DopeSheetCompositor::LinkedSceneCameraDistance()
@@ -410,7 +401,8 @@ bool AS_DopeSheetCompositor::ComposeLinkedScene(AS_DopeSheetRenderData& top, AS_
 {
     if (m_linkDepth >= kMaxLinkedSceneNesting)
         return false;
-    const AS_MediaSequence* sequence = s_mediaSequenceQuery ? s_mediaSequenceQuery(level, frame) : nullptr;
+    const auto* link = dynamic_cast<const AS_MediaLinkLevelObj*>(&level);
+    const AS_MediaSequence* sequence = link ? link->GetMediaSequenceUnderSeq(frame, 1) : nullptr;
     const AS_MediaObj* media = sequence ? sequence->GetMediaObj() : nullptr;
     if (media && media->HasTemplateId()) {
         for (const AS_DopeSheetCompositor* outer = this; outer; outer = outer->m_linkParent) {

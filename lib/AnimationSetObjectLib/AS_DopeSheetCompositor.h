@@ -12,7 +12,6 @@ class AS_CellIterator;
 class AS_CompositionOrder;
 class AS_DopeSheetLevelObj;
 class AS_MediaObj;
-struct AS_MediaSequence;
 
 // Turns one frame of a scene into a render list: walks the level tree from
 // the first node to the last with a stack of states that accumulate the
@@ -43,13 +42,6 @@ public:
         // The list entries composed under this state go to. Not owned.
         AS_DopeSheetRenderData* m_target = nullptr;
     };
-
-    // The media sequence a media-link level shows at a frame (its
-    // GetMediaSequenceUnderSeq(frame, 1)); null when it shows none.
-    using MediaSequenceQuery = const AS_MediaSequence* (*)(AS_DopeSheetLevelObj& level, int frame);
-    // Installed once by whoever gives media-link levels their sequences;
-    // without it no linked scene is composed. Returns the previous query.
-    static MediaSequenceQuery SetMediaSequenceQuery(MediaSequenceQuery query);
 
     // How deep linked scenes are composed inside linked scenes; a link
     // deeper than this (a template that links to itself, directly or in a

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AS_MediaLinkLevelObj.h"
+#include "AS_MediaObj.h"
 #include "UT_SharedPtr.h"
 #include "UT_String.h"
 

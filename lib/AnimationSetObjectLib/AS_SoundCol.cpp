@@ -1,6 +1,7 @@
 #include "AS_SoundCol.h"
 
 #include "AS_COVisIdx.h"
+#include "AS_MediaLinkLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_SoundLevel.h"
 #include "CDopeSheetObj.h"
@@ -58,10 +59,20 @@ int64_t AS_SoundCol::GetLastFrame() const
 }
 
 void AS_CollectLevelSound(
-    const AS_DopeSheetLevelObj* level, bool onlyStreamed, bool, AS_SoundCol& column, int32_t offset)
+    const AS_DopeSheetLevelObj* level, bool onlyStreamed, bool withMedia, AS_SoundCol& column, int32_t offset)
 {
     const auto* sound = dynamic_cast<const AS_SoundLevel*>(level);
-    if (!sound || (onlyStreamed && !sound->IsStreamed()))
+    if (!sound) {
+        const auto* link = withMedia ? dynamic_cast<const AS_MediaLinkLevelObj*>(level) : nullptr;
+        if (link) {
+            AS_SoundCol linked;
+            link->GetSoundBufferIds(linked, onlyStreamed);
+            linked.AddOffset(offset);
+            column.Merge(linked);
+        }
+        return;
+    }
+    if (onlyStreamed && !sound->IsStreamed())
         return;
     std::vector<MMX_SoundBuffer*> buffers;
     sound->GetBuffers(buffers);

@@ -46,8 +46,9 @@ public:
 };
 
 // Appends one entry per clip of a sound level (streamed ones only when
-// `onlyStreamed`), each with `offset`. Other levels add nothing yet: linked
-// animations bring their sound once media-link levels hold it.
+// `onlyStreamed`), each with `offset`; with `withMedia`, the sounds of the
+// animations a media-link level shows, moved onto its frames and by
+// `offset`. Other levels add nothing.
 void AS_CollectLevelSound(
     const AS_DopeSheetLevelObj* level, bool onlyStreamed, bool withMedia, AS_SoundCol& column, int32_t offset);
 // The same over the scene's exposure-sheet columns in their order, leaving

@@ -118,8 +118,8 @@ std::map<unsigned, unsigned> MapFonts(const std::map<unsigned, UT_String>& table
     for (const auto& [stored, name] : table) {
         const FontManager::FontList* fonts = nullptr;
         FontManager::getAvailableFonts(fonts);
-        const auto found
-            = std::find_if(fonts->begin(), fonts->end(), [&name](const auto& font) { return font.first == name; });
+        const auto found = std::find_if(
+            fonts->begin(), fonts->end(), [&wanted = name](const auto& font) { return font.first == wanted; });
         if (found != fonts->end()) {
             conversion[stored] = static_cast<unsigned>(found - fonts->begin());
             continue;

@@ -3,6 +3,7 @@
 #include "AS_CameraLevelObj.h"
 #include "AS_ClonableLevel.h"
 #include "AS_DSCompositionOrder.h"
+#include "AS_MediaLinkLevelObj.h"
 #include "AS_PegLevelBase.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_Strings.h"
@@ -128,8 +129,7 @@ UT_String CDopeSheetObj::UniqLevelName(const UT_String& name) const
 
 bool CDopeSheetObj::IsColumnKind(AS_DopeSheetLevelType type)
 {
-    return type == kVectorDrawingLevel || type == kBitmapDrawingLevel || type == kSoundLevel
-        || type == kMediaLinkLevel;
+    return type == kVectorDrawingLevel || type == kBitmapDrawingLevel || type == kSoundLevel || type == kMediaLinkLevel;
 }
 
 bool CDopeSheetObj::CanDeleteLevelList(const std::vector<DopeSheetLevelId>& ids) const
@@ -172,6 +172,8 @@ bool CDopeSheetObj::AddLevel(AS_DopeSheetLevelObj* level)
     // through the tree.
     if (auto* peg = dynamic_cast<AS_PegLevelBase*>(level))
         peg->SetCompositionOrder(m_compositionOrder.get());
+    if (auto* media = dynamic_cast<AS_MediaLinkLevelObj*>(level))
+        media->SetMediaManager(m_mediaManager);
     if (level->GetLevelType() == kParamGroupLevel && m_compositionOrder) {
         const int index = m_compositionOrder->GetIdxFromLevelId(id);
         if (index >= 0)
@@ -469,6 +471,17 @@ void CDopeSheetObj::Load(CPersistentStore& store)
     DopeSheetLevelId cameraId;
     store >> m_levelIdCounter >> cameraId;
     m_currentCamera = dynamic_cast<AS_CameraLevelObj*>(GetLevelPtr(cameraId));
+    if (m_mediaManager)
+        SetMediaManager(m_mediaManager);
+}
+
+void CDopeSheetObj::SetMediaManager(AS_MediaManager* manager)
+{
+    m_mediaManager = manager;
+    for (const LevelListElem& elem : m_levels) {
+        if (auto* media = dynamic_cast<AS_MediaLinkLevelObj*>(elem.m_level))
+            media->SetMediaManager(manager);
+    }
 }
 
 CPersistentStore& operator<<(CPersistentStore& store, const VS_RGBA& color)

@@ -112,7 +112,8 @@ public:
     void InvalidateFrameRange();
     int GetNumberOfVisibleFrames() const;
 
-    void SetMediaManager(AS_MediaManager* manager) { m_mediaManager = manager; }
+    // The project's media; the scene's media-link levels take it too.
+    void SetMediaManager(AS_MediaManager* manager);
     AS_MediaManager* GetMediaManager() const { return m_mediaManager; }
     // The scene's own folder: "Scene-%03d" of the id below the root.
     PL_FileSpec GetRootDir() const;

@@ -44,9 +44,9 @@ void MMX_MediaSoundPlayer::PlayMedia(int frameRate)
     if (m_sounds.empty())
         return;
     // Times run in the linked animation from the sequence's start.
-    const int start = sequence->GetStartFrame();
+    const int start = int(sequence->GetStartFrame());
     const int top = m_cursor.GetTopFrame();
-    const int bottom = m_cursor.IsOneCellSelection() ? sequence->GetEndFrame() : m_cursor.GetBottomFrame();
+    const int bottom = m_cursor.IsOneCellSelection() ? int(sequence->GetStopFrame()) : m_cursor.GetBottomFrame();
     try {
         auto mixer = std::make_unique<MMX_SoundTrackDataIterator>(true, 44100, 16, 2, frameRate);
         mixer->AddBuffers(m_sounds);

@@ -28,8 +28,7 @@ namespace {
 
 using LevelInfo = AS_DopeSheetRenderData::LevelInfo;
 
-// An element placed by its offsets, with a fixed 10 x 10 box; of kind 0 or,
-// as the stand-in of a media-link level, 5 with the sequences it shows.
+// An element placed by its offsets, with a fixed 10 x 10 box.
 class TestElement : public AS_BaseLevelElement
 {
 public:
@@ -49,28 +48,16 @@ public:
     bool IsIntersecting(int, const GR_BezierPath2d&) const override { return false; }
     AS_ClonableLevel* Clone(const DopeSheetLevelId&, bool) override { return nullptr; }
     bool IsClonable() const override { return false; }
-
-    AS_MediaLinkLevelObj m_media;
 };
 
-const AS_MediaSequence* TestMediaSequence(AS_DopeSheetLevelObj& level, int frame)
+// A media-link level showing `scene` over [start, stop) from `offset` on.
+AS_MediaLinkLevelObj* MediaLink(
+    DopeSheetLevelId id, AS_MediaObj* media, uint32_t start, uint32_t stop, uint32_t offset = 0)
 {
-    auto* element = dynamic_cast<TestElement*>(&level);
-    return element ? element->m_media.GetMediaSequenceUnderSeq(frame, 1) : nullptr;
+    AS_MediaLinkLevelObj* level = AS_MediaLinkLevelObj::BuildLevel(UT_String(u"Link"), id);
+    level->AddSequence(AS_MediaSequence(media, start, stop, offset));
+    return level;
 }
-
-// Installs the media-link double for the object's lifetime.
-class ScopedMediaQuery
-{
-public:
-    ScopedMediaQuery()
-        : m_previous(AS_DopeSheetCompositor::SetMediaSequenceQuery(&TestMediaSequence))
-    { }
-    ~ScopedMediaQuery() { AS_DopeSheetCompositor::SetMediaSequenceQuery(m_previous); }
-
-private:
-    AS_DopeSheetCompositor::MediaSequenceQuery m_previous;
-};
 
 VS_Vector Origin(const VS_Matrix& m)
 {
@@ -464,7 +451,6 @@ TEST_F(CompositorTest, SoundLevelsOnlyOnRequest)
 
 TEST_F(CompositorTest, LinkedSceneIsFlattenedAndCutAtTheCameraDistance)
 {
-    const ScopedMediaQuery query;
     const float distance = AS_DopeSheetCompositor::LinkedSceneCameraDistance();
     EXPECT_FLOAT_EQ(distance, 9330.127f);
 
@@ -482,11 +468,8 @@ TEST_F(CompositorTest, LinkedSceneIsFlattenedAndCutAtTheCameraDistance)
     linked.Element(Beyond, 0, 0, 20000);
     linked.Element(Flat, 2, 2, 0);
     linked.Tree({{Near, 1}, {Far, 1}, {Beyond, 1}, {Flat, 1}});
-    AS_MediaObj media(&linked.Get());
-
-    TestElement* link = m_scene.Add(new TestElement(L, kMediaLinkLevel));
+    AS_MediaLinkLevelObj* link = m_scene.Add(MediaLink(L, new AS_MediaObj(&linked.Get()), 4, 30, 2));
     link->SetOffsetEW(100);
-    link->m_media.AddSequence(AS_MediaSequence {4, 30, &media, 2});
     m_scene.Tree({{L, 1}});
 
     Compose({}, 5);
@@ -520,15 +503,13 @@ TEST_F(CompositorTest, LinkedSceneIsFlattenedAndCutAtTheCameraDistance)
     EXPECT_EQ(Find(m_data, L)->m_nestedData, nullptr);
 }
 
-TEST_F(CompositorTest, LinkedSceneNeedsItsQueryInstalled)
+// A link whose animation cannot be loaded composes nothing, nor does an
+// element of kind 5 that is no media-link level.
+TEST_F(CompositorTest, LinkedSceneThatCannotBeLoadedComposesNothing)
 {
-    Scene linked(5);
-    linked.Element(20);
-    linked.Tree({{20, 1}});
-    AS_MediaObj media(&linked.Get());
-    TestElement* link = m_scene.Add(new TestElement(10, kMediaLinkLevel));
-    link->m_media.AddSequence(AS_MediaSequence {0, 30, &media});
-    m_scene.Tree({{10, 1}});
+    m_scene.Add(MediaLink(10, new AS_MediaObj(nullptr), 0, 30));
+    m_scene.Add(new TestElement(11, kMediaLinkLevel));
+    m_scene.Tree({{10, 1}, {11, 1}});
     Compose();
     EXPECT_TRUE(m_data.GetRenderingList().empty());
 }
@@ -565,10 +546,7 @@ TEST_F(CompositorTest, FlatCompositionFollowsTheIteratorsLevels)
 
 TEST_F(CompositorTest, SceneLinkingToItselfStopsAtTheNestingLimit)
 {
-    const ScopedMediaQuery query;
-    AS_MediaObj media(&m_scene.Get());
-    TestElement* link = m_scene.Add(new TestElement(10, kMediaLinkLevel));
-    link->m_media.AddSequence(AS_MediaSequence {0, 30, &media});
+    m_scene.Add(MediaLink(10, new AS_MediaObj(&m_scene.Get()), 0, 30));
     m_scene.Tree({{10, 1}});
     Compose();
 
@@ -584,11 +562,9 @@ TEST_F(CompositorTest, SceneLinkingToItselfStopsAtTheNestingLimit)
 // template id is met again further out.
 TEST_F(CompositorTest, TemplateLinkingToItselfIsNotComposedInsideItself)
 {
-    const ScopedMediaQuery query;
-    AS_MediaObj media(&m_scene.Get());
-    media.SetGuid(UT_Id(7));
-    TestElement* link = m_scene.Add(new TestElement(10, kMediaLinkLevel));
-    link->m_media.AddSequence(AS_MediaSequence {0, 30, &media});
+    auto* media = new AS_MediaObj(&m_scene.Get());
+    media->SetGuid(UT_Id(7));
+    m_scene.Add(MediaLink(10, media, 0, 30));
     m_scene.Tree({{10, 1}});
     Compose();
 

@@ -1,6 +1,7 @@
 #include "AS_CommonEffect.h"
 #include "AS_CommonLevel.h"
 #include "AS_EffectLevel.h"
+#include "AS_MediaLinkLevelObj.h"
 #include "AS_ParamGroupLevel.h"
 #include "AS_SoundLevel.h"
 #include "AS_TestLevels.h"
@@ -33,6 +34,8 @@ std::string Describe(AS_DopeSheetLevelObj& level)
     }
     if (auto* sound = dynamic_cast<AS_SoundLevel*>(&level))
         text += " streamed " + std::to_string(sound->IsStreamed());
+    if (auto* media = dynamic_cast<AS_MediaLinkLevelObj*>(&level))
+        text += " offset " + std::to_string(int(media->GetOffsetEW()));
     return text;
 }
 
@@ -91,6 +94,14 @@ std::vector<Kind> Kinds()
                     new AS_SoundLevel(2009, new AS_CommonSoundLevel(UT_String("Music"), 2009)), "b", false);
             },
             true, "Music 'a' lock 1 streamed 1"},
+        {"media link",
+            [] {
+                AS_MediaLinkLevelObj* level = AS_MediaLinkLevelObj::BuildLevel(UT_String("Link"), 2012);
+                level->SetElementOffsetEW(7);
+                return Annotated(level, "a", true);
+            },
+            [] { return Annotated(AS_MediaLinkLevelObj::BuildLevel(UT_String("Other"), 2013), "b", false); }, true,
+            "Other 'a' lock 1 offset 7"},
         {"sound, not applied",
             [] {
                 auto* level = new AS_SoundLevel(2008, new AS_CommonSoundLevel(UT_String("Voice"), 2008));

@@ -30,49 +30,12 @@
 
 namespace {
 
-// A media-link level: a 10 x 10 element showing its links over frames 0 to
-// 29.
-class LinkLevel : public AS_BaseLevelElement
-{
-public:
-    explicit LinkLevel(DopeSheetLevelId id)
-        : AS_BaseLevelElement(new AS_CommonLevel(UT_String(u"Link")), id, kMediaLinkLevel)
-    { }
-    int Range() const override { return 30; }
-    int FirstFrame() const override { return 0; }
-    int LastFrame() const override { return 29; }
-    void Draw(CGraphicOps&, int) override { }
-    GR_Box2d GetBBox(int) const override
-    {
-        GR_Box2d box;
-        box.SetPoints(GR_Point2d(0, 0), GR_Point2d(10, 10));
-        return box;
-    }
-    bool IsIntersecting(int, const GR_BezierPath2d&) const override { return false; }
-    AS_ClonableLevel* Clone(const DopeSheetLevelId&, bool) override { return nullptr; }
-    bool IsClonable() const override { return false; }
-
-    std::vector<AS_MediaSequence> m_sequences;
-};
-
-const AS_MediaSequence* LinkAt(AS_DopeSheetLevelObj& level, int frame)
-{
-    auto* link = dynamic_cast<LinkLevel*>(&level);
-    if (!link)
-        return nullptr;
-    for (const AS_MediaSequence& sequence : link->m_sequences) {
-        if (frame >= sequence.GetStartFrame() && frame < sequence.GetEndFrame())
-            return &sequence;
-    }
-    return nullptr;
-}
-
 // Adds a link level showing `media` to a scene, on top of its tree.
-void AddLink(CDopeSheetObj& scene, std::vector<std::pair<int32_t, int32_t>>& tree, const AS_MediaObj* media)
+void AddLink(CDopeSheetObj& scene, std::vector<std::pair<int32_t, int32_t>>& tree, AS_MediaObj* media)
 {
     const DopeSheetLevelId id = scene.GetNextLevelId();
-    auto* level = new LinkLevel(id);
-    level->m_sequences.push_back(AS_MediaSequence {0, 30, media});
+    auto* level = AS_MediaLinkLevelObj::BuildLevel(UT_String(u"Link"), id);
+    level->AddSequence(AS_MediaSequence(media, 0, 30));
     scene.AddLevel(level);
     tree.emplace_back(int32_t(id), 1);
     AS_SetTestTree(*scene.GetSPCompositionOrder(), tree);
@@ -176,7 +139,6 @@ TEST(LinkedTemplates, SelfLinkingTemplatesLoadAndComposeWithoutEndlessRecursion)
 {
     SilentMessages messages;
     UT_MsgHandlerSetter handler(&messages);
-    const AS_DopeSheetCompositor::MediaSequenceQuery previous = AS_DopeSheetCompositor::SetMediaSequenceQuery(&LinkAt);
     int deepestSeen = 0;
     for (uint32_t seed = 1; seed <= 150; ++seed) {
         SCOPED_TRACE(seed);
@@ -202,11 +164,14 @@ TEST(LinkedTemplates, SelfLinkingTemplatesLoadAndComposeWithoutEndlessRecursion)
         // stops that one).
         CDopeSheetObj top {AS_DopeSheetId(1)};
         std::vector<std::pair<int32_t, int32_t>> tree;
-        const AS_MediaObj itself(&top);
+        // The link level holding it owns it.
+        auto* itself = new AS_MediaObj(&top);
         for (int k = 1 + pick(3); k > 0; --k)
             AddLink(top, tree, manager.FindOrAddTemplate(*templates[pick(count)]));
         if (pick(3) == 0)
-            AddLink(top, tree, &itself);
+            AddLink(top, tree, itself);
+        else
+            delete itself;
 
         // Templates are asked for in a random order, in random ways.
         for (int step = 0; step < 6; ++step) {
@@ -256,5 +221,4 @@ TEST(LinkedTemplates, SelfLinkingTemplatesLoadAndComposeWithoutEndlessRecursion)
     }
     EXPECT_EQ(deepestSeen, AS_DopeSheetCompositor::kMaxLinkedSceneNesting)
         << "some scene linked itself without a template";
-    AS_DopeSheetCompositor::SetMediaSequenceQuery(previous);
 }

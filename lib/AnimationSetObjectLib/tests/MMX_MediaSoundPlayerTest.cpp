@@ -39,6 +39,14 @@ void AddSoundLevel(CDopeSheetObj& scene, std::unique_ptr<MMX_SoundBuffer> clip)
     scene.AddLevel(level);
 }
 
+// Gives the scene a media-link level whose sequence [4, 30) shows the media.
+void AddMediaLevel(CDopeSheetObj& scene, AS_MediaObj* media)
+{
+    AS_MediaLinkLevelObj* level = AS_MediaLinkLevelObj::BuildLevel(UT_String("Link"), scene.GetNextLevelId());
+    level->AddSequence(AS_MediaSequence(media, 4, 30));
+    scene.AddLevel(level);
+}
+
 // A dope sheet with a media-link level whose sequence [4, 30) shows a
 // linked animation holding one sound clip.
 class MMXMediaSoundPlayerTest : public ::testing::Test
@@ -51,8 +59,8 @@ protected:
             m_devices.push_back(output.get());
             return output;
         });
-        m_level.AddSequence(AS_MediaSequence {4, 30, &m_media});
-        m_cursor.SetCurrentMediaLinkLevel(&m_level);
+        AddMediaLevel(m_scene, new AS_MediaObj(&m_linkedScene));
+        m_cursor.Initialize(&m_scene, m_scene.GetSPCompositionOrder());
     }
     ~MMXMediaSoundPlayerTest() override { MMX_SoundPlayer::SetAudioOutputFactory(nullptr); }
 
@@ -81,8 +89,7 @@ protected:
     QCoreApplication m_app {m_argc, m_argv};
     std::vector<MMX_FakeAudioOutput*> m_devices;
     CDopeSheetObj m_linkedScene {AS_DopeSheetId(1)};
-    AS_MediaObj m_media {&m_linkedScene};
-    AS_MediaLinkLevelObj m_level;
+    CDopeSheetObj m_scene {AS_DopeSheetId(2)};
     AS_CellIterator m_cursor;
 };
 
@@ -157,14 +164,15 @@ TEST_F(MMXMediaSoundPlayerTest, NothingPlaysWithoutALinkASequenceOrASound)
         {"an animation without sound", true, 10, true, false},
     };
     for (const Case& c : cases) {
-        CDopeSheetObj scene(AS_DopeSheetId(1));
+        CDopeSheetObj linked(AS_DopeSheetId(1));
         if (c.sound)
+            AddSoundLevel(linked, CountingClip(1000, 36));
+        CDopeSheetObj scene(AS_DopeSheetId(2));
+        if (c.mediaLevel)
+            AddMediaLevel(scene, new AS_MediaObj(c.loadable ? &linked : nullptr));
+        else
             AddSoundLevel(scene, CountingClip(1000, 36));
-        AS_MediaObj media(c.loadable ? &scene : nullptr);
-        AS_MediaLinkLevelObj level;
-        level.AddSequence(AS_MediaSequence {4, 30, &media});
-        AS_CellIterator cursor;
-        cursor.SetCurrentMediaLinkLevel(c.mediaLevel ? &level : nullptr);
+        AS_CellIterator cursor(&scene, scene.GetSPCompositionOrder());
         cursor.SetCurrentFrame(c.frame);
         cursor.SetSelection(AS_COVisIdx::kAllGroup, c.frame, 0, c.frame + 4, 0);
         MMX_MediaSoundPlayer player(cursor);
