@@ -36,12 +36,18 @@ struct Differences
     }
 };
 
+// GR_Vector2d::GetLength, inline: this runs for every step of every curve.
+double Length(const GR_Vector2d& v)
+{
+    return std::sqrt(v.Dot(v));
+}
+
 double DistanceToLine(const GR_Point2d& p, const GR_Point2d& from, const GR_Point2d& to)
 {
     const GR_Vector2d d = to - from;
-    const double l = d.GetLength();
+    const double l = Length(d);
     if (l == 0.0)
-        return p.GetDistance(from);
+        return Length(p - from);
     return std::fabs(d.Cross(p - from)) / l;
 }
 
@@ -81,7 +87,7 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
 
     double polygon = 0.0;
     for (unsigned i = 1; i <= d; ++i)
-        polygon += bezier.m_points[i].GetDistance(bezier.m_points[i - 1]);
+        polygon += Length(bezier.m_points[i] - bezier.m_points[i - 1]);
     GR_Bezier2d cubic(bezier);
     if (d == 2)
         cubic.IncrementDegree(1);
@@ -89,7 +95,7 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
 
     double e = polygon * r;
     if (e <= 2.0)
-        e += end.GetDistance(p[0]) * r;
+        e += Length(end - p[0]) * r;
     // A curve too short to show, or one whose size is not a number, is
     // drawn as its chord.
     if (e <= 2.0 || !std::isfinite(e)) {
