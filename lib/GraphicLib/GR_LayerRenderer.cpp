@@ -27,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -325,16 +326,24 @@ void GR_LayerRenderer::ClearStrokeCache(size_t strokes)
 void GR_LayerRenderer::GetSortedDrawableContours(const GR_Layer* layer, ContourCol& contours, unsigned int& counter)
 {
     contours.clear();
+    // Each contour's colour id is looked up once, not at every comparison.
+    std::vector<std::pair<int64_t, ContourElem>> keyed;
     const unsigned int n = layer->GetNumContours();
     for (unsigned int i = 0; i < n; ++i) {
         const GR_Contour* contour = layer->GetContourByNdx(i);
-        if (!contour || contour->IsOutlineContour() || !contour->GetInsideColor())
+        if (!contour || contour->IsOutlineContour())
             continue;
-        contours.push_back({contour, ++counter});
+        const UT_SharedPtr<GR_Color> colour = contour->GetInsideColor();
+        if (!colour)
+            continue;
+        keyed.push_back({int64_t(colour->GetColorID().GetValue()), {contour, ++counter}});
     }
-    // Contours of one colour follow each other; among them the layer's
-    // order stays, so that a build is the same every time.
-    std::stable_sort(contours.begin(), contours.end(), ContourPred());
+    // Contours of one colour follow each other (ContourPred's order); among
+    // them the layer's order stays, so that a build is the same every time.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    contours.reserve(keyed.size());
+    for (const auto& k : keyed)
+        contours.push_back(k.second);
 }
 
 bool GR_LayerRenderer::ContourIsInteresting(CGraphicOps& ops, const GR_Contour* contour, double minArea)
