@@ -45,7 +45,7 @@ double Length(const GR_Vector2d& v)
 }
 
 // GR_Vector2d::VectorInBetweenAngle, inline: fans test every direction.
-bool InBetween(const GR_Vector2d& a, const GR_Vector2d& b, const GR_Vector2d& c)
+[[gnu::always_inline]] inline bool InBetween(const GR_Vector2d& a, const GR_Vector2d& b, const GR_Vector2d& c)
 {
     if (b.IsZero())
         return false;
@@ -790,7 +790,11 @@ void GR_LayerRenderer::DrawStrokeSegment(VS_CanvasObjBuilder* builder, const std
     const GR_Point2d& a, const GR_Point2d& b, float radius, float z, bool flatStart)
 {
     const double r = radius;
-    auto add = [&](const GR_Point2d& p) { builder->AddVertice(VS_Vector(float(p.m_x), float(p.m_y), z)); };
+    // Inlined whatever the compiler's estimate: it runs for every vertex.
+    auto add = [&](const GR_Point2d& p) __attribute__((always_inline))
+    {
+        builder->AddVertice(VS_Vector(float(p.m_x), float(p.m_y), z));
+    };
     builder->BeginTriangleFan();
     const GR_Vector2d d = b - a;
     const double length = Length(d);
@@ -841,7 +845,11 @@ void GR_LayerRenderer::DrawInnerStrokeSegment(VS_CanvasObjBuilder* builder, cons
     const double length = Length(d);
     if (length == 0.0)
         return DrawStrokeSegment(builder, c, a, b, radius, z, false);
-    auto add = [&](const GR_Point2d& p) { builder->AddVertice(VS_Vector(float(p.m_x), float(p.m_y), z)); };
+    // Inlined whatever the compiler's estimate: it runs for every vertex.
+    auto add = [&](const GR_Point2d& p) __attribute__((always_inline))
+    {
+        builder->AddVertice(VS_Vector(float(p.m_x), float(p.m_y), z));
+    };
     const GR_Vector2d u = a - b;
     const GR_Vector2d v = next - b;
     const double cross = u.m_x * v.m_y - u.m_y * v.m_x;
