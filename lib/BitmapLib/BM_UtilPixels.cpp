@@ -12,7 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -53,48 +55,28 @@ constexpr std::array<uint8_t, 256> kReversedBits = [] {
     return table;
 }();
 
-// Sets bit x of `bits` for every x below `width` whose value is at least
-// `level`.
-void SelectAtLeast(const unsigned char* row, unsigned width, unsigned char level, uint64_t* bits)
-{
-    unsigned x = 0;
-#if defined(__SSE2__)
-    const __m128i floor = _mm_set1_epi8(static_cast<char>(level));
-    for (; x + 16 <= width; x += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        const __m128i atLeast = _mm_cmpeq_epi8(_mm_max_epu8(v, floor), v);
-        const auto chunk = uint64_t(uint32_t(_mm_movemask_epi8(atLeast)));
-        bits[x / 64] |= chunk << (x % 64);
-    }
-#endif
-    for (; x < width; ++x)
-        bits[x / 64] |= uint64_t(row[x] >= level) << (x % 64);
-}
-
-// Whether some value of the row is neither `a` nor `b`.
-bool HasOtherValue(const unsigned char* row, unsigned width, unsigned char a, unsigned char b)
-{
-    unsigned char other = 0;
-    for (unsigned x = 0; x < width; ++x)
-        other |= static_cast<unsigned char>((row[x] != a) & (row[x] != b));
-    return other != 0;
-}
-
 // Counts the distinct values met, up to three; afterwards nothing is looked
 // at any more.
 class DistinctValues
 {
 public:
-    void Collect(const unsigned char* row, unsigned width)
+    // Whether a row of `width` values starting with `row[0]` is still to be
+    // looked at: then when it holds a value other than A() and B(),
+    // CollectOthers goes through it.
+    bool Begin(const unsigned char* row, unsigned width)
     {
         if (m_count > 2 || width == 0)
-            return;
+            return false;
         if (m_count == 0) {
             m_values[0] = m_values[1] = row[0];
             m_count = 1;
         }
-        if (!HasOtherValue(row, width, m_values[0], m_values[1]))
-            return;
+        return true;
+    }
+    unsigned char A() const { return m_values[0]; }
+    unsigned char B() const { return m_values[1]; }
+    void CollectOthers(const unsigned char* row, unsigned width)
+    {
         for (unsigned x = 0; x < width && m_count <= 2; ++x) {
             if (row[x] == m_values[0] || row[x] == m_values[1])
                 continue;
@@ -109,6 +91,118 @@ private:
     unsigned m_count = 0;
     std::array<unsigned char, 2> m_values {};
 };
+
+#if defined(__x86_64__)
+// The body of ScanRow 32 pixels at a time; returns where it stopped.
+[[gnu::target("avx2")]] unsigned ScanRowAvx2(unsigned char* row, unsigned width, unsigned char level, uint64_t* bits,
+    unsigned char* mask, bool collect, unsigned char a, unsigned char b, bool& other)
+{
+    const __m256i ones = _mm256_set1_epi8(-1);
+    const __m256i floor = _mm256_set1_epi8(static_cast<char>(level));
+    const __m256i va = _mm256_set1_epi8(static_cast<char>(a));
+    const __m256i vb = _mm256_set1_epi8(static_cast<char>(b));
+    // Reverses each group of 8 bytes, so that the sign mask has the first
+    // pixel of each byte in its most significant bit.
+    const __m256i reverse = _mm256_setr_epi8(
+        7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    __m256i others = _mm256_setzero_si256();
+    unsigned x = 0;
+    for (; x + 32 <= width; x += 32) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+        v = _mm256_xor_si256(v, ones);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), v);
+        if (collect)
+            others = _mm256_or_si256(
+                others, _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, va), _mm256_cmpeq_epi8(v, vb)), ones));
+        const __m256i atLeast = _mm256_cmpeq_epi8(_mm256_max_epu8(v, floor), v);
+        if (bits) {
+            const auto chunk = uint64_t(uint32_t(_mm256_movemask_epi8(atLeast)));
+            bits[x / 64] |= chunk << (x % 64);
+        } else {
+            const auto chunk = uint32_t(_mm256_movemask_epi8(_mm256_shuffle_epi8(atLeast, reverse)));
+            uint32_t word;
+            std::memcpy(&word, mask + x / 8, 4);
+            word = ~(word | chunk);
+            std::memcpy(mask + x / 8, &word, 4);
+        }
+    }
+    other = other || _mm256_movemask_epi8(others) != 0;
+    return x;
+}
+
+const bool s_hasAvx2 = __builtin_cpu_supports("avx2") != 0;
+#endif
+
+// One row of the grey map read once: its bytes complemented (padding
+// included, all `rowBytes`), the pixels of at least `level` (after the
+// complement) selected, and the distinct values collected. The selection
+// goes either into `bits` (64-bit words, pixel x at bit x % 64 of word
+// x / 64) or, when `bits` is null, straight into the mask row as the final
+// step leaves it: each mask byte becomes the complement of itself with the
+// selected pixels' bits set (first pixel of a byte in its most significant
+// bit), every mask byte of the row complemented.
+void ScanRow(unsigned char* row, std::size_t rowBytes, unsigned width, unsigned char level, uint64_t* bits,
+    unsigned char* mask, std::size_t maskBytes, DistinctValues& values)
+{
+    // The distinct values are looked at after the complement; a row's first
+    // value is known before.
+    const unsigned char first = static_cast<unsigned char>(~row[0]);
+    const bool collect = values.Begin(&first, width);
+    const unsigned char a = values.A();
+    const unsigned char b = values.B();
+    bool other = false;
+    unsigned x = 0;
+#if defined(__x86_64__)
+    if (s_hasAvx2)
+        x = ScanRowAvx2(row, width, level, bits, mask, collect, a, b, other);
+#endif
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(-1);
+    const __m128i floor = _mm_set1_epi8(static_cast<char>(level));
+    const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    __m128i others = _mm_setzero_si128();
+    for (; x + 16 <= width; x += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        v = _mm_xor_si128(v, ones);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), v);
+        others
+            = _mm_or_si128(others, _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), ones));
+        __m128i atLeast = _mm_cmpeq_epi8(_mm_max_epu8(v, floor), v);
+        if (bits) {
+            const auto chunk = uint64_t(uint32_t(_mm_movemask_epi8(atLeast)));
+            bits[x / 64] |= chunk << (x % 64);
+        } else {
+            // Reverse the bytes of each half so that the sign mask has the
+            // first pixel of each byte in its most significant bit.
+            atLeast = _mm_shufflelo_epi16(atLeast, _MM_SHUFFLE(0, 1, 2, 3));
+            atLeast = _mm_shufflehi_epi16(atLeast, _MM_SHUFFLE(0, 1, 2, 3));
+            atLeast = _mm_or_si128(_mm_slli_epi16(atLeast, 8), _mm_srli_epi16(atLeast, 8));
+            const auto chunk = unsigned(_mm_movemask_epi8(atLeast));
+            unsigned char* m = mask + x / 8;
+            m[0] = static_cast<unsigned char>(~(m[0] | chunk));
+            m[1] = static_cast<unsigned char>(~(m[1] | (chunk >> 8)));
+        }
+    }
+    other = other || _mm_movemask_epi8(others) != 0;
+#endif
+    const std::size_t doneBytes = x / 8;
+    for (unsigned i = x; i < width; ++i) {
+        row[i] = static_cast<unsigned char>(~row[i]);
+        other = other || (row[i] != a && row[i] != b);
+        if (row[i] < level)
+            continue;
+        if (bits)
+            bits[i / 64] |= uint64_t(1) << (i % 64);
+        else
+            mask[i / 8] |= static_cast<unsigned char>(0x80u >> (i % 8));
+    }
+    ComplementBytes(row + width, rowBytes - width);
+    if (!bits)
+        ComplementBytes(mask + doneBytes, maskBytes - doneBytes);
+    if (collect && other)
+        values.CollectOthers(row, width);
+}
 
 // ORs into `out` the row `in` spread by `radius` pixels to both sides.
 void SpreadRow(const uint64_t* in, std::size_t words, unsigned radius, uint64_t* out)
@@ -211,17 +305,23 @@ bool BM_Util::ThresholdImage(BM_PixelMap<BM_PixelGray8>* gray, BM_PixelMap<BM_Pi
         halfWidth[radius - dy] = halfWidth[radius + dy] = dx;
     }
 
+    DistinctValues values;
+    if (radius == 0) {
+        // Each pixel marks itself: the mask is written as the rows are read.
+        for (unsigned y = 0; y < height; ++y)
+            ScanRow(grayBytes + y * grayRow, grayRow, width, level, nullptr, maskBytes + y * maskRow, maskRow, values);
+        ComplementBytes(grayBytes + grayRow * height, gray->GetPixelDataSize() - grayRow * height);
+        ComplementBytes(maskBytes + maskRow * height, mask->GetPixelDataSize() - maskRow * height);
+        return values.Count() <= 2;
+    }
+
     const std::size_t words = (std::size_t(width) + 63) / 64;
     std::vector<uint64_t> selected(words * height, 0);
     std::vector<uint8_t> rowSelected(height, 0);
-    DistinctValues values;
     for (unsigned y = 0; y < height; ++y) {
-        unsigned char* row = grayBytes + y * grayRow;
-        ComplementBytes(row, grayRow);
         uint64_t* bits = selected.data() + y * words;
-        SelectAtLeast(row, width, level, bits);
+        ScanRow(grayBytes + y * grayRow, grayRow, width, level, bits, nullptr, 0, values);
         rowSelected[y] = std::any_of(bits, bits + words, [](uint64_t w) { return w != 0; });
-        values.Collect(row, width);
     }
     ComplementBytes(grayBytes + grayRow * height, gray->GetPixelDataSize() - grayRow * height);
 

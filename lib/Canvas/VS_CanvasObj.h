@@ -176,12 +176,20 @@ public:
     {
         std::memcpy(m_stream.data() + position, &r, sizeof r);
     }
+    // Appends a record whose fields are all set (its type first); returns
+    // its offset.
+    template <class Record> size_t AppendRecord(const Record& r)
+    {
+        const size_t at = AddRecord(r.m_type);
+        Write(at, r);
+        return at;
+    }
 
     void Draw(CGraphicOps& ops, VS_ColorTransform* transform, bool cull, const VS_Vector& min, const VS_Vector& max,
         unsigned char passMask) override;
     // Replays on `builder`; `ops` is handed on to referenced shaders.
-    void DrawOn(VS_Canvas& canvas, CGraphicOps& ops, VS_ColorTransform* transform, bool cull,
-        const VS_Vector& min, const VS_Vector& max, unsigned char passMask);
+    void DrawOn(VS_Canvas& canvas, CGraphicOps& ops, VS_ColorTransform* transform, bool cull, const VS_Vector& min,
+        const VS_Vector& max, unsigned char passMask);
     bool ChangeColors(VS_ArrayType<VS_ColorRef>& refs, bool swap);
     bool BoxOverlapShape(int first, int count, const VS_Vector& min, const VS_Vector& max) const;
     int UsedMemory() const override;

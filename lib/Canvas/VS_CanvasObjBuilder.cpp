@@ -5,6 +5,7 @@
 #include "PR_Preferences.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -38,7 +39,8 @@ VS_CanvasObjBuilder::~VS_CanvasObjBuilder()
     delete m_target;
 }
 
-void VS_CanvasObjBuilder::RenderVertices(unsigned, unsigned, unsigned, const VS_TextureCoord*, const VS_CanvasTextureObj*)
+void VS_CanvasObjBuilder::RenderVertices(
+    unsigned, unsigned, unsigned, const VS_TextureCoord*, const VS_CanvasTextureObj*)
 { }
 
 void VS_CanvasObjBuilder::RenderIndexVertices(unsigned, unsigned, const uint32_t*) { }
@@ -148,36 +150,36 @@ void VS_CanvasObjBuilder::EndObject()
     const bool hasTexture = m_textures.size() > m_textureStart;
     if (m_target) {
         if (IsIndexedKind(kind)) {
-            const size_t at = m_target->AddRecord(kind);
-            auto r = m_target->Read<VS_CanvasObj::IndexedShapeRecord>(at);
+            VS_CanvasObj::IndexedShapeRecord r {};
+            r.m_type = kind;
             r.m_count = uint32_t(nIndices);
             r.m_first = uint32_t(m_indexStart);
             r.m_firstColour = uint32_t(m_colourStart);
             r.m_colourCount = uint32_t(nColours);
-            m_target->Write(at, r);
+            m_target->AppendRecord(r);
         } else if (kind >= kTriangleList && kind <= kPointList) {
-            const size_t at = m_target->AddRecord(kind);
-            auto r = m_target->Read<VS_CanvasObj::ShapeRecord>(at);
+            VS_CanvasObj::ShapeRecord r {};
+            r.m_type = kind;
             r.m_count = uint32_t(nVertices);
             r.m_first = uint32_t(m_vertexStart);
             r.m_firstTexCoord = uint32_t(m_texCoordStart);
             r.m_texture = hasTexture ? uint32_t(m_textureStart) : 0;
             r.m_firstColour = uint32_t(m_colourStart);
             r.m_colourCount = uint32_t(nColours);
-            m_target->Write(at, r);
+            m_target->AppendRecord(r);
         } else if (kind == kPoints2Colors) {
-            const size_t at = m_target->AddRecord(kind);
-            auto r = m_target->Read<VS_CanvasObj::Point2ColorsRecord>(at);
+            VS_CanvasObj::Point2ColorsRecord r {};
+            r.m_type = kind;
             r.m_count = uint32_t(nVertices);
             r.m_first = uint32_t(m_vertexStart);
             r.m_firstColour = uint32_t(m_colourStart);
-            m_target->Write(at, r);
+            m_target->AppendRecord(r);
         } else if (kind == kPath || kind == kSubPath) {
-            const size_t at = m_target->AddRecord(kind);
-            auto r = m_target->Read<VS_CanvasObj::PathRecord>(at);
+            VS_CanvasObj::PathRecord r {};
+            r.m_type = kind;
             r.m_count = uint32_t(nVertices);
             r.m_first = uint32_t(m_vertexStart);
-            m_target->Write(at, r);
+            m_target->AppendRecord(r);
         }
     } else {
         const VS_CanvasTextureObj* texture = hasTexture ? m_textures[m_textureStart].Get() : nullptr;
@@ -190,7 +192,8 @@ void VS_CanvasObjBuilder::EndObject()
         if (IsIndexedKind(kind)) {
             RenderIndexVertices(kind, unsigned(nIndices), nIndices ? &m_indices[m_indexStart] : nullptr);
         } else if ((kind >= kTriangleList && kind <= kPolyline) || kind == kPath || kind == kSubPath) {
-            const VS_TextureCoord* coords = m_texCoords.size() > m_texCoordStart ? &m_texCoords[m_texCoordStart] : nullptr;
+            const VS_TextureCoord* coords
+                = m_texCoords.size() > m_texCoordStart ? &m_texCoords[m_texCoordStart] : nullptr;
             RenderVertices(kind, unsigned(nVertices), 0, coords, texture);
         } else if (kind == kPointList) {
             Points(unsigned(nVertices), unsigned(nColours), firstVertex, firstColour);
@@ -210,10 +213,10 @@ void VS_CanvasObjBuilder::AppendArgumentLess(uint32_t type)
 
 void VS_CanvasObjBuilder::AppendMatrix(uint32_t type, const VS_Matrix& m)
 {
-    const size_t at = m_target->AddRecord(type);
-    auto r = m_target->Read<VS_CanvasObj::MatrixRecord>(at);
+    VS_CanvasObj::MatrixRecord r {};
+    r.m_type = type;
     std::memcpy(r.m_matrix, m.m, sizeof r.m_matrix);
-    m_target->Write(at, r);
+    m_target->AppendRecord(r);
 }
 
 void VS_CanvasObjBuilder::AppendValue(uint32_t type, uint32_t bits)
@@ -406,19 +409,18 @@ void VS_CanvasObjBuilder::EndClippingMask()
 bool VS_CanvasObjBuilder::BeginFlatObject(const VS_Vector& min, const VS_Vector& max, unsigned id, unsigned char mask)
 {
     if (m_target) {
-        const size_t at = m_target->AddRecord(VS_CanvasObj::kBeginFlatObject);
-        auto r = m_target->Read<VS_CanvasObj::BeginFlatObjectRecord>(at);
+        VS_CanvasObj::BeginFlatObjectRecord r {};
+        r.m_type = VS_CanvasObj::kBeginFlatObject;
         r.m_min = min;
         r.m_max = max;
         r.m_id = id;
         r.m_mask = mask;
-        m_target->Write(at, r);
-        m_flatObjects.push_back(at);
+        m_flatObjects.push_back(m_target->AppendRecord(r));
         return true;
     }
     const VS_Matrix& m = GetWorld2NormalizedDeviceMatrix();
-    const VS_Vector corners[4] = {
-        {min.m_x, min.m_y, 0.0f}, {min.m_x, max.m_y, 0.0f}, {max.m_x, min.m_y, 0.0f}, {max.m_x, max.m_y, 0.0f}};
+    const VS_Vector corners[4]
+        = {{min.m_x, min.m_y, 0.0f}, {min.m_x, max.m_y, 0.0f}, {max.m_x, min.m_y, 0.0f}, {max.m_x, max.m_y, 0.0f}};
     unsigned all = 0xf;
     for (const VS_Vector& corner : corners) {
         const VS_Vector p = m.TransformVector(corner);
@@ -445,9 +447,8 @@ void VS_CanvasObjBuilder::EndFlatObject()
     const size_t begin = m_flatObjects.back();
     m_flatObjects.pop_back();
     const size_t end = m_target->AddRecord(VS_CanvasObj::kEndFlatObject);
-    auto r = m_target->Read<VS_CanvasObj::BeginFlatObjectRecord>(begin);
-    r.m_endOffset = int32_t(end);
-    m_target->Write(begin, r);
+    const auto endOffset = int32_t(end);
+    m_target->Write(begin + offsetof(VS_CanvasObj::BeginFlatObjectRecord, m_endOffset), endOffset);
 }
 
 void VS_CanvasObjBuilder::BeginColorRef(
@@ -455,14 +456,14 @@ void VS_CanvasObjBuilder::BeginColorRef(
 {
     if (!m_target)
         return;
-    const size_t at = m_target->AddRecord(VS_CanvasObj::kBeginColorRef);
-    auto r = m_target->Read<VS_CanvasObj::ColorRefRecord>(at);
+    VS_CanvasObj::ColorRefRecord r {};
+    r.m_type = VS_CanvasObj::kBeginColorRef;
     r.m_min = min;
     r.m_max = max;
     r.m_id = id;
     r.m_colourIndex = uint32_t(m_colours.size());
     std::memcpy(r.m_matrix, matrix.m, sizeof r.m_matrix);
-    m_target->Write(at, r);
+    m_target->AppendRecord(r);
 }
 
 void VS_CanvasObjBuilder::EndColorRef()

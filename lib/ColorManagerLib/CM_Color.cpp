@@ -142,7 +142,18 @@ CM_Rgba CM_Color::GetColor(const CM_StyleId& style) const
 
 CM_Rgba CM_Color::GetColor(const CM_StyleId& style, double t) const
 {
+    return Sample(GetVersion(style), t);
+}
+
+void CM_Color::GetColors(const CM_StyleId& style, const double* t, size_t count, CM_Rgba* out) const
+{
     const CM_GradientValue& markers = GetVersion(style);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = Sample(markers, t[i]);
+}
+
+CM_Rgba CM_Color::Sample(const CM_GradientValue& markers, double t)
+{
     if (markers.empty())
         return kNoColor;
     if (t < 0.0)

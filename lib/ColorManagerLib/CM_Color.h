@@ -43,6 +43,8 @@ public:
     CM_Rgba GetColor(const CM_StyleId& style) const;
     // The colour at position t of the style's gradient.
     CM_Rgba GetColor(const CM_StyleId& style, double t) const;
+    // GetColor(style, t[i]) into out[i] for each of the `count` positions.
+    void GetColors(const CM_StyleId& style, const double* t, size_t count, CM_Rgba* out) const;
 
     // Returns the id of the last marker added.
     int32_t AddColorMarker(const CM_StyleId& style, const CM_GradientData& marker);
@@ -73,6 +75,8 @@ public:
     int32_t GetNextMarkerId() const { return m_nextMarkerId; }
 
 private:
+    // The colour at position t of the markers.
+    static CM_Rgba Sample(const CM_GradientValue& markers, double t);
     void RegisterShader();
     // Raises the next marker id above every marker id held, without passing
     // the integer limit.

@@ -96,7 +96,7 @@ void FillLinear(QImage& image, const CM_Color& colour, const CM_StyleId& style)
 
 // The sample depends only on the distance to the centre, which is the same
 // for (cx +- dx, cy +- dy): each distance is sampled once for the up to four
-// pixels that share it.
+// pixels that share it, a row of distances (one dy) at a time.
 void FillRadial(QImage& image, const CM_Color& colour, const CM_StyleId& style)
 {
     const int width = image.width();
@@ -106,23 +106,30 @@ void FillRadial(QImage& image, const CM_Color& colour, const CM_StyleId& style)
     const double radius = std::sqrt(double(cx) * cx + double(cy) * cy);
     const int reachX = std::max(cx, width - 1 - cx);
     const int reachY = std::max(cy, height - 1 - cy);
-    std::vector<QRgb> overWhite(reachX + 1), overGrey(reachX + 1);
+    const auto n = static_cast<size_t>(reachX + 1);
+    std::vector<double> t(n);
+    std::vector<CM_Rgba> samples(n);
+    std::vector<uint32_t> blended(n);
+    std::vector<QRgb> over[2] = {std::vector<QRgb>(n), std::vector<QRgb>(n)}; // white, grey
+    const auto toQRgb = [](uint32_t b) { return qRgb(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF); };
     for (int dy = 0; dy <= reachY; ++dy) {
-        for (int dx = 0; dx <= reachX; ++dx) {
+        for (size_t dx = 0; dx < n; ++dx)
             // A single pixel is its own centre.
-            const double t = radius > 0.0 ? std::sqrt(double(dx) * dx + double(dy) * dy) / radius : 0.0;
-            const CM_Rgba sample = colour.GetColor(style, t);
-            overWhite[dx] = OverChecker(sample, false);
-            overGrey[dx] = OverChecker(sample, true);
+            t[dx] = radius > 0.0 ? std::sqrt(double(dx) * double(dx) + double(dy) * dy) / radius : 0.0;
+        colour.GetColors(style, t.data(), n, samples.data());
+        for (int grey = 0; grey < 2; ++grey) {
+            BlendColors(grey ? kLightGrey : kWhite, samples.data(), n, blended.data());
+            for (size_t dx = 0; dx < n; ++dx)
+                over[grey][dx] = toQRgb(blended[dx]);
         }
         for (const int y : {cy - dy, cy + dy}) {
             if (y < 0 || y >= height || (dy == 0 && y != cy - dy))
                 continue;
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                const int dx = std::abs(x - cx);
-                line[x] = IsGreySquare(x, y) ? overGrey[dx] : overWhite[dx];
-            }
+            // Column x lies in the grey square when (x / 4 + y / 4) is odd.
+            const int phase = (y / 4) & 1;
+            for (int x = 0; x < width; ++x)
+                line[x] = over[((x >> 2) + phase) & 1][size_t(std::abs(x - cx))];
         }
     }
 }

@@ -36,14 +36,90 @@ struct Differences
     }
 };
 
-double DistanceToLine(const GR_Point2d& p, const GR_Point2d& from, const GR_Point2d& to)
+// GR_Vector2d::GetLength, inline: this runs for every step of every curve.
+double Length(const GR_Vector2d& v)
 {
-    const GR_Vector2d d = to - from;
-    const double l = d.GetLength();
-    if (l == 0.0)
-        return p.GetDistance(from);
-    return std::fabs(d.Cross(p - from)) / l;
+    return std::sqrt(v.Dot(v));
 }
+
+// The flatness: r times the distance from p to the line through from and
+// to (to p itself when the two coincide), compared with thresholds. Where
+// the squares of both sides differ by far more than rounding could make up
+// for, the comparison is settled without the square root and the division;
+// otherwise (and for values near the ends of the range, or a resolution that
+// is not positive) the value itself is worked out and compared.
+class Flatness
+{
+public:
+    explicit Flatness(double value)
+        : m_value(value)
+        , m_known(true)
+    { }
+    Flatness(double r, const GR_Point2d& p, const GR_Point2d& from, const GR_Point2d& to)
+        : m_r(r)
+        , m_pf(p - from)
+    {
+        const GR_Vector2d d = to - from;
+        m_l2 = d.Dot(d);
+        m_cross = d.Cross(m_pf);
+        const double rc = r * m_cross;
+        m_s = rc * rc;
+        m_quick = r > 0.0 && std::isfinite(r) && m_l2 >= kLow && m_l2 <= kHigh
+            && ((m_s >= kLow && m_s <= kHigh) || m_cross == 0.0);
+    }
+
+    bool Less(double t)
+    {
+        return Settled(t, true, [&] { return Value() < t; });
+    }
+    bool Greater(double t)
+    {
+        return Settled(t, false, [&] { return Value() > t; });
+    }
+    bool GreaterOrEqual(double t)
+    {
+        return Settled(t, false, [&] { return Value() >= t; });
+    }
+
+private:
+    static constexpr double kLow = 1e-200;
+    static constexpr double kHigh = 1e200;
+    // A relative margin some ten million times the rounding of the few
+    // operations on either side.
+    static constexpr double kMargin = 1e-9;
+
+    // `below`: the answer when the value is clearly below t (the opposite
+    // one when it is clearly above).
+    template <class Exact> bool Settled(double t, bool below, Exact exact)
+    {
+        if (m_known || !m_quick || !(t >= 1e-50 && t <= 1e50))
+            return exact();
+        const double limit = t * t * m_l2;
+        if (m_s < limit * (1.0 - kMargin))
+            return below;
+        if (m_s > limit * (1.0 + kMargin))
+            return !below;
+        return exact();
+    }
+    double Value()
+    {
+        if (!m_known) {
+            const double l = std::sqrt(m_l2);
+            m_value = l == 0.0 ? m_r * Length(m_pf) : m_r * (std::fabs(m_cross) / l);
+            m_known = true;
+        }
+        return m_value;
+    }
+
+    double m_r = 0.0;
+    GR_Vector2d m_pf;
+    double m_l2 = 0.0;
+    double m_cross = 0.0;
+    double m_s = 0.0;
+    bool m_quick = false;
+    double m_value = 0.0;
+    bool m_known = false;
+};
 
 } // namespace
 
@@ -81,7 +157,7 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
 
     double polygon = 0.0;
     for (unsigned i = 1; i <= d; ++i)
-        polygon += bezier.m_points[i].GetDistance(bezier.m_points[i - 1]);
+        polygon += Length(bezier.m_points[i] - bezier.m_points[i - 1]);
     GR_Bezier2d cubic(bezier);
     if (d == 2)
         cubic.IncrementDegree(1);
@@ -89,7 +165,7 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
 
     double e = polygon * r;
     if (e <= 2.0)
-        e += end.GetDistance(p[0]) * r;
+        e += Length(end - p[0]) * r;
     // A curve too short to show, or one whose size is not a number, is
     // drawn as its chord.
     if (e <= 2.0 || !std::isfinite(e)) {
@@ -117,7 +193,7 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
     GR_Point2d c = p[0];
     GR_Point2d a = s + diff.d1;
     GR_Point2d b = a + diff.d1 + diff.d2;
-    const auto flatness = [&] { return r * DistanceToLine(a, c, b); };
+    const auto flatness = [&] { return Flatness(r, a, c, b); };
     const auto lookAhead = [&] {
         a = s + diff.d1;
         b = a + diff.d1 + diff.d2;
@@ -129,16 +205,16 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
         diff.Advance();
     };
 
-    double f = t3;
+    Flatness f(t3);
     while (level > 1) {
         f = flatness();
-        if (f > 0.5 * t1)
+        if (f.Greater(0.5 * t1))
             break;
         diff.Double();
         --level;
         lookAhead();
     }
-    if (f >= t2)
+    if (f.GreaterOrEqual(t2))
         points.push_back(a);
     points.push_back(b);
 
@@ -149,18 +225,18 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
         lookAhead();
         while (bParam <= 1.0) {
             f = flatness();
-            if (f < t1 && bParam + 4.0 * h < 1.0) {
+            if (f.Less(t1) && bParam + 4.0 * h < 1.0) {
                 points.push_back(b);
                 c = b;
                 stepToB();
                 diff.Double();
                 --level;
                 h *= 2.0;
-            } else if (f < t2) {
+            } else if (f.Less(t2)) {
                 points.push_back(b);
                 c = b;
                 stepToB();
-            } else if (f < t3 || level >= MaxStepLevel) {
+            } else if (f.Less(t3) || level >= MaxStepLevel) {
                 points.push_back(a);
                 points.push_back(b);
                 c = b;

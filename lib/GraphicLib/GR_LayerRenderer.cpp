@@ -25,7 +25,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -36,9 +38,31 @@ VS_Vector V(const GR_Point2d& p)
     return VS_Vector(float(p.m_x), float(p.m_y), 0.0f);
 }
 
-bool InBetween(const GR_Vector2d& from, const GR_Vector2d& v, const GR_Vector2d& to)
+// GR_Vector2d::GetLength, inline: it runs for every segment of a line.
+double Length(const GR_Vector2d& v)
 {
-    return GR_Vector2d::VectorInBetweenAngle()(from, v, to);
+    return std::sqrt(v.Dot(v));
+}
+
+// GR_Vector2d::VectorInBetweenAngle, inline: fans test every direction.
+[[gnu::always_inline]] inline bool InBetween(const GR_Vector2d& a, const GR_Vector2d& b, const GR_Vector2d& c)
+{
+    if (b.IsZero())
+        return false;
+    if (a.IsZero() || c.IsZero())
+        return true;
+    const double ab = a.Cross(b);
+    const double ac = a.Cross(c);
+    const double bc = b.Cross(c);
+    if (ab < 0.0)
+        return ac >= 0.0 ? false : bc > 0.0;
+    if (ab > 0.0)
+        return ac < 0.0 ? true : bc > 0.0;
+    if (ac < 0.0)
+        return true;
+    if (ac > 0.0)
+        return bc > 0.0;
+    return c.Dot(a) > 0.0 ? false : b.Dot(a) > 0.0;
 }
 
 // Restores the context's colour transform and render purpose at the end of
@@ -65,7 +89,6 @@ private:
     GR_GraphicOpsColorTransform* m_transform;
     int32_t m_purpose;
 };
-
 
 // The fill of a contour's colour: the canvas-object id of its gradient or
 // texture (0 for a plain colour) and the plain colour (none for a texture).
@@ -188,7 +211,7 @@ VS_CanvasObj* GR_LayerRenderer::BuildCanvasObj(
     PlainColours plain(ops);
     canvas->Begin(false);
     Init(ops);
-    m_strokeCache.reserve(layer->GetNumStrokes());
+    ClearStrokeCache(layer->GetNumStrokes());
     unsigned int counter = 0;
     ContourCol list;
     GetSortedDrawableContours(layer, list, counter);
@@ -289,23 +312,38 @@ void GR_LayerRenderer::Init(CGraphicOps& ops)
 {
     m_triangulator.GetPointCollection().Clear();
     m_points.clear();
-    m_strokeCache.clear();
+    ClearStrokeCache(0);
     m_scale = GetDiscretizationScale(ops);
+}
+
+void GR_LayerRenderer::ClearStrokeCache(size_t strokes)
+{
+    m_rankedStrokes.assign(strokes, RankedStroke());
+    m_strokeCache.clear();
+    m_sampledStrokes = 0;
 }
 
 void GR_LayerRenderer::GetSortedDrawableContours(const GR_Layer* layer, ContourCol& contours, unsigned int& counter)
 {
     contours.clear();
+    // Each contour's colour id is looked up once, not at every comparison.
+    std::vector<std::pair<int64_t, ContourElem>> keyed;
     const unsigned int n = layer->GetNumContours();
     for (unsigned int i = 0; i < n; ++i) {
         const GR_Contour* contour = layer->GetContourByNdx(i);
-        if (!contour || contour->IsOutlineContour() || !contour->GetInsideColor())
+        if (!contour || contour->IsOutlineContour())
             continue;
-        contours.push_back({contour, ++counter});
+        const UT_SharedPtr<GR_Color> colour = contour->GetInsideColor();
+        if (!colour)
+            continue;
+        keyed.push_back({int64_t(colour->GetColorID().GetValue()), {contour, ++counter}});
     }
-    // Contours of one colour follow each other; among them the layer's
-    // order stays, so that a build is the same every time.
-    std::stable_sort(contours.begin(), contours.end(), ContourPred());
+    // Contours of one colour follow each other (ContourPred's order); among
+    // them the layer's order stays, so that a build is the same every time.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    contours.reserve(keyed.size());
+    for (const auto& k : keyed)
+        contours.push_back(k.second);
 }
 
 bool GR_LayerRenderer::ContourIsInteresting(CGraphicOps& ops, const GR_Contour* contour, double minArea)
@@ -322,7 +360,7 @@ bool GR_LayerRenderer::FeedContourPointsToCollection(const GR_Contour* contour)
 {
     // A broken ring must not walk for ever: no boundary has more arrivals
     // than twice the strokes it could meet.
-    const size_t limit = 2 * (m_strokeCache.size() + 1) + 1000000;
+    const size_t limit = 2 * (m_sampledStrokes + 1) + 1000000;
     int64_t sum = 0;
     size_t steps = 0;
     contour->ForEachArrival([&](const GR_StrokeAccess& e) {
@@ -389,7 +427,8 @@ GR_Matrix2x3 GR_LayerRenderer::FillMatrix(const GR_Color& colour, const GR_Box2d
     return m;
 }
 
-void GR_LayerRenderer::DrawContour(CGraphicOps& ops, const GR_Contour* contour, unsigned int number, bool, double minArea)
+void GR_LayerRenderer::DrawContour(
+    CGraphicOps& ops, const GR_Contour* contour, unsigned int number, bool, double minArea)
 {
     unsigned char mask = 0;
     if (!CollectContour(ops, contour, minArea, mask))
@@ -409,8 +448,8 @@ void GR_LayerRenderer::DrawContour(CGraphicOps& ops, const GR_Contour* contour, 
     }
 }
 
-void GR_LayerRenderer::DrawTrianglesOfTheContour(CGraphicOps& ops, GR_Color* colour, const GR_Box2d& box,
-    const std::vector<GR_ZVTriangulation::Triangle>& triangles)
+void GR_LayerRenderer::DrawTrianglesOfTheContour(
+    CGraphicOps& ops, GR_Color* colour, const GR_Box2d& box, const std::vector<GR_ZVTriangulation::Triangle>& triangles)
 {
     if (m_triangulator.GetPointCollection().GetNumPoints() == 0 || !colour)
         return;
@@ -430,7 +469,8 @@ void GR_LayerRenderer::DrawTrianglesOfTheContour(CGraphicOps& ops, GR_Color* col
         textureBox.AddClosed(GR_Point2d());
     }
     canvas->AddColor(fill.m_base);
-    canvas->BeginColorRef(V(textureBox.m_min), V(textureBox.m_max), fill.m_id, fill.m_base, CGraphicOps::AffineToMatrix(m));
+    canvas->BeginColorRef(
+        V(textureBox.m_min), V(textureBox.m_max), fill.m_id, fill.m_base, CGraphicOps::AffineToMatrix(m));
     RenderTriangles(canvas, triangles, fill.m_base);
     canvas->EndColorRef();
 }
@@ -542,8 +582,8 @@ void GR_LayerRenderer::ApplyDrawingPicking(CGraphicOps& ops, const GR_Layer* lay
     auto* editable = const_cast<GR_Layer*>(layer);
     VS_ArrayType<VS_ColorRef> refs;
     for (const ContourElem& e : pieces.m_contours) {
-        GR_PickingColorTransform::Context saved =
-            picking->BeginPickableObj(new GR_SolidContourData(const_cast<GR_Contour*>(e.m_contour), editable));
+        GR_PickingColorTransform::Context saved
+            = picking->BeginPickableObj(new GR_SolidContourData(const_cast<GR_Contour*>(e.m_contour), editable));
         refs.emplace_back(e.m_number, ops.ApplyColor(0ul), 0);
         picking->EndPickableObj(saved);
     }
@@ -552,7 +592,8 @@ void GR_LayerRenderer::ApplyDrawingPicking(CGraphicOps& ops, const GR_Layer* lay
             VS_RGBA colour;
             if (!StrokeColour(ops, stroke, colour))
                 continue;
-            GR_PickingColorTransform::Context saved = picking->BeginPickableObj(new GR_StyledStrokeData(stroke, editable));
+            GR_PickingColorTransform::Context saved
+                = picking->BeginPickableObj(new GR_StyledStrokeData(stroke, editable));
             refs.emplace_back(number, ops.ApplyColor(0ul), 0);
             picking->EndPickableObj(saved);
         }
@@ -585,7 +626,8 @@ void GR_LayerRenderer::ApplySPPicking(CGraphicOps& ops, const GR_Layer* layer, V
     canvas->ChangeColors(recording, refs);
 }
 
-void GR_LayerRenderer::InitColorRefDataForLayer(CGraphicOps& ops, GR_LayerRendererColorRefData& data, const GR_Layer* layer)
+void GR_LayerRenderer::InitColorRefDataForLayer(
+    CGraphicOps& ops, GR_LayerRendererColorRefData& data, const GR_Layer* layer)
 {
     Pieces pieces = NumberPieces(layer);
     unsigned int number = pieces.m_firstGroup;
@@ -632,15 +674,29 @@ void GR_LayerRenderer::DiscretizeBezierPath(double scale, std::vector<GR_Point2d
 
 GR_LayerRenderer::DiscretizedVectorStrokeInfo GR_LayerRenderer::GetDiscretizedStrokeInfo(GR_VectorStroke* stroke)
 {
-    const auto found = m_strokeCache.find(stroke);
-    if (found != m_strokeCache.end())
-        return found->second;
+    RankedStroke* slot = nullptr;
+    if (stroke && stroke->GetTopologyRank() < m_rankedStrokes.size()) {
+        slot = &m_rankedStrokes[stroke->GetTopologyRank()];
+        if (slot->m_stroke == stroke)
+            return slot->m_info;
+        if (slot->m_stroke)
+            slot = nullptr;
+    }
+    if (!slot) {
+        const auto found = m_strokeCache.find(stroke);
+        if (found != m_strokeCache.end())
+            return found->second;
+    }
     DiscretizedVectorStrokeInfo info;
     info.m_first = uint32_t(m_points.size());
     if (stroke)
         DiscretizeBezierPath(m_scale, m_points, stroke->GetPath());
     info.m_count = uint32_t(m_points.size() - info.m_first);
-    m_strokeCache.emplace(stroke, info);
+    ++m_sampledStrokes;
+    if (slot)
+        *slot = {stroke, info};
+    else
+        m_strokeCache.emplace(stroke, info);
     return info;
 }
 
@@ -734,10 +790,14 @@ void GR_LayerRenderer::DrawStrokeSegment(VS_CanvasObjBuilder* builder, const std
     const GR_Point2d& a, const GR_Point2d& b, float radius, float z, bool flatStart)
 {
     const double r = radius;
-    auto add = [&](const GR_Point2d& p) { builder->AddVertice(VS_Vector(float(p.m_x), float(p.m_y), z)); };
+    // Inlined whatever the compiler's estimate: it runs for every vertex.
+    auto add = [&](const GR_Point2d& p) __attribute__((always_inline))
+    {
+        builder->AddVertice(VS_Vector(float(p.m_x), float(p.m_y), z));
+    };
     builder->BeginTriangleFan();
     const GR_Vector2d d = b - a;
-    const double length = d.GetLength();
+    const double length = Length(d);
     const size_t count = c.size();
     if (length == 0.0) {
         for (const GR_Vector2d& dir : c)
@@ -782,10 +842,14 @@ void GR_LayerRenderer::DrawInnerStrokeSegment(VS_CanvasObjBuilder* builder, cons
 {
     const double r = radius;
     const GR_Vector2d d = b - a;
-    const double length = d.GetLength();
+    const double length = Length(d);
     if (length == 0.0)
         return DrawStrokeSegment(builder, c, a, b, radius, z, false);
-    auto add = [&](const GR_Point2d& p) { builder->AddVertice(VS_Vector(float(p.m_x), float(p.m_y), z)); };
+    // Inlined whatever the compiler's estimate: it runs for every vertex.
+    auto add = [&](const GR_Point2d& p) __attribute__((always_inline))
+    {
+        builder->AddVertice(VS_Vector(float(p.m_x), float(p.m_y), z));
+    };
     const GR_Vector2d u = a - b;
     const GR_Vector2d v = next - b;
     const double cross = u.m_x * v.m_y - u.m_y * v.m_x;
@@ -802,7 +866,7 @@ void GR_LayerRenderer::DrawInnerStrokeSegment(VS_CanvasObjBuilder* builder, cons
         builder->EndObject();
         return;
     }
-    const double vLength = v.GetLength();
+    const double vLength = Length(v);
     const GR_Vector2d mL(-v.m_y / vLength, v.m_x / vLength);
     const GR_Vector2d mR = -mL;
     const GR_Vector2d step = c.size() > 1 ? c[1] : GR_Vector2d(1.0, 0.0);
@@ -841,14 +905,31 @@ void FillAndSortStrokeCol(GR_LayerRenderer::StrokeGroups& groups, const GR_Layer
     for (GR_VectorStroke* stroke : *layer)
         if (stroke && stroke->GetLineStyle().IsLine())
             work.push_back(stroke);
+    // Marks by topology rank where each rank leads to its own stroke, by
+    // address otherwise.
+    const size_t n = layer->GetNumStrokes();
+    std::vector<const GR_VectorStroke*> byRank(n, nullptr);
+    const std::unique_ptr<bool[]> marks(new bool[n]());
+    for (const GR_VectorStroke* stroke : work) {
+        const uint32_t rank = stroke->GetTopologyRank();
+        if (rank < n && !byRank[rank])
+            byRank[rank] = stroke;
+    }
+    std::unordered_map<const GR_VectorStroke*, bool> others;
+    const auto seen = [&](const GR_VectorStroke* stroke) -> bool& {
+        const uint32_t rank = stroke->GetTopologyRank();
+        if (rank < n && byRank[rank] == stroke)
+            return marks[rank];
+        return others[stroke];
+    };
     // Strokes connected through joints with one line style form a group;
     // the walk visits each stroke's two joints, turning around each.
-    std::unordered_map<const GR_VectorStroke*, bool> grouped;
     for (GR_VectorStroke* first : work) {
-        if (grouped[first])
+        bool& firstSeen = seen(first);
+        if (firstSeen)
             continue;
         std::vector<GR_VectorStroke*> group {first};
-        grouped[first] = true;
+        firstSeen = true;
         const GR_LineStyle& style = first->GetLineStyle();
         for (size_t at = 0; at < group.size(); ++at) {
             for (GR_StrokeAccess::StrokeExtremity end : {GR_StrokeAccess::Head, GR_StrokeAccess::Tail}) {
@@ -857,9 +938,9 @@ void FillAndSortStrokeCol(GR_LayerRenderer::StrokeGroups& groups, const GR_Layer
                 for (size_t guard = 0; !e.IsEmpty() && e != start && guard < work.size() + 2; ++guard) {
                     GR_VectorStroke* other = e.GetStroke();
                     if (other->GetLineStyle().IsLine() && other->GetLineStyle() == style) {
-                        bool& seen = grouped[other];
-                        if (!seen) {
-                            seen = true;
+                        bool& otherSeen = seen(other);
+                        if (!otherSeen) {
+                            otherSeen = true;
                             group.push_back(other);
                         }
                     }
@@ -877,14 +958,15 @@ void GR_LayerRenderer::DrawBezierPath(
     CGraphicOps& ops, const GR_BezierPath2d& path, VS_RGBA colour, bool hairline, float width, float factor)
 {
     m_points.clear();
-    m_strokeCache.clear();
+    ClearStrokeCache(0);
     m_scale = GetDiscretizationScale(ops);
     DiscretizeBezierPath(m_scale * factor, m_points, path);
     DiscretizedVectorStrokeInfo info {0, uint32_t(m_points.size())};
     DrawStroke(ops, info, colour, hairline, width, 0, 1);
 }
 
-void GR_LayerRenderer::DrawBezierPath(CGraphicOps& ops, const GR_BezierPath2d& path, const GR_LineStyle& style, float factor)
+void GR_LayerRenderer::DrawBezierPath(
+    CGraphicOps& ops, const GR_BezierPath2d& path, const GR_LineStyle& style, float factor)
 {
     VS_RGBA colour;
     bool hairline = false;
@@ -894,7 +976,8 @@ void GR_LayerRenderer::DrawBezierPath(CGraphicOps& ops, const GR_BezierPath2d& p
     DrawBezierPath(ops, path, colour, hairline, width, factor);
 }
 
-void GR_LayerRenderer::DrawPolylineOfPoints(CGraphicOps& ops, const std::vector<GR_Point2d>& points, size_t first, size_t count)
+void GR_LayerRenderer::DrawPolylineOfPoints(
+    CGraphicOps& ops, const std::vector<GR_Point2d>& points, size_t first, size_t count)
 {
     VS_Canvas* canvas = ops.GetVisualBuilder();
     canvas->BeginPolyline();
@@ -910,7 +993,7 @@ void GR_LayerRenderer::DrawVectorStrokeCenterLine(CGraphicOps& ops, const GR_Vec
     canvas->SetLineWidth(1.0f);
     canvas->AddColor(colour);
     m_points.clear();
-    m_strokeCache.clear();
+    ClearStrokeCache(0);
     m_scale = GetDiscretizationScale(ops);
     DiscretizeBezierPath(m_scale, m_points, stroke->GetPath());
     DrawPolylineOfPoints(ops, m_points, 0, m_points.size());
@@ -927,7 +1010,7 @@ void GR_LayerRenderer::DrawSingleContourOutline(CGraphicOps& ops, const GR_Conto
     size_t steps = 0;
     contour->ForEachArrival([&](const GR_StrokeAccess& e) {
         m_points.clear();
-        m_strokeCache.clear();
+        ClearStrokeCache(0);
         DiscretizeBezierPath(m_scale, m_points, e.GetStroke()->GetPath());
         DrawPolylineOfPoints(ops, m_points, 0, m_points.size());
         return ++steps < 1000000;

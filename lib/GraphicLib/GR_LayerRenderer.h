@@ -2,8 +2,8 @@
 
 #include "CM_Types.h"
 #include "GR_BezierPathDiscretizer.h"
-#include "GR_Matrix2x3.h"
 #include "GR_Box2d.h"
+#include "GR_Matrix2x3.h"
 #include "GR_Point2d.h"
 #include "GR_Vector2d.h"
 #include "GR_ZVTriangulation.h"
@@ -74,13 +74,14 @@ public:
     void GetSortedDrawableContours(const GR_Layer* layer, ContourCol& contours, unsigned int& counter);
     bool ContourIsInteresting(CGraphicOps& ops, const GR_Contour* contour, double minArea);
     void DrawContour(CGraphicOps& ops, const GR_Contour* contour, unsigned int number, bool flag, double minArea);
-    void DrawHighLevelContour(CGraphicOps& ops, const GR_Contour* contour, unsigned int number, bool flag, double minArea);
+    void DrawHighLevelContour(
+        CGraphicOps& ops, const GR_Contour* contour, unsigned int number, bool flag, double minArea);
     // False for a contour too small to draw (at most two points).
     bool FeedContourPointsToCollection(const GR_Contour* contour);
     void DrawTrianglesOfTheContour(CGraphicOps& ops, GR_Color* colour, const GR_Box2d& box,
         const std::vector<GR_ZVTriangulation::Triangle>& triangles);
-    void RenderTriangles(VS_CanvasObjBuilder* builder, const std::vector<GR_ZVTriangulation::Triangle>& triangles,
-        VS_RGBA colour);
+    void RenderTriangles(
+        VS_CanvasObjBuilder* builder, const std::vector<GR_ZVTriangulation::Triangle>& triangles, VS_RGBA colour);
 
     void UpdateColors(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* object);
     // UpdateColors with plain palette colours for display, whatever the
@@ -112,8 +113,8 @@ public:
     static const std::vector<GR_Vector2d>& GetDirections(int k);
 
     // Tool feedback and outlines.
-    void DrawBezierPath(CGraphicOps& ops, const GR_BezierPath2d& path, VS_RGBA colour, bool hairline, float width,
-        float factor);
+    void DrawBezierPath(
+        CGraphicOps& ops, const GR_BezierPath2d& path, VS_RGBA colour, bool hairline, float width, float factor);
     void DrawBezierPath(CGraphicOps& ops, const GR_BezierPath2d& path, const GR_LineStyle& style, float factor);
     void DrawVectorStrokeCenterLine(CGraphicOps& ops, const GR_VectorStroke* stroke, VS_RGBA colour);
     void DrawSingleContourOutline(CGraphicOps& ops, const GR_Contour* contour, VS_RGBA colour);
@@ -148,7 +149,18 @@ private:
     GR_ZVTriangulation m_triangulator;
     double m_scale = 0.1;
     std::vector<GR_Point2d> m_points;
+    // The strokes sampled in this build: by topology rank, the slot naming
+    // its stroke; a stroke whose rank leads to another stroke's slot (or
+    // past the table) is kept in the map.
+    struct RankedStroke
+    {
+        const GR_VectorStroke* m_stroke = nullptr;
+        DiscretizedVectorStrokeInfo m_info;
+    };
+    void ClearStrokeCache(size_t strokes);
+    std::vector<RankedStroke> m_rankedStrokes;
     std::unordered_map<const GR_VectorStroke*, DiscretizedVectorStrokeInfo> m_strokeCache;
+    size_t m_sampledStrokes = 0;
     GR_BezierPathDiscretizer m_discretizer;
     GR_Box2d m_strokeBounds;
 };

@@ -303,10 +303,12 @@ bool GR_ZVTriangulation::FindCrossings()
             if (w < 0 || (k == 1 && w == neighbours[0]) || m_points.GetPoint(w) > p || Pos(w) == at)
                 continue;
             const GR_ZVTriangulationSegment s {GR_Segment2d(at, Pos(w)), v, w};
-            TestNewSegment(s);
+            const int32_t b0 = BucketOf(std::min(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x));
+            const int32_t b1 = BucketOf(std::max(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x));
+            TestNewSegment(s, b0, b1);
             if (static_cast<int64_t>(m_intersections.size()) + n > GR_TriangulationPointCollection::MaxPoints)
                 return false;
-            AddActiveSegment(s);
+            AddActiveSegment(s, b0, b1);
         }
         v = p.m_below;
     }
@@ -315,15 +317,13 @@ bool GR_ZVTriangulation::FindCrossings()
     return true;
 }
 
-void GR_ZVTriangulation::AddActiveSegment(const GR_ZVTriangulationSegment& s)
+void GR_ZVTriangulation::AddActiveSegment(const GR_ZVTriangulationSegment& s, int32_t b0, int32_t b1)
 {
     const int32_t id = static_cast<int32_t>(m_activeSegments.size());
     m_activeSegments.push_back(s);
     m_segmentStamps.push_back(0);
     int32_t* ending = &m_endingSegments[2 * static_cast<size_t>(s.m_second)];
     ending[ending[0] < 0 ? 0 : 1] = id;
-    const int32_t b0 = BucketOf(std::min(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x));
-    const int32_t b1 = BucketOf(std::max(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x));
     // Filing a long edge in every bucket it spans would cost memory in
     // proportion to its length: such edges are met by every new one.
     if (b1 - b0 >= MaxBucketsPerSegment) {
@@ -357,12 +357,10 @@ void GR_ZVTriangulation::TestBucket(std::vector<int32_t>& bucket, const GR_ZVTri
     }
 }
 
-void GR_ZVTriangulation::TestNewSegment(const GR_ZVTriangulationSegment& s)
+void GR_ZVTriangulation::TestNewSegment(const GR_ZVTriangulationSegment& s, int32_t b0, int32_t b1)
 {
     ++m_stamp;
     TestBucket(m_wideSegments, s);
-    const int32_t b0 = BucketOf(std::min(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x));
-    const int32_t b1 = BucketOf(std::max(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x));
     for (int32_t b = b0; b <= b1; ++b)
         TestBucket(m_segmentBuckets[b], s);
 }

@@ -130,8 +130,9 @@ private:
     void PrepareBuckets();
     int32_t BucketOf(double x) const;
     bool FindCrossings();
-    void AddActiveSegment(const GR_ZVTriangulationSegment& s);
-    void TestNewSegment(const GR_ZVTriangulationSegment& s);
+    // b0 and b1: the buckets of the segment's least and greatest x.
+    void AddActiveSegment(const GR_ZVTriangulationSegment& s, int32_t b0, int32_t b1);
+    void TestNewSegment(const GR_ZVTriangulationSegment& s, int32_t b0, int32_t b1);
     void TestBucket(std::vector<int32_t>& bucket, const GR_ZVTriangulationSegment& s);
     void TestSegmentPair(const GR_ZVTriangulationSegment& s, const GR_ZVTriangulationSegment& t);
     void SplitAtCrossings();

@@ -1,6 +1,7 @@
 #include "UT_ColorConversion.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -39,17 +40,49 @@ float Hue(float r, float g, float b, float max, float delta)
 
 } // namespace
 
-void BlendColor(const uint32_t& base, const CM_Rgba& colour, uint32_t& result)
+namespace {
+
+// The weights of the base and of the colour for each alpha, (255 - a) / 255
+// and a / 255 in single precision.
+struct BlendWeights
 {
-    const float a = static_cast<float>(colour.m_alpha);
-    const float ia = (255.0f - a) / 255.0f;
-    const float fa = a / 255.0f;
+    std::array<float, 256> m_base {};
+    std::array<float, 256> m_colour {};
+};
+
+constexpr BlendWeights kBlendWeights = [] {
+    BlendWeights w;
+    for (int i = 0; i < 256; ++i) {
+        const float a = static_cast<float>(i);
+        w.m_base[size_t(i)] = (255.0f - a) / 255.0f;
+        w.m_colour[size_t(i)] = a / 255.0f;
+    }
+    return w;
+}();
+
+uint32_t Blend(uint32_t base, const CM_Rgba& colour)
+{
+    const float ia = kBlendWeights.m_base[colour.m_alpha];
+    const float fa = kBlendWeights.m_colour[colour.m_alpha];
     const auto mix = [&](int shift, uint8_t c) {
         const int32_t under = static_cast<int32_t>(static_cast<float>(Channel(base, shift)) * ia);
         const int32_t over = static_cast<int32_t>(static_cast<float>(c) * fa);
         return static_cast<uint32_t>(under + over) & 0xFFu;
     };
-    result = Pack(mix(0, colour.m_red), mix(8, colour.m_green), mix(16, colour.m_blue));
+    return Pack(mix(0, colour.m_red), mix(8, colour.m_green), mix(16, colour.m_blue));
+}
+
+} // namespace
+
+void BlendColor(const uint32_t& base, const CM_Rgba& colour, uint32_t& result)
+{
+    result = Blend(base, colour);
+}
+
+void BlendColors(uint32_t base, const CM_Rgba* colours, size_t count, uint32_t* results)
+{
+    for (size_t i = 0; i < count; ++i)
+        results[i] = Blend(base, colours[i]);
 }
 
 void HSVtoRGB(const HSV& hsv, uint32_t& result)

@@ -2,6 +2,7 @@
 
 #include "CM_Rgba.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Conversions between packed RGB colours (red in bits 0-7, green 8-15, blue
@@ -27,6 +28,8 @@ struct HLS
 // `colour` composed over the opaque `base` by the colour's alpha; each
 // product is truncated on its own before the two are added.
 void BlendColor(const uint32_t& base, const CM_Rgba& colour, uint32_t& result);
+// BlendColor of each of `count` colours over the one base, into `results`.
+void BlendColors(uint32_t base, const CM_Rgba* colours, size_t count, uint32_t* results);
 // Hues of 420 degrees or more give black.
 void HSVtoRGB(const HSV& hsv, uint32_t& result);
 void RGBtoHSV(uint32_t colour, HSV& result);

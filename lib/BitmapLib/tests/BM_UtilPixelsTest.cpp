@@ -341,6 +341,76 @@ TEST(BMUtilPixels, ThresholdDiscsMatchDirectStamping)
     }
 }
 
+// Without a radius the mask is written as the rows are read, many pixels at
+// a time: each bit ends as the complement of what the mask held there with
+// the selected pixels set, row padding included, and the grey map (padding
+// included) as its complement, for widths around the blocks of 16 and 32.
+TEST(BMUtilPixels, ThresholdWithoutRadiusComplementsTheMaskItWasGiven)
+{
+    std::mt19937 random(11);
+    for (unsigned width : {15u, 16u, 17u, 31u, 32u, 33u, 48u, 95u, 100u}) {
+        const unsigned height = 3;
+        GrayMap gray(width, height);
+        std::vector<unsigned char> grayBytes = Bytes(gray);
+        for (unsigned char& b : grayBytes)
+            b = uint8_t(random());
+        Fill(gray, grayBytes);
+        MaskMap mask(width, height);
+        std::vector<unsigned char> maskBytes = Bytes(mask);
+        for (unsigned char& b : maskBytes)
+            b = uint8_t(random());
+        Fill(mask, maskBytes);
+        const GrayMap original(gray);
+        const MaskMap before(mask);
+
+        BM_Util::ThresholdImage(&gray, &mask, 100, 0, 0);
+        for (unsigned y = 0; y < height; ++y) {
+            for (unsigned x = 0; x < width; ++x) {
+                const bool selected = original.GetPixelAt(x, y)->value <= 100;
+                EXPECT_EQ(Bit(mask, x, y), !(Bit(before, x, y) || selected))
+                    << "width " << width << " at " << x << "," << y;
+            }
+            const unsigned char* row = mask.GetPixelAddressAt(0, y);
+            const unsigned char* was = before.GetPixelAddressAt(0, y);
+            const unsigned lastBits = width % 8 ? 8 - width % 8 : 0;
+            const auto padding = static_cast<unsigned char>((1u << lastBits) - 1u);
+            EXPECT_EQ(row[(width - 1) / 8] & padding, ~was[(width - 1) / 8] & padding) << "width " << width;
+            for (std::size_t j = (width + 7) / 8; j < mask.GetBytesPerRow(); ++j)
+                EXPECT_EQ(row[j], static_cast<unsigned char>(~was[j])) << "width " << width << " byte " << j;
+            const unsigned char* greyRow = gray.GetPixelAddressAt(0, y);
+            const unsigned char* greyWas = original.GetPixelAddressAt(0, y);
+            for (std::size_t j = 0; j < gray.GetBytesPerRow(); ++j)
+                EXPECT_EQ(greyRow[j], static_cast<unsigned char>(~greyWas[j])) << "width " << width << " byte " << j;
+        }
+    }
+}
+
+// A third grey value is noticed wherever it lies: among the pixels taken many
+// at a time or among the last few of a row.
+TEST(BMUtilPixels, ThresholdNoticesAThirdValueAnywhereInARow)
+{
+    struct Case
+    {
+        unsigned width;
+        int third; // -1: none
+        bool twoValued;
+    };
+    for (const Case& c :
+        {Case {40, -1, true}, Case {40, 3, false}, Case {40, 35, false}, Case {70, 50, false}, Case {70, 69, false}}) {
+        for (unsigned radius : {0u, 1u}) {
+            GrayMap gray(c.width, 2);
+            for (unsigned y = 0; y < 2; ++y)
+                for (unsigned x = 0; x < c.width; ++x)
+                    gray.SetPixelAt(x, y, BM_PixelGray8 {uint8_t((x + y) % 3 == 0 ? 10 : 200)});
+            if (c.third >= 0)
+                gray.SetPixelAt(unsigned(c.third), 1u, BM_PixelGray8 {99});
+            MaskMap mask(c.width, 2);
+            EXPECT_EQ(BM_Util::ThresholdImage(&gray, &mask, 128, radius, radius), c.twoValued)
+                << "width " << c.width << " third at " << c.third << " radius " << radius;
+        }
+    }
+}
+
 TEST(BMUtilPixels, GrowingBeyondKeepThinsBackAndClearsUnmarkedGrey)
 {
     // A disc of radius 3 peeled three times keeps only its centre; the grey

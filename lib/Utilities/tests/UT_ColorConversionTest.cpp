@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
@@ -29,6 +31,41 @@ TEST(UTColorConversion, BlendColorTruncatesEachProductOnItsOwn)
         uint32_t result = 0xDEADBEEF;
         BlendColor(c.base, c.colour, result);
         EXPECT_EQ(result, c.expected) << std::hex << c.base;
+    }
+}
+
+// Every alpha and channel value against the weights worked out at run
+// time, (255 - a) / 255 and a / 255 in single precision; many colours at once
+// give what one at a time gives.
+TEST(UTColorConversion, BlendColorMatchesItsWeightsForEveryAlphaAndChannel)
+{
+    for (uint32_t base : {0xFFFFFFu, 0xD2D2D2u, Rgb(0, 77, 254)}) {
+        std::vector<CM_Rgba> colours;
+        for (int alpha = 0; alpha < 256; ++alpha)
+            for (int c = 0; c < 256; ++c)
+                colours.emplace_back(uint8_t(c), uint8_t(255 - c), uint8_t(c / 2), uint8_t(alpha));
+        std::vector<uint32_t> many(colours.size());
+        BlendColors(base, colours.data(), colours.size(), many.data());
+        int wrong = 0;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            const CM_Rgba& colour = colours[i];
+            volatile float alpha = float(colour.m_alpha);
+            const float ia = (255.0f - alpha) / 255.0f;
+            const float fa = alpha / 255.0f;
+            const auto mix = [&](uint32_t under, uint8_t over) {
+                return uint32_t(int32_t(float(under) * ia) + int32_t(float(over) * fa)) & 0xFFu;
+            };
+            const uint32_t expected = mix(base & 0xFF, colour.m_red) | mix((base >> 8) & 0xFF, colour.m_green) << 8
+                | mix((base >> 16) & 0xFF, colour.m_blue) << 16;
+            uint32_t one = 0;
+            BlendColor(base, colour, one);
+            if (one != expected || many[i] != expected)
+                ++wrong;
+            EXPECT_TRUE(wrong > 3 || (one == expected && many[i] == expected))
+                << std::hex << "base " << base << " colour " << colour.Packed() << ": " << one << " / " << many[i]
+                << " instead of " << expected;
+        }
+        EXPECT_EQ(wrong, 0) << std::hex << base;
     }
 }
 
