@@ -13,6 +13,19 @@ FRAME = 0.01  # seconds between analysis frames
 WINDOW = 0.025  # seconds of one analysis window
 BLOCK = 16.0  # seconds of one recogniser block
 
+# espeak-ng voices and rates of the evaluation, none of them in the training
+# corpus.
+HELD_OUT_ESPEAK = [("en-us+m7", 120), ("en-gb-scotland+f4", 165), ("en-us+f5", 200), ("en-gb-x-gbclan+m6", 230)]
+# The evaluation's sentences are drawn with this seed; the training corpus
+# leaves them out.
+EVALUATION_SEED = 20261214
+
+# flite's voices: awb and rms speak in the training corpus; slt and kal16
+# are held out for the evaluation. flite's kal is neither: it is the same
+# speaker and diphones as kal16 and festival's kal.
+TRAIN_FLITE_VOICES = ("awb", "rms")
+TEST_FLITE_VOICES = ("slt", "kal16")
+
 
 def load_table(path=os.path.join(HERE, "phoneme_shapes.tsv")):
     table = {}
@@ -49,6 +62,33 @@ def read_segments(path):
             if len(parts) >= 3:
                 segs.append((float(parts[0]), float(parts[1]), parts[2]))
     return segs
+
+
+def write_segments(path, segs):
+    with open(path, "w", encoding="utf-8") as f:
+        for a, b, p in segs:
+            f.write("%.6f %.6f %s\n" % (a, b, p))
+
+
+def read_wave(path):
+    """The samples (int16) and rate of a mono 16-bit wave file."""
+    import wave
+
+    with wave.open(path, "rb") as w:
+        if w.getnchannels() != 1 or w.getsampwidth() != 2:
+            raise SystemExit("%s: not 16-bit mono" % path)
+        return np.frombuffer(w.readframes(w.getnframes()), dtype="<i2"), w.getframerate()
+
+
+def write_wave(path, samples, rate):
+    import wave
+
+    data = np.clip(np.round(samples), -32768, 32767).astype("<i2")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(data.tobytes())
 
 
 def shape_track(segs, table, kind, rate, length):
@@ -138,10 +178,10 @@ def run(args, **kw):
     return subprocess.run(args, check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kw).stdout
 
 
-def sentences(seed, count, words_from=None):
+def sentences(seed, count, exclude=()):
     """Sentences from Debian's text packages: fortunes, then random word
     sequences from the word list to reach rarer phonemes. Sorted and seeded,
-    so that a run is reproducible."""
+    so that a run is reproducible. Sentences in `exclude` are never drawn."""
     import random
 
     rng = random.Random(seed)
@@ -156,7 +196,7 @@ def sentences(seed, count, words_from=None):
                 s = " ".join(s.split())
                 if 3 <= len(s.split()) <= 18 and s.isascii() and not any(c in s for c in "<>|{}[]\\"):
                     pool.append(s.strip(" -") + ".")
-    pool = sorted(set(pool))
+    pool = sorted(set(pool) - set(exclude))
     if not pool:
         raise SystemExit("no sentences: install Debian's fortunes package (scripts/debian-packages.txt)")
     words = []
