@@ -113,21 +113,28 @@ def driver_track(segs, table, kind, fps, length):
     a run that starts in the frame where the next one starts giving way to
     it. Compared with this, a score counts recognition errors only, not the
     conversion's rounding."""
+    # Times in the driver's units (100 ns) and runs laid end to end, as the
+    # driver's time list is: each run starts where the one before it ended.
+    # (Comparing float times instead leaves a frame out wherever a start
+    # lies a rounding error after the end before it.)
     runs = []
-    t = 0.0
+    t = 0
     for start, end, phone in segs:
-        if start > t + 1e-9:
+        start, end = max(round(start * 1e7), t), round(end * 1e7)
+        if end <= start:
+            continue
+        if start > t:
             runs.append([t, start, "X"])
         shape = shape_of(table, kind, phone)
-        if runs and runs[-1][2] == shape and abs(runs[-1][1] - start) < 1e-9:
+        if runs and runs[-1][2] == shape:
             runs[-1][1] = end
-        elif end > start:
+        else:
             runs.append([start, end, shape])
-        t = max(t, end)
+        t = end
     track = []
     pending = None
     for start, end, shape in runs:
-        s, e = int(start * fps), int(end * fps)
+        s, e = int(start * 1e-7 * fps), int(fps * (end * 1e-7))
         if pending and s != pending[0] and e > 0:
             track.extend([pending[2]] * (pending[1] - pending[0]))
         pending = (s, e, SHAPES.index(shape))
