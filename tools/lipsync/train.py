@@ -42,13 +42,11 @@ import lipsync_common as lc  # noqa: E402
 # Voices and rates of the training corpus; the evaluation holds out others
 # (lipsync_common.HELD_OUT_ESPEAK and the festival and flite test voices).
 TRAIN_VOICES = ["en-us", "en-us+m1", "en-us+m2", "en-us+m3", "en-us+f1", "en-us+f2", "en", "en+m4",
-                "en-gb-x-rp+m5", "en-gb-x-rp+f3", "en-us+m4", "en+f1",
-                # espeak-ng's Klatt synthesis and other accents sound less alike.
-                "en-us+klatt", "en-gb-x-rp+klatt2", "en-us+klatt4", "en-gb-x-gbcwmd+m8", "en-029+f3", "en-us+m8"]
+                "en-gb-x-rp+m5", "en-gb-x-rp+f3", "en-us+m4", "en+f1"]
 TRAIN_RATES = [130, 150, 170, 190, 210]
 STATES = 3
 MIXES = 7
-MAX_FRAMES = 25000  # per state, drawn evenly, to keep the fits short
+MAX_FRAMES = 15000  # per state, drawn evenly, to keep the fits short
 
 
 def corpus_jobs(count, flite_count, augmented, seed):
@@ -343,9 +341,9 @@ def tune(args, models, stay, big, table, exclude):
                             enumerate(jobs)))
     params = os.path.join(dev_dir, "params.f32")
     best = None
-    for flatten in (1.0, 0.7, 0.5, 0.3):
-        for a_boost in (1.0, 1.5, 2.5, 4.0):
-            for scale in (0.8, 1.0, 1.25):
+    for flatten in (1.0, 0.6):
+        for a_boost in (1.0, 2.0):
+            for scale in (0.7, 0.85, 1.0):
                 model_dir = os.path.join(dev_dir, "model")
                 os.makedirs(model_dir, exist_ok=True)
                 write_params(params, models, scaled_stay(stay, scale), shaped_bigram(big, flatten, a_boost))
@@ -374,8 +372,8 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--work", required=True)
     ap.add_argument("--out", required=True, help="folder that receives the eleven model files")
-    ap.add_argument("--recordings", type=int, default=54, help="espeak-ng recordings")
-    ap.add_argument("--flite-recordings", type=int, default=30, help="flite recordings")
+    ap.add_argument("--recordings", type=int, default=48, help="espeak-ng recordings")
+    ap.add_argument("--flite-recordings", type=int, default=24, help="flite recordings")
     ap.add_argument("--augmented", type=float, default=0.5, help="share of recordings distorted by sox")
     ap.add_argument("--sentences", type=int, default=22, help="sentences per recording")
     ap.add_argument("--rounds", type=int, default=2, help="rounds of Viterbi re-segmentation")
