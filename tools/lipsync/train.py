@@ -1,19 +1,21 @@
 #!/usr/bin/python3
 """Trains the lip-sync recogniser's eight mouth-shape models and its bigram.
 
-Offline and reproducible; the program never runs it. Needs a build of the
-program with lipsync_tool and lipsync_synth (libespeak-ng), and numpy,
-scipy and scikit-learn from Debian.
+Offline and seeded; the program never runs it. Needs a build of the
+program with lipsync_tool and lipsync_synth (libespeak-ng), flite, sox, and
+numpy, scipy and scikit-learn from Debian.
 
     tools/lipsync/train.py --build build --work /tmp/lipsync-train --out lib/MultimediaExLib/LipSync/data
 
-Steps: a corpus synthesised with espeak-ng whose phoneme events label every
-frame; labels mapped to shapes by phoneme_shapes.tsv; features from the
+Steps: a corpus synthesised with espeak-ng and flite (training voices only)
+whose own phoneme timings label every frame, half of it distorted by sox;
+labels mapped to shapes by phoneme_shapes.tsv; features from the
 program's own front end (lipsync_tool features); per state and stream a
 seven-component full-covariance Gaussian mixture; rounds of Viterbi
 re-segmentation within each labelled shape run, scored by the program's own
 output probabilities (lipsync_tool outp); the bigram from shape successions;
-the eleven streams written by the program's own stream writer and checked by
+its shaping and the state stays chosen on a development set of the training
+voices; the eleven streams written by the program's own stream writer and checked by
 its own loader (lipsync_tool write-model).
 """
 
