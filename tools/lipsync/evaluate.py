@@ -31,17 +31,15 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lipsync_common as lc  # noqa: E402
 
-HELD_OUT = [("en-us+m7", 120), ("en-gb-scotland+f4", 165), ("en-us+f5", 200), ("en-gb-x-gbclan+m6", 230)]
 FESTIVAL = [("festival-kal", "voice_kal_diphone"), ("festival-ked", "voice_ked_diphone"),
             ("festival-slt", "voice_cmu_us_slt_arctic_hts")]
-FLITE_VOICES = ["slt", "rms", "awb", "kal16"]
 PS_MODEL = "/usr/share/pocketsphinx/model/en-us"
 X = lc.SHAPES.index("X")
 
 
 def espeak_items(build, work, texts, per, quick):
     items = []
-    voices = HELD_OUT[:1] if quick else HELD_OUT
+    voices = lc.HELD_OUT_ESPEAK[:1] if quick else lc.HELD_OUT_ESPEAK
     for i, (voice, rate) in enumerate(voices):
         txt = os.path.join(work, "espeak%d.txt" % i)
         with open(txt, "w") as f:
@@ -76,7 +74,7 @@ def festival_items(work, name, voice, texts, per, count):
 
 def flite_items(work, texts, per):
     items = []
-    for i, voice in enumerate(FLITE_VOICES):
+    for i, voice in enumerate(lc.TEST_FLITE_VOICES):
         wav = os.path.join(work, "flite%d.wav" % i)
         text = " ".join(texts[i * per:(i + 1) * per])
         out = lc.run(["flite", "-voice", voice, "-psdur", "-t", text, "-o", wav])
@@ -259,14 +257,13 @@ def main():
     ap.add_argument("--out", default="")
     ap.add_argument("--quick", action="store_true")
     ap.add_argument("--floor", type=float, default=0.0, help="least 100 Hz accuracy of --quick")
-    ap.add_argument("--seed", type=int, default=20261214)
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--cache", default="", help="a folder keeping pocketsphinx's results")
     args = ap.parse_args()
     table = lc.load_table()
     work = tempfile.mkdtemp(prefix="lipsync-eval-")
     try:
-        texts = lc.sentences(args.seed, 200)
+        texts = lc.sentences(lc.EVALUATION_SEED, 200)
         rows = []
         sets = ["espeak"] if args.quick else args.sets.split(",")
         for s in sets:
@@ -277,7 +274,7 @@ def main():
                 named = [(name, festival_items(work, name, voice, texts[60 + 12 * k:], 6, 1))
                          for k, (name, voice) in enumerate(FESTIVAL)]
             elif s == "flite":
-                named = [("flite", flite_items(work, texts[100:], 4))]
+                named = [("flite", flite_items(work, texts[100:], 8))]
             else:
                 raise SystemExit("unknown set " + s)
             for name, items in named:

@@ -13,6 +13,19 @@ FRAME = 0.01  # seconds between analysis frames
 WINDOW = 0.025  # seconds of one analysis window
 BLOCK = 16.0  # seconds of one recogniser block
 
+# espeak-ng voices and rates of the evaluation, none of them in the training
+# corpus.
+HELD_OUT_ESPEAK = [("en-us+m7", 120), ("en-gb-scotland+f4", 165), ("en-us+f5", 200), ("en-gb-x-gbclan+m6", 230)]
+# The evaluation's sentences are drawn with this seed; the training corpus
+# leaves them out.
+EVALUATION_SEED = 20261214
+
+# flite's voices: awb and rms speak in the training corpus; slt and kal16
+# are held out for the evaluation. flite's kal is neither: it is the same
+# speaker and diphones as kal16 and festival's kal.
+TRAIN_FLITE_VOICES = ("awb", "rms")
+TEST_FLITE_VOICES = ("slt", "kal16")
+
 
 def load_table(path=os.path.join(HERE, "phoneme_shapes.tsv")):
     table = {}
@@ -51,6 +64,33 @@ def read_segments(path):
     return segs
 
 
+def write_segments(path, segs):
+    with open(path, "w", encoding="utf-8") as f:
+        for a, b, p in segs:
+            f.write("%.6f %.6f %s\n" % (a, b, p))
+
+
+def read_wave(path):
+    """The samples (int16) and rate of a mono 16-bit wave file."""
+    import wave
+
+    with wave.open(path, "rb") as w:
+        if w.getnchannels() != 1 or w.getsampwidth() != 2:
+            raise SystemExit("%s: not 16-bit mono" % path)
+        return np.frombuffer(w.readframes(w.getnframes()), dtype="<i2"), w.getframerate()
+
+
+def write_wave(path, samples, rate):
+    import wave
+
+    data = np.clip(np.round(samples), -32768, 32767).astype("<i2")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(data.tobytes())
+
+
 def shape_track(segs, table, kind, rate, length):
     """The oracle shape (index into SHAPES) of `length` frames at `rate` frames
     a second, each frame taking the shape of the phoneme at its centre; time
@@ -73,21 +113,28 @@ def driver_track(segs, table, kind, fps, length):
     a run that starts in the frame where the next one starts giving way to
     it. Compared with this, a score counts recognition errors only, not the
     conversion's rounding."""
+    # Times in the driver's units (100 ns) and runs laid end to end, as the
+    # driver's time list is: each run starts where the one before it ended.
+    # (Comparing float times instead leaves a frame out wherever a start
+    # lies a rounding error after the end before it.)
     runs = []
-    t = 0.0
+    t = 0
     for start, end, phone in segs:
-        if start > t + 1e-9:
+        start, end = max(round(start * 1e7), t), round(end * 1e7)
+        if end <= start:
+            continue
+        if start > t:
             runs.append([t, start, "X"])
         shape = shape_of(table, kind, phone)
-        if runs and runs[-1][2] == shape and abs(runs[-1][1] - start) < 1e-9:
+        if runs and runs[-1][2] == shape:
             runs[-1][1] = end
-        elif end > start:
+        else:
             runs.append([start, end, shape])
-        t = max(t, end)
+        t = end
     track = []
     pending = None
     for start, end, shape in runs:
-        s, e = int(start * fps), int(end * fps)
+        s, e = int(start * 1e-7 * fps), int(fps * (end * 1e-7))
         if pending and s != pending[0] and e > 0:
             track.extend([pending[2]] * (pending[1] - pending[0]))
         pending = (s, e, SHAPES.index(shape))
@@ -138,10 +185,10 @@ def run(args, **kw):
     return subprocess.run(args, check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kw).stdout
 
 
-def sentences(seed, count, words_from=None):
+def sentences(seed, count, exclude=()):
     """Sentences from Debian's text packages: fortunes, then random word
     sequences from the word list to reach rarer phonemes. Sorted and seeded,
-    so that a run is reproducible."""
+    so that a run is reproducible. Sentences in `exclude` are never drawn."""
     import random
 
     rng = random.Random(seed)
@@ -156,7 +203,7 @@ def sentences(seed, count, words_from=None):
                 s = " ".join(s.split())
                 if 3 <= len(s.split()) <= 18 and s.isascii() and not any(c in s for c in "<>|{}[]\\"):
                     pool.append(s.strip(" -") + ".")
-    pool = sorted(set(pool))
+    pool = sorted(set(pool) - set(exclude))
     if not pool:
         raise SystemExit("no sentences: install Debian's fortunes package (scripts/debian-packages.txt)")
     words = []

@@ -1,24 +1,27 @@
 #!/usr/bin/python3
 """Trains the lip-sync recogniser's eight mouth-shape models and its bigram.
 
-Offline and reproducible; the program never runs it. Needs a build of the
-program with lipsync_tool and lipsync_synth (libespeak-ng), and numpy,
-scipy and scikit-learn from Debian.
+Offline and seeded; the program never runs it. Needs a build of the
+program with lipsync_tool and lipsync_synth (libespeak-ng), flite, sox, and
+numpy, scipy and scikit-learn from Debian.
 
     tools/lipsync/train.py --build build --work /tmp/lipsync-train --out lib/MultimediaExLib/LipSync/data
 
-Steps: a corpus synthesised with espeak-ng whose phoneme events label every
-frame; labels mapped to shapes by phoneme_shapes.tsv; features from the
+Steps: a corpus synthesised with espeak-ng and flite (training voices only)
+whose own phoneme timings label every frame, half of it distorted by sox;
+labels mapped to shapes by phoneme_shapes.tsv; features from the
 program's own front end (lipsync_tool features); per state and stream a
 seven-component full-covariance Gaussian mixture; rounds of Viterbi
 re-segmentation within each labelled shape run, scored by the program's own
 output probabilities (lipsync_tool outp); the bigram from shape successions;
-the eleven streams written by the program's own stream writer and checked by
+its shaping and the state stays chosen on a development set of the training
+voices; the eleven streams written by the program's own stream writer and checked by
 its own loader (lipsync_tool write-model).
 """
 
 import argparse
 import os
+import pickle
 import random
 import shutil
 import sys
@@ -38,7 +41,8 @@ warnings.filterwarnings("ignore", module="sklearn")
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lipsync_common as lc  # noqa: E402
 
-# Voices and rates of the training corpus; the evaluation holds out others.
+# Voices and rates of the training corpus; the evaluation holds out others
+# (lipsync_common.HELD_OUT_ESPEAK and the festival and flite test voices).
 TRAIN_VOICES = ["en-us", "en-us+m1", "en-us+m2", "en-us+m3", "en-us+f1", "en-us+f2", "en", "en+m4",
                 "en-gb-x-rp+m5", "en-gb-x-rp+f3", "en-us+m4", "en+f1"]
 TRAIN_RATES = [130, 150, 170, 190, 210]
@@ -47,35 +51,111 @@ MIXES = 7
 MAX_FRAMES = 15000  # per state, drawn evenly, to keep the fits short
 
 
-def corpus_jobs(count, seed):
+def corpus_jobs(count, flite_count, augmented, seed):
+    """The recordings of the corpus: espeak-ng ones, then flite ones. A
+    share of them is distorted (speed, pitch, band limits, spectral tilt),
+    so that the models learn the mouth shapes rather than one synthesiser's
+    timbre."""
     rng = random.Random(seed)
     jobs = []
-    for i in range(count):
+    for i in range(count + flite_count):
+        espeak = i < count
         jobs.append(dict(
             name="train%03d" % i,
-            voice=TRAIN_VOICES[i % len(TRAIN_VOICES)],
+            engine="espeak" if espeak else "flite",
+            voice=TRAIN_VOICES[i % len(TRAIN_VOICES)] if espeak else lc.TRAIN_FLITE_VOICES[i % len(
+                lc.TRAIN_FLITE_VOICES)],
             rate=TRAIN_RATES[rng.randrange(len(TRAIN_RATES))] + rng.randint(-8, 8),
             pitch=rng.randint(30, 70),
             pause="0.2:1.5",
             gain="%.2f" % rng.uniform(0.35, 1.0),
             noise="%.4f" % (rng.choice([0.0, 0.0, 0.001, 0.003])),
             seed=str(1000 + i),
+            effects=distortion(rng) if rng.random() < augmented else [],
         ))
     return jobs
 
 
+def distortion(rng):
+    """A sox effect chain: speed (which moves the timings), pitch, band
+    limits and spectral tilt, each drawn on its own; the level is set last."""
+    effects = []
+    if rng.random() < 0.5:
+        effects += ["speed", "%.3f" % rng.uniform(0.88, 1.12)]
+    if rng.random() < 0.5:
+        effects += ["pitch", str(rng.randint(-350, 350))]
+    if rng.random() < 0.35:
+        effects += ["sinc", "%d-%d" % (rng.randint(80, 350), rng.randint(2700, 3800))]
+    if rng.random() < 0.6:
+        effects += ["treble", "%+.1f" % rng.uniform(-9, 9), "bass", "%+.1f" % rng.uniform(-9, 9)]
+    if not effects:
+        effects += ["treble", "%+.1f" % rng.uniform(-9, 9)]
+    return effects + ["gain", "-n", "%.1f" % -rng.uniform(1, 12)]
+
+
+def flite_recording(job, sentences, wav, lab):
+    """Sentences spoken by a flite voice with pauses between them, labelled
+    with flite's own segment timings (ARPAbet phones)."""
+    rng = random.Random(int(job["seed"]))
+    lo, hi = (float(v) for v in job["pause"].split(":"))
+    audio, segs, rate = [], [], 16000
+    at = 0
+    one = wav + ".one.wav"
+
+    def silence(seconds):
+        nonlocal at
+        n = int(seconds * rate)
+        audio.append(np.zeros(n, dtype=np.float64))
+        segs.append((at / rate, (at + n) / rate, "pau"))
+        at += n
+
+    for sentence in sentences:
+        silence(rng.uniform(lo, hi))
+        out = lc.run(["flite", "-voice", job["voice"], "-psdur", "-t", sentence, "-o", one])
+        samples, rate = lc.read_wave(one)
+        start = 0.0
+        for tok in out.split():
+            phone, _, end = tok.rpartition(":")
+            if phone:
+                end = min(float(end), len(samples) / rate)
+                if end > start:
+                    segs.append((at / rate + start, at / rate + end, phone))
+                start = max(start, end)
+        audio.append(samples.astype(np.float64))
+        at += len(samples)
+    silence(rng.uniform(lo, hi))
+    os.remove(one)
+    x = np.concatenate(audio) * float(job["gain"])
+    noise = float(job["noise"])
+    if noise > 0:
+        x += np.random.default_rng(int(job["seed"])).normal(0.0, noise * 32767.0, len(x))
+    lc.write_wave(wav, x, rate)
+    lc.write_segments(lab, segs)
+
+
 def synthesise(build, work, job, sentences):
-    text = os.path.join(work, job["name"] + ".txt")
-    with open(text, "w") as f:
-        f.write("\n".join(sentences) + "\n")
-    wav = os.path.join(work, job["name"] + ".wav")
-    lab = os.path.join(work, job["name"] + ".lab")
-    lc.run([lc.synth(build), "--voice", job["voice"], "--rate", str(job["rate"]), "--pitch", str(job["pitch"]),
-            "--pause", job["pause"], "--gain", job["gain"], "--noise", job["noise"], "--seed", job["seed"],
-            text, wav, lab])
-    feat = os.path.join(work, job["name"] + ".feat")
+    """The job's recording, its labels and the decoder's features of it."""
+    base = os.path.join(work, job["name"])
+    wav, lab = base + ".wav", base + ".lab"
+    if job["engine"] == "espeak":
+        with open(base + ".txt", "w") as f:
+            f.write("\n".join(sentences) + "\n")
+        lc.run([lc.synth(build), "--voice", job["voice"], "--rate", str(job["rate"]), "--pitch", str(job["pitch"]),
+                "--pause", job["pause"], "--gain", job["gain"], "--noise", job["noise"], "--seed", job["seed"],
+                base + ".txt", wav, lab])
+    else:
+        flite_recording(job, sentences, wav, lab)
+    if job["effects"]:
+        plain = base + ".plain.wav"
+        os.replace(wav, plain)
+        lc.run(["sox", plain, wav] + job["effects"])
+        os.remove(plain)
+        if "speed" in job["effects"]:
+            factor = float(job["effects"][job["effects"].index("speed") + 1])
+            lc.write_segments(lab, [(a / factor, b / factor, p) for a, b, p in lc.read_segments(lab)])
+    feat = base + ".feat"
     lc.run([lc.tool(build), "features", wav, feat])
-    return wav, lab, feat
+    return wav, lab, feat, "espeak" if job["engine"] == "espeak" else "arpabet"
 
 
 def runs_of(track):
@@ -205,6 +285,84 @@ def write_params(path, models, stay, big):
     np.asarray(values, dtype="<f4").tofile(path)
 
 
+def shaped_bigram(big, flatten, a_boost):
+    """The bigram with its shape rows raised to the power `flatten` (below 1
+    the acoustic scores weigh more against the successions) and the
+    probability of going to a closure (A) multiplied by `a_boost`, rows
+    normalised again; the fixed zeros and ones stay."""
+    out = big.copy()
+    p = np.power(out[:8], flatten, where=out[:8] > 0, out=np.zeros((8, 10)))
+    p[:, 0] *= a_boost
+    out[:8] = p / p.sum(axis=1, keepdims=True)
+    return out
+
+
+def scaled_stay(stay, scale):
+    """Self-loops for mean stays `scale` times as long."""
+    d = scale / (1.0 - stay)
+    return np.clip(1.0 - 1.0 / d, 0.5, 0.97)
+
+
+def dev_score(build, model_dir, dev, table):
+    """Per engine of the development set: 24 fps frames exact, within one
+    frame, and A recall."""
+    import evaluate
+
+    totals = {}
+    for wav, lab, feat, kind in dev:
+        guess = evaluate.decode_ours(build, model_dir, wav)[24.0][0]
+        truth = lc.driver_track(lc.read_segments(lab), table, kind, 24.0, len(guess))
+        near = truth == guess
+        near[1:] |= truth[:-1] == guess[1:]
+        near[:-1] |= truth[1:] == guess[:-1]
+        closed = truth == lc.SHAPES.index("A")
+        t = totals.setdefault(kind, np.zeros(5))
+        t += (len(truth), np.sum(truth == guess), np.sum(near), np.sum(closed), np.sum(guess[closed] == truth[closed]))
+    return {kind: (t[1] / t[0], t[2] / t[0], t[4] / max(t[3], 1)) for kind, t in sorted(totals.items())}
+
+
+def tune(args, models, stay, big, table, exclude):
+    """Picks the bigram's flattening and closure boost and the stay scale on
+    a development set: the training voices (espeak-ng and flite) speaking
+    sentences that neither the training nor the evaluation uses. The
+    evaluation's voices are never seen here."""
+    dev_dir = os.path.join(args.work, "dev")
+    os.makedirs(dev_dir, exist_ok=True)
+    rng = random.Random(args.seed + 1)
+    jobs = []
+    for i in range(8):
+        espeak = i < 6
+        jobs.append(dict(
+            name="dev%d" % i, engine="espeak" if espeak else "flite",
+            voice=TRAIN_VOICES[(5 * i) % len(TRAIN_VOICES)] if espeak else lc.TRAIN_FLITE_VOICES[i % 2],
+            rate=TRAIN_RATES[i % len(TRAIN_RATES)], pitch=rng.randint(30, 70), pause="0.3:1.0", gain="0.7",
+            noise="0.001", seed=str(5000 + i), effects=[]))
+    texts = lc.sentences(args.seed + 1, len(jobs) * 8, exclude=exclude)
+    with ThreadPoolExecutor(args.jobs) as pool:
+        dev = list(pool.map(lambda ij: synthesise(args.build, dev_dir, ij[1], texts[ij[0] * 8:(ij[0] + 1) * 8]),
+                            enumerate(jobs)))
+    params = os.path.join(dev_dir, "params.f32")
+    best = None
+    for flatten in (1.0, 0.6):
+        for a_boost in (1.0, 2.0):
+            for scale in (0.7, 0.85, 1.0):
+                model_dir = os.path.join(dev_dir, "model")
+                os.makedirs(model_dir, exist_ok=True)
+                write_params(params, models, scaled_stay(stay, scale), shaped_bigram(big, flatten, a_boost))
+                lc.run([lc.tool(args.build), "write-model", params, model_dir])
+                s = dev_score(args.build, model_dir, dev, table)
+                # Frames exact and within one frame, equally, on each engine;
+                # a little for closures found.
+                score = sum(0.5 * (e + n) + 0.1 * a for e, n, a in s.values()) / len(s)
+                print("tune: flatten %.1f, A boost %.1f, stay scale %.2f: %s score %.4f" % (
+                    flatten, a_boost, scale, " ".join("%s %.3f/%.3f/%.3f" % (k, *v) for k, v in s.items()),
+                    score), flush=True)
+                if best is None or score > best[0]:
+                    best = (score, flatten, a_boost, scale)
+    print("tune: chose flatten %.1f, A boost %.1f, stay scale %.2f" % best[1:], flush=True)
+    return scaled_stay(stay, best[3]), shaped_bigram(big, best[1], best[2])
+
+
 def state_likelihoods(build, model_dir, feat, work):
     out = os.path.join(work, os.path.basename(feat) + ".outp")
     lc.run([lc.tool(build), "outp", model_dir, feat, out])
@@ -216,26 +374,31 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--work", required=True)
     ap.add_argument("--out", required=True, help="folder that receives the eleven model files")
-    ap.add_argument("--recordings", type=int, default=48)
+    ap.add_argument("--recordings", type=int, default=48, help="espeak-ng recordings")
+    ap.add_argument("--flite-recordings", type=int, default=24, help="flite recordings")
+    ap.add_argument("--augmented", type=float, default=0.5, help="share of recordings distorted by sox")
     ap.add_argument("--sentences", type=int, default=22, help="sentences per recording")
     ap.add_argument("--rounds", type=int, default=2, help="rounds of Viterbi re-segmentation")
     ap.add_argument("--seed", type=int, default=7)
+    ap.add_argument("--tune", action=argparse.BooleanOptionalAction, default=True,
+                    help="choose the bigram's shaping and the stay scale on a development set")
     ap.add_argument("--jobs", type=int, default=2)
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
     started = time.time()
     table = lc.load_table()
 
-    jobs = corpus_jobs(args.recordings, args.seed)
-    texts = lc.sentences(args.seed, args.recordings * args.sentences)
+    jobs = corpus_jobs(args.recordings, args.flite_recordings, args.augmented, args.seed)
+    evaluation_texts = lc.sentences(lc.EVALUATION_SEED, 200)
+    texts = lc.sentences(args.seed, len(jobs) * args.sentences, exclude=evaluation_texts)
     with ThreadPoolExecutor(args.jobs) as pool:
         made = list(pool.map(lambda ij: synthesise(args.build, args.work, ij[1],
                                                    texts[ij[0] * args.sentences:(ij[0] + 1) * args.sentences]),
                              enumerate(jobs)))
     features, labels = [], []
-    for wav, lab, feat in made:
+    for wav, lab, feat, kind in made:
         blocks = lc.read_features(feat)
-        tracks = lc.analysis_track(lc.read_segments(lab), table, "espeak", [len(b) for b in blocks])
+        tracks = lc.analysis_track(lc.read_segments(lab), table, kind, [len(b) for b in blocks])
         features.extend(blocks)
         labels.extend(tracks)
     frames = sum(len(l) for l in labels)
@@ -267,7 +430,7 @@ def main():
         log_stay, log_step = np.log(stay), np.log(1.0 - stay)
         at = 0
         changed = 0
-        for (wav, lab, feat) in made:
+        for (wav, lab, feat, kind) in made:
             ll = state_likelihoods(args.build, model_dir, feat, args.work)
             offset = 0
             for _ in lc.read_features(feat):
@@ -281,6 +444,13 @@ def main():
                 offset += len(l)
                 at += 1
         print("round %d: %d frames changed state" % (round_ + 1, changed), flush=True)
+
+    with open(os.path.join(args.work, "fitted.pickle"), "wb") as f:
+        pickle.dump((models, stay, big), f)
+    if args.tune:
+        stay, big = tune(args, models, stay, big, table, texts + evaluation_texts)
+        write_params(params, models, stay, big)
+        lc.run([lc.tool(args.build), "write-model", params, model_dir])
 
     os.makedirs(args.out, exist_ok=True)
     for name in os.listdir(model_dir):
