@@ -7,12 +7,14 @@
 #include "AS_MediaLinkLevelObj.h"
 #include "AS_PegLevelBase.h"
 #include "AS_SPCompositionOrder.h"
+#include "CDopeSheetObj.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
 #include "GR_Box2d.h"
 #include "SP_Cube.h"
 #include "SP_Utils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,7 +38,7 @@ VS_Vector AtDepth(const VS_Vector& v, float z)
 // -1 leaves the entry's own.
 int32_t PrimeOrderOfElementType(const AS_DopeSheetLevelObj& level)
 {
-    const auto* element = dynamic_cast<const AS_BaseLevelElement*>(&level);
+    const AS_BaseLevelElement* element = level.AsLevelElement();
     if (!element)
         return -1;
     switch (element->GetElementType()) {
@@ -134,6 +136,48 @@ void AS_DopeSheetCompositor::Push(RenderState& cur, int depth)
     m_stack.push_back(cur);
 }
 
+void AS_DopeSheetCompositor::PrepareNodeCaches(const AS_CompositionOrder& order)
+{
+    const CDopeSheetObj* scene = order.GetDopeSheet();
+    const uint64_t revision = scene ? scene->GetLevelMapRevision() : 0;
+    if (scene != m_nodeLevelsScene || revision != m_nodeLevelsRevision) {
+        m_nodeLevels.clear();
+        m_nodeLevelsScene = scene;
+        m_nodeLevelsRevision = revision;
+    }
+    const std::size_t count = std::size_t(order.GetSize());
+    m_nodeLevels.resize(count);
+    m_ownMatrices.resize(count);
+    m_ownStamps.resize(count, 0);
+    if (++m_composeStamp == 0) {
+        std::fill(m_ownStamps.begin(), m_ownStamps.end(), 0);
+        m_composeStamp = 1;
+    }
+}
+
+AS_DopeSheetLevelObj* AS_DopeSheetCompositor::LevelAt(const AS_CompositionOrder& order, int i)
+{
+    NodeLevel& slot = m_nodeLevels[std::size_t(i)];
+    const DopeSheetLevelId id = order.GetLevelId(i);
+    if (!slot.m_known || int32_t(slot.m_id) != int32_t(id)) {
+        slot.m_id = id;
+        slot.m_level = order.GetLevelPtr(i);
+        slot.m_known = true;
+    }
+    return slot.m_level;
+}
+
+const VS_Matrix& AS_DopeSheetCompositor::OwnMatrix(int i, AS_DopeSheetLevelObj& level, int frame)
+{
+    VS_Matrix& own = m_ownMatrices[std::size_t(i)];
+    uint32_t& stamp = m_ownStamps[std::size_t(i)];
+    if (stamp != m_composeStamp) {
+        level.GetMatrix(own, frame);
+        stamp = m_composeStamp;
+    }
+    return own;
+}
+
 void AS_DopeSheetCompositor::Compose(AS_DopeSheetRenderData* data, AS_CompositionOrder* order, int frame,
     const DopeSheetLevelId& current, AS_CameraLevelObj* camera, bool pegsAndCameras, bool allPegs, bool bypassEffects,
     bool, int viewType)
@@ -157,9 +201,10 @@ void AS_DopeSheetCompositor::Compose(AS_DopeSheetRenderData* data, AS_Compositio
     initial.m_target = data;
     m_stack.push_back(initial);
 
+    PrepareNodeCaches(*order);
     const int count = order->GetSize();
     for (int i = 0; i < count; ++i) {
-        AS_DopeSheetLevelObj* level = order->GetLevelPtr(i);
+        AS_DopeSheetLevelObj* level = LevelAt(*order, i);
         if (!level)
             continue;
         const int depth = order->GetLevelDepth(i);
@@ -205,9 +250,8 @@ void AS_DopeSheetCompositor::Compose(AS_DopeSheetRenderData* data, AS_Compositio
 
 void AS_DopeSheetCompositor::ComposeElement(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
 {
-    auto* element = dynamic_cast<AS_BaseLevelElement*>(&level);
-    VS_Matrix own;
-    level.GetMatrix(own, walk.frame);
+    AS_BaseLevelElement* element = level.AsLevelElement();
+    const VS_Matrix& own = OwnMatrix(node, level, walk.frame);
     if (walk.IsTaken(node, level)) {
         LevelInfo& w = walk.work;
         ApplyRenderState(w);
@@ -255,7 +299,7 @@ void AS_DopeSheetCompositor::ComposeElement(Walk& walk, int node, AS_DopeSheetLe
 void AS_DopeSheetCompositor::ComposePeg(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
 {
     if (walk.pegsAndCameras && (walk.allPegs || walk.IsTaken(node, level))) {
-        auto* peg = dynamic_cast<AS_PegLevelBase*>(&level);
+        AS_PegLevelBase* peg = level.AsPegLevel();
         LevelInfo& w = walk.work;
         ApplyRenderState(w);
         VS_Matrix offsets = VS_Matrix::CreateIdentity();
@@ -273,9 +317,7 @@ void AS_DopeSheetCompositor::ComposePeg(Walk& walk, int node, AS_DopeSheetLevelO
             walk.data.UpdateBoundingCube(path);
         }
     }
-    VS_Matrix own;
-    level.GetMatrix(own, walk.frame);
-    cur.m_matrix = own * m_stack.back().m_matrix;
+    cur.m_matrix = OwnMatrix(node, level, walk.frame) * m_stack.back().m_matrix;
 }
 
 void AS_DopeSheetCompositor::ComposeCamera(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& cur)
@@ -299,7 +341,7 @@ void AS_DopeSheetCompositor::ComposeCamera(Walk& walk, int node, AS_DopeSheetLev
 
 void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
 {
-    auto* effectLevel = dynamic_cast<AS_EffectLevel*>(&level);
+    AS_EffectLevel* effectLevel = level.AsEffectLevel();
     FX_Base* effect = effectLevel ? effectLevel->GetEffect() : nullptr;
     const bool hidden = (walk.bypassEffects || !(walk.order.IsSceneVisible(node) && walk.order.IsConsidered(node)))
         && !walk.IsCurrent(level);
@@ -378,7 +420,7 @@ void AS_DopeSheetCompositor::OpenNestedList(
         const int jDepth = walk.order.GetLevelDepth(j);
         if (jDepth <= depth)
             break;
-        AS_DopeSheetLevelObj* covered = walk.order.GetLevelPtr(j);
+        AS_DopeSheetLevelObj* covered = LevelAt(walk.order, j);
         if (!covered)
             continue;
         while (!m_search.empty() && m_search.back().m_depth >= jDepth)
@@ -387,8 +429,7 @@ void AS_DopeSheetCompositor::OpenNestedList(
         const bool taken = walk.IsTaken(j, *covered);
         if (parameterGroups && covered->GetLevelType() == kParamGroupLevel)
             w.m_showMask = taken && !m_hideMasks;
-        VS_Matrix own;
-        covered->GetMatrix(own, walk.frame);
+        const VS_Matrix& own = OwnMatrix(j, *covered, walk.frame);
         if (taken && covered->GetLevelType() == kVectorDrawingLevel) {
             const int32_t prime = PrimeOrderOfElementType(*covered);
             if (prime >= 0)

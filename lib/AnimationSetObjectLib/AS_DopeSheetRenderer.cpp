@@ -39,7 +39,7 @@ FX_Base* EffectOf(const AS_DopeSheetLevelObj* level)
 {
     if (!IsKind(level, kEffectLevel))
         return nullptr;
-    const auto* effectLevel = dynamic_cast<const AS_EffectLevel*>(level);
+    const AS_EffectLevel* effectLevel = level->AsEffectLevel();
     return effectLevel ? effectLevel->GetEffect() : nullptr;
 }
 

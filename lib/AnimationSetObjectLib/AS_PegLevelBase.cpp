@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -409,6 +410,30 @@ void AS_PegLevelBase::ComposePegMatrixAbout(VS_Matrix& matrix, double frame, Peg
         skew = GetPegStaticSkewing() + GetPegSkewingAngleValueAt(frame);
         scale = VS_Vector(static_cast<float>(GetPegStaticScaleEW() * GetPegScaleEWValueAt(frame)),
             static_cast<float>(GetPegStaticScaleNS() * GetPegScaleNSValueAt(frame)), 0.0f);
+    }
+    if (kind == PegMatrixKind::kFull) {
+        StandardMatrixInputs inputs;
+        inputs.m_rotation = rotation;
+        inputs.m_skew = skew;
+        const VS_Vector at = ToVector(position);
+        const VS_Vector* vectors[4] = {&at, &scale, &scalingPivot, &rotationPivot};
+        float* fields[4] = {inputs.m_position, inputs.m_scale, inputs.m_scalingPivot, inputs.m_rotationPivot};
+        for (int k = 0; k < 4; ++k) {
+            fields[k][0] = vectors[k]->m_x;
+            fields[k][1] = vectors[k]->m_y;
+            fields[k][2] = vectors[k]->m_z;
+        }
+        inputs.m_valid = 1;
+        static_assert(sizeof(StandardMatrixInputs) == 2 * sizeof(double) + 12 * sizeof(float) + 2 * sizeof(int32_t),
+            "the inputs are compared as bytes");
+        if (std::memcmp(&inputs, &m_lastInputs, sizeof inputs) == 0) {
+            std::memcpy(matrix.m, m_lastMatrix, sizeof m_lastMatrix);
+            return;
+        }
+        SP_Utils::ComposeStandardMatrix(matrix, at, rotation, skew, scale, scalingPivot, rotationPivot);
+        m_lastInputs = inputs;
+        std::memcpy(m_lastMatrix, matrix.m, sizeof m_lastMatrix);
+        return;
     }
     if (kind == PegMatrixKind::kInverseTranslationRotation)
         SP_Utils::ComposeStandardMatrixInverse(
