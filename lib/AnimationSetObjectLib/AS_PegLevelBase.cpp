@@ -399,17 +399,37 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
     ComposePegMatrixAbout(matrix, frame, kind, scalingPivot, rotationPivot);
 }
 
-void AS_PegLevelBase::ComposePegMatrixAbout(VS_Matrix& matrix, double frame, PegMatrixKind kind,
-    const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
+void AS_PegLevelBase::ComposePegMatrixAbout(
+    VS_Matrix& matrix, double frame, PegMatrixKind kind, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
 {
-    const C3DPoint position = GetPegPositionAt(frame);
-    const double rotation = GetPegStaticRotation() + GetPegRotationAngleValueAt(frame);
+    C3DPoint position;
+    double rotation = 0.0;
     double skew = 0.0;
     VS_Vector scale(1.0f, 1.0f, 0.0f);
-    if (kind == PegMatrixKind::kFull) {
-        skew = GetPegStaticSkewing() + GetPegSkewingAngleValueAt(frame);
-        scale = VS_Vector(static_cast<float>(GetPegStaticScaleEW() * GetPegScaleEWValueAt(frame)),
-            static_cast<float>(GetPegStaticScaleNS() * GetPegScaleNSValueAt(frame)), 0.0f);
+    AS_CommonPegLevel* common = GetCommonPegLevel();
+    if (common && !GetLoopFlag()) {
+        // Without loops every curve is read at one clipped frame, worked out
+        // once: the values GetPegFunctionValue and GetPegFunctionPoint give.
+        const double r = GetClippedFrameNumber(frame, false, GetLoopType());
+        const auto valueOf = [r](CFunctionBase* function) { return function ? function->ValueAt(r) : 0.0; };
+        C3DFunction* path = common->GetPegMotionPath();
+        position = path ? path->ValueAt(r, false, nullptr, nullptr) : C3DPoint();
+        position.Offset(C3DPoint(static_cast<float>(m_properties.m_offsetEW),
+            static_cast<float>(m_properties.m_offsetNS), static_cast<float>(m_properties.m_offsetFB)));
+        rotation = common->GetPegStaticRotation() + valueOf(common->GetPegRotationAngle());
+        if (kind == PegMatrixKind::kFull) {
+            skew = common->GetPegStaticSkewing() + valueOf(common->GetPegSkewingAngle());
+            scale = VS_Vector(static_cast<float>(common->GetPegStaticScaleEW() * valueOf(common->GetPegScaleEW())),
+                static_cast<float>(common->GetPegStaticScaleNS() * valueOf(common->GetPegScaleNS())), 0.0f);
+        }
+    } else {
+        position = GetPegPositionAt(frame);
+        rotation = GetPegStaticRotation() + GetPegRotationAngleValueAt(frame);
+        if (kind == PegMatrixKind::kFull) {
+            skew = GetPegStaticSkewing() + GetPegSkewingAngleValueAt(frame);
+            scale = VS_Vector(static_cast<float>(GetPegStaticScaleEW() * GetPegScaleEWValueAt(frame)),
+                static_cast<float>(GetPegStaticScaleNS() * GetPegScaleNSValueAt(frame)), 0.0f);
+        }
     }
     if (kind == PegMatrixKind::kFull) {
         StandardMatrixInputs inputs;
