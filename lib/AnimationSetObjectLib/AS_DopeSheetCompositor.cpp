@@ -252,48 +252,50 @@ void AS_DopeSheetCompositor::ComposeElement(Walk& walk, int node, AS_DopeSheetLe
 {
     AS_BaseLevelElement* element = level.AsLevelElement();
     const VS_Matrix& own = OwnMatrix(node, level, walk.frame);
-    if (walk.IsTaken(node, level)) {
-        LevelInfo& w = walk.work;
-        ApplyRenderState(w);
-        w.m_matrix = own * cur.m_matrix;
-        if (element) {
-            VS_Matrix offsets;
-            element->GetStaticTranslationMatrix(offsets, walk.frame);
-            w.m_pegMatrix = offsets * cur.m_matrix;
-        } else {
-            w.m_pegMatrix = cur.m_matrix;
-        }
-        w.m_nodeIndex = node;
-        w.m_level = &level;
-        w.m_nestedData = cur.m_target;
-        if (level.GetLevelType() == kMediaLinkLevel) {
-            if (!ComposeLinkedScene(walk.data, *cur.m_target, w, level, walk.frame, walk.current, walk.viewType, true)
-                && m_mediaPlaceholders) {
-                w.m_nestedData = nullptr;
-                cur.m_target->Insert(w);
-                walk.data.UpdateBoundingCube(w.m_matrix.TransformVector(VS_Vector(-100.0f, -100.0f, 0.0f)),
-                    w.m_matrix.TransformVector(VS_Vector(100.0f, 100.0f, 0.0f)));
-            }
-        } else {
+    // The levels below inherit the element's own transformation, whether it
+    // takes part or not; `cur` holds the state above the element until then.
+    if (!walk.IsTaken(node, level)) {
+        cur.m_matrix = own * cur.m_matrix;
+        return;
+    }
+    LevelInfo& w = walk.work;
+    ApplyRenderState(w);
+    w.m_matrix = own * cur.m_matrix;
+    if (element) {
+        VS_Matrix offsets;
+        element->GetStaticTranslationMatrix(offsets, walk.frame);
+        w.m_pegMatrix = offsets * cur.m_matrix;
+    } else {
+        w.m_pegMatrix = cur.m_matrix;
+    }
+    cur.m_matrix = w.m_matrix;
+    w.m_nodeIndex = node;
+    w.m_level = &level;
+    w.m_nestedData = cur.m_target;
+    if (level.GetLevelType() == kMediaLinkLevel) {
+        if (!ComposeLinkedScene(walk.data, *cur.m_target, w, level, walk.frame, walk.current, walk.viewType, true)
+            && m_mediaPlaceholders) {
+            w.m_nestedData = nullptr;
             cur.m_target->Insert(w);
-            if (element) {
-                const GR_Box2d box = element->GetTransformedBBox(walk.frame, w.m_matrix);
-                if (!box.m_empty) {
-                    const float z0 = OriginDepth(w.m_matrix);
-                    walk.data.UpdateBoundingCube(VS_Vector(float(box.m_min.m_x), float(box.m_min.m_y), z0),
-                        VS_Vector(float(box.m_max.m_x), float(box.m_max.m_y), z0));
-                }
-            }
+            walk.data.UpdateBoundingCube(w.m_matrix.TransformVector(VS_Vector(-100.0f, -100.0f, 0.0f)),
+                w.m_matrix.TransformVector(VS_Vector(100.0f, 100.0f, 0.0f)));
         }
+    } else {
+        cur.m_target->Insert(w);
         if (element) {
-            SP_Cube path;
-            element->GetBoundingCube(path, w.m_pegMatrix);
-            walk.data.UpdateBoundingCube(path);
+            const GR_Box2d box = element->GetTransformedBBox(walk.frame, w.m_matrix);
+            if (!box.m_empty) {
+                const float z0 = OriginDepth(w.m_matrix);
+                walk.data.UpdateBoundingCube(VS_Vector(float(box.m_min.m_x), float(box.m_min.m_y), z0),
+                    VS_Vector(float(box.m_max.m_x), float(box.m_max.m_y), z0));
+            }
         }
     }
-    // The levels below inherit the element's own transformation, whether it
-    // takes part or not.
-    cur.m_matrix = own * m_stack.back().m_matrix;
+    if (element) {
+        SP_Cube path;
+        element->GetBoundingCube(path, w.m_pegMatrix);
+        walk.data.UpdateBoundingCube(path);
+    }
 }
 
 void AS_DopeSheetCompositor::ComposePeg(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
