@@ -368,12 +368,18 @@ double AS_PegLevelBase::GetPegSkewingAngleValueAt(double frame)
 C3DPoint AS_PegLevelBase::GetPegPivotPointValueAt(double frame, bool raw)
 {
     C3DPoint p = GetPegFunctionPoint(GetPegPivotPoint(), frame, false, nullptr, nullptr);
-    if (!raw && m_properties.m_useDrawingPivot) {
-        C3DPoint child;
-        if (SP_Utils::GetChildPivot(m_compositionOrder, GetLevelId(), ToFrame(frame), child))
-            p.Offset(child);
-    }
+    if (!raw)
+        AddDrawingPivot(p, frame);
     return p;
+}
+
+void AS_PegLevelBase::AddDrawingPivot(C3DPoint& pivot, double frame)
+{
+    if (!m_properties.m_useDrawingPivot)
+        return;
+    C3DPoint child;
+    if (SP_Utils::GetChildPivot(m_compositionOrder, GetLevelId(), ToFrame(frame), child))
+        pivot.Offset(child);
 }
 
 // Matrices.
@@ -388,25 +394,44 @@ C3DPoint AS_PegLevelBase::GetPegPositionAt(double frame)
 
 void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
 {
-    const C3DPoint pivot = GetPegPivotPointValueAt(frame, false);
+    // The shared data is looked up once for the whole matrix.
+    AS_CommonPegLevel* common = GetCommonPegLevel();
+    C3DPoint pivot;
+    bool pivotAppliesToScaling = false;
+    if (common && !GetLoopFlag()) {
+        // GetPegPivotPointValueAt without loops.
+        C3DFunction* function = common->GetPegPivotPoint();
+        if (function)
+            pivot = function->ValueAt(GetClippedFrameNumber(frame, false, GetLoopType()), false, nullptr, nullptr);
+        AddDrawingPivot(pivot, frame);
+        pivotAppliesToScaling = common->GetPivotAppliesToScaling();
+    } else {
+        pivot = GetPegPivotPointValueAt(frame, false);
+        pivotAppliesToScaling = GetPivotAppliesToScaling();
+    }
     // The pivot serves either scaling or skew and rotation, never both.
     VS_Vector scalingPivot;
     VS_Vector rotationPivot;
-    if (GetPivotAppliesToScaling())
+    if (pivotAppliesToScaling)
         scalingPivot = ToVector(pivot);
     else
         rotationPivot = ToVector(pivot);
-    ComposePegMatrixAbout(matrix, frame, kind, scalingPivot, rotationPivot);
+    ComposePegMatrixWith(common, matrix, frame, kind, scalingPivot, rotationPivot);
 }
 
 void AS_PegLevelBase::ComposePegMatrixAbout(
     VS_Matrix& matrix, double frame, PegMatrixKind kind, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
 {
+    ComposePegMatrixWith(GetCommonPegLevel(), matrix, frame, kind, scalingPivot, rotationPivot);
+}
+
+void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame,
+    PegMatrixKind kind, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
+{
     C3DPoint position;
     double rotation = 0.0;
     double skew = 0.0;
     VS_Vector scale(1.0f, 1.0f, 0.0f);
-    AS_CommonPegLevel* common = GetCommonPegLevel();
     if (common && !GetLoopFlag()) {
         // Without loops every curve is read at one clipped frame, worked out
         // once: the values GetPegFunctionValue and GetPegFunctionPoint give.

@@ -236,6 +236,12 @@ protected:
     C3DPoint GetPegPositionAt(double frame);
 
 private:
+    // ComposePegMatrixAbout with the shared data given (GetCommonPegLevel()).
+    void ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame, PegMatrixKind kind,
+        const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
+    // Moves a pivot by the drawing pivot of the first vector-drawing child
+    // when the level follows it.
+    void AddDrawingPivot(C3DPoint& pivot, double frame);
     // The duration of the shared data; 0 without it.
     int Duration();
 
