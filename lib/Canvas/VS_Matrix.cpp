@@ -12,9 +12,9 @@ VS_Matrix::VS_Matrix(const float* values)
 
 void VS_Matrix::IdentityMatrix()
 {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            m[r][c] = r == c ? 1.0f : 0.0f;
+    static constexpr float kIdentity[4][4]
+        = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    std::memcpy(m, kIdentity, sizeof m);
 }
 
 VS_Matrix VS_Matrix::CreateIdentity()
