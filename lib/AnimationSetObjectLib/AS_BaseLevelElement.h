@@ -16,9 +16,7 @@ struct GR_Box2d;
 // (vector drawings, bitmap drawings, media links). It carries its own
 // animated transformation, kept in a peg data object of its own, plus the
 // pivot and scale pivot its content turns and grows about.
-class AS_BaseLevelElement
-    : public AS_ClonableLevel
-    , public AS_PegLevelBase
+class AS_BaseLevelElement : public AS_ClonableLevel, public AS_PegLevelBase
 {
 public:
     // Orders elements in the render list.
@@ -40,6 +38,9 @@ public:
     void ClearModifiedFlag(bool all) override;
     UT_String GetDecoratedLevelName() const override;
     void GetMatrix(VS_Matrix& matrix, double frame) override;
+    AS_BaseLevelElement* AsLevelElement() override { return this; }
+    const AS_BaseLevelElement* AsLevelElement() const override { return this; }
+    AS_PegLevelBase* AsPegLevel() override { return this; }
 
     // The box of the content at a frame.
     virtual GR_Box2d GetBBox(int frame) const = 0;

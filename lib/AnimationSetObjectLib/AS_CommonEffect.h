@@ -20,6 +20,7 @@ public:
     // Takes the effect.
     AS_CommonEffect(const UT_String& name, AS_CommonLevelId id, FX_Base* effect);
     ~AS_CommonEffect() override;
+    AS_CommonEffect* AsCommonEffect() override { return this; }
 
     // The shared-data record, the duration and the effect framed by its
     // class id.

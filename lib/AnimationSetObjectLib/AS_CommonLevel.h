@@ -5,6 +5,8 @@
 #include "UT_SharedPtr.h"
 #include "UT_String.h"
 
+class AS_CommonEffect;
+class AS_CommonPegLevel;
 class DD_DragDataStore;
 
 // The content that clones of a level share: the name every clone shows, the
@@ -24,6 +26,10 @@ public:
     virtual void SetLevelName(const UT_String& name);
     virtual const UT_String& GetLevelName() const;
     virtual void ClearModifiedFlag(bool all);
+    // The data as a peg's or an effect's, without a run-time type query
+    // (every matrix and effect of a frame asks); null for other kinds.
+    virtual AS_CommonPegLevel* AsCommonPegLevel() { return nullptr; }
+    virtual AS_CommonEffect* AsCommonEffect() { return nullptr; }
 
     AS_CommonLevelId GetId() const { return m_commonLevelId; }
     void SetId(const AS_CommonLevelId& id) { m_commonLevelId = id; }

@@ -23,6 +23,7 @@ class VS_Matrix;
 class AS_CommonPegLevel : public AS_CommonLevel
 {
 public:
+    AS_CommonPegLevel* AsCommonPegLevel() override { return this; }
     // How dropped values become the receiver's: positions moved by x, y,
     // z; angles turned by rotation and skew (degrees); scale values
     // multiplied by the two factors.

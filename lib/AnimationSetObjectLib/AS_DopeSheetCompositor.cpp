@@ -7,12 +7,14 @@
 #include "AS_MediaLinkLevelObj.h"
 #include "AS_PegLevelBase.h"
 #include "AS_SPCompositionOrder.h"
+#include "CDopeSheetObj.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
 #include "GR_Box2d.h"
 #include "SP_Cube.h"
 #include "SP_Utils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,7 +36,7 @@ VS_Vector AtDepth(const VS_Vector& v, float z)
 // -1 leaves the entry's own.
 int32_t PrimeOrderOfElementType(const AS_DopeSheetLevelObj& level)
 {
-    const auto* element = dynamic_cast<const AS_BaseLevelElement*>(&level);
+    const AS_BaseLevelElement* element = level.AsLevelElement();
     if (!element)
         return -1;
     switch (element->GetElementType()) {
@@ -125,6 +127,48 @@ void AS_DopeSheetCompositor::Push(RenderState& cur, int depth)
     m_stack.push_back(cur);
 }
 
+void AS_DopeSheetCompositor::PrepareNodeCaches(const AS_CompositionOrder& order)
+{
+    const CDopeSheetObj* scene = order.GetDopeSheet();
+    const uint64_t revision = scene ? scene->GetLevelMapRevision() : 0;
+    if (scene != m_nodeLevelsScene || revision != m_nodeLevelsRevision) {
+        m_nodeLevels.clear();
+        m_nodeLevelsScene = scene;
+        m_nodeLevelsRevision = revision;
+    }
+    const std::size_t count = std::size_t(order.GetSize());
+    m_nodeLevels.resize(count);
+    m_ownMatrices.resize(count);
+    m_ownStamps.resize(count, 0);
+    if (++m_composeStamp == 0) {
+        std::fill(m_ownStamps.begin(), m_ownStamps.end(), 0);
+        m_composeStamp = 1;
+    }
+}
+
+AS_DopeSheetLevelObj* AS_DopeSheetCompositor::LevelAt(const AS_CompositionOrder& order, int i)
+{
+    NodeLevel& slot = m_nodeLevels[std::size_t(i)];
+    const DopeSheetLevelId id = order.GetLevelId(i);
+    if (!slot.m_known || int32_t(slot.m_id) != int32_t(id)) {
+        slot.m_id = id;
+        slot.m_level = order.GetLevelPtr(i);
+        slot.m_known = true;
+    }
+    return slot.m_level;
+}
+
+const VS_Matrix& AS_DopeSheetCompositor::OwnMatrix(int i, AS_DopeSheetLevelObj& level, int frame)
+{
+    VS_Matrix& own = m_ownMatrices[std::size_t(i)];
+    uint32_t& stamp = m_ownStamps[std::size_t(i)];
+    if (stamp != m_composeStamp) {
+        level.GetMatrix(own, frame);
+        stamp = m_composeStamp;
+    }
+    return own;
+}
+
 void AS_DopeSheetCompositor::Compose(AS_DopeSheetRenderData* data, AS_CompositionOrder* order, int frame,
     const DopeSheetLevelId& current, AS_CameraLevelObj* camera, bool pegsAndCameras, bool allPegs, bool bypassEffects,
     bool, int viewType)
@@ -148,9 +192,10 @@ void AS_DopeSheetCompositor::Compose(AS_DopeSheetRenderData* data, AS_Compositio
     initial.m_target = data;
     m_stack.push_back(initial);
 
+    PrepareNodeCaches(*order);
     const int count = order->GetSize();
     for (int i = 0; i < count; ++i) {
-        AS_DopeSheetLevelObj* level = order->GetLevelPtr(i);
+        AS_DopeSheetLevelObj* level = LevelAt(*order, i);
         if (!level)
             continue;
         const int depth = order->GetLevelDepth(i);
@@ -196,57 +241,58 @@ void AS_DopeSheetCompositor::Compose(AS_DopeSheetRenderData* data, AS_Compositio
 
 void AS_DopeSheetCompositor::ComposeElement(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
 {
-    auto* element = dynamic_cast<AS_BaseLevelElement*>(&level);
-    VS_Matrix own;
-    level.GetMatrix(own, walk.frame);
-    if (walk.IsTaken(node, level)) {
-        LevelInfo& w = walk.work;
-        ApplyRenderState(w);
-        w.m_matrix = own * cur.m_matrix;
-        if (element) {
-            VS_Matrix offsets;
-            element->GetStaticTranslationMatrix(offsets, walk.frame);
-            w.m_pegMatrix = offsets * cur.m_matrix;
-        } else {
-            w.m_pegMatrix = cur.m_matrix;
-        }
-        w.m_nodeIndex = node;
-        w.m_level = &level;
-        w.m_nestedData = cur.m_target;
-        if (level.GetLevelType() == kMediaLinkLevel) {
-            if (!ComposeLinkedScene(walk.data, *cur.m_target, w, level, walk.frame, walk.current, walk.viewType, true)
-                && m_mediaPlaceholders) {
-                w.m_nestedData = nullptr;
-                cur.m_target->Insert(w);
-                walk.data.UpdateBoundingCube(w.m_matrix.TransformVector(VS_Vector(-100.0f, -100.0f, 0.0f)),
-                    w.m_matrix.TransformVector(VS_Vector(100.0f, 100.0f, 0.0f)));
-            }
-        } else {
+    AS_BaseLevelElement* element = level.AsLevelElement();
+    const VS_Matrix& own = OwnMatrix(node, level, walk.frame);
+    // The levels below inherit the element's own transformation, whether it
+    // takes part or not; `cur` holds the state above the element until then.
+    if (!walk.IsTaken(node, level)) {
+        cur.m_matrix = own * cur.m_matrix;
+        return;
+    }
+    LevelInfo& w = walk.work;
+    ApplyRenderState(w);
+    w.m_matrix = own * cur.m_matrix;
+    if (element) {
+        VS_Matrix offsets;
+        element->GetStaticTranslationMatrix(offsets, walk.frame);
+        w.m_pegMatrix = offsets * cur.m_matrix;
+    } else {
+        w.m_pegMatrix = cur.m_matrix;
+    }
+    cur.m_matrix = w.m_matrix;
+    w.m_nodeIndex = node;
+    w.m_level = &level;
+    w.m_nestedData = cur.m_target;
+    if (level.GetLevelType() == kMediaLinkLevel) {
+        if (!ComposeLinkedScene(walk.data, *cur.m_target, w, level, walk.frame, walk.current, walk.viewType, true)
+            && m_mediaPlaceholders) {
+            w.m_nestedData = nullptr;
             cur.m_target->Insert(w);
-            if (element) {
-                const GR_Box2d box = element->GetTransformedBBox(walk.frame, w.m_matrix);
-                if (!box.m_empty) {
-                    const float z0 = OriginDepth(w.m_matrix);
-                    walk.data.UpdateBoundingCube(VS_Vector(float(box.m_min.m_x), float(box.m_min.m_y), z0),
-                        VS_Vector(float(box.m_max.m_x), float(box.m_max.m_y), z0));
-                }
-            }
+            walk.data.UpdateBoundingCube(w.m_matrix.TransformVector(VS_Vector(-100.0f, -100.0f, 0.0f)),
+                w.m_matrix.TransformVector(VS_Vector(100.0f, 100.0f, 0.0f)));
         }
+    } else {
+        cur.m_target->Insert(w);
         if (element) {
-            SP_Cube path;
-            element->GetBoundingCube(path, w.m_pegMatrix);
-            walk.data.UpdateBoundingCube(path);
+            const GR_Box2d box = element->GetTransformedBBox(walk.frame, w.m_matrix);
+            if (!box.m_empty) {
+                const float z0 = OriginDepth(w.m_matrix);
+                walk.data.UpdateBoundingCube(VS_Vector(float(box.m_min.m_x), float(box.m_min.m_y), z0),
+                    VS_Vector(float(box.m_max.m_x), float(box.m_max.m_y), z0));
+            }
         }
     }
-    // The levels below inherit the element's own transformation, whether it
-    // takes part or not.
-    cur.m_matrix = own * m_stack.back().m_matrix;
+    if (element) {
+        SP_Cube path;
+        element->GetBoundingCube(path, w.m_pegMatrix);
+        walk.data.UpdateBoundingCube(path);
+    }
 }
 
 void AS_DopeSheetCompositor::ComposePeg(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
 {
     if (walk.pegsAndCameras && (walk.allPegs || walk.IsTaken(node, level))) {
-        auto* peg = dynamic_cast<AS_PegLevelBase*>(&level);
+        AS_PegLevelBase* peg = level.AsPegLevel();
         LevelInfo& w = walk.work;
         ApplyRenderState(w);
         VS_Matrix offsets = VS_Matrix::CreateIdentity();
@@ -264,9 +310,7 @@ void AS_DopeSheetCompositor::ComposePeg(Walk& walk, int node, AS_DopeSheetLevelO
             walk.data.UpdateBoundingCube(path);
         }
     }
-    VS_Matrix own;
-    level.GetMatrix(own, walk.frame);
-    cur.m_matrix = own * m_stack.back().m_matrix;
+    cur.m_matrix = OwnMatrix(node, level, walk.frame) * m_stack.back().m_matrix;
 }
 
 void AS_DopeSheetCompositor::ComposeCamera(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& cur)
@@ -290,7 +334,7 @@ void AS_DopeSheetCompositor::ComposeCamera(Walk& walk, int node, AS_DopeSheetLev
 
 void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
 {
-    auto* effectLevel = dynamic_cast<AS_EffectLevel*>(&level);
+    AS_EffectLevel* effectLevel = level.AsEffectLevel();
     FX_Base* effect = effectLevel ? effectLevel->GetEffect() : nullptr;
     const bool hidden = (walk.bypassEffects || !(walk.order.IsSceneVisible(node) && walk.order.IsConsidered(node)))
         && !walk.IsCurrent(level);
@@ -369,7 +413,7 @@ void AS_DopeSheetCompositor::OpenNestedList(
         const int jDepth = walk.order.GetLevelDepth(j);
         if (jDepth <= depth)
             break;
-        AS_DopeSheetLevelObj* covered = walk.order.GetLevelPtr(j);
+        AS_DopeSheetLevelObj* covered = LevelAt(walk.order, j);
         if (!covered)
             continue;
         while (!m_search.empty() && m_search.back().m_depth >= jDepth)
@@ -378,8 +422,7 @@ void AS_DopeSheetCompositor::OpenNestedList(
         const bool taken = walk.IsTaken(j, *covered);
         if (parameterGroups && covered->GetLevelType() == kParamGroupLevel)
             w.m_showMask = taken && !m_hideMasks;
-        VS_Matrix own;
-        covered->GetMatrix(own, walk.frame);
+        const VS_Matrix& own = OwnMatrix(j, *covered, walk.frame);
         if (taken && covered->GetLevelType() == kVectorDrawingLevel) {
             const int32_t prime = PrimeOrderOfElementType(*covered);
             if (prime >= 0)

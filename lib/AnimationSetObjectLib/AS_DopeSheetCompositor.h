@@ -12,6 +12,7 @@ class AS_CellIterator;
 class AS_CompositionOrder;
 class AS_DopeSheetLevelObj;
 class AS_MediaObj;
+class CDopeSheetObj;
 
 // Turns one frame of a scene into a render list: walks the level tree from
 // the first node to the last with a stack of states that accumulate the
@@ -99,6 +100,13 @@ private:
         AS_DopeSheetRenderData::LevelInfo& work, AS_DopeSheetLevelObj& level, int frame,
         const DopeSheetLevelId& current, int viewType, bool cube);
     void Push(RenderState& cur, int depth);
+    // Readies the node caches for a composition of `order`.
+    void PrepareNodeCaches(const AS_CompositionOrder& order);
+    // The level of node i, looked up once while the scene's levels stay.
+    AS_DopeSheetLevelObj* LevelAt(const AS_CompositionOrder& order, int i);
+    // The own matrix of node i at the frame being composed, evaluated once
+    // per composition.
+    const VS_Matrix& OwnMatrix(int i, AS_DopeSheetLevelObj& level, int frame);
 
     std::vector<RenderState> m_stack;
     // The ancestors met while looking for the first drawing an effect
@@ -109,6 +117,23 @@ private:
         VS_Matrix m_matrix;
     };
     std::vector<SearchStep> m_search;
+    // The level each node named when last looked up, valid while the scene
+    // and its level-map revision stay the ones recorded here; a node whose
+    // id changed since is looked up again.
+    struct NodeLevel
+    {
+        DopeSheetLevelId m_id;
+        AS_DopeSheetLevelObj* m_level = nullptr;
+        bool m_known = false;
+    };
+    std::vector<NodeLevel> m_nodeLevels;
+    const CDopeSheetObj* m_nodeLevelsScene = nullptr;
+    uint64_t m_nodeLevelsRevision = 0;
+    // Each node's own matrix in the current composition: valid where its
+    // stamp equals the composition's.
+    std::vector<VS_Matrix> m_ownMatrices;
+    std::vector<uint32_t> m_ownStamps;
+    uint32_t m_composeStamp = 0;
     bool m_nested = false;
     // How many linked scenes this composition lies inside.
     int m_linkDepth = 0;

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <memory>
 
+class AS_BaseLevelElement;
+class AS_EffectLevel;
+class AS_PegLevelBase;
 class AS_SPCompositionOrder;
 class CAnimationSetObj;
 class CGraphicOps;
@@ -60,6 +63,15 @@ public:
     // Places the level in its parent's space at a frame; the identity for
     // levels that do not move.
     virtual void GetMatrix(VS_Matrix& matrix, double frame);
+    // The level as an element, as the carrier of an animated transformation
+    // and as an effect level, without a run-time type query (the hot paths
+    // of composition and drawing ask for every level); null for the kinds
+    // that are not.
+    virtual AS_BaseLevelElement* AsLevelElement() { return nullptr; }
+    virtual const AS_BaseLevelElement* AsLevelElement() const { return nullptr; }
+    virtual AS_PegLevelBase* AsPegLevel() { return nullptr; }
+    virtual AS_EffectLevel* AsEffectLevel() { return nullptr; }
+    virtual const AS_EffectLevel* AsEffectLevel() const { return nullptr; }
     // The drag data of the cells from `first` over `count` frames; null for
     // kinds that carry none.
     virtual std::unique_ptr<CPersistentObjBase> CreateSequence(int32_t first, int32_t count, DB_RegisterObjList& list,

@@ -11,7 +11,7 @@ namespace {
 
 uint32_t ElementPrimeOrder(const AS_DopeSheetLevelObj& level)
 {
-    const auto* element = dynamic_cast<const AS_BaseLevelElement*>(&level);
+    const AS_BaseLevelElement* element = level.AsLevelElement();
     if (!element)
         return 1;
     switch (element->GetElementType()) {
@@ -59,7 +59,7 @@ bool AS_DopeSheetRenderData::LevelInfo::NeedDepthClipping() const
 {
     if (!m_level || m_level->GetLevelType() == kEffectLevel)
         return false;
-    return dynamic_cast<const AS_BaseLevelElement*>(m_level) == nullptr;
+    return m_level->AsLevelElement() == nullptr;
 }
 
 float AS_DopeSheetRenderData::LevelInfo::GetRoundedDepth() const

@@ -39,7 +39,7 @@ FX_Base* EffectOf(const AS_DopeSheetLevelObj* level)
 {
     if (!IsKind(level, kEffectLevel))
         return nullptr;
-    const auto* effectLevel = dynamic_cast<const AS_EffectLevel*>(level);
+    const AS_EffectLevel* effectLevel = level->AsEffectLevel();
     return effectLevel ? effectLevel->GetEffect() : nullptr;
 }
 
@@ -288,13 +288,18 @@ void AS_DopeSheetRenderer::DrawLevel(const LevelInfo& entry, VS_Matrix* editedMa
     switch (level->GetLevelType()) {
     case kVectorDrawingLevel:
     case kBitmapDrawingLevel: {
-        LevelInfo copy = entry;
         if (m_shadowPass) {
-            copy.m_matrix = entry.m_matrix * entry.m_shadowMatrix;
+            const VS_Matrix offset = entry.m_matrix * entry.m_shadowMatrix;
+            float mul[4];
+            float add[4];
+            std::copy(entry.m_colorMul, entry.m_colorMul + 4, mul);
+            std::copy(entry.m_colorAdd, entry.m_colorAdd + 4, add);
             if (m_shadowEffect)
-                m_shadowEffect->GetColorTransform(copy.m_colorMul, copy.m_colorAdd, entry.m_frame);
+                m_shadowEffect->GetColorTransform(mul, add, entry.m_frame);
+            DrawElementAs(entry, offset, mul, add);
+        } else {
+            DrawElement(entry);
         }
-        DrawElement(copy);
         if (!onionSkin && !m_shadowPass && IsSelected(level))
             GetSPRenderingImplementation()->DrawPeg(*this, entry);
         break;
@@ -336,18 +341,23 @@ void AS_DopeSheetRenderer::DrawLevel(const LevelInfo& entry, VS_Matrix* editedMa
 
 void AS_DopeSheetRenderer::SetEntryColors(const LevelInfo& entry)
 {
+    SetEntryColors(entry.m_colorMul, entry.m_colorAdd);
+}
+
+void AS_DopeSheetRenderer::SetEntryColors(const float* entryMul, const float* entryAdd)
+{
     GR_GraphicOpsColorTransform* transform = m_ops->GetColorTransform();
     if (!transform)
         return;
     if (!m_insideLink) {
-        SetFactors(*transform, entry.m_colorMul, entry.m_colorAdd);
+        SetFactors(*transform, entryMul, entryAdd);
         return;
     }
     float mul[4];
     float add[4];
     for (int c = 0; c < 4; ++c) {
-        mul[c] = m_linkMult[c] * entry.m_colorMul[c];
-        add[c] = m_linkMult[c] * entry.m_colorAdd[c] + m_linkAdd[c];
+        mul[c] = m_linkMult[c] * entryMul[c];
+        add[c] = m_linkMult[c] * entryAdd[c] + m_linkAdd[c];
     }
     SetFactors(*transform, mul, add);
 }
@@ -362,6 +372,12 @@ void AS_DopeSheetRenderer::ResetColors()
 
 void AS_DopeSheetRenderer::DrawElement(const LevelInfo& entry)
 {
+    DrawElementAs(entry, entry.m_matrix, entry.m_colorMul, entry.m_colorAdd);
+}
+
+void AS_DopeSheetRenderer::DrawElementAs(
+    const LevelInfo& entry, const VS_Matrix& matrix, const float* mul, const float* add)
+{
     static GR_GraphicOpsHiliteColorTransform s_highlight(kHighlightAmount);
     CGraphicOps& ops = *m_ops;
     VS_Canvas* canvas = ops.GetVisualBuilder();
@@ -371,8 +387,8 @@ void AS_DopeSheetRenderer::DrawElement(const LevelInfo& entry)
     const VS_Matrix model = ops.GetModelMatrix();
 
     if (!picking)
-        SetEntryColors(entry);
-    ops.SetModelMatrix(m_insideLink ? entry.m_matrix * m_linkMatrix : entry.m_matrix);
+        SetEntryColors(mul, add);
+    ops.SetModelMatrix(m_insideLink ? matrix * m_linkMatrix : matrix);
 
     bool pickable = false;
     GR_PickingColorTransform::Context context {};

@@ -178,6 +178,10 @@ private:
     void DrawNestedEntry(const LevelInfo& entry, VS_Matrix* editedMatrix);
     // The colour factors the entry is drawn with, the link's folded in.
     void SetEntryColors(const LevelInfo& entry);
+    void SetEntryColors(const float* mul, const float* add);
+    // DrawElement under the matrix and colour factors given in place of the
+    // entry's own (the shadow pass offsets and flattens them).
+    void DrawElementAs(const LevelInfo& entry, const VS_Matrix& matrix, const float* mul, const float* add);
     void ResetColors();
     bool IsPicking() const;
 

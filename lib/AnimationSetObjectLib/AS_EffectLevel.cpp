@@ -39,7 +39,8 @@ AS_EffectLevel* AS_EffectLevel::BuildLevel(const UT_String& name, const DopeShee
 
 AS_CommonEffect* AS_EffectLevel::GetCommonEffect() const
 {
-    return dynamic_cast<AS_CommonEffect*>(GetCommon());
+    AS_CommonLevel* common = GetCommon();
+    return common ? common->AsCommonEffect() : nullptr;
 }
 
 FX_Base* AS_EffectLevel::GetEffect() const

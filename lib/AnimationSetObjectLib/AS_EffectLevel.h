@@ -40,6 +40,8 @@ public:
 
     AS_CommonEffect* GetCommonEffect() const;
     FX_Base* GetEffect() const;
+    AS_EffectLevel* AsEffectLevel() override { return this; }
+    const AS_EffectLevel* AsEffectLevel() const override { return this; }
     int GetStartFrame() const { return m_startFrame; }
     void SetStartFrame(int frame) { m_startFrame = frame; }
     bool IsEffectDynamic() const;

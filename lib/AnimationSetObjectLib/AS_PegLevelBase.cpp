@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -367,12 +368,18 @@ double AS_PegLevelBase::GetPegSkewingAngleValueAt(double frame)
 C3DPoint AS_PegLevelBase::GetPegPivotPointValueAt(double frame, bool raw)
 {
     C3DPoint p = GetPegFunctionPoint(GetPegPivotPoint(), frame, false, nullptr, nullptr);
-    if (!raw && m_properties.m_useDrawingPivot) {
-        C3DPoint child;
-        if (SP_Utils::GetChildPivot(m_compositionOrder, GetLevelId(), ToFrame(frame), child))
-            p.Offset(child);
-    }
+    if (!raw)
+        AddDrawingPivot(p, frame);
     return p;
+}
+
+void AS_PegLevelBase::AddDrawingPivot(C3DPoint& pivot, double frame)
+{
+    if (!m_properties.m_useDrawingPivot)
+        return;
+    C3DPoint child;
+    if (SP_Utils::GetChildPivot(m_compositionOrder, GetLevelId(), ToFrame(frame), child))
+        pivot.Offset(child);
 }
 
 // Matrices.
@@ -387,28 +394,91 @@ C3DPoint AS_PegLevelBase::GetPegPositionAt(double frame)
 
 void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
 {
-    const C3DPoint pivot = GetPegPivotPointValueAt(frame, false);
+    // The shared data is looked up once for the whole matrix.
+    AS_CommonPegLevel* common = GetCommonPegLevel();
+    C3DPoint pivot;
+    bool pivotAppliesToScaling = false;
+    if (common && !GetLoopFlag()) {
+        // GetPegPivotPointValueAt without loops.
+        C3DFunction* function = common->GetPegPivotPoint();
+        if (function)
+            pivot = function->ValueAt(GetClippedFrameNumber(frame, false, GetLoopType()), false, nullptr, nullptr);
+        AddDrawingPivot(pivot, frame);
+        pivotAppliesToScaling = common->GetPivotAppliesToScaling();
+    } else {
+        pivot = GetPegPivotPointValueAt(frame, false);
+        pivotAppliesToScaling = GetPivotAppliesToScaling();
+    }
     // The pivot serves either scaling or skew and rotation, never both.
     VS_Vector scalingPivot;
     VS_Vector rotationPivot;
-    if (GetPivotAppliesToScaling())
+    if (pivotAppliesToScaling)
         scalingPivot = ToVector(pivot);
     else
         rotationPivot = ToVector(pivot);
-    ComposePegMatrixAbout(matrix, frame, kind, scalingPivot, rotationPivot);
+    ComposePegMatrixWith(common, matrix, frame, kind, scalingPivot, rotationPivot);
 }
 
-void AS_PegLevelBase::ComposePegMatrixAbout(VS_Matrix& matrix, double frame, PegMatrixKind kind,
-    const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
+void AS_PegLevelBase::ComposePegMatrixAbout(
+    VS_Matrix& matrix, double frame, PegMatrixKind kind, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
 {
-    const C3DPoint position = GetPegPositionAt(frame);
-    const double rotation = GetPegStaticRotation() + GetPegRotationAngleValueAt(frame);
+    ComposePegMatrixWith(GetCommonPegLevel(), matrix, frame, kind, scalingPivot, rotationPivot);
+}
+
+void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame,
+    PegMatrixKind kind, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
+{
+    C3DPoint position;
+    double rotation = 0.0;
     double skew = 0.0;
     VS_Vector scale(1.0f, 1.0f, 0.0f);
+    if (common && !GetLoopFlag()) {
+        // Without loops every curve is read at one clipped frame, worked out
+        // once: the values GetPegFunctionValue and GetPegFunctionPoint give.
+        const double r = GetClippedFrameNumber(frame, false, GetLoopType());
+        const auto valueOf = [r](CFunctionBase* function) { return function ? function->ValueAt(r) : 0.0; };
+        C3DFunction* path = common->GetPegMotionPath();
+        position = path ? path->ValueAt(r, false, nullptr, nullptr) : C3DPoint();
+        position.Offset(C3DPoint(static_cast<float>(m_properties.m_offsetEW),
+            static_cast<float>(m_properties.m_offsetNS), static_cast<float>(m_properties.m_offsetFB)));
+        rotation = common->GetPegStaticRotation() + valueOf(common->GetPegRotationAngle());
+        if (kind == PegMatrixKind::kFull) {
+            skew = common->GetPegStaticSkewing() + valueOf(common->GetPegSkewingAngle());
+            scale = VS_Vector(static_cast<float>(common->GetPegStaticScaleEW() * valueOf(common->GetPegScaleEW())),
+                static_cast<float>(common->GetPegStaticScaleNS() * valueOf(common->GetPegScaleNS())), 0.0f);
+        }
+    } else {
+        position = GetPegPositionAt(frame);
+        rotation = GetPegStaticRotation() + GetPegRotationAngleValueAt(frame);
+        if (kind == PegMatrixKind::kFull) {
+            skew = GetPegStaticSkewing() + GetPegSkewingAngleValueAt(frame);
+            scale = VS_Vector(static_cast<float>(GetPegStaticScaleEW() * GetPegScaleEWValueAt(frame)),
+                static_cast<float>(GetPegStaticScaleNS() * GetPegScaleNSValueAt(frame)), 0.0f);
+        }
+    }
     if (kind == PegMatrixKind::kFull) {
-        skew = GetPegStaticSkewing() + GetPegSkewingAngleValueAt(frame);
-        scale = VS_Vector(static_cast<float>(GetPegStaticScaleEW() * GetPegScaleEWValueAt(frame)),
-            static_cast<float>(GetPegStaticScaleNS() * GetPegScaleNSValueAt(frame)), 0.0f);
+        StandardMatrixInputs inputs;
+        inputs.m_rotation = rotation;
+        inputs.m_skew = skew;
+        const VS_Vector at = ToVector(position);
+        const VS_Vector* vectors[4] = {&at, &scale, &scalingPivot, &rotationPivot};
+        float* fields[4] = {inputs.m_position, inputs.m_scale, inputs.m_scalingPivot, inputs.m_rotationPivot};
+        for (int k = 0; k < 4; ++k) {
+            fields[k][0] = vectors[k]->m_x;
+            fields[k][1] = vectors[k]->m_y;
+            fields[k][2] = vectors[k]->m_z;
+        }
+        inputs.m_valid = 1;
+        static_assert(sizeof(StandardMatrixInputs) == 2 * sizeof(double) + 12 * sizeof(float) + 2 * sizeof(int32_t),
+            "the inputs are compared as bytes");
+        if (std::memcmp(&inputs, &m_lastInputs, sizeof inputs) == 0) {
+            std::memcpy(matrix.m, m_lastMatrix, sizeof m_lastMatrix);
+            return;
+        }
+        SP_Utils::ComposeStandardMatrix(matrix, at, rotation, skew, scale, scalingPivot, rotationPivot);
+        m_lastInputs = inputs;
+        std::memcpy(m_lastMatrix, matrix.m, sizeof m_lastMatrix);
+        return;
     }
     if (kind == PegMatrixKind::kInverseTranslationRotation)
         SP_Utils::ComposeStandardMatrixInverse(

@@ -236,8 +236,31 @@ protected:
     C3DPoint GetPegPositionAt(double frame);
 
 private:
+    // ComposePegMatrixAbout with the shared data given (GetCommonPegLevel()).
+    void ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame, PegMatrixKind kind,
+        const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
+    // Moves a pivot by the drawing pivot of the first vector-drawing child
+    // when the level follows it.
+    void AddDrawingPivot(C3DPoint& pivot, double frame);
     // The duration of the shared data; 0 without it.
     int Duration();
+
+    // What the last full matrix was built from, and the matrix: equal
+    // values build an equal matrix, so a frame whose curves give the same
+    // values as the last one reuses it. Read and compared bit for bit.
+    struct StandardMatrixInputs
+    {
+        double m_rotation = 0.0;
+        double m_skew = 0.0;
+        float m_position[3] = {0.0f, 0.0f, 0.0f};
+        float m_scale[3] = {0.0f, 0.0f, 0.0f};
+        float m_scalingPivot[3] = {0.0f, 0.0f, 0.0f};
+        float m_rotationPivot[3] = {0.0f, 0.0f, 0.0f};
+        int32_t m_valid = 0;
+        int32_t m_padding = 0;
+    };
+    StandardMatrixInputs m_lastInputs;
+    float m_lastMatrix[4][4] = {};
 
     AS_SPCompositionOrder* m_compositionOrder = nullptr;
     PegProperties m_droppedProperties;

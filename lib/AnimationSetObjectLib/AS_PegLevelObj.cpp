@@ -50,7 +50,8 @@ AS_PegLevelObj* AS_PegLevelObj::BuildLevel(const UT_String& name, const DopeShee
 
 AS_CommonPegLevel* AS_PegLevelObj::GetCommonPegLevel() const
 {
-    return dynamic_cast<AS_CommonPegLevel*>(GetCommon());
+    AS_CommonLevel* common = GetCommon();
+    return common ? common->AsCommonPegLevel() : nullptr;
 }
 
 void AS_PegLevelObj::StorePegRecord(CPersistentStore& store) const

@@ -35,6 +35,7 @@ public:
     // The end of the first cycle.
     int LastFrame() const override;
     void GetMatrix(VS_Matrix& matrix, double frame) override;
+    AS_PegLevelBase* AsPegLevel() override { return this; }
     void Draw(CGraphicOps&, int) override { }
     void StoreWithoutCommon(CPersistentStore& store) override;
     void LoadWithoutCommon(CPersistentStore& store) override;

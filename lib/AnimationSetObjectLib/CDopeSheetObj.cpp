@@ -17,6 +17,7 @@
 #include "UT_MakeUnique.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <set>
 
@@ -68,6 +69,7 @@ void CDopeSheetObj::ClearLevels()
         delete elem.m_level;
     m_levels.clear();
     m_levelMap.clear();
+    m_levelMapRevision = NextLevelMapRevision();
 }
 
 void CDopeSheetObj::Initialize(const AS_DopeSheetId& id, const UT_String& name, CM_PaletteList* palettes)
@@ -76,6 +78,12 @@ void CDopeSheetObj::Initialize(const AS_DopeSheetId& id, const UT_String& name, 
     m_name = name;
     m_palettes = palettes;
     m_compositionOrder = std::make_unique<AS_SPCompositionOrder>(this);
+}
+
+uint64_t CDopeSheetObj::NextLevelMapRevision()
+{
+    static std::atomic<uint64_t> s_revision {0};
+    return ++s_revision;
 }
 
 AS_DopeSheetLevelObj* CDopeSheetObj::GetLevelPtr(DopeSheetLevelId id) const
@@ -166,6 +174,7 @@ bool CDopeSheetObj::AddLevel(AS_DopeSheetLevelObj* level)
         }
     }
     m_levelMap[id] = level;
+    m_levelMapRevision = NextLevelMapRevision();
     if (m_compositionOrder)
         m_compositionOrder->AddLevel(id, true);
     // Pegs and elements find the child whose drawing pivot they follow
@@ -370,6 +379,7 @@ void CDopeSheetObj::PurgeRemovedLevels()
         delete elem.m_level;
     }
     m_levels = std::move(kept);
+    m_levelMapRevision = NextLevelMapRevision();
 }
 
 void CDopeSheetObj::Store(CPersistentStore& store) const
@@ -427,6 +437,7 @@ void CDopeSheetObj::Load(CPersistentStore& store)
         object.release();
         m_levels.push_back({level, false, false});
         m_levelMap[level->GetLevelId()] = level;
+        m_levelMapRevision = NextLevelMapRevision();
     }
 
     store >> m_id >> m_name;

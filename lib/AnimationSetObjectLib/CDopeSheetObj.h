@@ -10,6 +10,7 @@
 #include "UT_String.h"
 #include "VS_RGBA.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -74,6 +75,10 @@ public:
     // would pick the shared-data lookup.
     AS_DopeSheetLevelObj* GetLevelPtrForCommonId(AS_CommonLevelId id) const;
     bool IsLevelIdExist(DopeSheetLevelId id) const { return m_levelMap.count(id) != 0; }
+    // Changes whenever a level id comes to name another level or none, and
+    // differs between any two scenes of the process: a level found by id
+    // stays the one found while this number stays.
+    uint64_t GetLevelMapRevision() const { return m_levelMapRevision; }
     AS_CameraLevelObj* FindCamera(DopeSheetLevelId id) const;
     // A live level other than `id` sharing its data whose id is not among
     // [ignoreBegin, ignoreEnd) of a caller's list of ids (a removal asks
@@ -128,9 +133,11 @@ public:
 private:
     void PurgeRemovedLevels();
     void ClearLevels();
+    static uint64_t NextLevelMapRevision();
 
     std::vector<LevelListElem> m_levels;
     std::map<int32_t, AS_DopeSheetLevelObj*> m_levelMap;
+    uint64_t m_levelMapRevision = NextLevelMapRevision();
     int32_t m_levelIdCounter = 2000;
     AS_DopeSheetId m_id;
     UT_String m_name;

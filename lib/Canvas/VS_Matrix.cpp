@@ -12,9 +12,9 @@ VS_Matrix::VS_Matrix(const float* values)
 
 void VS_Matrix::IdentityMatrix()
 {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            m[r][c] = r == c ? 1.0f : 0.0f;
+    static constexpr float kIdentity[4][4]
+        = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    std::memcpy(m, kIdentity, sizeof m);
 }
 
 VS_Matrix VS_Matrix::CreateIdentity()
@@ -133,9 +133,26 @@ void VS_Matrix::ViewMatrix(const VS_Vector& eye, const VS_Vector& target, const 
 
 void VS_Matrix::MatrixMult(const VS_Matrix& a, const VS_Matrix& b)
 {
-    for (int r = 0; r < 4; ++r)
+    if (this == &a || this == &b) {
+        // In place, each term reads what the rows before it left.
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
+        return;
+    }
+    // Row by row with the left factor's terms held, the sums taken in the
+    // same order as above (so the same values): written so that the
+    // compiler keeps a row of b in one register.
+    float out[4][4];
+    for (int r = 0; r < 4; ++r) {
+        const float x = a.m[r][0];
+        const float y = a.m[r][1];
+        const float z = a.m[r][2];
+        const float w = a.m[r][3];
         for (int c = 0; c < 4; ++c)
-            m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
+            out[r][c] = x * b.m[0][c] + y * b.m[1][c] + z * b.m[2][c] + w * b.m[3][c];
+    }
+    std::memcpy(m, out, sizeof out);
 }
 
 VS_Matrix VS_Matrix::operator*(const VS_Matrix& b) const

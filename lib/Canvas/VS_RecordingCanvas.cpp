@@ -64,7 +64,7 @@ void VS_RecordingCanvas::EndDraw(bool)
 
 float VS_RecordingCanvas::GetZProjected()
 {
-    return (m_model * m_projection).TransformVector(VS_Vector()).m_z;
+    return Transform().TransformVector(VS_Vector()).m_z;
 }
 
 void VS_RecordingCanvas::ClearEvents()
@@ -73,12 +73,21 @@ void VS_RecordingCanvas::ClearEvents()
     m_imageValid = false;
 }
 
+const VS_Matrix& VS_RecordingCanvas::Transform()
+{
+    if (m_transformStale) {
+        m_transform = m_model * m_projection;
+        m_transformStale = false;
+    }
+    return m_transform;
+}
+
 VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
 {
     m_imageValid = false;
     Event& e = m_events.emplace_back();
     e.m_type = type;
-    e.m_transform = m_model * m_projection;
+    e.m_transform = Transform();
     if (!m_groups.empty()) {
         e.m_group = m_groups.back().first;
         e.m_mask = m_groups.back().second;
@@ -213,12 +222,14 @@ void VS_RecordingCanvas::RenderIndexVertices(unsigned kind, unsigned count, cons
 void VS_RecordingCanvas::SetProjectionMatrixImpl(const VS_Matrix& matrix)
 {
     m_projection = matrix;
+    m_transformStale = true;
     InvalidateWorld2NormalizedDevice();
 }
 
 void VS_RecordingCanvas::SetModelMatrixImpl(const VS_Matrix& matrix)
 {
     m_model = matrix;
+    m_transformStale = true;
     InvalidateWorld2NormalizedDevice();
 }
 

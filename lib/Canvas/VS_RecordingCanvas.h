@@ -127,6 +127,8 @@ public:
 
 private:
     Event& Push(EventType type);
+    // The model matrix times the projection, kept until either changes.
+    const VS_Matrix& Transform();
     void Rasterise();
 
     unsigned m_width;
@@ -134,6 +136,8 @@ private:
     VS_RGBA m_background {0, 0, 0, 255};
     VS_Matrix m_model = VS_Matrix::CreateIdentity();
     VS_Matrix m_projection = VS_Matrix::CreateIdentity();
+    VS_Matrix m_transform = VS_Matrix::CreateIdentity();
+    bool m_transformStale = false;
     bool m_depthMode = false;
     bool m_depthClipping = false;
     float m_lineWidth = 1.0f;

@@ -12,6 +12,7 @@
 #include "AS_TestTree.h"
 #include "CDopeSheetObj.h"
 #include "CInterpolation.h"
+#include "CSpline.h"
 #include "FX_ClipEffect.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
@@ -215,6 +216,71 @@ TEST_F(CompositorTest, TransformationsReachTheLevelsBelowWhetherShownOrNot)
     EXPECT_EQ(Origin(Find(m_data, D)->m_matrix), VS_Vector(3, 0, 0)) << "a camera pushes nothing";
     EXPECT_EQ(Find(m_data, B)->m_frame, 0);
     EXPECT_EQ(Find(m_data, B)->m_nestedData, &m_data) << "an ordinary entry names its own list";
+}
+
+// A compositor kept from frame to frame composes what a new one composes,
+// whatever changed in between: curves edited in place, offsets, a level
+// replaced under its id, the tree rearranged.
+TEST_F(CompositorTest, EditsBetweenCompositionsAreComposedAsByANewCompositor)
+{
+    enum : int32_t
+    {
+        P = 10,
+        Q,
+        A,
+        B
+    };
+    AS_PegLevelObj* p = m_scene.Peg(P, 10, 0);
+    p->SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 8, 80.0, true));
+    m_scene.Peg(Q, 0, 5, 2.0);
+    TestElement* a = m_scene.Element(A, 1, 2, 3);
+    m_scene.Element(B, 4, 0, 1);
+    m_scene.Tree({{P, 1}, {Q, 2}, {A, 3}, {B, 2}});
+
+    const auto same = [&](const char* step) {
+        AS_DopeSheetCompositor fresh;
+        AS_DopeSheetRenderData expected;
+        for (int frame : {0, 4, 4, 8}) {
+            Compose({-1, true}, frame);
+            fresh.Compose(&expected, m_scene.Order(), frame, -1, nullptr, true, false, false, false, 0);
+            ASSERT_EQ(Ids(m_data), Ids(expected)) << step << ", frame " << frame;
+            for (std::size_t i = 0; i < Ids(m_data).size(); ++i) {
+                const LevelInfo& ours = m_data.GetRenderingList()[i];
+                const LevelInfo& theirs = expected.GetRenderingList()[i];
+                EXPECT_TRUE(ours.m_matrix == theirs.m_matrix) << step << ", frame " << frame << ", entry " << i;
+                EXPECT_TRUE(ours.m_pegMatrix == theirs.m_pegMatrix) << step << ", frame " << frame << ", entry " << i;
+            }
+        }
+    };
+    const auto originOf = [&](DopeSheetLevelId id) {
+        const LevelInfo* entry = Find(m_data, id);
+        return entry ? Origin(entry->m_matrix) : VS_Vector(-1e9f, -1e9f, -1e9f);
+    };
+
+    same("first");
+    Compose({-1, true}, 4);
+    const VS_Vector before = originOf(A);
+
+    // A key of the rotation moved in place, through the curve itself.
+    double value = 40.0;
+    double frame = 8.0;
+    p->GetPegRotationAngle()->MovePoint(1, value, frame);
+    same("a key moved");
+    Compose({-1, true}, 4);
+    EXPECT_NE(originOf(A), before) << "the edited curve is read";
+
+    a->SetOffsetEW(7);
+    same("an offset");
+    p->SetPegStaticScaleEW(0.5);
+    same("a static scale");
+
+    // The element replaced under its id: the old one is deleted.
+    m_scene.Element(A, -3, 0, 0);
+    same("a level replaced");
+    m_scene.Tree({{P, 1}, {B, 2}, {Q, 2}, {A, 3}});
+    same("the tree rearranged");
+    m_scene.Tree({{A, 1}, {P, 1}, {Q, 2}});
+    same("a node dropped");
 }
 
 TEST_F(CompositorTest, CameraIsPlacedByItsPegAncestorsAndItsChildrenByTheStateAbove)
