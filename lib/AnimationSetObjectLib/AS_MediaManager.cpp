@@ -33,7 +33,16 @@ AS_MediaManager::AS_MediaManager()
     : m_nodes(std::make_unique<AS_NodeMap>())
 { }
 
-AS_MediaManager::~AS_MediaManager() = default;
+AS_MediaManager::~AS_MediaManager()
+{
+    // Linked animations that show one another, or themselves, hold each
+    // other through their scenes' media-link levels; clearing every loaded
+    // scene first breaks those rings, so releasing the list frees them.
+    for (std::size_t i = 0; i < m_media.size(); ++i) {
+        if (AS_MediaObj* media = m_media[i].Get())
+            media->ClearDopeSheet();
+    }
+}
 
 AS_MediaManager* AS_MediaManager::GetInstance()
 {
