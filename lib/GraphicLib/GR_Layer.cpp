@@ -11,6 +11,7 @@
 #include "VS_CanvasObjManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <map>
 #include <memory>
@@ -128,8 +129,8 @@ void GR_Layer::RemoveFromJoint(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeE
         return;
     found->second.RemoveStroke(stroke, extremity);
     if (found->second.IsEmpty()) {
-        if (found == m_lastJoint)
-            m_lastJoint = m_joints.end();
+        if (&*found == m_lastJoint)
+            m_lastJoint = nullptr;
         m_joints.erase(found);
     }
 }
@@ -142,7 +143,7 @@ void GR_Layer::FreeStrokes()
     }
     // Every ring held only deleted strokes.
     m_joints.clear();
-    m_lastJoint = m_joints.end();
+    m_lastJoint = nullptr;
     ResetTopology();
 }
 
@@ -151,11 +152,23 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
     for (const auto extremity : {GR_StrokeAccess::Head, GR_StrokeAccess::Tail}) {
         const GR_StrokeAccess access(stroke, extremity);
         const GR_Point2d position = access.GetJointPosition();
-        const GR_Point2d::PointLessXY less;
-        if (m_lastJoint == m_joints.end() || less(m_lastJoint->first, position) || less(position, m_lastJoint->first))
-            m_lastJoint = m_joints.try_emplace(position, stroke, extremity).first;
+        if (!m_lastJoint || !JointPositionEqual()(m_lastJoint->first, position))
+            m_lastJoint = &*m_joints.try_emplace(position, stroke, extremity).first;
         m_lastJoint->second.InsertStroke(stroke, extremity);
     }
+}
+
+size_t GR_Layer::JointPositionHash::operator()(const GR_Point2d& p) const
+{
+    // Adding zero turns -0 into +0; every NaN gets one pattern.
+    const auto bits = [](double v) {
+        v += 0.0;
+        return v != v ? uint64_t(0x7ff8000000000000ull) : std::bit_cast<uint64_t>(v);
+    };
+    uint64_t h = bits(p.m_x) * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) ^ bits(p.m_y);
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<size_t>(h ^ (h >> 32));
 }
 
 const GR_Joint* GR_Layer::FindJoint(const GR_Point2d& position) const

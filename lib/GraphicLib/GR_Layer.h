@@ -8,8 +8,8 @@
 #include "VS_Shader.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CGraphicOps;
@@ -52,7 +52,24 @@ public:
     {
         bool operator()(const GR_Joint& a, const GR_Joint& b) const;
     };
-    using JointMap = std::map<GR_Point2d, GR_Joint, GR_Point2d::PointLessXY>;
+    // Joints by their exact position, hashed: every stroke end looks its
+    // joint up, and a tree search over a cut layer's many joints misses the
+    // processor cache at every level. Zeros of either sign are one position,
+    // and so are two points with NaN at the same place. Walks that need an
+    // order sort by position themselves.
+    struct JointPositionHash
+    {
+        size_t operator()(const GR_Point2d& p) const;
+    };
+    struct JointPositionEqual
+    {
+        bool operator()(const GR_Point2d& a, const GR_Point2d& b) const
+        {
+            return (a.m_x == b.m_x || (a.m_x != a.m_x && b.m_x != b.m_x))
+                && (a.m_y == b.m_y || (a.m_y != a.m_y && b.m_y != b.m_y));
+        }
+    };
+    using JointMap = std::unordered_map<GR_Point2d, GR_Joint, JointPositionHash, JointPositionEqual>;
 
     GR_Layer(GR_VectorDrawingObj* drawing, LayerType type);
     GR_Layer(const GR_Layer&) = delete;
@@ -173,7 +190,7 @@ private:
     JointMap m_joints;
     // The joint the last end went to: a cut stroke's pieces come one after
     // the other, each starting where the one before ends.
-    JointMap::iterator m_lastJoint = m_joints.end();
+    JointMap::value_type* m_lastJoint = nullptr;
     mutable bool m_topologyValid = false;
     mutable std::vector<GR_Component*> m_topLevelComponents;
     mutable std::vector<GR_Component*> m_components;
