@@ -415,6 +415,18 @@ bool LiesOnParent(const GR_BezierPath2d& piece, const GR_BezierPath2d& parent, d
 
 } // namespace
 
+void GR_DrawingAccess::Intersections::Sort()
+{
+    if (m_sorted)
+        return;
+    m_sorted = true;
+    std::stable_sort(m_cuts.begin(), m_cuts.end(), IntersectionLess());
+    const IntersectionLess less;
+    m_cuts.erase(std::unique(m_cuts.begin(), m_cuts.end(),
+                     [&less](const Intersection& a, const Intersection& b) { return !less(a, b) && !less(b, a); }),
+        m_cuts.end());
+}
+
 GR_Layer* GR_DrawingAccess::GetCurrentLayer(const GR_VectorStroke* stroke) const
 {
     auto found = m_cameFrom.find(stroke);
@@ -541,10 +553,12 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
         // A stroke without geometry shares nothing, not even with itself.
         journal.erase(stroke);
     }
+    out.Sort();
 }
 
 void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
 {
+    cuts.Sort();
     std::vector<const Intersection*> run;
     std::vector<GR_Layer*> cameFrom;
     for (auto it = cuts.begin(); it != cuts.end();) {
