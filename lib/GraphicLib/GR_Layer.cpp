@@ -453,6 +453,14 @@ void GR_Layer::BuildContoursAndComponents() const
 
 void GR_Layer::BuildTopology() const
 {
+    // A component is only ever placed inside another's contour: alone, it
+    // is on top (a heavily cut layer is often one component).
+    if (m_components.size() == 1) {
+        GR_Point2d p;
+        if (m_components.front()->GetPointOnComponent(p))
+            m_topLevelComponents.push_back(m_components.front());
+        return;
+    }
     // A contour's rank is its place in the tracing order, counted from 1.
     // Tracing lists each component's contours together and in order, so one
     // forward scan finds them; the search only serves contours listed
