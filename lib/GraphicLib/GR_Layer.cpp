@@ -219,7 +219,13 @@ size_t GR_Layer::JointMap::FindOrAdd(
 
 void GR_Layer::JointMap::Grow()
 {
-    std::vector<value_type> old(m_slots.empty() ? 16 : 2 * m_slots.size());
+    // Sized for the joints there are, a quarter full: growing leaves room
+    // for as many again, and a table that lost most of its joints gets
+    // smaller, so that walks over the joints stay in step with their count.
+    size_t capacity = 16;
+    while (capacity < 4 * (m_size + 1))
+        capacity *= 2;
+    std::vector<value_type> old(capacity);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (const value_type& entry : old) {
@@ -250,6 +256,8 @@ void GR_Layer::JointMap::Erase(size_t slot)
         m_slots[next] = value_type();
         slot = next;
     }
+    if (m_slots.size() > 64 && 8 * m_size < m_slots.size())
+        Grow();
 }
 
 void GR_Layer::JointMap::clear()

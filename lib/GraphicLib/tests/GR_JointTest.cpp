@@ -241,6 +241,18 @@ TEST(GRJointTable, ErasingKeepsEveryOtherJointReachable)
         if (::testing::Test::HasFatalFailure())
             return;
     }
+    // Emptied again, the table shrinks on the way; nothing gets lost.
+    for (int step = 600; !strokes.empty(); ++step) {
+        const size_t k = random() % strokes.size();
+        layer.Erase(strokes[k]);
+        delete strokes[k];
+        strokes.erase(strokes.begin() + static_cast<std::ptrdiff_t>(k));
+        if (step % 25 == 0 || strokes.empty())
+            check(step);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_TRUE(layer.GetJoints().empty());
     // Zeros of either sign are one place.
     GR_VectorStroke* negative = AddStroke(layer, Polyline({{-0.0, -0.0}, {-5, 7}}));
     GR_VectorStroke* positive = AddStroke(layer, Polyline({{0.0, 0.0}, {5, 7}}));
