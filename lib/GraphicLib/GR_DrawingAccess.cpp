@@ -26,8 +26,7 @@ namespace {
 constexpr int kHashCells = 128;
 constexpr double kHashCellSize = 64.0;
 
-template<class F>
-void ForEachLayerNode(const UT_Node& node, F&& f)
+template <class F> void ForEachLayerNode(const UT_Node& node, F&& f)
 {
     if (auto* layerNode = dynamic_cast<const GR_LayerNode*>(&node))
         f(*layerNode);
@@ -47,8 +46,8 @@ void GR_DrawingAccess::GR_ChangeListener::Notify(const GR_VectorDrawingObj&, con
         m_events.push_back(event);
 }
 
-UT_NodePosition GR_DrawingAccess::GR_ChangeListener::WalkPosition(const UT_NodePosition& position,
-    Events::const_iterator first, Events::const_iterator last, bool* erased) const
+UT_NodePosition GR_DrawingAccess::GR_ChangeListener::WalkPosition(
+    const UT_NodePosition& position, Events::const_iterator first, Events::const_iterator last, bool* erased) const
 {
     UT_NodePosition result = GR_Utilities::WalkForward(first, last, position);
     if (erased)
@@ -286,7 +285,8 @@ void GR_DrawingAccess::Erase(GR_VectorStroke* stroke)
     }
 }
 
-void GR_DrawingAccess::SetColor(GR_VectorStroke* stroke, UT_SharedPtr<GR_Color>& color, GR_VectorStroke::StrokeSide side)
+void GR_DrawingAccess::SetColor(
+    GR_VectorStroke* stroke, UT_SharedPtr<GR_Color>& color, GR_VectorStroke::StrokeSide side)
 {
     if (!stroke)
         return;
@@ -415,6 +415,18 @@ bool LiesOnParent(const GR_BezierPath2d& piece, const GR_BezierPath2d& parent, d
 
 } // namespace
 
+void GR_DrawingAccess::Intersections::Sort()
+{
+    if (m_sorted)
+        return;
+    m_sorted = true;
+    std::stable_sort(m_cuts.begin(), m_cuts.end(), IntersectionLess());
+    const IntersectionLess less;
+    m_cuts.erase(std::unique(m_cuts.begin(), m_cuts.end(),
+                     [&less](const Intersection& a, const Intersection& b) { return !less(a, b) && !less(b, a); }),
+        m_cuts.end());
+}
+
 GR_Layer* GR_DrawingAccess::GetCurrentLayer(const GR_VectorStroke* stroke) const
 {
     auto found = m_cameFrom.find(stroke);
@@ -485,7 +497,8 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             addSelfCrossings(stroke, first);
 
         if (m_hashTable && !layers.empty()) {
-            const GR_Box2d box = path.GetBox();
+            // The strokes' kept boxes are those of their paths' points.
+            const GR_Box2d box = stroke->GetBox();
             query.clear();
             m_hashTable->RangeQuery(path, query);
             m_hashTable->RangeQuery(query, candidates, layers);
@@ -502,13 +515,14 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
                     continue;
                 // Paths whose points' boxes are apart cannot cross; the
                 // cheaper test goes first.
-                const GR_Box2d otherBox = otherPath.GetBox();
+                const GR_Box2d otherBox = other->GetBox();
                 if (otherBox.m_min.m_x > box.m_max.m_x || box.m_min.m_x > otherBox.m_max.m_x
                     || otherBox.m_min.m_y > box.m_max.m_y || box.m_min.m_y > otherBox.m_max.m_y)
                     continue;
                 // A journalled path is cut when its own entry comes.
                 bool journalled = journal.count(other) != 0;
-                for (auto it = other->GetSharingStrokesBegin(); !journalled && it != other->GetSharingStrokesEnd(); ++it)
+                for (auto it = other->GetSharingStrokesBegin(); !journalled && it != other->GetSharingStrokesEnd();
+                     ++it)
                     journalled = journal.count(*it) != 0;
                 if (journalled)
                     continue;
@@ -539,10 +553,12 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
         // A stroke without geometry shares nothing, not even with itself.
         journal.erase(stroke);
     }
+    out.Sort();
 }
 
 void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
 {
+    cuts.Sort();
     std::vector<const Intersection*> run;
     std::vector<GR_Layer*> cameFrom;
     for (auto it = cuts.begin(); it != cuts.end();) {
@@ -626,10 +642,32 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUp)
     // Ends that leave a joint in exactly one direction are one stroke drawn
     // several times: the last of each run stays, as a copy that takes the
     // outside colour of the run's first end and the last visible line.
+    // Joints with such a run are dealt with in the order of their positions,
+    // x then y, so that the copies are made in an order of the geometry.
+    const auto sameDirection
+        = [](const GR_StrokeAccess& first, const GR_StrokeAccess& prev, const GR_StrokeAccess& cur) {
+              return cur != first && cur.GetStroke() != prev.GetStroke() && cur.GetTangent() == prev.GetTangent();
+          };
+    std::vector<std::pair<GR_Point2d, GR_StrokeAccess>> runJoints;
     for (const auto& [position, joint] : layer->GetJoints()) {
         const GR_StrokeAccess first = joint.GetFirstAccess();
         if (first.IsEmpty())
             continue;
+        GR_StrokeAccess prev = first;
+        do {
+            const GR_StrokeAccess cur = prev.GetRightTurn();
+            if (cur.IsEmpty())
+                break;
+            if (sameDirection(first, prev, cur)) {
+                runJoints.emplace_back(position, first);
+                break;
+            }
+            prev = cur;
+        } while (prev != first);
+    }
+    std::sort(runJoints.begin(), runJoints.end(),
+        [](const auto& a, const auto& b) { return GR_Point2d::PointLessXY()(a.first, b.first); });
+    for (const auto& [position, first] : runJoints) {
         GR_StrokeAccess prev = first;
         GR_StrokeAccess runStart = first;
         GR_VectorStroke* lastLine = nullptr;
@@ -638,7 +676,7 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUp)
             const GR_StrokeAccess cur = prev.GetRightTurn();
             if (cur.IsEmpty())
                 break;
-            if (cur != first && cur.GetStroke() != prev.GetStroke() && cur.GetTangent() == prev.GetTangent()) {
+            if (sameDirection(first, prev, cur)) {
                 doomed.insert(prev.GetStroke());
                 if (prev.GetStroke()->GetLineStyle().GetLineType() != GR_LineStyle::kType0)
                     lastLine = prev.GetStroke();

@@ -97,10 +97,7 @@ public:
         // Listeners in the order they were made, never by address.
         struct SequenceLess
         {
-            bool operator()(const GR_Listener* a, const GR_Listener* b) const
-            {
-                return a->m_sequence < b->m_sequence;
-            }
+            bool operator()(const GR_Listener* a, const GR_Listener* b) const { return a->m_sequence < b->m_sequence; }
         };
 
     private:
@@ -209,7 +206,35 @@ public:
             return a.m_parameter < b.m_parameter;
         }
     };
-    using Intersections = std::set<Intersection, IntersectionLess>;
+    // The cuts of one round, gathered in any order and then sorted once by
+    // IntersectionLess; of cuts that compare equal, the first gathered stays.
+    class Intersections
+    {
+    public:
+        using const_iterator = std::vector<Intersection>::const_iterator;
+
+        void insert(const Intersection& cut)
+        {
+            m_cuts.push_back(cut);
+            m_sorted = false;
+        }
+        // Orders the cuts and drops the repeated ones.
+        void Sort();
+        void clear()
+        {
+            m_cuts.clear();
+            m_sorted = true;
+        }
+        bool empty() const { return m_cuts.empty(); }
+        // Repeats count until the next Sort.
+        size_t size() const { return m_cuts.size(); }
+        const_iterator begin() const { return m_cuts.begin(); }
+        const_iterator end() const { return m_cuts.end(); }
+
+    private:
+        std::vector<Intersection> m_cuts;
+        bool m_sorted = true;
+    };
 
     // One colour's vote count for the face being resolved, per layer the
     // voting strokes came from. Lower layers order first, then colour
@@ -322,7 +347,8 @@ public:
     GR_Layer::LayerType GetLayerType(const LayerSet& layers) const;
     // The stroke nearest the point within the distance, with its path
     // parameter.
-    bool GetClosestPoint(const GR_Point2d& point, double maxDistanceSq, std::pair<GR_VectorStroke*, double>& result) const;
+    bool GetClosestPoint(
+        const GR_Point2d& point, double maxDistanceSq, std::pair<GR_VectorStroke*, double>& result) const;
     // The strokes with an end inside the closed path or crossing it; with
     // `testPathStart`, also those whose own path holds the path's start.
     void GetIntersectingVectorStroke(const GR_BezierPath2d& path, StrokeSet& out, bool testPathStart) const;

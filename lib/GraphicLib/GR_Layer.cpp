@@ -11,6 +11,7 @@
 #include "VS_CanvasObjManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <map>
 #include <memory>
@@ -123,14 +124,15 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
 void GR_Layer::RemoveFromJoint(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity)
 {
     const GR_StrokeAccess access(stroke, extremity);
-    auto found = m_joints.find(access.GetJointPosition());
-    if (found == m_joints.end())
+    const size_t found = m_joints.Find(access.GetJointPosition());
+    if (found == JointMap::npos)
         return;
-    found->second.RemoveStroke(stroke, extremity);
-    if (found->second.IsEmpty()) {
-        if (found == m_lastJoint)
-            m_lastJoint = m_joints.end();
-        m_joints.erase(found);
+    GR_Joint& joint = m_joints.At(found).second;
+    joint.RemoveStroke(stroke, extremity);
+    if (joint.IsEmpty()) {
+        // Erasing moves other joints between slots.
+        m_lastJoint = JointMap::npos;
+        m_joints.Erase(found);
     }
 }
 
@@ -142,7 +144,7 @@ void GR_Layer::FreeStrokes()
     }
     // Every ring held only deleted strokes.
     m_joints.clear();
-    m_lastJoint = m_joints.end();
+    m_lastJoint = JointMap::npos;
     ResetTopology();
 }
 
@@ -151,17 +153,117 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
     for (const auto extremity : {GR_StrokeAccess::Head, GR_StrokeAccess::Tail}) {
         const GR_StrokeAccess access(stroke, extremity);
         const GR_Point2d position = access.GetJointPosition();
-        const GR_Point2d::PointLessXY less;
-        if (m_lastJoint == m_joints.end() || less(m_lastJoint->first, position) || less(position, m_lastJoint->first))
-            m_lastJoint = m_joints.try_emplace(position, stroke, extremity).first;
-        m_lastJoint->second.InsertStroke(stroke, extremity);
+        if (m_lastJoint == JointMap::npos || !JointMap::Same(m_joints.At(m_lastJoint).first, position))
+            m_lastJoint = m_joints.FindOrAdd(position, stroke, extremity);
+        m_joints.At(m_lastJoint).second.InsertStroke(stroke, extremity);
     }
 }
 
 const GR_Joint* GR_Layer::FindJoint(const GR_Point2d& position) const
 {
-    auto found = m_joints.find(position);
-    return found == m_joints.end() ? nullptr : &found->second;
+    const size_t found = m_joints.Find(position);
+    return found == JointMap::npos ? nullptr : &m_joints.At(found).second;
+}
+
+size_t GR_Layer::JointMap::Home(const GR_Point2d& p) const
+{
+    // Adding zero turns -0 into +0; every NaN gets one pattern. The mix is
+    // that of splitmix64, so that the low bits choose the slot.
+    const auto bits = [](double v) {
+        v += 0.0;
+        return v != v ? uint64_t(0x7ff8000000000000ull) : std::bit_cast<uint64_t>(v);
+    };
+    const uint64_t y = bits(p.m_y);
+    uint64_t h = bits(p.m_x) ^ ((y << 32) | (y >> 32));
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBull;
+    h ^= h >> 31;
+    return static_cast<size_t>(h) & (m_slots.size() - 1);
+}
+
+size_t GR_Layer::JointMap::Find(const GR_Point2d& position) const
+{
+    if (m_size == 0)
+        return npos;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = Home(position);; slot = (slot + 1) & mask) {
+        const value_type& entry = m_slots[slot];
+        if (entry.second.IsEmpty())
+            return npos;
+        if (Same(entry.first, position))
+            return slot;
+    }
+}
+
+size_t GR_Layer::JointMap::FindOrAdd(
+    const GR_Point2d& position, GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity)
+{
+    // At most half full, so that probes stay short.
+    if (2 * (m_size + 1) > m_slots.size())
+        Grow();
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = Home(position);; slot = (slot + 1) & mask) {
+        value_type& entry = m_slots[slot];
+        if (entry.second.IsEmpty()) {
+            entry.first = position;
+            entry.second = GR_Joint(stroke, extremity);
+            ++m_size;
+            return slot;
+        }
+        if (Same(entry.first, position))
+            return slot;
+    }
+}
+
+void GR_Layer::JointMap::Grow()
+{
+    // Sized for the joints there are, a quarter full: growing leaves room
+    // for as many again, and a table that lost most of its joints gets
+    // smaller, so that walks over the joints stay in step with their count.
+    size_t capacity = 16;
+    while (capacity < 4 * (m_size + 1))
+        capacity *= 2;
+    std::vector<value_type> old(capacity);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const value_type& entry : old) {
+        if (entry.second.IsEmpty())
+            continue;
+        size_t slot = Home(entry.first);
+        while (!m_slots[slot].second.IsEmpty())
+            slot = (slot + 1) & mask;
+        m_slots[slot] = entry;
+    }
+}
+
+void GR_Layer::JointMap::Erase(size_t slot)
+{
+    // Linear probing without tombstones: later entries of the probe run
+    // move back into the hole where their home allows it.
+    const size_t mask = m_slots.size() - 1;
+    m_slots[slot] = value_type();
+    --m_size;
+    for (size_t next = (slot + 1) & mask; !m_slots[next].second.IsEmpty(); next = (next + 1) & mask) {
+        const size_t home = Home(m_slots[next].first);
+        // The entry may fill the hole when its home is not cyclically in
+        // (slot, next].
+        const bool between = slot <= next ? (slot < home && home <= next) : (slot < home || home <= next);
+        if (between)
+            continue;
+        m_slots[slot] = m_slots[next];
+        m_slots[next] = value_type();
+        slot = next;
+    }
+    if (m_slots.size() > 64 && 8 * m_size < m_slots.size())
+        Grow();
+}
+
+void GR_Layer::JointMap::clear()
+{
+    m_slots.clear();
+    m_size = 0;
 }
 
 bool GR_Layer::JointLessXY::operator()(const GR_Joint& a, const GR_Joint& b) const
@@ -359,6 +461,14 @@ void GR_Layer::BuildContoursAndComponents() const
 
 void GR_Layer::BuildTopology() const
 {
+    // A component is only ever placed inside another's contour: alone, it
+    // is on top (a heavily cut layer is often one component).
+    if (m_components.size() == 1) {
+        GR_Point2d p;
+        if (m_components.front()->GetPointOnComponent(p))
+            m_topLevelComponents.push_back(m_components.front());
+        return;
+    }
     // A contour's rank is its place in the tracing order, counted from 1.
     // Tracing lists each component's contours together and in order, so one
     // forward scan finds them; the search only serves contours listed

@@ -8,8 +8,8 @@
 #include "VS_Shader.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CGraphicOps;
@@ -52,7 +52,76 @@ public:
     {
         bool operator()(const GR_Joint& a, const GR_Joint& b) const;
     };
-    using JointMap = std::map<GR_Point2d, GR_Joint, GR_Point2d::PointLessXY>;
+    // Joints by their exact position, in an open-addressed table of
+    // positions and rings: every stroke end looks its joint up, and a tree
+    // search over a cut layer's many joints misses the processor cache at
+    // every level. Zeros of either sign are one position, and so are two
+    // points with NaN at the same place. The table's order is that of its
+    // slots; walks that need an order sort by position themselves. Slot
+    // numbers and references are valid until the next addition or erasure.
+    class JointMap
+    {
+    public:
+        using value_type = std::pair<GR_Point2d, GR_Joint>;
+        static constexpr size_t npos = static_cast<size_t>(-1);
+
+        class const_iterator
+        {
+        public:
+            const_iterator(const value_type* at, const value_type* end)
+                : m_at(at)
+                , m_end(end)
+            {
+                Skip();
+            }
+            const value_type& operator*() const { return *m_at; }
+            const value_type* operator->() const { return m_at; }
+            const_iterator& operator++()
+            {
+                ++m_at;
+                Skip();
+                return *this;
+            }
+            bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
+
+        private:
+            void Skip()
+            {
+                while (m_at != m_end && m_at->second.IsEmpty())
+                    ++m_at;
+            }
+            const value_type* m_at;
+            const value_type* m_end;
+        };
+
+        static bool Same(const GR_Point2d& a, const GR_Point2d& b)
+        {
+            return (a.m_x == b.m_x || (a.m_x != a.m_x && b.m_x != b.m_x))
+                && (a.m_y == b.m_y || (a.m_y != a.m_y && b.m_y != b.m_y));
+        }
+
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        const_iterator begin() const { return {m_slots.data(), m_slots.data() + m_slots.size()}; }
+        const_iterator end() const { return {m_slots.data() + m_slots.size(), m_slots.data() + m_slots.size()}; }
+        // The slot of the joint at the position, or npos.
+        size_t Find(const GR_Point2d& position) const;
+        // The slot of the joint at the position, made with the extremity as
+        // its first access when there was none.
+        size_t FindOrAdd(
+            const GR_Point2d& position, GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity);
+        value_type& At(size_t slot) { return m_slots[slot]; }
+        const value_type& At(size_t slot) const { return m_slots[slot]; }
+        void Erase(size_t slot);
+        void clear();
+
+    private:
+        size_t Home(const GR_Point2d& position) const;
+        void Grow();
+
+        std::vector<value_type> m_slots;
+        size_t m_size = 0;
+    };
 
     GR_Layer(GR_VectorDrawingObj* drawing, LayerType type);
     GR_Layer(const GR_Layer&) = delete;
@@ -173,7 +242,7 @@ private:
     JointMap m_joints;
     // The joint the last end went to: a cut stroke's pieces come one after
     // the other, each starting where the one before ends.
-    JointMap::iterator m_lastJoint = m_joints.end();
+    size_t m_lastJoint = JointMap::npos;
     mutable bool m_topologyValid = false;
     mutable std::vector<GR_Component*> m_topLevelComponents;
     mutable std::vector<GR_Component*> m_components;

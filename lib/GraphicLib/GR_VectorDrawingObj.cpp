@@ -59,6 +59,43 @@ bool GR_VectorDrawingObj::StrokeLess::operator()(const GR_VectorStroke* a, const
     return a->GetSequence() < b->GetSequence();
 }
 
+bool GR_VectorDrawingObj::SharingStrokes::insert(GR_VectorStroke* stroke)
+{
+    if (!m_one && m_more.empty()) {
+        m_one = stroke;
+        return true;
+    }
+    if (m_one) {
+        if (m_one == stroke)
+            return false;
+        m_more.reserve(2);
+        m_more.push_back(m_one);
+        m_one = nullptr;
+    }
+    auto at = std::lower_bound(m_more.begin(), m_more.end(), stroke, StrokeLess());
+    if (at != m_more.end() && *at == stroke)
+        return false;
+    m_more.insert(at, stroke);
+    return true;
+}
+
+void GR_VectorDrawingObj::SharingStrokes::erase(GR_VectorStroke* stroke)
+{
+    if (m_one) {
+        if (m_one == stroke)
+            m_one = nullptr;
+        return;
+    }
+    auto at = std::lower_bound(m_more.begin(), m_more.end(), stroke, StrokeLess());
+    if (at == m_more.end() || *at != stroke)
+        return;
+    m_more.erase(at);
+    if (m_more.size() == 1) {
+        m_one = m_more.front();
+        std::vector<GR_VectorStroke*>().swap(m_more);
+    }
+}
+
 GR_VectorDrawingObj::GR_VectorDrawingObj() = default;
 
 GR_VectorDrawingObj::~GR_VectorDrawingObj()

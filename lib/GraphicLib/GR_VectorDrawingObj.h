@@ -32,7 +32,30 @@ public:
     {
         bool operator()(const GR_VectorStroke* a, const GR_VectorStroke* b) const;
     };
-    using SharingStrokes = std::set<GR_VectorStroke*, StrokeLess>;
+    // The strokes of one path in creation order, without repeats. Nearly
+    // every path has one stroke, which the entry holds itself; only a path
+    // shared by more keeps a list on the heap.
+    class SharingStrokes
+    {
+    public:
+        using const_iterator = GR_VectorStroke* const*;
+
+        // False when the stroke was there already.
+        bool insert(GR_VectorStroke* stroke);
+        void erase(GR_VectorStroke* stroke);
+        bool empty() const { return !m_one && m_more.empty(); }
+        size_t size() const { return m_one ? 1 : m_more.size(); }
+        const_iterator begin() const { return m_one ? &m_one : m_more.data(); }
+        const_iterator end() const { return m_one ? &m_one + 1 : m_more.data() + m_more.size(); }
+        const_iterator cbegin() const { return begin(); }
+        const_iterator cend() const { return end(); }
+
+    private:
+        // The only stroke; null when there are none or more than one.
+        GR_VectorStroke* m_one = nullptr;
+        // Two or more strokes.
+        std::vector<GR_VectorStroke*> m_more;
+    };
     // One distinct stroke geometry of the drawing and the strokes that use
     // it. The path is owned by the table and never changed in place; the
     // entry stays where it is until it is removed (strokes point at it).

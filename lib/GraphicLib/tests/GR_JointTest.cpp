@@ -191,4 +191,74 @@ TEST(GRJointDeterminism, SameLayerBuiltTwiceGivesTheSameRings)
     EXPECT_EQ(RingSignature(first, s1), RingSignature(second, s2));
 }
 
+// Many joints made and erased in turn: after every step each stroke end is
+// found in its joint's ring and the joints are exactly the distinct end
+// positions, so an erasure never loses a joint that hashed near it.
+TEST(GRJointTable, ErasingKeepsEveryOtherJointReachable)
+{
+    GR_VectorDrawingObj drawing;
+    GR_Layer layer(&drawing, GR_Layer::kDefault);
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> coordinate(0, 40);
+    std::vector<GR_VectorStroke*> strokes;
+    const auto check = [&](int step) {
+        std::map<std::pair<double, double>, int> ends;
+        for (GR_VectorStroke* s : strokes)
+            for (const A::StrokeExtremity e : {A::Head, A::Tail}) {
+                const GR_Point2d at = A(s, e).GetJointPosition();
+                ++ends[{at.m_x, at.m_y}];
+                const GR_Joint* joint = layer.FindJoint(at);
+                ASSERT_NE(joint, nullptr) << "step " << step;
+                bool inRing = false;
+                A cur = joint->GetFirstAccess();
+                do {
+                    inRing = inRing || cur == A(s, e);
+                    cur = cur.GetRightTurn();
+                } while (cur != joint->GetFirstAccess());
+                ASSERT_TRUE(inRing) << "step " << step;
+            }
+        ASSERT_EQ(layer.GetJoints().size(), ends.size()) << "step " << step;
+        size_t walked = 0;
+        for (const auto& [at, joint] : layer.GetJoints()) {
+            ++walked;
+            ASSERT_EQ(joint.GetJointDegree(), static_cast<unsigned>(ends[{at.m_x, at.m_y}])) << "step " << step;
+        }
+        ASSERT_EQ(walked, ends.size()) << "step " << step;
+    };
+    for (int step = 0; step < 600; ++step) {
+        if (!strokes.empty() && random() % 3 == 0) {
+            const size_t k = random() % strokes.size();
+            layer.Erase(strokes[k]);
+            delete strokes[k];
+            strokes.erase(strokes.begin() + static_cast<std::ptrdiff_t>(k));
+        } else {
+            const double x = coordinate(random), y = coordinate(random);
+            if (GR_VectorStroke* s = AddStroke(layer, Polyline({{x, y}, {x + 1 + coordinate(random) % 3, y + 1}})))
+                strokes.push_back(s);
+        }
+        if (step % 50 == 0 || step == 599)
+            check(step);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    // Emptied again, the table shrinks on the way; nothing gets lost.
+    for (int step = 600; !strokes.empty(); ++step) {
+        const size_t k = random() % strokes.size();
+        layer.Erase(strokes[k]);
+        delete strokes[k];
+        strokes.erase(strokes.begin() + static_cast<std::ptrdiff_t>(k));
+        if (step % 25 == 0 || strokes.empty())
+            check(step);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_TRUE(layer.GetJoints().empty());
+    // Zeros of either sign are one place.
+    GR_VectorStroke* negative = AddStroke(layer, Polyline({{-0.0, -0.0}, {-5, 7}}));
+    GR_VectorStroke* positive = AddStroke(layer, Polyline({{0.0, 0.0}, {5, 7}}));
+    ASSERT_NE(negative, nullptr);
+    ASSERT_NE(positive, nullptr);
+    EXPECT_EQ(layer.FindJoint({0.0, 0.0})->GetJointDegree(), 2u);
+}
+
 } // namespace

@@ -238,6 +238,52 @@ TEST_F(GRLayerContainer, EqualGeometrySharesOnePathUntilTheLastStrokeGoes)
     EXPECT_TRUE(m_drawing.GetSharedPaths().empty());
 }
 
+// The strokes of a path are listed in creation order whatever order they
+// join and leave in, each once.
+TEST_F(GRLayerContainer, StrokesSharingAPathAreListedInCreationOrder)
+{
+    const GR_BezierPath2d line = Polyline({{0, 0}, {10, 0}});
+    std::vector<GR_VectorStroke*> made;
+    for (int i = 0; i < 4; ++i)
+        made.push_back(AddStroke(m_layer, line));
+    ASSERT_TRUE(made[0] && made[1] && made[2] && made[3]);
+    const auto listed = [&] {
+        return std::vector<GR_VectorStroke*>(made[0]->GetSharingStrokesBegin(), made[0]->GetSharingStrokesEnd());
+    };
+    GR_VectorDrawingObj::SharingStrokes scrambled;
+    EXPECT_TRUE(scrambled.insert(made[2]));
+    EXPECT_TRUE(scrambled.insert(made[0]));
+    EXPECT_FALSE(scrambled.insert(made[2])) << "a stroke is listed once";
+    EXPECT_TRUE(scrambled.insert(made[3]));
+    EXPECT_TRUE(scrambled.insert(made[1]));
+    EXPECT_EQ(std::vector<GR_VectorStroke*>(scrambled.begin(), scrambled.end()), made);
+    EXPECT_EQ(listed(), made);
+
+    const struct
+    {
+        size_t erase;
+        std::vector<size_t> left;
+    } steps[] = {{2, {0, 1, 3}}, {0, {1, 3}}, {3, {1}}};
+    for (const auto& step : steps) {
+        scrambled.erase(made[step.erase]);
+        scrambled.erase(made[step.erase]);
+        std::vector<GR_VectorStroke*> expected;
+        for (size_t k : step.left)
+            expected.push_back(made[k]);
+        EXPECT_EQ(std::vector<GR_VectorStroke*>(scrambled.begin(), scrambled.end()), expected)
+            << "after erasing " << step.erase;
+        EXPECT_EQ(scrambled.size(), expected.size());
+    }
+    scrambled.erase(made[1]);
+    EXPECT_TRUE(scrambled.empty());
+    EXPECT_EQ(scrambled.begin(), scrambled.end());
+
+    m_layer.Erase(made[1]);
+    delete made[1];
+    made.erase(made.begin() + 1);
+    EXPECT_EQ(listed(), made) << "a stroke that goes leaves the others in order";
+}
+
 TEST_F(GRLayerContainer, ManyStrokesFindTheirSharedPathsThroughGrowthAndRemoval)
 {
     // Enough geometries to grow the table several times, each used by one
