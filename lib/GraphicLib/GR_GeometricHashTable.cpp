@@ -93,12 +93,37 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* stroke)
         hint = m_strokes.lower_bound(stroke);
     if (hint != m_strokes.end() && hint->first == stroke)
         return;
+    // A stroke sharing its path with one already indexed (a copy, a piece
+    // of the same geometry in another layer) has that stroke's cells: the
+    // records depend on the path and the grid only.
+    if (const Records* shared = SharedRecords(stroke)) {
+        Records& records = m_strokes.emplace_hint(hint, stroke, *shared)->second;
+        Link(stroke, records);
+        return;
+    }
     // Walked into the scratch records first, so that the stroke's own are
     // allocated once at their size.
     m_query.clear();
     RangeQuery(stroke->GetPath(), m_query);
     Records& records = m_strokes.emplace_hint(hint, stroke, Records(m_query.begin(), m_query.end()))->second;
     Link(stroke, records);
+}
+
+const GR_GeometricHashTable::Records* GR_GeometricHashTable::SharedRecords(const GR_VectorStroke* stroke) const
+{
+    // The first few others of the path's group; the first is usually the
+    // stroke the rest were copied or cut from.
+    int tried = 0;
+    for (auto it = stroke->GetSharingStrokesBegin(), end = stroke->GetSharingStrokesEnd(); it != end && tried < 2;
+         ++it) {
+        if (*it == stroke)
+            continue;
+        ++tried;
+        const auto found = m_strokes.find(*it);
+        if (found != m_strokes.end())
+            return &found->second;
+    }
+    return nullptr;
 }
 
 void GR_GeometricHashTable::InsertShare(GR_VectorStroke* stroke, Records& records)

@@ -77,6 +77,8 @@ public:
     // false when the growth bound stops short of the box.
     bool Enlarge(const GR_Box2d& box);
     void Insert(GR_VectorStroke* stroke);
+    // Indexes the stroke under records its path's query gave (those of a
+    // stroke sharing the path, say).
     void InsertShare(GR_VectorStroke* stroke, Records& records);
     void Erase(GR_VectorStroke* stroke);
     bool IsIndexed(const GR_VectorStroke* stroke) const
@@ -116,6 +118,9 @@ public:
 
 private:
     void Link(GR_VectorStroke* stroke, Records& records);
+    // The records of an indexed stroke sharing the stroke's path; null
+    // when none of the first members tried is indexed.
+    const Records* SharedRecords(const GR_VectorStroke* stroke) const;
     void Unlink(Records& records);
     // The index records along the path, widened by the tolerance when it is
     // above 0; valid until the next query.
