@@ -58,6 +58,7 @@ void GR_GeometricHashTable::Init()
     m_box.m_maxXBoundary = GR_Constants::Open;
     m_box.m_maxYBoundary = GR_Constants::Open;
     m_cells.assign(static_cast<size_t>(m_rows) * static_cast<size_t>(m_columns), nullptr);
+    m_cellSlots.assign(m_cells.size(), {});
     m_numRecords = 0;
 }
 
@@ -74,10 +75,10 @@ bool GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
         ++steps;
     }
     Init();
-    for (auto& [stroke, records] : m_strokes) {
-        records.clear();
-        RangeQuery(stroke->GetPath(), records);
-        Link(stroke, records);
+    for (auto& [stroke, indexed] : m_strokes) {
+        indexed.records.clear();
+        RangeQuery(stroke->GetPath(), indexed.records);
+        Link(indexed);
     }
     return m_box.IsContaining(box);
 }
@@ -97,16 +98,30 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* stroke)
     // of the same geometry in another layer) has that stroke's cells: the
     // records depend on the path and the grid only.
     if (const Records* shared = SharedRecords(stroke)) {
-        Records& records = m_strokes.emplace_hint(hint, stroke, *shared)->second;
-        Link(stroke, records);
+        Link(m_strokes.emplace_hint(hint, stroke, Indexed {*shared, TakeSlot(stroke)})->second);
         return;
     }
     // Walked into the scratch records first, so that the stroke's own are
     // allocated once at their size.
     m_query.clear();
     RangeQuery(stroke->GetPath(), m_query);
-    Records& records = m_strokes.emplace_hint(hint, stroke, Records(m_query.begin(), m_query.end()))->second;
-    Link(stroke, records);
+    Link(m_strokes.emplace_hint(hint, stroke, Indexed {Records(m_query.begin(), m_query.end()), TakeSlot(stroke)})
+             ->second);
+}
+
+uint32_t GR_GeometricHashTable::TakeSlot(GR_VectorStroke* stroke)
+{
+    uint32_t slot;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(m_slots.size());
+        m_slots.emplace_back();
+        m_stamps.push_back(0);
+    }
+    m_slots[slot] = {stroke->GetSequence(), stroke};
+    return slot;
 }
 
 const GR_GeometricHashTable::Records* GR_GeometricHashTable::SharedRecords(const GR_VectorStroke* stroke) const
@@ -121,7 +136,7 @@ const GR_GeometricHashTable::Records* GR_GeometricHashTable::SharedRecords(const
         ++tried;
         const auto found = m_strokes.find(*it);
         if (found != m_strokes.end())
-            return &found->second;
+            return &found->second.records;
     }
     return nullptr;
 }
@@ -130,15 +145,14 @@ void GR_GeometricHashTable::InsertShare(GR_VectorStroke* stroke, Records& record
 {
     if (!stroke || m_strokes.count(stroke))
         return;
-    Records& stored = m_strokes[stroke];
-    stored = records;
-    Link(stroke, stored);
+    Link(m_strokes.emplace(stroke, Indexed {records, TakeSlot(stroke)}).first->second);
 }
 
-void GR_GeometricHashTable::Link(GR_VectorStroke* stroke, Records& records)
+void GR_GeometricHashTable::Link(Indexed& indexed)
 {
-    m_numRecords += records.size();
-    for (IndexStrokeSegment& record : records) {
+    GR_VectorStroke* stroke = m_slots[indexed.slot].stroke;
+    m_numRecords += indexed.records.size();
+    for (IndexStrokeSegment& record : indexed.records) {
         IndexStrokeSegment*& head = m_cells[static_cast<size_t>(record.cell)];
         record.stroke = stroke;
         record.previous = nullptr;
@@ -146,13 +160,14 @@ void GR_GeometricHashTable::Link(GR_VectorStroke* stroke, Records& records)
         if (head)
             head->previous = &record;
         head = &record;
+        m_cellSlots[static_cast<size_t>(record.cell)].push_back(indexed.slot);
     }
 }
 
-void GR_GeometricHashTable::Unlink(Records& records)
+void GR_GeometricHashTable::Unlink(Indexed& indexed)
 {
-    m_numRecords -= records.size();
-    for (IndexStrokeSegment& record : records) {
+    m_numRecords -= indexed.records.size();
+    for (IndexStrokeSegment& record : indexed.records) {
         if (record.previous)
             record.previous->next = record.next;
         else
@@ -160,6 +175,13 @@ void GR_GeometricHashTable::Unlink(Records& records)
         if (record.next)
             record.next->previous = record.previous;
         record.next = record.previous = nullptr;
+        // One entry of the slot goes; which one does not matter.
+        std::vector<uint32_t>& slots = m_cellSlots[static_cast<size_t>(record.cell)];
+        const auto at = std::find(slots.begin(), slots.end(), indexed.slot);
+        if (at != slots.end()) {
+            *at = slots.back();
+            slots.pop_back();
+        }
     }
 }
 
@@ -169,6 +191,8 @@ void GR_GeometricHashTable::Erase(GR_VectorStroke* stroke)
     if (it == m_strokes.end())
         return;
     Unlink(it->second);
+    m_slots[it->second.slot] = {};
+    m_freeSlots.push_back(it->second.slot);
     m_strokes.erase(it);
 }
 
@@ -328,56 +352,49 @@ void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, double toler
 void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_VectorStroke*>& found) const
 {
     // A stroke crossing several cells of the query is met several times:
-    // gather, then drop repeats (by address, only to find them) and put
-    // the rest in creation order.
+    // the first meeting stamps its slot, the others see the stamp. The
+    // rest are put in creation order by the numbers their slots keep.
     found.clear();
+    if (++m_stamp == 0) {
+        std::fill(m_stamps.begin(), m_stamps.end(), 0u);
+        m_stamp = 1;
+    }
+    m_gathered.clear();
+    // Slots are met in no order: ask for their stamps and numbers first,
+    // so that the cache misses of a small query overlap.
+    if (records.size() <= 64)
+        for (const IndexStrokeSegment& record : records)
+            for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)]) {
+                __builtin_prefetch(&m_slots[slot]);
+                __builtin_prefetch(&m_stamps[slot]);
+            }
     int lastCell = -1;
     for (const IndexStrokeSegment& record : records) {
         if (record.cell == lastCell)
             continue;
         lastCell = record.cell;
-        for (const IndexStrokeSegment* t = m_cells[static_cast<size_t>(record.cell)]; t; t = t->next)
-            found.push_back(t->stroke);
+        for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)]) {
+            if (m_stamps[slot] == m_stamp)
+                continue;
+            m_stamps[slot] = m_stamp;
+            m_gathered.push_back(m_slots[slot]);
+        }
     }
-    DropRepeats(found);
-    std::sort(found.begin(), found.end(), GR_VectorStroke::SequenceLess());
-}
-
-void GR_GeometricHashTable::DropRepeats(std::vector<GR_VectorStroke*>& found) const
-{
-    // Few entries: sorting them is cheapest. Many: a long query meets the
-    // same strokes in cell after cell, and sorting every repeat costs more
-    // than striking them out through an open-addressed table of addresses.
-    if (found.size() <= 64) {
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-        return;
-    }
-    // No more strokes than the index holds can be met.
-    const size_t most = std::min(found.size(), m_strokes.size());
-    size_t size = 128;
-    while (size < 2 * most)
-        size *= 2;
-    m_seen.assign(size, nullptr);
-    const size_t mask = size - 1;
-    size_t kept = 0;
-    for (GR_VectorStroke* stroke : found) {
-        // Fibonacci hashing of the address, heap alignment bits dropped.
-        size_t slot = static_cast<size_t>((reinterpret_cast<uintptr_t>(stroke) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
-        while (m_seen[slot] && m_seen[slot] != stroke)
-            slot = (slot + 1) & mask;
-        if (m_seen[slot])
-            continue;
-        m_seen[slot] = stroke;
-        found[kept++] = stroke;
-    }
-    found.resize(kept);
+    std::sort(
+        m_gathered.begin(), m_gathered.end(), [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; });
+    found.reserve(m_gathered.size());
+    for (const Slot& slot : m_gathered)
+        found.push_back(slot.stroke);
 }
 
 void GR_GeometricHashTable::AddCells(const Records& records, StrokeSet& out) const
 {
     // In the set's order already: the set takes each stroke at its end.
     GatherCells(records, m_found);
+    // Each insertion compares creation numbers, read from the strokes:
+    // ask for all of them at once so that their cache misses overlap.
+    for (const GR_VectorStroke* stroke : m_found)
+        stroke->PrefetchSequence();
     for (GR_VectorStroke* stroke : m_found)
         out.insert(out.end(), stroke);
 }
@@ -409,8 +426,8 @@ void GR_GeometricHashTable::RangeQuery(const GR_Box2d& box, StrokeSet& out) cons
         const double cells = double(lastColumn - firstColumn + 1) * double(lastRow - firstRow + 1);
         const double met = double(m_numRecords) * cells / double(m_cells.size());
         if (met > 2.0 * double(m_strokes.size())) {
-            for (const auto& [stroke, records] : m_strokes)
-                for (const IndexStrokeSegment& record : records) {
+            for (const auto& [stroke, indexed] : m_strokes)
+                for (const IndexStrokeSegment& record : indexed.records) {
                     const int column = record.cell % m_columns;
                     const int row = record.cell / m_columns;
                     if (column >= firstColumn && column <= lastColumn && row >= firstRow && row <= lastRow) {
