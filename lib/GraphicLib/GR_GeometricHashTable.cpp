@@ -160,7 +160,9 @@ void GR_GeometricHashTable::Link(Indexed& indexed)
         if (head)
             head->previous = &record;
         head = &record;
-        m_cellSlots[static_cast<size_t>(record.cell)].push_back(indexed.slot);
+        std::vector<CellEntry>& entries = m_cellSlots[static_cast<size_t>(record.cell)];
+        record.place = static_cast<uint32_t>(entries.size());
+        entries.push_back({&record, indexed.slot});
     }
 }
 
@@ -175,12 +177,12 @@ void GR_GeometricHashTable::Unlink(Indexed& indexed)
         if (record.next)
             record.next->previous = record.previous;
         record.next = record.previous = nullptr;
-        // One entry of the slot goes; which one does not matter.
-        std::vector<uint32_t>& slots = m_cellSlots[static_cast<size_t>(record.cell)];
-        const auto at = std::find(slots.begin(), slots.end(), indexed.slot);
-        if (at != slots.end()) {
-            *at = slots.back();
-            slots.pop_back();
+        // The last entry of the cell takes the record's place.
+        std::vector<CellEntry>& entries = m_cellSlots[static_cast<size_t>(record.cell)];
+        if (record.place < entries.size() && entries[record.place].record == &record) {
+            entries[record.place] = entries.back();
+            entries[record.place].record->place = record.place;
+            entries.pop_back();
         }
     }
 }
@@ -364,16 +366,17 @@ void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_V
     // so that the cache misses of a small query overlap.
     if (records.size() <= 64)
         for (const IndexStrokeSegment& record : records)
-            for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)]) {
-                __builtin_prefetch(&m_slots[slot]);
-                __builtin_prefetch(&m_stamps[slot]);
+            for (const CellEntry& entry : m_cellSlots[static_cast<size_t>(record.cell)]) {
+                __builtin_prefetch(&m_slots[entry.slot]);
+                __builtin_prefetch(&m_stamps[entry.slot]);
             }
     int lastCell = -1;
     for (const IndexStrokeSegment& record : records) {
         if (record.cell == lastCell)
             continue;
         lastCell = record.cell;
-        for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)]) {
+        for (const CellEntry& entry : m_cellSlots[static_cast<size_t>(record.cell)]) {
+            const uint32_t slot = entry.slot;
             if (m_stamps[slot] == m_stamp)
                 continue;
             m_stamps[slot] = m_stamp;

@@ -28,6 +28,8 @@ public:
         int first = 0;
         int end = 0;
         int cell = 0;
+        // The record's place in its cell's slot array while linked.
+        uint32_t place = 0;
         IndexStrokeSegment* next = nullptr;
         IndexStrokeSegment* previous = nullptr;
     };
@@ -118,6 +120,13 @@ public:
     const IndexStrokeSegment* GetCell(int cell) const { return m_cells[static_cast<size_t>(cell)]; }
 
 private:
+    // One entry of a cell's slot array: a record linked there and its
+    // stroke's slot.
+    struct CellEntry
+    {
+        IndexStrokeSegment* record = nullptr;
+        uint32_t slot = 0;
+    };
     // An indexed stroke: its records and its slot.
     struct Indexed
     {
@@ -162,7 +171,7 @@ private:
     // array (a stroke once per record, in no order): gathering a query's
     // strokes reads these arrays instead of chasing the lists' links, and
     // strikes out repeats with a stamp per slot instead of a search.
-    std::vector<std::vector<uint32_t>> m_cellSlots;
+    std::vector<std::vector<CellEntry>> m_cellSlots;
     std::vector<Slot> m_slots;
     std::vector<uint32_t> m_freeSlots;
     mutable std::vector<uint32_t> m_stamps;
