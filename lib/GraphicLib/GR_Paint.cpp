@@ -554,8 +554,18 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
         best.first.m_gapSq = 0.0;
         best.first.m_gap = GR_Vector2d(0.0, 0.0);
 
+        // No group's tolerance exceeds the one taken with the drawing's
+        // greatest thickness: a candidate whose box lies farther than that
+        // (and a margin) from r's box can neither cross r nor come within a
+        // gap of it, and is passed over without looking at its group.
+        GR_Box2d reach = r->GetBox();
+        reach.Enlarge(
+            (gapSearch && !r->IsPaintGap() ? m_gapSize + (m_closeGaps ? m_maxThickness + rThickness : 0.0) : 0.0)
+            + 1.0);
         taken.clear();
         for (GR_VectorStroke* first : candidates) {
+            if (!reach.IsIntersecting(first->GetBox()))
+                continue;
             if (!taken.empty() && std::find(taken.begin(), taken.end(), first) != taken.end())
                 continue;
             GetGroup(first, group);
