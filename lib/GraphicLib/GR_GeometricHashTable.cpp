@@ -75,9 +75,9 @@ bool GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
         ++steps;
     }
     Init();
-    for (auto& [stroke, indexed] : m_strokes) {
+    for (auto& [sequence, indexed] : m_strokes) {
         indexed.records.clear();
-        RangeQuery(stroke->GetPath(), indexed.records);
+        RangeQuery(indexed.stroke->GetPath(), indexed.records);
         Link(indexed);
     }
     return m_box.IsContaining(box);
@@ -89,23 +89,25 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* stroke)
         return;
     Enlarge(stroke->GetBox());
     // Strokes mostly arrive in creation order: try the end first.
+    const uint64_t sequence = stroke->GetSequence();
     auto hint = m_strokes.end();
-    if (!m_strokes.empty() && !GR_VectorStroke::SequenceLess()(std::prev(hint)->first, stroke))
-        hint = m_strokes.lower_bound(stroke);
-    if (hint != m_strokes.end() && hint->first == stroke)
+    if (!m_strokes.empty() && std::prev(hint)->first >= sequence)
+        hint = m_strokes.lower_bound(sequence);
+    if (hint != m_strokes.end() && hint->first == sequence)
         return;
     // A stroke sharing its path with one already indexed (a copy, a piece
     // of the same geometry in another layer) has that stroke's cells: the
     // records depend on the path and the grid only.
     if (const Records* shared = SharedRecords(stroke)) {
-        Link(m_strokes.emplace_hint(hint, stroke, Indexed {*shared, TakeSlot(stroke)})->second);
+        Link(m_strokes.emplace_hint(hint, sequence, Indexed {*shared, stroke, TakeSlot(stroke)})->second);
         return;
     }
     // Walked into the scratch records first, so that the stroke's own are
     // allocated once at their size.
     m_query.clear();
     RangeQuery(stroke->GetPath(), m_query);
-    Link(m_strokes.emplace_hint(hint, stroke, Indexed {Records(m_query.begin(), m_query.end()), TakeSlot(stroke)})
+    Link(m_strokes
+             .emplace_hint(hint, sequence, Indexed {Records(m_query.begin(), m_query.end()), stroke, TakeSlot(stroke)})
              ->second);
 }
 
@@ -134,7 +136,7 @@ const GR_GeometricHashTable::Records* GR_GeometricHashTable::SharedRecords(const
         if (*it == stroke)
             continue;
         ++tried;
-        const auto found = m_strokes.find(*it);
+        const auto found = m_strokes.find((*it)->GetSequence());
         if (found != m_strokes.end())
             return &found->second.records;
     }
@@ -143,14 +145,14 @@ const GR_GeometricHashTable::Records* GR_GeometricHashTable::SharedRecords(const
 
 void GR_GeometricHashTable::InsertShare(GR_VectorStroke* stroke, Records& records)
 {
-    if (!stroke || m_strokes.count(stroke))
+    if (!stroke || m_strokes.count(stroke->GetSequence()))
         return;
-    Link(m_strokes.emplace(stroke, Indexed {records, TakeSlot(stroke)}).first->second);
+    Link(m_strokes.emplace(stroke->GetSequence(), Indexed {records, stroke, TakeSlot(stroke)}).first->second);
 }
 
 void GR_GeometricHashTable::Link(Indexed& indexed)
 {
-    GR_VectorStroke* stroke = m_slots[indexed.slot].stroke;
+    GR_VectorStroke* stroke = indexed.stroke;
     m_numRecords += indexed.records.size();
     for (IndexStrokeSegment& record : indexed.records) {
         IndexStrokeSegment*& head = m_cells[static_cast<size_t>(record.cell)];
@@ -189,7 +191,9 @@ void GR_GeometricHashTable::Unlink(Indexed& indexed)
 
 void GR_GeometricHashTable::Erase(GR_VectorStroke* stroke)
 {
-    auto it = m_strokes.find(stroke);
+    if (!stroke)
+        return;
+    auto it = m_strokes.find(stroke->GetSequence());
     if (it == m_strokes.end())
         return;
     Unlink(it->second);
@@ -429,12 +433,12 @@ void GR_GeometricHashTable::RangeQuery(const GR_Box2d& box, StrokeSet& out) cons
         const double cells = double(lastColumn - firstColumn + 1) * double(lastRow - firstRow + 1);
         const double met = double(m_numRecords) * cells / double(m_cells.size());
         if (met > 2.0 * double(m_strokes.size())) {
-            for (const auto& [stroke, indexed] : m_strokes)
+            for (const auto& [sequence, indexed] : m_strokes)
                 for (const IndexStrokeSegment& record : indexed.records) {
                     const int column = record.cell % m_columns;
                     const int row = record.cell / m_columns;
                     if (column >= firstColumn && column <= lastColumn && row >= firstRow && row <= lastRow) {
-                        out.insert(out.end(), stroke);
+                        out.insert(out.end(), indexed.stroke);
                         break;
                     }
                 }

@@ -86,7 +86,7 @@ public:
     void Erase(GR_VectorStroke* stroke);
     bool IsIndexed(const GR_VectorStroke* stroke) const
     {
-        return m_strokes.count(const_cast<GR_VectorStroke*>(stroke)) != 0;
+        return stroke && m_strokes.count(stroke->GetSequence()) != 0;
     }
     size_t GetNumStrokes() const { return m_strokes.size(); }
 
@@ -131,6 +131,7 @@ private:
     struct Indexed
     {
         Records records;
+        GR_VectorStroke* stroke = nullptr;
         uint32_t slot = 0;
     };
     // The stroke of a slot with its creation number, so that gathered
@@ -158,7 +159,9 @@ private:
     static int CellOf(double offset, double size);
 
     std::vector<IndexStrokeSegment*> m_cells;
-    std::map<GR_VectorStroke*, Indexed, GR_VectorStroke::SequenceLess> m_strokes;
+    // Keyed by the strokes' creation numbers: creation order, and a search
+    // reads no stroke but the one searched for.
+    std::map<uint64_t, Indexed> m_strokes;
     GR_Box2d m_box;
     int m_rows = 0;
     int m_columns = 0;
