@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace {
 
@@ -505,7 +504,47 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
             return static_cast<size_t>(h);
         }
     };
-    std::unordered_set<Key, KeyHash> passed;
+    // Open addressing in one array: a long walk adds a meeting at every
+    // step, and a node apiece would cost more than the search.
+    struct PassedSet
+    {
+        std::vector<Key> keys;
+        std::vector<uint8_t> used;
+        size_t count = 0;
+
+        // False when the key was there already.
+        bool Insert(const Key& key)
+        {
+            if (2 * (count + 1) > keys.size())
+                Grow();
+            const size_t mask = keys.size() - 1;
+            for (size_t slot = KeyHash()(key) & mask;; slot = (slot + 1) & mask) {
+                if (!used[slot]) {
+                    used[slot] = 1;
+                    keys[slot] = key;
+                    ++count;
+                    return true;
+                }
+                if (keys[slot] == key)
+                    return false;
+            }
+        }
+
+        void Grow()
+        {
+            std::vector<Key> old;
+            std::vector<uint8_t> oldUsed;
+            old.swap(keys);
+            oldUsed.swap(used);
+            keys.resize(std::max<size_t>(64, 2 * old.size()));
+            used.assign(keys.size(), 0);
+            count = 0;
+            for (size_t i = 0; i < old.size(); ++i)
+                if (oldUsed[i])
+                    Insert(old[i]);
+        }
+    };
+    PassedSet passed;
     std::vector<GR_VectorStroke*> group;
     // In creation order, each once; the members of a group met so far
     // that the group's first did not stand for.
@@ -602,7 +641,7 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
             static_cast<int>(best.second.GetExtremity())};
         const double t0 = current.first.m_first.m_parameter;
         const double t1 = best.first.m_first.m_parameter;
-        if (!passed.insert(key).second)
+        if (!passed.Insert(key))
             break;
         if (forward)
             AddWalkedRange(&path, FloorGrid(t0), CeilGrid(t1));
@@ -652,6 +691,8 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
     // its strokes far from that order.
     std::vector<GR_VectorStroke*> strokes;
     strokes.reserve(n);
+    // One piece's storage serves every piece in turn.
+    GR_BezierPath2d piece;
     for (size_t i = 0; i < n; ++i) {
         const StrokeIntersection& at = walk[i];
         const StrokeIntersection& to = walk[(i + 1) % n];
@@ -669,7 +710,7 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
         // A meeting right where the stroke was entered leaves no piece.
         if (!(a < b))
             continue;
-        GR_BezierPath2d piece = stroke->GetPath();
+        piece = stroke->GetPath();
         piece.Truncate(a, b);
         if (piece.GetNumPointsOnCurve() < 2)
             continue;
