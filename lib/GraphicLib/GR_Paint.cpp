@@ -689,7 +689,9 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
     const size_t n = walk.size();
     // Gathered, then put in the set in its order: a long boundary passes
     // its strokes far from that order.
-    std::vector<GR_VectorStroke*> strokes;
+    // With their creation numbers, read once each: the sort then reads no
+    // stroke, and a stroke met twice is put in the set once.
+    std::vector<std::pair<uint64_t, GR_VectorStroke*>> strokes;
     strokes.reserve(n);
     // One piece's storage serves every piece in turn.
     GR_BezierPath2d piece;
@@ -697,7 +699,7 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
         const StrokeIntersection& at = walk[i];
         const StrokeIntersection& to = walk[(i + 1) % n];
         GR_VectorStroke* stroke = at.second.GetStroke();
-        strokes.push_back(stroke);
+        strokes.emplace_back(stroke->GetSequence(), stroke);
         const bool forward = at.second.GetExtremity() == GR_StrokeAccess::Tail;
         double a = at.first.m_second.m_parameter;
         double b = to.first.m_first.m_parameter;
@@ -726,8 +728,9 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
         else
             outline.m_outlinePath.Append(piece);
     }
-    std::sort(strokes.begin(), strokes.end(), GR_VectorStroke::SequenceLess());
-    for (GR_VectorStroke* stroke : strokes)
+    std::sort(strokes.begin(), strokes.end());
+    strokes.erase(std::unique(strokes.begin(), strokes.end()), strokes.end());
+    for (const auto& [sequence, stroke] : strokes)
         outline.m_strokes.insert(outline.m_strokes.end(), stroke);
     outline.m_hole = !outline.m_outlinePath.IsContaining(m_point, GR_Constants::NonZero);
 }
