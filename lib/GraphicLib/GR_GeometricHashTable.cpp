@@ -162,9 +162,10 @@ void GR_GeometricHashTable::Link(Indexed& indexed)
         if (head)
             head->previous = &record;
         head = &record;
-        std::vector<CellEntry>& entries = m_cellSlots[static_cast<size_t>(record.cell)];
-        record.place = static_cast<uint32_t>(entries.size());
-        entries.push_back({&record, indexed.slot});
+        CellSlots& entries = m_cellSlots[static_cast<size_t>(record.cell)];
+        record.place = static_cast<uint32_t>(entries.slots.size());
+        entries.slots.push_back(indexed.slot);
+        entries.records.push_back(&record);
     }
 }
 
@@ -180,11 +181,14 @@ void GR_GeometricHashTable::Unlink(Indexed& indexed)
             record.next->previous = record.previous;
         record.next = record.previous = nullptr;
         // The last entry of the cell takes the record's place.
-        std::vector<CellEntry>& entries = m_cellSlots[static_cast<size_t>(record.cell)];
-        if (record.place < entries.size() && entries[record.place].record == &record) {
-            entries[record.place] = entries.back();
-            entries[record.place].record->place = record.place;
-            entries.pop_back();
+        CellSlots& entries = m_cellSlots[static_cast<size_t>(record.cell)];
+        const uint32_t place = record.place;
+        if (place < entries.records.size() && entries.records[place] == &record) {
+            entries.slots[place] = entries.slots.back();
+            entries.records[place] = entries.records.back();
+            entries.records[place]->place = place;
+            entries.slots.pop_back();
+            entries.records.pop_back();
         }
     }
 }
@@ -368,19 +372,25 @@ void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_V
     m_gathered.clear();
     // Slots are met in no order: ask for their stamps and numbers first,
     // so that the cache misses of a small query overlap.
-    if (records.size() <= 64)
+    if (records.size() <= 64) {
+        // The cells' arrays first, then what they point to: each stage's
+        // misses overlap instead of waiting on one another.
         for (const IndexStrokeSegment& record : records)
-            for (const CellEntry& entry : m_cellSlots[static_cast<size_t>(record.cell)]) {
-                __builtin_prefetch(&m_slots[entry.slot]);
-                __builtin_prefetch(&m_stamps[entry.slot]);
+            __builtin_prefetch(&m_cellSlots[static_cast<size_t>(record.cell)]);
+        for (const IndexStrokeSegment& record : records)
+            __builtin_prefetch(m_cellSlots[static_cast<size_t>(record.cell)].slots.data());
+        for (const IndexStrokeSegment& record : records)
+            for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)].slots) {
+                __builtin_prefetch(&m_slots[slot]);
+                __builtin_prefetch(&m_stamps[slot]);
             }
+    }
     int lastCell = -1;
     for (const IndexStrokeSegment& record : records) {
         if (record.cell == lastCell)
             continue;
         lastCell = record.cell;
-        for (const CellEntry& entry : m_cellSlots[static_cast<size_t>(record.cell)]) {
-            const uint32_t slot = entry.slot;
+        for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)].slots) {
             if (m_stamps[slot] == m_stamp)
                 continue;
             m_stamps[slot] = m_stamp;
