@@ -162,10 +162,9 @@ void GR_GeometricHashTable::Link(Indexed& indexed)
         if (head)
             head->previous = &record;
         head = &record;
-        CellSlots& entries = m_cellSlots[static_cast<size_t>(record.cell)];
-        record.place = static_cast<uint32_t>(entries.slots.size());
-        entries.slots.push_back(indexed.slot);
-        entries.records.push_back(&record);
+        std::vector<CellEntry>& entries = m_cellSlots[static_cast<size_t>(record.cell)];
+        record.place = static_cast<uint32_t>(entries.size());
+        entries.push_back({&record, indexed.slot});
     }
 }
 
@@ -181,14 +180,11 @@ void GR_GeometricHashTable::Unlink(Indexed& indexed)
             record.next->previous = record.previous;
         record.next = record.previous = nullptr;
         // The last entry of the cell takes the record's place.
-        CellSlots& entries = m_cellSlots[static_cast<size_t>(record.cell)];
-        const uint32_t place = record.place;
-        if (place < entries.records.size() && entries.records[place] == &record) {
-            entries.slots[place] = entries.slots.back();
-            entries.records[place] = entries.records.back();
-            entries.records[place]->place = place;
-            entries.slots.pop_back();
-            entries.records.pop_back();
+        std::vector<CellEntry>& entries = m_cellSlots[static_cast<size_t>(record.cell)];
+        if (record.place < entries.size() && entries[record.place].record == &record) {
+            entries[record.place] = entries.back();
+            entries[record.place].record->place = record.place;
+            entries.pop_back();
         }
     }
 }
@@ -378,11 +374,11 @@ void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_V
         for (const IndexStrokeSegment& record : records)
             __builtin_prefetch(&m_cellSlots[static_cast<size_t>(record.cell)]);
         for (const IndexStrokeSegment& record : records)
-            __builtin_prefetch(m_cellSlots[static_cast<size_t>(record.cell)].slots.data());
+            __builtin_prefetch(m_cellSlots[static_cast<size_t>(record.cell)].data());
         for (const IndexStrokeSegment& record : records)
-            for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)].slots) {
-                __builtin_prefetch(&m_slots[slot]);
-                __builtin_prefetch(&m_stamps[slot]);
+            for (const CellEntry& entry : m_cellSlots[static_cast<size_t>(record.cell)]) {
+                __builtin_prefetch(&m_slots[entry.slot]);
+                __builtin_prefetch(&m_stamps[entry.slot]);
             }
     }
     int lastCell = -1;
@@ -390,7 +386,8 @@ void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_V
         if (record.cell == lastCell)
             continue;
         lastCell = record.cell;
-        for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)].slots) {
+        for (const CellEntry& entry : m_cellSlots[static_cast<size_t>(record.cell)]) {
+            const uint32_t slot = entry.slot;
             if (m_stamps[slot] == m_stamp)
                 continue;
             m_stamps[slot] = m_stamp;

@@ -120,13 +120,12 @@ public:
     const IndexStrokeSegment* GetCell(int cell) const { return m_cells[static_cast<size_t>(cell)]; }
 
 private:
-    // A cell's records beside its list: their strokes' slots, and in a
-    // parallel array the records themselves (for taking one out). Queries
-    // read only the slots.
-    struct CellSlots
+    // One entry of a cell's slot array: a record linked there and its
+    // stroke's slot.
+    struct CellEntry
     {
-        std::vector<uint32_t> slots;
-        std::vector<IndexStrokeSegment*> records;
+        IndexStrokeSegment* record = nullptr;
+        uint32_t slot = 0;
     };
     // An indexed stroke: its records and its slot.
     struct Indexed
@@ -175,7 +174,7 @@ private:
     // array (a stroke once per record, in no order): gathering a query's
     // strokes reads these arrays instead of chasing the lists' links, and
     // strikes out repeats with a stamp per slot instead of a search.
-    std::vector<CellSlots> m_cellSlots;
+    std::vector<std::vector<CellEntry>> m_cellSlots;
     std::vector<Slot> m_slots;
     std::vector<uint32_t> m_freeSlots;
     mutable std::vector<uint32_t> m_stamps;
