@@ -59,6 +59,7 @@ void GR_GeometricHashTable::Init()
     m_box.m_maxYBoundary = GR_Constants::Open;
     m_cells.assign(static_cast<size_t>(m_rows) * static_cast<size_t>(m_columns), nullptr);
     m_cellSlots.assign(m_cells.size(), {});
+    m_deadEntries = 0;
     m_numRecords = 0;
 }
 
@@ -75,6 +76,7 @@ bool GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
         ++steps;
     }
     Init();
+    RenumberSlots();
     for (auto& [sequence, indexed] : m_strokes) {
         indexed.records.clear();
         RangeQuery(indexed.stroke->GetPath(), indexed.records);
@@ -113,17 +115,32 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* stroke)
 
 uint32_t GR_GeometricHashTable::TakeSlot(GR_VectorStroke* stroke)
 {
-    uint32_t slot;
-    if (!m_freeSlots.empty()) {
-        slot = m_freeSlots.back();
-        m_freeSlots.pop_back();
-    } else {
-        slot = static_cast<uint32_t>(m_slots.size());
-        m_slots.emplace_back();
-        m_stamps.push_back(0);
-    }
-    m_slots[slot] = {stroke->GetSequence(), stroke};
+    const auto slot = static_cast<uint32_t>(m_slots.size());
+    m_slots.push_back({stroke->GetSequence(), stroke});
+    m_stamps.push_back(0);
     return slot;
+}
+
+void GR_GeometricHashTable::RenumberSlots()
+{
+    m_slots.clear();
+    m_stamps.assign(m_strokes.size(), 0u);
+    m_stamp = 0;
+    for (auto& [sequence, indexed] : m_strokes) {
+        indexed.slot = static_cast<uint32_t>(m_slots.size());
+        m_slots.push_back({sequence, indexed.stroke});
+    }
+}
+
+void GR_GeometricHashTable::Compact()
+{
+    for (std::vector<uint32_t>& slots : m_cellSlots)
+        slots.clear();
+    RenumberSlots();
+    for (const auto& [sequence, indexed] : m_strokes)
+        for (const IndexStrokeSegment& record : indexed.records)
+            m_cellSlots[static_cast<size_t>(record.cell)].push_back(indexed.slot);
+    m_deadEntries = 0;
 }
 
 const GR_GeometricHashTable::Records* GR_GeometricHashTable::SharedRecords(const GR_VectorStroke* stroke) const
@@ -162,15 +179,14 @@ void GR_GeometricHashTable::Link(Indexed& indexed)
         if (head)
             head->previous = &record;
         head = &record;
-        std::vector<CellEntry>& entries = m_cellSlots[static_cast<size_t>(record.cell)];
-        record.place = static_cast<uint32_t>(entries.size());
-        entries.push_back({&record, indexed.slot});
+        m_cellSlots[static_cast<size_t>(record.cell)].push_back(indexed.slot);
     }
 }
 
 void GR_GeometricHashTable::Unlink(Indexed& indexed)
 {
     m_numRecords -= indexed.records.size();
+    m_deadEntries += indexed.records.size();
     for (IndexStrokeSegment& record : indexed.records) {
         if (record.previous)
             record.previous->next = record.next;
@@ -179,13 +195,6 @@ void GR_GeometricHashTable::Unlink(Indexed& indexed)
         if (record.next)
             record.next->previous = record.previous;
         record.next = record.previous = nullptr;
-        // The last entry of the cell takes the record's place.
-        std::vector<CellEntry>& entries = m_cellSlots[static_cast<size_t>(record.cell)];
-        if (record.place < entries.size() && entries[record.place].record == &record) {
-            entries[record.place] = entries.back();
-            entries[record.place].record->place = record.place;
-            entries.pop_back();
-        }
     }
 }
 
@@ -198,8 +207,9 @@ void GR_GeometricHashTable::Erase(GR_VectorStroke* stroke)
         return;
     Unlink(it->second);
     m_slots[it->second.slot] = {};
-    m_freeSlots.push_back(it->second.slot);
     m_strokes.erase(it);
+    if (m_deadEntries > std::max<size_t>(m_numRecords, 1024) || m_slots.size() > 2 * m_strokes.size() + 1024)
+        Compact();
 }
 
 void GR_GeometricHashTable::AddIndex(Records& records, int bezier, int cell)
@@ -376,9 +386,9 @@ void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_V
         for (const IndexStrokeSegment& record : records)
             __builtin_prefetch(m_cellSlots[static_cast<size_t>(record.cell)].data());
         for (const IndexStrokeSegment& record : records)
-            for (const CellEntry& entry : m_cellSlots[static_cast<size_t>(record.cell)]) {
-                __builtin_prefetch(&m_slots[entry.slot]);
-                __builtin_prefetch(&m_stamps[entry.slot]);
+            for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)]) {
+                __builtin_prefetch(&m_slots[slot]);
+                __builtin_prefetch(&m_stamps[slot]);
             }
     }
     int lastCell = -1;
@@ -386,12 +396,13 @@ void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_V
         if (record.cell == lastCell)
             continue;
         lastCell = record.cell;
-        for (const CellEntry& entry : m_cellSlots[static_cast<size_t>(record.cell)]) {
-            const uint32_t slot = entry.slot;
+        for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)]) {
             if (m_stamps[slot] == m_stamp)
                 continue;
             m_stamps[slot] = m_stamp;
-            m_gathered.push_back(m_slots[slot]);
+            // An erased stroke's entries stay behind with an empty slot.
+            if (m_slots[slot].stroke)
+                m_gathered.push_back(m_slots[slot]);
         }
     }
     std::sort(

@@ -28,8 +28,6 @@ public:
         int first = 0;
         int end = 0;
         int cell = 0;
-        // The record's place in its cell's slot array while linked.
-        uint32_t place = 0;
         IndexStrokeSegment* next = nullptr;
         IndexStrokeSegment* previous = nullptr;
     };
@@ -120,13 +118,6 @@ public:
     const IndexStrokeSegment* GetCell(int cell) const { return m_cells[static_cast<size_t>(cell)]; }
 
 private:
-    // One entry of a cell's slot array: a record linked there and its
-    // stroke's slot.
-    struct CellEntry
-    {
-        IndexStrokeSegment* record = nullptr;
-        uint32_t slot = 0;
-    };
     // An indexed stroke: its records and its slot.
     struct Indexed
     {
@@ -145,6 +136,10 @@ private:
     void Link(Indexed& indexed);
     void Unlink(Indexed& indexed);
     uint32_t TakeSlot(GR_VectorStroke* stroke);
+    // Gives every indexed stroke a new slot, in creation order.
+    void RenumberSlots();
+    // Drops the entries of erased strokes from the cells' slot arrays.
+    void Compact();
     // The records of an indexed stroke sharing the stroke's path; null
     // when none of the first members tried is indexed.
     const Records* SharedRecords(const GR_VectorStroke* stroke) const;
@@ -173,10 +168,12 @@ private:
     // Beside each cell's list, the slots of its records' strokes in one
     // array (a stroke once per record, in no order): gathering a query's
     // strokes reads these arrays instead of chasing the lists' links, and
-    // strikes out repeats with a stamp per slot instead of a search.
-    std::vector<std::vector<CellEntry>> m_cellSlots;
+    // strikes out repeats with a stamp per slot instead of a search. An
+    // erased stroke's slot is emptied and its entries stay until they
+    // outnumber the live ones; slots are not reused before that.
+    std::vector<std::vector<uint32_t>> m_cellSlots;
     std::vector<Slot> m_slots;
-    std::vector<uint32_t> m_freeSlots;
+    size_t m_deadEntries = 0;
     mutable std::vector<uint32_t> m_stamps;
     mutable uint32_t m_stamp = 0;
     // Scratch space of the set answers, kept to spare allocations a query.

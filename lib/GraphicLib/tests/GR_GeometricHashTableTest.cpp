@@ -385,6 +385,16 @@ TEST_F(GR_GeometricHashTableStrokes, AnswersFollowTheCellListsThroughInsertsEras
     check("inserted again");
     ASSERT_TRUE(table.Enlarge(Box(-100, -100, 100, 100)));
     check("grown");
+    // A few strokes erased and put back many times: what they leave behind
+    // in the cells is dropped along the way, the others' entries kept.
+    for (int round = 0; round < 200; ++round)
+        for (size_t i = 0; i < 10; ++i) {
+            table.Erase(strokes[i]);
+            table.Insert(strokes[i]);
+        }
+    for (size_t i = 1; i < strokes.size(); i += 4)
+        table.Erase(strokes[i]);
+    check("churned");
 }
 
 } // namespace
