@@ -391,22 +391,58 @@ void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_V
                 __builtin_prefetch(&m_stamps[slot]);
             }
     }
+    // Cells mostly list their strokes in creation order (strokes are
+    // mostly indexed in that order): each cell's contribution is then a
+    // sorted run, and merging a few runs costs less than sorting.
+    m_runs.clear();
+    bool runsSorted = true;
     int lastCell = -1;
     for (const IndexStrokeSegment& record : records) {
         if (record.cell == lastCell)
             continue;
         lastCell = record.cell;
+        m_runs.push_back(m_gathered.size());
         for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)]) {
             if (m_stamps[slot] == m_stamp)
                 continue;
             m_stamps[slot] = m_stamp;
             // An erased stroke's entries stay behind with an empty slot.
-            if (m_slots[slot].stroke)
-                m_gathered.push_back(m_slots[slot]);
+            if (!m_slots[slot].stroke)
+                continue;
+            if (m_gathered.size() > m_runs.back() && m_gathered.back().sequence > m_slots[slot].sequence)
+                runsSorted = false;
+            m_gathered.push_back(m_slots[slot]);
         }
     }
-    std::sort(
-        m_gathered.begin(), m_gathered.end(), [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; });
+    const auto bySequence = [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; };
+    if (!runsSorted || m_runs.size() > 16) {
+        std::sort(m_gathered.begin(), m_gathered.end(), bySequence);
+    } else {
+        // Neighbouring runs merged pairwise until one is left.
+        m_runs.push_back(m_gathered.size());
+        while (m_runs.size() > 2) {
+            m_merged.resize(m_gathered.size());
+            size_t kept = 0;
+            size_t i = 0;
+            for (; i + 2 < m_runs.size(); i += 2) {
+                std::merge(m_gathered.begin() + static_cast<std::ptrdiff_t>(m_runs[i]),
+                    m_gathered.begin() + static_cast<std::ptrdiff_t>(m_runs[i + 1]),
+                    m_gathered.begin() + static_cast<std::ptrdiff_t>(m_runs[i + 1]),
+                    m_gathered.begin() + static_cast<std::ptrdiff_t>(m_runs[i + 2]),
+                    m_merged.begin() + static_cast<std::ptrdiff_t>(m_runs[i]), bySequence);
+                m_runs[kept++] = m_runs[i];
+            }
+            if (i + 1 < m_runs.size()) {
+                std::copy(m_gathered.begin() + static_cast<std::ptrdiff_t>(m_runs[i]),
+                    m_gathered.begin() + static_cast<std::ptrdiff_t>(m_runs[i + 1]),
+                    m_merged.begin() + static_cast<std::ptrdiff_t>(m_runs[i]));
+                m_runs[kept++] = m_runs[i];
+            }
+            m_runs[kept++] = m_gathered.size();
+            m_runs.resize(kept);
+            m_gathered.swap(m_merged);
+        }
+    }
     found.reserve(m_gathered.size());
     for (const Slot& slot : m_gathered)
         found.push_back(slot.stroke);

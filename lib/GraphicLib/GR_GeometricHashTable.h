@@ -180,4 +180,6 @@ private:
     mutable Records m_query;
     mutable std::vector<GR_VectorStroke*> m_found;
     mutable std::vector<Slot> m_gathered;
+    mutable std::vector<Slot> m_merged;
+    mutable std::vector<size_t> m_runs;
 };
