@@ -58,6 +58,8 @@ void GR_GeometricHashTable::Init()
     m_box.m_maxXBoundary = GR_Constants::Open;
     m_box.m_maxYBoundary = GR_Constants::Open;
     m_cells.assign(static_cast<size_t>(m_rows) * static_cast<size_t>(m_columns), nullptr);
+    m_cellSlots.assign(m_cells.size(), {});
+    m_deadEntries = 0;
     m_numRecords = 0;
 }
 
@@ -74,10 +76,11 @@ bool GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
         ++steps;
     }
     Init();
-    for (auto& [stroke, records] : m_strokes) {
-        records.clear();
-        RangeQuery(stroke->GetPath(), records);
-        Link(stroke, records);
+    RenumberSlots();
+    for (auto& [sequence, indexed] : m_strokes) {
+        indexed.records.clear();
+        RangeQuery(indexed.stroke->GetPath(), indexed.records);
+        Link(indexed);
     }
     return m_box.IsContaining(box);
 }
@@ -88,32 +91,87 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* stroke)
         return;
     Enlarge(stroke->GetBox());
     // Strokes mostly arrive in creation order: try the end first.
+    const uint64_t sequence = stroke->GetSequence();
     auto hint = m_strokes.end();
-    if (!m_strokes.empty() && !GR_VectorStroke::SequenceLess()(std::prev(hint)->first, stroke))
-        hint = m_strokes.lower_bound(stroke);
-    if (hint != m_strokes.end() && hint->first == stroke)
+    if (!m_strokes.empty() && std::prev(hint)->first >= sequence)
+        hint = m_strokes.lower_bound(sequence);
+    if (hint != m_strokes.end() && hint->first == sequence)
         return;
+    // A stroke sharing its path with one already indexed (a copy, a piece
+    // of the same geometry in another layer) has that stroke's cells: the
+    // records depend on the path and the grid only.
+    if (const Records* shared = SharedRecords(stroke)) {
+        Link(m_strokes.emplace_hint(hint, sequence, Indexed {*shared, stroke, TakeSlot(stroke)})->second);
+        return;
+    }
     // Walked into the scratch records first, so that the stroke's own are
     // allocated once at their size.
     m_query.clear();
     RangeQuery(stroke->GetPath(), m_query);
-    Records& records = m_strokes.emplace_hint(hint, stroke, Records(m_query.begin(), m_query.end()))->second;
-    Link(stroke, records);
+    Link(m_strokes
+             .emplace_hint(hint, sequence, Indexed {Records(m_query.begin(), m_query.end()), stroke, TakeSlot(stroke)})
+             ->second);
+}
+
+uint32_t GR_GeometricHashTable::TakeSlot(GR_VectorStroke* stroke)
+{
+    const auto slot = static_cast<uint32_t>(m_slots.size());
+    m_slots.push_back({stroke->GetSequence(), stroke});
+    m_stamps.push_back(0);
+    return slot;
+}
+
+void GR_GeometricHashTable::RenumberSlots()
+{
+    m_slots.clear();
+    m_stamps.assign(m_strokes.size(), 0u);
+    m_stamp = 0;
+    for (auto& [sequence, indexed] : m_strokes) {
+        indexed.slot = static_cast<uint32_t>(m_slots.size());
+        m_slots.push_back({sequence, indexed.stroke});
+    }
+}
+
+void GR_GeometricHashTable::Compact()
+{
+    for (std::vector<uint32_t>& slots : m_cellSlots)
+        slots.clear();
+    RenumberSlots();
+    for (const auto& [sequence, indexed] : m_strokes)
+        for (const IndexStrokeSegment& record : indexed.records)
+            m_cellSlots[static_cast<size_t>(record.cell)].push_back(indexed.slot);
+    m_deadEntries = 0;
+}
+
+const GR_GeometricHashTable::Records* GR_GeometricHashTable::SharedRecords(const GR_VectorStroke* stroke) const
+{
+    // The first few others of the path's group; the first is usually the
+    // stroke the rest were copied or cut from.
+    int tried = 0;
+    for (auto it = stroke->GetSharingStrokesBegin(), end = stroke->GetSharingStrokesEnd(); it != end && tried < 2;
+         ++it) {
+        if (*it == stroke)
+            continue;
+        ++tried;
+        const auto found = m_strokes.find((*it)->GetSequence());
+        if (found != m_strokes.end())
+            return &found->second.records;
+    }
+    return nullptr;
 }
 
 void GR_GeometricHashTable::InsertShare(GR_VectorStroke* stroke, Records& records)
 {
-    if (!stroke || m_strokes.count(stroke))
+    if (!stroke || m_strokes.count(stroke->GetSequence()))
         return;
-    Records& stored = m_strokes[stroke];
-    stored = records;
-    Link(stroke, stored);
+    Link(m_strokes.emplace(stroke->GetSequence(), Indexed {records, stroke, TakeSlot(stroke)}).first->second);
 }
 
-void GR_GeometricHashTable::Link(GR_VectorStroke* stroke, Records& records)
+void GR_GeometricHashTable::Link(Indexed& indexed)
 {
-    m_numRecords += records.size();
-    for (IndexStrokeSegment& record : records) {
+    GR_VectorStroke* stroke = indexed.stroke;
+    m_numRecords += indexed.records.size();
+    for (IndexStrokeSegment& record : indexed.records) {
         IndexStrokeSegment*& head = m_cells[static_cast<size_t>(record.cell)];
         record.stroke = stroke;
         record.previous = nullptr;
@@ -121,13 +179,15 @@ void GR_GeometricHashTable::Link(GR_VectorStroke* stroke, Records& records)
         if (head)
             head->previous = &record;
         head = &record;
+        m_cellSlots[static_cast<size_t>(record.cell)].push_back(indexed.slot);
     }
 }
 
-void GR_GeometricHashTable::Unlink(Records& records)
+void GR_GeometricHashTable::Unlink(Indexed& indexed)
 {
-    m_numRecords -= records.size();
-    for (IndexStrokeSegment& record : records) {
+    m_numRecords -= indexed.records.size();
+    m_deadEntries += indexed.records.size();
+    for (IndexStrokeSegment& record : indexed.records) {
         if (record.previous)
             record.previous->next = record.next;
         else
@@ -140,11 +200,16 @@ void GR_GeometricHashTable::Unlink(Records& records)
 
 void GR_GeometricHashTable::Erase(GR_VectorStroke* stroke)
 {
-    auto it = m_strokes.find(stroke);
+    if (!stroke)
+        return;
+    auto it = m_strokes.find(stroke->GetSequence());
     if (it == m_strokes.end())
         return;
     Unlink(it->second);
+    m_slots[it->second.slot] = {};
     m_strokes.erase(it);
+    if (m_deadEntries > std::max<size_t>(m_numRecords, 1024) || m_slots.size() > 2 * m_strokes.size() + 1024)
+        Compact();
 }
 
 void GR_GeometricHashTable::AddIndex(Records& records, int bezier, int cell)
@@ -303,56 +368,94 @@ void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, double toler
 void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_VectorStroke*>& found) const
 {
     // A stroke crossing several cells of the query is met several times:
-    // gather, then drop repeats (by address, only to find them) and put
-    // the rest in creation order.
+    // the first meeting stamps its slot, the others see the stamp. The
+    // rest are put in creation order by the numbers their slots keep.
     found.clear();
+    if (++m_stamp == 0) {
+        std::fill(m_stamps.begin(), m_stamps.end(), 0u);
+        m_stamp = 1;
+    }
+    m_gathered.clear();
+    // Slots are met in no order: ask for their stamps and numbers first,
+    // so that the cache misses of a small query overlap.
+    if (records.size() <= 64) {
+        // The cells' arrays first, then what they point to: each stage's
+        // misses overlap instead of waiting on one another.
+        for (const IndexStrokeSegment& record : records)
+            __builtin_prefetch(&m_cellSlots[static_cast<size_t>(record.cell)]);
+        for (const IndexStrokeSegment& record : records)
+            __builtin_prefetch(m_cellSlots[static_cast<size_t>(record.cell)].data());
+        for (const IndexStrokeSegment& record : records)
+            for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)]) {
+                __builtin_prefetch(&m_slots[slot]);
+                __builtin_prefetch(&m_stamps[slot]);
+            }
+    }
+    // Cells mostly list their strokes in creation order (strokes are
+    // mostly indexed in that order): each cell's contribution is then a
+    // sorted run, and merging a few runs costs less than sorting.
+    m_runs.clear();
+    bool runsSorted = true;
     int lastCell = -1;
     for (const IndexStrokeSegment& record : records) {
         if (record.cell == lastCell)
             continue;
         lastCell = record.cell;
-        for (const IndexStrokeSegment* t = m_cells[static_cast<size_t>(record.cell)]; t; t = t->next)
-            found.push_back(t->stroke);
+        m_runs.push_back(m_gathered.size());
+        for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)]) {
+            if (m_stamps[slot] == m_stamp)
+                continue;
+            m_stamps[slot] = m_stamp;
+            // An erased stroke's entries stay behind with an empty slot.
+            if (!m_slots[slot].stroke)
+                continue;
+            if (m_gathered.size() > m_runs.back() && m_gathered.back().sequence > m_slots[slot].sequence)
+                runsSorted = false;
+            m_gathered.push_back(m_slots[slot]);
+        }
     }
-    DropRepeats(found);
-    std::sort(found.begin(), found.end(), GR_VectorStroke::SequenceLess());
-}
-
-void GR_GeometricHashTable::DropRepeats(std::vector<GR_VectorStroke*>& found) const
-{
-    // Few entries: sorting them is cheapest. Many: a long query meets the
-    // same strokes in cell after cell, and sorting every repeat costs more
-    // than striking them out through an open-addressed table of addresses.
-    if (found.size() <= 64) {
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-        return;
+    const auto bySequence = [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; };
+    if (!runsSorted || m_runs.size() > 16) {
+        std::sort(m_gathered.begin(), m_gathered.end(), bySequence);
+    } else {
+        // Neighbouring runs merged pairwise until one is left.
+        m_runs.push_back(m_gathered.size());
+        while (m_runs.size() > 2) {
+            m_merged.resize(m_gathered.size());
+            size_t kept = 0;
+            size_t i = 0;
+            for (; i + 2 < m_runs.size(); i += 2) {
+                std::merge(m_gathered.begin() + static_cast<std::ptrdiff_t>(m_runs[i]),
+                    m_gathered.begin() + static_cast<std::ptrdiff_t>(m_runs[i + 1]),
+                    m_gathered.begin() + static_cast<std::ptrdiff_t>(m_runs[i + 1]),
+                    m_gathered.begin() + static_cast<std::ptrdiff_t>(m_runs[i + 2]),
+                    m_merged.begin() + static_cast<std::ptrdiff_t>(m_runs[i]), bySequence);
+                m_runs[kept++] = m_runs[i];
+            }
+            if (i + 1 < m_runs.size()) {
+                std::copy(m_gathered.begin() + static_cast<std::ptrdiff_t>(m_runs[i]),
+                    m_gathered.begin() + static_cast<std::ptrdiff_t>(m_runs[i + 1]),
+                    m_merged.begin() + static_cast<std::ptrdiff_t>(m_runs[i]));
+                m_runs[kept++] = m_runs[i];
+            }
+            m_runs[kept++] = m_gathered.size();
+            m_runs.resize(kept);
+            m_gathered.swap(m_merged);
+        }
     }
-    // No more strokes than the index holds can be met.
-    const size_t most = std::min(found.size(), m_strokes.size());
-    size_t size = 128;
-    while (size < 2 * most)
-        size *= 2;
-    m_seen.assign(size, nullptr);
-    const size_t mask = size - 1;
-    size_t kept = 0;
-    for (GR_VectorStroke* stroke : found) {
-        // Fibonacci hashing of the address, heap alignment bits dropped.
-        size_t slot = static_cast<size_t>((reinterpret_cast<uintptr_t>(stroke) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
-        while (m_seen[slot] && m_seen[slot] != stroke)
-            slot = (slot + 1) & mask;
-        if (m_seen[slot])
-            continue;
-        m_seen[slot] = stroke;
-        found[kept++] = stroke;
-    }
-    found.resize(kept);
+    found.reserve(m_gathered.size());
+    for (const Slot& slot : m_gathered)
+        found.push_back(slot.stroke);
 }
 
 void GR_GeometricHashTable::AddCells(const Records& records, StrokeSet& out) const
 {
     // In the set's order already: the set takes each stroke at its end.
     GatherCells(records, m_found);
+    // Each insertion compares creation numbers, read from the strokes:
+    // ask for all of them at once so that their cache misses overlap.
+    for (const GR_VectorStroke* stroke : m_found)
+        stroke->PrefetchSequence();
     for (GR_VectorStroke* stroke : m_found)
         out.insert(out.end(), stroke);
 }
@@ -384,12 +487,12 @@ void GR_GeometricHashTable::RangeQuery(const GR_Box2d& box, StrokeSet& out) cons
         const double cells = double(lastColumn - firstColumn + 1) * double(lastRow - firstRow + 1);
         const double met = double(m_numRecords) * cells / double(m_cells.size());
         if (met > 2.0 * double(m_strokes.size())) {
-            for (const auto& [stroke, records] : m_strokes)
-                for (const IndexStrokeSegment& record : records) {
+            for (const auto& [sequence, indexed] : m_strokes)
+                for (const IndexStrokeSegment& record : indexed.records) {
                     const int column = record.cell % m_columns;
                     const int row = record.cell / m_columns;
                     if (column >= firstColumn && column <= lastColumn && row >= firstRow && row <= lastRow) {
-                        out.insert(out.end(), stroke);
+                        out.insert(out.end(), indexed.stroke);
                         break;
                     }
                 }

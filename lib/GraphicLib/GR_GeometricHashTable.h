@@ -3,6 +3,7 @@
 #include "GR_Box2d.h"
 #include "GR_VectorStroke.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
@@ -77,11 +78,13 @@ public:
     // false when the growth bound stops short of the box.
     bool Enlarge(const GR_Box2d& box);
     void Insert(GR_VectorStroke* stroke);
+    // Indexes the stroke under records its path's query gave (those of a
+    // stroke sharing the path, say).
     void InsertShare(GR_VectorStroke* stroke, Records& records);
     void Erase(GR_VectorStroke* stroke);
     bool IsIndexed(const GR_VectorStroke* stroke) const
     {
-        return m_strokes.count(const_cast<GR_VectorStroke*>(stroke)) != 0;
+        return stroke && m_strokes.count(stroke->GetSequence()) != 0;
     }
     size_t GetNumStrokes() const { return m_strokes.size(); }
 
@@ -115,22 +118,45 @@ public:
     const IndexStrokeSegment* GetCell(int cell) const { return m_cells[static_cast<size_t>(cell)]; }
 
 private:
-    void Link(GR_VectorStroke* stroke, Records& records);
-    void Unlink(Records& records);
+    // An indexed stroke: its records and its slot.
+    struct Indexed
+    {
+        Records records;
+        GR_VectorStroke* stroke = nullptr;
+        uint32_t slot = 0;
+    };
+    // The stroke of a slot with its creation number, so that gathered
+    // strokes are put in creation order without reading the strokes.
+    struct Slot
+    {
+        uint64_t sequence = 0;
+        GR_VectorStroke* stroke = nullptr;
+    };
+
+    void Link(Indexed& indexed);
+    void Unlink(Indexed& indexed);
+    uint32_t TakeSlot(GR_VectorStroke* stroke);
+    // Gives every indexed stroke a new slot, in creation order.
+    void RenumberSlots();
+    // Drops the entries of erased strokes from the cells' slot arrays.
+    void Compact();
+    // The records of an indexed stroke sharing the stroke's path; null
+    // when none of the first members tried is indexed.
+    const Records* SharedRecords(const GR_VectorStroke* stroke) const;
     // The index records along the path, widened by the tolerance when it is
     // above 0; valid until the next query.
     const Records& PathRecords(const GR_BezierPath2d& path, double tolerance) const;
     void AddCells(const Records& records, StrokeSet& out) const;
     // The strokes of the records' cells, each once, in creation order.
     void GatherCells(const Records& records, std::vector<GR_VectorStroke*>& out) const;
-    // Keeps the first of each stroke met, in no particular order.
-    void DropRepeats(std::vector<GR_VectorStroke*>& found) const;
     // The column or row of a coordinate, clamped far outside the grid so
     // that the conversion to int stays defined.
     static int CellOf(double offset, double size);
 
     std::vector<IndexStrokeSegment*> m_cells;
-    std::map<GR_VectorStroke*, Records, GR_VectorStroke::SequenceLess> m_strokes;
+    // Keyed by the strokes' creation numbers: creation order, and a search
+    // reads no stroke but the one searched for.
+    std::map<uint64_t, Indexed> m_strokes;
     GR_Box2d m_box;
     int m_rows = 0;
     int m_columns = 0;
@@ -139,8 +165,21 @@ private:
     double m_splitPerimeter = 0.0;
     // Records linked into the cells, over all strokes.
     size_t m_numRecords = 0;
+    // Beside each cell's list, the slots of its records' strokes in one
+    // array (a stroke once per record, in no order): gathering a query's
+    // strokes reads these arrays instead of chasing the lists' links, and
+    // strikes out repeats with a stamp per slot instead of a search. An
+    // erased stroke's slot is emptied and its entries stay until they
+    // outnumber the live ones; slots are not reused before that.
+    std::vector<std::vector<uint32_t>> m_cellSlots;
+    std::vector<Slot> m_slots;
+    size_t m_deadEntries = 0;
+    mutable std::vector<uint32_t> m_stamps;
+    mutable uint32_t m_stamp = 0;
     // Scratch space of the set answers, kept to spare allocations a query.
     mutable Records m_query;
     mutable std::vector<GR_VectorStroke*> m_found;
-    mutable std::vector<GR_VectorStroke*> m_seen;
+    mutable std::vector<Slot> m_gathered;
+    mutable std::vector<Slot> m_merged;
+    mutable std::vector<size_t> m_runs;
 };

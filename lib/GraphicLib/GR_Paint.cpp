@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace {
 
@@ -505,7 +504,47 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
             return static_cast<size_t>(h);
         }
     };
-    std::unordered_set<Key, KeyHash> passed;
+    // Open addressing in one array: a long walk adds a meeting at every
+    // step, and a node apiece would cost more than the search.
+    struct PassedSet
+    {
+        std::vector<Key> keys;
+        std::vector<uint8_t> used;
+        size_t count = 0;
+
+        // False when the key was there already.
+        bool Insert(const Key& key)
+        {
+            if (2 * (count + 1) > keys.size())
+                Grow();
+            const size_t mask = keys.size() - 1;
+            for (size_t slot = KeyHash()(key) & mask;; slot = (slot + 1) & mask) {
+                if (!used[slot]) {
+                    used[slot] = 1;
+                    keys[slot] = key;
+                    ++count;
+                    return true;
+                }
+                if (keys[slot] == key)
+                    return false;
+            }
+        }
+
+        void Grow()
+        {
+            std::vector<Key> old;
+            std::vector<uint8_t> oldUsed;
+            old.swap(keys);
+            oldUsed.swap(used);
+            keys.resize(std::max<size_t>(64, 2 * old.size()));
+            used.assign(keys.size(), 0);
+            count = 0;
+            for (size_t i = 0; i < old.size(); ++i)
+                if (oldUsed[i])
+                    Insert(old[i]);
+        }
+    };
+    PassedSet passed;
     std::vector<GR_VectorStroke*> group;
     // In creation order, each once; the members of a group met so far
     // that the group's first did not stand for.
@@ -554,8 +593,18 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
         best.first.m_gapSq = 0.0;
         best.first.m_gap = GR_Vector2d(0.0, 0.0);
 
+        // No group's tolerance exceeds the one taken with the drawing's
+        // greatest thickness: a candidate whose box lies farther than that
+        // (and a margin) from r's box can neither cross r nor come within a
+        // gap of it, and is passed over without looking at its group.
+        GR_Box2d reach = r->GetBox();
+        reach.Enlarge(
+            (gapSearch && !r->IsPaintGap() ? m_gapSize + (m_closeGaps ? m_maxThickness + rThickness : 0.0) : 0.0)
+            + 1.0);
         taken.clear();
         for (GR_VectorStroke* first : candidates) {
+            if (!reach.IsIntersecting(first->GetBox()))
+                continue;
             if (!taken.empty() && std::find(taken.begin(), taken.end(), first) != taken.end())
                 continue;
             GetGroup(first, group);
@@ -592,7 +641,7 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
             static_cast<int>(best.second.GetExtremity())};
         const double t0 = current.first.m_first.m_parameter;
         const double t1 = best.first.m_first.m_parameter;
-        if (!passed.insert(key).second)
+        if (!passed.Insert(key))
             break;
         if (forward)
             AddWalkedRange(&path, FloorGrid(t0), CeilGrid(t1));
@@ -640,13 +689,17 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
     const size_t n = walk.size();
     // Gathered, then put in the set in its order: a long boundary passes
     // its strokes far from that order.
-    std::vector<GR_VectorStroke*> strokes;
+    // With their creation numbers, read once each: the sort then reads no
+    // stroke, and a stroke met twice is put in the set once.
+    std::vector<std::pair<uint64_t, GR_VectorStroke*>> strokes;
     strokes.reserve(n);
+    // One piece's storage serves every piece in turn.
+    GR_BezierPath2d piece;
     for (size_t i = 0; i < n; ++i) {
         const StrokeIntersection& at = walk[i];
         const StrokeIntersection& to = walk[(i + 1) % n];
         GR_VectorStroke* stroke = at.second.GetStroke();
-        strokes.push_back(stroke);
+        strokes.emplace_back(stroke->GetSequence(), stroke);
         const bool forward = at.second.GetExtremity() == GR_StrokeAccess::Tail;
         double a = at.first.m_second.m_parameter;
         double b = to.first.m_first.m_parameter;
@@ -659,7 +712,7 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
         // A meeting right where the stroke was entered leaves no piece.
         if (!(a < b))
             continue;
-        GR_BezierPath2d piece = stroke->GetPath();
+        piece = stroke->GetPath();
         piece.Truncate(a, b);
         if (piece.GetNumPointsOnCurve() < 2)
             continue;
@@ -675,8 +728,9 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
         else
             outline.m_outlinePath.Append(piece);
     }
-    std::sort(strokes.begin(), strokes.end(), GR_VectorStroke::SequenceLess());
-    for (GR_VectorStroke* stroke : strokes)
+    std::sort(strokes.begin(), strokes.end());
+    strokes.erase(std::unique(strokes.begin(), strokes.end()), strokes.end());
+    for (const auto& [sequence, stroke] : strokes)
         outline.m_strokes.insert(outline.m_strokes.end(), stroke);
     outline.m_hole = !outline.m_outlinePath.IsContaining(m_point, GR_Constants::NonZero);
 }

@@ -139,6 +139,9 @@ public:
     // The creation sequence number: the stroke's identity in every order
     // that must not depend on addresses.
     uint64_t GetSequence() const { return m_sequence; }
+    // Asks for the sequence number's cache line ahead of a run of
+    // comparisons by it (filling an ordered set of many strokes).
+    void PrefetchSequence() const { __builtin_prefetch(&m_sequence); }
     // The stroke's place among its layer's strokes in creation order, set
     // when the layer builds its contours and valid while they stand: walks
     // over the contours index per-stroke tables with it instead of hashing.

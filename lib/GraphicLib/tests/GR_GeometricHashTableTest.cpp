@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -306,6 +307,94 @@ TEST_F(GR_GeometricHashTableStrokes, LongQueriesGiveEachStrokeOnceInCreationOrde
         EXPECT_EQ(Near(table, box), GR_GeometricHashTable::StrokeSet(found.begin(), found.end()))
             << box.m_min.m_x << ", " << box.m_min.m_y;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The strokes the cell lists hold for the cells of the records, each once.
+GR_GeometricHashTable::StrokeSet FromLists(const GR_GeometricHashTable& table, const Records& records)
+{
+    GR_GeometricHashTable::StrokeSet out;
+    for (const auto& r : records)
+        for (auto* t = table.GetCell(r.cell); t; t = t->next)
+            out.insert(t->stroke);
+    return out;
+}
+
+TEST_F(GR_GeometricHashTableStrokes, AnswersFollowTheCellListsThroughInsertsErasesAndGrowth)
+{
+    // 8 x 8 cells of 10 units over [-40, 40); strokes erased, inserted out
+    // of order, copied onto their own paths and grown out of the grid.
+    GR_GeometricHashTable table(Box(-1, -1, 1, 1), 8, 10.0);
+    std::vector<GR_VectorStroke*> strokes;
+    unsigned state = 12345;
+    const auto next = [&](int range) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 8) % static_cast<unsigned>(range)) - range / 2;
+    };
+    for (int i = 0; i < 60; ++i) {
+        const double x = next(76), y = next(76);
+        strokes.push_back(Add({{x, y}, {x + next(30), y + next(30)}, {x + next(40), y + next(40)}}));
+    }
+    // Strokes on the paths of others share the paths' records.
+    for (int i = 0; i < 10; ++i)
+        strokes.push_back(grtest::AddStroke(m_layer, strokes[static_cast<size_t>(i * 3)]->GetPath()));
+
+    const auto check = [&](const std::string& phase) {
+        for (int q = 0; q < 40; ++q) {
+            const double x = next(90), y = next(90);
+            const GR_Box2d box = Box(x, y, x + next(40) + 20, y + next(30) + 15);
+            Records records;
+            table.RangeQuery(box, records, 0);
+            EXPECT_EQ(Near(table, box), FromLists(table, records)) << phase << " box " << q;
+            const GR_BezierPath2d path = grtest::Polyline({{x, y}, {x + next(60), y + next(60)}, {-x, y}});
+            for (const double tolerance : {0.0, 4.0}) {
+                records.clear();
+                if (tolerance > 0.0)
+                    table.RangeQuery(path, tolerance, records);
+                else
+                    table.RangeQuery(path, records);
+                std::vector<GR_VectorStroke*> found;
+                table.RangeQuery(path, tolerance, found);
+                const GR_GeometricHashTable::StrokeSet expected = FromLists(table, records);
+                EXPECT_EQ(found, std::vector<GR_VectorStroke*>(expected.begin(), expected.end()))
+                    << phase << " path " << q << " tolerance " << tolerance;
+            }
+        }
+        // Every indexed stroke's records are its path's own.
+        for (int cell = 0; cell < 64; ++cell)
+            for (auto* r = table.GetCell(cell); r; r = r->next) {
+                Records own;
+                table.RangeQuery(r->stroke->GetPath(), own);
+                const bool listed = std::any_of(own.begin(), own.end(),
+                    [&](const auto& o) { return o.first == r->first && o.end == r->end && o.cell == r->cell; });
+                EXPECT_TRUE(listed) << phase << " cell " << cell;
+            }
+    };
+
+    for (size_t i = strokes.size(); i-- > 0;)
+        table.Insert(strokes[i]);
+    check("inserted");
+    for (size_t i = 0; i < strokes.size(); i += 3)
+        table.Erase(strokes[i]);
+    check("erased");
+    for (size_t i = 0; i < strokes.size(); i += 6)
+        table.Insert(strokes[i]);
+    check("inserted again");
+    ASSERT_TRUE(table.Enlarge(Box(-100, -100, 100, 100)));
+    check("grown");
+    // A few strokes erased and put back many times: what they leave behind
+    // in the cells is dropped along the way, the others' entries kept.
+    for (int round = 0; round < 200; ++round)
+        for (size_t i = 0; i < 10; ++i) {
+            table.Erase(strokes[i]);
+            table.Insert(strokes[i]);
+        }
+    for (size_t i = 1; i < strokes.size(); i += 4)
+        table.Erase(strokes[i]);
+    check("churned");
 }
 
 } // namespace
