@@ -3,16 +3,14 @@
 #include "CPersistentStore.h"
 #include "DD_DataVersion.h"
 
-namespace {
-
-void StoreValues(CPersistentStore& store, const std::vector<int32_t>& values)
+void DD_StoreValueList(CPersistentStore& store, const std::vector<int32_t>& values)
 {
     store << static_cast<uint32_t>(values.size());
     for (int32_t value : values)
         store << value;
 }
 
-std::vector<int32_t> LoadValues(CPersistentStore& store)
+std::vector<int32_t> DD_LoadValueList(CPersistentStore& store)
 {
     uint32_t count = 0;
     store >> count;
@@ -23,12 +21,10 @@ std::vector<int32_t> LoadValues(CPersistentStore& store)
     return values;
 }
 
-} // namespace
-
 void DD_DragLevelDescriptor::Store(CPersistentStore& store) const
 {
     store << m_depth;
-    StoreValues(store, m_sequences);
+    DD_StoreValueList(store, m_sequences);
     if (store.GetFileVersion() > 56)
         store << true;
 }
@@ -38,7 +34,7 @@ void DD_DragLevelDescriptor::Load(CPersistentStore& store)
     DD_RequireKnownDataVersion(store);
     int32_t depth = 0;
     store >> depth;
-    std::vector<int32_t> sequences = LoadValues(store);
+    std::vector<int32_t> sequences = DD_LoadValueList(store);
     if (store.GetFileVersion() > 56) {
         bool ignored = true;
         store >> ignored;

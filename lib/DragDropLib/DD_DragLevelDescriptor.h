@@ -10,6 +10,13 @@
 // parent is not dragged with it) and its runs of cells as (gap, length)
 // pairs in frame order, each gap counted from the end of the previous run.
 // The subclasses tell the level's kind by their class and kind code.
+class CPersistentStore;
+
+// A list of 32-bit values as the descriptors store it: an unsigned count,
+// then the values; the count is checked against the bytes left.
+void DD_StoreValueList(CPersistentStore& store, const std::vector<int32_t>& values);
+std::vector<int32_t> DD_LoadValueList(CPersistentStore& store);
+
 class DD_DragLevelDescriptor : public DD_DragObjectDescriptor
 {
 public:

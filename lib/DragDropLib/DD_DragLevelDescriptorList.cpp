@@ -3,38 +3,16 @@
 #include "CPersistentStore.h"
 #include "DD_DragLevelDescriptor.h"
 
-namespace {
-
-void StoreValues(CPersistentStore& store, const std::vector<int32_t>& values)
-{
-    store << static_cast<uint32_t>(values.size());
-    for (int32_t value : values)
-        store << value;
-}
-
-std::vector<int32_t> LoadValues(CPersistentStore& store)
-{
-    uint32_t count = 0;
-    store >> count;
-    store.RequireRemaining(uint64_t(count) * 4);
-    std::vector<int32_t> values(count);
-    for (int32_t& value : values)
-        store >> value;
-    return values;
-}
-
-} // namespace
-
 void DD_DragLevelDescriptorList::Store(CPersistentStore& store) const
 {
     DD_DragObjectDescriptorList::Store(store);
-    StoreValues(store, m_sequences);
+    DD_StoreValueList(store, m_sequences);
 }
 
 void DD_DragLevelDescriptorList::Load(CPersistentStore& store)
 {
     DD_DragObjectDescriptorList::Load(store);
-    m_sequences = LoadValues(store);
+    m_sequences = DD_LoadValueList(store);
 }
 
 std::string DD_DragLevelDescriptorList::GetDragCompareInfo() const

@@ -44,25 +44,9 @@ double Length(const GR_Vector2d& v)
     return std::sqrt(v.Dot(v));
 }
 
-// GR_Vector2d::VectorInBetweenAngle, inline: fans test every direction.
 [[gnu::always_inline]] inline bool InBetween(const GR_Vector2d& a, const GR_Vector2d& b, const GR_Vector2d& c)
 {
-    if (b.IsZero())
-        return false;
-    if (a.IsZero() || c.IsZero())
-        return true;
-    const double ab = a.Cross(b);
-    const double ac = a.Cross(c);
-    const double bc = b.Cross(c);
-    if (ab < 0.0)
-        return ac >= 0.0 ? false : bc > 0.0;
-    if (ab > 0.0)
-        return ac < 0.0 ? true : bc > 0.0;
-    if (ac < 0.0)
-        return true;
-    if (ac > 0.0)
-        return bc > 0.0;
-    return c.Dot(a) > 0.0 ? false : b.Dot(a) > 0.0;
+    return GR_Vector2d::VectorInBetweenAngle()(a, b, c);
 }
 
 // Restores the context's colour transform and render purpose at the end of

@@ -122,23 +122,3 @@ bool GR_Vector2d::VectorLessSignedAngle::operator()(const GR_Vector2d& a, const 
     return a.m_x > 0.0 && b.m_x < 0.0;
 }
 
-bool GR_Vector2d::VectorInBetweenAngle::operator()(
-    const GR_Vector2d& a, const GR_Vector2d& b, const GR_Vector2d& c) const
-{
-    if (b.IsZero())
-        return false;
-    if (a.IsZero() || c.IsZero())
-        return true;
-    const double ab = a.Cross(b);
-    const double ac = a.Cross(c);
-    const double bc = b.Cross(c);
-    if (ab < 0.0)
-        return ac >= 0.0 ? false : bc > 0.0;
-    if (ab > 0.0)
-        return ac < 0.0 ? true : bc > 0.0;
-    if (ac < 0.0)
-        return true;
-    if (ac > 0.0)
-        return bc > 0.0;
-    return c.Dot(a) > 0.0 ? false : b.Dot(a) > 0.0;
-}

@@ -87,9 +87,31 @@ struct GR_Vector2d
     // to c.
     struct VectorInBetweenAngle
     {
+        // Inline: the fans of thick lines test every direction with it.
         bool operator()(const GR_Vector2d& a, const GR_Vector2d& b, const GR_Vector2d& c) const;
     };
 };
+
+inline bool GR_Vector2d::VectorInBetweenAngle::operator()(
+    const GR_Vector2d& a, const GR_Vector2d& b, const GR_Vector2d& c) const
+{
+    if (b.IsZero())
+        return false;
+    if (a.IsZero() || c.IsZero())
+        return true;
+    const double ab = a.Cross(b);
+    const double ac = a.Cross(c);
+    const double bc = b.Cross(c);
+    if (ab < 0.0)
+        return ac >= 0.0 ? false : bc > 0.0;
+    if (ab > 0.0)
+        return ac < 0.0 ? true : bc > 0.0;
+    if (ac < 0.0)
+        return true;
+    if (ac > 0.0)
+        return bc > 0.0;
+    return c.Dot(a) > 0.0 ? false : b.Dot(a) > 0.0;
+}
 
 constexpr GR_Vector2d operator*(double f, const GR_Vector2d& v)
 {
