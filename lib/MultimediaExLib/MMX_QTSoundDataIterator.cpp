@@ -233,8 +233,15 @@ struct MMX_QTSoundDataIterator::Impl
             throw QT_Exception(kConverterFailed);
         // The very-high-quality engine keeps resampled sound within the
         // noise floor of 16-bit samples; the built-in one when it is absent.
-        if (av_opt_set(swr, "resampler", "soxr", 0) >= 0)
+        // It works in floating point here: fed and asked for 16-bit samples
+        // it would add its own random dither, seeded from the clock and its
+        // address, and the same sound would decode differently each time.
+        if (av_opt_set(swr, "resampler", "soxr", 0) >= 0) {
             av_opt_set_int(swr, "precision", 20, 0);
+            if (decoded->sample_rate != static_cast<int>(outRate)
+                && av_get_bytes_per_sample(static_cast<AVSampleFormat>(decoded->format)) <= 2)
+                av_opt_set_sample_fmt(swr, "internal_sample_fmt", AV_SAMPLE_FMT_FLTP, 0);
+        }
         if (swr_init(swr) < 0)
             throw QT_Exception(kConverterFailed);
     }

@@ -417,3 +417,57 @@ TEST_F(MMXSoundIteratorTest, WaveFormOverviewHas1500EntriesASecondAndMonoFillsBo
     EXPECT_GT(loud, 1000);
     EXPECT_TRUE(buffer->IsDisplayable());
 }
+
+// Resampling is deterministic: the same sound gives the same samples from
+// any converter (wherever it lies in memory), in any block size, and stays
+// within a step of the resampler run by the reference tool at the same
+// settings.
+TEST_F(MMXSoundIteratorTest, ResamplingGivesTheSameSamplesEveryTime)
+{
+    const std::string source = "'" + Source().string() + "'";
+    struct Case
+    {
+        const char* name;
+        std::string command;
+        uint32_t rate;
+        int bits, channels;
+    };
+    const Case cases[] = {
+        {"r22.wav", "ffmpeg -v error -y -i " + source + " -ac 1 -ar 22050 -c:a pcm_s16le", 8000, 16, 1},
+        {"r44.wav", "ffmpeg -v error -y -i " + source + " -c:a pcm_s16le", 8000, 16, 1},
+        {"r44s.wav", "ffmpeg -v error -y -i " + source + " -c:a pcm_s16le", 22050, 16, 2},
+        {"r11.wav", "ffmpeg -v error -y -i " + source + " -ac 1 -ar 11025 -c:a pcm_u8", 8000, 8, 1},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = Make(c.name, c.command);
+        std::unique_ptr<MMX_SoundDataIterator> first(MMX_SoundDataIterator::CreateSoundIterator(SoundFile(file)));
+        std::unique_ptr<MMX_SoundDataIterator> second(MMX_SoundDataIterator::CreateSoundIterator(SoundFile(file)));
+        ASSERT_NE(first, nullptr) << c.name;
+        ASSERT_NE(second, nullptr) << c.name;
+        first->Begin(c.rate, c.bits, c.channels);
+        second->Begin(c.rate, c.bits, c.channels);
+        const auto once = DecodeAll<uint8_t>(*first, 4096);
+        EXPECT_EQ(once.size(), std::size_t(first->GetSampleCount()) * first->GetFrameBytes()) << c.name;
+        EXPECT_TRUE(DecodeAll<uint8_t>(*second, 333) == once) << c.name;
+        first->Begin(c.rate, c.bits, c.channels);
+        EXPECT_TRUE(DecodeAll<uint8_t>(*first, 1000) == once) << c.name;
+
+        const std::string reference = RunTool("ffmpeg -v error -i '" + file.string()
+            + "' -af aresample=resampler=soxr:precision=20:internal_sample_fmt=fltp -f "
+            + (c.bits == 8 ? "u8" : "s16le") + " -ac " + std::to_string(c.channels) + " -ar " + std::to_string(c.rate)
+            + " -");
+        int worst = 0;
+        const std::size_t bytes = c.bits / 8;
+        const std::size_t n = std::min(reference.size(), once.size()) / bytes;
+        for (std::size_t i = 0; i < n; ++i) {
+            int a = once[i * bytes], b = uint8_t(reference[i * bytes]);
+            if (bytes == 2) {
+                a = int16_t(a | once[i * 2 + 1] << 8);
+                b = int16_t(b | uint8_t(reference[i * 2 + 1]) << 8);
+            }
+            worst = std::max(worst, std::abs(a - b));
+        }
+        EXPECT_GT(n, 10000u) << c.name;
+        EXPECT_LE(worst, 1) << c.name;
+    }
+}
