@@ -362,6 +362,8 @@ TEST_F(CompositorTest, EditsBetweenCompositionsAreComposedAsByANewCompositor)
                 p->GetPegSkewingAngle()->MakeCopy(&source, true);
             }},
         {"a motion path replaced", [&] { p->SetPegMotionPath(keyedPath(p)); }},
+        // The path is timed by the velocity curve: a new one re-times it.
+        {"the velocity curve replaced", [&] { p->SetPegVelocity(new CSpline(0.0f, 0, 0.0, 8, 100.0, false)); }},
         {"a path key moved",
             [&] {
                 double frame = 8.0;
