@@ -280,6 +280,9 @@ void AS_CommonPegLevel::SetPegVelocity(CFunctionBase* function)
 {
     m_attributes.m_velocity.SetFunction(function);
     m_attributes.InitFunctionConnections();
+    // The motion path's samples were timed by the curve replaced.
+    if (C3DFunction* path = m_attributes.m_motionPath.GetFunction())
+        path->MakeDirty();
 }
 
 void AS_CommonPegLevel::SetPegPivotPoint(C3DFunction* function)

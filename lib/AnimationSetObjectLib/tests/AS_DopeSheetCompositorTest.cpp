@@ -10,6 +10,8 @@
 #include "AS_SPCompositionOrder.h"
 #include "AS_SoundLevel.h"
 #include "AS_TestTree.h"
+#include "C3DInterpolation.h"
+#include "CCatmullCurve.h"
 #include "CDopeSheetObj.h"
 #include "CInterpolation.h"
 #include "CSpline.h"
@@ -21,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -240,7 +244,15 @@ TEST_F(CompositorTest, EditsBetweenCompositionsAreComposedAsByANewCompositor)
     const auto same = [&](const char* step) {
         AS_DopeSheetCompositor fresh;
         AS_DopeSheetRenderData expected;
-        for (int frame : {0, 4, 4, 8}) {
+        // Frame 8 first: it was composed just before the edit, so a matrix
+        // kept for an unchanged frame would show here. The levels keep what
+        // they last built whichever compositor asks, so the new compositor
+        // alone does not witness that: frame 8 composed at the start must
+        // also equal frame 8 composed again after other frames.
+        std::vector<VS_Matrix> first;
+        const int frames[] = {8, 0, 4, 4, 8};
+        for (std::size_t pass = 0; pass < std::size(frames); ++pass) {
+            const int frame = frames[pass];
             Compose({-1, true}, frame);
             fresh.Compose(&expected, m_scene.Order(), frame, -1, nullptr, true, false, false, false, 0);
             ASSERT_EQ(Ids(m_data), Ids(expected)) << step << ", frame " << frame;
@@ -249,6 +261,13 @@ TEST_F(CompositorTest, EditsBetweenCompositionsAreComposedAsByANewCompositor)
                 const LevelInfo& theirs = expected.GetRenderingList()[i];
                 EXPECT_TRUE(ours.m_matrix == theirs.m_matrix) << step << ", frame " << frame << ", entry " << i;
                 EXPECT_TRUE(ours.m_pegMatrix == theirs.m_pegMatrix) << step << ", frame " << frame << ", entry " << i;
+                if (pass == 0) {
+                    first.push_back(ours.m_matrix);
+                    first.push_back(ours.m_pegMatrix);
+                } else if (pass + 1 == std::size(frames)) {
+                    EXPECT_TRUE(first[2 * i] == ours.m_matrix) << step << ", frame 8 at first, entry " << i;
+                    EXPECT_TRUE(first[2 * i + 1] == ours.m_pegMatrix) << step << ", frame 8 at first, entry " << i;
+                }
             }
         }
     };
@@ -281,6 +300,109 @@ TEST_F(CompositorTest, EditsBetweenCompositionsAreComposedAsByANewCompositor)
     same("the tree rearranged");
     m_scene.Tree({{A, 1}, {P, 1}, {Q, 2}});
     same("a node dropped");
+
+    // Each kind of curve edited through its own interface; every edit must
+    // change what is composed at one of the frames.
+    AS_PegLevelObj* q = m_scene.Peg(Q, 0, 5, 2.0);
+    m_scene.Tree({{P, 1}, {Q, 2}, {A, 3}, {B, 2}});
+    a = m_scene.Element(A, -3, 0, 0);
+    const auto snapshot = [&] {
+        std::vector<VS_Matrix> matrices;
+        for (int frame : {0, 3, 4, 8}) {
+            Compose({-1, true}, frame);
+            for (const LevelInfo& entry : m_data.GetRenderingList()) {
+                matrices.push_back(entry.m_matrix);
+                matrices.push_back(entry.m_pegMatrix);
+            }
+        }
+        return matrices;
+    };
+    const auto differ = [](const std::vector<VS_Matrix>& x, const std::vector<VS_Matrix>& y) {
+        if (x.size() != y.size())
+            return true;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (!(x[i] == y[i]))
+                return true;
+        return false;
+    };
+    const auto keyedPath = [](AS_PegLevelBase* peg) {
+        return new CCatmullCurve(
+            C3DPoint(), 0, C3DPoint(0, 0, 0), 8, C3DPoint(16, 0, 0), peg->GetPegVelocityBox(), false);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"a rotation key's value set on the key", [&] { p->GetPegRotationAngle()->GetKeyPoint(1)->SetValue(20.0); }},
+        {"a rotation key added", [&] { p->GetPegRotationAngle()->AddPoint(false, false, 2.0, 50.0, false); }},
+        {"a rotation key removed", [&] { p->GetPegRotationAngle()->RemovePoint(1); }},
+        {"a rotation handle moved",
+            [&] { p->GetPegRotationAngle()->MoveControlPoint(1, CFunctionBase::G0, 3.0, 60.0); }},
+        {"a constant rotation key", [&] { p->GetPegRotationAngle()->SetConstantKeyFrame(0, true); }},
+        {"the rotation offset in value", [&] { p->GetPegRotationAngle()->OffsetFunction(10.0); }},
+        {"the rotation keys shifted in time", [&] { p->GetPegRotationAngle()->shiftAllKeyFrames(2); }},
+        {"a rotation key cleared", [&] { p->GetPegRotationAngle()->ClearKeyPoint(2.0); }},
+        {"a scale curve replaced", [&] { p->SetPegScaleEW(new CSpline(1.0f, 0, 1.0, 8, 3.0, true)); }},
+        {"a scale key moved",
+            [&] {
+                double value = 2.0;
+                double frame = 8.0;
+                p->GetPegScaleEW()->MovePoint(1, value, frame);
+            }},
+        {"a skew key made", [&] { p->GetPegSkewingAngle()->MakeKeyPoint(4, 15.0, false, 0.0, false); }},
+        {"a range of keys inserted",
+            [&] {
+                CSpline source(1.0f, 0, 1.0, 4, 0.25, true);
+                p->GetPegScaleNS()->InsertFunctionRange(&source, 0, 5, 0, true, true, 0.0f, 1.0f);
+            }},
+        {"a curve copied over",
+            [&] {
+                CSpline source(0.0f, 0, 5.0, 8, -5.0, true);
+                p->GetPegSkewingAngle()->MakeCopy(&source, true);
+            }},
+        {"a motion path replaced", [&] { p->SetPegMotionPath(keyedPath(p)); }},
+        // The path is timed by the velocity curve: a new one re-times it.
+        {"the velocity curve replaced", [&] { p->SetPegVelocity(new CSpline(0.0f, 0, 0.0, 8, 100.0, false)); }},
+        {"a path key moved",
+            [&] {
+                double frame = 8.0;
+                p->GetPegMotionPath()->MovePoint(1, C3DPoint(0, 16, 0), frame);
+            }},
+        {"a path key added",
+            [&] {
+                int16_t number = 0;
+                p->GetPegMotionPath()->AddPoint(false, C3DPoint(5, 5, 0), 4.0, number, false, false, 0.0);
+            }},
+        {"the path offset", [&] { p->GetPegMotionPath()->OffsetFunction(C3DPoint(1, 2, 0)); }},
+        {"a path key removed", [&] { p->GetPegMotionPath()->RemovePoint(1); }},
+        {"a pivot path replaced",
+            [&] {
+                p->SetPegPivotPoint(
+                    new C3DInterpolation(C3DPoint(), 0, C3DPoint(3, 0, 0), 8, C3DPoint(0, 9, 0), false));
+            }},
+        {"a pivot key moved",
+            [&] {
+                double frame = 8.0;
+                p->GetPegPivotPoint()->MovePoint(1, C3DPoint(9, 9, 0), frame);
+            }},
+        {"a nested peg's rotation", [&] { q->SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 8, -90.0, true)); }},
+        {"an element's path", [&] { a->SetPegMotionPath(keyedPath(a)); }},
+        {"an element's path key moved",
+            [&] {
+                double frame = 0.0;
+                a->GetPegMotionPath()->MovePoint(0, C3DPoint(-4, 0, 0), frame);
+            }},
+        {"an element's rotation", [&] { a->SetPegRotationAngle(new CSpline(0.0f, 0, 30.0, 8, 0.0, true)); }},
+        {"an element's rotation key value", [&] { a->GetPegRotationAngle()->GetKeyPoint(0)->SetValue(45.0); }},
+        {"a start frame", [&] { p->SetStartFrame(1); }},
+    };
+    for (const auto& row : edits) {
+        const std::vector<VS_Matrix> before = snapshot();
+        row.edit();
+        same(row.name);
+        EXPECT_TRUE(differ(before, snapshot())) << row.name << ": the edit changed nothing composed";
+    }
 }
 
 TEST_F(CompositorTest, CameraIsPlacedByItsPegAncestorsAndItsChildrenByTheStateAbove)
