@@ -501,7 +501,10 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             const GR_Box2d box = stroke->GetBox();
             query.clear();
             m_hashTable->RangeQuery(path, query);
-            m_hashTable->RangeQuery(query, candidates, layers);
+            // Strokes whose boxes lie apart are left out by the index, from
+            // the boxes it keeps: a path's strokes share one box, so a path
+            // is either left out whole or met as before.
+            m_hashTable->RangeQuery(query, box, candidates, layers);
             for (GR_VectorStroke* candidate : candidates)
                 candidate->SetVisited(false);
             for (GR_VectorStroke* other : candidates) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -113,10 +114,28 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* stroke)
              ->second);
 }
 
+GR_GeometricHashTable::Slot GR_GeometricHashTable::MakeSlot(GR_VectorStroke* stroke)
+{
+    Slot slot;
+    slot.sequence = stroke->GetSequence();
+    slot.stroke = stroke;
+    // The kept box holds single-precision values: these are exact.
+    const GR_Box2d box = stroke->GetBox();
+    if (box.IsEmpty()) {
+        slot.minX = slot.minY = slot.maxX = slot.maxY = std::numeric_limits<float>::quiet_NaN();
+    } else {
+        slot.minX = static_cast<float>(box.m_min.m_x);
+        slot.minY = static_cast<float>(box.m_min.m_y);
+        slot.maxX = static_cast<float>(box.m_max.m_x);
+        slot.maxY = static_cast<float>(box.m_max.m_y);
+    }
+    return slot;
+}
+
 uint32_t GR_GeometricHashTable::TakeSlot(GR_VectorStroke* stroke)
 {
     const auto slot = static_cast<uint32_t>(m_slots.size());
-    m_slots.push_back({stroke->GetSequence(), stroke});
+    m_slots.push_back(MakeSlot(stroke));
     m_stamps.push_back(0);
     return slot;
 }
@@ -128,7 +147,7 @@ void GR_GeometricHashTable::RenumberSlots()
     m_stamp = 0;
     for (auto& [sequence, indexed] : m_strokes) {
         indexed.slot = static_cast<uint32_t>(m_slots.size());
-        m_slots.push_back({sequence, indexed.stroke});
+        m_slots.push_back(MakeSlot(indexed.stroke));
     }
 }
 
@@ -365,7 +384,8 @@ void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, double toler
     }
 }
 
-void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_VectorStroke*>& found) const
+void GR_GeometricHashTable::GatherCells(
+    const Records& records, std::vector<GR_VectorStroke*>& found, const GR_Box2d* box) const
 {
     // A stroke crossing several cells of the query is met several times:
     // the first meeting stamps its slot, the others see the stamp. The
@@ -409,6 +429,13 @@ void GR_GeometricHashTable::GatherCells(const Records& records, std::vector<GR_V
             // An erased stroke's entries stay behind with an empty slot.
             if (!m_slots[slot].stroke)
                 continue;
+            // Apart only where a comparison says so: a NaN box never is.
+            if (box) {
+                const Slot& s = m_slots[slot];
+                if (s.minX > box->m_max.m_x || box->m_min.m_x > s.maxX || s.minY > box->m_max.m_y
+                    || box->m_min.m_y > s.maxY)
+                    continue;
+            }
             if (m_gathered.size() > m_runs.back() && m_gathered.back().sequence > m_slots[slot].sequence)
                 runsSorted = false;
             m_gathered.push_back(m_slots[slot]);
@@ -463,7 +490,13 @@ void GR_GeometricHashTable::AddCells(const Records& records, StrokeSet& out) con
 void GR_GeometricHashTable::RangeQuery(
     const Records& query, std::vector<GR_VectorStroke*>& out, const LayerSet& layers) const
 {
-    GatherCells(query, out);
+    RangeQuery(query, GR_Box2d(), out, layers);
+}
+
+void GR_GeometricHashTable::RangeQuery(
+    const Records& query, const GR_Box2d& box, std::vector<GR_VectorStroke*>& out, const LayerSet& layers) const
+{
+    GatherCells(query, out, box.IsEmpty() ? nullptr : &box);
     const GR_Layer* only = layers.size() == 1 ? *layers.begin() : nullptr;
     std::erase_if(out, [&](const GR_VectorStroke* stroke) {
         GR_Layer* layer = stroke->GetTargetLayer();

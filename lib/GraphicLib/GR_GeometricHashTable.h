@@ -108,6 +108,11 @@ public:
         const Records& query, Records& ranges, std::set<StrokeIntersection>& out, const LayerSet& layers) const;
     // The same strokes without their ranges: each once, in creation order.
     void RangeQuery(const Records& query, std::vector<GR_VectorStroke*>& out, const LayerSet& layers) const;
+    // The same, leaving out the strokes whose kept boxes lie apart from
+    // `box` (an empty box leaves out none): those are told apart by the
+    // boxes the index keeps beside its slots, without reading the strokes.
+    void RangeQuery(
+        const Records& query, const GR_Box2d& box, std::vector<GR_VectorStroke*>& out, const LayerSet& layers) const;
 
     const GR_Box2d& GetBox() const { return m_box; }
     int GetRows() const { return m_rows; }
@@ -126,12 +131,20 @@ private:
         uint32_t slot = 0;
     };
     // The stroke of a slot with its creation number, so that gathered
-    // strokes are put in creation order without reading the strokes.
+    // strokes are put in creation order without reading the strokes, and
+    // the stroke's kept box (a stroke's path never changes), so that
+    // strokes apart from a query's box are left out the same way. A slot
+    // of a stroke without points has a NaN box, apart from nothing.
     struct Slot
     {
         uint64_t sequence = 0;
         GR_VectorStroke* stroke = nullptr;
+        float minX = 0.0f;
+        float minY = 0.0f;
+        float maxX = 0.0f;
+        float maxY = 0.0f;
     };
+    static Slot MakeSlot(GR_VectorStroke* stroke);
 
     void Link(Indexed& indexed);
     void Unlink(Indexed& indexed);
@@ -147,8 +160,9 @@ private:
     // above 0; valid until the next query.
     const Records& PathRecords(const GR_BezierPath2d& path, double tolerance) const;
     void AddCells(const Records& records, StrokeSet& out) const;
-    // The strokes of the records' cells, each once, in creation order.
-    void GatherCells(const Records& records, std::vector<GR_VectorStroke*>& out) const;
+    // The strokes of the records' cells, each once, in creation order;
+    // with a box, only those whose kept boxes are not apart from it.
+    void GatherCells(const Records& records, std::vector<GR_VectorStroke*>& out, const GR_Box2d* box = nullptr) const;
     // The column or row of a coordinate, clamped far outside the grid so
     // that the conversion to int stays defined.
     static int CellOf(double offset, double size);

@@ -307,6 +307,36 @@ TEST_F(GR_GeometricHashTableStrokes, LongQueriesGiveEachStrokeOnceInCreationOrde
         EXPECT_EQ(Near(table, box), GR_GeometricHashTable::StrokeSet(found.begin(), found.end()))
             << box.m_min.m_x << ", " << box.m_min.m_y;
     }
+
+    // Given a box, the answer keeps only the strokes whose boxes meet it,
+    // still in creation order; an empty box keeps them all. The kept boxes
+    // follow the strokes through erasures and a regrown grid.
+    const auto check = [&](const char* when) {
+        query.clear();
+        table.RangeQuery(Box(-159, -159, 159, 159), query, 0);
+        std::vector<GR_VectorStroke*> all;
+        table.RangeQuery(query, all, GR_GeometricHashTable::LayerSet {&m_layer});
+        for (const GR_Box2d& box :
+            {Box(-154.2, -140, -100, -120), Box(-160, -150, -154.5, 160), Box(0, 0, 0, 0), GR_Box2d()}) {
+            std::vector<GR_VectorStroke*> expected;
+            for (GR_VectorStroke* s : all) {
+                const GR_Box2d b = s->GetBox();
+                if (box.IsEmpty()
+                    || !(b.m_min.m_x > box.m_max.m_x || box.m_min.m_x > b.m_max.m_x || b.m_min.m_y > box.m_max.m_y
+                        || box.m_min.m_y > b.m_max.m_y))
+                    expected.push_back(s);
+            }
+            table.RangeQuery(query, box, found, GR_GeometricHashTable::LayerSet {&m_layer});
+            EXPECT_EQ(found, expected) << when << " " << box.m_min.m_x << ", " << box.m_min.m_y;
+            EXPECT_LE(found.size(), all.size()) << when;
+        }
+    };
+    check("as inserted");
+    for (size_t i = 0; i < strokes.size(); i += 4)
+        table.Erase(strokes[i]);
+    check("after erasures");
+    table.Enlarge(Box(-1000, -1000, 1000, 1000));
+    check("after growth");
 }
 
 } // namespace
