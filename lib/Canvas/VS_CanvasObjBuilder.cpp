@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -20,6 +21,20 @@ bool IsIndexedKind(uint32_t kind)
 template <class T> uint32_t Bits(T value)
 {
     return std::bit_cast<uint32_t>(value);
+}
+
+// Copies `from` into the empty array `to`, sized exactly, as one block of
+// bytes: the element types have default values, which keeps the library's
+// copy an element at a time.
+template <class T> void CopyExactly(VS_ArrayType<T>& to, const VS_ArrayType<T>& from)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    to.clear();
+    to.shrink_to_fit();
+    if (from.empty())
+        return;
+    to.resize(from.size());
+    std::memcpy(to.data(), from.data(), from.size() * sizeof(T));
 }
 
 } // namespace
@@ -76,10 +91,10 @@ VS_CanvasObj* VS_CanvasObjBuilder::End()
         return nullptr;
     // Copied, not moved: the builder keeps its grown arrays for the next
     // recording, and the display list holds exactly what it needs.
-    result->m_vertices.assign(m_vertices.begin(), m_vertices.end());
-    result->m_colours.assign(m_colours.begin(), m_colours.end());
-    result->m_indices.assign(m_indices.begin(), m_indices.end());
-    result->m_texCoords.assign(m_texCoords.begin(), m_texCoords.end());
+    CopyExactly(result->m_vertices, m_vertices);
+    CopyExactly(result->m_colours, m_colours);
+    CopyExactly(result->m_indices, m_indices);
+    CopyExactly(result->m_texCoords, m_texCoords);
     result->m_textures.assign(m_textures.begin(), m_textures.end());
     ClearCurrentArrays();
     m_target = nullptr;
@@ -138,10 +153,8 @@ void VS_CanvasObjBuilder::EndObject()
     const size_t nVertices = m_vertices.size() >= m_vertexStart ? m_vertices.size() - m_vertexStart : 0;
     const size_t nIndices = m_indices.size() - m_indexStart;
     if (m_target && m_target->IsColorPerVertex()) {
-        while (nColours < nVertices) {
-            m_colours.push_back(m_currentColour);
-            ++nColours;
-        }
+        if (nColours < nVertices)
+            m_colours.insert(m_colours.end(), nVertices - nColours, m_currentColour);
         nColours = nVertices;
     } else if (nColours == 0) {
         m_colours.push_back(m_currentColour);
