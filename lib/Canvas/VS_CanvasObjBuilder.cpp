@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 namespace {
@@ -23,18 +22,17 @@ template <class T> uint32_t Bits(T value)
     return std::bit_cast<uint32_t>(value);
 }
 
-// Copies `from` into the empty array `to`, sized exactly, as one block of
-// bytes: the element types have default values, which keeps the library's
-// copy an element at a time.
-template <class T> void CopyExactly(VS_ArrayType<T>& to, const VS_ArrayType<T>& from)
+// The display list takes the builder's array whole when it has little room
+// to spare (the builder reserves what its previous recording held), and an
+// exact copy otherwise; either way the builder starts afresh.
+template <class T> void HandOver(VS_ArrayType<T>& to, VS_ArrayType<T>& from, size_t& lastSize)
 {
-    static_assert(std::is_trivially_copyable_v<T>);
-    to.clear();
-    to.shrink_to_fit();
-    if (from.empty())
-        return;
-    to.resize(from.size());
-    std::memcpy(to.data(), from.data(), from.size() * sizeof(T));
+    lastSize = from.size();
+    if (from.capacity() - from.size() <= from.size() / 8)
+        to = std::move(from);
+    else
+        to.assign(from.begin(), from.end());
+    from = VS_ArrayType<T>();
 }
 
 } // namespace
@@ -81,6 +79,10 @@ bool VS_CanvasObjBuilder::Begin(bool colourPerVertex)
     m_target = new VS_CanvasObj(colourPerVertex);
     m_flatObjects.clear();
     ClearCurrentArrays();
+    // Room for as much as the previous recording held.
+    m_vertices.reserve(m_lastSizes[0]);
+    m_colours.reserve(m_lastSizes[1]);
+    m_indices.reserve(m_lastSizes[2]);
     return true;
 }
 
@@ -89,12 +91,10 @@ VS_CanvasObj* VS_CanvasObjBuilder::End()
     VS_CanvasObj* result = m_target;
     if (!result)
         return nullptr;
-    // Copied, not moved: the builder keeps its grown arrays for the next
-    // recording, and the display list holds exactly what it needs.
-    CopyExactly(result->m_vertices, m_vertices);
-    CopyExactly(result->m_colours, m_colours);
-    CopyExactly(result->m_indices, m_indices);
-    CopyExactly(result->m_texCoords, m_texCoords);
+    HandOver(result->m_vertices, m_vertices, m_lastSizes[0]);
+    HandOver(result->m_colours, m_colours, m_lastSizes[1]);
+    HandOver(result->m_indices, m_indices, m_lastSizes[2]);
+    result->m_texCoords.assign(m_texCoords.begin(), m_texCoords.end());
     result->m_textures.assign(m_textures.begin(), m_textures.end());
     ClearCurrentArrays();
     m_target = nullptr;
