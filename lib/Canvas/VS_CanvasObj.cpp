@@ -51,12 +51,18 @@ VS_CanvasObj::VS_CanvasObj(bool colourPerVertex)
 
 VS_CanvasObj::~VS_CanvasObj() = default;
 
-size_t VS_CanvasObj::AddRecord(uint32_t type)
+size_t VS_CanvasObj::ReserveRecord(size_t size)
 {
-    const size_t size = size_t(s_primitiveSizeTable[type]);
     const size_t at = m_stream.size();
     if (at + size >= m_stream.capacity())
         m_stream.reserve(m_stream.capacity() == 0 ? 512 : m_stream.capacity() * 2);
+    return at;
+}
+
+size_t VS_CanvasObj::AddRecord(uint32_t type)
+{
+    const size_t size = size_t(s_primitiveSizeTable[type]);
+    const size_t at = ReserveRecord(size);
     m_stream.resize(at + size, 0);
     std::memcpy(m_stream.data() + at, &type, sizeof type);
     return at;

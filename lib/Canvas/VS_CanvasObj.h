@@ -180,8 +180,16 @@ public:
     // its offset.
     template <class Record> size_t AppendRecord(const Record& r)
     {
-        const size_t at = AddRecord(r.m_type);
-        Write(at, r);
+        const size_t size = size_t(s_primitiveSizeTable[r.m_type]);
+        if (size != sizeof r) {
+            const size_t at = AddRecord(r.m_type);
+            Write(at, r);
+            return at;
+        }
+        // The record's own bytes, without zero-filling them first.
+        const size_t at = ReserveRecord(size);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&r);
+        m_stream.insert(m_stream.end(), bytes, bytes + size);
         return at;
     }
 
@@ -204,6 +212,9 @@ public:
     VS_ArrayType<SmPtr<const VS_CanvasTextureObj>> m_textures;
 
 private:
+    // Makes room for `size` more bytes of records; returns the stream's end.
+    size_t ReserveRecord(size_t size);
+
     bool m_colourPerVertex;
     std::vector<uint8_t> m_stream;
     mutable int32_t m_usedMemory = 0;

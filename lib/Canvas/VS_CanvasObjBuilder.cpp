@@ -22,6 +22,19 @@ template <class T> uint32_t Bits(T value)
     return std::bit_cast<uint32_t>(value);
 }
 
+// The display list takes the builder's array whole when it has little room
+// to spare (the builder reserves what its previous recording held), and an
+// exact copy otherwise; either way the builder starts afresh.
+template <class T> void HandOver(VS_ArrayType<T>& to, VS_ArrayType<T>& from, size_t& lastSize)
+{
+    lastSize = from.size();
+    if (from.capacity() - from.size() <= from.size() / 8)
+        to = std::move(from);
+    else
+        to.assign(from.begin(), from.end());
+    from = VS_ArrayType<T>();
+}
+
 } // namespace
 
 VS_CanvasObjBuilder::VS_CanvasObjBuilder()
@@ -66,6 +79,10 @@ bool VS_CanvasObjBuilder::Begin(bool colourPerVertex)
     m_target = new VS_CanvasObj(colourPerVertex);
     m_flatObjects.clear();
     ClearCurrentArrays();
+    // Room for as much as the previous recording held.
+    m_vertices.reserve(m_lastSizes[0]);
+    m_colours.reserve(m_lastSizes[1]);
+    m_indices.reserve(m_lastSizes[2]);
     return true;
 }
 
@@ -74,11 +91,9 @@ VS_CanvasObj* VS_CanvasObjBuilder::End()
     VS_CanvasObj* result = m_target;
     if (!result)
         return nullptr;
-    // Copied, not moved: the builder keeps its grown arrays for the next
-    // recording, and the display list holds exactly what it needs.
-    result->m_vertices.assign(m_vertices.begin(), m_vertices.end());
-    result->m_colours.assign(m_colours.begin(), m_colours.end());
-    result->m_indices.assign(m_indices.begin(), m_indices.end());
+    HandOver(result->m_vertices, m_vertices, m_lastSizes[0]);
+    HandOver(result->m_colours, m_colours, m_lastSizes[1]);
+    HandOver(result->m_indices, m_indices, m_lastSizes[2]);
     result->m_texCoords.assign(m_texCoords.begin(), m_texCoords.end());
     result->m_textures.assign(m_textures.begin(), m_textures.end());
     ClearCurrentArrays();
@@ -138,10 +153,8 @@ void VS_CanvasObjBuilder::EndObject()
     const size_t nVertices = m_vertices.size() >= m_vertexStart ? m_vertices.size() - m_vertexStart : 0;
     const size_t nIndices = m_indices.size() - m_indexStart;
     if (m_target && m_target->IsColorPerVertex()) {
-        while (nColours < nVertices) {
-            m_colours.push_back(m_currentColour);
-            ++nColours;
-        }
+        if (nColours < nVertices)
+            m_colours.insert(m_colours.end(), nVertices - nColours, m_currentColour);
         nColours = nVertices;
     } else if (nColours == 0) {
         m_colours.push_back(m_currentColour);
