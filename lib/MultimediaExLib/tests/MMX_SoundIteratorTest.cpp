@@ -442,8 +442,10 @@ TEST_F(MMXSoundIteratorTest, ResamplingGivesTheSameSamplesEveryTime)
         const fs::path file = Make(c.name, c.command);
         std::unique_ptr<MMX_SoundDataIterator> first(MMX_SoundDataIterator::CreateSoundIterator(SoundFile(file)));
         std::unique_ptr<MMX_SoundDataIterator> second(MMX_SoundDataIterator::CreateSoundIterator(SoundFile(file)));
-        ASSERT_NE(first, nullptr) << c.name;
-        ASSERT_NE(second, nullptr) << c.name;
+        EXPECT_NE(first, nullptr) << c.name;
+        EXPECT_NE(second, nullptr) << c.name;
+        if (!first || !second)
+            continue;
         first->Begin(c.rate, c.bits, c.channels);
         second->Begin(c.rate, c.bits, c.channels);
         const auto once = DecodeAll<uint8_t>(*first, 4096);
