@@ -44,10 +44,8 @@ double Length(const GR_Vector2d& v)
     return std::sqrt(v.Dot(v));
 }
 
-[[gnu::always_inline]] inline bool InBetween(const GR_Vector2d& a, const GR_Vector2d& b, const GR_Vector2d& c)
-{
-    return GR_Vector2d::VectorInBetweenAngle()(a, b, c);
-}
+// Fans test every direction with it; it is inline.
+constexpr GR_Vector2d::VectorInBetweenAngle InBetween {};
 
 // Restores the context's colour transform and render purpose at the end of
 // a scope.
