@@ -1,9 +1,12 @@
+#include "AS_CommonLevel.h"
+#include "AS_MediaLinkLevelObj.h"
 #include "AS_MediaManager.h"
 #include "AS_MediaObj.h"
 #include "AS_NodeMap.h"
 #include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_SoundLevel.h"
+#include "AS_TestLevels.h"
 #include "AS_TestTemplateNodes.h"
 #include "AS_TestTree.h"
 #include "CDopeSheetObj.h"
@@ -28,6 +31,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -309,6 +313,74 @@ TEST_F(MediaManager, SelfLinkingTemplatesLoadWithoutEndlessRecursion)
         if (AS_MediaObj* bush = m_manager.Find(UT_Id(9)))
             bush->ClearDopeSheet();
         m_manager.Cleanup();
+    }
+}
+
+namespace {
+
+// A level that tells when it is freed.
+class Canary : public AS_TestLevel
+{
+public:
+    Canary(bool& freed, DopeSheetLevelId id)
+        : AS_TestLevel(new AS_CommonLevel(UT_String(u"Canary")), id)
+        , m_freed(freed)
+    { }
+    ~Canary() override { m_freed = true; }
+
+private:
+    bool& m_freed;
+};
+
+// Dropping a template fills its scene with a canary and a link to the
+// template `links` names for it.
+class RingLibrary : public AS_TestTemplateLibrary
+{
+public:
+    AS_MediaManager* manager = nullptr;
+    std::map<const TB_TemplateNode*, TB_TemplateNode*> links;
+    std::map<const TB_TemplateNode*, bool> freed;
+
+protected:
+    bool Drop(TB_TemplateNode& node, CDopeSheetObj& scene, const DD_DropMode&,
+        const DD_DragFileDescriptor*) const override
+    {
+        scene.AddLevel(new Canary(const_cast<RingLibrary*>(this)->freed[&node], scene.GetNextLevelId()));
+        AS_MediaLinkLevelObj* link = AS_MediaLinkLevelObj::BuildLevel(UT_String(u"Link"), scene.GetNextLevelId());
+        link->AddSequence(AS_MediaSequence(manager->FindOrAddTemplate(*links.at(&node)), 0, 10));
+        scene.AddLevel(link);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(MediaManagerRings, ClosingTheProjectFreesLinkedAnimationsThatShowThemselves)
+{
+    TB_ZarvexTemplate tree {UT_Id(7), u"Local/Props/Tree"};
+    TB_ZarvexTemplate bush {UT_Id(9), u"Local/Props/Bush"};
+    struct Case
+    {
+        const char* what;
+        std::map<const TB_TemplateNode*, TB_TemplateNode*> links;
+    };
+    const Case cases[] = {
+        {"itself", {{&tree, &tree}}},
+        {"a cycle of two", {{&tree, &bush}, {&bush, &tree}}},
+    };
+    for (const Case& c : cases) {
+        RingLibrary library;
+        library.links = c.links;
+        {
+            AS_MediaManager manager;
+            library.manager = &manager;
+            for (const auto& [node, target] : c.links)
+                EXPECT_TRUE(manager.FindOrAddTemplate(*node)->Load()) << c.what;
+            for (const auto& [node, target] : c.links)
+                EXPECT_FALSE(library.freed[node]) << c.what << ": loaded scenes live while the project is open";
+        }
+        for (const auto& [node, target] : c.links)
+            EXPECT_TRUE(library.freed[node]) << c.what << ": the linked scene was not freed";
     }
 }
 
