@@ -9,6 +9,7 @@
 #include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_SoundLevel.h"
+#include "AS_TestLevels.h"
 #include "AS_TestTree.h"
 #include "C3DInterpolation.h"
 #include "CCatmullCurve.h"
@@ -34,25 +35,12 @@ namespace {
 using LevelInfo = AS_DopeSheetRenderData::LevelInfo;
 
 // An element placed by its offsets, with a fixed 10 x 10 box.
-class TestElement : public AS_BaseLevelElement
+class TestElement : public AS_TestElement
 {
 public:
     TestElement(DopeSheetLevelId id, AS_DopeSheetLevelType kind = kVectorDrawingLevel)
-        : AS_BaseLevelElement(new AS_CommonLevel(UT_String(u"E")), id, kind)
+        : AS_TestElement(new AS_CommonLevel(UT_String(u"E")), id, kind)
     { }
-    int Range() const override { return 0; }
-    int FirstFrame() const override { return 0; }
-    int LastFrame() const override { return 0; }
-    void Draw(CGraphicOps&, int) override { }
-    GR_Box2d GetBBox(int) const override
-    {
-        GR_Box2d box;
-        box.SetPoints(GR_Point2d(0, 0), GR_Point2d(10, 10));
-        return box;
-    }
-    bool IsIntersecting(int, const GR_BezierPath2d&) const override { return false; }
-    AS_ClonableLevel* Clone(const DopeSheetLevelId&, bool) override { return nullptr; }
-    bool IsClonable() const override { return false; }
 };
 
 // A media-link level showing `scene` over [start, stop) from `offset` on.

@@ -1,6 +1,6 @@
+#include "AS_MediaManager.h"
 #include "AS_CommonLevel.h"
 #include "AS_MediaLinkLevelObj.h"
-#include "AS_MediaManager.h"
 #include "AS_MediaObj.h"
 #include "AS_NodeMap.h"
 #include "AS_PegLevelObj.h"
@@ -342,8 +342,8 @@ public:
     std::map<const TB_TemplateNode*, bool> freed;
 
 protected:
-    bool Drop(TB_TemplateNode& node, CDopeSheetObj& scene, const DD_DropMode&,
-        const DD_DragFileDescriptor*) const override
+    bool Drop(
+        TB_TemplateNode& node, CDopeSheetObj& scene, const DD_DropMode&, const DD_DragFileDescriptor*) const override
     {
         scene.AddLevel(new Canary(const_cast<RingLibrary*>(this)->freed[&node], scene.GetNextLevelId()));
         AS_MediaLinkLevelObj* link = AS_MediaLinkLevelObj::BuildLevel(UT_String(u"Link"), scene.GetNextLevelId());

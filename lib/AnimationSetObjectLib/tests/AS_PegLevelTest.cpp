@@ -2,6 +2,7 @@
 #include "AS_CommonPegLevel.h"
 #include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
+#include "AS_TestLevels.h"
 #include "C3DFunction.h"
 #include "C3DFunctionPoint.h"
 #include "C3DInterpolation.h"
@@ -67,23 +68,12 @@ VS_Vector Apply(const VS_Matrix& m, float x, float y)
 }
 
 // An element whose content is a fixed 10 x 10 box.
-class TestElement : public AS_BaseLevelElement
+class TestElement : public AS_TestElement
 {
 public:
     TestElement()
-        : AS_BaseLevelElement(nullptr, 2005, kVectorDrawingLevel)
+        : AS_TestElement(nullptr, 2005)
     { }
-    int Range() const override { return 0; }
-    int FirstFrame() const override { return 0; }
-    int LastFrame() const override { return 0; }
-    void Draw(CGraphicOps&, int) override { }
-    GR_Box2d GetBBox(int) const override
-    {
-        GR_Box2d box;
-        box.SetPoints(GR_Point2d(0, 0), GR_Point2d(10, 10));
-        return box;
-    }
-    bool IsIntersecting(int, const GR_BezierPath2d&) const override { return false; }
 };
 
 } // namespace

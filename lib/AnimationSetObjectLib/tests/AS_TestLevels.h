@@ -1,7 +1,9 @@
 #pragma once
 
+#include "AS_BaseLevelElement.h"
 #include "AS_ClonableLevel.h"
 #include "AS_CommonDrawingLevel.h"
+#include "GR_Box2d.h"
 #include "GR_DrawingObj.h"
 
 #include <map>
@@ -20,6 +22,28 @@ public:
     void DrawOutline(CGraphicOps&, VS_RGBA) override { }
 
     int32_t m_value = 0;
+};
+
+// An element with nothing to draw and a fixed 10 x 10 box.
+class AS_TestElement : public AS_BaseLevelElement
+{
+public:
+    AS_TestElement(AS_CommonLevel* common, DopeSheetLevelId id, AS_DopeSheetLevelType kind = kVectorDrawingLevel)
+        : AS_BaseLevelElement(common, id, kind)
+    { }
+    int Range() const override { return 0; }
+    int FirstFrame() const override { return 0; }
+    int LastFrame() const override { return 0; }
+    void Draw(CGraphicOps&, int) override { }
+    GR_Box2d GetBBox(int) const override
+    {
+        GR_Box2d box;
+        box.SetPoints(GR_Point2d(0, 0), GR_Point2d(10, 10));
+        return box;
+    }
+    bool IsIntersecting(int, const GR_BezierPath2d&) const override { return false; }
+    AS_ClonableLevel* Clone(const DopeSheetLevelId&, bool) override { return nullptr; }
+    bool IsClonable() const override { return false; }
 };
 
 // A level of any kind with a fixed frame span, enough for the scene, the
