@@ -290,13 +290,14 @@ void AS_DopeSheetRenderer::DrawLevel(const LevelInfo& entry, VS_Matrix* editedMa
     case kBitmapDrawingLevel: {
         if (m_shadowPass) {
             const VS_Matrix offset = entry.m_matrix * entry.m_shadowMatrix;
-            float mul[4];
-            float add[4];
-            std::copy(entry.m_colorMul, entry.m_colorMul + 4, mul);
-            std::copy(entry.m_colorAdd, entry.m_colorAdd + 4, add);
-            if (m_shadowEffect)
+            if (m_shadowEffect) {
+                float mul[4];
+                float add[4];
                 m_shadowEffect->GetColorTransform(mul, add, entry.m_frame);
-            DrawElementAs(entry, offset, mul, add);
+                DrawElementAs(entry, offset, mul, add);
+            } else {
+                DrawElementAs(entry, offset, entry.m_colorMul, entry.m_colorAdd);
+            }
         } else {
             DrawElement(entry);
         }
@@ -388,7 +389,10 @@ void AS_DopeSheetRenderer::DrawElementAs(
 
     if (!picking)
         SetEntryColors(mul, add);
-    ops.SetModelMatrix(m_insideLink ? matrix * m_linkMatrix : matrix);
+    if (m_insideLink)
+        ops.SetModelMatrix(matrix * m_linkMatrix);
+    else
+        ops.SetModelMatrix(matrix);
 
     bool pickable = false;
     GR_PickingColorTransform::Context context {};

@@ -6,6 +6,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -70,6 +71,11 @@ float VS_RecordingCanvas::GetZProjected()
 void VS_RecordingCanvas::ClearEvents()
 {
     m_events.clear();
+    m_matrices.clear();
+    m_projections.clear();
+    m_products.clear();
+    m_matricesStale = true;
+    m_projectionStale = true;
     m_imageValid = false;
 }
 
@@ -82,21 +88,39 @@ const VS_Matrix& VS_RecordingCanvas::Transform()
     return m_transform;
 }
 
+void VS_RecordingCanvas::AppendMatrices()
+{
+    if (m_projectionStale) {
+        m_projections.push_back(m_projection);
+        m_projectionStale = false;
+    }
+    m_matrices.push_back({m_model, uint32_t(m_projections.size() - 1)});
+    m_matricesStale = false;
+}
+
+const VS_Matrix& VS_RecordingCanvas::GetTransform(const Event& e) const
+{
+    static const VS_Matrix s_identity = VS_Matrix::CreateIdentity();
+    if (e.m_matrices >= m_matrices.size())
+        return s_identity;
+    while (m_products.size() <= e.m_matrices) {
+        const Matrices& m = m_matrices[m_products.size()];
+        m_products.push_back(m.m_model * m_projections[m.m_projection]);
+    }
+    return m_products[e.m_matrices];
+}
+
 VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
 {
     m_imageValid = false;
-    Event& e = m_events.emplace_back();
-    e.m_type = type;
-    e.m_transform = Transform();
+    unsigned group = 0;
+    unsigned char mask = 0;
     if (!m_groups.empty()) {
-        e.m_group = m_groups.back().first;
-        e.m_mask = m_groups.back().second;
+        group = m_groups.back().first;
+        mask = m_groups.back().second;
     }
-    e.m_lineWidth = m_lineWidth;
-    e.m_smoothing = m_smoothing;
-    e.m_transparency = m_transparency;
-    e.m_depthTest = m_depthTest;
-    return e;
+    return m_events.emplace_back(
+        type, CurrentMatrices(), group, mask, m_lineWidth, m_smoothing, m_transparency, m_depthTest);
 }
 
 void VS_RecordingCanvas::BeginStencil(bool maskOnly, VS_Shader*, const VS_Vector&, const VS_Vector&)
@@ -221,15 +245,24 @@ void VS_RecordingCanvas::RenderIndexVertices(unsigned kind, unsigned count, cons
 
 void VS_RecordingCanvas::SetProjectionMatrixImpl(const VS_Matrix& matrix)
 {
+    // Restoring a saved state sets both matrices again, mostly unchanged:
+    // the events after it share the matrices of those before.
+    if (std::memcmp(&matrix, &m_projection, sizeof matrix) == 0)
+        return;
     m_projection = matrix;
     m_transformStale = true;
+    m_projectionStale = true;
+    m_matricesStale = true;
     InvalidateWorld2NormalizedDevice();
 }
 
 void VS_RecordingCanvas::SetModelMatrixImpl(const VS_Matrix& matrix)
 {
+    if (std::memcmp(&matrix, &m_model, sizeof matrix) == 0)
+        return;
     m_model = matrix;
     m_transformStale = true;
+    m_matricesStale = true;
     InvalidateWorld2NormalizedDevice();
 }
 
@@ -315,9 +348,10 @@ void VS_RecordingCanvas::Rasterise()
         return QPointF((p.m_x + 1.0) * 0.5 * w, (1.0 - p.m_y) * 0.5 * h);
     };
     auto polygon = [&](const Event& e, std::initializer_list<size_t> corners) {
+        const VS_Matrix& transform = GetTransform(e);
         QPolygonF poly;
         for (size_t i : corners)
-            poly << toDevice(e.m_transform, e.m_vertices[i]);
+            poly << toDevice(transform, e.m_vertices[i]);
         return poly;
     };
     auto colourOf = [&](const Event& e, size_t vertex) {
@@ -348,6 +382,7 @@ void VS_RecordingCanvas::Rasterise()
             continue;
 
         // The shapes of the event, each with its colour; lines stroked.
+        const VS_Matrix& transform = GetTransform(e);
         std::vector<std::pair<QPainterPath, QColor>> fills;
         std::vector<std::pair<QPainterPath, QColor>> strokes;
         const size_t n = e.m_vertices.size();
@@ -357,9 +392,9 @@ void VS_RecordingCanvas::Rasterise()
             for (const auto& ring : e.m_rings) {
                 if (ring.empty())
                     continue;
-                path.moveTo(toDevice(e.m_transform, ring.front()));
+                path.moveTo(toDevice(transform, ring.front()));
                 for (size_t i = 1; i < ring.size(); ++i)
-                    path.lineTo(toDevice(e.m_transform, ring[i]));
+                    path.lineTo(toDevice(transform, ring[i]));
                 if (e.m_type == kFillPath)
                     path.closeSubpath();
             }
@@ -385,16 +420,16 @@ void VS_RecordingCanvas::Rasterise()
         } else if (e.m_kind == kPolyline || e.m_kind == kIndexedPolylineSet) {
             if (n >= 1) {
                 QPainterPath p;
-                p.moveTo(toDevice(e.m_transform, e.m_vertices[0]));
+                p.moveTo(toDevice(transform, e.m_vertices[0]));
                 for (size_t i = 1; i < n; ++i)
-                    p.lineTo(toDevice(e.m_transform, e.m_vertices[i]));
+                    p.lineTo(toDevice(transform, e.m_vertices[i]));
                 strokes.emplace_back(p, colourOf(e, 0));
             }
         } else if (e.m_kind == kLineList || e.m_kind == kIndexedLineSet) {
             for (size_t i = 0; i + 1 < n; i += 2) {
                 QPainterPath p;
-                p.moveTo(toDevice(e.m_transform, e.m_vertices[i]));
-                p.lineTo(toDevice(e.m_transform, e.m_vertices[i + 1]));
+                p.moveTo(toDevice(transform, e.m_vertices[i]));
+                p.lineTo(toDevice(transform, e.m_vertices[i + 1]));
                 strokes.emplace_back(p, colourOf(e, i));
             }
         }

@@ -33,6 +33,21 @@ public:
 
     struct Event
     {
+        Event() = default;
+        // An event of the given type drawn in the given state, each member
+        // written once.
+        Event(EventType type, uint32_t matrices, unsigned group, unsigned char mask, float lineWidth, bool smoothing,
+            bool transparency, DepthMode depthTest)
+            : m_type(type)
+            , m_matrices(matrices)
+            , m_group(group)
+            , m_mask(mask)
+            , m_lineWidth(lineWidth)
+            , m_smoothing(smoothing)
+            , m_transparency(transparency)
+            , m_depthTest(depthTest)
+        { }
+
         EventType m_type = kPrimitive;
         // The primitive kind (23 to 33, 37, 38).
         uint32_t m_kind = 0;
@@ -42,7 +57,9 @@ public:
         std::vector<VS_RGBA> m_colours;
         // Paths: one polyline per sub-path.
         std::vector<std::vector<VS_Vector>> m_rings;
-        VS_Matrix m_transform = VS_Matrix::CreateIdentity();
+        // The model and projection matrices the event was drawn under, as
+        // the canvas's GetTransform gives their product.
+        uint32_t m_matrices = 0;
         // The innermost flat object replayed when the event was drawn; 0
         // and mask 0 outside any.
         unsigned m_group = 0;
@@ -117,6 +134,9 @@ public:
     void SetBackEqFront(bool on) { m_backEqFront = on; }
 
     const std::vector<Event>& GetEvents() const { return m_events; }
+    // The model matrix times the projection that a recorded event was drawn
+    // under.
+    const VS_Matrix& GetTransform(const Event& e) const;
     void ClearEvents();
     // The primitives recorded, in order.
     std::vector<const Event*> GetPrimitives() const;
@@ -126,7 +146,23 @@ public:
     const QImage& GetImage();
 
 private:
+    // The matrices of the events: a model matrix and the index of its
+    // projection, appended when an event is recorded after either changed.
+    // The products are worked out when the record is read.
+    struct Matrices
+    {
+        VS_Matrix m_model;
+        uint32_t m_projection;
+    };
+
     Event& Push(EventType type);
+    uint32_t CurrentMatrices()
+    {
+        if (m_matricesStale)
+            AppendMatrices();
+        return uint32_t(m_matrices.size() - 1);
+    }
+    void AppendMatrices();
     // The model matrix times the projection, kept until either changes.
     const VS_Matrix& Transform();
     void Rasterise();
@@ -138,6 +174,12 @@ private:
     VS_Matrix m_projection = VS_Matrix::CreateIdentity();
     VS_Matrix m_transform = VS_Matrix::CreateIdentity();
     bool m_transformStale = false;
+    std::vector<Matrices> m_matrices;
+    std::vector<VS_Matrix> m_projections;
+    bool m_matricesStale = true;
+    bool m_projectionStale = true;
+    // The products of m_matrices, as far as they were read.
+    mutable std::vector<VS_Matrix> m_products;
     bool m_depthMode = false;
     bool m_depthClipping = false;
     float m_lineWidth = 1.0f;
