@@ -495,10 +495,19 @@ void AS_DopeSheetRenderer::DrawNestedContent(
 void AS_DopeSheetRenderer::DrawNestedEntry(const LevelInfo& entry, VS_Matrix* editedMatrix)
 {
     ReportEditedMatrix(entry, editedMatrix);
-    if (IsKind(entry.m_level, kCameraLevel))
+    // An entry without a level draws nothing.
+    if (!entry.m_level)
+        return;
+    switch (entry.m_level->GetLevelType()) {
+    case kCameraLevel:
         m_pendingCamera = entry;
-    else if (!IsKind(entry.m_level, kPegLevel))
+        break;
+    case kPegLevel:
+        break;
+    default:
         DrawLevel(entry, editedMatrix, false);
+        break;
+    }
 }
 
 void AS_DopeSheetRenderer::DrawNestedPegs(const AS_DopeSheetRenderData& nested, VS_Matrix* editedMatrix)
