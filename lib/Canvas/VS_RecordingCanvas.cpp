@@ -73,6 +73,7 @@ void VS_RecordingCanvas::ClearEvents()
     m_events.clear();
     m_matrices.clear();
     m_projections.clear();
+    m_paths.clear();
     m_products.clear();
     m_matricesStale = true;
     m_projectionStale = true;
@@ -268,26 +269,40 @@ void VS_RecordingCanvas::SetModelMatrixImpl(const VS_Matrix& matrix)
 
 void VS_RecordingCanvas::FillPathImpl()
 {
-    Event& e = Push(kFillPath);
-    e.m_rings = m_path;
-    e.m_colours.push_back(m_fillColour);
-    m_path.clear();
+    RecordPath(kFillPath, KeepPath(), m_fillColour);
 }
 
 void VS_RecordingCanvas::StrokePathImpl()
 {
-    Event& e = Push(kStrokePath);
-    e.m_rings = m_path;
-    e.m_colours.push_back(m_strokeColour);
-    m_path.clear();
+    RecordPath(kStrokePath, KeepPath(), m_strokeColour);
 }
 
 void VS_RecordingCanvas::FillAndStrokePathImpl()
 {
-    const auto path = m_path;
-    FillPathImpl();
-    m_path = path;
-    StrokePathImpl();
+    // Both events share the one copy of the sub-paths.
+    const uint32_t path = KeepPath();
+    RecordPath(kFillPath, path, m_fillColour);
+    RecordPath(kStrokePath, path, m_strokeColour);
+}
+
+uint32_t VS_RecordingCanvas::KeepPath()
+{
+    m_paths.push_back(std::move(m_path));
+    m_path.clear();
+    return uint32_t(m_paths.size());
+}
+
+void VS_RecordingCanvas::RecordPath(EventType type, uint32_t path, const VS_RGBA& colour)
+{
+    Event& e = Push(type);
+    e.m_path = path;
+    e.m_colours.push_back(colour);
+}
+
+const std::vector<std::vector<VS_Vector>>& VS_RecordingCanvas::GetRings(const Event& e) const
+{
+    static const std::vector<std::vector<VS_Vector>> s_none;
+    return e.m_path > 0 && e.m_path <= m_paths.size() ? m_paths[e.m_path - 1] : s_none;
 }
 
 void VS_RecordingCanvas::FlatObjectEntered(unsigned id, unsigned char mask)
@@ -389,7 +404,7 @@ void VS_RecordingCanvas::Rasterise()
         if (e.m_type == kFillPath || e.m_type == kStrokePath) {
             QPainterPath path;
             path.setFillRule(Qt::WindingFill);
-            for (const auto& ring : e.m_rings) {
+            for (const auto& ring : GetRings(e)) {
                 if (ring.empty())
                     continue;
                 path.moveTo(toDevice(transform, ring.front()));

@@ -55,8 +55,9 @@ public:
         std::vector<VS_Vector> m_vertices;
         // One per vertex, or one for the whole primitive.
         std::vector<VS_RGBA> m_colours;
-        // Paths: one polyline per sub-path.
-        std::vector<std::vector<VS_Vector>> m_rings;
+        // Paths: their sub-paths, as the canvas's GetRings gives them; 0
+        // for other events.
+        uint32_t m_path = 0;
         // The model and projection matrices the event was drawn under, as
         // the canvas's GetTransform gives their product.
         uint32_t m_matrices = 0;
@@ -137,6 +138,8 @@ public:
     // The model matrix times the projection that a recorded event was drawn
     // under.
     const VS_Matrix& GetTransform(const Event& e) const;
+    // A recorded path's sub-paths, one polyline each; none for other events.
+    const std::vector<std::vector<VS_Vector>>& GetRings(const Event& e) const;
     void ClearEvents();
     // The primitives recorded, in order.
     std::vector<const Event*> GetPrimitives() const;
@@ -163,6 +166,9 @@ private:
         return uint32_t(m_matrices.size() - 1);
     }
     void AppendMatrices();
+    // Moves the path being built to the record; its number, from 1.
+    uint32_t KeepPath();
+    void RecordPath(EventType type, uint32_t path, const VS_RGBA& colour);
     // The model matrix times the projection, kept until either changes.
     const VS_Matrix& Transform();
     void Rasterise();
@@ -190,6 +196,8 @@ private:
     VS_RGBA m_arrayColour {0, 0, 0, 255};
     bool m_colourPerVertex = false;
     std::vector<std::vector<VS_Vector>> m_path;
+    // The sub-paths of the recorded paths.
+    std::vector<std::vector<std::vector<VS_Vector>>> m_paths;
     std::vector<std::pair<unsigned, unsigned char>> m_groups;
     std::vector<Event> m_events;
     bool m_highLevelContour = false;

@@ -95,3 +95,47 @@ TEST(VSRecordingCanvas, EachEventKeepsTheTransformItWasDrawnUnder)
         VS_RGBA(10, 20, 30, 255))
         << "the triangle is painted where its transform puts it";
 }
+
+// A path filled and stroked gives both events its sub-paths; the next path
+// starts afresh, and clearing the record drops them.
+TEST(VSRecordingCanvas, PathsKeepTheirSubPaths)
+{
+    VS_RecordingCanvas canvas(100, 100);
+    canvas.SetDepthTest(VS_CanvasObjBuilder::kAlways);
+    const std::vector<VS_Vector> square = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const std::vector<VS_Vector> line = {{-0.9f, 0.9f, 0}, {0.9f, 0.9f, 0}};
+    canvas.BeginPath();
+    for (const VS_Vector& v : square)
+        canvas.AddVertice(v);
+    canvas.EndObject();
+    canvas.BeginSubPath();
+    for (const VS_Vector& v : line)
+        canvas.AddVertice(v);
+    canvas.EndObject();
+    canvas.SetFillColor(VS_RGBA(0, 200, 0, 255));
+    canvas.SetStrokeColor(VS_RGBA(200, 0, 0, 255));
+    canvas.FillAndStrokePath();
+    canvas.BeginPath();
+    for (const VS_Vector& v : line)
+        canvas.AddVertice(v);
+    canvas.EndObject();
+    canvas.StrokePath();
+
+    const auto& events = canvas.GetEvents();
+    ASSERT_EQ(events.size(), 4u);
+    const std::vector<std::vector<VS_Vector>> both = {square, line};
+    EXPECT_EQ(canvas.GetRings(events[1]), both) << "filled";
+    EXPECT_EQ(canvas.GetRings(events[2]), both) << "stroked";
+    EXPECT_EQ(canvas.GetRings(events[3]), std::vector<std::vector<VS_Vector>> {line}) << "the next path";
+    EXPECT_TRUE(canvas.GetRings(events[0]).empty()) << "not a path";
+    EXPECT_EQ(canvas.GetPixel(50, 50), VS_RGBA(0, 200, 0, 255)) << "inside the filled square";
+
+    canvas.ClearEvents();
+    canvas.BeginPath();
+    for (const VS_Vector& v : square)
+        canvas.AddVertice(v);
+    canvas.EndObject();
+    canvas.FillPath();
+    ASSERT_EQ(canvas.GetEvents().size(), 1u);
+    EXPECT_EQ(canvas.GetRings(canvas.GetEvents()[0]), std::vector<std::vector<VS_Vector>> {square});
+}
