@@ -118,19 +118,51 @@ void AS_DopeSheetRenderData::RenderingList::reserve(std::size_t n)
     m_entries.reserve(n);
     m_keys.reserve(n);
     m_scratch.reserve(n);
+    m_scratchKeys.reserve(n);
 }
 
 void AS_DopeSheetRenderData::RenderingList::swap(RenderingList& other)
 {
     m_entries.swap(other.m_entries);
     m_keys.swap(other.m_keys);
+    m_lastOrder.swap(other.m_lastOrder);
     std::swap(m_ordered, other.m_ordered);
+}
+
+bool AS_DopeSheetRenderData::RenderingList::IsStrictOrder(const std::vector<uint32_t>& slots) const
+{
+    const std::size_t n = m_keys.size();
+    if (slots.size() != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (slots[i] >= n || (i > 0 && !Less(m_keys[slots[i - 1]], m_keys[slots[i]])))
+            return false;
+    }
+    return true;
 }
 
 void AS_DopeSheetRenderData::RenderingList::Order() const
 {
     if (m_ordered)
         return;
+    // Strictly ordered keys admit one order only, which the sort below
+    // would give too; no entry is dropped then. The keys here still carry
+    // their insertion numbers.
+    if (IsStrictOrder(m_lastOrder)) {
+        const std::size_t n = m_keys.size();
+        m_scratch.clear();
+        m_scratchKeys.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            m_scratch.push_back(m_entries[m_lastOrder[i]]);
+            m_scratchKeys.push_back(m_keys[m_lastOrder[i]]);
+            m_scratchKeys.back().m_slot = static_cast<uint32_t>(i);
+        }
+        m_entries.swap(m_scratch);
+        m_keys.swap(m_scratchKeys);
+        m_scratch.clear();
+        m_ordered = true;
+        return;
+    }
     // Equal keys keep the entry inserted first, as a set would.
     std::sort(m_keys.begin(), m_keys.end(), [](const SortKey& a, const SortKey& b) {
         if (Less(a, b))
@@ -140,15 +172,22 @@ void AS_DopeSheetRenderData::RenderingList::Order() const
         return a.m_slot < b.m_slot;
     });
     m_scratch.clear();
+    m_lastOrder.clear();
+    // The next frame orders its keys into this.
+    m_scratchKeys.reserve(m_keys.size());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_keys.size(); ++i) {
         if (kept > 0 && !Less(m_keys[kept - 1], m_keys[i]))
             continue;
+        m_lastOrder.push_back(m_keys[i].m_slot);
         m_scratch.push_back(m_entries[m_keys[i].m_slot]);
         m_keys[kept] = m_keys[i];
         m_keys[kept].m_slot = static_cast<uint32_t>(kept);
         ++kept;
     }
+    // With a duplicate dropped the order no longer names every insertion.
+    if (kept != m_keys.size())
+        m_lastOrder.clear();
     m_keys.resize(kept);
     m_entries.swap(m_scratch);
     m_scratch.clear();

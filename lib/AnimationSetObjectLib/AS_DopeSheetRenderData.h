@@ -108,9 +108,18 @@ public:
         friend class AS_DopeSheetRenderData::LevelInfo;
         void Order() const;
 
+        // Whether the entries put in the order of `slots` (insertion
+        // numbers) stand strictly in order; then sorting gives that order.
+        bool IsStrictOrder(const std::vector<uint32_t>& slots) const;
+
         mutable std::vector<LevelInfo> m_entries;
         mutable std::vector<SortKey> m_keys;
         mutable std::vector<LevelInfo> m_scratch;
+        mutable std::vector<SortKey> m_scratchKeys;
+        // The insertion numbers of the last ordered entries, in order, when
+        // none was dropped as a duplicate: a frame inserted like the last
+        // one is checked against that order instead of sorted again.
+        mutable std::vector<uint32_t> m_lastOrder;
         mutable bool m_ordered = true;
     };
 

@@ -245,9 +245,10 @@ private:
     // The duration of the shared data; 0 without it.
     int Duration();
 
-    // What the last full matrix was built from, and the matrix: equal
-    // values build an equal matrix, so a frame whose curves give the same
-    // values as the last one reuses it. Read and compared bit for bit.
+    // What the last few full matrices were built from, and the matrices:
+    // equal values build an equal matrix, so a frame whose curves give the
+    // same values as one of them reuses it (a strip moving through its few
+    // frames finds each one's here). Read and compared bit for bit.
     struct StandardMatrixInputs
     {
         double m_rotation = 0.0;
@@ -259,8 +260,18 @@ private:
         int32_t m_valid = 0;
         int32_t m_padding = 0;
     };
-    StandardMatrixInputs m_lastInputs;
-    float m_lastMatrix[4][4] = {};
+    struct KeptMatrix
+    {
+        StandardMatrixInputs m_inputs;
+        float m_matrix[4][4] = {};
+    };
+    // A power of two.
+    static constexpr int kKeptMatrices = 4;
+    KeptMatrix m_keptMatrices[kKeptMatrices];
+    // The entry the next new matrix replaces, and the one found or built
+    // last.
+    int32_t m_nextKeptMatrix = 0;
+    int32_t m_lastKeptMatrix = 0;
 
     AS_SPCompositionOrder* m_compositionOrder = nullptr;
     PegProperties m_droppedProperties;

@@ -97,16 +97,16 @@ void CSpline::GetSegmentAt(int i, int j, double frame, C2DPoint& low, C2DPoint& 
     double tHigh = 1.0;
     double xLow = a->GetFrame();
     double xHigh = b->GetFrame();
+    // Each step keeps one half by selection rather than a branch: which
+    // half holds the frame cannot be predicted.
     for (int step = 0; step < 7; ++step) {
         const double t = tLow + (tHigh - tLow) * 0.5;
         const double xt = x.At(t);
-        if (xt > frame) {
-            tHigh = t;
-            xHigh = xt;
-        } else {
-            tLow = t;
-            xLow = xt;
-        }
+        const bool above = xt > frame;
+        tHigh = above ? t : tHigh;
+        xHigh = above ? xt : xHigh;
+        tLow = above ? tLow : t;
+        xLow = above ? xLow : xt;
     }
     low.SetPoint(xLow, y.At(tLow));
     high.SetPoint(xHigh, y.At(tHigh));

@@ -179,6 +179,42 @@ TEST(RenderList, EntriesComeOutInStackingOrderAndEqualOnesAreNotAdded)
     EXPECT_EQ(list.rbegin()->m_nodeIndex, 10);
 }
 
+TEST(RenderList, AListRefilledFrameAfterFrameIsOrderedByItsNewKeys)
+{
+    // One list cleared and filled again, as a kept compositor does; each
+    // frame inserts the same levels in the same order, with new depths.
+    Levels l;
+    AS_DopeSheetRenderData data;
+    const struct
+    {
+        const char* frame;
+        float depths[4];
+        std::vector<int> nodes;
+    } frames[] = {
+        {"first", {1.0f, 2.0f, 3.0f, 4.0f}, {1, 2, 3, 4}},
+        {"unchanged", {1.0f, 2.0f, 3.0f, 4.0f}, {1, 2, 3, 4}},
+        {"two swapped", {2.0f, 1.0f, 3.0f, 4.0f}, {2, 1, 3, 4}},
+        {"reversed", {4.0f, 3.0f, 2.0f, 1.0f}, {4, 3, 2, 1}},
+        // Nodes 3 and 4 at one depth: the later node comes first.
+        {"a tie", {1.0f, 2.0f, 3.0f, 3.0f}, {1, 2, 4, 3}},
+        {"back to the first", {1.0f, 2.0f, 3.0f, 4.0f}, {1, 2, 3, 4}},
+    };
+    for (const auto& row : frames) {
+        data.Clear();
+        for (int i = 0; i < 4; ++i)
+            data.Insert(Entry(l.vector.get(), i + 1, row.depths[i]));
+        EXPECT_EQ(Nodes(data), row.nodes) << row.frame;
+    }
+    data.Clear();
+    for (int node : {1, 2, 2})
+        data.Insert(Entry(l.vector.get(), node, 1.0f));
+    EXPECT_EQ(Nodes(data), (std::vector<int> {2, 1})) << "a duplicate dropped";
+    data.Clear();
+    for (int node : {1, 2, 3})
+        data.Insert(Entry(l.vector.get(), node, 1.0f));
+    EXPECT_EQ(Nodes(data), (std::vector<int> {3, 2, 1})) << "after a duplicate";
+}
+
 TEST(RenderList, NestedListsInheritPalettesSceneAndFrame)
 {
     CM_PaletteList paletteList;
