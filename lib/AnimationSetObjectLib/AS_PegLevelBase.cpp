@@ -690,12 +690,40 @@ void AS_PegLevelBase::GetStaticTranslationMatrix(VS_Matrix& matrix, double)
 
 // Cube and snapping.
 
+void AS_PegLevelBase::PathCube(AS_CommonPegLevel& common, SP_Cube& cube, const VS_Matrix& matrix)
+{
+    // The samples as they stand, taken again first when the path changed.
+    uint64_t stamp = 0;
+    if (C3DFunction* path = common.GetPegMotionPath()) {
+        path->DiscretizeCurve(false);
+        stamp = path->GetDiscretizedCurve().GetStamp();
+    }
+    for (int k = 0; k < m_keptCubeCount; ++k) {
+        const int slot = (m_lastKeptCube + k) & (kKeptCubes - 1);
+        const KeptCube& kept = m_keptCubes[slot];
+        if (kept.m_stamp == stamp && std::memcmp(kept.m_matrix, matrix.m, sizeof kept.m_matrix) == 0) {
+            cube = kept.m_cube;
+            m_lastKeptCube = slot;
+            return;
+        }
+    }
+    common.GetBoundingCube(cube, matrix);
+    const int slot = m_nextKeptCube;
+    m_nextKeptCube = (slot + 1) & (kKeptCubes - 1);
+    m_keptCubeCount = std::min(m_keptCubeCount + 1, int32_t(kKeptCubes));
+    m_lastKeptCube = slot;
+    KeptCube& kept = m_keptCubes[slot];
+    kept.m_stamp = stamp;
+    std::memcpy(kept.m_matrix, matrix.m, sizeof kept.m_matrix);
+    kept.m_cube = cube;
+}
+
 void AS_PegLevelBase::GetBoundingCube(SP_Cube& cube, const VS_Matrix& matrix)
 {
     AS_CommonPegLevel* common = GetCommonPegLevel();
     if (!common)
         return;
-    common->GetBoundingCube(cube, matrix);
+    PathCube(*common, cube, matrix);
     if (!GetLoopFlag() || cube.IsEmpty())
         return;
     const int64_t duration = Duration();

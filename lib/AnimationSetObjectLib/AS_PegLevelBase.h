@@ -2,6 +2,7 @@
 
 #include "C3DPoint.h"
 #include "DopeSheetLevelId.h"
+#include "SP_Cube.h"
 #include "SP_FunctionType.h"
 #include "UT_String.h"
 
@@ -236,6 +237,8 @@ protected:
     C3DPoint GetPegPositionAt(double frame);
 
 private:
+    // The shared data's box around the motion path under `matrix`.
+    void PathCube(AS_CommonPegLevel& common, SP_Cube& cube, const VS_Matrix& matrix);
     // ComposePegMatrixAbout with the shared data given (GetCommonPegLevel()).
     void ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame, PegMatrixKind kind,
         const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
@@ -268,6 +271,21 @@ private:
     // A power of two.
     static constexpr int kKeptMatrices = 4;
     KeptMatrix m_keptMatrices[kKeptMatrices];
+    // The box around the motion path's samples under a matrix, for the
+    // last few matrices asked, named by the samples' stamp and the matrix's
+    // bits.
+    struct KeptCube
+    {
+        uint64_t m_stamp = 0;
+        float m_matrix[4][4] = {};
+        SP_Cube m_cube;
+    };
+    // A power of two.
+    static constexpr int kKeptCubes = 4;
+    KeptCube m_keptCubes[kKeptCubes];
+    int32_t m_keptCubeCount = 0;
+    int32_t m_lastKeptCube = 0;
+    int32_t m_nextKeptCube = 0;
     // The entry the next new matrix replaces, and the one found or built
     // last.
     int32_t m_nextKeptMatrix = 0;
