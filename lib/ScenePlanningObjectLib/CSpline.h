@@ -82,6 +82,7 @@ private:
     // compared bit for bit): a curve read at the same few frames over and
     // over (a strip's panels) finds each search here. Made on the first
     // search; no key edit needs to clear it, as it names all it depends on.
+    // Reading a curve writes here: one curve is read by one thread at a time.
     struct SegmentSearch
     {
         uint64_t m_key[5];
