@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -140,6 +141,7 @@ void AS_DopeSheetCompositor::PrepareNodeCaches(const AS_CompositionOrder& order)
     m_nodeLevels.resize(count);
     m_ownMatrices.resize(count);
     m_ownStamps.resize(count, 0);
+    m_shadowSlots.resize(count, -1);
     if (++m_composeStamp == 0) {
         std::fill(m_ownStamps.begin(), m_ownStamps.end(), 0);
         m_composeStamp = 1;
@@ -167,6 +169,36 @@ const VS_Matrix& AS_DopeSheetCompositor::OwnMatrix(int i, AS_DopeSheetLevelObj& 
         stamp = m_composeStamp;
     }
     return own;
+}
+
+const VS_Matrix& AS_DopeSheetCompositor::ShadowMatrix(int node, const VS_Matrix& parent, const VS_Matrix& offset)
+{
+    int32_t& slot = m_shadowSlots[std::size_t(node)];
+    if (slot < 0) {
+        slot = int32_t(m_keptShadows.size());
+        m_keptShadows.emplace_back();
+    }
+    KeptShadows& shadows = m_keptShadows[std::size_t(slot)];
+    for (int k = 0; k < shadows.m_count; ++k) {
+        const int i = (shadows.m_last + k) & (kKeptShadows - 1);
+        const KeptShadow& kept = shadows.m_kept[i];
+        if (std::memcmp(kept.m_parent.m, parent.m, sizeof parent.m) == 0
+            && std::memcmp(kept.m_offset.m, offset.m, sizeof offset.m) == 0) {
+            shadows.m_last = i;
+            return kept.m_shadow;
+        }
+    }
+    const int i = shadows.m_next;
+    shadows.m_next = (i + 1) & (kKeptShadows - 1);
+    shadows.m_count = std::min(shadows.m_count + 1, int32_t(kKeptShadows));
+    shadows.m_last = i;
+    KeptShadow& kept = shadows.m_kept[i];
+    VS_Matrix inverse = VS_Matrix::CreateIdentity();
+    inverse.MatrixInverse(parent);
+    kept.m_parent = parent;
+    kept.m_offset = offset;
+    kept.m_shadow = inverse * offset * parent;
+    return kept.m_shadow;
 }
 
 void AS_DopeSheetCompositor::Compose(AS_DopeSheetRenderData* data, AS_CompositionOrder* order, int frame,
@@ -368,9 +400,7 @@ void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLev
             return;
         }
         // The shadow offset is given in the space of the effect's parent.
-        VS_Matrix inverse = VS_Matrix::CreateIdentity();
-        inverse.MatrixInverse(cur.m_matrix);
-        walk.work.m_shadowMatrix = inverse * shadow->GetMatrix() * cur.m_matrix;
+        walk.work.m_shadowMatrix = ShadowMatrix(node, cur.m_matrix, shadow->GetMatrix());
         OpenNestedList(walk, node, level, cur, false);
         return;
     }

@@ -107,6 +107,9 @@ private:
     // The own matrix of node i at the frame being composed, evaluated once
     // per composition.
     const VS_Matrix& OwnMatrix(int i, AS_DopeSheetLevelObj& level, int frame);
+    // inverse(parent) x offset x parent, the drop shadow of node i in scene
+    // space.
+    const VS_Matrix& ShadowMatrix(int node, const VS_Matrix& parent, const VS_Matrix& offset);
 
     std::vector<RenderState> m_stack;
     // The ancestors met while looking for the first drawing an effect
@@ -134,6 +137,29 @@ private:
     std::vector<VS_Matrix> m_ownMatrices;
     std::vector<uint32_t> m_ownStamps;
     uint32_t m_composeStamp = 0;
+    // A drop shadow's offset in scene space and what it was worked out
+    // from (the state's matrix and the effect's offset, compared bit for
+    // bit): a frame that gives both as one of the last few did skips the
+    // inverse.
+    struct KeptShadow
+    {
+        VS_Matrix m_parent;
+        VS_Matrix m_offset;
+        VS_Matrix m_shadow;
+    };
+    // A power of two.
+    static constexpr int kKeptShadows = 4;
+    struct KeptShadows
+    {
+        KeptShadow m_kept[kKeptShadows];
+        int32_t m_count = 0;
+        // The entry found or made last, and the one the next replaces.
+        int32_t m_last = 0;
+        int32_t m_next = 0;
+    };
+    // The shadow slot of each node, -1 for none yet.
+    std::vector<int32_t> m_shadowSlots;
+    std::vector<KeptShadows> m_keptShadows;
     bool m_nested = false;
     // How many linked scenes this composition lies inside.
     int m_linkDepth = 0;

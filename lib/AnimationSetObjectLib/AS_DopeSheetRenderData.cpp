@@ -72,20 +72,20 @@ float AS_DopeSheetRenderData::LevelInfo::GetRoundedDepth() const
 
 bool AS_DopeSheetRenderData::LevelInfo::operator<(const LevelInfo& other) const
 {
-    return RenderingList::Less(RenderingList::MakeKey(*this, 0), RenderingList::MakeKey(other, 0));
+    return RenderingList::Less(RenderingList::MakeKey(*this, 0, 0), RenderingList::MakeKey(other, 0, 0));
 }
 
 AS_DopeSheetRenderData::RenderingList::SortKey AS_DopeSheetRenderData::RenderingList::MakeKey(
-    const LevelInfo& entry, uint32_t slot)
+    const LevelInfo& entry, uint32_t slot, uint32_t turn)
 {
     // Masked entries come before every ordinary one and go by tree order;
     // ordinary ones by prime order, depth (ordinary elements only) and then
     // later nodes first.
     if (entry.m_maskGroup != 0)
-        return {entry.m_maskGroup, 0, 0.0f, entry.m_nodeIndex, slot};
+        return {entry.m_maskGroup, 0, 0.0f, entry.m_nodeIndex, slot, turn};
     const uint32_t prime = entry.CalculatePrimeOrder();
     const float depth = prime == 1 ? entry.GetRoundedDepth() : 0.0f;
-    return {std::numeric_limits<int64_t>::max(), prime, depth, -int64_t(entry.m_nodeIndex), slot};
+    return {std::numeric_limits<int64_t>::max(), prime, depth, -int64_t(entry.m_nodeIndex), slot, turn};
 }
 
 bool AS_DopeSheetRenderData::RenderingList::Less(const SortKey& a, const SortKey& b)
@@ -101,14 +101,20 @@ bool AS_DopeSheetRenderData::RenderingList::Less(const SortKey& a, const SortKey
 
 void AS_DopeSheetRenderData::RenderingList::insert(const LevelInfo& entry)
 {
-    m_keys.push_back(MakeKey(entry, static_cast<uint32_t>(m_entries.size())));
-    m_entries.push_back(entry);
+    const std::size_t turn = m_count++;
+    // Where the last order put this turn's entry; past the turns it named,
+    // the storage after them.
+    const std::size_t slot = turn < m_places.size() ? m_places[turn] : turn;
+    if (slot >= m_entries.size())
+        m_entries.resize(std::max(slot + 1, m_places.size()));
+    m_entries[slot] = entry;
+    m_keys.push_back(MakeKey(entry, static_cast<uint32_t>(slot), static_cast<uint32_t>(turn)));
     m_ordered = false;
 }
 
 void AS_DopeSheetRenderData::RenderingList::clear()
 {
-    m_entries.clear();
+    m_count = 0;
     m_keys.clear();
     m_ordered = true;
 }
@@ -118,12 +124,15 @@ void AS_DopeSheetRenderData::RenderingList::reserve(std::size_t n)
     m_entries.reserve(n);
     m_keys.reserve(n);
     m_scratch.reserve(n);
+    m_scratchKeys.reserve(n);
 }
 
 void AS_DopeSheetRenderData::RenderingList::swap(RenderingList& other)
 {
     m_entries.swap(other.m_entries);
+    std::swap(m_count, other.m_count);
     m_keys.swap(other.m_keys);
+    m_places.swap(other.m_places);
     std::swap(m_ordered, other.m_ordered);
 }
 
@@ -131,34 +140,61 @@ void AS_DopeSheetRenderData::RenderingList::Order() const
 {
     if (m_ordered)
         return;
-    // Equal keys keep the entry inserted first, as a set would.
+    const std::size_t n = m_keys.size();
+    // Every turn went where the last order put it: the keys by storage
+    // place. Strictly ordered keys admit one order only, which the sort
+    // below would give too, with nothing dropped.
+    if (m_places.size() == n) {
+        m_scratchKeys.resize(n);
+        for (const SortKey& key : m_keys)
+            m_scratchKeys[key.m_slot] = key;
+        bool strict = true;
+        for (std::size_t i = 1; i < n && strict; ++i)
+            strict = Less(m_scratchKeys[i - 1], m_scratchKeys[i]);
+        if (strict) {
+            for (std::size_t i = 0; i < n; ++i)
+                m_scratchKeys[i].m_turn = static_cast<uint32_t>(i);
+            m_keys.swap(m_scratchKeys);
+            m_ordered = true;
+            return;
+        }
+    }
+    // Equal keys keep the entry of the earlier turn, as a set would.
     std::sort(m_keys.begin(), m_keys.end(), [](const SortKey& a, const SortKey& b) {
         if (Less(a, b))
             return true;
         if (Less(b, a))
             return false;
-        return a.m_slot < b.m_slot;
+        return a.m_turn < b.m_turn;
     });
     m_scratch.clear();
+    m_places.assign(n, 0);
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         if (kept > 0 && !Less(m_keys[kept - 1], m_keys[i]))
             continue;
+        m_places[m_keys[i].m_turn] = static_cast<uint32_t>(kept);
         m_scratch.push_back(m_entries[m_keys[i].m_slot]);
         m_keys[kept] = m_keys[i];
         m_keys[kept].m_slot = static_cast<uint32_t>(kept);
+        m_keys[kept].m_turn = static_cast<uint32_t>(kept);
         ++kept;
     }
+    // With a duplicate dropped the places no longer name every turn.
+    if (kept != n)
+        m_places.clear();
     m_keys.resize(kept);
     m_entries.swap(m_scratch);
-    m_scratch.clear();
+    m_count = kept;
+    // The next frame orders its keys into this.
+    m_scratchKeys.reserve(n);
     m_ordered = true;
 }
 
 std::size_t AS_DopeSheetRenderData::RenderingList::size() const
 {
     Order();
-    return m_entries.size();
+    return m_count;
 }
 
 AS_DopeSheetRenderData::RenderingList::const_iterator AS_DopeSheetRenderData::RenderingList::begin() const
@@ -170,19 +206,17 @@ AS_DopeSheetRenderData::RenderingList::const_iterator AS_DopeSheetRenderData::Re
 AS_DopeSheetRenderData::RenderingList::const_iterator AS_DopeSheetRenderData::RenderingList::end() const
 {
     Order();
-    return m_entries.cend();
+    return m_entries.cbegin() + std::ptrdiff_t(m_count);
 }
 
 AS_DopeSheetRenderData::RenderingList::const_reverse_iterator AS_DopeSheetRenderData::RenderingList::rbegin() const
 {
-    Order();
-    return m_entries.crbegin();
+    return const_reverse_iterator(end());
 }
 
 AS_DopeSheetRenderData::RenderingList::const_reverse_iterator AS_DopeSheetRenderData::RenderingList::rend() const
 {
-    Order();
-    return m_entries.crend();
+    return const_reverse_iterator(begin());
 }
 
 const AS_DopeSheetRenderData::LevelInfo& AS_DopeSheetRenderData::RenderingList::operator[](std::size_t n) const
@@ -195,9 +229,11 @@ AS_DopeSheetRenderData::~AS_DopeSheetRenderData() = default;
 
 void AS_DopeSheetRenderData::Clear()
 {
-    for (auto& nested : m_nestedRenderData) {
-        nested->Clear();
-        m_spareRenderData.push_back(std::move(nested));
+    // Spares are taken from the back: the list made first is made first
+    // again, and finds what it kept of its last frame.
+    for (auto it = m_nestedRenderData.rbegin(); it != m_nestedRenderData.rend(); ++it) {
+        (*it)->Clear();
+        m_spareRenderData.push_back(std::move(*it));
     }
     m_nestedRenderData.clear();
     m_boundingCube.Reset();

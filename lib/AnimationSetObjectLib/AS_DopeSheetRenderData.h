@@ -74,7 +74,10 @@ public:
     // The entries, kept in stacking order; an entry that the order cannot
     // tell apart from one already present is not added. Inserting is cheap:
     // the entries are put in order when next read, and the storage is kept
-    // for the next frame.
+    // for the next frame. A frame inserted like the last one (the same
+    // count) has each entry stored where the last order put the entry
+    // inserted at its turn; when the keys stand strictly in order there,
+    // reading moves nothing.
     class RenderingList
     {
     public:
@@ -83,7 +86,7 @@ public:
 
         void insert(const LevelInfo& entry);
         void clear();
-        bool empty() const { return m_entries.empty(); }
+        bool empty() const { return m_count == 0; }
         std::size_t size() const;
         const_iterator begin() const;
         const_iterator end() const;
@@ -101,16 +104,27 @@ public:
             uint32_t m_prime;
             float m_depth;
             int64_t m_node;
+            // Where the entry is stored, and its turn among the entries
+            // (the entries present before the last reading come first, in
+            // their order).
             uint32_t m_slot;
+            uint32_t m_turn;
         };
-        static SortKey MakeKey(const LevelInfo& entry, uint32_t slot);
+        static SortKey MakeKey(const LevelInfo& entry, uint32_t slot, uint32_t turn);
         static bool Less(const SortKey& a, const SortKey& b);
         friend class AS_DopeSheetRenderData::LevelInfo;
         void Order() const;
 
+        // Storage; the first m_count entries are the list's.
         mutable std::vector<LevelInfo> m_entries;
+        mutable std::size_t m_count = 0;
+        // One key per entry, by turn until ordered, then in order.
         mutable std::vector<SortKey> m_keys;
         mutable std::vector<LevelInfo> m_scratch;
+        mutable std::vector<SortKey> m_scratchKeys;
+        // Where the last order put the entry of each turn, when it named
+        // every turn (none dropped as a duplicate); empty otherwise.
+        mutable std::vector<uint32_t> m_places;
         mutable bool m_ordered = true;
     };
 

@@ -1,10 +1,10 @@
 #include "AS_PegLevelBase.h"
 
 #include "AS_CommonPegLevel.h"
+#include "AS_RecordValues.h"
 #include "C3DFunction.h"
 #include "C3DFunctionPoint.h"
 #include "CFunctionBase.h"
-#include "AS_RecordValues.h"
 #include "CPersistentStore.h"
 #include "DD_DropMode.h"
 #include "SPO_ScenePreferences.h"
@@ -19,6 +19,18 @@
 #include <limits>
 
 namespace {
+
+// Whether two values start with the same eight bytes: a cheap test before
+// comparing the whole.
+template <typename T> bool SameFirstWord(const T& a, const T& b)
+{
+    static_assert(sizeof(T) >= sizeof(uint64_t));
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
 
 // Versions of the record.
 constexpr int32_t kLastDoubleLoopValueVersion = 31;
@@ -37,21 +49,20 @@ int ClampToInt(int64_t value)
 // A frame as an integer, held inside the integer range.
 int ToFrame(double frame)
 {
-    return static_cast<int>(std::clamp(std::trunc(frame), double(std::numeric_limits<int32_t>::min()),
-        double(std::numeric_limits<int32_t>::max())));
+    return static_cast<int>(std::clamp(
+        std::trunc(frame), double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
 C3DPoint Scaled(const C3DPoint& p, double k)
 {
-    return C3DPoint(static_cast<float>(p.GetX() * k), static_cast<float>(p.GetY() * k),
-        static_cast<float>(p.GetZ() * k));
+    return C3DPoint(
+        static_cast<float>(p.GetX() * k), static_cast<float>(p.GetY() * k), static_cast<float>(p.GetZ() * k));
 }
 
 VS_Vector ToVector(const C3DPoint& p)
 {
     return VS_Vector(p.GetX(), p.GetY(), p.GetZ());
 }
-
 
 int32_t ReadFrame(CPersistentStore& store, int32_t value)
 {
@@ -98,35 +109,116 @@ void AS_PegLevelBase::SetVelocityScalingLink(bool on)
         common->SetVelocityScalingLink(on);
 }
 
-CFunctionBox* AS_PegLevelBase::GetPegVelocityBox() { return GetCommonPegLevel()->GetPegVelocityBox(); }
-CFunctionBox* AS_PegLevelBase::GetPegRotationAngleBox() { return GetCommonPegLevel()->GetPegRotationAngleBox(); }
-CFunctionBox* AS_PegLevelBase::GetPegScaleNSBox() { return GetCommonPegLevel()->GetPegScaleNSBox(); }
-CFunctionBox* AS_PegLevelBase::GetPegScaleEWBox() { return GetCommonPegLevel()->GetPegScaleEWBox(); }
-CFunctionBox* AS_PegLevelBase::GetPegSkewingAngleBox() { return GetCommonPegLevel()->GetPegSkewingAngleBox(); }
-C3DFunctionBox* AS_PegLevelBase::GetPegPivotPointBox() { return GetCommonPegLevel()->GetPegPivotPointBox(); }
-C3DFunctionBox* AS_PegLevelBase::GetPegMotionPathBox() { return GetCommonPegLevel()->GetPegMotionPathBox(); }
+CFunctionBox* AS_PegLevelBase::GetPegVelocityBox()
+{
+    return GetCommonPegLevel()->GetPegVelocityBox();
+}
+CFunctionBox* AS_PegLevelBase::GetPegRotationAngleBox()
+{
+    return GetCommonPegLevel()->GetPegRotationAngleBox();
+}
+CFunctionBox* AS_PegLevelBase::GetPegScaleNSBox()
+{
+    return GetCommonPegLevel()->GetPegScaleNSBox();
+}
+CFunctionBox* AS_PegLevelBase::GetPegScaleEWBox()
+{
+    return GetCommonPegLevel()->GetPegScaleEWBox();
+}
+CFunctionBox* AS_PegLevelBase::GetPegSkewingAngleBox()
+{
+    return GetCommonPegLevel()->GetPegSkewingAngleBox();
+}
+C3DFunctionBox* AS_PegLevelBase::GetPegPivotPointBox()
+{
+    return GetCommonPegLevel()->GetPegPivotPointBox();
+}
+C3DFunctionBox* AS_PegLevelBase::GetPegMotionPathBox()
+{
+    return GetCommonPegLevel()->GetPegMotionPathBox();
+}
 
-CFunctionBase* AS_PegLevelBase::GetPegVelocity() { return GetCommonPegLevel()->GetPegVelocity(); }
-CFunctionBase* AS_PegLevelBase::GetPegRotationAngle() { return GetCommonPegLevel()->GetPegRotationAngle(); }
-CFunctionBase* AS_PegLevelBase::GetPegScaleNS() { return GetCommonPegLevel()->GetPegScaleNS(); }
-CFunctionBase* AS_PegLevelBase::GetPegScaleEW() { return GetCommonPegLevel()->GetPegScaleEW(); }
-CFunctionBase* AS_PegLevelBase::GetPegSkewingAngle() { return GetCommonPegLevel()->GetPegSkewingAngle(); }
-void AS_PegLevelBase::SetPegVelocity(CFunctionBase* f) { GetCommonPegLevel()->SetPegVelocity(f); }
-void AS_PegLevelBase::SetPegRotationAngle(CFunctionBase* f) { GetCommonPegLevel()->SetPegRotationAngle(f); }
-void AS_PegLevelBase::SetPegScaleNS(CFunctionBase* f) { GetCommonPegLevel()->SetPegScaleNS(f); }
-void AS_PegLevelBase::SetPegScaleEW(CFunctionBase* f) { GetCommonPegLevel()->SetPegScaleEW(f); }
-void AS_PegLevelBase::SetPegSkewingAngle(CFunctionBase* f) { GetCommonPegLevel()->SetPegSkewingAngle(f); }
-C3DFunction* AS_PegLevelBase::GetPegPivotPoint() { return GetCommonPegLevel()->GetPegPivotPoint(); }
-C3DFunction* AS_PegLevelBase::GetPegMotionPath() { return GetCommonPegLevel()->GetPegMotionPath(); }
-void AS_PegLevelBase::SetPegPivotPoint(C3DFunction* f) { GetCommonPegLevel()->SetPegPivotPoint(f); }
-void AS_PegLevelBase::SetPegMotionPath(C3DFunction* f) { GetCommonPegLevel()->SetPegMotionPath(f); }
+CFunctionBase* AS_PegLevelBase::GetPegVelocity()
+{
+    return GetCommonPegLevel()->GetPegVelocity();
+}
+CFunctionBase* AS_PegLevelBase::GetPegRotationAngle()
+{
+    return GetCommonPegLevel()->GetPegRotationAngle();
+}
+CFunctionBase* AS_PegLevelBase::GetPegScaleNS()
+{
+    return GetCommonPegLevel()->GetPegScaleNS();
+}
+CFunctionBase* AS_PegLevelBase::GetPegScaleEW()
+{
+    return GetCommonPegLevel()->GetPegScaleEW();
+}
+CFunctionBase* AS_PegLevelBase::GetPegSkewingAngle()
+{
+    return GetCommonPegLevel()->GetPegSkewingAngle();
+}
+void AS_PegLevelBase::SetPegVelocity(CFunctionBase* f)
+{
+    GetCommonPegLevel()->SetPegVelocity(f);
+}
+void AS_PegLevelBase::SetPegRotationAngle(CFunctionBase* f)
+{
+    GetCommonPegLevel()->SetPegRotationAngle(f);
+}
+void AS_PegLevelBase::SetPegScaleNS(CFunctionBase* f)
+{
+    GetCommonPegLevel()->SetPegScaleNS(f);
+}
+void AS_PegLevelBase::SetPegScaleEW(CFunctionBase* f)
+{
+    GetCommonPegLevel()->SetPegScaleEW(f);
+}
+void AS_PegLevelBase::SetPegSkewingAngle(CFunctionBase* f)
+{
+    GetCommonPegLevel()->SetPegSkewingAngle(f);
+}
+C3DFunction* AS_PegLevelBase::GetPegPivotPoint()
+{
+    return GetCommonPegLevel()->GetPegPivotPoint();
+}
+C3DFunction* AS_PegLevelBase::GetPegMotionPath()
+{
+    return GetCommonPegLevel()->GetPegMotionPath();
+}
+void AS_PegLevelBase::SetPegPivotPoint(C3DFunction* f)
+{
+    GetCommonPegLevel()->SetPegPivotPoint(f);
+}
+void AS_PegLevelBase::SetPegMotionPath(C3DFunction* f)
+{
+    GetCommonPegLevel()->SetPegMotionPath(f);
+}
 
-int AS_PegLevelBase::GetPegDuration() { return Duration(); }
-bool AS_PegLevelBase::GetProportionalScaling() { return GetCommonPegLevel()->GetProportionalScaling(); }
-double AS_PegLevelBase::GetPegStaticRotation() { return GetCommonPegLevel()->GetPegStaticRotation(); }
-double AS_PegLevelBase::GetPegStaticScaleNS() { return GetCommonPegLevel()->GetPegStaticScaleNS(); }
-double AS_PegLevelBase::GetPegStaticScaleEW() { return GetCommonPegLevel()->GetPegStaticScaleEW(); }
-double AS_PegLevelBase::GetPegStaticSkewing() { return GetCommonPegLevel()->GetPegStaticSkewing(); }
+int AS_PegLevelBase::GetPegDuration()
+{
+    return Duration();
+}
+bool AS_PegLevelBase::GetProportionalScaling()
+{
+    return GetCommonPegLevel()->GetProportionalScaling();
+}
+double AS_PegLevelBase::GetPegStaticRotation()
+{
+    return GetCommonPegLevel()->GetPegStaticRotation();
+}
+double AS_PegLevelBase::GetPegStaticScaleNS()
+{
+    return GetCommonPegLevel()->GetPegStaticScaleNS();
+}
+double AS_PegLevelBase::GetPegStaticScaleEW()
+{
+    return GetCommonPegLevel()->GetPegStaticScaleEW();
+}
+double AS_PegLevelBase::GetPegStaticSkewing()
+{
+    return GetCommonPegLevel()->GetPegStaticSkewing();
+}
 
 void AS_PegLevelBase::SetPegDuration(int duration)
 {
@@ -135,42 +227,129 @@ void AS_PegLevelBase::SetPegDuration(int duration)
         m_properties.m_startFrame = 0;
 }
 
-void AS_PegLevelBase::SetProportionalScaling(bool on) { GetCommonPegLevel()->SetProportionalScaling(on); }
-void AS_PegLevelBase::SetPegStaticRotation(double v) { GetCommonPegLevel()->SetPegStaticRotation(v); }
-void AS_PegLevelBase::SetPegStaticScaleNS(double v) { GetCommonPegLevel()->SetPegStaticScaleNS(v); }
-void AS_PegLevelBase::SetPegStaticScaleEW(double v) { GetCommonPegLevel()->SetPegStaticScaleEW(v); }
-void AS_PegLevelBase::SetPegStaticSkewing(double v) { GetCommonPegLevel()->SetPegStaticSkewing(v); }
-bool AS_PegLevelBase::GetPivotAppliesToScaling() { return GetCommonPegLevel()->GetPivotAppliesToScaling(); }
-void AS_PegLevelBase::SetPivotAppliesToScaling(bool on) { GetCommonPegLevel()->SetPivotAppliesToScaling(on); }
+void AS_PegLevelBase::SetProportionalScaling(bool on)
+{
+    GetCommonPegLevel()->SetProportionalScaling(on);
+}
+void AS_PegLevelBase::SetPegStaticRotation(double v)
+{
+    GetCommonPegLevel()->SetPegStaticRotation(v);
+}
+void AS_PegLevelBase::SetPegStaticScaleNS(double v)
+{
+    GetCommonPegLevel()->SetPegStaticScaleNS(v);
+}
+void AS_PegLevelBase::SetPegStaticScaleEW(double v)
+{
+    GetCommonPegLevel()->SetPegStaticScaleEW(v);
+}
+void AS_PegLevelBase::SetPegStaticSkewing(double v)
+{
+    GetCommonPegLevel()->SetPegStaticSkewing(v);
+}
+bool AS_PegLevelBase::GetPivotAppliesToScaling()
+{
+    return GetCommonPegLevel()->GetPivotAppliesToScaling();
+}
+void AS_PegLevelBase::SetPivotAppliesToScaling(bool on)
+{
+    GetCommonPegLevel()->SetPivotAppliesToScaling(on);
+}
 
 // The own record.
 
-double AS_PegLevelBase::GetSplineOffsetNS() { return m_properties.m_splineOffsetNS; }
-double AS_PegLevelBase::GetSplineOffsetEW() { return m_properties.m_splineOffsetEW; }
-double AS_PegLevelBase::GetSplineOffsetFB() { return m_properties.m_splineOffsetFB; }
-double AS_PegLevelBase::GetOffsetNS() { return m_properties.m_offsetNS; }
-double AS_PegLevelBase::GetOffsetEW() { return m_properties.m_offsetEW; }
-double AS_PegLevelBase::GetOffsetFB() { return m_properties.m_offsetFB; }
-int AS_PegLevelBase::GetStartFrame() { return m_properties.m_startFrame; }
+double AS_PegLevelBase::GetSplineOffsetNS()
+{
+    return m_properties.m_splineOffsetNS;
+}
+double AS_PegLevelBase::GetSplineOffsetEW()
+{
+    return m_properties.m_splineOffsetEW;
+}
+double AS_PegLevelBase::GetSplineOffsetFB()
+{
+    return m_properties.m_splineOffsetFB;
+}
+double AS_PegLevelBase::GetOffsetNS()
+{
+    return m_properties.m_offsetNS;
+}
+double AS_PegLevelBase::GetOffsetEW()
+{
+    return m_properties.m_offsetEW;
+}
+double AS_PegLevelBase::GetOffsetFB()
+{
+    return m_properties.m_offsetFB;
+}
+int AS_PegLevelBase::GetStartFrame()
+{
+    return m_properties.m_startFrame;
+}
 AS_PegLevelBase::enPegLoopTypes_t AS_PegLevelBase::GetLoopType()
 {
     return static_cast<enPegLoopTypes_t>(m_properties.m_loopType);
 }
-void AS_PegLevelBase::SetSplineOffsetNS(double v) { m_properties.m_splineOffsetNS = v; }
-void AS_PegLevelBase::SetSplineOffsetEW(double v) { m_properties.m_splineOffsetEW = v; }
-void AS_PegLevelBase::SetSplineOffsetFB(double v) { m_properties.m_splineOffsetFB = v; }
-void AS_PegLevelBase::SetOffsetNS(double v) { m_properties.m_offsetNS = v; }
-void AS_PegLevelBase::SetOffsetEW(double v) { m_properties.m_offsetEW = v; }
-void AS_PegLevelBase::SetOffsetFB(double v) { m_properties.m_offsetFB = v; }
-void AS_PegLevelBase::SetStartFrame(int frame) { m_properties.m_startFrame = frame; }
-void AS_PegLevelBase::SetLoopFlag(bool on) { m_properties.m_loop = on; }
-void AS_PegLevelBase::SetLoopType(enPegLoopTypes_t type) { m_properties.m_loopType = type; }
-bool AS_PegLevelBase::GetGroupOnExport() { return m_properties.m_groupOnExport; }
-void AS_PegLevelBase::SetGroupOnExport(bool on) { m_properties.m_groupOnExport = on; }
-bool AS_PegLevelBase::GetAddCompositeForGroup() { return m_properties.m_addCompositeForGroup; }
-void AS_PegLevelBase::SetAddCompositeForGroup(bool on) { m_properties.m_addCompositeForGroup = on; }
-bool AS_PegLevelBase::GetUseDrawingPivot() { return m_properties.m_useDrawingPivot; }
-void AS_PegLevelBase::SetUseDrawingPivot(bool on) { m_properties.m_useDrawingPivot = on; }
+void AS_PegLevelBase::SetSplineOffsetNS(double v)
+{
+    m_properties.m_splineOffsetNS = v;
+}
+void AS_PegLevelBase::SetSplineOffsetEW(double v)
+{
+    m_properties.m_splineOffsetEW = v;
+}
+void AS_PegLevelBase::SetSplineOffsetFB(double v)
+{
+    m_properties.m_splineOffsetFB = v;
+}
+void AS_PegLevelBase::SetOffsetNS(double v)
+{
+    m_properties.m_offsetNS = v;
+}
+void AS_PegLevelBase::SetOffsetEW(double v)
+{
+    m_properties.m_offsetEW = v;
+}
+void AS_PegLevelBase::SetOffsetFB(double v)
+{
+    m_properties.m_offsetFB = v;
+}
+void AS_PegLevelBase::SetStartFrame(int frame)
+{
+    m_properties.m_startFrame = frame;
+}
+void AS_PegLevelBase::SetLoopFlag(bool on)
+{
+    m_properties.m_loop = on;
+}
+void AS_PegLevelBase::SetLoopType(enPegLoopTypes_t type)
+{
+    m_properties.m_loopType = type;
+}
+bool AS_PegLevelBase::GetGroupOnExport()
+{
+    return m_properties.m_groupOnExport;
+}
+void AS_PegLevelBase::SetGroupOnExport(bool on)
+{
+    m_properties.m_groupOnExport = on;
+}
+bool AS_PegLevelBase::GetAddCompositeForGroup()
+{
+    return m_properties.m_addCompositeForGroup;
+}
+void AS_PegLevelBase::SetAddCompositeForGroup(bool on)
+{
+    m_properties.m_addCompositeForGroup = on;
+}
+bool AS_PegLevelBase::GetUseDrawingPivot()
+{
+    return m_properties.m_useDrawingPivot;
+}
+void AS_PegLevelBase::SetUseDrawingPivot(bool on)
+{
+    m_properties.m_useDrawingPivot = on;
+}
 
 bool AS_PegLevelBase::GetLoopFlag()
 {
@@ -300,8 +479,8 @@ C3DPoint AS_PegLevelBase::GetPegFunctionPoint(
     return point;
 }
 
-void AS_PegLevelBase::AdjustPointForLoops(C3DFunction* function, C3DPoint& point, double frame, bool withNeighbours,
-    C3DPoint* before, C3DPoint* after)
+void AS_PegLevelBase::AdjustPointForLoops(
+    C3DFunction* function, C3DPoint& point, double frame, bool withNeighbours, C3DPoint* before, C3DPoint* after)
 {
     if (!function || !GetLoopFlag())
         return;
@@ -324,8 +503,7 @@ C3DPoint AS_PegLevelBase::GetPegMotionPathValueAt(double frame)
     return GetPegFunctionPoint(GetPegMotionPath(), frame, false, nullptr, nullptr);
 }
 
-void AS_PegLevelBase::GetPegMotionPathBracketedFramePoint(
-    int frame, C3DPoint& point, C3DPoint& before, C3DPoint& after)
+void AS_PegLevelBase::GetPegMotionPathBracketedFramePoint(int frame, C3DPoint& point, C3DPoint& before, C3DPoint& after)
 {
     C3DFunction* path = GetPegMotionPath();
     if (!path)
@@ -471,13 +649,22 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
         inputs.m_valid = 1;
         static_assert(sizeof(StandardMatrixInputs) == 2 * sizeof(double) + 12 * sizeof(float) + 2 * sizeof(int32_t),
             "the inputs are compared as bytes");
-        if (std::memcmp(&inputs, &m_lastInputs, sizeof inputs) == 0) {
-            std::memcpy(matrix.m, m_lastMatrix, sizeof m_lastMatrix);
-            return;
+        // From the one found or built last: a still frame finds it first.
+        for (int k = 0; k < kKeptMatrices; ++k) {
+            const int slot = (m_lastKeptMatrix + k) & (kKeptMatrices - 1);
+            const KeptMatrix& kept = m_keptMatrices[slot];
+            if (SameFirstWord(inputs, kept.m_inputs) && std::memcmp(&inputs, &kept.m_inputs, sizeof inputs) == 0) {
+                std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
+                m_lastKeptMatrix = slot;
+                return;
+            }
         }
         SP_Utils::ComposeStandardMatrix(matrix, at, rotation, skew, scale, scalingPivot, rotationPivot);
-        m_lastInputs = inputs;
-        std::memcpy(m_lastMatrix, matrix.m, sizeof m_lastMatrix);
+        m_lastKeptMatrix = m_nextKeptMatrix;
+        KeptMatrix& kept = m_keptMatrices[m_nextKeptMatrix];
+        m_nextKeptMatrix = (m_nextKeptMatrix + 1) & (kKeptMatrices - 1);
+        kept.m_inputs = inputs;
+        std::memcpy(kept.m_matrix, matrix.m, sizeof kept.m_matrix);
         return;
     }
     if (kind == PegMatrixKind::kInverseTranslationRotation)
@@ -503,12 +690,40 @@ void AS_PegLevelBase::GetStaticTranslationMatrix(VS_Matrix& matrix, double)
 
 // Cube and snapping.
 
+void AS_PegLevelBase::PathCube(AS_CommonPegLevel& common, SP_Cube& cube, const VS_Matrix& matrix)
+{
+    // The samples as they stand, taken again first when the path changed.
+    uint64_t stamp = 0;
+    if (C3DFunction* path = common.GetPegMotionPath()) {
+        path->DiscretizeCurve(false);
+        stamp = path->GetDiscretizedCurve().GetStamp();
+    }
+    for (int k = 0; k < m_keptCubeCount; ++k) {
+        const int slot = (m_lastKeptCube + k) & (kKeptCubes - 1);
+        const KeptCube& kept = m_keptCubes[slot];
+        if (kept.m_stamp == stamp && std::memcmp(kept.m_matrix, matrix.m, sizeof kept.m_matrix) == 0) {
+            cube = kept.m_cube;
+            m_lastKeptCube = slot;
+            return;
+        }
+    }
+    common.GetBoundingCube(cube, matrix);
+    const int slot = m_nextKeptCube;
+    m_nextKeptCube = (slot + 1) & (kKeptCubes - 1);
+    m_keptCubeCount = std::min(m_keptCubeCount + 1, int32_t(kKeptCubes));
+    m_lastKeptCube = slot;
+    KeptCube& kept = m_keptCubes[slot];
+    kept.m_stamp = stamp;
+    std::memcpy(kept.m_matrix, matrix.m, sizeof kept.m_matrix);
+    kept.m_cube = cube;
+}
+
 void AS_PegLevelBase::GetBoundingCube(SP_Cube& cube, const VS_Matrix& matrix)
 {
     AS_CommonPegLevel* common = GetCommonPegLevel();
     if (!common)
         return;
-    common->GetBoundingCube(cube, matrix);
+    PathCube(*common, cube, matrix);
     if (!GetLoopFlag() || cube.IsEmpty())
         return;
     const int64_t duration = Duration();

@@ -2,6 +2,7 @@
 
 #include "C3DPoint.h"
 #include "DopeSheetLevelId.h"
+#include "SP_Cube.h"
 #include "SP_FunctionType.h"
 #include "UT_String.h"
 
@@ -236,6 +237,8 @@ protected:
     C3DPoint GetPegPositionAt(double frame);
 
 private:
+    // The shared data's box around the motion path under `matrix`.
+    void PathCube(AS_CommonPegLevel& common, SP_Cube& cube, const VS_Matrix& matrix);
     // ComposePegMatrixAbout with the shared data given (GetCommonPegLevel()).
     void ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame, PegMatrixKind kind,
         const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
@@ -245,9 +248,10 @@ private:
     // The duration of the shared data; 0 without it.
     int Duration();
 
-    // What the last full matrix was built from, and the matrix: equal
-    // values build an equal matrix, so a frame whose curves give the same
-    // values as the last one reuses it. Read and compared bit for bit.
+    // What the last few full matrices were built from, and the matrices:
+    // equal values build an equal matrix, so a frame whose curves give the
+    // same values as one of them reuses it (a strip moving through its few
+    // frames finds each one's here). Read and compared bit for bit.
     struct StandardMatrixInputs
     {
         double m_rotation = 0.0;
@@ -259,8 +263,33 @@ private:
         int32_t m_valid = 0;
         int32_t m_padding = 0;
     };
-    StandardMatrixInputs m_lastInputs;
-    float m_lastMatrix[4][4] = {};
+    struct KeptMatrix
+    {
+        StandardMatrixInputs m_inputs;
+        float m_matrix[4][4] = {};
+    };
+    // A power of two.
+    static constexpr int kKeptMatrices = 4;
+    KeptMatrix m_keptMatrices[kKeptMatrices];
+    // The box around the motion path's samples under a matrix, for the
+    // last few matrices asked, named by the samples' stamp and the matrix's
+    // bits.
+    struct KeptCube
+    {
+        uint64_t m_stamp = 0;
+        float m_matrix[4][4] = {};
+        SP_Cube m_cube;
+    };
+    // A power of two.
+    static constexpr int kKeptCubes = 4;
+    KeptCube m_keptCubes[kKeptCubes];
+    int32_t m_keptCubeCount = 0;
+    int32_t m_lastKeptCube = 0;
+    int32_t m_nextKeptCube = 0;
+    // The entry the next new matrix replaces, and the one found or built
+    // last.
+    int32_t m_nextKeptMatrix = 0;
+    int32_t m_lastKeptMatrix = 0;
 
     AS_SPCompositionOrder* m_compositionOrder = nullptr;
     PegProperties m_droppedProperties;

@@ -1,8 +1,40 @@
 #include "CDiscretized3DCurve.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<uint64_t> s_lastStamp {0};
+
+} // namespace
+
+CDiscretized3DCurve::CDiscretized3DCurve()
+{
+    Renew();
+}
 
 CDiscretized3DCurve::~CDiscretized3DCurve() = default;
+
+CDiscretized3DCurve::CDiscretized3DCurve(const CDiscretized3DCurve& other)
+    : m_samples(other.m_samples)
+    , m_framePoints(other.m_framePoints)
+{
+    Renew();
+}
+
+CDiscretized3DCurve& CDiscretized3DCurve::operator=(const CDiscretized3DCurve& other)
+{
+    Renew();
+    m_samples = other.m_samples;
+    m_framePoints = other.m_framePoints;
+    return *this;
+}
+
+void CDiscretized3DCurve::Renew()
+{
+    m_stamp = s_lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 int32_t CDiscretized3DCurve::GetSize() const
 {
@@ -63,6 +95,7 @@ void CDiscretized3DCurve::Prepare(int samples, int frames)
 
 void CDiscretized3DCurve::ClearAll()
 {
+    Renew();
     m_samples.clear();
     m_framePoints.clear();
 }

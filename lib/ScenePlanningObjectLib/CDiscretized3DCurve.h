@@ -28,20 +28,36 @@ struct t_FramePoint
 class CDiscretized3DCurve
 {
 public:
-    CDiscretized3DCurve() = default;
+    CDiscretized3DCurve();
     virtual ~CDiscretized3DCurve();
-    CDiscretized3DCurve(const CDiscretized3DCurve&) = default;
-    CDiscretized3DCurve& operator=(const CDiscretized3DCurve&) = default;
+    CDiscretized3DCurve(const CDiscretized3DCurve& other);
+    CDiscretized3DCurve& operator=(const CDiscretized3DCurve& other);
+
+    // A number naming the samples as they stand: every member that can
+    // change them (writable access included) takes a new one, drawn from a
+    // counter that all sampled paths share, so that equal stamps mean the
+    // same samples. What is worked out from the samples can be kept under
+    // it.
+    uint64_t GetStamp() const { return m_stamp; }
 
     // Memory estimate in bytes.
     virtual int32_t GetSize() const;
 
-    void AppendCurvePoint(const C3DCurvePoint& sample) { m_samples.push_back(sample); }
+    void AppendCurvePoint(const C3DCurvePoint& sample)
+    {
+        Renew();
+        m_samples.push_back(sample);
+    }
     void AppendFramePoint(const C3DPoint& position, uint32_t before, uint32_t after)
     {
+        Renew();
         m_framePoints.push_back({position, before, after});
     }
-    C3DCurvePoint& PointAt(int index) { return m_samples[static_cast<std::size_t>(index)]; }
+    C3DCurvePoint& PointAt(int index)
+    {
+        Renew();
+        return m_samples[static_cast<std::size_t>(index)];
+    }
     const C3DCurvePoint& PointAt(int index) const { return m_samples[static_cast<std::size_t>(index)]; }
     // False for an index outside the samples.
     bool GetCurvePoint(int index, C3DCurvePoint& sample) const;
@@ -62,7 +78,10 @@ public:
 
 private:
     const t_FramePoint* Clamped(int n) const;
+    // Takes a new stamp.
+    void Renew();
 
     std::vector<C3DCurvePoint> m_samples;
     std::vector<t_FramePoint> m_framePoints;
+    uint64_t m_stamp = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -76,6 +77,17 @@ CSpline::CSpline(float defaultValue, int16_t frame0, double value0, int16_t fram
     Resequence();
 }
 
+struct CSpline::KeptSearches
+{
+    SegmentSearch m_kept[kKeptSearches] = {};
+    int m_count = 0;
+    // The entry found or made last, and the one the next replaces.
+    int m_last = 0;
+    int m_next = 0;
+};
+
+CSpline::~CSpline() = default;
+
 void CSpline::GetSegmentAt(int i, int j, double frame, C2DPoint& low, C2DPoint& high) const
 {
     const int n = KeyCount();
@@ -91,23 +103,50 @@ void CSpline::GetSegmentAt(int i, int j, double frame, C2DPoint& low, C2DPoint& 
     }
     const CSplinePoint* a = SplineAt(i);
     const CSplinePoint* b = SplineAt(j);
-    const Cubic x(a->GetFrame(), a->Right().GetEW(), b->Left().GetEW(), b->GetFrame());
+    const double xs[4] = {a->GetFrame(), a->Right().GetEW(), b->Left().GetEW(), b->GetFrame()};
     const Cubic y(a->GetValue(), a->Right().GetNS(), b->Left().GetNS(), b->GetValue());
+    uint64_t key[5];
+    std::memcpy(key, &frame, sizeof frame);
+    std::memcpy(key + 1, xs, sizeof xs);
+    if (!m_searches)
+        m_searches = std::make_unique<KeptSearches>();
+    KeptSearches& searches = *m_searches;
+    for (int k = 0; k < searches.m_count; ++k) {
+        const int at = (searches.m_last + k) % kKeptSearches;
+        const SegmentSearch& kept = searches.m_kept[at];
+        if (std::memcmp(kept.m_key, key, sizeof key) == 0) {
+            searches.m_last = at;
+            low.SetPoint(kept.m_xLow, y.At(kept.m_tLow));
+            high.SetPoint(kept.m_xHigh, y.At(kept.m_tHigh));
+            return;
+        }
+    }
+    const Cubic x(xs[0], xs[1], xs[2], xs[3]);
     double tLow = 0.0;
     double tHigh = 1.0;
-    double xLow = a->GetFrame();
-    double xHigh = b->GetFrame();
+    double xLow = xs[0];
+    double xHigh = xs[3];
+    // Each step keeps one half by selection rather than a branch: which
+    // half holds the frame cannot be predicted.
     for (int step = 0; step < 7; ++step) {
         const double t = tLow + (tHigh - tLow) * 0.5;
         const double xt = x.At(t);
-        if (xt > frame) {
-            tHigh = t;
-            xHigh = xt;
-        } else {
-            tLow = t;
-            xLow = xt;
-        }
+        const bool above = xt > frame;
+        tHigh = above ? t : tHigh;
+        xHigh = above ? xt : xHigh;
+        tLow = above ? tLow : t;
+        xLow = above ? xLow : xt;
     }
+    const int at = searches.m_next;
+    searches.m_next = (at + 1) % kKeptSearches;
+    searches.m_count = std::min(searches.m_count + 1, kKeptSearches);
+    searches.m_last = at;
+    SegmentSearch& kept = searches.m_kept[at];
+    std::memcpy(kept.m_key, key, sizeof key);
+    kept.m_tLow = tLow;
+    kept.m_tHigh = tHigh;
+    kept.m_xLow = xLow;
+    kept.m_xHigh = xHigh;
     low.SetPoint(xLow, y.At(tLow));
     high.SetPoint(xHigh, y.At(tHigh));
 }

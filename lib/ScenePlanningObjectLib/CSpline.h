@@ -17,6 +17,7 @@ public:
     // Two keys with flat handles a third of the way (in whole frames) towards
     // each other, or on the keys when `linear`.
     CSpline(float defaultValue, int16_t frame0, double value0, int16_t frame1, double value1, bool linear);
+    ~CSpline() override;
 
     bool AllowReshape() const override { return true; }
     void Reshape(int16_t kind) override;
@@ -75,4 +76,22 @@ public:
 
 private:
     CSplinePoint* SplineAt(int index) const { return static_cast<CSplinePoint*>(KeyAt(index)); }
+
+    // The outcome of one search of a segment for a frame, with what it was
+    // searched from (the frame and the segment's four frame coordinates,
+    // compared bit for bit): a curve read at the same few frames over and
+    // over (a strip's panels) finds each search here. Made on the first
+    // search; no key edit needs to clear it, as it names all it depends on.
+    // Reading a curve writes here: one curve is read by one thread at a time.
+    struct SegmentSearch
+    {
+        uint64_t m_key[5];
+        double m_tLow;
+        double m_tHigh;
+        double m_xLow;
+        double m_xHigh;
+    };
+    static constexpr int kKeptSearches = 4;
+    struct KeptSearches;
+    mutable std::unique_ptr<KeptSearches> m_searches;
 };

@@ -518,7 +518,7 @@ TEST_F(CompositorTest, DropShadowOffsetIsGivenInTheSpaceOfTheEffectsParent)
         A,
         B
     };
-    m_scene.Peg(P, 10, 0, 2.0);
+    AS_PegLevelObj* p = m_scene.Peg(P, 10, 0, 2.0);
     auto* shadow = new FX_DropShadow;
     shadow->m_axis2X = 0.0;
     shadow->m_originX = 5.0;
@@ -539,6 +539,27 @@ TEST_F(CompositorTest, DropShadowOffsetIsGivenInTheSpaceOfTheEffectsParent)
     ASSERT_NE(covered, nullptr);
     EXPECT_EQ(covered->m_shadowMatrix, effect->m_shadowMatrix) << "the covered levels carry it";
     EXPECT_EQ(Find(m_data, B)->m_shadowMatrix, effect->m_shadowMatrix) << "until another effect sets one";
+
+    // Composed again by the same compositor over more frames than it keeps
+    // shadows for, and after the offset or the parent changed: the shadow a
+    // new compositor works out.
+    p->SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 8, 80.0, true));
+    const auto sameAsNew = [&](int frame, const char* step) {
+        Compose({}, frame);
+        AS_DopeSheetCompositor fresh;
+        AS_DopeSheetRenderData expected;
+        fresh.Compose(&expected, m_scene.Order(), frame, -1, nullptr, false, false, false, false, 0);
+        const LevelInfo* ours = Find(m_data, S);
+        const LevelInfo* theirs = Find(expected, S);
+        ASSERT_TRUE(ours && theirs) << step;
+        EXPECT_TRUE(ours->m_shadowMatrix == theirs->m_shadowMatrix) << step << ", frame " << frame;
+    };
+    for (int frame : {0, 1, 2, 3, 4, 5, 0, 8})
+        sameAsNew(frame, "the parent rotating");
+    shadow->m_originX = -2.0;
+    sameAsNew(8, "the offset moved");
+    p->SetPegStaticScaleEW(0.5);
+    sameAsNew(8, "the parent scaled");
 
     shadow->m_enabled = false;
     Compose();

@@ -179,6 +179,57 @@ TEST(RenderList, EntriesComeOutInStackingOrderAndEqualOnesAreNotAdded)
     EXPECT_EQ(list.rbegin()->m_nodeIndex, 10);
 }
 
+TEST(RenderList, AListRefilledFrameAfterFrameIsOrderedByItsNewKeys)
+{
+    // One list cleared and filled again, as a kept compositor does; each
+    // frame inserts nodes 1, 2, ... in turn, with new depths.
+    Levels l;
+    AS_DopeSheetRenderData data;
+    const struct
+    {
+        const char* frame;
+        std::vector<float> depths;
+        std::vector<int> nodes;
+    } frames[] = {
+        {"first", {1.0f, 2.0f, 3.0f, 4.0f}, {1, 2, 3, 4}},
+        {"unchanged", {1.0f, 2.0f, 3.0f, 4.0f}, {1, 2, 3, 4}},
+        {"two swapped", {2.0f, 1.0f, 3.0f, 4.0f}, {2, 1, 3, 4}},
+        {"reversed", {4.0f, 3.0f, 2.0f, 1.0f}, {4, 3, 2, 1}},
+        {"reversed again", {4.0f, 3.0f, 2.0f, 1.0f}, {4, 3, 2, 1}},
+        // Nodes 3 and 4 at one depth: the later node comes first.
+        {"one depth", {1.0f, 2.0f, 3.0f, 3.0f}, {1, 2, 4, 3}},
+        {"one entry fewer", {3.0f, 2.0f, 1.0f}, {3, 2, 1}},
+        {"one entry more", {5.0f, 1.0f, 2.0f, 3.0f, 4.0f}, {2, 3, 4, 5, 1}},
+        {"back to the first", {1.0f, 2.0f, 3.0f, 4.0f}, {1, 2, 3, 4}},
+        {"back to the first again", {1.0f, 2.0f, 3.0f, 4.0f}, {1, 2, 3, 4}},
+    };
+    for (const auto& row : frames) {
+        data.Clear();
+        for (std::size_t i = 0; i < row.depths.size(); ++i)
+            data.Insert(Entry(l.vector.get(), int(i) + 1, row.depths[i]));
+        EXPECT_EQ(Nodes(data), row.nodes) << row.frame;
+        ASSERT_EQ(data.GetRenderingList().size(), row.nodes.size()) << row.frame;
+        for (std::size_t i = 0; i < row.nodes.size(); ++i)
+            EXPECT_EQ(data.GetRenderingList()[i].m_matrix.m[3][2], row.depths[std::size_t(row.nodes[i] - 1)])
+                << row.frame << ", entry " << i;
+    }
+    data.Clear();
+    for (int node : {1, 2, 2})
+        data.Insert(Entry(l.vector.get(), node, 1.0f));
+    EXPECT_EQ(Nodes(data), (std::vector<int> {2, 1})) << "a duplicate dropped";
+    data.Clear();
+    for (int node : {1, 2, 3})
+        data.Insert(Entry(l.vector.get(), node, 1.0f));
+    EXPECT_EQ(Nodes(data), (std::vector<int> {3, 2, 1})) << "after a duplicate";
+    data.Clear();
+    for (int node : {1, 2, 3})
+        data.Insert(Entry(l.vector.get(), node, 1.0f));
+    EXPECT_EQ(Nodes(data), (std::vector<int> {3, 2, 1}));
+    data.Insert(Entry(l.vector.get(), 0, 1.0f));
+    EXPECT_EQ(Nodes(data), (std::vector<int> {3, 2, 1, 0})) << "inserted after reading";
+    EXPECT_EQ(data.GetRenderingList().rbegin()->m_nodeIndex, 0);
+}
+
 TEST(RenderList, NestedListsInheritPalettesSceneAndFrame)
 {
     CM_PaletteList paletteList;

@@ -6,6 +6,7 @@
 #include "C3DFunction.h"
 #include "C3DFunctionPoint.h"
 #include "C3DInterpolation.h"
+#include "CCatmullCurve.h"
 #include "CDopeSheetObj.h"
 #include "CPersistentStore.h"
 #include "CSpline.h"
@@ -21,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -165,6 +167,72 @@ TEST(PegLevel, LoopsRepeatTheAnimationAndAddEachCycleChange)
 
     peg->SetPegDuration(0);
     EXPECT_EQ(peg->GetStartFrame(), 0);
+}
+
+TEST(PegLevel, PathBoxFollowsTheSamplesAndTheMatrix)
+{
+    // The box a peg gives for its path under a matrix, asked again after
+    // each change, is the one the shared data works out afresh.
+    auto peg = NewPeg(9);
+    const auto keyedPath = [&] {
+        return new CCatmullCurve(
+            C3DPoint(), 0, C3DPoint(0, 0, 0), 8, C3DPoint(16, 0, 0), peg->GetPegVelocityBox(), false);
+    };
+    peg->SetPegMotionPath(keyedPath());
+    const VS_Matrix a = VS_Matrix::CreateTranslate(VS_Vector(5, 0, 0));
+    VS_Matrix b = VS_Matrix::CreateIdentity();
+    b.ScaleMatrix(2.0f, 3.0f, 1.0f);
+    const auto corners = [](const SP_Cube& cube) {
+        VS_Vector low;
+        VS_Vector high;
+        cube.GetMinCorner(low);
+        cube.GetMaxCorner(high);
+        return std::vector<float> {low.m_x, low.m_y, low.m_z, high.m_x, high.m_y, high.m_z};
+    };
+    const auto check = [&](const VS_Matrix& matrix, const char* step) {
+        SP_Cube ours;
+        peg->GetBoundingCube(ours, matrix);
+        SP_Cube fresh;
+        peg->GetCommonPegLevel()->GetBoundingCube(fresh, matrix);
+        EXPECT_FALSE(fresh.IsEmpty()) << step;
+        EXPECT_FALSE(ours.IsEmpty()) << step;
+        EXPECT_EQ(corners(ours), corners(fresh)) << step;
+        return corners(ours);
+    };
+    const std::vector<float> first = check(a, "first");
+    check(b, "another matrix");
+    for (int k = 1; k <= 5; ++k)
+        check(VS_Matrix::CreateTranslate(VS_Vector(float(k), 0, 0)), "more matrices than are kept");
+    EXPECT_EQ(check(a, "the first matrix again"), first);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"a key moved",
+            [&] {
+                double frame = 8.0;
+                peg->GetPegMotionPath()->MovePoint(1, C3DPoint(0, 16, 0), frame);
+            }},
+        {"a key written in place and the path marked",
+            [&] {
+                peg->GetPegMotionPath()->GetPointList().back()->m_position = C3DPoint(-7, 3, 0);
+                peg->GetPegMotionPath()->MakeDirty();
+            }},
+        {"a key written in place and the path sampled again",
+            [&] {
+                peg->GetPegMotionPath()->GetPointList().back()->m_position = C3DPoint(9, -9, 0);
+                peg->GetPegMotionPath()->DiscretizeCurve(true);
+            }},
+        {"the path replaced", [&] { peg->SetPegMotionPath(keyedPath()); }},
+        {"the path offset", [&] { peg->GetPegMotionPath()->OffsetFunction(C3DPoint(1, 2, 0)); }},
+    };
+    for (const auto& row : edits) {
+        const std::vector<float> before = check(a, row.name);
+        row.edit();
+        EXPECT_NE(check(a, row.name), before) << row.name << ": the box did not move";
+    }
 }
 
 TEST(PegLevel, PivotServesScalingOrRotationNeverBoth)
