@@ -118,6 +118,54 @@ void SortAlongPath(std::vector<GR_Paint::StrokeIntersection>& hits)
     hits = std::move(sorted);
 }
 
+// A piece of boundary: the part of a stroke between two parameters,
+// walked along or against the stroke.
+struct WalkedPiece
+{
+    uint64_t sequence;
+    bool forward;
+    double from;
+    double to;
+    GR_VectorStroke* stroke;
+};
+
+// The strokes whose pieces cover their whole length in both directions, in
+// creation order.
+void FindTwoSided(std::vector<WalkedPiece>& pieces, std::vector<GR_VectorStroke*>& out)
+{
+    std::sort(pieces.begin(), pieces.end(), [](const WalkedPiece& a, const WalkedPiece& b) {
+        if (a.sequence != b.sequence)
+            return a.sequence < b.sequence;
+        if (a.forward != b.forward)
+            return a.forward < b.forward;
+        return a.from < b.from;
+    });
+    // Whether the pieces from i on, of one stroke and direction, cover it
+    // from start to end; i moves past them.
+    const auto covers = [&](size_t& i, bool forward) {
+        const WalkedPiece& first = pieces[i];
+        const double end = EndParameter(first.stroke->GetPath());
+        double reached = 0.0;
+        bool whole = true;
+        for (; i < pieces.size() && pieces[i].sequence == first.sequence && pieces[i].forward == forward; ++i) {
+            whole = whole && pieces[i].from <= reached;
+            reached = std::max(reached, pieces[i].to);
+        }
+        return whole && reached >= end;
+    };
+    for (size_t i = 0; i < pieces.size();) {
+        const uint64_t sequence = pieces[i].sequence;
+        GR_VectorStroke* stroke = pieces[i].stroke;
+        // The backward pieces come first.
+        const bool backward = !pieces[i].forward && covers(i, false);
+        const bool both = backward && i < pieces.size() && pieces[i].sequence == sequence && covers(i, true);
+        while (i < pieces.size() && pieces[i].sequence == sequence)
+            ++i;
+        if (both)
+            out.push_back(stroke);
+    }
+}
+
 } // namespace
 
 bool GR_Paint::StrokeIntersectionLess::operator()(const StrokeIntersection& a, const StrokeIntersection& b) const
@@ -695,6 +743,10 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
     strokes.reserve(n);
     // One piece's storage serves every piece in turn.
     GR_BezierPath2d piece;
+    // The pieces by stroke and direction, to find the strokes passed on
+    // both sides; not looked for where the walk bridged a gap.
+    std::vector<WalkedPiece> walked;
+    bool bridged = false;
     for (size_t i = 0; i < n; ++i) {
         const StrokeIntersection& at = walk[i];
         const StrokeIntersection& to = walk[(i + 1) % n];
@@ -716,6 +768,9 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
         piece.Truncate(a, b);
         if (piece.GetNumPointsOnCurve() < 2)
             continue;
+        bridged = bridged || stroke->IsPaintGap() || !stroke->GetLayer()
+            || stroke->GetLayer()->GetLayerType() == GR_Layer::kGapClosing;
+        walked.push_back({stroke->GetSequence(), forward, a, b, stroke});
         piece.SetFromPoint(pa);
         piece.SetToPoint(pb);
         piece.Round(kGrid);
@@ -732,6 +787,9 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
     strokes.erase(std::unique(strokes.begin(), strokes.end()), strokes.end());
     for (const auto& [sequence, stroke] : strokes)
         outline.m_strokes.insert(outline.m_strokes.end(), stroke);
+    outline.m_twoSided.clear();
+    if (!bridged)
+        FindTwoSided(walked, outline.m_twoSided);
     outline.m_hole = !outline.m_outlinePath.IsContaining(m_point, GR_Constants::NonZero);
 }
 
@@ -761,8 +819,22 @@ GR_Contour* GR_Paint::CreatePaintContour(const std::vector<PaintOutline>& outlin
             if (!settled || (stroke->GetLayer() != settled && count > perLayer[settled]))
                 settled = stroke->GetLayer();
         }
+    // A stroke with the region on both sides ends up in no contour of it:
+    // once the region's strokes are made invisible, the editor drops those
+    // whose sides look the same. Where every copy comes from one layer, the
+    // copies meet only at their ends, so such a stroke cuts none of the
+    // others and splits no face: it is left out from the start, with the
+    // indexing, crossing search and contour tracing it would cost.
+    std::vector<const GR_VectorStroke*> twoSided;
+    if (perLayer.size() == 1) {
+        for (const PaintOutline& outline : outlines)
+            twoSided.insert(twoSided.end(), outline.m_twoSided.begin(), outline.m_twoSided.end());
+        std::sort(twoSided.begin(), twoSided.end());
+    }
     for (const PaintOutline& outline : outlines)
         for (const GR_VectorStroke* stroke : outline.m_strokes) {
+            if (!twoSided.empty() && std::binary_search(twoSided.begin(), twoSided.end(), stroke))
+                continue;
             GR_VectorStroke* copy = m_access.Copy(stroke, layer);
             if (!copy)
                 continue;

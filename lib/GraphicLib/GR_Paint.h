@@ -47,6 +47,9 @@ public:
         std::vector<double> m_pieceLengths;
         // The stroke of each piece, beside its length.
         std::vector<GR_VectorStroke*> m_pieceStrokes;
+        // Strokes the walk passed along their whole length on both sides,
+        // in creation order: the region lies on both sides of them.
+        std::vector<GR_VectorStroke*> m_twoSided;
         // The outline does not hold the clicked point: an island.
         bool m_hole = false;
     };
@@ -122,7 +125,8 @@ private:
     GR_VectorStroke* GetRepresentative(const std::vector<GR_VectorStroke*>& group) const;
     // Takes the first candidate's group out of the candidates; its
     // representative, or null when it has none or it is visited.
-    GR_VectorStroke* TakeGroup(GR_GeometricHashTable::StrokeSet& candidates, std::vector<GR_VectorStroke*>& group) const;
+    GR_VectorStroke* TakeGroup(
+        GR_GeometricHashTable::StrokeSet& candidates, std::vector<GR_VectorStroke*>& group) const;
     double GetGroupThickness(const std::vector<GR_VectorStroke*>& group) const;
     double GetGroupThickness(const GR_VectorStroke* stroke) const;
 
@@ -141,8 +145,8 @@ private:
     void AddWalkedRange(const GR_BezierPath2d* path, double a, double b);
 
     // Gap closing.
-    bool GetMinIntersection(const PaintOutline& outline, const StrokeIntersection& current,
-        GR_VectorStroke* candidate, double tolerance, StrokeIntersection& best) const;
+    bool GetMinIntersection(const PaintOutline& outline, const StrokeIntersection& current, GR_VectorStroke* candidate,
+        double tolerance, StrokeIntersection& best) const;
     void CreateGapLayer(const GR_Segment2d::Intersection& gap);
     GR_Layer* InsertGapStroke(const GR_Point2d& from, const GR_Point2d& to, bool mark);
     void FilterGaps(PaintOutline& outline);
