@@ -7,6 +7,7 @@
 #include "GR_Layer.h"
 #include "GR_LayerNode.h"
 #include "GR_LineStyle.h"
+#include "GR_PaintBoxIndex.h"
 #include "GR_StrokeData.h"
 #include "GR_VectorDrawingObj.h"
 
@@ -203,9 +204,11 @@ GR_Contour* GR_Paint::Paint(GR_Point2d point, GR_Layer* layer)
     m_maxThickness = GetMaxLineThickness();
     m_walkedRanges.clear();
     m_gapLayers.clear();
+    m_boxIndex.reset();
     RankLayers();
     GR_Contour* contour = Paint();
     DeleteAllGapLayers();
+    m_boxIndex.reset();
     m_walkedRanges.clear();
     return contour;
 }
@@ -615,10 +618,20 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
         GR_GeometricHashTable* table = m_access.GetGeometricHashTable();
         if (!table)
             return false;
+        // No group's tolerance exceeds the one taken with the drawing's
+        // greatest thickness: a candidate whose box lies farther than that
+        // (and a margin) from r's box can neither cross r nor come within a
+        // gap of it, and is passed over without looking at its group.
+        GR_Box2d reach = r->GetBox();
+        reach.Enlarge(radius + 1.0);
         candidates.clear();
         // Strokes of r's own layer meet it only at joints.
-        if (radius != 0.0 || m_layersWithStrokes > 1)
-            table->RangeQuery(path, radius, candidates);
+        if (radius != 0.0 || m_layersWithStrokes > 1) {
+            if (const GR_PaintBoxIndex* index = GetBoxIndex())
+                index->Query(reach, candidates);
+            else
+                table->RangeQuery(path, radius, candidates);
+        }
 
         // The joint ahead is the default next meeting.
         const GR_StrokeAccess turn = current.second.GetRightTurn();
@@ -641,14 +654,6 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
         best.first.m_gapSq = 0.0;
         best.first.m_gap = GR_Vector2d(0.0, 0.0);
 
-        // No group's tolerance exceeds the one taken with the drawing's
-        // greatest thickness: a candidate whose box lies farther than that
-        // (and a margin) from r's box can neither cross r nor come within a
-        // gap of it, and is passed over without looking at its group.
-        GR_Box2d reach = r->GetBox();
-        reach.Enlarge(
-            (gapSearch && !r->IsPaintGap() ? m_gapSize + (m_closeGaps ? m_maxThickness + rThickness : 0.0) : 0.0)
-            + 1.0);
         taken.clear();
         for (GR_VectorStroke* first : candidates) {
             if (!reach.IsIntersecting(first->GetBox()))
@@ -876,6 +881,21 @@ GR_Contour* GR_Paint::CreatePaintContour(const std::vector<PaintOutline>& outlin
     }
     (void)drawing;
     return layer->FindContainingContour(m_point);
+}
+
+GR_PaintBoxIndex* GR_Paint::GetBoxIndex()
+{
+    if (!m_closeGaps && !(m_gapSize > 0.0))
+        return nullptr;
+    if (!m_boxIndex) {
+        std::vector<GR_VectorStroke*> strokes;
+        for (GR_LayerNode* node = m_access.GetCurrentDrawing()->GetBottomLayerNode(); node;
+             node = node->GetNextLayerNode())
+            if (node->m_layer)
+                strokes.insert(strokes.end(), node->m_layer->begin(), node->m_layer->end());
+        m_boxIndex = std::make_unique<GR_PaintBoxIndex>(strokes);
+    }
+    return m_boxIndex.get();
 }
 
 void GR_Paint::DeleteAllGapLayers()

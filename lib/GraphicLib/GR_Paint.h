@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +19,7 @@
 class GR_Contour;
 class GR_DrawingAccess;
 class GR_Layer;
+class GR_PaintBoxIndex;
 
 // The paint bucket: finds the closed region of a drawing around a clicked
 // point, across the strokes of the given layer and of every layer above it,
@@ -152,6 +154,9 @@ private:
     void FilterGaps(PaintOutline& outline);
     bool FollowContourAfterInsertingStroke(PaintOutline& outline);
     bool IsOutlineUseful(const PaintOutline& outline, double gapLength, double* area = nullptr) const;
+    // The index of the strokes by their boxes, made at its first use in a
+    // fill that searches gaps; null in one that does not.
+    GR_PaintBoxIndex* GetBoxIndex();
 
     GR_DrawingAccess& m_access;
     bool m_closeGaps;
@@ -172,4 +177,5 @@ private:
     // The layers holding strokes, gap layers included: with one, a walk
     // without gap search has nothing to cross but joints.
     int m_layersWithStrokes = 0;
+    std::unique_ptr<GR_PaintBoxIndex> m_boxIndex;
 };
