@@ -251,11 +251,14 @@ void GR_Paint::RankLayers()
 {
     m_layerRanks.clear();
     m_layersWithStrokes = 0;
+    m_numStrokes = 0;
+    m_indexCandidates = 0;
     int rank = 0;
     for (GR_LayerNode* node = m_access.GetCurrentDrawing()->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
         if (node->m_layer) {
             m_layerRanks.emplace(node->m_layer, rank++);
             m_layersWithStrokes += node->m_layer->GetNumStrokes() > 0 ? 1 : 0;
+            m_numStrokes += node->m_layer->GetNumStrokes();
         }
 }
 
@@ -627,10 +630,12 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
         candidates.clear();
         // Strokes of r's own layer meet it only at joints.
         if (radius != 0.0 || m_layersWithStrokes > 1) {
-            if (const GR_PaintBoxIndex* index = GetBoxIndex())
+            if (const GR_PaintBoxIndex* index = GetBoxIndex()) {
                 index->Query(reach, candidates);
-            else
+            } else {
                 table->RangeQuery(path, radius, candidates);
+                m_indexCandidates += candidates.size();
+            }
         }
 
         // The joint ahead is the default next meeting.
@@ -885,9 +890,11 @@ GR_Contour* GR_Paint::CreatePaintContour(const std::vector<PaintOutline>& outlin
 
 GR_PaintBoxIndex* GR_Paint::GetBoxIndex()
 {
-    if (!m_closeGaps && !(m_gapSize > 0.0))
-        return nullptr;
     if (!m_boxIndex) {
+        // Worth making once the drawing index has handed out a few times
+        // as many candidates as there are strokes.
+        if ((!m_closeGaps && !(m_gapSize > 0.0)) || m_indexCandidates <= kBoxIndexAfter * m_numStrokes)
+            return nullptr;
         std::vector<GR_VectorStroke*> strokes;
         for (GR_LayerNode* node = m_access.GetCurrentDrawing()->GetBottomLayerNode(); node;
              node = node->GetNextLayerNode())

@@ -154,9 +154,11 @@ private:
     void FilterGaps(PaintOutline& outline);
     bool FollowContourAfterInsertingStroke(PaintOutline& outline);
     bool IsOutlineUseful(const PaintOutline& outline, double gapLength, double* area = nullptr) const;
-    // The index of the strokes by their boxes, made at its first use in a
-    // fill that searches gaps; null in one that does not.
+    // The index of the strokes by their boxes, for a fill that searches
+    // gaps, once its walks have asked the drawing's index for many
+    // candidates; null before that.
     GR_PaintBoxIndex* GetBoxIndex();
+    static constexpr size_t kBoxIndexAfter = 4;
 
     GR_DrawingAccess& m_access;
     bool m_closeGaps;
@@ -178,4 +180,8 @@ private:
     // without gap search has nothing to cross but joints.
     int m_layersWithStrokes = 0;
     std::unique_ptr<GR_PaintBoxIndex> m_boxIndex;
+    // The strokes of the drawing at the start of a fill, and the candidates
+    // the drawing's index gave its walks so far.
+    size_t m_numStrokes = 0;
+    size_t m_indexCandidates = 0;
 };

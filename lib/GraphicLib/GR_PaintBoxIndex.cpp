@@ -11,6 +11,11 @@ namespace {
 constexpr uint32_t kLeafSize = 8;
 constexpr int kMaxDepth = 64;
 
+inline bool Meets(double minX, double minY, double maxX, double maxY, const GR_Box2d& box)
+{
+    return !(minX > box.m_max.m_x || box.m_min.m_x > maxX || minY > box.m_max.m_y || box.m_min.m_y > maxY);
+}
+
 } // namespace
 
 GR_PaintBoxIndex::Item GR_PaintBoxIndex::MakeItem(GR_VectorStroke* stroke)
@@ -70,11 +75,6 @@ void GR_PaintBoxIndex::Add(GR_VectorStroke* stroke)
 {
     if (stroke && !stroke->GetBox().IsEmpty())
         m_added.push_back(MakeItem(stroke));
-}
-
-bool GR_PaintBoxIndex::Meets(double minX, double minY, double maxX, double maxY, const GR_Box2d& box)
-{
-    return !(minX > box.m_max.m_x || box.m_min.m_x > maxX || minY > box.m_max.m_y || box.m_min.m_y > maxY);
 }
 
 void GR_PaintBoxIndex::Query(const GR_Box2d& box, std::vector<GR_VectorStroke*>& out) const

@@ -42,7 +42,6 @@ private:
     };
 
     static Item MakeItem(GR_VectorStroke* stroke);
-    static bool Meets(double minX, double minY, double maxX, double maxY, const GR_Box2d& box);
     void Build(uint32_t first, uint32_t end, int depth);
 
     std::vector<Item> m_items;
