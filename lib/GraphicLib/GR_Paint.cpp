@@ -119,28 +119,32 @@ void SortAlongPath(std::vector<GR_Paint::StrokeIntersection>& hits)
     hits = std::move(sorted);
 }
 
-// A piece of boundary: the part of a stroke between two parameters,
-// walked along or against the stroke.
+// A record of a walk: the part of its stroke from the meeting where the
+// walk entered the stroke to the next, walked along or against the stroke;
+// no piece when the two meet.
 struct WalkedPiece
 {
     uint64_t sequence;
     bool forward;
+    bool piece;
     double from;
     double to;
     GR_VectorStroke* stroke;
 };
 
-// The strokes whose pieces cover their whole length in both directions, in
-// creation order.
-void FindTwoSided(std::vector<WalkedPiece>& pieces, std::vector<GR_VectorStroke*>& out)
+bool operator<(const WalkedPiece& a, const WalkedPiece& b)
 {
-    std::sort(pieces.begin(), pieces.end(), [](const WalkedPiece& a, const WalkedPiece& b) {
-        if (a.sequence != b.sequence)
-            return a.sequence < b.sequence;
-        if (a.forward != b.forward)
-            return a.forward < b.forward;
-        return a.from < b.from;
-    });
+    if (a.sequence != b.sequence)
+        return a.sequence < b.sequence;
+    if (a.forward != b.forward)
+        return a.forward < b.forward;
+    return a.from < b.from;
+}
+
+// The strokes whose pieces cover their whole length in both directions, in
+// creation order; the pieces sorted.
+void FindTwoSided(const std::vector<WalkedPiece>& pieces, std::vector<GR_VectorStroke*>& out)
+{
     // Whether the pieces from i on, of one stroke and direction, cover it
     // from start to end; i moves past them.
     const auto covers = [&](size_t& i, bool forward) {
@@ -149,6 +153,8 @@ void FindTwoSided(std::vector<WalkedPiece>& pieces, std::vector<GR_VectorStroke*
         double reached = 0.0;
         bool whole = true;
         for (; i < pieces.size() && pieces[i].sequence == first.sequence && pieces[i].forward == forward; ++i) {
+            if (!pieces[i].piece)
+                continue;
             whole = whole && pieces[i].from <= reached;
             reached = std::max(reached, pieces[i].to);
         }
@@ -745,23 +751,21 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
     outline.m_pieceStrokes.clear();
     const std::deque<StrokeIntersection>& walk = outline.m_walk;
     const size_t n = walk.size();
-    // Gathered, then put in the set in its order: a long boundary passes
-    // its strokes far from that order.
-    // With their creation numbers, read once each: the sort then reads no
-    // stroke, and a stroke met twice is put in the set once.
-    std::vector<std::pair<uint64_t, GR_VectorStroke*>> strokes;
-    strokes.reserve(n);
+    // The walk's records by stroke, then put in the set in that order: a
+    // long boundary passes its strokes far from it. With their creation
+    // numbers, read once each: the sort then reads no stroke, and a stroke
+    // met twice is put in the set once. By direction and place on the
+    // stroke, they also tell the strokes passed on both sides; those are
+    // not looked for where the walk bridged a gap.
+    std::vector<WalkedPiece> walked;
+    walked.reserve(n);
+    bool bridged = false;
     // One piece's storage serves every piece in turn.
     GR_BezierPath2d piece;
-    // The pieces by stroke and direction, to find the strokes passed on
-    // both sides; not looked for where the walk bridged a gap.
-    std::vector<WalkedPiece> walked;
-    bool bridged = false;
     for (size_t i = 0; i < n; ++i) {
         const StrokeIntersection& at = walk[i];
         const StrokeIntersection& to = walk[(i + 1) % n];
         GR_VectorStroke* stroke = at.second.GetStroke();
-        strokes.emplace_back(stroke->GetSequence(), stroke);
         const bool forward = at.second.GetExtremity() == GR_StrokeAccess::Tail;
         double a = at.first.m_second.m_parameter;
         double b = to.first.m_first.m_parameter;
@@ -771,6 +775,7 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
             std::swap(a, b);
             std::swap(pa, pb);
         }
+        walked.push_back({stroke->GetSequence(), forward, false, a, b, stroke});
         // A meeting right where the stroke was entered leaves no piece.
         if (!(a < b))
             continue;
@@ -778,9 +783,9 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
         piece.Truncate(a, b);
         if (piece.GetNumPointsOnCurve() < 2)
             continue;
+        walked.back().piece = true;
         bridged = bridged || stroke->IsPaintGap() || !stroke->GetLayer()
             || stroke->GetLayer()->GetLayerType() == GR_Layer::kGapClosing;
-        walked.push_back({stroke->GetSequence(), forward, a, b, stroke});
         piece.SetFromPoint(pa);
         piece.SetToPoint(pb);
         piece.Round(kGrid);
@@ -793,10 +798,10 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
         else
             outline.m_outlinePath.Append(piece);
     }
-    std::sort(strokes.begin(), strokes.end());
-    strokes.erase(std::unique(strokes.begin(), strokes.end()), strokes.end());
-    for (const auto& [sequence, stroke] : strokes)
-        outline.m_strokes.insert(outline.m_strokes.end(), stroke);
+    std::sort(walked.begin(), walked.end());
+    for (size_t i = 0; i < walked.size(); ++i)
+        if (i == 0 || walked[i].sequence != walked[i - 1].sequence)
+            outline.m_strokes.insert(outline.m_strokes.end(), walked[i].stroke);
     outline.m_twoSided.clear();
     if (!bridged)
         FindTwoSided(walked, outline.m_twoSided);

@@ -275,6 +275,10 @@ void GR_Paint::FilterGaps(PaintOutline& outline)
 {
     if (!m_closeGaps && !(m_gapSize > 0.0))
         return;
+    // Without a bridged gap the set would be the walked strokes it holds.
+    if (std::none_of(outline.m_walk.begin(), outline.m_walk.end(),
+            [](const StrokeIntersection& record) { return record.second.GetStroke()->IsPaintGap(); }))
+        return;
     const std::deque<StrokeIntersection> walk = outline.m_walk;
     const size_t n = walk.size();
     std::set<GR_VectorStroke*, GR_VectorStroke::SequenceLess> strokes;
