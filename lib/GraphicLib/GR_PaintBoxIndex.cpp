@@ -57,14 +57,25 @@ void GR_PaintBoxIndex::Build(uint32_t first, uint32_t end, int depth)
     m_nodes.push_back(node);
     if (end - first <= kLeafSize || depth >= kMaxDepth)
         return;
-    // Halve along the wider spread of the centres (twice the centres, which
-    // order the same).
-    const bool alongX = highX - lowX >= highY - lowY;
-    const uint32_t middle = first + (end - first) / 2;
-    std::nth_element(m_items.begin() + first, m_items.begin() + middle, m_items.begin() + end,
-        [alongX](const Item& a, const Item& b) {
-            return alongX ? a.minX + a.maxX < b.minX + b.maxX : a.minY + a.maxY < b.minY + b.maxY;
-        });
+    // First the boxes wider than high apart from the others: long strokes
+    // across and along would make every group's box a large square (think
+    // of the arms of a spiral), where apart they make thin bands.
+    uint32_t middle = first;
+    if (depth == 0)
+        middle
+            = static_cast<uint32_t>(std::partition(m_items.begin() + first, m_items.begin() + end,
+                                        [](const Item& item) { return item.maxX - item.minX >= item.maxY - item.minY; })
+                - m_items.begin());
+    if (middle == first || middle == end) {
+        // Halve along the wider spread of the centres (twice the centres,
+        // which order the same).
+        const bool alongX = highX - lowX >= highY - lowY;
+        middle = first + (end - first) / 2;
+        std::nth_element(m_items.begin() + first, m_items.begin() + middle, m_items.begin() + end,
+            [alongX](const Item& a, const Item& b) {
+                return alongX ? a.minX + a.maxX < b.minX + b.maxX : a.minY + a.maxY < b.minY + b.maxY;
+            });
+    }
     Build(first, middle, depth + 1);
     m_nodes[index].count = 0;
     m_nodes[index].first = static_cast<uint32_t>(m_nodes.size());
