@@ -7,6 +7,7 @@
 #include "GR_Layer.h"
 #include "GR_LayerNode.h"
 #include "GR_LineStyle.h"
+#include "GR_PaintBoxIndex.h"
 #include "GR_StrokeData.h"
 #include "GR_VectorDrawingObj.h"
 
@@ -118,6 +119,60 @@ void SortAlongPath(std::vector<GR_Paint::StrokeIntersection>& hits)
     hits = std::move(sorted);
 }
 
+// A record of a walk: the part of its stroke from the meeting where the
+// walk entered the stroke to the next, walked along or against the stroke;
+// no piece when the two meet.
+struct WalkedPiece
+{
+    uint64_t sequence;
+    bool forward;
+    bool piece;
+    double from;
+    double to;
+    GR_VectorStroke* stroke;
+};
+
+bool operator<(const WalkedPiece& a, const WalkedPiece& b)
+{
+    if (a.sequence != b.sequence)
+        return a.sequence < b.sequence;
+    if (a.forward != b.forward)
+        return a.forward < b.forward;
+    return a.from < b.from;
+}
+
+// The strokes whose pieces cover their whole length in both directions, in
+// creation order; the pieces sorted.
+void FindTwoSided(const std::vector<WalkedPiece>& pieces, std::vector<GR_VectorStroke*>& out)
+{
+    // Whether the pieces from i on, of one stroke and direction, cover it
+    // from start to end; i moves past them.
+    const auto covers = [&](size_t& i, bool forward) {
+        const WalkedPiece& first = pieces[i];
+        const double end = EndParameter(first.stroke->GetPath());
+        double reached = 0.0;
+        bool whole = true;
+        for (; i < pieces.size() && pieces[i].sequence == first.sequence && pieces[i].forward == forward; ++i) {
+            if (!pieces[i].piece)
+                continue;
+            whole = whole && pieces[i].from <= reached;
+            reached = std::max(reached, pieces[i].to);
+        }
+        return whole && reached >= end;
+    };
+    for (size_t i = 0; i < pieces.size();) {
+        const uint64_t sequence = pieces[i].sequence;
+        GR_VectorStroke* stroke = pieces[i].stroke;
+        // The backward pieces come first.
+        const bool backward = !pieces[i].forward && covers(i, false);
+        const bool both = backward && i < pieces.size() && pieces[i].sequence == sequence && covers(i, true);
+        while (i < pieces.size() && pieces[i].sequence == sequence)
+            ++i;
+        if (both)
+            out.push_back(stroke);
+    }
+}
+
 } // namespace
 
 bool GR_Paint::StrokeIntersectionLess::operator()(const StrokeIntersection& a, const StrokeIntersection& b) const
@@ -155,9 +210,11 @@ GR_Contour* GR_Paint::Paint(GR_Point2d point, GR_Layer* layer)
     m_maxThickness = GetMaxLineThickness();
     m_walkedRanges.clear();
     m_gapLayers.clear();
+    m_boxIndex.reset();
     RankLayers();
     GR_Contour* contour = Paint();
     DeleteAllGapLayers();
+    m_boxIndex.reset();
     m_walkedRanges.clear();
     return contour;
 }
@@ -200,11 +257,14 @@ void GR_Paint::RankLayers()
 {
     m_layerRanks.clear();
     m_layersWithStrokes = 0;
+    m_numStrokes = 0;
+    m_indexCandidates = 0;
     int rank = 0;
     for (GR_LayerNode* node = m_access.GetCurrentDrawing()->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
         if (node->m_layer) {
             m_layerRanks.emplace(node->m_layer, rank++);
             m_layersWithStrokes += node->m_layer->GetNumStrokes() > 0 ? 1 : 0;
+            m_numStrokes += node->m_layer->GetNumStrokes();
         }
 }
 
@@ -567,10 +627,22 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
         GR_GeometricHashTable* table = m_access.GetGeometricHashTable();
         if (!table)
             return false;
+        // No group's tolerance exceeds the one taken with the drawing's
+        // greatest thickness: a candidate whose box lies farther than that
+        // (and a margin) from r's box can neither cross r nor come within a
+        // gap of it, and is passed over without looking at its group.
+        GR_Box2d reach = r->GetBox();
+        reach.Enlarge(radius + 1.0);
         candidates.clear();
         // Strokes of r's own layer meet it only at joints.
-        if (radius != 0.0 || m_layersWithStrokes > 1)
-            table->RangeQuery(path, radius, candidates);
+        if (radius != 0.0 || m_layersWithStrokes > 1) {
+            if (const GR_PaintBoxIndex* index = GetBoxIndex()) {
+                index->Query(reach, candidates);
+            } else {
+                table->RangeQuery(path, radius, candidates);
+                m_indexCandidates += candidates.size();
+            }
+        }
 
         // The joint ahead is the default next meeting.
         const GR_StrokeAccess turn = current.second.GetRightTurn();
@@ -593,14 +665,6 @@ bool GR_Paint::FollowContour(PaintOutline& outline, bool withGaps)
         best.first.m_gapSq = 0.0;
         best.first.m_gap = GR_Vector2d(0.0, 0.0);
 
-        // No group's tolerance exceeds the one taken with the drawing's
-        // greatest thickness: a candidate whose box lies farther than that
-        // (and a margin) from r's box can neither cross r nor come within a
-        // gap of it, and is passed over without looking at its group.
-        GR_Box2d reach = r->GetBox();
-        reach.Enlarge(
-            (gapSearch && !r->IsPaintGap() ? m_gapSize + (m_closeGaps ? m_maxThickness + rThickness : 0.0) : 0.0)
-            + 1.0);
         taken.clear();
         for (GR_VectorStroke* first : candidates) {
             if (!reach.IsIntersecting(first->GetBox()))
@@ -687,19 +751,21 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
     outline.m_pieceStrokes.clear();
     const std::deque<StrokeIntersection>& walk = outline.m_walk;
     const size_t n = walk.size();
-    // Gathered, then put in the set in its order: a long boundary passes
-    // its strokes far from that order.
-    // With their creation numbers, read once each: the sort then reads no
-    // stroke, and a stroke met twice is put in the set once.
-    std::vector<std::pair<uint64_t, GR_VectorStroke*>> strokes;
-    strokes.reserve(n);
+    // The walk's records by stroke, then put in the set in that order: a
+    // long boundary passes its strokes far from it. With their creation
+    // numbers, read once each: the sort then reads no stroke, and a stroke
+    // met twice is put in the set once. By direction and place on the
+    // stroke, they also tell the strokes passed on both sides; those are
+    // not looked for where the walk bridged a gap.
+    std::vector<WalkedPiece> walked;
+    walked.reserve(n);
+    bool bridged = false;
     // One piece's storage serves every piece in turn.
     GR_BezierPath2d piece;
     for (size_t i = 0; i < n; ++i) {
         const StrokeIntersection& at = walk[i];
         const StrokeIntersection& to = walk[(i + 1) % n];
         GR_VectorStroke* stroke = at.second.GetStroke();
-        strokes.emplace_back(stroke->GetSequence(), stroke);
         const bool forward = at.second.GetExtremity() == GR_StrokeAccess::Tail;
         double a = at.first.m_second.m_parameter;
         double b = to.first.m_first.m_parameter;
@@ -709,6 +775,7 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
             std::swap(a, b);
             std::swap(pa, pb);
         }
+        walked.push_back({stroke->GetSequence(), forward, false, a, b, stroke});
         // A meeting right where the stroke was entered leaves no piece.
         if (!(a < b))
             continue;
@@ -716,6 +783,9 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
         piece.Truncate(a, b);
         if (piece.GetNumPointsOnCurve() < 2)
             continue;
+        walked.back().piece = true;
+        bridged = bridged || stroke->IsPaintGap() || !stroke->GetLayer()
+            || stroke->GetLayer()->GetLayerType() == GR_Layer::kGapClosing;
         piece.SetFromPoint(pa);
         piece.SetToPoint(pb);
         piece.Round(kGrid);
@@ -728,10 +798,13 @@ void GR_Paint::ComputeBezierOutline(PaintOutline& outline) const
         else
             outline.m_outlinePath.Append(piece);
     }
-    std::sort(strokes.begin(), strokes.end());
-    strokes.erase(std::unique(strokes.begin(), strokes.end()), strokes.end());
-    for (const auto& [sequence, stroke] : strokes)
-        outline.m_strokes.insert(outline.m_strokes.end(), stroke);
+    std::sort(walked.begin(), walked.end());
+    for (size_t i = 0; i < walked.size(); ++i)
+        if (i == 0 || walked[i].sequence != walked[i - 1].sequence)
+            outline.m_strokes.insert(outline.m_strokes.end(), walked[i].stroke);
+    outline.m_twoSided.clear();
+    if (!bridged)
+        FindTwoSided(walked, outline.m_twoSided);
     outline.m_hole = !outline.m_outlinePath.IsContaining(m_point, GR_Constants::NonZero);
 }
 
@@ -761,8 +834,22 @@ GR_Contour* GR_Paint::CreatePaintContour(const std::vector<PaintOutline>& outlin
             if (!settled || (stroke->GetLayer() != settled && count > perLayer[settled]))
                 settled = stroke->GetLayer();
         }
+    // A stroke with the region on both sides ends up in no contour of it:
+    // once the region's strokes are made invisible, the editor drops those
+    // whose sides look the same. Where every copy comes from one layer, the
+    // copies meet only at their ends, so such a stroke cuts none of the
+    // others and splits no face: it is left out from the start, with the
+    // indexing, crossing search and contour tracing it would cost.
+    std::vector<const GR_VectorStroke*> twoSided;
+    if (perLayer.size() == 1) {
+        for (const PaintOutline& outline : outlines)
+            twoSided.insert(twoSided.end(), outline.m_twoSided.begin(), outline.m_twoSided.end());
+        std::sort(twoSided.begin(), twoSided.end());
+    }
     for (const PaintOutline& outline : outlines)
         for (const GR_VectorStroke* stroke : outline.m_strokes) {
+            if (!twoSided.empty() && std::binary_search(twoSided.begin(), twoSided.end(), stroke))
+                continue;
             GR_VectorStroke* copy = m_access.Copy(stroke, layer);
             if (!copy)
                 continue;
@@ -804,6 +891,23 @@ GR_Contour* GR_Paint::CreatePaintContour(const std::vector<PaintOutline>& outlin
     }
     (void)drawing;
     return layer->FindContainingContour(m_point);
+}
+
+GR_PaintBoxIndex* GR_Paint::GetBoxIndex()
+{
+    if (!m_boxIndex) {
+        // Worth making once the drawing index has handed out a few times
+        // as many candidates as there are strokes.
+        if ((!m_closeGaps && !(m_gapSize > 0.0)) || m_indexCandidates <= kBoxIndexAfter * m_numStrokes)
+            return nullptr;
+        std::vector<GR_VectorStroke*> strokes;
+        for (GR_LayerNode* node = m_access.GetCurrentDrawing()->GetBottomLayerNode(); node;
+             node = node->GetNextLayerNode())
+            if (node->m_layer)
+                strokes.insert(strokes.end(), node->m_layer->begin(), node->m_layer->end());
+        m_boxIndex = std::make_unique<GR_PaintBoxIndex>(strokes);
+    }
+    return m_boxIndex.get();
 }
 
 void GR_Paint::DeleteAllGapLayers()

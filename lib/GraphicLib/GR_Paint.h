@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +19,7 @@
 class GR_Contour;
 class GR_DrawingAccess;
 class GR_Layer;
+class GR_PaintBoxIndex;
 
 // The paint bucket: finds the closed region of a drawing around a clicked
 // point, across the strokes of the given layer and of every layer above it,
@@ -47,6 +49,9 @@ public:
         std::vector<double> m_pieceLengths;
         // The stroke of each piece, beside its length.
         std::vector<GR_VectorStroke*> m_pieceStrokes;
+        // Strokes the walk passed along their whole length on both sides,
+        // in creation order: the region lies on both sides of them.
+        std::vector<GR_VectorStroke*> m_twoSided;
         // The outline does not hold the clicked point: an island.
         bool m_hole = false;
     };
@@ -122,7 +127,8 @@ private:
     GR_VectorStroke* GetRepresentative(const std::vector<GR_VectorStroke*>& group) const;
     // Takes the first candidate's group out of the candidates; its
     // representative, or null when it has none or it is visited.
-    GR_VectorStroke* TakeGroup(GR_GeometricHashTable::StrokeSet& candidates, std::vector<GR_VectorStroke*>& group) const;
+    GR_VectorStroke* TakeGroup(
+        GR_GeometricHashTable::StrokeSet& candidates, std::vector<GR_VectorStroke*>& group) const;
     double GetGroupThickness(const std::vector<GR_VectorStroke*>& group) const;
     double GetGroupThickness(const GR_VectorStroke* stroke) const;
 
@@ -141,13 +147,18 @@ private:
     void AddWalkedRange(const GR_BezierPath2d* path, double a, double b);
 
     // Gap closing.
-    bool GetMinIntersection(const PaintOutline& outline, const StrokeIntersection& current,
-        GR_VectorStroke* candidate, double tolerance, StrokeIntersection& best) const;
+    bool GetMinIntersection(const PaintOutline& outline, const StrokeIntersection& current, GR_VectorStroke* candidate,
+        double tolerance, StrokeIntersection& best) const;
     void CreateGapLayer(const GR_Segment2d::Intersection& gap);
     GR_Layer* InsertGapStroke(const GR_Point2d& from, const GR_Point2d& to, bool mark);
     void FilterGaps(PaintOutline& outline);
     bool FollowContourAfterInsertingStroke(PaintOutline& outline);
     bool IsOutlineUseful(const PaintOutline& outline, double gapLength, double* area = nullptr) const;
+    // The index of the strokes by their boxes, for a fill that searches
+    // gaps, once its walks have asked the drawing's index for many
+    // candidates; null before that.
+    GR_PaintBoxIndex* GetBoxIndex();
+    static constexpr size_t kBoxIndexAfter = 4;
 
     GR_DrawingAccess& m_access;
     bool m_closeGaps;
@@ -168,4 +179,9 @@ private:
     // The layers holding strokes, gap layers included: with one, a walk
     // without gap search has nothing to cross but joints.
     int m_layersWithStrokes = 0;
+    std::unique_ptr<GR_PaintBoxIndex> m_boxIndex;
+    // The strokes of the drawing at the start of a fill, and the candidates
+    // the drawing's index gave its walks so far.
+    size_t m_numStrokes = 0;
+    size_t m_indexCandidates = 0;
 };

@@ -7,6 +7,7 @@
 #include "GR_Layer.h"
 #include "GR_LineStyle.h"
 #include "GR_Paint.h"
+#include "GR_PaintBoxIndex.h"
 #include "GR_StrokeData.h"
 
 #include <algorithm>
@@ -253,8 +254,11 @@ GR_Layer* GR_Paint::InsertGapStroke(const GR_Point2d& from, const GR_Point2d& to
     GR_Layer* layer = m_access.CreateLayerAbove(strokes, GR_Layer::kGapClosing, nullptr);
     if (!layer)
         return nullptr;
-    for (GR_VectorStroke* stroke : *layer)
+    for (GR_VectorStroke* stroke : *layer) {
         stroke->SetPaintGap(mark);
+        if (m_boxIndex)
+            m_boxIndex->Add(stroke);
+    }
     m_gapLayers.push_back(layer);
     ++m_layersWithStrokes;
     return layer;
@@ -270,6 +274,10 @@ void GR_Paint::CreateGapLayer(const Intersection& gap)
 void GR_Paint::FilterGaps(PaintOutline& outline)
 {
     if (!m_closeGaps && !(m_gapSize > 0.0))
+        return;
+    // Without a bridged gap the set would be the walked strokes it holds.
+    if (std::none_of(outline.m_walk.begin(), outline.m_walk.end(),
+            [](const StrokeIntersection& record) { return record.second.GetStroke()->IsPaintGap(); }))
         return;
     const std::deque<StrokeIntersection> walk = outline.m_walk;
     const size_t n = walk.size();

@@ -6,12 +6,15 @@
 #include "GR_Contour.h"
 #include "GR_DrawingAccess.h"
 #include "GR_LayerNode.h"
+#include "GR_PaintBoxIndex.h"
 #include "GR_VectorTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,6 +175,14 @@ TEST_F(GRPaint, TheRegionAroundTheClick)
         {"spur tips off line either side of the ray, bridged", {spurs(60, 51.5, 61, 48.5)}, -1, {20, 50},
             Box(0, 0, 61, 100), 0, 4.0},
         {"spur tips further apart than the gap", {spurs(60, 56, 60, 44)}, -1, {20, 50}, Box(0, 0, 100, 100), 0, 4.0},
+        {"a forked spur",
+            {{Rectangle(0, 0, 100, 100), grtest::Polyline({{0, 50}, {40, 50}, {60, 30}}),
+                grtest::Polyline({{40, 50}, {60, 70}})}},
+            -1, {80, 50}, Box(0, 0, 100, 100), 0},
+        {"a spur cut off by a stroke of another layer",
+            {{Rectangle(0, 0, 100, 100), grtest::Polyline({{0, 50}, {60, 50}})},
+                {grtest::Polyline({{30, -10}, {30, 110}})}},
+            -1, {15, 20}, Box(0, 0, 30, 50), 0},
         {"spurs either side of the ray from one side",
             {{Rectangle(0, 0, 100, 100), grtest::Polyline({{100, 52}, {60, 52}}),
                 grtest::Polyline({{100, 48}, {60, 48}})}},
@@ -284,6 +295,47 @@ TEST_F(GRPaint, GapsAreBridgedWhereTheySeparateLittle)
         const size_t strokesBefore = CountStrokes();
         GR_Contour* contour = Paint(c.click.m_x, c.click.m_y, nullptr, c.gapSize);
         CheckRegion(c.name, contour, c.expected, c.click, layersBefore, strokesBefore);
+    }
+}
+
+// The index of boxes gives exactly the strokes whose boxes meet the query,
+// touching sides included, those added after it was made too, in creation
+// order.
+TEST_F(GRPaint, TheIndexOfBoxesFindsEveryStrokeWhoseBoxMeetsTheQuery)
+{
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> coordinate(0, 40);
+    std::uniform_int_distribution<int> length(0, 30);
+    Paths lines;
+    for (int i = 0; i < 300; ++i) {
+        const double x = coordinate(random), y = coordinate(random);
+        // Long and short, thin and wide, on a coarse grid so that boxes touch.
+        lines.push_back(i % 3 == 0 ? grtest::Polyline({{x, y}, {x + length(random), y}})
+                : i % 3 == 1       ? grtest::Polyline({{x, y}, {x, y + length(random)}})
+                             : grtest::Polyline({{x, y}, {x + 1 + length(random) / 4, y + 1 + length(random) / 4}}));
+    }
+    GR_Layer* layer = AddLayer(lines);
+    std::vector<GR_VectorStroke*> strokes(layer->begin(), layer->end());
+    ASSERT_GT(strokes.size(), 100u);
+    const size_t built = strokes.size() * 3 / 4;
+    GR_PaintBoxIndex index(std::vector<GR_VectorStroke*>(strokes.begin(), strokes.begin() + built));
+    for (size_t i = built; i < strokes.size(); ++i)
+        index.Add(strokes[i]);
+    std::sort(strokes.begin(), strokes.end(), GR_VectorStroke::SequenceLess());
+
+    std::vector<GR_VectorStroke*> found;
+    for (int q = 0; q < 200; ++q) {
+        const double x = coordinate(random), y = coordinate(random);
+        const GR_Box2d box = Box(x, y, x + length(random) / 3, y + length(random) / 3);
+        std::vector<GR_VectorStroke*> expected;
+        for (GR_VectorStroke* stroke : strokes) {
+            const GR_Box2d b = stroke->GetBox();
+            if (!(b.m_min.m_x > box.m_max.m_x || box.m_min.m_x > b.m_max.m_x || b.m_min.m_y > box.m_max.m_y
+                    || box.m_min.m_y > b.m_max.m_y))
+                expected.push_back(stroke);
+        }
+        index.Query(box, found);
+        EXPECT_EQ(found, expected) << "query " << BoxText(box);
     }
 }
 
