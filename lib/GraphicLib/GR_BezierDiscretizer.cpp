@@ -1,6 +1,7 @@
 #include "GR_BezierDiscretizer.h"
 
 #include <cmath>
+#include <optional>
 
 #include "GR_Bezier2d.h"
 
@@ -55,7 +56,8 @@ public:
         : m_value(value)
         , m_known(true)
     { }
-    Flatness(double r, const GR_Point2d& p, const GR_Point2d& from, const GR_Point2d& to)
+    // rUsable: r is positive and finite.
+    Flatness(double r, bool rUsable, const GR_Point2d& p, const GR_Point2d& from, const GR_Point2d& to)
         : m_r(r)
         , m_pf(p - from)
     {
@@ -64,8 +66,7 @@ public:
         m_cross = d.Cross(m_pf);
         const double rc = r * m_cross;
         m_s = rc * rc;
-        m_quick = r > 0.0 && std::isfinite(r) && m_l2 >= kLow && m_l2 <= kHigh
-            && ((m_s >= kLow && m_s <= kHigh) || m_cross == 0.0);
+        m_quick = rUsable && m_l2 >= kLow && m_l2 <= kHigh && ((m_s >= kLow && m_s <= kHigh) || m_cross == 0.0);
     }
 
     bool Less(double t)
@@ -158,10 +159,13 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
     double polygon = 0.0;
     for (unsigned i = 1; i <= d; ++i)
         polygon += Length(bezier.m_points[i] - bezier.m_points[i - 1]);
-    GR_Bezier2d cubic(bezier);
-    if (d == 2)
-        cubic.IncrementDegree(1);
-    const GR_Point2d* p = cubic.m_points;
+    // A quadratic is raised to a cubic; a cubic is read where it stands.
+    std::optional<GR_Bezier2d> raised;
+    if (d == 2) {
+        raised.emplace(bezier);
+        raised->IncrementDegree(1);
+    }
+    const GR_Point2d* p = raised ? raised->m_points : bezier.m_points;
 
     double e = polygon * r;
     if (e <= 2.0)
@@ -193,7 +197,8 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
     GR_Point2d c = p[0];
     GR_Point2d a = s + diff.d1;
     GR_Point2d b = a + diff.d1 + diff.d2;
-    const auto flatness = [&] { return Flatness(r, a, c, b); };
+    const bool rUsable = r > 0.0 && std::isfinite(r);
+    const auto flatness = [&] { return Flatness(r, rUsable, a, c, b); };
     const auto lookAhead = [&] {
         a = s + diff.d1;
         b = a + diff.d1 + diff.d2;
@@ -219,7 +224,7 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
     points.push_back(b);
 
     if (level > 1) {
-        double h = std::ldexp(1.0, -level);
+        double h = 1.0 / double(1 << level); // exactly 2^-level
         double bParam = 4.0 * h;
         stepToB();
         lookAhead();

@@ -268,12 +268,14 @@ void GR_ZVTriangulation::PrepareBuckets()
     m_wideSegments.clear();
     m_bucketCount = count;
     m_bucketOrigin = lo;
-    m_bucketWidth = width;
+    m_bucketScale = 1.0 / width;
 }
 
 int32_t GR_ZVTriangulation::BucketOf(double x) const
 {
-    const double b = std::floor((x - m_bucketOrigin) / m_bucketWidth);
+    // Any order-keeping map from x to buckets finds the same crossings: the
+    // product by the inverse width keeps the order and spares a division.
+    const double b = (x - m_bucketOrigin) * m_bucketScale;
     if (!(b >= 0.0))
         return 0;
     return b < m_bucketCount ? static_cast<int32_t>(b) : m_bucketCount - 1;

@@ -195,7 +195,7 @@ private:
     std::vector<int32_t> m_wideSegments;
     int32_t m_bucketCount = 1;
     double m_bucketOrigin = 0.0;
-    double m_bucketWidth = 1.0;
+    double m_bucketScale = 1.0;
     int32_t m_stamp = 0;
     std::vector<Intersection> m_intersections;
     std::vector<MonotonePolygon*> m_activePolygons;
