@@ -102,27 +102,12 @@ VS_CanvasObj* VS_CanvasObjBuilder::End()
     return result;
 }
 
-void VS_CanvasObjBuilder::BeginPrimitive(uint32_t kind)
-{
-    m_kind = kind;
-    m_colourStart = m_colours.size();
-    m_texCoordStart = m_texCoords.size();
-    m_textureStart = m_textures.size();
-    m_indexStart = m_indices.size();
-    m_vertexStart = IsIndexedKind(kind) && m_inGroup && m_groupBase != 0 ? 0 : m_vertices.size();
-}
-
 void VS_CanvasObjBuilder::AddColor(const VS_RGBA& colour)
 {
     const VS_RGBA c = m_swapRedBlue ? SwapColor(colour) : colour;
     m_currentColour = c;
     if (m_kind != 0)
         m_colours.push_back(c);
-}
-
-void VS_CanvasObjBuilder::AddIndex(int index)
-{
-    m_indices.push_back(uint32_t(int64_t(index) + int64_t(m_vertexStart) + int64_t(m_groupBase)));
 }
 
 void VS_CanvasObjBuilder::AddTexture(const VS_CanvasTextureObj* texture)
