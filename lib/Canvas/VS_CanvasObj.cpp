@@ -56,12 +56,24 @@ void VS_CanvasObj::GrowStream(size_t size)
     size_t room = m_streamRoom == 0 ? 512 : m_streamRoom;
     while (m_streamEnd + size >= room)
         room *= 2;
+    SetRoom(room);
+}
+
+void VS_CanvasObj::SetRoom(size_t room)
+{
     // Left uninitialised: only the records' own bytes are ever read.
     std::unique_ptr<uint8_t[]> bigger(new uint8_t[room]);
     if (m_streamEnd)
         std::memcpy(bigger.get(), m_stream.get(), m_streamEnd);
     m_stream = std::move(bigger);
     m_streamRoom = room;
+}
+
+void VS_CanvasObj::ReserveRecords(size_t bytes)
+{
+    // A record fits while the stream stays short of the room's end.
+    if (bytes > 0 && bytes >= m_streamRoom)
+        SetRoom(bytes + 1);
 }
 
 size_t VS_CanvasObj::AddRecord(uint32_t type)

@@ -158,6 +158,8 @@ public:
     // Appends a zero-filled record of type `type` and returns its offset.
     size_t AddRecord(uint32_t type);
     size_t PrimitiveEnd() const { return m_streamEnd; }
+    // Room for records of `bytes` bytes in all, made once.
+    void ReserveRecords(size_t bytes);
     // The offset of the record after the one at `position`; the end for a
     // type outside the table.
     size_t NextPrimitive(size_t position) const;
@@ -221,6 +223,7 @@ private:
         return m_streamEnd;
     }
     void GrowStream(size_t size);
+    void SetRoom(size_t room);
 
     bool m_colourPerVertex;
     // The records are the first m_streamEnd bytes of m_streamRoom; the rest,

@@ -83,6 +83,7 @@ bool VS_CanvasObjBuilder::Begin(bool colourPerVertex)
     m_vertices.reserve(m_lastSizes[0]);
     m_colours.reserve(m_lastSizes[1]);
     m_indices.reserve(m_lastSizes[2]);
+    m_target->ReserveRecords(m_lastSizes[3]);
     return true;
 }
 
@@ -94,6 +95,7 @@ VS_CanvasObj* VS_CanvasObjBuilder::End()
     HandOver(result->m_vertices, m_vertices, m_lastSizes[0]);
     HandOver(result->m_colours, m_colours, m_lastSizes[1]);
     HandOver(result->m_indices, m_indices, m_lastSizes[2]);
+    m_lastSizes[3] = result->PrimitiveEnd();
     result->m_texCoords.assign(m_texCoords.begin(), m_texCoords.end());
     result->m_textures.assign(m_textures.begin(), m_textures.end());
     ClearCurrentArrays();

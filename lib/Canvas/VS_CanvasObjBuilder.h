@@ -251,8 +251,9 @@ private:
     size_t m_texCoordStart = 0;
     size_t m_indexStart = 0;
     size_t m_textureStart = 1;
-    // The vertices, colours and indices of the last recording.
-    size_t m_lastSizes[3] = {0, 0, 0};
+    // The vertices, colours and indices of the last recording, and the bytes
+    // of its records.
+    size_t m_lastSizes[4] = {0, 0, 0, 0};
     bool m_inGroup = false;
     size_t m_groupBase = 0;
     VS_RGBA m_currentColour {0, 0, 0, 255};

@@ -255,7 +255,7 @@ void GR_ZVTriangulation::PrepareBuckets()
         lo = std::min(lo, p.m_position.m_x);
         hi = std::max(hi, p.m_position.m_x);
     }
-    int32_t count = std::clamp(n / 2, 1, MaxBuckets);
+    int32_t count = n <= 64 ? 1 : std::clamp(n / 2, 1, MaxBuckets);
     double width = (hi - lo) / count;
     if (!(width > 0.0) || !std::isfinite(width)) {
         count = 1;
