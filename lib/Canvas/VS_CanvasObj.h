@@ -191,9 +191,17 @@ public:
         }
         // The record's own bytes, copied into the room made for them.
         const size_t at = ReserveRecord(size);
-        std::memcpy(m_stream.get() + at, &r, size);
+        std::memcpy(m_stream.get() + at, &r, sizeof r);
         m_streamEnd = at + size;
         return at;
+    }
+    // Room for a record of `size` bytes at the end, which the caller fills
+    // whole.
+    uint8_t* AppendRoom(size_t size)
+    {
+        const size_t at = ReserveRecord(size);
+        m_streamEnd = at + size;
+        return m_stream.get() + at;
     }
 
     void Draw(CGraphicOps& ops, VS_ColorTransform* transform, bool cull, const VS_Vector& min, const VS_Vector& max,

@@ -17,6 +17,16 @@ bool IsIndexedKind(uint32_t kind)
     return kind >= VS_CanvasObjBuilder::kIndexedTriangleSet && kind <= VS_CanvasObjBuilder::kIndexedLineSet;
 }
 
+// Writes the words of a record (its fields, in order) where the record goes:
+// a record built first and then copied would be read back with wide loads
+// right after its narrow stores, which stalls.
+template <class... Words> void PutWords(uint8_t* to, Words... words)
+{
+    static_assert(((sizeof(Words) == 4) && ...));
+    size_t at = 0;
+    ((std::memcpy(to + at, &words, 4), at += 4), ...);
+}
+
 template <class T> uint32_t Bits(T value)
 {
     return std::bit_cast<uint32_t>(value);
@@ -150,23 +160,38 @@ void VS_CanvasObjBuilder::EndObject()
     const bool hasTexture = m_textures.size() > m_textureStart;
     if (m_target) {
         if (IsIndexedKind(kind)) {
-            VS_CanvasObj::IndexedShapeRecord r {};
-            r.m_type = kind;
-            r.m_count = uint32_t(nIndices);
-            r.m_first = uint32_t(m_indexStart);
-            r.m_firstColour = uint32_t(m_colourStart);
-            r.m_colourCount = uint32_t(nColours);
-            m_target->AppendRecord(r);
+            using Record = VS_CanvasObj::IndexedShapeRecord;
+            static_assert(sizeof(Record) == 7 * 4);
+            if (size_t(VS_CanvasObj::s_primitiveSizeTable[kind]) == sizeof(Record)) {
+                PutWords(m_target->AppendRoom(sizeof(Record)), kind, uint32_t(nIndices), uint32_t(m_indexStart),
+                    uint32_t(m_colourStart), uint32_t(nColours), 0u, 0u);
+            } else {
+                Record r {};
+                r.m_type = kind;
+                r.m_count = uint32_t(nIndices);
+                r.m_first = uint32_t(m_indexStart);
+                r.m_firstColour = uint32_t(m_colourStart);
+                r.m_colourCount = uint32_t(nColours);
+                m_target->AppendRecord(r);
+            }
         } else if (kind >= kTriangleList && kind <= kPointList) {
-            VS_CanvasObj::ShapeRecord r {};
-            r.m_type = kind;
-            r.m_count = uint32_t(nVertices);
-            r.m_first = uint32_t(m_vertexStart);
-            r.m_firstTexCoord = uint32_t(m_texCoordStart);
-            r.m_texture = hasTexture ? uint32_t(m_textureStart) : 0;
-            r.m_firstColour = uint32_t(m_colourStart);
-            r.m_colourCount = uint32_t(nColours);
-            m_target->AppendRecord(r);
+            using Record = VS_CanvasObj::ShapeRecord;
+            static_assert(sizeof(Record) == 7 * 4);
+            const uint32_t texture = hasTexture ? uint32_t(m_textureStart) : 0;
+            if (size_t(VS_CanvasObj::s_primitiveSizeTable[kind]) == sizeof(Record)) {
+                PutWords(m_target->AppendRoom(sizeof(Record)), kind, uint32_t(nVertices), uint32_t(m_vertexStart),
+                    uint32_t(m_texCoordStart), texture, uint32_t(m_colourStart), uint32_t(nColours));
+            } else {
+                Record r {};
+                r.m_type = kind;
+                r.m_count = uint32_t(nVertices);
+                r.m_first = uint32_t(m_vertexStart);
+                r.m_firstTexCoord = uint32_t(m_texCoordStart);
+                r.m_texture = texture;
+                r.m_firstColour = uint32_t(m_colourStart);
+                r.m_colourCount = uint32_t(nColours);
+                m_target->AppendRecord(r);
+            }
         } else if (kind == kPoints2Colors) {
             VS_CanvasObj::Point2ColorsRecord r {};
             r.m_type = kind;

@@ -95,9 +95,11 @@ int32_t GR_TriangulationPointCollection::AddPoint(GR_TriangulationPoint& point)
 {
     if (!std::isfinite(point.m_position.m_x) || !std::isfinite(point.m_position.m_y) || GetNumPoints() >= MaxPoints)
         return 0;
-    SnapToGrid(point.m_position);
+    GR_Point2d position = point.m_position;
+    SnapToGrid(position);
+    point.m_position = position;
     point.m_coincident = false;
-    if (m_last >= 0 && m_last > m_pathStart && point == m_points[m_last])
+    if (m_last >= 0 && m_last > m_pathStart && position == m_points[m_last].m_position)
         return 0;
     if (m_points.size() == m_points.capacity() || m_points.capacity() < InitialCapacity)
         Reserve();
@@ -107,7 +109,10 @@ int32_t GR_TriangulationPointCollection::AddPoint(GR_TriangulationPoint& point)
     point.m_next = -1;
     point.m_above = -1;
     point.m_below = -1;
-    m_points.push_back(point);
+    // Stored from its values, not copied back from `point` just written
+    // field by field (which stalls the copy's wide loads).
+    GR_TriangulationPoint& stored = m_points.emplace_back(position);
+    stored.m_previous = m_last;
     if (index == 0) {
         m_last = m_lowest = m_highest = 0;
         return 0;
