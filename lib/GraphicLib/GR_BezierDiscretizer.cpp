@@ -151,17 +151,23 @@ void GR_BezierDiscretizer::SetParameters(double resolution, const double* tuning
 
 int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_Point2d>& points) const
 {
+    return Discretize(bezier.m_points, bezier.m_degree, bezier.m_fromBoundary == GR_Constants::Closed,
+        bezier.m_toBoundary == GR_Constants::Closed, points);
+}
+
+int GR_BezierDiscretizer::Discretize(const GR_Point2d* controlPoints, unsigned degree, bool closedStart, bool closedEnd,
+    std::vector<GR_Point2d>& points) const
+{
     const size_t start = points.size();
     const double r = m_resolution;
     const double t1 = m_tuning[0];
     const double t2 = m_tuning[1];
     const double t3 = m_tuning[2];
-    const unsigned d = bezier.m_degree;
-    const GR_Point2d end = bezier.m_points[d];
-    const bool closedEnd = bezier.m_toBoundary == GR_Constants::Closed;
+    const unsigned d = std::min(degree, GR_Bezier2d::MaxDegree);
+    const GR_Point2d end = controlPoints[d];
 
-    if (bezier.m_fromBoundary == GR_Constants::Closed)
-        points.push_back(bezier.m_points[0]);
+    if (closedStart)
+        points.push_back(controlPoints[0]);
     if (d <= 1) {
         if (closedEnd && d == 1)
             points.push_back(end);
@@ -170,12 +176,13 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
 
     double polygon = 0.0;
     for (unsigned i = 1; i <= d; ++i)
-        polygon += Length(bezier.m_points[i] - bezier.m_points[i - 1]);
+        polygon += Length(controlPoints[i] - controlPoints[i - 1]);
     // A quadratic is raised to a cubic; a cubic is read where it stands.
     GR_Point2d raised[4];
-    const GR_Point2d* p = bezier.m_points;
+    const GR_Point2d* p = controlPoints;
     if (d == 2) {
-        GR_Bezier2d cubic(bezier);
+        GR_Bezier2d cubic(2, GR_Constants::Closed, GR_Constants::Closed);
+        std::copy(controlPoints, controlPoints + 3, cubic.m_points);
         cubic.IncrementDegree(1);
         std::copy(cubic.m_points, cubic.m_points + 4, raised);
         p = raised;

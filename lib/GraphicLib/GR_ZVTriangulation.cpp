@@ -286,22 +286,23 @@ bool GR_ZVTriangulation::FindCrossingsAmongFew()
     // The same sweep and the same pairs (every edge on the sweep line that
     // overlaps the new one in x), from one short list of the edges on the
     // sweep line instead of buckets: with few points there are few of them.
+    // Each point starts at most two edges, so the list never outgrows 2n.
     m_intersections.clear();
-    std::vector<GR_ZVTriangulationSegment>& crossing = m_fewSegments;
-    crossing.clear();
     const int32_t n = m_points.GetNumPoints();
+    if (m_fewSegments.size() < 2 * static_cast<size_t>(n))
+        m_fewSegments.resize(2 * static_cast<size_t>(n));
+    GR_ZVTriangulationSegment* crossing = m_fewSegments.data();
+    size_t count = 0;
     int32_t v = m_points.GetHighest();
     for (int32_t steps = 0; v >= 0 && steps < n; ++steps) {
         const GR_TriangulationPoint& p = m_points.GetPoint(v);
         const GR_Point2d at = p.m_position;
         // Edges ending here leave the sweep line.
-        for (size_t i = 0; i < crossing.size();) {
-            if (crossing[i].m_second == v) {
-                crossing[i] = crossing.back();
-                crossing.pop_back();
-            } else {
+        for (size_t i = 0; i < count;) {
+            if (crossing[i].m_second == v)
+                crossing[i] = crossing[--count];
+            else
                 ++i;
-            }
         }
         const int32_t neighbours[2] = {p.m_previous, p.m_next};
         for (int k = 0; k < 2; ++k) {
@@ -312,7 +313,8 @@ bool GR_ZVTriangulation::FindCrossingsAmongFew()
             const GR_ZVTriangulationSegment s {GR_Segment2d(at, Pos(w)), v, w};
             const double lo = std::min(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x);
             const double hi = std::max(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x);
-            for (const GR_ZVTriangulationSegment& t : crossing) {
+            for (size_t i = 0; i < count; ++i) {
+                const GR_ZVTriangulationSegment& t = crossing[i];
                 if (std::max(t.m_segment.m_from.m_x, t.m_segment.m_to.m_x) < lo
                     || std::min(t.m_segment.m_from.m_x, t.m_segment.m_to.m_x) > hi)
                     continue;
@@ -320,7 +322,7 @@ bool GR_ZVTriangulation::FindCrossingsAmongFew()
             }
             if (static_cast<int64_t>(m_intersections.size()) + n > GR_TriangulationPointCollection::MaxPoints)
                 return false;
-            crossing.push_back(s);
+            crossing[count++] = s;
         }
         v = p.m_below;
     }
