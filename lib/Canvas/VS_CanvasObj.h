@@ -185,8 +185,10 @@ public:
     {
         const size_t size = size_t(s_primitiveSizeTable[r.m_type]);
         if (size != sizeof r) {
+            // The table's size holds: a longer record stays zero-filled past
+            // the structure, a shorter one keeps only its first bytes.
             const size_t at = AddRecord(r.m_type);
-            Write(at, r);
+            std::memcpy(m_stream.get() + at, &r, size < sizeof r ? size : sizeof r);
             return at;
         }
         // The record's own bytes, copied into the room made for them.
