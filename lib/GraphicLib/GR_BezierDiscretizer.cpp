@@ -1,6 +1,8 @@
 #include "GR_BezierDiscretizer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "GR_Bezier2d.h"
 
@@ -55,7 +57,9 @@ public:
         : m_value(value)
         , m_known(true)
     { }
-    Flatness(double r, const GR_Point2d& p, const GR_Point2d& from, const GR_Point2d& to)
+    // quickAllowed: r is positive and finite and every threshold compared
+    // with lies in [1e-50, 1e50] (see QuickAllowed).
+    Flatness(double r, bool quickAllowed, const GR_Point2d& p, const GR_Point2d& from, const GR_Point2d& to)
         : m_r(r)
         , m_pf(p - from)
     {
@@ -64,8 +68,17 @@ public:
         m_cross = d.Cross(m_pf);
         const double rc = r * m_cross;
         m_s = rc * rc;
-        m_quick = r > 0.0 && std::isfinite(r) && m_l2 >= kLow && m_l2 <= kHigh
-            && ((m_s >= kLow && m_s <= kHigh) || m_cross == 0.0);
+        m_quick = quickAllowed && m_l2 >= kLow && m_l2 <= kHigh && ((m_s >= kLow && m_s <= kHigh) || m_cross == 0.0);
+    }
+
+    static bool QuickAllowed(double r, std::initializer_list<double> thresholds)
+    {
+        if (!(r > 0.0 && std::isfinite(r)))
+            return false;
+        for (double t : thresholds)
+            if (!(t >= 1e-50 && t <= 1e50))
+                return false;
+        return true;
     }
 
     bool Less(double t)
@@ -92,7 +105,7 @@ private:
     // one when it is clearly above).
     template <class Exact> bool Settled(double t, bool below, Exact exact)
     {
-        if (m_known || !m_quick || !(t >= 1e-50 && t <= 1e50))
+        if (m_known || !m_quick)
             return exact();
         const double limit = t * t * m_l2;
         if (m_s < limit * (1.0 - kMargin))
@@ -138,17 +151,23 @@ void GR_BezierDiscretizer::SetParameters(double resolution, const double* tuning
 
 int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_Point2d>& points) const
 {
+    return Discretize(bezier.m_points, bezier.m_degree, bezier.m_fromBoundary == GR_Constants::Closed,
+        bezier.m_toBoundary == GR_Constants::Closed, points);
+}
+
+int GR_BezierDiscretizer::Discretize(const GR_Point2d* controlPoints, unsigned degree, bool closedStart, bool closedEnd,
+    std::vector<GR_Point2d>& points) const
+{
     const size_t start = points.size();
     const double r = m_resolution;
     const double t1 = m_tuning[0];
     const double t2 = m_tuning[1];
     const double t3 = m_tuning[2];
-    const unsigned d = bezier.m_degree;
-    const GR_Point2d end = bezier.m_points[d];
-    const bool closedEnd = bezier.m_toBoundary == GR_Constants::Closed;
+    const unsigned d = std::min(degree, GR_Bezier2d::MaxDegree);
+    const GR_Point2d end = controlPoints[d];
 
-    if (bezier.m_fromBoundary == GR_Constants::Closed)
-        points.push_back(bezier.m_points[0]);
+    if (closedStart)
+        points.push_back(controlPoints[0]);
     if (d <= 1) {
         if (closedEnd && d == 1)
             points.push_back(end);
@@ -157,11 +176,17 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
 
     double polygon = 0.0;
     for (unsigned i = 1; i <= d; ++i)
-        polygon += Length(bezier.m_points[i] - bezier.m_points[i - 1]);
-    GR_Bezier2d cubic(bezier);
-    if (d == 2)
+        polygon += Length(controlPoints[i] - controlPoints[i - 1]);
+    // A quadratic is raised to a cubic; a cubic is read where it stands.
+    GR_Point2d raised[4];
+    const GR_Point2d* p = controlPoints;
+    if (d == 2) {
+        GR_Bezier2d cubic(2, GR_Constants::Closed, GR_Constants::Closed);
+        std::copy(controlPoints, controlPoints + 3, cubic.m_points);
         cubic.IncrementDegree(1);
-    const GR_Point2d* p = cubic.m_points;
+        std::copy(cubic.m_points, cubic.m_points + 4, raised);
+        p = raised;
+    }
 
     double e = polygon * r;
     if (e <= 2.0)
@@ -193,7 +218,8 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
     GR_Point2d c = p[0];
     GR_Point2d a = s + diff.d1;
     GR_Point2d b = a + diff.d1 + diff.d2;
-    const auto flatness = [&] { return Flatness(r, a, c, b); };
+    const bool quick = Flatness::QuickAllowed(r, {0.5 * t1, t1, t2, t3});
+    const auto flatness = [&] { return Flatness(r, quick, a, c, b); };
     const auto lookAhead = [&] {
         a = s + diff.d1;
         b = a + diff.d1 + diff.d2;
@@ -219,7 +245,7 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
     points.push_back(b);
 
     if (level > 1) {
-        double h = std::ldexp(1.0, -level);
+        double h = 1.0 / double(1 << level); // exactly 2^-level
         double bParam = 4.0 * h;
         stepToB();
         lookAhead();

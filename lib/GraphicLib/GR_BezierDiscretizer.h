@@ -19,6 +19,10 @@ public:
     // Appends the points of the curve; returns how many. A curve whose size
     // is not finite is drawn as its chord.
     int Discretize(const GR_Bezier2d& bezier, std::vector<GR_Point2d>& points) const;
+    // The same for a curve given by its degree + 1 control points (a degree
+    // above 3 counts as 3) and whether its ends are closed.
+    int Discretize(const GR_Point2d* controlPoints, unsigned degree, bool closedStart, bool closedEnd,
+        std::vector<GR_Point2d>& points) const;
     void Init(const GR_Bezier2d& bezier);
     bool GetNextPoint(GR_Point2d& p);
 

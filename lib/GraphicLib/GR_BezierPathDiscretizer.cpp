@@ -69,8 +69,20 @@ int GR_BezierPathDiscretizer::Discretize(const GR_BezierPath2d& path, std::vecto
     const size_t start = points.size();
     const GR_BezierDiscretizer discretizer(m_resolution, m_tuning);
     for (unsigned k = 0; k + 1 < c; ++k) {
+        // The segment's control points, read straight from the path.
+        const unsigned from = path.GetOnCurveIndex(k);
+        const unsigned degree = path.GetOnCurveIndex(k + 1) - from;
+        if (degree > GR_Bezier2d::MaxDegree) {
+            // Refused as GetBezier refuses it.
+            GR_Bezier2d curve(3, GR_Constants::Closed, GR_Constants::Closed);
+            path.GetBezier(static_cast<int>(k), curve);
+            continue;
+        }
+        GR_Point2d control[GR_Bezier2d::MaxDegree + 1];
+        for (unsigned i = 0; i <= degree; ++i)
+            control[i] = path.GetPoint(from + i);
         // Each segment ends with the joint the next one starts with.
-        if (discretizer.Discretize(SegmentOf(path, static_cast<int>(k)), points) > 0)
+        if (discretizer.Discretize(control, degree, true, true, points) > 0)
             points.pop_back();
     }
     points.push_back(path.GetToPoint());

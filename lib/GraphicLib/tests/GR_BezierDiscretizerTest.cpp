@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "GR_Bezier2d.h"
@@ -168,6 +169,32 @@ TEST(GR_BezierPathDiscretizer, BatchGivesEachJointOnceStreamingTwice)
     d.Init(path);
     ASSERT_TRUE(d.GetNextPoint(p));
     EXPECT_EQ(p, GR_Point2d(0, 0));
+}
+
+// A path of a line, a quadratic and a cubic flattens into the points each
+// of its curves gives on its own, every joint once.
+TEST(GR_BezierPathDiscretizer, BatchGivesThePointsOfEachCurve)
+{
+    GR_BezierPath2d path;
+    for (const auto& [point, onCurve] :
+        std::initializer_list<std::pair<GR_Point2d, bool>> {{{0, 0}, true}, {{40, 10}, true}, {{80, 90}, false},
+            {{120, 10}, true}, {{130, 60}, false}, {{200, -40}, false}, {{230, 30}, true}})
+        path.Append(point, onCurve);
+    ASSERT_EQ(path.GetNumSegments(), 3u);
+    for (const double resolution : {0.25, 1.0, 3.0}) {
+        std::vector<GR_Point2d> expected;
+        for (int k = 0; k < 3; ++k) {
+            GR_Bezier2d curve(3, kClosed, kClosed);
+            path.GetBezier(k, curve);
+            EXPECT_EQ(curve.GetDegree(), unsigned(k + 1));
+            if (GR_BezierDiscretizer(resolution, nullptr).Discretize(curve, expected) > 0)
+                expected.pop_back();
+        }
+        expected.push_back(path.GetToPoint());
+        std::vector<GR_Point2d> batch;
+        GR_BezierPathDiscretizer(resolution, nullptr).Discretize(path, batch);
+        EXPECT_EQ(batch, expected) << "resolution " << resolution;
+    }
 }
 
 TEST(GR_BezierPathDiscretizer, PathWithoutSegmentsGivesNothing)
