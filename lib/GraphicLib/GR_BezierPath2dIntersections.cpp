@@ -580,6 +580,10 @@ int GR_BezierPath2d::GetIntersections(bool closedEnds, std::vector<Intersection>
 {
     if (GetNumPointsOnCurve() < 2)
         return 0;
+    // One straight segment between two distinct points never meets itself
+    // (cut pieces of lines, by the ten thousand).
+    if (GetNumPoints() == 2 && !(m_points[0] == m_points[1]))
+        return 0;
     Interval interval = WholePath(*this);
     if (!closedEnds && IsClosed())
         interval.m_toBoundary = GR_Constants::Open;

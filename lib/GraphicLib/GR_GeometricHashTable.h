@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GR_Box2d.h"
+#include "GR_SlabPool.h"
 #include "GR_VectorStroke.h"
 
 #include <cstdint>
@@ -170,7 +171,7 @@ private:
     std::vector<IndexStrokeSegment*> m_cells;
     // Keyed by the strokes' creation numbers: creation order, and a search
     // reads no stroke but the one searched for.
-    std::map<uint64_t, Indexed> m_strokes;
+    std::map<uint64_t, Indexed, std::less<uint64_t>, GR_PoolAllocator<std::pair<const uint64_t, Indexed>>> m_strokes;
     GR_Box2d m_box;
     int m_rows = 0;
     int m_columns = 0;

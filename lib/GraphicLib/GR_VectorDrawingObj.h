@@ -119,7 +119,7 @@ public:
         // The entry with the path's content, or null.
         SharedPathEntry* Find(const GR_BezierPath2d& path, size_t hash) const;
         // Takes over a path whose content is not in the table yet.
-        SharedPathEntry& Add(std::unique_ptr<GR_BezierPath2d> path, size_t hash);
+        SharedPathEntry& Add(GR_BezierPath2d&& path, size_t hash);
         // Deletes the entry and its path.
         void Remove(SharedPathEntry* entry);
         // Deletes every entry and path.
@@ -241,7 +241,7 @@ private:
     // The entry of `path`'s content, added with a plain copy when absent.
     SharedPathEntry& FindOrAddCopy(const GR_BezierPath2d& path);
     // Enters the path, put on the grid, as the stroke's geometry.
-    void InsertOwned(GR_VectorStroke* stroke, std::unique_ptr<GR_BezierPath2d> path);
+    void InsertOwned(GR_VectorStroke* stroke, GR_BezierPath2d&& path);
     void Release(GR_VectorStroke* stroke);
 
     bool m_hasPivot = false;

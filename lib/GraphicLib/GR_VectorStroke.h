@@ -69,6 +69,12 @@ public:
     // The stroke must be out of its layer's joints.
     ~GR_VectorStroke() override;
 
+    // Strokes come from blocks of their own, one after the other in the
+    // order they are made: walks over a layer's rings and contours read
+    // neighbours made together from neighbouring memory.
+    static void* operator new(size_t size);
+    static void operator delete(void* memory, size_t size) noexcept;
+
     // Caches the end tangents and the boxes of the current geometry.
     void ComputeTangents();
     // Fewer than two on-curve points, no geometry, or a zero end tangent:
