@@ -21,8 +21,6 @@ public:
 #if defined(__SANITIZE_ADDRESS__)
         return ::operator new(Size);
 #else
-        // One look-up of the thread's state a call: in a shared library
-        // each costs a call of its own.
         State& state = t_state;
         if (Free* slot = state.free) {
             state.free = slot->next;
@@ -69,7 +67,9 @@ private:
         unsigned char* block = nullptr;
         size_t left = 0;
     };
-    static inline thread_local State t_state;
+    // The library is loaded with the program, never opened later: its
+    // thread state can sit at a fixed offset, read without a call.
+    static inline thread_local State t_state __attribute__((tls_model("initial-exec")));
 };
 
 // An allocator for node containers (maps, sets, lists) whose nodes come and

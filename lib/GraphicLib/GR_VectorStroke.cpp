@@ -94,7 +94,8 @@ void GR_VectorStroke::ComputeTangents()
     m_headTangent = Vector(path.GetFromTangent());
     m_tailTangent = Vector(-path.GetToTangent());
     m_box = PointBox(path.GetBox());
-    m_innerBox = PointBox(path.GetInnerBox());
+    // Every point of a polyline is on the curve.
+    m_innerBox = path.GetOnCurveStep() == 1 ? m_box : PointBox(path.GetInnerBox());
 }
 
 bool GR_VectorStroke::IsDegenerate() const
