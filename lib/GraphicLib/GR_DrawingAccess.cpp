@@ -304,7 +304,8 @@ void GR_DrawingAccess::SetLineStyle(GR_VectorStroke* stroke, const GR_LineStyle&
 
 void GR_DrawingAccess::DestroyStroke(GR_VectorStroke* stroke)
 {
-    m_cameFrom.erase(stroke);
+    if (!m_cameFrom.empty())
+        m_cameFrom.erase(stroke);
     if (m_hashTable)
         m_hashTable->Erase(stroke);
     delete stroke;
@@ -420,7 +421,38 @@ void GR_DrawingAccess::Intersections::Sort()
     if (m_sorted)
         return;
     m_sorted = true;
-    std::stable_sort(m_cuts.begin(), m_cuts.end(), IntersectionLess());
+    // Sorted by keys read off each stroke once, instead of comparisons that
+    // each read two strokes; the gathering order breaks ties, as a stable
+    // sort would.
+    struct Key
+    {
+        uint64_t sequence;
+        double parameter;
+        uint32_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(m_cuts.size());
+    for (size_t i = 0; i < m_cuts.size(); ++i)
+        keys.push_back({m_cuts[i].m_stroke->GetSequence(), m_cuts[i].m_parameter, static_cast<uint32_t>(i)});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.sequence != b.sequence)
+            return a.sequence < b.sequence;
+        // A NaN parameter (never made by the crossing search) goes last,
+        // so that the order stays strict.
+        const bool aNaN = std::isnan(a.parameter);
+        if (aNaN != std::isnan(b.parameter))
+            return !aNaN;
+        if (a.parameter < b.parameter)
+            return true;
+        if (b.parameter < a.parameter)
+            return false;
+        return a.index < b.index;
+    });
+    std::vector<Intersection> sorted;
+    sorted.reserve(m_cuts.size());
+    for (const Key& key : keys)
+        sorted.push_back(m_cuts[key.index]);
+    m_cuts.swap(sorted);
     const IntersectionLess less;
     m_cuts.erase(std::unique(m_cuts.begin(), m_cuts.end(),
                      [&less](const Intersection& a, const Intersection& b) { return !less(a, b) && !less(b, a); }),
@@ -429,6 +461,9 @@ void GR_DrawingAccess::Intersections::Sort()
 
 GR_Layer* GR_DrawingAccess::GetCurrentLayer(const GR_VectorStroke* stroke) const
 {
+    // Most batches move nothing: no hashing then.
+    if (m_cameFrom.empty())
+        return stroke->GetLayer();
     auto found = m_cameFrom.find(stroke);
     return found == m_cameFrom.end() ? stroke->GetLayer() : found->second;
 }
@@ -451,6 +486,15 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
                     out.insert({c.m_first.m_point, first, info->m_parameter, cutter});
     };
 
+    // Whether a stroke is still to come is asked of every candidate: a flag
+    // on the stroke answers without a search of the journal.
+    for (const auto& [stroke, code] : journal)
+        stroke->SetJournalled(true);
+    const auto takeOut = [&journal](Journal::iterator entry) {
+        entry->first->SetJournalled(false);
+        return journal.erase(entry);
+    };
+
     // Pieces lying exactly on the strokes they were cut from cross nothing
     // away from their ends: every crossing of those strokes was cut on both
     // sides, at one point. They enter the index first, so that the other
@@ -466,7 +510,7 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
         addSelfCrossings(stroke, FirstSharing(stroke));
         if (m_hashTable)
             m_hashTable->Insert(stroke);
-        it = journal.erase(it);
+        it = takeOut(it);
     }
 
     while (!journal.empty()) {
@@ -523,10 +567,10 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
                     || otherBox.m_min.m_y > box.m_max.m_y || box.m_min.m_y > otherBox.m_max.m_y)
                     continue;
                 // A journalled path is cut when its own entry comes.
-                bool journalled = journal.count(other) != 0;
+                bool journalled = other->IsJournalled();
                 for (auto it = other->GetSharingStrokesBegin(); !journalled && it != other->GetSharingStrokesEnd();
                      ++it)
-                    journalled = journal.count(*it) != 0;
+                    journalled = (*it)->IsJournalled();
                 if (journalled)
                     continue;
                 crossings.clear();
@@ -546,15 +590,18 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
         }
 
         for (GR_VectorStroke* s : sharing) {
+            if (!s->IsJournalled())
+                continue;
             auto entry = journal.find(s);
             if (entry == journal.end())
                 continue;
             if (m_hashTable)
                 m_hashTable->Insert(s);
-            journal.erase(entry);
+            takeOut(entry);
         }
         // A stroke without geometry shares nothing, not even with itself.
-        journal.erase(stroke);
+        if (auto entry = journal.find(stroke); entry != journal.end())
+            takeOut(entry);
     }
     out.Sort();
 }
