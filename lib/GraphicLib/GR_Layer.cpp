@@ -219,11 +219,12 @@ size_t GR_Layer::JointMap::FindOrAdd(
 
 void GR_Layer::JointMap::Grow()
 {
-    // Sized for the joints there are, a quarter full: growing leaves room
-    // for as many again, and a table that lost most of its joints gets
-    // smaller, so that walks over the joints stay in step with their count.
+    // Sized for the joints there are, at most half full: a full table
+    // doubles, and a table that lost most of its joints gets smaller, so
+    // that walks over the joints stay in step with their count (and a cut
+    // layer's many joints in fewer cache lines).
     size_t capacity = 16;
-    while (capacity < 4 * (m_size + 1))
+    while (capacity < 2 * (m_size + 1))
         capacity *= 2;
     std::vector<value_type> old(capacity);
     old.swap(m_slots);
