@@ -609,6 +609,17 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
 void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
 {
     cuts.Sort();
+    // Each run of cuts makes one piece more than it has cuts (per stroke of
+    // the path, mostly one).
+    if (m_drawing && !cuts.empty()) {
+        size_t pieces = 0;
+        const GR_VectorStroke* last = nullptr;
+        for (const Intersection& cut : cuts) {
+            pieces += cut.m_stroke == last ? 1 : 2;
+            last = cut.m_stroke;
+        }
+        m_drawing->ReservePaths(pieces);
+    }
     std::vector<const Intersection*> run;
     std::vector<GR_Layer*> cameFrom;
     for (auto it = cuts.begin(); it != cuts.end();) {

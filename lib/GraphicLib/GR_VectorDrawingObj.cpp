@@ -391,9 +391,23 @@ GR_VectorDrawingObj::SharedPathEntry& GR_VectorDrawingObj::SharedPathTable::Add(
     return *entry.release();
 }
 
+void GR_VectorDrawingObj::SharedPathTable::Reserve(size_t count)
+{
+    size_t capacity = std::max<size_t>(16, m_slots.size());
+    while (capacity < 2 * count)
+        capacity *= 2;
+    if (capacity > m_slots.size())
+        Rehash(capacity);
+}
+
 void GR_VectorDrawingObj::SharedPathTable::Grow()
 {
-    std::vector<Slot> old(std::max<size_t>(16, 2 * m_slots.size()));
+    Rehash(std::max<size_t>(16, 2 * m_slots.size()));
+}
+
+void GR_VectorDrawingObj::SharedPathTable::Rehash(size_t capacity)
+{
+    std::vector<Slot> old(capacity);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (const Slot& slot : old) {
