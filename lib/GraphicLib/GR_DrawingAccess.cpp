@@ -829,9 +829,24 @@ int GR_DrawingAccess::LayerRank(const GR_Layer* layer) const
     return found == m_layerRanks.end() ? -1 : found->second;
 }
 
+namespace {
+
+// Whether any side of any stroke of the layer carries a colour. Without one
+// both colour rules leave every side as it is (no colour casts a vote, and
+// every face is given none), so there is nothing to resolve.
+bool HasAnyColor(const GR_Layer* layer)
+{
+    for (const GR_VectorStroke* stroke : *layer)
+        if (stroke->GetColor(GR_VectorStroke::Side0) || stroke->GetColor(GR_VectorStroke::Side1))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void GR_DrawingAccess::ResolveColors(GR_Layer* layer)
 {
-    if (!layer)
+    if (!layer || !HasAnyColor(layer))
         return;
     if (m_layerRanks.empty())
         RankLayers();
@@ -1064,7 +1079,8 @@ void GR_DrawingAccess::HeuristicResolveColors(GR_Layer* layer)
 
 void GR_DrawingAccess::CleanUpColors(GR_Layer* layer)
 {
-    if (!layer)
+    // Faces without colours keep none.
+    if (!layer || !HasAnyColor(layer))
         return;
     for (auto it = layer->GetTopLevelComponentBegin(); it != layer->GetTopLevelComponentEnd(); ++it)
         CleanUpColors(*it);
