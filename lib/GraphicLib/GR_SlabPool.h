@@ -13,6 +13,11 @@
 // each one. `Align` may exceed the object's own alignment: objects of two or
 // three cache lines start each on a line of their own, so that reading one
 // touches no more lines than it spans.
+// Memory of `bytes` (a multiple of 2 MiB) aligned to 2 MiB, which the
+// system is asked to back with large pages; never returned. Throws
+// std::bad_alloc when there is none.
+void* GR_AllocateLargePages(size_t bytes);
+
 template <size_t Size, size_t Align> class GR_SlabPool
 {
 public:
@@ -27,8 +32,18 @@ public:
             return slot;
         }
         if (state.left == 0) {
-            state.block = static_cast<unsigned char*>(::operator new(kSlot* kSlotsPerBlock, std::align_val_t(kAlign)));
-            state.left = kSlotsPerBlock;
+            // Small blocks first; a pool that has grown past them takes
+            // blocks of whole large pages, so that walks over many of its
+            // objects miss the address translation cache far less often.
+            if (state.blocks < kSmallBlocks) {
+                state.block
+                    = static_cast<unsigned char*>(::operator new(kSlot* kSlotsPerBlock, std::align_val_t(kAlign)));
+                state.left = kSlotsPerBlock;
+            } else {
+                state.block = static_cast<unsigned char*>(GR_AllocateLargePages(kLargeBlock));
+                state.left = kLargeBlock / kSlot;
+            }
+            ++state.blocks;
         }
         void* made = state.block;
         state.block += kSlot;
@@ -60,12 +75,15 @@ private:
     static constexpr size_t kBytes = Size < sizeof(Free) ? sizeof(Free) : Size;
     static constexpr size_t kSlot = (kBytes + kAlign - 1) / kAlign * kAlign;
     static constexpr size_t kSlotsPerBlock = 512;
+    static constexpr size_t kSmallBlocks = 16;
+    static constexpr size_t kLargeBlock = size_t(2) << 20;
 
     struct State
     {
         Free* free = nullptr;
         unsigned char* block = nullptr;
         size_t left = 0;
+        size_t blocks = 0;
     };
     // The library is loaded with the program, never opened later: its
     // thread state can sit at a fixed offset, read without a call.
