@@ -4,6 +4,11 @@
 #include <memory>
 #include <new>
 
+// Memory of `bytes` (a multiple of 2 MiB) aligned to 2 MiB, which the
+// system is asked to back with large pages; never returned. Throws
+// std::bad_alloc when there is none.
+void* GR_AllocateLargePages(size_t bytes);
+
 // Storage for many objects of one size that are made and destroyed all the
 // time (strokes, path entries): slots are cut one after the other from
 // blocks, so that objects made together lie together, and a freed slot is
@@ -13,11 +18,6 @@
 // each one. `Align` may exceed the object's own alignment: objects of two or
 // three cache lines start each on a line of their own, so that reading one
 // touches no more lines than it spans.
-// Memory of `bytes` (a multiple of 2 MiB) aligned to 2 MiB, which the
-// system is asked to back with large pages; never returned. Throws
-// std::bad_alloc when there is none.
-void* GR_AllocateLargePages(size_t bytes);
-
 template <size_t Size, size_t Align> class GR_SlabPool
 {
 public:
