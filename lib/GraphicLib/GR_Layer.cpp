@@ -333,8 +333,14 @@ GR_VectorStroke* GR_Layer::FindStroke(const GR_VectorStroke* stroke) const
 
 GR_Box2d GR_Layer::GetBox() const
 {
-    UpdateTopology();
-    return m_box;
+    if (m_topologyValid)
+        return m_box;
+    // The same union the contour build gathers, without building contours
+    // (the editor asks for the box of a drawing it is about to cut up).
+    GR_Box2d box;
+    for (const GR_VectorStroke* stroke : m_strokes)
+        box.Add(stroke->GetBox());
+    return box;
 }
 
 GR_Box2d GR_Layer::GetLineStyleBox() const
