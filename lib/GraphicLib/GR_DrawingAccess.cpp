@@ -490,6 +490,9 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
     // on the stroke answers without a search of the journal.
     for (const auto& [stroke, code] : journal)
         stroke->SetJournalled(true);
+    // Every entry ends up in the index.
+    if (m_hashTable)
+        m_hashTable->Reserve(journal.size());
     const auto takeOut = [&journal](Journal::iterator entry) {
         entry->first->SetJournalled(false);
         return journal.erase(entry);

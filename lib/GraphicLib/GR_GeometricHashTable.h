@@ -79,6 +79,9 @@ public:
     // false when the growth bound stops short of the box.
     bool Enlarge(const GR_Box2d& box);
     void Insert(GR_VectorStroke* stroke);
+    // Room for as many more strokes without moving the index's own arrays
+    // (a batch about to index thousands of cut pieces).
+    void Reserve(size_t more);
     // Indexes the stroke under records its path's query gave (those of a
     // stroke sharing the path, say).
     void InsertShare(GR_VectorStroke* stroke, Records& records);
