@@ -421,37 +421,79 @@ void GR_DrawingAccess::Intersections::Sort()
     if (m_sorted)
         return;
     m_sorted = true;
-    // Sorted by keys read off each stroke once, instead of comparisons that
-    // each read two strokes; the gathering order breaks ties, as a stable
-    // sort would.
-    struct Key
-    {
-        uint64_t sequence;
-        double parameter;
-        uint32_t index;
+    const size_t count = m_cuts.size();
+    // The cuts of one stroke are put together first, strokes in creation
+    // order, each stroke's in the order they were gathered; then each
+    // stroke's few are ordered by parameter, stably. That is the order of
+    // (stroke, parameter, gathering), at the cost of one look-up a cut in a
+    // small table of strokes instead of a comparison sort of all cuts.
+    std::vector<uint32_t> groupOf(count);
+    std::vector<GR_VectorStroke*> groupStroke;
+    std::vector<uint32_t> table(64, UINT32_MAX);
+    const auto home = [](const GR_VectorStroke* stroke, size_t mask) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(stroke) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
     };
-    std::vector<Key> keys;
-    keys.reserve(m_cuts.size());
-    for (size_t i = 0; i < m_cuts.size(); ++i)
-        keys.push_back({m_cuts[i].m_stroke->GetSequence(), m_cuts[i].m_parameter, static_cast<uint32_t>(i)});
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.sequence != b.sequence)
-            return a.sequence < b.sequence;
-        // A NaN parameter (never made by the crossing search) goes last,
-        // so that the order stays strict.
-        const bool aNaN = std::isnan(a.parameter);
-        if (aNaN != std::isnan(b.parameter))
+    for (size_t i = 0; i < count; ++i) {
+        GR_VectorStroke* stroke = m_cuts[i].m_stroke;
+        size_t mask = table.size() - 1;
+        size_t slot = home(stroke, mask);
+        while (table[slot] != UINT32_MAX && groupStroke[table[slot]] != stroke)
+            slot = (slot + 1) & mask;
+        if (table[slot] == UINT32_MAX) {
+            if (2 * (groupStroke.size() + 1) > table.size()) {
+                // Half full: twice the slots, every group filed anew.
+                table.assign(2 * table.size(), UINT32_MAX);
+                mask = table.size() - 1;
+                for (uint32_t g = 0; g < groupStroke.size(); ++g) {
+                    size_t at = home(groupStroke[g], mask);
+                    while (table[at] != UINT32_MAX)
+                        at = (at + 1) & mask;
+                    table[at] = g;
+                }
+                slot = home(stroke, mask);
+                while (table[slot] != UINT32_MAX)
+                    slot = (slot + 1) & mask;
+            }
+            table[slot] = static_cast<uint32_t>(groupStroke.size());
+            groupStroke.push_back(stroke);
+        }
+        groupOf[i] = table[slot];
+    }
+    // Groups in creation order of their strokes, and where each begins.
+    std::vector<std::pair<uint64_t, uint32_t>> byCreation;
+    byCreation.reserve(groupStroke.size());
+    for (uint32_t g = 0; g < groupStroke.size(); ++g)
+        byCreation.emplace_back(groupStroke[g]->GetSequence(), g);
+    std::sort(byCreation.begin(), byCreation.end());
+    std::vector<uint32_t> start(groupStroke.size() + 1, 0);
+    for (size_t i = 0; i < count; ++i)
+        ++start[groupOf[i]];
+    {
+        std::vector<uint32_t> sizes(start.begin(), start.end() - 1);
+        uint32_t at = 0;
+        for (const auto& [sequence, g] : byCreation) {
+            start[g] = at;
+            at += sizes[g];
+        }
+    }
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    std::vector<Intersection> sorted(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[next[groupOf[i]]++] = m_cuts[i];
+    // A NaN parameter (never made by the crossing search) goes last, so that
+    // the order stays strict.
+    const auto byParameter = [](const Intersection& a, const Intersection& b) {
+        const bool aNaN = std::isnan(a.m_parameter);
+        if (aNaN != std::isnan(b.m_parameter))
             return !aNaN;
-        if (a.parameter < b.parameter)
-            return true;
-        if (b.parameter < a.parameter)
-            return false;
-        return a.index < b.index;
-    });
-    std::vector<Intersection> sorted;
-    sorted.reserve(m_cuts.size());
-    for (const Key& key : keys)
-        sorted.push_back(m_cuts[key.index]);
+        return a.m_parameter < b.m_parameter;
+    };
+    for (const auto& [sequence, g] : byCreation) {
+        const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(start[g]);
+        const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(next[g]);
+        if (!std::is_sorted(first, last, byParameter))
+            std::stable_sort(first, last, byParameter);
+    }
     m_cuts.swap(sorted);
     const IntersectionLess less;
     m_cuts.erase(std::unique(m_cuts.begin(), m_cuts.end(),
