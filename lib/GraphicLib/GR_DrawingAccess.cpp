@@ -634,10 +634,12 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             }
         }
 
+        // The stroke is the journal's first entry, and stays first while
+        // the later strokes of its path leave: it needs no search.
         for (GR_VectorStroke* s : sharing) {
             if (!s->IsJournalled())
                 continue;
-            auto entry = journal.find(s);
+            auto entry = s == stroke ? journal.begin() : journal.find(s);
             if (entry == journal.end())
                 continue;
             if (m_hashTable)
@@ -645,8 +647,8 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             takeOut(entry);
         }
         // A stroke without geometry shares nothing, not even with itself.
-        if (auto entry = journal.find(stroke); entry != journal.end())
-            takeOut(entry);
+        if (stroke->IsJournalled())
+            takeOut(journal.begin());
     }
     out.Sort();
 }
