@@ -115,9 +115,8 @@ TEST_F(GRStrokeSplit, CrossingStrokesAreCutAtTheCrossing)
 {
     GR_Layer* layer = AddLayer();
     Put(layer, StrokeData(grtest::Polyline({{0, 5}, {10, 5}})));
-    Batch(GR_DrawingAccess::kTopological, [&] {
-        m_access.Insert(StrokeData(grtest::Polyline({{5, 0}, {5, 10}})), layer);
-    });
+    Batch(GR_DrawingAccess::kTopological,
+        [&] { m_access.Insert(StrokeData(grtest::Polyline({{5, 0}, {5, 10}})), layer); });
 
     ASSERT_EQ(layer->GetNumStrokes(), 4u);
     const GR_Joint* joint = layer->FindJoint(GR_Point2d(5, 5));
@@ -179,9 +178,10 @@ TEST_F(GRStrokeSplit, WhatIsCutAndWhatIsNot)
     const std::vector<Case> cases = {
         {"an end landing on a stroke cuts only the other", {grtest::Polyline({{0, 5}, {10, 5}})},
             grtest::Polyline({{5, 5}, {5, 10}}), false, 3},
-        {"ends meeting ends cut nothing", {grtest::Polyline({{0, 5}, {10, 5}})}, grtest::Polyline({{10, 5}, {10, 10}}),
-            false, 2},
-        {"a loop is cut where it crosses itself", {}, grtest::Polyline({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), false, 3},
+        {"ends meeting ends cut nothing", {grtest::Polyline({{0, 5}, {10, 5}})},
+            grtest::Polyline({{10, 5}, {10, 10}}), false, 2},
+        {"a loop is cut where it crosses itself", {},
+            grtest::Polyline({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), false, 3},
         {"two crossings of one stroke", {grtest::Polyline({{0, 2}, {10, 2}}), grtest::Polyline({{0, 8}, {10, 8}})},
             grtest::Polyline({{5, 0}, {5, 10}}), false, 7},
         {"an on-curve point on a stroke", {grtest::Polyline({{0, 5}, {10, 5}})},
@@ -214,9 +214,8 @@ TEST_F(GRStrokeSplit, StrokesOfDifferentLayersAreNotCut)
     GR_Layer* bottom = AddLayer();
     GR_Layer* top = AddLayer();
     Put(bottom, StrokeData(grtest::Polyline({{0, 5}, {10, 5}})));
-    Batch(GR_DrawingAccess::kTopological, [&] {
-        m_access.Insert(StrokeData(grtest::Polyline({{5, 0}, {5, 10}})), top);
-    });
+    Batch(GR_DrawingAccess::kTopological,
+        [&] { m_access.Insert(StrokeData(grtest::Polyline({{5, 0}, {5, 10}})), top); });
     EXPECT_EQ(bottom->GetNumStrokes(), 1u);
     EXPECT_EQ(top->GetNumStrokes(), 1u);
 
@@ -240,9 +239,8 @@ TEST_F(GRStrokeSplit, StrokesSharingAPathAreCutTogetherKeepingTheirOwnAttributes
     const GR_BezierPath2d line = grtest::Polyline({{0, 5}, {10, 5}});
     Put(bottom, StrokeData(line, GR_LineStyle::kType2, red, red));
     Put(top, StrokeData(line, GR_LineStyle::kColoredLine, blue, blue));
-    Batch(GR_DrawingAccess::kTopological, [&] {
-        m_access.Insert(StrokeData(grtest::Polyline({{5, 0}, {5, 10}})), bottom);
-    });
+    Batch(GR_DrawingAccess::kTopological,
+        [&] { m_access.Insert(StrokeData(grtest::Polyline({{5, 0}, {5, 10}})), bottom); });
 
     ASSERT_EQ(top->GetNumStrokes(), 2u);
     // Alone in its layer the line fills nothing: only its line style shows
@@ -375,9 +373,8 @@ TEST_F(GRStrokeSplit, AFilledShapeKeepsItsFillWhenCut)
 {
     GR_Layer* layer = AddLayer();
     Put(layer, StrokeData(Square(0, 0, 10), GR_LineStyle::kType2, MakeColor(10), Color()));
-    Batch(GR_DrawingAccess::kTopological, [&] {
-        m_access.Insert(StrokeData(grtest::Polyline({{5, -5}, {5, 15}})), layer);
-    });
+    Batch(GR_DrawingAccess::kTopological,
+        [&] { m_access.Insert(StrokeData(grtest::Polyline({{5, -5}, {5, 15}})), layer); });
 
     EXPECT_EQ(FillAt(layer, 2, 5), 10);
     EXPECT_EQ(FillAt(layer, 8, 5), 10);
@@ -405,8 +402,7 @@ TEST_F(GRStrokeSplit, TheUpperLayersFillCoversTheOverlapWhenLayersMerge)
     // The red outline inside the blue square no longer shows.
     for (const GR_VectorStroke* s : *bottom) {
         const GR_Box2d box = s->GetBox();
-        const bool redRightSide
-            = box.m_min.m_x == 10 && box.m_max.m_x == 10 && box.m_min.m_y >= 5 && box.m_max.m_y <= 10;
+        const bool redRightSide = box.m_min.m_x == 10 && box.m_max.m_x == 10 && box.m_min.m_y >= 5 && box.m_max.m_y <= 10;
         const bool redTopSide = box.m_min.m_y == 10 && box.m_max.m_y == 10 && box.m_min.m_x >= 5 && box.m_max.m_x <= 10;
         if (redRightSide || redTopSide) {
             EXPECT_EQ(s->GetLineStyle().GetLineType(), GR_LineStyle::kType0);
@@ -419,8 +415,9 @@ TEST_F(GRStrokeSplit, AnEraserRegionIsLeftUnfilled)
 {
     GR_Layer* layer = AddLayer();
     Put(layer, StrokeData(Square(0, 0, 10), GR_LineStyle::kType2, MakeColor(10), Color()));
-    Batch(GR_DrawingAccess::kTopological,
-        [&] { m_access.Insert(StrokeData(Square(5, 2, 10), GR_LineStyle::kType1, MakeColor(1), Color()), layer); });
+    Batch(GR_DrawingAccess::kTopological, [&] {
+        m_access.Insert(StrokeData(Square(5, 2, 10), GR_LineStyle::kType1, MakeColor(1), Color()), layer);
+    });
     EXPECT_EQ(FillAt(layer, 2, 5), 10);
     EXPECT_EQ(FillAt(layer, 7, 5), -1);
     EXPECT_EQ(FillAt(layer, 12, 5), -1);
@@ -459,12 +456,12 @@ TEST_F(GRStrokeSplit, TopColorElementByFillType)
             {{top, &first, 1}, {bottom, &low, 5}}, true, 10},
         {"type 3: more votes win", GR_DrawingAccess::kTopologicalVotes,
             {{top, &first, 3}, {top, &second, 1}, {bottom, &low, 5}}, true, 10},
-        {"type 3: a tie keeps the later", GR_DrawingAccess::kTopologicalVotes, {{top, &first, 2}, {top, &second, 2}},
-            true, 11},
+        {"type 3: a tie keeps the later", GR_DrawingAccess::kTopologicalVotes,
+            {{top, &first, 2}, {top, &second, 2}}, true, 11},
         {"type 3: a lone layer needs votes", GR_DrawingAccess::kTopologicalVotes,
             {{top, &first, -1}, {top, &second, -2}}, false, 0},
-        {"votes cancelling out leave nothing", GR_DrawingAccess::kTopological, {{top, &first, 2}, {top, &first, -2}},
-            false, 0},
+        {"votes cancelling out leave nothing", GR_DrawingAccess::kTopological,
+            {{top, &first, 2}, {top, &first, -2}}, false, 0},
         {"type 4 has no winner", GR_DrawingAccess::kHeuristic, {{top, &first, 1}}, false, 0},
     };
     m_access.SetCurrentDrawing(&m_drawing);
@@ -540,9 +537,8 @@ TEST_F(GRStrokeSplit, SeparateRegionsGetTheirOwnColourReferences)
     const Color shared = MakeColor(10);
     Put(layer, StrokeData(Square(0, 0, 10), GR_LineStyle::kType2, shared, Color()));
     Put(layer, StrokeData(Square(20, 0, 4), GR_LineStyle::kType2, shared, Color()));
-    Batch(GR_DrawingAccess::kTopological, [&] {
-        m_access.Insert(StrokeData(grtest::Polyline({{50, 50}, {60, 50}})), layer);
-    });
+    Batch(GR_DrawingAccess::kTopological,
+        [&] { m_access.Insert(StrokeData(grtest::Polyline({{50, 50}, {60, 50}})), layer); });
 
     GR_Contour* left = layer->FindContainingContour(GR_Point2d(5, 5));
     GR_Contour* right = layer->FindContainingContour(GR_Point2d(22, 2));
@@ -559,9 +555,8 @@ TEST_F(GRStrokeSplit, SeparateRegionsGetTheirOwnColourReferences)
     EXPECT_TRUE(m_drawing.IsColorCoherent());
 
     // Once fitted, a further batch keeps the references.
-    Batch(GR_DrawingAccess::kTopological, [&] {
-        m_access.Insert(StrokeData(grtest::Polyline({{50, 60}, {60, 60}})), layer);
-    });
+    Batch(GR_DrawingAccess::kTopological,
+        [&] { m_access.Insert(StrokeData(grtest::Polyline({{50, 60}, {60, 60}})), layer); });
     EXPECT_EQ(layer->FindContainingContour(GR_Point2d(5, 5))->GetInsideColor().Get(), a.Get());
 }
 
@@ -599,9 +594,8 @@ TEST_F(GRStrokeSplit, RoundLimitAcceptsTheLayerAsItIs)
     GR_Layer* layer = AddLayer();
     Put(layer, StrokeData(grtest::Polyline({{0, 5}, {10, 5}})));
     m_access.SetMaxRounds(1);
-    Batch(GR_DrawingAccess::kTopological, [&] {
-        m_access.Insert(StrokeData(grtest::Polyline({{5, 0}, {5, 10}})), layer);
-    });
+    Batch(GR_DrawingAccess::kTopological,
+        [&] { m_access.Insert(StrokeData(grtest::Polyline({{5, 0}, {5, 10}})), layer); });
     EXPECT_TRUE(m_access.HitRoundLimit());
     EXPECT_EQ(m_access.GetLastRounds(), 1);
     EXPECT_EQ(layer->GetNumStrokes(), 2u);
@@ -697,8 +691,8 @@ TEST_F(GRStrokeSplit, RandomBatchesLeavePlanarColourCoherentLayers)
     Put(layers[1], StrokeData(grtest::Polyline({{100, 110}, {110, 110}})));
     m_access.SetCurrentDrawing(&m_drawing);
     for (int batch = 0; batch < 60; ++batch) {
-        const GR_DrawingAccess::FillType fills[] = {GR_DrawingAccess::kTopological, GR_DrawingAccess::kTopologicalVotes,
-            GR_DrawingAccess::kTopological, GR_DrawingAccess::kHeuristic};
+        const GR_DrawingAccess::FillType fills[] = {GR_DrawingAccess::kTopological,
+            GR_DrawingAccess::kTopologicalVotes, GR_DrawingAccess::kTopological, GR_DrawingAccess::kHeuristic};
         const auto fill = fills[batch % 4];
         m_access.BeginOperations(fill);
         const int edits = 1 + static_cast<int>(random() % 4);
@@ -746,5 +740,6 @@ TEST_F(GRStrokeSplit, RandomBatchesLeavePlanarColourCoherentLayers)
         ASSERT_EQ(m_access.GetGeometricHashTable()->GetNumStrokes(), strokes) << "batch " << batch;
     }
 }
+
 
 } // namespace
