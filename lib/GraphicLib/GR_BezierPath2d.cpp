@@ -436,6 +436,15 @@ void GR_BezierPath2d::EvaluateAndRound(double t, GR_Segment2d::PointInfo& info) 
 
 GR_Vector2d GR_BezierPath2d::GetFromTangent() const
 {
+    // Straight segments only: each tangent is the difference of its ends.
+    if (m_onCurveStep == 1) {
+        for (size_t i = 1; i < m_points.size(); ++i) {
+            const GR_Vector2d v = m_points[i].ToPoint2d() - m_points[i - 1].ToPoint2d();
+            if (!v.IsZero())
+                return v;
+        }
+        return {};
+    }
     GR_Bezier2d curve = NewCurve();
     const unsigned segments = GetNumSegments();
     for (unsigned k = 0; k < segments; ++k) {
@@ -449,6 +458,14 @@ GR_Vector2d GR_BezierPath2d::GetFromTangent() const
 
 GR_Vector2d GR_BezierPath2d::GetToTangent() const
 {
+    if (m_onCurveStep == 1) {
+        for (size_t i = m_points.size(); i-- > 1;) {
+            const GR_Vector2d v = m_points[i].ToPoint2d() - m_points[i - 1].ToPoint2d();
+            if (!v.IsZero())
+                return v;
+        }
+        return {};
+    }
     GR_Bezier2d curve = NewCurve();
     for (unsigned k = GetNumSegments(); k-- > 0;) {
         GetBezier(static_cast<int>(k), curve);

@@ -284,6 +284,16 @@ int WalkPaths(const GR_BezierPath2d& firstPath, const Interval& first, const GR_
         secondPath, secondPath.GetOnCurveIndex(second.m_first), secondPath.GetOnCurveIndex(second.m_last));
     if (!MayMeet(a, b, margin))
         return 0;
+    if (NumSegments(first) == 1 && NumSegments(second) == 1) {
+        // One segment each (cut pieces of lines, mostly): the trees would
+        // hold just the boxes tested above, and the walk would go straight
+        // to the leaf.
+        Interval f = first;
+        Interval s = second;
+        if ((!IsCurve(firstPath, f) || !IsCurve(secondPath, s)) && !SegmentsMeet(firstPath, f, secondPath, s, margin))
+            return 0;
+        return leaf(f, s);
+    }
     RunTree firstTree, secondTree;
     firstTree.Build(firstPath, first);
     secondTree.Build(secondPath, second);
@@ -579,6 +589,10 @@ int GR_BezierPath2d::GetIntersections(
 int GR_BezierPath2d::GetIntersections(bool closedEnds, std::vector<Intersection>& list) const
 {
     if (GetNumPointsOnCurve() < 2)
+        return 0;
+    // One straight segment between two distinct points never meets itself
+    // (cut pieces of lines, by the ten thousand).
+    if (GetNumPoints() == 2 && !(m_points[0] == m_points[1]))
         return 0;
     Interval interval = WholePath(*this);
     if (!closedEnds && IsClosed())

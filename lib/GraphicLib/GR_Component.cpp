@@ -71,6 +71,18 @@ void GR_Component::FindOutlineContour()
     std::vector<GR_Segment2d::Intersection> crossings;
     const GR_StrokeAccess::StrokeAccessLessColinearAngle colinear;
     for (GR_Contour* contour : m_innerContours) {
+        // A contour's box holds its strokes' boxes: when it misses the line,
+        // or lies wholly beyond the best crossing, so does every stroke of it,
+        // and only the arrivals are compared, without reading the strokes.
+        const GR_Box2d& contourBox = contour->GetBox();
+        if (!contourBox.IsIntersecting(lineBox) || coordinate(best) < coordinate(contourBox.m_min)) {
+            contour->ForEachArrival([&](const GR_StrokeAccess& e) {
+                if (e == bestAccess)
+                    chosen = contour;
+                return true;
+            });
+            continue;
+        }
         contour->ForEachArrival([&](const GR_StrokeAccess& e) {
             GR_VectorStroke* s = e.GetStroke();
             const GR_Box2d strokeBox = s->GetBox();

@@ -304,7 +304,8 @@ void GR_DrawingAccess::SetLineStyle(GR_VectorStroke* stroke, const GR_LineStyle&
 
 void GR_DrawingAccess::DestroyStroke(GR_VectorStroke* stroke)
 {
-    m_cameFrom.erase(stroke);
+    if (!m_cameFrom.empty())
+        m_cameFrom.erase(stroke);
     if (m_hashTable)
         m_hashTable->Erase(stroke);
     delete stroke;
@@ -420,7 +421,80 @@ void GR_DrawingAccess::Intersections::Sort()
     if (m_sorted)
         return;
     m_sorted = true;
-    std::stable_sort(m_cuts.begin(), m_cuts.end(), IntersectionLess());
+    const size_t count = m_cuts.size();
+    // The cuts of one stroke are put together first, strokes in creation
+    // order, each stroke's in the order they were gathered; then each
+    // stroke's few are ordered by parameter, stably. That is the order of
+    // (stroke, parameter, gathering), at the cost of one look-up a cut in a
+    // small table of strokes instead of a comparison sort of all cuts.
+    std::vector<uint32_t> groupOf(count);
+    std::vector<GR_VectorStroke*> groupStroke;
+    std::vector<uint32_t> table(64, UINT32_MAX);
+    const auto home = [](const GR_VectorStroke* stroke, size_t mask) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(stroke) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        GR_VectorStroke* stroke = m_cuts[i].m_stroke;
+        size_t mask = table.size() - 1;
+        size_t slot = home(stroke, mask);
+        while (table[slot] != UINT32_MAX && groupStroke[table[slot]] != stroke)
+            slot = (slot + 1) & mask;
+        if (table[slot] == UINT32_MAX) {
+            if (2 * (groupStroke.size() + 1) > table.size()) {
+                // Half full: twice the slots, every group filed anew.
+                table.assign(2 * table.size(), UINT32_MAX);
+                mask = table.size() - 1;
+                for (uint32_t g = 0; g < groupStroke.size(); ++g) {
+                    size_t at = home(groupStroke[g], mask);
+                    while (table[at] != UINT32_MAX)
+                        at = (at + 1) & mask;
+                    table[at] = g;
+                }
+                slot = home(stroke, mask);
+                while (table[slot] != UINT32_MAX)
+                    slot = (slot + 1) & mask;
+            }
+            table[slot] = static_cast<uint32_t>(groupStroke.size());
+            groupStroke.push_back(stroke);
+        }
+        groupOf[i] = table[slot];
+    }
+    // Groups in creation order of their strokes, and where each begins.
+    std::vector<std::pair<uint64_t, uint32_t>> byCreation;
+    byCreation.reserve(groupStroke.size());
+    for (uint32_t g = 0; g < groupStroke.size(); ++g)
+        byCreation.emplace_back(groupStroke[g]->GetSequence(), g);
+    std::sort(byCreation.begin(), byCreation.end());
+    std::vector<uint32_t> start(groupStroke.size() + 1, 0);
+    for (size_t i = 0; i < count; ++i)
+        ++start[groupOf[i]];
+    {
+        std::vector<uint32_t> sizes(start.begin(), start.end() - 1);
+        uint32_t at = 0;
+        for (const auto& [sequence, g] : byCreation) {
+            start[g] = at;
+            at += sizes[g];
+        }
+    }
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    std::vector<Intersection> sorted(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[next[groupOf[i]]++] = m_cuts[i];
+    // A NaN parameter (never made by the crossing search) goes last, so that
+    // the order stays strict.
+    const auto byParameter = [](const Intersection& a, const Intersection& b) {
+        const bool aNaN = std::isnan(a.m_parameter);
+        if (aNaN != std::isnan(b.m_parameter))
+            return !aNaN;
+        return a.m_parameter < b.m_parameter;
+    };
+    for (const auto& [sequence, g] : byCreation) {
+        const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(start[g]);
+        const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(next[g]);
+        if (!std::is_sorted(first, last, byParameter))
+            std::stable_sort(first, last, byParameter);
+    }
+    m_cuts.swap(sorted);
     const IntersectionLess less;
     m_cuts.erase(std::unique(m_cuts.begin(), m_cuts.end(),
                      [&less](const Intersection& a, const Intersection& b) { return !less(a, b) && !less(b, a); }),
@@ -429,6 +503,9 @@ void GR_DrawingAccess::Intersections::Sort()
 
 GR_Layer* GR_DrawingAccess::GetCurrentLayer(const GR_VectorStroke* stroke) const
 {
+    // Most batches move nothing: no hashing then.
+    if (m_cameFrom.empty())
+        return stroke->GetLayer();
     auto found = m_cameFrom.find(stroke);
     return found == m_cameFrom.end() ? stroke->GetLayer() : found->second;
 }
@@ -451,6 +528,18 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
                     out.insert({c.m_first.m_point, first, info->m_parameter, cutter});
     };
 
+    // Whether a stroke is still to come is asked of every candidate: a flag
+    // on the stroke answers without a search of the journal.
+    for (const auto& [stroke, code] : journal)
+        stroke->SetJournalled(true);
+    // Every entry ends up in the index.
+    if (m_hashTable)
+        m_hashTable->Reserve(journal.size());
+    const auto takeOut = [&journal](Journal::iterator entry) {
+        entry->first->SetJournalled(false);
+        return journal.erase(entry);
+    };
+
     // Pieces lying exactly on the strokes they were cut from cross nothing
     // away from their ends: every crossing of those strokes was cut on both
     // sides, at one point. They enter the index first, so that the other
@@ -466,7 +555,7 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
         addSelfCrossings(stroke, FirstSharing(stroke));
         if (m_hashTable)
             m_hashTable->Insert(stroke);
-        it = journal.erase(it);
+        it = takeOut(it);
     }
 
     while (!journal.empty()) {
@@ -523,10 +612,10 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
                     || otherBox.m_min.m_y > box.m_max.m_y || box.m_min.m_y > otherBox.m_max.m_y)
                     continue;
                 // A journalled path is cut when its own entry comes.
-                bool journalled = journal.count(other) != 0;
+                bool journalled = other->IsJournalled();
                 for (auto it = other->GetSharingStrokesBegin(); !journalled && it != other->GetSharingStrokesEnd();
                      ++it)
-                    journalled = journal.count(*it) != 0;
+                    journalled = (*it)->IsJournalled();
                 if (journalled)
                     continue;
                 crossings.clear();
@@ -545,16 +634,21 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             }
         }
 
+        // The stroke is the journal's first entry, and stays first while
+        // the later strokes of its path leave: it needs no search.
         for (GR_VectorStroke* s : sharing) {
-            auto entry = journal.find(s);
+            if (!s->IsJournalled())
+                continue;
+            auto entry = s == stroke ? journal.begin() : journal.find(s);
             if (entry == journal.end())
                 continue;
             if (m_hashTable)
                 m_hashTable->Insert(s);
-            journal.erase(entry);
+            takeOut(entry);
         }
         // A stroke without geometry shares nothing, not even with itself.
-        journal.erase(stroke);
+        if (stroke->IsJournalled())
+            takeOut(journal.begin());
     }
     out.Sort();
 }
@@ -562,6 +656,17 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
 void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
 {
     cuts.Sort();
+    // Each run of cuts makes one piece more than it has cuts (per stroke of
+    // the path, mostly one).
+    if (m_drawing && !cuts.empty()) {
+        size_t pieces = 0;
+        const GR_VectorStroke* last = nullptr;
+        for (const Intersection& cut : cuts) {
+            pieces += cut.m_stroke == last ? 1 : 2;
+            last = cut.m_stroke;
+        }
+        m_drawing->ReservePaths(pieces);
+    }
     std::vector<const Intersection*> run;
     std::vector<GR_Layer*> cameFrom;
     for (auto it = cuts.begin(); it != cuts.end();) {
@@ -771,9 +876,24 @@ int GR_DrawingAccess::LayerRank(const GR_Layer* layer) const
     return found == m_layerRanks.end() ? -1 : found->second;
 }
 
+namespace {
+
+// Whether any side of any stroke of the layer carries a colour. Without one
+// both colour rules leave every side as it is (no colour casts a vote, and
+// every face is given none), so there is nothing to resolve.
+bool HasAnyColor(const GR_Layer* layer)
+{
+    for (const GR_VectorStroke* stroke : *layer)
+        if (stroke->GetColor(GR_VectorStroke::Side0) || stroke->GetColor(GR_VectorStroke::Side1))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void GR_DrawingAccess::ResolveColors(GR_Layer* layer)
 {
-    if (!layer)
+    if (!layer || !HasAnyColor(layer))
         return;
     if (m_layerRanks.empty())
         RankLayers();
@@ -1006,7 +1126,8 @@ void GR_DrawingAccess::HeuristicResolveColors(GR_Layer* layer)
 
 void GR_DrawingAccess::CleanUpColors(GR_Layer* layer)
 {
-    if (!layer)
+    // Faces without colours keep none.
+    if (!layer || !HasAnyColor(layer))
         return;
     for (auto it = layer->GetTopLevelComponentBegin(); it != layer->GetTopLevelComponentEnd(); ++it)
         CleanUpColors(*it);

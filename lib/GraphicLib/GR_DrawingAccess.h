@@ -3,6 +3,7 @@
 #include "GR_DrawingObjModif.h"
 #include "GR_GeometricHashTable.h"
 #include "GR_Layer.h"
+#include "GR_SlabPool.h"
 #include "GR_VectorStroke.h"
 #include "UT_Node.h"
 #include "UT_SharedPtr.h"
@@ -147,7 +148,8 @@ public:
         }
     };
 
-    using Journal = std::map<GR_VectorStroke*, Operation, GR_VectorStroke::SequenceLess>;
+    using Journal = std::map<GR_VectorStroke*, Operation, GR_VectorStroke::SequenceLess,
+        GR_PoolAllocator<std::pair<GR_VectorStroke* const, Operation>>>;
     using LayerSet = GR_GeometricHashTable::LayerSet;
 
     explicit GR_DrawingAccess(CGraphicOps* ops);

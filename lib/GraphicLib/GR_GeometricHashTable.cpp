@@ -114,6 +114,18 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* stroke)
              ->second);
 }
 
+void GR_GeometricHashTable::Reserve(size_t more)
+{
+    // Growing at least twofold, so that many small batches still add their
+    // strokes in amortised constant time.
+    const auto grow = [more](auto& array) {
+        if (array.size() + more > array.capacity())
+            array.reserve(std::max(array.size() + more, 2 * array.capacity()));
+    };
+    grow(m_slots);
+    grow(m_stamps);
+}
+
 GR_GeometricHashTable::Slot GR_GeometricHashTable::MakeSlot(GR_VectorStroke* stroke)
 {
     Slot slot;

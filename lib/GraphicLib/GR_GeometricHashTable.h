@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GR_Box2d.h"
+#include "GR_SlabPool.h"
 #include "GR_VectorStroke.h"
 
 #include <cstdint>
@@ -78,6 +79,9 @@ public:
     // false when the growth bound stops short of the box.
     bool Enlarge(const GR_Box2d& box);
     void Insert(GR_VectorStroke* stroke);
+    // Room for as many more strokes without moving the index's own arrays
+    // (a batch about to index thousands of cut pieces).
+    void Reserve(size_t more);
     // Indexes the stroke under records its path's query gave (those of a
     // stroke sharing the path, say).
     void InsertShare(GR_VectorStroke* stroke, Records& records);
@@ -170,7 +174,7 @@ private:
     std::vector<IndexStrokeSegment*> m_cells;
     // Keyed by the strokes' creation numbers: creation order, and a search
     // reads no stroke but the one searched for.
-    std::map<uint64_t, Indexed> m_strokes;
+    std::map<uint64_t, Indexed, std::less<uint64_t>, GR_PoolAllocator<std::pair<const uint64_t, Indexed>>> m_strokes;
     GR_Box2d m_box;
     int m_rows = 0;
     int m_columns = 0;

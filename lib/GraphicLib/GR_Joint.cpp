@@ -11,14 +11,18 @@ void GR_Joint::InsertStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtr
         return;
     }
     const GR_StrokeAccess::StrokeAccessLessAngle less;
-    GR_StrokeAccess left = m_firstAccess.GetLeftTurn();
+    // The extremity before the place found; only a place before the first
+    // needs the walk round the ring to the one before it.
+    GR_StrokeAccess left;
     GR_StrokeAccess cur = m_firstAccess;
     while (!less(a, cur)) {
-        left = left.GetStroke()->GetRightTurnLink(left.GetExtremity());
+        left = cur;
         cur = cur.GetStroke()->GetRightTurnLink(cur.GetExtremity());
         if (cur == m_firstAccess)
             break;
     }
+    if (left.IsEmpty())
+        left = m_firstAccess.GetLeftTurn();
     left.SetRightTurn(a);
     a.SetRightTurn(cur);
     if (cur == m_firstAccess && less(a, cur))

@@ -16,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <new>
-#include <queue>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,6 +61,49 @@ private:
     };
     std::vector<std::unique_ptr<Slot[]>> m_blocks;
     size_t m_used = 0;
+};
+
+// Keys below a bound waiting to be taken smallest first: one bit per key,
+// and one bit per word of keys that has any, so that the smallest is found
+// by scanning a few words instead of sifting a heap.
+class PendingKeys
+{
+public:
+    explicit PendingKeys(size_t bound)
+        : m_words((bound + 63) / 64, 0)
+        , m_summary((m_words.size() + 63) / 64, 0)
+    { }
+    bool empty() const { return m_count == 0; }
+    void push(uint64_t key)
+    {
+        uint64_t& word = m_words[key / 64];
+        const uint64_t bit = uint64_t(1) << (key % 64);
+        if (word & bit)
+            return;
+        word |= bit;
+        m_summary[key / 4096] |= uint64_t(1) << (key / 64 % 64);
+        m_lowest = std::min<size_t>(m_lowest, key / 4096);
+        ++m_count;
+    }
+    uint64_t pop()
+    {
+        while (m_summary[m_lowest] == 0)
+            ++m_lowest;
+        const size_t wordIndex = m_lowest * 64 + static_cast<size_t>(std::countr_zero(m_summary[m_lowest]));
+        uint64_t& word = m_words[wordIndex];
+        const uint64_t key = wordIndex * 64 + static_cast<uint64_t>(std::countr_zero(word));
+        word &= word - 1;
+        if (word == 0)
+            m_summary[m_lowest] &= ~(uint64_t(1) << (wordIndex % 64));
+        --m_count;
+        return key;
+    }
+
+private:
+    std::vector<uint64_t> m_words;
+    std::vector<uint64_t> m_summary;
+    size_t m_lowest = 0;
+    size_t m_count = 0;
 };
 
 } // namespace
@@ -219,11 +261,12 @@ size_t GR_Layer::JointMap::FindOrAdd(
 
 void GR_Layer::JointMap::Grow()
 {
-    // Sized for the joints there are, a quarter full: growing leaves room
-    // for as many again, and a table that lost most of its joints gets
-    // smaller, so that walks over the joints stay in step with their count.
+    // Sized for the joints there are, at most half full: a full table
+    // doubles, and a table that lost most of its joints gets smaller, so
+    // that walks over the joints stay in step with their count (and a cut
+    // layer's many joints in fewer cache lines).
     size_t capacity = 16;
-    while (capacity < 4 * (m_size + 1))
+    while (capacity < 2 * (m_size + 1))
         capacity *= 2;
     std::vector<value_type> old(capacity);
     old.swap(m_slots);
@@ -290,8 +333,14 @@ GR_VectorStroke* GR_Layer::FindStroke(const GR_VectorStroke* stroke) const
 
 GR_Box2d GR_Layer::GetBox() const
 {
-    UpdateTopology();
-    return m_box;
+    if (m_topologyValid)
+        return m_box;
+    // The same union the contour build gathers, without building contours
+    // (the editor asks for the box of a drawing it is about to cut up).
+    GR_Box2d box;
+    for (const GR_VectorStroke* stroke : m_strokes)
+        box.Add(stroke->GetBox());
+    return box;
 }
 
 GR_Box2d GR_Layer::GetLineStyleBox() const
@@ -412,7 +461,7 @@ void GR_Layer::BuildContoursAndComponents() const
     arrivals.clear();
     arrivals.reserve(2 * order.size());
     // The pending extremities, smallest first; traced ones are skipped.
-    std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> pending;
+    PendingKeys pending(2 * order.size());
     size_t next = 0;
     for (;;) {
         while (next < order.size() && taken[next])
@@ -423,8 +472,7 @@ void GR_Layer::BuildContoursAndComponents() const
         m_components.push_back(component);
         pending.push(2 * uint64_t(next));
         while (!pending.empty()) {
-            const uint64_t startKey = pending.top();
-            pending.pop();
+            const uint64_t startKey = pending.pop();
             if (traced[startKey])
                 continue;
             const GR_StrokeAccess start = accessOf(startKey);

@@ -13,6 +13,7 @@
 #include "GR_LayerRenderer.h"
 #include "GR_LeafWalk.h"
 #include "GR_RendererAdaptor.h"
+#include "GR_SlabPool.h"
 #include "GR_StrokeData.h"
 #include "GR_TextLayer.h"
 #include "GR_TextNode.h"
@@ -328,6 +329,36 @@ bool SameContent(const GR_BezierPath2d& a, const GR_BezierPath2d& b)
     return true;
 }
 
+// A table entry with its path in one block: the table owns both.
+struct OwnedPathEntry : GR_VectorDrawingObj::SharedPathEntry
+{
+    using Pool = GR_SlabPool<sizeof(GR_VectorDrawingObj::SharedPathEntry) + sizeof(GR_BezierPath2d), 8>;
+
+    explicit OwnedPathEntry(GR_BezierPath2d&& taken)
+        : path(std::move(taken))
+    {
+        first = &path;
+    }
+    static void* operator new(size_t size)
+    {
+        return size == sizeof(OwnedPathEntry) ? Pool::Allocate() : ::operator new(size);
+    }
+    static void operator delete(void* memory, size_t size) noexcept
+    {
+        if (size == sizeof(OwnedPathEntry))
+            Pool::Release(memory);
+        else
+            ::operator delete(memory, size);
+    }
+
+    GR_BezierPath2d path;
+};
+
+void DeleteEntry(GR_VectorDrawingObj::SharedPathEntry* entry)
+{
+    delete static_cast<OwnedPathEntry*>(entry);
+}
+
 } // namespace
 
 GR_VectorDrawingObj::SharedPathEntry* GR_VectorDrawingObj::SharedPathTable::Find(
@@ -345,12 +376,11 @@ GR_VectorDrawingObj::SharedPathEntry* GR_VectorDrawingObj::SharedPathTable::Find
     }
 }
 
-GR_VectorDrawingObj::SharedPathEntry& GR_VectorDrawingObj::SharedPathTable::Add(
-    std::unique_ptr<GR_BezierPath2d> path, size_t hash)
+GR_VectorDrawingObj::SharedPathEntry& GR_VectorDrawingObj::SharedPathTable::Add(GR_BezierPath2d&& path, size_t hash)
 {
     if (2 * (m_size + 1) > m_slots.size())
         Grow();
-    auto entry = std::make_unique<SharedPathEntry>();
+    auto entry = std::make_unique<OwnedPathEntry>(std::move(path));
     entry->hash = hash;
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
@@ -358,13 +388,26 @@ GR_VectorDrawingObj::SharedPathEntry& GR_VectorDrawingObj::SharedPathTable::Add(
         i = (i + 1) & mask;
     m_slots[i] = {hash, entry.get()};
     ++m_size;
-    entry->first = path.release();
     return *entry.release();
+}
+
+void GR_VectorDrawingObj::SharedPathTable::Reserve(size_t count)
+{
+    size_t capacity = std::max<size_t>(16, m_slots.size());
+    while (capacity < 2 * count)
+        capacity *= 2;
+    if (capacity > m_slots.size())
+        Rehash(capacity);
 }
 
 void GR_VectorDrawingObj::SharedPathTable::Grow()
 {
-    std::vector<Slot> old(std::max<size_t>(16, 2 * m_slots.size()));
+    Rehash(std::max<size_t>(16, 2 * m_slots.size()));
+}
+
+void GR_VectorDrawingObj::SharedPathTable::Rehash(size_t capacity)
+{
+    std::vector<Slot> old(capacity);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (const Slot& slot : old) {
@@ -400,8 +443,7 @@ void GR_VectorDrawingObj::SharedPathTable::Remove(SharedPathEntry* entry)
     }
     m_slots[hole] = Slot();
     --m_size;
-    delete entry->first;
-    delete entry;
+    DeleteEntry(entry);
 }
 
 void GR_VectorDrawingObj::SharedPathTable::clear()
@@ -409,8 +451,7 @@ void GR_VectorDrawingObj::SharedPathTable::clear()
     for (Slot& slot : m_slots) {
         if (!slot.entry)
             continue;
-        delete slot.entry->first;
-        delete slot.entry;
+        DeleteEntry(slot.entry);
         slot = Slot();
     }
     m_size = 0;
@@ -428,23 +469,23 @@ void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& d
     // stroke stays without geometry, which the layer refuses as degenerate.
     if (!IsFinite(data.m_path))
         return;
-    InsertOwned(stroke, std::make_unique<GR_BezierPath2d>(data.m_path));
+    InsertOwned(stroke, GR_BezierPath2d(data.m_path));
 }
 
 void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, GR_StrokeData&& data)
 {
     if (!IsFinite(data.m_path))
         return;
-    InsertOwned(stroke, std::make_unique<GR_BezierPath2d>(std::move(data.m_path)));
+    InsertOwned(stroke, std::move(data.m_path));
 }
 
-void GR_VectorDrawingObj::InsertOwned(GR_VectorStroke* stroke, std::unique_ptr<GR_BezierPath2d> copy)
+void GR_VectorDrawingObj::InsertOwned(GR_VectorStroke* stroke, GR_BezierPath2d&& copy)
 {
-    copy->Round(kGridStep);
-    copy->Straighten();
-    copy->OptimizeMemory();
-    const size_t hash = SharedPathTable::Hash(*copy);
-    SharedPathEntry* entry = m_sharedPaths.Find(*copy, hash);
+    copy.Round(kGridStep);
+    copy.Straighten();
+    copy.OptimizeMemory();
+    const size_t hash = SharedPathTable::Hash(copy);
+    SharedPathEntry* entry = m_sharedPaths.Find(copy, hash);
     if (!entry)
         entry = &m_sharedPaths.Add(std::move(copy), hash);
     stroke->m_pathEntry = entry;
@@ -456,7 +497,7 @@ GR_VectorDrawingObj::SharedPathEntry& GR_VectorDrawingObj::FindOrAddCopy(const G
     const size_t hash = SharedPathTable::Hash(path);
     if (SharedPathEntry* found = m_sharedPaths.Find(path, hash))
         return *found;
-    return m_sharedPaths.Add(std::make_unique<GR_BezierPath2d>(path), hash);
+    return m_sharedPaths.Add(GR_BezierPath2d(path), hash);
 }
 
 void GR_VectorDrawingObj::Copy(GR_VectorStroke* stroke, const GR_VectorStroke* source)

@@ -119,9 +119,11 @@ public:
         // The entry with the path's content, or null.
         SharedPathEntry* Find(const GR_BezierPath2d& path, size_t hash) const;
         // Takes over a path whose content is not in the table yet.
-        SharedPathEntry& Add(std::unique_ptr<GR_BezierPath2d> path, size_t hash);
+        SharedPathEntry& Add(GR_BezierPath2d&& path, size_t hash);
         // Deletes the entry and its path.
         void Remove(SharedPathEntry* entry);
+        // Room for `count` entries in all without growing.
+        void Reserve(size_t count);
         // Deletes every entry and path.
         void clear();
         void swap(SharedPathTable& other) noexcept;
@@ -133,6 +135,8 @@ public:
             SharedPathEntry* entry = nullptr;
         };
         void Grow();
+        // Files every entry anew in a table of `capacity` slots.
+        void Rehash(size_t capacity);
 
         // A power of two long, or empty; at most half full.
         std::vector<Slot> m_slots;
@@ -179,6 +183,9 @@ public:
     void Move(GR_VectorStroke* stroke);
     void Erase(GR_VectorStroke* stroke);
     const SharedPathTable& GetSharedPaths() const { return m_sharedPaths; }
+    // Room in the path table for as many more geometries (a batch about
+    // to cut thousands of pieces).
+    void ReservePaths(size_t more) { m_sharedPaths.Reserve(m_sharedPaths.size() + more); }
 
     // Queries.
     void GetAllDataStrokes(std::vector<GR_StrokeData*>& out) const;
@@ -241,7 +248,7 @@ private:
     // The entry of `path`'s content, added with a plain copy when absent.
     SharedPathEntry& FindOrAddCopy(const GR_BezierPath2d& path);
     // Enters the path, put on the grid, as the stroke's geometry.
-    void InsertOwned(GR_VectorStroke* stroke, std::unique_ptr<GR_BezierPath2d> path);
+    void InsertOwned(GR_VectorStroke* stroke, GR_BezierPath2d&& path);
     void Release(GR_VectorStroke* stroke);
 
     bool m_hasPivot = false;

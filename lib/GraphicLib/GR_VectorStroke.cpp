@@ -3,9 +3,12 @@
 #include "GR_Color.h"
 #include "GR_Layer.h"
 #include "GR_Sequence.h"
+#include "GR_SlabPool.h"
 #include "GR_StrokeData.h"
 
 namespace {
+
+using Pool = GR_SlabPool<sizeof(GR_VectorStroke), 64>;
 
 const GR_VectorDrawingObj::SharingStrokes& NoSharingStrokes()
 {
@@ -14,6 +17,19 @@ const GR_VectorDrawingObj::SharingStrokes& NoSharingStrokes()
 }
 
 } // namespace
+
+void* GR_VectorStroke::operator new(size_t size)
+{
+    return size == sizeof(GR_VectorStroke) ? Pool::Allocate() : ::operator new(size);
+}
+
+void GR_VectorStroke::operator delete(void* memory, size_t size) noexcept
+{
+    if (size == sizeof(GR_VectorStroke))
+        Pool::Release(memory);
+    else
+        ::operator delete(memory, size);
+}
 
 GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer)
     : GR_VectorStroke(GR_StrokeData(data), layer)
@@ -78,7 +94,8 @@ void GR_VectorStroke::ComputeTangents()
     m_headTangent = Vector(path.GetFromTangent());
     m_tailTangent = Vector(-path.GetToTangent());
     m_box = PointBox(path.GetBox());
-    m_innerBox = PointBox(path.GetInnerBox());
+    // Every point of a polyline is on the curve.
+    m_innerBox = path.GetOnCurveStep() == 1 ? m_box : PointBox(path.GetInnerBox());
 }
 
 bool GR_VectorStroke::IsDegenerate() const

@@ -57,6 +57,9 @@ public:
     // bridge a gap.
     static constexpr uint16_t kPaintVisited = 32;
     static constexpr uint16_t kPaintGap = 64;
+    // In the journal a crossing search is working through: set for every
+    // entry when the search starts, cleared as it takes each entry out.
+    static constexpr uint16_t kJournalled = 128;
 
     // Enters the data's geometry into the drawing of `layer`, which must not
     // be null.
@@ -68,6 +71,12 @@ public:
     GR_VectorStroke& operator=(const GR_VectorStroke&) = delete;
     // The stroke must be out of its layer's joints.
     ~GR_VectorStroke() override;
+
+    // Strokes come from blocks of their own, one after the other in the
+    // order they are made: walks over a layer's rings and contours read
+    // neighbours made together from neighbouring memory.
+    static void* operator new(size_t size);
+    static void operator delete(void* memory, size_t size) noexcept;
 
     // Caches the end tangents and the boxes of the current geometry.
     void ComputeTangents();
@@ -136,6 +145,8 @@ public:
     void SetPaintVisited(bool on) { SetFlag(kPaintVisited, on); }
     bool IsPaintGap() const { return (m_flags & kPaintGap) != 0; }
     void SetPaintGap(bool on) { SetFlag(kPaintGap, on); }
+    bool IsJournalled() const { return (m_flags & kJournalled) != 0; }
+    void SetJournalled(bool on) { SetFlag(kJournalled, on); }
     // The creation sequence number: the stroke's identity in every order
     // that must not depend on addresses.
     uint64_t GetSequence() const { return m_sequence; }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <set>
@@ -125,6 +126,43 @@ TEST_F(GRStrokeSplit, CrossingStrokesAreCutAtTheCrossing)
     EXPECT_EQ(m_access.GetGeometricHashTable()->GetNumStrokes(), 4u);
     EXPECT_LE(m_access.GetLastRounds(), 2);
     EXPECT_FALSE(m_access.HitRoundLimit());
+}
+
+// A hatching in one batch: every line crosses all the lines of the other
+// direction, so one round cuts many strokes at many places each.
+TEST_F(GRStrokeSplit, AHatchingIsCutIntoUnitPieces)
+{
+    constexpr int kLines = 20;
+    GR_Layer* layer = AddLayer();
+    Batch(GR_DrawingAccess::kTopological, [&] {
+        for (int i = 1; i <= kLines; ++i) {
+            m_access.Insert(StrokeData(grtest::Polyline({{0, double(i)}, {kLines + 1.0, double(i)}})), layer);
+            m_access.Insert(StrokeData(grtest::Polyline({{double(i), 0}, {double(i), kLines + 1.0}})), layer);
+        }
+    });
+
+    ASSERT_EQ(layer->GetNumStrokes(), size_t(2 * kLines * (kLines + 1)));
+    // Each piece runs from one grid point to the next.
+    int misplaced = 0;
+    for (const GR_VectorStroke* stroke : *layer) {
+        const GR_Point2d head = stroke->Head();
+        const GR_Point2d tail = stroke->Tail();
+        const double length = std::fabs(tail.m_x - head.m_x) + std::fabs(tail.m_y - head.m_y);
+        if (length != 1.0 || head.m_x != std::floor(head.m_x) || head.m_y != std::floor(head.m_y))
+            ++misplaced;
+    }
+    EXPECT_EQ(misplaced, 0);
+    for (int x = 1; x <= kLines; ++x)
+        for (int y = 1; y <= kLines; ++y) {
+            const GR_Joint* joint = layer->FindJoint(GR_Point2d(x, y));
+            ASSERT_NE(joint, nullptr) << x << ", " << y;
+            EXPECT_EQ(joint->GetJointDegree(), 4u) << x << ", " << y;
+        }
+    EXPECT_TRUE(Crossings(*layer).empty());
+    // The unit squares and the outside.
+    EXPECT_EQ(layer->GetNumContours(), unsigned((kLines - 1) * (kLines - 1) + 1));
+    EXPECT_EQ(m_access.GetGeometricHashTable()->GetNumStrokes(), layer->GetNumStrokes());
+    EXPECT_TRUE(m_drawing.IsColorCoherent());
 }
 
 TEST_F(GRStrokeSplit, WhatIsCutAndWhatIsNot)
