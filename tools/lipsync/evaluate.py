@@ -18,9 +18,7 @@ regression guard run by the tests.
 
 import argparse
 import os
-import random
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
