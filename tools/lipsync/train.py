@@ -212,7 +212,7 @@ def synthesise(build, work, job, sentences):
     if job["effects"]:
         plain = base + ".plain.wav"
         os.replace(wav, plain)
-        lc.run(["sox", plain, wav] + job["effects"])
+        lc.run(["sox", "-R", plain, wav] + job["effects"])
         os.remove(plain)
         if "speed" in job["effects"]:
             factor = float(job["effects"][job["effects"].index("speed") + 1])
