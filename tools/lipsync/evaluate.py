@@ -18,9 +18,7 @@ regression guard run by the tests.
 
 import argparse
 import os
-import random
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -108,7 +106,7 @@ def decode_pocketsphinx(work, wav, table, cache):
             segs, took = json.load(open(key))
             return [tuple(s) for s in segs], took
     wav16 = os.path.join(work, "ps16k.wav")
-    lc.run(["sox", wav, "-r", "16000", "-c", "1", "-b", "16", wav16])
+    lc.run(["sox", "-R", wav, "-r", "16000", "-c", "1", "-b", "16", wav16])
     start = time.perf_counter()
     out = lc.run(["pocketsphinx_continuous", "-infile", wav16, "-hmm", PS_MODEL + "/en-us", "-allphone",
                   PS_MODEL + "/en-us-phone.lm.bin", "-backtrace", "yes", "-time", "yes", "-logfn", "/dev/null"])

@@ -26,6 +26,15 @@ EVALUATION_SEED = 20261214
 TRAIN_FLITE_VOICES = ("awb", "rms")
 TEST_FLITE_VOICES = ("slt", "kal16")
 
+# festival's voices of other languages (Debian main), reading English text by
+# their own rules: more speakers for training. czech_ph is kept for the
+# development set, as a speaker that training never hears. festival's English
+# voices are the evaluation's.
+TRAIN_FESTIVAL_VOICES = ("voice_upc_ca_ona_hts", "voice_lp_diphone", "voice_pc_diphone", "voice_czech_dita",
+                         "voice_czech_krb", "voice_czech_machac", "voice_suo_fi_lj_diphone",
+                         "voice_hy_fi_mv_diphone")
+DEV_FESTIVAL_VOICE = "voice_czech_ph"
+
 
 def load_table(path=os.path.join(HERE, "phoneme_shapes.tsv")):
     table = {}
@@ -39,8 +48,9 @@ def load_table(path=os.path.join(HERE, "phoneme_shapes.tsv")):
 
 
 def shape_of(table, kind, phone):
-    """The mouth shape of a phoneme of a phone set ("espeak" or "arpabet")."""
-    key = phone if kind == "espeak" else phone.lower()
+    """The mouth shape of a phoneme of a phone set ("espeak", "arpabet" or
+    "sampa")."""
+    key = phone.lower() if kind == "arpabet" else phone
     if (kind, key) in table:
         return table[(kind, key)]
     # Stress and length marks that espeak-ng sometimes attaches.
@@ -210,10 +220,14 @@ def sentences(seed, count, exclude=()):
     wl = "/usr/share/dict/american-english"
     if os.path.exists(wl):
         words = sorted(w.strip() for w in open(wl, encoding="utf-8", errors="ignore") if w.strip().isalpha() and w.strip().isascii() and w.strip().islower())
+    excluded = set(exclude)
     out = []
     for i in range(count):
         if words and i % 4 == 3:
-            out.append(" ".join(rng.choice(words) for _ in range(rng.randint(3, 9))) + ".")
+            s = " ".join(rng.choice(words) for _ in range(rng.randint(3, 9))) + "."
+            while s in excluded:
+                s = " ".join(rng.choice(words) for _ in range(rng.randint(3, 9))) + "."
+            out.append(s)
         else:
             out.append(rng.choice(pool))
     return out

@@ -45,26 +45,30 @@ import lipsync_common as lc  # noqa: E402
 # (lipsync_common.HELD_OUT_ESPEAK and the festival and flite test voices).
 TRAIN_VOICES = ["en-us", "en-us+m1", "en-us+m2", "en-us+m3", "en-us+f1", "en-us+f2", "en", "en+m4",
                 "en-gb-x-rp+m5", "en-gb-x-rp+f3", "en-us+m4", "en+f1"]
+# espeak-ng training voices of the development set.
+DEV_VOICES = ["en-us", "en-us+f2", "en-us+m4", "en-us+m3", "en-gb-x-rp+m5", "en-us+m1"]
 TRAIN_RATES = [130, 150, 170, 190, 210]
 STATES = 3
 MIXES = 7
-MAX_FRAMES = 15000  # per state, drawn evenly, to keep the fits short
+MAX_FRAMES = 15000  # per state by default, drawn evenly, to keep the fits short
 
 
-def corpus_jobs(count, flite_count, augmented, seed):
-    """The recordings of the corpus: espeak-ng ones, then flite ones. A
-    share of them is distorted (speed, pitch, band limits, spectral tilt),
-    so that the models learn the mouth shapes rather than one synthesiser's
-    timbre."""
+def corpus_jobs(count, flite_count, festival_count, augmented, seed, espeak_voices):
+    """The recordings of the corpus: espeak-ng ones, then flite ones, then
+    festival ones. A share of them is distorted (speed, pitch, band limits,
+    spectral tilt), so that the models learn the mouth shapes rather than
+    one synthesiser's timbre."""
     rng = random.Random(seed)
     jobs = []
-    for i in range(count + flite_count):
-        espeak = i < count
+    for i in range(count + flite_count + festival_count):
+        engine = "espeak" if i < count else "flite" if i < count + flite_count else "festival"
+        voices = {"espeak": espeak_voices, "flite": lc.TRAIN_FLITE_VOICES,
+                  "festival": lc.TRAIN_FESTIVAL_VOICES}[engine]
         jobs.append(dict(
             name="train%03d" % i,
-            engine="espeak" if espeak else "flite",
-            voice=TRAIN_VOICES[i % len(TRAIN_VOICES)] if espeak else lc.TRAIN_FLITE_VOICES[i % len(
-                lc.TRAIN_FLITE_VOICES)],
+            engine=engine,
+            voice=voices[i % len(voices)],
+            stretch="%.2f" % rng.uniform(0.8, 1.25) if engine == "festival" else "1",
             rate=TRAIN_RATES[rng.randrange(len(TRAIN_RATES))] + rng.randint(-8, 8),
             pitch=rng.randint(30, 70),
             pause="0.2:1.5",
@@ -133,6 +137,64 @@ def flite_recording(job, sentences, wav, lab):
     lc.write_segments(lab, segs)
 
 
+def festival_recording(job, sentences, wav, lab):
+    """Sentences spoken by a festival voice of another language, reading the
+    English text by its own language's rules, with pauses between them,
+    labelled with festival's own segment timings (phone set "sampa")."""
+    rng = random.Random(int(job["seed"]))
+    lo, hi = (float(v) for v in job["pause"].split(":"))
+    base = wav[:-4]
+    script = ["(%s)" % job["voice"], "(Parameter.set 'Duration_Stretch %s)" % job["stretch"]]
+    for i, sentence in enumerate(sentences):
+        text = sentence.replace('"', "").replace("\\", "")
+        # A sentence the voice's text rules cannot read is left out.
+        script.append("(unwind-protect (begin (set! utt (utt.synth (eval (list 'Utterance 'Text \"%s\")))) "
+                      "(utt.save.segs utt \"%s.%d.segs\") (utt.save.wave utt \"%s.%d.wav\" 'riff)) nil)"
+                      % (text, base, i, base, i))
+    with open(base + ".scm", "w") as f:
+        f.write("\n".join(script) + "\n")
+    lc.run(["festival", "-b", base + ".scm"])
+    audio, segs, rate = [], [], None
+    at = 0
+
+    def silence(seconds):
+        nonlocal at
+        n = int(seconds * rate)
+        audio.append(np.zeros(n, dtype=np.float64))
+        segs.append((at / rate, (at + n) / rate, "#"))
+        at += n
+
+    for i in range(len(sentences)):
+        one = "%s.%d" % (base, i)
+        if not os.path.exists(one + ".wav"):
+            if os.path.exists(one + ".segs"):
+                os.remove(one + ".segs")
+            continue
+        samples, rate = lc.read_wave(one + ".wav")
+        silence(rng.uniform(lo, hi))
+        start = 0.0
+        for line in open(one + ".segs"):
+            parts = line.split()
+            if len(parts) == 3 and parts[0] != "#":
+                end = min(float(parts[0]), len(samples) / rate)
+                if end > start:
+                    segs.append((at / rate + start, at / rate + end, parts[2]))
+                start = max(start, end)
+        audio.append(samples.astype(np.float64))
+        at += len(samples)
+        os.remove(one + ".wav")
+        os.remove(one + ".segs")
+    if rate is None:
+        raise SystemExit("%s: festival spoke none of the sentences" % job["voice"])
+    silence(rng.uniform(lo, hi))
+    x = np.concatenate(audio) * float(job["gain"])
+    noise = float(job["noise"])
+    if noise > 0:
+        x += np.random.default_rng(int(job["seed"])).normal(0.0, noise * 32767.0, len(x))
+    lc.write_wave(wav, x, rate)
+    lc.write_segments(lab, segs)
+
+
 def synthesise(build, work, job, sentences):
     """The job's recording, its labels and the decoder's features of it."""
     base = os.path.join(work, job["name"])
@@ -143,19 +205,21 @@ def synthesise(build, work, job, sentences):
         lc.run([lc.synth(build), "--voice", job["voice"], "--rate", str(job["rate"]), "--pitch", str(job["pitch"]),
                 "--pause", job["pause"], "--gain", job["gain"], "--noise", job["noise"], "--seed", job["seed"],
                 base + ".txt", wav, lab])
-    else:
+    elif job["engine"] == "flite":
         flite_recording(job, sentences, wav, lab)
+    else:
+        festival_recording(job, sentences, wav, lab)
     if job["effects"]:
         plain = base + ".plain.wav"
         os.replace(wav, plain)
-        lc.run(["sox", plain, wav] + job["effects"])
+        lc.run(["sox", "-R", plain, wav] + job["effects"])
         os.remove(plain)
         if "speed" in job["effects"]:
             factor = float(job["effects"][job["effects"].index("speed") + 1])
             lc.write_segments(lab, [(a / factor, b / factor, p) for a, b, p in lc.read_segments(lab)])
     feat = base + ".feat"
     lc.run([lc.tool(build), "features", wav, feat])
-    return wav, lab, feat, "espeak" if job["engine"] == "espeak" else "arpabet"
+    return wav, lab, feat, {"espeak": "espeak", "flite": "arpabet", "festival": "sampa"}[job["engine"]]
 
 
 def runs_of(track):
@@ -208,7 +272,7 @@ def fit_state(data, seed):
     return streams
 
 
-def fit_models(features, labels, states, seed, jobs):
+def fit_models(features, labels, states, seed, jobs, max_frames):
     """Per shape and state, the stream mixtures, fitted on the frames
     aligned to that state."""
     work = {}
@@ -216,8 +280,8 @@ def fit_models(features, labels, states, seed, jobs):
         for s in range(STATES):
             rows = [f[(l == shape) & (st == s)] for f, l, st in zip(features, labels, states)]
             data = np.concatenate(rows) if rows else np.zeros((0, 27))
-            if len(data) > MAX_FRAMES:
-                pick = np.random.default_rng(seed + shape * 10 + s).choice(len(data), MAX_FRAMES, replace=False)
+            if len(data) > max_frames:
+                pick = np.random.default_rng(seed + shape * 10 + s).choice(len(data), max_frames, replace=False)
                 data = data[np.sort(pick)]
             if len(data) < MIXES * 4:
                 raise SystemExit("too few frames (%d) for shape %s state %d" % (len(data), lc.SHAPES[shape], s + 2))
@@ -303,44 +367,77 @@ def scaled_stay(stay, scale):
     return np.clip(1.0 - 1.0 / d, 0.5, 0.97)
 
 
+DEV_SENTENCES = 8  # per recording of the development set
+DEV_SEED = 8  # the same development set whatever the training's seed
+
+
+def dev_jobs():
+    """The development set: the training voices (espeak-ng and flite) and two
+    speakers that training never hears (an espeak-ng variant and festival's
+    czech_ph), speaking sentences that neither the training nor the
+    evaluation uses. The evaluation's voices are never seen here."""
+    rng = random.Random(DEV_SEED)
+    jobs = []
+    for i in range(8):
+        espeak = i < 6
+        jobs.append(dict(
+            name="dev%d" % i, group="espeak" if espeak else "flite", engine="espeak" if espeak else "flite",
+            voice=DEV_VOICES[i] if espeak else lc.TRAIN_FLITE_VOICES[i % 2],
+            rate=TRAIN_RATES[i % len(TRAIN_RATES)], pitch=rng.randint(30, 70), pause="0.3:1.0", gain="0.7",
+            noise="0.001", seed=str(5000 + i), effects=[]))
+    jobs.append(dict(name="dev8", group="unseen", engine="espeak", voice="en-us+m8", rate=160, pitch=45,
+                     pause="0.3:1.0", gain="0.7", noise="0.001", seed="5008", effects=[]))
+    jobs.append(dict(name="dev9", group="unseen", engine="festival", voice=lc.DEV_FESTIVAL_VOICE, stretch="1",
+                     pause="0.3:1.0", gain="0.7", noise="0.001", seed="5009", effects=[]))
+    return jobs
+
+
+def dev_texts(evaluation_texts):
+    return lc.sentences(DEV_SEED, len(dev_jobs()) * DEV_SENTENCES, exclude=evaluation_texts)
+
+
+def make_dev(args):
+    dev_dir = os.path.join(args.work, "dev")
+    os.makedirs(dev_dir, exist_ok=True)
+    jobs = dev_jobs()
+    texts = dev_texts(lc.sentences(lc.EVALUATION_SEED, 200))
+    n = DEV_SENTENCES
+    with ThreadPoolExecutor(args.jobs) as pool:
+        made = list(pool.map(lambda ij: synthesise(args.build, dev_dir, ij[1], texts[ij[0] * n:(ij[0] + 1) * n]),
+                             enumerate(jobs)))
+    return [(job["group"],) + m for job, m in zip(jobs, made)]
+
+
 def dev_score(build, model_dir, dev, table):
-    """Per engine of the development set: 24 fps frames exact, within one
+    """Per group of the development set: 24 fps frames exact, within one
     frame, and A recall."""
     import evaluate
 
     totals = {}
-    for wav, lab, feat, kind in dev:
+    for group, wav, lab, feat, kind in dev:
         guess = evaluate.decode_ours(build, model_dir, wav)[24.0][0]
         truth = lc.driver_track(lc.read_segments(lab), table, kind, 24.0, len(guess))
         near = truth == guess
         near[1:] |= truth[:-1] == guess[1:]
         near[:-1] |= truth[1:] == guess[:-1]
         closed = truth == lc.SHAPES.index("A")
-        t = totals.setdefault(kind, np.zeros(5))
+        t = totals.setdefault(group, np.zeros(5))
         t += (len(truth), np.sum(truth == guess), np.sum(near), np.sum(closed), np.sum(guess[closed] == truth[closed]))
-    return {kind: (t[1] / t[0], t[2] / t[0], t[4] / max(t[3], 1)) for kind, t in sorted(totals.items())}
+    return {group: (t[1] / t[0], t[2] / t[0], t[4] / max(t[3], 1)) for group, t in sorted(totals.items())}
 
 
-def tune(args, models, stay, big, table, exclude):
+def dev_summary(s):
+    """Frames exact and within one frame, equally, on each group; a little
+    for closures found."""
+    score = sum(0.5 * (e + n) + 0.1 * a for e, n, a in s.values()) / len(s)
+    return "%s score %.4f" % (" ".join("%s %.3f/%.3f/%.3f" % (k, *v) for k, v in s.items()), score), score
+
+
+def tune(args, models, stay, big, table):
     """Picks the bigram's flattening and closure boost and the stay scale on
-    a development set: the training voices (espeak-ng and flite) speaking
-    sentences that neither the training nor the evaluation uses. The
-    evaluation's voices are never seen here."""
+    the development set."""
+    dev = make_dev(args)
     dev_dir = os.path.join(args.work, "dev")
-    os.makedirs(dev_dir, exist_ok=True)
-    rng = random.Random(args.seed + 1)
-    jobs = []
-    for i in range(8):
-        espeak = i < 6
-        jobs.append(dict(
-            name="dev%d" % i, engine="espeak" if espeak else "flite",
-            voice=TRAIN_VOICES[(5 * i) % len(TRAIN_VOICES)] if espeak else lc.TRAIN_FLITE_VOICES[i % 2],
-            rate=TRAIN_RATES[i % len(TRAIN_RATES)], pitch=rng.randint(30, 70), pause="0.3:1.0", gain="0.7",
-            noise="0.001", seed=str(5000 + i), effects=[]))
-    texts = lc.sentences(args.seed + 1, len(jobs) * 8, exclude=exclude)
-    with ThreadPoolExecutor(args.jobs) as pool:
-        dev = list(pool.map(lambda ij: synthesise(args.build, dev_dir, ij[1], texts[ij[0] * 8:(ij[0] + 1) * 8]),
-                            enumerate(jobs)))
     params = os.path.join(dev_dir, "params.f32")
     best = None
     for flatten in (1.0, 0.6):
@@ -350,13 +447,9 @@ def tune(args, models, stay, big, table, exclude):
                 os.makedirs(model_dir, exist_ok=True)
                 write_params(params, models, scaled_stay(stay, scale), shaped_bigram(big, flatten, a_boost))
                 lc.run([lc.tool(args.build), "write-model", params, model_dir])
-                s = dev_score(args.build, model_dir, dev, table)
-                # Frames exact and within one frame, equally, on each engine;
-                # a little for closures found.
-                score = sum(0.5 * (e + n) + 0.1 * a for e, n, a in s.values()) / len(s)
-                print("tune: flatten %.1f, A boost %.1f, stay scale %.2f: %s score %.4f" % (
-                    flatten, a_boost, scale, " ".join("%s %.3f/%.3f/%.3f" % (k, *v) for k, v in s.items()),
-                    score), flush=True)
+                text, score = dev_summary(dev_score(args.build, model_dir, dev, table))
+                print("tune: flatten %.1f, A boost %.1f, stay scale %.2f: %s" % (flatten, a_boost, scale, text),
+                      flush=True)
                 if best is None or score > best[0]:
                     best = (score, flatten, a_boost, scale)
     print("tune: chose flatten %.1f, A boost %.1f, stay scale %.2f" % best[1:], flush=True)
@@ -376,6 +469,10 @@ def main():
     ap.add_argument("--out", required=True, help="folder that receives the eleven model files")
     ap.add_argument("--recordings", type=int, default=48, help="espeak-ng recordings")
     ap.add_argument("--flite-recordings", type=int, default=24, help="flite recordings")
+    ap.add_argument("--festival-recordings", type=int, default=0,
+                    help="recordings of festival's voices of other languages")
+    ap.add_argument("--more-voices", default="", help="further espeak-ng voices, separated by commas")
+    ap.add_argument("--max-frames", type=int, default=MAX_FRAMES, help="frames a state's mixtures learn from")
     ap.add_argument("--augmented", type=float, default=0.5, help="share of recordings distorted by sox")
     ap.add_argument("--sentences", type=int, default=22, help="sentences per recording")
     ap.add_argument("--rounds", type=int, default=2, help="rounds of Viterbi re-segmentation")
@@ -383,14 +480,20 @@ def main():
     ap.add_argument("--tune", action=argparse.BooleanOptionalAction, default=True,
                     help="choose the bigram's shaping and the stay scale on a development set")
     ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--score", default="", help="only score this model folder on the development set")
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
     started = time.time()
     table = lc.load_table()
+    if args.score:
+        print("development set:", dev_summary(dev_score(args.build, args.score, make_dev(args), table))[0])
+        return
 
-    jobs = corpus_jobs(args.recordings, args.flite_recordings, args.augmented, args.seed)
+    jobs = corpus_jobs(args.recordings, args.flite_recordings, args.festival_recordings, args.augmented, args.seed,
+                       TRAIN_VOICES + [v for v in args.more_voices.split(",") if v])
     evaluation_texts = lc.sentences(lc.EVALUATION_SEED, 200)
-    texts = lc.sentences(args.seed, len(jobs) * args.sentences, exclude=evaluation_texts)
+    texts = lc.sentences(args.seed, len(jobs) * args.sentences,
+                         exclude=evaluation_texts + dev_texts(evaluation_texts))
     with ThreadPoolExecutor(args.jobs) as pool:
         made = list(pool.map(lambda ij: synthesise(args.build, args.work, ij[1],
                                                    texts[ij[0] * args.sentences:(ij[0] + 1) * args.sentences]),
@@ -419,7 +522,7 @@ def main():
     params = os.path.join(args.work, "params.f32")
     big = bigram(labels)
     for round_ in range(args.rounds + 1):
-        models = fit_models(features, labels, states, args.seed, args.jobs)
+        models = fit_models(features, labels, states, args.seed, args.jobs, args.max_frames)
         stay = transitions(labels, states)
         write_params(params, models, stay, big)
         lc.run([lc.tool(args.build), "write-model", params, model_dir])
@@ -448,7 +551,7 @@ def main():
     with open(os.path.join(args.work, "fitted.pickle"), "wb") as f:
         pickle.dump((models, stay, big), f)
     if args.tune:
-        stay, big = tune(args, models, stay, big, table, texts + evaluation_texts)
+        stay, big = tune(args, models, stay, big, table)
         write_params(params, models, stay, big)
         lc.run([lc.tool(args.build), "write-model", params, model_dir])
 
