@@ -97,44 +97,62 @@ def distortion(rng):
     return effects + ["gain", "-n", "%.1f" % -rng.uniform(1, 12)]
 
 
+class Track:
+    """A recording put together from spoken sentences and pauses, with the
+    phone segments timed from the track's start."""
+
+    def __init__(self, rate, pause_label):
+        self.audio, self.segs, self.rate, self.at = [], [], rate, 0
+        self.pause_label = pause_label
+
+    def silence(self, seconds):
+        n = int(seconds * self.rate)
+        self.audio.append(np.zeros(n, dtype=np.float64))
+        self.segs.append((self.at / self.rate, (self.at + n) / self.rate, self.pause_label))
+        self.at += n
+
+    def add(self, samples, phones):
+        """Appends one utterance; `phones` yields (end in seconds, phone) in
+        order, each phone running from the previous end."""
+        start = 0.0
+        for end, phone in phones:
+            end = min(end, len(samples) / self.rate)
+            if end > start:
+                self.segs.append((self.at / self.rate + start, self.at / self.rate + end, phone))
+            start = max(start, end)
+        self.audio.append(samples.astype(np.float64))
+        self.at += len(samples)
+
+    def write(self, job, wav, lab):
+        """Writes the track with the job's gain and light noise, and its labels."""
+        x = np.concatenate(self.audio) * float(job["gain"])
+        noise = float(job["noise"])
+        if noise > 0:
+            x += np.random.default_rng(int(job["seed"])).normal(0.0, noise * 32767.0, len(x))
+        lc.write_wave(wav, x, self.rate)
+        lc.write_segments(lab, self.segs)
+
+
 def flite_recording(job, sentences, wav, lab):
     """Sentences spoken by a flite voice with pauses between them, labelled
     with flite's own segment timings (ARPAbet phones)."""
     rng = random.Random(int(job["seed"]))
     lo, hi = (float(v) for v in job["pause"].split(":"))
-    audio, segs, rate = [], [], 16000
-    at = 0
+    track = Track(16000, "pau")
     one = wav + ".one.wav"
-
-    def silence(seconds):
-        nonlocal at
-        n = int(seconds * rate)
-        audio.append(np.zeros(n, dtype=np.float64))
-        segs.append((at / rate, (at + n) / rate, "pau"))
-        at += n
-
     for sentence in sentences:
-        silence(rng.uniform(lo, hi))
+        track.silence(rng.uniform(lo, hi))
         out = lc.run(["flite", "-voice", job["voice"], "-psdur", "-t", sentence, "-o", one])
-        samples, rate = lc.read_wave(one)
-        start = 0.0
+        samples, track.rate = lc.read_wave(one)
+        phones = []
         for tok in out.split():
             phone, _, end = tok.rpartition(":")
             if phone:
-                end = min(float(end), len(samples) / rate)
-                if end > start:
-                    segs.append((at / rate + start, at / rate + end, phone))
-                start = max(start, end)
-        audio.append(samples.astype(np.float64))
-        at += len(samples)
-    silence(rng.uniform(lo, hi))
+                phones.append((float(end), phone))
+        track.add(samples, phones)
+    track.silence(rng.uniform(lo, hi))
     os.remove(one)
-    x = np.concatenate(audio) * float(job["gain"])
-    noise = float(job["noise"])
-    if noise > 0:
-        x += np.random.default_rng(int(job["seed"])).normal(0.0, noise * 32767.0, len(x))
-    lc.write_wave(wav, x, rate)
-    lc.write_segments(lab, segs)
+    track.write(job, wav, lab)
 
 
 def festival_recording(job, sentences, wav, lab):
@@ -154,16 +172,7 @@ def festival_recording(job, sentences, wav, lab):
     with open(base + ".scm", "w") as f:
         f.write("\n".join(script) + "\n")
     lc.run(["festival", "-b", base + ".scm"])
-    audio, segs, rate = [], [], None
-    at = 0
-
-    def silence(seconds):
-        nonlocal at
-        n = int(seconds * rate)
-        audio.append(np.zeros(n, dtype=np.float64))
-        segs.append((at / rate, (at + n) / rate, "#"))
-        at += n
-
+    track = None
     for i in range(len(sentences)):
         one = "%s.%d" % (base, i)
         if not os.path.exists(one + ".wav"):
@@ -171,28 +180,21 @@ def festival_recording(job, sentences, wav, lab):
                 os.remove(one + ".segs")
             continue
         samples, rate = lc.read_wave(one + ".wav")
-        silence(rng.uniform(lo, hi))
-        start = 0.0
+        if track is None:
+            track = Track(rate, "#")
+        track.silence(rng.uniform(lo, hi))
+        phones = []
         for line in open(one + ".segs"):
             parts = line.split()
             if len(parts) == 3 and parts[0] != "#":
-                end = min(float(parts[0]), len(samples) / rate)
-                if end > start:
-                    segs.append((at / rate + start, at / rate + end, parts[2]))
-                start = max(start, end)
-        audio.append(samples.astype(np.float64))
-        at += len(samples)
+                phones.append((float(parts[0]), parts[2]))
+        track.add(samples, phones)
         os.remove(one + ".wav")
         os.remove(one + ".segs")
-    if rate is None:
+    if track is None:
         raise SystemExit("%s: festival spoke none of the sentences" % job["voice"])
-    silence(rng.uniform(lo, hi))
-    x = np.concatenate(audio) * float(job["gain"])
-    noise = float(job["noise"])
-    if noise > 0:
-        x += np.random.default_rng(int(job["seed"])).normal(0.0, noise * 32767.0, len(x))
-    lc.write_wave(wav, x, rate)
-    lc.write_segments(lab, segs)
+    track.silence(rng.uniform(lo, hi))
+    track.write(job, wav, lab)
 
 
 def synthesise(build, work, job, sentences):
