@@ -23,6 +23,23 @@ bool MonotoneComp(const GR_Point2d& a, const GR_Point2d& b)
     return a.m_y > b.m_y || (a.m_y == b.m_y && a.m_x < b.m_x);
 }
 
+// Calls f with each edge from the point v down to a neighbour that comes
+// after it in the sweep at another place (the one edge of a ring of two
+// points once); stops and returns false as soon as f does.
+template <class F> bool ForEachEdgeDown(const GR_TriangulationPointCollection& points, int32_t v, F&& f)
+{
+    const GR_TriangulationPoint& p = points.GetPoint(v);
+    const int32_t neighbours[2] = {p.m_previous, p.m_next};
+    for (int k = 0; k < 2; ++k) {
+        const int32_t w = neighbours[k];
+        if (w < 0 || (k == 1 && w == neighbours[0]) || points.GetPoint(w) > p || points.GetPosition(w) == p.m_position)
+            continue;
+        if (!f(GR_ZVTriangulationSegment {GR_Segment2d(p.m_position, points.GetPosition(w)), v, w}))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // A double-ended queue of point indices kept in one ring buffer, so that a
@@ -296,7 +313,6 @@ bool GR_ZVTriangulation::FindCrossingsAmongFew()
     int32_t v = m_points.GetHighest();
     for (int32_t steps = 0; v >= 0 && steps < n; ++steps) {
         const GR_TriangulationPoint& p = m_points.GetPoint(v);
-        const GR_Point2d at = p.m_position;
         // Edges ending here leave the sweep line.
         for (size_t i = 0; i < count;) {
             if (crossing[i].m_second == v)
@@ -304,13 +320,7 @@ bool GR_ZVTriangulation::FindCrossingsAmongFew()
             else
                 ++i;
         }
-        const int32_t neighbours[2] = {p.m_previous, p.m_next};
-        for (int k = 0; k < 2; ++k) {
-            const int32_t w = neighbours[k];
-            // A ring of two points has its one edge twice.
-            if (w < 0 || (k == 1 && w == neighbours[0]) || m_points.GetPoint(w) > p || Pos(w) == at)
-                continue;
-            const GR_ZVTriangulationSegment s {GR_Segment2d(at, Pos(w)), v, w};
+        const bool room = ForEachEdgeDown(m_points, v, [&](const GR_ZVTriangulationSegment& s) {
             const double lo = std::min(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x);
             const double hi = std::max(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x);
             for (size_t i = 0; i < count; ++i) {
@@ -323,7 +333,10 @@ bool GR_ZVTriangulation::FindCrossingsAmongFew()
             if (static_cast<int64_t>(m_intersections.size()) + n > GR_TriangulationPointCollection::MaxPoints)
                 return false;
             crossing[count++] = s;
-        }
+            return true;
+        });
+        if (!room)
+            return false;
         v = p.m_below;
     }
     std::sort(m_intersections.begin(), m_intersections.end(), IntersectionComp());
@@ -348,25 +361,21 @@ bool GR_ZVTriangulation::FindCrossingsInBuckets()
     int32_t v = m_points.GetHighest();
     for (int32_t steps = 0; v >= 0 && steps < n; ++steps) {
         const GR_TriangulationPoint& p = m_points.GetPoint(v);
-        const GR_Point2d at = p.m_position;
         // Edges ending here leave the sweep line.
         for (int k = 0; k < 2; ++k)
             if (const int32_t id = m_endingSegments[2 * static_cast<size_t>(v) + k]; id >= 0)
                 m_activeSegments[id].m_first = -1;
-        const int32_t neighbours[2] = {p.m_previous, p.m_next};
-        for (int k = 0; k < 2; ++k) {
-            const int32_t w = neighbours[k];
-            // A ring of two points has its one edge twice.
-            if (w < 0 || (k == 1 && w == neighbours[0]) || m_points.GetPoint(w) > p || Pos(w) == at)
-                continue;
-            const GR_ZVTriangulationSegment s {GR_Segment2d(at, Pos(w)), v, w};
+        const bool room = ForEachEdgeDown(m_points, v, [&](const GR_ZVTriangulationSegment& s) {
             const int32_t b0 = BucketOf(std::min(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x));
             const int32_t b1 = BucketOf(std::max(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x));
             TestNewSegment(s, b0, b1);
             if (static_cast<int64_t>(m_intersections.size()) + n > GR_TriangulationPointCollection::MaxPoints)
                 return false;
             AddActiveSegment(s, b0, b1);
-        }
+            return true;
+        });
+        if (!room)
+            return false;
         v = p.m_below;
     }
     std::sort(m_intersections.begin(), m_intersections.end(), IntersectionComp());
