@@ -51,20 +51,38 @@ VS_CanvasObj::VS_CanvasObj(bool colourPerVertex)
 
 VS_CanvasObj::~VS_CanvasObj() = default;
 
-size_t VS_CanvasObj::ReserveRecord(size_t size)
+void VS_CanvasObj::GrowStream(size_t size)
 {
-    const size_t at = m_stream.size();
-    if (at + size >= m_stream.capacity())
-        m_stream.reserve(m_stream.capacity() == 0 ? 512 : m_stream.capacity() * 2);
-    return at;
+    size_t room = m_streamRoom == 0 ? 512 : m_streamRoom;
+    while (m_streamEnd + size >= room)
+        room *= 2;
+    SetRoom(room);
+}
+
+void VS_CanvasObj::SetRoom(size_t room)
+{
+    // Left uninitialised: only the records' own bytes are ever read.
+    std::unique_ptr<uint8_t[]> bigger(new uint8_t[room]);
+    if (m_streamEnd)
+        std::memcpy(bigger.get(), m_stream.get(), m_streamEnd);
+    m_stream = std::move(bigger);
+    m_streamRoom = room;
+}
+
+void VS_CanvasObj::ReserveRecords(size_t bytes)
+{
+    // A record fits while the stream stays short of the room's end.
+    if (bytes > 0 && bytes >= m_streamRoom)
+        SetRoom(bytes + 1);
 }
 
 size_t VS_CanvasObj::AddRecord(uint32_t type)
 {
     const size_t size = size_t(s_primitiveSizeTable[type]);
     const size_t at = ReserveRecord(size);
-    m_stream.resize(at + size, 0);
-    std::memcpy(m_stream.data() + at, &type, sizeof type);
+    std::memset(m_stream.get() + at, 0, size);
+    std::memcpy(m_stream.get() + at, &type, sizeof type);
+    m_streamEnd = at + size;
     return at;
 }
 
@@ -72,27 +90,26 @@ size_t VS_CanvasObj::NextPrimitive(size_t position) const
 {
     const uint32_t type = TypeAt(position);
     if (type >= 47)
-        return m_stream.size();
+        return m_streamEnd;
     return position + size_t(s_primitiveSizeTable[type]);
 }
 
-void VS_CanvasObj::Draw(
-    CGraphicOps& ops, VS_ColorTransform* transform, bool cull, const VS_Vector& min, const VS_Vector& max,
-    unsigned char passMask)
+void VS_CanvasObj::Draw(CGraphicOps& ops, VS_ColorTransform* transform, bool cull, const VS_Vector& min,
+    const VS_Vector& max, unsigned char passMask)
 {
     if (VS_Canvas* canvas = VS_GraphicOpsLink::Canvas(ops))
         DrawOn(*canvas, ops, transform, cull, min, max, passMask);
 }
 
-void VS_CanvasObj::DrawOn(VS_Canvas& b, CGraphicOps& ops, VS_ColorTransform* transform, bool cull,
-    const VS_Vector& min, const VS_Vector& max, unsigned char passMask)
+void VS_CanvasObj::DrawOn(VS_Canvas& b, CGraphicOps& ops, VS_ColorTransform* transform, bool cull, const VS_Vector& min,
+    const VS_Vector& max, unsigned char passMask)
 {
     // 1. The colours replay draws with.
     VS_ArrayType<VS_RGBA> transformed;
     if (transform) {
         transformed.resize(m_colours.size());
         if (transform->NeedReference()) {
-            for (size_t at = 0; at < m_stream.size(); at = NextPrimitive(at)) {
+            for (size_t at = 0; at < m_streamEnd; at = NextPrimitive(at)) {
                 const uint32_t type = TypeAt(at);
                 uint32_t first = 0, count = 0;
                 if (type == kBeginFlatObject) {
@@ -103,7 +120,8 @@ void VS_CanvasObj::DrawOn(VS_Canvas& b, CGraphicOps& ops, VS_ColorTransform* tra
                     transform->SetReference(0);
                     continue;
                 }
-                if (type >= VS_CanvasObjBuilder::kIndexedTriangleSet && type <= VS_CanvasObjBuilder::kIndexedPolylineSet) {
+                if (type >= VS_CanvasObjBuilder::kIndexedTriangleSet
+                    && type <= VS_CanvasObjBuilder::kIndexedPolylineSet) {
                     const auto r = Read<IndexedShapeRecord>(at);
                     first = r.m_firstColour;
                     count = r.m_colourCount;
@@ -122,7 +140,8 @@ void VS_CanvasObj::DrawOn(VS_Canvas& b, CGraphicOps& ops, VS_ColorTransform* tra
             }
         } else if (b.GetRedBlueSwap()) {
             std::transform(m_colours.begin(), m_colours.end(), transformed.begin(), SwapColor);
-            transform->ApplyColorTransform(transformed.data(), transformed.data() + transformed.size(), transformed.data());
+            transform->ApplyColorTransform(
+                transformed.data(), transformed.data() + transformed.size(), transformed.data());
             std::transform(transformed.begin(), transformed.end(), transformed.begin(), SwapColor);
         } else {
             transform->ApplyColorTransform(m_colours.data(), m_colours.data() + m_colours.size(), transformed.data());
@@ -147,7 +166,7 @@ void VS_CanvasObj::DrawOn(VS_Canvas& b, CGraphicOps& ops, VS_ColorTransform* tra
     // 4.
     size_t visited = 0;
     size_t at = 0;
-    while (at < m_stream.size()) {
+    while (at < m_streamEnd) {
         ++visited;
         const uint32_t type = TypeAt(at);
         size_t next = NextPrimitive(at);
@@ -159,8 +178,8 @@ void VS_CanvasObj::DrawOn(VS_Canvas& b, CGraphicOps& ops, VS_ColorTransform* tra
             } else {
                 // An object never closed while recording has no end to skip
                 // to: nothing after it is replayed.
-                const size_t end = r.m_endOffset > int32_t(at) ? size_t(r.m_endOffset) : m_stream.size();
-                next = end < m_stream.size() ? NextPrimitive(end) : m_stream.size();
+                const size_t end = r.m_endOffset > int32_t(at) ? size_t(r.m_endOffset) : m_streamEnd;
+                next = end < m_streamEnd ? NextPrimitive(end) : m_streamEnd;
             }
             if (transform)
                 transform->SetReference(r.m_id);
@@ -268,7 +287,8 @@ void VS_CanvasObj::DrawOn(VS_Canvas& b, CGraphicOps& ops, VS_ColorTransform* tra
         }
         case VS_CanvasObjBuilder::kPoints2Colors: {
             const auto r = Read<Point2ColorsRecord>(at);
-            if (size_t(r.m_first) + r.m_count <= m_vertices.size() && size_t(r.m_firstColour) + 2 * size_t(r.m_count) <= colours.size())
+            if (size_t(r.m_first) + r.m_count <= m_vertices.size()
+                && size_t(r.m_firstColour) + 2 * size_t(r.m_count) <= colours.size())
                 b.Points2Colors(r.m_count, m_vertices.data() + r.m_first, colours.data() + r.m_firstColour);
             arrays();
             break;
@@ -294,7 +314,8 @@ void VS_CanvasObj::DrawOn(VS_Canvas& b, CGraphicOps& ops, VS_ColorTransform* tra
         }
         case kAddEllipse: {
             const auto r = Read<EllipseRecord>(at);
-            if (cull && (r.m_max.m_x < min.m_x || r.m_min.m_x > max.m_x || r.m_max.m_y < min.m_y || r.m_min.m_y > max.m_y))
+            if (cull
+                && (r.m_max.m_x < min.m_x || r.m_min.m_x > max.m_x || r.m_max.m_y < min.m_y || r.m_min.m_y > max.m_y))
                 break;
             if (s_renderShape)
                 b.AddEllipseImpl(r.m_min, r.m_max);
@@ -344,7 +365,7 @@ bool VS_CanvasObj::ChangeColors(VS_ArrayType<VS_ColorRef>& refs, bool swap)
 {
     std::sort(refs.begin(), refs.end());
     size_t at = 0;
-    while (at < m_stream.size()) {
+    while (at < m_streamEnd) {
         if (TypeAt(at) != kBeginFlatObject) {
             at = NextPrimitive(at);
             continue;
@@ -361,13 +382,14 @@ bool VS_CanvasObj::ChangeColors(VS_ArrayType<VS_ColorRef>& refs, bool swap)
                 m_colours[i] = c;
         };
         int depth = 1;
-        while (depth > 0 && at < m_stream.size()) {
+        while (depth > 0 && at < m_streamEnd) {
             const uint32_t type = TypeAt(at);
             if (type == kBeginFlatObject) {
                 ++depth;
             } else if (type == kEndFlatObject) {
                 --depth;
-            } else if (type >= VS_CanvasObjBuilder::kIndexedTriangleSet && type <= VS_CanvasObjBuilder::kIndexedPolylineSet) {
+            } else if (type >= VS_CanvasObjBuilder::kIndexedTriangleSet
+                && type <= VS_CanvasObjBuilder::kIndexedPolylineSet) {
                 const auto r = Read<IndexedShapeRecord>(at);
                 paint(r.m_firstColour, r.m_colourCount);
             } else if (type >= VS_CanvasObjBuilder::kTriangleList && type <= VS_CanvasObjBuilder::kPointList) {
@@ -406,8 +428,8 @@ bool VS_CanvasObj::BoxOverlapShape(int first, int count, const VS_Vector& min, c
 int VS_CanvasObj::UsedMemory() const
 {
     if (m_usedMemory == 0) {
-        int64_t bytes = 12 * int64_t(m_vertices.size()) + 8 * int64_t(m_texCoords.size()) + 4 * int64_t(m_colours.size())
-            + 4 * int64_t(m_indices.size()) + 4;
+        int64_t bytes = 12 * int64_t(m_vertices.size()) + 8 * int64_t(m_texCoords.size())
+            + 4 * int64_t(m_colours.size()) + 4 * int64_t(m_indices.size()) + 4;
         for (const auto& texture : m_textures)
             if (texture.Get())
                 bytes += texture->size();
@@ -424,6 +446,8 @@ void VS_CanvasObj::SetDirty(bool dirty)
     VS_ArrayType<uint32_t>().swap(m_indices);
     VS_ArrayType<VS_TextureCoord>().swap(m_texCoords);
     VS_ArrayType<SmPtr<const VS_CanvasTextureObj>>().swap(m_textures);
-    std::vector<uint8_t>().swap(m_stream);
+    m_stream.reset();
+    m_streamRoom = 0;
+    m_streamEnd = 0;
     m_usedMemory = 0;
 }

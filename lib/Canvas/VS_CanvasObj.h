@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 class VS_Canvas;
@@ -156,25 +157,27 @@ public:
 
     // Appends a zero-filled record of type `type` and returns its offset.
     size_t AddRecord(uint32_t type);
-    size_t PrimitiveEnd() const { return m_stream.size(); }
+    size_t PrimitiveEnd() const { return m_streamEnd; }
+    // Room for records of `bytes` bytes in all, made once.
+    void ReserveRecords(size_t bytes);
     // The offset of the record after the one at `position`; the end for a
     // type outside the table.
     size_t NextPrimitive(size_t position) const;
     uint32_t TypeAt(size_t position) const
     {
         uint32_t type;
-        std::memcpy(&type, m_stream.data() + position, sizeof type);
+        std::memcpy(&type, m_stream.get() + position, sizeof type);
         return type;
     }
     template <class Record> Record Read(size_t position) const
     {
         Record r;
-        std::memcpy(&r, m_stream.data() + position, sizeof r);
+        std::memcpy(&r, m_stream.get() + position, sizeof r);
         return r;
     }
     template <class Record> void Write(size_t position, const Record& r)
     {
-        std::memcpy(m_stream.data() + position, &r, sizeof r);
+        std::memcpy(m_stream.get() + position, &r, sizeof r);
     }
     // Appends a record whose fields are all set (its type first); returns
     // its offset.
@@ -186,11 +189,19 @@ public:
             Write(at, r);
             return at;
         }
-        // The record's own bytes, without zero-filling them first.
+        // The record's own bytes, copied into the room made for them.
         const size_t at = ReserveRecord(size);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&r);
-        m_stream.insert(m_stream.end(), bytes, bytes + size);
+        std::memcpy(m_stream.get() + at, &r, sizeof r);
+        m_streamEnd = at + size;
         return at;
+    }
+    // Room for a record of `size` bytes at the end, which the caller fills
+    // whole.
+    uint8_t* AppendRoom(size_t size)
+    {
+        const size_t at = ReserveRecord(size);
+        m_streamEnd = at + size;
+        return m_stream.get() + at;
     }
 
     void Draw(CGraphicOps& ops, VS_ColorTransform* transform, bool cull, const VS_Vector& min, const VS_Vector& max,
@@ -213,9 +224,20 @@ public:
 
 private:
     // Makes room for `size` more bytes of records; returns the stream's end.
-    size_t ReserveRecord(size_t size);
+    size_t ReserveRecord(size_t size)
+    {
+        if (m_streamEnd + size >= m_streamRoom)
+            GrowStream(size);
+        return m_streamEnd;
+    }
+    void GrowStream(size_t size);
+    void SetRoom(size_t room);
 
     bool m_colourPerVertex;
-    std::vector<uint8_t> m_stream;
+    // The records are the first m_streamEnd bytes of m_streamRoom; the rest,
+    // never read, is room for more.
+    std::unique_ptr<uint8_t[]> m_stream;
+    size_t m_streamRoom = 0;
+    size_t m_streamEnd = 0;
     mutable int32_t m_usedMemory = 0;
 };

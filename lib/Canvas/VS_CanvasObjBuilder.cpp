@@ -17,6 +17,16 @@ bool IsIndexedKind(uint32_t kind)
     return kind >= VS_CanvasObjBuilder::kIndexedTriangleSet && kind <= VS_CanvasObjBuilder::kIndexedLineSet;
 }
 
+// Writes the words of a record (its fields, in order) where the record goes:
+// a record built first and then copied would be read back with wide loads
+// right after its narrow stores, which stalls.
+template <class... Words> void PutWords(uint8_t* to, Words... words)
+{
+    static_assert(((sizeof(Words) == 4) && ...));
+    size_t at = 0;
+    ((std::memcpy(to + at, &words, 4), at += 4), ...);
+}
+
 template <class T> uint32_t Bits(T value)
 {
     return std::bit_cast<uint32_t>(value);
@@ -83,6 +93,7 @@ bool VS_CanvasObjBuilder::Begin(bool colourPerVertex)
     m_vertices.reserve(m_lastSizes[0]);
     m_colours.reserve(m_lastSizes[1]);
     m_indices.reserve(m_lastSizes[2]);
+    m_target->ReserveRecords(m_lastSizes[3]);
     return true;
 }
 
@@ -94,6 +105,7 @@ VS_CanvasObj* VS_CanvasObjBuilder::End()
     HandOver(result->m_vertices, m_vertices, m_lastSizes[0]);
     HandOver(result->m_colours, m_colours, m_lastSizes[1]);
     HandOver(result->m_indices, m_indices, m_lastSizes[2]);
+    m_lastSizes[3] = result->PrimitiveEnd();
     result->m_texCoords.assign(m_texCoords.begin(), m_texCoords.end());
     result->m_textures.assign(m_textures.begin(), m_textures.end());
     ClearCurrentArrays();
@@ -102,27 +114,12 @@ VS_CanvasObj* VS_CanvasObjBuilder::End()
     return result;
 }
 
-void VS_CanvasObjBuilder::BeginPrimitive(uint32_t kind)
-{
-    m_kind = kind;
-    m_colourStart = m_colours.size();
-    m_texCoordStart = m_texCoords.size();
-    m_textureStart = m_textures.size();
-    m_indexStart = m_indices.size();
-    m_vertexStart = IsIndexedKind(kind) && m_inGroup && m_groupBase != 0 ? 0 : m_vertices.size();
-}
-
 void VS_CanvasObjBuilder::AddColor(const VS_RGBA& colour)
 {
     const VS_RGBA c = m_swapRedBlue ? SwapColor(colour) : colour;
     m_currentColour = c;
     if (m_kind != 0)
         m_colours.push_back(c);
-}
-
-void VS_CanvasObjBuilder::AddIndex(int index)
-{
-    m_indices.push_back(uint32_t(int64_t(index) + int64_t(m_vertexStart) + int64_t(m_groupBase)));
 }
 
 void VS_CanvasObjBuilder::AddTexture(const VS_CanvasTextureObj* texture)
@@ -163,23 +160,38 @@ void VS_CanvasObjBuilder::EndObject()
     const bool hasTexture = m_textures.size() > m_textureStart;
     if (m_target) {
         if (IsIndexedKind(kind)) {
-            VS_CanvasObj::IndexedShapeRecord r {};
-            r.m_type = kind;
-            r.m_count = uint32_t(nIndices);
-            r.m_first = uint32_t(m_indexStart);
-            r.m_firstColour = uint32_t(m_colourStart);
-            r.m_colourCount = uint32_t(nColours);
-            m_target->AppendRecord(r);
+            using Record = VS_CanvasObj::IndexedShapeRecord;
+            static_assert(sizeof(Record) == 7 * 4);
+            if (size_t(VS_CanvasObj::s_primitiveSizeTable[kind]) == sizeof(Record)) {
+                PutWords(m_target->AppendRoom(sizeof(Record)), kind, uint32_t(nIndices), uint32_t(m_indexStart),
+                    uint32_t(m_colourStart), uint32_t(nColours), 0u, 0u);
+            } else {
+                Record r {};
+                r.m_type = kind;
+                r.m_count = uint32_t(nIndices);
+                r.m_first = uint32_t(m_indexStart);
+                r.m_firstColour = uint32_t(m_colourStart);
+                r.m_colourCount = uint32_t(nColours);
+                m_target->AppendRecord(r);
+            }
         } else if (kind >= kTriangleList && kind <= kPointList) {
-            VS_CanvasObj::ShapeRecord r {};
-            r.m_type = kind;
-            r.m_count = uint32_t(nVertices);
-            r.m_first = uint32_t(m_vertexStart);
-            r.m_firstTexCoord = uint32_t(m_texCoordStart);
-            r.m_texture = hasTexture ? uint32_t(m_textureStart) : 0;
-            r.m_firstColour = uint32_t(m_colourStart);
-            r.m_colourCount = uint32_t(nColours);
-            m_target->AppendRecord(r);
+            using Record = VS_CanvasObj::ShapeRecord;
+            static_assert(sizeof(Record) == 7 * 4);
+            const uint32_t texture = hasTexture ? uint32_t(m_textureStart) : 0;
+            if (size_t(VS_CanvasObj::s_primitiveSizeTable[kind]) == sizeof(Record)) {
+                PutWords(m_target->AppendRoom(sizeof(Record)), kind, uint32_t(nVertices), uint32_t(m_vertexStart),
+                    uint32_t(m_texCoordStart), texture, uint32_t(m_colourStart), uint32_t(nColours));
+            } else {
+                Record r {};
+                r.m_type = kind;
+                r.m_count = uint32_t(nVertices);
+                r.m_first = uint32_t(m_vertexStart);
+                r.m_firstTexCoord = uint32_t(m_texCoordStart);
+                r.m_texture = texture;
+                r.m_firstColour = uint32_t(m_colourStart);
+                r.m_colourCount = uint32_t(nColours);
+                m_target->AppendRecord(r);
+            }
         } else if (kind == kPoints2Colors) {
             VS_CanvasObj::Point2ColorsRecord r {};
             r.m_type = kind;

@@ -164,7 +164,10 @@ public:
     }
     void AddColor(const VS_RGBA& colour);
     void AddTextureCoord(const VS_TextureCoord& c) { m_texCoords.push_back(c); }
-    void AddIndex(int index);
+    void AddIndex(int index)
+    {
+        m_indices.push_back(uint32_t(int64_t(index) + int64_t(m_vertexStart) + int64_t(m_groupBase)));
+    }
     void AddTexture(const VS_CanvasTextureObj* texture);
     void BeginGroupOfIndexedPrimitives();
     void EndGroupOfIndexedPrimitives();
@@ -192,8 +195,8 @@ public:
     void EndClippingMask();
     bool BeginFlatObject(const VS_Vector& min, const VS_Vector& max, unsigned id, unsigned char mask);
     void EndFlatObject();
-    void BeginColorRef(const VS_Vector& min, const VS_Vector& max, const VS_CanvasObjId& id, VS_RGBA colour,
-        const VS_Matrix& matrix);
+    void BeginColorRef(
+        const VS_Vector& min, const VS_Vector& max, const VS_CanvasObjId& id, VS_RGBA colour, const VS_Matrix& matrix);
     void EndColorRef();
     void FillPath();
     void StrokePath();
@@ -220,7 +223,16 @@ protected:
     BlendMode m_blendMode = kSourceOver;
 
 private:
-    void BeginPrimitive(uint32_t kind);
+    void BeginPrimitive(uint32_t kind)
+    {
+        m_kind = kind;
+        m_colourStart = m_colours.size();
+        m_texCoordStart = m_texCoords.size();
+        m_textureStart = m_textures.size();
+        m_indexStart = m_indices.size();
+        const bool indexed = kind >= kIndexedTriangleSet && kind <= kIndexedLineSet;
+        m_vertexStart = indexed && m_inGroup && m_groupBase != 0 ? 0 : m_vertices.size();
+    }
     void ClearCurrentArrays();
     void AppendArgumentLess(uint32_t type);
     void AppendMatrix(uint32_t type, const VS_Matrix& m);
@@ -239,8 +251,9 @@ private:
     size_t m_texCoordStart = 0;
     size_t m_indexStart = 0;
     size_t m_textureStart = 1;
-    // The vertices, colours and indices of the last recording.
-    size_t m_lastSizes[3] = {0, 0, 0};
+    // The vertices, colours and indices of the last recording, and the bytes
+    // of its records.
+    size_t m_lastSizes[4] = {0, 0, 0, 0};
     bool m_inGroup = false;
     size_t m_groupBase = 0;
     VS_RGBA m_currentColour {0, 0, 0, 255};

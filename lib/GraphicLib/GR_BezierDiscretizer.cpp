@@ -1,6 +1,8 @@
 #include "GR_BezierDiscretizer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "GR_Bezier2d.h"
 
@@ -55,7 +57,9 @@ public:
         : m_value(value)
         , m_known(true)
     { }
-    Flatness(double r, const GR_Point2d& p, const GR_Point2d& from, const GR_Point2d& to)
+    // quickAllowed: r is positive and finite and every threshold compared
+    // with lies in [1e-50, 1e50] (see QuickAllowed).
+    Flatness(double r, bool quickAllowed, const GR_Point2d& p, const GR_Point2d& from, const GR_Point2d& to)
         : m_r(r)
         , m_pf(p - from)
     {
@@ -64,8 +68,17 @@ public:
         m_cross = d.Cross(m_pf);
         const double rc = r * m_cross;
         m_s = rc * rc;
-        m_quick = r > 0.0 && std::isfinite(r) && m_l2 >= kLow && m_l2 <= kHigh
-            && ((m_s >= kLow && m_s <= kHigh) || m_cross == 0.0);
+        m_quick = quickAllowed && m_l2 >= kLow && m_l2 <= kHigh && ((m_s >= kLow && m_s <= kHigh) || m_cross == 0.0);
+    }
+
+    static bool QuickAllowed(double r, std::initializer_list<double> thresholds)
+    {
+        if (!(r > 0.0 && std::isfinite(r)))
+            return false;
+        for (double t : thresholds)
+            if (!(t >= 1e-50 && t <= 1e50))
+                return false;
+        return true;
     }
 
     bool Less(double t)
@@ -92,7 +105,7 @@ private:
     // one when it is clearly above).
     template <class Exact> bool Settled(double t, bool below, Exact exact)
     {
-        if (m_known || !m_quick || !(t >= 1e-50 && t <= 1e50))
+        if (m_known || !m_quick)
             return exact();
         const double limit = t * t * m_l2;
         if (m_s < limit * (1.0 - kMargin))
@@ -158,10 +171,15 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
     double polygon = 0.0;
     for (unsigned i = 1; i <= d; ++i)
         polygon += Length(bezier.m_points[i] - bezier.m_points[i - 1]);
-    GR_Bezier2d cubic(bezier);
-    if (d == 2)
+    // A quadratic is raised to a cubic; a cubic is read where it stands.
+    GR_Point2d raised[4];
+    const GR_Point2d* p = bezier.m_points;
+    if (d == 2) {
+        GR_Bezier2d cubic(bezier);
         cubic.IncrementDegree(1);
-    const GR_Point2d* p = cubic.m_points;
+        std::copy(cubic.m_points, cubic.m_points + 4, raised);
+        p = raised;
+    }
 
     double e = polygon * r;
     if (e <= 2.0)
@@ -193,7 +211,8 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
     GR_Point2d c = p[0];
     GR_Point2d a = s + diff.d1;
     GR_Point2d b = a + diff.d1 + diff.d2;
-    const auto flatness = [&] { return Flatness(r, a, c, b); };
+    const bool quick = Flatness::QuickAllowed(r, {0.5 * t1, t1, t2, t3});
+    const auto flatness = [&] { return Flatness(r, quick, a, c, b); };
     const auto lookAhead = [&] {
         a = s + diff.d1;
         b = a + diff.d1 + diff.d2;
@@ -219,7 +238,7 @@ int GR_BezierDiscretizer::Discretize(const GR_Bezier2d& bezier, std::vector<GR_P
     points.push_back(b);
 
     if (level > 1) {
-        double h = std::ldexp(1.0, -level);
+        double h = 1.0 / double(1 << level); // exactly 2^-level
         double bParam = 4.0 * h;
         stepToB();
         lookAhead();

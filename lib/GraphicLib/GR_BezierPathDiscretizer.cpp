@@ -68,9 +68,12 @@ int GR_BezierPathDiscretizer::Discretize(const GR_BezierPath2d& path, std::vecto
         return 0;
     const size_t start = points.size();
     const GR_BezierDiscretizer discretizer(m_resolution, m_tuning);
+    // One curve, refilled for every segment (both ends closed).
+    GR_Bezier2d curve(3, GR_Constants::Closed, GR_Constants::Closed);
     for (unsigned k = 0; k + 1 < c; ++k) {
+        path.GetBezier(static_cast<int>(k), curve);
         // Each segment ends with the joint the next one starts with.
-        if (discretizer.Discretize(SegmentOf(path, static_cast<int>(k)), points) > 0)
+        if (discretizer.Discretize(curve, points) > 0)
             points.pop_back();
     }
     points.push_back(path.GetToPoint());

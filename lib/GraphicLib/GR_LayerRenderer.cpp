@@ -44,6 +44,30 @@ double Length(const GR_Vector2d& v)
     return std::sqrt(v.Dot(v));
 }
 
+// The box of n points, as GR_Box2d::AddClosed gives it point by point
+// (same comparisons, same order), without a call per point.
+GR_Box2d BoxOfPoints(const GR_Point2d* p, size_t n)
+{
+    GR_Box2d box;
+    if (n == 0)
+        return box;
+    box.AddClosed(p[0]);
+    GR_Point2d lo = box.m_min, hi = box.m_max;
+    for (size_t i = 1; i < n; ++i) {
+        if (p[i].m_x <= lo.m_x)
+            lo.m_x = p[i].m_x;
+        if (p[i].m_y <= lo.m_y)
+            lo.m_y = p[i].m_y;
+        if (p[i].m_x >= hi.m_x)
+            hi.m_x = p[i].m_x;
+        if (p[i].m_y >= hi.m_y)
+            hi.m_y = p[i].m_y;
+    }
+    box.m_min = lo;
+    box.m_max = hi;
+    return box;
+}
+
 // Fans test every direction with it; it is inline.
 constexpr GR_Vector2d::VectorInBetweenAngle InBetween {};
 
@@ -743,9 +767,7 @@ void GR_LayerRenderer::DrawStroke(CGraphicOps& ops, DiscretizedVectorStrokeInfo&
         pixelWidth = std::fabs(float(m_scale) * width * 2.0f);
     const GR_Point2d* p = m_points.data() + info.m_first;
     const size_t n = info.m_count;
-    GR_Box2d box;
-    for (size_t i = 0; i < n; ++i)
-        box.AddClosed(p[i]);
+    GR_Box2d box = BoxOfPoints(p, n);
     box.Enlarge(2.0 * width);
     m_strokeBounds.Add(box);
     canvas->BeginFlatObject(V(box.m_min), V(box.m_max), number, (unsigned char)mask);

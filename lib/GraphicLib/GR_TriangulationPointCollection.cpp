@@ -9,6 +9,17 @@ namespace {
 
 constexpr size_t InitialCapacity = 4096;
 
+// GR_Point2d::Round(GR_Constants::GridStep), inline and with a product in
+// place of the quotient: the step is a power of two, so that x / step and
+// x * (1 / step) are the same number.
+static_assert(GR_Constants::GridStep == 1.0 / 1024.0);
+inline void SnapToGrid(GR_Point2d& p)
+{
+    constexpr double inverse = 1024.0;
+    p.m_x = std::floor(p.m_x * inverse + 0.5) * GR_Constants::GridStep;
+    p.m_y = std::floor(p.m_y * inverse + 0.5) * GR_Constants::GridStep;
+}
+
 } // namespace
 
 GR_TriangulationPointCollection::GR_TriangulationPointCollection()
@@ -47,7 +58,7 @@ void GR_TriangulationPointCollection::Reserve()
         m_points.reserve(2 * m_points.capacity());
 }
 
-int32_t GR_TriangulationPointCollection::FindSearchStart(const GR_TriangulationPoint& p) const
+inline int32_t GR_TriangulationPointCollection::FindSearchStart(const GR_TriangulationPoint& p) const
 {
     // Consecutive contour points are close in y, so the previous point is
     // usually the nearest place to start; the ends of the list catch jumps.
@@ -84,18 +95,24 @@ int32_t GR_TriangulationPointCollection::AddPoint(GR_TriangulationPoint& point)
 {
     if (!std::isfinite(point.m_position.m_x) || !std::isfinite(point.m_position.m_y) || GetNumPoints() >= MaxPoints)
         return 0;
-    point.m_position.Round(GR_Constants::GridStep);
+    GR_Point2d position = point.m_position;
+    SnapToGrid(position);
+    point.m_position = position;
     point.m_coincident = false;
-    if (m_last >= 0 && m_last > m_pathStart && point == m_points[m_last])
+    if (m_last >= 0 && m_last > m_pathStart && position == m_points[m_last].m_position)
         return 0;
-    Reserve();
+    if (m_points.size() == m_points.capacity() || m_points.capacity() < InitialCapacity)
+        Reserve();
 
     const int32_t index = GetNumPoints();
     point.m_previous = m_last;
     point.m_next = -1;
     point.m_above = -1;
     point.m_below = -1;
-    m_points.push_back(point);
+    // Stored from its values, not copied back from `point` just written
+    // field by field (which stalls the copy's wide loads).
+    GR_TriangulationPoint& stored = m_points.emplace_back(position);
+    stored.m_previous = m_last;
     if (index == 0) {
         m_last = m_lowest = m_highest = 0;
         return 0;

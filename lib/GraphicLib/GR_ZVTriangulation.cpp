@@ -268,18 +268,73 @@ void GR_ZVTriangulation::PrepareBuckets()
     m_wideSegments.clear();
     m_bucketCount = count;
     m_bucketOrigin = lo;
-    m_bucketWidth = width;
+    m_bucketScale = 1.0 / width;
 }
 
 int32_t GR_ZVTriangulation::BucketOf(double x) const
 {
-    const double b = std::floor((x - m_bucketOrigin) / m_bucketWidth);
+    // Any order-keeping map from x to buckets finds the same crossings: the
+    // product by the inverse width keeps the order and spares a division.
+    const double b = (x - m_bucketOrigin) * m_bucketScale;
     if (!(b >= 0.0))
         return 0;
     return b < m_bucketCount ? static_cast<int32_t>(b) : m_bucketCount - 1;
 }
 
+bool GR_ZVTriangulation::FindCrossingsAmongFew()
+{
+    // The same sweep and the same pairs (every edge on the sweep line that
+    // overlaps the new one in x), from one short list of the edges on the
+    // sweep line instead of buckets: with few points there are few of them.
+    m_intersections.clear();
+    std::vector<GR_ZVTriangulationSegment>& crossing = m_fewSegments;
+    crossing.clear();
+    const int32_t n = m_points.GetNumPoints();
+    int32_t v = m_points.GetHighest();
+    for (int32_t steps = 0; v >= 0 && steps < n; ++steps) {
+        const GR_TriangulationPoint& p = m_points.GetPoint(v);
+        const GR_Point2d at = p.m_position;
+        // Edges ending here leave the sweep line.
+        for (size_t i = 0; i < crossing.size();) {
+            if (crossing[i].m_second == v) {
+                crossing[i] = crossing.back();
+                crossing.pop_back();
+            } else {
+                ++i;
+            }
+        }
+        const int32_t neighbours[2] = {p.m_previous, p.m_next};
+        for (int k = 0; k < 2; ++k) {
+            const int32_t w = neighbours[k];
+            // A ring of two points has its one edge twice.
+            if (w < 0 || (k == 1 && w == neighbours[0]) || m_points.GetPoint(w) > p || Pos(w) == at)
+                continue;
+            const GR_ZVTriangulationSegment s {GR_Segment2d(at, Pos(w)), v, w};
+            const double lo = std::min(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x);
+            const double hi = std::max(s.m_segment.m_from.m_x, s.m_segment.m_to.m_x);
+            for (const GR_ZVTriangulationSegment& t : crossing) {
+                if (std::max(t.m_segment.m_from.m_x, t.m_segment.m_to.m_x) < lo
+                    || std::min(t.m_segment.m_from.m_x, t.m_segment.m_to.m_x) > hi)
+                    continue;
+                TestSegmentPair(s, t);
+            }
+            if (static_cast<int64_t>(m_intersections.size()) + n > GR_TriangulationPointCollection::MaxPoints)
+                return false;
+            crossing.push_back(s);
+        }
+        v = p.m_below;
+    }
+    std::sort(m_intersections.begin(), m_intersections.end(), IntersectionComp());
+    m_intersections.erase(std::unique(m_intersections.begin(), m_intersections.end()), m_intersections.end());
+    return true;
+}
+
 bool GR_ZVTriangulation::FindCrossings()
+{
+    return m_points.GetNumPoints() <= MaxPointsForOneList ? FindCrossingsAmongFew() : FindCrossingsInBuckets();
+}
+
+bool GR_ZVTriangulation::FindCrossingsInBuckets()
 {
     m_activeSegments.clear();
     m_segmentStamps.clear();

@@ -129,7 +129,11 @@ private:
 
     void PrepareBuckets();
     int32_t BucketOf(double x) const;
+    // Fills m_intersections, sorted and without repeats; false when there
+    // are too many to keep. Both ways find the same crossings.
     bool FindCrossings();
+    bool FindCrossingsAmongFew();
+    bool FindCrossingsInBuckets();
     // b0 and b1: the buckets of the segment's least and greatest x.
     void AddActiveSegment(const GR_ZVTriangulationSegment& s, int32_t b0, int32_t b1);
     void TestNewSegment(const GR_ZVTriangulationSegment& s, int32_t b0, int32_t b1);
@@ -184,6 +188,8 @@ private:
 
     static constexpr int32_t MaxBuckets = 1 << 16;
     static constexpr int32_t MaxBucketsPerSegment = 64;
+    // Up to this many points, crossings are looked for without buckets.
+    static constexpr int32_t MaxPointsForOneList = 64;
 
     // Every edge that has crossed the sweep line in this pass, by slot; a
     // slot whose first index is -1 has left it. Buckets and the wide list
@@ -193,9 +199,10 @@ private:
     std::vector<int32_t> m_endingSegments;
     std::vector<std::vector<int32_t>> m_segmentBuckets;
     std::vector<int32_t> m_wideSegments;
+    std::vector<GR_ZVTriangulationSegment> m_fewSegments;
     int32_t m_bucketCount = 1;
     double m_bucketOrigin = 0.0;
-    double m_bucketWidth = 1.0;
+    double m_bucketScale = 1.0;
     int32_t m_stamp = 0;
     std::vector<Intersection> m_intersections;
     std::vector<MonotonePolygon*> m_activePolygons;

@@ -9,6 +9,7 @@
 #include <QColor>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 // The graphic context lives above this library; the tests stand in for it
@@ -24,8 +25,8 @@ namespace {
 
 void InstallLink()
 {
-    VS_GraphicOpsLink::Install([](CGraphicOps& ops) { return ops.m_canvas; },
-        [](CGraphicOps& ops, bool on) { ops.m_flattening = on; });
+    VS_GraphicOpsLink::Install(
+        [](CGraphicOps& ops) { return ops.m_canvas; }, [](CGraphicOps& ops, bool on) { ops.m_flattening = on; });
 }
 
 // A unit square as one flat object with one indexed triangle set.
@@ -55,7 +56,10 @@ public:
         for (; first != last; ++first, ++out)
             *out = ApplyColorTransform(*first);
     }
-    VS_RGBA ApplyColorTransform(const VS_RGBA& c) override { return VS_RGBA(c.m_red, c.m_green, uint8_t(m_reference), 255); }
+    VS_RGBA ApplyColorTransform(const VS_RGBA& c) override
+    {
+        return VS_RGBA(c.m_red, c.m_green, uint8_t(m_reference), 255);
+    }
     bool NeedReference() const override { return true; }
     void SetReference(unsigned int r) override
     {
@@ -189,6 +193,70 @@ TEST(VSCanvasObjBuilder, IndicesAndColourCompletion)
     delete list;
 }
 
+// Hundreds of records take the stream far past its first room; the second
+// recording starts with the room the first one used. Every record reads back
+// with its own fields, and both recordings hold the same bytes.
+TEST(VSCanvasObjBuilder, RecordsSurviveTheStreamsGrowthAndARecordingAgain)
+{
+    VS_RecordingCanvas canvas;
+    const auto record = [&] {
+        canvas.Begin(false);
+        for (int i = 0; i < 300; ++i) {
+            if (i % 3 == 0) {
+                canvas.BeginGroupOfIndexedPrimitives();
+                canvas.BeginIndexedTriangleSet();
+                for (int k : {0, 1, 2})
+                    canvas.AddIndex(k);
+            } else {
+                canvas.BeginTriangleFan();
+            }
+            canvas.AddColor(VS_RGBA(uint8_t(i), 0, 0, 255));
+            for (int k = 0; k < 3; ++k)
+                canvas.AddVertice({float(i), float(k), 0.0f});
+            canvas.EndObject();
+            if (i % 3 == 0)
+                canvas.EndGroupOfIndexedPrimitives();
+        }
+        return std::unique_ptr<VS_CanvasObj>(canvas.End());
+    };
+    const std::unique_ptr<VS_CanvasObj> first = record();
+    const std::unique_ptr<VS_CanvasObj> second = record();
+    ASSERT_TRUE(first && second);
+    ASSERT_GT(first->PrimitiveEnd(), 4096u);
+
+    int i = 0;
+    uint32_t indices = 0;
+    for (size_t at = 0; at < first->PrimitiveEnd(); at = first->NextPrimitive(at), ++i) {
+        const uint32_t vertex = 3 * uint32_t(i);
+        if (i % 3 == 0) {
+            ASSERT_EQ(first->TypeAt(at), uint32_t(VS_CanvasObjBuilder::kIndexedTriangleSet)) << i;
+            const auto r = first->Read<VS_CanvasObj::IndexedShapeRecord>(at);
+            EXPECT_EQ(r.m_count, 3u) << i;
+            EXPECT_EQ(r.m_first, indices) << i;
+            EXPECT_EQ(r.m_firstColour, uint32_t(i)) << i;
+            EXPECT_EQ(r.m_colourCount, 1u) << i;
+            EXPECT_EQ(r.m_pad[0] | r.m_pad[1], 0u) << i;
+            EXPECT_EQ(first->m_indices[indices], vertex) << i;
+            indices += 3;
+        } else {
+            ASSERT_EQ(first->TypeAt(at), uint32_t(VS_CanvasObjBuilder::kTriangleFan)) << i;
+            const auto r = first->Read<VS_CanvasObj::ShapeRecord>(at);
+            EXPECT_EQ(r.m_count, 3u) << i;
+            EXPECT_EQ(r.m_first, vertex) << i;
+            EXPECT_EQ(r.m_firstTexCoord, 0u) << i;
+            EXPECT_EQ(r.m_texture, 0u) << i;
+            EXPECT_EQ(r.m_firstColour, uint32_t(i)) << i;
+            EXPECT_EQ(r.m_colourCount, 1u) << i;
+        }
+        EXPECT_EQ(first->m_colours[size_t(i)], VS_RGBA(uint8_t(i), 0, 0, 255)) << i;
+    }
+    EXPECT_EQ(i, 300);
+
+    ASSERT_EQ(second->PrimitiveEnd(), first->PrimitiveEnd());
+    for (size_t at = 0; at < first->PrimitiveEnd(); ++at)
+        ASSERT_EQ(second->Read<uint8_t>(at), first->Read<uint8_t>(at)) << "byte " << at;
+}
+
 TEST(VSCanvasObj, ReplaySkipsMaskedAndCulledObjectsAndTellsReferences)
 {
     InstallLink();
@@ -237,7 +305,8 @@ TEST(VSCanvas, StencilMasksAndClippedPixels)
     EXPECT_EQ(canvas.GetStencilWriteMask(), 2u) << "the mask level being drawn, above the flatten level";
     canvas.AddColor(VS_RGBA(255, 255, 255, 255));
     canvas.BeginTriangleFan();
-    for (VS_Vector v : {VS_Vector(-0.5f, -0.5f, 0), VS_Vector(0.5f, -0.5f, 0), VS_Vector(0.5f, 0.5f, 0), VS_Vector(-0.5f, 0.5f, 0)})
+    for (VS_Vector v :
+        {VS_Vector(-0.5f, -0.5f, 0), VS_Vector(0.5f, -0.5f, 0), VS_Vector(0.5f, 0.5f, 0), VS_Vector(-0.5f, 0.5f, 0)})
         canvas.AddVertice(v);
     canvas.EndObject();
     canvas.EndClippingMask();

@@ -338,6 +338,19 @@ struct GR_ZVTriangulationTestAccess
             Measure(t, Snapped({{{0, 0}, {4, 0}, {4, 4}, {2, 2}, {0, 4}}, {{2, 1}, {2.5, 0.5}, {1.5, 0.5}}})).area,
             12 - 0.25, 1e-12);
     }
+
+    // The crossings of the rings as the short list finds them, then as the
+    // buckets do.
+    static std::pair<std::vector<GR_ZVTriangulation::Intersection>, std::vector<GR_ZVTriangulation::Intersection>>
+    CrossingsBothWays(const Rings& rings)
+    {
+        GR_ZVTriangulation t;
+        Feed(t, rings);
+        t.FindCrossingsAmongFew();
+        std::vector<GR_ZVTriangulation::Intersection> few = t.m_intersections;
+        t.FindCrossingsInBuckets();
+        return {few, t.m_intersections};
+    }
 };
 
 TEST(ZVTriangulation, SplitOfAWaitingPolygonWithoutPartnerIsSkipped)
@@ -413,6 +426,27 @@ TEST(ZVTriangulation, MatchesTheGluAreaOnRandomRings)
         EXPECT_NEAR(got.area, GluNonZeroArea(snapped), tolerance) << label;
         EXPECT_LE(got.outside, tolerance) << label;
         EXPECT_LE(t.GetResolvingPasses(), GR_ZVTriangulation::MaxResolvingPasses) << label;
+    }
+}
+
+// Small rings look for crossings in one short list, larger ones in buckets:
+// on rings of either size, self-crossing or on a lattice (coincident points
+// and collinear overlaps), both find the same crossings.
+TEST(ZVTriangulation, ShortListAndBucketsFindTheSameCrossings)
+{
+    std::mt19937 rng(20261215);
+    for (int iteration = 0; iteration < 300; ++iteration) {
+        const int kind = 1 + iteration % 2;
+        Rings rings = RandomRings(rng, kind);
+        if (iteration % 3 == 0) {
+            // Beyond the short list's size.
+            for (int more = 0; more < 3; ++more) {
+                const Rings extra = RandomRings(rng, kind);
+                rings.insert(rings.end(), extra.begin(), extra.end());
+            }
+        }
+        const auto [few, buckets] = GR_ZVTriangulationTestAccess::CrossingsBothWays(rings);
+        EXPECT_TRUE(few == buckets) << "#" << iteration << ": " << few.size() << " against " << buckets.size();
     }
 }
 
