@@ -27,8 +27,6 @@ template <class... Words> void PutWords(uint8_t* to, Words... words)
     ((std::memcpy(to + at, &words, 4), at += 4), ...);
 }
 
-constexpr float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-
 template <class T> uint32_t Bits(T value)
 {
     return std::bit_cast<uint32_t>(value);
@@ -257,6 +255,7 @@ void VS_CanvasObjBuilder::PushState(bool matrixOnly)
     // Filled where it lies on the stack; the getters are const and cannot
     // push a state themselves. A back end that keeps no matrices leaves
     // identities.
+    static constexpr float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     GraphicState& state = m_states.emplace_back();
     state.m_matrixOnly = matrixOnly;
     std::memcpy(state.m_model.m, kIdentity, sizeof kIdentity);
