@@ -252,10 +252,14 @@ void VS_CanvasObjBuilder::AppendValue(uint32_t type, uint32_t bits)
 
 void VS_CanvasObjBuilder::PushState(bool matrixOnly)
 {
-    GraphicState state;
+    // Filled where it lies on the stack; the getters are const and cannot
+    // push a state themselves. A back end that keeps no matrices leaves
+    // identities.
+    static constexpr float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    GraphicState& state = m_states.emplace_back();
     state.m_matrixOnly = matrixOnly;
-    state.m_model.IdentityMatrix();
-    state.m_projection.IdentityMatrix();
+    std::memcpy(state.m_model.m, kIdentity, sizeof kIdentity);
+    std::memcpy(state.m_projection.m, kIdentity, sizeof kIdentity);
     GetModelMatrix(state.m_model);
     GetProjectionMatrix(state.m_projection);
     if (!matrixOnly) {
@@ -265,7 +269,6 @@ void VS_CanvasObjBuilder::PushState(bool matrixOnly)
         state.m_depthTest = GetDepthTest();
         state.m_smoothing = GetSmoothing();
     }
-    m_states.push_back(state);
 }
 
 void VS_CanvasObjBuilder::PopState()
@@ -326,12 +329,9 @@ void VS_CanvasObjBuilder::AddModelMatrix(const VS_Matrix& m)
     SetModelMatrixImpl(m * model);
 }
 
-void VS_CanvasObjBuilder::SetModelMatrix(const VS_Matrix& m)
+void VS_CanvasObjBuilder::RecordModelMatrix(const VS_Matrix& m)
 {
-    if (m_target)
-        AppendMatrix(VS_CanvasObj::kSetModelMatrix, m);
-    else
-        SetModelMatrixImpl(m);
+    AppendMatrix(VS_CanvasObj::kSetModelMatrix, m);
 }
 
 void VS_CanvasObjBuilder::AddPostProjectionMatrix(const VS_Matrix& m)
@@ -343,28 +343,19 @@ void VS_CanvasObjBuilder::AddPostProjectionMatrix(const VS_Matrix& m)
     SetProjectionMatrixImpl(projection * m);
 }
 
-void VS_CanvasObjBuilder::SetProjectionMatrix(const VS_Matrix& m)
+void VS_CanvasObjBuilder::RecordProjectionMatrix(const VS_Matrix& m)
 {
-    if (m_target)
-        AppendMatrix(VS_CanvasObj::kSetProjectionMatrix, m);
-    else
-        SetProjectionMatrixImpl(m);
+    AppendMatrix(VS_CanvasObj::kSetProjectionMatrix, m);
 }
 
-void VS_CanvasObjBuilder::SetDepthTest(DepthMode mode)
+void VS_CanvasObjBuilder::RecordDepthTest(DepthMode mode)
 {
-    if (m_target)
-        AppendValue(VS_CanvasObj::kDepthTest, Bits(int32_t(mode)));
-    else
-        SetDepthTestImpl(mode);
+    AppendValue(VS_CanvasObj::kDepthTest, Bits(int32_t(mode)));
 }
 
-void VS_CanvasObjBuilder::SetTransparency(bool on)
+void VS_CanvasObjBuilder::RecordTransparency(bool on)
 {
-    if (m_target)
-        AppendValue(VS_CanvasObj::kTransparency, on ? 1 : 0);
-    else
-        SetTransparencyImpl(on);
+    AppendValue(VS_CanvasObj::kTransparency, on ? 1 : 0);
 }
 
 void VS_CanvasObjBuilder::SetDepth(bool on)
@@ -391,12 +382,9 @@ void VS_CanvasObjBuilder::SetPointSize(float size)
         SetPointSizeImpl(size);
 }
 
-void VS_CanvasObjBuilder::SetSmoothing(bool on)
+void VS_CanvasObjBuilder::RecordSmoothing(bool on)
 {
-    if (m_target)
-        AppendValue(VS_CanvasObj::kSmoothing, on ? 1 : 0);
-    else
-        SetSmoothingImpl(on);
+    AppendValue(VS_CanvasObj::kSmoothing, on ? 1 : 0);
 }
 
 void VS_CanvasObjBuilder::SetBlendMode(BlendMode mode)

@@ -75,6 +75,9 @@ public:
 
     struct GraphicState
     {
+        // The matrices are left unset: a push writes them at once.
+        GraphicState() { }
+
         DepthMode m_depthTest = kLessOrEqual;
         bool m_matrixOnly = false;
         bool m_depthMode = false;
@@ -180,15 +183,47 @@ public:
     void SaveGraphicState();
     void RestoreGraphicState();
     void AddModelMatrix(const VS_Matrix& m);
-    void SetModelMatrix(const VS_Matrix& m);
+    // The setters a restore goes through are inline: in immediate mode they
+    // are one call of the back end's hook.
+    void SetModelMatrix(const VS_Matrix& m)
+    {
+        if (m_target)
+            RecordModelMatrix(m);
+        else
+            SetModelMatrixImpl(m);
+    }
     void AddPostProjectionMatrix(const VS_Matrix& m);
-    void SetProjectionMatrix(const VS_Matrix& m);
-    void SetDepthTest(DepthMode mode);
-    void SetTransparency(bool on);
+    void SetProjectionMatrix(const VS_Matrix& m)
+    {
+        if (m_target)
+            RecordProjectionMatrix(m);
+        else
+            SetProjectionMatrixImpl(m);
+    }
+    void SetDepthTest(DepthMode mode)
+    {
+        if (m_target)
+            RecordDepthTest(mode);
+        else
+            SetDepthTestImpl(mode);
+    }
+    void SetTransparency(bool on)
+    {
+        if (m_target)
+            RecordTransparency(on);
+        else
+            SetTransparencyImpl(on);
+    }
     void SetDepth(bool on);
     void SetLineWidth(float width);
     void SetPointSize(float size);
-    void SetSmoothing(bool on);
+    void SetSmoothing(bool on)
+    {
+        if (m_target)
+            RecordSmoothing(on);
+        else
+            SetSmoothingImpl(on);
+    }
     void SetBlendMode(BlendMode mode);
     void BeginClippingMask(bool maskOnly);
     void ClearClippingMask(const VS_Vector& min, const VS_Vector& max);
@@ -239,6 +274,11 @@ private:
     void AppendValue(uint32_t type, uint32_t bits);
     void PushState(bool matrixOnly);
     void PopState();
+    void RecordModelMatrix(const VS_Matrix& m);
+    void RecordProjectionMatrix(const VS_Matrix& m);
+    void RecordDepthTest(DepthMode mode);
+    void RecordTransparency(bool on);
+    void RecordSmoothing(bool on);
 
     VS_CanvasObj* m_target = nullptr;
     VS_ArrayType<VS_Vector> m_vertices;

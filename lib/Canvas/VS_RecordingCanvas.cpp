@@ -259,7 +259,10 @@ void VS_RecordingCanvas::SetProjectionMatrixImpl(const VS_Matrix& matrix)
 
 void VS_RecordingCanvas::SetModelMatrixImpl(const VS_Matrix& matrix)
 {
-    if (std::memcmp(&matrix, &m_model, sizeof matrix) == 0)
+    // Once the matrices have changed since the last event, the next one
+    // takes them whatever they are: only a change after an event is looked
+    // for, which a drawing's matrix being set and set back is not.
+    if (!m_matricesStale && std::memcmp(&matrix, &m_model, sizeof matrix) == 0)
         return;
     m_model = matrix;
     m_transformStale = true;

@@ -1,8 +1,10 @@
 #include "VS_RecordingCanvas.h"
+#include "VS_CanvasObj.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -138,4 +140,118 @@ TEST(VSRecordingCanvas, PathsKeepTheirSubPaths)
     canvas.FillPath();
     ASSERT_EQ(canvas.GetEvents().size(), 1u);
     EXPECT_EQ(canvas.GetRings(canvas.GetEvents()[0]), std::vector<std::vector<VS_Vector>> {square});
+}
+
+namespace {
+
+// The state a graphic-state test sets on a canvas and reads back.
+struct State
+{
+    VS_Matrix m_model;
+    VS_Matrix m_projection;
+    bool m_depthMode;
+    bool m_depthClipping;
+    bool m_transparency;
+    VS_CanvasObjBuilder::DepthMode m_depthTest;
+    bool m_smoothing;
+};
+
+void Apply(VS_RecordingCanvas& canvas, const State& s)
+{
+    canvas.SetModelMatrix(s.m_model);
+    canvas.SetProjectionMatrix(s.m_projection);
+    canvas.SetDepthMode(s.m_depthMode, s.m_depthClipping);
+    canvas.SetTransparency(s.m_transparency);
+    canvas.SetDepthTest(s.m_depthTest);
+    canvas.SetSmoothing(s.m_smoothing);
+}
+
+void ExpectState(VS_RecordingCanvas& canvas, const State& matrices, const State& rest)
+{
+    VS_Matrix model = VS_Matrix::CreateIdentity();
+    VS_Matrix projection = VS_Matrix::CreateIdentity();
+    canvas.GetModelMatrix(model);
+    canvas.GetProjectionMatrix(projection);
+    EXPECT_EQ(std::memcmp(&model, &matrices.m_model, sizeof model), 0) << "model";
+    EXPECT_EQ(std::memcmp(&projection, &matrices.m_projection, sizeof projection), 0) << "projection";
+    EXPECT_EQ(canvas.IsDepthModeEnabled(), rest.m_depthMode);
+    EXPECT_EQ(canvas.IsDepthClippingEnabled(), rest.m_depthClipping);
+    EXPECT_EQ(canvas.GetTransparency(), rest.m_transparency);
+    EXPECT_EQ(canvas.GetDepthTest(), rest.m_depthTest);
+    EXPECT_EQ(canvas.GetSmoothing(), rest.m_smoothing);
+}
+
+} // namespace
+
+// Whatever pops it, a full state brings every field back and a matrix-only
+// state only the matrices, through nested saves; while recording, the state
+// operations become records in order and leave the canvas alone.
+TEST(VSCanvasObjBuilder, GraphicStatesRestoreWhatTheirKindSaved)
+{
+    const State outer {Turned(0.3f, 0.1f, -0.2f), Ortho(2.0f), true, false, false, VS_CanvasObjBuilder::kAlways, true};
+    const State inner {Turned(-1.1f, 0.4f, 0.0f), Ortho(3.0f), false, true, true, VS_CanvasObjBuilder::kNever, false};
+    const State innermost {Turned(2.0f, -0.5f, 0.25f), Ortho(0.5f), true, true, true, VS_CanvasObjBuilder::kLess, true};
+    struct Case
+    {
+        const char* name;
+        bool fullSave;
+        bool fullRestore;
+    };
+    const Case cases[] = {
+        {"save, restore", true, true},
+        {"push, pop", false, false},
+        {"save, pop matrix", true, false},
+        {"push matrix, restore", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VS_RecordingCanvas canvas;
+        Apply(canvas, outer);
+        auto save = [&] { c.fullSave ? canvas.SaveGraphicState() : canvas.PushMatrix(); };
+        auto restore = [&] { c.fullRestore ? canvas.RestoreGraphicState() : canvas.PopMatrix(); };
+        save();
+        Apply(canvas, inner);
+        save();
+        Apply(canvas, innermost);
+        restore();
+        ExpectState(canvas, inner, c.fullSave ? inner : innermost);
+        restore();
+        ExpectState(canvas, outer, c.fullSave ? outer : innermost);
+        canvas.RestoreGraphicState();
+        ExpectState(canvas, outer, c.fullSave ? outer : innermost);
+    }
+
+    VS_RecordingCanvas canvas;
+    Apply(canvas, outer);
+    canvas.Begin(false);
+    canvas.SaveGraphicState();
+    canvas.SetModelMatrix(inner.m_model);
+    canvas.SetProjectionMatrix(inner.m_projection);
+    canvas.SetDepthTest(VS_CanvasObjBuilder::kNever);
+    canvas.SetTransparency(true);
+    canvas.SetSmoothing(false);
+    canvas.PushMatrix();
+    canvas.PopMatrix();
+    canvas.RestoreGraphicState();
+    const std::unique_ptr<VS_CanvasObj> list(canvas.End());
+    ExpectState(canvas, outer, outer);
+    ASSERT_TRUE(list);
+    const uint32_t types[]
+        = {VS_CanvasObj::kSaveGraphicState, VS_CanvasObj::kSetModelMatrix, VS_CanvasObj::kSetProjectionMatrix,
+            VS_CanvasObj::kDepthTest, VS_CanvasObj::kTransparency, VS_CanvasObj::kSmoothing, VS_CanvasObj::kPushMatrix,
+            VS_CanvasObj::kPopMatrix, VS_CanvasObj::kRestoreGraphicState};
+    const uint32_t values[] = {0, 0, 0, uint32_t(VS_CanvasObjBuilder::kNever), 1, 0, 0, 0, 0};
+    size_t at = 0;
+    for (size_t i = 0; i < std::size(types); ++i, at = list->NextPrimitive(at)) {
+        ASSERT_LT(at, list->PrimitiveEnd()) << "record " << i;
+        ASSERT_EQ(list->TypeAt(at), types[i]) << "record " << i;
+        if (types[i] == VS_CanvasObj::kSetModelMatrix || types[i] == VS_CanvasObj::kSetProjectionMatrix) {
+            const VS_Matrix& m = types[i] == VS_CanvasObj::kSetModelMatrix ? inner.m_model : inner.m_projection;
+            EXPECT_EQ(std::memcmp(list->Read<VS_CanvasObj::MatrixRecord>(at).m_matrix, m.m, sizeof m.m), 0)
+                << "record " << i;
+        } else if (types[i] >= VS_CanvasObj::kDepthTest && types[i] <= VS_CanvasObj::kSmoothing) {
+            EXPECT_EQ(list->Read<VS_CanvasObj::ValueRecord>(at).m_bits, values[i]) << "record " << i;
+        }
+    }
+    EXPECT_EQ(at, list->PrimitiveEnd());
 }
