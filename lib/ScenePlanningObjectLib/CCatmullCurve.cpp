@@ -320,7 +320,7 @@ bool CCatmullCurve::IsTimingStale()
     // Fewer than two keys make no stretch for the velocity to time.
     if (KeyCount() < 2)
         return false;
-    m_timedBy.Begin();
+    m_timedBy.BeginCompare();
     DescribeTiming(m_timedBy);
     return !m_timedBy.Matches();
 }
@@ -408,9 +408,9 @@ void CCatmullCurve::ApplyVelocity(const std::vector<uint32_t>& ends)
     const int sampleCount = curve.GetSampleCount();
     const int n = KeyCount();
     const CFunctionBase* velocity = GetVelocity();
-    m_timedBy.Begin();
+    m_timedBy.BeginRecord();
     DescribeTiming(m_timedBy);
-    m_timedBy.Keep();
+    m_timedBy.EndRecord();
     CDiscretizedCurve sampledVelocity;
     if (velocity)
         velocity->DiscretizeCurve(sampledVelocity, CFunctionBase::kFrameFromValueSamples);

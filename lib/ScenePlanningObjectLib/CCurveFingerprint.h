@@ -16,10 +16,11 @@
 // tells whether it changed; the comparison is exact (no hashing), so a
 // matching record always means the same values.
 //
-// A curve describes itself into the fingerprint word by word (Begin, then
-// the curve's Fingerprint); the description is then either compared with the
-// one kept (Matches) or kept (Keep). The words go to a buffer that is reused,
-// so a comparison allocates nothing once a description has been kept.
+// A curve describes itself into the fingerprint in blocks of words (its
+// Fingerprint): after BeginRecord the description is written down and kept
+// at EndRecord; after BeginCompare each block is compared with the kept one
+// as it comes, and Matches tells whether all were equal. Comparing writes
+// nothing and allocates nothing.
 class CCurveFingerprint
 {
 public:
@@ -27,37 +28,54 @@ public:
     // (or a loop of references) is treated as never matching.
     static constexpr int kMaxNesting = 8;
 
-    void Begin()
+    void BeginRecord()
     {
+        m_recording = true;
         m_current.m_size = 0;
         m_currentOpaque = false;
         m_depth = 0;
     }
-    // True when the description since Begin is the one kept.
-    bool Matches() const
-    {
-        return !m_currentOpaque && !m_keptOpaque && m_current.m_size == m_kept.m_size
-            && std::memcmp(m_current.m_data.get(), m_kept.m_data.get(), m_kept.m_size * sizeof(uint64_t)) == 0;
-    }
-    // Keeps the description since Begin.
-    void Keep()
+    // Keeps the description since BeginRecord.
+    void EndRecord()
     {
         std::swap(m_kept, m_current);
         m_keptOpaque = m_currentOpaque;
+        m_recording = false;
     }
+    void BeginCompare()
+    {
+        m_recording = false;
+        m_at = 0;
+        m_differs = false;
+        m_currentOpaque = false;
+        m_depth = 0;
+    }
+    // True when the description since BeginCompare is the one kept.
+    bool Matches() const { return !m_differs && !m_currentOpaque && !m_keptOpaque && m_at == m_kept.m_size; }
 
     void Add(uint64_t word)
     {
         const uint64_t words[] = {word};
         Add(words);
     }
-    // Several words at once, one size check for all.
+    // A block of words; compared as one.
     template <std::size_t N> void Add(const uint64_t (&words)[N])
     {
-        if (m_current.m_capacity - m_current.m_size < N) [[unlikely]]
-            m_current.Grow(N);
-        std::memcpy(m_current.m_data.get() + m_current.m_size, words, sizeof words);
-        m_current.m_size += N;
+        if (m_recording) [[unlikely]] {
+            if (m_current.m_capacity - m_current.m_size < N)
+                m_current.Grow(N);
+            std::memcpy(m_current.m_data.get() + m_current.m_size, words, sizeof words);
+            m_current.m_size += N;
+            return;
+        }
+        // Past the first difference nothing more is compared, so the kept
+        // words are never read beyond their end.
+        if (m_differs)
+            return;
+        if (m_kept.m_size - m_at < N || std::memcmp(m_kept.m_data.get() + m_at, words, sizeof words) != 0)
+            m_differs = true;
+        else
+            m_at += N;
     }
     // Bit for bit, so that even a change of sign of zero or a different NaN
     // counts as a change.
@@ -101,7 +119,10 @@ private:
 
     Words m_current;
     Words m_kept;
+    std::size_t m_at = 0;
     int m_depth = 0;
+    bool m_recording = false;
+    bool m_differs = false;
     bool m_currentOpaque = false;
     // Nothing kept yet matches nothing.
     bool m_keptOpaque = true;
