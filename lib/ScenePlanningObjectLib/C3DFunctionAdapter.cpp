@@ -3,6 +3,7 @@
 #include "C3DFunction.h"
 #include "C3DFunctionBox.h"
 #include "CAdapted3DPoint.h"
+#include "CCurveFingerprint.h"
 #include "CDiscretized3DCurveAdapter.h"
 #include "SPO_ScenePreferences.h"
 
@@ -202,6 +203,11 @@ void C3DFunctionAdapter::DuplicatePoint(int from, int to, bool lockSource, int& 
     }
     path->MakeDirty();
     number = target;
+}
+
+void C3DFunctionAdapter::Fingerprint(CCurveFingerprint& print) const
+{
+    print.AddOpaque();
 }
 
 void C3DFunctionAdapter::OffsetFunction(double delta)

@@ -52,6 +52,8 @@ public:
     PointList& GetPointList() override;
     CFunctionPoint* MakeNewPointObject() const override { return nullptr; }
     void OffsetFunction(double delta) override;
+    // Its values are read from a motion path: never the same as recorded.
+    void Fingerprint(CCurveFingerprint& print) const override;
 
     bool AllowReshapeConstant() const override { return false; }
     bool AllowConstantKeyFrame() const override { return true; }

@@ -307,9 +307,27 @@ void CCatmullCurve::SampleSegment(int ei, int gi)
     AddNewCurvePoint(pg.x, pg.y, pg.z, g->m_constant);
 }
 
+void CCatmullCurve::DescribeTiming(CCurveFingerprint& print) const
+{
+    const CFunctionBase* velocity = GetVelocity();
+    print.Add(uint64_t {velocity != nullptr});
+    if (velocity)
+        velocity->Fingerprint(print);
+}
+
+bool CCatmullCurve::IsTimingStale()
+{
+    // Fewer than two keys make no stretch for the velocity to time.
+    if (KeyCount() < 2)
+        return false;
+    m_timedBy.BeginCompare();
+    DescribeTiming(m_timedBy);
+    return !m_timedBy.Matches();
+}
+
 void CCatmullCurve::DiscretizeCurve(bool force)
 {
-    if (!m_dirty && !force)
+    if (!m_dirty && !force && !IsTimingStale())
         return;
     m_discretized.ClearAll();
     const int n = KeyCount();
@@ -390,6 +408,9 @@ void CCatmullCurve::ApplyVelocity(const std::vector<uint32_t>& ends)
     const int sampleCount = curve.GetSampleCount();
     const int n = KeyCount();
     const CFunctionBase* velocity = GetVelocity();
+    m_timedBy.BeginRecord();
+    DescribeTiming(m_timedBy);
+    m_timedBy.EndRecord();
     CDiscretizedCurve sampledVelocity;
     if (velocity)
         velocity->DiscretizeCurve(sampledVelocity, CFunctionBase::kFrameFromValueSamples);

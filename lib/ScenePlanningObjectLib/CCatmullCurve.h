@@ -2,6 +2,7 @@
 
 #include "C3DFunction.h"
 #include "CCatmullPoint.h"
+#include "CCurveFingerprint.h"
 
 class CFunctionBase;
 class CFunctionBox;
@@ -45,11 +46,19 @@ public:
     void AddNewCurvePoint(double x, double y, double z, bool constant);
     // Re-times the samples and builds one frame point per frame.
     void ApplyVelocity(const std::vector<uint32_t>& ends);
+    // True when the velocity curve is no longer the one the samples were
+    // timed by: it was edited (in place too), replaced or swapped in its box.
+    bool IsTimingStale();
 
 private:
     // Appends the samples of the segment from key e to key g.
     void SampleSegment(int e, int g);
 
+    // Describes the velocity curve, as the samples are timed by it.
+    void DescribeTiming(CCurveFingerprint& print) const;
+
     CFunctionBox* m_velocity = nullptr;
+    // The velocity curve as it stood when the samples were timed.
+    CCurveFingerprint m_timedBy;
     bool m_constantZ = false;
 };

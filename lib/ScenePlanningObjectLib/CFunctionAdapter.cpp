@@ -1,5 +1,6 @@
 #include "CFunctionAdapter.h"
 
+#include "CCurveFingerprint.h"
 #include "CDiscretizedCurve.h"
 #include "CFunctionBox.h"
 
@@ -95,6 +96,17 @@ void CFunctionAdapter::MakeCopy(const CFunctionBase* source, bool copyKeys)
 double CFunctionAdapter::ValueAt(double frame) const
 {
     return Curve() ? Curve()->ValueAt(frame) : m_defaultValue;
+}
+
+void CFunctionAdapter::Fingerprint(CCurveFingerprint& print) const
+{
+    print.Add(static_cast<double>(m_defaultValue));
+    const CFunctionBase* curve = Curve();
+    print.Add(uint64_t {curve != nullptr});
+    if (curve && print.Enter()) {
+        curve->Fingerprint(print);
+        print.Leave();
+    }
 }
 
 void CFunctionAdapter::DiscretizeCurve(CDiscretizedCurve& samples, double samplesPerSegment) const

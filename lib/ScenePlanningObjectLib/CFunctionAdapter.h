@@ -39,6 +39,8 @@ public:
     PointList& GetPointList() override;
     CFunctionPoint* MakeNewPointObject() const override { return nullptr; }
     int16_t DuplicatePoint(int fromFrame, int toFrame, bool keyFromFrame) override;
+    // The wrapped curve's, whichever the box holds.
+    void Fingerprint(CCurveFingerprint& print) const override;
 
     bool AllowConstantKeyFrame() const override { return true; }
 

@@ -1,5 +1,6 @@
 #include "CFunctionBase.h"
 
+#include "CCurveFingerprint.h"
 #include "CDiscretizedCurve.h"
 #include "CPersistentStore.h"
 #include "SPO_ScenePreferences.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 CFunctionBase::CFunctionBase(float defaultValue)
     : m_defaultValue(defaultValue)
@@ -146,6 +148,29 @@ int CFunctionBase::LowerBound(double frame) const
     const auto it = std::lower_bound(
         m_points.begin(), m_points.end(), frame, [](const auto& key, double f) { return key->GetFrame() < f; });
     return static_cast<int>(it - m_points.begin());
+}
+
+void CFunctionBase::Fingerprint(CCurveFingerprint& print) const
+{
+    print.Add(&typeid(*this));
+    print.Add(static_cast<double>(m_defaultValue));
+    print.Add(static_cast<uint64_t>(m_points.size()));
+    for (const auto& key : m_points) {
+        print.Add(key->GetFrame());
+        print.Add(key->GetValue());
+        const CUIControlPoint* left = key->GetLeftControlPoint();
+        const CUIControlPoint* right = key->GetRightControlPoint();
+        print.Add(
+            uint64_t {key->IsConstantKeyFrame()} | uint64_t {left != nullptr} << 1 | uint64_t {right != nullptr} << 2);
+        if (left) {
+            print.Add(left->GetEW());
+            print.Add(left->GetNS());
+        }
+        if (right) {
+            print.Add(right->GetEW());
+            print.Add(right->GetNS());
+        }
+    }
 }
 
 double CFunctionBase::ValueAt(double frame) const

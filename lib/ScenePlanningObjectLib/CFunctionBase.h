@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class CCurveFingerprint;
 class CDiscretizedCurve;
 class CPersistentStore;
 class CUIControlPoint;
@@ -82,6 +83,10 @@ public:
     virtual int16_t MakeKeyPoint(int frame, double value, bool skipIfClose, double tolerance, bool keepShape);
     virtual void MakeCopyFromValues(std::vector<double>& values, int firstFrame, int count, bool linear);
     virtual C2DPoint GetTangentAtFrame(int i, int j, double frame) const;
+    // Describes into `print` all the curve's values are worked out from: its
+    // kind, default value, keys and their handles. A curve whose values also
+    // come from elsewhere (another curve, a path) adds that.
+    virtual void Fingerprint(CCurveFingerprint& print) const;
 
     bool ClearKeyPoint(double frame);
     void Resequence();

@@ -1,14 +1,17 @@
 #include "CSpline.h"
 
+#include "CCurveFingerprint.h"
 #include "CDiscretizedCurve.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <typeinfo>
 
 template <> const uint16_t CPersistentType<CSpline>::s_id = DB_ClassId::CSpline;
 static CPersistentType<CSpline> s_splineType(DB_ClassName::CSpline);
@@ -170,6 +173,22 @@ double CSpline::CurveValue(int i, int j, double frame) const
     if (high.GetEW() == low.GetEW())
         return low.GetNS();
     return low.GetNS() + (high.GetNS() - low.GetNS()) * (frame - low.GetEW()) / (high.GetEW() - low.GetEW());
+}
+
+void CSpline::Fingerprint(CCurveFingerprint& print) const
+{
+    // Every key of a spline carries both handles.
+    const uint64_t head[] = {static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&typeid(*this))),
+        std::bit_cast<uint64_t>(static_cast<double>(m_defaultValue)), static_cast<uint64_t>(m_points.size())};
+    print.Add(head);
+    for (int i = 0; i < KeyCount(); ++i) {
+        const CSplinePoint* key = SplineAt(i);
+        const uint64_t words[] = {std::bit_cast<uint64_t>(key->GetFrame()), std::bit_cast<uint64_t>(key->GetValue()),
+            uint64_t {key->IsConstantKeyFrame()}, std::bit_cast<uint64_t>(key->Left().GetEW()),
+            std::bit_cast<uint64_t>(key->Left().GetNS()), std::bit_cast<uint64_t>(key->Right().GetEW()),
+            std::bit_cast<uint64_t>(key->Right().GetNS())};
+        print.Add(words);
+    }
 }
 
 C2DPoint CSpline::GetTangentAtFrame(int i, int j, double frame) const

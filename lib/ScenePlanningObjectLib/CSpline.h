@@ -42,6 +42,8 @@ public:
     void MakeCopyFromValues(std::vector<double>& values, int firstFrame, int count, bool linear) override;
     C2DPoint GetTangentAtFrame(int i, int j, double frame) const override;
     using CFunctionBase::GetTangentAtFrame;
+    // As the base describes it, reading the handles directly.
+    void Fingerprint(CCurveFingerprint& print) const override;
 
     // A spline through the keys of a curve of any kind, its handles set from
     // the source's slopes next to each key.

@@ -1,5 +1,6 @@
 #include "CVelocityBased.h"
 
+#include "CCurveFingerprint.h"
 #include "CDiscretizedCurve.h"
 #include "CFunctionBox.h"
 #include "CPersistentType.h"
@@ -23,6 +24,17 @@ bool CVelocityBased::HasReference() const
 double CVelocityBased::Reference(double frame) const
 {
     return HasReference() ? m_reference->GetFunction()->ValueAt(frame) : 0.0;
+}
+
+void CVelocityBased::Fingerprint(CCurveFingerprint& print) const
+{
+    CFunctionBase::Fingerprint(print);
+    const bool referred = HasReference();
+    print.Add(uint64_t {referred});
+    if (referred && print.Enter()) {
+        m_reference->GetFunction()->Fingerprint(print);
+        print.Leave();
+    }
 }
 
 double CVelocityBased::CurveValue(int i, int j, double frame) const

@@ -38,6 +38,8 @@ public:
     void MovePoint(int16_t number, double& value, double& frame) override;
     void SetConstantKeyFrame(int16_t number, bool on) override;
     CFunctionPoint* MakeNewPointObject() const override { return new CVelocityBasedPoint; }
+    // The keys, then the reference curve.
+    void Fingerprint(CCurveFingerprint& print) const override;
 
     // The reference curve first, then this one, both at the end.
     virtual bool ChangeDuration(int16_t duration);

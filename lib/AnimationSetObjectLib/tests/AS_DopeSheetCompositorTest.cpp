@@ -16,6 +16,7 @@
 #include "CDopeSheetObj.h"
 #include "CInterpolation.h"
 #include "CSpline.h"
+#include "CVelocityFunctionAdapter.h"
 #include "FX_ClipEffect.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
@@ -390,6 +391,108 @@ TEST_F(CompositorTest, EditsBetweenCompositionsAreComposedAsByANewCompositor)
         row.edit();
         same(row.name);
         EXPECT_TRUE(differ(before, snapshot())) << row.name << ": the edit changed nothing composed";
+    }
+}
+
+// A motion path is timed by its peg's velocity curve. However the velocity
+// is edited in place (its keys and handles written through the writable
+// accessors, its own members, the editor's adapter, its box handed another
+// curve), the path follows at the next composition: what is composed equals
+// a scene that had the same edit before its path was first sampled.
+TEST(CompositorVelocity, VelocityEditedInPlaceRetimesThePath)
+{
+    enum : int32_t
+    {
+        P = 10,
+        A
+    };
+    struct Built
+    {
+        Scene scene;
+        AS_PegLevelObj* peg = nullptr;
+    };
+    const auto build = [](Built& b) {
+        b.peg = b.scene.Peg(P);
+        b.peg->SetPegVelocity(new CSpline(0.0f, 0, 0.0, 8, 100.0, true));
+        b.peg->GetPegVelocity()->AddPoint(true, false, 4.0, 30.0, false);
+        b.peg->SetPegMotionPath(new CCatmullCurve(
+            C3DPoint(), 0, C3DPoint(0, 0, 0), 8, C3DPoint(16, 0, 0), b.peg->GetPegVelocityBox(), false));
+        b.scene.Element(A);
+        b.scene.Tree({{P, 1}, {A, 2}});
+    };
+    const auto compose = [](Built& b) {
+        AS_DopeSheetCompositor compositor;
+        AS_DopeSheetRenderData data;
+        std::vector<VS_Vector> origins;
+        for (int frame = 0; frame <= 8; ++frame) {
+            compositor.Compose(&data, b.scene.Order(), frame, -1, nullptr, false, false, false, false, 0);
+            const LevelInfo* entry = Find(data, A);
+            origins.push_back(entry ? Origin(entry->m_matrix) : VS_Vector(-1e9f, -1e9f, -1e9f));
+        }
+        return origins;
+    };
+    Built plain;
+    build(plain);
+    const std::vector<VS_Vector> unedited = compose(plain);
+
+    using Edit = std::function<void(CFunctionBase&, CFunctionBox&)>;
+    const struct
+    {
+        const char* name;
+        Edit edit;
+    } edits[] = {
+        {"a key's value through GetKeyPoint",
+            [](CFunctionBase& v, CFunctionBox&) { v.GetKeyPoint(1)->SetValue(80.0); }},
+        {"a key through GetSegmentKeyPoint",
+            [](CFunctionBase& v, CFunctionBox&) { v.GetSegmentKeyPoint(5.0)->SetPoint(4.0, 20.0); }},
+        {"a key through GetFunctionPoint",
+            [](CFunctionBase& v, CFunctionBox&) { v.GetFunctionPoint(1)->SetValue(90.0); }},
+        {"a key through the writable key list",
+            [](CFunctionBase& v, CFunctionBox&) { v.GetPointList()[1]->SetFrame(2.0); }},
+        {"a handle through GetControlPoint",
+            [](CFunctionBase& v, CFunctionBox&) { v.GetControlPoint(1)->SetPoint(3.0, 45.0); }},
+        {"a handle's point by reference",
+            [](CFunctionBase& v, CFunctionBox&) { v.GetKeyPoint(1)->GetLeftControlPoint()->GetPoint().SetNS(5.0); }},
+        {"a key moved",
+            [](CFunctionBase& v, CFunctionBox&) {
+                double value = 10.0;
+                double frame = 4.0;
+                v.MovePoint(1, value, frame);
+            }},
+        {"a key added", [](CFunctionBase& v, CFunctionBox&) { v.AddPoint(true, false, 2.0, 40.0, false); }},
+        {"a key removed", [](CFunctionBase& v, CFunctionBox&) { v.RemovePoint(1); }},
+        {"a constant key", [](CFunctionBase& v, CFunctionBox&) { v.SetConstantKeyFrame(1, true); }},
+        {"a segment reshaped", [](CFunctionBase& v, CFunctionBox&) { v.ReshapeOneSegment(0, 2); }},
+        {"a curve copied over",
+            [](CFunctionBase& v, CFunctionBox&) {
+                CSpline source(0.0f, 0, 0.0, 8, 100.0, false);
+                v.MakeCopy(&source, true);
+            }},
+        {"a key moved through the editor's adapter",
+            [](CFunctionBase&, CFunctionBox& box) {
+                CVelocityFunctionAdapter adapter(&box);
+                double value = 85.0;
+                double frame = 4.0;
+                adapter.MovePoint(1, value, frame);
+            }},
+        {"the box handed another curve",
+            [](CFunctionBase&, CFunctionBox& box) { box.SetFunction(new CSpline(0.0f, 0, 0.0, 8, 100.0, false)); }},
+    };
+    for (const auto& row : edits) {
+        Built kept;
+        build(kept);
+        compose(kept);
+        row.edit(*kept.peg->GetPegVelocity(), *kept.peg->GetPegVelocityBox());
+        const std::vector<VS_Vector> ours = compose(kept);
+
+        Built fresh;
+        build(fresh);
+        row.edit(*fresh.peg->GetPegVelocity(), *fresh.peg->GetPegVelocityBox());
+        fresh.peg->GetPegMotionPath()->MakeDirty();
+        const std::vector<VS_Vector> expected = compose(fresh);
+
+        EXPECT_EQ(ours, expected) << row.name;
+        EXPECT_NE(expected, unedited) << row.name << ": the edit does not change the timing";
     }
 }
 

@@ -1,8 +1,12 @@
+#include "C3DFunctionAdapter.h"
+#include "C3DFunctionBox.h"
 #include "C3DInterpolation.h"
 #include "CCatmullCurve.h"
 #include "CFunctionBox.h"
 #include "CInterpolation.h"
 #include "CSpline.h"
+#include "CVelocityBased.h"
+#include "CVelocityFunctionAdapter.h"
 #include "CurveTestSupport.h"
 #include "DB_Exception.h"
 #include "PR_Preferences.h"
@@ -11,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -294,6 +300,58 @@ TEST(CCatmullCurve, VelocityTimesTheFramePoints)
     path.MakeDirty();
     EXPECT_NEAR(path.ValueAt(3).GetX(), path.ValueAt(6).GetX(), 0.6);
     EXPECT_NEAR(path.ValueAt(4.5).GetX(), path.ValueAt(3).GetX(), 0.6);
+}
+
+// A velocity curve whose values come from another curve (a velocity-based
+// curve's reference, an adapter's wrapped curve, another path's axis): an
+// edit of that other curve in place re-times the path at its next read, as
+// a path sampled after the edit is timed.
+TEST(CCatmullCurve, VelocityReadThroughAnotherCurveRetimesThePath)
+{
+    CSpline inner(0.0f, 0, 0.0, 10, 100.0, true);
+    inner.AddPoint(true, false, 5.0, 20.0, false);
+    spo_test::BorrowedBox innerBox(&inner);
+    CVelocityBased based;
+    based.AddPoint(true, false, 0.0, 0.0, false);
+    based.AddPoint(true, false, 10.0, 100.0, false);
+    based.SetReferenceFunction(&innerBox);
+    CVelocityFunctionAdapter adapter(&innerBox);
+    CCatmullCurve axisPath({0, 0, 0}, 0, {0, 0, 0}, 10, {100, 0, 0}, &innerBox, false);
+    spo_test::Borrowed3DBox axisBox(&axisPath);
+    C3DFunctionAdapter axis(&axisBox, false, C3DFunctionAdapter::eX);
+
+    const struct
+    {
+        const char* name;
+        CFunctionBase* velocity;
+        std::function<void()> edit;
+    } rows[] = {
+        {"a velocity-based curve's reference", &based, [&] { inner.GetKeyPoint(1)->SetValue(70.0); }},
+        {"the curve an adapter wraps", &adapter, [&] { inner.GetKeyPoint(1)->SetFrame(2.0); }},
+        {"another path's axis", &axis,
+            [&] {
+                double frame = 0.0;
+                axisPath.MovePoint(1, {40, 0, 0}, frame);
+            }},
+    };
+    for (const auto& row : rows) {
+        inner.GetKeyPoint(1)->SetPoint(5.0, 20.0);
+        double frame = 0.0;
+        axisPath.MovePoint(1, {100, 0, 0}, frame);
+        spo_test::BorrowedBox box(row.velocity);
+        CCatmullCurve path({0, 0, 0}, 0, {0, 0, 0}, 10, {100, 0, 0}, &box, false);
+        std::vector<double> before;
+        for (int f = 0; f <= 10; ++f)
+            before.push_back(path.ValueAt(f).GetX());
+        row.edit();
+        CCatmullCurve fresh({0, 0, 0}, 0, {0, 0, 0}, 10, {100, 0, 0}, &box, false);
+        std::vector<double> after;
+        for (int f = 0; f <= 10; ++f) {
+            after.push_back(fresh.ValueAt(f).GetX());
+            EXPECT_EQ(path.ValueAt(f), fresh.ValueAt(f)) << row.name << ", frame " << f;
+        }
+        EXPECT_NE(before, after) << row.name << ": the edit does not change the timing";
+    }
 }
 
 TEST(CCatmullCurve, ConstantZKeepsStretchDepth)
