@@ -782,7 +782,10 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUp)
               return cur != first && cur.GetStroke() != prev.GetStroke() && cur.GetTangent() == prev.GetTangent();
           };
     std::vector<std::pair<GR_Point2d, GR_StrokeAccess>> runJoints;
-    for (const auto& [position, joint] : layer->GetJoints()) {
+    // Rings where no insertion or removal put two equal tangents side by
+    // side since a walk last found none hold no run.
+    const GR_Layer::JointMap none;
+    for (const auto& [position, joint] : layer->MayHaveSameTangentEnds() ? layer->GetJoints() : none) {
         const GR_StrokeAccess first = joint.GetFirstAccess();
         if (first.IsEmpty())
             continue;
@@ -798,6 +801,8 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUp)
             prev = cur;
         } while (prev != first);
     }
+    if (runJoints.empty())
+        layer->SetNoSameTangentEnds();
     std::sort(runJoints.begin(), runJoints.end(),
         [](const auto& a, const auto& b) { return GR_Point2d::PointLessXY()(a.first, b.first); });
     for (const auto& [position, first] : runJoints) {
