@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcDrawingEditor, "pellar.drawingeditor", QtWarningMsg)
 
@@ -669,6 +670,12 @@ void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
     }
     std::vector<const Intersection*> run;
     std::vector<GR_Layer*> cameFrom;
+    // The run's pieces in the form the path table keeps, with their hashes
+    // (none for a piece the table does not take): all are made before the
+    // first is entered, so that the table's slots can be asked for ahead.
+    std::vector<GR_BezierPath2d> pieces;
+    std::vector<std::optional<size_t>> hashes;
+    constexpr size_t kPrefetchAhead = 8;
     for (auto it = cuts.begin(); it != cuts.end();) {
         GR_VectorStroke* stroke = it->m_stroke;
         run.clear();
@@ -692,15 +699,32 @@ void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
         }
         // Piece i runs from cut i - 1 (or the path's start) to cut i (or its
         // end), ending exactly on the cut points.
+        pieces.resize(run.size() + 1);
+        hashes.assign(run.size() + 1, std::nullopt);
         for (size_t i = 0; i <= run.size(); ++i) {
             const Intersection* from = i > 0 ? run[i - 1] : nullptr;
             const Intersection* to = i < run.size() ? run[i] : nullptr;
-            GR_BezierPath2d piece = path;
+            GR_BezierPath2d& piece = pieces[i];
+            piece = path;
             piece.Truncate(from ? from->m_parameter : 0.0, to ? to->m_parameter : last);
             if (from)
                 piece.SetFromPoint(from->m_point);
             if (to)
                 piece.SetToPoint(to->m_point);
+            size_t hash = 0;
+            if (GR_VectorDrawingObj::PutOnGrid(piece, hash))
+                hashes[i] = hash;
+        }
+        if (m_drawing)
+            for (size_t i = 0; i < std::min(kPrefetchAhead, hashes.size()); ++i)
+                if (hashes[i])
+                    m_drawing->PrefetchPath(*hashes[i]);
+        for (size_t i = 0; i <= run.size(); ++i) {
+            const Intersection* from = i > 0 ? run[i - 1] : nullptr;
+            const Intersection* to = i < run.size() ? run[i] : nullptr;
+            if (m_drawing && i + kPrefetchAhead < hashes.size() && hashes[i + kPrefetchAhead])
+                m_drawing->PrefetchPath(*hashes[i + kPrefetchAhead]);
+            GR_BezierPath2d& piece = pieces[i];
             // A piece cut at on-curve points has the geometry already tested.
             const bool settled = (!from || IsWhole(from->m_parameter)) && (!to || IsWhole(to->m_parameter));
             GR_StrokeData data;
@@ -717,7 +741,8 @@ void GR_DrawingAccess::SplitStrokes(Intersections& cuts, Journal& journal)
                 else
                     data.m_path = piece;
                 GR_Layer* layer = u->GetLayer() ? u->GetLayer() : u->GetTargetLayer();
-                auto* cut = new GR_VectorStroke(std::move(data), layer);
+                auto* cut = hashes[i] ? new GR_VectorStroke(std::move(data), *hashes[i], layer)
+                                      : new GR_VectorStroke(std::move(data), layer);
                 cut->SetToLayer(u->GetTargetLayer());
                 if (settled)
                     cut->SetNewGeometry(false);
@@ -757,7 +782,10 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUp)
               return cur != first && cur.GetStroke() != prev.GetStroke() && cur.GetTangent() == prev.GetTangent();
           };
     std::vector<std::pair<GR_Point2d, GR_StrokeAccess>> runJoints;
-    for (const auto& [position, joint] : layer->GetJoints()) {
+    // Rings where no insertion or removal put two equal tangents side by
+    // side since a walk last found none hold no run.
+    const GR_Layer::JointMap none;
+    for (const auto& [position, joint] : layer->MayHaveSameTangentEnds() ? layer->GetJoints() : none) {
         const GR_StrokeAccess first = joint.GetFirstAccess();
         if (first.IsEmpty())
             continue;
@@ -773,6 +801,8 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUp)
             prev = cur;
         } while (prev != first);
     }
+    if (runJoints.empty())
+        layer->SetNoSameTangentEnds();
     std::sort(runJoints.begin(), runJoints.end(),
         [](const auto& a, const auto& b) { return GR_Point2d::PointLessXY()(a.first, b.first); });
     for (const auto& [position, first] : runJoints) {

@@ -2,13 +2,13 @@
 
 #include "GR_VectorStroke.h"
 
-void GR_Joint::InsertStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity)
+bool GR_Joint::InsertStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity)
 {
     const GR_StrokeAccess a(stroke, extremity);
     if (m_firstAccess.IsEmpty() || m_firstAccess == a) {
         m_firstAccess = a;
         a.SetRightTurn(a);
-        return;
+        return false;
     }
     const GR_StrokeAccess::StrokeAccessLessAngle less;
     // The extremity before the place found; only a place before the first
@@ -27,14 +27,17 @@ void GR_Joint::InsertStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtr
     a.SetRightTurn(cur);
     if (cur == m_firstAccess && less(a, cur))
         m_firstAccess = a;
+    const GR_Vector2d tangent = a.GetTangent();
+    return tangent == left.GetTangent() || tangent == cur.GetTangent();
 }
 
-void GR_Joint::RemoveStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity)
+bool GR_Joint::RemoveStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity)
 {
     const GR_StrokeAccess a(stroke, extremity);
     const GR_StrokeAccess right = a.GetRightTurn();
     if (right.IsEmpty())
-        return;
+        return false;
+    bool sameTangents = false;
     if (right == a) {
         m_firstAccess = GR_StrokeAccess();
     } else {
@@ -42,6 +45,8 @@ void GR_Joint::RemoveStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtr
         left.SetRightTurn(right);
         if (a == m_firstAccess)
             m_firstAccess = GR_StrokeAccess::StrokeAccessLessAngle()(left, right) ? left : right;
+        sameTangents = left != right && left.GetTangent() == right.GetTangent();
     }
     a.SetRightTurn(GR_StrokeAccess());
+    return sameTangents;
 }

@@ -15,9 +15,12 @@ public:
     { }
 
     // Links the extremity into the ring at its place in ring order; ties go
-    // after the extremities they tie with.
-    void InsertStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity);
-    void RemoveStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity);
+    // after the extremities they tie with. True when it lies beside an
+    // extremity whose tangent is exactly its own.
+    bool InsertStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity);
+    // True when the two extremities it leaves side by side have exactly one
+    // tangent.
+    bool RemoveStroke(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeExtremity extremity);
     unsigned GetJointDegree() const { return m_firstAccess.IsEmpty() ? 0 : m_firstAccess.GetJointDegree(); }
 
     const GR_StrokeAccess& GetFirstAccess() const { return m_firstAccess; }

@@ -170,7 +170,8 @@ void GR_Layer::RemoveFromJoint(GR_VectorStroke* stroke, GR_StrokeAccess::StrokeE
     if (found == JointMap::npos)
         return;
     GR_Joint& joint = m_joints.At(found).second;
-    joint.RemoveStroke(stroke, extremity);
+    if (joint.RemoveStroke(stroke, extremity))
+        m_sameTangentEnds = true;
     if (joint.IsEmpty()) {
         // Erasing moves other joints between slots.
         m_lastJoint = JointMap::npos;
@@ -197,7 +198,8 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
         const GR_Point2d position = access.GetJointPosition();
         if (m_lastJoint == JointMap::npos || !JointMap::Same(m_joints.At(m_lastJoint).first, position))
             m_lastJoint = m_joints.FindOrAdd(position, stroke, extremity);
-        m_joints.At(m_lastJoint).second.InsertStroke(stroke, extremity);
+        if (m_joints.At(m_lastJoint).second.InsertStroke(stroke, extremity))
+            m_sameTangentEnds = true;
     }
 }
 

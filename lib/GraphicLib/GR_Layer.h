@@ -169,6 +169,11 @@ public:
 
     // Joints.
     void FixJoint(GR_VectorStroke* stroke);
+    // Whether some ring may hold two extremities side by side with exactly
+    // one tangent: set when an insertion or a removal puts two such side by
+    // side, cleared by a walk over every ring that found none.
+    bool MayHaveSameTangentEnds() const { return m_sameTangentEnds; }
+    void SetNoSameTangentEnds() { m_sameTangentEnds = false; }
     const JointMap& GetJoints() const { return m_joints; }
     // The joint at exactly `position`, or null.
     const GR_Joint* FindJoint(const GR_Point2d& position) const;
@@ -243,6 +248,7 @@ private:
     // The joint the last end went to: a cut stroke's pieces come one after
     // the other, each starting where the one before ends.
     size_t m_lastJoint = JointMap::npos;
+    bool m_sameTangentEnds = false;
     mutable bool m_topologyValid = false;
     mutable std::vector<GR_Component*> m_topLevelComponents;
     mutable std::vector<GR_Component*> m_components;

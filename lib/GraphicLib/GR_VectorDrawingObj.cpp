@@ -485,9 +485,25 @@ void GR_VectorDrawingObj::InsertOwned(GR_VectorStroke* stroke, GR_BezierPath2d&&
     copy.Straighten();
     copy.OptimizeMemory();
     const size_t hash = SharedPathTable::Hash(copy);
-    SharedPathEntry* entry = m_sharedPaths.Find(copy, hash);
+    InsertOnGrid(stroke, std::move(copy), hash);
+}
+
+bool GR_VectorDrawingObj::PutOnGrid(GR_BezierPath2d& path, size_t& hash)
+{
+    if (!IsFinite(path))
+        return false;
+    path.Round(kGridStep);
+    path.Straighten();
+    path.OptimizeMemory();
+    hash = SharedPathTable::Hash(path);
+    return true;
+}
+
+void GR_VectorDrawingObj::InsertOnGrid(GR_VectorStroke* stroke, GR_BezierPath2d&& path, size_t hash)
+{
+    SharedPathEntry* entry = m_sharedPaths.Find(path, hash);
     if (!entry)
-        entry = &m_sharedPaths.Add(std::move(copy), hash);
+        entry = &m_sharedPaths.Add(std::move(path), hash);
     stroke->m_pathEntry = entry;
     entry->second.insert(stroke);
 }

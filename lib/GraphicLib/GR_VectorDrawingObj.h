@@ -124,6 +124,15 @@ public:
         void Remove(SharedPathEntry* entry);
         // Room for `count` entries in all without growing.
         void Reserve(size_t count);
+        // Asks for the cache line of the hash's home slot. Only a hint: the
+        // address is formed as a number, so that an empty table asks for a
+        // line that is never read.
+        void Prefetch(size_t hash) const
+        {
+            const size_t mask = m_slots.size() - 1;
+            const auto base = reinterpret_cast<uintptr_t>(m_slots.data());
+            __builtin_prefetch(reinterpret_cast<const void*>(base + (hash & mask) * sizeof(Slot)));
+        }
         // Deletes every entry and path.
         void clear();
         void swap(SharedPathTable& other) noexcept;
@@ -182,6 +191,17 @@ public:
     void Copy(GR_VectorStroke* stroke, const GR_VectorStroke* source);
     void Move(GR_VectorStroke* stroke);
     void Erase(GR_VectorStroke* stroke);
+    // Puts a path in the form the table keeps (on the geometry grid, its
+    // straight curves made lines) and gives its content hash; false, with
+    // the path left as it was, for a path with a point that is not finite,
+    // which the table does not take. A batch entering many pieces prepares
+    // them first and asks for their slots ahead.
+    static bool PutOnGrid(GR_BezierPath2d& path, size_t& hash);
+    // Asks for the cache line of the slot a content hash is filed under.
+    void PrefetchPath(size_t hash) const { m_sharedPaths.Prefetch(hash); }
+    // Enters a path PutOnGrid prepared, with the hash it gave, as the
+    // stroke's geometry.
+    void InsertOnGrid(GR_VectorStroke* stroke, GR_BezierPath2d&& path, size_t hash);
     const SharedPathTable& GetSharedPaths() const { return m_sharedPaths; }
     // Room in the path table for as many more geometries (a batch about
     // to cut thousands of pieces).

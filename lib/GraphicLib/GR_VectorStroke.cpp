@@ -50,6 +50,21 @@ GR_VectorStroke::GR_VectorStroke(GR_StrokeData&& data, GR_Layer* layer)
     ComputeTangents();
 }
 
+GR_VectorStroke::GR_VectorStroke(GR_StrokeData&& data, size_t gridHash, GR_Layer* layer)
+    : m_layer(layer)
+    , m_targetLayer(layer)
+    , m_headStop(data.m_headStop)
+    , m_tailStop(data.m_tailStop)
+    , m_color0(data.m_color0)
+    , m_color1(data.m_color1)
+    , m_lineStyle(data.m_lineStyle)
+    , m_sequence(GR_Sequence::Next())
+{
+    if (GR_VectorDrawingObj* drawing = GetDrawing())
+        drawing->InsertOnGrid(this, std::move(data.m_path), gridHash);
+    ComputeTangents();
+}
+
 GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& other)
     : UT_List<GR_VectorStroke*>::Node()
     , m_layer(other.m_layer)

@@ -66,6 +66,9 @@ public:
     GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer);
     // The same, taking over the data's path.
     GR_VectorStroke(GR_StrokeData&& data, GR_Layer* layer);
+    // The same for a path GR_VectorDrawingObj::PutOnGrid prepared, with
+    // the hash it gave.
+    GR_VectorStroke(GR_StrokeData&& data, size_t gridHash, GR_Layer* layer);
     // Shares the source's geometry within its drawing.
     GR_VectorStroke(const GR_VectorStroke& other);
     GR_VectorStroke& operator=(const GR_VectorStroke&) = delete;
