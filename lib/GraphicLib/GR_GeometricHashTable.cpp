@@ -282,7 +282,8 @@ void GR_GeometricHashTable::RangeQuery(const GR_Segment2d& segment, Records& rec
             break;
         // Columns and rows only move towards the end cell: once past it, a
         // rounding slip can never lead back.
-        if ((column - endColumn) * sx > 0 || (row - endRow) * sy > 0)
+        // Cells are clamped to +-2^30, so their difference needs 64 bits.
+        if ((int64_t(column) - endColumn) * sx > 0 || (int64_t(row) - endRow) * sy > 0)
             break;
         const int side = segment.GetSide(corner);
         bool stepX;

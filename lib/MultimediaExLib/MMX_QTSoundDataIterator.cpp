@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kIoBlock = 1 << 18;
 constexpr uint32_t kMaxRate = 768000;
+// No recording is sampled slower; resampling from a rate far below the
+// output's would cost minutes for a few samples.
+constexpr int kMinRate = 1000;
 constexpr int kMaxChannels = 64;
 // Corrupt packets in a row that are skipped before decoding gives up.
 constexpr int kMaxBadPackets = 64;
@@ -128,10 +131,14 @@ struct MMX_QTSoundDataIterator::Impl
         codec->pkt_timebase = format->streams[stream]->time_base;
         if (avcodec_open2(codec, decoder, nullptr) < 0)
             throw QT_Exception(kNoDecoder);
-        if (codec->sample_rate <= 0 || static_cast<uint32_t>(codec->sample_rate) > kMaxRate
-            || codec->ch_layout.nb_channels <= 0 || codec->ch_layout.nb_channels > kMaxChannels)
+        if (!PlausibleFormat(codec->sample_rate, codec->ch_layout.nb_channels))
             throw QT_Exception(kBadFormat);
         ResetDecoding();
+    }
+
+    static bool PlausibleFormat(int rate, int channels)
+    {
+        return rate >= kMinRate && static_cast<uint32_t>(rate) <= kMaxRate && channels > 0 && channels <= kMaxChannels;
     }
 
     // Forgets converted output (and the converter's memory of it).
@@ -231,6 +238,9 @@ struct MMX_QTSoundDataIterator::Impl
         av_channel_layout_uninit(&out);
         if (result < 0 || !swr)
             throw QT_Exception(kConverterFailed);
+        swrRate = decoded->sample_rate;
+        swrFormat = decoded->format;
+        swrChannels = decoded->ch_layout.nb_channels;
         // The very-high-quality engine keeps resampled sound within the
         // noise floor of 16-bit samples; the built-in one when it is absent.
         // It works in floating point here: fed and asked for 16-bit samples
@@ -280,6 +290,17 @@ struct MMX_QTSoundDataIterator::Impl
         const int n = decoded->nb_samples - drop;
         if (n <= 0)
             return;
+        // A frame may change format in mid-stream: it is checked like the
+        // stream, and the converter made for the frames before gives up
+        // what it holds and makes way for one that reads this frame.
+        if (!PlausibleFormat(decoded->sample_rate, decoded->ch_layout.nb_channels))
+            throw QT_Exception(kBadFormat);
+        if (swr
+            && (decoded->sample_rate != swrRate || decoded->format != swrFormat
+                || decoded->ch_layout.nb_channels != swrChannels)) {
+            Convert(nullptr, 0);
+            swr_free(&swr);
+        }
         if (!swr)
             MakeConverter(decoded);
         const AVSampleFormat sampleFormat = static_cast<AVSampleFormat>(decoded->format);
@@ -327,6 +348,9 @@ struct MMX_QTSoundDataIterator::Impl
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwrContext* swr = nullptr;
+    int swrRate = 0; // the input the converter was made for
+    int swrFormat = -1;
+    int swrChannels = 0;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     int stream = -1;

@@ -497,7 +497,7 @@ bool CheckRawNames(const ReadAt& read, uint64_t total, uint64_t maxEntries, UT_S
         name.resize(nameBytes);
         if (nameBytes && !read(at + kHeader, name.data(), nameBytes))
             return Fail(error, "Unreadable archive directory");
-        if (std::memchr(name.data(), 0, nameBytes))
+        if (nameBytes && std::memchr(name.data(), 0, nameBytes))
             return Fail(error, "The archive was refused: it holds a name with a NUL character");
         at += kHeader + nameBytes + Le(header + 30, 2) + Le(header + 32, 2);
     }

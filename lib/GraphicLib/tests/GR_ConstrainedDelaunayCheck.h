@@ -3,9 +3,32 @@
 #include "GR_ConstrainedDelaunay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace grtest {
+
+// Whether a, b, d may turn counter-clockwise: false only when the turn is
+// clockwise or straight beyond doubt. The triangulation decides exactly, so
+// a sliver it makes may look straight or even turn the wrong way in floating
+// point by a rounding error. The points are scaled by a power of two first
+// (exactly) so that the products of tiny coordinates do not underflow.
+inline bool TurnsCounterClockwise(GR_Point2d a, GR_Point2d b, GR_Point2d d)
+{
+    const double largest = std::max(
+        {std::fabs(a.m_x), std::fabs(a.m_y), std::fabs(b.m_x), std::fabs(b.m_y), std::fabs(d.m_x), std::fabs(d.m_y)});
+    if (largest > 0.0 && std::isfinite(largest)) {
+        int exponent = 0;
+        std::frexp(largest, &exponent);
+        for (GR_Point2d* p : {&a, &b, &d})
+            *p = {std::ldexp(p->m_x, -exponent), std::ldexp(p->m_y, -exponent)};
+    }
+    const double left = (a.m_x - d.m_x) * (b.m_y - d.m_y);
+    const double right = (a.m_y - d.m_y) * (b.m_x - d.m_x);
+    // The bound on the rounding error of left - right for doubles.
+    const double error = (3.0 + 16.0 * 0x1p-53) * 0x1p-53 * (std::fabs(left) + std::fabs(right));
+    return left - right > -error;
+}
 
 // The invariants of a triangulation's output: corners index the points,
 // triangles turn counter-clockwise, and neighbour k of t has t as a
@@ -29,7 +52,7 @@ inline std::string CheckTriangulation(const GR_ConstrainedDelaunay::Output& out)
         // one may turn the wrong way by a rounding error.
         const auto firstAdded = points - out.m_addedPoints;
         const bool atAdded = c[0] >= firstAdded || c[1] >= firstAdded || c[2] >= firstAdded;
-        if (!atAdded && !((b - a).Cross(d - a) > 0.0))
+        if (!atAdded && !TurnsCounterClockwise(a, b, d))
             return "triangle " + std::to_string(t) + " not counter-clockwise";
         for (size_t k = 0; k < 3; ++k) {
             const int32_t n = out.m_neighbours[static_cast<size_t>(t)][k];

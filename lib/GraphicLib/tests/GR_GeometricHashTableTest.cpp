@@ -68,6 +68,8 @@ TEST(GR_GeometricHashTable, SegmentWalkVisitsEachCrossedCellOnce)
         {"from far outside", {-100, 5}, {100, 5}, {8, 9, 10, 11}},
         {"shallow slope", {-19, -19}, {19, -11}, {0, 1, 2, 3}},
         {"beyond the walk bound", {-1e9, 5}, {1e9, 5}, {}},
+        {"between the farthest cells, backwards", {1e300, 5}, {-1e300, 5}, {}},
+        {"between the farthest rows, backwards", {5, 1e300}, {5, -1e300}, {}},
         {"non-finite end", {0, 0}, {inf, 0}, {}},
     };
     GR_GeometricHashTable table = SmallGrid();

@@ -229,6 +229,8 @@ TEST_F(MMXSoundIteratorTest, BadSourcesThrowTheirOwnCodes)
     auto bytes = WaveImage(Ramp(100), 22050, 2);
     std::memset(&bytes[24], 0, 4);
     EXPECT_NE(codeOf(Sound(bytes, "zero.wav")), 0);
+    // A rate of 1 Hz: the converter would take minutes over a few samples.
+    EXPECT_EQ(codeOf(Sound(WaveImage(Ramp(400), 1, 2), "slow.wav")), MMX_QTSoundDataIterator::kBadFormat);
 
     // Truncated data ends early, without an error.
     auto whole = WaveImage(Ramp(1000), 22050, 2);
@@ -244,6 +246,22 @@ TEST_F(MMXSoundIteratorTest, BadSourcesThrowTheirOwnCodes)
     EXPECT_EQ(six->GetSourceChannels(), 2);
     six->Begin(8000, 16, 2);
     EXPECT_EQ(DecodeAll<int16_t>(*six).size(), 8000u);
+}
+
+// Joined streams change rate and channel count in mid-stream: each part is
+// converted from its own format, none read as the one before it.
+TEST_F(MMXSoundIteratorTest, FormatChangesInMidStreamAreConvertedPartByPart)
+{
+    const fs::path low = Make("low.mp3", "ffmpeg -v error -y -f lavfi -i sine=sample_rate=11025:duration=1 -ac 1");
+    const fs::path high = Make("high.mp3", "ffmpeg -v error -y -f lavfi -i sine=sample_rate=44100:duration=1 -ac 2");
+    std::vector<uint8_t> joined = ReadBytes(low);
+    const std::vector<uint8_t> second = ReadBytes(high);
+    joined.insert(joined.end(), second.begin(), second.end());
+    std::unique_ptr<MMX_SoundDataIterator> it(MMX_SoundDataIterator::CreateSoundIterator(Sound(joined, "joined.mp3")));
+    it->Begin(22050, 16, 2);
+    const std::vector<int16_t> samples = DecodeAll<int16_t>(*it);
+    // Two seconds of stereo at 22050 Hz, give or take the encoder's padding.
+    EXPECT_NEAR(double(samples.size()), 2 * 2 * 22050.0, 2 * 4096.0);
 }
 
 TEST_F(MMXSoundIteratorTest, FactoryAnswersByTheNamesExtension)

@@ -189,6 +189,8 @@ TEST_F(ZipTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
         {"device",
             "z = zipfile.ZipFile(path, 'w')\nz.writestr('ok.txt', 'fine')\ni = zipfile.ZipInfo('dev')\n"
             "i.create_system = 3\ni.external_attr = (0o020644 << 16)\nz.writestr(i, '')\n"},
+        {"entry without a name",
+            "z = zipfile.ZipFile(path, 'w')\nz.writestr('ok.txt', 'fine')\nz.writestr(zipfile.ZipInfo(''), 'x')\n"},
         {"duplicate names",
             "import warnings\nwarnings.simplefilter('ignore')\nz = zipfile.ZipFile(path, 'w')\n"
             "z.writestr('ok.txt', 'fine')\nz.writestr('ok.txt', 'other')\n"},
