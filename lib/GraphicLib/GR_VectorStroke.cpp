@@ -35,7 +35,7 @@ GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer)
     : GR_VectorStroke(GR_StrokeData(data), layer)
 { }
 
-GR_VectorStroke::GR_VectorStroke(GR_StrokeData&& data, GR_Layer* layer)
+GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer, StyleOnly)
     : m_layer(layer)
     , m_targetLayer(layer)
     , m_headStop(data.m_headStop)
@@ -44,6 +44,10 @@ GR_VectorStroke::GR_VectorStroke(GR_StrokeData&& data, GR_Layer* layer)
     , m_color1(data.m_color1)
     , m_lineStyle(data.m_lineStyle)
     , m_sequence(GR_Sequence::Next())
+{ }
+
+GR_VectorStroke::GR_VectorStroke(GR_StrokeData&& data, GR_Layer* layer)
+    : GR_VectorStroke(data, layer, StyleOnly {})
 {
     if (GR_VectorDrawingObj* drawing = GetDrawing())
         drawing->Insert(this, std::move(data));
@@ -51,14 +55,7 @@ GR_VectorStroke::GR_VectorStroke(GR_StrokeData&& data, GR_Layer* layer)
 }
 
 GR_VectorStroke::GR_VectorStroke(GR_StrokeData&& data, size_t gridHash, GR_Layer* layer)
-    : m_layer(layer)
-    , m_targetLayer(layer)
-    , m_headStop(data.m_headStop)
-    , m_tailStop(data.m_tailStop)
-    , m_color0(data.m_color0)
-    , m_color1(data.m_color1)
-    , m_lineStyle(data.m_lineStyle)
-    , m_sequence(GR_Sequence::Next())
+    : GR_VectorStroke(data, layer, StyleOnly {})
 {
     if (GR_VectorDrawingObj* drawing = GetDrawing())
         drawing->InsertOnGrid(this, std::move(data.m_path), gridHash);

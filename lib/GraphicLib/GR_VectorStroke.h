@@ -170,6 +170,13 @@ public:
     };
 
 private:
+    // Takes the layer and the data's stops, colours and style, leaving the
+    // geometry to the caller.
+    struct StyleOnly
+    {
+    };
+    GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer, StyleOnly);
+
     static const GR_BezierPath2d& EmptyPath();
 
     friend class GR_Layer;

@@ -487,8 +487,9 @@ TEST(DrawingLevelDragDrop, LevelPropertiesCarryTheAnnotationPointsAndAnimation)
         EXPECT_EQ(target->GetAnnotation(), apply ? UT_String("walk cycle") : UT_String());
         EXPECT_EQ(target->GetPivotPoint(), C3DPoint(1, 2, 3));
         // Kept aside for the drop of the cells unless applied at once.
-        if (!apply)
+        if (!apply) {
             EXPECT_EQ(target->GetDroppedPegProperties().m_droppedStartFrame, 7);
+        }
     }
 }
 
