@@ -4,6 +4,19 @@
 #include <memory>
 #include <new>
 
+// Under the address checker (gcc names it one way, clang another) every
+// object comes from the heap, so that the checker sees each one.
+#if defined(__SANITIZE_ADDRESS__)
+#define GR_SLAB_POOL_USES_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GR_SLAB_POOL_USES_HEAP 1
+#endif
+#endif
+#ifndef GR_SLAB_POOL_USES_HEAP
+#define GR_SLAB_POOL_USES_HEAP 0
+#endif
+
 // Memory of `bytes` (a multiple of 2 MiB) aligned to 2 MiB, which the
 // system is asked to back with large pages; never returned. Throws
 // std::bad_alloc when there is none.
@@ -23,7 +36,7 @@ template <size_t Size, size_t Align> class GR_SlabPool
 public:
     static void* Allocate()
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if GR_SLAB_POOL_USES_HEAP
         return ::operator new(Size);
 #else
         State& state = t_state;
@@ -54,7 +67,7 @@ public:
 
     static void Release(void* memory) noexcept
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if GR_SLAB_POOL_USES_HEAP
         ::operator delete(memory);
 #else
         if (!memory)
