@@ -348,7 +348,7 @@ struct OwnedPathEntry : GR_VectorDrawingObj::SharedPathEntry
         if (size == sizeof(OwnedPathEntry))
             Pool::Release(memory);
         else
-            ::operator delete(memory, size);
+            ::operator delete(memory);
     }
 
     GR_BezierPath2d path;

@@ -28,7 +28,7 @@ void GR_VectorStroke::operator delete(void* memory, size_t size) noexcept
     if (size == sizeof(GR_VectorStroke))
         Pool::Release(memory);
     else
-        ::operator delete(memory, size);
+        ::operator delete(memory);
 }
 
 GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace grtest {
@@ -11,22 +12,27 @@ namespace grtest {
 // Whether a, b, d may turn counter-clockwise: false only when the turn is
 // clockwise or straight beyond doubt. The triangulation decides exactly, so
 // a sliver it makes may look straight or even turn the wrong way in floating
-// point by a rounding error. The points are scaled by a power of two first
-// (exactly) so that the products of tiny coordinates do not underflow.
+// point by a rounding error. The sums are taken in long double, whose wider
+// exponent keeps the products of tiny differences from underflowing to zero
+// (two coordinates near 1e-306 multiply to 1e-612); the points are first
+// scaled by a power of two (exactly, in that wider type) for where long
+// double is no wider than double.
 inline bool TurnsCounterClockwise(GR_Point2d a, GR_Point2d b, GR_Point2d d)
 {
+    using Wide = long double;
     const double largest = std::max(
         {std::fabs(a.m_x), std::fabs(a.m_y), std::fabs(b.m_x), std::fabs(b.m_y), std::fabs(d.m_x), std::fabs(d.m_y)});
-    if (largest > 0.0 && std::isfinite(largest)) {
-        int exponent = 0;
+    int exponent = 0;
+    if (largest > 0.0 && std::isfinite(largest))
         std::frexp(largest, &exponent);
-        for (GR_Point2d* p : {&a, &b, &d})
-            *p = {std::ldexp(p->m_x, -exponent), std::ldexp(p->m_y, -exponent)};
-    }
-    const double left = (a.m_x - d.m_x) * (b.m_y - d.m_y);
-    const double right = (a.m_y - d.m_y) * (b.m_x - d.m_x);
-    // The bound on the rounding error of left - right for doubles.
-    const double error = (3.0 + 16.0 * 0x1p-53) * 0x1p-53 * (std::fabs(left) + std::fabs(right));
+    const auto scaled = [exponent](double v) { return std::ldexp(static_cast<Wide>(v), -exponent); };
+    const Wide ax = scaled(a.m_x), ay = scaled(a.m_y), bx = scaled(b.m_x), by = scaled(b.m_y);
+    const Wide dx = scaled(d.m_x), dy = scaled(d.m_y);
+    const Wide left = (ax - dx) * (by - dy);
+    const Wide right = (ay - dy) * (bx - dx);
+    // The bound on the rounding error of left - right.
+    const Wide unit = std::numeric_limits<Wide>::epsilon() / 2;
+    const Wide error = (3 + 16 * unit) * unit * (std::fabs(left) + std::fabs(right));
     return left - right > -error;
 }
 
