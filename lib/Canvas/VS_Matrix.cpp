@@ -3,55 +3,12 @@
 #include "UT_Point.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 VS_Matrix::VS_Matrix(const float* values)
 {
     std::memcpy(m, values, sizeof m);
-}
-
-void VS_Matrix::IdentityMatrix()
-{
-    static constexpr float kIdentity[4][4]
-        = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
-    std::memcpy(m, kIdentity, sizeof m);
-}
-
-VS_Matrix VS_Matrix::CreateIdentity()
-{
-    VS_Matrix result;
-    result.IdentityMatrix();
-    return result;
-}
-
-void VS_Matrix::ScaleMatrix(float x, float y, float z)
-{
-    IdentityMatrix();
-    m[0][0] = x;
-    m[1][1] = y;
-    m[2][2] = z;
-}
-
-VS_Matrix VS_Matrix::CreateScale(const VS_Vector& v)
-{
-    VS_Matrix result;
-    result.ScaleMatrix(v);
-    return result;
-}
-
-void VS_Matrix::TranslateMatrix(float x, float y, float z)
-{
-    IdentityMatrix();
-    m[3][0] = x;
-    m[3][1] = y;
-    m[3][2] = z;
-}
-
-VS_Matrix VS_Matrix::CreateTranslate(const VS_Vector& v)
-{
-    VS_Matrix result;
-    result.TranslateMatrix(v);
-    return result;
 }
 
 void VS_Matrix::RotateZMatrix(float a)
@@ -131,35 +88,52 @@ void VS_Matrix::ViewMatrix(const VS_Vector& eye, const VS_Vector& target, const 
     }
 }
 
-void VS_Matrix::MatrixMult(const VS_Matrix& a, const VS_Matrix& b)
+namespace {
+
+// A row of four floats in one SSE (or NEON) register; its arithmetic is
+// lane by lane IEEE single precision, the same as the scalar operations.
+typedef float Row __attribute__((vector_size(16)));
+
+Row LoadRow(const float* row)
 {
-    if (this == &a || this == &b) {
-        // In place, each term reads what the rows before it left.
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
-        return;
-    }
-    // Row by row with the left factor's terms held, the sums taken in the
-    // same order as above (so the same values): written so that the
-    // compiler keeps a row of b in one register.
-    float out[4][4];
-    for (int r = 0; r < 4; ++r) {
-        const float x = a.m[r][0];
-        const float y = a.m[r][1];
-        const float z = a.m[r][2];
-        const float w = a.m[r][3];
-        for (int c = 0; c < 4; ++c)
-            out[r][c] = x * b.m[0][c] + y * b.m[1][c] + z * b.m[2][c] + w * b.m[3][c];
-    }
-    std::memcpy(m, out, sizeof out);
+    Row r;
+    std::memcpy(&r, row, sizeof r);
+    return r;
 }
 
-VS_Matrix VS_Matrix::operator*(const VS_Matrix& b) const
+typedef int32_t Lanes __attribute__((vector_size(16)));
+
+// Lane k in all four lanes, moved as bits (one non-destructive shuffle on
+// SSE2, where the float shuffle needs a copy first).
+template <int k> Row Broadcast(Row r)
 {
-    VS_Matrix result;
-    result.MatrixMult(*this, b);
-    return result;
+    const Lanes bits = __builtin_shufflevector(Lanes(r), Lanes(r), k, k, k, k);
+    return Row(bits);
+}
+
+// a[0] b0 + a[1] b1 + a[2] b2 + a[3] b3, summed left to right.
+void ProductRow(const float* a, Row b0, Row b1, Row b2, Row b3, float* out)
+{
+    const Row ar = LoadRow(a);
+    const Row sum = Broadcast<0>(ar) * b0 + Broadcast<1>(ar) * b1 + Broadcast<2>(ar) * b2 + Broadcast<3>(ar) * b3;
+    std::memcpy(out, &sum, sizeof sum);
+}
+
+} // namespace
+
+void VS_Matrix::MatrixMult(const VS_Matrix& a, const VS_Matrix& b)
+{
+    // Four columns at once, each the sum of the scalar form in the same
+    // order. Every row of b is read before anything is written, and row r
+    // of a just before row r is written, so either factor may be this one.
+    const Row b0 = LoadRow(b.m[0]);
+    const Row b1 = LoadRow(b.m[1]);
+    const Row b2 = LoadRow(b.m[2]);
+    const Row b3 = LoadRow(b.m[3]);
+    ProductRow(a.m[0], b0, b1, b2, b3, m[0]);
+    ProductRow(a.m[1], b0, b1, b2, b3, m[1]);
+    ProductRow(a.m[2], b0, b1, b2, b3, m[2]);
+    ProductRow(a.m[3], b0, b1, b2, b3, m[3]);
 }
 
 // The products with a scale, rotation, skew or translation below compute

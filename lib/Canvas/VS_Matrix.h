@@ -2,6 +2,8 @@
 
 #include "VS_Vector.h"
 
+#include <cstring>
+
 struct UT_Point;
 
 // A 4 x 4 single-precision matrix for row vectors: a point p becomes p x M,
@@ -13,15 +15,44 @@ public:
     VS_Matrix() { }
     explicit VS_Matrix(const float* values);
 
-    void IdentityMatrix();
-    static VS_Matrix CreateIdentity();
-    void ScaleMatrix(float x, float y, float z);
+    // The setters and products below are inline: every level of every
+    // composed frame builds and multiplies several matrices.
+    void IdentityMatrix() { std::memcpy(m, kIdentity, sizeof m); }
+    static VS_Matrix CreateIdentity()
+    {
+        VS_Matrix result;
+        result.IdentityMatrix();
+        return result;
+    }
+    void ScaleMatrix(float x, float y, float z)
+    {
+        IdentityMatrix();
+        m[0][0] = x;
+        m[1][1] = y;
+        m[2][2] = z;
+    }
     void ScaleMatrix(float s) { ScaleMatrix(s, s, s); }
     void ScaleMatrix(const VS_Vector& v) { ScaleMatrix(v.m_x, v.m_y, v.m_z); }
-    static VS_Matrix CreateScale(const VS_Vector& v);
-    void TranslateMatrix(float x, float y, float z);
+    static VS_Matrix CreateScale(const VS_Vector& v)
+    {
+        VS_Matrix result;
+        result.ScaleMatrix(v);
+        return result;
+    }
+    void TranslateMatrix(float x, float y, float z)
+    {
+        IdentityMatrix();
+        m[3][0] = x;
+        m[3][1] = y;
+        m[3][2] = z;
+    }
     void TranslateMatrix(const VS_Vector& v) { TranslateMatrix(v.m_x, v.m_y, v.m_z); }
-    static VS_Matrix CreateTranslate(const VS_Vector& v);
+    static VS_Matrix CreateTranslate(const VS_Vector& v)
+    {
+        VS_Matrix result;
+        result.TranslateMatrix(v);
+        return result;
+    }
     // Radians: (x, y) becomes (x cos a + y sin a, -x sin a + y cos a).
     void RotateZMatrix(float a);
     void SkewingXMatrix(float a);
@@ -30,9 +61,15 @@ public:
     void FrustumMatrix(float left, float right, float top, float bottom, float nearPlane, float farPlane);
     void ViewMatrix(const VS_Vector& eye, const VS_Vector& target, const VS_Vector& up, float roll);
 
-    // this := a x b; neither may be this matrix.
+    // this := a x b, each element summed over k = 0..3 in order, with a
+    // rounding after every product and sum. Either factor may be this matrix.
     void MatrixMult(const VS_Matrix& a, const VS_Matrix& b);
-    VS_Matrix operator*(const VS_Matrix& b) const;
+    VS_Matrix operator*(const VS_Matrix& b) const
+    {
+        VS_Matrix result;
+        result.MatrixMult(*this, b);
+        return result;
+    }
     // this := this x T: the transformation acts after what the matrix does.
     void Scale(float x, float y, float z);
     void RotateZ(float a);
@@ -55,6 +92,10 @@ public:
     bool operator==(const VS_Matrix& o) const;
 
     float m[4][4];
+
+private:
+    static constexpr float kIdentity[4][4]
+        = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
 };
 
 // The image of the point (x, y, 0), as doubles.
