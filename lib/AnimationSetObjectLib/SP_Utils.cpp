@@ -14,7 +14,9 @@ namespace {
 
 float Radians(double degrees)
 {
-    return static_cast<float>(std::fmod(degrees, 360.0) * 3.141592653589793 / 180.0);
+    // The remainder is exact: below a full turn it is the angle itself.
+    const double turn = std::fabs(degrees) < 360.0 ? degrees : std::fmod(degrees, 360.0);
+    return static_cast<float>(turn * 3.141592653589793 / 180.0);
 }
 
 // A zero factor would make the matrix singular.
@@ -81,9 +83,9 @@ void ParentMatrix(AS_SPCompositionOrder* order, double frame, DopeSheetLevelId l
     ParentMatrix(order, frame, parent->GetLevelId(), upKind, ancestors, stopId, depth + 1);
     // The inverses undo the forward chain, so they multiply the other way.
     if (peg && kind == SP_Utils::kInverseTranslationRotation)
-        out = ancestors * own;
+        out.MatrixMult(ancestors, own);
     else
-        out = own * ancestors;
+        out.MatrixMult(own, ancestors);
 }
 
 } // namespace
@@ -100,8 +102,8 @@ void SP_Utils::ComposeStandardMatrix(VS_Matrix& matrix, const VS_Vector& positio
     matrix.Translate(position.m_x + rotationPivot.m_x, position.m_y + rotationPivot.m_y, position.m_z);
 }
 
-void SP_Utils::ComposeStandardMatrixInverse(VS_Matrix& matrix, const VS_Vector& position, double rotation,
-    double skew, const VS_Vector& scale, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
+void SP_Utils::ComposeStandardMatrixInverse(VS_Matrix& matrix, const VS_Vector& position, double rotation, double skew,
+    const VS_Vector& scale, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
 {
     matrix.IdentityMatrix();
     matrix.Translate(-(position.m_x + rotationPivot.m_x), -(position.m_y + rotationPivot.m_y), -position.m_z);
@@ -110,7 +112,7 @@ void SP_Utils::ComposeStandardMatrixInverse(VS_Matrix& matrix, const VS_Vector& 
     skewing.SkewingXMatrix(Radians(skew));
     VS_Matrix unskew;
     if (unskew.MatrixInverse(skewing))
-        matrix = matrix * unskew;
+        matrix.MatrixMult(matrix, unskew);
     matrix.Translate(rotationPivot.m_x - scalingPivot.m_x, rotationPivot.m_y - scalingPivot.m_y, 0.0f);
     matrix.Scale(SafeInverseScale(scale.m_x), SafeInverseScale(scale.m_y), 1.0f);
     matrix.Translate(scalingPivot.m_x, scalingPivot.m_y, 0.0f);
