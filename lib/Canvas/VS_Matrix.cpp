@@ -84,7 +84,7 @@ void VS_Matrix::ViewMatrix(const VS_Vector& eye, const VS_Vector& target, const 
     if (roll != 0.0f) {
         VS_Matrix rotation;
         rotation.RotateZMatrix(-roll);
-        *this = *this * rotation;
+        MatrixMult(*this, rotation);
     }
 }
 
@@ -179,7 +179,7 @@ void VS_Matrix::SkewY(float a)
 {
     VS_Matrix t;
     t.SkewingYMatrix(a);
-    *this = *this * t;
+    MatrixMult(*this, t);
 }
 
 void VS_Matrix::Translate(float x, float y, float z)
