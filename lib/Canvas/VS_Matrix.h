@@ -15,8 +15,8 @@ public:
     VS_Matrix() { }
     explicit VS_Matrix(const float* values);
 
-    // The setters and products below are inline: every level of every
-    // composed frame builds and multiplies several matrices.
+    // The small setters are inline: every level of every composed frame
+    // builds several matrices.
     void IdentityMatrix() { std::memcpy(m, kIdentity, sizeof m); }
     static VS_Matrix CreateIdentity()
     {
