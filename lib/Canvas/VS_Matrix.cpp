@@ -136,18 +136,9 @@ void VS_Matrix::MatrixMult(const VS_Matrix& a, const VS_Matrix& b)
     ProductRow(a.m[3], b0, b1, b2, b3, m[3]);
 }
 
-// The products with a scale, rotation, skew or translation below compute
-// only the terms that the full product does not multiply by zero, in the
-// same order, so they give the full product's values.
-void VS_Matrix::Scale(float x, float y, float z)
-{
-    for (auto& row : m) {
-        row[0] *= x;
-        row[1] *= y;
-        row[2] *= z;
-    }
-}
-
+// The products with a rotation or skew below, like those with a scale or
+// translation, compute only the terms that the full product does not
+// multiply by zero, in the same order, so they give the full product's values.
 void VS_Matrix::RotateZ(float a)
 {
     // Turning by 0 multiplies by the identity.
@@ -180,16 +171,6 @@ void VS_Matrix::SkewY(float a)
     VS_Matrix t;
     t.SkewingYMatrix(a);
     MatrixMult(*this, t);
-}
-
-void VS_Matrix::Translate(float x, float y, float z)
-{
-    for (auto& row : m) {
-        const float w = row[3];
-        row[0] = row[0] + w * x;
-        row[1] = row[1] + w * y;
-        row[2] = row[2] + w * z;
-    }
 }
 
 bool VS_Matrix::MatrixInverse(const VS_Matrix& source)

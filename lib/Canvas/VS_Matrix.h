@@ -71,12 +71,29 @@ public:
         return result;
     }
     // this := this x T: the transformation acts after what the matrix does.
-    void Scale(float x, float y, float z);
+    // Scale and Translate are inline: every peg's standard matrix is built
+    // from them.
+    void Scale(float x, float y, float z)
+    {
+        for (auto& row : m) {
+            row[0] *= x;
+            row[1] *= y;
+            row[2] *= z;
+        }
+    }
     void RotateZ(float a);
     void SkewX(float a);
     void SkewY(float a);
     void Translate(const VS_Vector& v) { Translate(v.m_x, v.m_y, v.m_z); }
-    void Translate(float x, float y, float z);
+    void Translate(float x, float y, float z)
+    {
+        for (auto& row : m) {
+            const float w = row[3];
+            row[0] = row[0] + w * x;
+            row[1] = row[1] + w * y;
+            row[2] = row[2] + w * z;
+        }
+    }
     // this := m^-1; false, this unchanged, when m is singular.
     bool MatrixInverse(const VS_Matrix& m);
 
