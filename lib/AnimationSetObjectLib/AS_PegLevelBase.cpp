@@ -603,14 +603,24 @@ C3DPoint AS_PegLevelBase::GetPegPositionAt(double frame)
 
 bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix)
 {
-    static_assert(sizeof(FrameMatrixKey)
-            == sizeof(uint64_t) + sizeof(double) + sizeof(void*) + 6 * sizeof(float) + 2 * sizeof(int32_t),
-        "the key is compared as bytes");
-    // From the one found or kept last: a still frame finds it first.
+    constexpr std::size_t kWords = 7;
+    static_assert(sizeof(FrameMatrixKey) == kWords * sizeof(uint64_t) && sizeof(void*) == sizeof(uint64_t),
+        "the key is compared as words");
+    uint64_t words[kWords];
+    std::memcpy(words, &key, sizeof words);
+    // From the one found or kept last: a still frame finds it first, a
+    // moving one next.
     for (int k = 0; k < kKeptFrames; ++k) {
         const int slot = (m_lastFrameMatrix + k) & (kKeptFrames - 1);
         const FrameMatrix& kept = m_frameMatrices[slot];
-        if (SameFirstWord(key, kept.m_key) && std::memcmp(&key, &kept.m_key, sizeof key) == 0) {
+        uint64_t other[kWords];
+        std::memcpy(other, &kept.m_key, sizeof other);
+        if (other[0] != words[0])
+            continue;
+        uint64_t differ = 0;
+        for (std::size_t w = 1; w < kWords; ++w)
+            differ |= other[w] ^ words[w];
+        if (differ == 0) {
             std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
             m_lastFrameMatrix = slot;
             return true;

@@ -282,8 +282,9 @@ private:
     // while nothing of the animation changed. Compared bit for bit.
     struct FrameMatrixKey
     {
-        uint64_t m_revision = 0;
+        // First: it tells the kept frames apart.
         double m_frame = 0.0;
+        uint64_t m_revision = 0;
         const AS_CommonPegLevel* m_common = nullptr;
         // The pivots the matrix was built about; zero for a peg whose
         // pivot is read from its own animation (which the revision covers).
