@@ -5,6 +5,7 @@
 #include "AS_SPCompositionOrder.h"
 #include "AS_TestLevels.h"
 #include "AS_TestTree.h"
+#include "AS_VectorGraphicLevelObj.h"
 #include "C3DFunctionAdapter.h"
 #include "C3DFunctionBox.h"
 #include "C3DInterpolation.h"
@@ -19,6 +20,7 @@
 #include "CVelocityFunctionAdapter.h"
 #include "DD_CellItrDragUtil.h"
 #include "DD_DragDataStore.h"
+#include "GR_VectorDrawingObj.h"
 #include "SP_AnimationRevision.h"
 
 #include <gtest/gtest.h>
@@ -336,4 +338,62 @@ TEST(AnimationEdit, EveryEditShowsAtTheNextComposition)
         EXPECT_TRUE(Same(ours, expected)) << row.name;
         EXPECT_FALSE(Same(expected, unedited)) << row.name << ": the edit changed nothing composed";
     }
+}
+
+// A peg that turns about the pivot of its first drawing depends on the
+// drawing, which is no part of the animation: the pivot it read names its
+// kept matrix.
+TEST(AnimationEdit, APegFollowingItsDrawingsPivotShowsTheDrawingsNewPivot)
+{
+    enum : int32_t
+    {
+        Peg = 10,
+        Drawing
+    };
+    struct Scene
+    {
+        explicit Scene(double pivotX)
+            : scene(AS_DopeSheetId(1))
+        {
+            peg = AS_PegLevelObj::BuildPeg(UT_String(u"P"), Peg, 9);
+            peg->SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 8, 80.0, true));
+            peg->SetUseDrawingPivot(true);
+            scene.AddLevel(peg);
+            AS_VectorGraphicLevelObj* level = AS_VectorGraphicLevelObj::BuildLevel(UT_String(u"V"), Drawing);
+            for (unsigned frame = 0; frame <= 12; ++frame)
+                level->SetCellDrawingId(DopeSheetDrawingId(1002), frame);
+            level->CreateDrawing(UT_String(u"1"));
+            content = new GR_VectorDrawingObj;
+            content->SetPivot(pivotX, 2.0);
+            level->GetDrawing(DopeSheetDrawingId(1002))->SetDrawingObj(content);
+            scene.AddLevel(level);
+            AS_SetTestTree(*scene.GetSPCompositionOrder(), {{Peg, 1}, {Drawing, 2}});
+        }
+        std::vector<VS_Matrix> Compose(const std::vector<int>& frames)
+        {
+            std::vector<VS_Matrix> matrices;
+            for (const int frame : frames) {
+                compositor.Compose(
+                    &data, scene.GetSPCompositionOrder(), frame, -1, nullptr, true, false, false, false, 0);
+                for (const AS_DopeSheetRenderData::LevelInfo& entry : data.GetRenderingList())
+                    matrices.push_back(entry.m_matrix);
+            }
+            return matrices;
+        }
+        CDopeSheetObj scene;
+        AS_DopeSheetCompositor compositor;
+        AS_DopeSheetRenderData data;
+        AS_PegLevelObj* peg = nullptr;
+        GR_VectorDrawingObj* content = nullptr;
+    };
+    // Built first: building raises the animation's counter.
+    Scene fresh(5.0);
+    Scene unmoved(1.0);
+    Scene kept(1.0);
+    const std::vector<VS_Matrix> expected = fresh.Compose(kStripFramesAgain);
+    EXPECT_FALSE(Same(unmoved.Compose(kStripFramesAgain), expected)) << "the pivot moves nothing";
+    kept.Compose(kStripFrames);
+    kept.Compose(kStripFrames);
+    kept.content->SetPivot(5.0, 2.0);
+    EXPECT_TRUE(Same(kept.Compose(kStripFramesAgain), expected));
 }
