@@ -1,7 +1,7 @@
+#include "CFunctionBox.h"
 #include "C3DFunction.h"
 #include "C3DFunctionBox.h"
 #include "CFunctionBase.h"
-#include "CFunctionBox.h"
 #include "SP_AnimationRevision.h"
 
 CFunctionBox::~CFunctionBox()
