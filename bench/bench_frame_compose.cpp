@@ -21,6 +21,12 @@
 // evaluates them. Both sides' drawings, their order and their scene
 // transforms are checked equal after the timed loop.
 //
+// Frames (the "animated" argument): 0 still; 1 the strip's four frames in
+// turn, whose matrices each level keeps while nothing of the animation
+// changes, so that the curves are not read again; 2 the animation's eight
+// frames in turn, more than are kept, so that every level reads its curves
+// at every frame.
+//
 // Ours, composed and drawn: the same composition, then the scene renderer
 // draws the list into a recording canvas (depth modes, the shadows' flatten
 // groups and offset passes, each level asked to draw itself; the levels hold
@@ -107,7 +113,11 @@ namespace {
 
 constexpr int kDrawingsPerBlock = 10;
 constexpr int kPegDepth = 5;
-constexpr int kFrames = 4;
+// The frames the animation spans, and the frames of a strip: a moving
+// frame cycles through the strip's four (the frames a level keeps the
+// matrices of), or through all eight, more than are kept.
+constexpr int kFrames = 8;
+constexpr int kStripFrames = 4;
 
 // One drawing as either side reports it: which level, and its place in the
 // scene's plane.
@@ -282,16 +292,19 @@ bool SameDrawn(const std::vector<Drawn>& a, const std::vector<Drawn>& b, std::si
     return true;
 }
 
-// The frame of an iteration: still, or moving through the scene's frames.
-int FrameOf(int64_t iteration, bool animated)
+// The frame of an iteration: still (0), moving through the strip's four
+// frames (1), or through all the animation's frames (2).
+int FrameOf(int64_t iteration, int64_t animated)
 {
-    return animated ? int(iteration % kFrames) : 0;
+    if (animated == 0)
+        return 0;
+    return int(iteration % (animated == 1 ? kStripFrames : kFrames));
 }
 
 void BM_Ours_ComposeFrame(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)));
-    const bool animated = state.range(1) != 0;
+    const int64_t animated = state.range(1);
     AS_DopeSheetCompositor compositor;
     AS_DopeSheetRenderData data;
     std::vector<Drawn> drawn;
@@ -340,7 +353,7 @@ public:
 void BM_Ours_ComposeAndDrawFrame(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)));
-    const bool animated = state.range(1) != 0;
+    const int64_t animated = state.range(1);
     AS_DopeSheetCompositor compositor;
     AS_DopeSheetRenderData data;
     VS_RecordingCanvas canvas;
@@ -381,7 +394,7 @@ void BM_Ours_ComposeAndDrawFrame(benchmark::State& state)
 void BM_QGraphicsScene_ItemsAndTransforms(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)));
-    const bool animated = state.range(1) != 0;
+    const int64_t animated = state.range(1);
     std::vector<Drawn> drawn;
     drawn.reserve(fixture.CountDrawings());
     CollectDrawn(fixture.Peer(), drawn);
@@ -411,7 +424,7 @@ void BM_QGraphicsScene_ItemsAndTransforms(benchmark::State& state)
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"levels", "animated"});
-    for (int animated : {0, 1})
+    for (int animated : {0, 1, 2})
         for (int levels : {10, 100, 1000})
             b->Args({levels, animated});
     b->Unit(benchmark::kMicrosecond);

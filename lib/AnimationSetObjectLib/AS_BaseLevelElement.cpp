@@ -8,6 +8,7 @@
 #include "DD_DataVersion.h"
 #include "DD_DragDataStore.h"
 #include "GR_Box2d.h"
+#include "SP_AnimationRevision.h"
 #include "SP_Utils.h"
 #include "VS_Matrix.h"
 
@@ -44,6 +45,7 @@ AS_BaseLevelElement::~AS_BaseLevelElement() = default;
 
 void AS_BaseLevelElement::LoadElementPeg(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     if (store.GetFileVersion() < kElementPegVersion)
         return;
     UT_SharedPtr<AS_CommonPegLevel> peg;
@@ -56,6 +58,7 @@ void AS_BaseLevelElement::LoadElementPeg(CPersistentStore& store)
 
 void AS_BaseLevelElement::Load(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     AS_ClonableLevel::Load(store);
     LoadElementPeg(store);
 }
@@ -76,6 +79,7 @@ void AS_BaseLevelElement::StoreWithoutCommon(CPersistentStore& store)
 
 void AS_BaseLevelElement::LoadWithoutCommon(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     AS_ClonableLevel::LoadWithoutCommon(store);
     LoadElementPeg(store);
 }
@@ -138,6 +142,7 @@ GR_Box2d AS_BaseLevelElement::GetTransformedBBox(int frame, VS_Matrix& matrix)
 
 void AS_BaseLevelElement::CloneData(AS_BaseLevelElement* target) const
 {
+    SP_AnimationRevision::Raise();
     if (!target)
         return;
     target->m_pivotPoint = m_pivotPoint;
@@ -147,6 +152,7 @@ void AS_BaseLevelElement::CloneData(AS_BaseLevelElement* target) const
 
 void AS_BaseLevelElement::CloneCore(AS_BaseLevelElement* target)
 {
+    SP_AnimationRevision::Raise();
     if (!target)
         return;
     AS_DopeSheetLevelObj::CloneCore(target);
@@ -166,6 +172,7 @@ void AS_BaseLevelElement::PropertyStore(CPersistentStore& store) const
 
 void AS_BaseLevelElement::PropertyLoad(CPersistentStore& store, bool dropped, bool apply)
 {
+    SP_AnimationRevision::Raise();
     C3DPoint legacyOffset;
     legacyOffset.Load(store);
     C3DPoint pivot;

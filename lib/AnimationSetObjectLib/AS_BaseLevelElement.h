@@ -3,6 +3,7 @@
 #include "AS_ClonableLevel.h"
 #include "AS_PegLevelBase.h"
 #include "C3DPoint.h"
+#include "SP_AnimationRevision.h"
 #include "UT_SharedPtr.h"
 
 #include <cstdint>
@@ -64,14 +65,30 @@ public:
     void SetElementScaleNS(double value) { SetPegStaticScaleNS(value); }
     void SetElementScaleEW(double value) { SetPegStaticScaleEW(value); }
     void SetElementProportionalScaling(bool on) { SetProportionalScaling(on); }
-    void SetElementType(enElementType_t type) { m_elementType = type; }
+    void SetElementType(enElementType_t type)
+    {
+        SP_AnimationRevision::Raise();
+        m_elementType = type;
+    }
     enElementType_t GetElementType() const { return static_cast<enElementType_t>(m_elementType); }
     const C3DPoint& GetPivotPoint() const { return m_pivotPoint; }
-    void SetPivotPoint(const C3DPoint& point) { m_pivotPoint = point; }
+    void SetPivotPoint(const C3DPoint& point)
+    {
+        SP_AnimationRevision::Raise();
+        m_pivotPoint = point;
+    }
     const C3DPoint& GetScalePivotPoint() const { return m_scalePivotPoint; }
-    void SetScalePivotPoint(const C3DPoint& point) { m_scalePivotPoint = point; }
+    void SetScalePivotPoint(const C3DPoint& point)
+    {
+        SP_AnimationRevision::Raise();
+        m_scalePivotPoint = point;
+    }
     const C3DPoint& GetThirdPoint() const { return m_thirdPoint; }
-    void SetThirdPoint(const C3DPoint& point) { m_thirdPoint = point; }
+    void SetThirdPoint(const C3DPoint& point)
+    {
+        SP_AnimationRevision::Raise();
+        m_thirdPoint = point;
+    }
 
     // Copies the pivot, the scale pivot and the element type into `target`.
     void CloneData(AS_BaseLevelElement* target) const;

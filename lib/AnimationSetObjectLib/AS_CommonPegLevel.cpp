@@ -18,6 +18,7 @@
 #include "DD_DragDataStore.h"
 #include "DD_DropMode.h"
 #include "SPO_ScenePreferences.h"
+#include "SP_AnimationRevision.h"
 #include "SP_FunctionAccessor.h"
 #include "VS_Matrix.h"
 
@@ -115,6 +116,7 @@ template <class Visit> void ForEachKeyFrame(const AS_CommonPegLevel::Attributes&
 
 AS_CommonPegLevel::Attributes& AS_CommonPegLevel::Attributes::operator=(Attributes& source)
 {
+    SP_AnimationRevision::Raise();
     if (this == &source)
         return *this;
     m_duration = source.m_duration;
@@ -140,6 +142,7 @@ AS_CommonPegLevel::Attributes& AS_CommonPegLevel::Attributes::operator=(Attribut
 
 void AS_CommonPegLevel::Attributes::InitFunctionConnections()
 {
+    SP_AnimationRevision::Raise();
     if (auto* path = dynamic_cast<CCatmullCurve*>(m_motionPath.GetFunction()))
         path->SetVelocity(&m_velocity);
     for (CFunctionBox* box : {&m_scaleNS, &m_scaleEW}) {
@@ -150,6 +153,7 @@ void AS_CommonPegLevel::Attributes::InitFunctionConnections()
 
 void AS_CommonPegLevel::Attributes::FillMissingFunctions()
 {
+    SP_AnimationRevision::Raise();
     if (!m_rotation.GetFunction())
         m_rotation.SetFunction(new CSpline(0.0f));
     if (!m_scaleNS.GetFunction())
@@ -207,6 +211,7 @@ AS_CommonPegLevel::~AS_CommonPegLevel() = default;
 
 void AS_CommonPegLevel::InitializePegCommon(int duration, bool create)
 {
+    SP_AnimationRevision::Raise();
     Attributes& a = m_attributes;
     a.m_empty = duration < 1 ? 1 : 0;
     a.m_duration = std::max(duration, 0);
@@ -248,36 +253,42 @@ void AS_CommonPegLevel::InitializePegCommon(int duration, bool create)
 
 void AS_CommonPegLevel::SetPegDuration(int duration)
 {
+    SP_AnimationRevision::Raise();
     m_attributes.m_duration = duration;
     m_attributes.m_empty = duration <= 0 ? 1 : 0;
 }
 
 void AS_CommonPegLevel::SetPegRotationAngle(CFunctionBase* function)
 {
+    SP_AnimationRevision::Raise();
     m_attributes.m_rotation.SetFunction(function);
     m_attributes.InitFunctionConnections();
 }
 
 void AS_CommonPegLevel::SetPegScaleNS(CFunctionBase* function)
 {
+    SP_AnimationRevision::Raise();
     m_attributes.m_scaleNS.SetFunction(function);
     m_attributes.InitFunctionConnections();
 }
 
 void AS_CommonPegLevel::SetPegScaleEW(CFunctionBase* function)
 {
+    SP_AnimationRevision::Raise();
     m_attributes.m_scaleEW.SetFunction(function);
     m_attributes.InitFunctionConnections();
 }
 
 void AS_CommonPegLevel::SetPegSkewingAngle(CFunctionBase* function)
 {
+    SP_AnimationRevision::Raise();
     m_attributes.m_skew.SetFunction(function);
     m_attributes.InitFunctionConnections();
 }
 
 void AS_CommonPegLevel::SetPegVelocity(CFunctionBase* function)
 {
+    SP_AnimationRevision::Raise();
     m_attributes.m_velocity.SetFunction(function);
     m_attributes.InitFunctionConnections();
     // The motion path's samples were timed by the curve replaced.
@@ -287,23 +298,27 @@ void AS_CommonPegLevel::SetPegVelocity(CFunctionBase* function)
 
 void AS_CommonPegLevel::SetPegPivotPoint(C3DFunction* function)
 {
+    SP_AnimationRevision::Raise();
     m_attributes.m_pivot.SetFunction(function);
     m_attributes.InitFunctionConnections();
 }
 
 void AS_CommonPegLevel::SetPegMotionPath(C3DFunction* function)
 {
+    SP_AnimationRevision::Raise();
     m_attributes.m_motionPath.SetFunction(function);
     m_attributes.InitFunctionConnections();
 }
 
 void AS_CommonPegLevel::SetPivotAppliesToScaling(bool on)
 {
+    SP_AnimationRevision::Raise();
     m_attributes.m_pivotAppliesToScaling = on;
 }
 
 void AS_CommonPegLevel::SetConstantPivot(const C3DPoint& point)
 {
+    SP_AnimationRevision::Raise();
     C3DFunction* pivot = GetPegPivotPoint();
     if (!pivot)
         return;
@@ -315,6 +330,7 @@ void AS_CommonPegLevel::SetConstantPivot(const C3DPoint& point)
 
 void AS_CommonPegLevel::CreateFrames(int at, int count)
 {
+    SP_AnimationRevision::Raise();
     if (count == 0)
         return;
     Attributes& a = m_attributes;
@@ -326,6 +342,7 @@ void AS_CommonPegLevel::CreateFrames(int at, int count)
 
 void AS_CommonPegLevel::shiftAllKeyFrames(int count)
 {
+    SP_AnimationRevision::Raise();
     if (count == 0)
         return;
     Attributes& a = m_attributes;
@@ -341,6 +358,7 @@ void AS_CommonPegLevel::shiftAllKeyFrames(int count)
 
 void AS_CommonPegLevel::ResequenceFunctions(int duration, bool flag)
 {
+    SP_AnimationRevision::Raise();
     Attributes& a = m_attributes;
     a.m_empty = duration <= 0 ? 1 : 0;
     a.m_duration = std::max(duration, 0);
@@ -362,12 +380,14 @@ void AS_CommonPegLevel::ResequenceFunctions(int duration, bool flag)
 
 bool AS_CommonPegLevel::fixMotionPathLooseKeys(int& last, int n)
 {
+    SP_AnimationRevision::Raise();
     C3DFunction* path = GetPegMotionPath();
     return path && path->fixMotionPathLooseKeys(last, n);
 }
 
 int AS_CommonPegLevel::DeleteFrames(int from, int count, const DD_DropMode& mode)
 {
+    SP_AnimationRevision::Raise();
     Attributes& a = m_attributes;
     const int duration = a.m_duration;
     if (from >= duration)
@@ -475,6 +495,7 @@ void AS_CommonPegLevel::Store(CPersistentStore& store) const
 
 void AS_CommonPegLevel::Load(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     AS_CommonLevel::Load(store);
     PropertyLoad(store, false);
 }
@@ -493,12 +514,14 @@ void AS_CommonPegLevel::CreateLevelProperties(DD_DragDataStore* data) const
 
 void AS_CommonPegLevel::DropLevelProperties(DD_DragDataStore* data, bool apply)
 {
+    SP_AnimationRevision::Raise();
     if (data)
         DropLevelProperties(data->GetStore(), apply);
 }
 
 void AS_CommonPegLevel::DropLevelProperties(CPersistentStore& store, bool)
 {
+    SP_AnimationRevision::Raise();
     DD_RequireKnownDataVersion(store);
     AS_CommonLevel::LoadLevelProperties(store);
     PropertyLoad(store, true);
@@ -506,6 +529,7 @@ void AS_CommonPegLevel::DropLevelProperties(CPersistentStore& store, bool)
 
 void AS_CommonPegLevel::CopyDroppedPeg()
 {
+    SP_AnimationRevision::Raise();
     // Never-read attributes would leave the level without its animation.
     if (!m_droppedAttributes.m_valid)
         return;
@@ -545,6 +569,7 @@ void AS_CommonPegLevel::PropertyStore(CPersistentStore& store) const
 
 void AS_CommonPegLevel::PropertyLoad(CPersistentStore& store, bool intoDropped)
 {
+    SP_AnimationRevision::Raise();
     Attributes& a = intoDropped ? m_droppedAttributes : m_attributes;
     const int32_t version = store.GetFileVersion();
     // A record that fails part way is not merged by a later drop.
@@ -740,6 +765,7 @@ bool AS_CommonPegLevel::isDropSequenceEmpty(
 int AS_CommonPegLevel::InsertFunctionRange(
     int sourceStart, int count, int destination, const DD_DropMode& mode, const Delta& delta)
 {
+    SP_AnimationRevision::Raise();
     Attributes& a = m_attributes;
     Attributes& d = m_droppedAttributes;
     // Inserted cells bring the values as they were, and so would a drop
@@ -804,6 +830,7 @@ bool AS_CommonPegLevel::ConvertedKeysFit(
 int AS_CommonPegLevel::DropSequence(long dropStart, long length, int ownStart, int startOffset, const DD_DropMode& mode,
     const Delta& delta, const AS_DopeSheetId&)
 {
+    SP_AnimationRevision::Raise();
     const Attributes& d = m_droppedAttributes;
     Attributes& a = m_attributes;
     if (!d.m_valid)
@@ -937,6 +964,7 @@ int AS_CommonPegLevel::DropSequence(long dropStart, long length, int ownStart, i
 
 bool AS_CommonPegLevel::adjustVelocity(bool stretch)
 {
+    SP_AnimationRevision::Raise();
     Attributes& a = m_attributes;
     CFunctionBase* velocity = a.m_velocity.GetFunction();
     int lo = 0;

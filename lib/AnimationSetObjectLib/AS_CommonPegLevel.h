@@ -4,6 +4,7 @@
 #include "C2DPoint.h"
 #include "C3DFunctionBox.h"
 #include "CFunctionBox.h"
+#include "SP_AnimationRevision.h"
 #include "SP_Cube.h"
 
 #include <cstdint>
@@ -127,18 +128,42 @@ public:
     C3DFunctionBox* GetPegMotionPathBox() { return &m_attributes.m_motionPath; }
     C3DFunctionBox* GetPegPivotPointBox() { return &m_attributes.m_pivot; }
     bool GetProportionalScaling() const { return m_attributes.m_proportionalScaling; }
-    void SetProportionalScaling(bool on) { m_attributes.m_proportionalScaling = on; }
+    void SetProportionalScaling(bool on)
+    {
+        SP_AnimationRevision::Raise();
+        m_attributes.m_proportionalScaling = on;
+    }
     bool GetPivotAppliesToScaling() const { return m_attributes.m_pivotAppliesToScaling; }
     bool IsVelocityScalingLinked() const { return m_attributes.m_velocityScalingLink; }
-    void SetVelocityScalingLink(bool on) { m_attributes.m_velocityScalingLink = on; }
+    void SetVelocityScalingLink(bool on)
+    {
+        SP_AnimationRevision::Raise();
+        m_attributes.m_velocityScalingLink = on;
+    }
     double GetPegStaticRotation() const { return m_attributes.m_staticRotation; }
     double GetPegStaticScaleNS() const { return m_attributes.m_staticScale.GetNS(); }
     double GetPegStaticScaleEW() const { return m_attributes.m_staticScale.GetEW(); }
     double GetPegStaticSkewing() const { return m_attributes.m_staticSkew; }
-    void SetPegStaticRotation(double value) { m_attributes.m_staticRotation = value; }
-    void SetPegStaticScaleNS(double value) { m_attributes.m_staticScale.SetNS(value); }
-    void SetPegStaticScaleEW(double value) { m_attributes.m_staticScale.SetEW(value); }
-    void SetPegStaticSkewing(double value) { m_attributes.m_staticSkew = value; }
+    void SetPegStaticRotation(double value)
+    {
+        SP_AnimationRevision::Raise();
+        m_attributes.m_staticRotation = value;
+    }
+    void SetPegStaticScaleNS(double value)
+    {
+        SP_AnimationRevision::Raise();
+        m_attributes.m_staticScale.SetNS(value);
+    }
+    void SetPegStaticScaleEW(double value)
+    {
+        SP_AnimationRevision::Raise();
+        m_attributes.m_staticScale.SetEW(value);
+    }
+    void SetPegStaticSkewing(double value)
+    {
+        SP_AnimationRevision::Raise();
+        m_attributes.m_staticSkew = value;
+    }
     const Attributes& GetAttributes() const { return m_attributes; }
     const Attributes& GetDroppedAttributes() const { return m_droppedAttributes; }
 

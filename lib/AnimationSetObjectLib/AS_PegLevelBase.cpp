@@ -8,6 +8,7 @@
 #include "CPersistentStore.h"
 #include "DD_DropMode.h"
 #include "SPO_ScenePreferences.h"
+#include "SP_AnimationRevision.h"
 #include "SP_Cube.h"
 #include "SP_Utils.h"
 #include "VS_Matrix.h"
@@ -93,6 +94,7 @@ void AS_PegLevelBase::RecalcBoundingCube(const VS_Matrix& matrix)
 
 void AS_PegLevelBase::SetConstantPivot(const C3DPoint& point)
 {
+    SP_AnimationRevision::Raise();
     if (AS_CommonPegLevel* common = GetCommonPegLevel())
         common->SetConstantPivot(point);
 }
@@ -105,6 +107,7 @@ bool AS_PegLevelBase::IsVelocityScalingLinked()
 
 void AS_PegLevelBase::SetVelocityScalingLink(bool on)
 {
+    SP_AnimationRevision::Raise();
     if (AS_CommonPegLevel* common = GetCommonPegLevel())
         common->SetVelocityScalingLink(on);
 }
@@ -160,22 +163,27 @@ CFunctionBase* AS_PegLevelBase::GetPegSkewingAngle()
 }
 void AS_PegLevelBase::SetPegVelocity(CFunctionBase* f)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegVelocity(f);
 }
 void AS_PegLevelBase::SetPegRotationAngle(CFunctionBase* f)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegRotationAngle(f);
 }
 void AS_PegLevelBase::SetPegScaleNS(CFunctionBase* f)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegScaleNS(f);
 }
 void AS_PegLevelBase::SetPegScaleEW(CFunctionBase* f)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegScaleEW(f);
 }
 void AS_PegLevelBase::SetPegSkewingAngle(CFunctionBase* f)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegSkewingAngle(f);
 }
 C3DFunction* AS_PegLevelBase::GetPegPivotPoint()
@@ -188,10 +196,12 @@ C3DFunction* AS_PegLevelBase::GetPegMotionPath()
 }
 void AS_PegLevelBase::SetPegPivotPoint(C3DFunction* f)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegPivotPoint(f);
 }
 void AS_PegLevelBase::SetPegMotionPath(C3DFunction* f)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegMotionPath(f);
 }
 
@@ -222,6 +232,7 @@ double AS_PegLevelBase::GetPegStaticSkewing()
 
 void AS_PegLevelBase::SetPegDuration(int duration)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegDuration(duration);
     if (duration == 0)
         m_properties.m_startFrame = 0;
@@ -229,22 +240,27 @@ void AS_PegLevelBase::SetPegDuration(int duration)
 
 void AS_PegLevelBase::SetProportionalScaling(bool on)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetProportionalScaling(on);
 }
 void AS_PegLevelBase::SetPegStaticRotation(double v)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegStaticRotation(v);
 }
 void AS_PegLevelBase::SetPegStaticScaleNS(double v)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegStaticScaleNS(v);
 }
 void AS_PegLevelBase::SetPegStaticScaleEW(double v)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegStaticScaleEW(v);
 }
 void AS_PegLevelBase::SetPegStaticSkewing(double v)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegStaticSkewing(v);
 }
 bool AS_PegLevelBase::GetPivotAppliesToScaling()
@@ -253,6 +269,7 @@ bool AS_PegLevelBase::GetPivotAppliesToScaling()
 }
 void AS_PegLevelBase::SetPivotAppliesToScaling(bool on)
 {
+    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPivotAppliesToScaling(on);
 }
 
@@ -292,38 +309,47 @@ AS_PegLevelBase::enPegLoopTypes_t AS_PegLevelBase::GetLoopType()
 }
 void AS_PegLevelBase::SetSplineOffsetNS(double v)
 {
+    SP_AnimationRevision::Raise();
     m_properties.m_splineOffsetNS = v;
 }
 void AS_PegLevelBase::SetSplineOffsetEW(double v)
 {
+    SP_AnimationRevision::Raise();
     m_properties.m_splineOffsetEW = v;
 }
 void AS_PegLevelBase::SetSplineOffsetFB(double v)
 {
+    SP_AnimationRevision::Raise();
     m_properties.m_splineOffsetFB = v;
 }
 void AS_PegLevelBase::SetOffsetNS(double v)
 {
+    SP_AnimationRevision::Raise();
     m_properties.m_offsetNS = v;
 }
 void AS_PegLevelBase::SetOffsetEW(double v)
 {
+    SP_AnimationRevision::Raise();
     m_properties.m_offsetEW = v;
 }
 void AS_PegLevelBase::SetOffsetFB(double v)
 {
+    SP_AnimationRevision::Raise();
     m_properties.m_offsetFB = v;
 }
 void AS_PegLevelBase::SetStartFrame(int frame)
 {
+    SP_AnimationRevision::Raise();
     m_properties.m_startFrame = frame;
 }
 void AS_PegLevelBase::SetLoopFlag(bool on)
 {
+    SP_AnimationRevision::Raise();
     m_properties.m_loop = on;
 }
 void AS_PegLevelBase::SetLoopType(enPegLoopTypes_t type)
 {
+    SP_AnimationRevision::Raise();
     m_properties.m_loopType = type;
 }
 bool AS_PegLevelBase::GetGroupOnExport()
@@ -332,6 +358,7 @@ bool AS_PegLevelBase::GetGroupOnExport()
 }
 void AS_PegLevelBase::SetGroupOnExport(bool on)
 {
+    SP_AnimationRevision::Raise();
     m_properties.m_groupOnExport = on;
 }
 bool AS_PegLevelBase::GetAddCompositeForGroup()
@@ -340,6 +367,7 @@ bool AS_PegLevelBase::GetAddCompositeForGroup()
 }
 void AS_PegLevelBase::SetAddCompositeForGroup(bool on)
 {
+    SP_AnimationRevision::Raise();
     m_properties.m_addCompositeForGroup = on;
 }
 bool AS_PegLevelBase::GetUseDrawingPivot()
@@ -348,6 +376,7 @@ bool AS_PegLevelBase::GetUseDrawingPivot()
 }
 void AS_PegLevelBase::SetUseDrawingPivot(bool on)
 {
+    SP_AnimationRevision::Raise();
     m_properties.m_useDrawingPivot = on;
 }
 
@@ -371,6 +400,7 @@ int AS_PegLevelBase::GetLoopValue()
 
 void AS_PegLevelBase::SetLoopValue(int value)
 {
+    SP_AnimationRevision::Raise();
     if (m_properties.m_loopType == kLoopLastFrame)
         value = std::max(value, ClampToInt(int64_t(m_properties.m_startFrame) + Duration() - 1));
     m_properties.m_loopValue = value;
@@ -378,6 +408,7 @@ void AS_PegLevelBase::SetLoopValue(int value)
 
 void AS_PegLevelBase::ChangeLoopTypeToFixedLength()
 {
+    SP_AnimationRevision::Raise();
     if (m_properties.m_loopType == kLoopFrames)
         return;
     // Held to the frames a record may carry, so that what is loaded can be
@@ -570,10 +601,61 @@ C3DPoint AS_PegLevelBase::GetPegPositionAt(double frame)
     return position;
 }
 
+bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix)
+{
+    constexpr std::size_t kWords = 7;
+    static_assert(sizeof(FrameMatrixKey) == kWords * sizeof(uint64_t) && sizeof(void*) == sizeof(uint64_t),
+        "the key is compared as words");
+    uint64_t words[kWords];
+    std::memcpy(words, &key, sizeof words);
+    // From the one found or kept last: a still frame finds it first, a
+    // moving one next.
+    for (int k = 0; k < kKeptFrames; ++k) {
+        const int slot = (m_lastFrameMatrix + k) & (kKeptFrames - 1);
+        const FrameMatrix& kept = m_frameMatrices[slot];
+        uint64_t other[kWords];
+        std::memcpy(other, &kept.m_key, sizeof other);
+        if (other[0] != words[0])
+            continue;
+        uint64_t differ = 0;
+        for (std::size_t w = 1; w < kWords; ++w)
+            differ |= other[w] ^ words[w];
+        if (differ == 0) {
+            std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
+            m_lastFrameMatrix = slot;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AS_PegLevelBase::KeepFrameMatrix(const FrameMatrixKey& key, const VS_Matrix& matrix)
+{
+    const int slot = m_nextFrameMatrix;
+    m_nextFrameMatrix = (slot + 1) & (kKeptFrames - 1);
+    m_lastFrameMatrix = slot;
+    FrameMatrix& kept = m_frameMatrices[slot];
+    kept.m_key = key;
+    std::memcpy(kept.m_matrix, matrix.m, sizeof kept.m_matrix);
+}
+
 void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
 {
     // The shared data is looked up once for the whole matrix.
     AS_CommonPegLevel* common = GetCommonPegLevel();
+    // A pivot read from the animation alone is named by the revision; one
+    // that follows a child's drawing depends on more, and the matrix is
+    // then kept under the pivot's value (ComposePegMatrixAbout).
+    const bool ownPivot = kind == PegMatrixKind::kFull && !m_properties.m_useDrawingPivot;
+    FrameMatrixKey key;
+    if (ownPivot) {
+        key.m_revision = SP_AnimationRevision::Current();
+        key.m_frame = frame;
+        key.m_common = common;
+        key.m_ownPivot = 1;
+        if (FindFrameMatrix(key, matrix))
+            return;
+    }
     C3DPoint pivot;
     bool pivotAppliesToScaling = false;
     if (common && !GetLoopFlag()) {
@@ -594,13 +676,45 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
         scalingPivot = ToVector(pivot);
     else
         rotationPivot = ToVector(pivot);
-    ComposePegMatrixWith(common, matrix, frame, kind, scalingPivot, rotationPivot);
+    if (ownPivot)
+        ComposeAndKeep(common, matrix, frame, key, scalingPivot, rotationPivot);
+    else
+        ComposePegMatrixAbout(matrix, frame, kind, scalingPivot, rotationPivot);
 }
 
 void AS_PegLevelBase::ComposePegMatrixAbout(
     VS_Matrix& matrix, double frame, PegMatrixKind kind, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
 {
-    ComposePegMatrixWith(GetCommonPegLevel(), matrix, frame, kind, scalingPivot, rotationPivot);
+    AS_CommonPegLevel* common = GetCommonPegLevel();
+    if (kind != PegMatrixKind::kFull) {
+        ComposePegMatrixWith(common, matrix, frame, kind, scalingPivot, rotationPivot);
+        return;
+    }
+    // Everything else the matrix is worked out from is the animation's.
+    FrameMatrixKey key;
+    key.m_revision = SP_AnimationRevision::Current();
+    key.m_frame = frame;
+    key.m_common = common;
+    const VS_Vector* pivots[2] = {&scalingPivot, &rotationPivot};
+    for (int k = 0; k < 2; ++k) {
+        key.m_pivots[3 * k] = pivots[k]->m_x;
+        key.m_pivots[3 * k + 1] = pivots[k]->m_y;
+        key.m_pivots[3 * k + 2] = pivots[k]->m_z;
+    }
+    if (FindFrameMatrix(key, matrix))
+        return;
+    ComposeAndKeep(common, matrix, frame, key, scalingPivot, rotationPivot);
+}
+
+void AS_PegLevelBase::ComposeAndKeep(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame,
+    const FrameMatrixKey& key, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
+{
+    ComposePegMatrixWith(common, matrix, frame, PegMatrixKind::kFull, scalingPivot, rotationPivot);
+    // Reading the curves refills what they keep (samples, timings), which
+    // is no change of the animation; a raise while reading would leave the
+    // matrix unnamed, so it is kept only under the revision it was read at.
+    if (SP_AnimationRevision::Current() == key.m_revision)
+        KeepFrameMatrix(key, matrix);
 }
 
 void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame,
@@ -739,7 +853,7 @@ void AS_PegLevelBase::GetBoundingCube(SP_Cube& cube, const VS_Matrix& matrix)
         cycles = GetLoopValue();
         break;
     }
-    C3DFunction* path = GetPegMotionPath();
+    const C3DFunction* path = GetPegMotionPath();
     if (cycles <= 0 || !path || path->GetPointList().empty())
         return;
     C3DPoint delta = path->GetPointList().back()->m_position;
@@ -790,12 +904,12 @@ bool AS_PegLevelBase::ShouldSnapLastFrame(enSPFunctionType type)
 {
     if (!SPO_ScenePreferences::ShouldSnapLastFrame() || !GetCommonPegLevel())
         return false;
-    if (CFunctionBase* curve = CurveOfType(*this, type)) {
+    if (const CFunctionBase* curve = CurveOfType(*this, type)) {
         const auto& keys = curve->GetPointList();
         const std::size_t n = keys.size();
         return n >= 2 && std::fabs(keys[n - 1]->GetValue() - keys[n - 2]->GetValue()) <= kSnapTolerance;
     }
-    if (C3DFunction* path = PathOfType(*this, type)) {
+    if (const C3DFunction* path = PathOfType(*this, type)) {
         const auto& keys = path->GetPointList();
         const std::size_t n = keys.size();
         if (n < 2)
@@ -810,6 +924,7 @@ bool AS_PegLevelBase::ShouldSnapLastFrame(enSPFunctionType type)
 
 void AS_PegLevelBase::SnapLastFrame(enSPFunctionType type)
 {
+    SP_AnimationRevision::Raise();
     if (!GetCommonPegLevel())
         return;
     if (CFunctionBase* curve = CurveOfType(*this, type)) {
@@ -837,12 +952,14 @@ void AS_PegLevelBase::SnapLastFrame(enSPFunctionType type)
 
 void AS_PegLevelBase::InitializePeg()
 {
+    SP_AnimationRevision::Raise();
     m_properties = PegProperties();
     m_droppedProperties = PegProperties();
 }
 
 void AS_PegLevelBase::DuplicateFrameProperties(int from, int to, bool flag, bool withMotion)
 {
+    SP_AnimationRevision::Raise();
     AS_CommonPegLevel* common = GetCommonPegLevel();
     if (!common)
         return;
@@ -865,6 +982,7 @@ void AS_PegLevelBase::DuplicateFrameProperties(int from, int to, bool flag, bool
 
 void AS_PegLevelBase::DeletePegCells(int from, int count, const DD_DropMode& mode, int)
 {
+    SP_AnimationRevision::Raise();
     if (mode.m_eraseKind == 2)
         return;
     AS_CommonPegLevel* common = GetCommonPegLevel();
@@ -890,6 +1008,7 @@ void AS_PegLevelBase::DeletePegCells(int from, int count, const DD_DropMode& mod
 
 void AS_PegLevelBase::ClonePegCore(AS_PegLevelBase* source)
 {
+    SP_AnimationRevision::Raise();
     if (!source || source == this)
         return;
     PegProperties& p = m_properties;
@@ -910,6 +1029,7 @@ void AS_PegLevelBase::ClonePegCore(AS_PegLevelBase* source)
 
 void AS_PegLevelBase::RestoreDroppedPegProperties()
 {
+    SP_AnimationRevision::Raise();
     m_droppedProperties.m_startFrame = m_droppedProperties.m_droppedStartFrame;
     m_properties = m_droppedProperties;
 }
@@ -937,6 +1057,7 @@ void AS_PegLevelBase::PegPropertyStore(CPersistentStore& store) const
 
 void AS_PegLevelBase::PegPropertyLoad(CPersistentStore& store, bool dropped, bool apply)
 {
+    SP_AnimationRevision::Raise();
     PegProperties scratch;
     PegProperties& destination
         = dropped ? (apply ? m_properties : m_droppedProperties) : (apply ? m_properties : scratch);

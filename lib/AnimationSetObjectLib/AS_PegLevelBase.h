@@ -2,6 +2,7 @@
 
 #include "C3DPoint.h"
 #include "DopeSheetLevelId.h"
+#include "SP_AnimationRevision.h"
 #include "SP_Cube.h"
 #include "SP_FunctionType.h"
 #include "UT_String.h"
@@ -193,7 +194,11 @@ public:
     virtual void AdjustPointForLoops(
         C3DFunction* function, C3DPoint& point, double frame, bool withNeighbours, C3DPoint* before, C3DPoint* after);
 
-    void SetCompositionOrder(AS_SPCompositionOrder* order) { m_compositionOrder = order; }
+    void SetCompositionOrder(AS_SPCompositionOrder* order)
+    {
+        SP_AnimationRevision::Raise();
+        m_compositionOrder = order;
+    }
     AS_SPCompositionOrder* GetCompositionOrder() const { return m_compositionOrder; }
 
     int FirstPegFrame();
@@ -271,6 +276,40 @@ private:
     // A power of two.
     static constexpr int kKeptMatrices = 4;
     KeptMatrix m_keptMatrices[kKeptMatrices];
+    // The full matrices of the last few frames asked (a strip shows four),
+    // named by all they are worked out from that the animation revision
+    // does not cover, and by the revision: the curves are not read again
+    // while nothing of the animation changed. Compared bit for bit.
+    struct FrameMatrixKey
+    {
+        // First: it tells the kept frames apart.
+        double m_frame = 0.0;
+        uint64_t m_revision = 0;
+        const AS_CommonPegLevel* m_common = nullptr;
+        // The pivots the matrix was built about; zero for a peg whose
+        // pivot is read from its own animation (which the revision covers).
+        float m_pivots[6] = {};
+        // 1 for a peg's own pivot, 0 for pivots given.
+        int32_t m_ownPivot = 0;
+        int32_t m_padding = 0;
+    };
+    struct FrameMatrix
+    {
+        FrameMatrixKey m_key;
+        float m_matrix[4][4] = {};
+    };
+    // A power of two.
+    static constexpr int kKeptFrames = 4;
+    // Finds the matrix kept under `key` into `matrix`.
+    bool FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix);
+    void KeepFrameMatrix(const FrameMatrixKey& key, const VS_Matrix& matrix);
+    // The full matrix, kept under `key` unless the animation changed while
+    // it was read.
+    void ComposeAndKeep(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame, const FrameMatrixKey& key,
+        const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
+    FrameMatrix m_frameMatrices[kKeptFrames];
+    int32_t m_lastFrameMatrix = 0;
+    int32_t m_nextFrameMatrix = 0;
     // The box around the motion path's samples under a matrix, for the
     // last few matrices asked, named by the samples' stamp and the matrix's
     // bits.

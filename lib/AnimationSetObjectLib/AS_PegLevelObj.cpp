@@ -11,6 +11,7 @@
 #include "DD_DragMode.h"
 #include "DD_DragOffset.h"
 #include "DD_DropMode.h"
+#include "SP_AnimationRevision.h"
 
 #include <algorithm>
 
@@ -66,6 +67,7 @@ void AS_PegLevelObj::StorePegRecord(CPersistentStore& store) const
 
 void AS_PegLevelObj::LoadPegRecord(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     if (store.GetFileVersion() >= kElementBlockVersion) {
         // Skipped: pegs have no element properties.
         float point = 0.0f;
@@ -81,6 +83,7 @@ void AS_PegLevelObj::LoadPegRecord(CPersistentStore& store)
 
 void AS_PegLevelObj::Load(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     AS_ClonableLevel::Load(store);
     // A peg cannot be evaluated without its animation.
     if (!GetCommonPegLevel())
@@ -102,6 +105,7 @@ void AS_PegLevelObj::StoreWithoutCommon(CPersistentStore& store)
 
 void AS_PegLevelObj::LoadWithoutCommon(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     AS_ClonableLevel::LoadWithoutCommon(store);
     LoadPegRecord(store);
 }
@@ -138,6 +142,7 @@ void AS_PegLevelObj::GetInvTranslationRotationMatrix(VS_Matrix& matrix, double f
 
 void AS_PegLevelObj::CloneCore(AS_PegLevelObj* source)
 {
+    SP_AnimationRevision::Raise();
     if (!source)
         return;
     source->AS_DopeSheetLevelObj::CloneCore(this);
@@ -163,6 +168,7 @@ AS_ClonableLevel* AS_PegLevelObj::Clone(const DopeSheetLevelId& id, bool withCon
 
 void AS_PegLevelObj::CreateCells(int at, bool insert, int count)
 {
+    SP_AnimationRevision::Raise();
     AS_CommonPegLevel* common = GetCommonPegLevel();
     if (!insert || !common || count <= 0)
         return;
@@ -180,11 +186,13 @@ void AS_PegLevelObj::CreateCells(int at, bool insert, int count)
 
 void AS_PegLevelObj::DeleteCells(int from, int count, const DD_DropMode& mode)
 {
+    SP_AnimationRevision::Raise();
     DeleteCells(from, count, mode, 0);
 }
 
 void AS_PegLevelObj::DeleteCells(int from, int count, const DD_DropMode& mode, int)
 {
+    SP_AnimationRevision::Raise();
     AS_CommonPegLevel* common = GetCommonPegLevel();
     if (mode.m_eraseKind == 2 || !common)
         return;
@@ -234,6 +242,7 @@ std::unique_ptr<DD_DragDataStore> AS_PegLevelObj::CreateLevelProperties()
 
 void AS_PegLevelObj::DropProperties(DD_DragDataStore* data, bool apply)
 {
+    SP_AnimationRevision::Raise();
     if (!data)
         return;
     CPersistentStore& store = data->GetStore();
@@ -244,6 +253,7 @@ void AS_PegLevelObj::DropProperties(DD_DragDataStore* data, bool apply)
 
 void AS_PegLevelObj::DropProperties(CPersistentStore& store, bool apply)
 {
+    SP_AnimationRevision::Raise();
     AS_CommonPegLevel* common = GetCommonPegLevel();
     if (!common)
         store.ThrowUnexpectedData();
@@ -259,6 +269,7 @@ void AS_PegLevelObj::DropProperties(CPersistentStore& store, bool apply)
 
 void AS_PegLevelObj::RestoreDroppedPeg()
 {
+    SP_AnimationRevision::Raise();
     AS_CommonPegLevel* common = GetCommonPegLevel();
     if (!common || !common->HasDroppedPeg())
         return;
@@ -277,6 +288,7 @@ bool AS_PegLevelObj::DropSequence(int32_t first, int32_t count, CPersistentObjBa
     DD_SharedCellsBankList&, DB_RegisterObjList& list, bool, const AS_DopeSheetId& scene, AS_SPCompositionOrder&,
     CAnimationSetObj*, UT_ComplexCommand*)
 {
+    SP_AnimationRevision::Raise();
     AS_CommonPegLevel* common = GetCommonPegLevel();
     if (!common || !mode.IsAnyPegFunction())
         return true;

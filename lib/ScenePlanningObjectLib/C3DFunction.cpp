@@ -2,6 +2,7 @@
 
 #include "CPersistentStore.h"
 #include "SPO_ScenePreferences.h"
+#include "SP_AnimationRevision.h"
 
 #include <QtGlobal>
 
@@ -17,6 +18,7 @@ C3DFunction::~C3DFunction() = default;
 
 void C3DFunction::LoadPointList(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     uint32_t count = 0;
     store >> count;
     if (count > kMaxKeys)
@@ -35,6 +37,7 @@ void C3DFunction::LoadPointList(CPersistentStore& store)
 
 void C3DFunction::Load(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     m_discretized.ClearAll();
     LoadPointList(store);
     const int32_t version = store.GetFileVersion();
@@ -53,6 +56,7 @@ void C3DFunction::Load(CPersistentStore& store)
 
 void C3DFunction::RepairLoadedKeys(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     for (const auto& key : m_points) {
         if (std::fabs(key->m_frame) > kMaxFrame)
             store.ThrowUnexpectedData();
@@ -120,6 +124,7 @@ bool C3DFunction::IsKeyPoint(double frame) const
 
 C3DFunctionPoint* C3DFunction::GetFunctionPoint(int16_t n) const
 {
+    SP_AnimationRevision::Raise();
     return n >= 0 && n < KeyCount() ? KeyAt(n) : nullptr;
 }
 
@@ -145,6 +150,7 @@ int32_t C3DFunction::GetDuration() const
 
 C3DFunctionPoint* C3DFunction::GetSegmentKeyPoint(int frame) const
 {
+    SP_AnimationRevision::Raise();
     if (frame < 0)
         return nullptr;
     C3DFunctionPoint* found = nullptr;
@@ -185,9 +191,15 @@ void C3DFunction::GetBracketedFramePoint(int frame, C3DPoint& at, C3DPoint& befo
     m_discretized.GetFramePointBrackets(frame, before, after);
 }
 
-void C3DFunction::ReInterpolateFrames(std::vector<C3DFunctionPoint*>&) { }
+void C3DFunction::ReInterpolateFrames(std::vector<C3DFunctionPoint*>&)
+{
+    SP_AnimationRevision::Raise();
+}
 
-void C3DFunction::MakeCopyFromPoints(const std::vector<C3DPoint>&, int, int, CFunctionBox*) { }
+void C3DFunction::MakeCopyFromPoints(const std::vector<C3DPoint>&, int, int, CFunctionBox*)
+{
+    SP_AnimationRevision::Raise();
+}
 
 void C3DFunction::ClearDiscretization()
 {
@@ -197,6 +209,7 @@ void C3DFunction::ClearDiscretization()
 
 void C3DFunction::OffsetFunction(const C3DPoint& delta)
 {
+    SP_AnimationRevision::Raise();
     for (const auto& key : m_points)
         key->m_position.Offset(delta);
     m_dirty = true;
@@ -204,6 +217,7 @@ void C3DFunction::OffsetFunction(const C3DPoint& delta)
 
 void C3DFunction::shiftAllKeyFrames(int delta)
 {
+    SP_AnimationRevision::Raise();
     if (delta == 0)
         return;
     for (const auto& key : m_points)
@@ -212,12 +226,14 @@ void C3DFunction::shiftAllKeyFrames(int delta)
 
 void C3DFunction::Resequence()
 {
+    SP_AnimationRevision::Raise();
     for (int i = 0; i < KeyCount(); ++i)
         KeyAt(i)->SetPointNumber(static_cast<int16_t>(i));
 }
 
 void C3DFunction::SetLockedInTime(int16_t number, double frame, bool lock)
 {
+    SP_AnimationRevision::Raise();
     const int index = IndexOfNumber(number);
     if (index < 0)
         return;
@@ -229,6 +245,7 @@ void C3DFunction::SetLockedInTime(int16_t number, double frame, bool lock)
 
 void C3DFunction::SetLockedInSpace(int16_t number, double frame, bool lock)
 {
+    SP_AnimationRevision::Raise();
     const int index = IndexOfNumber(number);
     if (index < 0)
         return;
@@ -241,6 +258,7 @@ void C3DFunction::SetLockedInSpace(int16_t number, double frame, bool lock)
 int16_t C3DFunction::MakeKeyPoint(
     const C3DPoint& position, double frame, int16_t& number, bool lockedInTime, bool checkDistance, double tolerance)
 {
+    SP_AnimationRevision::Raise();
     AddPoint(SPO_ScenePreferences::CreateConstantKeyFrame(), position, frame, number, lockedInTime, checkDistance,
         tolerance);
     number = GetKeyPointNumber(frame);
@@ -253,6 +271,7 @@ int16_t C3DFunction::MakeKeyPoint(
 
 void C3DFunction::DuplicatePoint(int from, int to, bool lockSource)
 {
+    SP_AnimationRevision::Raise();
     const C3DPoint v = ValueAt(from);
     const bool constant = SPO_ScenePreferences::CreateConstantKeyFrame();
     int16_t number = 0;
@@ -277,6 +296,7 @@ void C3DFunction::DuplicatePoint(int from, int to, bool lockSource)
 
 void C3DFunction::RemoveAt(int index)
 {
+    SP_AnimationRevision::Raise();
     m_points.erase(m_points.begin() + index);
     for (int i = index; i < KeyCount(); ++i)
         KeyAt(i)->SetPointNumber(static_cast<int16_t>(KeyAt(i)->GetPointNumber() - 1));
@@ -284,6 +304,7 @@ void C3DFunction::RemoveAt(int index)
 
 void C3DFunction::RemovePoint(int16_t number)
 {
+    SP_AnimationRevision::Raise();
     if (m_points.empty() || number < m_points.front()->GetPointNumber() || number > m_points.back()->GetPointNumber())
         return;
     const int index = IndexOfNumber(number);
@@ -295,6 +316,7 @@ void C3DFunction::RemovePoint(int16_t number)
 
 bool C3DFunction::ClearKeyPoint(double frame)
 {
+    SP_AnimationRevision::Raise();
     const int16_t number = GetKeyPointNumber(frame);
     if (number < 0)
         return false;
@@ -304,11 +326,13 @@ bool C3DFunction::ClearKeyPoint(double frame)
 
 void C3DFunction::clearAllPoints()
 {
+    SP_AnimationRevision::Raise();
     m_points.clear();
 }
 
 void C3DFunction::ChangeDuration(int16_t duration, bool stretch, bool atStart)
 {
+    SP_AnimationRevision::Raise();
     if (stretch)
         StretchDuration(duration);
     else

@@ -4,6 +4,7 @@
 #include "C3DPoint.h"
 #include "CDiscretized3DCurve.h"
 #include "CPersistentObjBase.h"
+#include "SP_AnimationRevision.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,7 +44,11 @@ public:
     virtual C3DPoint ValueAt(double frame, bool unused = false, C3DPoint* before = nullptr, C3DPoint* after = nullptr)
         = 0;
     virtual void DiscretizeCurve(bool force) = 0;
-    virtual void SetFunctionResolution(int16_t resolution) { m_resolution = resolution; }
+    virtual void SetFunctionResolution(int16_t resolution)
+    {
+        SP_AnimationRevision::Raise();
+        m_resolution = resolution;
+    }
     virtual int16_t GetFunctionResolution() const { return m_resolution; }
     virtual bool AddPoint(bool constant, const C3DPoint& position, double frame, int16_t& number, bool lockedInTime,
         bool checkDistance, double tolerance)
@@ -57,21 +62,36 @@ public:
     virtual void LoadPointList(CPersistentStore& store);
     virtual C3DFunctionPoint* MakeNewPointObject() const = 0;
 
+    // The accessors that hand out a key or the key list writable (const ones
+    // too) count the animation as changed when they do: a key so handed out
+    // is written before the scene is read again.
     const PointList& GetPointList() const { return m_points; }
-    PointList& GetPointList() { return m_points; }
+    PointList& GetPointList()
+    {
+        SP_AnimationRevision::Raise();
+        return m_points;
+    }
     C3DFunctionPoint* GetFunctionPoint(int16_t n) const;
     int32_t GetDuration() const;
     C3DFunctionPoint* GetSegmentKeyPoint(int frame) const;
     int16_t GetPreviousPoint(double frame) const;
     int16_t GetNextPoint(double frame) const;
     const C3DPoint& getDefaultValue() const { return m_defaultValue; }
-    void setDefaultValue(const C3DPoint& value) { m_defaultValue = value; }
+    void setDefaultValue(const C3DPoint& value)
+    {
+        SP_AnimationRevision::Raise();
+        m_defaultValue = value;
+    }
     bool IsDepthLocked() const { return m_depthLocked; }
     bool IsDirty() const { return m_dirty; }
     const CDiscretized3DCurve& GetDiscretizedCurve() const { return m_discretized; }
     void GetBracketedFramePoint(int frame, C3DPoint& at, C3DPoint& before, C3DPoint& after);
 
-    void MakeDirty() { m_dirty = true; }
+    void MakeDirty()
+    {
+        SP_AnimationRevision::Raise();
+        m_dirty = true;
+    }
     void ClearDiscretization();
     void OffsetFunction(const C3DPoint& delta);
     void shiftAllKeyFrames(int delta);

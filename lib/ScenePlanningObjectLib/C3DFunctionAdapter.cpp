@@ -6,6 +6,9 @@
 #include "CCurveFingerprint.h"
 #include "CDiscretized3DCurveAdapter.h"
 #include "SPO_ScenePreferences.h"
+#include "SP_AnimationRevision.h"
+
+#include <utility>
 
 C3DFunctionAdapter::C3DFunctionAdapter(C3DFunctionBox* box, bool flag, eAxis axis, double value)
     : m_axis(axis)
@@ -51,12 +54,11 @@ void C3DFunctionAdapter::Rebuild()
     m_points.clear();
     if (!Path())
         return;
-    for (const auto& key : Path()->GetPointList()) {
-        auto entry = std::make_unique<CAdapted3DPoint>();
-        entry->SetPoint(key->m_frame, AxisValue(key->m_position, m_axis));
-        entry->SetPointNumber(key->GetPointNumber());
-        entry->SetConstantKeyFrame(key->m_constant);
-        m_points.push_back(std::move(entry));
+    // A mirror of the path's keys, not an edit: read and made without the
+    // writable accessors.
+    for (const auto& key : std::as_const(*Path()).GetPointList()) {
+        m_points.push_back(std::make_unique<CAdapted3DPoint>(
+            key->m_frame, AxisValue(key->m_position, m_axis), key->GetPointNumber(), key->m_constant));
     }
 }
 
@@ -69,6 +71,7 @@ const CFunctionBase::PointList& C3DFunctionAdapter::GetPointList() const
 
 CFunctionBase::PointList& C3DFunctionAdapter::GetPointList()
 {
+    SP_AnimationRevision::Raise();
     Rebuild();
     return m_points;
 }
@@ -107,6 +110,7 @@ bool C3DFunctionAdapter::GetLockedInTime(int16_t number) const
 
 void C3DFunctionAdapter::SetLockedInTime(int16_t number, double frame, bool lock)
 {
+    SP_AnimationRevision::Raise();
     if (!Path())
         return;
     Path()->SetLockedInTime(number, frame, lock);
@@ -116,6 +120,7 @@ void C3DFunctionAdapter::SetLockedInTime(int16_t number, double frame, bool lock
 
 void C3DFunctionAdapter::SetLockedInSpace(int16_t number, double frame, bool lock)
 {
+    SP_AnimationRevision::Raise();
     if (!Path())
         return;
     Path()->SetLockedInSpace(number, frame, lock);
@@ -125,6 +130,7 @@ void C3DFunctionAdapter::SetLockedInSpace(int16_t number, double frame, bool loc
 
 void C3DFunctionAdapter::SetConstantKeyFrame(int16_t number, bool on)
 {
+    SP_AnimationRevision::Raise();
     C3DFunctionPoint* key = nullptr;
     if (!GetPoint(number, key))
         return;
@@ -136,6 +142,7 @@ void C3DFunctionAdapter::SetConstantKeyFrame(int16_t number, bool on)
 
 void C3DFunctionAdapter::RemovePoint(int16_t number)
 {
+    SP_AnimationRevision::Raise();
     if (!Path())
         return;
     Path()->RemovePoint(number);
@@ -144,12 +151,14 @@ void C3DFunctionAdapter::RemovePoint(int16_t number)
 
 void C3DFunctionAdapter::AddPoint(bool, bool constant, double frame, double value, bool keepShape)
 {
+    SP_AnimationRevision::Raise();
     int16_t number = 0;
     DelegateAddPoint(constant, frame, value, number, keepShape);
 }
 
 void C3DFunctionAdapter::DelegateAddPoint(bool constant, double frame, double value, int16_t& number, bool check)
 {
+    SP_AnimationRevision::Raise();
     if (!Path())
         return;
     const C3DPoint p = WithAxisValue(Path()->ValueAt(frame), m_axis, value);
@@ -159,6 +168,7 @@ void C3DFunctionAdapter::DelegateAddPoint(bool constant, double frame, double va
 
 void C3DFunctionAdapter::MovePoint(int16_t number, double& value, double& frame)
 {
+    SP_AnimationRevision::Raise();
     C3DFunctionPoint* key = nullptr;
     if (!GetPoint(number, key))
         return;
@@ -169,6 +179,7 @@ void C3DFunctionAdapter::MovePoint(int16_t number, double& value, double& frame)
 
 void C3DFunctionAdapter::DuplicatePoint(int from, int to, bool lockSource, int& number)
 {
+    SP_AnimationRevision::Raise();
     if (!Path())
         return;
     C3DFunction* path = Path();
@@ -212,6 +223,7 @@ void C3DFunctionAdapter::Fingerprint(CCurveFingerprint& print) const
 
 void C3DFunctionAdapter::OffsetFunction(double delta)
 {
+    SP_AnimationRevision::Raise();
     if (Path())
         Path()->OffsetFunction(WithAxisValue(C3DPoint(), m_axis, delta));
 }

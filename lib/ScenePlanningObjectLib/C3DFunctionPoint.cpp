@@ -1,6 +1,7 @@
 #include "C3DFunctionPoint.h"
 
 #include "CPersistentStore.h"
+#include "SP_AnimationRevision.h"
 
 #include <cmath>
 
@@ -13,6 +14,7 @@ C3DFunctionPoint* C3DFunctionPoint::Clone() const
 
 void C3DFunctionPoint::Load(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     m_position.Load(store);
     double frame = 0.0;
     store >> m_pointNumber >> frame >> m_lockedInSpace >> m_lockedInTime;

@@ -1,6 +1,7 @@
 // Time-axis editing of motion paths: inserting and deleting frames,
 // stretching, extending, pasting key ranges and locking the ends.
 #include "C3DFunction.h"
+#include "SP_AnimationRevision.h"
 
 #include "UT_LoadString.h"
 #include "UT_MessageHandler.h"
@@ -10,6 +11,7 @@
 
 int32_t C3DFunction::ClearPoints(int start, int count)
 {
+    SP_AnimationRevision::Raise();
     if (count > 0) {
         const double end = static_cast<double>(start) + count;
         std::erase_if(m_points, [&](const auto& key) { return key->m_frame >= start && key->m_frame < end; });
@@ -20,6 +22,7 @@ int32_t C3DFunction::ClearPoints(int start, int count)
 
 void C3DFunction::OffsetPoints(int from, int delta)
 {
+    SP_AnimationRevision::Raise();
     const int first = LowerBound(from);
     int last = first;
     while (last < KeyCount() && KeyAt(last)->m_frame + delta < from)
@@ -32,6 +35,7 @@ void C3DFunction::OffsetPoints(int from, int delta)
 
 void C3DFunction::StretchDuration(int16_t duration)
 {
+    SP_AnimationRevision::Raise();
     if (KeyCount() < 2 || duration == GetDuration() || duration < 2)
         return;
     const double lastFrame = std::trunc(m_points.back()->m_frame);
@@ -69,6 +73,7 @@ void C3DFunction::StretchDuration(int16_t duration)
 
 void C3DFunction::ExtendDuration(int16_t duration, bool atStart)
 {
+    SP_AnimationRevision::Raise();
     if (m_points.empty())
         return;
     const int32_t oldDuration = GetDuration();
@@ -94,6 +99,7 @@ void C3DFunction::ExtendDuration(int16_t duration, bool atStart)
 
 void C3DFunction::FixFunctionEnds(int duration)
 {
+    SP_AnimationRevision::Raise();
     if (m_points.empty())
         return;
     const double limit = duration > 1 ? duration - 1 : 1;
@@ -128,6 +134,7 @@ void C3DFunction::FixFunctionEnds(int duration)
 
 bool C3DFunction::fixMotionPathLooseKeys(int& lastFrame, int)
 {
+    SP_AnimationRevision::Raise();
     if (m_points.empty())
         return false;
     bool changed = false;
@@ -148,6 +155,7 @@ bool C3DFunction::fixMotionPathLooseKeys(int& lastFrame, int)
 void C3DFunction::InsertFunctionRange(C3DFunction* source, int sourceStart, int count, int destStart, bool addEndKeys,
     bool shiftFollowing, float, float, float)
 {
+    SP_AnimationRevision::Raise();
     if (count <= 0 || !source)
         return;
     const double shift = static_cast<double>(destStart) - sourceStart;

@@ -2,6 +2,7 @@
 
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "SP_AnimationRevision.h"
 
 #include <cmath>
 
@@ -58,6 +59,7 @@ bool C3DInterpolation::IsOKToAddPoint(const C3DPoint&, double frame, int& at) co
 bool C3DInterpolation::AddPoint(
     bool constant, const C3DPoint& position, double frame, int16_t& number, bool, bool checkDistance, double tolerance)
 {
+    SP_AnimationRevision::Raise();
     int at = 0;
     if (KeyCount() >= static_cast<int>(kMaxKeys) || !IsOKToAddPoint(position, frame, at))
         return false;
@@ -82,6 +84,7 @@ bool C3DInterpolation::AddPoint(
 
 void C3DInterpolation::MovePoint(int16_t number, const C3DPoint& position, double& frame)
 {
+    SP_AnimationRevision::Raise();
     for (const auto& key : m_points) {
         if (key->GetPointNumber() == number) {
             key->m_position = position;
@@ -151,6 +154,7 @@ void C3DInterpolation::DiscretizeCurve(bool)
 
 void C3DInterpolation::ChangeDuration(int n)
 {
+    SP_AnimationRevision::Raise();
     if (KeyCount() < 2 || n == GetDuration() || n < 2)
         return;
     const double length = std::trunc(m_points.back()->m_frame);
@@ -180,6 +184,7 @@ C3DFunction* C3DInterpolation::Duplicate(bool withKeys) const
 
 void C3DInterpolation::MakeCopy(const C3DFunction* other)
 {
+    SP_AnimationRevision::Raise();
     clearAllPoints();
     if (!other)
         return;

@@ -7,6 +7,7 @@
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
 #include "SPO_ScenePreferences.h"
+#include "SP_AnimationRevision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +99,7 @@ CCatmullCurve::CCatmullCurve(const C3DPoint& defaultValue, int16_t frame0, const
 
 void CCatmullCurve::Load(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     C3DFunction::Load(store);
     const int32_t version = store.GetFileVersion();
     if (version < 32) {
@@ -126,12 +128,14 @@ CFunctionBase* CCatmullCurve::GetVelocity() const
 
 void CCatmullCurve::SetConstantZ(bool on)
 {
+    SP_AnimationRevision::Raise();
     m_constantZ = on;
     m_dirty = true;
 }
 
 void CCatmullCurve::SetConstantInterval(int16_t number, double, bool constant)
 {
+    SP_AnimationRevision::Raise();
     for (const auto& key : m_points) {
         if (key->GetPointNumber() == number) {
             key->m_constant = constant;
@@ -153,6 +157,7 @@ bool CCatmullCurve::IsOKToAddPoint(const C3DPoint&, double frame, int& at) const
 bool CCatmullCurve::AddPoint(bool constant, const C3DPoint& position, double frame, int16_t& number, bool lockedInTime,
     bool checkDistance, double tolerance)
 {
+    SP_AnimationRevision::Raise();
     int at = 0;
     if (!std::isfinite(frame) || std::fabs(frame) > kMaxFrame || KeyCount() >= static_cast<int>(kMaxKeys)
         || !IsOKToAddPoint(position, frame, at))
@@ -182,6 +187,7 @@ bool CCatmullCurve::AddPoint(bool constant, const C3DPoint& position, double fra
 
 void CCatmullCurve::MovePoint(int16_t number, const C3DPoint& position, double& frame)
 {
+    SP_AnimationRevision::Raise();
     if (number < 0 || number >= KeyCount())
         return;
     KeyAt(number)->m_position = position;
@@ -204,6 +210,7 @@ C3DFunction* CCatmullCurve::Duplicate(bool withKeys) const
 
 void CCatmullCurve::MakeCopy(const C3DFunction* other)
 {
+    SP_AnimationRevision::Raise();
     clearAllPoints();
     if (!other)
         return;
@@ -226,6 +233,7 @@ void CCatmullCurve::MakeCopy(const C3DFunction* other)
 void CCatmullCurve::MakeCopyFromPoints(
     const std::vector<C3DPoint>& points, int start, int count, CFunctionBox* velocity)
 {
+    SP_AnimationRevision::Raise();
     clearAllPoints();
     m_velocity = velocity;
     count = std::min(count, static_cast<int>(std::min<size_t>(points.size(), kMaxKeys)));
@@ -320,9 +328,17 @@ bool CCatmullCurve::IsTimingStale()
     // Fewer than two keys make no stretch for the velocity to time.
     if (KeyCount() < 2)
         return false;
+    // Nothing of the animation changed since the timing was last found
+    // current: the velocity curve is the one described.
+    const uint64_t revision = SP_AnimationRevision::Current();
+    if (revision == m_timingCheckedAt)
+        return false;
     m_timedBy.BeginCompare();
     DescribeTiming(m_timedBy);
-    return !m_timedBy.Matches();
+    if (!m_timedBy.Matches())
+        return true;
+    m_timingCheckedAt = revision;
+    return false;
 }
 
 void CCatmullCurve::DiscretizeCurve(bool force)
@@ -410,6 +426,7 @@ void CCatmullCurve::ApplyVelocity(const std::vector<uint32_t>& ends)
     const CFunctionBase* velocity = GetVelocity();
     m_timedBy.BeginRecord();
     DescribeTiming(m_timedBy);
+    m_timingCheckedAt = SP_AnimationRevision::Current();
     m_timedBy.EndRecord();
     CDiscretizedCurve sampledVelocity;
     if (velocity)

@@ -3,6 +3,7 @@
 #include "C3DFunction.h"
 #include "CCatmullPoint.h"
 #include "CCurveFingerprint.h"
+#include "SP_AnimationRevision.h"
 
 class CFunctionBase;
 class CFunctionBox;
@@ -34,7 +35,11 @@ public:
     C3DFunctionPoint* MakeNewPointObject() const override { return new CCatmullPoint; }
 
     // The holder of the velocity curve; not owned and not stored.
-    void SetVelocity(CFunctionBox* velocity) { m_velocity = velocity; }
+    void SetVelocity(CFunctionBox* velocity)
+    {
+        SP_AnimationRevision::Raise();
+        m_velocity = velocity;
+    }
     CFunctionBase* GetVelocity() const;
     CFunctionBox* GetVelocityBox() const { return m_velocity; }
     void SetConstantZ(bool on);
@@ -60,5 +65,8 @@ private:
     CFunctionBox* m_velocity = nullptr;
     // The velocity curve as it stood when the samples were timed.
     CCurveFingerprint m_timedBy;
+    // The animation revision at which the samples' timing was last found to
+    // match the velocity curve (0: never).
+    uint64_t m_timingCheckedAt = 0;
     bool m_constantZ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "CPersistentStore.h"
 #include "SPO_ScenePreferences.h"
+#include "SP_AnimationRevision.h"
 
 #include <cmath>
 
@@ -25,6 +26,7 @@ CCatmullPoint::CCatmullPoint(bool lockedInSpace, bool lockedInTime, float tensio
 
 void CCatmullPoint::Load(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     C3DFunctionPoint::Load(store);
     float t = 0.0f;
     float c = 0.0f;

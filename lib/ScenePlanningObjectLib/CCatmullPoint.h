@@ -1,6 +1,7 @@
 #pragma once
 
 #include "C3DFunctionPoint.h"
+#include "SP_AnimationRevision.h"
 
 // A key of the Kochanek-Bartels motion path with its tension, continuity
 // and bias.
@@ -21,9 +22,21 @@ public:
     float GetTension() const { return m_tension; }
     float GetContinuity() const { return m_continuity; }
     float GetBias() const { return m_bias; }
-    void SetTension(float t) { m_tension = t; }
-    void SetContinuity(float c) { m_continuity = c; }
-    void SetBias(float b) { m_bias = b; }
+    void SetTension(float t)
+    {
+        SP_AnimationRevision::Raise();
+        m_tension = t;
+    }
+    void SetContinuity(float c)
+    {
+        SP_AnimationRevision::Raise();
+        m_continuity = c;
+    }
+    void SetBias(float b)
+    {
+        SP_AnimationRevision::Raise();
+        m_bias = b;
+    }
 
 private:
     float m_tension = 0.0f;

@@ -3,6 +3,7 @@
 #include "CCurveFingerprint.h"
 #include "CDiscretizedCurve.h"
 #include "CFunctionBox.h"
+#include "SP_AnimationRevision.h"
 
 #include <algorithm>
 #include <utility>
@@ -28,30 +29,35 @@ bool CFunctionAdapter::AllowReshape() const
 
 void CFunctionAdapter::Reshape(int16_t kind)
 {
+    SP_AnimationRevision::Raise();
     if (Curve())
         Curve()->Reshape(kind);
 }
 
 void CFunctionAdapter::ReshapeOneSegment(int16_t number, int16_t kind)
 {
+    SP_AnimationRevision::Raise();
     if (Curve())
         Curve()->ReshapeOneSegment(number, kind);
 }
 
 void CFunctionAdapter::ReshapeConstant(double value)
 {
+    SP_AnimationRevision::Raise();
     if (Curve())
         Curve()->ReshapeConstant(value);
 }
 
 void CFunctionAdapter::ReshapeConstantOneSegment(int16_t number, double value)
 {
+    SP_AnimationRevision::Raise();
     if (Curve())
         Curve()->ReshapeConstantOneSegment(number, value);
 }
 
 CUIControlPoint* CFunctionAdapter::GetControlPoint(int16_t id)
 {
+    SP_AnimationRevision::Raise();
     return Curve() ? Curve()->GetControlPoint(id) : nullptr;
 }
 
@@ -67,18 +73,21 @@ int16_t CFunctionAdapter::GetControlPointID(double frame, double value)
 
 void CFunctionAdapter::AddPoint(bool linear, bool constant, double frame, double value, bool keepShape)
 {
+    SP_AnimationRevision::Raise();
     if (Curve())
         Curve()->AddPoint(linear, constant, frame, value, keepShape);
 }
 
 void CFunctionAdapter::RemovePoint(int16_t number)
 {
+    SP_AnimationRevision::Raise();
     if (Curve())
         Curve()->RemovePoint(number);
 }
 
 CFunctionPoint* CFunctionAdapter::GetFunctionPoint(int16_t number)
 {
+    SP_AnimationRevision::Raise();
     return Curve() ? Curve()->GetFunctionPoint(number) : nullptr;
 }
 
@@ -89,6 +98,7 @@ CFunctionBase* CFunctionAdapter::Duplicate(bool copyKeys) const
 
 void CFunctionAdapter::MakeCopy(const CFunctionBase* source, bool copyKeys)
 {
+    SP_AnimationRevision::Raise();
     if (Curve())
         Curve()->MakeCopy(source, copyKeys);
 }
@@ -145,32 +155,38 @@ const CFunctionBase::PointList& CFunctionAdapter::GetPointList() const
 
 CFunctionBase::PointList& CFunctionAdapter::GetPointList()
 {
+    SP_AnimationRevision::Raise();
     return Curve() ? Curve()->GetPointList() : m_points;
 }
 
 int16_t CFunctionAdapter::DuplicatePoint(int fromFrame, int toFrame, bool keyFromFrame)
 {
+    SP_AnimationRevision::Raise();
     return Curve() ? Curve()->DuplicatePoint(fromFrame, toFrame, keyFromFrame) : -1;
 }
 
 bool CFunctionAdapter::ChangeDuration(int16_t duration)
 {
+    SP_AnimationRevision::Raise();
     return Curve() && Curve()->ChangeDuration(duration, false, false, false);
 }
 
 void CFunctionAdapter::SetClippingValues()
 {
+    SP_AnimationRevision::Raise();
     SetClipRange(-10000.0, 10000.0);
 }
 
 void CFunctionAdapter::SetConstantKeyFrame(int16_t number, bool on)
 {
+    SP_AnimationRevision::Raise();
     if (CFunctionPoint* key = GetKeyPoint(number))
         key->SetConstantKeyFrame(on);
 }
 
 void CFunctionAdapter::MovePoint(int16_t number, double& value, double& frame)
 {
+    SP_AnimationRevision::Raise();
     if (!Curve())
         return;
     ValidateKeyPointMove(number, value);
@@ -180,6 +196,7 @@ void CFunctionAdapter::MovePoint(int16_t number, double& value, double& frame)
 
 C2DPoint CFunctionAdapter::MoveControlPoint(int16_t id, enPointMode mode, double frame, double value)
 {
+    SP_AnimationRevision::Raise();
     if (!Curve())
         return {-1.0, -1.0};
     const C2DPoint moved = Curve()->MoveControlPoint(id, mode, frame, value);
@@ -190,6 +207,7 @@ C2DPoint CFunctionAdapter::MoveControlPoint(int16_t id, enPointMode mode, double
 
 void CFunctionAdapter::ClipKeyPoint(int16_t number)
 {
+    SP_AnimationRevision::Raise();
     CFunctionPoint* key = GetKeyPoint(number);
     if (!key)
         return;
@@ -207,16 +225,19 @@ CFOVFunctionAdapter::CFOVFunctionAdapter(CFunctionBox* box)
 
 void CFOVFunctionAdapter::SetClippingValues()
 {
+    SP_AnimationRevision::Raise();
     SetClipRange(10.0, 150.0);
 }
 
 void CFOVFunctionAdapter::ValidateKeyPointMove(int16_t, double& value)
 {
+    SP_AnimationRevision::Raise();
     value = std::clamp(value, GetClipMin(), GetClipMax());
 }
 
 C2DPoint CFOVFunctionAdapter::MoveControlPoint(int16_t id, enPointMode mode, double frame, double value)
 {
+    SP_AnimationRevision::Raise();
     if (!Curve())
         return {-1.0, -1.0};
     return Curve()->MoveControlPoint(id, mode, frame, std::clamp(value, 10.0, 150.0));

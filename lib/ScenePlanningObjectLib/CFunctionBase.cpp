@@ -4,6 +4,7 @@
 #include "CDiscretizedCurve.h"
 #include "CPersistentStore.h"
 #include "SPO_ScenePreferences.h"
+#include "SP_AnimationRevision.h"
 
 #include <QtGlobal>
 
@@ -19,6 +20,7 @@ CFunctionBase::~CFunctionBase() = default;
 
 void CFunctionBase::Load(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     clearAllPoints();
     LoadPointList(store);
     if (store.GetFileVersion() >= 54) {
@@ -43,6 +45,7 @@ void CFunctionBase::Store(CPersistentStore& store) const
 
 void CFunctionBase::LoadPointList(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     int32_t count = 0;
     store >> count;
     if (count < 0 || count > kMaxKeys)
@@ -64,6 +67,7 @@ void CFunctionBase::LoadPointList(CPersistentStore& store)
 
 void CFunctionBase::RepairLoadedKeys(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     for (const auto& key : m_points) {
         if (std::fabs(key->GetFrame()) > kMaxFrame)
             store.ThrowUnexpectedData();
@@ -106,6 +110,7 @@ int32_t CFunctionBase::GetDuration() const
 
 CFunctionPoint* CFunctionBase::GetKeyPoint(int16_t number) const
 {
+    SP_AnimationRevision::Raise();
     const auto it = std::lower_bound(
         m_points.begin(), m_points.end(), number, [](const auto& key, int16_t n) { return key->GetPointNumber() < n; });
     if (it != m_points.end() && (*it)->GetPointNumber() == number)
@@ -117,6 +122,7 @@ CFunctionPoint* CFunctionBase::GetKeyPoint(int16_t number) const
 
 CFunctionPoint* CFunctionBase::GetFunctionPoint(int16_t)
 {
+    SP_AnimationRevision::Raise();
     return nullptr;
 }
 
@@ -158,8 +164,9 @@ void CFunctionBase::Fingerprint(CCurveFingerprint& print) const
     for (const auto& key : m_points) {
         print.Add(key->GetFrame());
         print.Add(key->GetValue());
-        const CUIControlPoint* left = key->GetLeftControlPoint();
-        const CUIControlPoint* right = key->GetRightControlPoint();
+        const CFunctionPoint& read = *key;
+        const CUIControlPoint* left = read.GetLeftControlPoint();
+        const CUIControlPoint* right = read.GetRightControlPoint();
         print.Add(
             uint64_t {key->IsConstantKeyFrame()} | uint64_t {left != nullptr} << 1 | uint64_t {right != nullptr} << 2);
         if (left) {
@@ -253,6 +260,7 @@ double CFunctionBase::FrameFromValue(CDiscretizedCurve& samples, double value, d
 
 CFunctionPoint* CFunctionBase::GetSegmentKeyPoint(double frame) const
 {
+    SP_AnimationRevision::Raise();
     if (frame < 0.0)
         return nullptr;
     const int index = LowerBound(frame);
@@ -278,12 +286,14 @@ bool CFunctionBase::IsKeyPoint(double frame) const
 
 void CFunctionBase::OffsetFunction(double delta)
 {
+    SP_AnimationRevision::Raise();
     for (const auto& key : m_points)
         key->SetValue(key->GetValue() + delta);
 }
 
 int16_t CFunctionBase::MakeKeyPoint(int frame, double value, bool skipIfClose, double tolerance, bool keepShape)
 {
+    SP_AnimationRevision::Raise();
     if (!IsKeyPoint(frame)) {
         const double current = ValueAt(frame);
         if (skipIfClose && std::fabs(current - value) < tolerance)
@@ -301,6 +311,7 @@ int16_t CFunctionBase::MakeKeyPoint(int frame, double value, bool skipIfClose, d
 
 int16_t CFunctionBase::DuplicatePoint(int fromFrame, int toFrame, bool keyFromFrame)
 {
+    SP_AnimationRevision::Raise();
     double v = ValueAt(fromFrame);
     const bool linear = SPO_ScenePreferences::UseLinearSpline();
     bool constant = SPO_ScenePreferences::CreateConstantKeyFrame() && CanCreateConstantKeyFrame();
@@ -322,7 +333,10 @@ int16_t CFunctionBase::DuplicatePoint(int fromFrame, int toFrame, bool keyFromFr
     return n;
 }
 
-void CFunctionBase::MakeCopyFromValues(std::vector<double>&, int, int, bool) { }
+void CFunctionBase::MakeCopyFromValues(std::vector<double>&, int, int, bool)
+{
+    SP_AnimationRevision::Raise();
+}
 
 C2DPoint CFunctionBase::GetTangentAtFrame(int, int, double) const
 {
@@ -331,6 +345,7 @@ C2DPoint CFunctionBase::GetTangentAtFrame(int, int, double) const
 
 bool CFunctionBase::ClearKeyPoint(double frame)
 {
+    SP_AnimationRevision::Raise();
     const int16_t n = GetKeyPointNumber(frame);
     if (n < 0)
         return false;
@@ -340,6 +355,7 @@ bool CFunctionBase::ClearKeyPoint(double frame)
 
 void CFunctionBase::Resequence()
 {
+    SP_AnimationRevision::Raise();
     for (int i = 0; i < KeyCount(); ++i) {
         CFunctionPoint* key = KeyAt(i);
         key->SetPointNumber(static_cast<int16_t>(i));
@@ -350,11 +366,13 @@ void CFunctionBase::Resequence()
 
 void CFunctionBase::clearAllPoints()
 {
+    SP_AnimationRevision::Raise();
     m_points.clear();
 }
 
 void CFunctionBase::ConvertKeysFrom(const CFunctionBase& source)
 {
+    SP_AnimationRevision::Raise();
     clearAllPoints();
     for (const auto& key : source.GetPointList()) {
         std::unique_ptr<CFunctionPoint> copy(MakeNewPointObject());
@@ -365,6 +383,7 @@ void CFunctionBase::ConvertKeysFrom(const CFunctionBase& source)
 
 void CFunctionBase::RemoveKeyAndRenumber(int index)
 {
+    SP_AnimationRevision::Raise();
     m_points.erase(m_points.begin() + index);
     for (int i = index; i < KeyCount(); ++i)
         KeyAt(i)->SetPointNumber(static_cast<int16_t>(KeyAt(i)->GetPointNumber() - 1));
@@ -372,6 +391,7 @@ void CFunctionBase::RemoveKeyAndRenumber(int index)
 
 void CFunctionBase::RemoveKeyWithNumber(int16_t number)
 {
+    SP_AnimationRevision::Raise();
     const int index = IndexOfNumberInRange(number);
     if (index >= 0)
         RemoveKeyAndRenumber(index);
@@ -379,6 +399,7 @@ void CFunctionBase::RemoveKeyWithNumber(int16_t number)
 
 void CFunctionBase::MoveKeyValue(int16_t number, double& value, double& frame)
 {
+    SP_AnimationRevision::Raise();
     if (CFunctionPoint* key = GetFunctionPoint(number)) {
         key->SetValue(value);
         frame = key->GetFrame();
@@ -387,6 +408,7 @@ void CFunctionBase::MoveKeyValue(int16_t number, double& value, double& frame)
 
 bool CFunctionBase::CopyConvertedFrom(const CFunctionBase* source, bool copyKeys)
 {
+    SP_AnimationRevision::Raise();
     clearAllPoints();
     if (!copyKeys || !source)
         return false;

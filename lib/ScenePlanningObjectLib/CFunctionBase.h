@@ -3,6 +3,7 @@
 #include "C2DPoint.h"
 #include "CFunctionPoint.h"
 #include "CPersistentObjBase.h"
+#include "SP_AnimationRevision.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,9 @@ public:
     virtual void ReshapeConstant(double value) = 0;
     virtual void ReshapeConstantOneSegment(int16_t number, double value) = 0;
     virtual CUIControlPoint* GetControlPoint(int16_t id) = 0;
+    // The accessors that hand out a key, a handle or the key list writable
+    // (const ones too) count the animation as changed when they do: a key
+    // so handed out is written before the scene is read again.
     virtual CFunctionPoint* GetKeyPoint(int16_t number) const;
     virtual C2DPoint MoveControlPoint(int16_t id, enPointMode mode, double frame, double value) = 0;
     virtual int16_t GetControlPointID(double frame, double value) = 0;
@@ -75,7 +79,11 @@ public:
     virtual int16_t GetKeyPointNumber(double frame) const;
     virtual bool IsKeyPoint(double frame) const;
     virtual const PointList& GetPointList() const { return m_points; }
-    virtual PointList& GetPointList() { return m_points; }
+    virtual PointList& GetPointList()
+    {
+        SP_AnimationRevision::Raise();
+        return m_points;
+    }
     virtual void LoadPointList(CPersistentStore& store);
     virtual CFunctionPoint* MakeNewPointObject() const = 0;
     virtual void OffsetFunction(double delta);
@@ -93,8 +101,16 @@ public:
     void clearAllPoints();
 
     float getDefaultValue() const { return m_defaultValue; }
-    void setDefaultValue(float value) { m_defaultValue = value; }
-    void SetNeverCreateConstantKeyFrame(bool never) { m_neverCreateConstant = never; }
+    void setDefaultValue(float value)
+    {
+        SP_AnimationRevision::Raise();
+        m_defaultValue = value;
+    }
+    void SetNeverCreateConstantKeyFrame(bool never)
+    {
+        SP_AnimationRevision::Raise();
+        m_neverCreateConstant = never;
+    }
     bool CanCreateConstantKeyFrame() const { return !m_neverCreateConstant; }
 
     // Re-timing of whole key ranges and velocity normalisation.

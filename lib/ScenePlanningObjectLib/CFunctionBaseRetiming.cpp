@@ -2,6 +2,7 @@
 // one-dimensional curves.
 #include "CFunctionBase.h"
 #include "CUIControlPoint.h"
+#include "SP_AnimationRevision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@ void OffsetInTime(CFunctionPoint& key, double delta)
 
 bool CFunctionBase::ChangeDuration(int16_t duration, bool scale, bool stretch, bool atStart)
 {
+    SP_AnimationRevision::Raise();
     if (stretch)
         return StretchDuration(duration);
     if (scale)
@@ -27,6 +29,7 @@ bool CFunctionBase::ChangeDuration(int16_t duration, bool scale, bool stretch, b
 
 bool CFunctionBase::StretchDuration(int16_t duration)
 {
+    SP_AnimationRevision::Raise();
     if (duration <= 1) {
         const size_t keep = duration == 1 && !m_points.empty() ? 1 : 0;
         m_points.erase(m_points.begin(), m_points.end() - static_cast<std::ptrdiff_t>(keep));
@@ -69,6 +72,7 @@ bool CFunctionBase::StretchDuration(int16_t duration)
 
 bool CFunctionBase::ExtendDuration(int16_t duration, bool atStart)
 {
+    SP_AnimationRevision::Raise();
     if (m_points.empty())
         return true;
     const int32_t oldDuration = GetDuration();
@@ -123,6 +127,7 @@ bool CFunctionBase::ExtendDuration(int16_t duration, bool atStart)
 
 bool CFunctionBase::ExtendDurationAndScale(int16_t duration, bool atStart)
 {
+    SP_AnimationRevision::Raise();
     if (m_points.empty())
         return true;
     const int32_t oldDuration = GetDuration();
@@ -169,16 +174,19 @@ bool CFunctionBase::ExtendDurationAndScale(int16_t duration, bool atStart)
 
 void CFunctionBase::ScalePoint(CFunctionPoint& key, double anchor, double factor)
 {
+    SP_AnimationRevision::Raise();
     key.SetValue(anchor + (key.GetValue() - anchor) * factor);
 }
 
 void CFunctionBase::ScalePoint(CUIControlPoint& handle, double anchor, double factor)
 {
+    SP_AnimationRevision::Raise();
     handle.SetNS(anchor + (handle.GetNS() - anchor) * factor);
 }
 
 void CFunctionBase::OffsetPoints(int fromFrame, int delta)
 {
+    SP_AnimationRevision::Raise();
     if (delta == 0)
         return;
     const int start = LowerBound(fromFrame);
@@ -194,6 +202,7 @@ void CFunctionBase::OffsetPoints(int fromFrame, int delta)
 
 void CFunctionBase::FixAdjacentControlPoint(CFunctionPoint* before, CFunctionPoint* after)
 {
+    SP_AnimationRevision::Raise();
     if (!before || !after)
         return;
     for (CUIControlPoint* h : {before->GetRightControlPoint(), after->GetLeftControlPoint()}) {
@@ -206,6 +215,7 @@ void CFunctionBase::FixAdjacentControlPoint(CFunctionPoint* before, CFunctionPoi
 
 int32_t CFunctionBase::ClearPoints(int fromFrame, int count)
 {
+    SP_AnimationRevision::Raise();
     if (count > 0) {
         const double end = static_cast<double>(fromFrame) + count;
         std::erase_if(m_points, [&](const auto& key) { return key->GetFrame() >= fromFrame && key->GetFrame() < end; });
@@ -215,6 +225,7 @@ int32_t CFunctionBase::ClearPoints(int fromFrame, int count)
 
 void CFunctionBase::shiftAllKeyFrames(int delta)
 {
+    SP_AnimationRevision::Raise();
     if (delta == 0)
         return;
     for (const auto& key : m_points)
@@ -235,6 +246,7 @@ C2DPoint CFunctionBase::GetTangentAtFrame(double frame) const
 void CFunctionBase::InsertFunctionRange(const CFunctionBase* source, int sourceStart, int count, int destinationStart,
     bool addEndKeys, bool insert, float valueDelta, float valueScale)
 {
+    SP_AnimationRevision::Raise();
     if (count <= 0 || !source)
         return;
     const double shift = static_cast<double>(destinationStart) - sourceStart;
@@ -297,6 +309,7 @@ void CFunctionBase::InsertFunctionRange(const CFunctionBase* source, int sourceS
 
 void CFunctionBase::FixFunctionEnds(int duration, bool apply)
 {
+    SP_AnimationRevision::Raise();
     if (duration <= 0 || !apply)
         return;
     const int last = std::max(duration - 1, 0);
@@ -368,6 +381,7 @@ void CFunctionBase::FixFunctionEnds(int duration, bool apply)
 
 void CFunctionBase::FixVelocityScale()
 {
+    SP_AnimationRevision::Raise();
     if (m_points.empty())
         return;
     bool monotone = true;
@@ -409,6 +423,7 @@ void CFunctionBase::FixVelocityScale()
 void CFunctionBase::clacNewVelocityHandle(CUIControlPoint& handle, const C2DPoint& oldStart, const C2DPoint& oldEnd,
     const C2DPoint& newStart, const C2DPoint& newEnd)
 {
+    SP_AnimationRevision::Raise();
     const double oldSpan = oldEnd.GetEW() - oldStart.GetEW();
     const double newRise = newEnd.GetNS() - newStart.GetNS();
     const double oldRise = oldEnd.GetNS() - oldStart.GetNS();
@@ -429,6 +444,7 @@ void CFunctionBase::clacNewVelocityHandle(CUIControlPoint& handle, const C2DPoin
 
 void CFunctionBase::mapImage(double low, double high)
 {
+    SP_AnimationRevision::Raise();
     const int n = KeyCount();
     if (n == 0)
         return;

@@ -1,7 +1,8 @@
+#include "CFunctionBox.h"
 #include "C3DFunction.h"
 #include "C3DFunctionBox.h"
 #include "CFunctionBase.h"
-#include "CFunctionBox.h"
+#include "SP_AnimationRevision.h"
 
 CFunctionBox::~CFunctionBox()
 {
@@ -10,6 +11,7 @@ CFunctionBox::~CFunctionBox()
 
 void CFunctionBox::SetFunction(CFunctionBase* function)
 {
+    SP_AnimationRevision::Raise();
     if (function == m_function)
         return;
     delete m_function;
@@ -18,6 +20,7 @@ void CFunctionBox::SetFunction(CFunctionBase* function)
 
 CFunctionBase* CFunctionBox::ReleaseFunction()
 {
+    SP_AnimationRevision::Raise();
     CFunctionBase* function = m_function;
     m_function = nullptr;
     return function;
@@ -30,6 +33,7 @@ C3DFunctionBox::~C3DFunctionBox()
 
 void C3DFunctionBox::SetFunction(C3DFunction* function)
 {
+    SP_AnimationRevision::Raise();
     if (function == m_function)
         return;
     delete m_function;
@@ -38,6 +42,7 @@ void C3DFunctionBox::SetFunction(C3DFunction* function)
 
 C3DFunction* C3DFunctionBox::ReleaseFunction()
 {
+    SP_AnimationRevision::Raise();
     C3DFunction* function = m_function;
     m_function = nullptr;
     return function;

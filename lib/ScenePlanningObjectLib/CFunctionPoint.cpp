@@ -1,6 +1,7 @@
 #include "CFunctionPoint.h"
 
 #include "CPersistentStore.h"
+#include "SP_AnimationRevision.h"
 
 CFunctionPoint::~CFunctionPoint() = default;
 
@@ -14,6 +15,7 @@ CFunctionPoint::CFunctionPoint(const CFunctionPoint& other)
 
 CFunctionPoint& CFunctionPoint::operator=(const CFunctionPoint& other)
 {
+    SP_AnimationRevision::Raise();
     if (this != &other)
         Convert(other);
     return *this;
@@ -26,6 +28,7 @@ int32_t CFunctionPoint::GetSize() const
 
 void CFunctionPoint::Convert(const CFunctionPoint& other)
 {
+    SP_AnimationRevision::Raise();
     m_point = other.m_point;
     m_pointMode = other.m_pointMode;
     m_pointNumber = other.m_pointNumber;
@@ -35,6 +38,7 @@ void CFunctionPoint::Convert(const CFunctionPoint& other)
 
 void CFunctionPoint::Offset(double frameDelta, double valueDelta, double valueScale)
 {
+    SP_AnimationRevision::Raise();
     m_point.SetEW(m_point.GetEW() + frameDelta);
     if (valueDelta != 0.0)
         m_point.SetNS(m_point.GetNS() + valueDelta);
@@ -44,6 +48,7 @@ void CFunctionPoint::Offset(double frameDelta, double valueDelta, double valueSc
 
 void CFunctionPoint::Load(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     m_point.Load(store);
     store >> m_pointMode >> m_pointNumber;
     if (store.GetFileVersion() >= 53) {
@@ -65,5 +70,6 @@ void CFunctionPoint::Store(CPersistentStore& store) const
 
 void CFunctionPoint::SetKeyPointValue(double frame, double value, const C2DPoint&)
 {
+    SP_AnimationRevision::Raise();
     m_point.SetPoint(frame, value);
 }

@@ -2,6 +2,7 @@
 
 #include "C2DPoint.h"
 #include "CUIControlPoint.h"
+#include "SP_AnimationRevision.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@ public:
     virtual int16_t GetLeftControlPointID() const { return 0; }
     virtual void SetLeftControlPointID(int16_t) { }
     virtual void SetRightControlPointID(int16_t) { }
+    // The handles handed out writable: the animation counts as changed.
     virtual CUIControlPoint* GetRightControlPoint() { return nullptr; }
     virtual CUIControlPoint* GetLeftControlPoint() { return nullptr; }
     virtual std::vector<CUIControlPoint>* GetUIControlPoints() { return nullptr; }
@@ -36,31 +38,58 @@ public:
     virtual void Store(CPersistentStore& store) const;
     virtual void SetKeyPointValue(double frame, double value, const C2DPoint& tangent);
 
-    const CUIControlPoint* GetRightControlPoint() const
-    {
-        return const_cast<CFunctionPoint*>(this)->GetRightControlPoint();
-    }
-    const CUIControlPoint* GetLeftControlPoint() const
-    {
-        return const_cast<CFunctionPoint*>(this)->GetLeftControlPoint();
-    }
+    const CUIControlPoint* GetRightControlPoint() const { return RightHandle(); }
+    const CUIControlPoint* GetLeftControlPoint() const { return LeftHandle(); }
 
     const C2DPoint& GetPoint() const { return m_point; }
     double GetFrame() const { return m_point.GetEW(); }
     double GetValue() const { return m_point.GetNS(); }
-    void SetFrame(double frame) { m_point.SetEW(frame); }
-    void SetValue(double value) { m_point.SetNS(value); }
-    void SetPoint(double frame, double value) { m_point.SetPoint(frame, value); }
+    void SetFrame(double frame)
+    {
+        SP_AnimationRevision::Raise();
+        m_point.SetEW(frame);
+    }
+    void SetValue(double value)
+    {
+        SP_AnimationRevision::Raise();
+        m_point.SetNS(value);
+    }
+    void SetPoint(double frame, double value)
+    {
+        SP_AnimationRevision::Raise();
+        m_point.SetPoint(frame, value);
+    }
 
     int16_t GetPointMode() const { return m_pointMode; }
-    void SetPointMode(int16_t mode) { m_pointMode = mode; }
+    void SetPointMode(int16_t mode)
+    {
+        SP_AnimationRevision::Raise();
+        m_pointMode = mode;
+    }
     int16_t GetPointNumber() const { return m_pointNumber; }
-    void SetPointNumber(int16_t number) { m_pointNumber = number; }
+    void SetPointNumber(int16_t number)
+    {
+        SP_AnimationRevision::Raise();
+        m_pointNumber = number;
+    }
     bool IsConstantKeyFrame() const { return m_constant; }
-    void SetConstantKeyFrame(bool on) { m_constant = on; }
+    void SetConstantKeyFrame(bool on)
+    {
+        SP_AnimationRevision::Raise();
+        m_constant = on;
+    }
 
 protected:
+    // A key made with its fields (a mirror of another curve's key).
+    CFunctionPoint(double frame, double value, int16_t number, bool constant)
+        : m_point(frame, value)
+        , m_pointNumber(number)
+        , m_constant(constant)
+    { }
     CFunctionPoint(const CFunctionPoint& other);
+    // The handles for reading.
+    virtual const CUIControlPoint* RightHandle() const { return nullptr; }
+    virtual const CUIControlPoint* LeftHandle() const { return nullptr; }
     CFunctionPoint& operator=(const CFunctionPoint& other);
 
 private:

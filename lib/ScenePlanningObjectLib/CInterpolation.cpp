@@ -3,6 +3,7 @@
 #include "CDiscretizedCurve.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "SP_AnimationRevision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,7 @@ void CInterpolation::AddNewCurvePoint(CDiscretizedCurve& samples, double frame, 
 
 void CInterpolation::AddPoint(bool, bool constant, double frame, double value, bool)
 {
+    SP_AnimationRevision::Raise();
     if (!std::isfinite(frame) || !std::isfinite(value) || IsKeyPoint(frame))
         return;
     auto key = std::make_unique<CInterpolationPoint>();
@@ -80,21 +82,25 @@ void CInterpolation::AddPoint(bool, bool constant, double frame, double value, b
 
 void CInterpolation::RemovePoint(int16_t number)
 {
+    SP_AnimationRevision::Raise();
     RemoveKeyWithNumber(number);
 }
 
 CFunctionPoint* CInterpolation::GetFunctionPoint(int16_t number)
 {
+    SP_AnimationRevision::Raise();
     return KeyWithNumber(number);
 }
 
 void CInterpolation::MovePoint(int16_t number, double& value, double& frame)
 {
+    SP_AnimationRevision::Raise();
     MoveKeyValue(number, value, frame);
 }
 
 void CInterpolation::SetConstantKeyFrame(int16_t number, bool on)
 {
+    SP_AnimationRevision::Raise();
     if (CFunctionPoint* key = GetFunctionPoint(number))
         key->SetConstantKeyFrame(on);
 }
@@ -108,16 +114,19 @@ CFunctionBase* CInterpolation::Duplicate(bool copyKeys) const
 
 void CInterpolation::MakeCopy(const CFunctionBase* source, bool copyKeys)
 {
+    SP_AnimationRevision::Raise();
     CopyConvertedFrom(source, copyKeys);
 }
 
 void CInterpolation::Convert(const CFunctionBase& source)
 {
+    SP_AnimationRevision::Raise();
     ConvertKeysFrom(source);
 }
 
 void CInterpolation::MakeCopyFromValues(std::vector<double>& values, int firstFrame, int count, bool)
 {
+    SP_AnimationRevision::Raise();
     clearAllPoints();
     count = std::min(count, static_cast<int>(std::min<size_t>(values.size(), kMaxKeys)));
     for (int i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 #include "CFunctionBox.h"
 #include "CSpline.h"
 #include "CVelocityBased.h"
+#include "SP_AnimationRevision.h"
 
 #include <memory>
 
@@ -23,6 +24,7 @@ enSPCurveType CScaleFunctionAdapter::GetCurveType() const
 
 void CScaleFunctionAdapter::ChangeCurveType(enSPCurveType type)
 {
+    SP_AnimationRevision::Raise();
     CFunctionBox* box = GetFunctionBox();
     if (!box || !box->GetFunction())
         return;

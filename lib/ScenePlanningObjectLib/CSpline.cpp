@@ -4,6 +4,7 @@
 #include "CDiscretizedCurve.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "SP_AnimationRevision.h"
 
 #include <algorithm>
 #include <bit>
@@ -344,6 +345,7 @@ double CSpline::FindParameter(const CSplinePoint* a, const CSplinePoint* b, doub
 
 void CSpline::SetControlPoints(double t, CSplinePoint* previous, CSplinePoint* key, CSplinePoint* next, bool keepShape)
 {
+    SP_AnimationRevision::Raise();
     C2DPoint p0 = previous->GetPoint();
     C2DPoint p1 = previous->Right().GetPoint();
     C2DPoint p2 = next->Left().GetPoint();
@@ -366,6 +368,7 @@ void CSpline::SetControlPoints(double t, CSplinePoint* previous, CSplinePoint* k
 
 void CSpline::AddPoint(bool linear, bool constant, double frame, double value, bool keepShape)
 {
+    SP_AnimationRevision::Raise();
     if (!std::isfinite(frame) || !std::isfinite(value) || IsKeyPoint(frame))
         return;
     const int index = LowerBound(frame);
@@ -397,6 +400,7 @@ void CSpline::AddPoint(bool linear, bool constant, double frame, double value, b
 
 void CSpline::RemovePoint(int16_t number)
 {
+    SP_AnimationRevision::Raise();
     const int index = IndexOfNumberInRange(number);
     if (index < 0)
         return;
@@ -412,6 +416,7 @@ void CSpline::RemovePoint(int16_t number)
 
 void CSpline::MovePoint(int16_t number, double& value, double& frame)
 {
+    SP_AnimationRevision::Raise();
     CFunctionPoint* found = GetKeyPoint(number);
     if (!found)
         return;
@@ -425,6 +430,7 @@ void CSpline::MovePoint(int16_t number, double& value, double& frame)
 
 void CSpline::SetConstantKeyFrame(int16_t number, bool on)
 {
+    SP_AnimationRevision::Raise();
     if (CFunctionPoint* key = GetFunctionPoint(number))
         key->SetConstantKeyFrame(on);
 }
@@ -438,6 +444,7 @@ CFunctionBase* CSpline::Duplicate(bool copyKeys) const
 
 void CSpline::MakeCopy(const CFunctionBase* source, bool copyKeys)
 {
+    SP_AnimationRevision::Raise();
     clearAllPoints();
     if (!copyKeys || !source)
         return;
@@ -455,6 +462,7 @@ void CSpline::MakeCopy(const CFunctionBase* source, bool copyKeys)
 
 void CSpline::Convert(const CFunctionBase& source)
 {
+    SP_AnimationRevision::Raise();
     clearAllPoints();
     int16_t id = 0;
     const auto& keys = source.GetPointList();
@@ -491,6 +499,7 @@ void CSpline::Convert(const CFunctionBase& source)
 
 void CSpline::MakeCopyFromValues(std::vector<double>& values, int firstFrame, int count, bool linear)
 {
+    SP_AnimationRevision::Raise();
     clearAllPoints();
     count = std::min(count, static_cast<int>(std::min<size_t>(values.size(), kMaxKeys)));
     if (count <= 0)
@@ -518,6 +527,7 @@ void CSpline::MakeCopyFromValues(std::vector<double>& values, int firstFrame, in
 
 int16_t CSpline::DuplicatePoint(int fromFrame, int toFrame, bool keyFromFrame)
 {
+    SP_AnimationRevision::Raise();
     const int16_t result = CFunctionBase::DuplicatePoint(fromFrame, toFrame, keyFromFrame);
     const int16_t from = GetKeyPointNumber(fromFrame);
     const int16_t to = GetKeyPointNumber(toFrame);

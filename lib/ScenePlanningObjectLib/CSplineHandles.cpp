@@ -1,5 +1,6 @@
 // Handle editing and shape presets of the Bezier-spline curve.
 #include "CSpline.h"
+#include "SP_AnimationRevision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,7 @@ int16_t CSpline::GetControlPointID(double frame, double value)
 
 CUIControlPoint* CSpline::GetControlPoint(int16_t id)
 {
+    SP_AnimationRevision::Raise();
     for (int i = 0; i < KeyCount(); ++i) {
         CSplinePoint* key = SplineAt(i);
         if (key->Left().GetControlPointID() == id)
@@ -90,6 +92,7 @@ CUIControlPoint* CSpline::GetControlPoint(int16_t id)
 
 C2DPoint CSpline::MoveControlPoint(int16_t id, enPointMode mode, double frame, double value)
 {
+    SP_AnimationRevision::Raise();
     C2DPoint result(-1.0, -1.0);
     int index = -1;
     for (int i = 0; i < KeyCount() && index < 0; ++i) {
@@ -130,6 +133,7 @@ C2DPoint CSpline::MoveControlPoint(int16_t id, enPointMode mode, double frame, d
 bool CSpline::MoveControlPointValidateG0(
     int16_t id, double& frame, double& value, CFunctionPoint* previous, CFunctionPoint* key, CFunctionPoint* next)
 {
+    SP_AnimationRevision::Raise();
     const HandlePair h = Handles(id, key);
     const Bounds b = HandleBounds(h.right, previous, key, next);
     frame = std::min(std::max(frame, b.lower), b.upper);
@@ -141,6 +145,7 @@ bool CSpline::MoveControlPointValidateG0(
 bool CSpline::MoveControlPointValidateG1(
     int16_t id, double& frame, double& value, CFunctionPoint* previous, CFunctionPoint* key, CFunctionPoint* next)
 {
+    SP_AnimationRevision::Raise();
     const HandlePair h = Handles(id, key);
     if (!h.moved || !h.opposite)
         return MoveControlPointValidateG0(id, frame, value, previous, key, next);
@@ -159,6 +164,7 @@ bool CSpline::MoveControlPointValidateG1(
 bool CSpline::MoveControlPointValidateC1(
     int16_t id, double& frame, double& value, CFunctionPoint* previous, CFunctionPoint* key, CFunctionPoint* next)
 {
+    SP_AnimationRevision::Raise();
     const HandlePair h = Handles(id, key);
     if (!h.moved || !h.opposite)
         return MoveControlPointValidateG0(id, frame, value, previous, key, next);
@@ -207,6 +213,7 @@ C2DPoint CSpline::GetControlPointForC1(double hx, double hy, double kx, double k
 
 void CSpline::ReshapeOneSegment(int16_t kind, int a, int b)
 {
+    SP_AnimationRevision::Raise();
     CSplinePoint* first = SplineAt(a);
     CSplinePoint* second = SplineAt(b);
     const double x0 = first->GetFrame();
@@ -255,6 +262,7 @@ void CSpline::ReshapeOneSegment(int16_t kind, int a, int b)
 
 void CSpline::ReshapeOneSegment(int16_t number, int16_t kind)
 {
+    SP_AnimationRevision::Raise();
     if (KeyCount() < 2)
         return;
     const int index = IndexOfNumber(number);
@@ -268,12 +276,14 @@ void CSpline::ReshapeOneSegment(int16_t number, int16_t kind)
 
 void CSpline::Reshape(int16_t kind)
 {
+    SP_AnimationRevision::Raise();
     for (int i = 0; i + 1 < KeyCount(); ++i)
         ReshapeOneSegment(kind, i, i + 1);
 }
 
 void CSpline::ReshapeConstant(double value)
 {
+    SP_AnimationRevision::Raise();
     const int n = KeyCount();
     for (int i = 0; i < n; ++i) {
         CSplinePoint* key = SplineAt(i);
@@ -287,6 +297,7 @@ void CSpline::ReshapeConstant(double value)
 
 void CSpline::ReshapeConstantOneSegment(int16_t number, double value)
 {
+    SP_AnimationRevision::Raise();
     const int index = IndexOfNumber(number);
     if (index < 0 || index >= KeyCount() - 1)
         return;

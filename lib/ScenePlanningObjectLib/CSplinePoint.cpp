@@ -1,7 +1,10 @@
 #include "CSplinePoint.h"
 
+#include "SP_AnimationRevision.h"
+
 CSplinePoint& CSplinePoint::operator=(const CSplinePoint& other)
 {
+    SP_AnimationRevision::Raise();
     if (this != &other) {
         CFunctionPoint::operator=(other);
         m_right = other.m_right;
@@ -12,6 +15,7 @@ CSplinePoint& CSplinePoint::operator=(const CSplinePoint& other)
 
 void CSplinePoint::Offset(double frameDelta, double valueDelta, double valueScale)
 {
+    SP_AnimationRevision::Raise();
     CFunctionPoint::Offset(frameDelta, valueDelta, valueScale);
     for (CUIControlPoint* h : {&m_left, &m_right}) {
         h->SetEW(h->GetEW() + frameDelta);
@@ -24,6 +28,7 @@ void CSplinePoint::Offset(double frameDelta, double valueDelta, double valueScal
 
 void CSplinePoint::Load(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     CFunctionPoint::Load(store);
     m_right.Load(store);
     m_left.Load(store);
@@ -38,6 +43,7 @@ void CSplinePoint::Store(CPersistentStore& store) const
 
 void CSplinePoint::SetKeyPointValue(double frame, double value, const C2DPoint& tangent)
 {
+    SP_AnimationRevision::Raise();
     SetPoint(frame, value);
     double tx = tangent.GetEW();
     double ty = tangent.GetNS();

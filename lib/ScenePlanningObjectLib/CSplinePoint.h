@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CFunctionPoint.h"
+#include "SP_AnimationRevision.h"
 
 // A key of a Bezier-spline curve with its two handles: the left one shapes
 // the segment before the key, the right one the segment after it.
@@ -16,8 +17,16 @@ public:
     int16_t GetLeftControlPointID() const override { return m_left.GetControlPointID(); }
     void SetLeftControlPointID(int16_t id) override { m_left.SetControlPointID(id); }
     void SetRightControlPointID(int16_t id) override { m_right.SetControlPointID(id); }
-    CUIControlPoint* GetRightControlPoint() override { return &m_right; }
-    CUIControlPoint* GetLeftControlPoint() override { return &m_left; }
+    CUIControlPoint* GetRightControlPoint() override
+    {
+        SP_AnimationRevision::Raise();
+        return &m_right;
+    }
+    CUIControlPoint* GetLeftControlPoint() override
+    {
+        SP_AnimationRevision::Raise();
+        return &m_left;
+    }
     using CFunctionPoint::GetLeftControlPoint;
     using CFunctionPoint::GetRightControlPoint;
     // Both handles move with the key in time; in value they scale when
@@ -30,10 +39,22 @@ public:
 
     void SetLeftControlPoint(const CUIControlPoint& handle) { m_left = handle; }
     void SetRightControlPoint(const CUIControlPoint& handle) { m_right = handle; }
-    CUIControlPoint& Left() { return m_left; }
-    CUIControlPoint& Right() { return m_right; }
+    CUIControlPoint& Left()
+    {
+        SP_AnimationRevision::Raise();
+        return m_left;
+    }
+    CUIControlPoint& Right()
+    {
+        SP_AnimationRevision::Raise();
+        return m_right;
+    }
     const CUIControlPoint& Left() const { return m_left; }
     const CUIControlPoint& Right() const { return m_right; }
+
+protected:
+    const CUIControlPoint* RightHandle() const override { return &m_right; }
+    const CUIControlPoint* LeftHandle() const override { return &m_left; }
 
 private:
     CUIControlPoint m_right;

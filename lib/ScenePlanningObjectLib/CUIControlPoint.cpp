@@ -1,11 +1,13 @@
 #include "CUIControlPoint.h"
 
 #include "CPersistentStore.h"
+#include "SP_AnimationRevision.h"
 
 CUIControlPoint::~CUIControlPoint() = default;
 
 void CUIControlPoint::Load(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     m_point.Load(store);
     store >> m_id;
 }

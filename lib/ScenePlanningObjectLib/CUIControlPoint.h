@@ -1,6 +1,7 @@
 #pragma once
 
 #include "C2DPoint.h"
+#include "SP_AnimationRevision.h"
 
 #include <cstdint>
 
@@ -14,21 +15,48 @@ public:
     CUIControlPoint() = default;
     virtual ~CUIControlPoint();
     CUIControlPoint(const CUIControlPoint&) = default;
-    CUIControlPoint& operator=(const CUIControlPoint&) = default;
+    CUIControlPoint& operator=(const CUIControlPoint& other)
+    {
+        SP_AnimationRevision::Raise();
+        m_point = other.m_point;
+        m_id = other.m_id;
+        return *this;
+    }
 
     virtual void Load(CPersistentStore& store);
     virtual void Store(CPersistentStore& store) const;
 
     const C2DPoint& GetPoint() const { return m_point; }
-    C2DPoint& GetPoint() { return m_point; }
+    // Handed out writable: the animation counts as changed.
+    C2DPoint& GetPoint()
+    {
+        SP_AnimationRevision::Raise();
+        return m_point;
+    }
     double GetEW() const { return m_point.GetEW(); }
     double GetNS() const { return m_point.GetNS(); }
-    void SetEW(double ew) { m_point.SetEW(ew); }
-    void SetNS(double ns) { m_point.SetNS(ns); }
-    void SetPoint(double ew, double ns) { m_point.SetPoint(ew, ns); }
+    void SetEW(double ew)
+    {
+        SP_AnimationRevision::Raise();
+        m_point.SetEW(ew);
+    }
+    void SetNS(double ns)
+    {
+        SP_AnimationRevision::Raise();
+        m_point.SetNS(ns);
+    }
+    void SetPoint(double ew, double ns)
+    {
+        SP_AnimationRevision::Raise();
+        m_point.SetPoint(ew, ns);
+    }
 
     int16_t GetControlPointID() const { return m_id; }
-    void SetControlPointID(int16_t id) { m_id = id; }
+    void SetControlPointID(int16_t id)
+    {
+        SP_AnimationRevision::Raise();
+        m_id = id;
+    }
 
 private:
     C2DPoint m_point;

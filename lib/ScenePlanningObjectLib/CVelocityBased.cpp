@@ -5,6 +5,7 @@
 #include "CFunctionBox.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "SP_AnimationRevision.h"
 
 #include <cmath>
 
@@ -94,6 +95,7 @@ void CVelocityBased::AddNewCurvePoint(CDiscretizedCurve& samples, double frame, 
 
 void CVelocityBased::AddPoint(bool, bool constant, double frame, double value, bool)
 {
+    SP_AnimationRevision::Raise();
     if (!std::isfinite(frame) || !std::isfinite(value) || IsKeyPoint(frame))
         return;
     auto key = std::make_unique<CVelocityBasedPoint>();
@@ -113,33 +115,39 @@ void CVelocityBased::AddPoint(bool, bool constant, double frame, double value, b
 
 void CVelocityBased::RemovePoint(int16_t number)
 {
+    SP_AnimationRevision::Raise();
     RemoveKeyWithNumber(number);
 }
 
 CFunctionPoint* CVelocityBased::GetFunctionPoint(int16_t number)
 {
+    SP_AnimationRevision::Raise();
     return KeyWithNumber(number);
 }
 
 void CVelocityBased::MovePoint(int16_t number, double& value, double& frame)
 {
+    SP_AnimationRevision::Raise();
     MoveKeyValue(number, value, frame);
 }
 
 void CVelocityBased::SetConstantKeyFrame(int16_t number, bool on)
 {
+    SP_AnimationRevision::Raise();
     if (CFunctionPoint* key = GetFunctionPoint(number))
         key->SetConstantKeyFrame(on);
 }
 
 void CVelocityBased::ReshapeConstant(double value)
 {
+    SP_AnimationRevision::Raise();
     for (const auto& key : m_points)
         key->SetValue(value);
 }
 
 void CVelocityBased::ReshapeConstantOneSegment(int16_t number, double value)
 {
+    SP_AnimationRevision::Raise();
     const int index = IndexOfNumber(number);
     if (index < 0)
         return;
@@ -150,6 +158,7 @@ void CVelocityBased::ReshapeConstantOneSegment(int16_t number, double value)
 
 bool CVelocityBased::ChangeDuration(int16_t duration)
 {
+    SP_AnimationRevision::Raise();
     if (HasReference())
         m_reference->GetFunction()->ChangeDuration(duration, false, false, false);
     return CFunctionBase::ChangeDuration(duration, false, false, false);
@@ -164,6 +173,7 @@ CFunctionBase* CVelocityBased::Duplicate(bool copyKeys) const
 
 void CVelocityBased::MakeCopy(const CFunctionBase* source, bool copyKeys)
 {
+    SP_AnimationRevision::Raise();
     if (!CopyConvertedFrom(source, copyKeys))
         return;
     if (const auto* velocity = dynamic_cast<const CVelocityBased*>(source))
@@ -172,5 +182,6 @@ void CVelocityBased::MakeCopy(const CFunctionBase* source, bool copyKeys)
 
 void CVelocityBased::Convert(const CFunctionBase& source)
 {
+    SP_AnimationRevision::Raise();
     ConvertKeysFrom(source);
 }

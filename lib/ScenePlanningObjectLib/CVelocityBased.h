@@ -2,6 +2,7 @@
 
 #include "CFunctionBase.h"
 #include "CVelocityBasedPoint.h"
+#include "SP_AnimationRevision.h"
 
 class CFunctionBox;
 
@@ -16,7 +17,11 @@ public:
 
     // The box holding the reference curve; not owned and not stored: the
     // owner sets it again after loading.
-    void SetReferenceFunction(CFunctionBox* reference) { m_reference = reference; }
+    void SetReferenceFunction(CFunctionBox* reference)
+    {
+        SP_AnimationRevision::Raise();
+        m_reference = reference;
+    }
     CFunctionBox* GetReferenceFunction() const { return m_reference; }
 
     bool AllowReshape() const override { return false; }

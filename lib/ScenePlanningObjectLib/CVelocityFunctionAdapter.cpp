@@ -1,5 +1,7 @@
 #include "CVelocityFunctionAdapter.h"
 
+#include "SP_AnimationRevision.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,11 +27,13 @@ CVelocityFunctionAdapter::CVelocityFunctionAdapter(CFunctionBox* box)
 
 void CVelocityFunctionAdapter::SetClippingValues()
 {
+    SP_AnimationRevision::Raise();
     SetClipRange(0.0, 100.0);
 }
 
 void CVelocityFunctionAdapter::ValidateKeyPointMove(int16_t number, double& value)
 {
+    SP_AnimationRevision::Raise();
     CFunctionPoint* key = GetKeyPoint(number);
     if (!key)
         return;
@@ -65,6 +69,7 @@ void CVelocityFunctionAdapter::ValidateKeyPointMove(int16_t number, double& valu
 
 void CVelocityFunctionAdapter::AddPoint(bool linear, bool, double frame, double value, bool)
 {
+    SP_AnimationRevision::Raise();
     if (!Curve() || !std::isfinite(frame))
         return;
     Curve()->AddPoint(linear, false, frame, value, true);
@@ -97,6 +102,7 @@ void CVelocityFunctionAdapter::AddPoint(bool linear, bool, double frame, double 
 
 C2DPoint CVelocityFunctionAdapter::MoveControlPoint(int16_t id, enPointMode mode, double frame, double value)
 {
+    SP_AnimationRevision::Raise();
     if (!Curve())
         return {-1.0, -1.0};
     const PointList& keys = GetPointList();
