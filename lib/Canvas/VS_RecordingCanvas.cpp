@@ -111,7 +111,7 @@ const VS_Matrix& VS_RecordingCanvas::GetTransform(const Event& e) const
     return m_products[e.m_matrices];
 }
 
-VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
+inline VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
 {
     m_imageValid = false;
     unsigned group = 0;
@@ -122,6 +122,40 @@ VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
     }
     return m_events.emplace_back(
         type, CurrentMatrices(), group, mask, m_lineWidth, m_smoothing, m_transparency, m_depthTest);
+}
+
+void VS_RecordingCanvas::PushState(bool matrixOnly)
+{
+    // What the builder's getters would read, from where it is kept.
+    GraphicState& state = m_states.emplace_back();
+    state.m_matrixOnly = matrixOnly;
+    state.m_model = m_model;
+    state.m_projection = m_projection;
+    if (!matrixOnly) {
+        state.m_depthMode = m_depthMode;
+        state.m_depthClipping = m_depthClipping;
+        state.m_transparency = m_transparency;
+        state.m_depthTest = m_depthTest;
+        state.m_smoothing = m_smoothing;
+    }
+}
+
+void VS_RecordingCanvas::PopState()
+{
+    // The builder's order of setters, without its calls through the hooks;
+    // none of them touches the stack, so the state is read where it lies.
+    if (m_states.empty())
+        return;
+    const GraphicState& state = m_states.back();
+    SetModelMatrixImpl(state.m_model);
+    SetProjectionMatrixImpl(state.m_projection);
+    if (!state.m_matrixOnly) {
+        SetDepthMode(state.m_depthMode, state.m_depthClipping);
+        SetTransparencyImpl(state.m_transparency);
+        SetDepthTestImpl(state.m_depthTest);
+        SetSmoothingImpl(state.m_smoothing);
+    }
+    m_states.pop_back();
 }
 
 void VS_RecordingCanvas::BeginStencil(bool maskOnly, VS_Shader*, const VS_Vector&, const VS_Vector&)

@@ -12,8 +12,10 @@ class QImage;
 // events (primitives with the flat object they belong to, paths, stencil and
 // flatten brackets, depth modes) and paints that record with QPainter into a
 // software buffer when a pixel is read. Tests and headless callers draw on
-// it; it opens any frame it is asked for unless told to refuse.
-class VS_RecordingCanvas : public VS_Canvas
+// it; it opens any frame it is asked for unless told to refuse. Nothing
+// derives from it, so that its own state code may read and set its fields
+// directly where the builder goes through the hooks.
+class VS_RecordingCanvas final : public VS_Canvas
 {
 public:
     enum EventType
@@ -147,6 +149,10 @@ public:
     float GetLineWidth() const { return m_lineWidth; }
     // The record painted into a buffer of the window's size.
     const QImage& GetImage();
+
+protected:
+    void PushState(bool matrixOnly) override;
+    void PopState() override;
 
 private:
     // The matrices of the events: a model matrix and the index of its
