@@ -99,6 +99,13 @@ void VS_RecordingCanvas::AppendMatrices()
     m_matricesStale = false;
 }
 
+inline uint32_t VS_RecordingCanvas::CurrentMatrices()
+{
+    if (m_matricesStale)
+        AppendMatrices();
+    return uint32_t(m_matrices.size() - 1);
+}
+
 const VS_Matrix& VS_RecordingCanvas::GetTransform(const Event& e) const
 {
     static const VS_Matrix s_identity = VS_Matrix::CreateIdentity();
@@ -146,9 +153,11 @@ void VS_RecordingCanvas::PopState()
     // none of them touches the stack, so the state is read where it lies.
     if (m_states.empty())
         return;
-    const GraphicState& state = m_states.back();
+    const size_t top = m_states.size() - 1;
+    const GraphicState& state = m_states[top];
     SetModelMatrixImpl(state.m_model);
-    SetProjectionMatrixImpl(state.m_projection);
+    if (top < m_projectionKeptFrom)
+        SetProjectionMatrixImpl(state.m_projection);
     if (!state.m_matrixOnly) {
         SetDepthMode(state.m_depthMode, state.m_depthClipping);
         SetTransparencyImpl(state.m_transparency);
@@ -156,6 +165,7 @@ void VS_RecordingCanvas::PopState()
         SetSmoothingImpl(state.m_smoothing);
     }
     m_states.pop_back();
+    m_projectionKeptFrom = std::min(m_projectionKeptFrom, top);
 }
 
 void VS_RecordingCanvas::BeginStencil(bool maskOnly, VS_Shader*, const VS_Vector&, const VS_Vector&)
@@ -285,6 +295,7 @@ void VS_RecordingCanvas::SetProjectionMatrixImpl(const VS_Matrix& matrix)
     if (std::memcmp(&matrix, &m_projection, sizeof matrix) == 0)
         return;
     m_projection = matrix;
+    m_projectionKeptFrom = m_states.size();
     m_transformStale = true;
     m_projectionStale = true;
     m_matricesStale = true;

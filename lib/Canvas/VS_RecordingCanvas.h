@@ -165,12 +165,7 @@ private:
     };
 
     Event& Push(EventType type);
-    uint32_t CurrentMatrices()
-    {
-        if (m_matricesStale)
-            AppendMatrices();
-        return uint32_t(m_matrices.size() - 1);
-    }
+    uint32_t CurrentMatrices();
     void AppendMatrices();
     // Moves the path being built to the record; its number, from 1.
     uint32_t KeepPath();
@@ -190,6 +185,9 @@ private:
     std::vector<VS_Matrix> m_projections;
     bool m_matricesStale = true;
     bool m_projectionStale = true;
+    // The saved states from this depth of the stack up hold the projection
+    // the canvas has now: restoring them leaves it as it is.
+    size_t m_projectionKeptFrom = 0;
     // The products of m_matrices, as far as they were read.
     mutable std::vector<VS_Matrix> m_products;
     bool m_depthMode = false;
