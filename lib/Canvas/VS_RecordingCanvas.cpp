@@ -96,6 +96,7 @@ void VS_RecordingCanvas::AppendMatrices()
         m_projectionStale = false;
     }
     m_matrices.push_back({m_model, uint32_t(m_projections.size() - 1)});
+    m_lastMatrices = uint32_t(m_matrices.size() - 1);
     m_matricesStale = false;
 }
 
@@ -103,7 +104,7 @@ inline uint32_t VS_RecordingCanvas::CurrentMatrices()
 {
     if (m_matricesStale)
         AppendMatrices();
-    return uint32_t(m_matrices.size() - 1);
+    return m_lastMatrices;
 }
 
 const VS_Matrix& VS_RecordingCanvas::GetTransform(const Event& e) const

@@ -183,6 +183,9 @@ private:
     bool m_transformStale = false;
     std::vector<Matrices> m_matrices;
     std::vector<VS_Matrix> m_projections;
+    // The index of the matrices appended last, which the events take
+    // until either matrix changes.
+    uint32_t m_lastMatrices = 0;
     bool m_matricesStale = true;
     bool m_projectionStale = true;
     // The saved states from this depth of the stack up hold the projection
