@@ -296,7 +296,8 @@ void AS_DopeSheetRenderer::DrawLevel(const LevelInfo& entry, VS_Matrix* editedMa
     case kVectorDrawingLevel:
     case kBitmapDrawingLevel: {
         if (m_shadowPass) {
-            const VS_Matrix offset = entry.m_matrix * entry.m_shadowMatrix;
+            VS_Matrix offset;
+            offset.MatrixMult(entry.m_matrix, entry.m_shadowMatrix);
             if (m_shadowEffect) {
                 float mul[4];
                 float add[4];
