@@ -63,6 +63,13 @@ bool IsSelected(const AS_DopeSheetLevelObj* level)
     return !cursor.IsEmptySelection() && cursor.IsLevelSelected(level->GetLevelId());
 }
 
+// The highlight of selected drawings, made when first asked for.
+GR_GraphicOpsColorTransform* SelectionHighlight()
+{
+    static GR_GraphicOpsHiliteColorTransform s_highlight(kHighlightAmount);
+    return &s_highlight;
+}
+
 // Adds the picking colour of the object just begun to the canvas.
 void AddPickingColor(CGraphicOps& ops)
 {
@@ -289,7 +296,8 @@ void AS_DopeSheetRenderer::DrawLevel(const LevelInfo& entry, VS_Matrix* editedMa
     case kVectorDrawingLevel:
     case kBitmapDrawingLevel: {
         if (m_shadowPass) {
-            const VS_Matrix offset = entry.m_matrix * entry.m_shadowMatrix;
+            VS_Matrix offset;
+            offset.MatrixMult(entry.m_matrix, entry.m_shadowMatrix);
             if (m_shadowEffect) {
                 float mul[4];
                 float add[4];
@@ -379,7 +387,6 @@ void AS_DopeSheetRenderer::DrawElement(const LevelInfo& entry)
 void AS_DopeSheetRenderer::DrawElementAs(
     const LevelInfo& entry, const VS_Matrix& matrix, const float* mul, const float* add)
 {
-    static GR_GraphicOpsHiliteColorTransform s_highlight(kHighlightAmount);
     CGraphicOps& ops = *m_ops;
     VS_Canvas* canvas = ops.GetVisualBuilder();
     const bool picking = IsPicking();
@@ -409,7 +416,7 @@ void AS_DopeSheetRenderer::DrawElementAs(
         pickable = true;
     } else if (!m_insideLink && !m_shadowPass && !m_noSelectionHighlight && ops.IsDefaultColorTransform()
         && IsSelected(entry.m_level)) {
-        beforeHighlight = ops.SetColorTransform(&s_highlight);
+        beforeHighlight = ops.SetColorTransform(SelectionHighlight());
         highlighted = true;
     }
 
@@ -485,7 +492,7 @@ void AS_DopeSheetRenderer::DrawNestedContent(
 {
     const AS_DopeSheetRenderData::RenderingList& list = nested.GetRenderingList();
     if (reverseWhileFlattening && m_ops->IsFlattening())
-        for (auto it = list.rbegin(); it != list.rend(); ++it)
+        for (auto it = list.rbegin(), stop = list.rend(); it != stop; ++it)
             DrawNestedEntry(*it, editedMatrix);
     else
         for (const LevelInfo& entry : list)
@@ -573,7 +580,7 @@ void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_
     m_shadowEffect = shadow;
     const AS_DopeSheetRenderData::RenderingList& list = nested.GetRenderingList();
     if (ops.IsFlattening())
-        for (auto it = list.rbegin(); it != list.rend(); ++it)
+        for (auto it = list.rbegin(), stop = list.rend(); it != stop; ++it)
             DrawShadowForLevel(*it, shadow, editedMatrix);
     else
         for (const LevelInfo& inner : list)

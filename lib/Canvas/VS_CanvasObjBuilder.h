@@ -253,9 +253,16 @@ protected:
     void InvalidateWorld2NormalizedDevice() { m_world2NdcValid = false; }
     // Appends a reference to a cached shader while recording.
     void RecordCanvasObjRef(const VS_CanvasObjId& id, const VS_Vector& min, const VS_Vector& max);
+    // The state stack outside recording. These read every field of a state
+    // through the getters above and set it back through the setters, one
+    // hook call each; a canvas whose getters and setters are its own to the
+    // end may do the same from its fields directly.
+    virtual void PushState(bool matrixOnly);
+    virtual void PopState();
 
     DepthMode m_depthTest = kLessOrEqual;
     BlendMode m_blendMode = kSourceOver;
+    std::vector<GraphicState> m_states;
 
 private:
     void BeginPrimitive(uint32_t kind)
@@ -272,8 +279,6 @@ private:
     void AppendArgumentLess(uint32_t type);
     void AppendMatrix(uint32_t type, const VS_Matrix& m);
     void AppendValue(uint32_t type, uint32_t bits);
-    void PushState(bool matrixOnly);
-    void PopState();
     void RecordModelMatrix(const VS_Matrix& m);
     void RecordProjectionMatrix(const VS_Matrix& m);
     void RecordDepthTest(DepthMode mode);
@@ -299,7 +304,6 @@ private:
     VS_RGBA m_currentColour {0, 0, 0, 255};
     bool m_swapRedBlue = false;
     uint32_t m_kind = 0;
-    std::vector<GraphicState> m_states;
     std::vector<size_t> m_flatObjects;
     VS_Matrix m_world2Ndc;
     bool m_world2NdcValid = false;

@@ -96,7 +96,15 @@ void VS_RecordingCanvas::AppendMatrices()
         m_projectionStale = false;
     }
     m_matrices.push_back({m_model, uint32_t(m_projections.size() - 1)});
+    m_lastMatrices = uint32_t(m_matrices.size() - 1);
     m_matricesStale = false;
+}
+
+inline uint32_t VS_RecordingCanvas::CurrentMatrices()
+{
+    if (m_matricesStale)
+        AppendMatrices();
+    return m_lastMatrices;
 }
 
 const VS_Matrix& VS_RecordingCanvas::GetTransform(const Event& e) const
@@ -111,7 +119,7 @@ const VS_Matrix& VS_RecordingCanvas::GetTransform(const Event& e) const
     return m_products[e.m_matrices];
 }
 
-VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
+inline VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
 {
     m_imageValid = false;
     unsigned group = 0;
@@ -122,6 +130,43 @@ VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
     }
     return m_events.emplace_back(
         type, CurrentMatrices(), group, mask, m_lineWidth, m_smoothing, m_transparency, m_depthTest);
+}
+
+void VS_RecordingCanvas::PushState(bool matrixOnly)
+{
+    // What the builder's getters would read, from where it is kept.
+    GraphicState& state = m_states.emplace_back();
+    state.m_matrixOnly = matrixOnly;
+    state.m_model = m_model;
+    state.m_projection = m_projection;
+    if (!matrixOnly) {
+        state.m_depthMode = m_depthMode;
+        state.m_depthClipping = m_depthClipping;
+        state.m_transparency = m_transparency;
+        state.m_depthTest = m_depthTest;
+        state.m_smoothing = m_smoothing;
+    }
+}
+
+void VS_RecordingCanvas::PopState()
+{
+    // The builder's order of setters, without its calls through the hooks;
+    // none of them touches the stack, so the state is read where it lies.
+    if (m_states.empty())
+        return;
+    const size_t top = m_states.size() - 1;
+    const GraphicState& state = m_states[top];
+    SetModelMatrixImpl(state.m_model);
+    if (top < m_projectionKeptFrom)
+        SetProjectionMatrixImpl(state.m_projection);
+    if (!state.m_matrixOnly) {
+        SetDepthMode(state.m_depthMode, state.m_depthClipping);
+        SetTransparencyImpl(state.m_transparency);
+        SetDepthTestImpl(state.m_depthTest);
+        SetSmoothingImpl(state.m_smoothing);
+    }
+    m_states.pop_back();
+    m_projectionKeptFrom = std::min(m_projectionKeptFrom, top);
 }
 
 void VS_RecordingCanvas::BeginStencil(bool maskOnly, VS_Shader*, const VS_Vector&, const VS_Vector&)
@@ -251,6 +296,7 @@ void VS_RecordingCanvas::SetProjectionMatrixImpl(const VS_Matrix& matrix)
     if (std::memcmp(&matrix, &m_projection, sizeof matrix) == 0)
         return;
     m_projection = matrix;
+    m_projectionKeptFrom = m_states.size();
     m_transformStale = true;
     m_projectionStale = true;
     m_matricesStale = true;

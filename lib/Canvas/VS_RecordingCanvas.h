@@ -12,8 +12,10 @@ class QImage;
 // events (primitives with the flat object they belong to, paths, stencil and
 // flatten brackets, depth modes) and paints that record with QPainter into a
 // software buffer when a pixel is read. Tests and headless callers draw on
-// it; it opens any frame it is asked for unless told to refuse.
-class VS_RecordingCanvas : public VS_Canvas
+// it; it opens any frame it is asked for unless told to refuse. Nothing
+// derives from it, so that its own state code may read and set its fields
+// directly where the builder goes through the hooks.
+class VS_RecordingCanvas final : public VS_Canvas
 {
 public:
     enum EventType
@@ -148,6 +150,10 @@ public:
     // The record painted into a buffer of the window's size.
     const QImage& GetImage();
 
+protected:
+    void PushState(bool matrixOnly) override;
+    void PopState() override;
+
 private:
     // The matrices of the events: a model matrix and the index of its
     // projection, appended when an event is recorded after either changed.
@@ -159,12 +165,7 @@ private:
     };
 
     Event& Push(EventType type);
-    uint32_t CurrentMatrices()
-    {
-        if (m_matricesStale)
-            AppendMatrices();
-        return uint32_t(m_matrices.size() - 1);
-    }
+    uint32_t CurrentMatrices();
     void AppendMatrices();
     // Moves the path being built to the record; its number, from 1.
     uint32_t KeepPath();
@@ -182,8 +183,14 @@ private:
     bool m_transformStale = false;
     std::vector<Matrices> m_matrices;
     std::vector<VS_Matrix> m_projections;
+    // The index of the matrices appended last, which the events take
+    // until either matrix changes.
+    uint32_t m_lastMatrices = 0;
     bool m_matricesStale = true;
     bool m_projectionStale = true;
+    // The saved states from this depth of the stack up hold the projection
+    // the canvas has now: restoring them leaves it as it is.
+    size_t m_projectionKeptFrom = 0;
     // The products of m_matrices, as far as they were read.
     mutable std::vector<VS_Matrix> m_products;
     bool m_depthMode = false;
