@@ -72,7 +72,17 @@ public:
     // the camera, and renumbers the entries from the back.
     void FlattenAndClipMediaList(AS_DopeSheetRenderData* data) const;
     // The colours and the mask group of the state on top of the stack.
-    void ApplyRenderState(AS_DopeSheetRenderData::LevelInfo& entry) const;
+    void ApplyRenderState(AS_DopeSheetRenderData::LevelInfo& entry) const
+    {
+        if (m_live == 0)
+            return;
+        const RenderState& top = m_stack[m_live - 1];
+        for (int c = 0; c < 4; ++c) {
+            entry.m_colorMul[c] = top.m_colorMul[c];
+            entry.m_colorAdd[c] = top.m_colorAdd[c];
+        }
+        entry.m_maskGroup = top.m_maskGroup;
+    }
 
     bool IsNested() const { return m_nested; }
     void SetNested(bool nested) { m_nested = nested; }
@@ -87,9 +97,11 @@ private:
     // What one composition reads everywhere.
     struct Walk;
 
-    void ComposeElement(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur);
-    void ComposePeg(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur);
-    void ComposeCamera(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& cur);
+    // `top` is the state above the node, `cur` the one it passes on, built
+    // in place on the stack above `top`.
+    void ComposeElement(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& top, RenderState& cur);
+    void ComposePeg(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& top, RenderState& cur);
+    void ComposeCamera(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& top);
     void ComposeEffect(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur);
     void OpenNestedList(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur, bool parameterGroups);
     // Composes the linked scene of a media-link level into a new nested list
@@ -99,6 +111,10 @@ private:
     bool ComposeLinkedScene(AS_DopeSheetRenderData& top, AS_DopeSheetRenderData& target,
         AS_DopeSheetRenderData::LevelInfo& work, AS_DopeSheetLevelObj& level, int frame,
         const DopeSheetLevelId& current, int viewType, bool cube);
+    // Drops the states the node at `depth` is not under and readies the one
+    // above the rest with their top's colours, mask group, flag and target.
+    RenderState& NextState(int depth);
+    // Keeps `cur`, the state NextState gave, for the nodes below.
     void Push(RenderState& cur, int depth);
     // Readies the node caches for a composition of `order`.
     void PrepareNodeCaches(const AS_CompositionOrder& order);
@@ -111,7 +127,10 @@ private:
     // space.
     const VS_Matrix& ShadowMatrix(int node, const VS_Matrix& parent, const VS_Matrix& offset);
 
+    // The states, the first m_live of them in use; the rest keep their
+    // storage for the next node and composition.
     std::vector<RenderState> m_stack;
+    std::size_t m_live = 0;
     // The ancestors met while looking for the first drawing an effect
     // covers: their depths and accumulated matrices.
     struct SearchStep
