@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -153,13 +154,14 @@ void AS_DopeSheetCompositor::PrepareNodeCaches(const AS_CompositionOrder& order)
     m_ownMatrices.resize(count);
     m_ownStamps.resize(count, 0);
     m_shadowSlots.resize(count, -1);
+    m_nodeEffects.resize(count);
     if (++m_composeStamp == 0) {
         std::fill(m_ownStamps.begin(), m_ownStamps.end(), 0);
         m_composeStamp = 1;
     }
 }
 
-AS_DopeSheetLevelObj* AS_DopeSheetCompositor::LevelAt(const AS_CompositionOrder& order, int i)
+inline AS_DopeSheetLevelObj* AS_DopeSheetCompositor::LevelAt(const AS_CompositionOrder& order, int i)
 {
     NodeLevel& slot = m_nodeLevels[std::size_t(i)];
     const DopeSheetLevelId id = order.GetLevelId(i);
@@ -381,6 +383,21 @@ void AS_DopeSheetCompositor::ComposeCamera(Walk& walk, int node, AS_DopeSheetLev
     }
 }
 
+void* AS_DopeSheetCompositor::EffectAs(int node, FX_Base* effect, EffectCast cast)
+{
+    NodeEffect& kept = m_nodeEffects[std::size_t(node)];
+    // The same object of the same class casts the same way.
+    const std::type_info& type = typeid(*effect);
+    if (kept.m_effect != effect || kept.m_type != &type || kept.m_cast != cast) {
+        kept.m_effect = effect;
+        kept.m_type = &type;
+        kept.m_cast = cast;
+        kept.m_result = cast == EffectCast::kColors ? static_cast<void*>(dynamic_cast<FX_ColorTransform*>(effect))
+                                                    : static_cast<void*>(dynamic_cast<FX_DropShadow*>(effect));
+    }
+    return kept.m_result;
+}
+
 void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
 {
     AS_EffectLevel* effectLevel = level.AsEffectLevel();
@@ -391,7 +408,7 @@ void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLev
 
     switch (type) {
     case FX_Base::kColorTransformEffect: {
-        auto* colors = dynamic_cast<FX_ColorTransform*>(effect);
+        auto* colors = static_cast<FX_ColorTransform*>(EffectAs(node, effect, EffectCast::kColors));
         if (hidden || !colors) {
             cur.m_maskGroup = 0;
             return;
@@ -411,7 +428,7 @@ void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLev
         return;
     }
     case FX_Base::kDropShadowEffect: {
-        auto* shadow = dynamic_cast<FX_DropShadow*>(effect);
+        auto* shadow = static_cast<FX_DropShadow*>(EffectAs(node, effect, EffectCast::kShadow));
         if (hidden || !shadow || !shadow->m_enabled) {
             cur.m_maskGroup = 0;
             return;

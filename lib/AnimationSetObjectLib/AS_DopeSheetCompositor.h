@@ -5,6 +5,7 @@
 #include "VS_Matrix.h"
 
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 class AS_CameraLevelObj;
@@ -13,6 +14,7 @@ class AS_CompositionOrder;
 class AS_DopeSheetLevelObj;
 class AS_MediaObj;
 class CDopeSheetObj;
+class FX_Base;
 
 // Turns one frame of a scene into a render list: walks the level tree from
 // the first node to the last with a stack of states that accumulate the
@@ -176,6 +178,23 @@ private:
         int32_t m_last = 0;
         int32_t m_next = 0;
     };
+    // What each effect node's effect was last cast to, looked up again when
+    // the node holds another effect object or one of another class.
+    enum class EffectCast : uint8_t
+    {
+        kColors,
+        kShadow
+    };
+    struct NodeEffect
+    {
+        const FX_Base* m_effect = nullptr;
+        const std::type_info* m_type = nullptr;
+        EffectCast m_cast = EffectCast::kColors;
+        void* m_result = nullptr;
+    };
+    std::vector<NodeEffect> m_nodeEffects;
+    // `effect`, of node `node`, as the class `cast` names, or null.
+    void* EffectAs(int node, FX_Base* effect, EffectCast cast);
     // The shadow slot of each node, -1 for none yet.
     std::vector<int32_t> m_shadowSlots;
     std::vector<KeptShadows> m_keptShadows;

@@ -182,9 +182,10 @@ void AS_DopeSheetRenderData::RenderingList::Order() const
         bool strict = true;
         for (std::size_t i = 1; i < n && strict; ++i)
             strict = Less(m_keys[i - 1], m_keys[i]);
+        // The keys keep the turns they came in: entries added before the
+        // next reading come after all of them, and equal keys cannot stand
+        // among strictly ordered ones.
         if (strict) {
-            for (std::size_t i = 0; i < n; ++i)
-                m_keys[i].m_turn = static_cast<uint32_t>(i);
             m_ordered = true;
             return;
         }
