@@ -5,6 +5,7 @@
 #include "VS_Matrix.h"
 
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 #include <vector>
 
@@ -79,10 +80,8 @@ public:
         if (m_live == 0)
             return;
         const RenderState& top = m_stack[m_live - 1];
-        for (int c = 0; c < 4; ++c) {
-            entry.m_colorMul[c] = top.m_colorMul[c];
-            entry.m_colorAdd[c] = top.m_colorAdd[c];
-        }
+        std::memcpy(entry.m_colorMul, top.m_colorMul, sizeof entry.m_colorMul);
+        std::memcpy(entry.m_colorAdd, top.m_colorAdd, sizeof entry.m_colorAdd);
         entry.m_maskGroup = top.m_maskGroup;
     }
 
