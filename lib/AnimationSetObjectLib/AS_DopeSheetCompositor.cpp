@@ -16,7 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -57,7 +60,6 @@ struct AS_DopeSheetCompositor::Walk
 {
     AS_DopeSheetRenderData& data;
     AS_CompositionOrder& order;
-    AS_SPCompositionOrder* spOrder;
     int frame;
     DopeSheetLevelId current;
     AS_CameraLevelObj* camera;
@@ -77,7 +79,8 @@ struct AS_DopeSheetCompositor::Walk
     VS_Matrix ParentMatrix(const AS_DopeSheetLevelObj& level, int kind) const
     {
         VS_Matrix parent = VS_Matrix::CreateIdentity();
-        if (spOrder)
+        // Only cameras ask, so the order's kind is found here.
+        if (auto* spOrder = dynamic_cast<AS_SPCompositionOrder*>(&order))
             SP_Utils::GetParentMatrix(spOrder, frame, level.GetLevelId(), kind, parent, DopeSheetLevelId(-1));
         return parent;
     }
@@ -110,22 +113,31 @@ float AS_DopeSheetCompositor::LinkedSceneCameraDistance()
 
 AS_DopeSheetCompositor::~AS_DopeSheetCompositor() = default;
 
-void AS_DopeSheetCompositor::ApplyRenderState(LevelInfo& entry) const
+inline AS_DopeSheetCompositor::RenderState& AS_DopeSheetCompositor::NextState(int depth)
 {
-    if (m_stack.empty())
-        return;
-    const RenderState& top = m_stack.back();
-    for (int c = 0; c < 4; ++c) {
-        entry.m_colorMul[c] = top.m_colorMul[c];
-        entry.m_colorAdd[c] = top.m_colorAdd[c];
-    }
-    entry.m_maskGroup = top.m_maskGroup;
+    // The states above the node's parent are done with.
+    std::size_t live = m_live;
+    const RenderState* states = m_stack.data();
+    while (live > 1 && depth < states[live - 1].m_childDepth)
+        --live;
+    m_live = live;
+    if (live == m_stack.size())
+        m_stack.emplace_back();
+    RenderState& next = m_stack[live];
+    const RenderState& top = m_stack[live - 1];
+    // Everything but the matrix, which each kind of node sets itself: the
+    // colours and the fields after them.
+    static_assert(std::is_standard_layout_v<RenderState>);
+    constexpr std::size_t kFrom = offsetof(RenderState, m_colorMul);
+    std::memcpy(reinterpret_cast<char*>(&next) + kFrom, reinterpret_cast<const char*>(&top) + kFrom,
+        sizeof(RenderState) - kFrom);
+    return next;
 }
 
-void AS_DopeSheetCompositor::Push(RenderState& cur, int depth)
+inline void AS_DopeSheetCompositor::Push(RenderState& cur, int depth)
 {
     cur.m_childDepth = depth + 1;
-    m_stack.push_back(cur);
+    ++m_live;
 }
 
 void AS_DopeSheetCompositor::PrepareNodeCaches(const AS_CompositionOrder& order)
@@ -142,13 +154,14 @@ void AS_DopeSheetCompositor::PrepareNodeCaches(const AS_CompositionOrder& order)
     m_ownMatrices.resize(count);
     m_ownStamps.resize(count, 0);
     m_shadowSlots.resize(count, -1);
+    m_nodeEffects.resize(count);
     if (++m_composeStamp == 0) {
         std::fill(m_ownStamps.begin(), m_ownStamps.end(), 0);
         m_composeStamp = 1;
     }
 }
 
-AS_DopeSheetLevelObj* AS_DopeSheetCompositor::LevelAt(const AS_CompositionOrder& order, int i)
+inline AS_DopeSheetLevelObj* AS_DopeSheetCompositor::LevelAt(const AS_CompositionOrder& order, int i)
 {
     NodeLevel& slot = m_nodeLevels[std::size_t(i)];
     const DopeSheetLevelId id = order.GetLevelId(i);
@@ -205,7 +218,7 @@ void AS_DopeSheetCompositor::Compose(AS_DopeSheetRenderData* data, AS_Compositio
     const DopeSheetLevelId& current, AS_CameraLevelObj* camera, bool pegsAndCameras, bool allPegs, bool bypassEffects,
     bool, int viewType)
 {
-    m_stack.clear();
+    m_live = 0;
     if (!data)
         return;
     data->Clear();
@@ -213,16 +226,17 @@ void AS_DopeSheetCompositor::Compose(AS_DopeSheetRenderData* data, AS_Compositio
     if (!order)
         return;
 
-    Walk walk {*data, *order, dynamic_cast<AS_SPCompositionOrder*>(order), frame, current, camera, pegsAndCameras,
-        allPegs, bypassEffects, viewType, LevelInfo()};
+    Walk walk {*data, *order, frame, current, camera, pegsAndCameras, allPegs, bypassEffects, viewType, LevelInfo()};
     walk.work.m_frame = frame;
     walk.work.m_showMask = false;
 
-    RenderState initial;
+    if (m_stack.empty())
+        m_stack.emplace_back();
+    RenderState& initial = m_stack[0];
     initial.Init(nullptr);
     initial.m_openedNestedList = false;
     initial.m_target = data;
-    m_stack.push_back(initial);
+    m_live = 1;
 
     PrepareNodeCaches(*order);
     const int count = order->GetSize();
@@ -231,15 +245,16 @@ void AS_DopeSheetCompositor::Compose(AS_DopeSheetRenderData* data, AS_Compositio
         if (!level)
             continue;
         const int depth = order->GetLevelDepth(i);
-        while (m_stack.size() > 1 && depth < m_stack.back().m_childDepth)
-            m_stack.pop_back();
-        RenderState cur = m_stack.back();
+        // The child's state is built in place above its parent's and kept
+        // only by the kinds that pass a state on.
+        RenderState& cur = NextState(depth);
+        const RenderState& top = m_stack[m_live - 1];
 
         switch (level->GetLevelType()) {
         case kVectorDrawingLevel:
         case kBitmapDrawingLevel:
         case kMediaLinkLevel:
-            ComposeElement(walk, i, *level, cur);
+            ComposeElement(walk, i, *level, top, cur);
             Push(cur, depth);
             break;
         case kSoundLevel:
@@ -247,23 +262,25 @@ void AS_DopeSheetCompositor::Compose(AS_DopeSheetRenderData* data, AS_Compositio
                 walk.work.m_matrix.IdentityMatrix();
                 walk.work.m_level = level;
                 walk.work.m_nodeIndex = i;
-                walk.work.m_nestedData = cur.m_target;
-                cur.m_target->Insert(walk.work);
+                walk.work.m_nestedData = top.m_target;
+                top.m_target->Insert(walk.work);
             }
             break;
         case kPegLevel:
-            ComposePeg(walk, i, *level, cur);
+            ComposePeg(walk, i, *level, top, cur);
             Push(cur, depth);
             break;
         case kCameraLevel:
-            ComposeCamera(walk, i, *level, cur);
+            ComposeCamera(walk, i, *level, top);
             break;
         case kParamGroupLevel:
+            cur.m_matrix = top.m_matrix;
             if (cur.m_openedNestedList)
                 cur.m_maskGroup += 1;
             Push(cur, depth);
             break;
         case kEffectLevel:
+            cur.m_matrix = top.m_matrix;
             ComposeEffect(walk, i, *level, cur);
             Push(cur, depth);
             break;
@@ -271,25 +288,26 @@ void AS_DopeSheetCompositor::Compose(AS_DopeSheetRenderData* data, AS_Compositio
     }
 }
 
-void AS_DopeSheetCompositor::ComposeElement(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
+void AS_DopeSheetCompositor::ComposeElement(
+    Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& top, RenderState& cur)
 {
     AS_BaseLevelElement* element = level.AsLevelElement();
     const VS_Matrix& own = OwnMatrix(node, level, walk.frame);
     // The levels below inherit the element's own transformation, whether it
-    // takes part or not; `cur` holds the state above the element until then.
+    // takes part or not.
     if (!walk.IsTaken(node, level)) {
-        cur.m_matrix = own * cur.m_matrix;
+        cur.m_matrix.MatrixMult(own, top.m_matrix);
         return;
     }
     LevelInfo& w = walk.work;
     ApplyRenderState(w);
-    w.m_matrix = own * cur.m_matrix;
+    w.m_matrix.MatrixMult(own, top.m_matrix);
     if (element) {
         VS_Matrix offsets;
         element->GetStaticTranslationMatrix(offsets, walk.frame);
-        w.m_pegMatrix = offsets * cur.m_matrix;
+        w.m_pegMatrix.MatrixMult(offsets, top.m_matrix);
     } else {
-        w.m_pegMatrix = cur.m_matrix;
+        w.m_pegMatrix = top.m_matrix;
     }
     cur.m_matrix = w.m_matrix;
     w.m_nodeIndex = node;
@@ -321,7 +339,8 @@ void AS_DopeSheetCompositor::ComposeElement(Walk& walk, int node, AS_DopeSheetLe
     }
 }
 
-void AS_DopeSheetCompositor::ComposePeg(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
+void AS_DopeSheetCompositor::ComposePeg(
+    Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& top, RenderState& cur)
 {
     if (walk.pegsAndCameras && (walk.allPegs || walk.IsTaken(node, level))) {
         AS_PegLevelBase* peg = level.AsPegLevel();
@@ -330,22 +349,22 @@ void AS_DopeSheetCompositor::ComposePeg(Walk& walk, int node, AS_DopeSheetLevelO
         VS_Matrix offsets = VS_Matrix::CreateIdentity();
         if (peg)
             peg->GetStaticTranslationMatrix(offsets, walk.frame);
-        w.m_pegMatrix = offsets * cur.m_matrix;
+        w.m_pegMatrix.MatrixMult(offsets, top.m_matrix);
         w.m_matrix = w.m_pegMatrix;
         w.m_nodeIndex = node;
         w.m_level = &level;
-        w.m_nestedData = cur.m_target;
-        cur.m_target->Insert(w);
+        w.m_nestedData = top.m_target;
+        top.m_target->Insert(w);
         if (peg) {
             SP_Cube path;
             peg->GetBoundingCube(path, w.m_pegMatrix);
             walk.data.UpdateBoundingCube(path);
         }
     }
-    cur.m_matrix = OwnMatrix(node, level, walk.frame) * m_stack.back().m_matrix;
+    cur.m_matrix.MatrixMult(OwnMatrix(node, level, walk.frame), top.m_matrix);
 }
 
-void AS_DopeSheetCompositor::ComposeCamera(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& cur)
+void AS_DopeSheetCompositor::ComposeCamera(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& top)
 {
     if (!walk.pegsAndCameras || !walk.IsTaken(node, level))
         return;
@@ -354,14 +373,29 @@ void AS_DopeSheetCompositor::ComposeCamera(Walk& walk, int node, AS_DopeSheetLev
     w.m_matrix = walk.ParentMatrix(level, SP_Utils::kTranslationRotation);
     w.m_nodeIndex = node;
     w.m_level = &level;
-    w.m_nestedData = cur.m_target;
-    cur.m_target->Insert(w);
+    w.m_nestedData = top.m_target;
+    top.m_target->Insert(w);
     auto* camera = dynamic_cast<AS_CameraLevelObj*>(&level);
     if (camera && camera != walk.camera) {
         SP_Cube cube;
         camera->GetBoundingCube(cube, walk.frame, walk.viewType);
         walk.data.UpdateBoundingCube(cube);
     }
+}
+
+void* AS_DopeSheetCompositor::EffectAs(int node, FX_Base* effect, EffectCast cast)
+{
+    NodeEffect& kept = m_nodeEffects[std::size_t(node)];
+    // The same object of the same class casts the same way.
+    const std::type_info& type = typeid(*effect);
+    if (kept.m_effect != effect || kept.m_type != &type || kept.m_cast != cast) {
+        kept.m_effect = effect;
+        kept.m_type = &type;
+        kept.m_cast = cast;
+        kept.m_result = cast == EffectCast::kColors ? static_cast<void*>(dynamic_cast<FX_ColorTransform*>(effect))
+                                                    : static_cast<void*>(dynamic_cast<FX_DropShadow*>(effect));
+    }
+    return kept.m_result;
 }
 
 void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
@@ -374,7 +408,7 @@ void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLev
 
     switch (type) {
     case FX_Base::kColorTransformEffect: {
-        auto* colors = dynamic_cast<FX_ColorTransform*>(effect);
+        auto* colors = static_cast<FX_ColorTransform*>(EffectAs(node, effect, EffectCast::kColors));
         if (hidden || !colors) {
             cur.m_maskGroup = 0;
             return;
@@ -394,7 +428,7 @@ void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLev
         return;
     }
     case FX_Base::kDropShadowEffect: {
-        auto* shadow = dynamic_cast<FX_DropShadow*>(effect);
+        auto* shadow = static_cast<FX_DropShadow*>(EffectAs(node, effect, EffectCast::kShadow));
         if (hidden || !shadow || !shadow->m_enabled) {
             cur.m_maskGroup = 0;
             return;
@@ -548,7 +582,7 @@ void AS_DopeSheetCompositor::FlattenAndClipMediaList(AS_DopeSheetRenderData* dat
 
 void AS_DopeSheetCompositor::ComposeDM(AS_DopeSheetRenderData* data, AS_CellIterator* iterator, int frame)
 {
-    m_stack.clear();
+    m_live = 0;
     if (!iterator || !data)
         return;
     LevelInfo w;

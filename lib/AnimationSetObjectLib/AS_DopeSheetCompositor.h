@@ -5,6 +5,8 @@
 #include "VS_Matrix.h"
 
 #include <cstdint>
+#include <cstring>
+#include <typeinfo>
 #include <vector>
 
 class AS_CameraLevelObj;
@@ -13,6 +15,7 @@ class AS_CompositionOrder;
 class AS_DopeSheetLevelObj;
 class AS_MediaObj;
 class CDopeSheetObj;
+class FX_Base;
 
 // Turns one frame of a scene into a render list: walks the level tree from
 // the first node to the last with a stack of states that accumulate the
@@ -72,7 +75,15 @@ public:
     // the camera, and renumbers the entries from the back.
     void FlattenAndClipMediaList(AS_DopeSheetRenderData* data) const;
     // The colours and the mask group of the state on top of the stack.
-    void ApplyRenderState(AS_DopeSheetRenderData::LevelInfo& entry) const;
+    void ApplyRenderState(AS_DopeSheetRenderData::LevelInfo& entry) const
+    {
+        if (m_live == 0)
+            return;
+        const RenderState& top = m_stack[m_live - 1];
+        std::memcpy(entry.m_colorMul, top.m_colorMul, sizeof entry.m_colorMul);
+        std::memcpy(entry.m_colorAdd, top.m_colorAdd, sizeof entry.m_colorAdd);
+        entry.m_maskGroup = top.m_maskGroup;
+    }
 
     bool IsNested() const { return m_nested; }
     void SetNested(bool nested) { m_nested = nested; }
@@ -87,9 +98,11 @@ private:
     // What one composition reads everywhere.
     struct Walk;
 
-    void ComposeElement(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur);
-    void ComposePeg(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur);
-    void ComposeCamera(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& cur);
+    // `top` is the state above the node, `cur` the one it passes on, built
+    // in place on the stack above `top`.
+    void ComposeElement(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& top, RenderState& cur);
+    void ComposePeg(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& top, RenderState& cur);
+    void ComposeCamera(Walk& walk, int node, AS_DopeSheetLevelObj& level, const RenderState& top);
     void ComposeEffect(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur);
     void OpenNestedList(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur, bool parameterGroups);
     // Composes the linked scene of a media-link level into a new nested list
@@ -99,6 +112,10 @@ private:
     bool ComposeLinkedScene(AS_DopeSheetRenderData& top, AS_DopeSheetRenderData& target,
         AS_DopeSheetRenderData::LevelInfo& work, AS_DopeSheetLevelObj& level, int frame,
         const DopeSheetLevelId& current, int viewType, bool cube);
+    // Drops the states the node at `depth` is not under and readies the one
+    // above the rest with their top's colours, mask group, flag and target.
+    RenderState& NextState(int depth);
+    // Keeps `cur`, the state NextState gave, for the nodes below.
     void Push(RenderState& cur, int depth);
     // Readies the node caches for a composition of `order`.
     void PrepareNodeCaches(const AS_CompositionOrder& order);
@@ -111,7 +128,10 @@ private:
     // space.
     const VS_Matrix& ShadowMatrix(int node, const VS_Matrix& parent, const VS_Matrix& offset);
 
+    // The states, the first m_live of them in use; the rest keep their
+    // storage for the next node and composition.
     std::vector<RenderState> m_stack;
+    std::size_t m_live = 0;
     // The ancestors met while looking for the first drawing an effect
     // covers: their depths and accumulated matrices.
     struct SearchStep
@@ -157,6 +177,23 @@ private:
         int32_t m_last = 0;
         int32_t m_next = 0;
     };
+    // What each effect node's effect was last cast to, looked up again when
+    // the node holds another effect object or one of another class.
+    enum class EffectCast : uint8_t
+    {
+        kColors,
+        kShadow
+    };
+    struct NodeEffect
+    {
+        const FX_Base* m_effect = nullptr;
+        const std::type_info* m_type = nullptr;
+        EffectCast m_cast = EffectCast::kColors;
+        void* m_result = nullptr;
+    };
+    std::vector<NodeEffect> m_nodeEffects;
+    // `effect`, of node `node`, as the class `cast` names, or null.
+    void* EffectAs(int node, FX_Base* effect, EffectCast cast);
     // The shadow slot of each node, -1 for none yet.
     std::vector<int32_t> m_shadowSlots;
     std::vector<KeptShadows> m_keptShadows;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -27,20 +28,24 @@ uint32_t ElementPrimeOrder(const AS_DopeSheetLevelObj& level)
 } // namespace
 
 AS_DopeSheetRenderData::LevelInfo::LevelInfo()
-    : m_matrix(VS_Matrix::CreateIdentity())
-    , m_pegMatrix(VS_Matrix::CreateIdentity())
-    , m_shadowMatrix(VS_Matrix::CreateIdentity())
-{ }
-
-uint32_t AS_DopeSheetRenderData::LevelInfo::CalculatePrimeOrder() const
 {
-    if (!m_level)
+    static constexpr float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    std::memcpy(m_matrix.m, kIdentity, sizeof kIdentity);
+    std::memcpy(m_pegMatrix.m, kIdentity, sizeof kIdentity);
+    std::memcpy(m_shadowMatrix.m, kIdentity, sizeof kIdentity);
+}
+
+namespace {
+
+uint32_t PrimeOrderOf(const AS_DopeSheetRenderData::LevelInfo& entry)
+{
+    if (!entry.m_level)
         return 1;
-    switch (m_level->GetLevelType()) {
+    switch (entry.m_level->GetLevelType()) {
     case kVectorDrawingLevel:
     case kBitmapDrawingLevel:
     case kMediaLinkLevel:
-        return ElementPrimeOrder(*m_level);
+        return ElementPrimeOrder(*entry.m_level);
     case kSoundLevel:
         return 5;
     case kPegLevel:
@@ -48,11 +53,41 @@ uint32_t AS_DopeSheetRenderData::LevelInfo::CalculatePrimeOrder() const
     case kCameraLevel:
         return 3;
     case kEffectLevel:
-        return static_cast<uint32_t>(m_primeOrder);
+        return static_cast<uint32_t>(entry.m_primeOrder);
     case kParamGroupLevel:
         return 0;
     }
     return 1;
+}
+
+// floor(v), the same value and sign as std::floor gives, without the
+// library's general sequence for the values depths take.
+inline double Floor(double v)
+{
+    // Below 2^52 in magnitude the truncation fits an integer; larger values,
+    // infinities and NaN have no fraction to drop or are handled by floor.
+    if (!(std::fabs(v) < 4503599627370496.0))
+        return std::floor(v);
+    double f = static_cast<double>(static_cast<int64_t>(v));
+    if (f > v)
+        f -= 1.0;
+    // floor keeps the sign of its argument, zeros included.
+    return std::copysign(f, v);
+}
+
+inline float RoundedDepth(const VS_Matrix& matrix)
+{
+    const double z = matrix.m[3][2];
+    const double rounded = Floor(z * 1024.0 + 0.5) * (1.0 / 1024.0);
+    // A depth that is no number sorts as 0, so that the order stays total.
+    return std::isnan(rounded) ? 0.0f : static_cast<float>(rounded);
+}
+
+} // namespace
+
+uint32_t AS_DopeSheetRenderData::LevelInfo::CalculatePrimeOrder() const
+{
+    return PrimeOrderOf(*this);
 }
 
 bool AS_DopeSheetRenderData::LevelInfo::NeedDepthClipping() const
@@ -64,18 +99,10 @@ bool AS_DopeSheetRenderData::LevelInfo::NeedDepthClipping() const
 
 float AS_DopeSheetRenderData::LevelInfo::GetRoundedDepth() const
 {
-    const double z = m_matrix.m[3][2];
-    const double rounded = std::floor(z * 1024.0 + 0.5) * (1.0 / 1024.0);
-    // A depth that is no number sorts as 0, so that the order stays total.
-    return std::isnan(rounded) ? 0.0f : static_cast<float>(rounded);
+    return RoundedDepth(m_matrix);
 }
 
-bool AS_DopeSheetRenderData::LevelInfo::operator<(const LevelInfo& other) const
-{
-    return RenderingList::Less(RenderingList::MakeKey(*this, 0, 0), RenderingList::MakeKey(other, 0, 0));
-}
-
-AS_DopeSheetRenderData::RenderingList::SortKey AS_DopeSheetRenderData::RenderingList::MakeKey(
+inline AS_DopeSheetRenderData::RenderingList::SortKey AS_DopeSheetRenderData::RenderingList::MakeKey(
     const LevelInfo& entry, uint32_t slot, uint32_t turn)
 {
     // Masked entries come before every ordinary one and go by tree order;
@@ -83,12 +110,12 @@ AS_DopeSheetRenderData::RenderingList::SortKey AS_DopeSheetRenderData::Rendering
     // later nodes first.
     if (entry.m_maskGroup != 0)
         return {entry.m_maskGroup, 0, 0.0f, entry.m_nodeIndex, slot, turn};
-    const uint32_t prime = entry.CalculatePrimeOrder();
-    const float depth = prime == 1 ? entry.GetRoundedDepth() : 0.0f;
+    const uint32_t prime = PrimeOrderOf(entry);
+    const float depth = prime == 1 ? RoundedDepth(entry.m_matrix) : 0.0f;
     return {std::numeric_limits<int64_t>::max(), prime, depth, -int64_t(entry.m_nodeIndex), slot, turn};
 }
 
-bool AS_DopeSheetRenderData::RenderingList::Less(const SortKey& a, const SortKey& b)
+inline bool AS_DopeSheetRenderData::RenderingList::Less(const SortKey& a, const SortKey& b)
 {
     if (a.m_group != b.m_group)
         return a.m_group < b.m_group;
@@ -99,23 +126,30 @@ bool AS_DopeSheetRenderData::RenderingList::Less(const SortKey& a, const SortKey
     return a.m_node < b.m_node;
 }
 
+bool AS_DopeSheetRenderData::LevelInfo::operator<(const LevelInfo& other) const
+{
+    return RenderingList::Less(RenderingList::MakeKey(*this, 0, 0), RenderingList::MakeKey(other, 0, 0));
+}
+
 void AS_DopeSheetRenderData::RenderingList::insert(const LevelInfo& entry)
 {
     const std::size_t turn = m_count++;
     // Where the last order put this turn's entry; past the turns it named,
     // the storage after them.
     const std::size_t slot = turn < m_places.size() ? m_places[turn] : turn;
-    if (slot >= m_entries.size())
-        m_entries.resize(std::max(slot + 1, m_places.size()));
+    if (slot >= m_entries.size()) {
+        const std::size_t size = std::max(slot + 1, m_places.size());
+        m_entries.resize(size);
+        m_keys.resize(size);
+    }
     m_entries[slot] = entry;
-    m_keys.push_back(MakeKey(entry, static_cast<uint32_t>(slot), static_cast<uint32_t>(turn)));
+    m_keys[slot] = MakeKey(entry, static_cast<uint32_t>(slot), static_cast<uint32_t>(turn));
     m_ordered = false;
 }
 
 void AS_DopeSheetRenderData::RenderingList::clear()
 {
     m_count = 0;
-    m_keys.clear();
     m_ordered = true;
 }
 
@@ -140,27 +174,28 @@ void AS_DopeSheetRenderData::RenderingList::Order() const
 {
     if (m_ordered)
         return;
-    const std::size_t n = m_keys.size();
-    // Every turn went where the last order put it: the keys by storage
-    // place. Strictly ordered keys admit one order only, which the sort
-    // below would give too, with nothing dropped.
+    const std::size_t n = m_count;
+    // Every turn went where the last order put it, so the first n places
+    // hold the keys. Strictly ordered keys admit one order only, which the
+    // sort below would give too, with nothing dropped.
     if (m_places.size() == n) {
-        m_scratchKeys.resize(n);
-        for (const SortKey& key : m_keys)
-            m_scratchKeys[key.m_slot] = key;
         bool strict = true;
         for (std::size_t i = 1; i < n && strict; ++i)
-            strict = Less(m_scratchKeys[i - 1], m_scratchKeys[i]);
+            strict = Less(m_keys[i - 1], m_keys[i]);
+        // The keys keep the turns they came in: entries added before the
+        // next reading come after all of them, and equal keys cannot stand
+        // among strictly ordered ones.
         if (strict) {
-            for (std::size_t i = 0; i < n; ++i)
-                m_scratchKeys[i].m_turn = static_cast<uint32_t>(i);
-            m_keys.swap(m_scratchKeys);
             m_ordered = true;
             return;
         }
     }
+    // The keys by turn.
+    m_scratchKeys.resize(n);
+    for (std::size_t turn = 0; turn < n; ++turn)
+        m_scratchKeys[turn] = m_keys[turn < m_places.size() ? m_places[turn] : turn];
     // Equal keys keep the entry of the earlier turn, as a set would.
-    std::sort(m_keys.begin(), m_keys.end(), [](const SortKey& a, const SortKey& b) {
+    std::sort(m_scratchKeys.begin(), m_scratchKeys.end(), [](const SortKey& a, const SortKey& b) {
         if (Less(a, b))
             return true;
         if (Less(b, a))
@@ -171,23 +206,24 @@ void AS_DopeSheetRenderData::RenderingList::Order() const
     m_places.assign(n, 0);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (kept > 0 && !Less(m_keys[kept - 1], m_keys[i]))
+        if (kept > 0 && !Less(m_scratchKeys[kept - 1], m_scratchKeys[i]))
             continue;
-        m_places[m_keys[i].m_turn] = static_cast<uint32_t>(kept);
-        m_scratch.push_back(m_entries[m_keys[i].m_slot]);
-        m_keys[kept] = m_keys[i];
-        m_keys[kept].m_slot = static_cast<uint32_t>(kept);
-        m_keys[kept].m_turn = static_cast<uint32_t>(kept);
+        m_places[m_scratchKeys[i].m_turn] = static_cast<uint32_t>(kept);
+        m_scratch.push_back(m_entries[m_scratchKeys[i].m_slot]);
+        m_scratchKeys[kept] = m_scratchKeys[i];
+        m_scratchKeys[kept].m_slot = static_cast<uint32_t>(kept);
+        m_scratchKeys[kept].m_turn = static_cast<uint32_t>(kept);
         ++kept;
     }
     // With a duplicate dropped the places no longer name every turn.
     if (kept != n)
         m_places.clear();
-    m_keys.resize(kept);
+    m_scratchKeys.resize(kept);
+    m_keys.swap(m_scratchKeys);
     m_entries.swap(m_scratch);
     m_count = kept;
-    // The next frame orders its keys into this.
-    m_scratchKeys.reserve(n);
+    // The next frame fills the storage again up to the turns it names.
+    m_keys.reserve(n);
     m_ordered = true;
 }
 

@@ -118,7 +118,8 @@ public:
         // Storage; the first m_count entries are the list's.
         mutable std::vector<LevelInfo> m_entries;
         mutable std::size_t m_count = 0;
-        // One key per entry, by turn until ordered, then in order.
+        // Each entry's key, where the entry is stored (so, once ordered, in
+        // order); as long as the entries.
         mutable std::vector<SortKey> m_keys;
         mutable std::vector<LevelInfo> m_scratch;
         mutable std::vector<SortKey> m_scratchKeys;

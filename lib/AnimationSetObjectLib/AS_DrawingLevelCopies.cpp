@@ -25,8 +25,12 @@ GR_Box2d AS_ShownContentBox(const AS_DrawingLevelObj& level, int frame)
 {
     if (frame < 0)
         return GR_Box2d();
+    // An empty cell shows nothing: no drawing to look up.
+    const DopeSheetDrawingId id = level.GetCellDrawingId(unsigned(frame));
+    if (id == -1)
+        return GR_Box2d();
     AS_CommonDrawingLevel* common = level.GetCommonDrawingLevel();
-    AS_DopeSheetDrawingObj* drawing = common ? common->GetDrawing(level.GetCellDrawingId(unsigned(frame))) : nullptr;
+    AS_DopeSheetDrawingObj* drawing = common ? common->GetDrawing(id) : nullptr;
     GR_DrawingObj* content = drawing ? drawing->GetDrawingObj() : nullptr;
     return content ? content->GetWorldBBox() : GR_Box2d();
 }

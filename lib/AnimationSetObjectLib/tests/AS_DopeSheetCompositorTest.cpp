@@ -667,6 +667,25 @@ TEST_F(CompositorTest, DropShadowOffsetIsGivenInTheSpaceOfTheEffectsParent)
     shadow->m_enabled = false;
     Compose();
     EXPECT_EQ(Ids(m_data), (std::vector<int32_t> {A, B})) << "a disabled shadow passes its levels through";
+
+    // The effect level replaced under its id by one of each other kind: the
+    // node is composed as its new effect.
+    const auto nestedUnder = [&](DopeSheetLevelId id) {
+        const LevelInfo* entry = Find(m_data, id);
+        return entry && entry->m_nestedData && entry->m_nestedData != &m_data;
+    };
+    m_scene.Colors(S, 0.5f, 0.0f, true);
+    Compose();
+    ASSERT_TRUE(nestedUnder(S)) << "a composite colour transform";
+    EXPECT_FLOAT_EQ(Find(*Find(m_data, S)->m_nestedData, A)->m_colorMul[0], 0.5f);
+    m_scene.Effect(S, new FX_DropShadow);
+    Compose();
+    EXPECT_TRUE(nestedUnder(S)) << "a shadow again";
+    EXPECT_FLOAT_EQ(Find(*Find(m_data, S)->m_nestedData, A)->m_colorMul[0], 1.0f);
+    m_scene.Colors(S, 0.25f, 0.0f);
+    Compose();
+    EXPECT_EQ(Ids(m_data), (std::vector<int32_t> {A, B})) << "a colour transform without a list";
+    EXPECT_FLOAT_EQ(Find(m_data, A)->m_colorMul[0], 0.25f);
 }
 
 TEST_F(CompositorTest, ClipMaskGroupsItsMaskAndShowsItOnlyWhenAsked)

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +150,24 @@ TEST(RenderList, OrderingRule)
     }
 }
 
+TEST(RenderList, RoundedDepthIsTheNearestMultipleOf1024thsForEveryDepth)
+{
+    // floor(z x 1024 + 0.5) / 1024 in double, as float, bit for bit; no
+    // number sorts as 0.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float z : {0.0f, -0.0f, 0.0004f, -0.0004f, 0.5f / 1024, -0.5f / 1024, -1.5f / 1024, -0.3f, 2.75f, -2.75f,
+             -1e-30f, 1e-30f, 4.3e12f, -4.3e12f, 4.4e12f, -4.4e12f, 1e20f, -1e20f, 3.4e38f, -3.4e38f, inf, -inf}) {
+        LevelInfo entry;
+        entry.m_matrix.m[3][2] = z;
+        const float expected = static_cast<float>(std::floor(double(z) * 1024.0 + 0.5) * (1.0 / 1024.0));
+        const float rounded = entry.GetRoundedDepth();
+        EXPECT_EQ(std::memcmp(&rounded, &expected, sizeof rounded), 0) << z << " gave " << rounded;
+    }
+    LevelInfo nan;
+    nan.m_matrix.m[3][2] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(nan.GetRoundedDepth(), 0.0f);
+}
+
 TEST(RenderList, EntriesComeOutInStackingOrderAndEqualOnesAreNotAdded)
 {
     Levels l;
@@ -228,6 +249,10 @@ TEST(RenderList, AListRefilledFrameAfterFrameIsOrderedByItsNewKeys)
     data.Insert(Entry(l.vector.get(), 0, 1.0f));
     EXPECT_EQ(Nodes(data), (std::vector<int> {3, 2, 1, 0})) << "inserted after reading";
     EXPECT_EQ(data.GetRenderingList().rbegin()->m_nodeIndex, 0);
+    LevelInfo twin = Entry(l.bitmap.get(), 2, 1.0f);
+    data.Insert(twin);
+    EXPECT_EQ(Nodes(data), (std::vector<int> {3, 2, 1, 0})) << "an equal entry inserted after reading";
+    EXPECT_EQ(data.GetRenderingList()[1].m_level, l.vector.get()) << "the entry present first stays";
 }
 
 TEST(RenderList, NestedListsInheritPalettesSceneAndFrame)
