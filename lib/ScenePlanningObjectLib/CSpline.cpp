@@ -116,7 +116,7 @@ void CSpline::GetSegmentAt(int i, int j, double frame, C2DPoint& low, C2DPoint& 
         m_searches = std::make_unique<KeptSearches>();
     KeptSearches& searches = *m_searches;
     for (int k = 0; k < searches.m_count; ++k) {
-        const int at = (searches.m_last + k) % kKeptSearches;
+        const int at = (searches.m_last + k) & (kKeptSearches - 1);
         const SegmentSearch& kept = searches.m_kept[at];
         if (std::memcmp(kept.m_key, key, sizeof key) == 0) {
             searches.m_last = at;
@@ -126,23 +126,23 @@ void CSpline::GetSegmentAt(int i, int j, double frame, C2DPoint& low, C2DPoint& 
         }
     }
     const Cubic x(xs[0], xs[1], xs[2], xs[3]);
-    double tLow = 0.0;
-    double tHigh = 1.0;
-    double xLow = xs[0];
-    double xHigh = xs[3];
-    // Each step keeps one half by selection rather than a branch: which
-    // half holds the frame cannot be predicted.
-    for (int step = 0; step < 7; ++step) {
-        const double t = tLow + (tHigh - tLow) * 0.5;
-        const double xt = x.At(t);
-        const bool above = xt > frame;
-        tHigh = above ? t : tHigh;
-        xHigh = above ? xt : xHigh;
-        tLow = above ? tLow : t;
-        xLow = above ? xLow : xt;
+    // The bracket's ends are whole multiples of 1/128 in the parameter: the
+    // search halves it by stepping a whole index (selected, not branched on,
+    // as which half holds the frame cannot be predicted) and evaluates the
+    // segment at the two ends it settles on, the same values the halving
+    // met on its way.
+    constexpr double kStep = 1.0 / 128.0;
+    int first = 0;
+    for (int half = 64; half > 0; half >>= 1) {
+        const int mid = first + half;
+        first = x.At(mid * kStep) > frame ? first : mid;
     }
+    const double tLow = first * kStep;
+    const double tHigh = (first + 1) * kStep;
+    const double xLow = first == 0 ? xs[0] : x.At(tLow);
+    const double xHigh = first == 127 ? xs[3] : x.At(tHigh);
     const int at = searches.m_next;
-    searches.m_next = (at + 1) % kKeptSearches;
+    searches.m_next = (at + 1) & (kKeptSearches - 1);
     searches.m_count = std::min(searches.m_count + 1, kKeptSearches);
     searches.m_last = at;
     SegmentSearch& kept = searches.m_kept[at];

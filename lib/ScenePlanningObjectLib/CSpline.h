@@ -94,6 +94,7 @@ private:
         double m_xHigh;
     };
     static constexpr int kKeptSearches = 4;
+    static_assert((kKeptSearches & (kKeptSearches - 1)) == 0, "a power of two");
     struct KeptSearches;
     mutable std::unique_ptr<KeptSearches> m_searches;
 };

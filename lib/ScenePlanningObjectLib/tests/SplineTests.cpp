@@ -208,3 +208,67 @@ TEST(CSpline, DuplicatePointCopiesValueAndHandleOffsets)
     EXPECT_EQ(copy->Right().GetNS() - copy->GetValue(), source->Right().GetNS() - source->GetValue());
     EXPECT_EQ(copy->GetRightControlPointID(), 5);
 }
+
+TEST(CSpline, SegmentSearchMatchesHalvingTheParameterBitForBit)
+{
+    // The bracket a plain halving of the Bezier parameter finds, evaluated
+    // along the way as the search's own cubic does.
+    const auto cubic = [](const double p[4], double t) {
+        const double c = 3.0 * (p[1] - p[0]);
+        const double b = 3.0 * (p[2] - p[1]) - c;
+        const double a = p[3] - p[0] - c - b;
+        return a * t * t * t + b * t * t + c * t + p[0];
+    };
+    const auto halve = [&](const double xs[4], double frame, double& tLow, double& tHigh, double& xLow, double& xHigh) {
+        tHigh = 1.0;
+        tLow = 0.0;
+        xLow = xs[0];
+        xHigh = xs[3];
+        for (int step = 0; step < 7; ++step) {
+            const double t = tLow + (tHigh - tLow) * 0.5;
+            const double xt = cubic(xs, t);
+            if (xt > frame) {
+                tHigh = t;
+                xHigh = xt;
+            } else {
+                tLow = t;
+                xLow = xt;
+            }
+        }
+    };
+    // Ordinary, folded-back and crossing handles, and a segment over -0.
+    const double handles[][2] = {{3.0, 7.0}, {0.0, 10.0}, {20.0, -10.0}, {9.5, 0.5}, {-4.0, 14.0}};
+    const double starts[] = {0.0, -0.0, 2.5};
+    for (const auto& h : handles) {
+        for (const double start : starts) {
+            CSpline curve(0.0f, 0, 0.0, 10, 100.0, true);
+            auto* a = static_cast<CSplinePoint*>(curve.GetKeyPoint(0));
+            auto* b = static_cast<CSplinePoint*>(curve.GetKeyPoint(1));
+            a->SetPoint(start, 1.0);
+            a->Right().SetPoint(start + h[0], 30.0);
+            b->Left().SetPoint(h[1], 70.0);
+            const double xs[4] = {start, start + h[0], h[1], 10.0};
+            const double ys[4] = {1.0, 30.0, 70.0, 100.0};
+            // Every frame twice: searched, then found among the kept searches.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (double frame = -1.0; frame <= 11.0; frame += 0.0625) {
+                    C2DPoint low;
+                    C2DPoint high;
+                    curve.GetSegmentAt(0, 1, frame, low, high);
+                    double tLow = 0.0;
+                    double tHigh = 0.0;
+                    double xLow = 0.0;
+                    double xHigh = 0.0;
+                    halve(xs, frame, tLow, tHigh, xLow, xHigh);
+                    SCOPED_TRACE(testing::Message() << "handles " << h[0] << ", " << h[1] << " start " << start
+                                                    << " frame " << frame << " pass " << pass);
+                    EXPECT_EQ(std::signbit(low.GetEW()), std::signbit(xLow));
+                    EXPECT_EQ(low.GetEW(), xLow);
+                    EXPECT_EQ(high.GetEW(), xHigh);
+                    EXPECT_EQ(low.GetNS(), cubic(ys, tLow));
+                    EXPECT_EQ(high.GetNS(), cubic(ys, tHigh));
+                }
+            }
+        }
+    }
+}
