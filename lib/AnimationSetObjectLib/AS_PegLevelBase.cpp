@@ -613,10 +613,14 @@ bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matr
     for (int k = 0; k < kKeptFrames; ++k) {
         const int slot = (m_lastFrameMatrix + k) & (kKeptFrames - 1);
         const FrameMatrix& kept = m_frameMatrices[slot];
+        // The frame alone first: a moving frame tells most kept ones apart
+        // by it, and the rest of the key is read only when it matches.
+        uint64_t first = 0;
+        std::memcpy(&first, &kept.m_key, sizeof first);
+        if (first != words[0])
+            continue;
         uint64_t other[kWords];
         std::memcpy(other, &kept.m_key, sizeof other);
-        if (other[0] != words[0])
-            continue;
         uint64_t differ = 0;
         for (std::size_t w = 1; w < kWords; ++w)
             differ |= other[w] ^ words[w];
@@ -815,7 +819,8 @@ void AS_PegLevelBase::PathCube(AS_CommonPegLevel& common, SP_Cube& cube, const V
     for (int k = 0; k < m_keptCubeCount; ++k) {
         const int slot = (m_lastKeptCube + k) & (kKeptCubes - 1);
         const KeptCube& kept = m_keptCubes[slot];
-        if (kept.m_stamp == stamp && std::memcmp(kept.m_matrix, matrix.m, sizeof kept.m_matrix) == 0) {
+        if (kept.m_stamp == stamp && SameFirstWord(kept.m_matrix, matrix.m)
+            && std::memcmp(kept.m_matrix, matrix.m, sizeof kept.m_matrix) == 0) {
             cube = kept.m_cube;
             m_lastKeptCube = slot;
             return;
