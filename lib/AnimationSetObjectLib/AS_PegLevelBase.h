@@ -144,13 +144,15 @@ public:
     virtual double GetOffsetNS();
     virtual double GetOffsetEW();
     virtual double GetOffsetFB();
-    virtual int GetStartFrame();
+    // The frame and loop getters are not meant to be replaced: the matrix
+    // reads call them several times a frame, directly.
+    virtual int GetStartFrame() final;
     // True only while the flag is set and the animation is longer than one
     // frame; a flag set on a shorter animation is cleared here.
-    virtual bool GetLoopFlag();
+    virtual bool GetLoopFlag() final;
     // For loop type 1, at least the end of the first cycle.
     virtual int GetLoopValue();
-    virtual enPegLoopTypes_t GetLoopType();
+    virtual enPegLoopTypes_t GetLoopType() final;
     virtual void SetSplineOffsetNS(double value);
     virtual void SetSplineOffsetEW(double value);
     virtual void SetSplineOffsetFB(double value);
@@ -185,7 +187,7 @@ public:
     virtual AS_CommonPegLevel* GetCommonPegLevel() const = 0;
 
     // The relative frame at which the functions are read at a scene frame.
-    virtual double GetClippedFrameNumber(double frame, bool loop, enPegLoopTypes_t type);
+    virtual double GetClippedFrameNumber(double frame, bool loop, enPegLoopTypes_t type) final;
     // A curve's value at a scene frame; each completed cycle adds the
     // curve's net change.
     virtual double GetPegFunctionValue(CFunctionBase* function, double frame);
