@@ -118,7 +118,8 @@ void CSpline::GetSegmentAt(int i, int j, double frame, C2DPoint& low, C2DPoint& 
     for (int k = 0; k < searches.m_count; ++k) {
         const int at = (searches.m_last + k) & (kKeptSearches - 1);
         const SegmentSearch& kept = searches.m_kept[at];
-        if (std::memcmp(kept.m_key, key, sizeof key) == 0) {
+        // The frame first: it tells the kept searches of one segment apart.
+        if (kept.m_key[0] == key[0] && std::memcmp(kept.m_key, key, sizeof key) == 0) {
             searches.m_last = at;
             low.SetPoint(kept.m_xLow, y.At(kept.m_tLow));
             high.SetPoint(kept.m_xHigh, y.At(kept.m_tHigh));
