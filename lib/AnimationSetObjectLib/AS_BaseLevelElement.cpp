@@ -121,7 +121,7 @@ void AS_BaseLevelElement::GetInvTranslationRotationMatrix(VS_Matrix& matrix, dou
     ComposeElementMatrix(matrix, frame, PegMatrixKind::kInverseTranslationRotation);
 }
 
-GR_Box2d AS_BaseLevelElement::GetTransformedBBox(int frame, VS_Matrix& matrix)
+GR_Box2d AS_BaseLevelElement::GetTransformedBBox(int frame, const VS_Matrix& matrix)
 {
     const GR_Box2d box = GetBBox(frame);
     if (box.m_empty)
