@@ -137,14 +137,18 @@ void AS_DopeSheetRenderData::RenderingList::insert(const LevelInfo& entry)
     // Where the last order put this turn's entry; past the turns it named,
     // the storage after them.
     const std::size_t slot = turn < m_places.size() ? m_places[turn] : turn;
-    if (slot >= m_entries.size()) {
-        const std::size_t size = std::max(slot + 1, m_places.size());
-        m_entries.resize(size);
-        m_keys.resize(size);
-    }
+    if (slot >= m_entries.size())
+        Grow(slot);
     m_entries[slot] = entry;
     m_keys[slot] = MakeKey(entry, static_cast<uint32_t>(slot), static_cast<uint32_t>(turn));
     m_ordered = false;
+}
+
+void AS_DopeSheetRenderData::RenderingList::Grow(std::size_t slot)
+{
+    const std::size_t size = std::max(slot + 1, m_places.size());
+    m_entries.resize(size);
+    m_keys.resize(size);
 }
 
 void AS_DopeSheetRenderData::RenderingList::clear()

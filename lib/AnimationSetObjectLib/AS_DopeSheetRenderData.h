@@ -114,6 +114,9 @@ public:
         static bool Less(const SortKey& a, const SortKey& b);
         friend class AS_DopeSheetRenderData::LevelInfo;
         void Order() const;
+        // Storage up to `slot`, out of the way of the insertion that rarely
+        // needs it.
+        [[gnu::noinline, gnu::cold]] void Grow(std::size_t slot);
 
         // Storage; the first m_count entries are the list's.
         mutable std::vector<LevelInfo> m_entries;
