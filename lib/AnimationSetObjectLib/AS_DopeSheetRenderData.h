@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class AS_BaseLevelElement;
 class AS_DopeSheetLevelObj;
 class CM_PaletteList;
 
@@ -85,6 +86,10 @@ public:
         using const_reverse_iterator = std::vector<LevelInfo>::const_reverse_iterator;
 
         void insert(const LevelInfo& entry);
+        // The same for an entry whose level is a drawing element, `element`
+        // being what the level's AsLevelElement() gives: its kind is not
+        // asked of the level again.
+        void insert(const LevelInfo& entry, const AS_BaseLevelElement* element);
         void clear();
         bool empty() const { return m_count == 0; }
         std::size_t size() const;
@@ -111,6 +116,9 @@ public:
             uint32_t m_turn;
         };
         static SortKey MakeKey(const LevelInfo& entry, uint32_t slot, uint32_t turn);
+        // `prime` is the entry's prime order, read only when it is not masked.
+        static SortKey MakeKey(const LevelInfo& entry, uint32_t prime, uint32_t slot, uint32_t turn);
+        void Store(const LevelInfo& entry, uint32_t prime);
         static bool Less(const SortKey& a, const SortKey& b);
         friend class AS_DopeSheetRenderData::LevelInfo;
         void Order() const;
@@ -140,6 +148,9 @@ public:
     const RenderingList& GetRenderingList() const { return m_renderingList; }
     RenderingList& GetRenderingList() { return m_renderingList; }
     void Insert(const LevelInfo& entry) { m_renderingList.insert(entry); }
+    // An entry whose level is the drawing element `element` (see
+    // RenderingList::insert).
+    void Insert(const LevelInfo& entry, const AS_BaseLevelElement* element) { m_renderingList.insert(entry, element); }
     // Deletes the nested lists, empties the cube and the entries; the
     // palettes, the scene and the frame stay.
     void Clear();
