@@ -326,19 +326,3 @@ void AS_DopeSheetRenderData::Merge(AS_DopeSheetRenderData& other, unsigned offse
     other.m_nestedRenderData.clear();
     other.Clear();
 }
-
-void AS_DopeSheetRenderData::UpdateBoundingCube(const SP_Cube& cube)
-{
-    if (cube.IsEmpty())
-        return;
-    VS_Vector low;
-    VS_Vector high;
-    cube.GetMinCorner(low);
-    cube.GetMaxCorner(high);
-    m_boundingCube.SetFromCorners(low, high);
-}
-
-void AS_DopeSheetRenderData::UpdateBoundingCube(const VS_Vector& a, const VS_Vector& b)
-{
-    m_boundingCube.SetFromCorners(a, b);
-}

@@ -165,8 +165,18 @@ public:
     std::size_t CountNestedRenderData() const { return m_nestedRenderData.size(); }
 
     // Extends the cube by the other's corners (an empty cube adds nothing).
-    void UpdateBoundingCube(const SP_Cube& cube);
-    void UpdateBoundingCube(const VS_Vector& a, const VS_Vector& b);
+    // Inline: every element and peg of a composed frame grows the cube.
+    void UpdateBoundingCube(const SP_Cube& cube)
+    {
+        if (cube.IsEmpty())
+            return;
+        VS_Vector low;
+        VS_Vector high;
+        cube.GetMinCorner(low);
+        cube.GetMaxCorner(high);
+        m_boundingCube.SetFromCorners(low, high);
+    }
+    void UpdateBoundingCube(const VS_Vector& a, const VS_Vector& b) { m_boundingCube.SetFromCorners(a, b); }
     void GetBoundingCube(SP_Cube& cube) const { cube = m_boundingCube; }
 
     CM_PaletteList* GetPaletteList() const { return m_paletteList; }
