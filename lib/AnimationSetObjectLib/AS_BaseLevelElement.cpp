@@ -121,14 +121,16 @@ void AS_BaseLevelElement::GetInvTranslationRotationMatrix(VS_Matrix& matrix, dou
     ComposeElementMatrix(matrix, frame, PegMatrixKind::kInverseTranslationRotation);
 }
 
-GR_Box2d AS_BaseLevelElement::GetTransformedBBox(int frame, VS_Matrix& matrix)
+GR_Box2d AS_BaseLevelElement::GetTransformedBBox(int frame, const VS_Matrix& matrix)
 {
-    const GR_Box2d box = GetBBox(frame);
-    if (box.m_empty)
-        return box;
-    GR_Box2d result;
-    const double xs[] = {box.m_min.m_x, box.m_max.m_x};
-    const double ys[] = {box.m_min.m_y, box.m_max.m_y};
+    // One box for the content and the result, so that an empty one is
+    // handed back as it came.
+    GR_Box2d result = GetBBox(frame);
+    if (result.m_empty)
+        return result;
+    const double xs[] = {result.m_min.m_x, result.m_max.m_x};
+    const double ys[] = {result.m_min.m_y, result.m_max.m_y};
+    result = GR_Box2d();
     for (double x : xs) {
         for (double y : ys) {
             double tx = 0.0;

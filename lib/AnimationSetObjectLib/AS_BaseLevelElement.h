@@ -45,7 +45,7 @@ public:
 
     // The box of the content at a frame.
     virtual GR_Box2d GetBBox(int frame) const = 0;
-    virtual GR_Box2d GetTransformedBBox(int frame, VS_Matrix& matrix);
+    virtual GR_Box2d GetTransformedBBox(int frame, const VS_Matrix& matrix);
     virtual bool IsIntersecting(int frame, const GR_BezierPath2d& path) const = 0;
     virtual bool CanBuildDisplayList() const;
     DopeSheetLevelId GetLevelId() const override { return AS_DopeSheetLevelObj::GetLevelId(); }

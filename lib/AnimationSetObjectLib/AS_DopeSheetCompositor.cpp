@@ -322,7 +322,7 @@ void AS_DopeSheetCompositor::ComposeElement(
                 w.m_matrix.TransformVector(VS_Vector(100.0f, 100.0f, 0.0f)));
         }
     } else {
-        cur.m_target->Insert(w);
+        cur.m_target->Insert(w, element);
         if (element) {
             const GR_Box2d box = element->GetTransformedBBox(walk.frame, w.m_matrix);
             if (!box.m_empty) {

@@ -10,9 +10,8 @@
 
 namespace {
 
-uint32_t ElementPrimeOrder(const AS_DopeSheetLevelObj& level)
+uint32_t ElementPrimeOrder(const AS_BaseLevelElement* element)
 {
-    const AS_BaseLevelElement* element = level.AsLevelElement();
     if (!element)
         return 1;
     switch (element->GetElementType()) {
@@ -45,7 +44,7 @@ uint32_t PrimeOrderOf(const AS_DopeSheetRenderData::LevelInfo& entry)
     case kVectorDrawingLevel:
     case kBitmapDrawingLevel:
     case kMediaLinkLevel:
-        return ElementPrimeOrder(*entry.m_level);
+        return ElementPrimeOrder(entry.m_level->AsLevelElement());
     case kSoundLevel:
         return 5;
     case kPegLevel:
@@ -103,16 +102,21 @@ float AS_DopeSheetRenderData::LevelInfo::GetRoundedDepth() const
 }
 
 inline AS_DopeSheetRenderData::RenderingList::SortKey AS_DopeSheetRenderData::RenderingList::MakeKey(
-    const LevelInfo& entry, uint32_t slot, uint32_t turn)
+    const LevelInfo& entry, uint32_t prime, uint32_t slot, uint32_t turn)
 {
     // Masked entries come before every ordinary one and go by tree order;
     // ordinary ones by prime order, depth (ordinary elements only) and then
     // later nodes first.
     if (entry.m_maskGroup != 0)
         return {entry.m_maskGroup, 0, 0.0f, entry.m_nodeIndex, slot, turn};
-    const uint32_t prime = PrimeOrderOf(entry);
     const float depth = prime == 1 ? RoundedDepth(entry.m_matrix) : 0.0f;
     return {std::numeric_limits<int64_t>::max(), prime, depth, -int64_t(entry.m_nodeIndex), slot, turn};
+}
+
+inline AS_DopeSheetRenderData::RenderingList::SortKey AS_DopeSheetRenderData::RenderingList::MakeKey(
+    const LevelInfo& entry, uint32_t slot, uint32_t turn)
+{
+    return MakeKey(entry, entry.m_maskGroup != 0 ? 0 : PrimeOrderOf(entry), slot, turn);
 }
 
 inline bool AS_DopeSheetRenderData::RenderingList::Less(const SortKey& a, const SortKey& b)
@@ -133,18 +137,32 @@ bool AS_DopeSheetRenderData::LevelInfo::operator<(const LevelInfo& other) const
 
 void AS_DopeSheetRenderData::RenderingList::insert(const LevelInfo& entry)
 {
+    Store(entry, entry.m_maskGroup != 0 ? 0 : PrimeOrderOf(entry));
+}
+
+void AS_DopeSheetRenderData::RenderingList::insert(const LevelInfo& entry, const AS_BaseLevelElement* element)
+{
+    Store(entry, ElementPrimeOrder(element));
+}
+
+inline void AS_DopeSheetRenderData::RenderingList::Store(const LevelInfo& entry, uint32_t prime)
+{
     const std::size_t turn = m_count++;
     // Where the last order put this turn's entry; past the turns it named,
     // the storage after them.
     const std::size_t slot = turn < m_places.size() ? m_places[turn] : turn;
-    if (slot >= m_entries.size()) {
-        const std::size_t size = std::max(slot + 1, m_places.size());
-        m_entries.resize(size);
-        m_keys.resize(size);
-    }
+    if (slot >= m_entries.size())
+        Grow(slot);
     m_entries[slot] = entry;
-    m_keys[slot] = MakeKey(entry, static_cast<uint32_t>(slot), static_cast<uint32_t>(turn));
+    m_keys[slot] = MakeKey(entry, prime, static_cast<uint32_t>(slot), static_cast<uint32_t>(turn));
     m_ordered = false;
+}
+
+void AS_DopeSheetRenderData::RenderingList::Grow(std::size_t slot)
+{
+    const std::size_t size = std::max(slot + 1, m_places.size());
+    m_entries.resize(size);
+    m_keys.resize(size);
 }
 
 void AS_DopeSheetRenderData::RenderingList::clear()
@@ -307,20 +325,4 @@ void AS_DopeSheetRenderData::Merge(AS_DopeSheetRenderData& other, unsigned offse
         m_nestedRenderData.push_back(std::move(nested));
     other.m_nestedRenderData.clear();
     other.Clear();
-}
-
-void AS_DopeSheetRenderData::UpdateBoundingCube(const SP_Cube& cube)
-{
-    if (cube.IsEmpty())
-        return;
-    VS_Vector low;
-    VS_Vector high;
-    cube.GetMinCorner(low);
-    cube.GetMaxCorner(high);
-    m_boundingCube.SetFromCorners(low, high);
-}
-
-void AS_DopeSheetRenderData::UpdateBoundingCube(const VS_Vector& a, const VS_Vector& b)
-{
-    m_boundingCube.SetFromCorners(a, b);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class AS_BaseLevelElement;
 class AS_DopeSheetLevelObj;
 class CM_PaletteList;
 
@@ -85,6 +86,10 @@ public:
         using const_reverse_iterator = std::vector<LevelInfo>::const_reverse_iterator;
 
         void insert(const LevelInfo& entry);
+        // The same for an entry whose level is a drawing element, `element`
+        // being what the level's AsLevelElement() gives: its kind is not
+        // asked of the level again.
+        void insert(const LevelInfo& entry, const AS_BaseLevelElement* element);
         void clear();
         bool empty() const { return m_count == 0; }
         std::size_t size() const;
@@ -111,9 +116,15 @@ public:
             uint32_t m_turn;
         };
         static SortKey MakeKey(const LevelInfo& entry, uint32_t slot, uint32_t turn);
+        // `prime` is the entry's prime order, read only when it is not masked.
+        static SortKey MakeKey(const LevelInfo& entry, uint32_t prime, uint32_t slot, uint32_t turn);
+        void Store(const LevelInfo& entry, uint32_t prime);
         static bool Less(const SortKey& a, const SortKey& b);
         friend class AS_DopeSheetRenderData::LevelInfo;
         void Order() const;
+        // Storage up to `slot`, out of the way of the insertion that rarely
+        // needs it.
+        [[gnu::noinline, gnu::cold]] void Grow(std::size_t slot);
 
         // Storage; the first m_count entries are the list's.
         mutable std::vector<LevelInfo> m_entries;
@@ -137,6 +148,9 @@ public:
     const RenderingList& GetRenderingList() const { return m_renderingList; }
     RenderingList& GetRenderingList() { return m_renderingList; }
     void Insert(const LevelInfo& entry) { m_renderingList.insert(entry); }
+    // An entry whose level is the drawing element `element` (see
+    // RenderingList::insert).
+    void Insert(const LevelInfo& entry, const AS_BaseLevelElement* element) { m_renderingList.insert(entry, element); }
     // Deletes the nested lists, empties the cube and the entries; the
     // palettes, the scene and the frame stay.
     void Clear();
@@ -151,8 +165,18 @@ public:
     std::size_t CountNestedRenderData() const { return m_nestedRenderData.size(); }
 
     // Extends the cube by the other's corners (an empty cube adds nothing).
-    void UpdateBoundingCube(const SP_Cube& cube);
-    void UpdateBoundingCube(const VS_Vector& a, const VS_Vector& b);
+    // Inline: every element and peg of a composed frame grows the cube.
+    void UpdateBoundingCube(const SP_Cube& cube)
+    {
+        if (cube.IsEmpty())
+            return;
+        VS_Vector low;
+        VS_Vector high;
+        cube.GetMinCorner(low);
+        cube.GetMaxCorner(high);
+        m_boundingCube.SetFromCorners(low, high);
+    }
+    void UpdateBoundingCube(const VS_Vector& a, const VS_Vector& b) { m_boundingCube.SetFromCorners(a, b); }
     void GetBoundingCube(SP_Cube& cube) const { cube = m_boundingCube; }
 
     CM_PaletteList* GetPaletteList() const { return m_paletteList; }

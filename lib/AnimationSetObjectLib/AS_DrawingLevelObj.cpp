@@ -180,11 +180,6 @@ int AS_DrawingLevelObj::ComputeMaxRange() const
     return m_cells.empty() ? 0 : int(m_cells.size()) - 1;
 }
 
-DopeSheetDrawingId AS_DrawingLevelObj::GetCellDrawingId(unsigned frame) const
-{
-    return frame < m_cells.size() ? m_cells[frame].m_drawingId : -1;
-}
-
 AS_DopeSheetDrawingObj* AS_DrawingLevelObj::GetDrawing(unsigned frame)
 {
     const DopeSheetDrawingId id = GetCellDrawingId(frame);

@@ -91,8 +91,12 @@ public:
     // The index of the last cell, whatever it shows; 0 without cells.
     int ComputeMaxRange() const;
     const std::vector<CDopeSheetCellObj>& GetCells() const { return m_cells; }
-    // -1 beyond the cells.
-    DopeSheetDrawingId GetCellDrawingId(unsigned frame) const;
+    // -1 beyond the cells. Inline: every composed frame asks it of each
+    // drawing level.
+    DopeSheetDrawingId GetCellDrawingId(unsigned frame) const
+    {
+        return frame < m_cells.size() ? m_cells[frame].m_drawingId : -1;
+    }
     AS_DopeSheetDrawingObj* GetDrawing(unsigned frame);
     AS_DopeSheetDrawingObj* GetDrawing(DopeSheetDrawingId id);
     AS_DopeSheetDrawingObj* GetDrawing(const UT_String& name);
