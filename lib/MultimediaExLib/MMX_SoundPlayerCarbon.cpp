@@ -48,6 +48,7 @@ void MMX_SoundPlayerCarbon::OnBlockDone(int slot)
 {
     if (slot != 0 && slot != 1)
         return;
+    m_slots[slot].doneAt.store(m_output->NowNanoseconds(), std::memory_order_relaxed);
     m_slots[slot].queued.store(false, std::memory_order_release);
     // Taking the lock for a moment orders this report after a thread that
     // is about to wait; when someone holds it, the thread's timed wait
@@ -125,7 +126,7 @@ void MMX_SoundPlayerCarbon::StreamingThreadFunc()
             if (slot.frames == 0)
                 break;
             m_doneCount += kSlotFrames;
-            m_clockStart = m_output->NowNanoseconds();
+            m_clockStart = slot.doneAt.load(std::memory_order_relaxed);
             if (slot.last)
                 break;
             FillAndPlaySoundBuffer(current);

@@ -2,17 +2,16 @@
 
 #include "MMX_PortAudioOutput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace mmx_test {
 
@@ -27,15 +26,31 @@ public:
         const std::string name = "pellar-" + std::to_string(getpid());
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string program = FindJackd();
+        if (program.empty()) {
+            m_why = "jackd cannot be run (is jackd2 installed?)";
+            return;
+        }
         const char* args[] = {"jackd", "-n", name.c_str(), "-r", "-d", "dummy", "-r", "22050", "-p", "512", nullptr};
-        const int error = posix_spawnp(&m_pid, "jackd", &actions, nullptr, const_cast<char**>(args), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0) {
-            m_pid = -1;
+        const pid_t parent = getpid();
+        m_pid = fork();
+        if (m_pid == 0) {
+            // The server ends with the test process, also when the test
+            // crashes or is killed for taking too long: a server left behind
+            // would count against JACK's few servers per machine. Only
+            // async-signal-safe calls between fork and exec.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execv(program.c_str(), const_cast<char**>(args));
+            _exit(127);
+        }
+        if (m_pid < 0) {
             m_why = "jackd cannot be run (is jackd2 installed?)";
             return;
         }
@@ -75,6 +90,21 @@ public:
     const std::string& Why() const { return m_why; }
 
 private:
+    static std::string FindJackd()
+    {
+        const char* path = getenv("PATH");
+        std::string dirs = path ? path : "/usr/bin:/bin";
+        std::size_t start = 0;
+        while (start <= dirs.size()) {
+            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+            const std::string candidate = dirs.substr(start, end - start) + "/jackd";
+            if (end > start && access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+            start = end + 1;
+        }
+        return {};
+    }
+
     pid_t m_pid = -1;
     bool m_ready = false;
     std::string m_why;
