@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -23,6 +24,20 @@ class JackServer
 public:
     JackServer()
     {
+        // JACK servers of one machine share one registry, and clients fail
+        // to connect now and then while several start and stop: one test
+        // server at a time, across the test programs of every checkout.
+        m_lock = open("/tmp/pellar-jack-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (m_lock >= 0) {
+            const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+                if (std::chrono::steady_clock::now() > waitUntil) {
+                    m_why = "another test's JACK server stayed up for two minutes";
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
         const std::string name = "pellar-" + std::to_string(getpid());
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
@@ -82,6 +97,8 @@ public:
             int status = 0;
             waitpid(m_pid, &status, 0);
         }
+        if (m_lock >= 0)
+            close(m_lock);
     }
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
@@ -105,6 +122,7 @@ private:
         return {};
     }
 
+    int m_lock = -1;
     pid_t m_pid = -1;
     bool m_ready = false;
     std::string m_why;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -97,11 +98,16 @@ TEST_F(MMXSoundPlayerJackTest, PlayersOnTwoThreadsOpenAndCloseTheDevice)
     // Every player opens a stream of its own; the device's streams are
     // opened, started, stopped and closed from two threads at once.
     auto cycle = [](int rounds, uint32_t frames) {
-        for (int round = 0; round < rounds; ++round) {
-            std::unique_ptr<MMX_SoundPlayer> player(MMX_SoundPlayer::CreateSoundPlayer(new CountingIterator(frames)));
-            player->Play();
-            if (round % 2 == 0)
-                player->Stop();
+        try {
+            for (int round = 0; round < rounds; ++round) {
+                std::unique_ptr<MMX_SoundPlayer> player(
+                    MMX_SoundPlayer::CreateSoundPlayer(new CountingIterator(frames)));
+                player->Play();
+                if (round % 2 == 0)
+                    player->Stop();
+            }
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the device could not be opened: " << error.what();
         }
     };
     std::thread other(cycle, 6, 3000u);
