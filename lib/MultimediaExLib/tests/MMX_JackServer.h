@@ -35,7 +35,7 @@ public:
                     m_why = "another test's JACK server stayed up for two minutes";
                     return;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
         const std::string name = "pellar-" + std::to_string(getpid());
@@ -97,8 +97,12 @@ public:
             int status = 0;
             waitpid(m_pid, &status, 0);
         }
-        if (m_lock >= 0)
+        if (m_lock >= 0) {
             close(m_lock);
+            // A program that runs its tests over and over would otherwise
+            // take the lock straight back before a waiting one looks again.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
