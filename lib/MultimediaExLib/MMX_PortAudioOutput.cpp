@@ -18,7 +18,11 @@ constexpr uint64_t kRing = 8;
 // restarting the stream instead (a device that stopped calling back).
 constexpr std::chrono::milliseconds kFlushWait(500);
 
-// PortAudio counts its initialisations but does not guard them.
+// PortAudio guards none of its calls: its list of open streams and the JACK
+// host's one shared stream queue break when two threads open, stop or close
+// streams at once. Every call that starts, stops, opens or closes a stream,
+// or sets up or releases the library, takes this lock; the audio callback
+// never does.
 std::mutex& LibraryLock()
 {
     static std::mutex s_lock;
@@ -165,6 +169,7 @@ void MMX_PortAudioOutput::Flush()
         if (std::chrono::steady_clock::now() > deadline) {
             // The callback no longer runs: stop the stream to be sure it
             // lets go of the blocks, drop them and start again.
+            std::lock_guard<std::mutex> library(LibraryLock());
             Pa_AbortStream(m_impl->stream);
             m_impl->read.store(m_impl->write.load());
             m_impl->offset = 0;
@@ -181,11 +186,11 @@ void MMX_PortAudioOutput::Close()
     std::lock_guard<std::mutex> lock(m_impl->producer);
     if (!m_impl->stream)
         return;
+    std::lock_guard<std::mutex> library(LibraryLock());
     Pa_AbortStream(m_impl->stream);
     Pa_CloseStream(m_impl->stream);
     m_impl->stream = nullptr;
     m_impl->done = nullptr;
-    std::lock_guard<std::mutex> library(LibraryLock());
     Pa_Terminate();
 }
 

@@ -48,6 +48,7 @@ void MMX_SoundPlayerCarbon::OnBlockDone(int slot)
 {
     if (slot != 0 && slot != 1)
         return;
+    m_slots[slot].doneAt.store(m_output->NowNanoseconds(), std::memory_order_relaxed);
     m_slots[slot].queued.store(false, std::memory_order_release);
     // Taking the lock for a moment orders this report after a thread that
     // is about to wait; when someone holds it, the thread's timed wait
@@ -125,7 +126,7 @@ void MMX_SoundPlayerCarbon::StreamingThreadFunc()
             if (slot.frames == 0)
                 break;
             m_doneCount += kSlotFrames;
-            m_clockStart = m_output->NowNanoseconds();
+            m_clockStart = slot.doneAt.load(std::memory_order_relaxed);
             if (slot.last)
                 break;
             FillAndPlaySoundBuffer(current);
@@ -174,7 +175,11 @@ uint64_t MMX_SoundPlayerCarbon::GetCurrentSample_impl() const
     const int64_t elapsed = std::max<int64_t>(m_output->NowNanoseconds() - m_clockStart, 0);
     // 22050 frames a second, split so that the product cannot overflow.
     const uint64_t ns = uint64_t(elapsed);
-    return m_doneCount + ns / 100000000 * 2205 + ns % 100000000 * 2205 / 100000000;
+    const uint64_t frames = ns / 100000000 * 2205 + ns % 100000000 * 2205 / 100000000;
+    // The slot playing ends the time it counts: a slot that started late
+    // (the output's latency) or whose end the streaming thread has not yet
+    // taken in would otherwise run the time on and then back.
+    return m_doneCount + std::min<uint64_t>(frames, kSlotFrames);
 }
 
 void MMX_SoundPlayerCarbon::StartFrameMode_impl()

@@ -56,6 +56,10 @@ private:
         // Handed to the output and not reported done yet; cleared by the
         // output's thread.
         std::atomic<bool> queued {false};
+        // The output's clock when it reported the slot done, written before
+        // `queued` is cleared: the play time restarts from the moment the
+        // slot ended, however late the streaming thread gets to run.
+        std::atomic<int64_t> doneAt {0};
         // Holds the end of the data.
         bool last = false;
     };

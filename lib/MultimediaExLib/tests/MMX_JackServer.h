@@ -2,17 +2,17 @@
 
 #include "MMX_PortAudioOutput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace mmx_test {
 
@@ -24,18 +24,48 @@ class JackServer
 public:
     JackServer()
     {
+        // JACK servers of one machine share one registry, and clients fail
+        // to connect now and then while several start and stop: one test
+        // server at a time, across the test programs of every checkout.
+        m_lock = open("/tmp/pellar-jack-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (m_lock >= 0) {
+            const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+                if (std::chrono::steady_clock::now() > waitUntil) {
+                    m_why = "another test's JACK server stayed up for two minutes";
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
         const std::string name = "pellar-" + std::to_string(getpid());
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string program = FindJackd();
+        if (program.empty()) {
+            m_why = "jackd cannot be run (is jackd2 installed?)";
+            return;
+        }
         const char* args[] = {"jackd", "-n", name.c_str(), "-r", "-d", "dummy", "-r", "22050", "-p", "512", nullptr};
-        const int error = posix_spawnp(&m_pid, "jackd", &actions, nullptr, const_cast<char**>(args), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0) {
-            m_pid = -1;
+        const pid_t parent = getpid();
+        m_pid = fork();
+        if (m_pid == 0) {
+            // The server ends with the test process, also when the test
+            // crashes or is killed for taking too long: a server left behind
+            // would count against JACK's few servers per machine. Only
+            // async-signal-safe calls between fork and exec.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execv(program.c_str(), const_cast<char**>(args));
+            _exit(127);
+        }
+        if (m_pid < 0) {
             m_why = "jackd cannot be run (is jackd2 installed?)";
             return;
         }
@@ -67,6 +97,12 @@ public:
             int status = 0;
             waitpid(m_pid, &status, 0);
         }
+        if (m_lock >= 0) {
+            close(m_lock);
+            // A program that runs its tests over and over would otherwise
+            // take the lock straight back before a waiting one looks again.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
@@ -75,6 +111,22 @@ public:
     const std::string& Why() const { return m_why; }
 
 private:
+    static std::string FindJackd()
+    {
+        const char* path = getenv("PATH");
+        std::string dirs = path ? path : "/usr/bin:/bin";
+        std::size_t start = 0;
+        while (start <= dirs.size()) {
+            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+            const std::string candidate = dirs.substr(start, end - start) + "/jackd";
+            if (end > start && access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+            start = end + 1;
+        }
+        return {};
+    }
+
+    int m_lock = -1;
     pid_t m_pid = -1;
     bool m_ready = false;
     std::string m_why;

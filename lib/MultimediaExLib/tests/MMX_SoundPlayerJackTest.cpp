@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <memory>
+#include <thread>
 
 using mmx_test::CountingIterator;
 using mmx_test::WaitUntil;
@@ -89,4 +91,30 @@ TEST_F(MMXSoundPlayerJackTest, FrameByFrameAndScrubbingPlayOnTheDevice)
     EXPECT_TRUE(WaitUntil([&] { return player->GetCurrentPlayTime() == 2.0f; }));
     player->StopScrubbing();
     EXPECT_EQ(player->GetCurrentPlayTime(), -1.0f);
+}
+
+TEST_F(MMXSoundPlayerJackTest, PlayersOnTwoThreadsOpenAndCloseTheDevice)
+{
+    // Every player opens a stream of its own; the device's streams are
+    // opened, started, stopped and closed from two threads at once.
+    auto cycle = [](int rounds, uint32_t frames) {
+        try {
+            for (int round = 0; round < rounds; ++round) {
+                std::unique_ptr<MMX_SoundPlayer> player(
+                    MMX_SoundPlayer::CreateSoundPlayer(new CountingIterator(frames)));
+                player->Play();
+                if (round % 2 == 0)
+                    player->Stop();
+            }
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the device could not be opened: " << error.what();
+        }
+    };
+    std::thread other(cycle, 6, 3000u);
+    cycle(6, 20000u);
+    other.join();
+    // The device still plays to the end.
+    std::unique_ptr<MMX_SoundPlayer> player(MMX_SoundPlayer::CreateSoundPlayer(new CountingIterator(3000)));
+    player->Play();
+    EXPECT_TRUE(WaitUntil([&] { return !player->IsPlaying(); }));
 }

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using mmx_test::CountingClip;
@@ -169,6 +171,81 @@ TEST_F(MMXSoundPlayerTest, OutputThatCannotOpenFailsCreation)
     } catch (const QT_Exception& error) {
         EXPECT_EQ(error.GetCode(), -9996);
     }
+}
+
+namespace {
+
+// An output whose clock and done reports the test drives by hand: the
+// device may start a block late and the streaming thread may take in a
+// report late, as on a loaded machine.
+class HandOutput : public MMX_AudioOutput
+{
+public:
+    void Open(BlockDone done) override { m_done = std::move(done); }
+    void Queue(const int16_t*, uint32_t, int tag) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_queued.push_back(tag);
+    }
+    void Flush() override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_queued.clear();
+    }
+    void Close() override { Flush(); }
+    int64_t NowNanoseconds() const override { return m_now; }
+
+    void SetClock(int64_t now) { m_now = now; }
+    std::size_t Queued()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_queued.size();
+    }
+    // Reports the oldest block done at `at`; the clock then moves on to
+    // `then` at once, before the streaming thread has run.
+    void ReportFirstDone(int64_t at, int64_t then)
+    {
+        int tag = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            tag = m_queued.front();
+            m_queued.erase(m_queued.begin());
+        }
+        m_now = at;
+        m_done(tag);
+        m_now = then;
+    }
+
+private:
+    BlockDone m_done;
+    std::atomic<int64_t> m_now {0};
+    std::mutex m_lock;
+    std::vector<int> m_queued;
+};
+
+} // namespace
+
+TEST(MMXSoundPlayerClockTest, PlayTimeNeverRunsPastTheSlotPlayingNorBack)
+{
+    HandOutput* output = nullptr;
+    MMX_SoundPlayer::SetAudioOutputFactory([&output] {
+        auto made = std::make_unique<HandOutput>();
+        output = made.get();
+        return made;
+    });
+    std::unique_ptr<MMX_SoundPlayer> player(MMX_SoundPlayer::CreateSoundPlayer(new CountingIterator(10 * kSlot)));
+    MMX_SoundPlayer::SetAudioOutputFactory(nullptr);
+    player->Play();
+    const float slot = float(kSlot) / 22050;
+    // The device started the first slot 0.1 s late: it is still playing.
+    output->SetClock(Duration(kSlot + 2205));
+    EXPECT_FLOAT_EQ(player->GetCurrentPlayTime(), slot);
+    // It ends there; the streaming thread takes the report in 0.05 s later.
+    output->ReportFirstDone(Duration(kSlot + 2205), Duration(kSlot + 2205 + 1102));
+    EXPECT_TRUE(WaitUntil([&] { return output->Queued() == 2; })) << "the streaming thread did not refill";
+    EXPECT_NEAR(player->GetCurrentPlayTime(), slot + 1102.0f / 22050, 2.0f / 22050)
+        << "the time runs on from the slot's end, not from when the thread woke";
+    player->Stop();
 }
 
 // The expected left sample of loop position p in a loop of `length`
