@@ -94,7 +94,6 @@ void AS_PegLevelBase::RecalcBoundingCube(const VS_Matrix& matrix)
 
 void AS_PegLevelBase::SetConstantPivot(const C3DPoint& point)
 {
-    SP_AnimationRevision::Raise();
     if (AS_CommonPegLevel* common = GetCommonPegLevel())
         common->SetConstantPivot(point);
 }
@@ -107,7 +106,6 @@ bool AS_PegLevelBase::IsVelocityScalingLinked()
 
 void AS_PegLevelBase::SetVelocityScalingLink(bool on)
 {
-    SP_AnimationRevision::Raise();
     if (AS_CommonPegLevel* common = GetCommonPegLevel())
         common->SetVelocityScalingLink(on);
 }
@@ -163,27 +161,22 @@ CFunctionBase* AS_PegLevelBase::GetPegSkewingAngle()
 }
 void AS_PegLevelBase::SetPegVelocity(CFunctionBase* f)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegVelocity(f);
 }
 void AS_PegLevelBase::SetPegRotationAngle(CFunctionBase* f)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegRotationAngle(f);
 }
 void AS_PegLevelBase::SetPegScaleNS(CFunctionBase* f)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegScaleNS(f);
 }
 void AS_PegLevelBase::SetPegScaleEW(CFunctionBase* f)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegScaleEW(f);
 }
 void AS_PegLevelBase::SetPegSkewingAngle(CFunctionBase* f)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegSkewingAngle(f);
 }
 C3DFunction* AS_PegLevelBase::GetPegPivotPoint()
@@ -196,12 +189,10 @@ C3DFunction* AS_PegLevelBase::GetPegMotionPath()
 }
 void AS_PegLevelBase::SetPegPivotPoint(C3DFunction* f)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegPivotPoint(f);
 }
 void AS_PegLevelBase::SetPegMotionPath(C3DFunction* f)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegMotionPath(f);
 }
 
@@ -232,7 +223,6 @@ double AS_PegLevelBase::GetPegStaticSkewing()
 
 void AS_PegLevelBase::SetPegDuration(int duration)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegDuration(duration);
     if (duration == 0)
         m_properties.m_startFrame = 0;
@@ -240,27 +230,22 @@ void AS_PegLevelBase::SetPegDuration(int duration)
 
 void AS_PegLevelBase::SetProportionalScaling(bool on)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetProportionalScaling(on);
 }
 void AS_PegLevelBase::SetPegStaticRotation(double v)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegStaticRotation(v);
 }
 void AS_PegLevelBase::SetPegStaticScaleNS(double v)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegStaticScaleNS(v);
 }
 void AS_PegLevelBase::SetPegStaticScaleEW(double v)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegStaticScaleEW(v);
 }
 void AS_PegLevelBase::SetPegStaticSkewing(double v)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPegStaticSkewing(v);
 }
 bool AS_PegLevelBase::GetPivotAppliesToScaling()
@@ -269,7 +254,6 @@ bool AS_PegLevelBase::GetPivotAppliesToScaling()
 }
 void AS_PegLevelBase::SetPivotAppliesToScaling(bool on)
 {
-    SP_AnimationRevision::Raise();
     GetCommonPegLevel()->SetPivotAppliesToScaling(on);
 }
 
