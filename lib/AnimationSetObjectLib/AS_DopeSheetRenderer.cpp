@@ -55,14 +55,6 @@ void SetFactors(GR_GraphicOpsColorTransform& transform, const float* mul, const 
     transform.m_alphaAdd = add[3];
 }
 
-bool IsSelected(const AS_DopeSheetLevelObj* level)
-{
-    // Finding the level's place in the tree costs a scan: skipped while
-    // nothing is selected.
-    const AS_CellIteratorObservable& cursor = AS_GlobalCellIteratorObservable();
-    return !cursor.IsEmptySelection() && cursor.IsLevelSelected(level->GetLevelId());
-}
-
 // The highlight of selected drawings, made when first asked for.
 GR_GraphicOpsColorTransform* SelectionHighlight()
 {
@@ -127,6 +119,16 @@ void AS_DopeSheetRenderer::ApplySceneViewSettings(const SceneViewSettings& setti
     m_editedLevelCanvas = settings.m_cameraViewCanvas;
 }
 
+bool AS_DopeSheetRenderer::IsSelected(const AS_DopeSheetLevelObj* level)
+{
+    // The global cursor lives as long as the process: looked up once.
+    if (!m_cursor)
+        m_cursor = &AS_GlobalCellIteratorObservable();
+    // Finding the level's place in the tree costs a scan: skipped while
+    // nothing is selected.
+    return !m_cursor->IsEmptySelection() && m_cursor->IsLevelSelected(level->GetLevelId());
+}
+
 bool AS_DopeSheetRenderer::IsPicking() const
 {
     return m_ops->GetRenderPurpose() == CGraphicOps::kScenePlanningPicking;
@@ -134,8 +136,10 @@ bool AS_DopeSheetRenderer::IsPicking() const
 
 VS_Canvas* AS_DopeSheetRenderer::BeginFrame(CGraphicOps& ops, bool alwaysPass, bool& clipping)
 {
+    // Copied from one default entry rather than built afresh each frame.
+    static const LevelInfo s_noCamera;
     m_ops = &ops;
-    m_pendingCamera = LevelInfo();
+    m_pendingCamera = s_noCamera;
     m_insideLink = false;
     m_linkMatrix.IdentityMatrix();
     VS_Canvas* canvas = ops.GetVisualBuilder();
@@ -294,25 +298,9 @@ void AS_DopeSheetRenderer::DrawLevel(const LevelInfo& entry, VS_Matrix* editedMa
         return;
     switch (level->GetLevelType()) {
     case kVectorDrawingLevel:
-    case kBitmapDrawingLevel: {
-        if (m_shadowPass) {
-            VS_Matrix offset;
-            offset.MatrixMult(entry.m_matrix, entry.m_shadowMatrix);
-            if (m_shadowEffect) {
-                float mul[4];
-                float add[4];
-                m_shadowEffect->GetColorTransform(mul, add, entry.m_frame);
-                DrawElementAs(entry, offset, mul, add);
-            } else {
-                DrawElementAs(entry, offset, entry.m_colorMul, entry.m_colorAdd);
-            }
-        } else {
-            DrawElement(entry);
-        }
-        if (!onionSkin && !m_shadowPass && IsSelected(level))
-            GetSPRenderingImplementation()->DrawPeg(*this, entry);
+    case kBitmapDrawingLevel:
+        DrawDrawingLevel(entry, onionSkin);
         break;
-    }
     case kPegLevel:
         GetSPRenderingImplementation()->DrawPeg(*this, entry);
         break;
@@ -348,12 +336,41 @@ void AS_DopeSheetRenderer::DrawLevel(const LevelInfo& entry, VS_Matrix* editedMa
     }
 }
 
+inline void AS_DopeSheetRenderer::DrawDrawingLevel(const LevelInfo& entry, bool onionSkin)
+{
+    if (m_shadowPass) {
+        DrawShadowElement(entry);
+        return;
+    }
+    DrawElement(entry);
+    if (!onionSkin && IsSelected(entry.m_level))
+        GetSPRenderingImplementation()->DrawPeg(*this, entry);
+}
+
+void AS_DopeSheetRenderer::DrawShadowElement(const LevelInfo& entry)
+{
+    VS_Matrix offset;
+    offset.MatrixMult(entry.m_matrix, entry.m_shadowMatrix);
+    if (!m_shadowEffect) {
+        DrawElementAs(entry, offset, entry.m_colorMul, entry.m_colorAdd);
+        return;
+    }
+    // The entries of one list share their frame: the flat colour is asked
+    // for again only when the frame changes.
+    if (!m_shadowColorsValid || m_shadowColorsFrame != entry.m_frame) {
+        m_shadowEffect->GetColorTransform(m_shadowMul, m_shadowAdd, entry.m_frame);
+        m_shadowColorsFrame = entry.m_frame;
+        m_shadowColorsValid = true;
+    }
+    DrawElementAs(entry, offset, m_shadowMul, m_shadowAdd);
+}
+
 void AS_DopeSheetRenderer::SetEntryColors(const LevelInfo& entry)
 {
     SetEntryColors(entry.m_colorMul, entry.m_colorAdd);
 }
 
-void AS_DopeSheetRenderer::SetEntryColors(const float* entryMul, const float* entryAdd)
+inline void AS_DopeSheetRenderer::SetEntryColors(const float* entryMul, const float* entryAdd)
 {
     GR_GraphicOpsColorTransform* transform = m_ops->GetColorTransform();
     if (!transform)
@@ -401,24 +418,11 @@ void AS_DopeSheetRenderer::DrawElementAs(
     else
         ops.SetModelMatrix(matrix);
 
-    bool pickable = false;
-    GR_PickingColorTransform::Context context {};
-    GR_GraphicOpsColorTransform* beforeHighlight = nullptr;
-    bool highlighted = false;
-    if (!m_insideLink && !m_pickAsEffect && picking) {
-        context = GetSPRenderingImplementation()->CreatePickingObject(ops, entry.m_level);
-        AddPickingColor(ops);
-        pickable = true;
-    } else if (m_pickAsEffect) {
-        // A drop shadow picks as its effect level.
-        context = GetSPRenderingImplementation()->CreatePickingObject(ops, m_shadowEffectLevel);
-        AddPickingColor(ops);
-        pickable = true;
-    } else if (!m_insideLink && !m_shadowPass && !m_noSelectionHighlight && ops.IsDefaultColorTransform()
-        && IsSelected(entry.m_level)) {
-        beforeHighlight = ops.SetColorTransform(SelectionHighlight());
-        highlighted = true;
-    }
+    // A picking object or the selection highlight around the drawing; most
+    // drawings have neither.
+    ElementMark mark;
+    const bool marked = (picking || m_pickAsEffect || (!m_insideLink && !m_shadowPass && !m_noSelectionHighlight))
+        && BeginElementMark(entry, picking, mark);
 
     if (canvas) {
         canvas->SaveGraphicState();
@@ -435,17 +439,41 @@ void AS_DopeSheetRenderer::DrawElementAs(
     if (canvas)
         canvas->RestoreGraphicState();
 
-    if (pickable) {
+    if (marked && mark.m_pickable) {
         // Balanced inside links too, so that the entries after it keep the
         // link's picking colour.
-        EndPickable(ops, context);
+        EndPickable(ops, mark.m_context);
     } else if (!m_insideLink || !picking) {
-        if (highlighted)
-            ops.SetColorTransform(beforeHighlight);
+        if (marked)
+            ops.SetColorTransform(mark.m_beforeHighlight);
         ResetColors();
     }
     ops.SetPassKind(passKind);
     ops.SetModelMatrix(model);
+}
+
+bool AS_DopeSheetRenderer::BeginElementMark(const LevelInfo& entry, bool picking, ElementMark& mark)
+{
+    CGraphicOps& ops = *m_ops;
+    if (!m_insideLink && !m_pickAsEffect && picking) {
+        mark.m_context = GetSPRenderingImplementation()->CreatePickingObject(ops, entry.m_level);
+        AddPickingColor(ops);
+        mark.m_pickable = true;
+        return true;
+    }
+    if (m_pickAsEffect) {
+        // A drop shadow picks as its effect level.
+        mark.m_context = GetSPRenderingImplementation()->CreatePickingObject(ops, m_shadowEffectLevel);
+        AddPickingColor(ops);
+        mark.m_pickable = true;
+        return true;
+    }
+    if (!m_insideLink && !m_shadowPass && !m_noSelectionHighlight && ops.IsDefaultColorTransform()
+        && IsSelected(entry.m_level)) {
+        mark.m_beforeHighlight = ops.SetColorTransform(SelectionHighlight());
+        return true;
+    }
+    return false;
 }
 
 void AS_DopeSheetRenderer::DrawLinkLevel(const LevelInfo& entry, VS_Matrix* editedMatrix)
@@ -487,19 +515,7 @@ void AS_DopeSheetRenderer::DrawLinkLevel(const LevelInfo& entry, VS_Matrix* edit
         ops.SetColorTransform(beforeHighlight);
 }
 
-void AS_DopeSheetRenderer::DrawNestedContent(
-    const AS_DopeSheetRenderData& nested, bool reverseWhileFlattening, VS_Matrix* editedMatrix)
-{
-    const AS_DopeSheetRenderData::RenderingList& list = nested.GetRenderingList();
-    if (reverseWhileFlattening && m_ops->IsFlattening())
-        for (auto it = list.rbegin(), stop = list.rend(); it != stop; ++it)
-            DrawNestedEntry(*it, editedMatrix);
-    else
-        for (const LevelInfo& entry : list)
-            DrawNestedEntry(entry, editedMatrix);
-}
-
-void AS_DopeSheetRenderer::DrawNestedEntry(const LevelInfo& entry, VS_Matrix* editedMatrix)
+inline void AS_DopeSheetRenderer::DrawNestedEntry(const LevelInfo& entry, VS_Matrix* editedMatrix)
 {
     ReportEditedMatrix(entry, editedMatrix);
     // An entry without a level draws nothing.
@@ -511,10 +527,26 @@ void AS_DopeSheetRenderer::DrawNestedEntry(const LevelInfo& entry, VS_Matrix* ed
         break;
     case kPegLevel:
         break;
+    case kVectorDrawingLevel:
+    case kBitmapDrawingLevel:
+        DrawDrawingLevel(entry, false);
+        break;
     default:
         DrawLevel(entry, editedMatrix, false);
         break;
     }
+}
+
+void AS_DopeSheetRenderer::DrawNestedContent(
+    const AS_DopeSheetRenderData& nested, bool reverseWhileFlattening, VS_Matrix* editedMatrix)
+{
+    const AS_DopeSheetRenderData::RenderingList& list = nested.GetRenderingList();
+    if (reverseWhileFlattening && m_ops->IsFlattening())
+        for (auto it = list.rbegin(), stop = list.rend(); it != stop; ++it)
+            DrawNestedEntry(*it, editedMatrix);
+    else
+        for (const LevelInfo& entry : list)
+            DrawNestedEntry(entry, editedMatrix);
 }
 
 void AS_DopeSheetRenderer::DrawNestedPegs(const AS_DopeSheetRenderData& nested, VS_Matrix* editedMatrix)
@@ -578,6 +610,7 @@ void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_
     m_shadowPass = true;
     m_shadowEffectLevel = static_cast<AS_EffectLevel*>(entry.m_level);
     m_shadowEffect = shadow;
+    m_shadowColorsValid = false;
     const AS_DopeSheetRenderData::RenderingList& list = nested.GetRenderingList();
     if (ops.IsFlattening())
         for (auto it = list.rbegin(), stop = list.rend(); it != stop; ++it)
@@ -588,6 +621,7 @@ void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_
     m_shadowPass = shadowPass;
     m_shadowEffectLevel = shadowLevel;
     m_shadowEffect = shadowEffect;
+    m_shadowColorsValid = false;
     if (--m_flattenDepth == 0) {
         VS_RGBA colour = shadow->m_color;
         // The opacity comes from the effect's record: outside 0..1, or not a

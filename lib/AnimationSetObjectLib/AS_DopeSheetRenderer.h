@@ -8,11 +8,13 @@
 #include <map>
 
 class AS_CameraLevelObj;
+class AS_CellIteratorObservable;
 class AS_DopeSheetLevelObj;
 class AS_EffectLevel;
 class CCanvas;
 class CGraphicOps;
 class FX_DropShadow;
+class GR_GraphicOpsColorTransform;
 class VS_Canvas;
 
 // Draws a composed frame into a graphic context, entry by entry in
@@ -182,6 +184,23 @@ private:
     // DrawElement under the matrix and colour factors given in place of the
     // entry's own (the shadow pass offsets and flattens them).
     void DrawElementAs(const LevelInfo& entry, const VS_Matrix& matrix, const float* mul, const float* add);
+    // What is begun around a drawing before it draws and undone after: a
+    // picking object, or the selection highlight in place of the colour
+    // transform before it.
+    struct ElementMark
+    {
+        bool m_pickable = false;
+        GR_PickingColorTransform::Context m_context {};
+        GR_GraphicOpsColorTransform* m_beforeHighlight = nullptr;
+    };
+    bool BeginElementMark(const LevelInfo& entry, bool picking, ElementMark& mark);
+    // A vector or bitmap drawing entry, with the selected level's peg.
+    void DrawDrawingLevel(const LevelInfo& entry, bool onionSkin);
+    // A drawing in the shadow pass: offset by its shadow matrix, in the
+    // shadow's flat colour.
+    void DrawShadowElement(const LevelInfo& entry);
+    // Whether the global cell iterator selects the level.
+    bool IsSelected(const AS_DopeSheetLevelObj* level);
     void ResetColors();
     bool IsPicking() const;
 
@@ -198,4 +217,10 @@ private:
     // pass draws in.
     FX_DropShadow* m_shadowEffect = nullptr;
     bool m_shadowPass = false;
+    // The shadow effect's flat colour at the frame it was asked for.
+    bool m_shadowColorsValid = false;
+    int32_t m_shadowColorsFrame = 0;
+    float m_shadowMul[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_shadowAdd[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const AS_CellIteratorObservable* m_cursor = nullptr;
 };

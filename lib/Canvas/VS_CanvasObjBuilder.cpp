@@ -304,20 +304,14 @@ void VS_CanvasObjBuilder::PopMatrix()
         PopState();
 }
 
-void VS_CanvasObjBuilder::SaveGraphicState()
+void VS_CanvasObjBuilder::RecordSaveGraphicState()
 {
-    if (m_target)
-        AppendArgumentLess(VS_CanvasObj::kSaveGraphicState);
-    else
-        PushState(false);
+    AppendArgumentLess(VS_CanvasObj::kSaveGraphicState);
 }
 
-void VS_CanvasObjBuilder::RestoreGraphicState()
+void VS_CanvasObjBuilder::RecordRestoreGraphicState()
 {
-    if (m_target)
-        AppendArgumentLess(VS_CanvasObj::kRestoreGraphicState);
-    else
-        PopState();
+    AppendArgumentLess(VS_CanvasObj::kRestoreGraphicState);
 }
 
 void VS_CanvasObjBuilder::AddModelMatrix(const VS_Matrix& m)

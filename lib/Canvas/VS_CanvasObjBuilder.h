@@ -75,7 +75,8 @@ public:
 
     struct GraphicState
     {
-        // The matrices are left unset: a push writes them at once.
+        // The matrices are left unset: a push writes them, or the canvas
+        // does before they can be read.
         GraphicState() { }
 
         DepthMode m_depthTest = kLessOrEqual;
@@ -180,8 +181,20 @@ public:
     // State.
     void PushMatrix();
     void PopMatrix();
-    void SaveGraphicState();
-    void RestoreGraphicState();
+    void SaveGraphicState()
+    {
+        if (m_target)
+            RecordSaveGraphicState();
+        else
+            PushState(false);
+    }
+    void RestoreGraphicState()
+    {
+        if (m_target)
+            RecordRestoreGraphicState();
+        else
+            PopState();
+    }
     void AddModelMatrix(const VS_Matrix& m);
     // The setters a restore goes through are inline: in immediate mode they
     // are one call of the back end's hook.
@@ -279,6 +292,8 @@ private:
     void AppendArgumentLess(uint32_t type);
     void AppendMatrix(uint32_t type, const VS_Matrix& m);
     void AppendValue(uint32_t type, uint32_t bits);
+    void RecordSaveGraphicState();
+    void RecordRestoreGraphicState();
     void RecordModelMatrix(const VS_Matrix& m);
     void RecordProjectionMatrix(const VS_Matrix& m);
     void RecordDepthTest(DepthMode mode);

@@ -119,32 +119,67 @@ const VS_Matrix& VS_RecordingCanvas::GetTransform(const Event& e) const
     return m_products[e.m_matrices];
 }
 
-inline VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
+inline VS_RecordingCanvas::Stamp VS_RecordingCanvas::CurrentStamp()
 {
     m_imageValid = false;
-    unsigned group = 0;
-    unsigned char mask = 0;
+    Stamp stamp {CurrentMatrices(), 0, 0};
     if (!m_groups.empty()) {
-        group = m_groups.back().first;
-        mask = m_groups.back().second;
+        stamp.m_group = m_groups.back().first;
+        stamp.m_mask = m_groups.back().second;
     }
+    return stamp;
+}
+
+inline VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
+{
+    const Stamp stamp = CurrentStamp();
     return m_events.emplace_back(
-        type, CurrentMatrices(), group, mask, m_lineWidth, m_smoothing, m_transparency, m_depthTest);
+        type, stamp.m_matrices, stamp.m_group, stamp.m_mask, m_lineWidth, m_smoothing, m_transparency, m_depthTest);
 }
 
 void VS_RecordingCanvas::PushState(bool matrixOnly)
 {
-    // What the builder's getters would read, from where it is kept.
+    // The matrices are copied into the state only when they change while it
+    // is on the stack (SetModelMatrixImpl, SetProjectionMatrixImpl): most
+    // saves are undone with the matrices as they were.
     GraphicState& state = m_states.emplace_back();
+    m_modelShared = true;
+    m_projectionShared = true;
     state.m_matrixOnly = matrixOnly;
-    state.m_model = m_model;
-    state.m_projection = m_projection;
     if (!matrixOnly) {
         state.m_depthMode = m_depthMode;
         state.m_depthClipping = m_depthClipping;
         state.m_transparency = m_transparency;
         state.m_depthTest = m_depthTest;
         state.m_smoothing = m_smoothing;
+    }
+}
+
+void VS_RecordingCanvas::KeepSavedModel()
+{
+    for (size_t i = m_modelKeptFrom, n = m_states.size(); i < n; ++i)
+        m_states[i].m_model = m_model;
+    m_modelKeptFrom = m_states.size();
+    m_modelShared = false;
+}
+
+void VS_RecordingCanvas::KeepSavedProjection()
+{
+    for (size_t i = m_projectionKeptFrom, n = m_states.size(); i < n; ++i)
+        m_states[i].m_projection = m_projection;
+    m_projectionKeptFrom = m_states.size();
+    m_projectionShared = false;
+}
+
+void VS_RecordingCanvas::RestoreSavedMatrices(const GraphicState& state, size_t depth)
+{
+    if (depth < m_modelKeptFrom) {
+        SetModelMatrixImpl(state.m_model);
+        m_modelKeptFrom = depth;
+    }
+    if (depth < m_projectionKeptFrom) {
+        SetProjectionMatrixImpl(state.m_projection);
+        m_projectionKeptFrom = depth;
     }
 }
 
@@ -156,17 +191,29 @@ void VS_RecordingCanvas::PopState()
         return;
     const size_t top = m_states.size() - 1;
     const GraphicState& state = m_states[top];
-    SetModelMatrixImpl(state.m_model);
-    if (top < m_projectionKeptFrom)
-        SetProjectionMatrixImpl(state.m_projection);
+    // A matrix that has not changed since the save is left as it is.
+    if (top < m_modelKeptFrom || top < m_projectionKeptFrom)
+        RestoreSavedMatrices(state, top);
     if (!state.m_matrixOnly) {
-        SetDepthMode(state.m_depthMode, state.m_depthClipping);
-        SetTransparencyImpl(state.m_transparency);
-        SetDepthTestImpl(state.m_depthTest);
-        SetSmoothingImpl(state.m_smoothing);
+        // The two events a restore records, appended together; each keeps
+        // the state it was drawn in, as if set one after the other.
+        const Stamp stamp = CurrentStamp();
+        m_depthMode = state.m_depthMode;
+        m_depthClipping = state.m_depthClipping;
+        Event& mode = m_events.emplace_back(kDepthMode, stamp.m_matrices, stamp.m_group, stamp.m_mask, m_lineWidth,
+            m_smoothing, m_transparency, m_depthTest);
+        mode.m_flag = state.m_depthMode;
+        mode.m_flag2 = state.m_depthClipping;
+        m_transparency = state.m_transparency;
+        m_depthTest = state.m_depthTest;
+        m_events.emplace_back(kDepthTest, stamp.m_matrices, stamp.m_group, stamp.m_mask, m_lineWidth, m_smoothing,
+            m_transparency, m_depthTest);
+        m_smoothing = state.m_smoothing;
     }
     m_states.pop_back();
-    m_projectionKeptFrom = std::min(m_projectionKeptFrom, top);
+    // Both depths are at most top now.
+    m_modelShared = m_modelKeptFrom < top;
+    m_projectionShared = m_projectionKeptFrom < top;
 }
 
 void VS_RecordingCanvas::BeginStencil(bool maskOnly, VS_Shader*, const VS_Vector&, const VS_Vector&)
@@ -295,8 +342,9 @@ void VS_RecordingCanvas::SetProjectionMatrixImpl(const VS_Matrix& matrix)
     // the events after it share the matrices of those before.
     if (std::memcmp(&matrix, &m_projection, sizeof matrix) == 0)
         return;
+    if (m_projectionShared)
+        KeepSavedProjection();
     m_projection = matrix;
-    m_projectionKeptFrom = m_states.size();
     m_transformStale = true;
     m_projectionStale = true;
     m_matricesStale = true;
@@ -310,6 +358,8 @@ void VS_RecordingCanvas::SetModelMatrixImpl(const VS_Matrix& matrix)
     // for, which a drawing's matrix being set and set back is not.
     if (!m_matricesStale && std::memcmp(&matrix, &m_model, sizeof matrix) == 0)
         return;
+    if (m_modelShared)
+        KeepSavedModel();
     m_model = matrix;
     m_transformStale = true;
     m_matricesStale = true;

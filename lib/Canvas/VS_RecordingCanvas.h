@@ -164,7 +164,24 @@ private:
         uint32_t m_projection;
     };
 
+    // What every event takes from the canvas besides its own state: the
+    // matrices it is drawn under and the flat object being replayed.
+    struct Stamp
+    {
+        uint32_t m_matrices;
+        unsigned m_group;
+        unsigned char m_mask;
+    };
+
+    Stamp CurrentStamp();
     Event& Push(EventType type);
+    // Copies the matrix into the saved states that still share it, before it
+    // changes.
+    void KeepSavedModel();
+    void KeepSavedProjection();
+    // Sets the matrices of the state at the depth given back where they
+    // changed since it was saved.
+    void RestoreSavedMatrices(const GraphicState& state, size_t depth);
     uint32_t CurrentMatrices();
     void AppendMatrices();
     // Moves the path being built to the record; its number, from 1.
@@ -188,9 +205,15 @@ private:
     uint32_t m_lastMatrices = 0;
     bool m_matricesStale = true;
     bool m_projectionStale = true;
-    // The saved states from this depth of the stack up hold the projection
-    // the canvas has now: restoring them leaves it as it is.
+    // The saved states from these depths of the stack up have not been
+    // given their model matrix or projection: it is the one the canvas has
+    // now, which restoring them leaves as it is. Those below hold their own.
+    size_t m_modelKeptFrom = 0;
     size_t m_projectionKeptFrom = 0;
+    // Whether there are such states, that is, whether the depths above are
+    // below the stack's size.
+    bool m_modelShared = false;
+    bool m_projectionShared = false;
     // The products of m_matrices, as far as they were read.
     mutable std::vector<VS_Matrix> m_products;
     bool m_depthMode = false;

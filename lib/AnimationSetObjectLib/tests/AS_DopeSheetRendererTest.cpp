@@ -496,6 +496,49 @@ TEST_F(DopeSheetRendererTest, DropShadow)
     }
 }
 
+// Each shadow is cast in its own effect's colour: a shadow nested in another
+// and drawn between two of the outer one's drawings, and a second shadow
+// after the first in the same frame.
+TEST_F(DopeSheetRendererTest, EachShadowInItsOwnColour)
+{
+    auto shadowEffect = [](VS_RGBA colour, float opacity) {
+        auto* shadow = new FX_DropShadow;
+        shadow->m_color = colour;
+        shadow->m_opacity = opacity;
+        shadow->m_shadowOnly = true;
+        return shadow;
+    };
+    auto withNested = [this](LevelInfo entry) {
+        entry.m_nestedData = m_data.CreateNestedRenderData();
+        return entry;
+    };
+    LevelInfo outer = withNested(Entry(Effect("A", shadowEffect(VS_RGBA(10, 20, 30, 0), 0.5f)), 1));
+    LevelInfo inner = withNested(Entry(Effect("B", shadowEffect(VS_RGBA(200, 100, 50, 0), 1.0f)), 3));
+    LevelInfo second = withNested(Entry(Effect("C", shadowEffect(VS_RGBA(1, 2, 3, 0), 0.25f)), 6));
+    inner.m_nestedData->Insert(Entry(Vector("b"), 4));
+    outer.m_nestedData->Insert(Entry(Vector("a1"), 2));
+    outer.m_nestedData->Insert(inner);
+    outer.m_nestedData->Insert(Entry(Vector("a2"), 5));
+    second.m_nestedData->Insert(Entry(Vector("c"), 7));
+    m_data.Insert(outer);
+    m_data.Insert(second);
+
+    m_renderer.Draw(m_ops, m_data, nullptr);
+    const std::map<std::string, std::vector<float>> expected = {
+        {"a1", {10, 20, 30, 127.5f}},
+        {"a2", {10, 20, 30, 127.5f}},
+        {"b", {200, 100, 50, 255}},
+        {"c", {1, 2, 3, 63.75f}},
+    };
+    std::map<std::string, std::vector<float>> drawn;
+    for (const DrawCall& call : m_log) {
+        EXPECT_TRUE(std::all_of(call.m_mul, call.m_mul + 4, [](float m) { return m == 0.0f; })) << call.m_level;
+        EXPECT_TRUE(drawn.emplace(call.m_level, std::vector<float>(call.m_add, call.m_add + 4)).second)
+            << call.m_level << " drawn twice";
+    }
+    EXPECT_EQ(drawn, expected);
+}
+
 // A clip effect's mask is the first vector drawing of its mask group (a
 // bitmap before it is not drawn at all). It is drawn into the stencil in
 // black at alpha 64 when shown, with a depth test that never passes when

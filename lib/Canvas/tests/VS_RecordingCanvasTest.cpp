@@ -255,3 +255,72 @@ TEST(VSCanvasObjBuilder, GraphicStatesRestoreWhatTheirKindSaved)
     }
     EXPECT_EQ(at, list->PrimitiveEnd());
 }
+
+// The canvas puts a saved matrix into its state only once the matrix changes
+// while the state is on the stack. Long random runs of saves, matrix pushes,
+// restores, pops and matrix changes at every depth (a change back to the value
+// a state holds included) must give back, after every step, the matrices a
+// plain stack of copies gives; each event drawn on the way must be drawn under
+// them.
+TEST(VSRecordingCanvas, SavedMatricesComeBackAfterAnyRunOfChanges)
+{
+    struct Saved
+    {
+        VS_Matrix m_model;
+        VS_Matrix m_projection;
+    };
+    const VS_Matrix models[] = {VS_Matrix::CreateIdentity(), Turned(0.5f, 1.0f, 2.0f), Turned(-2.0f, 0.0f, 3.0f)};
+    const VS_Matrix projections[] = {VS_Matrix::CreateIdentity(), Ortho(2.0f), Ortho(5.0f)};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 16) % n;
+    };
+    for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(run);
+        VS_RecordingCanvas canvas;
+        std::vector<Saved> stack;
+        Saved now {models[0], projections[0]};
+        for (int step = 0; step < 200; ++step) {
+            const size_t events = canvas.GetEvents().size();
+            switch (next(6)) {
+            case 0:
+            case 1:
+                if (stack.size() < 12) {
+                    stack.push_back(now);
+                    next(2) ? canvas.SaveGraphicState() : canvas.PushMatrix();
+                }
+                break;
+            case 2:
+                if (!stack.empty()) {
+                    now = stack.back();
+                    stack.pop_back();
+                    next(2) ? canvas.RestoreGraphicState() : canvas.PopMatrix();
+                }
+                break;
+            case 3:
+                now.m_model = models[next(3)];
+                canvas.SetModelMatrix(now.m_model);
+                break;
+            case 4:
+                now.m_projection = projections[next(3)];
+                canvas.SetProjectionMatrix(now.m_projection);
+                break;
+            default:
+                Triangle(canvas);
+                break;
+            }
+            VS_Matrix model = VS_Matrix::CreateIdentity();
+            VS_Matrix projection = VS_Matrix::CreateIdentity();
+            canvas.GetModelMatrix(model);
+            canvas.GetProjectionMatrix(projection);
+            ASSERT_EQ(std::memcmp(&model, &now.m_model, sizeof model), 0) << "model, step " << step;
+            ASSERT_EQ(std::memcmp(&projection, &now.m_projection, sizeof projection), 0) << "projection, step " << step;
+            const VS_Matrix expected = now.m_model * now.m_projection;
+            for (size_t i = events; i < canvas.GetEvents().size(); ++i) {
+                const VS_Matrix& drawn = canvas.GetTransform(canvas.GetEvents()[i]);
+                ASSERT_EQ(std::memcmp(&drawn, &expected, sizeof drawn), 0) << "event " << i << ", step " << step;
+            }
+        }
+    }
+}
