@@ -119,7 +119,7 @@ void AS_DopeSheetRenderer::ApplySceneViewSettings(const SceneViewSettings& setti
     m_editedLevelCanvas = settings.m_cameraViewCanvas;
 }
 
-bool AS_DopeSheetRenderer::IsSelected(const AS_DopeSheetLevelObj* level)
+inline bool AS_DopeSheetRenderer::IsSelected(const AS_DopeSheetLevelObj* level)
 {
     // The global cursor lives as long as the process: looked up once.
     if (!m_cursor)
@@ -587,9 +587,11 @@ void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_
 {
     if (!entry.m_nestedData)
         return;
-    auto* shadow = dynamic_cast<FX_DropShadow*>(EffectOf(entry.m_level));
-    if (!shadow)
+    // Only drop shadows give the drop-shadow effect type.
+    FX_Base* effect = EffectOf(entry.m_level);
+    if (!effect || effect->GetEffectType() != FX_Base::kDropShadowEffect)
         return;
+    auto* shadow = static_cast<FX_DropShadow*>(effect);
     CGraphicOps& ops = *m_ops;
     VS_Canvas* canvas = ops.GetVisualBuilder();
     GR_RendererAdaptor* adaptor = ops.GetRendererAdaptor();

@@ -95,8 +95,9 @@ void VS_RecordingCanvas::AppendMatrices()
         m_projections.push_back(m_projection);
         m_projectionStale = false;
     }
-    m_matrices.push_back({m_model, uint32_t(m_projections.size() - 1)});
-    m_lastMatrices = uint32_t(m_matrices.size() - 1);
+    m_lastMatrices = uint32_t(m_matrices.size());
+    // Built in place from the canvas's own model matrix.
+    m_matrices.emplace_back(m_model, uint32_t(m_projections.size() - 1));
     m_matricesStale = false;
 }
 
