@@ -119,6 +119,12 @@ void AS_DopeSheetRenderer::ApplySceneViewSettings(const SceneViewSettings& setti
     m_editedLevelCanvas = settings.m_cameraViewCanvas;
 }
 
+inline void AS_DopeSheetRenderer::SetPendingCamera(const LevelInfo& entry)
+{
+    m_pendingCamera = entry;
+    m_pendingCameraSet = true;
+}
+
 inline bool AS_DopeSheetRenderer::IsSelected(const AS_DopeSheetLevelObj* level)
 {
     // The global cursor lives as long as the process: looked up once.
@@ -136,10 +142,11 @@ bool AS_DopeSheetRenderer::IsPicking() const
 
 VS_Canvas* AS_DopeSheetRenderer::BeginFrame(CGraphicOps& ops, bool alwaysPass, bool& clipping)
 {
-    // Copied from one default entry rather than built afresh each frame.
-    static const LevelInfo s_noCamera;
     m_ops = &ops;
-    m_pendingCamera = s_noCamera;
+    if (m_pendingCameraSet) {
+        m_pendingCamera = LevelInfo();
+        m_pendingCameraSet = false;
+    }
     m_insideLink = false;
     m_linkMatrix.IdentityMatrix();
     VS_Canvas* canvas = ops.GetVisualBuilder();
@@ -214,7 +221,7 @@ void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data, 
         if (m_editedLevel && entry.m_level == m_editedLevel && editedMatrix && !m_drawEditedLevel)
             continue;
         if (IsCurrentCamera(entry)) {
-            m_pendingCamera = entry;
+            SetPendingCamera(entry);
             continue;
         }
         PrepareDepth(entry, depthCleared, clipping);
@@ -244,7 +251,7 @@ void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data,
         if (entry.m_frame == current)
             ReportEditedMatrix(entry, editedMatrix);
         if (IsCurrentCamera(entry)) {
-            m_pendingCamera = entry;
+            SetPendingCamera(entry);
             continue;
         }
         PrepareDepth(entry, depthCleared, clipping);
@@ -523,7 +530,7 @@ inline void AS_DopeSheetRenderer::DrawNestedEntry(const LevelInfo& entry, VS_Mat
         return;
     switch (entry.m_level->GetLevelType()) {
     case kCameraLevel:
-        m_pendingCamera = entry;
+        SetPendingCamera(entry);
         break;
     case kPegLevel:
         break;

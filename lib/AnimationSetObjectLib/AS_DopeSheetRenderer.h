@@ -199,6 +199,7 @@ private:
     // A drawing in the shadow pass: offset by its shadow matrix, in the
     // shadow's flat colour.
     void DrawShadowElement(const LevelInfo& entry);
+    void SetPendingCamera(const LevelInfo& entry);
     // Whether the global cell iterator selects the level.
     bool IsSelected(const AS_DopeSheetLevelObj* level);
     void ResetColors();
@@ -206,6 +207,9 @@ private:
 
     CGraphicOps* m_ops = nullptr;
     LevelInfo m_pendingCamera;
+    // Whether the pending camera entry was set since it was last reset: a
+    // frame without a camera leaves the default entry as it is.
+    bool m_pendingCameraSet = false;
     bool m_insideLink = false;
     VS_Matrix m_linkMatrix = VS_Matrix::CreateIdentity();
     float m_linkAdd[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -787,6 +787,11 @@ TEST_F(DopeSheetRendererTest, CamerasPegsAndLockedLevels)
     EXPECT_EQ(m_renderer.GetPendingCameraEntry().m_level, current);
     EXPECT_EQ(m_hook.m_log, (std::vector<std::string> {"peg:peg", "camera:other"}));
     EXPECT_TRUE(m_log.empty());
+
+    // The next frame without a current camera leaves none pending.
+    m_renderer.m_currentCamera = nullptr;
+    m_renderer.Draw(m_ops, m_data, nullptr);
+    EXPECT_EQ(m_renderer.GetPendingCameraEntry().m_level, nullptr);
 }
 
 // A composite colour transform draws what it covers as one flattened group:
