@@ -522,18 +522,18 @@ void AS_DopeSheetRenderer::DrawLinkLevel(const LevelInfo& entry, VS_Matrix* edit
         ops.SetColorTransform(beforeHighlight);
 }
 
-inline void AS_DopeSheetRenderer::DrawNestedEntry(const LevelInfo& entry, VS_Matrix* editedMatrix)
+inline bool AS_DopeSheetRenderer::DrawNestedEntry(const LevelInfo& entry, VS_Matrix* editedMatrix)
 {
     ReportEditedMatrix(entry, editedMatrix);
     // An entry without a level draws nothing.
     if (!entry.m_level)
-        return;
+        return false;
     switch (entry.m_level->GetLevelType()) {
     case kCameraLevel:
         SetPendingCamera(entry);
         break;
     case kPegLevel:
-        break;
+        return true;
     case kVectorDrawingLevel:
     case kBitmapDrawingLevel:
         DrawDrawingLevel(entry, false);
@@ -542,18 +542,21 @@ inline void AS_DopeSheetRenderer::DrawNestedEntry(const LevelInfo& entry, VS_Mat
         DrawLevel(entry, editedMatrix, false);
         break;
     }
+    return false;
 }
 
-void AS_DopeSheetRenderer::DrawNestedContent(
+bool AS_DopeSheetRenderer::DrawNestedContent(
     const AS_DopeSheetRenderData& nested, bool reverseWhileFlattening, VS_Matrix* editedMatrix)
 {
     const AS_DopeSheetRenderData::RenderingList& list = nested.GetRenderingList();
+    bool pegs = false;
     if (reverseWhileFlattening && m_ops->IsFlattening())
         for (auto it = list.rbegin(), stop = list.rend(); it != stop; ++it)
-            DrawNestedEntry(*it, editedMatrix);
+            pegs |= DrawNestedEntry(*it, editedMatrix);
     else
         for (const LevelInfo& entry : list)
-            DrawNestedEntry(entry, editedMatrix);
+            pegs |= DrawNestedEntry(entry, editedMatrix);
+    return pegs;
 }
 
 void AS_DopeSheetRenderer::DrawNestedPegs(const AS_DopeSheetRenderData& nested, VS_Matrix* editedMatrix)
@@ -576,8 +579,8 @@ void AS_DopeSheetRenderer::DrawColorTransformEffectLevel(const LevelInfo& entry,
         ops.GetRendererAdaptor()->BeginFlatten(ops, false);
     }
     ++m_flattenDepth;
-    DrawNestedContent(*entry.m_nestedData, true, editedMatrix);
-    DrawNestedPegs(*entry.m_nestedData, editedMatrix);
+    if (DrawNestedContent(*entry.m_nestedData, true, editedMatrix))
+        DrawNestedPegs(*entry.m_nestedData, editedMatrix);
     if (--m_flattenDepth == 0) {
         ops.GetRendererAdaptor()->EndFlatten(ops, false, VS_RGBA(0, 0, 0, 0));
         canvas->RestoreGraphicState();
@@ -646,8 +649,8 @@ void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_
     if (shadow->m_shadowOnly)
         return;
     canvas->SaveGraphicState();
-    DrawNestedContent(nested, false, editedMatrix);
-    DrawNestedPegs(nested, editedMatrix);
+    if (DrawNestedContent(nested, false, editedMatrix))
+        DrawNestedPegs(nested, editedMatrix);
     canvas->RestoreGraphicState();
 }
 

@@ -171,13 +171,14 @@ private:
         const LevelInfo& entry, int32_t currentFrame, const OnionSkinColors& onion, VS_Matrix* editedMatrix);
     // The nested list's entries that are neither pegs nor cameras, in list
     // order or in reverse while the context flattens; cameras become the
-    // pending entry.
-    void DrawNestedContent(const AS_DopeSheetRenderData& nested, bool reverseWhileFlattening, VS_Matrix* editedMatrix);
+    // pending entry. Tells whether the list holds pegs, which the caller
+    // draws after it.
+    bool DrawNestedContent(const AS_DopeSheetRenderData& nested, bool reverseWhileFlattening, VS_Matrix* editedMatrix);
     void DrawNestedPegs(const AS_DopeSheetRenderData& nested, VS_Matrix* editedMatrix);
     // A camera becomes the pending entry, a peg waits for the pegs that
     // follow the content, anything else is drawn; the edited matrix is
-    // reported in every case.
-    void DrawNestedEntry(const LevelInfo& entry, VS_Matrix* editedMatrix);
+    // reported in every case. True for a peg.
+    bool DrawNestedEntry(const LevelInfo& entry, VS_Matrix* editedMatrix);
     // The colour factors the entry is drawn with, the link's folded in.
     void SetEntryColors(const LevelInfo& entry);
     void SetEntryColors(const float* mul, const float* add);
