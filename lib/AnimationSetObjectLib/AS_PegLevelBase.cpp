@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -585,30 +586,47 @@ C3DPoint AS_PegLevelBase::GetPegPositionAt(double frame)
     return position;
 }
 
-bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix)
+namespace {
+
+// Whether the `bytes` bytes at a and b are equal, read sixteen at a time and
+// told apart once at the end (no call, no branch per block).
+template <std::size_t bytes> inline bool SameBlocks(const void* a, const void* b)
 {
-    constexpr std::size_t kWords = 7;
-    static_assert(sizeof(FrameMatrixKey) == kWords * sizeof(uint64_t) && sizeof(void*) == sizeof(uint64_t),
-        "the key is compared as words");
-    uint64_t words[kWords];
-    std::memcpy(words, &key, sizeof words);
+    static_assert(bytes % 16 == 0);
+    using Block = uint64_t __attribute__((vector_size(16)));
+    Block differ = {0, 0};
+    for (std::size_t i = 0; i < bytes; i += 16) {
+        Block x;
+        Block y;
+        std::memcpy(&x, static_cast<const char*>(a) + i, sizeof x);
+        std::memcpy(&y, static_cast<const char*>(b) + i, sizeof y);
+        differ |= x ^ y;
+    }
+    return (differ[0] | differ[1]) == 0;
+}
+
+} // namespace
+
+inline bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix)
+{
+    static_assert(sizeof(FrameMatrixKey) == 7 * sizeof(uint64_t) && offsetof(FrameMatrixKey, m_frame) == 0,
+        "the key is compared as its frame and six words");
+    constexpr std::size_t kRest = sizeof(FrameMatrixKey) - sizeof(double);
+    uint64_t frame = 0;
+    std::memcpy(&frame, &key, sizeof frame);
+    const char* rest = reinterpret_cast<const char*>(&key) + sizeof(double);
     // From the one found or kept last: a still frame finds it first, a
     // moving one next.
-    for (int k = 0; k < kKeptFrames; ++k) {
-        const int slot = (m_lastFrameMatrix + k) & (kKeptFrames - 1);
+    int slot = m_lastFrameMatrix;
+    for (int k = 0; k < kKeptFrames; ++k, slot = (slot + 1) & (kKeptFrames - 1)) {
         const FrameMatrix& kept = m_frameMatrices[slot];
         // The frame alone first: a moving frame tells most kept ones apart
         // by it, and the rest of the key is read only when it matches.
         uint64_t first = 0;
         std::memcpy(&first, &kept.m_key, sizeof first);
-        if (first != words[0])
+        if (first != frame)
             continue;
-        uint64_t other[kWords];
-        std::memcpy(other, &kept.m_key, sizeof other);
-        uint64_t differ = 0;
-        for (std::size_t w = 1; w < kWords; ++w)
-            differ |= other[w] ^ words[w];
-        if (differ == 0) {
+        if (SameBlocks<kRest>(reinterpret_cast<const char*>(&kept.m_key) + sizeof(double), rest)) {
             std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
             m_lastFrameMatrix = slot;
             return true;
@@ -792,24 +810,25 @@ void AS_PegLevelBase::GetStaticTranslationMatrix(VS_Matrix& matrix, double)
 
 // Cube and snapping.
 
-void AS_PegLevelBase::PathCube(AS_CommonPegLevel& common, SP_Cube& cube, const VS_Matrix& matrix)
+uint64_t AS_PegLevelBase::ReadPathStamp(AS_CommonPegLevel& common, uint64_t revision)
 {
-    // The samples as they stand, taken again first when the path changed.
     uint64_t stamp = 0;
     if (C3DFunction* path = common.GetPegMotionPath()) {
         path->DiscretizeCurve(false);
         stamp = path->GetDiscretizedCurve().GetStamp();
     }
-    for (int k = 0; k < m_keptCubeCount; ++k) {
-        const int slot = (m_lastKeptCube + k) & (kKeptCubes - 1);
-        const KeptCube& kept = m_keptCubes[slot];
-        if (kept.m_stamp == stamp && SameFirstWord(kept.m_matrix, matrix.m)
-            && std::memcmp(kept.m_matrix, matrix.m, sizeof kept.m_matrix) == 0) {
-            cube = kept.m_cube;
-            m_lastKeptCube = slot;
-            return;
-        }
+    // Sampling is no change of the animation; a raise meanwhile leaves the
+    // stamp unnamed.
+    if (SP_AnimationRevision::Current() == revision) {
+        m_pathStamp = stamp;
+        m_pathStampRevision = revision;
+        m_pathStampCommon = &common;
     }
+    return stamp;
+}
+
+void AS_PegLevelBase::KeepPathCube(AS_CommonPegLevel& common, SP_Cube& cube, const VS_Matrix& matrix, uint64_t stamp)
+{
     common.GetBoundingCube(cube, matrix);
     const int slot = m_nextKeptCube;
     m_nextKeptCube = (slot + 1) & (kKeptCubes - 1);
@@ -819,6 +838,29 @@ void AS_PegLevelBase::PathCube(AS_CommonPegLevel& common, SP_Cube& cube, const V
     kept.m_stamp = stamp;
     std::memcpy(kept.m_matrix, matrix.m, sizeof kept.m_matrix);
     kept.m_cube = cube;
+}
+
+inline void AS_PegLevelBase::PathCube(AS_CommonPegLevel& common, SP_Cube& cube, const VS_Matrix& matrix)
+{
+    // The samples as they stand, taken again first when the path changed.
+    // Nothing that changes them leaves the animation revision where it was,
+    // so while it stands (and the shared data is the same) their stamp is
+    // the one read last and the path is not asked again.
+    const uint64_t revision = SP_AnimationRevision::Current();
+    const uint64_t stamp = revision == m_pathStampRevision && &common == m_pathStampCommon
+        ? m_pathStamp
+        : ReadPathStamp(common, revision);
+    static_assert(sizeof matrix.m == 64);
+    for (int k = 0; k < m_keptCubeCount; ++k) {
+        const int slot = (m_lastKeptCube + k) & (kKeptCubes - 1);
+        const KeptCube& kept = m_keptCubes[slot];
+        if (kept.m_stamp == stamp && SameBlocks<sizeof matrix.m>(kept.m_matrix, matrix.m)) {
+            cube = kept.m_cube;
+            m_lastKeptCube = slot;
+            return;
+        }
+    }
+    KeepPathCube(common, cube, matrix, stamp);
 }
 
 void AS_PegLevelBase::GetBoundingCube(SP_Cube& cube, const VS_Matrix& matrix)

@@ -22,6 +22,7 @@
 #include "DD_DragDataStore.h"
 #include "GR_VectorDrawingObj.h"
 #include "SP_AnimationRevision.h"
+#include "SP_Cube.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,8 @@ struct Strip
         AS_SetTestTree(*scene.GetSPCompositionOrder(), {{P, 1}, {A, 2}, {T, 1}, {B, 2}});
     }
 
-    // Both matrices of every entry at each frame, in the order asked.
+    // Both matrices of every entry at each frame, in the order asked, and
+    // the frame's cube (its corners in the first two rows of one more).
     std::vector<VS_Matrix> Compose(const std::vector<int>& frames)
     {
         std::vector<VS_Matrix> matrices;
@@ -100,6 +102,19 @@ struct Strip
                 matrices.push_back(entry.m_matrix);
                 matrices.push_back(entry.m_pegMatrix);
             }
+            SP_Cube cube;
+            data.GetBoundingCube(cube);
+            VS_Vector corners[2];
+            cube.GetMinCorner(corners[0]);
+            cube.GetMaxCorner(corners[1]);
+            VS_Matrix box = VS_Matrix::CreateIdentity();
+            for (int row = 0; row < 2; ++row) {
+                box.m[row][0] = corners[row].m_x;
+                box.m[row][1] = corners[row].m_y;
+                box.m[row][2] = corners[row].m_z;
+            }
+            box.m[3][3] = cube.IsEmpty() ? 0.0f : 1.0f;
+            matrices.push_back(box);
         }
         return matrices;
     }
