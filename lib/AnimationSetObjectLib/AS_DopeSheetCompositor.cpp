@@ -7,10 +7,12 @@
 #include "AS_MediaLinkLevelObj.h"
 #include "AS_PegLevelBase.h"
 #include "AS_SPCompositionOrder.h"
+#include "AS_SameBlocks.h"
 #include "CDopeSheetObj.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
 #include "GR_Box2d.h"
+#include "SP_AnimationRevision.h"
 #include "SP_Cube.h"
 #include "SP_Utils.h"
 
@@ -195,8 +197,8 @@ const VS_Matrix& AS_DopeSheetCompositor::ShadowMatrix(int node, const VS_Matrix&
     for (int k = 0; k < shadows.m_count; ++k) {
         const int i = (shadows.m_last + k) & (kKeptShadows - 1);
         const KeptShadow& kept = shadows.m_kept[i];
-        if (std::memcmp(kept.m_parent.m, parent.m, sizeof parent.m) == 0
-            && std::memcmp(kept.m_offset.m, offset.m, sizeof offset.m) == 0) {
+        if (AS_SameBlocks<sizeof parent.m>(kept.m_parent.m, parent.m)
+            && AS_SameBlocks<sizeof offset.m>(kept.m_offset.m, offset.m)) {
             shadows.m_last = i;
             return kept.m_shadow;
         }
@@ -394,6 +396,7 @@ void* AS_DopeSheetCompositor::EffectAs(int node, FX_Base* effect, EffectCast cas
         kept.m_cast = cast;
         kept.m_result = cast == EffectCast::kColors ? static_cast<void*>(dynamic_cast<FX_ColorTransform*>(effect))
                                                     : static_cast<void*>(dynamic_cast<FX_DropShadow*>(effect));
+        kept.m_colorsRevision = 0;
     }
     return kept.m_result;
 }
@@ -413,9 +416,18 @@ void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLev
             cur.m_maskGroup = 0;
             return;
         }
-        float m[4];
-        float a[4];
-        colors->GetColorTransform(m, a, effectLevel->GetEffectiveFrameNumber(walk.frame));
+        // The factors at the effect frame, read again only when the frame
+        // or the animation changed since they were last read here.
+        const int effectFrame = effectLevel->GetEffectiveFrameNumber(walk.frame);
+        NodeEffect& kept = m_nodeEffects[std::size_t(node)];
+        const uint64_t revision = SP_AnimationRevision::Current();
+        if (kept.m_colorsRevision != revision || kept.m_colorsFrame != effectFrame) {
+            colors->GetColorTransform(kept.m_colorMul, kept.m_colorAdd, effectFrame);
+            kept.m_colorsFrame = effectFrame;
+            kept.m_colorsRevision = SP_AnimationRevision::Current() == revision ? revision : 0;
+        }
+        const float* m = kept.m_colorMul;
+        const float* a = kept.m_colorAdd;
         // The effect acts after the transforms above it.
         for (int c = 0; c < 4; ++c) {
             cur.m_colorAdd[c] = cur.m_colorAdd[c] * m[c] + a[c];

@@ -190,6 +190,13 @@ private:
         const std::type_info* m_type = nullptr;
         EffectCast m_cast = EffectCast::kColors;
         void* m_result = nullptr;
+        // A colour transform's factors as last read, at the effect frame
+        // and the animation revision named here (0: none kept). The
+        // revision covers every change of the factors.
+        uint64_t m_colorsRevision = 0;
+        int32_t m_colorsFrame = 0;
+        float m_colorMul[4] = {};
+        float m_colorAdd[4] = {};
     };
     std::vector<NodeEffect> m_nodeEffects;
     // `effect`, of node `node`, as the class `cast` names, or null.

@@ -2,6 +2,7 @@
 
 #include "AS_CommonPegLevel.h"
 #include "AS_RecordValues.h"
+#include "AS_SameBlocks.h"
 #include "C3DFunction.h"
 #include "C3DFunctionPoint.h"
 #include "CFunctionBase.h"
@@ -586,27 +587,6 @@ C3DPoint AS_PegLevelBase::GetPegPositionAt(double frame)
     return position;
 }
 
-namespace {
-
-// Whether the `bytes` bytes at a and b are equal, read sixteen at a time and
-// told apart once at the end (no call, no branch per block).
-template <std::size_t bytes> inline bool SameBlocks(const void* a, const void* b)
-{
-    static_assert(bytes % 16 == 0);
-    using Block = uint64_t __attribute__((vector_size(16)));
-    Block differ = {0, 0};
-    for (std::size_t i = 0; i < bytes; i += 16) {
-        Block x;
-        Block y;
-        std::memcpy(&x, static_cast<const char*>(a) + i, sizeof x);
-        std::memcpy(&y, static_cast<const char*>(b) + i, sizeof y);
-        differ |= x ^ y;
-    }
-    return (differ[0] | differ[1]) == 0;
-}
-
-} // namespace
-
 inline bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix)
 {
     static_assert(sizeof(FrameMatrixKey) == 7 * sizeof(uint64_t) && offsetof(FrameMatrixKey, m_frame) == 0,
@@ -626,7 +606,7 @@ inline bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matri
         std::memcpy(&first, &kept.m_key, sizeof first);
         if (first != frame)
             continue;
-        if (SameBlocks<kRest>(reinterpret_cast<const char*>(&kept.m_key) + sizeof(double), rest)) {
+        if (AS_SameBlocks<kRest>(reinterpret_cast<const char*>(&kept.m_key) + sizeof(double), rest)) {
             std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
             m_lastFrameMatrix = slot;
             return true;
@@ -854,7 +834,7 @@ inline void AS_PegLevelBase::PathCube(AS_CommonPegLevel& common, SP_Cube& cube, 
     for (int k = 0; k < m_keptCubeCount; ++k) {
         const int slot = (m_lastKeptCube + k) & (kKeptCubes - 1);
         const KeptCube& kept = m_keptCubes[slot];
-        if (kept.m_stamp == stamp && SameBlocks<sizeof matrix.m>(kept.m_matrix, matrix.m)) {
+        if (kept.m_stamp == stamp && AS_SameBlocks<sizeof matrix.m>(kept.m_matrix, matrix.m)) {
             cube = kept.m_cube;
             m_lastKeptCube = slot;
             return;
