@@ -396,9 +396,34 @@ void* AS_DopeSheetCompositor::EffectAs(int node, FX_Base* effect, EffectCast cas
         kept.m_cast = cast;
         kept.m_result = cast == EffectCast::kColors ? static_cast<void*>(dynamic_cast<FX_ColorTransform*>(effect))
                                                     : static_cast<void*>(dynamic_cast<FX_DropShadow*>(effect));
-        kept.m_colorsRevision = 0;
+        for (NodeEffect::KeptColors& colors : kept.m_colors)
+            colors.m_revision = 0;
     }
     return kept.m_result;
+}
+
+const AS_DopeSheetCompositor::NodeEffect::KeptColors& AS_DopeSheetCompositor::ColorsAt(
+    NodeEffect& kept, const FX_ColorTransform& colors, int effectFrame)
+{
+    // From the one found or read last: a still frame finds it first.
+    const uint64_t revision = SP_AnimationRevision::Current();
+    for (int k = 0; k < kKeptColors; ++k) {
+        const int slot = (kept.m_lastColors + k) & (kKeptColors - 1);
+        const NodeEffect::KeptColors& found = kept.m_colors[slot];
+        if (found.m_revision == revision && found.m_frame == effectFrame) {
+            kept.m_lastColors = slot;
+            return found;
+        }
+    }
+    const int slot = kept.m_nextColors;
+    kept.m_nextColors = (slot + 1) & (kKeptColors - 1);
+    kept.m_lastColors = slot;
+    NodeEffect::KeptColors& read = kept.m_colors[slot];
+    colors.GetColorTransform(read.m_mul, read.m_add, effectFrame);
+    read.m_frame = effectFrame;
+    // Reading is no change; a raise meanwhile leaves the factors unnamed.
+    read.m_revision = SP_AnimationRevision::Current() == revision ? revision : 0;
+    return read;
 }
 
 void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
@@ -416,18 +441,10 @@ void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLev
             cur.m_maskGroup = 0;
             return;
         }
-        // The factors at the effect frame, read again only when the frame
-        // or the animation changed since they were last read here.
-        const int effectFrame = effectLevel->GetEffectiveFrameNumber(walk.frame);
-        NodeEffect& kept = m_nodeEffects[std::size_t(node)];
-        const uint64_t revision = SP_AnimationRevision::Current();
-        if (kept.m_colorsRevision != revision || kept.m_colorsFrame != effectFrame) {
-            colors->GetColorTransform(kept.m_colorMul, kept.m_colorAdd, effectFrame);
-            kept.m_colorsFrame = effectFrame;
-            kept.m_colorsRevision = SP_AnimationRevision::Current() == revision ? revision : 0;
-        }
-        const float* m = kept.m_colorMul;
-        const float* a = kept.m_colorAdd;
+        const NodeEffect::KeptColors& factors
+            = ColorsAt(m_nodeEffects[std::size_t(node)], *colors, effectLevel->GetEffectiveFrameNumber(walk.frame));
+        const float* m = factors.m_mul;
+        const float* a = factors.m_add;
         // The effect acts after the transforms above it.
         for (int c = 0; c < 4; ++c) {
             cur.m_colorAdd[c] = cur.m_colorAdd[c] * m[c] + a[c];
