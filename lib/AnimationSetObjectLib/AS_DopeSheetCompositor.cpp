@@ -79,12 +79,17 @@ inline void TwoProducts(const VS_Matrix& a, const VS_Matrix& c, const VS_Matrix&
     const MatrixRow b1 = LoadRow(b.m[1]);
     const MatrixRow b2 = LoadRow(b.m[2]);
     const MatrixRow b3 = LoadRow(b.m[3]);
+    // The first product whole before the second: c is often a matrix just
+    // written, whose stores have then landed by the time it is read.
 #pragma GCC unroll 4
     for (int r = 0; r < 4; ++r) {
         const MatrixRow x = ProductRow(a.m[r], b0, b1, b2, b3);
         StoreRow(x, first.m[r]);
         if (firstCopy)
             StoreRow(x, firstCopy->m[r]);
+    }
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) {
         const MatrixRow y = ProductRow(c.m[r], b0, b1, b2, b3);
         StoreRow(y, second.m[r]);
         if (secondCopy)
@@ -360,7 +365,13 @@ void AS_DopeSheetCompositor::ComposeElement(
         return;
     }
     LevelInfo& w = walk.work;
+    // The entry's fields first, its matrices after: the entry is copied
+    // into the list in wide blocks, which wait for narrower stores still
+    // under way into them.
     ApplyRenderState(w);
+    w.m_nodeIndex = node;
+    w.m_level = &level;
+    w.m_nestedData = cur.m_target;
     // The element's matrix, which the levels below inherit, and its
     // offsets, both under the state above it.
     if (element) {
@@ -372,9 +383,6 @@ void AS_DopeSheetCompositor::ComposeElement(
         w.m_pegMatrix = top.m_matrix;
         cur.m_matrix = w.m_matrix;
     }
-    w.m_nodeIndex = node;
-    w.m_level = &level;
-    w.m_nestedData = cur.m_target;
     if (level.GetLevelType() == kMediaLinkLevel) {
         if (!ComposeLinkedScene(walk.data, *cur.m_target, w, level, walk.frame, walk.current, walk.viewType, true)
             && m_mediaPlaceholders) {

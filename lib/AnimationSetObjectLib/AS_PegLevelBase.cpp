@@ -589,24 +589,48 @@ C3DPoint AS_PegLevelBase::GetPegPositionAt(double frame)
 
 inline bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix)
 {
-    static_assert(sizeof(FrameMatrixKey) == 7 * sizeof(uint64_t) && offsetof(FrameMatrixKey, m_frame) == 0,
-        "the key is compared as its frame and six words");
-    constexpr std::size_t kRest = sizeof(FrameMatrixKey) - sizeof(double);
-    uint64_t frame = 0;
-    std::memcpy(&frame, &key, sizeof frame);
-    const char* rest = reinterpret_cast<const char*>(&key) + sizeof(double);
+    // The key, just built field by field on the caller's stack, is read at
+    // the widths its fields are written at: a wider read spanning several
+    // fresh stores waits for them to land. Its frame, revision and shared
+    // data are eight-byte words, the pivots and flags four-byte ones.
+    static_assert(offsetof(FrameMatrixKey, m_frame) == 0 && offsetof(FrameMatrixKey, m_pivots) == 3 * sizeof(uint64_t)
+            && sizeof(FrameMatrixKey) == 3 * sizeof(uint64_t) + 8 * sizeof(uint32_t),
+        "the key is compared as three words and eight quarters");
+    const char* bytes = reinterpret_cast<const char*>(&key);
+    uint64_t words[3];
+    uint32_t quarters[8];
+#pragma GCC unroll 3
+    for (int w = 0; w < 3; ++w)
+        std::memcpy(&words[w], bytes + w * sizeof(uint64_t), sizeof(uint64_t));
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; ++q)
+        std::memcpy(&quarters[q], bytes + 3 * sizeof(uint64_t) + q * sizeof(uint32_t), sizeof(uint32_t));
     // From the one found or kept last: a still frame finds it first, a
     // moving one next.
     int slot = m_lastFrameMatrix;
     for (int k = 0; k < kKeptFrames; ++k, slot = (slot + 1) & (kKeptFrames - 1)) {
         const FrameMatrix& kept = m_frameMatrices[slot];
+        const char* keptBytes = reinterpret_cast<const char*>(&kept.m_key);
         // The frame alone first: a moving frame tells most kept ones apart
         // by it, and the rest of the key is read only when it matches.
         uint64_t first = 0;
-        std::memcpy(&first, &kept.m_key, sizeof first);
-        if (first != frame)
+        std::memcpy(&first, keptBytes, sizeof first);
+        if (first != words[0])
             continue;
-        if (AS_SameBlocks<kRest>(reinterpret_cast<const char*>(&kept.m_key) + sizeof(double), rest)) {
+        uint64_t differ = 0;
+#pragma GCC unroll 2
+        for (int w = 1; w < 3; ++w) {
+            uint64_t other = 0;
+            std::memcpy(&other, keptBytes + w * sizeof(uint64_t), sizeof other);
+            differ |= other ^ words[w];
+        }
+#pragma GCC unroll 8
+        for (int q = 0; q < 8; ++q) {
+            uint32_t other = 0;
+            std::memcpy(&other, keptBytes + 3 * sizeof(uint64_t) + q * sizeof(uint32_t), sizeof other);
+            differ |= other ^ quarters[q];
+        }
+        if (differ == 0) {
             std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
             m_lastFrameMatrix = slot;
             return true;
@@ -784,8 +808,20 @@ void AS_PegLevelBase::GetTranslationMatrix(VS_Matrix& matrix, double frame)
 void AS_PegLevelBase::GetStaticTranslationMatrix(VS_Matrix& matrix, double)
 {
     // The standard matrix without rotation, skew or scale: a translation.
-    matrix = VS_Matrix::CreateTranslate(VS_Vector(static_cast<float>(m_properties.m_offsetEW),
-        static_cast<float>(m_properties.m_offsetNS), static_cast<float>(m_properties.m_offsetFB)));
+    // Each row is put together in a register and stored whole: a row
+    // written in parts and read back whole right after (to copy or multiply
+    // the matrix) waits for the parts' stores to land.
+    using Row = float __attribute__((vector_size(16)));
+    Row rows[4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f},
+        {static_cast<float>(m_properties.m_offsetEW), static_cast<float>(m_properties.m_offsetNS),
+            static_cast<float>(m_properties.m_offsetFB), 1.0f}};
+#if defined(__x86_64__) || defined(__i386__)
+    // The constant rows held in registers: the compiler would otherwise
+    // store some of them as two halves.
+    __asm__("" : "+x"(rows[0]), "+x"(rows[1]), "+x"(rows[2]));
+#endif
+    for (int r = 0; r < 4; ++r)
+        std::memcpy(matrix.m[r], &rows[r], sizeof rows[r]);
 }
 
 // Cube and snapping.

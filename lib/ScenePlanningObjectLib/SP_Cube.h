@@ -10,6 +10,17 @@ class SP_Cube
 {
 public:
     SP_Cube() = default;
+    SP_Cube(const SP_Cube&) = default;
+    // Field by field: a copy as one block is made of overlapping wide
+    // stores, from which the fields read right after (a cube handed back
+    // and then read) cannot be forwarded.
+    SP_Cube& operator=(const SP_Cube& other)
+    {
+        m_min = other.m_min;
+        m_max = other.m_max;
+        m_empty = other.m_empty;
+        return *this;
+    }
 
     void Reset();
     bool IsEmpty() const { return m_empty; }
