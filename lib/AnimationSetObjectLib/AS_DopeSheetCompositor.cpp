@@ -7,10 +7,12 @@
 #include "AS_MediaLinkLevelObj.h"
 #include "AS_PegLevelBase.h"
 #include "AS_SPCompositionOrder.h"
+#include "AS_SameBlocks.h"
 #include "CDopeSheetObj.h"
 #include "FX_ColorTransform.h"
 #include "FX_DropShadow.h"
 #include "GR_Box2d.h"
+#include "SP_AnimationRevision.h"
 #include "SP_Cube.h"
 #include "SP_Utils.h"
 
@@ -34,6 +36,65 @@ float OriginDepth(const VS_Matrix& matrix)
 VS_Vector AtDepth(const VS_Vector& v, float z)
 {
     return VS_Vector(v.m_x, v.m_y, z);
+}
+
+// A row of four floats in one register; its arithmetic is lane by lane IEEE
+// single precision, the same as the scalar operations.
+typedef float MatrixRow __attribute__((vector_size(16)));
+typedef int32_t MatrixLanes __attribute__((vector_size(16)));
+
+inline MatrixRow LoadRow(const float* row)
+{
+    MatrixRow r;
+    std::memcpy(&r, row, sizeof r);
+    return r;
+}
+
+inline void StoreRow(MatrixRow r, float* row)
+{
+    std::memcpy(row, &r, sizeof r);
+}
+
+// Lane k in all four lanes, moved as bits.
+template <int k> inline MatrixRow Lane(MatrixRow r)
+{
+    return MatrixRow(__builtin_shufflevector(MatrixLanes(r), MatrixLanes(r), k, k, k, k));
+}
+
+// a[0] b0 + a[1] b1 + a[2] b2 + a[3] b3, summed left to right.
+inline MatrixRow ProductRow(const float* a, MatrixRow b0, MatrixRow b1, MatrixRow b2, MatrixRow b3)
+{
+    const MatrixRow ar = LoadRow(a);
+    return Lane<0>(ar) * b0 + Lane<1>(ar) * b1 + Lane<2>(ar) * b2 + Lane<3>(ar) * b3;
+}
+
+// first = a x b and second = c x b, each also into its copy when one is
+// given, with b's rows read once: every element the same sum, term by term
+// and left to right, as VS_Matrix::MatrixMult gives. No result may be a, b
+// or c.
+inline void TwoProducts(const VS_Matrix& a, const VS_Matrix& c, const VS_Matrix& b, VS_Matrix& first,
+    VS_Matrix* firstCopy, VS_Matrix& second, VS_Matrix* secondCopy)
+{
+    const MatrixRow b0 = LoadRow(b.m[0]);
+    const MatrixRow b1 = LoadRow(b.m[1]);
+    const MatrixRow b2 = LoadRow(b.m[2]);
+    const MatrixRow b3 = LoadRow(b.m[3]);
+    // The first product whole before the second: c is often a matrix just
+    // written, whose stores have then landed by the time it is read.
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) {
+        const MatrixRow x = ProductRow(a.m[r], b0, b1, b2, b3);
+        StoreRow(x, first.m[r]);
+        if (firstCopy)
+            StoreRow(x, firstCopy->m[r]);
+    }
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) {
+        const MatrixRow y = ProductRow(c.m[r], b0, b1, b2, b3);
+        StoreRow(y, second.m[r]);
+        if (secondCopy)
+            StoreRow(y, secondCopy->m[r]);
+    }
 }
 
 // The prime order an effect entry takes from the vector drawing it covers;
@@ -150,11 +211,15 @@ void AS_DopeSheetCompositor::PrepareNodeCaches(const AS_CompositionOrder& order)
         m_nodeLevelsRevision = revision;
     }
     const std::size_t count = std::size_t(order.GetSize());
-    m_nodeLevels.resize(count);
-    m_ownMatrices.resize(count);
-    m_ownStamps.resize(count, 0);
-    m_shadowSlots.resize(count, -1);
-    m_nodeEffects.resize(count);
+    // The caches grow and shrink together; the levels' alone is emptied
+    // above.
+    if (m_nodeLevels.size() != count || m_ownMatrices.size() != count) {
+        m_nodeLevels.resize(count);
+        m_ownMatrices.resize(count);
+        m_ownStamps.resize(count, 0);
+        m_shadowSlots.resize(count, -1);
+        m_nodeEffects.resize(count);
+    }
     if (++m_composeStamp == 0) {
         std::fill(m_ownStamps.begin(), m_ownStamps.end(), 0);
         m_composeStamp = 1;
@@ -195,8 +260,8 @@ const VS_Matrix& AS_DopeSheetCompositor::ShadowMatrix(int node, const VS_Matrix&
     for (int k = 0; k < shadows.m_count; ++k) {
         const int i = (shadows.m_last + k) & (kKeptShadows - 1);
         const KeptShadow& kept = shadows.m_kept[i];
-        if (std::memcmp(kept.m_parent.m, parent.m, sizeof parent.m) == 0
-            && std::memcmp(kept.m_offset.m, offset.m, sizeof offset.m) == 0) {
+        if (AS_SameBlocks<sizeof parent.m>(kept.m_parent.m, parent.m)
+            && AS_SameBlocks<sizeof offset.m>(kept.m_offset.m, offset.m)) {
             shadows.m_last = i;
             return kept.m_shadow;
         }
@@ -300,19 +365,24 @@ void AS_DopeSheetCompositor::ComposeElement(
         return;
     }
     LevelInfo& w = walk.work;
+    // The entry's fields first, its matrices after: the entry is copied
+    // into the list in wide blocks, which wait for narrower stores still
+    // under way into them.
     ApplyRenderState(w);
-    w.m_matrix.MatrixMult(own, top.m_matrix);
-    if (element) {
-        VS_Matrix offsets;
-        element->GetStaticTranslationMatrix(offsets, walk.frame);
-        w.m_pegMatrix.MatrixMult(offsets, top.m_matrix);
-    } else {
-        w.m_pegMatrix = top.m_matrix;
-    }
-    cur.m_matrix = w.m_matrix;
     w.m_nodeIndex = node;
     w.m_level = &level;
     w.m_nestedData = cur.m_target;
+    // The element's matrix, which the levels below inherit, and its
+    // offsets, both under the state above it.
+    if (element) {
+        VS_Matrix offsets;
+        element->GetStaticTranslationMatrix(offsets, walk.frame);
+        TwoProducts(own, offsets, top.m_matrix, w.m_matrix, &cur.m_matrix, w.m_pegMatrix, nullptr);
+    } else {
+        w.m_matrix.MatrixMult(own, top.m_matrix);
+        w.m_pegMatrix = top.m_matrix;
+        cur.m_matrix = w.m_matrix;
+    }
     if (level.GetLevelType() == kMediaLinkLevel) {
         if (!ComposeLinkedScene(walk.data, *cur.m_target, w, level, walk.frame, walk.current, walk.viewType, true)
             && m_mediaPlaceholders) {
@@ -394,8 +464,34 @@ void* AS_DopeSheetCompositor::EffectAs(int node, FX_Base* effect, EffectCast cas
         kept.m_cast = cast;
         kept.m_result = cast == EffectCast::kColors ? static_cast<void*>(dynamic_cast<FX_ColorTransform*>(effect))
                                                     : static_cast<void*>(dynamic_cast<FX_DropShadow*>(effect));
+        for (NodeEffect::KeptColors& colors : kept.m_colors)
+            colors.m_revision = 0;
     }
     return kept.m_result;
+}
+
+const AS_DopeSheetCompositor::NodeEffect::KeptColors& AS_DopeSheetCompositor::ColorsAt(
+    NodeEffect& kept, const FX_ColorTransform& colors, int effectFrame)
+{
+    // From the one found or read last: a still frame finds it first.
+    const uint64_t revision = SP_AnimationRevision::Current();
+    for (int k = 0; k < kKeptColors; ++k) {
+        const int slot = (kept.m_lastColors + k) & (kKeptColors - 1);
+        const NodeEffect::KeptColors& found = kept.m_colors[slot];
+        if (found.m_revision == revision && found.m_frame == effectFrame) {
+            kept.m_lastColors = slot;
+            return found;
+        }
+    }
+    const int slot = kept.m_nextColors;
+    kept.m_nextColors = (slot + 1) & (kKeptColors - 1);
+    kept.m_lastColors = slot;
+    NodeEffect::KeptColors& read = kept.m_colors[slot];
+    colors.GetColorTransform(read.m_mul, read.m_add, effectFrame);
+    read.m_frame = effectFrame;
+    // Reading is no change; a raise meanwhile leaves the factors unnamed.
+    read.m_revision = SP_AnimationRevision::Current() == revision ? revision : 0;
+    return read;
 }
 
 void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLevelObj& level, RenderState& cur)
@@ -413,9 +509,10 @@ void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLev
             cur.m_maskGroup = 0;
             return;
         }
-        float m[4];
-        float a[4];
-        colors->GetColorTransform(m, a, effectLevel->GetEffectiveFrameNumber(walk.frame));
+        const NodeEffect::KeptColors& factors
+            = ColorsAt(m_nodeEffects[std::size_t(node)], *colors, effectLevel->GetEffectiveFrameNumber(walk.frame));
+        const float* m = factors.m_mul;
+        const float* a = factors.m_add;
         // The effect acts after the transforms above it.
         for (int c = 0; c < 4; ++c) {
             cur.m_colorAdd[c] = cur.m_colorAdd[c] * m[c] + a[c];

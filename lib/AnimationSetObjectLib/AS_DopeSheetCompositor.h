@@ -16,6 +16,7 @@ class AS_DopeSheetLevelObj;
 class AS_MediaObj;
 class CDopeSheetObj;
 class FX_Base;
+class FX_ColorTransform;
 
 // Turns one frame of a scene into a render list: walks the level tree from
 // the first node to the last with a stack of states that accumulate the
@@ -184,14 +185,34 @@ private:
         kColors,
         kShadow
     };
+    // A power of two.
+    static constexpr int kKeptColors = 4;
     struct NodeEffect
     {
         const FX_Base* m_effect = nullptr;
         const std::type_info* m_type = nullptr;
         EffectCast m_cast = EffectCast::kColors;
         void* m_result = nullptr;
+        // A colour transform's factors at the last few effect frames read
+        // (a strip shows four), each named by the frame and the animation
+        // revision it was read at (0: none kept), which covers every change
+        // of the factors.
+        struct KeptColors
+        {
+            uint64_t m_revision = 0;
+            int32_t m_frame = 0;
+            float m_mul[4] = {};
+            float m_add[4] = {};
+        };
+        KeptColors m_colors[kKeptColors];
+        // The one found or read last, and the one the next replaces.
+        int32_t m_lastColors = 0;
+        int32_t m_nextColors = 0;
     };
     std::vector<NodeEffect> m_nodeEffects;
+    // The factors of `colors`, the effect of a node kept in `kept`, at the
+    // effect frame: the kept ones while nothing of the animation changed.
+    const NodeEffect::KeptColors& ColorsAt(NodeEffect& kept, const FX_ColorTransform& colors, int effectFrame);
     // `effect`, of node `node`, as the class `cast` names, or null.
     void* EffectAs(int node, FX_Base* effect, EffectCast cast);
     // The shadow slot of each node, -1 for none yet.

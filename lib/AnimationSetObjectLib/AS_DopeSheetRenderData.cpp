@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -57,6 +58,29 @@ uint32_t PrimeOrderOf(const AS_DopeSheetRenderData::LevelInfo& entry)
         return 0;
     }
     return 1;
+}
+
+// `from` copied over `to` sixteen bytes at a time: the compiler copies a
+// block of this size with a string move, whose start-up costs more than the
+// copy itself.
+inline void CopyEntry(AS_DopeSheetRenderData::LevelInfo& to, const AS_DopeSheetRenderData::LevelInfo& from)
+{
+    using LevelInfo = AS_DopeSheetRenderData::LevelInfo;
+    static_assert(std::is_trivially_copyable_v<LevelInfo>);
+    using Block = uint64_t __attribute__((vector_size(16)));
+    constexpr std::size_t kBlocks = sizeof(LevelInfo) / sizeof(Block);
+    constexpr std::size_t kTail = sizeof(LevelInfo) % sizeof(Block);
+    char* out = reinterpret_cast<char*>(&to);
+    const char* in = reinterpret_cast<const char*>(&from);
+    Block blocks[kBlocks];
+#pragma GCC unroll 32
+    for (std::size_t i = 0; i < kBlocks; ++i)
+        std::memcpy(&blocks[i], in + i * sizeof(Block), sizeof(Block));
+#pragma GCC unroll 32
+    for (std::size_t i = 0; i < kBlocks; ++i)
+        std::memcpy(out + i * sizeof(Block), &blocks[i], sizeof(Block));
+    if constexpr (kTail != 0)
+        std::memcpy(out + kBlocks * sizeof(Block), in + kBlocks * sizeof(Block), kTail);
 }
 
 // floor(v), the same value and sign as std::floor gives, without the
@@ -145,7 +169,7 @@ void AS_DopeSheetRenderData::RenderingList::insert(const LevelInfo& entry, const
     Store(entry, ElementPrimeOrder(element));
 }
 
-inline void AS_DopeSheetRenderData::RenderingList::Store(const LevelInfo& entry, uint32_t prime)
+[[gnu::always_inline]] inline void AS_DopeSheetRenderData::RenderingList::Store(const LevelInfo& entry, uint32_t prime)
 {
     const std::size_t turn = m_count++;
     // Where the last order put this turn's entry; past the turns it named,
@@ -153,7 +177,7 @@ inline void AS_DopeSheetRenderData::RenderingList::Store(const LevelInfo& entry,
     const std::size_t slot = turn < m_places.size() ? m_places[turn] : turn;
     if (slot >= m_entries.size())
         Grow(slot);
-    m_entries[slot] = entry;
+    CopyEntry(m_entries[slot], entry);
     m_keys[slot] = MakeKey(entry, prime, static_cast<uint32_t>(slot), static_cast<uint32_t>(turn));
     m_ordered = false;
 }

@@ -2,6 +2,7 @@
 
 #include "AS_CommonPegLevel.h"
 #include "AS_RecordValues.h"
+#include "AS_SameBlocks.h"
 #include "C3DFunction.h"
 #include "C3DFunctionPoint.h"
 #include "CFunctionBase.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -585,29 +587,49 @@ C3DPoint AS_PegLevelBase::GetPegPositionAt(double frame)
     return position;
 }
 
-bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix)
+inline bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix)
 {
-    constexpr std::size_t kWords = 7;
-    static_assert(sizeof(FrameMatrixKey) == kWords * sizeof(uint64_t) && sizeof(void*) == sizeof(uint64_t),
-        "the key is compared as words");
-    uint64_t words[kWords];
-    std::memcpy(words, &key, sizeof words);
+    // The key, just built field by field on the caller's stack, is read at
+    // the widths its fields are written at: a wider read spanning several
+    // fresh stores waits for them to land. Its frame, revision and shared
+    // data are eight-byte words, the pivots and flags four-byte ones.
+    static_assert(offsetof(FrameMatrixKey, m_frame) == 0 && offsetof(FrameMatrixKey, m_pivots) == 3 * sizeof(uint64_t)
+            && sizeof(FrameMatrixKey) == 3 * sizeof(uint64_t) + 8 * sizeof(uint32_t),
+        "the key is compared as three words and eight quarters");
+    const char* bytes = reinterpret_cast<const char*>(&key);
+    uint64_t words[3];
+    uint32_t quarters[8];
+#pragma GCC unroll 3
+    for (int w = 0; w < 3; ++w)
+        std::memcpy(&words[w], bytes + w * sizeof(uint64_t), sizeof(uint64_t));
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; ++q)
+        std::memcpy(&quarters[q], bytes + 3 * sizeof(uint64_t) + q * sizeof(uint32_t), sizeof(uint32_t));
     // From the one found or kept last: a still frame finds it first, a
     // moving one next.
-    for (int k = 0; k < kKeptFrames; ++k) {
-        const int slot = (m_lastFrameMatrix + k) & (kKeptFrames - 1);
+    int slot = m_lastFrameMatrix;
+    for (int k = 0; k < kKeptFrames; ++k, slot = (slot + 1) & (kKeptFrames - 1)) {
         const FrameMatrix& kept = m_frameMatrices[slot];
+        const char* keptBytes = reinterpret_cast<const char*>(&kept.m_key);
         // The frame alone first: a moving frame tells most kept ones apart
         // by it, and the rest of the key is read only when it matches.
         uint64_t first = 0;
-        std::memcpy(&first, &kept.m_key, sizeof first);
+        std::memcpy(&first, keptBytes, sizeof first);
         if (first != words[0])
             continue;
-        uint64_t other[kWords];
-        std::memcpy(other, &kept.m_key, sizeof other);
         uint64_t differ = 0;
-        for (std::size_t w = 1; w < kWords; ++w)
-            differ |= other[w] ^ words[w];
+#pragma GCC unroll 2
+        for (int w = 1; w < 3; ++w) {
+            uint64_t other = 0;
+            std::memcpy(&other, keptBytes + w * sizeof(uint64_t), sizeof other);
+            differ |= other ^ words[w];
+        }
+#pragma GCC unroll 8
+        for (int q = 0; q < 8; ++q) {
+            uint32_t other = 0;
+            std::memcpy(&other, keptBytes + 3 * sizeof(uint64_t) + q * sizeof(uint32_t), sizeof other);
+            differ |= other ^ quarters[q];
+        }
         if (differ == 0) {
             std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
             m_lastFrameMatrix = slot;
@@ -786,30 +808,43 @@ void AS_PegLevelBase::GetTranslationMatrix(VS_Matrix& matrix, double frame)
 void AS_PegLevelBase::GetStaticTranslationMatrix(VS_Matrix& matrix, double)
 {
     // The standard matrix without rotation, skew or scale: a translation.
-    matrix = VS_Matrix::CreateTranslate(VS_Vector(static_cast<float>(m_properties.m_offsetEW),
-        static_cast<float>(m_properties.m_offsetNS), static_cast<float>(m_properties.m_offsetFB)));
+    // Each row is put together in a register and stored whole: a row
+    // written in parts and read back whole right after (to copy or multiply
+    // the matrix) waits for the parts' stores to land.
+    using Row = float __attribute__((vector_size(16)));
+    Row rows[4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f},
+        {static_cast<float>(m_properties.m_offsetEW), static_cast<float>(m_properties.m_offsetNS),
+            static_cast<float>(m_properties.m_offsetFB), 1.0f}};
+#if defined(__x86_64__) || defined(__i386__)
+    // The constant rows held in registers: the compiler would otherwise
+    // store some of them as two halves.
+    __asm__("" : "+x"(rows[0]), "+x"(rows[1]), "+x"(rows[2]));
+#endif
+    for (int r = 0; r < 4; ++r)
+        std::memcpy(matrix.m[r], &rows[r], sizeof rows[r]);
 }
 
 // Cube and snapping.
 
-void AS_PegLevelBase::PathCube(AS_CommonPegLevel& common, SP_Cube& cube, const VS_Matrix& matrix)
+uint64_t AS_PegLevelBase::ReadPathStamp(AS_CommonPegLevel& common, uint64_t revision)
 {
-    // The samples as they stand, taken again first when the path changed.
     uint64_t stamp = 0;
     if (C3DFunction* path = common.GetPegMotionPath()) {
         path->DiscretizeCurve(false);
         stamp = path->GetDiscretizedCurve().GetStamp();
     }
-    for (int k = 0; k < m_keptCubeCount; ++k) {
-        const int slot = (m_lastKeptCube + k) & (kKeptCubes - 1);
-        const KeptCube& kept = m_keptCubes[slot];
-        if (kept.m_stamp == stamp && SameFirstWord(kept.m_matrix, matrix.m)
-            && std::memcmp(kept.m_matrix, matrix.m, sizeof kept.m_matrix) == 0) {
-            cube = kept.m_cube;
-            m_lastKeptCube = slot;
-            return;
-        }
+    // Sampling is no change of the animation; a raise meanwhile leaves the
+    // stamp unnamed.
+    if (SP_AnimationRevision::Current() == revision) {
+        m_pathStamp = stamp;
+        m_pathStampRevision = revision;
+        m_pathStampCommon = &common;
     }
+    return stamp;
+}
+
+void AS_PegLevelBase::KeepPathCube(AS_CommonPegLevel& common, SP_Cube& cube, const VS_Matrix& matrix, uint64_t stamp)
+{
     common.GetBoundingCube(cube, matrix);
     const int slot = m_nextKeptCube;
     m_nextKeptCube = (slot + 1) & (kKeptCubes - 1);
@@ -819,6 +854,29 @@ void AS_PegLevelBase::PathCube(AS_CommonPegLevel& common, SP_Cube& cube, const V
     kept.m_stamp = stamp;
     std::memcpy(kept.m_matrix, matrix.m, sizeof kept.m_matrix);
     kept.m_cube = cube;
+}
+
+inline void AS_PegLevelBase::PathCube(AS_CommonPegLevel& common, SP_Cube& cube, const VS_Matrix& matrix)
+{
+    // The samples as they stand, taken again first when the path changed.
+    // Nothing that changes them leaves the animation revision where it was,
+    // so while it stands (and the shared data is the same) their stamp is
+    // the one read last and the path is not asked again.
+    const uint64_t revision = SP_AnimationRevision::Current();
+    const uint64_t stamp = revision == m_pathStampRevision && &common == m_pathStampCommon
+        ? m_pathStamp
+        : ReadPathStamp(common, revision);
+    static_assert(sizeof matrix.m == 64);
+    for (int k = 0; k < m_keptCubeCount; ++k) {
+        const int slot = (m_lastKeptCube + k) & (kKeptCubes - 1);
+        const KeptCube& kept = m_keptCubes[slot];
+        if (kept.m_stamp == stamp && AS_SameBlocks<sizeof matrix.m>(kept.m_matrix, matrix.m)) {
+            cube = kept.m_cube;
+            m_lastKeptCube = slot;
+            return;
+        }
+    }
+    KeepPathCube(common, cube, matrix, stamp);
 }
 
 void AS_PegLevelBase::GetBoundingCube(SP_Cube& cube, const VS_Matrix& matrix)

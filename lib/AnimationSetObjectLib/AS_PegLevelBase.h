@@ -246,6 +246,12 @@ protected:
 private:
     // The shared data's box around the motion path under `matrix`.
     void PathCube(AS_CommonPegLevel& common, SP_Cube& cube, const VS_Matrix& matrix);
+    // The motion path's samples' stamp, the path sampled first when stale,
+    // and kept under `revision` unless it moved meanwhile.
+    [[gnu::noinline]] uint64_t ReadPathStamp(AS_CommonPegLevel& common, uint64_t revision);
+    // The box worked out and kept under the stamp and the matrix.
+    [[gnu::noinline]] void KeepPathCube(
+        AS_CommonPegLevel& common, SP_Cube& cube, const VS_Matrix& matrix, uint64_t stamp);
     // ComposePegMatrixAbout with the shared data given (GetCommonPegLevel()).
     void ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame, PegMatrixKind kind,
         const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
@@ -327,6 +333,11 @@ private:
     int32_t m_keptCubeCount = 0;
     int32_t m_lastKeptCube = 0;
     int32_t m_nextKeptCube = 0;
+    // The motion path's samples' stamp as read at an animation revision
+    // from the shared data named here.
+    uint64_t m_pathStamp = 0;
+    uint64_t m_pathStampRevision = 0;
+    const AS_CommonPegLevel* m_pathStampCommon = nullptr;
     // The entry the next new matrix replaces, and the one found or built
     // last.
     int32_t m_nextKeptMatrix = 0;

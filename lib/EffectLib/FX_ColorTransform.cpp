@@ -5,6 +5,7 @@
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
 #include "SPO_ScenePreferences.h"
+#include "SP_AnimationRevision.h"
 #include "UT_LoadString.h"
 
 #include <algorithm>
@@ -28,7 +29,12 @@ FX_ColorTransform::FX_ColorTransform()
     NeverCreateConstantKeyFrames();
 }
 
-FX_ColorTransform::~FX_ColorTransform() = default;
+FX_ColorTransform::~FX_ColorTransform()
+{
+    // Factors kept under the animation revision are named by the effect's
+    // address: one made there later must not pass for this one.
+    SP_AnimationRevision::Raise();
+}
 
 void FX_ColorTransform::NeverCreateConstantKeyFrames()
 {
@@ -55,6 +61,7 @@ void FX_ColorTransform::GetColorTransform(float* multipliers, float* addends, in
 
 void FX_ColorTransform::Update(Channel channel, CFunctionBase* function)
 {
+    SP_AnimationRevision::Raise();
     if (auto* interpolation = dynamic_cast<CInterpolation*>(function))
         m_functions[channel].reset(interpolation);
 }
@@ -102,6 +109,7 @@ void FX_ColorTransform::SetAllFunctionDuration(int duration)
 
 void FX_ColorTransform::LoadFunction(CPersistentStore& store, CInterpolation** function)
 {
+    SP_AnimationRevision::Raise();
     std::unique_ptr<CPersistentObjBase> object(store.LoadDynamic());
     if (auto* interpolation = dynamic_cast<CInterpolation*>(object.get())) {
         object.release();
@@ -112,6 +120,7 @@ void FX_ColorTransform::LoadFunction(CPersistentStore& store, CInterpolation** f
 
 void FX_ColorTransform::Load(CPersistentStore& store)
 {
+    SP_AnimationRevision::Raise();
     for (auto& function : m_functions) {
         CInterpolation* raw = function.release();
         try {

@@ -10,7 +10,10 @@ class CInterpolation;
 
 // Animated colour factors: per channel a multiplier (1 leaves the channel
 // unchanged) and an addend (0 to 255 units). With the composite flag the
-// levels below are drawn as one flattened group.
+// levels below are drawn as one flattened group. Every change of the factors
+// (a function replaced or read from a record, an edit of a function, the
+// effect's end) raises the animation revision, so factors read at a frame
+// can be kept while it stands.
 class FX_ColorTransform : public FX_Base
 {
 public:

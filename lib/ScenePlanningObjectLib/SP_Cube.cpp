@@ -11,24 +11,6 @@ void SP_Cube::Reset()
     m_empty = true;
 }
 
-void SP_Cube::ExtendToInclude(const VS_Vector& v)
-{
-    if (m_empty) {
-        m_min = v;
-        m_max = v;
-        m_empty = false;
-        return;
-    }
-    m_min = {std::min(m_min.m_x, v.m_x), std::min(m_min.m_y, v.m_y), std::min(m_min.m_z, v.m_z)};
-    m_max = {std::max(m_max.m_x, v.m_x), std::max(m_max.m_y, v.m_y), std::max(m_max.m_z, v.m_z)};
-}
-
-void SP_Cube::SetFromCorners(const VS_Vector& a, const VS_Vector& b)
-{
-    ExtendToInclude(a);
-    ExtendToInclude(b);
-}
-
 SP_Cube SP_Cube::Union(const SP_Cube& other) const
 {
     if (m_empty)
@@ -49,8 +31,8 @@ void SP_Cube::TransformCube(const VS_Matrix& matrix)
     VS_Vector low;
     VS_Vector high;
     for (int i = 0; i < 8; ++i) {
-        const VS_Vector corner((i & 1) ? m_max.m_x : m_min.m_x, (i & 2) ? m_max.m_y : m_min.m_y,
-            (i & 4) ? m_max.m_z : m_min.m_z);
+        const VS_Vector corner(
+            (i & 1) ? m_max.m_x : m_min.m_x, (i & 2) ? m_max.m_y : m_min.m_y, (i & 4) ? m_max.m_z : m_min.m_z);
         const VS_Vector t = matrix.TransformVector(corner);
         if (i == 0) {
             low = t;

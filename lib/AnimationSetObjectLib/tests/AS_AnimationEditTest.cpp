@@ -1,6 +1,7 @@
 #include "AS_CommonLevel.h"
 #include "AS_DopeSheetCompositor.h"
 #include "AS_DopeSheetRenderData.h"
+#include "AS_EffectLevel.h"
 #include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_TestLevels.h"
@@ -18,14 +19,18 @@
 #include "CSpline.h"
 #include "CVelocityBased.h"
 #include "CVelocityFunctionAdapter.h"
+#include "DB_MemFile.h"
 #include "DD_CellItrDragUtil.h"
 #include "DD_DragDataStore.h"
+#include "FX_ColorTransform.h"
 #include "GR_VectorDrawingObj.h"
 #include "SP_AnimationRevision.h"
+#include "SP_Cube.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -90,7 +95,8 @@ struct Strip
         AS_SetTestTree(*scene.GetSPCompositionOrder(), {{P, 1}, {A, 2}, {T, 1}, {B, 2}});
     }
 
-    // Both matrices of every entry at each frame, in the order asked.
+    // Both matrices of every entry at each frame, in the order asked, and
+    // the frame's cube (its corners in the first two rows of one more).
     std::vector<VS_Matrix> Compose(const std::vector<int>& frames)
     {
         std::vector<VS_Matrix> matrices;
@@ -100,6 +106,19 @@ struct Strip
                 matrices.push_back(entry.m_matrix);
                 matrices.push_back(entry.m_pegMatrix);
             }
+            SP_Cube cube;
+            data.GetBoundingCube(cube);
+            VS_Vector corners[2];
+            cube.GetMinCorner(corners[0]);
+            cube.GetMaxCorner(corners[1]);
+            VS_Matrix box = VS_Matrix::CreateIdentity();
+            for (int row = 0; row < 2; ++row) {
+                box.m[row][0] = corners[row].m_x;
+                box.m[row][1] = corners[row].m_y;
+                box.m[row][2] = corners[row].m_z;
+            }
+            box.m[3][3] = cube.IsEmpty() ? 0.0f : 1.0f;
+            matrices.push_back(box);
         }
         return matrices;
     }
@@ -396,4 +415,97 @@ TEST(AnimationEdit, APegFollowingItsDrawingsPivotShowsTheDrawingsNewPivot)
     kept.Compose(kStripFrames);
     kept.content->SetPivot(5.0, 2.0);
     EXPECT_TRUE(Same(kept.Compose(kStripFramesAgain), expected));
+}
+
+// A colour transform's factors read at a frame are kept while the counter
+// stands: every way of changing them shows at the next composition.
+TEST(AnimationEdit, EveryColourEditShowsAtTheNextComposition)
+{
+    enum : int32_t
+    {
+        Colours = 10,
+        Element
+    };
+    struct Tinted
+    {
+        Tinted()
+            : scene(AS_DopeSheetId(1))
+        {
+            colours = new FX_ColorTransform;
+            colours->UpdateRedMultiplicative(new CInterpolation(0.5f, 0, 0.5, 9, 0.25));
+            colours->UpdateGreenAdditive(new CInterpolation(20.0f, 0, 20.0, 9, 40.0));
+            scene.AddLevel(AS_EffectLevel::BuildLevel(UT_String(u"C"), Colours, colours));
+            scene.AddLevel(new AS_TestElement(new AS_CommonLevel(UT_String(u"A")), Element));
+            AS_SetTestTree(*scene.GetSPCompositionOrder(), {{Colours, 1}, {Element, 2}});
+        }
+        // The colour factors of every entry at each frame.
+        std::vector<float> Compose(const std::vector<int>& frames)
+        {
+            std::vector<float> factors;
+            for (const int frame : frames) {
+                compositor.Compose(
+                    &data, scene.GetSPCompositionOrder(), frame, -1, nullptr, false, false, false, false, 0);
+                for (const AS_DopeSheetRenderData::LevelInfo& entry : data.GetRenderingList()) {
+                    factors.insert(factors.end(), std::begin(entry.m_colorMul), std::end(entry.m_colorMul));
+                    factors.insert(factors.end(), std::begin(entry.m_colorAdd), std::end(entry.m_colorAdd));
+                }
+            }
+            return factors;
+        }
+        CDopeSheetObj scene;
+        AS_DopeSheetCompositor compositor;
+        AS_DopeSheetRenderData data;
+        FX_ColorTransform* colours = nullptr;
+        // Made before anything is composed.
+        std::unique_ptr<CInterpolation> spare = std::make_unique<CInterpolation>(0.1f, 0, 0.1, 9, 0.1);
+    };
+    const auto recorded = [] {
+        FX_ColorTransform other;
+        other.UpdateRedMultiplicative(new CInterpolation(0.125f, 0, 0.125, 9, 0.125));
+        auto memory = std::make_shared<DB_MemFile>();
+        CPersistentStore out(memory.get(), true);
+        out.SetFileVersion(58);
+        other.Store(out);
+        return memory;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(Tinted&)> edit;
+    } edits[] = {
+        {"a key's value",
+            [](Tinted& t) { t.colours->GetFunction(FX_ColorTransform::kRedMul)->GetKeyPoint(0)->SetValue(0.75); }},
+        {"a function made earlier put in place",
+            [](Tinted& t) { t.colours->UpdateRedMultiplicative(t.spare.release()); }},
+        {"a key added through the effect",
+            [](Tinted& t) {
+                t.colours->AddKeyFrame(4);
+                t.colours->GetFunction(FX_ColorTransform::kGreenAdd)->GetKeyPoint(1)->SetValue(90.0);
+            }},
+        {"the factors read from a record",
+            [&](Tinted& t) {
+                const std::shared_ptr<DB_MemFile> memory = recorded();
+                memory->Reset();
+                CPersistentStore in(memory.get(), true);
+                in.SetFileVersion(58);
+                t.colours->Load(in);
+            }},
+    };
+    // The frame composed last is composed first again after the edit.
+    const std::vector<int> frames = {0, 4, 8};
+    const std::vector<int> framesAgain = {8, 0, 4};
+    Tinted plain;
+    const std::vector<float> unedited = plain.Compose(framesAgain);
+    for (const auto& row : edits) {
+        // Both built before composing: building raises the counter.
+        Tinted kept;
+        Tinted fresh;
+        row.edit(fresh);
+        kept.Compose(frames);
+        kept.Compose(frames);
+        row.edit(kept);
+        const std::vector<float> expected = fresh.Compose(framesAgain);
+        EXPECT_EQ(kept.Compose(framesAgain), expected) << row.name;
+        EXPECT_NE(expected, unedited) << row.name << ": the edit changed nothing composed";
+    }
 }

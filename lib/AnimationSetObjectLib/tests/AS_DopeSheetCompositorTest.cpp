@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -209,6 +210,68 @@ TEST_F(CompositorTest, TransformationsReachTheLevelsBelowWhetherShownOrNot)
     EXPECT_EQ(Origin(Find(m_data, D)->m_matrix), VS_Vector(3, 0, 0)) << "a camera pushes nothing";
     EXPECT_EQ(Find(m_data, B)->m_frame, 0);
     EXPECT_EQ(Find(m_data, B)->m_nestedData, &m_data) << "an ordinary entry names its own list";
+}
+
+// An element's matrix and offsets are multiplied by the state above it in
+// one pass: the same bits as the products, whatever the state holds.
+TEST(CompositorProducts, AnElementsMatricesAreTheProductsWithTheStateAboveBitForBit)
+{
+    enum : int32_t
+    {
+        P = 10,
+        A
+    };
+    const struct
+    {
+        const char* name;
+        float x;
+        float y;
+        double scale;
+    } parents[] = {
+        {"ordinary", 100, -3, 1.5},
+        {"negative zeros", -0.0f, -0.0f, 1.0},
+        {"overflowing", 3e38f, 1, 1e30},
+        {"denormal", 1e-40f, -1e-40f, 1e-38},
+    };
+    // Bit for bit, or both no number (a NaN made of infinities has no
+    // payload to tell apart).
+    const auto same = [](const VS_Matrix& a, const VS_Matrix& b) {
+        for (int i = 0; i < 16; ++i) {
+            const float x = a.m[i / 4][i % 4];
+            const float y = b.m[i / 4][i % 4];
+            if (std::memcmp(&x, &y, sizeof x) != 0 && !(std::isnan(x) && std::isnan(y)))
+                return false;
+        }
+        return true;
+    };
+    for (const auto& row : parents) {
+        Scene scene;
+        AS_PegLevelObj* peg = scene.Peg(P, row.x, row.y, row.scale);
+        peg->SetPegStaticRotation(30.0);
+        TestElement* element = scene.Element(A, 7, -0.0f, 2);
+        element->SetPegStaticRotation(-45.0);
+        scene.Tree({{P, 1}, {A, 2}});
+        AS_DopeSheetCompositor compositor;
+        AS_DopeSheetRenderData data;
+        compositor.Compose(&data, scene.Order(), 0, -1, nullptr, false, false, false, false, 0);
+        const LevelInfo* entry = Find(data, A);
+        ASSERT_NE(entry, nullptr) << row.name;
+
+        VS_Matrix pegOwn;
+        peg->GetMatrix(pegOwn, 0);
+        VS_Matrix state;
+        state.MatrixMult(pegOwn, VS_Matrix::CreateIdentity());
+        VS_Matrix own;
+        element->GetMatrix(own, 0);
+        VS_Matrix offsets;
+        element->GetStaticTranslationMatrix(offsets, 0);
+        VS_Matrix matrix;
+        matrix.MatrixMult(own, state);
+        VS_Matrix pegMatrix;
+        pegMatrix.MatrixMult(offsets, state);
+        EXPECT_TRUE(same(entry->m_matrix, matrix)) << row.name;
+        EXPECT_TRUE(same(entry->m_pegMatrix, pegMatrix)) << row.name;
+    }
 }
 
 // A compositor kept from frame to frame composes what a new one composes,
