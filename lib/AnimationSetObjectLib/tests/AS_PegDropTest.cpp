@@ -448,8 +448,9 @@ TEST(PegDrop, PayloadVersionsNoReaderKnowsAreRefused)
         std::unique_ptr<AS_CameraLevelObj> camera(AS_CameraLevelObj::BuildLevel(UT_String("Camera"), 2004));
         CPersistentStore cameraIn(file, true);
         cameraIn.SetFileVersion(version);
-        if (!known)
+        if (!known) {
             EXPECT_THROW(camera->DropProperties(cameraIn), DB_Exception);
+        }
     }
 }
 
