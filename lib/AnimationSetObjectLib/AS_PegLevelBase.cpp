@@ -627,6 +627,55 @@ void AS_PegLevelBase::KeepFrameMatrix(const FrameMatrixKey& key, const VS_Matrix
     std::memcpy(kept.m_matrix, matrix.m, sizeof kept.m_matrix);
 }
 
+const AS_PegLevelBase::ConstantCurves& AS_PegLevelBase::GetConstantCurves(AS_CommonPegLevel* common)
+{
+    if (m_constantCurves.m_revision != SP_AnimationRevision::Current() || m_constantCurves.m_common != common)
+        FindConstantCurves(common);
+    return m_constantCurves;
+}
+
+void AS_PegLevelBase::FindConstantCurves(AS_CommonPegLevel* common)
+{
+    const uint64_t revision = SP_AnimationRevision::Current();
+    ConstantCurves found;
+    found.m_common = common;
+    if (common) {
+        // A missing curve reads as 0 at every frame.
+        const auto scalar = [&found](CFunctionBase* function, uint32_t bit, double& value) {
+            value = 0.0;
+            if (!function || function->IsConstantInTime(value))
+                found.m_constant |= bit;
+        };
+        const auto point = [&found](C3DFunction* function, uint32_t bit, C3DPoint& value) {
+            value = C3DPoint();
+            if (!function || function->IsConstantInTime(value))
+                found.m_constant |= bit;
+        };
+        point(common->GetPegMotionPath(), kConstantPath, found.m_path);
+        point(common->GetPegPivotPoint(), kConstantPivot, found.m_pivot);
+        scalar(common->GetPegRotationAngle(), kConstantRotation, found.m_rotation);
+        scalar(common->GetPegSkewingAngle(), kConstantSkew, found.m_skew);
+        scalar(common->GetPegScaleEW(), kConstantScaleEW, found.m_scaleEW);
+        scalar(common->GetPegScaleNS(), kConstantScaleNS, found.m_scaleNS);
+    }
+    // Told only for the animation they were read from: a change while
+    // reading leaves them unnamed, and the curves are read as before.
+    if (SP_AnimationRevision::Current() == revision)
+        found.m_revision = revision;
+    else
+        found.m_constant = 0;
+    m_constantCurves = found;
+}
+
+double AS_PegLevelBase::KeptMatrixFrame(AS_CommonPegLevel* common, double frame, uint32_t needed)
+{
+    // Without loops every curve is read at the clipped frame, and a constant
+    // curve gives its value at any of them.
+    if (common && !std::isnan(frame) && !GetLoopFlag() && (GetConstantCurves(common).m_constant & needed) == needed)
+        return 0.0;
+    return frame;
+}
+
 void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
 {
     // The shared data is looked up once for the whole matrix.
@@ -638,7 +687,7 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
     FrameMatrixKey key;
     if (ownPivot) {
         key.m_revision = SP_AnimationRevision::Current();
-        key.m_frame = frame;
+        key.m_frame = KeptMatrixFrame(common, frame, kConstantAll);
         key.m_common = common;
         key.m_ownPivot = 1;
         if (FindFrameMatrix(key, matrix))
@@ -648,9 +697,12 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
     bool pivotAppliesToScaling = false;
     if (common && !GetLoopFlag()) {
         // GetPegPivotPointValueAt without loops.
-        C3DFunction* function = common->GetPegPivotPoint();
-        if (function)
-            pivot = function->ValueAt(GetClippedFrameNumber(frame, false, GetLoopType()), false, nullptr, nullptr);
+        const double r = GetClippedFrameNumber(frame, false, GetLoopType());
+        const ConstantCurves& constant = GetConstantCurves(common);
+        if (!std::isnan(r) && (constant.m_constant & kConstantPivot))
+            pivot = constant.m_pivot;
+        else if (C3DFunction* function = common->GetPegPivotPoint())
+            pivot = function->ValueAt(r, false, nullptr, nullptr);
         AddDrawingPivot(pivot, frame);
         pivotAppliesToScaling = common->GetPivotAppliesToScaling();
     } else {
@@ -681,7 +733,7 @@ void AS_PegLevelBase::ComposePegMatrixAbout(
     // Everything else the matrix is worked out from is the animation's.
     FrameMatrixKey key;
     key.m_revision = SP_AnimationRevision::Current();
-    key.m_frame = frame;
+    key.m_frame = KeptMatrixFrame(common, frame, kConstantAboutPivots);
     key.m_common = common;
     const VS_Vector* pivots[2] = {&scalingPivot, &rotationPivot};
     for (int k = 0; k < 2; ++k) {
@@ -715,17 +767,33 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
     if (common && !GetLoopFlag()) {
         // Without loops every curve is read at one clipped frame, worked out
         // once: the values GetPegFunctionValue and GetPegFunctionPoint give.
+        // A curve constant in time gives the value kept for it.
         const double r = GetClippedFrameNumber(frame, false, GetLoopType());
-        const auto valueOf = [r](CFunctionBase* function) { return function ? function->ValueAt(r) : 0.0; };
-        C3DFunction* path = common->GetPegMotionPath();
-        position = path ? path->ValueAt(r, false, nullptr, nullptr) : C3DPoint();
+        const ConstantCurves& constant = GetConstantCurves(common);
+        const uint32_t known = std::isnan(r) ? 0 : constant.m_constant;
+        const auto valueOf = [r, known](CFunctionBase* function, uint32_t bit, double value) {
+            if (known & bit)
+                return value;
+            return function ? function->ValueAt(r) : 0.0;
+        };
+        if (known & kConstantPath) {
+            position = constant.m_path;
+        } else {
+            C3DFunction* path = common->GetPegMotionPath();
+            position = path ? path->ValueAt(r, false, nullptr, nullptr) : C3DPoint();
+        }
         position.Offset(C3DPoint(static_cast<float>(m_properties.m_offsetEW),
             static_cast<float>(m_properties.m_offsetNS), static_cast<float>(m_properties.m_offsetFB)));
-        rotation = common->GetPegStaticRotation() + valueOf(common->GetPegRotationAngle());
+        rotation = common->GetPegStaticRotation()
+            + valueOf(common->GetPegRotationAngle(), kConstantRotation, constant.m_rotation);
         if (kind == PegMatrixKind::kFull) {
-            skew = common->GetPegStaticSkewing() + valueOf(common->GetPegSkewingAngle());
-            scale = VS_Vector(static_cast<float>(common->GetPegStaticScaleEW() * valueOf(common->GetPegScaleEW())),
-                static_cast<float>(common->GetPegStaticScaleNS() * valueOf(common->GetPegScaleNS())), 0.0f);
+            skew
+                = common->GetPegStaticSkewing() + valueOf(common->GetPegSkewingAngle(), kConstantSkew, constant.m_skew);
+            scale = VS_Vector(static_cast<float>(common->GetPegStaticScaleEW()
+                                  * valueOf(common->GetPegScaleEW(), kConstantScaleEW, constant.m_scaleEW)),
+                static_cast<float>(common->GetPegStaticScaleNS()
+                    * valueOf(common->GetPegScaleNS(), kConstantScaleNS, constant.m_scaleNS)),
+                0.0f);
         }
     } else {
         position = GetPegPositionAt(frame);

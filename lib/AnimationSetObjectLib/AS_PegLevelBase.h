@@ -255,6 +255,44 @@ private:
     // The duration of the shared data; 0 without it.
     int Duration();
 
+    // Which of the shared data's curves give one value at every frame (but
+    // a NaN), and those values: worked out once for a value of the animation
+    // revision and the shared data it was read from, so that a read at any
+    // other frame takes them without reading the curves.
+    enum : uint32_t
+    {
+        kConstantPath = 1,
+        kConstantPivot = 2,
+        kConstantRotation = 4,
+        kConstantSkew = 8,
+        kConstantScaleEW = 16,
+        kConstantScaleNS = 32,
+        // All a matrix about pivots given reads.
+        kConstantAboutPivots = kConstantPath | kConstantRotation | kConstantSkew | kConstantScaleEW | kConstantScaleNS,
+        kConstantAll = kConstantAboutPivots | kConstantPivot
+    };
+    struct ConstantCurves
+    {
+        uint64_t m_revision = 0;
+        const AS_CommonPegLevel* m_common = nullptr;
+        uint32_t m_constant = 0;
+        C3DPoint m_path;
+        C3DPoint m_pivot;
+        double m_rotation = 0.0;
+        double m_skew = 0.0;
+        double m_scaleEW = 0.0;
+        double m_scaleNS = 0.0;
+    };
+    // The answers for the animation as it stands (none constant when it
+    // changed while they were worked out).
+    const ConstantCurves& GetConstantCurves(AS_CommonPegLevel* common);
+    void FindConstantCurves(AS_CommonPegLevel* common);
+    // The frame a full matrix is kept under: one for all frames (but a
+    // NaN) when every curve it reads (`needed`) is constant and the level
+    // does not loop.
+    double KeptMatrixFrame(AS_CommonPegLevel* common, double frame, uint32_t needed);
+    ConstantCurves m_constantCurves;
+
     // What the last few full matrices were built from, and the matrices:
     // equal values build an equal matrix, so a frame whose curves give the
     // same values as one of them reuses it (a strip moving through its few

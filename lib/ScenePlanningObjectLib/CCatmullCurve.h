@@ -28,6 +28,10 @@ public:
     void MakeCopy(const C3DFunction* other) override;
     C3DPoint ValueAt(double frame, bool unused = false, C3DPoint* before = nullptr, C3DPoint* after = nullptr) override;
     void DiscretizeCurve(bool force) override;
+    // No key, one key, or keys, samples and frame points all at one finite
+    // point with no -0 in it, and the samples' frames such that the steps
+    // between them stay finite.
+    bool IsConstantInTime(C3DPoint& value) override;
     bool AddPoint(bool constant, const C3DPoint& position, double frame, int16_t& number, bool lockedInTime,
         bool checkDistance, double tolerance) override;
     void MovePoint(int16_t number, const C3DPoint& position, double& frame) override;

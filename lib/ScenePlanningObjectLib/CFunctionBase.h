@@ -69,6 +69,10 @@ public:
     virtual CFunctionBase* Duplicate(bool copyKeys) const = 0;
     virtual void MakeCopy(const CFunctionBase* source, bool copyKeys) = 0;
     virtual double ValueAt(double frame) const;
+    // Whether ValueAt gives one value, the same bits, at every frame that is
+    // not a NaN (into `value`): no key, one key, or what the curve's kind
+    // proves flat. False when that cannot be told from the keys alone.
+    virtual bool IsConstantInTime(double& value) const;
     virtual double FrameFromValue(CDiscretizedCurve& samples, double value, double fromFrame) const;
     virtual void DiscretizeCurve(CDiscretizedCurve& samples, double samplesPerSegment) const = 0;
     virtual void AddNewCurvePoint(CDiscretizedCurve& samples, double frame, double value, bool constant) const = 0;
@@ -139,6 +143,10 @@ public:
 protected:
     int KeyCount() const { return static_cast<int>(m_points.size()); }
     CFunctionPoint* KeyAt(int index) const { return m_points[static_cast<size_t>(index)].get(); }
+    // Whether there are at least two keys, their frames finite, strictly
+    // increasing and within `frameBound`, and their values one finite value
+    // that is not -0 (into `value`): a flat stretch adds a zero to it.
+    bool KeysFlat(double& value, double frameBound) const;
     // Index of the key with that point number (walk), or -1.
     int IndexOfNumber(int16_t number) const;
     // As IndexOfNumber, but -1 at once for a number outside the first and

@@ -177,6 +177,28 @@ double CSpline::CurveValue(int i, int j, double frame) const
     return low.GetNS() + (high.GetNS() - low.GetNS()) * (frame - low.GetEW()) / (high.GetEW() - low.GetEW());
 }
 
+bool CSpline::IsConstantInTime(double& value) const
+{
+    if (CFunctionBase::IsConstantInTime(value))
+        return true;
+    // Frames this far from 0 keep every segment's frame cubic and the
+    // differences between its points finite.
+    constexpr double kFrameBound = 0x1p40;
+    double v = 0.0;
+    if (!KeysFlat(v, kFrameBound))
+        return false;
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    for (int i = 0; i < KeyCount(); ++i) {
+        const CSplinePoint* key = SplineAt(i);
+        for (const CUIControlPoint* handle : {&key->Left(), &key->Right()}) {
+            if (std::bit_cast<uint64_t>(handle->GetNS()) != bits || !(std::fabs(handle->GetEW()) <= kFrameBound))
+                return false;
+        }
+    }
+    value = v;
+    return true;
+}
+
 void CSpline::Fingerprint(CCurveFingerprint& print) const
 {
     // Every key of a spline carries both handles.
