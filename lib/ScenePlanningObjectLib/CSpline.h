@@ -98,6 +98,7 @@ private:
     };
     static constexpr int kKeptSearches = 4;
     static_assert((kKeptSearches & (kKeptSearches - 1)) == 0, "a power of two");
+    struct SearchTable;
     struct KeptSearches;
     mutable std::unique_ptr<KeptSearches> m_searches;
 };
