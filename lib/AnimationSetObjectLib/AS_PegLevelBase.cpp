@@ -829,7 +829,22 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
                 return;
             }
         }
-        SP_Utils::ComposeStandardMatrix(matrix, at, rotation, skew, scale, scalingPivot, rotationPivot);
+        ScaleSkewKey part;
+        part.m_skew = skew;
+        const float values[6]
+            = {scale.m_x, scale.m_y, scalingPivot.m_x, scalingPivot.m_y, rotationPivot.m_x, rotationPivot.m_y};
+        std::memcpy(part.m_values, values, sizeof values);
+        part.m_valid = 1;
+        static_assert(sizeof(ScaleSkewKey) == sizeof(double) + 6 * sizeof(float) + 2 * sizeof(int32_t),
+            "the key is compared as bytes");
+        if (std::memcmp(&part, &m_scaleSkewKey, sizeof part) == 0) {
+            std::memcpy(matrix.m, m_scaleSkew, sizeof m_scaleSkew);
+        } else {
+            SP_Utils::ComposeStandardMatrixScaleSkew(matrix, skew, scale, scalingPivot, rotationPivot);
+            m_scaleSkewKey = part;
+            std::memcpy(m_scaleSkew, matrix.m, sizeof m_scaleSkew);
+        }
+        SP_Utils::ComposeStandardMatrixRotateMove(matrix, at, rotation, rotationPivot);
         m_lastKeptMatrix = m_nextKeptMatrix;
         KeptMatrix& kept = m_keptMatrices[m_nextKeptMatrix];
         m_nextKeptMatrix = (m_nextKeptMatrix + 1) & (kKeptMatrices - 1);

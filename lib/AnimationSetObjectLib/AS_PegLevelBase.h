@@ -316,6 +316,19 @@ private:
     // A power of two.
     static constexpr int kKeptMatrices = 4;
     KeptMatrix m_keptMatrices[kKeptMatrices];
+    // The first part of the last full matrix built (its scale, pivots and
+    // skew; SP_Utils::ComposeStandardMatrixScaleSkew), named by those
+    // values' bits: a level that only turns or moves over its frames starts
+    // each new matrix from it.
+    struct ScaleSkewKey
+    {
+        double m_skew = 0.0;
+        float m_values[6] = {};
+        int32_t m_valid = 0;
+        int32_t m_padding = 0;
+    };
+    ScaleSkewKey m_scaleSkewKey;
+    float m_scaleSkew[4][4] = {};
     // The full matrices of the last few frames asked (a strip shows four),
     // named by all they are worked out from that the animation revision
     // does not cover, and by the revision: the curves are not read again
