@@ -627,13 +627,6 @@ void AS_PegLevelBase::KeepFrameMatrix(const FrameMatrixKey& key, const VS_Matrix
     std::memcpy(kept.m_matrix, matrix.m, sizeof kept.m_matrix);
 }
 
-const AS_PegLevelBase::ConstantCurves& AS_PegLevelBase::GetConstantCurves(AS_CommonPegLevel* common)
-{
-    if (m_constantCurves.m_revision != SP_AnimationRevision::Current() || m_constantCurves.m_common != common)
-        FindConstantCurves(common);
-    return m_constantCurves;
-}
-
 void AS_PegLevelBase::FindConstantCurves(AS_CommonPegLevel* common)
 {
     const uint64_t revision = SP_AnimationRevision::Current();
@@ -664,16 +657,11 @@ void AS_PegLevelBase::FindConstantCurves(AS_CommonPegLevel* common)
         found.m_revision = revision;
     else
         found.m_constant = 0;
-    m_constantCurves = found;
-}
-
-double AS_PegLevelBase::KeptMatrixFrame(AS_CommonPegLevel* common, double frame, uint32_t needed)
-{
     // Without loops every curve is read at the clipped frame, and a constant
-    // curve gives its value at any of them.
-    if (common && !std::isnan(frame) && !GetLoopFlag() && (GetConstantCurves(common).m_constant & needed) == needed)
-        return 0.0;
-    return frame;
+    // curve gives its value at any of them. The loop setting is the level's
+    // and the revision covers it.
+    found.m_frameFree = GetLoopFlag() ? 0 : found.m_constant;
+    m_constantCurves = found;
 }
 
 void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
@@ -687,7 +675,7 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
     FrameMatrixKey key;
     if (ownPivot) {
         key.m_revision = SP_AnimationRevision::Current();
-        key.m_frame = KeptMatrixFrame(common, frame, kConstantAll);
+        key.m_frame = KeptMatrixFrame(common, frame, kConstantAll, key.m_revision);
         key.m_common = common;
         key.m_ownPivot = 1;
         if (FindFrameMatrix(key, matrix))
@@ -698,7 +686,7 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
     if (common && !GetLoopFlag()) {
         // GetPegPivotPointValueAt without loops.
         const double r = GetClippedFrameNumber(frame, false, GetLoopType());
-        const ConstantCurves& constant = GetConstantCurves(common);
+        const ConstantCurves& constant = GetConstantCurves(common, SP_AnimationRevision::Current());
         if (!std::isnan(r) && (constant.m_constant & kConstantPivot))
             pivot = constant.m_pivot;
         else if (C3DFunction* function = common->GetPegPivotPoint())
@@ -733,7 +721,7 @@ void AS_PegLevelBase::ComposePegMatrixAbout(
     // Everything else the matrix is worked out from is the animation's.
     FrameMatrixKey key;
     key.m_revision = SP_AnimationRevision::Current();
-    key.m_frame = KeptMatrixFrame(common, frame, kConstantAboutPivots);
+    key.m_frame = KeptMatrixFrame(common, frame, kConstantAboutPivots, key.m_revision);
     key.m_common = common;
     const VS_Vector* pivots[2] = {&scalingPivot, &rotationPivot};
     for (int k = 0; k < 2; ++k) {
@@ -769,7 +757,7 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
         // once: the values GetPegFunctionValue and GetPegFunctionPoint give.
         // A curve constant in time gives the value kept for it.
         const double r = GetClippedFrameNumber(frame, false, GetLoopType());
-        const ConstantCurves& constant = GetConstantCurves(common);
+        const ConstantCurves& constant = GetConstantCurves(common, SP_AnimationRevision::Current());
         const uint32_t known = std::isnan(r) ? 0 : constant.m_constant;
         const auto valueOf = [r, known](CFunctionBase* function, uint32_t bit, double value) {
             if (known & bit)

@@ -276,6 +276,9 @@ private:
         uint64_t m_revision = 0;
         const AS_CommonPegLevel* m_common = nullptr;
         uint32_t m_constant = 0;
+        // m_constant for a level that does not loop, else none: what a
+        // matrix can be kept under one frame for.
+        uint32_t m_frameFree = 0;
         C3DPoint m_path;
         C3DPoint m_pivot;
         double m_rotation = 0.0;
@@ -285,12 +288,22 @@ private:
     };
     // The answers for the animation as it stands (none constant when it
     // changed while they were worked out).
-    const ConstantCurves& GetConstantCurves(AS_CommonPegLevel* common);
+    const ConstantCurves& GetConstantCurves(AS_CommonPegLevel* common, uint64_t revision)
+    {
+        if (m_constantCurves.m_revision != revision || m_constantCurves.m_common != common)
+            FindConstantCurves(common);
+        return m_constantCurves;
+    }
     void FindConstantCurves(AS_CommonPegLevel* common);
-    // The frame a full matrix is kept under: one for all frames (but a
-    // NaN) when every curve it reads (`needed`) is constant and the level
-    // does not loop.
-    double KeptMatrixFrame(AS_CommonPegLevel* common, double frame, uint32_t needed);
+    // The frame a full matrix is kept under at `revision`: one for all
+    // frames (but a NaN) when every curve it reads (`needed`) is constant
+    // and the level does not loop.
+    double KeptMatrixFrame(AS_CommonPegLevel* common, double frame, uint32_t needed, uint64_t revision)
+    {
+        if (common && (GetConstantCurves(common, revision).m_frameFree & needed) == needed && frame == frame)
+            return 0.0;
+        return frame;
+    }
     ConstantCurves m_constantCurves;
 
     // What the last few full matrices were built from, and the matrices:
