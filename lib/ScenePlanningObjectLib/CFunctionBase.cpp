@@ -191,8 +191,39 @@ double CFunctionBase::ValueAt(double frame) const
         return KeyAt(0)->GetValue();
     if (frame >= KeyAt(n - 1)->GetFrame())
         return KeyAt(n - 1)->GetValue();
+    return ValueInside(frame);
+}
+
+double CFunctionBase::ValueInside(double frame) const
+{
+    // A curve holding one value gives it without a search (a NaN frame is
+    // read from the keys).
+    const uint64_t revision = SP_AnimationRevision::Current();
+    if (m_constantRevision != revision) {
+        m_constant = KeyCount() <= kMaxKeysTestedConstant && IsConstantInTime(m_constantValue);
+        m_constantRevision = revision;
+    }
+    if (m_constant && frame == frame)
+        return m_constantValue;
+    return ValueBetweenKeys(frame);
+}
+
+double CFunctionBase::ValueFromKeys(double frame) const
+{
+    const int n = KeyCount();
+    if (n == 0)
+        return m_defaultValue;
+    if (frame <= KeyAt(0)->GetFrame())
+        return KeyAt(0)->GetValue();
+    if (frame >= KeyAt(n - 1)->GetFrame())
+        return KeyAt(n - 1)->GetValue();
+    return ValueBetweenKeys(frame);
+}
+
+double CFunctionBase::ValueBetweenKeys(double frame) const
+{
     int lo = 0;
-    int hi = n - 1;
+    int hi = KeyCount() - 1;
     while (lo < hi - 1) {
         const int mid = lo + (hi - lo) / 2;
         if (frame > KeyAt(mid)->GetFrame())

@@ -84,14 +84,31 @@ TEST(ConstantInTime, ParameterCurvesGiveTheirOneValueAtEveryFrame)
         const std::unique_ptr<CFunctionBase> curve = row.make();
         double value = -1.0;
         EXPECT_EQ(curve->IsConstantInTime(value), row.constant);
-        if (!row.constant)
-            continue;
-        for (const double frame : kFrames)
-            EXPECT_EQ(std::bit_cast<uint64_t>(curve->ValueAt(frame)), std::bit_cast<uint64_t>(value)) << frame;
+        for (const double frame : kFrames) {
+            const uint64_t read = std::bit_cast<uint64_t>(curve->ValueFromKeys(frame));
+            if (row.constant)
+                EXPECT_EQ(read, std::bit_cast<uint64_t>(value)) << frame;
+            // The value a constant curve keeps is the one its keys give.
+            EXPECT_EQ(std::bit_cast<uint64_t>(curve->ValueAt(frame)), read) << frame;
+        }
     }
     // What keeps -0 out: the reads differ.
     const CSpline negativeZero(0.0f, 0, -0.0, 8, -0.0, false);
     EXPECT_NE(std::signbit(negativeZero.ValueAt(0.0)), std::signbit(negativeZero.ValueAt(4.0)));
+}
+
+TEST(ConstantInTime, AKeptValueGivesWayToAnEdit)
+{
+    CInterpolation curve(0.0f, 0, 5.0, 8, 5.0);
+    EXPECT_EQ(curve.ValueAt(4.0), 5.0);
+    curve.GetKeyPoint(1)->SetValue(9.0);
+    EXPECT_EQ(curve.ValueAt(4.0), 7.0);
+    curve.GetKeyPoint(1)->SetValue(5.0);
+    EXPECT_EQ(curve.ValueAt(4.0), 5.0);
+    double value = 2.0;
+    double frame = 0.0;
+    curve.MovePoint(0, value, frame);
+    EXPECT_EQ(curve.ValueAt(4.0), 3.5);
 }
 
 TEST(ConstantInTime, PathsGiveTheirOnePointAtEveryFrame)
