@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -797,23 +798,21 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
         inputs.m_rotation = rotation;
         inputs.m_skew = skew;
         const VS_Vector at = ToVector(position);
-        const VS_Vector* vectors[4] = {&at, &scale, &scalingPivot, &rotationPivot};
-        float* fields[4] = {inputs.m_position, inputs.m_scale, inputs.m_scalingPivot, inputs.m_rotationPivot};
-        for (int k = 0; k < 4; ++k) {
-            fields[k][0] = vectors[k]->m_x;
-            fields[k][1] = vectors[k]->m_y;
-            fields[k][2] = vectors[k]->m_z;
-        }
+        const float fields[12] = {at.m_x, at.m_y, at.m_z, scale.m_x, scale.m_y, scale.m_z, scalingPivot.m_x,
+            scalingPivot.m_y, scalingPivot.m_z, rotationPivot.m_x, rotationPivot.m_y, rotationPivot.m_z};
+        static_assert(
+            offsetof(StandardMatrixInputs, m_position) + sizeof fields == offsetof(StandardMatrixInputs, m_valid),
+            "the vectors lie one after the other");
+        std::memcpy(inputs.m_position, fields, sizeof fields);
         inputs.m_valid = 1;
         static_assert(sizeof(StandardMatrixInputs) == 2 * sizeof(double) + 12 * sizeof(float) + 2 * sizeof(int32_t),
             "the inputs are compared as bytes");
-        // From the one found or built last: a still frame finds it first.
-        for (int k = 0; k < kKeptMatrices; ++k) {
-            const int slot = (m_lastKeptMatrix + k) & (kKeptMatrices - 1);
+        // No two kept entries hold the same inputs, so the order they are
+        // tried in does not matter: the rotation, first, tells most apart.
+        for (int slot = 0; slot < kKeptMatrices; ++slot) {
             const KeptMatrix& kept = m_keptMatrices[slot];
             if (SameFirstWord(inputs, kept.m_inputs) && std::memcmp(&inputs, &kept.m_inputs, sizeof inputs) == 0) {
                 std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
-                m_lastKeptMatrix = slot;
                 return;
             }
         }
@@ -833,7 +832,6 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
             std::memcpy(m_scaleSkew, matrix.m, sizeof m_scaleSkew);
         }
         SP_Utils::ComposeStandardMatrixRotateMove(matrix, at, rotation, rotationPivot);
-        m_lastKeptMatrix = m_nextKeptMatrix;
         KeptMatrix& kept = m_keptMatrices[m_nextKeptMatrix];
         m_nextKeptMatrix = (m_nextKeptMatrix + 1) & (kKeptMatrices - 1);
         kept.m_inputs = inputs;

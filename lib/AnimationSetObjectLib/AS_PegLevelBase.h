@@ -391,10 +391,8 @@ private:
     int32_t m_keptCubeCount = 0;
     int32_t m_lastKeptCube = 0;
     int32_t m_nextKeptCube = 0;
-    // The entry the next new matrix replaces, and the one found or built
-    // last.
+    // The entry the next new matrix replaces.
     int32_t m_nextKeptMatrix = 0;
-    int32_t m_lastKeptMatrix = 0;
 
     AS_SPCompositionOrder* m_compositionOrder = nullptr;
     PegProperties m_droppedProperties;
