@@ -582,6 +582,29 @@ bool CCatmullCurve::IsConstantInTime(C3DPoint& value)
             && std::bit_cast<uint32_t>(q.GetY()) == std::bit_cast<uint32_t>(p.GetY())
             && std::bit_cast<uint32_t>(q.GetZ()) == std::bit_cast<uint32_t>(p.GetZ());
     };
+    // The samples' answer for this point stands while their stamp does (a
+    // long path's samples are many; the keys are few).
+    const uint64_t stamp = m_discretized.GetStamp();
+    if (stamp == m_stillStamp && same(m_stillPoint)) {
+        if (m_still)
+            value = p;
+        return m_still;
+    }
+    m_stillStamp = stamp;
+    m_stillPoint = p;
+    m_still = SamplesStandAt(p);
+    if (m_still)
+        value = p;
+    return m_still;
+}
+
+bool CCatmullCurve::SamplesStandAt(const C3DPoint& p) const
+{
+    const auto same = [&p](const C3DPoint& q) {
+        return std::bit_cast<uint32_t>(q.GetX()) == std::bit_cast<uint32_t>(p.GetX())
+            && std::bit_cast<uint32_t>(q.GetY()) == std::bit_cast<uint32_t>(p.GetY())
+            && std::bit_cast<uint32_t>(q.GetZ()) == std::bit_cast<uint32_t>(p.GetZ());
+    };
     const std::vector<t_FramePoint>& frames = m_discretized.FramePoints();
     if (frames.empty())
         return false;
@@ -602,7 +625,6 @@ bool CCatmullCurve::IsConstantInTime(C3DPoint& value)
                 return false;
         }
     }
-    value = p;
     return true;
 }
 

@@ -65,6 +65,9 @@ private:
 
     // Describes the velocity curve, as the samples are timed by it.
     void DescribeTiming(CCurveFingerprint& print) const;
+    // Whether every sample and frame point stands at `p` and the samples'
+    // frames keep a read's fraction between two of them finite.
+    bool SamplesStandAt(const C3DPoint& p) const;
 
     CFunctionBox* m_velocity = nullptr;
     // The velocity curve as it stood when the samples were timed.
@@ -72,5 +75,9 @@ private:
     // The animation revision at which the samples' timing was last found to
     // match the velocity curve (0: never).
     uint64_t m_timingCheckedAt = 0;
+    // SamplesStandAt's last answer, for the samples' stamp and the point.
+    uint64_t m_stillStamp = 0;
+    C3DPoint m_stillPoint;
+    bool m_still = false;
     bool m_constantZ = false;
 };

@@ -157,8 +157,12 @@ TEST(ConstantInTime, PathsGiveTheirOnePointAtEveryFrame)
         const std::unique_ptr<C3DFunction> path = row.make();
         C3DPoint value(-1, -1, -1);
         EXPECT_EQ(path->IsConstantInTime(value), row.constant);
+        // Asked again over the same samples: the same answer.
+        C3DPoint again(-1, -1, -1);
+        EXPECT_EQ(path->IsConstantInTime(again), row.constant);
         if (!row.constant)
             continue;
+        EXPECT_TRUE(SameBits(again, value));
         for (const double frame : kFrames)
             EXPECT_TRUE(SameBits(path->ValueAt(frame), value)) << frame;
     }
