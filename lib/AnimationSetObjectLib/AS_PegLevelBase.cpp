@@ -674,13 +674,23 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
     // then kept under the pivot's value (ComposePegMatrixAbout).
     const bool ownPivot = kind == PegMatrixKind::kFull && !m_properties.m_useDrawingPivot;
     FrameMatrixKey key;
+    bool still = false;
     if (ownPivot) {
         key.m_revision = SP_AnimationRevision::Current();
-        key.m_frame = KeptMatrixFrame(common, frame, kConstantAll, key.m_revision);
-        key.m_common = common;
-        key.m_ownPivot = 1;
-        if (FindFrameMatrix(key, matrix))
-            return;
+        // A level the same at every frame keeps one matrix for all.
+        still = IsStill(common, frame, kConstantAll, key.m_revision);
+        if (still) {
+            if (m_constantCurves.m_still == kStillOwnPivot) {
+                std::memcpy(matrix.m, m_constantCurves.m_matrix, sizeof m_constantCurves.m_matrix);
+                return;
+            }
+        } else {
+            key.m_frame = frame;
+            key.m_common = common;
+            key.m_ownPivot = 1;
+            if (FindFrameMatrix(key, matrix))
+                return;
+        }
     }
     C3DPoint pivot;
     bool pivotAppliesToScaling = false;
@@ -705,10 +715,26 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
         scalingPivot = ToVector(pivot);
     else
         rotationPivot = ToVector(pivot);
-    if (ownPivot)
+    if (still)
+        ComposeStill(common, matrix, frame, key.m_revision, kStillOwnPivot, nullptr, scalingPivot, rotationPivot);
+    else if (ownPivot)
         ComposeAndKeep(common, matrix, frame, key, scalingPivot, rotationPivot);
     else
         ComposePegMatrixAbout(matrix, frame, kind, scalingPivot, rotationPivot);
+}
+
+void AS_PegLevelBase::ComposeStill(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame, uint64_t revision,
+    int32_t still, const float* pivots, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
+{
+    ComposePegMatrixWith(common, matrix, frame, PegMatrixKind::kFull, scalingPivot, rotationPivot);
+    // Kept only with answers for the animation it was read from.
+    if (SP_AnimationRevision::Current() != revision || m_constantCurves.m_revision != revision
+        || m_constantCurves.m_common != common)
+        return;
+    m_constantCurves.m_still = still;
+    if (pivots)
+        std::memcpy(m_constantCurves.m_pivots, pivots, sizeof m_constantCurves.m_pivots);
+    std::memcpy(m_constantCurves.m_matrix, matrix.m, sizeof m_constantCurves.m_matrix);
 }
 
 void AS_PegLevelBase::ComposePegMatrixAbout(
@@ -722,14 +748,22 @@ void AS_PegLevelBase::ComposePegMatrixAbout(
     // Everything else the matrix is worked out from is the animation's.
     FrameMatrixKey key;
     key.m_revision = SP_AnimationRevision::Current();
-    key.m_frame = KeptMatrixFrame(common, frame, kConstantAboutPivots, key.m_revision);
-    key.m_common = common;
-    const VS_Vector* pivots[2] = {&scalingPivot, &rotationPivot};
-    for (int k = 0; k < 2; ++k) {
-        key.m_pivots[3 * k] = pivots[k]->m_x;
-        key.m_pivots[3 * k + 1] = pivots[k]->m_y;
-        key.m_pivots[3 * k + 2] = pivots[k]->m_z;
+    const float pivots[6] = {
+        scalingPivot.m_x, scalingPivot.m_y, scalingPivot.m_z, rotationPivot.m_x, rotationPivot.m_y, rotationPivot.m_z};
+    // A level the same at every frame keeps one matrix for all, named by
+    // the pivots too.
+    if (IsStill(common, frame, kConstantAboutPivots, key.m_revision)) {
+        if (m_constantCurves.m_still == kStillAboutPivots
+            && std::memcmp(m_constantCurves.m_pivots, pivots, sizeof pivots) == 0) {
+            std::memcpy(matrix.m, m_constantCurves.m_matrix, sizeof m_constantCurves.m_matrix);
+            return;
+        }
+        ComposeStill(common, matrix, frame, key.m_revision, kStillAboutPivots, pivots, scalingPivot, rotationPivot);
+        return;
     }
+    key.m_frame = frame;
+    key.m_common = common;
+    std::memcpy(key.m_pivots, pivots, sizeof pivots);
     if (FindFrameMatrix(key, matrix))
         return;
     ComposeAndKeep(common, matrix, frame, key, scalingPivot, rotationPivot);

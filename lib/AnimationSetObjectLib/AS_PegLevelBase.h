@@ -285,6 +285,18 @@ private:
         double m_skew = 0.0;
         double m_scaleEW = 0.0;
         double m_scaleNS = 0.0;
+        // The full matrix of a level whose matrix is the same at every
+        // frame: kStillOwnPivot, or kStillAboutPivots built about
+        // m_pivots (compared bit for bit); kStillNone before it is built.
+        int32_t m_still = 0;
+        float m_pivots[6] = {};
+        float m_matrix[4][4] = {};
+    };
+    enum : int32_t
+    {
+        kStillNone = 0,
+        kStillOwnPivot = 1,
+        kStillAboutPivots = 2
     };
     // The answers for the animation as it stands (none constant when it
     // changed while they were worked out).
@@ -295,15 +307,17 @@ private:
         return m_constantCurves;
     }
     void FindConstantCurves(AS_CommonPegLevel* common);
-    // The frame a full matrix is kept under at `revision`: one for all
-    // frames (but a NaN) when every curve it reads (`needed`) is constant
-    // and the level does not loop.
-    double KeptMatrixFrame(AS_CommonPegLevel* common, double frame, uint32_t needed, uint64_t revision)
+    // Whether the full matrix is the same at every frame (but a NaN) at
+    // `revision`: every curve it reads (`needed`) is constant and the level
+    // does not loop. Its matrix is then kept with the answers.
+    bool IsStill(AS_CommonPegLevel* common, double frame, uint32_t needed, uint64_t revision)
     {
-        if (common && (GetConstantCurves(common, revision).m_frameFree & needed) == needed && frame == frame)
-            return 0.0;
-        return frame;
+        return common && (GetConstantCurves(common, revision).m_frameFree & needed) == needed && frame == frame;
     }
+    // Builds a still level's full matrix and keeps it as `still` (about
+    // `pivots` for kStillAboutPivots) unless the animation changed.
+    void ComposeStill(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame, uint64_t revision, int32_t still,
+        const float* pivots, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
     ConstantCurves m_constantCurves;
 
     // What the last few full matrices were built from, and the matrices:

@@ -397,11 +397,13 @@ TEST(AnimationEdit, APegFollowingItsDrawingsPivotShowsTheDrawingsNewPivot)
     };
     struct Scene
     {
-        explicit Scene(double pivotX)
+        Scene(double pivotX, bool turning)
             : scene(AS_DopeSheetId(1))
         {
             peg = AS_PegLevelObj::BuildPeg(UT_String(u"P"), Peg, 9);
-            peg->SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 8, 80.0, true));
+            // Turning, or standing at one angle (one matrix for every frame).
+            peg->SetPegRotationAngle(
+                turning ? new CSpline(0.0f, 0, 0.0, 8, 80.0, true) : new CSpline(0.0f, 0, 30.0, 8, 30.0, false));
             peg->SetUseDrawingPivot(true);
             scene.AddLevel(peg);
             AS_VectorGraphicLevelObj* level = AS_VectorGraphicLevelObj::BuildLevel(UT_String(u"V"), Drawing);
@@ -431,14 +433,17 @@ TEST(AnimationEdit, APegFollowingItsDrawingsPivotShowsTheDrawingsNewPivot)
         AS_PegLevelObj* peg = nullptr;
         GR_VectorDrawingObj* content = nullptr;
     };
-    // Built first: building raises the animation's counter.
-    Scene fresh(5.0);
-    Scene unmoved(1.0);
-    Scene kept(1.0);
-    const std::vector<VS_Matrix> expected = fresh.Compose(kStripFramesAgain);
-    EXPECT_FALSE(Same(unmoved.Compose(kStripFramesAgain), expected)) << "the pivot moves nothing";
-    kept.Compose(kStripFrames);
-    kept.Compose(kStripFrames);
-    kept.content->SetPivot(5.0, 2.0);
-    EXPECT_TRUE(Same(kept.Compose(kStripFramesAgain), expected));
+    for (const bool turning : {true, false}) {
+        SCOPED_TRACE(turning ? "turning" : "standing");
+        // Built first: building raises the animation's counter.
+        Scene fresh(5.0, turning);
+        Scene unmoved(1.0, turning);
+        Scene kept(1.0, turning);
+        const std::vector<VS_Matrix> expected = fresh.Compose(kStripFramesAgain);
+        EXPECT_FALSE(Same(unmoved.Compose(kStripFramesAgain), expected)) << "the pivot moves nothing";
+        kept.Compose(kStripFrames);
+        kept.Compose(kStripFrames);
+        kept.content->SetPivot(5.0, 2.0);
+        EXPECT_TRUE(Same(kept.Compose(kStripFramesAgain), expected));
+    }
 }
