@@ -649,6 +649,43 @@ void AS_PegLevelBase::KeepFrameMatrix(const FrameMatrixKey& key, const VS_Matrix
     std::memcpy(kept.m_matrix, matrix.m, sizeof kept.m_matrix);
 }
 
+void AS_PegLevelBase::FindConstantCurves(AS_CommonPegLevel* common)
+{
+    const uint64_t revision = SP_AnimationRevision::Current();
+    ConstantCurves found;
+    found.m_common = common;
+    if (common) {
+        // A missing curve reads as 0 at every frame.
+        const auto scalar = [&found](CFunctionBase* function, uint32_t bit, double& value) {
+            value = 0.0;
+            if (!function || function->IsConstantInTime(value))
+                found.m_constant |= bit;
+        };
+        const auto point = [&found](C3DFunction* function, uint32_t bit, C3DPoint& value) {
+            value = C3DPoint();
+            if (!function || function->IsConstantInTime(value))
+                found.m_constant |= bit;
+        };
+        point(common->GetPegMotionPath(), kConstantPath, found.m_path);
+        point(common->GetPegPivotPoint(), kConstantPivot, found.m_pivot);
+        scalar(common->GetPegRotationAngle(), kConstantRotation, found.m_rotation);
+        scalar(common->GetPegSkewingAngle(), kConstantSkew, found.m_skew);
+        scalar(common->GetPegScaleEW(), kConstantScaleEW, found.m_scaleEW);
+        scalar(common->GetPegScaleNS(), kConstantScaleNS, found.m_scaleNS);
+    }
+    // Told only for the animation they were read from: a change while
+    // reading leaves them unnamed, and the curves are read as before.
+    if (SP_AnimationRevision::Current() == revision)
+        found.m_revision = revision;
+    else
+        found.m_constant = 0;
+    // Without loops every curve is read at the clipped frame, and a constant
+    // curve gives its value at any of them. The loop setting is the level's
+    // and the revision covers it.
+    found.m_frameFree = GetLoopFlag() ? 0 : found.m_constant;
+    m_constantCurves = found;
+}
+
 void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
 {
     // The shared data is looked up once for the whole matrix.
@@ -658,21 +695,34 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
     // then kept under the pivot's value (ComposePegMatrixAbout).
     const bool ownPivot = kind == PegMatrixKind::kFull && !m_properties.m_useDrawingPivot;
     FrameMatrixKey key;
+    bool still = false;
     if (ownPivot) {
         key.m_revision = SP_AnimationRevision::Current();
-        key.m_frame = frame;
-        key.m_common = common;
-        key.m_ownPivot = 1;
-        if (FindFrameMatrix(key, matrix))
-            return;
+        // A level the same at every frame keeps one matrix for all.
+        still = IsStill(common, frame, kConstantAll, key.m_revision);
+        if (still) {
+            if (m_constantCurves.m_still == kStillOwnPivot) {
+                std::memcpy(matrix.m, m_constantCurves.m_matrix, sizeof m_constantCurves.m_matrix);
+                return;
+            }
+        } else {
+            key.m_frame = frame;
+            key.m_common = common;
+            key.m_ownPivot = 1;
+            if (FindFrameMatrix(key, matrix))
+                return;
+        }
     }
     C3DPoint pivot;
     bool pivotAppliesToScaling = false;
     if (common && !GetLoopFlag()) {
         // GetPegPivotPointValueAt without loops.
-        C3DFunction* function = common->GetPegPivotPoint();
-        if (function)
-            pivot = function->ValueAt(GetClippedFrameNumber(frame, false, GetLoopType()), false, nullptr, nullptr);
+        const double r = GetClippedFrameNumber(frame, false, GetLoopType());
+        const ConstantCurves& constant = GetConstantCurves(common, SP_AnimationRevision::Current());
+        if (!std::isnan(r) && (constant.m_constant & kConstantPivot))
+            pivot = constant.m_pivot;
+        else if (C3DFunction* function = common->GetPegPivotPoint())
+            pivot = function->ValueAt(r, false, nullptr, nullptr);
         AddDrawingPivot(pivot, frame);
         pivotAppliesToScaling = common->GetPivotAppliesToScaling();
     } else {
@@ -686,10 +736,26 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
         scalingPivot = ToVector(pivot);
     else
         rotationPivot = ToVector(pivot);
-    if (ownPivot)
+    if (still)
+        ComposeStill(common, matrix, frame, key.m_revision, kStillOwnPivot, nullptr, scalingPivot, rotationPivot);
+    else if (ownPivot)
         ComposeAndKeep(common, matrix, frame, key, scalingPivot, rotationPivot);
     else
         ComposePegMatrixAbout(matrix, frame, kind, scalingPivot, rotationPivot);
+}
+
+void AS_PegLevelBase::ComposeStill(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame, uint64_t revision,
+    int32_t still, const float* pivots, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
+{
+    ComposePegMatrixWith(common, matrix, frame, PegMatrixKind::kFull, scalingPivot, rotationPivot);
+    // Kept only with answers for the animation it was read from.
+    if (SP_AnimationRevision::Current() != revision || m_constantCurves.m_revision != revision
+        || m_constantCurves.m_common != common)
+        return;
+    m_constantCurves.m_still = still;
+    if (pivots)
+        std::memcpy(m_constantCurves.m_pivots, pivots, sizeof m_constantCurves.m_pivots);
+    std::memcpy(m_constantCurves.m_matrix, matrix.m, sizeof m_constantCurves.m_matrix);
 }
 
 void AS_PegLevelBase::ComposePegMatrixAbout(
@@ -703,14 +769,22 @@ void AS_PegLevelBase::ComposePegMatrixAbout(
     // Everything else the matrix is worked out from is the animation's.
     FrameMatrixKey key;
     key.m_revision = SP_AnimationRevision::Current();
+    const float pivots[6] = {
+        scalingPivot.m_x, scalingPivot.m_y, scalingPivot.m_z, rotationPivot.m_x, rotationPivot.m_y, rotationPivot.m_z};
+    // A level the same at every frame keeps one matrix for all, named by
+    // the pivots too.
+    if (IsStill(common, frame, kConstantAboutPivots, key.m_revision)) {
+        if (m_constantCurves.m_still == kStillAboutPivots
+            && std::memcmp(m_constantCurves.m_pivots, pivots, sizeof pivots) == 0) {
+            std::memcpy(matrix.m, m_constantCurves.m_matrix, sizeof m_constantCurves.m_matrix);
+            return;
+        }
+        ComposeStill(common, matrix, frame, key.m_revision, kStillAboutPivots, pivots, scalingPivot, rotationPivot);
+        return;
+    }
     key.m_frame = frame;
     key.m_common = common;
-    const VS_Vector* pivots[2] = {&scalingPivot, &rotationPivot};
-    for (int k = 0; k < 2; ++k) {
-        key.m_pivots[3 * k] = pivots[k]->m_x;
-        key.m_pivots[3 * k + 1] = pivots[k]->m_y;
-        key.m_pivots[3 * k + 2] = pivots[k]->m_z;
-    }
+    std::memcpy(key.m_pivots, pivots, sizeof pivots);
     if (FindFrameMatrix(key, matrix))
         return;
     ComposeAndKeep(common, matrix, frame, key, scalingPivot, rotationPivot);
@@ -737,17 +811,33 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
     if (common && !GetLoopFlag()) {
         // Without loops every curve is read at one clipped frame, worked out
         // once: the values GetPegFunctionValue and GetPegFunctionPoint give.
+        // A curve constant in time gives the value kept for it.
         const double r = GetClippedFrameNumber(frame, false, GetLoopType());
-        const auto valueOf = [r](CFunctionBase* function) { return function ? function->ValueAt(r) : 0.0; };
-        C3DFunction* path = common->GetPegMotionPath();
-        position = path ? path->ValueAt(r, false, nullptr, nullptr) : C3DPoint();
+        const ConstantCurves& constant = GetConstantCurves(common, SP_AnimationRevision::Current());
+        const uint32_t known = std::isnan(r) ? 0 : constant.m_constant;
+        const auto valueOf = [r, known](CFunctionBase* function, uint32_t bit, double value) {
+            if (known & bit)
+                return value;
+            return function ? function->ValueAt(r) : 0.0;
+        };
+        if (known & kConstantPath) {
+            position = constant.m_path;
+        } else {
+            C3DFunction* path = common->GetPegMotionPath();
+            position = path ? path->ValueAt(r, false, nullptr, nullptr) : C3DPoint();
+        }
         position.Offset(C3DPoint(static_cast<float>(m_properties.m_offsetEW),
             static_cast<float>(m_properties.m_offsetNS), static_cast<float>(m_properties.m_offsetFB)));
-        rotation = common->GetPegStaticRotation() + valueOf(common->GetPegRotationAngle());
+        rotation = common->GetPegStaticRotation()
+            + valueOf(common->GetPegRotationAngle(), kConstantRotation, constant.m_rotation);
         if (kind == PegMatrixKind::kFull) {
-            skew = common->GetPegStaticSkewing() + valueOf(common->GetPegSkewingAngle());
-            scale = VS_Vector(static_cast<float>(common->GetPegStaticScaleEW() * valueOf(common->GetPegScaleEW())),
-                static_cast<float>(common->GetPegStaticScaleNS() * valueOf(common->GetPegScaleNS())), 0.0f);
+            skew
+                = common->GetPegStaticSkewing() + valueOf(common->GetPegSkewingAngle(), kConstantSkew, constant.m_skew);
+            scale = VS_Vector(static_cast<float>(common->GetPegStaticScaleEW()
+                                  * valueOf(common->GetPegScaleEW(), kConstantScaleEW, constant.m_scaleEW)),
+                static_cast<float>(common->GetPegStaticScaleNS()
+                    * valueOf(common->GetPegScaleNS(), kConstantScaleNS, constant.m_scaleNS)),
+                0.0f);
         }
     } else {
         position = GetPegPositionAt(frame);
@@ -763,28 +853,40 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
         inputs.m_rotation = rotation;
         inputs.m_skew = skew;
         const VS_Vector at = ToVector(position);
-        const VS_Vector* vectors[4] = {&at, &scale, &scalingPivot, &rotationPivot};
-        float* fields[4] = {inputs.m_position, inputs.m_scale, inputs.m_scalingPivot, inputs.m_rotationPivot};
-        for (int k = 0; k < 4; ++k) {
-            fields[k][0] = vectors[k]->m_x;
-            fields[k][1] = vectors[k]->m_y;
-            fields[k][2] = vectors[k]->m_z;
-        }
+        const float fields[12] = {at.m_x, at.m_y, at.m_z, scale.m_x, scale.m_y, scale.m_z, scalingPivot.m_x,
+            scalingPivot.m_y, scalingPivot.m_z, rotationPivot.m_x, rotationPivot.m_y, rotationPivot.m_z};
+        static_assert(
+            offsetof(StandardMatrixInputs, m_position) + sizeof fields == offsetof(StandardMatrixInputs, m_valid),
+            "the vectors lie one after the other");
+        std::memcpy(inputs.m_position, fields, sizeof fields);
         inputs.m_valid = 1;
         static_assert(sizeof(StandardMatrixInputs) == 2 * sizeof(double) + 12 * sizeof(float) + 2 * sizeof(int32_t),
             "the inputs are compared as bytes");
-        // From the one found or built last: a still frame finds it first.
-        for (int k = 0; k < kKeptMatrices; ++k) {
-            const int slot = (m_lastKeptMatrix + k) & (kKeptMatrices - 1);
+        // No two kept entries hold the same inputs, so the order they are
+        // tried in does not matter: the rotation, first, tells most apart.
+        for (int slot = 0; slot < kKeptMatrices; ++slot) {
             const KeptMatrix& kept = m_keptMatrices[slot];
             if (SameFirstWord(inputs, kept.m_inputs) && std::memcmp(&inputs, &kept.m_inputs, sizeof inputs) == 0) {
                 std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
-                m_lastKeptMatrix = slot;
                 return;
             }
         }
-        SP_Utils::ComposeStandardMatrix(matrix, at, rotation, skew, scale, scalingPivot, rotationPivot);
-        m_lastKeptMatrix = m_nextKeptMatrix;
+        ScaleSkewKey part;
+        part.m_skew = skew;
+        const float values[6]
+            = {scale.m_x, scale.m_y, scalingPivot.m_x, scalingPivot.m_y, rotationPivot.m_x, rotationPivot.m_y};
+        std::memcpy(part.m_values, values, sizeof values);
+        part.m_valid = 1;
+        static_assert(sizeof(ScaleSkewKey) == sizeof(double) + 6 * sizeof(float) + 2 * sizeof(int32_t),
+            "the key is compared as bytes");
+        if (std::memcmp(&part, &m_scaleSkewKey, sizeof part) == 0) {
+            std::memcpy(matrix.m, m_scaleSkew, sizeof m_scaleSkew);
+        } else {
+            SP_Utils::ComposeStandardMatrixScaleSkew(matrix, skew, scale, scalingPivot, rotationPivot);
+            m_scaleSkewKey = part;
+            std::memcpy(m_scaleSkew, matrix.m, sizeof m_scaleSkew);
+        }
+        SP_Utils::ComposeStandardMatrixRotateMove(matrix, at, rotation, rotationPivot);
         KeptMatrix& kept = m_keptMatrices[m_nextKeptMatrix];
         m_nextKeptMatrix = (m_nextKeptMatrix + 1) & (kKeptMatrices - 1);
         kept.m_inputs = inputs;

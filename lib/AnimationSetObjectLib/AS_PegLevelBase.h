@@ -261,6 +261,71 @@ private:
     // The duration of the shared data; 0 without it.
     int Duration();
 
+    // Which of the shared data's curves give one value at every frame (but
+    // a NaN), and those values: worked out once for a value of the animation
+    // revision and the shared data it was read from, so that a read at any
+    // other frame takes them without reading the curves.
+    enum : uint32_t
+    {
+        kConstantPath = 1,
+        kConstantPivot = 2,
+        kConstantRotation = 4,
+        kConstantSkew = 8,
+        kConstantScaleEW = 16,
+        kConstantScaleNS = 32,
+        // All a matrix about pivots given reads.
+        kConstantAboutPivots = kConstantPath | kConstantRotation | kConstantSkew | kConstantScaleEW | kConstantScaleNS,
+        kConstantAll = kConstantAboutPivots | kConstantPivot
+    };
+    struct ConstantCurves
+    {
+        uint64_t m_revision = 0;
+        const AS_CommonPegLevel* m_common = nullptr;
+        uint32_t m_constant = 0;
+        // m_constant for a level that does not loop, else none: what a
+        // matrix can be kept under one frame for.
+        uint32_t m_frameFree = 0;
+        C3DPoint m_path;
+        C3DPoint m_pivot;
+        double m_rotation = 0.0;
+        double m_skew = 0.0;
+        double m_scaleEW = 0.0;
+        double m_scaleNS = 0.0;
+        // The full matrix of a level whose matrix is the same at every
+        // frame: kStillOwnPivot, or kStillAboutPivots built about
+        // m_pivots (compared bit for bit); kStillNone before it is built.
+        int32_t m_still = 0;
+        float m_pivots[6] = {};
+        float m_matrix[4][4] = {};
+    };
+    enum : int32_t
+    {
+        kStillNone = 0,
+        kStillOwnPivot = 1,
+        kStillAboutPivots = 2
+    };
+    // The answers for the animation as it stands (none constant when it
+    // changed while they were worked out).
+    const ConstantCurves& GetConstantCurves(AS_CommonPegLevel* common, uint64_t revision)
+    {
+        if (m_constantCurves.m_revision != revision || m_constantCurves.m_common != common)
+            FindConstantCurves(common);
+        return m_constantCurves;
+    }
+    void FindConstantCurves(AS_CommonPegLevel* common);
+    // Whether the full matrix is the same at every frame (but a NaN) at
+    // `revision`: every curve it reads (`needed`) is constant and the level
+    // does not loop. Its matrix is then kept with the answers.
+    bool IsStill(AS_CommonPegLevel* common, double frame, uint32_t needed, uint64_t revision)
+    {
+        return common && (GetConstantCurves(common, revision).m_frameFree & needed) == needed && frame == frame;
+    }
+    // Builds a still level's full matrix and keeps it as `still` (about
+    // `pivots` for kStillAboutPivots) unless the animation changed.
+    void ComposeStill(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame, uint64_t revision, int32_t still,
+        const float* pivots, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
+    ConstantCurves m_constantCurves;
+
     // What the last few full matrices were built from, and the matrices:
     // equal values build an equal matrix, so a frame whose curves give the
     // same values as one of them reuses it (a strip moving through its few
@@ -284,6 +349,19 @@ private:
     // A power of two.
     static constexpr int kKeptMatrices = 4;
     KeptMatrix m_keptMatrices[kKeptMatrices];
+    // The first part of the last full matrix built (its scale, pivots and
+    // skew; SP_Utils::ComposeStandardMatrixScaleSkew), named by those
+    // values' bits: a level that only turns or moves over its frames starts
+    // each new matrix from it.
+    struct ScaleSkewKey
+    {
+        double m_skew = 0.0;
+        float m_values[6] = {};
+        int32_t m_valid = 0;
+        int32_t m_padding = 0;
+    };
+    ScaleSkewKey m_scaleSkewKey;
+    float m_scaleSkew[4][4] = {};
     // The full matrices of the last few frames asked (a strip shows four),
     // named by all they are worked out from that the animation revision
     // does not cover, and by the revision: the curves are not read again
@@ -338,10 +416,8 @@ private:
     uint64_t m_pathStamp = 0;
     uint64_t m_pathStampRevision = 0;
     const AS_CommonPegLevel* m_pathStampCommon = nullptr;
-    // The entry the next new matrix replaces, and the one found or built
-    // last.
+    // The entry the next new matrix replaces.
     int32_t m_nextKeptMatrix = 0;
-    int32_t m_lastKeptMatrix = 0;
 
     AS_SPCompositionOrder* m_compositionOrder = nullptr;
     PegProperties m_droppedProperties;

@@ -93,11 +93,23 @@ void ParentMatrix(AS_SPCompositionOrder* order, double frame, DopeSheetLevelId l
 void SP_Utils::ComposeStandardMatrix(VS_Matrix& matrix, const VS_Vector& position, double rotation, double skew,
     const VS_Vector& scale, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
 {
+    ComposeStandardMatrixScaleSkew(matrix, skew, scale, scalingPivot, rotationPivot);
+    ComposeStandardMatrixRotateMove(matrix, position, rotation, rotationPivot);
+}
+
+void SP_Utils::ComposeStandardMatrixScaleSkew(VS_Matrix& matrix, double skew, const VS_Vector& scale,
+    const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
+{
     matrix.IdentityMatrix();
     matrix.Translate(-scalingPivot.m_x, -scalingPivot.m_y, 0.0f);
     matrix.Scale(SafeScale(scale.m_x), SafeScale(scale.m_y), 1.0f);
     matrix.Translate(scalingPivot.m_x - rotationPivot.m_x, scalingPivot.m_y - rotationPivot.m_y, 0.0f);
     matrix.SkewX(Radians(skew));
+}
+
+void SP_Utils::ComposeStandardMatrixRotateMove(
+    VS_Matrix& matrix, const VS_Vector& position, double rotation, const VS_Vector& rotationPivot)
+{
     matrix.RotateZ(Radians(rotation));
     matrix.Translate(position.m_x + rotationPivot.m_x, position.m_y + rotationPivot.m_y, position.m_z);
 }

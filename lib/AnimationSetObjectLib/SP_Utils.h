@@ -31,9 +31,16 @@ public:
     // by the position plus the rotation pivot. Only position z is depth.
     static void ComposeStandardMatrix(VS_Matrix& matrix, const VS_Vector& position, double rotation, double skew,
         const VS_Vector& scale, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
+    // The same in two steps, to the same bits: the scale with the pivots'
+    // translations and the skew, then the rotation and the last translation
+    // applied to that (which a peg turning over its frames keeps).
+    static void ComposeStandardMatrixScaleSkew(VS_Matrix& matrix, double skew, const VS_Vector& scale,
+        const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
+    static void ComposeStandardMatrixRotateMove(
+        VS_Matrix& matrix, const VS_Vector& position, double rotation, const VS_Vector& rotationPivot);
     // The inverse of the same matrix (a zero factor undone as 1000).
-    static void ComposeStandardMatrixInverse(VS_Matrix& matrix, const VS_Vector& position, double rotation,
-        double skew, const VS_Vector& scale, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
+    static void ComposeStandardMatrixInverse(VS_Matrix& matrix, const VS_Vector& position, double rotation, double skew,
+        const VS_Vector& scale, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
 
     // The first direct child of the peg that is a vector-drawing level.
     static AS_VectorGraphicLevelObj* GetFirstVectorDrawingChild(AS_SPCompositionOrder* order, DopeSheetLevelId pegId);

@@ -7,7 +7,9 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 C3DFunction::C3DFunction(bool depthLocked, const C3DPoint& defaultValue)
     : m_depthLocked(depthLocked)
@@ -100,6 +102,25 @@ void C3DFunction::Store(CPersistentStore& store) const
 int32_t C3DFunction::GetSize() const
 {
     return m_discretized.GetSize() + 32 * KeyCount() + 60;
+}
+
+bool C3DFunction::KeysAtOnePoint(C3DPoint& value, double frameBound) const
+{
+    if (m_points.empty())
+        return false;
+    const C3DPoint& p = m_points.front()->m_position;
+    double previous = -std::numeric_limits<double>::infinity();
+    for (const auto& key : m_points) {
+        const C3DPoint& q = key->m_position;
+        if (!(key->m_frame > previous && std::fabs(key->m_frame) <= frameBound)
+            || std::bit_cast<uint32_t>(q.GetX()) != std::bit_cast<uint32_t>(p.GetX())
+            || std::bit_cast<uint32_t>(q.GetY()) != std::bit_cast<uint32_t>(p.GetY())
+            || std::bit_cast<uint32_t>(q.GetZ()) != std::bit_cast<uint32_t>(p.GetZ()))
+            return false;
+        previous = key->m_frame;
+    }
+    value = p;
+    return true;
 }
 
 int C3DFunction::LowerBound(double frame) const

@@ -44,6 +44,10 @@ public:
     virtual C3DPoint ValueAt(double frame, bool unused = false, C3DPoint* before = nullptr, C3DPoint* after = nullptr)
         = 0;
     virtual void DiscretizeCurve(bool force) = 0;
+    // Whether ValueAt gives one point, the same bits, at every frame that is
+    // not a NaN (into `value`). False when that cannot be told cheaply. May
+    // take the samples again, as a read does.
+    virtual bool IsConstantInTime(C3DPoint&) { return false; }
     virtual void SetFunctionResolution(int16_t resolution)
     {
         SP_AnimationRevision::Raise();
@@ -120,6 +124,9 @@ protected:
     // Index of the key with that point number (binary search, then a walk
     // for lists whose numbers are not yet in step), or -1.
     int IndexOfNumber(int16_t number) const;
+    // Whether the keys' frames are finite, strictly increasing and within
+    // `frameBound`, and all keys stand at one point (into `value`).
+    bool KeysAtOnePoint(C3DPoint& value, double frameBound) const;
     // Removes the key at `index` and lowers the later keys' numbers.
     void RemoveAt(int index);
 

@@ -116,6 +116,19 @@ C3DPoint C3DInterpolation::ValueAt(double frame, bool, C3DPoint*, C3DPoint*)
     return result;
 }
 
+bool C3DInterpolation::IsConstantInTime(C3DPoint& value)
+{
+    if (m_points.size() <= 1) {
+        value = m_points.empty() ? m_defaultValue : m_points.front()->m_position;
+        return true;
+    }
+    C3DPoint p;
+    if (!KeysAtOnePoint(p, 0x1p40) || !std::isfinite(p.GetX()) || !std::isfinite(p.GetY()) || !std::isfinite(p.GetZ()))
+        return false;
+    value = p;
+    return true;
+}
+
 void C3DInterpolation::AddNewCurvePoint(double x, double y, double z, double parameter, bool constant)
 {
     C3DCurvePoint sample;

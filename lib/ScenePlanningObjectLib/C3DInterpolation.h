@@ -29,6 +29,9 @@ public:
     C3DFunction* Duplicate(bool withKeys) const override;
     void MakeCopy(const C3DFunction* other) override;
     C3DPoint ValueAt(double frame, bool unused = false, C3DPoint* before = nullptr, C3DPoint* after = nullptr) override;
+    // No key, one key, or keys at one finite point with finite frames in
+    // order (a point weighed with itself rounds back to it).
+    bool IsConstantInTime(C3DPoint& value) override;
     void DiscretizeCurve(bool force) override;
     bool AddPoint(bool constant, const C3DPoint& position, double frame, int16_t& number, bool lockedInTime,
         bool checkDistance, double tolerance) override;

@@ -10,6 +10,7 @@
 #include "SP_AnimationRevision.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 template <> const uint16_t CPersistentType<CCatmullCurve>::s_id = DB_ClassId::CCatmullCurve;
@@ -555,6 +556,76 @@ void CCatmullCurve::ApplyVelocity(const std::vector<uint32_t>& ends)
     }
     if (n > 0)
         curve.PointAt(sampleCount - 1).parameter = m_points.back()->m_frame;
+}
+
+bool CCatmullCurve::IsConstantInTime(C3DPoint& value)
+{
+    if (m_points.size() <= 1) {
+        value = m_points.empty() ? m_defaultValue : m_points.front()->m_position;
+        return true;
+    }
+    // What a read between the end keys returns comes from the samples as
+    // they stand after this.
+    DiscretizeCurve(false);
+    C3DPoint p;
+    // Frames well within an int, as a read takes their whole part as one.
+    if (m_dirty || !KeysAtOnePoint(p, 0x1p30))
+        return false;
+    // Between two copies of p a read adds a zero (times a finite fraction)
+    // to p, which gives p back unless a coordinate is -0 or not finite.
+    for (const float c : {p.GetX(), p.GetY(), p.GetZ()}) {
+        if (!std::isfinite(c) || (c == 0.0f && std::signbit(c)))
+            return false;
+    }
+    const auto same = [&p](const C3DPoint& q) {
+        return std::bit_cast<uint32_t>(q.GetX()) == std::bit_cast<uint32_t>(p.GetX())
+            && std::bit_cast<uint32_t>(q.GetY()) == std::bit_cast<uint32_t>(p.GetY())
+            && std::bit_cast<uint32_t>(q.GetZ()) == std::bit_cast<uint32_t>(p.GetZ());
+    };
+    // The samples' answer for this point stands while their stamp does (a
+    // long path's samples are many; the keys are few).
+    const uint64_t stamp = m_discretized.GetStamp();
+    if (stamp == m_stillStamp && same(m_stillPoint)) {
+        if (m_still)
+            value = p;
+        return m_still;
+    }
+    m_stillStamp = stamp;
+    m_stillPoint = p;
+    m_still = SamplesStandAt(p);
+    if (m_still)
+        value = p;
+    return m_still;
+}
+
+bool CCatmullCurve::SamplesStandAt(const C3DPoint& p) const
+{
+    const auto same = [&p](const C3DPoint& q) {
+        return std::bit_cast<uint32_t>(q.GetX()) == std::bit_cast<uint32_t>(p.GetX())
+            && std::bit_cast<uint32_t>(q.GetY()) == std::bit_cast<uint32_t>(p.GetY())
+            && std::bit_cast<uint32_t>(q.GetZ()) == std::bit_cast<uint32_t>(p.GetZ());
+    };
+    const std::vector<t_FramePoint>& frames = m_discretized.FramePoints();
+    if (frames.empty())
+        return false;
+    for (const t_FramePoint& fp : frames) {
+        if (!same(fp.position))
+            return false;
+    }
+    // The fraction between two samples, (frame - earlier) / width, stays
+    // finite for frames this bounded and widths this wide.
+    const std::vector<C3DCurvePoint>& samples = m_discretized.Samples();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = samples[i].parameter;
+        if (!same(samples[i].position) || !(std::fabs(t) <= 0x1p40))
+            return false;
+        if (i > 0) {
+            const double width = t - samples[i - 1].parameter;
+            if (width != 0.0 && !(std::fabs(width) >= 0x1p-20))
+                return false;
+        }
+    }
+    return true;
 }
 
 C3DPoint CCatmullCurve::ValueAt(double frame, bool, C3DPoint* before, C3DPoint* after)

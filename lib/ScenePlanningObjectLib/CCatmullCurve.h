@@ -28,6 +28,10 @@ public:
     void MakeCopy(const C3DFunction* other) override;
     C3DPoint ValueAt(double frame, bool unused = false, C3DPoint* before = nullptr, C3DPoint* after = nullptr) override;
     void DiscretizeCurve(bool force) override;
+    // No key, one key, or keys, samples and frame points all at one finite
+    // point with no -0 in it, and the samples' frames such that the steps
+    // between them stay finite.
+    bool IsConstantInTime(C3DPoint& value) override;
     bool AddPoint(bool constant, const C3DPoint& position, double frame, int16_t& number, bool lockedInTime,
         bool checkDistance, double tolerance) override;
     void MovePoint(int16_t number, const C3DPoint& position, double& frame) override;
@@ -61,6 +65,9 @@ private:
 
     // Describes the velocity curve, as the samples are timed by it.
     void DescribeTiming(CCurveFingerprint& print) const;
+    // Whether every sample and frame point stands at `p` and the samples'
+    // frames keep a read's fraction between two of them finite.
+    bool SamplesStandAt(const C3DPoint& p) const;
 
     CFunctionBox* m_velocity = nullptr;
     // The velocity curve as it stood when the samples were timed.
@@ -68,5 +75,9 @@ private:
     // The animation revision at which the samples' timing was last found to
     // match the velocity curve (0: never).
     uint64_t m_timingCheckedAt = 0;
+    // SamplesStandAt's last answer, for the samples' stamp and the point.
+    uint64_t m_stillStamp = 0;
+    C3DPoint m_stillPoint;
+    bool m_still = false;
     bool m_constantZ = false;
 };

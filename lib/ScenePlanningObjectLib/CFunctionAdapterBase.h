@@ -24,4 +24,6 @@ public:
     virtual bool AllowConstantKeyFrame() const = 0;
     virtual void ChangeCurveType(enSPCurveType type) = 0;
     virtual enSPCurveType GetCurveType() const { return eSPCurveSpline; }
+    // An adapter reads its values elsewhere; its own keys tell nothing.
+    bool IsConstantInTime(double&) const override { return false; }
 };

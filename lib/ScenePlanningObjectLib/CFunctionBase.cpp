@@ -9,7 +9,9 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 
 CFunctionBase::CFunctionBase(float defaultValue)
@@ -189,8 +191,39 @@ double CFunctionBase::ValueAt(double frame) const
         return KeyAt(0)->GetValue();
     if (frame >= KeyAt(n - 1)->GetFrame())
         return KeyAt(n - 1)->GetValue();
+    return ValueInside(frame);
+}
+
+double CFunctionBase::ValueInside(double frame) const
+{
+    // A curve holding one value gives it without a search (a NaN frame is
+    // read from the keys).
+    const uint64_t revision = SP_AnimationRevision::Current();
+    if (m_constantRevision != revision) {
+        m_constant = KeyCount() <= kMaxKeysTestedConstant && IsConstantInTime(m_constantValue);
+        m_constantRevision = revision;
+    }
+    if (m_constant && frame == frame)
+        return m_constantValue;
+    return ValueBetweenKeys(frame);
+}
+
+double CFunctionBase::ValueFromKeys(double frame) const
+{
+    const int n = KeyCount();
+    if (n == 0)
+        return m_defaultValue;
+    if (frame <= KeyAt(0)->GetFrame())
+        return KeyAt(0)->GetValue();
+    if (frame >= KeyAt(n - 1)->GetFrame())
+        return KeyAt(n - 1)->GetValue();
+    return ValueBetweenKeys(frame);
+}
+
+double CFunctionBase::ValueBetweenKeys(double frame) const
+{
     int lo = 0;
-    int hi = n - 1;
+    int hi = KeyCount() - 1;
     while (lo < hi - 1) {
         const int mid = lo + (hi - lo) / 2;
         if (frame > KeyAt(mid)->GetFrame())
@@ -203,6 +236,38 @@ double CFunctionBase::ValueAt(double frame) const
     if (KeyAt(lo)->IsConstantKeyFrame())
         return KeyAt(lo)->GetValue();
     return CurveValue(lo, hi, frame);
+}
+
+bool CFunctionBase::IsConstantInTime(double& value) const
+{
+    // ValueAt answers any frame that is not a NaN from the ends alone.
+    const int n = KeyCount();
+    if (n == 0)
+        value = m_defaultValue;
+    else if (n == 1)
+        value = KeyAt(0)->GetValue();
+    return n <= 1;
+}
+
+bool CFunctionBase::KeysFlat(double& value, double frameBound) const
+{
+    const int n = KeyCount();
+    if (n < 2)
+        return false;
+    const double v = KeyAt(0)->GetValue();
+    if (!std::isfinite(v) || (std::signbit(v) && v == 0.0))
+        return false;
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    double previous = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < n; ++i) {
+        const CFunctionPoint* key = KeyAt(i);
+        const double frame = key->GetFrame();
+        if (!(frame > previous && std::fabs(frame) <= frameBound) || std::bit_cast<uint64_t>(key->GetValue()) != bits)
+            return false;
+        previous = frame;
+    }
+    value = v;
+    return true;
 }
 
 double CFunctionBase::FrameFromValue(CDiscretizedCurve& samples, double value, double fromFrame) const

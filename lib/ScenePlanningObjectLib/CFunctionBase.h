@@ -68,7 +68,16 @@ public:
     // A new curve of the same kind; the caller owns it.
     virtual CFunctionBase* Duplicate(bool copyKeys) const = 0;
     virtual void MakeCopy(const CFunctionBase* source, bool copyKeys) = 0;
+    // The value at a frame. Between its end keys, a curve that holds one
+    // value over the frames gives the value it was found to hold while the
+    // animation revision stands (see IsConstantInTime).
     virtual double ValueAt(double frame) const;
+    // The value at a frame read from the keys every time.
+    double ValueFromKeys(double frame) const;
+    // Whether ValueAt gives one value, the same bits, at every frame that is
+    // not a NaN (into `value`): no key, one key, or what the curve's kind
+    // proves flat. False when that cannot be told from the keys alone.
+    virtual bool IsConstantInTime(double& value) const;
     virtual double FrameFromValue(CDiscretizedCurve& samples, double value, double fromFrame) const;
     virtual void DiscretizeCurve(CDiscretizedCurve& samples, double samplesPerSegment) const = 0;
     virtual void AddNewCurvePoint(CDiscretizedCurve& samples, double frame, double value, bool constant) const = 0;
@@ -139,6 +148,10 @@ public:
 protected:
     int KeyCount() const { return static_cast<int>(m_points.size()); }
     CFunctionPoint* KeyAt(int index) const { return m_points[static_cast<size_t>(index)].get(); }
+    // Whether there are at least two keys, their frames finite, strictly
+    // increasing and within `frameBound`, and their values one finite value
+    // that is not -0 (into `value`): a flat stretch adds a zero to it.
+    bool KeysFlat(double& value, double frameBound) const;
     // Index of the key with that point number (walk), or -1.
     int IndexOfNumber(int16_t number) const;
     // As IndexOfNumber, but -1 at once for a number outside the first and
@@ -166,7 +179,23 @@ protected:
     bool m_neverCreateConstant = false;
     float m_defaultValue = 0.0f;
 
+    // Curves with more keys are read from their keys: telling whether they
+    // hold one value would cost more than it saves.
+    static constexpr int kMaxKeysTestedConstant = 16;
+
 private:
     // Keeps the loaded key list usable whatever the file held.
     void RepairLoadedKeys(CPersistentStore& store);
+    // The value strictly between the first and last keys' frames (or at a
+    // NaN): ValueAt's own part, out of line so that a read at an end key
+    // stays short, and the part read from the keys.
+    [[gnu::noinline]] double ValueInside(double frame) const;
+    double ValueBetweenKeys(double frame) const;
+
+    // Whether the curve holds one value over the frames, and the value, at
+    // the animation revision named (0 for none). Reading a curve writes
+    // here: one curve is read by one thread at a time.
+    mutable uint64_t m_constantRevision = 0;
+    mutable double m_constantValue = 0.0;
+    mutable bool m_constant = false;
 };

@@ -47,6 +47,12 @@ double CInterpolation::CurveValue(int i, int j, double frame) const
     return a->GetValue() + (b->GetValue() - a->GetValue()) * (frame - a->GetFrame()) / (b->GetFrame() - a->GetFrame());
 }
 
+bool CInterpolation::IsConstantInTime(double& value) const
+{
+    // Between two such keys the straight segment adds a zero to the value.
+    return CFunctionBase::IsConstantInTime(value) || KeysFlat(value, 0x1p40);
+}
+
 void CInterpolation::DiscretizeCurve(CDiscretizedCurve& samples, double) const
 {
     samples.ClearAll();

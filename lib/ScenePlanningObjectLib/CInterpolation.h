@@ -28,6 +28,8 @@ public:
     void DiscretizeCurve(CDiscretizedCurve& samples, double samplesPerSegment) const override;
     void AddNewCurvePoint(CDiscretizedCurve& samples, double frame, double value, bool constant) const override;
     double CurveValue(int i, int j, double frame) const override;
+    // Also flat: keys at one value with finite frames in order.
+    bool IsConstantInTime(double& value) const override;
     void MovePoint(int16_t number, double& value, double& frame) override;
     void SetConstantKeyFrame(int16_t number, bool on) override;
     CFunctionPoint* MakeNewPointObject() const override { return new CInterpolationPoint; }

@@ -81,6 +81,17 @@ CSpline::CSpline(float defaultValue, int16_t frame0, double value0, int16_t fram
     Resequence();
 }
 
+// The frame of one segment at every search point of the parameter (the
+// multiples of 1/128 inside it), named by the segment's four frame
+// coordinates: a segment searched at many frames (an animation playing
+// through more frames than are kept) reads them here instead of evaluating
+// the cubic at each step.
+struct CSpline::SearchTable
+{
+    uint64_t m_segment[4] = {};
+    double m_x[128] = {};
+};
+
 struct CSpline::KeptSearches
 {
     SegmentSearch m_kept[kKeptSearches] = {};
@@ -88,6 +99,11 @@ struct CSpline::KeptSearches
     // The entry found or made last, and the one the next replaces.
     int m_last = 0;
     int m_next = 0;
+    // The segment of the last search not kept: a second one on the same
+    // segment builds its table.
+    uint64_t m_missed[4] = {};
+    bool m_hasMissed = false;
+    std::unique_ptr<SearchTable> m_table;
 };
 
 CSpline::~CSpline() = default;
@@ -109,12 +125,37 @@ void CSpline::GetSegmentAt(int i, int j, double frame, C2DPoint& low, C2DPoint& 
     const CSplinePoint* b = SplineAt(j);
     const double xs[4] = {a->GetFrame(), a->Right().GetEW(), b->Left().GetEW(), b->GetFrame()};
     const Cubic y(a->GetValue(), a->Right().GetNS(), b->Left().GetNS(), b->GetValue());
-    uint64_t key[5];
-    std::memcpy(key, &frame, sizeof frame);
-    std::memcpy(key + 1, xs, sizeof xs);
     if (!m_searches)
         m_searches = std::make_unique<KeptSearches>();
     KeptSearches& searches = *m_searches;
+    // The bracket's ends are whole multiples of 1/128 in the parameter: the
+    // search halves it by stepping a whole index (selected, not branched on,
+    // as which half holds the frame cannot be predicted) and evaluates the
+    // segment at the two ends it settles on, the same values the halving
+    // met on its way.
+    constexpr double kStep = 1.0 / 128.0;
+    constexpr std::size_t kSegmentBytes = sizeof xs;
+    SearchTable* table = searches.m_table.get();
+    if (table && std::memcmp(table->m_segment, xs, kSegmentBytes) == 0) {
+        // The same values read from the segment's table: fewer steps than
+        // looking among the kept searches.
+        const double* at = table->m_x;
+        int first = 0;
+        // Seven steps written out: a loop of them costs as much again.
+        first += at[first + 64] > frame ? 0 : 64;
+        first += at[first + 32] > frame ? 0 : 32;
+        first += at[first + 16] > frame ? 0 : 16;
+        first += at[first + 8] > frame ? 0 : 8;
+        first += at[first + 4] > frame ? 0 : 4;
+        first += at[first + 2] > frame ? 0 : 2;
+        first += at[first + 1] > frame ? 0 : 1;
+        low.SetPoint(first == 0 ? xs[0] : table->m_x[first], y.At(first * kStep));
+        high.SetPoint(first == 127 ? xs[3] : table->m_x[first + 1], y.At((first + 1) * kStep));
+        return;
+    }
+    uint64_t key[5];
+    std::memcpy(key, &frame, sizeof frame);
+    std::memcpy(key + 1, xs, sizeof xs);
     for (int k = 0; k < searches.m_count; ++k) {
         const int at = (searches.m_last + k) & (kKeptSearches - 1);
         const SegmentSearch& kept = searches.m_kept[at];
@@ -127,12 +168,21 @@ void CSpline::GetSegmentAt(int i, int j, double frame, C2DPoint& low, C2DPoint& 
         }
     }
     const Cubic x(xs[0], xs[1], xs[2], xs[3]);
-    // The bracket's ends are whole multiples of 1/128 in the parameter: the
-    // search halves it by stepping a whole index (selected, not branched on,
-    // as which half holds the frame cannot be predicted) and evaluates the
-    // segment at the two ends it settles on, the same values the halving
-    // met on its way.
-    constexpr double kStep = 1.0 / 128.0;
+    // A second search of one segment that is not kept tables the segment:
+    // it is being read at more frames than are kept.
+    if (searches.m_hasMissed && std::memcmp(searches.m_missed, xs, kSegmentBytes) == 0) {
+        if (!table)
+            searches.m_table = std::make_unique<SearchTable>();
+        table = searches.m_table.get();
+        std::memcpy(table->m_segment, xs, kSegmentBytes);
+        for (int m = 1; m < 128; ++m)
+            table->m_x[m] = x.At(m * kStep);
+        searches.m_hasMissed = false;
+        GetSegmentAt(i, j, frame, low, high);
+        return;
+    }
+    std::memcpy(searches.m_missed, xs, kSegmentBytes);
+    searches.m_hasMissed = true;
     int first = 0;
     for (int half = 64; half > 0; half >>= 1) {
         const int mid = first + half;
@@ -175,6 +225,28 @@ double CSpline::CurveValue(int i, int j, double frame) const
     if (high.GetEW() == low.GetEW())
         return low.GetNS();
     return low.GetNS() + (high.GetNS() - low.GetNS()) * (frame - low.GetEW()) / (high.GetEW() - low.GetEW());
+}
+
+bool CSpline::IsConstantInTime(double& value) const
+{
+    if (CFunctionBase::IsConstantInTime(value))
+        return true;
+    // Frames this far from 0 keep every segment's frame cubic and the
+    // differences between its points finite.
+    constexpr double kFrameBound = 0x1p40;
+    double v = 0.0;
+    if (!KeysFlat(v, kFrameBound))
+        return false;
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    for (int i = 0; i < KeyCount(); ++i) {
+        const CSplinePoint* key = SplineAt(i);
+        for (const CUIControlPoint* handle : {&key->Left(), &key->Right()}) {
+            if (std::bit_cast<uint64_t>(handle->GetNS()) != bits || !(std::fabs(handle->GetEW()) <= kFrameBound))
+                return false;
+        }
+    }
+    value = v;
+    return true;
 }
 
 void CSpline::Fingerprint(CCurveFingerprint& print) const

@@ -35,6 +35,9 @@ public:
     void DiscretizeCurve(CDiscretizedCurve& samples, double samplesPerSegment) const override;
     void AddNewCurvePoint(CDiscretizedCurve& samples, double frame, double value, bool constant) const override;
     double CurveValue(int i, int j, double frame) const override;
+    // Also flat: keys and handles at one value, the frames finite and in
+    // order (every segment's value cubic is then that value).
+    bool IsConstantInTime(double& value) const override;
     void MovePoint(int16_t number, double& value, double& frame) override;
     void SetConstantKeyFrame(int16_t number, bool on) override;
     CFunctionPoint* MakeNewPointObject() const override { return new CSplinePoint; }
@@ -95,6 +98,7 @@ private:
     };
     static constexpr int kKeptSearches = 4;
     static_assert((kKeptSearches & (kKeptSearches - 1)) == 0, "a power of two");
+    struct SearchTable;
     struct KeptSearches;
     mutable std::unique_ptr<KeptSearches> m_searches;
 };

@@ -47,7 +47,9 @@ enum : int32_t
     P = 10,
     T,
     A,
-    B
+    B,
+    Q,
+    C
 };
 
 // A peg with every kind of curve and a clone of it that loops, each with an
@@ -92,7 +94,25 @@ struct Strip
         b->SetPegRotationAngle(new CInterpolation(0.0f, 0, 0.0, 8, 40.0));
         scene.AddLevel(b);
 
-        AS_SetTestTree(*scene.GetSPCompositionOrder(), {{P, 1}, {A, 2}, {T, 1}, {B, 2}});
+        // A peg and an element whose curves all hold one value over the
+        // frames (flat keys, handles and paths): each has one matrix for
+        // every frame until an edit moves something.
+        q = AS_PegLevelObj::BuildLevel(UT_String(u"Q"), Q);
+        q->SetPegDuration(9);
+        q->SetPegRotationAngle(new CSpline(0.0f, 0, 25.0, 8, 25.0, false));
+        q->SetPegSkewingAngle(new CInterpolation(0.0f, 0, 5.0, 8, 5.0));
+        q->SetPegMotionPath(
+            new CCatmullCurve(C3DPoint(), 0, C3DPoint(3, 3, 0), 8, C3DPoint(3, 3, 0), q->GetPegVelocityBox(), false));
+        q->SetPegPivotPoint(new C3DInterpolation(C3DPoint(), 0, C3DPoint(1, 2, 0), 8, C3DPoint(1, 2, 0), false));
+        scene.AddLevel(q);
+
+        c = new AS_TestElement(new AS_CommonLevel(UT_String(u"C")), C);
+        c->SetOffsetEW(-2);
+        c->SetPegDuration(9);
+        c->SetPegRotationAngle(new CSpline(0.0f, 0, 10.0, 8, 10.0, false));
+        scene.AddLevel(c);
+
+        AS_SetTestTree(*scene.GetSPCompositionOrder(), {{P, 1}, {A, 2}, {T, 1}, {B, 2}, {Q, 1}, {C, 2}});
     }
 
     // Both matrices of every entry at each frame, in the order asked, and
@@ -130,6 +150,8 @@ struct Strip
     AS_PegLevelObj* twin = nullptr;
     AS_TestElement* a = nullptr;
     AS_TestElement* b = nullptr;
+    AS_PegLevelObj* q = nullptr;
+    AS_TestElement* c = nullptr;
 };
 
 // The four frames of a strip, the last one beyond the animation (where the
@@ -332,6 +354,29 @@ TEST(AnimationEdit, EveryEditShowsAtTheNextComposition)
         {"an element's rotation key", [](Strip& s) { s.a->GetPegRotationAngle()->GetKeyPoint(0)->SetValue(45.0); }},
         // Shared data: an edit through one clone reaches the other, and
         // the undo restore swaps in the dropped animation and properties.
+        // Curves that held one value over the frames made to move.
+        {"a flat spline key's value", [](Strip& s) { s.q->GetPegRotationAngle()->GetKeyPoint(1)->SetValue(60.0); }},
+        {"a flat spline's handle",
+            [](Strip& s) { s.q->GetPegRotationAngle()->GetControlPoint(1)->SetPoint(3.0, 40.0); }},
+        {"a flat interpolation key moved",
+            [](Strip& s) {
+                double value = 9.0;
+                double frame = 0.0;
+                s.q->GetPegSkewingAngle()->MovePoint(0, value, frame);
+            }},
+        {"a path standing still moved",
+            [](Strip& s) {
+                double frame = 8.0;
+                s.q->GetPegMotionPath()->MovePoint(1, C3DPoint(-4, 0, 0), frame);
+            }},
+        {"a pivot standing still moved",
+            [](Strip& s) {
+                double frame = 8.0;
+                s.q->GetPegPivotPoint()->MovePoint(1, C3DPoint(5, 0, 0), frame);
+            }},
+        {"a still element's key", [](Strip& s) { s.c->GetPegRotationAngle()->GetKeyPoint(0)->SetValue(70.0); }},
+        {"a still element's scale keyed",
+            [](Strip& s) { s.c->GetPegScaleEW()->AddPoint(true, false, 4.0, 3.0, false); }},
         {"an edit through the clone", [](Strip& s) { s.twin->SetPegStaticRotation(30.0); }},
         {"a peg restored from a dropped record", [](Strip& s) { s.p->RestoreDroppedPeg(); },
             [](Strip& s) { DropOtherPeg(*s.p, false); }},
@@ -371,11 +416,13 @@ TEST(AnimationEdit, APegFollowingItsDrawingsPivotShowsTheDrawingsNewPivot)
     };
     struct Scene
     {
-        explicit Scene(double pivotX)
+        Scene(double pivotX, bool turning)
             : scene(AS_DopeSheetId(1))
         {
             peg = AS_PegLevelObj::BuildPeg(UT_String(u"P"), Peg, 9);
-            peg->SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 8, 80.0, true));
+            // Turning, or standing at one angle (one matrix for every frame).
+            peg->SetPegRotationAngle(
+                turning ? new CSpline(0.0f, 0, 0.0, 8, 80.0, true) : new CSpline(0.0f, 0, 30.0, 8, 30.0, false));
             peg->SetUseDrawingPivot(true);
             scene.AddLevel(peg);
             AS_VectorGraphicLevelObj* level = AS_VectorGraphicLevelObj::BuildLevel(UT_String(u"V"), Drawing);
@@ -405,16 +452,19 @@ TEST(AnimationEdit, APegFollowingItsDrawingsPivotShowsTheDrawingsNewPivot)
         AS_PegLevelObj* peg = nullptr;
         GR_VectorDrawingObj* content = nullptr;
     };
-    // Built first: building raises the animation's counter.
-    Scene fresh(5.0);
-    Scene unmoved(1.0);
-    Scene kept(1.0);
-    const std::vector<VS_Matrix> expected = fresh.Compose(kStripFramesAgain);
-    EXPECT_FALSE(Same(unmoved.Compose(kStripFramesAgain), expected)) << "the pivot moves nothing";
-    kept.Compose(kStripFrames);
-    kept.Compose(kStripFrames);
-    kept.content->SetPivot(5.0, 2.0);
-    EXPECT_TRUE(Same(kept.Compose(kStripFramesAgain), expected));
+    for (const bool turning : {true, false}) {
+        SCOPED_TRACE(turning ? "turning" : "standing");
+        // Built first: building raises the animation's counter.
+        Scene fresh(5.0, turning);
+        Scene unmoved(1.0, turning);
+        Scene kept(1.0, turning);
+        const std::vector<VS_Matrix> expected = fresh.Compose(kStripFramesAgain);
+        EXPECT_FALSE(Same(unmoved.Compose(kStripFramesAgain), expected)) << "the pivot moves nothing";
+        kept.Compose(kStripFrames);
+        kept.Compose(kStripFrames);
+        kept.content->SetPivot(5.0, 2.0);
+        EXPECT_TRUE(Same(kept.Compose(kStripFramesAgain), expected));
+    }
 }
 
 // A colour transform's factors read at a frame are kept while the counter

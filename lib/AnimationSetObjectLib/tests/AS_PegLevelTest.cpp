@@ -284,6 +284,47 @@ TEST(PegLevel, StandardMatrixInverseUndoesIt)
     }
 }
 
+TEST(PegLevel, MatrixAtEveryFrameIsTheStandardMatrixOfTheValuesThere)
+{
+    // A peg turning all along, skewing only in its second half, moving,
+    // flat in scale and pivot; and one flat in every curve.
+    auto moving = NewPeg(9, 2);
+    moving->SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 8, 80.0, false));
+    auto* skew = new CSpline(0.0f, 0, 5.0, 4, 5.0, true);
+    skew->AddPoint(true, false, 8.0, 20.0, false);
+    moving->SetPegSkewingAngle(skew);
+    moving->SetPegScaleEW(new CSpline(1.0f, 0, 1.5, 8, 1.5, false));
+    moving->SetPegMotionPath(
+        new CCatmullCurve(C3DPoint(), 0, C3DPoint(0, 0, 0), 8, C3DPoint(16, 4, 0), moving->GetPegVelocityBox(), false));
+    moving->SetPegPivotPoint(new C3DInterpolation(C3DPoint(), 0, C3DPoint(1, 2, 0), 8, C3DPoint(1, 2, 0), false));
+    auto still = NewPeg(9);
+    still->SetOffsetEW(3.0);
+    still->SetPegRotationAngle(new CSpline(0.0f, 0, 30.0, 8, 30.0, false));
+    still->SetPegMotionPath(
+        new CCatmullCurve(C3DPoint(), 0, C3DPoint(2, 5, 0), 8, C3DPoint(2, 5, 0), still->GetPegVelocityBox(), false));
+    // Forward, back, between frames and past the ends, so that kept values
+    // are found and missed in turn.
+    const double frames[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 9, 7, 5, 3, 1, 2.5, 6.25, -3, 40};
+    for (AS_PegLevelObj* peg : {moving.get(), still.get()}) {
+        for (const double frame : frames) {
+            const C3DPoint at = peg->GetPegMotionPathValueAt(frame);
+            const C3DPoint pivot = peg->GetPegPivotPointValueAt(frame, false);
+            const VS_Vector position(at.GetX() + static_cast<float>(peg->GetOffsetEW()),
+                at.GetY() + static_cast<float>(peg->GetOffsetNS()), at.GetZ() + static_cast<float>(peg->GetOffsetFB()));
+            const VS_Vector scale(static_cast<float>(peg->GetPegStaticScaleEW() * peg->GetPegScaleEWValueAt(frame)),
+                static_cast<float>(peg->GetPegStaticScaleNS() * peg->GetPegScaleNSValueAt(frame)), 0.0f);
+            VS_Matrix expected;
+            SP_Utils::ComposeStandardMatrix(expected, position,
+                peg->GetPegStaticRotation() + peg->GetPegRotationAngleValueAt(frame),
+                peg->GetPegStaticSkewing() + peg->GetPegSkewingAngleValueAt(frame), scale, VS_Vector(),
+                VS_Vector(pivot.GetX(), pivot.GetY(), pivot.GetZ()));
+            VS_Matrix m;
+            peg->GetMatrix(m, frame);
+            EXPECT_EQ(std::memcmp(m.m, expected.m, sizeof m.m), 0) << (peg == still.get() ? "still " : "") << frame;
+        }
+    }
+}
+
 TEST(PegLevel, InsertedAndDeletedCellsShiftTheAnimation)
 {
     auto peg = NewPeg(10, 5);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 TEST(CSpline, TwoKeyConstructorPutsHandlesWholeThirdFrames)
 {
@@ -241,20 +242,26 @@ TEST(CSpline, SegmentSearchMatchesHalvingTheParameterBitForBit)
     const double starts[] = {0.0, -0.0, 2.5};
     for (const auto& h : handles) {
         for (const double start : starts) {
-            CSpline curve(0.0f, 0, 0.0, 10, 100.0, true);
-            auto* a = static_cast<CSplinePoint*>(curve.GetKeyPoint(0));
-            auto* b = static_cast<CSplinePoint*>(curve.GetKeyPoint(1));
-            a->SetPoint(start, 1.0);
-            a->Right().SetPoint(start + h[0], 30.0);
-            b->Left().SetPoint(h[1], 70.0);
+            const auto make = [&] {
+                auto curve = std::make_unique<CSpline>(0.0f, 0, 0.0, 10, 100.0, true);
+                auto* a = static_cast<CSplinePoint*>(curve->GetKeyPoint(0));
+                auto* b = static_cast<CSplinePoint*>(curve->GetKeyPoint(1));
+                a->SetPoint(start, 1.0);
+                a->Right().SetPoint(start + h[0], 30.0);
+                b->Left().SetPoint(h[1], 70.0);
+                return curve;
+            };
+            const std::unique_ptr<CSpline> curve = make();
             const double xs[4] = {start, start + h[0], h[1], 10.0};
             const double ys[4] = {1.0, 30.0, 70.0, 100.0};
-            // Every frame twice: searched, then found among the kept searches.
-            for (int pass = 0; pass < 2; ++pass) {
+            // Every frame on a curve read once (the cubic evaluated), then on
+            // one curve read at every frame (its search points tabled after
+            // the first), then again (kept searches among them).
+            for (int pass = 0; pass < 3; ++pass) {
                 for (double frame = -1.0; frame <= 11.0; frame += 0.0625) {
                     C2DPoint low;
                     C2DPoint high;
-                    curve.GetSegmentAt(0, 1, frame, low, high);
+                    (pass == 0 ? *make() : *curve).GetSegmentAt(0, 1, frame, low, high);
                     double tLow = 0.0;
                     double tHigh = 0.0;
                     double xLow = 0.0;
