@@ -931,9 +931,27 @@ void AS_PegLevelBase::GetStaticTranslationMatrix(VS_Matrix& matrix, double)
 uint64_t AS_PegLevelBase::ReadPathStamp(AS_CommonPegLevel& common, uint64_t revision)
 {
     uint64_t stamp = 0;
+    PathShape shape = PathShape::kNone;
+    VS_Vector point;
     if (C3DFunction* path = common.GetPegMotionPath()) {
         path->DiscretizeCurve(false);
-        stamp = path->GetDiscretizedCurve().GetStamp();
+        const CDiscretized3DCurve& samples = path->GetDiscretizedCurve();
+        stamp = samples.GetStamp();
+        const int count = samples.GetSampleCount();
+        if (count > 0) {
+            // Each sample as the box takes it (single precision).
+            const auto at = [&samples](int i) {
+                const C3DPoint& p = samples.PointAt(i).position;
+                return VS_Vector(p.GetX(), p.GetY(), p.GetZ());
+            };
+            point = at(0);
+            shape = PathShape::kOnePoint;
+            for (int i = 1; i < count && shape == PathShape::kOnePoint; ++i) {
+                const VS_Vector other = at(i);
+                if (std::memcmp(&other, &point, sizeof point) != 0)
+                    shape = PathShape::kPoints;
+            }
+        }
     }
     // Sampling is no change of the animation; a raise meanwhile leaves the
     // stamp unnamed.
@@ -941,6 +959,8 @@ uint64_t AS_PegLevelBase::ReadPathStamp(AS_CommonPegLevel& common, uint64_t revi
         m_pathStamp = stamp;
         m_pathStampRevision = revision;
         m_pathStampCommon = &common;
+        m_pathShape = shape;
+        m_pathPoint = point;
     }
     return stamp;
 }
@@ -968,6 +988,15 @@ inline void AS_PegLevelBase::PathCube(AS_CommonPegLevel& common, SP_Cube& cube, 
     const uint64_t stamp = revision == m_pathStampRevision && &common == m_pathStampCommon
         ? m_pathStamp
         : ReadPathStamp(common, revision);
+    // No point or one point (read at this revision): the box the samples
+    // give, without the search of the kept boxes, as a moving frame brings
+    // matrices never seen before.
+    if (m_pathShape != PathShape::kPoints && revision == m_pathStampRevision && &common == m_pathStampCommon) {
+        cube.Reset();
+        if (m_pathShape == PathShape::kOnePoint)
+            cube.ExtendToInclude(matrix.TransformVector(m_pathPoint));
+        return;
+    }
     static_assert(sizeof matrix.m == 64);
     for (int k = 0; k < m_keptCubeCount; ++k) {
         const int slot = (m_lastKeptCube + k) & (kKeptCubes - 1);

@@ -416,6 +416,18 @@ private:
     uint64_t m_pathStamp = 0;
     uint64_t m_pathStampRevision = 0;
     const AS_CommonPegLevel* m_pathStampCommon = nullptr;
+    // What the samples read with that stamp come to: no point at all, one
+    // point (every sample the same bits, as the box reads them), or more.
+    // The box around no point or one point is worked out directly under any
+    // matrix, the same operations as around the samples.
+    enum class PathShape : uint8_t
+    {
+        kNone,
+        kOnePoint,
+        kPoints
+    };
+    PathShape m_pathShape = PathShape::kPoints;
+    VS_Vector m_pathPoint;
     // The entry the next new matrix replaces.
     int32_t m_nextKeptMatrix = 0;
 

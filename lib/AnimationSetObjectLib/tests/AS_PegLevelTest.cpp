@@ -235,6 +235,79 @@ TEST(PegLevel, PathBoxFollowsTheSamplesAndTheMatrix)
     }
 }
 
+TEST(PegLevel, PathBoxOfNoPointOrOnePointIsTheSamplesBox)
+{
+    // A path of no samples or of samples all at one point gives its box
+    // without the kept boxes; it must still be the box the shared data
+    // works out, bit for bit, under every matrix and after the path turns
+    // into more points and back.
+    auto peg = NewPeg(9);
+    VS_Matrix turned = VS_Matrix::CreateIdentity();
+    turned.RotateZMatrix(0.3f);
+    turned.ScaleMatrix(-2.0f, 0.5f, 1.0f);
+    turned.m[3][0] = 7.25f;
+    VS_Matrix projective = VS_Matrix::CreateIdentity();
+    projective.m[0][3] = 0.01f;
+    std::vector<VS_Matrix> matrices {VS_Matrix::CreateIdentity(), turned, projective};
+    for (int k = 1; k <= 6; ++k)
+        matrices.push_back(VS_Matrix::CreateTranslate(VS_Vector(float(k), -0.5f * float(k), 0)));
+    const auto bits = [](const SP_Cube& cube) {
+        VS_Vector corners[2];
+        cube.GetMinCorner(corners[0]);
+        cube.GetMaxCorner(corners[1]);
+        std::vector<uint32_t> out(7);
+        std::memcpy(out.data(), corners, sizeof corners);
+        out[6] = cube.IsEmpty();
+        return out;
+    };
+    const auto checkAll = [&](const char* step) {
+        for (std::size_t m = 0; m < matrices.size(); ++m) {
+            SP_Cube ours;
+            ours.ExtendToInclude(VS_Vector(99, 99, 99));
+            peg->GetBoundingCube(ours, matrices[m]);
+            SP_Cube fresh;
+            peg->GetCommonPegLevel()->GetBoundingCube(fresh, matrices[m]);
+            EXPECT_EQ(bits(ours), bits(fresh)) << step << ", matrix " << m;
+        }
+    };
+    const auto oneKey
+        = [&] { return new CCatmullCurve(C3DPoint(), 0, C3DPoint(3, -4, 0.5), peg->GetPegVelocityBox()); };
+    const struct
+    {
+        const char* name;
+        std::function<void()> edit;
+    } steps[] = {
+        {"no path", [&] { peg->SetPegMotionPath(nullptr); }},
+        {"one key", [&] { peg->SetPegMotionPath(oneKey()); }},
+        {"two keys at one point",
+            [&] {
+                peg->SetPegMotionPath(new CCatmullCurve(
+                    C3DPoint(), 0, C3DPoint(1, 1, 0), 8, C3DPoint(1, 1, 0), peg->GetPegVelocityBox(), false));
+            }},
+        {"the second key moved away",
+            [&] {
+                double frame = 8.0;
+                peg->GetPegMotionPath()->MovePoint(1, C3DPoint(0, 16, 0), frame);
+            }},
+        {"moved back onto the first",
+            [&] {
+                peg->GetPegMotionPath()->GetPointList().back()->m_position = C3DPoint(1, 1, 0);
+                peg->GetPegMotionPath()->MakeDirty();
+            }},
+        {"one key again", [&] { peg->SetPegMotionPath(oneKey()); }},
+        {"its key written in place",
+            [&] {
+                peg->GetPegMotionPath()->GetPointList().front()->m_position = C3DPoint(-6, 2, 0);
+                peg->GetPegMotionPath()->DiscretizeCurve(true);
+            }},
+    };
+    for (const auto& step : steps) {
+        step.edit();
+        checkAll(step.name);
+        checkAll(step.name); // asked again at the same revision
+    }
+}
+
 TEST(PegLevel, PivotServesScalingOrRotationNeverBoth)
 {
     auto peg = NewPeg(5);
