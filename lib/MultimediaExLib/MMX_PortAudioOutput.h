@@ -7,7 +7,9 @@
 // The computer's sound output through PortAudio. The audio callback copies
 // the queued blocks to the device and reports each one done as its last
 // frame leaves; it never waits for a lock, and neither do the done reports
-// it makes, so playback cannot stall on a player busy decoding.
+// it makes, so playback cannot stall on a player busy decoding. PortAudio is
+// set up by the first Open of the process and stays set up until it ends;
+// each output opens and closes a stream of its own.
 class MMX_PortAudioOutput : public MMX_AudioOutput
 {
 public:
