@@ -18,6 +18,22 @@
 using mmx_test::CountingIterator;
 using mmx_test::WaitUntil;
 
+#if defined(__SANITIZE_THREAD__)
+#define MMX_TEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MMX_TEST_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef MMX_TEST_THREAD_SANITIZER
+// PortAudio's JACK client is kept until the process ends, on purpose: the
+// client's thread, which ends with the server, is never joined.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "thread:libjack.so\n";
+}
+#endif
+
 namespace {
 
 class MMXSoundPlayerJackTest : public ::testing::Test
