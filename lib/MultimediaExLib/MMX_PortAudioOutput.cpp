@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,18 @@ std::mutex& LibraryLock()
     static std::mutex s_lock;
     return s_lock;
 }
+
+// A stream and the output playing on it: the stream's callback reaches the
+// output through it, so that a stream can outlive the output that opened it.
+struct StreamSlot
+{
+    PaStream* stream = nullptr;
+    PaDeviceIndex device = paNoDevice;
+    bool jack = false;
+    // The output's state while one plays on the stream; null while the
+    // stream waits, stopped, for the next output.
+    std::atomic<void*> owner {nullptr};
+};
 
 // PortAudio is set up once per process, at the first Open, and stays set up
 // until the process ends: players only open and close streams. Releasing the
@@ -68,7 +81,7 @@ public:
     // Returns whether it did.
     bool Rescan()
     {
-        if (!m_initialised || m_openStreams > 0 || Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0)
+        if (!m_initialised || m_openStreams > 0 || !m_idle.empty() || Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0)
             return false;
         Pa_Terminate();
         m_initialised = false;
@@ -78,11 +91,32 @@ public:
     void StreamOpened() { ++m_openStreams; }
     void StreamClosed() { --m_openStreams; }
 
+    // JACK streams are never closed: closing one unregisters its ports, and
+    // the JACK client's notification thread walks the client's list of ports
+    // without a lock when the server reports a change of the graph (another
+    // stream starting or stopping), so a port unregistered meanwhile crashes
+    // the process. A stopped JACK stream waits here for the next output on
+    // its device instead; there are never more than outputs played at once.
+    StreamSlot* TakeIdle(PaDeviceIndex device)
+    {
+        for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+            if ((*it)->device == device) {
+                StreamSlot* slot = *it;
+                m_idle.erase(it);
+                return slot;
+            }
+        }
+        return nullptr;
+    }
+    void PutIdle(StreamSlot* slot) { m_idle.push_back(slot); }
+
 private:
     Library() = default;
 
     bool m_initialised = false;
     int m_openStreams = 0;
+    // Owned; kept, like the library, until the process ends.
+    std::vector<StreamSlot*> m_idle;
 };
 
 } // namespace
@@ -99,7 +133,11 @@ struct MMX_PortAudioOutput::Impl
     static int Callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
         PaStreamCallbackFlags, void* user)
     {
-        static_cast<Impl*>(user)->Fill(static_cast<int16_t*>(output), frames);
+        auto* out = static_cast<int16_t*>(output);
+        if (void* owner = static_cast<StreamSlot*>(user)->owner.load(std::memory_order_acquire))
+            static_cast<Impl*>(owner)->Fill(out, frames);
+        else
+            std::memset(out, 0, std::size_t(frames) * 2 * sizeof(int16_t));
         return paContinue;
     }
 
@@ -130,30 +168,60 @@ struct MMX_PortAudioOutput::Impl
         std::memset(out, 0, std::size_t(frames) * 2 * sizeof(int16_t));
     }
 
-    // Opens and starts a stream on `device`, under LibraryLock().
+    // Starts a stream on `device`, a waiting one or a new one, under
+    // LibraryLock().
     PaError OpenStream(PaDeviceIndex device)
     {
         if (device == paNoDevice)
             return paInvalidDevice;
-        PaStreamParameters parameters {};
-        parameters.device = device;
-        parameters.channelCount = kChannels;
-        parameters.sampleFormat = paInt16;
-        parameters.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowOutputLatency;
-        PaError error = Pa_OpenStream(
-            &stream, nullptr, &parameters, kRate, paFramesPerBufferUnspecified, paNoFlag, &Impl::Callback, this);
-        if (error == paNoError) {
-            error = Pa_StartStream(stream);
+        std::unique_ptr<StreamSlot> taken(Library::Get().TakeIdle(device));
+        if (!taken) {
+            auto fresh = std::make_unique<StreamSlot>();
+            const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+            fresh->device = device;
+            fresh->jack = info->hostApi == Pa_HostApiTypeIdToHostApiIndex(paJACK);
+            PaStreamParameters parameters {};
+            parameters.device = device;
+            parameters.channelCount = kChannels;
+            parameters.sampleFormat = paInt16;
+            parameters.suggestedLatency = info->defaultLowOutputLatency;
+            const PaError error = Pa_OpenStream(&fresh->stream, nullptr, &parameters, kRate,
+                paFramesPerBufferUnspecified, paNoFlag, &Impl::Callback, fresh.get());
             if (error != paNoError)
-                Pa_CloseStream(stream);
+                return error;
+            taken = std::move(fresh);
         }
-        if (error != paNoError)
-            stream = nullptr;
-        return error;
+        taken->owner.store(this, std::memory_order_release);
+        const PaError error = Pa_StartStream(taken->stream);
+        if (error != paNoError) {
+            // A stream that does not start is of no further use.
+            Pa_CloseStream(taken->stream);
+            return error;
+        }
+        stream = taken->stream;
+        slot = taken.release();
+        return paNoError;
+    }
+
+    // Stops the stream, under LibraryLock(); a JACK stream waits for the next
+    // output, any other is closed.
+    void CloseStream()
+    {
+        Pa_AbortStream(stream);
+        slot->owner.store(nullptr, std::memory_order_release);
+        if (slot->jack) {
+            Library::Get().PutIdle(slot);
+        } else {
+            Pa_CloseStream(stream);
+            delete slot;
+        }
+        stream = nullptr;
+        slot = nullptr;
     }
 
     Host host;
     PaStream* stream = nullptr;
+    StreamSlot* slot = nullptr;
     BlockDone done;
     // Queue, Flush and Close; never taken by the callback.
     std::mutex producer;
@@ -243,10 +311,8 @@ void MMX_PortAudioOutput::Close()
     if (!m_impl->stream)
         return;
     std::lock_guard<std::mutex> library(LibraryLock());
-    Pa_AbortStream(m_impl->stream);
-    Pa_CloseStream(m_impl->stream);
+    m_impl->CloseStream();
     Library::Get().StreamClosed();
-    m_impl->stream = nullptr;
     m_impl->done = nullptr;
 }
 
