@@ -80,10 +80,18 @@ int64_t ProcessCpuNanoseconds()
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// One server for the program, also over repetitions: PortAudio's client
+// stays with the first server it found.
+mmx_test::JackServer& TheJackServer()
+{
+    static mmx_test::JackServer s_server;
+    return s_server;
+}
+
 void StreamingThreadCpuShare(benchmark::State& state)
 {
     TheFixture();
-    mmx_test::JackServer jack;
+    const mmx_test::JackServer& jack = TheJackServer();
     const bool onJack = jack.IsReady();
     if (onJack)
         MMX_SoundPlayer::SetAudioOutputFactory(

@@ -18,7 +18,9 @@ namespace mmx_test {
 
 // A private JACK server on the dummy driver at 22,050 Hz: a paced sound
 // device without sound hardware (ALSA's null device is not paced). The
-// process's JACK clients, PortAudio's among them, connect to it.
+// process's JACK clients, PortAudio's among them, connect to it. PortAudio's
+// one client of the process stays with the first server it found: start one
+// server per program, or start the next only after this one is gone.
 class JackServer
 {
 public:
@@ -38,9 +40,7 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
-        const std::string name = "pellar-" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        setenv("JACK_NO_START_SERVER", "1", 1);
+        const std::string name = UseOwnServer();
         const std::string program = FindJackd();
         if (program.empty()) {
             m_why = "jackd cannot be run (is jackd2 installed?)";
@@ -75,9 +75,11 @@ public:
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;
+                m_ran = false;
                 m_why = "jackd exited at once";
                 return;
             }
+            m_ran = true;
             try {
                 MMX_PortAudioOutput probe(MMX_PortAudioOutput::Host::Jack);
                 probe.Open([](int) {});
@@ -107,6 +109,19 @@ public:
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
 
+    // Points the process's JACK clients at the server this process starts
+    // (never another one, nor one started on demand); returns its name.
+    static std::string UseOwnServer()
+    {
+        std::string name = "pellar-" + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        return name;
+    }
+
+    // jackd was found and did not exit at once.
+    bool Ran() const { return m_ran; }
+    // It answers: PortAudio opened its output.
     bool IsReady() const { return m_ready; }
     const std::string& Why() const { return m_why; }
 
@@ -128,6 +143,7 @@ private:
 
     int m_lock = -1;
     pid_t m_pid = -1;
+    bool m_ran = false;
     bool m_ready = false;
     std::string m_why;
 };

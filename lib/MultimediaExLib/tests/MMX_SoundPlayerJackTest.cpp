@@ -1,10 +1,13 @@
 // The player on a real, paced sound device: PortAudio on a private JACK
-// server with the dummy driver. Skipped where no JACK server can start.
+// server with the dummy driver, one for the whole program, as PortAudio's
+// client stays with the server it first found. Skipped where no JACK server
+// can start.
 #include "MMX_JackServer.h"
 #include "MMX_PortAudioOutput.h"
 #include "MMX_SoundPlayer.h"
 #include "MMX_SoundPlayerCarbon.h"
 #include "MMX_SoundPlayerTestSupport.h"
+#include "QT_Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +18,46 @@
 using mmx_test::CountingIterator;
 using mmx_test::WaitUntil;
 
+#if defined(__SANITIZE_THREAD__)
+#define MMX_TEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MMX_TEST_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef MMX_TEST_THREAD_SANITIZER
+// PortAudio's JACK client is kept until the process ends, on purpose: the
+// client's thread, which ends with the server, is never joined.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "thread:libjack.so\n";
+}
+#endif
+
 namespace {
 
 class MMXSoundPlayerJackTest : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        // The program's first look for the device, before its server runs.
+        mmx_test::JackServer::UseOwnServer();
+        try {
+            MMX_PortAudioOutput output(MMX_PortAudioOutput::Host::Jack);
+            output.Open([](int) {});
+            s_foundBeforeServer = true;
+        } catch (const QT_Exception&) { }
+        s_server = std::make_unique<mmx_test::JackServer>();
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
     void SetUp() override
     {
-        m_server = std::make_unique<mmx_test::JackServer>();
-        if (!m_server->IsReady())
-            GTEST_SKIP() << "no JACK server could start: " << m_server->Why();
+        if (!s_server || !s_server->Ran())
+            GTEST_SKIP() << "no JACK server could start: " << (s_server ? s_server->Why() : "it was not started");
+        // A server that runs but is never found is a fault of the output.
+        ASSERT_TRUE(s_server->IsReady()) << s_server->Why();
         MMX_SoundPlayer::SetAudioOutputFactory(
             [] { return std::make_unique<MMX_PortAudioOutput>(MMX_PortAudioOutput::Host::Jack); });
     }
@@ -34,10 +67,24 @@ protected:
         MMX_SoundPlayer::SetAudioOutputFactory(nullptr);
     }
 
-    std::unique_ptr<mmx_test::JackServer> m_server;
+    static std::unique_ptr<mmx_test::JackServer> s_server;
+    static bool s_foundBeforeServer;
 };
 
+std::unique_ptr<mmx_test::JackServer> MMXSoundPlayerJackTest::s_server;
+bool MMXSoundPlayerJackTest::s_foundBeforeServer = false;
+
 } // namespace
+
+TEST_F(MMXSoundPlayerJackTest, ADeviceMissingAtTheFirstLookIsFoundOnceItRuns)
+{
+    EXPECT_FALSE(s_foundBeforeServer) << "no JACK server was running at the first look";
+    // The server's own readiness check opened the device already; a player
+    // plays on it.
+    std::unique_ptr<MMX_SoundPlayer> player(MMX_SoundPlayer::CreateSoundPlayer(new CountingIterator(3000)));
+    player->Play();
+    EXPECT_TRUE(WaitUntil([&] { return !player->IsPlaying(); }));
+}
 
 TEST_F(MMXSoundPlayerJackTest, PlaysToTheEndByItselfWhileThePlayTimeGrows)
 {
