@@ -4,7 +4,6 @@
 #include "AS_CameraLevelObj.h"
 #include "AS_CellIterator.h"
 #include "AS_EffectLevel.h"
-#include "AS_InvertMatrix.h"
 #include "AS_MediaLinkLevelObj.h"
 #include "AS_PegLevelBase.h"
 #include "AS_SPCompositionOrder.h"
@@ -273,7 +272,7 @@ const VS_Matrix& AS_DopeSheetCompositor::ShadowMatrix(int node, const VS_Matrix&
     shadows.m_last = i;
     KeptShadow& kept = shadows.m_kept[i];
     VS_Matrix inverse = VS_Matrix::CreateIdentity();
-    AS_InvertMatrix(parent.m, inverse.m);
+    inverse.MatrixInverse(parent);
     kept.m_parent = parent;
     kept.m_offset = offset;
     kept.m_shadow = inverse * offset * parent;

@@ -4,7 +4,6 @@
 #include "AS_CellIterator.h"
 #include "AS_CommonLevel.h"
 #include "AS_EffectLevel.h"
-#include "AS_InvertMatrix.h"
 #include "AS_MediaLinkLevelObj.h"
 #include "AS_ParamGroupLevel.h"
 #include "AS_PegLevelObj.h"
@@ -273,59 +272,6 @@ TEST(CompositorProducts, AnElementsMatricesAreTheProductsWithTheStateAboveBitFor
         pegMatrix.MatrixMult(offsets, state);
         EXPECT_TRUE(same(entry->m_matrix, matrix)) << row.name;
         EXPECT_TRUE(same(entry->m_pegMatrix, pegMatrix)) << row.name;
-    }
-}
-
-// The shadow's own inverse of its parent's matrix: the bits, and the
-// failures, of the general inverse, whatever the matrix (pivots in every
-// order, zeros the substitution skips, signed zeros, no numbers, matrices
-// too small or singular to invert).
-TEST(CompositorProducts, ShadowParentInverseIsTheGeneralInverseBitForBit)
-{
-    const float inf = INFINITY;
-    const float nan = NAN;
-    std::vector<VS_Matrix> matrices;
-    const auto add = [&](std::initializer_list<float> values) {
-        VS_Matrix m;
-        std::copy(values.begin(), values.end(), &m.m[0][0]);
-        matrices.push_back(m);
-    };
-    add({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    add({2, 0, 0, 0, 0, -0.0f, 3, 0, 0, 4, 0, 0, 5, 6, 7, 1});
-    add({0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0});
-    add({1, 2, 3, 4, 2, 4, 6, 8, 0, 0, 1, 0, 0, 0, 0, 1});
-    add({1e-20f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    add({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, inf, 0, 0, 1});
-    add({1, nan, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    add({3e38f, 1, 0, 0, -3e38f, 1, 0, 0, 0, 0, 1e-30f, 0, 1e30f, 0, 0, 1});
-    add({1e-40f, 0, 0, 0, 0, 1e-40f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    std::mt19937 random(39);
-    const float choices[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.0f, -3.0f, 1e-7f, 1e7f, 0.1f};
-    for (int n = 0; n < 20000; ++n) {
-        VS_Matrix m;
-        for (int i = 0; i < 16; ++i) {
-            const uint32_t pick = random() % 4;
-            m.m[i / 4][i % 4] = pick == 0 ? choices[random() % 10]
-                : pick == 1               ? 0.0f
-                                          : std::ldexp(float(random() % 2001) - 1000.0f, int(random() % 21) - 12);
-        }
-        if (n % 2) { // an affine matrix, as the parents are
-            m.m[0][3] = m.m[1][3] = m.m[2][3] = 0.0f;
-            m.m[3][3] = 1.0f;
-        }
-        matrices.push_back(m);
-    }
-    int failures = 0;
-    for (std::size_t n = 0; n < matrices.size() && failures < 10; ++n) {
-        VS_Matrix general;
-        std::fill(&general.m[0][0], &general.m[0][0] + 16, 42.0f);
-        VS_Matrix ours = general;
-        const bool generalInverted = general.MatrixInverse(matrices[n]);
-        const bool oursInverted = AS_InvertMatrix(matrices[n].m, ours.m);
-        if (generalInverted != oursInverted || std::memcmp(general.m, ours.m, sizeof ours.m) != 0) {
-            ++failures;
-            ADD_FAILURE() << "matrix " << n << (generalInverted ? " inverted" : " not inverted");
-        }
     }
 }
 

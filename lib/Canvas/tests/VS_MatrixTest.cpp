@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -148,6 +150,139 @@ TEST(VSMatrix, ProductsMatchThePlainProductBitForBit)
         VS_Matrix square = c.a;
         square.MatrixMult(square, square);
         ExpectSameBits(square, PlainProduct(c.a, c.a), c.name + ", a squared in place");
+    }
+}
+
+// The inverse written plainly, as a reference: Crout LU decomposition with
+// implicit scaling and partial pivoting, then one substitution per column of
+// the identity, loops bounded by their indices.
+bool PlainInverse(const VS_Matrix& source, VS_Matrix& into)
+{
+    float a[4][4];
+    std::memcpy(a, source.m, sizeof a);
+    float scale[4];
+    int pivots[4];
+    for (int i = 0; i < 4; ++i) {
+        float big = 0.0f;
+        for (int j = 0; j < 4; ++j)
+            big = std::max(big, std::fabs(a[i][j]));
+        if (double(big) < 1e-18 || !std::isfinite(big))
+            return false;
+        scale[i] = 1.0f / big;
+    }
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < j; ++i) {
+            float sum = a[i][j];
+            for (int k = 0; k < i; ++k)
+                sum -= a[i][k] * a[k][j];
+            a[i][j] = sum;
+        }
+        float big = 0.0f;
+        int pivot = j;
+        for (int i = j; i < 4; ++i) {
+            float sum = a[i][j];
+            for (int k = 0; k < j; ++k)
+                sum -= a[i][k] * a[k][j];
+            a[i][j] = sum;
+            const float weight = scale[i] * std::fabs(sum);
+            if (weight >= big) {
+                big = weight;
+                pivot = i;
+            }
+        }
+        if (pivot != j) {
+            for (int k = 0; k < 4; ++k)
+                std::swap(a[pivot][k], a[j][k]);
+            scale[pivot] = scale[j];
+        }
+        pivots[j] = pivot;
+        if (a[j][j] == 0.0f)
+            return false;
+        if (j < 3) {
+            const float inverse = 1.0f / a[j][j];
+            for (int i = j + 1; i < 4; ++i)
+                a[i][j] *= inverse;
+        }
+    }
+    float result[4][4];
+    for (int c = 0; c < 4; ++c) {
+        float b[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        b[c] = 1.0f;
+        int first = -1;
+        for (int i = 0; i < 4; ++i) {
+            const int p = pivots[i];
+            float sum = b[p];
+            b[p] = b[i];
+            if (first >= 0) {
+                for (int j = first; j < i; ++j)
+                    sum -= a[i][j] * b[j];
+            } else if (sum != 0.0f) {
+                first = i;
+            }
+            b[i] = sum;
+        }
+        for (int i = 3; i >= 0; --i) {
+            float sum = b[i];
+            for (int j = i + 1; j < 4; ++j)
+                sum -= a[i][j] * b[j];
+            b[i] = sum / a[i][i];
+        }
+        for (int r = 0; r < 4; ++r)
+            result[r][c] = b[r];
+    }
+    std::memcpy(into.m, result, sizeof into.m);
+    return true;
+}
+
+// The unrolled inverse: the bits, and the failures, of the plain one,
+// whatever the matrix (pivots in every order, zeros the substitution skips,
+// signed zeros, no numbers, matrices too small or singular to invert).
+TEST(VSMatrixInverse, UnrolledIsThePlainInverseBitForBit)
+{
+    const float inf = INFINITY;
+    const float nan = NAN;
+    std::vector<VS_Matrix> matrices;
+    const auto add = [&](std::initializer_list<float> values) {
+        VS_Matrix m;
+        std::copy(values.begin(), values.end(), &m.m[0][0]);
+        matrices.push_back(m);
+    };
+    add({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    add({2, 0, 0, 0, 0, -0.0f, 3, 0, 0, 4, 0, 0, 5, 6, 7, 1});
+    add({0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0});
+    add({1, 2, 3, 4, 2, 4, 6, 8, 0, 0, 1, 0, 0, 0, 0, 1});
+    add({1e-20f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    add({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, inf, 0, 0, 1});
+    add({1, nan, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    add({3e38f, 1, 0, 0, -3e38f, 1, 0, 0, 0, 0, 1e-30f, 0, 1e30f, 0, 0, 1});
+    add({1e-40f, 0, 0, 0, 0, 1e-40f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    std::mt19937 random(39);
+    const float choices[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.0f, -3.0f, 1e-7f, 1e7f, 0.1f};
+    for (int n = 0; n < 20000; ++n) {
+        VS_Matrix m;
+        for (int i = 0; i < 16; ++i) {
+            const uint32_t pick = random() % 4;
+            m.m[i / 4][i % 4] = pick == 0 ? choices[random() % 10]
+                : pick == 1               ? 0.0f
+                                          : std::ldexp(float(random() % 2001) - 1000.0f, int(random() % 21) - 12);
+        }
+        if (n % 2) { // an affine matrix, as the parents are
+            m.m[0][3] = m.m[1][3] = m.m[2][3] = 0.0f;
+            m.m[3][3] = 1.0f;
+        }
+        matrices.push_back(m);
+    }
+    int failures = 0;
+    for (std::size_t n = 0; n < matrices.size() && failures < 10; ++n) {
+        VS_Matrix general;
+        std::fill(&general.m[0][0], &general.m[0][0] + 16, 42.0f);
+        VS_Matrix ours = general;
+        const bool generalInverted = PlainInverse(matrices[n], general);
+        const bool oursInverted = ours.MatrixInverse(matrices[n]);
+        if (generalInverted != oursInverted || std::memcmp(general.m, ours.m, sizeof ours.m) != 0) {
+            ++failures;
+            ADD_FAILURE() << "matrix " << n << (generalInverted ? " inverted" : " not inverted");
+        }
     }
 }
 
