@@ -182,16 +182,24 @@ void CFunctionBase::Fingerprint(CCurveFingerprint& print) const
     }
 }
 
-double CFunctionBase::ValueAt(double frame) const
+bool CFunctionBase::ValueOutside(double frame, double& value) const
 {
     const int n = KeyCount();
     if (n == 0)
-        return m_defaultValue;
-    if (frame <= KeyAt(0)->GetFrame())
-        return KeyAt(0)->GetValue();
-    if (frame >= KeyAt(n - 1)->GetFrame())
-        return KeyAt(n - 1)->GetValue();
-    return ValueInside(frame);
+        value = m_defaultValue;
+    else if (frame <= KeyAt(0)->GetFrame())
+        value = KeyAt(0)->GetValue();
+    else if (frame >= KeyAt(n - 1)->GetFrame())
+        value = KeyAt(n - 1)->GetValue();
+    else
+        return false;
+    return true;
+}
+
+double CFunctionBase::ValueAt(double frame) const
+{
+    double value;
+    return ValueOutside(frame, value) ? value : ValueInside(frame);
 }
 
 double CFunctionBase::ValueInside(double frame) const
@@ -210,14 +218,8 @@ double CFunctionBase::ValueInside(double frame) const
 
 double CFunctionBase::ValueFromKeys(double frame) const
 {
-    const int n = KeyCount();
-    if (n == 0)
-        return m_defaultValue;
-    if (frame <= KeyAt(0)->GetFrame())
-        return KeyAt(0)->GetValue();
-    if (frame >= KeyAt(n - 1)->GetFrame())
-        return KeyAt(n - 1)->GetValue();
-    return ValueBetweenKeys(frame);
+    double value;
+    return ValueOutside(frame, value) ? value : ValueBetweenKeys(frame);
 }
 
 double CFunctionBase::ValueBetweenKeys(double frame) const

@@ -191,6 +191,9 @@ private:
     // stays short, and the part read from the keys.
     [[gnu::noinline]] double ValueInside(double frame) const;
     double ValueBetweenKeys(double frame) const;
+    // The value where no search is needed: no key, or at or past an end key.
+    // False for a frame between the end keys (or a NaN frame).
+    bool ValueOutside(double frame, double& value) const;
 
     // Whether the curve holds one value over the frames, and the value, at
     // the animation revision named (0 for none). Reading a curve writes
