@@ -38,65 +38,6 @@ VS_Vector AtDepth(const VS_Vector& v, float z)
     return VS_Vector(v.m_x, v.m_y, z);
 }
 
-// A row of four floats in one register; its arithmetic is lane by lane IEEE
-// single precision, the same as the scalar operations.
-typedef float MatrixRow __attribute__((vector_size(16)));
-typedef int32_t MatrixLanes __attribute__((vector_size(16)));
-
-inline MatrixRow LoadRow(const float* row)
-{
-    MatrixRow r;
-    std::memcpy(&r, row, sizeof r);
-    return r;
-}
-
-inline void StoreRow(MatrixRow r, float* row)
-{
-    std::memcpy(row, &r, sizeof r);
-}
-
-// Lane k in all four lanes, moved as bits.
-template <int k> inline MatrixRow Lane(MatrixRow r)
-{
-    return MatrixRow(__builtin_shufflevector(MatrixLanes(r), MatrixLanes(r), k, k, k, k));
-}
-
-// a[0] b0 + a[1] b1 + a[2] b2 + a[3] b3, summed left to right.
-inline MatrixRow ProductRow(const float* a, MatrixRow b0, MatrixRow b1, MatrixRow b2, MatrixRow b3)
-{
-    const MatrixRow ar = LoadRow(a);
-    return Lane<0>(ar) * b0 + Lane<1>(ar) * b1 + Lane<2>(ar) * b2 + Lane<3>(ar) * b3;
-}
-
-// first = a x b and second = c x b, each also into its copy when one is
-// given, with b's rows read once: every element the same sum, term by term
-// and left to right, as VS_Matrix::MatrixMult gives. No result may be a, b
-// or c.
-inline void TwoProducts(const VS_Matrix& a, const VS_Matrix& c, const VS_Matrix& b, VS_Matrix& first,
-    VS_Matrix* firstCopy, VS_Matrix& second, VS_Matrix* secondCopy)
-{
-    const MatrixRow b0 = LoadRow(b.m[0]);
-    const MatrixRow b1 = LoadRow(b.m[1]);
-    const MatrixRow b2 = LoadRow(b.m[2]);
-    const MatrixRow b3 = LoadRow(b.m[3]);
-    // The first product whole before the second: c is often a matrix just
-    // written, whose stores have then landed by the time it is read.
-#pragma GCC unroll 4
-    for (int r = 0; r < 4; ++r) {
-        const MatrixRow x = ProductRow(a.m[r], b0, b1, b2, b3);
-        StoreRow(x, first.m[r]);
-        if (firstCopy)
-            StoreRow(x, firstCopy->m[r]);
-    }
-#pragma GCC unroll 4
-    for (int r = 0; r < 4; ++r) {
-        const MatrixRow y = ProductRow(c.m[r], b0, b1, b2, b3);
-        StoreRow(y, second.m[r]);
-        if (secondCopy)
-            StoreRow(y, secondCopy->m[r]);
-    }
-}
-
 // The prime order an effect entry takes from the vector drawing it covers;
 // -1 leaves the entry's own.
 int32_t PrimeOrderOfElementType(const AS_DopeSheetLevelObj& level)
@@ -377,7 +318,8 @@ void AS_DopeSheetCompositor::ComposeElement(
     if (element) {
         VS_Matrix offsets;
         element->GetStaticTranslationMatrix(offsets, walk.frame);
-        TwoProducts(own, offsets, top.m_matrix, w.m_matrix, &cur.m_matrix, w.m_pegMatrix, nullptr);
+        VS_Matrix::MatrixMultTwo(own, offsets, top.m_matrix, w.m_matrix, w.m_pegMatrix);
+        cur.m_matrix = w.m_matrix;
     } else {
         w.m_matrix.MatrixMult(own, top.m_matrix);
         w.m_pegMatrix = top.m_matrix;

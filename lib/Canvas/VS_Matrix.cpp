@@ -136,6 +136,24 @@ void VS_Matrix::MatrixMult(const VS_Matrix& a, const VS_Matrix& b)
     ProductRow(a.m[3], b0, b1, b2, b3, m[3]);
 }
 
+void VS_Matrix::MatrixMultTwo(const VS_Matrix& a, const VS_Matrix& c, const VS_Matrix& b, VS_Matrix& ab, VS_Matrix& cb)
+{
+    const Row b0 = LoadRow(b.m[0]);
+    const Row b1 = LoadRow(b.m[1]);
+    const Row b2 = LoadRow(b.m[2]);
+    const Row b3 = LoadRow(b.m[3]);
+    // The first product whole before the second: c is often a matrix just
+    // written, whose stores have then landed by the time it is read.
+    ProductRow(a.m[0], b0, b1, b2, b3, ab.m[0]);
+    ProductRow(a.m[1], b0, b1, b2, b3, ab.m[1]);
+    ProductRow(a.m[2], b0, b1, b2, b3, ab.m[2]);
+    ProductRow(a.m[3], b0, b1, b2, b3, ab.m[3]);
+    ProductRow(c.m[0], b0, b1, b2, b3, cb.m[0]);
+    ProductRow(c.m[1], b0, b1, b2, b3, cb.m[1]);
+    ProductRow(c.m[2], b0, b1, b2, b3, cb.m[2]);
+    ProductRow(c.m[3], b0, b1, b2, b3, cb.m[3]);
+}
+
 // The products with a rotation or skew below, like those with a scale or
 // translation, compute only the terms that the full product does not
 // multiply by zero, in the same order, so they give the full product's values.

@@ -64,6 +64,10 @@ public:
     // this := a x b, each element summed over k = 0..3 in order, with a
     // rounding after every product and sum. Either factor may be this matrix.
     void MatrixMult(const VS_Matrix& a, const VS_Matrix& b);
+    // ab := a x b and cb := c x b, as MatrixMult gives each, with b's rows
+    // read once and a x b written whole before c x b is read. ab may be a,
+    // but neither result may be c or b, nor the same matrix.
+    static void MatrixMultTwo(const VS_Matrix& a, const VS_Matrix& c, const VS_Matrix& b, VS_Matrix& ab, VS_Matrix& cb);
     VS_Matrix operator*(const VS_Matrix& b) const
     {
         VS_Matrix result;

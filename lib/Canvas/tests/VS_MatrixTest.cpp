@@ -150,6 +150,16 @@ TEST(VSMatrix, ProductsMatchThePlainProductBitForBit)
         VS_Matrix square = c.a;
         square.MatrixMult(square, square);
         ExpectSameBits(square, PlainProduct(c.a, c.a), c.name + ", a squared in place");
+
+        // Two products over one right factor: b x b beside a x b.
+        VS_Matrix ab;
+        VS_Matrix bb;
+        VS_Matrix::MatrixMultTwo(c.a, c.b, c.b, ab, bb);
+        ExpectSameBits(ab, want, c.name + ", a * b of two");
+        ExpectSameBits(bb, PlainProduct(c.b, c.b), c.name + ", b * b of two");
+        VS_Matrix inA = c.a;
+        VS_Matrix::MatrixMultTwo(inA, c.b, c.b, inA, bb);
+        ExpectSameBits(inA, want, c.name + ", a * b of two into a");
     }
 }
 
