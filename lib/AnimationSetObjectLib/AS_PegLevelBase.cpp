@@ -910,20 +910,8 @@ void AS_PegLevelBase::GetTranslationMatrix(VS_Matrix& matrix, double frame)
 void AS_PegLevelBase::GetStaticTranslationMatrix(VS_Matrix& matrix, double)
 {
     // The standard matrix without rotation, skew or scale: a translation.
-    // Each row is put together in a register and stored whole: a row
-    // written in parts and read back whole right after (to copy or multiply
-    // the matrix) waits for the parts' stores to land.
-    using Row = float __attribute__((vector_size(16)));
-    Row rows[4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f},
-        {static_cast<float>(m_properties.m_offsetEW), static_cast<float>(m_properties.m_offsetNS),
-            static_cast<float>(m_properties.m_offsetFB), 1.0f}};
-#if defined(__x86_64__) || defined(__i386__)
-    // The constant rows held in registers: the compiler would otherwise
-    // store some of them as two halves.
-    __asm__("" : "+x"(rows[0]), "+x"(rows[1]), "+x"(rows[2]));
-#endif
-    for (int r = 0; r < 4; ++r)
-        std::memcpy(matrix.m[r], &rows[r], sizeof rows[r]);
+    matrix.PlanarMatrix(1.0f, 0.0f, 0.0f, 1.0f, static_cast<float>(m_properties.m_offsetEW),
+        static_cast<float>(m_properties.m_offsetNS), static_cast<float>(m_properties.m_offsetFB));
 }
 
 // Cube and snapping.

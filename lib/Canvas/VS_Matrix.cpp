@@ -154,6 +154,18 @@ void VS_Matrix::MatrixMultTwo(const VS_Matrix& a, const VS_Matrix& c, const VS_M
     ProductRow(c.m[3], b0, b1, b2, b3, cb.m[3]);
 }
 
+void VS_Matrix::PlanarMatrix(float xx, float xy, float yx, float yy, float tx, float ty, float tz)
+{
+    Row rows[4] = {{xx, xy, 0.0f, 0.0f}, {yx, yy, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {tx, ty, tz, 1.0f}};
+#if defined(__x86_64__) || defined(__i386__)
+    // The constant row held in a register: the compiler would otherwise
+    // store it as two halves.
+    __asm__("" : "+x"(rows[2]));
+#endif
+    for (int r = 0; r < 4; ++r)
+        std::memcpy(m[r], &rows[r], sizeof rows[r]);
+}
+
 // The products with a rotation or skew below, like those with a scale or
 // translation, compute only the terms that the full product does not
 // multiply by zero, in the same order, so they give the full product's values.

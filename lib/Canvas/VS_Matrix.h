@@ -53,6 +53,11 @@ public:
         result.TranslateMatrix(v);
         return result;
     }
+    // this := the rows (xx, xy, 0, 0), (yx, yy, 0, 0), (0, 0, 1, 0) and
+    // (tx, ty, tz, 1): a transformation of the plane and a move. Each row is
+    // stored whole, so that reading the matrix right after (to copy or
+    // multiply it) does not wait for a row's parts to land.
+    void PlanarMatrix(float xx, float xy, float yx, float yy, float tx, float ty, float tz);
     // Radians: (x, y) becomes (x cos a + y sin a, -x sin a + y cos a).
     void RotateZMatrix(float a);
     void SkewingXMatrix(float a);

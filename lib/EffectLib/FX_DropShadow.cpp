@@ -5,8 +5,6 @@
 #include "DB_ClassIds.h"
 #include "UT_LoadString.h"
 
-#include <cstring>
-
 template <> const uint16_t CPersistentType<FX_DropShadow>::s_id = DB_ClassId::FX_DropShadow;
 static CPersistentType<FX_DropShadow> s_dropShadowType(DB_ClassName::FX_DropShadow);
 
@@ -27,20 +25,8 @@ void FX_DropShadow::GetColorTransform(float* multipliers, float* addends, int) c
 
 const VS_Matrix& FX_DropShadow::GetMatrix()
 {
-    // Each row put together in a register and stored whole: the composition
-    // reads the matrix back row by row right away, and a row written in
-    // parts is read only once its parts' stores have landed.
-    using Row = float __attribute__((vector_size(16)));
-    Row rows[4] = {{static_cast<float>(m_axis1X), static_cast<float>(m_axis1Y), 0.0f, 0.0f},
-        {static_cast<float>(m_axis2X), static_cast<float>(m_axis2Y), 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f},
-        {static_cast<float>(m_originX), static_cast<float>(m_originY), 0.0f, 1.0f}};
-#if defined(__x86_64__) || defined(__i386__)
-    // The constant row held in a register: the compiler would otherwise
-    // store it as two halves.
-    __asm__("" : "+x"(rows[2]));
-#endif
-    for (int r = 0; r < 4; ++r)
-        std::memcpy(m_matrix.m[r], &rows[r], sizeof rows[r]);
+    m_matrix.PlanarMatrix(static_cast<float>(m_axis1X), static_cast<float>(m_axis1Y), static_cast<float>(m_axis2X),
+        static_cast<float>(m_axis2Y), static_cast<float>(m_originX), static_cast<float>(m_originY), 0.0f);
     return m_matrix;
 }
 

@@ -296,4 +296,26 @@ TEST(VSMatrixInverse, UnrolledIsThePlainInverseBitForBit)
     }
 }
 
+// A planar matrix: the identity with its plane and move elements set, the
+// values' bits kept (signed zeros, no numbers).
+TEST(VSMatrix, PlanarMatrixIsTheIdentityWithItsElementsSet)
+{
+    const float values[][7] = {{1, 0, 0, 1, 0, 0, 0}, {2, -0.0f, 0.5f, -3, 10, -20, 9330.127f},
+        {NAN, INFINITY, -INFINITY, 1e-40f, -0.0f, 1e30f, -0.0f}};
+    for (const auto& v : values) {
+        VS_Matrix want = VS_Matrix::CreateIdentity();
+        want.m[0][0] = v[0];
+        want.m[0][1] = v[1];
+        want.m[1][0] = v[2];
+        want.m[1][1] = v[3];
+        want.m[3][0] = v[4];
+        want.m[3][1] = v[5];
+        want.m[3][2] = v[6];
+        VS_Matrix got;
+        std::fill(&got.m[0][0], &got.m[0][0] + 16, 42.0f);
+        got.PlanarMatrix(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+        ExpectSameBits(got, want, "planar " + std::to_string(v[0]));
+    }
+}
+
 } // namespace
