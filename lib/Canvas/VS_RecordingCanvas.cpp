@@ -131,11 +131,15 @@ inline VS_RecordingCanvas::Stamp VS_RecordingCanvas::CurrentStamp()
     return stamp;
 }
 
-inline VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
+inline VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type, const Stamp& stamp)
 {
-    const Stamp stamp = CurrentStamp();
     return m_events.emplace_back(
         type, stamp.m_matrices, stamp.m_group, stamp.m_mask, m_lineWidth, m_smoothing, m_transparency, m_depthTest);
+}
+
+inline VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
+{
+    return Push(type, CurrentStamp());
 }
 
 void VS_RecordingCanvas::PushState(bool matrixOnly)
@@ -201,14 +205,12 @@ void VS_RecordingCanvas::PopState()
         const Stamp stamp = CurrentStamp();
         m_depthMode = state.m_depthMode;
         m_depthClipping = state.m_depthClipping;
-        Event& mode = m_events.emplace_back(kDepthMode, stamp.m_matrices, stamp.m_group, stamp.m_mask, m_lineWidth,
-            m_smoothing, m_transparency, m_depthTest);
+        Event& mode = Push(kDepthMode, stamp);
         mode.m_flag = state.m_depthMode;
         mode.m_flag2 = state.m_depthClipping;
         m_transparency = state.m_transparency;
         m_depthTest = state.m_depthTest;
-        m_events.emplace_back(kDepthTest, stamp.m_matrices, stamp.m_group, stamp.m_mask, m_lineWidth, m_smoothing,
-            m_transparency, m_depthTest);
+        Push(kDepthTest, stamp);
         m_smoothing = state.m_smoothing;
     }
     m_states.pop_back();

@@ -175,6 +175,7 @@ private:
 
     Stamp CurrentStamp();
     Event& Push(EventType type);
+    Event& Push(EventType type, const Stamp& stamp);
     // Copies the matrix into the saved states that still share it, before it
     // changes.
     void KeepSavedModel();
