@@ -35,6 +35,16 @@
 // them, with the matrices they are drawn under, and that list is checked
 // equal to the peer's.
 //
+// The peer, drawing the same scene: QGraphicsScene::render() with a QPainter
+// on a QPicture (Qt's recording paint device), painted again every frame as
+// a user would; its drawing items record, as they paint, the painter's world
+// transform, so that after the timed loop the draw order and transforms are
+// checked equal to our picking pass. The peer's colorize and drop-shadow
+// effects draw their items into offscreen pixmaps and blur the shadow (the
+// "effects" argument: 1 as they are, 0 disabled during the draw). While
+// nothing under an effect moves, it draws its cached pixmap and does not
+// paint its items again ("painted_per_frame" counts the drawings painted).
+//
 // Counters: allocations per frame (every malloc, calloc and realloc in the
 // process; not counted in sanitized builds).
 
@@ -46,6 +56,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QPicture>
 
 #include <atomic>
 #include <cmath>
@@ -132,7 +143,8 @@ QTransform ToQt(const VS_Matrix& m)
     return QTransform(m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[3][0], m.m[3][1]);
 }
 
-// A node of the peer's tree that paints nothing; drawings carry their level.
+// A node of the peer's tree; drawings carry their level and, when given a
+// log, record there the painter's world transform as they paint.
 class Item : public QGraphicsItem
 {
 public:
@@ -142,11 +154,18 @@ public:
         , m_drawing(drawing)
     { }
     QRectF boundingRect() const override { return QRectF(0, 0, 10, 10); }
-    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        if (!m_log)
+            return;
+        const QTransform& t = painter->worldTransform();
+        m_log->push_back({m_id, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()});
+    }
     int type() const override { return UserType + 1; }
 
     int32_t m_id;
     bool m_drawing;
+    std::vector<Drawn>* m_log = nullptr;
 };
 
 // The scene on both sides.
@@ -180,6 +199,7 @@ public:
                     item->setZValue(blockZ);
                 }
                 m_pegItems.push_back(item);
+                m_nodeItems.push_back(item);
                 parent = item;
             }
             const int32_t colourId = next++;
@@ -190,6 +210,8 @@ public:
             tree.emplace_back(colourId, kPegDepth + 1);
             auto* colourItem = new Item(colourId, parent);
             colourItem->setGraphicsEffect(new QGraphicsColorizeEffect);
+            m_nodeItems.push_back(colourItem);
+            m_effects.push_back(colourItem->graphicsEffect());
 
             const int32_t shadowId = next++;
             auto* shadow = new FX_DropShadow;
@@ -199,6 +221,8 @@ public:
             tree.emplace_back(shadowId, kPegDepth + 2);
             auto* shadowItem = new Item(shadowId, colourItem);
             shadowItem->setGraphicsEffect(new QGraphicsDropShadowEffect);
+            m_nodeItems.push_back(shadowItem);
+            m_effects.push_back(shadowItem->graphicsEffect());
 
             for (int j = 0; j < kDrawingsPerBlock; ++j) {
                 const int32_t id = next++;
@@ -215,6 +239,7 @@ public:
                 item->setTransform(ToQt(own));
                 item->setZValue(j == 0 ? blockZ : z);
                 m_drawingIds.push_back(id);
+                m_drawingItems.push_back(item);
             }
         }
         AS_SetTestTree(*Order(), tree);
@@ -241,11 +266,41 @@ public:
             m_pegItems[i]->setTransform(transforms[i]);
     }
 
+    // Readies the peer for drawing as its users would set it up: the pegs
+    // and effect levels marked as painting nothing, a scene rectangle
+    // holding every frame, no item index (the setting Qt advises for items
+    // that move; here it is the faster one for still frames too), and the
+    // drawings recording their paints into the log.
+    void PrepareToDraw(std::vector<Drawn>* log)
+    {
+        for (QGraphicsItem* item : m_nodeItems)
+            item->setFlag(QGraphicsItem::ItemHasNoContents);
+        for (Item* item : m_drawingItems)
+            item->m_log = log;
+        QRectF all;
+        for (int f = 0; f < kFrames; ++f) {
+            SetPeerFrame(f);
+            all |= m_peer.itemsBoundingRect();
+        }
+        m_peer.setSceneRect(all.adjusted(-32, -32, 32, 32));
+        m_peer.setItemIndexMethod(QGraphicsScene::NoIndex);
+        SetPeerFrame(0);
+    }
+
+    void EnableEffects(bool enabled)
+    {
+        for (QGraphicsEffect* effect : m_effects)
+            effect->setEnabled(enabled);
+    }
+
 private:
     CDopeSheetObj m_scene;
     QGraphicsScene m_peer;
     std::vector<AS_PegLevelObj*> m_pegs;
     std::vector<QGraphicsItem*> m_pegItems;
+    std::vector<QGraphicsItem*> m_nodeItems;
+    std::vector<Item*> m_drawingItems;
+    std::vector<QGraphicsEffect*> m_effects;
     std::vector<std::vector<QTransform>> m_pegFrames;
     std::vector<int32_t> m_drawingIds;
 };
@@ -277,7 +332,9 @@ void CollectDrawn(QGraphicsScene& scene, std::vector<Drawn>& out)
     }
 }
 
-bool SameDrawn(const std::vector<Drawn>& a, const std::vector<Drawn>& b, std::size_t expected)
+// With offsets false, the translations are left out (a drawing painted into
+// an effect's offscreen pixmap is placed relative to the pixmap).
+bool SameDrawn(const std::vector<Drawn>& a, const std::vector<Drawn>& b, std::size_t expected, bool offsets = true)
 {
     if (a.size() != b.size() || a.size() != expected)
         return false;
@@ -286,7 +343,9 @@ bool SameDrawn(const std::vector<Drawn>& a, const std::vector<Drawn>& b, std::si
         const Drawn& p = a[i];
         const Drawn& q = b[i];
         if (p.m_id != q.m_id || !near(p.m_m11, q.m_m11) || !near(p.m_m12, q.m_m12) || !near(p.m_m21, q.m_m21)
-            || !near(p.m_m22, q.m_m22) || !near(p.m_dx, q.m_dx) || !near(p.m_dy, q.m_dy))
+            || !near(p.m_m22, q.m_m22))
+            return false;
+        if (offsets && (!near(p.m_dx, q.m_dx) || !near(p.m_dy, q.m_dy)))
             return false;
     }
     return true;
@@ -350,6 +409,23 @@ public:
     std::vector<Drawn> m_drawn;
 };
 
+// The drawings of a composed list in the order the renderer draws them, with
+// their model matrices: a picking pass through the hook above.
+std::vector<Drawn> DrawnByPicking(CGraphicOps& ops, AS_DopeSheetRenderer& renderer, AS_DopeSheetRenderData& data)
+{
+    DrawOrder order;
+    AS_DopeSheetRenderer::m_spRendering = &order;
+    GR_PickingColorTransform picking;
+    GR_GraphicOpsColorTransform* const colours = ops.SetColorTransform(&picking);
+    const int32_t purpose = ops.GetRenderPurpose();
+    ops.SetRenderPurpose(CGraphicOps::kScenePlanningPicking);
+    renderer.Draw(ops, data, nullptr);
+    AS_DopeSheetRenderer::m_spRendering = nullptr;
+    ops.SetRenderPurpose(purpose);
+    ops.SetColorTransform(colours);
+    return std::move(order.m_drawn);
+}
+
 void BM_Ours_ComposeAndDrawFrame(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)));
@@ -377,17 +453,11 @@ void BM_Ours_ComposeAndDrawFrame(benchmark::State& state)
     if (kCountsAllocations)
         state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
 
-    DrawOrder order;
-    AS_DopeSheetRenderer::m_spRendering = &order;
-    GR_PickingColorTransform picking;
-    ops.SetColorTransform(&picking);
-    ops.SetRenderPurpose(CGraphicOps::kScenePlanningPicking);
-    renderer.Draw(ops, data, nullptr);
-    AS_DopeSheetRenderer::m_spRendering = nullptr;
+    const std::vector<Drawn> drawn = DrawnByPicking(ops, renderer, data);
     std::vector<Drawn> peer;
     fixture.SetPeerFrame(frame);
     CollectDrawn(fixture.Peer(), peer);
-    if (!SameDrawn(order.m_drawn, peer, fixture.CountDrawings()))
+    if (!SameDrawn(drawn, peer, fixture.CountDrawings()))
         state.SkipWithError("the drawings drawn differ from the peer's items in stacking order");
 }
 
@@ -421,6 +491,68 @@ void BM_QGraphicsScene_ItemsAndTransforms(benchmark::State& state)
         state.SkipWithError("the peer's items differ from the render list");
 }
 
+// The peer drawing the frame: the scene rendered into a picture painted
+// again every frame (beginning to paint on a picture replaces what it held).
+void RenderPeer(QGraphicsScene& scene, QPicture& picture)
+{
+    QPainter painter(&picture);
+    scene.render(&painter);
+}
+
+void BM_QGraphicsScene_RenderIntoPicture(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    const int64_t animated = state.range(1);
+    const bool effects = state.range(2) != 0;
+    std::vector<Drawn> painted;
+    // Room for every drawing painted more than once.
+    painted.reserve(4 * fixture.CountDrawings());
+    fixture.PrepareToDraw(&painted);
+    fixture.EnableEffects(effects);
+    QPicture picture;
+    // One frame first, so that the counts show the steady state.
+    RenderPeer(fixture.Peer(), picture);
+    int64_t iteration = 0;
+    int frame = 0;
+    long long paints = 0;
+    const long long before = g_allocations;
+    for (auto _ : state) {
+        frame = FrameOf(iteration++, animated);
+        if (animated)
+            fixture.SetPeerFrame(frame);
+        painted.clear();
+        RenderPeer(fixture.Peer(), picture);
+        paints += (long long)painted.size();
+        benchmark::DoNotOptimize(picture.size());
+    }
+    if (kCountsAllocations)
+        state.counters["allocs_per_frame"] = double(g_allocations - before) / double(state.iterations());
+    state.counters["painted_per_frame"] = double(paints) / double(state.iterations());
+
+    AS_DopeSheetCompositor compositor;
+    AS_DopeSheetRenderData data;
+    VS_RecordingCanvas canvas;
+    CGraphicOps ops;
+    ops.SetVisualCanvas(&canvas);
+    ops.SetRenderMode(false);
+    AS_DopeSheetRenderer renderer;
+    compositor.Compose(&data, fixture.Order(), frame, DopeSheetLevelId(-1), nullptr, false, false, false, false, 0);
+    const std::vector<Drawn> ours = DrawnByPicking(ops, renderer, data);
+    // The last frame as painted: complete, or, under effects, nothing where
+    // the effects drew their cached pixmaps.
+    const bool cached = effects && painted.empty();
+    if (!cached && !SameDrawn(ours, painted, fixture.CountDrawings(), !effects))
+        state.SkipWithError("the peer painted other drawings, in another order or under other transforms");
+    if (effects) {
+        // The same frame painted directly, placed in the scene.
+        fixture.EnableEffects(false);
+        painted.clear();
+        RenderPeer(fixture.Peer(), picture);
+        if (!SameDrawn(ours, painted, fixture.CountDrawings()))
+            state.SkipWithError("the peer painted other drawings, in another order or under other transforms");
+    }
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"levels", "animated"});
@@ -430,11 +562,24 @@ void Sizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMicrosecond);
 }
 
+// The same sizes, the peer's effects disabled during the draw (0) or as they
+// are (1).
+void SizesWithEffects(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"levels", "animated", "effects"});
+    for (int effects : {0, 1})
+        for (int animated : {0, 1, 2})
+            for (int levels : {10, 100, 1000})
+                b->Args({levels, animated, effects});
+    b->Unit(benchmark::kMicrosecond);
+}
+
 } // namespace
 
 BENCHMARK(BM_Ours_ComposeFrame)->Apply(Sizes);
 BENCHMARK(BM_Ours_ComposeAndDrawFrame)->Apply(Sizes);
 BENCHMARK(BM_QGraphicsScene_ItemsAndTransforms)->Apply(Sizes);
+BENCHMARK(BM_QGraphicsScene_RenderIntoPicture)->Apply(SizesWithEffects);
 
 int main(int argc, char** argv)
 {
