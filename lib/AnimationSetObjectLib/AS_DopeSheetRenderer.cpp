@@ -46,7 +46,7 @@ FX_Base* EffectOf(const AS_DopeSheetLevelObj* level)
 void SetFactors(GR_GraphicOpsColorTransform& transform, const float* mul, const float* add)
 {
     // Read before any is written (the factors may come from anywhere), so
-    // that the eight are copied as two blocks.
+    // that neighbouring factors are copied together.
     const float m0 = mul[0], m1 = mul[1], m2 = mul[2], m3 = mul[3];
     const float a0 = add[0], a1 = add[1], a2 = add[2], a3 = add[3];
     transform.m_redMult = m0;
