@@ -45,14 +45,18 @@ FX_Base* EffectOf(const AS_DopeSheetLevelObj* level)
 
 void SetFactors(GR_GraphicOpsColorTransform& transform, const float* mul, const float* add)
 {
-    transform.m_redMult = mul[0];
-    transform.m_greenMult = mul[1];
-    transform.m_blueMult = mul[2];
-    transform.m_alphaMult = mul[3];
-    transform.m_redAdd = add[0];
-    transform.m_greenAdd = add[1];
-    transform.m_blueAdd = add[2];
-    transform.m_alphaAdd = add[3];
+    // Read before any is written (the factors may come from anywhere), so
+    // that neighbouring factors are copied together.
+    const float m0 = mul[0], m1 = mul[1], m2 = mul[2], m3 = mul[3];
+    const float a0 = add[0], a1 = add[1], a2 = add[2], a3 = add[3];
+    transform.m_redMult = m0;
+    transform.m_greenMult = m1;
+    transform.m_blueMult = m2;
+    transform.m_alphaMult = m3;
+    transform.m_redAdd = a0;
+    transform.m_greenAdd = a1;
+    transform.m_blueAdd = a2;
+    transform.m_alphaAdd = a3;
 }
 
 // The highlight of selected drawings, made when first asked for.
@@ -408,7 +412,41 @@ void AS_DopeSheetRenderer::DrawElement(const LevelInfo& entry)
     DrawElementAs(entry, entry.m_matrix, entry.m_colorMul, entry.m_colorAdd);
 }
 
-void AS_DopeSheetRenderer::DrawElementAs(
+[[gnu::always_inline]] inline void AS_DopeSheetRenderer::DrawElementAs(
+    const LevelInfo& entry, const VS_Matrix& matrix, const float* mul, const float* add)
+{
+    // Most drawings are neither picked nor highlighted, nor inside a link:
+    // their colours are set and reset around them and nothing else.
+    if (IsPicking() || m_pickAsEffect || m_insideLink || (!m_shadowPass && !m_noSelectionHighlight)) {
+        DrawMarkedElementAs(entry, matrix, mul, add);
+        return;
+    }
+    CGraphicOps& ops = *m_ops;
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    const int32_t passKind = ops.GetPassKind();
+    ops.SetPassKind(CGraphicOps::kNormalPass);
+    const VS_Matrix model = ops.GetModelMatrix();
+    if (GR_GraphicOpsColorTransform* transform = ops.GetColorTransform())
+        SetFactors(*transform, mul, add);
+    ops.SetModelMatrix(matrix);
+    if (canvas) {
+        canvas->SaveGraphicState();
+        if (m_smoothElements) {
+            canvas->SetSmoothing(true);
+            canvas->SetTransparency(true);
+        } else if (m_transparentElements) {
+            canvas->SetTransparency(true);
+        }
+    }
+    entry.m_level->Draw(ops, entry.m_frame);
+    if (canvas)
+        canvas->RestoreGraphicState();
+    ResetColors();
+    ops.SetPassKind(passKind);
+    ops.SetModelMatrix(model);
+}
+
+void AS_DopeSheetRenderer::DrawMarkedElementAs(
     const LevelInfo& entry, const VS_Matrix& matrix, const float* mul, const float* add)
 {
     CGraphicOps& ops = *m_ops;

@@ -185,6 +185,9 @@ private:
     // DrawElement under the matrix and colour factors given in place of the
     // entry's own (the shadow pass offsets and flattens them).
     void DrawElementAs(const LevelInfo& entry, const VS_Matrix& matrix, const float* mul, const float* add);
+    // The same for a drawing that is picked or highlighted, or inside a
+    // link.
+    void DrawMarkedElementAs(const LevelInfo& entry, const VS_Matrix& matrix, const float* mul, const float* add);
     // What is begun around a drawing before it draws and undone after: a
     // picking object, or the selection highlight in place of the colour
     // transform before it.

@@ -72,6 +72,7 @@ void VS_RecordingCanvas::ClearEvents()
 {
     m_events.clear();
     m_matrices.clear();
+    m_matricesCount = 0;
     m_projections.clear();
     m_paths.clear();
     m_products.clear();
@@ -92,12 +93,14 @@ const VS_Matrix& VS_RecordingCanvas::Transform()
 void VS_RecordingCanvas::AppendMatrices()
 {
     if (m_projectionStale) {
+        m_lastProjection = uint32_t(m_projections.size());
         m_projections.push_back(m_projection);
         m_projectionStale = false;
     }
-    m_lastMatrices = uint32_t(m_matrices.size());
-    // Built in place from the canvas's own model matrix.
-    m_matrices.emplace_back(m_model, uint32_t(m_projections.size() - 1));
+    // Built in place from the canvas's own model matrix; the indices are
+    // counted rather than worked out from the sizes.
+    m_matrices.emplace_back(m_model, m_lastProjection);
+    m_lastMatrices = m_matricesCount++;
     m_matricesStale = false;
 }
 

@@ -204,6 +204,9 @@ private:
     // The index of the matrices appended last, which the events take
     // until either matrix changes.
     uint32_t m_lastMatrices = 0;
+    // The number of matrices appended, and the index of the last projection.
+    uint32_t m_matricesCount = 0;
+    uint32_t m_lastProjection = 0;
     bool m_matricesStale = true;
     bool m_projectionStale = true;
     // The saved states from these depths of the stack up have not been
