@@ -412,6 +412,27 @@ void AS_DopeSheetRenderer::DrawElement(const LevelInfo& entry)
     DrawElementAs(entry, entry.m_matrix, entry.m_colorMul, entry.m_colorAdd);
 }
 
+// The level draws inside a canvas state of its own, smoothed or
+// transparent as the renderer is set (a picking pass draws it plain).
+[[gnu::always_inline]] inline void AS_DopeSheetRenderer::DrawInOwnState(
+    const LevelInfo& entry, VS_Canvas* canvas, bool picking)
+{
+    if (canvas) {
+        canvas->SaveGraphicState();
+        if (!picking) {
+            if (m_smoothElements) {
+                canvas->SetSmoothing(true);
+                canvas->SetTransparency(true);
+            } else if (m_transparentElements) {
+                canvas->SetTransparency(true);
+            }
+        }
+    }
+    entry.m_level->Draw(*m_ops, entry.m_frame);
+    if (canvas)
+        canvas->RestoreGraphicState();
+}
+
 [[gnu::always_inline]] inline void AS_DopeSheetRenderer::DrawElementAs(
     const LevelInfo& entry, const VS_Matrix& matrix, const float* mul, const float* add)
 {
@@ -429,18 +450,7 @@ void AS_DopeSheetRenderer::DrawElement(const LevelInfo& entry)
     if (GR_GraphicOpsColorTransform* transform = ops.GetColorTransform())
         SetFactors(*transform, mul, add);
     ops.SetModelMatrix(matrix);
-    if (canvas) {
-        canvas->SaveGraphicState();
-        if (m_smoothElements) {
-            canvas->SetSmoothing(true);
-            canvas->SetTransparency(true);
-        } else if (m_transparentElements) {
-            canvas->SetTransparency(true);
-        }
-    }
-    entry.m_level->Draw(ops, entry.m_frame);
-    if (canvas)
-        canvas->RestoreGraphicState();
+    DrawInOwnState(entry, canvas, false);
     ResetColors();
     ops.SetPassKind(passKind);
     ops.SetModelMatrix(model);
@@ -469,20 +479,7 @@ void AS_DopeSheetRenderer::DrawMarkedElementAs(
     const bool marked = (picking || m_pickAsEffect || (!m_insideLink && !m_shadowPass && !m_noSelectionHighlight))
         && BeginElementMark(entry, picking, mark);
 
-    if (canvas) {
-        canvas->SaveGraphicState();
-        if (!picking) {
-            if (m_smoothElements) {
-                canvas->SetSmoothing(true);
-                canvas->SetTransparency(true);
-            } else if (m_transparentElements) {
-                canvas->SetTransparency(true);
-            }
-        }
-    }
-    entry.m_level->Draw(ops, entry.m_frame);
-    if (canvas)
-        canvas->RestoreGraphicState();
+    DrawInOwnState(entry, canvas, picking);
 
     if (marked && mark.m_pickable) {
         // Balanced inside links too, so that the entries after it keep the

@@ -188,6 +188,7 @@ private:
     // The same for a drawing that is picked or highlighted, or inside a
     // link.
     void DrawMarkedElementAs(const LevelInfo& entry, const VS_Matrix& matrix, const float* mul, const float* add);
+    void DrawInOwnState(const LevelInfo& entry, VS_Canvas* canvas, bool picking);
     // What is begun around a drawing before it draws and undone after: a
     // picking object, or the selection highlight in place of the colour
     // transform before it.
