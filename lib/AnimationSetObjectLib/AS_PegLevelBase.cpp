@@ -589,6 +589,10 @@ C3DPoint AS_PegLevelBase::GetPegPositionAt(double frame)
 
 inline bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix)
 {
+    if (!m_frameLookups.ShouldSearch()) {
+        m_frameLookups.Missed();
+        return false;
+    }
     // The key, just built field by field on the caller's stack, is read at
     // the widths its fields are written at: a wider read spanning several
     // fresh stores waits for them to land. Its frame, revision and shared
@@ -633,9 +637,11 @@ inline bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matri
         if (differ == 0) {
             std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
             m_lastFrameMatrix = slot;
+            m_frameLookups.Found();
             return true;
         }
     }
+    m_frameLookups.Missed();
     return false;
 }
 
@@ -862,15 +868,20 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
         inputs.m_valid = 1;
         static_assert(sizeof(StandardMatrixInputs) == 2 * sizeof(double) + 12 * sizeof(float) + 2 * sizeof(int32_t),
             "the inputs are compared as bytes");
-        // No two kept entries hold the same inputs, so the order they are
-        // tried in does not matter: the rotation, first, tells most apart.
-        for (int slot = 0; slot < kKeptMatrices; ++slot) {
-            const KeptMatrix& kept = m_keptMatrices[slot];
-            if (SameFirstWord(inputs, kept.m_inputs) && std::memcmp(&inputs, &kept.m_inputs, sizeof inputs) == 0) {
-                std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
-                return;
+        // Kept entries with the same inputs hold the same matrix, so the
+        // order they are tried in does not matter: the rotation, first,
+        // tells most apart.
+        if (m_matrixLookups.ShouldSearch()) {
+            for (int slot = 0; slot < kKeptMatrices; ++slot) {
+                const KeptMatrix& kept = m_keptMatrices[slot];
+                if (SameFirstWord(inputs, kept.m_inputs) && std::memcmp(&inputs, &kept.m_inputs, sizeof inputs) == 0) {
+                    std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
+                    m_matrixLookups.Found();
+                    return;
+                }
             }
         }
+        m_matrixLookups.Missed();
         ScaleSkewKey part;
         part.m_skew = skew;
         const float values[6]

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AS_KeptLookups.h"
 #include "C3DPoint.h"
 #include "DopeSheetLevelId.h"
 #include "SP_AnimationRevision.h"
@@ -349,6 +350,9 @@ private:
     // A power of two.
     static constexpr int kKeptMatrices = 4;
     KeptMatrix m_keptMatrices[kKeptMatrices];
+    // Whether the kept matrices and the kept frames have been found of late.
+    AS_KeptLookups m_matrixLookups;
+    AS_KeptLookups m_frameLookups;
     // The first part of the last full matrix built (its scale, pivots and
     // skew; SP_Utils::ComposeStandardMatrixScaleSkew), named by those
     // values' bits: a level that only turns or moves over its frames starts
