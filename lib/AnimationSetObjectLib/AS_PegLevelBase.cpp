@@ -444,11 +444,17 @@ int AS_PegLevelBase::Extension()
 
 // Evaluation.
 
-double AS_PegLevelBase::GetClippedFrameNumber(double frame, bool loop, enPegLoopTypes_t type)
+inline double AS_PegLevelBase::ClippedFrame(double frame)
 {
     double r = frame - GetStartFrame();
     if (r < 0.0)
         r = 0.0;
+    return r;
+}
+
+double AS_PegLevelBase::GetClippedFrameNumber(double frame, bool loop, enPegLoopTypes_t type)
+{
+    const double r = ClippedFrame(frame);
     if (!loop)
         return r;
     double limit = 0.0;
@@ -692,6 +698,17 @@ void AS_PegLevelBase::FindConstantCurves(AS_CommonPegLevel* common)
     m_constantCurves = found;
 }
 
+inline void AS_PegLevelBase::ComposeAndKeep(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame,
+    const FrameMatrixKey& key, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
+{
+    ComposePegMatrixWith(common, matrix, frame, PegMatrixKind::kFull, scalingPivot, rotationPivot);
+    // Reading the curves refills what they keep (samples, timings), which
+    // is no change of the animation; a raise while reading would leave the
+    // matrix unnamed, so it is kept only under the revision it was read at.
+    if (SP_AnimationRevision::Current() == key.m_revision)
+        KeepFrameMatrix(key, matrix);
+}
+
 void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
 {
     // The shared data is looked up once for the whole matrix.
@@ -723,7 +740,7 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
     bool pivotAppliesToScaling = false;
     if (common && !GetLoopFlag()) {
         // GetPegPivotPointValueAt without loops.
-        const double r = GetClippedFrameNumber(frame, false, GetLoopType());
+        const double r = ClippedFrame(frame);
         const ConstantCurves& constant = GetConstantCurves(common, SP_AnimationRevision::Current());
         if (!std::isnan(r) && (constant.m_constant & kConstantPivot))
             pivot = constant.m_pivot;
@@ -773,38 +790,28 @@ void AS_PegLevelBase::ComposePegMatrixAbout(
         return;
     }
     // Everything else the matrix is worked out from is the animation's.
-    FrameMatrixKey key;
-    key.m_revision = SP_AnimationRevision::Current();
+    const uint64_t revision = SP_AnimationRevision::Current();
     const float pivots[6] = {
         scalingPivot.m_x, scalingPivot.m_y, scalingPivot.m_z, rotationPivot.m_x, rotationPivot.m_y, rotationPivot.m_z};
     // A level the same at every frame keeps one matrix for all, named by
-    // the pivots too.
-    if (IsStill(common, frame, kConstantAboutPivots, key.m_revision)) {
+    // the pivots too; it is found before a frame's key is built.
+    if (IsStill(common, frame, kConstantAboutPivots, revision)) {
         if (m_constantCurves.m_still == kStillAboutPivots
             && std::memcmp(m_constantCurves.m_pivots, pivots, sizeof pivots) == 0) {
             std::memcpy(matrix.m, m_constantCurves.m_matrix, sizeof m_constantCurves.m_matrix);
             return;
         }
-        ComposeStill(common, matrix, frame, key.m_revision, kStillAboutPivots, pivots, scalingPivot, rotationPivot);
+        ComposeStill(common, matrix, frame, revision, kStillAboutPivots, pivots, scalingPivot, rotationPivot);
         return;
     }
+    FrameMatrixKey key;
+    key.m_revision = revision;
     key.m_frame = frame;
     key.m_common = common;
     std::memcpy(key.m_pivots, pivots, sizeof pivots);
     if (FindFrameMatrix(key, matrix))
         return;
     ComposeAndKeep(common, matrix, frame, key, scalingPivot, rotationPivot);
-}
-
-void AS_PegLevelBase::ComposeAndKeep(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame,
-    const FrameMatrixKey& key, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
-{
-    ComposePegMatrixWith(common, matrix, frame, PegMatrixKind::kFull, scalingPivot, rotationPivot);
-    // Reading the curves refills what they keep (samples, timings), which
-    // is no change of the animation; a raise while reading would leave the
-    // matrix unnamed, so it is kept only under the revision it was read at.
-    if (SP_AnimationRevision::Current() == key.m_revision)
-        KeepFrameMatrix(key, matrix);
 }
 
 void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame,
@@ -818,7 +825,7 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
         // Without loops every curve is read at one clipped frame, worked out
         // once: the values GetPegFunctionValue and GetPegFunctionPoint give.
         // A curve constant in time gives the value kept for it.
-        const double r = GetClippedFrameNumber(frame, false, GetLoopType());
+        const double r = ClippedFrame(frame);
         const ConstantCurves& constant = GetConstantCurves(common, SP_AnimationRevision::Current());
         const uint32_t known = std::isnan(r) ? 0 : constant.m_constant;
         const auto valueOf = [r, known](CFunctionBase* function, uint32_t bit, double value) {

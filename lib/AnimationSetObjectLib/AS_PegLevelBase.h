@@ -261,6 +261,8 @@ private:
     void AddDrawingPivot(C3DPoint& pivot, double frame);
     // The duration of the shared data; 0 without it.
     int Duration();
+    // The relative frame without loops (GetClippedFrameNumber's first part).
+    double ClippedFrame(double frame);
 
     // Which of the shared data's curves give one value at every frame (but
     // a NaN), and those values: worked out once for a value of the animation
