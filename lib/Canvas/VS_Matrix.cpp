@@ -6,6 +6,29 @@
 #include <cstdint>
 #include <cstring>
 
+namespace {
+
+// Readies the vector registers for a call of the maths library's sine and
+// cosine, which run VEX-encoded (AVX) code on processors that have it while
+// this file is built without: the upper halves of the registers are cleared.
+// Code elsewhere in the process can leave them in use (a program running Qt
+// was seen to), and then every switch between the two encodings costs on
+// the order of a hundred cycles on some processors, each way, at every call;
+// cleared, a call costs what it should. No value changes.
+inline void ReadyForMathsLibrary()
+{
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__AVX__)
+    static const bool avx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    if (avx)
+        __asm__ volatile("vzeroupper" ::: "memory");
+#endif
+}
+
+} // namespace
+
 VS_Matrix::VS_Matrix(const float* values)
 {
     std::memcpy(m, values, sizeof m);
@@ -14,6 +37,7 @@ VS_Matrix::VS_Matrix(const float* values)
 void VS_Matrix::RotateZMatrix(float a)
 {
     IdentityMatrix();
+    ReadyForMathsLibrary();
     const float c = std::cos(a);
     const float s = std::sin(a);
     m[0][0] = c;
@@ -25,6 +49,7 @@ void VS_Matrix::RotateZMatrix(float a)
 void VS_Matrix::SkewingXMatrix(float a)
 {
     IdentityMatrix();
+    ReadyForMathsLibrary();
     m[1][0] = std::sin(a);
     m[1][1] = std::cos(a);
 }
@@ -32,6 +57,7 @@ void VS_Matrix::SkewingXMatrix(float a)
 void VS_Matrix::SkewingYMatrix(float a)
 {
     IdentityMatrix();
+    ReadyForMathsLibrary();
     m[0][0] = std::cos(a);
     m[0][1] = std::sin(a);
 }
@@ -174,6 +200,7 @@ void VS_Matrix::RotateZ(float a)
     // Turning by 0 multiplies by the identity.
     if (a == 0.0f)
         return;
+    ReadyForMathsLibrary();
     const float c = std::cos(a);
     const float s = std::sin(a);
     for (auto& row : m) {
@@ -188,6 +215,7 @@ void VS_Matrix::SkewX(float a)
 {
     if (a == 0.0f)
         return;
+    ReadyForMathsLibrary();
     const float s = std::sin(a);
     const float c = std::cos(a);
     for (auto& row : m) {
