@@ -333,9 +333,15 @@ bool VS_Matrix::MatrixInverse(const VS_Matrix& source)
 VS_Vector VS_Matrix::TransformVector(const VS_Vector& v) const
 {
     const float w = v.m_x * m[0][3] + v.m_y * m[1][3] + v.m_z * m[2][3] + m[3][3];
-    return {(v.m_x * m[0][0] + v.m_y * m[1][0] + v.m_z * m[2][0] + m[3][0]) / w,
-        (v.m_x * m[0][1] + v.m_y * m[1][1] + v.m_z * m[2][1] + m[3][1]) / w,
-        (v.m_x * m[0][2] + v.m_y * m[1][2] + v.m_z * m[2][2] + m[3][2]) / w};
+    const float x = v.m_x * m[0][0] + v.m_y * m[1][0] + v.m_z * m[2][0] + m[3][0];
+    const float y = v.m_x * m[0][1] + v.m_y * m[1][1] + v.m_z * m[2][1] + m[3][1];
+    const float z = v.m_x * m[0][2] + v.m_y * m[1][2] + v.m_z * m[2][2] + m[3][2];
+    // Divided by exactly 1 each sum comes back as it is (none is a
+    // signalling NaN: each is the result of arithmetic), so under an affine
+    // matrix the three slow divisions are left out.
+    if (w == 1.0f)
+        return {x, y, z};
+    return {x / w, y / w, z / w};
 }
 
 bool VS_Matrix::TransformVectorWouldFail(const VS_Vector& v) const
