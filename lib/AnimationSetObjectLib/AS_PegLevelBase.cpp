@@ -15,6 +15,7 @@
 #include "VS_Matrix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -33,6 +34,20 @@ template <typename T> bool SameFirstWord(const T& a, const T& b)
     std::memcpy(&x, &a, sizeof x);
     std::memcpy(&y, &b, sizeof y);
     return x == y;
+}
+
+// Whether the six floats at `kept` hold the bits of the scaling and then
+// the rotation pivot. Each is read at its own width: the pivots were just
+// written field by field, and a wider read spanning several fresh stores
+// waits for them to land.
+bool SameBits(const float* kept, const VS_Vector& scaling, const VS_Vector& rotation)
+{
+    const float given[6] = {scaling.m_x, scaling.m_y, scaling.m_z, rotation.m_x, rotation.m_y, rotation.m_z};
+    uint32_t differ = 0;
+#pragma GCC unroll 6
+    for (int i = 0; i < 6; ++i)
+        differ |= std::bit_cast<uint32_t>(kept[i]) ^ std::bit_cast<uint32_t>(given[i]);
+    return differ == 0;
 }
 
 // Versions of the record.
@@ -791,16 +806,17 @@ void AS_PegLevelBase::ComposePegMatrixAbout(
     }
     // Everything else the matrix is worked out from is the animation's.
     const uint64_t revision = SP_AnimationRevision::Current();
-    const float pivots[6] = {
-        scalingPivot.m_x, scalingPivot.m_y, scalingPivot.m_z, rotationPivot.m_x, rotationPivot.m_y, rotationPivot.m_z};
     // A level the same at every frame keeps one matrix for all, named by
     // the pivots too; it is found before a frame's key is built.
-    if (IsStill(common, frame, kConstantAboutPivots, revision)) {
-        if (m_constantCurves.m_still == kStillAboutPivots
-            && std::memcmp(m_constantCurves.m_pivots, pivots, sizeof pivots) == 0) {
-            std::memcpy(matrix.m, m_constantCurves.m_matrix, sizeof m_constantCurves.m_matrix);
-            return;
-        }
+    const bool still = IsStill(common, frame, kConstantAboutPivots, revision);
+    if (still && m_constantCurves.m_still == kStillAboutPivots
+        && SameBits(m_constantCurves.m_pivots, scalingPivot, rotationPivot)) {
+        std::memcpy(matrix.m, m_constantCurves.m_matrix, sizeof m_constantCurves.m_matrix);
+        return;
+    }
+    const float pivots[6] = {
+        scalingPivot.m_x, scalingPivot.m_y, scalingPivot.m_z, rotationPivot.m_x, rotationPivot.m_y, rotationPivot.m_z};
+    if (still) {
         ComposeStill(common, matrix, frame, revision, kStillAboutPivots, pivots, scalingPivot, rotationPivot);
         return;
     }

@@ -333,15 +333,26 @@ bool VS_Matrix::MatrixInverse(const VS_Matrix& source)
 VS_Vector VS_Matrix::TransformVector(const VS_Vector& v) const
 {
     const float w = v.m_x * m[0][3] + v.m_y * m[1][3] + v.m_z * m[2][3] + m[3][3];
-    const float x = v.m_x * m[0][0] + v.m_y * m[1][0] + v.m_z * m[2][0] + m[3][0];
-    const float y = v.m_x * m[0][1] + v.m_y * m[1][1] + v.m_z * m[2][1] + m[3][1];
-    const float z = v.m_x * m[0][2] + v.m_y * m[1][2] + v.m_z * m[2][2] + m[3][2];
+    float x = v.m_x * m[0][0] + v.m_y * m[1][0] + v.m_z * m[2][0] + m[3][0];
+    float y = v.m_x * m[0][1] + v.m_y * m[1][1] + v.m_z * m[2][1] + m[3][1];
+    float z = v.m_x * m[0][2] + v.m_y * m[1][2] + v.m_z * m[2][2] + m[3][2];
     // Divided by exactly 1 each sum comes back as it is (none is a
     // signalling NaN: each is the result of arithmetic), so under an affine
     // matrix the three slow divisions are left out.
-    if (w == 1.0f)
-        return {x, y, z};
-    return {x / w, y / w, z / w};
+    if (w != 1.0f) {
+        x = x / w;
+        y = y / w;
+        z = z / w;
+    }
+    // The first two coordinates paired in a register (they are handed back
+    // in one): built apart, they went through memory, and the wide read of
+    // the two narrow stores waited for them to land.
+    typedef float Pair __attribute__((vector_size(8)));
+    const Pair xy = {x, y};
+    VS_Vector out;
+    std::memcpy(&out.m_x, &xy, sizeof xy);
+    out.m_z = z;
+    return out;
 }
 
 bool VS_Matrix::TransformVectorWouldFail(const VS_Vector& v) const
