@@ -11,10 +11,11 @@ namespace {
 // Readies the vector registers for a call of the maths library's sine and
 // cosine, which run VEX-encoded (AVX) code on processors that have it while
 // this file is built without: the upper halves of the registers are cleared.
-// Code elsewhere in the process can leave them in use (a program running Qt
-// was seen to), and then every switch between the two encodings costs on
-// the order of a hundred cycles on some processors, each way, at every call;
-// cleared, a call costs what it should. No value changes.
+// Code elsewhere in the process can leave them in use (a process composing
+// frames beside Qt widgets was seen with them in use at every frame), and
+// then every switch between the two encodings costs on the order of a
+// hundred cycles on some processors, each way, at every call; cleared, a
+// call costs what it should. No value changes.
 inline void ReadyForMathsLibrary()
 {
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(__AVX__)
