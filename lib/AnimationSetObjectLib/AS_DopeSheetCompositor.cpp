@@ -198,15 +198,18 @@ const VS_Matrix& AS_DopeSheetCompositor::ShadowMatrix(int node, const VS_Matrix&
         m_keptShadows.emplace_back();
     }
     KeptShadows& shadows = m_keptShadows[std::size_t(slot)];
-    for (int k = 0; k < shadows.m_count; ++k) {
+    const int count = shadows.m_lookups.ShouldSearch() ? shadows.m_count : 0;
+    for (int k = 0; k < count; ++k) {
         const int i = (shadows.m_last + k) & (kKeptShadows - 1);
         const KeptShadow& kept = shadows.m_kept[i];
         if (AS_SameBlocks<sizeof parent.m>(kept.m_parent.m, parent.m)
             && AS_SameBlocks<sizeof offset.m>(kept.m_offset.m, offset.m)) {
             shadows.m_last = i;
+            shadows.m_lookups.Found();
             return kept.m_shadow;
         }
     }
+    shadows.m_lookups.Missed();
     const int i = shadows.m_next;
     shadows.m_next = (i + 1) & (kKeptShadows - 1);
     shadows.m_count = std::min(shadows.m_count + 1, int32_t(kKeptShadows));
@@ -408,15 +411,26 @@ void* AS_DopeSheetCompositor::EffectAs(int node, FX_Base* effect, EffectCast cas
                                                     : static_cast<void*>(dynamic_cast<FX_DropShadow*>(effect));
         for (NodeEffect::KeptColors& colors : kept.m_colors)
             colors.m_revision = 0;
+        kept.m_constantColors.m_revision = 0;
     }
     return kept.m_result;
 }
 
 const AS_DopeSheetCompositor::NodeEffect::KeptColors& AS_DopeSheetCompositor::ColorsAt(
-    NodeEffect& kept, const FX_ColorTransform& colors, int effectFrame)
+    NodeEffect& kept, const FX_ColorTransform& colors, const AS_EffectLevel& level, int frame)
 {
-    // From the one found or read last: a still frame finds it first.
     const uint64_t revision = SP_AnimationRevision::Current();
+    // Factors the same at every frame need no effect frame.
+    NodeEffect::KeptColors& constant = kept.m_constantColors;
+    if (constant.m_revision != revision) {
+        kept.m_constant = colors.IsConstantInTime(constant.m_mul, constant.m_add);
+        // Telling is no change; a raise meanwhile leaves the answer unnamed.
+        constant.m_revision = SP_AnimationRevision::Current() == revision ? revision : 0;
+    }
+    if (kept.m_constant && constant.m_revision == revision)
+        return constant;
+    const int effectFrame = level.GetEffectiveFrameNumber(frame);
+    // From the one found or read last: a still frame finds it first.
     for (int k = 0; k < kKeptColors; ++k) {
         const int slot = (kept.m_lastColors + k) & (kKeptColors - 1);
         const NodeEffect::KeptColors& found = kept.m_colors[slot];
@@ -452,7 +466,7 @@ void AS_DopeSheetCompositor::ComposeEffect(Walk& walk, int node, AS_DopeSheetLev
             return;
         }
         const NodeEffect::KeptColors& factors
-            = ColorsAt(m_nodeEffects[std::size_t(node)], *colors, effectLevel->GetEffectiveFrameNumber(walk.frame));
+            = ColorsAt(m_nodeEffects[std::size_t(node)], *colors, *effectLevel, walk.frame);
         const float* m = factors.m_mul;
         const float* a = factors.m_add;
         // The effect acts after the transforms above it.

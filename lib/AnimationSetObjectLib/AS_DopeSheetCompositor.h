@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AS_DopeSheetRenderData.h"
+#include "AS_KeptLookups.h"
 #include "DopeSheetLevelId.h"
 #include "VS_Matrix.h"
 
@@ -13,6 +14,7 @@ class AS_CameraLevelObj;
 class AS_CellIterator;
 class AS_CompositionOrder;
 class AS_DopeSheetLevelObj;
+class AS_EffectLevel;
 class AS_MediaObj;
 class CDopeSheetObj;
 class FX_Base;
@@ -177,6 +179,7 @@ private:
         // The entry found or made last, and the one the next replaces.
         int32_t m_last = 0;
         int32_t m_next = 0;
+        AS_KeptLookups m_lookups;
     };
     // What each effect node's effect was last cast to, looked up again when
     // the node holds another effect object or one of another class.
@@ -208,11 +211,18 @@ private:
         // The one found or read last, and the one the next replaces.
         int32_t m_lastColors = 0;
         int32_t m_nextColors = 0;
+        // Whether the factors are the same at every frame, told once per
+        // animation revision (m_revision, 0 before), and then the factors
+        // (m_frame unused): a moving frame finds them without the effect
+        // frame.
+        KeptColors m_constantColors;
+        bool m_constant = false;
     };
     std::vector<NodeEffect> m_nodeEffects;
-    // The factors of `colors`, the effect of a node kept in `kept`, at the
-    // effect frame: the kept ones while nothing of the animation changed.
-    const NodeEffect::KeptColors& ColorsAt(NodeEffect& kept, const FX_ColorTransform& colors, int effectFrame);
+    // The factors of `colors`, the effect of `level` kept in `kept`, at the
+    // scene frame: the kept ones while nothing of the animation changed.
+    const NodeEffect::KeptColors& ColorsAt(
+        NodeEffect& kept, const FX_ColorTransform& colors, const AS_EffectLevel& level, int frame);
     // `effect`, of node `node`, as the class `cast` names, or null.
     void* EffectAs(int node, FX_Base* effect, EffectCast cast);
     // The shadow slot of each node, -1 for none yet.

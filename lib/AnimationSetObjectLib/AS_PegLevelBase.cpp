@@ -15,6 +15,7 @@
 #include "VS_Matrix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -33,6 +34,20 @@ template <typename T> bool SameFirstWord(const T& a, const T& b)
     std::memcpy(&x, &a, sizeof x);
     std::memcpy(&y, &b, sizeof y);
     return x == y;
+}
+
+// Whether the six floats at `kept` hold the bits of the scaling and then
+// the rotation pivot. Each is read at its own width: the pivots were just
+// written field by field, and a wider read spanning several fresh stores
+// waits for them to land.
+bool SameBits(const float* kept, const VS_Vector& scaling, const VS_Vector& rotation)
+{
+    const float given[6] = {scaling.m_x, scaling.m_y, scaling.m_z, rotation.m_x, rotation.m_y, rotation.m_z};
+    uint32_t differ = 0;
+#pragma GCC unroll 6
+    for (int i = 0; i < 6; ++i)
+        differ |= std::bit_cast<uint32_t>(kept[i]) ^ std::bit_cast<uint32_t>(given[i]);
+    return differ == 0;
 }
 
 // Versions of the record.
@@ -444,11 +459,17 @@ int AS_PegLevelBase::Extension()
 
 // Evaluation.
 
-double AS_PegLevelBase::GetClippedFrameNumber(double frame, bool loop, enPegLoopTypes_t type)
+inline double AS_PegLevelBase::ClippedFrame(double frame)
 {
     double r = frame - GetStartFrame();
     if (r < 0.0)
         r = 0.0;
+    return r;
+}
+
+double AS_PegLevelBase::GetClippedFrameNumber(double frame, bool loop, enPegLoopTypes_t type)
+{
+    const double r = ClippedFrame(frame);
     if (!loop)
         return r;
     double limit = 0.0;
@@ -589,6 +610,10 @@ C3DPoint AS_PegLevelBase::GetPegPositionAt(double frame)
 
 inline bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix)
 {
+    if (!m_frameLookups.ShouldSearch()) {
+        m_frameLookups.Missed();
+        return false;
+    }
     // The key, just built field by field on the caller's stack, is read at
     // the widths its fields are written at: a wider read spanning several
     // fresh stores waits for them to land. Its frame, revision and shared
@@ -633,9 +658,11 @@ inline bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matri
         if (differ == 0) {
             std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
             m_lastFrameMatrix = slot;
+            m_frameLookups.Found();
             return true;
         }
     }
+    m_frameLookups.Missed();
     return false;
 }
 
@@ -686,6 +713,17 @@ void AS_PegLevelBase::FindConstantCurves(AS_CommonPegLevel* common)
     m_constantCurves = found;
 }
 
+inline void AS_PegLevelBase::ComposeAndKeep(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame,
+    const FrameMatrixKey& key, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
+{
+    ComposePegMatrixWith(common, matrix, frame, PegMatrixKind::kFull, scalingPivot, rotationPivot);
+    // Reading the curves refills what they keep (samples, timings), which
+    // is no change of the animation; a raise while reading would leave the
+    // matrix unnamed, so it is kept only under the revision it was read at.
+    if (SP_AnimationRevision::Current() == key.m_revision)
+        KeepFrameMatrix(key, matrix);
+}
+
 void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatrixKind kind)
 {
     // The shared data is looked up once for the whole matrix.
@@ -717,7 +755,7 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
     bool pivotAppliesToScaling = false;
     if (common && !GetLoopFlag()) {
         // GetPegPivotPointValueAt without loops.
-        const double r = GetClippedFrameNumber(frame, false, GetLoopType());
+        const double r = ClippedFrame(frame);
         const ConstantCurves& constant = GetConstantCurves(common, SP_AnimationRevision::Current());
         if (!std::isnan(r) && (constant.m_constant & kConstantPivot))
             pivot = constant.m_pivot;
@@ -767,38 +805,29 @@ void AS_PegLevelBase::ComposePegMatrixAbout(
         return;
     }
     // Everything else the matrix is worked out from is the animation's.
-    FrameMatrixKey key;
-    key.m_revision = SP_AnimationRevision::Current();
-    const float pivots[6] = {
-        scalingPivot.m_x, scalingPivot.m_y, scalingPivot.m_z, rotationPivot.m_x, rotationPivot.m_y, rotationPivot.m_z};
+    const uint64_t revision = SP_AnimationRevision::Current();
     // A level the same at every frame keeps one matrix for all, named by
-    // the pivots too.
-    if (IsStill(common, frame, kConstantAboutPivots, key.m_revision)) {
-        if (m_constantCurves.m_still == kStillAboutPivots
-            && std::memcmp(m_constantCurves.m_pivots, pivots, sizeof pivots) == 0) {
-            std::memcpy(matrix.m, m_constantCurves.m_matrix, sizeof m_constantCurves.m_matrix);
-            return;
-        }
-        ComposeStill(common, matrix, frame, key.m_revision, kStillAboutPivots, pivots, scalingPivot, rotationPivot);
+    // the pivots too; it is found before a frame's key is built.
+    const bool still = IsStill(common, frame, kConstantAboutPivots, revision);
+    if (still && m_constantCurves.m_still == kStillAboutPivots
+        && SameBits(m_constantCurves.m_pivots, scalingPivot, rotationPivot)) {
+        std::memcpy(matrix.m, m_constantCurves.m_matrix, sizeof m_constantCurves.m_matrix);
         return;
     }
+    const float pivots[6] = {
+        scalingPivot.m_x, scalingPivot.m_y, scalingPivot.m_z, rotationPivot.m_x, rotationPivot.m_y, rotationPivot.m_z};
+    if (still) {
+        ComposeStill(common, matrix, frame, revision, kStillAboutPivots, pivots, scalingPivot, rotationPivot);
+        return;
+    }
+    FrameMatrixKey key;
+    key.m_revision = revision;
     key.m_frame = frame;
     key.m_common = common;
     std::memcpy(key.m_pivots, pivots, sizeof pivots);
     if (FindFrameMatrix(key, matrix))
         return;
     ComposeAndKeep(common, matrix, frame, key, scalingPivot, rotationPivot);
-}
-
-void AS_PegLevelBase::ComposeAndKeep(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame,
-    const FrameMatrixKey& key, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
-{
-    ComposePegMatrixWith(common, matrix, frame, PegMatrixKind::kFull, scalingPivot, rotationPivot);
-    // Reading the curves refills what they keep (samples, timings), which
-    // is no change of the animation; a raise while reading would leave the
-    // matrix unnamed, so it is kept only under the revision it was read at.
-    if (SP_AnimationRevision::Current() == key.m_revision)
-        KeepFrameMatrix(key, matrix);
 }
 
 void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame,
@@ -812,7 +841,7 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
         // Without loops every curve is read at one clipped frame, worked out
         // once: the values GetPegFunctionValue and GetPegFunctionPoint give.
         // A curve constant in time gives the value kept for it.
-        const double r = GetClippedFrameNumber(frame, false, GetLoopType());
+        const double r = ClippedFrame(frame);
         const ConstantCurves& constant = GetConstantCurves(common, SP_AnimationRevision::Current());
         const uint32_t known = std::isnan(r) ? 0 : constant.m_constant;
         const auto valueOf = [r, known](CFunctionBase* function, uint32_t bit, double value) {
@@ -862,15 +891,20 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
         inputs.m_valid = 1;
         static_assert(sizeof(StandardMatrixInputs) == 2 * sizeof(double) + 12 * sizeof(float) + 2 * sizeof(int32_t),
             "the inputs are compared as bytes");
-        // No two kept entries hold the same inputs, so the order they are
-        // tried in does not matter: the rotation, first, tells most apart.
-        for (int slot = 0; slot < kKeptMatrices; ++slot) {
-            const KeptMatrix& kept = m_keptMatrices[slot];
-            if (SameFirstWord(inputs, kept.m_inputs) && std::memcmp(&inputs, &kept.m_inputs, sizeof inputs) == 0) {
-                std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
-                return;
+        // Kept entries with the same inputs hold the same matrix, so the
+        // order they are tried in does not matter: the rotation, first,
+        // tells most apart.
+        if (m_matrixLookups.ShouldSearch()) {
+            for (int slot = 0; slot < kKeptMatrices; ++slot) {
+                const KeptMatrix& kept = m_keptMatrices[slot];
+                if (SameFirstWord(inputs, kept.m_inputs) && std::memcmp(&inputs, &kept.m_inputs, sizeof inputs) == 0) {
+                    std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
+                    m_matrixLookups.Found();
+                    return;
+                }
             }
         }
+        m_matrixLookups.Missed();
         ScaleSkewKey part;
         part.m_skew = skew;
         const float values[6]

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AS_KeptLookups.h"
 #include "C3DPoint.h"
 #include "DopeSheetLevelId.h"
 #include "SP_AnimationRevision.h"
@@ -260,6 +261,8 @@ private:
     void AddDrawingPivot(C3DPoint& pivot, double frame);
     // The duration of the shared data; 0 without it.
     int Duration();
+    // The relative frame without loops (GetClippedFrameNumber's first part).
+    double ClippedFrame(double frame);
 
     // Which of the shared data's curves give one value at every frame (but
     // a NaN), and those values: worked out once for a value of the animation
@@ -349,6 +352,9 @@ private:
     // A power of two.
     static constexpr int kKeptMatrices = 4;
     KeptMatrix m_keptMatrices[kKeptMatrices];
+    // Whether the kept matrices and the kept frames have been found of late.
+    AS_KeptLookups m_matrixLookups;
+    AS_KeptLookups m_frameLookups;
     // The first part of the last full matrix built (its scale, pivots and
     // skew; SP_Utils::ComposeStandardMatrixScaleSkew), named by those
     // values' bits: a level that only turns or moves over its frames starts

@@ -6,6 +6,30 @@
 #include <cstdint>
 #include <cstring>
 
+namespace {
+
+// Readies the vector registers for a call of the maths library's sine and
+// cosine, which run VEX-encoded (AVX) code on processors that have it while
+// this file is built without: the upper halves of the registers are cleared.
+// Code elsewhere in the process can leave them in use (a process composing
+// frames beside Qt widgets was seen with them in use at every frame), and
+// then every switch between the two encodings costs on the order of a
+// hundred cycles on some processors, each way, at every call; cleared, a
+// call costs what it should. No value changes.
+inline void ReadyForMathsLibrary()
+{
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__AVX__)
+    static const bool avx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    if (avx)
+        __asm__ volatile("vzeroupper" ::: "memory");
+#endif
+}
+
+} // namespace
+
 VS_Matrix::VS_Matrix(const float* values)
 {
     std::memcpy(m, values, sizeof m);
@@ -14,6 +38,7 @@ VS_Matrix::VS_Matrix(const float* values)
 void VS_Matrix::RotateZMatrix(float a)
 {
     IdentityMatrix();
+    ReadyForMathsLibrary();
     const float c = std::cos(a);
     const float s = std::sin(a);
     m[0][0] = c;
@@ -25,6 +50,7 @@ void VS_Matrix::RotateZMatrix(float a)
 void VS_Matrix::SkewingXMatrix(float a)
 {
     IdentityMatrix();
+    ReadyForMathsLibrary();
     m[1][0] = std::sin(a);
     m[1][1] = std::cos(a);
 }
@@ -32,6 +58,7 @@ void VS_Matrix::SkewingXMatrix(float a)
 void VS_Matrix::SkewingYMatrix(float a)
 {
     IdentityMatrix();
+    ReadyForMathsLibrary();
     m[0][0] = std::cos(a);
     m[0][1] = std::sin(a);
 }
@@ -174,6 +201,7 @@ void VS_Matrix::RotateZ(float a)
     // Turning by 0 multiplies by the identity.
     if (a == 0.0f)
         return;
+    ReadyForMathsLibrary();
     const float c = std::cos(a);
     const float s = std::sin(a);
     for (auto& row : m) {
@@ -188,6 +216,7 @@ void VS_Matrix::SkewX(float a)
 {
     if (a == 0.0f)
         return;
+    ReadyForMathsLibrary();
     const float s = std::sin(a);
     const float c = std::cos(a);
     for (auto& row : m) {
@@ -305,9 +334,26 @@ bool VS_Matrix::MatrixInverse(const VS_Matrix& source)
 VS_Vector VS_Matrix::TransformVector(const VS_Vector& v) const
 {
     const float w = v.m_x * m[0][3] + v.m_y * m[1][3] + v.m_z * m[2][3] + m[3][3];
-    return {(v.m_x * m[0][0] + v.m_y * m[1][0] + v.m_z * m[2][0] + m[3][0]) / w,
-        (v.m_x * m[0][1] + v.m_y * m[1][1] + v.m_z * m[2][1] + m[3][1]) / w,
-        (v.m_x * m[0][2] + v.m_y * m[1][2] + v.m_z * m[2][2] + m[3][2]) / w};
+    float x = v.m_x * m[0][0] + v.m_y * m[1][0] + v.m_z * m[2][0] + m[3][0];
+    float y = v.m_x * m[0][1] + v.m_y * m[1][1] + v.m_z * m[2][1] + m[3][1];
+    float z = v.m_x * m[0][2] + v.m_y * m[1][2] + v.m_z * m[2][2] + m[3][2];
+    // Divided by exactly 1 each sum comes back as it is (none is a
+    // signalling NaN: each is the result of arithmetic), so under an affine
+    // matrix the three slow divisions are left out.
+    if (w != 1.0f) {
+        x = x / w;
+        y = y / w;
+        z = z / w;
+    }
+    // The first two coordinates paired in a register (they are handed back
+    // in one): built apart, they went through memory, and the wide read of
+    // the two narrow stores waited for them to land.
+    typedef float Pair __attribute__((vector_size(8)));
+    const Pair xy = {x, y};
+    VS_Vector out;
+    std::memcpy(&out.m_x, &xy, sizeof xy);
+    out.m_z = z;
+    return out;
 }
 
 bool VS_Matrix::TransformVectorWouldFail(const VS_Vector& v) const

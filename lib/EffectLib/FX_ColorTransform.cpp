@@ -9,6 +9,7 @@
 #include "UT_LoadString.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 
 template <> const uint16_t CPersistentType<FX_ColorTransform>::s_id = DB_ClassId::FX_ColorTransform;
@@ -57,6 +58,25 @@ void FX_ColorTransform::GetColorTransform(float* multipliers, float* addends, in
         multipliers[i] = static_cast<float>(m_functions[kRedMul + i]->ValueAt(f));
         addends[i] = static_cast<float>(m_functions[kRedAdd + i]->ValueAt(f));
     }
+}
+
+bool FX_ColorTransform::IsConstantInTime(float* multipliers, float* addends) const
+{
+    // A channel with many keys is taken as moving: telling costs a pass
+    // over its keys.
+    constexpr std::size_t kMaxKeysTested = 16;
+    double values[kChannelCount];
+    for (int i = 0; i < kChannelCount; ++i) {
+        const CInterpolation& function = *m_functions[i];
+        if (function.GetPointList().size() > kMaxKeysTested || !function.IsConstantInTime(values[i]))
+            return false;
+    }
+    // Each channel is read at a whole frame, never a NaN.
+    for (int i = 0; i < 4; ++i) {
+        multipliers[i] = static_cast<float>(values[kRedMul + i]);
+        addends[i] = static_cast<float>(values[kRedAdd + i]);
+    }
+    return true;
 }
 
 void FX_ColorTransform::Update(Channel channel, CFunctionBase* function)

@@ -59,6 +59,10 @@ public:
     // Red, green, blue, alpha multipliers and addends at the frame: frames
     // below 0 read frame 0, frames past the red addend's duration its last.
     void GetColorTransform(float* multipliers, float* addends, int frame) const;
+    // Whether GetColorTransform gives the same factors, the same bits, at
+    // every frame: every channel holds one value. The factors go into
+    // `multipliers` and `addends` only when it does.
+    bool IsConstantInTime(float* multipliers, float* addends) const;
 
     // A function that is no linear interpolation is ignored (and stays the
     // caller's); else it replaces the channel's function, owned from now on.

@@ -16,6 +16,11 @@
 class SP_AnimationRevision
 {
 public:
-    static uint64_t Current();
+    // Inline: the composition of a frame reads it several times a level.
+    static uint64_t Current() { return __atomic_load_n(&s_revision, __ATOMIC_RELAXED); }
     static void Raise();
+
+private:
+    // Read and raised atomically only (see Raise).
+    static uint64_t s_revision;
 };

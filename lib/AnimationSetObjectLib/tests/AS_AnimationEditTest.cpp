@@ -467,8 +467,9 @@ TEST(AnimationEdit, APegFollowingItsDrawingsPivotShowsTheDrawingsNewPivot)
     }
 }
 
-// A colour transform's factors read at a frame are kept while the counter
-// stands: every way of changing them shows at the next composition.
+// A colour transform's factors read at a frame, or told the same at every
+// frame, are kept while the counter stands: every way of changing them shows
+// at the next composition, whether they moved over the frames before or not.
 TEST(AnimationEdit, EveryColourEditShowsAtTheNextComposition)
 {
     enum : int32_t
@@ -478,12 +479,12 @@ TEST(AnimationEdit, EveryColourEditShowsAtTheNextComposition)
     };
     struct Tinted
     {
-        Tinted()
+        explicit Tinted(bool flat)
             : scene(AS_DopeSheetId(1))
         {
             colours = new FX_ColorTransform;
-            colours->UpdateRedMultiplicative(new CInterpolation(0.5f, 0, 0.5, 9, 0.25));
-            colours->UpdateGreenAdditive(new CInterpolation(20.0f, 0, 20.0, 9, 40.0));
+            colours->UpdateRedMultiplicative(new CInterpolation(0.5f, 0, 0.5, 9, flat ? 0.5 : 0.25));
+            colours->UpdateGreenAdditive(new CInterpolation(20.0f, 0, 20.0, 9, flat ? 20.0 : 40.0));
             scene.AddLevel(AS_EffectLevel::BuildLevel(UT_String(u"C"), Colours, colours));
             scene.AddLevel(new AS_TestElement(new AS_CommonLevel(UT_String(u"A")), Element));
             AS_SetTestTree(*scene.GetSPCompositionOrder(), {{Colours, 1}, {Element, 2}});
@@ -544,18 +545,21 @@ TEST(AnimationEdit, EveryColourEditShowsAtTheNextComposition)
     // The frame composed last is composed first again after the edit.
     const std::vector<int> frames = {0, 4, 8};
     const std::vector<int> framesAgain = {8, 0, 4};
-    Tinted plain;
-    const std::vector<float> unedited = plain.Compose(framesAgain);
-    for (const auto& row : edits) {
-        // Both built before composing: building raises the counter.
-        Tinted kept;
-        Tinted fresh;
-        row.edit(fresh);
-        kept.Compose(frames);
-        kept.Compose(frames);
-        row.edit(kept);
-        const std::vector<float> expected = fresh.Compose(framesAgain);
-        EXPECT_EQ(kept.Compose(framesAgain), expected) << row.name;
-        EXPECT_NE(expected, unedited) << row.name << ": the edit changed nothing composed";
+    for (const bool flat : {false, true}) {
+        Tinted plain(flat);
+        const std::vector<float> unedited = plain.Compose(framesAgain);
+        for (const auto& row : edits) {
+            // Both built before composing: building raises the counter.
+            Tinted kept(flat);
+            Tinted fresh(flat);
+            row.edit(fresh);
+            kept.Compose(frames);
+            kept.Compose(frames);
+            row.edit(kept);
+            const std::vector<float> expected = fresh.Compose(framesAgain);
+            EXPECT_EQ(kept.Compose(framesAgain), expected) << row.name << (flat ? ", flat" : "");
+            EXPECT_NE(expected, unedited)
+                << row.name << (flat ? ", flat" : "") << ": the edit changed nothing composed";
+        }
     }
 }

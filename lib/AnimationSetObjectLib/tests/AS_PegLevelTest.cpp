@@ -376,8 +376,14 @@ TEST(PegLevel, MatrixAtEveryFrameIsTheStandardMatrixOfTheValuesThere)
     still->SetPegMotionPath(
         new CCatmullCurve(C3DPoint(), 0, C3DPoint(2, 5, 0), 8, C3DPoint(2, 5, 0), still->GetPegVelocityBox(), false));
     // Forward, back, between frames and past the ends, so that kept values
-    // are found and missed in turn.
-    const double frames[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 9, 7, 5, 3, 1, 2.5, 6.25, -3, 40};
+    // are found and missed in turn; then played through more frames than
+    // are kept, long enough that the kept ones are no longer searched every
+    // time, and a strip of fewer frames, which finds them again.
+    std::vector<double> frames = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 9, 7, 5, 3, 1, 2.5, 6.25, -3, 40};
+    for (int i = 0; i < 300; ++i)
+        frames.push_back(i % 8);
+    for (int i = 0; i < 48; ++i)
+        frames.push_back(2 + i % 4);
     for (AS_PegLevelObj* peg : {moving.get(), still.get()}) {
         for (const double frame : frames) {
             const C3DPoint at = peg->GetPegMotionPathValueAt(frame);

@@ -318,4 +318,59 @@ TEST(VSMatrix, PlanarMatrixIsTheIdentityWithItsElementsSet)
     }
 }
 
+// A point under a matrix: each coordinate's sum taken left to right with a
+// rounding after every operation, then divided by w.
+VS_Vector PlainTransform(const VS_Matrix& m, const VS_Vector& v)
+{
+    float w = v.m_x * m.m[0][3];
+    w = w + v.m_y * m.m[1][3];
+    w = w + v.m_z * m.m[2][3];
+    w = w + m.m[3][3];
+    float out[3];
+    for (int c = 0; c < 3; ++c) {
+        float sum = v.m_x * m.m[0][c];
+        sum = sum + v.m_y * m.m[1][c];
+        sum = sum + v.m_z * m.m[2][c];
+        sum = sum + m.m[3][c];
+        out[c] = sum / w;
+    }
+    return VS_Vector(out[0], out[1], out[2]);
+}
+
+// Under each product case's matrices, as they are and made affine (w then
+// exactly 1 unless a coordinate meets an infinity or a NaN), points of
+// ordinary, special and random values go where the plain transform puts them.
+TEST(VSMatrix, TransformVectorIsThePlainTransformBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<VS_Vector> points = {VS_Vector(), VS_Vector(-0.0f, -0.0f, -0.0f), VS_Vector(1.5f, -2.25f, 3.0f),
+        VS_Vector(inf, 0.0f, 1.0f), VS_Vector(nan, 2.0f, -0.0f), VS_Vector(1e-40f, -1e-40f, 1e38f)};
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<float> finite(-1000.0f, 1000.0f);
+    std::uniform_int_distribution<uint32_t> bits;
+    for (int i = 0; i < 16; ++i)
+        points.emplace_back(finite(random), finite(random), i % 2 ? finite(random) : 0.0f);
+    for (int i = 0; i < 8; ++i)
+        points.emplace_back(
+            std::bit_cast<float>(bits(random)), std::bit_cast<float>(bits(random)), std::bit_cast<float>(bits(random)));
+    for (const ProductCase& c : ProductCases()) {
+        for (const VS_Matrix& matrix : {c.a, c.b}) {
+            VS_Matrix affine = matrix;
+            affine.m[0][3] = affine.m[1][3] = affine.m[2][3] = 0.0f;
+            affine.m[3][3] = 1.0f;
+            for (const VS_Matrix& m : {matrix, affine}) {
+                for (const VS_Vector& p : points) {
+                    const VS_Vector got = m.TransformVector(p);
+                    const VS_Vector want = PlainTransform(m, p);
+                    EXPECT_TRUE(
+                        SameBits(got.m_x, want.m_x) && SameBits(got.m_y, want.m_y) && SameBits(got.m_z, want.m_z))
+                        << c.name << (&m == &affine ? ", affine" : "") << ": (" << p.m_x << ", " << p.m_y << ", "
+                        << p.m_z << ")";
+                }
+            }
+        }
+    }
+}
+
 } // namespace

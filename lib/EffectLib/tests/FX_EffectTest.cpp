@@ -8,6 +8,8 @@
 #include "FX_DropShadow.h"
 #include "FX_Factory.h"
 
+#include <cstring>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -92,6 +94,59 @@ TEST(Effects, NewColorTransformIsIdentityAndClampsTheFrame)
     EXPECT_FLOAT_EQ(add[0], float(ramp->ValueAt(duration - 1))) << "past the end reads the last frame";
 }
 
+// Factors told the same at every frame are the ones read at each frame, bit
+// for bit; a channel that moves, or may, says no.
+TEST(Effects, ColorTransformConstantFactorsAreTheFactorsAtEveryFrame)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(FX_ColorTransform&)> change;
+        bool constant;
+    } rows[] = {
+        {"a new effect", [](FX_ColorTransform&) {}, true},
+        {"two keys holding one value",
+            [](FX_ColorTransform& e) {
+                e.UpdateRedMultiplicative(new CInterpolation(0.5f, 0, 0.5, 9, 0.5));
+                e.UpdateBlueAdditive(new CInterpolation(0.0f, 3, 17.25, 12, 17.25));
+            },
+            true},
+        {"one key",
+            [](FX_ColorTransform& e) {
+                auto* one = new CInterpolation(0.0f, 0, 20.0, 9, 40.0);
+                one->RemovePoint(1);
+                e.UpdateGreenAdditive(one);
+            },
+            true},
+        {"a ramp", [](FX_ColorTransform& e) { e.UpdateGreenAdditive(new CInterpolation(20.0f, 0, 20.0, 9, 40.0)); },
+            false},
+        {"a key off the value in between",
+            [](FX_ColorTransform& e) {
+                e.GetFunction(FX_ColorTransform::kAlphaMul)->AddPoint(true, false, 5, 0.75, true);
+            },
+            false},
+        {"negative zero",
+            [](FX_ColorTransform& e) { e.UpdateAlphaAdditive(new CInterpolation(0.0f, 0, -0.0, 9, -0.0)); }, false},
+    };
+    for (const auto& row : rows) {
+        FX_ColorTransform effect;
+        row.change(effect);
+        float mul[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        float add[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        const bool constant = effect.IsConstantInTime(mul, add);
+        EXPECT_EQ(constant, row.constant) << row.name;
+        if (!constant)
+            continue;
+        for (int frame : {-3, 0, 1, 4, 9, 12, 19, 500}) {
+            float atMul[4];
+            float atAdd[4];
+            effect.GetColorTransform(atMul, atAdd, frame);
+            EXPECT_EQ(std::memcmp(mul, atMul, sizeof mul), 0) << row.name << ", frame " << frame;
+            EXPECT_EQ(std::memcmp(add, atAdd, sizeof add), 0) << row.name << ", frame " << frame;
+        }
+    }
+}
+
 TEST(Effects, UpdateTakesOnlyLinearInterpolations)
 {
     FX_ColorTransform effect;
@@ -115,7 +170,8 @@ TEST(Effects, AddKeyFrameKeysOnlyTheFunctionsWithoutOne)
     EXPECT_DOUBLE_EQ(green->ValueAt(5), 0.25);
     EXPECT_EQ(effect.GetFunction(FX_ColorTransform::kRedMul)->GetPointList().size(), redKeys + 1);
     effect.AddKeyFrame(5);
-    EXPECT_EQ(effect.GetFunction(FX_ColorTransform::kRedMul)->GetPointList().size(), redKeys + 1) << "keyed everywhere: no change";
+    EXPECT_EQ(effect.GetFunction(FX_ColorTransform::kRedMul)->GetPointList().size(), redKeys + 1)
+        << "keyed everywhere: no change";
     effect.RemoveKeyFrame(5);
     for (int c = 0; c < FX_ColorTransform::kChannelCount; ++c)
         EXPECT_FALSE(effect.GetFunction(FX_ColorTransform::Channel(c))->IsKeyPoint(5)) << "channel " << c;
