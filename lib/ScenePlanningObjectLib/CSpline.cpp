@@ -85,11 +85,20 @@ CSpline::CSpline(float defaultValue, int16_t frame0, double value0, int16_t fram
 // multiples of 1/128 inside it), named by the segment's four frame
 // coordinates: a segment searched at many frames (an animation playing
 // through more frames than are kept) reads them here instead of evaluating
-// the cubic at each step.
+// the cubic at each step. The halving's first two steps read the points at
+// the quarters, kept beside the name; its next three the seven points 1/32
+// apart inside the quarter it chose, kept on a line of their own; its last
+// two the three points inside the 1/32 it chose. Each group's points are
+// compared together, so a search waits on three reads in turn, not seven,
+// and reads three lines of the table.
 struct CSpline::SearchTable
 {
     uint64_t m_segment[4] = {};
-    double m_x[128] = {};
+    // The points at 32, 64 and 96.
+    double m_quarters[3] = {};
+    // For quarter q, the points at 32 q + 4 (k + 1), k from 0 to 6.
+    alignas(64) double m_eighths[4][8] = {};
+    alignas(64) double m_x[128] = {};
 };
 
 struct CSpline::KeptSearches
@@ -139,16 +148,29 @@ void CSpline::GetSegmentAt(int i, int j, double frame, C2DPoint& low, C2DPoint& 
     if (table && std::memcmp(table->m_segment, xs, kSegmentBytes) == 0) {
         // The same values read from the segment's table: fewer steps than
         // looking among the kept searches.
-        const double* at = table->m_x;
-        int first = 0;
-        // Seven steps written out: a loop of them costs as much again.
-        first += at[first + 64] > frame ? 0 : 64;
-        first += at[first + 32] > frame ? 0 : 32;
-        first += at[first + 16] > frame ? 0 : 16;
-        first += at[first + 8] > frame ? 0 : 8;
-        first += at[first + 4] > frame ? 0 : 4;
-        first += at[first + 2] > frame ? 0 : 2;
-        first += at[first + 1] > frame ? 0 : 1;
+        // Each step goes up unless its point lies above the frame (a NaN
+        // goes up), as the halving below; a group's steps are chosen from
+        // its points' answers, all taken at once.
+        const double* quarters = table->m_quarters;
+        const bool up64 = !(quarters[1] > frame);
+        const bool up32 = !(quarters[0] > frame);
+        const bool up96 = !(quarters[2] > frame);
+        int first = (up64 ? 64 : 0) + ((up64 ? up96 : up32) ? 32 : 0);
+        const double* eighths = table->m_eighths[first >> 5];
+        unsigned ups = 0;
+#pragma GCC unroll 7
+        for (int k = 0; k < 7; ++k)
+            ups |= unsigned(!(eighths[k] > frame)) << k;
+        // The point 16 on (k = 3), then 8 on (1 or 5), then 4 on (0, 2, 4, 6).
+        const unsigned up16 = (ups >> 3) & 1;
+        const unsigned up8 = (ups >> (1 + 4 * up16)) & 1;
+        const unsigned up4 = (ups >> (4 * up16 + 2 * up8)) & 1;
+        first += int(16 * up16 + 8 * up8 + 4 * up4);
+        const double* at = table->m_x + first;
+        const bool up2 = !(at[2] > frame);
+        const bool up1 = !(at[1] > frame);
+        const bool up3 = !(at[3] > frame);
+        first += (up2 ? 2 : 0) + ((up2 ? up3 : up1) ? 1 : 0);
         low.SetPoint(first == 0 ? xs[0] : table->m_x[first], y.At(first * kStep));
         high.SetPoint(first == 127 ? xs[3] : table->m_x[first + 1], y.At((first + 1) * kStep));
         return;
@@ -177,6 +199,12 @@ void CSpline::GetSegmentAt(int i, int j, double frame, C2DPoint& low, C2DPoint& 
         std::memcpy(table->m_segment, xs, kSegmentBytes);
         for (int m = 1; m < 128; ++m)
             table->m_x[m] = x.At(m * kStep);
+        for (int q = 0; q < 3; ++q)
+            table->m_quarters[q] = table->m_x[32 * (q + 1)];
+        for (int q = 0; q < 4; ++q) {
+            for (int k = 0; k < 7; ++k)
+                table->m_eighths[q][k] = table->m_x[32 * q + 4 * (k + 1)];
+        }
         searches.m_hasMissed = false;
         GetSegmentAt(i, j, frame, low, high);
         return;

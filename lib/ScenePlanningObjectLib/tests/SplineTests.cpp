@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 TEST(CSpline, TwoKeyConstructorPutsHandlesWholeThirdFrames)
 {
@@ -257,8 +259,13 @@ TEST(CSpline, SegmentSearchMatchesHalvingTheParameterBitForBit)
             // Every frame on a curve read once (the cubic evaluated), then on
             // one curve read at every frame (its search points tabled after
             // the first), then again (kept searches among them).
+            // Past either end, and a NaN, too.
+            std::vector<double> frames = {std::numeric_limits<double>::quiet_NaN(),
+                -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+            for (double frame = -1.0; frame <= 11.0; frame += 0.0625)
+                frames.push_back(frame);
             for (int pass = 0; pass < 3; ++pass) {
-                for (double frame = -1.0; frame <= 11.0; frame += 0.0625) {
+                for (const double frame : frames) {
                     C2DPoint low;
                     C2DPoint high;
                     (pass == 0 ? *make() : *curve).GetSegmentAt(0, 1, frame, low, high);
