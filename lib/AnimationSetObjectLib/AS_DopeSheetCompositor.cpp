@@ -198,7 +198,10 @@ const VS_Matrix& AS_DopeSheetCompositor::ShadowMatrix(int node, const VS_Matrix&
         m_keptShadows.emplace_back();
     }
     KeptShadows& shadows = m_keptShadows[std::size_t(slot)];
-    const int count = shadows.m_lookups.ShouldSearch() ? shadows.m_count : 0;
+    // Kept only after a search: while the searches are passed over, a
+    // moving frame's shadows would only replace kept ones never read again.
+    const bool keep = shadows.m_lookups.ShouldSearch();
+    const int count = keep ? shadows.m_count : 0;
     for (int k = 0; k < count; ++k) {
         const int i = (shadows.m_last + k) & (kKeptShadows - 1);
         const KeptShadow& kept = shadows.m_kept[i];
@@ -210,13 +213,17 @@ const VS_Matrix& AS_DopeSheetCompositor::ShadowMatrix(int node, const VS_Matrix&
         }
     }
     shadows.m_lookups.Missed();
+    VS_Matrix inverse = VS_Matrix::CreateIdentity();
+    inverse.MatrixInverse(parent);
+    if (!keep) {
+        m_unkeptShadow = inverse * offset * parent;
+        return m_unkeptShadow;
+    }
     const int i = shadows.m_next;
     shadows.m_next = (i + 1) & (kKeptShadows - 1);
     shadows.m_count = std::min(shadows.m_count + 1, int32_t(kKeptShadows));
     shadows.m_last = i;
     KeptShadow& kept = shadows.m_kept[i];
-    VS_Matrix inverse = VS_Matrix::CreateIdentity();
-    inverse.MatrixInverse(parent);
     kept.m_parent = parent;
     kept.m_offset = offset;
     kept.m_shadow = inverse * offset * parent;

@@ -228,6 +228,8 @@ private:
     // The shadow slot of each node, -1 for none yet.
     std::vector<int32_t> m_shadowSlots;
     std::vector<KeptShadows> m_keptShadows;
+    // The shadow matrix worked out while the kept ones are passed over.
+    VS_Matrix m_unkeptShadow;
     bool m_nested = false;
     // How many linked scenes this composition lies inside.
     int m_linkDepth = 0;

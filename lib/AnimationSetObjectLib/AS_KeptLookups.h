@@ -8,7 +8,9 @@
 // than a level keeps), then only every fourth time, so that a run of
 // questions the kept values answer again is found within a few reads.
 // Passing a search over is always sound: the value is worked out instead,
-// the same bits as the one kept.
+// the same bits as the one kept. A value worked out after a search passed
+// over is not kept either: it would only replace a kept one never read
+// again, and the search that comes round next keeps what it works out.
 class AS_KeptLookups
 {
 public:

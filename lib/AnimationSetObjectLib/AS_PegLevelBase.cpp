@@ -24,18 +24,6 @@
 
 namespace {
 
-// Whether two values start with the same eight bytes: a cheap test before
-// comparing the whole.
-template <typename T> bool SameFirstWord(const T& a, const T& b)
-{
-    static_assert(sizeof(T) >= sizeof(uint64_t));
-    uint64_t x;
-    uint64_t y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
-
 // Whether the six floats at `kept` hold the bits of the scaling and then
 // the rotation pivot. Each is read at its own width: the pivots were just
 // written field by field, and a wider read spanning several fresh stores
@@ -608,9 +596,13 @@ C3DPoint AS_PegLevelBase::GetPegPositionAt(double frame)
     return position;
 }
 
-inline bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix)
+inline bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix, bool& keep)
 {
-    if (!m_frameLookups.ShouldSearch()) {
+    // A matrix is kept only after a search: while the searches are passed
+    // over, a moving frame's matrices would only replace kept ones never
+    // read again.
+    keep = m_frameLookups.ShouldSearch();
+    if (!keep) {
         m_frameLookups.Missed();
         return false;
     }
@@ -634,14 +626,13 @@ inline bool AS_PegLevelBase::FindFrameMatrix(const FrameMatrixKey& key, VS_Matri
     // moving one next.
     int slot = m_lastFrameMatrix;
     for (int k = 0; k < kKeptFrames; ++k, slot = (slot + 1) & (kKeptFrames - 1)) {
+        // The frame alone first, from the kept frames side by side: a moving
+        // frame tells most kept ones apart by it, and the rest of the key is
+        // read only when it matches.
+        if (m_keptFrameWords[slot] != words[0])
+            continue;
         const FrameMatrix& kept = m_frameMatrices[slot];
         const char* keptBytes = reinterpret_cast<const char*>(&kept.m_key);
-        // The frame alone first: a moving frame tells most kept ones apart
-        // by it, and the rest of the key is read only when it matches.
-        uint64_t first = 0;
-        std::memcpy(&first, keptBytes, sizeof first);
-        if (first != words[0])
-            continue;
         uint64_t differ = 0;
 #pragma GCC unroll 2
         for (int w = 1; w < 3; ++w) {
@@ -673,6 +664,7 @@ void AS_PegLevelBase::KeepFrameMatrix(const FrameMatrixKey& key, const VS_Matrix
     m_lastFrameMatrix = slot;
     FrameMatrix& kept = m_frameMatrices[slot];
     kept.m_key = key;
+    std::memcpy(&m_keptFrameWords[slot], &key.m_frame, sizeof key.m_frame);
     std::memcpy(kept.m_matrix, matrix.m, sizeof kept.m_matrix);
 }
 
@@ -714,13 +706,13 @@ void AS_PegLevelBase::FindConstantCurves(AS_CommonPegLevel* common)
 }
 
 inline void AS_PegLevelBase::ComposeAndKeep(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame,
-    const FrameMatrixKey& key, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot)
+    const FrameMatrixKey& key, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot, bool keep)
 {
     ComposePegMatrixWith(common, matrix, frame, PegMatrixKind::kFull, scalingPivot, rotationPivot);
     // Reading the curves refills what they keep (samples, timings), which
     // is no change of the animation; a raise while reading would leave the
     // matrix unnamed, so it is kept only under the revision it was read at.
-    if (SP_AnimationRevision::Current() == key.m_revision)
+    if (keep && SP_AnimationRevision::Current() == key.m_revision)
         KeepFrameMatrix(key, matrix);
 }
 
@@ -734,6 +726,7 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
     const bool ownPivot = kind == PegMatrixKind::kFull && !m_properties.m_useDrawingPivot;
     FrameMatrixKey key;
     bool still = false;
+    bool keep = false;
     if (ownPivot) {
         key.m_revision = SP_AnimationRevision::Current();
         // A level the same at every frame keeps one matrix for all.
@@ -747,7 +740,7 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
             key.m_frame = frame;
             key.m_common = common;
             key.m_ownPivot = 1;
-            if (FindFrameMatrix(key, matrix))
+            if (FindFrameMatrix(key, matrix, keep))
                 return;
         }
     }
@@ -777,7 +770,7 @@ void AS_PegLevelBase::ComposePegMatrix(VS_Matrix& matrix, double frame, PegMatri
     if (still)
         ComposeStill(common, matrix, frame, key.m_revision, kStillOwnPivot, nullptr, scalingPivot, rotationPivot);
     else if (ownPivot)
-        ComposeAndKeep(common, matrix, frame, key, scalingPivot, rotationPivot);
+        ComposeAndKeep(common, matrix, frame, key, scalingPivot, rotationPivot, keep);
     else
         ComposePegMatrixAbout(matrix, frame, kind, scalingPivot, rotationPivot);
 }
@@ -825,9 +818,10 @@ void AS_PegLevelBase::ComposePegMatrixAbout(
     key.m_frame = frame;
     key.m_common = common;
     std::memcpy(key.m_pivots, pivots, sizeof pivots);
-    if (FindFrameMatrix(key, matrix))
+    bool keep = false;
+    if (FindFrameMatrix(key, matrix, keep))
         return;
-    ComposeAndKeep(common, matrix, frame, key, scalingPivot, rotationPivot);
+    ComposeAndKeep(common, matrix, frame, key, scalingPivot, rotationPivot, keep);
 }
 
 void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame,
@@ -894,10 +888,15 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
         // Kept entries with the same inputs hold the same matrix, so the
         // order they are tried in does not matter: the rotation, first,
         // tells most apart.
-        if (m_matrixLookups.ShouldSearch()) {
+        // Kept only after a search, as the frame matrices are.
+        const bool keep = m_matrixLookups.ShouldSearch();
+        uint64_t rotationWord = 0;
+        std::memcpy(&rotationWord, &inputs.m_rotation, sizeof rotationWord);
+        if (keep) {
             for (int slot = 0; slot < kKeptMatrices; ++slot) {
                 const KeptMatrix& kept = m_keptMatrices[slot];
-                if (SameFirstWord(inputs, kept.m_inputs) && std::memcmp(&inputs, &kept.m_inputs, sizeof inputs) == 0) {
+                if (m_keptRotationWords[slot] == rotationWord
+                    && std::memcmp(&inputs, &kept.m_inputs, sizeof inputs) == 0) {
                     std::memcpy(matrix.m, kept.m_matrix, sizeof kept.m_matrix);
                     m_matrixLookups.Found();
                     return;
@@ -921,7 +920,10 @@ void AS_PegLevelBase::ComposePegMatrixWith(AS_CommonPegLevel* common, VS_Matrix&
             std::memcpy(m_scaleSkew, matrix.m, sizeof m_scaleSkew);
         }
         SP_Utils::ComposeStandardMatrixRotateMove(matrix, at, rotation, rotationPivot);
+        if (!keep)
+            return;
         KeptMatrix& kept = m_keptMatrices[m_nextKeptMatrix];
+        m_keptRotationWords[m_nextKeptMatrix] = rotationWord;
         m_nextKeptMatrix = (m_nextKeptMatrix + 1) & (kKeptMatrices - 1);
         kept.m_inputs = inputs;
         std::memcpy(kept.m_matrix, matrix.m, sizeof kept.m_matrix);

@@ -280,6 +280,8 @@ private:
         kConstantAboutPivots = kConstantPath | kConstantRotation | kConstantSkew | kConstantScaleEW | kConstantScaleNS,
         kConstantAll = kConstantAboutPivots | kConstantPivot
     };
+    // Laid out in the order a still level reads them (the names, then its
+    // matrix), the values last: a frame reads the fewest lines.
     struct ConstantCurves
     {
         uint64_t m_revision = 0;
@@ -288,18 +290,18 @@ private:
         // m_constant for a level that does not loop, else none: what a
         // matrix can be kept under one frame for.
         uint32_t m_frameFree = 0;
-        C3DPoint m_path;
-        C3DPoint m_pivot;
-        double m_rotation = 0.0;
-        double m_skew = 0.0;
-        double m_scaleEW = 0.0;
-        double m_scaleNS = 0.0;
         // The full matrix of a level whose matrix is the same at every
         // frame: kStillOwnPivot, or kStillAboutPivots built about
         // m_pivots (compared bit for bit); kStillNone before it is built.
         int32_t m_still = 0;
         float m_pivots[6] = {};
         float m_matrix[4][4] = {};
+        C3DPoint m_path;
+        C3DPoint m_pivot;
+        double m_rotation = 0.0;
+        double m_skew = 0.0;
+        double m_scaleEW = 0.0;
+        double m_scaleNS = 0.0;
     };
     enum : int32_t
     {
@@ -328,6 +330,34 @@ private:
     void ComposeStill(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame, uint64_t revision, int32_t still,
         const float* pivots, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
     ConstantCurves m_constantCurves;
+    // What a frame reads of every level follows the answers; the kept
+    // values, which a moving frame seldom reads, come after.
+    // The motion path's samples' stamp as read at an animation revision
+    // from the shared data named here.
+    uint64_t m_pathStamp = 0;
+    uint64_t m_pathStampRevision = 0;
+    const AS_CommonPegLevel* m_pathStampCommon = nullptr;
+    // What the samples read with that stamp come to: no point at all, one
+    // point (every sample the same bits, as the box reads them), or more.
+    // The box around no point or one point is worked out directly under any
+    // matrix, the same operations as around the samples.
+    enum class PathShape : uint8_t
+    {
+        kNone,
+        kOnePoint,
+        kPoints
+    };
+    PathShape m_pathShape = PathShape::kPoints;
+    // Whether the kept matrices and the kept frames have been found of late.
+    AS_KeptLookups m_matrixLookups;
+    AS_KeptLookups m_frameLookups;
+    VS_Vector m_pathPoint;
+    PegProperties m_properties;
+    // The bits of the kept frame matrices' frames and of the kept matrices'
+    // rotations, side by side: a search reads one line to tell most kept
+    // entries apart.
+    uint64_t m_keptFrameWords[4] = {};
+    uint64_t m_keptRotationWords[4] = {};
 
     // What the last few full matrices were built from, and the matrices:
     // equal values build an equal matrix, so a frame whose curves give the
@@ -352,9 +382,6 @@ private:
     // A power of two.
     static constexpr int kKeptMatrices = 4;
     KeptMatrix m_keptMatrices[kKeptMatrices];
-    // Whether the kept matrices and the kept frames have been found of late.
-    AS_KeptLookups m_matrixLookups;
-    AS_KeptLookups m_frameLookups;
     // The first part of the last full matrix built (its scale, pivots and
     // skew; SP_Utils::ComposeStandardMatrixScaleSkew), named by those
     // values' bits: a level that only turns or moves over its frames starts
@@ -392,14 +419,17 @@ private:
     };
     // A power of two.
     static constexpr int kKeptFrames = 4;
-    // Finds the matrix kept under `key` into `matrix`.
-    bool FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix);
+    // Finds the matrix kept under `key` into `matrix`; `keep` tells whether
+    // a matrix worked out instead is to be kept.
+    bool FindFrameMatrix(const FrameMatrixKey& key, VS_Matrix& matrix, bool& keep);
     void KeepFrameMatrix(const FrameMatrixKey& key, const VS_Matrix& matrix);
-    // The full matrix, kept under `key` unless the animation changed while
-    // it was read.
+    // The full matrix, kept under `key` when `keep` says so, unless the
+    // animation changed while it was read.
     void ComposeAndKeep(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame, const FrameMatrixKey& key,
-        const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
+        const VS_Vector& scalingPivot, const VS_Vector& rotationPivot, bool keep);
     FrameMatrix m_frameMatrices[kKeptFrames];
+    static_assert(sizeof m_keptFrameWords == kKeptFrames * sizeof(uint64_t)
+        && sizeof m_keptRotationWords == kKeptMatrices * sizeof(uint64_t));
     int32_t m_lastFrameMatrix = 0;
     int32_t m_nextFrameMatrix = 0;
     // The box around the motion path's samples under a matrix, for the
@@ -417,28 +447,10 @@ private:
     int32_t m_keptCubeCount = 0;
     int32_t m_lastKeptCube = 0;
     int32_t m_nextKeptCube = 0;
-    // The motion path's samples' stamp as read at an animation revision
-    // from the shared data named here.
-    uint64_t m_pathStamp = 0;
-    uint64_t m_pathStampRevision = 0;
-    const AS_CommonPegLevel* m_pathStampCommon = nullptr;
-    // What the samples read with that stamp come to: no point at all, one
-    // point (every sample the same bits, as the box reads them), or more.
-    // The box around no point or one point is worked out directly under any
-    // matrix, the same operations as around the samples.
-    enum class PathShape : uint8_t
-    {
-        kNone,
-        kOnePoint,
-        kPoints
-    };
-    PathShape m_pathShape = PathShape::kPoints;
-    VS_Vector m_pathPoint;
     // The entry the next new matrix replaces.
     int32_t m_nextKeptMatrix = 0;
 
     AS_SPCompositionOrder* m_compositionOrder = nullptr;
     PegProperties m_droppedProperties;
-    PegProperties m_properties;
     bool m_droppedFromUndo = false;
 };
