@@ -329,9 +329,10 @@ private:
     // `pivots` for kStillAboutPivots) unless the animation changed.
     void ComposeStill(AS_CommonPegLevel* common, VS_Matrix& matrix, double frame, uint64_t revision, int32_t still,
         const float* pivots, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot);
-    ConstantCurves m_constantCurves;
-    // What a frame reads of every level follows the answers; the kept
-    // values, which a moving frame seldom reads, come after.
+    // What a frame reads of every level lies together: the path stamp, the
+    // properties and the answers above (a still level reads no further),
+    // then the kept entries' first words; the kept values, which a moving
+    // frame seldom reads, come after.
     // The motion path's samples' stamp as read at an animation revision
     // from the shared data named here.
     uint64_t m_pathStamp = 0;
@@ -353,6 +354,7 @@ private:
     AS_KeptLookups m_frameLookups;
     VS_Vector m_pathPoint;
     PegProperties m_properties;
+    ConstantCurves m_constantCurves;
     // The bits of the kept frame matrices' frames and of the kept matrices'
     // rotations, side by side: a search reads one line to tell most kept
     // entries apart.
