@@ -628,7 +628,6 @@ bool AS_DopeSheetRenderer::DrawNestedContent(
 {
     const AS_DopeSheetRenderData::RenderingList& list = nested.GetRenderingList();
     bool pegs = false;
-    PrefetchLevels(list);
     if (reverseWhileFlattening && m_ops->IsFlattening())
         for (auto it = list.rbegin(), stop = list.rend(); it != stop; ++it)
             pegs |= DrawNestedEntry(*it, editedMatrix);
