@@ -6,7 +6,6 @@
 #include <QPen>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -14,17 +13,6 @@ namespace {
 QColor ToQColor(const VS_RGBA& c)
 {
     return QColor(c.m_red, c.m_green, c.m_blue, c.m_alpha);
-}
-
-// The record is written through once a frame, and in a long frame the other
-// work done since the last has pushed its memory out of the cache: the place
-// a few entries past its end is asked for ahead of the appends, so that
-// those fetches run alongside the drawing rather than hold up each store. An
-// address past the allocation is only a hint, never read.
-template <class T> inline void PrefetchAhead(const std::vector<T>& record)
-{
-    constexpr std::uintptr_t kAhead = 8 * sizeof(T);
-    __builtin_prefetch(reinterpret_cast<const void*>(std::uintptr_t(record.data() + record.size()) + kAhead), 1);
 }
 
 } // namespace
@@ -111,7 +99,6 @@ void VS_RecordingCanvas::AppendMatrices()
     }
     // Built in place from the canvas's own model matrix; the indices are
     // counted rather than worked out from the sizes.
-    PrefetchAhead(m_matrices);
     m_matrices.emplace_back(m_model, m_lastProjection);
     m_lastMatrices = m_matricesCount++;
     m_matricesStale = false;
@@ -149,7 +136,6 @@ inline VS_RecordingCanvas::Stamp VS_RecordingCanvas::CurrentStamp()
 
 inline VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type, const Stamp& stamp)
 {
-    PrefetchAhead(m_events);
     return m_events.emplace_back(
         type, stamp.m_matrices, stamp.m_group, stamp.m_mask, m_lineWidth, m_smoothing, m_transparency, m_depthTest);
 }
