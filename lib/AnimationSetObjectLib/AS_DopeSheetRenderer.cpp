@@ -13,6 +13,7 @@
 #include "VS_Canvas.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
@@ -24,6 +25,34 @@ constexpr float kWashBase = 0.6f;
 constexpr float kWashPerFrame = 0.125f;
 // The mask of a clip effect is shown black at a quarter of full alpha.
 constexpr float kMaskAlpha = 64.0f;
+
+// How far ahead of the entry being drawn its list's levels are asked for.
+// Every entry reads its level's kind first, and in a scene of many levels
+// those are rarely still in the cache when the renderer reaches them: asking
+// early lets their loads run alongside the drawing of the entries before.
+constexpr std::ptrdiff_t kLevelsAhead = 4;
+
+void PrefetchLevel(const AS_DopeSheetRenderData::LevelInfo& entry)
+{
+    __builtin_prefetch(entry.m_level);
+}
+
+// The levels of a long list's first entries, before the loop that asks
+// for each a few entries ahead.
+void PrefetchFirstLevels(AS_DopeSheetRenderData::RenderingList::const_iterator first,
+    AS_DopeSheetRenderData::RenderingList::const_iterator last)
+{
+    for (std::ptrdiff_t i = 0; first != last && i < kLevelsAhead; ++first, ++i)
+        PrefetchLevel(*first);
+}
+
+// A nested list is short: its levels are all asked for before the first is
+// drawn.
+void PrefetchLevels(const AS_DopeSheetRenderData::RenderingList& list)
+{
+    for (const AS_DopeSheetRenderData::LevelInfo& entry : list)
+        PrefetchLevel(entry);
+}
 
 bool IsDrawing(const AS_DopeSheetLevelObj* level)
 {
@@ -218,7 +247,14 @@ void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data, 
     if (!canvas)
         return;
     bool depthCleared = false;
-    for (const LevelInfo& entry : data.GetRenderingList()) {
+    const AS_DopeSheetRenderData::RenderingList& list = data.GetRenderingList();
+    const auto first = list.begin();
+    const auto last = list.end();
+    PrefetchFirstLevels(first, last);
+    for (auto it = first; it != last; ++it) {
+        if (last - it > kLevelsAhead)
+            PrefetchLevel(it[kLevelsAhead]);
+        const LevelInfo& entry = *it;
         if (!entry.m_level)
             continue;
         ReportEditedMatrix(entry, editedMatrix);
@@ -249,7 +285,14 @@ void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data,
     bool depthCleared = false;
     const int32_t current = data.GetFrame();
     int32_t lastSet = current;
-    for (const LevelInfo& entry : data.GetRenderingList()) {
+    const AS_DopeSheetRenderData::RenderingList& list = data.GetRenderingList();
+    const auto first = list.begin();
+    const auto last = list.end();
+    PrefetchFirstLevels(first, last);
+    for (auto it = first; it != last; ++it) {
+        if (last - it > kLevelsAhead)
+            PrefetchLevel(it[kLevelsAhead]);
+        const LevelInfo& entry = *it;
         if (!entry.m_level)
             continue;
         if (entry.m_frame == current)
@@ -659,6 +702,7 @@ void AS_DopeSheetRenderer::DrawDropShadowEffectLevel(const LevelInfo& entry, VS_
     m_shadowEffect = shadow;
     m_shadowColorsValid = false;
     const AS_DopeSheetRenderData::RenderingList& list = nested.GetRenderingList();
+    PrefetchLevels(list);
     if (ops.IsFlattening())
         for (auto it = list.rbegin(), stop = list.rend(); it != stop; ++it)
             DrawShadowForLevel(*it, shadow, editedMatrix);
