@@ -46,8 +46,8 @@ void PrefetchFirstLevels(AS_DopeSheetRenderData::RenderingList::const_iterator f
         PrefetchLevel(*first);
 }
 
-// A nested list is short: its levels are all asked for before the first is
-// drawn.
+// A nested list's levels, all asked for before its first pass: the shadow
+// pass and the drawing after it read them in turn.
 void PrefetchLevels(const AS_DopeSheetRenderData::RenderingList& list)
 {
     for (const AS_DopeSheetRenderData::LevelInfo& entry : list)
