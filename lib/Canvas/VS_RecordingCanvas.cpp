@@ -96,8 +96,8 @@ void VS_RecordingCanvas::AppendMatrices()
         m_projectionStale = false;
     }
     m_lastMatrices = uint32_t(m_matrices.size());
-    // Built in place from the canvas's own model matrix.
-    m_matrices.emplace_back(m_model, uint32_t(m_projections.size() - 1));
+    // A copy of the canvas's own model matrix.
+    m_matrices.push_back(Matrices {m_model, uint32_t(m_projections.size() - 1)});
     m_matricesStale = false;
 }
 
