@@ -11,7 +11,9 @@
 // its place in the input) before the level is checked: its sequences sorted
 // without overlap, its frame index naming the sequence of each frame.
 // The level, shared data and content classes are those of the library's
-// tests.
+// tests. A level that carries its own animation (an element) gives the same
+// matrices read over and over as a copy read once from the written records.
+#include "../PegReadings.h"
 #include "../RecordRoundTrip.h"
 #include "AS_CompositionOrder.h"
 #include "AS_MediaLinkLevelObj.h"
@@ -144,5 +146,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto reread = ReadAll(again, selfContained, CPersistentStore::kCurrentVersion);
     if (WriteAll(reread, selfContained) != first)
         std::abort();
+    DB_BufferFile copy;
+    copy.SetBuffer(first.data(), static_cast<uint32_t>(first.size()), false);
+    const auto unread = ReadAll(copy, selfContained, CPersistentStore::kCurrentVersion);
+    fuzz_support::Check(unread.size() == reread.size());
+    for (std::size_t i = 0; i < reread.size(); ++i) {
+        auto* element = dynamic_cast<AS_PegLevelBase*>(reread[i].get());
+        if (!element || !element->GetCommonPegLevel())
+            continue;
+        const auto readings = fuzz_support::Readings(*element, false);
+        fuzz_support::Check(fuzz_support::Readings(*element, true) == readings);
+        fuzz_support::Check(fuzz_support::Readings(dynamic_cast<AS_PegLevelBase&>(*unread[i]), true) == readings);
+    }
     return 0;
 }

@@ -7,7 +7,10 @@
 // start offset and the receiver's start); the rest is the dropped peg's
 // level properties as a drag data store holds them. Every failure must be
 // the storage error; the merged peg is then evaluated at a spread of
-// frames, and its record must store and read back the same.
+// frames, and its record must store and read back the same. Both pegs are
+// read before the drop too: what they give after it must be what the same
+// pegs give that were never read before.
+#include "../PegReadings.h"
 #include "AS_CommonPegLevel.h"
 #include "AS_DopeSheetId.h"
 #include "AS_PegLevelObj.h"
@@ -89,12 +92,20 @@ void Evaluate(AS_PegLevelObj& peg)
     peg.GetBoundingCube(cube, m);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// A peg and its clone, sharing their data, built and dropped onto as the
+// input says.
+struct Dropped
 {
-    if (size < kHeader)
-        return 0;
+    std::unique_ptr<AS_PegLevelObj> m_peg;
+    std::unique_ptr<AS_ClonableLevel> m_clone;
+
+    AS_PegLevelObj& Sister() const { return dynamic_cast<AS_PegLevelObj&>(*m_clone); }
+};
+
+// `readFirst` reads both pegs before the drop: what they keep from that
+// must not outlive it.
+Dropped Drop(const uint8_t* data, size_t size, bool readFirst)
+{
     const int32_t version = kVersions[(data[0] >> 1) % std::size(kVersions)];
     const DD_DropMode mode = ModeFrom(data);
     const int duration = kDurations[(data[2] >> 2) % std::size(kDurations)];
@@ -107,16 +118,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool undoStore = data[2] & 64;
     const bool restoreMark = data[2] & 128;
 
-    std::unique_ptr<AS_PegLevelObj> peg(AS_PegLevelObj::BuildPeg(UT_String("Peg"), 2003, duration));
-    peg->SetStartFrame(ownStart);
-    peg->SetPegStaticRotation(10.0);
-    peg->SetPegStaticScaleEW(0.0);
-    std::unique_ptr<AS_ClonableLevel> clone(peg->Clone(2004, true));
-    auto& sister = dynamic_cast<AS_PegLevelObj&>(*clone);
+    Dropped dropped;
+    dropped.m_peg.reset(AS_PegLevelObj::BuildPeg(UT_String("Peg"), 2003, duration));
+    AS_PegLevelObj& peg = *dropped.m_peg;
+    peg.SetStartFrame(ownStart);
+    peg.SetPegStaticRotation(10.0);
+    peg.SetPegStaticScaleEW(0.0);
+    dropped.m_clone.reset(peg.Clone(2004, true));
+    AS_PegLevelObj& sister = dropped.Sister();
+    if (readFirst) {
+        fuzz_support::Readings(peg, false);
+        fuzz_support::Readings(sister, true);
+    }
     DD_DragDataStore properties(data + kHeader, static_cast<uint32_t>(size - kHeader));
     properties.GetStore().SetFileVersion(version);
     properties.GetStore().SetUndoStore(undoStore);
-    for (AS_PegLevelObj* level : {peg.get(), &sister}) {
+    for (AS_PegLevelObj* level : {&peg, &sister}) {
         UT_String name;
         int32_t sourceCommon = -1;
         try {
@@ -132,15 +149,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DD_SharedCellsBankList banks;
     DB_RegisterObjList list;
     AS_SPCompositionOrder order;
-    for (AS_PegLevelObj* level : {peg.get(), &sister})
+    for (AS_PegLevelObj* level : {&peg, &sister})
         level->DropSequence(static_cast<int32_t>(dropStart), static_cast<int32_t>(count), sequence, mode, banks, list,
             false, AS_DopeSheetId(1), order, nullptr, nullptr);
-    const AS_CommonPegLevel* common = peg->GetCommonPegLevel();
+    return dropped;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < kHeader)
+        return 0;
+    const Dropped dropped = Drop(data, size, true);
+    AS_PegLevelObj& peg = *dropped.m_peg;
+    AS_PegLevelObj& sister = dropped.Sister();
+    const AS_CommonPegLevel* common = peg.GetCommonPegLevel();
     if (common->GetPegDuration() > AS_CommonPegLevel::kMaxDuration)
         std::abort();
     Evaluate(sister);
-    Evaluate(*peg);
-    for (const AS_PegLevelObj* level : {peg.get(), &sister}) {
+    Evaluate(peg);
+    // The same pegs never read before: every reading the same bits.
+    const Dropped unread = Drop(data, size, false);
+    fuzz_support::Check(fuzz_support::Readings(peg, true) == fuzz_support::Readings(*unread.m_peg, false));
+    fuzz_support::Check(fuzz_support::Readings(sister, false) == fuzz_support::Readings(unread.Sister(), true));
+    for (const AS_PegLevelObj* level : {&peg, &sister}) {
         std::vector<uint8_t> first = Write(*level);
         std::vector<uint8_t> second = Write(*Read(first));
         if (Write(*Read(second)) != second)

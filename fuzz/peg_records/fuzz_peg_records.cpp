@@ -5,13 +5,19 @@
 // shared data), a peg's properties (dropped or applied), a camera record or
 // an effect level's drag properties. Every failure must be the storage
 // error; whatever was read is then evaluated at a spread of frames, and
-// framed objects are written again and must read back the same.
+// framed objects are written again and must read back the same. A peg's
+// matrices, path points and path box must come out the same bits however
+// often and in whatever order they are read, before and after an edit,
+// and the same as those of a copy read back from the written records.
+#include "../PegReadings.h"
+#include "../RecordRoundTrip.h"
 #include "AS_CameraLevelObj.h"
 #include "AS_CommonLevel.h"
 #include "AS_CommonPegLevel.h"
 #include "AS_EffectLevel.h"
 #include "AS_PegLevelObj.h"
-#include "../RecordRoundTrip.h"
+#include "C3DFunction.h"
+#include "CFunctionBase.h"
 #include "CPersistentStore.h"
 #include "DB_BufferFile.h"
 #include "DB_Exception.h"
@@ -24,30 +30,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
 const int32_t kVersions[] = {30, 31, 51, 52, 53, 54, 55, 56, 57, 58, 10001, 10002, 10003, 10004, 10005};
-const double kFrames[] = {-3.0, 0.0, 0.5, 1.0, 4.0, 17.0, 250.0, 99999.0};
+
+using fuzz_support::Check;
+using fuzz_support::Readings;
 
 void Evaluate(AS_PegLevelBase& peg)
 {
-    VS_Matrix m;
-    for (const double frame : kFrames) {
-        peg.GetMatrix(m, frame);
-        peg.GetTranslationRotationMatrix(m, frame);
-        peg.GetInvTranslationRotationMatrix(m, frame);
-        peg.GetTranslationMatrix(m, frame);
-        C3DPoint at, before, after;
-        peg.GetPegMotionPathBracketedFramePoint(static_cast<int>(frame), at, before, after);
-    }
-    peg.PegRange();
-    peg.LastPegFrameWithLoops();
-    SP_Cube cube;
-    m.IdentityMatrix();
-    peg.GetBoundingCube(cube, m);
+    Check(Readings(peg, false) == Readings(peg, true));
 }
 
 void Evaluate(CPersistentObjBase* object)
@@ -56,12 +52,20 @@ void Evaluate(CPersistentObjBase* object)
         if (peg->GetCommonPegLevel())
             Evaluate(*peg);
     } else if (auto* camera = dynamic_cast<AS_CameraLevelObj*>(object)) {
-        for (const double frame : kFrames)
+        for (const double frame : fuzz_support::kPegFrames)
             camera->GetFOVValueAt(frame);
     } else if (auto* effect = dynamic_cast<AS_EffectLevel*>(object)) {
-        for (const double frame : kFrames)
+        for (const double frame : fuzz_support::kPegFrames)
             effect->GetEffectiveFrameNumber(static_cast<int>(frame));
         effect->LastFrame();
+        if (const auto* transform = dynamic_cast<const FX_ColorTransform*>(effect->GetEffect())) {
+            for (const double frame : fuzz_support::kPegFrames) {
+                float first[8], second[8];
+                transform->GetColorTransform(first, first + 4, static_cast<int>(frame));
+                transform->GetColorTransform(second, second + 4, static_cast<int>(frame));
+                Check(std::memcmp(first, second, sizeof first) == 0);
+            }
+        }
     }
 }
 
@@ -74,7 +78,74 @@ std::vector<std::unique_ptr<CPersistentObjBase>> ReadAll(DB_Stream& stream, bool
 
 using fuzz_support::WriteAll;
 
-void Framed(DB_BufferFile& file, bool selfContained, int32_t version)
+// The pegs among the objects whose shared data is there.
+std::vector<AS_PegLevelBase*> Pegs(const std::vector<std::unique_ptr<CPersistentObjBase>>& objects)
+{
+    std::vector<AS_PegLevelBase*> pegs;
+    for (const auto& object : objects) {
+        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(object.get()); peg && peg->GetCommonPegLevel())
+            pegs.push_back(peg);
+    }
+    return pegs;
+}
+
+// An edit of a peg picked by `edit`: a static value, a key on a curve, or a
+// key of the motion path.
+void Edit(AS_PegLevelBase& peg, uint8_t edit)
+{
+    const double amount = (edit >> 3) - 8.0;
+    switch (edit % 5) {
+    case 0:
+        peg.SetPegStaticRotation(amount * 7.5);
+        break;
+    case 1:
+        peg.SetPegStaticScaleEW(amount / 4.0);
+        break;
+    case 2:
+        if (CFunctionBase* rotation = peg.GetPegRotationAngle())
+            rotation->AddPoint(edit & 8, false, 2.0 + (edit >> 4), amount * 10.0, false);
+        break;
+    case 3:
+        if (CFunctionBase* scale = peg.GetPegScaleNS())
+            scale->AddPoint(true, edit & 8, 1.0 + (edit >> 4), amount / 8.0, false);
+        break;
+    default:
+        if (C3DFunction* path = peg.GetPegMotionPath()) {
+            int16_t number = 0;
+            path->AddPoint(
+                false, C3DPoint(static_cast<float>(amount), 1.0f, 0.0f), 3.0 + (edit >> 4), number, false, false, 0.0);
+        }
+        break;
+    }
+}
+
+// Two copies read back from `records`: one read over and over, in both
+// orders, the other read once backwards, must agree; then again after the
+// same edit of both.
+void CompareCopies(const std::vector<uint8_t>& records, bool selfContained, uint8_t edit)
+{
+    std::vector<std::unique_ptr<CPersistentObjBase>> copies[2];
+    for (auto& copy : copies) {
+        DB_BufferFile file;
+        file.SetBuffer(const_cast<uint8_t*>(records.data()), static_cast<uint32_t>(records.size()), false);
+        copy = ReadAll(file, selfContained, CPersistentStore::kCurrentVersion);
+    }
+    const std::vector<AS_PegLevelBase*> pegs[2] = {Pegs(copies[0]), Pegs(copies[1])};
+    Check(pegs[0].size() == pegs[1].size());
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < pegs[0].size(); ++i) {
+            Evaluate(*pegs[0][i]);
+            Check(Readings(*pegs[0][i], false) == Readings(*pegs[1][i], true));
+        }
+        if (round == 0) {
+            for (const auto& list : pegs)
+                for (AS_PegLevelBase* peg : list)
+                    Edit(*peg, edit);
+        }
+    }
+}
+
+void Framed(DB_BufferFile& file, bool selfContained, int32_t version, uint8_t edit)
 {
     std::vector<std::unique_ptr<CPersistentObjBase>> objects;
     try {
@@ -96,6 +167,7 @@ void Framed(DB_BufferFile& file, bool selfContained, int32_t version)
     const auto reread = ReadAll(again, selfContained, CPersistentStore::kCurrentVersion);
     if (WriteAll(reread, selfContained) != first)
         std::abort();
+    CompareCopies(first, selfContained, edit);
 }
 
 } // namespace
@@ -110,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DB_BufferFile file;
     file.SetBuffer(const_cast<unsigned char*>(data + 2), static_cast<uint32_t>(size - 2), false);
     if (kind == 0) {
-        Framed(file, selfContained, version);
+        Framed(file, selfContained, version, data[size - 1]);
         return 0;
     }
     CPersistentStore store(file, selfContained);

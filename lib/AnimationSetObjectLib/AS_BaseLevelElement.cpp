@@ -224,6 +224,10 @@ void AS_BaseLevelElement::PropertyLoad(CPersistentStore& store, bool dropped, bo
     // transformation keep the user's switch in the element peg data.
     if (!hasTransformation)
         SetProportionalScaling(legacyProportional);
+    // Without a transformation record the loop settings are the defaults:
+    // they end as any loaded level's do, or the next load would change them.
+    if (!hasTransformation && GetCommonPegLevel())
+        ChangeLoopTypeToFixedLength();
 }
 
 void AS_BaseLevelElement::CreateDragProperties(CPersistentStore& store) const

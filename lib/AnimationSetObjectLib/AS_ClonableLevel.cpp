@@ -31,7 +31,8 @@ void AS_ClonableLevel::Load(CPersistentStore& store)
     m_common = common;
     // The first clone read creates the data; later clones of the same store
     // get the same object back through the store's table of shared objects.
-    if (m_common) {
+    // A level read with no id (-1) has none to give.
+    if (m_common && GetLevelId() != -1) {
         if (store.GetFileVersion() <= kLastOldCommonIdVersion || m_common->GetId() == -1)
             m_common->SetId(GetLevelId());
     }

@@ -327,10 +327,13 @@ CPersistentStore& operator>>(CPersistentStore& store, AS_DopeSheetSoundCell& cel
     int32_t fadeOut = -1;
     store >> name;
     const bool oldTiming = store.GetFileVersion() <= kLastOldTimingVersion;
-    if (oldTiming)
+    if (oldTiming) {
         desc.LoadOldFormat(store, fadeIn, fadeOut);
-    else
+        // As the timing's own reader leaves it, or the next load would.
+        desc.Repair();
+    } else {
         store >> desc;
+    }
 
     AS_SoundFileManager* manager = AS_SoundFileManager::GetInstance();
     UT_SharedPtr<MMX_SoundData> sound;

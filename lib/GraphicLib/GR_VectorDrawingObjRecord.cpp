@@ -132,8 +132,11 @@ void LoadOldColourMap(CPersistentStore& store, CM_ColorRecoveryMap& colours)
         std::unique_ptr<CPersistentObjBase> object(type->CreateObject());
         object->Load(store);
         if (auto* colour = dynamic_cast<CM_BaseColorObj*>(object.get())) {
-            object.release();
-            read.try_emplace(id, colour);
+            // A repeated id leaves its colour with `object`, which frees it.
+            if (auto [at, added] = read.try_emplace(id); added) {
+                object.release();
+                at->second.reset(colour);
+            }
         }
     }
     for (auto& [id, colour] : read) {

@@ -64,17 +64,29 @@ void C3DFunction::RepairLoadedKeys(CPersistentStore& store)
             store.ThrowUnexpectedData();
     }
     const auto byFrame = [](const auto& a, const auto& b) { return a->m_frame < b->m_frame; };
-    const auto sameFrame = [](const auto& a, const auto& b) { return a->m_frame == b->m_frame; };
     bool repaired = false;
     if (!std::is_sorted(m_points.begin(), m_points.end(), byFrame)) {
         std::stable_sort(m_points.begin(), m_points.end(), byFrame);
         repaired = true;
     }
-    const auto end = std::unique(m_points.begin(), m_points.end(), sameFrame);
-    if (end != m_points.end()) {
-        m_points.erase(end, m_points.end());
-        repaired = true;
+    // Keys not locked in time may share a frame: sampling gives those after
+    // a constant key its frame, and a stored path keeps them. Of the keys
+    // locked in time on one frame only the first stays.
+    PointList kept;
+    kept.reserve(m_points.size());
+    bool lockedOnFrame = false;
+    for (auto& key : m_points) {
+        lockedOnFrame = lockedOnFrame && kept.back()->m_frame == key->m_frame;
+        if (key->GetLockedInTime()) {
+            if (lockedOnFrame) {
+                repaired = true;
+                continue;
+            }
+            lockedOnFrame = true;
+        }
+        kept.push_back(std::move(key));
     }
+    m_points = std::move(kept);
     bool numbered = true;
     for (int i = 0; i < KeyCount(); ++i)
         numbered = numbered && KeyAt(i)->GetPointNumber() == i;

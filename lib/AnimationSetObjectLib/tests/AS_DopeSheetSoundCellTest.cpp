@@ -307,6 +307,72 @@ TEST_F(SoundCell, ACellWhoseSoundIsMissingIsWrittenBackAsItWasRead)
     }
 }
 
+// Records up to version 31 keep the old timing, which may put the in point
+// before the sound, end the clip before it starts or play it no time: such
+// timing is mended on reading, so that the cell saved again reads back as
+// saved.
+TEST_F(SoundCell, AnOldTimingRecordSavedAgainReadsBackAsSaved)
+{
+    const auto save = [](const AS_DopeSheetSoundCell& cell) {
+        DB_MemFile memory;
+        {
+            CPersistentStore out(&memory, false);
+            out << cell;
+        }
+        return Bytes(memory);
+    };
+    const struct
+    {
+        const char* name;
+        double in;
+        uint32_t start, stop, loops;
+    } rows[] = {
+        {"plain", 0.0, 0, 3, 2},
+        {"in point before the sound", -1.0, 0, 3, 1},
+        {"ends before it starts", 0.0, 5, 3, 1},
+        {"no loop", 0.0, 0, 3, 0},
+    };
+    for (const auto& row : rows) {
+        DB_MemFile old;
+        {
+            CPersistentStore out(&old, false);
+            out << uint32_t(8);
+            for (const char c : std::string("gone.wav"))
+                out << uint8_t(c);
+            out << row.in << 1.0 << row.start << row.stop << row.loops;
+            for (int i = 0; i < 4; ++i)
+                out << uint8_t(0);
+            for (int i = 0; i < 8; ++i)
+                out << int32_t(0) << uint16_t(0) << uint16_t(0);
+            for (int i = 0; i < 4; ++i)
+                out << uint32_t(0);
+            out << int32_t(0) << uint32_t(0) << uint32_t(0);
+        }
+        old.Reset();
+        // Without a project the sound is not looked for: the cell keeps the
+        // timing as read.
+        CAnimationSetObj::s_pAS = nullptr;
+        AS_DopeSheetSoundCell cell;
+        {
+            CPersistentStore in(&old, false);
+            in.SetFileVersion(31);
+            in >> cell;
+            EXPECT_EQ(in.Remaining(), 0u) << row.name;
+        }
+        const std::vector<uint8_t> saved = save(cell);
+        DB_MemFile memory;
+        memory.Write(saved.data(), uint32_t(saved.size()));
+        memory.Reset();
+        AS_DopeSheetSoundCell again;
+        {
+            CPersistentStore in(&memory, false);
+            in >> again;
+        }
+        CAnimationSetObj::s_pAS = &m_set;
+        EXPECT_EQ(save(again), saved) << row.name;
+    }
+}
+
 TEST_F(SoundCell, RecordsWithMoreFlagsLoadAndFalseCountsAreRefused)
 {
     auto record = [](int32_t flags, uint32_t shapes, bool withShapeBytes) {

@@ -206,6 +206,10 @@ TEST(DrawingLevel, RecordReadsBackAtEveryLayout)
         EXPECT_EQ(Cells(*read), (Ids {-1, 1002, 1002})) << version;
         EXPECT_EQ(read->GetCellAnnotation(1), old ? UT_String() : UT_String(u"note")) << version;
         EXPECT_EQ(read->GetPivotPoint().GetX(), 3.0f) << version;
+        // Saved again, it reads back as it was saved.
+        const int32_t now = CPersistentStore::kCurrentVersion;
+        const std::vector<uint8_t> saved = Write(*read, now);
+        EXPECT_EQ(Write(*Read(saved, now), now), saved) << version;
         if (old)
             continue;
         EXPECT_EQ(read->GetLevelName(), UT_String(u"Walk")) << version;

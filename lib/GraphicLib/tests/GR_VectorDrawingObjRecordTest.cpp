@@ -113,6 +113,17 @@ Bytes Written(const GR_VectorDrawingObj& drawing, CM_PaletteList* palettes = nul
     return Bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength());
 }
 
+// A solid colour's record in the layout before version 55: type, current
+// value, no values, name and id.
+Bytes OldColourRecord()
+{
+    DB_MemFile file;
+    CPersistentStore store(file, true);
+    store.SetFileVersion(53);
+    store << int32_t(0) << uint32_t(0) << int32_t(0) << UT_String();
+    return Cat({Bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength()), Id(5)});
+}
+
 // Loads the body at `version`; true when every byte was read.
 bool ReadInto(GR_VectorDrawingObj& drawing, const Bytes& bytes, int32_t version, CM_PaletteList* palettes = nullptr)
 {
@@ -163,6 +174,10 @@ TEST(GR_VectorDrawingRecord, EveryVersionLayoutReads)
         {"22 byte thickness", 22, Cat({I32(1), U32(0), I32(1), stroke22, I32(0)}), 1, 1, 1, false},
         {"51 no text flag", 51, Cat({U8(2), U8(1), tree, I32(0)}), 1, 1, 2, false},
         {"53 old colour map", 53, Cat({U8(0), U8(1), tree, U8(0), I32(0)}), 1, 1, 0, false},
+        {"53 old colour map repeating an id", 53,
+            Cat({U8(0), U8(1), tree, U8(0), I32(2),
+                Repeat(Cat({Id(1), U16Bytes(DB_ClassId::CM_Color), OldColourRecord()}), 2)}),
+            1, 1, 0, false},
         {"10005 pivot", 10005, Cat({U8(1), F64(3.5), F64(-2), Body58(tree)}), 1, 1, 0, true},
     };
     for (const Case& c : cases) {

@@ -154,6 +154,52 @@ TEST(C3DFunction, DamagedRecordsRaiseStorageErrorOrAreRepaired)
     EXPECT_EQ(repaired.GetPointList()[1]->GetPointNumber(), 1);
 }
 
+// Keys not locked in time may share a frame (sampling puts those after a
+// constant key on its frame): a stored path reads back with all of them. Of
+// the keys locked in time on one frame only the first is kept.
+TEST(C3DFunction, KeysSharingAFrameReadBack)
+{
+    Velocity v(9);
+    CCatmullCurve sampled(C3DPoint(), &v.box);
+    AddKey(sampled, 0, {0, 0, 0});
+    AddKey(sampled, 5, {5, 0, 0}, true, true);
+    AddKey(sampled, 6, {6, 3, 0}, false);
+    AddKey(sampled, 7, {7, 3, 0}, false);
+    AddKey(sampled, 9, {9, 0, 0});
+    sampled.DiscretizeCurve(true);
+    ASSERT_EQ(Frames(sampled), (std::vector<double> {0, 5, 5, 5, 9}));
+    CCatmullCurve reloaded;
+    spo_test::RoundTrip([&](CPersistentStore& s) { sampled.Store(s); }, [&](CPersistentStore& s) { reloaded.Load(s); });
+    EXPECT_EQ(Frames(reloaded), Frames(sampled));
+
+    struct Key
+    {
+        double frame;
+        bool locked;
+    };
+    struct Row
+    {
+        const char* name;
+        std::vector<Key> keys;
+        std::vector<double> loaded;
+    };
+    const Row rows[] = {
+        {"unlocked before a locked key", {{0, true}, {4, false}, {4, true}, {9, true}}, {0, 4, 4, 9}},
+        {"two locked keys", {{0, true}, {4, true}, {4, false}, {4, true}, {9, true}}, {0, 4, 4, 9}},
+        {"all unlocked", {{2, false}, {2, false}}, {2, 2}},
+    };
+    for (const Row& row : rows) {
+        CCatmullCurve path;
+        for (size_t i = 0; i < row.keys.size(); ++i)
+            AddKey(path, static_cast<double>(i), {static_cast<float>(i), 0, 0}, row.keys[i].locked);
+        for (size_t i = 0; i < row.keys.size(); ++i)
+            path.GetPointList()[i]->m_frame = row.keys[i].frame;
+        CCatmullCurve loaded;
+        spo_test::RoundTrip([&](CPersistentStore& s) { path.Store(s); }, [&](CPersistentStore& s) { loaded.Load(s); });
+        EXPECT_EQ(Frames(loaded), row.loaded) << row.name;
+    }
+}
+
 TEST(C3DInterpolation, Table)
 {
     C3DInterpolation path({0, 0, 0}, 0, {0, 0, 0}, 10, {10, 20, 0}, false);
