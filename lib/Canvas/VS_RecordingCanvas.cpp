@@ -97,9 +97,9 @@ void VS_RecordingCanvas::AppendMatrices()
         m_projections.push_back(m_projection);
         m_projectionStale = false;
     }
-    // A copy of the canvas's own model matrix; the indices are counted
-    // rather than worked out from the sizes.
-    m_matrices.push_back(Matrices {m_model, m_lastProjection});
+    // Built in place from the canvas's own model matrix; the indices are
+    // counted rather than worked out from the sizes.
+    m_matrices.emplace_back(m_model, m_lastProjection);
     m_lastMatrices = m_matricesCount++;
     m_matricesStale = false;
 }

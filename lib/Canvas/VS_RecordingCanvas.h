@@ -160,6 +160,12 @@ private:
     // The products are worked out when the record is read.
     struct Matrices
     {
+        // Built in place where it is appended (compilers without
+        // parenthesised aggregate initialisation need the constructor).
+        Matrices(const VS_Matrix& model, uint32_t projection)
+            : m_model(model)
+            , m_projection(projection)
+        { }
         VS_Matrix m_model;
         uint32_t m_projection;
     };
