@@ -37,13 +37,20 @@ void PrefetchLevel(const AS_DopeSheetRenderData::LevelInfo& entry)
     __builtin_prefetch(entry.m_level);
 }
 
-// The levels of a long list's first entries, before the loop that asks
-// for each a few entries ahead.
-void PrefetchFirstLevels(AS_DopeSheetRenderData::RenderingList::const_iterator first,
-    AS_DopeSheetRenderData::RenderingList::const_iterator last)
+// Each entry of a list holding a level, in order, each level asked for a
+// few entries ahead of its turn.
+template <typename Each> void ForEachLevelAskedAhead(const AS_DopeSheetRenderData::RenderingList& list, Each&& each)
 {
-    for (std::ptrdiff_t i = 0; first != last && i < kLevelsAhead; ++first, ++i)
-        PrefetchLevel(*first);
+    const auto first = list.begin();
+    const auto last = list.end();
+    for (auto it = first; it != last && it - first < kLevelsAhead; ++it)
+        PrefetchLevel(*it);
+    for (auto it = first; it != last; ++it) {
+        if (last - it > kLevelsAhead)
+            PrefetchLevel(it[kLevelsAhead]);
+        if (it->m_level)
+            each(*it);
+    }
 }
 
 // A nested list's levels, all asked for before its first pass: the shadow
@@ -247,28 +254,19 @@ void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data, 
     if (!canvas)
         return;
     bool depthCleared = false;
-    const AS_DopeSheetRenderData::RenderingList& list = data.GetRenderingList();
-    const auto first = list.begin();
-    const auto last = list.end();
-    PrefetchFirstLevels(first, last);
-    for (auto it = first; it != last; ++it) {
-        if (last - it > kLevelsAhead)
-            PrefetchLevel(it[kLevelsAhead]);
-        const LevelInfo& entry = *it;
-        if (!entry.m_level)
-            continue;
+    ForEachLevelAskedAhead(data.GetRenderingList(), [&](const LevelInfo& entry) {
         ReportEditedMatrix(entry, editedMatrix);
         if (m_editedLevel && entry.m_level == m_editedLevel && editedMatrix && !m_drawEditedLevel)
-            continue;
+            return;
         if (IsCurrentCamera(entry)) {
             SetPendingCamera(entry);
-            continue;
+            return;
         }
         PrepareDepth(entry, depthCleared, clipping);
         if (IsPicking() && entry.m_level->IsScenePlanningLocked())
-            continue;
+            return;
         DrawCurrentEntry(entry, editedMatrix);
-    }
+    });
     canvas->RestoreGraphicState();
 }
 
@@ -285,25 +283,16 @@ void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data,
     bool depthCleared = false;
     const int32_t current = data.GetFrame();
     int32_t lastSet = current;
-    const AS_DopeSheetRenderData::RenderingList& list = data.GetRenderingList();
-    const auto first = list.begin();
-    const auto last = list.end();
-    PrefetchFirstLevels(first, last);
-    for (auto it = first; it != last; ++it) {
-        if (last - it > kLevelsAhead)
-            PrefetchLevel(it[kLevelsAhead]);
-        const LevelInfo& entry = *it;
-        if (!entry.m_level)
-            continue;
+    ForEachLevelAskedAhead(data.GetRenderingList(), [&](const LevelInfo& entry) {
         if (entry.m_frame == current)
             ReportEditedMatrix(entry, editedMatrix);
         if (IsCurrentCamera(entry)) {
             SetPendingCamera(entry);
-            continue;
+            return;
         }
         PrepareDepth(entry, depthCleared, clipping);
         if (entry.m_frame == current && m_editedLevelMode == 0 && IsEditedVectorDrawing(entry))
-            continue;
+            return;
         if (entry.m_frame != lastSet) {
             const auto it = frames.find(unsigned(entry.m_frame));
             if (it != frames.end()) {
@@ -316,7 +305,7 @@ void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data,
             DrawCurrentEntry(entry, editedMatrix);
         else
             DrawWashed(entry, current, onion, editedMatrix);
-    }
+    });
     // What the caller draws next (the pending camera, the selection, the
     // tools) belongs to the list's own frame.
     if (lastSet != current) {
