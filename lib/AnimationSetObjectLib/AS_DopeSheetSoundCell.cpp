@@ -224,7 +224,16 @@ UT_String AS_DopeSheetSoundCell::GetExposureSymbole(uint32_t frame, int frameRat
         return UT_String();
     const MMX_SoundBufferDesc& desc = m_buffer->GetProperties();
     const uint32_t d = frame - desc.m_startFrame;
-    const int32_t inFrames = static_cast<int32_t>(static_cast<float>(frameRate) * desc.m_inPoint);
+    // An in point read from a file can be anything: frames past the int range
+    // are held at its ends and one that is not a number counts none.
+    const float inExact = static_cast<float>(frameRate) * desc.m_inPoint;
+    int32_t inFrames = 0;
+    if (inExact >= 2147483648.0f)
+        inFrames = INT32_MAX;
+    else if (inExact <= -2147483648.0f)
+        inFrames = INT32_MIN;
+    else if (std::isfinite(inExact))
+        inFrames = static_cast<int32_t>(inExact);
     const UT_String name = m_buffer->GetSoundName();
     if (d == 0) {
         if (desc.m_loopCount > 1)
@@ -247,7 +256,8 @@ UT_String AS_DopeSheetSoundCell::GetExposureSymbole(uint32_t frame, int frameRat
                 break;
         }
     }
-    return text + UT_FormatMessage(u" %d", int32_t(int64_t(d) + inFrames + 1));
+    const int64_t inSound = std::clamp<int64_t>(int64_t(d) + inFrames + 1, INT32_MIN, INT32_MAX);
+    return text + UT_FormatMessage(u" %d", int32_t(inSound));
 }
 
 uint32_t AS_DopeSheetSoundCell::GetSize() const

@@ -1,13 +1,15 @@
 #include "AS_DopeSheetSoundCell.h"
+#include "AS_SoundCol.h"
 #include "AS_SoundTestSupport.h"
 #include "CPersistentStore.h"
 #include "DB_MemFile.h"
-#include "AS_SoundCol.h"
 #include "MMX_FrameTrackDataIterator.h"
 #include "MMX_SoundBuffer.h"
 #include "MMX_SoundTrackDataIterator.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -217,6 +219,8 @@ TEST_F(SoundCell, ExposureTextMarksTheNameTheLoopsAndTheFrameInTheSound)
     AS_DopeSheetSoundCell looped = Cell(10, 34, 0.0f, 1.0f, 2);
     AS_DopeSheetSoundCell late = Cell(10, 22, 0.5f, 1.0f);
     AS_DopeSheetSoundCell still = Cell(10, 22, 0.5f, 0.5f);
+    AS_DopeSheetSoundCell farIn = Cell(10, 22, 5.5e34f, 1.0f);
+    AS_DopeSheetSoundCell nanIn = Cell(10, 22, std::nanf(""), 1.0f);
     struct Case
     {
         const char* name;
@@ -232,6 +236,8 @@ TEST_F(SoundCell, ExposureTextMarksTheNameTheLoopsAndTheFrameInTheSound)
         {"in point half a second in", &late, 11, u" 8"},
         {"first frame of a single clip", &late, 10, u"voice.wav"},
         {"a loop of no length", &still, 12, u" 9"},
+        {"an in point past the int range is held at its end", &farIn, 11, u" 2147483647"},
+        {"an in point that is not a number counts no frames", &nanIn, 11, u" 2"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.cell->GetExposureSymbole(c.frame, 12), UT_String(c.text)) << c.name;
