@@ -244,7 +244,9 @@ UT_String AS_DopeSheetSoundCell::GetExposureSymbole(uint32_t frame, int frameRat
     const float loopLength = (desc.m_outPoint - desc.m_inPoint) * static_cast<float>(frameRate);
     // A loop of no length (out point = in point) has no repetitions to mark.
     if (loopLength > 0.0f && std::isfinite(loopLength)) {
-        const double first = std::trunc(double(d) / loopLength - 2.0);
+        // A loop far shorter than a frame puts the first candidate past every
+        // loop there is.
+        const double first = std::min(std::trunc(double(d) / loopLength - 2.0), double(desc.m_loopCount));
         for (uint64_t i = first > 0.0 ? static_cast<uint64_t>(first) : 0; i < desc.m_loopCount; ++i) {
             const double loopStart = std::ceil(static_cast<float>(i) * loopLength);
             if (loopStart == double(d)) {

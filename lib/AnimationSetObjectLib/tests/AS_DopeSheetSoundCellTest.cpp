@@ -221,6 +221,7 @@ TEST_F(SoundCell, ExposureTextMarksTheNameTheLoopsAndTheFrameInTheSound)
     AS_DopeSheetSoundCell still = Cell(10, 22, 0.5f, 0.5f);
     AS_DopeSheetSoundCell farIn = Cell(10, 22, 5.5e34f, 1.0f);
     AS_DopeSheetSoundCell nanIn = Cell(10, 22, std::nanf(""), 1.0f);
+    AS_DopeSheetSoundCell tinyLoop = Cell(10, 22, 0.0f, 1e-30f, 3);
     struct Case
     {
         const char* name;
@@ -238,6 +239,7 @@ TEST_F(SoundCell, ExposureTextMarksTheNameTheLoopsAndTheFrameInTheSound)
         {"a loop of no length", &still, 12, u" 9"},
         {"an in point past the int range is held at its end", &farIn, 11, u" 2147483647"},
         {"an in point that is not a number counts no frames", &nanIn, 11, u" 2"},
+        {"a loop far shorter than a frame", &tinyLoop, 21, u" 12"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.cell->GetExposureSymbole(c.frame, 12), UT_String(c.text)) << c.name;
