@@ -366,14 +366,21 @@ void AS_SoundLevel::GetWaveFormAmplitude(
                 MMX_SoundBuffer::Range range;
                 float span = 0.0f;
                 bool twoChannels = false;
-                if (!waveForm
-                    || !buffer->GetWaveFormAmplitude(
-                        range, static_cast<float>(tStart), static_cast<float>(tStop), span, twoChannels))
-                    continue;
-                stereo = stereo || twoChannels;
-                const uint32_t to = std::min<uint32_t>(range.last, static_cast<uint32_t>(waveForm->size()));
-                if (range.first < to)
-                    pairs.insert(pairs.end(), waveForm->begin() + range.first, waveForm->begin() + to);
+                if (!waveForm)
+                    break;
+                const bool read = buffer->GetWaveFormAmplitude(
+                    range, static_cast<float>(tStart), static_cast<float>(tStop), span, twoChannels);
+                const uint32_t to = read ? std::min<uint32_t>(range.last, static_cast<uint32_t>(waveForm->size())) : 0;
+                if (read) {
+                    stereo = stereo || twoChannels;
+                    if (range.first < to)
+                        pairs.insert(pairs.end(), waveForm->begin() + range.first, waveForm->begin() + to);
+                }
+                // Every whole loop after the first reads the same span; when that
+                // span adds nothing, the whole loops up to the last partial one are
+                // skipped (a loop far shorter than an entry repeats billions of times).
+                if ((!read || range.first >= to) && t == 0.0 && tStop == desc.m_inPoint + loopLength)
+                    i = std::max(i, std::floor(tEnd / loopLength) - 1.0);
             }
         }
         f = std::min(stop, end);

@@ -199,6 +199,16 @@ TEST_F(SoundLevel, TheWaveFormHasFifteenHundredPairsASecondAndSilenceAroundClips
     ASSERT_TRUE(m_level->SetSoundDesc(12, still));
     m_level->GetWaveFormAmplitude(0, 35, pairs, stereo);
     EXPECT_EQ(pairs.size(), 4500u);
+
+    // Nor does one whose loop is far shorter than a pair, repeated four
+    // billion times: the wave form comes back at once.
+    MMX_SoundBufferDesc buzz = still;
+    buzz.m_outPoint = buzz.m_inPoint + 1e-12f;
+    buzz.m_loopCount = UINT32_MAX;
+    ASSERT_TRUE(m_level->SetSoundDesc(12, buzz));
+    m_level->GetWaveFormAmplitude(0, 35, pairs, stereo);
+    EXPECT_EQ(pairs.size(), 4500u);
+    ASSERT_TRUE(m_level->SetSoundDesc(12, still));
     double start = 0.0, end = 0.0, clipped = 0.0;
     EXPECT_TRUE(m_level->GetInfoForWaveCell(13, start, end, clipped));
     EXPECT_NEAR(start, 1.0 / 12, 1e-6);
