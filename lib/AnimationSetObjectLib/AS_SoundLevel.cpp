@@ -377,9 +377,13 @@ void AS_SoundLevel::GetWaveFormAmplitude(
                         pairs.insert(pairs.end(), waveForm->begin() + range.first, waveForm->begin() + to);
                 }
                 // Every whole loop after the first reads the same span; when that
-                // span adds nothing, the whole loops up to the last partial one are
-                // skipped (a loop far shorter than an entry repeats billions of times).
-                if ((!read || range.first >= to) && t == 0.0 && tStop == desc.m_inPoint + loopLength)
+                // span adds nothing, or the loop is shorter than one entry (it
+                // repeats an entry per loop, billions of times, far more than its
+                // time holds), the whole loops up to the last partial one are
+                // skipped.
+                const bool shorterThanAnEntry = loopLength * double(MMX_SoundData::kWaveFormRate) < 1.0;
+                if ((!read || range.first >= to || shorterThanAnEntry) && t == 0.0
+                    && tStop == desc.m_inPoint + loopLength)
                     i = std::max(i, std::floor(tEnd / loopLength) - 1.0);
             }
         }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -205,6 +207,14 @@ TEST_F(SoundLevel, TheWaveFormHasFifteenHundredPairsASecondAndSilenceAroundClips
     MMX_SoundBufferDesc buzz = still;
     buzz.m_outPoint = buzz.m_inPoint + 1e-12f;
     buzz.m_loopCount = UINT32_MAX;
+    ASSERT_TRUE(m_level->SetSoundDesc(12, buzz));
+    m_level->GetWaveFormAmplitude(0, 35, pairs, stereo);
+    EXPECT_EQ(pairs.size(), 4500u);
+    // The same where each loop straddles an entry's edge and so reads one:
+    // tens of millions of loops, each adding an entry, were the frames'
+    // time many times over.
+    buzz.m_inPoint = std::nextafter(0.5f, 0.0f);
+    buzz.m_outPoint = 0.5f;
     ASSERT_TRUE(m_level->SetSoundDesc(12, buzz));
     m_level->GetWaveFormAmplitude(0, 35, pairs, stereo);
     EXPECT_EQ(pairs.size(), 4500u);
