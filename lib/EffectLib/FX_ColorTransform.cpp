@@ -9,7 +9,6 @@
 #include "UT_LoadString.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <limits>
 
 template <> const uint16_t CPersistentType<FX_ColorTransform>::s_id = DB_ClassId::FX_ColorTransform;
@@ -62,13 +61,9 @@ void FX_ColorTransform::GetColorTransform(float* multipliers, float* addends, in
 
 bool FX_ColorTransform::IsConstantInTime(float* multipliers, float* addends) const
 {
-    // A channel with many keys is taken as moving: telling costs a pass
-    // over its keys.
-    constexpr std::size_t kMaxKeysTested = 16;
     double values[kChannelCount];
     for (int i = 0; i < kChannelCount; ++i) {
-        const CInterpolation& function = *m_functions[i];
-        if (function.GetPointList().size() > kMaxKeysTested || !function.IsConstantInTime(values[i]))
+        if (!m_functions[i]->IsConstantInTimeCheaply(values[i]))
             return false;
     }
     // Each channel is read at a whole frame, never a NaN.

@@ -208,7 +208,7 @@ double CFunctionBase::ValueInside(double frame) const
     // read from the keys).
     const uint64_t revision = SP_AnimationRevision::Current();
     if (m_constantRevision != revision) {
-        m_constant = KeyCount() <= kMaxKeysTestedConstant && IsConstantInTime(m_constantValue);
+        m_constant = IsConstantInTimeCheaply(m_constantValue);
         m_constantRevision = revision;
     }
     if (m_constant && frame == frame)

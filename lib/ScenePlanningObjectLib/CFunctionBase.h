@@ -20,6 +20,10 @@ class CUIControlPoint;
 // number i and handle ids 2i and 2i + 1.
 class CFunctionBase : public CPersistentObjBase
 {
+    // Curves with more keys are read from their keys: telling whether they
+    // hold one value would cost more than it saves.
+    static constexpr int kMaxKeysTestedConstant = 16;
+
 public:
     // How the opposite handle of a key follows a dragged one.
     enum enPointMode : int16_t
@@ -78,6 +82,12 @@ public:
     // not a NaN (into `value`): no key, one key, or what the curve's kind
     // proves flat. False when that cannot be told from the keys alone.
     virtual bool IsConstantInTime(double& value) const;
+    // The same, told only for curves of a few keys: a curve with more is
+    // taken as moving, as telling would cost more than it saves.
+    bool IsConstantInTimeCheaply(double& value) const
+    {
+        return KeyCount() <= kMaxKeysTestedConstant && IsConstantInTime(value);
+    }
     virtual double FrameFromValue(CDiscretizedCurve& samples, double value, double fromFrame) const;
     virtual void DiscretizeCurve(CDiscretizedCurve& samples, double samplesPerSegment) const = 0;
     virtual void AddNewCurvePoint(CDiscretizedCurve& samples, double frame, double value, bool constant) const = 0;
@@ -178,10 +188,6 @@ protected:
     PointList m_points;
     bool m_neverCreateConstant = false;
     float m_defaultValue = 0.0f;
-
-    // Curves with more keys are read from their keys: telling whether they
-    // hold one value would cost more than it saves.
-    static constexpr int kMaxKeysTestedConstant = 16;
 
 private:
     // Keeps the loaded key list usable whatever the file held.
