@@ -265,8 +265,9 @@ public:
     void FindIntersections(Journal& journal, Intersections& intersections);
     void SplitStrokes(Intersections& intersections, Journal& journal);
     void CleanUpStrokes(GR_Layer* layer, bool cleanUp);
-    // The layer a stroke belonged to before this batch moved it (its own
-    // layer when it did not): colour votes and hidden lines follow it.
+    // The layer a stroke belonged to before this batch moved it, or for a
+    // copy of the eraser's outlines the eraser's layer (its own layer
+    // otherwise): colour votes and hidden lines follow it.
     GR_Layer* GetCurrentLayer(const GR_VectorStroke* stroke) const;
 
     void ResolveColors(GR_Layer* layer);
@@ -388,7 +389,8 @@ private:
     // stroke's topology rank plus its extremity.
     std::vector<GR_Contour*> m_contourOfAccess;
     const GR_Layer* m_contourLayer = nullptr;
-    // Strokes this batch moved or cut, with the layer they came from.
+    // Strokes this batch moved or cut, and the eraser's copies, with the
+    // layer they came from.
     std::unordered_map<const GR_VectorStroke*, GR_Layer*> m_cameFrom;
     std::unordered_map<const GR_Layer*, int> m_layerRanks;
     int m_maxRounds = kMaxRounds;

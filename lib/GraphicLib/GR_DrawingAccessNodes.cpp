@@ -332,13 +332,16 @@ void GR_DrawingAccess::EraseStrokes(const std::vector<GR_StrokeData*>& data)
             box.Add(stroke->GetBox());
         }
     }
-    // The copies keep the eraser layer as the layer they come from: it is
-    // the topmost, so the regions they enclose take their fill.
+    // The copies come from the eraser layer and are remembered so, as moved
+    // strokes are: it is the topmost, so the regions they enclose take their
+    // fill whatever the age of the colours there, and the lines of the
+    // layer inside them are hidden and then cleaned up.
     for (GR_Layer* layer : LayersOf(*m_drawing)) {
         if (layer == eraser || !layer->GetBox().IsIntersecting(box))
             continue;
         for (GR_VectorStroke* stroke : strokes)
-            Copy(stroke, layer);
+            if (GR_VectorStroke* copy = Copy(stroke, layer))
+                m_cameFrom[copy] = eraser;
     }
     EndOperations(true);
 }

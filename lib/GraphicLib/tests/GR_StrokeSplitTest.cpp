@@ -427,6 +427,103 @@ TEST_F(GRStrokeSplit, AnEraserRegionIsLeftUnfilled)
     EXPECT_TRUE(m_drawing.IsColorCoherent());
 }
 
+// The eraser's outlines act from a layer of their own above all others:
+// inside them no fill and no line of any layer stays, whichever of the
+// eraser's and the fill's colour references is the older, and what lies
+// outside them is untouched. A cutter line, handed over the same way with
+// no colour, only cuts.
+TEST_F(GRStrokeSplit, TheEraserLeavesNothingOfWhatItCovers)
+{
+    struct Probe
+    {
+        double x, y;
+        int fill;
+    };
+    enum EraserColor
+    {
+        kOlder,
+        kNewer,
+        kNone
+    };
+    struct Case
+    {
+        const char* name;
+        GR_BezierPath2d path;
+        EraserColor color;
+        std::vector<Probe> probes;
+        // Of the visible lines, and of the invisible and cutter lines.
+        double inkLength;
+        double otherLength;
+    };
+    // A red square at (0, 0) of side 10 and a green one at (30, 0) of side
+    // 5, in one layer.
+    const std::vector<Probe> whole = {{5, 5, -1}, {1, 1, -1}, {9, 9, -1}, {12, 0, -1}, {32, 2, 12}};
+    const std::vector<Probe> part = {{8, 2, -1}, {12, 0, -1}, {2, 2, 10}, {2, 8, 10}, {8, 8, 10}, {32, 2, 12}};
+    const std::vector<Case> cases = {
+        {"whole, the eraser's colour older", Square(-5, -5, 20), kOlder, whole, 20, 0},
+        {"whole, the eraser's colour newer", Square(-5, -5, 20), kNewer, whole, 20, 0},
+        // The red outline loses 5 of its bottom and 5 of its right side; the
+        // erased corner is bounded by an invisible line 10 long.
+        {"part-way, the eraser's colour older", Square(5, -5, 10), kOlder, part, 50, 10},
+        {"part-way, the eraser's colour newer", Square(5, -5, 10), kNewer, part, 50, 10},
+        // Inside the red fill the cutter line stays; outside it, it goes.
+        {"a cutter line across", grtest::Polyline({{5, -5}, {5, 15}}), kNone, {{2, 5, 10}, {8, 5, 10}, {32, 2, 12}}, 60,
+            10},
+    };
+    for (const Case& c : cases) {
+        GR_VectorDrawingObj drawing;
+        auto* node = new GR_LayerNode(new GR_Layer(&drawing, GR_Layer::kDefault));
+        if (!drawing.InsertNodeAt({0, 0}, *node))
+            ADD_FAILURE() << c.name << ": the layer was not inserted";
+        GR_Layer* layer = node->m_layer;
+        Color eraserColor;
+        if (c.color == kOlder)
+            eraserColor = MakeColor(1);
+        GR_StrokeData red = StrokeData(Square(0, 0, 10), GR_LineStyle::kType2, MakeColor(10), Color());
+        GR_StrokeData green = StrokeData(Square(30, 0, 5), GR_LineStyle::kType2, MakeColor(12), Color());
+        if (c.color == kNewer)
+            eraserColor = MakeColor(1);
+        if (!layer->Insert(red) || !layer->Insert(green))
+            ADD_FAILURE() << c.name << ": a square was refused";
+        // Traced eraser ink is an invisible outline with the eraser's colour
+        // inside.
+        const GR_LineStyle::LineType type = c.color == kNone ? GR_LineStyle::kType1 : GR_LineStyle::kType0;
+        std::vector<GR_StrokeData*> eraser {new GR_StrokeData(StrokeData(c.path, type, eraserColor, Color()))};
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(&drawing);
+        access.Erase(eraser);
+
+        ASSERT_EQ(drawing.GetLayerCount(), 1u) << c.name << ": the eraser's own layer is gone";
+        ASSERT_EQ(drawing.GetBottomLayerNode(), node) << c.name;
+        for (const Probe& p : c.probes) {
+            GR_Contour* contour = layer->FindContainingContour(GR_Point2d(p.x, p.y));
+            const int fill = contour && contour->GetInsideColor()
+                ? static_cast<int>(contour->GetInsideColor()->GetColorID().GetValue())
+                : -1;
+            EXPECT_EQ(fill, p.fill) << c.name << " at (" << p.x << ", " << p.y << ")";
+        }
+        double ink = 0.0;
+        double other = 0.0;
+        const GR_Box2d erased = c.path.GetBox();
+        for (const GR_VectorStroke* s : *layer) {
+            const double length = s->GetPath().GetPolygonLength();
+            if (s->GetLineStyle().GetLineType() < GR_LineStyle::kType2) {
+                other += length;
+                continue;
+            }
+            ink += length;
+            if (c.color != kNone) {
+                EXPECT_FALSE(erased.IsContaining(s->GetBox()))
+                    << c.name << ": a visible line is left where the eraser went";
+            }
+        }
+        EXPECT_DOUBLE_EQ(ink, c.inkLength) << c.name;
+        EXPECT_DOUBLE_EQ(other, c.otherLength) << c.name;
+        EXPECT_TRUE(Crossings(*layer).empty()) << c.name;
+        EXPECT_TRUE(drawing.IsColorCoherent()) << c.name;
+    }
+}
+
 TEST_F(GRStrokeSplit, TopColorElementByFillType)
 {
     GR_Layer* bottom = AddLayer();
