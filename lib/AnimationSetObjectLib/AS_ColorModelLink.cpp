@@ -74,7 +74,8 @@ public:
         CDopeSheetObj* target = set.GetDopeSheet(scene);
         if (!target)
             return;
-        set.SetCurrentDopeSheet(target, CAnimationSetObj::kScene);
+        // By id: a linked animation opened for editing is made current as one.
+        set.SetCurrentDopeSheet(scene);
         set.GetDopeSheetNotifProxy().NotifyDopeSheet(nullptr, AS_DopeSheetUpdateData::kCurrentSceneChanged, target);
     }
 

@@ -56,6 +56,9 @@ public:
     void SetTemplateNode(TB_TemplateNode* node) { m_node = node; }
     bool IsEdited() const { return m_edited; }
     bool IsLoaded() const { return m_scene != nullptr; }
+    // The linked animation's scene when loaded; null otherwise (it does not
+    // load).
+    CDopeSheetObj* GetDopeSheet() const { return m_scene; }
     bool HasLoadFailed() const { return m_loadFailed; }
 
     // The template's name when linked (refreshed from the node), else the

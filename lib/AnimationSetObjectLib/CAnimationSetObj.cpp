@@ -5,6 +5,7 @@
 #include "AS_DopeSheetLevelObj.h"
 #include "AS_DrawingLevelObj.h"
 #include "AS_MediaManager.h"
+#include "AS_MediaObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_ScenePlanningSelection.h"
 #include "AS_SoundFileManager.h"
@@ -149,10 +150,17 @@ CAnimationSetObj::~CAnimationSetObj()
 {
     // The user's cursor must not keep pointing into scenes that go with the
     // project: the views and renderers read it until another project is open.
+    // That includes the linked animations, which a template opened for
+    // editing makes current.
     AS_CellIteratorObservable& cursor = AS_GlobalCellIteratorObservable();
-    for (auto& [id, node] : m_sceneMap)
-        if (cursor.GetDopeSheet() == node.m_scene)
-            cursor.Initialize(nullptr, nullptr);
+    const CDopeSheetObj* bound = cursor.GetDopeSheet();
+    bool ours = false;
+    for (const auto& [id, node] : m_sceneMap)
+        ours = ours || node.m_scene == bound;
+    for (auto it = m_mediaManager->Begin(); it != m_mediaManager->End(); ++it)
+        ours = ours || (*it && (*it)->GetDopeSheet() == bound);
+    if (bound && ours)
+        cursor.Initialize(nullptr, nullptr);
     for (auto& [id, node] : m_sceneMap)
         delete node.m_scene;
     m_sceneMap.clear();
@@ -189,8 +197,8 @@ CDopeSheetObj* CAnimationSetObj::GetDopeSheet(const AS_DopeSheetId& id) const
     const auto it = m_sceneMap.find(id);
     if (it != m_sceneMap.end())
         return it->second.m_removed ? nullptr : it->second.m_scene;
-    // Linked animations come with the media manager; none can be open yet.
-    return nullptr;
+    const AS_MediaObj* media = m_mediaManager ? m_mediaManager->Find(id) : nullptr;
+    return media ? media->GetDopeSheet() : nullptr;
 }
 
 void CAnimationSetObj::SetCurrentDopeSheet(CDopeSheetObj* scene, SceneType type)
@@ -238,8 +246,13 @@ void CAnimationSetObj::ValidateIterator(AS_CellIterator& iterator, bool force) c
 void CAnimationSetObj::SetCurrentDopeSheet(const AS_DopeSheetId& id)
 {
     const auto it = m_sceneMap.find(id);
-    if (it != m_sceneMap.end())
+    if (it != m_sceneMap.end()) {
         SetCurrentDopeSheet(it->second.m_scene, kScene);
+        return;
+    }
+    const AS_MediaObj* media = m_mediaManager ? m_mediaManager->Find(id) : nullptr;
+    if (media && media->Load())
+        SetCurrentDopeSheet(media->GetDopeSheet(), kTemplate);
 }
 
 void CAnimationSetObj::AddDopeSheet(CDopeSheetObj* scene, int position)

@@ -80,14 +80,18 @@ public:
     bool IsCurrDSaScene() const { return m_sceneType == kScene; }
     bool IsCurrDSaTemplate() const { return m_sceneType == kTemplate; }
 
-    // The live scene of that id, else a linked animation's dope sheet; null
-    // when neither has it.
+    // The live scene of that id, else the dope sheet of the linked animation
+    // (media object) with that id when it is loaded; null otherwise. Nothing
+    // is loaded here.
     CDopeSheetObj* GetDopeSheet(const AS_DopeSheetId& id) const;
     // The scenes in the user's order.
     const std::vector<CDopeSheetObj*>& GetDopeSheetOrder() const { return m_order; }
     // Makes the dope sheet current, with its default camera, and points the
     // global cell iterator and the selection manager at it. Sends no notice.
     void SetCurrentDopeSheet(CDopeSheetObj* scene, SceneType type);
+    // The scene of that id (removed or not) as a scene, else the linked
+    // animation with that id, loaded first, as a template. Nothing changes
+    // when neither has the id or the linked animation cannot be loaded.
     void SetCurrentDopeSheet(const AS_DopeSheetId& id);
     // Takes ownership. A scene whose id is mapped replaces the mapped one;
     // the scene goes before the one at `position`, or last when `position`

@@ -1,5 +1,6 @@
 #include "CDopeSheetObj.h"
 
+#include "AS_BitmapLevelObj.h"
 #include "AS_CameraLevelObj.h"
 #include "AS_ClonableLevel.h"
 #include "AS_DSCompositionOrder.h"
@@ -239,9 +240,10 @@ void CDopeSheetObj::AddDefaultLevels(int width, int height)
     for (int i = 0; i < m_compositionOrder->GetSize(); ++i)
         if (const AS_DopeSheetLevelObj* level = m_compositionOrder->GetLevelPtr(i))
             bitmaps += level->GetLevelType() == kBitmapDrawingLevel;
-    // Bitmap levels a new scene must hold: none in this product, and no
-    // bitmap level kind to build them with yet.
-    (void)bitmaps;
+    // The bitmap levels every scene holds (none in this product); they count
+    // as drawing levels below.
+    for (const int wanted = PR_ConfigInt(UT_ConfigKey::kNewSceneImageLevels, 0); bitmaps < wanted; ++bitmaps)
+        AddLevel(AS_BitmapLevelObj::BuildLevel(UT_String(u"Image"), GetNextLevelId()));
 
     int drawings = 0;
     DopeSheetLevelId lastDrawing;

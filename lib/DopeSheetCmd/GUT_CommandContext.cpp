@@ -15,6 +15,7 @@ void GUT_CommandContext::Restore()
     CDopeSheetObj* scene = set->GetDopeSheet(m_sceneId);
     if (!scene)
         return;
-    set->SetCurrentDopeSheet(scene, CAnimationSetObj::kScene);
+    // By id: a linked animation opened for editing is made current as one.
+    set->SetCurrentDopeSheet(m_sceneId);
     set->GetDopeSheetNotifProxy().NotifyDopeSheet(nullptr, AS_DopeSheetUpdateData::kCurrentSceneChanged, scene);
 }

@@ -11,6 +11,7 @@
 //   lipsync_tool decode [-m DIR] WAV FPS...  the driver's frame codes at each frame rate
 
 #include "AS_DopeSheetSoundCell.h"
+#include "LS_PlaceholderModel.h"
 #include "LipSync/Bigram.h"
 #include "LipSync/CLipSyncProgressCallBack.h"
 #include "LipSync/DataFile.h"
@@ -146,8 +147,8 @@ int WriteModel(const std::string& paramsPath, const std::string& folder)
     auto take = [&](std::size_t n) {
         if (at + n > values.size())
             throw std::runtime_error("trained numbers end early in " + paramsPath);
-        std::vector<float> out(values.begin() + static_cast<std::ptrdiff_t>(at),
-            values.begin() + static_cast<std::ptrdiff_t>(at + n));
+        std::vector<float> out(
+            values.begin() + static_cast<std::ptrdiff_t>(at), values.begin() + static_cast<std::ptrdiff_t>(at + n));
         at += n;
         return out;
     };

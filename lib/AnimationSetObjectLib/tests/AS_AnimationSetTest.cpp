@@ -1,7 +1,9 @@
 #include "AS_CameraLevelObj.h"
 #include "AS_CellIteratorObservable.h"
 #include "AS_MediaManager.h"
+#include "AS_MediaObj.h"
 #include "AS_TestDoubles.h"
+#include "AS_TestTemplateNodes.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
@@ -18,6 +20,7 @@
 #include "GR_VectorDrawingObj.h"
 #include "PR_SceneModelAccess.h"
 #include "PR_UserColorSettings.h"
+#include "UT_MessageHandler.h"
 #include "UT_UndoRedoManager.h"
 
 #include <cstring>
@@ -136,6 +139,69 @@ TEST(AnimationSet, SetCurrentDopeSheetById)
     EXPECT_TRUE(set.IsCurrDSaScene());
     ASSERT_TRUE(second->GetDefaultCamera()) << "a scene made current gets its camera";
     EXPECT_EQ(second->GetDefaultCamera()->GetWidth(), 500.0);
+}
+
+// A linked animation's scene is reached by its id like a scene of the
+// project: loaded and made current as a template, and found once loaded.
+TEST(AnimationSet, ALinkedAnimationIsMadeCurrentAndFoundByItsSceneId)
+{
+    struct Library : AS_TestTemplateLibrary
+    {
+        bool Drop(
+            TB_TemplateNode& node, CDopeSheetObj&, const DD_DropMode&, const DD_DragFileDescriptor*) const override
+        {
+            ++drops;
+            return node.GetGuid() != UT_Id(9);
+        }
+        mutable int drops = 0;
+    } library;
+    struct : UT_MessageHandler
+    {
+        int HandleMessage(MessageType, const UT_String&, const UT_String&, const UT_String&, const UT_String&,
+            const UT_String&) override
+        {
+            return 0;
+        }
+    } quiet;
+    UT_MsgHandlerSetter handler {&quiet};
+    TB_ZarvexTemplate tree {UT_Id(7), u"Tree"};
+    TB_ZarvexTemplate broken {UT_Id(9), u"Broken"};
+    {
+        CAnimationSetObj set;
+        CDopeSheetObj* first = AddScene(set, 1);
+        set.SetCurrentDopeSheet(first, CAnimationSetObj::kScene);
+        const AS_MediaObj* media = set.GetMediaManager()->FindOrAddTemplate(tree);
+        const AS_DopeSheetId linked = media->GetDopeSheetId();
+        const AS_DopeSheetId unloadable = set.GetMediaManager()->FindOrAddTemplate(broken)->GetDopeSheetId();
+
+        EXPECT_EQ(set.GetDopeSheet(linked), nullptr) << "not loaded yet, and not loaded by the lookup";
+        EXPECT_EQ(library.drops, 0);
+
+        set.SetCurrentDopeSheet(linked);
+        ASSERT_TRUE(media->IsLoaded());
+        CDopeSheetObj* linkedScene = set.GetCurrentDopeSheet();
+        ASSERT_NE(linkedScene, nullptr);
+        EXPECT_EQ(linkedScene->GetId(), linked);
+        EXPECT_TRUE(set.IsCurrDSaTemplate());
+        EXPECT_EQ(set.GetDopeSheet(linked), linkedScene);
+        EXPECT_EQ(AS_GlobalCellIteratorObservable().GetDopeSheet(), linkedScene);
+        ASSERT_TRUE(linkedScene->GetDefaultCamera()) << "made current as any dope sheet is";
+
+        set.SetCurrentDopeSheet(unloadable);
+        EXPECT_EQ(set.GetCurrentDopeSheet(), linkedScene) << "a link that cannot load changes nothing";
+        EXPECT_EQ(set.GetDopeSheet(unloadable), nullptr);
+        set.SetCurrentDopeSheet(AS_DopeSheetId(5));
+        EXPECT_EQ(set.GetCurrentDopeSheet(), linkedScene) << "an id of neither changes nothing";
+
+        set.SetCurrentDopeSheet(AS_DopeSheetId(1));
+        EXPECT_EQ(set.GetCurrentDopeSheet(), first);
+        EXPECT_TRUE(set.IsCurrDSaScene());
+
+        set.SetCurrentDopeSheet(linked);
+        EXPECT_EQ(library.drops, 2) << "loaded once; the broken link tried once";
+    }
+    EXPECT_EQ(AS_GlobalCellIteratorObservable().GetDopeSheet(), nullptr)
+        << "closing the project lets go of its linked animation's scene";
 }
 
 TEST(AnimationSet, TheUsersCursorLetsGoOfAClosedProjectsScenes)

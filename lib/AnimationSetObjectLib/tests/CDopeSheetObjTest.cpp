@@ -1,4 +1,5 @@
 #include "CDopeSheetObj.h"
+#include "AS_BitmapLevelObj.h"
 #include "AS_CameraLevelObj.h"
 #include "AS_DSCompositionOrder.h"
 #include "AS_SPCompositionOrder.h"
@@ -9,6 +10,8 @@
 #include "CPersistentStore.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "UT_Config.h"
+#include "UT_ConfigKeys.h"
 
 #include <cstring>
 #include <functional>
@@ -59,6 +62,58 @@ public:
     AS_ClonableLevel* Clone(const DopeSheetLevelId&, bool) override { return nullptr; }
 };
 
+// A product that asks every scene for `images` bitmap levels and `drawings`
+// drawing levels; installed while it lives.
+class LevelsConfig : public UT_Config
+{
+public:
+    LevelsConfig(int32_t images, int32_t drawings)
+        : m_images(images)
+        , m_drawings(drawings)
+    { }
+    UT_String BuildProductName() const override { return UT_String(u"Test"); }
+    UT_String BuildProductNameText() const override { return UT_String(u"Test"); }
+    UT_String GetVersionText() const override { return UT_String(u"1.0"); }
+    UT_String BuildRegistryHeader() const override { return UT_String(u"Test"); }
+    UT_String Build_DD_MineType() const override { return UT_String(u"application/test"); }
+
+protected:
+    void OverwriteConfigs() override
+    {
+        SetConfig(UT_ConfigKey::kNewSceneImageLevels, m_images);
+        SetConfig(UT_ConfigKey::kNewSceneDrawingLevels, m_drawings);
+        CheckConfigs();
+    }
+
+private:
+    int32_t m_images, m_drawings;
+};
+
+struct InstalledConfig
+{
+    InstalledConfig(int32_t images, int32_t drawings) { UT_Config::Register(new LevelsConfig(images, drawings)); }
+    ~InstalledConfig() { UT_Config::Register(nullptr); }
+};
+
+// Each level of the tree in index order: "B name" for a bitmap level, "V
+// name/element type" for a vector drawing level.
+std::vector<std::string> TreeLevels(const CDopeSheetObj& scene)
+{
+    std::vector<std::string> levels;
+    const AS_SPCompositionOrder* order = scene.GetSPCompositionOrder();
+    for (int i = 0; i < order->GetSize(); ++i) {
+        const AS_DopeSheetLevelObj* level = order->GetLevelPtr(i);
+        const std::string name = level->GetLevelName().utf8();
+        if (const auto* vector = dynamic_cast<const AS_VectorGraphicLevelObj*>(level))
+            levels.push_back("V " + name + "/" + std::to_string(vector->GetElementType()));
+        else if (dynamic_cast<const AS_BitmapLevelObj*>(level))
+            levels.push_back("B " + name);
+        else
+            levels.push_back("? " + name);
+    }
+    return levels;
+}
+
 } // namespace
 
 TEST(Scene, NewSceneGetsCameraThenForeground)
@@ -79,6 +134,45 @@ TEST(Scene, NewSceneGetsCameraThenForeground)
 
     scene->AddDefaultLevels(640, 480);
     EXPECT_EQ(scene->GetNumberOfLevel(), 1) << "a scene with a drawing level gets no other";
+}
+
+// The product's bitmap levels are added first and count as drawing levels;
+// vector drawing levels make up the rest, each after the one before it in
+// the tree, the last of element type 2.
+TEST(Scene, DefaultLevelsAddTheProductsImageLevelsThenDrawingLevels)
+{
+    struct Row
+    {
+        int32_t images, drawings;
+        std::vector<std::string> tree;
+    };
+    const Row rows[] = {
+        {0, 1, {"V Foreground/2"}},
+        {1, 1, {"B Image"}},
+        {2, 1, {"B Image", "B Image"}},
+        {1, 2, {"B Image", "V Background/2"}},
+        {0, 0, {}},
+    };
+    for (const Row& row : rows) {
+        const std::string what = std::to_string(row.images) + " images, " + std::to_string(row.drawings) + " drawings";
+        InstalledConfig config(row.images, row.drawings);
+        auto scene = NewScene();
+        scene->AddDefaultLevelsForNewScene(640, 480);
+        EXPECT_EQ(TreeLevels(*scene), row.tree) << what;
+        EXPECT_EQ(scene->GetDefaultCamera()->GetLevelId(), 2001) << what;
+        for (int i = 0; i < int(row.tree.size()); ++i)
+            EXPECT_TRUE(scene->IsLevelIdExist(DopeSheetLevelId(2002 + i))) << what << ": ids count on";
+
+        scene->AddDefaultLevels(640, 480);
+        EXPECT_EQ(TreeLevels(*scene), row.tree) << what << ": a scene that has them gets no more";
+    }
+
+    InstalledConfig config(1, 1);
+    auto scene = NewScene();
+    scene->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String(u"Sketch"), scene->GetNextLevelId()));
+    scene->AddDefaultLevels(640, 480);
+    EXPECT_EQ(TreeLevels(*scene), (std::vector<std::string> {"B Image", "V Sketch/0"}))
+        << "an image level even beside a drawing level, and no other drawing level";
 }
 
 TEST(Scene, UniqueLevelNamesIgnoreCaseAndCountOnFromATrailingNumber)

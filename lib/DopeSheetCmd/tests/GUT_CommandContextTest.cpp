@@ -1,9 +1,12 @@
 #include "GUT_CommandContext.h"
 
 #include "AS_DopeSheetUpdateData.h"
+#include "AS_MediaManager.h"
+#include "AS_MediaObj.h"
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -37,6 +40,8 @@ protected:
     }
     void TearDown() override { CAnimationSetObj::s_pAS = nullptr; }
 
+    // A linked animation's scene; it outlives the project that shows it.
+    std::unique_ptr<CDopeSheetObj> m_linked = std::make_unique<CDopeSheetObj>();
     CAnimationSetObj m_set;
     NoticeRecorder m_recorder;
 };
@@ -61,6 +66,17 @@ TEST_F(GUTCommandContext, RestoreLeavesTheSceneWhenTheRecordedOneIsGoneOrNoProje
     GUT_CommandContext(2).Restore();
     EXPECT_EQ(m_set.GetCurrentDopeSheet(), m_set.GetDopeSheet(1));
     EXPECT_TRUE(m_recorder.m_notices.empty());
+}
+
+TEST_F(GUTCommandContext, RestoreReturnsToALinkedAnimationAsATemplate)
+{
+    m_linked->Initialize(100, UT_String("Linked"), nullptr);
+    m_set.GetMediaManager()->Add(new AS_MediaObj(m_linked.get()));
+    GUT_CommandContext(100).Restore();
+    EXPECT_EQ(m_set.GetCurrentDopeSheet(), m_linked.get());
+    EXPECT_TRUE(m_set.IsCurrDSaTemplate());
+    GUT_CommandContext(1).Restore();
+    EXPECT_TRUE(m_set.IsCurrDSaScene());
 }
 
 } // namespace

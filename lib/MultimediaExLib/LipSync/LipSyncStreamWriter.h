@@ -48,10 +48,4 @@ private:
     std::string m_bytes;
 };
 
-// A structurally valid model set that stands until trained data exist:
-// every size, symbol and check of the loaders holds, but it recognises
-// little beyond silence and sound.
-LipSyncShapeModel MakePlaceholderShapeModel(char letter);
-std::string MakePlaceholderBigram();
-
 } // namespace LipSync

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LS_PlaceholderModel.h"
 #include "LS_TestSupport.h"
 #include "LipSync/Bigram.h"
 #include "LipSync/HMMDef.h"

@@ -2,8 +2,9 @@
 
 #include "AS_DopeSheetLevelObj.h"
 
-// What the level kinds that so far hold only a name share: no shared data
-// (the level id stands for it), no frames and nothing to draw.
+// A level of any kind that holds only a name: no shared data (the level id
+// stands for it), no frames and nothing to draw. For tests that need a level
+// of a kind and nothing of its content.
 class AS_PlaceholderLevel : public AS_DopeSheetLevelObj
 {
 public:
