@@ -1,8 +1,9 @@
 #include "GUT_ImageFilters.h"
 #include "RM_RenderResource.h"
 
+#include "GUT_TestSupport.h"
+
 #include <QColor>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 
@@ -117,10 +118,7 @@ TEST(RMRenderResource, MissingResourcesGiveNullImagesAndCursorImagesExist)
         EXPECT_TRUE(cursor.hasAlphaChannel());
     }
 
-    int argc = 1;
-    char app[] = "UtilitiesGUI_tests";
-    char* argv[] = {app, nullptr};
-    QGuiApplication gui(argc, argv);
+    TestApp();
     EXPECT_EQ(RM_RenderResource::RM_LoadPixmap(u"shadow32x32.png").size(), QSize(32, 32));
     EXPECT_TRUE(RM_RenderResource::RM_LoadPixmap(u"no/such.png").isNull());
 }

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -41,6 +43,20 @@ inline void WhenModal(std::function<void(QWidget*)> act, QWidget* notThis = null
         }
     });
     timer->start(10);
+}
+
+// Test texts are UTF-8 literals; the program allows no implicit conversion.
+inline QString Q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+inline QStringList Texts(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* text : texts)
+        list << Q(text);
+    return list;
 }
 
 // Records every message and answers from a script (0 when the script has
