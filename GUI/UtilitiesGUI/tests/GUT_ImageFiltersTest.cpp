@@ -31,6 +31,7 @@ TEST(GUTFadeImage, MapsGreyLevelsThroughTheTwoColoursAndKeepsExcessAndAlpha)
     } cases[] = {
         {qRgba(0, 0, 0, 255), qRgba(0, 0, 0, 255)},
         {qRgba(64, 64, 64, 255), qRgba(110, 110, 110, 255)},
+        {qRgba(64, 128, 64, 255), qRgba(110, 159, 110, 255)},
         {qRgba(191, 191, 191, 128), qRgba(208, 208, 208, 128)},
         {qRgba(255, 255, 255, 7), qRgba(255, 255, 255, 7)},
         {qRgba(100, 150, 100, 255), qRgba(138, 176, 138, 255)},
@@ -47,8 +48,9 @@ TEST(GUTFadeImage, MapsGreyLevelsThroughTheTwoColoursAndKeepsExcessAndAlpha)
 
 TEST(GUTFadeImage, LeavesOtherImagesUnchanged)
 {
-    for (QImage image : {QImage(), Filled(QImage::Format_RGB888, qRgb(64, 64, 64)),
-             Filled(QImage::Format_A2RGB30_Premultiplied, qRgb(64, 64, 64))}) {
+    for (QImage image :
+        {QImage(), Filled(QImage::Format_RGB888, qRgb(64, 64, 64)), Filled(QImage::Format_Grayscale8, qRgb(64, 64, 64)),
+            Filled(QImage::Format_A2RGB30_Premultiplied, qRgb(64, 64, 64))}) {
         const QImage before = image;
         GUT_FadeImage(image, 0xFF6E6E6Eu, 0xFFD0D0D0u);
         EXPECT_EQ(image, before);
