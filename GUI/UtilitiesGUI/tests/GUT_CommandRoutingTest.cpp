@@ -5,10 +5,12 @@
 #include "GUT_TestApp.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -427,10 +429,15 @@ TEST_F(GuiTest, KeyPassesArmForViewsButNotForTypingInALineEdit)
     runPending();
     QTest::keyClick(edit, Qt::Key_A);
     EXPECT_FALSE(keys->IsPending());
-    // Typed as the window system delivers it: through the window first.
+    // Typed as the window system delivers it: through the window first
+    // (the toolkit runs the event loop after it, so passes are counted).
+    PassCounter counter;
+    keys->ConnectItem(&counter, SLOT(count()));
     QTest::keyClick(window.windowHandle(), Qt::Key_B);
-    EXPECT_FALSE(keys->IsPending());
+    runPending();
+    EXPECT_EQ(counter.m_passes, 0);
     EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+    keys->DisconnectItem(&counter, SLOT(count()));
 
     view->setFocus();
     QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
@@ -500,6 +507,37 @@ TEST_F(GuiTest, AThrowingCommandIsReportedAndTheProgramGoesOn)
     cutButton->show();
     QTest::mouseClick(cutButton, Qt::LeftButton);
     EXPECT_EQ(handler.m_performed, 1);
+}
+
+TEST_F(GuiTest, IconsComeFromTheInstalledLoaderWithTheButtonColour)
+{
+    auto action = MakeAction(GUT_ActionTarget());
+    action->SetIconName(u"cut.png", u"");
+    EXPECT_EQ(action->GetIconName(), UT_String(u"cut.png"));
+    EXPECT_TRUE(action->GetQAction()->icon().isNull());
+
+    struct Call
+    {
+        UT_String icon, toggled;
+        bool checkable = false;
+        unsigned colour = 0;
+    } call;
+    GUT_Action::SetIconSetLoader(
+        [&call](const UT_String& icon, const UT_String& toggled, bool checkable, unsigned colour) {
+            call = {icon, toggled, checkable, colour};
+            QPixmap pixmap(8, 8);
+            pixmap.fill(Qt::red);
+            return QIcon(pixmap);
+        });
+    action->setToggleAction(true);
+    action->SetIconName(u"brush.png", u"brush_on.png");
+    GUT_Action::SetIconSetLoader(nullptr);
+    EXPECT_EQ(call.icon, UT_String(u"brush.png"));
+    EXPECT_EQ(call.toggled, UT_String(u"brush_on.png"));
+    EXPECT_TRUE(call.checkable);
+    EXPECT_EQ(call.colour, QApplication::palette().color(QPalette::Current, QPalette::Button).rgba());
+    EXPECT_FALSE(action->GetQAction()->icon().isNull());
+    EXPECT_EQ(action->GetIconNameToggle(), UT_String(u"brush_on.png"));
 }
 
 #include "GUT_CommandRoutingTest.moc"
