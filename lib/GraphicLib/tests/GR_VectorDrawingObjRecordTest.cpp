@@ -9,6 +9,7 @@
 #include "DB_MemFile.h"
 #include "DB_UtilitiesStream.h"
 #include "GR_Color.h"
+#include "GR_DrawingAccess.h"
 #include "GR_Layer.h"
 #include "GR_LayerNode.h"
 #include "GR_TextLayer.h"
@@ -313,6 +314,51 @@ TEST_F(GRDrawingRecordRoundTrip, ColourRecoveryMapOnlyWithAPaletteList)
     EXPECT_TRUE(ReadInto(read, with, 58)) << "the map is read and dropped without a palette list";
 }
 
+// Whatever the editor draws is saved, and whatever is saved opens again:
+// far from the world's centre too.
+TEST(GR_VectorDrawingRecord, FarGeometryDrawnInTheEditorReadsBackAsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        GR_Point2d from;
+        GR_Point2d to;
+    };
+    const Case cases[] = {
+        {"just past a million", {999999, 0}, {1000009, 5}},
+        {"a million and ten", {1e6 + 10, 1e6 + 10}, {1e6 + 30, 1e6 + 20}},
+        {"a billion", {1e9, -1e9}, {1e9 + 4096, -1e9 + 2048}},
+        {"across a billion", {-1e9, -1e9}, {1e9, 1e9}},
+        {"across the range of a float", {-3e38, -3e38}, {3e38, 3e38}},
+    };
+    for (const Case& c : cases) {
+        GR_VectorDrawingObj drawing;
+        auto* layer = new GR_Layer(&drawing, GR_Layer::kDefault);
+        ASSERT_TRUE(drawing.InsertNodeAt(UT_NodePosition {0, 0}, *new GR_LayerNode(layer)));
+        GR_DrawingAccess editor(nullptr);
+        editor.SetCurrentDrawing(&drawing);
+        editor.BeginOperations(GR_DrawingAccess::kTopological);
+        const GR_Point2d a = c.from;
+        const GR_Point2d b = c.to;
+        editor.Insert(grtest::LineData(Polyline({{a.m_x, a.m_y}, {b.m_x, b.m_y}})), layer);
+        GR_StrokeData box = grtest::LineData(
+            Polyline({{a.m_x, a.m_y}, {a.m_x, b.m_y}, {b.m_x, b.m_y}, {b.m_x, a.m_y}, {a.m_x, a.m_y}}));
+        box.m_color0 = GR_Color::CreateWith(CM_ColorId_t(100));
+        editor.Insert(box, layer);
+        editor.EndOperations(true);
+        editor.SetCurrentDrawing(nullptr);
+        ASSERT_GE(StrokeCount(layer), 2u) << c.name;
+
+        const Bytes written = Written(drawing);
+        GR_VectorDrawingObj read;
+        bool complete = false;
+        EXPECT_NO_THROW(complete = ReadInto(read, written, 58)) << c.name;
+        EXPECT_TRUE(complete) << c.name;
+        EXPECT_EQ(StrokeCount(read.GetBottomLayer()), StrokeCount(layer)) << c.name;
+        EXPECT_EQ(Written(read), written) << c.name;
+    }
+}
+
 TEST(GR_VectorDrawingRecord, DegenerateStrokeIsDroppedOnLoad)
 {
     const Bytes dot = PathRecord({{5, 5}, {5, 5}});
@@ -398,10 +444,10 @@ TEST(GR_VectorDrawingRecord, HostileRecordsAreTheStorageErrorAndLeaveTheDrawing)
         {"first point off the curve", 58, Body58(Group({LayerNode(Layer({InlineStroke(offCurveStart)}))}))},
         {"non-finite coordinate", 58,
             Body58(Group({LayerNode(Layer({InlineStroke(PathRecord({{0, 0}, {std::numeric_limits<float>::infinity(), 0}}))}))}))},
-        {"huge coordinate", 58, Body58(Group({LayerNode(Layer({InlineStroke(PathRecord({{0, 0}, {1e30f, 0}}))}))}))},
         {"65,535 points announced, few given", 58,
             Body58(Group({LayerNode(Layer({InlineStroke(Cat({Le(uint16_t(0xFFFF)), Repeat(U8(0xFF), 16)}))}))}))},
         {"non-finite pivot", 10005, Cat({U8(1), F64(std::nan("")), F64(0), good})},
+        {"pivot beyond a float", 10005, Cat({U8(1), F64(0), F64(1e300), good})},
         {"old colour map naming a drawing", 53,
             Cat({U8(0), U8(1), tree, U8(0), I32(1), Id(1), U16Bytes(DB_ClassId::GR_VectorDrawingObj), good})},
         {"old colour map with a negative count", 53, Cat({U8(0), U8(1), tree, U8(0), I32(-1)})},
