@@ -246,21 +246,28 @@ void GR_VectorDrawingObj::CollectRecoveryColors(const CPersistentStore& store, C
             CM_ColorRecoveryInfo(
                 palettes->GetPaletteForColor(id), const_cast<CM_BaseColorObj*>(found.m_color), found.m_style));
     };
-    // Text layers carry no glyph drawing yet, so only the layer tree holds
-    // colours.
-    for (GR_LayerNode* node = GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
-        const GR_Layer* layer = node->m_layer;
-        if (!layer)
-            continue;
-        for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
-            if (const GR_Color* inside = (*it)->GetInsideColor().Get())
-                enter(inside->GetColorID());
-        for (const GR_VectorStroke* stroke : *layer) {
-            const GR_LineStyle& style = stroke->GetLineStyle();
-            if (style.GetLineType() == GR_LineStyle::kColoredLine || style.GetLineType() == GR_LineStyle::kThickLine)
-                enter(style.GetColorID());
+    // Fills first, then visible lines, layer by layer from the bottom.
+    const auto enterLayers = [&](const GR_VectorDrawingObj& drawing) {
+        for (GR_LayerNode* node = drawing.GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
+            const GR_Layer* layer = node->m_layer;
+            if (!layer)
+                continue;
+            for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
+                if (const GR_Color* inside = (*it)->GetInsideColor().Get())
+                    enter(inside->GetColorID());
+            for (const GR_VectorStroke* stroke : *layer) {
+                const GR_LineStyle& style = stroke->GetLineStyle();
+                if (style.GetLineType() == GR_LineStyle::kColoredLine
+                    || style.GetLineType() == GR_LineStyle::kThickLine)
+                    enter(style.GetColorID());
+            }
         }
-    }
+    };
+    enterLayers(*this);
+    // A text's colours are those its glyphs are filled with.
+    for (GR_TextNode* node = GetBottomTextNode(); node; node = node->GetNextTextNode())
+        if (const GR_TextLayer* text = node->m_textLayer)
+            enterLayers(text->getDrawing(nullptr));
 }
 
 void GR_VectorDrawingObj::Store(CPersistentStore& store) const

@@ -95,6 +95,19 @@ TEST_F(TextDrawing, GlyphsAreFilledInTheRunColourThroughOneDisplayListPerScale)
     EXPECT_EQ(m_text.DisplayListCount(), 0u);
 }
 
+// Saving reads the glyph drawing without a context: the one drawing kept is
+// merged when a draw brings one.
+TEST_F(TextDrawing, GlyphDrawingReadWithoutAContextIsMergedWhenDrawn)
+{
+    ASSERT_TRUE(m_text.insertString(UT_String(u"ab")));
+    const GR_VectorDrawingObj* glyphs = &m_text.getDrawing(nullptr);
+    EXPECT_NE(glyphs->GetMergeCode(), 0);
+    m_text.Draw(m_ops);
+    EXPECT_EQ(&m_text.getDrawing(nullptr), glyphs);
+    EXPECT_EQ(glyphs->GetMergeCode(), 0);
+    EXPECT_EQ(At(15, 20), VS_RGBA(kRed.m_red, kRed.m_green, kRed.m_blue, 255));
+}
+
 TEST_F(TextDrawing, PickingAnyGlyphNamesTheLayer)
 {
     ASSERT_TRUE(m_text.insertString(UT_String(u"ab")));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CM_Color.h"
+#include "CM_GradientData.h"
 #include "CM_Palette.h"
 #include "CM_PaletteList.h"
 #include "CPersistentStore.h"
@@ -8,6 +9,7 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DB_UtilitiesStream.h"
+#include "FM_StubFontSource.h"
 #include "GR_Color.h"
 #include "GR_DrawingAccess.h"
 #include "GR_Layer.h"
@@ -357,6 +359,41 @@ TEST(GR_VectorDrawingRecord, FarGeometryDrawnInTheEditorReadsBackAsWritten)
         EXPECT_EQ(StrokeCount(read.GetBottomLayer()), StrokeCount(layer)) << c.name;
         EXPECT_EQ(Written(read), written) << c.name;
     }
+}
+
+// A palette list that lost its palettes gets back the colours a drawing's
+// fills, lines and texts use.
+TEST(GR_VectorDrawingRecord, ColoursOfFillsLinesAndTextsComeBackAfterAPaletteLoss)
+{
+    FM_StubFontScope fonts;
+    CM_PaletteList saved(false);
+    auto palette = std::make_unique<CM_Palette>(UT_String(u"P"), UT_String(u"T"));
+    const CM_StyleId style = palette->GetCurrentStyleId();
+    for (int id : {100, 101, 102}) {
+        auto* colour = new CM_Color(style, UT_String(u"c"), CM_Color::kSolid, id, true);
+        colour->AddColorMarker(style, CM_GradientData(0.0, CM_Rgba(uint8_t(id), 0, 0, 255)));
+        palette->AddColor(colour);
+    }
+    saved.Insert(palette.release(), 0);
+
+    GR_VectorDrawingObj drawing;
+    auto* layer = new GR_Layer(&drawing, GR_Layer::kDefault);
+    ASSERT_TRUE(drawing.InsertNodeAt(UT_NodePosition {0, 0}, *new GR_LayerNode(layer)));
+    GR_StrokeData square = grtest::Data(Polyline({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}));
+    square.m_color1 = GR_Color::CreateWith(CM_ColorId_t(100));
+    square.m_lineStyle = GR_LineStyle(GR_LineStyle::kThickLine, CM_ColorId_t(101), 2.0f);
+    ASSERT_TRUE(layer->Insert(square));
+    auto* text = new GR_TextLayer;
+    text->setFillColor(102);
+    ASSERT_TRUE(text->insertString(UT_String(u"ab")));
+    ASSERT_TRUE(drawing.InsertTextNodeAt(UT_NodePosition {0, 0}, *new GR_TextNode(text)));
+    const Bytes written = Written(drawing, &saved);
+
+    CM_PaletteList lost(false);
+    GR_VectorDrawingObj read;
+    ASSERT_TRUE(ReadInto(read, written, 58, &lost));
+    for (int id : {100, 101, 102})
+        EXPECT_NE(lost.GetPaletteForColor(CM_ColorId_t(id)), nullptr) << id;
 }
 
 TEST(GR_VectorDrawingRecord, DegenerateStrokeIsDroppedOnLoad)
