@@ -281,6 +281,11 @@ void GR_VectorDrawingObj::Store(CPersistentStore& store) const
 
 void GR_VectorDrawingObj::StoreGraph(CPersistentStore& store) const
 {
+    // Trees changed outside the drawing's own insertions could hold what
+    // the reader refuses: such a file could not be opened again.
+    if ((m_rootNode && !FitsTree(*m_rootNode, 0, TreeKind::Layers))
+        || (m_textRootNode && !FitsTree(*m_textRootNode, 0, TreeKind::Texts)))
+        throw DB_Exception("A drawing's layers are nested too deeply or out of order and cannot be saved.");
     store << (m_rootNode != nullptr);
     if (m_rootNode)
         StoreNode(store, *m_rootNode);
@@ -332,11 +337,11 @@ UT_Node* GR_VectorDrawingObj::LoadNode(
         store.ThrowUnexpectedData();
     uint32_t kind = 0;
     store >> kind;
-    // A tree holds plain nodes and content of its own kind only; the root
-    // of a tree is always a plain node.
+    // A tree holds plain nodes and texts, and the layer tree layers too;
+    // the root of a tree is always a plain node.
     const bool content = depth > 0 || tree == TreeKind::Any;
     const bool allowed = kind == kPlainNode || (content && kind == kLayerNode && tree != TreeKind::Texts)
-                      || (content && kind == kTextNode && tree != TreeKind::Layers);
+        || (content && kind == kTextNode);
     if (!allowed)
         store.ThrowUnexpectedData();
     std::unique_ptr<UT_Node> node;

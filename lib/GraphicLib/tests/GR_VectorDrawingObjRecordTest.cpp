@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -396,6 +397,88 @@ TEST(GR_VectorDrawingRecord, ColoursOfFillsLinesAndTextsComeBackAfterAPaletteLos
         EXPECT_NE(lost.GetPaletteForColor(CM_ColorId_t(id)), nullptr) << id;
 }
 
+// A drawing takes no node the record could not read back: the file of a
+// drawing that was saved always opens again.
+TEST(GR_VectorDrawingRecord, TreesTheDrawingTakesReadBack)
+{
+    const int deepest = GR_VectorDrawingObj::kMaxNodeDepth - 1;
+    // A chain of groups below the root; the position of a node under the
+    // last one.
+    const auto chain = [](GR_VectorDrawingObj& drawing, int groups) {
+        UT_NodePosition position {0, 0};
+        for (int i = 0; i < groups; ++i) {
+            EXPECT_TRUE(drawing.InsertNodeAt(position, *new UT_Node));
+            position.Append(0);
+        }
+        return position;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<bool(GR_VectorDrawingObj&)> insert;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a layer as deep as the record reads",
+            [&](GR_VectorDrawingObj& d) {
+                return d.InsertNodeAt(chain(d, deepest - 1), *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault)));
+            },
+            true},
+        {"a layer one level deeper",
+            [&](GR_VectorDrawingObj& d) {
+                return d.InsertNodeAt(chain(d, deepest), *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault)));
+            },
+            false},
+        {"a group whose children would lie too deep",
+            [&](GR_VectorDrawingObj& d) {
+                const UT_NodePosition at = chain(d, deepest - 2);
+                auto group = std::make_unique<UT_Node>();
+                auto* inner = new UT_Node;
+                group->AppendChild(*inner);
+                inner->AppendChild(*new UT_Node);
+                if (!d.InsertNodeAt(at, *group))
+                    return false;
+                group.release();
+                return true;
+            },
+            false},
+        {"a layer under a layer",
+            [](GR_VectorDrawingObj& d) {
+                EXPECT_TRUE(d.InsertNodeAt({0, 0}, *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault))));
+                return d.InsertNodeAt({0, 0, 0}, *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault)));
+            },
+            false},
+        {"a layer in the text tree",
+            [](GR_VectorDrawingObj& d) {
+                return d.InsertTextNodeAt({0, 0}, *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault)));
+            },
+            false},
+        {"a text among the layers",
+            [](GR_VectorDrawingObj& d) {
+                return d.InsertNodeAt({0, 0}, *new GR_TextNode(new GR_TextLayer));
+            },
+            true},
+    };
+    for (const Case& c : cases) {
+        GR_VectorDrawingObj drawing;
+        const bool taken = c.insert(drawing);
+        EXPECT_EQ(taken, c.taken) << c.name;
+        Bytes written;
+        ASSERT_NO_THROW(written = Written(drawing)) << c.name;
+        GR_VectorDrawingObj read;
+        bool complete = false;
+        EXPECT_NO_THROW(complete = ReadInto(read, written, 58)) << c.name;
+        EXPECT_TRUE(complete) << c.name;
+        EXPECT_EQ(Written(read), written) << c.name;
+    }
+    // A tree changed behind the drawing's back is refused on saving, not
+    // saved unreadable.
+    GR_VectorDrawingObj bypassed;
+    ASSERT_TRUE(bypassed.InsertNodeAt({0, 0}, *new GR_LayerNode(new GR_Layer(&bypassed, GR_Layer::kDefault))));
+    bypassed.GetNodeAt({0, 0})->AppendChild(*new UT_Node);
+    EXPECT_THROW(Written(bypassed), DB_Exception);
+}
+
 TEST(GR_VectorDrawingRecord, DegenerateStrokeIsDroppedOnLoad)
 {
     const Bytes dot = PathRecord({{5, 5}, {5, 5}});
@@ -457,7 +540,7 @@ TEST(GR_VectorDrawingRecord, HostileRecordsAreTheStorageErrorAndLeaveTheDrawing)
         {"has content false with children", 58, Body58(Group({Cat({U32(2), U8(0), U32(1), U32(1), U32(0)})}))},
         {"children under a layer", 58, Body58(Group({Cat({U32(2), U8(1), Layer({}), U32(1), U32(1), U32(0)})}))},
         {"layer node as the root", 58, Body58(LayerNode(Layer({})))},
-        {"text node in the layer tree", 58, Body58(Group({Cat({U32(3), U8(1)})}))},
+        {"layer node in the text tree", 58, Cat({U8(0), U8(0), U8(1), Group({LayerNode(Layer({}))}), U32(0)})},
         {"nesting beyond the limit", 58, Body58(deep)},
         {"negative stroke count", 58, Body58(Group({LayerNode(Cat({I16(0), I32(-1)}))}))},
         {"huge stroke count", 58, Body58(Group({LayerNode(Cat({I16(0), I32(0x7FFFFFFF)}))}))},
@@ -469,18 +552,21 @@ TEST(GR_VectorDrawingRecord, HostileRecordsAreTheStorageErrorAndLeaveTheDrawing)
         {"path index of a colour", 58, Body58(Group({LayerNode(Layer({colouredStroke, SharedStroke(1)}))}))},
         {"colour index of a path", 58, Body58(Group({LayerNode(Layer({InlineStroke(), strokeWithColourIndex1}))}))},
         {"colour index never registered", 58,
-            Body58(Group({LayerNode(Layer({Cat({Style(), Cat({I16(0), U32(9)}), kNull, U8(0), U8(0), U8(0), kLine})}))}))},
+            Body58(
+                Group({LayerNode(Layer({Cat({Style(), Cat({I16(0), U32(9)}), kNull, U8(0), U8(0), U8(0), kLine})}))}))},
         {"non-finite colour matrix", 58,
             Body58(Group({LayerNode(Layer({Cat({Style(), nanColour, kNull, U8(0), U8(0), U8(0), kLine})}))}))},
         {"colour points too far apart", 31,
             Cat({I32(1), U32(0), I32(1),
-                Cat({Style(), Cat({I16(1), U16Bytes(DB_ClassId::GR_Color), F64(-1e308), F64(0), F64(1e308), F64(0), Id(1)}),
+                Cat({Style(),
+                    Cat({I16(1), U16Bytes(DB_ClassId::GR_Color), F64(-1e308), F64(0), F64(1e308), F64(0), Id(1)}),
                     kNull, U8(0), U8(0), kLine}),
                 I32(0)})},
         {"segment of degree four", 58, Body58(Group({LayerNode(Layer({InlineStroke(cubicTooHigh)}))}))},
         {"first point off the curve", 58, Body58(Group({LayerNode(Layer({InlineStroke(offCurveStart)}))}))},
         {"non-finite coordinate", 58,
-            Body58(Group({LayerNode(Layer({InlineStroke(PathRecord({{0, 0}, {std::numeric_limits<float>::infinity(), 0}}))}))}))},
+            Body58(Group({LayerNode(
+                Layer({InlineStroke(PathRecord({{0, 0}, {std::numeric_limits<float>::infinity(), 0}}))}))}))},
         {"65,535 points announced, few given", 58,
             Body58(Group({LayerNode(Layer({InlineStroke(Cat({Le(uint16_t(0xFFFF)), Repeat(U8(0xFF), 16)}))}))}))},
         {"non-finite pivot", 10005, Cat({U8(1), F64(std::nan("")), F64(0), good})},
