@@ -324,38 +324,43 @@ void GR_GeometricHashTable::RangeQuery(const GR_Box2d& box, Records& records, in
             AddIndex(records, bezier, column + row * m_columns);
 }
 
+// A curve meets the cells its halves meet, halved until a piece is small
+// beside a cell. A piece is handed over whole, which meets those cells and
+// perhaps a few more, when halving it no longer pays or no longer works: it
+// lies outside the grid, where no part of it meets a cell; its coordinates
+// are so large that halving no longer shrinks it; or it was halved
+// kMaxSplitDepth times.
+template <class Piece>
+void GR_GeometricHashTable::SplitIntoCells(const GR_Bezier2d& bezier, int depth, const Piece& piece) const
+{
+    const GR_Box2d& box = bezier.GetBoxRef();
+    const double perimeter = box.GetPerimeter();
+    if (bezier.GetDegree() > 1 && std::isfinite(perimeter) && perimeter >= m_splitPerimeter && depth < kMaxSplitDepth
+        && m_box.IsIntersecting(box)) {
+        GR_Bezier2d first(bezier.GetDegree(), GR_Constants::Closed, GR_Constants::Closed);
+        GR_Bezier2d second(bezier.GetDegree(), GR_Constants::Closed, GR_Constants::Closed);
+        bezier.SplitAndRound(0.5, first, second);
+        if (first.GetBoxRef().GetPerimeter() < perimeter && second.GetBoxRef().GetPerimeter() < perimeter) {
+            SplitIntoCells(first, depth + 1, piece);
+            SplitIntoCells(second, depth + 1, piece);
+            return;
+        }
+    }
+    piece(box);
+}
+
 void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& bezier, Records& records, int index) const
 {
     if (bezier.GetDegree() == 1) {
         RangeQuery(GR_Segment2d(bezier.GetFromPoint(), bezier.GetToPoint()), records, index);
         return;
     }
-    const GR_Box2d& box = bezier.GetBoxRef();
-    const double perimeter = box.GetPerimeter();
-    if (std::isfinite(perimeter) && perimeter >= m_splitPerimeter) {
-        GR_Bezier2d first(bezier.GetDegree(), GR_Constants::Closed, GR_Constants::Closed);
-        GR_Bezier2d second(bezier.GetDegree(), GR_Constants::Closed, GR_Constants::Closed);
-        bezier.SplitAndRound(0.5, first, second);
-        RangeQuery(first, records, index);
-        RangeQuery(second, records, index);
-        return;
-    }
-    RangeQuery(box, records, index);
+    SplitIntoCells(bezier, 0, [&](const GR_Box2d& box) { RangeQuery(box, records, index); });
 }
 
 void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& bezier, double tolerance, Records& records, int index) const
 {
-    GR_Box2d box = bezier.GetBox();
-    const double perimeter = box.GetPerimeter();
-    if (bezier.GetDegree() > 1 && std::isfinite(perimeter) && perimeter >= m_splitPerimeter) {
-        GR_Bezier2d first(bezier.GetDegree(), GR_Constants::Closed, GR_Constants::Closed);
-        GR_Bezier2d second(bezier.GetDegree(), GR_Constants::Closed, GR_Constants::Closed);
-        bezier.SplitAndRound(0.5, first, second);
-        RangeQuery(first, tolerance, records, index);
-        RangeQuery(second, tolerance, records, index);
-        return;
-    }
-    RangeQuery(box.Enlarge(tolerance), records, index);
+    SplitIntoCells(bezier, 0, [&](GR_Box2d box) { RangeQuery(box.Enlarge(tolerance), records, index); });
 }
 
 void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& path, Records& records) const

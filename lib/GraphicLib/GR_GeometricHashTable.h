@@ -66,6 +66,9 @@ public:
     // Growing the grid triples its side each time; a box still outside after
     // this many steps is absurd and is left out of the grid.
     static constexpr int kMaxEnlargeSteps = 40;
+    // A curve within the grid is small beside a cell after a few halvings;
+    // more would only follow rounding.
+    static constexpr int kMaxSplitDepth = 24;
 
     // A grid of cells x cells over a square centred on the box's centre.
     GR_GeometricHashTable(const GR_Box2d& box, int cells, double cellSize);
@@ -127,6 +130,10 @@ public:
     const IndexStrokeSegment* GetCell(int cell) const { return m_cells[static_cast<size_t>(cell)]; }
 
 private:
+    // Hands the boxes of the pieces of a curve, each small beside a cell,
+    // to `piece`.
+    template <class Piece> void SplitIntoCells(const GR_Bezier2d& bezier, int depth, const Piece& piece) const;
+
     // An indexed stroke: its records and its slot.
     struct Indexed
     {

@@ -16,11 +16,13 @@
 #include "GR_SolidContourData.h"
 #include "GR_StyledStrokeData.h"
 #include "GR_TextLayer.h"
+#include "GR_VectorDrawingObj.h"
 #include "GR_VectorStroke.h"
 #include "VS_Canvas.h"
 #include "VS_CanvasObj.h"
 #include "VS_CanvasObjManager.h"
 #include "VS_ColorTransform.h"
+#include "VS_Matrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1036,8 +1038,12 @@ void GR_LayerRenderer::DrawTextLayerOutline(CGraphicOps& ops, const GR_TextLayer
     VS_Canvas* canvas = ops.GetVisualBuilder();
     if (!canvas || !textLayer)
         return;
-    // The glyphs' own outlines come with the text drawing; the box is drawn
-    // here.
+    // The glyphs in the text's own space, then the box the text is placed in.
+    const VS_Matrix model = ops.GetModelMatrix();
+    ops.TransformModel(textLayer->getTransform());
+    // Drawing an outline changes nothing in the glyph drawing the text keeps.
+    const_cast<GR_VectorDrawingObj&>(textLayer->getDrawing(nullptr)).DrawOutline(ops, colour);
+    ops.SetModelMatrix(model);
     GR_Point2d corners[4];
     textLayer->getTransfoBox(corners);
     canvas->SetLineWidth(1.0f);

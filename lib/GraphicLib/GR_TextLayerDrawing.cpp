@@ -18,10 +18,12 @@
 
 namespace {
 
-// A drawing with one empty layer on top, ready for glyph strokes.
+// A drawing with one empty layer on top, ready for glyph strokes, and not
+// yet merged.
 std::unique_ptr<GR_VectorDrawingObj> NewGlyphDrawing(GR_Layer*& layer)
 {
     auto drawing = std::make_unique<GR_VectorDrawingObj>();
+    drawing->SetMergeCode(1);
     layer = new GR_Layer(drawing.get(), GR_Layer::kDefault);
     auto* node = new GR_LayerNode(layer);
     if (!drawing->InsertNodeAt(UT_NodePosition { 0, drawing->GetLayerCount() }, *node)) {
@@ -32,12 +34,17 @@ std::unique_ptr<GR_VectorDrawingObj> NewGlyphDrawing(GR_Layer*& layer)
 }
 
 // Glyph contours overlap and cross (an o inside a box, accents): an editor
-// batch merges them and gives every face its fill.
+// batch merges them and gives every face its fill. That needs a context for
+// the colours; a drawing built without one keeps merge code 1 until a
+// context comes.
 void ResolveFills(GR_VectorDrawingObj& drawing, CGraphicOps* ops)
 {
-    if (!ops || drawing.IsColorCoherent())
+    if (!ops)
         return;
-    drawing.SetMergeCode(1);
+    if (drawing.IsColorCoherent()) {
+        drawing.SetMergeCode(0);
+        return;
+    }
     GR_DrawingAccess access(ops);
     access.SetCurrentDrawing(&drawing);
 }
@@ -94,6 +101,8 @@ const GR_VectorDrawingObj& GR_TextLayer::getDrawing(CGraphicOps* ops) const
 {
     if (!m_glyphDrawing)
         m_glyphDrawing = createDrawing(ops).release();
+    else if (m_glyphDrawing->GetMergeCode() != 0)
+        ResolveFills(*m_glyphDrawing, ops);
     return *m_glyphDrawing;
 }
 

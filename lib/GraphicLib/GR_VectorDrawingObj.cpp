@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 template <> const uint16_t CPersistentType<GR_VectorDrawingObj>::s_id = DB_ClassId::GR_VectorDrawingObj;
 static CPersistentType<GR_VectorDrawingObj> s_vectorDrawingType(DB_ClassName::GR_VectorDrawingObj);
@@ -181,10 +183,33 @@ UT_Node* GR_VectorDrawingObj::GetTextNodeAt(const UT_NodePosition& position) con
 
 // Tree changes --------------------------------------------------------------
 
-bool GR_VectorDrawingObj::InsertInto(UT_Node*& root, const UT_NodePosition& position, UT_Node& node)
+bool GR_VectorDrawingObj::FitsTree(const UT_Node& node, int depth, TreeKind tree)
+{
+    std::vector<std::pair<const UT_Node*, int>> pending {{&node, depth}};
+    while (!pending.empty()) {
+        const auto [at, level] = pending.back();
+        pending.pop_back();
+        if (level >= kMaxNodeDepth)
+            return false;
+        const bool layer = dynamic_cast<const GR_LayerNode*>(at) != nullptr;
+        const bool text = dynamic_cast<const GR_TextNode*>(at) != nullptr;
+        if (layer || text) {
+            // Texts may stand among the layers; layers only in the layer tree.
+            const bool ownKind = text || tree != TreeKind::Texts;
+            if (!ownKind || at->GetFirstChild() || level == 0)
+                return false;
+        }
+        for (const UT_Node* child = at->GetFirstChild(); child; child = child->GetNextSibling())
+            pending.emplace_back(child, level + 1);
+    }
+    return true;
+}
+
+// Refuses what a saved drawing could not be read back with.
+bool GR_VectorDrawingObj::InsertInto(UT_Node*& root, const UT_NodePosition& position, UT_Node& node, TreeKind tree)
 {
     const size_t n = position.size();
-    if (n < 2)
+    if (n < 2 || !FitsTree(node, static_cast<int>(std::min<size_t>(n - 1, kMaxNodeDepth)), tree))
         return false;
     if (n == 2 && position[1] == 0) {
         if (!root)
@@ -195,7 +220,7 @@ bool GR_VectorDrawingObj::InsertInto(UT_Node*& root, const UT_NodePosition& posi
     UT_Node* parent = root;
     for (size_t i = 1; parent && i + 1 < n; ++i)
         parent = parent->GetChildAt(position[i]);
-    if (!parent)
+    if (!parent || dynamic_cast<GR_LayerNode*>(parent) || dynamic_cast<GR_TextNode*>(parent))
         return false;
     const uint32_t last = position[n - 1];
     if (last == 0) {
@@ -211,7 +236,7 @@ bool GR_VectorDrawingObj::InsertInto(UT_Node*& root, const UT_NodePosition& posi
 
 bool GR_VectorDrawingObj::InsertNodeAt(const UT_NodePosition& position, UT_Node& node)
 {
-    if (!InsertInto(m_rootNode, position, node))
+    if (!InsertInto(m_rootNode, position, node, TreeKind::Layers))
         return false;
     UpdateModificationFlags();
     return true;
@@ -219,7 +244,7 @@ bool GR_VectorDrawingObj::InsertNodeAt(const UT_NodePosition& position, UT_Node&
 
 bool GR_VectorDrawingObj::InsertTextNodeAt(const UT_NodePosition& position, UT_Node& node)
 {
-    if (!InsertInto(m_textRootNode, position, node))
+    if (!InsertInto(m_textRootNode, position, node, TreeKind::Texts))
         return false;
     UpdateModificationFlags();
     return true;

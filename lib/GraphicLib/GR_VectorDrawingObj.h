@@ -258,13 +258,17 @@ private:
         Texts,
     };
     UT_Node* LoadNode(CPersistentStore& store, std::vector<GR_VectorStroke*>& rejected, TreeKind tree, int depth);
+    // Whether `node` with its subtree, `depth` levels below the root of a
+    // tree, is what the record reads back: plain nodes, and texts (and in
+    // the layer tree layers) as leaves, less than kMaxNodeDepth deep.
+    static bool FitsTree(const UT_Node& node, int depth, TreeKind tree);
     void LoadBody(CPersistentStore& store, std::vector<GR_VectorStroke*>& rejected, CM_ColorRecoveryMap& colours);
     void CollectRecoveryColors(const CPersistentStore& store, CM_ColorRecoveryMap& colours) const;
     // Takes over the trees, paths, merge code and pivot of `other`, which is
     // left empty.
     void TakeContent(GR_VectorDrawingObj& other);
 
-    static bool InsertInto(UT_Node*& root, const UT_NodePosition& position, UT_Node& node);
+    static bool InsertInto(UT_Node*& root, const UT_NodePosition& position, UT_Node& node, TreeKind tree);
     // The entry of `path`'s content, added with a plain copy when absent.
     SharedPathEntry& FindOrAddCopy(const GR_BezierPath2d& path);
     // Enters the path, put on the grid, as the stroke's geometry.

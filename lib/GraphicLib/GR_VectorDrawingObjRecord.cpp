@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -54,32 +55,14 @@ constexpr uint64_t kMinStrokeBytes = 10 + 12 + 2 + 2;
 // A colour id and a framed object's class id.
 constexpr uint64_t kMinOldColourBytes = 8 + 2;
 
-// Drawings span a world of 5000 units; geometry far beyond it is no drawing
-// and only makes the geometry kernel work without end.
-constexpr double kMaxCoordinate = 1.0e6;
-
 // The colour model's class ids: the only classes an old colour map may name.
 constexpr uint16_t kFirstColourClassId = DB_ClassId::CM_PaletteList;
 constexpr uint16_t kLastColourClassId = DB_ClassId::CM_ShareTextureData;
 
-bool IsSaneCoordinate(double v)
+// The pivot is a level's pivot point, whose coordinates are floats.
+bool IsPivotCoordinate(double v)
 {
-    return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate;
-}
-
-void RequireSaneGeometry(const CPersistentStore& store, const GR_BezierPath2d& path)
-{
-    for (unsigned i = 0; i < path.GetNumPoints(); ++i) {
-        const GR_Point2d p = path.GetPoint(i);
-        if (!IsSaneCoordinate(p.m_x) || !IsSaneCoordinate(p.m_y))
-            store.ThrowUnexpectedData();
-    }
-}
-
-void ReadPath(CPersistentStore& store, GR_BezierPath2d& path)
-{
-    store >> path;
-    RequireSaneGeometry(store, path);
+    return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
 }
 
 void StoreAttributes(CPersistentStore& store, const GR_LineStyle& style, const UT_SharedPtr<GR_Color>& colour0,
@@ -160,7 +143,7 @@ void GR_StrokeData::Load(CPersistentStore& store, bool withPath)
 {
     store >> m_lineStyle >> m_color0 >> m_color1 >> m_headStop >> m_tailStop;
     if (withPath)
-        ReadPath(store, m_path);
+        store >> m_path;
 }
 
 // Strokes -------------------------------------------------------------------
@@ -188,7 +171,7 @@ GR_VectorStroke* GR_VectorStroke::Load(CPersistentStore& store, GR_Layer* layer)
     GR_StrokeData data;
     data.Load(store, false);
     if (store.GetFileVersion() < kGraphVersion) {
-        ReadPath(store, data.m_path);
+        store >> data.m_path;
         return new GR_VectorStroke(data, layer);
     }
     DB_RegisterObjList& list = store.GetRegisterObjList();
@@ -203,7 +186,7 @@ GR_VectorStroke* GR_VectorStroke::Load(CPersistentStore& store, GR_Layer* layer)
         data.m_path = *path;
         return new GR_VectorStroke(data, layer);
     }
-    ReadPath(store, data.m_path);
+    store >> data.m_path;
     auto* stroke = new GR_VectorStroke(data, layer);
     // Later strokes refer to the rounded and straightened path the drawing
     // shares, which lives as long as a stroke uses it.
@@ -263,21 +246,28 @@ void GR_VectorDrawingObj::CollectRecoveryColors(const CPersistentStore& store, C
             CM_ColorRecoveryInfo(
                 palettes->GetPaletteForColor(id), const_cast<CM_BaseColorObj*>(found.m_color), found.m_style));
     };
-    // Text layers carry no glyph drawing yet, so only the layer tree holds
-    // colours.
-    for (GR_LayerNode* node = GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
-        const GR_Layer* layer = node->m_layer;
-        if (!layer)
-            continue;
-        for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
-            if (const GR_Color* inside = (*it)->GetInsideColor().Get())
-                enter(inside->GetColorID());
-        for (const GR_VectorStroke* stroke : *layer) {
-            const GR_LineStyle& style = stroke->GetLineStyle();
-            if (style.GetLineType() == GR_LineStyle::kColoredLine || style.GetLineType() == GR_LineStyle::kThickLine)
-                enter(style.GetColorID());
+    // Fills first, then visible lines, layer by layer from the bottom.
+    const auto enterLayers = [&](const GR_VectorDrawingObj& drawing) {
+        for (GR_LayerNode* node = drawing.GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
+            const GR_Layer* layer = node->m_layer;
+            if (!layer)
+                continue;
+            for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
+                if (const GR_Color* inside = (*it)->GetInsideColor().Get())
+                    enter(inside->GetColorID());
+            for (const GR_VectorStroke* stroke : *layer) {
+                const GR_LineStyle& style = stroke->GetLineStyle();
+                if (style.GetLineType() == GR_LineStyle::kColoredLine
+                    || style.GetLineType() == GR_LineStyle::kThickLine)
+                    enter(style.GetColorID());
+            }
         }
-    }
+    };
+    enterLayers(*this);
+    // A text's colours are those its glyphs are filled with.
+    for (GR_TextNode* node = GetBottomTextNode(); node; node = node->GetNextTextNode())
+        if (const GR_TextLayer* text = node->m_textLayer)
+            enterLayers(text->getDrawing(nullptr));
 }
 
 void GR_VectorDrawingObj::Store(CPersistentStore& store) const
@@ -291,6 +281,11 @@ void GR_VectorDrawingObj::Store(CPersistentStore& store) const
 
 void GR_VectorDrawingObj::StoreGraph(CPersistentStore& store) const
 {
+    // Trees changed outside the drawing's own insertions could hold what
+    // the reader refuses: such a file could not be opened again.
+    if ((m_rootNode && !FitsTree(*m_rootNode, 0, TreeKind::Layers))
+        || (m_textRootNode && !FitsTree(*m_textRootNode, 0, TreeKind::Texts)))
+        throw DB_Exception("A drawing's layers are nested too deeply or out of order and cannot be saved.");
     store << (m_rootNode != nullptr);
     if (m_rootNode)
         StoreNode(store, *m_rootNode);
@@ -342,11 +337,11 @@ UT_Node* GR_VectorDrawingObj::LoadNode(
         store.ThrowUnexpectedData();
     uint32_t kind = 0;
     store >> kind;
-    // A tree holds plain nodes and content of its own kind only; the root
-    // of a tree is always a plain node.
+    // A tree holds plain nodes and texts, and the layer tree layers too;
+    // the root of a tree is always a plain node.
     const bool content = depth > 0 || tree == TreeKind::Any;
     const bool allowed = kind == kPlainNode || (content && kind == kLayerNode && tree != TreeKind::Texts)
-                      || (content && kind == kTextNode && tree != TreeKind::Layers);
+        || (content && kind == kTextNode);
     if (!allowed)
         store.ThrowUnexpectedData();
     std::unique_ptr<UT_Node> node;
@@ -406,7 +401,7 @@ void GR_VectorDrawingObj::LoadBody(
     const int32_t version = store.GetFileVersion();
     if (version >= kPivotVersion) {
         store >> m_hasPivot >> m_pivotX >> m_pivotY;
-        if (!IsSaneCoordinate(m_pivotX) || !IsSaneCoordinate(m_pivotY))
+        if (!IsPivotCoordinate(m_pivotX) || !IsPivotCoordinate(m_pivotY))
             store.ThrowUnexpectedData();
     }
     if (version < kGraphVersion) {

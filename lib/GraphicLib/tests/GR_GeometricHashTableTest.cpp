@@ -137,6 +137,45 @@ TEST(GR_GeometricHashTable, LargeCurveIsSplitCloseToItself)
     EXPECT_LT(curve.size() * 4, box.size());
 }
 
+// Curves the grid cannot grow to hold, or whose coordinates are too large
+// for halving to shrink them, are indexed in a bounded number of pieces.
+TEST(GR_GeometricHashTable, CurvesBeyondTheGridsReachAreIndexedInFewPieces)
+{
+    struct Case
+    {
+        const char* name;
+        GR_Point2d centre;
+        double half; // the curve runs from centre - half to centre + half
+        bool meetsTheGrid;
+    };
+    const Case cases[] = {
+        {"across the range of a float", {0, 0}, 3e38, true},
+        {"beyond the grid's growth", {0, 0}, 1e24, true},
+        {"far from the grid", {1e30, 1e30}, 1e28, false},
+        {"too far out to halve", {3e38, 3e38}, 1e23, false},
+    };
+    for (const Case& c : cases) {
+        // An S through its centre.
+        GR_BezierPath2d path;
+        const GR_Point2d o = c.centre;
+        const double h = c.half;
+        path.Append(GR_Point2d(o.m_x - h, o.m_y - h), true);
+        path.Append(GR_Point2d(o.m_x + h, o.m_y - h), false);
+        path.Append(GR_Point2d(o.m_x - h, o.m_y + h), false);
+        path.Append(GR_Point2d(o.m_x + h, o.m_y + h), true);
+        GR_GeometricHashTable table(Box(-1, -1, 1, 1), 128, 64.0);
+        table.Enlarge(path.GetBox());
+        const size_t cells = size_t(table.GetRows()) * size_t(table.GetColumns());
+        Records exact;
+        table.RangeQuery(path, exact);
+        Records near;
+        table.RangeQuery(path, 1.0, near);
+        EXPECT_EQ(!exact.empty(), c.meetsTheGrid) << c.name;
+        EXPECT_LE(exact.size(), cells) << c.name;
+        EXPECT_LE(near.size(), cells) << c.name;
+    }
+}
+
 class GR_GeometricHashTableStrokes : public ::testing::Test
 {
 protected:

@@ -8,6 +8,7 @@
 #include "GR_PickingCanvas.h"
 #include "GR_TextLayer.h"
 #include "GR_TextLayerData.h"
+#include "GR_TextNode.h"
 #include "GR_VectorDrawingObj.h"
 #include "VS_Matrix.h"
 #include "VS_RecordingCanvas.h"
@@ -95,6 +96,19 @@ TEST_F(TextDrawing, GlyphsAreFilledInTheRunColourThroughOneDisplayListPerScale)
     EXPECT_EQ(m_text.DisplayListCount(), 0u);
 }
 
+// Saving reads the glyph drawing without a context: the one drawing kept is
+// merged when a draw brings one.
+TEST_F(TextDrawing, GlyphDrawingReadWithoutAContextIsMergedWhenDrawn)
+{
+    ASSERT_TRUE(m_text.insertString(UT_String(u"ab")));
+    const GR_VectorDrawingObj* glyphs = &m_text.getDrawing(nullptr);
+    EXPECT_NE(glyphs->GetMergeCode(), 0);
+    m_text.Draw(m_ops);
+    EXPECT_EQ(&m_text.getDrawing(nullptr), glyphs);
+    EXPECT_EQ(glyphs->GetMergeCode(), 0);
+    EXPECT_EQ(At(15, 20), VS_RGBA(kRed.m_red, kRed.m_green, kRed.m_blue, 255));
+}
+
 TEST_F(TextDrawing, PickingAnyGlyphNamesTheLayer)
 {
     ASSERT_TRUE(m_text.insertString(UT_String(u"ab")));
@@ -152,4 +166,54 @@ TEST_F(TextDrawing, TheTransformedDrawingBelongsToTheCallerAndIsPlaced)
     EXPECT_NEAR(box.m_min.m_x, 10 + 0.2 * own.m_min.m_x, 1e-2);
     EXPECT_NEAR(box.m_max.m_y, 10 + 0.2 * own.m_max.m_y, 1e-2);
     EXPECT_NE(placed.get(), &m_text.getDrawing(nullptr));
+}
+
+// A drawing's outline (onion skin, outlines of other drawings) shows a
+// text as its glyphs' outlines inside the text's box.
+TEST_F(TextDrawing, OutlineShowsEveryGlyphInsideTheTextBox)
+{
+    GR_VectorDrawingObj drawing;
+    auto* text = new GR_TextLayer;
+    text->setTransform(m_text.getTransform());
+    text->setFillColor(100);
+    ASSERT_TRUE(text->insertString(UT_String(u"ab")));
+    ASSERT_TRUE(drawing.InsertTextNodeAt(UT_NodePosition {0, 0}, *new GR_TextNode(text)));
+    const VS_Matrix model = m_ops.GetModelMatrix();
+    m_canvas.ClearEvents();
+    drawing.DrawOutline(m_ops, VS_RGBA(0, 160, 0, 255));
+    EXPECT_TRUE(m_ops.GetModelMatrix() == model);
+
+    const GR_VectorDrawingObj& glyphs = text->getDrawing(nullptr);
+    const std::vector<const VS_RecordingCanvas::Event*> drawn = m_canvas.GetPrimitives();
+    ASSERT_EQ(drawn.size(), StrokeCount(glyphs) + 1) << "one polyline a glyph contour, then the box";
+    for (const auto* e : drawn)
+        EXPECT_EQ(e->m_kind, VS_CanvasObjBuilder::kPolyline);
+
+    // Where each was drawn, in the projection's space.
+    const auto extent = [&](const VS_RecordingCanvas::Event& e) {
+        GR_Box2d box;
+        for (const VS_Vector& v : e.m_vertices) {
+            const VS_Vector p = m_canvas.GetTransform(e).TransformVector(v);
+            box.AddClosed(GR_Point2d(p.m_x, p.m_y));
+        }
+        return box;
+    };
+    GR_Box2d glyphsDrawn;
+    for (size_t i = 0; i + 1 < drawn.size(); ++i)
+        glyphsDrawn.Add(extent(*drawn[i]));
+    const VS_RecordingCanvas::Event& boxEvent = *drawn.back();
+    const GR_Box2d own = glyphs.GetBox();
+    GR_Box2d expected;
+    for (const GR_Point2d& corner : {own.m_min, own.m_max}) {
+        const GR_Point2d placed = text->getTransform().Transform(corner);
+        const VS_Vector p
+            = m_canvas.GetTransform(boxEvent).TransformVector(VS_Vector(float(placed.m_x), float(placed.m_y), 0.0f));
+        expected.AddClosed(GR_Point2d(p.m_x, p.m_y));
+    }
+    GR_Box2d textBox = extent(boxEvent);
+    EXPECT_NEAR(glyphsDrawn.m_min.m_x, expected.m_min.m_x, 1e-3);
+    EXPECT_NEAR(glyphsDrawn.m_min.m_y, expected.m_min.m_y, 1e-3);
+    EXPECT_NEAR(glyphsDrawn.m_max.m_x, expected.m_max.m_x, 1e-3);
+    EXPECT_NEAR(glyphsDrawn.m_max.m_y, expected.m_max.m_y, 1e-3);
+    EXPECT_TRUE(textBox.Enlarge(1e-3).IsContaining(glyphsDrawn));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CM_Color.h"
+#include "CM_GradientData.h"
 #include "CM_Palette.h"
 #include "CM_PaletteList.h"
 #include "CPersistentStore.h"
@@ -8,7 +9,9 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DB_UtilitiesStream.h"
+#include "FM_StubFontSource.h"
 #include "GR_Color.h"
+#include "GR_DrawingAccess.h"
 #include "GR_Layer.h"
 #include "GR_LayerNode.h"
 #include "GR_TextLayer.h"
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -313,6 +317,168 @@ TEST_F(GRDrawingRecordRoundTrip, ColourRecoveryMapOnlyWithAPaletteList)
     EXPECT_TRUE(ReadInto(read, with, 58)) << "the map is read and dropped without a palette list";
 }
 
+// Whatever the editor draws is saved, and whatever is saved opens again:
+// far from the world's centre too.
+TEST(GR_VectorDrawingRecord, FarGeometryDrawnInTheEditorReadsBackAsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        GR_Point2d from;
+        GR_Point2d to;
+    };
+    const Case cases[] = {
+        {"just past a million", {999999, 0}, {1000009, 5}},
+        {"a million and ten", {1e6 + 10, 1e6 + 10}, {1e6 + 30, 1e6 + 20}},
+        {"a billion", {1e9, -1e9}, {1e9 + 4096, -1e9 + 2048}},
+        {"across a billion", {-1e9, -1e9}, {1e9, 1e9}},
+        {"across the range of a float", {-3e38, -3e38}, {3e38, 3e38}},
+    };
+    for (const Case& c : cases) {
+        GR_VectorDrawingObj drawing;
+        auto* layer = new GR_Layer(&drawing, GR_Layer::kDefault);
+        ASSERT_TRUE(drawing.InsertNodeAt(UT_NodePosition {0, 0}, *new GR_LayerNode(layer)));
+        GR_DrawingAccess editor(nullptr);
+        editor.SetCurrentDrawing(&drawing);
+        editor.BeginOperations(GR_DrawingAccess::kTopological);
+        const GR_Point2d a = c.from;
+        const GR_Point2d b = c.to;
+        editor.Insert(grtest::LineData(Polyline({{a.m_x, a.m_y}, {b.m_x, b.m_y}})), layer);
+        GR_StrokeData box = grtest::LineData(
+            Polyline({{a.m_x, a.m_y}, {a.m_x, b.m_y}, {b.m_x, b.m_y}, {b.m_x, a.m_y}, {a.m_x, a.m_y}}));
+        box.m_color0 = GR_Color::CreateWith(CM_ColorId_t(100));
+        editor.Insert(box, layer);
+        editor.EndOperations(true);
+        editor.SetCurrentDrawing(nullptr);
+        ASSERT_GE(StrokeCount(layer), 2u) << c.name;
+
+        const Bytes written = Written(drawing);
+        GR_VectorDrawingObj read;
+        bool complete = false;
+        EXPECT_NO_THROW(complete = ReadInto(read, written, 58)) << c.name;
+        EXPECT_TRUE(complete) << c.name;
+        EXPECT_EQ(StrokeCount(read.GetBottomLayer()), StrokeCount(layer)) << c.name;
+        EXPECT_EQ(Written(read), written) << c.name;
+    }
+}
+
+// A palette list that lost its palettes gets back the colours a drawing's
+// fills, lines and texts use.
+TEST(GR_VectorDrawingRecord, ColoursOfFillsLinesAndTextsComeBackAfterAPaletteLoss)
+{
+    FM_StubFontScope fonts;
+    CM_PaletteList saved(false);
+    auto palette = std::make_unique<CM_Palette>(UT_String(u"P"), UT_String(u"T"));
+    const CM_StyleId style = palette->GetCurrentStyleId();
+    for (int id : {100, 101, 102}) {
+        auto* colour = new CM_Color(style, UT_String(u"c"), CM_Color::kSolid, id, true);
+        colour->AddColorMarker(style, CM_GradientData(0.0, CM_Rgba(uint8_t(id), 0, 0, 255)));
+        palette->AddColor(colour);
+    }
+    saved.Insert(palette.release(), 0);
+
+    GR_VectorDrawingObj drawing;
+    auto* layer = new GR_Layer(&drawing, GR_Layer::kDefault);
+    ASSERT_TRUE(drawing.InsertNodeAt(UT_NodePosition {0, 0}, *new GR_LayerNode(layer)));
+    GR_StrokeData square = grtest::Data(Polyline({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}));
+    square.m_color1 = GR_Color::CreateWith(CM_ColorId_t(100));
+    square.m_lineStyle = GR_LineStyle(GR_LineStyle::kThickLine, CM_ColorId_t(101), 2.0f);
+    ASSERT_TRUE(layer->Insert(square));
+    auto* text = new GR_TextLayer;
+    text->setFillColor(102);
+    ASSERT_TRUE(text->insertString(UT_String(u"ab")));
+    ASSERT_TRUE(drawing.InsertTextNodeAt(UT_NodePosition {0, 0}, *new GR_TextNode(text)));
+    const Bytes written = Written(drawing, &saved);
+
+    CM_PaletteList lost(false);
+    GR_VectorDrawingObj read;
+    ASSERT_TRUE(ReadInto(read, written, 58, &lost));
+    for (int id : {100, 101, 102})
+        EXPECT_NE(lost.GetPaletteForColor(CM_ColorId_t(id)), nullptr) << id;
+}
+
+// A drawing takes no node the record could not read back: the file of a
+// drawing that was saved always opens again.
+TEST(GR_VectorDrawingRecord, TreesTheDrawingTakesReadBack)
+{
+    const int deepest = GR_VectorDrawingObj::kMaxNodeDepth - 1;
+    // A chain of groups below the root; the position of a node under the
+    // last one.
+    const auto chain = [](GR_VectorDrawingObj& drawing, int groups) {
+        UT_NodePosition position {0, 0};
+        for (int i = 0; i < groups; ++i) {
+            EXPECT_TRUE(drawing.InsertNodeAt(position, *new UT_Node));
+            position.Append(0);
+        }
+        return position;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<bool(GR_VectorDrawingObj&)> insert;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a layer as deep as the record reads",
+            [&](GR_VectorDrawingObj& d) {
+                return d.InsertNodeAt(chain(d, deepest - 1), *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault)));
+            },
+            true},
+        {"a layer one level deeper",
+            [&](GR_VectorDrawingObj& d) {
+                return d.InsertNodeAt(chain(d, deepest), *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault)));
+            },
+            false},
+        {"a group whose children would lie too deep",
+            [&](GR_VectorDrawingObj& d) {
+                const UT_NodePosition at = chain(d, deepest - 2);
+                auto group = std::make_unique<UT_Node>();
+                auto* inner = new UT_Node;
+                group->AppendChild(*inner);
+                inner->AppendChild(*new UT_Node);
+                if (!d.InsertNodeAt(at, *group))
+                    return false;
+                group.release();
+                return true;
+            },
+            false},
+        {"a layer under a layer",
+            [](GR_VectorDrawingObj& d) {
+                EXPECT_TRUE(d.InsertNodeAt({0, 0}, *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault))));
+                return d.InsertNodeAt({0, 0, 0}, *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault)));
+            },
+            false},
+        {"a layer in the text tree",
+            [](GR_VectorDrawingObj& d) {
+                return d.InsertTextNodeAt({0, 0}, *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault)));
+            },
+            false},
+        {"a text among the layers",
+            [](GR_VectorDrawingObj& d) {
+                return d.InsertNodeAt({0, 0}, *new GR_TextNode(new GR_TextLayer));
+            },
+            true},
+    };
+    for (const Case& c : cases) {
+        GR_VectorDrawingObj drawing;
+        const bool taken = c.insert(drawing);
+        EXPECT_EQ(taken, c.taken) << c.name;
+        Bytes written;
+        ASSERT_NO_THROW(written = Written(drawing)) << c.name;
+        GR_VectorDrawingObj read;
+        bool complete = false;
+        EXPECT_NO_THROW(complete = ReadInto(read, written, 58)) << c.name;
+        EXPECT_TRUE(complete) << c.name;
+        EXPECT_EQ(Written(read), written) << c.name;
+    }
+    // A tree changed behind the drawing's back is refused on saving, not
+    // saved unreadable.
+    GR_VectorDrawingObj bypassed;
+    ASSERT_TRUE(bypassed.InsertNodeAt({0, 0}, *new GR_LayerNode(new GR_Layer(&bypassed, GR_Layer::kDefault))));
+    bypassed.GetNodeAt({0, 0})->AppendChild(*new UT_Node);
+    EXPECT_THROW(Written(bypassed), DB_Exception);
+}
+
 TEST(GR_VectorDrawingRecord, DegenerateStrokeIsDroppedOnLoad)
 {
     const Bytes dot = PathRecord({{5, 5}, {5, 5}});
@@ -374,7 +540,7 @@ TEST(GR_VectorDrawingRecord, HostileRecordsAreTheStorageErrorAndLeaveTheDrawing)
         {"has content false with children", 58, Body58(Group({Cat({U32(2), U8(0), U32(1), U32(1), U32(0)})}))},
         {"children under a layer", 58, Body58(Group({Cat({U32(2), U8(1), Layer({}), U32(1), U32(1), U32(0)})}))},
         {"layer node as the root", 58, Body58(LayerNode(Layer({})))},
-        {"text node in the layer tree", 58, Body58(Group({Cat({U32(3), U8(1)})}))},
+        {"layer node in the text tree", 58, Cat({U8(0), U8(0), U8(1), Group({LayerNode(Layer({}))}), U32(0)})},
         {"nesting beyond the limit", 58, Body58(deep)},
         {"negative stroke count", 58, Body58(Group({LayerNode(Cat({I16(0), I32(-1)}))}))},
         {"huge stroke count", 58, Body58(Group({LayerNode(Cat({I16(0), I32(0x7FFFFFFF)}))}))},
@@ -386,22 +552,25 @@ TEST(GR_VectorDrawingRecord, HostileRecordsAreTheStorageErrorAndLeaveTheDrawing)
         {"path index of a colour", 58, Body58(Group({LayerNode(Layer({colouredStroke, SharedStroke(1)}))}))},
         {"colour index of a path", 58, Body58(Group({LayerNode(Layer({InlineStroke(), strokeWithColourIndex1}))}))},
         {"colour index never registered", 58,
-            Body58(Group({LayerNode(Layer({Cat({Style(), Cat({I16(0), U32(9)}), kNull, U8(0), U8(0), U8(0), kLine})}))}))},
+            Body58(
+                Group({LayerNode(Layer({Cat({Style(), Cat({I16(0), U32(9)}), kNull, U8(0), U8(0), U8(0), kLine})}))}))},
         {"non-finite colour matrix", 58,
             Body58(Group({LayerNode(Layer({Cat({Style(), nanColour, kNull, U8(0), U8(0), U8(0), kLine})}))}))},
         {"colour points too far apart", 31,
             Cat({I32(1), U32(0), I32(1),
-                Cat({Style(), Cat({I16(1), U16Bytes(DB_ClassId::GR_Color), F64(-1e308), F64(0), F64(1e308), F64(0), Id(1)}),
+                Cat({Style(),
+                    Cat({I16(1), U16Bytes(DB_ClassId::GR_Color), F64(-1e308), F64(0), F64(1e308), F64(0), Id(1)}),
                     kNull, U8(0), U8(0), kLine}),
                 I32(0)})},
         {"segment of degree four", 58, Body58(Group({LayerNode(Layer({InlineStroke(cubicTooHigh)}))}))},
         {"first point off the curve", 58, Body58(Group({LayerNode(Layer({InlineStroke(offCurveStart)}))}))},
         {"non-finite coordinate", 58,
-            Body58(Group({LayerNode(Layer({InlineStroke(PathRecord({{0, 0}, {std::numeric_limits<float>::infinity(), 0}}))}))}))},
-        {"huge coordinate", 58, Body58(Group({LayerNode(Layer({InlineStroke(PathRecord({{0, 0}, {1e30f, 0}}))}))}))},
+            Body58(Group({LayerNode(
+                Layer({InlineStroke(PathRecord({{0, 0}, {std::numeric_limits<float>::infinity(), 0}}))}))}))},
         {"65,535 points announced, few given", 58,
             Body58(Group({LayerNode(Layer({InlineStroke(Cat({Le(uint16_t(0xFFFF)), Repeat(U8(0xFF), 16)}))}))}))},
         {"non-finite pivot", 10005, Cat({U8(1), F64(std::nan("")), F64(0), good})},
+        {"pivot beyond a float", 10005, Cat({U8(1), F64(0), F64(1e300), good})},
         {"old colour map naming a drawing", 53,
             Cat({U8(0), U8(1), tree, U8(0), I32(1), Id(1), U16Bytes(DB_ClassId::GR_VectorDrawingObj), good})},
         {"old colour map with a negative count", 53, Cat({U8(0), U8(1), tree, U8(0), I32(-1)})},
