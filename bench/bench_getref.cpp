@@ -28,7 +28,7 @@ class Payload : public UT_CacheableObj
 public:
     int32_t FreeMemoryToFile(UT_String&) override { return 0; }
     int32_t WriteFile(UT_String&) override { return 0; }
-    void FreeMemory() override { }
+    bool FreeMemory() override { return false; }
     void Load(const UT_String&, uint32_t) override { }
     uint32_t Size() const override { return 4096; }
     bool NeedsRestore() const override { return false; }

@@ -58,6 +58,7 @@ public:
     virtual void Group(GR_DrawingAccess& access, const std::vector<UT_NodePosition>& layers, UT_Node* parent) = 0;
 
     // Null until installed; a merge drop is then refused.
+    // TODO(DrawToolLib): install the drawing tools' link at start-up.
     static AS_DrawingToolsLink* Get();
     static void Install(AS_DrawingToolsLink* link);
 };

@@ -6,12 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-const UT_String kSoundFolder(u"Sound");
-
-} // namespace
-
 AS_SoundFileManager* AS_SoundFileManager::GetInstance()
 {
     return CAnimationSetObj::s_pAS ? CAnimationSetObj::s_pAS->GetSoundFileManager() : nullptr;
@@ -22,7 +16,7 @@ PL_FileSpec AS_SoundFileManager::GetSoundFolder() const
     if (!m_rootDirectory.IsValid())
         return PL_FileSpec();
     PL_FileSpec folder = m_rootDirectory;
-    if (folder.Add(kSoundFolder) != 0)
+    if (folder.Add(AS_SOUND_LEVEL_SUB_DIR) != 0)
         return PL_FileSpec();
     return folder;
 }

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+// The folder of the project's sounds, inside its root directory.
+inline constexpr UT_Char AS_SOUND_LEVEL_SUB_DIR[] = u"Sound";
+
 // The project's sounds: every sound a sound cell of any scene plays, shared
 // by counted pointer, each under a name unique in the project's "Sound"
 // folder. Sound cells get their sound only through it, by name when a

@@ -194,10 +194,10 @@ void BM_CacheableBitmapBuffer::TransferData(
     m_annotations.clear();
 }
 
-void BM_CacheableBitmapBuffer::FreeMemory()
+bool BM_CacheableBitmapBuffer::FreeMemory()
 {
     if (!m_ownsBytes || !m_bytes)
-        return;
+        return m_bytes && m_size != 0;
     UT_CacheDiagnostic("BM_CacheableBitmapBuffer::FreeMemory", this);
     if (m_owner && m_owner->GetAnnotationOffset() < m_size) {
         const unsigned offset = m_owner->GetAnnotationOffset();
@@ -206,6 +206,7 @@ void BM_CacheableBitmapBuffer::FreeMemory()
     delete[] m_bytes;
     m_bytes = nullptr;
     m_size = 0;
+    return false;
 }
 
 void BM_CacheableBitmapBuffer::RemovedFromCache(const UT_String& /*path*/) const { }

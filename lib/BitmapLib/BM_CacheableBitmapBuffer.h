@@ -23,7 +23,7 @@ public:
 
     int32_t FreeMemoryToFile(UT_String& path) override;
     int32_t WriteFile(UT_String& path) override;
-    void FreeMemory() override;
+    bool FreeMemory() override;
     void Load(const UT_String& path, uint32_t size) override;
     uint32_t Size() const override { return m_size; }
     bool NeedsRestore() const override { return m_bytes == nullptr; }

@@ -28,6 +28,11 @@ uint32_t DB_RegisterObjList::RegisterLoad(CPersistentObjBase* object)
     return RegisterLoadValue(object, typeid(CPersistentObjBase));
 }
 
+uint32_t DB_RegisterObjList::RegisterLoad(void* object)
+{
+    return RegisterLoadValue(object, typeid(void));
+}
+
 uint32_t DB_RegisterObjList::RegisterLoadValue(void* value, const std::type_info& kind)
 {
     m_loaded.push_back({value, &kind});
@@ -72,7 +77,8 @@ bool DB_RegisterObjList::ReplaceRegisteredObject(uint32_t index, void* object)
     return true;
 }
 
-void* DB_RegisterObjList::GetLoadedValue(uint32_t index, const std::type_info& kind, const CPersistentStore& store) const
+void* DB_RegisterObjList::GetLoadedValue(
+    uint32_t index, const std::type_info& kind, const CPersistentStore& store) const
 {
     if (index >= m_loaded.size())
         store.ThrowUnexpectedData();

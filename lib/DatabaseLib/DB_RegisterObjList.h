@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,6 +28,10 @@ public:
     uint32_t RegisterStore(const void* object);
     // Reading side: appends and returns the new index.
     uint32_t RegisterLoad(CPersistentObjBase* object);
+    uint32_t RegisterLoad(std::nullptr_t) { return RegisterLoad(static_cast<CPersistentObjBase*>(nullptr)); }
+    // An entry of no kind: GetRegisteredObj reaches it, and every reader
+    // that expects a kind refuses it.
+    uint32_t RegisterLoad(void* object);
     uint32_t RegisterLoadValue(void* value, const std::type_info& kind);
     template <class T> uint32_t RegisterLoadValue(T* value) { return RegisterLoadValue(value, typeid(T)); }
 

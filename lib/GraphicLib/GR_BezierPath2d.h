@@ -12,6 +12,7 @@
 
 class CPersistentStore;
 class GR_Matrix2x3;
+struct BezierPath2dLessXY;
 
 // A piecewise bezier curve: points stored as float pairs plus the set of
 // points on the curve. Each run from one on-curve point to the next, with
@@ -26,6 +27,7 @@ class GR_BezierPath2d
 {
 public:
     static constexpr uint32_t MaxPoints = 65535;
+    using BezierPath2dLessXY = ::BezierPath2dLessXY;
 
     struct Point
     {

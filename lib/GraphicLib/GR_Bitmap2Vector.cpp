@@ -20,6 +20,8 @@ constexpr int diry[4] = {0, 1, 0, -1};
 constexpr int markDirX[4] = {-1, 0, 0, 0};
 constexpr int markDirY[4] = {0, 0, 0, -1};
 constexpr uint32_t markMasks[4] = {1, 2, 1, 2};
+// The GetFlag bit of the edge on side d of a pixel.
+constexpr uint32_t masks[4] = {4, 2, 1, 8};
 
 constexpr int kCellsPerByte = 4;
 
@@ -291,6 +293,15 @@ template <class P> void GR_Bitmap2Vector<P>::AddFlag(int x, int y, int d)
     const int cy = y + markDirY[d];
     m_cells[std::size_t(cy) * m_cellsStride + unsigned(cx) / kCellsPerByte]
         |= static_cast<unsigned char>(markMasks[d] << CellShift(cx));
+}
+
+template <class P> uint32_t GR_Bitmap2Vector<P>::GetFlag(int x, int y) const
+{
+    uint32_t flags = 0;
+    for (int d = 0; d < 4; ++d)
+        if (IsEdgeMarked(x, y, d))
+            flags |= masks[d];
+    return flags;
 }
 
 template <class P> bool GR_Bitmap2Vector<P>::IsEdgeMarked(int x, int y, int d) const

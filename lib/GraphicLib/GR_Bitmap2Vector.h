@@ -66,6 +66,11 @@ private:
     void SetData(int x, int y, uint32_t value);
     uint32_t GetDataFlag(int x, int y) const;
     void AddFlag(int x, int y, int d);
+    // The edges of pixel (x, y) already followed, one bit per side: 1 right,
+    // 2 below, 4 left, 8 above.
+    uint32_t GetFlag(int x, int y) const;
+    // Whether the edge on side d of pixel (x, y) was followed (GetFlag's bit
+    // of that side), reading only the cell that holds it.
     bool IsEdgeMarked(int x, int y, int d) const;
 
     bool m_ownsWorkMap;

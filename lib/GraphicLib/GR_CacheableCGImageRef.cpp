@@ -35,11 +35,12 @@ int32_t GR_CacheableCGImageRef::WriteFile(UT_String&)
     return 0;
 }
 
-void GR_CacheableCGImageRef::FreeMemory()
+bool GR_CacheableCGImageRef::FreeMemory()
 {
     m_size = 0;
     m_image = QImage();
     UT_CacheDiagnostic("GR_CacheableCGImageRef::FreeMemory");
+    return false;
 }
 
 void GR_CacheableCGImageRef::Load(const UT_String&, uint32_t)

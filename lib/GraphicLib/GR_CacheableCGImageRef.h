@@ -32,7 +32,7 @@ public:
     // Frees the image; no file is written, and 0 is recorded.
     int32_t FreeMemoryToFile(UT_String& path) override;
     int32_t WriteFile(UT_String& path) override;
-    void FreeMemory() override;
+    bool FreeMemory() override;
     // Makes the image again from the bitmap; the path and size are not used.
     void Load(const UT_String& path, uint32_t size) override;
     // The byte size of the image's pixels, 0 while there is no image.

@@ -140,6 +140,8 @@ public:
         GR_Layer* m_layer;
     };
 
+    // Stroke sides by stroke creation order, then head before tail.
+    using StrokeAccessLess = GR_StrokeAccess::StrokeAccessLess;
     struct StrokeAccessHash
     {
         size_t operator()(const GR_StrokeAccess& a) const

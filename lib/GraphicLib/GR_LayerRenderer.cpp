@@ -202,10 +202,10 @@ void GR_LayerRenderer::ReplayForDisplay(CGraphicOps& ops, const GR_Layer* layer,
     if (transform->NeedColorId()) {
         GR_LayerRendererColorRefData data;
         InitColorRefDataForLayer(ops, data, layer);
-        GR_ReplayColorTransformWithColorId adapter(transform, data);
+        ColorTransformWithColorId adapter(transform, data);
         object->Draw(ops, &adapter, false, none, none, flags);
     } else {
-        GR_ReplayColorTransform adapter(transform);
+        ColorTransform adapter(transform);
         object->Draw(ops, &adapter, false, none, none, flags);
     }
 }

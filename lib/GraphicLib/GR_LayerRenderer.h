@@ -23,6 +23,8 @@ class GR_Layer;
 class GR_LineStyle;
 class GR_TextLayer;
 class GR_VectorStroke;
+class GR_ReplayColorTransform;
+class GR_ReplayColorTransformWithColorId;
 class VS_CanvasObj;
 class VS_CanvasObjBuilder;
 
@@ -61,6 +63,10 @@ public:
         bool operator()(const ContourElem& a, const ContourElem& b) const;
     };
     using StrokeGroups = std::vector<std::vector<GR_VectorStroke*>>;
+    // The adapters through which a recording sees the context's colour
+    // transform when it is replayed.
+    using ColorTransform = GR_ReplayColorTransform;
+    using ColorTransformWithColorId = GR_ReplayColorTransformWithColorId;
 
     GR_LayerRenderer();
     GR_LayerRenderer(const GR_LayerRenderer&) = delete;

@@ -106,11 +106,10 @@ void GR_PenStyleManager::OnUpdatePenstyleEditor(const OB_PenStyleUpdateData& dat
     m_currentStyle = m_brushMode ? m_brushStyle : m_eraserStyle;
 }
 
-GR_PenStyleManager& GR_GlobalPenStyleManager()
-{
-    // The observable is made first so that it outlives the manager, whose
-    // destructor unregisters from it.
-    GR_PenStyleObservable& observable = GR_GlobalPenStyleObservable();
-    static GR_PenStyleManager manager(observable);
-    return manager;
-}
+GR_ProcessPenStyleManager::GR_ProcessPenStyleManager()
+    : GR_PenStyleManager(GR_GlobalPenStyleObservable)
+{ }
+
+// After the observable (priority 1000), so that the observable outlives the
+// manager, whose destructor unregisters from it.
+__attribute__((init_priority(1001))) GR_ProcessPenStyleManager GR_GlobalPenStyleManager;

@@ -48,5 +48,17 @@ private:
     bool m_registered = false;
 };
 
-// The one process-wide manager, on the process-wide observable.
-GR_PenStyleManager& GR_GlobalPenStyleManager();
+// The type of the one process-wide manager, on the process-wide observable.
+// Calling it gives the manager itself, for callers that reach it through a
+// function.
+class GR_ProcessPenStyleManager final : public GR_PenStyleManager
+{
+public:
+    GR_ProcessPenStyleManager();
+    GR_PenStyleManager& operator()() { return *this; }
+};
+
+// The one process-wide pen-style manager: built before any ordinary static
+// object (after the process-wide observable) and destroyed after all of
+// them (before the observable).
+extern GR_ProcessPenStyleManager GR_GlobalPenStyleManager;

@@ -1,7 +1,6 @@
 #include "GR_PenStyleObservable.h"
 
-GR_PenStyleObservable& GR_GlobalPenStyleObservable()
-{
-    static GR_PenStyleObservable observable;
-    return observable;
-}
+// Constant-initialised; the priority orders its destruction after every
+// ordinary static object, and after the process-wide pen-style manager,
+// which unregisters from it.
+__attribute__((init_priority(1000))) constinit GR_ProcessPenStyleObservable GR_GlobalPenStyleObservable;

@@ -20,5 +20,15 @@ private:
     CPenStyle* m_currentPen = nullptr;
 };
 
-// The one process-wide pen-style observable.
-GR_PenStyleObservable& GR_GlobalPenStyleObservable();
+// The type of the one process-wide observable. Calling it gives the
+// observable itself, for callers that reach it through a function.
+class GR_ProcessPenStyleObservable final : public GR_PenStyleObservable
+{
+public:
+    constexpr GR_ProcessPenStyleObservable() = default;
+    GR_PenStyleObservable& operator()() { return *this; }
+};
+
+// The one process-wide pen-style observable: built before any ordinary
+// static object and destroyed after all of them.
+extern GR_ProcessPenStyleObservable GR_GlobalPenStyleObservable;

@@ -32,6 +32,15 @@ public:
     {
         bool operator()(const GR_VectorStroke* a, const GR_VectorStroke* b) const;
     };
+    // Orders paths by the paths they point to. Strokes whose paths neither
+    // orders before the other share one path of the table.
+    struct BezierPath2dLessXY
+    {
+        bool operator()(const GR_BezierPath2d* a, const GR_BezierPath2d* b) const
+        {
+            return GR_BezierPath2d::BezierPath2dLessXY()(*a, *b);
+        }
+    };
     // The strokes of one path in creation order, without repeats. Nearly
     // every path has one stroke, which the entry holds itself; only a path
     // shared by more keeps a list on the heap.

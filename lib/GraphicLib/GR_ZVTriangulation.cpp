@@ -527,12 +527,18 @@ GR_ZVTriangulation::MonotonePolygon* GR_ZVTriangulation::CreatePolygon()
 
 void GR_ZVTriangulation::RemoveFromActive(MonotonePolygon* p)
 {
+    Sg_SafeErasePolygon(m_activePolygons, p);
+}
+
+void GR_ZVTriangulation::Sg_SafeErasePolygon(std::vector<MonotonePolygon*>& list, MonotonePolygon* p)
+{
     // Ranks grow along the list.
-    auto it = std::lower_bound(m_activePolygons.begin(), m_activePolygons.end(), p,
+    auto it = std::lower_bound(list.begin(), list.end(), p,
         [](const MonotonePolygon* a, const MonotonePolygon* b) { return a->m_rank < b->m_rank; });
-    if (it == m_activePolygons.end() || *it != p)
-        it = std::find(m_activePolygons.begin(), m_activePolygons.end(), p);
-    m_activePolygons.erase(it);
+    if (it == list.end() || *it != p)
+        it = std::find(list.begin(), list.end(), p);
+    if (it != list.end())
+        list.erase(it);
 }
 
 void GR_ZVTriangulation::ReleasePolygon(MonotonePolygon* p)

@@ -18,6 +18,15 @@ struct GR_ZVTriangulationSegment
     int32_t m_second = -1;
 };
 
+// Segments by their end indices: the first, then the second.
+struct GR_ZVTriangulationSegmentComp
+{
+    bool operator()(const GR_ZVTriangulationSegment& a, const GR_ZVTriangulationSegment& b) const
+    {
+        return a.m_first != b.m_first ? a.m_first < b.m_first : a.m_second < b.m_second;
+    }
+};
+
 // Turns a filled region, given as closed rings of points in its point
 // collection, into triangles under the non-zero winding rule. Crossing and
 // touching boundaries are accepted: crossings become new points first, and
@@ -144,6 +153,9 @@ private:
     MonotonePolygon* CreatePolygon();
     void ReleaseAllPolygons();
     void RemoveFromActive(MonotonePolygon* p);
+    // Removes p from the list of active polygons (ordered by rank) when it
+    // is there; nothing otherwise.
+    static void Sg_SafeErasePolygon(std::vector<MonotonePolygon*>& list, MonotonePolygon* p);
     void ReleasePolygon(MonotonePolygon* p);
     void InsertPolygonInSetAfter(MonotonePolygon* p, int32_t rank);
     void Park(MonotonePolygon* p, int32_t key);

@@ -60,12 +60,21 @@ struct PlayerTable
     MMX_SoundPlayer::OutputFactory outputFactory;
 };
 
-// Built on first use and never destroyed, so that a player's thread ending
-// during the program's exit still finds it.
+// Never destroyed, so that a player's thread ending during the program's
+// exit still finds the table; built before any ordinary static object, so
+// that none finds it unbuilt.
+union PlayerTableStorage {
+    PlayerTableStorage()
+        : table()
+    { }
+    ~PlayerTableStorage() { }
+    PlayerTable table;
+};
+__attribute__((init_priority(1000))) PlayerTableStorage s_tableStorage;
+
 PlayerTable& Table()
 {
-    static PlayerTable* s_table = new PlayerTable;
-    return *s_table;
+    return s_tableStorage.table;
 }
 
 uint32_t SamplesOf(float seconds, uint32_t limit)
@@ -85,6 +94,11 @@ void ReportPlaybackError(const char* what)
 }
 
 } // namespace
+
+// Bound at compile time: usable whenever the table is.
+constinit std::map<MMX_SoundBuffer*, MMX_SoundPlayer*>& MMX_SoundPlayer::s_freePlayerList
+    = s_tableStorage.table.players;
+constinit std::mutex& MMX_SoundPlayer::s_freePlayerListMutex = s_tableStorage.table.lock;
 
 void MMX_SoundPlayer::SetAudioOutputFactory(OutputFactory factory)
 {
@@ -342,13 +356,12 @@ void MMX_SoundPlayer::LoopFiller::Restart(uint32_t loopLength)
 void MMX_SoundPlayer::NotifSoundStopped()
 {
     MMX_LockOrder::Hold hold(MMX_LockOrder::kTable);
-    std::lock_guard<std::mutex> lock(Table().lock);
+    std::lock_guard<std::mutex> lock(s_freePlayerListMutex);
     // Whoever else deletes this player waits for this thread first, so the
     // player is alive here and no other player can share its address.
-    auto& players = Table().players;
-    for (auto it = players.begin(); it != players.end(); ++it) {
+    for (auto it = s_freePlayerList.begin(); it != s_freePlayerList.end(); ++it) {
         if (it->second == this) {
-            players.erase(it);
+            s_freePlayerList.erase(it);
             Table().finished.push_back(this);
             return;
         }
@@ -360,7 +373,7 @@ void MMX_SoundPlayer::DeleteFinishedPlayers()
     std::vector<MMX_SoundPlayer*> finished;
     {
         MMX_LockOrder::Hold hold(MMX_LockOrder::kTable);
-        std::lock_guard<std::mutex> lock(Table().lock);
+        std::lock_guard<std::mutex> lock(s_freePlayerListMutex);
         finished.swap(Table().finished);
     }
     for (MMX_SoundPlayer* player : finished)
@@ -374,9 +387,9 @@ void MMX_SoundPlayer::PlayerStart(MMX_SoundBuffer* buffer, int frameCount, int f
     DeleteFinishedPlayers();
     try {
         MMX_LockOrder::Hold hold(MMX_LockOrder::kTable);
-        std::lock_guard<std::mutex> lock(Table().lock);
-        const auto it = Table().players.find(buffer);
-        if (it != Table().players.end()) {
+        std::lock_guard<std::mutex> lock(s_freePlayerListMutex);
+        const auto it = s_freePlayerList.find(buffer);
+        if (it != s_freePlayerList.end()) {
             if (it->second->IsPlaying())
                 return;
             // A player that has ended but whose thread has not yet taken it
@@ -384,7 +397,7 @@ void MMX_SoundPlayer::PlayerStart(MMX_SoundBuffer* buffer, int frameCount, int f
             // otherwise keep the clip silent: it goes the way of the
             // finished ones.
             Table().finished.push_back(it->second);
-            Table().players.erase(it);
+            s_freePlayerList.erase(it);
         }
         MMX_SoundBufferDesc desc = buffer->GetProperties();
         if (frameCount != -1)
@@ -395,7 +408,7 @@ void MMX_SoundPlayer::PlayerStart(MMX_SoundBuffer* buffer, int frameCount, int f
         // other thread's PlayerStop or PlayerStopAll deletes it half-started.
         player->Seek(startTime);
         player->Play();
-        Table().players[buffer] = player.release();
+        s_freePlayerList[buffer] = player.release();
     } catch (...) { }
 }
 
@@ -405,12 +418,12 @@ void MMX_SoundPlayer::PlayerStop(MMX_SoundBuffer* buffer)
     MMX_SoundPlayer* player = nullptr;
     {
         MMX_LockOrder::Hold hold(MMX_LockOrder::kTable);
-        std::lock_guard<std::mutex> lock(Table().lock);
-        const auto it = Table().players.find(buffer);
-        if (it == Table().players.end())
+        std::lock_guard<std::mutex> lock(s_freePlayerListMutex);
+        const auto it = s_freePlayerList.find(buffer);
+        if (it == s_freePlayerList.end())
             return;
         player = it->second;
-        Table().players.erase(it);
+        s_freePlayerList.erase(it);
     }
     delete player;
 }
@@ -418,9 +431,9 @@ void MMX_SoundPlayer::PlayerStop(MMX_SoundBuffer* buffer)
 bool MMX_SoundPlayer::PlayerIsPlaying(MMX_SoundBuffer* buffer)
 {
     MMX_LockOrder::Hold hold(MMX_LockOrder::kTable);
-    std::lock_guard<std::mutex> lock(Table().lock);
-    const auto it = Table().players.find(buffer);
-    return it != Table().players.end() && it->second->IsPlaying();
+    std::lock_guard<std::mutex> lock(s_freePlayerListMutex);
+    const auto it = s_freePlayerList.find(buffer);
+    return it != s_freePlayerList.end() && it->second->IsPlaying();
 }
 
 void MMX_SoundPlayer::PlayerStopAll()
@@ -430,10 +443,10 @@ void MMX_SoundPlayer::PlayerStopAll()
     std::vector<MMX_SoundPlayer*> players;
     {
         MMX_LockOrder::Hold hold(MMX_LockOrder::kTable);
-        std::lock_guard<std::mutex> lock(Table().lock);
-        for (const auto& entry : Table().players)
+        std::lock_guard<std::mutex> lock(s_freePlayerListMutex);
+        for (const auto& entry : s_freePlayerList)
             players.push_back(entry.second);
-        Table().players.clear();
+        s_freePlayerList.clear();
         players.insert(players.end(), Table().finished.begin(), Table().finished.end());
         Table().finished.clear();
     }

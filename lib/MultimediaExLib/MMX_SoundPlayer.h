@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -131,6 +132,10 @@ private:
     void FillNextPlayerBufferForScrubbing(int16_t* buffer, uint32_t count);
     // Deletes the players that left the table by ending on their own.
     static void DeleteFinishedPlayers();
+
+    // The table of the players started by clips, by clip; it owns them.
+    static std::map<MMX_SoundBuffer*, MMX_SoundPlayer*>& s_freePlayerList;
+    static std::mutex& s_freePlayerListMutex;
 
     std::unique_ptr<MMX_SoundDataIteratorInterface> m_iterator;
     float m_seekTime = 0.0f;

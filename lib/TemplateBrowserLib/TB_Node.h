@@ -11,7 +11,8 @@ class TB_CatalogNode;
 
 // A node of the art library: a catalogue folder or an item (template,
 // image, movie, sound), with its own id, its name and its place in its
-// catalogue. So far only what the scene model asks of a node.
+// catalogue.
+// TODO(TemplateBrowserLib): only what the scene model asks of a node so far.
 class TB_Node : public CPersistentObjBase
 {
 public:

@@ -20,8 +20,8 @@ public:
     {
         return TB_TemplateMgr::GetInstance()->TryRecover(path, local);
     }
-    // Dropping a template's levels into a scene is not built yet, so no
-    // template loads.
+    // TODO(TemplateBrowserLib): dropping a template's levels into a scene is
+    // not built yet, so no template loads.
     bool DropTemplateToDopeSheet(TB_TemplateNode&, CDopeSheetObj&, AS_SPCompositionOrder&, CAnimationSetObj*,
         const DD_DropMode&, const AS_COVisIdx&, int, bool, bool) const override
     {

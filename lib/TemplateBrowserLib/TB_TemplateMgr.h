@@ -4,8 +4,9 @@
 
 class TB_Node;
 
-// The one owner of the open catalogues. So far only what the scene model
-// asks of it: catalogues are not opened yet.
+// The one owner of the open catalogues.
+// TODO(TemplateBrowserLib): only what the scene model asks of it so far;
+// catalogues are not opened yet.
 class TB_TemplateMgr
 {
 public:

@@ -2,8 +2,8 @@
 
 #include "TB_Node.h"
 
-// A library item backed by a file of its catalogue's template folder. So far
-// only what the scene model asks of an item.
+// A library item backed by a file of its catalogue's template folder.
+// TODO(TemplateBrowserLib): only what the scene model asks of an item so far.
 class TB_TemplateNode : public TB_Node
 {
 public:

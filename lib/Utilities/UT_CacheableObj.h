@@ -18,8 +18,10 @@ public:
     virtual int32_t FreeMemoryToFile(UT_String& path) = 0;
     // As FreeMemoryToFile, keeping the bytes in memory.
     virtual int32_t WriteFile(UT_String& path) = 0;
-    // Frees the bytes without writing (their file is current).
-    virtual void FreeMemory() = 0;
+    // Frees the bytes without writing (their file is current). Answers
+    // whether bytes stay in memory: false once they are freed, true for a
+    // payload that holds bytes it may not free.
+    virtual bool FreeMemory() = 0;
     // Reads the bytes back from `path`; `size` is what the write returned.
     virtual void Load(const UT_String& path, uint32_t size) = 0;
     virtual uint32_t Size() const = 0;

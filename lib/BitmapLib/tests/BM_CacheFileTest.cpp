@@ -133,7 +133,7 @@ TEST(BMCacheFile, BufferThatDoesNotOwnItsBytesWritesAndFreesNothing)
     EXPECT_EQ(buffer->FreeMemoryToFile(path), 16);
     EXPECT_FALSE(fs::exists(dir.path() / "y.tga"));
     EXPECT_EQ(buffer->Bytes(), bytes.data());
-    buffer->FreeMemory();
+    EXPECT_TRUE(buffer->FreeMemory()) << "the bytes stay";
     EXPECT_EQ(buffer->Bytes(), bytes.data());
 }
 
@@ -197,7 +197,7 @@ TEST(BMCacheFile, AnOpaqueFileForATranslucentOwnerGivesOpaquePixels)
     auto opaque = RandomMap<BM_PixelRgb24>(3, 2, 13);
     ASSERT_TRUE(BM_System::Save(PL_FileSpec(Path(dir.path() / "o.tga")), *opaque, "tga", 0));
     BM_CacheableBitmapBuffer* buffer = owner->GetCacheablePtr().p();
-    buffer->FreeMemory();
+    EXPECT_FALSE(buffer->FreeMemory()) << "the bytes are freed";
     buffer->Load(Path(dir.path() / "o.cc"), 0);
     ASSERT_FALSE(buffer->NeedsRestore());
     for (unsigned x = 0; x < 3; ++x) {

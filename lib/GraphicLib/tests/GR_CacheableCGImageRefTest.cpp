@@ -60,7 +60,7 @@ TEST(CacheableCGImageRef, ImageKeptByACallerOutlivesFreeingAndTheObject)
     {
         GR_CacheableCGImageRef ref(&source, 1.0f);
         kept = ref.GetImage();
-        ref.FreeMemory();
+        EXPECT_FALSE(ref.FreeMemory());
         ref.Load(UT_String(), 0);
         ref.FreeMemory();
     }

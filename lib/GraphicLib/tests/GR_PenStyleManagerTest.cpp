@@ -143,10 +143,11 @@ TEST(PenStyleManager, DestroyedManagerLeavesNoPointerBehind)
 
 TEST(PenStyleManager, GlobalManagerFollowsTheGlobalObservable)
 {
-    GR_PenStyleManager& manager = GR_GlobalPenStyleManager();
-    manager.InitPenStyles();
-    EXPECT_EQ(GR_GlobalPenStyleObservable().GetCurrentPen(), &manager.GetBrushStyle());
-    EXPECT_EQ(&GR_GlobalPenStyleManager(), &manager);
+    GR_GlobalPenStyleManager.InitPenStyles();
+    EXPECT_EQ(GR_GlobalPenStyleObservable.GetCurrentPen(), &GR_GlobalPenStyleManager.GetBrushStyle());
+    // Reached through a call, they are the same objects.
+    EXPECT_EQ(&GR_GlobalPenStyleManager(), &GR_GlobalPenStyleManager);
+    EXPECT_EQ(&GR_GlobalPenStyleObservable(), &GR_GlobalPenStyleObservable);
 }
 
 } // namespace

@@ -190,7 +190,13 @@ void SpOp(DataFile* file)
     file->data = area;
     file->capacity = capacity;
 
+    ConvertHMMData(file, target);
+}
+
+void ConvertHMMData(DataFile* file, short target)
+{
     // Only the front end's MFCC_E records are converted.
+    const int b = BasicComponents(file->sampSize / 4, file->kind);
     if ((target & HASDELTA) && !(file->kind & HASDELTA)) {
         DoRegression(file, 0, b - 1, 2);
         file->kind = static_cast<short>(file->kind | HASDELTA);

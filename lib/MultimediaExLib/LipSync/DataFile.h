@@ -62,6 +62,9 @@ void GetSample(const DataFile* file, int index, void* out);
 // Checks the record and converts it to the target kind (differences and
 // second differences appended).
 void SpOp(DataFile* file);
+// Appends the differences, then the second differences, that the target
+// kind has and the record lacks; the data area must have room for them.
+void ConvertHMMData(DataFile* file, short target);
 // The record must match the loaded models' vector size and parameter kind.
 void CheckData(const DataFile* file, const char* name);
 void SpClose(DataFile* file);

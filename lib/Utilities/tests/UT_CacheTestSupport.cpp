@@ -44,11 +44,12 @@ int32_t FakePayload::WriteFile(UT_String& path)
     return static_cast<int32_t>(m_bytes.size());
 }
 
-void FakePayload::FreeMemory()
+bool FakePayload::FreeMemory()
 {
     m_bytes.clear();
     m_freed = true;
     ++m_frees;
+    return false;
 }
 
 void FakePayload::Load(const UT_String& path, uint32_t size)
