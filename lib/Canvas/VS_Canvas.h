@@ -14,10 +14,26 @@ class CGraphicOps;
 class VS_Canvas : public VS_CanvasObjBuilder
 {
 public:
+    // The raster operation between the fragment s and the stored colour d;
+    // values above 15 switch it on without changing it.
     enum LogicOp : int32_t
     {
         kClear = 0,
         kCopy = 1,
+        kNoOp = 2,
+        kSet = 3,
+        kCopyInverted = 4,
+        kInvert = 5,
+        kAndReverse = 6,
+        kOrReverse = 7,
+        kAnd = 8,
+        kOr = 9,
+        kNand = 10,
+        kNor = 11,
+        kXor = 12,
+        kEquivalent = 13,
+        kAndInverted = 14,
+        kOrInverted = 15,
     };
     // The state of one stencil level.
     enum tStencilMode : int32_t

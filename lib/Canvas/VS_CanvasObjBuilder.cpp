@@ -102,6 +102,10 @@ VS_CanvasObj* VS_CanvasObjBuilder::End()
     VS_CanvasObj* result = m_target;
     if (!result)
         return nullptr;
+    // A recording cut short (an exception while drawing) leaves objects
+    // open: closed here, so that replay can skip them.
+    while (!m_flatObjects.empty())
+        EndFlatObject();
     HandOver(result->m_vertices, m_vertices, m_lastSizes[0]);
     HandOver(result->m_colours, m_colours, m_lastSizes[1]);
     HandOver(result->m_indices, m_indices, m_lastSizes[2]);

@@ -237,6 +237,12 @@ bool VS_Matrix::MatrixInverse(const VS_Matrix& source)
     // Crout LU decomposition with implicit scaling and partial pivoting,
     // then one substitution per column of the identity; every loop bound is
     // known when compiled, so that the loops unroll.
+    // A matrix of a damaged drawing may hold values that are not numbers,
+    // which no pivot test would catch.
+    for (const auto& row : source.m)
+        for (float v : row)
+            if (!std::isfinite(v))
+                return false;
     float a[4][4];
     std::memcpy(a, source.m, sizeof a);
     float scale[4];

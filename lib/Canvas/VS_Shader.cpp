@@ -1,5 +1,32 @@
 #include "VS_Shader.h"
 
-VS_Framework* VS_Framework::m_pInst = nullptr;
+#include <QDebug>
 
-void VS_Shader::Draw(CGraphicOps&, VS_ColorTransform*, bool, const VS_Vector&, const VS_Vector&, unsigned char) { }
+VS_Shader::~VS_Shader() = default;
+
+int32_t VS_Shader::FreeMemoryToFile(UT_String&)
+{
+    FreeMemory();
+    return 0;
+}
+
+int32_t VS_Shader::WriteFile(UT_String&)
+{
+    return 0;
+}
+
+void VS_Shader::FreeMemory()
+{
+    qDebug("VS_Shader::FreeMemory");
+    SetDirty(true);
+}
+
+void VS_Shader::Load(const UT_String&, uint32_t)
+{
+    qDebug("VS_Shader::Load");
+}
+
+bool VS_Shader::GetStencilRegion(const VS_Vector&, const VS_Vector&, VS_Vector&, VS_Vector&) const
+{
+    return false;
+}

@@ -3,6 +3,8 @@
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
 #include "VS_CanvasObjManager.h"
+#include "VS_Framework.h"
+#include "VS_GradientShader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,6 +17,8 @@
 #include "UT_ColorConversion.h"
 #include "UT_FormatMessage.h"
 #include "VS_CanvasObjManager.h"
+#include "VS_Framework.h"
+#include "VS_TextureShader.h"
 
 #include <QDebug>
 #include <QLoggingCategory>

@@ -1,5 +1,6 @@
 #include "CGraphicOps.h"
 
+#include "CM_Color.h"
 #include "CM_PaletteList.h"
 #include "GR_Box2d.h"
 #include "GR_GraphicOpsColorTransform.h"
@@ -12,6 +13,7 @@
 #include "GR_Vector2d.h"
 #include "UT_Point.h"
 #include "VS_Canvas.h"
+#include "VS_GradientShader.h"
 #include "VS_GraphicOpsLink.h"
 
 #include <algorithm>
@@ -34,6 +36,30 @@ void SetFlattening(CGraphicOps& ops, bool on)
     ops.SetFlattening(on);
 }
 
+void WorldToDevice(CGraphicOps& ops, const VS_Vector& world, VS_Vector& device)
+{
+    ops.WorldToDevice(world, device);
+}
+
+void DeviceToWorld(CGraphicOps& ops, const VS_Vector& device, VS_Vector& world)
+{
+    ops.DeviceToWorld(device, world);
+}
+
+// A gradient in the palette type the context shows for the colour, or its
+// first type when the context's palettes do not hold it.
+void GradientOf(const CM_Color& colour, CGraphicOps* ops, VS_GradientData& out)
+{
+    out.m_type = int32_t(colour.GetColorType());
+    if (!ops || colour.GetStyleCount() == 0)
+        return;
+    const CM_StylizedColor shown = ops->GetColor(colour.GetColorId());
+    const CM_StyleId style = shown.m_color && colour.HasStyle(shown.m_style) ? shown.m_style : colour.GetFirstStyle();
+    out.m_start = colour.GetColor(style, 0.0);
+    for (auto it = colour.Begin(style); it != colour.End(style); ++it)
+        out.m_stops.push_back({it->m_position, VS_RGBA(it->m_color)});
+}
+
 } // namespace
 
 VS_Matrix CGraphicOps::AffineToMatrix(const GR_Matrix2x3& a)
@@ -52,8 +78,8 @@ namespace {
 
 GR_Matrix2x3 ToAffine(const VS_Matrix& m)
 {
-    return GR_Matrix2x3(GR_Vector2d(m.m[0][0], m.m[0][1]), GR_Vector2d(m.m[1][0], m.m[1][1]),
-        GR_Point2d(m.m[3][0], m.m[3][1]));
+    return GR_Matrix2x3(
+        GR_Vector2d(m.m[0][0], m.m[0][1]), GR_Vector2d(m.m[1][0], m.m[1][1]), GR_Point2d(m.m[3][0], m.m[3][1]));
 }
 
 GR_Point2d Transform2d(const VS_Matrix& m, double x, double y, double z = 0.0)
@@ -89,6 +115,7 @@ CGraphicOps::CGraphicOps(GR_RendererAdaptor* adaptor)
     // The canvas layer below reaches the context through these two; every
     // context that can be handed to it has installed them.
     VS_GraphicOpsLink::Install(&CanvasOf, &::SetFlattening);
+    VS_GraphicOpsLink::InstallGeometry(&::WorldToDevice, &::DeviceToWorld, &GradientOf);
 }
 
 GR_RendererAdaptor* CGraphicOps::DefaultRenderer()

@@ -6,6 +6,8 @@
 #include "UT_Coordinate.h"
 #include "VS_Canvas.h"
 #include "VS_CanvasObjManager.h"
+#include "VS_Framework.h"
+#include "VS_TextureShader.h"
 #include "VS_QYRBitmapHook.h"
 
 #include <algorithm>

@@ -150,7 +150,8 @@ TEST(VSCanvasObjManager, LookupWithinTolerance)
 {
     VS_CanvasObjManager& cache = VS_CanvasObjManager::Instance();
     const VS_CanvasObjId id = cache.GetUniqueId();
-    SmPtr<VS_Shader> a(new VS_Shader), b(new VS_Shader), c(new VS_Shader), zero(new VS_Shader);
+    SmPtr<VS_Shader> a(new VS_CanvasObj(false)), b(new VS_CanvasObj(false)), c(new VS_CanvasObj(false)),
+        zero(new VS_CanvasObj(false));
     EXPECT_TRUE(cache.AddCanvasObj(id, a, 0.4f));
     EXPECT_TRUE(cache.AddCanvasObj(id, b, 1.0f));
     EXPECT_TRUE(cache.AddCanvasObj(id, c, 2.0f));
@@ -336,3 +337,22 @@ TEST(VSCanvasObjBuilder, FlatObjectVisibilityByOutcodes)
 }
 
 } // namespace
+
+// A recording cut short by an exception leaves its flat objects open: End
+// closes them, so that a replay that skips one ends at its end record.
+TEST(VSCanvasObjBuilder, EndClosesOpenFlatObjects)
+{
+    VS_RecordingCanvas canvas;
+    canvas.Begin(false);
+    canvas.BeginFlatObject({0, 0, 0}, {1, 1, 0}, 3, 1);
+    canvas.BeginFlatObject({0, 0, 0}, {1, 1, 0}, 4, 1);
+    canvas.BeginTriangleList();
+    for (int i = 0; i < 3; ++i)
+        canvas.AddVertice({float(i), 0.0f, 0.0f});
+    canvas.EndObject();
+    std::unique_ptr<VS_CanvasObj> list(canvas.End());
+    const auto outer = list->Read<VS_CanvasObj::BeginFlatObjectRecord>(0);
+    ASSERT_GT(outer.m_endOffset, 0);
+    EXPECT_EQ(size_t(outer.m_endOffset) + 4, list->PrimitiveEnd()) << "the outer end record comes last";
+    EXPECT_EQ(list->TypeAt(size_t(outer.m_endOffset)), uint32_t(VS_CanvasObj::kEndFlatObject));
+}

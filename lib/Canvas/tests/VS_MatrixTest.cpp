@@ -174,9 +174,13 @@ bool PlainInverse(const VS_Matrix& source, VS_Matrix& into)
     int pivots[4];
     for (int i = 0; i < 4; ++i) {
         float big = 0.0f;
-        for (int j = 0; j < 4; ++j)
+        for (int j = 0; j < 4; ++j) {
+            // A value that is not a number has no inverse either.
+            if (!std::isfinite(a[i][j]))
+                return false;
             big = std::max(big, std::fabs(a[i][j]));
-        if (double(big) < 1e-18 || !std::isfinite(big))
+        }
+        if (double(big) < 1e-18)
             return false;
         scale[i] = 1.0f / big;
     }

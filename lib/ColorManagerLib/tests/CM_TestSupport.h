@@ -1,7 +1,9 @@
 #pragma once
 
 #include "UT_Config.h"
-#include "VS_Shader.h"
+#include "VS_Framework.h"
+#include "VS_GradientShader.h"
+#include "VS_TextureShader.h"
 
 #include <memory>
 
@@ -11,7 +13,11 @@ namespace cmtest {
 class NullShader : public VS_TextureShader
 {
 public:
-    NullShader() { ++s_alive; }
+    NullShader()
+        : VS_TextureShader(nullptr)
+    {
+        ++s_alive;
+    }
     ~NullShader() override { --s_alive; }
     void SetTile(bool tile) override { m_tile = tile; }
 
@@ -19,10 +25,24 @@ public:
     static int s_alive;
 };
 
+class NullGradient : public VS_GradientShader
+{
+public:
+    NullGradient()
+        : VS_GradientShader(nullptr)
+    {
+        ++NullShader::s_alive;
+    }
+    ~NullGradient() override { --NullShader::s_alive; }
+};
+
 class NullFramework : public VS_Framework
 {
 public:
-    VS_Shader* CreateGradientShader(CM_Color*) override { return new NullShader; }
+    VS_Canvas* CreateCanvas() override { return nullptr; }
+    VS_Canvas* CreateBitmapCanvas() override { return nullptr; }
+    void DestroyCanvas(VS_Canvas*) override { }
+    VS_GradientShader* CreateGradientShader(CM_Color*) override { return new NullGradient; }
     VS_TextureShader* CreateTextureShader(const BM_Bitmap*) override { return new NullShader; }
 };
 

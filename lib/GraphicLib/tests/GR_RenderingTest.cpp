@@ -25,7 +25,10 @@
 #include "UT_Point.h"
 #include "VS_CanvasObj.h"
 #include "VS_CanvasObjManager.h"
+#include "VS_Framework.h"
+#include "VS_GradientShader.h"
 #include "VS_RecordingCanvas.h"
+#include "VS_TextureShader.h"
 
 #include <gtest/gtest.h>
 
@@ -517,7 +520,8 @@ class CountingTexture : public VS_TextureShader
 {
 public:
     explicit CountingTexture(int& draws)
-        : m_draws(draws)
+        : VS_TextureShader(nullptr)
+        , m_draws(draws)
     { }
     void SetTile(bool tile) override { m_tile = tile; }
     void Draw(CGraphicOps&, VS_ColorTransform*, bool, const VS_Vector&, const VS_Vector&, unsigned char flags) override
@@ -533,7 +537,10 @@ public:
 class CountingFramework : public VS_Framework
 {
 public:
-    VS_Shader* CreateGradientShader(CM_Color*) override { return nullptr; }
+    VS_Canvas* CreateCanvas() override { return nullptr; }
+    VS_Canvas* CreateBitmapCanvas() override { return nullptr; }
+    void DestroyCanvas(VS_Canvas*) override { }
+    VS_GradientShader* CreateGradientShader(CM_Color*) override { return nullptr; }
     VS_TextureShader* CreateTextureShader(const BM_Bitmap*) override
     {
         ++m_created;

@@ -1,0 +1,135 @@
+#include "CDRect.h"
+#include "CGraphicOps.h"
+#include "VL_DrawingView.h"
+#include "VS_CanvasObj.h"
+#include "VS_RecordingCanvas.h"
+#include "VU_Circle.h"
+#include "VU_Rectangle.h"
+#include "VU_Utils.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// What a builder call records: its display list.
+std::unique_ptr<VS_CanvasObj> Record(const std::function<void(VS_CanvasObjBuilder*)>& draw)
+{
+    VS_RecordingCanvas canvas;
+    canvas.Begin(false);
+    draw(&canvas);
+    return std::unique_ptr<VS_CanvasObj>(canvas.End());
+}
+
+const VS_Vector kOrigin;
+const VS_Vector kZ(0.0f, 0.0f, 1.0f);
+
+} // namespace
+
+TEST(VUCircle, RimPointsByPower)
+{
+    struct Case
+    {
+        int power;
+        size_t vertices;
+    };
+    const Case cases[] = {{0, 17}, {1, 17}, {2, 17}, {3, 33}, {8, 1025}, {9, 1025}, {30, 1025}};
+    for (const Case& c : cases) {
+        const auto list = Record([&](VS_CanvasObjBuilder* b) { VU_Circle::Build(b, kOrigin, kZ, 2.0, c.power); });
+        ASSERT_EQ(list->m_vertices.size(), c.vertices) << c.power;
+        EXPECT_EQ(list->m_vertices.front(), list->m_vertices.back()) << "closed";
+        EXPECT_EQ(list->m_vertices.front(), VS_Vector(2.0f, 0.0f, 0.0f)) << "starts on +X";
+    }
+    const auto yz = Record([](VS_CanvasObjBuilder* b) { VU_Circle::Build(b, kOrigin, {1, 0, 0}, 1.0, 2); });
+    EXPECT_EQ(yz->m_vertices[0], VS_Vector(0.0f, 1.0f, 0.0f)) << "about X the circle starts on +Y";
+    EXPECT_NEAR(yz->m_vertices[4].m_z, 1.0f, 1e-6) << "and turns towards +Z";
+}
+
+TEST(VUCircle, RingsDiscsAndOutlines)
+{
+    const auto ring = Record([](VS_CanvasObjBuilder* b) { VU_Circle::BuildThick(b, kOrigin, kZ, 10.0, 2, 2.0f); });
+    ASSERT_EQ(ring->m_vertices.size(), 34u);
+    EXPECT_EQ(ring->m_vertices[0], VS_Vector(11.0f, 0.0f, 0.0f));
+    EXPECT_EQ(ring->m_vertices[1], VS_Vector(9.0f, 0.0f, 0.0f));
+    EXPECT_EQ(ring->m_vertices[32], ring->m_vertices[0]);
+    EXPECT_EQ(ring->m_vertices[33], ring->m_vertices[1]);
+    EXPECT_NEAR(ring->m_vertices[8].m_y, 11.0f, 1e-5) << "a quarter turn later";
+
+    const VS_RGBA fill(1, 2, 3, 255), outline(4, 5, 6, 255);
+    const auto disc
+        = Record([&](VS_CanvasObjBuilder* b) { VU_Circle::BuildFilledOutline(b, kOrigin, kZ, 1.0, 3, fill, outline); });
+    ASSERT_EQ(disc->m_vertices.size(), 34u + 33u) << "a fan of centre, 32 and the first, then the outline";
+    ASSERT_EQ(disc->m_colours.size(), 2u);
+    EXPECT_EQ(disc->m_colours[0], fill);
+    EXPECT_EQ(disc->m_colours[1], outline);
+}
+
+TEST(VURectangle, FramesAndBoxes)
+{
+    const auto frame = Record([](VS_CanvasObjBuilder* b) {
+        VU_Rectangle::BuildThickZ(b, {0, 0, 5}, 10.0f, 6.0f, 2.0f);
+    });
+    ASSERT_EQ(frame->m_vertices.size(), 10u);
+    EXPECT_EQ(frame->m_vertices[0], VS_Vector(-4.0f, -2.0f, 5.0f)) << "inner bottom-left";
+    EXPECT_EQ(frame->m_vertices[1], VS_Vector(-6.0f, -4.0f, 5.0f)) << "outer bottom-left";
+    EXPECT_EQ(frame->m_vertices[8], frame->m_vertices[0]);
+    const auto closed
+        = Record([](VS_CanvasObjBuilder* b) { VU_Rectangle::BuildThickZ(b, kOrigin, 10.0f, 2.0f, 4.0f); });
+    ASSERT_EQ(closed->m_vertices.size(), 4u) << "a frame that closes up is the solid outer box";
+    EXPECT_EQ(closed->m_vertices[3], VS_Vector(7.0f, 3.0f, 0.0f));
+}
+
+class VUUtils : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_ops.SetWindowCoord(0, 0, 400, 400);
+        m_ops.SetVisualCanvas(&m_canvas);
+        m_view.SetWorldSize(1000);
+        m_view.SetupGraphicOps(m_ops, 0);
+    }
+
+    VS_RecordingCanvas m_canvas {400, 400};
+    CGraphicOps m_ops;
+    VL_DrawingView m_view;
+};
+
+TEST_F(VUUtils, ScreenSizeToWorldTakesTheTruncatedDiagonal)
+{
+    VS_Vector seven;
+    VU_Utils::ScreenSizeToWorld(m_ops, VS_Vector(), 7, 7, seven);
+    EXPECT_GT(seven.Magnitude(), 0.0f);
+    EXPECT_FLOAT_EQ(float(VU_Utils::ScreenSizeToWorld(m_ops, 10.0)), seven.Magnitude());
+}
+
+TEST_F(VUUtils, RectangleSetsTheLineWidthAndPicksItsColour)
+{
+    m_canvas.SetLineWidth(7.0f);
+    VU_Utils::DrawRectangle(m_ops, &m_canvas, CDRect(0, 0, 10, 10), false, {}, true, VS_RGBA(9, 9, 9, 255), 3);
+    EXPECT_EQ(m_canvas.GetLineWidth(), 3.0f) << "an outline alone still takes the width";
+    ASSERT_EQ(m_canvas.GetPrimitives().size(), 1u);
+    EXPECT_EQ(m_canvas.GetPrimitives()[0]->m_vertices.size(), 5u);
+}
+
+TEST_F(VUUtils, FixedSizeHandlesKeepTheirPixelsAtAnyZoom)
+{
+    for (int zoom = 0; zoom < 3; ++zoom) {
+        m_canvas.ClearEvents();
+        VU_Utils::DrawFixedSizeFilledSquare(
+            m_ops, VS_Vector(100.0f, 0.0f, 0.0f), 0.0, VS_RGBA(0, 0, 0, 255), VS_RGBA(255, 0, 0, 255), 10.0);
+        const auto primitives = m_canvas.GetPrimitives();
+        ASSERT_EQ(primitives.size(), 2u);
+        const auto& v = primitives[0]->m_vertices;
+        EXPECT_NEAR(v[1].m_x - v[0].m_x, 10.0f, 1e-3) << "device pixels, zoom " << zoom;
+        m_view.ZoomIn();
+        m_view.SetupGraphicOps(m_ops, 0);
+    }
+    m_canvas.ClearEvents();
+    VU_Utils::DrawFixedSizeFilledCircle(m_ops, VS_Vector(), VS_RGBA(0, 0, 0, 255), VS_RGBA(255, 0, 0, 255), 10.0);
+    const auto primitives = m_canvas.GetPrimitives();
+    ASSERT_EQ(primitives.size(), 2u);
+    EXPECT_EQ(primitives[1]->m_vertices.size(), 9u) << "an octagon without high-level contours";
+}
