@@ -1,0 +1,72 @@
+#include "VYX_ButtonBuilder.h"
+
+#include "VYX_BuilderFactory.h"
+#include "VYX_Button.h"
+#include "VYX_Localizer.h"
+#include "VYX_SVGButton.h"
+
+#include <QAction>
+#include <QIcon>
+
+QWidget* VYX_ButtonBuilder::_build(const QDomNode& node, const QDomElement& element, QWidget* owner, QWidget* parent,
+    const QString& name, Qt::WindowFlags, VYX_Style* style) const
+{
+    const auto read = [&](const char* key) { return attribute(element, QString::fromLatin1(key)); };
+    const VYX_Localizer* localizer = VYX_Localizer::Instance();
+    const QString actionId = read("action");
+    QAction* action = VYX_BuilderFactory::getAction(actionId);
+    const QString text = localizer->GetString(read("text"));
+    const QString image = localizer->GetResourcePath(read("image"));
+    if (text.isNull() && image.isNull() && !action)
+        return nullptr;
+
+    VYX_Button* button = nullptr;
+    if (read("svg") == QLatin1String("1")) {
+        auto* svg = new VYX_SVGButton(parent, name);
+        svg->loadPicture(viewFilePath(node, QStringLiteral("images/bubbles.svg")));
+        button = svg;
+    } else {
+        button = new VYX_Button(parent, name);
+    }
+    setCommonAttributes(button, element);
+    setStyleAttributes(button, style);
+    button->setCheckable(read("toggle") == QLatin1String("true") || (action && action->isCheckable()));
+    button->setAutoRepeat(read("autorepeat") == QLatin1String("true"));
+
+    if (action) {
+        VYX_BuilderFactory::setActionUsed(actionId, button);
+        button->setIcon(action->icon());
+        const QSize size = button->size();
+        if (!button->icon().isNull()) {
+            const QPixmap normal = button->icon().pixmap(size, QIcon::Normal, QIcon::Off);
+            button->setIcon(QIcon(normal));
+            button->setNormalImage(normal);
+            button->setActiveImage(action->icon().pixmap(size, QIcon::Active, QIcon::On));
+        } else {
+            button->setText(action->text().remove(QLatin1Char('&')));
+        }
+        QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+    }
+
+    bool imageShown = false;
+    if (!image.isNull()) {
+        const QPixmap loaded(viewFilePath(node, image));
+        imageShown = !loaded.isNull();
+        button->setNormalImage(loaded);
+        const QString active = read("active");
+        if (button->isCheckable() && !active.isNull()) {
+            button->setActiveImage(QPixmap(viewFilePath(node, active)));
+            QObject::connect(button, &QAbstractButton::toggled, button, &VYX_Button::toggled);
+        }
+        if (const QString over = read("over"); !over.isNull())
+            button->setOverImage(QPixmap(viewFilePath(node, over)));
+        button->setIcon(QIcon(loaded));
+        button->setText(QString());
+    }
+    if (!imageShown && !text.isNull()) {
+        setFontAttributes(button, element);
+        button->setText(text);
+    }
+    connectSlot(button, SIGNAL(clicked()), owner, read("slot"));
+    return button;
+}
