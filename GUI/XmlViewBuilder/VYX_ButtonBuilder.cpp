@@ -3,6 +3,7 @@
 #include "VYX_BuilderFactory.h"
 #include "VYX_Button.h"
 #include "VYX_Localizer.h"
+#include "VYX_ReadXmlFile.h"
 #include "VYX_SVGButton.h"
 
 #include <QAction>
@@ -23,7 +24,9 @@ QWidget* VYX_ButtonBuilder::_build(const QDomNode& node, const QDomElement& elem
     VYX_Button* button = nullptr;
     if (read("svg") == QLatin1String("1")) {
         auto* svg = new VYX_SVGButton(parent, name);
-        svg->loadPicture(viewFilePath(node, QStringLiteral("images/bubbles.svg")));
+        const QString picture = viewFilePath(node, QStringLiteral("images/bubbles.svg"));
+        if (VYX_IsRegularFile(picture))
+            svg->loadPicture(picture);
         button = svg;
     } else {
         button = new VYX_Button(parent, name);
@@ -50,16 +53,16 @@ QWidget* VYX_ButtonBuilder::_build(const QDomNode& node, const QDomElement& elem
 
     bool imageShown = false;
     if (!image.isNull()) {
-        const QPixmap loaded(viewFilePath(node, image));
+        const QPixmap loaded = VYX_LoadPixmap(viewFilePath(node, image));
         imageShown = !loaded.isNull();
         button->setNormalImage(loaded);
         const QString active = read("active");
         if (button->isCheckable() && !active.isNull()) {
-            button->setActiveImage(QPixmap(viewFilePath(node, active)));
+            button->setActiveImage(VYX_LoadPixmap(viewFilePath(node, active)));
             QObject::connect(button, &QAbstractButton::toggled, button, &VYX_Button::toggled);
         }
         if (const QString over = read("over"); !over.isNull())
-            button->setOverImage(QPixmap(viewFilePath(node, over)));
+            button->setOverImage(VYX_LoadPixmap(viewFilePath(node, over)));
         button->setIcon(QIcon(loaded));
         button->setText(QString());
     }

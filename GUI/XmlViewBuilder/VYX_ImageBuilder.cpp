@@ -1,6 +1,7 @@
 #include "VYX_ImageBuilder.h"
 
 #include "VYX_Localizer.h"
+#include "VYX_ReadXmlFile.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -15,6 +16,6 @@ QWidget* VYX_ImageBuilder::_build(const QDomNode& node, const QDomElement& eleme
     label->setObjectName(name);
     setCommonAttributes(label, element);
     setStyleAttributes(label, style);
-    label->setPixmap(QPixmap(viewFilePath(node, source)));
+    label->setPixmap(VYX_LoadPixmap(viewFilePath(node, source)));
     return label;
 }

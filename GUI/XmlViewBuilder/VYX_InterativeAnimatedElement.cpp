@@ -1,6 +1,7 @@
 #include "VYX_InterativeAnimatedElement.h"
 
 #include "VYX_Animation.h"
+#include "VYX_ReadXmlFile.h"
 
 #include <QAction>
 #include <QActionEvent>
@@ -106,7 +107,8 @@ void VYX_InterativeAnimatedElement::setBaseImagePath(
         return;
 
     {
-        VYX_Animation trial(nullptr, path, cacheAll, m_states[0].replaceAfterLoop, speedPercent);
+        VYX_Animation trial(
+            nullptr, VYX_IsRegularFile(path) ? path : QString(), cacheAll, m_states[0].replaceAfterLoop, speedPercent);
         if (!trial.isValid()) {
             qDebug().noquote() << QLatin1String(
                                       "ERROR in VYX_InterativeAnimatedElement::setBaseImagePath: no normal image, "
@@ -127,7 +129,7 @@ void VYX_InterativeAnimatedElement::setBaseImagePath(
 void VYX_InterativeAnimatedElement::loadState(int flags, StateInfo& state, const QString& base,
     const QString& extension, const QString& path, bool cacheAll, int speedPercent, bool transformTextImages)
 {
-    QPixmap textImage(QFileInfo(base + state.suffix + QLatin1String("_text.png")).absoluteFilePath());
+    QPixmap textImage = VYX_LoadPixmap(QFileInfo(base + state.suffix + QLatin1String("_text.png")).absoluteFilePath());
     if (textImage.isNull() && state.generator) {
         const StateInfo* source
             = haveValidTextImageFor(ElementStates(state.fallback)) ? stateFor(state.fallback) : stateFor(StateNormal);
@@ -136,15 +138,15 @@ void VYX_InterativeAnimatedElement::loadState(int flags, StateInfo& state, const
     }
 
     QString file = base + state.suffix + extension;
-    if (!QFileInfo::exists(file)) {
+    if (!VYX_IsRegularFile(file)) {
         for (const char* candidate : {".gif", ".png", ".mng"}) {
             file = base + state.suffix + QLatin1String(candidate);
-            if (QFileInfo::exists(file))
+            if (VYX_IsRegularFile(file))
                 break;
         }
     }
-    auto* movie
-        = new VYX_Animation(this, QFileInfo(file).absoluteFilePath(), cacheAll, state.replaceAfterLoop, speedPercent);
+    auto* movie = new VYX_Animation(this, VYX_IsRegularFile(file) ? QFileInfo(file).absoluteFilePath() : QString(),
+        cacheAll, state.replaceAfterLoop, speedPercent);
 
     if (!movie->isValid() && state.generator) {
         const int sourceFlags = haveValidAnimationFor(ElementStates(state.fallback)) ? state.fallback : StateNormal;

@@ -1,6 +1,7 @@
 #include "VYX_Layout.h"
 
 #include "VYX_BuilderFactory.h"
+#include "VYX_ReadXmlFile.h"
 #include "VYX_WidgetBuilder.h"
 
 #include <QBoxLayout>
@@ -115,7 +116,7 @@ bool VYX_Layout::parse(const QDomNode& start)
     const QString image = VYX_WidgetBuilder::viewFilePath(layout, Attribute(layout, "backgroundimage"));
     const QString color = Attribute(layout, "backgroundcolor");
     if (!image.isNull()) {
-        const QPixmap background(image);
+        const QPixmap background = VYX_LoadPixmap(image);
         if (!background.isNull()) {
             QPalette palette = m_container->palette();
             palette.setBrush(QPalette::All, m_container->backgroundRole(), QBrush(background));

@@ -2,6 +2,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 namespace {
@@ -43,4 +44,14 @@ bool VYX_ReadXmlFile(const QString& path, QDomDocument& document)
         return false;
     const QByteArray bytes = file.read(kVYX_MaxXmlFileBytes + 1);
     return VYX_ReadXmlBytes(bytes, document);
+}
+
+bool VYX_IsRegularFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QPixmap VYX_LoadPixmap(const QString& path)
+{
+    return VYX_IsRegularFile(path) ? QPixmap(path) : QPixmap();
 }

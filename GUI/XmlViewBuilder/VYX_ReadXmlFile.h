@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPixmap>
 #include <QString>
 
 class QDomDocument;
@@ -12,6 +13,11 @@ class QDomDocument;
 bool VYX_ReadXmlFile(const QString& path, QDomDocument& document);
 // The same for bytes already in memory.
 bool VYX_ReadXmlBytes(const QByteArray& bytes, QDomDocument& document);
+
+// The image of a file named in a view or "styles.xml"; null unless the path
+// names a regular file (a pipe or device would block or never end).
+QPixmap VYX_LoadPixmap(const QString& path);
+bool VYX_IsRegularFile(const QString& path);
 
 // Limits of the files above.
 constexpr qint64 kVYX_MaxXmlFileBytes = 16 * 1024 * 1024;

@@ -1,5 +1,7 @@
 #include "VYX_Style.h"
 
+#include "VYX_ReadXmlFile.h"
+
 #include <QAbstractSlider>
 #include <QIcon>
 #include <QImage>
@@ -13,7 +15,7 @@
 namespace {
 QPixmap LoadPiece(const QString& path)
 {
-    return path.isEmpty() ? QPixmap() : QPixmap(path);
+    return VYX_LoadPixmap(path);
 }
 
 QColor NamedColor(const QString& name)

@@ -38,7 +38,7 @@ QString Attribute(const QDomElement& element, const char* name)
 QPixmap* ImageNamedBy(const QDir& folder, const QString& value)
 {
     const QString path = ResolvedPath(folder, value);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || QImageReader::imageFormat(path).isEmpty())
+    if (!VYX_IsRegularFile(path) || QImageReader::imageFormat(path).isEmpty())
         return nullptr;
     return new QPixmap(path);
 }

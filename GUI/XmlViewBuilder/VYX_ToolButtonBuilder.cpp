@@ -2,6 +2,7 @@
 
 #include "VYX_BuilderFactory.h"
 #include "VYX_Localizer.h"
+#include "VYX_ReadXmlFile.h"
 #include "VYX_ToolButton.h"
 
 #include <QAction>
@@ -28,11 +29,11 @@ QWidget* VYX_ToolButtonBuilder::_build(const QDomNode& node, const QDomElement& 
     const QString over = read("over");
     QIcon icon;
     if (!image.isNull())
-        icon.addPixmap(QPixmap(viewFilePath(node, image)), QIcon::Normal, QIcon::Off);
+        icon.addPixmap(VYX_LoadPixmap(viewFilePath(node, image)), QIcon::Normal, QIcon::Off);
     if (!active.isNull())
-        icon.addPixmap(QPixmap(viewFilePath(node, active)), QIcon::Normal, QIcon::On);
+        icon.addPixmap(VYX_LoadPixmap(viewFilePath(node, active)), QIcon::Normal, QIcon::On);
     if (!over.isNull()) {
-        const QPixmap overImage(viewFilePath(node, over));
+        const QPixmap overImage = VYX_LoadPixmap(viewFilePath(node, over));
         icon.addPixmap(overImage, QIcon::Active, QIcon::Off);
         icon.addPixmap(overImage, QIcon::Active, QIcon::On);
     }

@@ -3,6 +3,7 @@
 #include "VYX_Localizer.h"
 #include "VYX_QListBox.h"
 #include "VYX_QListView.h"
+#include "VYX_ReadXmlFile.h"
 #include "VYX_Style.h"
 #include "VYX_StyleFactory.h"
 
@@ -61,7 +62,7 @@ void VYX_WidgetBuilder::setCommonAttributes(QWidget* widget, const QDomElement& 
     if (!image.isNull()) {
         widget->setAutoFillBackground(true);
         QPalette palette = widget->palette();
-        palette.setBrush(widget->backgroundRole(), QBrush(QPixmap(viewFilePath(element, image))));
+        palette.setBrush(widget->backgroundRole(), QBrush(VYX_LoadPixmap(viewFilePath(element, image))));
         widget->setPalette(palette);
     } else if (!color.isNull()) {
         widget->setAutoFillBackground(true);

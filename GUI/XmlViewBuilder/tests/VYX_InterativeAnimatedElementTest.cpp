@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -99,8 +100,10 @@ TEST(InterativeAnimatedElement, StatesFoundBySuffixOrGeneratedFromTheirFallback)
     element.setBaseImagePath(vyx::test::ToQString(folder.path() / "none.gif"), true, 100, false);
     EXPECT_FALSE(element.haveValidAnimationFor(Element::StateNormal));
     EXPECT_EQ(element.currentAnimation(), nullptr);
-    ASSERT_FALSE(diagnostics.lines().isEmpty());
-    EXPECT_TRUE(diagnostics.lines().first().startsWith(QLatin1String("ERROR in VYX_InterativeAnimatedElement")));
+    const QStringList& lines = diagnostics.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QLatin1String("ERROR in VYX_InterativeAnimatedElement::setBaseImagePath"));
+    })) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(InterativeAnimatedElement, QuickPressAndReleaseLetThePressMovieFinishItsLoop)
