@@ -42,7 +42,7 @@ bool VYX_ReadXmlFile(const QString& path, QDomDocument& document)
     // Devices and pipes have no size and could feed bytes for ever.
     if (file.isSequential() || file.size() > kVYX_MaxXmlFileBytes)
         return false;
-    const QByteArray bytes = file.read(kVYX_MaxXmlFileBytes + 1);
+    const QByteArray bytes = file.read(file.size());
     return VYX_ReadXmlBytes(bytes, document);
 }
 

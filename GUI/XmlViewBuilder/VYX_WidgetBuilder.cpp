@@ -69,7 +69,9 @@ void VYX_WidgetBuilder::setCommonAttributes(QWidget* widget, const QDomElement& 
         SetBackgroundColor(widget, QColor::fromString(color));
     } else if (QWidget* parent = widget->parentWidget()) {
         const QColor inherited = parent->palette().color(parent->backgroundRole());
-        if (inherited.isValid())
+        // Most widgets already inherit that colour; setting a palette costs
+        // a style update.
+        if (inherited.isValid() && widget->palette().color(widget->backgroundRole()) != inherited)
             SetBackgroundColor(widget, inherited);
     }
 
