@@ -9,17 +9,24 @@
 #include <QAction>
 #include <QIcon>
 
+VYX_ButtonContent::VYX_ButtonContent(const QDomElement& element)
+    : actionId(VYX_WidgetBuilder::attribute(element, QStringLiteral("action")))
+    , action(VYX_BuilderFactory::getAction(actionId))
+    , text(VYX_Localizer::Instance()->GetString(VYX_WidgetBuilder::attribute(element, QStringLiteral("text"))))
+    , image(VYX_Localizer::Instance()->GetResourcePath(VYX_WidgetBuilder::attribute(element, QStringLiteral("image"))))
+{ }
+
 QWidget* VYX_ButtonBuilder::_build(const QDomNode& node, const QDomElement& element, QWidget* owner, QWidget* parent,
     const QString& name, Qt::WindowFlags, VYX_Style* style) const
 {
     const auto read = [&](const char* key) { return attribute(element, QString::fromLatin1(key)); };
-    const VYX_Localizer* localizer = VYX_Localizer::Instance();
-    const QString actionId = read("action");
-    QAction* action = VYX_BuilderFactory::getAction(actionId);
-    const QString text = localizer->GetString(read("text"));
-    const QString image = localizer->GetResourcePath(read("image"));
-    if (text.isNull() && image.isNull() && !action)
+    const VYX_ButtonContent content(element);
+    if (content.isEmpty())
         return nullptr;
+    const QString& actionId = content.actionId;
+    QAction* action = content.action;
+    const QString& text = content.text;
+    const QString& image = content.image;
 
     VYX_Button* button = nullptr;
     if (read("svg") == QLatin1String("1")) {

@@ -1,7 +1,7 @@
 #include "VYX_ToolButtonBuilder.h"
 
 #include "VYX_BuilderFactory.h"
-#include "VYX_Localizer.h"
+#include "VYX_ButtonBuilder.h"
 #include "VYX_ReadXmlFile.h"
 #include "VYX_ToolButton.h"
 
@@ -12,13 +12,12 @@ QWidget* VYX_ToolButtonBuilder::_build(const QDomNode& node, const QDomElement& 
     QWidget* parent, const QString& name, Qt::WindowFlags, VYX_Style* style) const
 {
     const auto read = [&](const char* key) { return attribute(element, QString::fromLatin1(key)); };
-    const VYX_Localizer* localizer = VYX_Localizer::Instance();
-    const QString actionId = read("action");
-    QAction* action = VYX_BuilderFactory::getAction(actionId);
-    const QString text = localizer->GetString(read("text"));
-    const QString image = localizer->GetResourcePath(read("image"));
-    if (text.isNull() && image.isNull() && !action)
+    const VYX_ButtonContent content(element);
+    if (content.isEmpty())
         return nullptr;
+    const QString& actionId = content.actionId;
+    QAction* action = content.action;
+    const QString& image = content.image;
 
     auto* button = new VYX_ToolButton(parent, name);
     setCommonAttributes(button, element);

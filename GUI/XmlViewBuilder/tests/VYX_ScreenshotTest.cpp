@@ -24,8 +24,7 @@ class SkinLocalizer : public VYX_Localizer
 public:
     explicit SkinLocalizer(QString folder)
         : m_folder(std::move(folder))
-    {
-    }
+    { }
     QString GetResourcePath(const QString& name) const override
     {
         return name.isNull() ? name : QDir(m_folder).filePath(name);

@@ -6,7 +6,9 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
+#include <QStyleOptionSlider>
 
 #include <memory>
 
@@ -36,6 +38,8 @@ struct Skin
         WritePng(img, QStringLiteral("r.png"), 1, 1, Qt::darkGreen);
         WritePng(img, QStringLiteral("corner7.png"), 7, 7, Qt::gray);
         WritePng(img, QStringLiteral("handle.png"), 10, 6, Qt::red);
+        WritePng(img, QStringLiteral("up.png"), 6, 4, Qt::black);
+        WritePng(img, QStringLiteral("down.png"), 6, 4, Qt::white);
         styles = vyx::test::WriteFile(folder.path(), QStringLiteral("styles.xml"), xml);
         VYX_StyleFactory::Reset();
         const QString before = QDir::currentPath();
@@ -57,6 +61,9 @@ const QByteArray kStyles = R"(<styles>
   <style name="solid" fill_color="#204060"/>
   <style name="seven" top_left="img/corner7.png" top="img/corner7.png" left="img/corner7.png"/>
   <style name="slider" handle="img/handle.png"/>
+  <style name="bar" top_left="img/tl.png" top="img/t.png" top_right="img/tr.png" left="img/l.png"
+         right="img/r.png" bottom_left="img/bl.png" bottom="img/b.png" bottom_right="img/br.png"
+         up="img/up.png" down="img/down.png" offset="3"/>
   <style name="alt" fill_color="#010101" fill_color_alt="#020202" text_color_alt="#030303"/>
 </styles>)";
 
@@ -231,4 +238,32 @@ TEST(Style, PressedButtonShiftsAndFramesKeepTheirContentsClear)
     EXPECT_EQ(styled->layout()->contentsMargins(), QMargins(6, 6, 6, 6));
     EXPECT_EQ(styled->frameStyle(), QFrame::StyledPanel | QFrame::Raised);
     EXPECT_EQ(styled->style()->pixelMetric(QStyle::PM_DefaultFrameWidth), 0);
+}
+
+TEST(Style, ScrollBarGrooveAndArrowsKeepToTheStyleMinimumSize)
+{
+    vyx::test::EnsureApplication();
+    Skin skin(kStyles);
+    QScrollBar bar(Qt::Vertical);
+    auto* style = VYX_StyleFactory::getStyle(QStringLiteral("bar"));
+    style->setParent(&bar);
+    bar.setStyle(style);
+    // Extent: the frame's minimum width, 8 + 1 + 8; the groove is no longer
+    // than the frame's minimum height and centred in the 100 pixels.
+    EXPECT_EQ(style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &bar), 17);
+    bar.resize(17, 100);
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = Qt::Vertical;
+    EXPECT_EQ(
+        style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar), QRect(0, 41, 17, 17));
+    EXPECT_EQ(
+        style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, &bar), QRect(5, 44, 6, 4));
+    EXPECT_EQ(
+        style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar), QRect(5, 51, 6, 4));
+    EXPECT_TRUE(style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar).isEmpty());
+    const QImage image = Render(bar);
+    EXPECT_EQ(image.pixelColor(7, 45), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(7, 52), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(0, 41), QColor(Qt::red));
 }
