@@ -19,7 +19,7 @@
 #include <QAction>
 #include <QWidget>
 
-std::map<QString, VYX_WidgetBuilder*> VYX_BuilderFactory::_builders;
+std::map<QString, std::unique_ptr<VYX_WidgetBuilder>> VYX_BuilderFactory::_builders;
 std::map<QString, const QAction*> VYX_BuilderFactory::_actions;
 std::map<QString, std::pair<const QAction*, QPointer<QWidget>>> VYX_BuilderFactory::_usedActions;
 
@@ -47,9 +47,10 @@ void VYX_BuilderFactory::registerBuilders()
 
 bool VYX_BuilderFactory::registerBuilder(const QString& elementName, VYX_WidgetBuilder* builder)
 {
-    if (!builder)
+    if (!builder || _builders.count(elementName))
         return false;
-    return _builders.emplace(elementName, builder).second;
+    _builders.emplace(elementName, builder);
+    return true;
 }
 
 QWidget* VYX_BuilderFactory::getWidget(const QDomNode& start, QWidget* owner, QWidget* parent)

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "VYX_WidgetBuilder.h"
+
 #include <QDomNode>
 #include <QPointer>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <utility>
 
 class QAction;
 class QWidget;
-class VYX_WidgetBuilder;
 
 // The registry of element builders of the XML views, the application's
 // actions by id (which "action" attributes name) and the record of the
@@ -20,8 +22,8 @@ public:
     // The fourteen built-in builders.
     static void registerBuilders();
     // The first registration under a name wins: a later builder under the
-    // same name is not registered and stays its caller's (false). Registered
-    // builders live for the whole run.
+    // same name is not registered and stays its caller's (false). The
+    // registry owns the builders it registers; they live for the whole run.
     static bool registerBuilder(const QString& elementName, VYX_WidgetBuilder* builder);
     // Builds one widget element (comments before it are skipped); null for
     // an unknown element or one that describes no widget.
@@ -36,7 +38,7 @@ public:
     static void clearActionUsed();
 
 private:
-    static std::map<QString, VYX_WidgetBuilder*> _builders;
+    static std::map<QString, std::unique_ptr<VYX_WidgetBuilder>> _builders;
     static std::map<QString, const QAction*> _actions;
     static std::map<QString, std::pair<const QAction*, QPointer<QWidget>>> _usedActions;
 };

@@ -13,7 +13,7 @@
 
 #include <array>
 
-std::map<QString, VYX_Style*> VYX_StyleFactory::_styles;
+std::map<QString, std::unique_ptr<VYX_Style>> VYX_StyleFactory::_styles;
 bool VYX_StyleFactory::_init = false;
 
 namespace {
@@ -81,7 +81,7 @@ VYX_Style* VYX_StyleFactory::getStyle(const QString& name)
     const auto found = _styles.find(name.toLower());
     if (found == _styles.end())
         return nullptr;
-    return new VYX_Style(found->second);
+    return new VYX_Style(found->second.get());
 }
 
 bool VYX_StyleFactory::loadStyles(const QString& path)
@@ -102,7 +102,7 @@ bool VYX_StyleFactory::loadStyles(const QString& path)
         const QString key = element.attribute(QStringLiteral("name")).toLower();
         if (_styles.count(key))
             continue;
-        _styles.emplace(key, StyleFromElement(folder, element));
+        _styles.emplace(key, std::unique_ptr<VYX_Style>(StyleFromElement(folder, element)));
     }
     return true;
 }
@@ -110,7 +110,5 @@ bool VYX_StyleFactory::loadStyles(const QString& path)
 void VYX_StyleFactory::Reset()
 {
     _init = false;
-    for (auto& [name, style] : _styles)
-        delete style;
     _styles.clear();
 }

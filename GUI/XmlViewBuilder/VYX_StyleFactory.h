@@ -1,10 +1,11 @@
 #pragma once
 
+#include "VYX_Style.h"
+
 #include <QString>
 
 #include <map>
-
-class VYX_Style;
+#include <memory>
 
 // The named styles of the current skin's "styles.xml": loaded on first use,
 // one instance kept per lower-cased name, copies handed out.
@@ -20,6 +21,6 @@ public:
     static void Reset();
 
 private:
-    static std::map<QString, VYX_Style*> _styles;
+    static std::map<QString, std::unique_ptr<VYX_Style>> _styles;
     static bool _init;
 };
