@@ -7,6 +7,7 @@
 #include "VYX_Localizer.h"
 #include "VYX_QButtonGroup.h"
 #include "VYX_QListBox.h"
+#include "VYX_SVGButton.h"
 #include "VYX_TestOwner.h"
 #include "VYX_TestSupport.h"
 #include "VYX_ToolButton.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QSvgRenderer>
 #include <QTabBar>
 #include <QTest>
 
@@ -313,8 +315,15 @@ TEST(BuilderFactory, ParseRefusesMissingPiecesAndResolvesPathsAgainstTheViewFold
     vyx::test::WritePng(view.folder.path() / "img", QStringLiteral("n.png"), 4, 4, Qt::red);
     vyx::test::WritePng(view.folder.path() / "img", QStringLiteral("a.png"), 4, 4, Qt::green);
     vyx::test::WritePng(view.folder.path() / "img", QStringLiteral("o.png"), 4, 4, Qt::blue);
+    QDir(vyx::test::ToQString(view.folder.path())).mkpath(QStringLiteral("images"));
+    vyx::test::WriteFile(view.folder.path() / "images", QStringLiteral("bubbles.svg"),
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="4"/></svg>)");
     ASSERT_TRUE(view.build(R"(<layout backgroundimage="img/n.png"><row><col>
-        <button name="b" image="img/n.png" active="img/a.png" over="img/o.png" toggle="true"/></col></row></layout>)"));
+        <button name="b" image="img/n.png" active="img/a.png" over="img/o.png" toggle="true"/></col>
+        <col><button name="svg" svg="1" text="Bubbles"/></col></row></layout>)"));
+    auto* svg = qobject_cast<VYX_SVGButton*>(view.child("svg"));
+    ASSERT_TRUE(svg);
+    EXPECT_TRUE(svg->renderer()->isValid());
     EXPECT_TRUE(view.widget->autoFillBackground());
     auto* button = qobject_cast<VYX_Button*>(view.child("b"));
     ASSERT_TRUE(button);
