@@ -129,7 +129,8 @@ TEST(InterativeAnimatedElement, QuickPressAndReleaseLetThePressMovieFinishItsLoo
     QTest::mouseMove(&element);
     ASSERT_TRUE(QTest::qWaitFor([&] { return element.currentAnimation() == over; }, 3000));
     // The still over image ends at once and asks once more for its state.
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return over->state() == QMovie::NotRunning; }, 3000));
+    QTest::qWait(20);
 
     QTest::mousePress(&element, Qt::LeftButton);
     EXPECT_EQ(element.currentAnimation(), press);
