@@ -852,10 +852,11 @@ void AS_SoundLevel::DropCells(int32_t frame, int32_t count, CPersistentStore& st
         store >> length;
         if (length != 0) {
             clip.sound = AS_ReadCarriedSound(store, length, name);
-            if (clip.sound) {
+            if (clip.sound)
                 bank.AddCell(name, clip.sound->GetName());
-                list.RegisterLoadValue(clip.sound.Get());
-            }
+            // The writer numbered the sound among the drag's shared objects:
+            // the reader keeps in step, whether or not the sound came in.
+            list.RegisterLoadValue(clip.sound.Get());
         } else if (manager) {
             const UT_String known = bank.FindCell(name);
             if (!known.empty())
