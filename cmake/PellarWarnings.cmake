@@ -2,6 +2,9 @@
 add_library(pellar_options INTERFACE)
 target_compile_options(pellar_options INTERFACE
   -Wall -Wextra -Wpedantic -Wno-unused-parameter
+  # A member that hides a virtual of its base instead of overriding it is
+  # never meant: calls through the base reach the base's version.
+  -Werror=overloaded-virtual
   # Floating results are compared bit for bit: never fuse multiply-adds.
   -ffp-contract=off)
 # g++ 12's straight-line vectoriser drops the rounding of a double stored

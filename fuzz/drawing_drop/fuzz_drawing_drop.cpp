@@ -1,6 +1,6 @@
 // Cells and drawings pasted or dragged onto a vector drawing level: the
-// first byte picks the payload's store (bit 0 an undo store, the rest its
-// data version: 30, 31, 51 to 58, or a payload version 10001 to 10005), the
+// first byte picks the payload's data version (bits 1 to 7: 30, 31, 51 to
+// 58, or a payload version 10001 to 10005; bit 0 is not used), the
 // second the drop mode (write kind, drawing mode, auto-extend, key-frame
 // mode, drawing timing, template source, update colours); the rest is the
 // dragged sequence, framed. Reading may fail only with the storage error.
@@ -72,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.SetBuffer(const_cast<unsigned char*>(data + kHeader), static_cast<uint32_t>(size - kHeader), false);
     CPersistentStore store(file, true);
     store.SetFileVersion(version);
-    store.SetUndoStore(data[0] & 1);
     std::unique_ptr<CPersistentObjBase> sequence;
     try {
         sequence.reset(store.LoadDynamic());

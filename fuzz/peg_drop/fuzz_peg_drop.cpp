@@ -2,8 +2,7 @@
 // payload's data version (bits 1 to 7: 30, 31, 51 to 58, or a payload
 // version 10001 to 10005), the next six the drop (the peg functions chosen,
 // create-keyframe and move flags, write kind, the receiver's length, whether
-// an offset object comes, whether the store is a command's undo store and
-// whether the offset is the exact-restore mark, drop frame, frame count,
+// an offset object comes and whether the offset is the exact-restore mark, drop frame, frame count,
 // start offset and the receiver's start); the rest is the dropped peg's
 // level properties as a drag data store holds them. Every failure must be
 // the storage error; the merged peg is then evaluated at a spread of
@@ -115,7 +114,6 @@ Dropped Drop(const uint8_t* data, size_t size, bool readFirst)
     const int ownStart = data[6] % 32;
 
     const bool withOffset = !(data[2] & 32);
-    const bool undoStore = data[2] & 64;
     const bool restoreMark = data[2] & 128;
 
     Dropped dropped;
@@ -132,7 +130,6 @@ Dropped Drop(const uint8_t* data, size_t size, bool readFirst)
     }
     DD_DragDataStore properties(data + kHeader, static_cast<uint32_t>(size - kHeader));
     properties.GetStore().SetFileVersion(version);
-    properties.GetStore().SetUndoStore(undoStore);
     for (AS_PegLevelObj* level : {&peg, &sister}) {
         UT_String name;
         int32_t sourceCommon = -1;

@@ -11,6 +11,7 @@
 // a sound it cannot read; a crash, a hang or a huge allocation is a
 // finding.
 #include "AS_DopeSheetSoundCell.h"
+#include "AS_SPCompositionOrder.h"
 #include "AS_SoundFileManager.h"
 #include "AS_SoundLevel.h"
 #include "CAnimationSetObj.h"
@@ -18,7 +19,10 @@
 #include "DB_BufferFile.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "DB_RegisterObjList.h"
 #include "DD_DragDataStore.h"
+#include "DD_DropMode.h"
+#include "DD_SharedCellsBankList.h"
 #include "MMX_SoundBuffer.h"
 #include "MMX_SoundWriter.h"
 
@@ -72,15 +76,21 @@ UT_SharedPtr<MMX_SoundData> Tone()
     return CAnimationSetObj::s_pAS->GetSoundFileManager()->CreateWithPtr(UT_String("tone.wav"), bytes, length);
 }
 
-void Drop(DB_Stream& stream, bool insert, int32_t version)
+// The record arrives as a drag data store, through the level interface.
+void Drop(const uint8_t* data, size_t size, bool insert, int32_t version)
 {
     static const UT_SharedPtr<MMX_SoundData> tone = Tone();
     AS_SoundLevel level(2001, nullptr);
     level.Import(tone, 5);
-    CPersistentStore store(stream, true);
-    store.SetFileVersion(version);
-    AS_SoundLevel::DropNameBank bank;
-    level.DropSequence(3, 12, store, insert ? AS_SoundLevel::kWriteInsert : AS_SoundLevel::kWriteOverwrite, bank);
+    DD_DragDataStore record(data, static_cast<uint32_t>(size));
+    record.GetStore().SetFileVersion(version);
+    DD_DropMode mode;
+    mode.m_writeKind = insert ? DD_DropMode::kInsertCells : DD_DropMode::kOverwriteCells;
+    DD_SharedCellsBankList banks;
+    DB_RegisterObjList list;
+    AS_SPCompositionOrder order;
+    static_cast<AS_DopeSheetLevelObj&>(level).DropSequence(
+        3, 12, record, mode, banks, list, false, AS_DopeSheetId(1), order, nullptr, nullptr);
     // The level keeps its clips sorted and apart.
     int64_t previousStop = -1;
     for (const AS_DopeSheetSoundCell& cell : level.GetCells()) {
@@ -136,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else if (properties)
             Properties(data + 1, size - 1, selfContained, version);
         else
-            Drop(file, selfContained, version);
+            Drop(data + 1, size - 1, selfContained, version);
     } catch (const DB_Exception&) {
     } catch (const std::exception&) {
         // A sound the engine cannot read.

@@ -34,6 +34,8 @@ public:
     // order, each after its id. Reading takes the store's colour context.
     void Load(CPersistentStore& store) override;
     void Store(CPersistentStore& store) const override;
+    // Reading a drawing's content file stays the creator's.
+    using AS_DrawingObjCreator::Load;
     // A new name marks every drawing changed, so that the next save writes
     // each file under its new full name. The old files stay.
     void SetLevelName(const UT_String& name) override;

@@ -234,7 +234,6 @@ std::unique_ptr<CPersistentObjBase> AS_DrawingLevelObj::CreateSequence(int32_t f
             StoreDrawingIntoSequence(&it->second, UT_String(), true, *sequence, list, scene, bitmaps);
     }
     sequence->SetOffset(new DD_DragOffset(namesOnly ? UNDO_COMMAND_OFFSET : GetStartFrame() - first));
-    sequence->SetUndoSnapshot(namesOnly);
     return sequence;
 }
 
@@ -434,9 +433,9 @@ bool AS_DrawingLevelObj::DropElementTransformation(int32_t first, int32_t count,
         return false;
     auto* dragOffset = dynamic_cast<DD_DragOffset*>(sequence.GetOffset());
     int32_t offset = dragOffset ? dragOffset->GetStartOffset() : GetDroppedPegProperties().m_droppedStartFrame;
-    // Only a command's own snapshot restores the transformation exactly;
-    // any other offset is a frame within the scene's range.
-    if (offset == UNDO_COMMAND_OFFSET && sequence.IsUndoSnapshot()) {
+    // The undo mark restores the transformation exactly; any other offset
+    // is a frame within the scene's range.
+    if (offset == UNDO_COMMAND_OFFSET) {
         RestoreDroppedPegProperties();
         peg->CopyDroppedPeg();
         return true;

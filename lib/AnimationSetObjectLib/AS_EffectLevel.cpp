@@ -6,6 +6,8 @@
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
 #include "DD_DragDataStore.h"
+#include "DD_DragMode.h"
+#include "DD_DragOffset.h"
 #include "FX_Base.h"
 #include "UT_FormatMessage.h"
 
@@ -224,11 +226,21 @@ void AS_EffectLevel::DropProperties(DD_DragDataStore* data, bool)
     m_range = frames.m_range;
 }
 
-bool AS_EffectLevel::DropSequence(int first, const int32_t* startOffset)
+std::unique_ptr<CPersistentObjBase> AS_EffectLevel::CreateSequence(
+    int32_t first, int32_t, DB_RegisterObjList&, const DD_DragMode& mode, const AS_DopeSheetId&, DD_DragBmpList*)
 {
-    if (startOffset)
-        m_startFrame = first + *startOffset;
-    else
-        m_startFrame += first;
+    if (mode.IsUndoSnapshot())
+        return nullptr;
+    const int64_t offset = int64_t(m_startFrame) - first;
+    return std::make_unique<DD_DragOffset>(static_cast<int32_t>(std::clamp<int64_t>(offset, INT32_MIN, INT32_MAX)));
+}
+
+bool AS_EffectLevel::DropSequence(int32_t first, int32_t, CPersistentObjBase& sequence, const DD_DropMode&,
+    DD_SharedCellsBankList&, DB_RegisterObjList&, bool, const AS_DopeSheetId&, AS_SPCompositionOrder&,
+    CAnimationSetObj*, UT_ComplexCommand*)
+{
+    const auto* offset = dynamic_cast<const DD_DragOffset*>(&sequence);
+    const int64_t start = int64_t(first) + (offset ? offset->GetStartOffset() : m_startFrame);
+    m_startFrame = static_cast<int32_t>(std::clamp<int64_t>(start, -kMaxFrame, kMaxFrame));
     return true;
 }

@@ -67,9 +67,16 @@ public:
     // The dropped duration, effect, start frame and range replace this
     // level's; the annotation is not taken.
     void DropProperties(DD_DragDataStore* store, bool apply) override;
+    // A DD_DragOffset with the start relative to `first`; none for an undo
+    // snapshot, whose level properties carry the start frame.
+    std::unique_ptr<CPersistentObjBase> CreateSequence(int32_t first, int32_t count, DB_RegisterObjList& list,
+        const DD_DragMode& mode, const AS_DopeSheetId& scene, DD_DragBmpList* bitmaps) override;
     // A drop with a start offset places the effect relative to the drop's
-    // first frame; without one the effect moves by that frame.
-    bool DropSequence(int first, const int32_t* startOffset);
+    // first frame; without one the effect moves by that frame. The start
+    // stays within the frames a record carries.
+    bool DropSequence(int32_t first, int32_t count, CPersistentObjBase& sequence, const DD_DropMode& mode,
+        DD_SharedCellsBankList& banks, DB_RegisterObjList& list, bool flag, const AS_DopeSheetId& scene,
+        AS_SPCompositionOrder& order, CAnimationSetObj* set, UT_ComplexCommand* undo) override;
 
 private:
     struct Frames

@@ -879,9 +879,8 @@ bool AS_MediaLinkLevelObj::DropSequence(int32_t first, int32_t count, CPersisten
     const auto* offset = dynamic_cast<const DD_DragOffset*>(data->GetOffset());
     const int32_t startOffset = offset ? offset->GetStartOffset() : GetDroppedPegProperties().m_droppedStartFrame;
     if (startOffset == UNDO_COMMAND_OFFSET) {
-        // Only a command's own snapshot restores exactly; the mark arriving
-        // from elsewhere asks for nothing.
-        if (AreDroppedPropertiesFromUndo() && peg->HasDroppedPeg()) {
+        // The undo mark restores exactly what the dropped properties hold.
+        if (peg->HasDroppedPeg()) {
             RestoreDroppedPegProperties();
             peg->CopyDroppedPeg();
         }

@@ -138,7 +138,10 @@ public:
     bool GetCellName(int frame, UT_String& name) const;
     // The exposure sheet's note on a cell; empty for an empty frame.
     UT_String GetMediaAnnotation(int frame) const;
+    // The linked animation's cube at a frame; the motion path's cube under a
+    // matrix stays the element's.
     void GetBoundingCube(int frame, SP_Cube& cube) const;
+    using AS_PegLevelBase::GetBoundingCube;
     GR_Box2d GetBBox(int frame) const override;
     bool IsIntersecting(int frame, const GR_BezierPath2d& path) const override;
     // The sounds of the linked animations, moved onto the level's frames.

@@ -1302,8 +1302,6 @@ void AS_PegLevelBase::PegPropertyLoad(CPersistentStore& store, bool dropped, boo
     else
         target.m_useDrawingPivot = false;
     destination = target;
-    if (dropped)
-        m_droppedFromUndo = store.IsUndoStore();
     if (GetCommonPegLevel())
         ChangeLoopTypeToFixedLength();
 }

@@ -221,9 +221,6 @@ public:
 
     const PegProperties& GetPegProperties() const { return m_properties; }
     const PegProperties& GetDroppedPegProperties() const { return m_droppedProperties; }
-    // Whether the dropped properties last read came from a command's own
-    // undo snapshot: only those may restore a level exactly.
-    bool AreDroppedPropertiesFromUndo() const { return m_droppedFromUndo; }
     // The exact restore: the dropped record, with its start frame, becomes
     // this level's own.
     void RestoreDroppedPegProperties();
@@ -454,5 +451,4 @@ private:
 
     AS_SPCompositionOrder* m_compositionOrder = nullptr;
     PegProperties m_droppedProperties;
-    bool m_droppedFromUndo = false;
 };

@@ -295,10 +295,7 @@ bool AS_PegLevelObj::DropSequence(int32_t first, int32_t count, CPersistentObjBa
     const auto* offset = dynamic_cast<const DD_DragOffset*>(&sequence);
     const int32_t startOffset = offset ? offset->GetStartOffset() : GetDroppedPegProperties().m_droppedStartFrame;
     if (startOffset == UNDO_COMMAND_OFFSET) {
-        // Only a command's own snapshot restores exactly; the mark arriving
-        // from elsewhere asks for nothing.
-        if (AreDroppedPropertiesFromUndo())
-            RestoreDroppedPeg();
+        RestoreDroppedPeg();
         return true;
     }
     if (!list.IsRegistered(common)) {

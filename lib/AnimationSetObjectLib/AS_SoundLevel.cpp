@@ -7,7 +7,10 @@
 #include "CPersistentStore.h"
 #include "CPersistentType.h"
 #include "DB_ClassIds.h"
+#include "DB_RegisterObjList.h"
 #include "DD_DragDataStore.h"
+#include "DD_SharedCellsBank.h"
+#include "DD_SharedCellsBankList.h"
 #include "LipSync/CLipSyncProgressCallBack.h"
 #include "LipSyncAlgorithm.h"
 #include "MMX_SoundBuffer.h"
@@ -706,7 +709,37 @@ void AS_SoundLevel::DropProperties(DD_DragDataStore* data, bool apply)
     m_streamed = streamed;
 }
 
-void AS_SoundLevel::CreateSequence(int32_t first, int32_t count, CPersistentStore& store) const
+std::unique_ptr<CPersistentObjBase> AS_SoundLevel::CreateSequence(
+    int32_t first, int32_t count, DB_RegisterObjList& list, const DD_DragMode&, const AS_DopeSheetId&, DD_DragBmpList*)
+{
+    auto data = std::make_unique<DD_DragDataStore>();
+    StoreCells(first, count, data->GetStore(), list);
+    return data;
+}
+
+const UT_String& AS_SoundLevel::SharedBankName()
+{
+    static const UT_String name(u"%%%%%AllSoundLevelsInTheSameCellBanks%%%");
+    return name;
+}
+
+bool AS_SoundLevel::DropSequence(int32_t first, int32_t count, CPersistentObjBase& sequence, const DD_DropMode& mode,
+    DD_SharedCellsBankList& banks, DB_RegisterObjList& list, bool, const AS_DopeSheetId&, AS_SPCompositionOrder&,
+    CAnimationSetObj*, UT_ComplexCommand*)
+{
+    auto* data = dynamic_cast<DD_DragDataStore*>(&sequence);
+    if (!data)
+        return false;
+    DD_SharedCellsBank* bank = banks.FindBank(SharedBankName());
+    if (!bank) {
+        bank = new DD_SharedCellsBank(GetLevelId(), SharedBankName(), GetCommonLevelId());
+        banks.AddBank(bank, true);
+    }
+    DropCells(first, count, data->GetStore(), mode.GetWriteKind(), *bank, list);
+    return false;
+}
+
+void AS_SoundLevel::StoreCells(int32_t first, int32_t count, CPersistentStore& store, DB_RegisterObjList& list) const
 {
     const int64_t end = int64_t(first) + std::max(count, 0);
     std::vector<const AS_DopeSheetSoundCell*> cells;
@@ -745,8 +778,7 @@ void AS_SoundLevel::CreateSequence(int32_t first, int32_t count, CPersistentStor
             }
         }
         UT_SharedPtr<MMX_SoundData> sound = cell->GetSoundData();
-        DB_RegisterObjList& registered = store.GetRegisterObjList();
-        if (registered.IsRegistered(sound.Get())) {
+        if (list.IsRegistered(sound.Get())) {
             store << int32_t(0);
             continue;
         }
@@ -757,7 +789,7 @@ void AS_SoundLevel::CreateSequence(int32_t first, int32_t count, CPersistentStor
         store << length;
         if (length != 0)
             store.StoreBuffer(bytes, length);
-        registered.RegisterStore(sound.Get());
+        list.RegisterStore(sound.Get());
     }
 }
 
@@ -778,8 +810,8 @@ struct DroppedClip
 
 } // namespace
 
-int AS_SoundLevel::DropSequence(
-    int32_t frame, int32_t count, CPersistentStore& store, int writeKind, DropNameBank& bank)
+void AS_SoundLevel::DropCells(int32_t frame, int32_t count, CPersistentStore& store, int writeKind,
+    DD_SharedCellsBank& bank, DB_RegisterObjList& list)
 {
     const int32_t version = store.GetFileVersion();
     AS_SoundFileManager* manager = AS_SoundFileManager::GetInstance();
@@ -821,17 +853,19 @@ int AS_SoundLevel::DropSequence(
         if (length != 0) {
             clip.sound = AS_ReadCarriedSound(store, length, name);
             if (clip.sound)
-                bank[name] = clip.sound->GetName();
+                bank.AddCell(name, clip.sound->GetName());
+            // The writer numbered the sound among the drag's shared objects:
+            // the reader keeps in step, whether or not the sound came in.
+            list.RegisterLoadValue(clip.sound.Get());
         } else if (manager) {
-            const auto known = bank.find(name);
-            if (known != bank.end())
-                clip.sound = manager->Find(known->second);
+            const UT_String known = bank.FindCell(name);
+            if (!known.empty())
+                clip.sound = manager->Find(known);
         }
     }
 
-    const bool writing = writeKind != kWriteNothing;
-    if (!writing)
-        return 0;
+    if (writeKind == kWriteNothing)
+        return;
     // Every sound must be readable before the level changes: a failure
     // afterwards would leave a split or a shift that no undo records.
     for (const DroppedClip& clip : clips)
@@ -885,5 +919,4 @@ int AS_SoundLevel::DropSequence(
         }
         MergeSoundCells();
     }
-    return 0;
 }

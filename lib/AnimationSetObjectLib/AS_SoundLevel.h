@@ -7,12 +7,12 @@
 #include "UT_SharedPtr.h"
 
 #include <cstdint>
-#include <map>
-#include <utility>
+#include <memory>
 #include <vector>
 
 class AS_CommonSoundLevel;
 class CLipSyncProgressCallBack;
+class DD_SharedCellsBank;
 class MMX_SoundBuffer;
 
 // A column of sound clips: cells sorted by start frame, no two covering one
@@ -26,10 +26,6 @@ class AS_SoundLevel : public AS_ClonableLevel, public AS_CellLevelInterface
 {
 public:
     using CellList = std::vector<AS_DopeSheetSoundCell>;
-    // Names a sound carried by a drop took in this project, shared by every
-    // sound level of one drop so that a sound carried once is imported
-    // once.
-    using DropNameBank = std::map<UT_String, UT_String>;
 
     // The longest level in frames a record may describe: counts of cells and
     // mouth shapes read from streams are bounded by it.
@@ -144,10 +140,28 @@ public:
     void CreateDragProperties(DD_DragDataStore* store) const;
     std::unique_ptr<DD_DragDataStore> CreateLevelProperties() override;
     void DropProperties(DD_DragDataStore* store, bool apply) override;
-    void CreateSequence(int32_t first, int32_t count, CPersistentStore& store) const;
-    int DropSequence(int32_t frame, int32_t count, CPersistentStore& store, int writeKind, DropNameBank& bank);
+    // A DD_DragDataStore with the part of every clip inside the frames. A
+    // sound already in `list` (carried by an earlier level of the same drag)
+    // travels by name only.
+    std::unique_ptr<CPersistentObjBase> CreateSequence(int32_t first, int32_t count, DB_RegisterObjList& list,
+        const DD_DragMode& mode, const AS_DopeSheetId& scene, DD_DragBmpList* bitmaps) override;
+    // Places the clips of a DD_DragDataStore at `first` as the write kind
+    // says. Every sound level of one drop shares one bank of the sounds the
+    // drop brought in, so a sound carried once is found by the others.
+    // Answers false, whatever it placed.
+    bool DropSequence(int32_t first, int32_t count, CPersistentObjBase& sequence, const DD_DropMode& mode,
+        DD_SharedCellsBankList& banks, DB_RegisterObjList& list, bool flag, const AS_DopeSheetId& scene,
+        AS_SPCompositionOrder& order, CAnimationSetObj* set, UT_ComplexCommand* undo) override;
+    // The name of the bank the sound levels of one drop share.
+    static const UT_String& SharedBankName();
 
 private:
+    // The drag record of a frame range, and its reading: the whole record
+    // is read and its sounds checked before the level changes.
+    void StoreCells(int32_t first, int32_t count, CPersistentStore& store, DB_RegisterObjList& list) const;
+    void DropCells(int32_t frame, int32_t count, CPersistentStore& store, int writeKind, DD_SharedCellsBank& bank,
+        DB_RegisterObjList& list);
+
     // The cells and the streamed flag, after the clonable level's record.
     void StoreOwnRecord(CPersistentStore& store) const;
     void LoadOwnRecord(CPersistentStore& store);

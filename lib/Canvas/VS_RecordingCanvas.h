@@ -80,6 +80,8 @@ public:
     VS_RecordingCanvas(unsigned width = 200, unsigned height = 200);
     ~VS_RecordingCanvas() override;
 
+    // Attaching to a window stays the base canvas's.
+    using VS_Canvas::Create;
     bool Create(unsigned width, unsigned height, unsigned depth) override;
     void SetWindowPos(int x, int y, unsigned width, unsigned height) override;
     void GetWindowPos(int& x, int& y, unsigned& width, unsigned& height) const override;

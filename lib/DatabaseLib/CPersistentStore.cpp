@@ -58,7 +58,6 @@ CPersistentStore::CPersistentStore(const CPersistentStore& other)
     if (m_stream) {
         m_fileVersion = other.m_fileVersion;
         m_selfContained = other.m_selfContained;
-        m_undoStore = other.m_undoStore;
     }
 }
 

@@ -46,10 +46,6 @@ public:
     bool IsStream1File() const { return m_selfContained; }
     void SetSystem(bool system) { m_system = system; }
     bool IsSystem() const { return m_system; }
-    // Set by the commands that read back their own undo snapshots: only
-    // such stores may ask a drop to restore the exact state it replaced.
-    void SetUndoStore(bool undo) { m_undoStore = undo; }
-    bool IsUndoStore() const { return m_undoStore; }
 
     // Sets the colour context and returns the previous palette list.
     CM_PaletteList* SetColorContext(CM_PaletteList* palettes, const AS_DopeSheetId& scene);
@@ -170,7 +166,6 @@ private:
     int32_t m_fileVersion = kCurrentVersion;
     bool m_selfContained = false;
     bool m_system = false;
-    bool m_undoStore = false;
     CM_PaletteList* m_palettes = nullptr;
     int32_t m_sceneId = -1;
     int m_depth = 0;

@@ -75,5 +75,4 @@ void DD_DragDataStore::Load(CPersistentStore& store)
     std::unique_ptr<CPersistentObjBase> offset = DD_LoadOptionalOffset(store);
     m_offset = std::move(offset);
     m_store->SetFileVersion(store.GetFileVersion());
-    m_store->SetUndoStore(store.IsUndoStore());
 }

@@ -82,5 +82,4 @@ void DD_DragSequence::Load(CPersistentStore& store)
         m_owned.push_back(owned);
     }
     m_offset = std::move(offset);
-    m_undoSnapshot = store.IsUndoStore();
 }

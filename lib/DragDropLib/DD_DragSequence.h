@@ -32,17 +32,10 @@ public:
     void SetOffset(CPersistentObjBase* offset);
     CPersistentObjBase* GetOffset() const { return m_offset.get(); }
 
-    // Whether the sequence is a command's own undo snapshot: made for one
-    // here, or read back from an undo store. Only such a sequence may ask a
-    // level to restore its animation exactly.
-    bool IsUndoSnapshot() const { return m_undoSnapshot; }
-    void SetUndoSnapshot(bool undo) { m_undoSnapshot = undo; }
-
 private:
     void Clear();
 
     std::vector<CPersistentObjBase*> m_frames;
     std::vector<bool> m_owned;
     std::unique_ptr<CPersistentObjBase> m_offset;
-    bool m_undoSnapshot = false;
 };

@@ -218,12 +218,6 @@ TEST(EffectLevel, ClonesRecordsAndDrops)
     EXPECT_EQ(again->Range(), 40);
     ASSERT_TRUE(dynamic_cast<FX_ColorTransform*>(again->GetEffect()));
 
-    level->DropSequence(5, nullptr);
-    EXPECT_EQ(level->GetStartFrame(), 17) << "without an offset the start moves by the drop's first frame";
-    const int32_t offset = 3;
-    level->DropSequence(5, &offset);
-    EXPECT_EQ(level->GetStartFrame(), 8);
-
     std::unique_ptr<AS_ParamGroupLevel> group(AS_ParamGroupLevel::BuildLevel(UT_String("Mask"), 2011));
     group->SetLevelName(UT_String("Other"));
     EXPECT_EQ(group->GetLevelName(), UT_String("Mask"));

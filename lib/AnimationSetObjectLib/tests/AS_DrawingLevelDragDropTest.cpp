@@ -92,7 +92,7 @@ std::vector<std::string> DrawingNames(Level& level)
 
 // Writes the sequence framed into a payload stream and reads it back, as
 // a paste from the clipboard or an undo snapshot would.
-std::unique_ptr<CPersistentObjBase> ThroughStream(const CPersistentObjBase& sequence, int32_t version, bool undo)
+std::unique_ptr<CPersistentObjBase> ThroughStream(const CPersistentObjBase& sequence, int32_t version)
 {
     DB_MemFile memory;
     {
@@ -103,7 +103,6 @@ std::unique_ptr<CPersistentObjBase> ThroughStream(const CPersistentObjBase& sequ
     memory.Reset();
     CPersistentStore in(&memory, true);
     in.SetFileVersion(version);
-    in.SetUndoStore(undo);
     return std::unique_ptr<CPersistentObjBase>(in.LoadDynamic());
 }
 
@@ -167,7 +166,7 @@ TEST(DrawingLevelDragDrop, DropTable)
                       ->GetStoreSize(),
             static_cast<DD_DragDataStore*>(static_cast<DD_DragFrame*>(frames->GetFrame(2))->GetDataFrame())
                 ->GetStoreSize());
-        auto pasted = ThroughStream(*sequence, 58, false);
+        auto pasted = ThroughStream(*sequence, 58);
 
         auto target = NewLevel("Paint", 2);
         Fill(*target, c.targetDrawings, {});
@@ -213,10 +212,12 @@ TEST(DrawingLevelDragDrop, LevelsThatShareNothingGetCopiesOfTheSameContent)
     EXPECT_NE(a->GetDrawingObj(), source->GetDrawing(0u)->GetDrawingObj());
 }
 
-TEST(DrawingLevelDragDrop, UndoSnapshotsCarryNamesOnlyAndRestoreOnlyFromUndoStores)
+TEST(DrawingLevelDragDrop, UndoSnapshotsCarryNamesOnlyAndRestoreExactly)
 {
     auto level = NewLevel("Ink", 1);
     Fill(*level, {{"1", 1}}, {"", "1"});
+    level->SetStartFrame(7);
+    std::unique_ptr<DD_DragDataStore> properties = level->CreateLevelProperties();
     DB_RegisterObjList written;
     auto snapshot = level->CreateSequence(0, 2, written, DD_DragMode(true), AS_DopeSheetId(1), nullptr);
     auto* sequence = dynamic_cast<DD_DragSequence*>(snapshot.get());
@@ -231,17 +232,19 @@ TEST(DrawingLevelDragDrop, UndoSnapshotsCarryNamesOnlyAndRestoreOnlyFromUndoStor
     ASSERT_NE(offset, nullptr);
     EXPECT_EQ(offset->GetStartOffset(), AS_PegLevelBase::UNDO_COMMAND_OFFSET);
 
-    // The same offset arriving from a clipboard payload is only a frame.
-    for (const bool undo : {false, true}) {
-        SCOPED_TRACE(undo);
-        auto target = NewLevel("Paint", 2);
-        target->SetStartFrame(5);
-        auto read = ThroughStream(*snapshot, 58, undo);
-        Drop drop;
-        drop.Into(*target, 0, 2, *read, DD_DropMode());
-        EXPECT_EQ(target->GetStartFrame(), undo ? 0 : 5);
-        EXPECT_EQ(CellNames(*target), (std::vector<std::string> {"", "1"}));
-    }
+    // Whatever store the snapshot travels through, its mark puts the
+    // transformation back as it was.
+    level->SetStartFrame(2);
+    auto read = ThroughStream(*snapshot, 58);
+    UT_String name;
+    int32_t common = -1;
+    ASSERT_TRUE(DD_CellItrDragUtil::ExtractProperty(properties.get(), name, common));
+    level->DropProperties(properties.get(), false);
+    Drop drop;
+    EXPECT_TRUE(drop.Into(*level, 0, 2, *read, WithKinds(DD_DropMode::kOverwriteCells, DD_DropMode::kReplaceDrawings)));
+    EXPECT_EQ(level->GetStartFrame(), 7);
+    EXPECT_EQ(CellNames(*level), (std::vector<std::string> {"", "1"}));
+    EXPECT_EQ(DrawingNames(*level), (std::vector<std::string> {"1"}));
 }
 
 TEST(DrawingLevelDragDrop, RangeOfADropFollowsTheExposure)

@@ -505,7 +505,7 @@ TEST_F(MediaLinkLevel, DraggedFramesDropIntoAnotherLevel)
     // Overwriting empties the frames first, nothing moves.
     ASSERT_TRUE(drop(*target, 0, 40, Mode(2, 1, true), *snapshot));
     EXPECT_EQ(Describe(*target), "5-14:0");
-    EXPECT_EQ(target->GetStartFrame(), 0) << "only a command's own undo store restores the animation";
+    EXPECT_EQ(target->GetStartFrame(), 0) << "no dropped animation read: nothing to restore";
     EXPECT_TRUE(IsConsistent(*target));
 }
 

@@ -306,9 +306,8 @@ std::unique_ptr<AS_PegLevelObj> NewPeg(int duration, int start)
     return peg;
 }
 
-// `source`'s level properties read by `target` as dropped properties; the
-// store they come through is an undo store when asked.
-void CarryProperties(const AS_PegLevelObj& source, AS_PegLevelObj& target, bool undoStore)
+// `source`'s level properties read by `target` as dropped properties.
+void CarryProperties(const AS_PegLevelObj& source, AS_PegLevelObj& target)
 {
     DB_MemFile file;
     {
@@ -317,7 +316,6 @@ void CarryProperties(const AS_PegLevelObj& source, AS_PegLevelObj& target, bool 
     }
     file.Reset();
     CPersistentStore in(file, true);
-    in.SetUndoStore(undoStore);
     target.DropProperties(in, false);
 }
 
@@ -333,7 +331,7 @@ std::vector<uint8_t> PegRecord(const AS_PegLevelObj& peg)
 
 } // namespace
 
-TEST(PegDrop, OnlyUndoSnapshotsRestoreExactly)
+TEST(PegDrop, UndoSnapshotsRestoreExactly)
 {
     auto peg = NewPeg(8, 7);
     peg->SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 4, 90.0, true));
@@ -350,15 +348,15 @@ TEST(PegDrop, OnlyUndoSnapshotsRestoreExactly)
 
     const std::vector<uint8_t> original = PegRecord(*peg);
 
-    // The same bytes from a clipboard or a drag: the mark asks for nothing.
+    // Without dropped properties read there is nothing to put back.
     auto changed = NewPeg(3, 1);
-    CarryProperties(*peg, *changed, false);
     const std::vector<uint8_t> changedRecord = PegRecord(*changed);
-    Drop().Into(*changed, 2, 20, *mark);
-    EXPECT_EQ(PegRecord(*changed), changedRecord) << "restore mark from a payload";
+    EXPECT_TRUE(Drop().Into(*changed, 2, 20, *mark));
+    EXPECT_EQ(PegRecord(*changed), changedRecord);
 
-    // From the command's own undo store the level is restored exactly.
-    CarryProperties(*peg, *changed, true);
+    // The snapshot's properties, read from a plain store, put the level
+    // back exactly.
+    CarryProperties(*peg, *changed);
     EXPECT_TRUE(Drop().Into(*changed, 2, 20, *mark));
     EXPECT_EQ(PegRecord(*changed), original);
     EXPECT_EQ(changed->GetStartFrame(), 7);
@@ -377,8 +375,8 @@ TEST(PegDrop, ClonesSharingTheAnimationMergeItOnce)
     auto brother = NewPeg(5, 0);
     std::unique_ptr<AS_ClonableLevel> clone(brother->Clone(2004, true));
     auto& sister = dynamic_cast<AS_PegLevelObj&>(*clone);
-    CarryProperties(*source, *brother, false);
-    CarryProperties(*source, sister, false);
+    CarryProperties(*source, *brother);
+    CarryProperties(*source, sister);
 
     Drop drop;
     DD_DragOffset offset(3);
@@ -394,7 +392,7 @@ TEST(PegDrop, ClonesSharingTheAnimationMergeItOnce)
     // A mode choosing no peg function drops nothing.
     DD_DropMode none;
     none.m_velocity = none.m_motion = none.m_scaling = none.m_rotation = none.m_skew = none.m_pivotPath = false;
-    CarryProperties(*source, *brother, false);
+    CarryProperties(*source, *brother);
     const std::vector<uint8_t> before = PegRecord(*brother);
     EXPECT_TRUE(Drop().Into(*brother, 10, 8, offset, none));
     EXPECT_EQ(PegRecord(*brother), before);

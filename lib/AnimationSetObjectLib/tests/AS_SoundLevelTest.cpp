@@ -1,10 +1,15 @@
 #include "AS_SoundLevel.h"
 #include "AS_CommonLevel.h"
+#include "AS_SPCompositionOrder.h"
 #include "AS_SoundTestSupport.h"
 #include "CPersistentStore.h"
 #include "DB_MemFile.h"
+#include "DB_RegisterObjList.h"
 #include "DD_DragDataStore.h"
+#include "DD_DragMode.h"
 #include "DD_DropMode.h"
+#include "DD_SharedCellsBank.h"
+#include "DD_SharedCellsBankList.h"
 #include "LipSync/CLipSyncProgressCallBack.h"
 #include "LipSyncAlgorithm.h"
 #include "MMX_SoundBuffer.h"
@@ -317,28 +322,31 @@ TEST_F(SoundLevel, DragRecordsCarryTheRangeAndItsSoundsOnce)
         m_level->Import(voice, desc);
     }
     m_level->SetLipSyncInfo(8, 3);
-    DB_MemFile memory;
-    {
-        CPersistentStore out(&memory, true);
-        m_level->CreateSequence(3, 12, out);
-    }
+    DB_RegisterObjList written;
+    std::unique_ptr<CPersistentObjBase> drag
+        = m_level->CreateSequence(3, 12, written, DD_DragMode(), AS_DopeSheetId(1), nullptr);
+    auto* data = dynamic_cast<DD_DragDataStore*>(drag.get());
+    ASSERT_NE(data, nullptr);
     uint32_t soundSize = 0;
     voice->GetSoundDataPtr(soundSize);
-    EXPECT_LT(memory.GetLength(), 2 * soundSize) << "the bytes travel once";
+    EXPECT_LT(data->GetStoreSize(), 2 * soundSize) << "the bytes travel once";
 
     // Dropped into another project.
     CAnimationSetObj target;
     CAnimationSetObj::s_pAS = &target;
     std::unique_ptr<AS_SoundLevel> dropped(AS_SoundLevel::BuildLevel(UT_String(u"Copy"), 2001));
-    AS_SoundLevel::DropNameBank bank;
-    memory.Reset();
-    {
-        CPersistentStore in(&memory, true);
-        EXPECT_EQ(dropped->DropSequence(100, 12, in, AS_SoundLevel::kWriteOverwrite, bank), 0);
-    }
+    DD_SharedCellsBankList banks;
+    DB_RegisterObjList read;
+    AS_SPCompositionOrder order;
+    DD_DropMode overwrite;
+    overwrite.m_writeKind = DD_DropMode::kOverwriteCells;
+    EXPECT_FALSE(dropped->DropSequence(
+        100, 12, *data, overwrite, banks, read, false, AS_DopeSheetId(1), order, nullptr, nullptr));
     CAnimationSetObj::s_pAS = &m_set;
     EXPECT_EQ(target.GetSoundFileManager()->GetSounds().size(), 1u);
-    EXPECT_EQ(bank.size(), 1u);
+    const DD_SharedCellsBank* bank = banks.FindBank(AS_SoundLevel::SharedBankName());
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->GetCells().size(), 1u);
     // The three clips continue one another in the sound: they arrive merged.
     ASSERT_EQ(SpansOf(*dropped), (Spans {{100, 112}}));
     EXPECT_NEAR(dropped->GetCells()[0].GetSoundBuffer()->m_inPoint, 0.25f, 1e-5);
@@ -349,21 +357,21 @@ TEST_F(SoundLevel, DragRecordsCarryTheRangeAndItsSoundsOnce)
 TEST_F(SoundLevel, ADropChecksItsSoundsBeforeChangingAnything)
 {
     m_level->Import(Sound("voice.wav", 2.0), 10);
-    DB_MemFile memory;
-    {
-        CPersistentStore out(&memory, true);
+    for (const int writeKind : {AS_SoundLevel::kWriteInsert, AS_SoundLevel::kWriteOverwrite}) {
+        DD_DragDataStore data;
         MMX_SoundBufferDesc desc;
         desc.m_outPoint = 1.0f;
         desc.m_endFrame = 12;
         const std::vector<unsigned char> garbage(4000, 0x5a);
-        out << uint32_t(1) << UT_String(u"broken.wav") << desc << false << uint32_t(garbage.size());
-        out.StoreBuffer(garbage.data(), uint32_t(garbage.size()));
-    }
-    for (const int writeKind : {AS_SoundLevel::kWriteInsert, AS_SoundLevel::kWriteOverwrite}) {
-        AS_SoundLevel::DropNameBank bank;
-        memory.Reset();
-        CPersistentStore in(&memory, true);
-        EXPECT_ANY_THROW(m_level->DropSequence(20, 12, in, writeKind, bank));
+        data.GetStore() << uint32_t(1) << UT_String(u"broken.wav") << desc << false << uint32_t(garbage.size());
+        data.GetStore().StoreBuffer(garbage.data(), uint32_t(garbage.size()));
+        DD_SharedCellsBankList banks;
+        DB_RegisterObjList list;
+        AS_SPCompositionOrder order;
+        DD_DropMode mode;
+        mode.m_writeKind = writeKind;
+        EXPECT_ANY_THROW(
+            m_level->DropSequence(20, 12, data, mode, banks, list, false, AS_DopeSheetId(1), order, nullptr, nullptr));
         EXPECT_EQ(SpansOf(*m_level), (Spans {{10, 35}})) << writeKind;
     }
     const std::vector<unsigned char> garbage(4000, 0x5a);

@@ -28,7 +28,7 @@
 namespace {
 
 // Writes `object` framed at `version` and reads it back from the bytes.
-std::unique_ptr<CPersistentObjBase> RoundTrip(const CPersistentObjBase& object, int32_t version, bool undo = false)
+std::unique_ptr<CPersistentObjBase> RoundTrip(const CPersistentObjBase& object, int32_t version)
 {
     DB_MemFile memory;
     {
@@ -39,7 +39,6 @@ std::unique_ptr<CPersistentObjBase> RoundTrip(const CPersistentObjBase& object, 
     memory.Reset();
     CPersistentStore in(&memory, true);
     in.SetFileVersion(version);
-    in.SetUndoStore(undo);
     return std::unique_ptr<CPersistentObjBase>(in.LoadDynamic());
 }
 
@@ -75,17 +74,7 @@ TEST(DragData, SequenceKeepsNullEntriesAndOffsetFromVersion54)
             ASSERT_NE(offset, nullptr);
             EXPECT_EQ(offset->GetStartOffset(), -3);
         }
-        EXPECT_FALSE(copy->IsUndoSnapshot());
     }
-}
-
-TEST(DragData, OnlyUndoStoresMakeUndoSnapshots)
-{
-    DD_DragSequence sequence;
-    auto plain = RoundTrip(sequence, 58, false);
-    auto undo = RoundTrip(sequence, 58, true);
-    EXPECT_FALSE(static_cast<DD_DragSequence*>(plain.get())->IsUndoSnapshot());
-    EXPECT_TRUE(static_cast<DD_DragSequence*>(undo.get())->IsUndoSnapshot());
 }
 
 // A frame written at a project version keeps its default ids; streams of
