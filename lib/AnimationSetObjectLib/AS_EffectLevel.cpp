@@ -20,6 +20,11 @@ namespace {
 // Frame numbers a record may carry.
 constexpr int32_t kMaxFrame = 1048576;
 
+int32_t StorableFrame(int64_t frame)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(frame, -kMaxFrame, kMaxFrame));
+}
+
 } // namespace
 
 AS_EffectLevel::AS_EffectLevel()
@@ -125,8 +130,14 @@ void AS_EffectLevel::SetFunctionDuration(int duration)
         common->SetEffectDuration(duration);
 }
 
+void AS_EffectLevel::SetStartFrame(int frame)
+{
+    m_startFrame = StorableFrame(frame);
+}
+
 void AS_EffectLevel::SetRange(int range)
 {
+    range = std::min(range, kMaxFrame);
     const int duration = GetFunctionDuration();
     if (range > duration)
         m_range = range;
@@ -227,8 +238,8 @@ void AS_EffectLevel::DropProperties(DD_DragDataStore* data, bool)
 bool AS_EffectLevel::DropSequence(int first, const int32_t* startOffset)
 {
     if (startOffset)
-        m_startFrame = first + *startOffset;
+        m_startFrame = StorableFrame(int64_t(first) + *startOffset);
     else
-        m_startFrame += first;
+        m_startFrame = StorableFrame(int64_t(m_startFrame) + first);
     return true;
 }
