@@ -3,6 +3,8 @@
 #include "AS_ClonableLevel.h"
 #include "CFunctionBox.h"
 
+#include <algorithm>
+
 class AS_CommonCameraLevel;
 class CFunctionBase;
 class SP_Cube;
@@ -93,7 +95,8 @@ public:
     double GetWidth() const { return m_width; }
     double GetHeight() const { return m_height; }
     int GetStartFrame() const { return m_startFrame; }
-    void SetStartFrame(int frame) { m_startFrame = frame; }
+    // Held to the frames the camera record may carry.
+    void SetStartFrame(int frame) { m_startFrame = std::clamp(frame, -kMaxRange, kMaxRange); }
     int GetCameraRange() const { return m_range; }
     bool IsConstantFOV() const { return m_constantFOV; }
     void SetConstantFOV(bool on) { m_constantFOV = on; }

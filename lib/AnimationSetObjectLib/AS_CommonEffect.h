@@ -2,6 +2,7 @@
 
 #include "AS_CommonLevel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -29,7 +30,8 @@ public:
 
     FX_Base* GetEffect() const { return m_effect.get(); }
     int GetEffectDuration() const { return m_effectDuration; }
-    void SetEffectDuration(int duration) { m_effectDuration = duration; }
+    // Held to what the record may carry.
+    void SetEffectDuration(int duration) { m_effectDuration = std::clamp(duration, 0, kMaxEffectDuration); }
     bool IsEffectDynamic() const;
     bool IsKeyFrame(int frame) const;
 

@@ -254,7 +254,7 @@ void AS_CommonPegLevel::InitializePegCommon(int duration, bool create)
 void AS_CommonPegLevel::SetPegDuration(int duration)
 {
     SP_AnimationRevision::Raise();
-    m_attributes.m_duration = duration;
+    m_attributes.m_duration = std::min(duration, kMaxDuration);
     m_attributes.m_empty = duration <= 0 ? 1 : 0;
 }
 
@@ -328,10 +328,34 @@ void AS_CommonPegLevel::SetConstantPivot(const C3DPoint& point)
     pivot->DiscretizeCurve(false);
 }
 
+bool AS_CommonPegLevel::KeysStayStorable(double from, int delta) const
+{
+    const Attributes& a = m_attributes;
+    const auto fit = [delta](double first, double last) {
+        return CFunctionBase::IsStorableFrame(first + delta) && CFunctionBase::IsStorableFrame(last + delta);
+    };
+    for (const CFunctionBox* box : {&a.m_rotation, &a.m_scaleNS, &a.m_scaleEW, &a.m_skew, &a.m_velocity}) {
+        const CFunctionBase* function = box->GetFunction();
+        const int at = function ? function->LowerBound(from) : 0;
+        if (function && at < int(function->GetPointList().size())
+            && !fit(function->GetPointList()[size_t(at)]->GetFrame(), function->GetPointList().back()->GetFrame()))
+            return false;
+    }
+    for (const C3DFunctionBox* box : {&a.m_pivot, &a.m_motionPath}) {
+        const C3DFunction* function = box->GetFunction();
+        const int at = function ? function->LowerBound(from) : 0;
+        if (function && at < int(function->GetPointList().size())
+            && !fit(function->GetPointList()[size_t(at)]->m_frame, function->GetPointList().back()->m_frame))
+            return false;
+    }
+    return true;
+}
+
 void AS_CommonPegLevel::CreateFrames(int at, int count)
 {
     SP_AnimationRevision::Raise();
-    if (count == 0)
+    // Frames removed only pull keys towards `at`.
+    if (count == 0 || (count > 0 && !KeysStayStorable(at, count)))
         return;
     Attributes& a = m_attributes;
     for (CFunctionBox* box : {&a.m_rotation, &a.m_scaleNS, &a.m_scaleEW, &a.m_skew, &a.m_velocity})
@@ -343,7 +367,7 @@ void AS_CommonPegLevel::CreateFrames(int at, int count)
 void AS_CommonPegLevel::shiftAllKeyFrames(int count)
 {
     SP_AnimationRevision::Raise();
-    if (count == 0)
+    if (count == 0 || !KeysStayStorable(-CFunctionBase::kMaxFrame, count))
         return;
     Attributes& a = m_attributes;
     for (CFunctionBox* box : {&a.m_rotation, &a.m_scaleNS, &a.m_scaleEW, &a.m_skew, &a.m_velocity}) {
@@ -360,6 +384,7 @@ void AS_CommonPegLevel::ResequenceFunctions(int duration, bool flag)
 {
     SP_AnimationRevision::Raise();
     Attributes& a = m_attributes;
+    duration = std::min(duration, kMaxDuration);
     a.m_empty = duration <= 0 ? 1 : 0;
     a.m_duration = std::max(duration, 0);
     for (CFunctionBox* box : {&a.m_rotation, &a.m_scaleNS, &a.m_scaleEW, &a.m_skew}) {

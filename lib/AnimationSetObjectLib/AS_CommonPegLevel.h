@@ -111,6 +111,7 @@ public:
     virtual int getNextKey(int frame, bool withVelocity) const;
 
     int GetPegDuration() const { return m_attributes.m_duration; }
+    // Held to kMaxDuration, the longest a record may carry.
     void SetPegDuration(int duration);
     bool IsEmpty() const { return m_attributes.m_empty != 0; }
     CFunctionBase* GetPegRotationAngle() const { return m_attributes.m_rotation.GetFunction(); }
@@ -191,7 +192,8 @@ public:
     int InsertFunctionRange(int sourceStart, int count, int destination, const DD_DropMode& mode, const Delta& delta);
 
     // Keys at or after `at` move by `count` frames; a negative count
-    // removes frames.
+    // removes frames. A move that would carry a key of any function past
+    // the frames a curve record may carry moves none.
     void CreateFrames(int at, int count);
     void shiftAllKeyFrames(int count);
     void ResequenceFunctions(int duration, bool flag);
@@ -210,6 +212,9 @@ public:
 private:
     // Whether the dropped keys the mode converts stay representable.
     bool ConvertedKeysFit(int64_t sourceStart, int64_t count, const DD_DropMode& mode, const Delta& delta) const;
+    // Whether the keys of all seven functions at or after `from` stay on
+    // frames a curve record may carry when moved by `delta` frames.
+    bool KeysStayStorable(double from, int delta) const;
 
     Attributes m_attributes;
     Attributes m_droppedAttributes;

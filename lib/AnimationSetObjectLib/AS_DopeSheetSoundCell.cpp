@@ -122,8 +122,9 @@ int AS_DopeSheetSoundCell::GetLipSyncInfo(int32_t frame) const
 
 void AS_DopeSheetSoundCell::SetLipSyncInfo(int32_t frame, int shape, bool invalidate)
 {
+    // The lists hold no more frames than the cell record may carry.
     const int64_t index = FrameIndex(frame);
-    if (index < 0)
+    if (index < 0 || index >= int64_t(AS_SoundLevel::kMaxFrames))
         return;
     if (m_shapes.size() <= uint64_t(index))
         m_shapes.resize(index + 1, 0);
@@ -134,8 +135,9 @@ void AS_DopeSheetSoundCell::SetLipSyncInfo(int32_t frame, int shape, bool invali
 
 void AS_DopeSheetSoundCell::SetLipSyncInfo(int32_t frame, const UT_String& name)
 {
+    // The lists hold no more frames than the cell record may carry.
     const int64_t index = FrameIndex(frame);
-    if (index < 0)
+    if (index < 0 || index >= int64_t(AS_SoundLevel::kMaxFrames))
         return;
     if (m_names.size() <= uint64_t(index))
         m_names.resize(index + 1);
@@ -171,7 +173,8 @@ bool AS_DopeSheetSoundCell::SetProperties(const MMX_SoundBufferDesc* desc)
     // that starts later loses its first frames.
     const int frameRate = AS_SoundLevel::GetFrameRate();
     if (oldIn > newIn) {
-        const int64_t n = FramesOf(double(oldIn) - double(newIn), frameRate);
+        const int64_t room = int64_t(AS_SoundLevel::kMaxFrames) - int64_t(std::max(m_shapes.size(), m_names.size()));
+        const int64_t n = std::min(FramesOf(double(oldIn) - double(newIn), frameRate), std::max<int64_t>(room, 0));
         m_shapes.insert(m_shapes.begin(), static_cast<size_t>(n), uint8_t(0));
         m_names.insert(m_names.begin(), static_cast<size_t>(n), UT_String());
         m_lipSyncValid = false;
@@ -376,8 +379,8 @@ CPersistentStore& operator>>(CPersistentStore& store, AS_DopeSheetSoundCell& cel
         cell.m_missingName.clear();
         cell.m_missingDesc = MMX_SoundBufferDesc();
     } else {
-        UT_MessageBox(UT_MessageHandler::kWarning, UT_String(), AS_LoadString("IDS_AS_SOUND_FILE_CANT_BE_LOADED") + name,
-            UT_String(), UT_String(), UT_String());
+        UT_MessageBox(UT_MessageHandler::kWarning, UT_String(),
+            AS_LoadString("IDS_AS_SOUND_FILE_CANT_BE_LOADED") + name, UT_String(), UT_String(), UT_String());
         cell.m_missingName = name;
         cell.m_missingDesc = desc;
     }

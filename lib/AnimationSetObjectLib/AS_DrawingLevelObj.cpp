@@ -330,11 +330,13 @@ void AS_DrawingLevelObj::SetTiming(unsigned frame, int frames, int hold, int& fi
 
 void AS_DrawingLevelObj::CreateCells(int frame, bool insert, int count)
 {
-    if (frame < 0 || count < 0 || int64_t(frame) + count > kMaxFrames)
+    if (frame < 0 || count < 0 || frame >= kMaxFrames || int64_t(frame) + count > kMaxFrames)
         return;
     if (frame >= int(m_cells.size()))
         m_cells.resize(std::size_t(frame) + 1);
     if (insert) {
+        // The level grows no longer than its record may carry.
+        count = std::min(count, kMaxFrames - int(m_cells.size()));
         m_cells.insert(m_cells.begin() + frame, std::size_t(count), CDopeSheetCellObj());
     } else if (frame + count > int(m_cells.size())) {
         m_cells.resize(std::size_t(frame));

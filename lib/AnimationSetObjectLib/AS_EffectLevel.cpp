@@ -22,6 +22,11 @@ namespace {
 // Frame numbers a record may carry.
 constexpr int32_t kMaxFrame = 1048576;
 
+int32_t StorableFrame(int64_t frame)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(frame, -kMaxFrame, kMaxFrame));
+}
+
 } // namespace
 
 AS_EffectLevel::AS_EffectLevel()
@@ -127,8 +132,14 @@ void AS_EffectLevel::SetFunctionDuration(int duration)
         common->SetEffectDuration(duration);
 }
 
+void AS_EffectLevel::SetStartFrame(int frame)
+{
+    m_startFrame = StorableFrame(frame);
+}
+
 void AS_EffectLevel::SetRange(int range)
 {
+    range = std::min(range, kMaxFrame);
     const int duration = GetFunctionDuration();
     if (range > duration)
         m_range = range;
@@ -241,6 +252,6 @@ bool AS_EffectLevel::DropSequence(int32_t first, int32_t, CPersistentObjBase& se
 {
     const auto* offset = dynamic_cast<const DD_DragOffset*>(&sequence);
     const int64_t start = int64_t(first) + (offset ? offset->GetStartOffset() : m_startFrame);
-    m_startFrame = static_cast<int32_t>(std::clamp<int64_t>(start, -kMaxFrame, kMaxFrame));
+    m_startFrame = StorableFrame(start);
     return true;
 }

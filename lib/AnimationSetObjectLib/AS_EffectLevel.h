@@ -43,7 +43,8 @@ public:
     AS_EffectLevel* AsEffectLevel() override { return this; }
     const AS_EffectLevel* AsEffectLevel() const override { return this; }
     int GetStartFrame() const { return m_startFrame; }
-    void SetStartFrame(int frame) { m_startFrame = frame; }
+    // Held to the frames the level record may carry.
+    void SetStartFrame(int frame);
     bool IsEffectDynamic() const;
     // The effect's duration when it is animated, else 0.
     int GetFunctionDuration() const;

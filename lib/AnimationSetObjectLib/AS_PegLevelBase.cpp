@@ -70,6 +70,12 @@ VS_Vector ToVector(const C3DPoint& p)
     return VS_Vector(p.GetX(), p.GetY(), p.GetZ());
 }
 
+// A start frame or loop value as the peg record may carry it.
+int32_t StorableFrame(int64_t frame)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(frame, -AS_PegLevelBase::kMaxFrame, AS_PegLevelBase::kMaxFrame));
+}
+
 int32_t ReadFrame(CPersistentStore& store, int32_t value)
 {
     if (value < -AS_PegLevelBase::kMaxFrame || value > AS_PegLevelBase::kMaxFrame)
@@ -329,7 +335,7 @@ void AS_PegLevelBase::SetOffsetFB(double v)
 void AS_PegLevelBase::SetStartFrame(int frame)
 {
     SP_AnimationRevision::Raise();
-    m_properties.m_startFrame = frame;
+    m_properties.m_startFrame = StorableFrame(frame);
 }
 void AS_PegLevelBase::SetLoopFlag(bool on)
 {
@@ -392,7 +398,7 @@ void AS_PegLevelBase::SetLoopValue(int value)
     SP_AnimationRevision::Raise();
     if (m_properties.m_loopType == kLoopLastFrame)
         value = std::max(value, ClampToInt(int64_t(m_properties.m_startFrame) + Duration() - 1));
-    m_properties.m_loopValue = value;
+    m_properties.m_loopValue = StorableFrame(value);
 }
 
 void AS_PegLevelBase::ChangeLoopTypeToFixedLength()
@@ -1195,9 +1201,9 @@ void AS_PegLevelBase::DeletePegCells(int from, int count, const DD_DropMode& mod
         const int k = std::min(count, start - from);
         count -= k;
         if (mode.m_eraseKind == 0)
-            m_properties.m_startFrame = start - k;
+            m_properties.m_startFrame = StorableFrame(int64_t(start) - k);
         else if (mode.IsAllPegFunctions())
-            m_properties.m_startFrame = start + count;
+            m_properties.m_startFrame = StorableFrame(int64_t(start) + count);
         from = 0;
         if (count < 1)
             return;

@@ -174,11 +174,14 @@ void AS_PegLevelObj::CreateCells(int at, bool insert, int count)
         return;
     const int start = GetStartFrame();
     if (at < start) {
-        SetStartFrame(start + count);
+        SetStartFrame(int(std::min<int64_t>(int64_t(start) + count, kMaxFrame)));
         return;
     }
+    // The peg grows no longer than a record may carry: frames past that
+    // are not opened.
     const int duration = common->GetPegDuration();
-    if (at < start + duration) {
+    count = std::min(count, AS_CommonPegLevel::kMaxDuration - std::max(duration, 0));
+    if (at < start + duration && count > 0) {
         common->CreateFrames(at - start, count);
         common->ResequenceFunctions(duration + count, true);
     }
@@ -207,7 +210,7 @@ void AS_PegLevelObj::DeleteCells(int from, int count, const DD_DropMode& mode, i
         } else if (mode.IsAllPegFunctions()) {
             const int h = common->getNextKey(count, true);
             if (h < 0) {
-                SetStartFrame(start + count);
+                SetStartFrame(int(std::min<int64_t>(int64_t(start) + count, kMaxFrame)));
             } else {
                 SetStartFrame(start + h);
                 count = h;

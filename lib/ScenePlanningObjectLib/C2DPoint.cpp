@@ -2,7 +2,9 @@
 
 #include "CPersistentStore.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -13,6 +15,14 @@ float ReadFiniteFloat(CPersistentStore& store)
     if (!std::isfinite(v))
         store.ThrowUnexpectedData();
     return v;
+}
+
+// Single precision for the record: a finite value beyond its range is
+// written as its largest value, not as an infinity no reader accepts.
+float Narrowed(double v)
+{
+    constexpr double most = std::numeric_limits<float>::max();
+    return static_cast<float>(std::isnan(v) ? v : std::clamp(v, -most, most));
 }
 
 } // namespace
@@ -27,5 +37,5 @@ void C2DPoint::Load(CPersistentStore& store)
 
 void C2DPoint::Store(CPersistentStore& store) const
 {
-    store << static_cast<float>(m_EW) << static_cast<float>(m_NS);
+    store << Narrowed(m_EW) << Narrowed(m_NS);
 }

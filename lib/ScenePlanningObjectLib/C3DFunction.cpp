@@ -248,10 +248,17 @@ void C3DFunction::OffsetFunction(const C3DPoint& delta)
     m_dirty = true;
 }
 
+bool C3DFunction::KeysStayStorable(int from, double delta) const
+{
+    if (from >= KeyCount())
+        return true;
+    return IsStorableFrame(KeyAt(from)->m_frame + delta) && IsStorableFrame(m_points.back()->m_frame + delta);
+}
+
 void C3DFunction::shiftAllKeyFrames(int delta)
 {
     SP_AnimationRevision::Raise();
-    if (delta == 0)
+    if (delta == 0 || !KeysStayStorable(0, delta))
         return;
     for (const auto& key : m_points)
         key->m_frame += delta;
@@ -268,7 +275,7 @@ void C3DFunction::SetLockedInTime(int16_t number, double frame, bool lock)
 {
     SP_AnimationRevision::Raise();
     const int index = IndexOfNumber(number);
-    if (index < 0)
+    if (index < 0 || (lock && !IsStorableFrame(frame)))
         return;
     KeyAt(index)->SetLockInTime(lock);
     if (lock)
@@ -280,7 +287,7 @@ void C3DFunction::SetLockedInSpace(int16_t number, double frame, bool lock)
 {
     SP_AnimationRevision::Raise();
     const int index = IndexOfNumber(number);
-    if (index < 0)
+    if (index < 0 || (lock && !IsStorableFrame(frame)))
         return;
     KeyAt(index)->SetLockInSpace(lock);
     if (lock)

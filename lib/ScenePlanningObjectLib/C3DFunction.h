@@ -6,6 +6,7 @@
 #include "CPersistentObjBase.h"
 #include "SP_AnimationRevision.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,9 +22,13 @@ public:
     using PointList = std::vector<std::unique_ptr<C3DFunctionPoint>>;
 
     // Stored key frames beyond this distance from frame 0 are damage: the
-    // per-frame sampling would be unbounded.
+    // per-frame sampling would be unbounded. Every edit keeps its keys
+    // within it, so that what is stored can be read again.
     static constexpr double kMaxFrame = 1048576.0;
     static constexpr uint32_t kMaxKeys = 32767;
+
+    // Whether a key may lie on `frame` (false for a NaN).
+    static bool IsStorableFrame(double frame) { return std::fabs(frame) <= kMaxFrame; }
 
     C3DFunction(bool depthLocked, const C3DPoint& defaultValue);
     ~C3DFunction() override;
@@ -121,6 +126,9 @@ public:
 protected:
     int KeyCount() const { return static_cast<int>(m_points.size()); }
     C3DFunctionPoint* KeyAt(int index) const { return m_points[static_cast<size_t>(index)].get(); }
+    // Whether the keys from index `from` on stay on storable frames when
+    // moved by `delta` frames (keys are sorted: the ends tell).
+    bool KeysStayStorable(int from, double delta) const;
     // Index of the key with that point number (binary search, then a walk
     // for lists whose numbers are not yet in step), or -1.
     int IndexOfNumber(int16_t number) const;

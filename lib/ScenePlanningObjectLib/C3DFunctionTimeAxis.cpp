@@ -27,6 +27,10 @@ void C3DFunction::OffsetPoints(int from, int delta)
     int last = first;
     while (last < KeyCount() && KeyAt(last)->m_frame + delta < from)
         ++last;
+    // A shift that would carry a key past the frames a record may carry
+    // changes nothing.
+    if (!KeysStayStorable(last, delta))
+        return;
     for (int i = last; i < KeyCount(); ++i)
         KeyAt(i)->m_frame += delta;
     m_points.erase(m_points.begin() + first, m_points.begin() + last);
@@ -189,12 +193,17 @@ void C3DFunction::InsertFunctionRange(C3DFunction* source, int sourceStart, int 
             copies.push_back(endKey(false, endFrame, static_cast<double>(sourceStart) + count - 1));
     }
     const int at = LowerBound(destStart);
-    int replacedEnd = at;
+    const int replacedEnd = shiftFollowing ? at : LowerBound(static_cast<double>(destStart) + count);
+    // A range that would leave a key past the frames a record may carry, or
+    // more keys than it may hold, is not inserted.
+    const bool copiesFit
+        = copies.empty() || (IsStorableFrame(copies.front()->m_frame) && IsStorableFrame(copies.back()->m_frame));
+    if (!copiesFit || (shiftFollowing && !KeysStayStorable(at, count))
+        || KeyCount() - (replacedEnd - at) + static_cast<int64_t>(copies.size()) > int64_t {kMaxKeys})
+        return;
     if (shiftFollowing) {
         for (int i = at; i < KeyCount(); ++i)
             KeyAt(i)->m_frame += count;
-    } else {
-        replacedEnd = LowerBound(static_cast<double>(destStart) + count);
     }
     m_points.erase(m_points.begin() + at, m_points.begin() + replacedEnd);
     m_points.insert(

@@ -238,6 +238,10 @@ void CCatmullCurve::MakeCopyFromPoints(
     clearAllPoints();
     m_velocity = velocity;
     count = std::min(count, static_cast<int>(std::min<size_t>(points.size(), kMaxKeys)));
+    // Keys past the frames a record may carry are not made.
+    if (!IsStorableFrame(start))
+        count = 0;
+    count = static_cast<int>(std::min<int64_t>(count, static_cast<int64_t>(kMaxFrame) - start + 1));
     for (int i = 0; i < count; ++i) {
         auto key = std::make_unique<CCatmullPoint>(true, true, 0.0f, 0.0f, 0.0f);
         key->SetPointNumber(static_cast<int16_t>(i));

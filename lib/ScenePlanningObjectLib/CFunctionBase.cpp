@@ -151,6 +151,14 @@ CFunctionPoint* CFunctionBase::KeyWithNumber(int16_t number) const
     return index >= 0 ? KeyAt(index) : nullptr;
 }
 
+bool CFunctionBase::KeysStayStorable(int from, double delta) const
+{
+    if (from >= KeyCount())
+        return true;
+    return IsStorableFrame(KeyAt(from)->GetFrame() + delta)
+        && IsStorableFrame(KeyAt(KeyCount() - 1)->GetFrame() + delta);
+}
+
 int CFunctionBase::LowerBound(double frame) const
 {
     const auto it = std::lower_bound(

@@ -5,6 +5,7 @@
 #include "CPersistentObjBase.h"
 #include "SP_AnimationRevision.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,10 +37,14 @@ public:
     using PointList = std::vector<std::unique_ptr<CFunctionPoint>>;
 
     // The widest frame a stored key may carry: beyond it per-frame work
-    // (sampling, re-timing) would be unbounded.
+    // (sampling, re-timing) would be unbounded. Every edit keeps its keys
+    // within it, so that what is stored can be read again.
     static constexpr double kMaxFrame = 1048576.0;
     // Point numbers are 16-bit.
     static constexpr int32_t kMaxKeys = 32767;
+
+    // Whether a key may lie on `frame` (false for a NaN).
+    static bool IsStorableFrame(double frame) { return std::fabs(frame) <= kMaxFrame; }
     // Samples per key segment of the inverse lookup.
     static constexpr int kFrameFromValueSamples = 35;
 
@@ -157,6 +162,12 @@ public:
 
 protected:
     int KeyCount() const { return static_cast<int>(m_points.size()); }
+    // Whether AddPoint may add a key on `frame`: a storable frame and room
+    // in the list.
+    bool CanTakeKey(double frame) const { return KeyCount() < kMaxKeys && IsStorableFrame(frame); }
+    // Whether the keys from index `from` on stay on storable frames when
+    // moved by `delta` frames (keys are sorted: the ends tell).
+    bool KeysStayStorable(int from, double delta) const;
     CFunctionPoint* KeyAt(int index) const { return m_points[static_cast<size_t>(index)].get(); }
     // Whether there are at least two keys, their frames finite, strictly
     // increasing and within `frameBound`, and their values one finite value

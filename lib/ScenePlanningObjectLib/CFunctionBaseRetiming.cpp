@@ -44,7 +44,7 @@ bool CFunctionBase::StretchDuration(int16_t duration)
     if (last == first)
         return false;
     const double ratio = (duration - 1) / (last - first);
-    if (ratio == 1.0)
+    if (ratio == 1.0 || !IsStorableFrame(first + (duration - 1)))
         return false;
     const auto rounded = [](double f) { return std::trunc(f + 0.5); };
     int i = 0;
@@ -193,6 +193,10 @@ void CFunctionBase::OffsetPoints(int fromFrame, int delta)
     int end = start;
     while (end < KeyCount() && KeyAt(end)->GetFrame() + delta < fromFrame)
         ++end;
+    // A shift that would carry a key past the frames a record may carry
+    // changes nothing.
+    if (!KeysStayStorable(end, delta))
+        return;
     for (int i = end; i < KeyCount(); ++i)
         OffsetInTime(*KeyAt(i), delta);
     if (delta < 0 && start > 0 && end < KeyCount())
@@ -226,7 +230,7 @@ int32_t CFunctionBase::ClearPoints(int fromFrame, int count)
 void CFunctionBase::shiftAllKeyFrames(int delta)
 {
     SP_AnimationRevision::Raise();
-    if (delta == 0)
+    if (delta == 0 || !KeysStayStorable(0, delta))
         return;
     for (const auto& key : m_points)
         OffsetInTime(*key, delta);
@@ -289,12 +293,17 @@ void CFunctionBase::InsertFunctionRange(const CFunctionBase* source, int sourceS
         }
     }
     const int p = LowerBound(destinationStart);
-    int replacedEnd = p;
+    const int replacedEnd = insert ? p : LowerBound(static_cast<double>(destinationStart) + count);
+    // A range that would leave a key past the frames a record may carry, or
+    // more keys than it may hold, is not inserted.
+    const bool copiesFit
+        = copies.empty() || (IsStorableFrame(copies.front()->GetFrame()) && IsStorableFrame(copies.back()->GetFrame()));
+    if (!copiesFit || (insert && !KeysStayStorable(p, count))
+        || KeyCount() - (replacedEnd - p) + static_cast<int64_t>(copies.size()) > kMaxKeys)
+        return;
     if (insert) {
         for (int i = p; i < KeyCount(); ++i)
             OffsetInTime(*KeyAt(i), count);
-    } else {
-        replacedEnd = LowerBound(static_cast<double>(destinationStart) + count);
     }
     if (!copies.empty()) {
         if (p > 0)
@@ -312,7 +321,7 @@ void CFunctionBase::FixFunctionEnds(int duration, bool apply)
     SP_AnimationRevision::Raise();
     if (duration <= 0 || !apply)
         return;
-    const int last = std::max(duration - 1, 0);
+    const int last = std::clamp(duration - 1, 0, static_cast<int>(kMaxFrame));
     if (m_points.empty()) {
         m_points.emplace_back(MakeNewPointObject());
         if (last > 0) {

@@ -75,7 +75,7 @@ void CInterpolation::AddNewCurvePoint(CDiscretizedCurve& samples, double frame, 
 void CInterpolation::AddPoint(bool, bool constant, double frame, double value, bool)
 {
     SP_AnimationRevision::Raise();
-    if (!std::isfinite(frame) || !std::isfinite(value) || IsKeyPoint(frame))
+    if (!CanTakeKey(frame) || !std::isfinite(value) || IsKeyPoint(frame))
         return;
     auto key = std::make_unique<CInterpolationPoint>();
     key->SetPoint(frame, value);
@@ -135,6 +135,10 @@ void CInterpolation::MakeCopyFromValues(std::vector<double>& values, int firstFr
     SP_AnimationRevision::Raise();
     clearAllPoints();
     count = std::min(count, static_cast<int>(std::min<size_t>(values.size(), kMaxKeys)));
+    // Keys past the frames a record may carry are not made.
+    if (!IsStorableFrame(firstFrame))
+        count = 0;
+    count = static_cast<int>(std::min<int64_t>(count, static_cast<int64_t>(kMaxFrame) - firstFrame + 1));
     for (int i = 0; i < count; ++i) {
         auto key = std::make_unique<CInterpolationPoint>();
         key->SetPoint(static_cast<double>(firstFrame) + i, values[static_cast<size_t>(i)]);

@@ -470,7 +470,7 @@ void CSpline::SetControlPoints(double t, CSplinePoint* previous, CSplinePoint* k
 void CSpline::AddPoint(bool linear, bool constant, double frame, double value, bool keepShape)
 {
     SP_AnimationRevision::Raise();
-    if (!std::isfinite(frame) || !std::isfinite(value) || IsKeyPoint(frame))
+    if (!CanTakeKey(frame) || !std::isfinite(value) || IsKeyPoint(frame))
         return;
     const int index = LowerBound(frame);
     CSplinePoint* previous = index > 0 ? SplineAt(index - 1) : nullptr;
@@ -603,6 +603,10 @@ void CSpline::MakeCopyFromValues(std::vector<double>& values, int firstFrame, in
     SP_AnimationRevision::Raise();
     clearAllPoints();
     count = std::min(count, static_cast<int>(std::min<size_t>(values.size(), kMaxKeys)));
+    // Keys past the frames a record may carry are not made.
+    if (!IsStorableFrame(firstFrame))
+        count = 0;
+    count = static_cast<int>(std::min<int64_t>(count, static_cast<int64_t>(kMaxFrame) - firstFrame + 1));
     if (count <= 0)
         return;
     const int d = linear ? 0 : (count - 1) / 3;

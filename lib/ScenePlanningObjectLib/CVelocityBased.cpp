@@ -96,7 +96,7 @@ void CVelocityBased::AddNewCurvePoint(CDiscretizedCurve& samples, double frame, 
 void CVelocityBased::AddPoint(bool, bool constant, double frame, double value, bool)
 {
     SP_AnimationRevision::Raise();
-    if (!std::isfinite(frame) || !std::isfinite(value) || IsKeyPoint(frame))
+    if (!CanTakeKey(frame) || !std::isfinite(value) || IsKeyPoint(frame))
         return;
     auto key = std::make_unique<CVelocityBasedPoint>();
     key->SetPoint(frame, value);
