@@ -15,10 +15,11 @@ int32_t VS_Shader::WriteFile(UT_String&)
     return 0;
 }
 
-void VS_Shader::FreeMemory()
+bool VS_Shader::FreeMemory()
 {
     qDebug("VS_Shader::FreeMemory");
     SetDirty(true);
+    return false;
 }
 
 void VS_Shader::Load(const UT_String&, uint32_t)
