@@ -34,7 +34,7 @@ VS_Font::VS_Font(FontType type)
     }
 }
 
-VS_Font::VS_Font(FontType type, const VS_GlyphRecord* table)
+VS_Font::VS_Font(FontType type, const GlyphRecord* table)
     : m_type(type)
 {
     ReadTable(table);
@@ -54,10 +54,12 @@ VS_Font* VS_Font::GetFont(FontType type)
     return &outline;
 }
 
-void VS_Font::ReadTable(const VS_GlyphRecord* table)
+void VS_Font::ReadTable(const GlyphRecord* table)
 {
+    if (!table)
+        return;
     const float f = Factor();
-    for (const VS_GlyphRecord* record = table; (*record)[0] != kEndOfTable; ++record) {
+    for (const GlyphRecord* record = table; (*record)[0] != kEndOfTable; ++record) {
         const int32_t code = (*record)[0];
         // A code outside a byte could never be drawn.
         if (code < 0 || code > 255)
@@ -74,6 +76,8 @@ void VS_Font::ReadTable(const VS_GlyphRecord* table)
                     m_widestAdvance = m_advances[code];
                 break;
             }
+            if (op < kGlyphStart || op > kGlyphLast)
+                continue;
             const float y = float(command[2]) * f;
             if (y > m_ascent)
                 m_ascent = y;

@@ -7,30 +7,6 @@
 class CGraphicOps;
 class VS_CanvasObjBuilder;
 
-// A glyph record: the character code, then 256 commands of three integers
-// (operation, x, y); the slots after a glyph's last command are 0. A record
-// whose code is 256 ends a table.
-constexpr int kGlyphCommands = 256;
-constexpr int kGlyphRecordSize = 1 + 3 * kGlyphCommands;
-using VS_GlyphRecord = int32_t[kGlyphRecordSize];
-
-// The glyph operations of a record's commands.
-enum VS_GlyphOperation : int32_t
-{
-    kGlyphEnd = 0,
-    kGlyphStart = 1,
-    kGlyphPoint = 2,
-    kGlyphLast = 3,
-    kGlyphAdvance = 4,
-};
-
-// The built-in glyph sets. Strokes: open polylines on a grid 6 wide and 9
-// high; outlines: closed contours in thousandths of an em; filled: the
-// outlines' insides as triangle strips in the same units.
-extern const VS_GlyphRecord strokeFont[];
-extern const VS_GlyphRecord outlineFont[];
-extern const VS_GlyphRecord filledFont[];
-
 // A font of the canvas layer itself for short labels: ASCII text drawn as
 // builder geometry, so that labels are recorded and replayed like any other
 // drawing on every canvas, picking included. The colour is the builder's
@@ -46,10 +22,26 @@ public:
         kFilledFont = 2,
     };
 
+    // A glyph record: the character code, then 256 commands of three
+    // integers (operation, x, y); the slots after a glyph's last command are
+    // 0. A record whose code is 256 ends a table.
+    static constexpr int kGlyphCommands = 256;
+    static constexpr int kGlyphRecordSize = 1 + 3 * kGlyphCommands;
+    using GlyphRecord = int32_t[kGlyphRecordSize];
+    enum GlyphOperation : int32_t
+    {
+        kGlyphEnd = 0,
+        kGlyphStart = 1,
+        kGlyphPoint = 2,
+        kGlyphLast = 3,
+        // The pen moves by (x, y) for the next glyph; the glyph ends.
+        kGlyphAdvance = 4,
+    };
+
     // Reads the built-in set of the type.
     explicit VS_Font(FontType type);
     // Reads `table` as a set of the type (its figures, units and factor).
-    VS_Font(FontType type, const VS_GlyphRecord* table);
+    VS_Font(FontType type, const GlyphRecord* table);
     VS_Font(const VS_Font&) = delete;
     VS_Font& operator=(const VS_Font&) = delete;
     virtual ~VS_Font();
@@ -82,7 +74,7 @@ public:
     static constexpr float kOutlineFactor = 0.19166666f;
 
 private:
-    void ReadTable(const VS_GlyphRecord* table);
+    void ReadTable(const GlyphRecord* table);
     float Factor() const { return m_type == kStrokeFont ? kStrokeFactor : kOutlineFactor; }
     void DrawLetter(VS_CanvasObjBuilder* builder, const int32_t* glyph) const;
 
@@ -94,3 +86,12 @@ private:
     float m_widestAdvance = 0.0f;
     FontType m_type;
 };
+
+using VS_GlyphRecord = VS_Font::GlyphRecord;
+
+// The built-in glyph sets. Strokes: open polylines on a grid 6 wide and 9
+// high; outlines: closed contours in thousandths of an em; filled: the
+// outlines' insides as triangle strips in the same units.
+extern const VS_GlyphRecord strokeFont[];
+extern const VS_GlyphRecord outlineFont[];
+extern const VS_GlyphRecord filledFont[];

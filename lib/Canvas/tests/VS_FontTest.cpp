@@ -218,6 +218,27 @@ TEST(VSFont, OutlinesCloseAndFilledSetsDrawStrips)
     }
 }
 
+TEST(VSFont, FiguresLeftOpenEndWithTheirGlyph)
+{
+    // A point before any start, a figure that the advance leaves open, an
+    // unknown operation, then a second glyph.
+    const VS_GlyphRecord table[] = {
+        {'d', 2, 9, 0, 1, 0, 0, 2, 1, 1, 7, 5, 5, 4, 6, 0},
+        {'e', 1, 0, 0, 3, 1, 0, 4, 6, 0},
+        {256},
+    };
+    VS_Font font(VS_Font::kStrokeFont, table);
+    EXPECT_EQ(font.GetAscent(), kG) << "unknown operations carry no point";
+    VS_RecordingCanvas canvas(100, 100);
+    canvas.BeginDraw(true, true, false);
+    font.DrawText(&canvas, {}, "de", 0.0f);
+    const auto figures = Figures(canvas);
+    ASSERT_EQ(figures.size(), 2u);
+    EXPECT_EQ(figures[0].points.size(), 2u);
+    ASSERT_EQ(figures[1].points.size(), 2u);
+    ExpectNear(figures[1].points[0], VS_Vector(6 * kG, 0, 0), "the second glyph after the advance");
+}
+
 // World to device at a zoom, with the device's y axis downwards.
 float s_zoom = 1.0f;
 
@@ -321,19 +342,19 @@ TEST(VSFont, BuiltInSetsCoverTheirCharacters)
             bool open = false;
             int points = 0;
             bool advanced = false;
-            for (int i = 0; i < kGlyphCommands && !advanced; ++i) {
+            for (int i = 0; i < VS_Font::kGlyphCommands && !advanced; ++i) {
                 const int32_t* cmd = *r + 1 + 3 * i;
                 ASSERT_GE(cmd[0], 1) << "glyph " << code << " ends without an advance";
                 ASSERT_LE(cmd[0], 4);
-                if (cmd[0] == kGlyphAdvance) {
+                if (cmd[0] == VS_Font::kGlyphAdvance) {
                     advanced = true;
                     EXPECT_FALSE(open) << code;
                     continue;
                 }
-                EXPECT_EQ(cmd[0] == kGlyphStart, !open) << "figures open and close in turn, glyph " << code;
-                open = cmd[0] != kGlyphLast;
-                points = cmd[0] == kGlyphStart ? 1 : points + 1;
-                if (cmd[0] == kGlyphLast) {
+                EXPECT_EQ(cmd[0] == VS_Font::kGlyphStart, !open) << "figures open and close in turn, glyph " << code;
+                open = cmd[0] != VS_Font::kGlyphLast;
+                points = cmd[0] == VS_Font::kGlyphStart ? 1 : points + 1;
+                if (cmd[0] == VS_Font::kGlyphLast) {
                     EXPECT_GE(points, c.type == VS_Font::kFilledFont ? 3 : 2) << code;
                 }
                 EXPECT_GE(cmd[1], c.minX) << code;
