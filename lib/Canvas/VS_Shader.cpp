@@ -19,7 +19,6 @@ bool VS_Shader::FreeMemory()
 {
     qDebug("VS_Shader::FreeMemory");
     SetDirty(true);
-    // A dirty shader builds its display list again before it draws.
     return false;
 }
 
