@@ -256,7 +256,8 @@ TEST_F(DBSaveLog, FailureAtAnyStepLeavesTheProjectFolderAsItWas)
 }
 
 // A power cut at any moment must leave the old or the new project: the new
-// bytes are on the disk before the rename, and the renames before the end.
+// bytes are on the disk before anything is renamed (the old file is never
+// away for the time of a sync), and the renames before the end.
 TEST_F(DBSaveLog, NewFilesReachTheDiskBeforeTheirNamesAndTheFolderAfter)
 {
     fs::create_directory(Path("p"));
@@ -268,7 +269,7 @@ TEST_F(DBSaveLog, NewFilesReachTheDiskBeforeTheirNamesAndTheFolderAfter)
         AddNew(log, "p/F", "new");
     }
     EXPECT_EQ(ReadFile(Path("p/F")), "new");
-    const std::vector<std::string> expected {"rename F F.deleted", "sync F.new", "rename F.new F", "sync p"};
+    const std::vector<std::string> expected {"sync F.new", "rename F F.deleted", "rename F.new F", "sync p"};
     EXPECT_EQ(ops.m_log, expected);
 }
 
@@ -287,7 +288,7 @@ TEST_F(DBSaveLog, FailedRollBackLeavesNoMovedAsideFileBehind)
     AddNew(log, "p/F", "new");
     EXPECT_FALSE(log.Execute());
     const std::vector<std::string> expected {
-        "rename F F.deleted", "sync F.new", "rename F.new F", "rename F.deleted F", "sync p"};
+        "sync F.new", "rename F F.deleted", "rename F.new F", "rename F.deleted F", "sync p"};
     EXPECT_EQ(ops.m_log, expected);
     EXPECT_EQ(Snapshot(Path("p")), (std::map<std::string, std::string> {{"G", "other"}}));
 }
