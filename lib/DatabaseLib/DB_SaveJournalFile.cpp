@@ -286,6 +286,13 @@ private:
         record += payload;
         PutU32(record, Crc32(payload));
         const PL_FileSpec file = DB_SaveJournalFile::JournalFileOf(m_folder);
+        // A record cut short at the end is cut off first: one appended
+        // after it could not be read.
+        if (m_contents.goodBytes < sizeof kMagic)
+            record.insert(0, kMagic, sizeof kMagic);
+        if (m_contents.ending == DB_SaveJournalFile::Ending::kTorn
+            && truncate(file.GetUTF8Path().c_str(), off_t(m_contents.goodBytes)) != 0)
+            return Fail(file, file, errno);
         int error = Ops().Append(file, record);
         if (error == 0)
             error = Ops().Sync(file);
@@ -417,6 +424,7 @@ DB_SaveJournalFile::Contents DB_SaveJournalFile::Parse(const std::string& bytes)
         return contents;
     }
     std::size_t pos = sizeof kMagic;
+    contents.goodBytes = pos;
     while (pos < bytes.size()) {
         const std::size_t left = bytes.size() - pos;
         if (left < 4) {
@@ -438,6 +446,7 @@ DB_SaveJournalFile::Contents DB_SaveJournalFile::Parse(const std::string& bytes)
             break;
         }
         pos += 8 + length;
+        contents.goodBytes = pos;
     }
     return contents;
 }

@@ -56,6 +56,9 @@ public:
         bool committed = false;
         bool rolledBack = false;
         Ending ending = Ending::kComplete;
+        // Bytes up to the end of the last record read right; 0 when even
+        // the header is not whole.
+        std::size_t goodBytes = 0;
     };
 
     static const char16_t* const kFileName;
