@@ -5,6 +5,7 @@
 #include "DB_ClassIds.h"
 #include "DB_Exception.h"
 #include "DB_FileIO.h"
+#include "DB_SaveJournalFile.h"
 #include "DB_SaveLogFileOps.h"
 #include "UT_ConfigKeys.h"
 #include "UT_FormatMessage.h"
@@ -145,7 +146,13 @@ bool CDatabaseManager::RunBitmapOperationObject(
 
 SmPtr<DB_SaveLog> CDatabaseManager::GetSaveLog()
 {
-    return Share(CurrentSaveLog());
+    const bool alive = CurrentSaveLog().Get() != nullptr;
+    SmPtr<DB_SaveLog> journal = Share(CurrentSaveLog());
+    // A new journal keeps its copy in the open project's folder; a project
+    // save names its own folder.
+    if (!alive)
+        journal->SetJournalFolder(GetProjectRoot());
+    return journal;
 }
 
 SmPtr<DB_ErrorLog> CDatabaseManager::GetErrorLog()
@@ -169,6 +176,29 @@ bool CDatabaseManager::ReleaseSaveLog(SmPtr<DB_SaveLog>& log, UT_String* errorTe
     }
     log.Dec();
     return committed;
+}
+
+bool CDatabaseManager::RecoverProjectFolder(const PL_FileSpec& folder, UT_String* errorText)
+{
+    return DB_SaveJournalFile::Recover(folder, errorText);
+}
+
+void CDatabaseManager::RecoverBeforeReading(const PL_FileSpec& file)
+{
+    const PL_FileSpec root = GetProjectRoot();
+    UT_String prefix = root.GetFilePath();
+    if (prefix.empty())
+        return;
+    if (prefix.back() != u'/')
+        prefix += u'/';
+    if (file.GetFilePath().compare(0, prefix.size(), prefix) != 0)
+        return;
+    UT_String why;
+    if (!RecoverProjectFolder(root, &why)) {
+        const DB_Exception e(why);
+        LogError(e);
+        throw e;
+    }
 }
 
 bool CDatabaseManager::FileExists(const PL_FileSpec& file)
@@ -223,9 +253,16 @@ bool CDatabaseManager::StoreAnimationSetObject(
         errors->AddErrorMessage(DB_LoadText("IDS_DB_CANT_CREATE_PROJECT_DIR"));
         return false;
     }
+    // A save cut short there before is finished or undone first.
+    UT_String unrecovered;
+    if (!RecoverProjectFolder(folder, &unrecovered)) {
+        errors->AddErrorMessage(unrecovered);
+        return false;
+    }
     setRoot(context, folder);
     const ActiveProjectRoot root(folder);
     SmPtr<DB_SaveLog> journal = GetSaveLog();
+    journal->SetJournalFolder(folder);
     bool stored = false;
     try {
         PL_FileSpec file(folder);
@@ -259,6 +296,11 @@ bool CDatabaseManager::LoadAnimationSet(const PL_FileSpec& file, CPersistentObjB
         folder = PL_FileSpec();
     const ActiveProjectRoot root(folder);
     try {
+        // Nothing is read from a folder a save was cut short in before the
+        // save is finished or undone.
+        UT_String why;
+        if (folder.IsValid() && !RecoverProjectFolder(folder, &why))
+            throw DB_Exception(why);
         DB_FileIO().LoadFile(file, set, DB_FileIO::kAnimationSet, nullptr);
     } catch (const DB_Exception& e) {
         UT_MessageBox(UT_MessageHandler::kError, UT_String(), e.GetMessage(), UT_String(), UT_String(), UT_String());
@@ -296,6 +338,7 @@ void CDatabaseManager::StoreVectorObj(
 
 void CDatabaseManager::LoadVectorObj(const PL_FileSpec& file, CPersistentObjBase* drawing, CM_PaletteList* palettes)
 {
+    RecoverBeforeReading(file);
     try {
         DB_FileIO().LoadTaggedFile(file, drawing, DB_FileIO::kVectorDrawing, palettes);
     } catch (const DB_Exception& e) {

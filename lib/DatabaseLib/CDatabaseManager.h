@@ -43,6 +43,13 @@ public:
     // The file is accessible for reading.
     static bool FileExists(const PL_FileSpec& file);
 
+    // Finishes or undoes a save that a crash or a kill cut short in the
+    // project folder (see DB_SaveJournalFile), before anything there is
+    // read. True when the folder holds a whole project; false, with the
+    // reason in `errorText`, when a step of the recovery failed. Loading and
+    // storing a project and loading its drawings call it themselves.
+    static bool RecoverProjectFolder(const PL_FileSpec& folder, UT_String* errorText = nullptr);
+
     // Record one operation in the current journal. When no save holds a
     // journal, the operation's own journal commits at once; a failure then
     // goes to the error log.
@@ -90,6 +97,7 @@ public:
     }
     template <class Drawing> static void LoadBitmapObj(const PL_FileSpec& file, Drawing* drawing)
     {
+        RecoverBeforeReading(file);
         RunBitmapOperation(file, kCantLoadImage, [&] {
             auto* bitmap = drawing ? drawing->GetBitmap() : nullptr;
             return bitmap && bitmap->Load(file, true, false, UT_String());
@@ -114,6 +122,9 @@ public:
             &operation);
     }
     using BitmapOperation = bool (*)(void* context);
+    // Recovers the open project's folder when `file` lies in it; a failure
+    // is logged and thrown (DB_Exception).
+    static void RecoverBeforeReading(const PL_FileSpec& file);
     static bool RunBitmapOperationObject(
         const PL_FileSpec& file, const char* failureId, BitmapOperation operation, void* context);
 

@@ -1,6 +1,7 @@
 #include "DB_SaveLog.h"
 
 #include "DB_Exception.h"
+#include "DB_SaveJournalFile.h"
 #include "DB_SaveLogFileOps.h"
 #include "PL_FileUtils.h"
 #include "UT_CacheablePtrInterface.h"
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -90,13 +92,9 @@ Outcome Run(const Entry& entry)
     case DB_SaveLog::kReinstate:
     case DB_SaveLog::kRename:
     case DB_SaveLog::kRestore: {
+        // A new file's bytes reached the disk before the commit began.
         out.executedSecond = RenamedPlace(entry.m_first, entry.m_second);
-        // A new file's bytes reach the disk before its name does, or a power
-        // cut could leave an empty file in place of the old one.
-        if (entry.m_operation == DB_SaveLog::kNewFile)
-            out.error = Ops().Sync(entry.m_first);
-        if (out.error == 0)
-            out.error = Ops().Rename(entry.m_first, entry.m_second);
+        out.error = Ops().Rename(entry.m_first, entry.m_second);
         const Op reverse = entry.m_operation == DB_SaveLog::kRename
             ? DB_SaveLog::kRename
             : (entry.m_operation == DB_SaveLog::kRestore ? DB_SaveLog::kMoveAside : DB_SaveLog::kWithdraw);
@@ -105,7 +103,13 @@ Outcome Run(const Entry& entry)
         break;
     }
     case DB_SaveLog::kWithdraw:
-        out.error = MoveAside(entry.m_first, UT_String(u"new"), out.executedSecond);
+        // Back under the temporary name it came from when that is free, so
+        // a journal file naming it still knows it.
+        out.error = entry.m_second.IsValid() ? Ops().Rename(entry.m_first, entry.m_second) : EEXIST;
+        if (out.error == 0)
+            out.executedSecond = RenamedPlace(entry.m_first, entry.m_second);
+        else
+            out.error = MoveAside(entry.m_first, UT_String(u"new"), out.executedSecond);
         if (out.error == 0)
             SetReverse(out, DB_SaveLog::kReinstate, out.executedSecond, entry.m_first, entry.m_object);
         break;
@@ -115,7 +119,12 @@ Outcome Run(const Entry& entry)
         // Nothing there: nothing to delete, and nothing to put back.
         if (!Ops().Exists(entry.m_first))
             break;
-        out.error = MoveAside(entry.m_first, UT_String(u"deleted"), out.executedSecond);
+        if (entry.m_planned.IsValid()) {
+            out.executedSecond = entry.m_planned;
+            out.error = Ops().Rename(entry.m_first, entry.m_planned);
+        } else {
+            out.error = MoveAside(entry.m_first, UT_String(u"deleted"), out.executedSecond);
+        }
         if (out.error == 0) {
             SetReverse(out, DB_SaveLog::kRestore, out.executedSecond, entry.m_first, entry.m_object);
         } else if (entry.m_operation == DB_SaveLog::kDeleteFolder) {
@@ -131,17 +140,39 @@ Outcome Run(const Entry& entry)
         // replaced now nor taken away by a roll-back.
         if (Ops().Exists(entry.m_second))
             break;
-        out.error = Ops().Copy(entry.m_first, entry.m_second);
-        if (out.error == 0) {
-            out.error = Ops().Sync(entry.m_second);
+        if (entry.m_planned.IsValid()) {
+            // Copied in full under the planned temporary name, then renamed:
+            // the project name never holds half a file.
+            out.error = Ops().Copy(entry.m_first, entry.m_planned);
+            if (out.error == 0)
+                out.error = Ops().Sync(entry.m_planned);
+            if (out.error == 0)
+                out.error = Ops().Rename(entry.m_planned, entry.m_second);
             if (out.error != 0)
-                Ops().Delete(entry.m_second);
+                Ops().Delete(entry.m_planned);
+        } else {
+            out.error = Ops().Copy(entry.m_first, entry.m_second);
+            if (out.error == 0) {
+                out.error = Ops().Sync(entry.m_second);
+                if (out.error != 0)
+                    Ops().Delete(entry.m_second);
+            }
         }
         if (out.error == 0)
             SetReverse(out, DB_SaveLog::kDeleteCachedFile, entry.m_second, entry.m_first, entry.m_object);
         break;
     case DB_SaveLog::kDeleteCachedFile:
         out.executedSecond = entry.m_second;
+        if (entry.m_planned.IsValid()) {
+            // The cache gets a copy; the project's file only moves aside
+            // inside its folder until the whole save has succeeded.
+            out.error = Ops().Copy(entry.m_first, entry.m_second);
+            if (out.error == 0)
+                out.error = Ops().Rename(entry.m_first, entry.m_planned);
+            if (out.error == 0)
+                SetReverse(out, DB_SaveLog::kRestore, entry.m_planned, entry.m_first, entry.m_object);
+            break;
+        }
         out.error = Ops().Move(entry.m_first, entry.m_second);
         if (out.error == 0)
             SetReverse(out, DB_SaveLog::kMoveCachedFile, entry.m_second, entry.m_first, entry.m_object);
@@ -153,19 +184,18 @@ Outcome Run(const Entry& entry)
     return out;
 }
 
-// The renames of a transaction reach the disk only with their folders.
-void SyncFolders(const DB_SaveLog::Entries& entries)
+// The renames of a transaction reach the disk only with their folders, and
+// a folder the save created only with its parent's names.
+void SyncFoldersOf(const DB_SaveLog::Entries& entries, const PL_FileSpec& root)
 {
     std::set<PL_FileSpec> folders;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        for (const PL_FileSpec* file : {&entries[i].m_first, &entries[i].m_second}) {
-            PL_FileSpec folder = *file;
-            if (folder.IsValid() && folder.Up() == 0)
-                folders.insert(folder);
-        }
+        for (const PL_FileSpec* file : {&entries[i].m_first, &entries[i].m_second, &entries[i].m_planned})
+            DB_SaveLogFileOps::AddFoldersUpTo(*file, root, folders);
     }
     for (const PL_FileSpec& folder : folders) {
-        if (const int error = Ops().Sync(folder))
+        const int error = Ops().Sync(folder);
+        if (error != 0 && error != ENOENT)
             qWarning("DB_SaveLog: cannot sync %s: %s", folder.GetUTF8Path().c_str(), std::strerror(error));
     }
 }
@@ -203,13 +233,18 @@ bool DB_SaveLog::Entries::Holds(Operation op, const PL_FileSpec& file) const
 }
 
 PL_FileSpec DB_SaveLog::Entries::Entry::CreateUniqueFile(
-    const PL_FileSpec& file, const UT_String& extension, int& error)
+    const PL_FileSpec& file, const UT_String& extension, int& error, const BeforeCreate& beforeCreate)
 {
     error = EEXIST;
     for (int i = 0; i <= kMaxNumberedCandidates; ++i) {
         PL_FileSpec candidate = Candidate(file, extension, i);
         if (Ops().Exists(candidate))
             continue;
+        if (beforeCreate) {
+            error = beforeCreate(candidate);
+            if (error != 0)
+                break;
+        }
         error = Ops().CreateExclusive(candidate);
         if (error == 0)
             return candidate;
@@ -219,10 +254,10 @@ PL_FileSpec DB_SaveLog::Entries::Entry::CreateUniqueFile(
     return {};
 }
 
-PL_FileSpec& DB_SaveLog::Entries::AddNewFileEntry(const PL_FileSpec& target)
+PL_FileSpec& DB_SaveLog::Entries::AddNewFileEntry(const PL_FileSpec& target, const Entry::BeforeCreate& beforeCreate)
 {
     int error = 0;
-    const PL_FileSpec temporary = Entry::CreateUniqueFile(target, UT_String(u"new"), error);
+    const PL_FileSpec temporary = Entry::CreateUniqueFile(target, UT_String(u"new"), error, beforeCreate);
     if (!temporary.IsValid())
         throw DB_Exception(
             WithReason(UT_FormatMessage(DB_LoadText("IDS_DB_CANT_ACCESS_FILE").c_str(), target.GetName(true)), error));
@@ -312,11 +347,44 @@ DB_SaveLog::~DB_SaveLog()
 {
     if (!m_entries.empty() && !Execute())
         qWarning("DB_SaveLog: the save journal failed with nobody to report to: %s", m_errorText.utf8().c_str());
+    RemoveJournalFile();
+}
+
+void DB_SaveLog::SetJournalFolder(const PL_FileSpec& folder)
+{
+    if (m_journal && (m_journal->HasFile() || m_journal->GetFolder() == folder))
+        return;
+    m_journal.reset();
+    if (folder.IsValid())
+        m_journal = std::make_unique<DB_SaveJournalFile>(folder);
+    // Temporary files made before the journal had a folder are named now.
+    for (std::size_t i = 0; m_journal && i < m_entries.size(); ++i) {
+        if (m_entries[i].m_madeHere && m_journal->AddTemporary(m_entries[i].m_first) != 0)
+            qWarning("DB_SaveLog: cannot write the save journal in %s", folder.GetUTF8Path().c_str());
+    }
+}
+
+PL_FileSpec DB_SaveLog::GetJournalFolder() const
+{
+    return m_journal && m_journal->IsActive() ? m_journal->GetFolder() : PL_FileSpec();
+}
+
+void DB_SaveLog::RemoveJournalFile()
+{
+    if (m_journal && m_journal->HasFile()) {
+        if (const int error = m_journal->Remove())
+            qWarning("DB_SaveLog: cannot remove the save journal: %s", std::strerror(error));
+    }
 }
 
 PL_FileSpec& DB_SaveLog::AddNewFileEntry(const PL_FileSpec& target)
 {
-    return m_entries.AddNewFileEntry(target);
+    if (!m_journal || !m_journal->IsActive())
+        return m_entries.AddNewFileEntry(target);
+    // Named in the journal file before it exists: a kill between the two
+    // leaves no file that nobody knows about.
+    return m_entries.AddNewFileEntry(
+        target, [this](const PL_FileSpec& temporary) { return m_journal->AddTemporary(temporary); });
 }
 
 void DB_SaveLog::AddRenameFileEntry(const PL_FileSpec& from, const PL_FileSpec& to)
@@ -361,25 +429,201 @@ bool DB_SaveLog::AccessCheck()
     return true;
 }
 
+void DB_SaveLog::Discard()
+{
+    // Nothing was renamed; once marked, a kill while deleting is not
+    // mistaken for a commit to undo.
+    if (m_journal && m_journal->HasFile())
+        m_journal->MarkRolledBack();
+    m_entries.DeleteTemporaryFile(0);
+    m_entries.clear();
+    RemoveJournalFile();
+}
+
+void DB_SaveLog::SyncFolders()
+{
+    SyncFoldersOf(m_entries, GetJournalFolder());
+}
+
+namespace {
+
+// The order in which Entries::Execute runs the entries.
+std::vector<std::size_t> ExecutionOrder(const DB_SaveLog::Entries& entries)
+{
+    std::vector<std::size_t> order;
+    for (const bool cachedDeletions : {true, false}) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if ((entries[i].m_operation == DB_SaveLog::kDeleteCachedFile) == cachedDeletions)
+                order.push_back(i);
+        }
+    }
+    return order;
+}
+
+// What exists as the commit goes on, without touching anything.
+class Simulation
+{
+public:
+    bool Exists(const PL_FileSpec& item)
+    {
+        const auto it = m_changed.find(item);
+        return it != m_changed.end() ? it->second : Ops().Exists(item);
+    }
+    void Move(const PL_FileSpec& from, const PL_FileSpec& to)
+    {
+        m_changed[from] = false;
+        m_changed[to] = true;
+    }
+    PL_FileSpec FreeName(const PL_FileSpec& file, const UT_String& extension)
+    {
+        for (int i = 0; i <= kMaxNumberedCandidates; ++i) {
+            PL_FileSpec candidate = Candidate(file, extension, i);
+            if (!Exists(candidate))
+                return candidate;
+        }
+        return {};
+    }
+
+private:
+    std::map<PL_FileSpec, bool> m_changed;
+};
+
+} // namespace
+
+bool DB_SaveLog::Prepare()
+{
+    using Kind = DB_SaveJournalFile::StepKind;
+    DB_SaveJournalFile* journal = m_journal && m_journal->IsActive() ? m_journal.get() : nullptr;
+    int error = 0;
+    PL_FileSpec failed;
+    auto record = [&](Kind kind, const PL_FileSpec& from, const PL_FileSpec& to) {
+        if (error == 0 && journal) {
+            error = journal->AddStep(kind, from, to);
+            failed = from;
+        }
+    };
+    // The plan follows the commit until an entry would fail there: the
+    // commit stops at that entry too, and nothing past it moves.
+    Simulation sim;
+    bool reachable = true;
+    for (const std::size_t i : ExecutionOrder(m_entries)) {
+        Entry& entry = m_entries.at(i);
+        entry.m_planned = PL_FileSpec();
+        if (!reachable)
+            continue;
+        switch (entry.m_operation) {
+        case kNewFile:
+        case kRename: {
+            const PL_FileSpec place = RenamedPlace(entry.m_first, entry.m_second);
+            reachable = sim.Exists(entry.m_first) && !sim.Exists(place);
+            if (reachable) {
+                record(Kind::kRename, entry.m_first, place);
+                sim.Move(entry.m_first, place);
+            }
+            break;
+        }
+        case kDeleteFile:
+        case kDeleteFolder:
+        case kDeleteCachedFile:
+            if (entry.m_operation == kDeleteCachedFile && entry.m_first == entry.m_second)
+                break;
+            if (!sim.Exists(entry.m_first)) {
+                reachable = entry.m_operation != kDeleteCachedFile;
+                break;
+            }
+            entry.m_planned = sim.FreeName(entry.m_first, UT_String(u"deleted"));
+            reachable = entry.m_planned.IsValid();
+            if (reachable) {
+                record(Kind::kAside, entry.m_first, entry.m_planned);
+                sim.Move(entry.m_first, entry.m_planned);
+            }
+            break;
+        case kMoveCachedFile:
+            if (sim.Exists(entry.m_second))
+                break;
+            entry.m_planned = sim.FreeName(entry.m_second, UT_String(u"new"));
+            reachable = entry.m_planned.IsValid();
+            if (reachable) {
+                if (error == 0 && journal) {
+                    error = journal->AddTemporary(entry.m_planned);
+                    failed = entry.m_planned;
+                }
+                record(Kind::kRename, entry.m_planned, entry.m_second);
+                sim.Move(entry.m_planned, entry.m_second);
+            }
+            break;
+        default:
+            reachable = false;
+            break;
+        }
+    }
+    // Every new file's bytes reach the disk before anything is renamed, so
+    // no name is ever empty or absent for the time of a sync.
+    std::set<PL_FileSpec> folders;
+    for (std::size_t i = 0; i < m_entries.size() && error == 0; ++i) {
+        const Entry& entry = m_entries[i];
+        if (entry.m_operation != kNewFile)
+            continue;
+        failed = entry.m_first;
+        error = Ops().Sync(entry.m_first);
+        DB_SaveLogFileOps::AddFoldersUpTo(entry.m_first, GetJournalFolder(), folders);
+    }
+    if (journal && error == 0) {
+        for (const PL_FileSpec& folder : folders) {
+            failed = folder;
+            if ((error = Ops().Sync(folder)) != 0)
+                break;
+        }
+    }
+    if (journal && error == 0) {
+        failed = journal->GetFolder();
+        error = journal->Seal();
+    }
+    if (error != 0) {
+        m_errorText
+            = WithReason(UT_FormatMessage(DB_LoadText("IDS_DB_CANT_ACCESS_FILE").c_str(), failed.GetName(true)), error);
+        return false;
+    }
+    return true;
+}
+
 bool DB_SaveLog::Execute()
 {
     m_errorText.clear();
-    if (m_aborted || !AccessCheck()) {
-        m_entries.DeleteTemporaryFile(0);
-        m_entries.clear();
+    if (m_aborted || !AccessCheck() || !Prepare()) {
+        Discard();
         return false;
     }
     Entries done;
-    if (m_entries.Execute(done, m_errorText)) {
-        SyncFolders(m_entries);
+    bool committed = m_entries.Execute(done, m_errorText);
+    if (committed) {
+        SyncFolders();
+        // The point of no return: from here on a kill is finished forward.
+        if (m_journal && m_journal->HasFile()) {
+            if (const int error = m_journal->MarkCommitted()) {
+                m_errorText = WithReason(UT_FormatMessage(DB_LoadText("IDS_DB_CANT_ACCESS_FILE").c_str(),
+                                             UT_String(DB_SaveJournalFile::kFileName)),
+                    error);
+                committed = false;
+            }
+        }
+    }
+    if (committed) {
         // What the deletions moved aside is now deleted for good.
         done.DeleteTemporaryFile(0);
         m_entries.clear();
+        RemoveJournalFile();
         return true;
     }
     Entries undone;
     UT_String rollbackError;
     const bool rolledBack = done.Execute(undone, rollbackError);
+    SyncFolders();
+    // Whatever follows only deletes; a kill from here on must not undo again.
+    if (m_journal && m_journal->HasFile()) {
+        if (const int error = m_journal->MarkRolledBack())
+            qWarning("DB_SaveLog: cannot mark the save journal rolled back: %s", std::strerror(error));
+    }
     // New files withdrawn by the roll-back.
     undone.DeleteTemporaryFile(0);
     if (!rolledBack) {
@@ -390,7 +634,7 @@ bool DB_SaveLog::Execute()
         qWarning("DB_SaveLog: roll-back stopped: %s", rollbackError.utf8().c_str());
     }
     m_entries.DeleteTemporaryFilesNotDone();
-    SyncFolders(m_entries);
     m_entries.clear();
+    RemoveJournalFile();
     return false;
 }

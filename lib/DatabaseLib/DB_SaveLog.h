@@ -6,7 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
 
+class DB_SaveJournalFile;
 class UT_CacheablePtrInterface;
 
 // The journal of a save. A save never overwrites or deletes files directly:
@@ -21,6 +25,14 @@ class UT_CacheablePtrInterface;
 // The saver reads the outcome from Execute() (see
 // CDatabaseManager::ReleaseSaveLog); a journal destroyed with entries left
 // still executes them, but nobody can hear its result then.
+//
+// Given a project folder (SetJournalFolder), the journal also keeps a copy
+// of itself there (DB_SaveJournalFile) while it is recorded and executed,
+// so that a process killed half-way leaves a folder the next open finishes
+// or undoes: temporary files are named before they are made, the renames
+// of the commit are planned and synced before the first one, and a synced
+// commit record follows the last. Every new file's bytes reach the disk
+// before anything is renamed.
 class DB_SaveLog
 {
 public:
@@ -56,18 +68,26 @@ public:
             // The first file was made by the journal itself (a temporary
             // file), so the right to remove it is known.
             bool m_madeHere = false;
+            // Chosen before the commit starts: where a deletion moves its
+            // item aside, or the temporary copy a cached file is moved in
+            // through. Empty for the entries the plan did not reach.
+            PL_FileSpec m_planned {};
 
             // F.ext, else F.1.ext, F.2.ext ... F.10000.ext: the first name
             // that no item has. Empty when all are taken.
             static PL_FileSpec GetUniqueFilename(const PL_FileSpec& file, const UT_String& extension);
             // As GetUniqueFilename, creating the file empty and exclusively,
             // so a name taken meanwhile is skipped and nobody's file is ever
-            // truncated. Empty, with the errno in `error`, on failure.
-            static PL_FileSpec CreateUniqueFile(const PL_FileSpec& file, const UT_String& extension, int& error);
+            // truncated. `beforeCreate` (when given) hears each name before
+            // it is made; an errno from it stops. Empty, with the errno in
+            // `error`, on failure.
+            using BeforeCreate = std::function<int(const PL_FileSpec&)>;
+            static PL_FileSpec CreateUniqueFile(
+                const PL_FileSpec& file, const UT_String& extension, int& error, const BeforeCreate& beforeCreate = {});
         };
 
         // Throws DB_Exception when no temporary file can be made.
-        PL_FileSpec& AddNewFileEntry(const PL_FileSpec& target);
+        PL_FileSpec& AddNewFileEntry(const PL_FileSpec& target, const Entry::BeforeCreate& beforeCreate = {});
         void AddRenameFileEntry(const PL_FileSpec& from, const PL_FileSpec& to);
         void AddDeleteFileEntry(const PL_FileSpec& file);
         void AddDeleteDirectoryEntry(const PL_FileSpec& folder);
@@ -88,6 +108,7 @@ public:
         bool empty() const { return m_list.empty(); }
         const Entry& operator[](std::size_t i) const { return m_list[i]; }
         void clear() { m_list.clear(); }
+        Entry& at(std::size_t i) { return m_list[i]; }
 
     private:
         void Append(Operation op, const PL_FileSpec& first, const PL_FileSpec& second,
@@ -126,10 +147,23 @@ public:
     bool IsAborted() const { return m_aborted; }
     const Entries& GetEntries() const { return m_entries; }
 
+    // The project folder whose journal file this journal keeps; names
+    // outside it are carried out but not kept. Changes only while no
+    // journal file was written; an empty folder keeps none.
+    void SetJournalFolder(const PL_FileSpec& folder);
+    PL_FileSpec GetJournalFolder() const;
+
 private:
     bool AccessCheck();
+    // Chooses the names the commit will use and writes its renames to the
+    // journal file; the new files' bytes and the folders reach the disk.
+    bool Prepare();
+    void Discard();
+    void SyncFolders();
+    void RemoveJournalFile();
 
     Entries m_entries;
+    std::unique_ptr<DB_SaveJournalFile> m_journal;
     UT_String m_errorText;
     bool m_aborted = false;
 };

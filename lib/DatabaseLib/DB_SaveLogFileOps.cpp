@@ -113,6 +113,48 @@ int DB_SaveLogFileOps::Sync(const PL_FileSpec& item)
     return result;
 }
 
+int DB_SaveLogFileOps::Append(const PL_FileSpec& file, const std::string& bytes)
+{
+    const std::string path = file.GetUTF8Path();
+    if (path.empty())
+        return EINVAL;
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    int result = 0;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            result = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (close(fd) != 0 && result == 0)
+        result = errno;
+    return result;
+}
+
+void DB_SaveLogFileOps::AddFoldersUpTo(const PL_FileSpec& item, const PL_FileSpec& root, std::set<PL_FileSpec>& folders)
+{
+    PL_FileSpec folder = item;
+    if (!folder.IsValid() || folder.Up() != 0)
+        return;
+    folders.insert(folder);
+    UT_String prefix = root.GetFilePath();
+    if (prefix.empty())
+        return;
+    if (prefix.back() != u'/')
+        prefix += u'/';
+    // Folders a save created reach the disk only with their parents' names.
+    while (folder.GetFilePath().size() >= prefix.size() && folder.GetFilePath().compare(0, prefix.size(), prefix) == 0
+        && folder.Up() == 0) {
+        folders.insert(folder);
+    }
+}
+
 int DB_SaveLogFileOps::SyncFolderOf(const PL_FileSpec& item)
 {
     PL_FileSpec folder = item;

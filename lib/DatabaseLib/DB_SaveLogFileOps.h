@@ -2,6 +2,9 @@
 
 #include "PL_FilePath.h"
 
+#include <set>
+#include <string>
+
 // The file operations of a save, gathered so that tests can make any one of
 // them fail. Results: 0 or an errno value. The installed operations are
 // process-wide; the default ones act on the file system.
@@ -27,6 +30,9 @@ public:
     virtual bool Exists(const PL_FileSpec& item);
     // Forces a file's bytes, or a folder's names, onto the disk (fsync).
     virtual int Sync(const PL_FileSpec& item);
+    // Appends `bytes` to `file`, creating it when missing; never follows a
+    // link at the file's own name.
+    virtual int Append(const PL_FileSpec& file, const std::string& bytes);
 
     // Syncs the folder that holds `item`.
     int SyncFolderOf(const PL_FileSpec& item);
@@ -38,6 +44,9 @@ public:
     // `from`'s folder with `to`'s name: where Rename puts `from`. Pure text
     // work; empty when either has no name.
     static PL_FileSpec SiblingOf(const PL_FileSpec& from, const PL_FileSpec& to);
+    // Adds the folder holding `item` to `folders`, and every folder above it
+    // up to and with `root` when `item` lies below `root`.
+    static void AddFoldersUpTo(const PL_FileSpec& item, const PL_FileSpec& root, std::set<PL_FileSpec>& folders);
 
     static DB_SaveLogFileOps& Current();
     // Installs `ops` (not owned; null restores the default); returns the

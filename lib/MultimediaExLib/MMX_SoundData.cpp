@@ -336,20 +336,32 @@ bool MMX_SoundData::DoSave(const PL_FileSpec& folder)
     const PL_FileSpec cachePath = CachePath(folder);
     m_folder = folder;
     m_openedFromFile = true;
+    // New files of the save, like every other: a temporary name of the
+    // journal's own (never somebody's file truncated), bytes synced before
+    // the commit renames them into place.
+    auto writeNew = [](const PL_FileSpec& target, auto&& write) {
+        SmPtr<DB_SaveLog> journal = CDatabaseManager::GetSaveLog();
+        PL_FileSpec temporary;
+        try {
+            temporary = journal->AddNewFileEntry(target);
+        } catch (const DB_Exception&) {
+            CDatabaseManager::ReleaseSaveLog(journal);
+            ThrowCannotWrite(target);
+        }
+        // Held until the file is complete: a journal of its own must not
+        // commit before.
+        WriteChecked(temporary, write);
+        UT_String why;
+        if (!CDatabaseManager::ReleaseSaveLog(journal, &why))
+            throw DB_Exception(why);
+    };
     if (soundPath.TestAccess(false) != 0 && m_bytes) {
-        PL_FileSpec temporary = soundPath;
-        temporary.AddExtension(UT_String(u"new"));
-        WriteChecked(temporary, [this](FILE* stream) {
+        writeNew(soundPath, [this](FILE* stream) {
             return m_bytes->empty() || std::fwrite(m_bytes->data(), 1, m_bytes->size(), stream) == m_bytes->size();
         });
-        CDatabaseManager::AddRenameEntry(temporary, soundPath);
     }
-    if (m_waveForm && cachePath.TestAccess(false) != 0) {
-        PL_FileSpec temporary = cachePath;
-        temporary.AddExtension(UT_String(u"new"));
-        WriteChecked(temporary, [this](FILE* stream) { return WriteWaveForm(stream); });
-        CDatabaseManager::AddRenameEntry(temporary, cachePath);
-    }
+    if (m_waveForm && cachePath.TestAccess(false) != 0)
+        writeNew(cachePath, [this](FILE* stream) { return WriteWaveForm(stream); });
     return true;
 }
 

@@ -146,7 +146,9 @@ public:
 private:
     bool Hit(const PL_FileSpec& to)
     {
-        if (m_failed || to.GetName(true) != m_name)
+        // A copy reaches its name through a temporary file beside it.
+        const UT_String name = to.GetName(true);
+        if (m_failed || (name != m_name && name != m_name + u".new"))
             return false;
         m_failed = true;
         return true;

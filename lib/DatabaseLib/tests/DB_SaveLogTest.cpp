@@ -1,18 +1,22 @@
 #include "DB_SaveLog.h"
 
 #include "DB_Exception.h"
+#include "DB_SaveJournalFile.h"
 #include "DB_StorageDoubles.h"
 #include "TestTempDir.h"
 #include "UT_CacheablePtrInterface.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dbtest;
 namespace fs = std::filesystem;
@@ -256,7 +260,8 @@ TEST_F(DBSaveLog, FailureAtAnyStepLeavesTheProjectFolderAsItWas)
 }
 
 // A power cut at any moment must leave the old or the new project: the new
-// bytes are on the disk before the rename, and the renames before the end.
+// bytes are on the disk before anything is renamed (the old file is never
+// away for the time of a sync), and the renames before the end.
 TEST_F(DBSaveLog, NewFilesReachTheDiskBeforeTheirNamesAndTheFolderAfter)
 {
     fs::create_directory(Path("p"));
@@ -268,7 +273,7 @@ TEST_F(DBSaveLog, NewFilesReachTheDiskBeforeTheirNamesAndTheFolderAfter)
         AddNew(log, "p/F", "new");
     }
     EXPECT_EQ(ReadFile(Path("p/F")), "new");
-    const std::vector<std::string> expected {"rename F F.deleted", "sync F.new", "rename F.new F", "sync p"};
+    const std::vector<std::string> expected {"sync F.new", "rename F F.deleted", "rename F.new F", "sync p"};
     EXPECT_EQ(ops.m_log, expected);
 }
 
@@ -287,7 +292,7 @@ TEST_F(DBSaveLog, FailedRollBackLeavesNoMovedAsideFileBehind)
     AddNew(log, "p/F", "new");
     EXPECT_FALSE(log.Execute());
     const std::vector<std::string> expected {
-        "rename F F.deleted", "sync F.new", "rename F.new F", "rename F.deleted F", "sync p"};
+        "sync F.new", "rename F F.deleted", "rename F.new F", "rename F.deleted F", "sync p"};
     EXPECT_EQ(ops.m_log, expected);
     EXPECT_EQ(Snapshot(Path("p")), (std::map<std::string, std::string> {{"G", "other"}}));
 }
@@ -308,3 +313,303 @@ TEST_F(DBSaveLog, AFileThatMayNotBeChangedStopsTheCommitBeforeAnythingMoves)
 }
 
 } // namespace
+
+namespace {
+
+constexpr int kKilledStatus = 77;
+
+// File operations that end the process before their k-th change, as a kill
+// would; an append cut there writes only the first `m_tornBytes` of its
+// record. 0 never kills; m_steps counts the changes asked for.
+class KillingFileOps : public DB_SaveLogFileOps
+{
+public:
+    int Rename(const PL_FileSpec& from, const PL_FileSpec& to) override
+    {
+        Step();
+        return DB_SaveLogFileOps::Rename(from, to);
+    }
+    int Move(const PL_FileSpec& from, const PL_FileSpec& to) override
+    {
+        Step();
+        return DB_SaveLogFileOps::Move(from, to);
+    }
+    int Copy(const PL_FileSpec& from, const PL_FileSpec& to) override
+    {
+        Step();
+        return DB_SaveLogFileOps::Copy(from, to);
+    }
+    int Delete(const PL_FileSpec& item) override
+    {
+        Step();
+        return DB_SaveLogFileOps::Delete(item);
+    }
+    int CreateExclusive(const PL_FileSpec& file) override
+    {
+        Step();
+        return DB_SaveLogFileOps::CreateExclusive(file);
+    }
+    int Sync(const PL_FileSpec& item) override
+    {
+        Step();
+        return DB_SaveLogFileOps::Sync(item);
+    }
+    int Append(const PL_FileSpec& file, const std::string& bytes) override
+    {
+        if (++m_steps == m_killAt) {
+            DB_SaveLogFileOps::Append(file, bytes.substr(0, std::min(bytes.size(), m_tornBytes)));
+            _exit(kKilledStatus);
+        }
+        return DB_SaveLogFileOps::Append(file, bytes);
+    }
+
+    int m_killAt = 0;
+    std::size_t m_tornBytes = 0;
+    int m_steps = 0;
+
+private:
+    void Step()
+    {
+        if (++m_steps == m_killAt)
+            _exit(kKilledStatus);
+    }
+};
+
+// File operations whose k-th change or sync fails with EIO.
+class FaultyFileOps : public DB_SaveLogFileOps
+{
+public:
+    int Rename(const PL_FileSpec& from, const PL_FileSpec& to) override
+    {
+        return Fault() ? EIO : DB_SaveLogFileOps::Rename(from, to);
+    }
+    int Delete(const PL_FileSpec& item) override { return Fault() ? EIO : DB_SaveLogFileOps::Delete(item); }
+    int Sync(const PL_FileSpec& item) override { return Fault() ? EIO : DB_SaveLogFileOps::Sync(item); }
+    int Append(const PL_FileSpec& file, const std::string& bytes) override
+    {
+        return Fault() ? EIO : DB_SaveLogFileOps::Append(file, bytes);
+    }
+
+    int m_failAt = 0;
+    int m_steps = 0;
+
+private:
+    bool Fault() { return ++m_steps == m_failAt; }
+};
+
+// Runs `work` in a child process under `ops`; true when the child was
+// killed, false when it ran to the end.
+template <class Work> bool RunInChild(KillingFileOps& ops, Work&& work)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        DB_SaveLogFileOps::Install(&ops);
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == kKilledStatus;
+}
+
+void SaveWithJournal(const fs::path& project, const fs::path& cache)
+{
+    DB_SaveLog log;
+    log.SetJournalFolder(Spec(project));
+    SaveScenario::Record(log, project, cache);
+    log.Execute();
+}
+
+fs::path JournalOf(const fs::path& project)
+{
+    return project / fs::path(UT_String(DB_SaveJournalFile::kFileName).utf8());
+}
+
+std::string ReadJournalBytes(const fs::path& project)
+{
+    return fs::exists(JournalOf(project)) ? ReadFile(JournalOf(project)) : std::string();
+}
+
+class DBSaveJournal : public DBSaveLog
+{
+protected:
+    // The project before and after a complete save.
+    void SetUp() override
+    {
+        const fs::path project = Path("new"), cache = Path("new-cache");
+        SaveScenario::Prepare(project, cache);
+        m_old = Snapshot(project);
+        KillingFileOps counting;
+        FileOpsScope scope(&counting);
+        SaveWithJournal(project, cache);
+        m_new = Snapshot(project);
+        m_steps = counting.m_steps;
+    }
+    // A project folder in which a save was killed at its k-th change, the
+    // record being written then cut after `torn` bytes.
+    fs::path Killed(int k, std::size_t torn = 5)
+    {
+        const fs::path project = Path(("p" + std::to_string(k) + "-" + std::to_string(torn)).c_str());
+        const fs::path cache = Path(("c" + std::to_string(k) + "-" + std::to_string(torn)).c_str());
+        SaveScenario::Prepare(project, cache);
+        KillingFileOps ops;
+        ops.m_killAt = k;
+        ops.m_tornBytes = torn;
+        EXPECT_TRUE(RunInChild(ops, [&] { SaveWithJournal(project, cache); })) << "step " << k;
+        return project;
+    }
+    bool OldOrNew(const fs::path& project) const
+    {
+        const auto now = Snapshot(project);
+        return now == m_old || now == m_new;
+    }
+
+    std::map<std::string, std::string> m_old, m_new;
+    int m_steps = 0;
+};
+
+} // namespace
+
+// A kill at any step of a save, and a kill at any step of the recovery after
+// it, leave the old or the new project once the folder is recovered, with
+// nothing of the save left behind. A journal without its commit record
+// (also one whose last write was cut short) is undone; one with it is
+// finished.
+TEST_F(DBSaveJournal, AKillAnywhereInASaveOrItsRecoveryLeavesTheOldOrTheNewProject)
+{
+    ASSERT_GT(m_steps, 30);
+    ASSERT_NE(m_old, m_new);
+    int before = 0, torn = 0, committed = 0;
+    for (int k = 1; k <= m_steps; ++k) {
+        const fs::path project = Killed(k, k % 3 == 0 ? 1 : 6);
+        const DB_SaveJournalFile::Contents contents = DB_SaveJournalFile::Parse(ReadJournalBytes(project));
+        const bool hasJournal = fs::exists(JournalOf(project));
+        // The recovery is itself killed at its first, second ... step until
+        // it runs to the end.
+        for (int j = 1; j < 100; ++j) {
+            KillingFileOps ops;
+            ops.m_killAt = j;
+            if (!RunInChild(ops, [&] { DB_SaveJournalFile::Recover(Spec(project)); }))
+                break;
+        }
+        UT_String why;
+        EXPECT_TRUE(DB_SaveJournalFile::Recover(Spec(project), &why)) << why.utf8();
+        const auto now = Snapshot(project);
+        if (hasJournal && !contents.rolledBack) {
+            EXPECT_EQ(now, contents.committed ? m_new : m_old) << "step " << k;
+            before += !contents.committed && contents.ending == DB_SaveJournalFile::Ending::kComplete;
+            torn += contents.ending == DB_SaveJournalFile::Ending::kTorn;
+            committed += contents.committed;
+        } else {
+            EXPECT_TRUE(now == m_old || now == m_new) << "step " << k;
+        }
+    }
+    EXPECT_GT(before, 5);
+    EXPECT_GT(torn, 5);
+    EXPECT_GT(committed, 2);
+}
+
+// Every step of a recovery may fail: the recovery says so and keeps the
+// journal, and the next one brings the project back whole.
+TEST_F(DBSaveJournal, AFailureAtAnyStepOfARecoveryIsMadeGoodByTheNext)
+{
+    int failures = 0;
+    for (int k = 1; k <= m_steps; k += 4) {
+        const fs::path killed = Killed(k);
+        for (int j = 1; j < 100; ++j) {
+            const fs::path project = Path(("r" + std::to_string(k) + "-" + std::to_string(j)).c_str());
+            fs::copy(killed, project, fs::copy_options::recursive);
+            FaultyFileOps ops;
+            ops.m_failAt = j;
+            bool recovered = false;
+            {
+                FileOpsScope scope(&ops);
+                recovered = DB_SaveJournalFile::Recover(Spec(project));
+            }
+            if (!recovered) {
+                ++failures;
+                // Only the sync after the journal's removal fails with the
+                // project already whole.
+                EXPECT_TRUE(fs::exists(JournalOf(project)) || OldOrNew(project)) << k << "/" << j;
+            }
+            EXPECT_TRUE(DB_SaveJournalFile::Recover(Spec(project))) << k << "/" << j;
+            EXPECT_TRUE(OldOrNew(project)) << k << "/" << j;
+            if (ops.m_steps < j)
+                break;
+        }
+    }
+    EXPECT_GT(failures, 20);
+}
+
+// A journal is believed only as far as it reads right, is never followed out
+// of its folder, and nothing is deleted on the word of a damaged one.
+TEST_F(DBSaveJournal, ADamagedOrHostileJournalNeverTakesAnythingOutsideOrUnread)
+{
+    // Sealed, before the first rename: the temporary files exist.
+    int sealedAt = 0;
+    for (int k = 1; k <= m_steps && !sealedAt; ++k) {
+        const fs::path project = Killed(k, 0);
+        const auto contents = DB_SaveJournalFile::Parse(ReadJournalBytes(project));
+        if (contents.steps.size() >= 10 && Snapshot(project).count("project.kvp.deleted") == 0
+            && ReadFile(project / "project.kvp") == "old project")
+            sealedAt = k;
+    }
+    ASSERT_GT(sealedAt, 0);
+    const fs::path sealed = Killed(sealedAt, 0);
+    const std::string bytes = ReadJournalBytes(sealed);
+    // A byte changed anywhere after the header: the old project stays.
+    for (std::size_t at = 8; at < bytes.size(); at += 7) {
+        const fs::path project = Path(("g" + std::to_string(at)).c_str());
+        fs::copy(sealed, project, fs::copy_options::recursive);
+        std::string damaged = bytes;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+        WriteFile(JournalOf(project), damaged);
+        EXPECT_TRUE(DB_SaveJournalFile::Recover(Spec(project))) << at;
+        EXPECT_FALSE(fs::exists(JournalOf(project))) << at;
+        for (const auto& [name, content] : m_old) {
+            if (content != "<dir>")
+                EXPECT_EQ(ReadFile(project / name), content) << at << " " << name;
+        }
+    }
+
+    // Names that would lead out of the folder, straight or through a link.
+    const fs::path project = Path("hostile");
+    fs::create_directories(project);
+    fs::create_directories(Path("outside"));
+    WriteFile(Path("outside/victim"), "keep");
+    WriteFile(Path("victim"), "keep");
+    fs::create_directory_symlink(Path("outside"), project / "link");
+    auto name = [](const std::string& text) {
+        std::string field;
+        for (int i = 0; i < 4; ++i)
+            field.push_back(static_cast<char>((text.size() >> (8 * i)) & 0xFF));
+        return field + text;
+    };
+    auto record = [](const std::string& payload) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (const char ch : payload) {
+            crc ^= static_cast<uint8_t>(ch);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        crc ^= 0xFFFFFFFFu;
+        std::string out;
+        for (const uint32_t v : {uint32_t(payload.size())})
+            for (int i = 0; i < 4; ++i)
+                out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        out += payload;
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
+        return out;
+    };
+    const std::string header("PLRSJNL\x01", 8);
+    for (const char* victim : {"../victim", "link/victim", "/etc/hostname", "a/./b", ""}) {
+        std::string journal = header + record(std::string(1, '\x01') + name(victim))
+            + record(std::string("\x02\x02", 2) + name("x") + name(victim)) + record(std::string(1, '\x03'));
+        WriteFile(JournalOf(project), journal);
+        EXPECT_TRUE(DB_SaveJournalFile::Recover(Spec(project))) << victim;
+        EXPECT_EQ(ReadFile(Path("victim")), "keep") << victim;
+        EXPECT_EQ(ReadFile(Path("outside/victim")), "keep") << victim;
+        EXPECT_FALSE(fs::exists(JournalOf(project))) << victim;
+    }
+}
