@@ -5,12 +5,18 @@
 #include "AS_DopeSheetSoundCell.h"
 #include "AS_EffectLevel.h"
 #include "AS_PegLevelObj.h"
+#include "AS_SPCompositionOrder.h"
 #include "AS_SoundLevel.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "CPersistentStore.h"
 #include "CSpline.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "DB_RegisterObjList.h"
+#include "DD_DragOffset.h"
+#include "DD_DragSequence.h"
+#include "DD_DropMode.h"
+#include "DD_SharedCellsBankList.h"
 #include "FX_ColorTransform.h"
 #include "MMX_SoundBuffer.h"
 
@@ -105,6 +111,20 @@ TEST(RecordBounds, EditedPegIsStoredAndReadBack)
     }
 }
 
+namespace {
+
+// A paste onto an effect level through the level interface.
+void DropOnto(AS_EffectLevel& effect, int32_t first, CPersistentObjBase& data)
+{
+    DD_SharedCellsBankList banks;
+    DB_RegisterObjList list;
+    AS_SPCompositionOrder order;
+    AS_DopeSheetLevelObj& level = effect;
+    level.DropSequence(first, 1, data, DD_DropMode(), banks, list, false, AS_DopeSheetId(1), order, nullptr, nullptr);
+}
+
+} // namespace
+
 TEST(RecordBounds, EditedCameraAndEffectAreStoredAndReadBack)
 {
     std::unique_ptr<AS_CameraLevelObj> camera(AS_CameraLevelObj::BuildLevel(UT_String("Camera"), 2003));
@@ -122,10 +142,13 @@ TEST(RecordBounds, EditedCameraAndEffectAreStoredAndReadBack)
         [](AS_EffectLevel& e) { e.SetFunctionDuration(3000000); },
         [](AS_EffectLevel& e) { e.SetFunctionDuration(-5); },
         [](AS_EffectLevel& e) {
-            const int32_t offset = 2000000;
-            e.DropSequence(2000000, &offset);
+            DD_DragOffset offset(2000000);
+            DropOnto(e, 2000000, offset);
         },
-        [](AS_EffectLevel& e) { e.DropSequence(INT_MIN, nullptr); },
+        [](AS_EffectLevel& e) {
+            DD_DragSequence noOffset;
+            DropOnto(e, INT_MIN, noOffset);
+        },
     };
     for (size_t i = 0; i < std::size(edits); ++i) {
         std::unique_ptr<AS_EffectLevel> effect(
