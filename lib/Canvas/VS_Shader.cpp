@@ -15,10 +15,12 @@ int32_t VS_Shader::WriteFile(UT_String&)
     return 0;
 }
 
-void VS_Shader::FreeMemory()
+bool VS_Shader::FreeMemory()
 {
     qDebug("VS_Shader::FreeMemory");
     SetDirty(true);
+    // A shader keeps no bytes of its own: they are made again when drawn.
+    return false;
 }
 
 void VS_Shader::Load(const UT_String&, uint32_t)

@@ -29,7 +29,7 @@ public:
 
     int32_t FreeMemoryToFile(UT_String& path) override;
     int32_t WriteFile(UT_String& path) override;
-    void FreeMemory() override;
+    bool FreeMemory() override;
     void Load(const UT_String& path, uint32_t size) override;
     uint32_t Size() const override { return uint32_t(UsedMemory()); }
     bool NeedsRestore() const override { return m_dirty; }
