@@ -1,0 +1,60 @@
+#include "SR_Shader.h"
+
+SR_Shader::~SR_Shader() = default;
+
+SR_ConstantShader::SR_ConstantShader(const SR_Colour& colour)
+    : m_colour(colour)
+{
+    m_mayBeTransparent = colour.m_alpha < 1.0f;
+}
+
+SR_TextureSpaceDependentShader::SR_TextureSpaceDependentShader(const GR_Matrix2x3& texture, const SR_Matrix& screen)
+    : m_screen(screen)
+    , m_texture(texture)
+{ }
+
+void SR_TextureSpaceDependentShader::SetAdditiveColourTransform(float red, float green, float blue, float alpha)
+{
+    m_colourTransform = true;
+    m_addRed = red;
+    m_addGreen = green;
+    m_addBlue = blue;
+    m_addAlpha = alpha;
+    if (alpha != 0.0f)
+        m_mayBeTransparent = true;
+}
+
+void SR_TextureSpaceDependentShader::SetMultiplicativeColourTransform(float red, float green, float blue, float alpha)
+{
+    m_colourTransform = true;
+    m_mulRed = red;
+    m_mulGreen = green;
+    m_mulBlue = blue;
+    m_mulAlpha = alpha;
+    if (alpha != 1.0f)
+        m_mayBeTransparent = true;
+}
+
+GR_Point2d SR_TextureSpaceDependentShader::ScreenSpaceToTextureSpace(const GR_Point2d& pixel) const
+{
+    return m_texture.Transform(m_screen.Transform2D(pixel.m_x, pixel.m_y));
+}
+
+void SR_TextureSpaceDependentShader::Transform(const SR_ColourNonPreMul& c, SR_Colour& out) const
+{
+    if (!m_colourTransform) {
+        out = SR_Colour(c);
+        return;
+    }
+    const float a = c.m_alpha * m_mulAlpha + m_addAlpha;
+    // Also takes a NaN alpha as nothing.
+    if (!(a > 0.0f)) {
+        out = SR_Colour();
+        return;
+    }
+    const float scale = a >= 1.0f ? 1.0f : a;
+    out.m_red = (c.m_red * m_mulRed + m_addRed) * scale;
+    out.m_green = (c.m_green * m_mulGreen + m_addGreen) * scale;
+    out.m_blue = (c.m_blue * m_mulBlue + m_addBlue) * scale;
+    out.m_alpha = scale;
+}
