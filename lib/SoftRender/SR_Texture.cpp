@@ -19,73 +19,69 @@ float ClampUnit(float t)
     return t >= 0.0f ? std::min(t, 1.0f) : 0.0f;
 }
 
-template <class P> const unsigned char* PixelBytes(const BM_UncompressedBitmap* bitmap, int x, int y)
+// Reads the pixel of type P at `p`.
+template <class P> void ReadPixel(const unsigned char* p, SR_ColourNonPreMul& colour);
+
+template <class P> void SampleAlpha(const BM_UncompressedBitmap* bitmap, int x, int y, SR_ColourNonPreMul& colour)
 {
-    return bitmap->GetPixelAddressAt(unsigned(x), unsigned(y));
+    ReadPixel<P>(bitmap->GetPixelAddressAt(unsigned(x), unsigned(y)), colour);
 }
 
-template <class P> void SampleAlpha(const BM_UncompressedBitmap* bitmap, int x, int y, SR_ColourNonPreMul& colour);
-template <class P> void SampleNoAlpha(const BM_UncompressedBitmap* bitmap, int x, int y, SR_ColourNonPreMul& colour);
+template <class P> void SampleNoAlpha(const BM_UncompressedBitmap* bitmap, int x, int y, SR_ColourNonPreMul& colour)
+{
+    ReadPixel<P>(bitmap->GetPixelAddressAt(unsigned(x), unsigned(y)), colour);
+}
 
 void Set(SR_ColourNonPreMul& colour, unsigned red, unsigned green, unsigned blue, float alpha)
 {
     colour = SR_ColourNonPreMul(float(red), float(green), float(blue), alpha);
 }
 
-template <> void SampleAlpha<BM_PixelBgra32>(const BM_UncompressedBitmap* b, int x, int y, SR_ColourNonPreMul& c)
+template <> void ReadPixel<BM_PixelBgra32>(const unsigned char* p, SR_ColourNonPreMul& c)
 {
-    const unsigned char* p = PixelBytes<BM_PixelBgra32>(b, x, y);
     Set(c, p[2], p[1], p[0], p[3] / 255.0f);
 }
 
-template <> void SampleAlpha<BM_PixelRgba32>(const BM_UncompressedBitmap* b, int x, int y, SR_ColourNonPreMul& c)
+template <> void ReadPixel<BM_PixelRgba32>(const unsigned char* p, SR_ColourNonPreMul& c)
 {
-    const unsigned char* p = PixelBytes<BM_PixelRgba32>(b, x, y);
     Set(c, p[0], p[1], p[2], p[3] / 255.0f);
 }
 
-template <> void SampleAlpha<BM_PixelArgb32>(const BM_UncompressedBitmap* b, int x, int y, SR_ColourNonPreMul& c)
+template <> void ReadPixel<BM_PixelArgb32>(const unsigned char* p, SR_ColourNonPreMul& c)
 {
-    const unsigned char* p = PixelBytes<BM_PixelArgb32>(b, x, y);
     Set(c, p[1], p[2], p[3], p[0] / 255.0f);
 }
 
-template <> void SampleAlpha<BM_PixelGbar32>(const BM_UncompressedBitmap* b, int x, int y, SR_ColourNonPreMul& c)
+template <> void ReadPixel<BM_PixelGbar32>(const unsigned char* p, SR_ColourNonPreMul& c)
 {
-    const unsigned char* p = PixelBytes<BM_PixelGbar32>(b, x, y);
     Set(c, p[3], p[0], p[1], p[2] / 255.0f);
 }
 
 // Each 5-bit field times 8: the inverse of the format's own writing.
-template <> void SampleAlpha<BM_PixelBgra16>(const BM_UncompressedBitmap* b, int x, int y, SR_ColourNonPreMul& c)
+template <> void ReadPixel<BM_PixelBgra16>(const unsigned char* p, SR_ColourNonPreMul& c)
 {
-    const unsigned char* p = PixelBytes<BM_PixelBgra16>(b, x, y);
     const unsigned word = unsigned(p[0]) | unsigned(p[1]) << 8;
     Set(c, (word & 31) * 8, (word >> 5 & 31) * 8, (word >> 10 & 31) * 8, float(word >> 15 & 1));
 }
 
-template <> void SampleAlpha<BM_PixelArgb16>(const BM_UncompressedBitmap* b, int x, int y, SR_ColourNonPreMul& c)
+template <> void ReadPixel<BM_PixelArgb16>(const unsigned char* p, SR_ColourNonPreMul& c)
 {
-    const unsigned char* p = PixelBytes<BM_PixelArgb16>(b, x, y);
     const unsigned word = unsigned(p[0]) | unsigned(p[1]) << 8;
     Set(c, (word >> 1 & 31) * 8, (word >> 6 & 31) * 8, (word >> 11 & 31) * 8, float(word & 1));
 }
 
-template <> void SampleNoAlpha<BM_PixelBgr24>(const BM_UncompressedBitmap* b, int x, int y, SR_ColourNonPreMul& c)
+template <> void ReadPixel<BM_PixelBgr24>(const unsigned char* p, SR_ColourNonPreMul& c)
 {
-    const unsigned char* p = PixelBytes<BM_PixelBgr24>(b, x, y);
     Set(c, p[2], p[1], p[0], 1.0f);
 }
 
-template <> void SampleNoAlpha<BM_PixelRgb24>(const BM_UncompressedBitmap* b, int x, int y, SR_ColourNonPreMul& c)
+template <> void ReadPixel<BM_PixelRgb24>(const unsigned char* p, SR_ColourNonPreMul& c)
 {
-    const unsigned char* p = PixelBytes<BM_PixelRgb24>(b, x, y);
     Set(c, p[0], p[1], p[2], 1.0f);
 }
 
-template <> void SampleNoAlpha<BM_PixelGray8>(const BM_UncompressedBitmap* b, int x, int y, SR_ColourNonPreMul& c)
+template <> void ReadPixel<BM_PixelGray8>(const unsigned char* p, SR_ColourNonPreMul& c)
 {
-    const unsigned char* p = PixelBytes<BM_PixelGray8>(b, x, y);
     Set(c, p[0], p[0], p[0], 1.0f);
 }
 
@@ -163,30 +159,45 @@ unsigned TargetSize(unsigned size, float footprint)
 
 } // namespace
 
+namespace {
+
+struct Format
+{
+    uint32_t code;
+    SR_PixelSampler sampler;
+    SR_PixelReader reader;
+};
+
+template <class P, bool alpha> constexpr Format FormatOf()
+{
+    return {P::kFormat, alpha ? SampleAlpha<P> : SampleNoAlpha<P>, ReadPixel<P>};
+}
+
+constexpr Format kFormats[]
+    = {FormatOf<BM_PixelBgra32, true>(), FormatOf<BM_PixelRgba32, true>(), FormatOf<BM_PixelArgb32, true>(),
+        FormatOf<BM_PixelGbar32, true>(), FormatOf<BM_PixelBgr24, false>(), FormatOf<BM_PixelRgb24, false>(),
+        FormatOf<BM_PixelBgra16, true>(), FormatOf<BM_PixelArgb16, true>(), FormatOf<BM_PixelGray8, false>()};
+
+const Format* FindFormat(uint32_t code)
+{
+    for (const Format& f : kFormats)
+        if (f.code == code)
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
 SR_PixelSampler SR_SamplerFor(uint32_t pixelFormat)
 {
-    switch (pixelFormat) {
-    case BM_PixelBgra32::kFormat:
-        return SampleAlpha<BM_PixelBgra32>;
-    case BM_PixelRgba32::kFormat:
-        return SampleAlpha<BM_PixelRgba32>;
-    case BM_PixelArgb32::kFormat:
-        return SampleAlpha<BM_PixelArgb32>;
-    case BM_PixelGbar32::kFormat:
-        return SampleAlpha<BM_PixelGbar32>;
-    case BM_PixelBgr24::kFormat:
-        return SampleNoAlpha<BM_PixelBgr24>;
-    case BM_PixelRgb24::kFormat:
-        return SampleNoAlpha<BM_PixelRgb24>;
-    case BM_PixelBgra16::kFormat:
-        return SampleAlpha<BM_PixelBgra16>;
-    case BM_PixelArgb16::kFormat:
-        return SampleAlpha<BM_PixelArgb16>;
-    case BM_PixelGray8::kFormat:
-        return SampleNoAlpha<BM_PixelGray8>;
-    default:
-        return nullptr;
-    }
+    const Format* f = FindFormat(pixelFormat);
+    return f ? f->sampler : nullptr;
+}
+
+SR_PixelReader SR_ReaderFor(uint32_t pixelFormat)
+{
+    const Format* f = FindFormat(pixelFormat);
+    return f ? f->reader : nullptr;
 }
 
 SR_BilinearPoints GetBilinearPoints(float u, float v, unsigned width, unsigned height, bool tile)
@@ -300,7 +311,9 @@ const BM_UncompressedBitmap* SR_TextureUnfiltered::GetUncompressedBitmap()
     }
     // The sampler of the bitmap actually sampled: a colour bitmap turned
     // gray by its level annotations is read one byte per pixel.
-    m_sampler = RowsInsideBuffer(*m_sampled) ? SR_SamplerFor(m_sampled->GetPixelFormat()) : nullptr;
+    const bool inside = RowsInsideBuffer(*m_sampled);
+    m_sampler = inside ? SR_SamplerFor(m_sampled->GetPixelFormat()) : nullptr;
+    m_reader = inside ? SR_ReaderFor(m_sampled->GetPixelFormat()) : nullptr;
     return m_sampled;
 }
 
@@ -308,24 +321,34 @@ bool SR_TextureUnfiltered::PinForSampling()
 {
     if (!GetUncompressedBitmap() || !m_sampler)
         return false;
-    if (m_pin.IsEmpty()) {
+    if (!m_pixels) {
         m_sampled->GetRef(m_pin, true);
-        if (!m_sampled->GetBufferStart()) {
+        m_pixels = m_sampled->GetBufferStart();
+        if (!m_pixels) {
             m_pin.Reset(nullptr);
             return false;
         }
+        m_rowBytes = m_sampled->GetBytesPerRow();
+        m_pixelBytes = m_sampled->GetDepth() / 8;
     }
     return true;
 }
 
-void SR_TextureUnfiltered::ReleaseConversion()
+void SR_TextureUnfiltered::Unpin()
 {
     m_pin.Reset(nullptr);
+    m_pixels = nullptr;
+}
+
+void SR_TextureUnfiltered::ReleaseConversion()
+{
+    Unpin();
     if (m_ownsConversion) {
         m_conversion.reset();
         m_ownsConversion = false;
         m_sampled = nullptr;
         m_sampler = nullptr;
+        m_reader = nullptr;
     }
 }
 
@@ -339,7 +362,7 @@ uint64_t SR_TextureUnfiltered::FreeMemory()
 void SR_TextureUnfiltered::Unlock()
 {
     SR_TextureBitMap::Unlock();
-    m_pin.Reset(nullptr);
+    Unpin();
 }
 
 uint64_t SR_TextureUnfiltered::UsedMemory() const
@@ -355,8 +378,10 @@ void SR_TextureUnfiltered::SetBitmap(const BM_Bitmap* bitmap)
     const uint64_t freed = FreeMemory();
     if (m_manager)
         m_manager->ReleaseMemory(freed);
+    Unpin();
     m_sampled = nullptr;
     m_sampler = nullptr;
+    m_reader = nullptr;
     SR_TextureBitMap::SetBitmap(bitmap);
 }
 
@@ -372,7 +397,7 @@ void SR_TextureUnfiltered::Sample(float u, float v, SR_ColourNonPreMul& colour)
     v = ClampUnit(v);
     const int x = u >= 1.0f ? int(width) - 1 : std::min(int(float(width) * u), int(width) - 1);
     const int y = v >= 1.0f ? int(height) - 1 : std::min(int(float(height) * v), int(height) - 1);
-    m_sampler(m_sampled, x, y, colour);
+    m_reader(PixelAt(x, y), colour);
 }
 
 void SR_TextureInterpolated::Sample(float u, float v, SR_ColourNonPreMul& colour)
@@ -383,10 +408,10 @@ void SR_TextureInterpolated::Sample(float u, float v, SR_ColourNonPreMul& colour
     }
     const SR_BilinearPoints p = GetBilinearPoints(u, v, m_sampled->GetWidth(), m_sampled->GetHeight(), m_tile);
     SR_ColourNonPreMul c00, c10, c01, c11;
-    m_sampler(m_sampled, p.m_x0, p.m_y0, c00);
-    m_sampler(m_sampled, p.m_x1, p.m_y0, c10);
-    m_sampler(m_sampled, p.m_x0, p.m_y1, c01);
-    m_sampler(m_sampled, p.m_x1, p.m_y1, c11);
+    m_reader(PixelAt(p.m_x0, p.m_y0), c00);
+    m_reader(PixelAt(p.m_x1, p.m_y0), c10);
+    m_reader(PixelAt(p.m_x0, p.m_y1), c01);
+    m_reader(PixelAt(p.m_x1, p.m_y1), c11);
     colour.m_red = BiLinear(c00.m_red, c10.m_red, c01.m_red, c11.m_red, p.m_wx, p.m_wy);
     colour.m_green = BiLinear(c00.m_green, c10.m_green, c01.m_green, c11.m_green, p.m_wx, p.m_wy);
     colour.m_blue = BiLinear(c00.m_blue, c10.m_blue, c01.m_blue, c11.m_blue, p.m_wx, p.m_wy);

@@ -104,6 +104,11 @@ protected:
 // Reads pixel (x, y), inside the bitmap, of a pinned bitmap.
 using SR_PixelSampler = void (*)(const BM_UncompressedBitmap*, int x, int y, SR_ColourNonPreMul&);
 
+// Reads the pixel at an address of a pinned buffer: the samplers' work
+// without finding the address again for every pixel.
+using SR_PixelReader = void (*)(const unsigned char*, SR_ColourNonPreMul&);
+SR_PixelReader SR_ReaderFor(uint32_t pixelFormat);
+
 // Texture points and weights of a bilinear sample.
 struct SR_BilinearPoints
 {
@@ -139,11 +144,21 @@ public:
 
 protected:
     void ReleaseConversion();
+    void Unpin();
+    // Pixel (x, y) of the pinned sampled bitmap.
+    const unsigned char* PixelAt(int x, int y) const
+    {
+        return m_pixels + std::size_t(y) * m_rowBytes + std::size_t(x) * m_pixelBytes;
+    }
 
     const BM_UncompressedBitmap* m_sampled = nullptr;
     std::unique_ptr<BM_PixelMap<BM_PixelGray8>> m_conversion;
     BM_Bitmap::BufferRef m_pin;
     SR_PixelSampler m_sampler = nullptr;
+    SR_PixelReader m_reader = nullptr;
+    const unsigned char* m_pixels = nullptr;
+    std::size_t m_rowBytes = 0;
+    std::size_t m_pixelBytes = 0;
 };
 
 // Samples bilinearly at full size.
