@@ -50,8 +50,10 @@ void SR_BitMapShader::Shade(const GR_Point2d& pixel, SR_Colour& colour) const
     // A point that is not a number (a singular matrix) lies nowhere.
     bool outside = !std::isfinite(u) || !std::isfinite(v);
     if (!outside && m_tile) {
-        u -= std::floor(u);
-        v -= std::floor(v);
+        if (u < 0.0 || u >= 1.0)
+            u -= std::floor(u);
+        if (v < 0.0 || v >= 1.0)
+            v -= std::floor(v);
     } else if (!outside) {
         outside = u > 1.0 || v > 1.0 || u < 0.0 || v < 0.0;
     }

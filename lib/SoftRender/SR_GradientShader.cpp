@@ -16,7 +16,8 @@ SR_GradientShader::SR_GradientShader(
 float SR_GradientShader::Parameter(const GR_Point2d& pixel) const
 {
     const GR_Point2d p = ScreenSpaceToTextureSpace(pixel);
-    const double t = m_radial ? std::hypot(p.m_x, p.m_y) : p.m_x;
+    // Not hypot: an overflow to infinity only means the last stop.
+    const double t = m_radial ? std::sqrt(p.m_x * p.m_x + p.m_y * p.m_y) : p.m_x;
     return std::isnan(t) ? 0.0f : float(t);
 }
 

@@ -205,8 +205,10 @@ SR_BilinearPoints GetBilinearPoints(float u, float v, unsigned width, unsigned h
     const float fx = ClampUnit(u) * float(width) - 0.5f;
     const float fy = ClampUnit(v) * float(height) - 0.5f;
     SR_BilinearPoints p;
-    p.m_x0 = int(std::floor(fx));
-    p.m_y0 = int(std::floor(fy));
+    // fx and fy are at least -0.5: truncating them plus one is their floor,
+    // without a call into the maths library for every sample.
+    p.m_x0 = int(fx + 1.0f) - 1;
+    p.m_y0 = int(fy + 1.0f) - 1;
     p.m_x1 = p.m_x0 + 1;
     p.m_y1 = p.m_y0 + 1;
     p.m_wx = 1.0f - (fx - float(p.m_x0));

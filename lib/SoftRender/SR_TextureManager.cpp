@@ -69,17 +69,20 @@ void SR_TextureManager::Delete(SR_Texture* texture)
     delete texture;
 }
 
-void SR_TextureManager::ClearUnused()
+template <class Remove> void SR_TextureManager::DeleteWhile(Remove remove, bool freeFirst)
 {
     // Deleting a filtered texture gives back its use of its source, which
-    // may leave the source unused in turn: repeat until nothing changes.
+    // may leave the source to be removed in turn: repeat until nothing
+    // changes.
     bool removed = true;
     while (removed) {
         removed = false;
         for (SR_TextureNode* node = m_list.begin(); node != m_list.end();) {
             auto* texture = static_cast<SR_Texture*>(node);
             node = node->m_next;
-            if (texture->GetUseCount() <= 0 && texture->UsedMemory() == 0) {
+            if (remove(texture)) {
+                if (freeFirst)
+                    ReleaseMemory(texture->FreeMemory());
                 Delete(texture);
                 removed = true;
             }
@@ -87,21 +90,14 @@ void SR_TextureManager::ClearUnused()
     }
 }
 
+void SR_TextureManager::ClearUnused()
+{
+    DeleteWhile([](SR_Texture* t) { return t->GetUseCount() <= 0 && t->UsedMemory() == 0; }, false);
+}
+
 void SR_TextureManager::Purge()
 {
-    bool removed = true;
-    while (removed) {
-        removed = false;
-        for (SR_TextureNode* node = m_list.begin(); node != m_list.end();) {
-            auto* texture = static_cast<SR_Texture*>(node);
-            node = node->m_next;
-            if (texture->GetUseCount() <= 0) {
-                ReleaseMemory(texture->FreeMemory());
-                Delete(texture);
-                removed = true;
-            }
-        }
-    }
+    DeleteWhile([](SR_Texture* t) { return t->GetUseCount() <= 0; }, true);
     // What is left is still used; let go of the links between textures
     // first, so that no texture touches one already deleted.
     for (SR_TextureNode* node = m_list.begin(); node != m_list.end(); node = node->m_next) {

@@ -61,6 +61,9 @@ private:
     // Frees unlocked textures from the front until `fits` holds.
     template <class Fits> void FreeUntil(Fits fits);
     void Delete(SR_Texture* texture);
+    // Deletes the textures `remove` picks, over and over until it picks none;
+    // with `freeFirst` their memory is freed and counted first.
+    template <class Remove> void DeleteWhile(Remove remove, bool freeFirst);
 
     SR_TextureList m_list;
     uint64_t m_usedMemory = 0;
