@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -115,7 +116,8 @@ bool RowsInsideBuffer(const BM_UncompressedBitmap& bitmap)
 {
     const uint64_t width = bitmap.GetWidth();
     const uint64_t height = bitmap.GetHeight();
-    if (width == 0 || height == 0)
+    // Pixel indices are ints.
+    if (width == 0 || height == 0 || width > uint64_t(INT32_MAX) || height > uint64_t(INT32_MAX))
         return false;
     const uint64_t rowBytes = (width * bitmap.GetDepth() + 7) / 8;
     return rowBytes <= bitmap.GetBytesPerRow()
