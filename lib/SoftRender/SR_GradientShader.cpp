@@ -72,8 +72,11 @@ void SR_GradientShaderDual::Shade(const GR_Point2d& pixel, SR_Colour& colour) co
             colour = SR_Colour(stop);
         return;
     }
+    // Strictly between the two stops, so the range is above 0; an infinite
+    // range gives f = 0 or NaN, which takes the start colour.
+    const float f = (t - m_startPosition) / m_range;
     SR_ColourNonPreMul mixed;
-    MixStops({m_startColour, m_startPosition}, {m_endColour, m_endPosition}, t, mixed);
+    Mix(m_startColour, m_endColour, f >= 0.0f && f <= 1.0f ? f : 0.0f, mixed);
     Finish(mixed, colour);
 }
 

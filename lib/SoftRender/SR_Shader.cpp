@@ -11,7 +11,17 @@ SR_ConstantShader::SR_ConstantShader(const SR_Colour& colour)
 SR_TextureSpaceDependentShader::SR_TextureSpaceDependentShader(const GR_Matrix2x3& texture, const SR_Matrix& screen)
     : m_screen(screen)
     , m_texture(texture)
-{ }
+{
+    // Without a perspective part the two maps are one affine map: no divide
+    // for every pixel.
+    const auto& m = screen.m;
+    m_affine = m[0][3] == 0.0 && m[1][3] == 0.0 && m[3][3] == 1.0;
+    if (m_affine) {
+        const GR_Vector2d x = texture.Transform(GR_Vector2d(m[0][0], m[0][1]));
+        const GR_Vector2d y = texture.Transform(GR_Vector2d(m[1][0], m[1][1]));
+        m_pixelToTexture = GR_Matrix2x3(x, y, texture.Transform(GR_Point2d(m[3][0], m[3][1])));
+    }
+}
 
 void SR_TextureSpaceDependentShader::SetAdditiveColourTransform(float red, float green, float blue, float alpha)
 {
@@ -37,6 +47,8 @@ void SR_TextureSpaceDependentShader::SetMultiplicativeColourTransform(float red,
 
 GR_Point2d SR_TextureSpaceDependentShader::ScreenSpaceToTextureSpace(const GR_Point2d& pixel) const
 {
+    if (m_affine)
+        return m_pixelToTexture.Transform(pixel);
     return m_texture.Transform(m_screen.Transform2D(pixel.m_x, pixel.m_y));
 }
 

@@ -63,6 +63,9 @@ public:
 protected:
     SR_Matrix m_screen;
     GR_Matrix2x3 m_texture;
+    // Screen then texture matrix, when the screen matrix is affine.
+    bool m_affine = false;
+    GR_Matrix2x3 m_pixelToTexture;
     bool m_colourTransform = false;
     float m_addRed = 0.0f, m_addGreen = 0.0f, m_addBlue = 0.0f, m_addAlpha = 0.0f;
     float m_mulRed = 1.0f, m_mulGreen = 1.0f, m_mulBlue = 1.0f, m_mulAlpha = 1.0f;
