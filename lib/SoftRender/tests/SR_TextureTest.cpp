@@ -1,3 +1,4 @@
+#include "BM_RLECompressedGray8Bitmap.h"
 #include "SR_BitMapShader.h"
 #include "SR_TextureManager.h"
 
@@ -106,6 +107,23 @@ TEST(SRTexture, LevelAnnotationsTurnGrayAndStretch)
     EXPECT_EQ(c.m_red, c.m_blue);
     EXPECT_EQ(c.m_alpha, 1.0f);
     converted->ReleaseUse();
+}
+
+TEST(SRTexture, CompressedGrayIsSampledFromItsConversion)
+{
+    // One zero, then the literal bytes 90 and 200.
+    unsigned char row[] = {1, 2, 90, 200};
+    const BM_RLECompressedGray8Bitmap compressed(row, sizeof row, 3, 1, 3, {0}, false);
+    SR_TextureManager manager;
+    SR_Texture* texture = SR_Texture::CreateUnfiltered({}, &compressed, false, &manager);
+    const float expected[] = {0.0f, 90.0f, 200.0f};
+    for (int x = 0; x < 3; ++x) {
+        SR_ColourNonPreMul c;
+        texture->Sample((x + 0.5f) / 3.0f, 0.5f, c);
+        ExpectColour(c, expected[x], expected[x], expected[x], 1.0f);
+    }
+    EXPECT_GT(texture->UsedMemory(), 0u);
+    texture->ReleaseUse();
 }
 
 TEST(SRTexture, BilinearAtTheLeftEdge)
