@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override { unsetenv("PELLAR_RESOURCES"); }
 
-    QString Path(const QString& relative) const { return m_root + u'/' + relative; }
+    QString Path(const QString& relative) const { return m_root + QLatin1Char('/') + relative; }
 
     void Write(const QString& relative, const QByteArray& bytes) const
     {
