@@ -31,6 +31,14 @@ protected:
         RM_GuiResource::RM_LoadActions(UT_String(u"actions.xml"), m_table, &m_parent);
     }
 
+    static std::string Repeat(const std::string& text, int times)
+    {
+        std::string result;
+        for (int i = 0; i < times; ++i)
+            result += text;
+        return result;
+    }
+
     static std::string ErrorOf(const std::function<void()>& load)
     {
         try {
@@ -161,7 +169,13 @@ TEST_F(DefinitionFiles, MenuFileErrors)
         {"<menu-def><menu text='IDS_FILE'><item/></menu></menu-def>",
             "error while parsing menu definition file, invalid element"},
     };
+    // Menus nested past any real use are refused before they are built.
+    const std::string deep
+        = "<menu-def><menu text='m'>" + Repeat("<menu text='s'>", 100) + Repeat("</menu>", 100) + "</menu></menu-def>";
     QMenuBar bar;
+    Write(QStringLiteral("deep.xml"), QByteArray::fromStdString(deep));
+    EXPECT_EQ(ErrorOf([&] { RM_GuiResource::RM_LoadMenus(UT_String(u"deep.xml"), m_table, &bar, nullptr); }),
+        "error while parsing menu definition file");
     for (const auto& c : cases) {
         QFile::remove(Path(QStringLiteral("bad.xml")));
         if (c.xml)
