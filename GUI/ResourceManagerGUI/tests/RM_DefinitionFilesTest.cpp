@@ -39,6 +39,24 @@ protected:
         return result;
     }
 
+    struct ErrorCase
+    {
+        // Null: no file at all.
+        const char* xml;
+        std::string error;
+    };
+
+    // Each case's file read by `load` fails with exactly its text.
+    template <std::size_t N, class Load> void ExpectErrors(const ErrorCase (&cases)[N], Load load)
+    {
+        for (const ErrorCase& c : cases) {
+            QFile::remove(Path(QStringLiteral("bad.xml")));
+            if (c.xml)
+                Write(QStringLiteral("bad.xml"), c.xml);
+            EXPECT_EQ(ErrorOf([&] { load(UT_String(u"bad.xml")); }), c.error) << (c.xml ? c.xml : "(no file)");
+        }
+    }
+
     static std::string ErrorOf(const std::function<void()>& load)
     {
         try {
@@ -55,11 +73,7 @@ protected:
 
 TEST_F(DefinitionFiles, ActionFileErrors)
 {
-    const struct
-    {
-        const char* xml;
-        const char* error;
-    } cases[] = {
+    const ErrorCase cases[] = {
         {nullptr, "cannot open action definition file"},
         {"<action-def>", "error while parsing action definition file"},
         {"<menu-def/>", "error while parsing action definition file, invalid root element"},
@@ -80,13 +94,7 @@ TEST_F(DefinitionFiles, ActionFileErrors)
         {"<action-def><mode id='other'><category text='c'><action id='a' slot='s()'/></category></mode></action-def>",
             "action with no text"},
     };
-    for (const auto& c : cases) {
-        QFile::remove(Path(QStringLiteral("bad.xml")));
-        if (c.xml)
-            Write(QStringLiteral("bad.xml"), c.xml);
-        EXPECT_EQ(ErrorOf([&] { RM_GuiResource::RM_LoadActions(UT_String(u"bad.xml"), m_table, &m_parent); }), c.error)
-            << (c.xml ? c.xml : "(no file)");
-    }
+    ExpectErrors(cases, [&](const UT_String& file) { RM_GuiResource::RM_LoadActions(file, m_table, &m_parent); });
 }
 
 TEST_F(DefinitionFiles, PlatformAndProductFilter)
@@ -151,11 +159,7 @@ TEST_F(DefinitionFiles, MenuFileErrors)
 {
     LoadActions("<action id='new' text='IDS_NEW' slot='OnNew()' platform='macos'/>"
                 "<action id='win' text='IDS_NEW' slot='OnNew()' platform='windows'/>");
-    const struct
-    {
-        const char* xml;
-        std::string error;
-    } cases[] = {
+    const ErrorCase cases[] = {
         {nullptr, "cannot open menu definition file"},
         {"<menu-def", "error while parsing menu definition file"},
         {"<action-def/>", "error while parsing menu definition file, invalid root element"},
@@ -176,14 +180,7 @@ TEST_F(DefinitionFiles, MenuFileErrors)
     Write(QStringLiteral("deep.xml"), QByteArray::fromStdString(deep));
     EXPECT_EQ(ErrorOf([&] { RM_GuiResource::RM_LoadMenus(UT_String(u"deep.xml"), m_table, &bar, nullptr); }),
         "error while parsing menu definition file");
-    for (const auto& c : cases) {
-        QFile::remove(Path(QStringLiteral("bad.xml")));
-        if (c.xml)
-            Write(QStringLiteral("bad.xml"), c.xml);
-        EXPECT_EQ(
-            ErrorOf([&] { RM_GuiResource::RM_LoadMenus(UT_String(u"bad.xml"), m_table, &bar, nullptr); }), c.error)
-            << (c.xml ? c.xml : "(no file)");
-    }
+    ExpectErrors(cases, [&](const UT_String& file) { RM_GuiResource::RM_LoadMenus(file, m_table, &bar, nullptr); });
 }
 
 TEST_F(DefinitionFiles, MenuBarIsBuiltAndFoundByTranslatedTitle)
@@ -226,11 +223,7 @@ TEST_F(DefinitionFiles, MenuBarIsBuiltAndFoundByTranslatedTitle)
 TEST_F(DefinitionFiles, ToolBarFileErrors)
 {
     LoadActions("<action id='new' text='IDS_NEW' slot='OnNew()'/>");
-    const struct
-    {
-        const char* xml;
-        const char* error;
-    } cases[] = {
+    const ErrorCase cases[] = {
         {nullptr, "cannot open toolbar definition file"},
         {"<toolbar-def>", "error while parsing toolbar definition file"},
         {"<menu-def/>", "error while parsing toolbar definition file, invalid root element"},
@@ -248,15 +241,16 @@ TEST_F(DefinitionFiles, ToolBarFileErrors)
         {"<toolbar-def><toolbar id='t'><button/></toolbar></toolbar-def>",
             "error while parsing menu definition file, invalid element"},
     };
-    for (const auto& c : cases) {
-        QFile::remove(Path(QStringLiteral("bad.xml")));
-        if (c.xml)
-            Write(QStringLiteral("bad.xml"), c.xml);
+    ExpectErrors(cases, [&](const UT_String& file) {
         UI_CarbonToolBar bar(nullptr, "bar");
-        EXPECT_EQ(ErrorOf([&] { RM_GuiResource::RM_LoadToolBars(&bar, UT_String(u"bad.xml"), m_table); }), c.error)
-            << (c.xml ? c.xml : "(no file)");
-        EXPECT_EQ(bar.GetToolBar(), nullptr);
-    }
+        // A tool bar is made only from a file read to its end.
+        struct Check
+        {
+            UI_CarbonToolBar& bar;
+            ~Check() { EXPECT_EQ(bar.GetToolBar(), nullptr); }
+        } check {bar};
+        RM_GuiResource::RM_LoadToolBars(&bar, file, m_table);
+    });
 }
 
 TEST_F(DefinitionFiles, ToolBarDefinitionOrderAndFilter)
