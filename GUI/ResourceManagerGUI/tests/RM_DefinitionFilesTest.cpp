@@ -4,12 +4,31 @@
 #include "RM_TestSupport.h"
 #include "UI_Accelerators.h"
 #include "UI_CarbonToolBar.h"
+#include "UT_ConfigKeys.h"
 
 #include <QMenuBar>
 
 #include <stdexcept>
 
 namespace {
+
+// A product whose actions carry no tool tips or what's-this texts.
+class NoHelpConfig : public UT_Config
+{
+public:
+    UT_String BuildProductName() const override { return u"Pellar"; }
+    UT_String BuildProductNameText() const override { return u"Pellar"; }
+    UT_String GetVersionText() const override { return u"1.0"; }
+    UT_String BuildRegistryHeader() const override { return u"Pellar"; }
+    UT_String Build_DD_MineType() const override { return u"application/pellar.dd"; }
+
+protected:
+    void OverwriteConfigs() override
+    {
+        SetConfig(UT_ConfigKey::kActionHelpTexts, false);
+        CheckConfigs();
+    }
+};
 
 class DefinitionFiles : public rmtest::ResourceTree
 {
@@ -153,6 +172,19 @@ TEST_F(DefinitionFiles, ActionAttributes)
     EXPECT_EQ(description, QStringLiteral("New"));
     ASSERT_TRUE(m_table.GetActionDescription(QStringLiteral("bare"), description));
     EXPECT_TRUE(description.isEmpty());
+}
+
+TEST_F(DefinitionFiles, TipsOnlyForProductsWithActionHelp)
+{
+    UT_Config::Register(new NoHelpConfig);
+    LoadActions("<action id='new' text='IDS_NEW' slot='OnNew()' short-desc='HELP_NEW' long-desc='HELP_NEW' "
+                "whatsthis='HELP_NEW'/>");
+    UT_Config::Register(nullptr);
+    GUT_Action* action = m_table.GetAction(QStringLiteral("new"));
+    ASSERT_TRUE(action);
+    EXPECT_TRUE(action->toolTip().isEmpty() || action->toolTip() == action->text());
+    EXPECT_TRUE(action->whatsThis().isEmpty());
+    EXPECT_EQ(action->GetQAction()->statusTip(), QStringLiteral("Makes a project"));
 }
 
 TEST_F(DefinitionFiles, MenuFileErrors)
