@@ -27,6 +27,9 @@
 
 namespace {
 
+using as_sound_test::Spans;
+using as_sound_test::SpansOf;
+
 DD_DropMode WriteMode(int32_t writeKind, int32_t eraseKind = DD_DropMode::kClearCells)
 {
     DD_DropMode mode;
@@ -61,16 +64,6 @@ bool Paste(AS_DopeSheetLevelObj& level, int32_t first, int32_t count, CPersisten
     DB_RegisterObjList list;
     AS_SPCompositionOrder order;
     return level.DropSequence(first, count, data, mode, banks, list, false, AS_DopeSheetId(1), order, nullptr, nullptr);
-}
-
-using Spans = std::vector<std::pair<uint32_t, uint32_t>>;
-
-Spans SpansOf(const AS_SoundLevel& level)
-{
-    Spans spans;
-    for (const AS_DopeSheetSoundCell& cell : level.GetCells())
-        spans.emplace_back(cell.GetStartFrame(), cell.GetStopFrame());
-    return spans;
 }
 
 class LevelCellsDrag : public as_sound_test::SoundProject

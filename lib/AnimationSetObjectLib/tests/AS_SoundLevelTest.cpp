@@ -27,16 +27,8 @@ namespace {
 
 using as_sound_test::SoundProject;
 
-// (start, stop) of every clip.
-using Spans = std::vector<std::pair<uint32_t, uint32_t>>;
-
-Spans SpansOf(const AS_SoundLevel& level)
-{
-    Spans spans;
-    for (const AS_DopeSheetSoundCell& cell : level.GetCells())
-        spans.emplace_back(cell.GetStartFrame(), cell.GetStopFrame());
-    return spans;
-}
+using as_sound_test::Spans;
+using as_sound_test::SpansOf;
 
 // A sound level "Voice" of a project at 12 frames a second.
 class SoundLevel : public SoundProject

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AS_DopeSheetSoundCell.h"
 #include "AS_SoundFileManager.h"
+#include "AS_SoundLevel.h"
 #include "CAnimationSetObj.h"
 #include "PL_FilePath.h"
 #include "UT_MessageHandler.h"
@@ -15,9 +17,21 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace as_sound_test {
+
+// (start, stop) of every clip.
+using Spans = std::vector<std::pair<uint32_t, uint32_t>>;
+
+inline Spans SpansOf(const AS_SoundLevel& level)
+{
+    Spans spans;
+    for (const AS_DopeSheetSoundCell& cell : level.GetCells())
+        spans.emplace_back(cell.GetStartFrame(), cell.GetStopFrame());
+    return spans;
+}
 
 inline PL_FileSpec FilePath(const std::filesystem::path& path)
 {
