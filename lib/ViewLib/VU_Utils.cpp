@@ -6,6 +6,7 @@
 #include "VS_GraphicOpsLink.h"
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace {
@@ -16,6 +17,18 @@ void PickingColours(CGraphicOps& ops, VS_RGBA& fill, VS_RGBA& outline)
     if (ops.GetRenderPurpose() != CGraphicOps::kDrawingPicking)
         return;
     fill = outline = ops.ApplyColor(CM_ColorId_t(UT_Id(0)));
+}
+
+// A shape's outline, back to its first point.
+void AddClosedOutline(VS_Canvas* canvas, const VS_RGBA& colour, std::span<const VS_Vector> points)
+{
+    canvas->AddColor(colour);
+    canvas->BeginPolyline();
+    for (const VS_Vector& v : points)
+        canvas->AddVertice(v);
+    if (!points.empty())
+        canvas->AddVertice(points.front());
+    canvas->EndObject();
 }
 
 VS_Vector Normalized(const VS_Vector& v)
@@ -130,14 +143,8 @@ void VU_Utils::DrawRectangle(CGraphicOps& ops, VS_Canvas* canvas, const CDRect& 
             canvas->AddVertice(c);
         canvas->EndObject();
     }
-    if (outlined) {
-        canvas->AddColor(edge);
-        canvas->BeginPolyline();
-        for (const VS_Vector& c : corners)
-            canvas->AddVertice(c);
-        canvas->AddVertice(corners[0]);
-        canvas->EndObject();
-    }
+    if (outlined)
+        AddClosedOutline(canvas, edge, corners);
 }
 
 void VU_Utils::DrawCircle(CGraphicOps& ops, VS_Canvas* canvas, const CDRect& r, bool filled, const VS_RGBA& fill,
@@ -180,15 +187,8 @@ void VU_Utils::DrawCircle(CGraphicOps& ops, VS_Canvas* canvas, const CDRect& r, 
         }
         canvas->EndObject();
     }
-    if (outlined) {
-        canvas->AddColor(edge);
-        canvas->BeginPolyline();
-        for (const VS_Vector& v : p)
-            canvas->AddVertice(v);
-        if (!p.empty())
-            canvas->AddVertice(p[0]);
-        canvas->EndObject();
-    }
+    if (outlined)
+        AddClosedOutline(canvas, edge, p);
 }
 
 void VU_Utils::DrawFixedSizeFilledSquare(
