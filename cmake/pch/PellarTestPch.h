@@ -1,7 +1,13 @@
-// The precompiled header of the test programs: the shared one and
-// GoogleTest, whose assertion templates every test source instantiates.
+// The precompiled header of the test programs: GoogleTest, whose headers
+// every test source parses, and the standard headers nearly all include.
+// Sources still include what they use: the build without precompiled headers
+// (-DPELLAR_PRECOMPILED_HEADERS=OFF) must keep compiling.
 #pragma once
 
-#include "PellarPch.h"
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
