@@ -15,6 +15,3 @@ add_custom_command(OUTPUT ${PELLAR_LIPSYNC_DATA_SOURCE}
   COMMENT "Generating the lip-sync model streams"
   VERBATIM)
 target_sources(MultimediaExLib PRIVATE ${PELLAR_LIPSYNC_DATA_SOURCE})
-# Data only: it needs no precompiled header and is best compiled alone.
-set_source_files_properties(${PELLAR_LIPSYNC_DATA_SOURCE} PROPERTIES
-  SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
