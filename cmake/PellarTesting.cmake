@@ -22,6 +22,8 @@ endfunction()
 function(pellar_add_test_program lib target extra_properties)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE ${lib} pellar_test_main pellar_options)
+  target_compile_options(${target} PRIVATE ${PELLAR_TEST_COMPILE_OPTIONS})
+  pellar_use_test_pch(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

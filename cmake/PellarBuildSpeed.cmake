@@ -1,0 +1,42 @@
+# Build-time settings (see the README's build section for what the time of a
+# clean build goes to).
+#
+# Precompiled headers: GoogleTest and the common standard headers for the
+# test programs, built once and shared by all of them. Test sources are
+# compiled unoptimised in the checked builds, where parsing these headers is
+# about a third of their time. The libraries get none: at -O1 and
+# instrumented, code generation dominates and loading a precompiled header
+# costs about what it saves.
+option(PELLAR_PRECOMPILED_HEADERS "Precompile GoogleTest and the common standard headers for the test programs" ON)
+
+# ccache caches sources compiled with a precompiled header only when told to
+# overlook the header's own time stamps and macros.
+if(PELLAR_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+    "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
+# pellar_add_test_pch(): the target that owns the shared precompiled header
+# of the test programs. Its compile flags are the test programs' own: g++
+# refuses a precompiled header built with other options or macros, and then
+# quietly parses the headers (-Winvalid-pch says so).
+function(pellar_add_test_pch)
+  if(NOT PELLAR_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  # A program, as the test programs are, linked with Qt as they are: both
+  # decide the code model (-fPIE) the header is compiled for.
+  add_executable(pellar_test_pch ${PROJECT_SOURCE_DIR}/cmake/pch/PellarTestPch.cpp)
+  target_link_libraries(pellar_test_pch PRIVATE GTest::gtest Qt6::Core pellar_options)
+  target_compile_options(pellar_test_pch PRIVATE ${PELLAR_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(pellar_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/PellarTestPch.h)
+endfunction()
+
+# pellar_use_test_pch(<target>): <target> compiles with the shared
+# precompiled header.
+function(pellar_use_test_pch target)
+  if(TARGET pellar_test_pch)
+    target_precompile_headers(${target} REUSE_FROM pellar_test_pch)
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+  endif()
+endfunction()
