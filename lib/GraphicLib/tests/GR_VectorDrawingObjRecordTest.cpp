@@ -412,6 +412,16 @@ TEST(GR_VectorDrawingRecord, TreesTheDrawingTakesReadBack)
         }
         return position;
     };
+    // A refused node stays the caller's to free.
+    const auto layerNode = [](GR_VectorDrawingObj& d) -> std::unique_ptr<UT_Node> {
+        return std::make_unique<GR_LayerNode>(new GR_Layer(&d, GR_Layer::kDefault));
+    };
+    const auto insertOwned = [](GR_VectorDrawingObj& d, const UT_NodePosition& at, std::unique_ptr<UT_Node> node) {
+        if (!d.InsertNodeAt(at, *node))
+            return false;
+        node.release();
+        return true;
+    };
     struct Case
     {
         const char* name;
@@ -425,9 +435,7 @@ TEST(GR_VectorDrawingRecord, TreesTheDrawingTakesReadBack)
             },
             true},
         {"a layer one level deeper",
-            [&](GR_VectorDrawingObj& d) {
-                return d.InsertNodeAt(chain(d, deepest), *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault)));
-            },
+            [&](GR_VectorDrawingObj& d) { return insertOwned(d, chain(d, deepest), layerNode(d)); },
             false},
         {"a group whose children would lie too deep",
             [&](GR_VectorDrawingObj& d) {
@@ -443,14 +451,18 @@ TEST(GR_VectorDrawingRecord, TreesTheDrawingTakesReadBack)
             },
             false},
         {"a layer under a layer",
-            [](GR_VectorDrawingObj& d) {
+            [&](GR_VectorDrawingObj& d) {
                 EXPECT_TRUE(d.InsertNodeAt({0, 0}, *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault))));
-                return d.InsertNodeAt({0, 0, 0}, *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault)));
+                return insertOwned(d, {0, 0, 0}, layerNode(d));
             },
             false},
         {"a layer in the text tree",
-            [](GR_VectorDrawingObj& d) {
-                return d.InsertTextNodeAt({0, 0}, *new GR_LayerNode(new GR_Layer(&d, GR_Layer::kDefault)));
+            [&](GR_VectorDrawingObj& d) {
+                std::unique_ptr<UT_Node> node = layerNode(d);
+                if (!d.InsertTextNodeAt({0, 0}, *node))
+                    return false;
+                node.release();
+                return true;
             },
             false},
         {"a text among the layers",
