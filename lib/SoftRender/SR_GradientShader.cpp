@@ -1,0 +1,169 @@
+#include "SR_GradientShader.h"
+
+#include <algorithm>
+#include <cmath>
+
+SR_GradientShader::SR_GradientShader(
+    const GR_Matrix2x3& texture, const SR_Matrix& screen, const std::vector<ColourPos>& stops, bool radial)
+    : SR_TextureSpaceDependentShader(texture, screen)
+    , m_radial(radial)
+{
+    for (const ColourPos& stop : stops)
+        if (stop.m_colour.m_alpha != 1.0f)
+            m_mayBeTransparent = true;
+}
+
+float SR_GradientShader::Parameter(const GR_Point2d& pixel) const
+{
+    const GR_Point2d p = ScreenSpaceToTextureSpace(pixel);
+    // Not hypot: an overflow to infinity only means the last stop.
+    const double t = m_radial ? std::sqrt(p.m_x * p.m_x + p.m_y * p.m_y) : p.m_x;
+    return std::isnan(t) ? 0.0f : float(t);
+}
+
+void SR_GradientShader::Finish(const SR_ColourNonPreMul& colour, SR_Colour& out) const
+{
+    if (m_colourTransform)
+        Transform(colour, out);
+    else if (m_mayBeTransparent)
+        out = SR_Colour(colour);
+    else
+        out = SR_Colour(colour.m_red, colour.m_green, colour.m_blue, 1.0f);
+}
+
+void SR_GradientShader::MixStops(const ColourPos& l, const ColourPos& h, float t, SR_ColourNonPreMul& out)
+{
+    const float f = (t - l.m_position) / (h.m_position - l.m_position);
+    // A zero or infinite range gives no usable fraction.
+    if (!(f >= 0.0f && f <= 1.0f)) {
+        out = f < 0.0f ? l.m_colour : h.m_colour;
+        return;
+    }
+    Mix(l.m_colour, h.m_colour, f, out);
+}
+
+SR_GradientShaderDual::SR_GradientShaderDual(
+    const GR_Matrix2x3& texture, const SR_Matrix& screen, const std::vector<ColourPos>& stops, bool radial)
+    : SR_GradientShader(texture, screen, stops, radial)
+{
+    if (stops.empty())
+        return;
+    const ColourPos& first = stops.front();
+    const ColourPos& second = stops.size() > 1 ? stops[1] : stops.front();
+    // With equal positions the second is the start.
+    const bool firstStarts = first.m_position < second.m_position;
+    const ColourPos& start = firstStarts ? first : second;
+    const ColourPos& end = firstStarts ? second : first;
+    m_startPosition = start.m_position;
+    m_endPosition = end.m_position;
+    m_range = m_endPosition - m_startPosition;
+    m_startColour = start.m_colour;
+    m_endColour = end.m_colour;
+}
+
+void SR_GradientShaderDual::Shade(const GR_Point2d& pixel, SR_Colour& colour) const
+{
+    const float t = Parameter(pixel);
+    if (t <= m_startPosition || t >= m_endPosition) {
+        const SR_ColourNonPreMul& stop = t <= m_startPosition ? m_startColour : m_endColour;
+        if (m_colourTransform)
+            Transform(stop, colour);
+        else
+            colour = SR_Colour(stop);
+        return;
+    }
+    // Strictly between the two stops, so the range is above 0; an infinite
+    // range gives f = 0 or NaN, which takes the start colour.
+    const float f = (t - m_startPosition) / m_range;
+    SR_ColourNonPreMul mixed;
+    Mix(m_startColour, m_endColour, f >= 0.0f && f <= 1.0f ? f : 0.0f, mixed);
+    Finish(mixed, colour);
+}
+
+std::unique_ptr<SR_GradientShaderMultiple::ColourTree> SR_GradientShaderMultiple::ColourTree::Build(
+    const std::vector<ColourPos>& stops, std::size_t a, std::size_t b)
+{
+    const std::size_t m = a + (b - a + 1) / 2;
+    auto node = std::make_unique<ColourTree>();
+    node->m_stop = stops[m];
+    if (a < m) {
+        node->m_left = Build(stops, a, m - 1);
+        node->m_predecessor = node->m_left->Last();
+    }
+    if (m < b) {
+        node->m_right = Build(stops, m + 1, b);
+        node->m_successor = node->m_right->First();
+    }
+    return node;
+}
+
+const SR_GradientShaderMultiple::ColourTree* SR_GradientShaderMultiple::ColourTree::First() const
+{
+    const ColourTree* node = this;
+    while (node->m_left)
+        node = node->m_left.get();
+    return node;
+}
+
+const SR_GradientShaderMultiple::ColourTree* SR_GradientShaderMultiple::ColourTree::Last() const
+{
+    const ColourTree* node = this;
+    while (node->m_right)
+        node = node->m_right.get();
+    return node;
+}
+
+SR_GradientShaderMultiple::SR_GradientShaderMultiple(
+    const GR_Matrix2x3& texture, const SR_Matrix& screen, const std::vector<ColourPos>& stops, bool radial)
+    : SR_GradientShader(texture, screen, stops, radial)
+{
+    // The search needs ascending positions; a stop without a position has
+    // no place among them.
+    std::vector<ColourPos> sorted;
+    sorted.reserve(stops.size());
+    for (const ColourPos& stop : stops)
+        if (!std::isnan(stop.m_position))
+            sorted.push_back(stop);
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const ColourPos& a, const ColourPos& b) { return a.m_position < b.m_position; });
+    if (!sorted.empty())
+        m_root = ColourTree::Build(sorted, 0, sorted.size() - 1);
+}
+
+SR_GradientShaderMultiple::~SR_GradientShaderMultiple() = default;
+
+void SR_GradientShaderMultiple::Shade(const GR_Point2d& pixel, SR_Colour& colour) const
+{
+    SR_ColourNonPreMul result(0.0f, 0.0f, 0.0f, 1.0f);
+    const float t = Parameter(pixel);
+    for (const ColourTree* node = m_root.get(); node;) {
+        if (t < node->m_stop.m_position) {
+            const ColourTree* low = node->m_predecessor;
+            if (!low) {
+                result = node->m_stop.m_colour;
+            } else if (t < low->m_stop.m_position && node->m_left) {
+                node = node->m_left.get();
+                continue;
+            } else {
+                MixStops(low->m_stop, node->m_stop, t, result);
+            }
+        } else {
+            const ColourTree* high = node->m_successor;
+            if (!high) {
+                result = node->m_stop.m_colour;
+            } else if (t > high->m_stop.m_position && node->m_right) {
+                node = node->m_right.get();
+                continue;
+            } else {
+                MixStops(node->m_stop, high->m_stop, t, result);
+            }
+        }
+        break;
+    }
+    if (m_colourTransform)
+        Transform(result, colour);
+    else if (m_mayBeTransparent)
+        colour = SR_Colour(result);
+    else
+        colour = SR_Colour(result.m_red, result.m_green, result.m_blue, result.m_alpha);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "GR_Matrix2x3.h"
+#include "GR_Point2d.h"
+#include "SR_Colour.h"
+#include "SR_Matrix.h"
+
+// The colour of a filled region at a pixel.
+class SR_Shader
+{
+public:
+    SR_Shader() = default;
+    virtual ~SR_Shader();
+    SR_Shader(const SR_Shader&) = delete;
+    SR_Shader& operator=(const SR_Shader&) = delete;
+
+    // The premultiplied colour at `pixel`.
+    virtual void Shade(const GR_Point2d& pixel, SR_Colour& colour) const = 0;
+    // Bracket the shading of one scan line.
+    virtual void Lock() { }
+    virtual void Unlock() { }
+    // A constant shader is shaded once per scan line.
+    virtual bool IsConstant() const { return false; }
+    virtual void SetAdditiveColourTransform(float red, float green, float blue, float alpha) { }
+    virtual void SetMultiplicativeColourTransform(float red, float green, float blue, float alpha) { }
+
+    // Whether some pixels may come out with alpha below 1.
+    bool MayBeTransparent() const { return m_mayBeTransparent; }
+
+protected:
+    bool m_mayBeTransparent = false;
+};
+
+// One colour everywhere; colour transforms do not apply.
+class SR_ConstantShader : public SR_Shader
+{
+public:
+    explicit SR_ConstantShader(const SR_Colour& colour);
+
+    void Shade(const GR_Point2d&, SR_Colour& colour) const override { colour = m_colour; }
+    bool IsConstant() const override { return true; }
+
+private:
+    SR_Colour m_colour;
+};
+
+// A shader whose colour depends on where the pixel lies in the colour's own
+// texture space, with the drawing's colour transform.
+class SR_TextureSpaceDependentShader : public SR_Shader
+{
+public:
+    // `texture`: world to texture space; `screen`: pixel to world.
+    SR_TextureSpaceDependentShader(const GR_Matrix2x3& texture, const SR_Matrix& screen);
+
+    // Offsets: red, green and blue in 0 to 255 units, alpha in 0 to 1.
+    void SetAdditiveColourTransform(float red, float green, float blue, float alpha) override;
+    void SetMultiplicativeColourTransform(float red, float green, float blue, float alpha) override;
+
+    GR_Point2d ScreenSpaceToTextureSpace(const GR_Point2d& pixel) const;
+    // `colour` through the colour transform, premultiplied.
+    void Transform(const SR_ColourNonPreMul& colour, SR_Colour& out) const;
+
+protected:
+    SR_Matrix m_screen;
+    GR_Matrix2x3 m_texture;
+    // Screen then texture matrix, when the screen matrix is affine.
+    bool m_affine = false;
+    GR_Matrix2x3 m_pixelToTexture;
+    bool m_colourTransform = false;
+    float m_addRed = 0.0f, m_addGreen = 0.0f, m_addBlue = 0.0f, m_addAlpha = 0.0f;
+    float m_mulRed = 1.0f, m_mulGreen = 1.0f, m_mulBlue = 1.0f, m_mulAlpha = 1.0f;
+};
