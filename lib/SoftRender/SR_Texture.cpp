@@ -235,6 +235,12 @@ SR_BilinearPoints GetBilinearPoints(float u, float v, unsigned width, unsigned h
 
 SR_Texture::~SR_Texture() = default;
 
+void SR_Texture::ReleaseUse()
+{
+    if (--m_useCount <= 0)
+        ReleasePins();
+}
+
 void SR_Texture::Lock()
 {
     if (m_manager)
@@ -461,6 +467,11 @@ uint64_t SR_TextureFiltered::FreeMemory()
 void SR_TextureFiltered::Unlock()
 {
     SR_TextureBitMap::Unlock();
+    ReleasePins();
+}
+
+void SR_TextureFiltered::ReleasePins()
+{
     m_pin.Reset(nullptr);
     m_pixels = nullptr;
 }

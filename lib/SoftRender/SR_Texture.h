@@ -60,12 +60,17 @@ public:
     virtual bool MayContainsAlpha() const = 0;
 
     void AddUse() { ++m_useCount; }
-    void ReleaseUse() { --m_useCount; }
+    // With the last use gone the texture lets go of every pinned buffer: the
+    // bitmap it reads is its users', and may be freed before the manager
+    // frees or deletes the texture.
+    void ReleaseUse();
     int32_t GetUseCount() const { return m_useCount; }
     int32_t GetLockCount() const { return m_lockCount; }
     // Gives back the uses this texture holds of other textures, before the
     // manager deletes textures in an order of its own.
     virtual void ReleaseSources() { }
+    // Lets go of the pinned buffers; the next sample pins them again.
+    virtual void ReleasePins() { }
 
 protected:
     SR_TextureManager* m_manager;
@@ -135,6 +140,7 @@ public:
     uint64_t UsedMemory() const override;
     void Sample(float u, float v, SR_ColourNonPreMul& colour) override;
     void SetBitmap(const BM_Bitmap* bitmap) override;
+    void ReleasePins() override { Unpin(); }
 
     // The bitmap actually sampled (the bitmap itself or its gray
     // conversion), prepared when missing; null when it cannot be.
@@ -185,6 +191,7 @@ public:
     void Sample(float u, float v, SR_ColourNonPreMul& colour) override;
     void SetBitmap(const BM_Bitmap* bitmap) override;
     void ReleaseSources() override;
+    void ReleasePins() override;
 
     unsigned GetTargetWidth() const { return m_width; }
     unsigned GetTargetHeight() const { return m_height; }

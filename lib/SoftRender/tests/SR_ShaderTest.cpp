@@ -200,6 +200,33 @@ TEST(SRBitMapShader, TilingWrapsAndUntiledOutsideIsTransparent)
     ExpectColour(ShadeAt(once, 0.3, 0.9), 70.0f, 0.0f, 0.0f, 1.0f);
 }
 
+// The manager keeps textures after their shaders and bitmaps are gone: a
+// texture sampled outside Lock and Unlock must still let go of the bitmap
+// when its last shader goes, before the bitmap is freed and the manager
+// frees the texture.
+TEST(SRBitMapShader, ShaderGoneLeavesItsBitmapUnpinned)
+{
+    SR_TextureManager manager;
+    // Nearest, and bilinear at full size (a footprint under one texel).
+    const GR_Matrix2x3 fine({1e-3, 0.0}, {0.0, 1e-3}, {});
+    for (bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered);
+        auto map = std::make_unique<BM_PixelMap<BM_PixelBgra32>>(Columns());
+        // The memory cache may hold references of its own.
+        const int32_t idle = map->GetCacheablePtr().GetRefCount();
+        {
+            const SR_BitMapShader shader(fine, {}, {}, map.get(), true, filtered, &manager);
+            ShadeAt(shader, 100.0, 100.0);
+            EXPECT_EQ(map->GetCacheablePtr().GetRefCount(), idle + 1);
+        }
+        EXPECT_EQ(map->GetCacheablePtr().GetRefCount(), idle);
+        map.reset();
+        manager.AdjustMemory(0);
+    }
+    manager.Purge();
+    EXPECT_TRUE(manager.GetList().empty());
+}
+
 TEST(SRBitMapShader, NonFiniteAndHugeCoordinatesReadNothingOutside)
 {
     SR_TextureManager manager;
