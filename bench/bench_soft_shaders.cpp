@@ -40,12 +40,16 @@ std::vector<SR_GradientShader::ColourPos> Stops(int count)
     return stops;
 }
 
-void Fill(SR_Shader& shader, std::vector<SR_Colour>& row)
+// Pixel by pixel through Shade, or a whole row through ShadeSpan.
+void Fill(SR_Shader& shader, std::vector<SR_Colour>& row, bool span)
 {
     for (int y = 0; y < kHeight; ++y) {
         shader.Lock();
-        for (int x = 0; x < kWidth; ++x)
-            shader.Shade({x + 0.5, y + 0.5}, row[std::size_t(x)]);
+        if (span)
+            shader.ShadeSpan({0.5, y + 0.5}, kWidth, row.data());
+        else
+            for (int x = 0; x < kWidth; ++x)
+                shader.Shade({x + 0.5, y + 0.5}, row[std::size_t(x)]);
         shader.Unlock();
         benchmark::DoNotOptimize(row.data());
     }
@@ -62,7 +66,7 @@ GR_Matrix2x3 GradientMatrix(bool radial)
     return GR_Matrix2x3({1.0 / kWidth, 0.0}, {0.0, 1.0 / kWidth}, {});
 }
 
-void SoftGradient(benchmark::State& state, int stops, bool radial)
+void ShadeGradient(benchmark::State& state, int stops, bool radial, bool span)
 {
     std::vector<SR_Colour> row(kWidth);
     std::unique_ptr<SR_Shader> shader;
@@ -71,7 +75,7 @@ void SoftGradient(benchmark::State& state, int stops, bool radial)
     else
         shader = std::make_unique<SR_GradientShaderMultiple>(GradientMatrix(radial), SR_Matrix(), Stops(stops), radial);
     for (auto _ : state)
-        Fill(*shader, row);
+        Fill(*shader, row, span);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
@@ -127,7 +131,7 @@ struct Picture
 };
 
 // `scale` pixels a texel.
-void SoftTexture(benchmark::State& state, double scale)
+void ShadeTexture(benchmark::State& state, double scale, bool span)
 {
     const Picture& picture = Picture::Get();
     SR_TextureManager manager;
@@ -138,9 +142,9 @@ void SoftTexture(benchmark::State& state, double scale)
     {
         SR_BitMapShader shader(texture, SR_Matrix(), {1, UT_Id(0)}, &picture.bitmap, true, true, &manager);
         // The reduced copy is made at the first sample and kept.
-        Fill(shader, row);
+        Fill(shader, row, span);
         for (auto _ : state)
-            Fill(shader, row);
+            Fill(shader, row, span);
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
@@ -220,9 +224,31 @@ void CairoTexture(benchmark::State& state, double scale)
     BENCHMARK_CAPTURE(fn, one_to_four, 0.25)->Unit(benchmark::kMillisecond);                                           \
     BENCHMARK_CAPTURE(fn, four_to_one, 4.0)->Unit(benchmark::kMillisecond)
 
+// SoftGradient and SoftTexture shade pixel by pixel; the Span variants shade
+// each row in one call, as the scan conversion does for a run of covered
+// pixels.
+void SoftGradient(benchmark::State& state, int stops, bool radial)
+{
+    ShadeGradient(state, stops, radial, false);
+}
+void SoftGradientSpan(benchmark::State& state, int stops, bool radial)
+{
+    ShadeGradient(state, stops, radial, true);
+}
+void SoftTexture(benchmark::State& state, double scale)
+{
+    ShadeTexture(state, scale, false);
+}
+void SoftTextureSpan(benchmark::State& state, double scale)
+{
+    ShadeTexture(state, scale, true);
+}
+
 GRADIENTS(SoftGradient);
+GRADIENTS(SoftGradientSpan);
 GRADIENTS(QtGradient);
 TEXTURES(SoftTexture);
+TEXTURES(SoftTextureSpan);
 TEXTURES(QtTexture);
 #ifdef PELLAR_HAVE_CAIRO
 GRADIENTS(CairoGradient);

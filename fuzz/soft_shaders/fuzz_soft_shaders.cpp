@@ -4,7 +4,8 @@
 // (equal, unsorted, infinite) and small bitmaps of every pixel format, with
 // and without level annotations, tiled or not, filtered or not, under a
 // budget that evicts. Every colour must be finite with its alpha in 0..1,
-// and no bitmap may be read outside its pixels.
+// no bitmap may be read outside its pixels, and a run of pixels shaded in
+// one call must give what they give one by one.
 #include "SR_BitMapShader.h"
 #include "SR_GradientShader.h"
 #include "SR_TextureManager.h"
@@ -139,6 +140,20 @@ void ShadeAll(SR_Shader& shader, Bytes& in)
         }
         shader.Unlock();
     }
+    // A run of pixels in one call gives what they give one by one.
+    const GR_Point2d first {in.Number(), in.Number()};
+    const int count = in.Byte() + 1;
+    const std::size_t n = std::size_t(count);
+    std::vector<SR_Colour> span(n), pixels(n);
+    shader.Lock();
+    shader.ShadeSpan(first, count, span.data());
+    shader.Unlock();
+    shader.Lock();
+    for (int i = 0; i < count; ++i)
+        shader.Shade({first.m_x + i, first.m_y}, pixels[std::size_t(i)]);
+    shader.Unlock();
+    if (std::memcmp(span.data(), pixels.data(), n * sizeof(SR_Colour)) != 0)
+        std::abort();
 }
 
 void ApplyTransforms(SR_Shader& shader, Bytes& in)

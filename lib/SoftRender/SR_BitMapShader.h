@@ -17,6 +17,9 @@ public:
     ~SR_BitMapShader() override;
 
     void Shade(const GR_Point2d& pixel, SR_Colour& colour) const override;
+    // Finds the texture points of the whole run first and has the texture
+    // sample them in one call.
+    void ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const override;
     void Lock() override;
     void Unlock() override;
 
@@ -25,6 +28,10 @@ public:
     float GetFootprintV() const { return m_dv; }
 
 private:
+    // The point of the texture's own coordinates (v running down the
+    // bitmap) at `pixel`, or false when the pixel shows nothing of it.
+    bool TexturePoint(const GR_Point2d& pixel, float& u, float& v) const;
+
     SR_Texture* m_texture = nullptr;
     float m_du = 0.0f;
     float m_dv = 0.0f;

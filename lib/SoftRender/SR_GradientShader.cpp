@@ -13,14 +13,6 @@ SR_GradientShader::SR_GradientShader(
             m_mayBeTransparent = true;
 }
 
-float SR_GradientShader::Parameter(const GR_Point2d& pixel) const
-{
-    const GR_Point2d p = ScreenSpaceToTextureSpace(pixel);
-    // Not hypot: an overflow to infinity only means the last stop.
-    const double t = m_radial ? std::sqrt(p.m_x * p.m_x + p.m_y * p.m_y) : p.m_x;
-    return std::isnan(t) ? 0.0f : float(t);
-}
-
 void SR_GradientShader::Finish(const SR_ColourNonPreMul& colour, SR_Colour& out) const
 {
     if (m_colourTransform)
@@ -61,9 +53,8 @@ SR_GradientShaderDual::SR_GradientShaderDual(
     m_endColour = end.m_colour;
 }
 
-void SR_GradientShaderDual::Shade(const GR_Point2d& pixel, SR_Colour& colour) const
+inline void SR_GradientShaderDual::ShadeAt(float t, SR_Colour& colour) const
 {
-    const float t = Parameter(pixel);
     if (t <= m_startPosition || t >= m_endPosition) {
         const SR_ColourNonPreMul& stop = t <= m_startPosition ? m_startColour : m_endColour;
         if (m_colourTransform)
@@ -78,6 +69,17 @@ void SR_GradientShaderDual::Shade(const GR_Point2d& pixel, SR_Colour& colour) co
     SR_ColourNonPreMul mixed;
     Mix(m_startColour, m_endColour, f >= 0.0f && f <= 1.0f ? f : 0.0f, mixed);
     Finish(mixed, colour);
+}
+
+void SR_GradientShaderDual::Shade(const GR_Point2d& pixel, SR_Colour& colour) const
+{
+    ShadeAt(Parameter(pixel), colour);
+}
+
+void SR_GradientShaderDual::ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const
+{
+    for (int i = 0; i < count; ++i)
+        ShadeAt(Parameter({first.m_x + i, first.m_y}), colours[i]);
 }
 
 std::unique_ptr<SR_GradientShaderMultiple::ColourTree> SR_GradientShaderMultiple::ColourTree::Build(
@@ -132,38 +134,72 @@ SR_GradientShaderMultiple::SR_GradientShaderMultiple(
 
 SR_GradientShaderMultiple::~SR_GradientShaderMultiple() = default;
 
-void SR_GradientShaderMultiple::Shade(const GR_Point2d& pixel, SR_Colour& colour) const
+void SR_GradientShaderMultiple::Search(
+    float t, SR_ColourNonPreMul& result, const ColourPos*& low, const ColourPos*& high) const
 {
-    SR_ColourNonPreMul result(0.0f, 0.0f, 0.0f, 1.0f);
-    const float t = Parameter(pixel);
     for (const ColourTree* node = m_root.get(); node;) {
+        const ColourTree* l = node;
+        const ColourTree* h = node;
         if (t < node->m_stop.m_position) {
-            const ColourTree* low = node->m_predecessor;
-            if (!low) {
+            l = node->m_predecessor;
+            if (!l) {
                 result = node->m_stop.m_colour;
-            } else if (t < low->m_stop.m_position && node->m_left) {
+                return;
+            }
+            if (t < l->m_stop.m_position && node->m_left) {
                 node = node->m_left.get();
                 continue;
-            } else {
-                MixStops(low->m_stop, node->m_stop, t, result);
             }
         } else {
-            const ColourTree* high = node->m_successor;
-            if (!high) {
+            h = node->m_successor;
+            if (!h) {
                 result = node->m_stop.m_colour;
-            } else if (t > high->m_stop.m_position && node->m_right) {
+                return;
+            }
+            if (t > h->m_stop.m_position && node->m_right) {
                 node = node->m_right.get();
                 continue;
-            } else {
-                MixStops(node->m_stop, high->m_stop, t, result);
             }
         }
-        break;
+        low = &l->m_stop;
+        high = &h->m_stop;
+        MixStops(*low, *high, t, result);
+        return;
     }
+}
+
+inline void SR_GradientShaderMultiple::Finish(const SR_ColourNonPreMul& result, SR_Colour& colour) const
+{
     if (m_colourTransform)
         Transform(result, colour);
     else if (m_mayBeTransparent)
         colour = SR_Colour(result);
     else
         colour = SR_Colour(result.m_red, result.m_green, result.m_blue, result.m_alpha);
+}
+
+void SR_GradientShaderMultiple::Shade(const GR_Point2d& pixel, SR_Colour& colour) const
+{
+    SR_ColourNonPreMul result(0.0f, 0.0f, 0.0f, 1.0f);
+    const ColourPos* low = nullptr;
+    const ColourPos* high = nullptr;
+    Search(Parameter(pixel), result, low, high);
+    Finish(result, colour);
+}
+
+void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const
+{
+    // Strictly between two neighbouring stops the search can find no other
+    // pair; at a stop's own position it may, so that position searches.
+    const ColourPos* low = nullptr;
+    const ColourPos* high = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const float t = Parameter({first.m_x + i, first.m_y});
+        SR_ColourNonPreMul result(0.0f, 0.0f, 0.0f, 1.0f);
+        if (low && t > low->m_position && t < high->m_position)
+            MixStops(*low, *high, t, result);
+        else
+            Search(t, result, low, high);
+        Finish(result, colours[i]);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "SR_Shader.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,13 @@ public:
 
 protected:
     // t at `pixel`; NaN (a singular matrix) counts as 0.
-    float Parameter(const GR_Point2d& pixel) const;
+    float Parameter(const GR_Point2d& pixel) const
+    {
+        const GR_Point2d p = ScreenSpaceToTextureSpace(pixel);
+        // Not hypot: an overflow to infinity only means the last stop.
+        const double t = m_radial ? std::sqrt(p.m_x * p.m_x + p.m_y * p.m_y) : p.m_x;
+        return std::isnan(t) ? 0.0f : float(t);
+    }
     // `colour` out of the shader, premultiplied, through the colour transform.
     void Finish(const SR_ColourNonPreMul& colour, SR_Colour& out) const;
     // Between lower stop l and upper stop h at t. Stops at one position make a
@@ -39,8 +46,11 @@ public:
         const GR_Matrix2x3& texture, const SR_Matrix& screen, const std::vector<ColourPos>& stops, bool radial);
 
     void Shade(const GR_Point2d& pixel, SR_Colour& colour) const override;
+    void ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const override;
 
 private:
+    void ShadeAt(float t, SR_Colour& colour) const;
+
     float m_startPosition = 0.0f;
     float m_endPosition = 0.0f;
     float m_range = 0.0f;
@@ -58,6 +68,9 @@ public:
     ~SR_GradientShaderMultiple() override;
 
     void Shade(const GR_Point2d& pixel, SR_Colour& colour) const override;
+    // Keeps the pair of stops found for one pixel while the next pixels lie
+    // strictly between them, searching the tree again only past them.
+    void ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const override;
 
     struct ColourTree
     {
@@ -74,5 +87,10 @@ public:
     };
 
 private:
+    // The colour at t from the tree; `low` and `high` get the pair of stops
+    // mixed, or stay as they are when t lies outside every pair.
+    void Search(float t, SR_ColourNonPreMul& result, const ColourPos*& low, const ColourPos*& high) const;
+    void Finish(const SR_ColourNonPreMul& result, SR_Colour& colour) const;
+
     std::unique_ptr<ColourTree> m_root;
 };

@@ -1,11 +1,24 @@
 #include "SR_Shader.h"
 
+#include <algorithm>
+
 SR_Shader::~SR_Shader() = default;
+
+void SR_Shader::ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const
+{
+    for (int i = 0; i < count; ++i)
+        Shade({first.m_x + i, first.m_y}, colours[i]);
+}
 
 SR_ConstantShader::SR_ConstantShader(const SR_Colour& colour)
     : m_colour(colour)
 {
     m_mayBeTransparent = colour.m_alpha < 1.0f;
+}
+
+void SR_ConstantShader::ShadeSpan(const GR_Point2d&, int count, SR_Colour* colours) const
+{
+    std::fill_n(colours, std::max(count, 0), m_colour);
 }
 
 SR_TextureSpaceDependentShader::SR_TextureSpaceDependentShader(const GR_Matrix2x3& texture, const SR_Matrix& screen)
@@ -45,19 +58,8 @@ void SR_TextureSpaceDependentShader::SetMultiplicativeColourTransform(float red,
         m_mayBeTransparent = true;
 }
 
-GR_Point2d SR_TextureSpaceDependentShader::ScreenSpaceToTextureSpace(const GR_Point2d& pixel) const
+void SR_TextureSpaceDependentShader::TransformWithFactors(const SR_ColourNonPreMul& c, SR_Colour& out) const
 {
-    if (m_affine)
-        return m_pixelToTexture.Transform(pixel);
-    return m_texture.Transform(m_screen.Transform2D(pixel.m_x, pixel.m_y));
-}
-
-void SR_TextureSpaceDependentShader::Transform(const SR_ColourNonPreMul& c, SR_Colour& out) const
-{
-    if (!m_colourTransform) {
-        out = SR_Colour(c);
-        return;
-    }
     const float a = c.m_alpha * m_mulAlpha + m_addAlpha;
     // Also takes a NaN alpha as nothing.
     if (!(a > 0.0f)) {

@@ -16,6 +16,10 @@ public:
 
     // The premultiplied colour at `pixel`.
     virtual void Shade(const GR_Point2d& pixel, SR_Colour& colour) const = 0;
+    // The colours of `count` pixels of one row, the first at `first` and
+    // each next one a pixel to the right: what Shade gives each of them, for
+    // a run of covered pixels in one call. Inside Lock and Unlock.
+    virtual void ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const;
     // Bracket the shading of one scan line.
     virtual void Lock() { }
     virtual void Unlock() { }
@@ -38,6 +42,7 @@ public:
     explicit SR_ConstantShader(const SR_Colour& colour);
 
     void Shade(const GR_Point2d&, SR_Colour& colour) const override { colour = m_colour; }
+    void ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const override;
     bool IsConstant() const override { return true; }
 
 private:
@@ -56,11 +61,24 @@ public:
     void SetAdditiveColourTransform(float red, float green, float blue, float alpha) override;
     void SetMultiplicativeColourTransform(float red, float green, float blue, float alpha) override;
 
-    GR_Point2d ScreenSpaceToTextureSpace(const GR_Point2d& pixel) const;
+    GR_Point2d ScreenSpaceToTextureSpace(const GR_Point2d& pixel) const
+    {
+        if (m_affine)
+            return m_pixelToTexture.Transform(pixel);
+        return m_texture.Transform(m_screen.Transform2D(pixel.m_x, pixel.m_y));
+    }
     // `colour` through the colour transform, premultiplied.
-    void Transform(const SR_ColourNonPreMul& colour, SR_Colour& out) const;
+    void Transform(const SR_ColourNonPreMul& colour, SR_Colour& out) const
+    {
+        if (!m_colourTransform)
+            out = SR_Colour(colour);
+        else
+            TransformWithFactors(colour, out);
+    }
 
 protected:
+    void TransformWithFactors(const SR_ColourNonPreMul& colour, SR_Colour& out) const;
+
     SR_Matrix m_screen;
     GR_Matrix2x3 m_texture;
     // Screen then texture matrix, when the screen matrix is affine.

@@ -2,11 +2,13 @@
 
 #include "BM_RLECompressedGray8Bitmap.h"
 #include "BM_Util.h"
+#include "SR_Lanes.h"
 #include "SR_TextureManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace {
 
@@ -202,7 +204,10 @@ SR_PixelReader SR_ReaderFor(uint32_t pixelFormat)
     return f ? f->reader : nullptr;
 }
 
-SR_BilinearPoints GetBilinearPoints(float u, float v, unsigned width, unsigned height, bool tile)
+namespace {
+
+[[gnu::always_inline]] inline SR_BilinearPoints BilinearPoints(
+    float u, float v, unsigned width, unsigned height, bool tile)
 {
     const float fx = ClampUnit(u) * float(width) - 0.5f;
     const float fy = ClampUnit(v) * float(height) - 0.5f;
@@ -233,7 +238,80 @@ SR_BilinearPoints GetBilinearPoints(float u, float v, unsigned width, unsigned h
     return p;
 }
 
+// BiLinear on every channel at once.
+inline SR_Lanes BiLinearLanes(
+    const SR_Lanes& p00, const SR_Lanes& p10, const SR_Lanes& p01, const SR_Lanes& p11, float wx, float wy)
+{
+    return wy * (wx * p00 + (1.0f - wx) * p10) + (1.0f - wy) * (wx * p01 + (1.0f - wx) * p11);
+}
+
+// The pixel nearest to (u, v).
+[[gnu::always_inline]] inline void NearestPoint(float u, float v, unsigned width, unsigned height, int& x, int& y)
+{
+    u = ClampUnit(u);
+    v = ClampUnit(v);
+    x = u >= 1.0f ? int(width) - 1 : std::min(int(float(width) * u), int(width) - 1);
+    y = v >= 1.0f ? int(height) - 1 : std::min(int(float(height) * v), int(height) - 1);
+}
+
+// byte / 255.0f for every byte: a look-up gives the same float as the
+// divide.
+struct ByteToUnit
+{
+    float m_value[256];
+    constexpr ByteToUnit()
+        : m_value()
+    {
+        for (int i = 0; i < 256; ++i)
+            m_value[i] = float(i) / 255.0f;
+    }
+};
+constexpr ByteToUnit kByteToUnit;
+
+// ReadPixel as lanes.
+template <class P> [[gnu::always_inline]] inline SR_Lanes ReadLanes(const unsigned char* p)
+{
+    SR_ColourNonPreMul c;
+    ReadPixel<P>(p, c);
+    return SR_LanesOf(c);
+}
+
+// Bytes 0 to 3 are blue, green, red and alpha, the lanes' own order.
+template <> [[gnu::always_inline]] inline SR_Lanes ReadLanes<BM_PixelBgra32>(const unsigned char* p)
+{
+    SR_Lanes lanes = SR_LanesOfBytes(p);
+    lanes[3] = kByteToUnit.m_value[p[3]];
+    return lanes;
+}
+
+template <class... P> struct PixelTypes
+{
+};
+using SampledTypes = PixelTypes<BM_PixelBgra32, BM_PixelRgba32, BM_PixelArgb32, BM_PixelGbar32, BM_PixelBgr24,
+    BM_PixelRgb24, BM_PixelBgra16, BM_PixelArgb16, BM_PixelGray8>;
+
+// Calls f(std::type_identity<P>) for the pixel type P of `format`, so a
+// loop over many pixels reads them without a call each; false for a format
+// that cannot be sampled.
+template <class F, class... P> bool WithPixelType(uint32_t format, F&& f, PixelTypes<P...>)
+{
+    return ((format == P::kFormat && (f(std::type_identity<P> {}), true)) || ...);
+}
+
+} // namespace
+
+SR_BilinearPoints GetBilinearPoints(float u, float v, unsigned width, unsigned height, bool tile)
+{
+    return BilinearPoints(u, v, width, height, tile);
+}
+
 SR_Texture::~SR_Texture() = default;
+
+void SR_Texture::SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours)
+{
+    for (int i = 0; i < count; ++i)
+        Sample(u[i], v[i], colours[i]);
+}
 
 void SR_Texture::ReleaseUse()
 {
@@ -401,13 +479,34 @@ void SR_TextureUnfiltered::Sample(float u, float v, SR_ColourNonPreMul& colour)
         colour = kOpaqueBlack;
         return;
     }
+    int x, y;
+    NearestPoint(u, v, m_sampled->GetWidth(), m_sampled->GetHeight(), x, y);
+    m_reader(PixelAt(x, y), colour);
+}
+
+void SR_TextureUnfiltered::SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours)
+{
+    if (count <= 0)
+        return;
+    if (!PinForSampling()) {
+        std::fill_n(colours, count, kOpaqueBlack);
+        return;
+    }
     const unsigned width = m_sampled->GetWidth();
     const unsigned height = m_sampled->GetHeight();
-    u = ClampUnit(u);
-    v = ClampUnit(v);
-    const int x = u >= 1.0f ? int(width) - 1 : std::min(int(float(width) * u), int(width) - 1);
-    const int y = v >= 1.0f ? int(height) - 1 : std::min(int(float(height) * v), int(height) - 1);
-    m_reader(PixelAt(x, y), colour);
+    const bool read = WithPixelType(
+        m_sampled->GetPixelFormat(),
+        [&](auto type) {
+            using P = typename decltype(type)::type;
+            for (int i = 0; i < count; ++i) {
+                int x, y;
+                NearestPoint(u[i], v[i], width, height, x, y);
+                ReadPixel<P>(PixelAt(x, y), colours[i]);
+            }
+        },
+        SampledTypes {});
+    if (!read)
+        SR_Texture::SampleSpan(u, v, count, colours);
 }
 
 void SR_TextureInterpolated::Sample(float u, float v, SR_ColourNonPreMul& colour)
@@ -416,7 +515,7 @@ void SR_TextureInterpolated::Sample(float u, float v, SR_ColourNonPreMul& colour
         colour = kOpaqueBlack;
         return;
     }
-    const SR_BilinearPoints p = GetBilinearPoints(u, v, m_sampled->GetWidth(), m_sampled->GetHeight(), m_tile);
+    const SR_BilinearPoints p = BilinearPoints(u, v, m_sampled->GetWidth(), m_sampled->GetHeight(), m_tile);
     SR_ColourNonPreMul c00, c10, c01, c11;
     m_reader(PixelAt(p.m_x0, p.m_y0), c00);
     m_reader(PixelAt(p.m_x1, p.m_y0), c10);
@@ -426,6 +525,33 @@ void SR_TextureInterpolated::Sample(float u, float v, SR_ColourNonPreMul& colour
     colour.m_green = BiLinear(c00.m_green, c10.m_green, c01.m_green, c11.m_green, p.m_wx, p.m_wy);
     colour.m_blue = BiLinear(c00.m_blue, c10.m_blue, c01.m_blue, c11.m_blue, p.m_wx, p.m_wy);
     colour.m_alpha = BiLinear(c00.m_alpha, c10.m_alpha, c01.m_alpha, c11.m_alpha, p.m_wx, p.m_wy);
+}
+
+void SR_TextureInterpolated::SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours)
+{
+    if (count <= 0)
+        return;
+    if (!PinForSampling()) {
+        std::fill_n(colours, count, kOpaqueBlack);
+        return;
+    }
+    const unsigned width = m_sampled->GetWidth();
+    const unsigned height = m_sampled->GetHeight();
+    const bool read = WithPixelType(
+        m_sampled->GetPixelFormat(),
+        [&](auto type) {
+            using P = typename decltype(type)::type;
+            for (int i = 0; i < count; ++i) {
+                const SR_BilinearPoints p = BilinearPoints(u[i], v[i], width, height, m_tile);
+                SR_StoreLanes(
+                    BiLinearLanes(ReadLanes<P>(PixelAt(p.m_x0, p.m_y0)), ReadLanes<P>(PixelAt(p.m_x1, p.m_y0)),
+                        ReadLanes<P>(PixelAt(p.m_x0, p.m_y1)), ReadLanes<P>(PixelAt(p.m_x1, p.m_y1)), p.m_wx, p.m_wy),
+                    colours[i]);
+            }
+        },
+        SampledTypes {});
+    if (!read)
+        SR_Texture::SampleSpan(u, v, count, colours);
 }
 
 SR_TextureFiltered::SR_TextureFiltered(const SR_TextureKey& key, const BM_Bitmap* bitmap, unsigned width,
@@ -517,22 +643,28 @@ bool SR_TextureFiltered::ReCreateBitmap()
     return true;
 }
 
-void SR_TextureFiltered::Sample(float u, float v, SR_ColourNonPreMul& colour)
+bool SR_TextureFiltered::PinForSampling()
 {
-    if (!m_reduced && !ReCreateBitmap()) {
-        colour = kOpaqueRed;
-        return;
-    }
+    if (!m_reduced && !ReCreateBitmap())
+        return false;
     if (!m_pixels) {
         m_reduced->GetRef(m_pin, true);
         m_pixels = m_reduced->GetBufferStart();
         if (!m_pixels) {
             m_pin.Reset(nullptr);
-            colour = kOpaqueRed;
-            return;
+            return false;
         }
     }
-    const SR_BilinearPoints p = GetBilinearPoints(u, v, m_width, m_height, m_tile);
+    return true;
+}
+
+void SR_TextureFiltered::Sample(float u, float v, SR_ColourNonPreMul& colour)
+{
+    if (!PinForSampling()) {
+        colour = kOpaqueRed;
+        return;
+    }
+    const SR_BilinearPoints p = BilinearPoints(u, v, m_width, m_height, m_tile);
     const std::size_t row = m_reduced->GetBytesPerRow();
     const unsigned char* q00 = m_pixels + std::size_t(p.m_y0) * row + std::size_t(p.m_x0) * 4;
     const unsigned char* q10 = m_pixels + std::size_t(p.m_y0) * row + std::size_t(p.m_x1) * 4;
@@ -543,4 +675,26 @@ void SR_TextureFiltered::Sample(float u, float v, SR_ColourNonPreMul& colour)
     colour.m_green = channel(1);
     colour.m_blue = channel(0);
     colour.m_alpha = channel(3) / 255.0f;
+}
+
+void SR_TextureFiltered::SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours)
+{
+    if (count <= 0)
+        return;
+    if (!PinForSampling()) {
+        std::fill_n(colours, count, kOpaqueRed);
+        return;
+    }
+    const std::size_t row = m_reduced->GetBytesPerRow();
+    // Bytes 0 to 3 of a BGRA pixel are the lanes blue, green, red and alpha.
+    auto lanes = [](const unsigned char* q) { return SR_LanesOfBytes(q); };
+    const SR_Lanes toAlpha {1.0f, 1.0f, 1.0f, 255.0f};
+    for (int i = 0; i < count; ++i) {
+        const SR_BilinearPoints p = BilinearPoints(u[i], v[i], m_width, m_height, m_tile);
+        const unsigned char* r0 = m_pixels + std::size_t(p.m_y0) * row;
+        const unsigned char* r1 = m_pixels + std::size_t(p.m_y1) * row;
+        const SR_Lanes mixed = BiLinearLanes(lanes(r0 + std::size_t(p.m_x0) * 4), lanes(r0 + std::size_t(p.m_x1) * 4),
+            lanes(r1 + std::size_t(p.m_x0) * 4), lanes(r1 + std::size_t(p.m_x1) * 4), p.m_wx, p.m_wy);
+        SR_StoreLanes(mixed / toAlpha, colours[i]);
+    }
 }

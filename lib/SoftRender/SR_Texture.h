@@ -58,6 +58,9 @@ public:
     virtual uint64_t UsedMemory() const { return 0; }
     virtual void Sample(float u, float v, SR_ColourNonPreMul& colour) = 0;
     virtual bool MayContainsAlpha() const = 0;
+    // Samples the points (u[i], v[i]) for i below `count`: what as many
+    // calls of Sample give, with the preparing and pinning done once.
+    virtual void SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours);
 
     void AddUse() { ++m_useCount; }
     // With the last use gone the texture lets go of every pinned buffer: the
@@ -139,6 +142,7 @@ public:
     void Unlock() override;
     uint64_t UsedMemory() const override;
     void Sample(float u, float v, SR_ColourNonPreMul& colour) override;
+    void SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours) override;
     void SetBitmap(const BM_Bitmap* bitmap) override;
     void ReleasePins() override { Unpin(); }
 
@@ -174,6 +178,7 @@ public:
     using SR_TextureUnfiltered::SR_TextureUnfiltered;
 
     void Sample(float u, float v, SR_ColourNonPreMul& colour) override;
+    void SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours) override;
 };
 
 // Samples bilinearly a BGRA copy reduced to the pixel footprint, made at the
@@ -189,6 +194,7 @@ public:
     void Unlock() override;
     uint64_t UsedMemory() const override;
     void Sample(float u, float v, SR_ColourNonPreMul& colour) override;
+    void SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours) override;
     void SetBitmap(const BM_Bitmap* bitmap) override;
     void ReleaseSources() override;
     void ReleasePins() override;
@@ -199,6 +205,8 @@ public:
 
 private:
     bool ReCreateBitmap();
+    // The reduced copy made and pinned, or false.
+    bool PinForSampling();
 
     SR_TextureUnfiltered* m_source;
     unsigned m_width;
