@@ -1,5 +1,6 @@
 #include "SR_BitMapShader.h"
 
+#include "SR_Lanes.h"
 #include "SR_TextureManager.h"
 
 #include <algorithm>
@@ -111,7 +112,13 @@ void SR_BitMapShader::ShadeSpan(const GR_Point2d& first, int count, SR_Colour* c
             m_texture->SampleSpan(us, vs, n, samples);
         else
             std::fill_n(samples, n, SR_ColourNonPreMul(0.0f, 0.0f, 0.0f, 1.0f));
+        if (m_colourTransform) {
+            for (int i = 0; i < n; ++i)
+                Transform(inside[i] ? samples[i] : SR_ColourNonPreMul(), colours[start + i]);
+            continue;
+        }
+        // Premultiplied with every channel at once; nothing outside.
         for (int i = 0; i < n; ++i)
-            Transform(inside[i] ? samples[i] : SR_ColourNonPreMul(), colours[start + i]);
+            SR_StoreLanes(inside[i] ? SR_Premultiplied(SR_LanesOf(samples[i])) : SR_Lanes {}, colours[start + i]);
     }
 }

@@ -1,5 +1,7 @@
 #include "SR_GradientShader.h"
 
+#include "SR_Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -78,8 +80,27 @@ void SR_GradientShaderDual::Shade(const GR_Point2d& pixel, SR_Colour& colour) co
 
 void SR_GradientShaderDual::ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const
 {
-    for (int i = 0; i < count; ++i)
-        ShadeAt(Parameter({first.m_x + i, first.m_y}), colours[i]);
+    if (m_colourTransform) {
+        for (int i = 0; i < count; ++i)
+            ShadeAt(Parameter({first.m_x + i, first.m_y}), colours[i]);
+        return;
+    }
+    // The colours at and beyond the ends, and the mix between them with
+    // every channel at once.
+    const SR_Colour startColour(m_startColour);
+    const SR_Colour endColour(m_endColour);
+    const SR_Lanes start = SR_LanesOf(m_startColour);
+    const SR_Lanes step = SR_LanesOf(m_endColour) - start;
+    for (int i = 0; i < count; ++i) {
+        const float t = Parameter({first.m_x + i, first.m_y});
+        if (t <= m_startPosition || t >= m_endPosition) {
+            colours[i] = t <= m_startPosition ? startColour : endColour;
+            continue;
+        }
+        const float f = (t - m_startPosition) / m_range;
+        const SR_Lanes mixed = start + step * (f >= 0.0f && f <= 1.0f ? f : 0.0f);
+        SR_StoreLanes(m_mayBeTransparent ? SR_Premultiplied(mixed) : SR_Opaque(mixed), colours[i]);
+    }
 }
 
 std::unique_ptr<SR_GradientShaderMultiple::ColourTree> SR_GradientShaderMultiple::ColourTree::Build(
@@ -193,13 +214,28 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
     // pair; at a stop's own position it may, so that position searches.
     const ColourPos* low = nullptr;
     const ColourPos* high = nullptr;
+    SR_Lanes lowLanes {}, step {};
     for (int i = 0; i < count; ++i) {
         const float t = Parameter({first.m_x + i, first.m_y});
+        if (low && t > low->m_position && t < high->m_position && !m_colourTransform) {
+            // As MixStops.
+            const float f = (t - low->m_position) / (high->m_position - low->m_position);
+            if (f >= 0.0f && f <= 1.0f) {
+                const SR_Lanes mixed = lowLanes + step * f;
+                SR_StoreLanes(m_mayBeTransparent ? SR_Premultiplied(mixed) : mixed, colours[i]);
+                continue;
+            }
+        }
         SR_ColourNonPreMul result(0.0f, 0.0f, 0.0f, 1.0f);
+        const ColourPos* was = low;
         if (low && t > low->m_position && t < high->m_position)
             MixStops(*low, *high, t, result);
         else
             Search(t, result, low, high);
+        if (low != was) {
+            lowLanes = SR_LanesOf(low->m_colour);
+            step = SR_LanesOf(high->m_colour) - lowLanes;
+        }
         Finish(result, colours[i]);
     }
 }

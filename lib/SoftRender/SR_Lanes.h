@@ -42,3 +42,16 @@ inline SR_Lanes SR_LanesOfBytes(const unsigned char* bytes)
     return SR_Lanes {float(bytes[0]), float(bytes[1]), float(bytes[2]), float(bytes[3])};
 #endif
 }
+
+// A plain colour premultiplied, as SR_Colour(const SR_ColourNonPreMul&).
+inline SR_Lanes SR_Premultiplied(const SR_Lanes& plain)
+{
+    return plain * SR_Lanes {plain[3], plain[3], plain[3], 1.0f};
+}
+
+// The channels with alpha 1.
+inline SR_Lanes SR_Opaque(SR_Lanes lanes)
+{
+    lanes[3] = 1.0f;
+    return lanes;
+}

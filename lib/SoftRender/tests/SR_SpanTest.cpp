@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -80,8 +80,9 @@ TEST(SRShaderSpan, GradientsAndConstantAsPixelByPixel)
             position(random)});
     // Two stops at one place, unsorted.
     many.push_back({red, many[2].m_position});
-    const std::vector<Stops> stopSets
-        = {{{red, 0.0f}, {clear, 1.0f}}, {{clear, 2.0f}, {red, -1.0f}}, {{red, 0.5f}, {clear, 0.5f}}, many, {}};
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Stops> stopSets = {{{red, 0.0f}, {clear, 1.0f}}, {{clear, 2.0f}, {red, -1.0f}},
+        {{red, 0.5f}, {clear, 0.5f}}, {{red, -inf}, {clear, 1.0f}, {red, inf}}, many, {}};
     for (const Placement& placement : Placements())
         for (const Stops& stops : stopSets)
             for (bool radial : {false, true})
