@@ -238,6 +238,54 @@ namespace {
     return p;
 }
 
+// BilinearPoints of four samples at once: (u[i], v[i]) gives
+// f(i, x0, y0, x1, y1, wx, wy) for i below `count`, each point computed as
+// BilinearPoints computes it alone.
+template <class F>
+[[gnu::always_inline]] inline void ForEachBilinear(
+    const float* u, const float* v, int count, unsigned width, unsigned height, bool tile, F&& f)
+{
+    using Floats = float __attribute__((vector_size(16)));
+    using Ints = int32_t __attribute__((vector_size(16)));
+    const Floats zero {}, one = zero + 1.0f;
+    auto clampUnit = [&](Floats t) {
+        const Floats below = 1.0f < t ? one : t;
+        return t >= 0.0f ? below : zero;
+    };
+    const Ints w = Ints {} + int(width), h = Ints {} + int(height), none {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Floats us, vs;
+        std::memcpy(&us, u + i, sizeof us);
+        std::memcpy(&vs, v + i, sizeof vs);
+        const Floats fx = clampUnit(us) * float(width) - 0.5f;
+        const Floats fy = clampUnit(vs) * float(height) - 0.5f;
+        Ints x0 = __builtin_convertvector(fx + 1.0f, Ints) - 1;
+        Ints y0 = __builtin_convertvector(fy + 1.0f, Ints) - 1;
+        Ints x1 = x0 + 1;
+        Ints y1 = y0 + 1;
+        const Floats wx = 1.0f - (fx - __builtin_convertvector(x0, Floats));
+        const Floats wy = 1.0f - (fy - __builtin_convertvector(y0, Floats));
+        if (tile) {
+            x0 = x0 < 0 ? w - 1 : (w - 1 < x0 ? w - 1 : x0);
+            y0 = y0 < 0 ? h - 1 : (h - 1 < y0 ? h - 1 : y0);
+            x1 = x1 >= w ? none : (x1 < 0 ? none : x1);
+            y1 = y1 >= h ? none : (y1 < 0 ? none : y1);
+        } else {
+            x0 = x0 < 0 ? none : (w - 1 < x0 ? w - 1 : x0);
+            y0 = y0 < 0 ? none : (h - 1 < y0 ? h - 1 : y0);
+            x1 = x1 < 0 ? none : (w - 1 < x1 ? w - 1 : x1);
+            y1 = y1 < 0 ? none : (h - 1 < y1 ? h - 1 : y1);
+        }
+        for (int k = 0; k < 4; ++k)
+            f(i + k, x0[k], y0[k], x1[k], y1[k], wx[k], wy[k]);
+    }
+    for (; i < count; ++i) {
+        const SR_BilinearPoints p = BilinearPoints(u[i], v[i], width, height, tile);
+        f(i, p.m_x0, p.m_y0, p.m_x1, p.m_y1, p.m_wx, p.m_wy);
+    }
+}
+
 // BiLinear on every channel at once.
 inline SR_Lanes BiLinearLanes(
     const SR_Lanes& p00, const SR_Lanes& p10, const SR_Lanes& p01, const SR_Lanes& p11, float wx, float wy)
@@ -541,13 +589,12 @@ void SR_TextureInterpolated::SampleSpan(const float* u, const float* v, int coun
         m_sampled->GetPixelFormat(),
         [&](auto type) {
             using P = typename decltype(type)::type;
-            for (int i = 0; i < count; ++i) {
-                const SR_BilinearPoints p = BilinearPoints(u[i], v[i], width, height, m_tile);
-                SR_StoreLanes(
-                    BiLinearLanes(ReadLanes<P>(PixelAt(p.m_x0, p.m_y0)), ReadLanes<P>(PixelAt(p.m_x1, p.m_y0)),
-                        ReadLanes<P>(PixelAt(p.m_x0, p.m_y1)), ReadLanes<P>(PixelAt(p.m_x1, p.m_y1)), p.m_wx, p.m_wy),
-                    colours[i]);
-            }
+            ForEachBilinear(
+                u, v, count, width, height, m_tile, [&](int i, int x0, int y0, int x1, int y1, float wx, float wy) {
+                    SR_StoreLanes(BiLinearLanes(ReadLanes<P>(PixelAt(x0, y0)), ReadLanes<P>(PixelAt(x1, y0)),
+                                      ReadLanes<P>(PixelAt(x0, y1)), ReadLanes<P>(PixelAt(x1, y1)), wx, wy),
+                        colours[i]);
+                });
         },
         SampledTypes {});
     if (!read)
@@ -689,12 +736,13 @@ void SR_TextureFiltered::SampleSpan(const float* u, const float* v, int count, S
     // Bytes 0 to 3 of a BGRA pixel are the lanes blue, green, red and alpha.
     auto lanes = [](const unsigned char* q) { return SR_LanesOfBytes(q); };
     const SR_Lanes toAlpha {1.0f, 1.0f, 1.0f, 255.0f};
-    for (int i = 0; i < count; ++i) {
-        const SR_BilinearPoints p = BilinearPoints(u[i], v[i], m_width, m_height, m_tile);
-        const unsigned char* r0 = m_pixels + std::size_t(p.m_y0) * row;
-        const unsigned char* r1 = m_pixels + std::size_t(p.m_y1) * row;
-        const SR_Lanes mixed = BiLinearLanes(lanes(r0 + std::size_t(p.m_x0) * 4), lanes(r0 + std::size_t(p.m_x1) * 4),
-            lanes(r1 + std::size_t(p.m_x0) * 4), lanes(r1 + std::size_t(p.m_x1) * 4), p.m_wx, p.m_wy);
-        SR_StoreLanes(mixed / toAlpha, colours[i]);
-    }
+    const unsigned char* pixels = m_pixels;
+    ForEachBilinear(
+        u, v, count, m_width, m_height, m_tile, [&](int i, int x0, int y0, int x1, int y1, float wx, float wy) {
+            const unsigned char* r0 = pixels + std::size_t(y0) * row;
+            const unsigned char* r1 = pixels + std::size_t(y1) * row;
+            const SR_Lanes mixed = BiLinearLanes(lanes(r0 + std::size_t(x0) * 4), lanes(r0 + std::size_t(x1) * 4),
+                lanes(r1 + std::size_t(x0) * 4), lanes(r1 + std::size_t(x1) * 4), wx, wy);
+            SR_StoreLanes(mixed / toAlpha, colours[i]);
+        });
 }
