@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 SR_GradientShader::SR_GradientShader(
     const GR_Matrix2x3& texture, const SR_Matrix& screen, const std::vector<ColourPos>& stops, bool radial)
@@ -13,6 +14,28 @@ SR_GradientShader::SR_GradientShader(
     for (const ColourPos& stop : stops)
         if (stop.m_colour.m_alpha != 1.0f)
             m_mayBeTransparent = true;
+}
+
+template <class F> inline void SR_GradientShader::ForEachParameter(const GR_Point2d& first, int count, F&& f) const
+{
+    if (!m_affine) {
+        for (int i = 0; i < count; ++i)
+            f(i, Parameter({first.m_x + i, first.m_y}));
+        return;
+    }
+    // Stores into the colours may not change these.
+    const GR_Matrix2x3 m = m_pixelToTexture;
+    auto each = [&](auto radial) {
+        for (int i = 0; i < count; ++i) {
+            const GR_Point2d p = m.Transform(GR_Point2d(first.m_x + i, first.m_y));
+            const double t = radial ? std::sqrt(p.m_x * p.m_x + p.m_y * p.m_y) : p.m_x;
+            f(i, std::isnan(t) ? 0.0f : float(t));
+        }
+    };
+    if (m_radial)
+        each(std::true_type {});
+    else
+        each(std::false_type {});
 }
 
 void SR_GradientShader::Finish(const SR_ColourNonPreMul& colour, SR_Colour& out) const
@@ -91,16 +114,19 @@ void SR_GradientShaderDual::ShadeSpan(const GR_Point2d& first, int count, SR_Col
     const SR_Colour endColour(m_endColour);
     const SR_Lanes start = SR_LanesOf(m_startColour);
     const SR_Lanes step = SR_LanesOf(m_endColour) - start;
-    for (int i = 0; i < count; ++i) {
-        const float t = Parameter({first.m_x + i, first.m_y});
-        if (t <= m_startPosition || t >= m_endPosition) {
-            colours[i] = t <= m_startPosition ? startColour : endColour;
-            continue;
+    const float startPosition = m_startPosition;
+    const float endPosition = m_endPosition;
+    const float range = m_range;
+    const bool premultiply = m_mayBeTransparent;
+    ForEachParameter(first, count, [&](int i, float t) {
+        if (t <= startPosition || t >= endPosition) {
+            colours[i] = t <= startPosition ? startColour : endColour;
+            return;
         }
-        const float f = (t - m_startPosition) / m_range;
+        const float f = (t - startPosition) / range;
         const SR_Lanes mixed = start + step * (f >= 0.0f && f <= 1.0f ? f : 0.0f);
-        SR_StoreLanes(m_mayBeTransparent ? SR_Premultiplied(mixed) : SR_Opaque(mixed), colours[i]);
-    }
+        SR_StoreLanes(premultiply ? SR_Premultiplied(mixed) : SR_Opaque(mixed), colours[i]);
+    });
 }
 
 std::unique_ptr<SR_GradientShaderMultiple::ColourTree> SR_GradientShaderMultiple::ColourTree::Build(
@@ -215,15 +241,17 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
     const ColourPos* low = nullptr;
     const ColourPos* high = nullptr;
     SR_Lanes lowLanes {}, step {};
-    for (int i = 0; i < count; ++i) {
-        const float t = Parameter({first.m_x + i, first.m_y});
-        if (low && t > low->m_position && t < high->m_position && !m_colourTransform) {
+    float lowPosition = 0.0f, highPosition = 0.0f;
+    const bool lanes = !m_colourTransform;
+    const bool premultiply = m_mayBeTransparent;
+    ForEachParameter(first, count, [&](int i, float t) {
+        if (low && t > lowPosition && t < highPosition && lanes) {
             // As MixStops.
-            const float f = (t - low->m_position) / (high->m_position - low->m_position);
+            const float f = (t - lowPosition) / (highPosition - lowPosition);
             if (f >= 0.0f && f <= 1.0f) {
                 const SR_Lanes mixed = lowLanes + step * f;
-                SR_StoreLanes(m_mayBeTransparent ? SR_Premultiplied(mixed) : mixed, colours[i]);
-                continue;
+                SR_StoreLanes(premultiply ? SR_Premultiplied(mixed) : mixed, colours[i]);
+                return;
             }
         }
         SR_ColourNonPreMul result(0.0f, 0.0f, 0.0f, 1.0f);
@@ -235,7 +263,9 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
         if (low != was) {
             lowLanes = SR_LanesOf(low->m_colour);
             step = SR_LanesOf(high->m_colour) - lowLanes;
+            lowPosition = low->m_position;
+            highPosition = high->m_position;
         }
         Finish(result, colours[i]);
-    }
+    });
 }

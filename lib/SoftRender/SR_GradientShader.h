@@ -29,6 +29,9 @@ protected:
         const double t = m_radial ? std::sqrt(p.m_x * p.m_x + p.m_y * p.m_y) : p.m_x;
         return std::isnan(t) ? 0.0f : float(t);
     }
+    // f(i, t) for the parameters of `count` pixels of a row from `first`,
+    // each as Parameter gives it, with the matrix held in locals.
+    template <class F> void ForEachParameter(const GR_Point2d& first, int count, F&& f) const;
     // `colour` out of the shader, premultiplied, through the colour transform.
     void Finish(const SR_ColourNonPreMul& colour, SR_Colour& out) const;
     // Between lower stop l and upper stop h at t. Stops at one position make a
