@@ -16,10 +16,6 @@ public:
 
     // The premultiplied colour at `pixel`.
     virtual void Shade(const GR_Point2d& pixel, SR_Colour& colour) const = 0;
-    // The colours of `count` pixels of one row, the first at `first` and
-    // each next one a pixel to the right: what Shade gives each of them, for
-    // a run of covered pixels in one call. Inside Lock and Unlock.
-    virtual void ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const;
     // Bracket the shading of one scan line.
     virtual void Lock() { }
     virtual void Unlock() { }
@@ -27,6 +23,10 @@ public:
     virtual bool IsConstant() const { return false; }
     virtual void SetAdditiveColourTransform(float red, float green, float blue, float alpha) { }
     virtual void SetMultiplicativeColourTransform(float red, float green, float blue, float alpha) { }
+    // The colours of `count` pixels of one row, the first at `first` and
+    // each next one a pixel to the right: what Shade gives each of them, for
+    // a run of covered pixels in one call. Inside Lock and Unlock.
+    virtual void ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const;
 
     // Whether some pixels may come out with alpha below 1.
     bool MayBeTransparent() const { return m_mayBeTransparent; }
