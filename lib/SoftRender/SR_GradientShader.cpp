@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 SR_GradientShader::SR_GradientShader(
@@ -25,7 +26,8 @@ template <class F> inline void SR_GradientShader::ForEachParameter(const GR_Poin
     }
     // Stores into the colours may not change these.
     const GR_Matrix2x3 m = m_pixelToTexture;
-    auto each = [&](auto radial) {
+    auto each = [&](auto radial) __attribute__((always_inline))
+    {
         for (int i = 0; i < count; ++i) {
             const GR_Point2d p = m.Transform(GR_Point2d(first.m_x + i, first.m_y));
             const double t = radial ? std::sqrt(p.m_x * p.m_x + p.m_y * p.m_y) : p.m_x;
@@ -118,15 +120,16 @@ void SR_GradientShaderDual::ShadeSpan(const GR_Point2d& first, int count, SR_Col
     const float endPosition = m_endPosition;
     const float range = m_range;
     const bool premultiply = m_mayBeTransparent;
-    ForEachParameter(first, count, [&](int i, float t) {
-        if (t <= startPosition || t >= endPosition) {
-            colours[i] = t <= startPosition ? startColour : endColour;
-            return;
-        }
-        const float f = (t - startPosition) / range;
-        const SR_Lanes mixed = start + step * (f >= 0.0f && f <= 1.0f ? f : 0.0f);
-        SR_StoreLanes(premultiply ? SR_Premultiplied(mixed) : SR_Opaque(mixed), colours[i]);
-    });
+    ForEachParameter(
+        first, count, [&](int i, float t) __attribute__((always_inline)) {
+            if (t <= startPosition || t >= endPosition) {
+                colours[i] = t <= startPosition ? startColour : endColour;
+                return;
+            }
+            const float f = (t - startPosition) / range;
+            const SR_Lanes mixed = start + step * (f >= 0.0f && f <= 1.0f ? f : 0.0f);
+            SR_StoreLanes(premultiply ? SR_Premultiplied(mixed) : SR_Opaque(mixed), colours[i]);
+        });
 }
 
 std::unique_ptr<SR_GradientShaderMultiple::ColourTree> SR_GradientShaderMultiple::ColourTree::Build(
@@ -244,28 +247,44 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
     float lowPosition = 0.0f, highPosition = 0.0f;
     const bool lanes = !m_colourTransform;
     const bool premultiply = m_mayBeTransparent;
-    ForEachParameter(first, count, [&](int i, float t) {
-        if (low && t > lowPosition && t < highPosition && lanes) {
-            // As MixStops.
-            const float f = (t - lowPosition) / (highPosition - lowPosition);
-            if (f >= 0.0f && f <= 1.0f) {
-                const SR_Lanes mixed = lowLanes + step * f;
-                SR_StoreLanes(premultiply ? SR_Premultiplied(mixed) : mixed, colours[i]);
+    // Strictly before the first stop or after the last the search ends at
+    // that stop: its colour, finished once.
+    const float inf = std::numeric_limits<float>::infinity();
+    float firstPosition = -inf, lastPosition = inf;
+    SR_Colour firstColour, lastColour;
+    if (m_root) {
+        firstPosition = m_root->First()->m_stop.m_position;
+        lastPosition = m_root->Last()->m_stop.m_position;
+        Finish(m_root->First()->m_stop.m_colour, firstColour);
+        Finish(m_root->Last()->m_stop.m_colour, lastColour);
+    }
+    ForEachParameter(
+        first, count, [&](int i, float t) __attribute__((always_inline)) {
+            if (low && t > lowPosition && t < highPosition && lanes) {
+                // As MixStops.
+                const float f = (t - lowPosition) / (highPosition - lowPosition);
+                if (f >= 0.0f && f <= 1.0f) {
+                    const SR_Lanes mixed = lowLanes + step * f;
+                    SR_StoreLanes(premultiply ? SR_Premultiplied(mixed) : mixed, colours[i]);
+                    return;
+                }
+            }
+            if (t < firstPosition || t > lastPosition) {
+                colours[i] = t < firstPosition ? firstColour : lastColour;
                 return;
             }
-        }
-        SR_ColourNonPreMul result(0.0f, 0.0f, 0.0f, 1.0f);
-        const ColourPos* was = low;
-        if (low && t > low->m_position && t < high->m_position)
-            MixStops(*low, *high, t, result);
-        else
-            Search(t, result, low, high);
-        if (low != was) {
-            lowLanes = SR_LanesOf(low->m_colour);
-            step = SR_LanesOf(high->m_colour) - lowLanes;
-            lowPosition = low->m_position;
-            highPosition = high->m_position;
-        }
-        Finish(result, colours[i]);
-    });
+            SR_ColourNonPreMul result(0.0f, 0.0f, 0.0f, 1.0f);
+            const ColourPos* was = low;
+            if (low && t > low->m_position && t < high->m_position)
+                MixStops(*low, *high, t, result);
+            else
+                Search(t, result, low, high);
+            if (low != was) {
+                lowLanes = SR_LanesOf(low->m_colour);
+                step = SR_LanesOf(high->m_colour) - lowLanes;
+                lowPosition = low->m_position;
+                highPosition = high->m_position;
+            }
+            Finish(result, colours[i]);
+        });
 }
