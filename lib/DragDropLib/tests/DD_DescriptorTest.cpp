@@ -4,11 +4,13 @@
 #include "DD_DragExternalFileDescriptor.h"
 #include "DD_DragFile.h"
 #include "DD_DragFileDescriptor.h"
+#include "DD_DragFrame.h"
 #include "DD_DragLevelDescriptor.h"
 #include "DD_DragLevelDescriptorList.h"
 #include "DD_DragObject.h"
 #include "DD_DragObjectDataList.h"
 #include "DD_DragOffset.h"
+#include "DD_DragSequence.h"
 #include "DD_NativeDragObject.h"
 
 #include <gtest/gtest.h>
@@ -304,4 +306,32 @@ TEST(DragObject, DataListAndFileRoundTrip)
         out << uint16_t(70) << uint32_t(1) << false << uint16_t(75) << int32_t(3);
     }
     EXPECT_THROW(ReadBack(wrong, 58), DB_Exception);
+}
+
+TEST(DragRecordBytes, SequenceOfFrameNullFrame)
+{
+    const auto frame
+        = [] { return new DD_DragFrame(nullptr, false, UT_String("A"), UT_Id(), UT_Id(0), UT_Id(0), UT_String()); };
+    DD_DragSequence sequence;
+    sequence.AddFrame(frame(), true);
+    sequence.AddFrame(nullptr, true);
+    sequence.AddFrame(frame(), true);
+    sequence.SetOffset(new DD_DragOffset(2));
+    // A frame without data: its class id, the no-data flag, "A" and an
+    // empty annotation.
+    const std::vector<uint8_t> framed {51, 0, 1, 1, 0, 0, 0, 'A', 0, 0, 0, 0, 0};
+    std::vector<uint8_t> expected {52, 0, 3, 0, 0, 0, 0};
+    expected.insert(expected.end(), framed.begin(), framed.end());
+    expected.push_back(1);
+    expected.push_back(0);
+    expected.insert(expected.end(), framed.begin(), framed.end());
+    const std::vector<uint8_t> at53 = expected;
+    // From version 54 the offset follows its flag.
+    for (uint8_t byte : {1, 75, 0, 2, 0, 0, 0})
+        expected.push_back(byte);
+    for (const auto& [version, bytes] : {std::pair {53, at53}, std::pair {58, expected}}) {
+        SCOPED_TRACE(version);
+        auto memory = Stored(sequence, version);
+        EXPECT_EQ(std::vector<uint8_t>(memory->GetBuffer(), memory->GetBuffer() + memory->GetLength()), bytes);
+    }
 }
