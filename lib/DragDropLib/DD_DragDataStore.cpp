@@ -77,9 +77,8 @@ void DD_DragDataStore::Store(CPersistentStore& store) const
     DD_StoreOptionalOffset(store, m_offset.get());
 }
 
-void DD_DragDataStore::Load(CPersistentStore& store)
+void DD_DragDataStore::AppendBlock(CPersistentStore& store)
 {
-    DD_RequireKnownDataVersion(store);
     uint32_t length = 0;
     store >> length;
     store.RequireRemaining(length);
@@ -96,6 +95,17 @@ void DD_DragDataStore::Load(CPersistentStore& store)
         store.LoadBuffer(bytes, size);
         m_file.Write(bytes, size);
         length -= size;
+    }
+}
+
+void DD_DragDataStore::Load(CPersistentStore& store)
+{
+    DD_RequireKnownDataVersion(store);
+    if (m_file.GetLength() == 0 && store.Remaining() != DB_Stream::kUnknownRemaining) {
+        // Every byte is there already: the block takes exactly their size.
+        m_file.Load(store);
+    } else {
+        AppendBlock(store);
     }
     std::unique_ptr<CPersistentObjBase> offset = DD_LoadOptionalOffset(store);
     m_offset = std::move(offset);

@@ -40,6 +40,8 @@ public:
 private:
     mutable DB_MemFile m_file;
     void SetInnerVersion(int32_t version) const;
+    // The length and that many bytes, appended to the block.
+    void AppendBlock(CPersistentStore& store);
 
     // Made on first use: most blocks of a payload travel without being
     // opened.
