@@ -1,9 +1,8 @@
 #pragma once
 
-#include "GUT_NullTarget.h"
+#include "GUT_TestApp.h"
 #include "TestTempDir.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -17,20 +16,7 @@
 
 namespace rmtest {
 
-inline QApplication* Application()
-{
-    static int argc = 1;
-    static char name[] = "ResourceManagerGUI_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* s_application = [] {
-        auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-        if (!application)
-            application = new QApplication(argc, argv);
-        GUT_NullTarget::Init();
-        return application;
-    }();
-    return s_application;
-}
+using guttest::Application;
 
 // A private resources folder that the program reads instead of the real one.
 class ResourceTree : public ::testing::Test

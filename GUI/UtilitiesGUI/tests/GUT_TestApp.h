@@ -20,9 +20,9 @@ namespace guttest {
 inline QApplication* Application()
 {
     static int argc = 1;
-    static char name[] = "UtilitiesGUI_tests";
+    static char name[] = "pellar_gui_tests";
     static char* argv[] = {name, nullptr};
-    // The message and dialog tests may have made the application first.
+    // Other tests of the program may have made the application first.
     static QApplication* s_application = [] {
         auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
         if (!application)

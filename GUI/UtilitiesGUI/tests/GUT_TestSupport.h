@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GUT_TestApp.h"
 #include "UT_MessageHandler.h"
 
 #include <QApplication>
@@ -17,13 +18,7 @@
 // The one widget application of the test program, made on first use.
 inline QApplication& TestApp()
 {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "UtilitiesGUI_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-    return *qobject_cast<QApplication*>(QCoreApplication::instance());
+    return *guttest::Application();
 }
 
 // Runs `act` on the modal window once it is open; checks again every 10 ms
