@@ -22,8 +22,10 @@
 // with the caret's x and the bounding rectangle. The full keystroke adds the
 // glyph drawing rebuilt from the outlines (strokes merged, fills resolved)
 // and its display list recorded and replayed into a recording canvas; the
-// peer's full keystroke paints its layout into an image. The full keystroke
-// runs at 100 and 1,000 characters (at 10,000 one rebuild takes seconds).
+// peer's full keystroke paints its layout into an image. The layer draws
+// line by line and builds again only the lines a keystroke changed; before
+// timing, what a keystroke draws is checked against the same text drawn from
+// scratch. The full keystroke runs at 100 and 1,000 characters.
 
 #include <benchmark/benchmark.h>
 
@@ -284,11 +286,47 @@ struct DrawContext
     }
 };
 
+// The vertices a canvas recorded, placed.
+std::vector<VS_Vector> Drawn(const VS_RecordingCanvas& canvas)
+{
+    std::vector<VS_Vector> points;
+    for (const VS_RecordingCanvas::Event* e : canvas.GetPrimitives())
+        for (const VS_Vector& v : e->m_vertices)
+            points.push_back(canvas.GetTransform(*e).TransformVector(v));
+    return points;
+}
+
+// A keystroke draws the lines it changed anew and keeps the others: what it
+// draws must be what the same text drawn from scratch draws.
+bool CheckIncremental(benchmark::State& state, GR_TextLayer& layer, DrawContext& context)
+{
+    context.canvas.BeginDraw(true, true, false);
+    layer.Draw(context.ops);
+    layer.insertCharacter(u'x');
+    context.canvas.ClearEvents();
+    layer.Draw(context.ops);
+    const std::vector<VS_Vector> typed = Drawn(context.canvas);
+    GR_TextLayer fresh;
+    fresh = layer;
+    context.canvas.ClearEvents();
+    fresh.Draw(context.ops);
+    const std::vector<VS_Vector> whole = Drawn(context.canvas);
+    layer.backSpace();
+    bool same = typed.size() == whole.size() && !typed.empty();
+    for (size_t i = 0; same && i < typed.size(); ++i)
+        same = typed[i].m_x == whole[i].m_x && typed[i].m_y == whole[i].m_y;
+    if (!same)
+        state.SkipWithError("the keystroke drew otherwise than the text drawn from scratch");
+    return same;
+}
+
 void OurKeystroke(benchmark::State& state, bool justified, bool full)
 {
     const std::u16string text = MakeText(size_t(state.range(0)));
     std::unique_ptr<GR_TextLayer> layer = MakeLayer(text, justified);
     DrawContext context;
+    if (full && !CheckIncremental(state, *layer, context))
+        return;
     Keystroke k;
     for (auto _ : state) {
         for (bool typing : { true, false }) {

@@ -150,8 +150,62 @@ CM_Rgba CM_Color::GetColor(const CM_StyleId& style, double t) const
 void CM_Color::GetColors(const CM_StyleId& style, const double* t, size_t count, CM_Rgba* out) const
 {
     const CM_GradientValue& markers = GetVersion(style);
-    for (size_t i = 0; i < count; ++i)
-        out[i] = Sample(markers, t[i]);
+    const size_t m = markers.size();
+    size_t i = 0;
+    while (i < count) {
+        const double first = t[i];
+        if (m == 0 || !(first >= 0.0 && first <= 1.0)) {
+            out[i] = Sample(markers, first);
+            ++i;
+            continue;
+        }
+        // The run of samples that Sample places between the same two
+        // markers: past every marker before the first one beyond the
+        // sample, and short of that one.
+        size_t k = 0;
+        double reached = 0.0;
+        while (k < m && !(markers[k].m_position > first)) {
+            reached = std::max(reached, markers[k].m_position);
+            ++k;
+        }
+        const double beyond = k < m ? markers[k].m_position : 2.0;
+        CM_Rgba low, high;
+        double lowPos, highPos;
+        if (k == 0) {
+            low = high = markers[0].m_color;
+            lowPos = 0.0;
+            highPos = markers[0].m_position;
+        } else if (k == m) {
+            low = high = markers.back().m_color;
+            lowPos = markers.back().m_position;
+            highPos = 1.0;
+        } else {
+            high = markers[k].m_color;
+            highPos = markers[k].m_position;
+            low = markers[k - 1].m_color;
+            lowPos = markers[k - 1].m_position;
+        }
+        const double d = highPos - lowPos;
+        const bool flat = d >= -1e-6 && d <= 1e-6;
+        const double base[4] = {double(low.m_red), double(low.m_green), double(low.m_blue), double(low.m_alpha)};
+        const double span[4] = {double(high.m_red) - base[0], double(high.m_green) - base[1],
+            double(high.m_blue) - base[2], double(high.m_alpha) - base[3]};
+        for (; i < count; ++i) {
+            const double v = t[i];
+            if (!(v >= 0.0 && v <= 1.0 && v >= reached && v < beyond))
+                break;
+            const double f = flat ? 1.0 : (v - lowPos) / d;
+            // Mix's sum; a finite fraction of moderate size gives a value
+            // that is neither NaN nor clamped.
+            if (std::fabs(f) <= 1e6) {
+                out[i] = CM_Rgba(uint8_t(int32_t(base[0] + span[0] * f)), uint8_t(int32_t(base[1] + span[1] * f)),
+                    uint8_t(int32_t(base[2] + span[2] * f)), uint8_t(int32_t(base[3] + span[3] * f)));
+            } else {
+                out[i] = CM_Rgba(Mix(low.m_red, high.m_red, f), Mix(low.m_green, high.m_green, f),
+                    Mix(low.m_blue, high.m_blue, f), Mix(low.m_alpha, high.m_alpha, f));
+            }
+        }
+    }
 }
 
 CM_Rgba CM_Color::Sample(const CM_GradientValue& markers, double t)

@@ -17,6 +17,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -94,6 +98,50 @@ void FillLinear(QImage& image, const CM_Color& colour, const CM_StyleId& style)
     FillCheckerRows(image, 0, overWhite, overGrey);
 }
 
+#if defined(__x86_64__)
+// Four quotients of Distances at a time; returns how many were written.
+[[gnu::target("avx")]] size_t DistancesAvx(double dy2, double radius, double* t, size_t n)
+{
+    const __m256d r = _mm256_set1_pd(radius);
+    const __m256d y2 = _mm256_set1_pd(dy2);
+    size_t dx = 0;
+    for (; dx + 4 <= n; dx += 4) {
+        const __m256d x = _mm256_set_pd(double(dx + 3), double(dx + 2), double(dx + 1), double(dx));
+        _mm256_storeu_pd(t + dx, _mm256_div_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(x, x), y2)), r));
+    }
+    return dx;
+}
+
+const bool s_hasAvx = __builtin_cpu_supports("avx") != 0;
+#endif
+
+// Row dy of the distances to the centre over the radius, t[dx] for every dx;
+// four or two at a time where the processor has AVX or SSE2 (the same
+// operations in the same order, so the same quotients).
+void Distances(int dy, double radius, std::vector<double>& t)
+{
+    const size_t n = t.size();
+    // A single pixel is its own centre.
+    if (radius <= 0.0) {
+        std::fill(t.begin(), t.end(), 0.0);
+        return;
+    }
+    const double dy2 = double(dy) * dy;
+    size_t dx = 0;
+#if defined(__x86_64__)
+    if (s_hasAvx)
+        dx = DistancesAvx(dy2, radius, t.data(), n);
+    const __m128d r = _mm_set1_pd(radius);
+    const __m128d y2 = _mm_set1_pd(dy2);
+    for (; dx + 2 <= n; dx += 2) {
+        const __m128d x = _mm_set_pd(double(dx + 1), double(dx));
+        _mm_storeu_pd(t.data() + dx, _mm_div_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(x, x), y2)), r));
+    }
+#endif
+    for (; dx < n; ++dx)
+        t[dx] = std::sqrt(double(dx) * double(dx) + dy2) / radius;
+}
+
 // The sample depends only on the distance to the centre, which is the same
 // for (cx +- dx, cy +- dy): each distance is sampled once for the up to four
 // pixels that share it, a row of distances (one dy) at a time.
@@ -113,9 +161,7 @@ void FillRadial(QImage& image, const CM_Color& colour, const CM_StyleId& style)
     std::vector<QRgb> over[2] = {std::vector<QRgb>(n), std::vector<QRgb>(n)}; // white, grey
     const auto toQRgb = [](uint32_t b) { return qRgb(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF); };
     for (int dy = 0; dy <= reachY; ++dy) {
-        for (size_t dx = 0; dx < n; ++dx)
-            // A single pixel is its own centre.
-            t[dx] = radius > 0.0 ? std::sqrt(double(dx) * double(dx) + double(dy) * dy) / radius : 0.0;
+        Distances(dy, radius, t);
         colour.GetColors(style, t.data(), n, samples.data());
         for (int grey = 0; grey < 2; ++grey) {
             BlendColors(grey ? kLightGrey : kWhite, samples.data(), n, blended.data());

@@ -1,6 +1,7 @@
 #include "GR_TextLayer.h"
 
 #include "CPersistentStore.h"
+#include "GR_TextGlyphLines.h"
 #include "GR_VectorDrawingObj.h"
 #include "VS_Shader.h"
 
@@ -45,7 +46,18 @@ void GR_TextLayer::SetDirty()
 {
     delete m_glyphDrawing;
     m_glyphDrawing = nullptr;
-    m_displayLists.clear();
+    m_glyphLinesStale = true;
+}
+
+size_t GR_TextLayer::DisplayListCount() const
+{
+    if (m_glyphLinesStale)
+        return 0;
+    std::set<float> scales;
+    for (const auto& line : m_glyphLines)
+        for (const auto& entry : line->displayLists)
+            scales.insert(entry.first);
+    return scales.size();
 }
 
 void GR_TextLayer::Store(CPersistentStore& store) const

@@ -18,7 +18,9 @@ class CGraphicOps;
 class CPersistentStore;
 class FM_const_StrokeIterator;
 class GR_Layer;
+class GR_TextGlyphOutlines;
 class GR_TextNode;
+struct GR_TextGlyphLine;
 class GR_VectorDrawingObj;
 class VS_Shader;
 
@@ -264,6 +266,10 @@ public:
             int leftMargin, int rightMargin, int indent, int lineSpacing) const;
         bool buildLayer(GR_Layer* layer, const GR_Matrix2x3* m, int width, BlockFormatStyle_ align, int leftMargin,
             int rightMargin, int indent, int lineSpacing) const;
+        // Every glyph that draws something, in the layer's own space, with
+        // its line.
+        bool compGlyphs(std::vector<GR_TextGlyph>* glyphs, int width, BlockFormatStyle_ align, int leftMargin,
+            int rightMargin, int indent, int lineSpacing) const;
         bool getMaxLineWidth(float& width, const GR_Matrix2x3* m, int wrapWidth, BlockFormatStyle_ align,
             int leftMargin, int rightMargin, int indent, int lineSpacing) const;
         // At least `width` wide; empty when the layout fails.
@@ -487,16 +493,20 @@ public:
     const GR_VectorDrawingObj& getDrawing(CGraphicOps* ops) const;
     // A new glyph drawing placed by the transform; the caller owns it.
     std::unique_ptr<GR_VectorDrawingObj> getTransfoDrawing() const;
-    // Through the display list of the context's sampling scale.
+    // Line by line, each line through its display list of the context's
+    // sampling scale; lines the text's last change left as they were are
+    // not built again.
     void Draw(CGraphicOps& ops) const;
     // The glyph drawing drawn directly (the software renderer).
     void DrawImage(CGraphicOps& ops) const;
     // The selected text white on black boxes.
     void DrawSelection(CGraphicOps& ops) const;
-    size_t DisplayListCount() const { return m_displayLists.size(); }
+    // The sampling scales the text has display lists for.
+    size_t DisplayListCount() const;
 
     // Drops the glyph drawing and its display lists; every change of what
-    // the text shows calls it.
+    // the text shows calls it. The drawn lines are checked against the new
+    // layout at the next draw, and those still alike are kept.
     void SetDirty();
     bool HasGlyphDrawing() const { return m_glyphDrawing != nullptr; }
 
@@ -504,6 +514,9 @@ private:
     // The wrap width the layout gets: the text width when fixed, else -1.
     int layoutWidth() const;
     float widestLineWidth() const;
+    // Lays the glyphs out again after a change and rebuilds the lines that
+    // differ.
+    void updateGlyphLines(CGraphicOps& ops) const;
 
     TextStream m_stream;
     TextSelection m_selection;
@@ -519,5 +532,7 @@ private:
     // Caches of what the text shows, in the layer's own space.
     // Built on first draw, also of a layer drawn through a const pointer.
     mutable GR_VectorDrawingObj* m_glyphDrawing = nullptr;
-    mutable std::map<float, SmPtr<VS_Shader>> m_displayLists;
+    mutable std::vector<std::unique_ptr<GR_TextGlyphLine>> m_glyphLines;
+    mutable std::unique_ptr<GR_TextGlyphOutlines> m_glyphOutlines;
+    mutable bool m_glyphLinesStale = true;
 };

@@ -7,6 +7,7 @@
 #include "GR_Layer.h"
 #include "GR_LayerNode.h"
 #include "GR_PickingColorTransform.h"
+#include "GR_TextGlyphLines.h"
 #include "GR_TextLayerData.h"
 #include "GR_TextLayerRenderer.h"
 #include "GR_VectorDrawingObj.h"
@@ -15,6 +16,11 @@
 #include "VS_CanvasObj.h"
 #include "VS_Matrix.h"
 #include "VS_Shader.h"
+
+#include "FM_VectorGlyphSized.h"
+#include "FM_const_StrokeIterator.h"
+
+#include <utility>
 
 namespace {
 
@@ -121,25 +127,101 @@ std::unique_ptr<GR_VectorDrawingObj> GR_TextLayer::getTransfoDrawing() const
     return drawing;
 }
 
+const GR_TextLayout::ScaledOutline* GR_TextGlyphOutlines::Get(const GR_TextGlyph& glyph)
+{
+    const Key key(glyph.font, int(glyph.style), glyph.code, glyph.size);
+    auto found = m_outlines.find(key);
+    if (found != m_outlines.end())
+        return &found->second;
+    const FM_VectorGlyphSized* outline = nullptr;
+    if (FontManager::getGlyph(glyph.font, glyph.style, glyph.code, outline) != 0 || !outline)
+        return nullptr;
+    if (m_outlines.size() >= kMaxOutlines)
+        m_outlines.clear();
+    GR_TextLayout::ScaledOutline& scaled = m_outlines[key];
+    FM_const_StrokeIterator begin = outline->strokeBegin();
+    GR_TextLayout::ScaleGlyph(glyph.size * GR_TextLayout::kFontScaleFactor, begin, outline->strokeEnd(), scaled);
+    return &scaled;
+}
+
+void GR_TextLayer::updateGlyphLines(CGraphicOps& ops) const
+{
+    if (!m_glyphLinesStale)
+        return;
+    m_glyphLinesStale = false;
+    if (!m_glyphOutlines)
+        m_glyphOutlines = std::make_unique<GR_TextGlyphOutlines>();
+    // The glyphs of the layout before stay in the lines they made; this
+    // list is laid out again at every change and keeps its room.
+    std::vector<GR_TextGlyph>& glyphs = m_glyphOutlines->laidOut;
+    if (!m_selection.compGlyphs(
+            &glyphs, layoutWidth(), m_alignment, m_leftMargin, m_rightMargin, m_indent, m_lineSpacing)) {
+        m_glyphLines.clear();
+        return;
+    }
+    // The lines that draw something, in order; the k-th is kept when the
+    // k-th drawn before holds the same glyphs at the same places.
+    std::vector<std::unique_ptr<GR_TextGlyphLine>> lines;
+    size_t k = 0;
+    for (size_t first = 0; first < glyphs.size();) {
+        size_t last = first + 1;
+        while (last < glyphs.size() && glyphs[last].line == glyphs[first].line)
+            ++last;
+        std::unique_ptr<GR_TextGlyphLine> line;
+        if (k < m_glyphLines.size() && m_glyphLines[k]
+            && std::equal(glyphs.begin() + first, glyphs.begin() + last, m_glyphLines[k]->glyphs.begin(),
+                m_glyphLines[k]->glyphs.end()))
+            line = std::move(m_glyphLines[k]);
+        else {
+            line = std::make_unique<GR_TextGlyphLine>();
+            line->glyphs.assign(glyphs.begin() + first, glyphs.begin() + last);
+            GR_Layer* layer = nullptr;
+            line->drawing = NewGlyphDrawing(layer);
+            if (layer)
+                for (const GR_TextGlyph& glyph : line->glyphs)
+                    if (const GR_TextLayout::ScaledOutline* outline = m_glyphOutlines->Get(glyph))
+                        GR_TextLayout::DrawScaledGlyph(*outline, glyph.pen, glyph.fillColor, *layer);
+        }
+        lines.push_back(std::move(line));
+        ++k;
+        first = last;
+    }
+    m_glyphLines = std::move(lines);
+}
+
 void GR_TextLayer::Draw(CGraphicOps& ops) const
 {
     ModelRestorer restore(ops);
     ops.TransformModel(m_transform);
-    const GR_Layer* top = getDrawing(&ops).GetTopLayer();
-    if (!top)
-        return;
+    // A glyph drawing read without a context (saving) is merged now that
+    // one comes.
+    if (m_glyphDrawing && m_glyphDrawing->GetMergeCode() != 0)
+        ResolveFills(*m_glyphDrawing, &ops);
+    updateGlyphLines(ops);
     GR_TextLayerRenderer& renderer = GR_TextLayerRenderer::Instance();
     const float scale = GR_LayerRenderer::GetDiscretizationScale(ops);
-    SmPtr<VS_Shader>& list = m_displayLists[scale];
-    if (!list.Get())
-        list = SmPtr<VS_Shader>(renderer.BuildCanvasObj(ops, top, true, true, 2.0));
-    VS_Shader* shader = list.Get();
-    if (!shader) {
-        m_displayLists.erase(scale);
-        return;
+    std::vector<std::pair<const GR_Layer*, VS_Shader*>> shown;
+    shown.reserve(m_glyphLines.size());
+    for (const auto& line : m_glyphLines) {
+        if (line->drawing->GetMergeCode() != 0)
+            ResolveFills(*line->drawing, &ops);
+        const GR_Layer* top = line->drawing->GetTopLayer();
+        if (!top)
+            continue;
+        SmPtr<VS_Shader>& list = line->displayLists[scale];
+        if (!list.Get())
+            list = SmPtr<VS_Shader>(renderer.BuildCanvasObj(ops, top, true, true, 2.0));
+        VS_Shader* shader = list.Get();
+        if (!shader) {
+            line->displayLists.erase(scale);
+            continue;
+        }
+        if (shader->IsColorDirty())
+            renderer.RefreshColors(ops, top, shader);
+        shown.emplace_back(top, shader);
     }
-    if (shader->IsColorDirty())
-        renderer.RefreshColors(ops, top, shader);
+    if (shown.empty())
+        return;
 
     const VS_Vector none;
     switch (ops.GetRenderPurpose()) {
@@ -152,19 +234,24 @@ void GR_TextLayer::Draw(CGraphicOps& ops) const
             picking->BeginPickableObj(new GR_TextLayerData(const_cast<GR_TextLayer*>(this)));
         if (VS_Canvas* canvas = ops.GetVisualBuilder())
             canvas->AddColor(ops.ApplyColor(0ul));
-        renderer.ApplySPPicking(ops, top, shader);
-        shader->SetColorDirty(true);
-        shader->Draw(ops, nullptr, false, none, none, 2);
+        for (const auto& [top, shader] : shown) {
+            renderer.ApplySPPicking(ops, top, shader);
+            shader->SetColorDirty(true);
+            shader->Draw(ops, nullptr, false, none, none, 2);
+        }
         picking->EndPickableObj(saved);
         return;
     }
     case CGraphicOps::kScenePlanningPicking:
-        renderer.ApplySPPicking(ops, top, shader);
-        shader->SetColorDirty(true);
-        shader->Draw(ops, nullptr, false, none, none, 2);
+        for (const auto& [top, shader] : shown) {
+            renderer.ApplySPPicking(ops, top, shader);
+            shader->SetColorDirty(true);
+            shader->Draw(ops, nullptr, false, none, none, 2);
+        }
         return;
     default:
-        renderer.ReplayForDisplay(ops, top, shader);
+        for (const auto& [top, shader] : shown)
+            renderer.ReplayForDisplay(ops, top, shader);
     }
 }
 

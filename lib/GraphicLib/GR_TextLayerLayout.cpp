@@ -113,6 +113,18 @@ bool Cursor::buildLayer(GR_Layer* layer, const GR_Matrix2x3* m, int width, Block
         nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+bool Cursor::compGlyphs(std::vector<GR_TextGlyph>* glyphs, int width, BlockFormatStyle_ align, int leftMargin,
+    int rightMargin, int indent, int lineSpacing) const
+{
+    std::vector<GR_TextRun> runs;
+    if (!CollectRuns(*this, runs))
+        return false;
+    GR_TextFrameOutputs out;
+    out.glyphs = glyphs;
+    return GR_TextLayout::Frame(eFrameGlyphs, runs, nullptr, 0, 0, 0,
+        Settings(width, align, leftMargin, rightMargin, indent, lineSpacing), out);
+}
+
 bool Cursor::getMaxLineWidth(float& width, const GR_Matrix2x3* m, int wrapWidth, BlockFormatStyle_ align,
     int leftMargin, int rightMargin, int indent, int lineSpacing) const
 {

@@ -41,14 +41,23 @@ void RunCenders(const GR_TextRun& run, double scale, float& ascent, float& desce
     descent = down < 0 ? float(-down) : 0.0f;
 }
 
+// What the font manager answers for a character: its glyph and the kerning
+// after the character before. The lines pass asks and keeps the answers;
+// the pass of the operation reads them again.
+struct Shaped
+{
+    const FM_VectorGlyphSized* glyph = nullptr;
+    int dx = 0, dy = 0;
+};
+
 // One layout run over the text; the state of steps that the operations
 // share.
 class Framer
 {
 public:
     Framer(GR_TextFrameOp op, const GR_Matrix2x3* m, unsigned selStart, unsigned selEnd, unsigned cursorIndex,
-        const GR_TextLayoutSettings& settings, const GR_TextFrameOutputs& out,
-        const std::vector<GR_TextMetrix>& lines)
+        const GR_TextLayoutSettings& settings, const GR_TextFrameOutputs& out, const std::vector<GR_TextMetrix>& lines,
+        std::vector<Shaped>& shaped, bool replay)
         : m_op(op)
         , m_m(m)
         , m_selStart(selStart)
@@ -57,6 +66,8 @@ public:
         , m_s(settings)
         , m_out(out)
         , m_lines(lines)
+        , m_shaped(shaped)
+        , m_replay(replay)
     {
         m_lineSpacing = std::trunc(settings.lineSpacing * GR_TextLayout::kWorldUnitsPerFontPoint);
         m_indent = std::trunc(settings.indent * GR_TextLayout::kWorldUnitsPerFontPoint);
@@ -101,6 +112,8 @@ private:
     const GR_TextLayoutSettings& m_s;
     const GR_TextFrameOutputs& m_out;
     const std::vector<GR_TextMetrix>& m_lines;
+    std::vector<Shaped>& m_shaped;
+    const bool m_replay;
     double m_lineSpacing = 0, m_indent = 0;
     int m_width = 0;
 
@@ -151,9 +164,18 @@ void Framer::ManageLineMetrix(unsigned short c)
 bool Framer::Character(const GR_TextRun& run, unsigned short c, double scale, float runAscent, float runDescent)
 {
     // The glyph: a line end never has one.
-    const FM_VectorGlyphSized* glyph = nullptr;
-    if (c != kLineEnd && FontManager::getGlyph(run.font, run.style, c, glyph) != 0)
-        glyph = nullptr;
+    Shaped shaped;
+    if (m_replay && m_index < m_shaped.size())
+        shaped = m_shaped[m_index];
+    else {
+        if (c != kLineEnd && FontManager::getGlyph(run.font, run.style, c, shaped.glyph) != 0)
+            shaped.glyph = nullptr;
+        if (run.kerningOn && m_prev != 0)
+            FontManager::getKerning(run.font, run.style, m_prev, c, float(run.size), shaped.dx, shaped.dy);
+        if (!m_replay)
+            m_shaped.push_back(shaped);
+    }
+    const FM_VectorGlyphSized* glyph = shaped.glyph;
     const bool hasGlyph = glyph != nullptr;
 
     m_word.update(m_char);
@@ -166,8 +188,7 @@ bool Framer::Character(const GR_TextRun& run, unsigned short c, double scale, fl
     }
 
     if (run.kerningOn && m_prev != 0) {
-        int dx = 0, dy = 0;
-        FontManager::getKerning(run.font, run.style, m_prev, c, float(run.size), dx, dy);
+        const int dx = shaped.dx, dy = shaped.dy;
         m_pen.m_x += dx * scale;
         m_pen.m_y += dy * scale;
         m_word.width += float(dx * scale);
@@ -236,6 +257,19 @@ bool Framer::Character(const GR_TextRun& run, unsigned short c, double scale, fl
         break;
     case eFrameCharPositions:
         m_out.points->push_back(Map(m_m, m_pen));
+        break;
+    case eFrameGlyphs:
+        if (hasGlyph && c != kLineEnd && glyph->strokeBegin() != glyph->strokeEnd()) {
+            GR_TextGlyph placed;
+            placed.line = uint32_t(m_lineIndex);
+            placed.code = c;
+            placed.font = run.font;
+            placed.style = run.style;
+            placed.size = run.size;
+            placed.fillColor = run.fillColor;
+            placed.pen = Map(m_m, m_pen);
+            m_out.glyphs->push_back(placed);
+        }
         break;
     default:
         break;
@@ -358,20 +392,30 @@ bool GR_TextLayout::Frame(GR_TextFrameOp op, const std::vector<GR_TextRun>& runs
         if (!out.caret)
             return false;
         break;
+    case eFrameGlyphs:
+        if (!out.glyphs)
+            return false;
+        out.glyphs->clear();
+        break;
     default:
         return false;
     }
     std::vector<GR_TextMetrix> lines;
+    // Kept from one layout to the next with its room; a layout never
+    // starts another.
+    static thread_local std::vector<Shaped> shaped;
+    shaped.clear();
     if (op == eFrameLines)
         out.lines->clear();
     else {
         GR_TextFrameOutputs lineOut;
         lineOut.lines = &lines;
-        Framer(eFrameLines, nullptr, selStart, selEnd, cursorIndex, settings, lineOut, lines).Run(runs);
+        Framer(eFrameLines, nullptr, selStart, selEnd, cursorIndex, settings, lineOut, lines, shaped, false).Run(runs);
     }
     if (out.boxes)
         out.boxes->clear();
-    return Framer(op, m, selStart, selEnd, cursorIndex, settings, out, op == eFrameLines ? *out.lines : lines)
+    return Framer(op, m, selStart, selEnd, cursorIndex, settings, out, op == eFrameLines ? *out.lines : lines, shaped,
+        op != eFrameLines)
         .Run(runs);
 }
 
@@ -405,6 +449,56 @@ void GR_TextLayout::DrawGlyph(const GR_Matrix2x3& scale, const GR_Matrix2x3& pen
             path.Append(map.Transform(GR_Point2d(c[2 * k], c[2 * k + 1])), k == n - 1);
     }
     emit();
+}
+
+void GR_TextLayout::ScaleGlyph(
+    double scale, FM_const_StrokeIterator& begin, const FM_const_StrokeIterator& end, ScaledOutline& outline)
+{
+    outline.points.clear();
+    outline.ends.clear();
+    outline.starts.assign(1, 0);
+    // The points DrawGlyph maps with the scale alone; the pen is added when
+    // drawn, which gives the same sums.
+    const GR_Matrix2x3 map = GR_Matrix2x3::CreateScale(GR_Vector2d(scale, scale));
+    for (; begin != end; ++begin) {
+        const int32_t* c = begin.coords();
+        const int n = begin.pointCount();
+        if (begin.kind() == FM_const_StrokeIterator::eMove) {
+            if (outline.points.size() > outline.starts.back())
+                outline.starts.push_back(uint32_t(outline.points.size()));
+            outline.points.push_back(map.Transform(GR_Point2d(c[0], c[1])));
+            outline.ends.push_back(1);
+            continue;
+        }
+        for (int k = 0; k < n; ++k) {
+            outline.points.push_back(map.Transform(GR_Point2d(c[2 * k], c[2 * k + 1])));
+            outline.ends.push_back(k == n - 1);
+        }
+    }
+}
+
+void GR_TextLayout::DrawScaledGlyph(
+    const ScaledOutline& outline, const GR_Point2d& pen, const long long& colour, GR_Layer& layer)
+{
+    if (outline.points.empty())
+        return;
+    GR_StrokeData data;
+    data.m_color1 = UT_SharedPtr<GR_Color>(new GR_Color(CM_ColorId_t::FromValue(colour)));
+    GR_BezierPath2d& path = data.m_path;
+    const size_t contours = outline.starts.size();
+    for (size_t i = 0; i < contours; ++i) {
+        const size_t from = outline.starts[i];
+        const size_t to = i + 1 < contours ? outline.starts[i + 1] : outline.points.size();
+        if (from == to)
+            continue;
+        for (size_t k = from; k < to; ++k) {
+            const GR_Point2d& p = outline.points[k];
+            path.Append(GR_Point2d(p.m_x + pen.m_x, p.m_y + pen.m_y), outline.ends[k] != 0);
+        }
+        GR_StrokeData stroke(data);
+        layer.Insert(stroke);
+        path.Clear();
+    }
 }
 
 int GR_TextLayout::HitIndex(const std::vector<GR_Point2d>& centres, const GR_Point2d& p)

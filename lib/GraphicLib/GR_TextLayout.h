@@ -47,7 +47,9 @@ enum GR_TextFrameOp : int32_t
     eFrameLines = 4,
     eFrameCharPositions = 5,
     eFrameHitPoints = 6,
-    eFrameCursor = 7
+    eFrameCursor = 7,
+    // Every glyph that draws something, with its line and pen position.
+    eFrameGlyphs = 8
 };
 
 // One data record of the rich-text stream with the format in force there:
@@ -62,6 +64,21 @@ struct GR_TextRun
     int64_t fillColor = 2;
     const uint8_t* chars = nullptr;
     uint32_t count = 0;
+};
+
+// A glyph of laid-out text that draws something: the character in its run's
+// face, size and fill colour, the pen position and the line it stands on.
+struct GR_TextGlyph
+{
+    uint32_t line = 0;
+    uint16_t code = 0;
+    uint32_t font = 0;
+    FontManager::FontStyle_ style = FontManager::PLAIN;
+    uint32_t size = 36;
+    int64_t fillColor = 2;
+    GR_Point2d pen;
+
+    bool operator==(const GR_TextGlyph&) const = default;
 };
 
 // The paragraph settings a layout run takes; the margins have no effect.
@@ -84,6 +101,7 @@ struct GR_TextFrameOutputs
     std::vector<GR_TextMetrix>* lines = nullptr;
     std::vector<GR_Point2d>* points = nullptr;
     GR_Point2d* caret = nullptr;
+    std::vector<GR_TextGlyph>* glyphs = nullptr;
 };
 
 // Lays runs of characters out into lines through the font manager: line
@@ -108,6 +126,21 @@ public:
     static void DrawGlyph(const GR_Matrix2x3& scale, const GR_Matrix2x3& pen, const GR_Matrix2x3* m,
         const long long& colour, FM_const_StrokeIterator& begin, const FM_const_StrokeIterator& end,
         GR_Layer& layer);
+
+    // The same strokes as DrawGlyph without a matrix (`m` null) from an
+    // outline already scaled: each contour's points in order, each with
+    // DrawGlyph's end-of-segment flag.
+    struct ScaledOutline
+    {
+        std::vector<GR_Point2d> points;
+        std::vector<uint8_t> ends;
+        // Where each contour starts in `points`.
+        std::vector<uint32_t> starts;
+    };
+    static void ScaleGlyph(
+        double scale, FM_const_StrokeIterator& begin, const FM_const_StrokeIterator& end, ScaledOutline& outline);
+    static void DrawScaledGlyph(
+        const ScaledOutline& outline, const GR_Point2d& pen, const long long& colour, GR_Layer& layer);
 
     // The character index a point in the layer's own space hits, given the
     // centres of operation 6; -1 when no centre lies at or below it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -79,10 +80,53 @@ void BlendColor(const uint32_t& base, const CM_Rgba& colour, uint32_t& result)
     result = Blend(base, colour);
 }
 
+namespace {
+
+// Both truncated products of a blend for every alpha and byte: the base's
+// share, trunc(b * (255 - a) / 255), and the colour's, trunc(c * a / 255),
+// with the weights above. Each is at most 255.
+struct BlendTables
+{
+    BlendTables()
+    {
+        for (size_t a = 0; a < 256; ++a)
+            for (size_t v = 0; v < 256; ++v) {
+                const float f = static_cast<float>(v);
+                m_under[a][v] = uint8_t(static_cast<int32_t>(f * kBlendWeights.m_base[a]));
+                m_over[a][v] = uint8_t(static_cast<int32_t>(f * kBlendWeights.m_colour[a]));
+            }
+    }
+
+    std::array<std::array<uint8_t, 256>, 256> m_under {};
+    std::array<std::array<uint8_t, 256>, 256> m_over {};
+};
+
+const BlendTables& Tables()
+{
+    static const BlendTables tables;
+    return tables;
+}
+
+} // namespace
+
 void BlendColors(uint32_t base, const CM_Rgba* colours, size_t count, uint32_t* results)
 {
-    for (size_t i = 0; i < count; ++i)
-        results[i] = Blend(base, colours[i]);
+    // A run of colours reads the products from the tables: the same sums,
+    // without the conversions.
+    if (count < 64) {
+        for (size_t i = 0; i < count; ++i)
+            results[i] = Blend(base, colours[i]);
+        return;
+    }
+    const BlendTables& t = Tables();
+    const uint32_t red = Channel(base, 0), green = Channel(base, 8), blue = Channel(base, 16);
+    for (size_t i = 0; i < count; ++i) {
+        const CM_Rgba& c = colours[i];
+        const std::array<uint8_t, 256>& under = t.m_under[c.m_alpha];
+        const std::array<uint8_t, 256>& over = t.m_over[c.m_alpha];
+        results[i] = Pack(uint32_t(under[red] + over[c.m_red]), uint32_t(under[green] + over[c.m_green]),
+            uint32_t(under[blue] + over[c.m_blue]));
+    }
 }
 
 void HSVtoRGB(const HSV& hsv, uint32_t& result)

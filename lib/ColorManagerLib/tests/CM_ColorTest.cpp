@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -91,6 +93,37 @@ TEST_F(CMColor, GradientSamplingTable)
         const CM_Rgba got = c.colour->GetColor(m_style, c.t);
         EXPECT_EQ(got, c.expected) << "t=" << c.t << " got " << int(got.m_red) << "," << int(got.m_green) << ","
                                    << int(got.m_blue);
+    }
+}
+
+// Many samples at once, in rising runs as a swatch asks them and in any
+// order, are the samples one at a time, whatever the markers hold.
+TEST_F(CMColor, ManySamplesAreEachSample)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const CM_Rgba green(0, 255, 0, 128), clear(10, 20, 30, 0);
+    std::vector<std::unique_ptr<CM_Color>> colours;
+    colours.push_back(Gradient(m_style, {{0.0, kRed}, {0.4, green}, {1.0, clear}}));
+    colours.push_back(Gradient(m_style, {{0.3, kRed}, {0.3, kBlue}, {0.7, green}}));
+    colours.push_back(Gradient(m_style, {{0.5, kRed}, {0.5000005, kBlue}}));
+    colours.push_back(Gradient(m_style, {{0.6, green}}));
+    colours.push_back(Gradient(m_style, {{-0.5, kRed}, {1.5, kBlue}}));
+    colours.push_back(Gradient(m_style, {{0.2, kRed}, {nan, green}, {0.8, kBlue}}));
+    colours.push_back(Gradient(m_style, {{nan, kRed}, {0.5, kBlue}, {1e-300, clear}}));
+    colours.push_back(std::make_unique<CM_Color>(m_style, UT_String(u"e"), CM_Color::kLinearGradient, -1, false));
+    std::vector<double> t;
+    for (int k = -20; k <= 1020; ++k)
+        t.push_back(k / 1000.0);
+    for (double v : {nan, 0.5, std::numeric_limits<double>::infinity(), 0.1, -0.0, 1.0, 0.9, 0.3, 0.29999999, 0.7,
+             -std::numeric_limits<double>::infinity(), 0.5000004, 0.5000006})
+        t.push_back(v);
+    for (int k = 100; k >= 0; --k)
+        t.push_back(k / 100.0);
+    for (size_t c = 0; c < colours.size(); ++c) {
+        std::vector<CM_Rgba> many(t.size());
+        colours[c]->GetColors(m_style, t.data(), t.size(), many.data());
+        for (size_t i = 0; i < t.size(); ++i)
+            ASSERT_EQ(many[i], colours[c]->GetColor(m_style, t[i])) << "colour " << c << " t=" << t[i];
     }
 }
 

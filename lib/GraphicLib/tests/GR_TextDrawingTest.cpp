@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -216,4 +219,97 @@ TEST_F(TextDrawing, OutlineShowsEveryGlyphInsideTheTextBox)
     EXPECT_NEAR(glyphsDrawn.m_max.m_x, expected.m_max.m_x, 1e-3);
     EXPECT_NEAR(glyphsDrawn.m_max.m_y, expected.m_max.m_y, 1e-3);
     EXPECT_TRUE(textBox.Enlarge(1e-3).IsContaining(glyphsDrawn));
+}
+
+namespace {
+
+// One edit of a drawn text, typed or erased a key at a time with a draw
+// after each key.
+struct Edit
+{
+    const char* what;
+    std::u16string text;
+    GR_TextLayer::BlockFormatStyle_ alignment;
+    int at; // the caret before the first key
+    std::u16string typed;
+    int erased; // backspaces after the typing
+};
+
+// What the canvas recorded, where and in which colours.
+void ExpectSameDrawing(VS_RecordingCanvas& a, VS_RecordingCanvas& b, const char* what)
+{
+    const std::vector<const VS_RecordingCanvas::Event*> left = a.GetPrimitives();
+    const std::vector<const VS_RecordingCanvas::Event*> right = b.GetPrimitives();
+    ASSERT_EQ(left.size(), right.size()) << what;
+    for (size_t i = 0; i < left.size(); ++i) {
+        EXPECT_EQ(left[i]->m_kind, right[i]->m_kind) << what << " " << i;
+        EXPECT_EQ(left[i]->m_colours, right[i]->m_colours) << what << " " << i;
+        ASSERT_EQ(left[i]->m_vertices.size(), right[i]->m_vertices.size()) << what << " " << i;
+        const VS_Matrix& ma = a.GetTransform(*left[i]);
+        const VS_Matrix& mb = b.GetTransform(*right[i]);
+        for (size_t k = 0; k < left[i]->m_vertices.size(); ++k) {
+            const VS_Vector p = ma.TransformVector(left[i]->m_vertices[k]);
+            const VS_Vector q = mb.TransformVector(right[i]->m_vertices[k]);
+            EXPECT_TRUE(p.m_x == q.m_x && p.m_y == q.m_y) << what << " " << i << " " << k;
+        }
+    }
+}
+
+} // namespace
+
+// A drawn text keeps the lines an edit leaves as they were and builds the
+// others again: after every key it draws what a text laid out and drawn
+// anew draws, at line starts and ends, across wraps and line ends, aligned
+// and justified.
+TEST_F(TextDrawing, EditingDrawsWhatAFreshTextDraws)
+{
+    // Five glyphs of the stub font fit in a line of 280 units.
+    const std::u16string words = u"aaa bb cccc d ee fff gg";
+    const Edit edits[] = {
+        {"typed at the end", words, GR_TextLayer::eLeft, int(words.size()), u"hh", 0},
+        {"erased at the end", words, GR_TextLayer::eLeft, int(words.size()), u"", 3},
+        {"typed at the text's start", words, GR_TextLayer::eLeft, 0, u"x", 0},
+        {"typed at a line start", words, GR_TextLayer::eLeft, 7, u"yy", 0},
+        {"erased at a line start, joining two lines", words, GR_TextLayer::eLeft, 7, u"", 1},
+        {"typed at a line end, wrapping a word", words, GR_TextLayer::eLeft, 6, u"bbb", 0},
+        {"a long word typed and erased again", words, GR_TextLayer::eLeft, 12, u"zzzzzzzz", 8},
+        {"a line end typed and erased", words, GR_TextLayer::eLeft, 4, u"\r", 1},
+        {"a line end erased", u"aaa\rbb cccc", GR_TextLayer::eLeft, 4, u"", 1},
+        {"typed in the middle, centred", words, GR_TextLayer::eCenter, 9, u"q", 0},
+        {"typed and erased in the middle, justified", words, GR_TextLayer::eJustify, 9, u"qq", 2},
+        {"erased down to nothing", u"ab", GR_TextLayer::eLeft, 2, u"", 2},
+    };
+    for (const Edit& edit : edits) {
+        GR_TextLayer text;
+        text.setTransform(m_text.getTransform());
+        text.setFillColor(100);
+        text.setTextWidth(280);
+        text.setFixedWidth(true);
+        text.setAlignment(edit.alignment);
+        ASSERT_TRUE(text.insertString(UT_String(edit.text))) << edit.what;
+        text.goToFirstChar();
+        for (int k = 0; k < edit.at; ++k)
+            text.goToNextChar();
+        text.Draw(m_ops);
+        std::vector<std::function<void()>> keys;
+        for (char16_t c : edit.typed)
+            keys.push_back([&text, c] { text.insertCharacter(c); });
+        for (int k = 0; k < edit.erased; ++k)
+            keys.push_back([&text] { text.backSpace(); });
+        for (const auto& key : keys) {
+            key();
+            m_canvas.ClearEvents();
+            text.Draw(m_ops);
+
+            GR_TextLayer fresh;
+            fresh = text;
+            VS_RecordingCanvas canvas(200, 200);
+            canvas.BeginDraw(true, true, false);
+            m_ops.SetVisualCanvas(&canvas);
+            fresh.Draw(m_ops);
+            m_ops.SetVisualCanvas(&m_canvas);
+            ExpectSameDrawing(m_canvas, canvas, edit.what);
+            EXPECT_EQ(text.DisplayListCount(), canvas.GetPrimitives().empty() ? 0u : 1u) << edit.what;
+        }
+    }
 }

@@ -1,8 +1,11 @@
+#include "GR_TextLayout.h"
 #include "FM_StubFontSource.h"
+#include "FM_const_StrokeIterator.h"
+#include "GR_BezierPath2d.h"
 #include "GR_Layer.h"
 #include "GR_Matrix2x3.h"
-#include "GR_TextLayout.h"
 #include "GR_VectorDrawingObj.h"
+#include "GR_VectorStroke.h"
 
 #include <gtest/gtest.h>
 
@@ -256,8 +259,69 @@ TEST_F(TextLayout, GlyphContoursBecomeStrokesInTheFillColour)
     EXPECT_NEAR(boxes[0].m_max.m_y, kAsc, 1e-4);
 }
 
-#include "GR_TextLayer.h"
+// The glyphs a layer draws line by line: those that draw something, each
+// with its line and its pen where the positions put it; drawn from an
+// outline scaled once, the strokes are DrawGlyph's point for point.
+TEST_F(TextLayout, GlyphsOfTheLayoutCarryTheirLineAndDrawAsDrawGlyphDoes)
+{
+    Text t;
+    GR_TextRun red;
+    red.fillColor = 77;
+    t.add(u"ab cd\ref", red);
+    const GR_TextLayoutSettings s = Wrapped(int(3 * kAdv));
+    const std::vector<GR_Point2d> pens = Positions(t, s);
+    std::vector<GR_TextGlyph> glyphs;
+    GR_TextFrameOutputs out;
+    out.glyphs = &glyphs;
+    ASSERT_TRUE(GR_TextLayout::Frame(eFrameGlyphs, t.runs, nullptr, 0, 0, 0, s, out));
+    const std::vector<std::pair<size_t, uint32_t>> expected {{0, 0}, {1, 0}, {3, 1}, {4, 1}, {6, 2}, {7, 2}};
+    ASSERT_EQ(glyphs.size(), expected.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        EXPECT_EQ(glyphs[i].code, uint16_t(u"ab cd\ref"[expected[i].first])) << i;
+        EXPECT_EQ(glyphs[i].line, expected[i].second) << i;
+        EXPECT_EQ(glyphs[i].pen, pens[expected[i].first]) << i;
+        EXPECT_EQ(glyphs[i].fillColor, 77) << i;
+    }
+    out.glyphs = nullptr;
+    EXPECT_FALSE(GR_TextLayout::Frame(eFrameGlyphs, t.runs, nullptr, 0, 0, 0, s, out));
+
+    // Two contours, one of curves, after a lone move, which makes no stroke.
+    FM_VectorGlyphSized glyph(nullptr, 36.0f, 1000);
+    glyph.addMoveRec(0, 0);
+    glyph.addMoveRec(10, 3);
+    glyph.addLineRec(700, 3);
+    glyph.addConicRec(900, 400, 700, 900);
+    glyph.addLineRec(10, 3);
+    glyph.addMoveRec(200, 200);
+    glyph.addCubicRec(250, 300, 350, 300, 400, 200);
+    glyph.addLineRec(200, 200);
+    GR_TextLayout::ScaledOutline scaled;
+    FM_const_StrokeIterator begin = glyph.strokeBegin();
+    GR_TextLayout::ScaleGlyph(kScale36, begin, glyph.strokeEnd(), scaled);
+    for (const GR_Point2d pen : {GR_Point2d(0, 0), GR_Point2d(123.456, -789.01), GR_Point2d(-0.3, 1e4 / 3)}) {
+        GR_VectorDrawingObj drawing;
+        GR_Layer direct(&drawing, GR_Layer::kDefault), cached(&drawing, GR_Layer::kDefault);
+        begin = glyph.strokeBegin();
+        GR_TextLayout::DrawGlyph(GR_Matrix2x3::CreateScale(GR_Vector2d(kScale36, kScale36)),
+            GR_Matrix2x3::CreateTranslate(GR_Vector2d(pen.m_x, pen.m_y)), nullptr, 5, begin, glyph.strokeEnd(), direct);
+        GR_TextLayout::DrawScaledGlyph(scaled, pen, 5, cached);
+        ASSERT_EQ(direct.GetNumStrokes(), 2u);
+        ASSERT_EQ(cached.GetNumStrokes(), direct.GetNumStrokes());
+        auto d = direct.begin();
+        for (auto c = cached.begin(); c != cached.end(); ++c, ++d) {
+            const GR_BezierPath2d& a = (*d)->GetPath();
+            const GR_BezierPath2d& b = (*c)->GetPath();
+            ASSERT_EQ(a.GetNumPoints(), b.GetNumPoints());
+            for (unsigned k = 0; k < a.GetNumPoints(); ++k) {
+                EXPECT_EQ(a.GetPoint(k), b.GetPoint(k)) << k;
+                EXPECT_EQ(a.IsOnCurve(int(k)), b.IsOnCurve(int(k))) << k;
+            }
+        }
+    }
+}
+
 #include "FontManager.h"
+#include "GR_TextLayer.h"
 
 TEST_F(TextLayout, TheLayerCaretAndClicksGoThroughItsTransform)
 {

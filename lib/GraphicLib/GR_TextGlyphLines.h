@@ -1,0 +1,45 @@
+#pragma once
+
+#include "GR_TextLayout.h"
+#include "GR_VectorDrawingObj.h"
+#include "SmPtr.h"
+#include "VS_Shader.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+// What a text layer draws, a laid-out line at a time: the line's glyphs,
+// their strokes merged into a drawing of the line's own, and its display
+// lists by sampling scale. A line stays as long as a change of the text
+// leaves its glyphs, faces, sizes, colours and pen positions as they were,
+// so that a keystroke rebuilds the lines it changes and no others.
+struct GR_TextGlyphLine
+{
+    std::vector<GR_TextGlyph> glyphs;
+    std::unique_ptr<GR_VectorDrawingObj> drawing;
+    std::map<float, SmPtr<VS_Shader>> displayLists;
+};
+
+// Glyph outlines scaled to a type size, by face, character and size, so that
+// a line rebuilt draws its glyphs from points already scaled. Bounded: past
+// kMaxOutlines the outlines are dropped and taken again as they are asked.
+class GR_TextGlyphOutlines
+{
+public:
+    static constexpr size_t kMaxOutlines = 4096;
+
+    // Null when the font manager has no glyph for the character.
+    const GR_TextLayout::ScaledOutline* Get(const GR_TextGlyph& glyph);
+    size_t size() const { return m_outlines.size(); }
+
+    // The glyphs of the latest layout, kept with their room from one
+    // change to the next.
+    std::vector<GR_TextGlyph> laidOut;
+
+private:
+    using Key = std::tuple<uint32_t, int, uint16_t, uint32_t>;
+    std::map<Key, GR_TextLayout::ScaledOutline> m_outlines;
+};
