@@ -1,17 +1,16 @@
 #include "VS_Framework.h"
 
 #include "VS_GradientShader.h"
+#include "VS_PickingCanvas.h"
 #include "VS_TextureShader.h"
 
 VS_Framework* VS_Framework::m_pInst = nullptr;
 
 VS_Framework::~VS_Framework() = default;
 
-VS_Canvas* VS_Framework::CreatePickingCanvas(int32_t, int32_t)
+VS_Canvas* VS_Framework::CreatePickingCanvas(int32_t width, int32_t height)
 {
-    // TODO(Canvas): a VS_PickingCanvas(width, height, false) once the picking
-    // canvas is built; until then views have no picking canvas.
-    return nullptr;
+    return new VS_PickingCanvas(width, height, false);
 }
 
 VS_GradientShader* VS_Framework::CreateGradientShader(CM_Color* colour)
