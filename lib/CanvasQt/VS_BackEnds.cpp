@@ -1,6 +1,7 @@
 #include "VS_BackEnds.h"
 
 #include "VS_FrameworkCG.h"
+#include "VS_FrameworkGL.h"
 
 namespace {
 
@@ -12,7 +13,10 @@ bool StartCoreGraphics()
 
 bool StartOpenGL()
 {
-    return false;
+    if (!VS_FrameworkGL::MapGLFunctions())
+        return false;
+    VS_Framework::m_pInst = VS_FrameworkGL::GetInstance();
+    return true;
 }
 
 } // namespace

@@ -1,0 +1,218 @@
+// The OpenGL back end on a real context: run under an X server (xvfb-run)
+// with a compatibility-profile context and an 8-bit stencil buffer. Where
+// there is none, every test is skipped.
+#include "VS_CanvasGL.h"
+#include "BackEndTestSupport.h"
+#include "CGraphicOps.h"
+#include "VS_FrameworkGL.h"
+#include "VS_PickingCanvas.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_1>
+#include <QOpenGLWidget>
+#include <QSurfaceFormat>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 64;
+constexpr VS_RGBA kRed(255, 0, 0, 255);
+constexpr VS_RGBA kGreen(0, 255, 0, 255);
+
+bool PrepareApplication()
+{
+    static const bool ready = [] {
+        if (!std::getenv("DISPLAY") || QCoreApplication::instance())
+            return QCoreApplication::instance() != nullptr;
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGL);
+        format.setVersion(2, 1);
+        format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        format.setDepthBufferSize(24);
+        format.setStencilBufferSize(8);
+        QSurfaceFormat::setDefaultFormat(format);
+        EnsureApplication();
+        return true;
+    }();
+    return ready;
+}
+
+class CanvasGLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!PrepareApplication() || !VS_FrameworkGL::MapGLFunctions())
+            GTEST_SKIP() << "no GL context with the fixed-function calls";
+        widget = std::make_unique<QOpenGLWidget>();
+        widget->resize(kSize, kSize);
+        widget->show();
+        QElapsedTimer timer;
+        timer.start();
+        while (!widget->isValid() && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!widget->isValid() || widget->format().stencilBufferSize() < 8)
+            GTEST_SKIP() << "no GL widget with an 8-bit stencil buffer";
+        canvas = std::make_unique<VS_CanvasGLQt>();
+        canvas->Create(PL_Window(widget.get()));
+        canvas->SetWindowPos(0, 0, kSize, kSize);
+        SetPixelProjection(*canvas, kSize);
+        canvas->SetBackground(VS_RGBA(0, 0, 0, 255));
+        ASSERT_TRUE(canvas->BeginDraw(true, true, false));
+    }
+
+    void TearDown() override
+    {
+        if (canvas && canvas->IsDrawing())
+            canvas->EndDraw(false);
+        canvas.reset();
+        widget.reset();
+    }
+
+    void Quad(float x0, float y0, float x1, float y1, VS_RGBA colour)
+    {
+        const VS_Vector v[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+        canvas->SetArray(v, 4, colour);
+        canvas->RenderVertices(VS_CanvasObjBuilder::kTriangleFan, 4, 0, nullptr, nullptr);
+    }
+
+    // The pixel of world (x, y), y counted down from the top.
+    VS_RGBA At(int x, int y) { return canvas->GetPixel(unsigned(x), unsigned(kSize - 1 - y)); }
+
+    std::unique_ptr<QOpenGLWidget> widget;
+    std::unique_ptr<VS_CanvasGLQt> canvas;
+};
+
+TEST_F(CanvasGLTest, NestedMasksClipToTheirIntersection)
+{
+    EXPECT_FALSE(canvas->BeginDraw(true, true, false));
+    canvas->BeginClippingMask(true);
+    Quad(0, 0, 32, 64, kGreen);
+    canvas->EndClippingMask();
+    canvas->BeginClippingMask(true);
+    Quad(0, 0, 64, 32, kGreen);
+    canvas->EndClippingMask();
+    Quad(0, 0, 64, 64, kRed);
+    EXPECT_EQ(At(10, 10), kRed);
+    EXPECT_EQ(At(50, 10), VS_RGBA(0, 0, 0, 255));
+    EXPECT_EQ(At(10, 50), VS_RGBA(0, 0, 0, 255));
+    canvas->ClearClippingMask(VS_Vector(), VS_Vector());
+    Quad(0, 0, 64, 64, VS_RGBA(0, 0, 255, 255));
+    EXPECT_EQ(At(10, 50), VS_RGBA(0, 0, 255, 255));
+    EXPECT_EQ(At(50, 10), VS_RGBA(0, 0, 0, 255));
+    canvas->ClearClippingMask(VS_Vector(), VS_Vector());
+    EXPECT_FALSE(canvas->GL()->glIsEnabled(GL_STENCIL_TEST));
+    Quad(0, 0, 64, 64, kGreen);
+    EXPECT_EQ(At(50, 50), kGreen);
+}
+
+TEST_F(CanvasGLTest, NinthNestedLevelDrawsNothing)
+{
+    for (int i = 0; i < 9; ++i) {
+        canvas->BeginClippingMask(true);
+        Quad(0, 0, 64, 64, kGreen);
+        canvas->EndClippingMask();
+    }
+    Quad(0, 0, 64, 64, kRed);
+    EXPECT_EQ(At(10, 10), VS_RGBA(0, 0, 0, 255));
+    canvas->ClearClippingMask(VS_Vector(), VS_Vector());
+    Quad(0, 0, 64, 64, kRed);
+    EXPECT_EQ(At(10, 10), kRed);
+    for (int i = 0; i < 8; ++i)
+        canvas->ClearClippingMask(VS_Vector(), VS_Vector());
+    EXPECT_FALSE(canvas->GL()->glIsEnabled(GL_STENCIL_TEST));
+}
+
+TEST_F(CanvasGLTest, FlattenGroupsBlendOnce)
+{
+    const VS_RGBA half(0, 0, 255, 128);
+    CGraphicOps ops;
+    canvas->BeginFlatten(ops, true);
+    Quad(0, 0, 40, 40, half);
+    Quad(20, 20, 60, 60, half);
+    canvas->EndFlatten(ops, true, half);
+    EXPECT_EQ(At(30, 30), At(10, 10));
+    EXPECT_EQ(At(50, 50), At(10, 10));
+    EXPECT_GT(At(10, 10).m_blue, 100);
+    EXPECT_LT(At(10, 10).m_blue, 160);
+    // Without the group the overlap blends twice.
+    Quad(0, 0, 64, 64, VS_RGBA(0, 0, 0, 255));
+    Quad(0, 0, 40, 40, half);
+    Quad(20, 20, 60, 60, half);
+    EXPECT_GT(At(30, 30).m_blue, At(10, 10).m_blue);
+}
+
+TEST_F(CanvasGLTest, BlendModesDrawAMaskIntoAlphaThenThroughIt)
+{
+    canvas->SetBlendModeImpl(VS_CanvasObjBuilder::kReplaceAlpha);
+    Quad(0, 0, 64, 64, VS_RGBA(90, 90, 90, 0));
+    Quad(0, 0, 32, 64, VS_RGBA(90, 90, 90, 255));
+    // Only alpha changed.
+    EXPECT_EQ(At(10, 10), VS_RGBA(0, 0, 0, 255));
+    EXPECT_EQ(At(50, 10), VS_RGBA(0, 0, 0, 0));
+    canvas->SetBlendModeImpl(VS_CanvasObjBuilder::kBlendByDestinationAlpha);
+    Quad(0, 0, 64, 64, kRed);
+    EXPECT_EQ(At(10, 10).m_red, 255);
+    EXPECT_EQ(At(50, 10).m_red, 0);
+    canvas->SetBlendModeImpl(VS_CanvasObjBuilder::kSourceOver);
+    canvas->SetLogicOp(VS_Canvas::kXor);
+    EXPECT_TRUE(canvas->GL()->glIsEnabled(GL_COLOR_LOGIC_OP));
+    canvas->SetLogicOp(VS_Canvas::LogicOp(16));
+    GLint op = 0;
+    canvas->GL()->glGetIntegerv(GL_LOGIC_OP_MODE, &op);
+    EXPECT_EQ(op, GL_XOR);
+    canvas->SetLogicOp(VS_Canvas::kCopy);
+    EXPECT_FALSE(canvas->GL()->glIsEnabled(GL_COLOR_LOGIC_OP));
+}
+
+TEST_F(CanvasGLTest, OverlaysComeBackUntilTheWindowChanges)
+{
+    Quad(0, 0, 64, 64, kRed);
+    canvas->CopyOverlay();
+    Quad(0, 0, 64, 64, kGreen);
+    EXPECT_TRUE(canvas->RestoreOverlay());
+    EXPECT_EQ(At(20, 20), kRed);
+    EXPECT_TRUE(canvas->SupportsOverlay());
+    EXPECT_TRUE(canvas->SupportsPartialRedraw());
+    canvas->EndDraw(true);
+    EXPECT_TRUE(canvas->IsBackEqFront());
+    canvas->SetWindowPos(0, 0, kSize, kSize);
+    EXPECT_TRUE(canvas->RestoreOverlay());
+    canvas->SetWindowPos(0, 0, kSize - 1, kSize);
+    EXPECT_FALSE(canvas->RestoreOverlay());
+}
+
+TEST_F(CanvasGLTest, SceneAgreesWithThePickingCanvas)
+{
+    DrawScene(*canvas);
+    canvas->EndDraw(true);
+    const QImage shot = widget->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+    SaveScreenshot(shot, QStringLiteral("gl_scene"));
+    VS_PickingCanvas picking(kSize, kSize, false);
+    SetPixelProjection(picking, kSize);
+    picking.BeginDraw(true, true, false);
+    DrawScene(picking);
+    int differ = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            VS_RGBA a = picking.GetPixel(x, y);
+            if (a == VS_RGBA(0, 0, 0, 0))
+                a = VS_RGBA(0, 0, 0, 255);
+            const QColor c = shot.pixelColor(x, y);
+            if (a != VS_RGBA(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()), 255))
+                ++differ;
+        }
+    for (auto [x, y] : {std::pair {8, 8}, {40, 28}, {12, 52}, {44, 50}, {55, 50}, {2, 2}})
+        EXPECT_EQ(picking.GetPixel(x, y).m_red, shot.pixelColor(x, y).red()) << x << "," << y;
+    EXPECT_LT(differ, 200);
+}
+
+} // namespace
