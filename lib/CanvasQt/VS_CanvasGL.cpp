@@ -1,7 +1,10 @@
 #include "VS_CanvasGL.h"
 
+#include "BM_RLECompressedGray8Bitmap.h"
+#include "BM_Util.h"
 #include "PL_DeviceContext.h"
 #include "PR_Preferences.h"
+#include "VS_BitmapRenderGL.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -13,6 +16,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -727,9 +731,47 @@ void VS_CanvasGL::RenderOneTile(
     EndObject();
 }
 
-void VS_CanvasGL::AddBitmapImpl(const BM_Bitmap&, int)
+void VS_CanvasGL::AddBitmapImpl(const BM_Bitmap& bitmap, int)
 {
-    // Bitmaps as textures: VS_BitmapRenderGL.
+    // Textures are made in the shared context, also outside a frame.
+    if (m_pCurrentCanvas != this || !QOpenGLContext::currentContext())
+        Current();
+    if (!m_gl || !QOpenGLContext::currentContext())
+        return;
+    const std::type_info& type = typeid(bitmap);
+    if (type == typeid(BM_PixelMap<BM_PixelGray8>) || type == typeid(BM_RLECompressedGray8Bitmap)) {
+        BM_PixelMap<BM_PixelGray8> grey(0, 0, BM_PixelMap<BM_PixelGray8>::OwnerPersData {true, true});
+        if (type == typeid(BM_RLECompressedGray8Bitmap))
+            BM_Util::Convert(grey, static_cast<const BM_RLECompressedGray8Bitmap&>(bitmap));
+        else if (!BM_Util::Convert(grey, bitmap))
+            return;
+        // The stored levels are stretched onto the full range.
+        BM_Bitmap::BufferRef ref;
+        uint8_t low = 0, high = 255;
+        if (const AnnotationData_t* a = FindAnnotation(bitmap, ref, kMinimumPixelValueAnnotation))
+            if (AnnotationSizeAt(a) >= sizeof(BM_PixelValueAnnotation))
+                low = a->payload()[0];
+        if (const AnnotationData_t* a = FindAnnotation(bitmap, ref, kMaximumPixelValueAnnotation))
+            if (AnnotationSizeAt(a) >= sizeof(BM_PixelValueAnnotation))
+                high = a->payload()[0];
+        if (low != 0 || high != 255)
+            BM_Util::AdjustMinMaxScale(&grey, low, high, 0, 255);
+        VS_BitmapRenderGL<BM_PixelMap<BM_PixelGray8>, true>(grey).RenderWithTileInfo(*this, bitmap);
+    } else if (type == typeid(BM_PixelMap<BM_PixelRgb24>)) {
+        VS_BitmapRenderGL<BM_PixelMap<BM_PixelRgb24>, false>(static_cast<const BM_PixelMap<BM_PixelRgb24>&>(bitmap))
+            .Render(*this);
+    } else if (type == typeid(BM_PixelMap<BM_PixelBgr24>)) {
+        BM_PixelMap<BM_PixelRgb24> rgb(0, 0, BM_PixelMap<BM_PixelRgb24>::OwnerPersData {true, true});
+        BM_Util::Convert(rgb, static_cast<const BM_PixelMap<BM_PixelBgr24>&>(bitmap));
+        VS_BitmapRenderGL<BM_PixelMap<BM_PixelRgb24>, false>(rgb).Render(*this);
+    } else if (type == typeid(BM_PixelMap<BM_PixelRgba32>)) {
+        VS_BitmapRenderGL<BM_PixelMap<BM_PixelRgba32>, false>(static_cast<const BM_PixelMap<BM_PixelRgba32>&>(bitmap))
+            .Render(*this);
+    } else if (type == typeid(BM_PixelMap<BM_PixelBgra32>)) {
+        BM_PixelMap<BM_PixelRgba32> rgba(0, 0, BM_PixelMap<BM_PixelRgba32>::OwnerPersData {true, true});
+        if (BM_Util::Convert(rgba, bitmap))
+            VS_BitmapRenderGL<BM_PixelMap<BM_PixelRgba32>, false>(rgba).Render(*this);
+    }
 }
 
 // The widget canvas.

@@ -2,8 +2,10 @@
 // with a compatibility-profile context and an 8-bit stencil buffer. Where
 // there is none, every test is skipped.
 #include "VS_CanvasGL.h"
+#include "BM_PixelMap.h"
 #include "BackEndTestSupport.h"
 #include "CGraphicOps.h"
+#include "VS_CanvasObj.h"
 #include "VS_FrameworkGL.h"
 #include "VS_PickingCanvas.h"
 
@@ -213,6 +215,93 @@ TEST_F(CanvasGLTest, SceneAgreesWithThePickingCanvas)
     for (auto [x, y] : {std::pair {8, 8}, {40, 28}, {12, 52}, {44, 50}, {55, 50}, {2, 2}})
         EXPECT_EQ(picking.GetPixel(x, y).m_red, shot.pixelColor(x, y).red()) << x << "," << y;
     EXPECT_LT(differ, 200);
+}
+
+// The textures a recorded bitmap was cut into, as (width, height) and the
+// far corner of its texture coordinates.
+struct Upload
+{
+    int width = 0;
+    int height = 0;
+    float s1 = 0.0f;
+    float t1 = 0.0f;
+};
+
+std::vector<Upload> Uploads(VS_CanvasGLQt& canvas, const BM_Bitmap& bitmap)
+{
+    canvas.Begin(false);
+    canvas.AddBitmap(bitmap);
+    std::unique_ptr<VS_CanvasObj> list(canvas.End());
+    std::vector<Upload> out;
+    if (!list)
+        return out;
+    for (size_t i = 0; i < list->m_textures.size(); ++i) {
+        const auto* texture = dynamic_cast<const VS_CanvasTextureObjGL*>(list->m_textures[i].Get());
+        if (!texture)
+            continue;
+        Upload u;
+        texture->GetTextureSize(u.width, u.height);
+        // Each tile's six coordinates follow one another; the third is its
+        // far corner.
+        const size_t tile = out.size();
+        if (list->m_texCoords.size() >= tile * 6 + 3) {
+            u.s1 = list->m_texCoords[tile * 6 + 2].m_u;
+            u.t1 = list->m_texCoords[tile * 6 + 2].m_v;
+        }
+        out.push_back(u);
+    }
+    return out;
+}
+
+TEST_F(CanvasGLTest, BitmapsBecomePowerOfTwoTilesWithBorders)
+{
+    struct Case
+    {
+        unsigned width, height;
+        std::vector<std::pair<int, int>> textures;
+        float s1, t1;
+    };
+    // The largest texture is capped at 256 by the default preference.
+    const Case cases[] = {
+        {300, 200, {{256, 256}, {64, 256}}, 254.0f / 256.0f, 200.0f / 256.0f},
+        {100, 50, {{128, 64}}, 100.0f / 128.0f, 50.0f / 64.0f},
+        {256, 256, {{256, 256}}, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        BM_PixelMap<BM_PixelRgba32> bitmap(c.width, c.height);
+        const std::vector<Upload> uploads = Uploads(*canvas, bitmap);
+        ASSERT_EQ(uploads.size(), c.textures.size());
+        for (size_t i = 0; i < uploads.size(); ++i) {
+            EXPECT_EQ(uploads[i].width, c.textures[i].first);
+            EXPECT_EQ(uploads[i].height, c.textures[i].second);
+        }
+        EXPECT_FLOAT_EQ(uploads[0].s1, c.s1);
+        EXPECT_FLOAT_EQ(uploads[0].t1, c.t1);
+    }
+
+    // A grey mask whose tile list is empty uploads nothing.
+    BM_PixelMap<BM_PixelGray8> mask(40, 40);
+    const unsigned char record[12] = {4, 0, 0, 0, 12, 0, 0, 0, 8, 255, 0, 0};
+    mask.AppendAnnotation(reinterpret_cast<const AnnotationData_t*>(record));
+    EXPECT_TRUE(Uploads(*canvas, mask).empty());
+    BM_PixelMap<BM_PixelGray8> whole(40, 40);
+    EXPECT_EQ(Uploads(*canvas, whole).size(), 1u);
+}
+
+TEST_F(CanvasGLTest, BitmapsDrawTheirPixels)
+{
+    BM_PixelMap<BM_PixelRgba32> bitmap(100, 50);
+    for (unsigned y = 0; y < 50; ++y)
+        for (unsigned x = 0; x < 100; ++x)
+            bitmap.SetPixelAt(x, y, BM_PixelRgba32 {200, 40, 10, 255});
+    VS_Matrix m = VS_Matrix::CreateIdentity();
+    m.Scale(64.0f, 64.0f, 1.0f);
+    m.Translate(32.0f, 32.0f, 0.0f);
+    canvas->SetModelMatrix(m);
+    canvas->AddBitmap(bitmap);
+    EXPECT_EQ(At(32, 32), VS_RGBA(200, 40, 10, 255));
+    EXPECT_EQ(At(2, 62), VS_RGBA(200, 40, 10, 255));
 }
 
 } // namespace
