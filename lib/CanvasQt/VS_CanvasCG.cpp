@@ -278,41 +278,60 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
     const QColor colour = Colour(m_colour);
     switch (kind) {
     case kTriangleList:
-    case kIndexedTriangleSet: {
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        for (unsigned i = 0; i + 2 < count; i += 3) {
-            QPainterPath triangle;
-            if (polygon({i, i + 1, i + 2}, true, triangle))
-                path.addPath(triangle);
-        }
-        if (!path.isEmpty())
-            Fill(path, colour);
-        break;
-    }
+    case kIndexedTriangleSet:
     case kTriangleFan:
     case kIndexedTriangleFan:
     case kTriangleStrip:
     case kIndexedTriangleStrip: {
-        if (count < 3)
+        // Each polygon as its list of vertices.
+        std::vector<std::vector<unsigned>> polygons;
+        if (kind == kTriangleList || kind == kIndexedTriangleSet) {
+            for (unsigned i = 0; i + 2 < count; i += 3)
+                polygons.push_back({i, i + 1, i + 2});
+        } else if (count >= 3) {
+            std::vector<unsigned> order;
+            if (kind == kTriangleFan || kind == kIndexedTriangleFan) {
+                for (unsigned i = 0; i < count; ++i)
+                    order.push_back(i);
+            } else {
+                // Down the odd side, then up the even side.
+                const unsigned even = count & ~1u;
+                for (unsigned i = even; i >= 2; i -= 2)
+                    order.push_back(i - 1);
+                for (unsigned i = 0; i < even; i += 2)
+                    order.push_back(i);
+                if (count & 1)
+                    order.push_back(count - 1);
+            }
+            polygons.push_back(std::move(order));
+        }
+        if (polygons.empty())
             break;
-        std::vector<unsigned> order;
-        if (kind == kTriangleFan || kind == kIndexedTriangleFan) {
-            for (unsigned i = 0; i < count; ++i)
-                order.push_back(i);
-        } else {
-            // Down the odd side, then up the even side.
-            const unsigned even = count & ~1u;
-            for (unsigned i = even; i >= 2; i -= 2)
-                order.push_back(i - 1);
-            for (unsigned i = 0; i < even; i += 2)
-                order.push_back(i);
-            if (count & 1)
-                order.push_back(count - 1);
+        if (m_stencils.empty() && !m_flattening) {
+            // Painted at once, polygon by polygon.
+            m_context->save();
+            m_context->setPen(Qt::NoPen);
+            m_context->setBrush(colour);
+            std::vector<QPointF> points;
+            for (const std::vector<unsigned>& order : polygons) {
+                points.resize(order.size());
+                bool ok = true;
+                for (size_t i = 0; i < order.size() && ok; ++i)
+                    ok = Device(Vertex(order[i], first, indices), points[i]);
+                if (ok)
+                    m_context->drawPolygon(points.data(), int(points.size()), Qt::WindingFill);
+            }
+            m_context->restore();
+            break;
         }
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
-        if (polygon(order, true, path))
+        for (const std::vector<unsigned>& order : polygons) {
+            QPainterPath one;
+            if (polygon(order, true, one))
+                path.addPath(one);
+        }
+        if (!path.isEmpty())
             Fill(path, colour);
         break;
     }

@@ -1,10 +1,13 @@
 #include "BackEndTestSupport.h"
 
-#include "VS_CanvasObjBuilder.h"
+#include "CGraphicOps.h"
+#include "VS_CanvasObj.h"
+#include "VS_RecordingCanvas.h"
 
 #include <QApplication>
 #include <QDir>
 
+#include <memory>
 #include <vector>
 
 void EnsureApplication()
@@ -72,4 +75,15 @@ void DrawScene(VS_CanvasObjBuilder& b)
     b.EndClippingMask();
     Quad(b, 40, 40, 60, 60, VS_RGBA(230, 220, 20, 255));
     b.ClearClippingMask(VS_Vector(40, 40, 0), VS_Vector(60, 60, 0));
+}
+
+void ReplayScene(VS_Canvas& canvas)
+{
+    VS_RecordingCanvas recorder;
+    recorder.Begin(false);
+    DrawScene(recorder);
+    std::unique_ptr<VS_CanvasObj> list(recorder.End());
+    CGraphicOps ops;
+    if (list)
+        list->DrawOn(canvas, ops, nullptr, false, VS_Vector(), VS_Vector(), 0xFF);
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+class VS_Canvas;
 class VS_CanvasObjBuilder;
 
 // The toolkit application of the back-end tests, made on first use.
@@ -17,5 +18,7 @@ void SaveScreenshot(const QImage& image, const QString& name);
 // blue triangle over it, a green fan, and a yellow square clipped by a
 // mask-only clipping mask to its left half.
 void DrawScene(VS_CanvasObjBuilder& builder);
+// That scene recorded as one display list, replayed on `canvas`.
+void ReplayScene(VS_Canvas& canvas);
 // The projection of that world onto a size-by-size canvas.
 void SetPixelProjection(VS_CanvasObjBuilder& builder, int size);

@@ -228,7 +228,7 @@ TEST(CanvasCGComparison, AgreesWithThePickingCanvas)
         SetPixelProjection(*c, kSize);
         c->SetBackground(VS_RGBA(0, 0, 0, 255));
         ASSERT_TRUE(c->BeginDraw(true, true, false));
-        DrawScene(*c);
+        ReplayScene(*c);
         c->EndDraw(true);
     }
     SaveScreenshot(painter.GetImage(), u"qpainter_bitmap"_qs);

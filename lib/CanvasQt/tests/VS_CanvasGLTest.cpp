@@ -192,16 +192,30 @@ TEST_F(CanvasGLTest, OverlaysComeBackUntilTheWindowChanges)
     EXPECT_FALSE(canvas->RestoreOverlay());
 }
 
+TEST_F(CanvasGLTest, PutBufferLandsWhereAsked)
+{
+    std::vector<unsigned char> block(4 * 4 * 4);
+    for (size_t i = 0; i < block.size(); i += 4) {
+        block[i] = 255;
+        block[i + 3] = 255;
+    }
+    canvas->PutBuffer(10, 20, 4, 4, true, block.data());
+    EXPECT_EQ(canvas->GetPixel(11, 21), kRed);
+    EXPECT_EQ(canvas->GetPixel(13, 23), kRed);
+    EXPECT_EQ(canvas->GetPixel(1, 1), VS_RGBA(0, 0, 0, 255));
+    EXPECT_EQ(canvas->GetPixel(14, 21), VS_RGBA(0, 0, 0, 255));
+}
+
 TEST_F(CanvasGLTest, SceneAgreesWithThePickingCanvas)
 {
-    DrawScene(*canvas);
+    ReplayScene(*canvas);
     canvas->EndDraw(true);
     const QImage shot = widget->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
     SaveScreenshot(shot, QStringLiteral("gl_scene"));
     VS_PickingCanvas picking(kSize, kSize, false);
     SetPixelProjection(picking, kSize);
     picking.BeginDraw(true, true, false);
-    DrawScene(picking);
+    ReplayScene(picking);
     int differ = 0;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
