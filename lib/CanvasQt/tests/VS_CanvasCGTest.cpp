@@ -1,10 +1,12 @@
 #include "VS_CanvasCG.h"
+#include "BM_PixelMap.h"
 #include "BackEndTestSupport.h"
 #include "CGraphicOps.h"
 #include "PR_Preferences.h"
 #include "VS_BackEnds.h"
 #include "VS_Framework.h"
 #include "VS_PickingCanvas.h"
+#include "VS_TextureShaderCG.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -129,6 +131,40 @@ TEST_F(CanvasCGTest, EllipsesClipPathsMasksAndFlattenGroups)
     EXPECT_EQ(canvas.GetPixel(25, 25), canvas.GetPixel(15, 15));
     EXPECT_EQ(canvas.GetPixel(15, 15), VS_RGBA(0, 0, 100, 128));
     EXPECT_FALSE(Set(25, 5));
+}
+
+TEST_F(CanvasCGTest, TexturesFillTheCellsOfTheirBox)
+{
+    BM_PixelMap<BM_PixelRgba32> bitmap(2, 2);
+    for (unsigned y = 0; y < 2; ++y)
+        for (unsigned x = 0; x < 2; ++x)
+            bitmap.SetPixelAt(x, y, BM_PixelRgba32 {250, 0, 0, 255});
+    VS_TextureShaderCG shader(&bitmap);
+    CGraphicOps ops;
+    ops.SetVisualCanvas(&canvas);
+    SetPixelProjection(canvas, kSize);
+    // Unit cells of 8 pixels, cell (0, 0) at pixel (16, 16).
+    VS_Matrix m = VS_Matrix::CreateIdentity();
+    m.Scale(8.0f, 8.0f, 1.0f);
+    m.Translate(16.0f, 16.0f, 0.0f);
+    canvas.SetModelMatrix(m);
+
+    shader.SetTile(false);
+    shader.Draw(ops, nullptr, true, VS_Vector(-0.5f, -0.5f, 0), VS_Vector(1.5f, 0.5f, 0), 0xFF);
+    EXPECT_TRUE(Set(20, 20));
+    EXPECT_FALSE(Set(10, 10));
+    EXPECT_FALSE(Set(28, 20));
+
+    canvas.EndDraw(false);
+    ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+    shader.SetTile(true);
+    shader.Draw(ops, nullptr, true, VS_Vector(-0.5f, -0.5f, 0), VS_Vector(1.5f, 0.5f, 0), 0xFF);
+    // Cells -1 to 1 of rows -1 and 0.
+    for (auto [x, y] : {std::pair {10, 10}, {20, 10}, {30, 10}, {10, 20}, {20, 20}, {30, 20}})
+        EXPECT_EQ(canvas.GetPixel(x, y), VS_RGBA(250, 0, 0, 255)) << x << "," << y;
+    EXPECT_FALSE(Set(20, 26));
+    EXPECT_FALSE(Set(4, 20));
+    ops.SetVisualCanvas(nullptr);
 }
 
 // A widget whose paint handler draws a canvas inside a guard.
