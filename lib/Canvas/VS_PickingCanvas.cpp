@@ -283,7 +283,8 @@ void VS_PickingCanvas::FillTriangle(Point a, Point b, Point c)
 
 void VS_PickingCanvas::DrawLine(Point a, Point b)
 {
-    VS_ScanConvert::Line(a, b, [this](int32_t x, int32_t y) { WritePixel(x, y); });
+    if (VS_ScanConvert::ClipToMargin(a, b, int32_t(m_width), int32_t(m_height)))
+        VS_ScanConvert::Line(a, b, [this](int32_t x, int32_t y) { WritePixel(x, y); });
 }
 
 bool VS_PickingCanvas::CanWrite() const

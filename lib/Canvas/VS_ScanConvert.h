@@ -158,6 +158,45 @@ void Triangle(EdgeTable& table, Point a, Point b, Point c, int32_t height, bool 
     }
 }
 
+// Pixels this far outside an image are still walked exactly.
+constexpr int32_t kExactMargin = 4096;
+
+// Cuts the segment a-b to the box of the image of width x height widened by
+// kExactMargin, when an end lies outside it, so that a walk along it stays
+// short. False when nothing of it is inside the box.
+inline bool ClipToMargin(Point& a, Point& b, int32_t width, int32_t height)
+{
+    const double x0 = -double(kExactMargin), y0 = -double(kExactMargin);
+    const double x1 = double(width) + kExactMargin, y1 = double(height) + kExactMargin;
+    const auto inside = [&](const Point& p) { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; };
+    if (inside(a) && inside(b))
+        return true;
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const auto cut = [&](double p, double q) {
+        if (p == 0.0)
+            return q >= 0.0;
+        const double r = q / p;
+        if (p < 0.0) {
+            if (r > t1)
+                return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0)
+                return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!cut(-dx, a.x - x0) || !cut(dx, x1 - a.x) || !cut(-dy, a.y - y0) || !cut(dy, y1 - a.y))
+        return false;
+    const Point from {int32_t(std::lround(a.x + t0 * dx)), int32_t(std::lround(a.y + t0 * dy))};
+    const Point to {int32_t(std::lround(a.x + t1 * dx)), int32_t(std::lround(a.y + t1 * dy))};
+    a = from;
+    b = to;
+    return true;
+}
+
 // A one-pixel line from a to b, both end points included: pixel(x, y) for
 // each pixel on it, from the end with the smaller row.
 template <class PixelFn> void Line(Point a, Point b, PixelFn&& pixel)

@@ -2,6 +2,7 @@
 
 #include "PL_DeviceContext.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <new>
@@ -134,8 +135,9 @@ void VS_VectorizationCanvas::RenderVertices(
         bool okA = pixel(0, a);
         for (unsigned i = 1; i < count; ++i) {
             const bool okB = pixel(i, b);
-            if (okA && okB)
-                VS_ScanConvert::Line(a, b, [this](int32_t x, int32_t y) { SetPixel(x, y); });
+            Point from = a, to = b;
+            if (okA && okB && VS_ScanConvert::ClipToMargin(from, to, int32_t(m_width), int32_t(m_height)))
+                VS_ScanConvert::Line(from, to, [this](int32_t x, int32_t y) { SetPixel(x, y); });
             a = b;
             okA = okB;
         }
@@ -145,9 +147,13 @@ void VS_VectorizationCanvas::RenderVertices(
 void VS_VectorizationCanvas::FillTriangle(Point a, Point b, Point c)
 {
     // Rows below the mask are never scanned; rows above it are stepped
-    // through but draw nothing.
-    VS_ScanConvert::Triangle(
-        m_edges, a, b, c, int32_t(m_height), false, [this](int32_t y, int32_t x0, int32_t x1) { SetSpan(y, x0, x1); });
+    // through but draw nothing. A triangle reaching far above the mask (only
+    // damaged geometry does) has its edges cut at row 0 instead, so that no
+    // triangle costs more than a few thousand rows outside the mask.
+    constexpr int32_t kSteppedRows = VS_ScanConvert::kExactMargin;
+    const bool farAbove = std::min({a.y, b.y, c.y}) < -kSteppedRows;
+    VS_ScanConvert::Triangle(m_edges, a, b, c, int32_t(m_height), farAbove,
+        [this](int32_t y, int32_t x0, int32_t x1) { SetSpan(y, x0, x1); });
 }
 
 void VS_VectorizationCanvas::SetPixel(int32_t x, int32_t y)
