@@ -2,9 +2,13 @@
 #include "BM_PixelMap.h"
 #include "BackEndTestSupport.h"
 #include "CGraphicOps.h"
+#include "CM_Color.h"
 #include "PR_Preferences.h"
 #include "VS_BackEnds.h"
+#include "VS_ColorTransform.h"
 #include "VS_Framework.h"
+#include "VS_GradientShaderCG.h"
+#include "VS_GraphicOpsLink.h"
 #include "VS_PickingCanvas.h"
 #include "VS_TextureShaderCG.h"
 
@@ -165,6 +169,61 @@ TEST_F(CanvasCGTest, TexturesFillTheCellsOfTheirBox)
     EXPECT_FALSE(Set(20, 26));
     EXPECT_FALSE(Set(4, 20));
     ops.SetVisualCanvas(nullptr);
+}
+
+// A linear gradient from red to blue, whatever the colour.
+void RedToBlue(const CM_Color&, CGraphicOps*, VS_GradientData& out)
+{
+    out.m_type = 1;
+    out.m_start = VS_RGBA(255, 0, 0, 255);
+    out.m_stops = {{0.0, VS_RGBA(255, 0, 0, 255)}, {1.0, VS_RGBA(0, 0, 255, 255)}};
+}
+
+// Swaps red and blue.
+class Swap : public VS_ColorTransform
+{
+public:
+    bool ShadeTexture() const override { return false; }
+    void ApplyColorTransform(const VS_RGBA* first, const VS_RGBA* last, VS_RGBA* out) override
+    {
+        for (; first != last; ++first, ++out)
+            *out = SwapColor(*first);
+    }
+    VS_RGBA ApplyColorTransform(const VS_RGBA& c) override { return SwapColor(c); }
+    bool NeedReference() const override { return false; }
+    void SetReference(unsigned) override { }
+    uint32_t GetColorId() const override { return 0; }
+};
+
+TEST_F(CanvasCGTest, GradientsRunAlongTheUnitSpaceThroughTheColourTransform)
+{
+    CGraphicOps ops;
+    ops.SetVisualCanvas(&canvas);
+    SetPixelProjection(canvas, kSize);
+    VS_GraphicOpsLink::InstallGeometry(nullptr, nullptr, &RedToBlue);
+    // x from 0 to 1 over pixels 8 to 24.
+    VS_Matrix m = VS_Matrix::CreateIdentity();
+    m.Scale(16.0f, 16.0f, 1.0f);
+    m.Translate(8.0f, 0.0f, 0.0f);
+    canvas.SetModelMatrix(m);
+    CM_Color colour;
+    VS_GradientShaderCG shader(&colour);
+    shader.Draw(ops, nullptr, true, VS_Vector(0, 0, 0), VS_Vector(1, 1, 0), 0xFF);
+    EXPECT_TRUE(shader.IsLinear());
+    // Padded past both ends.
+    EXPECT_EQ(canvas.GetPixel(2, 5), VS_RGBA(255, 0, 0, 255));
+    EXPECT_EQ(canvas.GetPixel(30, 5), VS_RGBA(0, 0, 255, 255));
+    const VS_RGBA middle = canvas.GetPixel(16, 5);
+    EXPECT_NEAR(middle.m_red, 128, 12);
+    EXPECT_NEAR(middle.m_blue, 128, 12);
+
+    Swap swap;
+    shader.Draw(ops, &swap, true, VS_Vector(0, 0, 0), VS_Vector(1, 1, 0), 0xFF);
+    EXPECT_EQ(canvas.GetPixel(2, 5), VS_RGBA(0, 0, 255, 255));
+    EXPECT_EQ(canvas.GetPixel(30, 5), VS_RGBA(255, 0, 0, 255));
+    ops.SetVisualCanvas(nullptr);
+    // The context's own accessors again.
+    CGraphicOps restore;
 }
 
 // A widget whose paint handler draws a canvas inside a guard.
