@@ -4,6 +4,21 @@ include(GoogleTest)
 # whole CI run.
 set(PELLAR_TEST_TIMEOUT 300 CACHE STRING "Time limit of each test in seconds")
 
+# In the checked builds LeakSanitizer ignores the leaks that system libraries
+# make and we cannot free (testsupport/lsan.supp). The file goes in front of
+# the caller's LSAN_OPTIONS, so the caller's options still hold (a
+# suppressions file of the caller's own replaces this one).
+set(PELLAR_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/../testsupport/lsan.supp)
+cmake_path(NORMAL_PATH PELLAR_LSAN_SUPPRESSIONS)
+set(PELLAR_TEST_ENVIRONMENT_MODIFICATION
+  "LSAN_OPTIONS=string_prepend:suppressions=${PELLAR_LSAN_SUPPRESSIONS}:")
+
+# pellar_test_environment(<tests>...): tests registered with add_test get the
+# same LeakSanitizer suppressions as the test programs.
+function(pellar_test_environment)
+  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT_MODIFICATION "${PELLAR_TEST_ENVIRONMENT_MODIFICATION}")
+endfunction()
+
 # pellar_add_tests(<library> <sources>...): the test program <library>_tests,
 # linked with the library and the project's test main. Each test runs in a
 # process of its own with HOME and the XDG folders inside a private temporary
@@ -31,7 +46,8 @@ function(pellar_add_test_program lib target extra_properties)
     PROPERTIES
       ${extra_properties}
       TIMEOUT ${PELLAR_TEST_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      ENVIRONMENT_MODIFICATION "${PELLAR_TEST_ENVIRONMENT_MODIFICATION}")
 endfunction()
 
 # pellar_add_fuzz_target(<name> SOURCES <files> LIBS <libs> [CORPUS <dir>]):
@@ -54,6 +70,7 @@ function(pellar_add_fuzz_target name)
     target_link_libraries(${target} PRIVATE pellar_fuzz_replay)
     add_test(NAME ${target}_corpus COMMAND ${target} ${F_CORPUS})
     set_tests_properties(${target}_corpus PROPERTIES TIMEOUT ${PELLAR_TEST_TIMEOUT})
+    pellar_test_environment(${target}_corpus)
   endif()
 endfunction()
 
@@ -72,5 +89,6 @@ function(pellar_add_benchmark name)
     math(EXPR timeout "2 * ${PELLAR_TEST_TIMEOUT}")
     set_tests_properties(${name}_smoke PROPERTIES LABELS bench TIMEOUT ${timeout}
       FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    pellar_test_environment(${name}_smoke)
   endif()
 endfunction()

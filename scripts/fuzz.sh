@@ -9,6 +9,8 @@ CXX=clang++-14 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDe
   -DPELLAR_FUZZ=ON -DPELLAR_BUILD_TESTS=OFF -DPELLAR_BUILD_BENCHMARKS=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 cmake --build "$build"
+# Leaks inside system libraries (fontconfig, D-Bus) that we cannot free.
+export LSAN_OPTIONS="suppressions=$top/testsupport/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for bin in "$build"/fuzz/fuzz_*; do
   name=$(basename "$bin"); name=${name#fuzz_}
   work="$build/corpus/$name"; mkdir -p "$work"

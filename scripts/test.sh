@@ -14,6 +14,8 @@ if [ "${PELLAR_SANITIZE:-0}" = 1 ]; then
   # that path (images too large to allocate) run too.
   export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+  # Leaks inside system libraries (fontconfig, D-Bus) that we cannot free.
+  export LSAN_OPTIONS="suppressions=$top/testsupport/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLAR_SANITIZE=$sanitize
 cmake --build "$build"

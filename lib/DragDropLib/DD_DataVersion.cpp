@@ -1,7 +1,6 @@
 #include "DD_DataVersion.h"
 
-#include "CPersistentObjBase.h"
-#include "CPersistentStore.h"
+#include "DD_DragOffset.h"
 
 namespace {
 
@@ -35,5 +34,7 @@ std::unique_ptr<CPersistentObjBase> DD_LoadOptionalOffset(CPersistentStore& stor
     bool hasOffset = false;
     if (store.GetFileVersion() >= kFirstOffsetVersion)
         store >> hasOffset;
-    return std::unique_ptr<CPersistentObjBase>(hasOffset ? store.LoadDynamic() : nullptr);
+    if (!hasOffset)
+        return nullptr;
+    return DD_LoadTyped<DD_DragOffset>(store);
 }

@@ -28,7 +28,7 @@ public:
     void Store(CPersistentStore& store) const override;
 
     // The inner self-contained store, for producers and consumers.
-    CPersistentStore& GetStore() { return *m_store; }
+    CPersistentStore& GetStore();
     uint32_t GetStoreSize() const { return m_file.GetLength(); }
     const unsigned char* GetBuffer() const { return m_file.GetBuffer(); }
     std::unique_ptr<unsigned char[]> CloneStoreBuffer() const;
@@ -38,7 +38,14 @@ public:
     CPersistentObjBase* GetOffset() const { return m_offset.get(); }
 
 private:
-    DB_MemFile m_file;
-    std::unique_ptr<CPersistentStore> m_store;
+    mutable DB_MemFile m_file;
+    void SetInnerVersion(int32_t version) const;
+    // The length and that many bytes, appended to the block.
+    void AppendBlock(CPersistentStore& store);
+
+    // Made on first use: most blocks of a payload travel without being
+    // opened.
+    mutable std::unique_ptr<CPersistentStore> m_store;
+    mutable int32_t m_innerVersion;
     std::unique_ptr<CPersistentObjBase> m_offset;
 };

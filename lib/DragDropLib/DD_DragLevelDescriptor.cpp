@@ -3,6 +3,18 @@
 #include "CPersistentStore.h"
 #include "DD_DataVersion.h"
 
+#include <cstdlib>
+
+DD_DEFINE_DESCRIPTOR_TYPE(DD_DragLevelDescriptor);
+DD_DEFINE_DESCRIPTOR_TYPE(DD_DragVectorLevelDescriptor);
+DD_DEFINE_DESCRIPTOR_TYPE(DD_DragBitmapLevelDescriptor);
+DD_DEFINE_DESCRIPTOR_TYPE(DD_DragSoundLevelDescriptor);
+DD_DEFINE_DESCRIPTOR_TYPE(DD_DragPegLevelDescriptor);
+DD_DEFINE_DESCRIPTOR_TYPE(DD_DragCameraLevelDescriptor);
+DD_DEFINE_DESCRIPTOR_TYPE(DD_DragMediaLinkLevelDescriptor);
+DD_DEFINE_DESCRIPTOR_TYPE(DD_DragEffectLevelDescriptor);
+DD_DEFINE_DESCRIPTOR_TYPE(DD_DragParamGroupLevelDescriptor);
+
 void DD_StoreValueList(CPersistentStore& store, const std::vector<int32_t>& values)
 {
     store << static_cast<uint32_t>(values.size());
@@ -16,8 +28,11 @@ std::vector<int32_t> DD_LoadValueList(CPersistentStore& store)
     store >> count;
     store.RequireRemaining(uint64_t(count) * 4);
     std::vector<int32_t> values(count);
-    for (int32_t& value : values)
+    for (int32_t& value : values) {
         store >> value;
+        if (std::abs(int64_t(value)) > DD_DragLevelDescriptor::kMaxFrameValue)
+            store.ThrowUnexpectedData();
+    }
     return values;
 }
 
@@ -56,9 +71,13 @@ uint32_t DD_DragLevelDescriptor::CountSequences() const
 
 void DD_DragLevelDescriptor::GetSequence(uint32_t index, long& start, long& length) const
 {
-    long sum = 0;
-    for (uint32_t i = 0; i < 2 * index && i < m_sequences.size(); ++i)
+    start = 0;
+    length = 0;
+    if (index >= CountSequences())
+        return;
+    int64_t sum = 0;
+    for (uint32_t i = 0; i < 2 * index; ++i)
         sum += m_sequences[i];
-    start = sum + (2 * index < m_sequences.size() ? m_sequences[2 * index] : 0);
-    length = 2 * index + 1 < m_sequences.size() ? m_sequences[2 * index + 1] : 0;
+    start = static_cast<long>(sum + m_sequences[2 * index]);
+    length = m_sequences[2 * index + 1];
 }

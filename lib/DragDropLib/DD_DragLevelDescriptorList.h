@@ -11,8 +11,10 @@
 // cells, kept for the drop.
 class DD_DragLevelDescriptorList : public DD_DragObjectDescriptorList
 {
-public:
-    // The parts, then the count of values and the values.
+    DD_DECLARE_DESCRIPTOR_TYPE(DD_DragObjectDescriptorList)
+
+    // The parts, then the count of values and the values. A part that is no
+    // level descriptor is the storage error.
     void Load(CPersistentStore& store) override;
     void Store(CPersistentStore& store) const override;
 
@@ -21,6 +23,12 @@ public:
     virtual std::string GetDragCompareInfo() const;
     void AddSequence(long gap, long length);
     const std::vector<int32_t>& GetSequences() const { return m_sequences; }
+
+    // Columns are part indices, rows frames of the source: left 0, right the
+    // last part, top and bottom the reach of the runs, taken from the first
+    // part and widened by the others; all 0 when the first part has no run.
+    // A part that is no level descriptor is std::bad_cast.
+    void GetDragRectangle(long& left, long& top, long& right, long& bottom) const;
 
 private:
     std::vector<int32_t> m_sequences;

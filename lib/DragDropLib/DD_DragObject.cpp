@@ -3,6 +3,7 @@
 #include "CPersistentObjBase.h"
 #include "DD_DragBmpList.h"
 #include "DD_DragObjectDescriptor.h"
+#include "DD_NativeDragObject.h"
 
 #include <utility>
 
@@ -14,9 +15,16 @@ DD_DragObject::DD_DragObject(
     , m_data(data)
 { }
 
+DD_DragObject::DD_DragObject(DD_NativeDragObject* native, DD_DragObjectDescriptor* descriptor, DD_DragBmpList* bitmaps)
+    : m_descriptor(descriptor)
+    , m_bitmaps(bitmaps)
+    , m_native(native)
+{ }
+
 DD_DragObject::~DD_DragObject()
 {
     SetParts(nullptr, nullptr, nullptr);
+    delete m_native;
 }
 
 void DD_DragObject::SetParts(CPersistentObjBase* data, DD_DragObjectDescriptor* descriptor, DD_DragBmpList* bitmaps)
@@ -26,8 +34,18 @@ void DD_DragObject::SetParts(CPersistentObjBase* data, DD_DragObjectDescriptor* 
     delete std::exchange(m_bitmaps, bitmaps);
 }
 
+CPersistentObjBase* DD_DragObject::GetDragDataObject() const
+{
+    if (!m_data && m_native && !m_converted) {
+        m_data = m_native->ConvertNativeData();
+        m_converted = true;
+    }
+    return m_data;
+}
+
 CPersistentObjBase* DD_DragObject::ReleaseDragDataObject()
 {
+    GetDragDataObject();
     return std::exchange(m_data, nullptr);
 }
 

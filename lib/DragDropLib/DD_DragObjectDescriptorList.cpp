@@ -1,10 +1,11 @@
 #include "DD_DragObjectDescriptorList.h"
 
 #include "CPersistentStore.h"
-#include "DB_Exception.h"
 #include "DD_DataVersion.h"
 
 #include <memory>
+
+DD_DEFINE_DESCRIPTOR_TYPE(DD_DragObjectDescriptorList);
 
 DD_DragObjectDescriptorList::~DD_DragObjectDescriptorList()
 {
@@ -60,14 +61,8 @@ void DD_DragObjectDescriptorList::Load(CPersistentStore& store)
     // Each part holds at least its class id.
     store.RequireRemaining(uint64_t(count) * 2);
     std::vector<std::unique_ptr<DD_DragObjectDescriptor>> parts;
-    for (uint32_t i = 0; i < count; ++i) {
-        std::unique_ptr<CPersistentObjBase> object(store.LoadDynamic());
-        auto* descriptor = dynamic_cast<DD_DragObjectDescriptor*>(object.get());
-        if (!descriptor)
-            throw DB_Exception(DB_LoadText("IDS_DB_UNEXPECTED_DATA"));
-        object.release();
-        parts.emplace_back(descriptor);
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        parts.push_back(DD_LoadTyped<DD_DragObjectDescriptor>(store));
     Clear();
     for (auto& part : parts) {
         m_descriptors.push_back(part.release());

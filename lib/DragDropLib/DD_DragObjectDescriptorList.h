@@ -9,14 +9,16 @@
 // deletes the parts it owns.
 class DD_DragObjectDescriptorList : public DD_DragObjectDescriptor
 {
-public:
+    DD_DECLARE_DESCRIPTOR_TYPE(DD_DragObjectDescriptor)
+
     DD_DragObjectDescriptorList() = default;
     DD_DragObjectDescriptorList(const DD_DragObjectDescriptorList&) = delete;
     DD_DragObjectDescriptorList& operator=(const DD_DragObjectDescriptorList&) = delete;
     ~DD_DragObjectDescriptorList() override;
 
     // The count, then each part framed by its class id; every part read is
-    // owned. A count beyond the bytes left is the storage error.
+    // owned. A count beyond the bytes left or a part that is no descriptor
+    // is the storage error.
     void Load(CPersistentStore& store) override;
     void Store(CPersistentStore& store) const override;
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CPersistentStore;
+
 // How a drop or a paste applies to the cells, drawings and animation it
 // reaches, and how a deletion of cells treats what follows them.
 class DD_DropMode
@@ -60,6 +62,20 @@ public:
     bool m_keyFrameMode = false;
     bool m_updateColors = false;
 
+    // Bytes of the stored mode.
+    static constexpr uint32_t kStoredSize = 46;
+
+    // Copies, with write kind 2.
+    static DD_DropMode GetClipBoardDefault();
+    // Write kind 2; auto-extend and keyframe mode as the product sets them.
+    static DD_DropMode GetSPDefault();
+
+    // `out` becomes this mode, with the kinds that undo a drop made with
+    // it: what was written is erased and what was erased is written.
+    void Reverse(DD_DropMode& out) const;
+    // `out` becomes this mode, with both kinds derived from the write kind.
+    void ReflectWrite(DD_DropMode& out) const;
+
     bool IsDrop() const { return m_copy || m_move || m_link; }
     void SetTemplateSource(const UT_Id& templateId, const UT_Id& versionId)
     {
@@ -77,3 +93,7 @@ public:
     bool IsAllPegFunctions() const { return m_motion && m_scaling && m_rotation && m_skew; }
     bool IsAnyPegFunction() const { return m_velocity || m_motion || m_scaling || m_rotation || m_skew || m_pivotPath; }
 };
+
+// The stored mode: 46 bytes in field order, no version branch.
+CPersistentStore& operator<<(CPersistentStore& store, const DD_DropMode& mode);
+CPersistentStore& operator>>(CPersistentStore& store, DD_DropMode& mode);

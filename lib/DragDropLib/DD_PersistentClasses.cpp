@@ -4,12 +4,15 @@
 #include "DB_ClassIds.h"
 #include "DD_DragBmpList.h"
 #include "DD_DragDataStore.h"
+#include "DD_DragExternalFileDescriptor.h"
+#include "DD_DragFile.h"
 #include "DD_DragFileDescriptor.h"
 #include "DD_DragFrame.h"
 #include "DD_DragLevel.h"
 #include "DD_DragLevelDescriptor.h"
 #include "DD_DragLevelDescriptorList.h"
 #include "DD_DragLevelList.h"
+#include "DD_DragObjectDataList.h"
 #include "DD_DragObjectDescriptor.h"
 #include "DD_DragObjectDescriptorList.h"
 #include "DD_DragOffset.h"
@@ -48,6 +51,10 @@ template <>
 const uint16_t CPersistentType<DD_DragTemplateFileDescriptor>::s_id = DB_ClassId::DD_DragTemplateFileDescriptor;
 template <>
 const uint16_t CPersistentType<DD_DragCatalogFileDescriptor>::s_id = DB_ClassId::DD_DragCatalogFileDescriptor;
+template <> const uint16_t CPersistentType<DD_DragObjectDataList>::s_id = DB_ClassId::DD_DragObjectDataList;
+template <> const uint16_t CPersistentType<DD_DragFile>::s_id = DB_ClassId::DD_DragFile;
+template <>
+const uint16_t CPersistentType<DD_DragExternalFileDescriptor>::s_id = DB_ClassId::DD_DragExternalFileDescriptor;
 
 void DD_InstallPersistentClasses()
 {
@@ -91,4 +98,8 @@ void DD_InstallPersistentClasses()
         DB_ClassName::DD_DragTemplateFileDescriptor);
     static CPersistentType<DD_DragCatalogFileDescriptor> dragCatalogFileDescriptorType(
         DB_ClassName::DD_DragCatalogFileDescriptor);
+    static CPersistentType<DD_DragObjectDataList> dragObjectDataListType(DB_ClassName::DD_DragObjectDataList);
+    static CPersistentType<DD_DragFile> dragFileType(DB_ClassName::DD_DragFile);
+    static CPersistentType<DD_DragExternalFileDescriptor> dragExternalFileDescriptorType(
+        DB_ClassName::DD_DragExternalFileDescriptor);
 }

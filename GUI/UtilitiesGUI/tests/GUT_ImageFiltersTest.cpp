@@ -1,8 +1,9 @@
 #include "GUT_ImageFilters.h"
 #include "RM_RenderResource.h"
 
+#include "GUT_TestSupport.h"
+
 #include <QColor>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 
@@ -30,6 +31,7 @@ TEST(GUTFadeImage, MapsGreyLevelsThroughTheTwoColoursAndKeepsExcessAndAlpha)
     } cases[] = {
         {qRgba(0, 0, 0, 255), qRgba(0, 0, 0, 255)},
         {qRgba(64, 64, 64, 255), qRgba(110, 110, 110, 255)},
+        {qRgba(64, 128, 64, 255), qRgba(110, 159, 110, 255)},
         {qRgba(191, 191, 191, 128), qRgba(208, 208, 208, 128)},
         {qRgba(255, 255, 255, 7), qRgba(255, 255, 255, 7)},
         {qRgba(100, 150, 100, 255), qRgba(138, 176, 138, 255)},
@@ -46,8 +48,9 @@ TEST(GUTFadeImage, MapsGreyLevelsThroughTheTwoColoursAndKeepsExcessAndAlpha)
 
 TEST(GUTFadeImage, LeavesOtherImagesUnchanged)
 {
-    for (QImage image : {QImage(), Filled(QImage::Format_RGB888, qRgb(64, 64, 64)),
-             Filled(QImage::Format_A2RGB30_Premultiplied, qRgb(64, 64, 64))}) {
+    for (QImage image :
+        {QImage(), Filled(QImage::Format_RGB888, qRgb(64, 64, 64)), Filled(QImage::Format_Grayscale8, qRgb(64, 64, 64)),
+            Filled(QImage::Format_A2RGB30_Premultiplied, qRgb(64, 64, 64))}) {
         const QImage before = image;
         GUT_FadeImage(image, 0xFF6E6E6Eu, 0xFFD0D0D0u);
         EXPECT_EQ(image, before);
@@ -117,10 +120,7 @@ TEST(RMRenderResource, MissingResourcesGiveNullImagesAndCursorImagesExist)
         EXPECT_TRUE(cursor.hasAlphaChannel());
     }
 
-    int argc = 1;
-    char app[] = "UtilitiesGUI_tests";
-    char* argv[] = {app, nullptr};
-    QGuiApplication gui(argc, argv);
+    TestApp();
     EXPECT_EQ(RM_RenderResource::RM_LoadPixmap(u"shadow32x32.png").size(), QSize(32, 32));
     EXPECT_TRUE(RM_RenderResource::RM_LoadPixmap(u"no/such.png").isNull());
 }

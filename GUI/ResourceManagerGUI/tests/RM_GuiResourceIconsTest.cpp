@@ -1,0 +1,106 @@
+#include "PR_Preferences.h"
+#include "PR_PrefsGUI.h"
+#include "RM_CursorManager.h"
+#include "RM_GuiResource.h"
+#include "RM_RenderResource.h"
+#include "RM_TestSupport.h"
+#include "UT_SkinsManager.h"
+
+#include <QWidget>
+
+namespace {
+
+using Icons = rmtest::ResourceTree;
+
+QList<int> Widths(const QIcon& icon, QIcon::Mode mode, QIcon::State state)
+{
+    QList<int> widths;
+    for (const QSize& size : icon.availableSizes(mode, state))
+        widths.push_back(size.width());
+    std::sort(widths.begin(), widths.end());
+    return widths;
+}
+
+TEST_F(Icons, ImageOfTheIconSizeTakesItsSmallCompanion)
+{
+    PR_PrefsGUI::GetInstance()->LoadThemeSettings(); // icon size 48
+    WriteImage(QStringLiteral("tool.png"), 48);
+    WriteImage(QStringLiteral("tool.small.png"), 24);
+    WriteImage(QStringLiteral("other.png"), 32);
+    WriteImage(QStringLiteral("other.small.png"), 16);
+    const QIcon tool = RM_GuiResource::RM_LoadFadeWhiteIconSet(UT_String(u"tool.png"), 0u);
+    EXPECT_EQ(Widths(tool, QIcon::Normal, QIcon::Off), (QList<int> {24, 48}));
+    const QIcon other = RM_GuiResource::RM_LoadFadeWhiteIconSet(UT_String(u"other.png"), 0u);
+    EXPECT_EQ(Widths(other, QIcon::Normal, QIcon::Off), (QList<int> {32}));
+    const QIcon toggle = RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(UT_String(u"tool.png"), 0u);
+    EXPECT_EQ(Widths(toggle, QIcon::Normal, QIcon::On), (QList<int> {24, 48}));
+    EXPECT_EQ(Widths(toggle, QIcon::Normal, QIcon::Off), (QList<int> {24, 48}));
+}
+
+TEST_F(Icons, ModesAreFadedUnchangedAndEmpty)
+{
+    WriteImage(QStringLiteral("grey.png"), 32, QColor(0x20, 0x20, 0x20));
+    const QIcon icon = RM_GuiResource::RM_LoadFadeWhiteIconSet(UT_String(u"grey.png"), 0u);
+    const QImage active = icon.pixmap(QSize(32, 32), QIcon::Active).toImage();
+    const QImage normal = icon.pixmap(QSize(32, 32), QIcon::Normal).toImage();
+    const QImage disabled = icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage();
+    EXPECT_EQ(QColor(active.pixel(5, 5)), QColor(0x20, 0x20, 0x20));
+    const QColor faded = normal.pixelColor(5, 5);
+    QImage expected(32, 32, QImage::Format_ARGB32);
+    expected.fill(QColor(0x20, 0x20, 0x20));
+    RM_RenderResource::RM_FadeWhiteImage(expected, RM_RenderResource::RM_Fade(1), 0u);
+    EXPECT_NE(faded, QColor(0x20, 0x20, 0x20));
+    EXPECT_EQ(faded, expected.pixelColor(5, 5));
+    EXPECT_EQ(qAlpha(disabled.pixel(5, 5)), 0);
+}
+
+TEST_F(Icons, MissingImagesGiveEmptyIcons)
+{
+    WriteImage(QStringLiteral("a.png"), 24);
+    EXPECT_TRUE(RM_GuiResource::RM_LoadFadeWhiteIconSet(UT_String(u"none.png"), 0u).isNull());
+    EXPECT_TRUE(
+        RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(UT_String(u"a.png"), UT_String(u"none.png"), 0u).isNull());
+    const QIcon pair = RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(UT_String(u"a.png"), UT_String(u"a.png"), 0u);
+    EXPECT_EQ(Widths(pair, QIcon::Normal, QIcon::On), (QList<int> {24}));
+}
+
+TEST_F(Icons, CursorsFromTheTable)
+{
+    WriteImage(QStringLiteral("cursors/macos/select.png"), 16);
+    RM_CursorManager* manager = RM_CursorManager::GetInstance();
+    EXPECT_EQ(RM_CursorManagerInterface::m_instance, manager);
+    QWidget widget;
+    widget.setCursor(Qt::IBeamCursor);
+    manager->ChangeCursor(RM_CursorManagerInterface::Cursor(0), &widget);
+    manager->ChangeCursor(RM_CursorManagerInterface::Cursor(10), &widget);
+    manager->ChangeCursor(RM_CursorManagerInterface::Cursor(69), &widget);
+    EXPECT_EQ(widget.cursor().shape(), Qt::IBeamCursor);
+    manager->ChangeCursor(RM_CursorManagerInterface::Cursor(68), &widget);
+    EXPECT_EQ(widget.cursor().shape(), Qt::PointingHandCursor);
+    manager->ChangeCursor(RM_CursorManagerInterface::Cursor(2), &widget);
+    EXPECT_EQ(widget.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(widget.cursor().hotSpot(), QPoint(1, 1));
+    EXPECT_EQ(widget.cursor().pixmap().width(), 16);
+    // A missing image still gives a cursor, from an empty picture.
+    manager->ChangeCursor(RM_CursorManagerInterface::Cursor(3), &widget);
+    EXPECT_TRUE(widget.cursor().pixmap().isNull());
+    manager->ChangeCursor(RM_CursorManagerInterface::Cursor(2), nullptr);
+}
+
+TEST_F(Icons, StyleSheetImageTagsResolveThroughTheSkin)
+{
+    WriteSkin(QStringLiteral("Classic.skin"), {{"en", "English.lproj"}});
+    WriteImage(QStringLiteral("Styles/Classic.skin/English.lproj/a.png"), 2);
+    WriteImage(QStringLiteral("Styles/Classic.skin/b.png"), 2);
+    UT_SkinsManager::GetInstance()->GetLocalizedSkins();
+    UT_SkinsManager::GetInstance()->SetCurrentLocale(UT_String(u"Classic.skin"), UT_String(u"en"));
+    PR_PrefsGUI::GetInstance()->LoadThemeSettings();
+    EXPECT_TRUE(RM_GuiResource::RM_LoadCurrentStyle().isEmpty());
+    Write(QStringLiteral("Styles/qstyle.qss"),
+        "A { x: url(<image>a.png</image>); y: url(<image>b.png</image>); } B { z: <image>c.png");
+    EXPECT_EQ(RM_GuiResource::RM_LoadCurrentStyle(),
+        QStringLiteral("A { x: url(Resources/Styles/Classic.skin/English.lproj/a.png); "
+                       "y: url(Resources/Styles/Classic.skin/b.png); } B { z: <image>c.png"));
+}
+
+} // namespace

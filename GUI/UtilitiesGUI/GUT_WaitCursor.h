@@ -1,0 +1,29 @@
+#pragma once
+
+// A busy pointer held for the length of a scope.
+class GUT_WaitCursorInterface
+{
+public:
+    virtual ~GUT_WaitCursorInterface();
+    virtual void Disable() = 0;
+    virtual void Enable() = 0;
+};
+
+// Shows the wait pointer from construction to destruction, over every
+// window of the application; Disable and Enable take it away and back for a
+// while. Objects may nest: the pointer goes when the last one lets it go.
+// Without a GUI application it does nothing.
+class GUT_WaitCursor : public GUT_WaitCursorInterface
+{
+public:
+    GUT_WaitCursor();
+    ~GUT_WaitCursor() override;
+    GUT_WaitCursor(const GUT_WaitCursor&) = delete;
+    GUT_WaitCursor& operator=(const GUT_WaitCursor&) = delete;
+
+    void Disable() override;
+    void Enable() override;
+
+private:
+    bool m_holding = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QIcon>
+#include <QToolButton>
+
+// A skinned tool button that shows the active-mode image of its icon while
+// the pointer is over it and its saved icon once the pointer leaves.
+class VYX_ToolButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    VYX_ToolButton(QWidget* parent, const QString& name, Qt::WindowFlags flags = {});
+
+    // Saves the icon and shows it.
+    void setIcons(const QIcon& icon);
+    const QIcon& savedIcon() const { return m_savedIcon; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool m_hovered = false;
+    QIcon m_savedIcon;
+};

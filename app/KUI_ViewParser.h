@@ -1,0 +1,20 @@
+#pragma once
+
+#include "VYX_View.h"
+
+class UI_Accelerators;
+
+// The view builder of the application's XML views: after building a view it
+// has every action that the view's widgets show validated at idle time, like
+// the tool-bar buttons, until the widget that shows it goes.
+class KUI_ViewParser : public VYX_View
+{
+public:
+    KUI_ViewParser(QWidget* owner, QWidget* container);
+
+    bool parse(const QString& path) override;
+
+    // The action table the views' action ids are looked up in.
+    // TODO(PellarApp): the application object passes its own table once it exists.
+    static void SetActionTable(const UI_Accelerators* table);
+};

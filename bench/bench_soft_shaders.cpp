@@ -1,0 +1,260 @@
+// Shading a 1920 x 1080 region pixel by pixel into a premultiplied row
+// buffer, as the software renderer colours a filled polygon: linear and
+// radial gradients with two and eight stops, and a 4000 x 3000 bitmap shown
+// at 1:1, 1:4 (four texels a pixel, through the reduced copy) and 4:1.
+// Peers: QPainter filling the same region of an ARGB32 premultiplied image
+// (QLinearGradient, QRadialGradient, drawImage with a smooth transform) and,
+// where built with it, cairo patterns with the bilinear filter.
+#include "SR_BitMapShader.h"
+#include "SR_GradientShader.h"
+#include "SR_TextureManager.h"
+#include "UT_CacheablePtr.h"
+#include "UT_SimpleCacheMgr.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <benchmark/benchmark.h>
+
+#ifdef PELLAR_HAVE_CAIRO
+#include <cairo.h>
+#endif
+
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kTextureWidth = 4000;
+constexpr int kTextureHeight = 3000;
+
+std::vector<SR_GradientShader::ColourPos> Stops(int count)
+{
+    std::vector<SR_GradientShader::ColourPos> stops;
+    for (int i = 0; i < count; ++i)
+        stops.push_back({SR_ColourNonPreMul(float(i * 255 / count), float(255 - i * 30), float(i % 2 * 255), 1.0f),
+            float(i) / float(count - 1)});
+    return stops;
+}
+
+// Pixel by pixel through Shade, or a whole row through ShadeSpan.
+void Fill(SR_Shader& shader, std::vector<SR_Colour>& row, bool span)
+{
+    for (int y = 0; y < kHeight; ++y) {
+        shader.Lock();
+        if (span)
+            shader.ShadeSpan({0.5, y + 0.5}, kWidth, row.data());
+        else
+            for (int x = 0; x < kWidth; ++x)
+                shader.Shade({x + 0.5, y + 0.5}, row[std::size_t(x)]);
+        shader.Unlock();
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+
+// Gradients run across the region: u from 0 at the left to 1 at the right;
+// radial from the centre to the nearer edge.
+GR_Matrix2x3 GradientMatrix(bool radial)
+{
+    if (radial) {
+        const double s = 2.0 / kHeight;
+        return GR_Matrix2x3({s, 0.0}, {0.0, s}, {-kWidth / 2.0 * s, -kHeight / 2.0 * s});
+    }
+    return GR_Matrix2x3({1.0 / kWidth, 0.0}, {0.0, 1.0 / kWidth}, {});
+}
+
+void ShadeGradient(benchmark::State& state, int stops, bool radial, bool span)
+{
+    std::vector<SR_Colour> row(kWidth);
+    std::unique_ptr<SR_Shader> shader;
+    if (stops == 2)
+        shader = std::make_unique<SR_GradientShaderDual>(GradientMatrix(radial), SR_Matrix(), Stops(stops), radial);
+    else
+        shader = std::make_unique<SR_GradientShaderMultiple>(GradientMatrix(radial), SR_Matrix(), Stops(stops), radial);
+    for (auto _ : state)
+        Fill(*shader, row, span);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+QGradientStops QtStops(int count)
+{
+    QGradientStops stops;
+    for (const auto& s : Stops(count))
+        stops.append({s.m_position, QColor(int(s.m_colour.m_red), int(s.m_colour.m_green), int(s.m_colour.m_blue))});
+    return stops;
+}
+
+void QtGradient(benchmark::State& state, int stops, bool radial)
+{
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    QGradient gradient = radial ? QGradient(QRadialGradient(kWidth / 2.0, kHeight / 2.0, kHeight / 2.0))
+                                : QGradient(QLinearGradient(0.0, 0.0, kWidth, 0.0));
+    gradient.setStops(QtStops(stops));
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), gradient);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+// A picture of soft diagonal stripes, so the samples are not all alike.
+struct Picture
+{
+    Picture()
+        : bitmap(kTextureWidth, kTextureHeight)
+        , image(kTextureWidth, kTextureHeight, QImage::Format_ARGB32_Premultiplied)
+    {
+        BM_Bitmap::BufferRef ref;
+        bitmap.GetRef(ref, true);
+        for (int y = 0; y < kTextureHeight; ++y) {
+            auto* row = bitmap.GetPixelAt(0, unsigned(y));
+            for (int x = 0; x < kTextureWidth; ++x)
+                row[x] = BM_PixelBgra32 {uint8_t(x + y), uint8_t(x * 3), uint8_t(y * 5), 255};
+            std::memcpy(image.scanLine(y), row, std::size_t(kTextureWidth) * 4);
+        }
+    }
+    static const Picture& Get()
+    {
+        // Bitmap buffers stay in memory, as the application sets them up.
+        UT_CacheablePtr<BM_CacheableBitmapBuffer>::s_type = 1;
+        UT_SimpleCacheMgr::Instance()->SetMaximumMemoryUsage(1, int64_t(1) << 32);
+        static const Picture picture;
+        return picture;
+    }
+
+    BM_PixelMap<BM_PixelBgra32> bitmap;
+    QImage image;
+};
+
+// `scale` pixels a texel.
+void ShadeTexture(benchmark::State& state, double scale, bool span)
+{
+    const Picture& picture = Picture::Get();
+    SR_TextureManager manager;
+    manager.AdjustMemory(uint64_t(256) << 20);
+    const GR_Matrix2x3 texture(
+        {1.0 / (kTextureWidth * scale), 0.0}, {0.0, -1.0 / (kTextureHeight * scale)}, {0.0, 1.0});
+    std::vector<SR_Colour> row(kWidth);
+    {
+        SR_BitMapShader shader(texture, SR_Matrix(), {1, UT_Id(0)}, &picture.bitmap, true, true, &manager);
+        // The reduced copy is made at the first sample and kept.
+        Fill(shader, row, span);
+        for (auto _ : state)
+            Fill(shader, row, span);
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void QtTexture(benchmark::State& state, double scale)
+{
+    const Picture& picture = Picture::Get();
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    const double w = kTextureWidth * scale;
+    const double h = kTextureHeight * scale;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (double y = 0; y < kHeight; y += h)
+            for (double x = 0; x < kWidth; x += w)
+                painter.drawImage(QRectF(x, y, w, h), picture.image);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+#ifdef PELLAR_HAVE_CAIRO
+void CairoGradient(benchmark::State& state, int stops, bool radial)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_pattern_t* pattern = radial
+        ? cairo_pattern_create_radial(kWidth / 2.0, kHeight / 2.0, 0.0, kWidth / 2.0, kHeight / 2.0, kHeight / 2.0)
+        : cairo_pattern_create_linear(0.0, 0.0, kWidth, 0.0);
+    for (const auto& s : Stops(stops))
+        cairo_pattern_add_color_stop_rgb(
+            pattern, s.m_position, s.m_colour.m_red / 255.0, s.m_colour.m_green / 255.0, s.m_colour.m_blue / 255.0);
+    for (auto _ : state) {
+        cairo_set_source(cr, pattern);
+        cairo_paint(cr);
+        cairo_surface_flush(surface);
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    cairo_pattern_destroy(pattern);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+void CairoTexture(benchmark::State& state, double scale)
+{
+    Picture& picture = const_cast<Picture&>(Picture::Get());
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        picture.image.bits(), CAIRO_FORMAT_ARGB32, kTextureWidth, kTextureHeight, int(picture.image.bytesPerLine()));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, 1.0 / scale, 1.0 / scale);
+    cairo_pattern_set_matrix(pattern, &m);
+    for (auto _ : state) {
+        cairo_set_source(cr, pattern);
+        cairo_paint(cr);
+        cairo_surface_flush(surface);
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    cairo_pattern_destroy(pattern);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    cairo_surface_destroy(source);
+}
+#endif
+
+#define GRADIENTS(fn)                                                                                                  \
+    BENCHMARK_CAPTURE(fn, linear2, 2, false)->Unit(benchmark::kMillisecond);                                           \
+    BENCHMARK_CAPTURE(fn, linear8, 8, false)->Unit(benchmark::kMillisecond);                                           \
+    BENCHMARK_CAPTURE(fn, radial2, 2, true)->Unit(benchmark::kMillisecond);                                            \
+    BENCHMARK_CAPTURE(fn, radial8, 8, true)->Unit(benchmark::kMillisecond)
+#define TEXTURES(fn)                                                                                                   \
+    BENCHMARK_CAPTURE(fn, one_to_one, 1.0)->Unit(benchmark::kMillisecond);                                             \
+    BENCHMARK_CAPTURE(fn, one_to_four, 0.25)->Unit(benchmark::kMillisecond);                                           \
+    BENCHMARK_CAPTURE(fn, four_to_one, 4.0)->Unit(benchmark::kMillisecond)
+
+// SoftGradient and SoftTexture shade pixel by pixel; the Span variants shade
+// each row in one call, as the scan conversion does for a run of covered
+// pixels.
+void SoftGradient(benchmark::State& state, int stops, bool radial)
+{
+    ShadeGradient(state, stops, radial, false);
+}
+void SoftGradientSpan(benchmark::State& state, int stops, bool radial)
+{
+    ShadeGradient(state, stops, radial, true);
+}
+void SoftTexture(benchmark::State& state, double scale)
+{
+    ShadeTexture(state, scale, false);
+}
+void SoftTextureSpan(benchmark::State& state, double scale)
+{
+    ShadeTexture(state, scale, true);
+}
+
+GRADIENTS(SoftGradient);
+GRADIENTS(SoftGradientSpan);
+GRADIENTS(QtGradient);
+TEXTURES(SoftTexture);
+TEXTURES(SoftTextureSpan);
+TEXTURES(QtTexture);
+#ifdef PELLAR_HAVE_CAIRO
+GRADIENTS(CairoGradient);
+TEXTURES(CairoTexture);
+#endif
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,18 @@
+#include "DD_DragFile.h"
+
+#include "CPersistentStore.h"
+#include "DB_UtilitiesStream.h"
+
+void DD_DragFile::Load(CPersistentStore& store)
+{
+    UT_Id guid;
+    UT_String name;
+    store >> guid >> name;
+    m_guid = guid;
+    m_name = std::move(name);
+}
+
+void DD_DragFile::Store(CPersistentStore& store) const
+{
+    store << m_guid << m_name;
+}

@@ -1,0 +1,3 @@
+#include "DD_DragObjectDescriptor.h"
+
+DD_DEFINE_DESCRIPTOR_TYPE(DD_DragObjectDescriptor);

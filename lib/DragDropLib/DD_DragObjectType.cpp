@@ -1,0 +1,3 @@
+#include "DD_DragObjectType.h"
+
+DD_DragObjectType::~DD_DragObjectType() = default;

@@ -1,0 +1,124 @@
+#include "SR_BitMapShader.h"
+
+#include "SR_Lanes.h"
+#include "SR_TextureManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+SR_BitMapShader::SR_BitMapShader(const GR_Matrix2x3& texture, const SR_Matrix& screen, const SR_TextureKey& key,
+    const BM_Bitmap* bitmap, bool tile, bool filtered, SR_TextureManager* manager)
+    : SR_TextureSpaceDependentShader(texture, screen)
+    , m_filtered(filtered)
+    , m_tile(tile)
+{
+    const GR_Point2d t0 = ScreenSpaceToTextureSpace({0.0, 0.0});
+    const GR_Point2d tx = ScreenSpaceToTextureSpace({1.0, 0.0});
+    const GR_Point2d ty = ScreenSpaceToTextureSpace({0.0, 1.0});
+    m_du = float(std::max(std::fabs(tx.m_x - t0.m_x), std::fabs(ty.m_x - t0.m_x)));
+    m_dv = float(std::max(std::fabs(ty.m_y - t0.m_y), std::fabs(tx.m_y - t0.m_y)));
+    if (!manager)
+        return;
+    m_texture = filtered ? SR_Texture::CreateFiltered(key, bitmap, m_du, m_dv, tile, manager)
+                         : SR_Texture::CreateUnfiltered(key, bitmap, tile, manager);
+    if (m_texture->MayContainsAlpha())
+        m_mayBeTransparent = true;
+}
+
+SR_BitMapShader::~SR_BitMapShader()
+{
+    if (m_texture)
+        m_texture->ReleaseUse();
+}
+
+void SR_BitMapShader::Lock()
+{
+    if (m_texture)
+        m_texture->Lock();
+}
+
+void SR_BitMapShader::Unlock()
+{
+    if (m_texture)
+        m_texture->Unlock();
+}
+
+namespace {
+
+// std::floor of a finite value, without a call into the maths library for
+// every pixel: from 2^52 on every double is a whole number.
+inline double Floor(double x)
+{
+    if (!(std::fabs(x) < 4503599627370496.0))
+        return x;
+    const double whole = double(int64_t(x));
+    return whole > x ? whole - 1.0 : whole;
+}
+
+} // namespace
+
+inline bool SR_BitMapShader::TexturePoint(const GR_Point2d& pixel, float& tu, float& tv) const
+{
+    const GR_Point2d p = ScreenSpaceToTextureSpace(pixel);
+    double u = p.m_x;
+    double v = p.m_y;
+    // A point that is not a number (a singular matrix) lies nowhere.
+    if (!std::isfinite(u) || !std::isfinite(v))
+        return false;
+    if (m_tile) {
+        if (u < 0.0 || u >= 1.0)
+            u -= Floor(u);
+        if (v < 0.0 || v >= 1.0)
+            v -= Floor(v);
+    } else if (u > 1.0 || v > 1.0 || u < 0.0 || v < 0.0) {
+        return false;
+    }
+    // Texture v runs upwards, bitmap rows downwards.
+    tu = float(u);
+    tv = float(1.0 - v);
+    return true;
+}
+
+void SR_BitMapShader::Shade(const GR_Point2d& pixel, SR_Colour& colour) const
+{
+    SR_ColourNonPreMul sample(0.0f, 0.0f, 0.0f, 1.0f);
+    float u, v;
+    if (!TexturePoint(pixel, u, v))
+        sample = SR_ColourNonPreMul();
+    else if (m_texture)
+        m_texture->Sample(u, v, sample);
+    Transform(sample, colour);
+}
+
+void SR_BitMapShader::ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const
+{
+    constexpr int kChunk = 128;
+    float us[kChunk], vs[kChunk];
+    bool inside[kChunk];
+    SR_ColourNonPreMul samples[kChunk];
+    for (int start = 0; start < count; start += kChunk) {
+        const int n = std::min(kChunk, count - start);
+        bool any = false;
+        for (int i = 0; i < n; ++i) {
+            inside[i] = TexturePoint({first.m_x + (start + i), first.m_y}, us[i], vs[i]);
+            if (!inside[i])
+                us[i] = vs[i] = 0.0f;
+            any = any || inside[i];
+        }
+        // Points outside sample nothing, as pixel by pixel: a texture with
+        // no point inside prepares nothing.
+        if (any && m_texture)
+            m_texture->SampleSpan(us, vs, n, samples);
+        else
+            std::fill_n(samples, n, SR_ColourNonPreMul(0.0f, 0.0f, 0.0f, 1.0f));
+        if (m_colourTransform) {
+            for (int i = 0; i < n; ++i)
+                Transform(inside[i] ? samples[i] : SR_ColourNonPreMul(), colours[start + i]);
+            continue;
+        }
+        // Premultiplied with every channel at once; nothing outside.
+        for (int i = 0; i < n; ++i)
+            SR_StoreLanes(inside[i] ? SR_Premultiplied(SR_LanesOf(samples[i])) : SR_Lanes {}, colours[start + i]);
+    }
+}

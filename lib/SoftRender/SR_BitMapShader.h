@@ -1,0 +1,40 @@
+#pragma once
+
+#include "SR_Shader.h"
+#include "SR_Texture.h"
+
+class SR_TextureManager;
+
+// A bitmap laid out in the colour's texture space, tiled or shown once,
+// read through a texture of the manager.
+class SR_BitMapShader : public SR_TextureSpaceDependentShader
+{
+public:
+    SR_BitMapShader(const GR_Matrix2x3& texture, const SR_Matrix& screen, const SR_TextureKey& key,
+        const BM_Bitmap* bitmap, bool tile, bool filtered, SR_TextureManager* manager);
+    // Gives back the shader's use of its texture; the texture stays with the
+    // manager.
+    ~SR_BitMapShader() override;
+
+    void Shade(const GR_Point2d& pixel, SR_Colour& colour) const override;
+    // Finds the texture points of the whole run first and has the texture
+    // sample them in one call.
+    void ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const override;
+    void Lock() override;
+    void Unlock() override;
+
+    SR_Texture* GetTexture() const { return m_texture; }
+    float GetFootprintU() const { return m_du; }
+    float GetFootprintV() const { return m_dv; }
+
+private:
+    // The point of the texture's own coordinates (v running down the
+    // bitmap) at `pixel`, or false when the pixel shows nothing of it.
+    bool TexturePoint(const GR_Point2d& pixel, float& u, float& v) const;
+
+    SR_Texture* m_texture = nullptr;
+    float m_du = 0.0f;
+    float m_dv = 0.0f;
+    bool m_filtered;
+    bool m_tile;
+};

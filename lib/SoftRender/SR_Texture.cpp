@@ -1,0 +1,748 @@
+#include "SR_Texture.h"
+
+#include "BM_RLECompressedGray8Bitmap.h"
+#include "BM_Util.h"
+#include "SR_Lanes.h"
+#include "SR_TextureManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+namespace {
+
+const SR_ColourNonPreMul kOpaqueBlack(0.0f, 0.0f, 0.0f, 1.0f);
+const SR_ColourNonPreMul kOpaqueRed(255.0f, 0.0f, 0.0f, 1.0f);
+
+// Texture coordinates into [0, 1], NaN to 0, before any integer
+// conversion sees them.
+float ClampUnit(float t)
+{
+    return t >= 0.0f ? std::min(t, 1.0f) : 0.0f;
+}
+
+// Reads the pixel of type P at `p`.
+template <class P> void ReadPixel(const unsigned char* p, SR_ColourNonPreMul& colour);
+
+template <class P> void SampleAlpha(const BM_UncompressedBitmap* bitmap, int x, int y, SR_ColourNonPreMul& colour)
+{
+    ReadPixel<P>(bitmap->GetPixelAddressAt(unsigned(x), unsigned(y)), colour);
+}
+
+template <class P> void SampleNoAlpha(const BM_UncompressedBitmap* bitmap, int x, int y, SR_ColourNonPreMul& colour)
+{
+    ReadPixel<P>(bitmap->GetPixelAddressAt(unsigned(x), unsigned(y)), colour);
+}
+
+void Set(SR_ColourNonPreMul& colour, unsigned red, unsigned green, unsigned blue, float alpha)
+{
+    colour = SR_ColourNonPreMul(float(red), float(green), float(blue), alpha);
+}
+
+template <> void ReadPixel<BM_PixelBgra32>(const unsigned char* p, SR_ColourNonPreMul& c)
+{
+    Set(c, p[2], p[1], p[0], p[3] / 255.0f);
+}
+
+template <> void ReadPixel<BM_PixelRgba32>(const unsigned char* p, SR_ColourNonPreMul& c)
+{
+    Set(c, p[0], p[1], p[2], p[3] / 255.0f);
+}
+
+template <> void ReadPixel<BM_PixelArgb32>(const unsigned char* p, SR_ColourNonPreMul& c)
+{
+    Set(c, p[1], p[2], p[3], p[0] / 255.0f);
+}
+
+template <> void ReadPixel<BM_PixelGbar32>(const unsigned char* p, SR_ColourNonPreMul& c)
+{
+    Set(c, p[3], p[0], p[1], p[2] / 255.0f);
+}
+
+// Each 5-bit field times 8: the inverse of the format's own writing.
+template <> void ReadPixel<BM_PixelBgra16>(const unsigned char* p, SR_ColourNonPreMul& c)
+{
+    const unsigned word = unsigned(p[0]) | unsigned(p[1]) << 8;
+    Set(c, (word & 31) * 8, (word >> 5 & 31) * 8, (word >> 10 & 31) * 8, float(word >> 15 & 1));
+}
+
+template <> void ReadPixel<BM_PixelArgb16>(const unsigned char* p, SR_ColourNonPreMul& c)
+{
+    const unsigned word = unsigned(p[0]) | unsigned(p[1]) << 8;
+    Set(c, (word >> 1 & 31) * 8, (word >> 6 & 31) * 8, (word >> 11 & 31) * 8, float(word & 1));
+}
+
+template <> void ReadPixel<BM_PixelBgr24>(const unsigned char* p, SR_ColourNonPreMul& c)
+{
+    Set(c, p[2], p[1], p[0], 1.0f);
+}
+
+template <> void ReadPixel<BM_PixelRgb24>(const unsigned char* p, SR_ColourNonPreMul& c)
+{
+    Set(c, p[0], p[1], p[2], 1.0f);
+}
+
+template <> void ReadPixel<BM_PixelGray8>(const unsigned char* p, SR_ColourNonPreMul& c)
+{
+    Set(c, p[0], p[0], p[0], 1.0f);
+}
+
+// The level annotations of a bitmap: (minimum, maximum), default (0, 255).
+std::pair<uint8_t, uint8_t> LevelRange(const BM_Bitmap& bitmap)
+{
+    uint8_t minimum = 0;
+    uint8_t maximum = 255;
+    BM_Bitmap::BufferRef ref;
+    AnnotationData_t* end = bitmap.AnnotationEnd(ref);
+    for (AnnotationData_t* record = bitmap.AnnotationBegin(ref); record && record != end;
+         record = bitmap.AnnotationNext(record, ref)) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(record);
+        if (AnnotationSizeAt(record) < sizeof(BM_PixelValueAnnotation)
+            || uint64_t(reinterpret_cast<const unsigned char*>(end) - bytes) < sizeof(BM_PixelValueAnnotation))
+            continue;
+        int32_t type = 0;
+        std::memcpy(&type, bytes, sizeof type);
+        const uint8_t value = bytes[sizeof(AnnotationDataHeader_t)];
+        if (type == kMinimumPixelValueAnnotation)
+            minimum = value;
+        else if (type == kMaximumPixelValueAnnotation)
+            maximum = value;
+    }
+    return {minimum, maximum};
+}
+
+// Whether every row of the bitmap lies inside its buffer: a bitmap whose
+// size claims more than its bytes hold is not sampled at all.
+bool RowsInsideBuffer(const BM_UncompressedBitmap& bitmap)
+{
+    const uint64_t width = bitmap.GetWidth();
+    const uint64_t height = bitmap.GetHeight();
+    // Pixel indices are ints.
+    if (width == 0 || height == 0 || width > uint64_t(INT32_MAX) || height > uint64_t(INT32_MAX))
+        return false;
+    const uint64_t rowBytes = (width * bitmap.GetDepth() + 7) / 8;
+    return rowBytes <= bitmap.GetBytesPerRow()
+        && (height - 1) * bitmap.GetBytesPerRow() + rowBytes <= bitmap.GetPixelDataSize();
+}
+
+template <class T> T* FindInList(SR_TextureManager* manager, const SR_TextureKey& key, auto matches)
+{
+    SR_TextureList& list = manager->GetList();
+    for (SR_TextureNode* node = list.begin(); node != list.end(); node = node->m_next)
+        if (auto* texture = dynamic_cast<T*>(static_cast<SR_Texture*>(node));
+            texture && texture->GetKey() == key && matches(texture))
+            return texture;
+    return nullptr;
+}
+
+template <class T> T* Reuse(T* texture, const BM_Bitmap* bitmap)
+{
+    texture->AddUse();
+    texture->SetBitmap(bitmap);
+    return texture;
+}
+
+template <class T> T* AddNew(SR_TextureManager* manager, T* texture)
+{
+    manager->Add(texture);
+    texture->AddUse();
+    return texture;
+}
+
+// 1 / footprint texels, at most `size`: NaN and infinite quotients take the
+// full size rather than reaching the integer conversion.
+unsigned TargetSize(unsigned size, float footprint)
+{
+    const double texels = 1.0 / double(footprint);
+    if (!(texels < double(size)))
+        return size;
+    const int whole = int(texels);
+    return whole > 0 ? unsigned(whole) : 1u;
+}
+
+} // namespace
+
+namespace {
+
+struct Format
+{
+    uint32_t code;
+    SR_PixelSampler sampler;
+    SR_PixelReader reader;
+};
+
+template <class P, bool alpha> constexpr Format FormatOf()
+{
+    return {P::kFormat, alpha ? SampleAlpha<P> : SampleNoAlpha<P>, ReadPixel<P>};
+}
+
+constexpr Format kFormats[]
+    = {FormatOf<BM_PixelBgra32, true>(), FormatOf<BM_PixelRgba32, true>(), FormatOf<BM_PixelArgb32, true>(),
+        FormatOf<BM_PixelGbar32, true>(), FormatOf<BM_PixelBgr24, false>(), FormatOf<BM_PixelRgb24, false>(),
+        FormatOf<BM_PixelBgra16, true>(), FormatOf<BM_PixelArgb16, true>(), FormatOf<BM_PixelGray8, false>()};
+
+const Format* FindFormat(uint32_t code)
+{
+    for (const Format& f : kFormats)
+        if (f.code == code)
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
+SR_PixelSampler SR_SamplerFor(uint32_t pixelFormat)
+{
+    const Format* f = FindFormat(pixelFormat);
+    return f ? f->sampler : nullptr;
+}
+
+SR_PixelReader SR_ReaderFor(uint32_t pixelFormat)
+{
+    const Format* f = FindFormat(pixelFormat);
+    return f ? f->reader : nullptr;
+}
+
+namespace {
+
+[[gnu::always_inline]] inline SR_BilinearPoints BilinearPoints(
+    float u, float v, unsigned width, unsigned height, bool tile)
+{
+    const float fx = ClampUnit(u) * float(width) - 0.5f;
+    const float fy = ClampUnit(v) * float(height) - 0.5f;
+    SR_BilinearPoints p;
+    // fx and fy are at least -0.5: truncating them plus one is their floor,
+    // without a call into the maths library for every sample.
+    p.m_x0 = int(fx + 1.0f) - 1;
+    p.m_y0 = int(fy + 1.0f) - 1;
+    p.m_x1 = p.m_x0 + 1;
+    p.m_y1 = p.m_y0 + 1;
+    p.m_wx = 1.0f - (fx - float(p.m_x0));
+    p.m_wy = 1.0f - (fy - float(p.m_y0));
+    const int w = int(width);
+    const int h = int(height);
+    // Rounding may put a point one step further out than the formula
+    // allows; every index is brought inside the bitmap.
+    if (tile) {
+        p.m_x0 = p.m_x0 < 0 ? w - 1 : std::min(p.m_x0, w - 1);
+        p.m_y0 = p.m_y0 < 0 ? h - 1 : std::min(p.m_y0, h - 1);
+        p.m_x1 = p.m_x1 >= w ? 0 : std::max(p.m_x1, 0);
+        p.m_y1 = p.m_y1 >= h ? 0 : std::max(p.m_y1, 0);
+    } else {
+        p.m_x0 = std::clamp(p.m_x0, 0, w - 1);
+        p.m_y0 = std::clamp(p.m_y0, 0, h - 1);
+        p.m_x1 = std::clamp(p.m_x1, 0, w - 1);
+        p.m_y1 = std::clamp(p.m_y1, 0, h - 1);
+    }
+    return p;
+}
+
+// BilinearPoints of four samples at once: (u[i], v[i]) gives
+// f(i, x0, y0, x1, y1, wx, wy) for i below `count`, each point computed as
+// BilinearPoints computes it alone.
+template <class F>
+[[gnu::always_inline]] inline void ForEachBilinear(
+    const float* u, const float* v, int count, unsigned width, unsigned height, bool tile, F&& f)
+{
+    using Floats = float __attribute__((vector_size(16)));
+    using Ints = int32_t __attribute__((vector_size(16)));
+    const Floats zero {}, one = zero + 1.0f;
+    auto clampUnit = [&](Floats t) {
+        const Floats below = 1.0f < t ? one : t;
+        return t >= 0.0f ? below : zero;
+    };
+    const Ints w = Ints {} + int(width), h = Ints {} + int(height), none {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Floats us, vs;
+        std::memcpy(&us, u + i, sizeof us);
+        std::memcpy(&vs, v + i, sizeof vs);
+        const Floats fx = clampUnit(us) * float(width) - 0.5f;
+        const Floats fy = clampUnit(vs) * float(height) - 0.5f;
+        Ints x0 = __builtin_convertvector(fx + 1.0f, Ints) - 1;
+        Ints y0 = __builtin_convertvector(fy + 1.0f, Ints) - 1;
+        Ints x1 = x0 + 1;
+        Ints y1 = y0 + 1;
+        const Floats wx = 1.0f - (fx - __builtin_convertvector(x0, Floats));
+        const Floats wy = 1.0f - (fy - __builtin_convertvector(y0, Floats));
+        if (tile) {
+            x0 = x0 < 0 ? w - 1 : (w - 1 < x0 ? w - 1 : x0);
+            y0 = y0 < 0 ? h - 1 : (h - 1 < y0 ? h - 1 : y0);
+            x1 = x1 >= w ? none : (x1 < 0 ? none : x1);
+            y1 = y1 >= h ? none : (y1 < 0 ? none : y1);
+        } else {
+            x0 = x0 < 0 ? none : (w - 1 < x0 ? w - 1 : x0);
+            y0 = y0 < 0 ? none : (h - 1 < y0 ? h - 1 : y0);
+            x1 = x1 < 0 ? none : (w - 1 < x1 ? w - 1 : x1);
+            y1 = y1 < 0 ? none : (h - 1 < y1 ? h - 1 : y1);
+        }
+        for (int k = 0; k < 4; ++k)
+            f(i + k, x0[k], y0[k], x1[k], y1[k], wx[k], wy[k]);
+    }
+    for (; i < count; ++i) {
+        const SR_BilinearPoints p = BilinearPoints(u[i], v[i], width, height, tile);
+        f(i, p.m_x0, p.m_y0, p.m_x1, p.m_y1, p.m_wx, p.m_wy);
+    }
+}
+
+// BiLinear on every channel at once.
+inline SR_Lanes BiLinearLanes(
+    const SR_Lanes& p00, const SR_Lanes& p10, const SR_Lanes& p01, const SR_Lanes& p11, float wx, float wy)
+{
+    return wy * (wx * p00 + (1.0f - wx) * p10) + (1.0f - wy) * (wx * p01 + (1.0f - wx) * p11);
+}
+
+// The pixel nearest to (u, v).
+[[gnu::always_inline]] inline void NearestPoint(float u, float v, unsigned width, unsigned height, int& x, int& y)
+{
+    u = ClampUnit(u);
+    v = ClampUnit(v);
+    x = u >= 1.0f ? int(width) - 1 : std::min(int(float(width) * u), int(width) - 1);
+    y = v >= 1.0f ? int(height) - 1 : std::min(int(float(height) * v), int(height) - 1);
+}
+
+// byte / 255.0f for every byte: a look-up gives the same float as the
+// divide.
+struct ByteToUnit
+{
+    float m_value[256];
+    constexpr ByteToUnit()
+        : m_value()
+    {
+        for (int i = 0; i < 256; ++i)
+            m_value[i] = float(i) / 255.0f;
+    }
+};
+constexpr ByteToUnit kByteToUnit;
+
+// ReadPixel as lanes.
+template <class P> [[gnu::always_inline]] inline SR_Lanes ReadLanes(const unsigned char* p)
+{
+    SR_ColourNonPreMul c;
+    ReadPixel<P>(p, c);
+    return SR_LanesOf(c);
+}
+
+// Bytes 0 to 3 are blue, green, red and alpha, the lanes' own order.
+template <> [[gnu::always_inline]] inline SR_Lanes ReadLanes<BM_PixelBgra32>(const unsigned char* p)
+{
+    SR_Lanes lanes = SR_LanesOfBytes(p);
+    lanes[3] = kByteToUnit.m_value[p[3]];
+    return lanes;
+}
+
+template <class... P> struct PixelTypes
+{
+};
+using SampledTypes = PixelTypes<BM_PixelBgra32, BM_PixelRgba32, BM_PixelArgb32, BM_PixelGbar32, BM_PixelBgr24,
+    BM_PixelRgb24, BM_PixelBgra16, BM_PixelArgb16, BM_PixelGray8>;
+
+// Calls f(std::type_identity<P>) for the pixel type P of `format`, so a
+// loop over many pixels reads them without a call each; false for a format
+// that cannot be sampled.
+template <class F, class... P> bool WithPixelType(uint32_t format, F&& f, PixelTypes<P...>)
+{
+    return ((format == P::kFormat && (f(std::type_identity<P> {}), true)) || ...);
+}
+
+} // namespace
+
+SR_BilinearPoints GetBilinearPoints(float u, float v, unsigned width, unsigned height, bool tile)
+{
+    return BilinearPoints(u, v, width, height, tile);
+}
+
+SR_Texture::~SR_Texture() = default;
+
+void SR_Texture::SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours)
+{
+    for (int i = 0; i < count; ++i)
+        Sample(u[i], v[i], colours[i]);
+}
+
+void SR_Texture::ReleaseUse()
+{
+    if (--m_useCount <= 0)
+        ReleasePins();
+}
+
+void SR_Texture::Lock()
+{
+    if (m_manager)
+        m_manager->Use(this);
+    ++m_lockCount;
+}
+
+SR_Texture* SR_Texture::CreateUnfiltered(
+    const SR_TextureKey& key, const BM_Bitmap* bitmap, bool tile, SR_TextureManager* manager)
+{
+    if (auto* found = FindInList<SR_TextureUnfiltered>(manager, key, [](auto*) { return true; }))
+        return Reuse(found, bitmap);
+    return AddNew(manager, new SR_TextureUnfiltered(key, bitmap, tile, manager));
+}
+
+SR_Texture* SR_Texture::CreateFiltered(
+    const SR_TextureKey& key, const BM_Bitmap* bitmap, float du, float dv, bool tile, SR_TextureManager* manager)
+{
+    const unsigned width = bitmap ? bitmap->GetWidth() : 0;
+    const unsigned height = bitmap ? bitmap->GetHeight() : 0;
+    const unsigned tw = TargetSize(width, du);
+    const unsigned th = TargetSize(height, dv);
+    if (tw == width && th == height) {
+        if (auto* found = FindInList<SR_TextureInterpolated>(manager, key, [](auto*) { return true; }))
+            return Reuse(found, bitmap);
+        return AddNew(manager, new SR_TextureInterpolated(key, bitmap, tile, manager));
+    }
+    auto sameSize = [&](SR_TextureFiltered* t) { return t->GetTargetWidth() == tw && t->GetTargetHeight() == th; };
+    if (auto* found = FindInList<SR_TextureFiltered>(manager, key, sameSize))
+        return Reuse(found, bitmap);
+    // The filtered texture holds one use of its source: a new source's
+    // first use is that one.
+    auto* source = FindInList<SR_TextureUnfiltered>(manager, key, [](auto*) { return true; });
+    if (source)
+        Reuse(source, bitmap);
+    else
+        source = AddNew(manager, new SR_TextureUnfiltered(key, bitmap, tile, manager));
+    return AddNew(manager, new SR_TextureFiltered(key, bitmap, tw, th, tile, manager, source));
+}
+
+SR_TextureUnfiltered::SR_TextureUnfiltered(
+    const SR_TextureKey& key, const BM_Bitmap* bitmap, bool tile, SR_TextureManager* manager)
+    : SR_TextureBitMap(key, bitmap, tile, manager)
+{
+    GetUncompressedBitmap();
+}
+
+SR_TextureUnfiltered::~SR_TextureUnfiltered() = default;
+
+const BM_UncompressedBitmap* SR_TextureUnfiltered::GetUncompressedBitmap()
+{
+    if (m_sampled || !m_bitmap)
+        return m_sampled;
+    const auto [minimum, maximum] = LevelRange(*m_bitmap);
+    const bool stretch = minimum != 0 || maximum != 255;
+    const auto* uncompressed = dynamic_cast<const BM_UncompressedBitmap*>(m_bitmap);
+    if (!uncompressed || stretch) {
+        try {
+            auto gray = std::make_unique<BM_PixelMap<BM_PixelGray8>>();
+            if (const auto* rle = dynamic_cast<const BM_RLECompressedGray8Bitmap*>(m_bitmap))
+                BM_Util::Convert(*gray, *rle);
+            else if (!BM_Util::Convert(*gray, *m_bitmap))
+                return nullptr;
+            if (gray->GetWidth() != m_bitmap->GetWidth() || gray->GetHeight() != m_bitmap->GetHeight())
+                return nullptr;
+            if (stretch)
+                BM_Util::AdjustMinMaxScale(gray.get(), minimum, maximum, 0, 255);
+            m_conversion = std::move(gray);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        m_ownsConversion = true;
+        m_sampled = m_conversion.get();
+        if (m_manager)
+            m_manager->AllocateMemory(UsedMemory());
+    } else {
+        m_sampled = uncompressed;
+    }
+    // The sampler of the bitmap actually sampled: a colour bitmap turned
+    // gray by its level annotations is read one byte per pixel.
+    const bool inside = RowsInsideBuffer(*m_sampled);
+    m_sampler = inside ? SR_SamplerFor(m_sampled->GetPixelFormat()) : nullptr;
+    m_reader = inside ? SR_ReaderFor(m_sampled->GetPixelFormat()) : nullptr;
+    return m_sampled;
+}
+
+bool SR_TextureUnfiltered::PinForSampling()
+{
+    if (!GetUncompressedBitmap() || !m_sampler)
+        return false;
+    if (!m_pixels) {
+        m_sampled->GetRef(m_pin, true);
+        m_pixels = m_sampled->GetBufferStart();
+        if (!m_pixels) {
+            m_pin.Reset(nullptr);
+            return false;
+        }
+        m_rowBytes = m_sampled->GetBytesPerRow();
+        m_pixelBytes = m_sampled->GetDepth() / 8;
+    }
+    return true;
+}
+
+void SR_TextureUnfiltered::Unpin()
+{
+    m_pin.Reset(nullptr);
+    m_pixels = nullptr;
+}
+
+void SR_TextureUnfiltered::ReleaseConversion()
+{
+    Unpin();
+    if (m_ownsConversion) {
+        m_conversion.reset();
+        m_ownsConversion = false;
+        m_sampled = nullptr;
+        m_sampler = nullptr;
+        m_reader = nullptr;
+    }
+}
+
+uint64_t SR_TextureUnfiltered::FreeMemory()
+{
+    const uint64_t freed = UsedMemory();
+    ReleaseConversion();
+    return freed;
+}
+
+void SR_TextureUnfiltered::Unlock()
+{
+    SR_TextureBitMap::Unlock();
+    Unpin();
+}
+
+uint64_t SR_TextureUnfiltered::UsedMemory() const
+{
+    return m_ownsConversion && m_conversion ? m_conversion->GetDataSize() : 0;
+}
+
+void SR_TextureUnfiltered::SetBitmap(const BM_Bitmap* bitmap)
+{
+    if (bitmap == m_bitmap)
+        return;
+    // Nothing made from the old bitmap may be sampled for the new one.
+    const uint64_t freed = FreeMemory();
+    if (m_manager)
+        m_manager->ReleaseMemory(freed);
+    Unpin();
+    m_sampled = nullptr;
+    m_sampler = nullptr;
+    m_reader = nullptr;
+    SR_TextureBitMap::SetBitmap(bitmap);
+}
+
+void SR_TextureUnfiltered::Sample(float u, float v, SR_ColourNonPreMul& colour)
+{
+    if (!PinForSampling()) {
+        colour = kOpaqueBlack;
+        return;
+    }
+    int x, y;
+    NearestPoint(u, v, m_sampled->GetWidth(), m_sampled->GetHeight(), x, y);
+    m_reader(PixelAt(x, y), colour);
+}
+
+void SR_TextureUnfiltered::SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours)
+{
+    if (count <= 0)
+        return;
+    if (!PinForSampling()) {
+        std::fill_n(colours, count, kOpaqueBlack);
+        return;
+    }
+    const unsigned width = m_sampled->GetWidth();
+    const unsigned height = m_sampled->GetHeight();
+    const bool read = WithPixelType(
+        m_sampled->GetPixelFormat(),
+        [&](auto type) {
+            using P = typename decltype(type)::type;
+            for (int i = 0; i < count; ++i) {
+                int x, y;
+                NearestPoint(u[i], v[i], width, height, x, y);
+                ReadPixel<P>(PixelAt(x, y), colours[i]);
+            }
+        },
+        SampledTypes {});
+    if (!read)
+        SR_Texture::SampleSpan(u, v, count, colours);
+}
+
+void SR_TextureInterpolated::Sample(float u, float v, SR_ColourNonPreMul& colour)
+{
+    if (!PinForSampling()) {
+        colour = kOpaqueBlack;
+        return;
+    }
+    const SR_BilinearPoints p = BilinearPoints(u, v, m_sampled->GetWidth(), m_sampled->GetHeight(), m_tile);
+    SR_ColourNonPreMul c00, c10, c01, c11;
+    m_reader(PixelAt(p.m_x0, p.m_y0), c00);
+    m_reader(PixelAt(p.m_x1, p.m_y0), c10);
+    m_reader(PixelAt(p.m_x0, p.m_y1), c01);
+    m_reader(PixelAt(p.m_x1, p.m_y1), c11);
+    colour.m_red = BiLinear(c00.m_red, c10.m_red, c01.m_red, c11.m_red, p.m_wx, p.m_wy);
+    colour.m_green = BiLinear(c00.m_green, c10.m_green, c01.m_green, c11.m_green, p.m_wx, p.m_wy);
+    colour.m_blue = BiLinear(c00.m_blue, c10.m_blue, c01.m_blue, c11.m_blue, p.m_wx, p.m_wy);
+    colour.m_alpha = BiLinear(c00.m_alpha, c10.m_alpha, c01.m_alpha, c11.m_alpha, p.m_wx, p.m_wy);
+}
+
+void SR_TextureInterpolated::SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours)
+{
+    if (count <= 0)
+        return;
+    if (!PinForSampling()) {
+        std::fill_n(colours, count, kOpaqueBlack);
+        return;
+    }
+    const unsigned width = m_sampled->GetWidth();
+    const unsigned height = m_sampled->GetHeight();
+    const bool read = WithPixelType(
+        m_sampled->GetPixelFormat(),
+        [&](auto type) {
+            using P = typename decltype(type)::type;
+            ForEachBilinear(
+                u, v, count, width, height, m_tile, [&](int i, int x0, int y0, int x1, int y1, float wx, float wy) {
+                    SR_StoreLanes(BiLinearLanes(ReadLanes<P>(PixelAt(x0, y0)), ReadLanes<P>(PixelAt(x1, y0)),
+                                      ReadLanes<P>(PixelAt(x0, y1)), ReadLanes<P>(PixelAt(x1, y1)), wx, wy),
+                        colours[i]);
+                });
+        },
+        SampledTypes {});
+    if (!read)
+        SR_Texture::SampleSpan(u, v, count, colours);
+}
+
+SR_TextureFiltered::SR_TextureFiltered(const SR_TextureKey& key, const BM_Bitmap* bitmap, unsigned width,
+    unsigned height, bool tile, SR_TextureManager* manager, SR_TextureUnfiltered* source)
+    : SR_TextureBitMap(key, bitmap, tile, manager)
+    , m_source(source)
+    , m_width(width)
+    , m_height(height)
+{ }
+
+SR_TextureFiltered::~SR_TextureFiltered()
+{
+    ReleaseSources();
+}
+
+void SR_TextureFiltered::ReleaseSources()
+{
+    if (m_source)
+        m_source->ReleaseUse();
+    m_source = nullptr;
+}
+
+uint64_t SR_TextureFiltered::UsedMemory() const
+{
+    return m_reduced ? m_reduced->GetDataSize() : 0;
+}
+
+uint64_t SR_TextureFiltered::FreeMemory()
+{
+    uint64_t freed = UsedMemory();
+    m_pin.Reset(nullptr);
+    m_pixels = nullptr;
+    m_reduced.reset();
+    if (m_source)
+        freed += m_source->FreeMemory();
+    return freed;
+}
+
+void SR_TextureFiltered::Unlock()
+{
+    SR_TextureBitMap::Unlock();
+    ReleasePins();
+}
+
+void SR_TextureFiltered::ReleasePins()
+{
+    m_pin.Reset(nullptr);
+    m_pixels = nullptr;
+}
+
+void SR_TextureFiltered::SetBitmap(const BM_Bitmap* bitmap)
+{
+    if (bitmap == m_bitmap)
+        return;
+    // The reduced copy shows the old bitmap: it is made again.
+    const uint64_t own = UsedMemory();
+    m_pin.Reset(nullptr);
+    m_pixels = nullptr;
+    m_reduced.reset();
+    if (m_manager)
+        m_manager->ReleaseMemory(own);
+    if (m_source)
+        m_source->SetBitmap(bitmap);
+    SR_TextureBitMap::SetBitmap(bitmap);
+}
+
+bool SR_TextureFiltered::ReCreateBitmap()
+{
+    if (!m_source || !m_manager)
+        return false;
+    m_manager->ReserveMemory(uint64_t(m_width) * m_height * 4);
+    const BM_UncompressedBitmap* source = m_source->GetUncompressedBitmap();
+    if (!source)
+        return false;
+    BM_Bitmap::BufferRef sourcePin;
+    source->GetRef(sourcePin, true);
+    if (!source->GetBufferStart())
+        return false;
+    try {
+        auto copy = std::make_unique<BM_PixelMap<BM_PixelBgra32>>();
+        if (!BM_Util::Resize(*source, m_width, m_height, *copy) || copy->GetWidth() != m_width
+            || copy->GetHeight() != m_height || copy->GetBytesPerRow() < uint64_t(m_width) * 4)
+            return false;
+        m_reduced = std::move(copy);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_manager->AllocateMemory(UsedMemory());
+    return true;
+}
+
+bool SR_TextureFiltered::PinForSampling()
+{
+    if (!m_reduced && !ReCreateBitmap())
+        return false;
+    if (!m_pixels) {
+        m_reduced->GetRef(m_pin, true);
+        m_pixels = m_reduced->GetBufferStart();
+        if (!m_pixels) {
+            m_pin.Reset(nullptr);
+            return false;
+        }
+    }
+    return true;
+}
+
+void SR_TextureFiltered::Sample(float u, float v, SR_ColourNonPreMul& colour)
+{
+    if (!PinForSampling()) {
+        colour = kOpaqueRed;
+        return;
+    }
+    const SR_BilinearPoints p = BilinearPoints(u, v, m_width, m_height, m_tile);
+    const std::size_t row = m_reduced->GetBytesPerRow();
+    const unsigned char* q00 = m_pixels + std::size_t(p.m_y0) * row + std::size_t(p.m_x0) * 4;
+    const unsigned char* q10 = m_pixels + std::size_t(p.m_y0) * row + std::size_t(p.m_x1) * 4;
+    const unsigned char* q01 = m_pixels + std::size_t(p.m_y1) * row + std::size_t(p.m_x0) * 4;
+    const unsigned char* q11 = m_pixels + std::size_t(p.m_y1) * row + std::size_t(p.m_x1) * 4;
+    auto channel = [&](int i) { return BiLinear(q00[i], q10[i], q01[i], q11[i], p.m_wx, p.m_wy); };
+    colour.m_red = channel(2);
+    colour.m_green = channel(1);
+    colour.m_blue = channel(0);
+    colour.m_alpha = channel(3) / 255.0f;
+}
+
+void SR_TextureFiltered::SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours)
+{
+    if (count <= 0)
+        return;
+    if (!PinForSampling()) {
+        std::fill_n(colours, count, kOpaqueRed);
+        return;
+    }
+    const std::size_t row = m_reduced->GetBytesPerRow();
+    // Bytes 0 to 3 of a BGRA pixel are the lanes blue, green, red and alpha.
+    auto lanes = [](const unsigned char* q) { return SR_LanesOfBytes(q); };
+    const SR_Lanes toAlpha {1.0f, 1.0f, 1.0f, 255.0f};
+    const unsigned char* pixels = m_pixels;
+    ForEachBilinear(
+        u, v, count, m_width, m_height, m_tile, [&](int i, int x0, int y0, int x1, int y1, float wx, float wy) {
+            const unsigned char* r0 = pixels + std::size_t(y0) * row;
+            const unsigned char* r1 = pixels + std::size_t(y1) * row;
+            const SR_Lanes mixed = BiLinearLanes(lanes(r0 + std::size_t(x0) * 4), lanes(r0 + std::size_t(x1) * 4),
+                lanes(r1 + std::size_t(x0) * 4), lanes(r1 + std::size_t(x1) * 4), wx, wy);
+            SR_StoreLanes(mixed / toAlpha, colours[i]);
+        });
+}

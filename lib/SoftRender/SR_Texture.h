@@ -1,0 +1,217 @@
+#pragma once
+
+#include "BM_Bitmap.h"
+#include "BM_PixelMap.h"
+#include "SR_Colour.h"
+#include "UT_Id.h"
+
+#include <cstdint>
+#include <memory>
+
+class SR_TextureManager;
+
+// The identity of a texture: its source (0 for palette textures; for an
+// image, a stable number of the image that is never given to another image,
+// not its address) and its colour id (UT_Id(0) for images).
+struct SR_TextureKey
+{
+    uint64_t m_source = 0;
+    UT_Id m_colourId = UT_Id(0);
+
+    friend bool operator==(const SR_TextureKey&, const SR_TextureKey&) = default;
+};
+
+// The links of the manager's list.
+class SR_TextureNode
+{
+public:
+    SR_TextureNode* m_previous = nullptr;
+    SR_TextureNode* m_next = nullptr;
+};
+
+// A bitmap made ready to be sampled at texture coordinates in [0, 1].
+class SR_Texture : public SR_TextureNode
+{
+public:
+    explicit SR_Texture(SR_TextureManager* manager)
+        : m_manager(manager)
+    { }
+    virtual ~SR_Texture();
+
+    SR_Texture(const SR_Texture&) = delete;
+    SR_Texture& operator=(const SR_Texture&) = delete;
+
+    // The texture of `key` sampled at the nearest pixel, shared with earlier
+    // users of the key; the caller holds one use of it.
+    static SR_Texture* CreateUnfiltered(
+        const SR_TextureKey& key, const BM_Bitmap* bitmap, bool tile, SR_TextureManager* manager);
+    // The texture of `key` for a pixel footprint of du x dv in texture space:
+    // bilinear at full size when a pixel covers at most one texel, otherwise
+    // bilinear on a copy reduced to the footprint. The caller holds one use.
+    static SR_Texture* CreateFiltered(
+        const SR_TextureKey& key, const BM_Bitmap* bitmap, float du, float dv, bool tile, SR_TextureManager* manager);
+
+    // Releases the memory of the copies; answers the bytes freed.
+    virtual uint64_t FreeMemory() { return 0; }
+    virtual void Lock();
+    virtual void Unlock() { --m_lockCount; }
+    virtual uint64_t UsedMemory() const { return 0; }
+    virtual void Sample(float u, float v, SR_ColourNonPreMul& colour) = 0;
+    virtual bool MayContainsAlpha() const = 0;
+    // Samples the points (u[i], v[i]) for i below `count`: what as many
+    // calls of Sample give, with the preparing and pinning done once.
+    virtual void SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours);
+
+    void AddUse() { ++m_useCount; }
+    // With the last use gone the texture lets go of every pinned buffer: the
+    // bitmap it reads is its users', and may be freed before the manager
+    // frees or deletes the texture.
+    void ReleaseUse();
+    int32_t GetUseCount() const { return m_useCount; }
+    int32_t GetLockCount() const { return m_lockCount; }
+    // Gives back the uses this texture holds of other textures, before the
+    // manager deletes textures in an order of its own.
+    virtual void ReleaseSources() { }
+    // Lets go of the pinned buffers; the next sample pins them again.
+    virtual void ReleasePins() { }
+
+protected:
+    SR_TextureManager* m_manager;
+
+private:
+    int32_t m_lockCount = 0;
+    int32_t m_useCount = 0;
+};
+
+// A texture of one bitmap (not owned).
+class SR_TextureBitMap : public SR_Texture
+{
+public:
+    SR_TextureBitMap(const SR_TextureKey& key, const BM_Bitmap* bitmap, bool tile, SR_TextureManager* manager)
+        : SR_Texture(manager)
+        , m_bitmap(bitmap)
+        , m_tile(tile)
+        , m_key(key)
+    { }
+
+    bool MayContainsAlpha() const override { return m_bitmap && m_bitmap->GetDepth() > 15; }
+
+    const SR_TextureKey& GetKey() const { return m_key; }
+    const BM_Bitmap* GetBitmap() const { return m_bitmap; }
+    // A texture found again through its key takes the newest bitmap.
+    virtual void SetBitmap(const BM_Bitmap* bitmap) { m_bitmap = bitmap; }
+    bool IsTiled() const { return m_tile; }
+
+protected:
+    const BM_Bitmap* m_bitmap;
+    bool m_tile;
+    SR_TextureKey m_key;
+    bool m_ownsConversion = false;
+};
+
+// Reads pixel (x, y), inside the bitmap, of a pinned bitmap.
+using SR_PixelSampler = void (*)(const BM_UncompressedBitmap*, int x, int y, SR_ColourNonPreMul&);
+
+// Reads the pixel at an address of a pinned buffer: the samplers' work
+// without finding the address again for every pixel.
+using SR_PixelReader = void (*)(const unsigned char*, SR_ColourNonPreMul&);
+SR_PixelReader SR_ReaderFor(uint32_t pixelFormat);
+
+// Texture points and weights of a bilinear sample.
+struct SR_BilinearPoints
+{
+    int m_x0, m_y0, m_x1, m_y1;
+    float m_wx, m_wy;
+};
+SR_BilinearPoints GetBilinearPoints(float u, float v, unsigned width, unsigned height, bool tile);
+inline float BiLinear(float p00, float p10, float p01, float p11, float wx, float wy)
+{
+    return wy * (wx * p00 + (1.0f - wx) * p10) + (1.0f - wy) * (wx * p01 + (1.0f - wx) * p11);
+}
+// The sampler of a pixel map type, none for a type that cannot be sampled.
+SR_PixelSampler SR_SamplerFor(uint32_t pixelFormat);
+
+// Samples the nearest pixel.
+class SR_TextureUnfiltered : public SR_TextureBitMap
+{
+public:
+    SR_TextureUnfiltered(const SR_TextureKey& key, const BM_Bitmap* bitmap, bool tile, SR_TextureManager* manager);
+    ~SR_TextureUnfiltered() override;
+
+    uint64_t FreeMemory() override;
+    void Unlock() override;
+    uint64_t UsedMemory() const override;
+    void Sample(float u, float v, SR_ColourNonPreMul& colour) override;
+    void SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours) override;
+    void SetBitmap(const BM_Bitmap* bitmap) override;
+    void ReleasePins() override { Unpin(); }
+
+    // The bitmap actually sampled (the bitmap itself or its gray
+    // conversion), prepared when missing; null when it cannot be.
+    const BM_UncompressedBitmap* GetUncompressedBitmap();
+    // The sampled bitmap with its buffer pinned and its sampler, or false.
+    bool PinForSampling();
+
+protected:
+    void ReleaseConversion();
+    void Unpin();
+    // Pixel (x, y) of the pinned sampled bitmap.
+    const unsigned char* PixelAt(int x, int y) const
+    {
+        return m_pixels + std::size_t(y) * m_rowBytes + std::size_t(x) * m_pixelBytes;
+    }
+
+    const BM_UncompressedBitmap* m_sampled = nullptr;
+    std::unique_ptr<BM_PixelMap<BM_PixelGray8>> m_conversion;
+    BM_Bitmap::BufferRef m_pin;
+    SR_PixelSampler m_sampler = nullptr;
+    SR_PixelReader m_reader = nullptr;
+    const unsigned char* m_pixels = nullptr;
+    std::size_t m_rowBytes = 0;
+    std::size_t m_pixelBytes = 0;
+};
+
+// Samples bilinearly at full size.
+class SR_TextureInterpolated : public SR_TextureUnfiltered
+{
+public:
+    using SR_TextureUnfiltered::SR_TextureUnfiltered;
+
+    void Sample(float u, float v, SR_ColourNonPreMul& colour) override;
+    void SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours) override;
+};
+
+// Samples bilinearly a BGRA copy reduced to the pixel footprint, made at the
+// first sample.
+class SR_TextureFiltered : public SR_TextureBitMap
+{
+public:
+    SR_TextureFiltered(const SR_TextureKey& key, const BM_Bitmap* bitmap, unsigned width, unsigned height, bool tile,
+        SR_TextureManager* manager, SR_TextureUnfiltered* source);
+    ~SR_TextureFiltered() override;
+
+    uint64_t FreeMemory() override;
+    void Unlock() override;
+    uint64_t UsedMemory() const override;
+    void Sample(float u, float v, SR_ColourNonPreMul& colour) override;
+    void SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours) override;
+    void SetBitmap(const BM_Bitmap* bitmap) override;
+    void ReleaseSources() override;
+    void ReleasePins() override;
+
+    unsigned GetTargetWidth() const { return m_width; }
+    unsigned GetTargetHeight() const { return m_height; }
+    SR_TextureUnfiltered* GetSource() const { return m_source; }
+
+private:
+    bool ReCreateBitmap();
+    // The reduced copy made and pinned, or false.
+    bool PinForSampling();
+
+    SR_TextureUnfiltered* m_source;
+    unsigned m_width;
+    unsigned m_height;
+    std::unique_ptr<BM_PixelMap<BM_PixelBgra32>> m_reduced;
+    BM_Bitmap::BufferRef m_pin;
+    const unsigned char* m_pixels = nullptr;
+};

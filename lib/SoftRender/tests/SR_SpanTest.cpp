@@ -1,0 +1,150 @@
+#include "SR_BitMapShader.h"
+#include "SR_GradientShader.h"
+#include "SR_TextureManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Stops = std::vector<SR_GradientShader::ColourPos>;
+
+// A few rows of a shader through ShadeSpan and pixel by pixel through
+// Shade, each row inside Lock and Unlock: the colours must agree bit for
+// bit. Rows are longer than the bitmap shader's chunks and start at whole
+// and half pixels, left of the origin too.
+void ExpectSpansAsPixels(SR_Shader& shader)
+{
+    constexpr int kCount = 300;
+    for (const GR_Point2d first : {GR_Point2d {0.0, 0.0}, GR_Point2d {-37.5, 11.5}, GR_Point2d {5.0, -200.0}}) {
+        std::vector<SR_Colour> span(kCount), pixels(kCount);
+        shader.Lock();
+        shader.ShadeSpan(first, kCount, span.data());
+        shader.Unlock();
+        shader.Lock();
+        for (int i = 0; i < kCount; ++i)
+            shader.Shade({first.m_x + i, first.m_y}, pixels[std::size_t(i)]);
+        shader.Unlock();
+        for (int i = 0; i < kCount; ++i)
+            ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                << "pixel " << i << " of the row at " << first.m_x << ", " << first.m_y;
+    }
+}
+
+SR_Matrix Projective()
+{
+    SR_Matrix m;
+    m.m[0][3] = 0.002;
+    m.m[1][3] = -0.001;
+    return m;
+}
+
+// Screen and texture matrices that put many tiles and stops in a row.
+struct Placement
+{
+    const char* name;
+    GR_Matrix2x3 texture;
+    SR_Matrix screen;
+};
+
+std::vector<Placement> Placements()
+{
+    return {{"small steps", GR_Matrix2x3({0.013, 0.004}, {-0.003, 0.011}, {0.2, -0.1}), {}},
+        {"large steps", GR_Matrix2x3({0.21, -0.05}, {0.07, 0.19}, {-3.0, 2.0}), {}},
+        {"projective", GR_Matrix2x3({0.02, 0.0}, {0.0, 0.02}, {}), Projective()},
+        {"singular", GR_Matrix2x3({0.0, 0.0}, {0.0, 0.0}, {}), SR_Matrix(SR_Matrix::SCALE, 0.0, 0.0, 0.0)}};
+}
+
+void WithTransforms(SR_Shader& shader, int which)
+{
+    if (which & 1)
+        shader.SetAdditiveColourTransform(20.0f, -10.0f, 5.0f, -0.2f);
+    if (which & 2)
+        shader.SetMultiplicativeColourTransform(0.5f, 1.5f, 1.0f, 0.7f);
+}
+
+TEST(SRShaderSpan, GradientsAndConstantAsPixelByPixel)
+{
+    const SR_ColourNonPreMul red(255.0f, 0.0f, 0.0f, 1.0f);
+    const SR_ColourNonPreMul clear(0.0f, 128.0f, 255.0f, 0.25f);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> position(-2.0f, 4.0f);
+    Stops many;
+    for (int i = 0; i < 8; ++i)
+        many.push_back({SR_ColourNonPreMul(float(i * 30), float(255 - i * 20), float(i % 3 * 90), i == 5 ? 0.5f : 1.0f),
+            position(random)});
+    // Two stops at one place, unsorted.
+    many.push_back({red, many[2].m_position});
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Stops> stopSets = {{{red, 0.0f}, {clear, 1.0f}}, {{clear, 2.0f}, {red, -1.0f}},
+        {{red, 0.5f}, {clear, 0.5f}}, {{red, -inf}, {clear, 1.0f}, {red, inf}}, many, {}};
+    for (const Placement& placement : Placements())
+        for (const Stops& stops : stopSets)
+            for (bool radial : {false, true})
+                for (int transforms = 0; transforms < 4; ++transforms) {
+                    SCOPED_TRACE(testing::Message() << placement.name << ", " << stops.size() << " stops, radial "
+                                                    << radial << ", transforms " << transforms);
+                    if (stops.size() >= 2) {
+                        SR_GradientShaderDual dual(placement.texture, placement.screen, stops, radial);
+                        WithTransforms(dual, transforms);
+                        ExpectSpansAsPixels(dual);
+                    }
+                    SR_GradientShaderMultiple multiple(placement.texture, placement.screen, stops, radial);
+                    WithTransforms(multiple, transforms);
+                    ExpectSpansAsPixels(multiple);
+                }
+    SR_ConstantShader constant(SR_Colour(SR_ColourNonPreMul(10.0f, 20.0f, 30.0f, 0.5f)));
+    ExpectSpansAsPixels(constant);
+}
+
+template <class P> std::unique_ptr<BM_Bitmap> Noise(std::mt19937& random, unsigned width, unsigned height)
+{
+    auto map = std::make_unique<BM_PixelMap<P>>(width, height);
+    BM_Bitmap::BufferRef ref;
+    map->GetRef(ref, true);
+    unsigned char* bytes = map->GetBufferStart();
+    for (unsigned i = 0; i < map->GetPixelDataSize(); ++i)
+        bytes[i] = uint8_t(random());
+    return map;
+}
+
+TEST(SRShaderSpan, BitmapsAsPixelByPixel)
+{
+    std::mt19937 random(5);
+    std::vector<std::unique_ptr<BM_Bitmap>> bitmaps;
+    bitmaps.push_back(Noise<BM_PixelBgra32>(random, 37, 23));
+    bitmaps.push_back(Noise<BM_PixelRgba32>(random, 5, 9));
+    bitmaps.push_back(Noise<BM_PixelArgb16>(random, 16, 16));
+    bitmaps.push_back(Noise<BM_PixelRgb24>(random, 50, 3));
+    bitmaps.push_back(Noise<BM_PixelGray8>(random, 64, 64));
+    // Turned gray by its levels, and a format no sampler reads.
+    bitmaps.push_back(Noise<BM_PixelBgra32>(random, 20, 20));
+    const BM_PixelValueAnnotation minimum(kMinimumPixelValueAnnotation, 40);
+    bitmaps.back()->AppendAnnotation(&minimum);
+    bitmaps.push_back(Noise<BM_Pixel8>(random, 8, 8));
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    uint64_t key = 1;
+    for (const auto& bitmap : bitmaps)
+        for (const Placement& placement : Placements())
+            for (bool tile : {false, true})
+                // Nearest, then filtered: a reduced copy for large steps, full
+                // size bilinear for small ones.
+                for (bool filtered : {false, true})
+                    for (int transforms = 0; transforms < 4; transforms += 3) {
+                        SCOPED_TRACE(testing::Message()
+                            << "format " << bitmap->GetPixelFormat() << ", " << placement.name << ", tile " << tile
+                            << ", filtered " << filtered << ", transforms " << transforms);
+                        SR_BitMapShader shader(placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(),
+                            tile, filtered, &manager);
+                        WithTransforms(shader, transforms);
+                        ExpectSpansAsPixels(shader);
+                    }
+}
+
+} // namespace
