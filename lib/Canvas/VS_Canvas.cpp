@@ -6,6 +6,10 @@
 
 VS_Canvas::VS_Canvas() = default;
 
+VS_Canvas::VS_Canvas(bool swapRedBlue)
+    : VS_CanvasObjBuilder(swapRedBlue)
+{ }
+
 VS_Canvas::~VS_Canvas() = default;
 
 void VS_Canvas::CanvasObjRef(const VS_CanvasObjId& id, const VS_Vector& min, const VS_Vector& max)

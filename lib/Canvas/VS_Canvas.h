@@ -99,6 +99,10 @@ public:
     const PL_Window& GetWindow() const { return m_window; }
 
 protected:
+    // A canvas whose builder stores every colour with red and blue exchanged
+    // when `swapRedBlue` is set.
+    explicit VS_Canvas(bool swapRedBlue);
+
     PL_Window m_window;
     float m_pointSize = 1.0f;
     bool m_smoothing = false;

@@ -1,17 +1,29 @@
 #include "VS_Framework.h"
 
 #include "VS_GradientShader.h"
+#include "VS_PickingCanvas.h"
 #include "VS_TextureShader.h"
 
 VS_Framework* VS_Framework::m_pInst = nullptr;
 
+namespace {
+
+VS_Framework::BackEndStart s_openGL = nullptr;
+VS_Framework::BackEndStart s_coreGraphics = nullptr;
+
+} // namespace
+
+void VS_Framework::InstallBackEnds(BackEndStart openGL, BackEndStart coreGraphics)
+{
+    s_openGL = openGL;
+    s_coreGraphics = coreGraphics;
+}
+
 VS_Framework::~VS_Framework() = default;
 
-VS_Canvas* VS_Framework::CreatePickingCanvas(int32_t, int32_t)
+VS_Canvas* VS_Framework::CreatePickingCanvas(int32_t width, int32_t height)
 {
-    // TODO(Canvas): a VS_PickingCanvas(width, height, false) once the picking
-    // canvas is built; until then views have no picking canvas.
-    return nullptr;
+    return new VS_PickingCanvas(width, height, false);
 }
 
 VS_GradientShader* VS_Framework::CreateGradientShader(CM_Color* colour)
@@ -26,16 +38,12 @@ VS_TextureShader* VS_Framework::CreateTextureShader(const BM_Bitmap* bitmap)
 
 bool VS_Framework::CreateOpenGLFramework()
 {
-    // TODO(Canvas): make VS_FrameworkGL::GetInstance() current and return
-    // MapGLFunctions() once the OpenGL back end is built.
-    return false;
+    return s_openGL && s_openGL();
 }
 
 bool VS_Framework::CreateCoreGraphicsFramework()
 {
-    // TODO(Canvas): make VS_FrameworkCG::GetInstance() current and return
-    // true once the QPainter back end is built.
-    return false;
+    return s_coreGraphics && s_coreGraphics();
 }
 
 bool VS_Framework::CreateAGGFramework()

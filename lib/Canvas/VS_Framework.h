@@ -32,6 +32,12 @@ public:
     static bool CreateCoreGraphicsFramework();
     static bool CreateAGGFramework();
 
+    // The on-screen back ends live in a library above this one, which
+    // installs how each is made current (VS_InstallBackEnds); until then
+    // neither can be chosen.
+    using BackEndStart = bool (*)();
+    static void InstallBackEnds(BackEndStart openGL, BackEndStart coreGraphics);
+
     // The current back end; none until start-up sets it.
     static VS_Framework* m_pInst;
 };

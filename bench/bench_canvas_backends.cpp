@@ -1,0 +1,298 @@
+// The on-screen back ends against the toolkit drawing the same things:
+// - a display list of 200,000 triangles (20,000 primitives of ten) replayed
+//   on the OpenGL canvas, beside one draw of the same triangles from a
+//   vertex buffer; and replayed on the QPainter canvas (a 1920 x 1080
+//   bitmap canvas), beside QPainter::drawPolygon of each triangle;
+// - a 4000 x 3000 bitmap added to the OpenGL canvas (cut into textures and
+//   drawn) with the 256 texture cap on and off, beside QPainter::drawImage
+//   of it scaled into the frame.
+// The OpenGL workloads need a GL context (run under xvfb-run); without one
+// they are not registered.
+#include "BM_PixelMap.h"
+#include "CGraphicOps.h"
+#include "PR_Preferences.h"
+#include "VS_CanvasCG.h"
+#include "VS_CanvasGL.h"
+#include "VS_CanvasObj.h"
+#include "VS_FrameworkGL.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_1>
+#include <QOpenGLWidget>
+#include <QPainter>
+#include <QSurfaceFormat>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kPrimitives = 20000;
+constexpr int kTrianglesEach = 10;
+
+struct Triangles
+{
+    std::vector<VS_Vector> vertices;
+    std::vector<VS_RGBA> colours; // one per primitive
+};
+
+const Triangles& Geometry()
+{
+    static const Triangles t = [] {
+        Triangles out;
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> x(0, kWidth), y(0, kHeight), d(-12, 12);
+        std::uniform_int_distribution<int> c(0, 255);
+        for (int p = 0; p < kPrimitives; ++p) {
+            out.colours.emplace_back(uint8_t(c(random)), uint8_t(c(random)), uint8_t(c(random)), 255);
+            for (int t = 0; t < kTrianglesEach; ++t) {
+                const float cx = x(random), cy = y(random);
+                for (int v = 0; v < 3; ++v)
+                    out.vertices.emplace_back(cx + d(random), cy + d(random), 0.0f);
+            }
+        }
+        return out;
+    }();
+    return t;
+}
+
+void PixelProjection(VS_CanvasObjBuilder& b)
+{
+    VS_Matrix p = VS_Matrix::CreateIdentity();
+    p.Scale(2.0f / kWidth, -2.0f / kHeight, 1.0f);
+    p.Translate(-1.0f, 1.0f, 0.0f);
+    b.SetProjectionMatrix(p);
+}
+
+std::unique_ptr<VS_CanvasObj> Record(VS_Canvas& canvas)
+{
+    const Triangles& t = Geometry();
+    canvas.Begin(false);
+    for (int p = 0; p < kPrimitives; ++p) {
+        canvas.AddColor(t.colours[size_t(p)]);
+        canvas.BeginTriangleList();
+        for (int v = 0; v < kTrianglesEach * 3; ++v)
+            canvas.AddVertice(t.vertices[size_t(p) * kTrianglesEach * 3 + size_t(v)]);
+        canvas.EndObject();
+    }
+    return std::unique_ptr<VS_CanvasObj>(canvas.End());
+}
+
+void BM_QPainterCanvasReplay(benchmark::State& state)
+{
+    VS_CanvasCG canvas(kWidth, kHeight, true);
+    PixelProjection(canvas);
+    std::unique_ptr<VS_CanvasObj> list = Record(canvas);
+    CGraphicOps ops;
+    for (auto _ : state) {
+        canvas.BeginDraw(true, true, false);
+        list->DrawOn(canvas, ops, nullptr, false, VS_Vector(), VS_Vector(), 0xFF);
+        canvas.EndDraw(true);
+    }
+    if (canvas.GetPixel(0, 0).m_alpha != 255 && canvas.GetBackground().m_alpha == 255)
+        state.SkipWithError("nothing drawn");
+}
+BENCHMARK(BM_QPainterCanvasReplay)->Unit(benchmark::kMillisecond);
+
+void BM_QPainterDrawPolygon(benchmark::State& state)
+{
+    const Triangles& t = Geometry();
+    QImage image(kWidth, kHeight, QImage::Format_RGBA8888_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (int p = 0; p < kPrimitives; ++p) {
+            const VS_RGBA c = t.colours[size_t(p)];
+            painter.setBrush(QColor(c.m_red, c.m_green, c.m_blue));
+            for (int k = 0; k < kTrianglesEach; ++k) {
+                const VS_Vector* v = &t.vertices[(size_t(p) * kTrianglesEach + size_t(k)) * 3];
+                const QPointF points[3] = {{v[0].m_x, v[0].m_y}, {v[1].m_x, v[1].m_y}, {v[2].m_x, v[2].m_y}};
+                painter.drawPolygon(points, 3, Qt::WindingFill);
+            }
+        }
+    }
+}
+BENCHMARK(BM_QPainterDrawPolygon)->Unit(benchmark::kMillisecond);
+
+const BM_PixelMap<BM_PixelRgba32>& LargeBitmap()
+{
+    static const BM_PixelMap<BM_PixelRgba32> map = [] {
+        BM_PixelMap<BM_PixelRgba32> m(4000, 3000, BM_PixelMap<BM_PixelRgba32>::OwnerPersData {true, true});
+        BM_Bitmap::BufferRef ref;
+        m.GetRef(ref, true);
+        unsigned char* p = m.GetBufferStart();
+        for (size_t i = 0; i < size_t(4000) * 3000 * 4; ++i)
+            p[i] = uint8_t(i * 7);
+        return m;
+    }();
+    return map;
+}
+
+void BM_QPainterDrawImage(benchmark::State& state)
+{
+    const BM_PixelMap<BM_PixelRgba32>& map = LargeBitmap();
+    const QImage source(map.GetBufferStart(), 4000, 3000, QImage::Format_RGBA8888);
+    QImage image(kWidth, kHeight, QImage::Format_RGBA8888_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 0, kWidth, kHeight), source);
+    }
+}
+BENCHMARK(BM_QPainterDrawImage)->Unit(benchmark::kMillisecond);
+
+// The GL side: one widget of the frame's size, shown on the X server.
+struct GLSetup
+{
+    std::unique_ptr<QOpenGLWidget> widget;
+    std::unique_ptr<VS_CanvasGLQt> canvas;
+};
+
+GLSetup* g_gl = nullptr;
+
+void BM_GLCanvasReplay(benchmark::State& state)
+{
+    VS_CanvasGLQt& canvas = *g_gl->canvas;
+    PixelProjection(canvas);
+    std::unique_ptr<VS_CanvasObj> list = Record(canvas);
+    CGraphicOps ops;
+    for (auto _ : state) {
+        if (!canvas.BeginDraw(true, true, false)) {
+            state.SkipWithError("no frame");
+            break;
+        }
+        list->DrawOn(canvas, ops, nullptr, false, VS_Vector(), VS_Vector(), 0xFF);
+        canvas.GL()->glFinish();
+        canvas.EndDraw(false);
+    }
+}
+
+void BM_GLVertexBuffer(benchmark::State& state)
+{
+    VS_CanvasGLQt& canvas = *g_gl->canvas;
+    PixelProjection(canvas);
+    const Triangles& t = Geometry();
+    // Colours per vertex, as one draw needs them.
+    std::vector<VS_RGBA> colours;
+    for (int p = 0; p < kPrimitives; ++p)
+        colours.insert(colours.end(), size_t(kTrianglesEach) * 3, t.colours[size_t(p)]);
+    if (!canvas.BeginDraw(true, true, false)) {
+        state.SkipWithError("no frame");
+        return;
+    }
+    QOpenGLFunctions_2_1* gl = canvas.GL();
+    QOpenGLBuffer vertices(QOpenGLBuffer::VertexBuffer), colourBuffer(QOpenGLBuffer::VertexBuffer);
+    vertices.create();
+    vertices.bind();
+    vertices.allocate(t.vertices.data(), int(t.vertices.size() * sizeof(VS_Vector)));
+    colourBuffer.create();
+    colourBuffer.bind();
+    colourBuffer.allocate(colours.data(), int(colours.size() * sizeof(VS_RGBA)));
+    canvas.EndDraw(false);
+    for (auto _ : state) {
+        canvas.BeginDraw(true, true, false);
+        vertices.bind();
+        gl->glEnableClientState(GL_VERTEX_ARRAY);
+        gl->glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        colourBuffer.bind();
+        gl->glEnableClientState(GL_COLOR_ARRAY);
+        gl->glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
+        gl->glDrawArrays(GL_TRIANGLES, 0, GLsizei(t.vertices.size()));
+        colourBuffer.release();
+        gl->glDisableClientState(GL_VERTEX_ARRAY);
+        gl->glDisableClientState(GL_COLOR_ARRAY);
+        gl->glFinish();
+        canvas.EndDraw(false);
+    }
+    canvas.BeginDraw(true, false, false);
+    vertices.destroy();
+    colourBuffer.destroy();
+    canvas.EndDraw(false);
+}
+
+void BM_GLBitmap(benchmark::State& state)
+{
+    VS_CanvasGLQt& canvas = *g_gl->canvas;
+    PR_Preferences& prefs = PR_Preferences::GetInstance();
+    const bool saved = prefs.m_conservativeTextureManagement;
+    prefs.m_conservativeTextureManagement = state.range(0) != 0;
+    const BM_PixelMap<BM_PixelRgba32>& map = LargeBitmap();
+    VS_Matrix m = VS_Matrix::CreateIdentity();
+    m.Scale(kWidth, kHeight, 1.0f);
+    m.Translate(kWidth / 2.0f, kHeight / 2.0f, 0.0f);
+    for (auto _ : state) {
+        canvas.BeginDraw(true, true, false);
+        PixelProjection(canvas);
+        canvas.SetModelMatrix(m);
+        canvas.AddBitmap(map);
+        canvas.GL()->glFinish();
+        canvas.EndDraw(false);
+    }
+    prefs.m_conservativeTextureManagement = saved;
+}
+
+bool PrepareGL(int& argc, char** argv)
+{
+    if (!std::getenv("DISPLAY"))
+        return false;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QSurfaceFormat format;
+    format.setVersion(2, 1);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
+    new QApplication(argc, argv);
+    if (!VS_FrameworkGL::MapGLFunctions())
+        return false;
+    g_gl = new GLSetup;
+    g_gl->widget = std::make_unique<QOpenGLWidget>();
+    g_gl->widget->resize(kWidth, kHeight);
+    g_gl->widget->show();
+    QElapsedTimer timer;
+    timer.start();
+    while (!g_gl->widget->isValid() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!g_gl->widget->isValid())
+        return false;
+    g_gl->canvas = std::make_unique<VS_CanvasGLQt>();
+    g_gl->canvas->Create(PL_Window(g_gl->widget.get()));
+    g_gl->canvas->SetWindowPos(0, 0, kWidth, kHeight);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool gl = PrepareGL(argc, argv);
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+    if (gl) {
+        benchmark::RegisterBenchmark("BM_GLCanvasReplay", BM_GLCanvasReplay)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_GLVertexBuffer", BM_GLVertexBuffer)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_GLBitmap", BM_GLBitmap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_gl) {
+        g_gl->canvas.reset();
+        g_gl->widget.reset();
+        delete g_gl;
+    }
+    delete QCoreApplication::instance();
+    return 0;
+}

@@ -1,0 +1,405 @@
+#include "VS_PickingCanvas.h"
+
+#include "PL_DeviceContext.h"
+
+#include <cfloat>
+#include <cstring>
+#include <new>
+
+using VS_ScanConvert::Point;
+
+namespace {
+
+// The canvas's maps never go to the disk cache: they are drawn into and
+// read back all the time.
+constexpr BM_PixelMap<BM_PixelRgba32>::OwnerPersData kPinned {true, true};
+
+uint32_t ClampSize(long size)
+{
+    return size > 0 ? uint32_t(std::min<unsigned long>((unsigned long)size, UINT32_MAX)) : 0u;
+}
+
+} // namespace
+
+VS_PickingCanvas::VS_PickingCanvas(long width, long height, bool swapRedBlue)
+    : VS_Canvas(swapRedBlue)
+    , m_zProjected(DBL_MAX)
+{
+    Create(ClampSize(width), ClampSize(height), 0);
+}
+
+VS_PickingCanvas::~VS_PickingCanvas()
+{
+    // The references go before the maps they pin.
+    m_imageRef.Reset(nullptr);
+    m_stencilRef.Reset(nullptr);
+}
+
+bool VS_PickingCanvas::Create(unsigned width, unsigned height, unsigned)
+{
+    m_viewport = VS_Matrix::CreateIdentity();
+    m_viewport.Scale(float(width) / 2.0f, -float(height) / 2.0f, 1.0f);
+    m_viewport.Translate(float(width) / 2.0f, float(height) / 2.0f, 0.0f);
+    UpdateFinalMatrix();
+
+    m_imageRef.Reset(nullptr);
+    m_image.reset();
+    m_pixels = nullptr;
+    m_imageStride = 0;
+    m_width = m_height = 0;
+    m_edges.Reset();
+    try {
+        m_image = std::make_unique<BM_PixelMap<BM_PixelRgba32>>(width, height, kPinned);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    // A plane of the old size is made again when the next level opens;
+    // until then no level can test against it.
+    if (m_stencil && (m_stencil->GetWidth() != width || m_stencil->GetHeight() != height)) {
+        m_stencilRef.Reset(nullptr);
+        m_stencil.reset();
+        m_stencilBytes = nullptr;
+        m_stencilStride = 0;
+    }
+    m_image->GetRef(m_imageRef, true);
+    m_pixels = m_image->GetBufferStart();
+    m_imageStride = m_image->GetBytesPerRow();
+    if (!m_pixels)
+        m_width = m_height = 0;
+    return true;
+}
+
+bool VS_PickingCanvas::BeginDraw(bool, bool clear, bool)
+{
+    if (m_image && clear && m_pixels)
+        std::memset(m_pixels, 0, std::size_t(m_imageStride) * m_height);
+    return true;
+}
+
+void VS_PickingCanvas::GetWindowPos(int& x, int& y, unsigned& width, unsigned& height) const
+{
+    x = 0;
+    y = 0;
+    width = m_width;
+    height = m_height;
+}
+
+VS_RGBA VS_PickingCanvas::GetPixel(unsigned x, unsigned y)
+{
+    if (x >= m_width || y >= m_height)
+        return VS_RGBA(0, 0, 0, 255);
+    const unsigned char* p = m_pixels + std::size_t(y) * m_imageStride + std::size_t(x) * 4;
+    const VS_RGBA c(p[0], p[1], p[2], p[3]);
+    return GetRedBlueSwap() ? SwapColor(c) : c;
+}
+
+void VS_PickingCanvas::SetArrays(const VS_Vector* vertices, const VS_RGBA* colours)
+{
+    m_vertices = vertices;
+    m_colours = colours;
+}
+
+void VS_PickingCanvas::SetArray(const VS_Vector* vertices, unsigned long, VS_RGBA colour)
+{
+    m_vertices = vertices;
+    m_colours = nullptr;
+    m_singleColour = colour;
+}
+
+void VS_PickingCanvas::SetColor(VS_RGBA colour)
+{
+    m_colours = nullptr;
+    m_singleColour = colour;
+}
+
+void VS_PickingCanvas::SetProjectionMatrixImpl(const VS_Matrix& matrix)
+{
+    m_projection = matrix;
+    UpdateFinalMatrix();
+}
+
+void VS_PickingCanvas::SetModelMatrixImpl(const VS_Matrix& matrix)
+{
+    m_model = matrix;
+    UpdateFinalMatrix();
+}
+
+void VS_PickingCanvas::UpdateFinalMatrix()
+{
+    InvalidateWorld2NormalizedDevice();
+    m_final = GetWorld2NormalizedDeviceMatrix() * m_viewport;
+    m_zProjected = DBL_MAX;
+}
+
+void VS_PickingCanvas::SetPointSizeImpl(float size)
+{
+    m_pointSize = size;
+}
+
+void VS_PickingCanvas::GetProjectionMatrix(VS_Matrix& matrix) const
+{
+    matrix = m_projection;
+}
+
+void VS_PickingCanvas::GetModelMatrix(VS_Matrix& matrix) const
+{
+    matrix = m_model;
+}
+
+float VS_PickingCanvas::GetZProjected()
+{
+    if (m_zProjected == DBL_MAX) {
+        VS_Matrix m;
+        m.MatrixMult(m_model, m_projection);
+        m_zProjected = m.TransformVector(VS_Vector()).m_z;
+    }
+    return float(m_zProjected);
+}
+
+void VS_PickingCanvas::RenderVertices(
+    unsigned kind, unsigned count, unsigned first, const VS_TextureCoord*, const VS_CanvasTextureObj*)
+{
+    if (!m_vertices || count == 0)
+        return;
+    DrawPrimitive(kind, count, m_vertices, first, nullptr, m_colours ? m_colours[first] : m_singleColour);
+}
+
+void VS_PickingCanvas::RenderIndexVertices(unsigned kind, unsigned count, const uint32_t* indices)
+{
+    if (!m_vertices || !indices || count == 0)
+        return;
+    DrawPrimitive(kind, count, m_vertices, 0, indices, m_colours ? m_colours[indices[0]] : m_singleColour);
+}
+
+void VS_PickingCanvas::DrawPrimitive(unsigned kind, unsigned count, const VS_Vector* vertices, unsigned first,
+    const uint32_t* indices, const VS_RGBA& colour)
+{
+    if (!m_pixels)
+        return;
+    m_colour = colour;
+    if (!CanWrite())
+        return;
+    // The pixel of vertex i of the primitive; false when it is not a number.
+    const auto pixel = [&](unsigned i, Point& p) {
+        const VS_Vector& v = indices ? vertices[indices[i]] : vertices[first + i];
+        return VS_ScanConvert::ToPixel(m_final.TransformVector(v), p);
+    };
+    Point a, b, c;
+    switch (kind) {
+    case kTriangleList:
+    case kIndexedTriangleSet:
+        for (unsigned i = 0; i + 2 < count; i += 3)
+            if (pixel(i, a) && pixel(i + 1, b) && pixel(i + 2, c))
+                FillTriangle(a, b, c);
+        break;
+    case kTriangleFan:
+    case kIndexedTriangleFan: {
+        if (count < 3)
+            break;
+        const bool first0 = pixel(0, a);
+        bool prev = pixel(1, b);
+        for (unsigned i = 2; i < count; ++i) {
+            const bool cur = pixel(i, c);
+            if (first0 && prev && cur)
+                FillTriangle(a, b, c);
+            b = c;
+            prev = cur;
+        }
+        break;
+    }
+    case kTriangleStrip:
+    case kIndexedTriangleStrip: {
+        if (count < 3)
+            break;
+        bool okA = pixel(0, a);
+        bool okB = pixel(1, b);
+        for (unsigned i = 2; i < count; ++i) {
+            const bool okC = pixel(i, c);
+            if (okA && okB && okC)
+                FillTriangle(a, b, c);
+            a = b;
+            okA = okB;
+            b = c;
+            okB = okC;
+        }
+        break;
+    }
+    case kLineList:
+    case kIndexedLineSet:
+        for (unsigned i = 0; i + 1 < count; i += 2)
+            if (pixel(i, a) && pixel(i + 1, b))
+                DrawLine(a, b);
+        break;
+    case kPolyline:
+    case kIndexedPolylineSet: {
+        if (count < 2)
+            break;
+        bool okA = pixel(0, a);
+        for (unsigned i = 1; i < count; ++i) {
+            const bool okB = pixel(i, b);
+            if (okA && okB)
+                DrawLine(a, b);
+            a = b;
+            okA = okB;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void VS_PickingCanvas::Points(unsigned count, unsigned colourCount, const VS_Vector* points, const VS_RGBA* colours)
+{
+    if (!m_pixels || !points || m_pointSize < 2.0f || !(m_pointSize < VS_ScanConvert::kCoordinateLimit))
+        return;
+    const int32_t half = int32_t(m_pointSize * 0.5f);
+    for (unsigned i = 0; i < count; ++i) {
+        if (colours && colourCount > 0)
+            m_colour = i < colourCount ? colours[i] : colours[0];
+        else
+            m_colour = m_singleColour;
+        if (!CanWrite())
+            continue;
+        Point p;
+        if (!VS_ScanConvert::ToPixel(m_final.TransformVector(points[i]), p))
+            continue;
+        const Point topLeft {p.x - half, p.y - half};
+        const Point bottomLeft {p.x - half, p.y + half};
+        const Point topRight {p.x + half, p.y - half};
+        const Point bottomRight {p.x + half, p.y + half};
+        FillTriangle(bottomLeft, topLeft, bottomRight);
+        FillTriangle(topLeft, bottomRight, topRight);
+    }
+}
+
+void VS_PickingCanvas::FillTriangle(Point a, Point b, Point c)
+{
+    VS_ScanConvert::Triangle(
+        m_edges, a, b, c, int32_t(m_height), true, [this](int32_t y, int32_t x0, int32_t x1) { WriteSpan(y, x0, x1); });
+}
+
+void VS_PickingCanvas::DrawLine(Point a, Point b)
+{
+    if (VS_ScanConvert::ClipToMargin(a, b, int32_t(m_width), int32_t(m_height)))
+        VS_ScanConvert::Line(a, b, [this](int32_t x, int32_t y) { WritePixel(x, y); });
+}
+
+bool VS_PickingCanvas::CanWrite() const
+{
+    if (m_stencilDepth > kMaxStencilDepth)
+        return false;
+    return m_stencilMode == kNoStencil || m_stencilMode == kWriteVisible || m_stencilMode == kTest;
+}
+
+void VS_PickingCanvas::WriteSpan(int32_t y, int32_t x0, int32_t x1)
+{
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y < 0 || uint32_t(y) >= m_height || x1 < 0 || x0 >= int32_t(m_width))
+        return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, int32_t(m_width) - 1);
+    if (m_stencilMode == kNoStencil) {
+        unsigned char* p = m_pixels + std::size_t(y) * m_imageStride + std::size_t(x0) * 4;
+        for (int32_t x = x0; x <= x1; ++x, p += 4)
+            std::memcpy(p, &m_colour, 4);
+        return;
+    }
+    for (int32_t x = x0; x <= x1; ++x)
+        WritePixel(x, y);
+}
+
+void VS_PickingCanvas::WritePixel(int32_t x, int32_t y)
+{
+    if (x < 0 || y < 0 || uint32_t(x) >= m_width || uint32_t(y) >= m_height)
+        return;
+    bool colour = false;
+    switch (m_stencilMode) {
+    case kNoStencil:
+        colour = true;
+        break;
+    case kWriteVisible: {
+        if (!m_stencilBytes)
+            return;
+        uint8_t& s = m_stencilBytes[std::size_t(y) * m_stencilStride + std::size_t(x)];
+        if ((s & m_testMask) != m_expected)
+            return;
+        s = m_testMask;
+        colour = !m_maskOnly;
+        break;
+    }
+    case kTest: {
+        if (!m_stencilBytes)
+            return;
+        const uint8_t s = m_stencilBytes[std::size_t(y) * m_stencilStride + std::size_t(x)];
+        colour = (s & m_testMask) == m_testMask;
+        break;
+    }
+    default:
+        return;
+    }
+    if (colour)
+        std::memcpy(m_pixels + std::size_t(y) * m_imageStride + std::size_t(x) * 4, &m_colour, 4);
+}
+
+void VS_PickingCanvas::BeginStencil(bool maskOnly, VS_Shader*, const VS_Vector&, const VS_Vector&)
+{
+    const unsigned d = m_stencilDepth;
+    m_stencilModes.push_back(m_stencilMode);
+    m_maskOnlyStack.push_back(m_maskOnly);
+    m_stencilMode = kWriteVisible;
+    m_maskOnly = maskOnly;
+    m_stencilDepth = d + 1;
+    if (d >= kMaxStencilDepth)
+        return;
+    if (m_stencil && m_stencil->GetWidth() == m_width && m_stencil->GetHeight() == m_height) {
+        const uint8_t keep = uint8_t(~(1u << d));
+        const std::size_t size = std::size_t(m_stencilStride) * m_height;
+        for (std::size_t i = 0; i < size; ++i)
+            m_stencilBytes[i] &= keep;
+    } else {
+        m_stencilRef.Reset(nullptr);
+        m_stencil.reset();
+        m_stencilBytes = nullptr;
+        m_stencilStride = 0;
+        m_stencil = std::make_unique<BM_PixelMap<BM_PixelGray8>>(
+            m_width, m_height, BM_PixelMap<BM_PixelGray8>::OwnerPersData {true, true});
+        m_stencil->GetRef(m_stencilRef, true);
+        m_stencilBytes = m_stencil->GetBufferStart();
+        m_stencilStride = m_stencil->GetBytesPerRow();
+        if (m_stencilBytes)
+            std::memset(m_stencilBytes, 0, std::size_t(m_stencilStride) * m_height);
+    }
+    m_expected = uint8_t((1u << d) - 1);
+    m_testMask = uint8_t((1u << (d + 1)) - 1);
+}
+
+void VS_PickingCanvas::EndStencil()
+{
+    m_stencilMode = kTest;
+}
+
+void VS_PickingCanvas::ClearStencil()
+{
+    if (m_stencilDepth == 0 || m_stencilModes.empty())
+        return;
+    --m_stencilDepth;
+    m_stencilMode = m_stencilModes.back();
+    m_stencilModes.pop_back();
+    if (!m_maskOnlyStack.empty()) {
+        m_maskOnly = m_maskOnlyStack.back();
+        m_maskOnlyStack.pop_back();
+    }
+    const unsigned depth = m_stencilDepth;
+    if (depth > kMaxStencilDepth)
+        return;
+    if (m_stencilMode == kWriteVisible && depth > 0) {
+        m_expected = uint8_t((1u << (depth - 1)) - 1);
+        m_testMask = uint8_t((1u << depth) - 1);
+    } else if (m_stencilMode == kTest) {
+        m_testMask = uint8_t((1u << depth) - 1);
+    }
+}

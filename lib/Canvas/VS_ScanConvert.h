@@ -1,0 +1,243 @@
+#pragma once
+
+#include "VS_Vector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+// The integer rules the picking and vectorisation canvases draw by: vertices
+// truncated to pixels, triangles as half-open rows of spans with both ends
+// included, and one-pixel Bresenham lines with both end points.
+namespace VS_ScanConvert {
+
+// Pixel coordinates are kept within this many pixels of the origin: far
+// enough out that nothing on a canvas changes, near enough that every
+// difference, error term and walk stays a small 32-bit integer.
+constexpr float kCoordinateLimit = 1048576.0f;
+
+struct Point
+{
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// The pixel of a transformed vertex: x and y clamped and truncated toward
+// zero. False for a coordinate that is not a number.
+inline bool ToPixel(const VS_Vector& v, Point& p)
+{
+    if (std::isnan(v.m_x) || std::isnan(v.m_y))
+        return false;
+    const auto clampTrunc = [](float c) {
+        if (c > kCoordinateLimit)
+            c = kCoordinateLimit;
+        else if (c < -kCoordinateLimit)
+            c = -kCoordinateLimit;
+        return int32_t(c);
+    };
+    p.x = clampTrunc(v.m_x);
+    p.y = clampTrunc(v.m_y);
+    return true;
+}
+
+// One slot of the edge table: dy < 0 marks a free slot.
+struct Edge
+{
+    int32_t endRow = 0;
+    int32_t x = 0;
+    int32_t startRow = 0;
+    int32_t dx = 0;
+    int32_t dy = -1;
+    int32_t error = 0;
+
+    void Step()
+    {
+        error += std::abs(dx);
+        if (error > dy) {
+            const int32_t move = error / dy;
+            x += dx < 0 ? -move : move;
+            error %= dy;
+        }
+    }
+};
+
+// The edge table of one triangle: three slots and the rows they span.
+struct EdgeTable
+{
+    Edge edges[3];
+    int32_t lowestStart = INT32_MAX;
+    int32_t highestEnd = INT32_MIN;
+
+    void Reset()
+    {
+        for (Edge& e : edges)
+            e.dy = -1;
+        lowestStart = INT32_MAX;
+        highestEnd = INT32_MIN;
+    }
+
+    // Inserts the edge a-b into the first free slot. With clipTop an edge
+    // wholly above row 0 is left out and one crossing it starts at row 0.
+    void Insert(Point a, Point b, bool clipTop)
+    {
+        if (a.y == b.y)
+            return;
+        if (a.y > b.y)
+            std::swap(a, b);
+        if (clipTop) {
+            if (b.y < 0)
+                return;
+            if (a.y < 0) {
+                const double t = double(a.y) / double(a.y - b.y);
+                a.x += int32_t(std::floor(t * double(b.x - a.x) + 0.5));
+                a.y = 0;
+                if (a.y == b.y)
+                    return;
+            }
+        }
+        for (Edge& e : edges) {
+            if (e.dy >= 0)
+                continue;
+            e.endRow = b.y;
+            e.x = a.x;
+            e.startRow = a.y;
+            e.dx = b.x - a.x;
+            e.dy = b.y - a.y;
+            e.error = e.dy;
+            lowestStart = std::min(lowestStart, e.startRow);
+            highestEnd = std::max(highestEnd, e.endRow);
+            return;
+        }
+    }
+};
+
+// Scan-converts the triangle a, b, c into spans(row, x0, x1) over rows
+// below `height`; rows are half-open. With clipTop the edges are clipped at
+// row 0 and scanning starts there; without it the edges are stepped from
+// their own first row and spans above row 0 are still handed out (the
+// caller clips them).
+template <class SpanFn>
+void Triangle(EdgeTable& table, Point a, Point b, Point c, int32_t height, bool clipTop, SpanFn&& span)
+{
+    table.Reset();
+    table.Insert(a, b, clipTop);
+    table.Insert(b, c, clipTop);
+    table.Insert(c, a, clipTop);
+    if (table.highestEnd < 0 || table.lowestStart >= height)
+        return;
+    Edge* active[2] = {nullptr, nullptr};
+    int32_t y = clipTop ? std::max(table.lowestStart, 0) : table.lowestStart;
+    while (y < table.highestEnd && y < height) {
+        for (Edge& e : table.edges) {
+            if (e.dy < 0 || e.startRow != y)
+                continue;
+            if (!active[0])
+                active[0] = &e;
+            else if (!active[1])
+                active[1] = &e;
+        }
+        if (active[0])
+            span(y, active[0]->x, active[1] ? active[1]->x : active[0]->x);
+        ++y;
+        for (int i = 1; i >= 0; --i) {
+            if (active[i] && active[i]->endRow == y) {
+                if (i == 0) {
+                    active[0] = active[1];
+                    active[1] = nullptr;
+                } else {
+                    active[1] = nullptr;
+                }
+            }
+        }
+        if (active[0])
+            active[0]->Step();
+        if (active[1])
+            active[1]->Step();
+    }
+}
+
+// Pixels this far outside an image are still walked exactly.
+constexpr int32_t kExactMargin = 4096;
+
+// Cuts the segment a-b to the box of the image of width x height widened by
+// kExactMargin, when an end lies outside it, so that a walk along it stays
+// short. False when nothing of it is inside the box.
+inline bool ClipToMargin(Point& a, Point& b, int32_t width, int32_t height)
+{
+    const double x0 = -double(kExactMargin), y0 = -double(kExactMargin);
+    const double x1 = double(width) + kExactMargin, y1 = double(height) + kExactMargin;
+    const auto inside = [&](const Point& p) { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; };
+    if (inside(a) && inside(b))
+        return true;
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const auto cut = [&](double p, double q) {
+        if (p == 0.0)
+            return q >= 0.0;
+        const double r = q / p;
+        if (p < 0.0) {
+            if (r > t1)
+                return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0)
+                return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!cut(-dx, a.x - x0) || !cut(dx, x1 - a.x) || !cut(-dy, a.y - y0) || !cut(dy, y1 - a.y))
+        return false;
+    const Point from {int32_t(std::lround(a.x + t0 * dx)), int32_t(std::lround(a.y + t0 * dy))};
+    const Point to {int32_t(std::lround(a.x + t1 * dx)), int32_t(std::lround(a.y + t1 * dy))};
+    a = from;
+    b = to;
+    return true;
+}
+
+// A one-pixel line from a to b, both end points included: pixel(x, y) for
+// each pixel on it, from the end with the smaller row.
+template <class PixelFn> void Line(Point a, Point b, PixelFn&& pixel)
+{
+    if (a.y > b.y)
+        std::swap(a, b);
+    const int32_t dx = b.x - a.x;
+    const int32_t dy = b.y - a.y;
+    const int32_t sx = dx < 0 ? -1 : 1;
+    const int32_t adx = std::abs(dx);
+    int32_t x = a.x;
+    int32_t y = a.y;
+    if (dy < adx) {
+        int32_t d = 2 * dy - adx;
+        for (;;) {
+            pixel(x, y);
+            if (x == b.x)
+                break;
+            if (d > 0) {
+                ++y;
+                d += 2 * (dy - adx);
+            } else {
+                d += 2 * dy;
+            }
+            x += sx;
+        }
+    } else {
+        int32_t d = 2 * adx - dy;
+        for (;;) {
+            pixel(x, y);
+            if (y == b.y)
+                break;
+            if (d > 0) {
+                x += sx;
+                d += 2 * (adx - dy);
+            } else {
+                d += 2 * adx;
+            }
+            ++y;
+        }
+    }
+}
+
+} // namespace VS_ScanConvert

@@ -1,0 +1,193 @@
+#include "VS_VectorizationCanvas.h"
+
+#include "PL_DeviceContext.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <new>
+
+using VS_ScanConvert::Point;
+
+VS_VectorizationCanvas::VS_VectorizationCanvas(long width, long height)
+    : m_zProjected(DBL_MAX)
+{
+    for (unsigned i = 0; i < 8; ++i)
+        for (unsigned j = i; j < 8; ++j)
+            m_partial[i][j] = uint8_t(((1u << (j - i + 1)) - 1) << (7 - j));
+    const auto clampSize
+        = [](long size) { return size > 0 ? uint32_t(std::min<unsigned long>((unsigned long)size, UINT32_MAX)) : 0u; };
+    Create(clampSize(width), clampSize(height), 0);
+}
+
+VS_VectorizationCanvas::~VS_VectorizationCanvas()
+{
+    m_maskRef.Reset(nullptr);
+}
+
+bool VS_VectorizationCanvas::Create(unsigned width, unsigned height, unsigned)
+{
+    m_maskRef.Reset(nullptr);
+    m_mask.reset();
+    m_bits = nullptr;
+    m_stride = 0;
+    m_width = m_height = 0;
+    m_edges.Reset();
+    try {
+        m_mask = std::make_unique<BM_PixelMap<BM_Pixel1>>(
+            width, height, BM_PixelMap<BM_Pixel1>::OwnerPersData {true, true});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_mask->GetRef(m_maskRef, true);
+    m_bits = m_mask->GetBufferStart();
+    m_stride = m_mask->GetBytesPerRow();
+    if (m_bits) {
+        m_width = width;
+        m_height = height;
+    }
+    return true;
+}
+
+bool VS_VectorizationCanvas::BeginDraw(bool, bool clear, bool)
+{
+    if (m_bits && clear)
+        std::memset(m_bits, 0, std::size_t(m_stride) * m_height);
+    return true;
+}
+
+VS_RGBA VS_VectorizationCanvas::GetPixel(unsigned x, unsigned y)
+{
+    if (x >= m_width || y >= m_height)
+        return VS_RGBA(0, 0, 0, 255);
+    const bool set = (m_bits[std::size_t(y) * m_stride + x / 8] >> (7 - x % 8)) & 1;
+    return set ? VS_RGBA(1, 1, 1, 255) : VS_RGBA(0, 0, 0, 255);
+}
+
+void VS_VectorizationCanvas::SetArrays(const VS_Vector* vertices, const VS_RGBA*)
+{
+    m_vertices = vertices;
+}
+
+void VS_VectorizationCanvas::SetArray(const VS_Vector* vertices, unsigned long, VS_RGBA)
+{
+    m_vertices = vertices;
+}
+
+void VS_VectorizationCanvas::SetProjectionMatrixImpl(const VS_Matrix& matrix)
+{
+    m_projection = matrix;
+    InvalidateWorld2NormalizedDevice();
+    m_zProjected = DBL_MAX;
+}
+
+void VS_VectorizationCanvas::SetModelMatrixImpl(const VS_Matrix& matrix)
+{
+    m_model = matrix;
+    InvalidateWorld2NormalizedDevice();
+    m_zProjected = DBL_MAX;
+}
+
+void VS_VectorizationCanvas::GetProjectionMatrix(VS_Matrix& matrix) const
+{
+    matrix = m_projection;
+}
+
+void VS_VectorizationCanvas::GetModelMatrix(VS_Matrix& matrix) const
+{
+    matrix = m_model;
+}
+
+float VS_VectorizationCanvas::GetZProjected()
+{
+    if (m_zProjected == DBL_MAX) {
+        VS_Matrix m;
+        m.MatrixMult(m_model, m_projection);
+        m_zProjected = m.TransformVector(VS_Vector()).m_z;
+    }
+    return float(m_zProjected);
+}
+
+void VS_VectorizationCanvas::RenderVertices(
+    unsigned kind, unsigned count, unsigned first, const VS_TextureCoord*, const VS_CanvasTextureObj*)
+{
+    if (!m_vertices || !m_bits)
+        return;
+    const VS_Matrix& m = GetWorld2NormalizedDeviceMatrix();
+    const auto pixel
+        = [&](unsigned i, Point& p) { return VS_ScanConvert::ToPixel(m.TransformVector(m_vertices[first + i]), p); };
+    Point a, b, c;
+    if (kind == kTriangleFan) {
+        if (count < 3)
+            return;
+        const bool okA = pixel(0, a);
+        bool okB = pixel(1, b);
+        for (unsigned i = 2; i < count; ++i) {
+            const bool okC = pixel(i, c);
+            if (okA && okB && okC)
+                FillTriangle(a, b, c);
+            b = c;
+            okB = okC;
+        }
+    } else if (kind == kPolyline) {
+        if (count < 2)
+            return;
+        bool okA = pixel(0, a);
+        for (unsigned i = 1; i < count; ++i) {
+            const bool okB = pixel(i, b);
+            Point from = a, to = b;
+            if (okA && okB && VS_ScanConvert::ClipToMargin(from, to, int32_t(m_width), int32_t(m_height)))
+                VS_ScanConvert::Line(from, to, [this](int32_t x, int32_t y) { SetPixel(x, y); });
+            a = b;
+            okA = okB;
+        }
+    }
+}
+
+void VS_VectorizationCanvas::FillTriangle(Point a, Point b, Point c)
+{
+    // Rows below the mask are never scanned; rows above it are stepped
+    // through but draw nothing. A triangle reaching far above the mask (only
+    // damaged geometry does) has its edges cut at row 0 instead, so that no
+    // triangle costs more than a few thousand rows outside the mask.
+    constexpr int32_t kSteppedRows = VS_ScanConvert::kExactMargin;
+    const bool farAbove = std::min({a.y, b.y, c.y}) < -kSteppedRows;
+    VS_ScanConvert::Triangle(m_edges, a, b, c, int32_t(m_height), farAbove,
+        [this](int32_t y, int32_t x0, int32_t x1) { SetSpan(y, x0, x1); });
+}
+
+void VS_VectorizationCanvas::SetPixel(int32_t x, int32_t y)
+{
+    if (x < 0 || y < 0 || uint32_t(x) >= m_width || uint32_t(y) >= m_height)
+        return;
+    m_bits[std::size_t(y) * m_stride + std::size_t(x) / 8] |= uint8_t(0x80u >> (x % 8));
+}
+
+void VS_VectorizationCanvas::SetSpan(int32_t y, int32_t a, int32_t b)
+{
+    if (a > b)
+        std::swap(a, b);
+    if (y < 0 || uint32_t(y) >= m_height || b < 0 || a >= int32_t(m_width))
+        return;
+    a = std::max(a, 0);
+    b = std::min(b, int32_t(m_width) - 1);
+    unsigned char* row = m_bits + std::size_t(y) * m_stride;
+    const int32_t firstByte = a / 8;
+    const int32_t lastByte = b / 8;
+    if (firstByte == lastByte) {
+        row[firstByte] |= m_partial[a % 8][b % 8];
+        return;
+    }
+    int32_t fullFrom = firstByte;
+    int32_t fullTo = lastByte;
+    if (a % 8 != 0) {
+        row[firstByte] |= m_partial[a % 8][7];
+        ++fullFrom;
+    }
+    if (b % 8 != 7) {
+        row[lastByte] |= m_partial[0][b % 8];
+        --fullTo;
+    }
+    if (fullFrom <= fullTo)
+        std::memset(row + fullFrom, 0xFF, std::size_t(fullTo - fullFrom + 1));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "BM_PixelMap.h"
+#include "VS_Canvas.h"
+#include "VS_ScanConvert.h"
+
+#include <cstdint>
+#include <memory>
+
+class PL_DeviceContext;
+
+// Turns drawing into a one-bit mask for the outline tracer: triangle fans
+// are filled and polylines drawn one pixel wide by setting mask bits, with
+// no smoothing; colours, stencils and every other state are ignored. The
+// projection maps the drawing straight onto pixel coordinates.
+class VS_VectorizationCanvas : public VS_Canvas
+{
+public:
+    VS_VectorizationCanvas(long width, long height);
+    ~VS_VectorizationCanvas() override;
+
+    void SetArrays(const VS_Vector* vertices, const VS_RGBA* colours) override;
+    void SetArray(const VS_Vector* vertices, unsigned long count, VS_RGBA colour) override;
+    void RenderVertices(unsigned kind, unsigned count, unsigned first, const VS_TextureCoord* texCoords,
+        const VS_CanvasTextureObj* texture) override;
+    void SetProjectionMatrixImpl(const VS_Matrix& matrix) override;
+    void SetModelMatrixImpl(const VS_Matrix& matrix) override;
+    void GetProjectionMatrix(VS_Matrix& matrix) const override;
+    void GetModelMatrix(VS_Matrix& matrix) const override;
+    bool IsDepthModeEnabled() const override { return false; }
+    bool IsDepthClippingEnabled() const override { return false; }
+    void SetWindowPos(int, int, unsigned, unsigned) override { }
+    using VS_Canvas::Create;
+    bool Create(unsigned width, unsigned height, unsigned depth) override;
+    bool BeginDraw(bool, bool clear, bool) override;
+    void EndDraw(bool) override { }
+    VS_RGBA GetBackground() const override { return VS_RGBA(0, 0, 0, 255); }
+    float GetZProjected() override;
+    VS_RGBA GetPixel(unsigned x, unsigned y) override;
+    void CopyOverlay() override { }
+    bool RestoreOverlay() override { return false; }
+    virtual void ReleaseDC(PL_DeviceContext&) { }
+
+    // The mask, lent to the caller; null when there is none.
+    BM_PixelMap<BM_Pixel1>* GetBitmap() const { return m_mask.get(); }
+
+private:
+    void FillTriangle(VS_ScanConvert::Point a, VS_ScanConvert::Point b, VS_ScanConvert::Point c);
+    void SetSpan(int32_t y, int32_t a, int32_t b);
+    void SetPixel(int32_t x, int32_t y);
+
+    std::unique_ptr<BM_PixelMap<BM_Pixel1>> m_mask;
+    BM_Bitmap::BufferRef m_maskRef;
+    unsigned char* m_bits = nullptr;
+    unsigned m_stride = 0;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    VS_Matrix m_projection = VS_Matrix::CreateIdentity();
+    VS_Matrix m_model = VS_Matrix::CreateIdentity();
+    double m_zProjected;
+    const VS_Vector* m_vertices = nullptr;
+    VS_ScanConvert::EdgeTable m_edges;
+    // The bits of pixels i to j of one byte, leftmost pixel highest.
+    uint8_t m_partial[8][8] = {};
+};

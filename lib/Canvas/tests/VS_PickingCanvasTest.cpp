@@ -1,0 +1,345 @@
+#include "VS_PickingCanvas.h"
+#include "VS_VectorizationCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+constexpr VS_RGBA kRed(200, 10, 20, 255);
+constexpr VS_RGBA kBlue(5, 6, 250, 255);
+
+// A picking canvas whose world coordinates are its pixel coordinates (row 0
+// at the top). Its size is a power of two so that the way to the pixels
+// and back is exact.
+class PickingCanvasTest : public ::testing::Test
+{
+protected:
+    static constexpr int kSize = 32;
+
+    PickingCanvasTest()
+        : canvas(kSize, kSize, false)
+    {
+        VS_Matrix p = VS_Matrix::CreateIdentity();
+        p.Scale(2.0f / kSize, -2.0f / kSize, 1.0f);
+        p.Translate(-1.0f, 1.0f, 0.0f);
+        canvas.SetProjectionMatrixImpl(p);
+        canvas.BeginDraw(true, true, false);
+    }
+
+    void Draw(unsigned kind, std::vector<VS_Vector> v, VS_RGBA colour = kRed)
+    {
+        canvas.SetArray(v.data(), v.size(), colour);
+        canvas.RenderVertices(kind, unsigned(v.size()), 0, nullptr, nullptr);
+    }
+
+    Pixels Covered(VS_RGBA colour = kRed)
+    {
+        Pixels out;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (canvas.GetPixel(x, y) == colour)
+                    out.insert({x, y});
+        return out;
+    }
+
+    static Pixels Rect(int x0, int x1, int y0, int y1)
+    {
+        Pixels out;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                out.insert({x, y});
+        return out;
+    }
+
+    VS_PickingCanvas canvas;
+};
+
+TEST_F(PickingCanvasTest, TrianglesCoverHalfOpenRowsOfClippedSpans)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<VS_Vector> corners;
+        // Rows expected: each row's first and last column, -1 for none.
+        std::vector<std::pair<int, int>> rows;
+    };
+    const std::vector<Case> cases = {
+        // Row 10, the bottom corner's row, is not drawn.
+        {"corner at origin", {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},
+            {{0, 10}, {0, 8}, {0, 8}, {0, 6}, {0, 6}, {0, 4}, {0, 4}, {0, 2}, {0, 2}, {0, 0}, {-1, -1}}},
+        // The top corner is above the image: the edges start at row 0 moved
+        // by half their run, rounded half up.
+        {"clipped at the top", {{5, -10, 0}, {0, 10, 0}, {10, 10, 0}}, {{3, 8}}},
+        // A span from column -3 to 4 draws columns 0 to 4.
+        {"clipped at the left", {{-3, 0, 0}, {-3, 2, 0}, {4, 0, 0}}, {{0, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.BeginDraw(true, true, false);
+        Draw(VS_CanvasObjBuilder::kTriangleList, c.corners);
+        const Pixels got = Covered();
+        for (size_t y = 0; y < c.rows.size(); ++y) {
+            Pixels row;
+            for (const auto& p : got)
+                if (p.second == int(y))
+                    row.insert(p);
+            const auto [first, last] = c.rows[y];
+            if (first < 0)
+                EXPECT_TRUE(row.empty()) << "row " << y;
+            else
+                EXPECT_EQ(row, Rect(first, last, int(y), int(y))) << "row " << y;
+        }
+    }
+}
+
+TEST_F(PickingCanvasTest, LinesArePixelWalksWithBothEnds)
+{
+    Draw(VS_CanvasObjBuilder::kLineList, {{5, 2, 0}, {0, 0, 0}});
+    EXPECT_EQ(Covered(), (Pixels {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
+
+    canvas.BeginDraw(true, true, false);
+    Draw(VS_CanvasObjBuilder::kPolyline, {{30, -3, 0}, {30, 2, 0}, {33, 2, 0}});
+    EXPECT_EQ(Covered(), (Pixels {{30, 0}, {30, 1}, {30, 2}, {31, 2}}));
+}
+
+TEST_F(PickingCanvasTest, PointsFillSquaresOfTheirSize)
+{
+    const VS_Vector p(5, 5, 0);
+    canvas.SetPointSizeImpl(1.5f);
+    canvas.Points(1, 0, &p, nullptr);
+    EXPECT_TRUE(Covered().empty());
+
+    canvas.SetPointSizeImpl(3.0f);
+    canvas.Points(1, 1, &p, &kRed);
+    EXPECT_EQ(Covered(), Rect(4, 6, 4, 5));
+}
+
+TEST_F(PickingCanvasTest, PixelsReadBackAsWrittenAndBlackOutside)
+{
+    EXPECT_EQ(canvas.GetPixel(3, 3), VS_RGBA(0, 0, 0, 0));
+    EXPECT_EQ(canvas.GetPixel(kSize, 3), VS_RGBA(0, 0, 0, 255));
+    EXPECT_EQ(canvas.GetPixel(3, kSize), VS_RGBA(0, 0, 0, 255));
+
+    // One colour per primitive: its first vertex's.
+    const std::vector<VS_Vector> v = {{0, 0, 0}, {8, 0, 0}, {0, 8, 0}};
+    const VS_RGBA colours[3] = {kBlue, kRed, kRed};
+    canvas.SetArrays(v.data(), colours);
+    canvas.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, 3, 0, nullptr, nullptr);
+    EXPECT_TRUE(Covered(kRed).empty());
+    EXPECT_EQ(Covered(kBlue).size(), 40u);
+
+    VS_PickingCanvas swapped(4, 4, true);
+    swapped.BeginDraw(true, true, false);
+    const std::vector<VS_Vector> all = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    swapped.SetArray(all.data(), all.size(), kRed);
+    swapped.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, 4, 0, nullptr, nullptr);
+    EXPECT_EQ(swapped.GetPixel(1, 1), SwapColor(kRed));
+}
+
+TEST_F(PickingCanvasTest, StencilLevelsClipAndFlatten)
+{
+    const std::vector<VS_Vector> mask = {{0, 0, 0}, {16, 0, 0}, {16, 32, 0}, {0, 32, 0}};
+    const std::vector<VS_Vector> all = {{0, 0, 0}, {32, 0, 0}, {32, 32, 0}, {0, 32, 0}};
+
+    // A mask-only level draws nothing while it is built and clips afterwards.
+    canvas.BeginStencil(true, nullptr, VS_Vector(), VS_Vector());
+    Draw(VS_CanvasObjBuilder::kTriangleFan, mask, kBlue);
+    EXPECT_TRUE(Covered(kBlue).empty());
+    canvas.EndStencil();
+    Draw(VS_CanvasObjBuilder::kTriangleFan, all);
+    EXPECT_EQ(Covered(), Rect(0, 16, 0, 31));
+
+    // A flatten group inside it: every pixel once, in the first colour.
+    canvas.BeginDraw(true, true, false);
+    canvas.BeginStencil(false, nullptr, VS_Vector(), VS_Vector());
+    Draw(VS_CanvasObjBuilder::kTriangleFan, {{0, 0, 0}, {8, 0, 0}, {8, 8, 0}, {0, 8, 0}}, kBlue);
+    Draw(VS_CanvasObjBuilder::kTriangleFan, all);
+    canvas.EndStencil();
+    canvas.ClearStencil();
+    EXPECT_EQ(Covered(kBlue), Rect(0, 8, 0, 7));
+    EXPECT_EQ(Covered().size(), Rect(0, 16, 0, 31).size() - Rect(0, 8, 0, 7).size());
+
+    // Closing the mask draws unclipped again.
+    canvas.ClearStencil();
+    Draw(VS_CanvasObjBuilder::kTriangleFan, all);
+    EXPECT_EQ(Covered().size(), size_t(kSize * kSize));
+    EXPECT_EQ(canvas.GetStencilDepth(), 0u);
+}
+
+TEST_F(PickingCanvasTest, NinthNestedLevelDrawsNothing)
+{
+    const std::vector<VS_Vector> all = {{0, 0, 0}, {32, 0, 0}, {32, 32, 0}, {0, 32, 0}};
+    for (int level = 0; level < 8; ++level) {
+        canvas.BeginStencil(true, nullptr, VS_Vector(), VS_Vector());
+        Draw(VS_CanvasObjBuilder::kTriangleFan, {{0, 0, 0}, {float(24 - level), 0, 0}, {0, 24, 0}});
+        canvas.EndStencil();
+    }
+    canvas.BeginStencil(false, nullptr, VS_Vector(), VS_Vector());
+    Draw(VS_CanvasObjBuilder::kTriangleFan, all);
+    canvas.EndStencil();
+    Draw(VS_CanvasObjBuilder::kTriangleFan, all);
+    EXPECT_TRUE(Covered().empty());
+    canvas.ClearStencil();
+
+    // Back under eight levels: clipped by all of them, the innermost the
+    // smallest.
+    Draw(VS_CanvasObjBuilder::kTriangleFan, all);
+    const Pixels inner = Covered();
+    for (int level = 0; level < 8; ++level)
+        canvas.ClearStencil();
+    canvas.BeginDraw(true, true, false);
+    Draw(VS_CanvasObjBuilder::kTriangleFan, {{0, 0, 0}, {17, 0, 0}, {0, 24, 0}});
+    EXPECT_EQ(inner, Covered());
+}
+
+TEST_F(PickingCanvasTest, DamagedGeometryStaysInsideTheImage)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Draw(VS_CanvasObjBuilder::kTriangleList, {{nan, 0, 0}, {10, 0, 0}, {0, 10, 0}});
+    Draw(VS_CanvasObjBuilder::kPolyline, {{0, 0, 0}, {nan, nan, 0}, {0, 4, 0}});
+    EXPECT_TRUE(Covered().empty());
+    // Infinities become no number through the matrices.
+    Draw(VS_CanvasObjBuilder::kTriangleList, {{-inf, 0, 0}, {inf, 0, 0}, {0, inf, 0}});
+    EXPECT_TRUE(Covered().empty());
+    Draw(VS_CanvasObjBuilder::kTriangleList, {{-1e30f, -1e30f, 0}, {1e30f, -1e30f, 0}, {0, 1e30f, 0}});
+    EXPECT_EQ(Covered().size(), size_t(kSize * kSize));
+    canvas.BeginDraw(true, true, false);
+    Draw(VS_CanvasObjBuilder::kLineList, {{-1e30f, 3, 0}, {1e30f, 3, 0}});
+    EXPECT_EQ(Covered(), Rect(0, kSize - 1, 3, 3));
+    canvas.Create(0, 0, 0);
+    Draw(VS_CanvasObjBuilder::kTriangleList, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}});
+    EXPECT_EQ(canvas.GetPixel(0, 0), VS_RGBA(0, 0, 0, 255));
+}
+
+// A vectorisation canvas of 32 by 8 pixels whose world is its pixels.
+class VectorizationCanvasTest : public ::testing::Test
+{
+protected:
+    VectorizationCanvasTest()
+        : canvas(32, 8)
+    {
+        canvas.BeginDraw(true, true, false);
+    }
+
+    void Draw(unsigned kind, std::vector<VS_Vector> v)
+    {
+        canvas.SetArray(v.data(), v.size(), VS_RGBA());
+        canvas.RenderVertices(kind, unsigned(v.size()), 0, nullptr, nullptr);
+    }
+
+    // The span of columns a to b in row 0, drawn as a one-row fan.
+    void Span(float a, float b) { Draw(VS_CanvasObjBuilder::kTriangleFan, {{a, 0, 0}, {a, 1, 0}, {b, 0, 0}}); }
+
+    std::string Row(int y)
+    {
+        const BM_PixelMap<BM_Pixel1>* mask = canvas.GetBitmap();
+        const unsigned char* bits = mask->GetBufferStart() + size_t(y) * mask->GetBytesPerRow();
+        std::string out;
+        for (int i = 0; i < 4; ++i) {
+            char b[4];
+            std::snprintf(b, sizeof b, "%02X", bits[i]);
+            out += b;
+        }
+        return out;
+    }
+
+    VS_VectorizationCanvas canvas;
+};
+
+TEST_F(VectorizationCanvasTest, SpansSetBitsBytewise)
+{
+    struct Case
+    {
+        float a, b;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {3, 12, "1FF80000"},
+        {12, 3, "1FF80000"},
+        {8, 15, "00FF0000"},
+        {-5, 4, "F8000000"},
+        {5, 6, "06000000"},
+        {0, 31, "FFFFFFFF"},
+        {9, 40, "007FFFFF"},
+        {7, 16, "01FF8000"},
+        {-9, -1, "00000000"},
+        {32, 40, "00000000"},
+    };
+    for (const Case& c : cases) {
+        canvas.BeginDraw(true, true, false);
+        Span(c.a, c.b);
+        EXPECT_EQ(Row(0), c.bytes) << c.a << ".." << c.b;
+        EXPECT_EQ(Row(1), "00000000");
+    }
+}
+
+TEST_F(VectorizationCanvasTest, ClearingAndKinds)
+{
+    Span(0, 7);
+    canvas.BeginDraw(true, false, false);
+    EXPECT_EQ(Row(0), "FF000000");
+    Draw(VS_CanvasObjBuilder::kTriangleList, {{0, 2, 0}, {9, 2, 0}, {0, 6, 0}});
+    Draw(VS_CanvasObjBuilder::kLineList, {{0, 3, 0}, {9, 3, 0}});
+    Draw(VS_CanvasObjBuilder::kTriangleFan, {{0, 2, 0}, {9, 2, 0}});
+    for (int y = 1; y < 8; ++y)
+        EXPECT_EQ(Row(y), "00000000") << y;
+    Draw(VS_CanvasObjBuilder::kPolyline, {{0, 3, 0}, {9, 3, 0}});
+    EXPECT_EQ(Row(3), "FFC00000");
+    EXPECT_EQ(canvas.GetPixel(9, 3), VS_RGBA(1, 1, 1, 255));
+    EXPECT_EQ(canvas.GetPixel(10, 3), VS_RGBA(0, 0, 0, 255));
+    EXPECT_EQ(canvas.GetPixel(9, 8), VS_RGBA(0, 0, 0, 255));
+    canvas.BeginDraw(true, true, false);
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(Row(y), "00000000") << y;
+}
+
+TEST_F(VectorizationCanvasTest, HugeRowsEndAtTheMask)
+{
+    Draw(VS_CanvasObjBuilder::kTriangleFan, {{-1e9f, -3e9f, 0}, {1e9f, -3e9f, 0}, {0, 3e9f, 0}});
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(Row(y), "FFFFFFFF") << y;
+}
+
+// Inside the image both software canvases follow one set of integer rules:
+// what the picking canvas colours, the vectorisation canvas sets.
+TEST(SoftwareCanvases, AgreeOnFansAndPolylines)
+{
+    constexpr int kSize = 64;
+    VS_PickingCanvas picking(kSize, kSize, false);
+    VS_Matrix p = VS_Matrix::CreateIdentity();
+    p.Scale(2.0f / kSize, -2.0f / kSize, 1.0f);
+    p.Translate(-1.0f, 1.0f, 0.0f);
+    picking.SetProjectionMatrixImpl(p);
+    VS_VectorizationCanvas mask(kSize, kSize);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> coordinate(0, kSize - 1);
+    for (int round = 0; round < 40; ++round) {
+        picking.BeginDraw(true, true, false);
+        mask.BeginDraw(true, true, false);
+        std::vector<VS_Vector> v;
+        for (int i = 0; i < 5; ++i)
+            v.emplace_back(float(coordinate(random)), float(coordinate(random)), 0.0f);
+        const unsigned kind = round % 2 ? VS_CanvasObjBuilder::kPolyline : VS_CanvasObjBuilder::kTriangleFan;
+        picking.SetArray(v.data(), v.size(), kRed);
+        picking.RenderVertices(kind, unsigned(v.size()), 0, nullptr, nullptr);
+        mask.SetArray(v.data(), v.size(), kRed);
+        mask.RenderVertices(kind, unsigned(v.size()), 0, nullptr, nullptr);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                ASSERT_EQ(picking.GetPixel(x, y) == kRed, mask.GetPixel(x, y).m_red == 1)
+                    << "round " << round << " at " << x << "," << y;
+    }
+}
+
+} // namespace

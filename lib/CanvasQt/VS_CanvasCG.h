@@ -1,0 +1,158 @@
+#pragma once
+
+#include "VS_Canvas.h"
+
+#include <QImage>
+#include <QPainterPath>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QGradient;
+class QPainter;
+class QWidget;
+
+// The QPainter back end: the canvas interface drawn as paths, either into
+// the painter of a widget's paint event (a window canvas) or into an
+// image of its own (a bitmap canvas: premultiplied RGBA bytes, first row
+// at the top). It draws high-level contours; clipping masks, flatten groups
+// and colour references are clip paths on the painter's state stack, so
+// there is no stencil or depth buffer.
+class VS_CanvasCG : public VS_Canvas
+{
+public:
+    // A window canvas.
+    VS_CanvasCG();
+    // A bitmap canvas of that size.
+    VS_CanvasCG(unsigned width, unsigned height, bool antialiasing);
+    ~VS_CanvasCG() override;
+
+    bool SupportHighLevelContour() const override { return true; }
+    void SetArrays(const VS_Vector* vertices, const VS_RGBA* colours) override;
+    void SetArray(const VS_Vector* vertices, unsigned long count, VS_RGBA colour) override;
+    void SetColor(VS_RGBA colour) override;
+    void RenderVertices(unsigned kind, unsigned count, unsigned first, const VS_TextureCoord* texCoords,
+        const VS_CanvasTextureObj* texture) override;
+    void RenderIndexVertices(unsigned kind, unsigned count, const uint32_t* indices) override;
+    void Points(unsigned, unsigned, const VS_Vector*, const VS_RGBA*) override { }
+    void SetProjectionMatrixImpl(const VS_Matrix& matrix) override;
+    void SetModelMatrixImpl(const VS_Matrix& matrix) override;
+    void SetTransparencyImpl(bool on) override { m_transparency = on; }
+    void SetLineWidthImpl(float width) override { m_lineWidth = width; }
+    void SetPointSizeImpl(float size) override { m_pointSize = size; }
+    void GetProjectionMatrix(VS_Matrix& matrix) const override { matrix = m_projection; }
+    void GetModelMatrix(VS_Matrix& matrix) const override { matrix = m_model; }
+    bool IsDepthModeEnabled() const override { return false; }
+    bool IsDepthClippingEnabled() const override { return false; }
+    void BeginColorRefImpl(VS_ColorTransform* transform, unsigned passMask, const VS_CanvasObjId& id,
+        const VS_RGBA* colour, const VS_Vector& min, const VS_Vector& max, const VS_Matrix& matrix) override;
+    void EndColorRefImpl(VS_ColorTransform* transform, unsigned passMask, CGraphicOps& ops) override;
+    void FillPathImpl() override;
+    void StrokePathImpl() override;
+    void SetClippingPathImpl() override;
+    void ClearClippingPathImpl() override;
+    void FillAndStrokePathImpl() override;
+    void SetFillColorImpl(const VS_RGBA& colour) override { m_fill = colour; }
+    void SetStrokeColorImpl(const VS_RGBA& colour) override { m_stroke = colour; }
+    void AddEllipseImpl(const VS_Vector& min, const VS_Vector& max) override;
+    bool Create(const PL_Window& window) override;
+    void SetWindowPos(int x, int y, unsigned width, unsigned height) override;
+    void GetWindowPos(int& x, int& y, unsigned& width, unsigned& height) const override;
+    bool Create(unsigned width, unsigned height, unsigned depth) override;
+    bool BeginDraw(bool, bool clear, bool) override;
+    void EndDraw(bool) override;
+    void SetBackground(const VS_RGBA& colour) override { m_background = colour; }
+    VS_RGBA GetBackground() const override { return m_background; }
+    float GetZProjected() override;
+    VS_RGBA GetPixel(unsigned x, unsigned y) override;
+    void ClearDepthBuffer() override { }
+    void BeginStencil(bool maskOnly, VS_Shader*, const VS_Vector&, const VS_Vector&) override;
+    void EndStencil() override;
+    void ClearStencil() override;
+    void BeginFlatten(CGraphicOps& ops, bool active) override;
+    void EndFlatten(CGraphicOps& ops, bool active, const VS_RGBA& colour) override;
+
+    // The shaders' drawing: a gradient brush or an image in the unit space
+    // of the model matrix (the image upright in the unit square).
+    void DrawGradient(const QGradient& gradient);
+    void DrawTextureImage(const QImage& image);
+
+    // The image of a bitmap canvas; null for a window canvas.
+    const QImage& GetImage() const { return m_image; }
+
+    // The painter of the paint event being handled, opened by the outermost
+    // SetCurrentCGContext guard; null outside.
+    static QPainter* s_context;
+
+private:
+    struct Stencil
+    {
+        QPainterPath m_path;
+        bool m_maskOnly = false;
+    };
+
+    const VS_Matrix& Final();
+    bool Device(const VS_Vector& v, QPointF& out);
+    const VS_Vector& Vertex(unsigned i, unsigned first, const uint32_t* indices) const;
+    void DrawPrimitive(unsigned kind, unsigned count, unsigned first, const uint32_t* indices);
+    QColor Colour(const VS_RGBA& c) const;
+    // Fills a shape: collected into an open stencil level, into the flatten
+    // group, or painted.
+    void Fill(const QPainterPath& path, const QColor& colour);
+    void Stroke(const QPainterPath& path, const QColor& colour);
+    bool Painting() const { return m_stencils.empty() || !m_stencils.back().m_maskOnly; }
+    bool UnitTransform(QTransform& out);
+
+    QWidget* m_widget = nullptr;
+    QPainter* m_context = nullptr;
+    QImage m_image;
+    std::unique_ptr<QPainter> m_imagePainter;
+    std::unique_ptr<QPainterPath> m_path;
+    QPainterPath m_flattenPath;
+    bool m_flattening = false;
+    std::vector<Stencil> m_stencils;
+    const VS_Vector* m_vertices = nullptr;
+    VS_RGBA m_colour {0, 0, 0, 0};
+    VS_RGBA m_background {0, 0, 0, 0};
+    VS_RGBA m_stroke {0, 0, 0, 0};
+    VS_RGBA m_fill {0, 0, 0, 0};
+    float m_lineWidth = 1.0f;
+    bool m_antialiasing = true;
+    int32_t m_x = 0;
+    int32_t m_y = 0;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    VS_Matrix m_projection = VS_Matrix::CreateIdentity();
+    VS_Matrix m_model = VS_Matrix::CreateIdentity();
+    VS_Matrix m_viewport = VS_Matrix::CreateIdentity();
+    VS_Matrix m_final = VS_Matrix::CreateIdentity();
+    bool m_finalValid = false;
+    bool m_drawing = false;
+    double m_zProjected;
+    // The shaded colour reference being drawn: its shader's id, box and
+    // matrix; id 0 when none is open.
+    VS_CanvasObjId m_refId = 0;
+    VS_Vector m_refMin;
+    VS_Vector m_refMax;
+    VS_Matrix m_refMatrix = VS_Matrix::CreateIdentity();
+};
+
+// Opens the painter of a widget's paint event for the canvases drawn in it:
+// the paint handler of a canvas view wraps its drawing in one. Nested
+// guards share the one painter, which the outermost closes. With another
+// renderer chosen it only counts.
+class SetCurrentCGContext
+{
+public:
+    explicit SetCurrentCGContext(const QWidget* widget);
+    ~SetCurrentCGContext();
+    SetCurrentCGContext(const SetCurrentCGContext&) = delete;
+    SetCurrentCGContext& operator=(const SetCurrentCGContext&) = delete;
+
+    static int s_success;
+    static const QWidget* s_widget;
+
+private:
+    bool m_counted = false;
+};

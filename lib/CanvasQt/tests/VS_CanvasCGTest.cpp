@@ -1,0 +1,347 @@
+#include "VS_CanvasCG.h"
+#include "BM_PixelMap.h"
+#include "BackEndTestSupport.h"
+#include "CGraphicOps.h"
+#include "CM_Color.h"
+#include "PR_Preferences.h"
+#include "VS_BackEnds.h"
+#include "VS_ColorTransform.h"
+#include "VS_Framework.h"
+#include "VS_GradientShaderCG.h"
+#include "VS_GraphicOpsLink.h"
+#include "VS_PickingCanvas.h"
+#include "VS_TextureShaderCG.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr VS_RGBA kRed(255, 0, 0, 255);
+
+class CanvasCGTest : public ::testing::Test
+{
+protected:
+    static constexpr int kSize = 32;
+
+    CanvasCGTest()
+        : canvas(kSize, kSize, false)
+    {
+        SetPixelProjection(canvas, kSize);
+        canvas.SetBackground(VS_RGBA(0, 0, 0, 0));
+        EXPECT_TRUE(canvas.BeginDraw(true, true, false));
+    }
+
+    void Draw(unsigned kind, std::vector<VS_Vector> v, VS_RGBA colour = kRed)
+    {
+        canvas.SetArray(v.data(), v.size(), colour);
+        canvas.RenderVertices(kind, unsigned(v.size()), 0, nullptr, nullptr);
+    }
+
+    bool Set(int x, int y) { return canvas.GetPixel(x, y).m_alpha != 0; }
+
+    VS_CanvasCG canvas;
+};
+
+TEST_F(CanvasCGTest, StripsFillTheirOutlineAndListsWholeTriangles)
+{
+    // The strip's outline runs 3, 1, 0, 2, 4: a square and a triangle.
+    Draw(VS_CanvasObjBuilder::kTriangleStrip, {{0, 0, 0}, {0, 8, 0}, {8, 0, 0}, {8, 8, 0}, {16, 0, 0}});
+    EXPECT_TRUE(Set(1, 6));
+    EXPECT_TRUE(Set(6, 1));
+    EXPECT_TRUE(Set(9, 1));
+    EXPECT_FALSE(Set(14, 6));
+    EXPECT_FALSE(Set(4, 10));
+
+    // Seven vertices: two triangles, the seventh ignored.
+    canvas.BeginDraw(true, true, false);
+    canvas.EndDraw(false);
+    ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+    Draw(VS_CanvasObjBuilder::kTriangleList,
+        {{0, 20, 0}, {8, 20, 0}, {0, 28, 0}, {20, 20, 0}, {28, 20, 0}, {20, 28, 0}, {30, 0, 0}});
+    EXPECT_TRUE(Set(2, 22));
+    EXPECT_TRUE(Set(22, 22));
+    EXPECT_FALSE(Set(28, 10));
+}
+
+TEST_F(CanvasCGTest, PixelsArePremultipliedAndBlackOutside)
+{
+    EXPECT_EQ(canvas.GetPixel(kSize, 0), VS_RGBA(0, 0, 0, 255));
+    EXPECT_EQ(canvas.GetPixel(0, kSize), VS_RGBA(0, 0, 0, 255));
+    Draw(
+        VS_CanvasObjBuilder::kTriangleFan, {{0, 0, 0}, {32, 0, 0}, {32, 32, 0}, {0, 32, 0}}, VS_RGBA(200, 100, 0, 128));
+    EXPECT_EQ(canvas.GetPixel(5, 5), VS_RGBA(100, 50, 0, 128));
+    // Transparency off: opaque.
+    canvas.SetTransparencyImpl(false);
+    Draw(
+        VS_CanvasObjBuilder::kTriangleFan, {{0, 0, 0}, {32, 0, 0}, {32, 32, 0}, {0, 32, 0}}, VS_RGBA(200, 100, 0, 128));
+    EXPECT_EQ(canvas.GetPixel(5, 5), VS_RGBA(200, 100, 0, 255));
+    // A second frame needs the first one ended.
+    EXPECT_FALSE(canvas.BeginDraw(true, true, false));
+}
+
+TEST_F(CanvasCGTest, EllipsesClipPathsMasksAndFlattenGroups)
+{
+    canvas.SetFillColorImpl(kRed);
+    canvas.AddEllipseImpl(VS_Vector(0, 0, 0), VS_Vector(16, 8, 0));
+    canvas.FillPathImpl();
+    EXPECT_TRUE(Set(8, 4));
+    EXPECT_TRUE(Set(1, 4));
+    EXPECT_FALSE(Set(1, 1));
+    EXPECT_FALSE(Set(8, 9));
+
+    // A clip path keeps a later fill to the left half.
+    canvas.BeginDraw(false, false, false);
+    canvas.EndDraw(false);
+    ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+    canvas.SetArray(nullptr, 0, kRed);
+    const std::vector<VS_Vector> left = {{0, 0, 0}, {16, 0, 0}, {16, 32, 0}, {0, 32, 0}};
+    canvas.SetArray(left.data(), left.size(), kRed);
+    canvas.RenderVertices(VS_CanvasObjBuilder::kPath, 4, 0, nullptr, nullptr);
+    canvas.SetClippingPathImpl();
+    Draw(VS_CanvasObjBuilder::kTriangleFan, {{0, 0, 0}, {32, 0, 0}, {32, 32, 0}, {0, 32, 0}});
+    canvas.ClearClippingPathImpl();
+    EXPECT_TRUE(Set(4, 4));
+    EXPECT_FALSE(Set(20, 4));
+
+    // A mask-only clipping mask paints nothing itself and clips what follows.
+    canvas.EndDraw(false);
+    ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+    canvas.BeginClippingMask(true);
+    Draw(VS_CanvasObjBuilder::kTriangleFan, {{0, 0, 0}, {8, 0, 0}, {8, 32, 0}, {0, 32, 0}}, VS_RGBA(0, 0, 255, 255));
+    canvas.EndClippingMask();
+    Draw(VS_CanvasObjBuilder::kTriangleFan, {{0, 0, 0}, {32, 0, 0}, {32, 32, 0}, {0, 32, 0}});
+    canvas.ClearClippingMask(VS_Vector(), VS_Vector());
+    EXPECT_EQ(canvas.GetPixel(4, 4), kRed);
+    EXPECT_FALSE(Set(20, 4));
+    Draw(VS_CanvasObjBuilder::kTriangleFan, {{24, 24, 0}, {32, 24, 0}, {32, 32, 0}, {24, 32, 0}});
+    EXPECT_TRUE(Set(28, 28));
+
+    // Two overlapping translucent shapes of a flatten group: their union
+    // once, in the group's colour.
+    canvas.EndDraw(false);
+    ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+    CGraphicOps ops;
+    canvas.BeginFlatten(ops, true);
+    Draw(VS_CanvasObjBuilder::kTriangleFan, {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}});
+    Draw(VS_CanvasObjBuilder::kTriangleFan, {{10, 10, 0}, {30, 10, 0}, {30, 30, 0}, {10, 30, 0}});
+    canvas.EndFlatten(ops, true, VS_RGBA(0, 0, 200, 128));
+    EXPECT_EQ(canvas.GetPixel(5, 5), canvas.GetPixel(15, 15));
+    EXPECT_EQ(canvas.GetPixel(25, 25), canvas.GetPixel(15, 15));
+    EXPECT_EQ(canvas.GetPixel(15, 15), VS_RGBA(0, 0, 100, 128));
+    EXPECT_FALSE(Set(25, 5));
+}
+
+TEST_F(CanvasCGTest, TexturesFillTheCellsOfTheirBox)
+{
+    BM_PixelMap<BM_PixelRgba32> bitmap(2, 2);
+    for (unsigned y = 0; y < 2; ++y)
+        for (unsigned x = 0; x < 2; ++x)
+            bitmap.SetPixelAt(x, y, BM_PixelRgba32 {250, 0, 0, 255});
+    VS_TextureShaderCG shader(&bitmap);
+    CGraphicOps ops;
+    ops.SetVisualCanvas(&canvas);
+    SetPixelProjection(canvas, kSize);
+    // Unit cells of 8 pixels, cell (0, 0) at pixel (16, 16).
+    VS_Matrix m = VS_Matrix::CreateIdentity();
+    m.Scale(8.0f, 8.0f, 1.0f);
+    m.Translate(16.0f, 16.0f, 0.0f);
+    canvas.SetModelMatrix(m);
+
+    shader.SetTile(false);
+    shader.Draw(ops, nullptr, true, VS_Vector(-0.5f, -0.5f, 0), VS_Vector(1.5f, 0.5f, 0), 0xFF);
+    EXPECT_TRUE(Set(20, 20));
+    EXPECT_FALSE(Set(10, 10));
+    EXPECT_FALSE(Set(28, 20));
+
+    canvas.EndDraw(false);
+    ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+    shader.SetTile(true);
+    shader.Draw(ops, nullptr, true, VS_Vector(-0.5f, -0.5f, 0), VS_Vector(1.5f, 0.5f, 0), 0xFF);
+    // Cells -1 to 1 of rows -1 and 0.
+    for (auto [x, y] : {std::pair {10, 10}, {20, 10}, {30, 10}, {10, 20}, {20, 20}, {30, 20}})
+        EXPECT_EQ(canvas.GetPixel(x, y), VS_RGBA(250, 0, 0, 255)) << x << "," << y;
+    EXPECT_FALSE(Set(20, 26));
+    EXPECT_FALSE(Set(4, 20));
+    ops.SetVisualCanvas(nullptr);
+}
+
+// A linear gradient from red to blue, whatever the colour.
+void RedToBlue(const CM_Color&, CGraphicOps*, VS_GradientData& out)
+{
+    out.m_type = 1;
+    out.m_start = VS_RGBA(255, 0, 0, 255);
+    out.m_stops = {{0.0, VS_RGBA(255, 0, 0, 255)}, {1.0, VS_RGBA(0, 0, 255, 255)}};
+}
+
+// Swaps red and blue.
+class Swap : public VS_ColorTransform
+{
+public:
+    bool ShadeTexture() const override { return false; }
+    void ApplyColorTransform(const VS_RGBA* first, const VS_RGBA* last, VS_RGBA* out) override
+    {
+        for (; first != last; ++first, ++out)
+            *out = SwapColor(*first);
+    }
+    VS_RGBA ApplyColorTransform(const VS_RGBA& c) override { return SwapColor(c); }
+    bool NeedReference() const override { return false; }
+    void SetReference(unsigned) override { }
+    uint32_t GetColorId() const override { return 0; }
+};
+
+TEST_F(CanvasCGTest, GradientsRunAlongTheUnitSpaceThroughTheColourTransform)
+{
+    CGraphicOps ops;
+    ops.SetVisualCanvas(&canvas);
+    SetPixelProjection(canvas, kSize);
+    VS_GraphicOpsLink::InstallGeometry(nullptr, nullptr, &RedToBlue);
+    // x from 0 to 1 over pixels 8 to 24.
+    VS_Matrix m = VS_Matrix::CreateIdentity();
+    m.Scale(16.0f, 16.0f, 1.0f);
+    m.Translate(8.0f, 0.0f, 0.0f);
+    canvas.SetModelMatrix(m);
+    CM_Color colour;
+    VS_GradientShaderCG shader(&colour);
+    shader.Draw(ops, nullptr, true, VS_Vector(0, 0, 0), VS_Vector(1, 1, 0), 0xFF);
+    EXPECT_TRUE(shader.IsLinear());
+    // Padded past both ends.
+    EXPECT_EQ(canvas.GetPixel(2, 5), VS_RGBA(255, 0, 0, 255));
+    EXPECT_EQ(canvas.GetPixel(30, 5), VS_RGBA(0, 0, 255, 255));
+    const VS_RGBA middle = canvas.GetPixel(16, 5);
+    EXPECT_NEAR(middle.m_red, 128, 12);
+    EXPECT_NEAR(middle.m_blue, 128, 12);
+
+    Swap swap;
+    shader.Draw(ops, &swap, true, VS_Vector(0, 0, 0), VS_Vector(1, 1, 0), 0xFF);
+    EXPECT_EQ(canvas.GetPixel(2, 5), VS_RGBA(0, 0, 255, 255));
+    EXPECT_EQ(canvas.GetPixel(30, 5), VS_RGBA(255, 0, 0, 255));
+    ops.SetVisualCanvas(nullptr);
+    // The context's own accessors again.
+    CGraphicOps restore;
+}
+
+// A widget whose paint handler draws a canvas inside a guard.
+class CanvasWidget : public QWidget
+{
+public:
+    explicit CanvasWidget(VS_CanvasCG& canvas)
+        : m_canvas(canvas)
+    {
+        resize(64, 64);
+    }
+    bool m_began = false;
+    int m_countInside = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        SetCurrentCGContext outer(this);
+        SetCurrentCGContext inner(this);
+        m_countInside = SetCurrentCGContext::s_success;
+        m_canvas.SetWindowPos(0, 0, 64, 64);
+        m_began = m_canvas.BeginDraw(true, true, false);
+        if (m_began) {
+            DrawScene(m_canvas);
+            m_canvas.EndDraw(true);
+        }
+    }
+
+private:
+    VS_CanvasCG& m_canvas;
+};
+
+TEST(CanvasCGWindow, GuardsShareOnePainterAndOnlyCountUnderOtherRenderers)
+{
+    EnsureApplication();
+    PR_Preferences& prefs = PR_Preferences::GetInstance();
+    const int32_t saved = prefs.RendererType();
+
+    prefs.SetRendererType(14);
+    {
+        SetCurrentCGContext guard(nullptr);
+        EXPECT_EQ(SetCurrentCGContext::s_success, 1);
+        EXPECT_EQ(VS_CanvasCG::s_context, nullptr);
+    }
+    EXPECT_EQ(SetCurrentCGContext::s_success, 0);
+
+    prefs.SetRendererType(13);
+    {
+        // Outside a paint event nothing opens and nothing is counted.
+        SetCurrentCGContext guard(nullptr);
+        EXPECT_EQ(SetCurrentCGContext::s_success, 0);
+    }
+    VS_CanvasCG canvas;
+    CanvasWidget widget(canvas);
+    canvas.Create(PL_Window(&widget));
+    canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
+    SetPixelProjection(canvas, 64);
+    const QImage shot = widget.grab().toImage().convertToFormat(QImage::Format_RGBA8888);
+    EXPECT_TRUE(widget.m_began);
+    EXPECT_EQ(widget.m_countInside, 2);
+    EXPECT_EQ(SetCurrentCGContext::s_success, 0);
+    EXPECT_EQ(VS_CanvasCG::s_context, nullptr);
+    EXPECT_FALSE(canvas.BeginDraw(true, true, false));
+    SaveScreenshot(shot, u"qpainter_window"_qs);
+    EXPECT_EQ(shot.pixelColor(8, 8), QColor(220, 30, 30));
+    EXPECT_EQ(shot.pixelColor(42, 50), QColor(230, 220, 20));
+    EXPECT_EQ(shot.pixelColor(55, 50), QColor(Qt::white));
+    prefs.SetRendererType(saved);
+}
+
+TEST(CanvasCGFramework, IsMadeCurrentOnceInstalled)
+{
+    VS_Framework* saved = VS_Framework::m_pInst;
+    VS_Framework::InstallBackEnds(nullptr, nullptr);
+    EXPECT_FALSE(VS_Framework::CreateCoreGraphicsFramework());
+    VS_InstallBackEnds();
+    ASSERT_TRUE(VS_Framework::CreateCoreGraphicsFramework());
+    VS_Framework* framework = VS_Framework::m_pInst;
+    VS_Canvas* picking = framework->CreatePickingCanvas(10, 10);
+    ASSERT_TRUE(dynamic_cast<VS_CanvasCG*>(picking));
+    unsigned w = 0, h = 0;
+    picking->GetDimension(w, h);
+    EXPECT_EQ(w, 10u);
+    EXPECT_EQ(framework->CreateBitmapCanvas(), nullptr);
+    framework->DestroyCanvas(picking);
+    VS_Framework::m_pInst = saved;
+}
+
+// The same scene through the picking canvas and the QPainter bitmap canvas
+// without smoothing: the interiors agree exactly, the edges nearly.
+TEST(CanvasCGComparison, AgreesWithThePickingCanvas)
+{
+    constexpr int kSize = 64;
+    VS_PickingCanvas picking(kSize, kSize, false);
+    VS_CanvasCG painter(kSize, kSize, false);
+    for (VS_Canvas* c : {static_cast<VS_Canvas*>(&picking), static_cast<VS_Canvas*>(&painter)}) {
+        SetPixelProjection(*c, kSize);
+        c->SetBackground(VS_RGBA(0, 0, 0, 255));
+        ASSERT_TRUE(c->BeginDraw(true, true, false));
+        ReplayScene(*c);
+        c->EndDraw(true);
+    }
+    SaveScreenshot(painter.GetImage(), u"qpainter_bitmap"_qs);
+    int differ = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            VS_RGBA a = picking.GetPixel(x, y);
+            VS_RGBA b = painter.GetPixel(x, y);
+            // The picking canvas leaves what nothing covers at 0.
+            if (a == VS_RGBA(0, 0, 0, 0))
+                a = VS_RGBA(0, 0, 0, 255);
+            if (a != b)
+                ++differ;
+        }
+    // Interior points of each shape.
+    for (auto [x, y] : {std::pair {8, 8}, {40, 28}, {12, 52}, {44, 50}, {55, 50}, {2, 2}})
+        EXPECT_EQ(picking.GetPixel(x, y).m_red, painter.GetPixel(x, y).m_red) << x << "," << y;
+    EXPECT_LT(differ, 200);
+}
+
+} // namespace
