@@ -130,6 +130,9 @@ public:
     // `count` is the placed length.
     bool DropSound(const unsigned char* bytes, uint32_t length, const UT_String& name, int32_t frame, int writeKind,
         int32_t& count);
+    // The same, placed as the drop mode's write kind says.
+    bool DropSound(const unsigned char* bytes, uint32_t length, const UT_String& name, int32_t frame,
+        const DD_DropMode& mode, int32_t& count);
 
     void ComputeLipSync(int32_t frame, CLipSyncProgressCallBack* progress);
     void SetActiveLipSync(int32_t frame, CLipSyncProgressCallBack* progress);

@@ -113,6 +113,33 @@ TEST_F(SoundLevel, InsertSplitsAClipAndDeletingClosesItBackIntoOne)
     EXPECT_EQ(name, UT_String(u"E-drawing"));
 }
 
+// A drop mode places dropped sound bytes as its write kind says.
+TEST_F(SoundLevel, DroppedSoundFollowsTheDropModesWriteKind)
+{
+    const std::vector<unsigned char> beep = SoundBytes(1.0, 880);
+    struct Case
+    {
+        int32_t writeKind;
+        int32_t count;
+        Spans spans;
+    };
+    const Case cases[] = {
+        {DD_DropMode::kInsertCells, 13, {{0, 4}, {4, 17}, {17, 26}}},
+        {DD_DropMode::kOverwriteCells, 0, {{0, 13}}},
+        {3, 0, {{0, 13}}},
+    };
+    for (const Case& c : cases) {
+        m_level->SetSoundCellList({});
+        ASSERT_EQ(m_level->Import(Sound("voice.wav", 1.0), 0), 13);
+        DD_DropMode mode;
+        mode.m_writeKind = c.writeKind;
+        int32_t count = -1;
+        EXPECT_TRUE(m_level->DropSound(beep.data(), uint32_t(beep.size()), UT_String(u"beep.wav"), 4, mode, count));
+        EXPECT_EQ(count, c.count) << c.writeKind;
+        EXPECT_EQ(SpansOf(*m_level), c.spans) << c.writeKind;
+    }
+}
+
 TEST_F(SoundLevel, OnlyClipsThatPlayOnInOneStretchMerge)
 {
     UT_SharedPtr<MMX_SoundData> voice = Sound("voice.wav", 2.0);
