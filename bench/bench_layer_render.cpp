@@ -71,6 +71,7 @@ public:
     {
         m_vertices += count;
     }
+    using VS_CanvasObjBuilder::RenderIndexVertices;
     void RenderIndexVertices(unsigned, unsigned count, const uint32_t*) override { m_vertices += count; }
     long long m_vertices = 0;
 };

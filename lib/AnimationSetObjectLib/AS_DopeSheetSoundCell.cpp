@@ -40,12 +40,14 @@ AS_DopeSheetSoundCell::AS_DopeSheetSoundCell(MMX_SoundBuffer* buffer)
 { }
 
 AS_DopeSheetSoundCell::~AS_DopeSheetSoundCell() = default;
+AS_DopeSheetSoundCell::AS_DopeSheetSoundCell(const AS_DopeSheetSoundCell&) = default;
+AS_DopeSheetSoundCell& AS_DopeSheetSoundCell::operator=(const AS_DopeSheetSoundCell&) = default;
 AS_DopeSheetSoundCell::AS_DopeSheetSoundCell(AS_DopeSheetSoundCell&&) noexcept = default;
 AS_DopeSheetSoundCell& AS_DopeSheetSoundCell::operator=(AS_DopeSheetSoundCell&&) noexcept = default;
 
 void AS_DopeSheetSoundCell::Clone(AS_DopeSheetSoundCell& target) const
 {
-    target.m_buffer.reset(MMX_SoundBuffer::Clone(m_buffer.get()));
+    target.m_buffer = SmPtr<MMX_SoundBuffer>(MMX_SoundBuffer::Clone(m_buffer.Get()));
     target.m_shapes = m_shapes;
     target.m_names = m_names;
     target.m_lipSyncValid = m_lipSyncValid;
@@ -56,7 +58,7 @@ void AS_DopeSheetSoundCell::Clone(AS_DopeSheetSoundCell& target) const
 
 void AS_DopeSheetSoundCell::SetSoundBuffer(MMX_SoundBuffer* buffer)
 {
-    m_buffer.reset(buffer);
+    m_buffer = SmPtr<MMX_SoundBuffer>(buffer);
 }
 
 UT_SharedPtr<MMX_SoundData> AS_DopeSheetSoundCell::GetSoundData() const
@@ -277,7 +279,7 @@ uint32_t AS_DopeSheetSoundCell::GetSize() const
 
 CPersistentStore& operator<<(CPersistentStore& store, const AS_DopeSheetSoundCell& cell)
 {
-    const MMX_SoundBuffer* buffer = cell.m_buffer.get();
+    const MMX_SoundBuffer* buffer = cell.m_buffer.Get();
     store << (buffer ? buffer->GetSoundName() : cell.m_missingName);
     store << (buffer ? buffer->GetProperties() : cell.m_missingDesc);
     if (store.IsStream1File()) {
@@ -335,7 +337,7 @@ uint32_t ReadFrameCount(CPersistentStore& store, uint32_t leastBytes)
 
 CPersistentStore& operator>>(CPersistentStore& store, AS_DopeSheetSoundCell& cell)
 {
-    cell.m_buffer.reset();
+    cell.m_buffer = nullptr;
     UT_String name;
     MMX_SoundBufferDesc desc;
     int32_t fadeIn = -1;
@@ -361,7 +363,7 @@ CPersistentStore& operator>>(CPersistentStore& store, AS_DopeSheetSoundCell& cel
     if (!sound && manager)
         sound = manager->CreateOpenFile(name);
     if (sound) {
-        cell.m_buffer.reset(MMX_SoundBuffer::Create(sound, desc));
+        cell.m_buffer = SmPtr<MMX_SoundBuffer>(MMX_SoundBuffer::Create(sound, desc));
         if (cell.m_buffer && oldTiming) {
             try {
                 MMX_SoundData::SoundFormat format;

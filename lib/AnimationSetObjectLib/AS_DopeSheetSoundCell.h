@@ -1,11 +1,11 @@
 #pragma once
 
 #include "MMX_SoundBufferDesc.h"
+#include "SmPtr.h"
 #include "UT_SharedPtr.h"
 #include "UT_String.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class CPersistentStore;
@@ -20,25 +20,31 @@ class MMX_SoundData;
 // exposure sheet shows the clip as mouth shapes. The clip covers the frames
 // start frame to stop frame - 1.
 //
-// The cell owns its buffer, so cells move but are not copied: Clone makes a
-// copy with a buffer of its own.
+// Who keeps the buffer alive: the cells that hold it, together. A cell
+// holds its buffer through a counted handle; copying or assigning a cell
+// shares the buffer (a change of timing through one copy shows in all), and
+// the buffer is deleted with the last cell holding it, whatever the order in
+// which the level, its undo snapshots and other copies go. Clone makes a
+// copy with a buffer of its own. Nobody deletes a cell's buffer by hand; a
+// raw buffer is handed to one cell only, which takes it over.
 class AS_DopeSheetSoundCell
 {
 public:
     AS_DopeSheetSoundCell();
-    // Takes ownership of the buffer (may be null).
+    // Takes the buffer over (may be null).
     explicit AS_DopeSheetSoundCell(MMX_SoundBuffer* buffer);
     ~AS_DopeSheetSoundCell();
+    AS_DopeSheetSoundCell(const AS_DopeSheetSoundCell&);
+    AS_DopeSheetSoundCell& operator=(const AS_DopeSheetSoundCell&);
     AS_DopeSheetSoundCell(AS_DopeSheetSoundCell&&) noexcept;
     AS_DopeSheetSoundCell& operator=(AS_DopeSheetSoundCell&&) noexcept;
-    AS_DopeSheetSoundCell(const AS_DopeSheetSoundCell&) = delete;
-    AS_DopeSheetSoundCell& operator=(const AS_DopeSheetSoundCell&) = delete;
 
     // A copy with its own buffer.
     void Clone(AS_DopeSheetSoundCell& target) const;
 
-    MMX_SoundBuffer* GetSoundBuffer() const { return m_buffer.get(); }
-    // Takes ownership; the previous buffer is deleted.
+    MMX_SoundBuffer* GetSoundBuffer() const { return m_buffer.Get(); }
+    // Takes the buffer over; the previous one goes when no other cell holds
+    // it.
     void SetSoundBuffer(MMX_SoundBuffer* buffer);
     // Empty without a buffer.
     UT_SharedPtr<MMX_SoundData> GetSoundData() const;
@@ -95,7 +101,7 @@ private:
     // Index of `frame` in the lists when the clip covers it, else -1.
     int64_t FrameIndex(int32_t frame) const;
 
-    std::unique_ptr<MMX_SoundBuffer> m_buffer;
+    SmPtr<MMX_SoundBuffer> m_buffer;
     std::vector<uint8_t> m_shapes;
     std::vector<UT_String> m_names;
     bool m_lipSyncValid = false;

@@ -5,6 +5,7 @@
 #include "UT_FormatMessage.h"
 
 #include <algorithm>
+#include <cstdio>
 
 AS_SoundFileManager* AS_SoundFileManager::GetInstance()
 {
@@ -40,12 +41,31 @@ AS_SoundFileManager::SoundPtr AS_SoundFileManager::Find(
     return SoundPtr();
 }
 
+namespace {
+
+// Whether the sound's file is there to be read when it is first needed.
+bool CanOpen(const MMX_SoundData& sound)
+{
+    PL_FileSpec file;
+    if (!sound.GetFileSpec(file) || !file.IsFile() || file.GetFileLength() == 0)
+        return false;
+    FILE* stream = file.get_fs("rb");
+    if (!stream)
+        return false;
+    std::fclose(stream);
+    return true;
+}
+
+} // namespace
+
 AS_SoundFileManager::SoundPtr AS_SoundFileManager::CreateOpenFile(const UT_String& name)
 {
     if (SoundPtr known = Find(name))
         return known;
     SoundPtr sound(new MMX_SoundData);
     sound->OpenFile_priv(name, GetSoundFolder());
+    if (!CanOpen(*sound))
+        return SoundPtr();
     m_sounds.push_back(sound);
     return sound;
 }

@@ -40,7 +40,8 @@ public:
     // sound holding them, else null.
     SoundPtr Find(const UT_String& name, const unsigned char* bytes, uint32_t length) const;
     // The sound of that name, or a new one bound to the file of that name in
-    // the sound folder (read when first needed).
+    // the sound folder (read when first needed); null when that file is
+    // missing, empty or cannot be opened.
     SoundPtr CreateOpenFile(const UT_String& name);
     // The sound Find(name, bytes, length) gives, or a new one holding a copy
     // of the bytes under a unique name; null when that fails.

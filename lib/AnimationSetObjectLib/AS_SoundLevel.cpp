@@ -639,6 +639,12 @@ bool AS_SoundLevel::DropSound(
     return true;
 }
 
+bool AS_SoundLevel::DropSound(const unsigned char* bytes, uint32_t length, const UT_String& name, int32_t frame,
+    const DD_DropMode& mode, int32_t& count)
+{
+    return DropSound(bytes, length, name, frame, int(mode.GetWriteKind()), count);
+}
+
 void AS_SoundLevel::ComputeLipSync(int32_t frame, CLipSyncProgressCallBack* progress)
 {
     AS_DopeSheetSoundCell* cell = GetSoundCellAt(frame);

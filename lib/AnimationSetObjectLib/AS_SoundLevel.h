@@ -16,7 +16,10 @@ class DD_SharedCellsBank;
 class MMX_SoundBuffer;
 
 // A column of sound clips: cells sorted by start frame, no two covering one
-// frame, each owning its buffer. Clones share the shared data (the name).
+// frame, each with a buffer no other cell of the level holds (the cells keep
+// their buffers alive: removing a cell lets its buffer go unless an undo
+// snapshot or another copy still holds it). Clones share the shared data
+// (the name).
 // Frames and seconds meet through the current animation set's frame rate.
 //
 // Drops and deletions take the two kinds of a drop mode: the write kind (1
@@ -97,10 +100,11 @@ public:
     // scene time, (0, 0) where nothing plays.
     void GetWaveFormAmplitude(int32_t first, int32_t last, MMX_SoundData::WaveForm& pairs, bool& stereo) const;
     void GetBuffers(std::vector<MMX_SoundBuffer*>& buffers) const;
-    // Clones of every cell; the caller owns them.
+    // Clones of every cell, each with a buffer of its own.
     void GetSoundCellList(CellList& cells) const;
     const CellList& GetCells() const { return m_cells; }
-    // Takes the cells (and their buffers) in place of the current ones.
+    // Takes the cells in place of the current ones; a list passed as a copy
+    // shares its buffers with the level.
     void SetSoundCellList(CellList cells);
 
     // Opens a gap of count frames at the frame (the clip there is split);
@@ -126,6 +130,9 @@ public:
     // `count` is the placed length.
     bool DropSound(const unsigned char* bytes, uint32_t length, const UT_String& name, int32_t frame, int writeKind,
         int32_t& count);
+    // The same, placed as the drop mode's write kind says.
+    bool DropSound(const unsigned char* bytes, uint32_t length, const UT_String& name, int32_t frame,
+        const DD_DropMode& mode, int32_t& count);
 
     void ComputeLipSync(int32_t frame, CLipSyncProgressCallBack* progress);
     void SetActiveLipSync(int32_t frame, CLipSyncProgressCallBack* progress);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,6 +68,22 @@ void VS_CanvasObjBuilder::RenderVertices(
 { }
 
 void VS_CanvasObjBuilder::RenderIndexVertices(unsigned, unsigned, const uint32_t*) { }
+
+void VS_CanvasObjBuilder::RenderIndexVertices(unsigned kind, unsigned count, const unsigned long* indices)
+{
+    if (!indices) {
+        RenderIndexVertices(kind, count, static_cast<const uint32_t*>(nullptr));
+        return;
+    }
+    std::vector<uint32_t> narrow;
+    narrow.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        if (indices[i] > UINT32_MAX)
+            return;
+        narrow.push_back(static_cast<uint32_t>(indices[i]));
+    }
+    RenderIndexVertices(kind, count, narrow.data());
+}
 
 void VS_CanvasObjBuilder::ClearCurrentArrays()
 {

@@ -106,6 +106,10 @@ public:
     virtual void RenderVertices(unsigned kind, unsigned count, unsigned first, const VS_TextureCoord* texCoords,
         const VS_CanvasTextureObj* texture);
     virtual void RenderIndexVertices(unsigned kind, unsigned count, const uint32_t* indices);
+    // The same with indices counted in unsigned long: by default they are
+    // handed on as 32-bit indices; a list holding an index no vertex array
+    // can reach draws nothing.
+    virtual void RenderIndexVertices(unsigned kind, unsigned count, const unsigned long* indices);
     virtual void Points2Colors(unsigned count, const VS_Vector* points, const VS_RGBA* colours) = 0;
     virtual void Points(unsigned, unsigned, const VS_Vector*, const VS_RGBA*) { }
     virtual void SetProjectionMatrixImpl(const VS_Matrix& matrix) = 0;

@@ -111,6 +111,7 @@ public:
     void ClearArrays() override;
     void RenderVertices(unsigned kind, unsigned count, unsigned first, const VS_TextureCoord* texCoords,
         const VS_CanvasTextureObj* texture) override;
+    using VS_CanvasObjBuilder::RenderIndexVertices;
     void RenderIndexVertices(unsigned kind, unsigned count, const uint32_t* indices) override;
     void SetProjectionMatrixImpl(const VS_Matrix& matrix) override;
     void SetModelMatrixImpl(const VS_Matrix& matrix) override;

@@ -49,7 +49,8 @@ public:
     virtual void FlushTexture() { }
     virtual void LoadTexture(VS_Canvas*) { }
 
-    bool IsDirty() const { return m_dirty; }
+    // Virtual: a shader may know itself stale by more than its flag.
+    virtual bool IsDirty() const { return m_dirty; }
     bool IsColorDirty() const { return m_colorDirty; }
 
 private:

@@ -66,6 +66,32 @@ public:
     static int getFontInfo(unsigned id, FontStyle_ style, const SizeMetrics*& size, const GenMetrix*& gen);
     static int getGlyphInfo(unsigned id, FontStyle_ style, unsigned short ch, GlyphInfo& info);
     static int getCharBox(unsigned id, FontStyle_ style, unsigned short ch, FM_Box& box);
+    // The same box into the geometry kernel's box (GR_Box2d), which lives in
+    // a library above this one: any box with an m_empty flag and m_min,
+    // m_max corners of m_x, m_y. Its sides are closed; on an error the box
+    // is left as it was.
+    template <class Box>
+    requires requires(Box& b)
+    {
+        b.m_empty = true;
+        b.m_min.m_x = 0.0;
+        b.m_max.m_y = 0.0;
+    }
+    static int getCharBox(unsigned id, FontStyle_ style, unsigned short ch, Box& box)
+    {
+        FM_Box found;
+        if (const int error = getCharBox(id, style, ch, found))
+            return error;
+        box = Box();
+        box.m_empty = found.m_empty;
+        if (!found.m_empty) {
+            box.m_min.m_x = found.m_xMin;
+            box.m_min.m_y = found.m_yMin;
+            box.m_max.m_x = found.m_xMax;
+            box.m_max.m_y = found.m_yMax;
+        }
+        return 0;
+    }
     static int getChar(unsigned id, FontStyle_ style, unsigned short ch, FM_const_StrokeIterator& begin,
         FM_const_StrokeIterator& end);
     static int getKerning(unsigned id, FontStyle_ style, unsigned short first, unsigned short second, float size,

@@ -206,7 +206,10 @@ public:
         bool deleteDataRecord(bool onlyEmpty);
 
         // Compacts the stream without changing what it shows; true when the
-        // bytes changed.
+        // bytes changed. A damaged stream (an unknown tag, a record cut
+        // short) loses the damaged record and everything after it, and keeps
+        // the readable text before it: one damaged from its first record
+        // ends up empty.
         bool cleanUp();
         bool removeEmptyRecords();
         bool removeFormatPastLastCharacter();

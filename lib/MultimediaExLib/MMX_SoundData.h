@@ -58,6 +58,14 @@ public:
     // when there are none.
     const std::vector<uint8_t>* GetSoundDataHandle(uint32_t& size);
     const unsigned char* GetSoundDataPtr(uint32_t& size);
+    // The same for callers that count the length in an unsigned long.
+    const unsigned char* GetSoundDataPtr(unsigned long& length)
+    {
+        uint32_t size = 0;
+        const unsigned char* bytes = GetSoundDataPtr(size);
+        length = size;
+        return bytes;
+    }
     // The bytes for a reader that may outlive this object's current bytes
     // (a decoder on a player's thread); null when there are none.
     std::shared_ptr<const std::vector<uint8_t>> ShareSoundData();

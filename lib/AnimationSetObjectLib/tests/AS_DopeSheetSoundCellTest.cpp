@@ -293,9 +293,10 @@ TEST_F(SoundCell, ACellWhoseSoundIsMissingIsWrittenBackAsItWasRead)
     m_voice = nullptr;
     Sounds().AfterStoreCompleted();
     for (const bool projectOpen : {true, false}) {
-        // With the project open the sound is bound to its (missing) file;
-        // without one there is no sound at all.
+        // With the project open its sound folder lacks the file; without
+        // one there is no sound at all.
         CAnimationSetObj::s_pAS = projectOpen ? &m_set : nullptr;
+        m_messages.texts.clear();
         AS_DopeSheetSoundCell read;
         memory.Reset();
         {
@@ -303,8 +304,10 @@ TEST_F(SoundCell, ACellWhoseSoundIsMissingIsWrittenBackAsItWasRead)
             in >> read;
         }
         CAnimationSetObj::s_pAS = &m_set;
-        EXPECT_EQ(read.GetSoundBuffer() != nullptr, projectOpen);
-        EXPECT_EQ(m_messages.texts.size(), projectOpen ? 0u : 1u);
+        EXPECT_EQ(read.GetSoundBuffer(), nullptr);
+        EXPECT_EQ(
+            m_messages.texts, std::vector<UT_String>({UT_String(u"This sound file cannot be loaded: voice.wav")}));
+        EXPECT_TRUE(Sounds().GetSounds().empty()) << "a sound without its file is not kept";
         EXPECT_EQ(read.GetLipSyncCodes().size(), 12u);
         DB_MemFile again;
         {

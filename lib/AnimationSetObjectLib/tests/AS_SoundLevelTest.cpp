@@ -113,6 +113,33 @@ TEST_F(SoundLevel, InsertSplitsAClipAndDeletingClosesItBackIntoOne)
     EXPECT_EQ(name, UT_String(u"E-drawing"));
 }
 
+// A drop mode places dropped sound bytes as its write kind says.
+TEST_F(SoundLevel, DroppedSoundFollowsTheDropModesWriteKind)
+{
+    const std::vector<unsigned char> beep = SoundBytes(1.0, 880);
+    struct Case
+    {
+        int32_t writeKind;
+        int32_t count;
+        Spans spans;
+    };
+    const Case cases[] = {
+        {DD_DropMode::kInsertCells, 13, {{0, 4}, {4, 17}, {17, 26}}},
+        {DD_DropMode::kOverwriteCells, 0, {{0, 13}}},
+        {3, 0, {{0, 13}}},
+    };
+    for (const Case& c : cases) {
+        m_level->SetSoundCellList({});
+        ASSERT_EQ(m_level->Import(Sound("voice.wav", 1.0), 0), 13);
+        DD_DropMode mode;
+        mode.m_writeKind = c.writeKind;
+        int32_t count = -1;
+        EXPECT_TRUE(m_level->DropSound(beep.data(), uint32_t(beep.size()), UT_String(u"beep.wav"), 4, mode, count));
+        EXPECT_EQ(count, c.count) << c.writeKind;
+        EXPECT_EQ(SpansOf(*m_level), c.spans) << c.writeKind;
+    }
+}
+
 TEST_F(SoundLevel, OnlyClipsThatPlayOnInOneStretchMerge)
 {
     UT_SharedPtr<MMX_SoundData> voice = Sound("voice.wav", 2.0);
@@ -399,6 +426,68 @@ TEST_F(SoundLevel, ClonesDuplicatesAndSnapshotsOwnTheirBuffers)
     EXPECT_EQ(m_level->Range(), 0);
     m_level->SetSoundCellList(std::move(snapshot));
     EXPECT_EQ(SpansOf(*m_level), (Spans {{3, 16}}));
+}
+
+// Every holder of a clip keeps its buffer alive: the level, a copy of its
+// cell, a clone, an undo snapshot and a level given a copy of that snapshot
+// go in every order, and each holder left still plays its clip.
+TEST_F(SoundLevel, ClipsOutliveTheirHoldersInAnyOrder)
+{
+    const UT_SharedPtr<MMX_SoundData> voice = Sound("voice.wav", 1.0);
+    std::vector<int> order {0, 1, 2, 3, 4};
+    do {
+        std::unique_ptr<AS_SoundLevel> level(AS_SoundLevel::BuildLevel(UT_String(u"Voice"), 2001));
+        ASSERT_EQ(level->Import(voice, 3), 13);
+        MMX_SoundBuffer* played = level->GetBufferAt(3);
+        auto copy = std::make_unique<AS_DopeSheetSoundCell>(*level->GetSoundCellAt(3));
+        EXPECT_EQ(copy->GetSoundBuffer(), played) << "a copy shares the buffer";
+        auto clone = std::make_unique<AS_DopeSheetSoundCell>();
+        level->GetSoundCellAt(3)->Clone(*clone);
+        EXPECT_NE(clone->GetSoundBuffer(), played);
+        auto snapshot = std::make_unique<AS_SoundLevel::CellList>();
+        level->GetSoundCellList(*snapshot);
+        std::unique_ptr<AS_SoundLevel> restored(AS_SoundLevel::BuildLevel(UT_String(u"Echo"), 2002));
+        const AS_SoundLevel::CellList& given = *snapshot;
+        restored->SetSoundCellList(given);
+        EXPECT_EQ(restored->GetBufferAt(3), snapshot->front().GetSoundBuffer()) << "the undo shares the snapshot";
+
+        const auto plays = [](const AS_DopeSheetSoundCell* cell) {
+            return cell && cell->GetSoundBuffer() && cell->GetSoundBuffer()->GetSoundName() == UT_String(u"voice.wav")
+                && cell->GetStartFrame() == 3u && cell->GetStopFrame() == 16u;
+        };
+        for (const int gone : order) {
+            switch (gone) {
+            case 0:
+                level.reset();
+                break;
+            case 1:
+                copy.reset();
+                break;
+            case 2:
+                clone.reset();
+                break;
+            case 3:
+                snapshot.reset();
+                break;
+            default:
+                restored.reset();
+                break;
+            }
+            EXPECT_TRUE(!level || plays(level->GetSoundCellAt(3)));
+            EXPECT_TRUE(!copy || plays(copy.get()));
+            EXPECT_TRUE(!clone || plays(clone.get()));
+            EXPECT_TRUE(!snapshot || plays(&snapshot->front()));
+            EXPECT_TRUE(!restored || plays(restored->GetSoundCellAt(3)));
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+
+    // Assigning over the last holder of a buffer lets it go.
+    AS_DopeSheetSoundCell first(MMX_SoundBuffer::Create(voice, 12));
+    AS_DopeSheetSoundCell second(MMX_SoundBuffer::Create(voice, 12));
+    first = second;
+    EXPECT_EQ(first.GetSoundBuffer(), second.GetSoundBuffer());
+    second = AS_DopeSheetSoundCell();
+    EXPECT_EQ(first.GetSoundBuffer()->GetSoundName(), UT_String(u"voice.wav"));
 }
 
 // The exposure sheet edits a sound column through the cell interface alone.

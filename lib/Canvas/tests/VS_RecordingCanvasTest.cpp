@@ -324,3 +324,22 @@ TEST(VSRecordingCanvas, SavedMatricesComeBackAfterAnyRunOfChanges)
         }
     }
 }
+
+// Indices counted in unsigned long draw what the same 32-bit indices draw;
+// a list holding an index past 32 bits draws nothing.
+TEST(VS_RecordingCanvas, WideIndicesDrawAsTheirNarrowForm)
+{
+    const std::vector<VS_Vector> vertices = {VS_Vector(0, 0, 0), VS_Vector(1, 0, 0), VS_Vector(0, 1, 0)};
+    const uint32_t narrow[] = {2, 0, 1};
+    const unsigned long wide[] = {2, 0, 1};
+    const unsigned long tooWide[] = {2, 0, 1ul << 32};
+    VS_RecordingCanvas canvas;
+    canvas.SetArray(vertices.data(), vertices.size(), VS_RGBA(10, 20, 30, 255));
+    canvas.RenderIndexVertices(23, 3, narrow);
+    canvas.RenderIndexVertices(23, 3, wide);
+    canvas.RenderIndexVertices(23, 3, tooWide);
+    ASSERT_EQ(canvas.GetEvents().size(), 2u);
+    EXPECT_EQ(canvas.GetEvents()[1].m_kind, 23u);
+    EXPECT_EQ(canvas.GetEvents()[1].m_vertices, canvas.GetEvents()[0].m_vertices);
+    EXPECT_EQ(canvas.GetEvents()[1].m_vertices.front(), vertices[2]);
+}

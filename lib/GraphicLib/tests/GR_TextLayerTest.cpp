@@ -524,11 +524,13 @@ TEST(GR_TextStream, CleanUpKeepsWhatTheTextShows)
             Cat({a, Tag(L::eBoldOn), b})},
         {"a cut text record cuts the text there", Cat({a, Bytes {0, 9, 0, 0, 0, 'z', 0}}), a},
         {"damage before the first character leaves no text", Cat({Tag(L::eBoldOn), Tag(200), a}), Tag(L::eBoldOn)},
+        {"damage in the first record leaves nothing", Cat({Tag(99), a, Tag(L::eBoldOn), b}), Bytes()},
+        {"a first text record cut short leaves nothing", Bytes {0, 2, 0, 0, 0, 'z', 0}, Bytes()},
     };
     for (const Case& c : cases) {
         GR_TextLayer layer = Loaded(c.in);
         const std::vector<State> before = Formats(layer);
-        layer.cleanUp();
+        EXPECT_EQ(layer.cleanUp(), c.in != c.out) << c.name << ": a change is reported";
         EXPECT_EQ(layer.getStreamBytes(), c.out) << c.name;
         if (layer.getSelection().getCharCnt() == int(before.size())) {
             EXPECT_EQ(Formats(layer), before) << c.name;

@@ -2,6 +2,7 @@
 #include "FM_StubFontSource.h"
 #include "FM_const_StrokeIterator.h"
 #include "GR_BezierPath2d.h"
+#include "GR_Box2d.h"
 #include "GR_Layer.h"
 #include "GR_Matrix2x3.h"
 #include "GR_VectorDrawingObj.h"
@@ -395,4 +396,25 @@ TEST(TextLayoutFonts, StylesTheFontLacksFoldIntoOneItHas)
     EXPECT_EQ(style, FontManager::BOLD);
     EXPECT_FALSE(GR_TextLayer::TextCursor::fixFontStyle(unsigned(fonts->size()), true, true, style));
     EXPECT_EQ(style, FontManager::BOLD_ITALIC);
+}
+
+// The geometry kernel's box takes a glyph's box as the font manager's own
+// box has it.
+TEST(TextLayoutFonts, AGlyphBoxFillsTheKernelsBox)
+{
+    const FontManager::FontList* fonts = nullptr;
+    FontManager::getAvailableFonts(fonts);
+    unsigned sans = 0;
+    for (size_t i = 0; i < fonts->size(); ++i)
+        if ((*fonts)[i].first == UT_String(u"DejaVu Sans"))
+            sans = unsigned(i);
+    FM_Box own;
+    GR_Box2d kernel;
+    ASSERT_EQ(FontManager::getCharBox(sans, FontManager::BOLD, u'A', own), 0);
+    ASSERT_EQ(FontManager::getCharBox(sans, FontManager::BOLD, u'A', kernel), 0);
+    ASSERT_FALSE(kernel.IsEmpty());
+    EXPECT_EQ(kernel.m_min, GR_Point2d(own.m_xMin, own.m_yMin));
+    EXPECT_EQ(kernel.m_max, GR_Point2d(own.m_xMax, own.m_yMax));
+    EXPECT_NE(FontManager::getCharBox(unsigned(fonts->size()), FontManager::BOLD, u'A', kernel), 0);
+    EXPECT_EQ(kernel.m_max, GR_Point2d(own.m_xMax, own.m_yMax)) << "an error leaves the box";
 }

@@ -63,6 +63,9 @@ TEST_F(MMXSoundDataTest, ImportOfAFileThatCannotBeReadFails)
     const unsigned char* bytes = good.GetSoundDataPtr(size);
     ASSERT_EQ(size, 8u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), "RIFFdata");
+    unsigned long length = 0;
+    EXPECT_EQ(good.GetSoundDataPtr(length), bytes);
+    EXPECT_EQ(length, 8ul);
     EXPECT_TRUE(good.IsSameSound(reinterpret_cast<const unsigned char*>("RIFFdata"), 8));
     EXPECT_FALSE(good.IsSameSound(reinterpret_cast<const unsigned char*>("RIFFdatA"), 8));
     EXPECT_FALSE(good.IsOpenedFromFile());
@@ -75,6 +78,9 @@ TEST_F(MMXSoundDataTest, OpenedSoundReadsOnDemandAndStopsAfterAFailure)
     uint32_t size = 7;
     EXPECT_EQ(sound.GetSoundDataPtr(size), nullptr);
     EXPECT_EQ(size, 0u);
+    unsigned long length = 7;
+    EXPECT_EQ(sound.GetSoundDataPtr(length), nullptr);
+    EXPECT_EQ(length, 0ul);
     EXPECT_TRUE(sound.HasReadFailed());
     // The file appearing later is not read again until new data comes.
     Write("late.wav", "abc");
