@@ -24,6 +24,7 @@ public:
     void SetColor(VS_RGBA colour) override;
     void RenderVertices(unsigned kind, unsigned count, unsigned first, const VS_TextureCoord* texCoords,
         const VS_CanvasTextureObj* texture) override;
+    using VS_Canvas::RenderIndexVertices;
     void RenderIndexVertices(unsigned kind, unsigned count, const uint32_t* indices) override;
     void Points(unsigned count, unsigned colourCount, const VS_Vector* points, const VS_RGBA* colours) override;
     void SetProjectionMatrixImpl(const VS_Matrix& matrix) override;

@@ -34,6 +34,7 @@ public:
     void SetColor(VS_RGBA colour) override;
     void RenderVertices(unsigned kind, unsigned count, unsigned first, const VS_TextureCoord* texCoords,
         const VS_CanvasTextureObj* texture) override;
+    using VS_Canvas::RenderIndexVertices;
     void RenderIndexVertices(unsigned kind, unsigned count, const uint32_t* indices) override;
     void Points(unsigned, unsigned, const VS_Vector*, const VS_RGBA*) override { }
     void SetProjectionMatrixImpl(const VS_Matrix& matrix) override;
