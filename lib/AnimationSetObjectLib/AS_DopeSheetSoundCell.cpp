@@ -431,5 +431,20 @@ void AS_LoadSoundCells(CPersistentStore& store, std::vector<AS_DopeSheetSoundCel
     std::vector<AS_DopeSheetSoundCell> read(count);
     for (AS_DopeSheetSoundCell& cell : read)
         store >> cell;
+    // A clip may name a sound that a later clip of the same list carries:
+    // it plays that sound, as it will when the list is read again.
+    if (AS_SoundFileManager* manager = AS_SoundFileManager::GetInstance()) {
+        for (AS_DopeSheetSoundCell& cell : read) {
+            if (cell.m_buffer)
+                continue;
+            if (UT_SharedPtr<MMX_SoundData> sound = manager->Find(cell.m_missingName)) {
+                cell.m_buffer = SmPtr<MMX_SoundBuffer>(MMX_SoundBuffer::Create(sound, cell.m_missingDesc));
+                if (cell.m_buffer) {
+                    cell.m_missingName.clear();
+                    cell.m_missingDesc = MMX_SoundBufferDesc();
+                }
+            }
+        }
+    }
     cells = std::move(read);
 }

@@ -96,6 +96,7 @@ public:
 
     friend CPersistentStore& operator<<(CPersistentStore& store, const AS_DopeSheetSoundCell& cell);
     friend CPersistentStore& operator>>(CPersistentStore& store, AS_DopeSheetSoundCell& cell);
+    friend void AS_LoadSoundCells(CPersistentStore& store, std::vector<AS_DopeSheetSoundCell>& cells);
 
 private:
     // Index of `frame` in the lists when the clip covers it, else -1.
