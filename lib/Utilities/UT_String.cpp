@@ -21,14 +21,17 @@ namespace {
 
 // Decoding and encoding go through these small stack buffers, appended to
 // the result chunk by chunk, so no intermediate heap buffer is ever needed.
-constexpr std::size_t kDecodeChunkUnits = 64;
+// The decoding buffer stays in the first-level cache; copying it out costs
+// less than growing the result first, which would fill it with zeros only to
+// overwrite them.
+constexpr std::size_t kDecodeChunkUnits = 256;
 constexpr std::size_t kEncodeChunkBytes = 64;
 
-// Runs of ASCII skip the stack buffer: every such character is one unit and
-// one byte wherever a chunk would have ended, so the result is the same. A
-// run is taken when it is at least kAsciiRun long; the result grows by a
-// block (inside the capacity reserved up front), is filled and cut back to
-// what was copied, the block doubling while the run lasts.
+// When encoding, runs of ASCII skip the stack buffer: every such character is
+// one unit and one byte wherever a chunk would have ended, so the result is
+// the same. A run is taken when it is at least kAsciiRun long; the result
+// grows by a block (inside the capacity reserved up front), is filled and cut
+// back to what was copied, the block doubling while the run lasts.
 constexpr std::size_t kAsciiRun = 16;
 constexpr std::size_t kAsciiFirstBlock = 64;
 constexpr std::size_t kAsciiLastBlock = 4096;
@@ -295,7 +298,6 @@ UT_String::UT_String(const char* utf8)
     UTF16 chunk[kDecodeChunkUnits];
     ConversionResult result;
     do {
-        appendAscii(*this, source, sourceEnd, CopyAsciiUTF8toUTF16);
         UTF16* target = chunk;
         result = ConvertUTF8toUTF16(&source, sourceEnd, &target, chunk + kDecodeChunkUnits);
         append(chunk, static_cast<size_type>(target - chunk));

@@ -115,13 +115,14 @@ TEST(UTString, CharactersOnChunkBoundariesDecodeOnce)
     EXPECT_EQ(back, astral);
 }
 
-// Three- and four-byte characters placed at every offset within the 64-unit
-// and 64-byte chunks, in both directions.
+// Three- and four-byte characters placed at every offset within the chunks
+// of 64 bytes (encoding) and 256 units (decoding), in both directions, so
+// the ASCII run before them ends at every place near a chunk's end.
 TEST(UTString, MultiByteCharactersStraddlingEveryChunkOffsetRoundTrip)
 {
     const char* const characters[] = {"\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3\xA9", "\xEF\xBF\xBD"};
     for (const char* ch : characters) {
-        for (int offset = 0; offset < 130; ++offset) {
+        for (int offset = 0; offset < 300; ++offset) {
             SCOPED_TRACE(testing::Message() << "character " << ch << " after " << offset << " ASCII bytes");
             const std::string text = std::string(offset, 'a') + repeat(ch, 70) + "z";
             const UT_String s(text.c_str());
