@@ -13,6 +13,7 @@
 #include "DD_DragSequence.h"
 #include "DD_DragUtil.h"
 #include "DD_DropMode.h"
+#include "DD_TestDrags.h"
 
 #include <gtest/gtest.h>
 
@@ -32,22 +33,7 @@ DD_DragObject* NewFileDrag(int32_t dataVersion, bool withBitmaps)
         new DD_DragFile(UT_Id(3), UT_String("item")), new DD_DragImageFileDescriptor, bitmaps, dataVersion);
 }
 
-// A stored drag object of two columns: the first with one run, the second
-// without.
-DD_DragObject* NewCellDrag()
-{
-    auto* descriptors = new DD_DragLevelDescriptorList;
-    auto* first = new DD_DragVectorLevelDescriptor(1);
-    first->AddSequence(2, 3);
-    descriptors->AddObjectDescriptor(first, true);
-    descriptors->AddObjectDescriptor(new DD_DragPegLevelDescriptor(1), true);
-    auto* levels = new DD_DragLevelList(UT_String("Scene"), 4);
-    auto* level = new DD_DragLevel;
-    level->AddSequence(0, new DD_DragSequence, true);
-    levels->AddLevel(level, true);
-    levels->AddLevel(new DD_DragLevel, true);
-    return new DD_DragObject(levels, descriptors, nullptr);
-}
+using ddtest::NewCellDrag;
 
 std::unique_ptr<DD_DragObject> RoundTrip(
     const DD_DragObject& drag, const DD_DropMode& stored, DD_DropMode& caller, bool keep, int32_t streamVersion = 58)

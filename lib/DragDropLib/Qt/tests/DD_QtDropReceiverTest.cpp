@@ -14,8 +14,8 @@
 #include "DD_DragSequence.h"
 #include "DD_DragSource.h"
 #include "DD_DropReceiver.h"
-#include "DD_PersistentClasses.h"
 #include "DD_QtUtility.h"
+#include "DD_TestDrags.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -29,15 +29,6 @@
 #include <string>
 #include <vector>
 
-namespace pellar::test {
-
-void InstallHooks()
-{
-    DD_InstallPersistentClasses();
-}
-
-} // namespace pellar::test
-
 namespace {
 
 void EnsureApplication()
@@ -49,22 +40,7 @@ void EnsureApplication()
         new QApplication(argc, argv);
 }
 
-// Two columns of cells: a vector column with one run and a peg column
-// without.
-DD_DragObject* NewCellDrag()
-{
-    auto* descriptors = new DD_DragLevelDescriptorList;
-    auto* first = new DD_DragVectorLevelDescriptor(1);
-    first->AddSequence(2, 3);
-    descriptors->AddObjectDescriptor(first, true);
-    descriptors->AddObjectDescriptor(new DD_DragPegLevelDescriptor(1), true);
-    auto* levels = new DD_DragLevelList(UT_String("Scene"), 4);
-    auto* level = new DD_DragLevel;
-    level->AddSequence(0, new DD_DragSequence, true);
-    levels->AddLevel(level, true);
-    levels->AddLevel(new DD_DragLevel, true);
-    return new DD_DragObject(levels, descriptors, nullptr);
-}
+using ddtest::NewCellDrag;
 
 // Records what the bridge asks of a drop target.
 class RecordingReceiver : public DD_DropReceiver
