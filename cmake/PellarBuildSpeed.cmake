@@ -30,6 +30,10 @@ function(pellar_add_test_pch)
   target_link_libraries(pellar_test_pch PRIVATE GTest::gtest Qt6::Core pellar_options)
   target_compile_options(pellar_test_pch PRIVATE ${PELLAR_TEST_COMPILE_OPTIONS})
   target_precompile_headers(pellar_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/PellarTestPch.h)
+  # clang stamps the header's time into it, which ccache cannot cache.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(pellar_test_pch PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endfunction()
 
 # pellar_use_test_pch(<target>): <target> compiles with the shared

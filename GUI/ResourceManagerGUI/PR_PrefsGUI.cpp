@@ -144,6 +144,6 @@ UT_String PR_PrefsGUI::CurrentThemePath() const
         return {};
     if (!QFileInfo::exists((RM_CoreResource::RM_StyleSheetPath() + m_theme).ToQString()))
         return {};
-    const UT_String sep(QString(QDir::separator()));
+    const UT_String sep{QString(QDir::separator())};
     return sep + u"" PR_PREFSGUI_THEME_PATH + sep + m_theme + sep;
 }
