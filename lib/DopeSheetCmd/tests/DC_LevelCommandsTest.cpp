@@ -1,5 +1,6 @@
 #include "DC_AddLevelCommand.h"
 #include "DC_CloneLevelCommand.h"
+#include "DC_CreateEffectCommand.h"
 #include "DC_CreateLevel.h"
 #include "DC_CreateLevelCommand.h"
 #include "DC_RemoveLevelCommand.h"
@@ -7,9 +8,11 @@
 
 #include "AS_CellIteratorObservable.h"
 #include "AS_ClonableLevel.h"
+#include "AS_EffectLevel.h"
 #include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_VectorGraphicLevelObj.h"
+#include "FX_Factory.h"
 
 namespace {
 
@@ -122,6 +125,8 @@ TEST_F(DCLevelCommands, FailedCreationTakesEarlierRoundsAwayAndKeepsTheHistory)
         EXPECT_FALSE(Run(refused));
         EXPECT_TRUE(refused.ChangedNothing());
     }
+    DC_CreateEffectCommand effect(&m_set, true, UT_String("Fx"), 2, 99, AS_COVisIdx(3, 0), kScene);
+    EXPECT_FALSE(Run(effect));
     EXPECT_EQ(LiveIds(), live);
     EXPECT_FALSE(Undo().IsUndoListEmpty());
     EXPECT_TRUE(m_recorder.m_kinds.empty());
@@ -178,6 +183,26 @@ TEST_F(DCLevelCommands, RemovingAClonePutsItBackOnItsBrother)
     DC_CloneLevelCommand missing(&m_set, true, iterator, kScene, 4242);
     EXPECT_FALSE(Run(missing));
     EXPECT_TRUE(missing.ChangedNothing());
+}
+
+TEST_F(DCLevelCommands, EffectLevelsComeWithTheirParameterGroupsAndGoTogether)
+{
+    DC_CreateEffectCommand create(&m_set, true, UT_String("Mask"), 2, FX_Factory::kClipMask, AS_COVisIdx(3, 0), kScene);
+    ASSERT_TRUE(Run(create));
+    const std::vector<int32_t> ids = LiveIds();
+    ASSERT_EQ(ids.size(), 4u);
+    EXPECT_NE(NameOf(ids[0]), NameOf(ids[2]));
+    for (size_t parameter : {1u, 3u}) {
+        EXPECT_EQ(Order().GetParentIdx(Order().GetIdxFromLevelId(ids[parameter])),
+            Order().GetIdxFromLevelId(ids[parameter - 1]));
+        EXPECT_NE(Scene()->GetLevelPtr(ids[parameter - 1])->AsEffectLevel(), nullptr);
+    }
+    EXPECT_TRUE(Order().IsSceneVisible(Order().GetIdxFromLevelId(ids[1])));
+    EXPECT_EQ(m_recorder.m_kinds, std::vector<int> {AS_DopeSheetUpdateData::kLevelCreated});
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_TRUE(LiveIds().empty());
+    ASSERT_TRUE(Undo().Redo());
+    EXPECT_EQ(Tree().size(), 4u);
 }
 
 } // namespace
