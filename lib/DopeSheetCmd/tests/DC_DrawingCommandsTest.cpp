@@ -1,10 +1,12 @@
 #include "DC_ClearDrawingCommand.h"
+#include "DC_LockDrawingCommand.h"
 #include "DC_RemoveDrawingCommand.h"
 #include "DC_TestWorld.h"
 
 #include "AS_CellIteratorObservable.h"
 #include "AS_DopeSheetDrawingObj.h"
 #include "AS_SPCompositionOrder.h"
+#include "AS_SoundLevel.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "CPersistentStore.h"
 #include "DB_MemFile.h"
@@ -154,6 +156,69 @@ TEST_F(DCDrawingCommands, NothingToClearOrRemoveKeepsTheHistory)
     }
     EXPECT_TRUE(m_recorder.m_kinds.empty());
     EXPECT_FALSE(Undo().IsUndoListEmpty());
+}
+
+TEST_F(DCDrawingCommands, LockingSendsOneNoticeAndUndoUnlocksEveryDrawing)
+{
+    DC_LockDrawingCommand lock(&m_set, true, true, Cells(1, 5), kScene);
+    ASSERT_TRUE(Run(lock));
+    EXPECT_TRUE(Ink().GetDrawing(m_first)->IsDrawingLocked());
+    EXPECT_TRUE(Ink().GetDrawing(m_second)->IsDrawingLocked());
+    EXPECT_EQ(m_recorder.m_kinds, std::vector<int> {AS_DopeSheetUpdateData::kDrawingLockChanged});
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_FALSE(Ink().GetDrawing(m_first)->IsDrawingLocked());
+    EXPECT_FALSE(Ink().GetDrawing(m_second)->IsDrawingLocked());
+}
+
+TEST_F(DCDrawingCommands, DrawingRenameUndoesAndNamesTheSharedData)
+{
+    class KeyRecorder : public AS_DopeSheetObserverInterface
+    {
+    public:
+        void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override { m_level = data.m_key.m_levelId; }
+        int32_t m_level = -1;
+    } keys;
+    m_set.GetDopeSheetNotifProxy().AddObserver(&keys);
+    const UT_String before = Ink().GetDrawing(m_first)->GetNameSuffix();
+    DC_RenameDrawingCommand rename(&m_set, true, kScene, m_clone, m_first, UT_String("Smile"), Cells(1, 1), kScene);
+    ASSERT_TRUE(Run(rename));
+    EXPECT_EQ(Ink().GetDrawing(m_first)->GetNameSuffix(), UT_String("Smile"));
+    EXPECT_EQ(keys.m_level, Ink().GetCommonLevelId());
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(Ink().GetDrawing(m_first)->GetNameSuffix(), before);
+    m_set.GetDopeSheetNotifProxy().RemoveObserver(&keys);
+
+    DC_RenameDrawingCommand gone(&m_set, true, kScene, kInk, 4242, UT_String("X"), Cells(1, 1), kScene);
+    EXPECT_FALSE(Run(gone));
+    EXPECT_TRUE(gone.ChangedNothing());
+}
+
+TEST_F(DCDrawingCommands, NotesOfCellsAndLevelsUndo)
+{
+    DC_ModifyCellNoteCommand note(&m_set, UT_String("look left"), Cells(2, 2), kScene);
+    ASSERT_TRUE(Run(note));
+    EXPECT_EQ(Ink().GetCellAnnotation(2), UT_String("look left"));
+    DC_ModifyElementNoteCommand level(&m_set, UT_String("hero"), kInk, kScene);
+    ASSERT_TRUE(Run(level));
+    EXPECT_EQ(Ink().GetAnnotation(), UT_String("hero"));
+    const std::vector<int> kinds {
+        AS_DopeSheetUpdateData::kCellNoteChanged, AS_DopeSheetUpdateData::kElementNoteChanged};
+    EXPECT_EQ(m_recorder.m_kinds, kinds);
+    ASSERT_TRUE(Undo().Undo());
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(Ink().GetCellAnnotation(2), UT_String());
+    EXPECT_EQ(Ink().GetAnnotation(), UT_String());
+
+    // A note on a sound column changes nothing and gives an empty note back.
+    const int32_t voice = 3100;
+    Scene()->AddLevel(AS_SoundLevel::BuildLevel(UT_String("Voice"), voice));
+    AS_CellIterator sound = Cells(0, 0, voice);
+    ASSERT_EQ(sound.GetCurrentSoundLevelPtr(), Scene()->GetLevelPtr(voice));
+    m_recorder.Clear();
+    DC_ModifyCellNoteCommand onSound(&m_set, UT_String("x"), sound, kScene);
+    std::unique_ptr<UT_Command> reverse(onSound.Execute());
+    ASSERT_NE(reverse, nullptr);
+    EXPECT_TRUE(m_recorder.m_kinds.empty());
 }
 
 } // namespace
