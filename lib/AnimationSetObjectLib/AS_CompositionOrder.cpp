@@ -343,7 +343,8 @@ AS_DopeSheetLevelObj* AS_CompositionOrder::GetLevelVisiblePtr(int group, int ind
 
 DopeSheetLevelId AS_CompositionOrder::GetVisibleLevelId(const AS_COVisIdx& visIdx) const
 {
-    return m_nodes[GetIdxFromVisIdx(visIdx)].m_levelId;
+    const int i = GetIdxFromVisIdx(visIdx);
+    return i < 0 ? DopeSheetLevelId() : m_nodes[i].m_levelId;
 }
 
 DopeSheetLevelId AS_CompositionOrder::GetVisibleLevelId(int group, int index) const

@@ -140,6 +140,7 @@ public:
     AS_COVisIdx GetVisIdxFromLevelId(int group, DopeSheetLevelId id) const;
     AS_DopeSheetLevelObj* GetLevelVisiblePtr(const AS_COVisIdx& visIdx) const;
     AS_DopeSheetLevelObj* GetLevelVisiblePtr(int group, int index) const;
+    // -1 for a position outside the group.
     DopeSheetLevelId GetVisibleLevelId(const AS_COVisIdx& visIdx) const;
     DopeSheetLevelId GetVisibleLevelId(int group, int index) const;
     bool IsCollapsedVisible(const AS_COVisIdx& visIdx) const;

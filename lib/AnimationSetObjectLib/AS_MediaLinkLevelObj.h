@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class AS_CommonSoundLevel;
@@ -122,6 +123,9 @@ public:
     AS_MediaManager* GetMediaManager() const { return m_mediaManager; }
 
     const SequenceList& GetSequences() const { return m_sequences; }
+    // Takes the list in place of the current one, as it stands (an earlier
+    // list of this level put back); BuildCellCol brings the cells in line.
+    void SetSequences(SequenceList sequences) { m_sequences = std::move(sequences); }
     const std::vector<int32_t>& GetFrameIndex() const { return m_frameIndex; }
     // Puts a sequence into the list in order; false, nothing changed, when
     // it is empty, reaches past kMaxFrame or overlaps another.

@@ -184,6 +184,14 @@ TEST_F(CompositionOrderTest, MalformedRecordsGiveTheStorageErrorAndChangeNothing
     }
 }
 
+TEST_F(CompositionOrderTest, VisibleLevelIdOutsideTheGroupIsNone)
+{
+    BuildSample();
+    EXPECT_EQ(int32_t(m_order.GetVisibleLevelId(AS_COVisIdx(3, 0))), A);
+    for (const AS_COVisIdx& outside : {AS_COVisIdx(3, 6), AS_COVisIdx(3, -1), AS_COVisIdx(1, 99)})
+        EXPECT_EQ(int32_t(m_order.GetVisibleLevelId(outside)), -1) << outside.GetGroup() << ", " << outside.GetIndex();
+}
+
 TEST_F(CompositionOrderTest, GroupsFollowLevelClassesAndVisibleFlags)
 {
     // A node naming no level of the scene, as a scene whose level went

@@ -591,3 +591,16 @@ TEST_F(MediaLinkLevel, DroppingATemplatePlacesItsWholeLength)
     EXPECT_NE(note.find(u"Lib/Walk"), UT_String::npos) << "the full path";
     EXPECT_EQ(note.find(AS_LoadString("IDS_AS_MEDIA_NOT_LOADED")), UT_String::npos) << "loaded: its length";
 }
+
+TEST_F(MediaLinkLevel, AnEarlierSequenceListPutBackRebuildsTheCells)
+{
+    PlaceTemplate(5);
+    const AS_MediaLinkLevelObj::SequenceList kept = m_level->GetSequences();
+    const std::string before = Describe(*m_level);
+    PlaceTemplate(20);
+    ASSERT_NE(Describe(*m_level), before);
+    m_level->SetSequences(kept);
+    m_level->BuildCellCol();
+    EXPECT_EQ(Describe(*m_level), before);
+    EXPECT_TRUE(IsConsistent(*m_level));
+}
