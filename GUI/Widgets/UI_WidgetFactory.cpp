@@ -3,6 +3,8 @@
 #include "GUT_LineEdit.h"
 #include "GUT_SpinBox.h"
 #include "KUComboBox.h"
+#include "UI_ColorLabel.h"
+#include "UI_DragListBox.h"
 #include "UI_HotKeyButton.h"
 #include "UI_OKCancelButtons.h"
 
@@ -121,6 +123,10 @@ QWidget* UI_WidgetFactory::CreateKnown(const QString& className, QWidget* parent
     QWidget* widget = nullptr;
     if (className == u"UI_OKCancelButtons")
         widget = new UI_OKCancelButtons(parent, cName);
+    else if (className == u"UI_ColorLabel")
+        widget = new UI_ColorLabel(parent, cName);
+    else if (className == u"UI_DragListBox")
+        widget = new UI_DragListBox(parent, cName);
     else if (className == u"UI_HotKeyButton")
         widget = new UI_HotKeyButton(parent, cName);
     else if (className == u"KUComboBox")

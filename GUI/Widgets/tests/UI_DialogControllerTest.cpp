@@ -3,7 +3,9 @@
 #include "GUT_LineEdit.h"
 #include "GUT_SpinBox.h"
 #include "KUComboBox.h"
+#include "UI_ColorLabel.h"
 #include "UI_DialogController.h"
+#include "UI_DragListBox.h"
 #include "UI_HotKeyButton.h"
 #include "UI_OKCancelButtons.h"
 #include "UI_WidgetFactory.h"
@@ -43,6 +45,8 @@ const char* const kForm = R"(<?xml version="1.0" encoding="UTF-8"?>
    <item><widget class="KUComboBox" name="m_kind"/></item>
    <item><widget class="GUT_SpinBox" name="m_count"/></item>
    <item><widget class="UI_HotKeyButton" name="m_key"/></item>
+   <item><widget class="UI_ColorLabel" name="m_colour"/></item>
+   <item><widget class="UI_DragListBox" name="m_levels"/></item>
    <item><widget class="TestRegistered" name="m_registered"/></item>
    <item><widget class="CPenSizeListBox" name="m_sizes"/></item>
    <item><widget class="Q3TextEdit" name="m_notes"/></item>
@@ -61,6 +65,8 @@ const char* const kForm = R"(<?xml version="1.0" encoding="UTF-8"?>
   <customwidget><class>KUComboBox</class><extends>QComboBox</extends><header>KUComboBox.h</header></customwidget>
   <customwidget><class>GUT_SpinBox</class><extends>QSpinBox</extends><header>GUT_SpinBox.h</header></customwidget>
   <customwidget><class>UI_HotKeyButton</class><extends>QPushButton</extends><header>UI_HotKeyButton.h</header></customwidget>
+  <customwidget><class>UI_ColorLabel</class><extends>QToolButton</extends><header>UI_ColorLabel.h</header></customwidget>
+  <customwidget><class>UI_DragListBox</class><extends>QListWidget</extends><header>UI_DragListBox.h</header></customwidget>
   <customwidget><class>TestRegistered</class><extends>QWidget</extends><header>TestRegistered.h</header></customwidget>
   <customwidget><class>CPenSizeListBox</class><extends>QListWidget</extends><header>CPenSizeListBox.h</header></customwidget>
   <customwidget><class>UI_OKCancelButtons</class><extends>QWidget</extends><header>UI_OKCancelButtons.h</header></customwidget>
@@ -208,6 +214,8 @@ TEST_F(DialogControllerTest, FactoryBuildsTheProgramsClasses)
     EXPECT_NE(dynamic_cast<KUComboBox*>(child("m_kind")), nullptr);
     EXPECT_NE(dynamic_cast<GUT_SpinBox*>(child("m_count")), nullptr);
     EXPECT_NE(dynamic_cast<UI_HotKeyButton*>(child("m_key")), nullptr);
+    EXPECT_NE(qobject_cast<UI_ColorLabel*>(child("m_colour")), nullptr);
+    EXPECT_NE(qobject_cast<UI_DragListBox*>(child("m_levels")), nullptr);
     EXPECT_NE(dynamic_cast<TestRegisteredLabel*>(child("m_registered")), nullptr);
     EXPECT_NE(dynamic_cast<UI_OKCancelButtons*>(child("m_OKCancelButtons")), nullptr);
     // Not built here: the declared base stands in.
