@@ -56,6 +56,11 @@ public:
     virtual void RestoreContext();
     virtual void Dump();
 
+    // Whether the last Execute that returned null left the model exactly as
+    // it was (its target was missing or the change was refused): the undo
+    // manager then neither files nor forgets anything.
+    bool ChangedNothing() const { return m_changedNothing; }
+
     virtual UT_Dialog* getDialog();
     virtual void setDialog(UT_Dialog* dialog);
     virtual UT_Progress* getProgressWnd();
@@ -63,7 +68,19 @@ public:
 
     static constexpr uint32_t kDefaultSize = 500;
 
+protected:
+    // For an Execute that gives up before touching the model; returns the
+    // null reverse such an Execute hands back.
+    UT_Command* NothingChanged()
+    {
+        m_changedNothing = true;
+        return nullptr;
+    }
+
 private:
+    friend class UT_UndoRedoManager;
+
     UT_Dialog* m_dialog = nullptr;
     UT_Progress* m_progressWnd = nullptr;
+    bool m_changedNothing = false;
 };

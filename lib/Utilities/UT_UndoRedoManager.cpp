@@ -29,11 +29,14 @@ bool UT_UndoRedoManager::ExecuteCommand(UT_Command* command, const UT_String& la
         qWarning("UT_UndoRedoManager::ExecuteCommand: no command given");
         return false;
     }
+    command->m_changedNothing = false;
     std::unique_ptr<UT_Command> reverse(command->Execute());
     if (reverse) {
         AddUndo(std::move(reverse), label);
         return true;
     }
+    if (command->m_changedNothing)
+        return false;
     // The model moved to a state the history cannot lead back from.
     ClearUndoList();
     m_redoList.clear();

@@ -24,7 +24,8 @@ public:
 
     // Executes the command, which stays the caller's, and files its reverse.
     // A command without reverse wipes both lists (the saved states become
-    // unreachable) and gives false.
+    // unreachable) and gives false, unless it reports that it changed
+    // nothing: then the history stays as it was.
     bool ExecuteCommand(UT_Command* command, const UT_String& label);
 
     // Files the reverse of a change already made and takes ownership of it.

@@ -109,6 +109,34 @@ TEST_F(UTUndoRedoManager, ExecuteWithoutReverseClearsBothListsAndTheSavedStates)
     EXPECT_EQ(m_log.live, std::vector<int> {99});
 }
 
+TEST_F(UTUndoRedoManager, CommandThatChangedNothingLeavesTheHistoryAsItWas)
+{
+    // Reports "nothing changed" on its first run only, then fails for real.
+    class Refusing : public UT_Command
+    {
+    public:
+        UT_Command* Execute() override { return m_runs++ == 0 ? NothingChanged() : nullptr; }
+        int m_runs = 0;
+    };
+    AddMany(2);
+    m_manager.Undo();
+    m_manager.SetAnimationSetUnmodifiedMarker();
+    m_manager.SetGlobalTemplatesUnmodifiedMarker();
+
+    Refusing refusing;
+    EXPECT_FALSE(m_manager.ExecuteCommand(&refusing, Label(98)));
+    EXPECT_TRUE(refusing.ChangedNothing());
+    EXPECT_EQ(m_manager.GetUndoLabel(), Label(1));
+    EXPECT_EQ(m_manager.GetRedoLabel(), Label(2));
+    EXPECT_FALSE(m_manager.IsModified(false));
+
+    // The report of an earlier run does not carry over to the next one.
+    EXPECT_FALSE(m_manager.ExecuteCommand(&refusing, Label(98)));
+    EXPECT_FALSE(refusing.ChangedNothing());
+    EXPECT_TRUE(m_manager.IsUndoListEmpty());
+    EXPECT_TRUE(m_manager.IsRedoListEmpty());
+}
+
 TEST_F(UTUndoRedoManager, UndoAndRedoRestoreContextRunTheEntryAndKeepItsLabel)
 {
     EXPECT_FALSE(m_manager.Undo());
