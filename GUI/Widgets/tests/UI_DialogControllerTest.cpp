@@ -10,6 +10,7 @@
 #include "UI_OKCancelButtons.h"
 #include "UI_WidgetFactory.h"
 #include "UI_ZarvexStyle.h"
+#include "VYX_BuilderFactory.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -297,15 +298,32 @@ TEST_F(DialogControllerTest, UnloadableFormGivesAReportAndAnEmptyDialogWithThePa
     }
 }
 
-TEST_F(DialogControllerTest, MissingXmlViewGivesAReportAndAnEmptyDialog)
+TEST_F(DialogControllerTest, XmlViewBuildsTheDialogOrGivesAReportAndAnEmptyDialog)
 {
-    RecordingHandler handler;
-    UT_MsgHandlerSetter setter(&handler);
-    UI_DialogController controller(nullptr, "xml");
-    controller.LoadDialogFromXML("Styles/NoSuchView.xml", nullptr, false);
-    EXPECT_EQ(handler.m_messages.size(), 1u);
-    ASSERT_NE(controller.Dialog(), nullptr);
-    EXPECT_NE(controller.InstallOKCancelButtons(UT_String("m_OKCancelButtons")), nullptr);
+    VYX_BuilderFactory::registerBuilders();
+    m_resources.Write(QStringLiteral("Styles/MovieDlg.xml"),
+        R"(<view><layout><row><col><text name="m_title" value="Movie" tooltip="IDS_NAME_TIP"/></col></row></layout></view>)");
+    m_resources.Write(QStringLiteral("Styles/Cut.xml"), "<view><layout><row>");
+    {
+        RecordingHandler handler;
+        UT_MsgHandlerSetter setter(&handler);
+        UI_DialogController controller(nullptr, "xml");
+        controller.LoadDialogFromXML("Styles/MovieDlg.xml", nullptr, true);
+        EXPECT_TRUE(handler.m_messages.empty());
+        ASSERT_NE(controller.Dialog(), nullptr);
+        EXPECT_NE(controller.Dialog()->findChild<QWidget*>(QStringLiteral("m_title")), nullptr);
+        EXPECT_EQ(controller.InstallOKCancelButtons(UT_String("m_OKCancelButtons")), nullptr);
+    }
+    for (const char* view : {"Styles/NoSuchView.xml", "Styles/Cut.xml"}) {
+        SCOPED_TRACE(view);
+        RecordingHandler handler;
+        UT_MsgHandlerSetter setter(&handler);
+        UI_DialogController controller(nullptr, "xml");
+        controller.LoadDialogFromXML(view, nullptr, false);
+        EXPECT_EQ(handler.m_messages.size(), 1u);
+        ASSERT_NE(controller.Dialog(), nullptr);
+        EXPECT_NE(controller.InstallOKCancelButtons(UT_String("m_OKCancelButtons")), nullptr);
+    }
 }
 
 TEST_F(DialogControllerTest, SecondLoadReplacesTheDialog)
