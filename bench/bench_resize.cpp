@@ -9,11 +9,17 @@
 // whole) and ARGB32_Premultiplied, its own working format. Sources are opaque
 // noise so that both layouts hold the same picture; "mean_diff" is the mean
 // absolute difference per channel between our output and Qt's (their filters
-// differ). Real time: Qt and libswscale may work on thread pools.
+// differ). Real time: Qt and libswscale may work on thread pools. Our
+// filtered resample shares large images out in bands of rows on the same pool
+// as Qt's scaling (QThreadPool::globalInstance()); the "/one_thread" runs
+// limit that pool to one thread for both, so that each side works on one core
+// at a time (Qt's calling thread waits while its one pool thread scales).
+// "threads" is the pool's thread count during the run.
 #include "BM_PixelMap.h"
 #include "BM_Util.h"
 
 #include <QImage>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -52,8 +58,8 @@ template <class P> BM_PixelMap<P> NoiseMap(unsigned width, unsigned height)
 // The map's pixels in an image of the same layout, then in `format`.
 template <class P> QImage ImageOf(const BM_PixelMap<P>& map, QImage::Format format)
 {
-    QImage image {int(map.GetWidth()), int(map.GetHeight()),
-        sizeof(P) == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888};
+    QImage image {
+        int(map.GetWidth()), int(map.GetHeight()), sizeof(P) == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888};
     const std::size_t used = std::size_t(map.GetWidth()) * sizeof(P);
     for (unsigned y = 0; y < map.GetHeight(); ++y)
         std::memcpy(image.scanLine(int(y)), map.GetPixelAt(0, y), used);
@@ -150,17 +156,38 @@ void SwscalePlanes(benchmark::State& state, unsigned sw, unsigned sh, unsigned w
     sws_freeContext(context);
 }
 
+// Runs `run` with the application's thread pool limited to `threads` (0: as
+// it is), and restores it.
+template <class F> void WithThreads(benchmark::State& state, int threads, F run)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int before = pool->maxThreadCount();
+    if (threads > 0)
+        pool->setMaxThreadCount(threads);
+    state.counters["threads"] = pool->maxThreadCount();
+    run();
+    pool->setMaxThreadCount(before);
+}
+
 template <class F> void Register(const char* name, F function)
 {
     benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 const bool s_registered = [] {
-    Register("Reduce4000x3000To800x600/ours", [](benchmark::State& s) { Filtered(s, 4000, 3000, 800, 600); });
+    Register("Reduce4000x3000To800x600/ours",
+        [](benchmark::State& s) { WithThreads(s, 0, [&] { Filtered(s, 4000, 3000, 800, 600); }); });
     Register("Reduce4000x3000To800x600/qt",
         [](benchmark::State& s) { QtScaled<BM_PixelRgba32>(s, QImage::Format_RGBA8888, 4000, 3000, 800, 600); });
     Register("Reduce4000x3000To800x600/qt_premultiplied", [](benchmark::State& s) {
-        QtScaled<BM_PixelRgba32>(s, QImage::Format_ARGB32_Premultiplied, 4000, 3000, 800, 600);
+        WithThreads(
+            s, 0, [&] { QtScaled<BM_PixelRgba32>(s, QImage::Format_ARGB32_Premultiplied, 4000, 3000, 800, 600); });
+    });
+    Register("Reduce4000x3000To800x600/ours/one_thread",
+        [](benchmark::State& s) { WithThreads(s, 1, [&] { Filtered(s, 4000, 3000, 800, 600); }); });
+    Register("Reduce4000x3000To800x600/qt_premultiplied/one_thread", [](benchmark::State& s) {
+        WithThreads(
+            s, 1, [&] { QtScaled<BM_PixelRgba32>(s, QImage::Format_ARGB32_Premultiplied, 4000, 3000, 800, 600); });
     });
     Register("Reduce4000x3000To800x600/swscale_area",
         [](benchmark::State& s) { SwscalePacked<BM_PixelRgba32>(s, AV_PIX_FMT_RGBA, 4000, 3000, 800, 600); });
