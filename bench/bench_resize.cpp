@@ -14,12 +14,16 @@
 // as Qt's scaling (QThreadPool::globalInstance()); the "/one_thread" runs
 // limit that pool to one thread for both, so that each side works on one core
 // at a time (Qt's calling thread waits while its one pool thread scales).
-// "threads" is the pool's thread count during the run.
+// "threads" is the pool's thread count during the run; "process_cpu_ms" the
+// processor time of every thread of the process per resize (the work a side
+// costs whatever the number of cores it spreads over).
 #include "BM_PixelMap.h"
 #include "BM_Util.h"
 
 #include <QImage>
 #include <QThreadPool>
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -86,14 +90,31 @@ double MeanDifference(const BM_PixelMap<P>& source, const BM_PixelMap<BM_PixelRg
     return sum / (3.0 * w * h);
 }
 
+double ProcessCpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The processor time of every thread per run of the loop, as a counter.
+void CountProcessCpu(benchmark::State& state, double start)
+{
+    const double used = ProcessCpuMs() - start;
+    state.counters["process_cpu_ms"] = state.iterations() ? used / double(state.iterations()) : 0.0;
+}
+
 void Filtered(benchmark::State& state, unsigned sw, unsigned sh, unsigned w, unsigned h)
 {
     const auto source = NoiseMap<BM_PixelRgba32>(sw, sh);
     BM_PixelMap<BM_PixelRgba32> destination(w, h, {true, true});
+    const double start = ProcessCpuMs();
     for (auto _ : state) {
         BM_Util::Resize(&source, w, h, &destination);
         benchmark::DoNotOptimize(destination.GetBufferStart());
     }
+    CountProcessCpu(state, start);
     state.counters["mean_diff"] = MeanDifference(source, destination, QImage::Format_RGBA8888);
 }
 
@@ -112,10 +133,12 @@ template <class P>
 void QtScaled(benchmark::State& state, QImage::Format format, unsigned sw, unsigned sh, unsigned w, unsigned h)
 {
     const QImage image = ImageOf(NoiseMap<P>(sw, sh), format);
+    const double start = ProcessCpuMs();
     for (auto _ : state) {
         QImage scaled = image.scaled(int(w), int(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         benchmark::DoNotOptimize(scaled.constBits());
     }
+    CountProcessCpu(state, start);
 }
 
 template <class P>
@@ -158,6 +181,7 @@ void SwscalePlanes(benchmark::State& state, unsigned sw, unsigned sh, unsigned w
 
 // Runs `run` with the application's thread pool limited to `threads` (0: as
 // it is), and restores it.
+
 template <class F> void WithThreads(benchmark::State& state, int threads, F run)
 {
     QThreadPool* pool = QThreadPool::globalInstance();

@@ -9,6 +9,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -353,13 +354,12 @@ void ResampleRows(const unsigned char* in, std::size_t inRowBytes, unsigned sour
     }
 }
 
-// Source pixels a band of destination rows should cover at least before the
-// rows are shared out among threads: below this, starting a thread costs
-// more than it saves.
+// Source pixels a band of destination rows covers at least: below this,
+// handing a band to a thread costs more than it saves.
 constexpr std::size_t kPixelsPerBand = std::size_t(1) << 20;
 
-// The resample, in bands of destination rows on the application's thread
-// pool (as many as it has threads, the calling thread working on one of
+// The resample, in bands of destination rows shared among the application's
+// thread pool (as many workers as it has threads, the calling thread one of
 // them) when the source is large. A caller already on the pool works alone.
 void Resample(const unsigned char* in, std::size_t inRowBytes, unsigned sourceWidth, unsigned sourceHeight,
     unsigned char* out, std::size_t outRowBytes, unsigned width, unsigned height)
@@ -371,33 +371,38 @@ void Resample(const unsigned char* in, std::size_t inRowBytes, unsigned sourceWi
     if (height != sourceHeight)
         rows = MakeFilter(sourceHeight, height);
 
-    std::size_t bands = std::min<std::size_t>(height, std::size_t(sourceWidth) * sourceHeight / kPixelsPerBand);
+    const std::size_t bands = std::min<std::size_t>(height, std::size_t(sourceWidth) * sourceHeight / kPixelsPerBand);
     QThreadPool* pool = QThreadPool::globalInstance();
+    std::size_t workers = 1;
     if (bands > 1 && pool && !pool->contains(QThread::currentThread()))
-        bands = std::min<std::size_t>(bands, std::size_t(std::max(1, pool->maxThreadCount())));
-    else
-        bands = 1;
-    if (bands == 1) {
+        workers = std::min<std::size_t>(bands, std::size_t(std::max(1, pool->maxThreadCount())));
+    if (workers == 1) {
         ResampleRows(
             in, inRowBytes, sourceWidth, sourceHeight, out, outRowBytes, width, height, columns, rows, 0, height);
         return;
     }
 
-    auto band = [&](std::size_t i) {
-        const unsigned first = unsigned(std::size_t(height) * i / bands);
-        const unsigned last = unsigned(std::size_t(height) * (i + 1) / bands);
-        ResampleRows(
-            in, inRowBytes, sourceWidth, sourceHeight, out, outRowBytes, width, height, columns, rows, first, last);
+    // More bands than workers, each worker taking the next band left, so
+    // that a worker held up by the rest of the machine delays the others
+    // little.
+    std::atomic<std::size_t> next {0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < bands; i = next++) {
+            const unsigned first = unsigned(std::size_t(height) * i / bands);
+            const unsigned last = unsigned(std::size_t(height) * (i + 1) / bands);
+            ResampleRows(
+                in, inRowBytes, sourceWidth, sourceHeight, out, outRowBytes, width, height, columns, rows, first, last);
+        }
     };
     QSemaphore done;
-    for (std::size_t i = 1; i < bands; ++i) {
-        pool->start([&band, &done, i] {
-            band(i);
+    for (std::size_t i = 1; i < workers; ++i) {
+        pool->start([&work, &done] {
+            work();
             done.release();
         });
     }
-    band(0);
-    done.acquire(int(bands - 1));
+    work();
+    done.acquire(int(workers - 1));
 }
 
 // ---------------------------------------------------------------------------
