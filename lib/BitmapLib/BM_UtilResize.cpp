@@ -4,6 +4,7 @@
 #include "BM_Util.h"
 #include "PR_Preferences.h"
 
+#include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -394,15 +395,25 @@ void Resample(const unsigned char* in, std::size_t inRowBytes, unsigned sourceWi
                 in, inRowBytes, sourceWidth, sourceHeight, out, outRowBytes, width, height, columns, rows, first, last);
         }
     };
+    // A helper still queued when the caller has run out of bands is taken
+    // back instead of waited for: a pool busy with other work never holds
+    // the caller up.
     QSemaphore done;
+    std::vector<std::unique_ptr<QRunnable>> helpers;
     for (std::size_t i = 1; i < workers; ++i) {
-        pool->start([&work, &done] {
+        helpers.emplace_back(QRunnable::create([&work, &done] {
             work();
             done.release();
-        });
+        }));
+        helpers.back()->setAutoDelete(false);
+        pool->start(helpers.back().get());
     }
     work();
-    done.acquire(int(workers - 1));
+    int running = int(helpers.size());
+    for (const auto& helper : helpers)
+        if (pool->tryTake(helper.get()))
+            --running;
+    done.acquire(running);
 }
 
 // ---------------------------------------------------------------------------
