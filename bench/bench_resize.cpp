@@ -9,11 +9,21 @@
 // whole) and ARGB32_Premultiplied, its own working format. Sources are opaque
 // noise so that both layouts hold the same picture; "mean_diff" is the mean
 // absolute difference per channel between our output and Qt's (their filters
-// differ). Real time: Qt and libswscale may work on thread pools.
+// differ). Real time: Qt and libswscale may work on thread pools. Our
+// filtered resample shares large images out in bands of rows on the same pool
+// as Qt's scaling (QThreadPool::globalInstance()); the "/one_thread" runs
+// limit that pool to one thread for both, so that each side works on one core
+// at a time (Qt's calling thread waits while its one pool thread scales).
+// "threads" is the pool's thread count during the run; "process_cpu_ms" the
+// processor time of every thread of the process per resize (the work a side
+// costs whatever the number of cores it spreads over).
 #include "BM_PixelMap.h"
 #include "BM_Util.h"
 
 #include <QImage>
+#include <QThreadPool>
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -52,8 +62,8 @@ template <class P> BM_PixelMap<P> NoiseMap(unsigned width, unsigned height)
 // The map's pixels in an image of the same layout, then in `format`.
 template <class P> QImage ImageOf(const BM_PixelMap<P>& map, QImage::Format format)
 {
-    QImage image {int(map.GetWidth()), int(map.GetHeight()),
-        sizeof(P) == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888};
+    QImage image {
+        int(map.GetWidth()), int(map.GetHeight()), sizeof(P) == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888};
     const std::size_t used = std::size_t(map.GetWidth()) * sizeof(P);
     for (unsigned y = 0; y < map.GetHeight(); ++y)
         std::memcpy(image.scanLine(int(y)), map.GetPixelAt(0, y), used);
@@ -80,14 +90,31 @@ double MeanDifference(const BM_PixelMap<P>& source, const BM_PixelMap<BM_PixelRg
     return sum / (3.0 * w * h);
 }
 
+double ProcessCpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The processor time of every thread per run of the loop, as a counter.
+void CountProcessCpu(benchmark::State& state, double start)
+{
+    const double used = ProcessCpuMs() - start;
+    state.counters["process_cpu_ms"] = state.iterations() ? used / double(state.iterations()) : 0.0;
+}
+
 void Filtered(benchmark::State& state, unsigned sw, unsigned sh, unsigned w, unsigned h)
 {
     const auto source = NoiseMap<BM_PixelRgba32>(sw, sh);
     BM_PixelMap<BM_PixelRgba32> destination(w, h, {true, true});
+    const double start = ProcessCpuMs();
     for (auto _ : state) {
         BM_Util::Resize(&source, w, h, &destination);
         benchmark::DoNotOptimize(destination.GetBufferStart());
     }
+    CountProcessCpu(state, start);
     state.counters["mean_diff"] = MeanDifference(source, destination, QImage::Format_RGBA8888);
 }
 
@@ -106,10 +133,12 @@ template <class P>
 void QtScaled(benchmark::State& state, QImage::Format format, unsigned sw, unsigned sh, unsigned w, unsigned h)
 {
     const QImage image = ImageOf(NoiseMap<P>(sw, sh), format);
+    const double start = ProcessCpuMs();
     for (auto _ : state) {
         QImage scaled = image.scaled(int(w), int(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         benchmark::DoNotOptimize(scaled.constBits());
     }
+    CountProcessCpu(state, start);
 }
 
 template <class P>
@@ -150,17 +179,39 @@ void SwscalePlanes(benchmark::State& state, unsigned sw, unsigned sh, unsigned w
     sws_freeContext(context);
 }
 
+// Runs `run` with the application's thread pool limited to `threads` (0: as
+// it is), and restores it.
+
+template <class F> void WithThreads(benchmark::State& state, int threads, F run)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int before = pool->maxThreadCount();
+    if (threads > 0)
+        pool->setMaxThreadCount(threads);
+    state.counters["threads"] = pool->maxThreadCount();
+    run();
+    pool->setMaxThreadCount(before);
+}
+
 template <class F> void Register(const char* name, F function)
 {
     benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 const bool s_registered = [] {
-    Register("Reduce4000x3000To800x600/ours", [](benchmark::State& s) { Filtered(s, 4000, 3000, 800, 600); });
+    Register("Reduce4000x3000To800x600/ours",
+        [](benchmark::State& s) { WithThreads(s, 0, [&] { Filtered(s, 4000, 3000, 800, 600); }); });
     Register("Reduce4000x3000To800x600/qt",
         [](benchmark::State& s) { QtScaled<BM_PixelRgba32>(s, QImage::Format_RGBA8888, 4000, 3000, 800, 600); });
     Register("Reduce4000x3000To800x600/qt_premultiplied", [](benchmark::State& s) {
-        QtScaled<BM_PixelRgba32>(s, QImage::Format_ARGB32_Premultiplied, 4000, 3000, 800, 600);
+        WithThreads(
+            s, 0, [&] { QtScaled<BM_PixelRgba32>(s, QImage::Format_ARGB32_Premultiplied, 4000, 3000, 800, 600); });
+    });
+    Register("Reduce4000x3000To800x600/ours/one_thread",
+        [](benchmark::State& s) { WithThreads(s, 1, [&] { Filtered(s, 4000, 3000, 800, 600); }); });
+    Register("Reduce4000x3000To800x600/qt_premultiplied/one_thread", [](benchmark::State& s) {
+        WithThreads(
+            s, 1, [&] { QtScaled<BM_PixelRgba32>(s, QImage::Format_ARGB32_Premultiplied, 4000, 3000, 800, 600); });
     });
     Register("Reduce4000x3000To800x600/swscale_area",
         [](benchmark::State& s) { SwscalePacked<BM_PixelRgba32>(s, AV_PIX_FMT_RGBA, 4000, 3000, 800, 600); });

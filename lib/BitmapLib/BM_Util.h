@@ -41,6 +41,8 @@ public:
     // source area under its footprint, per channel, done as a horizontal and
     // a vertical pass (a pass whose size does not change is skipped).
     // `destination` is rebuilt when its size differs from width x height.
+    // A large source is worked on in bands of rows by the threads of
+    // QThreadPool::globalInstance() and the caller, with the same bytes.
     static bool Resize(const BM_PixelMap<BM_PixelRgba32>* source, unsigned width, unsigned height,
         BM_PixelMap<BM_PixelRgba32>* destination);
     // The same for any formats, through RGBA32 maps and Convert; the same size

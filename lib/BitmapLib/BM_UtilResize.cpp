@@ -4,7 +4,13 @@
 #include "BM_Util.h"
 #include "PR_Preferences.h"
 
+#include <QRunnable>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -297,23 +303,22 @@ void FilterColumns(
     FilterColumnsWith<Acc>(rows, count, weights, length, destination, width);
 }
 
-// The two passes, with the horizontal results kept in a small ring of rows so
-// that each is computed once and stays in cache while the vertical pass
-// reads it.
-void Resample(const unsigned char* in, std::size_t inRowBytes, unsigned sourceWidth, unsigned sourceHeight,
-    unsigned char* out, std::size_t outRowBytes, unsigned width, unsigned height)
+// The two passes over destination rows [first, last), with the horizontal
+// results kept in a small ring of rows so that each is computed once and
+// stays in cache while the vertical pass reads it. Every destination row
+// depends only on its own source rows, so any split into bands gives the
+// same bytes.
+void ResampleRows(const unsigned char* in, std::size_t inRowBytes, unsigned sourceWidth, unsigned sourceHeight,
+    unsigned char* out, std::size_t outRowBytes, unsigned width, unsigned height, const Filter& columns,
+    const Filter& rows, unsigned first, unsigned last)
 {
     const bool horizontal = width != sourceWidth;
     const bool vertical = height != sourceHeight;
     auto sourceRow = [&](unsigned y) { return reinterpret_cast<const Rgba*>(in + y * inRowBytes); };
     auto destinationRow = [&](unsigned y) { return reinterpret_cast<Rgba*>(out + y * outRowBytes); };
 
-    Filter columns;
-    if (horizontal)
-        columns = MakeFilter(sourceWidth, width);
-
     if (!vertical) {
-        for (unsigned y = 0; y < height; ++y) {
+        for (unsigned y = first; y < last; ++y) {
             if (horizontal)
                 FilterRow(sourceRow(y), destinationRow(y), columns);
             else
@@ -322,7 +327,6 @@ void Resample(const unsigned char* in, std::size_t inRowBytes, unsigned sourceWi
         return;
     }
 
-    const Filter rows = MakeFilter(sourceHeight, height);
     const unsigned ringSize = horizontal ? rows.maxCount : 0;
     std::vector<Rgba> ring(std::size_t(ringSize) * width);
     std::vector<int64_t> ringRow(ringSize, -1);
@@ -339,7 +343,7 @@ void Resample(const unsigned char* in, std::size_t inRowBytes, unsigned sourceWi
     };
 
     std::vector<const Rgba*> taps(rows.maxCount);
-    for (unsigned y = 0; y < height; ++y) {
+    for (unsigned y = first; y < last; ++y) {
         const Footprint& fp = rows.footprints[y];
         if (fp.count == 0) {
             std::memcpy(destinationRow(y), intermediateRow(fp.first), std::size_t(width) * 4);
@@ -349,6 +353,67 @@ void Resample(const unsigned char* in, std::size_t inRowBytes, unsigned sourceWi
             taps[k] = intermediateRow(fp.first + k);
         FilterColumns(taps.data(), fp.count, rows.weights.data() + fp.weights, rows.length, destinationRow(y), width);
     }
+}
+
+// Source pixels a band of destination rows covers at least: below this,
+// handing a band to a thread costs more than it saves.
+constexpr std::size_t kPixelsPerBand = std::size_t(1) << 20;
+
+// The resample, in bands of destination rows shared among the application's
+// thread pool (as many workers as it has threads, the calling thread one of
+// them) when the source is large. A caller already on the pool works alone.
+void Resample(const unsigned char* in, std::size_t inRowBytes, unsigned sourceWidth, unsigned sourceHeight,
+    unsigned char* out, std::size_t outRowBytes, unsigned width, unsigned height)
+{
+    Filter columns;
+    if (width != sourceWidth)
+        columns = MakeFilter(sourceWidth, width);
+    Filter rows;
+    if (height != sourceHeight)
+        rows = MakeFilter(sourceHeight, height);
+
+    const std::size_t bands = std::min<std::size_t>(height, std::size_t(sourceWidth) * sourceHeight / kPixelsPerBand);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    std::size_t workers = 1;
+    if (bands > 1 && pool && !pool->contains(QThread::currentThread()))
+        workers = std::min<std::size_t>(bands, std::size_t(std::max(1, pool->maxThreadCount())));
+    if (workers == 1) {
+        ResampleRows(
+            in, inRowBytes, sourceWidth, sourceHeight, out, outRowBytes, width, height, columns, rows, 0, height);
+        return;
+    }
+
+    // More bands than workers, each worker taking the next band left, so
+    // that a worker held up by the rest of the machine delays the others
+    // little.
+    std::atomic<std::size_t> next {0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < bands; i = next++) {
+            const unsigned first = unsigned(std::size_t(height) * i / bands);
+            const unsigned last = unsigned(std::size_t(height) * (i + 1) / bands);
+            ResampleRows(
+                in, inRowBytes, sourceWidth, sourceHeight, out, outRowBytes, width, height, columns, rows, first, last);
+        }
+    };
+    // A helper still queued when the caller has run out of bands is taken
+    // back instead of waited for: a pool busy with other work never holds
+    // the caller up.
+    QSemaphore done;
+    std::vector<std::unique_ptr<QRunnable>> helpers;
+    for (std::size_t i = 1; i < workers; ++i) {
+        helpers.emplace_back(QRunnable::create([&work, &done] {
+            work();
+            done.release();
+        }));
+        helpers.back()->setAutoDelete(false);
+        pool->start(helpers.back().get());
+    }
+    work();
+    int running = int(helpers.size());
+    for (const auto& helper : helpers)
+        if (pool->tryTake(helper.get()))
+            --running;
+    done.acquire(running);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 template <> const uint16_t CPersistentType<CM_Color>::s_id = DB_ClassId::CM_Color;
 static CPersistentType<CM_Color> s_colorType(DB_ClassName::CM_Color);
 
@@ -28,6 +32,40 @@ uint8_t Mix(uint8_t low, uint8_t high, double f)
     const double bounded = std::clamp(v, -2147483648.0, 2147483647.0);
     return static_cast<uint8_t>(static_cast<int64_t>(bounded) & 0xFF);
 }
+
+#if defined(__x86_64__)
+static_assert(sizeof(CM_Rgba) == 4, "four bytes a colour, red first");
+
+// The samples of GetColors' run from i on, two at a time while both lie in
+// the run and mix with a moderate fraction; returns where it stopped.
+size_t MixRun(const double* t, size_t i, size_t count, double reached, double beyond, double lowPos, double d,
+    const double base[4], const double span[4], CM_Rgba* out)
+{
+    const __m128d low = _mm_set1_pd(lowPos);
+    const __m128d length = _mm_set1_pd(d);
+    const __m128d baseRG = _mm_set_pd(base[1], base[0]), baseBA = _mm_set_pd(base[3], base[2]);
+    const __m128d spanRG = _mm_set_pd(span[1], span[0]), spanBA = _mm_set_pd(span[3], span[2]);
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const auto inRun = [&](double v) { return v >= 0.0 && v <= 1.0 && v >= reached && v < beyond; };
+    const auto mix = [&](__m128d f) {
+        const __m128i rg = _mm_cvttpd_epi32(_mm_add_pd(baseRG, _mm_mul_pd(spanRG, f)));
+        const __m128i ba = _mm_cvttpd_epi32(_mm_add_pd(baseBA, _mm_mul_pd(spanBA, f)));
+        return _mm_and_si128(_mm_unpacklo_epi64(rg, ba), byte);
+    };
+    for (; i + 2 <= count && inRun(t[i]) && inRun(t[i + 1]); i += 2) {
+        const __m128d f = _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(t + i), low), length);
+        const __m128d bound = _mm_set1_pd(1e6);
+        const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), f);
+        if (_mm_movemask_pd(_mm_cmple_pd(magnitude, bound)) != 3)
+            break;
+        const __m128i first = mix(_mm_unpacklo_pd(f, f));
+        const __m128i second = mix(_mm_unpackhi_pd(f, f));
+        const __m128i words = _mm_packs_epi32(first, second);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+    }
+    return i;
+}
+#endif
 
 } // namespace
 
@@ -190,6 +228,11 @@ void CM_Color::GetColors(const CM_StyleId& style, const double* t, size_t count,
         const double base[4] = {double(low.m_red), double(low.m_green), double(low.m_blue), double(low.m_alpha)};
         const double span[4] = {double(high.m_red) - base[0], double(high.m_green) - base[1],
             double(high.m_blue) - base[2], double(high.m_alpha) - base[3]};
+#if defined(__x86_64__)
+        // Two samples at a time, with the same operations in the same order.
+        if (!flat)
+            i = MixRun(t, i, count, reached, beyond, lowPos, d, base, span, out);
+#endif
         for (; i < count; ++i) {
             const double v = t[i];
             if (!(v >= 0.0 && v <= 1.0 && v >= reached && v < beyond))

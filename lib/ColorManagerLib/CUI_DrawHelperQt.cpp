@@ -83,18 +83,32 @@ void FillSolid(QImage& image, const CM_Rgba& colour)
         std::vector<QRgb>(width, OverChecker(colour, true)));
 }
 
+// Colours blended over white and over the checker's grey, as the toolkit's
+// opaque pixels (red moves from the low byte to 0xAARRGGBB).
+void OverBoth(const CM_Rgba* samples, size_t n, QRgb* overWhite, QRgb* overGrey)
+{
+    QRgb* const over[2] = {overWhite, overGrey};
+    for (int grey = 0; grey < 2; ++grey) {
+        QRgb* blended = over[grey];
+        BlendColors(grey ? kLightGrey : kWhite, samples, n, blended);
+        for (size_t i = 0; i < n; ++i)
+            blended[i] = (__builtin_bswap32(blended[i]) >> 8) | 0xFF000000u;
+    }
+}
+
 // A column's colour depends on x alone: sample each column once.
 void FillLinear(QImage& image, const CM_Color& colour, const CM_StyleId& style)
 {
     const int width = image.width();
-    std::vector<QRgb> overWhite(width), overGrey(width);
+    std::vector<double> t(width);
     for (int x = 0; x < width; ++x) {
         // A swatch one pixel wide shows the start of the gradient.
-        const double t = width > 1 ? double(x) / double(width - 1) : 0.0;
-        const CM_Rgba sample = colour.GetColor(style, t);
-        overWhite[x] = OverChecker(sample, false);
-        overGrey[x] = OverChecker(sample, true);
+        t[x] = width > 1 ? double(x) / double(width - 1) : 0.0;
     }
+    std::vector<CM_Rgba> samples(width);
+    colour.GetColors(style, t.data(), t.size(), samples.data());
+    std::vector<QRgb> overWhite(width), overGrey(width);
+    OverBoth(samples.data(), samples.size(), overWhite.data(), overGrey.data());
     FillCheckerRows(image, 0, overWhite, overGrey);
 }
 
@@ -142,6 +156,33 @@ void Distances(int dy, double radius, std::vector<double>& t)
         t[dx] = std::sqrt(double(dx) * double(dx) + dy2) / radius;
 }
 
+// A row of the radial swatch: column x shows over[grey][|x - cx|], where
+// grey is whether (x / 4 + phase) is odd. Whole checker squares (four columns
+// aligned on 4) lie on one side of the centre but for one, so they are
+// copied four pixels at a time: forwards right of the centre, reversed left
+// of it.
+void FillRadialRow(QRgb* line, int width, int cx, int phase, const QRgb* const over[2])
+{
+    int x = 0;
+#if defined(__x86_64__)
+    for (; x + 4 <= width; x += 4) {
+        const QRgb* from = over[((x >> 2) + phase) & 1];
+        if (x >= cx) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + (x - cx))));
+        } else if (x + 3 <= cx) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + (cx - x - 3)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), _mm_shuffle_epi32(v, 0x1B));
+        } else {
+            for (int k = x; k < x + 4; ++k)
+                line[k] = from[std::abs(k - cx)];
+        }
+    }
+#endif
+    for (; x < width; ++x)
+        line[x] = over[((x >> 2) + phase) & 1][std::abs(x - cx)];
+}
+
 // The sample depends only on the distance to the centre, which is the same
 // for (cx +- dx, cy +- dy): each distance is sampled once for the up to four
 // pixels that share it, a row of distances (one dy) at a time.
@@ -157,25 +198,16 @@ void FillRadial(QImage& image, const CM_Color& colour, const CM_StyleId& style)
     const auto n = static_cast<size_t>(reachX + 1);
     std::vector<double> t(n);
     std::vector<CM_Rgba> samples(n);
-    std::vector<uint32_t> blended(n);
     std::vector<QRgb> over[2] = {std::vector<QRgb>(n), std::vector<QRgb>(n)}; // white, grey
-    const auto toQRgb = [](uint32_t b) { return qRgb(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF); };
+    const QRgb* const lines[2] = {over[0].data(), over[1].data()};
     for (int dy = 0; dy <= reachY; ++dy) {
         Distances(dy, radius, t);
         colour.GetColors(style, t.data(), n, samples.data());
-        for (int grey = 0; grey < 2; ++grey) {
-            BlendColors(grey ? kLightGrey : kWhite, samples.data(), n, blended.data());
-            for (size_t dx = 0; dx < n; ++dx)
-                over[grey][dx] = toQRgb(blended[dx]);
-        }
+        OverBoth(samples.data(), n, over[0].data(), over[1].data());
         for (const int y : {cy - dy, cy + dy}) {
             if (y < 0 || y >= height || (dy == 0 && y != cy - dy))
                 continue;
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            // Column x lies in the grey square when (x / 4 + y / 4) is odd.
-            const int phase = (y / 4) & 1;
-            for (int x = 0; x < width; ++x)
-                line[x] = over[((x >> 2) + phase) & 1][size_t(std::abs(x - cx))];
+            FillRadialRow(reinterpret_cast<QRgb*>(image.scanLine(y)), width, cx, (y / 4) & 1, lines);
         }
     }
 }

@@ -141,7 +141,7 @@ public:
         RestoreIfNeeded();
         ref.Reset(const_cast<UT_CacheablePtr*>(this));
         if (!m_persistent && markUsed)
-            UT_SimpleCacheMgr::Instance()->ReferenceIsUsed(s_type, this);
+            UT_SimpleCacheMgr::Instance()->ReferenceIsUsed(s_type, m_id, this);
     }
 
     const T* p() const override

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -82,6 +87,38 @@ void BlendColor(const uint32_t& base, const CM_Rgba& colour, uint32_t& result)
 
 namespace {
 
+#if defined(__x86_64__)
+// Four blends at a time in single precision: the weights read from the same
+// table, each channel multiplied, truncated and summed as Blend does.
+size_t BlendFour(uint32_t base, const CM_Rgba* colours, size_t count, uint32_t* results)
+{
+    const __m128 under[3] = {_mm_set1_ps(float(Channel(base, 0))), _mm_set1_ps(float(Channel(base, 8))),
+        _mm_set1_ps(float(Channel(base, 16)))};
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i pixels;
+        std::memcpy(&pixels, colours + i, sizeof pixels);
+        const uint8_t a0 = colours[i].m_alpha, a1 = colours[i + 1].m_alpha, a2 = colours[i + 2].m_alpha,
+                      a3 = colours[i + 3].m_alpha;
+        const __m128 ia = _mm_set_ps(
+            kBlendWeights.m_base[a3], kBlendWeights.m_base[a2], kBlendWeights.m_base[a1], kBlendWeights.m_base[a0]);
+        const __m128 fa = _mm_set_ps(kBlendWeights.m_colour[a3], kBlendWeights.m_colour[a2], kBlendWeights.m_colour[a1],
+            kBlendWeights.m_colour[a0]);
+        const auto channel = [&](int c, __m128i value) {
+            const __m128i sum = _mm_add_epi32(
+                _mm_cvttps_epi32(_mm_mul_ps(under[c], ia)), _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(value), fa)));
+            return _mm_and_si128(sum, byte);
+        };
+        const __m128i red = channel(0, _mm_and_si128(pixels, byte));
+        const __m128i green = channel(1, _mm_and_si128(_mm_srli_epi32(pixels, 8), byte));
+        const __m128i blue = channel(2, _mm_and_si128(_mm_srli_epi32(pixels, 16), byte));
+        const __m128i packed = _mm_or_si128(_mm_or_si128(red, _mm_slli_epi32(green, 8)), _mm_slli_epi32(blue, 16));
+        std::memcpy(results + i, &packed, sizeof packed);
+    }
+    return i;
+}
+#else
 // Both truncated products of a blend for every alpha and byte: the base's
 // share, trunc(b * (255 - a) / 255), and the colour's, trunc(c * a / 255),
 // with the weights above. Each is at most 255.
@@ -106,11 +143,17 @@ const BlendTables& Tables()
     static const BlendTables tables;
     return tables;
 }
+#endif
 
 } // namespace
 
 void BlendColors(uint32_t base, const CM_Rgba* colours, size_t count, uint32_t* results)
 {
+#if defined(__x86_64__)
+    const size_t done = BlendFour(base, colours, count, results);
+    for (size_t i = done; i < count; ++i)
+        results[i] = Blend(base, colours[i]);
+#else
     // A run of colours reads the products from the tables: the same sums,
     // without the conversions.
     if (count < 64) {
@@ -127,6 +170,7 @@ void BlendColors(uint32_t base, const CM_Rgba* colours, size_t count, uint32_t* 
         results[i] = Pack(uint32_t(under[red] + over[c.m_red]), uint32_t(under[green] + over[c.m_green]),
             uint32_t(under[blue] + over[c.m_blue]));
     }
+#endif
 }
 
 void HSVtoRGB(const HSV& hsv, uint32_t& result)

@@ -26,6 +26,8 @@ public:
     // Keeps a reference to the payload as its type's most recent entry. A
     // type without a budget keeps nothing.
     void ReferenceIsUsed(int type, const UT_CacheablePtrInterface* payload);
+    // The same, for a caller that holds the payload's id (payload->Id()).
+    void ReferenceIsUsed(int type, const UT_Id& id, const UT_CacheablePtrInterface* payload);
     // Drops the payload's entry from the first type (ascending) that has it.
     void Removed(const UT_Id& id);
 

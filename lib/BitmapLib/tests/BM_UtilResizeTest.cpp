@@ -1,6 +1,8 @@
 #include "BM_PixelMap.h"
 #include "BM_Util.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,6 +111,46 @@ TEST(BMUtilResize, FilteredLinesFollowTheAreaMeansWithChannelOffsets)
         EXPECT_EQ(AllPixels(wide), c.expected) << c.name << " (row)";
         EXPECT_EQ(AllPixels(tall), c.expected) << c.name << " (column)";
     }
+}
+
+// A large resample is shared out in bands of rows among the thread pool's
+// threads: every band count gives the bytes of the resample on one thread,
+// for both passes, each pass alone, and an odd split of the rows.
+TEST(BMUtilResize, FilteredBandsOnThreadsGiveTheBytesOfOneThread)
+{
+    BM_PixelMap<BM_PixelRgba32> source(2600, 1700);
+    std::mt19937 random(7);
+    for (unsigned y = 0; y < source.GetHeight(); ++y) {
+        auto* row = reinterpret_cast<unsigned char*>(source.GetPixelAt(0, y));
+        for (unsigned i = 0; i < source.GetWidth() * 4; ++i)
+            row[i] = uint8_t(random());
+    }
+    const auto sameBytes = [](const BM_PixelMap<BM_PixelRgba32>& a, const BM_PixelMap<BM_PixelRgba32>& b) {
+        for (unsigned y = 0; y < a.GetHeight(); ++y)
+            if (std::memcmp(a.GetPixelAt(0, y), b.GetPixelAt(0, y), std::size_t(a.GetWidth()) * 4) != 0)
+                return false;
+        return true;
+    };
+    const struct
+    {
+        unsigned width, height;
+    } sizes[] = {{523, 331}, {2600, 407}, {811, 1700}, {2900, 1999}};
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    for (const auto& size : sizes) {
+        BM_PixelMap<BM_PixelRgba32> alone(1, 1);
+        pool->setMaxThreadCount(1);
+        ASSERT_TRUE(BM_Util::Resize(&source, size.width, size.height, &alone));
+        for (int count : {2, 3}) {
+            pool->setMaxThreadCount(count);
+            BM_PixelMap<BM_PixelRgba32> shared(1, 1);
+            ASSERT_TRUE(BM_Util::Resize(&source, size.width, size.height, &shared));
+            ASSERT_EQ(shared.GetWidth(), size.width);
+            ASSERT_EQ(shared.GetHeight(), size.height);
+            EXPECT_TRUE(sameBytes(shared, alone)) << size.width << "x" << size.height << ", " << count;
+        }
+    }
+    pool->setMaxThreadCount(threads);
 }
 
 TEST(BMUtilResize, FilteredPassesRunOneAfterTheOtherOnTruncatedBytes)

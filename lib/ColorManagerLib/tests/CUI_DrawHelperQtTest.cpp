@@ -117,7 +117,7 @@ TEST_F(DrawHelperQt, GradientSwatchesMatchThePixelByPixelDrawing)
             {{0.0, CM_Rgba(9, 9, 9, 0)}, {0.3, CM_Rgba(200, 100, 0, 200)}, {1.0, CM_Rgba(0, 50, 255, 255)}}},
     };
     const QRect rects[] = {QRect(0, 0, 10, 10), QRect(3, 2, 200, 40), QRect(1, 1, 1, 1), QRect(0, 0, 1, 6),
-        QRect(2, 3, 7, 3), QRect(0, 0, 11, 9)};
+        QRect(2, 3, 7, 3), QRect(0, 0, 11, 9), QRect(0, 0, 37, 5), QRect(1, 4, 30, 12)};
     for (const Case& c : cases) {
         const CM_Color colour = MakeColour(m_style, c.type, c.markers);
         const CM_StylizedColor lookup {&colour, m_style};

@@ -120,4 +120,39 @@ TEST_F(UTSimpleCacheMgr, RemovedDropsTheEntryOfTheFirstTypeHoldingIt)
     EXPECT_EQ(Mgr()->GetTotalCost(1), 0);
 }
 
+TEST_F(UTSimpleCacheMgr, UsesGoToTheirOwnTypesCacheAcrossTypesAndAClear)
+{
+    Mgr()->SetMaximumMemoryUsage(1, 5 * kUnit);
+    Mgr()->SetMaximumMemoryUsage(2, 5 * kUnit);
+    auto a = NewPtr(10), b = NewPtr(10);
+    // Runs of one type and switches between types, in both directions.
+    Use(*a);
+    Use(*a);
+    FakePtr::s_type = 2;
+    Use(*b);
+    FakePtr::s_type = 1;
+    Use(*a);
+    EXPECT_TRUE(Mgr()->Contains(1, a->Id()));
+    EXPECT_FALSE(Mgr()->Contains(2, a->Id()));
+    EXPECT_TRUE(Mgr()->Contains(2, b->Id()));
+    EXPECT_FALSE(Mgr()->Contains(1, b->Id()));
+    EXPECT_EQ(Mgr()->GetTotalCost(1), 1);
+    EXPECT_EQ(Mgr()->GetTotalCost(2), 1);
+
+    // After a clear the caches are new: a use lands in the new cache of its
+    // type, and a type left without a budget records nothing.
+    Mgr()->Clear();
+    Mgr()->SetMaximumMemoryUsage(1, 5 * kUnit);
+    Use(*a);
+    EXPECT_TRUE(Mgr()->Contains(1, a->Id()));
+    EXPECT_EQ(Mgr()->GetTotalCost(1), 1);
+    FakePtr::s_type = 2;
+    Use(*b);
+    EXPECT_FALSE(Mgr()->Contains(2, b->Id()));
+    EXPECT_EQ(Mgr()->GetMaximumCost(2), -1);
+    FakePtr::s_type = 1;
+    Use(*a);
+    EXPECT_EQ(Mgr()->GetTotalCost(1), 1);
+}
+
 } // namespace
