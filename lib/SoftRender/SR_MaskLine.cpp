@@ -45,12 +45,18 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
     : m_row(row)
     , m_width(width > 0 ? width : 0)
     , m_masks(new SR_WideSamplingMask[std::size_t(m_width)]())
-{ }
+    , m_isCounted(new uint8_t[std::size_t(m_width)]())
+{
+    m_counted.reserve(std::size_t(m_width));
+}
 
 void SR_WideMaskLine::Reset(int row)
 {
-    if (HasRange())
-        std::memset(&m_masks[std::size_t(m_first)], 0, sizeof(SR_WideSamplingMask) * std::size_t(m_last - m_first + 1));
+    for (int p : m_counted) {
+        std::memset(&m_masks[std::size_t(p)], 0, sizeof(SR_WideSamplingMask));
+        m_isCounted[std::size_t(p)] = 0;
+    }
+    m_counted.clear();
     m_first = INT_MAX;
     m_last = INT_MIN + 1;
     m_row = row;
@@ -58,7 +64,12 @@ void SR_WideMaskLine::Reset(int row)
 
 void SR_WideMaskLine::Count(int subColumn, int rows, bool up)
 {
-    int8_t* counter = m_masks[std::size_t(subColumn >> 4)].m_counters + 16 * (subColumn & 15);
+    const int pixel = subColumn >> 4;
+    if (!m_isCounted[std::size_t(pixel)]) {
+        m_isCounted[std::size_t(pixel)] = 1;
+        m_counted.push_back(pixel);
+    }
+    int8_t* counter = m_masks[std::size_t(pixel)].m_counters + 16 * (subColumn & 15);
     if (up) {
         for (int r = 0; r < rows; ++r)
             if (counter[r] < 127)

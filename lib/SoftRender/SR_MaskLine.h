@@ -3,7 +3,9 @@
 #include "SR_SamplingMask.h"
 
 #include <climits>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 // The masks of one row of pixels with the range of pixels touched since the
 // last reset; an empty range is first = INT_MAX, last = INT_MIN + 1.
@@ -61,6 +63,9 @@ public:
     // `subColumn` of the row: up for a direction of 0 or more, down below 0;
     // saturating at -127 and 127.
     void Count(int subColumn, int rows, bool up);
+    // The pixels whose counters were counted since the last reset, in the
+    // order first counted: only they can change a mask.
+    const std::vector<int>& Counted() const { return m_counted; }
 
     bool HasRange() const { return m_first <= m_last; }
     int First() const { return m_first; }
@@ -73,6 +78,8 @@ private:
     int m_row;
     int m_width;
     std::unique_ptr<SR_WideSamplingMask[]> m_masks;
+    std::unique_ptr<uint8_t[]> m_isCounted;
+    std::vector<int> m_counted;
     int m_first = INT_MAX;
     int m_last = INT_MIN + 1;
 };

@@ -104,11 +104,30 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
         return false;
     m_infos.clear();
     m_scanLines = std::make_unique<SR_ScanLineContainer>(first, end - first);
+    // Counted first, then stored into one array each for the whole polygon.
     for (const std::vector<SR_Point>& outline : m_outlines)
-        FillScanLines(outline, width, options.m_edgeAntiAliasing);
+        FillScanLines<false>(outline, width, options.m_edgeAntiAliasing);
+    std::size_t crossings = 0, segments = 0;
     for (int i = 0; i < m_scanLines->m_count; ++i) {
-        std::vector<float>& crossings = m_scanLines->m_lines[std::size_t(i)].m_topCrossings;
-        std::sort(crossings.begin(), crossings.end());
+        crossings += m_scanLines->m_lines[std::size_t(i)].m_crossingCount;
+        segments += m_scanLines->m_lines[std::size_t(i)].m_segmentCount;
+    }
+    m_scanLines->m_crossings.reset(new float[crossings]);
+    m_scanLines->m_segments.reset(new SR_PartialSegment[segments]);
+    crossings = segments = 0;
+    for (int i = 0; i < m_scanLines->m_count; ++i) {
+        SR_ScanLine& line = m_scanLines->m_lines[std::size_t(i)];
+        line.m_topCrossings = m_scanLines->m_crossings.get() + crossings;
+        line.m_segments = m_scanLines->m_segments.get() + segments;
+        crossings += line.m_crossingCount;
+        segments += line.m_segmentCount;
+        line.m_crossingCount = line.m_segmentCount = 0;
+    }
+    for (const std::vector<SR_Point>& outline : m_outlines)
+        FillScanLines<true>(outline, width, options.m_edgeAntiAliasing);
+    for (int i = 0; i < m_scanLines->m_count; ++i) {
+        SR_ScanLine& line = m_scanLines->m_lines[std::size_t(i)];
+        std::sort(line.m_topCrossings, line.m_topCrossings + line.m_crossingCount);
     }
     return true;
 }
@@ -119,6 +138,7 @@ void SR_Polygon::UnPrepare()
     m_infos.clear();
 }
 
+template <bool Store>
 void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing)
 {
     const int first = m_scanLines->m_first;
@@ -141,29 +161,40 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
             if (p.m_x == q.m_x || !edgeAntiAliasing)
                 continue;
             if (float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f && i0 >= first && i0 < e) {
-                const SR_PartialSegmentInfo& info
-                    = m_infos.emplace_back(SR_PartialSegmentInfo {direction, 0.0f, p.m_y});
-                lines[i0].m_segments.push_back({xmin, xmax, &info});
+                SR_ScanLine& line = lines[i0];
+                if constexpr (Store) {
+                    const SR_PartialSegmentInfo& info
+                        = m_infos.emplace_back(SR_PartialSegmentInfo {direction, 0.0f, p.m_y});
+                    line.m_segments[line.m_segmentCount] = {xmin, xmax, &info};
+                }
+                ++line.m_segmentCount;
             }
             continue;
         }
         if (p.m_x == q.m_x) {
-            for (int i = ymin >= 0.0f ? int(ymin) + 1 : 0; i <= i1; ++i)
-                lines[i].m_topCrossings.push_back(p.m_x);
+            for (int i = ymin >= 0.0f ? int(ymin) + 1 : 0; i <= i1; ++i) {
+                if constexpr (Store)
+                    lines[i].m_topCrossings[lines[i].m_crossingCount] = p.m_x;
+                ++lines[i].m_crossingCount;
+            }
             continue;
         }
         const SR_Segment segment {p, q};
         float m = segment.M();
         if (!(std::fabs(m) <= kSlopeLimit))
             m = std::copysign(kSlopeLimit, m);
-        const SR_PartialSegmentInfo& info = m_infos.emplace_back(SR_PartialSegmentInfo {direction, m, segment.B(m)});
+        const SR_PartialSegmentInfo computed {direction, m, segment.B(m)};
+        const SR_PartialSegmentInfo& info = Store ? m_infos.emplace_back(computed) : computed;
         bool used = false;
         for (int i = i0; i <= i1; ++i) {
             // Crossings lie on the edge: clamping them to its extent only
             // mends what rounding (or a slope of 0) threw off.
             float v = ClampTo((double(i) - info.m_b) / info.m_m, xmin, xmax);
-            if (ymin < float(i))
-                lines[i].m_topCrossings.push_back(v);
+            if (ymin < float(i)) {
+                if constexpr (Store)
+                    lines[i].m_topCrossings[lines[i].m_crossingCount] = v;
+                ++lines[i].m_crossingCount;
+            }
             if (!edgeAntiAliasing)
                 continue;
             float w = ClampTo(double(v) + 1.0 / double(info.m_m), xmin, xmax);
@@ -173,11 +204,13 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
                 continue;
             const float x0 = std::max(xmin, v), x1 = std::min(xmax, w);
             if (x1 - x0 > 0.01f) {
-                lines[i].m_segments.push_back({x0, x1, &info});
+                if constexpr (Store)
+                    lines[i].m_segments[lines[i].m_segmentCount] = {x0, x1, &info};
+                ++lines[i].m_segmentCount;
                 used = true;
             }
         }
-        if (!used)
+        if (Store && !used)
             m_infos.pop_back();
     }
 }
@@ -203,10 +236,10 @@ void SR_Polygon::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
 
 void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& sampling) const
 {
-    if (m_topCrossings.size() % 2 != 0)
+    if (m_crossingCount % 2 != 0)
         return;
     const int width = line.Width();
-    for (std::size_t j = 0; j + 1 < m_topCrossings.size(); j += 2) {
+    for (uint32_t j = 0; j + 1 < m_crossingCount; j += 2) {
         const float a = m_topCrossings[j];
         float b = m_topCrossings[j + 1];
         if (b <= 0.0f || a >= float(width))
@@ -279,15 +312,16 @@ void SR_ScanLine::Cover(SR_Sampling& sampling) const
     SR_MaskLine& line = sampling.PolygonLine();
     line.Reset(sampling.Row());
     DrawTopLine(line, sampling);
-    if (!m_segments.empty()) {
+    if (m_segmentCount != 0) {
         SR_WideMaskLine& wide = sampling.WideLine();
         wide.Reset(sampling.Row());
-        for (const SR_PartialSegment& segment : m_segments)
-            DrawSegment(wide, segment);
-        if (wide.HasRange()) {
-            line.Touch(wide.First(), wide.Last());
-            for (int p = wide.First(); p <= wide.Last(); ++p)
-                wide[p].CombineWithMask(line[p]);
+        for (uint32_t s = 0; s < m_segmentCount; ++s)
+            DrawSegment(wide, m_segments[s]);
+        // Only pixels with counters can change; the others of the range keep
+        // what the top line gave them.
+        for (int p : wide.Counted()) {
+            line.Touch(p, p);
+            wide[p].CombineWithMask(line[p]);
         }
     }
     if (sampling.HasClipMasks())

@@ -3,7 +3,8 @@
 #include "SR_Vector.h"
 
 #include <climits>
-#include <list>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -66,8 +67,11 @@ struct SR_Segment
 class SR_ScanLine
 {
 public:
-    std::vector<float> m_topCrossings;
-    std::vector<SR_PartialSegment> m_segments;
+    // Both lie in arrays of the polygon's scan-line container.
+    float* m_topCrossings = nullptr;
+    uint32_t m_crossingCount = 0;
+    SR_PartialSegment* m_segments = nullptr;
+    uint32_t m_segmentCount = 0;
 
     // Adds the row's coverage to the sampling's polygon mask line and colours
     // it with the shader.
@@ -95,6 +99,9 @@ struct SR_ScanLineContainer
     int m_first;
     int m_count;
     std::unique_ptr<SR_ScanLine[]> m_lines;
+    // The crossings and segments of every line, line after line.
+    std::unique_ptr<float[]> m_crossings;
+    std::unique_ptr<SR_PartialSegment[]> m_segments;
 };
 
 // Everything drawn: the rows it touches.
@@ -161,11 +168,12 @@ public:
     const SR_ScanLineContainer* ScanLines() const { return m_scanLines.get(); }
 
 private:
-    void FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing);
+    // Counts the crossings and segments of every line, or (Store) adds them.
+    template <bool Store> void FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing);
     const SR_ScanLine* LineAt(int row) const;
 
     std::vector<std::vector<SR_Point>> m_outlines;
-    std::list<SR_PartialSegmentInfo> m_infos;
+    std::deque<SR_PartialSegmentInfo> m_infos;
     std::unique_ptr<SR_ScanLineContainer> m_scanLines;
     bool m_mirrored;
 };

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace SR_Test;
 
@@ -236,5 +237,32 @@ TEST(PolyLine, HorizontalStrokeCoversItsWidth)
         EXPECT_TRUE(mask[1].IsPartial()) << "the round cap reaches back into pixel 1";
         EXPECT_TRUE(mask[0].NormalizeEmpty());
         EXPECT_TRUE(mask[9].NormalizeEmpty());
+    }
+}
+
+TEST(SamplingMask, CombineWithMaskFollowsEachCounter)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> counter(-3, 3), word(0, 0xFFFF);
+    for (int round = 0; round < 50; ++round) {
+        SR_WideSamplingMask wide;
+        for (int8_t& c : wide.m_counters)
+            c = int8_t(counter(random));
+        SR_SamplingMask mask;
+        mask.SetBits(0);
+        for (uint32_t& w : mask.m_words)
+            w = uint32_t(word(random)) | uint32_t(word(random)) << 16;
+        SR_SamplingMask expected = mask;
+        for (int c = 0; c < 16; ++c)
+            for (int r = 0; r < 16; ++r) {
+                const uint32_t bit = 1u << (c + 16 * (r % 2));
+                const int8_t value = wide.m_counters[16 * c + r];
+                if (value > 0)
+                    expected.m_words[r / 2] |= bit;
+                else if (value < 0)
+                    expected.m_words[r / 2] &= ~bit;
+            }
+        wide.CombineWithMask(mask);
+        ASSERT_EQ(mask, expected) << "round " << round;
     }
 }
