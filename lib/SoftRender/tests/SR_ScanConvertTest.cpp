@@ -266,3 +266,19 @@ TEST(SamplingMask, CombineWithMaskFollowsEachCounter)
         ASSERT_EQ(mask, expected) << "round " << round;
     }
 }
+
+TEST(SamplingMask, EdgeCountersStopAt127EitherWay)
+{
+    SR_WideMaskLine line(2, 0);
+    for (int i = 0; i < 300; ++i) {
+        line.Count(3, 5, true);
+        line.Count(20, 16, false);
+    }
+    EXPECT_EQ(line[0].m_counters[16 * 3 + 4], 127);
+    EXPECT_EQ(line[0].m_counters[16 * 3 + 5], 0);
+    EXPECT_EQ(line[1].m_counters[16 * 4 + 15], -127);
+    ASSERT_EQ(line.Counted().size(), 2u);
+    line.Reset(1);
+    EXPECT_EQ(line[0].m_counters[16 * 3], 0);
+    EXPECT_TRUE(line.Counted().empty());
+}
