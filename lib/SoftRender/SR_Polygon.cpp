@@ -143,7 +143,9 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
 {
     const int first = m_scanLines->m_first;
     const int e = first + m_scanLines->m_count;
-    SR_ScanLine* lines = m_scanLines->m_lines.get() - first;
+    SR_ScanLine* const base = m_scanLines->m_lines.get();
+    // Rows are numbered in the image; the container starts at `first`.
+    const auto lineOf = [base, first](int row) -> SR_ScanLine& { return base[row - first]; };
     const std::size_t count = outline.size();
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t a = m_mirrored ? count - 1 - k : k;
@@ -161,7 +163,7 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
             if (p.m_x == q.m_x || !edgeAntiAliasing)
                 continue;
             if (float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f && i0 >= first && i0 < e) {
-                SR_ScanLine& line = lines[i0];
+                SR_ScanLine& line = lineOf(i0);
                 if constexpr (Store) {
                     const SR_PartialSegmentInfo& info
                         = m_infos.emplace_back(SR_PartialSegmentInfo {direction, 0.0f, p.m_y});
@@ -174,8 +176,8 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
         if (p.m_x == q.m_x) {
             for (int i = ymin >= 0.0f ? int(ymin) + 1 : 0; i <= i1; ++i) {
                 if constexpr (Store)
-                    lines[i].m_topCrossings[lines[i].m_crossingCount] = p.m_x;
-                ++lines[i].m_crossingCount;
+                    lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = p.m_x;
+                ++lineOf(i).m_crossingCount;
             }
             continue;
         }
@@ -192,8 +194,8 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
             float v = ClampTo((double(i) - info.m_b) / info.m_m, xmin, xmax);
             if (ymin < float(i)) {
                 if constexpr (Store)
-                    lines[i].m_topCrossings[lines[i].m_crossingCount] = v;
-                ++lines[i].m_crossingCount;
+                    lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = v;
+                ++lineOf(i).m_crossingCount;
             }
             if (!edgeAntiAliasing)
                 continue;
@@ -205,8 +207,8 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
             const float x0 = std::max(xmin, v), x1 = std::min(xmax, w);
             if (x1 - x0 > 0.01f) {
                 if constexpr (Store)
-                    lines[i].m_segments[lines[i].m_segmentCount] = {x0, x1, &info};
-                ++lines[i].m_segmentCount;
+                    lineOf(i).m_segments[lineOf(i).m_segmentCount] = {x0, x1, &info};
+                ++lineOf(i).m_segmentCount;
                 used = true;
             }
         }
