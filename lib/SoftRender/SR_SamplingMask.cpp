@@ -220,60 +220,45 @@ void SR_SamplingMask::SetTransparancy(float alpha)
     }
 }
 
-namespace {
-
-// One stage of a 16 x 16 bit transposition: swaps the J x J blocks off the
-// diagonal of every 2J x 2J block.
-template <int J> inline void TransposeStage(uint16_t a[16], uint16_t m)
-{
-    for (int k = 0; k < 16; ++k) {
-        if (k & J)
-            continue;
-        const uint16_t t = uint16_t(((a[k] >> J) ^ a[k | J]) & m);
-        a[k | J] = uint16_t(a[k | J] ^ t);
-        a[k] = uint16_t(a[k] ^ (t << J));
-    }
-}
-
-// Transposes a 16 x 16 bit matrix: bit c of row r becomes bit r of row c.
-inline void Transpose16(uint16_t a[16])
-{
-    TransposeStage<8>(a, 0x00FF);
-    TransposeStage<4>(a, 0x0F0F);
-    TransposeStage<2>(a, 0x3333);
-    TransposeStage<1>(a, 0x5555);
-}
-
-} // namespace
-
 void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& mask) const
 {
     if (mask.m_state == SR_SamplingMask::kEmpty)
         mask.SetBits(0);
     else if (mask.m_state == SR_SamplingMask::kFull)
         mask.SetBits(0xFFFFFFFFu);
-    // Per column, which rows' counters are above and below 0; then turned
-    // into rows of columns.
+    // Which counters are above and below 0, as rows of columns.
     uint16_t set[16], clear[16];
-    for (int c = 0; c < 16; ++c) {
-        const int8_t* column = m_counters + 16 * c;
 #if defined(__SSE2__)
-        const __m128i counters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column));
-        const __m128i zero = _mm_setzero_si128();
-        set[c] = uint16_t(_mm_movemask_epi8(_mm_cmpgt_epi8(counters, zero)));
-        clear[c] = uint16_t(_mm_movemask_epi8(_mm_cmplt_epi8(counters, zero)));
-#else
-        uint16_t up = 0, down = 0;
-        for (int r = 0; r < 16; ++r) {
-            up = uint16_t(up | (column[r] > 0) << r);
-            down = uint16_t(down | (column[r] < 0) << r);
+    // The counters are stored column by column: interleaving lines i and
+    // i + 8 byte by byte rotates each counter's 8-bit index by one, so four
+    // rounds turn columns into rows.
+    __m128i lines[16], next[16];
+    for (int c = 0; c < 16; ++c)
+        lines[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_counters + 16 * c));
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 8; ++i) {
+            next[2 * i] = _mm_unpacklo_epi8(lines[i], lines[i + 8]);
+            next[2 * i + 1] = _mm_unpackhi_epi8(lines[i], lines[i + 8]);
         }
-        set[c] = up;
-        clear[c] = down;
-#endif
+        for (int i = 0; i < 16; ++i)
+            lines[i] = next[i];
     }
-    Transpose16(set);
-    Transpose16(clear);
+    const __m128i zero = _mm_setzero_si128();
+    for (int r = 0; r < 16; ++r) {
+        set[r] = uint16_t(_mm_movemask_epi8(_mm_cmpgt_epi8(lines[r], zero)));
+        clear[r] = uint16_t(_mm_movemask_epi8(_mm_cmplt_epi8(lines[r], zero)));
+    }
+#else
+    for (int r = 0; r < 16; ++r) {
+        uint16_t up = 0, down = 0;
+        for (int c = 0; c < 16; ++c) {
+            up = uint16_t(up | (m_counters[16 * c + r] > 0) << c);
+            down = uint16_t(down | (m_counters[16 * c + r] < 0) << c);
+        }
+        set[r] = up;
+        clear[r] = down;
+    }
+#endif
     for (int w = 0; w < 8; ++w) {
         const uint32_t up = uint32_t(set[2 * w]) | uint32_t(set[2 * w + 1]) << 16;
         const uint32_t down = uint32_t(clear[2 * w]) | uint32_t(clear[2 * w + 1]) << 16;
