@@ -28,6 +28,29 @@ int ClampColumn(int n)
     return n < 0 ? 0 : (n > 16 ? 16 : n);
 }
 
+#if defined(__SSE2__)
+// Lines i and i + 8 interleaved byte by byte into lines 2i and 2i + 1.
+inline void __attribute__((always_inline)) Interleave(const __m128i in[16], __m128i out[16])
+{
+    out[0] = _mm_unpacklo_epi8(in[0], in[8]);
+    out[1] = _mm_unpackhi_epi8(in[0], in[8]);
+    out[2] = _mm_unpacklo_epi8(in[1], in[9]);
+    out[3] = _mm_unpackhi_epi8(in[1], in[9]);
+    out[4] = _mm_unpacklo_epi8(in[2], in[10]);
+    out[5] = _mm_unpackhi_epi8(in[2], in[10]);
+    out[6] = _mm_unpacklo_epi8(in[3], in[11]);
+    out[7] = _mm_unpackhi_epi8(in[3], in[11]);
+    out[8] = _mm_unpacklo_epi8(in[4], in[12]);
+    out[9] = _mm_unpackhi_epi8(in[4], in[12]);
+    out[10] = _mm_unpacklo_epi8(in[5], in[13]);
+    out[11] = _mm_unpackhi_epi8(in[5], in[13]);
+    out[12] = _mm_unpacklo_epi8(in[6], in[14]);
+    out[13] = _mm_unpackhi_epi8(in[6], in[14]);
+    out[14] = _mm_unpacklo_epi8(in[7], in[15]);
+    out[15] = _mm_unpackhi_epi8(in[7], in[15]);
+}
+#endif
+
 } // namespace
 
 int GetNewOrder()
@@ -232,17 +255,14 @@ void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& mask) const
     // The counters are stored column by column: interleaving lines i and
     // i + 8 byte by byte rotates each counter's 8-bit index by one, so four
     // rounds turn columns into rows.
-    __m128i lines[16], next[16];
+    __m128i a[16], b[16];
     for (int c = 0; c < 16; ++c)
-        lines[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_counters + 16 * c));
-    for (int round = 0; round < 4; ++round) {
-        for (int i = 0; i < 8; ++i) {
-            next[2 * i] = _mm_unpacklo_epi8(lines[i], lines[i + 8]);
-            next[2 * i + 1] = _mm_unpackhi_epi8(lines[i], lines[i + 8]);
-        }
-        for (int i = 0; i < 16; ++i)
-            lines[i] = next[i];
-    }
+        a[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_counters + 16 * c));
+    Interleave(a, b);
+    Interleave(b, a);
+    Interleave(a, b);
+    Interleave(b, a);
+    const __m128i* lines = a;
     const __m128i zero = _mm_setzero_si128();
     for (int r = 0; r < 16; ++r) {
         set[r] = uint16_t(_mm_movemask_epi8(_mm_cmpgt_epi8(lines[r], zero)));
