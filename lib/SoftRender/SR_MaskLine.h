@@ -1,0 +1,85 @@
+#pragma once
+
+#include "SR_SamplingMask.h"
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The masks of one row of pixels with the range of pixels touched since the
+// last reset; an empty range is first = INT_MAX, last = INT_MIN + 1.
+class SR_MaskLine
+{
+public:
+    SR_MaskLine(int width, int row);
+
+    void Reset(int row);
+    void Touch(int first, int last)
+    {
+        if (first < m_first)
+            m_first = first;
+        if (last > m_last)
+            m_last = last;
+    }
+    // Unites the other line's masks over its touched range into this one.
+    void Add(const SR_MaskLine& other);
+    void Threshold(float t);
+    // Every mask of the touched range empty (partial masks without bits
+    // become empty on the way); true for an empty range too.
+    bool IsEmpty();
+
+    bool HasRange() const { return m_first <= m_last; }
+    int First() const { return m_first; }
+    int Last() const { return m_last; }
+    int Width() const { return m_width; }
+    int Row() const { return m_row; }
+    SR_SamplingMask& operator[](int i) { return m_masks[std::size_t(i)]; }
+    const SR_SamplingMask& operator[](int i) const { return m_masks[std::size_t(i)]; }
+
+private:
+    int m_row;
+    int m_width;
+    std::unique_ptr<SR_SamplingMask[]> m_masks;
+    int m_first = INT_MAX;
+    int m_last = INT_MIN + 1;
+};
+
+// The partial-edge counters of one row: 256 per pixel.
+class SR_WideMaskLine
+{
+public:
+    SR_WideMaskLine(int width, int row);
+
+    void Reset(int row);
+    void Touch(int first, int last)
+    {
+        if (first < m_first)
+            m_first = first;
+        if (last > m_last)
+            m_last = last;
+    }
+    // Counts one edge crossing above the bottom `rows` sub-rows of sub-column
+    // `subColumn` of the row: up for a direction of 0 or more, down below 0;
+    // saturating at -127 and 127.
+    void Count(int subColumn, int rows, bool up);
+    // The pixels whose counters were counted since the last reset, in the
+    // order first counted: only they can change a mask.
+    const std::vector<int>& Counted() const { return m_counted; }
+
+    bool HasRange() const { return m_first <= m_last; }
+    int First() const { return m_first; }
+    int Last() const { return m_last; }
+    int Width() const { return m_width; }
+    int Row() const { return m_row; }
+    const SR_WideSamplingMask& operator[](int i) const { return m_masks[std::size_t(i)]; }
+
+private:
+    int m_row;
+    int m_width;
+    std::unique_ptr<SR_WideSamplingMask[]> m_masks;
+    std::unique_ptr<uint8_t[]> m_isCounted;
+    std::vector<int> m_counted;
+    int m_first = INT_MAX;
+    int m_last = INT_MIN + 1;
+};

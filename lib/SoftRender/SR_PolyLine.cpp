@@ -1,0 +1,200 @@
+#include "SR_PolyLine.h"
+
+#include "SR_BitMapCanvas.h"
+#include "SR_MaskLine.h"
+#include "SR_Sampling.h"
+#include "SR_Shader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+SR_Point Offset(const SR_Point& p, const SR_Vector& v, float sign = 1.0f)
+{
+    return {p.m_x + sign * v.m_x, p.m_y + sign * v.m_y};
+}
+
+void AddPoint(SR_Polygon& polygon, const SR_Point& p)
+{
+    polygon.Add(p.m_x, p.m_y);
+}
+
+float Dot(const SR_Vector& a, const SR_Vector& b)
+{
+    return a.m_x * b.m_x + a.m_y * b.m_y;
+}
+
+// Whether the line through p and q meets a side of [x0, x1] x [y0, y1].
+bool LineCrossesRectangle(const SR_Point& p, const SR_Point& q, float x0, float x1, float y0, float y1)
+{
+    const double dx = double(q.m_x) - p.m_x, dy = double(q.m_y) - p.m_y;
+    for (const float x : {x0, x1}) {
+        const double y = p.m_y + (x - p.m_x) * dy / dx;
+        if (y >= y0 && y <= y1)
+            return true;
+    }
+    for (const float y : {y0, y1}) {
+        const double x = p.m_x + (y - p.m_y) * dx / dy;
+        if (x >= x0 && x <= x1)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SR_HemicycleGenerator::SR_HemicycleGenerator(float w)
+    : m_w(w)
+    , m_n(SR_Truncate(w, 0, kMaxSteps))
+{
+    if (m_n > 0) {
+        const float angle = 3.1415925f / float(m_n + 1);
+        m_cos = std::cos(angle);
+        m_sin = std::sin(angle);
+    } else {
+        m_n = 1;
+        m_cos = 0.0f;
+        m_sin = 1.0f;
+    }
+}
+
+void SR_HemicycleGenerator::FillCircleSection(
+    SR_Polygon& polygon, const SR_Point& centre, const SR_Vector& from, const SR_Vector& to) const
+{
+    const auto rotate = [this](const SR_Vector& v) {
+        return SR_Vector {v.m_x * m_cos - v.m_y * m_sin, v.m_x * m_sin + v.m_y * m_cos};
+    };
+    SR_Vector v = rotate(from);
+    const float limit = Dot(from, to);
+    for (int i = 1; i <= m_n && limit < Dot(v, from); ++i) {
+        AddPoint(polygon, Offset(centre, v));
+        v = rotate(v);
+    }
+}
+
+SR_PolyLine::SR_PolyLine(float w, SR_Shader* shader)
+    : SR_ShadedObject(shader)
+    , m_w(std::isfinite(w) && w > 0.0f ? std::min(w, kSR_CoordinateLimit) : 0.0f)
+{ }
+
+SR_PolyLine::~SR_PolyLine() = default;
+
+void SR_PolyLine::Add(const SR_Point& point)
+{
+    if (!std::isfinite(point.m_x) || !std::isfinite(point.m_y))
+        return;
+    const SR_Point p {std::clamp(point.m_x, -kSR_CoordinateLimit, kSR_CoordinateLimit),
+        std::clamp(point.m_y, -kSR_CoordinateLimit, kSR_CoordinateLimit)};
+    if (!m_points.empty() && m_points.back().m_x == p.m_x && m_points.back().m_y == p.m_y)
+        return;
+    m_points.push_back(p);
+    SetVerticalLimits(p.m_y - m_w, p.m_y + m_w);
+}
+
+bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
+{
+    m_polygons = std::make_unique<PolygonContainer>();
+    if (m_lowest >= height || m_highest < 0)
+        return false;
+    const SR_HemicycleGenerator hemicycle(m_w);
+    const float w = m_w;
+    const float rx0 = -w, rx1 = float(width) + w, ry0 = -w, ry1 = float(height) + w;
+    const auto outside = [&](const SR_Point& p) { return p.m_x < rx0 || p.m_x > rx1 || p.m_y < ry0 || p.m_y > ry1; };
+    for (std::size_t k = 0; k + 1 < m_points.size(); ++k) {
+        const SR_Point& p = m_points[k];
+        const SR_Point& q = m_points[k + 1];
+        if (outside(p) && outside(q)) {
+            if ((p.m_x < rx0 && q.m_x < rx0) || (p.m_x > rx1 && q.m_x > rx1) || (p.m_y < ry0 && q.m_y < ry0)
+                || (p.m_y > ry1 && q.m_y > ry1))
+                continue;
+            if (p.m_x != q.m_x && p.m_y != q.m_y && !LineCrossesRectangle(p, q, rx0, rx1, ry0, ry1))
+                continue;
+        }
+        SR_Vector d {q.m_x - p.m_x, q.m_y - p.m_y};
+        d.Normalize();
+        const SR_Vector off {-d.m_y * w, d.m_x * w};
+        const SR_Vector minusOff {-off.m_x, -off.m_y};
+        auto polygon = std::make_unique<SR_Polygon>(false, nullptr);
+        if (k == 0)
+            hemicycle.FillCircleSection(*polygon, p, off, minusOff);
+        AddPoint(*polygon, Offset(p, off, -1.0f));
+        AddPoint(*polygon, Offset(q, off, -1.0f));
+        if (k + 2 < m_points.size()) {
+            const SR_Point& r = m_points[k + 2];
+            const SR_Vector qr {r.m_x - q.m_x, r.m_y - q.m_y};
+            const bool right = d.m_x * qr.m_y - d.m_y * qr.m_x < 0.0f;
+            SR_Vector e = qr;
+            e.Normalize();
+            const SR_Vector off2 {-e.m_y * w, e.m_x * w};
+            if (right) {
+                AddPoint(*polygon, Offset(q, off2));
+                hemicycle.FillCircleSection(*polygon, q, off2, off);
+            } else {
+                hemicycle.FillCircleSection(*polygon, q, minusOff, {-off2.m_x, -off2.m_y});
+                AddPoint(*polygon, Offset(q, off2, -1.0f));
+            }
+        } else {
+            hemicycle.FillCircleSection(*polygon, q, minusOff, off);
+        }
+        AddPoint(*polygon, Offset(q, off));
+        AddPoint(*polygon, Offset(p, off));
+        if (polygon->Prepare(height, width, options))
+            m_polygons->push_back(std::move(polygon));
+    }
+    return !m_polygons->empty();
+}
+
+void SR_PolyLine::UnPrepare()
+{
+    m_polygons.reset();
+}
+
+void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* sampling)
+{
+    if (!m_polygons)
+        return;
+    for (const std::unique_ptr<SR_Polygon>& polygon : *m_polygons)
+        if (polygon->Contains(line.Row()))
+            polygon->Shade(line, sampling);
+}
+
+void SR_PolyLineContainer::Prepare(int height, int width, const SR_Options& options)
+{
+    for (const std::unique_ptr<SR_PolyLine>& polyLine : m_polyLines) {
+        polyLine->Prepare(height, width, options);
+        m_lowest = std::min(m_lowest, polyLine->Lowest());
+        m_highest = std::max(m_highest, polyLine->Highest());
+    }
+}
+
+void SR_PolyLineContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& options)
+{
+    Prepare(int(canvas->Height()), int(canvas->Width()), options);
+}
+
+void SR_PolyLineContainer::Shade(SR_Sampling& sampling)
+{
+    const int row = sampling.Row();
+    if (row < m_lowest || row > m_highest)
+        return;
+    SR_MaskLine& line = sampling.PolyLineLine();
+    line.Reset(row);
+    for (const std::unique_ptr<SR_PolyLine>& polyLine : m_polyLines)
+        if (polyLine->Contains(row))
+            polyLine->CalcCoverage(line, &sampling);
+    if (!line.HasRange() || line.IsEmpty())
+        return;
+    if (sampling.HasClipMasks())
+        for (int p = line.First(); p <= line.Last(); ++p)
+            sampling.ClipWithClippingPlane(p, line[p]);
+    if (!sampling.IsAntiAliased())
+        line.Threshold(0.5f);
+    const bool transparent = m_colour.m_alpha < 1.0f;
+    for (int p = line.First(); p <= line.Last(); ++p) {
+        if (transparent)
+            sampling.AddWithAlpha(p, line[p], m_colour);
+        else
+            sampling.AddNoAlpha(p, line[p], m_colour);
+    }
+}

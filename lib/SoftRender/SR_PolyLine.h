@@ -1,0 +1,77 @@
+#pragma once
+
+#include "SR_Colour.h"
+#include "SR_Polygon.h"
+
+#include <memory>
+#include <vector>
+
+// The steps of a round cap or join of half-width w: int(w), at least one
+// quarter turn and at most kMaxSteps, so that a huge width costs no more
+// than a fine circle.
+struct SR_HemicycleGenerator
+{
+    static constexpr int kMaxSteps = 1024;
+
+    explicit SR_HemicycleGenerator(float w);
+
+    // Adds the arc from `from` towards `to` around `centre`, without either
+    // end, at most N points.
+    void FillCircleSection(
+        SR_Polygon& polygon, const SR_Point& centre, const SR_Vector& from, const SR_Vector& to) const;
+
+    float m_w;
+    int m_n;
+    float m_cos;
+    float m_sin;
+};
+
+// A stroke: its points widened by the half-width w into one polygon per
+// segment, with round caps and joins.
+class SR_PolyLine : public SR_ShadedObject
+{
+public:
+    using PolygonContainer = std::vector<std::unique_ptr<SR_Polygon>>;
+
+    SR_PolyLine(float w, SR_Shader* shader);
+    ~SR_PolyLine() override;
+
+    // Appends a point; one that is not finite or repeats the last is left out.
+    void Add(const SR_Point& point);
+
+    bool Prepare(int height, int width, const SR_Options& options) override;
+    void UnPrepare() override;
+    void CalcCoverage(SR_MaskLine& line, SR_Sampling* sampling);
+
+    float HalfWidth() const { return m_w; }
+    const std::vector<SR_Point>& Points() const { return m_points; }
+    const PolygonContainer* Polygons() const { return m_polygons.get(); }
+
+private:
+    float m_w;
+    std::vector<SR_Point> m_points;
+    std::unique_ptr<PolygonContainer> m_polygons;
+};
+
+// The polylines of one colour: their coverage is united before it is
+// coloured, so strokes of one colour never darken where they overlap.
+class SR_PolyLineContainer
+{
+public:
+    explicit SR_PolyLineContainer(const SR_Colour& colour)
+        : m_colour(colour)
+    { }
+
+    void Add(SR_PolyLine* polyLine) { m_polyLines.emplace_back(polyLine); }
+    void Prepare(SR_BitMapCanvas* canvas, const SR_Options& options);
+    void Prepare(int height, int width, const SR_Options& options);
+    void Shade(SR_Sampling& sampling);
+    const SR_Colour& Colour() const { return m_colour; }
+    std::size_t size() const { return m_polyLines.size(); }
+
+private:
+    std::vector<std::unique_ptr<SR_PolyLine>> m_polyLines;
+    SR_Colour m_colour;
+    int m_lowest = INT_MAX;
+    int m_highest = INT_MIN;
+};

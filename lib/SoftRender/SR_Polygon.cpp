@@ -1,0 +1,419 @@
+#include "SR_Polygon.h"
+
+#include "SR_BitMapCanvas.h"
+#include "SR_MaskLine.h"
+#include "SR_Options.h"
+#include "SR_Sampling.h"
+#include "SR_Shader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Slopes steeper than this are this steep: an edge a few float steps wide
+// would otherwise give an infinite slope.
+constexpr float kSlopeLimit = 1.0e12f;
+
+float ClampCoordinate(float v)
+{
+    return std::clamp(v, -kSR_CoordinateLimit, kSR_CoordinateLimit);
+}
+
+// v within [low, high]; NaN gives low.
+float ClampTo(double v, float low, float high)
+{
+    if (!(v > low))
+        return low;
+    if (v > high)
+        return high;
+    return float(v);
+}
+
+} // namespace
+
+SR_DrawingObject::~SR_DrawingObject() = default;
+
+bool SR_DrawingObject::Prepare(int, int, const SR_Options&)
+{
+    return true;
+}
+
+void SR_DrawingObject::SetVerticalLimits(float y)
+{
+    const int row = SR_Truncate(std::floor(double(y)));
+    m_lowest = std::min(m_lowest, row);
+    m_highest = std::max(m_highest, row);
+}
+
+SR_ShadedObject::SR_ShadedObject(SR_Shader* shader)
+    : m_shader(shader)
+{ }
+
+SR_ShadedObject::~SR_ShadedObject() = default;
+
+SR_Polygon::SR_Polygon(bool mirrored, SR_Shader* shader)
+    : SR_ShadedObject(shader)
+    , m_mirrored(mirrored)
+{ }
+
+SR_Polygon::~SR_Polygon() = default;
+
+void SR_Polygon::OpenOutline()
+{
+    m_outlines.emplace_back();
+}
+
+void SR_Polygon::Add(float x, float y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    if (m_outlines.empty())
+        OpenOutline();
+    const SR_Point p {ClampCoordinate(x), ClampCoordinate(y)};
+    m_outlines.back().push_back(p);
+    SetVerticalLimits(p.m_y);
+}
+
+void SR_Polygon::CloseOutline()
+{
+    if (m_outlines.empty())
+        return;
+    std::vector<SR_Point>& outline = m_outlines.back();
+    if (outline.size() <= 2) {
+        m_outlines.pop_back();
+        return;
+    }
+    const SR_Point& first = outline.front();
+    const SR_Point& last = outline.back();
+    if (first.m_x != last.m_x || first.m_y != last.m_y)
+        return;
+    if (outline.size() == 3)
+        m_outlines.pop_back();
+    else
+        outline.pop_back();
+}
+
+bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
+{
+    if (m_lowest >= height || m_highest + 1 < 0)
+        return false;
+    const int first = std::max(m_lowest, 0);
+    const int end = std::min(height, m_highest + 1);
+    if (first >= end)
+        return false;
+    m_infos.clear();
+    m_scanLines = std::make_unique<SR_ScanLineContainer>(first, end - first);
+    // Counted first, then stored into one array each for the whole polygon.
+    for (const std::vector<SR_Point>& outline : m_outlines)
+        FillScanLines<false>(outline, width, options.m_edgeAntiAliasing);
+    std::size_t crossings = 0, segments = 0;
+    for (int i = 0; i < m_scanLines->m_count; ++i) {
+        crossings += m_scanLines->m_lines[std::size_t(i)].m_crossingCount;
+        segments += m_scanLines->m_lines[std::size_t(i)].m_segmentCount;
+    }
+    m_scanLines->m_crossings.reset(new float[crossings]);
+    m_scanLines->m_segments.reset(new SR_PartialSegment[segments]);
+    crossings = segments = 0;
+    for (int i = 0; i < m_scanLines->m_count; ++i) {
+        SR_ScanLine& line = m_scanLines->m_lines[std::size_t(i)];
+        line.m_topCrossings = m_scanLines->m_crossings.get() + crossings;
+        line.m_segments = m_scanLines->m_segments.get() + segments;
+        crossings += line.m_crossingCount;
+        segments += line.m_segmentCount;
+        line.m_crossingCount = line.m_segmentCount = 0;
+    }
+    for (const std::vector<SR_Point>& outline : m_outlines)
+        FillScanLines<true>(outline, width, options.m_edgeAntiAliasing);
+    for (int i = 0; i < m_scanLines->m_count; ++i) {
+        SR_ScanLine& line = m_scanLines->m_lines[std::size_t(i)];
+        std::sort(line.m_topCrossings, line.m_topCrossings + line.m_crossingCount);
+    }
+    return true;
+}
+
+void SR_Polygon::UnPrepare()
+{
+    m_scanLines.reset();
+    m_infos.clear();
+}
+
+template <bool Store>
+void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing)
+{
+    const int first = m_scanLines->m_first;
+    const int e = first + m_scanLines->m_count;
+    SR_ScanLine* const base = m_scanLines->m_lines.get();
+    // Rows are numbered in the image; the container starts at `first`.
+    const auto lineOf = [base, first](int row) -> SR_ScanLine& { return base[row - first]; };
+    const std::size_t count = outline.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t a = m_mirrored ? count - 1 - k : k;
+        const std::size_t b = m_mirrored ? (a == 0 ? count - 1 : a - 1) : (a + 1 == count ? 0 : a + 1);
+        const SR_Point& p = outline[a];
+        const SR_Point& q = outline[b];
+        const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
+        const float xmin = std::min(p.m_x, q.m_x), xmax = std::max(p.m_x, q.m_x);
+        if (!(ymin < float(e) && ymax >= 0.0f))
+            continue;
+        const int i0 = ymin < 0.0f ? 0 : int(ymin);
+        const int i1 = std::min(int(ymax), e - 1);
+        const float direction = p.m_x < q.m_x ? 1.0f : -1.0f;
+        if (p.m_y == q.m_y) {
+            if (p.m_x == q.m_x || !edgeAntiAliasing)
+                continue;
+            if (float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f && i0 >= first && i0 < e) {
+                SR_ScanLine& line = lineOf(i0);
+                if constexpr (Store) {
+                    const SR_PartialSegmentInfo& info
+                        = m_infos.emplace_back(SR_PartialSegmentInfo {direction, 0.0f, p.m_y});
+                    line.m_segments[line.m_segmentCount] = {xmin, xmax, &info};
+                }
+                ++line.m_segmentCount;
+            }
+            continue;
+        }
+        if (p.m_x == q.m_x) {
+            for (int i = ymin >= 0.0f ? int(ymin) + 1 : 0; i <= i1; ++i) {
+                if constexpr (Store)
+                    lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = p.m_x;
+                ++lineOf(i).m_crossingCount;
+            }
+            continue;
+        }
+        const SR_Segment segment {p, q};
+        float m = segment.M();
+        if (!(std::fabs(m) <= kSlopeLimit))
+            m = std::copysign(kSlopeLimit, m);
+        const SR_PartialSegmentInfo computed {direction, m, segment.B(m)};
+        const SR_PartialSegmentInfo& info = Store ? m_infos.emplace_back(computed) : computed;
+        bool used = false;
+        for (int i = i0; i <= i1; ++i) {
+            // Crossings lie on the edge: clamping them to its extent only
+            // mends what rounding (or a slope of 0) threw off.
+            float v = ClampTo((double(i) - info.m_b) / info.m_m, xmin, xmax);
+            if (ymin < float(i)) {
+                if constexpr (Store)
+                    lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = v;
+                ++lineOf(i).m_crossingCount;
+            }
+            if (!edgeAntiAliasing)
+                continue;
+            float w = ClampTo(double(v) + 1.0 / double(info.m_m), xmin, xmax);
+            if (w < v)
+                std::swap(v, w);
+            if (float(width) < v || w <= 0.0f || v == w)
+                continue;
+            const float x0 = std::max(xmin, v), x1 = std::min(xmax, w);
+            if (x1 - x0 > 0.01f) {
+                if constexpr (Store)
+                    lineOf(i).m_segments[lineOf(i).m_segmentCount] = {x0, x1, &info};
+                ++lineOf(i).m_segmentCount;
+                used = true;
+            }
+        }
+        if (Store && !used)
+            m_infos.pop_back();
+    }
+}
+
+const SR_ScanLine* SR_Polygon::LineAt(int row) const
+{
+    if (!m_scanLines || row < m_scanLines->m_first || row >= m_scanLines->m_first + m_scanLines->m_count)
+        return nullptr;
+    return &m_scanLines->m_lines[std::size_t(row - m_scanLines->m_first)];
+}
+
+void SR_Polygon::Shade(SR_Sampling& sampling) const
+{
+    if (const SR_ScanLine* line = LineAt(sampling.Row()); line && m_shader)
+        line->Shade(sampling, *m_shader);
+}
+
+void SR_Polygon::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
+{
+    if (const SR_ScanLine* scanLine = LineAt(line.Row()); scanLine && sampling)
+        scanLine->Shade(line, sampling);
+}
+
+void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& sampling) const
+{
+    if (m_crossingCount % 2 != 0)
+        return;
+    const int width = line.Width();
+    for (uint32_t j = 0; j + 1 < m_crossingCount; j += 2) {
+        const float a = m_topCrossings[j];
+        float b = m_topCrossings[j + 1];
+        if (b <= 0.0f || a >= float(width))
+            continue;
+        const int i = a <= 0.0f ? 0 : int(a);
+        const float d = a <= 0.0f ? 0.0f : a;
+        int k;
+        if (b >= float(width)) {
+            k = width - 1;
+            b = float(width);
+        } else {
+            k = int(b);
+        }
+        if (k < i)
+            continue;
+        line.Touch(i, k);
+        if (i == k) {
+            if (!sampling.IsCovered(i)) {
+                line[i].AddLastColumnRight(int((d - float(i)) * 16.0f));
+                line[i].ClearLastColumnRight(int((b - float(i)) * 16.0f));
+            }
+            continue;
+        }
+        if (!sampling.IsCovered(i))
+            line[i].AddLastColumnRight(int((d - float(i)) * 16.0f));
+        for (int p = i + 1; p < k; ++p)
+            if (!sampling.IsCovered(p))
+                line[p].SetFull();
+        if (!sampling.IsCovered(k))
+            line[k].SetLastColumn(int((b - float(k)) * 16.0f));
+    }
+}
+
+void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment)
+{
+    const int width = wide.Width();
+    float x0 = segment.m_xFrom, x1 = segment.m_xTo;
+    if (x0 < 0.0f)
+        x0 = 0.0f;
+    if (x0 >= float(width) || x1 < 0.0f)
+        return;
+    if (x1 > float(width))
+        x1 = float(width);
+    int firstPixel = int(x0), lastPixel = int(x1);
+    if (lastPixel >= width) {
+        lastPixel = width - 1;
+        firstPixel = std::min(firstPixel, lastPixel);
+    }
+    wide.Touch(firstPixel, lastPixel);
+    const SR_PartialSegmentInfo& info = *segment.m_info;
+    const bool up = info.m_direction >= 0.0f;
+    const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), 16 * width);
+    double o = (double(info.m_m) * x0 + info.m_b - double(wide.Row())) * 16.0;
+    for (int l = l0; l < l1; ++l, o += info.m_m) {
+        int n = SR_Truncate(16.0 - o);
+        if (n < 0)
+            continue;
+        if (o >= 16.0) {
+            n = 1;
+            o = 15.0;
+        } else if (n > 16) {
+            continue;
+        }
+        wide.Count(l, n, up);
+    }
+}
+
+void SR_ScanLine::Cover(SR_Sampling& sampling) const
+{
+    SR_MaskLine& line = sampling.PolygonLine();
+    line.Reset(sampling.Row());
+    DrawTopLine(line, sampling);
+    if (m_segmentCount != 0) {
+        SR_WideMaskLine& wide = sampling.WideLine();
+        wide.Reset(sampling.Row());
+        for (uint32_t s = 0; s < m_segmentCount; ++s)
+            DrawSegment(wide, m_segments[s]);
+        // Only pixels with counters can change; the others of the range keep
+        // what the top line gave them.
+        for (int p : wide.Counted()) {
+            line.Touch(p, p);
+            wide[p].CombineWithMask(line[p]);
+        }
+    }
+    if (sampling.HasClipMasks())
+        for (int p = line.First(); p <= line.Last(); ++p)
+            sampling.ClipWithClippingPlane(p, line[p]);
+    if (!sampling.IsAntiAliased())
+        line.Threshold(0.5f);
+}
+
+void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
+{
+    Cover(sampling);
+    SR_MaskLine& line = sampling.PolygonLine();
+    if (!line.HasRange())
+        return;
+    shader.Lock();
+    if (shader.IsConstant()) {
+        SR_Colour colour;
+        shader.Shade({0.0, double(sampling.Row())}, colour);
+        const bool opaque = colour.m_alpha >= 1.0f;
+        for (int p = line.First(); p <= line.Last(); ++p) {
+            if (line[p].IsEmpty())
+                continue;
+            if (opaque)
+                sampling.AddNoAlpha(p, line[p], colour);
+            else
+                sampling.AddWithAlpha(p, line[p], colour);
+        }
+    } else {
+        const bool transparent = shader.MayBeTransparent();
+        SR_Colour colours[64];
+        int p = line.First();
+        while (p <= line.Last()) {
+            if (line[p].IsEmpty()) {
+                ++p;
+                continue;
+            }
+            int run = 1;
+            while (run < 64 && p + run <= line.Last() && !line[p + run].IsEmpty())
+                ++run;
+            shader.ShadeSpan({double(p), double(sampling.Row())}, run, colours);
+            for (int j = 0; j < run; ++j) {
+                if (transparent)
+                    sampling.AddWithAlpha(p + j, line[p + j], colours[j]);
+                else
+                    sampling.AddNoAlpha(p + j, line[p + j], colours[j]);
+            }
+            p += run;
+        }
+    }
+    shader.Unlock();
+}
+
+void SR_ScanLine::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
+{
+    Cover(*sampling);
+    line.Add(sampling->PolygonLine());
+}
+
+void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& options)
+{
+    for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons) {
+        polygon->Prepare(height, width, options);
+        m_lowest = std::min(m_lowest, polygon->Lowest());
+        m_highest = std::max(m_highest, polygon->Highest());
+    }
+    m_prepared = true;
+}
+
+void SR_PolygonContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& options)
+{
+    Prepare(int(canvas->Height()), int(canvas->Width()), options);
+}
+
+void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
+{
+    const int row = sampling.Row();
+    if (row < m_lowest || row > m_highest)
+        return;
+    for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons)
+        if (polygon->Contains(row))
+            polygon->Shade(sampling);
+}
+
+void SR_PolygonContainer::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
+{
+    const int row = line.Row();
+    if (row < m_lowest || row > m_highest)
+        return;
+    for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons)
+        if (polygon->Contains(row))
+            polygon->Shade(line, sampling);
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "SR_Vector.h"
+
+#include <climits>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class SR_BitMapCanvas;
+class SR_MaskLine;
+class SR_Sampling;
+class SR_Shader;
+class SR_WideMaskLine;
+struct SR_Options;
+
+// Coordinates and lengths are brought into this range before any
+// conversion to an integer: far beyond any image, far inside int.
+inline constexpr float kSR_CoordinateLimit = 1.0e8f;
+
+// A float as an int: NaN gives the lower limit, values beyond the limits the
+// limit, others truncate towards zero.
+inline int SR_Truncate(double v, int low = -(1 << 30), int high = 1 << 30)
+{
+    if (!(v > double(low)))
+        return low;
+    if (v > double(high))
+        return high;
+    return int(v);
+}
+
+// The line of one edge: y = M x + B in pixel coordinates, direction +1 when
+// the edge runs towards larger x, -1 otherwise.
+struct SR_PartialSegmentInfo
+{
+    float m_direction;
+    float m_m;
+    float m_b;
+};
+
+struct SR_PartialSegment
+{
+    float m_xFrom;
+    float m_xTo;
+    const SR_PartialSegmentInfo* m_info;
+};
+
+// Two points of an edge.
+struct SR_Segment
+{
+    const SR_Point& m_p0;
+    const SR_Point& m_p1;
+
+    float M() const { return (m_p1.m_y - m_p0.m_y) / (m_p1.m_x - m_p0.m_x); }
+    // y - m x at the endpoint with the larger y (the second when equal).
+    float B(float m) const
+    {
+        const SR_Point& t = m_p0.m_y > m_p1.m_y ? m_p0 : m_p1;
+        return t.m_y - m * t.m_x;
+    }
+    float B() const { return B(M()); }
+};
+
+// The crossings of a polygon's outlines with the top edge of one pixel row
+// and the parts of its edges inside the row.
+class SR_ScanLine
+{
+public:
+    // Both lie in arrays of the polygon's scan-line container.
+    float* m_topCrossings = nullptr;
+    uint32_t m_crossingCount = 0;
+    SR_PartialSegment* m_segments = nullptr;
+    uint32_t m_segmentCount = 0;
+
+    // Adds the row's coverage to the sampling's polygon mask line and colours
+    // it with the shader.
+    void Shade(SR_Sampling& sampling, SR_Shader& shader) const;
+    // Adds the row's coverage to `line` (coverage only).
+    void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
+
+private:
+    // Rasterises the row into the sampling's polygon mask line, clipped by
+    // the open stencils, thresholded without coverage anti-aliasing.
+    void Cover(SR_Sampling& sampling) const;
+    void DrawTopLine(SR_MaskLine& line, const SR_Sampling& sampling) const;
+    static void DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment);
+};
+
+// The scan lines of one polygon, rows first to first + count - 1.
+struct SR_ScanLineContainer
+{
+    SR_ScanLineContainer(int first, int count)
+        : m_first(first)
+        , m_count(count)
+        , m_lines(new SR_ScanLine[std::size_t(count)])
+    { }
+
+    int m_first;
+    int m_count;
+    std::unique_ptr<SR_ScanLine[]> m_lines;
+    // The crossings and segments of every line, line after line.
+    std::unique_ptr<float[]> m_crossings;
+    std::unique_ptr<SR_PartialSegment[]> m_segments;
+};
+
+// Everything drawn: the rows it touches.
+class SR_DrawingObject
+{
+public:
+    SR_DrawingObject() = default;
+    SR_DrawingObject(const SR_DrawingObject&) = delete;
+    SR_DrawingObject& operator=(const SR_DrawingObject&) = delete;
+    virtual ~SR_DrawingObject();
+
+    virtual bool Prepare(int height, int width, const SR_Options& options);
+    virtual void UnPrepare() { }
+
+    void SetVerticalLimits(float y);
+    void SetVerticalLimits(float y0, float y1)
+    {
+        SetVerticalLimits(y0);
+        SetVerticalLimits(y1);
+    }
+    bool Contains(int row) const { return row >= m_lowest && row <= m_highest; }
+    int Lowest() const { return m_lowest; }
+    int Highest() const { return m_highest; }
+
+protected:
+    int m_lowest = INT_MAX;
+    int m_highest = INT_MIN;
+};
+
+// A drawing object with the shader that colours it (owned, may be none).
+class SR_ShadedObject : public SR_DrawingObject
+{
+public:
+    explicit SR_ShadedObject(SR_Shader* shader);
+    ~SR_ShadedObject() override;
+
+    SR_Shader* GetShader() const { return m_shader.get(); }
+
+protected:
+    std::unique_ptr<SR_Shader> m_shader;
+};
+
+// A filled region: outlines running clockwise on the image, holes
+// anticlockwise (or the other way round when mirrored).
+class SR_Polygon : public SR_ShadedObject
+{
+public:
+    SR_Polygon(bool mirrored, SR_Shader* shader);
+    ~SR_Polygon() override;
+
+    void OpenOutline();
+    // Appends a point to the last outline; a point with a coordinate that is
+    // not finite is refused, huge ones are brought within the limit.
+    void Add(float x, float y);
+    void CloseOutline();
+
+    bool Prepare(int height, int width, const SR_Options& options) override;
+    void UnPrepare() override;
+
+    void Shade(SR_Sampling& sampling) const;
+    void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
+
+    const std::vector<std::vector<SR_Point>>& Outlines() const { return m_outlines; }
+    const SR_ScanLineContainer* ScanLines() const { return m_scanLines.get(); }
+
+private:
+    // Counts the crossings and segments of every line, or (Store) adds them.
+    template <bool Store> void FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing);
+    const SR_ScanLine* LineAt(int row) const;
+
+    std::vector<std::vector<SR_Point>> m_outlines;
+    std::deque<SR_PartialSegmentInfo> m_infos;
+    std::unique_ptr<SR_ScanLineContainer> m_scanLines;
+    bool m_mirrored;
+};
+
+// The polygons of a drawing layer, shaded in order.
+class SR_PolygonContainer
+{
+public:
+    void Add(SR_Polygon* polygon) { m_polygons.emplace_back(polygon); }
+    void Prepare(SR_BitMapCanvas* canvas, const SR_Options& options);
+    void Prepare(int height, int width, const SR_Options& options);
+    void Shade(SR_Sampling& sampling) const;
+    void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
+    void clear() { m_polygons.clear(); }
+    std::size_t size() const { return m_polygons.size(); }
+
+private:
+    std::vector<std::unique_ptr<SR_Polygon>> m_polygons;
+    bool m_prepared = false;
+    int m_lowest = INT_MAX;
+    int m_highest = INT_MIN;
+};

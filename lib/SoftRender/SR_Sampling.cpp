@@ -1,0 +1,288 @@
+#include "SR_Sampling.h"
+
+#include "SR_Lanes.h"
+
+namespace {
+
+// a + f x b, channel by channel and alpha.
+SR_Colour MulAdd(const SR_Colour& a, float f, const SR_Colour& b)
+{
+    SR_Colour out;
+    SR_StoreLanes(SR_LanesOf(a) + SR_LanesOf(b) * f, out);
+    return out;
+}
+
+bool AllBits(const SR_SamplingMask& mask)
+{
+    if (mask.IsFull())
+        return true;
+    if (!mask.IsPartial())
+        return false;
+    uint32_t all = 0xFFFFFFFFu;
+    for (uint32_t w : mask.m_words)
+        all &= w;
+    return all == 0xFFFFFFFFu;
+}
+
+} // namespace
+
+void SR_SubPixel::Add(const SR_SamplingMask& mask, const SR_Colour& colour)
+{
+    if (m_mask.IsEmpty() && mask.IsFull()) {
+        m_colour = colour;
+        m_mask.SetFull();
+        return;
+    }
+    const float f = mask.Coverage();
+    if (!(f > 0.0f))
+        return;
+    m_colour = MulAdd(m_colour, f, colour);
+    m_mask.Add(mask);
+}
+
+SR_TSP_MemoryPool::SR_TSP_MemoryPool(int blockSize)
+    : m_blockSize(blockSize > 0 ? uint32_t(blockSize) : 1u)
+{
+    m_first = m_current = NewBlock();
+}
+
+SR_TSP_MemoryPool::~SR_TSP_MemoryPool()
+{
+    while (m_first) {
+        Block* next = m_first->m_next;
+        delete m_first;
+        m_first = next;
+    }
+}
+
+SR_TSP_MemoryPool::Block* SR_TSP_MemoryPool::NewBlock()
+{
+    auto* block = new Block;
+    block->m_slots.reset(new SR_TransparencySubPixel[m_blockSize]);
+    return block;
+}
+
+SR_TransparencySubPixel* SR_TSP_MemoryPool::Allocate(const SR_SamplingMask& mask, const SR_Colour& colour)
+{
+    if (m_current->m_used == m_blockSize) {
+        if (!m_current->m_next)
+            m_current->m_next = NewBlock();
+        m_current = m_current->m_next;
+    }
+    SR_TransparencySubPixel* slot = &m_current->m_slots[m_current->m_used++];
+    slot->m_mask.m_state = mask.m_state;
+    if (mask.IsPartial())
+        std::memcpy(slot->m_mask.m_words, mask.m_words, sizeof mask.m_words);
+    slot->m_next = nullptr;
+    slot->m_colour = colour;
+    return slot;
+}
+
+void SR_TSP_MemoryPool::Reset()
+{
+    for (Block* block = m_first; block; block = block->m_next)
+        block->m_used = 0;
+    m_current = m_first;
+}
+
+std::size_t SR_TSP_MemoryPool::BlockCount() const
+{
+    std::size_t count = 0;
+    for (Block* block = m_first; block; block = block->m_next)
+        ++count;
+    return count;
+}
+
+SR_Sampling::SR_Sampling(int width, int row, bool exact, bool antialias, SR_TSP_MemoryPool* pool)
+    : m_width(width > 0 ? width : 0)
+    , m_row(row)
+    , m_exact(exact && pool)
+    , m_antialias(antialias)
+    , m_pixels(new SR_SubPixel[std::size_t(m_width)])
+    , m_polygonLine(m_width, row)
+    , m_polyLineLine(m_width, row)
+    , m_wideLine(m_width, row)
+    , m_pool(pool)
+    , m_flattenMasks(new SR_SamplingMask[std::size_t(m_width)])
+{ }
+
+SR_Sampling::~SR_Sampling() = default;
+
+void SR_Sampling::Reset(int row)
+{
+    for (int i = 0; i < m_width; ++i)
+        m_pixels[std::size_t(i)].Reset();
+    m_listsInUse = false;
+    if (m_pool)
+        m_pool->Reset();
+    m_row = row;
+    m_clipMasks.clear();
+    m_rowFull = false;
+    m_nothingAdded = true;
+}
+
+void SR_Sampling::AddNoAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+{
+    SR_SubPixel& pixel = m_pixels[std::size_t(i)];
+    if (mask.IsEmpty() || pixel.m_mask.IsFull())
+        return;
+    mask.ClipWith(pixel.m_mask);
+    if (m_flattenActive)
+        mask.ClipWith(m_flattenMasks[std::size_t(i)]);
+    const SR_SamplingMask taken = mask;
+    AddOpaque(i, mask, colour);
+    Added(i, taken);
+}
+
+void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+{
+    if (!(colour.m_alpha > 0.0f))
+        return;
+    SR_SubPixel& pixel = m_pixels[std::size_t(i)];
+    if (mask.IsEmpty() || pixel.m_mask.IsFull())
+        return;
+    mask.ClipWith(pixel.m_mask);
+    if (m_flattenActive)
+        mask.ClipWith(m_flattenMasks[std::size_t(i)]);
+    if (mask.NormalizeEmpty())
+        return;
+    const SR_SamplingMask taken = mask;
+    if (colour.m_alpha < 1.0f)
+        AddTransparent(i, mask, colour);
+    else
+        AddOpaque(i, mask, colour);
+    Added(i, taken);
+}
+
+// The whole mask the addition claimed goes into the flatten mask (before
+// any dithering), so that a transparent group lays down one flat layer.
+void SR_Sampling::Added(int i, const SR_SamplingMask& taken)
+{
+    m_pixels[std::size_t(i)].m_mask.NormalizeFull();
+    m_nothingAdded = false;
+    if (m_flattenActive)
+        m_flattenMasks[std::size_t(i)].Add(taken);
+}
+
+void SR_Sampling::AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+{
+    SR_SubPixel& pixel = m_pixels[std::size_t(i)];
+    if (m_listsInUse && m_heads[std::size_t(i)]) {
+        for (SR_TransparencySubPixel* t = m_heads[std::size_t(i)]; t; t = t->m_next) {
+            SR_SamplingMask overlap = t->m_mask;
+            overlap.Intersect(mask);
+            SR_Colour front = MulAdd(t->m_colour, 1.0f - t->m_colour.m_alpha, colour);
+            front.m_alpha = 1.0f;
+            pixel.Add(overlap, front);
+            mask.ClipWith(pixel.m_mask);
+            t->m_mask.ClipWith(pixel.m_mask);
+        }
+    }
+    if (mask.NormalizeEmpty())
+        return;
+    pixel.Add(mask, colour);
+}
+
+void SR_Sampling::AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+{
+    if (m_exact) {
+        if (!m_listsInUse) {
+            if (!m_heads)
+                m_heads.reset(new SR_TransparencySubPixel*[std::size_t(m_width)]);
+            std::fill_n(m_heads.get(), m_width, nullptr);
+            m_listsInUse = true;
+        }
+        if (!m_heads[std::size_t(i)])
+            m_heads[std::size_t(i)] = m_pool->Allocate(mask, colour);
+        else
+            ClipAndAdd(i, mask, colour);
+        return;
+    }
+    mask.SetTransparancy(colour.m_alpha);
+    if (mask.IsEmpty())
+        return;
+    const float f = mask.Coverage();
+    if (!(f > 0.0f))
+        return;
+    SR_SubPixel& pixel = m_pixels[std::size_t(i)];
+    pixel.m_colour = MulAdd(pixel.m_colour, f / colour.m_alpha, colour);
+    pixel.m_mask.Add(mask);
+}
+
+void SR_Sampling::ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+{
+    SR_TransparencySubPixel* t = m_heads[std::size_t(i)];
+    SR_TransparencySubPixel* last = t;
+    while (t) {
+        SR_TransparencySubPixel* following = t->m_next;
+        SR_TransparencySubPixel* n = m_pool->Allocate(mask, t->m_colour);
+        n->m_mask.Intersect(t->m_mask);
+        if (n->m_mask.NormalizeEmpty()) {
+            m_pool->GiveBack();
+        } else {
+            t->m_mask.ClipWith(n->m_mask);
+            mask.ClipWith(n->m_mask);
+            const float keep = 1.0f - t->m_colour.m_alpha;
+            n->m_colour = MulAdd(t->m_colour, keep, colour);
+            n->m_colour.m_alpha = t->m_colour.m_alpha + keep * colour.m_alpha;
+            n->m_next = following;
+            t->m_next = n;
+            last = n;
+            if (mask.NormalizeEmpty())
+                return;
+        }
+        if (!following)
+            break;
+        last = following;
+        t = following;
+    }
+    SR_TransparencySubPixel* rest = m_pool->Allocate(mask, colour);
+    rest->m_next = last->m_next;
+    last->m_next = rest;
+}
+
+bool SR_Sampling::Full()
+{
+    if (m_nothingAdded)
+        return false;
+    if (m_rowFull)
+        return true;
+    for (int i = 0; i < m_width; ++i)
+        if (!m_pixels[std::size_t(i)].m_mask.NormalizeFull())
+            return false;
+    m_rowFull = true;
+    return true;
+}
+
+void SR_Sampling::ClipWithClippingPlane(int i, SR_SamplingMask& mask) const
+{
+    for (const SR_MaskLine* line : m_clipMasks) {
+        if (i < line->First() || i > line->Last()) {
+            mask.SetEmpty();
+            return;
+        }
+        mask.ClipWith((*line)[i]);
+    }
+}
+
+void SR_Sampling::SetFlattenActive(bool on)
+{
+    if (on)
+        for (int i = 0; i < m_width; ++i)
+            m_flattenMasks[std::size_t(i)].SetEmpty();
+    m_flattenActive = on;
+}
+
+SR_Colour SR_Sampling::ColourOf(int i) const
+{
+    const SR_SubPixel& pixel = m_pixels[std::size_t(i)];
+    SR_Colour colour = pixel.m_colour;
+    if (!m_listsInUse || !m_heads[std::size_t(i)] || AllBits(pixel.m_mask))
+        return colour;
+    for (const SR_TransparencySubPixel* t = m_heads[std::size_t(i)]; t; t = t->m_next) {
+        const float f = t->m_mask.Coverage();
+        if (f > 0.0f)
+            colour = MulAdd(colour, f, t->m_colour);
+    }
+    return colour;
+}

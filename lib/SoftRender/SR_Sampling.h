@@ -1,0 +1,191 @@
+#pragma once
+
+#include "SR_Colour.h"
+#include "SR_MaskLine.h"
+#include "SR_Options.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One pixel of the row: the sub-samples covered by opaque colour so far and
+// the premultiplied colour gathered (coverage x colour, summed).
+struct SR_SubPixel
+{
+    SR_SamplingMask m_mask;
+    SR_Colour m_colour;
+
+    void Reset()
+    {
+        m_colour = SR_Colour();
+        m_mask.SetEmpty();
+    }
+    void Add(const SR_SamplingMask& mask, const SR_Colour& colour);
+};
+
+// A region of a pixel covered by transparent colour only.
+struct SR_TransparencySubPixel
+{
+    SR_SamplingMask m_mask;
+    SR_TransparencySubPixel* m_next = nullptr;
+    SR_Colour m_colour;
+};
+
+// Blocks of transparent sub-pixels for one image, emptied per row in one step.
+class SR_TSP_MemoryPool
+{
+public:
+    explicit SR_TSP_MemoryPool(int blockSize);
+    ~SR_TSP_MemoryPool();
+    SR_TSP_MemoryPool(const SR_TSP_MemoryPool&) = delete;
+    SR_TSP_MemoryPool& operator=(const SR_TSP_MemoryPool&) = delete;
+
+    SR_TransparencySubPixel* Allocate(const SR_SamplingMask& mask, const SR_Colour& colour);
+    // Gives back the slot allocated last.
+    void GiveBack() { --m_current->m_used; }
+    // Every block empty, the first one current.
+    void Reset();
+    std::size_t BlockCount() const;
+
+private:
+    struct Block
+    {
+        Block* m_next = nullptr;
+        // As wide as the block size may be: a 16-bit count would wrap for a
+        // canvas 65,536 pixels wide.
+        uint32_t m_used = 0;
+        std::unique_ptr<SR_TransparencySubPixel[]> m_slots;
+    };
+    Block* NewBlock();
+
+    uint32_t m_blockSize;
+    Block* m_first = nullptr;
+    Block* m_current = nullptr;
+};
+
+// The state of the row being rendered.
+class SR_Sampling
+{
+public:
+    SR_Sampling(int width, int row, bool exact, bool antialias, SR_TSP_MemoryPool* pool);
+    ~SR_Sampling();
+    SR_Sampling(const SR_Sampling&) = delete;
+    SR_Sampling& operator=(const SR_Sampling&) = delete;
+
+    void Reset(int row);
+    int Width() const { return m_width; }
+    int Row() const { return m_row; }
+    bool IsAntiAliased() const { return m_antialias; }
+
+    void AddNoAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    void AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    bool Full();
+    bool IsCovered(int i) const { return m_pixels[std::size_t(i)].m_mask.IsFull(); }
+
+    void PushMask(const SR_MaskLine& line) { m_clipMasks.push_back(&line); }
+    void PopMask() { m_clipMasks.pop_back(); }
+    bool HasClipMasks() const { return !m_clipMasks.empty(); }
+    void ClipWithClippingPlane(int i, SR_SamplingMask& mask) const;
+    void SetFlattenActive(bool on);
+
+    SR_MaskLine& PolygonLine() { return m_polygonLine; }
+    SR_MaskLine& PolyLineLine() { return m_polyLineLine; }
+    SR_WideMaskLine& WideLine() { return m_wideLine; }
+
+    const SR_SubPixel& Pixel(int i) const { return m_pixels[std::size_t(i)]; }
+    // The colour of pixel i with its transparent regions.
+    SR_Colour ColourOf(int i) const;
+    bool NothingAdded() const { return m_nothingAdded; }
+    bool ListsInUse() const { return m_listsInUse; }
+
+    static SR_TSP_MemoryPool* CreatePool(int blockSize) { return new SR_TSP_MemoryPool(blockSize); }
+    static void DeletePool(SR_TSP_MemoryPool* pool) { delete pool; }
+
+    // Writes the row: T is unsigned char for 8-bit channels, short for
+    // 16-bit ones (0 to 32767).
+    template <class T>
+    void Compose(const SR_Options& options, T* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue,
+        uint8_t alpha) const;
+
+private:
+    void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    void ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    void Added(int i, const SR_SamplingMask& mask);
+
+    int m_width;
+    int m_row;
+    bool m_exact;
+    bool m_antialias;
+    std::unique_ptr<SR_SubPixel[]> m_pixels;
+    SR_MaskLine m_polygonLine;
+    SR_MaskLine m_polyLineLine;
+    SR_WideMaskLine m_wideLine;
+    bool m_listsInUse = false;
+    std::unique_ptr<SR_TransparencySubPixel*[]> m_heads;
+    SR_TSP_MemoryPool* m_pool;
+    std::vector<const SR_MaskLine*> m_clipMasks;
+    bool m_rowFull = false;
+    bool m_nothingAdded = true;
+    bool m_flattenActive = false;
+    std::unique_ptr<SR_SamplingMask[]> m_flattenMasks;
+};
+
+// Colour writing into the channels of one pixel.
+template <class T> T SR_ClampValue(float x);
+template <> inline unsigned char SR_ClampValue<unsigned char>(float x)
+{
+    return x >= 1.0f ? 255 : (x > 0.0f ? (unsigned char)(int(x * 255.0f)) : 0);
+}
+template <> inline short SR_ClampValue<short>(float x)
+{
+    return x >= 1.0f ? 32767 : (x > 0.0f ? short(int(x * 32767.0f)) : 0);
+}
+template <class T> inline float SR_ChannelTo255(T v)
+{
+    if constexpr (sizeof(T) == 1)
+        return float(v);
+    else
+        return float(v) * 255.0f / 32767.0f;
+}
+template <class T> inline constexpr T SR_ChannelMax = sizeof(T) == 1 ? T(255) : T(32767);
+
+template <class T>
+void SR_Sampling::Compose(
+    const SR_Options& options, T* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) const
+{
+    if (m_nothingAdded)
+        return;
+    const bool withAlpha = pixelSize != 3 && options.m_alphaOutput;
+    for (int i = 0; i < m_width; ++i) {
+        T* pixel = row + std::size_t(i) * std::size_t(pixelSize);
+        const SR_Colour c = ColourOf(i);
+        if (withAlpha) {
+            if (c.m_alpha <= 0.0f) {
+                pixel[alpha] = 0;
+            } else if (c.m_alpha >= 1.0f) {
+                pixel[red] = SR_ClampValue<T>(c.m_red / 255.0f);
+                pixel[green] = SR_ClampValue<T>(c.m_green / 255.0f);
+                pixel[blue] = SR_ClampValue<T>(c.m_blue / 255.0f);
+                pixel[alpha] = SR_ChannelMax<T>;
+            } else {
+                pixel[alpha] = SR_ClampValue<T>(c.m_alpha);
+                pixel[red] = SR_ClampValue<T>(c.m_red / c.m_alpha / 255.0f);
+                pixel[green] = SR_ClampValue<T>(c.m_green / c.m_alpha / 255.0f);
+                pixel[blue] = SR_ClampValue<T>(c.m_blue / c.m_alpha / 255.0f);
+            }
+            continue;
+        }
+        const bool copy = !m_listsInUse && m_pixels[std::size_t(i)].m_mask.IsFull();
+        if (copy || c.m_alpha >= 1.0f) {
+            pixel[red] = SR_ClampValue<T>(c.m_red / 255.0f);
+            pixel[green] = SR_ClampValue<T>(c.m_green / 255.0f);
+            pixel[blue] = SR_ClampValue<T>(c.m_blue / 255.0f);
+        } else if (c.m_alpha > 0.0f) {
+            const float keep = 1.0f - c.m_alpha;
+            pixel[red] = SR_ClampValue<T>((SR_ChannelTo255(pixel[red]) * keep + c.m_red) / 255.0f);
+            pixel[green] = SR_ClampValue<T>((SR_ChannelTo255(pixel[green]) * keep + c.m_green) / 255.0f);
+            pixel[blue] = SR_ClampValue<T>((SR_ChannelTo255(pixel[blue]) * keep + c.m_blue) / 255.0f);
+        }
+    }
+}

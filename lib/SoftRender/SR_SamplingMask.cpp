@@ -1,0 +1,287 @@
+#include "SR_SamplingMask.h"
+
+#include "SR_DitherTables.h"
+
+#include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr std::array<uint32_t, 17> MakeLastColumnMasks()
+{
+    std::array<uint32_t, 17> table {};
+    for (int n = 0; n < 16; ++n)
+        table[std::size_t(n)] = ((1u << n) - 1u) * 0x10001u;
+    table[16] = 0xFFFFFFFFu;
+    return table;
+}
+
+constexpr std::array<uint32_t, 17> kLastColumnMasks = MakeLastColumnMasks();
+
+int g_orderNo = 0;
+
+int ClampColumn(int n)
+{
+    return n < 0 ? 0 : (n > 16 ? 16 : n);
+}
+
+#if defined(__SSE2__)
+// Lines i and i + 8 interleaved byte by byte into lines 2i and 2i + 1.
+inline void __attribute__((always_inline)) Interleave(const __m128i in[16], __m128i out[16])
+{
+    out[0] = _mm_unpacklo_epi8(in[0], in[8]);
+    out[1] = _mm_unpackhi_epi8(in[0], in[8]);
+    out[2] = _mm_unpacklo_epi8(in[1], in[9]);
+    out[3] = _mm_unpackhi_epi8(in[1], in[9]);
+    out[4] = _mm_unpacklo_epi8(in[2], in[10]);
+    out[5] = _mm_unpackhi_epi8(in[2], in[10]);
+    out[6] = _mm_unpacklo_epi8(in[3], in[11]);
+    out[7] = _mm_unpackhi_epi8(in[3], in[11]);
+    out[8] = _mm_unpacklo_epi8(in[4], in[12]);
+    out[9] = _mm_unpackhi_epi8(in[4], in[12]);
+    out[10] = _mm_unpacklo_epi8(in[5], in[13]);
+    out[11] = _mm_unpackhi_epi8(in[5], in[13]);
+    out[12] = _mm_unpacklo_epi8(in[6], in[14]);
+    out[13] = _mm_unpackhi_epi8(in[6], in[14]);
+    out[14] = _mm_unpacklo_epi8(in[7], in[15]);
+    out[15] = _mm_unpackhi_epi8(in[7], in[15]);
+}
+#endif
+
+} // namespace
+
+int GetNewOrder()
+{
+    g_orderNo = (g_orderNo + 1) & 0xFF;
+    return g_orderNo;
+}
+
+void ResetNewOrder()
+{
+    g_orderNo = 0;
+}
+
+uint32_t SR_SamplingMask::LastColumnMask(int n)
+{
+    return kLastColumnMasks[std::size_t(ClampColumn(n))];
+}
+
+bool SR_SamplingMask::NormalizeFull()
+{
+    if (m_state == kPartial) {
+        uint32_t all = 0xFFFFFFFFu;
+        for (uint32_t w : m_words)
+            all &= w;
+        if (all == 0xFFFFFFFFu)
+            m_state = kFull;
+    }
+    return m_state == kFull;
+}
+
+bool SR_SamplingMask::NormalizeEmpty()
+{
+    if (m_state == kPartial) {
+        uint32_t any = 0;
+        for (uint32_t w : m_words)
+            any |= w;
+        if (any == 0)
+            m_state = kEmpty;
+    }
+    return m_state == kEmpty;
+}
+
+int SR_SamplingMask::Area() const
+{
+    int area = 0;
+    for (uint32_t w : m_words)
+        area += _kgArea[w & 0xFF] + _kgArea[(w >> 8) & 0xFF] + _kgArea[(w >> 16) & 0xFF] + _kgArea[w >> 24];
+    return area;
+}
+
+float SR_SamplingMask::Coverage() const
+{
+    if (m_state == kFull)
+        return 1.0f;
+    if (m_state == kEmpty)
+        return 0.0f;
+    return float(Area()) / 256.0f;
+}
+
+void SR_SamplingMask::Add(const SR_SamplingMask& other)
+{
+    if (m_state == kFull || other.m_state == kEmpty)
+        return;
+    if (m_state == kEmpty || other.m_state == kFull) {
+        *this = other;
+        return;
+    }
+    for (int i = 0; i < 8; ++i)
+        m_words[i] |= other.m_words[i];
+}
+
+void SR_SamplingMask::Intersect(const SR_SamplingMask& other)
+{
+    if (m_state == kEmpty || other.m_state == kFull)
+        return;
+    if (m_state == kFull || other.m_state == kEmpty) {
+        *this = other;
+        return;
+    }
+    for (int i = 0; i < 8; ++i)
+        m_words[i] &= other.m_words[i];
+}
+
+void SR_SamplingMask::ClipWith(const SR_SamplingMask& other)
+{
+    if (m_state == kEmpty || other.m_state == kEmpty)
+        return;
+    if (other.m_state == kFull) {
+        m_state = kEmpty;
+        return;
+    }
+    if (m_state == kFull)
+        SetBits(0xFFFFFFFFu);
+    for (int i = 0; i < 8; ++i)
+        m_words[i] &= ~other.m_words[i];
+}
+
+void SR_SamplingMask::Threshold(float t)
+{
+    m_state = t > Coverage() ? kEmpty : kFull;
+}
+
+void SR_SamplingMask::Invert()
+{
+    if (m_state == kFull)
+        m_state = kEmpty;
+    else if (m_state == kEmpty)
+        m_state = kFull;
+    else
+        for (uint32_t& w : m_words)
+            w = ~w;
+}
+
+void SR_SamplingMask::SetLastColumn(int n)
+{
+    n = ClampColumn(n);
+    if (n == 0)
+        m_state = kEmpty;
+    else if (n == 16)
+        m_state = kFull;
+    else
+        SetBits(LastColumnMask(n));
+}
+
+void SR_SamplingMask::SetLastColumnRight(int n)
+{
+    n = ClampColumn(n);
+    if (n == 0)
+        m_state = kFull;
+    else if (n == 16)
+        m_state = kEmpty;
+    else
+        SetBits(~LastColumnMask(n));
+}
+
+void SR_SamplingMask::AddLastColumnRight(int n)
+{
+    n = ClampColumn(n);
+    if (m_state == kEmpty) {
+        SetLastColumnRight(n);
+        return;
+    }
+    if (n == 16 || m_state == kFull)
+        return;
+    if (n == 0) {
+        m_state = kFull;
+        return;
+    }
+    const uint32_t right = ~LastColumnMask(n);
+    for (uint32_t& w : m_words)
+        w |= right;
+}
+
+void SR_SamplingMask::ClearLastColumnRight(int n)
+{
+    n = ClampColumn(n);
+    if (n == 16 || m_state == kEmpty)
+        return;
+    if (n == 0) {
+        m_state = kEmpty;
+        return;
+    }
+    if (m_state == kFull)
+        SetBits(0xFFFFFFFFu);
+    const uint32_t left = LastColumnMask(n);
+    for (uint32_t& w : m_words)
+        w &= left;
+}
+
+void SR_SamplingMask::SetTransparancy(float alpha)
+{
+    if (!(alpha > 0.0f)) {
+        m_state = kEmpty;
+        return;
+    }
+    if (alpha >= 1.0f) {
+        m_state = kFull;
+        return;
+    }
+    if (m_state == kFull)
+        SetBits(0xFFFFFFFFu);
+    else if (m_state == kEmpty)
+        SetBits(0);
+    const uint8_t* order = _kOrder[GetNewOrder()];
+    const uint32_t* pattern = _kMasks[int(alpha * 256.0f)];
+    for (int r = 0; r < 16; ++r) {
+        const int source = order[r];
+        const uint32_t row = (pattern[source >> 1] >> ((source & 1) * 16)) & 0xFFFFu;
+        m_words[r >> 1] &= (r & 1) ? (row << 16) | 0xFFFFu : row | 0xFFFF0000u;
+    }
+}
+
+void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& mask) const
+{
+    if (mask.m_state == SR_SamplingMask::kEmpty)
+        mask.SetBits(0);
+    else if (mask.m_state == SR_SamplingMask::kFull)
+        mask.SetBits(0xFFFFFFFFu);
+    // Which counters are above and below 0, as rows of columns.
+    uint16_t set[16], clear[16];
+#if defined(__SSE2__)
+    // The counters are stored column by column: interleaving lines i and
+    // i + 8 byte by byte rotates each counter's 8-bit index by one, so four
+    // rounds turn columns into rows.
+    __m128i a[16], b[16];
+    for (int c = 0; c < 16; ++c)
+        a[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_counters + 16 * c));
+    Interleave(a, b);
+    Interleave(b, a);
+    Interleave(a, b);
+    Interleave(b, a);
+    const __m128i* lines = a;
+    const __m128i zero = _mm_setzero_si128();
+    for (int r = 0; r < 16; ++r) {
+        set[r] = uint16_t(_mm_movemask_epi8(_mm_cmpgt_epi8(lines[r], zero)));
+        clear[r] = uint16_t(_mm_movemask_epi8(_mm_cmplt_epi8(lines[r], zero)));
+    }
+#else
+    for (int r = 0; r < 16; ++r) {
+        uint16_t up = 0, down = 0;
+        for (int c = 0; c < 16; ++c) {
+            up = uint16_t(up | (m_counters[16 * c + r] > 0) << c);
+            down = uint16_t(down | (m_counters[16 * c + r] < 0) << c);
+        }
+        set[r] = up;
+        clear[r] = down;
+    }
+#endif
+    for (int w = 0; w < 8; ++w) {
+        const uint32_t up = uint32_t(set[2 * w]) | uint32_t(set[2 * w + 1]) << 16;
+        const uint32_t down = uint32_t(clear[2 * w]) | uint32_t(clear[2 * w + 1]) << 16;
+        mask.m_words[w] = (mask.m_words[w] & ~down) | up;
+    }
+}

@@ -1,0 +1,256 @@
+#include "SR_TestRender.h"
+
+#include <QImage>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace SR_Test;
+
+namespace {
+
+const SR_Colour kRed = Premultiplied(255, 0, 0, 1);
+const SR_Colour kBlue = Premultiplied(0, 0, 255, 1);
+const SR_Colour kHalfRed = Premultiplied(255, 0, 0, 0.5f);
+const SR_Colour kHalfBlue = Premultiplied(0, 0, 255, 0.5f);
+
+struct Target
+{
+    explicit Target(VS_RGBA background, unsigned width = 12, unsigned height = 8)
+        : map(width, height)
+    {
+        canvas.SetRenderTarget(map);
+        canvas.SetBackground(background);
+        canvas.BeginDraw(false, true, false);
+    }
+    const BM_PixelRgba32& At(unsigned x, unsigned y) const { return *map.GetPixelAt(x, y); }
+
+    BM_PixelMap<BM_PixelRgba32> map;
+    SR_BitMapCanvasBitmap canvas;
+};
+
+void ExpectPixel(const BM_PixelRgba32& p, int r, int g, int b, int a, int tolerance, const char* what)
+{
+    EXPECT_NEAR(p.r, r, tolerance) << what;
+    EXPECT_NEAR(p.g, g, tolerance) << what;
+    EXPECT_NEAR(p.b, b, tolerance) << what;
+    EXPECT_NEAR(p.a, a, tolerance) << what;
+}
+
+// Counts the pixels it is asked for.
+class CountingShader : public SR_Shader
+{
+public:
+    explicit CountingShader(int* count)
+        : m_count(count)
+    { }
+    void Shade(const GR_Point2d&, SR_Colour& colour) const override
+    {
+        ++*m_count;
+        colour = SR_Colour(0, 255, 0, 1);
+    }
+
+private:
+    int* m_count;
+};
+
+} // namespace
+
+TEST(Composition, FrontLayerKeepsTheOverlap)
+{
+    Target target({0, 0, 0, 255});
+    SR_LayerContainer root;
+    root.Add(LayerOf({MakeRect(0, 0, 8, 4, kBlue)}));
+    root.Add(LayerOf({MakeRect(4, 0, 12, 4, kRed)}));
+    Render(root, target.canvas);
+    ExpectPixel(target.At(2, 1), 0, 0, 255, 255, 0, "back only");
+    ExpectPixel(target.At(6, 1), 255, 0, 0, 255, 0, "overlap");
+    ExpectPixel(target.At(2, 6), 0, 0, 0, 255, 0, "untouched");
+}
+
+TEST(Composition, TransparencyExactAndDithered)
+{
+    struct Case
+    {
+        const char* name;
+        bool exact;
+        bool alphaOutput;
+        std::vector<SR_Colour> backToFront;
+        bool flatten;
+        int r, g, b, a;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"half red over blue, exact", true, false, {kBlue, kHalfRed}, false, 127, 0, 127, 0, 1},
+        {"half red over blue, dithered", false, false, {kBlue, kHalfRed}, false, 127, 0, 127, 0, 2},
+        {"two halves, exact", true, true, {kHalfBlue, kHalfRed}, false, 170, 0, 85, 191, 1},
+        {"flatten of two halves, exact", true, true, {kHalfRed, kHalfRed}, true, 255, 0, 0, 127, 1},
+        {"flatten of two halves, dithered", false, true, {kHalfRed, kHalfRed}, true, 255, 0, 0, 127, 1},
+    };
+    for (const Case& c : cases) {
+        ResetNewOrder();
+        Target target({0, 0, 0, 0});
+        SR_LayerContainer root;
+        SR_LayerContainer* into = &root;
+        SR_FlattenLayer* flatten = nullptr;
+        if (c.flatten) {
+            flatten = new SR_FlattenLayer;
+            into = flatten;
+        }
+        int x = 0;
+        for (const SR_Colour& colour : c.backToFront) {
+            into->Add(LayerOf({MakeRect(float(x), 0, float(x) + 8, 4, colour)}));
+            x += 4;
+        }
+        if (flatten)
+            root.Add(flatten);
+        RenderFlags flags;
+        flags.exact = c.exact;
+        flags.options.m_alphaOutput = c.alphaOutput;
+        Render(root, target.canvas, flags);
+        const BM_PixelRgba32& overlap = target.At(6, 2);
+        ExpectPixel(overlap, c.r, c.g, c.b, c.alphaOutput ? c.a : 0, c.tolerance, c.name);
+    }
+}
+
+TEST(Composition, DitheredRenderingRepeatsAfterACounterReset)
+{
+    std::vector<uint8_t> first;
+    for (int run = 0; run < 2; ++run) {
+        ResetNewOrder();
+        Target target({255, 255, 255, 255});
+        SR_LayerContainer root;
+        root.Add(
+            LayerOf({MakePolygon({{0.3f, 0.2f}, {11.7f, 3.1f}, {2.2f, 7.9f}}, Premultiplied(20, 200, 90, 0.37f))}));
+        RenderFlags flags;
+        flags.exact = false;
+        Render(root, target.canvas, flags);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&target.At(0, 0));
+        std::vector<uint8_t> image(bytes, bytes + target.map.GetBytesPerRow() * target.map.GetHeight());
+        if (run == 0)
+            first = image;
+        else
+            EXPECT_EQ(first, image);
+    }
+}
+
+TEST(Composition, StencilDrawsOnlyInsideItsMaskRows)
+{
+    Target target({0, 0, 0, 255});
+    SR_LayerContainer root;
+    auto* stencil = new SR_StencilLayer;
+    stencil->Add(LayerOf({MakeRect(0, 0, 6, 3, kBlue)}));
+    stencil->EndStencil();
+    stencil->Add(LayerOf({MakeRect(0, 0, 12, 8, kRed)}));
+    root.Add(stencil);
+    Render(root, target.canvas);
+    ExpectPixel(target.At(2, 1), 255, 0, 0, 255, 0, "inside the mask");
+    ExpectPixel(target.At(8, 1), 0, 0, 0, 255, 0, "beside the mask's pixels");
+    ExpectPixel(target.At(2, 5), 0, 0, 0, 255, 0, "a row where the mask covers nothing");
+}
+
+TEST(Composition, AlphaOutputClearsUncoveredPixelsOfTouchedRowsOnly)
+{
+    Target target({10, 20, 30, 200});
+    SR_LayerContainer root;
+    root.Add(LayerOf({MakeRect(0, 0, 4, 2, kRed)}));
+    RenderFlags flags;
+    flags.options.m_alphaOutput = true;
+    Render(root, target.canvas, flags);
+    ExpectPixel(target.At(1, 1), 255, 0, 0, 255, 0, "covered");
+    ExpectPixel(target.At(8, 1), 10, 20, 30, 0, 0, "uncovered in a touched row");
+    ExpectPixel(target.At(8, 5), 10, 20, 30, 200, 0, "a row nothing was added to");
+}
+
+TEST(Composition, FullRowsNeverShadeTheLayersBehind)
+{
+    int count = 0;
+    Target target({0, 0, 0, 255});
+    SR_LayerContainer root;
+    auto* hidden = new SR_DrawingLayer;
+    hidden->Polygons().Add(new SR_Polygon(false, new CountingShader(&count)));
+    auto* behind = new SR_Polygon(false, new CountingShader(&count));
+    for (auto [x, y] : {std::pair {1.f, 0.f}, {5.f, 0.f}, {5.f, 3.f}, {1.f, 3.f}})
+        behind->Add(x, y);
+    hidden->Polygons().Add(behind);
+    root.Add(hidden);
+    root.Add(LayerOf({MakeRect(-1, -1, 13, 4, kRed)}));
+    Render(root, target.canvas);
+    EXPECT_EQ(count, 0);
+}
+
+TEST(Composition, SixteenBitTargetsSpanTo32767)
+{
+    BM_PixelMap<BM_PixelRgba64> map(4, 2);
+    SR_BitMapCanvasBitmap canvas;
+    canvas.SetRenderTarget(map);
+    EXPECT_EQ(canvas.BytesPerPixel(), 4u);
+    EXPECT_EQ(canvas.BitsPerChannel(), 16u);
+    canvas.SetBackground({255, 255, 255, 255});
+    canvas.BeginDraw(false, true, false);
+    EXPECT_EQ(map.GetPixelAt(3, 1)->r, 32767);
+    EXPECT_EQ(map.GetPixelAt(3, 1)->a, 32767);
+
+    SR_LayerContainer root;
+    root.Add(LayerOf({MakeRect(0, 0, 2, 2, Premultiplied(128, 128, 128, 0.5f))}));
+    Render(root, canvas);
+    const double expected = (255.0 * 0.5 + 64.0) / 255.0 * 32767.0;
+    EXPECT_NEAR(map.GetPixelAt(1, 1)->g, expected, 3.0);
+    EXPECT_EQ(map.GetPixelAt(3, 1)->g, 32767);
+}
+
+TEST(Canvas, TargetsOfOtherFormatsLeaveNoTarget)
+{
+    BM_PixelMap<BM_PixelBgra16> unsupported(2, 2);
+    BM_PixelMap<BM_PixelArgb32> argb(2, 2);
+    SR_BitMapCanvasBitmap canvas;
+    canvas.SetRenderTarget(argb);
+    EXPECT_EQ(canvas.GetRenderTarget(), &argb);
+    canvas.SetRenderTarget(unsupported);
+    EXPECT_EQ(canvas.GetRenderTarget(), nullptr);
+    EXPECT_TRUE(canvas.BeginDraw(false, true, false));
+}
+
+TEST(Canvas, QImageOf24BitsWarnsAndUses32)
+{
+    static int warnings = 0;
+    warnings = 0;
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+              if (type == QtWarningMsg && text.contains(QStringLiteral("24 bit depth")))
+                  ++warnings;
+          });
+    SR_BitMapCanvasQImage canvas;
+    EXPECT_EQ(canvas.GetImage(), nullptr);
+    EXPECT_TRUE(canvas.Create(5, 3, 24));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, 1);
+    ASSERT_NE(canvas.GetImage(), nullptr);
+    EXPECT_EQ(canvas.GetImage()->depth(), 32);
+    EXPECT_EQ(canvas.Width(), 5u);
+    EXPECT_EQ(canvas.BytesPerPixel(), 4u);
+
+    canvas.SetBackground({1, 2, 3, 255});
+    canvas.BeginDraw(false, true, false);
+    EXPECT_EQ(canvas.GetImage()->pixel(4, 2), qRgba(1, 2, 3, 255));
+    EXPECT_FALSE(canvas.Create(0, 0, 32));
+    EXPECT_EQ(canvas.GetRenderTarget(), nullptr);
+}
+
+TEST(TransparencyPool, CountsSlotsPastSixteenBits)
+{
+    SR_TSP_MemoryPool pool(70000);
+    SR_SamplingMask mask;
+    mask.SetFull();
+    for (int i = 0; i < 70000; ++i)
+        pool.Allocate(mask, kHalfRed);
+    EXPECT_EQ(pool.BlockCount(), 1u);
+    pool.Allocate(mask, kHalfRed);
+    EXPECT_EQ(pool.BlockCount(), 2u);
+    pool.Reset();
+    pool.Allocate(mask, kHalfRed);
+    EXPECT_EQ(pool.BlockCount(), 2u);
+}

@@ -1,0 +1,284 @@
+#include "SR_DitherTables.h"
+#include "SR_MaskLine.h"
+#include "SR_PolyLine.h"
+#include "SR_TestRender.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <random>
+
+using namespace SR_Test;
+
+namespace {
+
+SR_SamplingMask PartialWithArea(int bits)
+{
+    SR_SamplingMask mask;
+    mask.SetBits(0);
+    for (int i = 0; i < bits; ++i)
+        mask.m_words[i / 32] |= 1u << (i % 32);
+    return mask;
+}
+
+uint16_t RowOf(const SR_SamplingMask& mask, int r)
+{
+    return uint16_t(mask.m_words[r / 2] >> (16 * (r % 2)));
+}
+
+// The coverage of one row of a polygon, as a mask line.
+struct Coverage
+{
+    Coverage(SR_Polygon& polygon, int width, int row, bool edgeAntiAliasing = true)
+        : sampling(width, row, false, true, nullptr)
+        , line(width, row)
+    {
+        SR_Options options;
+        options.m_edgeAntiAliasing = edgeAntiAliasing;
+        polygon.Prepare(16, width, options);
+        polygon.Shade(line, &sampling);
+    }
+    SR_Sampling sampling;
+    SR_MaskLine line;
+};
+
+} // namespace
+
+TEST(SamplingMask, HelpersFollowTheirStates)
+{
+    EXPECT_EQ(SR_SamplingMask::LastColumnMask(0), 0u);
+    EXPECT_EQ(SR_SamplingMask::LastColumnMask(3), 0x00070007u);
+    EXPECT_EQ(SR_SamplingMask::LastColumnMask(16), 0xFFFFFFFFu);
+
+    SR_SamplingMask half = PartialWithArea(128);
+    EXPECT_EQ(half.Area(), 128);
+    half.Threshold(0.5f);
+    EXPECT_TRUE(half.IsFull());
+    SR_SamplingMask less = PartialWithArea(127);
+    less.Threshold(0.5f);
+    EXPECT_TRUE(less.IsEmpty());
+
+    SR_SamplingMask partial = PartialWithArea(5);
+    partial.AddLastColumnRight(0);
+    EXPECT_TRUE(partial.IsFull());
+    SR_SamplingMask kept = PartialWithArea(40);
+    const SR_SamplingMask before = kept;
+    kept.ClearLastColumnRight(16);
+    EXPECT_EQ(kept, before);
+
+    SR_SamplingMask full;
+    full.SetFull();
+    full.ClipWith(PartialWithArea(256));
+    EXPECT_TRUE(full.IsPartial());
+    EXPECT_EQ(full.Area(), 0);
+    EXPECT_TRUE(full.NormalizeEmpty());
+}
+
+TEST(SamplingMask, DitherTablesHaveTheirCountsAndPermutations)
+{
+    for (int level = 0; level <= 256; ++level) {
+        SR_SamplingMask mask;
+        mask.SetBits(0);
+        std::memcpy(mask.m_words, _kMasks[level], sizeof mask.m_words);
+        ASSERT_EQ(mask.Area(), level);
+        if (level > 1 && level < 256) {
+            bool nested = true;
+            for (int w = 0; w < 8; ++w)
+                nested = nested && (_kMasks[level - 1][w] & ~_kMasks[level][w]) == 0;
+            EXPECT_FALSE(nested) << "pattern " << level - 1 << " lies inside " << level;
+        }
+    }
+    for (int order = 0; order < 256; ++order) {
+        int seen = 0;
+        for (int r = 0; r < 16; ++r)
+            seen |= 1 << _kOrder[order][r];
+        ASSERT_EQ(seen, 0xFFFF);
+    }
+    ResetNewOrder();
+    SR_SamplingMask full;
+    full.SetFull();
+    full.SetTransparancy(0.5f);
+    EXPECT_EQ(full.Area(), 128);
+}
+
+TEST(ScanConversion, RectangleCoversItsColumnsExactly)
+{
+    std::unique_ptr<SR_Polygon> rect(MakeRect(2.25f, 1.0f, 5.5f, 5.0f, {}));
+    for (int row = 1; row <= 4; ++row) {
+        Coverage coverage(*rect, 10, row);
+        const SR_MaskLine& line = coverage.line;
+        ASSERT_TRUE(line[2].IsPartial());
+        for (int r = 0; r < 16; ++r) {
+            EXPECT_EQ(RowOf(line[2], r), 0xFFF0) << "row " << row;
+            EXPECT_EQ(RowOf(line[5], r), 0x00FF) << "row " << row;
+        }
+        EXPECT_TRUE(coverage.line[3].NormalizeFull());
+        EXPECT_TRUE(coverage.line[4].NormalizeFull());
+        EXPECT_TRUE(line[1].IsEmpty());
+        EXPECT_TRUE(line[6].IsEmpty());
+    }
+    Coverage outside(*rect, 10, 5);
+    EXPECT_TRUE(outside.line.IsEmpty());
+}
+
+TEST(ScanConversion, EdgeInsideARowSetsTheSubRowsBelowIt)
+{
+    // Top edge half way down row 1: the lower eight sub-rows are covered.
+    std::unique_ptr<SR_Polygon> rect(MakeRect(1.0f, 1.5f, 3.0f, 4.0f, {}));
+    Coverage coverage(*rect, 6, 1);
+    ASSERT_TRUE(coverage.line[1].IsPartial());
+    EXPECT_EQ(coverage.line[1].Area(), 128);
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ(RowOf(coverage.line[1], r), 0xFFFF);
+
+    Coverage flat(*rect, 6, 1, false);
+    EXPECT_TRUE(!flat.line.HasRange() || flat.line.IsEmpty()) << "a horizontal edge adds nothing without edge AA";
+
+    std::unique_ptr<SR_Polygon> mirrored(
+        MakePolygon({{1.0f, 1.5f}, {3.0f, 1.5f}, {3.0f, 4.0f}, {1.0f, 4.0f}}, {}, true));
+    Coverage cleared(*mirrored, 6, 1);
+    EXPECT_TRUE(cleared.line[1].NormalizeEmpty()) << "read backwards, the outline clears its sub-samples";
+}
+
+TEST(ScanConversion, CloseOutlineDropsDegenerateOutlines)
+{
+    SR_Polygon triangle(false, nullptr);
+    triangle.Add(0, 0);
+    triangle.Add(1, 1);
+    triangle.Add(0, 0);
+    triangle.CloseOutline();
+    EXPECT_TRUE(triangle.Outlines().empty());
+
+    SR_Polygon quad(false, nullptr);
+    for (auto [x, y] : {std::pair {0.f, 0.f}, {4.f, 0.f}, {4.f, 4.f}, {0.f, 0.f}})
+        quad.Add(x, y);
+    quad.CloseOutline();
+    ASSERT_EQ(quad.Outlines().size(), 1u);
+    EXPECT_EQ(quad.Outlines()[0].size(), 3u);
+}
+
+TEST(ScanConversion, BadGeometryIsBoundedAndRefused)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    SR_Polygon polygon(false, nullptr);
+    polygon.Add(nan, 1.0f);
+    polygon.Add(1.0f, inf);
+    EXPECT_TRUE(polygon.Outlines().empty()) << "non-finite points are refused";
+
+    // Far outside the int range, nearly vertical and nearly horizontal.
+    std::unique_ptr<SR_Polygon> huge(
+        MakePolygon({{-3e38f, -3e38f}, {3e38f, 1e-38f}, {1e-38f, 3e38f}, {2.0f, 2.0000001f}}, {}));
+    for (int row = 0; row < 16; ++row) {
+        Coverage coverage(*huge, 8, row);
+        for (int p = coverage.line.First(); p <= coverage.line.Last(); ++p)
+            ASSERT_LE(coverage.line[p].IsPartial() ? coverage.line[p].Area() : 0, 256);
+    }
+}
+
+TEST(ScanConversion, ManyEdgesAboveASubSampleSaturateInsteadOfWrapping)
+{
+    // 300 copies of one rectangle whose top edge lies inside row 0: 300
+    // crossings above each lower sub-sample. Wrapping 8-bit counters would
+    // leave the sub-samples clear (300 mod 256 = 44 is still positive, but
+    // 200 copies give -56).
+    for (int copies : {200, 300}) {
+        SR_Polygon polygon(false, nullptr);
+        for (int i = 0; i < copies; ++i) {
+            polygon.OpenOutline();
+            polygon.Add(1.0f, 0.5f);
+            polygon.Add(3.0f, 0.5f);
+            polygon.Add(3.0f, 3.0f);
+            polygon.Add(1.0f, 3.0f);
+        }
+        Coverage coverage(polygon, 4, 0);
+        EXPECT_EQ(coverage.line[1].Area(), 128) << copies << " copies";
+    }
+}
+
+TEST(PolyLine, OnePointGivesNothingAndThinStrokesUseOneQuarterTurn)
+{
+    SR_PolyLine single(2.0f, nullptr);
+    single.Add({3.0f, 3.0f});
+    EXPECT_FALSE(single.Prepare(10, 10, SR_Options()));
+
+    const SR_HemicycleGenerator thin(0.5f);
+    EXPECT_EQ(thin.m_n, 1);
+    EXPECT_EQ(thin.m_cos, 0.0f);
+    EXPECT_EQ(thin.m_sin, 1.0f);
+    const SR_HemicycleGenerator huge(1e30f);
+    EXPECT_EQ(huge.m_n, SR_HemicycleGenerator::kMaxSteps);
+
+    // A huge width prepares quickly, with capped caps.
+    SR_PolyLine wide(1e9f, nullptr);
+    wide.Add({1.0f, 1.0f});
+    wide.Add({5.0f, 5.0f});
+    wide.Add({9.0f, 1.0f});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(wide.Prepare(10, 10, SR_Options()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(PolyLine, HorizontalStrokeCoversItsWidth)
+{
+    // Half-width 1 along y = 4 from x = 2 to 8: rows 3 and 4 covered inside.
+    SR_PolyLine line(1.0f, nullptr);
+    line.Add({2.0f, 4.0f});
+    line.Add({8.0f, 4.0f});
+    ASSERT_TRUE(line.Prepare(10, 10, SR_Options()));
+    for (int row : {3, 4}) {
+        SR_Sampling sampling(10, row, false, true, nullptr);
+        SR_MaskLine mask(10, row);
+        line.CalcCoverage(mask, &sampling);
+        for (int p = 3; p <= 6; ++p)
+            EXPECT_TRUE(mask[p].NormalizeFull()) << "row " << row << " pixel " << p;
+        EXPECT_TRUE(mask[1].IsPartial()) << "the round cap reaches back into pixel 1";
+        EXPECT_TRUE(mask[0].NormalizeEmpty());
+        EXPECT_TRUE(mask[9].NormalizeEmpty());
+    }
+}
+
+TEST(SamplingMask, CombineWithMaskFollowsEachCounter)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> counter(-3, 3), word(0, 0xFFFF);
+    for (int round = 0; round < 50; ++round) {
+        SR_WideSamplingMask wide;
+        for (int8_t& c : wide.m_counters)
+            c = int8_t(counter(random));
+        SR_SamplingMask mask;
+        mask.SetBits(0);
+        for (uint32_t& w : mask.m_words)
+            w = uint32_t(word(random)) | uint32_t(word(random)) << 16;
+        SR_SamplingMask expected = mask;
+        for (int c = 0; c < 16; ++c)
+            for (int r = 0; r < 16; ++r) {
+                const uint32_t bit = 1u << (c + 16 * (r % 2));
+                const int8_t value = wide.m_counters[16 * c + r];
+                if (value > 0)
+                    expected.m_words[r / 2] |= bit;
+                else if (value < 0)
+                    expected.m_words[r / 2] &= ~bit;
+            }
+        wide.CombineWithMask(mask);
+        ASSERT_EQ(mask, expected) << "round " << round;
+    }
+}
+
+TEST(SamplingMask, EdgeCountersStopAt127EitherWay)
+{
+    SR_WideMaskLine line(2, 0);
+    for (int i = 0; i < 300; ++i) {
+        line.Count(3, 5, true);
+        line.Count(20, 16, false);
+    }
+    EXPECT_EQ(line[0].m_counters[16 * 3 + 4], 127);
+    EXPECT_EQ(line[0].m_counters[16 * 3 + 5], 0);
+    EXPECT_EQ(line[1].m_counters[16 * 4 + 15], -127);
+    ASSERT_EQ(line.Counted().size(), 2u);
+    line.Reset(1);
+    EXPECT_EQ(line[0].m_counters[16 * 3], 0);
+    EXPECT_TRUE(line.Counted().empty());
+}
