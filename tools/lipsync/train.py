@@ -221,7 +221,7 @@ def synthesise(build, work, job, sentences):
             lc.write_segments(lab, [(a / factor, b / factor, p) for a, b, p in lc.read_segments(lab)])
     feat = base + ".feat"
     lc.run([lc.tool(build), "features", wav, feat])
-    return wav, lab, feat, {"espeak": "espeak", "flite": "arpabet", "festival": "sampa"}[job["engine"]]
+    return wav, lab, feat, {"espeak": "ipa", "flite": "arpabet", "festival": "sampa"}[job["engine"]]
 
 
 def runs_of(track):
