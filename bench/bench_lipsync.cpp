@@ -1,14 +1,23 @@
-// The whole lip-sync driver on a minute of speech synthesised by espeak-ng,
-// beside pocketsphinx decoding the same speech in all-phone mode. Both are
-// handed the decoded recording in memory: ours pulls it through the clip
-// iterator at 8,000 Hz as a user's cell plays; pocketsphinx takes it at the
+// The whole lip-sync of a minute of speech synthesised by espeak-ng, as a
+// user asks for it (the sound level's lip-sync of a clip in a 24 fps project:
+// model loading, decoding, resampling, recognition and the frame codes), and
+// the driver alone, beside pocketsphinx decoding the same speech in
+// all-phone mode. Both are handed the decoded recording in memory: ours
+// pulls it through the clip iterator at 8,000 Hz as a user's cell plays;
+// "Models" is the recogniser's model loading alone, which every lip-sync
+// computation pays once. pocketsphinx takes it at the
 // 16,000 Hz its acoustic model needs, resampled by the same iterator before
 // timing, with its models loaded once outside the timed loop and its default
 // settings (narrower beams lose the search on some recordings). Both outputs
 // are checked to cover the recording with speech and rest before timing.
 // "x_real_time" is seconds of sound decoded per second of one core.
 #include "AS_DopeSheetSoundCell.h"
+#include "AS_SoundLevel.h"
+#include "CAnimationSetObj.h"
 #include "LipSync/CLipSyncProgressCallBack.h"
+#include "LipSync/LipSincer.h"
+#include "LipSync/LipSyncConfigAdaptor.h"
+#include "LipSync/LipsyncMemoryManager.h"
 #include "LipSyncAlgorithm.h"
 #include "MMX_SoundBuffer.h"
 #include "MMX_SoundBufferDataIterator.h"
@@ -84,10 +93,16 @@ struct Speech
         }
     }
 
-    std::unique_ptr<MMX_SoundBuffer> Buffer() const
+    UT_SharedPtr<MMX_SoundData> Sound() const
     {
         UT_SharedPtr<MMX_SoundData> sound(new MMX_SoundData);
         sound->ImportFile_priv(wave.data(), static_cast<uint32_t>(wave.size()), UT_String("speech.wav"));
+        return sound;
+    }
+
+    std::unique_ptr<MMX_SoundBuffer> Buffer() const
+    {
+        UT_SharedPtr<MMX_SoundData> sound = Sound();
         std::unique_ptr<MMX_SoundDataIterator> decoder(MMX_SoundDataIterator::CreateSoundIterator(sound));
         auto buffer = std::make_unique<MMX_SoundBuffer>(sound);
         buffer->m_inPoint = 0.0f;
@@ -144,6 +159,56 @@ void BM_Pellar_LipSyncDriver(benchmark::State& state)
 }
 BENCHMARK(BM_Pellar_LipSyncDriver)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The program's own path: a clip on a sound level of a 24 fps project, its
+// lip-sync computed from the level as the user's command does, the
+// recogniser's models loaded by the computation itself.
+void BM_Pellar_SoundLevelLipSync(benchmark::State& state)
+{
+    const Speech& speech = TheSpeech();
+    if (!speech.error.empty()) {
+        state.SkipWithError(speech.error.c_str());
+        return;
+    }
+    CAnimationSetObj project;
+    project.SettingsChanged(24, 640, 480);
+    CAnimationSetObj* previous = CAnimationSetObj::s_pAS;
+    CAnimationSetObj::s_pAS = &project;
+    {
+        AS_SoundLevel level(2001, nullptr);
+        const int32_t frames = level.Import(speech.Sound(), 0);
+        level.ComputeLipSync(0, nullptr);
+        std::vector<uint8_t> codes;
+        for (int32_t f = 0; f < frames; ++f)
+            codes.push_back(static_cast<uint8_t>(level.GetLipSyncInfo(f)));
+        const int32_t expected = static_cast<int32_t>(speech.seconds * 24.0) - 1;
+        if (frames < expected || !Varied(codes)) {
+            state.SkipWithError("the level's shapes do not cover the speech");
+        } else {
+            for (auto _ : state) {
+                level.ComputeLipSync(0, nullptr);
+                benchmark::DoNotOptimize(level.GetLipSyncInfo(frames / 2));
+            }
+            state.counters["x_real_time"] = benchmark::Counter(
+                speech.seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        }
+    }
+    CAnimationSetObj::s_pAS = previous;
+}
+BENCHMARK(BM_Pellar_SoundLevelLipSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The recogniser's model loading alone: the fixed cost of every lip-sync.
+void BM_Pellar_Models(benchmark::State& state)
+{
+    for (auto _ : state) {
+        LipSync::LipsyncMemoryManager arena;
+        LipSync::LipSyncConfigAdaptor streams;
+        LipSincer::Init(streams);
+        benchmark::DoNotOptimize(LipSincer::IsInitialised());
+        LipSincer::Dispose();
+    }
+}
+BENCHMARK(BM_Pellar_Models)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Peer_PocketsphinxAllphone(benchmark::State& state)
 {
     const Speech& speech = TheSpeech();
@@ -176,8 +241,8 @@ void BM_Peer_PocketsphinxAllphone(benchmark::State& state)
     } else {
         for (auto _ : state)
             benchmark::DoNotOptimize(decode());
-        state.counters["x_real_time"] = benchmark::Counter(
-            speech.seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["x_real_time"]
+            = benchmark::Counter(speech.seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }
     ps_free(decoder);
     cmd_ln_free_r(config);

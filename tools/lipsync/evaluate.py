@@ -45,7 +45,7 @@ def espeak_items(build, work, texts, per, quick):
         wav, lab = txt[:-4] + ".wav", txt[:-4] + ".lab"
         lc.run([lc.synth(build), "--voice", voice, "--rate", str(rate), "--pitch", str(40 + 7 * i),
                 "--pause", "0.3:1.0", "--gain", "0.7", "--noise", "0.001", "--seed", str(90 + i), txt, wav, lab])
-        items.append((wav, lc.read_segments(lab), "espeak"))
+        items.append((wav, lc.read_segments(lab), "ipa"))
     return items
 
 

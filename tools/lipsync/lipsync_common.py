@@ -48,12 +48,18 @@ def load_table(path=os.path.join(HERE, "phoneme_shapes.tsv")):
 
 
 def shape_of(table, kind, phone):
-    """The mouth shape of a phoneme of a phone set ("espeak", "arpabet" or
+    """The mouth shape of a phoneme of a phone set ("ipa", "arpabet" or
     "sampa")."""
+    if kind == "ipa":
+        key = phone.replace("ˈ", "").replace("ˌ", "").replace(":", "ː")
+        for k in (key, key.replace("ː", ""), key[:1]):
+            if ("ipa", k) in table:
+                return table[("ipa", k)]
+        return "X" if not key or key.startswith("_") else "B"
     key = phone.lower() if kind == "arpabet" else phone
     if (kind, key) in table:
         return table[(kind, key)]
-    # Stress and length marks that espeak-ng sometimes attaches.
+    # Length marks.
     stripped = key.strip("',:;!#")
     if (kind, stripped) in table:
         return table[(kind, stripped)]
@@ -66,7 +72,7 @@ def shape_of(table, kind, phone):
 def read_segments(path):
     """(start, end, phone) triples of a label file."""
     segs = []
-    with open(path, encoding="utf-8") as f:
+    with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
             parts = line.split()
             if len(parts) >= 3:

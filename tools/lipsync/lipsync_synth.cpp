@@ -12,8 +12,10 @@
 //     --seed S         seeds the pauses and the noise (default 1)
 //
 // SENTENCES holds one sentence a line. OUT.lab has one line per phoneme:
-// start and end in seconds and espeak-ng's phoneme mnemonic; silences
-// (pauses and espeak-ng's own) are written as "_".
+// start and end in seconds and the phoneme in the IPA espeak-ng reports for
+// it (its mnemonics name different sounds in different voices: "aa" is the
+// vowel of "cat" in American English and that of "father" in British);
+// silences (pauses and espeak-ng's own) are written as "_".
 
 #include <espeak-ng/speak_lib.h>
 
@@ -110,7 +112,8 @@ int main(int argc, char** argv)
                      " [--noise N] [--seed S] SENTENCES OUT.wav OUT.lab\n";
         return 2;
     }
-    const int sampleRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_PHONEME_EVENTS);
+    const int sampleRate = espeak_Initialize(
+        AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_PHONEME_IPA);
     if (sampleRate <= 0 || espeak_SetVoiceByName(voice.c_str()) != EE_OK) {
         std::cerr << "lipsync_synth: espeak-ng cannot start with voice " << voice << "\n";
         return 1;

@@ -6,7 +6,8 @@
 //   lipsync_tool check [DIR]            load the built-in streams (or DIR's) with every check
 //   lipsync_tool placeholder DIR        write the structurally valid placeholder model set
 //   lipsync_tool write-model PARAMS DIR write the eleven streams from trained numbers
-//   lipsync_tool features WAV OUT       the decoder's observations, block by block
+//   lipsync_tool features WAV OUT [WARP]  the decoder's observations, block by block,
+//                                       optionally through a warped filterbank (training only)
 //   lipsync_tool outp DIR FEATURES OUT  every emitting state's log likelihood per frame
 //   lipsync_tool decode [-m DIR] WAV FPS...  the driver's frame codes at each frame rate
 
@@ -206,7 +207,7 @@ std::unique_ptr<MMX_SoundBuffer> LoadSound(const std::string& path, float& secon
 // (int32), then T vectors of 27 floats in stream order (8 cepstra, their
 // differences, their second differences, then energy and its two
 // differences).
-int Features(const std::string& wav, const std::string& outPath)
+int Features(const std::string& wav, const std::string& outPath, float warp)
 {
     float seconds = 0;
     std::unique_ptr<MMX_SoundBuffer> buffer = LoadSound(wav, seconds);
@@ -220,7 +221,7 @@ int Features(const std::string& wav, const std::string& outPath)
             break;
         LipsyncMemoryManager arena;
         DataFile observations;
-        LipSyncEnc(samples.data(), static_cast<int>(count * 2), &observations);
+        LipSyncEnc(samples.data(), static_cast<int>(count * 2), &observations, warp);
         SpOp(&observations);
         Streams holder;
         MakeStreams(&holder, kStreamWidths);
@@ -309,7 +310,7 @@ int Decode(const std::string& folder, const std::string& wav, const std::vector<
 
 int Usage()
 {
-    std::cerr << "usage: lipsync_tool check [DIR] | placeholder DIR | write-model PARAMS DIR | features WAV OUT"
+    std::cerr << "usage: lipsync_tool check [DIR] | placeholder DIR | write-model PARAMS DIR | features WAV OUT [WARP]"
                  " | outp DIR FEATURES OUT | decode [-m DIR] WAV FPS...\n";
     return 2;
 }
@@ -335,8 +336,8 @@ int main(int argc, char** argv)
             return Placeholder(args[1]);
         if (command == "write-model" && args.size() == 3)
             return WriteModel(args[1], args[2]);
-        if (command == "features" && args.size() == 3)
-            return Features(args[1], args[2]);
+        if (command == "features" && (args.size() == 3 || args.size() == 4))
+            return Features(args[1], args[2], args.size() == 4 ? std::stof(args[3]) : 1.0f);
         if (command == "outp" && args.size() == 4)
             return StateOutputs(args[1], args[2], args[3]);
         if (command == "decode" && args.size() >= 3) {

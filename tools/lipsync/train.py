@@ -53,12 +53,17 @@ MIXES = 7
 MAX_FRAMES = 15000  # per state by default, drawn evenly, to keep the fits short
 
 
-def corpus_jobs(count, flite_count, festival_count, augmented, seed, espeak_voices):
+def corpus_jobs(count, flite_count, festival_count, augmented, seed, espeak_voices, perturb=None):
     """The recordings of the corpus: espeak-ng ones, then flite ones, then
     festival ones. A share of them is distorted (speed, pitch, band limits,
     spectral tilt), so that the models learn the mouth shapes rather than
-    one synthesiser's timbre."""
+    one synthesiser's timbre. `perturb` (a dict of the options below) adds
+    vocal-tract length perturbation in the front end, room reverberation
+    and noise at a signal-to-noise ratio, each drawn on its own from a
+    generator of its own, so that the rest of the corpus stays as it was."""
     rng = random.Random(seed)
+    more = random.Random(seed + 1000)
+    perturb = perturb or {}
     jobs = []
     for i in range(count + flite_count + festival_count):
         engine = "espeak" if i < count else "flite" if i < count + flite_count else "festival"
@@ -77,6 +82,12 @@ def corpus_jobs(count, flite_count, festival_count, augmented, seed, espeak_voic
             seed=str(1000 + i),
             effects=distortion(rng) if rng.random() < augmented else [],
         ))
+        job = jobs[-1]
+        lo, hi = perturb.get("vtlp", (1.0, 1.0))
+        job["warp"] = "%.3f" % more.uniform(lo, hi) if more.random() < perturb.get("vtlp_share", 0.0) else "1"
+        if more.random() < perturb.get("reverb", 0.0):
+            job["effects"] = job["effects"] + ["reverb", "%d" % more.randint(10, 60), "50", "%d" % more.randint(20, 90)]
+        job["snr"] = "%.0f" % more.uniform(8, 30) if more.random() < perturb.get("snr", 0.0) else ""
     return jobs
 
 
@@ -219,9 +230,18 @@ def synthesise(build, work, job, sentences):
         if "speed" in job["effects"]:
             factor = float(job["effects"][job["effects"].index("speed") + 1])
             lc.write_segments(lab, [(a / factor, b / factor, p) for a, b, p in lc.read_segments(lab)])
+    if job.get("snr"):
+        # White noise at the given ratio to the speech's mean power (its
+        # louder half of the samples, so that pauses do not count).
+        x, rate = lc.read_wave(wav)
+        x = x.astype(np.float64)
+        loud = np.sort(x * x)[len(x) // 2:]
+        power = float(np.mean(loud)) if len(loud) else 0.0
+        noise = np.random.default_rng(int(job["seed"]) + 77).normal(0.0, 1.0, len(x))
+        lc.write_wave(wav, x + noise * np.sqrt(power / 10 ** (float(job["snr"]) / 10)), rate)
     feat = base + ".feat"
-    lc.run([lc.tool(build), "features", wav, feat])
-    return wav, lab, feat, {"espeak": "espeak", "flite": "arpabet", "festival": "sampa"}[job["engine"]]
+    lc.run([lc.tool(build), "features", wav, feat] + ([job["warp"]] if job.get("warp", "1") != "1" else []))
+    return wav, lab, feat, {"espeak": "ipa", "flite": "arpabet", "festival": "sampa"}[job["engine"]]
 
 
 def runs_of(track):
@@ -481,6 +501,10 @@ def main():
     ap.add_argument("--seed", type=int, default=7)
     ap.add_argument("--tune", action=argparse.BooleanOptionalAction, default=True,
                     help="choose the bigram's shaping and the stay scale on a development set")
+    ap.add_argument("--vtlp", default="", help="LO:HI, warp factors of vocal-tract length perturbation")
+    ap.add_argument("--vtlp-share", type=float, default=0.0, help="share of recordings warped by --vtlp")
+    ap.add_argument("--reverb", type=float, default=0.0, help="share of recordings given room reverberation")
+    ap.add_argument("--snr", type=float, default=0.0, help="share of recordings given noise at 8-30 dB SNR")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--score", default="", help="only score this model folder on the development set")
     args = ap.parse_args()
@@ -491,8 +515,11 @@ def main():
         print("development set:", dev_summary(dev_score(args.build, args.score, make_dev(args), table))[0])
         return
 
+    perturb = dict(reverb=args.reverb, snr=args.snr, vtlp_share=args.vtlp_share if args.vtlp else 0.0)
+    if args.vtlp:
+        perturb["vtlp"] = tuple(float(v) for v in args.vtlp.split(":"))
     jobs = corpus_jobs(args.recordings, args.flite_recordings, args.festival_recordings, args.augmented, args.seed,
-                       TRAIN_VOICES + [v for v in args.more_voices.split(",") if v])
+                       TRAIN_VOICES + [v for v in args.more_voices.split(",") if v], perturb)
     evaluation_texts = lc.sentences(lc.EVALUATION_SEED, 200)
     texts = lc.sentences(args.seed, len(jobs) * args.sentences,
                          exclude=evaluation_texts + dev_texts(evaluation_texts))

@@ -19,6 +19,20 @@ float Mel(int k, float fres)
     return static_cast<float>(1127.0 * std::log(static_cast<double>(argument)));
 }
 
+// The frequency of bin k (in units of 700 Hz) under the warp: scaled by
+// `warp` up to the knee at 0.85 of the top (times the smaller of 1 and the
+// warp), then straight to the top, which stays where it is.
+float WarpedMel(int k, float fres, int bins, float warp)
+{
+    if (warp == 1.0f)
+        return Mel(k, fres);
+    const double top = static_cast<double>(bins) * fres;
+    const double f = static_cast<double>(k) * fres;
+    const double knee = 0.85 * top * std::min(1.0, static_cast<double>(warp)) / warp;
+    const double w = f <= knee ? f * warp : top - (top - knee * warp) / (top - knee) * (top - f);
+    return static_cast<float>(1127.0 * std::log(1.0 + w));
+}
+
 // cos((pi / C * i) * (j - 0.5)) for the channels j = 1 ... C and the
 // cepstra i = 1 ... n, with the angle step rounded to single precision.
 std::vector<double> CosineTable(int n, int C)
@@ -56,8 +70,10 @@ int NumberOfFrames(int n, const FrontEndSizes& sizes)
     return frames > 0 ? frames : 0;
 }
 
-FilterBank MakeFilterBank(const FrontEndSizes& sizes, int channels)
+FilterBank MakeFilterBank(const FrontEndSizes& sizes, int channels, float warp)
 {
+    if (!(warp >= 0.5f && warp <= 2.0f))
+        warp = 1.0f;
     FilterBank fb;
     fb.channels = channels;
     const int bins = sizes.fftSize / 2;
@@ -70,7 +86,7 @@ FilterBank MakeFilterBank(const FrontEndSizes& sizes, int channels)
     fb.lowWeight.resize(bins);
     int a = 1;
     for (int k = 0; k < bins; ++k) {
-        const float m = Mel(k, sizes.fres);
+        const float m = WarpedMel(k, sizes.fres, bins, warp);
         while (a <= channels && fb.centre[a] < m)
             ++a;
         const int lo = a - 1;
@@ -90,7 +106,7 @@ FilterBank MakeFilterBank(const FrontEndSizes& sizes, int channels)
     return fb;
 }
 
-int LipSyncEnc(const short* samples, int byteCount, DataFile* out)
+int LipSyncEnc(const short* samples, int byteCount, DataFile* out, float warp)
 {
     const FrontEndSettings& settings = LipsyncMemoryManager::Current().State().frontEnd;
     const FrontEndSizes sizes = GetFrontEndSizes(settings);
@@ -104,7 +120,7 @@ int LipSyncEnc(const short* samples, int byteCount, DataFile* out)
     if (T == 0)
         return V * 4;
 
-    const FilterBank fb = MakeFilterBank(sizes, C);
+    const FilterBank fb = MakeFilterBank(sizes, C, warp);
     Vector window(F);
     Vector spectrum(N);
     std::vector<float> channel(C + 1);

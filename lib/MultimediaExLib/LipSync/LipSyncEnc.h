@@ -33,12 +33,18 @@ FrontEndSizes GetFrontEndSizes(const FrontEndSettings& settings);
 // The number of analysis frames of n samples; a block shorter than one
 // window but longer than a shift still gives one, zero-padded.
 int NumberOfFrames(int n, const FrontEndSizes& sizes);
-FilterBank MakeFilterBank(const FrontEndSizes& sizes, int channels);
+// `warp` scales the frequency axis under the channels (vocal-tract length
+// perturbation, for training on more varied voices): a bin of frequency f
+// is placed where f x warp would be, up to a knee above which the axis is
+// bent linearly so that the band's top stays the top. 1 is the program's
+// own filterbank, unchanged.
+FilterBank MakeFilterBank(const FrontEndSizes& sizes, int channels, float warp = 1.0f);
 
 // Encodes byteCount / 2 samples at 8000 Hz into `out` (created here) as
 // MFCC_E vectors, one every 10 ms, with the energy normalised so that the
 // loudest frame has 1.0. Returns the vector size in bytes. No sample outside
 // the block is read.
-int LipSyncEnc(const short* samples, int byteCount, DataFile* out);
+// `warp` as for MakeFilterBank; the program always encodes with 1.
+int LipSyncEnc(const short* samples, int byteCount, DataFile* out, float warp = 1.0f);
 
 } // namespace LipSync

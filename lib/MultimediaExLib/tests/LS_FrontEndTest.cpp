@@ -139,6 +139,56 @@ TEST(LipSyncFrontEnd, SizesAndFilterBankFollowTheSettings)
     }
 }
 
+// The training's vocal-tract length perturbation: no warp is the program's
+// own filterbank; a warp above 1 moves every bin below the knee into a
+// channel at least as high (a shorter tract), below 1 at most as high, and
+// the band's top stays in the last channel; a nonsensical warp is none.
+TEST(LipSyncFrontEnd, WarpedFilterBankMovesTheBinsAndKeepsTheBand)
+{
+    const FrontEndSizes sizes = GetFrontEndSizes(FrontEndSettings {});
+    const FilterBank plain = MakeFilterBank(sizes, 30);
+    const auto same = [&](const FilterBank& fb) {
+        return fb.mel == plain.mel && fb.lowChannel == plain.lowChannel && fb.lowWeight == plain.lowWeight
+            && fb.binStart == plain.binStart;
+    };
+    EXPECT_TRUE(same(MakeFilterBank(sizes, 30, 1.0f)));
+    for (float nonsense : {0.0f, -1.0f, 10.0f, std::nanf("")})
+        EXPECT_TRUE(same(MakeFilterBank(sizes, 30, nonsense))) << nonsense;
+
+    for (float warp : {0.85f, 1.15f}) {
+        const FilterBank fb = MakeFilterBank(sizes, 30, warp);
+        EXPECT_EQ(fb.centre, plain.centre) << warp;
+        EXPECT_EQ(fb.lowChannel[127], 30) << warp;
+        int moved = 0;
+        for (int k = 1; k < 128; ++k) {
+            EXPECT_GE(fb.lowChannel[k], fb.lowChannel[k - 1]) << warp << " " << k;
+            EXPECT_GE(fb.lowWeight[k], 0.0f) << warp << " " << k;
+            EXPECT_LE(fb.lowWeight[k], 1.0f) << warp << " " << k;
+            if (warp > 1.0f)
+                EXPECT_GE(fb.mel[k], plain.mel[k]) << k;
+            else
+                EXPECT_LE(fb.mel[k], plain.mel[k]) << k;
+            moved += fb.lowChannel[k] != plain.lowChannel[k];
+        }
+        EXPECT_GT(moved, 20) << warp;
+    }
+
+    // A warped encoding differs from the plain one, and no warp is the same.
+    const std::vector<short> sound = SpeechLike(8000);
+    const auto encode = [&](float warp) {
+        LipsyncMemoryManager arena;
+        DataFile file;
+        LipSyncEnc(sound.data(), 2 * static_cast<int>(sound.size()), &file, warp);
+        const float* data = reinterpret_cast<const float*>(file.data);
+        std::vector<float> out(data, data + static_cast<std::size_t>(file.nSamples) * kVector);
+        SpClose(&file);
+        return out;
+    };
+    const std::vector<float> base = encode(1.0f);
+    EXPECT_EQ(encode(1.0f), base);
+    EXPECT_NE(encode(1.1f), base);
+}
+
 TEST(LipSyncFrontEnd, FrameCountOfABlock)
 {
     const struct
