@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds everything and runs all tests.
 # PELLAR_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# (into the same build folder) so every test and fuzz corpus replay runs checked.
+# (with clang, into build-checked) so every test and fuzz corpus replay runs
+# checked.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -10,6 +11,10 @@ export CCACHE_BASEDIR="$top"
 sanitize=OFF
 if [ "${PELLAR_SANITIZE:-0}" = 1 ]; then
   sanitize=ON
+  # clang compiles the instrumented sources in about half the time g++ takes
+  # (the README's build section); a compiler of the caller's choice still wins.
+  export CC=${CC:-clang-14} CXX=${CXX:-clang++-14}
+  build=${PELLAR_BUILD_DIR:-"$top/build-checked"}
   # A failed malloc returns null as without the sanitizer, so the tests of
   # that path (images too large to allocate) run too.
   export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
