@@ -84,7 +84,16 @@
 
 static std::atomic<long long> g_allocations {0};
 
+// gcc names the sanitizers one way, clang another.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BENCH_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define BENCH_SANITIZED 1
+#endif
+#endif
+
+#if defined(BENCH_SANITIZED)
 // The sanitizers own the allocator (Qt reaches it through forms of new that
 // a replacement here would not all cover): nothing is counted.
 constexpr bool kCountsAllocations = false;

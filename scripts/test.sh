@@ -17,7 +17,10 @@ if [ "${PELLAR_SANITIZE:-0}" = 1 ]; then
   build=${PELLAR_BUILD_DIR:-"$top/build-checked"}
   # A failed malloc returns null as without the sanitizer, so the tests of
   # that path (images too large to allocate) run too.
-  export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  # The leak checker's record of dynamically loaded modules' thread-local
+  # blocks (Qt's image plugins) can come out garbled and crash its exit scan;
+  # those blocks are not needed to find leaks in our code.
+  export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_init_order=1:intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
   # Leaks inside system libraries (fontconfig, D-Bus) that we cannot free.
   export LSAN_OPTIONS="suppressions=$top/testsupport/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

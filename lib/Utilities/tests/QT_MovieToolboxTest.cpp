@@ -12,6 +12,18 @@
 #include <string>
 #include <vector>
 
+
+// gcc names the address checker one way, clang another.
+#if defined(__SANITIZE_ADDRESS__)
+#define QT_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QT_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef QT_TEST_ADDRESS_SANITIZER
+#define QT_TEST_ADDRESS_SANITIZER 0
+#endif
 namespace {
 
 TEST(QTException, TextIsTheDescriptionFollowedByTheCode)
@@ -105,7 +117,7 @@ TEST(QTHandle, CopiesBytesAndReleasesOwnership)
     EXPECT_EQ(handle.size(), 0u);
     handle.reset(raw);
     EXPECT_EQ(handle.size(), 3u);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !QT_TEST_ADDRESS_SANITIZER
     // The address sanitizer ends the program on a failed operator new instead
     // of throwing std::bad_alloc.
     EXPECT_THROW(auto_handle(std::size_t(-1) / 2), QT_Exception);
