@@ -222,6 +222,7 @@ TEST_F(PreferencesDlgTest, BackgroundListsThePicturesAndWhite)
     EXPECT_EQ(combo->itemData(0).toString(), path + QStringLiteral("a.png"));
     EXPECT_EQ(combo->itemData(2).toInt(), 0xFFFFFF);
     EXPECT_EQ(combo->currentIndex(), 1);
+    apptest::ExpectLooksLike(*m_dialog->Dialog(), "preferences_general", 0.03);
 
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_End);
