@@ -104,6 +104,9 @@ TEST_F(PenStyleEditorTest, SliderDragIsOneUndoEntryThatRestoresThePenBeforeIt)
     ASSERT_TRUE(Undo().IsUndoListEmpty());
     DragMaxSlider({16, 20, 25, 30});
     EXPECT_EQ(Current().m_maxSize, 30u);
+    // The current pen is no preset: the presets stay as they were.
+    EXPECT_EQ(m_panel->CurrentPosition(), -1);
+    EXPECT_EQ(Preset(2).m_maxSize, 12u);
     // The release also sets the minimum to 5.
     EXPECT_EQ(Current().m_minSize, 5u);
     EXPECT_EQ(m_maxEdit->text(), QStringLiteral("30"));
@@ -250,6 +253,18 @@ TEST_F(PenStyleEditorTest, LockedPanelDisablesSmoothnessAndRecordsNothing)
         nullptr, OB_PenStyleUpdateData(4, true, true, OB_PenStyleUpdateData::kSingle, 1));
     EXPECT_FALSE(m_panel->IsLocked());
     EXPECT_TRUE(m_smoothSlider->isEnabled());
+}
+
+TEST_F(PenStyleEditorTest, WithoutADocumentEditsChangeTheCurrentPenUnrecorded)
+{
+    m_panel->SetWorkingDoc(nullptr);
+    m_maxEdit->setFocus();
+    m_maxEdit->selectAll();
+    QTest::keyClicks(m_maxEdit, QStringLiteral("40"));
+    DragMaxSlider({50});
+    EXPECT_EQ(Current().m_maxSize, 50u);
+    EXPECT_EQ(m_panel->CurrentPosition(), -1);
+    EXPECT_TRUE(Undo().IsUndoListEmpty());
 }
 
 TEST_F(PenStyleEditorTest, NotifyKeepsTheCurrentColourAndEditsFollowTheFoundPreset)
