@@ -425,6 +425,20 @@ TEST_F(PenSizeListBoxTest, RenameRefusesAnotherPresetsNameInAnyCase)
     EXPECT_EQ(messages.m_texts.size(), 1u);
 }
 
+TEST_F(PenSizeListBoxTest, ChangingTheSelectionCommitsAnOpenRename)
+{
+    const QRect row = m_list->visualItemRect(m_list->item(3));
+    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    ASSERT_EQ(m_list->EditIndex(), 3);
+    QTest::keyClicks(m_list->Editor(), QStringLiteral("Fat"));
+    const QRect other = m_list->visualItemRect(m_list->item(0));
+    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, other.center());
+    EXPECT_EQ(Preset(3).m_name.utf8(), "Fat");
+    EXPECT_EQ(m_list->EditIndex(), -1);
+    EXPECT_EQ(UndoEntries(), 1);
+}
+
 TEST_F(PenSizeListBoxTest, RowLayoutFollowsTheRowHeight)
 {
     QRect name, c1, c2, c3, sample, r1, r2;
