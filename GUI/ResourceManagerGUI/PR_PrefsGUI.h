@@ -45,6 +45,9 @@ public:
     const PL_FileSpec& BackgroundPicture() const { return m_bgPicture; }
     int32_t BackgroundColour() const { return m_bgColour; }
     bool UseBackgroundPicture() const { return m_useBgPicture; }
+    void SetBackgroundPicture(const PL_FileSpec& picture) { m_bgPicture = picture; }
+    void SetBackgroundColour(int32_t colour) { m_bgColour = colour; }
+    void SetUseBackgroundPicture(bool use) { m_useBgPicture = use; }
     int32_t LayoutMode() const { return m_layoutMode; }
     int32_t StartingLayout() const { return m_startingLayout; }
     int32_t ToolBarMode() const { return m_toolBarMode; }
