@@ -12,6 +12,7 @@
 // is a weighted luminance, ours the largest channel, so only that one may
 // differ). Bytes per second count the source. Real time: Qt converts large
 // images on its thread pool.
+#include "BenchSmoke.h"
 #include "BM_PixelMap.h"
 #include "BM_Util.h"
 
@@ -31,7 +32,7 @@ extern "C" {
 
 namespace {
 
-constexpr unsigned kSide = 4096;
+const unsigned kSide = BenchSize(4096u, 512u);
 
 template <class P> BM_PixelMap<P>& Source()
 {

@@ -31,15 +31,16 @@
 #include <string>
 #include <vector>
 
+#include "BenchSmoke.h"
 #include "GR_Bezier2d.h"
 #include "GR_BezierPath2d.h"
 #include "GR_Segment2d.h"
 
 namespace {
 
-constexpr int NumPaths = 1000;
+const int NumPaths = BenchSize(1000, 150);
 constexpr int SegmentsPerPath = 20;
-constexpr int NumShapes = 100;
+const int NumShapes = BenchSize(100, 20);
 constexpr int PointsPerShape = 1000;
 // CGAL gets each cubic as this many straight pieces.
 constexpr int FlatteningSteps = 16;

@@ -15,12 +15,13 @@
 #include <random>
 #include <vector>
 
+#include "BenchSmoke.h"
 #include "GR_Bezier2d.h"
 #include "GR_BezierDiscretizer.h"
 
 namespace {
 
-constexpr int kCubics = 100000;
+const int kCubics = BenchSize(100000, 5000);
 
 const std::vector<GR_Bezier2d>& Cubics()
 {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchSmoke.h"
 #include "GR_GeometricHashTable.h"
 #include "GR_Layer.h"
 #include "GR_StrokeData.h"
@@ -31,8 +32,8 @@ using BBox = bg::model::box<BPoint>;
 using RValue = std::pair<BBox, GR_VectorStroke*>;
 using RTree = bgi::rtree<RValue, bgi::quadratic<16>>;
 
-constexpr int kStrokes = 50000;
-constexpr int kQueries = 100000;
+const int kStrokes = BenchSize(50000, 5000);
+const int kQueries = BenchSize(100000, 5000);
 constexpr double kWorld = 5000.0;
 
 BBox ToBoost(const GR_Box2d& b)

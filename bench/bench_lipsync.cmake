@@ -13,10 +13,11 @@ if(PELLAR_POCKETSPHINX_FOUND)
   target_compile_definitions(bench_lipsync PRIVATE
     PELLAR_POCKETSPHINX_MODEL="/usr/share/pocketsphinx/model/en-us")
   if(PELLAR_BUILD_TESTS)
-    # The brief run decodes a few seconds of speech instead of a minute.
+    # The brief run decodes three seconds of speech (a pause among them) instead
+    # of a minute.
     # pocketsphinx keeps a few small allocations to the end of the process,
     # which the leak checker of sanitized builds would count against us.
     set_tests_properties(bench_lipsync_smoke PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLAR_BENCH_SPEECH_SECONDS=4;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_peers.supp")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLAR_BENCH_SPEECH_SECONDS=3;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_peers.supp")
   endif()
 endif()

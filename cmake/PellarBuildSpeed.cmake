@@ -44,3 +44,14 @@ function(pellar_use_test_pch target)
     target_compile_options(${target} PRIVATE -Winvalid-pch)
   endif()
 endfunction()
+
+# LLVM's linker (Debian package lld) links the test programs and shared
+# libraries several times faster than the system's default one; used whenever
+# it is installed (both compilers accept it).
+option(PELLAR_USE_LLD "Link with LLVM's lld when it is installed" ON)
+if(PELLAR_USE_LLD)
+  find_program(PELLAR_LLD ld.lld)
+  if(PELLAR_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()

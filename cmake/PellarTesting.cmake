@@ -20,11 +20,20 @@ function(pellar_test_environment)
 endfunction()
 
 # pellar_add_tests(<library> <sources>...): the test program <library>_tests,
-# linked with the library and the project's test main. Each test runs in a
-# process of its own with HOME and the XDG folders inside a private temporary
-# folder (see testsupport/).
+# linked with the library and the project's test main. Each suite of tests
+# runs in a process of its own with HOME and the XDG folders inside a private
+# temporary folder (see testsupport/), registered as the test
+# <library>.<Suite>.
 function(pellar_add_tests lib)
   pellar_add_test_program(${lib} ${lib}_tests "" ${ARGN})
+endfunction()
+
+# pellar_add_isolated_tests(<library> <sources>...): as pellar_add_tests, for
+# tests that each need a process of their own (each builds the one
+# application object): every single test is a CTest test and a process.
+function(pellar_add_isolated_tests lib)
+  pellar_add_test_program(${lib} ${lib}_tests "" ${ARGN})
+  set_property(TARGET ${lib}_tests PROPERTY PELLAR_EACH_TEST TRUE)
 endfunction()
 
 # pellar_add_serial_tests(<library> <name> <sources>...): as above, as the
@@ -39,15 +48,25 @@ function(pellar_add_test_program lib target extra_properties)
   target_link_libraries(${target} PRIVATE ${lib} pellar_test_main pellar_options)
   target_compile_options(${target} PRIVATE ${PELLAR_TEST_COMPILE_OPTIONS})
   pellar_use_test_pch(${target})
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    TEST_PREFIX "${lib}."
-    PROPERTIES
-      ${extra_properties}
-      TIMEOUT ${PELLAR_TEST_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      ENVIRONMENT_MODIFICATION "${PELLAR_TEST_ENVIRONMENT_MODIFICATION}")
+  # One test per suite, found when ctest starts (cmake/PellarSuites.cmake).
+  set(properties "")
+  foreach(p IN LISTS extra_properties)
+    string(APPEND properties " [==[${p}]==]")
+  endforeach()
+  string(APPEND properties " TIMEOUT ${PELLAR_TEST_TIMEOUT}"
+    " ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen]==]"
+    " ENVIRONMENT_MODIFICATION [==[${PELLAR_TEST_ENVIRONMENT_MODIFICATION}]==]")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(PELLAR_SUITES_EXE [==[$<TARGET_FILE:${target}>]==])
+set(PELLAR_SUITES_PREFIX [==[${lib}.]==])
+set(PELLAR_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]==])
+set(PELLAR_SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(PELLAR_SUITES_PROPERTIES [===[${properties}]===])
+set(PELLAR_SUITES_EACH_TEST $<BOOL:$<TARGET_PROPERTY:${target},PELLAR_EACH_TEST>>)
+include([==[${PROJECT_SOURCE_DIR}/cmake/PellarSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # pellar_add_fuzz_target(<name> SOURCES <files> LIBS <libs> [CORPUS <dir>]):
@@ -90,5 +109,7 @@ function(pellar_add_benchmark name)
     set_tests_properties(${name}_smoke PROPERTIES LABELS bench TIMEOUT ${timeout}
       FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     pellar_test_environment(${name}_smoke)
+    # The brief run takes the benchmark's smaller workloads (bench/BenchSmoke.h).
+    set_property(TEST ${name}_smoke APPEND PROPERTY ENVIRONMENT_MODIFICATION "PELLAR_BENCH_SMOKE=set:1")
   endif()
 endfunction()

@@ -8,6 +8,9 @@ const UT_String kGeneral(u"General");
 const UT_String kFavourites(u"Favorite Prj List");
 
 using PrefsGUI = rmtest::ResourceTree;
+// The themes on offer are read once, when the preferences object is made: the
+// suite runs in a process of its own, so this test's folders are the ones read.
+using PrefsGUIThemes = rmtest::ResourceTree;
 
 TEST_F(PrefsGUI, FavouritesStopAtTheFirstEmptyAndAreStoredWithoutGaps)
 {
@@ -26,7 +29,7 @@ TEST_F(PrefsGUI, FavouritesStopAtTheFirstEmptyAndAreStoredWithoutGaps)
     EXPECT_EQ(prefs.LoadUserPref(kFavourites, UT_String(u"File2"), UT_String(u"-")), UT_String(u"-"));
 }
 
-TEST_F(PrefsGUI, ThemeAndIconSizeOutsideTheListsFallBack)
+TEST_F(PrefsGUIThemes, ThemeAndIconSizeOutsideTheListsFallBack)
 {
     QDir().mkpath(Path(QStringLiteral("Styles/dark")));
     PR_Preferences& prefs = PR_Preferences::GetInstance();
