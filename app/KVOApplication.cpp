@@ -198,25 +198,35 @@ void KVOApplication::Start(int argc, char** argv)
         splash->finish(m_mainWindow.get());
 }
 
+KVOApplication::CommandLine KVOApplication::ParseCommandLine(const QStringList& arguments)
+{
+    CommandLine line;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (i == 1 && argument == QLatin1String("layout"))
+            line.editLayout = true;
+        else if (argument.startsWith(QLatin1String("-style")))
+            line.styleSheetEditor = true;
+        else if (line.file.isEmpty() && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-')))
+            line.file = QFileInfo(argument).absoluteFilePath();
+    }
+    return line;
+}
+
 void KVOApplication::ReadCommandLine(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = ParseCommandLine(arguments);
+    m_editLayout = line.editLayout;
+    m_styleSheetEditor = line.styleSheetEditor;
+    // A file that is missing or no project still becomes the launch file:
+    // opening it fails and takes the open command's fallback.
     std::vector<PL_FileSpec> files;
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (i == 1 && argument == QLatin1String("layout")) {
-            m_editLayout = true;
-            continue;
-        }
-        if (argument.startsWith(QLatin1String("-style"))) {
-            m_styleSheetEditor = true;
-            continue;
-        }
-        if (argument.startsWith(QLatin1Char('-')) || !files.empty())
-            continue;
-        PL_FileSpec file;
-        if (file.IFileSpec(UT_String(QFileInfo(argument).absoluteFilePath())) == 0)
-            files.push_back(file);
-    }
+    PL_FileSpec file;
+    if (!line.file.isEmpty() && file.IFileSpec(UT_String(line.file)) == 0)
+        files.push_back(file);
     DoOpenDocument(files);
 }
 
@@ -375,6 +385,7 @@ KVOApplication::~KVOApplication()
     // TODO(app): the canvas frames, editor environments, timeline and
     // exposure sheet of the document GUI go here, before the menu bar.
     delete m_document;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DeleteMenus();
     delete m_menuBar;
     if (m_mainWindow) {
@@ -498,10 +509,19 @@ void KVOApplication::BuildMenus()
         last = menu;
     }
 
+    // The recent projects' submenu, looked for among the live menus (the
+    // replaced ones may still wait for their deletion).
     if (!m_menuBar->actions().isEmpty()) {
         const QString recentTitle = Text(u"IDS_MENU_RECENT_FILES").ToQString();
-        if (auto* recent = qobject_cast<QMenu*>(GUT_PopupMenu::FindItem(m_menuBar, recentTitle)))
-            m_recentFiles->ConnectToMenu(recent);
+        for (const auto& [name, element] : m_menus) {
+            QObject* found = element.m_menu && element.m_menu->title() == recentTitle
+                ? element.m_menu
+                : GUT_PopupMenu::FindItem(element.m_menu, recentTitle);
+            if (auto* recent = qobject_cast<QMenu*>(found)) {
+                m_recentFiles->ConnectToMenu(recent);
+                break;
+            }
+        }
     }
 
     // Linux has no application menu: About (and Preferences, when the

@@ -92,6 +92,17 @@ public:
     // introduction; other values nothing).
     void ScheduleFirstAction(int startup);
 
+    // What the program takes from the command line the toolkit left
+    // (the program's name first).
+    struct CommandLine
+    {
+        bool editLayout = false;
+        bool styleSheetEditor = false;
+        // Absolute; empty when no file was named.
+        QString file;
+    };
+    static CommandLine ParseCommandLine(const QStringList& arguments);
+
     // The language chosen among the program's localisations: the first of
     // the user's languages that the program has, else its first
     // localisation; empty when it has none.
