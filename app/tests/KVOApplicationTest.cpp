@@ -256,6 +256,19 @@ TEST_F(AppTest, ClosingTheLastWindowQuitsThroughTheQuestion)
     EXPECT_FALSE(app.GetMainWindow()->isVisible());
 }
 
+TEST_F(AppTest, QuitShortcutEndsTheProgram)
+{
+    KVOApplication& app = Start();
+    Settle();
+    ASSERT_TRUE(kvotest::ShowActive(*app.GetMainWindow()));
+    // A new project first, which rebuilds the menus.
+    QTest::keyClick(app.GetMainWindow(), Qt::Key_N, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Commands().back(), "OnFileNew()");
+    EXPECT_EQ(RunAndQuit([&] { QTest::keyClick(app.GetMainWindow(), Qt::Key_Q, Qt::ControlModifier); }), 0);
+    EXPECT_EQ(app.GetWorkingDocument(), nullptr);
+}
+
 TEST_F(AppTest, MenusComeInTheFixedOrderWithAboutOnce)
 {
     const std::filesystem::path resources = UsePrivateResources();
