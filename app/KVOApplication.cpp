@@ -187,12 +187,15 @@ void KVOApplication::Start(int argc, char** argv)
     if (PR_Preferences::GetInstance().PreferredStartup() == 0)
         CreateWelcomeScreen(m_mainWindow.get());
     SetUpCaches();
-    ScheduleFirstAction(PR_Preferences::GetInstance().PreferredStartup());
+    const bool makesDocument = ScheduleFirstAction(PR_Preferences::GetInstance().PreferredStartup());
 
     m_startUpFinished = true;
     connect(this, &QCoreApplication::aboutToQuit, this, &KVOApplication::OnQuit);
     connect(this, &QGuiApplication::commitDataRequest, this, &KVOApplication::OnCommitDataRequest);
-    BuildMenus();
+    // Without a first document the window shows the welcome screen's menus;
+    // a document builds its own right away.
+    if (!makesDocument)
+        BuildMenus();
     m_mainWindow->show();
     if (splash)
         splash->finish(m_mainWindow.get());
@@ -335,31 +338,31 @@ void KVOApplication::Post(const char* slot)
     QTimer::singleShot(0, this, [this, name] { QMetaObject::invokeMethod(this, name.constData()); });
 }
 
-void KVOApplication::ScheduleFirstAction(int startup)
+bool KVOApplication::ScheduleFirstAction(int startup)
 {
     if (m_launchFile.IsValid()) {
         Post("OnFileOpenRegistered()");
-        return;
+        return true;
     }
     switch (startup) {
     case 0:
         Post("OnOpenProjectWizard()");
-        break;
+        return false;
     case 1:
         Post("OpenLastDocuement()");
-        break;
+        return false;
     case 2:
         Post("OnFileOpen()");
-        break;
+        return false;
     case 3:
         Post("OnFileNewWizard()");
-        break;
+        return false;
     case 4:
         Post("OnFileNew()");
         Post("ShowIntroductionDlg()");
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 

@@ -89,8 +89,9 @@ public:
     // The first action of the run on a 0 ms timer: the launch file when there
     // is one, else by the start-up preference (0 project wizard, 1 last
     // project, 2 open dialog, 3 new-project wizard, 4 new project then the
-    // introduction; other values nothing).
-    void ScheduleFirstAction(int startup);
+    // introduction; other values nothing). True when that action makes a
+    // document, which builds its own menus.
+    bool ScheduleFirstAction(int startup);
 
     // What the program takes from the command line the toolkit left
     // (the program's name first).

@@ -53,6 +53,13 @@ protected:
 
 TEST(KVOAcceleratorHandler, SequenceFromTheEventsOwnModifiers)
 {
+    // Key events need the application's keyboard device.
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "the application needs a process of its own";
+    int argc = 1;
+    char name[] = "PellarApp_tests";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
     const struct
     {
         int key;
