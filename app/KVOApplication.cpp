@@ -582,10 +582,9 @@ void KVOApplication::OnCommitDataRequest(QSessionManager& manager)
     // log-out when the user cancels or the save fails.
     if (!m_document || !m_document->IsModified())
         return;
-    if (!manager.allowsInteraction()) {
-        manager.cancel();
+    // Without leave to ask, the log-out cannot be held up either.
+    if (!manager.allowsInteraction() && !manager.allowsErrorInteraction())
         return;
-    }
     m_askingToQuit = true;
     const bool closed = CloseWorkingDoc(true);
     m_askingToQuit = false;
