@@ -1,20 +1,25 @@
+#include "CScrollDrawView.h"
 #include "GUT_Action.h"
+#include "GUT_CmdUI.h"
 #include "KVOAppTestSupport.h"
 #include "KVODocument.h"
 #include "KVOMainWindow.h"
 #include "KVO_RecentFileList.h"
 #include "PR_Preferences.h"
+#include "VS_Framework.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QFile>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTextEdit>
 #include <QTimer>
@@ -69,6 +74,9 @@ TEST_F(AppTest, FirstActionsFollowTheStartUpPreference)
     EXPECT_TRUE(app.IsStartUpFinished());
     EXPECT_TRUE(app.GetMainWindow()->isVisible());
     EXPECT_EQ(app.GetPhase(), 2);
+    // The offscreen platform has no OpenGL: the QPainter back end draws.
+    EXPECT_FALSE(CScrollDrawView::s_useOpenGL);
+    EXPECT_NE(VS_Framework::m_pInst, nullptr);
 
     const struct
     {
@@ -267,6 +275,37 @@ TEST_F(AppTest, QuitShortcutEndsTheProgram)
     EXPECT_EQ(Commands().back(), "OnFileNew()");
     EXPECT_EQ(RunAndQuit([&] { QTest::keyClick(app.GetMainWindow(), Qt::Key_Q, Qt::ControlModifier); }), 0);
     EXPECT_EQ(app.GetWorkingDocument(), nullptr);
+}
+
+TEST_F(AppTest, SidePanelCommandsFollowThePageShown)
+{
+    QZApplication& app = Start();
+    Settle();
+    auto* stack = new QStackedWidget(app.GetMainWindow()->centralWidget());
+    stack->setObjectName(QStringLiteral("SidePanelStack"));
+    for (const char* name : {"DrawingToolsFrame", "ArtLibraryFrame"}) {
+        auto* frame = new QFrame(stack);
+        frame->setObjectName(QString::fromLatin1(name));
+        stack->addWidget(frame);
+    }
+    const auto state = [&app] {
+        GUT_CmdUI ui;
+        app.OnUpdateSwitchBetweenArtLibAndTools(&ui);
+        return ui;
+    };
+    EXPECT_FALSE(state().IsChecked());
+    EXPECT_EQ(state().GetText(), UT_LoadString(UT_String(u"IDS_SHOW_LIBRARY")));
+    app.OnShowArtLibrary();
+    app.OnShowArtLibrary();
+    EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("ArtLibraryFrame"));
+    EXPECT_TRUE(state().IsChecked());
+    EXPECT_EQ(state().GetText(), UT_LoadString(UT_String(u"IDS_SHOW_DRAWING_TOOLS")));
+    app.OnSwitchBetweenArtLibAndTools();
+    EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("DrawingToolsFrame"));
+    // Changed by another hand, the check mark follows the page shown.
+    stack->setCurrentIndex(1);
+    EXPECT_TRUE(state().IsChecked());
+    EXPECT_TRUE(state().IsEnabled());
 }
 
 TEST_F(AppTest, MenusComeInTheFixedOrderWithAboutOnce)
