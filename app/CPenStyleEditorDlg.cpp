@@ -27,6 +27,21 @@ namespace {
 // The smallest maximum size the panel lets a pen have.
 constexpr int kLeastMaximum = 5;
 
+// A size field that lets a number be typed digit by digit ("1" on the way to
+// "12") and shows the smallest size when editing ends below it.
+class SizeValidator : public QIntValidator
+{
+public:
+    using QIntValidator::QIntValidator;
+    void fixup(QString& input) const override
+    {
+        bool ok = false;
+        const int value = input.toInt(&ok);
+        if (!ok || value < bottom())
+            input = QString::number(bottom());
+    }
+};
+
 AS_DopeSheetId CurrentScene()
 {
     const CAnimationSetObj* set = CAnimationSetObj::s_pAS;
@@ -79,7 +94,7 @@ void CPenStyleEditorDlg::FinishCreate()
 
     ChangeMin(kLeastMaximum);
     if (m_maxLineEdit)
-        m_maxLineEdit->setValidator(new QIntValidator(kLeastMaximum, int(CPenStyle::PRESSURE_MAX), m_maxLineEdit));
+        m_maxLineEdit->setValidator(new SizeValidator(kLeastMaximum, int(CPenStyle::PRESSURE_MAX), m_maxLineEdit));
     if (m_smoothLineEdit)
         m_smoothLineEdit->setValidator(new QIntValidator(0, int(CPenStyle::SMOOTH_MAX), m_smoothLineEdit));
     if (m_maxSlider) {
@@ -140,13 +155,12 @@ void CPenStyleEditorDlg::OnMaxEdit(QString text)
 {
     // The validator lets texts through that could still become valid
     // ("1500" on the way to "150"): the pen never takes more than its limit.
-    int value = std::min(text.toInt(), int(CPenStyle::PRESSURE_MAX));
-    if (value < kLeastMaximum) {
-        value = kLeastMaximum;
-        // Without its signal: the field's new text is this same change.
-        const QSignalBlocker blocker(m_maxLineEdit);
-        m_maxLineEdit->setText(QString::number(value));
-    }
+    // A size below the least one ("1" on the way to "12") gives the pen the
+    // least size while the text stays as typed; the field shows the least size
+    // when editing ends (Return or leaving the field), which is no new change.
+    const int value = std::clamp(text.toInt(), kLeastMaximum, int(CPenStyle::PRESSURE_MAX));
+    if (int(m_workingPen->m_maxSize) == value)
+        return;
     ChangeMax(value);
     DoEditWithCommand(false, false);
 }

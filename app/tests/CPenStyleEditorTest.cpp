@@ -157,15 +157,25 @@ TEST_F(PenStyleEditorTest, TypedValuesMakeOneEntryEachAndSmallSizesBecomeFive)
     m_maxEdit->setFocus();
     m_maxEdit->selectAll();
     QTest::keyClick(m_maxEdit, Qt::Key_3);
+    EXPECT_EQ(Current().m_maxSize, 5u);
+    EXPECT_EQ(UndoEntries(), 1);
+    QTest::keyClick(m_maxEdit, Qt::Key_Return);
     EXPECT_EQ(m_maxEdit->text(), QStringLiteral("5"));
     EXPECT_EQ(Current().m_maxSize, 5u);
     EXPECT_EQ(UndoEntries(), 1);
+
+    // A size typed digit by digit through a small one.
+    m_maxEdit->selectAll();
+    QTest::keyClicks(m_maxEdit, QStringLiteral("12"));
+    EXPECT_EQ(m_maxEdit->text(), QStringLiteral("12"));
+    EXPECT_EQ(Current().m_maxSize, 12u);
+    EXPECT_EQ(UndoEntries(), 2);
 
     m_maxEdit->selectAll();
     QTest::keyClicks(m_maxEdit, QStringLiteral("9"));
     QTest::keyClicks(m_maxEdit, QStringLiteral("0"));
     EXPECT_EQ(Current().m_maxSize, 90u);
-    EXPECT_EQ(UndoEntries(), 3);
+    EXPECT_EQ(UndoEntries(), 4);
 
     // Smoothness stays within 0 to 10 and the size within 5 to 1000.
     m_smoothEdit->setFocus();

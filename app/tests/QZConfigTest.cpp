@@ -42,7 +42,10 @@ protected:
 } // namespace
 
 // One key of the product's table, named as its readers name it.
-#define ROW(key, value) {#key, UT_ConfigKey::key, value}
+#define ROW(key, value)                                                                                                \
+    {                                                                                                                  \
+#key, UT_ConfigKey::key, value                                                                                 \
+    }
 
 TEST_F(QZConfigTest, ProductValuesWinAndOtherKeysKeepTheirDefaults)
 {
@@ -164,11 +167,13 @@ TEST_F(QZConfigTest, IdentityTextsAndTheKeysMadeFromThem)
     EXPECT_EQ(Product().BuildProductName().utf8(), "Pellar");
     EXPECT_EQ(Product().GetVersionText().utf8(), "1.0");
     EXPECT_EQ(Product().Build_DD_MineType().utf8(), "application/pellar.dd");
-    EXPECT_EQ(Product().GetConfig(UT_ConfigKey::kRegistryHeader).utf8(), "Software\\Zarvex Animation Inc.\\Pellar 1.0\\");
+    EXPECT_EQ(
+        Product().GetConfig(UT_ConfigKey::kRegistryHeader).utf8(), "Software\\Zarvex Animation Inc.\\Pellar 1.0\\");
     EXPECT_EQ(Product().GetConfig(UT_ConfigKey::kProductName).utf8(), "Pellar");
     EXPECT_EQ(Product().GetConfig(UT_ConfigKey::kProductVersionName).utf8(), "Pellar1.0");
     EXPECT_EQ(Product().GetConfig(UT_ConfigKey::kDragMimeType).utf8(), "application/pellar.dd");
-    EXPECT_EQ(Product().GetConfig(UT_ConfigKey::kPrivateTempFolder).utf8(), std::string(std::getenv("XDG_CACHE_HOME")) + "/Pellar/");
+    EXPECT_EQ(Product().GetConfig(UT_ConfigKey::kPrivateTempFolder).utf8(),
+        std::string(std::getenv("XDG_CACHE_HOME")) + "/Pellar/");
     EXPECT_EQ(
         Product().ReplaceMacros(UT_String(u"%APPLICATION_NAME% %APPLICATION_VERSION_NUMBER%")).utf8(), "Pellar 1.0");
     EXPECT_TRUE(Product().IsProjectFile(UT_String(u"/home/someone/story.plp")));

@@ -1,0 +1,3 @@
+#include "CScrollDrawView.h"
+
+bool CScrollDrawView::s_useOpenGL = false;

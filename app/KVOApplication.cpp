@@ -1,0 +1,663 @@
+#include "KVOApplication.h"
+
+#include "BM_System.h"
+#include "CScrollDrawView.h"
+#include "CUI_ColorPickerCtrl.h"
+#include "GUT_Action.h"
+#include "GUT_FileDialog.h"
+#include "GUT_NullTarget.h"
+#include "GUT_PopupMenu.h"
+#include "KUI_ViewParser.h"
+#include "KVODocument.h"
+#include "KVOMacMenuTranslator.h"
+#include "KVOMainWindow.h"
+#include "KVO_AcceleratorHandler.h"
+#include "KVO_RecentFileList.h"
+#include "PR_Preferences.h"
+#include "PR_PrefsGUI.h"
+#include "PR_PrefsRend.h"
+#include "QT_Init.h"
+#include "RM_CoreResource.h"
+#include "RM_RenderResource.h"
+#include "UI_WidgetFactory.h"
+#include "UT_Config.h"
+#include "UT_ConfigKeys.h"
+#include "UT_FormatMessage.h"
+#include "UT_LoadString.h"
+#include "UT_MessageHandler.h"
+#include "UT_SimpleCacheMgr.h"
+#include "UT_SkinsManager.h"
+#include "UT_TimeUnits.h"
+#include "VS_BackEnds.h"
+#include "VS_Framework.h"
+#include "VYX_BuilderFactory.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QSessionManager>
+#include <QSplashScreen>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Start-up and the file commands tell the developer log what they do (off
+// unless "pellar.app.debug" is enabled).
+Q_LOGGING_CATEGORY(lcApp, "pellar.app", QtInfoMsg)
+
+// Cache types of the memory cache and the budget each starts with.
+constexpr int kBitmapBuffers = 1;
+constexpr int kShaders = 2;
+constexpr int kPainterImages = 3;
+constexpr int64_t kStartBudget = 1000;
+
+// Renderer preference values.
+constexpr int32_t kPainterRenderer = 13;
+constexpr int32_t kSoftwareRenderer = 15;
+
+UT_String Text(const char16_t* id)
+{
+    return UT_LoadString(UT_String(id));
+}
+
+// The program's localisations: English, the language of its base tables,
+// then every language folder of the resources that holds string tables.
+QStringList Localisations()
+{
+    QStringList names {QStringLiteral("English")};
+    const QDir root(QString::fromStdString(UT_ResourcesFolder()));
+    const QStringList folders = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& folder : folders) {
+        if (!QFileInfo::exists(root.filePath(folder + QStringLiteral("/Strings"))))
+            continue;
+        const QLocale::Language language = QLocale::codeToLanguage(folder);
+        const QString name = QLocale::languageToString(language);
+        if (language != QLocale::AnyLanguage && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+// The user's preferences document when it is there but cannot be read: it
+// is put aside (".bad") and the user is told once; the run goes on with
+// the defaults.
+void SetAsideUnreadablePreferences()
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Pellar/preferences.json");
+    QFile file(path);
+    if (!file.exists())
+        return;
+    bool readable = false;
+    if (file.open(QIODevice::ReadOnly)) {
+        QJsonParseError error {};
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        readable = error.error == QJsonParseError::NoError && document.isObject();
+        file.close();
+    }
+    if (readable)
+        return;
+    const QString aside = path + QStringLiteral(".bad");
+    QFile::remove(aside);
+    QFile::rename(path, aside);
+    UT_WarningMessage(UT_FormatMessage(Text(u"IDS_APP_PREFERENCES_UNREADABLE"), UT_String(aside)));
+}
+
+} // namespace
+
+KVOApplication::KVOApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    try {
+        Start(argc, argv);
+    } catch (const KVOStartUpFailure&) {
+        KUI_ViewParser::SetActionTable(nullptr);
+        throw;
+    } catch (const std::exception& error) {
+        // A damaged resource file or the like: the user hears of it here,
+        // while there is still an application to show a message.
+        KUI_ViewParser::SetActionTable(nullptr);
+        UT_MessageBox(UT_MessageHandler::kError, UT_String(),
+            UT_FormatMessage(Text(u"IDS_APP_START_FAILED"), UT_String(error.what())), UT_String(), UT_String(),
+            UT_String());
+        throw KVOStartUpFailure(error.what());
+    }
+}
+
+KVOApplication* KVOApplication::Instance()
+{
+    return qobject_cast<KVOApplication*>(QCoreApplication::instance());
+}
+
+void KVOApplication::Start(int argc, char** argv)
+{
+    UI_WidgetFactory::AddWidgetFactory();
+    ReadCommandLine(argc, argv);
+    ChooseLanguage();
+
+    // The splash screen stays up while the program starts.
+    std::unique_ptr<QSplashScreen> splash;
+    const QImage splashImage = RM_RenderResource::RM_LoadImage(UT_String(u"kvo_splash.png"));
+    if (!splashImage.isNull()) {
+        splash = std::make_unique<QSplashScreen>(QPixmap::fromImage(splashImage));
+        splash->show();
+    }
+
+    CheckMedia();
+    LoadPreferences();
+    AddApplicationFonts();
+    // What's This texts travel with the actions themselves (QWhatsThis);
+    // there is no help page factory to register.
+    CreateMainWindow();
+    // TODO(app): the style-sheet editor opens here when asked for
+    // (m_styleSheetEditor).
+    StartDrawingBackEnd();
+    UT_TimeUnits::GetInstance()->SetNumberingSystem(PR_Preferences::GetInstance().m_timeMeasurementUnit == 2
+            ? UT_TimeUnits::kSixteenFramesPerUnit
+            : UT_TimeUnits::kDecimal);
+
+    m_recentFiles = new KVO_RecentFileList(UT_String(u"Recent Files List"), UT_String(u"File%d"), 10, this);
+    m_recentFiles->ReadList();
+    connect(m_recentFiles, &KVO_RecentFileList::FileSelected, this, &KVOApplication::OpenRecent);
+
+    LoadActions(UT_String(u"actions.xml"));
+    m_accelerators.LoadSettings();
+    installEventFilter(this);
+
+    VYX_BuilderFactory::setActions(m_accelerators.GetSimpleActionMap());
+    VYX_BuilderFactory::registerBuilders();
+    KUI_ViewParser::SetActionTable(&m_accelerators);
+    // TODO(ColorPanels): register the colour sampling, preview and favourite
+    // colour builders.
+
+    // Start-up preference 0 asks for the welcome screen, which this product
+    // does not have (CreateWelcomeScreen gives none): the project wizard of
+    // the first action stands in for it.
+    if (PR_Preferences::GetInstance().PreferredStartup() == 0)
+        CreateWelcomeScreen(m_mainWindow.get());
+    SetUpCaches();
+    const bool makesDocument = ScheduleFirstAction(PR_Preferences::GetInstance().PreferredStartup());
+
+    m_startUpFinished = true;
+    connect(this, &QCoreApplication::aboutToQuit, this, &KVOApplication::OnQuit);
+    connect(this, &QGuiApplication::commitDataRequest, this, &KVOApplication::OnCommitDataRequest);
+    // Without a first document the window shows the welcome screen's menus;
+    // a document builds its own right away.
+    if (!makesDocument)
+        BuildMenus();
+    m_mainWindow->show();
+    if (splash)
+        splash->finish(m_mainWindow.get());
+}
+
+KVOApplication::CommandLine KVOApplication::ParseCommandLine(const QStringList& arguments)
+{
+    CommandLine line;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (i == 1 && argument == QLatin1String("layout"))
+            line.editLayout = true;
+        else if (argument.startsWith(QLatin1String("-style")))
+            line.styleSheetEditor = true;
+        else if (line.file.isEmpty() && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-')))
+            line.file = QFileInfo(argument).absoluteFilePath();
+    }
+    return line;
+}
+
+void KVOApplication::ReadCommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = ParseCommandLine(arguments);
+    m_editLayout = line.editLayout;
+    m_styleSheetEditor = line.styleSheetEditor;
+    // A file that is missing or no project still becomes the launch file:
+    // opening it fails and takes the open command's fallback.
+    std::vector<PL_FileSpec> files;
+    PL_FileSpec file;
+    if (!line.file.isEmpty() && file.IFileSpec(UT_String(line.file)) == 0)
+        files.push_back(file);
+    DoOpenDocument(files);
+}
+
+UT_String KVOApplication::ChooseLanguage(const QStringList& userLanguages, const QStringList& localisations)
+{
+    for (const QString& code : userLanguages) {
+        const QString name = QLocale::languageToString(QLocale(code).language());
+        if (localisations.contains(name))
+            return UT_String(name);
+    }
+    return localisations.isEmpty() ? UT_String() : UT_String(localisations.front());
+}
+
+void KVOApplication::ChooseLanguage()
+{
+    m_languageName = ChooseLanguage(QLocale::system().uiLanguages(), Localisations());
+    if (!m_languageName.empty() && m_languageName != UT_String(u"English"))
+        installTranslator(new KVOMacMenuTranslator(this));
+}
+
+void KVOApplication::CheckMedia()
+{
+    const auto fail = [](const char16_t* id) {
+        UT_MessageBox(UT_MessageHandler::kError, UT_String(), Text(id), UT_String(), UT_String(), UT_String());
+        throw KVOStartUpFailure("no quicktime");
+    };
+    if (QT_Init::InitQTML() != 0)
+        fail(u"ID_QUICKTIME_NOT_INSTALLED");
+    if (!QT_Init::CheckForImageCompresionMgr() || !BM_System::Initialize())
+        fail(u"ID_QUICKTIME_NOT_FULL");
+}
+
+void KVOApplication::LoadPreferences()
+{
+    SetAsideUnreadablePreferences();
+    RM_GuiResource::RM_InstallGuiResources();
+    PR_Preferences& preferences = PR_Preferences::GetInstance();
+    preferences.LoadAllPreferences();
+    UT_SkinsManager::GetInstance()->SetCurrentLocale(preferences.GetPreferredSkin(), m_languageName);
+    PR_PrefsGUI::GetInstance()->LoadAllPreferences();
+    PR_PrefsRend::GetInstance().LoadAllPreferences();
+    PR_PrefsGUI::GetInstance()->SetEditLayoutMode(m_editLayout);
+}
+
+void KVOApplication::AddApplicationFonts()
+{
+    QDir folder(QFileInfo(RM_CoreResource::RM_StyleSheetPath().ToQString()).absoluteFilePath());
+    if (!folder.cdUp() || !folder.cd(QStringLiteral("Fonts")))
+        return;
+    const QStringList fonts = folder.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+    for (const QString& font : fonts)
+        QFontDatabase::addApplicationFont(folder.filePath(font));
+}
+
+void KVOApplication::CreateMainWindow()
+{
+    GUT_NullTarget::Init();
+    m_mainWindow = std::make_unique<KVOMainWindow>();
+    // Linux has no application menu bar: the menu bar lives in the main
+    // window, which deletes it.
+    m_menuBar = new QMenuBar(m_mainWindow.get());
+    m_menuBar->setObjectName(QStringLiteral("MenuBar"));
+    m_mainWindow->setMenuBar(m_menuBar);
+    // TODO(app): the document's layout fills the window once the document
+    // GUI is built.
+    auto* central = new QWidget(m_mainWindow.get());
+    central->setObjectName(QStringLiteral("CentralFrame"));
+    m_mainWindow->setCentralWidget(central);
+    m_mainWindow->RestoreState();
+    m_mainWindow->show();
+}
+
+void KVOApplication::StartDrawingBackEnd()
+{
+    VS_InstallBackEnds();
+    const int32_t type = PR_Preferences::GetInstance().RendererType();
+    if (type == kPainterRenderer || type == kSoftwareRenderer) {
+        CScrollDrawView::s_useOpenGL = false;
+        if (type == kPainterRenderer ? VS_Framework::CreateCoreGraphicsFramework() : VS_Framework::CreateAGGFramework())
+            return;
+    }
+    // The canvases share the toolkit's global OpenGL context
+    // (Qt::AA_ShareOpenGLContexts, set by main).
+    if (VS_Framework::CreateOpenGLFramework()) {
+        CScrollDrawView::s_useOpenGL = true;
+        return;
+    }
+    // Without OpenGL (no display driver, the offscreen platform) the
+    // QPainter back end still draws.
+    qCWarning(lcApp) << "OpenGL is not available; drawing with QPainter";
+    CScrollDrawView::s_useOpenGL = false;
+    VS_Framework::CreateCoreGraphicsFramework();
+}
+
+void KVOApplication::SetUpCaches()
+{
+    UT_SimpleCacheMgr* caches = UT_SimpleCacheMgr::Instance();
+    for (const int type : {kBitmapBuffers, kShaders, kPainterImages})
+        caches->SetMaximumMemoryUsage(type, kStartBudget);
+    caches->SetMaximumTotalMemoryUsage(PR_Preferences::GetInstance().GetMaximumBitmapMemory());
+}
+
+void KVOApplication::Post(const char* slot)
+{
+    const QByteArray name(slot, static_cast<qsizetype>(qstrlen(slot) - 2));
+    QTimer::singleShot(0, this, [this, name] { QMetaObject::invokeMethod(this, name.constData()); });
+}
+
+bool KVOApplication::ScheduleFirstAction(int startup)
+{
+    if (m_launchFile.IsValid()) {
+        Post("OnFileOpenRegistered()");
+        return true;
+    }
+    switch (startup) {
+    case 0:
+        Post("OnOpenProjectWizard()");
+        return false;
+    case 1:
+        Post("OpenLastDocuement()");
+        return false;
+    case 2:
+        Post("OnFileOpen()");
+        return false;
+    case 3:
+        Post("OnFileNewWizard()");
+        return false;
+    case 4:
+        Post("OnFileNew()");
+        Post("ShowIntroductionDlg()");
+        return true;
+    default:
+        return false;
+    }
+}
+
+void KVOApplication::DoOpenDocument(const std::vector<PL_FileSpec>& files)
+{
+    if (files.empty() || activeModalWidget() || activePopupWidget())
+        return;
+    InitFor(files.front());
+    m_launchFile = files.front();
+    if (m_startUpFinished)
+        Post("OnFileOpenRegistered()");
+}
+
+KVOApplication::~KVOApplication()
+{
+    PR_Preferences::GetInstance().StoreAllPreferences();
+    PR_PrefsGUI::GetInstance()->StoreAllPreferences();
+    PR_PrefsRend::GetInstance().StoreAllPreferences();
+    m_accelerators.SaveSettings();
+    if (m_recentFiles)
+        m_recentFiles->WriteList();
+    CUI_ColorPickerCtrl::Destroy();
+    // TODO(app): the canvas frames, editor environments, timeline and
+    // exposure sheet of the document GUI go here, before the menu bar.
+    delete m_document;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DeleteMenus();
+    delete m_menuBar;
+    if (m_mainWindow) {
+        m_mainWindow->SaveState();
+        m_mainWindow.reset();
+    }
+    KUI_ViewParser::SetActionTable(nullptr);
+    VYX_BuilderFactory::setActions({});
+}
+
+bool KVOApplication::eventFilter(QObject* object, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    // The system's request to quit (or the last window closing) goes
+    // through the save question, which may refuse it.
+    if (object == this && (type == QEvent::Quit || type == QEvent::Close) && !m_quitting) {
+        if (m_mainWindow && m_mainWindow->isVisible()) {
+            m_mainWindow->raise();
+            m_mainWindow->activateWindow();
+        }
+        QTimer::singleShot(1, this, &KVOApplication::OnQuit);
+        return true;
+    }
+    return QApplication::eventFilter(object, event);
+}
+
+void KVOApplication::InitFor(const PL_FileSpec&) { }
+
+void KVOApplication::SetPhase(Phase phase)
+{
+    m_phase = phase;
+}
+
+void KVOApplication::TextToolBrushSizeToolSwapper(bool) { }
+
+QWidget* KVOApplication::CreateWelcomeScreen(QWidget*)
+{
+    return nullptr;
+}
+
+bool KVOApplication::SaveColorPots(const UT_String&)
+{
+    return false;
+}
+
+bool KVOApplication::RestoreColorPots(const UT_String&)
+{
+    return false;
+}
+
+bool KVOApplication::GetPreventShortcuts() const
+{
+    // TODO(DrawToolLib): also while the text tool types into the drawing.
+    if (const QWidget* focus = focusWidget()) {
+        for (const char* typing : {"QLineEdit", "QAbstractSpinBox", "QTextEdit", "QPlainTextEdit"}) {
+            if (focus->inherits(typing))
+                return true;
+        }
+    }
+    return activeModalWidget() || GUT_FileDialog::g_inFileDialog || activePopupWidget();
+}
+
+void KVOApplication::LoadActions(const UT_String& file)
+{
+    RM_GuiResource::RM_LoadActions(file, m_accelerators, m_menuBar);
+    if (!m_acceleratorHandler)
+        m_acceleratorHandler = new KVO_AcceleratorHandler(m_menuBar, this);
+}
+
+const std::vector<UT_String>& KVOApplication::MenuOrder()
+{
+    static const std::vector<UT_String> order {UT_String(u"File"), UT_String(u"Edit"), UT_String(u"View"),
+        UT_String(u"Tools"), UT_String(u"Library"), UT_String(u"Play"), UT_String(u"Pages"), UT_String(u"Goodies"),
+        UT_String(u"Help")};
+    return order;
+}
+
+void KVOApplication::DeleteMenus()
+{
+    for (auto& [name, element] : m_menus)
+        delete element.m_menu;
+    m_menus.clear();
+}
+
+void KVOApplication::BuildMenus()
+{
+    if (!m_menuBar)
+        return;
+    // Menus are rebuilt from their own commands: the old ones go once the
+    // command that asked has returned.
+    for (auto& [name, element] : m_menus) {
+        if (element.m_menu)
+            element.m_menu->deleteLater();
+    }
+    m_menus.clear();
+    m_menuBar->clear();
+
+    const char16_t* file = u"menuBarLevelWelcomeScreen.xml";
+    if (m_document)
+        file = m_phase == 1 ? u"menuBarLevelOne.xml" : m_phase == 2 ? u"menuBarLevelTwo.xml" : u"menuBarLevelThree.xml";
+    RM_GuiResource::RM_LoadMenus(UT_String(file), m_accelerators, m_menuBar, &m_menus);
+    m_menuBar->clear();
+
+    // A menu is named in its definition file by its string id
+    // ("IDS_MENU_FILE") or by its plain name.
+    QMenu* last = nullptr;
+    const std::vector<UT_String>& order = MenuOrder();
+    for (size_t position = 0; position < order.size(); ++position) {
+        const UT_String id = UT_String(u"IDS_MENU_") + UT_String(order[position].ToQString().toUpper());
+        auto found = m_menus.find(id);
+        if (found == m_menus.end())
+            found = m_menus.find(order[position]);
+        if (found == m_menus.end() || !found->second.m_menu)
+            continue;
+        QMenu* menu = found->second.m_menu;
+        const QList<QAction*> items = m_menuBar->actions();
+        QAction* before
+            = static_cast<qsizetype>(position) < items.size() ? items[static_cast<qsizetype>(position)] : nullptr;
+        m_menuBar->insertMenu(before, menu);
+        found->second.m_itemId = static_cast<int>(m_menuBar->actions().indexOf(menu->menuAction()));
+        last = menu;
+    }
+
+    // The recent projects' submenu, looked for among the live menus (the
+    // replaced ones may still wait for their deletion).
+    if (!m_menuBar->actions().isEmpty()) {
+        const QString recentTitle = Text(u"IDS_MENU_RECENT_FILES").ToQString();
+        for (const auto& [name, element] : m_menus) {
+            QObject* found = element.m_menu && element.m_menu->title() == recentTitle
+                ? element.m_menu
+                : GUT_PopupMenu::FindItem(element.m_menu, recentTitle);
+            if (auto* recent = qobject_cast<QMenu*>(found)) {
+                m_recentFiles->ConnectToMenu(recent);
+                break;
+            }
+        }
+    }
+
+    // Linux has no application menu: About (and Preferences, when the
+    // product has them) go to the last menu, once per run.
+    if (m_firstMenuLoad && last) {
+        m_firstMenuLoad = false;
+        const UT_Config* config = UT_Config::Instance();
+        if (config && config->GetConfig(UT_ConfigKey::kPreferencesDialog)) {
+            if (GUT_Action* preferences = m_accelerators.GetAction(QStringLiteral("showPreferences")))
+                if (!last->actions().contains(preferences->GetQAction()))
+                    last->addAction(preferences->GetQAction());
+        }
+        if (GUT_Action* about = m_accelerators.GetAction(QStringLiteral("appAbout")))
+            if (!last->actions().contains(about->GetQAction()))
+                last->addAction(about->GetQAction());
+    }
+    // TODO(UtilitiesGUI): hand the "Goodies", "Language" and "Skin" menus to
+    // their drop-down handlers once those exist.
+}
+
+bool KVOApplication::CloseWorkingDoc(bool ask)
+{
+    // TODO(app): the file commands close the document GUI with it.
+    if (!m_document)
+        return true;
+    if (ask && m_document->IsModified()) {
+        const int answer = UT_AskSaveChange(m_askingToQuit, m_document->GetTitle(), UT_String());
+        if (answer == 0)
+            return false;
+        if (answer == 1 && !m_document->save())
+            return false;
+    }
+    GUT_NullTarget::SetActiveDocument(nullptr);
+    delete m_document;
+    return true;
+}
+
+void KVOApplication::OnQuit()
+{
+    if (activeModalWidget() || activePopupWidget())
+        return;
+    m_askingToQuit = true;
+    const bool closed = CloseWorkingDoc(true);
+    m_askingToQuit = false;
+    if (!closed)
+        return;
+    disconnect(this, &QCoreApplication::aboutToQuit, this, &KVOApplication::OnQuit);
+    m_quitting = true;
+    QCoreApplication::exit(0);
+}
+
+void KVOApplication::OnCommitDataRequest(QSessionManager& manager)
+{
+    // The desktop is logging out: ask about unsaved work, and refuse the
+    // log-out when the user cancels or the save fails.
+    if (!m_document || !m_document->IsModified())
+        return;
+    // Without leave to ask, the log-out cannot be held up either.
+    if (!manager.allowsInteraction() && !manager.allowsErrorInteraction())
+        return;
+    m_askingToQuit = true;
+    const bool closed = CloseWorkingDoc(true);
+    m_askingToQuit = false;
+    manager.release();
+    if (!closed)
+        manager.cancel();
+}
+
+void KVOApplication::OnHelp() { }
+
+void KVOApplication::OnAppAbout()
+{
+    // TODO(StartUpDialogsUI): show the about box.
+}
+
+void KVOApplication::OnShowPreferences()
+{
+    // This product has no preferences dialog (configuration key 39 is off).
+    const UT_Config* config = UT_Config::Instance();
+    if (!config || !config->GetConfig(UT_ConfigKey::kPreferencesDialog))
+        return;
+    // TODO(app): open the preferences dialog.
+}
+
+// TODO(app): the project file commands below stand in for the real ones
+// until projects can be created, opened and saved.
+void KVOApplication::OnFileNew()
+{
+    qCDebug(lcApp) << "file command OnFileNew()";
+    if (!CloseWorkingDoc(true))
+        return;
+    m_document = new KVODocument(this);
+    GUT_NullTarget::SetActiveDocument(m_document);
+    BuildMenus();
+}
+
+void KVOApplication::OnFileOpen()
+{
+    qCDebug(lcApp) << "file command OnFileOpen()";
+}
+
+void KVOApplication::OnFileOpenRegistered()
+{
+    qCDebug(lcApp) << "file command OnFileOpenRegistered()";
+    // Opening projects is not there yet: like a failed open, the launch
+    // file falls back to a new project.
+    m_launchFile = PL_FileSpec();
+    OnFileNew();
+}
+
+void KVOApplication::OpenLastDocuement()
+{
+    qCDebug(lcApp) << "file command OpenLastDocuement()";
+}
+
+void KVOApplication::OnFileNewWizard()
+{
+    qCDebug(lcApp) << "file command OnFileNewWizard()";
+}
+
+void KVOApplication::OnOpenProjectWizard()
+{
+    qCDebug(lcApp) << "file command OnOpenProjectWizard()";
+}
+
+void KVOApplication::ShowIntroductionDlg()
+{
+    qCDebug(lcApp) << "file command ShowIntroductionDlg()";
+    // TODO(StartUpDialogsUI): show the introduction dialog when the
+    // preference asks for it.
+}
+
+void KVOApplication::OpenRecent(int index)
+{
+    qCDebug(lcApp) << "file command OpenRecent()" << index;
+}
