@@ -1,0 +1,66 @@
+#pragma once
+
+#include "AS_DopeSheetId.h"
+#include "C3DPoint.h"
+#include "DopeSheetLevelId.h"
+#include "UT_Command.h"
+#include "UT_String.h"
+
+#include <cstdint>
+
+class AS_PegLevelBase;
+class CAnimationSetObj;
+
+// Sets one key of a peg's rotation, pivot or scale curves at a frame,
+// creating it first when there is none, or removes that key.
+class DC_UpdateSplineCommand : public UT_Command
+{
+public:
+    enum enSplineDataType : int32_t
+    {
+        kRotation = 0,
+        kPivot = 1,
+        kScale = 2,
+        kScaleEW = 3,
+        kScaleNS = 4
+    };
+
+    struct unSplineData_t
+    {
+        // The key of the rotation or pivot curve; -1: the key at the frame.
+        int16_t m_key = -1;
+        // Scene frame of the key when the key index is -1.
+        int32_t m_frame = 0;
+        // With key -1: remove the key at the frame instead of setting it.
+        bool m_remove = false;
+        double m_value = 0.0;
+        C3DPoint m_point;
+        int16_t m_keyNS = -1;
+        int16_t m_keyEW = -1;
+        bool m_removeNS = false;
+        bool m_removeEW = false;
+        double m_valueNS = 0.0;
+        double m_valueEW = 0.0;
+    };
+
+    DC_UpdateSplineCommand(CAnimationSetObj* set, DopeSheetLevelId levelId, enSplineDataType kind,
+        const unSplineData_t& data, const AS_DopeSheetId& scene);
+    ~DC_UpdateSplineCommand() override;
+
+    // Null, changing nothing, without the peg or the curves the kind
+    // addresses, with a key index the curve lacks or a value out of bounds.
+    UT_Command* Execute() override;
+    void RestoreContext() override;
+    UT_String GetLabel() const;
+
+    const unSplineData_t& GetData() const { return m_data; }
+
+private:
+    bool DataFits(AS_PegLevelBase& peg) const;
+
+    CAnimationSetObj* m_animationSet;
+    DopeSheetLevelId m_levelId;
+    enSplineDataType m_kind;
+    unSplineData_t m_data;
+    AS_DopeSheetId m_sceneId;
+};
