@@ -107,35 +107,18 @@ bool DC_UpdateSplineCommand::DataFits(AS_PegLevelBase& peg) const
 UT_Command* DC_UpdateSplineCommand::Execute()
 {
     AS_PegLevelBase* peg = FindPeg(m_animationSet, m_levelId);
-    if (!peg || !DataFits(*peg))
+    if (!peg)
+        return NothingChanged();
+    if (m_restore)
+        return Restore(*peg);
+    if (!DataFits(*peg))
         return NothingChanged();
     const double frame = m_data.m_frame;
     const double r = frame - peg->GetStartFrame();
 
-    // The reverse, from the curves as they stand.
-    unSplineData_t reverse = m_data;
-    if (m_kind == kPivot) {
-        C3DFunction* pivot = peg->GetPegPivotPoint();
-        if (m_data.m_key == -1) {
-            reverse.m_remove = pivot->GetKeyPointNumber(r) == -1;
-            reverse.m_point = peg->GetPegPivotPointValueAt(frame, false);
-        } else {
-            reverse.m_point = pivot->GetFunctionPoint(m_data.m_key)->m_position;
-        }
-    }
-    CurveRef reverseCurves[2];
-    const int count = CurvesOf(m_kind, *peg, reverse, reverseCurves);
-    for (int i = 0; i < count; ++i) {
-        const CurveRef& c = reverseCurves[i];
-        if (*c.key == -1) {
-            *c.remove = c.curve->GetKeyPointNumber(r) == -1;
-            *c.value = (peg->*c.valueAt)(frame);
-        } else {
-            *c.remove = false;
-            *c.value = c.curve->GetFunctionPoint(*c.key)->GetValue();
-        }
-    }
-
+    std::unique_ptr<DC_UpdateSplineCommand> reverse(MakeRestore(*peg));
+    CurveRef curves[2];
+    const int count = CurvesOf(m_kind, *peg, m_data, curves);
     if (m_kind == kPivot) {
         C3DFunction* pivot = peg->GetPegPivotPoint();
         if (m_data.m_key == -1 && m_data.m_remove) {
@@ -154,8 +137,6 @@ UT_Command* DC_UpdateSplineCommand::Execute()
                 pivot->MovePoint(m_data.m_key, m_data.m_point, out);
         }
     }
-    CurveRef curves[2];
-    CurvesOf(m_kind, *peg, m_data, curves);
     for (int i = 0; i < count; ++i) {
         const CurveRef& c = curves[i];
         if (*c.key == -1 && *c.remove) {
@@ -174,5 +155,54 @@ UT_Command* DC_UpdateSplineCommand::Execute()
             c.curve->MovePoint(*c.key, value, out);
     }
     SendNotice(m_animationSet, FindLevel(m_animationSet, m_levelId), AS_DopeSheetUpdateData::kPegChanged);
-    return new DC_UpdateSplineCommand(m_animationSet, m_levelId, m_kind, reverse, m_sceneId);
+    return reverse.release();
+}
+
+DC_UpdateSplineCommand* DC_UpdateSplineCommand::MakeRestore(AS_PegLevelBase& peg) const
+{
+    auto* reverse = new DC_UpdateSplineCommand(m_animationSet, m_levelId, m_kind, m_data, m_sceneId);
+    reverse->m_restore = true;
+    reverse->m_curves = std::make_unique<Curves>();
+    Curves& c = *reverse->m_curves;
+    const auto copy = [](const CFunctionBase* curve) {
+        return curve ? std::unique_ptr<CFunctionBase>(curve->Duplicate(true)) : nullptr;
+    };
+    switch (m_kind) {
+    case kRotation:
+        c.m_rotation = copy(peg.GetPegRotationAngle());
+        break;
+    case kPivot:
+        c.m_pivot.reset(peg.GetPegPivotPoint()->Duplicate(true));
+        c.m_pivot->ClearDiscretization();
+        break;
+    case kScale:
+        c.m_scaleNS = copy(peg.GetPegScaleNS());
+        c.m_scaleEW = copy(peg.GetPegScaleEW());
+        break;
+    case kScaleEW:
+        c.m_scaleEW = copy(peg.GetPegScaleEW());
+        break;
+    case kScaleNS:
+        c.m_scaleNS = copy(peg.GetPegScaleNS());
+        break;
+    }
+    return reverse;
+}
+
+UT_Command* DC_UpdateSplineCommand::Restore(AS_PegLevelBase& peg)
+{
+    if (!m_curves)
+        return NothingChanged();
+    Curves& c = *m_curves;
+    if (c.m_rotation)
+        peg.SetPegRotationAngle(c.m_rotation.release());
+    if (c.m_scaleNS)
+        peg.SetPegScaleNS(c.m_scaleNS.release());
+    if (c.m_scaleEW)
+        peg.SetPegScaleEW(c.m_scaleEW.release());
+    if (c.m_pivot)
+        peg.SetPegPivotPoint(c.m_pivot.release());
+    m_curves.reset();
+    SendNotice(m_animationSet, FindLevel(m_animationSet, m_levelId), AS_DopeSheetUpdateData::kPegChanged);
+    return new DC_UpdateSplineCommand(m_animationSet, m_levelId, m_kind, m_data, m_sceneId);
 }

@@ -7,12 +7,18 @@
 #include "UT_String.h"
 
 #include <cstdint>
+#include <memory>
 
 class AS_PegLevelBase;
+class C3DFunction;
 class CAnimationSetObj;
+class CFunctionBase;
 
 // Sets one key of a peg's rotation, pivot or scale curves at a frame,
-// creating it first when there is none, or removes that key.
+// creating it first when there is none, or removes that key. Its reverse
+// puts back copies of the curves it addressed, taken before the change:
+// a key created and removed again would leave its neighbours' handles as
+// the creation had moved them.
 class DC_UpdateSplineCommand : public UT_Command
 {
 public:
@@ -46,6 +52,8 @@ public:
     DC_UpdateSplineCommand(CAnimationSetObj* set, DopeSheetLevelId levelId, enSplineDataType kind,
         const unSplineData_t& data, const AS_DopeSheetId& scene);
     ~DC_UpdateSplineCommand() override;
+    DC_UpdateSplineCommand(const DC_UpdateSplineCommand&) = delete;
+    DC_UpdateSplineCommand& operator=(const DC_UpdateSplineCommand&) = delete;
 
     // Null, changing nothing, without the peg or the curves the kind
     // addresses, with a key index the curve lacks or a value out of bounds.
@@ -57,6 +65,20 @@ public:
 
 private:
     bool DataFits(AS_PegLevelBase& peg) const;
+    // The reverse: copies of the addressed curves as they stand; running
+    // it installs them and returns this command's data as its reverse.
+    DC_UpdateSplineCommand* MakeRestore(AS_PegLevelBase& peg) const;
+    UT_Command* Restore(AS_PegLevelBase& peg);
+
+    struct Curves
+    {
+        std::unique_ptr<CFunctionBase> m_rotation;
+        std::unique_ptr<CFunctionBase> m_scaleNS;
+        std::unique_ptr<CFunctionBase> m_scaleEW;
+        std::unique_ptr<C3DFunction> m_pivot;
+    };
+    bool m_restore = false;
+    std::unique_ptr<Curves> m_curves;
 
     CAnimationSetObj* m_animationSet;
     DopeSheetLevelId m_levelId;

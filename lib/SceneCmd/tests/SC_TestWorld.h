@@ -13,6 +13,7 @@
 #include "UT_UndoRedoManager.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,12 +93,25 @@ protected:
     // The level's whole record.
     std::vector<unsigned char> Record(int32_t id)
     {
+        // The record keeps what the path's samples give: sampled first, as
+        // any view would before a save.
+        if (AS_PegLevelBase* peg = Scene()->GetLevelPtr(id)->AsPegLevel())
+            if (C3DFunction* path = peg->GetPegMotionPath())
+                path->DiscretizeCurve(false);
         DB_MemFile file;
         {
             CPersistentStore store(&file, true);
             Scene()->GetLevelPtr(id)->Store(store);
         }
         return std::vector<unsigned char>(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+    }
+
+    static std::string FirstDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+    {
+        size_t i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i])
+            ++i;
+        return std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size());
     }
 
     CAnimationSetObj m_set;
