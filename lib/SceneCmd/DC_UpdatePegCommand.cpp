@@ -209,6 +209,16 @@ void DC_UpdatePegCommand::RestoreVeloFunction(stPegData_t& data, AS_PegLevelBase
     peg->SetPegVelocity(data.m_functions.m_velocity.release());
 }
 
+void DC_UpdatePegCommand::RestoreLoop(AS_PegLevelBase& peg, int32_t type, double value, bool on)
+{
+    // The value as it was stored: a loop until a frame raises a value set
+    // below the end of the animation.
+    peg.SetLoopType(AS_PegLevelBase::kLoopCycles);
+    peg.SetLoopValue(Truncated(value));
+    peg.SetLoopType(static_cast<AS_PegLevelBase::enPegLoopTypes_t>(type));
+    peg.SetLoopFlag(on);
+}
+
 void DC_UpdatePegCommand::makePegDirty(AS_PegLevelBase* peg)
 {
     if (auto* path = dynamic_cast<CCatmullCurve*>(peg->GetPegMotionPath()))
@@ -285,6 +295,7 @@ UT_Command* DC_UpdatePegCommand::Execute()
         return NothingChanged();
     stPegData_t reverseData;
     enPegDataType reverseKind = m_kind;
+    const bool loopBefore = peg->GetPegProperties().m_loop;
     Apply(*peg, reverseKind, reverseData);
     reverseData.m_noSnapping = m_data.m_noSnapping;
 
@@ -294,7 +305,10 @@ UT_Command* DC_UpdatePegCommand::Execute()
     else if (m_kind == kMotion)
         notice = AS_DopeSheetUpdateData::kMotionPathPointsChanged;
     SendNotice(m_animationSet, FindLevel(m_animationSet, m_levelId), notice);
-    return new DC_UpdatePegCommand(m_animationSet, m_levelId, reverseKind, std::move(reverseData), m_sceneId);
+    auto* reverse = new DC_UpdatePegCommand(m_animationSet, m_levelId, reverseKind, std::move(reverseData), m_sceneId);
+    if (m_kind == kRestoreRetime)
+        reverse->m_retimeLoop = loopBefore;
+    return reverse;
 }
 
 template <class Install>
@@ -330,7 +344,11 @@ void DC_UpdatePegCommand::Apply(AS_PegLevelBase& peg, enPegDataType& rk, stPegDa
         break;
     case kLoopValue:
         r.m_value1 = props.m_loopValue;
-        peg.SetLoopValue(Truncated(d.m_value1));
+        r.m_flag3 = true;
+        if (d.m_flag3)
+            RestoreLoop(peg, props.m_loopType, d.m_value1, props.m_loop);
+        else
+            peg.SetLoopValue(Truncated(d.m_value1));
         break;
     case kExtend:
         // The reverse also puts back the start frame (a duration of 0 moves
@@ -340,6 +358,7 @@ void DC_UpdatePegCommand::Apply(AS_PegLevelBase& peg, enPegDataType& rk, stPegDa
         r.m_startFrame = props.m_startFrame;
         r.m_loopType = props.m_loopType;
         r.m_value1 = props.m_loopValue;
+        r.m_flag1 = props.m_loop;
         r.m_flag3 = true;
         BackupAllFunctions(r, &peg);
         if (peg.GetLoopFlag()) {
@@ -367,8 +386,7 @@ void DC_UpdatePegCommand::Apply(AS_PegLevelBase& peg, enPegDataType& rk, stPegDa
         RestoreAllFunctions(d, &peg);
         if (d.m_flag3) {
             peg.SetStartFrame(d.m_startFrame);
-            peg.SetLoopType(static_cast<AS_PegLevelBase::enPegLoopTypes_t>(d.m_loopType));
-            peg.SetLoopValue(Truncated(d.m_value1));
+            RestoreLoop(peg, d.m_loopType, d.m_value1, d.m_flag1);
         }
         break;
     case kRotation:
@@ -405,8 +423,9 @@ void DC_UpdatePegCommand::Apply(AS_PegLevelBase& peg, enPegDataType& rk, stPegDa
     case kScaleEW:
     case kRestoreScaleEW:
         rk = kRestoreScaleEW;
+        // The reverse puts back the north-south curve it replaced, when it
+        // replaced it, rather than copying the east-west curve again.
         BackupVeloFunction(r, &peg);
-        r.m_flag1 = peg.GetProportionalScaling();
         if (m_kind == kScaleEW) {
             WithSnapping(peg, eSPFunctionScaleEW, [&] {
                 r.m_function = peg.SetPegScaleEW(d.m_function.release());
@@ -424,8 +443,12 @@ void DC_UpdatePegCommand::Apply(AS_PegLevelBase& peg, enPegDataType& rk, stPegDa
             r.m_functions.m_scaleNS = peg.SetPegScaleNS(peg.GetPegScaleEW()->Duplicate(true));
         break;
     case kVelocity:
+        // The reverse puts the curve back as it was, without fitting it to
+        // the motion again; so does the redo.
+        r.m_flag3 = true;
         r.m_function = peg.SetPegVelocity(d.m_function.release());
-        common->adjustVelocity(true);
+        if (!d.m_flag3)
+            common->adjustVelocity(true);
         makePegDirty(&peg);
         break;
     case kPivot:
@@ -488,16 +511,23 @@ void DC_UpdatePegCommand::Apply(AS_PegLevelBase& peg, enPegDataType& rk, stPegDa
         break;
     }
     case kStaticScaleEW:
-        r.m_value1 = peg.GetPegStaticScaleEW();
-        peg.SetPegStaticScaleEW(d.m_value1);
-        if (peg.GetProportionalScaling())
-            peg.SetPegStaticScaleNS(d.m_value1);
-        break;
     case kStaticScaleNS:
-        r.m_value1 = peg.GetPegStaticScaleNS();
-        peg.SetPegStaticScaleNS(d.m_value1);
-        if (peg.GetProportionalScaling())
-            peg.SetPegStaticScaleEW(d.m_value1);
+        // With proportional scaling a scale sets both: the reverse sets both
+        // back as they were.
+        r.m_value1 = m_kind == kStaticScaleEW ? peg.GetPegStaticScaleEW() : peg.GetPegStaticScaleNS();
+        r.m_staticScaleEW = peg.GetPegStaticScaleEW();
+        r.m_staticScaleNS = peg.GetPegStaticScaleNS();
+        r.m_flag3 = true;
+        if (d.m_flag3) {
+            peg.SetPegStaticScaleEW(d.m_staticScaleEW);
+            peg.SetPegStaticScaleNS(d.m_staticScaleNS);
+        } else {
+            const bool both = peg.GetProportionalScaling();
+            if (m_kind == kStaticScaleEW || both)
+                peg.SetPegStaticScaleEW(d.m_value1);
+            if (m_kind == kStaticScaleNS || both)
+                peg.SetPegStaticScaleNS(d.m_value1);
+        }
         break;
     case kStaticRotation:
         r.m_value1 = peg.GetPegStaticRotation();
@@ -551,18 +581,27 @@ void DC_UpdatePegCommand::Apply(AS_PegLevelBase& peg, enPegDataType& rk, stPegDa
         r.m_flag2 = d.m_flag2;
         r.m_value2 = d.m_value2;
         peg.SetLoopFlag(false);
-        peg.SetStartFrame(d.m_startFrame);
+        // The duration first: a duration of 0 moves the start frame.
         peg.SetPegDuration(d.m_duration);
+        peg.SetStartFrame(d.m_startFrame);
         RestoreAllFunctions(d, &peg);
-        peg.SetLoopType(static_cast<AS_PegLevelBase::enPegLoopTypes_t>(d.m_loopType));
-        peg.SetLoopValue(Truncated(d.m_value1));
-        peg.SetLoopFlag(d.m_flag3);
+        RestoreLoop(peg, d.m_loopType, d.m_value1, d.m_flag3);
         break;
     case kStartAndDuration:
+        // A duration of one frame or less drops the loop flag: the reverse
+        // sets it back.
         r.m_startFrame = props.m_startFrame;
         r.m_duration = peg.GetPegDuration();
-        peg.SetStartFrame(d.m_startFrame);
-        peg.SetPegDuration(d.m_duration);
+        r.m_flag1 = true;
+        r.m_flag3 = props.m_loop;
+        if (d.m_flag1) {
+            peg.SetPegDuration(d.m_duration);
+            peg.SetStartFrame(d.m_startFrame);
+            peg.SetLoopFlag(d.m_flag3);
+        } else {
+            peg.SetStartFrame(d.m_startFrame);
+            peg.SetPegDuration(d.m_duration);
+        }
         break;
     case kNothing:
         break;
@@ -584,6 +623,7 @@ void DC_UpdatePegCommand::Apply(AS_PegLevelBase& peg, enPegDataType& rk, stPegDa
         r.m_duration = peg.GetProportionalScaling() ? 1 : 0;
         r.m_startFrame = peg.GetPegDuration();
         r.m_frame = props.m_startFrame;
+        r.m_flag3 = props.m_loop;
         BackupAllFunctions(r, &peg);
         common->InitializePegCommon(0, true);
         peg.SetStartFrame(0);
@@ -613,6 +653,8 @@ void DC_UpdatePegCommand::Apply(AS_PegLevelBase& peg, enPegDataType& rk, stPegDa
         peg.SetVelocityScalingLink(d.m_flag1);
         peg.SetPivotAppliesToScaling(d.m_flag2);
         peg.SetProportionalScaling(d.m_duration != 0);
+        // An empty animation drops the loop flag.
+        peg.SetLoopFlag(d.m_flag3);
         break;
     case kClearKeys: {
         rk = kRestoreClearKeys;
@@ -660,14 +702,14 @@ void DC_UpdatePegCommand::Apply(AS_PegLevelBase& peg, enPegDataType& rk, stPegDa
         r.m_startFrame = peg.GetPegDuration();
         r.m_loopType = props.m_loopType;
         r.m_value1 = props.m_loopValue;
+        r.m_flag1 = props.m_loop;
         if (m_kind == kAddRemoveExposure) {
             AddRemoveExposure(peg);
         } else {
             RestoreAllFunctions(d, &peg);
-            peg.SetStartFrame(d.m_duration);
             peg.SetPegDuration(d.m_startFrame);
-            peg.SetLoopType(static_cast<AS_PegLevelBase::enPegLoopTypes_t>(d.m_loopType));
-            peg.SetLoopValue(Truncated(d.m_value1));
+            peg.SetStartFrame(d.m_duration);
+            RestoreLoop(peg, d.m_loopType, d.m_value1, d.m_flag1);
         }
         break;
     case kConstantZ: {
@@ -717,7 +759,7 @@ void DC_UpdatePegCommand::Retime(AS_PegLevelBase& peg)
         loop = v > 1;
         break;
     }
-    peg.SetLoopFlag(loop);
+    peg.SetLoopFlag(m_retimeLoop.value_or(loop));
     makePegDirty(&peg);
 }
 

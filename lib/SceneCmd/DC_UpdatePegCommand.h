@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class AS_PegLevelBase;
 class CAnimationSetObj;
@@ -120,8 +121,12 @@ public:
         std::unique_ptr<C3DFunction> m_3DFunction;
         bool m_flag1 = false;
         bool m_flag2 = false;
-        // Loop flag to restore (27); clear scale keys (33); the start frame
-        // and loop settings travel too (5, 38).
+        // Loop flag to restore (27, 32, and 28 with flag 1); clear scale
+        // keys (33); the start frame and loop settings, the loop flag in
+        // flag 1, travel too (5); the velocity is installed as it is,
+        // without fitting it to the motion (10); both static scales are set
+        // from the static scale fields (21, 22); the loop value is stored as
+        // given (3).
         bool m_flag3 = false;
         double m_staticScaleEW = 1.0;
         double m_staticScaleNS = 1.0;
@@ -163,6 +168,8 @@ public:
     static void RestoreAllFunctions(stPegData_t& data, AS_PegLevelBase* peg);
     static void RestoreVeloFunction(stPegData_t& data, AS_PegLevelBase* peg);
     static void makePegDirty(AS_PegLevelBase* peg);
+    // Loop type, value (stored as it was given) and flag.
+    static void RestoreLoop(AS_PegLevelBase& peg, int32_t type, double value, bool on);
 
 private:
     bool DataFits(AS_PegLevelBase& peg) const;
@@ -178,5 +185,8 @@ private:
     DopeSheetLevelId m_levelId;
     enPegDataType m_kind;
     stPegData_t m_data;
+    // The loop flag a re-time that redoes one sets, in place of the rule
+    // on the loop value (which the loop value stored may no longer meet).
+    std::optional<bool> m_retimeLoop;
     AS_DopeSheetId m_sceneId;
 };

@@ -93,11 +93,13 @@ protected:
     // The level's whole record.
     std::vector<unsigned char> Record(int32_t id)
     {
-        // The record keeps what the path's samples give: sampled first, as
-        // any view would before a save.
-        if (AS_PegLevelBase* peg = Scene()->GetLevelPtr(id)->AsPegLevel())
+        // The record as any read leaves it: the path's samples taken, and a
+        // loop flag on an animation of one frame dropped.
+        if (AS_PegLevelBase* peg = Scene()->GetLevelPtr(id)->AsPegLevel()) {
             if (C3DFunction* path = peg->GetPegMotionPath())
-                path->DiscretizeCurve(false);
+                path->DiscretizeCurve(true);
+            peg->GetLoopFlag();
+        }
         DB_MemFile file;
         {
             CPersistentStore store(&file, true);
