@@ -269,6 +269,18 @@ TEST_F(DCUpdatePeg, SendsOneScenePlanningNoticeOfItsKind)
     EXPECT_TRUE(Command(DC_UpdatePegCommand::kRetime).GetLabel().empty());
 }
 
+TEST_F(DCUpdatePeg, UndoShowsTheCommandsSceneFirst)
+{
+    Data data;
+    data.m_offsetEW = 12;
+    DC_UpdatePegCommand command = Command(DC_UpdatePegCommand::kMove, std::move(data));
+    ASSERT_TRUE(Run(command));
+    m_set.SetCurrentDopeSheet(Scene(kOtherScene), CAnimationSetObj::kScene);
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(m_set.GetCurrentDopeSheet(), Scene(kScene));
+    EXPECT_DOUBLE_EQ(Peg().GetOffsetEW(), 0);
+}
+
 TEST_F(DCUpdatePeg, FixStartAndDurationCoversTheFrame)
 {
     Peg().SetStartFrame(5);
