@@ -1,12 +1,14 @@
 #include "KVOApplication.h"
 
 #include "BM_System.h"
+#include "CPenStyleEditorDlg.h"
 #include "CScrollDrawView.h"
 #include "CUI_ColorPickerCtrl.h"
 #include "GUT_Action.h"
 #include "GUT_FileDialog.h"
 #include "GUT_NullTarget.h"
 #include "GUT_PopupMenu.h"
+#include "GUI_StyleSheetEditor.h"
 #include "KUI_ViewParser.h"
 #include "KVODocument.h"
 #include "KVOMacMenuTranslator.h"
@@ -14,11 +16,13 @@
 #include "KVO_AcceleratorHandler.h"
 #include "KVO_RecentFileList.h"
 #include "PR_Preferences.h"
+#include "PR_PreferencesDlg.h"
 #include "PR_PrefsGUI.h"
 #include "PR_PrefsRend.h"
 #include "QT_Init.h"
 #include "RM_CoreResource.h"
 #include "RM_RenderResource.h"
+#include "SU_AboutDlg.h"
 #include "UI_WidgetFactory.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
@@ -160,8 +164,10 @@ void KVOApplication::Start(int argc, char** argv)
     // What's This texts travel with the actions themselves (QWhatsThis);
     // there is no help page factory to register.
     CreateMainWindow();
-    // TODO(app): the style-sheet editor opens here when asked for
-    // (m_styleSheetEditor).
+    // The pen panel's widgets are named by forms that load from here on.
+    CPenStyleEditorDlg::RegisterFormClasses();
+    if (m_styleSheetEditor)
+        (new GUI_StyleSheetEditor(m_mainWindow.get(), ""))->show();
     StartDrawingBackEnd();
     UT_TimeUnits::GetInstance()->SetNumberingSystem(PR_Preferences::GetInstance().m_timeMeasurementUnit == 2
             ? UT_TimeUnits::kSixteenFramesPerUnit
@@ -597,7 +603,11 @@ void KVOApplication::OnHelp() { }
 
 void KVOApplication::OnAppAbout()
 {
-    // TODO(StartUpDialogsUI): show the about box.
+    if (activeModalWidget() || activePopupWidget())
+        return;
+    SU_AboutDlg about(nullptr, "aboutDlg", true,
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint);
+    about.exec();
 }
 
 void KVOApplication::OnShowPreferences()
@@ -606,7 +616,17 @@ void KVOApplication::OnShowPreferences()
     const UT_Config* config = UT_Config::Instance();
     if (!config || !config->GetConfig(UT_ConfigKey::kPreferencesDialog))
         return;
-    // TODO(app): open the preferences dialog.
+    if (activeModalWidget() || activePopupWidget())
+        return;
+    PR_PreferencesDlg dialog(&PR_Preferences::GetInstance(), &PR_PrefsRend::GetInstance(), PR_PrefsGUI::GetInstance(),
+        &m_accelerators, m_mainWindow.get(), "preferencesDlg");
+    if (dialog.Exec() != 1)
+        return;
+    UT_TimeUnits::GetInstance()->SetNumberingSystem(PR_Preferences::GetInstance().m_timeMeasurementUnit == 2
+            ? UT_TimeUnits::kSixteenFramesPerUnit
+            : UT_TimeUnits::kDecimal);
+    // TODO(app): with a working document, refresh its GUI and send the
+    // preferences notice; then update the onion-skin settings.
 }
 
 // TODO(app): the project file commands below stand in for the real ones
