@@ -118,14 +118,13 @@ void SR_Sampling::Reset(int row)
     m_row = row;
     m_clipMasks.clear();
     m_rowFull = false;
+    m_fullPrefix = 0;
     m_nothingAdded = true;
 }
 
-void SR_Sampling::AddNoAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+void SR_Sampling::AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour)
 {
     SR_SubPixel& pixel = m_pixels[std::size_t(i)];
-    if (mask.IsEmpty() || pixel.m_mask.IsFull())
-        return;
     mask.ClipWith(pixel.m_mask);
     if (m_flattenActive)
         mask.ClipWith(m_flattenMasks[std::size_t(i)]);
@@ -247,9 +246,11 @@ bool SR_Sampling::Full()
         return false;
     if (m_rowFull)
         return true;
-    for (int i = 0; i < m_width; ++i)
-        if (!m_pixels[std::size_t(i)].m_mask.NormalizeFull())
+    while (m_fullPrefix < m_width) {
+        if (!m_pixels[std::size_t(m_fullPrefix)].m_mask.NormalizeFull())
             return false;
+        ++m_fullPrefix;
+    }
     m_rowFull = true;
     return true;
 }

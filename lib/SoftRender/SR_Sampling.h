@@ -77,7 +77,21 @@ public:
     int Row() const { return m_row; }
     bool IsAntiAliased() const { return m_antialias; }
 
-    void AddNoAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    void AddNoAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+    {
+        SR_SubPixel& pixel = m_pixels[std::size_t(i)];
+        if (mask.IsEmpty() || pixel.m_mask.IsFull())
+            return;
+        // A full mask over a free pixel, without groups or transparent
+        // regions: it takes the colour, as the general path gives.
+        if (mask.IsFull() && pixel.m_mask.IsEmpty() && !m_flattenActive && !(m_listsInUse && m_heads[std::size_t(i)])) {
+            pixel.m_colour = colour;
+            pixel.m_mask.SetFull();
+            m_nothingAdded = false;
+            return;
+        }
+        AddNoAlphaPartly(i, mask, colour);
+    }
     void AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     bool Full();
     bool IsCovered(int i) const { return m_pixels[std::size_t(i)].m_mask.IsFull(); }
@@ -108,6 +122,7 @@ public:
         uint8_t alpha) const;
 
 private:
+    void AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colour);
@@ -126,6 +141,9 @@ private:
     SR_TSP_MemoryPool* m_pool;
     std::vector<const SR_MaskLine*> m_clipMasks;
     bool m_rowFull = false;
+    // Pixels below this index are full: a pixel's mask only grows within a
+    // row, so Full() goes on from where it stopped.
+    int m_fullPrefix = 0;
     bool m_nothingAdded = true;
     bool m_flattenActive = false;
     std::unique_ptr<SR_SamplingMask[]> m_flattenMasks;

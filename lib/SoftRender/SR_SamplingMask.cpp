@@ -95,10 +95,17 @@ bool SR_SamplingMask::NormalizeEmpty()
 
 int SR_SamplingMask::Area() const
 {
-    int area = 0;
-    for (uint32_t w : m_words)
-        area += _kgArea[w & 0xFF] + _kgArea[(w >> 8) & 0xFF] + _kgArea[(w >> 16) & 0xFF] + _kgArea[w >> 24];
-    return area;
+    // The set bits of two words at a time, counted in parallel.
+    uint64_t total = 0;
+    for (int i = 0; i < 8; i += 2) {
+        uint64_t v = uint64_t(m_words[i]) | uint64_t(m_words[i + 1]) << 32;
+        v -= (v >> 1) & 0x5555555555555555ull;
+        v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+        total += (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    }
+    // Bytes of at most 32 into 16-bit lanes of at most 64, then their sum.
+    total = (total & 0x00FF00FF00FF00FFull) + ((total >> 8) & 0x00FF00FF00FF00FFull);
+    return int((total * 0x0001000100010001ull) >> 48);
 }
 
 float SR_SamplingMask::Coverage() const
