@@ -189,22 +189,26 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
         const SR_PartialSegmentInfo& info = Store ? m_infos.emplace_back(computed) : computed;
         bool used = false;
         for (int i = i0; i <= i1; ++i) {
-            // Crossings lie on the edge: clamping them to its extent only
-            // mends what rounding (or a slope of 0) threw off.
-            float v = ClampTo((double(i) - info.m_b) / info.m_m, xmin, xmax);
+            // Where the edge's line crosses y = i and y = i + 1: in a row
+            // that holds an end of the edge one of them lies beyond it.
+            double v = (double(i) - info.m_b) / info.m_m;
+            double w = v + 1.0 / double(info.m_m);
             if (ymin < float(i)) {
+                // A crossing lies on the edge: clamping it to its extent
+                // only mends what rounding (or a slope of 0) threw off.
                 if constexpr (Store)
-                    lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = v;
+                    lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = ClampTo(v, xmin, xmax);
                 ++lineOf(i).m_crossingCount;
             }
             if (!edgeAntiAliasing)
                 continue;
-            float w = ClampTo(double(v) + 1.0 / double(info.m_m), xmin, xmax);
             if (w < v)
                 std::swap(v, w);
-            if (float(width) < v || w <= 0.0f || v == w)
+            if (double(width) < v || w <= 0.0 || v == w)
                 continue;
-            const float x0 = std::max(xmin, v), x1 = std::min(xmax, w);
+            // The part of the edge inside the row, clamped before the
+            // segment's ends become floats.
+            const float x0 = ClampTo(v, xmin, xmax), x1 = ClampTo(w, xmin, xmax);
             if (x1 - x0 > 0.01f) {
                 if constexpr (Store)
                     lineOf(i).m_segments[lineOf(i).m_segmentCount] = {x0, x1, &info};
