@@ -279,7 +279,7 @@ void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& sampling) co
     }
 }
 
-void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment)
+void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling)
 {
     const int width = wide.Width();
     float x0 = segment.m_xFrom, x1 = segment.m_xTo;
@@ -309,7 +309,8 @@ void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& se
         } else if (n > 16) {
             continue;
         }
-        wide.Count(l, n, up);
+        if (!sampling.IsCovered(l >> 4))
+            wide.Count(l, n, up);
     }
 }
 
@@ -322,7 +323,7 @@ void SR_ScanLine::Cover(SR_Sampling& sampling) const
         SR_WideMaskLine& wide = sampling.WideLine();
         wide.Reset(sampling.Row());
         for (uint32_t s = 0; s < m_segmentCount; ++s)
-            DrawSegment(wide, m_segments[s]);
+            DrawSegment(wide, m_segments[s], sampling);
         // Only pixels with counters can change; the others of the range keep
         // what the top line gave them.
         for (int p : wide.Counted()) {
