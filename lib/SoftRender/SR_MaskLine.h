@@ -69,13 +69,19 @@ public:
     // saturating at -127 and 127.
     void Count(int subColumn, int rows, bool up)
     {
-        const int pixel = subColumn >> 4;
+        AddToColumn(CountersOf(subColumn >> 4) + 16 * (subColumn & 15), rows, up);
+    }
+    // The counters of a pixel, column after column, the pixel counted.
+    int8_t* CountersOf(int pixel)
+    {
         if (!m_isCounted[std::size_t(pixel)]) {
             m_isCounted[std::size_t(pixel)] = 1;
             m_counted.push_back(pixel);
         }
-        AddToColumn(m_masks[std::size_t(pixel)].m_counters + 16 * (subColumn & 15), rows, up);
+        return m_masks[std::size_t(pixel)].m_counters;
     }
+    // Adds 1 (up) or -1 to the first `rows` counters of a column, saturating.
+    static void AddToColumn(int8_t* counter, int rows, bool up);
     // The pixels whose counters were counted since the last reset, in the
     // order first counted: only they can change a mask.
     const std::vector<int>& Counted() const { return m_counted; }
@@ -88,8 +94,6 @@ public:
     const SR_WideSamplingMask& operator[](int i) const { return m_masks[std::size_t(i)]; }
 
 private:
-    static void AddToColumn(int8_t* counter, int rows, bool up);
-
     int m_row;
     int m_width;
     std::unique_ptr<SR_WideSamplingMask[]> m_masks;

@@ -299,18 +299,35 @@ void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& se
     const bool up = info.m_direction >= 0.0f;
     const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), 16 * width);
     double o = (double(info.m_m) * x0 + info.m_b - double(wide.Row())) * 16.0;
-    for (int l = l0; l < l1; ++l, o += info.m_m) {
-        int n = SR_Truncate(16.0 - o);
-        if (n < 0)
-            continue;
-        if (o >= 16.0) {
-            n = 1;
-            o = 15.0;
-        } else if (n > 16) {
+    const double m = info.m_m;
+    // Pixel by pixel: the sub-columns of a covered pixel only carry the
+    // crossing's sub-row on, the others count into the pixel's counters.
+    for (int l = l0; l < l1;) {
+        const int pixel = l >> 4;
+        const int end = std::min(l1, (pixel + 1) << 4);
+        if (sampling.IsCovered(pixel)) {
+            for (; l < end; ++l, o += m)
+                if (o >= 16.0 && o < 17.0)
+                    o = 15.0;
             continue;
         }
-        if (!sampling.IsCovered(l >> 4))
-            wide.Count(l, n, up);
+        int8_t* counters = nullptr;
+        for (; l < end; ++l, o += m) {
+            // The sub-rows below the crossing: int(16 - o), none when the
+            // crossing lies a sub-row or more below the pixel or above it.
+            int n;
+            if (!(o < 17.0) || o <= -1.0)
+                continue;
+            if (o >= 16.0) {
+                n = 1;
+                o = 15.0;
+            } else {
+                n = int(16.0 - o);
+            }
+            if (!counters)
+                counters = wide.CountersOf(pixel);
+            SR_WideMaskLine::AddToColumn(counters + 16 * (l & 15), n, up);
+        }
     }
 }
 
