@@ -2,6 +2,10 @@
 
 #include "SR_Lanes.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // a + f x b, channel by channel and alpha.
@@ -287,3 +291,50 @@ SR_Colour SR_Sampling::ColourOf(int i) const
     }
     return colour;
 }
+
+#if defined(__SSE2__)
+namespace {
+
+// SR_ClampValue<unsigned char> of each lane, as 32-bit lanes.
+inline __m128i ClampToBytes(__m128 x)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128i scaled = _mm_cvttps_epi32(_mm_mul_ps(x, _mm_set1_ps(255.0f)));
+    const __m128i above = _mm_castps_si128(_mm_cmpge_ps(x, one));
+    const __m128i inside = _mm_castps_si128(_mm_cmpgt_ps(x, _mm_setzero_ps()));
+    const __m128i value = _mm_and_si128(scaled, inside);
+    return _mm_or_si128(_mm_andnot_si128(above, value), _mm_and_si128(above, _mm_set1_epi32(255)));
+}
+
+// The blue, green and red lanes written at their offsets.
+inline void StoreChannels(__m128i lanes, unsigned char* pixel, uint8_t red, uint8_t green, uint8_t blue)
+{
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lanes, lanes), lanes);
+    const uint32_t word = uint32_t(_mm_cvtsi128_si32(bytes));
+    pixel[blue] = uint8_t(word);
+    pixel[green] = uint8_t(word >> 8);
+    pixel[red] = uint8_t(word >> 16);
+}
+
+} // namespace
+
+void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
+{
+    const __m128 scale = _mm_set1_ps(255.0f);
+    for (int i = 0; i < m_width; ++i) {
+        unsigned char* pixel = row + std::size_t(i) * std::size_t(pixelSize);
+        const SR_SubPixel& sub = m_pixels[std::size_t(i)];
+        const SR_Colour c = m_listsInUse ? ColourOf(i) : sub.m_colour;
+        const bool copy = !m_listsInUse && sub.m_mask.IsFull();
+        if (copy || c.m_alpha >= 1.0f) {
+            const __m128 x = _mm_div_ps(_mm_loadu_ps(&c.m_blue), scale);
+            StoreChannels(ClampToBytes(x), pixel, red, green, blue);
+        } else if (c.m_alpha > 0.0f) {
+            const unsigned char old[4] = {pixel[blue], pixel[green], pixel[red], 0};
+            const __m128 keep = _mm_set1_ps(1.0f - c.m_alpha);
+            const __m128 mixed = _mm_add_ps(_mm_mul_ps(__m128(SR_LanesOfBytes(old)), keep), _mm_loadu_ps(&c.m_blue));
+            StoreChannels(ClampToBytes(_mm_div_ps(mixed, scale)), pixel, red, green, blue);
+        }
+    }
+}
+#endif

@@ -122,6 +122,9 @@ public:
         uint8_t alpha) const;
 
 private:
+    // Compose into 8-bit channels without alpha output: the same arithmetic,
+    // a pixel's channels at a time.
+    void ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
     void AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);
@@ -175,6 +178,13 @@ void SR_Sampling::Compose(
     if (m_nothingAdded)
         return;
     const bool withAlpha = pixelSize != 3 && options.m_alphaOutput;
+#if defined(__SSE2__)
+    if constexpr (sizeof(T) == 1)
+        if (!withAlpha) {
+            ComposeBytes(reinterpret_cast<unsigned char*>(row), pixelSize, red, green, blue);
+            return;
+        }
+#endif
     for (int i = 0; i < m_width; ++i) {
         T* pixel = row + std::size_t(i) * std::size_t(pixelSize);
         const SR_Colour c = ColourOf(i);
