@@ -240,7 +240,7 @@ void SR_Polygon::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
         scanLine->Shade(line, sampling);
 }
 
-void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& sampling) const
+void SR_ScanLine::DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling) const
 {
     if (m_crossingCount % 2 != 0)
         return;
@@ -271,7 +271,7 @@ void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& sampling) co
         }
         if (!sampling.IsCovered(i))
             line[i].AddLastColumnRight(int((d - float(i)) * 16.0f));
-        for (int p = i + 1; p < k; ++p)
+        for (int p = sampling.NextUncovered(i + 1); p < k; p = sampling.NextUncovered(p + 1))
             if (!sampling.IsCovered(p))
                 line[p].SetFull();
         if (!sampling.IsCovered(k))
@@ -366,7 +366,9 @@ void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
         SR_Colour colour;
         shader.Shade({0.0, double(sampling.Row())}, colour);
         const bool opaque = colour.m_alpha >= 1.0f;
-        for (int p = line.First(); p <= line.Last(); ++p) {
+        // Covered pixels have empty masks here: neither the top line nor
+        // the edges write them.
+        for (int p = sampling.NextUncovered(line.First()); p <= line.Last(); p = sampling.NextUncovered(p + 1)) {
             if (line[p].IsEmpty())
                 continue;
             if (opaque)

@@ -103,6 +103,7 @@ SR_Sampling::SR_Sampling(int width, int row, bool exact, bool antialias, SR_TSP_
     , m_exact(exact && pool)
     , m_antialias(antialias)
     , m_pixels(new SR_SubPixel[std::size_t(m_width)])
+    , m_coveredBits(new uint64_t[(std::size_t(m_width) + 63) / 64]())
     , m_polygonLine(m_width, row)
     , m_polyLineLine(m_width, row)
     , m_wideLine(m_width, row)
@@ -116,6 +117,7 @@ void SR_Sampling::Reset(int row)
 {
     for (int i = 0; i < m_width; ++i)
         m_pixels[std::size_t(i)].Reset();
+    std::fill_n(m_coveredBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
     m_listsInUse = false;
     if (m_pool)
         m_pool->Reset();
@@ -161,7 +163,8 @@ void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& co
 // any dithering), so that a transparent group lays down one flat layer.
 void SR_Sampling::Added(int i, const SR_SamplingMask& taken)
 {
-    m_pixels[std::size_t(i)].m_mask.NormalizeFull();
+    if (m_pixels[std::size_t(i)].m_mask.NormalizeFull())
+        MarkCovered(i);
     m_nothingAdded = false;
     if (m_flattenActive)
         m_flattenMasks[std::size_t(i)].Add(taken);
