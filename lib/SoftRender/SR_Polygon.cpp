@@ -306,6 +306,9 @@ void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& se
         const int pixel = l >> 4;
         const int end = std::min(l1, (pixel + 1) << 4);
         if (sampling.IsCovered(pixel)) {
+            // Nothing more to count when the rest of the segment is covered.
+            if (sampling.NextUncovered(pixel + 1) > ((l1 - 1) >> 4))
+                return;
             for (; l < end; ++l, o += m)
                 if (o >= 16.0 && o < 17.0)
                     o = 15.0;
