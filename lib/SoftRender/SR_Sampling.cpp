@@ -20,12 +20,7 @@ bool AllBits(const SR_SamplingMask& mask)
 {
     if (mask.IsFull())
         return true;
-    if (!mask.IsPartial())
-        return false;
-    uint32_t all = 0xFFFFFFFFu;
-    for (uint32_t w : mask.m_words)
-        all &= w;
-    return all == 0xFFFFFFFFu;
+    return mask.IsPartial() && mask.AllBitsSet();
 }
 
 } // namespace
