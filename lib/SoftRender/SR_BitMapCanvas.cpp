@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <typeinfo>
 
 SR_BitMapCanvas::SR_BitMapCanvas() = default;
@@ -96,7 +98,9 @@ void SR_BitMapCanvasBitmap::FillBitmap()
     const uint8_t bytes[4] = {m_background.m_red, m_background.m_green, m_background.m_blue, m_background.m_alpha};
     uint8_t offsets[4] = {m_red, m_green, m_blue, m_alpha};
     const int channels = m_alpha == kNoAlpha ? 3 : 4;
-    for (unsigned y = 0; y < height; ++y) {
+    // The first row pixel by pixel, the others copies of it.
+    const std::size_t pixelBytes = m_bits == 16 ? 8 : std::size_t(channels);
+    for (unsigned y = 0; y < std::min(height, 1u); ++y) {
         unsigned char* row = start + std::size_t(y) * rowBytes;
         if (m_bits == 16) {
             auto* pixel = reinterpret_cast<uint16_t*>(row);
@@ -110,6 +114,8 @@ void SR_BitMapCanvasBitmap::FillBitmap()
                     pixel[offsets[c]] = bytes[c];
         }
     }
+    for (unsigned y = 1; y < height; ++y)
+        std::memcpy(start + std::size_t(y) * rowBytes, start, std::size_t(width) * pixelBytes);
 }
 
 void SR_BitMapCanvasBitmap::Compose(const SR_Options& options, int row, const SR_Sampling& sampling)

@@ -1,11 +1,6 @@
 #include "SR_MaskLine.h"
 
-#include <array>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 SR_MaskLine::SR_MaskLine(int width, int row)
     : m_row(row)
@@ -65,44 +60,4 @@ void SR_WideMaskLine::Reset(int row)
     m_first = INT_MAX;
     m_last = INT_MIN + 1;
     m_row = row;
-}
-
-void SR_WideMaskLine::Count(int subColumn, int rows, bool up)
-{
-    const int pixel = subColumn >> 4;
-    if (!m_isCounted[std::size_t(pixel)]) {
-        m_isCounted[std::size_t(pixel)] = 1;
-        m_counted.push_back(pixel);
-    }
-    int8_t* counter = m_masks[std::size_t(pixel)].m_counters + 16 * (subColumn & 15);
-#if defined(__SSE2__)
-    // One saturating add of +1 or -1 to the first `rows` counters.
-    static const auto kFirstRows = [] {
-        std::array<std::array<int8_t, 16>, 17> table {};
-        for (int n = 0; n <= 16; ++n)
-            for (int r = 0; r < n; ++r)
-                table[std::size_t(n)][std::size_t(r)] = 1;
-        return table;
-    }();
-    const __m128i ones = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstRows[std::size_t(rows)].data()));
-    __m128i counters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counter));
-    if (up) {
-        counters = _mm_adds_epi8(counters, ones);
-    } else {
-        counters = _mm_subs_epi8(counters, ones);
-        // Down to -127, as up to 127: a -128 is lifted by one.
-        counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(counters, _mm_set1_epi8(-128)));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(counter), counters);
-#else
-    if (up) {
-        for (int r = 0; r < rows; ++r)
-            if (counter[r] < 127)
-                ++counter[r];
-    } else {
-        for (int r = 0; r < rows; ++r)
-            if (counter[r] > -127)
-                --counter[r];
-    }
-#endif
 }

@@ -2,10 +2,15 @@
 
 #include "SR_SamplingMask.h"
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The masks of one row of pixels with the range of pixels touched since the
 // last reset; an empty range is first = INT_MAX, last = INT_MIN + 1.
@@ -62,7 +67,21 @@ public:
     // Counts one edge crossing above the bottom `rows` sub-rows of sub-column
     // `subColumn` of the row: up for a direction of 0 or more, down below 0;
     // saturating at -127 and 127.
-    void Count(int subColumn, int rows, bool up);
+    void Count(int subColumn, int rows, bool up)
+    {
+        AddToColumn(CountersOf(subColumn >> 4) + 16 * (subColumn & 15), rows, up);
+    }
+    // The counters of a pixel, column after column, the pixel counted.
+    int8_t* CountersOf(int pixel)
+    {
+        if (!m_isCounted[std::size_t(pixel)]) {
+            m_isCounted[std::size_t(pixel)] = 1;
+            m_counted.push_back(pixel);
+        }
+        return m_masks[std::size_t(pixel)].m_counters;
+    }
+    // Adds 1 (up) or -1 to the first `rows` counters of a column, saturating.
+    static void AddToColumn(int8_t* counter, int rows, bool up);
     // The pixels whose counters were counted since the last reset, in the
     // order first counted: only they can change a mask.
     const std::vector<int>& Counted() const { return m_counted; }
@@ -83,3 +102,42 @@ private:
     int m_first = INT_MAX;
     int m_last = INT_MIN + 1;
 };
+
+namespace SR_Detail {
+// Entry n: 1 in the first n bytes, 0 in the others.
+alignas(16) inline constexpr std::array<std::array<int8_t, 16>, 17> kFirstRows = [] {
+    std::array<std::array<int8_t, 16>, 17> table {};
+    for (int n = 0; n <= 16; ++n)
+        for (int r = 0; r < n; ++r)
+            table[std::size_t(n)][std::size_t(r)] = 1;
+    return table;
+}();
+} // namespace SR_Detail
+
+inline void SR_WideMaskLine::AddToColumn(int8_t* counter, int rows, bool up)
+{
+#if defined(__SSE2__)
+    // One saturating add of +1 or -1 to the first `rows` counters.
+    const __m128i ones
+        = _mm_load_si128(reinterpret_cast<const __m128i*>(SR_Detail::kFirstRows[std::size_t(rows)].data()));
+    __m128i counters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counter));
+    if (up) {
+        counters = _mm_adds_epi8(counters, ones);
+    } else {
+        counters = _mm_subs_epi8(counters, ones);
+        // Down to -127, as up to 127: a -128 is lifted by one.
+        counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(counters, _mm_set1_epi8(-128)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(counter), counters);
+#else
+    if (up) {
+        for (int r = 0; r < rows; ++r)
+            if (counter[r] < 127)
+                ++counter[r];
+    } else {
+        for (int r = 0; r < rows; ++r)
+            if (counter[r] > -127)
+                --counter[r];
+    }
+#endif
+}

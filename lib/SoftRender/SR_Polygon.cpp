@@ -189,22 +189,26 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
         const SR_PartialSegmentInfo& info = Store ? m_infos.emplace_back(computed) : computed;
         bool used = false;
         for (int i = i0; i <= i1; ++i) {
-            // Crossings lie on the edge: clamping them to its extent only
-            // mends what rounding (or a slope of 0) threw off.
-            float v = ClampTo((double(i) - info.m_b) / info.m_m, xmin, xmax);
+            // Where the edge's line crosses y = i and y = i + 1: in a row
+            // that holds an end of the edge one of them lies beyond it.
+            double v = (double(i) - info.m_b) / info.m_m;
+            double w = v + 1.0 / double(info.m_m);
             if (ymin < float(i)) {
+                // A crossing lies on the edge: clamping it to its extent
+                // only mends what rounding (or a slope of 0) threw off.
                 if constexpr (Store)
-                    lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = v;
+                    lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = ClampTo(v, xmin, xmax);
                 ++lineOf(i).m_crossingCount;
             }
             if (!edgeAntiAliasing)
                 continue;
-            float w = ClampTo(double(v) + 1.0 / double(info.m_m), xmin, xmax);
             if (w < v)
                 std::swap(v, w);
-            if (float(width) < v || w <= 0.0f || v == w)
+            if (double(width) < v || w <= 0.0 || v == w)
                 continue;
-            const float x0 = std::max(xmin, v), x1 = std::min(xmax, w);
+            // The part of the edge inside the row, clamped before the
+            // segment's ends become floats.
+            const float x0 = ClampTo(v, xmin, xmax), x1 = ClampTo(w, xmin, xmax);
             if (x1 - x0 > 0.01f) {
                 if constexpr (Store)
                     lineOf(i).m_segments[lineOf(i).m_segmentCount] = {x0, x1, &info};
@@ -236,7 +240,7 @@ void SR_Polygon::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
         scanLine->Shade(line, sampling);
 }
 
-void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& sampling) const
+void SR_ScanLine::DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling) const
 {
     if (m_crossingCount % 2 != 0)
         return;
@@ -267,7 +271,7 @@ void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& sampling) co
         }
         if (!sampling.IsCovered(i))
             line[i].AddLastColumnRight(int((d - float(i)) * 16.0f));
-        for (int p = i + 1; p < k; ++p)
+        for (int p = sampling.NextUncovered(i + 1); p < k; p = sampling.NextUncovered(p + 1))
             if (!sampling.IsCovered(p))
                 line[p].SetFull();
         if (!sampling.IsCovered(k))
@@ -275,7 +279,7 @@ void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& sampling) co
     }
 }
 
-void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment)
+void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling)
 {
     const int width = wide.Width();
     float x0 = segment.m_xFrom, x1 = segment.m_xTo;
@@ -295,17 +299,38 @@ void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& se
     const bool up = info.m_direction >= 0.0f;
     const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), 16 * width);
     double o = (double(info.m_m) * x0 + info.m_b - double(wide.Row())) * 16.0;
-    for (int l = l0; l < l1; ++l, o += info.m_m) {
-        int n = SR_Truncate(16.0 - o);
-        if (n < 0)
-            continue;
-        if (o >= 16.0) {
-            n = 1;
-            o = 15.0;
-        } else if (n > 16) {
+    const double m = info.m_m;
+    // Pixel by pixel: the sub-columns of a covered pixel only carry the
+    // crossing's sub-row on, the others count into the pixel's counters.
+    for (int l = l0; l < l1;) {
+        const int pixel = l >> 4;
+        const int end = std::min(l1, (pixel + 1) << 4);
+        if (sampling.IsCovered(pixel)) {
+            // Nothing more to count when the rest of the segment is covered.
+            if (sampling.NextUncovered(pixel + 1) > ((l1 - 1) >> 4))
+                return;
+            for (; l < end; ++l, o += m)
+                if (o >= 16.0 && o < 17.0)
+                    o = 15.0;
             continue;
         }
-        wide.Count(l, n, up);
+        int8_t* counters = nullptr;
+        for (; l < end; ++l, o += m) {
+            // The sub-rows below the crossing: int(16 - o), none when the
+            // crossing lies a sub-row or more below the pixel or above it.
+            int n;
+            if (!(o < 17.0) || o <= -1.0)
+                continue;
+            if (o >= 16.0) {
+                n = 1;
+                o = 15.0;
+            } else {
+                n = int(16.0 - o);
+            }
+            if (!counters)
+                counters = wide.CountersOf(pixel);
+            SR_WideMaskLine::AddToColumn(counters + 16 * (l & 15), n, up);
+        }
     }
 }
 
@@ -318,7 +343,7 @@ void SR_ScanLine::Cover(SR_Sampling& sampling) const
         SR_WideMaskLine& wide = sampling.WideLine();
         wide.Reset(sampling.Row());
         for (uint32_t s = 0; s < m_segmentCount; ++s)
-            DrawSegment(wide, m_segments[s]);
+            DrawSegment(wide, m_segments[s], sampling);
         // Only pixels with counters can change; the others of the range keep
         // what the top line gave them.
         for (int p : wide.Counted()) {
@@ -344,7 +369,9 @@ void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
         SR_Colour colour;
         shader.Shade({0.0, double(sampling.Row())}, colour);
         const bool opaque = colour.m_alpha >= 1.0f;
-        for (int p = line.First(); p <= line.Last(); ++p) {
+        // Covered pixels have empty masks here: neither the top line nor
+        // the edges write them.
+        for (int p = sampling.NextUncovered(line.First()); p <= line.Last(); p = sampling.NextUncovered(p + 1)) {
             if (line[p].IsEmpty())
                 continue;
             if (opaque)

@@ -83,8 +83,10 @@ private:
     // Rasterises the row into the sampling's polygon mask line, clipped by
     // the open stencils, thresholded without coverage anti-aliasing.
     void Cover(SR_Sampling& sampling) const;
-    void DrawTopLine(SR_MaskLine& line, const SR_Sampling& sampling) const;
-    static void DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment);
+    void DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling) const;
+    // Counts the segment's crossings into the wide line, leaving out the
+    // pixels the sampling has covered already: nothing can change them.
+    static void DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling);
 };
 
 // The scan lines of one polygon, rows first to first + count - 1.

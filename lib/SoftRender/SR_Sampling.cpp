@@ -2,6 +2,10 @@
 
 #include "SR_Lanes.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // a + f x b, channel by channel and alpha.
@@ -16,12 +20,7 @@ bool AllBits(const SR_SamplingMask& mask)
 {
     if (mask.IsFull())
         return true;
-    if (!mask.IsPartial())
-        return false;
-    uint32_t all = 0xFFFFFFFFu;
-    for (uint32_t w : mask.m_words)
-        all &= w;
-    return all == 0xFFFFFFFFu;
+    return mask.IsPartial() && mask.AllBitsSet();
 }
 
 } // namespace
@@ -99,6 +98,7 @@ SR_Sampling::SR_Sampling(int width, int row, bool exact, bool antialias, SR_TSP_
     , m_exact(exact && pool)
     , m_antialias(antialias)
     , m_pixels(new SR_SubPixel[std::size_t(m_width)])
+    , m_coveredBits(new uint64_t[(std::size_t(m_width) + 63) / 64]())
     , m_polygonLine(m_width, row)
     , m_polyLineLine(m_width, row)
     , m_wideLine(m_width, row)
@@ -112,20 +112,20 @@ void SR_Sampling::Reset(int row)
 {
     for (int i = 0; i < m_width; ++i)
         m_pixels[std::size_t(i)].Reset();
+    std::fill_n(m_coveredBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
     m_listsInUse = false;
     if (m_pool)
         m_pool->Reset();
     m_row = row;
     m_clipMasks.clear();
     m_rowFull = false;
+    m_fullPrefix = 0;
     m_nothingAdded = true;
 }
 
-void SR_Sampling::AddNoAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+void SR_Sampling::AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour)
 {
     SR_SubPixel& pixel = m_pixels[std::size_t(i)];
-    if (mask.IsEmpty() || pixel.m_mask.IsFull())
-        return;
     mask.ClipWith(pixel.m_mask);
     if (m_flattenActive)
         mask.ClipWith(m_flattenMasks[std::size_t(i)]);
@@ -158,7 +158,8 @@ void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& co
 // any dithering), so that a transparent group lays down one flat layer.
 void SR_Sampling::Added(int i, const SR_SamplingMask& taken)
 {
-    m_pixels[std::size_t(i)].m_mask.NormalizeFull();
+    if (m_pixels[std::size_t(i)].m_mask.NormalizeFull())
+        MarkCovered(i);
     m_nothingAdded = false;
     if (m_flattenActive)
         m_flattenMasks[std::size_t(i)].Add(taken);
@@ -247,9 +248,11 @@ bool SR_Sampling::Full()
         return false;
     if (m_rowFull)
         return true;
-    for (int i = 0; i < m_width; ++i)
-        if (!m_pixels[std::size_t(i)].m_mask.NormalizeFull())
+    while (m_fullPrefix < m_width) {
+        if (!m_pixels[std::size_t(m_fullPrefix)].m_mask.NormalizeFull())
             return false;
+        ++m_fullPrefix;
+    }
     m_rowFull = true;
     return true;
 }
@@ -286,3 +289,50 @@ SR_Colour SR_Sampling::ColourOf(int i) const
     }
     return colour;
 }
+
+#if defined(__SSE2__)
+namespace {
+
+// SR_ClampValue<unsigned char> of each lane, as 32-bit lanes.
+inline __m128i ClampToBytes(__m128 x)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128i scaled = _mm_cvttps_epi32(_mm_mul_ps(x, _mm_set1_ps(255.0f)));
+    const __m128i above = _mm_castps_si128(_mm_cmpge_ps(x, one));
+    const __m128i inside = _mm_castps_si128(_mm_cmpgt_ps(x, _mm_setzero_ps()));
+    const __m128i value = _mm_and_si128(scaled, inside);
+    return _mm_or_si128(_mm_andnot_si128(above, value), _mm_and_si128(above, _mm_set1_epi32(255)));
+}
+
+// The blue, green and red lanes written at their offsets.
+inline void StoreChannels(__m128i lanes, unsigned char* pixel, uint8_t red, uint8_t green, uint8_t blue)
+{
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lanes, lanes), lanes);
+    const uint32_t word = uint32_t(_mm_cvtsi128_si32(bytes));
+    pixel[blue] = uint8_t(word);
+    pixel[green] = uint8_t(word >> 8);
+    pixel[red] = uint8_t(word >> 16);
+}
+
+} // namespace
+
+void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
+{
+    const __m128 scale = _mm_set1_ps(255.0f);
+    for (int i = 0; i < m_width; ++i) {
+        unsigned char* pixel = row + std::size_t(i) * std::size_t(pixelSize);
+        const SR_SubPixel& sub = m_pixels[std::size_t(i)];
+        const SR_Colour c = m_listsInUse ? ColourOf(i) : sub.m_colour;
+        const bool copy = !m_listsInUse && sub.m_mask.IsFull();
+        if (copy || c.m_alpha >= 1.0f) {
+            const __m128 x = _mm_div_ps(_mm_loadu_ps(&c.m_blue), scale);
+            StoreChannels(ClampToBytes(x), pixel, red, green, blue);
+        } else if (c.m_alpha > 0.0f) {
+            const unsigned char old[4] = {pixel[blue], pixel[green], pixel[red], 0};
+            const __m128 keep = _mm_set1_ps(1.0f - c.m_alpha);
+            const __m128 mixed = _mm_add_ps(_mm_mul_ps(__m128(SR_LanesOfBytes(old)), keep), _mm_loadu_ps(&c.m_blue));
+            StoreChannels(ClampToBytes(_mm_div_ps(mixed, scale)), pixel, red, green, blue);
+        }
+    }
+}
+#endif

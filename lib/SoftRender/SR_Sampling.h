@@ -4,6 +4,7 @@
 #include "SR_MaskLine.h"
 #include "SR_Options.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -77,10 +78,41 @@ public:
     int Row() const { return m_row; }
     bool IsAntiAliased() const { return m_antialias; }
 
-    void AddNoAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    void AddNoAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+    {
+        SR_SubPixel& pixel = m_pixels[std::size_t(i)];
+        if (mask.IsEmpty() || pixel.m_mask.IsFull())
+            return;
+        // A full mask over a free pixel, without groups or transparent
+        // regions: it takes the colour, as the general path gives.
+        if (mask.IsFull() && pixel.m_mask.IsEmpty() && !m_flattenActive && !(m_listsInUse && m_heads[std::size_t(i)])) {
+            pixel.m_colour = colour;
+            pixel.m_mask.SetFull();
+            MarkCovered(i);
+            m_nothingAdded = false;
+            return;
+        }
+        AddNoAlphaPartly(i, mask, colour);
+    }
     void AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     bool Full();
     bool IsCovered(int i) const { return m_pixels[std::size_t(i)].m_mask.IsFull(); }
+    // The first pixel from i on (up to the width) not known to be covered:
+    // the pixels before it are covered, it may be too.
+    int NextUncovered(int i) const
+    {
+        if (i >= m_width)
+            return m_width;
+        std::size_t word = std::size_t(i) >> 6;
+        uint64_t free = ~m_coveredBits[word] >> (i & 63);
+        if (free)
+            return std::min(m_width, i + __builtin_ctzll(free));
+        const std::size_t words = (std::size_t(m_width) + 63) >> 6;
+        while (++word < words)
+            if ((free = ~m_coveredBits[word]) != 0)
+                return std::min(m_width, int(word << 6) + __builtin_ctzll(free));
+        return m_width;
+    }
 
     void PushMask(const SR_MaskLine& line) { m_clipMasks.push_back(&line); }
     void PopMask() { m_clipMasks.pop_back(); }
@@ -108,6 +140,11 @@ public:
         uint8_t alpha) const;
 
 private:
+    void MarkCovered(int i) { m_coveredBits[std::size_t(i) >> 6] |= uint64_t(1) << (i & 63); }
+    // Compose into 8-bit channels without alpha output: the same arithmetic,
+    // a pixel's channels at a time.
+    void ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
+    void AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colour);
@@ -118,6 +155,8 @@ private:
     bool m_exact;
     bool m_antialias;
     std::unique_ptr<SR_SubPixel[]> m_pixels;
+    // One bit a pixel, set once the pixel is known to be covered.
+    std::unique_ptr<uint64_t[]> m_coveredBits;
     SR_MaskLine m_polygonLine;
     SR_MaskLine m_polyLineLine;
     SR_WideMaskLine m_wideLine;
@@ -126,6 +165,9 @@ private:
     SR_TSP_MemoryPool* m_pool;
     std::vector<const SR_MaskLine*> m_clipMasks;
     bool m_rowFull = false;
+    // Pixels below this index are full: a pixel's mask only grows within a
+    // row, so Full() goes on from where it stopped.
+    int m_fullPrefix = 0;
     bool m_nothingAdded = true;
     bool m_flattenActive = false;
     std::unique_ptr<SR_SamplingMask[]> m_flattenMasks;
@@ -157,6 +199,13 @@ void SR_Sampling::Compose(
     if (m_nothingAdded)
         return;
     const bool withAlpha = pixelSize != 3 && options.m_alphaOutput;
+#if defined(__SSE2__)
+    if constexpr (sizeof(T) == 1)
+        if (!withAlpha) {
+            ComposeBytes(reinterpret_cast<unsigned char*>(row), pixelSize, red, green, blue);
+            return;
+        }
+#endif
     for (int i = 0; i < m_width; ++i) {
         T* pixel = row + std::size_t(i) * std::size_t(pixelSize);
         const SR_Colour c = ColourOf(i);

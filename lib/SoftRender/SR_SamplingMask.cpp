@@ -69,36 +69,19 @@ uint32_t SR_SamplingMask::LastColumnMask(int n)
     return kLastColumnMasks[std::size_t(ClampColumn(n))];
 }
 
-bool SR_SamplingMask::NormalizeFull()
-{
-    if (m_state == kPartial) {
-        uint32_t all = 0xFFFFFFFFu;
-        for (uint32_t w : m_words)
-            all &= w;
-        if (all == 0xFFFFFFFFu)
-            m_state = kFull;
-    }
-    return m_state == kFull;
-}
-
-bool SR_SamplingMask::NormalizeEmpty()
-{
-    if (m_state == kPartial) {
-        uint32_t any = 0;
-        for (uint32_t w : m_words)
-            any |= w;
-        if (any == 0)
-            m_state = kEmpty;
-    }
-    return m_state == kEmpty;
-}
-
 int SR_SamplingMask::Area() const
 {
-    int area = 0;
-    for (uint32_t w : m_words)
-        area += _kgArea[w & 0xFF] + _kgArea[(w >> 8) & 0xFF] + _kgArea[(w >> 16) & 0xFF] + _kgArea[w >> 24];
-    return area;
+    // The set bits of two words at a time, counted in parallel.
+    uint64_t total = 0;
+    for (int i = 0; i < 8; i += 2) {
+        uint64_t v = uint64_t(m_words[i]) | uint64_t(m_words[i + 1]) << 32;
+        v -= (v >> 1) & 0x5555555555555555ull;
+        v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+        total += (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    }
+    // Bytes of at most 32 into 16-bit lanes of at most 64, then their sum.
+    total = (total & 0x00FF00FF00FF00FFull) + ((total >> 8) & 0x00FF00FF00FF00FFull);
+    return int((total * 0x0001000100010001ull) >> 48);
 }
 
 float SR_SamplingMask::Coverage() const
@@ -108,44 +91,6 @@ float SR_SamplingMask::Coverage() const
     if (m_state == kEmpty)
         return 0.0f;
     return float(Area()) / 256.0f;
-}
-
-void SR_SamplingMask::Add(const SR_SamplingMask& other)
-{
-    if (m_state == kFull || other.m_state == kEmpty)
-        return;
-    if (m_state == kEmpty || other.m_state == kFull) {
-        *this = other;
-        return;
-    }
-    for (int i = 0; i < 8; ++i)
-        m_words[i] |= other.m_words[i];
-}
-
-void SR_SamplingMask::Intersect(const SR_SamplingMask& other)
-{
-    if (m_state == kEmpty || other.m_state == kFull)
-        return;
-    if (m_state == kFull || other.m_state == kEmpty) {
-        *this = other;
-        return;
-    }
-    for (int i = 0; i < 8; ++i)
-        m_words[i] &= other.m_words[i];
-}
-
-void SR_SamplingMask::ClipWith(const SR_SamplingMask& other)
-{
-    if (m_state == kEmpty || other.m_state == kEmpty)
-        return;
-    if (other.m_state == kFull) {
-        m_state = kEmpty;
-        return;
-    }
-    if (m_state == kFull)
-        SetBits(0xFFFFFFFFu);
-    for (int i = 0; i < 8; ++i)
-        m_words[i] &= ~other.m_words[i];
 }
 
 void SR_SamplingMask::Threshold(float t)

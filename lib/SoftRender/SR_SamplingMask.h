@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The coverage of one pixel as 16 x 16 sub-samples. Row r (counted from the
 // bottom of the pixel) is the r-th 16-bit unit of the words, bit c its column
 // c (0 at the left edge). Full and empty masks carry no bit work; the words
@@ -36,18 +40,60 @@ struct SR_SamplingMask
             w = word;
     }
     // A partial mask with every bit set becomes full; true when full.
-    bool NormalizeFull();
+    bool NormalizeFull()
+    {
+        if (m_state == kPartial && AllBitsSet())
+            m_state = kFull;
+        return m_state == kFull;
+    }
     // A partial mask with no bit set becomes empty; true when empty.
-    bool NormalizeEmpty();
+    bool NormalizeEmpty()
+    {
+        if (m_state == kPartial && NoBitSet())
+            m_state = kEmpty;
+        return m_state == kEmpty;
+    }
+    // The words, whatever the state.
+    bool AllBitsSet() const;
+    bool NoBitSet() const;
 
     // The number of covered sub-samples of a partial mask.
     int Area() const;
     // 1 full, 0 empty, Area() / 256 partial.
     float Coverage() const;
 
-    void Add(const SR_SamplingMask& other);
-    void Intersect(const SR_SamplingMask& other);
-    void ClipWith(const SR_SamplingMask& other);
+    void Add(const SR_SamplingMask& other)
+    {
+        if (m_state == kFull || other.m_state == kEmpty)
+            return;
+        if (m_state == kEmpty || other.m_state == kFull) {
+            *this = other;
+            return;
+        }
+        Combine(other, [](auto a, auto b) { return a | b; });
+    }
+    void Intersect(const SR_SamplingMask& other)
+    {
+        if (m_state == kEmpty || other.m_state == kFull)
+            return;
+        if (m_state == kFull || other.m_state == kEmpty) {
+            *this = other;
+            return;
+        }
+        Combine(other, [](auto a, auto b) { return a & b; });
+    }
+    void ClipWith(const SR_SamplingMask& other)
+    {
+        if (m_state == kEmpty || other.m_state == kEmpty)
+            return;
+        if (other.m_state == kFull) {
+            m_state = kEmpty;
+            return;
+        }
+        if (m_state == kFull)
+            SetBits(0xFFFFFFFFu);
+        Combine(other, [](auto a, auto b) { return a & ~b; });
+    }
     void Threshold(float t);
     // Inverts the coverage: full and empty swap, partial bits flip.
     void Invert();
@@ -59,6 +105,21 @@ struct SR_SamplingMask
 
     // Keeps about alpha of the sub-samples, by a dither pattern (0 < alpha < 1).
     void SetTransparancy(float alpha);
+
+    // Each word with the other's word through `op`, 128 bits at a time.
+    template <class Op> void Combine(const SR_SamplingMask& other, Op op)
+    {
+#if defined(__SSE2__)
+        for (int i = 0; i < 8; i += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_words + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(other.m_words + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_words + i), op(a, b));
+        }
+#else
+        for (int i = 0; i < 8; ++i)
+            m_words[i] = op(m_words[i], other.m_words[i]);
+#endif
+    }
 
     bool operator==(const SR_SamplingMask& o) const
     {
@@ -91,3 +152,31 @@ struct SR_WideSamplingMask
     // Counters above 0 set their sub-sample, below 0 clear it, 0 keep it.
     void CombineWithMask(SR_SamplingMask& mask) const;
 };
+
+inline bool SR_SamplingMask::AllBitsSet() const
+{
+#if defined(__SSE2__)
+    const __m128i all = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_words)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_words + 4)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(all, _mm_set1_epi32(-1))) == 0xFFFF;
+#else
+    uint32_t all = 0xFFFFFFFFu;
+    for (uint32_t w : m_words)
+        all &= w;
+    return all == 0xFFFFFFFFu;
+#endif
+}
+
+inline bool SR_SamplingMask::NoBitSet() const
+{
+#if defined(__SSE2__)
+    const __m128i any = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_words)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_words + 4)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+    uint32_t any = 0;
+    for (uint32_t w : m_words)
+        any |= w;
+    return any == 0;
+#endif
+}

@@ -16,10 +16,12 @@
 #include "GR_VectorDrawingObj.h"
 #include "PR_Preferences.h"
 #include "SR_BitMapCanvas.h"
+#include "SR_Polygon.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -53,20 +55,27 @@ protected:
             palette->AddColor(c);
         }
         m_list.Insert(palette.release(), 0);
-        m_ops.AttachPalettes(&m_list, 0);
-        m_ops.SetWindowCoord(0, 0, 200, 200);
-        SetProjection(0.0f);
         m_canvas.SetRenderTarget(m_map);
         m_canvas.SetBackground({255, 255, 255, 255});
-        m_ops.SetVisualCanvas(&m_canvas);
+        Attach(m_ops);
     }
 
-    void SetProjection(float z)
+    // A graphic context of this canvas, palettes and view.
+    void Attach(CGraphicOps& ops)
+    {
+        ops.AttachPalettes(&m_list, 0);
+        ops.SetWindowCoord(0, 0, 200, 200);
+        SetProjection(0.0f, ops);
+        ops.SetVisualCanvas(&m_canvas);
+    }
+
+    void SetProjection(float z) { SetProjection(z, m_ops); }
+    static void SetProjection(float z, CGraphicOps& ops)
     {
         VS_Matrix projection = VS_Matrix::CreateIdentity();
         projection.Scale(0.02f, 0.02f, 1.0f);
         projection.Translate(-1.0f, -1.0f, z);
-        m_ops.SetProjectionMatrix(projection);
+        ops.SetProjectionMatrix(projection);
     }
 
     GR_VectorStroke* Add(GR_Layer& layer, const GR_BezierPath2d& path,
@@ -264,4 +273,96 @@ TEST_F(SoftRenderer, TextureBudgetFollowsTheOptionAndPreferences)
     filtered.FinishImage();
     const int32_t preferred = PR_Preferences::GetInstance().GetTextureMemoryBufferSize();
     EXPECT_EQ(filtered.GetTextureManager().GetBudget(), uint64_t(preferred > 0 ? preferred : 0));
+}
+
+TEST_F(SoftRenderer, DamagedContourWalkStopsAfterTwiceTheStrokes)
+{
+    GR_Layer layer(&m_drawing, GR_Layer::kDefault);
+    GR_VectorStroke* a = Add(layer, Polyline({{10, 10}, {20, 10}, {20, 20}}));
+    GR_VectorStroke* b = Add(layer, Polyline({{50, 50}, {60, 50}, {60, 60}}));
+    ASSERT_TRUE(a && b);
+    SR_StrokeInfoMap map {{a, {0, 3}}, {b, {3, 3}}};
+    std::vector<GR_Point2d> points {{10, 10}, {20, 10}, {20, 20}, {50, 50}, {60, 50}, {60, 60}};
+    // Right turns that never come back to the start: the walk runs round
+    // the second stroke for ever (here: far longer than any real boundary).
+    std::vector<GR_StrokeAccess> walk {{a, GR_StrokeAccess::Tail}};
+    for (int i = 0; i < 100000; ++i)
+        walk.emplace_back(b, i % 2 ? GR_StrokeAccess::Tail : GR_StrokeAccess::Head);
+    GR_Contour contour(walk.data(), uint32_t(walk.size()));
+    UT_SharedPtr<GR_Color> red = GR_Color::CreateWith(UT_Id(100));
+    walk.front().SetInsideColor(red);
+
+    const SR_Matrix identity;
+    std::unique_ptr<SR_Polygon> polygon(
+        CreatePolygon(m_ops, &contour, map, points, identity, identity, false, nullptr, false, false, true));
+    ASSERT_TRUE(polygon);
+    // Two strokes: at most 2 x 2 + 2 steps of two points each.
+    std::size_t count = 0;
+    for (const std::vector<SR_Point>& outline : polygon->Outlines())
+        count += outline.size();
+    EXPECT_GT(count, 2u);
+    EXPECT_LE(count, 12u);
+
+    SR_Polygon direct(false, nullptr);
+    EXPECT_FALSE(FeedContourPointsToPolygon(&contour, map, points, &direct, identity, 6))
+        << "a walk cut short is not a closed boundary";
+    GR_Contour shortWalk(walk.data(), 2);
+    EXPECT_TRUE(FeedContourPointsToPolygon(&shortWalk, map, points, &direct, identity, 6));
+}
+
+TEST_F(SoftRenderer, TexturesSurviveBetweenImagesWithinTheBudget)
+{
+    SR_BitMapRenderer renderer(true, true, false, false, true, true, false);
+    CGraphicOps ops(&renderer);
+    Attach(ops);
+    const auto plain = [](BM_PixelRgba32 colour) {
+        auto* bitmap = new BM_PixelMap<BM_PixelRgba32>(64, 64);
+        for (unsigned y = 0; y < 64; ++y)
+            for (unsigned x = 0; x < 64; ++x)
+                bitmap->SetPixelAt(x, y, colour);
+        return bitmap;
+    };
+    BM_QYRBitmap record(plain({255, 0, 0, 255}));
+    // The 64 x 64 bitmap over 40 x 40 pixels: a reduced copy of 40 x 40.
+    VS_Matrix model = VS_Matrix::CreateIdentity();
+    model.Scale(20.0f / 5000.0f, 20.0f / 5000.0f, 1.0f);
+    model.Translate(50.0f, 50.0f, 0.0f);
+    ops.SetModelMatrix(model);
+    SR_TextureManager& textures = renderer.GetTextureManager();
+    const auto image = [&] {
+        m_canvas.BeginDraw(false, true, false);
+        renderer.StartNewImage();
+        renderer.DrawImage(ops, &record);
+        renderer.FinishImage();
+        std::vector<SR_TextureNode*> nodes;
+        for (SR_TextureNode* node = textures.GetList().begin(); node != textures.GetList().end(); node = node->m_next)
+            nodes.push_back(node);
+        return nodes;
+    };
+    const uint64_t copy = 40u * 40u * 4u;
+
+    const std::vector<SR_TextureNode*> first = image();
+    ASSERT_GE(textures.GetBudget(), copy);
+    EXPECT_EQ(textures.GetUsedMemory(), copy) << "the reduced copy outlives its image";
+    EXPECT_TRUE(IsColour(100, 100, 255, 0, 0));
+    EXPECT_EQ(image(), first) << "the next image finds the same textures";
+    EXPECT_EQ(textures.GetUsedMemory(), copy) << "and makes no second copy";
+    EXPECT_TRUE(IsColour(100, 100, 255, 0, 0));
+
+    // New pixels in the record: the copy of the old ones is dropped.
+    record.Assign(plain({0, 0, 255, 255}));
+    image();
+    EXPECT_EQ(textures.GetUsedMemory(), copy);
+    EXPECT_TRUE(IsColour(100, 100, 0, 0, 255));
+
+    // A budget below the copy frees it; textures without users or memory go.
+    textures.AdjustMemory(copy - 1);
+    EXPECT_EQ(textures.GetUsedMemory(), 0u);
+    EXPECT_TRUE(textures.GetList().empty());
+    // The next image takes the preferences' budget again and copies anew.
+    image();
+    EXPECT_EQ(textures.GetUsedMemory(), copy);
+    EXPECT_TRUE(IsColour(100, 100, 0, 0, 255));
+    renderer.FreeTextureMemory();
+    EXPECT_TRUE(textures.GetList().empty());
 }

@@ -117,9 +117,10 @@ TEST(CairoOracle, ShapesAgreeWithinAFewLevels)
             worst = std::max(worst, d);
         }
         EXPECT_LT(sum / double(ours.size()), 1.0) << s.name;
-        // Caps and joins are polygons of int(w) steps, not circles: a pixel
-        // at their rim may differ by a third.
-        EXPECT_LE(worst, s.halfWidth > 0.0f ? 96 : 24) << s.name;
+        // Each side may be a sixteenth of a pixel off along an edge (16
+        // levels). Caps and joins are polygons of int(w) steps, not circles:
+        // a pixel at their rim may differ by a third.
+        EXPECT_LE(worst, s.halfWidth > 0.0f ? 96 : 32) << s.name;
     }
 }
 

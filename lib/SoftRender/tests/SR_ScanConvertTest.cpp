@@ -142,6 +142,24 @@ TEST(ScanConversion, EdgeInsideARowSetsTheSubRowsBelowIt)
     EXPECT_TRUE(cleared.line[1].NormalizeEmpty()) << "read backwards, the outline clears its sub-samples";
 }
 
+TEST(ScanConversion, EdgeEndingInsideARowCountsOnlyItsOwnPart)
+{
+    // The long lower edge runs from (14, 2.25) to (0, 3.25): inside row 2 it
+    // lies right of x = 3.5 only. Left of that row 2 is wholly inside; the
+    // edge's line beyond its end must not clear the sub-rows there.
+    std::unique_ptr<SR_Polygon> triangle(MakePolygon({{-0.75f, 0.25f}, {14.0f, 2.25f}, {0.0f, 3.25f}}, {}));
+    Coverage coverage(*triangle, 16, 2);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_TRUE(coverage.line[p].NormalizeFull()) << "pixel " << p;
+    // Pixel 3 loses only the corner right of x = 3.5, below y = 2.96 (two
+    // sub-samples), and at most the lowest sub-row of that half.
+    EXPECT_GE(coverage.line[3].Area(), 256 - 12);
+    // Row 0 holds the first vertex: the upper edge ends at (-0.75, 0.25)
+    // and reaches y = 1 at x = 4.78; nothing of it lies in pixel 5.
+    Coverage top(*triangle, 16, 0);
+    EXPECT_TRUE(!top.line.HasRange() || top.line.Last() < 5 || top.line[5].NormalizeEmpty());
+}
+
 TEST(ScanConversion, CloseOutlineDropsDegenerateOutlines)
 {
     SR_Polygon triangle(false, nullptr);
