@@ -25,6 +25,8 @@ DC_AddCellsCommand::DC_AddCellsCommand(CAnimationSetObj* set, bool notify, const
 
 UT_Command* DC_AddCellsCommand::Execute()
 {
+    if (m_snapshot->GetLength() == 0)
+        return NothingChanged();
     m_snapshot->Reset();
     CPersistentStore store(m_snapshot.get(), true);
     unsigned width = 0;

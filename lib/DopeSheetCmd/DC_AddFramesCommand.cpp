@@ -30,7 +30,8 @@ UT_Command* DC_AddFramesCommand::Execute()
     AS_CellIterator walk(m_target);
     if (walk.GetDopeSheet() && walk.GetCurrentLevelPtr()) {
         do {
-            if (AS_CellLevelInterface* level = walk.GetCellLevel())
+            std::unique_ptr<AS_CellLevelInterface> holder;
+            if (AS_CellLevelInterface* level = DC_CellLevelAt(walk, holder))
                 level->CreateCells(int(m_frame), true, int(m_count));
         } while (walk.NextLevel());
     }

@@ -38,11 +38,10 @@ UT_Command* DC_AddRemoveExposure(
             }
         }
     }
-    AS_CellLevelInterface* cells = copy.GetCellLevel();
-    if (!cells)
-        return nullptr;
     if (auto* peg = dynamic_cast<AS_PegLevelObj*>(copy.GetCurrentLevelPtr()))
         return DC_RunPegTimingUpdate(set, scene, peg->GetLevelId(), kDC_AddRemovePegExposure, frame, delta);
+    if (!copy.GetCellLevel())
+        return nullptr;
     DD_DropMode mode = DC_Mode(DD_DropMode::kInsertCells, DD_DropMode::kRemoveCells);
     mode.m_drawingMode = DD_DropMode::kNewDrawings;
     if (delta > 0) {

@@ -4,8 +4,13 @@
 #include "DD_DropMode.h"
 
 #include <functional>
+#include <memory>
 
 class AS_CellLevelInterface;
+
+// The cell level at the iterator's current level, pegs included (their
+// frames as cells; `holder` keeps the view); null for other levels.
+AS_CellLevelInterface* DC_CellLevelAt(const AS_CellIterator& at, std::unique_ptr<AS_CellLevelInterface>& holder);
 
 // Visits the cell levels among the iterator's top selected levels, from its
 // top-left cell on; the walking copy stands at each level.

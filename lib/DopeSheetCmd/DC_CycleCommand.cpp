@@ -31,6 +31,8 @@ UT_Command* DC_CycleCommand::Execute()
     const AS_COVisIdx column = m_source.GetRightIdx();
     DD_DropMode mode;
     const std::unique_ptr<DB_MemFile> snapshot(DD_DragUtil::StoreSelection(m_source, DD_DragMode(true), mode));
+    if (snapshot->GetLength() == 0)
+        return NothingChanged();
     AS_CellIterator work = DC_SelectCell(m_source, bottom + 1, column);
     mode.m_writeKind = DD_DropMode::kInsertCells;
     for (int i = 0; i < m_extraCopies; ++i) {

@@ -49,7 +49,7 @@ UT_Command* DC_ReplaceCellsCommand::Execute()
     }
     if (m_embedded)
         reverse->SetEmbeddedCommand(m_embedded->Execute());
-    if (m_snapshot) {
+    if (m_snapshot && m_snapshot->GetLength() > 0) {
         m_snapshot->Reset();
         CPersistentStore store(m_snapshot.get(), true);
         unsigned width = 0;
@@ -57,7 +57,7 @@ UT_Command* DC_ReplaceCellsCommand::Execute()
         delete DD_DragUtil::LoadSelection(
             true, m_animationSet, m_target, store, m_mode, false, false, true, width, height);
         m_snapshot->Reset();
-    } else {
+    } else if (!m_snapshot) {
         const CSelection corner = m_target.GetTopLeft();
         m_target.SetSelection(corner.GetFrame(), corner.GetVisIdx(), corner.GetFrame(), corner.GetVisIdx());
     }

@@ -75,6 +75,9 @@ std::string TargetCodes(CDopeSheetObj& scene, AS_SPCompositionOrder& order, AS_C
 DB_MemFile* StoreAdapter(const DD_CellItrDragAdapter& adapter, const DD_DropMode& dropMode)
 {
     auto memory = std::make_unique<DB_MemFile>();
+    // Cells of no level leave the snapshot empty.
+    if (!adapter.GetDragObjectDescriptor())
+        return memory.release();
     {
         CPersistentStore store(memory.get(), true);
         DD_DropMode mode(dropMode);
