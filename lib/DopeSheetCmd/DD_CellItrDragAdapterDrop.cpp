@@ -318,8 +318,14 @@ void FinishOnColumns(CAnimationSetObj* set, CDopeSheetObj& scene, AS_SPCompositi
         DC_DrawingSelection drawings;
         for (const auto& [name, bank] : banks.GetBanks()) {
             for (const auto& [cell, entry] : bank->GetCells()) {
-                if (entry.m_drawingId != -1)
-                    drawings.AddDrawing(AS_DrawingKey {scene.GetId(), bank->GetCommonLevelId(), entry.m_drawingId});
+                if (entry.m_drawingId == -1)
+                    continue;
+                // A drawing the drop gave new content gets its old content
+                // back on undo; one it made is deleted. The banks go with
+                // this drop, so their data moves to the selection.
+                auto& owned = const_cast<DD_SharedCellsBank::CellElem&>(entry);
+                drawings.AddDrawing(
+                    AS_DrawingKey {scene.GetId(), bank->GetCommonLevelId(), entry.m_drawingId}, owned.m_data.release());
             }
         }
         if (!drawings.IsEmpty())
