@@ -72,6 +72,17 @@ bool DC_ClipBoardInfo::PasteFromClipboard(CAnimationSetObj* set, AS_CellIterator
     DB_MemFile memory;
     if (!set || !GetClipboardData(memory))
         return false;
+    return PasteBody(set, cells, mode, flag, memory, countA, countB);
+}
+
+bool DC_ClipBoardInfo::PasteBody(CAnimationSetObj* set, AS_CellIterator& cells, const DD_DropMode& mode, bool flag,
+    DB_MemFile& memory, unsigned& countA, unsigned& countB)
+{
+    countA = 0;
+    countB = 0;
+    if (!set || memory.GetLength() == 0)
+        return false;
+    memory.Reset();
     DD_DropMode copy(mode);
     copy.m_copy = true;
     UT_Command* reverse = nullptr;

@@ -27,6 +27,10 @@ public:
     // cannot go there) leaves the scene and the undo history as they were.
     static bool PasteFromClipboard(CAnimationSetObj* set, AS_CellIterator& cells, const DD_DropMode& mode, bool flag,
         unsigned& countA, unsigned& countB);
+    // The paste of a clipboard body already read (the memory file's whole
+    // content), as PasteFromClipboard does it after reading.
+    static bool PasteBody(CAnimationSetObj* set, AS_CellIterator& cells, const DD_DropMode& mode, bool flag,
+        DB_MemFile& body, unsigned& countA, unsigned& countB);
     // The same at listed levels and a frame (the timeline).
     static bool PasteFromClipboard(CAnimationSetObj* set, CDopeSheetObj* scene, AS_SPCompositionOrder* order,
         const AS_COVisIdxCol& levels, int frame, const DD_DropMode& mode, bool keepModeFlags);
