@@ -5,7 +5,7 @@
 // the body. Any failure must stay inside the paste (it answers false); a
 // refused paste leaves the scene's record byte for byte as it was and the
 // undo history empty; an accepted one files exactly one undo step, which
-// runs.
+// brings back every cell and drawing.
 #include "AS_BitmapLevelObj.h"
 #include "AS_CellIterator.h"
 #include "AS_ClonableLevel.h"
@@ -30,6 +30,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,6 +63,24 @@ std::vector<unsigned char> Record(CDopeSheetObj& scene)
     }
     record.insert(record.end(), file.GetBuffer(), file.GetBuffer() + file.GetLength());
     return record;
+}
+
+// What the drawing columns show over their first frames and how many
+// drawings they hold.
+std::vector<std::string> Shown(CDopeSheetObj& scene)
+{
+    std::vector<std::string> shown;
+    for (const auto& elem : scene.GetLevelList()) {
+        auto* level = dynamic_cast<AS_DrawingLevelObj*>(elem.m_level);
+        if (elem.m_removed || !level)
+            continue;
+        shown.push_back(std::to_string(std::distance(level->BeginDrawing(), level->EndDrawing())));
+        for (unsigned frame = 0; frame < 40; ++frame) {
+            AS_DopeSheetDrawingObj* drawing = level->GetDrawing(frame);
+            shown.push_back(drawing ? drawing->GetNameSuffix().utf8() : std::string());
+        }
+    }
+    return shown;
 }
 
 void Check(bool condition)
@@ -109,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mode.m_autoExtendExposure = data[0] & 16;
 
     const std::vector<unsigned char> before = Record(*scene);
+    const std::vector<std::string> shownBefore = Shown(*scene);
     DB_MemFile body;
     body.Write(data + 1, uint32_t(size - 1));
     unsigned height = 0;
@@ -118,6 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(!undo.IsUndoListEmpty());
         Check(undo.Undo());
         Check(undo.IsUndoListEmpty());
+        // The cells and drawings are back (the levels may keep empty cells
+        // at their ends).
+        Check(Shown(*scene) == shownBefore);
     } else {
         Check(undo.IsUndoListEmpty());
         Check(Record(*scene) == before);

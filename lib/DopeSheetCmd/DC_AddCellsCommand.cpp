@@ -31,8 +31,10 @@ UT_Command* DC_AddCellsCommand::Execute()
     CPersistentStore store(m_snapshot.get(), true);
     unsigned width = 0;
     unsigned height = 0;
-    UT_Command* reverse = DD_DragUtil::LoadSelection(
-        true, m_animationSet, m_target, store, m_mode, true, m_notify, true, width, height);
+    // The drop always builds its reverse (a silent command is undone and
+    // redone like any other); it then also sends its notices.
+    UT_Command* reverse
+        = DD_DragUtil::LoadSelection(true, m_animationSet, m_target, store, m_mode, true, true, true, width, height);
     m_snapshot->Reset();
     return reverse ? reverse : NothingChanged();
 }

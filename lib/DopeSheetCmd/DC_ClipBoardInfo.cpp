@@ -7,6 +7,7 @@
 #include "CPersistentStore.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "DC_DropCheck.h"
 #include "DD_CellItrDragAdapter.h"
 #include "DD_DragLevelDescriptorList.h"
 #include "DD_DragLevelList.h"
@@ -88,7 +89,16 @@ bool DC_ClipBoardInfo::PasteBody(CAnimationSetObj* set, AS_CellIterator& cells, 
     UT_Command* reverse = nullptr;
     try {
         CPersistentStore store(&memory, true);
-        reverse = DD_DragUtil::LoadSelection(false, set, cells, store, copy, false, true, flag, countB, countA);
+        const std::unique_ptr<DD_DragObject> drag(DD_DragUtil::GetDragObjectFromStore(store, copy, flag));
+        CDopeSheetObj* scene = cells.GetDopeSheet();
+        AS_SPCompositionOrder* order = cells.GetCompositionOrder();
+        // A body that does not read whole is refused before anything changes.
+        if (drag && scene && order && DC_DropReadsWhole(*drag, *scene, copy)) {
+            bool canDrop = false;
+            bool noCommand = false;
+            reverse = DD_DragUtil::DropObjectToDopeSheet(*drag, nullptr, nullptr, copy, set, *scene, *order,
+                cells.GetLeftIdx(), cells.GetTopFrame(), false, false, false, true, countB, countA, canDrop, noCommand);
+        }
     } catch (const DB_Exception&) {
         // The drop took back what it had done.
         reverse = nullptr;
@@ -110,6 +120,10 @@ bool DC_ClipBoardInfo::PasteFromClipboard(CAnimationSetObj* set, CDopeSheetObj* 
         const std::unique_ptr<DD_DragObject> drag(DD_DragUtil::GetDragObjectFromStore(store, copy, keepModeFlags));
         if (!drag)
             return false;
+        if (!DC_DropReadsWhole(*drag, *scene, copy)) {
+            RefusePaste();
+            return false;
+        }
         DD_DragLevelDescriptorList* levelDescriptors = nullptr;
         DD_DragLevelList* levelList = nullptr;
         DD_DragExternalFileDescriptor* externalFiles = nullptr;

@@ -22,6 +22,7 @@
 #include "DC_AddRemoveExposure.h"
 #include "DC_CellLevels.h"
 #include "DC_DrawingSelection.h"
+#include "DC_DropCheck.h"
 #include "DC_RemoveDrawingCommand.h"
 #include "DC_RemoveLevelCommand.h"
 #include "DC_ReplaceCellsCommand.h"
@@ -358,6 +359,10 @@ DC_ReplaceCellsCommand* ReplaceFor(CAnimationSetObj* set, CDopeSheetObj& scene, 
         mode.ReflectWrite(replaceMode);
     else
         mode.Reverse(replaceMode);
+    // A drop of drawings alone leaves the cells as they are: its undo
+    // writes the same cells over them rather than inserting a second copy.
+    if (mode.m_writeKind == DD_DropMode::kDrawingsOnly)
+        replaceMode.m_writeKind = DD_DropMode::kOverwriteCells;
     return new DC_ReplaceCellsCommand(set, true, cells, replaceMode, scene.GetId());
 }
 
@@ -533,4 +538,46 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(
         } while (walk.NextLevel());
     }
     return DropToDopsheetObject(set, *scene, *order, mode, columns, cells.GetTopFrame(), sequenceFlag, record);
+}
+
+bool DC_DropReadsWhole(const DD_DragObject& drag, const CDopeSheetObj& scene, const DD_DropMode& mode)
+{
+    auto* levels = dynamic_cast<DD_DragLevelList*>(drag.GetDragDataObject());
+    auto* descriptors = dynamic_cast<DD_DragLevelDescriptorList*>(drag.GetDragObjectDescriptor());
+    if (!levels || !descriptors)
+        return true;
+    CDopeSheetObj scratch;
+    scratch.Initialize(scene.GetId(), UT_String("Scratch"), scene.GetPalList());
+    DD_SharedCellsBankList banks;
+    DB_RegisterObjList registered;
+    try {
+        for (uint32_t i = 0; i < descriptors->CountObjectDescriptor() && i < levels->CountLevel(); ++i) {
+            DD_DragLevelDescriptor* descriptor = Descriptor(*descriptors, i);
+            DD_DragLevel* dragLevel = levels->GetLevel(i);
+            UT_String name;
+            int32_t sourceCommon = -1;
+            if (!descriptor || !dragLevel
+                || !DD_CellItrDragUtil::ExtractProperty(dragLevel->GetProperties(), name, sourceCommon))
+                continue;
+            AS_DopeSheetLevelObj* level = CreateLevel(descriptor, scratch, name);
+            if (!level || !scratch.AddLevel(level)) {
+                delete level;
+                continue;
+            }
+            level->DropProperties(dynamic_cast<DD_DragDataStore*>(dragLevel->GetProperties()), true);
+            DD_DropMode levelMode(mode);
+            levelMode.m_drawingMode = 0;
+            for (uint32_t j = 0; j < descriptor->CountSequences() && j < dragLevel->CountSequences(); ++j) {
+                long start = 0, length = 0;
+                descriptor->GetSequence(j, start, length);
+                CPersistentObjBase* sequence = dragLevel->GetSequence(j);
+                if (sequence && start >= 0 && length > 0)
+                    level->DropSequence(int32_t(start), int32_t(length), *sequence, levelMode, banks, registered, false,
+                        scratch.GetId(), *scratch.GetSPCompositionOrder(), nullptr, nullptr);
+            }
+        }
+    } catch (const DB_Exception&) {
+        return false;
+    }
+    return true;
 }
