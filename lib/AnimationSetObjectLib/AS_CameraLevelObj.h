@@ -98,6 +98,8 @@ public:
     // Held to the frames the camera record may carry.
     void SetStartFrame(int frame) { m_startFrame = std::clamp(frame, -kMaxRange, kMaxRange); }
     int GetCameraRange() const { return m_range; }
+    // Held to the ranges the camera record may carry.
+    void SetCameraRange(int range) { m_range = std::clamp(range, 0, kMaxRange); }
     bool IsConstantFOV() const { return m_constantFOV; }
     void SetConstantFOV(bool on) { m_constantFOV = on; }
     double GetConstantFOV() const { return m_fov; }

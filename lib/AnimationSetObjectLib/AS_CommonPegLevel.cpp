@@ -258,56 +258,63 @@ void AS_CommonPegLevel::SetPegDuration(int duration)
     m_attributes.m_empty = duration <= 0 ? 1 : 0;
 }
 
-void AS_CommonPegLevel::SetPegRotationAngle(CFunctionBase* function)
+std::unique_ptr<CFunctionBase> AS_CommonPegLevel::SetPegRotationAngle(CFunctionBase* function)
 {
     SP_AnimationRevision::Raise();
-    m_attributes.m_rotation.SetFunction(function);
+    std::unique_ptr<CFunctionBase> old = m_attributes.m_rotation.ExchangeFunction(function);
     m_attributes.InitFunctionConnections();
+    return old;
 }
 
-void AS_CommonPegLevel::SetPegScaleNS(CFunctionBase* function)
+std::unique_ptr<CFunctionBase> AS_CommonPegLevel::SetPegScaleNS(CFunctionBase* function)
 {
     SP_AnimationRevision::Raise();
-    m_attributes.m_scaleNS.SetFunction(function);
+    std::unique_ptr<CFunctionBase> old = m_attributes.m_scaleNS.ExchangeFunction(function);
     m_attributes.InitFunctionConnections();
+    return old;
 }
 
-void AS_CommonPegLevel::SetPegScaleEW(CFunctionBase* function)
+std::unique_ptr<CFunctionBase> AS_CommonPegLevel::SetPegScaleEW(CFunctionBase* function)
 {
     SP_AnimationRevision::Raise();
-    m_attributes.m_scaleEW.SetFunction(function);
+    std::unique_ptr<CFunctionBase> old = m_attributes.m_scaleEW.ExchangeFunction(function);
     m_attributes.InitFunctionConnections();
+    return old;
 }
 
-void AS_CommonPegLevel::SetPegSkewingAngle(CFunctionBase* function)
+std::unique_ptr<CFunctionBase> AS_CommonPegLevel::SetPegSkewingAngle(CFunctionBase* function)
 {
     SP_AnimationRevision::Raise();
-    m_attributes.m_skew.SetFunction(function);
+    std::unique_ptr<CFunctionBase> old = m_attributes.m_skew.ExchangeFunction(function);
     m_attributes.InitFunctionConnections();
+    return old;
 }
 
-void AS_CommonPegLevel::SetPegVelocity(CFunctionBase* function)
+std::unique_ptr<CFunctionBase> AS_CommonPegLevel::SetPegVelocity(CFunctionBase* function)
 {
     SP_AnimationRevision::Raise();
-    m_attributes.m_velocity.SetFunction(function);
+    std::unique_ptr<CFunctionBase> old = m_attributes.m_velocity.ExchangeFunction(function);
     m_attributes.InitFunctionConnections();
     // The motion path's samples were timed by the curve replaced.
     if (C3DFunction* path = m_attributes.m_motionPath.GetFunction())
         path->MakeDirty();
+    return old;
 }
 
-void AS_CommonPegLevel::SetPegPivotPoint(C3DFunction* function)
+std::unique_ptr<C3DFunction> AS_CommonPegLevel::SetPegPivotPoint(C3DFunction* function)
 {
     SP_AnimationRevision::Raise();
-    m_attributes.m_pivot.SetFunction(function);
+    std::unique_ptr<C3DFunction> old = m_attributes.m_pivot.ExchangeFunction(function);
     m_attributes.InitFunctionConnections();
+    return old;
 }
 
-void AS_CommonPegLevel::SetPegMotionPath(C3DFunction* function)
+std::unique_ptr<C3DFunction> AS_CommonPegLevel::SetPegMotionPath(C3DFunction* function)
 {
     SP_AnimationRevision::Raise();
-    m_attributes.m_motionPath.SetFunction(function);
+    std::unique_ptr<C3DFunction> old = m_attributes.m_motionPath.ExchangeFunction(function);
     m_attributes.InitFunctionConnections();
+    return old;
 }
 
 void AS_CommonPegLevel::SetPivotAppliesToScaling(bool on)

@@ -8,6 +8,7 @@
 #include "SP_Cube.h"
 
 #include <cstdint>
+#include <memory>
 
 class AS_DopeSheetId;
 class C3DFunction;
@@ -87,14 +88,15 @@ public:
     void Store(CPersistentStore& store) const override;
 
     virtual void SetConstantPivot(const C3DPoint& point);
-    // Each setter takes the function; the one it replaces is deleted.
-    virtual void SetPegRotationAngle(CFunctionBase* function);
-    virtual void SetPegScaleNS(CFunctionBase* function);
-    virtual void SetPegScaleEW(CFunctionBase* function);
-    virtual void SetPegSkewingAngle(CFunctionBase* function);
-    virtual void SetPegVelocity(CFunctionBase* function);
-    virtual void SetPegPivotPoint(C3DFunction* function);
-    virtual void SetPegMotionPath(C3DFunction* function);
+    // Each setter takes the function and hands the one it replaces back to
+    // the caller (dropping it deletes it); null when it was the same one.
+    virtual std::unique_ptr<CFunctionBase> SetPegRotationAngle(CFunctionBase* function);
+    virtual std::unique_ptr<CFunctionBase> SetPegScaleNS(CFunctionBase* function);
+    virtual std::unique_ptr<CFunctionBase> SetPegScaleEW(CFunctionBase* function);
+    virtual std::unique_ptr<CFunctionBase> SetPegSkewingAngle(CFunctionBase* function);
+    virtual std::unique_ptr<CFunctionBase> SetPegVelocity(CFunctionBase* function);
+    virtual std::unique_ptr<C3DFunction> SetPegPivotPoint(C3DFunction* function);
+    virtual std::unique_ptr<C3DFunction> SetPegMotionPath(C3DFunction* function);
     virtual void SetPivotAppliesToScaling(bool on);
     // Default functions for `duration` frames when `create`: no keys for 0,
     // one key for 1, keys at both ends otherwise.

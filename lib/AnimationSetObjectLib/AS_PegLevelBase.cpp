@@ -170,25 +170,25 @@ CFunctionBase* AS_PegLevelBase::GetPegSkewingAngle()
 {
     return GetCommonPegLevel()->GetPegSkewingAngle();
 }
-void AS_PegLevelBase::SetPegVelocity(CFunctionBase* f)
+std::unique_ptr<CFunctionBase> AS_PegLevelBase::SetPegVelocity(CFunctionBase* f)
 {
-    GetCommonPegLevel()->SetPegVelocity(f);
+    return GetCommonPegLevel()->SetPegVelocity(f);
 }
-void AS_PegLevelBase::SetPegRotationAngle(CFunctionBase* f)
+std::unique_ptr<CFunctionBase> AS_PegLevelBase::SetPegRotationAngle(CFunctionBase* f)
 {
-    GetCommonPegLevel()->SetPegRotationAngle(f);
+    return GetCommonPegLevel()->SetPegRotationAngle(f);
 }
-void AS_PegLevelBase::SetPegScaleNS(CFunctionBase* f)
+std::unique_ptr<CFunctionBase> AS_PegLevelBase::SetPegScaleNS(CFunctionBase* f)
 {
-    GetCommonPegLevel()->SetPegScaleNS(f);
+    return GetCommonPegLevel()->SetPegScaleNS(f);
 }
-void AS_PegLevelBase::SetPegScaleEW(CFunctionBase* f)
+std::unique_ptr<CFunctionBase> AS_PegLevelBase::SetPegScaleEW(CFunctionBase* f)
 {
-    GetCommonPegLevel()->SetPegScaleEW(f);
+    return GetCommonPegLevel()->SetPegScaleEW(f);
 }
-void AS_PegLevelBase::SetPegSkewingAngle(CFunctionBase* f)
+std::unique_ptr<CFunctionBase> AS_PegLevelBase::SetPegSkewingAngle(CFunctionBase* f)
 {
-    GetCommonPegLevel()->SetPegSkewingAngle(f);
+    return GetCommonPegLevel()->SetPegSkewingAngle(f);
 }
 C3DFunction* AS_PegLevelBase::GetPegPivotPoint()
 {
@@ -198,13 +198,13 @@ C3DFunction* AS_PegLevelBase::GetPegMotionPath()
 {
     return GetCommonPegLevel()->GetPegMotionPath();
 }
-void AS_PegLevelBase::SetPegPivotPoint(C3DFunction* f)
+std::unique_ptr<C3DFunction> AS_PegLevelBase::SetPegPivotPoint(C3DFunction* f)
 {
-    GetCommonPegLevel()->SetPegPivotPoint(f);
+    return GetCommonPegLevel()->SetPegPivotPoint(f);
 }
-void AS_PegLevelBase::SetPegMotionPath(C3DFunction* f)
+std::unique_ptr<C3DFunction> AS_PegLevelBase::SetPegMotionPath(C3DFunction* f)
 {
-    GetCommonPegLevel()->SetPegMotionPath(f);
+    return GetCommonPegLevel()->SetPegMotionPath(f);
 }
 
 int AS_PegLevelBase::GetPegDuration()

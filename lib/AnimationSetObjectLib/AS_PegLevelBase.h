@@ -9,6 +9,7 @@
 #include "UT_String.h"
 
 #include <cstdint>
+#include <memory>
 
 class AS_CommonPegLevel;
 class AS_SPCompositionOrder;
@@ -100,16 +101,17 @@ public:
     virtual CFunctionBase* GetPegScaleNS();
     virtual CFunctionBase* GetPegScaleEW();
     virtual CFunctionBase* GetPegSkewingAngle();
-    // The setters take the function; the one replaced is deleted.
-    virtual void SetPegVelocity(CFunctionBase* function);
-    virtual void SetPegRotationAngle(CFunctionBase* function);
-    virtual void SetPegScaleNS(CFunctionBase* function);
-    virtual void SetPegScaleEW(CFunctionBase* function);
-    virtual void SetPegSkewingAngle(CFunctionBase* function);
+    // The setters take the function and hand the one replaced back to the
+    // caller (dropping it deletes it); null when it was the same one.
+    virtual std::unique_ptr<CFunctionBase> SetPegVelocity(CFunctionBase* function);
+    virtual std::unique_ptr<CFunctionBase> SetPegRotationAngle(CFunctionBase* function);
+    virtual std::unique_ptr<CFunctionBase> SetPegScaleNS(CFunctionBase* function);
+    virtual std::unique_ptr<CFunctionBase> SetPegScaleEW(CFunctionBase* function);
+    virtual std::unique_ptr<CFunctionBase> SetPegSkewingAngle(CFunctionBase* function);
     virtual C3DFunction* GetPegPivotPoint();
     virtual C3DFunction* GetPegMotionPath();
-    virtual void SetPegPivotPoint(C3DFunction* function);
-    virtual void SetPegMotionPath(C3DFunction* function);
+    virtual std::unique_ptr<C3DFunction> SetPegPivotPoint(C3DFunction* function);
+    virtual std::unique_ptr<C3DFunction> SetPegMotionPath(C3DFunction* function);
 
     virtual int GetPegDuration();
     virtual bool GetProportionalScaling();

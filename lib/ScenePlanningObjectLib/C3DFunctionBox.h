@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 class C3DFunction;
 
 // Holder of a replaceable motion path, read at every use. It owns the path:
@@ -19,6 +21,9 @@ public:
     // Takes `function` and deletes the path held before (unless it is the
     // same one).
     void SetFunction(C3DFunction* function);
+    // Takes `function` and hands the path held before back to the caller
+    // (null when there was none or it is the same one).
+    std::unique_ptr<C3DFunction> ExchangeFunction(C3DFunction* function);
     // Gives the path up to the caller; the box is then empty.
     C3DFunction* ReleaseFunction();
 

@@ -11,11 +11,17 @@ CFunctionBox::~CFunctionBox()
 
 void CFunctionBox::SetFunction(CFunctionBase* function)
 {
+    ExchangeFunction(function);
+}
+
+std::unique_ptr<CFunctionBase> CFunctionBox::ExchangeFunction(CFunctionBase* function)
+{
     SP_AnimationRevision::Raise();
     if (function == m_function)
-        return;
-    delete m_function;
+        return nullptr;
+    std::unique_ptr<CFunctionBase> old(m_function);
     m_function = function;
+    return old;
 }
 
 CFunctionBase* CFunctionBox::ReleaseFunction()
@@ -33,11 +39,17 @@ C3DFunctionBox::~C3DFunctionBox()
 
 void C3DFunctionBox::SetFunction(C3DFunction* function)
 {
+    ExchangeFunction(function);
+}
+
+std::unique_ptr<C3DFunction> C3DFunctionBox::ExchangeFunction(C3DFunction* function)
+{
     SP_AnimationRevision::Raise();
     if (function == m_function)
-        return;
-    delete m_function;
+        return nullptr;
+    std::unique_ptr<C3DFunction> old(m_function);
     m_function = function;
+    return old;
 }
 
 C3DFunction* C3DFunctionBox::ReleaseFunction()

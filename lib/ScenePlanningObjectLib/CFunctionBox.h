@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 class CFunctionBase;
 
 // Holder of a replaceable one-dimensional curve. Users keep the box and read
@@ -22,6 +24,9 @@ public:
     // Takes `function` and deletes the curve held before (unless it is the
     // same one).
     void SetFunction(CFunctionBase* function);
+    // Takes `function` and hands the curve held before back to the caller
+    // (null when there was none or it is the same one).
+    std::unique_ptr<CFunctionBase> ExchangeFunction(CFunctionBase* function);
     // Gives the curve up to the caller; the box is then empty.
     CFunctionBase* ReleaseFunction();
 
