@@ -13,6 +13,7 @@
 
 #include "AS_CellIteratorObservable.h"
 #include "AS_MediaName.h"
+#include "AS_PegLevelObj.h"
 #include "AS_SoundLevel.h"
 #include "GUT_CommandContext.h"
 
@@ -271,6 +272,50 @@ TEST_F(DCTimingCommands, ExtendingLevelsFollowsTheDialogAndCancelChangesNothing)
     EXPECT_EQ(Shown(kInk, 10), (Names {"1", "1", "2", "2", "2", "3", "3", "3", "3", ""}));
     delete reverse->Execute();
     EXPECT_TRUE(Record() == start);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DCTimingCommands, PegExposureAndExtensionGoThroughThePegUpdate)
+{
+    Scene()->AddLevel(AS_PegLevelObj::BuildPeg(UT_String("Peg"), 3000, 6));
+    auto& peg = dynamic_cast<AS_PegLevelObj&>(*Scene()->GetLevelPtr(3000));
+    const std::vector<unsigned char> start = Record();
+    ASSERT_TRUE(File(DC_AddRemoveExposure(&m_set, true, 2, Cells(3, 3, 3000), kScene)));
+    EXPECT_EQ(peg.GetPegDuration(), 8);
+    ASSERT_TRUE(File(DC_AddRemoveExposure(&m_set, true, -3, Cells(1, 1, 3000), kScene)));
+    EXPECT_EQ(peg.GetPegDuration(), 5);
+    EXPECT_TRUE(Undo().Undo());
+    EXPECT_TRUE(Undo().Undo());
+    EXPECT_EQ(peg.GetPegDuration(), 6);
+    EXPECT_TRUE(Record() == start);
+
+    // Extending to frame 11 (the dialog's 12) makes the peg 12 frames long.
+    AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    global.SetSelection(3, Column(3000), 3, Column(3000));
+    global.SetCurrentPos(3, Column(3000));
+    class Typing : public DS_ExtendExposureDlgInterface
+    {
+    public:
+        int Exec() override { return 1; }
+        int Result() const override { return 1; }
+        void Show() override { }
+        void Hide() override { }
+        bool IsVisible() override { return false; }
+        int GetFrame() override { return 12; }
+        void SetFrame(int) override { }
+        void setFirstFrame(int) override { }
+        void setMaxValue(unsigned) override { }
+    } typing;
+    DC_ExtendLevels extend(&m_set, AS_COVisIdxCol {Column(3000)}, Cells(3, 3, 3000));
+    extend.setDialog(&typing);
+    std::unique_ptr<UT_Command> reverse(extend.Execute());
+    ASSERT_TRUE(reverse);
+    EXPECT_EQ(peg.GetPegDuration(), 12);
+    delete reverse->Execute();
+    EXPECT_EQ(peg.GetPegDuration(), 6);
 }
 
 } // namespace
