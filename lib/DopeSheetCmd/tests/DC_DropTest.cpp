@@ -149,4 +149,29 @@ TEST_F(DCDrop, AutoExtensionLengthensAColumnUpToTheDropAndIsUndone)
     EXPECT_EQ(Shown(kInk, 12), (Names {"1", "1", "2", "2", "2", "3", "", "", "", "", "", ""}));
 }
 
+TEST_F(DCDrop, KeyframeModeOverwriteIsUndoneFromTheFrameBeforeTheDrop)
+{
+    Scene()->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Other"), 3002));
+    AddDrawing(3002, "A", 0, 2);
+    const std::unique_ptr<DB_MemFile> memory(
+        DD_DragUtil::StoreSelection(Cells(0, 1, 3002), DD_DragMode(false), DD_DropMode()));
+    const Names before = Shown(kInk, 8);
+    DD_DropMode mode = DD_DropMode::GetClipBoardDefault();
+    mode.m_copy = true;
+    mode.m_drawingTiming = true;
+    mode.m_autoExtendExposure = true;
+    mode.m_keyFrameMode = true;
+    mode.m_writeKind = DD_DropMode::kOverwriteCells;
+    const std::unique_ptr<DD_DragObject> drag = Read(*memory, mode, true);
+    ASSERT_TRUE(drag);
+    unsigned width = 0, height = 0;
+    bool canDrop = false, noCommand = false;
+    std::unique_ptr<UT_Command> undo(DD_DragUtil::DropObjectToDopeSheet(*drag, nullptr, nullptr, mode, &m_set, *Scene(),
+        *Order(), Column(kInk), 3, false, false, false, true, width, height, canDrop, noCommand));
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(Shown(kInk, 5)[3], "A");
+    delete undo->Execute();
+    EXPECT_EQ(Shown(kInk, 8), before);
+}
+
 } // namespace
