@@ -2,7 +2,9 @@
 
 #include "AS_BaseLevelElement.h"
 #include "AS_CellIterator.h"
+#include "AS_DopeSheetDrawingObj.h"
 #include "AS_DopeSheetLevelObj.h"
+#include "AS_DrawingLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "CDopeSheetObj.h"
 #include "DB_RegisterObjList.h"
@@ -12,6 +14,7 @@
 #include "DD_DragLevelDescriptor.h"
 #include "DD_DragLevelDescriptorList.h"
 #include "DD_DragLevelList.h"
+#include "DD_DragSequence.h"
 
 #include <map>
 #include <memory>
@@ -36,6 +39,83 @@ DD_CellItrDragAdapter::DD_CellItrDragAdapter(const AS_CellIterator& cursor, cons
         } while (walk.NextTopLevel());
     }
     BuildDragObject(*scene, *order, levels, cursor.GetTopFrame(), cursor.GetBottomFrame(), mode);
+}
+
+DD_CellItrDragAdapter::DD_CellItrDragAdapter(const CDopeSheetObj& scene, const AS_SPCompositionOrder& order,
+    const AS_COVisIdxCol& levels, int32_t first, int32_t last, const DD_DragMode& mode)
+{
+    std::vector<AS_DopeSheetLevelObj*> list;
+    for (const AS_COVisIdx& index : levels) {
+        if (AS_DopeSheetLevelObj* level = order.GetLevelVisiblePtr(index))
+            list.push_back(level);
+    }
+    BuildDragObject(scene, order, list, first, last, mode);
+}
+
+std::string DD_CellItrDragAdapter::CreateCompareInfo(const AS_SPCompositionOrder& order, const AS_COVisIdxCol& levels)
+{
+    std::string codes;
+    for (const AS_COVisIdx& index : levels) {
+        const int node = order.GetIdxFromVisIdx(index);
+        codes += GetInfoForLevel(node >= 0 && node < order.GetSize() ? order.GetLevelPtr(node) : nullptr);
+    }
+    return codes;
+}
+
+std::string DD_CellItrDragAdapter::CreateCellItrCompareInfo(const AS_CellIterator& cursor)
+{
+    // Every visible level of the cursor's group, so that a visible index
+    // of that group finds its code at three times the index.
+    std::string codes;
+    const AS_SPCompositionOrder* order = cursor.GetCompositionOrder();
+    if (!cursor.GetDopeSheet() || !order)
+        return codes;
+    const AS_COVisIdx::eVisGroup group = cursor.GetSelectionGroup();
+    for (int i = 0; i < order->GetVisibleSize(group); ++i)
+        codes += GetInfoForLevel(order->GetLevelVisiblePtr(group, i));
+    return codes;
+}
+
+DD_DropMode DD_CellItrDragAdapter::CanDrop(
+    const DD_DropMode& mode, const std::string& dragged, const std::string& target, const AS_COVisIdx& at)
+{
+    if (mode.m_link || target.size() < 3 || at.GetIndex() < 0)
+        return DD_DropMode();
+    const size_t offset = 3 * size_t(at.GetIndex());
+    if (offset >= target.size())
+        return DD_DropMode();
+    if (dragged == "BMP" && (target == "VEC" || target.compare(offset, 3, "VEC") == 0))
+        return mode;
+    if (!dragged.empty() && target.compare(offset, dragged.size(), dragged) == 0
+        && target.size() - offset >= dragged.size())
+        return mode;
+    return DD_DropMode();
+}
+
+DD_DropMode DD_CellItrDragAdapter::CanDrop(
+    const DD_DropMode& mode, const std::string& dragged, const std::string& target)
+{
+    return CanDrop(mode, dragged, target, AS_COVisIdx(AS_COVisIdx::kAllGroup, 0));
+}
+
+DD_DropMode DD_CellItrDragAdapter::CanDrop(
+    const DD_DropMode& mode, const std::string& dragged, const std::string& target, const AS_COVisIdxCol& columns)
+{
+    if (mode.m_link || target.size() < 3)
+        return DD_DropMode();
+    std::string codes;
+    for (const AS_COVisIdx& column : columns) {
+        if (column.GetIndex() < 0 || 3 * size_t(column.GetIndex()) + 3 > target.size())
+            return DD_DropMode();
+        codes += target.substr(3 * size_t(column.GetIndex()), 3);
+    }
+    if (codes.size() < dragged.size())
+        return DD_DropMode();
+    if (dragged == "BMP" && target == "VEC")
+        return mode;
+    if (!dragged.empty() && codes.compare(0, dragged.size(), dragged) == 0)
+        return mode;
+    return DD_DropMode();
 }
 
 DD_DragLevelDescriptor* DD_CellItrDragAdapter::GetLevelDescriptor(const AS_DopeSheetLevelObj* level, int32_t depth)
@@ -129,4 +209,28 @@ void DD_CellItrDragAdapter::BuildDragObject(const CDopeSheetObj& scene, const AS
     if (run > 0)
         descriptors->AddSequence(gap, run);
     SetParts(list.release(), descriptors.release(), bitmaps.release());
+}
+
+DD_DrawingDragAdapter::DD_DrawingDragAdapter(
+    CDopeSheetObj* scene, AS_DrawingLevelObj* level, AS_DopeSheetDrawingObj* drawing)
+{
+    if (!scene || !level || !drawing)
+        return;
+    auto descriptors = std::make_unique<DD_DragLevelDescriptorList>();
+    auto list = std::make_unique<DD_DragLevelList>(level->GetLevelName(), scene->GetId());
+    std::unique_ptr<DD_DragLevelDescriptor> descriptor(GetLevelDescriptor(level, 1));
+    auto dragLevel = std::make_unique<DD_DragLevel>();
+    dragLevel->SetProperties(level->CreateLevelProperties().release(), true);
+    DB_RegisterObjList registered;
+    uint32_t count = 0;
+    std::unique_ptr<DD_DragSequence> sequence
+        = level->CreateDrawingSequence(drawing, registered, count, scene->GetId(), nullptr);
+    if (descriptor)
+        descriptor->AddSequence(0, long(count));
+    dragLevel->AddSequence(0, sequence.release(), true);
+    if (descriptor)
+        descriptors->AddObjectDescriptor(descriptor.release(), true);
+    descriptors->AddSequence(0, 1);
+    list->AddLevel(dragLevel.release(), true);
+    SetParts(list.release(), descriptors.release(), nullptr);
 }

@@ -3,6 +3,9 @@
 #include "CPersistentStore.h"
 #include "DD_DataVersion.h"
 #include "DD_DragBmpList.h"
+#include "DD_DragExternalFileDescriptor.h"
+#include "DD_DragFile.h"
+#include "DD_DragFileDescriptor.h"
 #include "DD_DragLevel.h"
 #include "DD_DragLevelDescriptor.h"
 #include "DD_DragLevelDescriptorList.h"
@@ -119,4 +122,65 @@ bool DD_DragUtil::IsShapeConsistent(const DD_DragObjectDescriptor* descriptor, c
             return false;
     }
     return true;
+}
+
+void DD_DragUtil::GetDragInfo(const DD_DragObject& drag, DD_DragLevelDescriptorList*& levelDescriptors,
+    DD_DragLevelList*& levels, DD_DragExternalFileDescriptor*& externalFiles, DD_DragFileDescriptor*& fileDescriptor,
+    DD_DragFile*& file, DD_DragObjectDescriptorList*& descriptors, DD_DragObjectDataList*& dataList,
+    DD_DragBmpList*& bitmaps)
+{
+    DD_DragObjectDescriptor* descriptor = drag.GetDragObjectDescriptor();
+    CPersistentObjBase* data = drag.GetDragDataObject();
+    levelDescriptors = dynamic_cast<DD_DragLevelDescriptorList*>(descriptor);
+    levels = dynamic_cast<DD_DragLevelList*>(data);
+    externalFiles = dynamic_cast<DD_DragExternalFileDescriptor*>(descriptor);
+    fileDescriptor = dynamic_cast<DD_DragFileDescriptor*>(descriptor);
+    file = dynamic_cast<DD_DragFile*>(data);
+    descriptors = dynamic_cast<DD_DragObjectDescriptorList*>(descriptor);
+    dataList = dynamic_cast<DD_DragObjectDataList*>(data);
+    bitmaps = drag.GetDragBmpList();
+    if (!descriptors || !dataList || levelDescriptors)
+        return;
+    // A multi-part drag: the first pair of each kind wins.
+    bool levelsSought = true;
+    bool filesSought = !fileDescriptor && !file;
+    for (uint32_t i = 0; i < descriptors->CountObjectDescriptor() && i < dataList->CountData(); ++i) {
+        DD_DragObjectDescriptor* part = descriptors->GetObjectDescriptor(i);
+        CPersistentObjBase* partData = dataList->GetData(i);
+        if (levelsSought) {
+            levelDescriptors = dynamic_cast<DD_DragLevelDescriptorList*>(part);
+            levels = dynamic_cast<DD_DragLevelList*>(partData);
+            levelsSought = !levelDescriptors && !levels;
+        }
+        if (filesSought) {
+            fileDescriptor = dynamic_cast<DD_DragFileDescriptor*>(part);
+            file = dynamic_cast<DD_DragFile*>(partData);
+            filesSought = !fileDescriptor && !file;
+        }
+    }
+}
+
+void DD_DragUtil::GetDragDescriptorInfo(const DD_DragObjectDescriptor& descriptor,
+    const DD_DragLevelDescriptorList*& levelDescriptors, const DD_DragExternalFileDescriptor*& externalFiles,
+    const DD_DragFileDescriptor*& fileDescriptor, const DD_DragObjectDescriptorList*& descriptors)
+{
+    levelDescriptors = dynamic_cast<const DD_DragLevelDescriptorList*>(&descriptor);
+    externalFiles = dynamic_cast<const DD_DragExternalFileDescriptor*>(&descriptor);
+    fileDescriptor = dynamic_cast<const DD_DragFileDescriptor*>(&descriptor);
+    descriptors = dynamic_cast<const DD_DragObjectDescriptorList*>(&descriptor);
+    if (!descriptors || levelDescriptors)
+        return;
+    bool levelsSought = true;
+    bool filesSought = !fileDescriptor;
+    for (uint32_t i = 0; i < descriptors->CountObjectDescriptor(); ++i) {
+        const DD_DragObjectDescriptor* part = descriptors->GetObjectDescriptor(i);
+        if (levelsSought) {
+            levelDescriptors = dynamic_cast<const DD_DragLevelDescriptorList*>(part);
+            levelsSought = !levelDescriptors;
+        }
+        if (filesSought) {
+            fileDescriptor = dynamic_cast<const DD_DragFileDescriptor*>(part);
+            filesSought = !fileDescriptor;
+        }
+    }
 }

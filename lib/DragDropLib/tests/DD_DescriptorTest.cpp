@@ -7,10 +7,12 @@
 #include "DD_DragFrame.h"
 #include "DD_DragLevelDescriptor.h"
 #include "DD_DragLevelDescriptorList.h"
+#include "DD_DragLevelList.h"
 #include "DD_DragObject.h"
 #include "DD_DragObjectDataList.h"
 #include "DD_DragOffset.h"
 #include "DD_DragSequence.h"
+#include "DD_DragUtil.h"
 #include "DD_NativeDragObject.h"
 
 #include <gtest/gtest.h>
@@ -335,3 +337,53 @@ TEST(DragRecordBytes, SequenceOfFrameNullFrame)
         EXPECT_EQ(std::vector<uint8_t>(memory->GetBuffer(), memory->GetBuffer() + memory->GetLength()), bytes);
     }
 }
+
+namespace {
+
+TEST(DDGetDragInfo, AMultiPartDragGivesItsFirstFileAndItsFirstCells)
+{
+    auto* descriptors = new DD_DragObjectDescriptorList;
+    auto* data = new DD_DragObjectDataList;
+    descriptors->AddObjectDescriptor(new DD_DragImageFileDescriptor, true);
+    data->AddData(new DD_DragFile(UT_Id(3), UT_String("item")), true);
+    auto* levelDescriptors = new DD_DragLevelDescriptorList;
+    auto* levels = new DD_DragLevelList;
+    descriptors->AddObjectDescriptor(levelDescriptors, true);
+    data->AddData(levels, true);
+    // A second pair of each kind is not taken.
+    descriptors->AddObjectDescriptor(new DD_DragLevelDescriptorList, true);
+    data->AddData(new DD_DragLevelList, true);
+    const DD_DragObject drag(data, descriptors, nullptr);
+
+    DD_DragLevelDescriptorList* gotLevelDescriptors = nullptr;
+    DD_DragLevelList* gotLevels = nullptr;
+    DD_DragExternalFileDescriptor* external = nullptr;
+    DD_DragFileDescriptor* fileDescriptor = nullptr;
+    DD_DragFile* file = nullptr;
+    DD_DragObjectDescriptorList* list = nullptr;
+    DD_DragObjectDataList* dataList = nullptr;
+    DD_DragBmpList* bitmaps = nullptr;
+    DD_DragUtil::GetDragInfo(
+        drag, gotLevelDescriptors, gotLevels, external, fileDescriptor, file, list, dataList, bitmaps);
+    EXPECT_EQ(gotLevelDescriptors, levelDescriptors);
+    EXPECT_EQ(gotLevels, levels);
+    EXPECT_NE(dynamic_cast<DD_DragImageFileDescriptor*>(fileDescriptor), nullptr);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetName(), UT_String("item"));
+    EXPECT_EQ(list, descriptors);
+    EXPECT_EQ(dataList, data);
+    EXPECT_EQ(external, nullptr);
+
+    // A cell-range drag: both level parts, and the descriptor list is also
+    // the object descriptor list.
+    const DD_DragObject cells(new DD_DragLevelList, new DD_DragLevelDescriptorList, nullptr);
+    DD_DragUtil::GetDragInfo(
+        cells, gotLevelDescriptors, gotLevels, external, fileDescriptor, file, list, dataList, bitmaps);
+    EXPECT_NE(gotLevelDescriptors, nullptr);
+    EXPECT_NE(gotLevels, nullptr);
+    EXPECT_EQ(static_cast<DD_DragObjectDescriptor*>(list), static_cast<DD_DragObjectDescriptor*>(gotLevelDescriptors));
+    EXPECT_EQ(fileDescriptor, nullptr);
+    EXPECT_EQ(file, nullptr);
+}
+
+} // namespace

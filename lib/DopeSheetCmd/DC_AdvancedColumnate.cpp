@@ -1,0 +1,105 @@
+#include "DC_AdvancedColumnate.h"
+
+#include "AS_CellIterator.h"
+#include "AS_DopeSheetObservable.h"
+#include "AS_NamedCellLevelInterface.h"
+#include "CAnimationSetObj.h"
+#include "DC_AddCellsCommand.h"
+#include "DC_CellLevels.h"
+#include "DC_RemoveCellsCommand.h"
+#include "DD_DragMode.h"
+#include "GUT_CommandContext.h"
+
+#include <algorithm>
+
+UT_Command* DC_AdvancedColumnate(CAnimationSetObj* set, const AS_CellIterator& iterator,
+    const std::vector<AS_MediaName>& names, unsigned fromMedia, unsigned fromName, unsigned toMedia, unsigned toName,
+    unsigned exposeEach, unsigned exposeLast, unsigned frames, unsigned pingPong, bool insert,
+    const GUT_CommandContext& context)
+{
+    AS_NamedCellLevelInterface* level = iterator.GetDopeSheet() ? iterator.GetNamedCellLevel() : nullptr;
+    if (!level || fromMedia >= names.size() || toMedia >= names.size() || frames == 0)
+        return nullptr;
+    // A count of 0 would write nothing and never end.
+    exposeEach = std::max(1u, exposeEach);
+    exposeLast = std::max(1u, exposeLast);
+    const int origin = iterator.GetCurrentFrame();
+    const AS_COVisIdx column = iterator.GetCurrentVisIdx();
+    AS_CellIterator copy(iterator);
+    copy.SetSelection(origin, column, origin + int(frames) - 1, column);
+    copy.SetCurrentPos(origin, column);
+    UT_Command* reverse = nullptr;
+    if (insert) {
+        reverse = new DC_RemoveCellsCommand(
+            set, true, copy, DC_Mode(DD_DropMode::kInsertCells, DD_DropMode::kRemoveCells), context.GetSceneId(), -1);
+        level->CreateCells(origin, true, int(frames));
+    } else {
+        reverse = new DC_AddCellsCommand(set, true, copy,
+            DC_Mode(DD_DropMode::kOverwriteCells, DD_DropMode::kClearCells), DD_DragMode(true), context.GetSceneId());
+    }
+
+    bool forward = fromMedia < toMedia;
+    if (fromMedia == toMedia) {
+        forward = fromName <= toName;
+        if (fromName == toName)
+            pingPong = 0;
+    }
+    const bool startsForward = forward;
+    auto lastIndex = [&](unsigned media) {
+        return names[media].GetNames().empty() ? 0u : unsigned(names[media].GetNames().size() - 1);
+    };
+    unsigned media = fromMedia;
+    unsigned name = fromName;
+    bool firstPass = true;
+    unsigned pos = unsigned(origin);
+    unsigned left = frames;
+    while (left > 0) {
+        const bool atEnd = media == toMedia && name == toName;
+        const unsigned count = std::min(left, atEnd ? exposeLast : exposeEach);
+        level->SetCellName(names[media], int(name), pos, count);
+        pos += count;
+        left -= count;
+        if (left == 0)
+            break;
+        if (firstPass && atEnd) {
+            if (!pingPong) {
+                media = fromMedia;
+                name = fromName;
+                continue;
+            }
+            forward = !forward;
+            firstPass = false;
+        } else if (!firstPass && media == fromMedia && name == fromName) {
+            forward = !forward;
+            firstPass = true;
+        }
+        if (forward) {
+            if (name < lastIndex(media)) {
+                ++name;
+            } else if (media + 1 < names.size()) {
+                ++media;
+                name = 0;
+            } else {
+                media = fromMedia;
+                name = fromName;
+                forward = startsForward;
+                firstPass = true;
+            }
+        } else {
+            if (name > 0) {
+                --name;
+            } else if (media > 0) {
+                --media;
+                name = lastIndex(media);
+            } else {
+                media = fromMedia;
+                name = fromName;
+                forward = startsForward;
+                firstPass = true;
+            }
+        }
+    }
+    if (set)
+        set->GetDopeSheetNotifProxy().NotifyTiming(nullptr, AS_DopeSheetUpdateData::kCellsChanged, copy);
+    return reverse;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class CDopeSheetObj;
+class DD_DragObject;
+class DD_DropMode;
+
+// Drops the dragged levels of a drag object from outside (a clipboard body)
+// into scratch levels of a scratch scene, away from the project, and tells
+// whether every level's properties and cells read whole. A body that fails
+// here is refused before the real drop touches anything. True for a drag
+// without cells.
+bool DC_DropReadsWhole(const DD_DragObject& drag, const CDopeSheetObj& scene, const DD_DropMode& mode);
