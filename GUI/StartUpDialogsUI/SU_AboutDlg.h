@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SU_CreditsPopup.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -7,7 +9,6 @@
 
 class QLabel;
 class QPushButton;
-class SU_CreditsPopup;
 
 // The product's version text, a full stop and the build number, in UTF-8.
 std::string GetBuildNumber();
