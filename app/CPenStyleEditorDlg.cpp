@@ -115,7 +115,7 @@ void CPenStyleEditorDlg::FinishCreate()
     }
 }
 
-// TODO(PellarApp): take the set from the document once the project
+// TODO(app): take the set from the document once the project
 // document exists; until then the document's set is the open one.
 void CPenStyleEditorDlg::SetWorkingDoc(KVODocument* document)
 {

@@ -15,6 +15,6 @@ public:
     bool parse(const QString& path) override;
 
     // The action table the views' action ids are looked up in.
-    // TODO(PellarApp): the application object passes its own table once it exists.
+    // TODO(app): the application object passes its own table once it exists.
     static void SetActionTable(const UI_Accelerators* table);
 };

@@ -21,6 +21,7 @@
 #include "PR_PrefsRend.h"
 #include "QT_Init.h"
 #include "RM_CoreResource.h"
+#include "RM_CursorManager.h"
 #include "RM_RenderResource.h"
 #include "SU_AboutDlg.h"
 #include "UI_WidgetFactory.h"
@@ -166,6 +167,8 @@ void KVOApplication::Start(int argc, char** argv)
     CreateMainWindow();
     // The pen panel's widgets are named by forms that load from here on.
     CPenStyleEditorDlg::RegisterFormClasses();
+    // The one cursor manager: long commands show the wait cursor through it.
+    RM_CursorManager::GetInstance();
     if (m_styleSheetEditor)
         (new GUI_StyleSheetEditor(m_mainWindow.get(), ""))->show();
     StartDrawingBackEnd();
