@@ -15,6 +15,7 @@
 #include "GR_StrokeData.h"
 #include "GR_VectorDrawingObj.h"
 #include "GR_VectorStroke.h"
+#include "QDataStreamPaths.h"
 #include "UT_Node.h"
 
 #include <QBuffer>
@@ -117,37 +118,6 @@ void BM_DrawingRecord(benchmark::State& state)
 }
 BENCHMARK(BM_DrawingRecord)->Unit(benchmark::kMillisecond);
 
-void WritePath(QDataStream& out, const GR_BezierPath2d& path)
-{
-    const unsigned n = path.GetNumPoints();
-    std::vector<char> flags((n + 7) / 8, 0);
-    for (unsigned k = 0; k < path.GetNumPointsOnCurve(); ++k) {
-        const unsigned i = path.GetOnCurveIndex(k);
-        flags[i / 8] = static_cast<char>(flags[i / 8] | (1 << (i % 8)));
-    }
-    out << quint16(n);
-    out.writeRawData(flags.data(), static_cast<int>(flags.size()));
-    for (unsigned i = 0; i < n; ++i) {
-        const GR_BezierPath2d::Point p(path.GetPoint(i));
-        out << p.m_x << p.m_y;
-    }
-}
-
-void ReadPath(QDataStream& in, GR_BezierPath2d& path)
-{
-    quint16 n = 0;
-    in >> n;
-    std::vector<char> flags((n + 7u) / 8u);
-    in.readRawData(flags.data(), static_cast<int>(flags.size()));
-    path.Clear();
-    for (unsigned i = 0; i < n; ++i) {
-        float x = 0;
-        float y = 0;
-        in >> x >> y;
-        path.Append(GR_Point2d(x, y), (flags[i / 8] >> (i % 8)) & 1);
-    }
-}
-
 void BM_QDataStreamPeer(benchmark::State& state)
 {
     const GR_VectorDrawingObj& drawing = Drawing();
@@ -209,8 +179,8 @@ void BM_QDataStreamPeer(benchmark::State& state)
                     bool tail = false;
                     bool shared = false;
                     in >> lineType >> thickness >> colour >> flag >> index >> flag >> index >> head >> tail >> shared;
-                    data.m_lineStyle = GR_LineStyle(
-                        static_cast<GR_LineStyle::LineType>(lineType), CM_ColorId_t(colour), thickness);
+                    data.m_lineStyle
+                        = GR_LineStyle(static_cast<GR_LineStyle::LineType>(lineType), CM_ColorId_t(colour), thickness);
                     data.m_headStop = head;
                     data.m_tailStop = tail;
                     if (shared) {
