@@ -361,6 +361,31 @@ TEST_F(AppTest, AboutIsInTheLastMenuOnce)
     EXPECT_EQ(help->title().remove(QLatin1Char('&')), QStringLiteral("Help"));
 }
 
+TEST_F(AppTest, AboutCommandOpensTheAboutBoxUnlessAWindowIsModal)
+{
+    KVOApplication& app = Start();
+    Settle();
+    QAction* about = app.GetAccelerators().GetAction(QStringLiteral("appAbout"))->GetQAction();
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            seen = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    about->trigger();
+    EXPECT_EQ(seen, QStringLiteral("SU_AboutDlg"));
+
+    // Under another modal window the command does nothing.
+    QDialog dialog(app.GetMainWindow());
+    dialog.setModal(true);
+    dialog.show();
+    seen.clear();
+    app.OnAppAbout();
+    EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+    dialog.hide();
+}
+
 TEST_F(AppTest, DamagedDefinitionFileIsShownAndStopsTheStart)
 {
     const std::filesystem::path resources = UsePrivateResources();
