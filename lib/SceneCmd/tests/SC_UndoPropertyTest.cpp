@@ -235,6 +235,6 @@ TEST_P(SCUndoProperty, RandomCommandsUndoAndRedoToTheSameRecords)
     EXPECT_EQ(Records(), start);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SCUndoProperty, ::testing::Values(20261216u, 7u, 99u, 11u));
+INSTANTIATE_TEST_SUITE_P(Seeds, SCUndoProperty, ::testing::Range(1u, 101u));
 
 } // namespace
