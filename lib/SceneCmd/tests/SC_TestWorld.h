@@ -94,10 +94,18 @@ protected:
     std::vector<unsigned char> Record(int32_t id)
     {
         // The record as any read leaves it: the path's samples taken, and a
-        // loop flag on an animation of one frame dropped.
+        // loop flag on an animation of one frame dropped. Sampling re-times
+        // the keys that are not locked in time, and how densely it samples
+        // follows those keys' own frames: a second sampling can move them
+        // again with nothing changed. The path is sampled until they settle.
         if (AS_PegLevelBase* peg = Scene()->GetLevelPtr(id)->AsPegLevel()) {
             if (C3DFunction* path = peg->GetPegMotionPath())
-                path->DiscretizeCurve(true);
+                for (int pass = 0; pass < kSettlingPasses; ++pass) {
+                    const std::vector<double> frames = KeyFrames(*path);
+                    path->DiscretizeCurve(true);
+                    if (KeyFrames(*path) == frames)
+                        break;
+                }
             peg->GetLoopFlag();
         }
         DB_MemFile file;
@@ -106,6 +114,15 @@ protected:
             Scene()->GetLevelPtr(id)->Store(store);
         }
         return std::vector<unsigned char>(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+    }
+
+    static constexpr int kSettlingPasses = 16;
+    static std::vector<double> KeyFrames(const C3DFunction& path)
+    {
+        std::vector<double> frames;
+        for (const auto& key : path.GetPointList())
+            frames.push_back(key->m_frame);
+        return frames;
     }
 
     static std::string FirstDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)

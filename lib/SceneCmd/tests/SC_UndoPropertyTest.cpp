@@ -235,6 +235,10 @@ TEST_P(SCUndoProperty, RandomCommandsUndoAndRedoToTheSameRecords)
     EXPECT_EQ(Records(), start);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SCUndoProperty, ::testing::Values(20261216u, 7u, 99u, 11u));
+// The last eight sequences undo and redo commands after which the keys not
+// locked in time settle over several samplings. A few tenths of a second a
+// seed in the sanitized build.
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, SCUndoProperty, ::testing::Values(20261216u, 7u, 99u, 11u, 20u, 36u, 57u, 83u, 124u, 143u, 144u, 150u));
 
 } // namespace
