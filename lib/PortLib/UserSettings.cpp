@@ -207,6 +207,15 @@ bool UpdateDocument(hKey scope, const std::function<void(QJsonObject&)>& change)
     return WriteDocument(path, document, scope);
 }
 
+// Whether the scope's document already holds exactly `value` there.
+bool Holds(hKey scope, const QString& section, const QString& key, const QJsonValue& value)
+{
+    const QJsonValue stored = CachedDocument(DocumentPath(scope)).value(section);
+    if (key.isEmpty())
+        return stored == value;
+    return stored.isObject() && stored.toObject().value(key) == value;
+}
+
 // Stores `value` under section and key in the chosen scope. A machine-scope
 // write that cannot be made lands in the user's settings, where later reads
 // of either scope find it first.
@@ -215,6 +224,10 @@ void Write(hKey scope, const UT_String& section, const UT_String& key, const QJs
     const hKey chosen = (scope == kMachineScope && CanAccessToSystemPref()) ? kMachineScope : kUserScope;
     const QString sectionName = section.ToQString();
     const QString keyName = key.ToQString();
+    // A value the document already holds is not written again: the program
+    // stores every preference when it ends, and each write is a synced file.
+    if (Holds(chosen, sectionName, keyName, value))
+        return;
     const auto change = [&](hKey target) {
         return [&, target](QJsonObject& document) {
             if (keyName.isEmpty()) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -218,6 +220,29 @@ TEST_F(UserSettingsTest, AFileIsParsedAgainOnlyWhenItChanged)
     fs::last_write_time(replacement, written + std::chrono::seconds(1));
     fs::rename(replacement, UserFile());
     EXPECT_EQ(ReadInt(kUserScope, u"S", u"k"), 3);
+}
+
+TEST_F(UserSettingsTest, StoringTheValueHeldAlreadyLeavesTheFileAlone)
+{
+    const auto inode = [&] {
+        struct stat st
+        {
+        };
+        EXPECT_EQ(stat(UserFile().c_str(), &st), 0);
+        return st.st_ino;
+    };
+    PL_WriteUserSetting(kUserScope, kHeader, u"S", u"k", 1);
+    PL_WriteUserSetting(kUserScope, kHeader, u"S", u"t", UT_String(u"text"));
+    const auto written = inode();
+    PL_WriteUserSetting(kUserScope, kHeader, u"S", u"k", 1);
+    PL_WriteUserSetting(kUserScope, kHeader, u"S", u"t", UT_String(u"text"));
+    EXPECT_EQ(inode(), written);
+    // A changed value, or the same value under another key, is written.
+    PL_WriteUserSetting(kUserScope, kHeader, u"S", u"k", 2);
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(ReadInt(kUserScope, u"S", u"k"), 2);
+    PL_WriteUserSetting(kUserScope, kHeader, u"S", u"other", 2);
+    EXPECT_EQ(ReadInt(kUserScope, u"S", u"other"), 2);
 }
 
 TEST_F(UserSettingsTest, MachineScopeWritesGoToTheMachineWhenItIsWritable)
