@@ -88,6 +88,24 @@ DB_MemFile* StoreAdapter(const DD_CellItrDragAdapter& adapter, const DD_DropMode
     return memory.release();
 }
 
+// The parts of a drag object the drops use, decoded once.
+struct DragParts
+{
+    explicit DragParts(const DD_DragObject& drag)
+    {
+        DD_DragObjectDescriptorList* descriptors = nullptr;
+        DD_DragObjectDataList* dataList = nullptr;
+        DD_DragUtil::GetDragInfo(
+            drag, levelDescriptors, levels, externalFiles, fileDescriptor, file, descriptors, dataList, bitmaps);
+    }
+    DD_DragLevelDescriptorList* levelDescriptors = nullptr;
+    DD_DragLevelList* levels = nullptr;
+    DD_DragExternalFileDescriptor* externalFiles = nullptr;
+    DD_DragFileDescriptor* fileDescriptor = nullptr;
+    DD_DragFile* file = nullptr;
+    DD_DragBmpList* bitmaps = nullptr;
+};
+
 } // namespace
 
 DB_MemFile* DD_DragUtil::StoreSelection(const CDopeSheetObj& scene, const AS_SPCompositionOrder& order,
@@ -136,32 +154,24 @@ UT_Command* DD_DragUtil::DropObjectToDopeSheet(const DD_DragObject& drag, UT_Pro
     height = 1;
     canDrop = true;
     noCommand = true;
-    DD_DragLevelDescriptorList* levelDescriptors = nullptr;
-    DD_DragLevelList* levels = nullptr;
-    DD_DragExternalFileDescriptor* externalFiles = nullptr;
-    DD_DragFileDescriptor* fileDescriptor = nullptr;
-    DD_DragFile* file = nullptr;
-    DD_DragObjectDescriptorList* descriptors = nullptr;
-    DD_DragObjectDataList* dataList = nullptr;
-    DD_DragBmpList* bitmaps = nullptr;
-    GetDragInfo(drag, levelDescriptors, levels, externalFiles, fileDescriptor, file, descriptors, dataList, bitmaps);
+    const DragParts parts(drag);
     const std::string targetCode = TargetCodes(scene, order, column.GetGroup());
 
     UT_Command* command = nullptr;
-    if ((fileDescriptor && file) || externalFiles) {
+    if ((parts.fileDescriptor && parts.file) || parts.externalFiles) {
         command = DropFiles(canDrop);
         noCommand = !command;
     }
-    if (!command && levels && levelDescriptors && !mode.m_link) {
+    if (!command && parts.levels && parts.levelDescriptors && !mode.m_link) {
         canDrop = createLevels
-            || DD_CellItrDragAdapter::CanDrop(mode, levelDescriptors->GetDragCompareInfo(), targetCode, column)
+            || DD_CellItrDragAdapter::CanDrop(mode, parts.levelDescriptors->GetDragCompareInfo(), targetCode, column)
                    .IsDrop();
         if (canDrop) {
-            const BorrowedCells adapter(levels, levelDescriptors, bitmaps);
+            const BorrowedCells adapter(parts.levels, parts.levelDescriptors, parts.bitmaps);
             command = adapter->DropToDopsheetObject(
                 scene, order, mode, createLevels, column, frame, asChildren, set, sequenceFlag, record);
             noCommand = !command;
-            DropSize(*levelDescriptors, width, height);
+            DropSize(*parts.levelDescriptors, width, height);
         }
     }
     if (createLevels && set)
@@ -178,27 +188,19 @@ UT_Command* DD_DragUtil::DropObjectToDopeSheet(const DD_DragObject& drag, const 
     height = 1;
     canDrop = true;
     noCommand = true;
-    DD_DragLevelDescriptorList* levelDescriptors = nullptr;
-    DD_DragLevelList* levels = nullptr;
-    DD_DragExternalFileDescriptor* externalFiles = nullptr;
-    DD_DragFileDescriptor* fileDescriptor = nullptr;
-    DD_DragFile* file = nullptr;
-    DD_DragObjectDescriptorList* descriptors = nullptr;
-    DD_DragObjectDataList* dataList = nullptr;
-    DD_DragBmpList* bitmaps = nullptr;
-    GetDragInfo(drag, levelDescriptors, levels, externalFiles, fileDescriptor, file, descriptors, dataList, bitmaps);
+    const DragParts parts(drag);
     UT_Command* command = nullptr;
-    if (levels && levelDescriptors && !mode.m_link) {
+    if (parts.levels && parts.levelDescriptors && !mode.m_link) {
         const std::string targetCode
             = TargetCodes(scene, order, columns.empty() ? AS_COVisIdx::kAllGroup : columns.front().GetGroup());
         canDrop = createLevels
-            || DD_CellItrDragAdapter::CanDrop(mode, levelDescriptors->GetDragCompareInfo(), targetCode, columns)
+            || DD_CellItrDragAdapter::CanDrop(mode, parts.levelDescriptors->GetDragCompareInfo(), targetCode, columns)
                    .IsDrop();
         if (canDrop) {
-            const BorrowedCells adapter(levels, levelDescriptors, bitmaps);
+            const BorrowedCells adapter(parts.levels, parts.levelDescriptors, parts.bitmaps);
             command = adapter->DropToDopsheetObject(set, scene, order, mode, columns, frame, sequenceFlag, record);
             noCommand = !command;
-            DropSize(*levelDescriptors, width, height);
+            DropSize(*parts.levelDescriptors, width, height);
         }
     }
     if (createLevels && set)
@@ -212,27 +214,20 @@ UT_Command* DD_DragUtil::DropObjectToDopeSheet(const DD_DragObject& drag, const 
 {
     canDrop = false;
     hasCommand = false;
-    DD_DragLevelDescriptorList* levelDescriptors = nullptr;
-    DD_DragLevelList* levels = nullptr;
-    DD_DragExternalFileDescriptor* externalFiles = nullptr;
-    DD_DragFileDescriptor* fileDescriptor = nullptr;
-    DD_DragFile* file = nullptr;
-    DD_DragObjectDescriptorList* descriptors = nullptr;
-    DD_DragObjectDataList* dataList = nullptr;
-    DD_DragBmpList* bitmaps = nullptr;
-    GetDragInfo(drag, levelDescriptors, levels, externalFiles, fileDescriptor, file, descriptors, dataList, bitmaps);
-    if (!levels || !levelDescriptors)
+    const DragParts parts(drag);
+    if (!parts.levels || !parts.levelDescriptors)
         return nullptr;
     AS_CellIterator target(cells);
     target.SetSelection(cells.GetLeftIdx());
     const std::string targetCode = DD_CellItrDragAdapter::CreateCellItrCompareInfo(target);
-    if (!DD_CellItrDragAdapter::CanDrop(mode, levelDescriptors->GetDragCompareInfo(), targetCode, cells.GetLeftIdx())
+    if (!DD_CellItrDragAdapter::CanDrop(
+            mode, parts.levelDescriptors->GetDragCompareInfo(), targetCode, cells.GetLeftIdx())
              .IsDrop())
         return nullptr;
     canDrop = true;
-    const BorrowedCells adapter(levels, levelDescriptors, bitmaps);
+    const BorrowedCells adapter(parts.levels, parts.levelDescriptors, parts.bitmaps);
     UT_Command* command = adapter->DropToDopsheetObject(set, cells, mode, sequenceFlag, record);
-    DropSize(*levelDescriptors, width, height);
+    DropSize(*parts.levelDescriptors, width, height);
     hasCommand = command != nullptr;
     return command;
 }
