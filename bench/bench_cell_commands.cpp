@@ -26,7 +26,7 @@
 #include "GR_StrokeData.h"
 #include "GR_VectorDrawingObj.h"
 #include "GR_VectorStroke.h"
-#include "QDataStreamPaths.h"
+#include "QDataStreamDrawings.h"
 #include "UT_Node.h"
 #include "UT_UndoRedoManager.h"
 
@@ -210,18 +210,7 @@ void BM_QDataStreamDrawingsPeer(benchmark::State& state)
             out.setFloatingPointPrecision(QDataStream::SinglePrecision);
             out << quint32(world.drawings.size());
             for (const GR_VectorDrawingObj* drawing : world.drawings) {
-                out << quint8(drawing->GetMergeCode()) << quint32(kLayers);
-                for (GR_LayerNode* node = drawing->GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
-                    out << qint16(node->m_layer->GetLayerType()) << qint32(node->m_layer->GetNumStrokes());
-                    for (const GR_VectorStroke* stroke : *node->m_layer) {
-                        const GR_LineStyle& style = stroke->GetLineStyle();
-                        out << quint8(style.GetLineType()) << style.GetRawThickness()
-                            << qint64(style.GetColorID().GetValue());
-                        out << qint16(0) << quint32(0) << qint16(0) << quint32(0);
-                        out << stroke->GetHeadStop() << stroke->GetTailStop() << false;
-                        WritePath(out, stroke->GetPath());
-                    }
-                }
+                WriteDrawing(out, *drawing);
             }
         }
         bytes = uint64_t(data.size());
@@ -236,36 +225,7 @@ void BM_QDataStreamDrawingsPeer(benchmark::State& state)
             in >> count;
             for (quint32 d = 0; d < count; ++d) {
                 auto drawing = std::make_unique<GR_VectorDrawingObj>();
-                quint8 merge = 0;
-                quint32 layers = 0;
-                in >> merge >> layers;
-                for (quint32 l = 0; l < layers; ++l) {
-                    qint16 type = 0;
-                    qint32 strokes = 0;
-                    in >> type >> strokes;
-                    auto* layer = new GR_Layer(drawing.get(), static_cast<GR_Layer::LayerType>(type));
-                    drawing->InsertNodeAt(UT_NodePosition {0, l}, *new GR_LayerNode(layer));
-                    for (qint32 i = 0; i < strokes; ++i) {
-                        GR_StrokeData stroke;
-                        quint8 lineType = 0;
-                        float thickness = 0;
-                        qint64 colour = 0;
-                        qint16 flag = 0;
-                        quint32 index = 0;
-                        bool head = false;
-                        bool tail = false;
-                        bool shared = false;
-                        in >> lineType >> thickness >> colour >> flag >> index >> flag >> index >> head >> tail
-                            >> shared;
-                        stroke.m_lineStyle = GR_LineStyle(
-                            static_cast<GR_LineStyle::LineType>(lineType), CM_ColorId_t(colour), thickness);
-                        stroke.m_headStop = head;
-                        stroke.m_tailStop = tail;
-                        ReadPath(in, stroke.m_path);
-                        layer->Insert(stroke);
-                    }
-                }
-                drawing->SetMergeCode(merge);
+                ReadDrawing(in, *drawing);
                 read.push_back(std::move(drawing));
             }
         }
