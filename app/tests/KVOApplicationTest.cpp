@@ -381,7 +381,16 @@ TEST_F(AppTest, AboutCommandOpensTheAboutBoxUnlessAWindowIsModal)
     dialog.setModal(true);
     dialog.show();
     seen.clear();
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != &dialog) {
+            seen = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
     app.OnAppAbout();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(seen.isEmpty()) << seen.toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
     dialog.hide();
 }
