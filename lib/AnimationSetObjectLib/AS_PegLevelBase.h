@@ -13,7 +13,7 @@
 
 class AS_CommonPegLevel;
 class AS_SPCompositionOrder;
-class VS_Vector;
+struct VS_Vector;
 class C3DFunction;
 class C3DFunctionBox;
 class CFunctionBase;
