@@ -42,7 +42,9 @@ inline bool ToPixel(const VS_Vector& v, Point& p)
     return true;
 }
 
-// One slot of the edge table: dy < 0 marks a free slot.
+// One slot of the edge table: dy < 0 marks a free slot. x moves by |dx| / dy
+// pixels a row; the error term carries the remainder. The quotient and the
+// remainder are kept so that a step needs no division.
 struct Edge
 {
     int32_t endRow = 0;
@@ -51,15 +53,25 @@ struct Edge
     int32_t dx = 0;
     int32_t dy = -1;
     int32_t error = 0;
+    int32_t remainder = 0; // |dx| % dy
+    int32_t quotientTimesDy = 0; // |dx| - remainder
+    int32_t signedQuotient = 0; // |dx| / dy with the sign of dx
+    int32_t sign = 0; // -1 or 1
 
+    // Adds |dx| to the error (kept within 0..dy) and moves x by whole
+    // pixels once the error exceeds dy: the error becomes error % dy and x
+    // moves by error / dy. Written with the quotient and remainder above,
+    // which gives the same moves and errors.
     void Step()
     {
-        error += std::abs(dx);
-        if (error > dy) {
-            const int32_t move = error / dy;
-            x += dx < 0 ? -move : move;
-            error %= dy;
-        }
+        // Branch-free: whether a row moves depends on the slope and is hard
+        // to predict.
+        const int32_t t = error + remainder;
+        const int32_t whole = t + quotientTimesDy;
+        const int32_t moved = -int32_t(whole > dy);
+        const int32_t carry = -int32_t(t >= dy);
+        x += moved & (signedQuotient + (carry & sign));
+        error = (moved & (t - (carry & dy))) | (~moved & whole);
     }
 };
 
@@ -106,6 +118,10 @@ struct EdgeTable
             e.dx = b.x - a.x;
             e.dy = b.y - a.y;
             e.error = e.dy;
+            e.remainder = std::abs(e.dx) % e.dy;
+            e.quotientTimesDy = std::abs(e.dx) - e.remainder;
+            e.sign = e.dx < 0 ? -1 : 1;
+            e.signedQuotient = e.sign * (std::abs(e.dx) / e.dy);
             lowestStart = std::min(lowestStart, e.startRow);
             highestEnd = std::max(highestEnd, e.endRow);
             return;
@@ -127,9 +143,13 @@ void Triangle(EdgeTable& table, Point a, Point b, Point c, int32_t height, bool 
     table.Insert(c, a, clipTop);
     if (table.highestEnd < 0 || table.lowestStart >= height)
         return;
+    // Edges join the two active slots, in slot order, on their first row
+    // and leave them on their end row; every other row steps them. Between
+    // two such rows nothing changes, so the rows in between are a tight run.
     Edge* active[2] = {nullptr, nullptr};
     int32_t y = clipTop ? std::max(table.lowestStart, 0) : table.lowestStart;
-    while (y < table.highestEnd && y < height) {
+    const int32_t lastRow = std::min(table.highestEnd, height);
+    while (y < lastRow) {
         for (Edge& e : table.edges) {
             if (e.dy < 0 || e.startRow != y)
                 continue;
@@ -138,9 +158,42 @@ void Triangle(EdgeTable& table, Point a, Point b, Point c, int32_t height, bool 
             else if (!active[1])
                 active[1] = &e;
         }
-        if (active[0])
-            span(y, active[0]->x, active[1] ? active[1]->x : active[0]->x);
-        ++y;
+        // The run ends where an active edge ends or a waiting one starts.
+        int32_t runEnd = lastRow;
+        for (const Edge& e : table.edges) {
+            if (e.dy < 0)
+                continue;
+            if (e.startRow > y)
+                runEnd = std::min(runEnd, e.startRow);
+            else if (&e == active[0] || &e == active[1])
+                runEnd = std::min(runEnd, e.endRow);
+        }
+        if (active[0] && active[1]) {
+            // Stepped in copies so that the span function cannot make the
+            // compiler reload them every row.
+            Edge e0 = *active[0];
+            Edge e1 = *active[1];
+            for (;;) {
+                span(y, e0.x, e1.x);
+                if (++y == runEnd)
+                    break;
+                e0.Step();
+                e1.Step();
+            }
+            *active[0] = e0;
+            *active[1] = e1;
+        } else if (active[0]) {
+            Edge e0 = *active[0];
+            for (;;) {
+                span(y, e0.x, e0.x);
+                if (++y == runEnd)
+                    break;
+                e0.Step();
+            }
+            *active[0] = e0;
+        } else {
+            y = runEnd;
+        }
         for (int i = 1; i >= 0; --i) {
             if (active[i] && active[i]->endRow == y) {
                 if (i == 0) {

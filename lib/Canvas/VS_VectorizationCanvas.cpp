@@ -3,11 +3,67 @@
 #include "PL_DeviceContext.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cstring>
 #include <new>
 
 using VS_ScanConvert::Point;
+
+namespace {
+
+// Sets the bits of pixels a to b (either order) of row y, clipped to the
+// mask. Kept internal and inlined: the triangle loop calls it for every row.
+[[gnu::always_inline]] inline void OrSpan(unsigned char* bits, unsigned stride, uint32_t width, uint32_t height,
+    const uint8_t (&partial)[8][8], int32_t y, int32_t a, int32_t b)
+{
+    if (a > b)
+        std::swap(a, b);
+    if (y < 0 || uint32_t(y) >= height || b < 0 || a >= int32_t(width))
+        return;
+    const uint32_t from = uint32_t(std::max(a, 0));
+    const uint32_t to = std::min(uint32_t(b), width - 1);
+    const std::size_t rowStart = std::size_t(y) * stride;
+    unsigned char* row = bits + rowStart;
+    const uint32_t firstByte = from / 8;
+    const uint32_t lastByte = to / 8;
+    // Short spans, the common case for strokes cut into thin triangles, are
+    // one unaligned 64-bit OR when eight bytes are left in the buffer (the
+    // bytes past the span get zero bits).
+    if (to - from < 56 && rowStart + firstByte + 8 <= std::size_t(stride) * height) {
+        const uint32_t first = from % 8;
+        const uint32_t last = to - firstByte * 8;
+        // The word as its bytes lie in memory, read big-endian: pixel p of
+        // the word is bit 63 - p.
+        const uint64_t mask = (~uint64_t(0) >> first) & (~uint64_t(0) << (63 - last));
+        uint64_t word;
+        std::memcpy(&word, row + firstByte, sizeof word);
+        if constexpr (std::endian::native == std::endian::little)
+            word |= __builtin_bswap64(mask);
+        else
+            word |= mask;
+        std::memcpy(row + firstByte, &word, sizeof word);
+        return;
+    }
+    if (firstByte == lastByte) {
+        row[firstByte] |= partial[from % 8][to % 8];
+        return;
+    }
+    uint32_t fullFrom = firstByte;
+    uint32_t fullTo = lastByte;
+    if (from % 8 != 0) {
+        row[firstByte] |= partial[from % 8][7];
+        ++fullFrom;
+    }
+    if (to % 8 != 7) {
+        row[lastByte] |= partial[0][to % 8];
+        --fullTo;
+    }
+    if (fullFrom <= fullTo)
+        std::memset(row + fullFrom, 0xFF, std::size_t(fullTo - fullFrom + 1));
+}
+
+} // namespace
 
 VS_VectorizationCanvas::VS_VectorizationCanvas(long width, long height)
     : m_zProjected(DBL_MAX)
@@ -152,8 +208,9 @@ void VS_VectorizationCanvas::FillTriangle(Point a, Point b, Point c)
     // triangle costs more than a few thousand rows outside the mask.
     constexpr int32_t kSteppedRows = VS_ScanConvert::kExactMargin;
     const bool farAbove = std::min({a.y, b.y, c.y}) < -kSteppedRows;
-    VS_ScanConvert::Triangle(m_edges, a, b, c, int32_t(m_height), farAbove,
-        [this](int32_t y, int32_t x0, int32_t x1) { SetSpan(y, x0, x1); });
+    VS_ScanConvert::Triangle(m_edges, a, b, c, int32_t(m_height), farAbove, [this](int32_t y, int32_t x0, int32_t x1) {
+        OrSpan(m_bits, m_stride, m_width, m_height, m_partial, y, x0, x1);
+    });
 }
 
 void VS_VectorizationCanvas::SetPixel(int32_t x, int32_t y)
@@ -161,33 +218,4 @@ void VS_VectorizationCanvas::SetPixel(int32_t x, int32_t y)
     if (x < 0 || y < 0 || uint32_t(x) >= m_width || uint32_t(y) >= m_height)
         return;
     m_bits[std::size_t(y) * m_stride + std::size_t(x) / 8] |= uint8_t(0x80u >> (x % 8));
-}
-
-void VS_VectorizationCanvas::SetSpan(int32_t y, int32_t a, int32_t b)
-{
-    if (a > b)
-        std::swap(a, b);
-    if (y < 0 || uint32_t(y) >= m_height || b < 0 || a >= int32_t(m_width))
-        return;
-    a = std::max(a, 0);
-    b = std::min(b, int32_t(m_width) - 1);
-    unsigned char* row = m_bits + std::size_t(y) * m_stride;
-    const int32_t firstByte = a / 8;
-    const int32_t lastByte = b / 8;
-    if (firstByte == lastByte) {
-        row[firstByte] |= m_partial[a % 8][b % 8];
-        return;
-    }
-    int32_t fullFrom = firstByte;
-    int32_t fullTo = lastByte;
-    if (a % 8 != 0) {
-        row[firstByte] |= m_partial[a % 8][7];
-        ++fullFrom;
-    }
-    if (b % 8 != 7) {
-        row[lastByte] |= m_partial[0][b % 8];
-        --fullTo;
-    }
-    if (fullFrom <= fullTo)
-        std::memset(row + fullFrom, 0xFF, std::size_t(fullTo - fullFrom + 1));
 }

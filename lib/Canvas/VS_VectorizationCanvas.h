@@ -46,7 +46,6 @@ public:
 
 private:
     void FillTriangle(VS_ScanConvert::Point a, VS_ScanConvert::Point b, VS_ScanConvert::Point c);
-    void SetSpan(int32_t y, int32_t a, int32_t b);
     void SetPixel(int32_t x, int32_t y);
 
     std::unique_ptr<BM_PixelMap<BM_Pixel1>> m_mask;

@@ -1,13 +1,17 @@
 #include "VS_PickingCanvas.h"
+#include "VS_ScanConvert.h"
 #include "VS_VectorizationCanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -343,3 +347,139 @@ TEST(SoftwareCanvases, AgreeOnFansAndPolylines)
 }
 
 } // namespace
+
+namespace {
+
+// The triangle rules written the plain way, a row at a time: edges join the
+// two slots on their first row in slot order, leave on their end row, and
+// step by dividing the error. The scan converter runs rows in batches and
+// steps without dividing; it must hand out the very same spans.
+struct ReferenceEdge
+{
+    int32_t endRow = 0, x = 0, startRow = 0, dx = 0, dy = -1, error = 0;
+    void Step()
+    {
+        error += std::abs(dx);
+        if (error > dy) {
+            const int32_t move = error / dy;
+            x += dx < 0 ? -move : move;
+            error %= dy;
+        }
+    }
+};
+
+using Span = std::tuple<int32_t, int32_t, int32_t>;
+
+std::vector<Span> ReferenceTriangle(
+    VS_ScanConvert::Point a, VS_ScanConvert::Point b, VS_ScanConvert::Point c, int32_t height, bool clipTop)
+{
+    ReferenceEdge edges[3];
+    int32_t lowest = INT32_MAX, highest = INT32_MIN;
+    const auto insert = [&](VS_ScanConvert::Point p, VS_ScanConvert::Point q) {
+        if (p.y == q.y)
+            return;
+        if (p.y > q.y)
+            std::swap(p, q);
+        if (clipTop) {
+            if (q.y < 0)
+                return;
+            if (p.y < 0) {
+                const double t = double(p.y) / double(p.y - q.y);
+                p.x += int32_t(std::floor(t * double(q.x - p.x) + 0.5));
+                p.y = 0;
+                if (p.y == q.y)
+                    return;
+            }
+        }
+        for (ReferenceEdge& e : edges)
+            if (e.dy < 0) {
+                e = {q.y, p.x, p.y, q.x - p.x, q.y - p.y, q.y - p.y};
+                lowest = std::min(lowest, e.startRow);
+                highest = std::max(highest, e.endRow);
+                return;
+            }
+    };
+    insert(a, b);
+    insert(b, c);
+    insert(c, a);
+    std::vector<Span> out;
+    if (highest < 0 || lowest >= height)
+        return out;
+    ReferenceEdge* active[2] = {nullptr, nullptr};
+    for (int32_t y = clipTop ? std::max(lowest, 0) : lowest; y < highest && y < height;) {
+        for (ReferenceEdge& e : edges)
+            if (e.dy >= 0 && e.startRow == y) {
+                if (!active[0])
+                    active[0] = &e;
+                else if (!active[1])
+                    active[1] = &e;
+            }
+        if (active[0])
+            out.emplace_back(y, active[0]->x, active[1] ? active[1]->x : active[0]->x);
+        ++y;
+        if (active[1] && active[1]->endRow == y)
+            active[1] = nullptr;
+        if (active[0] && active[0]->endRow == y) {
+            active[0] = active[1];
+            active[1] = nullptr;
+        }
+        for (ReferenceEdge* e : active)
+            if (e)
+                e->Step();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ScanConvert, TrianglesGiveTheSpansOfTheRowByRowRules)
+{
+    std::mt19937 random(23);
+    // Small boxes give shared rows, horizontal and vertical edges and
+    // slivers; the wide ones steep and shallow edges and rows above the top.
+    const std::pair<int32_t, int> ranges[] = {{4, 3000}, {40, 3000}, {3000, 300}, {200000, 10}};
+    VS_ScanConvert::EdgeTable table;
+    for (const auto& [range, rounds] : ranges) {
+        std::uniform_int_distribution<int32_t> coordinate(-range / 4, range);
+        for (int round = 0; round < rounds; ++round) {
+            VS_ScanConvert::Point p[3];
+            for (auto& v : p)
+                v = {coordinate(random), coordinate(random)};
+            const int32_t height = round % 3 == 0 ? range / 2 + 1 : range + 1;
+            for (bool clipTop : {false, true}) {
+                std::vector<Span> spans;
+                VS_ScanConvert::Triangle(table, p[0], p[1], p[2], height, clipTop,
+                    [&](int32_t y, int32_t x0, int32_t x1) { spans.emplace_back(y, x0, x1); });
+                ASSERT_EQ(spans, ReferenceTriangle(p[0], p[1], p[2], height, clipTop))
+                    << "range " << range << " round " << round << " clipTop " << clipTop;
+            }
+        }
+    }
+}
+
+// Spans set exactly their pixels, whichever way they are written: short ones
+// a word at a time, long ones and those at the end of the buffer bytewise.
+TEST(VectorizationCanvasSpans, SetExactlyTheirPixels)
+{
+    constexpr int kWidth = 83, kHeight = 5; // rows of 11 bytes
+    VS_VectorizationCanvas mask(kWidth, kHeight);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> x(-10, kWidth + 10), y(0, kHeight - 1), count(1, 6);
+    for (int round = 0; round < 2000; ++round) {
+        mask.BeginDraw(true, true, false);
+        std::vector<std::vector<bool>> expected(kHeight, std::vector<bool>(kWidth));
+        for (int n = count(random); n > 0; --n) {
+            const int a = x(random), b = x(random), row = y(random);
+            std::vector<VS_Vector> v {
+                {float(a), float(row), 0}, {float(a), float(row + 1), 0}, {float(b), float(row), 0}};
+            mask.SetArray(v.data(), v.size(), VS_RGBA());
+            mask.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, 3, 0, nullptr, nullptr);
+            for (int i = std::max(std::min(a, b), 0); i <= std::min(std::max(a, b), kWidth - 1); ++i)
+                expected[row][i] = true;
+        }
+        for (int r = 0; r < kHeight; ++r)
+            for (int i = 0; i < kWidth; ++i)
+                ASSERT_EQ(mask.GetPixel(i, r).m_red == 1, expected[r][i])
+                    << "round " << round << " at " << i << ", " << r;
+    }
+}
