@@ -378,7 +378,8 @@ void DT_DrawingToolManager::LoadDrawingObj(bool* existed)
         // Drawing past the end of a level from outside the exposure sheet
         // and the drawing view first stretches its last exposure over the
         // gap.
-        if (!HasFocusOnSheetOrDrawing() && named && level && scene && level->LastFrame() <= frame - 2) {
+        if (!HasFocusOnSheetOrDrawing() && named && level && scene && level->LastFrame() >= 0
+            && level->LastFrame() <= frame - 2) {
             const int32_t last = level->LastFrame();
             AS_CellIterator gap = cell;
             gap.SetSelection(last, column, frame - 1, column);
