@@ -110,9 +110,10 @@ TEST_F(ToolOverride, ATemporaryToolStaysForTheWholeGesture)
 TEST_F(ToolOverride, TheEraserEndStaysNearFor300Milliseconds)
 {
     m_view->show();
-    static const QPointingDevice eraser(QStringLiteral("eraser"), 1, QInputDevice::DeviceType::Stylus,
-        QPointingDevice::PointerType::Eraser, QInputDevice::Capability::Position | QInputDevice::Capability::Pressure,
-        1, 2);
+    // Kept for the whole run: the toolkit holds on to its devices.
+    static const QPointingDevice& eraser = *new QPointingDevice(QStringLiteral("eraser"), 1,
+        QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Eraser,
+        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2);
     auto tablet = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
         QTabletEvent event(type, &eraser, at, m_view->mapToGlobal(at), 0.75, 0.0f, 0.0f, 0.0f, 0.0, 0.0f,
             Qt::NoModifier, type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, buttons);
