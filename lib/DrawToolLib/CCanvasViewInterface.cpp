@@ -1,0 +1,3 @@
+#include "CCanvasViewInterface.h"
+
+CCanvasViewInterface::~CCanvasViewInterface() = default;

@@ -1,0 +1,5 @@
+#include "KVOAppCommandInterface.h"
+
+KVOAppCommandInterface* KVOAppCommandInterface::_instance = nullptr;
+
+KVOAppCommandInterface::~KVOAppCommandInterface() = default;

@@ -1,0 +1,75 @@
+#include "DT_ToolManager.h"
+
+#include "GUT_CmdUI.h"
+
+#include <gtest/gtest.h>
+
+#include <QMetaObject>
+
+namespace {
+
+class BareManager : public DT_ToolManager
+{
+public:
+    using DT_ToolManager::DT_ToolManager;
+    bool OnKeyUp(PL_Keyboard::Key) override { return false; }
+    bool OnKeyDown(PL_Keyboard::Key, bool, const UT_String&) override { return false; }
+    bool HandleToolMessage(
+        DrawingViewToolMessage, PL_Keyboard::Flags, const UT_Point*, float*, int, const PL_Window&) override
+    {
+        return false;
+    }
+    void ResetCurrentTool() override { }
+    void SetCurrentCursor(const UT_Point&) override { }
+    void OnInteractivePlaybackStart() override { }
+    void OnInteractivePlaybackStop() override { }
+};
+
+} // namespace
+
+TEST(ToolManagerTwins, MakingOneCurrentMakesTheOtherNot)
+{
+    BareManager drawing("DrawingToolManager");
+    BareManager scene("ScenePlanningToolManager");
+    drawing.SetTwinToolManager(&scene);
+    scene.SetTwinToolManager(&drawing);
+    ASSERT_TRUE(drawing.IsCurrentToolManager());
+    ASSERT_TRUE(scene.IsCurrentToolManager());
+
+    drawing.SetCurrentToolManager(true);
+    EXPECT_TRUE(drawing.IsCurrentToolManager());
+    EXPECT_FALSE(scene.IsCurrentToolManager());
+
+    drawing.SetCurrentToolManager(false);
+    EXPECT_FALSE(drawing.IsCurrentToolManager());
+    EXPECT_TRUE(scene.IsCurrentToolManager());
+}
+
+TEST(ToolManagerTwins, DestroyingOneLeavesTheOtherCurrentAndAlone)
+{
+    BareManager scene("ScenePlanningToolManager");
+    {
+        BareManager drawing("DrawingToolManager");
+        drawing.SetTwinToolManager(&scene);
+        scene.SetTwinToolManager(&drawing);
+        drawing.SetCurrentToolManager(true);
+        ASSERT_FALSE(scene.IsCurrentToolManager());
+    }
+    EXPECT_TRUE(scene.IsCurrentToolManager());
+    EXPECT_EQ(scene.GetTwinToolManager(), nullptr);
+}
+
+TEST(ToolManagerEditSlots, FoundBySignatureAndDisableTheirCommands)
+{
+    BareManager manager("DrawingToolManager");
+    for (const char* update : {"updateCut", "updateCopy", "updatePaste", "OnUpdateEditPasteSpecial", "OnUpdateClear",
+             "updateSelectAll", "updateDeselect"}) {
+        GUT_CmdUI ui;
+        ui.SetEnabled(true);
+        EXPECT_TRUE(QMetaObject::invokeMethod(&manager, update, Q_ARG(GUT_CmdUI*, &ui))) << update;
+        EXPECT_FALSE(ui.IsEnabled()) << update;
+    }
+    for (const char* signature :
+        {"cut()", "copy()", "paste()", "OnEditPasteSpecial(UT_Dialog*)", "OnClear()", "selectAll()", "deselect()"})
+        EXPECT_GE(manager.metaObject()->indexOfSlot(signature), 0) << signature;
+}
