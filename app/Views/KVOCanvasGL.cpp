@@ -51,7 +51,13 @@ void KVOCanvasGL::GetDelegate(QObject** out)
 
 void KVOCanvasGL::paintGL()
 {
+    // The canvas back end presents a finished frame by asking for an
+    // update; inside the paint the frame is presented anyway, and an update
+    // asked for now would paint again, and again.
+    const bool wereDisabled = testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled, true);
     PaintThroughDelegate();
+    setAttribute(Qt::WA_UpdatesDisabled, wereDisabled);
 }
 
 QOpenGLContext* KVOCanvasGL::SharedContext()

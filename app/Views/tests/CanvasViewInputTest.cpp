@@ -287,9 +287,15 @@ TEST_F(CanvasViewInputTest, ScreenshotOfAPaintedCanvasWithItsGrid)
     const QImage shot = Widget().grab().toImage();
     SaveScreenshot(shot, QStringLiteral("canvas_view_grid"));
     EXPECT_GT(view.m_draws, before);
-    // The frame's dark grey lines cross the white canvas.
+    // Across a quarter of the height: white canvas crossed by the grey
+    // field lines.
     int grey = 0;
-    for (int x = 0; x < shot.width(); ++x)
-        grey += QColor(shot.pixel(x, shot.height() / 2)).red() < 200 ? 1 : 0;
-    EXPECT_GT(grey, 5);
+    int white = 0;
+    for (int x = 0; x < shot.width(); ++x) {
+        const int red = QColor(shot.pixel(x, shot.height() / 4)).red();
+        grey += red < 230 ? 1 : 0;
+        white += red > 250 ? 1 : 0;
+    }
+    EXPECT_GT(grey, 10);
+    EXPECT_GT(white, shot.width() / 2);
 }

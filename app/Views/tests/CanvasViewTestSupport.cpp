@@ -141,6 +141,7 @@ CanvasViewWorld::CanvasViewWorld(std::unique_ptr<VL_View> model, const char* nam
     EnsureApplication();
     // The QPainter back end, as without OpenGL.
     PR_Preferences::GetInstance().SetRendererType(13);
+    PR_Preferences::GetInstance().m_drawingViewBGColor = 0xFFFFFF;
     VS_InstallBackEnds();
     VS_Framework::CreateCoreGraphicsFramework();
     if (!model)

@@ -1,7 +1,12 @@
 // The OpenGL canvases on a real context: run under an X server (xvfb-run).
 // Where no GL context can be had, every test is skipped.
 #include "KVOCanvasGL.h"
+#include "CanvasViewTestSupport.h"
 #include "PR_Preferences.h"
+#include "UT_LoadString.h"
+#include "VL_DrawingView.h"
+#include "VS_BackEnds.h"
+#include "VS_Framework.h"
 #include "ViewsTestSupport.h"
 
 #include <QApplication>
@@ -27,7 +32,10 @@ bool PrepareApplication()
         format.setRenderableType(QSurfaceFormat::OpenGL);
         format.setVersion(2, 1);
         format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        // As the program's main sets it.
         format.setDepthBufferSize(24);
+        format.setStencilBufferSize(8);
+        format.setAlphaBufferSize(8);
         QSurfaceFormat::setDefaultFormat(format);
         EnsureApplication();
         return true;
@@ -156,6 +164,68 @@ TEST_F(CanvasGLTest, MultisamplingFollowsThePreferenceAndWhatWasObtained)
     none.setSamples(0);
     EXPECT_FALSE(KVOCanvasGL::HasSampleBuffers(none));
     prefs.m_openGLFSAA = false;
+}
+
+TEST_F(CanvasGLTest, ACanvasViewDrawsItsGridAndTakesThePen)
+{
+    PR_Preferences::GetInstance().SetRendererType(0);
+    PR_Preferences::GetInstance().m_drawingViewBGColor = 0xFFFFFF;
+    VS_InstallBackEnds();
+    if (!VS_Framework::CreateOpenGLFramework())
+        GTEST_SKIP() << "no fixed-function GL";
+    RecordingToolManager tools;
+    KVOEditorEnvironment environment(
+        std::make_unique<VL_DrawingView>(), UT_LoadString(UT_String("IDS_WINDOWNAME_DRAWINGVIEW")));
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(320, 240);
+    auto canvas = std::make_unique<KVOCanvasGL>(m_window.get());
+    canvas->setGeometry(0, 0, 320, 240);
+    VS_Canvas* visual = VS_Framework::m_pInst->CreateCanvas();
+    environment.SetFrame(canvas.get(), visual, nullptr);
+    auto view = std::make_unique<TestCanvasView>(&tools);
+    view->SetEnvironment(&environment);
+    view->AttachToFrame();
+    view->OnDisconnect();
+    view->OnInitialUpdate();
+    view->InitGridControl();
+    view->GetCanvas()->AddCanvasObj(new GridUnderlay(*view->GetGridControl()));
+    QMetaObject::invokeMethod(view.get(), "OnShowHideGrid");
+    m_window->show();
+    QElapsedTimer timer;
+    timer.start();
+    while (!view->IsPainted() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(view->IsPainted());
+
+    // Painted once, not again and again.
+    const int draws = view->m_draws;
+    timer.restart();
+    while (timer.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_LE(view->m_draws - draws, 1);
+
+    const QImage shot = canvas->grabFramebuffer();
+    SaveScreenshot(shot, QStringLiteral("gl_canvas_view_grid"));
+    // Across a quarter of the height: white canvas crossed by the grey
+    // field lines.
+    int grey = 0;
+    int white = 0;
+    for (int x = 0; x < shot.width(); ++x) {
+        const int red = QColor(shot.pixel(x, shot.height() / 4)).red();
+        grey += red < 230 ? 1 : 0;
+        white += red > 250 ? 1 : 0;
+    }
+    EXPECT_GT(grey, 10) << "the field guide's lines";
+    EXPECT_GT(white, shot.width() / 2);
+
+    Deliver(*canvas, *Tablet(QEvent::TabletPress, *canvas, {100, 100}, 0.25));
+    Deliver(*canvas, *Mouse(QEvent::MouseButtonPress, *canvas, {100, 100}, Qt::LeftButton, Qt::LeftButton));
+    ASSERT_EQ(tools.m_messages.size(), 1u);
+    EXPECT_EQ(tools.m_messages[0].m_pressures, std::vector<float>({0.25f}));
+
+    view.reset();
+    canvas.reset();
+    VS_Framework::m_pInst->DestroyCanvas(visual);
 }
 
 #include "KVOCanvasGLTest.moc"
