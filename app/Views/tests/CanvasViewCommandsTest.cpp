@@ -1,10 +1,13 @@
 #include "CanvasViewTestSupport.h"
 #include "GUT_CmdUI.h"
 #include "PR_Preferences.h"
+#include "UT_Config.h"
+#include "UT_ConfigKeys.h"
 #include "VL_DrawingView.h"
 #include "VL_TopView.h"
 #include "VS_Canvas.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMetaObject>
 
@@ -26,7 +29,46 @@ GUT_CmdUI Update(QObject& target, const char* slot)
     return state;
 }
 
+// A product whose zoom and rotation commands are switched off.
+class NoZoomConfig : public UT_Config
+{
+public:
+    UT_String BuildProductName() const override { return u"Pellar"; }
+    UT_String BuildProductNameText() const override { return u"Pellar"; }
+    UT_String GetVersionText() const override { return u"1.0"; }
+    UT_String BuildRegistryHeader() const override { return u"Pellar"; }
+    UT_String Build_DD_MineType() const override { return u"application/pellar.dd"; }
+
+protected:
+    void OverwriteConfigs() override
+    {
+        SetConfig(UT_ConfigKey::kZoomCommandsDisabled, true);
+        CheckConfigs();
+    }
+};
+
 } // namespace
+
+TEST(CanvasViewCommands, ZoomAndRotationOffInAProductThatSwitchesThemOff)
+{
+    CanvasViewWorld world;
+    TestCanvasView& view = *world.m_view;
+    VL_View& model = *view.GetViewParameters();
+    Invoke(view, "OnCanvasZoomIn");
+    QCoreApplication::processEvents();
+    UT_Config::Register(new NoZoomConfig);
+    const int drawsBefore = view.m_draws;
+    for (const char* command : {"OnCanvasZoomIn", "OnCanvasZoomOut", "OnCanvasRotateClockwise",
+             "OnCanvasRotateCounterClockwise", "OnCenterOnMouse"})
+        Invoke(view, command);
+    EXPECT_EQ(model.GetCurrentViewPoint().m_zoomStep, 1);
+    EXPECT_EQ(model.GetRotation(), 0.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.m_draws, drawsBefore) << "no repaint either";
+    Invoke(view, "OnResetCanvasZoom");
+    EXPECT_EQ(model.GetCurrentViewPoint().m_zoomStep, 0) << "the resets still work";
+    UT_Config::Register(nullptr);
+}
 
 TEST(CanvasViewCommands, ZoomStopsAtTheDrawingViewsLimits)
 {
