@@ -104,8 +104,8 @@ CCanvasView::~CCanvasView()
 {
     GUT_PasteRedirector::GetInstance()->UnregisterPaster(this);
     CM_GlobalColorEditorObservable::Instance().RemoveObserver(this);
-    if (QWidget* widget = GetWidget())
-        widget->removeEventFilter(this);
+    if (m_filtered)
+        m_filtered->removeEventFilter(this);
     m_grid.reset();
     m_onionSkin.reset();
     m_autoLightTable.reset();
@@ -132,6 +132,9 @@ void CCanvasView::AttachToFrame()
         return;
     QWidget* widget = canvas->GetWidget();
     canvas->SetDelegate(this);
+    if (m_filtered)
+        m_filtered->removeEventFilter(this);
+    m_filtered = widget;
     widget->installEventFilter(this);
     m_window = PL_Window(widget);
     m_canvas->SetWindow(m_window, m_environment->GetVisualCanvas());

@@ -9,6 +9,7 @@
 #include "UT_Point.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -246,4 +247,7 @@ private:
     bool m_persistentOverlay = false;
     std::vector<CCanvasListener*> m_listeners;
     PL_Window m_window;
+    // The widget whose events this view filters; the frame may delete it
+    // first.
+    QPointer<QWidget> m_filtered;
 };
