@@ -6,6 +6,7 @@
 #include "VL_DrawingView.h"
 #include "VL_TopView.h"
 #include "VS_Canvas.h"
+#include "VS_RecordingCanvas.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -170,13 +171,20 @@ TEST(CanvasViewCommands, BackgroundOfTheDrawingView)
     prefs.m_useSceneBGColor = true;
 }
 
-TEST(CanvasViewCommands, ACanvasOfNoSizeDrawsNothing)
+TEST(CanvasViewCommands, ACanvasOfNoSizeDrawsNothingAndMakesNoPickingCanvas)
 {
     CanvasViewWorld world;
+    VS_RecordingCanvas picking(1, 1);
+    world.m_environment->SetFrame(world.m_widget.get(), world.m_visual, &picking);
+    world.m_widget->resize(100, 80);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picking.GetImage().size(), QSize(100, 80)) << "made again at the new size";
     const int before = world.m_view->m_draws;
     world.m_widget->resize(0, 0);
+    QCoreApplication::processEvents();
     world.m_view->HandlePaintEvent();
     EXPECT_EQ(world.m_view->m_draws, before);
+    EXPECT_EQ(picking.GetImage().size(), QSize(100, 80));
     QObject* delegate = nullptr;
     QMetaObject::invokeMethod(world.m_widget.get(), "GetDelegate", Q_ARG(QObject**, &delegate));
     EXPECT_EQ(delegate, world.m_view.get());
