@@ -1,0 +1,5 @@
+#include "KVOAppRenderInterface.h"
+
+KVOAppRenderInterface* KVOAppRenderInterface::_instance = nullptr;
+
+KVOAppRenderInterface::~KVOAppRenderInterface() = default;

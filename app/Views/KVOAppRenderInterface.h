@@ -1,0 +1,22 @@
+#pragma once
+
+class QWidget;
+
+// What drawing code asks of the application: playback, the onion-skin
+// counts and the auto light table. The application installs the one
+// instance; without one nothing plays and nothing extra is drawn.
+class KVOAppRenderInterface
+{
+public:
+    virtual ~KVOAppRenderInterface();
+    virtual void winFocus(QWidget* window, bool focus) = 0;
+    virtual bool InPlayback() = 0;
+    // 0 while the onion skin is off.
+    virtual int GetOnionSkinPreviousDrawing() = 0;
+    virtual int GetOnionSkinNextDrawing() = 0;
+    virtual bool AutoLightTableEnabled() = 0;
+
+    // TODO(app): the application object installs its implementation at
+    // start-up; until then only tests install one.
+    static KVOAppRenderInterface* _instance;
+};
