@@ -257,7 +257,7 @@ bool IsFinite(const VS_Matrix& m)
 
 } // namespace
 
-void SP_Utils::GetEquivalentTransform(CGraphicOps& ops, const VS_Matrix& world, const VS_Matrix& own,
+bool SP_Utils::GetEquivalentTransform(CGraphicOps& ops, const VS_Matrix& world, const VS_Matrix& own,
     const VS_Vector& offset, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot, bool flipX, bool flipY,
     const VS_Matrix& target, VS_Vector& position, double& rotation, double& skew, VS_Vector& scale)
 {
@@ -271,7 +271,7 @@ void SP_Utils::GetEquivalentTransform(CGraphicOps& ops, const VS_Matrix& world, 
     scale = VS_Vector(1.0f, 1.0f, 1.0f);
     VS_Matrix inverse;
     if (!inverse.MatrixInverse(world) || givenScale.m_x == 0.0f || givenScale.m_y == 0.0f || !IsFinite(target))
-        return;
+        return false;
 
     const VS_Matrix saved = ops.GetModelMatrix();
     ops.SetModelMatrix(world);
@@ -285,7 +285,7 @@ void SP_Utils::GetEquivalentTransform(CGraphicOps& ops, const VS_Matrix& world, 
     VS_Vector s;
     ExtractComponents(p, flipX, flipY, r, k, s);
     if (s.m_x == 0.0f || s.m_y == 0.0f)
-        return;
+        return false;
     const double dr = AngleChange(r, givenRotation);
     const double dk = AngleChange(k, givenSkew);
 
@@ -293,11 +293,12 @@ void SP_Utils::GetEquivalentTransform(CGraphicOps& ops, const VS_Matrix& world, 
     ComposeStandardMatrix(q, VS_Vector(), r, k, s, scalingPivot, rotationPivot);
     const VS_Vector moved = p.GetTranslation() - q.GetTranslation() - offset;
     if (!std::isfinite(moved.m_x) || !std::isfinite(moved.m_y) || !std::isfinite(moved.m_z))
-        return;
+        return false;
     rotation = dr;
     skew = dk;
     scale = VS_Vector(float(s.m_x / givenScale.m_x), float(s.m_y / givenScale.m_y), 1.0f);
     position = moved;
+    return true;
 }
 
 void SP_Utils::ScreenSizeToWorld(CGraphicOps& ops, const VS_Vector& point, int dx, int dy, VS_Vector& out)

@@ -70,9 +70,10 @@ public:
     // change so that it lands where `target` (a world transformation) takes
     // it. In: the level's rotation, skew and scale. Out: the rotation and
     // skew changes in (-180, 180], the scale factors (third component 1)
-    // and the position change from `offset`. A singular world matrix or a
-    // degenerate result changes nothing: out 0, 0, (1, 1, 1) and no move.
-    static void GetEquivalentTransform(CGraphicOps& ops, const VS_Matrix& world, const VS_Matrix& own,
+    // and the position change from `offset`. False for a singular world
+    // matrix, a degenerate result or values that are no numbers: then out
+    // 0, 0, (1, 1, 1) and no move.
+    static bool GetEquivalentTransform(CGraphicOps& ops, const VS_Matrix& world, const VS_Matrix& own,
         const VS_Vector& offset, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot, bool flipX, bool flipY,
         const VS_Matrix& target, VS_Vector& position, double& rotation, double& skew, VS_Vector& scale);
 

@@ -162,9 +162,9 @@ void DC_InteractiveDynamicTransformCommand::LiveChange(CGraphicOps& ops, AS_PegL
     double rotation = s.m_rotationAngle;
     double skew = s.m_skewAngle;
     VS_Vector scale = ToVector(s.m_scale);
-    SP_Utils::GetEquivalentTransform(ops, s.m_world, s.m_own, ToVector(s.m_position), ToVector(s.m_scalingPivot),
-        ToVector(s.m_rotationPivot), horizontal, vertical, matrix, moved, rotation, skew, scale);
-
+    if (!SP_Utils::GetEquivalentTransform(ops, s.m_world, s.m_own, ToVector(s.m_position), ToVector(s.m_scalingPivot),
+            ToVector(s.m_rotationPivot), horizontal, vertical, matrix, moved, rotation, skew, scale))
+        return;
     C3DPoint key = s.m_motionPath->ValueAt(r);
     key.SetX(key.GetX() + moved.m_x);
     key.SetY(key.GetY() + moved.m_y);

@@ -129,8 +129,9 @@ void DC_InteractiveStaticTransformCommand::MovePeg(CGraphicOps& ops, AS_PegLevel
     double rotation = s.m_staticRotation;
     double skew = s.m_staticSkew;
     VS_Vector scale(float(s.m_staticScaleEW), float(s.m_staticScaleNS), 1.0f);
-    SP_Utils::GetEquivalentTransform(ops, s.m_world, s.m_own, ToVector(s.m_offsets), ToVector(s.m_scalingPivot),
-        ToVector(s.m_rotationPivot), horizontal, vertical, matrix, moved, rotation, skew, scale);
+    if (!SP_Utils::GetEquivalentTransform(ops, s.m_world, s.m_own, ToVector(s.m_offsets), ToVector(s.m_scalingPivot),
+            ToVector(s.m_rotationPivot), horizontal, vertical, matrix, moved, rotation, skew, scale))
+        return;
     peg.SetProportionalScaling(false);
     peg.SetPegStaticSkewing(s.m_staticSkew + skew - peg.GetPegSkewingAngle()->ValueAt(r));
     if (skewOnly)
@@ -155,6 +156,8 @@ void DC_InteractiveStaticTransformCommand::MoveCamera(SP_ToolContext& context, A
         // The camera view moves with its camera: the tool hands the move
         // since the last pointer position.
         const VS_Vector t = matrix.GetTranslation();
+        if (!std::isfinite(t.m_x) || !std::isfinite(t.m_y) || !std::isfinite(t.m_z))
+            return;
         camera.SetPosition(camera.GetX() + t.m_x, camera.GetY() + t.m_y, camera.GetZ() + (allowDepth ? t.m_z : 0.0f));
         return;
     }
@@ -162,8 +165,9 @@ void DC_InteractiveStaticTransformCommand::MoveCamera(SP_ToolContext& context, A
     double rotation = 0.0;
     double skew = 0.0;
     VS_Vector scale(1.0f, 1.0f, 1.0f);
-    SP_Utils::GetEquivalentTransform(*context.m_graphicOps, s.m_world, s.m_own, ToVector(s.m_offsets), VS_Vector(),
-        VS_Vector(), mirrorX, mirrorY, matrix, moved, rotation, skew, scale);
+    if (!SP_Utils::GetEquivalentTransform(*context.m_graphicOps, s.m_world, s.m_own, ToVector(s.m_offsets), VS_Vector(),
+            VS_Vector(), mirrorX, mirrorY, matrix, moved, rotation, skew, scale))
+        return;
     // A camera's own matrix leaves its position out, so the change found is
     // the drag's move less the starting position.
     const double* x0 = s.m_exact;
