@@ -429,24 +429,33 @@ C3DPoint DC_InteractiveRotatePegCommand::LocalPivot(int f) const
     return c;
 }
 
-void DC_InteractiveRotatePegCommand::Draw(CGraphicOps& ops, bool)
+VS_Canvas* DC_InteractiveRotatePegCommand::BeginFurniture(CGraphicOps& ops, VS_Matrix& w, bool limited)
 {
     VS_Canvas* builder = ops.GetVisualBuilder();
     if (ops.CurrentViewType() != VL_ViewType::kCameraView || !builder)
-        return;
+        return nullptr;
     if (!SetLevelObj(AS_GlobalCellIteratorObservable().GetCurrentLevelPtr()))
-        return;
+        return nullptr;
     const int f = CurrentFrame();
     m_savedModel = ops.GetModelMatrix();
-    VS_Matrix w;
     m_peg->GetTranslationRotationMatrix(w, f);
     VS_Matrix parent;
     SP_Utils::GetParentMatrix(parent, f, m_level);
     w = w * parent;
-    if (w.m[3][2] > m_depthLimit)
-        return;
+    if (limited && w.m[3][2] > m_depthLimit)
+        return nullptr;
     ops.SetModelMatrix(VS_Matrix::CreateIdentity());
     SetDefaultColor(builder, ops);
+    return builder;
+}
+
+void DC_InteractiveRotatePegCommand::Draw(CGraphicOps& ops, bool)
+{
+    VS_Matrix w;
+    VS_Canvas* builder = BeginFurniture(ops, w, true);
+    if (!builder)
+        return;
+    const int f = CurrentFrame();
 
     const C3DPoint c = LocalPivot(f);
     VS_Vector pivot = w.TransformVector(ToVector(c));
@@ -548,20 +557,10 @@ void DC_InteractiveRotatePegCommand::Draw(CGraphicOps& ops, bool)
 
 void DC_InteractiveRotatePegCommand::DrawOnlyPivot(CGraphicOps& ops)
 {
-    VS_Canvas* builder = ops.GetVisualBuilder();
-    if (ops.CurrentViewType() != VL_ViewType::kCameraView || !builder)
-        return;
-    if (!SetLevelObj(AS_GlobalCellIteratorObservable().GetCurrentLevelPtr()))
+    VS_Matrix w;
+    if (!BeginFurniture(ops, w, false))
         return;
     const int f = CurrentFrame();
-    m_savedModel = ops.GetModelMatrix();
-    VS_Matrix w;
-    m_peg->GetTranslationRotationMatrix(w, f);
-    VS_Matrix parent;
-    SP_Utils::GetParentMatrix(parent, f, m_level);
-    w = w * parent;
-    ops.SetModelMatrix(VS_Matrix::CreateIdentity());
-    SetDefaultColor(builder, ops);
     const C3DPoint c = LocalPivot(f);
     const bool pivotPickable = !m_peg->GetPivotAppliesToScaling();
     const VS_RGBA colour = ops.ApplyColor(pivotPickable ? kPivotGreen : kGrey);

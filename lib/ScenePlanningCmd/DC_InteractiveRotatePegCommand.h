@@ -9,6 +9,7 @@
 #include <vector>
 
 class UT_ComplexCommand;
+class VS_Canvas;
 
 // The rotate tool's drag of a peg or an element: its rotation by the arm's
 // end handle, its rotation pivot (a key, the whole pivot path, or an
@@ -48,6 +49,11 @@ private:
     // Keys the pivot at the frame, or moves the whole path, by the pivot
     // found in the peg's space.
     void SetPegPivot(const C3DPoint& pivot, int r, bool keyed);
+    // In the camera view, for a peg or element current: the builder, with
+    // the model matrix saved and set to identity, and the level's
+    // translation-rotation matrix in the world; null when nothing is drawn
+    // (also, when limited, beyond the depth limit).
+    VS_Canvas* BeginFurniture(CGraphicOps& ops, VS_Matrix& w, bool limited);
     // The local pivot the furniture turns about.
     C3DPoint LocalPivot(int frame) const;
     void PutBack();

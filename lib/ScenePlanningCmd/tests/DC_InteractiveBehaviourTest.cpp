@@ -2,6 +2,11 @@
 
 #include "C3DInterpolation.h"
 #include "CSpline.h"
+#include "GR_PickingColorTransform.h"
+#include "SP_PickableHandle.h"
+#include "SP_Utils.h"
+#include "VL_ViewType.h"
+#include "VS_RecordingCanvas.h"
 
 #include <cmath>
 #include <limits>
@@ -331,6 +336,73 @@ TEST_F(SPCInteractive, DegenerateInputChangesNothing)
         const auto before = Records();
         k.drag();
         EXPECT_EQ(Records(), before) << k.name << ": " << FirstDifference(Records(), before);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Feedback is black on screen; in a picking pass it takes the colour of the
+// pickable being drawn, and nothing without a picking transform.
+TEST_F(SPCInteractive, TheDefaultColourFollowsThePass)
+{
+    struct Case
+    {
+        const char* name;
+        bool picking;
+        bool transform;
+        VS_RGBA colour;
+    };
+    const VS_RGBA untouched(1, 2, 3, 4);
+    const Case cases[] = {
+        {"display", false, false, VS_RGBA(0, 0, 0, 255)},
+        {"picking without a transform", true, false, untouched},
+        {"picking", true, true, VS_RGBA(1, 0, 0, 255)},
+    };
+    for (const Case& k : cases) {
+        GR_PickingColorTransform picking;
+        picking.BeginPickableObj(new SP_PickableHandle(7, 0.0));
+        CGraphicOps ops;
+        if (k.transform)
+            ops.SetColorTransform(&picking);
+        VS_RecordingCanvas canvas;
+        canvas.AddColor(untouched);
+        DC_InteractiveRotatePegCommand c(&m_settings);
+        c.SetPickingPass(k.picking);
+        c.SetDefaultColor(&canvas, ops);
+        EXPECT_EQ(canvas.GetCurrentColor(), k.colour) << k.name;
+        ops.SetRenderPurpose(k.picking ? CGraphicOps::kScenePlanningPicking : CGraphicOps::kDisplay);
+        canvas.AddColor(untouched);
+        DC_InteractiveDynamicTransformCommand transform;
+        transform.SetDefaultColor(&canvas, ops);
+        EXPECT_EQ(canvas.GetCurrentColor(), k.colour) << k.name << " (transform)";
+    }
+}
+
+// The camera view moves with its own camera: the static transform moves
+// that camera by each move the tool hands it, from the last pointer
+// position; any other camera by the whole drag.
+TEST_F(SPCInteractive, TheViewsOwnCameraMovesByEachStep)
+{
+    Scene()->SetCurrentCamera(&Camera());
+    for (int32_t viewType : {VL_ViewType::kCameraView, VL_ViewType::kSideView}) {
+        Camera().SetPosition(1, 2, 3);
+        m_context.m_viewType = viewType;
+        Select(kCamera, 4);
+        DC_InteractiveStaticTransformCommand c;
+        VS_Matrix parent;
+        SP_Utils::GetParentMatrix(parent, 4, Level(kCamera));
+        const VS_Vector before = parent.TransformVector(VS_Vector(1, 2, 3));
+        Transform(c, false, {Translation(2, 0), Translation(2, 0)}, false, false, false);
+        if (viewType == VL_ViewType::kCameraView) {
+            EXPECT_NEAR(Camera().GetX(), 5.0, 1e-4) << "two steps of 2";
+        } else {
+            const VS_Vector after = parent.TransformVector(
+                VS_Vector(float(Camera().GetX()), float(Camera().GetY()), float(Camera().GetZ())));
+            EXPECT_NEAR(after.m_x - before.m_x, 2.0, 1e-3) << "the whole drag, in the world";
+            EXPECT_NEAR(after.m_y - before.m_y, 0.0, 1e-3);
+        }
     }
 }
 
