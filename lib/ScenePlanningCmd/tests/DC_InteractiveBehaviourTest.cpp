@@ -407,3 +407,59 @@ TEST_F(SPCInteractive, TheViewsOwnCameraMovesByEachStep)
 }
 
 } // namespace
+
+namespace {
+
+// Dragging a turned element itself moves its rotation pivot so that the
+// element follows the pointer while its rotation stays.
+TEST_F(SPCInteractive, ADraggedElementFollowsThePointer)
+{
+    AS_BaseLevelElement& loose = Element(kLoose);
+    loose.SetElementRotationAngle(45.0);
+    Select(kLoose, 4);
+    VS_Matrix before;
+    loose.GetMatrix(before, 4);
+    VS_Matrix toLocal;
+    ASSERT_TRUE(toLocal.MatrixInverse(before));
+    const VS_Vector grabbed(0.3f, 0.2f, 0.0f);
+    const VS_Vector local = toLocal.TransformVector(grabbed);
+
+    SPC_Rotator c(&m_settings);
+    c.SetLevelObj(Level(kLoose));
+    ASSERT_TRUE(c.SetDraggedElement(&loose));
+    c.Initialize(&m_set, Level(kLoose));
+    VS_Vector down;
+    m_ops.WorldToDevice(grabbed, down);
+    c.SetButtonDownPoint(VS_Vector(down.m_x, down.m_y, 0.0f));
+    VS_Vector pointer(0.4f, 0.15f, 0.0f);
+    c.MoveHandle(m_ops, pointer, false);
+
+    VS_Matrix after;
+    loose.GetMatrix(after, 4);
+    const VS_Vector now = after.TransformVector(local);
+    EXPECT_NEAR(now.m_x, pointer.m_x, 1e-4);
+    EXPECT_NEAR(now.m_y, pointer.m_y, 1e-4);
+    EXPECT_EQ(loose.GetPegStaticRotation(), 45.0);
+    c.Finalize(m_context);
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(loose.GetPivotPoint(), C3DPoint());
+}
+
+// With proportional scaling on, a static transform that scales unevenly
+// still lands both scales it showed during the drag.
+TEST_F(SPCInteractive, AStaticScaleKeepsBothScalesUnderProportionalScaling)
+{
+    AS_PegLevelBase& loose = *Level(kLoose)->AsPegLevel();
+    loose.SetProportionalScaling(true);
+    Select(kLoose, 4);
+    DC_InteractiveStaticTransformCommand c;
+    Transform(c, true, {VS_Matrix::CreateScale(VS_Vector(2, 3, 1))}, false, false, false);
+    EXPECT_NEAR(loose.GetPegStaticScaleEW(), 2.0, 1e-5);
+    EXPECT_NEAR(loose.GetPegStaticScaleNS(), 3.0, 1e-5);
+    EXPECT_TRUE(loose.GetProportionalScaling());
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(loose.GetPegStaticScaleEW(), 1.0);
+    EXPECT_EQ(loose.GetPegStaticScaleNS(), 1.0);
+}
+
+} // namespace
