@@ -1,11 +1,15 @@
 #include "SP_Utils.h"
 
 #include "AS_BaseLevelElement.h"
+#include "AS_CameraLevelObj.h"
 #include "AS_CellIteratorObservable.h"
 #include "AS_PegLevelBase.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "C3DPoint.h"
+#include "CGraphicOps.h"
+#include "VS_Canvas.h"
+#include "VS_GraphicOpsLink.h"
 #include "VS_Matrix.h"
 
 #include <cmath>
@@ -176,4 +180,145 @@ void SP_Utils::GetParentMatrix(VS_Matrix& out, double frame, AS_DopeSheetLevelOb
     if (!level)
         return;
     GetParentMatrix(nullptr, frame, level->GetLevelId(), kFullMatrix, out, DopeSheetLevelId(-1));
+}
+
+bool SP_Utils::GetObjectOffset(AS_DopeSheetLevelObj* level, C3DPoint& out)
+{
+    if (!level)
+        return false;
+    if (AS_PegLevelBase* peg = level->AsPegLevel()) {
+        out = C3DPoint(float(peg->GetOffsetEW()), float(peg->GetOffsetNS()), float(peg->GetOffsetFB()));
+        return true;
+    }
+    if (auto* camera = dynamic_cast<AS_CameraLevelObj*>(level)) {
+        out = C3DPoint(float(camera->GetX()), float(camera->GetY()), float(camera->GetZ()));
+        return true;
+    }
+    return false;
+}
+
+void SP_Utils::ExtractComponents(
+    const VS_Matrix& matrix, bool flipX, bool flipY, double& rotation, double& skew, VS_Vector& scale)
+{
+    rotation = 0.0;
+    skew = 0.0;
+    scale = VS_Vector();
+    const double a = matrix.m[0][0];
+    const double b = matrix.m[0][1];
+    const double c = matrix.m[1][0];
+    const double d = matrix.m[1][1];
+    double sx = std::sqrt(a * a + b * b);
+    if (!(sx > 0.0) || !std::isfinite(sx))
+        return;
+    double r = std::atan2(-b, a);
+    if (flipX) {
+        sx = -sx;
+        r += M_PI;
+    }
+    const double u = (a * c + b * d) / sx;
+    const double v = (a * d - b * c) / sx;
+    double sy = std::sqrt(u * u + v * v);
+    if (!(sy > 0.0) || !std::isfinite(sy))
+        return;
+    double k = std::atan2(u, v);
+    if (flipY) {
+        sy = -sy;
+        k += M_PI;
+    }
+    rotation = r * 180.0 / M_PI;
+    skew = k * 180.0 / M_PI;
+    scale = VS_Vector(float(sx), float(sy), 0.0f);
+}
+
+namespace {
+
+// The change from `given` to `extracted` (made positive first), within
+// (-180, 180].
+double AngleChange(double& extracted, double given)
+{
+    if (extracted < 0.0)
+        extracted += 360.0;
+    double e = extracted - std::fmod(given, 360.0);
+    if (e < 0.0)
+        e += 360.0;
+    if (e > 180.0)
+        e -= 360.0;
+    return e;
+}
+
+bool IsFinite(const VS_Matrix& m)
+{
+    for (const auto& row : m.m)
+        for (float value : row)
+            if (!std::isfinite(value))
+                return false;
+    return true;
+}
+
+} // namespace
+
+bool SP_Utils::GetEquivalentTransform(CGraphicOps& ops, const VS_Matrix& world, const VS_Matrix& own,
+    const VS_Vector& offset, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot, bool flipX, bool flipY,
+    const VS_Matrix& target, VS_Vector& position, double& rotation, double& skew, VS_Vector& scale)
+{
+    const double givenRotation = rotation;
+    const double givenSkew = skew;
+    const VS_Vector givenScale = scale;
+    // Nothing moves unless every step below is defined.
+    position = VS_Vector();
+    rotation = 0.0;
+    skew = 0.0;
+    scale = VS_Vector(1.0f, 1.0f, 1.0f);
+    VS_Matrix inverse;
+    if (!inverse.MatrixInverse(world) || givenScale.m_x == 0.0f || givenScale.m_y == 0.0f || !IsFinite(target))
+        return false;
+
+    const VS_Matrix saved = ops.GetModelMatrix();
+    ops.SetModelMatrix(world);
+    VS_Matrix inParent;
+    ops.WorldToModel(target, inParent);
+    ops.SetModelMatrix(saved);
+    const VS_Matrix p = inParent * own;
+
+    double r = 0.0;
+    double k = 0.0;
+    VS_Vector s;
+    ExtractComponents(p, flipX, flipY, r, k, s);
+    if (s.m_x == 0.0f || s.m_y == 0.0f)
+        return false;
+    const double dr = AngleChange(r, givenRotation);
+    const double dk = AngleChange(k, givenSkew);
+
+    VS_Matrix q;
+    ComposeStandardMatrix(q, VS_Vector(), r, k, s, scalingPivot, rotationPivot);
+    const VS_Vector moved = p.GetTranslation() - q.GetTranslation() - offset;
+    if (!std::isfinite(moved.m_x) || !std::isfinite(moved.m_y) || !std::isfinite(moved.m_z))
+        return false;
+    rotation = dr;
+    skew = dk;
+    scale = VS_Vector(float(s.m_x / givenScale.m_x), float(s.m_y / givenScale.m_y), 1.0f);
+    position = moved;
+    return true;
+}
+
+void SP_Utils::ScreenSizeToWorld(CGraphicOps& ops, const VS_Vector& point, int dx, int dy, VS_Vector& out)
+{
+    VS_GraphicOpsLink::ScreenSizeToWorld(ops, point, dx, dy, out);
+}
+
+void SP_Utils::DrawAnchor(CGraphicOps& ops, const VS_Vector& point)
+{
+    VS_Canvas* builder = ops.GetVisualBuilder();
+    if (!builder)
+        return;
+    VS_Vector size;
+    ScreenSizeToWorld(ops, point, 8, 0, size);
+    const float s = size.m_x;
+    const float h = float(double(s) * std::sqrt(3.0) / 6.0);
+    builder->AddColor(ops.ApplyColor(0ul));
+    builder->BeginTriangleStrip();
+    builder->AddVertice(point + VS_Vector(0.0f, 2.0f * h, 0.0f));
+    builder->AddVertice(point + VS_Vector(s / 2.0f, -h, 0.0f));
+    builder->AddVertice(point + VS_Vector(-s / 2.0f, -h, 0.0f));
+    builder->EndObject();
 }

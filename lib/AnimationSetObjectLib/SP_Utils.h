@@ -4,6 +4,8 @@
 
 class AS_DopeSheetLevelObj;
 class AS_SPCompositionOrder;
+class CGraphicOps;
+struct VS_RGBA;
 class AS_VectorGraphicLevelObj;
 class C3DPoint;
 class VS_Matrix;
@@ -54,4 +56,38 @@ public:
     static void GetParentMatrix(AS_SPCompositionOrder* order, double frame, DopeSheetLevelId levelId, int kind,
         VS_Matrix& out, DopeSheetLevelId stopId);
     static void GetParentMatrix(VS_Matrix& out, double frame, AS_DopeSheetLevelObj* level);
+
+    // The position of a level: the offsets of an element or a peg, the
+    // position of a camera. False, `out` unchanged, for any other level.
+    static bool GetObjectOffset(AS_DopeSheetLevelObj* level, C3DPoint& out);
+    // The rotation, skew (degrees) and scales (third component 0) whose
+    // standard matrix has the 2-D part of `matrix`; a flip makes its scale
+    // negative and turns the angle by half a turn. A degenerate matrix gives
+    // 0, 0 and (0, 0, 0).
+    static void ExtractComponents(
+        const VS_Matrix& matrix, bool flipX, bool flipY, double& rotation, double& skew, VS_Vector& scale);
+    // What a level whose world matrix is `world` and own matrix `own` must
+    // change so that it lands where `target` (a world transformation) takes
+    // it. In: the level's rotation, skew and scale. Out: the rotation and
+    // skew changes in (-180, 180], the scale factors (third component 1)
+    // and the position change from `offset`. False for a singular world
+    // matrix, a degenerate result or values that are no numbers: then out
+    // 0, 0, (1, 1, 1) and no move.
+    static bool GetEquivalentTransform(CGraphicOps& ops, const VS_Matrix& world, const VS_Matrix& own,
+        const VS_Vector& offset, const VS_Vector& scalingPivot, const VS_Vector& rotationPivot, bool flipX, bool flipY,
+        const VS_Matrix& target, VS_Vector& position, double& rotation, double& skew, VS_Vector& scale);
+
+    // Furniture of a fixed size on screen, drawn through the context's
+    // canvas. The world vector that dx, dy device pixels span at `point`.
+    static void ScreenSizeToWorld(CGraphicOps& ops, const VS_Vector& point, int dx, int dy, VS_Vector& out);
+    // An upward triangle 8 pixels wide centred on the point.
+    static void DrawAnchor(CGraphicOps& ops, const VS_Vector& point);
+    // These two are drawn with the view furniture (ViewLib). The square
+    // carries the colour as fill and outline. The pivot is a disc, or a
+    // ring about a small disc, of about 7 pixels facing the viewer; its
+    // size is fixed.
+    static void DrawFixedSizeFilledSquare(
+        CGraphicOps& ops, const VS_Vector& centre, double angle, const VS_RGBA& colour, double size);
+    static void DrawPivotPoint(
+        CGraphicOps& ops, const VS_Vector& point, const VS_RGBA& colour, double size, bool filled);
 };
