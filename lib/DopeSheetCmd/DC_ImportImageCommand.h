@@ -13,8 +13,8 @@ class BM_QYRBitmap;
 class DC_ImportImageCommand : public DC_Command
 {
 public:
-    DC_ImportImageCommand(CAnimationSetObj* set, bool notify, const AS_CellIterator& iterator,
-        const PL_FileSpec& file, DD_DropMode mode, const AS_DopeSheetId& scene);
+    DC_ImportImageCommand(CAnimationSetObj* set, bool notify, const AS_CellIterator& iterator, const PL_FileSpec& file,
+        DD_DropMode mode, const AS_DopeSheetId& scene);
     // The drawing takes the bitmap over; the command frees it when it is not
     // used.
     DC_ImportImageCommand(CAnimationSetObj* set, bool notify, const AS_CellIterator& iterator, BM_QYRBitmap* bitmap,

@@ -81,9 +81,8 @@ UT_Command* DC_InsertFileCommand::Execute()
         if (image || sound) {
             const int kind = image ? kBitmapDrawingLevel : kSoundLevel;
             if (importer.AddElement(1, name, kind, 10, false, creation.get())) {
-                const DopeSheetLevelId level = global.GetCurrentLevelPtr()
-                    ? global.GetCurrentLevelPtr()->GetLevelId()
-                    : DopeSheetLevelId();
+                const DopeSheetLevelId level
+                    = global.GetCurrentLevelPtr() ? global.GetCurrentLevelPtr()->GetLevelId() : DopeSheetLevelId();
                 SelectFrame(global, frame);
                 const bool imported = image ? importer.ImportImageFile(one, global, import.get(), false, nullptr)
                                             : importer.ImportSoundFile(one, global, import.get(), false, nullptr);

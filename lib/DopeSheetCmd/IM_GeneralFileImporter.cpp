@@ -88,8 +88,10 @@ bool IM_GeneralFileImporter::ImportImageFile(const std::vector<PL_FileSpec>& fil
     AS_CellIterator cells(at);
     bool imported = false;
     for (const PL_FileSpec& file : files) {
-        DC_ImportImageCommand command(
-            set, notify, cells, file, DD_DropMode::GetClipBoardDefault(), AS_DopeSheetId(scene->GetId()));
+        // Each image goes into a cell of its own, inserted.
+        DD_DropMode insert;
+        insert.m_copy = true;
+        DC_ImportImageCommand command(set, notify, cells, file, insert, AS_DopeSheetId(scene->GetId()));
         UT_Command* inverse = command.Execute();
         if (!inverse) {
             AddError(DC_ImportErrorText(file));
