@@ -423,27 +423,48 @@ void DD_DropTemplateNodeUtil::DropTemplateReorderLevel(
         return;
     const int group = target.GetGroup();
     const int index = target.GetIndex();
+    const DopeSheetLevelId id = level->GetLevelId();
+    // The target counts the positions the scene showed before the new
+    // level came: the tree nodes shown in the group, the new level left out.
+    const auto others = [&order, group, id] {
+        std::vector<int> nodes;
+        for (int i = 0; i < order.GetVisibleSize(group); ++i) {
+            const int node = order.GetIdxFromVisIdx(group, i);
+            if (node >= 0 && order.GetLevelId(node) != id)
+                nodes.push_back(node);
+        }
+        return nodes;
+    };
+    std::vector<int> shown = others();
+    const auto nodeAt = [&shown](int i) { return i >= 0 && size_t(i) < shown.size() ? shown[size_t(i)] : -1; };
     int slot = index + 1;
     int parent = -1;
     if (asChild) {
         if (index == -1)
-            slot = order.GetSize();
+            slot = int(shown.size());
         else
-            parent = order.GetIdxFromVisIdx(group, index + 1);
-    } else if (const int next = order.GetIdxFromVisIdx(group, index + 1); next >= 0) {
+            parent = nodeAt(index + 1);
+    } else if (const int next = nodeAt(index + 1); next >= 0) {
         parent = order.GetParentIdx(next);
     }
-    const DopeSheetLevelId id = level->GetLevelId();
-    if (parent >= 0)
+    // A child stands in its parent's branch, which places it: children
+    // follow their parent in this level tree.
+    if (parent >= 0 && asChild) {
         order.ChangeParent(order.GetIdxFromLevelId(id), parent);
-    const int at = order.GetVisIdxFromLevelId(group, id).GetIndex();
-    if (at == slot || (slot > 0 && at == slot - 1))
         return;
+    }
+    if (parent >= 0) {
+        order.ChangeParent(order.GetIdxFromLevelId(id), parent);
+        shown = others();
+    }
+    const int at = order.GetVisIdxFromLevelId(group, id).GetIndex();
+    const auto positionOf = [&order, group](int node) { return order.GetVisIdxFromIdx(group, node).GetIndex(); };
     if (slot > 0) {
-        const int after = order.GetIdxFromVisIdx(group, slot - 1);
-        if (after >= 0)
-            order.ReorderLevel(order.GetIdxFromLevelId(id), after, false);
-    } else if (const int first = order.GetIdxFromVisIdx(group, 0); first >= 0) {
+        const int after = nodeAt(std::min(slot, int(shown.size())) - 1);
+        if (after < 0 || at == positionOf(after) + 1)
+            return;
+        order.ReorderLevel(order.GetIdxFromLevelId(id), after, false);
+    } else if (const int first = nodeAt(0); first >= 0 && at != positionOf(first) - 1) {
         order.ReorderLevel(order.GetIdxFromLevelId(id), first, true);
     }
 }
