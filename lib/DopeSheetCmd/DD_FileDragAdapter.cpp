@@ -204,6 +204,9 @@ std::unique_ptr<UT_Command> DD_FileDragAdapter::DropToDopsheetObject(CDopeSheetO
     } catch (...) {
         dropped = false;
     }
+    // A new level that received nothing would stay behind empty.
+    if (dropped && newLevel && count <= 0)
+        dropped = false;
     if (!dropped) {
         CannotImport();
         if (newLevel && level)

@@ -146,10 +146,14 @@ TEST_F(DD_FileDragAdapterTest, AnItemThatCannotGoInIsAnnouncedAndLeavesNoLevel)
         TB_TemplateNode* item;
         bool newLevel;
         int32_t column;
+        int32_t writeKind = DD_DropMode::kInsertCells;
     };
     const Case cases[] = {
         {"unreadable image as a new level", BrokenItem(TB_Node::kImageFile, "Bad.png"), true, kInk},
         {"unreadable sound as a new level", BrokenItem(TB_Node::kSoundFile, "Bad.wav"), true, kInk},
+        // The sound is refused without an error: the level would stay empty.
+        {"unreadable sound written over a new level", BrokenItem(TB_Node::kSoundFile, "Bad2.wav"), true, kInk,
+            DD_DropMode::kOverwriteCells},
         {"movie without the SWF import", BrokenItem(TB_Node::kMovieFile, "Bad.swf"), true, kInk},
         {"image on an occupied bitmap cell", ImageItem(), false, kPhoto},
         {"image on a vector column", ImageItem("Other.png"), false, kInk},
@@ -158,7 +162,9 @@ TEST_F(DD_FileDragAdapterTest, AnItemThatCannotGoInIsAnnouncedAndLeavesNoLevel)
         SCOPED_TRACE(c.what);
         m_recorder.m_infos.clear();
         const std::vector<unsigned char> before = Record();
-        EXPECT_FALSE(Drop(c.item, c.newLevel, c.column, 0));
+        DD_DropMode mode = Copy();
+        mode.m_writeKind = c.writeKind;
+        EXPECT_FALSE(Drop(c.item, c.newLevel, c.column, 0, mode));
         EXPECT_EQ(Record(), before);
         EXPECT_EQ(m_recorder.m_infos.size(), 1u);
     }
