@@ -18,6 +18,7 @@
 #include "UT_MessageHandler.h"
 #include "UT_UndoRedoManager.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -69,11 +70,22 @@ bool IM_GeneralFileImporter::AddElement(
     AS_COVisIdx at = global.GetCurrentVisIdx();
     if (global.IsEmptySelection() || at.GetIndex() < 0)
         at = AS_COVisIdx(at.GetGroup(), 0);
+    // A current cell left past the last column (its level went) counts as
+    // the last column.
+    const int columns
+        = scene->GetSPCompositionOrder() ? scene->GetSPCompositionOrder()->GetVisibleSize(at.GetGroup()) : 0;
+    if (at.GetIndex() >= columns)
+        at = AS_COVisIdx(at.GetGroup(), std::max(columns - 1, 0));
     DC_CreateLevelCommand create(
         set, notify, count, name, AS_DopeSheetLevelType(kind), at, range, AS_DopeSheetId(scene->GetId()));
     UT_Command* inverse = create.Execute();
     if (!inverse)
         return false;
+    // The new level stands where the reference column stood: it becomes the
+    // current cell's column.
+    const int32_t frame = std::max(global.GetCurrentFrame(), 0);
+    global.SetSelection(frame, at, frame, at);
+    global.SetCurrentPos(frame, at);
     File(inverse, group, set, "IDS_DC_INSERT_FILE");
     return true;
 }
