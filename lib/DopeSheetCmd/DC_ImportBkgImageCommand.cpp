@@ -9,7 +9,7 @@
 #include "DC_InsertFileCommand.h"
 #include "DC_RemoveLevelCommand.h"
 #include "DC_ShowLevelCommand.h"
-#include "DC_ToolManagerLink.h"
+#include "DC_ToolsLink.h"
 #include "DC_UpdateElementCommand.h"
 #include "DS_BkgAutoExtention.h"
 #include "UT_ComplexCommand.h"
@@ -36,7 +36,7 @@ void MoveTo(AS_CellIterator& iterator, DopeSheetLevelId level, int32_t frame)
 
 void MakeCurrent(DT_ToolManager* manager)
 {
-    if (DC_ToolManagerLink* link = DC_ToolManagerLink::Get(); link && manager)
+    if (DC_ToolsLink* link = DC_ToolsLink::Get(); link && manager)
         link->SetCurrentToolManager(*manager, true);
 }
 
@@ -155,7 +155,7 @@ UT_Command* DC_ImportBkgImageCommand::Execute()
 
     AS_CellIterator back(working);
     MoveTo(back, previousLevel, previousFrame);
-    DC_ToolManagerLink* link = DC_ToolManagerLink::Get();
+    DC_ToolsLink* link = DC_ToolsLink::Get();
     m_toolManagerWasCurrent = link && m_toolManager && link->IsCurrentToolManager(*m_toolManager);
     MakeCurrent(m_toolManager);
     if (m_notify)

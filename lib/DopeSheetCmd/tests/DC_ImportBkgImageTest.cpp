@@ -3,7 +3,7 @@
 #include "AS_SPCompositionOrder.h"
 #include "DC_ImportBkgImageCommand.h"
 #include "DC_RemoveLevelCommand.h"
-#include "DC_ToolManagerLink.h"
+#include "DC_ToolsLink.h"
 #include "DS_BkgAutoExtention.h"
 
 #include <memory>
@@ -23,7 +23,7 @@ public:
     std::vector<AS_DrawingKey> m_removed;
 };
 
-class Tools : public DC_ToolManagerLink
+class Tools : public DC_ToolsLink
 {
 public:
     bool IsCurrentToolManager(const DT_ToolManager& manager) const override { return m_current == &manager; }
@@ -31,6 +31,17 @@ public:
     {
         m_current = current ? &manager : nullptr;
     }
+    void GetPaintedZoneSelection(
+        const DT_Selection&, std::vector<UT_NodePosition>&, unsigned& count, GR_Box2d&) const override
+    {
+        count = 0;
+    }
+    bool CalculateFinalPastePos(CGraphicOps*, const GR_Point2d&, const UT_Rect&, const GR_Vector2d&, const GR_Vector2d&,
+        GR_Vector2d&) const override
+    {
+        return false;
+    }
+    void ResetDrawingToolAndRefreshEditors() override { }
     const DT_ToolManager* m_current = nullptr;
 };
 
@@ -44,13 +55,13 @@ protected:
         Scene()->AddLevel(AS_BitmapLevelObj::BuildLevel(UT_String("Sky"), kSky));
         AddDrawing(kPhoto, "P", 0, 3);
         AddDrawing(kSky, "S", 0, 3);
-        DC_ToolManagerLink::Install(&m_tools);
+        DC_ToolsLink::Install(&m_tools);
         DS_BkgAutoExtention::GetInstance()->SetLevels({kSky});
         Global() = Cells(1, 1, kInk);
     }
     ~DC_ImportBkgImageTest() override
     {
-        DC_ToolManagerLink::Install(nullptr);
+        DC_ToolsLink::Install(nullptr);
         DS_BkgAutoExtention::GetInstance()->Clear();
     }
 
