@@ -27,6 +27,7 @@
 #include "DC_RemoveLevelCommand.h"
 #include "DC_ReplaceCellsCommand.h"
 #include "DD_CellItrDragUtil.h"
+#include "DD_DragBmpList.h"
 #include "DD_DragDataStore.h"
 #include "DD_DragLevel.h"
 #include "DD_DragLevelDescriptor.h"
@@ -35,6 +36,8 @@
 #include "DD_DragMode.h"
 #include "DD_SharedCellsBank.h"
 #include "DD_SharedCellsBankList.h"
+#include "PL_FilePath.h"
+#include "TB_ZarvexTemplate.h"
 #include "UT_ComplexCommand.h"
 
 #include <algorithm>
@@ -380,8 +383,10 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
     const DD_DropMode& mode, bool createLevels, AS_COVisIdx position, int frame, bool asChildren, CAnimationSetObj* set,
     bool sequenceFlag, bool record) const
 {
-    // TODO(TemplateBrowserLib): bitmaps stored at the end of a template file
-    // named by the bitmap list are not extracted yet.
+    // Bitmaps stored at the end of the template file the bitmap list names
+    // are made available before the drawings that use them are dropped.
+    if (const DD_DragBmpList* bitmaps = GetDragBmpList(); bitmaps && !bitmaps->GetBasePath().empty())
+        TB_ZarvexTemplate::ExtractBitmapsFromTemplate(PL_FileSpec(bitmaps->GetBasePath()));
     auto* levels = dynamic_cast<DD_DragLevelList*>(GetDragDataObject());
     auto* descriptors = dynamic_cast<DD_DragLevelDescriptorList*>(GetDragObjectDescriptor());
     if (!levels || !descriptors || frame < 0)

@@ -18,6 +18,7 @@
 #include "DD_DragObjectDataList.h"
 #include "DD_DragObjectDescriptorList.h"
 #include "DD_DropMode.h"
+#include "DD_FileDragAdapter.h"
 #include "UT_Command.h"
 
 #include <memory>
@@ -53,14 +54,6 @@ void DropSize(const DD_DragLevelDescriptorList& descriptors, unsigned& width, un
     descriptors.GetDragRectangle(left, top, right, bottom);
     width = unsigned(std::max(0L, right - left + 1));
     height = unsigned(std::max(0L, bottom - top));
-}
-
-// TODO(DD_FileDragAdapter): library and desktop files are not dropped yet;
-// such a drag is refused.
-UT_Command* DropFiles(bool& canDrop)
-{
-    canDrop = false;
-    return nullptr;
 }
 
 // The kind codes of the scene's visible levels of one group.
@@ -106,6 +99,43 @@ struct DragParts
     DD_DragBmpList* bitmaps = nullptr;
 };
 
+// Library items and files from outside: accepted by their kind codes
+// unless they go into new levels; the adapter borrows the drag's parts.
+UT_Command* DropFiles(const DragParts& parts, UT_Progress* progress, UT_ImportOptionDlg* importOptions,
+    const DD_DropMode& mode, CAnimationSetObj* set, CDopeSheetObj& scene, AS_SPCompositionOrder& order,
+    const AS_COVisIdx& column, int frame, bool createLevels, bool asChildren, bool record,
+    const std::string& targetCode, bool& canDrop)
+{
+    DD_DropMode dropMode(mode);
+    if (!createLevels) {
+        const std::string dragCode = parts.externalFiles ? parts.externalFiles->GetDragCompareInfo()
+                                                         : parts.fileDescriptor->GetDragCompareInfo();
+        dropMode = DD_FileDragAdapter::CanDrop(mode, dragCode, targetCode, column);
+        canDrop = dropMode.IsDrop();
+        if (!canDrop)
+            return nullptr;
+    }
+    std::unique_ptr<DD_FileDragAdapter> adapter;
+    if (parts.externalFiles)
+        adapter = std::make_unique<DD_FileDragAdapter>(
+            new DD_DragObjectDataList, parts.externalFiles, importOptions, progress);
+    else
+        adapter = std::make_unique<DD_FileDragAdapter>(parts.file, parts.fileDescriptor, parts.bitmaps, nullptr);
+    std::unique_ptr<UT_Command> command;
+    try {
+        command = adapter->DropToDopsheetObject(
+            scene, order, dropMode, createLevels, column, frame, asChildren, set, record);
+    } catch (...) {
+        command.reset();
+    }
+    // The drag object keeps its parts.
+    adapter->ReleaseDragObjectDescriptor();
+    adapter->ReleaseDragBmpList();
+    if (!parts.externalFiles)
+        adapter->ReleaseDragDataObject();
+    return command.release();
+}
+
 } // namespace
 
 DB_MemFile* DD_DragUtil::StoreSelection(const CDopeSheetObj& scene, const AS_SPCompositionOrder& order,
@@ -145,10 +175,10 @@ UT_Command* DD_DragUtil::LoadSelection(bool atIterator, CAnimationSetObj* set, A
         cells.GetTopFrame(), false, false, sequenceFlag, record, width, height, canDrop, flag);
 }
 
-UT_Command* DD_DragUtil::DropObjectToDopeSheet(const DD_DragObject& drag, UT_Progress*, UT_ImportOptionDlg*,
-    const DD_DropMode& mode, CAnimationSetObj* set, CDopeSheetObj& scene, AS_SPCompositionOrder& order,
-    const AS_COVisIdx& column, int frame, bool createLevels, bool asChildren, bool sequenceFlag, bool record,
-    unsigned& width, unsigned& height, bool& canDrop, bool& noCommand)
+UT_Command* DD_DragUtil::DropObjectToDopeSheet(const DD_DragObject& drag, UT_Progress* progress,
+    UT_ImportOptionDlg* importOptions, const DD_DropMode& mode, CAnimationSetObj* set, CDopeSheetObj& scene,
+    AS_SPCompositionOrder& order, const AS_COVisIdx& column, int frame, bool createLevels, bool asChildren,
+    bool sequenceFlag, bool record, unsigned& width, unsigned& height, bool& canDrop, bool& noCommand)
 {
     width = 1;
     height = 1;
@@ -159,7 +189,8 @@ UT_Command* DD_DragUtil::DropObjectToDopeSheet(const DD_DragObject& drag, UT_Pro
 
     UT_Command* command = nullptr;
     if ((parts.fileDescriptor && parts.file) || parts.externalFiles) {
-        command = DropFiles(canDrop);
+        command = DropFiles(parts, progress, importOptions, mode, set, scene, order, column, frame, createLevels,
+            asChildren, record, targetCode, canDrop);
         noCommand = !command;
     }
     if (!command && parts.levels && parts.levelDescriptors && !mode.m_link) {

@@ -3,9 +3,14 @@
 #include "AS_MediaManager.h"
 #include "CPersistentStore.h"
 #include "DD_DragFileDescriptor.h"
+#include "DD_DragLevelDescriptorList.h"
+#include "DD_DragObject.h"
+#include "UT_Config.h"
+#include "UT_ConfigKeys.h"
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 TB_CatalogNode::TB_CatalogNode(TB_CatalogNode* parent, const UT_String& name, bool modified)
     : TB_Node(parent, name, kCatalog, modified)
@@ -69,4 +74,47 @@ void TB_CatalogNode::Load(CPersistentStore& store)
     m_children.clear();
     for (auto& child : children)
         m_children.push_back(child.release());
+}
+
+TB_Node* TB_CatalogNode::RemoveChild(TB_Node* node)
+{
+    const auto at = std::find(m_children.begin(), m_children.end(), node);
+    if (!node || at == m_children.end())
+        return nullptr;
+    m_children.erase(at);
+    if (AS_MediaManager* manager = AS_MediaManager::GetInstance())
+        manager->RemoveTemplateNode(node->GetGuid());
+    SetModif(true);
+    return node;
+}
+
+bool TB_CatalogNode::DetermineFileName(
+    UT_String& extension, DD_DragObject& drag, const DD_DropMode&, const TB_Node*, bool& isTemplate)
+{
+    isTemplate = dynamic_cast<DD_DragLevelDescriptorList*>(drag.GetDragObjectDescriptor()) != nullptr;
+    if (!isTemplate)
+        return false;
+    const UT_Config* config = UT_Config::Instance();
+    extension = config ? config->GetConfig(UT_ConfigKey::kTemplateExtension) : UT_String(u"kvt");
+    return true;
+}
+
+UT_String TB_CatalogNode::GetUniqName(const UT_String& name) const
+{
+    const auto taken = [this](const UT_String& candidate) {
+        return std::any_of(m_children.begin(), m_children.end(),
+            [&candidate](const TB_Node* child) { return UT_CompareNoCase(child->GetName(), candidate) == 0; });
+    };
+    if (!taken(name))
+        return name;
+    const auto dot = name.rfind(u'.');
+    const UT_String stem = dot == UT_String::npos ? name : UT_String(name.substr(0, dot));
+    const UT_String extension = dot == UT_String::npos ? UT_String() : UT_String(name.substr(dot));
+    for (int n = 2;; ++n) {
+        UT_String candidate(stem);
+        candidate.append(UT_String((" " + std::to_string(n)).c_str()));
+        candidate.append(extension);
+        if (!taken(candidate))
+            return candidate;
+    }
 }

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+class DD_DragObject;
+class DD_DropMode;
+
 // A folder of a catalogue: its children in the order they were added.
 // Owns them.
 class TB_CatalogNode : public TB_Node
@@ -28,6 +31,18 @@ public:
     // folder, its whole subtree) with the current project's media manager
     // and marks this folder modified. The caller sets the node's parent.
     void AddChild(TB_Node* node);
+    // Takes the child out of the folder (and out of the project's media
+    // manager) and hands it to the caller; null when it is no child.
+    TB_Node* RemoveChild(TB_Node* node);
+
+    // The file name a drag object becomes in a catalogue: for a drag of
+    // levels, the extension of template files (`isTemplate` set); false for
+    // any other drag.
+    static bool DetermineFileName(
+        UT_String& extension, DD_DragObject& drag, const DD_DropMode& mode, const TB_Node* node, bool& isTemplate);
+    // `name`, or the name with " 2", " 3", ... before its extension, whichever
+    // no child has (letter case ignored).
+    UT_String GetUniqName(const UT_String& name) const;
 
 private:
     std::vector<TB_Node*> m_children;

@@ -7,6 +7,8 @@
 
 namespace {
 
+TB_TemplateDropFunction s_templateDrop = nullptr;
+
 class SceneModelAccess : public AS_TemplateLibraryAccess
 {
 public:
@@ -20,12 +22,11 @@ public:
     {
         return TB_TemplateMgr::GetInstance()->TryRecover(path, local);
     }
-    // TODO(TemplateBrowserLib): dropping a template's levels into a scene is
-    // not built yet, so no template loads.
-    bool DropTemplateToDopeSheet(TB_TemplateNode&, CDopeSheetObj&, AS_SPCompositionOrder&, CAnimationSetObj*,
-        const DD_DropMode&, const AS_COVisIdx&, int, bool, bool) const override
+    bool DropTemplateToDopeSheet(TB_TemplateNode& node, CDopeSheetObj& scene, AS_SPCompositionOrder& order,
+        CAnimationSetObj* set, const DD_DropMode& mode, const AS_COVisIdx& position, int frame, bool asChild,
+        bool notify) const override
     {
-        return false;
+        return s_templateDrop && s_templateDrop(node, scene, order, set, mode, position, frame, asChild, notify);
     }
 };
 
@@ -35,4 +36,9 @@ void TB_InstallSceneModelAccess()
 {
     static SceneModelAccess access;
     AS_TemplateLibraryAccess::Install(&access);
+}
+
+void TB_InstallTemplateDrop(TB_TemplateDropFunction drop)
+{
+    s_templateDrop = drop;
 }

@@ -2,13 +2,35 @@
 
 #include "TB_TemplateNode.h"
 
-// A template item: levels kept for reuse, opened as an animation by the
-// scene model's media objects.
+class DD_DragBmpList;
+class DD_DragLevelDescriptorList;
+class DD_DragLevelList;
+class DD_DragObject;
+class PL_FileSpec;
+
+// A template item: levels kept for reuse, held as a stored drag object of
+// their cells, opened as an animation by the scene model's media objects and
+// dropped into scenes.
 class TB_ZarvexTemplate : public TB_TemplateNode
 {
 public:
     // For the class registry: no parent, no name.
     TB_ZarvexTemplate();
+    // An item of the catalogue holding the drag object's content.
+    TB_ZarvexTemplate(TB_CatalogNode* catalogue, const UT_String& name, const DD_DragObject& drag);
 
     DD_DragFileDescriptor* CreateDragFileDescriptor() const override;
+
+    // The template's levels, their descriptors and its bitmap list, new
+    // objects for the caller; all three null when the content does not read
+    // as levels (the stream's storage error passes on).
+    void GetDragLevelList(DD_DragLevelList*& levels, DD_DragLevelDescriptorList*& descriptors, DD_DragBmpList*& bitmaps,
+        int version) const;
+
+    // Makes the bitmaps stored at the end of the template file that a drag's
+    // bitmap list names available before the template's drawings are
+    // dropped.
+    // TODO(TemplateBrowserLib): template files keep no bitmaps of their own
+    // yet (the drawings carry theirs), so there is nothing to extract.
+    static void ExtractBitmapsFromTemplate(const PL_FileSpec& file);
 };

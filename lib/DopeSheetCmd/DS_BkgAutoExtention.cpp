@@ -1,0 +1,7 @@
+#include "DS_BkgAutoExtention.h"
+
+DS_BkgAutoExtention* DS_BkgAutoExtention::GetInstance()
+{
+    static DS_BkgAutoExtention instance;
+    return &instance;
+}
