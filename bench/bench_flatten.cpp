@@ -3,7 +3,8 @@
 // QPainterPath::toSubpathPolygons with the same scale, so that both flatten
 // to the same output units. Both sides keep every polygon (a fresh list of
 // 100,000 point lists each run) and report the points made and the largest
-// deviation from the curve, in output units, over the first cubics.
+// deviation from the curve, in output units, over the first cubics (with
+// the 99th percentile and the share of cubics over one output unit).
 
 #include <benchmark/benchmark.h>
 
@@ -81,6 +82,19 @@ double Deviation(const GR_Bezier2d& c, const std::vector<GR_Point2d>& polygon, d
 // Checked on the first cubics only; the quality does not depend on the run.
 constexpr int kCheckedCubics = 2000;
 
+// The largest deviation, the 99th percentile of the cubics' deviations and
+// the share of cubics farther than one output unit from their polygon.
+void ReportDeviations(benchmark::State& state, std::vector<double> deviations)
+{
+    if (deviations.empty())
+        return;
+    std::sort(deviations.begin(), deviations.end());
+    state.counters["max_dev"] = deviations.back();
+    state.counters["p99_dev"] = deviations[deviations.size() * 99 / 100];
+    const auto over = std::count_if(deviations.begin(), deviations.end(), [](double d) { return d > 1.0; });
+    state.counters["over_1"] = double(over) / double(deviations.size());
+}
+
 void BM_GR_BezierDiscretizer(benchmark::State& state)
 {
     const std::vector<GR_Bezier2d>& cubics = Cubics();
@@ -99,10 +113,10 @@ void BM_GR_BezierDiscretizer(benchmark::State& state)
     }
     state.counters["points"] = static_cast<double>(total);
     state.SetItemsProcessed(state.iterations() * kCubics);
-    double worst = 0.0;
+    std::vector<double> deviations;
     for (int i = 0; i < kCheckedCubics && i < int(kept.size()); ++i)
-        worst = std::max(worst, Deviation(cubics[i], kept[i], Resolution(state)));
-    state.counters["max_dev"] = worst;
+        deviations.push_back(Deviation(cubics[i], kept[i], Resolution(state)));
+    ReportDeviations(state, std::move(deviations));
 }
 
 void BM_QPainterPath_toSubpathPolygons(benchmark::State& state)
@@ -124,14 +138,14 @@ void BM_QPainterPath_toSubpathPolygons(benchmark::State& state)
     }
     state.counters["points"] = static_cast<double>(total);
     state.SetItemsProcessed(state.iterations() * kCubics);
-    double worst = 0.0;
+    std::vector<double> deviations;
     for (int i = 0; i < kCheckedCubics && i < kept.size(); ++i) {
         std::vector<GR_Point2d> points;
         for (const QPointF& q : kept[i])
             points.emplace_back(q.x() / r, q.y() / r);
-        worst = std::max(worst, Deviation(Cubics()[i], points, r));
+        deviations.push_back(Deviation(Cubics()[i], points, r));
     }
-    state.counters["max_dev"] = worst;
+    ReportDeviations(state, std::move(deviations));
 }
 
 // Resolutions 0.25, 1, 4 and 16 output units per drawing unit.

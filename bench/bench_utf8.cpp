@@ -1,5 +1,7 @@
 // UTF-8 <-> UTF-16 conversion of UT_String beside the toolkit's own, on about
-// 10 MB of text. Both directions count UTF-8 bytes per second. Each side
+// 10 MB of text. UT_String decodes a NUL-terminated text; the toolkit is
+// measured given the length and, as a caller holding only the C string
+// calls it, finding the length itself. Both directions count UTF-8 bytes per second. Each side
 // checks its result: the decoded units against the other side's, the encoded
 // bytes against the text they came from; a mismatch fails the run.
 #include "UT_String.h"
@@ -84,8 +86,9 @@ void finish(benchmark::State& state, std::size_t bytes)
 // Whether both decoders give the same units for the text.
 void checkDecoded(benchmark::State& state, const UT_String& ours, const QString& theirs)
 {
-    if (std::u16string_view(ours) != std::u16string_view(reinterpret_cast<const char16_t*>(theirs.utf16()),
-            static_cast<std::size_t>(theirs.size())))
+    if (std::u16string_view(ours)
+        != std::u16string_view(
+            reinterpret_cast<const char16_t*>(theirs.utf16()), static_cast<std::size_t>(theirs.size())))
         state.SkipWithError("the decoded units differ from the other side's");
 }
 
@@ -113,6 +116,20 @@ void BM_Decode_QString(benchmark::State& state)
     QString s;
     for (auto _ : state) {
         s = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+        benchmark::DoNotOptimize(s.constData());
+    }
+    finish(state, t.size());
+    checkDecoded(state, UT_String(t.c_str()), s);
+}
+
+// The same, from the NUL-terminated text as UT_String takes it: the length
+// is found first on both sides.
+void BM_Decode_QStringFromCString(benchmark::State& state)
+{
+    const std::string& t = text(static_cast<int>(state.range(0)));
+    QString s;
+    for (auto _ : state) {
+        s = QString::fromUtf8(t.c_str(), -1);
         benchmark::DoNotOptimize(s.constData());
     }
     finish(state, t.size());
@@ -149,6 +166,7 @@ void BM_Encode_QString(benchmark::State& state)
 
 BENCHMARK(BM_Decode_UTString)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_QString)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode_QStringFromCString)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode_UTString)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode_QString)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -20,6 +20,8 @@
 #include "FM_VectorGlyphSized.h"
 #include "FM_const_StrokeIterator.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -32,7 +34,7 @@ std::unique_ptr<GR_VectorDrawingObj> NewGlyphDrawing(GR_Layer*& layer)
     drawing->SetMergeCode(1);
     layer = new GR_Layer(drawing.get(), GR_Layer::kDefault);
     auto* node = new GR_LayerNode(layer);
-    if (!drawing->InsertNodeAt(UT_NodePosition { 0, drawing->GetLayerCount() }, *node)) {
+    if (!drawing->InsertNodeAt(UT_NodePosition {0, drawing->GetLayerCount()}, *node)) {
         delete node;
         layer = nullptr;
     }
@@ -127,7 +129,7 @@ std::unique_ptr<GR_VectorDrawingObj> GR_TextLayer::getTransfoDrawing() const
     return drawing;
 }
 
-const GR_TextLayout::ScaledOutline* GR_TextGlyphOutlines::Get(const GR_TextGlyph& glyph)
+const GR_TextGlyphOutlines::Entry* GR_TextGlyphOutlines::Get(const GR_TextGlyph& glyph)
 {
     const Key key(glyph.font, int(glyph.style), glyph.code, glyph.size);
     auto found = m_outlines.find(key);
@@ -136,13 +138,57 @@ const GR_TextLayout::ScaledOutline* GR_TextGlyphOutlines::Get(const GR_TextGlyph
     const FM_VectorGlyphSized* outline = nullptr;
     if (FontManager::getGlyph(glyph.font, glyph.style, glyph.code, outline) != 0 || !outline)
         return nullptr;
-    if (m_outlines.size() >= kMaxOutlines)
-        m_outlines.clear();
-    GR_TextLayout::ScaledOutline& scaled = m_outlines[key];
+    Entry& entry = m_outlines[key];
     FM_const_StrokeIterator begin = outline->strokeBegin();
-    GR_TextLayout::ScaleGlyph(glyph.size * GR_TextLayout::kFontScaleFactor, begin, outline->strokeEnd(), scaled);
-    return &scaled;
+    GR_TextLayout::ScaleGlyph(glyph.size * GR_TextLayout::kFontScaleFactor, begin, outline->strokeEnd(), entry.outline);
+    // The curves lie inside their control points.
+    for (const GR_Point2d& p : entry.outline.points) {
+        if (entry.lo > entry.hi) {
+            entry.lo = entry.hi = p.m_x;
+            continue;
+        }
+        entry.lo = std::min(entry.lo, p.m_x);
+        entry.hi = std::max(entry.hi, p.m_x);
+    }
+    return &entry;
 }
+
+namespace {
+
+// Where the glyphs [first, last) of one line are cut into pieces: between
+// two words, where every point of the glyphs before lies left of every
+// point of the glyphs after by more than a quarter of the type size (the
+// gaps between letters are narrower). Each piece's end goes into `ends`.
+void CutLine(const std::vector<GR_TextGlyph>& glyphs, size_t first, size_t last,
+    const std::vector<const GR_TextGlyphOutlines::Entry*>& outlines, std::vector<double>& suffixLo,
+    std::vector<size_t>& ends)
+{
+    const size_t n = last - first;
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    auto ink = [&](size_t g) {
+        const GR_TextGlyphOutlines::Entry* e = outlines[g];
+        return e && e->lo <= e->hi;
+    };
+    // The leftmost point of the glyphs from each one to the line's end.
+    suffixLo.assign(n + 1, kNone);
+    for (size_t i = n; i-- > 0;)
+        suffixLo[i] = ink(first + i) ? std::min(suffixLo[i + 1], glyphs[first + i].pen.m_x + outlines[first + i]->lo)
+                                     : suffixLo[i + 1];
+    double reach = -kNone;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t g = first + i;
+        const double gap = 0.25 * GR_TextLayout::kWorldUnitsPerFontPoint * glyphs[g].size;
+        if (i > 0 && reach + gap < suffixLo[i]) {
+            ends.push_back(g);
+            reach = -kNone;
+        }
+        if (ink(g))
+            reach = std::max(reach, glyphs[g].pen.m_x + outlines[g]->hi);
+    }
+    ends.push_back(last);
+}
+
+} // namespace
 
 void GR_TextLayer::updateGlyphLines(CGraphicOps& ops) const
 {
@@ -151,7 +197,7 @@ void GR_TextLayer::updateGlyphLines(CGraphicOps& ops) const
     m_glyphLinesStale = false;
     if (!m_glyphOutlines)
         m_glyphOutlines = std::make_unique<GR_TextGlyphOutlines>();
-    // The glyphs of the layout before stay in the lines they made; this
+    // The glyphs of the layout before stay in the pieces they made; this
     // list is laid out again at every change and keeps its room.
     std::vector<GR_TextGlyph>& glyphs = m_glyphOutlines->laidOut;
     if (!m_selection.compGlyphs(
@@ -159,31 +205,51 @@ void GR_TextLayer::updateGlyphLines(CGraphicOps& ops) const
         m_glyphLines.clear();
         return;
     }
-    // The lines that draw something, in order; the k-th is kept when the
-    // k-th drawn before holds the same glyphs at the same places.
-    std::vector<std::unique_ptr<GR_TextGlyphLine>> lines;
-    size_t k = 0;
+    // The outlines this layout draws stay in place until the next one.
+    m_glyphOutlines->Trim();
+    std::vector<const GR_TextGlyphOutlines::Entry*> outlines(glyphs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        outlines[i] = m_glyphOutlines->Get(glyphs[i]);
+    std::vector<size_t> ends;
+    std::vector<double> suffixLo;
     for (size_t first = 0; first < glyphs.size();) {
         size_t last = first + 1;
         while (last < glyphs.size() && glyphs[last].line == glyphs[first].line)
             ++last;
-        std::unique_ptr<GR_TextGlyphLine> line;
-        if (k < m_glyphLines.size() && m_glyphLines[k]
+        CutLine(glyphs, first, last, outlines, suffixLo, ends);
+        first = last;
+    }
+    // The pieces in order; a piece is kept when the one at its place
+    // before, counted from the text's start or from its end, holds the same
+    // glyphs at the same places.
+    const size_t before = m_glyphLines.size();
+    std::vector<std::unique_ptr<GR_TextGlyphLine>> lines;
+    lines.reserve(ends.size());
+    auto same = [&](size_t k, size_t first, size_t last) {
+        return k < before && m_glyphLines[k]
             && std::equal(glyphs.begin() + first, glyphs.begin() + last, m_glyphLines[k]->glyphs.begin(),
-                m_glyphLines[k]->glyphs.end()))
+                m_glyphLines[k]->glyphs.end());
+    };
+    size_t first = 0;
+    for (size_t k = 0; k < ends.size(); ++k) {
+        const size_t last = ends[k];
+        std::unique_ptr<GR_TextGlyphLine> line;
+        if (same(k, first, last))
             line = std::move(m_glyphLines[k]);
+        else if (k + before >= ends.size() && same(k + before - ends.size(), first, last))
+            line = std::move(m_glyphLines[k + before - ends.size()]);
         else {
             line = std::make_unique<GR_TextGlyphLine>();
             line->glyphs.assign(glyphs.begin() + first, glyphs.begin() + last);
             GR_Layer* layer = nullptr;
             line->drawing = NewGlyphDrawing(layer);
             if (layer)
-                for (const GR_TextGlyph& glyph : line->glyphs)
-                    if (const GR_TextLayout::ScaledOutline* outline = m_glyphOutlines->Get(glyph))
-                        GR_TextLayout::DrawScaledGlyph(*outline, glyph.pen, glyph.fillColor, *layer);
+                for (size_t g = first; g < last; ++g)
+                    if (outlines[g])
+                        GR_TextLayout::DrawScaledGlyph(
+                            outlines[g]->outline, glyphs[g].pen, glyphs[g].fillColor, *layer);
         }
         lines.push_back(std::move(line));
-        ++k;
         first = last;
     }
     m_glyphLines = std::move(lines);
@@ -230,8 +296,8 @@ void GR_TextLayer::Draw(CGraphicOps& ops) const
         GR_PickingColorTransform* picking = ops.GetPickingTransform();
         if (!picking)
             return;
-        GR_PickingColorTransform::Context saved =
-            picking->BeginPickableObj(new GR_TextLayerData(const_cast<GR_TextLayer*>(this)));
+        GR_PickingColorTransform::Context saved
+            = picking->BeginPickableObj(new GR_TextLayerData(const_cast<GR_TextLayer*>(this)));
         if (VS_Canvas* canvas = ops.GetVisualBuilder())
             canvas->AddColor(ops.ApplyColor(0ul));
         for (const auto& [top, shader] : shown) {
@@ -275,8 +341,8 @@ void GR_TextLayer::DrawSelection(CGraphicOps& ops) const
             const double x1 = box.m_max.m_x + grow, y1 = box.m_max.m_y + grow;
             canvas->AddColor(VS_RGBA(0, 0, 0, 255));
             canvas->BeginTriangleFan();
-            for (const GR_Point2d& corner : { GR_Point2d(x0, y0), GR_Point2d(x1, y0), GR_Point2d(x1, y1),
-                     GR_Point2d(x0, y1) })
+            for (const GR_Point2d& corner :
+                {GR_Point2d(x0, y0), GR_Point2d(x1, y0), GR_Point2d(x1, y1), GR_Point2d(x0, y1)})
                 canvas->AddVertice(V(m_transform.Transform(corner)));
             canvas->EndObject();
         }

@@ -9,6 +9,7 @@
 #include "GR_StrokeData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -105,6 +106,7 @@ private:
     void ManageLineMetrix(unsigned short c);
     bool Character(const GR_TextRun& run, unsigned short c, double scale, float runAscent, float runDescent);
     bool End();
+    const FM_VectorGlyphSized* Glyph(const GR_TextRun& run, unsigned short c);
 
     GR_TextFrameOp m_op;
     const GR_Matrix2x3* m_m;
@@ -127,7 +129,30 @@ private:
     GR_Box2d m_selBox;
     // The format of the last run, for the caret at the end of the text.
     GR_TextRun m_endRun;
+    // The font manager's glyphs met in this layout, by the character's low
+    // bits: letters come back many times in a paragraph.
+    struct KnownGlyph
+    {
+        const FM_VectorGlyphSized* glyph = nullptr;
+        uint32_t font = 0;
+        FontManager::FontStyle_ style = FontManager::PLAIN;
+        unsigned short code = 0;
+        bool known = false;
+    };
+    std::array<KnownGlyph, 64> m_known {};
 };
+
+const FM_VectorGlyphSized* Framer::Glyph(const GR_TextRun& run, unsigned short c)
+{
+    KnownGlyph& k = m_known[c & 63u];
+    if (k.known && k.code == c && k.font == run.font && k.style == run.style)
+        return k.glyph;
+    const FM_VectorGlyphSized* glyph = nullptr;
+    if (FontManager::getGlyph(run.font, run.style, c, glyph) != 0)
+        glyph = nullptr;
+    k = KnownGlyph {glyph, run.font, run.style, c, true};
+    return glyph;
+}
 
 void Framer::ManageLineMetrix(unsigned short c)
 {
@@ -168,8 +193,8 @@ bool Framer::Character(const GR_TextRun& run, unsigned short c, double scale, fl
     if (m_replay && m_index < m_shaped.size())
         shaped = m_shaped[m_index];
     else {
-        if (c != kLineEnd && FontManager::getGlyph(run.font, run.style, c, shaped.glyph) != 0)
-            shaped.glyph = nullptr;
+        if (c != kLineEnd)
+            shaped.glyph = Glyph(run, c);
         if (run.kerningOn && m_prev != 0)
             FontManager::getKerning(run.font, run.style, m_prev, c, float(run.size), shaped.dx, shaped.dy);
         if (!m_replay)
@@ -202,8 +227,7 @@ bool Framer::Character(const GR_TextRun& run, unsigned short c, double scale, fl
     if (m_op != eFrameLines) {
         const int32_t inLine = m_line.count + m_word.count + m_char.count;
         const GR_TextMetrix& line = LineAt(m_lineIndex);
-        if (m_s.alignment == 3 && m_s.width > 0 && inLine >= 2 && !line.hardBreak
-            && m_lineIndex + 1 < m_lines.size()) {
+        if (m_s.alignment == 3 && m_s.width > 0 && inLine >= 2 && !line.hardBreak && m_lineIndex + 1 < m_lines.size()) {
             const int32_t gaps = line.count - (line.noTrailingSpace ? 0 : 1) - 1;
             if (gaps > 0) {
                 const float extra = (float(m_s.width) - line.width) / float(gaps);

@@ -1,5 +1,7 @@
 #include "UT_ConvertUTF.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -75,7 +77,8 @@ inline void encodeSequence(UCS4 ch, int bytes, UTF8* target)
 }
 
 // ASCII is the bulk of most texts. While at least sixteen units fit on both
-// sides, blocks of sixteen are converted and the leading ASCII ones kept;
+// sides, blocks of sixteen (after a first ASCII one, of thirty-two) are
+// converted and the leading ASCII ones kept;
 // what lies past them in the target is scratch that later writes replace.
 // Returns false when the block form does not apply.
 inline bool copyAsciiBlock(const UTF8*& source, const UTF8* sourceEnd, UTF16*& target, const UTF16* targetEnd)
@@ -97,6 +100,26 @@ inline bool copyAsciiBlock(const UTF8*& source, const UTF8* sourceEnd, UTF16*& t
         }
         source += 16;
         target += 16;
+        // A long run: blocks of 32 while they fit on both sides.
+        const std::ptrdiff_t room = std::min(sourceEnd - source, targetEnd - target);
+        for (std::ptrdiff_t pairs = room >> 5; pairs > 0; --pairs) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_unpacklo_epi8(a, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 8), _mm_unpackhi_epi8(a, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 24), _mm_unpackhi_epi8(b, zero));
+            const unsigned pair
+                = static_cast<unsigned>(_mm_movemask_epi8(a)) | static_cast<unsigned>(_mm_movemask_epi8(b)) << 16;
+            if (pair != 0) {
+                const int ascii = __builtin_ctz(pair);
+                source += ascii;
+                target += ascii;
+                return true;
+            }
+            source += 32;
+            target += 32;
+        }
     } while (sourceEnd - source >= 16 && targetEnd - target >= 16);
     return true;
 #else

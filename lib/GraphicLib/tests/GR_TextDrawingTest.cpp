@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,7 +123,7 @@ TEST_F(TextDrawing, PickingAnyGlyphNamesTheLayer)
     m_text.Draw(m_ops);
     m_ops.SetRenderPurpose(CGraphicOps::kDisplay);
     picking.EndDraw();
-    for (double x : { 15.0, 25.0 }) {
+    for (double x : {15.0, 25.0}) {
         auto* picked = dynamic_cast<GR_TextLayerData*>(picking.PickAt(unsigned(2 * x), unsigned(200 - 40), 0));
         ASSERT_NE(picked, nullptr) << x;
         EXPECT_EQ(picked->GetTextLayer(), &m_text);
@@ -311,5 +312,38 @@ TEST_F(TextDrawing, EditingDrawsWhatAFreshTextDraws)
             ExpectSameDrawing(m_canvas, canvas, edit.what);
             EXPECT_EQ(text.DisplayListCount(), canvas.GetPrimitives().empty() ? 0u : 1u) << edit.what;
         }
+    }
+}
+
+// A line is drawn in pieces, cut between words only where no glyph of one
+// reaches another: it draws the triangles of the whole text merged as one
+// drawing, whether the words stand apart or a kerned word overlaps the one
+// before (then merged with it).
+TEST_F(TextDrawing, WordsDrawnApartDrawWhatTheMergedLineDraws)
+{
+    auto placed = [](const VS_RecordingCanvas& canvas) {
+        std::vector<std::pair<float, float>> points;
+        for (const VS_RecordingCanvas::Event* e : canvas.GetPrimitives())
+            for (const VS_Vector& v : e->m_vertices) {
+                const VS_Vector p = canvas.GetTransform(*e).TransformVector(v);
+                points.emplace_back(p.m_x, p.m_y);
+            }
+        std::sort(points.begin(), points.end());
+        return points;
+    };
+    for (const int kerning : {0, -FM_StubFontSource::kAdvance * 3 / 2}) {
+        m_fonts.stub().setKerning(u' ', u'c', kerning);
+        GR_TextLayer text;
+        text.setTransform(m_text.getTransform());
+        text.setFillColor(100);
+        ASSERT_TRUE(text.insertString(UT_String(u"ab cd")));
+        m_canvas.ClearEvents();
+        text.Draw(m_ops);
+        const auto pieces = placed(m_canvas);
+        m_canvas.ClearEvents();
+        text.DrawImage(m_ops);
+        const auto whole = placed(m_canvas);
+        EXPECT_FALSE(pieces.empty());
+        EXPECT_EQ(pieces, whole) << "kerning " << kerning;
     }
 }
