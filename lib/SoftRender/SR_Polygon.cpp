@@ -61,7 +61,8 @@ SR_Polygon::~SR_Polygon() = default;
 
 void SR_Polygon::OpenOutline()
 {
-    m_outlines.emplace_back();
+    // Room for a typical outline at once rather than growing point by point.
+    m_outlines.emplace_back().reserve(32);
 }
 
 void SR_Polygon::Add(float x, float y)
@@ -112,17 +113,25 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
         crossings += m_scanLines->m_lines[std::size_t(i)].m_crossingCount;
         segments += m_scanLines->m_lines[std::size_t(i)].m_segmentCount;
     }
-    m_scanLines->m_crossings.reset(new float[crossings]);
-    m_scanLines->m_segments.reset(new SR_PartialSegment[segments]);
+    // One block: the segments, then the crossings in the room of as many
+    // segments as they fill.
+    static_assert(sizeof(SR_PartialSegment) % sizeof(float) == 0);
+    constexpr std::size_t kPerSegment = sizeof(SR_PartialSegment) / sizeof(float);
+    m_scanLines->m_segments.reset(new SR_PartialSegment[segments + (crossings + kPerSegment - 1) / kPerSegment]);
+    float* const crossingsStart = reinterpret_cast<float*>(m_scanLines->m_segments.get() + segments);
     crossings = segments = 0;
     for (int i = 0; i < m_scanLines->m_count; ++i) {
         SR_ScanLine& line = m_scanLines->m_lines[std::size_t(i)];
-        line.m_topCrossings = m_scanLines->m_crossings.get() + crossings;
+        line.m_topCrossings = crossingsStart + crossings;
         line.m_segments = m_scanLines->m_segments.get() + segments;
         crossings += line.m_crossingCount;
         segments += line.m_segmentCount;
         line.m_crossingCount = line.m_segmentCount = 0;
     }
+    std::size_t edges = 0;
+    for (const std::vector<SR_Point>& outline : m_outlines)
+        edges += outline.size();
+    m_infos.reserve(edges);
     for (const std::vector<SR_Point>& outline : m_outlines)
         FillScanLines<true>(outline, width, options.m_edgeAntiAliasing);
     for (int i = 0; i < m_scanLines->m_count; ++i) {
