@@ -105,7 +105,8 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
         return false;
     m_infos.clear();
     m_scanLines = std::make_unique<SR_ScanLineContainer>(first, end - first);
-    // Counted first, then stored into one array each for the whole polygon.
+    // Counted first (segments at most one a row for each edge), then stored
+    // into one block for the whole polygon.
     for (const std::vector<SR_Point>& outline : m_outlines)
         FillScanLines<false>(outline, width, options.m_edgeAntiAliasing);
     std::size_t crossings = 0, segments = 0;
@@ -187,6 +188,15 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
                 if constexpr (Store)
                     lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = p.m_x;
                 ++lineOf(i).m_crossingCount;
+            }
+            continue;
+        }
+        if constexpr (!Store) {
+            // Every row of the edge may hold a part of it: room for one
+            // each, counted without working out where the edge lies.
+            for (int i = i0; i <= i1; ++i) {
+                lineOf(i).m_crossingCount += ymin < float(i);
+                lineOf(i).m_segmentCount += edgeAntiAliasing;
             }
             continue;
         }
