@@ -387,16 +387,14 @@ void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
     if (shader.IsConstant()) {
         SR_Colour colour;
         shader.Shade({0.0, double(sampling.Row())}, colour);
-        const bool opaque = colour.m_alpha >= 1.0f;
         // Covered pixels have empty masks here: neither the top line nor
         // the edges write them.
-        for (int p = sampling.NextUncovered(line.First()); p <= line.Last(); p = sampling.NextUncovered(p + 1)) {
-            if (line[p].IsEmpty())
-                continue;
-            if (opaque)
-                sampling.AddNoAlpha(p, line[p], colour);
-            else
-                sampling.AddWithAlpha(p, line[p], colour);
+        if (colour.m_alpha >= 1.0f) {
+            sampling.AddNoAlphaLine(line, line.First(), line.Last(), colour);
+        } else {
+            for (int p = sampling.NextUncovered(line.First()); p <= line.Last(); p = sampling.NextUncovered(p + 1))
+                if (!line[p].IsEmpty())
+                    sampling.AddWithAlpha(p, line[p], colour);
         }
     } else {
         const bool transparent = shader.MayBeTransparent();

@@ -2,6 +2,8 @@
 
 #include "SR_Lanes.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -132,6 +134,50 @@ void SR_Sampling::AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour
     const SR_SamplingMask taken = mask;
     AddOpaque(i, mask, colour);
     Added(i, taken);
+}
+
+void SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_width - 1);
+    if (first > last)
+        return;
+    if (m_flattenActive || m_listsInUse) {
+        for (int p = NextUncovered(first); p <= last; p = NextUncovered(p + 1))
+            if (!line[p].IsEmpty())
+                AddNoAlpha(p, line[p], colour);
+        return;
+    }
+    // Without groups or transparent regions a full mask over a free pixel
+    // takes the colour (as AddNoAlpha); the bits of those pixels are set
+    // once a word.
+    for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+        const int base = int(word << 6);
+        uint64_t free = ~m_coveredBits[word];
+        if (base < first)
+            free &= ~uint64_t(0) << (first - base);
+        if (last - base < 63)
+            free &= ~(~uint64_t(0) << (last - base + 1));
+        uint64_t taken = 0;
+        while (free) {
+            const int bit = __builtin_ctzll(free);
+            free &= free - 1;
+            const int p = base + bit;
+            SR_SamplingMask& mask = line[p];
+            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
+            if (mask.IsFull() && pixel.m_mask.IsEmpty()) {
+                pixel.m_colour = colour;
+                pixel.m_mask.SetFull();
+                taken |= uint64_t(1) << bit;
+            } else if (!mask.IsEmpty() && !pixel.m_mask.IsFull()) {
+                AddNoAlphaPartly(p, mask, colour);
+            }
+        }
+        if (taken) {
+            m_coveredBits[word] |= taken;
+            m_nothingAdded = false;
+        }
+    }
 }
 
 void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)

@@ -95,6 +95,10 @@ public:
         AddNoAlphaPartly(i, mask, colour);
     }
     void AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    // AddNoAlpha(p, line[p], colour) for every pixel p from `first` to
+    // `last` not known to be covered whose mask in `line` is not empty, a
+    // word of covered bits at a time.
+    void AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
     bool Full();
     bool IsCovered(int i) const { return m_pixels[std::size_t(i)].m_mask.IsFull(); }
     // The first pixel from i on (up to the width) not known to be covered:
