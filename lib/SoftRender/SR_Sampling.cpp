@@ -365,14 +365,22 @@ inline void StoreChannels(__m128i lanes, unsigned char* pixel, uint8_t red, uint
 void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
 {
     const __m128 scale = _mm_set1_ps(255.0f);
+    // The colour copied last (bit for bit) and its bytes: a run of one
+    // colour is converted once.
+    __m128i lastColour = _mm_set1_epi32(-1);
+    __m128i lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(lastColour), scale));
     for (int i = 0; i < m_width; ++i) {
         unsigned char* pixel = row + std::size_t(i) * std::size_t(pixelSize);
         const SR_SubPixel& sub = m_pixels[std::size_t(i)];
         const SR_Colour c = m_listsInUse ? ColourOf(i) : sub.m_colour;
         const bool copy = !m_listsInUse && sub.m_mask.IsFull();
         if (copy || c.m_alpha >= 1.0f) {
-            const __m128 x = _mm_div_ps(_mm_loadu_ps(&c.m_blue), scale);
-            StoreChannels(ClampToBytes(x), pixel, red, green, blue);
+            const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c.m_blue));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastColour)) != 0xFFFF) {
+                lastColour = bits;
+                lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(bits), scale));
+            }
+            StoreChannels(lastBytes, pixel, red, green, blue);
         } else if (c.m_alpha > 0.0f) {
             const unsigned char old[4] = {pixel[blue], pixel[green], pixel[red], 0};
             const __m128 keep = _mm_set1_ps(1.0f - c.m_alpha);
