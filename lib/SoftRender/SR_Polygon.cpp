@@ -290,9 +290,7 @@ void SR_ScanLine::DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling) const
         }
         if (!sampling.IsCovered(i))
             line[i].AddLastColumnRight(int((d - float(i)) * 16.0f));
-        for (int p = sampling.NextUncovered(i + 1); p < k; p = sampling.NextUncovered(p + 1))
-            if (!sampling.IsCovered(p))
-                line[p].SetFull();
+        sampling.ForEachUncovered(i + 1, k - 1, [&](int p) { line[p].SetFull(); });
         if (!sampling.IsCovered(k))
             line[k].SetLastColumn(int((b - float(k)) * 16.0f));
     }

@@ -118,6 +118,27 @@ public:
         return m_width;
     }
 
+    // f(p) for every pixel p from `first` to `last` (within the row) not
+    // known to be covered, in order, a word of covered bits at a time; f must
+    // not change which pixels are covered.
+    template <class F> void ForEachUncovered(int first, int last, F&& f) const
+    {
+        first = std::max(first, 0);
+        last = std::min(last, m_width - 1);
+        if (first > last)
+            return;
+        for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+            const int base = int(word << 6);
+            uint64_t free = ~m_coveredBits[word];
+            if (base < first)
+                free &= ~uint64_t(0) << (first - base);
+            if (last - base < 63)
+                free &= ~(~uint64_t(0) << (last - base + 1));
+            for (; free; free &= free - 1)
+                f(base + __builtin_ctzll(free));
+        }
+    }
+
     void PushMask(const SR_MaskLine& line) { m_clipMasks.push_back(&line); }
     void PopMask() { m_clipMasks.pop_back(); }
     bool HasClipMasks() const { return !m_clipMasks.empty(); }
