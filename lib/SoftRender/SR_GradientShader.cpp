@@ -40,6 +40,85 @@ template <class F> inline void SR_GradientShader::ForEachParameter(const GR_Poin
         each(std::false_type {});
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// The parameters of four pixels of a row as lanes: what Parameter gives at
+// x + k for k from 0 to 3, with the same operations in the same order, two
+// pixels at a time. `yx` and `yy` are the row's y times the matrix's y axis.
+template <bool Radial>
+inline __attribute__((always_inline)) SR_Lanes ParametersOfFour(
+    const GR_Matrix2x3& m, __m128d x01, __m128d yx, __m128d yy)
+{
+    const __m128d two = _mm_set1_pd(2.0);
+    auto pair = [&](__m128d x) __attribute__((always_inline))
+    {
+        const __m128d u
+            = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(m.m_xAxis.m_x)), yx), _mm_set1_pd(m.m_origin.m_x));
+        __m128d t = u;
+        if constexpr (Radial) {
+            const __m128d v
+                = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(m.m_xAxis.m_y)), yy), _mm_set1_pd(m.m_origin.m_y));
+            t = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(u, u), _mm_mul_pd(v, v)));
+        }
+        // NaN counts as 0.
+        return _mm_cvtpd_ps(_mm_andnot_pd(_mm_cmpunord_pd(t, t), t));
+    };
+    return SR_Lanes(_mm_movelh_ps(pair(x01), pair(_mm_add_pd(x01, two))));
+}
+
+// Four colours given as their blue, green, red and alpha lanes, stored.
+inline __attribute__((always_inline)) void StoreFour(__m128 b, __m128 g, __m128 r, __m128 a, SR_Colour* colours)
+{
+    _MM_TRANSPOSE4_PS(b, g, r, a);
+    _mm_storeu_ps(&colours[0].m_blue, b);
+    _mm_storeu_ps(&colours[1].m_blue, g);
+    _mm_storeu_ps(&colours[2].m_blue, r);
+    _mm_storeu_ps(&colours[3].m_blue, a);
+}
+
+inline __m128 Select(__m128 mask, __m128 yes, __m128 no)
+{
+    return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+
+} // namespace
+#endif
+
+template <class F4, class F>
+inline void SR_GradientShader::ForEachParameterByFour(const GR_Point2d& first, int count, F4&& four, F&& f) const
+{
+#if defined(__SSE2__)
+    if (m_affine && count >= 4) {
+        const GR_Matrix2x3 m = m_pixelToTexture;
+        auto each = [&](auto radial) __attribute__((always_inline))
+        {
+            // first.m_x + i, with i exact in a double.
+            const __m128d x0 = _mm_set1_pd(first.m_x);
+            __m128d index = _mm_set_pd(1.0, 0.0);
+            const __m128d yx = _mm_set1_pd(first.m_y * m.m_yAxis.m_x);
+            const __m128d yy = _mm_set1_pd(first.m_y * m.m_yAxis.m_y);
+            int i = 0;
+            for (; i + 4 <= count; i += 4) {
+                four(i, ParametersOfFour<decltype(radial)::value>(m, _mm_add_pd(x0, index), yx, yy));
+                index = _mm_add_pd(index, _mm_set1_pd(4.0));
+            }
+            for (; i < count; ++i) {
+                const GR_Point2d p = m.Transform(GR_Point2d(first.m_x + i, first.m_y));
+                const double t = radial ? std::sqrt(p.m_x * p.m_x + p.m_y * p.m_y) : p.m_x;
+                f(i, std::isnan(t) ? 0.0f : float(t));
+            }
+        };
+        if (m_radial)
+            each(std::true_type {});
+        else
+            each(std::false_type {});
+        return;
+    }
+#endif
+    ForEachParameter(first, count, f);
+}
+
 void SR_GradientShader::Finish(const SR_ColourNonPreMul& colour, SR_Colour& out) const
 {
     if (m_colourTransform)
@@ -120,16 +199,72 @@ void SR_GradientShaderDual::ShadeSpan(const GR_Point2d& first, int count, SR_Col
     const float endPosition = m_endPosition;
     const float range = m_range;
     const bool premultiply = m_mayBeTransparent;
-    ForEachParameter(
-        first, count, [&](int i, float t) __attribute__((always_inline)) {
-            if (t <= startPosition || t >= endPosition) {
-                colours[i] = t <= startPosition ? startColour : endColour;
-                return;
-            }
-            const float f = (t - startPosition) / range;
-            const SR_Lanes mixed = start + step * (f >= 0.0f && f <= 1.0f ? f : 0.0f);
-            SR_StoreLanes(premultiply ? SR_Premultiplied(mixed) : SR_Opaque(mixed), colours[i]);
-        });
+    const auto one = [&](int i, float t) __attribute__((always_inline))
+    {
+        if (t <= startPosition || t >= endPosition) {
+            colours[i] = t <= startPosition ? startColour : endColour;
+            return;
+        }
+        const float f = (t - startPosition) / range;
+        const SR_Lanes mixed = start + step * (f >= 0.0f && f <= 1.0f ? f : 0.0f);
+        SR_StoreLanes(premultiply ? SR_Premultiplied(mixed) : SR_Opaque(mixed), colours[i]);
+    };
+#if defined(__SSE2__)
+    // Four pixels a channel at a time: the same operations on each lane as
+    // `one` on its pixel.
+    const __m128 startAt = _mm_set1_ps(startPosition), endAt = _mm_set1_ps(endPosition);
+    const __m128 rangeOf = _mm_set1_ps(range), zero = _mm_setzero_ps(), unit = _mm_set1_ps(1.0f);
+    const __m128 b0 = _mm_set1_ps(start[0]), g0 = _mm_set1_ps(start[1]), r0 = _mm_set1_ps(start[2]),
+                 a0 = _mm_set1_ps(start[3]);
+    const __m128 db = _mm_set1_ps(step[0]), dg = _mm_set1_ps(step[1]), dr = _mm_set1_ps(step[2]),
+                 da = _mm_set1_ps(step[3]);
+    const __m128 sb = _mm_set1_ps(startColour.m_blue), sg = _mm_set1_ps(startColour.m_green),
+                 sr = _mm_set1_ps(startColour.m_red), sa = _mm_set1_ps(startColour.m_alpha);
+    const __m128 eb = _mm_set1_ps(endColour.m_blue), eg = _mm_set1_ps(endColour.m_green),
+                 er = _mm_set1_ps(endColour.m_red), ea = _mm_set1_ps(endColour.m_alpha);
+    const auto run = [&](auto premultiplied) __attribute__((always_inline))
+    {
+        ForEachParameterByFour(
+            first, count,
+            [&](int i, SR_Lanes lanes) __attribute__((always_inline)) {
+                const __m128 t = __m128(lanes);
+                const __m128 before = _mm_cmple_ps(t, startAt);
+                const __m128 beyond = _mm_cmpge_ps(t, endAt);
+                const int ends = _mm_movemask_ps(_mm_or_ps(before, beyond));
+                if (ends == 15) {
+                    const int starts = _mm_movemask_ps(before);
+                    for (int k = 0; k < 4; ++k)
+                        colours[i + k] = starts >> k & 1 ? startColour : endColour;
+                    return;
+                }
+                __m128 f = _mm_div_ps(_mm_sub_ps(t, startAt), rangeOf);
+                f = _mm_and_ps(f, _mm_and_ps(_mm_cmpge_ps(f, zero), _mm_cmple_ps(f, unit)));
+                __m128 a = premultiplied ? _mm_add_ps(a0, _mm_mul_ps(da, f)) : unit;
+                __m128 b = _mm_add_ps(b0, _mm_mul_ps(db, f));
+                __m128 g = _mm_add_ps(g0, _mm_mul_ps(dg, f));
+                __m128 r = _mm_add_ps(r0, _mm_mul_ps(dr, f));
+                if constexpr (premultiplied) {
+                    b = _mm_mul_ps(b, a);
+                    g = _mm_mul_ps(g, a);
+                    r = _mm_mul_ps(r, a);
+                }
+                if (ends) {
+                    b = Select(before, sb, Select(beyond, eb, b));
+                    g = Select(before, sg, Select(beyond, eg, g));
+                    r = Select(before, sr, Select(beyond, er, r));
+                    a = Select(before, sa, Select(beyond, ea, a));
+                }
+                StoreFour(b, g, r, a, colours + i);
+            },
+            one);
+    };
+    if (premultiply)
+        run(std::true_type {});
+    else
+        run(std::false_type {});
+#else
+    ForEachParameter(first, count, one);
+#endif
 }
 
 std::unique_ptr<SR_GradientShaderMultiple::ColourTree> SR_GradientShaderMultiple::ColourTree::Build(
@@ -258,33 +393,103 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
         Finish(m_root->First()->m_stop.m_colour, firstColour);
         Finish(m_root->Last()->m_stop.m_colour, lastColour);
     }
-    ForEachParameter(
-        first, count, [&](int i, float t) __attribute__((always_inline)) {
-            if (low && t > lowPosition && t < highPosition && lanes) {
-                // As MixStops.
-                const float f = (t - lowPosition) / (highPosition - lowPosition);
-                if (f >= 0.0f && f <= 1.0f) {
-                    const SR_Lanes mixed = lowLanes + step * f;
-                    SR_StoreLanes(premultiply ? SR_Premultiplied(mixed) : mixed, colours[i]);
-                    return;
-                }
-            }
-            if (t < firstPosition || t > lastPosition) {
-                colours[i] = t < firstPosition ? firstColour : lastColour;
+    const auto one = [&](int i, float t) __attribute__((always_inline))
+    {
+        if (low && t > lowPosition && t < highPosition && lanes) {
+            // As MixStops.
+            const float f = (t - lowPosition) / (highPosition - lowPosition);
+            if (f >= 0.0f && f <= 1.0f) {
+                const SR_Lanes mixed = lowLanes + step * f;
+                SR_StoreLanes(premultiply ? SR_Premultiplied(mixed) : mixed, colours[i]);
                 return;
             }
-            SR_ColourNonPreMul result(0.0f, 0.0f, 0.0f, 1.0f);
-            const ColourPos* was = low;
-            if (low && t > low->m_position && t < high->m_position)
-                MixStops(*low, *high, t, result);
-            else
-                Search(t, result, low, high);
-            if (low != was) {
-                lowLanes = SR_LanesOf(low->m_colour);
-                step = SR_LanesOf(high->m_colour) - lowLanes;
-                lowPosition = low->m_position;
-                highPosition = high->m_position;
-            }
-            Finish(result, colours[i]);
-        });
+        }
+        if (t < firstPosition || t > lastPosition) {
+            colours[i] = t < firstPosition ? firstColour : lastColour;
+            return;
+        }
+        SR_ColourNonPreMul result(0.0f, 0.0f, 0.0f, 1.0f);
+        const ColourPos* was = low;
+        if (low && t > low->m_position && t < high->m_position)
+            MixStops(*low, *high, t, result);
+        else
+            Search(t, result, low, high);
+        if (low != was) {
+            lowLanes = SR_LanesOf(low->m_colour);
+            step = SR_LanesOf(high->m_colour) - lowLanes;
+            lowPosition = low->m_position;
+            highPosition = high->m_position;
+        }
+        Finish(result, colours[i]);
+    };
+#if defined(__SSE2__)
+    // Four pixels strictly between the pair of stops found last, each
+    // fraction within 0 to 1, are mixed a channel at a time: the same
+    // operations on each lane as `one` on its pixel. Others go one by one.
+    const __m128 zero = _mm_setzero_ps(), unit = _mm_set1_ps(1.0f);
+    const __m128 firstAt = _mm_set1_ps(firstPosition), lastAt = _mm_set1_ps(lastPosition);
+    // The pair's positions and colours as lanes, for the pair `vectorsOf`.
+    const ColourPos* vectorsOf = nullptr;
+    __m128 lowAt = zero, highAt = zero, width = zero, lb = zero, lg = zero, lr = zero, la = zero, db = zero, dg = zero,
+           dr = zero, da = zero;
+    const auto run = [&](auto premultiplied) __attribute__((always_inline))
+    {
+        ForEachParameterByFour(
+            first, count,
+            [&](int i, SR_Lanes parameters) __attribute__((always_inline)) {
+                const __m128 t = __m128(parameters);
+                if (low && lanes) {
+                    if (vectorsOf != low) {
+                        vectorsOf = low;
+                        lowAt = _mm_set1_ps(lowPosition);
+                        highAt = _mm_set1_ps(highPosition);
+                        width = _mm_set1_ps(highPosition - lowPosition);
+                        lb = _mm_set1_ps(lowLanes[0]);
+                        lg = _mm_set1_ps(lowLanes[1]);
+                        lr = _mm_set1_ps(lowLanes[2]);
+                        la = _mm_set1_ps(lowLanes[3]);
+                        db = _mm_set1_ps(step[0]);
+                        dg = _mm_set1_ps(step[1]);
+                        dr = _mm_set1_ps(step[2]);
+                        da = _mm_set1_ps(step[3]);
+                    }
+                    const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(t, lowAt), _mm_cmplt_ps(t, highAt));
+                    const __m128 f = _mm_div_ps(_mm_sub_ps(t, lowAt), width);
+                    const __m128 usable = _mm_and_ps(inside, _mm_and_ps(_mm_cmpge_ps(f, zero), _mm_cmple_ps(f, unit)));
+                    if (_mm_movemask_ps(usable) == 15) {
+                        const __m128 a = _mm_add_ps(la, _mm_mul_ps(da, f));
+                        __m128 b = _mm_add_ps(lb, _mm_mul_ps(db, f));
+                        __m128 g = _mm_add_ps(lg, _mm_mul_ps(dg, f));
+                        __m128 r = _mm_add_ps(lr, _mm_mul_ps(dr, f));
+                        if constexpr (premultiplied) {
+                            b = _mm_mul_ps(b, a);
+                            g = _mm_mul_ps(g, a);
+                            r = _mm_mul_ps(r, a);
+                        }
+                        StoreFour(b, g, r, a, colours + i);
+                        return;
+                    }
+                }
+                // All four beyond one end take that end's colour.
+                const int after = _mm_movemask_ps(_mm_cmpgt_ps(t, lastAt));
+                if (after == 15 || _mm_movemask_ps(_mm_cmplt_ps(t, firstAt)) == 15) {
+                    const SR_Colour& end = after == 15 ? lastColour : firstColour;
+                    for (int k = 0; k < 4; ++k)
+                        colours[i + k] = end;
+                    return;
+                }
+                alignas(16) float ts[4];
+                _mm_store_ps(ts, t);
+                for (int k = 0; k < 4; ++k)
+                    one(i + k, ts[k]);
+            },
+            one);
+    };
+    if (premultiply)
+        run(std::true_type {});
+    else
+        run(std::false_type {});
+#else
+    ForEachParameter(first, count, one);
+#endif
 }

@@ -32,6 +32,12 @@ protected:
     // f(i, t) for the parameters of `count` pixels of a row from `first`,
     // each as Parameter gives it, with the matrix held in locals.
     template <class F> void ForEachParameter(const GR_Point2d& first, int count, F&& f) const;
+    // With an affine matrix: four(i, t) with the parameters of pixels i to
+    // i + 3 as the four lanes of t, for every whole four from the first,
+    // then f(i, t) for the pixels left; each parameter as Parameter gives it.
+    // Otherwise as ForEachParameter.
+    template <class F4, class F>
+    void ForEachParameterByFour(const GR_Point2d& first, int count, F4&& four, F&& f) const;
     // `colour` out of the shader, premultiplied, through the colour transform.
     void Finish(const SR_ColourNonPreMul& colour, SR_Colour& out) const;
     // Between lower stop l and upper stop h at t. Stops at one position make a

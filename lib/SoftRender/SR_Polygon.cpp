@@ -61,7 +61,8 @@ SR_Polygon::~SR_Polygon() = default;
 
 void SR_Polygon::OpenOutline()
 {
-    m_outlines.emplace_back();
+    // Room for a typical outline at once rather than growing point by point.
+    m_outlines.emplace_back().reserve(32);
 }
 
 void SR_Polygon::Add(float x, float y)
@@ -104,7 +105,8 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
         return false;
     m_infos.clear();
     m_scanLines = std::make_unique<SR_ScanLineContainer>(first, end - first);
-    // Counted first, then stored into one array each for the whole polygon.
+    // Counted first (segments at most one a row for each edge), then stored
+    // into one block for the whole polygon.
     for (const std::vector<SR_Point>& outline : m_outlines)
         FillScanLines<false>(outline, width, options.m_edgeAntiAliasing);
     std::size_t crossings = 0, segments = 0;
@@ -112,17 +114,25 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
         crossings += m_scanLines->m_lines[std::size_t(i)].m_crossingCount;
         segments += m_scanLines->m_lines[std::size_t(i)].m_segmentCount;
     }
-    m_scanLines->m_crossings.reset(new float[crossings]);
-    m_scanLines->m_segments.reset(new SR_PartialSegment[segments]);
+    // One block: the segments, then the crossings in the room of as many
+    // segments as they fill.
+    static_assert(sizeof(SR_PartialSegment) % sizeof(float) == 0);
+    constexpr std::size_t kPerSegment = sizeof(SR_PartialSegment) / sizeof(float);
+    m_scanLines->m_segments.reset(new SR_PartialSegment[segments + (crossings + kPerSegment - 1) / kPerSegment]);
+    float* const crossingsStart = reinterpret_cast<float*>(m_scanLines->m_segments.get() + segments);
     crossings = segments = 0;
     for (int i = 0; i < m_scanLines->m_count; ++i) {
         SR_ScanLine& line = m_scanLines->m_lines[std::size_t(i)];
-        line.m_topCrossings = m_scanLines->m_crossings.get() + crossings;
+        line.m_topCrossings = crossingsStart + crossings;
         line.m_segments = m_scanLines->m_segments.get() + segments;
         crossings += line.m_crossingCount;
         segments += line.m_segmentCount;
         line.m_crossingCount = line.m_segmentCount = 0;
     }
+    std::size_t edges = 0;
+    for (const std::vector<SR_Point>& outline : m_outlines)
+        edges += outline.size();
+    m_infos.reserve(edges);
     for (const std::vector<SR_Point>& outline : m_outlines)
         FillScanLines<true>(outline, width, options.m_edgeAntiAliasing);
     for (int i = 0; i < m_scanLines->m_count; ++i) {
@@ -178,6 +188,15 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
                 if constexpr (Store)
                     lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = p.m_x;
                 ++lineOf(i).m_crossingCount;
+            }
+            continue;
+        }
+        if constexpr (!Store) {
+            // Every row of the edge may hold a part of it: room for one
+            // each, counted without working out where the edge lies.
+            for (int i = i0; i <= i1; ++i) {
+                lineOf(i).m_crossingCount += ymin < float(i);
+                lineOf(i).m_segmentCount += edgeAntiAliasing;
             }
             continue;
         }
@@ -271,9 +290,7 @@ void SR_ScanLine::DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling) const
         }
         if (!sampling.IsCovered(i))
             line[i].AddLastColumnRight(int((d - float(i)) * 16.0f));
-        for (int p = sampling.NextUncovered(i + 1); p < k; p = sampling.NextUncovered(p + 1))
-            if (!sampling.IsCovered(p))
-                line[p].SetFull();
+        sampling.ForEachUncovered(i + 1, k - 1, [&](int p) { line[p].SetFull(); });
         if (!sampling.IsCovered(k))
             line[k].SetLastColumn(int((b - float(k)) * 16.0f));
     }
@@ -368,16 +385,14 @@ void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
     if (shader.IsConstant()) {
         SR_Colour colour;
         shader.Shade({0.0, double(sampling.Row())}, colour);
-        const bool opaque = colour.m_alpha >= 1.0f;
         // Covered pixels have empty masks here: neither the top line nor
         // the edges write them.
-        for (int p = sampling.NextUncovered(line.First()); p <= line.Last(); p = sampling.NextUncovered(p + 1)) {
-            if (line[p].IsEmpty())
-                continue;
-            if (opaque)
-                sampling.AddNoAlpha(p, line[p], colour);
-            else
-                sampling.AddWithAlpha(p, line[p], colour);
+        if (colour.m_alpha >= 1.0f) {
+            sampling.AddNoAlphaLine(line, line.First(), line.Last(), colour);
+        } else {
+            for (int p = sampling.NextUncovered(line.First()); p <= line.Last(); p = sampling.NextUncovered(p + 1))
+                if (!line[p].IsEmpty())
+                    sampling.AddWithAlpha(p, line[p], colour);
         }
     } else {
         const bool transparent = shader.MayBeTransparent();

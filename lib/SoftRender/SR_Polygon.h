@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -101,8 +100,7 @@ struct SR_ScanLineContainer
     int m_first;
     int m_count;
     std::unique_ptr<SR_ScanLine[]> m_lines;
-    // The crossings and segments of every line, line after line.
-    std::unique_ptr<float[]> m_crossings;
+    // The segments of every line, line after line, then the crossings.
     std::unique_ptr<SR_PartialSegment[]> m_segments;
 };
 
@@ -175,7 +173,8 @@ private:
     const SR_ScanLine* LineAt(int row) const;
 
     std::vector<std::vector<SR_Point>> m_outlines;
-    std::deque<SR_PartialSegmentInfo> m_infos;
+    // Reserved for every edge before any is stored: the segments point into it.
+    std::vector<SR_PartialSegmentInfo> m_infos;
     std::unique_ptr<SR_ScanLineContainer> m_scanLines;
     bool m_mirrored;
 };

@@ -2,6 +2,8 @@
 
 #include "SR_Lanes.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -132,6 +134,50 @@ void SR_Sampling::AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour
     const SR_SamplingMask taken = mask;
     AddOpaque(i, mask, colour);
     Added(i, taken);
+}
+
+void SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_width - 1);
+    if (first > last)
+        return;
+    if (m_flattenActive || m_listsInUse) {
+        for (int p = NextUncovered(first); p <= last; p = NextUncovered(p + 1))
+            if (!line[p].IsEmpty())
+                AddNoAlpha(p, line[p], colour);
+        return;
+    }
+    // Without groups or transparent regions a full mask over a free pixel
+    // takes the colour (as AddNoAlpha); the bits of those pixels are set
+    // once a word.
+    for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+        const int base = int(word << 6);
+        uint64_t free = ~m_coveredBits[word];
+        if (base < first)
+            free &= ~uint64_t(0) << (first - base);
+        if (last - base < 63)
+            free &= ~(~uint64_t(0) << (last - base + 1));
+        uint64_t taken = 0;
+        while (free) {
+            const int bit = __builtin_ctzll(free);
+            free &= free - 1;
+            const int p = base + bit;
+            SR_SamplingMask& mask = line[p];
+            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
+            if (mask.IsFull() && pixel.m_mask.IsEmpty()) {
+                pixel.m_colour = colour;
+                pixel.m_mask.SetFull();
+                taken |= uint64_t(1) << bit;
+            } else if (!mask.IsEmpty() && !pixel.m_mask.IsFull()) {
+                AddNoAlphaPartly(p, mask, colour);
+            }
+        }
+        if (taken) {
+            m_coveredBits[word] |= taken;
+            m_nothingAdded = false;
+        }
+    }
 }
 
 void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
@@ -319,14 +365,22 @@ inline void StoreChannels(__m128i lanes, unsigned char* pixel, uint8_t red, uint
 void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
 {
     const __m128 scale = _mm_set1_ps(255.0f);
+    // The colour copied last (bit for bit) and its bytes: a run of one
+    // colour is converted once.
+    __m128i lastColour = _mm_set1_epi32(-1);
+    __m128i lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(lastColour), scale));
     for (int i = 0; i < m_width; ++i) {
         unsigned char* pixel = row + std::size_t(i) * std::size_t(pixelSize);
         const SR_SubPixel& sub = m_pixels[std::size_t(i)];
         const SR_Colour c = m_listsInUse ? ColourOf(i) : sub.m_colour;
         const bool copy = !m_listsInUse && sub.m_mask.IsFull();
         if (copy || c.m_alpha >= 1.0f) {
-            const __m128 x = _mm_div_ps(_mm_loadu_ps(&c.m_blue), scale);
-            StoreChannels(ClampToBytes(x), pixel, red, green, blue);
+            const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c.m_blue));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastColour)) != 0xFFFF) {
+                lastColour = bits;
+                lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(bits), scale));
+            }
+            StoreChannels(lastBytes, pixel, red, green, blue);
         } else if (c.m_alpha > 0.0f) {
             const unsigned char old[4] = {pixel[blue], pixel[green], pixel[red], 0};
             const __m128 keep = _mm_set1_ps(1.0f - c.m_alpha);

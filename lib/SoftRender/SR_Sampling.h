@@ -95,6 +95,10 @@ public:
         AddNoAlphaPartly(i, mask, colour);
     }
     void AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    // AddNoAlpha(p, line[p], colour) for every pixel p from `first` to
+    // `last` not known to be covered whose mask in `line` is not empty, a
+    // word of covered bits at a time.
+    void AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
     bool Full();
     bool IsCovered(int i) const { return m_pixels[std::size_t(i)].m_mask.IsFull(); }
     // The first pixel from i on (up to the width) not known to be covered:
@@ -112,6 +116,27 @@ public:
             if ((free = ~m_coveredBits[word]) != 0)
                 return std::min(m_width, int(word << 6) + __builtin_ctzll(free));
         return m_width;
+    }
+
+    // f(p) for every pixel p from `first` to `last` (within the row) not
+    // known to be covered, in order, a word of covered bits at a time; f must
+    // not change which pixels are covered.
+    template <class F> void ForEachUncovered(int first, int last, F&& f) const
+    {
+        first = std::max(first, 0);
+        last = std::min(last, m_width - 1);
+        if (first > last)
+            return;
+        for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+            const int base = int(word << 6);
+            uint64_t free = ~m_coveredBits[word];
+            if (base < first)
+                free &= ~uint64_t(0) << (first - base);
+            if (last - base < 63)
+                free &= ~(~uint64_t(0) << (last - base + 1));
+            for (; free; free &= free - 1)
+                f(base + __builtin_ctzll(free));
+        }
     }
 
     void PushMask(const SR_MaskLine& line) { m_clipMasks.push_back(&line); }
