@@ -411,11 +411,14 @@ TEST_F(SPCInteractive, TheViewsOwnCameraMovesByEachStep)
 namespace {
 
 // Dragging a turned element itself moves its rotation pivot so that the
-// element follows the pointer while its rotation stays.
+// element follows the pointer while its rotation, scale and skew stay.
 TEST_F(SPCInteractive, ADraggedElementFollowsThePointer)
 {
     AS_BaseLevelElement& loose = Element(kLoose);
     loose.SetElementRotationAngle(45.0);
+    loose.SetElementScaleEW(2.0);
+    loose.SetElementSkewAngle(10.0);
+    loose.SetScalePivotPoint(C3DPoint(0.1f, -0.2f, 0.0f));
     Select(kLoose, 4);
     VS_Matrix before;
     loose.GetMatrix(before, 4);
