@@ -466,3 +466,27 @@ TEST_F(SPCInteractive, AStaticScaleKeepsBothScalesUnderProportionalScaling)
 }
 
 } // namespace
+
+namespace {
+
+// A flip mirrors the scale it finds: a level already mirrored comes back.
+TEST_F(SPCInteractive, AFlipTurnsTheScaleOver)
+{
+    AS_PegLevelBase& loose = *Level(kLoose)->AsPegLevel();
+    for (double start : {1.0, -1.0, 2.0}) {
+        loose.SetPegStaticScaleEW(start);
+        loose.SetPegStaticRotation(30.0);
+        Select(kLoose, 4);
+        DC_InteractiveStaticTransformCommand c;
+        VS_Matrix flip = VS_Matrix::CreateScale(VS_Vector(-1, 1, 1));
+        c.Initialize();
+        c.ApplyTransform(m_context, flip, true, false, true, false);
+        EXPECT_NEAR(loose.GetPegStaticScaleEW(), -start, 1e-5) << start;
+        EXPECT_NEAR(loose.GetPegStaticScaleNS(), 1.0, 1e-5) << start;
+        c.Finalize(m_context, flip, true, false, true);
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_EQ(loose.GetPegStaticScaleEW(), start);
+    }
+}
+
+} // namespace
