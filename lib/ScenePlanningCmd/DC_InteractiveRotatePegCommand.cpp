@@ -308,8 +308,7 @@ VS_Vector DC_InteractiveRotatePegCommand::MovePivotThroughElement(CGraphicOps& o
     const int r = f - m_peg->GetStartFrame();
     AS_BaseLevelElement* element = m_level->AsLevelElement();
     const double rho = m_peg->GetPegRotationAngleValueAt(f) + m_peg->GetPegStaticRotation();
-    const double sx = m_peg->GetPegScaleEWValueAt(f) * m_peg->GetPegStaticScaleEW();
-    const double sy = m_peg->GetPegScaleNSValueAt(f) * m_peg->GetPegStaticScaleNS();
+    const double skew = m_peg->GetPegSkewingAngleValueAt(f) + m_peg->GetPegStaticSkewing();
     // Near no rotation the solve below has no stable answer.
     if (!(std::fabs(std::fmod(rho, 360.0)) >= 10.0))
         return point;
@@ -334,8 +333,12 @@ VS_Vector DC_InteractiveRotatePegCommand::MovePivotThroughElement(CGraphicOps& o
 
     C3DPoint c0 = element ? m_elementPivot : m_pivotCopy->ValueAt(r);
     c0.SetZ(0.0f);
+    // The level's matrix moves its rotation pivot through what acts after
+    // the pivot is taken off: the skew and the rotation, not the scale (which
+    // acts about the scaling pivot before). A pivot change d moves the level
+    // by d - rs d.
     VS_Matrix rs = VS_Matrix::CreateIdentity();
-    rs.Scale(float(sx), float(sy), 1.0f);
+    rs.SkewX(float(std::fmod(skew, 360.0) * kDegree));
     rs.RotateZ(float(std::fmod(rho, 360.0) * kDegree));
     VS_Matrix k = rs;
     k.m[0][0] -= 1.0f;

@@ -411,11 +411,14 @@ TEST_F(SPCInteractive, TheViewsOwnCameraMovesByEachStep)
 namespace {
 
 // Dragging a turned element itself moves its rotation pivot so that the
-// element follows the pointer while its rotation stays.
+// element follows the pointer while its rotation, scale and skew stay.
 TEST_F(SPCInteractive, ADraggedElementFollowsThePointer)
 {
     AS_BaseLevelElement& loose = Element(kLoose);
     loose.SetElementRotationAngle(45.0);
+    loose.SetElementScaleEW(2.0);
+    loose.SetElementSkewAngle(10.0);
+    loose.SetScalePivotPoint(C3DPoint(0.1f, -0.2f, 0.0f));
     Select(kLoose, 4);
     VS_Matrix before;
     loose.GetMatrix(before, 4);
@@ -460,6 +463,30 @@ TEST_F(SPCInteractive, AStaticScaleKeepsBothScalesUnderProportionalScaling)
     ASSERT_TRUE(Undo().Undo());
     EXPECT_EQ(loose.GetPegStaticScaleEW(), 1.0);
     EXPECT_EQ(loose.GetPegStaticScaleNS(), 1.0);
+}
+
+} // namespace
+
+namespace {
+
+// A flip mirrors the scale it finds: a level already mirrored comes back.
+TEST_F(SPCInteractive, AFlipTurnsTheScaleOver)
+{
+    AS_PegLevelBase& loose = *Level(kLoose)->AsPegLevel();
+    for (double start : {1.0, -1.0, 2.0}) {
+        loose.SetPegStaticScaleEW(start);
+        loose.SetPegStaticRotation(30.0);
+        Select(kLoose, 4);
+        DC_InteractiveStaticTransformCommand c;
+        VS_Matrix flip = VS_Matrix::CreateScale(VS_Vector(-1, 1, 1));
+        c.Initialize();
+        c.ApplyTransform(m_context, flip, true, false, true, false);
+        EXPECT_NEAR(loose.GetPegStaticScaleEW(), -start, 1e-5) << start;
+        EXPECT_NEAR(loose.GetPegStaticScaleNS(), 1.0, 1e-5) << start;
+        c.Finalize(m_context, flip, true, false, true);
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_EQ(loose.GetPegStaticScaleEW(), start);
+    }
 }
 
 } // namespace
