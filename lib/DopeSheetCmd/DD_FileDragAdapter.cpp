@@ -17,6 +17,7 @@
 #include "DC_CreateCellsCommand.h"
 #include "DC_CreateLevel.h"
 #include "DC_DrawingSelection.h"
+#include "DC_DropCheck.h"
 #include "DC_RemoveLevelCommand.h"
 #include "DD_CellItrDragAdapter.h"
 #include "DD_DragBmpList.h"
@@ -264,6 +265,12 @@ std::unique_ptr<UT_Command> DD_FileDragAdapter::DropTemplateSequence(TB_Template
         // A merge goes into the drawings of the target column.
         const bool createLevels = mode.m_writeKind == DD_DropMode::kMergeDrawings ? false : newLevel;
         const std::unique_ptr<DD_CellItrDragAdapter> adapter = content.TakeAdapter();
+        // Library bytes come from outside: a content that does not read whole
+        // is refused before anything changes.
+        if (!DC_DropReadsWhole(*adapter, scene, mode)) {
+            CannotImport();
+            return nullptr;
+        }
         return std::unique_ptr<UT_Command>(adapter->DropToDopsheetObject(
             scene, order, mode, createLevels, target, frame, asChild, set, false, notify));
     } catch (...) {
@@ -318,6 +325,8 @@ bool DD_DropTemplateNodeUtil::DropTemplateSequence(TB_TemplateNode* node, CDopeS
         overwrite.m_writeKind = DD_DropMode::kOverwriteCells;
         const size_t before = LiveLevelCount(scene);
         const std::unique_ptr<DD_CellItrDragAdapter> adapter = content.TakeAdapter();
+        if (!DC_DropReadsWhole(*adapter, scene, overwrite))
+            return false;
         delete adapter->DropToDopsheetObject(
             scene, order, overwrite, newLevels, target, frame, asChild, set, false, false);
         return LiveLevelCount(scene) > before;

@@ -157,3 +157,42 @@ TEST_F(DC_ImportImageTest, ALongFileNameIsCutTo16UnitsAndMadeUnique)
 }
 
 } // namespace
+
+namespace {
+
+// Reports a cancel once `steps` files are done.
+class CancelAfter : public UT_Progress
+{
+public:
+    explicit CancelAfter(unsigned steps)
+        : m_steps(steps)
+    { }
+    void SetRange(unsigned, unsigned upper, unsigned) override { m_upper = upper; }
+    void NextStep() override { ++m_done; }
+    bool Cancelled() const override { return m_done >= m_steps; }
+    void SetPos(unsigned) override { }
+    void PeekAndPump() override { }
+    void SetMsg(const UT_String&) override { }
+    void setCaption(const UT_String&) override { }
+    void Show() override { }
+    unsigned m_steps;
+    unsigned m_done = 0;
+    unsigned m_upper = 0;
+};
+
+TEST_F(DC_ImportImageTest, CancellingKeepsTheFilesInsertedBefore)
+{
+    const size_t levels = LiveLevels().size();
+    std::vector<PL_FileSpec> files {Image("one.png"), Image("two.png"), Image("three.png")};
+    CancelAfter progress(1);
+    DC_InsertFileCommand command(&m_set, true, Cells(0, 0), Scene()->GetId(), files, &progress);
+    std::unique_ptr<UT_Command> inverse(command.Execute());
+    ASSERT_TRUE(inverse);
+    EXPECT_EQ(progress.m_upper, 3u);
+    EXPECT_EQ(LiveLevels().size(), levels + 1);
+    EXPECT_TRUE(LevelNamed("one.png"));
+    delete inverse->Execute();
+    EXPECT_EQ(LiveLevels().size(), levels);
+}
+
+} // namespace
