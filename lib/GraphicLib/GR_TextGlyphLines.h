@@ -13,9 +13,10 @@
 
 // What a text layer draws, a piece of a laid-out line at a time: the
 // piece's glyphs, their strokes merged into a drawing of the piece's own,
-// and its display lists by sampling scale. A line is cut into pieces at
-// its spaces where no ink of the glyphs before reaches the ink of those
-// after, so that merging each piece alone gives what merging the line does.
+// and its display lists by sampling scale. A line is cut into pieces
+// between words, where the glyphs before and those after stand apart by
+// more than a letter gap, so that merging each piece alone gives what
+// merging the line does.
 // A piece stays as long as a change of the text leaves its glyphs, faces,
 // sizes, colours and pen positions as they were, so that a keystroke
 // rebuilds the words it changes and no others.
@@ -27,7 +28,7 @@ struct GR_TextGlyphLine
 };
 
 // Glyph outlines scaled to a type size, by face, character and size, so that
-// a line rebuilt draws its glyphs from points already scaled. Bounded: past
+// a piece rebuilt draws its glyphs from points already scaled. Bounded: past
 // kMaxOutlines the outlines are dropped at the next Trim and taken again as
 // they are asked; entries stay in place between two Trims.
 class GR_TextGlyphOutlines
