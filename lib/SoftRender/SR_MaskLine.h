@@ -35,6 +35,13 @@ public:
     bool IsEmpty();
 
     bool HasRange() const { return m_first <= m_last; }
+    // An empty range, for a caller that has emptied every mask of it: the
+    // next reset has nothing to clear.
+    void ForgetRange()
+    {
+        m_first = INT_MAX;
+        m_last = INT_MIN + 1;
+    }
     int First() const { return m_first; }
     int Last() const { return m_last; }
     int Width() const { return m_width; }

@@ -388,7 +388,10 @@ void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
         // Covered pixels have empty masks here: neither the top line nor
         // the edges write them.
         if (colour.m_alpha >= 1.0f) {
-            sampling.AddNoAlphaLine(line, line.First(), line.Last(), colour);
+            // What the line's masks still hold is read once: emptied on the
+            // way, the next row's reset has nothing left to clear.
+            if (sampling.AddNoAlphaLine(line, line.First(), line.Last(), colour))
+                line.ForgetRange();
         } else {
             for (int p = sampling.NextUncovered(line.First()); p <= line.Last(); p = sampling.NextUncovered(p + 1))
                 if (!line[p].IsEmpty())

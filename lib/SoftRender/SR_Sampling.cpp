@@ -136,17 +136,17 @@ void SR_Sampling::AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour
     Added(i, taken);
 }
 
-void SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
     first = std::max(first, 0);
     last = std::min(last, m_width - 1);
     if (first > last)
-        return;
+        return true;
     if (m_flattenActive || m_listsInUse) {
         for (int p = NextUncovered(first); p <= last; p = NextUncovered(p + 1))
             if (!line[p].IsEmpty())
                 AddNoAlpha(p, line[p], colour);
-        return;
+        return false;
     }
     // Without groups or transparent regions a full mask over a free pixel
     // takes the colour (as AddNoAlpha); the bits of those pixels are set
@@ -172,12 +172,14 @@ void SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
             } else if (!mask.IsEmpty() && !pixel.m_mask.IsFull()) {
                 AddNoAlphaPartly(p, mask, colour);
             }
+            mask.SetEmpty();
         }
         if (taken) {
             m_coveredBits[word] |= taken;
             m_nothingAdded = false;
         }
     }
+    return true;
 }
 
 void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)

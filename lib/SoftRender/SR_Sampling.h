@@ -97,8 +97,9 @@ public:
     void AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     // AddNoAlpha(p, line[p], colour) for every pixel p from `first` to
     // `last` not known to be covered whose mask in `line` is not empty, a
-    // word of covered bits at a time.
-    void AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+    // word of covered bits at a time. Without groups or transparent regions
+    // it also empties the mask of every such pixel and answers true.
+    bool AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
     bool Full();
     bool IsCovered(int i) const { return m_pixels[std::size_t(i)].m_mask.IsFull(); }
     // The first pixel from i on (up to the width) not known to be covered:
