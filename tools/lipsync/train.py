@@ -448,10 +448,10 @@ def dev_score(build, model_dir, dev, table):
     return {group: (t[1] / t[0], t[2] / t[0], t[4] / max(t[3], 1)) for group, t in sorted(totals.items())}
 
 
-def dev_summary(s):
-    """Frames exact and within one frame, equally, on each group; a little
-    for closures found."""
-    score = sum(0.5 * (e + n) + 0.1 * a for e, n, a in s.values()) / len(s)
+def dev_summary(s, a_weight=0.1):
+    """Frames exact and within one frame, equally, on each group, and
+    `a_weight` for closures found."""
+    score = sum(0.5 * (e + n) + a_weight * a for e, n, a in s.values()) / len(s)
     return "%s score %.4f" % (" ".join("%s %.3f/%.3f/%.3f" % (k, *v) for k, v in s.items()), score), score
 
 
@@ -462,14 +462,17 @@ def tune(args, models, stay, big, table):
     dev_dir = os.path.join(args.work, "dev")
     params = os.path.join(dev_dir, "params.f32")
     best = None
-    for flatten in (1.0, 0.6):
-        for a_boost in (1.0, 2.0):
+    flattens, boosts = ((1.0, 0.8, 0.6), (1.0, 2.0, 4.0)) if args.wide_tune else ((1.0, 0.6), (1.0, 2.0))
+    if args.boosts:
+        boosts = tuple(float(v) for v in args.boosts.split(","))
+    for flatten in flattens:
+        for a_boost in boosts:
             for scale in (0.7, 0.85, 1.0):
                 model_dir = os.path.join(dev_dir, "model")
                 os.makedirs(model_dir, exist_ok=True)
                 write_params(params, models, scaled_stay(stay, scale), shaped_bigram(big, flatten, a_boost))
                 lc.run([lc.tool(args.build), "write-model", params, model_dir])
-                text, score = dev_summary(dev_score(args.build, model_dir, dev, table))
+                text, score = dev_summary(dev_score(args.build, model_dir, dev, table), args.a_weight)
                 print("tune: flatten %.1f, A boost %.1f, stay scale %.2f: %s" % (flatten, a_boost, scale, text),
                       flush=True)
                 if best is None or score > best[0]:
@@ -482,6 +485,19 @@ def state_likelihoods(build, model_dir, feat, work):
     out = os.path.join(work, os.path.basename(feat) + ".outp")
     lc.run([lc.tool(build), "outp", model_dir, feat, out])
     return np.fromfile(out, dtype="<f4").reshape(-1, 8, 3)
+
+
+def write_out(args, models, stay, big):
+    """Writes the eleven streams into the run's model folder, checked by the
+    program's own loader, and copies them to --out."""
+    model_dir = os.path.join(args.work, "model")
+    params = os.path.join(args.work, "params.f32")
+    os.makedirs(model_dir, exist_ok=True)
+    write_params(params, models, stay, big)
+    lc.run([lc.tool(args.build), "write-model", params, model_dir])
+    os.makedirs(args.out, exist_ok=True)
+    for name in os.listdir(model_dir):
+        shutil.copyfile(os.path.join(model_dir, name), os.path.join(args.out, name))
 
 
 def main():
@@ -507,12 +523,25 @@ def main():
     ap.add_argument("--snr", type=float, default=0.0, help="share of recordings given noise at 8-30 dB SNR")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--score", default="", help="only score this model folder on the development set")
+    ap.add_argument("--retune", action="store_true",
+                    help="only tune again the models a run left in --work (fitted.pickle) and write them")
+    ap.add_argument("--wide-tune", action="store_true",
+                    help="a wider grid of bigram flattening (1, 0.8, 0.6) and closure boost (1, 2, 4)")
+    ap.add_argument("--boosts", default="", help="closure boosts to tune over, separated by commas")
+    ap.add_argument("--a-weight", type=float, default=0.1, help="weight of closures found in the development score")
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
     started = time.time()
     table = lc.load_table()
     if args.score:
-        print("development set:", dev_summary(dev_score(args.build, args.score, make_dev(args), table))[0])
+        print("development set:",
+              dev_summary(dev_score(args.build, args.score, make_dev(args), table), args.a_weight)[0])
+        return
+    if args.retune:
+        with open(os.path.join(args.work, "fitted.pickle"), "rb") as f:
+            models, stay, big = pickle.load(f)
+        write_out(args, models, *tune(args, models, stay, big, table))
+        print("retuned in %.0f s; the model is in %s" % (time.time() - started, args.out))
         return
 
     perturb = dict(reverb=args.reverb, snr=args.snr, vtlp_share=args.vtlp_share if args.vtlp else 0.0)
@@ -581,12 +610,7 @@ def main():
         pickle.dump((models, stay, big), f)
     if args.tune:
         stay, big = tune(args, models, stay, big, table)
-        write_params(params, models, stay, big)
-        lc.run([lc.tool(args.build), "write-model", params, model_dir])
-
-    os.makedirs(args.out, exist_ok=True)
-    for name in os.listdir(model_dir):
-        shutil.copyfile(os.path.join(model_dir, name), os.path.join(args.out, name))
+    write_out(args, models, stay, big)
     print("done in %.0f s; the model is in %s" % (time.time() - started, args.out))
 
 
