@@ -4,6 +4,7 @@
 #include "CPenStyleEditorDlg.h"
 #include "CScrollDrawView.h"
 #include "CUI_ColorPickerCtrl.h"
+#include "DD_FileDragAdapter.h"
 #include "GUT_Action.h"
 #include "GUT_FileDialog.h"
 #include "GUT_NullTarget.h"
@@ -24,6 +25,7 @@
 #include "RM_CursorManager.h"
 #include "RM_RenderResource.h"
 #include "SU_AboutDlg.h"
+#include "TB_SceneModelAccess.h"
 #include "UI_WidgetFactory.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
@@ -161,6 +163,10 @@ void KVOApplication::Start(int argc, char** argv)
 
     CheckMedia();
     LoadPreferences();
+    // The template library reads and drops templates through the scene
+    // model and the exposure-sheet drop code.
+    TB_InstallSceneModelAccess();
+    DD_InstallTemplateDrop();
     AddApplicationFonts();
     // What's This texts travel with the actions themselves (QWhatsThis);
     // there is no help page factory to register.
