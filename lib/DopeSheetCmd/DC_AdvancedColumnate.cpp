@@ -2,6 +2,7 @@
 
 #include "AS_CellIterator.h"
 #include "AS_DopeSheetObservable.h"
+#include "AS_DrawingLevelObj.h"
 #include "AS_NamedCellLevelInterface.h"
 #include "CAnimationSetObj.h"
 #include "DC_AddCellsCommand.h"
@@ -9,8 +10,40 @@
 #include "DC_RemoveCellsCommand.h"
 #include "DD_DragMode.h"
 #include "GUT_CommandContext.h"
+#include "UT_ComplexCommand.h"
 
 #include <algorithm>
+#include <climits>
+
+namespace {
+
+// The reverse of writing `frames` cells from `origin` on: the cells the
+// level holds there come back, and the cells the write adds past the
+// level's end go again, so that the level's record is as it was.
+UT_Command* OverwriteReverse(CAnimationSetObj* set, const AS_CellIterator& cells, AS_NamedCellLevelInterface* level,
+    int origin, int frames, const AS_DopeSheetId& scene)
+{
+    const int end = origin + frames - 1;
+    auto* drawings = dynamic_cast<AS_DrawingLevelObj*>(level);
+    const int held = drawings ? int(std::min<size_t>(drawings->GetCells().size(), size_t(INT_MAX))) : end + 1;
+    if (end < held)
+        return new DC_AddCellsCommand(set, true, cells, DC_Mode(DD_DropMode::kOverwriteCells, DD_DropMode::kClearCells),
+            DD_DragMode(true), scene);
+    // The added cells are cells only: the level's peg keeps its keys.
+    DD_DropMode removal = DC_Mode(DD_DropMode::kInsertCells, DD_DropMode::kRemoveCells);
+    removal.m_velocity = removal.m_motion = removal.m_scaling = false;
+    removal.m_rotation = removal.m_skew = removal.m_pivotPath = false;
+    auto* tail = new DC_RemoveCellsCommand(set, true, DC_SelectFrames(cells, held, end), removal, scene, -1);
+    if (origin >= held)
+        return tail;
+    auto* both = new UT_ComplexCommand;
+    both->AddCommand(new DC_AddCellsCommand(set, true, DC_SelectFrames(cells, origin, held - 1),
+        DC_Mode(DD_DropMode::kOverwriteCells, DD_DropMode::kClearCells), DD_DragMode(true), scene));
+    both->AddCommand(tail);
+    return both;
+}
+
+} // namespace
 
 UT_Command* DC_AdvancedColumnate(CAnimationSetObj* set, const AS_CellIterator& iterator,
     const std::vector<AS_MediaName>& names, unsigned fromMedia, unsigned fromName, unsigned toMedia, unsigned toName,
@@ -34,8 +67,7 @@ UT_Command* DC_AdvancedColumnate(CAnimationSetObj* set, const AS_CellIterator& i
             set, true, copy, DC_Mode(DD_DropMode::kInsertCells, DD_DropMode::kRemoveCells), context.GetSceneId(), -1);
         level->CreateCells(origin, true, int(frames));
     } else {
-        reverse = new DC_AddCellsCommand(set, true, copy,
-            DC_Mode(DD_DropMode::kOverwriteCells, DD_DropMode::kClearCells), DD_DragMode(true), context.GetSceneId());
+        reverse = OverwriteReverse(set, copy, level, origin, int(frames), context.GetSceneId());
     }
 
     bool forward = fromMedia < toMedia;
