@@ -17,6 +17,41 @@
 
 namespace {
 
+// How many cells the level's record holds; past them for a level that does
+// not keep cells.
+int HeldCells(AS_NamedCellLevelInterface* level, int past)
+{
+    auto* drawings = dynamic_cast<AS_DrawingLevelObj*>(level);
+    return drawings ? int(std::min<size_t>(drawings->GetCells().size(), size_t(INT_MAX))) : past;
+}
+
+// The removal of cells that are cells only: the level's peg keeps its keys.
+DC_RemoveCellsCommand* RemoveCellsOnly(
+    CAnimationSetObj* set, const AS_CellIterator& cells, int first, int last, const AS_DopeSheetId& scene)
+{
+    DD_DropMode removal = DC_Mode(DD_DropMode::kInsertCells, DD_DropMode::kRemoveCells);
+    removal.m_velocity = removal.m_motion = removal.m_scaling = false;
+    removal.m_rotation = removal.m_skew = removal.m_pivotPath = false;
+    return new DC_RemoveCellsCommand(set, true, DC_SelectFrames(cells, first, last), removal, scene, -1);
+}
+
+// The reverse of inserting `frames` cells at `origin`: they go, and so do
+// the empty cells that led up to them past the level's end.
+UT_Command* InsertReverse(CAnimationSetObj* set, const AS_CellIterator& cells, AS_NamedCellLevelInterface* level,
+    int origin, const AS_DopeSheetId& scene)
+{
+    auto* inserted = new DC_RemoveCellsCommand(
+        set, true, cells, DC_Mode(DD_DropMode::kInsertCells, DD_DropMode::kRemoveCells), scene, -1);
+    const int held = HeldCells(level, origin);
+    if (origin <= held)
+        return inserted;
+    auto* both = new UT_ComplexCommand;
+    // Children run last to first: the inserted cells go first.
+    both->AddCommand(RemoveCellsOnly(set, cells, held, origin - 1, scene));
+    both->AddCommand(inserted);
+    return both;
+}
+
 // The reverse of writing `frames` cells from `origin` on: the cells the
 // level holds there come back, and the cells the write adds past the
 // level's end go again, so that the level's record is as it was.
@@ -24,16 +59,11 @@ UT_Command* OverwriteReverse(CAnimationSetObj* set, const AS_CellIterator& cells
     int origin, int frames, const AS_DopeSheetId& scene)
 {
     const int end = origin + frames - 1;
-    auto* drawings = dynamic_cast<AS_DrawingLevelObj*>(level);
-    const int held = drawings ? int(std::min<size_t>(drawings->GetCells().size(), size_t(INT_MAX))) : end + 1;
+    const int held = HeldCells(level, end + 1);
     if (end < held)
         return new DC_AddCellsCommand(set, true, cells, DC_Mode(DD_DropMode::kOverwriteCells, DD_DropMode::kClearCells),
             DD_DragMode(true), scene);
-    // The added cells are cells only: the level's peg keeps its keys.
-    DD_DropMode removal = DC_Mode(DD_DropMode::kInsertCells, DD_DropMode::kRemoveCells);
-    removal.m_velocity = removal.m_motion = removal.m_scaling = false;
-    removal.m_rotation = removal.m_skew = removal.m_pivotPath = false;
-    auto* tail = new DC_RemoveCellsCommand(set, true, DC_SelectFrames(cells, held, end), removal, scene, -1);
+    DC_RemoveCellsCommand* tail = RemoveCellsOnly(set, cells, held, end, scene);
     if (origin >= held)
         return tail;
     auto* both = new UT_ComplexCommand;
@@ -63,8 +93,7 @@ UT_Command* DC_AdvancedColumnate(CAnimationSetObj* set, const AS_CellIterator& i
     copy.SetCurrentPos(origin, column);
     UT_Command* reverse = nullptr;
     if (insert) {
-        reverse = new DC_RemoveCellsCommand(
-            set, true, copy, DC_Mode(DD_DropMode::kInsertCells, DD_DropMode::kRemoveCells), context.GetSceneId(), -1);
+        reverse = InsertReverse(set, copy, level, origin, context.GetSceneId());
         level->CreateCells(origin, true, int(frames));
     } else {
         reverse = OverwriteReverse(set, copy, level, origin, int(frames), context.GetSceneId());

@@ -112,21 +112,24 @@ TEST_F(DCTimingCommands, ColumnatePastTheLevelsEndUndoesToTheSameRecord)
     AS_MediaName names;
     for (const char* name : {"1", "2"})
         names.AddName(UT_String(name));
-    // The level holds frames 0-5: across its end, from its end, past it.
-    for (const int origin : {3, 6, 8}) {
-        SCOPED_TRACE(origin);
-        const std::vector<unsigned char> start = Record();
-        ASSERT_TRUE(File(DC_AdvancedColumnate(
-            &m_set, Cells(origin, origin), {names}, 0, 0, 0, 1, 1, 1, 5, 0, false, GUT_CommandContext(kScene))));
-        const Names written = Shown(kInk, 16);
-        const std::vector<unsigned char> done = Record();
-        EXPECT_TRUE(Undo().Undo());
-        EXPECT_TRUE(Record() == start);
-        EXPECT_TRUE(Undo().Redo());
-        EXPECT_EQ(Shown(kInk, 16), written);
-        EXPECT_TRUE(Record() == done);
-        EXPECT_TRUE(Undo().Undo());
-        EXPECT_TRUE(Record() == start);
+    // The level holds frames 0-5: across its end, from its end, past it;
+    // written over and inserted.
+    for (const bool insert : {false, true}) {
+        for (const int origin : {3, 6, 8}) {
+            SCOPED_TRACE(testing::Message() << origin << (insert ? " inserted" : ""));
+            const std::vector<unsigned char> start = Record();
+            ASSERT_TRUE(File(DC_AdvancedColumnate(
+                &m_set, Cells(origin, origin), {names}, 0, 0, 0, 1, 1, 1, 5, 0, insert, GUT_CommandContext(kScene))));
+            const Names written = Shown(kInk, 16);
+            const std::vector<unsigned char> done = Record();
+            EXPECT_TRUE(Undo().Undo());
+            EXPECT_TRUE(Record() == start);
+            EXPECT_TRUE(Undo().Redo());
+            EXPECT_EQ(Shown(kInk, 16), written);
+            EXPECT_TRUE(Record() == done);
+            EXPECT_TRUE(Undo().Undo());
+            EXPECT_TRUE(Record() == start);
+        }
     }
 }
 
