@@ -91,7 +91,6 @@ struct World
     CAnimationSetObj set;
     CDopeSheetObj* scene = nullptr;
     std::vector<DopeSheetLevelId> levels;
-    std::vector<GR_VectorDrawingObj*> drawings;
 
     World()
     {
@@ -107,9 +106,7 @@ struct World
             auto& level = dynamic_cast<AS_DrawingLevelObj&>(*scene->GetLevelPtr(id));
             for (int d = 0; d < kDrawingsPerColumn; ++d) {
                 const DopeSheetDrawingId drawing = level.CreateDrawing();
-                GR_VectorDrawingObj* content = BuildDrawing(c * kDrawingsPerColumn + d);
-                level.GetDrawing(drawing)->SetDrawingObj(content);
-                drawings.push_back(content);
+                level.GetDrawing(drawing)->SetDrawingObj(BuildDrawing(c * kDrawingsPerColumn + d));
                 const unsigned run = kFrames / kDrawingsPerColumn;
                 level.SetCellDrawingId(drawing, unsigned(d) * run, run);
             }
@@ -124,6 +121,20 @@ struct World
         cells.SetSelection(top, AS_COVisIdx(3, 0), bottom, AS_COVisIdx(3, kColumns - 1));
         cells.SetCurrentPos(top, AS_COVisIdx(3, 0));
         return cells;
+    }
+
+    // The drawings' content as the levels hold it now: a paste into the
+    // same levels gives the drawings new content, and its undo gives them
+    // their old content back as new objects.
+    std::vector<const GR_VectorDrawingObj*> Drawings()
+    {
+        std::vector<const GR_VectorDrawingObj*> contents;
+        for (DopeSheetLevelId id : levels) {
+            auto& level = dynamic_cast<AS_DrawingLevelObj&>(*scene->GetLevelPtr(id));
+            for (auto it = level.BeginDrawing(); it != level.EndDrawing(); ++it)
+                contents.push_back(static_cast<const GR_VectorDrawingObj*>(it->second.GetDrawingObj()));
+        }
+        return contents;
     }
 
     // Every column's cell ids, to check that an undo put them back.
@@ -199,6 +210,7 @@ BENCHMARK(BM_CopyPaste)->Unit(benchmark::kMillisecond);
 void BM_QDataStreamDrawingsPeer(benchmark::State& state)
 {
     World& world = TheWorld();
+    const std::vector<const GR_VectorDrawingObj*> drawings = world.Drawings();
     uint64_t bytes = 0;
     for (auto _ : state) {
         QByteArray data;
@@ -208,8 +220,8 @@ void BM_QDataStreamDrawingsPeer(benchmark::State& state)
             QDataStream out(&buffer);
             out.setByteOrder(QDataStream::LittleEndian);
             out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-            out << quint32(world.drawings.size());
-            for (const GR_VectorDrawingObj* drawing : world.drawings) {
+            out << quint32(drawings.size());
+            for (const GR_VectorDrawingObj* drawing : drawings) {
                 WriteDrawing(out, *drawing);
             }
         }
@@ -230,8 +242,7 @@ void BM_QDataStreamDrawingsPeer(benchmark::State& state)
             }
         }
         state.PauseTiming();
-        if (read.size() != world.drawings.size()
-            || CountStrokes(*read.front()) != CountStrokes(*world.drawings.front()))
+        if (read.size() != drawings.size() || CountStrokes(*read.front()) != CountStrokes(*drawings.front()))
             state.SkipWithError("the drawings read back differ");
         read.clear();
         state.ResumeTiming();

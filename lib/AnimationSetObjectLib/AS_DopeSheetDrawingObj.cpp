@@ -160,6 +160,14 @@ void AS_DopeSheetDrawingObj::SetDrawingObj(GR_DrawingObj* content)
     }
 }
 
+GR_DrawingObj* AS_DopeSheetDrawingObj::ReleaseDrawingObj()
+{
+    GR_DrawingObj* content = m_drawing;
+    m_drawing = nullptr;
+    m_hasFile = false;
+    return content;
+}
+
 GR_DrawingObj* AS_DopeSheetDrawingObj::CreateDrawing()
 {
     if (!m_creator)

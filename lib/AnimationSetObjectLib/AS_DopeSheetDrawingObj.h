@@ -57,6 +57,8 @@ public:
     GR_DrawingObj* GetLoadedDrawingObj() const { return m_drawing; }
     // Takes `content`, which counts as changed.
     void SetDrawingObj(GR_DrawingObj* content);
+    // Hands the loaded content over to the caller, leaving none.
+    GR_DrawingObj* ReleaseDrawingObj();
     GR_DrawingObj* CreateDrawing();
     void DeleteDrawing();
     void ClearDrawingModifiedFlag();

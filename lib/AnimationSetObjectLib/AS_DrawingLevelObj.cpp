@@ -332,8 +332,10 @@ void AS_DrawingLevelObj::CreateCells(int frame, bool insert, int count)
 {
     if (frame < 0 || count < 0 || frame >= kMaxFrames || int64_t(frame) + count > kMaxFrames)
         return;
+    // Cells inserted at or past the end end the level: no empty cell
+    // follows them.
     if (frame >= int(m_cells.size()))
-        m_cells.resize(std::size_t(frame) + 1);
+        m_cells.resize(std::size_t(frame) + (insert ? 0 : 1));
     if (insert) {
         // The level grows no longer than its record may carry.
         count = std::min(count, kMaxFrames - int(m_cells.size()));

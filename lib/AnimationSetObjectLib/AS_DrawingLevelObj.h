@@ -181,8 +181,7 @@ public:
     // The drawing a dropped frame becomes: the one this operation already
     // made for the label, the same-named drawing when the mode replaces
     // drawings (its old content kept in the level bank for undo), or a new
-    // one. The level always takes a copy of `content`, which stays the
-    // operation's.
+    // one. The level takes a copy of `content`, which stays the operation's.
     virtual AS_DopeSheetDrawingObj* AddToDrawingBank(const AS_DopeSheetId& scene, DD_DragFrame* frame,
         DB_RegisterObjList& list, const DD_DropMode& mode, DD_SharedCellsBank* global, DD_SharedCellsBank* level,
         GR_DrawingObj* content, const UT_String& label);
@@ -240,6 +239,16 @@ private:
     DD_SharedCellsBank* FindOrAddLevelBank(DD_SharedCellsBankList& banks);
     // A deep copy for this level; null when it cannot be made.
     std::unique_ptr<GR_DrawingObj> CopyContent(const GR_DrawingObj* content, const AS_DopeSheetId& scene) const;
+    // The content a drawing takes for dropped `content`: `fresh` itself when
+    // it holds that object, else a copy (read again from the drag data the
+    // operation's global bank names for it, when it names one).
+    std::unique_ptr<GR_DrawingObj> ContentFor(GR_DrawingObj* content, const DD_DropMode& mode,
+        const AS_DopeSheetId& scene, const DD_SharedCellsBank* global, std::unique_ptr<GR_DrawingObj>* fresh) const;
+    // AddToDrawingBank, taking `fresh` over where the drawing takes its
+    // object.
+    AS_DopeSheetDrawingObj* PlaceDrawing(const AS_DopeSheetId& scene, DD_DragFrame* frame, DB_RegisterObjList& list,
+        const DD_DropMode& mode, DD_SharedCellsBank* global, DD_SharedCellsBank* level, GR_DrawingObj* content,
+        const UT_String& label, std::unique_ptr<GR_DrawingObj>* fresh);
     // How many frames after `frame` show the drawing shown there.
     int32_t ExposureAfter(int64_t frame) const;
     // The element's animation takes the drop; whether it changed.

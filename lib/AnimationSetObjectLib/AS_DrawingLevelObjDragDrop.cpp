@@ -79,32 +79,58 @@ private:
     bool m_previous;
 };
 
-// Reads drawing content that an operation's object list keeps: the list
-// holds every object read, so that a later reference to it, in any frame of
-// the operation, still finds it. Levels take copies.
-GR_DrawingObj* LoadKeptContent(CPersistentStore& store, DB_RegisterObjList& list)
+// Reads drawing content that an operation's object list refers to: the
+// list numbers every object read, so that a later reference to it, in any
+// frame of the operation, still finds it. An object read here (rather than
+// referred to) goes to `fresh` when asked, else the list keeps it; either
+// way it must outlive the operation.
+GR_DrawingObj* LoadKeptContent(CPersistentStore& store, DB_RegisterObjList& list, std::unique_ptr<GR_DrawingObj>* fresh)
 {
-    if (store.GetFileVersion() < kSharedContentVersion) {
-        std::shared_ptr<CPersistentObjBase> read(store.LoadDynamic());
-        list.KeepAlive(read);
-        return dynamic_cast<GR_DrawingObj*>(read.get());
-    }
+    const auto keep = [&](std::unique_ptr<CPersistentObjBase> read) {
+        auto* content = dynamic_cast<GR_DrawingObj*>(read.get());
+        if (!content)
+            return content;
+        read.release();
+        if (fresh)
+            fresh->reset(content);
+        else
+            list.KeepAlive(std::shared_ptr<GR_DrawingObj>(content));
+        return content;
+    };
+    if (store.GetFileVersion() < kSharedContentVersion)
+        return keep(std::unique_ptr<CPersistentObjBase>(store.LoadDynamic()));
     int16_t marker = 0;
     store >> marker;
     if (marker == 0)
         return dynamic_cast<GR_DrawingObj*>(list.LoadRegisteredObjReference(store));
     try {
-        std::shared_ptr<CPersistentObjBase> read(store.LoadDynamic());
-        auto* content = dynamic_cast<GR_DrawingObj*>(read.get());
+        std::unique_ptr<CPersistentObjBase> read(store.LoadDynamic());
         // Anything else is dropped: its index refers to nothing.
+        GR_DrawingObj* content = keep(std::move(read));
         list.RegisterLoad(content);
-        if (content)
-            list.KeepAlive(read);
         return content;
     } catch (...) {
         // Later indices keep their meaning.
         list.RegisterLoad(nullptr);
         throw;
+    }
+}
+
+// Reads a frame's content; see LoadKeptContent for `fresh`.
+GR_DrawingObj* LoadFrameContent(DD_DragDataStore& data, DB_RegisterObjList& list, CM_PaletteList* palettes,
+    bool updateColours, const AS_DopeSheetId& scene, std::unique_ptr<GR_DrawingObj>* fresh)
+{
+    CPersistentStore& store = data.GetStore();
+    ColorContextScope context(store, palettes, scene);
+    AutoColorUpdateScope update(palettes, updateColours);
+    try {
+        store.Rewind();
+        return LoadKeptContent(store, list, fresh);
+    } catch (const std::exception&) {
+        // Unreadable content counts as absent.
+        if (fresh)
+            fresh->reset();
+        return nullptr;
     }
 }
 
@@ -163,6 +189,8 @@ std::unique_ptr<DD_DragDataStore> AS_DrawingLevelObj::StoreDrawingToDataStore(DB
         ColorContextScope context(store, palettes, scene);
         list.StoreRegisteredObj(content, store);
     }
+    // Most frames carry only a reference to content stored before.
+    data->ShrinkToFit();
     if (bitmaps) {
         for (const auto& [name, path] : store.m_bitmapPaths)
             bitmaps->AddBmpPath(name, path);
@@ -176,16 +204,7 @@ GR_DrawingObj* AS_DrawingLevelObj::LoadDrawingFromDataStore(DD_DragFrame* frame,
     auto* data = frame ? dynamic_cast<DD_DragDataStore*>(frame->GetDataFrame()) : nullptr;
     if (!data)
         return nullptr;
-    CPersistentStore& store = data->GetStore();
-    ColorContextScope context(store, palettes, scene);
-    AutoColorUpdateScope update(palettes, updateColours);
-    try {
-        store.Rewind();
-        return LoadKeptContent(store, list);
-    } catch (const std::exception&) {
-        // Unreadable content counts as absent.
-        return nullptr;
-    }
+    return LoadFrameContent(*data, list, palettes, updateColours, scene, nullptr);
 }
 
 std::unique_ptr<GR_DrawingObj> AS_DrawingLevelObj::CopyContent(
@@ -262,9 +281,32 @@ DD_SharedCellsBank* AS_DrawingLevelObj::FindOrAddLevelBank(DD_SharedCellsBankLis
     return bank;
 }
 
+std::unique_ptr<GR_DrawingObj> AS_DrawingLevelObj::ContentFor(GR_DrawingObj* content, const DD_DropMode& mode,
+    const AS_DopeSheetId& scene, const DD_SharedCellsBank* global, std::unique_ptr<GR_DrawingObj>* fresh) const
+{
+    if (fresh && fresh->get() == content)
+        return std::move(*fresh);
+    // Read again from the drag data: cheaper than a copy, and the object
+    // itself may have gone to a drawing that changed it since.
+    if (DD_DragDataStore* source = global ? global->GetContentSource(content) : nullptr) {
+        DB_RegisterObjList own;
+        std::unique_ptr<GR_DrawingObj> read;
+        LoadFrameContent(*source, own, m_palettes, mode.m_updateColors, scene, &read);
+        return read;
+    }
+    return CopyContent(content, scene);
+}
+
 AS_DopeSheetDrawingObj* AS_DrawingLevelObj::AddToDrawingBank(const AS_DopeSheetId& scene, DD_DragFrame* frame,
-    DB_RegisterObjList&, const DD_DropMode& mode, DD_SharedCellsBank* global, DD_SharedCellsBank* level,
+    DB_RegisterObjList& list, const DD_DropMode& mode, DD_SharedCellsBank* global, DD_SharedCellsBank* level,
     GR_DrawingObj* content, const UT_String& label)
+{
+    return PlaceDrawing(scene, frame, list, mode, global, level, content, label, nullptr);
+}
+
+AS_DopeSheetDrawingObj* AS_DrawingLevelObj::PlaceDrawing(const AS_DopeSheetId& scene, DD_DragFrame* frame,
+    DB_RegisterObjList& list, const DD_DropMode& mode, DD_SharedCellsBank* global, DD_SharedCellsBank* level,
+    GR_DrawingObj* content, const UT_String& label, std::unique_ptr<GR_DrawingObj>* fresh)
 {
     AS_CommonDrawingLevel* common = GetCommonDrawingLevel();
     if (!common)
@@ -300,7 +342,11 @@ AS_DopeSheetDrawingObj* AS_DrawingLevelObj::AddToDrawingBank(const AS_DopeSheetI
                 StoreDrawingToDataStore(own, old, m_palettes, scene, nullptr).release());
         }
         if (content && content != old) {
-            if (std::unique_ptr<GR_DrawingObj> copy = CopyContent(content, scene)) {
+            if (std::unique_ptr<GR_DrawingObj> copy = ContentFor(content, mode, scene, global, fresh)) {
+                // Content this operation read may still be referred to by
+                // later frames: the operation keeps it.
+                if (old && global && global->GetContentSource(old))
+                    list.KeepAlive(std::shared_ptr<GR_DrawingObj>(existing->ReleaseDrawingObj()));
                 existing->SetDrawingObj(copy.release());
                 CopyPivotToDrawing(existing->GetLoadedDrawingObj());
             }
@@ -314,7 +360,7 @@ AS_DopeSheetDrawingObj* AS_DrawingLevelObj::AddToDrawingBank(const AS_DopeSheetI
     if (level)
         level->AddCell(label, drawing->GetNameSuffix(), drawing->GetDrawingId(), nullptr);
     if (content) {
-        if (std::unique_ptr<GR_DrawingObj> copy = CopyContent(content, scene))
+        if (std::unique_ptr<GR_DrawingObj> copy = ContentFor(content, mode, scene, global, fresh))
             drawing->SetDrawingObj(copy.release());
     }
     CopyPivotToDrawing(drawing->GetLoadedDrawingObj());
@@ -385,9 +431,18 @@ bool AS_DrawingLevelObj::DropSequence(int32_t first, int32_t count, CPersistentO
                 }
                 result = true;
             } else if (auto* frame = dynamic_cast<DD_DragFrame*>(sequence->GetFrame(j))) {
-                GR_DrawingObj* content = LoadDrawingFromDataStore(frame, list, m_palettes, mode.m_updateColors, scene);
+                // Content read new from this frame goes to the drawing that
+                // takes it first; the operation keeps it otherwise.
+                std::unique_ptr<GR_DrawingObj> fresh;
+                auto* data = dynamic_cast<DD_DragDataStore*>(frame->GetDataFrame());
+                GR_DrawingObj* content
+                    = data ? LoadFrameContent(*data, list, m_palettes, mode.m_updateColors, scene, &fresh) : nullptr;
+                if (fresh)
+                    global->SetContentSource(fresh.get(), data);
                 AS_DopeSheetDrawingObj* drawing
-                    = AddToDrawingBank(scene, frame, list, mode, global, level, content, frame->GetLabel());
+                    = PlaceDrawing(scene, frame, list, mode, global, level, content, frame->GetLabel(), &fresh);
+                if (fresh)
+                    list.KeepAlive(std::shared_ptr<GR_DrawingObj>(std::move(fresh)));
                 if (drawing && inRange && kind != DD_DropMode::kDrawingsOnly) {
                     if (kind == DD_DropMode::kInsertCells)
                         CreateCells(t, true, 1);

@@ -59,6 +59,23 @@ void DB_MemFile::Write(const void* data, uint32_t length)
     m_length += length;
 }
 
+void DB_MemFile::ShrinkToFit()
+{
+    if (m_length == m_capacity)
+        return;
+    if (m_length == 0) {
+        std::free(m_buffer);
+        m_buffer = nullptr;
+        m_capacity = 0;
+        return;
+    }
+    // A failed shrink leaves the buffer as it was.
+    if (auto* shrunk = static_cast<unsigned char*>(std::realloc(m_buffer, m_length))) {
+        m_buffer = shrunk;
+        m_capacity = m_length;
+    }
+}
+
 UT_String DB_MemFile::GetStreamName() const
 {
     return UT_String(u"<memory file>");

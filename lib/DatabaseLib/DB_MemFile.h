@@ -32,6 +32,9 @@ public:
     uint32_t GetLength() const { return m_length; }
     uint32_t GetCapacity() const { return m_capacity; }
     uint32_t GetPos() const { return m_pos; }
+    // Gives back the room beyond the data (a stream kept long after it was
+    // written, of which there may be many).
+    void ShrinkToFit();
 
 protected:
     [[noreturn]] void ThrowPastEnd() const override;

@@ -6,6 +6,7 @@
 #include "AS_CameraLevelObj.h"
 #include "AS_CellIteratorObservable.h"
 #include "AS_DopeSheetObservable.h"
+#include "AS_DrawingLevelObj.h"
 #include "AS_EffectLevel.h"
 #include "AS_MediaLinkLevelObj.h"
 #include "AS_NamedCellLevelInterface.h"
@@ -29,11 +30,14 @@
 #include "DD_CellItrDragUtil.h"
 #include "DD_DragBmpList.h"
 #include "DD_DragDataStore.h"
+#include "DD_DragFrame.h"
 #include "DD_DragLevel.h"
 #include "DD_DragLevelDescriptor.h"
 #include "DD_DragLevelDescriptorList.h"
 #include "DD_DragLevelList.h"
 #include "DD_DragMode.h"
+#include "DD_DragOffset.h"
+#include "DD_DragSequence.h"
 #include "DD_SharedCellsBank.h"
 #include "DD_SharedCellsBankList.h"
 #include "PL_FilePath.h"
@@ -545,6 +549,28 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(
     return DropToDopsheetObject(set, *scene, *order, mode, columns, cells.GetTopFrame(), sequenceFlag, record);
 }
 
+namespace {
+
+// A drawing level's sequence without the drawings' content: the frames'
+// names, ids and annotations and the offset. A drawing level reads content
+// it cannot use as absent, so the check leaves the (costly) content out.
+std::unique_ptr<DD_DragSequence> WithoutContent(const DD_DragSequence& sequence)
+{
+    auto bare = std::make_unique<DD_DragSequence>();
+    for (uint32_t j = 0; j < sequence.CountFrames(); ++j) {
+        auto* frame = dynamic_cast<DD_DragFrame*>(sequence.GetFrame(j));
+        bare->AddFrame(frame ? new DD_DragFrame(nullptr, false, frame->GetLabel(), frame->GetDrawingId(),
+                           frame->GetTemplateId(), frame->GetTemplateVersionId(), frame->GetAnnotation())
+                             : nullptr,
+            frame != nullptr);
+    }
+    if (auto* offset = dynamic_cast<DD_DragOffset*>(sequence.GetOffset()))
+        bare->SetOffset(new DD_DragOffset(offset->GetStartOffset()));
+    return bare;
+}
+
+} // namespace
+
 bool DC_DropReadsWhole(const DD_DragObject& drag, const CDopeSheetObj& scene, const DD_DropMode& mode)
 {
     auto* levels = dynamic_cast<DD_DragLevelList*>(drag.GetDragDataObject());
@@ -576,9 +602,16 @@ bool DC_DropReadsWhole(const DD_DragObject& drag, const CDopeSheetObj& scene, co
                 long start = 0, length = 0;
                 descriptor->GetSequence(j, start, length);
                 CPersistentObjBase* sequence = dragLevel->GetSequence(j);
-                if (sequence && start >= 0 && length > 0)
-                    level->DropSequence(int32_t(start), int32_t(length), *sequence, levelMode, banks, registered, false,
-                        scratch.GetId(), *scratch.GetSPCompositionOrder(), nullptr, nullptr);
+                if (!sequence || start < 0 || length <= 0)
+                    continue;
+                std::unique_ptr<DD_DragSequence> bare;
+                auto* frames = dynamic_cast<DD_DragSequence*>(sequence);
+                if (frames && dynamic_cast<AS_DrawingLevelObj*>(level)) {
+                    bare = WithoutContent(*frames);
+                    sequence = bare.get();
+                }
+                level->DropSequence(int32_t(start), int32_t(length), *sequence, levelMode, banks, registered, false,
+                    scratch.GetId(), *scratch.GetSPCompositionOrder(), nullptr, nullptr);
             }
         }
     } catch (const DB_Exception&) {

@@ -32,6 +32,8 @@ public:
     uint32_t GetStoreSize() const { return m_file.GetLength(); }
     const unsigned char* GetBuffer() const { return m_file.GetBuffer(); }
     std::unique_ptr<unsigned char[]> CloneStoreBuffer() const;
+    // Once written: the block keeps no room beyond its bytes.
+    void ShrinkToFit() { m_file.ShrinkToFit(); }
 
     // Takes `offset` (normally a DD_DragOffset).
     void SetOffset(CPersistentObjBase* offset);

@@ -47,3 +47,14 @@ DD_SharedCellsBank::Placement DD_SharedCellsBank::FindDrawingInOtherCommonLevel(
         return kNotPlaced;
     return it->second == commonLevelId ? kInThisCommonLevel : kInOtherCommonLevel;
 }
+
+void DD_SharedCellsBank::SetContentSource(const CPersistentObjBase* content, DD_DragDataStore* data)
+{
+    m_sources[content] = data;
+}
+
+DD_DragDataStore* DD_SharedCellsBank::GetContentSource(const CPersistentObjBase* content) const
+{
+    const auto it = m_sources.find(content);
+    return it == m_sources.end() ? nullptr : it->second;
+}

@@ -57,6 +57,14 @@ public:
     void AddDrawing(const CPersistentObjBase* content, int32_t commonLevelId);
     Placement FindDrawingInOtherCommonLevel(const CPersistentObjBase* content, int32_t commonLevelId) const;
 
+    // The drag data a content object of the operation was read from: levels
+    // read further copies from it rather than copying the object, which the
+    // first level that takes it owns from then on. The data stays the drag
+    // object's.
+    void SetContentSource(const CPersistentObjBase* content, DD_DragDataStore* data);
+    // Null for content read elsewhere.
+    DD_DragDataStore* GetContentSource(const CPersistentObjBase* content) const;
+
 private:
     int32_t m_levelId = -1;
     int32_t m_commonLevelId = -1;
@@ -64,4 +72,5 @@ private:
     std::map<UT_String, CellElem> m_cells;
     // Looked up only, never walked: no order is taken from addresses.
     std::unordered_map<const CPersistentObjBase*, int32_t> m_drawings;
+    std::unordered_map<const CPersistentObjBase*, DD_DragDataStore*> m_sources;
 };

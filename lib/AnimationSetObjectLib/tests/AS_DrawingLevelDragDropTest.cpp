@@ -212,6 +212,40 @@ TEST(DrawingLevelDragDrop, LevelsThatShareNothingGetCopiesOfTheSameContent)
     EXPECT_NE(a->GetDrawingObj(), source->GetDrawing(0u)->GetDrawingObj());
 }
 
+// Content read from a drop goes to the drawing that takes it first; when the
+// same drop gives that drawing other content, later frames that refer to
+// the first content still find it, as it was read.
+TEST(DrawingLevelDragDrop, ContentGivenToADrawingAndReplacedStaysForLaterFrames)
+{
+    const std::unique_ptr<GR_VectorDrawingObj> x(Tagged(3));
+    const std::unique_ptr<GR_VectorDrawingObj> y(Tagged(4));
+    DB_RegisterObjList written;
+    auto frame = [&](GR_VectorDrawingObj* content) {
+        return new DD_DragFrame(
+            AS_DrawingLevelObj::StoreDrawingToDataStore(written, content, nullptr, AS_DopeSheetId(1), nullptr)
+                .release(),
+            true, UT_String("1"), UT_Id(), UT_Id(0), UT_Id(0), UT_String());
+    };
+    // Frames 0-2 of a level: "1" with x, "1" with y, "1" with x again;
+    // then one frame of x for a level that shares nothing.
+    DD_DragSequence sequence;
+    for (GR_VectorDrawingObj* content : {x.get(), y.get(), x.get()})
+        sequence.AddFrame(frame(content), true);
+    DD_DragSequence other;
+    other.AddFrame(frame(x.get()), true);
+
+    auto target = NewLevel("Ink", 1);
+    Fill(*target, {{"1", 1}}, {"1"});
+    auto unrelated = NewLevel("B", 2);
+    Drop drop;
+    const DD_DropMode mode = WithKinds(DD_DropMode::kOverwriteCells, DD_DropMode::kReplaceDrawings);
+    EXPECT_TRUE(drop.Into(*target, 0, 3, sequence, mode));
+    EXPECT_TRUE(drop.Into(*unrelated, 0, 1, other, mode));
+    EXPECT_EQ(CellNames(*target), (std::vector<std::string> {"1", "1", "1"}));
+    EXPECT_EQ(TagOf(target->GetDrawing(0u)), 4);
+    EXPECT_EQ(TagOf(unrelated->GetDrawing(0u)), 3);
+}
+
 TEST(DrawingLevelDragDrop, UndoSnapshotsCarryNamesOnlyAndRestoreExactly)
 {
     auto level = NewLevel("Ink", 1);

@@ -6,6 +6,7 @@
 #include "TestTempDir.h"
 #include "UT_String.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -109,6 +110,22 @@ TEST(DBMemFile, GrowsTo4096ThenDoublesOrToTheExactNeed)
         EXPECT_EQ(file.GetCapacity(), c.capacity) << c.writes.size() << " writes";
         EXPECT_EQ(file.GetLength(), total);
     }
+}
+
+TEST(DBMemFile, ShrinkingKeepsTheBytesAndStillGrows)
+{
+    DB_MemFile file;
+    file.ShrinkToFit();
+    EXPECT_EQ(file.GetCapacity(), 0u);
+    const unsigned char bytes[] = {1, 2, 3, 4, 5, 6};
+    file.Write(bytes, 6);
+    file.ShrinkToFit();
+    EXPECT_EQ(file.GetCapacity(), 6u);
+    file.Write(bytes, 6);
+    EXPECT_EQ(file.GetCapacity(), 12u);
+    ASSERT_EQ(file.GetLength(), 12u);
+    EXPECT_TRUE(std::equal(bytes, bytes + 6, file.GetBuffer() + 6));
+    EXPECT_TRUE(std::equal(bytes, bytes + 6, file.GetBuffer()));
 }
 
 TEST(DBMemFile, WritesAppendWhateverTheReadPosition)

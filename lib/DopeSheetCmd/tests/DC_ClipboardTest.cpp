@@ -3,12 +3,20 @@
 #include "DC_CopyCommand.h"
 
 #include "AS_BitmapLevelObj.h"
+#include "AS_DopeSheetDrawingObj.h"
 #include "AS_SoundLevel.h"
 #include "DD_CellItrDragAdapter.h"
 #include "DD_DragMode.h"
 #include "DD_DragUtil.h"
+#include "GR_Layer.h"
+#include "GR_LayerNode.h"
+#include "GR_StrokeData.h"
 #include "PL_Clipboard.h"
 #include "UT_MessageHandler.h"
+#include "UT_Node.h"
+
+#include <memory>
+#include <string>
 
 #include <QByteArray>
 #include <QClipboard>
@@ -157,6 +165,92 @@ TEST_F(DCClipboard, BadBodiesAreRefusedWithoutChangingAnything)
     }
     EXPECT_TRUE(Undo().IsUndoListEmpty());
     EXPECT_TRUE(Record() == start);
+}
+
+// Pasted content: levels that share nothing each get their own drawing
+// content, equal to what was copied, whichever drawing took the object read
+// from the body.
+class DCPasteContent : public DC_CellTestWorld
+{
+protected:
+    // A new vector level (at the left of the columns), with drawing "1" of
+    // `strokes` strokes shown on frames 0-3 unless `strokes` is 0.
+    int32_t AddColumn(int32_t id, unsigned strokes)
+    {
+        Scene()->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String(std::to_string(id).c_str()), id));
+        if (strokes > 0) {
+            const DopeSheetDrawingId drawing = Level(id).CreateDrawing(UT_String("1"));
+            auto* content = new GR_VectorDrawingObj;
+            auto* layer = new GR_Layer(content, GR_Layer::kBrush);
+            content->InsertNodeAt(UT_NodePosition {0, 0}, *new GR_LayerNode(layer));
+            for (unsigned i = 0; i < strokes; ++i) {
+                GR_StrokeData data;
+                data.m_path.Append(GR_Point2d(i * 10.0, 0.0), true);
+                data.m_path.Append(GR_Point2d(i * 10.0 + 5.0, 5.0), true);
+                layer->Insert(data);
+            }
+            Level(id).GetDrawing(drawing)->SetDrawingObj(content);
+            Level(id).SetCellDrawingId(drawing, 0, 4);
+        }
+        return id;
+    }
+
+    int32_t Clone(int32_t id) { return int32_t(Scene()->CloneLevel(id, -1, true)); }
+
+    // The strokes of the content shown at the frame, -1 without content.
+    int StrokesAt(int32_t level, unsigned frame = 10)
+    {
+        AS_DopeSheetDrawingObj* drawing = Level(level).GetDrawing(frame);
+        auto* content = drawing ? dynamic_cast<GR_VectorDrawingObj*>(drawing->GetDrawingObj()) : nullptr;
+        if (!content)
+            return -1;
+        int strokes = 0;
+        for (GR_LayerNode* node = content->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+            strokes += int(node->m_layer->GetNumStrokes());
+        return strokes;
+    }
+
+    const GR_DrawingObj* ContentAt(int32_t level, unsigned frame)
+    {
+        AS_DopeSheetDrawingObj* drawing = Level(level).GetDrawing(frame);
+        return drawing ? drawing->GetDrawingObj() : nullptr;
+    }
+
+    bool Paste(int32_t from, int32_t to, int32_t at, int32_t drawingMode)
+    {
+        DD_DropMode mode = DD_DropMode::GetClipBoardDefault();
+        mode.m_drawingMode = drawingMode;
+        const std::unique_ptr<DB_MemFile> body(
+            DD_DragUtil::StoreSelection(Cells(0, 3, from, to), DD_DragMode(false), mode));
+        AS_CellIterator target = Cells(10, 10, at);
+        unsigned height = 0;
+        unsigned width = 0;
+        return DC_ClipBoardInfo::PasteBody(&m_set, target, mode, false, *body, height, width);
+    }
+};
+
+TEST_F(DCPasteContent, OneContentIntoColumnsThatShareNothingGivesEachItsOwn)
+{
+    // A level and its clone show one content object, written once. (A new
+    // level goes to the left of the columns.)
+    const int32_t source = AddColumn(3010, 5);
+    const int32_t clone = Clone(source);
+    const int32_t a = AddColumn(3020, 0);
+    const int32_t b = AddColumn(3021, 0);
+    ASSERT_EQ(Column(source).GetIndex(), Column(clone).GetIndex() + 1);
+    ASSERT_EQ(Column(a).GetIndex(), Column(b).GetIndex() + 1);
+    ASSERT_TRUE(Paste(clone, source, b, DD_DropMode::kNewDrawings));
+    for (const int32_t level : {a, b}) {
+        EXPECT_EQ(StrokesAt(level), 5) << level;
+        EXPECT_EQ(ContentAt(level, 13), ContentAt(level, 10)) << level;
+        EXPECT_NE(ContentAt(level, 10), ContentAt(source, 0)) << level;
+    }
+    EXPECT_NE(ContentAt(a, 10), ContentAt(b, 10));
+    EXPECT_TRUE(Undo().Undo());
+    for (const int32_t level : {a, b}) {
+        EXPECT_EQ(ContentAt(level, 10), nullptr);
+        EXPECT_EQ(DrawingCount(level), 0u);
+    }
 }
 
 } // namespace

@@ -98,7 +98,6 @@ TEST_F(DCTimingCommands, ColumnateFillsWithAndWithoutPingPong)
         ASSERT_TRUE(File(reverse));
         EXPECT_EQ(Shown(kInk, 10), c.expected);
         EXPECT_TRUE(Undo().Undo());
-        // The cells come back (the level may keep empty cells at its end).
         EXPECT_EQ(Shown(kInk, 12), before);
         EXPECT_EQ(DrawingCount(kInk), 3u);
     }
@@ -106,6 +105,32 @@ TEST_F(DCTimingCommands, ColumnateFillsWithAndWithoutPingPong)
     ASSERT_TRUE(File(
         DC_AdvancedColumnate(&m_set, Cells(2, 2), {names}, 0, 2, 0, 2, 1, 1, 2, 0, true, GUT_CommandContext(kScene))));
     EXPECT_EQ(Shown(kInk, 9), (Names {"1", "1", "3", "3", "2", "2", "2", "3", ""}));
+}
+
+TEST_F(DCTimingCommands, ColumnatePastTheLevelsEndUndoesToTheSameRecord)
+{
+    AS_MediaName names;
+    for (const char* name : {"1", "2"})
+        names.AddName(UT_String(name));
+    // The level holds frames 0-5: across its end, from its end, past it;
+    // written over and inserted.
+    for (const bool insert : {false, true}) {
+        for (const int origin : {3, 6, 8}) {
+            SCOPED_TRACE(testing::Message() << origin << (insert ? " inserted" : ""));
+            const std::vector<unsigned char> start = Record();
+            ASSERT_TRUE(File(DC_AdvancedColumnate(
+                &m_set, Cells(origin, origin), {names}, 0, 0, 0, 1, 1, 1, 5, 0, insert, GUT_CommandContext(kScene))));
+            const Names written = Shown(kInk, 16);
+            const std::vector<unsigned char> done = Record();
+            EXPECT_TRUE(Undo().Undo());
+            EXPECT_TRUE(Record() == start);
+            EXPECT_TRUE(Undo().Redo());
+            EXPECT_EQ(Shown(kInk, 16), written);
+            EXPECT_TRUE(Record() == done);
+            EXPECT_TRUE(Undo().Undo());
+            EXPECT_TRUE(Record() == start);
+        }
+    }
 }
 
 TEST_F(DCTimingCommands, DuplicatingInsideAnExposureCopiesFromThereOn)
