@@ -226,12 +226,22 @@ void DT_DrawingToolManager::SetCurrentCursor(const UT_Point& point)
 
 void DT_DrawingToolManager::OnCursorMove(const UT_Point& point, DT_OverlayWindow& overlay)
 {
-    m_cursorManager.UpdateCursor(overlay, point);
+    Guarded(
+        [&]() -> bool {
+            m_cursorManager.UpdateCursor(overlay, point);
+            return true;
+        },
+        false);
 }
 
 void DT_DrawingToolManager::OnCursorLeave(DT_OverlayWindow& overlay)
 {
-    m_cursorManager.EraseCursor(overlay);
+    Guarded(
+        [&]() -> bool {
+            m_cursorManager.EraseCursor(overlay);
+            return true;
+        },
+        false);
 }
 
 void DT_DrawingToolManager::ResetCurrentTool()
@@ -290,11 +300,16 @@ void DT_DrawingToolManager::DrawDrawingOverlay(CGraphicOps& ops)
 {
     if (!CurrentDrawingDrawnInWashMode())
         return;
-    if (!m_showStroke) {
-        m_showStroke = std::make_unique<DT_ShowStroke>();
-        m_showStroke->Build(ops);
-    }
-    m_showStroke->Draw(ops, true, false);
+    Guarded(
+        [&]() -> bool {
+            if (!m_showStroke) {
+                m_showStroke = std::make_unique<DT_ShowStroke>();
+                m_showStroke->Build(ops);
+            }
+            m_showStroke->Draw(ops, true, false);
+            return true;
+        },
+        false);
 }
 
 bool DT_DrawingToolManager::DrawCurrentDrawing(CGraphicOps& ops)

@@ -104,12 +104,12 @@ public:
     std::vector<UT_String> m_texts;
 };
 
-// The other tool manager, doing nothing.
+// A tool manager doing nothing: the other twin.
 class BareTwin : public DT_ToolManager
 {
 public:
-    BareTwin()
-        : DT_ToolManager("ScenePlanningToolManager")
+    explicit BareTwin(const char* name = "ScenePlanningToolManager")
+        : DT_ToolManager(name)
     { }
     bool OnKeyUp(PL_Keyboard::Key) override { return false; }
     bool OnKeyDown(PL_Keyboard::Key, bool, const UT_String&) override { return false; }

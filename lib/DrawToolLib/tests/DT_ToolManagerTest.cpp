@@ -1,4 +1,4 @@
-#include "DT_ToolManager.h"
+#include "DT_TestWorld.h"
 
 #include "GUT_CmdUI.h"
 
@@ -8,22 +8,7 @@
 
 namespace {
 
-class BareManager : public DT_ToolManager
-{
-public:
-    using DT_ToolManager::DT_ToolManager;
-    bool OnKeyUp(PL_Keyboard::Key) override { return false; }
-    bool OnKeyDown(PL_Keyboard::Key, bool, const UT_String&) override { return false; }
-    bool HandleToolMessage(
-        DrawingViewToolMessage, PL_Keyboard::Flags, const UT_Point*, float*, int, const PL_Window&) override
-    {
-        return false;
-    }
-    void ResetCurrentTool() override { }
-    void SetCurrentCursor(const UT_Point&) override { }
-    void OnInteractivePlaybackStart() override { }
-    void OnInteractivePlaybackStop() override { }
-};
+using BareManager = BareTwin;
 
 } // namespace
 
