@@ -5,11 +5,13 @@
 #include "CScrollDrawView.h"
 #include "CUI_ColorPickerCtrl.h"
 #include "DD_FileDragAdapter.h"
+#include "DT_DrawingToolManager.h"
+#include "GUI_StyleSheetEditor.h"
 #include "GUT_Action.h"
 #include "GUT_FileDialog.h"
+#include "GUT_KeyPressValidator.h"
 #include "GUT_NullTarget.h"
 #include "GUT_PopupMenu.h"
-#include "GUI_StyleSheetEditor.h"
 #include "KUI_ViewParser.h"
 #include "KVODocument.h"
 #include "KVOMacMenuTranslator.h"
@@ -187,6 +189,8 @@ void KVOApplication::Start(int argc, char** argv)
     connect(m_recentFiles, &KVO_RecentFileList::FileSelected, this, &KVOApplication::OpenRecent);
 
     LoadActions(UT_String(u"actions.xml"));
+    // A tool chosen by key updates the commands' states at once.
+    DT_DrawingToolManager::SetCommandValidator([] { GUT_KeyPressValidator::GetInstance()->OnValidate(); });
     m_accelerators.LoadSettings();
     installEventFilter(this);
 

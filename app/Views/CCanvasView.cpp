@@ -8,6 +8,7 @@
 #include "CGraphicOps.h"
 #include "CGridControl.h"
 #include "COnionSkinControl.h"
+#include "DT_DrawingToolManager.h"
 #include "DT_OverlayWindow.h"
 #include "DT_ToolManager.h"
 #include "GR_GraphicOpsCanvas.h"
@@ -434,8 +435,10 @@ bool CCanvasView::FilterEvent(QEvent* event)
         resizeEvent(static_cast<QResizeEvent*>(event));
         return false;
     case QEvent::ShortcutOverride:
-        // TODO(DrawToolLib): accept while the drawing tool manager grabs the
-        // keyboard (isGrabbingKeyBoard), so the key reaches the text tool.
+        // While the drawing tools hold the keyboard (the text tool typing),
+        // the key reaches the canvas instead of a shortcut.
+        if (DT_DrawingToolManager* tools = EnvironmentDrawingTools(); tools && tools->isGrabbingKeyBoard())
+            event->accept();
         return true;
     case QEvent::ContextMenu: {
         const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
@@ -713,8 +716,13 @@ void CCanvasView::keyReleaseEvent(QKeyEvent* event)
 
 void CCanvasView::focusInEvent(QFocusEvent*)
 {
-    // TODO(DrawToolLib): make this view the drawing tool manager's drawing
-    // view (DT_DrawingToolManager::SetDrawingView).
+    if (DT_DrawingToolManager* tools = EnvironmentDrawingTools())
+        tools->SetDrawingView(this);
+}
+
+DT_DrawingToolManager* CCanvasView::EnvironmentDrawingTools() const
+{
+    return m_environment ? dynamic_cast<DT_DrawingToolManager*>(m_environment->GetDrawingToolManager()) : nullptr;
 }
 
 void CCanvasView::leaveEvent(QEvent*)

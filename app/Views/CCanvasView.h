@@ -22,6 +22,7 @@ class CCanvasListener;
 class CGraphicOps;
 class CGridControl;
 class COnionSkinControl;
+class DT_DrawingToolManager;
 class DT_ToolManager;
 class GUT_CmdUI;
 class KVOCanvasImplementation;
@@ -241,6 +242,9 @@ private:
     std::unique_ptr<CGridControl> m_grid;
     std::unique_ptr<COnionSkinControl> m_onionSkin;
     std::unique_ptr<CAutoLightTableControl> m_autoLightTable;
+    // The drawing tool manager of this view's editor, when it is the real one.
+    DT_DrawingToolManager* EnvironmentDrawingTools() const;
+
     KVOEditorEnvironment* m_environment = nullptr;
     std::unique_ptr<DT_OverlayWindow> m_overlay;
     bool m_temporaryOverlay = false;

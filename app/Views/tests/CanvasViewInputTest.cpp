@@ -1,5 +1,7 @@
+#include "CAnimationSetObj.h"
 #include "CCanvasListener.h"
 #include "CanvasViewTestSupport.h"
+#include "DT_DrawingToolManager.h"
 #include "PL_Keyboard.h"
 #include "ViewsTestSupport.h"
 
@@ -298,4 +300,31 @@ TEST_F(CanvasViewInputTest, ScreenshotOfAPaintedCanvasWithItsGrid)
     }
     EXPECT_GT(grey, 10);
     EXPECT_GT(white, shot.width() / 2);
+}
+
+// The focused view becomes the drawing view of its editor's drawing tools,
+// and a shortcut key goes to the canvas only while those tools hold the
+// keyboard (the text tool typing).
+TEST(CanvasViewInput, FocusAndKeyboardGrabOfTheDrawingTools)
+{
+    CAnimationSetObj set;
+    DT_DrawingToolManager drawingTools(&set);
+    CanvasViewWorld world(nullptr, "IDS_WINDOWNAME_DRAWINGVIEW", true, &drawingTools);
+    drawingTools.SetDrawingView(nullptr);
+    QFocusEvent focus(QEvent::FocusIn);
+    Deliver(*world.m_widget, focus);
+    EXPECT_EQ(drawingTools.GetDrawingView(), world.m_view.get());
+
+    const auto shortcutTaken = [&] {
+        QKeyEvent key(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier, QStringLiteral("s"));
+        key.ignore();
+        Deliver(*world.m_widget, key);
+        return key.isAccepted();
+    };
+    EXPECT_FALSE(shortcutTaken());
+    drawingTools.grabKeyboard();
+    EXPECT_TRUE(shortcutTaken());
+    drawingTools.releaseKeyboard();
+    EXPECT_FALSE(shortcutTaken());
+    drawingTools.SetDrawingView(nullptr);
 }

@@ -136,7 +136,8 @@ void Queue(QWidget& widget, std::function<std::unique_ptr<QEvent>()> make)
     QCoreApplication::postEvent(new Delivery(widget, std::move(make)), new QEvent(QEvent::User));
 }
 
-CanvasViewWorld::CanvasViewWorld(std::unique_ptr<VL_View> model, const char* name, bool show)
+CanvasViewWorld::CanvasViewWorld(
+    std::unique_ptr<VL_View> model, const char* name, bool show, DT_ToolManager* drawingTools)
 {
     EnsureApplication();
     // The QPainter back end, as without OpenGL.
@@ -146,7 +147,8 @@ CanvasViewWorld::CanvasViewWorld(std::unique_ptr<VL_View> model, const char* nam
     VS_Framework::CreateCoreGraphicsFramework();
     if (!model)
         model = std::make_unique<VL_DrawingView>();
-    m_environment = std::make_unique<KVOEditorEnvironment>(std::move(model), UT_LoadString(UT_String(name)));
+    m_environment
+        = std::make_unique<KVOEditorEnvironment>(std::move(model), UT_LoadString(UT_String(name)), drawingTools);
     m_widget = std::make_unique<KVOCanvasWidget>();
     m_widget->resize(320, 240);
     m_visual = VS_Framework::m_pInst->CreateCanvas();

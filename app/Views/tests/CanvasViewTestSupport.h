@@ -131,8 +131,9 @@ void Queue(QWidget& widget, std::function<std::unique_ptr<QEvent>()> make);
 class CanvasViewWorld
 {
 public:
-    explicit CanvasViewWorld(
-        std::unique_ptr<VL_View> model = nullptr, const char* name = "IDS_WINDOWNAME_DRAWINGVIEW", bool show = true);
+    // The editor's drawing tool manager is `drawingTools` when given.
+    explicit CanvasViewWorld(std::unique_ptr<VL_View> model = nullptr, const char* name = "IDS_WINDOWNAME_DRAWINGVIEW",
+        bool show = true, DT_ToolManager* drawingTools = nullptr);
     ~CanvasViewWorld();
 
     // Waits for the first paint; false when none came.
