@@ -17,6 +17,7 @@
 #include "AS_VectorGraphicLevelObj.h"
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
+#include "CPersistentStore.h"
 #include "DB_Exception.h"
 #include "DB_RegisterObjList.h"
 #include "DC_AddCellsCommand.h"
@@ -204,6 +205,16 @@ bool BuildLevel(DD_DragLevelList& levels, DD_DragLevelDescriptorList& descriptor
     return true;
 }
 
+// A sequence kept as a record, read from its start. Every drop of a body
+// reads it whole (the check in a scratch scene first, then the drop itself),
+// so each one starts where the writer did.
+CPersistentObjBase& FromStart(CPersistentObjBase& sequence)
+{
+    if (auto* data = dynamic_cast<DD_DragDataStore*>(&sequence))
+        data->GetStore().Rewind();
+    return sequence;
+}
+
 void SelectSequence(const AS_COVisIdx& index, long frame, long length, Rectangle& rectangle)
 {
     const int32_t end = int32_t(frame + length - 1);
@@ -262,8 +273,8 @@ bool DropSequences(DD_DragLevelList& levels, DD_DragLevelDescriptorList& descrip
                     continue;
                 if (j < dragLevel->CountSequences()) {
                     if (CPersistentObjBase* sequence = dragLevel->GetSequence(j))
-                        level->DropSequence(int32_t(at), int32_t(length), *sequence, levelMode, banks, registered,
-                            sequenceFlag, scene.GetId(), order, set, collector);
+                        level->DropSequence(int32_t(at), int32_t(length), FromStart(*sequence), levelMode, banks,
+                            registered, sequenceFlag, scene.GetId(), order, set, collector);
                 }
                 SelectSequence(index, at, length, rectangle);
             }
@@ -610,8 +621,8 @@ bool DC_DropReadsWhole(const DD_DragObject& drag, const CDopeSheetObj& scene, co
                     bare = WithoutContent(*frames);
                     sequence = bare.get();
                 }
-                level->DropSequence(int32_t(start), int32_t(length), *sequence, levelMode, banks, registered, false,
-                    scratch.GetId(), *scratch.GetSPCompositionOrder(), nullptr, nullptr);
+                level->DropSequence(int32_t(start), int32_t(length), FromStart(*sequence), levelMode, banks, registered,
+                    false, scratch.GetId(), *scratch.GetSPCompositionOrder(), nullptr, nullptr);
             }
         }
     } catch (const DB_Exception&) {

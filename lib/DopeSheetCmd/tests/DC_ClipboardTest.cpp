@@ -167,6 +167,40 @@ TEST_F(DCClipboard, BadBodiesAreRefusedWithoutChangingAnything)
     EXPECT_TRUE(Record() == start);
 }
 
+// A body across a drawing column and a sound column goes in whole, at any
+// frame and with any way of writing, and its undo brings the stored levels
+// back; a refused one leaves them as they were.
+TEST_F(DCClipboard, BodyWithASoundColumnPastesWholeAndUndoesExactly)
+{
+    const std::unique_ptr<DB_MemFile> body(
+        DD_DragUtil::StoreSelection(Cells(0, 4, kInk, kSound), DD_DragMode(false), DD_DropMode()));
+    for (const int32_t kind : {DD_DropMode::kInsertCells, DD_DropMode::kOverwriteCells, DD_DropMode::kDrawingsOnly}) {
+        for (const bool extend : {false, true}) {
+            for (const int frame : {0, 3, 7}) {
+                SCOPED_TRACE(::testing::Message() << kind << " " << extend << " " << frame);
+                const std::vector<unsigned char> start = Record();
+                const std::vector<std::string> shown = Shown(kInk, 12);
+                DD_DropMode mode = DD_DropMode::GetClipBoardDefault();
+                mode.m_writeKind = kind;
+                mode.m_autoExtendExposure = extend;
+                AS_CellIterator at = Cells(frame, frame, kSound);
+                unsigned height = 0;
+                unsigned width = 0;
+                const bool pasted = DC_ClipBoardInfo::PasteBody(&m_set, at, mode, false, *body, height, width);
+                EXPECT_TRUE(pasted);
+                if (pasted) {
+                    EXPECT_TRUE(Undo().Undo());
+                    EXPECT_EQ(Shown(kInk, 12), shown);
+                } else {
+                    EXPECT_TRUE(Record() == start);
+                }
+                EXPECT_TRUE(Undo().IsUndoListEmpty());
+                EXPECT_TRUE(m_messages.m_warnings.empty());
+            }
+        }
+    }
+}
+
 // Pasted content: levels that share nothing each get their own drawing
 // content, equal to what was copied, whichever drawing took the object read
 // from the body.
