@@ -17,6 +17,20 @@ SR_GradientShader::SR_GradientShader(
             m_mayBeTransparent = true;
 }
 
+namespace {
+
+// The gradient parameter of pixel `first` + (i, 0) under an affine pixel to
+// texture matrix: the distance from the centre for a radial gradient, the x
+// of the texture point for a linear one; 0 where it is not a number.
+template <bool radial> inline float AffineParameter(const GR_Matrix2x3& m, const GR_Point2d& first, int i)
+{
+    const GR_Point2d p = m.Transform(GR_Point2d(first.m_x + i, first.m_y));
+    const double t = radial ? std::sqrt(p.m_x * p.m_x + p.m_y * p.m_y) : p.m_x;
+    return std::isnan(t) ? 0.0f : float(t);
+}
+
+} // namespace
+
 template <class F> inline void SR_GradientShader::ForEachParameter(const GR_Point2d& first, int count, F&& f) const
 {
     if (!m_affine) {
@@ -28,11 +42,8 @@ template <class F> inline void SR_GradientShader::ForEachParameter(const GR_Poin
     const GR_Matrix2x3 m = m_pixelToTexture;
     auto each = [&](auto radial) __attribute__((always_inline))
     {
-        for (int i = 0; i < count; ++i) {
-            const GR_Point2d p = m.Transform(GR_Point2d(first.m_x + i, first.m_y));
-            const double t = radial ? std::sqrt(p.m_x * p.m_x + p.m_y * p.m_y) : p.m_x;
-            f(i, std::isnan(t) ? 0.0f : float(t));
-        }
+        for (int i = 0; i < count; ++i)
+            f(i, AffineParameter<decltype(radial)::value>(m, first, i));
     };
     if (m_radial)
         each(std::true_type {});
@@ -103,11 +114,8 @@ inline void SR_GradientShader::ForEachParameterByFour(const GR_Point2d& first, i
                 four(i, ParametersOfFour<decltype(radial)::value>(m, _mm_add_pd(x0, index), yx, yy));
                 index = _mm_add_pd(index, _mm_set1_pd(4.0));
             }
-            for (; i < count; ++i) {
-                const GR_Point2d p = m.Transform(GR_Point2d(first.m_x + i, first.m_y));
-                const double t = radial ? std::sqrt(p.m_x * p.m_x + p.m_y * p.m_y) : p.m_x;
-                f(i, std::isnan(t) ? 0.0f : float(t));
-            }
+            for (; i < count; ++i)
+                f(i, AffineParameter<decltype(radial)::value>(m, first, i));
         };
         if (m_radial)
             each(std::true_type {});

@@ -153,11 +153,7 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
     // once a word.
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
-        uint64_t free = ~m_coveredBits[word];
-        if (base < first)
-            free &= ~uint64_t(0) << (first - base);
-        if (last - base < 63)
-            free &= ~(~uint64_t(0) << (last - base + 1));
+        uint64_t free = UncoveredBits(word, first, last);
         uint64_t taken = 0;
         while (free) {
             const int bit = __builtin_ctzll(free);

@@ -130,14 +130,22 @@ public:
             return;
         for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
             const int base = int(word << 6);
-            uint64_t free = ~m_coveredBits[word];
-            if (base < first)
-                free &= ~uint64_t(0) << (first - base);
-            if (last - base < 63)
-                free &= ~(~uint64_t(0) << (last - base + 1));
-            for (; free; free &= free - 1)
+            for (uint64_t free = UncoveredBits(word, first, last); free; free &= free - 1)
                 f(base + __builtin_ctzll(free));
         }
+    }
+
+    // The bits of word `word` (pixels 64 x word onwards) of the pixels from
+    // `first` to `last` that are not known to be covered.
+    uint64_t UncoveredBits(std::size_t word, int first, int last) const
+    {
+        const int base = int(word << 6);
+        uint64_t free = ~m_coveredBits[word];
+        if (base < first)
+            free &= ~uint64_t(0) << (first - base);
+        if (last - base < 63)
+            free &= ~(~uint64_t(0) << (last - base + 1));
+        return free;
     }
 
     void PushMask(const SR_MaskLine& line) { m_clipMasks.push_back(&line); }
