@@ -222,4 +222,35 @@ TEST_F(DCDrop, AnInsertionStoppedHalfWayLeavesTheColumnsItDidNotReach)
     }
 }
 
+// Properties dropped onto an existing column are kept aside, not applied:
+// the column's own loop settings stay as they were, and undo gives back
+// the record it had.
+TEST_F(DCDrop, ADropOntoAColumnKeepsItsOwnLoopSettings)
+{
+    Scene()->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Other"), 3002));
+    AddDrawing(3002, "A", 0, 2);
+    const std::unique_ptr<DB_MemFile> memory(
+        DD_DragUtil::StoreSelection(Cells(0, 1, 3002), DD_DragMode(false), DD_DropMode()));
+    for (const int32_t kind : {int32_t(DD_DropMode::kInsertCells), int32_t(DD_DropMode::kOverwriteCells)}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(Level(kInk).GetLoopType(), AS_PegLevelBase::kLoopCycles);
+        ASSERT_EQ(Level(kInk).GetLoopValue(), 1);
+        const std::vector<unsigned char> start = Record();
+        DD_DropMode mode = DD_DropMode::GetClipBoardDefault();
+        mode.m_writeKind = kind;
+        const std::unique_ptr<DD_DragObject> drag = Read(*memory, mode, true);
+        ASSERT_TRUE(drag);
+        unsigned width = 0, height = 0;
+        bool canDrop = false, noCommand = false;
+        std::unique_ptr<UT_Command> undo(DD_DragUtil::DropObjectToDopeSheet(*drag, nullptr, nullptr, mode, &m_set,
+            *Scene(), *Order(), Column(kInk), 1, false, false, false, true, width, height, canDrop, noCommand));
+        ASSERT_TRUE(undo);
+        EXPECT_EQ(Shown(kInk, 3)[1], "A");
+        EXPECT_EQ(Level(kInk).GetLoopType(), AS_PegLevelBase::kLoopCycles);
+        EXPECT_EQ(Level(kInk).GetLoopValue(), 1);
+        delete undo->Execute();
+        EXPECT_TRUE(Record() == start);
+    }
+}
+
 } // namespace
