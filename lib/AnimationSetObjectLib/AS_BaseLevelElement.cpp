@@ -226,7 +226,8 @@ void AS_BaseLevelElement::PropertyLoad(CPersistentStore& store, bool dropped, bo
         SetProportionalScaling(legacyProportional);
     // Without a transformation record the loop settings are the defaults:
     // they end as any loaded level's do, or the next load would change them.
-    if (!hasTransformation && GetCommonPegLevel())
+    // Dropped properties that are not applied leave the loop alone.
+    if (!hasTransformation && apply && GetCommonPegLevel())
         ChangeLoopTypeToFixedLength();
 }
 

@@ -1308,6 +1308,8 @@ void AS_PegLevelBase::PegPropertyLoad(CPersistentStore& store, bool dropped, boo
     else
         target.m_useDrawingPivot = false;
     destination = target;
-    if (GetCommonPegLevel())
+    // Only a record read into the level's own properties settles its loop;
+    // dropped properties that are not applied leave the level as it was.
+    if (&destination == &m_properties && GetCommonPegLevel())
         ChangeLoopTypeToFixedLength();
 }

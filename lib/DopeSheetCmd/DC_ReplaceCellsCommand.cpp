@@ -39,7 +39,16 @@ DC_ReplaceCellsCommand::DC_ReplaceCellsCommand(
 UT_Command* DC_ReplaceCellsCommand::Execute()
 {
     auto* reverse = new DC_ReplaceCellsCommand(m_animationSet, m_notify, m_target, DC_Reversed(m_mode), GetSceneId());
-    if (m_mode.m_eraseKind != DD_DropMode::kKeepCells) {
+    if (m_limited) {
+        DD_DropMode erase(m_mode);
+        erase.m_drawingMode = DD_DropMode::kNewDrawings;
+        std::unique_ptr<AS_CellLevelInterface> holder;
+        for (const Rows& rows : m_rows) {
+            const AS_CellIterator at = DC_SelectCell(m_target, rows.m_first, rows.m_column);
+            if (AS_CellLevelInterface* level = rows.m_count > 0 ? DC_CellLevelAt(at, holder) : nullptr)
+                level->DeleteCells(rows.m_first, rows.m_count, erase);
+        }
+    } else if (m_mode.m_eraseKind != DD_DropMode::kKeepCells) {
         const int32_t top = m_target.GetTopFrame();
         const int n = m_target.GetBottomFrame() - top + 1;
         DD_DropMode erase(m_mode);
@@ -66,6 +75,11 @@ UT_Command* DC_ReplaceCellsCommand::Execute()
         Notices().NotifyTiming(nullptr, AS_DopeSheetUpdateData::kCellsChanged, m_target);
     }
     return reverse;
+}
+
+bool DC_ReplaceCellsCommand::RemovesRows() const
+{
+    return !m_snapshot && m_mode.m_eraseKind == DD_DropMode::kRemoveCells;
 }
 
 uint32_t DC_ReplaceCellsCommand::GetSize()

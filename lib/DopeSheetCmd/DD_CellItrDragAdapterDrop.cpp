@@ -384,9 +384,35 @@ DC_ReplaceCellsCommand* ReplaceFor(CAnimationSetObj* set, CDopeSheetObj& scene, 
     return new DC_ReplaceCellsCommand(set, true, cells, replaceMode, scene.GetId());
 }
 
-// Runs what a failed drop collected, taking it back.
-void RollBack(std::unique_ptr<UT_ComplexCommand>& collector)
+// Each target column's last frame before the drop writes.
+std::map<DopeSheetLevelId, int> LastFrames(CDopeSheetObj& scene, const std::vector<LevelInfo>& infos)
 {
+    std::map<DopeSheetLevelId, int> lasts;
+    for (const LevelInfo& info : infos) {
+        if (AS_DopeSheetLevelObj* level = scene.GetLevelPtr(info.m_target))
+            lasts.emplace(info.m_target, level->LastFrame());
+    }
+    return lasts;
+}
+
+// Runs what a failed drop collected, taking it back. The undo of an
+// insertion takes the rectangle's rows out of every column; a drop that
+// stopped half-way inserted only into the columns it reached, so only the
+// rows each column gained go, and the others keep their own cells.
+void RollBack(std::unique_ptr<UT_ComplexCommand>& collector, DC_ReplaceCellsCommand* replace, CDopeSheetObj& scene,
+    AS_SPCompositionOrder& order, const std::map<DopeSheetLevelId, int>& lasts, int frame)
+{
+    if (collector && replace && replace->RemovesRows()) {
+        std::vector<DC_ReplaceCellsCommand::Rows> rows;
+        for (const auto& [id, before] : lasts) {
+            AS_DopeSheetLevelObj* level = scene.GetLevelPtr(id);
+            const int after = level ? level->LastFrame() : before;
+            if (after > before)
+                rows.push_back({order.GetVisIdxFromLevelId(AS_COVisIdx::kAllGroup, id), std::min(frame, before + 1),
+                    after - before});
+        }
+        replace->LimitRemovalTo(std::move(rows));
+    }
     if (collector)
         delete collector->Execute();
     collector.reset();
@@ -452,6 +478,7 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
     DC_ReplaceCellsCommand* replace = nullptr;
     const bool writes = mode.m_writeKind != DD_DropMode::kMergeDrawings;
     std::unique_ptr<UT_ComplexCommand> collector;
+    std::map<DopeSheetLevelId, int> lasts;
     try {
         if (record && writes) {
             long left = 0, top = 0, right = 0, bottom = 0;
@@ -464,15 +491,16 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
             collector = std::make_unique<UT_ComplexCommand>();
         if (replace)
             collector->AddCommand(replace);
+        lasts = LastFrames(scene, infos);
         if (!DropSequences(*levels, *descriptors, mode, scene, set, order, frame, infos, false, sequenceFlag, rectangle,
                 banks, collector.get())) {
-            RollBack(collector);
+            RollBack(collector, replace, scene, order, lasts, frame);
             return nullptr;
         }
     } catch (...) {
         if (!collector)
             delete replace;
-        RollBack(collector);
+        RollBack(collector, collector ? replace : nullptr, scene, order, lasts, frame);
         throw;
     }
     if (record)
@@ -516,6 +544,7 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* set, C
     Rectangle rectangle;
     DC_ReplaceCellsCommand* replace = nullptr;
     std::unique_ptr<UT_ComplexCommand> collector;
+    std::map<DopeSheetLevelId, int> lasts;
     try {
         if (record && writes)
             replace = ReplaceFor(set, scene, order, mode, *descriptors, *low, *high, frame, true);
@@ -524,15 +553,16 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* set, C
             collector = std::make_unique<UT_ComplexCommand>();
         if (replace)
             collector->AddCommand(replace);
+        lasts = LastFrames(scene, infos);
         if (!DropSequences(*levels, *descriptors, mode, scene, set, order, frame, infos, false, sequenceFlag, rectangle,
                 banks, collector.get())) {
-            RollBack(collector);
+            RollBack(collector, replace, scene, order, lasts, frame);
             return nullptr;
         }
     } catch (...) {
         if (!collector)
             delete replace;
-        RollBack(collector);
+        RollBack(collector, collector ? replace : nullptr, scene, order, lasts, frame);
         throw;
     }
     if (!record)

@@ -530,6 +530,32 @@ TEST(DrawingLevelDragDrop, LevelPropertiesCarryTheAnnotationPointsAndAnimation)
     }
 }
 
+// Properties read into the level settle its loop as a fixed length; kept
+// aside, they leave the level's own loop as it was.
+TEST(DrawingLevelDragDrop, PropertiesKeptAsideLeaveTheLoopAlone)
+{
+    auto source = NewLevel("Ink", 1);
+    std::unique_ptr<DD_DragDataStore> data = source->CreateLevelProperties();
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply);
+        UT_String name;
+        int32_t common = -1;
+        ASSERT_TRUE(DD_CellItrDragUtil::ExtractProperty(data.get(), name, common));
+        auto target = NewLevel("Paint", 2);
+        ASSERT_TRUE(target->GetCommonPegLevel());
+        target->SetLoopFlag(true);
+        target->SetLoopValue(3);
+        ASSERT_EQ(target->GetLoopType(), AS_PegLevelBase::kLoopCycles);
+        target->DropProperties(data.get(), apply);
+        if (apply) {
+            EXPECT_EQ(target->GetLoopType(), AS_PegLevelBase::kLoopFrames);
+        } else {
+            EXPECT_EQ(target->GetLoopType(), AS_PegLevelBase::kLoopCycles);
+            EXPECT_EQ(target->GetLoopValue(), 3);
+        }
+    }
+}
+
 // A drop of many frames, each naming a drawing of its own, finds and makes
 // every drawing through the name index: twenty thousand names, then the same
 // again added under the next free names.

@@ -174,4 +174,83 @@ TEST_F(DCDrop, KeyframeModeOverwriteIsUndoneFromTheFrameBeforeTheDrop)
     EXPECT_EQ(Shown(kInk, 8), before);
 }
 
+// An insertion onto three columns (new levels come first: Third, Other,
+// Ink) whose second column's properties cannot be read: the first column
+// already got its rows when the drop stops, the third was never reached.
+TEST_F(DCDrop, AnInsertionStoppedHalfWayLeavesTheColumnsItDidNotReach)
+{
+    Scene()->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Other"), 3002));
+    AddDrawing(3002, "A", 0, 2);
+    Scene()->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Third"), 3003));
+    AddDrawing(3003, "B", 0, 3);
+    const std::unique_ptr<DB_MemFile> memory(
+        DD_DragUtil::StoreSelection(Cells(0, 1, kInk, 3003), DD_DragMode(false), DD_DropMode()));
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "stopped half-way" : "whole");
+        DD_DropMode mode;
+        mode.m_copy = true;
+        const std::unique_ptr<DD_DragObject> drag = Read(*memory, mode);
+        ASSERT_TRUE(drag);
+        ASSERT_EQ(mode.m_writeKind, DD_DropMode::kInsertCells);
+        auto* levels = dynamic_cast<DD_DragLevelList*>(drag->GetDragDataObject());
+        ASSERT_TRUE(levels && levels->CountLevel() == 3);
+        if (broken) {
+            // The name and shared part read, the rest is cut short.
+            auto* properties = dynamic_cast<DD_DragDataStore*>(levels->GetLevel(1)->GetProperties());
+            ASSERT_TRUE(properties);
+            const uint32_t kept = properties->GetStoreSize() / 2;
+            levels->GetLevel(1)->SetProperties(new DD_DragDataStore(properties->GetBuffer(), kept), true);
+        }
+        const std::vector<unsigned char> start = Record();
+        const std::vector<Names> shown {Shown(kInk, 8), Shown(3002, 8), Shown(3003, 8)};
+        unsigned width = 0, height = 0;
+        bool canDrop = false, noCommand = false;
+        std::unique_ptr<UT_Command> undo;
+        try {
+            undo.reset(DD_DragUtil::DropObjectToDopeSheet(*drag, nullptr, nullptr, mode, &m_set, *Scene(), *Order(),
+                Column(3003), 1, false, false, false, true, width, height, canDrop, noCommand));
+        } catch (const DB_Exception&) { }
+        if (broken) {
+            EXPECT_FALSE(undo);
+        } else {
+            ASSERT_TRUE(undo);
+            EXPECT_EQ(Shown(3003, 6), (Names {"B", "B", "B", "B", "B", ""}));
+            delete undo->Execute();
+        }
+        EXPECT_EQ((std::vector<Names> {Shown(kInk, 8), Shown(3002, 8), Shown(3003, 8)}), shown);
+        EXPECT_TRUE(Record() == start);
+    }
+}
+
+// Properties dropped onto an existing column are kept aside, not applied:
+// the column's own loop settings stay as they were, and undo gives back
+// the record it had.
+TEST_F(DCDrop, ADropOntoAColumnKeepsItsOwnLoopSettings)
+{
+    Scene()->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Other"), 3002));
+    AddDrawing(3002, "A", 0, 2);
+    const std::unique_ptr<DB_MemFile> memory(
+        DD_DragUtil::StoreSelection(Cells(0, 1, 3002), DD_DragMode(false), DD_DropMode()));
+    for (const int32_t kind : {int32_t(DD_DropMode::kInsertCells), int32_t(DD_DropMode::kOverwriteCells)}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(Level(kInk).GetLoopType(), AS_PegLevelBase::kLoopCycles);
+        ASSERT_EQ(Level(kInk).GetLoopValue(), 1);
+        const std::vector<unsigned char> start = Record();
+        DD_DropMode mode = DD_DropMode::GetClipBoardDefault();
+        mode.m_writeKind = kind;
+        const std::unique_ptr<DD_DragObject> drag = Read(*memory, mode, true);
+        ASSERT_TRUE(drag);
+        unsigned width = 0, height = 0;
+        bool canDrop = false, noCommand = false;
+        std::unique_ptr<UT_Command> undo(DD_DragUtil::DropObjectToDopeSheet(*drag, nullptr, nullptr, mode, &m_set,
+            *Scene(), *Order(), Column(kInk), 1, false, false, false, true, width, height, canDrop, noCommand));
+        ASSERT_TRUE(undo);
+        EXPECT_EQ(Shown(kInk, 3)[1], "A");
+        EXPECT_EQ(Level(kInk).GetLoopType(), AS_PegLevelBase::kLoopCycles);
+        EXPECT_EQ(Level(kInk).GetLoopValue(), 1);
+        delete undo->Execute();
+        EXPECT_TRUE(Record() == start);
+    }
+}
+
 } // namespace
