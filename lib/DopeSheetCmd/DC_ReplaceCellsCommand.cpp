@@ -3,6 +3,7 @@
 #include "AS_CellIteratorObservable.h"
 #include "AS_CellLevelInterface.h"
 #include "AS_DopeSheetObservable.h"
+#include "AS_DrawingLevelObj.h"
 #include "CPersistentStore.h"
 #include "DC_CellLevels.h"
 #include "DD_DragMode.h"
@@ -39,6 +40,11 @@ DC_ReplaceCellsCommand::DC_ReplaceCellsCommand(
 UT_Command* DC_ReplaceCellsCommand::Execute()
 {
     auto* reverse = new DC_ReplaceCellsCommand(m_animationSet, m_notify, m_target, DC_Reversed(m_mode), GetSceneId());
+    // The levels end now where the reverse's own reverse leaves them.
+    if (m_reverseKeepsEnds)
+        reverse->KeepLevelEnds();
+    if (m_keepsEnds)
+        reverse->m_reverseKeepsEnds = true;
     if (m_limited) {
         DD_DropMode erase(m_mode);
         erase.m_drawingMode = DD_DropMode::kNewDrawings;
@@ -70,11 +76,33 @@ UT_Command* DC_ReplaceCellsCommand::Execute()
         const CSelection corner = m_target.GetTopLeft();
         m_target.SetSelection(corner.GetFrame(), corner.GetVisIdx(), corner.GetFrame(), corner.GetVisIdx());
     }
+    if (m_keepsEnds) {
+        // The added cells are cells only: the level's peg keeps its keys.
+        DD_DropMode removal = DC_Mode(DD_DropMode::kInsertCells, DD_DropMode::kRemoveCells);
+        removal.m_velocity = removal.m_motion = removal.m_scaling = false;
+        removal.m_rotation = removal.m_skew = removal.m_pivotPath = false;
+        for (const auto& [column, held] : m_ends) {
+            const AS_CellIterator at = DC_SelectCell(m_target, 0, column);
+            auto* level = dynamic_cast<AS_DrawingLevelObj*>(at.GetCurrentLevelPtr());
+            if (level && level->GetCells().size() > held)
+                level->DeleteCells(int(held), int(level->GetCells().size() - held), removal);
+        }
+    }
     if (m_notify) {
         AS_GlobalCellIteratorObservable().CopySelection(m_globalSelection);
         Notices().NotifyTiming(nullptr, AS_DopeSheetUpdateData::kCellsChanged, m_target);
     }
     return reverse;
+}
+
+void DC_ReplaceCellsCommand::KeepLevelEnds()
+{
+    m_keepsEnds = true;
+    m_ends.clear();
+    DC_ForEachSelectedCellLevel(m_target, [&](AS_CellIterator& at, AS_CellLevelInterface&) {
+        if (auto* level = dynamic_cast<AS_DrawingLevelObj*>(at.GetCurrentLevelPtr()))
+            m_ends.emplace_back(at.GetCurrentVisIdx(), level->GetCells().size());
+    });
 }
 
 bool DC_ReplaceCellsCommand::RemovesRows() const

@@ -6,6 +6,7 @@
 #include "DD_DropMode.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Erases a range of cells and writes back the cells it held when the
@@ -40,6 +41,13 @@ public:
         m_rows = std::move(rows);
     }
 
+    // The drawing levels of the range end where they end now: after its
+    // write the command takes away the cells they gained past their end
+    // (the empty cells a write at or past the end leaves), so that their
+    // records are as they were. Called when the state the command brings
+    // back is the current one.
+    void KeepLevelEnds();
+
     UT_Command* Execute() override;
     uint32_t GetSize() override;
     void RestoreContext() override;
@@ -52,4 +60,11 @@ private:
     std::unique_ptr<UT_Command> m_embedded;
     bool m_limited = false;
     std::vector<Rows> m_rows;
+    // Each drawing level's column and the cells it held, for
+    // `KeepLevelEnds`.
+    std::vector<std::pair<AS_COVisIdx, size_t>> m_ends;
+    bool m_keepsEnds = false;
+    // The command `Execute` returns brings back a state whose level ends
+    // this command's reverse keeps.
+    bool m_reverseKeepsEnds = false;
 };

@@ -492,6 +492,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
         if (replace)
             collector->AddCommand(replace);
         lasts = LastFrames(scene, infos);
+        if (replace)
+            replace->KeepLevelEnds();
         if (!DropSequences(*levels, *descriptors, mode, scene, set, order, frame, infos, false, sequenceFlag, rectangle,
                 banks, collector.get())) {
             RollBack(collector, replace, scene, order, lasts, frame);
@@ -554,6 +556,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* set, C
         if (replace)
             collector->AddCommand(replace);
         lasts = LastFrames(scene, infos);
+        if (replace)
+            replace->KeepLevelEnds();
         if (!DropSequences(*levels, *descriptors, mode, scene, set, order, frame, infos, false, sequenceFlag, rectangle,
                 banks, collector.get())) {
             RollBack(collector, replace, scene, order, lasts, frame);

@@ -104,6 +104,7 @@ TEST_F(DCClipboard, CopyLeavesHistoryAloneAndPasteIsOneUndoStep)
     EXPECT_TRUE(Undo().Undo());
     EXPECT_TRUE(Undo().IsUndoListEmpty());
     EXPECT_EQ(Shown(kInk, 11), (Names {"1", "1", "2", "2", "2", "3", "", "", "", "", ""}));
+    EXPECT_TRUE(Record() == start);
 }
 
 TEST_F(DCClipboard, CutIsUndoneAndTheClipboardKeepsTheCopy)
@@ -189,11 +190,17 @@ TEST_F(DCClipboard, BodyWithASoundColumnPastesWholeAndUndoesExactly)
                 const bool pasted = DC_ClipBoardInfo::PasteBody(&m_set, at, mode, false, *body, height, width);
                 EXPECT_TRUE(pasted);
                 if (pasted) {
+                    const std::vector<std::string> written = Shown(kInk, 12);
+                    const std::vector<unsigned char> done = Record();
                     EXPECT_TRUE(Undo().Undo());
                     EXPECT_EQ(Shown(kInk, 12), shown);
-                } else {
                     EXPECT_TRUE(Record() == start);
+                    EXPECT_TRUE(Undo().Redo());
+                    EXPECT_EQ(Shown(kInk, 12), written);
+                    EXPECT_TRUE(Record() == done);
+                    EXPECT_TRUE(Undo().Undo());
                 }
+                EXPECT_TRUE(Record() == start);
                 EXPECT_TRUE(Undo().IsUndoListEmpty());
                 EXPECT_TRUE(m_messages.m_warnings.empty());
             }
