@@ -13,6 +13,7 @@
 #include "GUT_NullTarget.h"
 #include "GUT_PopupMenu.h"
 #include "KUI_ViewParser.h"
+#include "KVOAppCommandInterface.h"
 #include "KVODocument.h"
 #include "KVOMacMenuTranslator.h"
 #include "KVOMainWindow.h"
@@ -458,9 +459,17 @@ bool KVOApplication::RestoreColorPots(const UT_String&)
     return false;
 }
 
+DT_DrawingToolManager* KVOApplication::CurrentDrawingToolManager()
+{
+    KVOAppCommandInterface* services = KVOAppCommandInterface::_instance;
+    return services ? dynamic_cast<DT_DrawingToolManager*>(services->GetCurrentToolManager()) : nullptr;
+}
+
 bool KVOApplication::GetPreventShortcuts() const
 {
-    // TODO(DrawToolLib): also while the text tool types into the drawing.
+    // The text tool typing into the drawing holds the keyboard.
+    if (const DT_DrawingToolManager* tools = CurrentDrawingToolManager(); tools && tools->isGrabbingKeyBoard())
+        return true;
     if (const QWidget* focus = focusWidget()) {
         for (const char* typing : {"QLineEdit", "QAbstractSpinBox", "QTextEdit", "QPlainTextEdit"}) {
             if (focus->inherits(typing))

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+class DT_DrawingToolManager;
 class KVOMainWindow;
 class KVO_AcceleratorHandler;
 class KVO_RecentFileList;
@@ -139,6 +140,10 @@ public Q_SLOTS:
     void OpenRecent(int index);
 
 protected:
+    // The current tool manager when it is the drawing tool manager, else
+    // null (also before the application's command services are installed).
+    static DT_DrawingToolManager* CurrentDrawingToolManager();
+
     Phase m_phase = 0;
 
 private:

@@ -1,5 +1,6 @@
 #include "QZApplication.h"
 
+#include "DT_DrawingToolManager.h"
 #include "GUT_CmdUI.h"
 #include "KUI_Localizer.h"
 #include "KVOMainWindow.h"
@@ -86,8 +87,9 @@ void QZApplication::OnShowDrawingTools()
 void QZApplication::OnShowArtLibrary()
 {
     ShowPage("SidePanelStack", "ArtLibraryFrame");
-    // TODO(DrawToolLib): make the select tool current while the library
-    // shows, when the drawing tools are the current tool manager.
+    // The select tool is current while the library shows.
+    if (DT_DrawingToolManager* tools = CurrentDrawingToolManager())
+        tools->OnSelectTool();
 }
 
 void QZApplication::OnSwitchBetweenArtLibAndTools()

@@ -1,6 +1,9 @@
+#include "CAnimationSetObj.h"
 #include "CScrollDrawView.h"
+#include "DT_DrawingToolManager.h"
 #include "GUT_Action.h"
 #include "GUT_CmdUI.h"
+#include "KVOAppCommandInterface.h"
 #include "KVOAppTestSupport.h"
 #include "KVODocument.h"
 #include "KVOMainWindow.h"
@@ -28,6 +31,31 @@
 #include <fstream>
 
 namespace {
+
+// The application's command services as far as the tools reach them: a
+// drawing tool manager is the current one while installed.
+class DrawingToolsServices : public KVOAppCommandInterface
+{
+public:
+    DrawingToolsServices()
+        : m_tools(&m_set)
+    {
+        KVOAppCommandInterface::_instance = this;
+    }
+    ~DrawingToolsServices() override { KVOAppCommandInterface::_instance = nullptr; }
+    CCanvasViewInterface* CanvasWndWithFocus() override { return nullptr; }
+    bool XSheetInFocus() override { return false; }
+    bool DrawingViewInFocus() override { return false; }
+    void EnableTabletContext(bool) override { }
+    void RefreshAllEditors(CCanvasViewInterface*) override { }
+    DT_ToolManager* GetCurrentToolManager() override { return &m_tools; }
+    bool InPlayback() override { return false; }
+    bool LibraryIsVisible() override { return false; }
+    void TextToolBrushSizeToolSwapper(bool) override { }
+
+    CAnimationSetObj m_set;
+    DT_DrawingToolManager m_tools;
+};
 
 using kvotest::AppLog;
 using kvotest::AppTest;
@@ -295,8 +323,13 @@ TEST_F(AppTest, SidePanelCommandsFollowThePageShown)
     };
     EXPECT_FALSE(state().IsChecked());
     EXPECT_EQ(state().GetText(), UT_LoadString(UT_String(u"IDS_SHOW_LIBRARY")));
+    DrawingToolsServices services;
+    services.m_tools.OnBrushTool();
     app.OnShowArtLibrary();
+    EXPECT_EQ(services.m_tools.GetDrawingToolID(), DT_DrawingToolManager::kSelectTool);
+    services.m_tools.OnBrushTool();
     app.OnShowArtLibrary();
+    EXPECT_EQ(services.m_tools.GetDrawingToolID(), DT_DrawingToolManager::kSelectTool) << "each time it is asked";
     EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("ArtLibraryFrame"));
     EXPECT_TRUE(state().IsChecked());
     EXPECT_EQ(state().GetText(), UT_LoadString(UT_String(u"IDS_SHOW_DRAWING_TOOLS")));
@@ -465,6 +498,13 @@ TEST_F(AppTest, ShortcutsStayAwayFromTextFieldsAndDialogs)
     EXPECT_TRUE(app.GetPreventShortcuts());
     popup.close();
     Settle();
+    EXPECT_FALSE(app.GetPreventShortcuts());
+    // The drawing tools holding the keyboard (the text tool typing).
+    DrawingToolsServices services;
+    EXPECT_FALSE(app.GetPreventShortcuts());
+    services.m_tools.grabKeyboard();
+    EXPECT_TRUE(app.GetPreventShortcuts());
+    services.m_tools.releaseKeyboard();
     EXPECT_FALSE(app.GetPreventShortcuts());
 }
 

@@ -121,9 +121,8 @@ public:
     // awareness and does nothing.
     static void SetToolFactory(ToolFactory factory);
     // What refreshes the command states before a button press reaches a
-    // tool (the GUI's key-press validator); installed once at start-up.
-    // TODO(UtilitiesGUI): the key-press validator is a widget-bound class of
-    // the GUI framework; the application installs a call to its OnValidate.
+    // tool: the application installs, once at start-up, a call to the GUI
+    // framework's key-press validator, a widget-bound class above this one.
     static void SetCommandValidator(std::function<void()> validator);
 
     explicit DT_DrawingToolManager(CAnimationSetObj* set);
