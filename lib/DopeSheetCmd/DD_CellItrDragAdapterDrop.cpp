@@ -418,6 +418,50 @@ void RollBack(std::unique_ptr<UT_ComplexCommand>& collector, DC_ReplaceCellsComm
     collector.reset();
 }
 
+// Drops onto existing columns from..to: the exposure extension, the
+// snapshot of the cells the drop covers and the drop itself go into one
+// command; a drop stopped half-way is taken back whole. Null when nothing
+// is to be recorded or the drop failed. The selection change is notified
+// always when asked, else only when cells were written.
+UT_Command* DropOntoColumns(DD_DragLevelList& levels, DD_DragLevelDescriptorList& descriptors, const DD_DropMode& mode,
+    CDopeSheetObj& scene, CAnimationSetObj* set, AS_SPCompositionOrder& order, const std::vector<LevelInfo>& infos,
+    const AS_COVisIdx& from, const AS_COVisIdx& to, int frame, bool reflect, bool notify, bool sequenceFlag,
+    bool record)
+{
+    const bool writes = mode.m_writeKind != DD_DropMode::kMergeDrawings;
+    DD_SharedCellsBankList banks;
+    Rectangle rectangle;
+    DC_ReplaceCellsCommand* replace = nullptr;
+    std::unique_ptr<UT_ComplexCommand> collector;
+    std::map<DopeSheetLevelId, int> lasts;
+    try {
+        if (record && writes)
+            replace = ReplaceFor(set, scene, order, mode, descriptors, from, to, frame, reflect);
+        collector.reset(ExtendExposure(mode, infos, frame, scene, order, set));
+        if (!collector)
+            collector = std::make_unique<UT_ComplexCommand>();
+        if (replace)
+            collector->AddCommand(replace);
+        lasts = LastFrames(scene, infos);
+        if (replace)
+            replace->KeepLevelEnds();
+        if (!DropSequences(levels, descriptors, mode, scene, set, order, frame, infos, false, sequenceFlag, rectangle,
+                banks, collector.get())) {
+            RollBack(collector, replace, scene, order, lasts, frame);
+            return nullptr;
+        }
+    } catch (...) {
+        if (!collector)
+            delete replace;
+        RollBack(collector, collector ? replace : nullptr, scene, order, lasts, frame);
+        throw;
+    }
+    if (!record)
+        return nullptr;
+    FinishOnColumns(set, scene, order, rectangle, banks, replace, writes, notify || writes);
+    return collector.release();
+}
+
 } // namespace
 
 UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS_SPCompositionOrder& order,
@@ -475,41 +519,11 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
         return removal;
     }
 
-    DC_ReplaceCellsCommand* replace = nullptr;
-    const bool writes = mode.m_writeKind != DD_DropMode::kMergeDrawings;
-    std::unique_ptr<UT_ComplexCommand> collector;
-    std::map<DopeSheetLevelId, int> lasts;
-    try {
-        if (record && writes) {
-            long left = 0, top = 0, right = 0, bottom = 0;
-            descriptors->GetDragRectangle(left, top, right, bottom);
-            const AS_COVisIdx last(position.GetGroup(), position.GetIndex() + int32_t(right - left));
-            replace = ReplaceFor(set, scene, order, mode, *descriptors, position, last, frame, !mode.IsKeyFrameMode());
-        }
-        collector.reset(ExtendExposure(mode, infos, frame, scene, order, set));
-        if (!collector)
-            collector = std::make_unique<UT_ComplexCommand>();
-        if (replace)
-            collector->AddCommand(replace);
-        lasts = LastFrames(scene, infos);
-        if (replace)
-            replace->KeepLevelEnds();
-        if (!DropSequences(*levels, *descriptors, mode, scene, set, order, frame, infos, false, sequenceFlag, rectangle,
-                banks, collector.get())) {
-            RollBack(collector, replace, scene, order, lasts, frame);
-            return nullptr;
-        }
-    } catch (...) {
-        if (!collector)
-            delete replace;
-        RollBack(collector, collector ? replace : nullptr, scene, order, lasts, frame);
-        throw;
-    }
-    if (record)
-        FinishOnColumns(set, scene, order, rectangle, banks, replace, writes, writes);
-    if (!record)
-        return nullptr;
-    return collector.release();
+    long left = 0, top = 0, right = 0, bottom = 0;
+    descriptors->GetDragRectangle(left, top, right, bottom);
+    const AS_COVisIdx last(position.GetGroup(), position.GetIndex() + int32_t(right - left));
+    return DropOntoColumns(*levels, *descriptors, mode, scene, set, order, infos, position, last, frame,
+        !mode.IsKeyFrameMode(), false, sequenceFlag, record);
 }
 
 UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj& set, CDopeSheetObj& scene,
@@ -541,38 +555,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* set, C
     }
     const auto [low, high] = std::minmax_element(columns.begin(), columns.end(),
         [](const AS_COVisIdx& a, const AS_COVisIdx& b) { return a.GetIndex() < b.GetIndex(); });
-    const bool writes = mode.m_writeKind != DD_DropMode::kMergeDrawings;
-    DD_SharedCellsBankList banks;
-    Rectangle rectangle;
-    DC_ReplaceCellsCommand* replace = nullptr;
-    std::unique_ptr<UT_ComplexCommand> collector;
-    std::map<DopeSheetLevelId, int> lasts;
-    try {
-        if (record && writes)
-            replace = ReplaceFor(set, scene, order, mode, *descriptors, *low, *high, frame, true);
-        collector.reset(ExtendExposure(mode, infos, frame, scene, order, set));
-        if (!collector)
-            collector = std::make_unique<UT_ComplexCommand>();
-        if (replace)
-            collector->AddCommand(replace);
-        lasts = LastFrames(scene, infos);
-        if (replace)
-            replace->KeepLevelEnds();
-        if (!DropSequences(*levels, *descriptors, mode, scene, set, order, frame, infos, false, sequenceFlag, rectangle,
-                banks, collector.get())) {
-            RollBack(collector, replace, scene, order, lasts, frame);
-            return nullptr;
-        }
-    } catch (...) {
-        if (!collector)
-            delete replace;
-        RollBack(collector, collector ? replace : nullptr, scene, order, lasts, frame);
-        throw;
-    }
-    if (!record)
-        return nullptr;
-    FinishOnColumns(set, scene, order, rectangle, banks, replace, writes, true);
-    return collector.release();
+    return DropOntoColumns(
+        *levels, *descriptors, mode, scene, set, order, infos, *low, *high, frame, true, true, sequenceFlag, record);
 }
 
 UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(
