@@ -204,7 +204,9 @@ VS_Vector SP_CanvasTool::ConstraintLineAt15degrees(const VS_Vector& start, const
     if (IsZero(d))
         return VS_Vector(start.m_x, start.m_y, start.m_z);
     const double degrees = std::atan2(d.m_y, d.m_x) * 180.0 / kPi;
-    const double snapped = std::floor(degrees / 15.0 + 0.5) * 15.0;
+    // Half-way drags round up; the drag's float coordinates put the angle a
+    // hair off the half way, far below this allowance.
+    const double snapped = std::floor(degrees / 15.0 + 0.5 + 1e-7) * 15.0;
     GR_Vector2d turned = d;
     turned.SetRadian(snapped * kPi / 180.0);
     return VS_Vector(float(start.m_x + turned.m_x), float(start.m_y + turned.m_y), start.m_z);
