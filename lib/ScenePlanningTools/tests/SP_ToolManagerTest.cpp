@@ -416,4 +416,28 @@ TEST_F(ToolManager, KeysGoToTheCurrentTool)
     EXPECT_EQ(m_side->m_invalidations - before, 2);
 }
 
+// Before any view made itself current the tools work on no view: nothing
+// is drawn, moved or picked, and the cursor is left alone.
+TEST_F(ToolManager, NoViewYet)
+{
+    const UT_Point points[2] = {UT_Point(10, 10), UT_Point(80, 80)};
+    float pressures[2] = {1.0f, 1.0f};
+    const PL_Window& window = m_camera->GetWindow();
+    for (Tool tool : {Tool::kGrabberTool, Tool::kZoomTool}) {
+        m_manager->SelectTool(tool);
+        EXPECT_EQ(m_manager->GetToolContext().m_graphicOps, nullptr);
+        for (auto kind : {DT_ToolManager::kLButtonDown, DT_ToolManager::kMouseMove, DT_ToolManager::kLButtonUp,
+                 DT_ToolManager::kLButtonDblClk, DT_ToolManager::kRButtonUp})
+            EXPECT_TRUE(m_manager->HandleToolMessage(kind, PL_Keyboard::Flags(0), points, pressures, 2, window))
+                << tool;
+        EXPECT_TRUE(m_manager->OnKeyDown(PL_Keyboard::Key(Qt::Key_Up), false, UT_String()));
+        EXPECT_FALSE(m_manager->GetCurrentTool()->InInteractiveMode());
+        m_manager->SetCurrentCursor(points[0]);
+        EXPECT_EQ(m_cursors.m_cursor, 0);
+    }
+    Select(kPeg, 0);
+    m_manager->PerformPicking(m_manager->GetToolContext(), m_manager->GetCurrentTool(), points[0], true);
+    EXPECT_TRUE(AS_GlobalCellIteratorObservable().IsEmptySelection());
+}
+
 } // namespace
