@@ -3,12 +3,11 @@
 #include "AS_BaseLevelElement.h"
 #include "AS_CellIteratorObservable.h"
 #include "AS_SPCompositionOrder.h"
+#include "CCanvas.h"
 #include "CGraphicOps.h"
-#include "CSceneViewInterface.h"
 #include "GR_Vector2d.h"
 #include "PL_Window.h"
 #include "SPO_SettingsMgr.h"
-#include "SP_ScenePlanningToolManager.h"
 #include "SP_SplinePointClipboardInfo.h"
 #include "SP_ToolContext.h"
 #include "VU_Utils.h"
@@ -66,10 +65,11 @@ int SP_CanvasTool::GetInteractiveCursor(SP_ToolContext&, const UT_Point&)
 
 int SP_CanvasTool::GetCursor(SP_ToolContext& context, SP_PickableObject*)
 {
+    // The display list is the current view's, bound to its window; there
+    // is none while no view is current.
     UT_Point point(0, 0);
-    if (context.m_manager)
-        if (CSceneViewInterface* view = context.m_manager->GetCurrentView())
-            point = view->GetWindow().GetMouseLocation();
+    if (context.m_manager && context.m_canvas)
+        point = context.m_canvas->GetWindow().GetMouseLocation();
     return GetInteractiveCursor(context, point);
 }
 
