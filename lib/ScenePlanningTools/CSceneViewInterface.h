@@ -3,7 +3,7 @@
 #include "CCanvasViewInterface.h"
 
 class SP_PickableObject;
-class UT_Point;
+struct UT_Point;
 
 // A camera, top or side view as the scene-planning tools see it: a canvas
 // view that also picks scene objects and moves and repaints itself.
