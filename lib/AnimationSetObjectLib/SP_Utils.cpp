@@ -182,6 +182,26 @@ void SP_Utils::GetParentMatrix(VS_Matrix& out, double frame, AS_DopeSheetLevelOb
     GetParentMatrix(nullptr, frame, level->GetLevelId(), kFullMatrix, out, DopeSheetLevelId(-1));
 }
 
+bool SP_Utils::HasPivotLinkedParent(AS_SPCompositionOrder* order, AS_DopeSheetLevelObj* level, bool& isFirstChild)
+{
+    isFirstChild = false;
+    if (!order)
+        order = AS_GlobalCellIteratorObservable().GetCompositionOrder();
+    if (!order || !dynamic_cast<AS_VectorGraphicLevelObj*>(level))
+        return false;
+    AS_DopeSheetLevelObj* parent = order->GetParent(level);
+    AS_PegLevelBase* peg = parent ? parent->AsPegLevel() : nullptr;
+    if (!peg || !peg->GetUseDrawingPivot())
+        return false;
+    isFirstChild = GetFirstVectorDrawingChild(order, parent->GetLevelId()) == level;
+    return true;
+}
+
+bool SP_Utils::HasPivotLinkedParent(AS_DopeSheetLevelObj* level, bool& isFirstChild)
+{
+    return HasPivotLinkedParent(AS_GlobalCellIteratorObservable().GetCompositionOrder(), level, isFirstChild);
+}
+
 bool SP_Utils::GetObjectOffset(AS_DopeSheetLevelObj* level, C3DPoint& out)
 {
     if (!level)
@@ -263,14 +283,18 @@ bool SP_Utils::GetEquivalentTransform(CGraphicOps& ops, const VS_Matrix& world, 
 {
     const double givenRotation = rotation;
     const double givenSkew = skew;
-    const VS_Vector givenScale = scale;
+    const VS_Vector givenScaleAsStored = scale;
     // Nothing moves unless every step below is defined.
     position = VS_Vector();
     rotation = 0.0;
     skew = 0.0;
     scale = VS_Vector(1.0f, 1.0f, 1.0f);
+    // A level scaled to nothing is drawn at the smallest scale; its
+    // changes are taken from there.
+    const VS_Vector givenScale(
+        SafeScale(givenScaleAsStored.m_x), SafeScale(givenScaleAsStored.m_y), givenScaleAsStored.m_z);
     VS_Matrix inverse;
-    if (!inverse.MatrixInverse(world) || givenScale.m_x == 0.0f || givenScale.m_y == 0.0f || !IsFinite(target))
+    if (!inverse.MatrixInverse(world) || !IsFinite(target))
         return false;
 
     const VS_Matrix saved = ops.GetModelMatrix();

@@ -57,6 +57,13 @@ public:
         VS_Matrix& out, DopeSheetLevelId stopId);
     static void GetParentMatrix(VS_Matrix& out, double frame, AS_DopeSheetLevelObj* level);
 
+    // Whether a vector-drawing level's parent is a peg that takes its pivot
+    // from its drawing; `isFirstChild` tells whether the level is that
+    // peg's first vector-drawing child. A null order stands for the scene of
+    // the global cell iterator.
+    static bool HasPivotLinkedParent(AS_SPCompositionOrder* order, AS_DopeSheetLevelObj* level, bool& isFirstChild);
+    static bool HasPivotLinkedParent(AS_DopeSheetLevelObj* level, bool& isFirstChild);
+
     // The position of a level: the offsets of an element or a peg, the
     // position of a camera. False, `out` unchanged, for any other level.
     static bool GetObjectOffset(AS_DopeSheetLevelObj* level, C3DPoint& out);
@@ -70,7 +77,8 @@ public:
     // change so that it lands where `target` (a world transformation) takes
     // it. In: the level's rotation, skew and scale. Out: the rotation and
     // skew changes in (-180, 180], the scale factors (third component 1)
-    // and the position change from `offset`. False for a singular world
+    // and the position change from `offset`. A given scale factor of 0
+    // counts as 0.001, as the level is drawn. False for a singular world
     // matrix, a degenerate result or values that are no numbers: then out
     // 0, 0, (1, 1, 1) and no move.
     static bool GetEquivalentTransform(CGraphicOps& ops, const VS_Matrix& world, const VS_Matrix& own,

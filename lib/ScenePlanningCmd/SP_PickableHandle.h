@@ -1,18 +1,21 @@
 #pragma once
 
-#include "GR_PickableObj.h"
+#include "SP_PickableObject.h"
 
 // A handle of the scene furniture in a picking pass: its number and a value
-// (the direction of a scale handle).
-// TODO(ScenePlanningTools): derives from the scene pickables' base, which
-// selects the handle in the tool and gives its hover cursor.
-class SP_PickableHandle : public GR_PickableObj
+// (the direction of a scale handle). Picked, it selects itself as the
+// tool's handle.
+class SP_PickableHandle : public SP_PickableObject
 {
 public:
     SP_PickableHandle(int handle, double value)
         : m_handle(handle)
         , m_value(value)
     { }
+    ~SP_PickableHandle() override;
+
+    void PerformSelection(SP_CanvasTool* tool) override;
+    int GetHoverCursor(SP_CanvasTool* tool) override;
 
     int GetHandle() const { return m_handle; }
     double GetValue() const { return m_value; }

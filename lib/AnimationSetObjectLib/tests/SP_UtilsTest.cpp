@@ -108,7 +108,6 @@ TEST(SPUtils, EquivalentTransformRefusesDegenerateInput)
         {"a singular level", flat, identity, VS_Vector(1, 1, 1)},
         {"a flattening drag", identity, flat, VS_Vector(1, 1, 1)},
         {"a drag that is no number", identity, lost, VS_Vector(1, 1, 1)},
-        {"a level scaled to nothing", identity, identity, VS_Vector(0, 1, 1)},
     };
     for (const Case& c : cases) {
         VS_Vector position(5, 5, 5);
@@ -122,6 +121,23 @@ TEST(SPUtils, EquivalentTransformRefusesDegenerateInput)
         EXPECT_EQ(rotation, 0.0) << c.name;
         EXPECT_EQ(scale, VS_Vector(1, 1, 1)) << c.name;
     }
+}
+
+// A stored factor of 0 is drawn at 0.001: the changes are taken from there,
+// and nothing that is no number reaches the level.
+TEST(SPUtils, EquivalentTransformTakesAZeroScaleAsDrawn)
+{
+    CGraphicOps ops;
+    const VS_Matrix identity = VS_Matrix::CreateIdentity();
+    VS_Vector position(5, 5, 5);
+    double rotation = 0;
+    double skew = 0;
+    VS_Vector scale(0, 1, 1);
+    ASSERT_TRUE(SP_Utils::GetEquivalentTransform(ops, identity, identity, VS_Vector(), VS_Vector(), VS_Vector(), false,
+        false, VS_Matrix::CreateScale(VS_Vector(0.002f, 1, 1)), position, rotation, skew, scale));
+    EXPECT_NEAR(scale.m_x, 2.0, 1e-3);
+    EXPECT_NEAR(scale.m_y, 1.0, 1e-6);
+    EXPECT_TRUE(std::isfinite(position.m_x) && std::isfinite(position.m_y));
 }
 
 } // namespace

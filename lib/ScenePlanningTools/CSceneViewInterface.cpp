@@ -1,0 +1,3 @@
+#include "CSceneViewInterface.h"
+
+CSceneViewInterface::~CSceneViewInterface() = default;
