@@ -5,6 +5,7 @@
 #include "DB_MemFile.h"
 #include "DB_UtilitiesStream.h"
 #include "DT_Selection.h"
+#include "DT_ToolsLinks.h"
 #include "GR_Color.h"
 #include "GR_Contour.h"
 #include "GR_VectorStroke.h"
@@ -184,6 +185,28 @@ TEST_F(DTSelectionRecord, BackupOutlivesClearingAndFollowsItsDrawing)
     EXPECT_FALSE(selection.HasBackup());
     selection.Restore(Context());
     EXPECT_TRUE(selection.Empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DTSelectionRecord, TheCommandsLinkReportsTheSelection)
+{
+    DT_Selection selection;
+    selection.GetPaintedZoneSelection().AddToSelection(*m_layer);
+    DT_CommandToolsLink link;
+    std::vector<UT_NodePosition> layers;
+    unsigned count = 0;
+    GR_Box2d box;
+    link.GetPaintedZoneSelection(selection, layers, count, box);
+    EXPECT_EQ(layers, std::vector<UT_NodePosition> {UT_NodePosition({0, 0})});
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(box.m_max, GR_Point2d(60, 10));
+
+    DT_InstallToolsLinks();
+    EXPECT_NE(DC_ToolsLink::Get(), nullptr);
+    DC_ToolsLink::Install(nullptr);
 }
 
 } // namespace
