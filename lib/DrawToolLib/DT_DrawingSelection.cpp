@@ -588,28 +588,34 @@ bool DT_DrawingSelection::Store(DT_ToolContext& context, CPersistentStore& store
 
 bool DT_DrawingSelection::Restore(DT_ToolContext& context, CPersistentStore& store, const LayerTranslate* translate)
 {
-    return Read(context, store, translate, true);
+    return Read(&context, store, translate, true);
 }
 
 bool DT_DrawingSelection::RestoreStrokes(
     DT_ToolContext& context, CPersistentStore& store, const LayerTranslate* translate)
 {
-    return Read(context, store, translate, false);
+    return Read(&context, store, translate, false);
+}
+
+void DT_DrawingSelection::SkipRecord(CPersistentStore& store)
+{
+    DT_DrawingSelection ignored;
+    ignored.Read(nullptr, store, nullptr, true);
 }
 
 bool DT_DrawingSelection::Read(
-    DT_ToolContext& context, CPersistentStore& store, const LayerTranslate* translate, bool withText)
+    DT_ToolContext* context, CPersistentStore& store, const LayerTranslate* translate, bool withText)
 {
-    auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(context.GetDrawingObj());
-    auto* vector = dynamic_cast<DT_VectorToolContext*>(&context);
-    if (!drawing || !vector)
+    auto* drawing = context ? dynamic_cast<GR_VectorDrawingObj*>(context->GetDrawingObj()) : nullptr;
+    auto* vector = dynamic_cast<DT_VectorToolContext*>(context);
+    if (context && (!drawing || !vector))
         return false;
 
     AS_DrawingKey key;
     int32_t level = -1;
     store >> key.m_sceneId >> level >> key.m_drawingId;
     key.m_levelId = level;
-    const bool applies = key == context.GetCurrentDrawingId();
+    const bool applies = context && key == context->GetCurrentDrawingId();
 
     // Everything is read before anything is applied: a malformed record
     // adds nothing.
@@ -681,6 +687,8 @@ bool DT_DrawingSelection::Read(
         }
     }
 
+    if (!context)
+        return false;
     AddStrokesToSelection(vector->GetCurrentDrawingAccess(), kept);
     for (const UT_NodePosition& position : texts)
         if (const auto* node = dynamic_cast<const GR_TextNode*>(drawing->GetTextNodeAt(position)))

@@ -162,13 +162,16 @@ public:
     static void StoreTopography(CPersistentStore& store, const Topography& topography);
     // A region without indexes is dropped; a bad count is the storage error.
     static void RestoreTopography(CPersistentStore& store, Topography& topography);
+    // Reads a whole record through, adding nothing anywhere.
+    static void SkipRecord(CPersistentStore& store);
     static bool SG_StoreStrokes(CPersistentStore& store, const StrokeDataMap& strokes, const AS_DrawingKey& key);
     static bool SG_StoreStrokes(CPersistentStore& store, const ConstStrokeDataMap& strokes, const AS_DrawingKey& key);
 
 private:
     void AddLayer(const GR_Layer& layer);
     void AddLine(GR_DrawingAccess& access, GR_VectorStroke* stroke, LineSet& lines);
-    bool Read(DT_ToolContext& context, CPersistentStore& store, const LayerTranslate* translate, bool withText);
+    // Without a context the record is read through and nothing is added.
+    bool Read(DT_ToolContext* context, CPersistentStore& store, const LayerTranslate* translate, bool withText);
 
     LayerMap m_layers;
     TextLayers m_textLayers;

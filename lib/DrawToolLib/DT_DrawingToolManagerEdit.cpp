@@ -122,8 +122,10 @@ bool DT_DrawingToolManager::RestoreSelection(CPersistentStore& store)
     // The stored selection replaces the live one, whose strokes the change
     // may have taken away.
     m_selection.Clear();
-    if (context)
-        m_selection.Restore(*context, store);
+    // Without a vector drawing the record is still read through, so that
+    // the tool's part after it is read where it was written.
+    if (!context || !m_selection.Restore(*context, store))
+        DT_DrawingSelection::SkipRecord(store);
     bool hasTool = false;
     store >> hasTool;
     bool read = true;

@@ -163,6 +163,14 @@ TEST_F(DTEditCommands, StoredSelectionOfAnotherToolRestoresTheZonesOnly)
     CPersistentStore store(file, true);
     EXPECT_FALSE(m_manager->RestoreSelection(store));
     EXPECT_FALSE(Selection().Empty());
+
+    // Away from vector drawings the record is read through all the same.
+    MoveTo(0, kPhoto);
+    Notice();
+    file.Reset();
+    CPersistentStore again(file, true);
+    EXPECT_NO_THROW(m_manager->RestoreSelection(again));
+    EXPECT_EQ(file.Remaining(), 0u);
 }
 
 TEST_F(DTEditCommands, KeysOnTheViewCopyPasteAndUndoAndTheSelectionComesBack)
