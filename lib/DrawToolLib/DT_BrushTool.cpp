@@ -174,10 +174,10 @@ void DT_BrushTool::InvalidateCanvas() const
 
 bool DT_BrushTool::FlushSelection() const
 {
-    DT_Selection& selection = m_context.GetToolManager().GetSelection();
-    if (selection.IsEmpty())
+    DT_DrawingToolManager& manager = m_context.GetToolManager();
+    if (manager.GetSelection().IsEmpty())
         return false;
-    m_context.GetToolManager().ClearSelection(false);
+    manager.FlushSelection();
     return true;
 }
 

@@ -101,7 +101,7 @@ void DT_PenTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point&)
     DT_DrawingToolManager& manager = m_context.GetToolManager();
     const bool flushed = !manager.GetSelection().IsEmpty();
     if (flushed)
-        manager.ClearSelection(false);
+        manager.FlushSelection();
     std::vector<GR_StrokeData*> strokes;
     struct Owned
     {

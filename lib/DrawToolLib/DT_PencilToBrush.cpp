@@ -6,7 +6,9 @@
 #include "CGraphicOps.h"
 #include "CPenStyle.h"
 #include "DT_BrushTool.h"
+#include "DT_DrawingSelection.h"
 #include "DT_DrawingToolManager.h"
+#include "DT_Selection.h"
 #include "DT_ToolContext.h"
 #include "GR_Bitmap2Vector.h"
 #include "GR_Box2d.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -142,19 +145,29 @@ bool DT_PencilToBrush::IsPencilLine(const GR_VectorStroke* stroke)
 
 bool DT_PencilToBrush::WouldPerformWork(DT_ToolContext& context)
 {
-    // TODO(DrawToolLib): true when the painted-zone selection holds a pencil
-    // line; the selection holds no lines yet.
-    return dynamic_cast<DT_VectorToolContext*>(&context) != nullptr
-        && !context.GetToolManager().GetSelection().IsEmpty();
+    auto* vector = dynamic_cast<DT_VectorToolContext*>(&context);
+    if (!vector)
+        return false;
+    const DT_DrawingSelection& selection = vector->GetSelection().GetPaintedZoneSelection();
+    GR_VectorDrawingObj* drawing = vector->GetCurrentDrawingAccess().GetCurrentDrawing();
+    if (!drawing || !selection.HasLineStyle())
+        return false;
+    for (GR_LayerNode* node = drawing->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+        if (node->m_layer)
+            for (GR_VectorStroke* stroke : *node->m_layer)
+                if (IsPencilLine(stroke) && selection.IsInSelection(stroke))
+                    return true;
+    return false;
 }
 
 void DT_PencilToBrush::ConvertPencilToBrush(DT_ToolContext& context, const CPenStyle& pen)
 {
     auto* vector = dynamic_cast<DT_VectorToolContext*>(&context);
-    if (!vector || !WouldPerformWork(context))
+    if (!vector || !vector->GetSelection().GetPaintedZoneSelection().HasLineStyle())
         return;
-    // TODO(DrawToolLib): only the lines of the painted-zone selection.
-    ConvertPencilLines(*vector, pen, [](const GR_VectorStroke*) { return false; });
+    const DT_DrawingSelection& selection = vector->GetSelection().GetPaintedZoneSelection();
+    ConvertPencilLines(*vector, pen,
+        [&](const GR_VectorStroke* stroke) { return selection.IsInSelection(const_cast<GR_VectorStroke*>(stroke)); });
 }
 
 void DT_PencilToBrush::ConvertPencilLines(
@@ -171,18 +184,37 @@ void DT_PencilToBrush::ConvertPencilLines(
     if (layers.empty())
         return;
     DT_DrawingToolManager& manager = context.GetToolManager();
-    manager.ClearSelection(true);
-    context.BeginUndo(UT_String(u"Convert Pencil Lines to Brush"));
-    struct Close
+    DT_Selection& selection = context.GetSelection();
+    selection.Backup(context);
+    std::vector<GR_Layer*> created;
     {
-        DT_VectorToolContext& context;
-        ~Close() { context.EndUndo(); }
-    } close {context};
-    access.BeginOperations(GR_DrawingAccess::kTopological);
-    ConvertGroups(layers, box, *ops, access, *canvas, double(pen.m_smooth));
-    access.EndOperations(true);
-    // TODO(DrawToolLib): add the new layers to the painted-zone selection.
-    manager.RestoreSelection();
+        context.BeginUndo(UT_String(u"Convert Pencil Lines to Brush"));
+        GR_DrawingAccess::GR_ChangeListener listener;
+        access.AddListener(&listener);
+        struct Close
+        {
+            DT_VectorToolContext& context;
+            GR_DrawingAccess& access;
+            GR_DrawingAccess::GR_ChangeListener& listener;
+            ~Close()
+            {
+                access.RemoveListener(&listener);
+                context.EndUndo();
+            }
+        } close {context, access, listener};
+        access.BeginOperations(GR_DrawingAccess::kTopological);
+        ConvertGroups(layers, box, *ops, access, *canvas, double(pen.m_smooth));
+        access.EndOperations(true);
+        listener.GetAllNewLayers(*drawing, created);
+    }
+    selection.Restore(context);
+    std::set<GR_VectorStroke*> strokes;
+    for (GR_Layer* layer : created)
+        if (layer)
+            for (GR_VectorStroke* stroke : *layer)
+                strokes.insert(stroke);
+    if (!strokes.empty())
+        selection.GetPaintedZoneSelection().AddStrokesToSelection(access, strokes);
     if (CCanvasViewInterface* view = manager.GetDrawingView())
         view->InvalidateCanvas();
 }

@@ -57,7 +57,7 @@ void DT_StrokeTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point&)
     if (line->m_path.GetNumPoints() > 1) {
         DT_DrawingToolManager& manager = m_context.GetToolManager();
         if (!manager.GetSelection().IsEmpty())
-            manager.ClearSelection(false);
+            manager.FlushSelection();
         line->m_lineStyle
             = GR_LineStyle(m_type == kStroke ? GR_LineStyle::kType2 : GR_LineStyle::kType1, CM_ColorId_t(0), 1.0f);
         if (m_type == kStroke) {

@@ -5,6 +5,7 @@
 #include "DT_OverlayWindow.h"
 #include "DT_PenTool.h"
 #include "DT_PencilToBrush.h"
+#include "DT_Selection.h"
 #include "DT_StrokeTool.h"
 #include "DT_ToolsSettings.h"
 #include "GR_DrawingAccess.h"
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -93,12 +95,21 @@ TEST_F(PencilToBrush, LinesOfTwoColoursBecomeTwoBrushLayersWithAndWithoutUndo)
     for (bool undoable : {false, true}) {
         MoveTo(undoable ? 2 : 0, kInk);
         Notice();
-        ASSERT_NE(PencilLayer({6, 5}, -100), nullptr);
-        if (undoable)
-            DT_PencilToBrush::ConvertPencilLines(dynamic_cast<DT_VectorToolContext&>(Context()), Context().m_penStyle,
-                [](const GR_VectorStroke*) { return true; });
-        else
+        GR_Layer* pencil = PencilLayer({6, 5}, -100);
+        ASSERT_NE(pencil, nullptr);
+        if (undoable) {
+            // Offered only once a pencil line is selected.
+            EXPECT_FALSE(DT_PencilToBrush::WouldPerformWork(Context()));
+            std::set<GR_VectorStroke*> lines(pencil->begin(), pencil->end());
+            DT_Selection& selection = m_manager->GetSelection();
+            selection.GetPaintedZoneSelection().AddStrokesToSelection(SafeCurrentDrawingAccess(Context()), lines);
+            ASSERT_TRUE(DT_PencilToBrush::WouldPerformWork(Context()));
+            DT_PencilToBrush::ConvertPencilToBrush(Context(), Context().m_penStyle);
+            EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Convert Pencil Lines to Brush"));
+        } else {
             DT_PencilToBrush::ConvertAllPencilsToBrushNoUndo(Drawing(), &Ops(), &SafeCurrentDrawingAccess(Context()));
+            EXPECT_TRUE(Undo().IsUndoListEmpty());
+        }
         const auto [brushes, pencils] = Result();
         ASSERT_EQ(brushes.size(), 2u) << undoable;
         EXPECT_EQ(pencils, 0);
@@ -111,7 +122,6 @@ TEST_F(PencilToBrush, LinesOfTwoColoursBecomeTwoBrushLayersWithAndWithoutUndo)
             EXPECT_NEAR(box.GetWidth(), 208.0, 3.0);
         }
     }
-    EXPECT_FALSE(DT_PencilToBrush::WouldPerformWork(Context()));
 }
 
 TEST_F(PencilToBrush, ALineThatGivesNoInkStaysAPencilLine)
@@ -272,4 +282,29 @@ TEST(OverlayWindow, TheLassoDrawsItsNewSegmentsAndTheBandShowsOnTheOverlay)
     overlay.EraseSelectRect(ops, 21, 16, 79, 59, true);
     EXPECT_FALSE(overlay.HasBand());
     EXPECT_EQ(widget->grab().toImage().pixelColor(50, 40).alpha(), 0);
+}
+
+TEST_F(LineTools, EachGestureOnADrawingIsOneUndoStepThatTakesItsChangeBack)
+{
+    struct Case
+    {
+        Tool tool;
+        const char16_t* label;
+    };
+    SetPen(3, 9, true, 2);
+    for (const Case c : {Case {Tool::kBrushTool, u"IDS_DT_BRUSH_TOOL"}, Case {Tool::kPencilTool, u"IDS_DT_PENCIL_TOOL"},
+             Case {Tool::kStrokeTool, u"IDS_DT_STROKE_TOOL"}, Case {Tool::kEraserTool, u"IDS_DT_ERASER_TOOL"}}) {
+        const size_t layers = Layers().size();
+        const size_t strokes = layers ? Layers().back()->GetNumStrokes() : 0;
+        Gesture(c.tool, Wave(60, 300, 150));
+        EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(c.label), "DT_Strings"));
+        // The eraser changes the strokes of the layers it crosses.
+        EXPECT_TRUE(Layers().size() == layers + 1 || Layers().back()->GetNumStrokes() != strokes);
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_EQ(Layers().size(), layers);
+        if (layers) {
+            EXPECT_EQ(Layers().back()->GetNumStrokes(), strokes);
+        }
+        ASSERT_TRUE(Undo().Redo());
+    }
 }
