@@ -13,8 +13,12 @@
 #include "CGraphicOps.h"
 #include "DC_RemoveDrawingCommand.h"
 #include "DC_RestoreTimingCommand.h"
+#include "DT_BrushSelectionTool.h"
+#include "DT_BrushTool.h"
 #include "DT_OverlayWindow.h"
+#include "DT_PenTool.h"
 #include "DT_ShowStroke.h"
+#include "DT_StrokeTool.h"
 #include "DT_TextTool.h"
 #include "DT_ToolContext.h"
 #include "DT_ToolsSettings.h"
@@ -136,6 +140,24 @@ std::unique_ptr<CDrawTool> MakeTool(ToolEnum id, int toolType, DT_ToolContext& c
     }
     if (id == DT_DrawingToolManager::kTextTool)
         return std::make_unique<DT_StandInTool<DT_TextTool>>(context, id);
+    if (toolType == 1) {
+        switch (id) {
+        case DT_DrawingToolManager::kBrushTool:
+            return std::make_unique<CFreehandTool>(context);
+        case DT_DrawingToolManager::kPencilTool:
+            return std::make_unique<DT_PenTool>(context);
+        case DT_DrawingToolManager::kEraserTool:
+            return std::make_unique<DT_BrushSelectionTool>(DT_BrushSelectionTool::kEraser, context);
+        case DT_DrawingToolManager::kBrushSelectionTool:
+            return std::make_unique<DT_BrushSelectionTool>(DT_BrushSelectionTool::kSelection, context);
+        case DT_DrawingToolManager::kStrokeTool:
+            return std::make_unique<DT_StrokeTool>(DT_StrokeTool::kStroke, context);
+        case DT_DrawingToolManager::kCutterTool:
+            return std::make_unique<DT_StrokeTool>(DT_StrokeTool::kCutter, context);
+        default:
+            break;
+        }
+    }
     return std::make_unique<DT_StandInTool<CDrawTool>>(context, id);
 }
 

@@ -115,6 +115,13 @@ void UT_UndoRedoManager::CancelUndoMark()
     m_openGroup.reset();
 }
 
+void UT_UndoRedoManager::RevertUndoMark()
+{
+    std::unique_ptr<UT_ComplexCommand> group = std::move(m_openGroup);
+    if (group && !group->IsEmpty())
+        std::unique_ptr<UT_Command> redo(group->Execute());
+}
+
 bool UT_UndoRedoManager::Undo()
 {
     return UndoRedo(m_undoList, m_redoList);

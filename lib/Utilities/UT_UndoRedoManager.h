@@ -42,6 +42,9 @@ public:
     // files nothing.
     void CloseUndoMark(const UT_String& label);
     void CancelUndoMark();
+    // Takes back what the open mark collected (its reverses run, last
+    // first) and drops it: the history is as it was before the mark opened.
+    void RevertUndoMark();
     bool IsUndoMarkOpen() const { return m_openGroup != nullptr; }
 
     bool Undo();

@@ -1,4 +1,5 @@
 #include "AS_SceneModelHooks.h"
+#include "DT_OverlayWidget.h"
 
 namespace pellar::test {
 
@@ -7,6 +8,7 @@ namespace pellar::test {
 void InstallHooks()
 {
     AS_InstallSceneModelHooks();
+    DT_InstallOverlayWidget();
 }
 
 } // namespace pellar::test

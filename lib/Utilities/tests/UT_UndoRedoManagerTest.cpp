@@ -364,6 +364,28 @@ TEST_F(UTUndoRedoManager, MarkThatCollectedNothingOrWasCancelledFilesNothing)
     EXPECT_EQ(m_manager.GetRedoLabel(), Label(1));
 }
 
+TEST_F(UTUndoRedoManager, RevertingAMarkRunsWhatItCollectedLastFirstAndFilesNothing)
+{
+    Add();
+    m_manager.OpenUndoMark();
+    const int first = Add();
+    const int second = Add();
+    m_log.Clear();
+    m_manager.RevertUndoMark();
+    EXPECT_FALSE(m_manager.IsUndoMarkOpen());
+    EXPECT_FALSE(m_log.IsLive(first));
+    EXPECT_FALSE(m_log.IsLive(second));
+    Events runs;
+    for (const std::string& event : m_log.events)
+        if (event.rfind("exec ", 0) == 0)
+            runs.push_back(event);
+    EXPECT_EQ(runs, (Events {"exec " + std::to_string(second), "exec " + std::to_string(first)}));
+    EXPECT_EQ(m_manager.GetUndoLabel(), Label(1));
+    EXPECT_TRUE(m_manager.IsRedoListEmpty());
+    m_manager.RevertUndoMark();
+    EXPECT_EQ(m_manager.GetUndoLabel(), Label(1));
+}
+
 TEST_F(UTUndoRedoManager, SecondOpenDiscardsTheFirstGroupWithAWarning)
 {
     WarningCatcher warnings;
