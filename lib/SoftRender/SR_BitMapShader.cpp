@@ -91,34 +91,93 @@ void SR_BitMapShader::Shade(const GR_Point2d& pixel, SR_Colour& colour) const
     Transform(sample, colour);
 }
 
-void SR_BitMapShader::ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const
+void SR_BitMapShader::ShadeChunk(const GR_Point2d& first, int start, int n, SR_Colour* colours) const
 {
-    constexpr int kChunk = 128;
     float us[kChunk], vs[kChunk];
     bool inside[kChunk];
     SR_ColourNonPreMul samples[kChunk];
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        inside[i] = TexturePoint({first.m_x + (start + i), first.m_y}, us[i], vs[i]);
+        if (!inside[i])
+            us[i] = vs[i] = 0.0f;
+        any = any || inside[i];
+    }
+    // Points outside sample nothing, as pixel by pixel: a texture with no
+    // point inside prepares nothing.
+    if (any && m_texture)
+        m_texture->SampleSpan(us, vs, n, samples);
+    else
+        std::fill_n(samples, n, SR_ColourNonPreMul(0.0f, 0.0f, 0.0f, 1.0f));
+    if (m_colourTransform) {
+        for (int i = 0; i < n; ++i)
+            Transform(inside[i] ? samples[i] : SR_ColourNonPreMul(), colours[start + i]);
+        return;
+    }
+    // Premultiplied with every channel at once; nothing outside.
+    for (int i = 0; i < n; ++i)
+        SR_StoreLanes(inside[i] ? SR_Premultiplied(SR_LanesOf(samples[i])) : SR_Lanes {}, colours[start + i]);
+}
+
+bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* colours) const
+{
+    const GR_Matrix2x3& m = m_pixelToTexture;
+    if (!std::isfinite(first.m_x) || !std::isfinite(first.m_y))
+        return false;
+    // x times a zero is a zero: v is the same for every pixel of the row
+    // (up to the sign of a zero, which nothing below tells apart).
+    double v = ScreenSpaceToTextureSpace(first).m_y;
+    bool rowInside = std::isfinite(v);
+    if (rowInside) {
+        if (m_tile) {
+            if (v < 0.0 || v >= 1.0)
+                v -= Floor(v);
+        } else if (v > 1.0 || v < 0.0) {
+            rowInside = false;
+        }
+    }
+    if (!rowInside) {
+        std::fill_n(colours, count, SR_Colour());
+        return true;
+    }
+    const float tv = float(1.0 - v);
+    const double yu = first.m_y * m.m_yAxis.m_x;
+    float us[kChunk];
+    bool inside[kChunk];
     for (int start = 0; start < count; start += kChunk) {
         const int n = std::min(kChunk, count - start);
         bool any = false;
         for (int i = 0; i < n; ++i) {
-            inside[i] = TexturePoint({first.m_x + (start + i), first.m_y}, us[i], vs[i]);
-            if (!inside[i])
-                us[i] = vs[i] = 0.0f;
-            any = any || inside[i];
+            // As the matrix transforms the pixel, term by term.
+            double u = (first.m_x + (start + i)) * m.m_xAxis.m_x + yu + m.m_origin.m_x;
+            bool in = std::isfinite(u);
+            if (in) {
+                if (m_tile) {
+                    if (u < 0.0 || u >= 1.0)
+                        u -= Floor(u);
+                } else if (u > 1.0 || u < 0.0) {
+                    in = false;
+                }
+            }
+            inside[i] = in;
+            us[i] = in ? float(u) : 0.0f;
+            any = any || in;
         }
-        // Points outside sample nothing, as pixel by pixel: a texture with
-        // no point inside prepares nothing.
-        if (any && m_texture)
-            m_texture->SampleSpan(us, vs, n, samples);
-        else
-            std::fill_n(samples, n, SR_ColourNonPreMul(0.0f, 0.0f, 0.0f, 1.0f));
-        if (m_colourTransform) {
-            for (int i = 0; i < n; ++i)
-                Transform(inside[i] ? samples[i] : SR_ColourNonPreMul(), colours[start + i]);
-            continue;
-        }
-        // Premultiplied with every channel at once; nothing outside.
-        for (int i = 0; i < n; ++i)
-            SR_StoreLanes(inside[i] ? SR_Premultiplied(SR_LanesOf(samples[i])) : SR_Lanes {}, colours[start + i]);
+        if (!any)
+            std::fill_n(colours + start, n, SR_Colour());
+        else if (!m_texture->SampleRow(us, tv, inside, n, colours + start))
+            ShadeChunk(first, start, n, colours);
     }
+    return true;
+}
+
+void SR_BitMapShader::ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const
+{
+    // An axis-aligned texture without a colour transform is sampled a row
+    // of the texture at a time.
+    if (count > 0 && m_affine && !m_colourTransform && m_texture && m_pixelToTexture.m_xAxis.m_y == 0.0
+        && ShadeRow(first, count, colours))
+        return;
+    for (int start = 0; start < count; start += kChunk)
+        ShadeChunk(first, start, std::min(kChunk, count - start), colours);
 }

@@ -332,6 +332,95 @@ template <> [[gnu::always_inline]] inline SR_Lanes ReadLanes<BM_PixelBgra32>(con
     return lanes;
 }
 
+// The texel columns and weights of the points u[i] of one row, i below
+// `count`: the column part of what BilinearPoints gives for each.
+[[gnu::always_inline]] inline void BilinearColumns(
+    const float* u, int count, unsigned width, bool tile, int* x0s, int* x1s, float* wxs)
+{
+    using Floats = float __attribute__((vector_size(16)));
+    using Ints = int32_t __attribute__((vector_size(16)));
+    const Floats zero {}, one = zero + 1.0f;
+    const Ints w = Ints {} + int(width), none {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Floats us;
+        std::memcpy(&us, u + i, sizeof us);
+        const Floats below = 1.0f < us ? one : us;
+        const Floats fx = (us >= 0.0f ? below : zero) * float(width) - 0.5f;
+        Ints x0 = __builtin_convertvector(fx + 1.0f, Ints) - 1;
+        Ints x1 = x0 + 1;
+        const Floats wx = 1.0f - (fx - __builtin_convertvector(x0, Floats));
+        if (tile) {
+            x0 = x0 < 0 ? w - 1 : (w - 1 < x0 ? w - 1 : x0);
+            x1 = x1 >= w ? none : (x1 < 0 ? none : x1);
+        } else {
+            x0 = x0 < 0 ? none : (w - 1 < x0 ? w - 1 : x0);
+            x1 = x1 < 0 ? none : (w - 1 < x1 ? w - 1 : x1);
+        }
+        std::memcpy(x0s + i, &x0, sizeof x0);
+        std::memcpy(x1s + i, &x1, sizeof x1);
+        std::memcpy(wxs + i, &wx, sizeof wx);
+    }
+    for (; i < count; ++i) {
+        const SR_BilinearPoints p = BilinearPoints(u[i], 0.0f, width, 1u, tile);
+        x0s[i] = p.m_x0;
+        x1s[i] = p.m_x1;
+        wxs[i] = p.m_wx;
+    }
+}
+
+// The bilinear samples of the points u[i] of one row between the texel
+// rows r0 (weight wy) and r1 of a pinned buffer of 4-byte texels,
+// premultiplied, every channel 0 where !inside[i]: `lanes` reads a texel,
+// `plain` turns the mix into the plain colour.
+template <class Lanes, class Plain>
+[[gnu::always_inline]] inline void BilinearRow(const unsigned char* r0, const unsigned char* r1, float wy,
+    const float* u, const bool* inside, int count, unsigned width, bool tile, Lanes lanes, Plain plain,
+    SR_Colour* colours)
+{
+    constexpr int kBlock = 64;
+    int x0s[kBlock], x1s[kBlock];
+    float wxs[kBlock];
+    // Neighbouring pixels mostly share their columns: the texels of the
+    // last pixel's two columns are read again only where they moved.
+    int c0 = -1, c1 = -1;
+    SR_Lanes p00 {}, p01 {}, p10 {}, p11 {};
+    for (int start = 0; start < count; start += kBlock) {
+        const int n = std::min(kBlock, count - start);
+        BilinearColumns(u + start, n, width, tile, x0s, x1s, wxs);
+        for (int k = 0; k < n; ++k) {
+            SR_Colour& colour = colours[start + k];
+            if (!inside[start + k]) {
+                SR_StoreLanes(SR_Lanes {}, colour);
+                continue;
+            }
+            const int x0 = x0s[k];
+            const int x1 = x1s[k];
+            if (x0 != c0) {
+                if (x0 == c1) {
+                    p00 = p10;
+                    p01 = p11;
+                } else {
+                    p00 = lanes(r0 + std::size_t(x0) * 4);
+                    p01 = lanes(r1 + std::size_t(x0) * 4);
+                }
+                c0 = x0;
+            }
+            if (x1 != c1) {
+                if (x1 == x0) {
+                    p10 = p00;
+                    p11 = p01;
+                } else {
+                    p10 = lanes(r0 + std::size_t(x1) * 4);
+                    p11 = lanes(r1 + std::size_t(x1) * 4);
+                }
+                c1 = x1;
+            }
+            SR_StoreLanes(SR_Premultiplied(plain(BiLinearLanes(p00, p10, p01, p11, wxs[k], wy))), colour);
+        }
+    }
+}
+
 template <class... P> struct PixelTypes
 {
 };
@@ -601,6 +690,21 @@ void SR_TextureInterpolated::SampleSpan(const float* u, const float* v, int coun
         SR_Texture::SampleSpan(u, v, count, colours);
 }
 
+bool SR_TextureInterpolated::SampleRow(const float* u, float v, const bool* inside, int count, SR_Colour* colours)
+{
+    if (count <= 0)
+        return true;
+    if (!PinForSampling() || m_sampled->GetPixelFormat() != BM_PixelBgra32::kFormat)
+        return false;
+    const unsigned width = m_sampled->GetWidth();
+    const SR_BilinearPoints rows = BilinearPoints(0.0f, v, width, m_sampled->GetHeight(), m_tile);
+    BilinearRow(
+        PixelAt(0, rows.m_y0), PixelAt(0, rows.m_y1), rows.m_wy, u, inside, count, width, m_tile,
+        [](const unsigned char* q) { return ReadLanes<BM_PixelBgra32>(q); },
+        [](const SR_Lanes& mixed) { return mixed; }, colours);
+    return true;
+}
+
 SR_TextureFiltered::SR_TextureFiltered(const SR_TextureKey& key, const BM_Bitmap* bitmap, unsigned width,
     unsigned height, bool tile, SR_TextureManager* manager, SR_TextureUnfiltered* source)
     : SR_TextureBitMap(key, bitmap, tile, manager)
@@ -745,4 +849,20 @@ void SR_TextureFiltered::SampleSpan(const float* u, const float* v, int count, S
                 lanes(r1 + std::size_t(x0) * 4), lanes(r1 + std::size_t(x1) * 4), wx, wy);
             SR_StoreLanes(mixed / toAlpha, colours[i]);
         });
+}
+
+bool SR_TextureFiltered::SampleRow(const float* u, float v, const bool* inside, int count, SR_Colour* colours)
+{
+    if (count <= 0)
+        return true;
+    if (!PinForSampling())
+        return false;
+    const SR_BilinearPoints rows = BilinearPoints(0.0f, v, m_width, m_height, m_tile);
+    const std::size_t row = m_reduced->GetBytesPerRow();
+    const SR_Lanes toAlpha {1.0f, 1.0f, 1.0f, 255.0f};
+    BilinearRow(
+        m_pixels + std::size_t(rows.m_y0) * row, m_pixels + std::size_t(rows.m_y1) * row, rows.m_wy, u, inside, count,
+        m_width, m_tile, [](const unsigned char* q) { return SR_LanesOfBytes(q); },
+        [&](const SR_Lanes& mixed) { return mixed / toAlpha; }, colours);
+    return true;
 }
