@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 const SR_ColourNonPreMul kOpaqueBlack(0.0f, 0.0f, 0.0f, 1.0f);
@@ -369,11 +373,73 @@ template <> [[gnu::always_inline]] inline SR_Lanes ReadLanes<BM_PixelBgra32>(con
     }
 }
 
+#if defined(__x86_64__)
+const bool s_hasAvx2 = __builtin_cpu_supports("avx2") != 0;
+
+// Texels a and b of a row as the eight lanes of two colours, each lane a
+// byte; with kUnitAlpha the alpha divided by 255.
+template <bool kUnitAlpha>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 TexelPairAvx2(const unsigned char* row, int a, int b)
+{
+    int32_t first, second;
+    std::memcpy(&first, row + std::size_t(a) * 4, 4);
+    std::memcpy(&second, row + std::size_t(b) * 4, 4);
+    const __m256 t = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(first), second, 1)));
+    if (!kUnitAlpha)
+        return t;
+    return _mm256_div_ps(t, _mm256_setr_ps(1.0f, 1.0f, 1.0f, 255.0f, 1.0f, 1.0f, 1.0f, 255.0f));
+}
+
+// The pixels k below n of a block whose columns are x0s, x1s and weights
+// wxs, two at a time in the eight lanes of AVX: the same operations on every
+// channel as BiLinearLanes and SR_Premultiplied, in the same order. Texels
+// read as their bytes; with kUnitAlpha their alpha is divided by 255 first
+// (the full-size texture), otherwise the mixed alpha is (the reduced copy).
+// `single` colours one pixel the ordinary way.
+template <bool kUnitAlpha, class Single>
+[[gnu::target("avx2")]] void BilinearPairsAvx2(const unsigned char* r0, const unsigned char* r1, float wy,
+    const int* x0s, const int* x1s, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single&& single)
+{
+    const __m256 wyv = _mm256_set1_ps(wy);
+    const __m256 vyv = _mm256_set1_ps(1.0f - wy);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 toAlpha = _mm256_setr_ps(1.0f, 1.0f, 1.0f, 255.0f, 1.0f, 1.0f, 1.0f, 255.0f);
+    const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+        if (!inside[k] || !inside[k + 1]) {
+            single(k);
+            single(k + 1);
+            continue;
+        }
+        const __m256 p00 = TexelPairAvx2<kUnitAlpha>(r0, x0s[k], x0s[k + 1]);
+        const __m256 p10 = TexelPairAvx2<kUnitAlpha>(r0, x1s[k], x1s[k + 1]);
+        const __m256 p01 = TexelPairAvx2<kUnitAlpha>(r1, x0s[k], x0s[k + 1]);
+        const __m256 p11 = TexelPairAvx2<kUnitAlpha>(r1, x1s[k], x1s[k + 1]);
+        double weights;
+        std::memcpy(&weights, wxs + k, sizeof weights);
+        const __m256 wx = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(weights))), pair);
+        const __m256 vx = _mm256_sub_ps(one, wx);
+        const __m256 top = _mm256_add_ps(_mm256_mul_ps(wx, p00), _mm256_mul_ps(vx, p10));
+        const __m256 bottom = _mm256_add_ps(_mm256_mul_ps(wx, p01), _mm256_mul_ps(vx, p11));
+        __m256 plain = _mm256_add_ps(_mm256_mul_ps(wyv, top), _mm256_mul_ps(vyv, bottom));
+        if (!kUnitAlpha)
+            plain = _mm256_div_ps(plain, toAlpha);
+        const __m256 alpha = _mm256_blend_ps(_mm256_permute_ps(plain, 0xFF), one, 0x88);
+        _mm256_storeu_ps(&colours[k].m_blue, _mm256_mul_ps(plain, alpha));
+    }
+    for (; k < n; ++k)
+        single(k);
+}
+#endif
+
 // The bilinear samples of the points u[i] of one row between the texel
 // rows r0 (weight wy) and r1 of a pinned buffer of 4-byte texels,
 // premultiplied, every channel 0 where !inside[i]: `lanes` reads a texel,
-// `plain` turns the mix into the plain colour.
-template <class Lanes, class Plain>
+// `plain` turns the mix into the plain colour (kUnitAlpha: `lanes` divides
+// the alpha byte by 255, `plain` changes nothing; otherwise `lanes` reads
+// the bytes and `plain` divides the alpha by 255).
+template <bool kUnitAlpha, class Lanes, class Plain>
 [[gnu::always_inline]] inline void BilinearRow(const unsigned char* r0, const unsigned char* r1, float wy,
     const float* u, const bool* inside, int count, unsigned width, bool tile, Lanes lanes, Plain plain,
     SR_Colour* colours)
@@ -381,6 +447,28 @@ template <class Lanes, class Plain>
     constexpr int kBlock = 64;
     int x0s[kBlock], x1s[kBlock];
     float wxs[kBlock];
+#if defined(__x86_64__)
+    if (s_hasAvx2) {
+        for (int start = 0; start < count; start += kBlock) {
+            const int n = std::min(kBlock, count - start);
+            BilinearColumns(u + start, n, width, tile, x0s, x1s, wxs);
+            SR_Colour* block = colours + start;
+            const bool* in = inside + start;
+            BilinearPairsAvx2<kUnitAlpha>(r0, r1, wy, x0s, x1s, wxs, in, n, block, [&](int k) {
+                if (!in[k]) {
+                    SR_StoreLanes(SR_Lanes {}, block[k]);
+                    return;
+                }
+                const std::size_t x0 = std::size_t(x0s[k]) * 4;
+                const std::size_t x1 = std::size_t(x1s[k]) * 4;
+                SR_StoreLanes(SR_Premultiplied(plain(BiLinearLanes(
+                                  lanes(r0 + x0), lanes(r0 + x1), lanes(r1 + x0), lanes(r1 + x1), wxs[k], wy))),
+                    block[k]);
+            });
+        }
+        return;
+    }
+#endif
     // Neighbouring pixels mostly share their columns: the texels of the
     // last pixel's two columns are read again only where they moved.
     int c0 = -1, c1 = -1;
@@ -698,7 +786,7 @@ bool SR_TextureInterpolated::SampleRow(const float* u, float v, const bool* insi
         return false;
     const unsigned width = m_sampled->GetWidth();
     const SR_BilinearPoints rows = BilinearPoints(0.0f, v, width, m_sampled->GetHeight(), m_tile);
-    BilinearRow(
+    BilinearRow<true>(
         PixelAt(0, rows.m_y0), PixelAt(0, rows.m_y1), rows.m_wy, u, inside, count, width, m_tile,
         [](const unsigned char* q) { return ReadLanes<BM_PixelBgra32>(q); },
         [](const SR_Lanes& mixed) { return mixed; }, colours);
@@ -860,7 +948,7 @@ bool SR_TextureFiltered::SampleRow(const float* u, float v, const bool* inside, 
     const SR_BilinearPoints rows = BilinearPoints(0.0f, v, m_width, m_height, m_tile);
     const std::size_t row = m_reduced->GetBytesPerRow();
     const SR_Lanes toAlpha {1.0f, 1.0f, 1.0f, 255.0f};
-    BilinearRow(
+    BilinearRow<false>(
         m_pixels + std::size_t(rows.m_y0) * row, m_pixels + std::size_t(rows.m_y1) * row, rows.m_wy, u, inside, count,
         m_width, m_tile, [](const unsigned char* q) { return SR_LanesOfBytes(q); },
         [&](const SR_Lanes& mixed) { return mixed / toAlpha; }, colours);
