@@ -376,6 +376,38 @@ template <> [[gnu::always_inline]] inline SR_Lanes ReadLanes<BM_PixelBgra32>(con
 #if defined(__x86_64__)
 const bool s_hasAvx2 = __builtin_cpu_supports("avx2") != 0;
 
+// BilinearColumns eight points a step.
+[[gnu::target("avx2")]] void BilinearColumnsAvx2(
+    const float* u, int count, unsigned width, bool tile, int* x0s, int* x1s, float* wxs)
+{
+    using Floats = float __attribute__((vector_size(32)));
+    using Ints = int32_t __attribute__((vector_size(32)));
+    const Floats zero {}, one = zero + 1.0f;
+    const Ints w = Ints {} + int(width), none {};
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Floats us;
+        std::memcpy(&us, u + i, sizeof us);
+        const Floats below = 1.0f < us ? one : us;
+        const Floats fx = (us >= 0.0f ? below : zero) * float(width) - 0.5f;
+        Ints x0 = __builtin_convertvector(fx + 1.0f, Ints) - 1;
+        Ints x1 = x0 + 1;
+        const Floats wx = 1.0f - (fx - __builtin_convertvector(x0, Floats));
+        if (tile) {
+            x0 = x0 < 0 ? w - 1 : (w - 1 < x0 ? w - 1 : x0);
+            x1 = x1 >= w ? none : (x1 < 0 ? none : x1);
+        } else {
+            x0 = x0 < 0 ? none : (w - 1 < x0 ? w - 1 : x0);
+            x1 = x1 < 0 ? none : (w - 1 < x1 ? w - 1 : x1);
+        }
+        std::memcpy(x0s + i, &x0, sizeof x0);
+        std::memcpy(x1s + i, &x1, sizeof x1);
+        std::memcpy(wxs + i, &wx, sizeof wx);
+    }
+    if (i < count)
+        BilinearColumns(u + i, count - i, width, tile, x0s + i, x1s + i, wxs + i);
+}
+
 // Texels a and b of a row as the eight lanes of two colours, each lane a
 // byte; with kUnitAlpha the alpha divided by 255.
 template <bool kUnitAlpha>
@@ -451,7 +483,7 @@ template <bool kUnitAlpha, class Lanes, class Plain>
     if (s_hasAvx2) {
         for (int start = 0; start < count; start += kBlock) {
             const int n = std::min(kBlock, count - start);
-            BilinearColumns(u + start, n, width, tile, x0s, x1s, wxs);
+            BilinearColumnsAvx2(u + start, n, width, tile, x0s, x1s, wxs);
             SR_Colour* block = colours + start;
             const bool* in = inside + start;
             BilinearPairsAvx2<kUnitAlpha>(r0, r1, wy, x0s, x1s, wxs, in, n, block, [&](int k) {
