@@ -256,9 +256,10 @@ void RenderCairo(const std::vector<Shape>& shapes, cairo_surface_t* surface, dou
 std::string HashLabel(const QImage& image)
 {
     uint32_t hash = 2166136261u;
+    const int bytes = image.width() * 4;
     for (int y = 0; y < image.height(); ++y) {
         const uchar* row = image.constScanLine(y);
-        for (int i = 0; i < image.width() * 4; ++i)
+        for (int i = 0; i < bytes; ++i)
             hash = (hash ^ row[i]) * 16777619u;
     }
     char label[32];
