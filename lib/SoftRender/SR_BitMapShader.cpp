@@ -62,8 +62,6 @@ inline double Floor(double x)
 }
 
 #if defined(__x86_64__)
-const bool s_hasAvx2 = __builtin_cpu_supports("avx2") != 0;
-
 // The texture u of pixels i to n - 1 of the chunk from `start` of a row
 // from `firstX`, four at a time, each computed as the pixel-by-pixel way
 // does: (x * a + yu) + e, wrapped into [0, 1) when tiled (below 2^31
@@ -217,7 +215,7 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
         };
         int i = 0;
 #if defined(__x86_64__)
-        if (s_hasAvx2)
+        if (SR_UseAvx2())
             while ((i = TexturePointsAvx2(first.m_x, start, i, n, a, yu, e, m_tile, us, inside, any)) + 4 <= n)
                 for (const int end = i + 4; i < end; ++i)
                     one(i);

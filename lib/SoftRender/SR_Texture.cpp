@@ -3,6 +3,7 @@
 #include "BM_RLECompressedGray8Bitmap.h"
 #include "BM_Util.h"
 #include "SR_Lanes.h"
+#include "SR_Shader.h"
 #include "SR_TextureManager.h"
 
 #include <algorithm>
@@ -374,8 +375,6 @@ template <> [[gnu::always_inline]] inline SR_Lanes ReadLanes<BM_PixelBgra32>(con
 }
 
 #if defined(__x86_64__)
-const bool s_hasAvx2 = __builtin_cpu_supports("avx2") != 0;
-
 // BilinearColumns eight points a step.
 [[gnu::target("avx2")]] void BilinearColumnsAvx2(
     const float* u, int count, unsigned width, bool tile, int* x0s, int* x1s, float* wxs)
@@ -480,7 +479,7 @@ template <bool kUnitAlpha, class Lanes, class Plain>
     int x0s[kBlock], x1s[kBlock];
     float wxs[kBlock];
 #if defined(__x86_64__)
-    if (s_hasAvx2) {
+    if (SR_UseAvx2()) {
         for (int start = 0; start < count; start += kBlock) {
             const int n = std::min(kBlock, count - start);
             BilinearColumnsAvx2(u + start, n, width, tile, x0s, x1s, wxs);

@@ -172,19 +172,24 @@ TEST(SRShaderSpan, AxisAlignedBitmapsAsPixelByPixel)
     SR_TextureManager manager;
     manager.AdjustMemory(1 << 20);
     uint64_t key = 1000;
-    for (const auto& bitmap : bitmaps)
-        for (const Placement& placement : placements)
-            for (bool tile : {false, true})
-                for (bool filtered : {false, true})
-                    for (int transforms = 0; transforms < 4; transforms += 3) {
-                        SCOPED_TRACE(testing::Message()
-                            << "format " << bitmap->GetPixelFormat() << ", " << placement.name << ", tile " << tile
-                            << ", filtered " << filtered << ", transforms " << transforms);
-                        SR_BitMapShader shader(placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(),
-                            tile, filtered, &manager);
-                        WithTransforms(shader, transforms);
-                        ExpectSpansAsPixels(shader);
-                    }
+    // Both ways where the processor has AVX2; the SSE2 way alone elsewhere.
+    const bool avx2 = SR_UseAvx2();
+    for (bool wide : {false, true})
+        for (const auto& bitmap : bitmaps)
+            for (const Placement& placement : placements)
+                for (bool tile : {false, true})
+                    for (bool filtered : {false, true})
+                        for (int transforms = 0; transforms < 4; transforms += 3) {
+                            SCOPED_TRACE(testing::Message()
+                                << "format " << bitmap->GetPixelFormat() << ", " << placement.name << ", tile " << tile
+                                << ", filtered " << filtered << ", transforms " << transforms << ", AVX2 " << wide);
+                            SR_SetUseAvx2(wide && avx2);
+                            SR_BitMapShader shader(placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(),
+                                tile, filtered, &manager);
+                            WithTransforms(shader, transforms);
+                            ExpectSpansAsPixels(shader);
+                        }
+    SR_SetUseAvx2(avx2);
 }
 
 } // namespace
