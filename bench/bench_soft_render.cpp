@@ -27,9 +27,11 @@
 #endif
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -249,6 +251,22 @@ void RenderCairo(const std::vector<Shape>& shapes, cairo_surface_t* surface, dou
 }
 #endif
 
+// FNV-1a of an image's pixels, as a label: a change of the renderer can be
+// checked to draw the same image bit for bit.
+std::string HashLabel(const QImage& image)
+{
+    uint32_t hash = 2166136261u;
+    const int bytes = image.width() * 4;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int i = 0; i < bytes; ++i)
+            hash = (hash ^ row[i]) * 16777619u;
+    }
+    char label[32];
+    std::snprintf(label, sizeof label, "hash %08x", hash);
+    return label;
+}
+
 // Mean absolute channel difference and the share of pixels more than 8
 // levels apart, over two images of one size with BGRA bytes.
 void Compare(benchmark::State& state, const uchar* a, int aStride, const uchar* b, int bStride, int width, int height,
@@ -317,7 +335,6 @@ void BM_SoftFrame(benchmark::State& state)
 {
     const int index = int(state.range(0));
     const bool exact = state.range(1) != 0;
-    state.SetLabel(std::string(NameOf(index)) + (exact ? ", exact" : ", dithered"));
     const std::vector<Shape> shapes = SceneOf(index);
     SR_BitMapCanvasQImage canvas;
     canvas.Create(kWidth, kHeight, 32);
@@ -329,6 +346,7 @@ void BM_SoftFrame(benchmark::State& state)
     }
     const QImage reference = QtReference(shapes);
     const QImage& ours = *canvas.GetImage();
+    state.SetLabel(std::string(NameOf(index)) + (exact ? ", exact, " : ", dithered, ") + HashLabel(ours));
     // Dithering spreads a transparent colour over a random half of the
     // sub-samples behind another one: a few levels of noise where they meet.
     Compare(state, ours.constBits(), int(ours.bytesPerLine()), reference.constBits(), int(reference.bytesPerLine()),
@@ -392,6 +410,7 @@ void BM_SoftThumbnails(benchmark::State& state)
     QImage reference(kThumbWidth, kThumbHeight, QImage::Format_ARGB32_Premultiplied);
     RenderQt(shapes, reference, kThumbScale);
     const QImage& ours = *canvas.GetImage();
+    state.SetLabel(HashLabel(ours));
     Compare(state, ours.constBits(), int(ours.bytesPerLine()), reference.constBits(), int(reference.bytesPerLine()),
         kThumbWidth, kThumbHeight);
 }

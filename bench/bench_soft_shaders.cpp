@@ -22,6 +22,7 @@
 #include <cairo.h>
 #endif
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -40,8 +41,17 @@ std::vector<SR_GradientShader::ColourPos> Stops(int count)
     return stops;
 }
 
-// Pixel by pixel through Shade, or a whole row through ShadeSpan.
-void Fill(SR_Shader& shader, std::vector<SR_Colour>& row, bool span)
+// FNV-1a over the bytes of `count` colours, into `hash`.
+void HashColours(const SR_Colour* colours, int count, uint32_t& hash)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(colours);
+    for (std::size_t i = 0; i < std::size_t(count) * sizeof(SR_Colour); ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+}
+
+// Pixel by pixel through Shade, or a whole row through ShadeSpan; with
+// `hash`, every row's colours are folded into it.
+void Fill(SR_Shader& shader, std::vector<SR_Colour>& row, bool span, uint32_t* hash = nullptr)
 {
     for (int y = 0; y < kHeight; ++y) {
         shader.Lock();
@@ -52,7 +62,20 @@ void Fill(SR_Shader& shader, std::vector<SR_Colour>& row, bool span)
                 shader.Shade({x + 0.5, y + 0.5}, row[std::size_t(x)]);
         shader.Unlock();
         benchmark::DoNotOptimize(row.data());
+        if (hash)
+            HashColours(row.data(), kWidth, *hash);
     }
+}
+
+// The label of a run: the hash of one whole region, so that a change of the
+// shaders can be checked to give the same colours bit for bit.
+void LabelWithHash(benchmark::State& state, SR_Shader& shader, std::vector<SR_Colour>& row, bool span)
+{
+    uint32_t hash = 2166136261u;
+    Fill(shader, row, span, &hash);
+    char label[32];
+    std::snprintf(label, sizeof label, "hash %08x", hash);
+    state.SetLabel(label);
 }
 
 // Gradients run across the region: u from 0 at the left to 1 at the right;
@@ -76,6 +99,7 @@ void ShadeGradient(benchmark::State& state, int stops, bool radial, bool span)
         shader = std::make_unique<SR_GradientShaderMultiple>(GradientMatrix(radial), SR_Matrix(), Stops(stops), radial);
     for (auto _ : state)
         Fill(*shader, row, span);
+    LabelWithHash(state, *shader, row, span);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
@@ -145,6 +169,7 @@ void ShadeTexture(benchmark::State& state, double scale, bool span)
         Fill(shader, row, span);
         for (auto _ : state)
             Fill(shader, row, span);
+        LabelWithHash(state, shader, row, span);
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }

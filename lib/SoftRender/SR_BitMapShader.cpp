@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 SR_BitMapShader::SR_BitMapShader(const GR_Matrix2x3& texture, const SR_Matrix& screen, const SR_TextureKey& key,
     const BM_Bitmap* bitmap, bool tile, bool filtered, SR_TextureManager* manager)
@@ -56,6 +61,49 @@ inline double Floor(double x)
     return whole > x ? whole - 1.0 : whole;
 }
 
+#if defined(__x86_64__)
+// The texture u of pixels i to n - 1 of the chunk from `start` of a row
+// from `firstX`, four at a time, each computed as the pixel-by-pixel way
+// does: (x * a + yu) + e, wrapped into [0, 1) when tiled (below 2^31
+// truncating to 32 bits is Floor's truncation), outside [0, 1] otherwise.
+// Stops at the first four with a point not finite or not below 2^31 in
+// size; answers where it stopped.
+[[gnu::target("avx2")]] int TexturePointsAvx2(double firstX, int start, int i, int n, double a, double yu, double e,
+    bool tile, float* us, bool* inside, bool& any)
+{
+    using Doubles = double __attribute__((vector_size(32)));
+    using Longs = int64_t __attribute__((vector_size(32)));
+    using Floats = float __attribute__((vector_size(16)));
+    using Ints = int32_t __attribute__((vector_size(16)));
+    // Bytes 0 and 1 of inside[] for every four bits of a mask.
+    static constexpr uint32_t kBytes[16]
+        = {0x00000000, 0x00000001, 0x00000100, 0x00000101, 0x00010000, 0x00010001, 0x00010100, 0x00010101, 0x01000000,
+            0x01000001, 0x01000100, 0x01000101, 0x01010000, 0x01010001, 0x01010100, 0x01010101};
+    Doubles index = Doubles {0.0, 1.0, 2.0, 3.0} + double(start + i);
+    for (; i + 4 <= n; i += 4, index += 4.0) {
+        Doubles u = (firstX + index) * a + yu + e;
+        const Longs small = (u < 0.0 ? -u : u) < 2147483648.0;
+        if (_mm256_movemask_pd(__m256d(small)) != 15)
+            return i;
+        Longs in = small;
+        if (tile) {
+            const Doubles whole = __builtin_convertvector(__builtin_convertvector(u, Ints), Doubles);
+            const Doubles floor = whole > u ? whole - 1.0 : whole;
+            u = (u < 0.0) | (u >= 1.0) ? u - floor : u;
+        } else {
+            in = (u >= 0.0) & (u <= 1.0);
+        }
+        const int bits = _mm256_movemask_pd(__m256d(in));
+        const Floats f = __builtin_convertvector(u, Floats);
+        const Floats kept = bits == 15 ? f : (__builtin_convertvector(in, Ints) ? f : Floats {});
+        std::memcpy(us + i, &kept, sizeof kept);
+        std::memcpy(inside + i, &kBytes[bits], 4);
+        any = any || bits != 0;
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 inline bool SR_BitMapShader::TexturePoint(const GR_Point2d& pixel, float& tu, float& tv) const
@@ -91,34 +139,104 @@ void SR_BitMapShader::Shade(const GR_Point2d& pixel, SR_Colour& colour) const
     Transform(sample, colour);
 }
 
-void SR_BitMapShader::ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const
+void SR_BitMapShader::ShadeChunk(const GR_Point2d& first, int start, int n, SR_Colour* colours) const
 {
-    constexpr int kChunk = 128;
     float us[kChunk], vs[kChunk];
     bool inside[kChunk];
     SR_ColourNonPreMul samples[kChunk];
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        inside[i] = TexturePoint({first.m_x + (start + i), first.m_y}, us[i], vs[i]);
+        if (!inside[i])
+            us[i] = vs[i] = 0.0f;
+        any = any || inside[i];
+    }
+    // Points outside sample nothing, as pixel by pixel: a texture with no
+    // point inside prepares nothing.
+    if (any && m_texture)
+        m_texture->SampleSpan(us, vs, n, samples);
+    else
+        std::fill_n(samples, n, SR_ColourNonPreMul(0.0f, 0.0f, 0.0f, 1.0f));
+    if (m_colourTransform) {
+        for (int i = 0; i < n; ++i)
+            Transform(inside[i] ? samples[i] : SR_ColourNonPreMul(), colours[start + i]);
+        return;
+    }
+    // Premultiplied with every channel at once; nothing outside.
+    for (int i = 0; i < n; ++i)
+        SR_StoreLanes(inside[i] ? SR_Premultiplied(SR_LanesOf(samples[i])) : SR_Lanes {}, colours[start + i]);
+}
+
+bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* colours) const
+{
+    const GR_Matrix2x3& m = m_pixelToTexture;
+    if (!std::isfinite(first.m_x) || !std::isfinite(first.m_y))
+        return false;
+    // x times a zero is a zero: v is the same for every pixel of the row
+    // (up to the sign of a zero, which nothing below tells apart).
+    double v = ScreenSpaceToTextureSpace(first).m_y;
+    bool rowInside = std::isfinite(v);
+    if (rowInside) {
+        if (m_tile) {
+            if (v < 0.0 || v >= 1.0)
+                v -= Floor(v);
+        } else if (v > 1.0 || v < 0.0) {
+            rowInside = false;
+        }
+    }
+    if (!rowInside) {
+        std::fill_n(colours, count, SR_Colour());
+        return true;
+    }
+    const float tv = float(1.0 - v);
+    const double yu = first.m_y * m.m_yAxis.m_x;
+    float us[kChunk];
+    bool inside[kChunk];
+    const double a = m.m_xAxis.m_x;
+    const double e = m.m_origin.m_x;
     for (int start = 0; start < count; start += kChunk) {
         const int n = std::min(kChunk, count - start);
         bool any = false;
-        for (int i = 0; i < n; ++i) {
-            inside[i] = TexturePoint({first.m_x + (start + i), first.m_y}, us[i], vs[i]);
-            if (!inside[i])
-                us[i] = vs[i] = 0.0f;
-            any = any || inside[i];
-        }
-        // Points outside sample nothing, as pixel by pixel: a texture with
-        // no point inside prepares nothing.
-        if (any && m_texture)
-            m_texture->SampleSpan(us, vs, n, samples);
-        else
-            std::fill_n(samples, n, SR_ColourNonPreMul(0.0f, 0.0f, 0.0f, 1.0f));
-        if (m_colourTransform) {
-            for (int i = 0; i < n; ++i)
-                Transform(inside[i] ? samples[i] : SR_ColourNonPreMul(), colours[start + i]);
-            continue;
-        }
-        // Premultiplied with every channel at once; nothing outside.
-        for (int i = 0; i < n; ++i)
-            SR_StoreLanes(inside[i] ? SR_Premultiplied(SR_LanesOf(samples[i])) : SR_Lanes {}, colours[start + i]);
+        auto one = [&](int i) {
+            // As the matrix transforms the pixel, term by term.
+            double u = (first.m_x + (start + i)) * a + yu + e;
+            bool in = std::isfinite(u);
+            if (in) {
+                if (m_tile) {
+                    if (u < 0.0 || u >= 1.0)
+                        u -= Floor(u);
+                } else if (u > 1.0 || u < 0.0) {
+                    in = false;
+                }
+            }
+            inside[i] = in;
+            us[i] = in ? float(u) : 0.0f;
+            any = any || in;
+        };
+        int i = 0;
+#if defined(__x86_64__)
+        if (SR_UseAvx2())
+            while ((i = TexturePointsAvx2(first.m_x, start, i, n, a, yu, e, m_tile, us, inside, any)) + 4 <= n)
+                for (const int end = i + 4; i < end; ++i)
+                    one(i);
+#endif
+        for (; i < n; ++i)
+            one(i);
+        if (!any)
+            std::fill_n(colours + start, n, SR_Colour());
+        else if (!m_texture->SampleRow(us, tv, inside, n, colours + start))
+            ShadeChunk(first, start, n, colours);
     }
+    return true;
+}
+
+void SR_BitMapShader::ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const
+{
+    // An axis-aligned texture without a colour transform is sampled a row
+    // of the texture at a time.
+    if (count > 0 && m_affine && !m_colourTransform && m_texture && m_pixelToTexture.m_xAxis.m_y == 0.0
+        && ShadeRow(first, count, colours))
+        return;
+    for (int start = 0; start < count; start += kChunk)
+        ShadeChunk(first, start, std::min(kChunk, count - start), colours);
 }

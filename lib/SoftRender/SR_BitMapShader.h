@@ -31,6 +31,14 @@ private:
     // The point of the texture's own coordinates (v running down the
     // bitmap) at `pixel`, or false when the pixel shows nothing of it.
     bool TexturePoint(const GR_Point2d& pixel, float& u, float& v) const;
+    // Pixels start to start + n - 1 of a run (n at most kChunk), point by
+    // point.
+    void ShadeChunk(const GR_Point2d& first, int start, int n, SR_Colour* colours) const;
+    // The run through the texture's SampleRow, where v is the same along
+    // the row; false where the run takes the point-by-point way.
+    bool ShadeRow(const GR_Point2d& first, int count, SR_Colour* colours) const;
+
+    static constexpr int kChunk = 128;
 
     SR_Texture* m_texture = nullptr;
     float m_du = 0.0f;

@@ -2,6 +2,35 @@
 
 #include <algorithm>
 
+namespace {
+
+bool HasAvx2()
+{
+#if defined(__x86_64__)
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+bool& UseAvx2Flag()
+{
+    static bool use = HasAvx2();
+    return use;
+}
+
+} // namespace
+
+bool SR_UseAvx2()
+{
+    return UseAvx2Flag();
+}
+
+void SR_SetUseAvx2(bool use)
+{
+    UseAvx2Flag() = use && HasAvx2();
+}
+
 SR_Shader::~SR_Shader() = default;
 
 void SR_Shader::ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const

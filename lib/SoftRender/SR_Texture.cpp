@@ -3,12 +3,17 @@
 #include "BM_RLECompressedGray8Bitmap.h"
 #include "BM_Util.h"
 #include "SR_Lanes.h"
+#include "SR_Shader.h"
 #include "SR_TextureManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -332,6 +337,209 @@ template <> [[gnu::always_inline]] inline SR_Lanes ReadLanes<BM_PixelBgra32>(con
     return lanes;
 }
 
+// The texel columns and weights of the points u[i] of one row, i below
+// `count`: the column part of what BilinearPoints gives for each.
+[[gnu::always_inline]] inline void BilinearColumns(
+    const float* u, int count, unsigned width, bool tile, int* x0s, int* x1s, float* wxs)
+{
+    using Floats = float __attribute__((vector_size(16)));
+    using Ints = int32_t __attribute__((vector_size(16)));
+    const Floats zero {}, one = zero + 1.0f;
+    const Ints w = Ints {} + int(width), none {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Floats us;
+        std::memcpy(&us, u + i, sizeof us);
+        const Floats below = 1.0f < us ? one : us;
+        const Floats fx = (us >= 0.0f ? below : zero) * float(width) - 0.5f;
+        Ints x0 = __builtin_convertvector(fx + 1.0f, Ints) - 1;
+        Ints x1 = x0 + 1;
+        const Floats wx = 1.0f - (fx - __builtin_convertvector(x0, Floats));
+        if (tile) {
+            x0 = x0 < 0 ? w - 1 : (w - 1 < x0 ? w - 1 : x0);
+            x1 = x1 >= w ? none : (x1 < 0 ? none : x1);
+        } else {
+            x0 = x0 < 0 ? none : (w - 1 < x0 ? w - 1 : x0);
+            x1 = x1 < 0 ? none : (w - 1 < x1 ? w - 1 : x1);
+        }
+        std::memcpy(x0s + i, &x0, sizeof x0);
+        std::memcpy(x1s + i, &x1, sizeof x1);
+        std::memcpy(wxs + i, &wx, sizeof wx);
+    }
+    for (; i < count; ++i) {
+        const SR_BilinearPoints p = BilinearPoints(u[i], 0.0f, width, 1u, tile);
+        x0s[i] = p.m_x0;
+        x1s[i] = p.m_x1;
+        wxs[i] = p.m_wx;
+    }
+}
+
+#if defined(__x86_64__)
+// BilinearColumns eight points a step.
+[[gnu::target("avx2")]] void BilinearColumnsAvx2(
+    const float* u, int count, unsigned width, bool tile, int* x0s, int* x1s, float* wxs)
+{
+    using Floats = float __attribute__((vector_size(32)));
+    using Ints = int32_t __attribute__((vector_size(32)));
+    const Floats zero {}, one = zero + 1.0f;
+    const Ints w = Ints {} + int(width), none {};
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Floats us;
+        std::memcpy(&us, u + i, sizeof us);
+        const Floats below = 1.0f < us ? one : us;
+        const Floats fx = (us >= 0.0f ? below : zero) * float(width) - 0.5f;
+        Ints x0 = __builtin_convertvector(fx + 1.0f, Ints) - 1;
+        Ints x1 = x0 + 1;
+        const Floats wx = 1.0f - (fx - __builtin_convertvector(x0, Floats));
+        if (tile) {
+            x0 = x0 < 0 ? w - 1 : (w - 1 < x0 ? w - 1 : x0);
+            x1 = x1 >= w ? none : (x1 < 0 ? none : x1);
+        } else {
+            x0 = x0 < 0 ? none : (w - 1 < x0 ? w - 1 : x0);
+            x1 = x1 < 0 ? none : (w - 1 < x1 ? w - 1 : x1);
+        }
+        std::memcpy(x0s + i, &x0, sizeof x0);
+        std::memcpy(x1s + i, &x1, sizeof x1);
+        std::memcpy(wxs + i, &wx, sizeof wx);
+    }
+    if (i < count)
+        BilinearColumns(u + i, count - i, width, tile, x0s + i, x1s + i, wxs + i);
+}
+
+// Texels a and b of a row as the eight lanes of two colours, each lane a
+// byte; with kUnitAlpha the alpha divided by 255.
+template <bool kUnitAlpha>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 TexelPairAvx2(const unsigned char* row, int a, int b)
+{
+    int32_t first, second;
+    std::memcpy(&first, row + std::size_t(a) * 4, 4);
+    std::memcpy(&second, row + std::size_t(b) * 4, 4);
+    const __m256 t = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(first), second, 1)));
+    if (!kUnitAlpha)
+        return t;
+    return _mm256_div_ps(t, _mm256_setr_ps(1.0f, 1.0f, 1.0f, 255.0f, 1.0f, 1.0f, 1.0f, 255.0f));
+}
+
+// The pixels k below n of a block whose columns are x0s, x1s and weights
+// wxs, two at a time in the eight lanes of AVX: the same operations on every
+// channel as BiLinearLanes and SR_Premultiplied, in the same order. Texels
+// read as their bytes; with kUnitAlpha their alpha is divided by 255 first
+// (the full-size texture), otherwise the mixed alpha is (the reduced copy).
+// `single` colours one pixel the ordinary way.
+template <bool kUnitAlpha, class Single>
+[[gnu::target("avx2")]] void BilinearPairsAvx2(const unsigned char* r0, const unsigned char* r1, float wy,
+    const int* x0s, const int* x1s, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single&& single)
+{
+    const __m256 wyv = _mm256_set1_ps(wy);
+    const __m256 vyv = _mm256_set1_ps(1.0f - wy);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 toAlpha = _mm256_setr_ps(1.0f, 1.0f, 1.0f, 255.0f, 1.0f, 1.0f, 1.0f, 255.0f);
+    const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+        if (!inside[k] || !inside[k + 1]) {
+            single(k);
+            single(k + 1);
+            continue;
+        }
+        const __m256 p00 = TexelPairAvx2<kUnitAlpha>(r0, x0s[k], x0s[k + 1]);
+        const __m256 p10 = TexelPairAvx2<kUnitAlpha>(r0, x1s[k], x1s[k + 1]);
+        const __m256 p01 = TexelPairAvx2<kUnitAlpha>(r1, x0s[k], x0s[k + 1]);
+        const __m256 p11 = TexelPairAvx2<kUnitAlpha>(r1, x1s[k], x1s[k + 1]);
+        double weights;
+        std::memcpy(&weights, wxs + k, sizeof weights);
+        const __m256 wx = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(weights))), pair);
+        const __m256 vx = _mm256_sub_ps(one, wx);
+        const __m256 top = _mm256_add_ps(_mm256_mul_ps(wx, p00), _mm256_mul_ps(vx, p10));
+        const __m256 bottom = _mm256_add_ps(_mm256_mul_ps(wx, p01), _mm256_mul_ps(vx, p11));
+        __m256 plain = _mm256_add_ps(_mm256_mul_ps(wyv, top), _mm256_mul_ps(vyv, bottom));
+        if (!kUnitAlpha)
+            plain = _mm256_div_ps(plain, toAlpha);
+        const __m256 alpha = _mm256_blend_ps(_mm256_permute_ps(plain, 0xFF), one, 0x88);
+        _mm256_storeu_ps(&colours[k].m_blue, _mm256_mul_ps(plain, alpha));
+    }
+    for (; k < n; ++k)
+        single(k);
+}
+#endif
+
+// The bilinear samples of the points u[i] of one row between the texel
+// rows r0 (weight wy) and r1 of a pinned buffer of 4-byte texels,
+// premultiplied, every channel 0 where !inside[i]: `lanes` reads a texel,
+// `plain` turns the mix into the plain colour (kUnitAlpha: `lanes` divides
+// the alpha byte by 255, `plain` changes nothing; otherwise `lanes` reads
+// the bytes and `plain` divides the alpha by 255).
+template <bool kUnitAlpha, class Lanes, class Plain>
+[[gnu::always_inline]] inline void BilinearRow(const unsigned char* r0, const unsigned char* r1, float wy,
+    const float* u, const bool* inside, int count, unsigned width, bool tile, Lanes lanes, Plain plain,
+    SR_Colour* colours)
+{
+    constexpr int kBlock = 64;
+    int x0s[kBlock], x1s[kBlock];
+    float wxs[kBlock];
+#if defined(__x86_64__)
+    if (SR_UseAvx2()) {
+        for (int start = 0; start < count; start += kBlock) {
+            const int n = std::min(kBlock, count - start);
+            BilinearColumnsAvx2(u + start, n, width, tile, x0s, x1s, wxs);
+            SR_Colour* block = colours + start;
+            const bool* in = inside + start;
+            BilinearPairsAvx2<kUnitAlpha>(r0, r1, wy, x0s, x1s, wxs, in, n, block, [&](int k) {
+                if (!in[k]) {
+                    SR_StoreLanes(SR_Lanes {}, block[k]);
+                    return;
+                }
+                const std::size_t x0 = std::size_t(x0s[k]) * 4;
+                const std::size_t x1 = std::size_t(x1s[k]) * 4;
+                SR_StoreLanes(SR_Premultiplied(plain(BiLinearLanes(
+                                  lanes(r0 + x0), lanes(r0 + x1), lanes(r1 + x0), lanes(r1 + x1), wxs[k], wy))),
+                    block[k]);
+            });
+        }
+        return;
+    }
+#endif
+    // Neighbouring pixels mostly share their columns: the texels of the
+    // last pixel's two columns are read again only where they moved.
+    int c0 = -1, c1 = -1;
+    SR_Lanes p00 {}, p01 {}, p10 {}, p11 {};
+    for (int start = 0; start < count; start += kBlock) {
+        const int n = std::min(kBlock, count - start);
+        BilinearColumns(u + start, n, width, tile, x0s, x1s, wxs);
+        for (int k = 0; k < n; ++k) {
+            SR_Colour& colour = colours[start + k];
+            if (!inside[start + k]) {
+                SR_StoreLanes(SR_Lanes {}, colour);
+                continue;
+            }
+            const int x0 = x0s[k];
+            const int x1 = x1s[k];
+            if (x0 != c0) {
+                if (x0 == c1) {
+                    p00 = p10;
+                    p01 = p11;
+                } else {
+                    p00 = lanes(r0 + std::size_t(x0) * 4);
+                    p01 = lanes(r1 + std::size_t(x0) * 4);
+                }
+                c0 = x0;
+            }
+            if (x1 != c1) {
+                if (x1 == x0) {
+                    p10 = p00;
+                    p11 = p01;
+                } else {
+                    p10 = lanes(r0 + std::size_t(x1) * 4);
+                    p11 = lanes(r1 + std::size_t(x1) * 4);
+                }
+                c1 = x1;
+            }
+            SR_StoreLanes(SR_Premultiplied(plain(BiLinearLanes(p00, p10, p01, p11, wxs[k], wy))), colour);
+        }
+    }
+}
+
 template <class... P> struct PixelTypes
 {
 };
@@ -601,6 +809,21 @@ void SR_TextureInterpolated::SampleSpan(const float* u, const float* v, int coun
         SR_Texture::SampleSpan(u, v, count, colours);
 }
 
+bool SR_TextureInterpolated::SampleRow(const float* u, float v, const bool* inside, int count, SR_Colour* colours)
+{
+    if (count <= 0)
+        return true;
+    if (!PinForSampling() || m_sampled->GetPixelFormat() != BM_PixelBgra32::kFormat)
+        return false;
+    const unsigned width = m_sampled->GetWidth();
+    const SR_BilinearPoints rows = BilinearPoints(0.0f, v, width, m_sampled->GetHeight(), m_tile);
+    BilinearRow<true>(
+        PixelAt(0, rows.m_y0), PixelAt(0, rows.m_y1), rows.m_wy, u, inside, count, width, m_tile,
+        [](const unsigned char* q) { return ReadLanes<BM_PixelBgra32>(q); },
+        [](const SR_Lanes& mixed) { return mixed; }, colours);
+    return true;
+}
+
 SR_TextureFiltered::SR_TextureFiltered(const SR_TextureKey& key, const BM_Bitmap* bitmap, unsigned width,
     unsigned height, bool tile, SR_TextureManager* manager, SR_TextureUnfiltered* source)
     : SR_TextureBitMap(key, bitmap, tile, manager)
@@ -745,4 +968,20 @@ void SR_TextureFiltered::SampleSpan(const float* u, const float* v, int count, S
                 lanes(r1 + std::size_t(x0) * 4), lanes(r1 + std::size_t(x1) * 4), wx, wy);
             SR_StoreLanes(mixed / toAlpha, colours[i]);
         });
+}
+
+bool SR_TextureFiltered::SampleRow(const float* u, float v, const bool* inside, int count, SR_Colour* colours)
+{
+    if (count <= 0)
+        return true;
+    if (!PinForSampling())
+        return false;
+    const SR_BilinearPoints rows = BilinearPoints(0.0f, v, m_width, m_height, m_tile);
+    const std::size_t row = m_reduced->GetBytesPerRow();
+    const SR_Lanes toAlpha {1.0f, 1.0f, 1.0f, 255.0f};
+    BilinearRow<false>(
+        m_pixels + std::size_t(rows.m_y0) * row, m_pixels + std::size_t(rows.m_y1) * row, rows.m_wy, u, inside, count,
+        m_width, m_tile, [](const unsigned char* q) { return SR_LanesOfBytes(q); },
+        [&](const SR_Lanes& mixed) { return mixed / toAlpha; }, colours);
+    return true;
 }

@@ -61,6 +61,11 @@ public:
     // Samples the points (u[i], v[i]) for i below `count`: what as many
     // calls of Sample give, with the preparing and pinning done once.
     virtual void SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours);
+    // The points (u[i], v) of one row of the texture, for i below `count`:
+    // premultiplied, what SampleSpan gives, where inside[i], and nothing
+    // (every channel 0) elsewhere. False, with nothing written, where the
+    // texture has no quicker way than SampleSpan or cannot be sampled.
+    virtual bool SampleRow(const float* u, float v, const bool* inside, int count, SR_Colour* colours) { return false; }
 
     void AddUse() { ++m_useCount; }
     // With the last use gone the texture lets go of every pinned buffer: the
@@ -179,6 +184,7 @@ public:
 
     void Sample(float u, float v, SR_ColourNonPreMul& colour) override;
     void SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours) override;
+    bool SampleRow(const float* u, float v, const bool* inside, int count, SR_Colour* colours) override;
 };
 
 // Samples bilinearly a BGRA copy reduced to the pixel footprint, made at the
@@ -195,6 +201,7 @@ public:
     uint64_t UsedMemory() const override;
     void Sample(float u, float v, SR_ColourNonPreMul& colour) override;
     void SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours) override;
+    bool SampleRow(const float* u, float v, const bool* inside, int count, SR_Colour* colours) override;
     void SetBitmap(const BM_Bitmap* bitmap) override;
     void ReleaseSources() override;
     void ReleasePins() override;

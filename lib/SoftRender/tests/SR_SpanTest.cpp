@@ -147,4 +147,49 @@ TEST(SRShaderSpan, BitmapsAsPixelByPixel)
                     }
 }
 
+// Textures whose v does not change along a row, at the scales a picture is
+// shown at: one texel a pixel, several, a fraction, mirrored, moved by whole
+// and half pixels and far off the texture. Rows sampled a texture row at a
+// time must agree with the point-by-point colours bit for bit.
+TEST(SRShaderSpan, AxisAlignedBitmapsAsPixelByPixel)
+{
+    std::mt19937 random(11);
+    std::vector<std::unique_ptr<BM_Bitmap>> bitmaps;
+    bitmaps.push_back(Noise<BM_PixelBgra32>(random, 37, 23));
+    bitmaps.push_back(Noise<BM_PixelBgra32>(random, 1, 1));
+    bitmaps.push_back(Noise<BM_PixelRgb24>(random, 64, 48));
+    const double w = 37.0;
+    const double h = 23.0;
+    const std::vector<Placement> placements {{"1:1", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0}), {}},
+        {"1:1 moved", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, 1.0 / h}, {-3.0 / w, 5.0 / h}), {}},
+        {"half a pixel", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, 1.0 / h}, {0.5 / w, -0.5 / h}), {}},
+        {"1:4", GR_Matrix2x3({4.0 / w, 0.0}, {0.0, 4.0 / h}, {}), {}},
+        {"4:1", GR_Matrix2x3({0.25 / w, 0.0}, {0.0, -0.25 / h}, {0.1, 0.9}), {}},
+        {"3:1 mirrored", GR_Matrix2x3({-1.0 / (3.0 * w), 0.0}, {0.0, 1.0 / (3.0 * h)}, {0.7, 0.0}), {}},
+        {"far off", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, 1.0 / h}, {-1e6, 1e6}), {}},
+        {"screen scaled", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, 1.0 / h}, {}),
+            SR_Matrix(SR_Matrix::SCALE, 0.7, 1.3, 1.0)}};
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    uint64_t key = 1000;
+    // Both ways where the processor has AVX2; the SSE2 way alone elsewhere.
+    const bool avx2 = SR_UseAvx2();
+    for (bool wide : {false, true})
+        for (const auto& bitmap : bitmaps)
+            for (const Placement& placement : placements)
+                for (bool tile : {false, true})
+                    for (bool filtered : {false, true})
+                        for (int transforms = 0; transforms < 4; transforms += 3) {
+                            SCOPED_TRACE(testing::Message()
+                                << "format " << bitmap->GetPixelFormat() << ", " << placement.name << ", tile " << tile
+                                << ", filtered " << filtered << ", transforms " << transforms << ", AVX2 " << wide);
+                            SR_SetUseAvx2(wide && avx2);
+                            SR_BitMapShader shader(placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(),
+                                tile, filtered, &manager);
+                            WithTransforms(shader, transforms);
+                            ExpectSpansAsPixels(shader);
+                        }
+    SR_SetUseAvx2(avx2);
+}
+
 } // namespace
