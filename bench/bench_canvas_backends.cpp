@@ -6,6 +6,7 @@
 // - a 4000 x 3000 bitmap added to the OpenGL canvas (cut into textures and
 //   drawn) with the 256 texture cap on and off, beside QPainter::drawImage
 //   of it scaled into the frame.
+// The replayed frame is checked equal to the vertex buffer's.
 // The OpenGL workloads need a GL context (run under xvfb-run); without one
 // they are not registered.
 #include "BM_PixelMap.h"
@@ -162,6 +163,16 @@ struct GLSetup
 
 GLSetup* g_gl = nullptr;
 
+// The replayed frame, which the vertex buffer's frame must equal.
+std::vector<unsigned char> g_replayedFrame;
+
+std::vector<unsigned char> ReadFrame(VS_CanvasGLQt& canvas)
+{
+    std::vector<unsigned char> frame(size_t(kWidth) * kHeight * 4);
+    canvas.GetBuffer(0, 0, kWidth, kHeight, true, frame.data());
+    return frame;
+}
+
 void BM_GLCanvasReplay(benchmark::State& state)
 {
     VS_CanvasGLQt& canvas = *g_gl->canvas;
@@ -177,6 +188,7 @@ void BM_GLCanvasReplay(benchmark::State& state)
         canvas.GL()->glFinish();
         canvas.EndDraw(false);
     }
+    g_replayedFrame = ReadFrame(canvas);
 }
 
 void BM_GLVertexBuffer(benchmark::State& state)
@@ -216,6 +228,8 @@ void BM_GLVertexBuffer(benchmark::State& state)
         gl->glFinish();
         canvas.EndDraw(false);
     }
+    if (!g_replayedFrame.empty() && ReadFrame(canvas) != g_replayedFrame)
+        state.SkipWithError("the replayed frame differs");
     canvas.BeginDraw(true, false, false);
     vertices.destroy();
     colourBuffer.destroy();
