@@ -246,14 +246,18 @@ void BM_GLBitmap(benchmark::State& state)
     VS_Matrix m = VS_Matrix::CreateIdentity();
     m.Scale(kWidth, kHeight, 1.0f);
     m.Translate(kWidth / 2.0f, kHeight / 2.0f, 0.0f);
-    for (auto _ : state) {
+    const auto frame = [&] {
         canvas.BeginDraw(true, true, false);
         PixelProjection(canvas);
         canvas.SetModelMatrix(m);
         canvas.AddBitmap(map);
         canvas.GL()->glFinish();
         canvas.EndDraw(false);
-    }
+    };
+    // The driver compiles its shaders for the first frame.
+    frame();
+    for (auto _ : state)
+        frame();
     prefs.m_conservativeTextureManagement = saved;
 }
 
@@ -297,7 +301,13 @@ int main(int argc, char** argv)
     if (gl) {
         benchmark::RegisterBenchmark("BM_GLCanvasReplay", BM_GLCanvasReplay)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_GLVertexBuffer", BM_GLVertexBuffer)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_GLBitmap", BM_GLBitmap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+        // The driver's first fills of new texture storage are slow: frames
+        // enough to see the steady state.
+        benchmark::RegisterBenchmark("BM_GLBitmap", BM_GLBitmap)
+            ->Arg(1)
+            ->Arg(0)
+            ->MinTime(2.0)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -51,8 +51,79 @@ QOpenGLFunctions_2_1* CurrentGL()
 
 } // namespace
 
+namespace {
+
+// Texture storage kept for reuse: bitmaps drawn frame after frame upload
+// into the same textures instead of allocating them again.
+struct KeptTexture
+{
+    // Names are of one context group.
+    const QOpenGLContextGroup* group;
+    GLuint name;
+    int width;
+    int height;
+    int internalFormat;
+};
+
+struct TextureStore
+{
+    std::vector<KeptTexture> ready;
+    // Released during the frame being drawn: reused after it.
+    std::vector<KeptTexture> released;
+    size_t bytes = 0;
+    // Groups whose end drops their textures from the store.
+    std::vector<const QOpenGLContextGroup*> watched;
+};
+
+// Bytes of storage kept at most.
+constexpr size_t kKeptTextureBytes = size_t(96) << 20;
+
+TextureStore& Store()
+{
+    static TextureStore store;
+    return store;
+}
+
+size_t StorageBytes(int width, int height)
+{
+    return size_t(width) * size_t(height) * 4;
+}
+
+void Watch(QOpenGLContextGroup* group)
+{
+    TextureStore& store = Store();
+    if (std::find(store.watched.begin(), store.watched.end(), group) != store.watched.end())
+        return;
+    store.watched.push_back(group);
+    QObject::connect(group, &QObject::destroyed, [group] {
+        TextureStore& s = Store();
+        const auto drop = [&](std::vector<KeptTexture>& list) {
+            for (auto it = list.begin(); it != list.end();) {
+                if (it->group == group) {
+                    s.bytes -= StorageBytes(it->width, it->height);
+                    it = list.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        };
+        drop(s.ready);
+        drop(s.released);
+        s.watched.erase(std::remove(s.watched.begin(), s.watched.end(), group), s.watched.end());
+    });
+}
+
+} // namespace
+
 VS_CanvasTextureObjGL::VS_CanvasTextureObjGL(unsigned name)
     : m_name(name)
+{ }
+
+VS_CanvasTextureObjGL::VS_CanvasTextureObjGL(unsigned name, int width, int height, int internalFormat)
+    : m_name(name)
+    , m_width(width)
+    , m_height(height)
+    , m_internalFormat(internalFormat)
 { }
 
 VS_CanvasTextureObjGL::~VS_CanvasTextureObjGL()
@@ -63,8 +134,32 @@ VS_CanvasTextureObjGL::~VS_CanvasTextureObjGL()
     if (!context || m_name == 0)
         return;
     QOpenGLFunctions* f = context->functions();
-    if (f->glIsTexture(m_name))
-        f->glDeleteTextures(1, &m_name);
+    if (!f->glIsTexture(m_name))
+        return;
+    TextureStore& store = Store();
+    QOpenGLContextGroup* group = context->shareGroup();
+    const size_t bytes = StorageBytes(m_width, m_height);
+    // The storage kept longest unused makes room.
+    for (size_t i = 0;
+         m_width > 0 && m_height > 0 && store.bytes + bytes > kKeptTextureBytes && i < store.ready.size();) {
+        const KeptTexture oldest = store.ready[i];
+        if (oldest.group != group) {
+            ++i;
+            continue;
+        }
+        store.ready.erase(store.ready.begin() + std::ptrdiff_t(i));
+        store.bytes -= StorageBytes(oldest.width, oldest.height);
+        if (f->glIsTexture(oldest.name))
+            f->glDeleteTextures(1, &oldest.name);
+    }
+    if (m_width > 0 && m_height > 0 && store.bytes + bytes <= kKeptTextureBytes) {
+        const bool drawing = VS_CanvasGL::m_pCurrentCanvas && VS_CanvasGL::m_pCurrentCanvas->IsDrawing();
+        Watch(group);
+        (drawing ? store.released : store.ready).push_back({group, m_name, m_width, m_height, m_internalFormat});
+        store.bytes += bytes;
+        return;
+    }
+    f->glDeleteTextures(1, &m_name);
 }
 
 void VS_CanvasTextureObjGL::MakeCurrent() const
@@ -640,6 +735,10 @@ void VS_CanvasGL::EndDraw(bool swap)
 {
     Flush();
     m_drawing = false;
+    // Textures released during the frame may be filled again.
+    TextureStore& store = Store();
+    store.ready.insert(store.ready.end(), store.released.begin(), store.released.end());
+    store.released.clear();
     VS_Canvas::EndDraw(swap);
 }
 
@@ -825,6 +924,38 @@ bool VS_CanvasGL::BeginTexture()
     m_gl->glBindTexture(GL_TEXTURE_2D, name);
     m_textureName = name;
     return name != 0;
+}
+
+bool VS_CanvasGL::TakeTexture(int width, int height, int internalFormat)
+{
+    if (!m_gl || !QOpenGLContext::currentContext())
+        return false;
+    TextureStore& store = Store();
+    const QOpenGLContextGroup* group = QOpenGLContext::currentContext()->shareGroup();
+    for (size_t i = store.ready.size(); i-- > 0;) {
+        const KeptTexture kept = store.ready[i];
+        if (kept.group != group || kept.width != width || kept.height != height
+            || kept.internalFormat != internalFormat)
+            continue;
+        store.ready.erase(store.ready.begin() + std::ptrdiff_t(i));
+        store.bytes -= StorageBytes(width, height);
+        if (!m_gl->glIsTexture(kept.name))
+            continue;
+        m_gl->glBindTexture(GL_TEXTURE_2D, kept.name);
+        m_textureName = kept.name;
+        return true;
+    }
+    return false;
+}
+
+VS_CanvasTextureObj* VS_CanvasGL::EndReusableTexture(int width, int height, int internalFormat)
+{
+    if (!m_gl || !QOpenGLContext::currentContext())
+        return nullptr;
+    m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+    auto* texture = new VS_CanvasTextureObjGL(m_textureName, width, height, internalFormat);
+    m_textureName = 0;
+    return texture;
 }
 
 VS_CanvasTextureObj* VS_CanvasGL::EndTexture()

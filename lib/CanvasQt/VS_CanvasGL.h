@@ -18,6 +18,9 @@ class VS_CanvasTextureObjGL : public VS_CanvasTextureObj
 {
 public:
     explicit VS_CanvasTextureObjGL(unsigned name);
+    // A texture whose storage, width x height of that internal format, is
+    // kept for reuse when it is released (see VS_CanvasGL::TakeTexture).
+    VS_CanvasTextureObjGL(unsigned name, int width, int height, int internalFormat);
     ~VS_CanvasTextureObjGL() override;
     void MakeCurrent() const override;
     // Level 0's bytes, measured once.
@@ -28,6 +31,9 @@ public:
 private:
     unsigned m_name;
     mutable int m_size = -1;
+    int m_width = 0;
+    int m_height = 0;
+    int m_internalFormat = 0;
 };
 
 // The OpenGL back end: the canvas interface through fixed-function GL with a
@@ -97,6 +103,14 @@ public:
     // EndTexture gives.
     bool BeginTexture();
     VS_CanvasTextureObj* EndTexture();
+    // Binds a texture of that size and internal format whose storage a
+    // released texture left, for TexSubImage uploads, and true; false when
+    // none is kept (BeginTexture then). Storage released during a frame is
+    // reused after it, so that no upload waits for a pending draw.
+    bool TakeTexture(int width, int height, int internalFormat);
+    // The texture bound by BeginTexture or TakeTexture, its storage kept for
+    // reuse when it is released.
+    VS_CanvasTextureObj* EndReusableTexture(int width, int height, int internalFormat);
     void RenderOneTile(
         VS_CanvasTextureObj* texture, float s0, float t0, float s1, float t1, float x0, float y0, float x1, float y1);
     // The context's calls; primitives still held in the batch are drawn

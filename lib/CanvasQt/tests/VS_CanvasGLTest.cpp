@@ -421,6 +421,22 @@ TEST_F(CanvasGLTest, BitmapsDrawTheirPixels)
     canvas->AddBitmap(bitmap);
     EXPECT_EQ(At(32, 32), VS_RGBA(200, 40, 10, 255));
     EXPECT_EQ(At(2, 62), VS_RGBA(200, 40, 10, 255));
+    // The next frames fill the same texture storage again: a second bitmap of
+    // the size shows its own pixels, also where its rows are padded.
+    BM_PixelMap<BM_PixelRgb24> second(100, 50);
+    BM_PixelMap<BM_PixelRgb24> padded(99, 51);
+    for (BM_PixelMap<BM_PixelRgb24>* map : {&second, &padded})
+        for (unsigned y = 0; y < map->GetHeight(); ++y)
+            for (unsigned x = 0; x < map->GetWidth(); ++x)
+                map->SetPixelAt(x, y, BM_PixelRgb24 {uint8_t(x < 50 ? 10 : 20), 90, 160});
+    for (const BM_PixelMap<BM_PixelRgb24>* map : {&second, &padded, &second}) {
+        canvas->EndDraw(false);
+        ASSERT_TRUE(canvas->BeginDraw(true, true, false));
+        canvas->SetModelMatrix(m);
+        canvas->AddBitmap(*map);
+        EXPECT_EQ(At(10, 32), VS_RGBA(10, 90, 160, 255));
+        EXPECT_EQ(At(54, 62), VS_RGBA(20, 90, 160, 255));
+    }
 }
 
 } // namespace
