@@ -6,7 +6,8 @@
 // - a 4000 x 3000 bitmap added to the OpenGL canvas (cut into textures and
 //   drawn) with the 256 texture cap on and off, beside QPainter::drawImage
 //   of it scaled into the frame.
-// The replayed frame is checked equal to the vertex buffer's.
+// The replayed frame is checked equal to the vertex buffer's, and the
+// bitmap's frame with the cap on to the one with it off.
 // The OpenGL workloads need a GL context (run under xvfb-run); without one
 // they are not registered.
 #include "BM_PixelMap.h"
@@ -259,6 +260,13 @@ void BM_GLBitmap(benchmark::State& state)
     for (auto _ : state)
         frame();
     prefs.m_conservativeTextureManagement = saved;
+    // Tiles of the capped textures meet without seams: the frame is the
+    // one a single texture gives.
+    static std::vector<unsigned char> other;
+    std::vector<unsigned char> drawn = ReadFrame(canvas);
+    if (!other.empty() && drawn != other)
+        state.SkipWithError("the frames with the cap on and off differ");
+    other = std::move(drawn);
 }
 
 bool PrepareGL(int& argc, char** argv)
