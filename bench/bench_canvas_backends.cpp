@@ -6,6 +6,8 @@
 // - a 4000 x 3000 bitmap added to the OpenGL canvas (cut into textures and
 //   drawn) with the 256 texture cap on and off, beside QPainter::drawImage
 //   of it scaled into the frame.
+// The replayed frame is checked equal to the vertex buffer's, and the
+// bitmap's frame with the cap on to the one with it off.
 // The OpenGL workloads need a GL context (run under xvfb-run); without one
 // they are not registered.
 #include "BM_PixelMap.h"
@@ -162,6 +164,16 @@ struct GLSetup
 
 GLSetup* g_gl = nullptr;
 
+// The replayed frame, which the vertex buffer's frame must equal.
+std::vector<unsigned char> g_replayedFrame;
+
+std::vector<unsigned char> ReadFrame(VS_CanvasGLQt& canvas)
+{
+    std::vector<unsigned char> frame(size_t(kWidth) * kHeight * 4);
+    canvas.GetBuffer(0, 0, kWidth, kHeight, true, frame.data());
+    return frame;
+}
+
 void BM_GLCanvasReplay(benchmark::State& state)
 {
     VS_CanvasGLQt& canvas = *g_gl->canvas;
@@ -177,6 +189,7 @@ void BM_GLCanvasReplay(benchmark::State& state)
         canvas.GL()->glFinish();
         canvas.EndDraw(false);
     }
+    g_replayedFrame = ReadFrame(canvas);
 }
 
 void BM_GLVertexBuffer(benchmark::State& state)
@@ -216,6 +229,8 @@ void BM_GLVertexBuffer(benchmark::State& state)
         gl->glFinish();
         canvas.EndDraw(false);
     }
+    if (!g_replayedFrame.empty() && ReadFrame(canvas) != g_replayedFrame)
+        state.SkipWithError("the replayed frame differs");
     canvas.BeginDraw(true, false, false);
     vertices.destroy();
     colourBuffer.destroy();
@@ -232,15 +247,26 @@ void BM_GLBitmap(benchmark::State& state)
     VS_Matrix m = VS_Matrix::CreateIdentity();
     m.Scale(kWidth, kHeight, 1.0f);
     m.Translate(kWidth / 2.0f, kHeight / 2.0f, 0.0f);
-    for (auto _ : state) {
+    const auto frame = [&] {
         canvas.BeginDraw(true, true, false);
         PixelProjection(canvas);
         canvas.SetModelMatrix(m);
         canvas.AddBitmap(map);
         canvas.GL()->glFinish();
         canvas.EndDraw(false);
-    }
+    };
+    // The driver compiles its shaders for the first frame.
+    frame();
+    for (auto _ : state)
+        frame();
     prefs.m_conservativeTextureManagement = saved;
+    // Tiles of the capped textures meet without seams: the frame is the
+    // one a single texture gives.
+    static std::vector<unsigned char> other;
+    std::vector<unsigned char> drawn = ReadFrame(canvas);
+    if (!other.empty() && drawn != other)
+        state.SkipWithError("the frames with the cap on and off differ");
+    other = std::move(drawn);
 }
 
 bool PrepareGL(int& argc, char** argv)
@@ -283,7 +309,13 @@ int main(int argc, char** argv)
     if (gl) {
         benchmark::RegisterBenchmark("BM_GLCanvasReplay", BM_GLCanvasReplay)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_GLVertexBuffer", BM_GLVertexBuffer)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_GLBitmap", BM_GLBitmap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+        // The driver's first fills of new texture storage are slow: frames
+        // enough to see the steady state.
+        benchmark::RegisterBenchmark("BM_GLBitmap", BM_GLBitmap)
+            ->Arg(1)
+            ->Arg(0)
+            ->MinTime(2.0)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -113,6 +113,62 @@ VS_CanvasTextureObj* VS_BitmapRenderGL<PixelMap, Grey>::MakeTexture(PixelMap& ma
     return canvas.EndTexture();
 }
 
+template <class PixelMap, bool Grey>
+VS_CanvasTextureObj* VS_BitmapRenderGL<PixelMap, Grey>::MakeTextureFromSource(
+    VS_CanvasGL& canvas, int x, int y, int cw, int ch, int pw, int ph, bool repeatColumn, bool repeatRow)
+{
+    constexpr unsigned kBytes = sizeof(*m_source.GetPixelAt(0, 0));
+    const unsigned rowBytes = m_source.GetBytesPerRow();
+    const unsigned width = m_source.GetWidth();
+    // Rows padded to four bytes, or a whole number of pixels apart.
+    GLint alignment = 0, rowLength = 0;
+    if (rowBytes == (width * kBytes + 3) / 4 * 4) {
+        alignment = 4;
+        rowLength = GLint(width);
+    } else if (rowBytes % kBytes == 0) {
+        alignment = 1;
+        rowLength = GLint(rowBytes / kBytes);
+    } else {
+        return nullptr;
+    }
+    QOpenGLFunctions_2_1* gl = canvas.GL();
+    if (!gl)
+        return nullptr;
+    // Storage a texture of this size left is filled again; only the area
+    // and its repeated edges are ever sampled.
+    if (!canvas.TakeTexture(pw, ph, Upload<PixelMap>::kInternal)) {
+        if (!canvas.BeginTexture())
+            return nullptr;
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, Upload<PixelMap>::kInternal, GLsizei(pw), GLsizei(ph), 0,
+            Upload<PixelMap>::kFormat, GL_UNSIGNED_BYTE, nullptr);
+    }
+    BM_Bitmap::BufferRef ref;
+    m_source.GetRef(ref, true);
+    const unsigned char* start = m_source.GetBufferStart();
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    // The area of the source with its top-left pixel at (sx, sy) into the
+    // texture at (tx, ty).
+    const auto put = [&](int sx, int sy, int tx, int ty, int w, int h) {
+        gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, sx);
+        gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, sy);
+        gl->glTexSubImage2D(
+            GL_TEXTURE_2D, 0, tx, ty, GLsizei(w), GLsizei(h), Upload<PixelMap>::kFormat, GL_UNSIGNED_BYTE, start);
+    };
+    put(x, y, 0, 0, cw, ch);
+    if (repeatColumn)
+        put(x + cw - 1, y, cw, 0, 1, ch);
+    if (repeatRow)
+        put(x, y + ch - 1, 0, ch, cw, 1);
+    if (repeatColumn && repeatRow)
+        put(x + cw - 1, y + ch - 1, cw, ch, 1, 1);
+    gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return canvas.EndReusableTexture(pw, ph, Upload<PixelMap>::kInternal);
+}
+
 template <class PixelMap, bool Grey> void VS_BitmapRenderGL<PixelMap, Grey>::RenderArea(VS_CanvasGL& canvas)
 {
     const int w = int(m_source.GetWidth()), h = int(m_source.GetHeight());
@@ -124,6 +180,10 @@ template <class PixelMap, bool Grey> void VS_BitmapRenderGL<PixelMap, Grey>::Ren
         return;
     }
     const int pw = Sg_GetBestPower2Size(w), ph = Sg_GetBestPower2Size(h);
+    if (VS_CanvasTextureObj* texture = MakeTextureFromSource(canvas, 0, 0, w, h, pw, ph, w < pw, h < ph)) {
+        canvas.RenderOneTile(texture, 0.0f, 0.0f, float(w) / float(pw), float(h) / float(ph), 0.0f, 0.0f, 1.0f, 1.0f);
+        return;
+    }
     PixelMap map = NewMap<PixelMap>(pw, ph);
     BM_Bitmap::BufferRef ref;
     map.GetRef(ref, true);
@@ -169,17 +229,21 @@ void VS_BitmapRenderGL<PixelMap, Grey>::RenderAreaWithOverlap(VS_CanvasGL& canva
     const int left = x > 0 ? 1 : 0, top = y > 0 ? 1 : 0;
     const bool atRight = x + w == sw, atBottom = y + h == sh;
     const int cw = w + left + (atRight ? 0 : 1), ch = h + top + (atBottom ? 0 : 1);
-    PixelMap map = NewMap<PixelMap>(pw, ph);
-    BM_Bitmap::BufferRef ref;
-    map.GetRef(ref, true);
-    BM_Util::BitBlt(map, 0, 0, unsigned(cw), unsigned(ch), m_source, unsigned(x - left), unsigned(y - top));
-    if (atRight && cw < pw)
-        CopyColumn(map, cw - 1, cw, ch);
-    if (atBottom && ch < ph)
-        CopyRow(map, ch - 1, ch, cw);
-    if (atRight && atBottom && cw < pw && ch < ph)
-        *map.GetPixelAt(unsigned(cw), unsigned(ch)) = *map.GetPixelAt(unsigned(cw - 1), unsigned(ch - 1));
-    VS_CanvasTextureObj* texture = MakeTexture(map, canvas);
+    VS_CanvasTextureObj* texture
+        = MakeTextureFromSource(canvas, x - left, y - top, cw, ch, pw, ph, atRight && cw < pw, atBottom && ch < ph);
+    if (!texture) {
+        PixelMap map = NewMap<PixelMap>(pw, ph);
+        BM_Bitmap::BufferRef ref;
+        map.GetRef(ref, true);
+        BM_Util::BitBlt(map, 0, 0, unsigned(cw), unsigned(ch), m_source, unsigned(x - left), unsigned(y - top));
+        if (atRight && cw < pw)
+            CopyColumn(map, cw - 1, cw, ch);
+        if (atBottom && ch < ph)
+            CopyRow(map, ch - 1, ch, cw);
+        if (atRight && atBottom && cw < pw && ch < ph)
+            *map.GetPixelAt(unsigned(cw), unsigned(ch)) = *map.GetPixelAt(unsigned(cw - 1), unsigned(ch - 1));
+        texture = MakeTexture(map, canvas);
+    }
     if (!texture)
         return;
     canvas.RenderOneTile(texture, float(left) / float(pw), float(top) / float(ph), float(w + left) / float(pw),

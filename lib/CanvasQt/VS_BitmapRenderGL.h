@@ -39,6 +39,12 @@ public:
     // whole source without one.
     void RenderWithTileInfo(VS_CanvasGL& canvas, const BM_Bitmap& given);
     VS_CanvasTextureObj* MakeTexture(PixelMap& map, VS_CanvasGL& canvas);
+    // A pw x ph texture whose corner holds the cw x ch area of the source at
+    // (x, y), its last column and row repeated once beyond it where asked,
+    // read straight from the source's rows; null where the rows cannot be
+    // described to GL (the caller then copies the area first).
+    VS_CanvasTextureObj* MakeTextureFromSource(
+        VS_CanvasGL& canvas, int x, int y, int cw, int ch, int pw, int ph, bool repeatColumn, bool repeatRow);
 
 private:
     // Every area of at most M - 2 pixels of the rectangle, with its border.

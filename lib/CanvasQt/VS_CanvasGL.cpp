@@ -14,6 +14,7 @@
 #include <QOpenGLVersionFunctionsFactory>
 #include <QOpenGLWidget>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <typeinfo>
@@ -50,8 +51,79 @@ QOpenGLFunctions_2_1* CurrentGL()
 
 } // namespace
 
+namespace {
+
+// Texture storage kept for reuse: bitmaps drawn frame after frame upload
+// into the same textures instead of allocating them again.
+struct KeptTexture
+{
+    // Names are of one context group.
+    const QOpenGLContextGroup* group;
+    GLuint name;
+    int width;
+    int height;
+    int internalFormat;
+};
+
+struct TextureStore
+{
+    std::vector<KeptTexture> ready;
+    // Released during the frame being drawn: reused after it.
+    std::vector<KeptTexture> released;
+    size_t bytes = 0;
+    // Groups whose end drops their textures from the store.
+    std::vector<const QOpenGLContextGroup*> watched;
+};
+
+// Bytes of storage kept at most.
+constexpr size_t kKeptTextureBytes = size_t(96) << 20;
+
+TextureStore& Store()
+{
+    static TextureStore store;
+    return store;
+}
+
+size_t StorageBytes(int width, int height)
+{
+    return size_t(width) * size_t(height) * 4;
+}
+
+void Watch(QOpenGLContextGroup* group)
+{
+    TextureStore& store = Store();
+    if (std::find(store.watched.begin(), store.watched.end(), group) != store.watched.end())
+        return;
+    store.watched.push_back(group);
+    QObject::connect(group, &QObject::destroyed, [group] {
+        TextureStore& s = Store();
+        const auto drop = [&](std::vector<KeptTexture>& list) {
+            for (auto it = list.begin(); it != list.end();) {
+                if (it->group == group) {
+                    s.bytes -= StorageBytes(it->width, it->height);
+                    it = list.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        };
+        drop(s.ready);
+        drop(s.released);
+        s.watched.erase(std::remove(s.watched.begin(), s.watched.end(), group), s.watched.end());
+    });
+}
+
+} // namespace
+
 VS_CanvasTextureObjGL::VS_CanvasTextureObjGL(unsigned name)
     : m_name(name)
+{ }
+
+VS_CanvasTextureObjGL::VS_CanvasTextureObjGL(unsigned name, int width, int height, int internalFormat)
+    : m_name(name)
+    , m_width(width)
+    , m_height(height)
+    , m_internalFormat(internalFormat)
 { }
 
 VS_CanvasTextureObjGL::~VS_CanvasTextureObjGL()
@@ -62,8 +134,32 @@ VS_CanvasTextureObjGL::~VS_CanvasTextureObjGL()
     if (!context || m_name == 0)
         return;
     QOpenGLFunctions* f = context->functions();
-    if (f->glIsTexture(m_name))
-        f->glDeleteTextures(1, &m_name);
+    if (!f->glIsTexture(m_name))
+        return;
+    TextureStore& store = Store();
+    QOpenGLContextGroup* group = context->shareGroup();
+    const size_t bytes = StorageBytes(m_width, m_height);
+    // The storage kept longest unused makes room.
+    for (size_t i = 0;
+         m_width > 0 && m_height > 0 && store.bytes + bytes > kKeptTextureBytes && i < store.ready.size();) {
+        const KeptTexture oldest = store.ready[i];
+        if (oldest.group != group) {
+            ++i;
+            continue;
+        }
+        store.ready.erase(store.ready.begin() + std::ptrdiff_t(i));
+        store.bytes -= StorageBytes(oldest.width, oldest.height);
+        if (f->glIsTexture(oldest.name))
+            f->glDeleteTextures(1, &oldest.name);
+    }
+    if (m_width > 0 && m_height > 0 && store.bytes + bytes <= kKeptTextureBytes) {
+        const bool drawing = VS_CanvasGL::m_pCurrentCanvas && VS_CanvasGL::m_pCurrentCanvas->IsDrawing();
+        Watch(group);
+        (drawing ? store.released : store.ready).push_back({group, m_name, m_width, m_height, m_internalFormat});
+        store.bytes += bytes;
+        return;
+    }
+    f->glDeleteTextures(1, &m_name);
 }
 
 void VS_CanvasTextureObjGL::MakeCurrent() const
@@ -144,6 +240,7 @@ unsigned VS_CanvasGL::Primitive(unsigned kind) const
 
 void VS_CanvasGL::SetDepthMode(bool depthMode, bool depthClipping)
 {
+    Flush();
     const bool modeChanged = depthMode != m_depthMode;
     const bool clippingChanged = depthClipping != m_depthClipping;
     m_depthMode = depthMode;
@@ -180,6 +277,7 @@ void VS_CanvasGL::ApplyDepth()
 
 void VS_CanvasGL::SetDepthTestImpl(DepthMode mode)
 {
+    Flush();
     m_depthTest = mode;
     if (m_drawing && m_gl && mode >= 0 && mode <= 5)
         m_gl->glDepthFunc(kDepthFunctions[mode]);
@@ -201,6 +299,7 @@ VS_CanvasObjBuilder::DepthMode VS_CanvasGL::GetDepthTest()
 
 void VS_CanvasGL::SetBlendModeImpl(BlendMode mode)
 {
+    Flush();
     m_blendMode = mode;
     if (!m_drawing || !m_gl)
         return;
@@ -226,6 +325,7 @@ void VS_CanvasGL::SetBlendModeImpl(BlendMode mode)
 
 void VS_CanvasGL::SetSmoothingImpl(bool on)
 {
+    Flush();
     m_smoothing = on;
     if (!m_drawing || !m_gl)
         return;
@@ -240,6 +340,7 @@ void VS_CanvasGL::SetSmoothingImpl(bool on)
 
 void VS_CanvasGL::SetTransparencyImpl(bool on)
 {
+    Flush();
     m_transparency = on;
     if (!m_drawing || !m_gl)
         return;
@@ -251,18 +352,21 @@ void VS_CanvasGL::SetTransparencyImpl(bool on)
 
 void VS_CanvasGL::SetSmoothShading(bool on)
 {
+    Flush();
     if (m_gl && QOpenGLContext::currentContext())
         m_gl->glShadeModel(on ? GL_SMOOTH : GL_FLAT);
 }
 
 void VS_CanvasGL::SetLineWidthImpl(float width)
 {
+    Flush();
     if (m_gl && QOpenGLContext::currentContext())
         m_gl->glLineWidth(width);
 }
 
 void VS_CanvasGL::SetPointSizeImpl(float size)
 {
+    Flush();
     m_pointSize = size;
     if (m_gl && QOpenGLContext::currentContext()) {
         m_gl->glEnable(GL_POINT_SMOOTH);
@@ -272,6 +376,7 @@ void VS_CanvasGL::SetPointSizeImpl(float size)
 
 void VS_CanvasGL::SetLogicOp(LogicOp op)
 {
+    Flush();
     if (!m_gl || !QOpenGLContext::currentContext())
         return;
     if (op == kCopy) {
@@ -286,6 +391,7 @@ void VS_CanvasGL::SetLogicOp(LogicOp op)
 
 void VS_CanvasGL::ClearDepthBuffer()
 {
+    Flush();
     if (!m_gl || !QOpenGLContext::currentContext())
         return;
     m_gl->glClearDepth(1.0);
@@ -294,6 +400,7 @@ void VS_CanvasGL::ClearDepthBuffer()
 
 void VS_CanvasGL::SetProjectionMatrixImpl(const VS_Matrix& matrix)
 {
+    Flush();
     m_projection = matrix;
     m_zProjected = DBL_MAX;
     InvalidateWorld2NormalizedDevice();
@@ -306,6 +413,7 @@ void VS_CanvasGL::SetProjectionMatrixImpl(const VS_Matrix& matrix)
 
 void VS_CanvasGL::SetModelMatrixImpl(const VS_Matrix& matrix)
 {
+    Flush();
     m_model = matrix;
     m_zProjected = DBL_MAX;
     InvalidateWorld2NormalizedDevice();
@@ -367,6 +475,7 @@ void VS_CanvasGL::SetColor(VS_RGBA colour)
 {
     if (!m_drawing || !m_gl)
         return;
+    m_flatColour = colour;
     if (m_colourArrayOn) {
         m_gl->glDisableClientState(GL_COLOR_ARRAY);
         m_colourArrayOn = false;
@@ -387,6 +496,90 @@ void VS_CanvasGL::ClearArrays()
     m_colourArray = nullptr;
 }
 
+namespace {
+
+// Vertices a batch holds before it is drawn.
+constexpr size_t kBatchVertices = size_t(1) << 18;
+
+} // namespace
+
+template <class Index> bool VS_CanvasGL::Batch(unsigned kind, unsigned count, Index index)
+{
+    const unsigned primitive = Primitive(kind);
+    const bool lines = primitive == GL_LINES;
+    if (primitive != GL_TRIANGLES && primitive != GL_TRIANGLE_FAN && primitive != GL_TRIANGLE_STRIP && !lines)
+        return false;
+    // Fans and strips become their triangles, in the order and with the
+    // last (flat-shading) vertex the rasteriser gives them.
+    size_t added = 0;
+    if (lines)
+        added = count / 2 * 2;
+    else if (primitive == GL_TRIANGLES)
+        added = count / 3 * 3;
+    else if (count >= 3)
+        added = size_t(count - 2) * 3;
+    if (added == 0 || !m_vertexArray)
+        return true;
+    const unsigned batchPrimitive = lines ? GL_LINES : GL_TRIANGLES;
+    if (m_batchPrimitive != batchPrimitive || m_batchVertices.size() + added > kBatchVertices)
+        Flush();
+    m_batchPrimitive = batchPrimitive;
+    const VS_Vector* vertices = m_vertexArray;
+    const VS_RGBA* colours = m_colourArrayOn ? m_colourArray : nullptr;
+    const VS_RGBA flat = m_flatColour;
+    const auto add = [&](size_t at) {
+        m_batchVertices.push_back(vertices[at]);
+        m_batchColours.push_back(colours ? colours[at] : flat);
+    };
+    if (primitive == GL_TRIANGLES || lines) {
+        for (unsigned i = 0; i < added; ++i)
+            add(index(i));
+    } else if (primitive == GL_TRIANGLE_FAN) {
+        for (unsigned i = 0; i + 2 < count; ++i) {
+            add(index(0));
+            add(index(i + 1));
+            add(index(i + 2));
+        }
+    } else {
+        for (unsigned i = 0; i + 2 < count; ++i) {
+            const unsigned odd = i & 1u;
+            add(index(i + odd));
+            add(index(i + 1 - odd));
+            add(index(i + 2));
+        }
+    }
+    return true;
+}
+
+void VS_CanvasGL::Flush()
+{
+    if (m_batchVertices.empty())
+        return;
+    if (m_drawing && m_gl) {
+        if (!m_vertexArrayOn)
+            m_gl->glEnableClientState(GL_VERTEX_ARRAY);
+        if (!m_colourArrayOn)
+            m_gl->glEnableClientState(GL_COLOR_ARRAY);
+        m_gl->glVertexPointer(3, GL_FLOAT, 0, m_batchVertices.data());
+        m_gl->glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_batchColours.data());
+        m_gl->glDrawArrays(m_batchPrimitive, 0, GLsizei(m_batchVertices.size()));
+        // The arrays set before are put back; the current colour is
+        // undefined after drawing from a colour array.
+        if (m_vertexArrayOn)
+            m_gl->glVertexPointer(3, GL_FLOAT, 0, m_vertexArray);
+        else
+            m_gl->glDisableClientState(GL_VERTEX_ARRAY);
+        if (m_colourArrayOn)
+            m_gl->glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colourArray);
+        else
+            m_gl->glDisableClientState(GL_COLOR_ARRAY);
+        m_gl->glColor4ub(m_flatColour.m_red, m_flatColour.m_green, m_flatColour.m_blue, m_flatColour.m_alpha);
+    }
+    m_batchVertices.clear();
+    m_batchColours.clear();
+    m_batchPrimitive = ~0u;
+}
+
 void VS_CanvasGL::RenderVertices(
     unsigned kind, unsigned count, unsigned first, const VS_TextureCoord* texCoords, const VS_CanvasTextureObj* texture)
 {
@@ -395,6 +588,9 @@ void VS_CanvasGL::RenderVertices(
         || m_overflowLevels > 0)
         return;
     const bool textured = texCoords && texture;
+    if (!textured && Batch(kind, count, [first](unsigned i) { return size_t(first) + i; }))
+        return;
+    Flush();
     if (textured) {
         texture->MakeCurrent();
         m_gl->glEnable(GL_TEXTURE_2D);
@@ -421,11 +617,15 @@ void VS_CanvasGL::RenderIndexVertices(unsigned kind, unsigned count, const uint3
         return;
     if (!m_drawing || !m_gl || !m_vertexArrayOn || !indices || count == 0 || m_overflowLevels > 0)
         return;
+    if (Batch(kind, count, [indices](unsigned i) { return size_t(indices[i]); }))
+        return;
+    Flush();
     m_gl->glDrawElements(Primitive(kind), GLsizei(count), GL_UNSIGNED_INT, indices);
 }
 
 void VS_CanvasGL::Points(unsigned count, unsigned colourCount, const VS_Vector* points, const VS_RGBA* colours)
 {
+    Flush();
     if (!m_drawing || !m_gl || !points || m_overflowLevels > 0)
         return;
     // The flat colour stands in when no colours are given.
@@ -435,6 +635,7 @@ void VS_CanvasGL::Points(unsigned count, unsigned colourCount, const VS_Vector* 
         const VS_RGBA c = colours && colourCount > 0 ? (i < colourCount ? colours[i] : colours[0]) : flat;
         m_gl->glColor4ub(c.m_red, c.m_green, c.m_blue, c.m_alpha);
         m_gl->glVertex3f(points[i].m_x, points[i].m_y, points[i].m_z);
+        m_flatColour = c;
     }
     m_gl->glEnd();
 }
@@ -485,7 +686,6 @@ bool VS_CanvasGL::BeginDraw(bool toBackBuffer, bool clear, bool)
     if (m_drawing || !Current() || !m_gl)
         return false;
     const bool ownBuffers = FrameBuffer() == 0;
-    m_gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (ownBuffers)
         m_gl->glReadBuffer(GL_BACK);
     m_gl->glViewport(m_x, m_y, GLsizei(m_width), GLsizei(m_height));
@@ -499,8 +699,20 @@ bool VS_CanvasGL::BeginDraw(bool toBackBuffer, bool clear, bool)
     m_vertexArray = nullptr;
     m_colourArray = nullptr;
     m_drawing = true;
+    m_batchVertices.clear();
+    m_batchColours.clear();
+    m_batchPrimitive = ~0u;
+    // Primitives without colours take the context's current one.
+    GLfloat current[4] = {1, 1, 1, 1};
+    m_gl->glGetFloatv(GL_CURRENT_COLOR, current);
+    const auto byte = [](GLfloat v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    m_flatColour = VS_RGBA(byte(current[0]), byte(current[1]), byte(current[2]), byte(current[3]));
     SetTransparencyImpl(m_transparency);
     SetSmoothingImpl(m_smoothing);
+    // The last frame may have left colour writes off or limited to some
+    // channels: the clear reaches all of them, alpha too, and the frame
+    // starts blending over with every channel written.
+    ColourWrites(true);
     if (clear) {
         m_gl->glClearDepth(1.0);
         m_gl->glDepthMask(GL_TRUE);
@@ -510,6 +722,7 @@ bool VS_CanvasGL::BeginDraw(bool toBackBuffer, bool clear, bool)
         m_gl->glStencilMask(0xFF);
         m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
+    m_gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     ApplyDepth();
     m_gl->glMatrixMode(GL_PROJECTION);
     m_gl->glLoadMatrixf(&m_projection.m[0][0]);
@@ -520,7 +733,12 @@ bool VS_CanvasGL::BeginDraw(bool toBackBuffer, bool clear, bool)
 
 void VS_CanvasGL::EndDraw(bool swap)
 {
+    Flush();
     m_drawing = false;
+    // Textures released during the frame may be filled again.
+    TextureStore& store = Store();
+    store.ready.insert(store.ready.end(), store.released.begin(), store.released.end());
+    store.released.clear();
     VS_Canvas::EndDraw(swap);
 }
 
@@ -532,6 +750,7 @@ void VS_CanvasGL::MakeCurrentForPixels()
 
 VS_RGBA VS_CanvasGL::GetPixel(unsigned x, unsigned y)
 {
+    Flush();
     MakeCurrentForPixels();
     if (!m_gl || !QOpenGLContext::currentContext())
         return VS_RGBA(0, 0, 0, 255);
@@ -546,6 +765,7 @@ VS_RGBA VS_CanvasGL::GetPixel(unsigned x, unsigned y)
 
 void VS_CanvasGL::GetBuffer(int x, int y, unsigned width, unsigned height, bool withAlpha, unsigned char* out)
 {
+    Flush();
     MakeCurrentForPixels();
     if (!m_gl || !out || !QOpenGLContext::currentContext())
         return;
@@ -555,6 +775,7 @@ void VS_CanvasGL::GetBuffer(int x, int y, unsigned width, unsigned height, bool 
 
 void VS_CanvasGL::PutBuffer(int x, int y, unsigned width, unsigned height, bool withAlpha, const unsigned char* data)
 {
+    Flush();
     MakeCurrentForPixels();
     if (!m_gl || !data || !QOpenGLContext::currentContext())
         return;
@@ -566,6 +787,7 @@ void VS_CanvasGL::PutBuffer(int x, int y, unsigned width, unsigned height, bool 
 
 void VS_CanvasGL::CopyOverlay()
 {
+    Flush();
     MakeCurrentForPixels();
     if (!m_gl || !QOpenGLContext::currentContext() || m_width == 0 || m_height == 0)
         return;
@@ -595,6 +817,7 @@ void VS_CanvasGL::Blit(unsigned from, int fromX, int fromY, unsigned to, int toX
 
 bool VS_CanvasGL::RestoreOverlay()
 {
+    Flush();
     if (!m_overlay)
         return false;
     MakeCurrentForPixels();
@@ -613,6 +836,7 @@ void VS_CanvasGL::ApplyStencilFunction()
 
 void VS_CanvasGL::BeginStencil(bool maskOnly, VS_Shader* shader, const VS_Vector& min, const VS_Vector& max)
 {
+    Flush();
     if (!m_drawing || !m_gl)
         return;
     m_gl->glPushAttrib(GL_COLOR_BUFFER_BIT);
@@ -657,6 +881,7 @@ void VS_CanvasGL::BeginStencil(bool maskOnly, VS_Shader* shader, const VS_Vector
 
 void VS_CanvasGL::EndStencil()
 {
+    Flush();
     if (!m_drawing || !m_gl || m_overflowLevels > 0 || m_stencilModes.empty())
         return;
     m_stencilModes.back() = kTest;
@@ -668,6 +893,7 @@ void VS_CanvasGL::EndStencil()
 
 void VS_CanvasGL::ClearStencil()
 {
+    Flush();
     if (!m_drawing || !m_gl || m_colourWriteStack.empty())
         return;
     if (m_overflowLevels > 0) {
@@ -690,6 +916,7 @@ void VS_CanvasGL::ClearStencil()
 
 bool VS_CanvasGL::BeginTexture()
 {
+    Flush();
     if (!m_gl || !QOpenGLContext::currentContext())
         return false;
     GLuint name = 0;
@@ -697,6 +924,38 @@ bool VS_CanvasGL::BeginTexture()
     m_gl->glBindTexture(GL_TEXTURE_2D, name);
     m_textureName = name;
     return name != 0;
+}
+
+bool VS_CanvasGL::TakeTexture(int width, int height, int internalFormat)
+{
+    if (!m_gl || !QOpenGLContext::currentContext())
+        return false;
+    TextureStore& store = Store();
+    const QOpenGLContextGroup* group = QOpenGLContext::currentContext()->shareGroup();
+    for (size_t i = store.ready.size(); i-- > 0;) {
+        const KeptTexture kept = store.ready[i];
+        if (kept.group != group || kept.width != width || kept.height != height
+            || kept.internalFormat != internalFormat)
+            continue;
+        store.ready.erase(store.ready.begin() + std::ptrdiff_t(i));
+        store.bytes -= StorageBytes(width, height);
+        if (!m_gl->glIsTexture(kept.name))
+            continue;
+        m_gl->glBindTexture(GL_TEXTURE_2D, kept.name);
+        m_textureName = kept.name;
+        return true;
+    }
+    return false;
+}
+
+VS_CanvasTextureObj* VS_CanvasGL::EndReusableTexture(int width, int height, int internalFormat)
+{
+    if (!m_gl || !QOpenGLContext::currentContext())
+        return nullptr;
+    m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+    auto* texture = new VS_CanvasTextureObjGL(m_textureName, width, height, internalFormat);
+    m_textureName = 0;
+    return texture;
 }
 
 VS_CanvasTextureObj* VS_CanvasGL::EndTexture()
@@ -733,6 +992,7 @@ void VS_CanvasGL::RenderOneTile(
 
 void VS_CanvasGL::AddBitmapImpl(const BM_Bitmap& bitmap, int)
 {
+    Flush();
     // Textures are made in the shared context, also outside a frame.
     if (m_pCurrentCanvas != this || !QOpenGLContext::currentContext())
         Current();

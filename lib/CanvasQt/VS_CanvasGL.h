@@ -18,6 +18,9 @@ class VS_CanvasTextureObjGL : public VS_CanvasTextureObj
 {
 public:
     explicit VS_CanvasTextureObjGL(unsigned name);
+    // A texture whose storage, width x height of that internal format, is
+    // kept for reuse when it is released (see VS_CanvasGL::TakeTexture).
+    VS_CanvasTextureObjGL(unsigned name, int width, int height, int internalFormat);
     ~VS_CanvasTextureObjGL() override;
     void MakeCurrent() const override;
     // Level 0's bytes, measured once.
@@ -28,6 +31,9 @@ public:
 private:
     unsigned m_name;
     mutable int m_size = -1;
+    int m_width = 0;
+    int m_height = 0;
+    int m_internalFormat = 0;
 };
 
 // The OpenGL back end: the canvas interface through fixed-function GL with a
@@ -97,9 +103,25 @@ public:
     // EndTexture gives.
     bool BeginTexture();
     VS_CanvasTextureObj* EndTexture();
+    // Binds a texture of that size and internal format whose storage a
+    // released texture left, for TexSubImage uploads, and true; false when
+    // none is kept (BeginTexture then). Storage released during a frame is
+    // reused after it, so that no upload waits for a pending draw.
+    bool TakeTexture(int width, int height, int internalFormat);
+    // The texture bound by BeginTexture or TakeTexture, its storage kept for
+    // reuse when it is released.
+    VS_CanvasTextureObj* EndReusableTexture(int width, int height, int internalFormat);
     void RenderOneTile(
         VS_CanvasTextureObj* texture, float s0, float t0, float s1, float t1, float x0, float y0, float x1, float y1);
-    QOpenGLFunctions_2_1* GL() const { return m_gl; }
+    // The context's calls; primitives still held in the batch are drawn
+    // first, so what is done through them comes after.
+    QOpenGLFunctions_2_1* GL()
+    {
+        Flush();
+        return m_gl;
+    }
+    // Draws the primitives held in the batch.
+    void Flush();
     bool IsDrawing() const { return m_drawing; }
 
     // The canvas whose context was made current last; null after EndDraw.
@@ -121,6 +143,10 @@ private:
     // Copies the window rectangle's pixels between two framebuffers.
     void Blit(unsigned from, int fromX, int fromY, unsigned to, int toX, int toY);
     unsigned Primitive(unsigned kind) const;
+    // Adds an untextured primitive to the batch: vertex i of it is
+    // vertex index(i) of the arrays set. False for kinds drawn by
+    // themselves.
+    template <class Index> bool Batch(unsigned kind, unsigned count, Index index);
 
     VS_Matrix m_projection = VS_Matrix::CreateIdentity();
     VS_Matrix m_model = VS_Matrix::CreateIdentity();
@@ -144,6 +170,13 @@ private:
     unsigned m_overflowLevels = 0;
     bool m_colourWrites = true;
     std::vector<bool> m_colourWriteStack;
+    // The context's current colour, put back after a batch is drawn.
+    VS_RGBA m_flatColour {255, 255, 255, 255};
+    // Consecutive triangles (or lines) of one state, drawn as one array
+    // when the state changes, pixels are read or the frame ends.
+    unsigned m_batchPrimitive = ~0u;
+    std::vector<VS_Vector> m_batchVertices;
+    std::vector<VS_RGBA> m_batchColours;
 };
 
 // The OpenGL canvas of a view: draws into the view's GL widget, whose

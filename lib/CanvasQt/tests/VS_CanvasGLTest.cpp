@@ -175,6 +175,18 @@ TEST_F(CanvasGLTest, BlendModesDrawAMaskIntoAlphaThenThroughIt)
     EXPECT_FALSE(canvas->GL()->glIsEnabled(GL_COLOR_LOGIC_OP));
 }
 
+TEST_F(CanvasGLTest, ClearReachesTheChannelsTheLastFrameMasked)
+{
+    canvas->SetBlendMode(VS_CanvasObjBuilder::kReplaceAlpha);
+    Quad(0, 0, 64, 64, VS_RGBA(0, 0, 0, 0));
+    canvas->SetBlendMode(VS_CanvasObjBuilder::kSourceOver);
+    canvas->BeginClippingMask(true);
+    canvas->EndDraw(false);
+    canvas->SetBackground(VS_RGBA(0, 0, 255, 255));
+    ASSERT_TRUE(canvas->BeginDraw(true, true, false));
+    EXPECT_EQ(At(20, 20), VS_RGBA(0, 0, 255, 255));
+}
+
 TEST_F(CanvasGLTest, OverlaysComeBackUntilTheWindowChanges)
 {
     Quad(0, 0, 64, 64, kRed);
@@ -204,6 +216,99 @@ TEST_F(CanvasGLTest, PutBufferLandsWhereAsked)
     EXPECT_EQ(canvas->GetPixel(13, 23), kRed);
     EXPECT_EQ(canvas->GetPixel(1, 1), VS_RGBA(0, 0, 0, 255));
     EXPECT_EQ(canvas->GetPixel(14, 21), VS_RGBA(0, 0, 0, 255));
+}
+
+// Consecutive primitives are drawn together: the frame must be the one
+// drawing each by itself with its own GL primitive gives, across kinds,
+// colour arrays and flat colours, indices, a blend mode changed half-way
+// and a clipping mask.
+TEST_F(CanvasGLTest, RunsOfPrimitivesDrawAsEachAlone)
+{
+    using B = VS_CanvasObjBuilder;
+    struct Primitive
+    {
+        unsigned kind;
+        unsigned glKind;
+        std::vector<VS_Vector> vertices;
+        std::vector<VS_RGBA> colours; // per vertex, or one flat colour
+        std::vector<uint32_t> indices;
+    };
+    const VS_RGBA a(200, 40, 10, 160), b(10, 220, 60, 200), c(30, 60, 250, 120), d(250, 250, 20, 90);
+    const std::vector<Primitive> primitives = {
+        {B::kTriangleList, GL_TRIANGLES, {{3, 3, 0}, {40, 5, 0}, {9, 50, 0}, {50, 50, 0}, {60, 20, 0}, {30, 62, 0}},
+            {a}, {}},
+        {B::kTriangleFan, GL_TRIANGLE_FAN, {{32, 32, 0}, {2, 10, 0}, {30, 1, 0}, {61, 12, 0}, {63, 40, 0}, {40, 63, 0}},
+            {b, c, d, a, b, c}, {}},
+        {B::kTriangleStrip, GL_TRIANGLE_STRIP,
+            {{1, 30, 0}, {5, 45, 0}, {20, 28.5f, 0}, {24, 47, 0}, {41, 31, 0}, {44.5f, 50, 0}, {63, 33, 0}}, {c}, {}},
+        {B::kTriangleStrip, GL_TRIANGLE_STRIP, {{10, 2, 0}, {12, 20, 0}, {30, 4, 0}, {33, 21, 0}, {52, 3, 0}},
+            {a, b, c, d, a}, {}},
+        {B::kLineList, GL_LINES, {{0.5f, 0.5f, 0}, {63.5f, 40.5f, 0}, {5, 60, 0}, {60, 7, 0}, {9, 9, 0}}, {d}, {}},
+        {B::kIndexedTriangleSet, GL_TRIANGLES, {{4, 4, 0}, {60, 6, 0}, {33, 60, 0}, {8, 58, 0}}, {b},
+            {0, 1, 2, 0, 2, 3}},
+        {B::kIndexedTriangleFan, GL_TRIANGLE_FAN, {{20, 20, 0}, {2, 2, 0}, {45, 9, 0}, {50, 44, 0}, {6, 40, 0}},
+            {a, b, c, d, a}, {0, 1, 2, 3, 4, 1}},
+        {B::kTriangleList, GL_TRIANGLES, {{0, 0, 0}, {64, 0, 0}, {0, 64, 0}, {64, 64, 0}}, {c}, {}},
+    };
+    const auto draw = [&](bool alone) {
+        canvas->SetTransparency(true);
+        canvas->SetBlendMode(B::kSourceOver);
+        for (size_t p = 0; p < primitives.size(); ++p) {
+            const Primitive& it = primitives[p];
+            if (p == 4)
+                canvas->SetBlendMode(B::kBlendByDestinationAlpha);
+            if (p == 6) {
+                canvas->SetBlendMode(B::kSourceOver);
+                canvas->BeginClippingMask(true);
+                Quad(8, 8, 56, 40, kGreen);
+                canvas->EndClippingMask();
+            }
+            const bool flat = it.colours.size() == 1;
+            if (flat)
+                canvas->SetArray(it.vertices.data(), it.vertices.size(), it.colours[0]);
+            else
+                canvas->SetArrays(it.vertices.data(), it.colours.data());
+            const unsigned count = unsigned(it.indices.empty() ? it.vertices.size() : it.indices.size());
+            if (!alone) {
+                if (it.indices.empty())
+                    canvas->RenderVertices(it.kind, count, 0, nullptr, nullptr);
+                else
+                    canvas->RenderIndexVertices(it.kind, count, it.indices.data());
+                continue;
+            }
+            QOpenGLFunctions_2_1* gl = canvas->GL();
+            gl->glEnableClientState(GL_VERTEX_ARRAY);
+            gl->glVertexPointer(3, GL_FLOAT, 0, it.vertices.data());
+            if (flat) {
+                gl->glDisableClientState(GL_COLOR_ARRAY);
+                gl->glColor4ub(it.colours[0].m_red, it.colours[0].m_green, it.colours[0].m_blue, it.colours[0].m_alpha);
+            } else {
+                gl->glEnableClientState(GL_COLOR_ARRAY);
+                gl->glColorPointer(4, GL_UNSIGNED_BYTE, 0, it.colours.data());
+            }
+            if (it.indices.empty())
+                gl->glDrawArrays(it.glKind, 0, GLsizei(count));
+            else
+                gl->glDrawElements(it.glKind, GLsizei(count), GL_UNSIGNED_INT, it.indices.data());
+        }
+        canvas->ClearClippingMask(VS_Vector(), VS_Vector());
+        std::vector<unsigned char> frame(size_t(kSize) * kSize * 4);
+        canvas->GetBuffer(0, 0, kSize, kSize, true, frame.data());
+        return frame;
+    };
+    for (const bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "smooth shading" : "flat shading");
+        canvas->SetSmoothShading(smooth);
+        const std::vector<unsigned char> together = draw(false);
+        canvas->EndDraw(false);
+        ASSERT_TRUE(canvas->BeginDraw(true, true, false));
+        canvas->SetSmoothShading(smooth);
+        const std::vector<unsigned char> alone = draw(true);
+        EXPECT_EQ(together, alone);
+        EXPECT_NE(together, std::vector<unsigned char>(together.size(), 0));
+        canvas->EndDraw(false);
+        ASSERT_TRUE(canvas->BeginDraw(true, true, false));
+    }
 }
 
 TEST_F(CanvasGLTest, SceneAgreesWithThePickingCanvas)
@@ -316,6 +421,22 @@ TEST_F(CanvasGLTest, BitmapsDrawTheirPixels)
     canvas->AddBitmap(bitmap);
     EXPECT_EQ(At(32, 32), VS_RGBA(200, 40, 10, 255));
     EXPECT_EQ(At(2, 62), VS_RGBA(200, 40, 10, 255));
+    // The next frames fill the same texture storage again: a second bitmap of
+    // the size shows its own pixels, also where its rows are padded.
+    BM_PixelMap<BM_PixelRgb24> second(100, 50);
+    BM_PixelMap<BM_PixelRgb24> padded(99, 51);
+    for (BM_PixelMap<BM_PixelRgb24>* map : {&second, &padded})
+        for (unsigned y = 0; y < map->GetHeight(); ++y)
+            for (unsigned x = 0; x < map->GetWidth(); ++x)
+                map->SetPixelAt(x, y, BM_PixelRgb24 {uint8_t(x < 50 ? 10 : 20), 90, 160});
+    for (const BM_PixelMap<BM_PixelRgb24>* map : {&second, &padded, &second}) {
+        canvas->EndDraw(false);
+        ASSERT_TRUE(canvas->BeginDraw(true, true, false));
+        canvas->SetModelMatrix(m);
+        canvas->AddBitmap(*map);
+        EXPECT_EQ(At(10, 32), VS_RGBA(10, 90, 160, 255));
+        EXPECT_EQ(At(54, 62), VS_RGBA(20, 90, 160, 255));
+    }
 }
 
 } // namespace
