@@ -370,6 +370,12 @@ bool IsCutter(const GR_VectorStroke* stroke)
     return stroke->GetLineStyle().GetLineType() == GR_LineStyle::kType1;
 }
 
+// A path of one straight segment.
+bool IsStraightSegment(const GR_BezierPath2d& path)
+{
+    return path.GetNumPoints() == 2 && path.GetNumPointsOnCurve() == 2;
+}
+
 bool IsWhole(double t)
 {
     return std::floor(t) == t;
@@ -595,6 +601,9 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             // the boxes it keeps: a path's strokes share one box, so a path
             // is either left out whole or met as before.
             m_hashTable->RangeQuery(query, box, candidates, layers);
+            const bool straight = IsStraightSegment(path);
+            const GR_Point2d p0 = straight ? path.GetPoint(0) : GR_Point2d();
+            const GR_Point2d p1 = straight ? path.GetPoint(1) : GR_Point2d();
             for (GR_VectorStroke* candidate : candidates)
                 candidate->SetVisited(false);
             for (GR_VectorStroke* other : candidates) {
@@ -619,6 +628,21 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
                     journalled = (*it)->IsJournalled();
                 if (journalled)
                     continue;
+                // Two single straight segments: the crossing search ends in
+                // the segments' own meeting test, on these very points in
+                // this order, the first path's ends that the other shares
+                // open. The same test asked first tells the pairs that meet
+                // nowhere without the search's set-up; the others are
+                // searched as before, so every crossing is the search's own.
+                if (straight && IsStraightSegment(otherPath)) {
+                    const GR_Point2d q0 = otherPath.GetPoint(0);
+                    const GR_Point2d q1 = otherPath.GetPoint(1);
+                    const auto kind = [&](const GR_Point2d& p) {
+                        return p == q0 || p == q1 ? GR_Constants::Open : GR_Constants::Closed;
+                    };
+                    if (!GR_Segment2d(p0, kind(p0), p1, kind(p1)).IsIntersecting(GR_Segment2d(q0, q1)))
+                        continue;
+                }
                 crossings.clear();
                 if (path.GetIntersections(otherPath, false, crossings) == 0 && crossings.empty())
                     continue;
