@@ -592,11 +592,14 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
         if (code == kInserted)
             addSelfCrossings(stroke, first);
 
+        // Whether `query` holds the cells of the path on the index's grid.
+        bool queried = false;
         if (m_hashTable && !layers.empty()) {
             // The strokes' kept boxes are those of their paths' points.
             const GR_Box2d box = stroke->GetBox();
             query.clear();
             m_hashTable->RangeQuery(path, query);
+            queried = true;
             // Strokes whose boxes lie apart are left out by the index, from
             // the boxes it keeps: a path's strokes share one box, so a path
             // is either left out whole or met as before.
@@ -667,8 +670,16 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             auto entry = s == stroke ? journal.begin() : journal.find(s);
             if (entry == journal.end())
                 continue;
-            if (m_hashTable)
-                m_hashTable->Insert(s);
+            if (m_hashTable) {
+                // The path's cells were just walked for its query: a stroke
+                // the grid need not grow for is indexed under them, as a
+                // walk of its own would index it.
+                const GR_Box2d strokeBox = s->GetBox();
+                if (queried && (strokeBox.IsEmpty() || m_hashTable->GetBox().IsContaining(strokeBox)))
+                    m_hashTable->InsertShare(s, query);
+                else
+                    m_hashTable->Insert(s);
+            }
             takeOut(entry);
         }
         // A stroke without geometry shares nothing, not even with itself.
