@@ -143,6 +143,12 @@ void GR_DrawingAccess::SelfMergeCurrentDrawing()
     if (!m_drawing)
         return;
     const uint8_t code = m_drawing->GetMergeCode();
+    // Every stroke is replaced by a copy of itself, and the originals leave
+    // the index before any search: it starts empty, on the grid it would
+    // have been built on.
+    delete m_hashTable;
+    m_hashTable = new GR_GeometricHashTable(m_drawing->GetBox(), kHashCells, kHashCellSize);
+    m_modif = m_drawing->GetModif();
     BeginOperations(code == 2 ? kHeuristic : kTopological);
     for (GR_LayerNode* node = m_drawing->GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
         GR_Layer* layer = node->m_layer;
