@@ -143,6 +143,12 @@ void GR_DrawingAccess::SelfMergeCurrentDrawing()
     if (!m_drawing)
         return;
     const uint8_t code = m_drawing->GetMergeCode();
+    // Every stroke is replaced by a copy of itself, and the originals leave
+    // the index before any search: it starts empty, on the grid it would
+    // have been built on.
+    delete m_hashTable;
+    m_hashTable = new GR_GeometricHashTable(m_drawing->GetBox(), kHashCells, kHashCellSize);
+    m_modif = m_drawing->GetModif();
     BeginOperations(code == 2 ? kHeuristic : kTopological);
     for (GR_LayerNode* node = m_drawing->GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
         GR_Layer* layer = node->m_layer;
@@ -370,6 +376,12 @@ bool IsCutter(const GR_VectorStroke* stroke)
     return stroke->GetLineStyle().GetLineType() == GR_LineStyle::kType1;
 }
 
+// A path of one straight segment.
+bool IsStraightSegment(const GR_BezierPath2d& path)
+{
+    return path.GetNumPoints() == 2 && path.GetNumPointsOnCurve() == 2;
+}
+
 bool IsWhole(double t)
 {
     return std::floor(t) == t;
@@ -586,15 +598,21 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
         if (code == kInserted)
             addSelfCrossings(stroke, first);
 
+        // Whether `query` holds the cells of the path on the index's grid.
+        bool queried = false;
         if (m_hashTable && !layers.empty()) {
             // The strokes' kept boxes are those of their paths' points.
             const GR_Box2d box = stroke->GetBox();
             query.clear();
             m_hashTable->RangeQuery(path, query);
+            queried = true;
             // Strokes whose boxes lie apart are left out by the index, from
             // the boxes it keeps: a path's strokes share one box, so a path
             // is either left out whole or met as before.
             m_hashTable->RangeQuery(query, box, candidates, layers);
+            const bool straight = IsStraightSegment(path);
+            const GR_Point2d p0 = straight ? path.GetPoint(0) : GR_Point2d();
+            const GR_Point2d p1 = straight ? path.GetPoint(1) : GR_Point2d();
             for (GR_VectorStroke* candidate : candidates)
                 candidate->SetVisited(false);
             for (GR_VectorStroke* other : candidates) {
@@ -619,6 +637,21 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
                     journalled = (*it)->IsJournalled();
                 if (journalled)
                     continue;
+                // Two single straight segments: the crossing search ends in
+                // the segments' own meeting test, on these very points in
+                // this order, the first path's ends that the other shares
+                // open. The same test asked first tells the pairs that meet
+                // nowhere without the search's set-up; the others are
+                // searched as before, so every crossing is the search's own.
+                if (straight && IsStraightSegment(otherPath)) {
+                    const GR_Point2d q0 = otherPath.GetPoint(0);
+                    const GR_Point2d q1 = otherPath.GetPoint(1);
+                    const auto kind = [&](const GR_Point2d& p) {
+                        return p == q0 || p == q1 ? GR_Constants::Open : GR_Constants::Closed;
+                    };
+                    if (!GR_Segment2d(p0, kind(p0), p1, kind(p1)).IsIntersecting(GR_Segment2d(q0, q1)))
+                        continue;
+                }
                 crossings.clear();
                 if (path.GetIntersections(otherPath, false, crossings) == 0 && crossings.empty())
                     continue;
@@ -643,8 +676,16 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             auto entry = s == stroke ? journal.begin() : journal.find(s);
             if (entry == journal.end())
                 continue;
-            if (m_hashTable)
-                m_hashTable->Insert(s);
+            if (m_hashTable) {
+                // The path's cells were just walked for its query: a stroke
+                // the grid need not grow for is indexed under them, as a
+                // walk of its own would index it.
+                const GR_Box2d strokeBox = s->GetBox();
+                if (queried && (strokeBox.IsEmpty() || m_hashTable->GetBox().IsContaining(strokeBox)))
+                    m_hashTable->InsertShare(s, query);
+                else
+                    m_hashTable->Insert(s);
+            }
             takeOut(entry);
         }
         // A stroke without geometry shares nothing, not even with itself.

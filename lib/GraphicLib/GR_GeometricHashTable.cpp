@@ -193,9 +193,16 @@ const GR_GeometricHashTable::Records* GR_GeometricHashTable::SharedRecords(const
 
 void GR_GeometricHashTable::InsertShare(GR_VectorStroke* stroke, Records& records)
 {
-    if (!stroke || m_strokes.count(stroke->GetSequence()))
+    if (!stroke)
         return;
-    Link(m_strokes.emplace(stroke->GetSequence(), Indexed {records, stroke, TakeSlot(stroke)}).first->second);
+    // As in Insert: strokes mostly arrive in creation order.
+    const uint64_t sequence = stroke->GetSequence();
+    auto hint = m_strokes.end();
+    if (!m_strokes.empty() && std::prev(hint)->first >= sequence)
+        hint = m_strokes.lower_bound(sequence);
+    if (hint != m_strokes.end() && hint->first == sequence)
+        return;
+    Link(m_strokes.emplace_hint(hint, sequence, Indexed {records, stroke, TakeSlot(stroke)})->second);
 }
 
 void GR_GeometricHashTable::Link(Indexed& indexed)

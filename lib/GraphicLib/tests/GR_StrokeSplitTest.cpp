@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -840,3 +843,107 @@ TEST_F(GRStrokeSplit, RandomBatchesLeavePlanarColourCoherentLayers)
 
 
 } // namespace
+
+namespace {
+
+// FNV-1a over the bits of every stroke's points, in the layer's order: the
+// stored geometry of a merge, which must never move by a bit.
+uint64_t GeometryDigest(const GR_Layer& layer)
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (v >> (8 * i)) & 0xff;
+            h *= 1099511628211ull;
+        }
+    };
+    for (const GR_VectorStroke* stroke : layer) {
+        const GR_BezierPath2d& path = stroke->GetPath();
+        mix(path.GetNumPoints());
+        for (unsigned i = 0; i < path.GetNumPoints(); ++i) {
+            const GR_Point2d p = path.GetPoint(i);
+            uint64_t x, y;
+            std::memcpy(&x, &p.m_x, sizeof x);
+            std::memcpy(&y, &p.m_y, sizeof y);
+            mix(x);
+            mix(y);
+        }
+    }
+    return h;
+}
+
+// An imported drawing of `count` strokes, merged as an editor takes it up:
+// short segments in random directions (ends on the geometry grid), or on
+// a coarse lattice, where ends touch other strokes, strokes overlap along a
+// line and several cross at one point; every fourth stroke of the lattice a
+// polyline of three points.
+uint64_t MergedDigest(unsigned seed, int count, bool lattice, uint8_t mergeCode, size_t& strokes)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> position(0.0, lattice ? 200.0 : 1000.0);
+    std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
+    std::uniform_real_distribution<double> length(5.0, 30.0);
+    std::uniform_int_distribution<int> step(-4, 4);
+    const auto grid = [](double v) { return std::round(v * 1024.0) / 1024.0; };
+    const auto coarse = [](double v) { return std::round(v / 5.0) * 5.0; };
+    GR_VectorDrawingObj drawing;
+    auto* node = new GR_LayerNode(new GR_Layer(&drawing, GR_Layer::kDefault));
+    EXPECT_TRUE(drawing.InsertNodeAt({0, 0}, *node));
+    for (int i = 0; i < count; ++i) {
+        std::vector<std::pair<double, double>> points;
+        if (lattice) {
+            double x = coarse(position(random)), y = coarse(position(random));
+            points.emplace_back(x, y);
+            for (int k = 0; k < (i % 4 == 3 ? 2 : 1); ++k) {
+                int dx = 0, dy = 0;
+                while (dx == 0 && dy == 0) {
+                    dx = step(random);
+                    dy = step(random);
+                }
+                x += 5.0 * dx;
+                y += 5.0 * dy;
+                points.emplace_back(x, y);
+            }
+        } else {
+            const double x = position(random), y = position(random), a = angle(random), l = length(random);
+            points = {{grid(x), grid(y)}, {grid(x + l * std::cos(a)), grid(y + l * std::sin(a))}};
+        }
+        GR_BezierPath2d path;
+        for (const auto& [x, y] : points)
+            path.Append(GR_Point2d(x, y), true);
+        GR_StrokeData data = StrokeData(path);
+        node->m_layer->Insert(data);
+    }
+    drawing.SetMergeCode(mergeCode);
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&drawing);
+    strokes = node->m_layer->GetNumStrokes();
+    return GeometryDigest(*node->m_layer);
+}
+
+} // namespace
+
+TEST(GRSelfMerge, MergedGeometryStaysBitForBitAsRecorded)
+{
+    const struct
+    {
+        unsigned seed;
+        int count;
+        bool lattice;
+        uint8_t mergeCode;
+        size_t strokes;
+        uint64_t digest;
+    } cases[] = {
+        {20261214u, 1500, false, 2, 1930, 0x6424d340beb8aebeull},
+        {7u, 3000, false, 1, 4794, 0xf57812782c027040ull},
+        {11u, 400, true, 2, 1251, 0xaedd5e815b246d5bull},
+        {12u, 800, true, 1, 4028, 0x70b0066a37bb08b6ull},
+        {13u, 1200, true, 2, 7829, 0x56d8be164dfdd63eull},
+    };
+    for (const auto& c : cases) {
+        size_t strokes = 0;
+        const uint64_t digest = MergedDigest(c.seed, c.count, c.lattice, c.mergeCode, strokes);
+        EXPECT_EQ(strokes, c.strokes) << c.seed;
+        EXPECT_EQ(digest, c.digest) << c.seed;
+    }
+}

@@ -3,10 +3,14 @@
 #include "UT_Cache.h"
 #include "UT_SimpleCacheMgr.h"
 
+#include <QCache>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 using pellar::test::FakePayload;
@@ -153,6 +157,95 @@ TEST_F(UTSimpleCacheMgr, UsesGoToTheirOwnTypesCacheAcrossTypesAndAClear)
     FakePtr::s_type = 1;
     Use(*a);
     EXPECT_EQ(Mgr()->GetTotalCost(1), 1);
+}
+
+// Against QCache driven the same way (look up, insert on a miss) on a
+// seeded random run of uses, removals and budget changes: the same entries
+// are kept at the same total cost after every step, and the references go
+// in the same order.
+class LoggedPayload : public UT_CacheableObj
+{
+public:
+    int32_t FreeMemoryToFile(UT_String&) override { return 0; }
+    int32_t WriteFile(UT_String&) override { return 0; }
+    bool FreeMemory() override { return false; }
+    void Load(const UT_String&, uint32_t) override { }
+    uint32_t Size() const override { return 0; }
+    bool NeedsRestore() const override { return false; }
+    void RemovedFromCache(const UT_String&) const override { }
+};
+
+std::vector<int64_t> g_released;
+
+// Logs the last reference's going instead of swapping the payload out.
+class LoggedPtr : public UT_CacheablePtr<LoggedPayload>
+{
+public:
+    LoggedPtr(uint32_t size)
+        : UT_CacheablePtr<LoggedPayload>(new LoggedPayload, size, true, false)
+    { }
+    void NoMoreRef() const override { g_released.push_back(Id().GetValue()); }
+};
+
+struct Released
+{
+    qint64 key;
+    std::vector<int64_t>* log;
+    ~Released() { log->push_back(key); }
+};
+
+TEST_F(UTSimpleCacheMgr, KeepsAndDropsEntriesAsQCacheDoesOnARandomRun)
+{
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        UT_CacheablePtr<LoggedPayload>::s_type = 1;
+        Mgr()->SetMaximumMemoryUsage(1, 12 * kUnit);
+        std::vector<int64_t> expected;
+        QCache<qint64, Released> peer(12);
+        std::vector<std::unique_ptr<LoggedPtr>> ptrs;
+        std::vector<qsizetype> costs;
+        for (int i = 0; i < 300; ++i) {
+            // Sizes under a unit cost 1, some cost more than the budget.
+            const uint32_t size = static_cast<uint32_t>(std::uniform_int_distribution<int>(0, 14)(random) * kUnit
+                + std::uniform_int_distribution<int>(0, 99999)(random));
+            ptrs.push_back(std::make_unique<LoggedPtr>(size));
+            costs.push_back(std::max<qsizetype>(1, size / kUnit));
+        }
+        g_released.clear();
+        for (int step = 0; step < 5000; ++step) {
+            const int what = std::uniform_int_distribution<int>(0, 99)(random);
+            // Most uses go to a few payloads, as a user's do.
+            const size_t n = std::uniform_int_distribution<int>(0, 3)(random) == 0
+                ? std::uniform_int_distribution<size_t>(0, ptrs.size() - 1)(random)
+                : std::uniform_int_distribution<size_t>(0, 19)(random);
+            const qint64 key = ptrs[n]->Id().GetValue();
+            if (what < 85) {
+                UT_CacheablePtrRef<LoggedPayload> ref;
+                ptrs[n]->GetRef(ref, true);
+                if (!peer.object(key)) {
+                    if (costs[n] <= peer.maxCost())
+                        peer.insert(key, new Released {key, &expected}, costs[n]);
+                    else // Not kept: the use's own reference was the last.
+                        expected.push_back(key);
+                }
+            } else if (what < 97) {
+                Mgr()->Removed(ptrs[n]->Id());
+                peer.remove(key);
+            } else {
+                const int units = std::uniform_int_distribution<int>(0, 20)(random);
+                Mgr()->SetMaximumMemoryUsage(1, units * kUnit);
+                peer.setMaxCost(units < 2 ? 1 : units);
+            }
+            ASSERT_EQ(Mgr()->GetTotalCost(1), peer.totalCost()) << seed << " " << step;
+            ASSERT_EQ(g_released, expected) << seed << " " << step;
+            for (const auto& p : ptrs)
+                ASSERT_EQ(Mgr()->Contains(1, p->Id()), peer.contains(p->Id().GetValue())) << seed << " " << step;
+        }
+        EXPECT_GT(expected.size(), 500u);
+        Mgr()->Clear();
+        ptrs.clear();
+        peer.clear();
+    }
 }
 
 } // namespace
