@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -592,6 +593,9 @@ GR_TextLayer* DT_TextAccess::SetFontProperties(const OB_FontPropUpdateData& upda
         updateFontTab();
         return m_layer;
     }
+    // A code that names no property changes nothing and records nothing.
+    if (update.m_property < kAll || update.m_property > kKerningOn || update.m_property == 7)
+        return m_layer;
     std::unique_ptr<GR_TextLayer> copy(BeginUndo());
     const bool character = ApplyProperty(*copy, update.m_property);
     if (update.m_recordUndo && (!character || copy->getSelectionCnt() != 0))
@@ -724,6 +728,7 @@ void DT_TextAccess::EndUndo(GR_TextLayer* edited, const UT_String& label, DT_Swa
         return;
     auto command = std::make_unique<DT_SwapTextLayerCommand>(*m_layer->GetTextNode(), m_position, *m_drawing, kind,
         SnapshotToolSelection(Manager(m_context)), UT_NodePosition());
+    copy->cleanUp();
     *m_layer = *copy;
     copy.reset();
     Record(std::move(command), label);
@@ -733,8 +738,12 @@ void DT_TextAccess::EndUndo(GR_TextLayer* edited, const UT_String& label, DT_Swa
 void DT_TextAccess::Assign(GR_TextLayer* edited)
 {
     std::unique_ptr<GR_TextLayer> copy(edited);
-    if (copy && m_layer)
-        *m_layer = *copy;
+    if (!copy || !m_layer)
+        return;
+    // Every edit leaves the layer compacted, as the steps store it: undo
+    // then gives back exactly the layer the user saw.
+    copy->cleanUp();
+    *m_layer = *copy;
 }
 
 void DT_TextAccess::UpdateModificationFlags()
