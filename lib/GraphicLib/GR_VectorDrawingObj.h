@@ -257,6 +257,13 @@ public:
         m_pivotX = x;
         m_pivotY = y;
     }
+    // No pivot, at (0, 0).
+    void ClearPivot()
+    {
+        m_hasPivot = false;
+        m_pivotX = 0.0;
+        m_pivotY = 0.0;
+    }
 
 private:
     // Which content nodes a tree of the record may hold.

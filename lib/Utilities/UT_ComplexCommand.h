@@ -17,6 +17,9 @@ public:
     // Appends a command and takes ownership of it; null is ignored.
     void AddCommand(UT_Command* command);
     bool IsEmpty() const { return m_children.empty(); }
+    size_t GetCommandCount() const { return m_children.size(); }
+    // The child at `i`, which stays the group's.
+    const UT_Command* GetCommand(size_t i) const { return m_children[i].get(); }
 
     // Runs the children from the last to the first, each after restoring its
     // own context, and returns the group of their reverses. Never null: a group
