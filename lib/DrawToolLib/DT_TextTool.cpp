@@ -7,6 +7,7 @@
 #include "CPersistentStore.h"
 #include "DT_DrawingToolManager.h"
 #include "DT_OverlayWindow.h"
+#include "DT_StreamForms.h"
 #include "DT_TextAccess.h"
 #include "DT_ToolContext.h"
 #include "FUI_FontPropObservable.h"
@@ -246,10 +247,16 @@ void DT_TextTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point& point)
         StartTyping();
         m_textAccess->EndMove();
         break;
+    case kTyping:
+        // The release that ends a double click keeps what it started.
+        if (!m_afterDoubleClick)
+            StopTyping();
+        break;
     default:
         StopTyping();
         break;
     }
+    m_afterDoubleClick = false;
     Redraw();
     BlinkNow();
 }
@@ -264,6 +271,7 @@ void DT_TextTool::OnLButtonDblClk(PL_Keyboard::Flags, const UT_Point& point)
         RefreshCorners();
         if (PointIsOnHandle(p) && m_textAccess->IsCurrentInFixedWidthMode()) {
             m_textAccess->SetFixedWidthMode(false);
+            m_afterDoubleClick = true;
             Invalidate();
             return;
         }
@@ -272,6 +280,7 @@ void DT_TextTool::OnLButtonDblClk(PL_Keyboard::Flags, const UT_Point& point)
         m_textAccess->SelectAll();
         if (m_state == kIdle)
             StartTyping();
+        m_afterDoubleClick = m_state == kTyping;
     }
     Invalidate();
 }
@@ -497,9 +506,8 @@ bool DT_TextTool::StoreSelection(CPersistentStore& store)
     store << int32_t(m_state);
     if (m_state == kTyping) {
         const UT_NodePosition position = m_textAccess ? m_textAccess->GetCurrentPosition() : UT_NodePosition();
-        store << uint32_t(position.size());
-        for (size_t i = 0; i < position.size(); ++i)
-            store << uint32_t(position[i]);
+        const std::vector<unsigned int> indexes(position.GetIndexes().begin(), position.GetIndexes().end());
+        store << indexes;
     }
     return true;
 }
@@ -508,29 +516,24 @@ bool DT_TextTool::RestoreSelection(CPersistentStore& store)
 {
     int32_t state = 0;
     store >> state;
-    if (state == kTyping) {
-        uint32_t count = 0;
-        store >> count;
-        // Four bytes an index: a count the record cannot hold is refused.
-        store.RequireRemaining(uint64_t(count) * 4);
-        UT_NodePosition position;
-        for (uint32_t i = 0; i < count; ++i) {
-            uint32_t index = 0;
-            store >> index;
-            position.Append(index);
-        }
-        StartTyping();
-        if (position.empty() || !m_textAccess) {
-            if (m_textAccess)
-                m_textAccess->SetCurrentTextLayer(nullptr);
-            ResetTool();
-        } else {
-            m_textAccess->SetCurrentPosition(position);
-        }
-    } else {
+    if (state != kTyping) {
         if (m_textAccess)
             m_textAccess->SetCurrentTextLayer(nullptr);
         ResetTool();
+        return true;
+    }
+    std::vector<unsigned int> indexes;
+    store >> indexes;
+    UT_NodePosition position;
+    for (unsigned int index : indexes)
+        position.Append(index);
+    StartTyping();
+    if (position.empty() || !m_textAccess) {
+        if (m_textAccess)
+            m_textAccess->SetCurrentTextLayer(nullptr);
+        ResetTool();
+    } else {
+        m_textAccess->SetCurrentPosition(position);
     }
     return true;
 }

@@ -95,4 +95,5 @@ private:
     // A child of the tool.
     QTimer* m_blinkTimer;
     bool m_caretPhase = true;
+    bool m_afterDoubleClick = false;
 };

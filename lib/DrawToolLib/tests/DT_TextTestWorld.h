@@ -79,6 +79,13 @@ protected:
         Press(p);
         Release(p);
     }
+    // As the platform delivers one: press, release, double click, release.
+    void DoubleClick(QPoint p)
+    {
+        Click(p);
+        QTest::mouseDClick(m_view.get(), Qt::LeftButton, {}, p);
+        Release(p);
+    }
     void Drag(QPoint from, QPoint to)
     {
         Press(from);
