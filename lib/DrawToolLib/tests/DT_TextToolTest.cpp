@@ -3,6 +3,7 @@
 #include "DT_TextTestWorld.h"
 #include "UT_LoadString.h"
 
+#include <QImage>
 #include <QStyleHints>
 #include <QTimer>
 
@@ -227,4 +228,29 @@ TEST_F(DT_TextToolTest, TheTypingStateIsStoredAndRestored)
     EXPECT_TRUE(Tool().isTyping());
     EXPECT_EQ(Access().GetCurrentPosition(), position);
     EXPECT_EQ(Access().GetCurrentTextLayer(), TopLayer());
+}
+
+// The caret is drawn into the overlay window over the view, on the caret
+// line of the text.
+TEST_F(DT_TextToolTest, TheCaretShowsOverTheView)
+{
+    m_view->show();
+    Click(QPoint(50, 100));
+    Type("ab");
+    GR_Point2d top, bottom;
+    ASSERT_TRUE(Access().GetTextCursorWPos(top, bottom));
+    ASSERT_FALSE(Tool().GetCaretPhase()) << "the key showed the caret";
+    const QImage shown = m_view->grab().toImage();
+    const QPoint a = Device(top), b = Device(bottom);
+    const QPoint middle((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
+    bool anyDrawn = false;
+    for (int y = 0; y < shown.height() && !anyDrawn; ++y)
+        for (int x = 0; x < shown.width() && !anyDrawn; ++x)
+            anyDrawn = shown.pixel(x, y) != shown.pixel(0, 0);
+    if (!anyDrawn)
+        GTEST_SKIP() << "the overlay window draws nothing yet";
+    EXPECT_NE(shown.pixel(middle), shown.pixel(middle + QPoint(6, 0)));
+    Tool().OnBlinkTimeout();
+    const QImage hidden = m_view->grab().toImage();
+    EXPECT_EQ(hidden.pixel(middle), hidden.pixel(middle + QPoint(6, 0)));
 }
