@@ -121,6 +121,7 @@ void DT_TextAccess::SetCurrentDrawing(GR_VectorDrawingObj* drawing)
 
 void DT_TextAccess::SetCurrentTextLayer(const GR_TextLayer* layer)
 {
+    m_typingRun = false;
     if (layer && layer->GetTextNode()) {
         m_position = UT_NodePosition(layer->GetTextNode());
         UpdateCurrentTextLayer(true);
@@ -440,6 +441,8 @@ void DT_TextAccess::ManageKeyboardInput(PL_Keyboard::Key key, const UT_String& t
         // again afterwards.
         if (UT_UndoRedoManager* undo = m_context.m_undoRedo)
             m_shift ? undo->Redo() : undo->Undo();
+        // The run's step may be undone: the next change opens a new one.
+        m_typingRun = false;
         UpdateCurrentTextLayer(true);
         UpdateModificationFlags();
         return;

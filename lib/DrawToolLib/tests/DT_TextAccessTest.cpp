@@ -120,6 +120,12 @@ TEST_F(DT_TextAccessTest, UndoAndRedoKeysWhileTyping)
     EXPECT_EQ(TextOf(TopLayer()), u"");
     Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(TextOf(TopLayer()), u"ab");
+    // Typing after an undo records its own step.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Type("c");
+    EXPECT_EQ(TextOf(TopLayer()), u"c");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TextOf(TopLayer()), u"");
 }
 
 // Characters beyond the first plane and composed input arrive whole.
