@@ -6,6 +6,7 @@
 #include "CUI_ColorPickerCtrl.h"
 #include "DD_FileDragAdapter.h"
 #include "DT_DrawingToolManager.h"
+#include "DT_ToolsLinks.h"
 #include "GUI_StyleSheetEditor.h"
 #include "GUT_Action.h"
 #include "GUT_FileDialog.h"
@@ -170,6 +171,7 @@ void KVOApplication::Start(int argc, char** argv)
     // model and the exposure-sheet drop code.
     TB_InstallSceneModelAccess();
     DD_InstallTemplateDrop();
+    DT_InstallToolsLinks();
     AddApplicationFonts();
     // What's This texts travel with the actions themselves (QWhatsThis);
     // there is no help page factory to register.

@@ -16,7 +16,6 @@ struct GR_Vector2d;
 // and of the editors, which live above them. The tools install their
 // implementation once at start-up; without it no tool manager is made
 // current, no selection is read and no paste position is stepped.
-// TODO(DrawToolLib): install the tools' link at start-up.
 class DC_ToolsLink
 {
 public:

@@ -1,4 +1,5 @@
 #include "DT_DrawingToolManager.h"
+#include "DT_VectorDrawingCommand.h"
 
 #include "AS_DopeSheetDrawingObj.h"
 #include "AS_DopeSheetLevelObj.h"
@@ -201,6 +202,7 @@ DT_DrawingToolManager::DT_DrawingToolManager(CAnimationSetObj* set)
     m_inOverrideMode = false;
     m_oneShotDropper = false;
     GUT_ActionTargetList::RegisterTarget(this);
+    DT_VectorDrawingCommand::WatchSelection(this, true);
 }
 
 DT_DrawingToolManager::~DT_DrawingToolManager()
@@ -213,6 +215,7 @@ DT_DrawingToolManager::~DT_DrawingToolManager()
     for (std::unique_ptr<DT_ToolTypeData>& entry : m_toolTypes)
         entry.reset();
     m_settings.reset();
+    DT_VectorDrawingCommand::WatchSelection(this, false);
     AS_GlobalCellIteratorObservable().RemoveObserver(this);
     GR_GlobalPenStyleObservable.RemoveObserver(this);
     if (m_animationSet)

@@ -3,6 +3,7 @@
 #include "AS_CellIteratorObservable.h"
 #include "AS_DopeSheetUpdateData.h"
 #include "AS_DrawingKey.h"
+#include "CDrawTool.h"
 #include "DT_CursorManager.h"
 #include "DT_Selection.h"
 #include "DT_ToolManager.h"
@@ -27,6 +28,7 @@ class DT_OverlayWindow;
 class DT_ShowStroke;
 class DT_ToolContext;
 class DT_ToolsSettings;
+class DT_VectorToolContext;
 class GR_DrawingObj;
 class QTimer;
 class VL_View;
@@ -205,10 +207,23 @@ public:
         const GR_VectorDrawingObj& drawing, const UT_Node& node, GR_DrawingAccess::GR_Listener::Event event);
     void UpdatePenEditorIfNeeded();
 
-    // The painted-zone selection.
+    // The painted-zone selection and the tools that serve the edit commands.
+    // The current tool when it has the feature, else the select tool of the
+    // current tool type when it has it, else null.
+    CDrawTool* GetToolForFeature(CDrawTool::Feature feature) const;
+    CDrawTool* GetCurrentSelectionTool() const { return GetToolForFeature(CDrawTool::FeatureSelection); }
     void InitSelection();
+    // Puts the backed-up selection back when the selection is empty.
     void RestoreSelection();
+    // Empties the selection, backing it up first when asked.
     void ClearSelection(bool backup);
+    // Empties the selection and drops its backup.
+    void FlushSelection();
+    bool IsSelectionEmpty();
+    bool IsClipboardDataAvailable() const;
+    void DeleteSelection(const UT_String& label);
+    // The vector level kind's context.
+    DT_VectorToolContext* GetVectorContext() const;
 
 public Q_SLOTS:
     void OnSelectTool();
@@ -266,6 +281,77 @@ public Q_SLOTS:
     void OnUpdateOneShotDropperTool(GUT_CmdUI* i_cmdUI);
     void OnEndOverrideEraser();
 
+    // Edit commands.
+    void cut() override;
+    void updateCut(GUT_CmdUI* i_cmdUI) override;
+    void copy() override;
+    void updateCopy(GUT_CmdUI* i_cmdUI) override;
+    void paste() override;
+    void updatePaste(GUT_CmdUI* i_cmdUI) override;
+    void OnClear() override;
+    void OnUpdateClear(GUT_CmdUI* i_cmdUI) override;
+    void selectAll() override;
+    void updateSelectAll(GUT_CmdUI* i_cmdUI) override;
+    void deselect() override;
+    void updateDeselect(GUT_CmdUI* i_cmdUI) override;
+
+    // Selection commands.
+    void OnSendToFront();
+    void OnSendToBack();
+    void OnSendUpOneLayer();
+    void OnSendDownOneLayer();
+    void OnGroupSelection();
+    void OnUnGroupSelection();
+    void OnMergeXLayersTo1();
+    void OnMergeXLayersToN();
+    void OnRotate90Clockwise();
+    void OnRotate180();
+    void OnRotate90CounterClockwise();
+    void OnFlipVertical();
+    void OnFlipHorizontal();
+    void OnCommandPencilToBrush();
+    void OnCommandExtractCenterline();
+    void OnBreakTextApart();
+    void OnCommandSmoothSelection();
+    void OnUpdateTransformSelectionCmd(GUT_CmdUI* i_cmdUI);
+    void OnUpdateFlipHorizontal(GUT_CmdUI* i_cmdUI);
+    void OnUpdateFlipVertical(GUT_CmdUI* i_cmdUI);
+    void OnUpdateRotate90CounterClockwise(GUT_CmdUI* i_cmdUI);
+    void OnUpdateRotate180(GUT_CmdUI* i_cmdUI);
+    void OnUpdateRotate90Clockwise(GUT_CmdUI* i_cmdUI);
+    void OnUpdateSendUpOneLayer(GUT_CmdUI* i_cmdUI);
+    void OnUpdateSendDownOneLayer(GUT_CmdUI* i_cmdUI);
+    void OnUpdateMergeXLayersTo1(GUT_CmdUI* i_cmdUI);
+    void OnUpdateMergeXLayersToN(GUT_CmdUI* i_cmdUI);
+    void OnUpdateSendToFront(GUT_CmdUI* i_cmdUI);
+    void OnUpdateSendToBack(GUT_CmdUI* i_cmdUI);
+    void OnUpdateGroupSelection(GUT_CmdUI* i_cmdUI);
+    void OnUpdateUnGroupSelection(GUT_CmdUI* i_cmdUI);
+    void OnUpdateCommandPencilToBrush(GUT_CmdUI* i_cmdUI);
+    void OnUpdateCommandExtractCenterline(GUT_CmdUI* i_cmdUI);
+    void OnUpdateBreakTextApart(GUT_CmdUI* i_cmdUI);
+    void OnUpdateCommandSmoothSelection(GUT_CmdUI* i_cmdUI);
+
+    // Options.
+    void OnCommandSnapContour();
+    void OnUpdateCommandSnapContour(GUT_CmdUI* i_cmdUI);
+    void OnMergeToTopLayer();
+    void OnUpdateMergeToTopLayer(GUT_CmdUI* i_cmdUI);
+    void OnDrawBehindLayer();
+    void OnUpdateDrawBehindLayer(GUT_CmdUI* i_cmdUI);
+    void OnCommandShowHideStroke();
+    void OnUpdateCommandShowHideStroke(GUT_CmdUI* i_cmdUI);
+    void OnAutoGapDisabled();
+    void OnAutoGapSmall();
+    void OnAutoGapMedium();
+    void OnAutoGapLarge();
+    void OnUpdateAutoGapDisabled(GUT_CmdUI* i_cmdUI);
+    void OnUpdateAutoGapSmall(GUT_CmdUI* i_cmdUI);
+    void OnUpdateAutoGapMedium(GUT_CmdUI* i_cmdUI);
+    void OnUpdateAutoGapLarge(GUT_CmdUI* i_cmdUI);
+    void OnApplyTabletPressure();
+    void OnUpdateApplyTabletPressure(GUT_CmdUI* i_cmdUI);
+
 private:
     void SetupToolGroups();
     void InitPredefinedTools();
@@ -283,6 +369,11 @@ private:
     template <class Body, class Result> Result Guarded(Body body, Result failed);
     void RecoverFromToolFailure(const char* what);
     void InvalidateView() const;
+    // The clipboard record of the selection tool, read and added; true when
+    // the tool added something.
+    bool PasteFormat(CDrawTool& tool, const UT_String& format, bool legacy);
+    void DisableSelectionCommand(GUT_CmdUI* i_cmdUI) const;
+    void SetGapCheck(GUT_CmdUI* i_cmdUI, int value) const;
     static const std::function<void()>& CommandValidator();
 
     std::unique_ptr<DT_ToolTypeData> m_toolTypes[5];

@@ -1,4 +1,5 @@
 #include "DT_DrawingToolManager.h"
+#include "DT_DrawingToolManagerGuarded.h"
 
 #include "AS_CellIterator.h"
 #include "AS_DopeSheetDrawingObj.h"
@@ -56,20 +57,6 @@ bool HasFocusOnSheetOrDrawing()
 
 // Tools report broken invariants by throwing C strings; nothing may cross
 // into the event loop.
-template <class Body, class Result> Result DT_DrawingToolManager::Guarded(Body body, Result failed)
-{
-    try {
-        return body();
-    } catch (const char* what) {
-        RecoverFromToolFailure(what ? what : "unknown error");
-    } catch (const std::exception& error) {
-        RecoverFromToolFailure(error.what());
-    } catch (...) {
-        RecoverFromToolFailure("unknown error");
-    }
-    return failed;
-}
-
 void DT_DrawingToolManager::RecoverFromToolFailure(const char* what)
 {
     qDebug() << "drawing tool failed:" << what;
@@ -575,32 +562,6 @@ void DT_DrawingToolManager::UpdatePenEditorIfNeeded()
     // its selection.
     if (m_currentToolId == kSelectTool && m_currentTool)
         RestoreSelection();
-}
-
-bool DT_DrawingToolManager::StoreSelection(CPersistentStore& store)
-{
-    return m_currentTool && m_currentTool->StoreSelection(store);
-}
-
-bool DT_DrawingToolManager::RestoreSelection(CPersistentStore& store)
-{
-    return m_currentTool && m_currentTool->RestoreSelection(store);
-}
-
-void DT_DrawingToolManager::InitSelection()
-{
-    if (m_currentTool && m_currentTool != GetTool(GetToolType(), kSelectTool))
-        m_currentTool->SetEmptySelection();
-}
-
-void DT_DrawingToolManager::RestoreSelection()
-{
-    m_selection.RestoreSelection();
-}
-
-void DT_DrawingToolManager::ClearSelection(bool backup)
-{
-    m_selection.ClearSelection(backup);
 }
 
 void DT_DrawingToolManager::SelectToolCommand(ToolEnum id)

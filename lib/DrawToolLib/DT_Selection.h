@@ -1,35 +1,49 @@
 #pragma once
 
-#include <cstdint>
+#include "DT_DrawingSelection.h"
+
+#include <memory>
 
 class CGraphicOps;
+class CPersistentStore;
+class DB_MemFile;
+class DT_ToolContext;
 
-// The painted-zone selection the vector tools share, with a backup that
-// survives the changes of the drawing.
-// TODO(DrawToolLib): the drawing selection and its stored backup; for now
-// the selection is always empty and only counts what was asked of it.
+// The painted-zone selection the vector tools share: one drawing selection
+// and an optional backup of it as a selection record in memory, which
+// brings the selection back after a change of the drawing cleared it.
 class DT_Selection
 {
 public:
-    // Empties the selection, keeping a backup first when asked.
-    void ClearSelection(bool backup)
-    {
-        ++m_clears;
-        if (backup)
-            ++m_backups;
-    }
-    // Puts the backed-up selection back when the drawing allows it.
-    void RestoreSelection() { ++m_restores; }
-    bool IsEmpty() const { return true; }
-    // Draws the selected zones.
-    void Draw(CGraphicOps&) { }
+    DT_Selection();
+    DT_Selection(const DT_Selection&) = delete;
+    DT_Selection& operator=(const DT_Selection&) = delete;
+    virtual ~DT_Selection();
 
-    int32_t GetClearCount() const { return m_clears; }
-    int32_t GetBackupCount() const { return m_backups; }
-    int32_t GetRestoreCount() const { return m_restores; }
+    // The selection record of the drawing selection.
+    virtual bool Store(DT_ToolContext& context, CPersistentStore& store) const;
+    // Adds what a record still finds in the context's drawing.
+    virtual bool Restore(DT_ToolContext& context, CPersistentStore& store);
+
+    DT_DrawingSelection& GetPaintedZoneSelection() { return m_selection; }
+    const DT_DrawingSelection& GetPaintedZoneSelection() const { return m_selection; }
+    bool Empty() const { return m_selection.IsEmpty(); }
+    bool IsEmpty() const { return Empty(); }
+    // Empties the selection; the backup stays.
+    void Clear() { m_selection.Clear(); }
+
+    // Replaces the backup by the current selection; an empty selection
+    // leaves no backup.
+    void Backup(DT_ToolContext& context);
+    // Adds the backup's selection, which applies only while the context's
+    // drawing is the one it was taken from; the backup stays.
+    void Restore(DT_ToolContext& context);
+    void FlushBackup();
+    bool HasBackup() const { return m_backup != nullptr; }
+
+    void Draw(CGraphicOps& ops) const { m_selection.Draw(ops); }
 
 private:
-    int32_t m_clears = 0;
-    int32_t m_backups = 0;
-    int32_t m_restores = 0;
+    DT_DrawingSelection m_selection;
+    std::unique_ptr<DB_MemFile> m_backup;
 };

@@ -78,7 +78,21 @@ bool DrawingMatches(AS_DrawingLevelObj& level, const GR_VectorDrawingObj& drawin
     return false;
 }
 
+std::vector<DT_DrawingToolManager*>& SelectionHolders()
+{
+    static std::vector<DT_DrawingToolManager*> holders;
+    return holders;
+}
+
 } // namespace
+
+void DT_VectorDrawingCommand::WatchSelection(DT_DrawingToolManager* manager, bool watch)
+{
+    std::vector<DT_DrawingToolManager*>& holders = SelectionHolders();
+    std::erase(holders, manager);
+    if (watch)
+        holders.push_back(manager);
+}
 
 AS_DopeSheetDrawingObj* DT_FindDrawing(const AS_DrawingKey& key, bool vectorOnly)
 {
@@ -250,6 +264,11 @@ UT_Command* DT_VectorDrawingCommand::Execute()
         if (!drawings.back())
             return NothingChanged();
     }
+
+    // The drawings change under the painted-zone selections: each is kept
+    // as a record and emptied, never left pointing at taken-away strokes.
+    for (DT_DrawingToolManager* holder : SelectionHolders())
+        holder->ClearSelection(true);
 
     auto* manager = KVOAppCommandInterface::_instance
         ? dynamic_cast<DT_DrawingToolManager*>(KVOAppCommandInterface::_instance->GetCurrentToolManager())

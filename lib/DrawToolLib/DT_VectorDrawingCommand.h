@@ -73,6 +73,10 @@ public:
     // Reads it back under the same conditions and rewinds the stream.
     static void RestoreCurrentToolSelection(DT_DrawingToolManager& manager, DB_MemFile& toolSelection);
 
+    // A manager whose painted-zone selection points into drawings: every
+    // execution clears it (keeping its backup) before changing them.
+    static void WatchSelection(DT_DrawingToolManager* manager, bool watch);
+
     const Infos& GetEvents() const { return m_events; }
     bool IsEmpty() const { return m_events.empty(); }
     bool GetRestoreToolSelection() const { return m_restoreToolSelection; }

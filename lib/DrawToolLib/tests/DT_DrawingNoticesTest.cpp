@@ -5,6 +5,7 @@
 #include "DT_ToolContext.h"
 #include "DT_ToolsSettings.h"
 #include "GR_Layer.h"
+#include "GR_StrokeData.h"
 #include "UT_LoadString.h"
 
 namespace {
@@ -122,12 +123,23 @@ TEST_F(DrawingNotices, ADrawingChangeDropsTheStrokeDisplayAndRefreshesTheOtherEd
     m_manager->GrabToolSettings()->SetShowStrokes(true);
     m_manager->DrawDrawingOverlay(*m_view->GetGrOps());
     ASSERT_NE(m_manager->GetStrokeDisplay(), nullptr);
-    const int backups = m_manager->GetSelection().GetBackupCount();
     GR_DrawingAccess& access = SafeCurrentDrawingAccess(*m_manager->GetCurrentToolContext());
+    access.BeginOperations(GR_DrawingAccess::kTopological);
+    GR_Layer* selected = access.CreateLayerAbove(GR_Layer::kPen, nullptr);
+    GR_StrokeData line;
+    line.m_path.Append(GR_Point2d(0, 0), true);
+    line.m_path.Append(GR_Point2d(5, 5), true);
+    line.m_lineStyle = GR_LineStyle(GR_LineStyle::kType2, CM_ColorId_t(0), 1.0f);
+    access.Insert(line, selected);
+    access.EndOperations(true);
+    m_manager->GetSelection().GetPaintedZoneSelection().AddToSelection(*selected);
+    ASSERT_FALSE(m_manager->GetSelection().Empty());
     access.BeginOperations(GR_DrawingAccess::kTopological);
     access.CreateLayerAbove(GR_Layer::kBrush, nullptr);
     access.EndOperations(true);
     EXPECT_EQ(m_manager->GetStrokeDisplay(), nullptr);
-    EXPECT_GT(m_manager->GetSelection().GetBackupCount(), backups);
+    // The selection is emptied and kept as a backup.
+    EXPECT_TRUE(m_manager->GetSelection().Empty());
+    EXPECT_TRUE(m_manager->GetSelection().HasBackup());
     EXPECT_GT(m_application.m_refreshes, 0);
 }

@@ -5,6 +5,7 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTabletEvent>
@@ -163,6 +164,22 @@ void DT_TestCanvasView::tabletEvent(QTabletEvent* event)
 
 void DT_TestCanvasView::keyPressEvent(QKeyEvent* event)
 {
+    const std::pair<QKeySequence::StandardKey, const char*> commands[]
+        = {{QKeySequence::Cut, "cut"}, {QKeySequence::Copy, "copy"}, {QKeySequence::Paste, "paste"}};
+    for (const auto& [key, slot] : commands) {
+        if (m_editShortcuts && m_manager && event->matches(key)) {
+            QMetaObject::invokeMethod(m_manager, slot);
+            return;
+        }
+    }
+    if (m_editShortcuts && event->matches(QKeySequence::Undo) && m_undo) {
+        m_undo();
+        return;
+    }
+    if (m_editShortcuts && event->matches(QKeySequence::Redo) && m_redo) {
+        m_redo();
+        return;
+    }
     if (m_manager)
         m_manager->OnKeyDown(PL_Keyboard::Key(event->key()), event->isAutoRepeat(), UT_String(event->text()));
 }

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class DT_ToolManager;
@@ -29,6 +30,15 @@ public:
     ~DT_TestCanvasView() override;
 
     void SetToolManager(DT_ToolManager* manager) { m_manager = manager; }
+    // Makes the standard Cut, Copy and Paste keys call the manager's edit
+    // slots and Undo and Redo run these, as the application's menu does;
+    // otherwise every key goes to the manager.
+    void SetEditShortcuts(std::function<void()> undo, std::function<void()> redo)
+    {
+        m_editShortcuts = true;
+        m_undo = std::move(undo);
+        m_redo = std::move(redo);
+    }
 
     VL_View* GetViewParameters() override { return &m_view; }
     void InvalidateCanvas() override;
@@ -75,4 +85,7 @@ private:
     bool m_overlayTemporary = false;
     int m_invalidations = 0;
     bool m_lastHandled = false;
+    bool m_editShortcuts = false;
+    std::function<void()> m_undo;
+    std::function<void()> m_redo;
 };

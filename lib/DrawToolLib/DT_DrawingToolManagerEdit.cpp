@@ -1,0 +1,572 @@
+#include "DT_DrawingToolManager.h"
+#include "DT_DrawingToolManagerGuarded.h"
+
+#include "CCanvas.h"
+#include "CCanvasViewInterface.h"
+#include "CDrawTool.h"
+#include "CGraphicOps.h"
+#include "CPenStyle.h"
+#include "CPersistentStore.h"
+#include "DB_MemFile.h"
+#include "DT_Selection.h"
+#include "DT_ToolContext.h"
+#include "DT_ToolsSettings.h"
+#include "GR_DrawingObj.h"
+#include "GR_GraphicOpsCanvas.h"
+#include "GR_PenStyleObservable.h"
+#include "GUT_CmdUI.h"
+#include "PL_Clipboard.h"
+#include "UT_FormatMessage.h"
+#include "UT_Id.h"
+#include "UT_LoadString.h"
+
+#include <optional>
+
+namespace {
+
+UT_String Text(const char16_t* id)
+{
+    return UT_LoadString(UT_String(id), "DT_Strings");
+}
+
+UT_String Localizable(const char16_t* id)
+{
+    return UT_LoadString(UT_String(id), "Localizable");
+}
+
+// The legacy clipboard format, read as records of file version 51.
+const char16_t kLegacyVectorFormat[] = u"Kelvaro Vector";
+constexpr int32_t kLegacyFileVersion = 51;
+
+} // namespace
+
+// Tool lookup and the painted-zone selection ----------------------------------
+
+DT_VectorToolContext* DT_DrawingToolManager::GetVectorContext() const
+{
+    return m_toolTypes[1] ? dynamic_cast<DT_VectorToolContext*>(m_toolTypes[1]->m_context.get()) : nullptr;
+}
+
+CDrawTool* DT_DrawingToolManager::GetToolForFeature(CDrawTool::Feature feature) const
+{
+    if (m_currentTool && m_currentTool->IsSupportingFeature(feature))
+        return m_currentTool;
+    CDrawTool* select = GetTool(GetToolType(), kSelectTool);
+    return select && select->IsSupportingFeature(feature) ? select : nullptr;
+}
+
+void DT_DrawingToolManager::InitSelection()
+{
+    if (m_currentTool && m_currentTool != GetTool(1, kSelectTool) && m_currentTool->SelectionExist()) {
+        m_currentTool->SetEmptySelection();
+        InvalidateView();
+    }
+}
+
+void DT_DrawingToolManager::RestoreSelection()
+{
+    if (!m_selection.Empty())
+        return;
+    if (DT_VectorToolContext* context = GetVectorContext())
+        m_selection.Restore(*context);
+}
+
+void DT_DrawingToolManager::ClearSelection(bool backup)
+{
+    if (m_selection.Empty())
+        return;
+    if (backup)
+        if (DT_VectorToolContext* context = GetVectorContext())
+            m_selection.Backup(*context);
+    m_selection.Clear();
+}
+
+void DT_DrawingToolManager::FlushSelection()
+{
+    m_selection.Clear();
+    m_selection.FlushBackup();
+}
+
+bool DT_DrawingToolManager::IsSelectionEmpty()
+{
+    RestoreSelection();
+    CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+    return !(tool && tool->SelectionExist());
+}
+
+bool DT_DrawingToolManager::IsClipboardDataAvailable() const
+{
+    CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+    return (tool && PL_Clipboard::IsDataAvailable(tool->GetClipboardFormat()))
+        || PL_Clipboard::IsDataAvailable(UT_String(kLegacyVectorFormat));
+}
+
+bool DT_DrawingToolManager::StoreSelection(CPersistentStore& store)
+{
+    RestoreSelection();
+    if (DT_VectorToolContext* context = GetVectorContext())
+        m_selection.Store(*context, store);
+    // The chosen tool, never a temporary one.
+    CDrawTool* chosen = GetTool(GetToolType(), m_currentToolId);
+    store << (chosen != nullptr);
+    if (chosen) {
+        store << int32_t(m_currentToolId);
+        chosen->StoreSelection(store);
+    }
+    return true;
+}
+
+bool DT_DrawingToolManager::RestoreSelection(CPersistentStore& store)
+{
+    DT_VectorToolContext* context = GetVectorContext();
+    // The stored selection replaces the live one, whose strokes the change
+    // may have taken away.
+    m_selection.Clear();
+    if (context)
+        m_selection.Restore(*context, store);
+    bool hasTool = false;
+    store >> hasTool;
+    bool read = true;
+    if (hasTool) {
+        int32_t id = 0;
+        store >> id;
+        CDrawTool* chosen = GetTool(GetToolType(), m_currentToolId);
+        read = id == int32_t(m_currentToolId) && chosen && chosen->RestoreSelection(store);
+    }
+    if (context)
+        m_selection.Backup(*context);
+    return read;
+}
+
+void DT_DrawingToolManager::DeleteSelection(const UT_String& label)
+{
+    CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureDelete);
+    if (!tool || !tool->SelectionExist() || CheckForLockedDrawing(false))
+        return;
+    tool->DeleteSelection(label);
+    if (tool != m_currentTool)
+        ResetCurrentTool();
+    if (GR_DrawingObj* drawing = GetDrawingObj())
+        drawing->UpdateModificationFlags();
+    InvalidateView();
+}
+
+// Edit commands -----------------------------------------------------------------
+
+void DT_DrawingToolManager::cut()
+{
+    Guarded(
+        [&]() -> bool {
+            CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+            if (tool && tool->IsSupportingFeature(CDrawTool::FeatureClipboard) && tool->SelectionExist()
+                && !CheckForLockedDrawing(false)) {
+                copy();
+                DeleteSelection(Text(u"IDS_DT_CUT_OBJECT"));
+                if (DT_VectorToolContext* context = GetVectorContext())
+                    context->SetPasteID(UT_Id());
+            }
+            // TODO(DrawToolLib): the text tool's selection goes through the
+            // text access's Cut.
+            InvalidateView();
+            return true;
+        },
+        false);
+}
+
+void DT_DrawingToolManager::updateCut(GUT_CmdUI* i_cmdUI)
+{
+    CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+    const bool text = m_currentToolId == kTextTool && tool && tool->SelectionExist();
+    const bool vector = tool && tool->IsSupportingFeature(CDrawTool::FeatureClipboard) && tool->SelectionExist()
+        && !CheckForLockedDrawing(false);
+    const bool enabled = !m_playing && m_currentToolId != kEditTextureTool && (vector || text);
+    i_cmdUI->SetEnabled(enabled);
+    i_cmdUI->SetText(
+        Text(enabled && m_currentToolId != kTextTool ? u"IDS_DT_CUT_DRAWING_OBJECT" : u"IDS_DT_CUT_NOTHING"));
+}
+
+void DT_DrawingToolManager::copy()
+{
+    Guarded(
+        [&]() -> bool {
+            CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+            if (!tool || !tool->IsSupportingFeature(CDrawTool::FeatureClipboard) || !tool->SelectionExist()) {
+                // TODO(DrawToolLib): the text tool's selection goes through
+                // the text access's Copy.
+                return true;
+            }
+            DB_MemFile file;
+            {
+                CPersistentStore store(file, true);
+                if (const CGraphicOps* ops = tool->GetCurrentGrOps())
+                    store.SetColorContext(const_cast<CM_PaletteList*>(ops->GetPaletteList()), ops->GetScene());
+                tool->SerializeToStore(store);
+            }
+            file.Reset();
+            PL_Clipboard::SetData(file, tool->GetClipboardFormat());
+            return true;
+        },
+        false);
+}
+
+void DT_DrawingToolManager::updateCopy(GUT_CmdUI* i_cmdUI)
+{
+    CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+    const bool text = m_currentToolId == kTextTool && tool && tool->SelectionExist();
+    const bool vector = tool && tool->IsSupportingFeature(CDrawTool::FeatureClipboard) && tool->SelectionExist();
+    const bool enabled = !m_playing && (vector || text);
+    i_cmdUI->SetEnabled(enabled);
+    const char16_t* id = !enabled || m_currentToolId == kTextTool ? u"IDS_DT_COPY_NOTHING"
+        : m_currentToolId == kEditTextureTool                     ? u"IDS_DT_COPY_TEXTURE_MAPPING"
+                                                                  : u"IDS_DT_COPY_DRAWING_OBJECT";
+    i_cmdUI->SetText(Text(id));
+}
+
+bool DT_DrawingToolManager::PasteFormat(CDrawTool& tool, const UT_String& format, bool legacy)
+{
+    DB_MemFile file;
+    if (!PL_Clipboard::GetData(file, format))
+        return false;
+    file.Reset();
+    CPersistentStore store(file, true);
+    if (legacy)
+        store.SetFileVersion(kLegacyFileVersion);
+    if (const CGraphicOps* ops = tool.GetCurrentGrOps())
+        store.SetColorContext(const_cast<CM_PaletteList*>(ops->GetPaletteList()), ops->GetScene());
+    if (!tool.AddFromStore(store))
+        return false;
+    if (GR_DrawingObj* drawing = GetDrawingObj())
+        drawing->UpdateModificationFlags();
+    InvalidateView();
+    return true;
+}
+
+void DT_DrawingToolManager::paste()
+{
+    Guarded(
+        [&]() -> bool {
+            CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+            if (tool && tool->IsSupportingFeature(CDrawTool::FeatureClipboard) && !CheckForLockedDrawing(false)) {
+                // The legacy format is only a fallback: content offered in
+                // both formats is pasted once.
+                const UT_String format = tool->GetClipboardFormat();
+                if (PL_Clipboard::IsDataAvailable(format))
+                    PasteFormat(*tool, format, false);
+                else if (PL_Clipboard::IsDataAvailable(UT_String(kLegacyVectorFormat)))
+                    PasteFormat(*tool, UT_String(kLegacyVectorFormat), true);
+                return true;
+            }
+            // TODO(DrawToolLib): with the text tool, the text access's Paste.
+            return true;
+        },
+        false);
+}
+
+void DT_DrawingToolManager::updatePaste(GUT_CmdUI* i_cmdUI)
+{
+    CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+    bool enabled = tool && tool->IsSupportingFeature(CDrawTool::FeatureClipboard) && !CheckForLockedDrawing(false)
+        && IsClipboardDataAvailable();
+    i_cmdUI->SetText(Text(enabled ? u"IDS_DT_PASTE_DRAWING_OBJECT" : u"IDS_DT_PASTE_NOTHING"));
+    if (m_currentToolId == kTextTool) {
+        enabled = PL_Clipboard::IsDataAvailable(UT_String(u"text/plain"));
+        if (enabled)
+            i_cmdUI->SetText(Text(u"IDS_DT_PASTE_NOTHING"));
+    }
+    // TODO(DrawToolLib): with the texture tool (4), Paste follows the
+    // texture clipboard format of that tool.
+    if (m_currentToolId == kEditTextureTool)
+        enabled = false;
+    i_cmdUI->SetEnabled(enabled);
+}
+
+void DT_DrawingToolManager::OnClear()
+{
+    Guarded(
+        [&]() -> bool {
+            CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureDelete);
+            if (tool && tool->SelectionExist() && !CheckForLockedDrawing(false)) {
+                DeleteSelection(Text(u"IDS_DT_DELETE_OBJECT"));
+                ClearSelection(false);
+            }
+            return true;
+        },
+        false);
+}
+
+void DT_DrawingToolManager::OnUpdateClear(GUT_CmdUI* i_cmdUI)
+{
+    CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureDelete);
+    const bool enabled = tool && tool->SelectionExist() && tool->GetCurrentToolContext().GetDrawingObj() && !m_playing;
+    i_cmdUI->SetEnabled(enabled);
+    i_cmdUI->SetText(Text(enabled ? u"IDS_DT_DELETE_DRAWING_OBJECT" : u"IDS_DT_DELETE_NOTHING"));
+}
+
+void DT_DrawingToolManager::selectAll()
+{
+    Guarded(
+        [&]() -> bool {
+            if (!m_drawingView || !GetDrawingObj())
+                return true;
+            std::optional<GR_GraphicOpsCanvas> binding;
+            CCanvas* canvas = m_drawingView->GetCanvas();
+            if (CGraphicOps* ops = m_drawingView->GetGrOps(); ops && canvas)
+                binding.emplace(*ops, canvas->GetSurface());
+            InitSelection();
+            if (CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection)) {
+                ResetOverridedToolIfNeeded();
+                tool->SelectAll();
+            }
+            InvalidateView();
+            return true;
+        },
+        false);
+}
+
+void DT_DrawingToolManager::updateSelectAll(GUT_CmdUI* i_cmdUI)
+{
+    CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+    i_cmdUI->SetEnabled(tool && tool->GetCurrentToolContext().GetDrawingObj());
+}
+
+void DT_DrawingToolManager::deselect()
+{
+    Guarded(
+        [&]() -> bool {
+            if (CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection)) {
+                RestoreSelection();
+                tool->SetEmptySelection();
+                InvalidateView();
+            }
+            return true;
+        },
+        false);
+}
+
+void DT_DrawingToolManager::updateDeselect(GUT_CmdUI* i_cmdUI)
+{
+    i_cmdUI->SetEnabled(!IsSelectionEmpty());
+}
+
+// Selection commands ------------------------------------------------------------
+//
+// TODO(DrawToolLib): ordering, grouping, merging, the rotations and flips,
+// pencil to brush, centre-line extraction and breaking text apart work on
+// the painted-zone selection through the selection operations; until those
+// exist the commands do nothing and stay disabled.
+
+void DT_DrawingToolManager::OnSendToFront() { }
+void DT_DrawingToolManager::OnSendToBack() { }
+void DT_DrawingToolManager::OnSendUpOneLayer() { }
+void DT_DrawingToolManager::OnSendDownOneLayer() { }
+void DT_DrawingToolManager::OnGroupSelection() { }
+void DT_DrawingToolManager::OnUnGroupSelection() { }
+void DT_DrawingToolManager::OnMergeXLayersTo1() { }
+void DT_DrawingToolManager::OnMergeXLayersToN() { }
+void DT_DrawingToolManager::OnRotate90Clockwise() { }
+void DT_DrawingToolManager::OnRotate180() { }
+void DT_DrawingToolManager::OnRotate90CounterClockwise() { }
+void DT_DrawingToolManager::OnFlipVertical() { }
+void DT_DrawingToolManager::OnFlipHorizontal() { }
+void DT_DrawingToolManager::OnCommandPencilToBrush() { }
+void DT_DrawingToolManager::OnCommandExtractCenterline() { }
+void DT_DrawingToolManager::OnBreakTextApart() { }
+
+void DT_DrawingToolManager::DisableSelectionCommand(GUT_CmdUI* i_cmdUI) const
+{
+    i_cmdUI->SetEnabled(false);
+}
+
+void DT_DrawingToolManager::OnUpdateTransformSelectionCmd(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateFlipHorizontal(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateFlipVertical(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateRotate90CounterClockwise(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateRotate180(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateRotate90Clockwise(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateSendUpOneLayer(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateSendDownOneLayer(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateMergeXLayersTo1(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateMergeXLayersToN(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateSendToFront(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateSendToBack(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateGroupSelection(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateUnGroupSelection(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateCommandPencilToBrush(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateCommandExtractCenterline(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+void DT_DrawingToolManager::OnUpdateBreakTextApart(GUT_CmdUI* i_cmdUI)
+{
+    DisableSelectionCommand(i_cmdUI);
+}
+
+void DT_DrawingToolManager::OnCommandSmoothSelection()
+{
+    Guarded(
+        [&]() -> bool {
+            CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+            if (tool && tool->IsSupportingFeature(CDrawTool::FeatureSmooth) && !CheckForLockedDrawing(false))
+                tool->SmoothSelection();
+            return true;
+        },
+        false);
+}
+
+void DT_DrawingToolManager::OnUpdateCommandSmoothSelection(GUT_CmdUI* i_cmdUI)
+{
+    CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+    i_cmdUI->SetEnabled(tool && tool->SelectionExist() && tool->IsSupportingFeature(CDrawTool::FeatureSmooth)
+        && !CheckForLockedDrawing(false));
+}
+
+// Options -------------------------------------------------------------------------
+
+void DT_DrawingToolManager::OnCommandSnapContour()
+{
+    m_settings->SetSnapToContour(!m_settings->m_snapToContour);
+}
+
+void DT_DrawingToolManager::OnUpdateCommandSnapContour(GUT_CmdUI* i_cmdUI)
+{
+    i_cmdUI->SetCheck(GetToolType() == 1 && m_settings->m_snapToContour, true);
+}
+
+void DT_DrawingToolManager::OnMergeToTopLayer()
+{
+    m_settings->SetMergeWithTopLayer(!m_settings->m_mergeWithTopLayer);
+}
+
+void DT_DrawingToolManager::OnUpdateMergeToTopLayer(GUT_CmdUI* i_cmdUI)
+{
+    i_cmdUI->SetCheck(GetToolType() == 1 && m_settings->m_mergeWithTopLayer, true);
+}
+
+void DT_DrawingToolManager::OnDrawBehindLayer()
+{
+    m_settings->SetDrawBehindLayer(!m_settings->m_drawBehindLayer);
+}
+
+void DT_DrawingToolManager::OnUpdateDrawBehindLayer(GUT_CmdUI* i_cmdUI)
+{
+    const bool checked = GetToolType() == 1 && m_settings->m_drawBehindLayer;
+    i_cmdUI->SetCheck(checked, false);
+    i_cmdUI->SetText(UT_FormatMessage(
+        Localizable(checked ? u"IDS_COMMON_TURNONOFF_OFF" : u"IDS_COMMON_TURNONOFF_ON"), Text(u"IDS_DT_DRAW_BEHIND")));
+}
+
+void DT_DrawingToolManager::OnCommandShowHideStroke()
+{
+    m_settings->SetShowStrokes(!m_settings->m_showStrokes);
+    InvalidateView();
+}
+
+void DT_DrawingToolManager::OnUpdateCommandShowHideStroke(GUT_CmdUI* i_cmdUI)
+{
+    const bool shown = m_settings->m_showStrokes;
+    i_cmdUI->SetCheck(shown, false);
+    i_cmdUI->SetText(UT_FormatMessage(Localizable(shown ? u"IDS_COMMON_SHOWHIDE_HIDE" : u"IDS_COMMON_SHOWHIDE_SHOW"),
+        Localizable(u"IDS_VIEWOPTIONS_STROKES_SHOWHIDE")));
+}
+
+void DT_DrawingToolManager::OnAutoGapDisabled()
+{
+    m_settings->SetGapValue(DT_ToolsSettings::kGapDisabled);
+}
+void DT_DrawingToolManager::OnAutoGapSmall()
+{
+    m_settings->SetGapValue(DT_ToolsSettings::kGapSmall);
+}
+void DT_DrawingToolManager::OnAutoGapMedium()
+{
+    m_settings->SetGapValue(DT_ToolsSettings::kGapMedium);
+}
+void DT_DrawingToolManager::OnAutoGapLarge()
+{
+    m_settings->SetGapValue(DT_ToolsSettings::kGapLarge);
+}
+
+void DT_DrawingToolManager::SetGapCheck(GUT_CmdUI* i_cmdUI, int value) const
+{
+    i_cmdUI->SetCheck(int(m_settings->m_gapValue) == value, true);
+}
+
+void DT_DrawingToolManager::OnUpdateAutoGapDisabled(GUT_CmdUI* i_cmdUI)
+{
+    SetGapCheck(i_cmdUI, 0);
+}
+void DT_DrawingToolManager::OnUpdateAutoGapSmall(GUT_CmdUI* i_cmdUI)
+{
+    SetGapCheck(i_cmdUI, 1);
+}
+void DT_DrawingToolManager::OnUpdateAutoGapMedium(GUT_CmdUI* i_cmdUI)
+{
+    SetGapCheck(i_cmdUI, 2);
+}
+void DT_DrawingToolManager::OnUpdateAutoGapLarge(GUT_CmdUI* i_cmdUI)
+{
+    SetGapCheck(i_cmdUI, 3);
+}
+
+void DT_DrawingToolManager::OnApplyTabletPressure()
+{
+    CPenStyle* pen = GR_GlobalPenStyleObservable.GetCurrentPen();
+    if (!pen)
+        return;
+    pen->m_usePressure = !pen->m_usePressure;
+    GR_GlobalPenStyleObservable.UpdateAllObserver(nullptr,
+        OB_PenStyleUpdateData(
+            OB_PenStyleUpdateData::kSelectionOrPressure, false, true, OB_PenStyleUpdateData::kSingle, 1));
+}
+
+void DT_DrawingToolManager::OnUpdateApplyTabletPressure(GUT_CmdUI* i_cmdUI)
+{
+    const CPenStyle* pen = GR_GlobalPenStyleObservable.GetCurrentPen();
+    i_cmdUI->SetCheck(pen && pen->m_usePressure, true);
+    i_cmdUI->SetEnabled(true);
+}
