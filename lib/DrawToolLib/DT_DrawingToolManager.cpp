@@ -139,7 +139,7 @@ std::unique_ptr<CDrawTool> MakeTool(ToolEnum id, int toolType, DT_ToolContext& c
             return tool;
     }
     if (id == DT_DrawingToolManager::kTextTool)
-        return std::make_unique<DT_StandInTool<DT_TextTool>>(context, id);
+        return std::make_unique<DT_TextTool>(context);
     if (toolType == 1) {
         switch (id) {
         case DT_DrawingToolManager::kBrushTool:

@@ -53,6 +53,7 @@ DT_VectorToolContext::DT_VectorToolContext(
     DT_DrawingToolManager& manager, DT_ToolsSettings& settings, DT_Selection& selection)
     : DT_ToolContext(manager, settings)
     , m_drawingAccess(nullptr)
+    , m_textAccess(*this)
     , m_vectCanvas(std::make_unique<VS_VectorizationCanvas>(kVectorizationSize, kVectorizationSize))
     , m_selection(selection)
 { }

@@ -25,6 +25,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // One widget application for the whole test program.
@@ -75,12 +76,13 @@ public:
     bool DrawingViewInFocus() override { return m_drawingFocus; }
     void EnableTabletContext(bool) override { }
     void RefreshAllEditors(CCanvasViewInterface*) override { ++m_refreshes; }
-    DT_ToolManager* GetCurrentToolManager() override { return nullptr; }
+    DT_ToolManager* GetCurrentToolManager() override { return m_toolManager; }
     bool InPlayback() override { return m_playback; }
     bool LibraryIsVisible() override { return m_libraryVisible; }
     void TextToolBrushSizeToolSwapper(bool textTool) override { m_textSwaps.push_back(textTool); }
 
     CCanvasViewInterface* m_focusView = nullptr;
+    DT_ToolManager* m_toolManager = nullptr;
     bool m_xsheetFocus = false;
     bool m_drawingFocus = true;
     bool m_playback = false;
@@ -216,7 +218,8 @@ protected:
     static constexpr int32_t kPhoto = 3002;
     using Tool = DT_DrawingToolManager::ToolEnum;
 
-    explicit DT_ManagerTest(std::map<int, bool> switches = {})
+    // The tools of `realTools` are the library's own, the others record.
+    explicit DT_ManagerTest(std::map<int, bool> switches = {}, std::set<int> realTools = {})
     {
         DT_TestApplication();
         UT_Config::Register(new DT_TestConfig(std::move(switches)));
@@ -231,12 +234,14 @@ protected:
         AddDrawing(kInk, "1", 0, 2);
         AddDrawing(kInk, "2", 2, 1);
         MoveTo(0, kInk);
-        DT_DrawingToolManager::SetToolFactory([this](Tool id, int type, DT_ToolContext& context) {
+        DT_DrawingToolManager::SetToolFactory([this, realTools](Tool id, int type, DT_ToolContext& context) {
+            if (realTools.count(int(id)))
+                return std::unique_ptr<CDrawTool>();
             const bool aware = id == 1 || id == 13 || id == 18 || id == 23 || id == 24;
             const int32_t features = id == 1 || id == 23 || id == 24 ? 0x20 : id == 18 ? 0x1F : 0;
             auto tool = std::make_unique<DT_RecordingTool>(context, features, aware);
             m_tools[{type, int(id)}] = tool.get();
-            return tool;
+            return std::unique_ptr<CDrawTool>(std::move(tool));
         });
         m_manager = std::make_unique<DT_DrawingToolManager>(&m_set);
         m_view = std::make_unique<DT_TestCanvasView>(m_manager.get());

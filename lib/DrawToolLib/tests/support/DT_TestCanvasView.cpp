@@ -3,6 +3,7 @@
 #include "DT_ToolManager.h"
 #include "UT_Point.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@ DT_TestCanvasView::DT_TestCanvasView(DT_ToolManager* manager, int width, int hei
     resize(width, height);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAttribute(Qt::WA_InputMethodEnabled);
     m_canvas.SetWindow(m_window, &m_surface);
     m_ops.SetView(&m_view, VL_ViewType::kDrawingView, VS_Matrix::CreateIdentity());
     m_ops.SetWindowCoord(0, 0, width, height);
@@ -189,6 +191,13 @@ void DT_TestCanvasView::keyReleaseEvent(QKeyEvent* event)
     m_manager->OnKeyUp(PL_Keyboard::Key(event->key()));
     const QPoint at = mapFromGlobal(QCursor::pos());
     m_manager->SetCurrentCursor(UT_Point(at.x(), at.y()));
+}
+
+void DT_TestCanvasView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (m_manager && !event->commitString().isEmpty())
+        m_manager->OnKeyDown(PL_Keyboard::Key(0), false, UT_String(event->commitString()));
+    event->accept();
 }
 
 void DT_TestCanvasView::paintEvent(QPaintEvent*)

@@ -20,7 +20,8 @@ class DT_ToolManager;
 // the application's canvas views do (button down, drag batches of one
 // point, button up, double click; the pen's pressure, 1 for the mouse; the
 // eraser end reported as entering proximity when it presses; key presses
-// and releases, then the cursor). Use it offscreen with QTest events or
+// and releases, then the cursor; input-method commits as keys of their
+// text). Use it offscreen with QTest events or
 // QCoreApplication::sendEvent of built QMouseEvent and QTabletEvent.
 class DT_TestCanvasView : public QWidget, public CCanvasViewInterface
 {
@@ -66,6 +67,8 @@ protected:
     void tabletEvent(QTabletEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Committed input-method text goes to the tools as a key with no code.
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
