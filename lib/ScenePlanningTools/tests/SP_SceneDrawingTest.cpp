@@ -571,3 +571,48 @@ TEST_F(SP_SceneDrawingTest, SelectedPegScreenshot)
 }
 
 } // namespace
+
+namespace {
+
+// The adapter over the scene-planning manager, whose default tool is a spy.
+class SP_AdapterToolTest : public SP_ManagerWorld
+{
+protected:
+    SP_AdapterToolTest()
+        : SP_ManagerWorld({SP_ScenePlanningToolManager::ToolEnum(3)})
+    { }
+};
+
+TEST_F(SP_AdapterToolTest, CurrentToolDrawsLastWithTheViewCamerasDepth)
+{
+    m_manager->SetCurrentToolManager(true);
+    Select(kPeg, 4);
+    Camera().SetPosition(0.0, 0.0, 1234.5);
+    VL_CameraView view;
+    view.SetCamera(&Camera());
+    VS_RecordingCanvas canvas(200, 200);
+    CGraphicOps ops;
+    ops.SetView(&view, VL_ViewType::kCameraView, VS_Matrix::CreateIdentity());
+    ops.SetWindowCoord(0, 0, 200, 200);
+    ops.SetVisualCanvas(&canvas);
+    SP_SceneCanvasAdapter adapter(m_manager.get(), nullptr, &m_settings, &view, nullptr);
+    SP_SpyTool* tool = Spy(SP_ScenePlanningToolManager::ToolEnum(3));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(m_manager->GetCurrentTool(), tool);
+    tool->SetCameraDepth(0.0f);
+    adapter.Draw(ops);
+    EXPECT_EQ(tool->GetCameraDepth(), 1234.5f);
+
+    // Playback draws no tool.
+    struct Playing : SP_TestApplicationInterface
+    {
+        bool InPlayback() override { return true; }
+    } playing;
+    KVOAppCommandInterface::_instance = &playing;
+    tool->SetCameraDepth(0.0f);
+    adapter.Draw(ops);
+    EXPECT_EQ(tool->GetCameraDepth(), 0.0f);
+    KVOAppCommandInterface::_instance = &m_application;
+}
+
+} // namespace
