@@ -28,6 +28,7 @@
 #include "RM_CoreResource.h"
 #include "RM_CursorManager.h"
 #include "RM_RenderResource.h"
+#include "SP_RenderingImpl.h"
 #include "SU_AboutDlg.h"
 #include "TB_SceneModelAccess.h"
 #include "UI_WidgetFactory.h"
@@ -172,6 +173,8 @@ void KVOApplication::Start(int argc, char** argv)
     TB_InstallSceneModelAccess();
     DD_InstallTemplateDrop();
     DT_InstallToolsLinks();
+    // The scene views' cameras, pegs and picking, drawn by the scene tools.
+    Sg_InitSP();
     AddApplicationFonts();
     // What's This texts travel with the actions themselves (QWhatsThis);
     // there is no help page factory to register.

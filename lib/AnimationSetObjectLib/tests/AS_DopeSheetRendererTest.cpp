@@ -10,6 +10,7 @@
 #include "AS_PegLevelObj.h"
 #include "AS_PlaceholderLevel.h"
 #include "AS_SPCompositionOrder.h"
+#include "AS_SpySPRendering.h"
 #include "AS_TestTree.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "CCanvas.h"
@@ -27,7 +28,6 @@
 #include "GR_RendererAdaptor.h"
 #include "PR_Preferences.h"
 #include "SP_Cube.h"
-#include "SP_RenderingImpl.h"
 #include "VS_RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -300,7 +300,7 @@ protected:
 
     GlobalGuard m_guard;
     std::vector<DrawCall> m_log;
-    SP_RenderingImpl m_hook;
+    AS_SpySPRendering m_hook;
     ScopedSPRendering m_installed {m_hook};
     CDopeSheetObj m_scene {AS_DopeSheetId(1)};
     int32_t m_nextId = 2001;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-// The scene-planning tools' renderer hook as the scene renderer sees it: it
+// A stand-in for the scene-planning tools' renderer hook: it
 // registers a pickable object per level with the context's picking
 // transform, as the tools do, and logs every call ("pick:", "peg:",
 // "camera:" and the level's name).
-class SP_RenderingImpl : public AS_DopeSheetRenderer::SPRendering
+class AS_SpySPRendering : public AS_DopeSheetRenderer::SPRendering
 {
 public:
     // What a pick hands back: the level picked.
@@ -50,7 +50,7 @@ public:
 class ScopedSPRendering
 {
 public:
-    explicit ScopedSPRendering(SP_RenderingImpl& hook)
+    explicit ScopedSPRendering(AS_SpySPRendering& hook)
         : m_previous(AS_DopeSheetRenderer::m_spRendering)
     {
         AS_DopeSheetRenderer::m_spRendering = &hook;

@@ -1,0 +1,314 @@
+// Redrawing the camera view against QGraphicsScene drawing the same items.
+//
+// The scene: N pegs (10 or 50), each 12 frames long with a motion path and a
+// drawing level under it, and the scene's camera. The camera view shows the
+// current frame with two onion frames before and two after (each composed
+// as well), every peg's path with a tick at every frame, the current peg's
+// key markers and the current-frame rings.
+//
+// Ours, per redraw: the scene canvas adapter composes the five frames,
+// draws the render list through the frame renderer and the scene-planning
+// hook into a recording canvas, and the canvas paints its record with
+// QPainter into its image. The picking pass draws the same into a second
+// recording canvas in index colours, registering every pickable, and reads
+// the pixel under a point.
+//
+// The peer: a QGraphicsScene holding, as ready-made items, every primitive
+// our display pass drew (polylines as path items with the same pens, strips
+// and fans as polygons, in the same order), rendered with QPainter into a
+// QImage of the same size each time; its picking pass renders the same
+// items, each in its own index colour, and reads the same pixel. The peer
+// neither composes nor evaluates anything. After the timed loop the item
+// count is checked equal to the primitives we drew, and the picked pixel
+// of both sides is checked to be ink.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QGraphicsPathItem>
+#include <QGraphicsPolygonItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+#include <vector>
+
+#include "AS_CameraLevelObj.h"
+#include "AS_CellIteratorObservable.h"
+#include "AS_DrawingLevelObj.h"
+#include "AS_PegLevelObj.h"
+#include "AS_SPCompositionOrder.h"
+#include "AS_VectorGraphicLevelObj.h"
+#include "CAnimationSetObj.h"
+#include "CCatmullCurve.h"
+#include "CDopeSheetObj.h"
+#include "CGraphicOps.h"
+#include "GR_PickingColorTransform.h"
+#include "SPO_SettingsMgr.h"
+#include "SP_RenderingImpl.h"
+#include "SP_SceneCanvasAdapter.h"
+#include "VL_CameraView.h"
+#include "VS_Matrix.h"
+#include "VS_RecordingCanvas.h"
+
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+constexpr int kFrame = 6;
+
+QApplication& Application()
+{
+    static int argc = 1;
+    static char name[] = "bench_scene_views";
+    static char* argv[] = {name, nullptr};
+    static QApplication* s_application = new QApplication(argc, argv);
+    return *s_application;
+}
+
+QColor ToQt(const VS_RGBA& c)
+{
+    return QColor(c.m_red, c.m_green, c.m_blue, c.m_alpha);
+}
+
+class Fixture
+{
+public:
+    explicit Fixture(int pegs)
+        : m_application(&Application())
+        , m_settings(&m_set)
+        , m_display(kWidth, kHeight)
+        , m_pickingCanvas(kWidth, kHeight)
+    {
+        Sg_InitSP();
+        auto* scene = new CDopeSheetObj;
+        scene->Initialize(1, UT_String("Scene"), m_set.GetMainPaletteList());
+        m_set.AddDopeSheet(scene, -1);
+        m_set.SetCurrentDopeSheet(scene, CAnimationSetObj::kScene);
+        m_camera = AS_CameraLevelObj::BuildCamera(UT_String("Cam"), 10, 24, 640, 480);
+        scene->AddLevel(m_camera);
+        AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
+        for (int i = 0; i < pegs; ++i) {
+            const int32_t pegId = 100 + 2 * i;
+            const int32_t drawingId = pegId + 1;
+            AS_PegLevelObj* peg = AS_PegLevelObj::BuildPeg(UT_String("Peg"), pegId, 12);
+            scene->AddLevel(peg);
+            const float x = float(i % 10) * 30.0f - 150.0f;
+            const float y = float(i / 10) * 25.0f - 60.0f;
+            peg->SetPegMotionPath(new CCatmullCurve(
+                C3DPoint(), 0, C3DPoint(x, y, 0), 11, C3DPoint(x + 20, y + 10, 0), peg->GetPegVelocityBox(), false));
+            AS_VectorGraphicLevelObj* drawing = AS_VectorGraphicLevelObj::BuildLevel(UT_String("V"), drawingId);
+            scene->AddLevel(drawing);
+            drawing->SetCellDrawingId(DopeSheetDrawingId(1), 0, 24);
+            order->ChangeParent(order->GetIdxFromLevelId(drawingId), order->GetIdxFromLevelId(pegId));
+        }
+        AS_CellIterator& cursor = AS_GlobalCellIteratorObservable();
+        cursor.SetSelection(scene->GetLevelPtr(100));
+        cursor.SetCurrentFrame(kFrame);
+        m_settings.SetDisplayPegTicks(true);
+        m_view.SetCamera(m_camera);
+        // Only the presence of an onion-skin control counts.
+        m_adapter = std::make_unique<SP_SceneCanvasAdapter>(
+            nullptr, nullptr, &m_settings, &m_view, reinterpret_cast<COnionSkinControl*>(&m_onionStandIn));
+        m_adapter->SetOnionSkinFrames(2, 2);
+        for (CGraphicOps* ops : {&m_displayOps, &m_pickingOps}) {
+            ops->SetView(&m_view, VL_ViewType::kCameraView, VS_Matrix::CreateIdentity());
+            ops->SetWindowCoord(0, 0, kWidth, kHeight);
+        }
+        m_displayOps.SetVisualCanvas(&m_display);
+        m_pickingOps.SetVisualCanvas(&m_pickingCanvas);
+        m_pickingOps.SetColorTransform(&m_picking);
+        m_pickingOps.SetRenderPurpose(CGraphicOps::kScenePlanningPicking);
+        m_display.SetBackground(VS_RGBA(255, 255, 255, 255));
+        m_pickingCanvas.SetBackground(VS_RGBA(0, 0, 0, 255));
+        DrawOurs();
+        BuildPeer();
+    }
+    ~Fixture() { AS_CameraLevelObj::SetBoundingCubeProvider(nullptr); }
+
+    const QImage& DrawOurs()
+    {
+        m_display.ClearEvents();
+        m_adapter->Draw(m_displayOps);
+        return m_display.GetImage();
+    }
+    // The composition and drawing alone: the record is not painted.
+    std::size_t RecordOurs()
+    {
+        m_display.ClearEvents();
+        m_adapter->Draw(m_displayOps);
+        return m_display.GetEvents().size();
+    }
+    VS_RGBA PickOurs(int x, int y)
+    {
+        m_picking.ClearPickingObjCol();
+        m_pickingCanvas.ClearEvents();
+        m_adapter->Draw(m_pickingOps);
+        return m_pickingCanvas.GetPixel(unsigned(x), unsigned(y));
+    }
+    const QImage& DrawPeer(bool picking)
+    {
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            SetItemColour(i, picking);
+        m_peerImage.fill(picking ? Qt::black : Qt::white);
+        QPainter painter(&m_peerImage);
+        m_peer.render(&painter, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
+        return m_peerImage;
+    }
+
+    std::size_t OurPrimitives() const
+    {
+        std::size_t n = 0;
+        for (const VS_RecordingCanvas::Event& e : m_display.GetEvents())
+            n += e.m_type == VS_RecordingCanvas::kPrimitive && !e.m_vertices.empty();
+        return n;
+    }
+    std::size_t PeerItems() const { return m_items.size(); }
+    // A pixel on the first peg's path.
+    QPoint Probe() const { return m_probe; }
+
+private:
+    void SetItemColour(std::size_t i, bool picking)
+    {
+        const QColor colour = picking ? QColor::fromRgb(QRgb(0xff000000u | uint32_t(i + 1))) : m_colours[i];
+        if (auto* path = dynamic_cast<QGraphicsPathItem*>(m_items[i])) {
+            QPen pen = path->pen();
+            pen.setColor(colour);
+            path->setPen(pen);
+        } else if (auto* polygon = dynamic_cast<QGraphicsPolygonItem*>(m_items[i])) {
+            polygon->setBrush(colour);
+        }
+    }
+    void BuildPeer()
+    {
+        m_peer.setSceneRect(0, 0, kWidth, kHeight);
+        m_peer.setItemIndexMethod(QGraphicsScene::NoIndex);
+        m_peerImage = QImage(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        bool probed = false;
+        for (const VS_RecordingCanvas::Event& e : m_display.GetEvents()) {
+            if (e.m_type != VS_RecordingCanvas::kPrimitive || e.m_vertices.empty())
+                continue;
+            const VS_Matrix& t = m_display.GetTransform(e);
+            QPolygonF points;
+            for (const VS_Vector& v : e.m_vertices) {
+                const VS_Vector p = t.TransformVector(v);
+                points << QPointF((p.m_x + 1.0) * 0.5 * kWidth, (1.0 - p.m_y) * 0.5 * kHeight);
+            }
+            const QColor colour = e.m_colours.empty() ? QColor(Qt::black) : ToQt(e.m_colours.front());
+            QGraphicsItem* item = nullptr;
+            if (e.m_kind == VS_CanvasObjBuilder::kPolyline || e.m_kind == VS_CanvasObjBuilder::kPointList) {
+                QPainterPath path;
+                path.addPolygon(points);
+                auto* line = new QGraphicsPathItem(path);
+                line->setPen(QPen(colour, e.m_lineWidth));
+                item = line;
+                if (!probed && e.m_kind == VS_CanvasObjBuilder::kPolyline && points.size() > 1
+                    && Same(colour, 100, 75, 40)) {
+                    m_probe = ((points[0] + points[1]) / 2.0).toPoint();
+                    probed = true;
+                }
+            } else {
+                auto* polygon = new QGraphicsPolygonItem(points);
+                polygon->setPen(Qt::NoPen);
+                polygon->setBrush(colour);
+                item = polygon;
+            }
+            item->setZValue(double(m_items.size()));
+            m_peer.addItem(item);
+            m_items.push_back(item);
+            m_colours.push_back(colour);
+        }
+    }
+    static bool Same(const QColor& c, int r, int g, int b) { return c.red() == r && c.green() == g && c.blue() == b; }
+
+    // The peer's scene needs the application first.
+    QApplication* m_application;
+    CAnimationSetObj m_set;
+    SPO_SettingsMgr m_settings;
+    AS_CameraLevelObj* m_camera = nullptr;
+    VL_CameraView m_view;
+    int m_onionStandIn = 0;
+    std::unique_ptr<SP_SceneCanvasAdapter> m_adapter;
+    CGraphicOps m_displayOps;
+    CGraphicOps m_pickingOps;
+    VS_RecordingCanvas m_display;
+    VS_RecordingCanvas m_pickingCanvas;
+    GR_PickingColorTransform m_picking;
+    QGraphicsScene m_peer;
+    QImage m_peerImage;
+    std::vector<QGraphicsItem*> m_items;
+    std::vector<QColor> m_colours;
+    QPoint m_probe {kWidth / 2, kHeight / 2};
+};
+
+void Check(benchmark::State& state, Fixture& fixture)
+{
+    if (fixture.OurPrimitives() != fixture.PeerItems())
+        state.SkipWithError("the peer does not hold what we drew");
+    state.counters["primitives"] = double(fixture.OurPrimitives());
+}
+
+void BM_Ours_CameraViewRedraw(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture.DrawOurs().constBits());
+    Check(state, fixture);
+}
+
+// Not a side-by-side figure: how much of the redraw is composing and
+// drawing, before the canvas paints.
+void BM_Ours_CameraViewRecordOnly(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture.RecordOurs());
+    Check(state, fixture);
+}
+
+void BM_QGraphicsScene_RenderIntoImage(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture.DrawPeer(false).constBits());
+    Check(state, fixture);
+}
+
+void BM_Ours_CameraViewPicking(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    const QPoint probe = fixture.Probe();
+    VS_RGBA picked;
+    for (auto _ : state) {
+        picked = fixture.PickOurs(probe.x(), probe.y());
+        benchmark::DoNotOptimize(picked);
+    }
+    Check(state, fixture);
+    if (picked.m_red == 0 && picked.m_green == 0 && picked.m_blue == 0)
+        state.SkipWithError("nothing picked on the path");
+}
+
+void BM_QGraphicsScene_PickingRender(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    const QPoint probe = fixture.Probe();
+    QRgb picked = 0;
+    for (auto _ : state) {
+        picked = fixture.DrawPeer(true).pixel(probe);
+        benchmark::DoNotOptimize(picked);
+    }
+    Check(state, fixture);
+    if ((picked & 0xffffffu) == 0)
+        state.SkipWithError("nothing picked on the path");
+}
+
+} // namespace
+
+BENCHMARK(BM_Ours_CameraViewRedraw)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_CameraViewRecordOnly)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QGraphicsScene_RenderIntoImage)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_CameraViewPicking)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QGraphicsScene_PickingRender)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
