@@ -8,6 +8,7 @@
 #include "CPenStyleEditorView.h"
 #include "CPenStyleList.h"
 #include "GR_PenStyleObservable.h"
+#include "KVODocument.h"
 #include "PenStyleCommand.h"
 #include "RM_CoreResource.h"
 #include "UI_DialogController.h"
@@ -115,11 +116,9 @@ void CPenStyleEditorDlg::FinishCreate()
     }
 }
 
-// TODO(app): take the set from the document once the project
-// document exists; until then the document's set is the open one.
 void CPenStyleEditorDlg::SetWorkingDoc(KVODocument* document)
 {
-    SetWorkingSet(document ? CAnimationSetObj::s_pAS : nullptr);
+    SetWorkingSet(document ? document->GetAnimationSet() : nullptr);
 }
 
 void CPenStyleEditorDlg::SetWorkingSet(CAnimationSetObj* set)

@@ -14,7 +14,7 @@ public:
 
     bool parse(const QString& path) override;
 
-    // The action table the views' action ids are looked up in.
-    // TODO(app): the application object passes its own table once it exists.
+    // The action table the views' action ids are looked up in; the
+    // application passes its own at start-up.
     static void SetActionTable(const UI_Accelerators* table);
 };

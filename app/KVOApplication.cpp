@@ -1,6 +1,7 @@
 #include "KVOApplication.h"
 
 #include "BM_System.h"
+#include "CAnimationSetObj.h"
 #include "CPenStyleEditorDlg.h"
 #include "CScrollDrawView.h"
 #include "CUI_ColorPickerCtrl.h"
@@ -15,7 +16,9 @@
 #include "GUT_PopupMenu.h"
 #include "KUI_ViewParser.h"
 #include "KVOAppCommandInterface.h"
+#include "KVOAppServices.h"
 #include "KVODocument.h"
+#include "KVOEditorEnvironment.h"
 #include "KVOMacMenuTranslator.h"
 #include "KVOMainWindow.h"
 #include "KVO_AcceleratorHandler.h"
@@ -167,6 +170,7 @@ void KVOApplication::Start(int argc, char** argv)
     }
 
     CheckMedia();
+    KVOInstallAppServices();
     LoadPreferences();
     // The template library reads and drops templates through the scene
     // model and the exposure-sheet drop code.
@@ -318,8 +322,7 @@ void KVOApplication::CreateMainWindow()
     m_menuBar = new QMenuBar(m_mainWindow.get());
     m_menuBar->setObjectName(QStringLiteral("MenuBar"));
     m_mainWindow->setMenuBar(m_menuBar);
-    // TODO(app): the document's layout fills the window once the document
-    // GUI is built.
+    // A document's layout replaces it while the document is open.
     auto* central = new QWidget(m_mainWindow.get());
     central->setObjectName(QStringLiteral("CentralFrame"));
     m_mainWindow->setCentralWidget(central);
@@ -409,10 +412,9 @@ KVOApplication::~KVOApplication()
     m_accelerators.SaveSettings();
     if (m_recentFiles)
         m_recentFiles->WriteList();
-    CUI_ColorPickerCtrl::Destroy();
-    // TODO(app): the canvas frames, editor environments, timeline and
-    // exposure sheet of the document GUI go here, before the menu bar.
+    // The document takes its GUI with it.
     delete m_document;
+    CUI_ColorPickerCtrl::Destroy();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DeleteMenus();
     delete m_menuBar;
@@ -436,6 +438,13 @@ bool KVOApplication::eventFilter(QObject* object, QEvent* event)
         }
         QTimer::singleShot(1, this, &KVOApplication::OnQuit);
         return true;
+    }
+    // The help balloon closed: the focus goes back where it was, unless
+    // that widget went meanwhile.
+    if (type == QEvent::LeaveWhatsThisMode && m_contextHelpFocus) {
+        QPointer<QWidget> focus = m_contextHelpFocus;
+        m_contextHelpFocus = nullptr;
+        focus->setFocus();
     }
     return QApplication::eventFilter(object, event);
 }
@@ -580,7 +589,6 @@ void KVOApplication::BuildMenus()
 
 bool KVOApplication::CloseWorkingDoc(bool ask)
 {
-    // TODO(app): the file commands close the document GUI with it.
     if (!m_document)
         return true;
     if (ask && m_document->IsModified()) {
@@ -590,7 +598,7 @@ bool KVOApplication::CloseWorkingDoc(bool ask)
         if (answer == 1 && !m_document->save())
             return false;
     }
-    GUT_NullTarget::SetActiveDocument(nullptr);
+    // The document tears its GUI down as it goes.
     delete m_document;
     return true;
 }
@@ -652,8 +660,11 @@ void KVOApplication::OnShowPreferences()
     UT_TimeUnits::GetInstance()->SetNumberingSystem(PR_Preferences::GetInstance().m_timeMeasurementUnit == 2
             ? UT_TimeUnits::kSixteenFramesPerUnit
             : UT_TimeUnits::kDecimal);
-    // TODO(app): with a working document, refresh its GUI and send the
-    // preferences notice; then update the onion-skin settings.
+    if (m_document && m_document->GetAnimationSet()) {
+        UpdateGUI();
+        m_document->GetAnimationSet()->GetDopeSheetNotifProxy().NotifyPreferences(nullptr);
+    }
+    // TODO(app): the onion-skin settings follow the preferences.
 }
 
 // TODO(app): the project file commands below stand in for the real ones
@@ -664,8 +675,7 @@ void KVOApplication::OnFileNew()
     if (!CloseWorkingDoc(true))
         return;
     m_document = new KVODocument(this);
-    GUT_NullTarget::SetActiveDocument(m_document);
-    BuildMenus();
+    m_document->OnNewDocument();
 }
 
 void KVOApplication::OnFileOpen()

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "AS_CellIteratorObservable.h"
+#include "AS_DopeSheetUpdateData.h"
+#include "CDopeSheetView.h"
+#include "FUI_FontTabDlg.h"
 #include "KVODocument.h"
 #include "PL_FilePath.h"
 #include "RM_GuiResource.h"
@@ -11,13 +15,24 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+class CCanvasView;
+class CScrollDrawView;
 class DT_DrawingToolManager;
+class QTimer;
+class DT_ToolManager;
+class GUT_CmdUI;
+class KVOEditorEnvironment;
 class KVOMainWindow;
+class TB_ArtLibrary;
+class TL_DockWindowQT;
+class TL_TimelineCommandHandlerQT;
+class TL_WebQuibTimeline;
 class KVO_AcceleratorHandler;
 class KVO_RecentFileList;
 class QMenu;
@@ -35,7 +50,9 @@ public:
 // constructor, owns the menu bar, main window, action table, shortcut
 // handler and recent-file list for the whole run and the working document
 // while one is open, and refuses to quit over unsaved work.
-class KVOApplication : public QApplication
+class KVOApplication : public QApplication,
+                       public AS_DopeSheetObserverInterface,
+                       public AS_CellIteratorObserverInterface
 {
     Q_OBJECT
 
@@ -110,6 +127,66 @@ public:
     // localisation; empty when it has none.
     static UT_String ChooseLanguage(const QStringList& userLanguages, const QStringList& localisations);
 
+    // The document's GUI: built once the document's animation set exists,
+    // torn down when the document goes.
+    void OnNewDocument();
+    void OnCloseDocument();
+    enum EditorKind
+    {
+        kDrawingEditor = 0,
+        kCameraEditor,
+        kTopEditor,
+        kSideEditor
+    };
+    KVOEditorEnvironment* GetEnvironment(EditorKind kind) const;
+    const std::vector<CScrollDrawView*>& GetScrollDrawViews() const { return m_scrollViews; }
+    void CreateEditorsView(KVOEditorEnvironment* environment);
+    void DeleteEditorsView(KVOEditorEnvironment* environment);
+    void CreateTimelineView();
+    void DeleteTimelineView();
+    void CreateDopeSheetView();
+    void CreateFontDialog();
+    void CreateArtLibrary();
+    void DeleteArtLibrary();
+    virtual void SetupWidgetStates();
+    virtual void SetupColorUI();
+    void UpdateWidgetStates();
+    void UpdateGUI();
+    void SetupMainWindowTitle();
+    // The central frame the layout was built in; null without a document.
+    QWidget* GetLayoutRoot() const { return m_layoutRoot; }
+    TL_WebQuibTimeline* GetTimeline() const { return m_timeline; }
+    TL_DockWindowQT* GetTimelineDock() const { return m_timelineDock; }
+    CDopeSheetView* GetDopeSheetView() const { return m_dopeSheetView; }
+    FUI_FontTabDlg* GetFontPanel() const { return m_fontPanel; }
+    TB_ArtLibrary* GetTemplateBrowser() const { return m_artLibrary; }
+
+    void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
+    void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
+
+    // What the tools and drawing code ask of the application.
+    bool XSheetInFocus() const;
+    bool DrawingViewInFocus() const;
+    DT_ToolManager* GetCurrentToolManager();
+    bool InPlayback() const;
+    bool LibraryIsVisible() const;
+    bool IsAutoLightTableEnabled() const { return m_autoLightTable; }
+    bool DoScrollDrawViewHaveToolBar() const { return false; }
+    // Repaints every shown editor but `view` once no request came for a
+    // second; a request from another view repaints them all.
+    void RefreshAllEditors(CCanvasView* view);
+    // The pending repaint's timer; null while none is pending.
+    QTimer* GetRefreshTimer() const { return m_refreshTimer; }
+    // This product has no status bar: the messages go nowhere.
+    void SetStatusBarLongMessage(const UT_String& text);
+    void SetStatusBarFirstShortMessage(const UT_String& text);
+    void SetStatusBarSecondShortMessage(const UT_String& text);
+    void ClearStatusBar();
+    // Shows a hidden or minimised widget in front, hides a visible one.
+    static void ShowHide(QWidget* widget);
+    // Opens the URL with the desktop's default application.
+    bool ShowURL(const UT_String& url, const UT_String& unused);
+
     UI_Accelerators& GetAccelerators() { return m_accelerators; }
     KVOMainWindow* GetMainWindow() const { return m_mainWindow.get(); }
     QMenuBar* GetMenuBar() const { return m_menuBar; }
@@ -128,6 +205,24 @@ public Q_SLOTS:
     virtual void OnHelp();
     void OnAppAbout();
     void OnShowPreferences();
+    void OnShowStatusBar();
+    void OnUpdateShowStatusBar(GUT_CmdUI* state);
+    void OnMinimizeWindow();
+    void OnUpdateMinimizeWindow(GUT_CmdUI* state);
+    void OnBringAllToFront();
+    void OnContextHelp();
+    virtual void ShowQuickStartVideo();
+    void OnProductHomePage();
+    void OnMoreClipArtPage();
+    void OnDazazurArButtonClicked();
+    void OnOpenLibraryOrganizer();
+    void OnUpdateOpenLibraryOrganizer(GUT_CmdUI* state);
+    void OnShowAnimProperties();
+    void OnUpdateShowAnimProperties(GUT_CmdUI* state);
+    void OnFrameRateSliderChanged(int value);
+    void OnBrushSizeSliderChanged(int value);
+    void OnColorButtonClicked();
+    void OnColorButtonDoubleClicked();
 
     // The project file commands that start-up and the menus reach.
     void OnFileNew();
@@ -146,7 +241,13 @@ protected:
 
     Phase m_phase = 0;
 
+private Q_SLOTS:
+    void RefreshAllEditorsDelayed();
+
 private:
+    // Opens a file of the resources with the desktop's default application
+    // when it can be read.
+    static bool OpenResourceFile(const UT_String& name);
     void Start(int argc, char** argv);
     void ReadCommandLine(int argc, char** argv);
     void ChooseLanguage();
@@ -177,4 +278,28 @@ private:
     bool m_firstMenuLoad = true;
     bool m_quitting = false;
     bool m_askingToQuit = false;
+
+    // The document's GUI.
+    QPointer<QWidget> m_layoutRoot;
+    std::array<std::unique_ptr<KVOEditorEnvironment>, 4> m_environments;
+    std::vector<CScrollDrawView*> m_scrollViews;
+    QPointer<CDopeSheetView> m_dopeSheetView;
+    QPointer<FUI_FontTabDlg> m_fontPanel;
+    TB_ArtLibrary* m_artLibrary = nullptr;
+    TL_TimelineCommandHandlerQT* m_timelineHandler = nullptr;
+    TL_WebQuibTimeline* m_timeline = nullptr;
+    TL_DockWindowQT* m_timelineDock = nullptr;
+    QPointer<QWidget> m_penPreview;
+    bool m_observing = false;
+    bool m_autoLightTable = false;
+
+    // The deferred repaint of the editors.
+    QTimer* m_refreshTimer = nullptr;
+    CCanvasView* m_refreshExcluded = nullptr;
+    // Where the focus goes back to when context help ends; a widget deleted
+    // meanwhile is simply forgotten.
+    QPointer<QWidget> m_contextHelpFocus;
+    // The inspiration movies, shuffled, and the next one to play.
+    std::vector<PL_FileSpec> m_movies;
+    size_t m_movieIndex = 0;
 };

@@ -74,9 +74,8 @@ public:
     void SetEnvironment(KVOEditorEnvironment* environment);
     KVOEditorEnvironment* GetEnvironment() const { return m_environment; }
     // Makes this view the event filter and delegate of the environment's
-    // canvas widget and gives the display list its window and canvas.
-    // TODO(app): the scrolled frame (CScrollDrawView) does this when it
-    // shows the view.
+    // canvas widget and gives the display list its window and canvas; the
+    // scrolled frame (CScrollDrawView) calls it when it shows the view.
     void AttachToFrame();
 
     QWidget* GetWidget() const;

@@ -16,7 +16,6 @@ public:
     virtual int GetOnionSkinNextDrawing() = 0;
     virtual bool AutoLightTableEnabled() = 0;
 
-    // TODO(app): the application object installs its implementation at
-    // start-up; until then only tests install one.
+    // The application installs its implementation at start-up.
     static KVOAppRenderInterface* _instance;
 };

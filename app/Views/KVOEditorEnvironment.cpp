@@ -1,5 +1,7 @@
 #include "KVOEditorEnvironment.h"
 
+#include "CCanvasView.h"
+#include "DT_DrawingToolManager.h"
 #include "VL_View.h"
 
 KVOEditorEnvironment::KVOEditorEnvironment(
@@ -9,7 +11,21 @@ KVOEditorEnvironment::KVOEditorEnvironment(
     , m_drawingToolManager(drawingToolManager)
 { }
 
-KVOEditorEnvironment::~KVOEditorEnvironment() = default;
+KVOEditorEnvironment::KVOEditorEnvironment(SmPtr<DT_DrawingToolManager> drawingTools, std::unique_ptr<VL_View> view,
+    std::unique_ptr<CCanvasView> canvasView, const UT_String& displayName)
+    : m_drawingTools(std::move(drawingTools))
+    , m_view(std::move(view))
+    , m_canvasView(std::move(canvasView))
+    , m_displayName(displayName)
+    , m_drawingToolManager(m_drawingTools.Get())
+{ }
+
+KVOEditorEnvironment::~KVOEditorEnvironment()
+{
+    m_canvasView.reset();
+    m_view.reset();
+    m_drawingTools = SmPtr<DT_DrawingToolManager>();
+}
 
 void KVOEditorEnvironment::SetFrame(KVOCanvasImplementation* widget, VS_Canvas* visual, VS_Canvas* picking)
 {

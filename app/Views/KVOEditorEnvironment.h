@@ -1,33 +1,44 @@
 #pragma once
 
+#include "SmPtr.h"
 #include "UT_String.h"
 
 #include <memory>
 
 class CCanvasView;
+class CScrollDrawView;
+class DT_DrawingToolManager;
 class DT_ToolManager;
 class KVOCanvasImplementation;
 class VL_View;
 class VS_Canvas;
 
 // One editor (drawing, camera, top or side view): its view model, the tool
-// manager of the drawing tools, its display name and, while it is shown, the
-// canvas widget and the canvases of the frame that shows it.
-// TODO(app): the document's editors own their canvas views and share the
-// counted tool-manager handles; the scrolled frame (CScrollDrawView) sets
-// the widget and canvases when it receives the environment.
+// managers of the drawing tools, its canvas view, its display name and, while
+// it is shown, the scrolled frame with the canvas widget and canvases.
 class KVOEditorEnvironment
 {
 public:
     KVOEditorEnvironment(
         std::unique_ptr<VL_View> view, const UT_String& displayName, DT_ToolManager* drawingToolManager = nullptr);
+    // The document's editors: they share the drawing tool manager's counted
+    // handle and own their view model and canvas view.
+    KVOEditorEnvironment(SmPtr<DT_DrawingToolManager> drawingTools, std::unique_ptr<VL_View> view,
+        std::unique_ptr<CCanvasView> canvasView, const UT_String& displayName);
     KVOEditorEnvironment(const KVOEditorEnvironment&) = delete;
     KVOEditorEnvironment& operator=(const KVOEditorEnvironment&) = delete;
+    // The canvas view goes first, then the view model, then the handles.
     ~KVOEditorEnvironment();
 
     VL_View* GetViewParameters() const { return m_view.get(); }
+    CCanvasView* GetCanvasView() const { return m_canvasView.get(); }
     const UT_String& GetDisplayName() const { return m_displayName; }
     DT_ToolManager* GetDrawingToolManager() const { return m_drawingToolManager; }
+    const SmPtr<DT_DrawingToolManager>& GetDrawingTools() const { return m_drawingTools; }
+
+    // The frame that shows this editor; none while it is not shown.
+    void SetScrollDrawView(CScrollDrawView* frame) { m_frame = frame; }
+    CScrollDrawView* GetScrollDrawView() const { return m_frame; }
 
     // The frame's widget and canvases; none while the editor is not shown.
     void SetFrame(KVOCanvasImplementation* widget, VS_Canvas* visual, VS_Canvas* picking);
@@ -36,9 +47,12 @@ public:
     VS_Canvas* GetVisualPickingCanvas() const { return m_picking; }
 
 private:
+    SmPtr<DT_DrawingToolManager> m_drawingTools;
     std::unique_ptr<VL_View> m_view;
+    std::unique_ptr<CCanvasView> m_canvasView;
     UT_String m_displayName;
     DT_ToolManager* m_drawingToolManager = nullptr;
+    CScrollDrawView* m_frame = nullptr;
     KVOCanvasImplementation* m_widget = nullptr;
     VS_Canvas* m_visual = nullptr;
     VS_Canvas* m_picking = nullptr;

@@ -39,10 +39,11 @@ class DrawingToolsServices : public KVOAppCommandInterface
 public:
     DrawingToolsServices()
         : m_tools(&m_set)
+        , m_previous(KVOAppCommandInterface::_instance)
     {
         KVOAppCommandInterface::_instance = this;
     }
-    ~DrawingToolsServices() override { KVOAppCommandInterface::_instance = nullptr; }
+    ~DrawingToolsServices() override { KVOAppCommandInterface::_instance = m_previous; }
     CCanvasViewInterface* CanvasWndWithFocus() override { return nullptr; }
     bool XSheetInFocus() override { return false; }
     bool DrawingViewInFocus() override { return false; }
@@ -55,6 +56,7 @@ public:
 
     CAnimationSetObj m_set;
     DT_DrawingToolManager m_tools;
+    KVOAppCommandInterface* m_previous;
 };
 
 using kvotest::AppLog;

@@ -194,6 +194,9 @@ TEST_F(AppTest, WindowPlaceRoundTripsAndOffScreenFallsBack)
 {
     KVOApplication& app = Start();
     Settle();
+    // A project's layout has a least size of its own.
+    app.CloseWorkingDoc(false);
+    Settle();
     KVOMainWindow& window = *app.GetMainWindow();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     window.setWindowState(Qt::WindowNoState);

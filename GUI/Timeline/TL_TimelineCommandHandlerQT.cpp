@@ -1,0 +1,1 @@
+#include "TL_TimelineCommandHandlerQT.h"

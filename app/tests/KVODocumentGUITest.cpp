@@ -1,0 +1,386 @@
+#include "AS_CellIteratorObservable.h"
+#include "AppTestSupport.h"
+#include "CAnimationSetObj.h"
+#include "CCanvasView.h"
+#include "CDopeSheetObj.h"
+#include "CDopeSheetView.h"
+#include "CScrollDrawView.h"
+#include "DT_DrawingToolManager.h"
+#include "FUI_FontTabDlg.h"
+#include "GUT_CmdUI.h"
+#include "KVOAppCommandInterface.h"
+#include "KVOAppTestSupport.h"
+#include "KVOCanvasImplementation.h"
+#include "KVODocument.h"
+#include "KVOEditorEnvironment.h"
+#include "KVOMainWindow.h"
+#include "PR_Preferences.h"
+#include "TB_ArtLibrary.h"
+#include "TL_DockWindowQT.h"
+#include "UT_LoadString.h"
+#include "UT_UndoRedoManager.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWhatsThis>
+
+#include <fstream>
+
+using namespace kvotest;
+
+namespace {
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_paints;
+        return false;
+    }
+    int m_paints = 0;
+};
+
+template <class T> qsizetype Count(const KVOApplication& app)
+{
+    return app.GetMainWindow()->findChildren<T*>().size();
+}
+
+// A new project in that level.
+KVODocument& NewProject(KVOApplication& app, int phase)
+{
+    app.SetPhase(phase);
+    app.OnFileNew();
+    Settle();
+    return *app.GetWorkingDocument();
+}
+
+QWidget* CanvasOf(const KVOEditorEnvironment* environment)
+{
+    return environment && environment->GetCanvasWidget() ? environment->GetCanvasWidget()->GetWidget() : nullptr;
+}
+
+} // namespace
+
+TEST_F(AppTest, NewCloseNewLeavesOneOfEachPanelAndNoObserver)
+{
+    KVOApplication& app = Start();
+    Settle();
+    NewProject(app, 3);
+    const auto expectOneOfEach = [&app](const char* when) {
+        EXPECT_EQ(Count<TL_DockWindowQT>(app), 1) << when;
+        EXPECT_EQ(Count<FUI_FontTabDlg>(app), 1) << when;
+        EXPECT_EQ(Count<TB_ArtLibrary>(app), 1) << when;
+        EXPECT_EQ(Count<CDopeSheetView>(app), 1) << when;
+        EXPECT_EQ(app.GetScrollDrawViews().size(), 2u) << when << ": the drawing and camera views are shown";
+        for (const char* frame : {"timelineview", "xsheet", "fontFrame", "artLib", "drawingViewFrame"})
+            EXPECT_NE(app.GetLayoutRoot()->findChild<QWidget*>(QString::fromLatin1(frame)), nullptr) << frame;
+    };
+    expectOneOfEach("first project");
+    KVOEditorEnvironment* drawing = app.GetEnvironment(KVOApplication::kDrawingEditor);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->GetScrollDrawView()->objectName(), QStringLiteral("DrawingViewWindow"));
+    EXPECT_EQ(app.GetEnvironment(KVOApplication::kTopEditor)->GetScrollDrawView(), nullptr) << "never shown";
+    EXPECT_EQ(
+        app.GetEnvironment(KVOApplication::kSideEditor)->GetDrawingToolManager(), drawing->GetDrawingToolManager())
+        << "shared";
+
+    ASSERT_TRUE(app.CloseWorkingDoc(false));
+    EXPECT_EQ(app.GetEnvironment(KVOApplication::kDrawingEditor), nullptr);
+    EXPECT_EQ(Count<TL_DockWindowQT>(app) + Count<FUI_FontTabDlg>(app) + Count<CDopeSheetView>(app), 0);
+    EXPECT_EQ(app.GetScrollDrawViews().size(), 0u);
+    EXPECT_EQ(app.GetMainWindow()->windowTitle(), UT_LoadString(UT_String(u"IDS_APPLICATION_NAME")).ToQString());
+    // A cell notice after the close reaches no panel of the closed project.
+    AS_CellIteratorObserverData notice;
+    AS_GlobalCellIteratorObservable().UpdateAllObserver(nullptr, notice);
+
+    NewProject(app, 3);
+    expectOneOfEach("second project");
+    NewProject(app, 3);
+    expectOneOfEach("third project");
+}
+
+TEST_F(AppTest, LayoutsWithoutNamedWidgetsSkipTheirSteps)
+{
+    const std::filesystem::path resources = UsePrivateResources();
+    KVOApplication& app = Start();
+    Settle();
+    const std::filesystem::path layout = resources / "Styles" / "layoutLevelThree.xml";
+    const struct
+    {
+        const char* name;
+        const char* content;
+        size_t shown;
+    } cases[] = {
+        {"no drawing frame",
+            R"(<view><layout><row><col><frame name="cameraViewFrame"><layout><row><col>)"
+            R"(<frame name="cameraView"/></col></row></layout></frame></col></row></layout></view>)",
+            1},
+        {"unreadable", "<view><layout><row>", 0},
+        {"empty file", "", 0},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(layout, std::ios::trunc) << c.content;
+        AppLog().clear();
+        KVODocument& document = NewProject(app, 3);
+        KVOEditorEnvironment* drawing = app.GetEnvironment(KVOApplication::kDrawingEditor);
+        ASSERT_NE(drawing, nullptr) << c.name;
+        EXPECT_EQ(drawing->GetScrollDrawView(), nullptr) << c.name;
+        EXPECT_EQ(app.GetScrollDrawViews().size(), c.shown) << c.name;
+        EXPECT_NE(drawing->GetDrawingToolManager(), nullptr) << c.name << ": the tools work all the same";
+        EXPECT_FALSE(app.DrawingViewInFocus()) << c.name;
+        app.DeleteEditorsView(drawing);
+        EXPECT_EQ(app.GetScrollDrawViews().size(), c.shown) << c.name << ": nothing to delete";
+        EXPECT_EQ(app.GetTimelineDock()->parentWidget(), nullptr) << c.name << ": no frame to hold it";
+        EXPECT_EQ(&document, app.GetWorkingDocument());
+        if (c.shown == 0) {
+            EXPECT_TRUE(app.GetLayoutRoot()->findChildren<QWidget*>().isEmpty()) << c.name;
+            EXPECT_FALSE(AppLog().empty()) << c.name << ": a diagnostic";
+        }
+    }
+}
+
+TEST_F(AppTest, FrameRateSliderFollowsTheFrameRatePreference)
+{
+    KVOApplication& app = Start();
+    Settle();
+    const struct
+    {
+        uint32_t rate;
+        int position;
+    } cases[] = {{12, 2}, {6, 1}, {24, 3}, {15, 2}};
+    for (const auto& c : cases) {
+        PR_Preferences::GetInstance().SetAnimFrameRate(c.rate);
+        NewProject(app, 2);
+        auto* slider = app.GetLayoutRoot()->findChild<QSlider*>(QStringLiteral("frameRateSlider"));
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->value(), c.position) << c.rate << " frames a second";
+    }
+}
+
+TEST_F(AppTest, ColourButtonsOfTheLevel)
+{
+    KVOApplication& app = Start();
+    Settle();
+    for (const auto& [phase, buttons] : {std::pair {1, 8}, std::pair {2, 8}, std::pair {3, 16}}) {
+        NewProject(app, phase);
+        int connected = 0;
+        for (int index = 0; index < 16; ++index) {
+            const QString name = QStringLiteral("color%1Button").arg(index);
+            if (auto* button = app.GetLayoutRoot()->findChild<QAbstractButton*>(name))
+                connected += QObject::disconnect(
+                                 button, &QAbstractButton::clicked, &app, &KVOApplication::OnColorButtonClicked)
+                    ? 1
+                    : 0;
+        }
+        EXPECT_EQ(connected, buttons) << "level " << phase;
+    }
+}
+
+TEST_F(AppTest, FirstLevelTitleStacksFollowTheFrameClickedInTheStrip)
+{
+    KVOApplication& app = Start();
+    Settle();
+    NewProject(app, 1);
+    QWidget* root = app.GetLayoutRoot();
+    auto* titles = root->findChild<QStackedWidget*>(QStringLiteral("drawingTitleStack"));
+    auto* texts = root->findChild<QStackedWidget*>(QStringLiteral("frameTextStack"));
+    CDopeSheetView* strip = app.GetDopeSheetView();
+    ASSERT_TRUE(titles && texts && strip);
+    EXPECT_EQ(titles->currentIndex(), 0);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->PanelRect(2).center());
+    EXPECT_EQ(AS_GlobalCellIteratorObservable().GetCurrentFrame(), 2);
+    EXPECT_EQ(titles->currentIndex(), 2);
+    EXPECT_EQ(texts->currentIndex(), 2);
+
+    // In the other levels the stacks are left alone.
+    NewProject(app, 3);
+    auto* stack = new QStackedWidget(app.GetLayoutRoot());
+    stack->setObjectName(QStringLiteral("frameTextStack"));
+    for (int page = 0; page < 4; ++page)
+        stack->addWidget(new QWidget(stack));
+    QTest::mouseClick(app.GetDopeSheetView(), Qt::LeftButton, {}, app.GetDopeSheetView()->PanelRect(3).center());
+    EXPECT_EQ(AS_GlobalCellIteratorObservable().GetCurrentFrame(), 3);
+    EXPECT_EQ(stack->currentIndex(), 0);
+}
+
+TEST_F(AppTest, TitleFollowsTheProjectsNameOnItsNotices)
+{
+    KVOApplication& app = Start();
+    Settle();
+    KVODocument& document = NewProject(app, 2);
+    CAnimationSetObj* set = document.GetAnimationSet();
+    const QString name = UT_LoadString(UT_String(u"IDS_APPLICATION_NAME")).ToQString();
+    EXPECT_EQ(
+        app.GetMainWindow()->windowTitle(), name + QStringLiteral(" - ") + set->Get_AnimationSet_Name().ToQString());
+    const struct
+    {
+        int32_t kind;
+        bool follows;
+    } cases[] = {{6, false}, {2, true}, {3, true}, {5, true}, {8, true}, {39, false}};
+    int renamed = 0;
+    for (const auto& c : cases) {
+        const QString before = app.GetMainWindow()->windowTitle();
+        const QString next = QStringLiteral("Strip %1").arg(++renamed);
+        set->Set_AnimationSet_Name(UT_String(next));
+        AS_DopeSheetUpdateData notice;
+        notice.m_kind = static_cast<AS_DopeSheetUpdateData::enNotifKind>(c.kind);
+        notice.m_dopeSheet = set->GetCurrentDopeSheet();
+        set->GetDopeSheetNotifProxy().UpdateAllObserver(nullptr, notice);
+        EXPECT_EQ(app.GetMainWindow()->windowTitle(), c.follows ? name + QStringLiteral(" - ") + next : before)
+            << "notice kind " << c.kind;
+    }
+}
+
+TEST_F(AppTest, RepaintWaitsASecondAfterTheLastRequestAndSkipsTheAsker)
+{
+    KVOApplication& app = Start();
+    Settle();
+    NewProject(app, 3);
+    CCanvasView* drawing = app.GetEnvironment(KVOApplication::kDrawingEditor)->GetCanvasView();
+    CCanvasView* camera = app.GetEnvironment(KVOApplication::kCameraEditor)->GetCanvasView();
+    PaintCounter drawingPaints(CanvasOf(app.GetEnvironment(KVOApplication::kDrawingEditor)));
+    PaintCounter cameraPaints(CanvasOf(app.GetEnvironment(KVOApplication::kCameraEditor)));
+    const struct
+    {
+        CCanvasView* first;
+        CCanvasView* second;
+        bool drawingRepainted;
+        bool cameraRepainted;
+    } cases[] = {
+        {drawing, drawing, false, true},
+        {camera, camera, true, false},
+        {drawing, camera, true, true},
+        {nullptr, nullptr, true, true},
+    };
+    for (const auto& c : cases) {
+        Settle();
+        drawingPaints.m_paints = cameraPaints.m_paints = 0;
+        KVOAppCommandInterface::_instance->RefreshAllEditors(c.first);
+        QTimer* timer = app.GetRefreshTimer();
+        ASSERT_NE(timer, nullptr);
+        app.RefreshAllEditors(c.second);
+        EXPECT_EQ(app.GetRefreshTimer(), timer) << "one timer, started again";
+        EXPECT_TRUE(timer->isSingleShot());
+        EXPECT_EQ(timer->interval(), 1000);
+        EXPECT_TRUE(timer->isActive());
+        Settle();
+        EXPECT_EQ(drawingPaints.m_paints + cameraPaints.m_paints, 0) << "nothing before the second is up";
+        QTimerEvent due(timer->timerId());
+        QCoreApplication::sendEvent(timer, &due);
+        EXPECT_EQ(app.GetRefreshTimer(), nullptr);
+        Settle();
+        EXPECT_EQ(drawingPaints.m_paints > 0, c.drawingRepainted);
+        EXPECT_EQ(cameraPaints.m_paints > 0, c.cameraRepainted);
+    }
+}
+
+TEST_F(AppTest, ContextHelpGivesTheFocusBackUnlessTheWidgetWent)
+{
+    KVOApplication& app = Start();
+    Settle();
+    QWidget window;
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    second->move(0, 40);
+    ASSERT_TRUE(ShowActive(window));
+    first->setFocus();
+    Settle();
+    app.OnContextHelp();
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    second->setFocus();
+    QWhatsThis::leaveWhatsThisMode();
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), first);
+
+    app.OnContextHelp();
+    delete first;
+    QWhatsThis::leaveWhatsThisMode();
+    Settle();
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+}
+
+TEST_F(AppTest, ToolManagerAndFocusQueries)
+{
+    KVOApplication& app = Start();
+    Settle();
+    app.CloseWorkingDoc(false);
+    EXPECT_EQ(KVOAppCommandInterface::_instance->GetCurrentToolManager(), nullptr) << "no project";
+    EXPECT_FALSE(KVOAppCommandInterface::_instance->DrawingViewInFocus());
+    EXPECT_FALSE(KVOAppCommandInterface::_instance->XSheetInFocus());
+    NewProject(app, 3);
+    ASSERT_TRUE(ShowActive(*app.GetMainWindow()));
+    KVOEditorEnvironment* drawing = app.GetEnvironment(KVOApplication::kDrawingEditor);
+    EXPECT_TRUE(KVOAppCommandInterface::_instance->DrawingViewInFocus());
+    EXPECT_EQ(KVOAppCommandInterface::_instance->GetCurrentToolManager(), drawing->GetDrawingToolManager());
+    QWidget* canvas = CanvasOf(drawing);
+    canvas->setFocus();
+    Settle();
+    EXPECT_EQ(KVOAppCommandInterface::_instance->CanvasWndWithFocus(), drawing->GetCanvasView());
+    app.GetLayoutRoot()->findChild<QAbstractButton*>(QStringLiteral("color1Button"))->setFocus();
+    EXPECT_EQ(KVOAppCommandInterface::_instance->CanvasWndWithFocus(), nullptr);
+    // The library is on the side panel's page not shown.
+    EXPECT_FALSE(KVOAppCommandInterface::_instance->LibraryIsVisible());
+}
+
+TEST_F(AppTest, OrganizerAndAnimationPropertiesCommands)
+{
+    KVOApplication& app = Start();
+    Settle();
+    for (const auto& [phase, enabled] :
+        {std::pair {0, true}, std::pair {1, false}, std::pair {2, false}, std::pair {3, true}}) {
+        app.SetPhase(phase);
+        GUT_CmdUI state;
+        app.OnUpdateOpenLibraryOrganizer(&state);
+        EXPECT_EQ(state.IsEnabled(), enabled) << "level " << phase;
+    }
+    KVODocument& document = NewProject(app, 3);
+    CAnimationSetObj* set = document.GetAnimationSet();
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto edits = dialog->findChildren<QLineEdit*>();
+        ASSERT_FALSE(edits.isEmpty());
+        QLineEdit* rate = edits.front();
+        rate->selectAll();
+        QTest::keyClicks(rate, QStringLiteral("24"));
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    app.OnShowAnimProperties();
+    EXPECT_EQ(set->GetFrameRate(), 24);
+    EXPECT_FALSE(set->GetUndoRedoManager()->IsUndoListEmpty());
+    set->GetUndoRedoManager()->Undo();
+    EXPECT_NE(set->GetFrameRate(), 24);
+    EXPECT_TRUE(set->GetUndoRedoManager()->IsUndoListEmpty()) << "one undo step";
+    GUT_CmdUI state;
+    app.OnUpdateShowAnimProperties(&state);
+    EXPECT_TRUE(state.IsEnabled());
+    app.CloseWorkingDoc(false);
+    app.OnUpdateShowAnimProperties(&state);
+    EXPECT_FALSE(state.IsEnabled());
+}
+
+TEST_F(AppTest, MainWindowOfEachLevelLooksAsStored)
+{
+    KVOApplication& app = Start();
+    Settle();
+    for (const auto& [phase, name] : {std::pair {1, "main_window_level1"}, std::pair {2, "main_window_level2"},
+             std::pair {3, "main_window_level3"}}) {
+        NewProject(app, phase);
+        app.GetMainWindow()->resize(1015, 700);
+        // The editors' own pictures are checked with the editors: here only
+        // where they sit.
+        for (CScrollDrawView* frame : app.GetScrollDrawViews())
+            CanvasOf(frame->GetEnvironment())->hide();
+        Settle();
+        apptest::ExpectLooksLike(*app.GetMainWindow(), name, 0.03);
+    }
+}
