@@ -7,6 +7,7 @@
 #include "CUI_ColorPickerCtrl.h"
 #include "DD_FileDragAdapter.h"
 #include "DT_DrawingToolManager.h"
+#include "DT_OverlayWidget.h"
 #include "DT_ToolsLinks.h"
 #include "GUI_StyleSheetEditor.h"
 #include "GUT_Action.h"
@@ -32,6 +33,7 @@
 #include "RM_CursorManager.h"
 #include "RM_RenderResource.h"
 #include "SP_RenderingImpl.h"
+#include "SP_SelectionManager.h"
 #include "SU_AboutDlg.h"
 #include "TB_SceneModelAccess.h"
 #include "UI_WidgetFactory.h"
@@ -177,6 +179,10 @@ void KVOApplication::Start(int argc, char** argv)
     TB_InstallSceneModelAccess();
     DD_InstallTemplateDrop();
     DT_InstallToolsLinks();
+    // Bands, lassos and the text caret are drawn on a window over the canvas.
+    DT_InstallOverlayWidget();
+    // The scene views' selection follows the scene model's notices.
+    SP_InstallGlobalSelectionManager();
     // The scene views' cameras, pegs and picking, drawn by the scene tools.
     Sg_InitSP();
     AddApplicationFonts();

@@ -183,6 +183,10 @@ public:
     bool IsSupportingFeature(Feature feature) const override { return MaskSupports(m_features, feature); }
     bool LockedDrawingAware() const override { return m_lockAware; }
     bool IsTyping() const override { return m_typing; }
+    // A recording tool keeps no selection of its own, whatever the text
+    // tool it stands on keeps.
+    bool StoreSelection(CPersistentStore& store) override { return CDrawTool::StoreSelection(store); }
+    bool RestoreSelection(CPersistentStore& store) override { return CDrawTool::RestoreSelection(store); }
 
     void Throw(const char* where)
     {
