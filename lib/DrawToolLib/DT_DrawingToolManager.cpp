@@ -18,6 +18,8 @@
 #include "DT_OverlayWindow.h"
 #include "DT_PenTool.h"
 #include "DT_ShowStroke.h"
+#include "DT_CanvasTools.h"
+#include "DT_ShapeTools.h"
 #include "DT_StrokeTool.h"
 #include "DT_TextTool.h"
 #include "DT_ToolContext.h"
@@ -140,6 +142,12 @@ std::unique_ptr<CDrawTool> MakeTool(ToolEnum id, int toolType, DT_ToolContext& c
     }
     if (id == DT_DrawingToolManager::kTextTool)
         return std::make_unique<DT_TextTool>(context);
+    if (id == DT_DrawingToolManager::kGrabberTool)
+        return std::make_unique<DT_CanvasMoveTool>(context);
+    if (id == DT_DrawingToolManager::kZoomTool)
+        return std::make_unique<DT_CanvasZoomTool>(context);
+    if (id == DT_DrawingToolManager::kRotateViewTool)
+        return std::make_unique<DT_CanvasRotateTool>(context);
     if (toolType == 1) {
         switch (id) {
         case DT_DrawingToolManager::kBrushTool:
@@ -154,6 +162,12 @@ std::unique_ptr<CDrawTool> MakeTool(ToolEnum id, int toolType, DT_ToolContext& c
             return std::make_unique<DT_StrokeTool>(DT_StrokeTool::kStroke, context);
         case DT_DrawingToolManager::kCutterTool:
             return std::make_unique<DT_StrokeTool>(DT_StrokeTool::kCutter, context);
+        case DT_DrawingToolManager::kLineTool:
+            return std::make_unique<CLineTool>(context);
+        case DT_DrawingToolManager::kRectangleTool:
+            return std::make_unique<DT_RectTool>(context);
+        case DT_DrawingToolManager::kEllipseTool:
+            return std::make_unique<CEllipseTool>(context);
         default:
             break;
         }
