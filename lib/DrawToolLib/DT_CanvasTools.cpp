@@ -38,6 +38,15 @@ private:
     DT_ToolContext* m_context;
 };
 
+// Asks the drawing view to draw again (its canvas when there is no view).
+void InvalidateCanvas(DT_ToolContext& context)
+{
+    if (CCanvasViewInterface* view = context.GetToolManager().GetDrawingView())
+        view->InvalidateCanvas();
+    else if (context.m_canvas)
+        context.m_canvas->Invalidate();
+}
+
 VL_View* ViewOf(const DT_ToolContext& context)
 {
     return context.GetToolManager().GetViewParameters();
@@ -123,8 +132,7 @@ void DT_CanvasMoveTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point& point)
         GR_Point2d delta;
         if (UnzoomedDelta(*ops, m_press, point, delta))
             view->MoveViewPosition(delta.m_x, delta.m_y);
-        if (m_context.m_canvas)
-            m_context.m_canvas->Invalidate();
+        InvalidateCanvas(m_context);
     }
     m_dragging = false;
 }
@@ -216,8 +224,7 @@ void DT_CanvasZoomTool::OnLButtonUp(PL_Keyboard::Flags flags, const UT_Point& po
                 view->ZoomInWithFixedPoint(ops, point, m_context.GetCurrentFrame());
             }
         }
-        if (m_context.m_canvas)
-            m_context.m_canvas->Invalidate();
+        InvalidateCanvas(m_context);
     }
     m_recorder.reset();
 }

@@ -31,6 +31,8 @@ public:
     const UT_Point& GetStart() const { return m_start; }
     const UT_Point& GetEnd() const { return m_end; }
     bool IsActive() const { return m_active; }
+    // False once a line was added since the last reset.
+    bool IsFirstLine() const { return m_firstLine; }
 
     // The line from P0 to P1 as added with a thickness of `thickness`: an
     // outline around it, its ends rounded.
