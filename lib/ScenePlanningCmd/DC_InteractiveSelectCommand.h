@@ -27,6 +27,11 @@ public:
     virtual bool CanMoveFB();
 
     bool HasMoved() const { return m_moved; }
+    // The position Initialize found, in the level's parent space.
+    const C3DPoint& GetStartPosition() const { return m_startPosition; }
+    // Front-to-back drags (Alt in the camera view).
+    void SetDepthMode(bool on) { m_depthMode = on; }
+    bool IsDepthMode() const { return m_depthMode; }
 
 protected:
     C3DPoint m_startPosition;
@@ -35,6 +40,7 @@ protected:
     // The element command's starting peg ghost.
     C3DPoint m_secondStart;
     bool m_moved = false;
+    bool m_depthMode = false;
     bool m_noKeyAtStart = false;
     bool m_keyAdded = false;
 };

@@ -2,17 +2,55 @@
 
 #include "SP_CanvasTool.h"
 
-// The rotate tool: turns the selection about its pivot.
-// TODO(ScenePlanningTools): the tool's gestures, keys, cursors and drawing.
+#include <memory>
+
+class AS_PegLevelBase;
+class DC_InteractiveRotateCommand;
+
+// The rotate tool: turns the one selected peg or element in the camera
+// view by the rotation furniture of its command, or (Alt) by the arm of a
+// descendant picked in the view.
 class SP_CanvasRotateTool : public SP_CanvasTool
 {
 public:
-    void OnLButtonDown(SP_ToolContext&, PL_Keyboard::Flags, const UT_Point&, float) override { }
-    void OnLButtonUp(SP_ToolContext&, PL_Keyboard::Flags, const UT_Point&) override { }
-    void OnMouseMove(SP_ToolContext&, PL_Keyboard::Flags, const UT_Point*, const float*, unsigned) override { }
-    void OnLButtonDblClk(SP_ToolContext&, PL_Keyboard::Flags, const UT_Point&) override { }
-    void OnRButtonUp(SP_ToolContext&, PL_Keyboard::Flags, const UT_Point&) override { }
-    bool OnKeyDown(SP_ToolContext&, PL_Keyboard::Key, bool) override { return false; }
-    bool InInteractiveMode() override { return false; }
-    void ResetTool(SP_ToolContext&) override { }
+    SP_CanvasRotateTool();
+    ~SP_CanvasRotateTool() override;
+
+    int GetInteractiveCursor(SP_ToolContext& context, const UT_Point& point) override;
+    int GetCursor(SP_ToolContext& context, SP_PickableObject* picked) override;
+    void OnLButtonDown(
+        SP_ToolContext& context, PL_Keyboard::Flags flags, const UT_Point& point, float pressure) override;
+    void OnLButtonUp(SP_ToolContext& context, PL_Keyboard::Flags flags, const UT_Point& point) override;
+    void OnMouseMove(SP_ToolContext& context, PL_Keyboard::Flags flags, const UT_Point* points, const float* pressures,
+        unsigned count) override;
+    void OnLButtonDblClk(SP_ToolContext& context, PL_Keyboard::Flags flags, const UT_Point& point) override;
+    void OnRButtonUp(SP_ToolContext& context, PL_Keyboard::Flags flags, const UT_Point& point) override;
+    bool OnKeyDown(SP_ToolContext& context, PL_Keyboard::Key key, bool autoRepeat) override;
+    void Draw(CGraphicOps& ops) override;
+    void SetSelectedHandle(int handle) override;
+    void SetSelectedPeg(AS_DopeSheetLevelObj* peg) override;
+    void SetSelectedBaseLevelElement(AS_BaseLevelElement* element) override;
+    void SetSelectedFramePoint(AS_DopeSheetLevelObj* level, int frame) override;
+    int GetDrawingHoverCursor(AS_BaseLevelElement* element) override;
+    int GetLinkHoverCursor() override;
+    bool InInteractiveMode() override;
+    void ResetTool(SP_ToolContext& context) override;
+
+    // Whether a level turned this far may be dragged by a descendant's arm:
+    // its total rotation at least 10 degrees away from 0 (mod 360).
+    static bool CheckForDraggingAngle(AS_PegLevelBase* peg);
+    DC_InteractiveRotateCommand* GetCommand() const { return m_command.get(); }
+
+private:
+    // Keeps the command in step with the selection.
+    void RotateCommand();
+    // The arm of a descendant, taken with Alt; false off that path.
+    bool TryArm(AS_DopeSheetLevelObj* picked, bool element);
+    void Redraw(SP_ToolContext& context);
+
+    std::unique_ptr<DC_InteractiveRotateCommand> m_command;
+    AS_PegLevelBase* m_draggedElement = nullptr;
+    UT_Point m_buttonDownPoint;
+    UT_Point m_lastPoint;
+    PL_Keyboard::Flags m_lastFlags {0};
 };

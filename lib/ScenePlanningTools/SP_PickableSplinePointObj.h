@@ -18,6 +18,7 @@ public:
     void PerformSelection(SP_CanvasTool* tool) override;
     int GetHoverCursor(SP_CanvasTool* tool) override;
     int GetPickingPriority() const override;
+    AS_DopeSheetLevelObj* GetLevel() const { return m_level; }
 
 private:
     AS_DopeSheetLevelObj* m_level;
@@ -36,6 +37,7 @@ public:
     void PerformSelection(SP_CanvasTool* tool) override;
     int GetHoverCursor(SP_CanvasTool* tool) override;
     int GetPickingPriority() const override;
+    AS_DopeSheetLevelObj* GetLevel() const { return m_level; }
 
 private:
     AS_DopeSheetLevelObj* m_level;

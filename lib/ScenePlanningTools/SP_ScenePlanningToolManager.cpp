@@ -21,8 +21,13 @@
 #include "SP_CanvasZoomTool.h"
 #include "SP_PickableObject.h"
 #include "SP_ToolContext.h"
+#include "UT_LoadString.h"
+#include "UT_MessageHandler.h"
 #include "VL_View.h"
 
+#include <QDebug>
+
+#include <exception>
 #include <optional>
 
 namespace {
@@ -319,63 +324,99 @@ void SP_ScenePlanningToolManager::PerformPicking(
     tool->NotifyForNewSelection();
 }
 
+template <class Body, class Result> Result SP_ScenePlanningToolManager::Guarded(Body body, Result failed)
+{
+    try {
+        return body();
+    } catch (const char* what) {
+        RecoverFromToolFailure(what ? what : "unknown error");
+    } catch (const std::exception& error) {
+        RecoverFromToolFailure(error.what());
+    } catch (...) {
+        RecoverFromToolFailure("unknown error");
+    }
+    return failed;
+}
+
+void SP_ScenePlanningToolManager::RecoverFromToolFailure(const char* what)
+{
+    qDebug() << "scene tool failed:" << what;
+    try {
+        ResetCurrentTool();
+    } catch (...) {
+        // A tool that cannot even reset is left as it is.
+    }
+    try {
+        InvalidateAllViews();
+    } catch (...) { }
+    UT_String text = UT_LoadString(UT_String(u"IDS_SPT_TOOL_FAILED"), "SPT_Strings");
+    text += UT_String(u" (");
+    text += UT_String(what);
+    text += UT_String(u")");
+    UT_ErrorMessage(text);
+}
+
 bool SP_ScenePlanningToolManager::HandleToolMessage(DrawingViewToolMessage message, PL_Keyboard::Flags flags,
     const UT_Point* points, float* pressures, int count, const PL_Window&)
 {
-    OverrideTool();
-    if (!m_currentTool || m_playing)
-        return false;
-    // Every kind reads the first point, a move also the last one.
-    if (count < 1 || !points || !pressures) {
-        // A release that never arrives whole still ends the gesture.
-        if ((message == kLButtonUp || message == kLButtonDblClk) && m_currentTool->InInteractiveMode()) {
-            ResetCurrentTool();
+    return Guarded(
+        [&]() -> bool {
             OverrideTool();
-        }
-        return false;
-    }
-    SP_ToolContext& context = *m_toolTypeData.m_context;
-    std::optional<GR_GraphicOpsCanvas> binding;
-    if (m_currentView) {
-        CGraphicOps* ops = m_currentView->GetGrOps();
-        CCanvas* canvas = m_currentView->GetCanvas();
-        if (ops && canvas)
-            binding.emplace(*ops, canvas->GetSurface());
-    }
-    if (message == kMouseMove && !m_moved) {
-        const UT_Point& last = points[count - 1];
-        const float dx = float(last.x) - float(m_buttonDownPoint.x);
-        const float dy = float(last.y) - float(m_buttonDownPoint.y);
-        if (dx * dx + dy * dy > _m_movementThreshold)
-            m_moved = true;
-    }
-    SP_CanvasTool* tool = m_currentTool;
-    switch (message) {
-    case kLButtonDown:
-        m_moved = false;
-        m_buttonDownPoint = points[0];
-        tool->OnLButtonDown(context, flags, points[0], pressures[0]);
-        break;
-    case kLButtonUp:
-        tool->OnLButtonUp(context, flags, points[0]);
-        OverrideTool();
-        break;
-    case kMouseMove:
-        if (m_moved)
-            tool->OnMouseMove(context, flags, points, pressures, unsigned(count));
-        break;
-    case kLButtonDblClk:
-        tool->OnLButtonDblClk(context, flags, points[0]);
-        break;
-    case kRButtonUp:
-        tool->OnRButtonUp(context, flags, points[0]);
-        break;
-    default:
-        break;
-    }
-    if (!(message == kMouseMove && (m_currentToolId == kGrabberTool || m_currentToolId == kZoomTool)))
-        InvalidateAllViews();
-    return true;
+            if (!m_currentTool || m_playing)
+                return false;
+            // Every kind reads the first point, a move also the last one.
+            if (count < 1 || !points || !pressures) {
+                // A release that never arrives whole still ends the gesture.
+                if ((message == kLButtonUp || message == kLButtonDblClk) && m_currentTool->InInteractiveMode()) {
+                    ResetCurrentTool();
+                    OverrideTool();
+                }
+                return false;
+            }
+            SP_ToolContext& context = *m_toolTypeData.m_context;
+            std::optional<GR_GraphicOpsCanvas> binding;
+            if (m_currentView) {
+                CGraphicOps* ops = m_currentView->GetGrOps();
+                CCanvas* canvas = m_currentView->GetCanvas();
+                if (ops && canvas)
+                    binding.emplace(*ops, canvas->GetSurface());
+            }
+            if (message == kMouseMove && !m_moved) {
+                const UT_Point& last = points[count - 1];
+                const float dx = float(last.x) - float(m_buttonDownPoint.x);
+                const float dy = float(last.y) - float(m_buttonDownPoint.y);
+                if (dx * dx + dy * dy > _m_movementThreshold)
+                    m_moved = true;
+            }
+            SP_CanvasTool* tool = m_currentTool;
+            switch (message) {
+            case kLButtonDown:
+                m_moved = false;
+                m_buttonDownPoint = points[0];
+                tool->OnLButtonDown(context, flags, points[0], pressures[0]);
+                break;
+            case kLButtonUp:
+                tool->OnLButtonUp(context, flags, points[0]);
+                OverrideTool();
+                break;
+            case kMouseMove:
+                if (m_moved)
+                    tool->OnMouseMove(context, flags, points, pressures, unsigned(count));
+                break;
+            case kLButtonDblClk:
+                tool->OnLButtonDblClk(context, flags, points[0]);
+                break;
+            case kRButtonUp:
+                tool->OnRButtonUp(context, flags, points[0]);
+                break;
+            default:
+                break;
+            }
+            if (!(message == kMouseMove && (m_currentToolId == kGrabberTool || m_currentToolId == kZoomTool)))
+                InvalidateAllViews();
+            return true;
+        },
+        false);
 }
 
 void SP_ScenePlanningToolManager::ResetCurrentTool()
@@ -386,38 +427,51 @@ void SP_ScenePlanningToolManager::ResetCurrentTool()
 
 void SP_ScenePlanningToolManager::SetCurrentCursor(const UT_Point& point)
 {
-    if (!m_currentView)
-        return;
-    int cursor = SP_CanvasTool::kArrowCursor;
-    SP_ToolContext& context = *m_toolTypeData.m_context;
-    if (m_currentTool && !m_playing) {
-        if (m_currentTool->InInteractiveMode())
-            cursor = m_currentTool->GetInteractiveCursor(context, point);
-        else
-            cursor = m_currentTool->GetCursor(context, m_currentView->PerformPicking(point, true));
-    }
-    if (RM_CursorManagerInterface* cursors = RM_CursorManagerInterface::m_instance)
-        cursors->ChangeCursor(RM_CursorManagerInterface::Cursor(cursor), m_currentView->GetWindow());
+    Guarded(
+        [&]() -> bool {
+            if (!m_currentView)
+                return false;
+            int cursor = SP_CanvasTool::kArrowCursor;
+            SP_ToolContext& context = *m_toolTypeData.m_context;
+            if (m_currentTool && !m_playing) {
+                if (m_currentTool->InInteractiveMode())
+                    cursor = m_currentTool->GetInteractiveCursor(context, point);
+                else
+                    cursor = m_currentTool->GetCursor(context, m_currentView->PerformPicking(point, true));
+            }
+            if (RM_CursorManagerInterface* cursors = RM_CursorManagerInterface::m_instance)
+                cursors->ChangeCursor(RM_CursorManagerInterface::Cursor(cursor), m_currentView->GetWindow());
+            return true;
+        },
+        false);
 }
 
 bool SP_ScenePlanningToolManager::OnKeyDown(PL_Keyboard::Key key, bool autoRepeat, const UT_String&)
 {
-    OverrideTool();
-    if (m_currentTool && m_currentTool->OnKeyDown(*m_toolTypeData.m_context, key, autoRepeat)) {
-        InvalidateAllViews();
-        return true;
-    }
-    return false;
+    return Guarded(
+        [&]() -> bool {
+            OverrideTool();
+            if (m_currentTool && m_currentTool->OnKeyDown(*m_toolTypeData.m_context, key, autoRepeat)) {
+                InvalidateAllViews();
+                return true;
+            }
+            return false;
+        },
+        false);
 }
 
 bool SP_ScenePlanningToolManager::OnKeyUp(PL_Keyboard::Key key)
 {
-    OverrideTool();
-    bool handled = false;
-    if ((m_currentToolId == kTransformTool || m_currentToolId == kStaticTransformTool) && m_currentTool)
-        handled = m_currentTool->OnKeyUp(*m_toolTypeData.m_context, key);
-    InvalidateAllViews();
-    return handled;
+    return Guarded(
+        [&]() -> bool {
+            OverrideTool();
+            bool handled = false;
+            if ((m_currentToolId == kTransformTool || m_currentToolId == kStaticTransformTool) && m_currentTool)
+                handled = m_currentTool->OnKeyUp(*m_toolTypeData.m_context, key);
+            InvalidateAllViews();
+            return handled;
+        },
+        false);
 }
 
 void SP_ScenePlanningToolManager::OnInteractivePlaybackStart()

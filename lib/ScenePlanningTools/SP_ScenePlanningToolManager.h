@@ -150,6 +150,11 @@ public Q_SLOTS:
     void OnCycleRotate();
 
 private:
+    // Runs one event of a tool; a tool that throws (a broken invariant, a
+    // storage error through a command) is reset and the failure reported:
+    // nothing crosses into the event loop.
+    template <class Body, class Result> Result Guarded(Body body, Result failed);
+    void RecoverFromToolFailure(const char* what);
     void SetupToolGroups();
     void InitPredefinedTools();
     void RefreshTools();

@@ -13,6 +13,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     {
         m_calls.push_back("down");
         m_dragging = true;
+        if (m_throw)
+            throw m_throw;
     }
     void OnLButtonUp(SP_ToolContext&, PL_Keyboard::Flags, const UT_Point&) override
     {
@@ -61,6 +64,8 @@ public:
     bool OnKeyDown(SP_ToolContext&, PL_Keyboard::Key, bool) override
     {
         m_calls.push_back("key");
+        if (m_throw)
+            throw std::runtime_error(m_throw);
         return m_handlesKeys;
     }
     bool OnKeyUp(SP_ToolContext&, PL_Keyboard::Key) override
@@ -87,6 +92,8 @@ public:
     int m_id;
     bool m_dragging = false;
     bool m_handlesKeys = false;
+    // What the press and key handlers throw; nothing when null.
+    const char* m_throw = nullptr;
     std::vector<std::string> m_calls;
 };
 
