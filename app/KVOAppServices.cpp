@@ -4,10 +4,15 @@
 
 #include "CAnimationSetObj.h"
 #include "CCanvasView.h"
+#include "CDopeSheetObj.h"
 #include "CDopeSheetView.h"
+#include "CM_PaletteList.h"
+#include "CPenStyle.h"
 #include "CScrollDrawView.h"
+#include "CUI_ColorPickerDlg.h"
 #include "DC_ChangeASPropertiesCommand.h"
 #include "DT_DrawingToolManager.h"
+#include "GR_PenStyleObservable.h"
 #include "GUT_CmdUI.h"
 #include "KVOAppCommandInterface.h"
 #include "KVOAppRenderInterface.h"
@@ -19,9 +24,12 @@
 #include "PR_AnimationSettingsUI.h"
 #include "PR_Preferences.h"
 #include "RM_CoreResource.h"
+#include "SP_ScenePlanningToolManager.h"
 #include "TB_ArtLibrary.h"
 #include "TB_ArtLibraryOrganizer.h"
 #include "TL_WebQuibTimeline.h"
+#include "UT_Config.h"
+#include "UT_ConfigKeys.h"
 #include "UT_FormatMessage.h"
 #include "UT_LoadString.h"
 #include "UT_MessageHandler.h"
@@ -30,6 +38,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <QWhatsThis>
@@ -131,8 +140,7 @@ DT_ToolManager* KVOApplication::GetCurrentToolManager()
     auto* tools = dynamic_cast<DT_DrawingToolManager*>(camera->GetDrawingToolManager());
     if (tools && tools->IsCurrentToolManager() && tools->GetDrawingToolID() != 0)
         return tools;
-    // TODO(ScenePlanningTools): otherwise the scene-planning tool manager.
-    return tools;
+    return camera->GetScenePlanningToolManager();
 }
 
 bool KVOApplication::InPlayback() const
@@ -318,12 +326,101 @@ void KVOApplication::OnUpdateShowAnimProperties(GUT_CmdUI* state)
     state->SetEnabled(m_document != nullptr);
 }
 
-// TODO(app): the view commands behind the layout's sliders and colour
-// buttons (frame rate, brush size, colour pots).
-void KVOApplication::OnFrameRateSliderChanged(int) { }
+namespace {
 
-void KVOApplication::OnBrushSizeSliderChanged(int) { }
+// A colour button's colour, and the colour packed as red | green << 8 |
+// blue << 16.
+QColor ButtonColour(const QAbstractButton& button)
+{
+    return button.palette().color(QPalette::Button);
+}
 
-void KVOApplication::OnColorButtonClicked() { }
+unsigned long Packed(const QColor& colour)
+{
+    return static_cast<unsigned long>(colour.red()) | static_cast<unsigned long>(colour.green()) << 8
+        | static_cast<unsigned long>(colour.blue()) << 16;
+}
 
-void KVOApplication::OnColorButtonDoubleClicked() { }
+} // namespace
+
+void KVOApplication::SetButtonColour(QAbstractButton& button, const QColor& colour)
+{
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::Button, colour);
+    button.setPalette(palette);
+    button.setAutoFillBackground(true);
+}
+
+int32_t KVOApplication::FrameRateSliderTickToValue(unsigned tick)
+{
+    switch (tick) {
+    case 1:
+        return 6;
+    case 3:
+        return 24;
+    default:
+        return 12;
+    }
+}
+
+void KVOApplication::OnFrameRateSliderChanged(int tick)
+{
+    CAnimationSetObj* set = m_document ? m_document->GetAnimationSet() : nullptr;
+    if (!set)
+        return;
+    set->SettingsChanged(FrameRateSliderTickToValue(static_cast<unsigned>(std::max(tick, 0))), set->GetSceneWidth(),
+        set->GetSceneHeight());
+    // TODO(app): a running interactive playback restarts at the new rate.
+}
+
+void KVOApplication::OnBrushSizeSliderChanged(int value)
+{
+    if (CPenStyle* pen = GR_GlobalPenStyleObservable.GetCurrentPen()) {
+        const uint32_t size = static_cast<uint32_t>(std::max(value, 0));
+        pen->m_maxSize = size;
+        pen->m_minSize = std::max<uint32_t>(size / 5, 1);
+        GR_GlobalPenStyleObservable.UpdateAllObserver(nullptr,
+            OB_PenStyleUpdateData(OB_PenStyleUpdateData::kPenEdited, true, true, OB_PenStyleUpdateData::kSingle, 1));
+    }
+    UpdateWidgetStates();
+}
+
+void KVOApplication::ChangeCurrentColor(const unsigned long& rgb)
+{
+    CAnimationSetObj* set = m_document ? m_document->GetAnimationSet() : nullptr;
+    const CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
+    CM_PaletteList* palettes = set ? set->GetCurrentPaletteList() : nullptr;
+    if (!scene || !palettes)
+        return;
+    const std::vector<CM_ColorId_t> colours = palettes->GetOrAddColor(scene->GetId(), static_cast<uint32_t>(rgb));
+    CPenStyle* pen = GR_GlobalPenStyleObservable.GetCurrentPen();
+    if (colours.empty() || !pen)
+        return;
+    pen->m_colorId = colours.front();
+    const UT_Config* config = UT_Config::Instance();
+    GR_GlobalPenStyleObservable.UpdateAllObserver(nullptr,
+        OB_PenStyleUpdateData(OB_PenStyleUpdateData::kColorChanged,
+            config && config->GetConfig(UT_ConfigKey::kColourNoticeFirstFlag),
+            config && config->GetConfig(UT_ConfigKey::kColourNoticeSecondFlag), OB_PenStyleUpdateData::kSingle, 1));
+}
+
+void KVOApplication::OnColorButtonClicked()
+{
+    if (const auto* button = qobject_cast<const QPushButton*>(sender()))
+        ChangeCurrentColor(Packed(ButtonColour(*button)));
+}
+
+void KVOApplication::OnColorButtonDoubleClicked()
+{
+    auto* button = qobject_cast<QPushButton*>(sender());
+    if (!button)
+        return;
+    CUI_ColorPickerDlg picker(m_mainWindow.get());
+    picker.FinishCreate(ButtonColour(*button).rgb());
+    if (picker.exec() == 1) {
+        const QColor chosen = QColor::fromRgb(picker.GetSelectedColor());
+        SetButtonColour(*button, chosen);
+        ChangeCurrentColor(Packed(chosen));
+    }
+    button->click();
+}

@@ -7,6 +7,7 @@
 #include "KVODocument.h"
 #include "PL_FilePath.h"
 #include "RM_GuiResource.h"
+#include "SPO_SettingsMgr.h"
 #include "UI_Accelerators.h"
 #include "UT_String.h"
 
@@ -28,6 +29,9 @@ class QTimer;
 class DT_ToolManager;
 class GUT_CmdUI;
 class KVOEditorEnvironment;
+class QAbstractButton;
+class QColor;
+class SP_ScenePlanningToolManager;
 class KVOMainWindow;
 class TB_ArtLibrary;
 class TL_DockWindowQT;
@@ -153,12 +157,19 @@ public:
     void UpdateWidgetStates();
     void UpdateGUI();
     void SetupMainWindowTitle();
+    // The frame rate of a frame-rate slider tick: 6, 12 or 24, else 12.
+    static int32_t FrameRateSliderTickToValue(unsigned tick);
+    // Makes the colour (red | green << 8 | blue << 16) the current pen's,
+    // adding it to the project's palette when no colour of it is there.
+    void ChangeCurrentColor(const unsigned long& rgb);
+    static void SetButtonColour(QAbstractButton& button, const QColor& colour);
     // The central frame the layout was built in; null without a document.
     QWidget* GetLayoutRoot() const { return m_layoutRoot; }
     TL_WebQuibTimeline* GetTimeline() const { return m_timeline; }
     TL_DockWindowQT* GetTimelineDock() const { return m_timelineDock; }
     CDopeSheetView* GetDopeSheetView() const { return m_dopeSheetView; }
     FUI_FontTabDlg* GetFontPanel() const { return m_fontPanel; }
+    SPO_SettingsMgr* GetSceneSettings() const { return m_sceneSettings.get(); }
     TB_ArtLibrary* GetTemplateBrowser() const { return m_artLibrary; }
 
     void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
@@ -259,6 +270,9 @@ private:
     void SetUpCaches();
     void OnCommitDataRequest(QSessionManager& manager);
     void DeleteMenus();
+    // Gives the scene views' models the current camera and the tools their
+    // views.
+    void ConnectSceneViews(SP_ScenePlanningToolManager& tools);
     // Posts a slot of this object (plain signature, "OnFileNew()") on a 0 ms
     // timer.
     void Post(const char* slot);
@@ -279,8 +293,10 @@ private:
     bool m_quitting = false;
     bool m_askingToQuit = false;
 
-    // The document's GUI.
+    // The document's GUI. The scene-planning settings outlive the tool
+    // managers that watch them.
     QPointer<QWidget> m_layoutRoot;
+    std::unique_ptr<SPO_SettingsMgr> m_sceneSettings;
     std::array<std::unique_ptr<KVOEditorEnvironment>, 4> m_environments;
     std::vector<CScrollDrawView*> m_scrollViews;
     QPointer<CDopeSheetView> m_dopeSheetView;

@@ -10,6 +10,7 @@
 #include "CGraphicOps.h"
 #include "CPenStyleEditorView.h"
 #include "CSceneView.h"
+#include "CSceneViewInterface.h"
 #include "CScrollDrawView.h"
 #include "CUI_ColorPickerCtrl.h"
 #include "DT_DrawingToolManager.h"
@@ -24,6 +25,7 @@
 #include "PR_PrefsGUI.h"
 #include "RM_CoreResource.h"
 #include "RM_GuiResource.h"
+#include "SP_ScenePlanningToolManager.h"
 #include "TB_ArtLibrary.h"
 #include "TL_DockWindowQT.h"
 #include "TL_TimelineCommandHandlerQT.h"
@@ -142,9 +144,11 @@ void KVOApplication::OnNewDocument()
     AS_GlobalCellIteratorObservable().AddObserver(this);
     m_observing = true;
 
-    // TODO(ScenePlanningTools): the scene views share the scene-planning tool
-    // manager, the drawing tool manager's twin, which is told its views.
+    // TODO(app): the project's own scene-planning settings come with the
+    // project file commands.
+    m_sceneSettings = std::make_unique<SPO_SettingsMgr>(set);
     SmPtr<DT_DrawingToolManager> drawingTools(new DT_DrawingToolManager(set));
+    SmPtr<SP_ScenePlanningToolManager> sceneTools(new SP_ScenePlanningToolManager(set, m_sceneSettings.get()));
     for (size_t index = 0; index < m_environments.size(); ++index) {
         const EditorSpec& spec = kEditors[index];
         std::unique_ptr<VL_View> model;
@@ -167,18 +171,25 @@ void KVOApplication::OnNewDocument()
             view = std::make_unique<CSceneView>(set, false, spec.canvasViewName);
             break;
         }
-        m_environments[index] = std::make_unique<KVOEditorEnvironment>(
-            drawingTools, std::move(model), std::move(view), UT_LoadString(UT_String(spec.displayName)));
-        m_environments[index]->GetCanvasView()->SetEnvironment(m_environments[index].get());
+        m_environments[index] = std::make_unique<KVOEditorEnvironment>(drawingTools, std::move(model), std::move(view),
+            UT_LoadString(UT_String(spec.displayName)),
+            index == kDrawingEditor ? SmPtr<SP_ScenePlanningToolManager>() : sceneTools);
     }
+    ConnectSceneViews(*sceneTools);
+    for (const auto& environment : m_environments)
+        environment->GetCanvasView()->SetEnvironment(environment.get());
     KVOEditorEnvironment* drawing = GetEnvironment(kDrawingEditor);
     if (auto* model = dynamic_cast<VL_DrawingView*>(drawing->GetViewParameters()))
         model->SetWorldSize(static_cast<int32_t>(UT_COORDINATE_WORLD_SIZE));
     GUT_ActionTargetList::RegisterTarget(drawing->GetCanvasView());
     drawingTools->SetDrawingView(drawing->GetCanvasView());
+    // TODO(AnimationSetObjectLib): the exposure sheet's display settings
+    // show the cells' thumbnails.
 
     for (const auto& environment : m_environments)
         CreateEditorsView(environment.get());
+    drawingTools->SetTwinToolManager(sceneTools.Get());
+    sceneTools->SetTwinToolManager(drawingTools.Get());
     drawingTools->SetCurrentToolManager(true);
 
     CreateFontDialog();
@@ -186,6 +197,8 @@ void KVOApplication::OnNewDocument()
     CreateTimelineView();
     if (m_timeline)
         m_timeline->OnSceneModeSwitch();
+    // TODO(ScenePlanningTools): the scene-planning tools take the timeline's
+    // command handler and, once the iterator is valid, the camera list.
     CreateDopeSheetView();
 
     set->ValidateIterator(AS_GlobalCellIteratorObservable(), false);
@@ -195,7 +208,9 @@ void KVOApplication::OnNewDocument()
         data.m_value = -1;
         AS_GlobalCellIteratorObservable().UpdateAllObserver(this, data);
     }
-    // TODO(DrawToolLib): the gap-closing tool starts on large gaps.
+    // TODO(GraphicLib): the pen-style manager's second preset starts as a
+    // copy of the current pen.
+    drawingTools->OnAutoGapLarge();
     m_autoLightTable = m_phase == 1;
     // TODO(app): in the first level the interactive playback loops.
     SetupWidgetStates();
@@ -230,6 +245,7 @@ void KVOApplication::OnCloseDocument()
     }
     for (auto& environment : m_environments)
         environment.reset();
+    m_sceneSettings.reset();
     if (m_observing) {
         AS_GlobalCellIteratorObservable().RemoveObserver(this);
         if (CAnimationSetObj* set = m_document->GetAnimationSet())
@@ -246,6 +262,22 @@ void KVOApplication::OnCloseDocument()
     }
     m_layoutRoot = nullptr;
     SetupMainWindowTitle();
+}
+
+void KVOApplication::ConnectSceneViews(SP_ScenePlanningToolManager& tools)
+{
+    const CAnimationSetObj* set = m_document ? m_document->GetAnimationSet() : nullptr;
+    const CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
+    AS_CameraLevelObj* camera = scene ? scene->GetCurrentCamera() : nullptr;
+    for (const EditorKind kind : {kCameraEditor, kTopEditor, kSideEditor})
+        GetEnvironment(kind)->GetViewParameters()->SetCamera(camera);
+    // TODO(AppViews): every scene view is a view of the scene-planning tools
+    // once the scene views are built; until then none is.
+    const auto sceneView
+        = [this](EditorKind kind) { return dynamic_cast<CSceneViewInterface*>(GetEnvironment(kind)->GetCanvasView()); };
+    tools.SetCameraView(sceneView(kCameraEditor));
+    tools.SetTopView(sceneView(kTopEditor));
+    tools.SetSideView(sceneView(kSideEditor));
 }
 
 void KVOApplication::CreateEditorsView(KVOEditorEnvironment* environment)
@@ -410,10 +442,7 @@ void KVOApplication::SetupColorUI()
             continue;
         if (static_cast<size_t>(index) < colours.size()) {
             const auto& rgba = colours[static_cast<size_t>(index)];
-            QPalette palette = button->palette();
-            palette.setColor(QPalette::Button, QColor(rgba[0], rgba[1], rgba[2]));
-            button->setPalette(palette);
-            button->setAutoFillBackground(true);
+            SetButtonColour(*button, QColor(rgba[0], rgba[1], rgba[2]));
         }
         connect(button, &QAbstractButton::clicked, this, &KVOApplication::OnColorButtonClicked);
         if (button->metaObject()->indexOfSignal("DoubleClicked()") >= 0)

@@ -2,6 +2,7 @@
 
 #include "CCanvasView.h"
 #include "DT_DrawingToolManager.h"
+#include "SP_ScenePlanningToolManager.h"
 #include "VL_View.h"
 
 KVOEditorEnvironment::KVOEditorEnvironment(
@@ -12,8 +13,10 @@ KVOEditorEnvironment::KVOEditorEnvironment(
 { }
 
 KVOEditorEnvironment::KVOEditorEnvironment(SmPtr<DT_DrawingToolManager> drawingTools, std::unique_ptr<VL_View> view,
-    std::unique_ptr<CCanvasView> canvasView, const UT_String& displayName)
+    std::unique_ptr<CCanvasView> canvasView, const UT_String& displayName,
+    SmPtr<SP_ScenePlanningToolManager> sceneTools)
     : m_drawingTools(std::move(drawingTools))
+    , m_sceneTools(std::move(sceneTools))
     , m_view(std::move(view))
     , m_canvasView(std::move(canvasView))
     , m_displayName(displayName)
@@ -25,6 +28,7 @@ KVOEditorEnvironment::~KVOEditorEnvironment()
     m_canvasView.reset();
     m_view.reset();
     m_drawingTools = SmPtr<DT_DrawingToolManager>();
+    m_sceneTools = SmPtr<SP_ScenePlanningToolManager>();
 }
 
 void KVOEditorEnvironment::SetFrame(KVOCanvasImplementation* widget, VS_Canvas* visual, VS_Canvas* picking)

@@ -9,6 +9,7 @@ class CCanvasView;
 class CScrollDrawView;
 class DT_DrawingToolManager;
 class DT_ToolManager;
+class SP_ScenePlanningToolManager;
 class KVOCanvasImplementation;
 class VL_View;
 class VS_Canvas;
@@ -22,9 +23,11 @@ public:
     KVOEditorEnvironment(
         std::unique_ptr<VL_View> view, const UT_String& displayName, DT_ToolManager* drawingToolManager = nullptr);
     // The document's editors: they share the drawing tool manager's counted
-    // handle and own their view model and canvas view.
+    // handle, the scene views also the scene-planning tool manager's (empty
+    // for the drawing view), and own their view model and canvas view.
     KVOEditorEnvironment(SmPtr<DT_DrawingToolManager> drawingTools, std::unique_ptr<VL_View> view,
-        std::unique_ptr<CCanvasView> canvasView, const UT_String& displayName);
+        std::unique_ptr<CCanvasView> canvasView, const UT_String& displayName,
+        SmPtr<SP_ScenePlanningToolManager> sceneTools = SmPtr<SP_ScenePlanningToolManager>());
     KVOEditorEnvironment(const KVOEditorEnvironment&) = delete;
     KVOEditorEnvironment& operator=(const KVOEditorEnvironment&) = delete;
     // The canvas view goes first, then the view model, then the handles.
@@ -35,6 +38,7 @@ public:
     const UT_String& GetDisplayName() const { return m_displayName; }
     DT_ToolManager* GetDrawingToolManager() const { return m_drawingToolManager; }
     const SmPtr<DT_DrawingToolManager>& GetDrawingTools() const { return m_drawingTools; }
+    SP_ScenePlanningToolManager* GetScenePlanningToolManager() const { return m_sceneTools.Get(); }
 
     // The frame that shows this editor; none while it is not shown.
     void SetScrollDrawView(CScrollDrawView* frame) { m_frame = frame; }
@@ -48,6 +52,7 @@ public:
 
 private:
     SmPtr<DT_DrawingToolManager> m_drawingTools;
+    SmPtr<SP_ScenePlanningToolManager> m_sceneTools;
     std::unique_ptr<VL_View> m_view;
     std::unique_ptr<CCanvasView> m_canvasView;
     UT_String m_displayName;

@@ -4,9 +4,13 @@
 #include "CCanvasView.h"
 #include "CDopeSheetObj.h"
 #include "CDopeSheetView.h"
+#include "CM_PaletteList.h"
+#include "CPenStyle.h"
 #include "CScrollDrawView.h"
+#include "CUI_ColorPickerDlg.h"
 #include "DT_DrawingToolManager.h"
 #include "FUI_FontTabDlg.h"
+#include "GR_PenStyleObservable.h"
 #include "GUT_CmdUI.h"
 #include "KVOAppCommandInterface.h"
 #include "KVOAppTestSupport.h"
@@ -15,6 +19,7 @@
 #include "KVOEditorEnvironment.h"
 #include "KVOMainWindow.h"
 #include "PR_Preferences.h"
+#include "SP_ScenePlanningToolManager.h"
 #include "TB_ArtLibrary.h"
 #include "TL_DockWindowQT.h"
 #include "UT_LoadString.h"
@@ -382,5 +387,138 @@ TEST_F(AppTest, MainWindowOfEachLevelLooksAsStored)
             CanvasOf(frame->GetEnvironment())->hide();
         Settle();
         apptest::ExpectLooksLike(*app.GetMainWindow(), name, 0.03);
+    }
+}
+
+TEST_F(AppTest, SceneViewsShareTheScenePlanningToolsTwinnedWithTheDrawingTools)
+{
+    KVOApplication& app = Start();
+    Settle();
+    NewProject(app, 3);
+    KVOEditorEnvironment* drawing = app.GetEnvironment(KVOApplication::kDrawingEditor);
+    SP_ScenePlanningToolManager* scene
+        = app.GetEnvironment(KVOApplication::kCameraEditor)->GetScenePlanningToolManager();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(drawing->GetScenePlanningToolManager(), nullptr);
+    for (const auto kind : {KVOApplication::kTopEditor, KVOApplication::kSideEditor})
+        EXPECT_EQ(app.GetEnvironment(kind)->GetScenePlanningToolManager(), scene);
+    auto* tools = static_cast<DT_DrawingToolManager*>(drawing->GetDrawingToolManager());
+    EXPECT_EQ(tools->GetTwinToolManager(), scene);
+    EXPECT_EQ(scene->GetTwinToolManager(), tools);
+    EXPECT_TRUE(tools->IsCurrentToolManager());
+    GUT_CmdUI largeGaps;
+    tools->OnUpdateAutoGapLarge(&largeGaps);
+    EXPECT_TRUE(largeGaps.IsChecked()) << "gaps close on large gaps from the start";
+
+    // With the drawing view out of focus the current tool manager is the
+    // camera view's: its drawing tools while current with a tool, else the
+    // scene-planning tools.
+    QWidget other;
+    ASSERT_TRUE(ShowActive(other));
+    EXPECT_FALSE(app.DrawingViewInFocus());
+    tools->OnZoomTool();
+    tools->SetCurrentToolManager(true);
+    EXPECT_EQ(KVOAppCommandInterface::_instance->GetCurrentToolManager(), tools) << "drawing tool chosen";
+    scene->OnSceneGrabberTool();
+    EXPECT_TRUE(scene->IsCurrentToolManager());
+    EXPECT_EQ(scene->GetCurrentToolID(), SP_ScenePlanningToolManager::kGrabberTool);
+    EXPECT_EQ(KVOAppCommandInterface::_instance->GetCurrentToolManager(), scene);
+    ASSERT_TRUE(ShowActive(*app.GetMainWindow()));
+    EXPECT_EQ(KVOAppCommandInterface::_instance->GetCurrentToolManager(), tools) << "the drawing view in focus";
+
+    // Closing takes both down with the editors; a new project has new ones.
+    app.CloseWorkingDoc(false);
+    EXPECT_EQ(app.GetSceneSettings(), nullptr);
+    NewProject(app, 3);
+    EXPECT_NE(app.GetEnvironment(KVOApplication::kCameraEditor)->GetScenePlanningToolManager(), nullptr);
+}
+
+TEST_F(AppTest, BrushAndFrameRateSlidersSetThePenAndTheProject)
+{
+    KVOApplication& app = Start();
+    Settle();
+    CAnimationSetObj* set = NewProject(app, 2).GetAnimationSet();
+    CPenStyle* pen = GR_GlobalPenStyleObservable.GetCurrentPen();
+    ASSERT_NE(pen, nullptr);
+    const struct
+    {
+        int value;
+        uint32_t min, max;
+    } sizes[] = {{4, 1, 4}, {10, 2, 10}, {12, 2, 12}};
+    for (const auto& c : sizes) {
+        app.OnBrushSizeSliderChanged(c.value);
+        EXPECT_EQ(pen->m_minSize, c.min) << c.value;
+        EXPECT_EQ(pen->m_maxSize, c.max) << c.value;
+    }
+    auto* slider = app.GetLayoutRoot()->findChild<QSlider*>(QStringLiteral("frameRateSlider"));
+    ASSERT_NE(slider, nullptr);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Home);
+    EXPECT_EQ(set->GetFrameRate(), 6) << "the first tick by the keyboard";
+    QTest::keyClick(slider, Qt::Key_End);
+    EXPECT_EQ(set->GetFrameRate(), 24);
+    const struct
+    {
+        int tick;
+        int rate;
+    } rates[] = {{0, 12}, {1, 6}, {2, 12}, {3, 24}, {4, 12}};
+    for (const auto& c : rates) {
+        app.OnFrameRateSliderChanged(c.tick);
+        EXPECT_EQ(set->GetFrameRate(), c.rate) << "tick " << c.tick;
+    }
+}
+
+TEST_F(AppTest, ColourButtonsMakeTheirColourCurrentAndEditItInThePicker)
+{
+    KVOApplication& app = Start();
+    Settle();
+    CAnimationSetObj* set = NewProject(app, 2).GetAnimationSet();
+    // A colour needs a palette to live in.
+    if (set->GetCurrentPaletteList()->GetPaletteCount() == 0)
+        set->CreateDefaultPalette();
+    ASSERT_TRUE(ShowActive(*app.GetMainWindow()));
+    CPenStyle* pen = GR_GlobalPenStyleObservable.GetCurrentPen();
+    ASSERT_NE(pen, nullptr);
+    const auto penShows = [set, pen](const QColor& colour) {
+        const uint32_t packed = uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
+        const auto ids = set->GetCurrentPaletteList()->GetOrAddColor(set->GetCurrentDopeSheet()->GetId(), packed);
+        return std::find(ids.begin(), ids.end(), pen->m_colorId) != ids.end();
+    };
+    auto* button = app.GetLayoutRoot()->findChild<QAbstractButton*>(QStringLiteral("color3Button"));
+    ASSERT_NE(button, nullptr);
+    const QColor before = button->palette().color(QPalette::Button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(penShows(before));
+
+    const struct
+    {
+        const char* name;
+        bool accept;
+        QColor result;
+    } cases[] = {{"cancel", false, before}, {"accept", true, QColor(0xC0, 0x20, 0x60)}};
+    for (const auto& c : cases) {
+        QTest::mouseClick(
+            app.GetLayoutRoot()->findChild<QAbstractButton*>(QStringLiteral("color0Button")), Qt::LeftButton);
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* picker = qobject_cast<CUI_ColorPickerDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(picker, nullptr);
+            opened = true;
+            EXPECT_EQ(picker->currentColor(), before);
+            EXPECT_TRUE(picker->testOption(QColorDialog::DontUseNativeDialog));
+            for (QLineEdit* field : picker->findChildren<QLineEdit*>()) {
+                if (field->text().startsWith(QLatin1Char('#'))) {
+                    field->selectAll();
+                    QTest::keyClicks(field, QStringLiteral("#c02060"));
+                }
+            }
+            if (const char* folder = std::getenv("PELLAR_SCREENSHOT_DIR"); folder && folder[0] != '\0')
+                picker->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/colour_picker.png"));
+            QTest::keyClick(picker, c.accept ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        QTest::mouseDClick(button, Qt::LeftButton);
+        EXPECT_TRUE(opened) << c.name;
+        EXPECT_EQ(button->palette().color(QPalette::Button), c.result) << c.name;
+        EXPECT_TRUE(penShows(c.result)) << c.name << ": the button is clicked either way";
     }
 }
