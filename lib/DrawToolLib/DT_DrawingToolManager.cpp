@@ -15,8 +15,12 @@
 #include "DC_RestoreTimingCommand.h"
 #include "DT_BrushSelectionTool.h"
 #include "DT_BrushTool.h"
+#include "DT_CloseGapTool.h"
 #include "DT_OverlayWindow.h"
+#include "DT_PaintTool.h"
+#include "DT_PaintUnpaintedTool.h"
 #include "DT_PenTool.h"
+#include "DT_PickTool.h"
 #include "DT_ShowStroke.h"
 #include "DT_StrokeTool.h"
 #include "DT_TextTool.h"
@@ -154,6 +158,16 @@ std::unique_ptr<CDrawTool> MakeTool(ToolEnum id, int toolType, DT_ToolContext& c
             return std::make_unique<DT_StrokeTool>(DT_StrokeTool::kStroke, context);
         case DT_DrawingToolManager::kCutterTool:
             return std::make_unique<DT_StrokeTool>(DT_StrokeTool::kCutter, context);
+        case DT_DrawingToolManager::kPaintTool:
+            return std::make_unique<DT_PaintTool>(context);
+        case DT_DrawingToolManager::kUnpaintTool:
+            return std::make_unique<DT_UnpaintTool>(context);
+        case DT_DrawingToolManager::kDropperTool:
+            return std::make_unique<DT_PickTool>(context);
+        case DT_DrawingToolManager::kCloseGapTool:
+            return std::make_unique<DT_CloseGapTool>(context);
+        case DT_DrawingToolManager::kPaintUnpaintedTool:
+            return std::make_unique<DT_PaintUnpaintedTool>(context);
         default:
             break;
         }
