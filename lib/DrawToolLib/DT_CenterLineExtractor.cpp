@@ -130,7 +130,7 @@ void DT_CenterLineExtractor::ExtractCenterLine(DT_ToolContext& context)
             GR_Layer* output = access.CreateLayerAbove(GR_Layer::kCenterLine, nullptr);
             GR_LineStyle style(GR_LineStyle::kThickLine, pen.m_colorId, float(pen.m_maxSize));
             const double tolerance = std::max(double(pen.m_smooth), 1.0) / scale;
-            GR_CenterLineExtractor().ExtractCenterLine(colours, shapes, output, style, access, tolerance, 3, nullptr);
+            GR_CenterLineExtractor().ExtractCenterLine(shapes, colours, output, style, access, tolerance, 3, nullptr);
         }
         for (GR_Layer* layer : {shapes, colours})
             if (HasLayer(*drawing, layer))

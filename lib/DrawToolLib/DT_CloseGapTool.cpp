@@ -15,6 +15,7 @@
 #include "UT_AnnoyingMessage.h"
 #include "UT_LoadString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -67,8 +68,24 @@ void DT_CloseGapTool::GetNearStrokePoints(double tolerance, const GR_BezierPath2
     if (!ops || !m_context.GetDrawingObj())
         return;
     GR_DrawingAccess& access = SafeCurrentDrawingAccess(m_context);
+    std::vector<GR_Point2d> flat;
+    GR_BezierPathDiscretizer(ops->GetDiscretizationScale(), nullptr).Discretize(sweep, flat);
+    // A straight sweep flattens to its ends only: the samples are kept a
+    // pixel apart at most, so that no stroke it passes is skipped.
+    const double step = std::max(ops->DeviceToModel(1.0), 1e-9);
     std::vector<GR_Point2d> samples;
-    GR_BezierPathDiscretizer(ops->GetDiscretizationScale(), nullptr).Discretize(sweep, samples);
+    for (size_t i = 0; i < flat.size(); ++i) {
+        if (i > 0) {
+            const double length = std::sqrt(DistanceSq(flat[i - 1], flat[i]));
+            const int pieces = int(std::min(std::ceil(length / step), 10000.0));
+            for (int k = 1; k < pieces; ++k) {
+                const double t = double(k) / pieces;
+                samples.emplace_back(flat[i - 1].m_x + t * (flat[i].m_x - flat[i - 1].m_x),
+                    flat[i - 1].m_y + t * (flat[i].m_y - flat[i - 1].m_y));
+            }
+        }
+        samples.push_back(flat[i]);
+    }
     for (const GR_Point2d& sample : samples) {
         NearPoint near {nullptr, 0.0};
         if (access.GetClosestPoint(sample, tolerance * tolerance, near) && near.first)
