@@ -15,11 +15,15 @@
 #include "DC_RestoreTimingCommand.h"
 #include "DT_BrushSelectionTool.h"
 #include "DT_BrushTool.h"
-#include "DT_OverlayWindow.h"
-#include "DT_PenTool.h"
-#include "DT_ShowStroke.h"
 #include "DT_CanvasTools.h"
+#include "DT_CloseGapTool.h"
+#include "DT_OverlayWindow.h"
+#include "DT_PaintTool.h"
+#include "DT_PaintUnpaintedTool.h"
+#include "DT_PenTool.h"
+#include "DT_PickTool.h"
 #include "DT_ShapeTools.h"
+#include "DT_ShowStroke.h"
 #include "DT_StrokeTool.h"
 #include "DT_TextTool.h"
 #include "DT_ToolContext.h"
@@ -168,6 +172,16 @@ std::unique_ptr<CDrawTool> MakeTool(ToolEnum id, int toolType, DT_ToolContext& c
             return std::make_unique<DT_RectTool>(context);
         case DT_DrawingToolManager::kEllipseTool:
             return std::make_unique<CEllipseTool>(context);
+        case DT_DrawingToolManager::kPaintTool:
+            return std::make_unique<DT_PaintTool>(context);
+        case DT_DrawingToolManager::kUnpaintTool:
+            return std::make_unique<DT_UnpaintTool>(context);
+        case DT_DrawingToolManager::kDropperTool:
+            return std::make_unique<DT_PickTool>(context);
+        case DT_DrawingToolManager::kCloseGapTool:
+            return std::make_unique<DT_CloseGapTool>(context);
+        case DT_DrawingToolManager::kPaintUnpaintedTool:
+            return std::make_unique<DT_PaintUnpaintedTool>(context);
         default:
             break;
         }

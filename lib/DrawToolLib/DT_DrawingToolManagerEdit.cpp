@@ -8,6 +8,7 @@
 #include "CPenStyle.h"
 #include "CPersistentStore.h"
 #include "DB_MemFile.h"
+#include "DT_CenterLineExtractor.h"
 #include "DT_Selection.h"
 #include "DT_ToolContext.h"
 #include "DT_ToolsSettings.h"
@@ -371,7 +372,16 @@ void DT_DrawingToolManager::OnRotate90CounterClockwise() { }
 void DT_DrawingToolManager::OnFlipVertical() { }
 void DT_DrawingToolManager::OnFlipHorizontal() { }
 void DT_DrawingToolManager::OnCommandPencilToBrush() { }
-void DT_DrawingToolManager::OnCommandExtractCenterline() { }
+void DT_DrawingToolManager::OnCommandExtractCenterline()
+{
+    Guarded(
+        [&]() -> bool {
+            if (DT_ToolContext* context = GetCurrentToolContext(); context && GetToolType() == 1)
+                DT_CenterLineExtractor::ExtractCenterLine(*context);
+            return true;
+        },
+        false);
+}
 void DT_DrawingToolManager::OnBreakTextApart() { }
 
 void DT_DrawingToolManager::DisableSelectionCommand(GUT_CmdUI* i_cmdUI) const
@@ -441,6 +451,9 @@ void DT_DrawingToolManager::OnUpdateCommandPencilToBrush(GUT_CmdUI* i_cmdUI)
 }
 void DT_DrawingToolManager::OnUpdateCommandExtractCenterline(GUT_CmdUI* i_cmdUI)
 {
+    // TODO(DrawToolLib): the centre line of a painted shape gives no
+    // centre-line layer yet (a stray layer instead): the command stays off
+    // until it does.
     DisableSelectionCommand(i_cmdUI);
 }
 void DT_DrawingToolManager::OnUpdateBreakTextApart(GUT_CmdUI* i_cmdUI)
