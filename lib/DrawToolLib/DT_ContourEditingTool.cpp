@@ -526,7 +526,15 @@ void DT_ContourEditingTool::SelectComponentFromStrokes(
     }
 }
 
-void DT_ContourEditingTool::SelectAllComponentsContainingThisPoint(const GR_Point2d& point)
+std::set<GR_VectorStroke*> DT_ContourEditingTool::StrokesAt(const GR_Point2d& point)
+{
+    GR_DrawingAccess::StrokeSet found;
+    if (m_context.GetDrawingObj())
+        GetDrawingAccess().GetIntersectingVectorStroke(PointSquare(point), found, false);
+    return std::set<GR_VectorStroke*>(found.begin(), found.end());
+}
+
+GR_BezierPath2d DT_ContourEditingTool::PointSquare(const GR_Point2d& point)
 {
     constexpr double h = 1.0 / 2048.0;
     GR_BezierPath2d square;
@@ -535,14 +543,17 @@ void DT_ContourEditingTool::SelectAllComponentsContainingThisPoint(const GR_Poin
     square.Append(GR_Point2d(point.m_x - h, point.m_y - h), true);
     square.Append(GR_Point2d(point.m_x + h, point.m_y - h), true);
     square.Append(GR_Point2d(point.m_x + h, point.m_y + h), true);
-    GR_DrawingAccess::StrokeSet found;
-    if (m_context.GetDrawingObj())
-        GetDrawingAccess().GetIntersectingVectorStroke(square, found, false);
+    return square;
+}
+
+void DT_ContourEditingTool::SelectAllComponentsContainingThisPoint(const GR_Point2d& point)
+{
+    const std::set<GR_VectorStroke*> found = StrokesAt(point);
     if (found.empty()) {
         FlushSelection(true, true, true, true);
         return;
     }
-    SelectComponentFromStrokes(std::set<GR_VectorStroke*>(found.begin(), found.end()), square);
+    SelectComponentFromStrokes(found, PointSquare(point));
 }
 
 void DT_ContourEditingTool::StoreSelection(std::set<SelectionItem>& items) const
@@ -558,7 +569,10 @@ void DT_ContourEditingTool::RestoreSelection(const std::set<SelectionItem>& item
     if (!dynamic_cast<GR_VectorDrawingObj*>(m_context.GetDrawingObj()))
         return;
     for (const SelectionItem& item : items) {
-        SelectAllComponentsContainingThisPoint(item.m_position);
+        // A position where no stroke lies any more is skipped; it does not
+        // drop what the other positions selected.
+        if (!StrokesAt(item.m_position).empty())
+            SelectAllComponentsContainingThisPoint(item.m_position);
         auto found = m_anchors.find(item.m_position);
         if (found != m_anchors.end())
             SetSelectionStatusOfAnchor(found->second, false);

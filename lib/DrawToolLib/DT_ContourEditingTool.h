@@ -188,6 +188,8 @@ public:
 
 private:
     GR_Point2d ToModel(const UT_Point& point) const;
+    static GR_BezierPath2d PointSquare(const GR_Point2d& point);
+    std::set<GR_VectorStroke*> StrokesAt(const GR_Point2d& point);
     double PixelsToModel(double pixels) const;
     void EraseSelectedPointInContour(
         const GR_Contour& contour, const PointSet& selected, Additions& additions, std::set<GR_BezierAccess>& erased);

@@ -289,3 +289,158 @@ TEST_F(ContourEditor, APressNearAnAnchorOnTheOutlineDragsTheAnchorElsewhereTheSe
     EXPECT_TRUE(curved);
     EXPECT_EQ(UndoSteps(), 1);
 }
+
+namespace {
+
+// The handles of the anchor at the point, after selecting its shape again.
+std::vector<GR_Point2d> HandlesOf(const Editor::AnchorPointsCanvasObj& anchor)
+{
+    std::vector<GR_Point2d> handles;
+    for (const auto& [access, entry] : anchor.m_handles)
+        handles.push_back(Editor::AnchorPointsCanvasObj::GetControlPoint(access));
+    std::sort(handles.begin(), handles.end(), GR_Point2d::PointLessXY());
+    return handles;
+}
+
+} // namespace
+
+TEST_F(ContourEditor, TheOppositeHandleOfASmoothAnchorFollowsUnlessCtrlIsHeld)
+{
+    AddLayer({Round(60)});
+    for (const bool ctrl : {false, true}) {
+        SCOPED_TRACE(ctrl);
+        Click(0, 60);
+        Click(60, 0);
+        if (ctrl)
+            Hold(Qt::ControlModifier);
+        Drag(60, 33, 40, 33);
+        ReleaseKeys();
+        EXPECT_EQ(UndoSteps(), 1);
+        Click(0, 60);
+        const std::vector<GR_Point2d> handles = HandlesOf(Anchor(60, 0));
+        ASSERT_EQ(handles.size(), 2u);
+        EXPECT_NEAR(handles[0].m_x, 40, 1e-3);
+        EXPECT_NEAR(handles[0].m_y, 33, 1e-3);
+        if (ctrl) {
+            EXPECT_NEAR(handles[1].m_x, 60, 1e-3);
+            EXPECT_NEAR(handles[1].m_y, -33.1377, 1e-3);
+        } else {
+            // In line with the dragged one, its length kept.
+            const GR_Vector2d dragged = handles[0] - GR_Point2d(60, 0);
+            const GR_Vector2d opposite = handles[1] - GR_Point2d(60, 0);
+            EXPECT_NEAR(dragged.m_x * opposite.m_y - dragged.m_y * opposite.m_x, 0, 0.05);
+            EXPECT_LT(dragged.m_x * opposite.m_x + dragged.m_y * opposite.m_y, 0);
+            EXPECT_NEAR(opposite.GetLength(), 33.1377, 1e-2);
+        }
+        Undo().Undo();
+        Undo().ClearUndoList();
+    }
+}
+
+TEST_F(ContourEditor, CtrlClickCollapsesTheHandlesAndCtrlDragPullsThemOutEvenly)
+{
+    AddLayer({Round(60)});
+    Click(0, 60);
+    Click(60, 0, kCtrl);
+    Click(0, 60);
+    for (const GR_Point2d& handle : HandlesOf(Anchor(60, 0))) {
+        EXPECT_NEAR(handle.m_x, 60, 1e-3);
+        EXPECT_NEAR(handle.m_y, 0, 1e-3);
+    }
+    Drag(60, 0, 80, 0, kCtrl);
+    Click(0, 60);
+    const std::vector<GR_Point2d> handles = HandlesOf(Anchor(60, 0));
+    ASSERT_EQ(handles.size(), 2u);
+    EXPECT_NEAR(handles[0].m_x, 40, 1e-3);
+    EXPECT_NEAR(handles[1].m_x, 80, 1e-3);
+    EXPECT_NEAR(handles[0].m_y, 0, 1e-3);
+    EXPECT_NEAR(handles[1].m_y, 0, 1e-3);
+}
+
+TEST_F(ContourEditor, ShiftAndAltSwitchModesMidDragFromTheCurrentPoint)
+{
+    AddLayer({Polygon({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}})});
+    Click(0, -50);
+    Click(0, 0, kShift); // the pivot
+    EXPECT_EQ(Tool().GetPivot(), GR_Point2d(0, 0));
+    // Moved to (60, 60), turned a quarter about the pivot once Shift is
+    // pressed there, then moved on by (10, 0) once it is released.
+    Down(50, 50);
+    Move(60, 60);
+    Move(60, 60, kShift);
+    Move(-60, 60, kShift);
+    EXPECT_EQ(Tool().GetTransformMode(), 1);
+    Move(-60, 60);
+    Move(-50, 60);
+    EXPECT_EQ(Tool().GetTransformMode(), 0);
+    Up(-50, 60);
+    EXPECT_TRUE(HasAnchorAt(-50, 60));
+    ASSERT_TRUE(Undo().Undo());
+    // Alt scales; the reference is at least 100 from the pivot.
+    Click(0, -50);
+    Down(50, 50);
+    Move(53, 53, kAlt);
+    Move(100, 100, kAlt);
+    Up(100, 100, kAlt);
+    const double s = std::hypot(100.0, 100.0) / 100.0;
+    bool found = false;
+    for (const GR_BezierPath2d& path : Paths())
+        for (unsigned i = 0; i < path.GetNumPoints(); ++i)
+            found = found || path.GetPoint(i).GetDistance(GR_Point2d(50 * s, 50 * s)) < 1e-2;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ContourEditor, DeletingAnchorsJoinsTheirNeighboursAndDeletingAllLeavesNothing)
+{
+    AddLayer({Polygon({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}})});
+    Click(0, -50);
+    Click(50, 50);
+    m_manager->OnClear();
+    EXPECT_FALSE(HasAnchorAt(50, 50));
+    for (const auto& corner : {GR_Point2d(-50, -50), GR_Point2d(50, -50), GR_Point2d(-50, 50)})
+        EXPECT_TRUE(HasAnchorAt(corner.m_x, corner.m_y));
+    for (const GR_BezierPath2d& path : Paths())
+        EXPECT_TRUE(path.IsPolyline());
+    EXPECT_EQ(Undo().GetUndoLabel(), Label());
+    EXPECT_EQ(UndoSteps(), 1);
+    EXPECT_EQ(Tool().GetAnchors().size(), 3u) << "the shape stays selected";
+
+    const size_t strokes = Paths().size();
+    ASSERT_TRUE(Tool().SelectAll());
+    m_manager->OnClear();
+    EXPECT_TRUE(Paths().empty());
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(Paths().size(), strokes);
+}
+
+TEST_F(ContourEditor, SmoothingRebuildsTheStrokesInOneStepAndEscapeDropsTheSelection)
+{
+    AddLayer({Round(60)});
+    Click(0, 60);
+    const size_t before = Paths().size();
+    Tool().SmoothSelection();
+    EXPECT_GE(Paths().size(), before);
+    EXPECT_EQ(UndoSteps(), 1);
+    const GR_Point2d on = Paths().front().GetPoint(0);
+    Click(on.m_x, on.m_y);
+    ASSERT_FALSE(Tool().GetAnchors().empty());
+    m_view->show();
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    EXPECT_TRUE(Tool().GetAnchors().empty());
+}
+
+TEST_F(ContourEditor, StoredSelectionsRestoreByPositionAndSkipPositionsThatAreGone)
+{
+    AddLayer({Polygon({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}})});
+    Click(0, -50);
+    Click(50, 50);
+    std::set<Editor::SelectionItem> items;
+    Tool().StoreSelection(items);
+    EXPECT_EQ(items.size(), 4u);
+    items.insert(Editor::SelectionItem {GR_Point2d(123, 45), true});
+    Tool().RestoreSelection(items);
+    EXPECT_EQ(Tool().GetAnchors().size(), 4u);
+    EXPECT_TRUE(Selected(50, 50));
+    EXPECT_FALSE(Selected(123, 45));
+    EXPECT_EQ(Tool().GetSelectedAnchors().size(), 1u);
+}
