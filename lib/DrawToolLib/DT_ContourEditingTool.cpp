@@ -108,6 +108,16 @@ void DrawMark(CGraphicOps& ops, const GR_BezierPath2d& shape, VS_RGBA edge, VS_R
     renderer.DrawBezierPath(ops, shape, edge, true, 0.0f, 1.0f);
 }
 
+// Whether every point of the path falls on one point of the model grid:
+// such a stroke would not survive the batch.
+bool IsPoint(const GR_BezierPath2d& path)
+{
+    for (unsigned i = 1; i < path.GetNumPoints(); ++i)
+        if (!(Rounded(path.GetPoint(i)) == Rounded(path.GetPoint(0))))
+            return false;
+    return true;
+}
+
 GR_BezierPath2d OneBezier(const GR_Bezier2d& bezier)
 {
     GR_BezierPath2d path;
@@ -1434,7 +1444,7 @@ void DT_ContourEditingTool::SmoothSelection()
             piece.TruncateAndRound(double(corners[k]), double(corners[k + 1]));
             GR_BezierPath2d result;
             GR_BezierPath2dOperator::SmoothAndFit(result, piece, 50, 5.0);
-            if (result.GetNumPointsOnCurve() < 2)
+            if (result.GetNumPointsOnCurve() < 2 || IsPoint(result))
                 continue;
             for (unsigned i = 0; i < result.GetNumPoints(); ++i)
                 if (result.IsOnCurve(int(i)))

@@ -444,3 +444,28 @@ TEST_F(ContourEditor, StoredSelectionsRestoreByPositionAndSkipPositionsThatAreGo
     EXPECT_FALSE(Selected(123, 45));
     EXPECT_EQ(Tool().GetSelectedAnchors().size(), 1u);
 }
+
+TEST_F(ContourEditor, ClicksOnTheViewSelectTheShapeAndItsAnchors)
+{
+    AddLayer({Polygon({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}})});
+    m_view->show();
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, Q(0, -50));
+    EXPECT_EQ(Tool().GetAnchors().size(), 4u);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, Q(50, 50));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::ShiftModifier, Q(-50, -50));
+    EXPECT_TRUE(Selected(50, 50));
+    EXPECT_TRUE(Selected(-50, -50));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, Q(150, 120));
+    EXPECT_TRUE(Tool().GetAnchors().empty());
+}
+
+TEST_F(ContourEditor, SmoothingKeepsAStrokeItCannotRefit)
+{
+    // Too small for the fitter to give back a piece.
+    AddLayer({Polygon({{0, 0}, {0.01, 0}, {0.01, 0.01}})});
+    const std::vector<GR_BezierPath2d> before = Paths();
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_TRUE(Tool().SelectAll());
+    Tool().SmoothSelection();
+    EXPECT_EQ(Paths(), before);
+}
