@@ -1363,7 +1363,9 @@ void DT_ContourEditingTool::UpdateListOfStrokes(
     for (const GR_BezierAccess& access : erased)
         if (GR_VectorStroke* stroke = access.GetStrokePointer())
             byStroke[stroke].insert(access.GetBezierIndex());
-    for (const auto& [stroke, indices] : byStroke) {
+    for (const auto& entry : byStroke) {
+        GR_VectorStroke* stroke = entry.first;
+        const std::set<uint32_t>& indices = entry.second;
         removals.emplace(stroke->GetLayer(), stroke);
         const GR_BezierPath2d& path = stroke->GetPath();
         auto keep = [&](uint32_t s, uint32_t e) {
