@@ -14,6 +14,7 @@
 #include "DC_RemoveDrawingCommand.h"
 #include "DC_RestoreTimingCommand.h"
 #include "DT_BrushSelectionTool.h"
+#include "DT_ContourEditingTool.h"
 #include "DT_BrushTool.h"
 #include "DT_CanvasTools.h"
 #include "DT_CloseGapTool.h"
@@ -158,6 +159,8 @@ std::unique_ptr<CDrawTool> MakeTool(ToolEnum id, int toolType, DT_ToolContext& c
             return std::make_unique<CFreehandTool>(context);
         case DT_DrawingToolManager::kPencilTool:
             return std::make_unique<DT_PenTool>(context);
+        case DT_DrawingToolManager::kContourEditorTool:
+            return std::make_unique<DT_ContourEditingTool>(context);
         case DT_DrawingToolManager::kEraserTool:
             return std::make_unique<DT_BrushSelectionTool>(DT_BrushSelectionTool::kEraser, context);
         case DT_DrawingToolManager::kBrushSelectionTool:
