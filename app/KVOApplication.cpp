@@ -726,7 +726,7 @@ void KVOApplication::OnFileOpenRegistered()
 void KVOApplication::OpenLastDocuement()
 {
     qCDebug(lcApp) << "file command OpenLastDocuement()";
-    OpenRecent(0);
+    OpenRecentEntry(0);
 }
 
 void KVOApplication::OnFileNewWizard()
@@ -739,12 +739,17 @@ void KVOApplication::OnFileNewWizardIndirect()
 {
     if (activeModalWidget() || activePopupWidget() || !CloseWorkingDoc(true))
         return;
-    OnOpenProjectWizard();
+    ShowProjectWizard();
 }
 
 void KVOApplication::OnOpenProjectWizard()
 {
     qCDebug(lcApp) << "file command OnOpenProjectWizard()";
+    ShowProjectWizard();
+}
+
+void KVOApplication::ShowProjectWizard()
+{
     // This product has no welcome screen: the window stays empty at the
     // user's level, with the menu bar where New and Open work.
     BuildMenus();
@@ -858,6 +863,11 @@ void KVOApplication::ShowIntroductionDlg()
 void KVOApplication::OpenRecent(int index)
 {
     qCDebug(lcApp) << "file command OpenRecent()" << index;
+    OpenRecentEntry(index);
+}
+
+void KVOApplication::OpenRecentEntry(int index)
+{
     if (!m_recentFiles || index < 0 || index >= m_recentFiles->GetCount())
         return;
     const PL_FileSpec file = m_recentFiles->GetFileSpec(index);

@@ -279,6 +279,8 @@ private:
     void DeleteMenus();
     // Drops the half-made document of a failed open and falls back.
     void OpenFailed();
+    void ShowProjectWizard();
+    void OpenRecentEntry(int index);
     // Posts a slot of this object (plain signature, "OnFileNew()") on a 0 ms
     // timer.
     void Post(const char* slot);

@@ -97,6 +97,9 @@ int RunAndQuit(const std::function<void()>& request)
 
 TEST_F(AppTest, FirstActionsFollowTheStartUpPreference)
 {
+    // The open dialog of preference 2 is cancelled.
+    const GUT_FileDialog::Runner previous
+        = GUT_FileDialog::SetRunner([](const GUT_FileDialog::Request&) { return QStringList(); });
     KVOApplication& app = Start();
     Settle();
     // The product's default, 4: a new project, then the introduction.
@@ -127,6 +130,7 @@ TEST_F(AppTest, FirstActionsFollowTheStartUpPreference)
         Settle();
         EXPECT_EQ(Commands(), c.commands) << "start-up preference " << c.startup;
     }
+    GUT_FileDialog::SetRunner(previous);
 }
 
 TEST_F(AppTest, LaunchFileWinsOverThePreference)
