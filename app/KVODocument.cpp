@@ -348,11 +348,15 @@ bool KVODocument::DoFileSaveAs()
 
     // A project saved over is replaced as a whole: none of its files join
     // this one.
-    KUI_PrjFile::ReserveFreshWorkingFolder(chosen.GetFilePath());
-    KUI_PreviewPrjFile target(chosen.GetFilePath(), false);
+    // Saving as the project's own file keeps its working folder, which
+    // holds the project.
+    const bool sameFile = chosen == m_projectFile.AsFileSpec();
+    if (!sameFile)
+        KUI_PrjFile::ReserveFreshWorkingFolder(chosen.GetFilePath());
+    KUI_PreviewPrjFile target = sameFile ? m_projectFile : KUI_PreviewPrjFile(chosen.GetFilePath(), false);
     const UT_String folder = target.workingFolder();
     bool ready = !folder.empty();
-    if (ready && oldRoot.IsValid() && oldRoot.IsFolder()) {
+    if (ready && !sameFile && oldRoot.IsValid() && oldRoot.IsFolder()) {
         ready = copyDirectoryContent(oldRoot, PL_FileSpec(folder));
         if (ready)
             QFile::remove(folder.ToQString() + oldName.ToQString() + QLatin1Char('.') + extension.ToQString());

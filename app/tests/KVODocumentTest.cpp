@@ -121,6 +121,15 @@ TEST_F(DocumentTest, NewProjectSavedClosedAndOpenedAgain)
     EXPECT_TRUE(app.GetMainWindow()->windowTitle().endsWith(QStringLiteral(" - Walk")));
     EXPECT_TRUE(Contains(Entries(file, m_folder.path() / "scratch"), "project.plp"));
 
+    // Save As onto its own file keeps the project's files.
+    const fs::path working = document->GetProjectFile().workingFolder().utf8();
+    Write(working / "drawing.kvo", "a drawing");
+    document->SetModifiedFlag(true);
+    Choose(file);
+    EXPECT_TRUE(document->saveAs());
+    EXPECT_TRUE(Contains(Entries(file, m_folder.path() / "scratch"), "drawing.kvo"));
+    m_handler.m_texts.clear(); // the dialog's question about replacing the file
+
     // Save on the unchanged, named project writes nothing and asks nothing.
     const auto written = fs::last_write_time(file);
     m_requests.clear();
