@@ -50,6 +50,7 @@
 #include "VYX_BuilderFactory.h"
 
 #include <QDebug>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +65,7 @@
 #include <QSplashScreen>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -597,15 +599,14 @@ bool KVOApplication::CloseWorkingDoc(bool ask)
 {
     if (!m_document)
         return true;
-    if (ask && m_document->IsModified()) {
-        const int answer = UT_AskSaveChange(m_askingToQuit, m_document->GetTitle(), UT_String());
-        if (answer == 0)
-            return false;
-        if (answer == 1 && !m_document->save())
-            return false;
-    }
+    if (ask && !m_document->CanCloseDocument(m_askingToQuit))
+        return false;
+    // TODO(TemplateBrowserLib): save the art library's templates first.
     // The document tears its GUI down as it goes.
     delete m_document;
+    m_document = nullptr;
+    m_layoutRoot = nullptr;
+    SetupMainWindowTitle();
     return true;
 }
 
@@ -673,44 +674,183 @@ void KVOApplication::OnShowPreferences()
     // TODO(app): the onion-skin settings follow the preferences.
 }
 
-// TODO(app): the project file commands below stand in for the real ones
-// until projects can be created, opened and saved.
 void KVOApplication::OnFileNew()
 {
     qCDebug(lcApp) << "file command OnFileNew()";
+    Post("OnFileNewIndirect()");
+}
+
+void KVOApplication::OnFileNewIndirect()
+{
+    // Without a welcome screen, New works in every state: it is the way
+    // out of the empty window that closing a project leaves.
     if (!CloseWorkingDoc(true))
         return;
     m_document = new KVODocument(this);
-    m_document->OnNewDocument();
+    m_document->InitDocument();
+    BuildMenus();
 }
 
 void KVOApplication::OnFileOpen()
 {
     qCDebug(lcApp) << "file command OnFileOpen()";
+    Post("OnFileOpenIndirect()");
+}
+
+void KVOApplication::OnFileOpenIndirect()
+{
+    const UT_Config* config = UT_Config::Instance();
+    const UT_String pattern = config ? config->GetConfig(UT_ConfigKey::kProjectFilePattern) : UT_String(u"*.plp");
+    PL_FileSpec documents;
+    documents.InitUserDocumentsFolder();
+    const std::vector<PL_FileSpec> files = GUT_FileDialog::GetOpenFileName(false, documents,
+        UT_FormatMessage(Text(u"IDS_KVO_DOCUMENT_FILTER"), pattern), m_mainWindow.get(), "OpenSaveDoc", UT_String());
+    if (files.empty())
+        return;
+    if (m_phase == 0)
+        InitFor(files.front());
+    m_launchFile = files.front();
+    if (m_mainWindow)
+        m_mainWindow->setCursor(Qt::WaitCursor);
+    Post("OnFileOpenRegistered()");
 }
 
 void KVOApplication::OnFileOpenRegistered()
 {
     qCDebug(lcApp) << "file command OnFileOpenRegistered()";
-    // Opening projects is not there yet: like a failed open, the launch
-    // file falls back to a new project.
+    const PL_FileSpec file = m_launchFile;
     m_launchFile = PL_FileSpec();
-    OnFileNew();
+    fileOpen(file);
 }
 
 void KVOApplication::OpenLastDocuement()
 {
     qCDebug(lcApp) << "file command OpenLastDocuement()";
+    OpenRecentEntry(0);
 }
 
 void KVOApplication::OnFileNewWizard()
 {
     qCDebug(lcApp) << "file command OnFileNewWizard()";
+    Post("OnFileNewWizardIndirect()");
+}
+
+void KVOApplication::OnFileNewWizardIndirect()
+{
+    if (activeModalWidget() || activePopupWidget() || !CloseWorkingDoc(true))
+        return;
+    ShowProjectWizard();
 }
 
 void KVOApplication::OnOpenProjectWizard()
 {
     qCDebug(lcApp) << "file command OnOpenProjectWizard()";
+    ShowProjectWizard();
+}
+
+void KVOApplication::ShowProjectWizard()
+{
+    // This product has no welcome screen: the window stays empty at the
+    // user's level, with the menu bar where New and Open work.
+    BuildMenus();
+    SetupMainWindowTitle();
+}
+
+void KVOApplication::OnFileClose()
+{
+    if (CloseWorkingDoc(true))
+        Post("OnOpenProjectWizard()");
+}
+
+void KVOApplication::ReloadCurrentDocument()
+{
+    if (!m_document || !m_document->SaveToTmpFolder(m_temporarySave))
+        return;
+    delete m_document;
+    m_document = nullptr;
+    m_layoutRoot = nullptr;
+    SetupMainWindowTitle();
+    Post("OnReloadProject()");
+}
+
+void KVOApplication::OnReloadProject()
+{
+    fileOpen(m_temporarySave);
+}
+
+PL_FileSpec KVOApplication::ResolveProjectFile(const PL_FileSpec& file)
+{
+    const UT_Config* config = UT_Config::Instance();
+    const UT_String folderExtension
+        = config ? config->GetConfig(UT_ConfigKey::kProjectFolderExtension) : UT_String(u"pld");
+    const UT_String extension = config ? config->GetConfig(UT_ConfigKey::kProjectExtension) : UT_String(u"plp");
+    if (!file.IsValid() || !file.IsFolder() || !file.HasExtension(folderExtension))
+        return file;
+    PL_FileSpec inner = file;
+    inner.Add(file.GetName(false) + u"." + extension);
+    if (inner.IsFile())
+        return inner;
+    const QDir folder(file.GetFilePath().ToQString());
+    const QFileInfoList entries = folder.entryInfoList(
+        {QStringLiteral("*.") + extension.ToQString()}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    return entries.isEmpty() ? file : PL_FileSpec(UT_String(entries.front().absoluteFilePath()));
+}
+
+void KVOApplication::fileOpen(const PL_FileSpec& file)
+{
+    if (CloseWorkingDoc(true)) {
+        m_document = new KVODocument(this);
+        const PL_FileSpec resolved = ResolveProjectFile(file);
+        try {
+            m_document->InitDocument(resolved);
+            if (m_recentFiles)
+                m_recentFiles->Add(resolved);
+            BuildMenus();
+        } catch (const std::exception&) {
+            if (m_recentFiles) {
+                const int index = m_recentFiles->GetFileSpecIndex(file);
+                if (index >= 0)
+                    m_recentFiles->Remove(index);
+            }
+            OpenFailed();
+        }
+    }
+    if (m_mainWindow)
+        m_mainWindow->unsetCursor();
+}
+
+void KVOApplication::fileOpen(const KVODocument::TemporarySavedDocumentInfo& info)
+{
+    if (CloseWorkingDoc(true)) {
+        m_document = new KVODocument(this);
+        KVODocument::TemporarySavedDocumentInfo resolved = info;
+        resolved.projectPath = ResolveProjectFile(PL_FileSpec(info.projectPath)).GetFilePath();
+        try {
+            m_document->InitDocument(resolved);
+            BuildMenus();
+        } catch (const std::exception&) {
+            OpenFailed();
+        }
+    }
+    if (m_mainWindow)
+        m_mainWindow->unsetCursor();
+}
+
+void KVOApplication::OpenFailed()
+{
+    delete m_document;
+    m_document = nullptr;
+    m_layoutRoot = nullptr;
+    SetupMainWindowTitle();
+    if (PR_Preferences::GetInstance().PreferredStartup() == 4)
+        Post("OnFileNew()");
+    else
+        Post("OnOpenProjectWizard()");
+}
+
+void KVOApplication::OpenExternFile(const UT_String& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path.ToQString()));
 }
 
 void KVOApplication::ShowIntroductionDlg()
@@ -723,4 +863,19 @@ void KVOApplication::ShowIntroductionDlg()
 void KVOApplication::OpenRecent(int index)
 {
     qCDebug(lcApp) << "file command OpenRecent()" << index;
+    OpenRecentEntry(index);
+}
+
+void KVOApplication::OpenRecentEntry(int index)
+{
+    if (!m_recentFiles || index < 0 || index >= m_recentFiles->GetCount())
+        return;
+    const PL_FileSpec file = m_recentFiles->GetFileSpec(index);
+    // A project that is gone stays listed, without a word.
+    if (!file.IsValid() || !(file.IsFile() || file.IsFolder()) || !CloseWorkingDoc(true))
+        return;
+    m_launchFile = file;
+    if (m_mainWindow)
+        m_mainWindow->setCursor(Qt::WaitCursor);
+    Post("OnFileOpenRegistered()");
 }

@@ -237,13 +237,31 @@ public Q_SLOTS:
 
     // The project file commands that start-up and the menus reach.
     void OnFileNew();
+    void OnFileNewIndirect();
     void OnFileOpen();
+    void OnFileOpenIndirect();
     void OnFileOpenRegistered();
     void OpenLastDocuement();
     void OnFileNewWizard();
+    void OnFileNewWizardIndirect();
     void OnOpenProjectWizard();
+    void OnFileClose();
+    void ReloadCurrentDocument();
+    void OnReloadProject();
     void ShowIntroductionDlg();
     void OpenRecent(int index);
+
+public:
+    // Opens a project file (a ".pld" folder opens the project inside it);
+    // a failure falls back to a new project or the empty window.
+    void fileOpen(const PL_FileSpec& file);
+    // Reopens a temporary save.
+    void fileOpen(const KVODocument::TemporarySavedDocumentInfo& info);
+    // Opens the file with the desktop's default application.
+    static void OpenExternFile(const UT_String& path);
+    // The project file a ".pld" folder stands for; other files as they are.
+    static PL_FileSpec ResolveProjectFile(const PL_FileSpec& file);
+    const KVODocument::TemporarySavedDocumentInfo& GetTemporarySave() const { return m_temporarySave; }
 
 protected:
     // The current tool manager when it is the drawing tool manager, else
@@ -273,6 +291,10 @@ private:
     // Gives the scene views' models the current camera and the tools their
     // views.
     void ConnectSceneViews(SP_ScenePlanningToolManager& tools);
+    // Drops the half-made document of a failed open and falls back.
+    void OpenFailed();
+    void ShowProjectWizard();
+    void OpenRecentEntry(int index);
     // Posts a slot of this object (plain signature, "OnFileNew()") on a 0 ms
     // timer.
     void Post(const char* slot);
@@ -285,6 +307,7 @@ private:
     KVO_RecentFileList* m_recentFiles = nullptr;
     QPointer<KVODocument> m_document;
     PL_FileSpec m_launchFile;
+    KVODocument::TemporarySavedDocumentInfo m_temporarySave;
     UT_String m_languageName;
     bool m_startUpFinished = false;
     bool m_editLayout = false;

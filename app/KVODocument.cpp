@@ -1,40 +1,527 @@
 #include "KVODocument.h"
 
 #include "CAnimationSetObj.h"
+#include "CDatabaseManager.h"
+#include "GUT_CmdUI.h"
+#include "GUT_FileDialog.h"
+#include "GUT_WaitCursor.h"
 #include "KVOApplication.h"
+#include "UT_Config.h"
+#include "UT_ConfigKeys.h"
+#include "UT_FormatMessage.h"
 #include "UT_LoadString.h"
 #include "UT_MessageHandler.h"
+#include "UT_UndoRedoManager.h"
 
-KVODocument::KVODocument(QObject* parent)
-    : QObject(parent)
-    , m_title(u"Untitled")
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <deque>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* const kCannotOpen = "cannot open file";
+// Format versions up to this one are upgraded when written.
+constexpr int32_t kLastOldFormat = 57;
+
+UT_String ProjectExtension()
+{
+    const UT_Config* config = UT_Config::Instance();
+    return config ? config->GetConfig(UT_ConfigKey::kProjectExtension) : UT_String(u"plp");
+}
+
+bool ConfigFlag(UT_Config::BoolConfig_t key)
+{
+    const UT_Config* config = UT_Config::Instance();
+    return config && config->GetConfig(key);
+}
+
+// The newest file of `folder` with the project extension: the first in name
+// order (ignoring case) among those modified last.
+QString NewestProjectFile(const QString& folder)
+{
+    const QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.") + ProjectExtension().ToQString()},
+        QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    QString chosen;
+    QDateTime newest;
+    for (const QFileInfo& entry : entries) {
+        const QDateTime time = entry.lastModified();
+        if (chosen.isEmpty() || time > newest) {
+            chosen = entry.absoluteFilePath();
+            newest = time;
+        }
+    }
+    return chosen;
+}
+
+UT_String Text(const char16_t* id, const char* table = nullptr)
+{
+    return UT_LoadString(UT_String(id), table);
+}
+
+} // namespace
+
+KVODocument::KVODocument(QObject*)
 {
     setObjectName(QStringLiteral("Document"));
 }
 
 KVODocument::~KVODocument()
 {
+    if (m_animationSet) {
+        if (KVOApplication* application = KVOApplication::Instance())
+            application->OnCloseDocument();
+    }
+    DiscardAnimationSet();
     if (KVOApplication* application = KVOApplication::Instance())
-        application->OnCloseDocument();
-    if (CAnimationSetObj::s_pAS == m_animationSet.get())
-        CAnimationSetObj::s_pAS = nullptr;
+        application->setStyleSheet(QString());
+    // TODO(TemplateBrowserLib): clear the template manager once it keeps
+    // the project's templates.
 }
 
-void KVODocument::OnNewDocument()
+void KVODocument::CreateAnimationSet()
 {
     m_animationSet = std::make_unique<CAnimationSetObj>();
-    m_animationSet->InitializeEmptyAnim(UT_String());
     CAnimationSetObj::s_pAS = m_animationSet.get();
+    // TODO(ScenePlanningTools): the scene-planning settings of the project.
+}
+
+void KVODocument::DiscardAnimationSet()
+{
+    if (CAnimationSetObj::s_pAS == m_animationSet.get())
+        CAnimationSetObj::s_pAS = nullptr;
+    m_animationSet.reset();
+}
+
+void KVODocument::ResetUndo()
+{
+    if (UT_UndoRedoManager* undo = m_animationSet->GetUndoRedoManager()) {
+        undo->ClearAll();
+        undo->SetAnimationSetUnmodifiedMarker();
+        undo->SetGlobalTemplatesUnmodifiedMarker();
+    }
+}
+
+void KVODocument::InitDocument()
+{
+    CreateAnimationSet();
+    m_animationSet->InitializeEmptyAnim(UT_String());
+    const UT_String name = Text(u"Untitled");
+    m_animationSet->Set_AnimationSet_Name(name);
+    // A relative path: the first Save of a new project asks where to go.
+    m_projectFile = KUI_PreviewPrjFile(name + u"." + ProjectExtension(), true);
+    if (m_animationSet->GetMainPaletteList() && !m_animationSet->GetCurrentPaletteList())
+        m_animationSet->CreateDefaultPalette();
+    m_animationSet->CreateDefaultPenStyles();
     m_animationSet->SetCurrentDopeSheet(m_animationSet->GetCurrentDopeSheet(), CAnimationSetObj::kScene);
-    m_title = m_animationSet->Get_AnimationSet_Name();
     if (KVOApplication* application = KVOApplication::Instance())
         application->OnNewDocument();
+    ResetUndo();
+}
+
+bool KVODocument::LoadFromWorkingFolder(const UT_String& folder)
+{
+    const QString file = folder.empty() ? QString() : NewestProjectFile(folder.ToQString());
+    if (file.isEmpty())
+        return false;
+    return CDatabaseManager::LoadAnimationSet(PL_FileSpec(UT_String(file)), m_animationSet.get());
+}
+
+void KVODocument::InitDocument(const PL_FileSpec& projectFile)
+{
+    try {
+        CreateAnimationSet();
+        m_projectFile = KUI_PreviewPrjFile(projectFile.GetFilePath(), false);
+        const UT_String folder = m_projectFile.workingFolder();
+        if (!folder.empty())
+            m_animationSet->SetRootDirectory(PL_FileSpec(folder));
+        m_animationSet->Set_AnimationSet_Name(projectFile.GetName(false));
+        if (!projectFile.IsValid() || !projectFile.IsFile()) {
+            UT_ErrorMessage(UT_FormatMessage(Text(u"IDS_QYR_ANIM_NOT_FOUND"), projectFile.GetFilePath()));
+            throw std::runtime_error(kCannotOpen);
+        }
+        if (folder.empty()) {
+            // A refused or broken archive: nothing could be unpacked.
+            UT_ErrorMessage(UT_FormatMessage(Text(u"IDS_QYR_ANIM_NOT_FOUND"), projectFile.GetFilePath()));
+            throw std::runtime_error(kCannotOpen);
+        }
+        if (!LoadFromWorkingFolder(folder))
+            throw std::runtime_error(kCannotOpen);
+        m_animationSet->Set_AnimationSet_Name(projectFile.GetName(false));
+        m_animationSet->SetRootDirectory(PL_FileSpec(folder));
+        m_animationSet->SetCurrentDopeSheet(m_animationSet->GetCurrentDopeSheet(), CAnimationSetObj::kScene);
+        if (KVOApplication* application = KVOApplication::Instance())
+            application->OnNewDocument();
+        // A project of an older format keeps its own modified flag.
+        ResetUndo();
+    } catch (...) {
+        DiscardAnimationSet();
+        throw;
+    }
+}
+
+void KVODocument::InitDocument(const TemporarySavedDocumentInfo& info)
+{
+    try {
+        CreateAnimationSet();
+        m_projectFile = info.descriptor;
+        const PL_FileSpec path(info.projectPath);
+        PL_FileSpec root = path;
+        root.Up();
+        m_animationSet->SetRootDirectory(root);
+        const UT_String folder = m_projectFile.workingFolder();
+        if (folder.empty() || !QFileInfo(folder.ToQString()).isDir())
+            throw std::runtime_error(kCannotOpen);
+        if (!LoadFromWorkingFolder(folder))
+            throw std::runtime_error(kCannotOpen);
+        m_animationSet->Set_AnimationSet_Name(path.GetName(false));
+        m_animationSet->SetRootDirectory(root);
+        m_animationSet->SetCurrentDopeSheet(m_animationSet->GetCurrentDopeSheet(), CAnimationSetObj::kScene);
+        if (KVOApplication* application = KVOApplication::Instance())
+            application->OnNewDocument();
+        ResetUndo();
+        if (info.modified)
+            m_animationSet->SetModified(true);
+    } catch (...) {
+        DiscardAnimationSet();
+        throw;
+    }
+}
+
+UT_String KVODocument::GetTitle() const
+{
+    return m_animationSet ? m_animationSet->Get_AnimationSet_Name() : Text(u"Untitled");
+}
+
+bool KVODocument::IsModified() const
+{
+    return m_animationSet && m_animationSet->IsSomethingModified();
+}
+
+void KVODocument::SetModifiedFlag(bool modified)
+{
+    if (m_animationSet)
+        m_animationSet->SetModified(modified);
+}
+
+bool KVODocument::CanCloseDocument(bool quitting)
+{
+    if (!IsModified())
+        return true;
+    switch (UT_AskSaveChange(quitting, GetTitle(), UT_String())) {
+    case 1:
+        return save();
+    case 2:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool KVODocument::UpgradeWantedOrNotNeeded()
+{
+    if (!m_animationSet || m_animationSet->GetFileVersion() > kLastOldFormat)
+        return true;
+    return UT_MessageBox(UT_MessageHandler::kInformation, UT_String(),
+               UT_LoadString(UT_String(u"IDS_DB_WILL_UPGRADE_AS"), "DB_Strings"), UT_String(u"Yes"), UT_String(u"No"),
+               UT_String())
+        == 1;
+}
+
+void KVODocument::BeforeSave()
+{
+    if (m_beforeSave)
+        return;
+    m_afterSave = false;
+    // TODO(Export): take a temporarily imported background image out.
+    m_beforeSave = true;
+}
+
+void KVODocument::AfterSave(bool saved)
+{
+    if (m_afterSave)
+        return;
+    m_beforeSave = false;
+    // TODO(Export): put a temporarily imported background image back.
+    // The set's own flag may be the only mark of a change (after a reload):
+    // it goes only with a save that worked.
+    if (saved && m_animationSet)
+        m_animationSet->SetModified(false);
+    m_afterSave = true;
 }
 
 bool KVODocument::save()
 {
-    // TODO(app): store the project; nothing can be written yet, and the
-    // user hears why the project stays open.
-    UT_ErrorMessage(UT_LoadString(UT_String(u"IDS_DOC_SAVE_UNAVAILABLE")));
+    if (ConfigFlag(UT_ConfigKey::kSaveAlwaysSavesAs))
+        return saveAs();
+    if (!m_animationSet)
+        return false;
+    BeforeSave();
+    bool saved = false;
+    const PL_FileSpec target = m_projectFile.AsFileSpec();
+    if (!target.IsValid())
+        saved = DoFileSaveAs();
+    else if (DoFileSave(false, false))
+        saved = FinishSave();
+    AfterSave(saved);
+    return saved;
+}
+
+bool KVODocument::saveAs()
+{
+    if (!m_animationSet)
+        return false;
+    BeforeSave();
+    const bool saved = DoFileSaveAs();
+    AfterSave(saved);
+    return saved;
+}
+
+bool KVODocument::FinishSave()
+{
+    GenerateThumbnailAndTemplateAndColorPots();
+    if (m_projectFile.Save())
+        return true;
+    // The working folder holds the saved state, the project file does not:
+    // the document stays modified.
+    m_animationSet->SetModified(true);
     return false;
+}
+
+bool KVODocument::DoFileSave(bool keepModifiedMarks, bool force)
+{
+    SmPtr<DB_SaveLog> journal = CDatabaseManager::GetSaveLog();
+    SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
+    const UT_String caption = UT_LoadString(UT_String(u"IDS_DB_ERROR_SAVE_AS"), "DB_Strings");
+    errors->SetHeaderIfNone(caption);
+    bool stored = false;
+    {
+        GUT_WaitCursor wait;
+        const bool wanted = force || (!keepModifiedMarks && m_animationSet->IsSomethingModified());
+        if (wanted && (force || UpgradeWantedOrNotNeeded())) {
+            m_animationSet->SetSoundFolderFlag(false);
+            const UT_String folder = m_projectFile.workingFolder();
+            stored = !folder.empty() && CDatabaseManager::StoreAnimationSet(PL_FileSpec(folder), m_animationSet.get());
+        }
+    }
+    errors.Dec();
+    UT_String why;
+    const bool committed = CDatabaseManager::ReleaseSaveLog(journal, &why);
+    if (stored && !committed)
+        UT_MessageBox(UT_MessageHandler::kError, caption, why, UT_String(), UT_String(), UT_String());
+    stored = stored && committed;
+    if (stored && !keepModifiedMarks)
+        m_animationSet->SaveWasSuccessfull();
+    // TODO(TemplateBrowserLib): save the art library's templates.
+    return stored;
+}
+
+bool KVODocument::DoFileSaveAs()
+{
+    if (!UpgradeWantedOrNotNeeded())
+        return false;
+    const UT_String extension = ProjectExtension();
+    PL_FileSpec documents;
+    documents.InitUserDocumentsFolder();
+    UT_String name = m_animationSet->Get_AnimationSet_Name();
+    if (!PL_FileSpec(documents.GetFilePath() + u"/" + name).HasExtension(extension))
+        name = name + u"." + extension;
+    PL_FileSpec chosen = GUT_FileDialog::GetSaveAsFileName(
+        documents, name, UT_String(), extension, nullptr, "OpenSaveDoc", Text(u"IDS_QYR_SAVE_AS"));
+    if (!chosen.IsValid())
+        return false;
+    GUT_WaitCursor wait;
+    if (!chosen.HasExtension(extension))
+        chosen.AddExtension(extension);
+
+    const UT_String oldName = m_animationSet->Get_AnimationSet_Name();
+    const PL_FileSpec oldRoot = m_animationSet->GetRootDirectory();
+    const KUI_PreviewPrjFile oldFile = m_projectFile;
+
+    // A project saved over is replaced as a whole: none of its files join
+    // this one.
+    // Saving as the project's own file keeps its working folder, which
+    // holds the project.
+    const bool sameFile = chosen == m_projectFile.AsFileSpec();
+    if (!sameFile)
+        KUI_PrjFile::ReserveFreshWorkingFolder(chosen.GetFilePath());
+    KUI_PreviewPrjFile target = sameFile ? m_projectFile : KUI_PreviewPrjFile(chosen.GetFilePath(), false);
+    const UT_String folder = target.workingFolder();
+    bool ready = !folder.empty();
+    if (ready && !sameFile && oldRoot.IsValid() && oldRoot.IsFolder()) {
+        ready = copyDirectoryContent(oldRoot, PL_FileSpec(folder));
+        if (ready)
+            QFile::remove(folder.ToQString() + oldName.ToQString() + QLatin1Char('.') + extension.ToQString());
+    }
+    KVOApplication* application = KVOApplication::Instance();
+    if (ready) {
+        m_projectFile = target;
+        m_animationSet->Set_AnimationSet_Name(chosen.GetName(false));
+        m_animationSet->SetRootDirectory(PL_FileSpec(folder));
+        if (application)
+            application->SetupMainWindowTitle();
+        if (DoFileSave(false, true) && FinishSave())
+            return true;
+    }
+    // Nothing of the failed attempt stays: the document keeps its old
+    // place, name and working folder, and stays modified.
+    m_projectFile = oldFile;
+    m_animationSet->Set_AnimationSet_Name(oldName);
+    if (oldRoot.IsValid())
+        m_animationSet->SetRootDirectory(oldRoot);
+    m_animationSet->SetModified(true);
+    if (application)
+        application->SetupMainWindowTitle();
+    UT_MessageBox(UT_MessageHandler::kWarning, UT_String(),
+        UT_FormatMessage(Text(u"IDS_QYR_SAVE_AS_ERROR"), chosen.GetFilePath()), UT_String(), UT_String(), UT_String());
+    return false;
+}
+
+void KVODocument::GenerateThumbnailAndTemplateAndColorPots()
+{
+    // TODO(TemplateBrowserLib): write the project's template file.
+    // TODO(Export): write the 100 by 100 thumbnail of the first cell.
+    if (!ConfigFlag(UT_ConfigKey::kSaveWritesThumbnail))
+        return;
+    const UT_String added = m_projectFile.addedFilesFolder();
+    KVOApplication* application = KVOApplication::Instance();
+    if (added.empty() || !application)
+        return;
+    const UT_String colors = added + u"colors.xml";
+    if (application->SaveColorPots(colors))
+        m_projectFile.AddFile(UT_String(u"colors"), colors);
+}
+
+bool KVODocument::copyDirectoryContent(const PL_FileSpec& source, const PL_FileSpec& destination)
+{
+    const QString from = source.GetFilePath().ToQString();
+    const QString to = destination.GetFilePath().ToQString();
+    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath() && QFileInfo(from).exists())
+        return true;
+    std::deque<std::pair<QString, QString>> queue {{from, to}};
+    std::vector<std::pair<QString, QString>> files;
+    while (!queue.empty()) {
+        const auto [folder, target] = queue.front();
+        queue.pop_front();
+        const QDir dir(folder);
+        const QFileInfoList entries
+            = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo& entry : entries) {
+            const QString destinationPath = target + QLatin1Char('/') + entry.fileName();
+            if (entry.isSymLink())
+                continue;
+            if (entry.isDir()) {
+                if (!QDir().mkpath(destinationPath)) {
+                    qWarning("ERROR: Cannot create the folder %s", qPrintable(destinationPath));
+                    return false;
+                }
+                queue.emplace_back(entry.absoluteFilePath(), destinationPath);
+            } else if (!entry.fileName().startsWith(QLatin1Char('.'))) {
+                files.emplace_back(entry.absoluteFilePath(), destinationPath);
+            }
+        }
+    }
+    for (const auto& [file, target] : files) {
+        QFile input(file);
+        QFile output(target);
+        bool copied = input.open(QIODevice::ReadOnly) && output.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        while (copied && !input.atEnd()) {
+            const QByteArray block = input.read(4096);
+            copied = !block.isEmpty() && output.write(block) == block.size();
+        }
+        copied = copied && output.flush();
+        output.close();
+        if (!copied || output.error() != QFileDevice::NoError) {
+            UT_ErrorMessage(UT_FormatMessage(Text(u"IDS_QYR_COPY_FILE_ERROR"), UT_String(file)));
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
+}
+
+bool KVODocument::SaveToTmpFolder(TemporarySavedDocumentInfo& info)
+{
+    if (!m_animationSet)
+        return false;
+    const UT_String extension = ProjectExtension();
+    QString path = m_projectFile.filePath().ToQString();
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        path.truncate(dot + 1);
+    else
+        path += QLatin1Char('.');
+    path += extension.ToQString();
+    const KUI_PreviewPrjFile oldFile = m_projectFile;
+    const PL_FileSpec oldRoot = m_animationSet->GetRootDirectory();
+    m_projectFile = KUI_PreviewPrjFile(UT_String(path), true);
+    const UT_String folder = m_projectFile.workingFolder();
+    bool ready = !folder.empty();
+    if (ready && oldRoot.IsValid() && oldRoot.IsFolder())
+        ready = copyDirectoryContent(oldRoot, PL_FileSpec(folder));
+    if (!ready) {
+        m_projectFile = oldFile;
+        return false;
+    }
+    m_animationSet->SetRootDirectory(PL_FileSpec(folder));
+    TemporarySavedDocumentInfo saved;
+    saved.descriptor = m_projectFile;
+    saved.projectPath = folder + m_animationSet->Get_AnimationSet_Name() + u"." + extension;
+    saved.modified = m_animationSet->IsSomethingModified();
+    BeforeSave();
+    if (!DoFileSave(false, true)) {
+        m_projectFile = oldFile;
+        if (oldRoot.IsValid())
+            m_animationSet->SetRootDirectory(oldRoot);
+        return false;
+    }
+    info = saved;
+    return true;
+}
+
+void KVODocument::updateSave(GUT_CmdUI* i_cmdUI)
+{
+    i_cmdUI->SetEnabled(IsModified());
+}
+
+void KVODocument::undo()
+{
+    if (m_animationSet && m_animationSet->GetUndoRedoManager())
+        m_animationSet->GetUndoRedoManager()->Undo();
+}
+
+void KVODocument::redo()
+{
+    if (m_animationSet && m_animationSet->GetUndoRedoManager())
+        m_animationSet->GetUndoRedoManager()->Redo();
+}
+
+void KVODocument::updateUndo(GUT_CmdUI* i_cmdUI)
+{
+    const UT_UndoRedoManager* undo = m_animationSet ? m_animationSet->GetUndoRedoManager() : nullptr;
+    if (!undo || undo->IsUndoListEmpty()) {
+        i_cmdUI->SetText(Text(u"Undo"));
+        i_cmdUI->SetEnabled(false);
+        return;
+    }
+    i_cmdUI->SetText(UT_FormatMessage(Text(u"IDS_QYR_UNDO_LABEL"), undo->GetUndoLabel()));
+}
+
+void KVODocument::updateRedo(GUT_CmdUI* i_cmdUI)
+{
+    const UT_UndoRedoManager* undo = m_animationSet ? m_animationSet->GetUndoRedoManager() : nullptr;
+    if (!undo || undo->IsRedoListEmpty()) {
+        i_cmdUI->SetText(Text(u"Redo"));
+        i_cmdUI->SetEnabled(false);
+        return;
+    }
+    i_cmdUI->SetText(UT_FormatMessage(Text(u"IDS_QYR_REDO_LABEL"), undo->GetRedoLabel()));
 }

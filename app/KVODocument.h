@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KUI_PrjFile.h"
+#include "PL_FilePath.h"
 #include "UT_String.h"
 
 #include <QObject>
@@ -7,36 +9,84 @@
 #include <memory>
 
 class CAnimationSetObj;
+class GUT_CmdUI;
 
 // The open project: its animation set, which is the current one while the
-// document lives, and whether it has unsaved changes. The document has the
+// document lives, and the packed project file it is saved to, with the
+// working folder the project lives in meanwhile. The document has the
 // application build its GUI once the animation set exists and tear it down
-// again when the document goes.
-// TODO(app): opening, saving and the packed project file come with the
-// project file commands; until then a document is a new, empty project and
-// saving it fails, so that closing with unsaved changes never loses them
-// silently.
+// again when the document goes. A save that fails in any step says so and
+// leaves the document modified and the old project file whole.
 class KVODocument : public QObject
 {
     Q_OBJECT
 
 public:
+    // Where a document was saved away so that it can be reopened as it was.
+    struct TemporarySavedDocumentInfo
+    {
+        bool modified = false;
+        KUI_PreviewPrjFile descriptor;
+        // Working folder + project name + "." + project extension.
+        UT_String projectPath;
+    };
+
     explicit KVODocument(QObject* parent = nullptr);
     ~KVODocument() override;
 
-    // Makes a new, empty project and builds its GUI.
-    void OnNewDocument();
+    // A new project.
+    void InitDocument();
+    // A project opened from a packed file; throws std::runtime_error
+    // ("cannot open file") after the user was told why.
+    void InitDocument(const PL_FileSpec& projectFile);
+    // A project reopened from a temporary save; throws as above.
+    void InitDocument(const TemporarySavedDocumentInfo& info);
 
     CAnimationSetObj* GetAnimationSet() const { return m_animationSet.get(); }
-    const UT_String& GetTitle() const { return m_title; }
-    void SetTitle(const UT_String& title) { m_title = title; }
-    bool IsModified() const { return m_modified; }
-    void SetModifiedFlag(bool modified) { m_modified = modified; }
-    // True when the project was written; false keeps it modified.
+    const KUI_PreviewPrjFile& GetProjectFile() const { return m_projectFile; }
+    UT_String GetTitle() const;
+    bool IsModified() const;
+    void SetModifiedFlag(bool modified);
+
+    // True when the document may close: unmodified, or the user chose not
+    // to save, or chose to save and the save succeeded.
+    bool CanCloseDocument(bool quitting);
+    // Saves the document into a working folder of its own and describes it
+    // in `info` (changed only on success).
+    bool SaveToTmpFolder(TemporarySavedDocumentInfo& info);
+
+    bool UpgradeWantedOrNotNeeded();
+    void BeforeSave();
+    void AfterSave(bool saved);
+
+    // Copies the files of `source` into `destination`, folders included,
+    // leaving out names beginning with "."; false, naming the file, when a
+    // folder cannot be made or a file cannot be read or written.
+    static bool copyDirectoryContent(const PL_FileSpec& source, const PL_FileSpec& destination);
+
+public Q_SLOTS:
     bool save();
+    void updateSave(GUT_CmdUI* i_cmdUI);
+    bool saveAs();
+    void undo();
+    void updateUndo(GUT_CmdUI* i_cmdUI);
+    void redo();
+    void updateRedo(GUT_CmdUI* i_cmdUI);
 
 private:
+    bool DoFileSave(bool keepModifiedMarks, bool force);
+    bool DoFileSaveAs();
+    void GenerateThumbnailAndTemplateAndColorPots();
+    // Preview files, then the pack; false when packing failed.
+    bool FinishSave();
+    void CreateAnimationSet();
+    // Loads the newest project file of the working folder; false on failure.
+    bool LoadFromWorkingFolder(const UT_String& folder);
+    void DiscardAnimationSet();
+    void ResetUndo();
+
+    bool m_beforeSave = false;
+    bool m_afterSave = false;
     std::unique_ptr<CAnimationSetObj> m_animationSet;
-    UT_String m_title;
-    bool m_modified = false;
+    KUI_PreviewPrjFile m_projectFile;
 };

@@ -21,7 +21,7 @@ namespace {
 
 // Opens a file of the program's resources with the desktop's application
 // for it; says so when the file is missing.
-void OpenExternFile(const UT_String& path)
+void OpenHelpFile(const UT_String& path)
 {
     if (path.empty() || !QFileInfo(path.ToQString()).isFile()) {
         UT_WarningMessage(UT_LoadString(UT_String(u"IDS_APP_HELP_MISSING")));
@@ -69,7 +69,7 @@ void QZApplication::OnHelp()
     const UT_Config* config = UT_Config::Instance();
     if (!config)
         return;
-    OpenExternFile(RM_CoreResource::RM_GetResourcePath(config->GetConfig(UT_ConfigKey::kFullHelpPage)));
+    OpenHelpFile(RM_CoreResource::RM_GetResourcePath(config->GetConfig(UT_ConfigKey::kFullHelpPage)));
 }
 
 void QZApplication::OnHelpTakeATour()

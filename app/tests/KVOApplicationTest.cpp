@@ -3,6 +3,7 @@
 #include "DT_DrawingToolManager.h"
 #include "GUT_Action.h"
 #include "GUT_CmdUI.h"
+#include "GUT_FileDialog.h"
 #include "KVOAppCommandInterface.h"
 #include "KVOAppTestSupport.h"
 #include "KVODocument.h"
@@ -96,6 +97,9 @@ int RunAndQuit(const std::function<void()>& request)
 
 TEST_F(AppTest, FirstActionsFollowTheStartUpPreference)
 {
+    // The open dialog of preference 2 is cancelled.
+    const GUT_FileDialog::Runner previous
+        = GUT_FileDialog::SetRunner([](const GUT_FileDialog::Request&) { return QStringList(); });
     KVOApplication& app = Start();
     Settle();
     // The product's default, 4: a new project, then the introduction.
@@ -126,6 +130,7 @@ TEST_F(AppTest, FirstActionsFollowTheStartUpPreference)
         Settle();
         EXPECT_EQ(Commands(), c.commands) << "start-up preference " << c.startup;
     }
+    GUT_FileDialog::SetRunner(previous);
 }
 
 TEST_F(AppTest, LaunchFileWinsOverThePreference)
@@ -137,15 +142,19 @@ TEST_F(AppTest, LaunchFileWinsOverThePreference)
     EXPECT_EQ(app.GetLaunchFile().GetFilePath().utf8(), project.string());
     EXPECT_FALSE(app.IsEditLayoutMode());
     Settle();
-    // Opening is not there yet: the open falls back to a new project.
-    EXPECT_EQ(Commands(), (std::vector<std::string> {"OnFileOpenRegistered()", "OnFileNew()"}));
-    EXPECT_NE(app.GetWorkingDocument(), nullptr);
+    // That file is no project: the user hears so, and under this preference
+    // the empty window follows.
+    EXPECT_EQ(Commands(), (std::vector<std::string> {"OnFileOpenRegistered()", "OnOpenProjectWizard()"}));
+    EXPECT_EQ(app.GetWorkingDocument(), nullptr);
+    EXPECT_FALSE(m_handler.m_texts.empty());
 }
 
 TEST_F(AppTest, OpenRequestAfterStartOpensAtOnceAndNotUnderADialog)
 {
     // 2: the open dialog, which opens no project.
     PR_Preferences::GetInstance().StoreUserPref(UT_String(u"General"), UT_String(u"StartupBehavior"), 2);
+    const GUT_FileDialog::Runner previous
+        = GUT_FileDialog::SetRunner([](const GUT_FileDialog::Request&) { return QStringList(); });
     KVOApplication& app = Start();
     Settle();
     EXPECT_EQ(Commands(), std::vector<std::string> {"OnFileOpen()"});
@@ -163,7 +172,8 @@ TEST_F(AppTest, OpenRequestAfterStartOpensAtOnceAndNotUnderADialog)
     app.DoOpenDocument({});
     app.DoOpenDocument({file});
     Settle();
-    EXPECT_EQ(Commands(), (std::vector<std::string> {"OnFileOpenRegistered()", "OnFileNew()"}));
+    EXPECT_EQ(Commands(), (std::vector<std::string> {"OnFileOpenRegistered()", "OnOpenProjectWizard()"}));
+    GUT_FileDialog::SetRunner(previous);
 }
 
 TEST(KVOApplicationCommandLine, ArgumentsTheToolkitLeaves)
@@ -252,13 +262,16 @@ TEST_F(AppTest, QuitIsRefusedUnderAModalWindowAPopupOrACancel)
         7);
     EXPECT_TRUE(m_handler.m_questions.empty());
 
-    // Cancel, then Save (which cannot be done yet and says so): both keep
-    // the program and the project.
+    // Cancel, then Save with the save dialog cancelled: both keep the
+    // program and the project.
+    const GUT_FileDialog::Runner previous
+        = GUT_FileDialog::SetRunner([](const GUT_FileDialog::Request&) { return QStringList(); });
     m_handler.m_answers = {0, 1};
     EXPECT_EQ(RunAndQuit([&] { app.OnQuit(); }), 7);
     EXPECT_EQ(RunAndQuit([&] { app.OnQuit(); }), 7);
+    GUT_FileDialog::SetRunner(previous);
     EXPECT_EQ(m_handler.m_questions, (std::vector<bool> {true, true}));
-    EXPECT_EQ(m_handler.m_texts.size(), 1u);
+    EXPECT_TRUE(m_handler.m_texts.empty());
     ASSERT_NE(app.GetWorkingDocument(), nullptr);
 
     // The desktop's quit request and closing the main window ask the same.
@@ -355,6 +368,8 @@ TEST_F(AppTest, MenusComeInTheFixedOrderWithAboutOnce)
   <menu text="IDS_MENU_FILE"><element action="fileNew"/><menu text="IDS_MENU_RECENT_FILES"/></menu>
 </menu-def>)";
     PR_Preferences::GetInstance().StoreUserPref(UT_String(u"General"), UT_String(u"StartupBehavior"), 2);
+    const GUT_FileDialog::Runner previous
+        = GUT_FileDialog::SetRunner([](const GUT_FileDialog::Request&) { return QStringList(); });
     KVOApplication& app = Start();
     Settle();
     QMenuBar& bar = *app.GetMenuBar();

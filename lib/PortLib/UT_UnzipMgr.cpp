@@ -79,7 +79,9 @@ UT_UnzipMgr::~UT_UnzipMgr() = default;
 UT_String UT_UnzipMgr::GetUnzipDir(const UT_String& projectFile, UT_String* error)
 {
     if (auto it = m_entries.find(projectFile); it != m_entries.end()) {
-        if (GetLastModificationUTCTime(projectFile) <= it->second.modificationTime) {
+        // A vanished file leaves its folder as the only copy: keep serving it.
+        const uint32_t time = GetLastModificationUTCTime(projectFile);
+        if (time == 0 || (time == it->second.modificationTime && GetFileSize(projectFile) == it->second.size)) {
             it->second.lastUse = Now();
             return it->second.folder;
         }
@@ -106,7 +108,8 @@ UT_String UT_UnzipMgr::GetUnzipDir(const UT_String& projectFile, UT_String* erro
             return {};
         }
     }
-    m_entries[projectFile] = CacheEntry {GetLastModificationUTCTime(projectFile), Now(), folder};
+    m_entries[projectFile]
+        = CacheEntry {GetLastModificationUTCTime(projectFile), Now(), folder, GetFileSize(projectFile)};
     return folder;
 }
 
@@ -118,7 +121,8 @@ UT_String UT_UnzipMgr::ReserveCacheEntry(const UT_String& projectFile)
         qWarning("ERROR: Cannot create the folder %s", folder.utf8().c_str());
         return {};
     }
-    m_entries[projectFile] = CacheEntry {GetLastModificationUTCTime(projectFile), Now(), folder};
+    m_entries[projectFile]
+        = CacheEntry {GetLastModificationUTCTime(projectFile), Now(), folder, GetFileSize(projectFile)};
     return folder;
 }
 
@@ -127,6 +131,7 @@ void UT_UnzipMgr::SetUpToDate(const UT_String& projectFile)
     if (auto it = m_entries.find(projectFile); it != m_entries.end()) {
         const uint32_t time = GetLastModificationUTCTime(projectFile);
         it->second.modificationTime = time;
+        it->second.size = GetFileSize(projectFile);
         it->second.lastUse = time;
     }
 }
@@ -165,6 +170,14 @@ uint32_t UT_UnzipMgr::GetLastModificationUTCTime(const UT_String& path)
     if (modified <= 0)
         return 0;
     return modified > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(modified);
+}
+
+int64_t UT_UnzipMgr::GetFileSize(const UT_String& path)
+{
+    const PL_FileSpec file(path);
+    if (!file.IsValid() || !file.IsFile() || file.TestAccess(false) != 0)
+        return -1;
+    return static_cast<int64_t>(file.GetFileLength());
 }
 
 void UT_UnzipMgr::OnAppClosing()

@@ -23,12 +23,14 @@ public:
         uint32_t modificationTime = 0; // of the project file, 0 when unknown
         uint32_t lastUse = 0;
         UT_String folder; // ends with "/"
+        int64_t size = -1; // of the project file, -1 when unknown
     };
 
     static UT_UnzipMgr* GetInstance();
 
     // The folder holding the unpacked project, unpacking it when the file is
-    // new to the manager or changed on disk. A path naming no file gets a new
+    // new to the manager or changed on disk (its size or modification time
+    // differs from the recorded ones; an older copy put back counts too). A path naming no file gets a new
     // empty folder. A refused or failed unpack leaves no folder behind.
     UT_String GetUnzipDir(const UT_String& projectFile, UT_String* error = nullptr);
     // A new empty folder recorded for the project file (replacing any
@@ -43,6 +45,8 @@ public:
     static UT_String GetNextCacheFolder();
     // Seconds since 1970 UTC of a readable regular file; 0 otherwise.
     static uint32_t GetLastModificationUTCTime(const UT_String& path);
+    // Bytes of a readable regular file; -1 otherwise.
+    static int64_t GetFileSize(const UT_String& path);
 
     // Clears the cache, deletes the manager and forgets it.
     void OnAppClosing();

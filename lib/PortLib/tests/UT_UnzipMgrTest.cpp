@@ -106,6 +106,16 @@ TEST_F(UnzipMgrTest, TouchedProjectIsUnpackedAfreshAndTheOldFolderGoes)
     EXPECT_TRUE(fs::exists(P(second) / "scene.kvo"));
 }
 
+TEST_F(UnzipMgrTest, OlderCopyPutBackIsUnpackedAfresh)
+{
+    const UT_String first = manager->GetUnzipDir(U(project));
+    const auto recorded = fs::last_write_time(project);
+    fs::last_write_time(project, recorded - std::chrono::hours(24));
+    const UT_String second = manager->GetUnzipDir(U(project));
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(fs::exists(P(second) / "scene.kvo"));
+}
+
 TEST_F(UnzipMgrTest, DeletedProjectIsStillServedFromItsFolder)
 {
     const UT_String folder = manager->GetUnzipDir(U(project));

@@ -1,0 +1,367 @@
+#include "KVODocument.h"
+#include "CAnimationSetObj.h"
+#include "GUT_FileDialog.h"
+#include "KUI_PrjFile.h"
+#include "KUI_ProjectFileBuilder.h"
+#include "KVOAppTestSupport.h"
+#include "KVOMainWindow.h"
+#include "KVO_RecentFileList.h"
+#include "UT_ZipUnzipUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& file, const std::string& text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// The names inside a packed project file, unpacked beside the test's files.
+std::vector<std::string> Entries(const fs::path& archive, const fs::path& scratch)
+{
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    std::vector<std::string> names;
+    if (!UT_ZipUnzipUtils::UnZip(UT_String(archive.string().c_str()), UT_String(scratch.string().c_str())))
+        return names;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch))
+        names.push_back(fs::relative(entry.path(), scratch).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The file dialogs answer from the test: the next path, or cancel.
+class DocumentTest : public kvotest::AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        if (IsSkipped())
+            return;
+        setenv("HOME", (m_folder.path() / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_folder.path() / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_folder.path() / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (m_folder.path() / "cache").c_str(), 1);
+        setenv("TMPDIR", (m_folder.path() / "tmp").c_str(), 1);
+        fs::create_directories(m_folder.path() / "home" / "Documents");
+        fs::create_directories(m_folder.path() / "tmp");
+        m_previousRunner = GUT_FileDialog::SetRunner([this](const GUT_FileDialog::Request& request) {
+            m_requests.push_back(request.kind);
+            if (m_choices.empty())
+                return QStringList();
+            const QString path = m_choices.front();
+            m_choices.pop_front();
+            return QStringList {path};
+        });
+    }
+    void TearDown() override
+    {
+        GUT_FileDialog::SetRunner(m_previousRunner);
+        AppTest::TearDown();
+    }
+
+    KVOApplication& StartWithProject()
+    {
+        KVOApplication& app = Start();
+        kvotest::Settle();
+        EXPECT_NE(app.GetWorkingDocument(), nullptr);
+        return app;
+    }
+
+    void Choose(const fs::path& path) { m_choices.push_back(QString::fromStdString(path.string())); }
+
+    // A changed new project saved as `file` through the Save As shortcut.
+    void SaveNewProjectAs(KVOApplication& app, const fs::path& file)
+    {
+        app.GetWorkingDocument()->SetModifiedFlag(true);
+        Choose(file);
+        ASSERT_TRUE(kvotest::ShowActive(*app.GetMainWindow()));
+        QTest::keyClick(app.GetMainWindow(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        kvotest::Settle();
+    }
+
+    std::deque<QString> m_choices;
+    std::vector<GUT_FileDialog::Request::Kind> m_requests;
+    GUT_FileDialog::Runner m_previousRunner;
+};
+
+TEST_F(DocumentTest, NewProjectSavedClosedAndOpenedAgain)
+{
+    KVOApplication& app = StartWithProject();
+    const fs::path file = m_folder.path() / "home" / "Documents" / "Walk.plp";
+    SaveNewProjectAs(app, file);
+
+    ASSERT_TRUE(fs::is_regular_file(file));
+    KVODocument* document = app.GetWorkingDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(document->GetTitle(), UT_String(u"Walk"));
+    EXPECT_TRUE(app.GetMainWindow()->windowTitle().endsWith(QStringLiteral(" - Walk")));
+    EXPECT_TRUE(Contains(Entries(file, m_folder.path() / "scratch"), "project.plp"));
+
+    // Save As onto its own file keeps the project's files.
+    const fs::path working = document->GetProjectFile().workingFolder().utf8();
+    Write(working / "drawing.kvo", "a drawing");
+    document->SetModifiedFlag(true);
+    Choose(file);
+    EXPECT_TRUE(document->saveAs());
+    EXPECT_TRUE(Contains(Entries(file, m_folder.path() / "scratch"), "drawing.kvo"));
+    m_handler.m_texts.clear(); // the dialog's question about replacing the file
+
+    // Save on the unchanged, named project writes nothing and asks nothing.
+    const auto written = fs::last_write_time(file);
+    m_requests.clear();
+    EXPECT_FALSE(document->save());
+    EXPECT_TRUE(m_requests.empty());
+    EXPECT_EQ(fs::last_write_time(file), written);
+
+    // Close leaves the empty window, where New and Open still work.
+    app.OnFileClose();
+    kvotest::Settle();
+    EXPECT_EQ(app.GetWorkingDocument(), nullptr);
+    EXPECT_NE(app.GetPhase(), 0);
+    EXPECT_FALSE(app.GetMenuBar()->actions().isEmpty());
+
+    Choose(file);
+    QTest::keyClick(app.GetMainWindow(), Qt::Key_O, Qt::ControlModifier);
+    kvotest::Settle();
+    ASSERT_NE(app.GetWorkingDocument(), nullptr);
+    EXPECT_EQ(app.GetWorkingDocument()->GetTitle(), UT_String(u"Walk"));
+    EXPECT_FALSE(app.GetWorkingDocument()->IsModified());
+    EXPECT_EQ(app.GetRecentFileList()->GetFileSpecIndex(PL_FileSpec(UT_String(file.c_str()))), 0);
+    app.GetMainWindow()->grab().save(QString::fromStdString((m_folder.path() / "reopened.png").string()));
+    if (const char* keep = getenv("PELLAR_KEEP_SCREENSHOTS"))
+        app.GetMainWindow()->grab().save(QString::fromUtf8(keep) + QStringLiteral("/reopened.png"));
+    EXPECT_TRUE(m_handler.m_texts.empty()) << m_handler.m_texts.front();
+
+    // A ".pld" folder opens the project of its name inside it.
+    const fs::path folder = m_folder.path() / "Folder.pld";
+    fs::create_directories(folder);
+    fs::copy_file(file, folder / "Folder.plp");
+    app.fileOpen(PL_FileSpec(UT_String(folder.c_str())));
+    kvotest::Settle();
+    ASSERT_NE(app.GetWorkingDocument(), nullptr);
+    EXPECT_EQ(app.GetWorkingDocument()->GetTitle(), UT_String(u"Folder"));
+}
+
+TEST_F(DocumentTest, FailedSavesSayNoKeepTheChangesAndTheOldFile)
+{
+    KVOApplication& app = StartWithProject();
+    const fs::path file = m_folder.path() / "Walk.plp";
+    SaveNewProjectAs(app, file);
+    ASSERT_TRUE(fs::is_regular_file(file));
+    const std::string before = Bytes(file);
+    Write(m_folder.path() / "plain.txt", "not a folder");
+
+    struct Case
+    {
+        const char* what;
+        fs::path target; // empty: Save to the project's own file
+        bool breakWorkingFolder;
+    };
+    const Case cases[] = {
+        {"unwritable target", "/proc/Walk.plp", false},
+        {"failing pack", m_folder.path() / "plain.txt" / "Walk.plp", false},
+        {"store fails", {}, true},
+    };
+    for (const Case& c : cases) {
+        KVODocument* document = app.GetWorkingDocument();
+        ASSERT_NE(document, nullptr) << c.what;
+        document->SetModifiedFlag(true);
+        m_handler.m_texts.clear();
+        bool saved = true;
+        if (c.breakWorkingFolder) {
+            // The working folder is replaced by a file: nothing can be
+            // written into it, as on a full disk.
+            const fs::path working = document->GetProjectFile().workingFolder().utf8();
+            fs::rename(working, m_folder.path() / "moved-away");
+            Write(working.parent_path(), "in the way");
+            saved = document->save();
+            fs::remove(working.parent_path());
+            fs::rename(m_folder.path() / "moved-away", working);
+        } else {
+            Choose(c.target);
+            saved = document->saveAs();
+        }
+        EXPECT_FALSE(saved) << c.what;
+        EXPECT_TRUE(document->IsModified()) << c.what;
+        EXPECT_FALSE(m_handler.m_texts.empty()) << c.what;
+        EXPECT_EQ(Bytes(file), before) << c.what;
+        EXPECT_EQ(document->GetTitle(), UT_String(u"Walk")) << c.what;
+    }
+    // Once the obstacle is gone the same project saves.
+    EXPECT_TRUE(app.GetWorkingDocument()->save());
+    EXPECT_FALSE(app.GetWorkingDocument()->IsModified());
+}
+
+TEST_F(DocumentTest, SaveAsOverAProjectKeepsNoneOfItsFiles)
+{
+    KVOApplication& app = StartWithProject();
+    const fs::path file = m_folder.path() / "Walk.plp";
+    SaveNewProjectAs(app, file);
+    const fs::path working = app.GetWorkingDocument()->GetProjectFile().workingFolder().utf8();
+    Write(working / "stray.txt", "of the old project");
+    app.GetWorkingDocument()->SetModifiedFlag(true);
+    ASSERT_TRUE(app.GetWorkingDocument()->save());
+    ASSERT_TRUE(Contains(Entries(file, m_folder.path() / "scratch"), "stray.txt"));
+
+    m_handler.m_answers = {2};
+    app.OnFileNew();
+    kvotest::Settle();
+    ASSERT_NE(app.GetWorkingDocument(), nullptr);
+    SaveNewProjectAs(app, file);
+    const std::vector<std::string> entries = Entries(file, m_folder.path() / "scratch");
+    EXPECT_TRUE(Contains(entries, "project.plp"));
+    EXPECT_FALSE(Contains(entries, "stray.txt"));
+}
+
+TEST_F(DocumentTest, CloseQuestionAnswers)
+{
+    KVOApplication& app = StartWithProject();
+    app.GetWorkingDocument()->SetModifiedFlag(true);
+    const fs::path file = m_folder.path() / "Kept.plp";
+
+    // Cancel; Save with the dialog cancelled: the project stays open.
+    m_handler.m_answers = {0, 1};
+    app.OnFileClose();
+    app.OnFileClose();
+    kvotest::Settle();
+    ASSERT_NE(app.GetWorkingDocument(), nullptr);
+    EXPECT_TRUE(app.GetWorkingDocument()->IsModified());
+    EXPECT_EQ(m_handler.m_questions.size(), 2u);
+
+    // Save with a place: saved, then closed.
+    m_handler.m_answers = {1};
+    Choose(file);
+    app.OnFileClose();
+    kvotest::Settle();
+    EXPECT_EQ(app.GetWorkingDocument(), nullptr);
+    EXPECT_TRUE(fs::is_regular_file(file));
+
+    // Don't save closes without writing.
+    app.OnFileNew();
+    kvotest::Settle();
+    ASSERT_NE(app.GetWorkingDocument(), nullptr);
+    app.GetWorkingDocument()->SetModifiedFlag(true);
+    m_handler.m_answers = {2};
+    app.OnFileClose();
+    kvotest::Settle();
+    EXPECT_EQ(app.GetWorkingDocument(), nullptr);
+}
+
+TEST_F(DocumentTest, ReloadKeepsTheModifiedState)
+{
+    KVOApplication& app = StartWithProject();
+    SaveNewProjectAs(app, m_folder.path() / "Walk.plp");
+    for (const bool modified : {true, false}) {
+        app.GetWorkingDocument()->SetModifiedFlag(modified);
+        app.ReloadCurrentDocument();
+        kvotest::Settle();
+        ASSERT_NE(app.GetWorkingDocument(), nullptr) << modified;
+        EXPECT_EQ(app.GetWorkingDocument()->IsModified(), modified);
+        EXPECT_EQ(app.GetWorkingDocument()->GetTitle(), UT_String(u"Walk"));
+    }
+    EXPECT_TRUE(m_handler.m_texts.empty());
+}
+
+TEST_F(DocumentTest, FailedOpensFallBackToANewProject)
+{
+    KVOApplication& app = StartWithProject();
+    Write(m_folder.path() / "Broken.plp", "this is no archive");
+    const fs::path missing = m_folder.path() / "Missing.plp";
+    for (const fs::path& file : {m_folder.path() / "Broken.plp", missing}) {
+        const PL_FileSpec spec(UT_String(file.c_str()));
+        app.GetRecentFileList()->Add(spec);
+        m_handler.m_texts.clear();
+        app.fileOpen(spec);
+        kvotest::Settle();
+        EXPECT_FALSE(m_handler.m_texts.empty()) << file;
+        EXPECT_EQ(app.GetRecentFileList()->GetFileSpecIndex(spec), -1) << file;
+        ASSERT_NE(app.GetWorkingDocument(), nullptr) << file;
+        EXPECT_FALSE(app.GetWorkingDocument()->IsModified());
+    }
+}
+
+TEST_F(DocumentTest, AddedFilesListTakesOnlyFilesOfItsFolder)
+{
+    Start();
+    kvotest::Settle();
+    const fs::path source = m_folder.path() / "source";
+    Write(source / "project.plp", "x");
+    Write(source / "AddedFiles" / "thumbnailFile.png", "png");
+    Write(source / "secret.txt", "outside");
+    Write(source / "AddedFiles" / "addedFilesInfo.afi",
+        "<!DOCTYPE addedFilesInfo><addedFiles>"
+        "<addedFile identificator=\"thumbnailFile\" relativePath=\"thumbnailFile.png\"/>"
+        "<addedFile identificator=\"templateFile\" relativePath=\"../secret.txt\"/>"
+        "<addedFile identificator=\"colors\" relativePath=\"/etc/hostname\"/>"
+        "<addedFile identificator=\"\" relativePath=\"thumbnailFile.png\"/>"
+        "</addedFiles>");
+    const fs::path file = m_folder.path() / "Listed.plp";
+    ASSERT_TRUE(UT_ZipUnzipUtils::Zip(UT_String(source.c_str()), UT_String(file.c_str())));
+
+    const KUI_PreviewPrjFile project(UT_String(file.c_str()), false);
+    ASSERT_EQ(project.GetAddedFiles().size(), 1u);
+    EXPECT_NE(project.thumbnailFilePath().ToQString().indexOf(QStringLiteral("AddedFiles/thumbnailFile.png")), -1);
+    EXPECT_TRUE(project.templateFilePath().empty());
+    EXPECT_FALSE(project.IsValid());
+
+    // A malformed list gives an empty table.
+    Write(fs::path(project.addedFilesFolder().utf8()) / "addedFilesInfo.afi", "<addedFiles><addedFile");
+    KUI_PreviewPrjFile reread = project;
+    reread.LoadAddedFilesInfo();
+    EXPECT_TRUE(reread.GetAddedFiles().empty());
+}
+
+TEST(KUI_ProjectFileBuilder, FilterMatchesWholePathsCaseSensitively)
+{
+    struct Case
+    {
+        const char16_t* pattern;
+        const char16_t* path;
+        bool match;
+    };
+    const Case cases[] = {
+        {u"*.plp", u"/a/b/Walk.plp", true},
+        {u"*.plp", u"/a/b/Walk.PLP", false},
+        {u"/a/*", u"/a/b/c.plp", true},
+        {u"/a/?.plp", u"/a/b.plp", true},
+        {u"/a/?.plp", u"/a/bc.plp", false},
+        {u"*", u"", true},
+        {u"**a*b*c", u"xxaxxbxxcx", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KUI_ProjectFileBuilder::WildcardMatch(UT_String(c.pattern), UT_String(c.path)), c.match)
+            << UT_String(c.pattern).utf8() << " " << UT_String(c.path).utf8();
+    std::vector<KUI_PreviewPrjFile> files {
+        KUI_PreviewPrjFile(UT_String(u"/a/Walk.plp")), KUI_PreviewPrjFile(UT_String(u"/a/Run.PLP"))};
+    KUI_ProjectFileBuilder::ApplyFilter(files, {UT_String(u"*.plp")});
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.front().filePath(), UT_String(u"/a/Walk.plp"));
+    KUI_ProjectFileBuilder::ApplyFilter(files, {});
+    EXPECT_TRUE(files.empty());
+}
+
+} // namespace
