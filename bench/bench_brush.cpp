@@ -34,6 +34,7 @@
 #include <QPainterPathStroker>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -135,7 +136,16 @@ void BM_BrushFeedback(benchmark::State& state)
             painter.fillPath(stroker.createStroke(step), Qt::white);
         }
     }
-    const double ours = double(InkPixels(canvas.GetImage().convertToFormat(QImage::Format_ARGB32)));
+    const QImage ink = canvas.GetImage().convertToFormat(QImage::Format_ARGB32);
+    // A digest of the drawn pixels, to tell a change of the live ink.
+    uint32_t digest = 2166136261u;
+    for (int y = 0; y < ink.height(); ++y) {
+        const uchar* row = ink.constScanLine(y);
+        for (int x = 0; x < ink.width() * 4; ++x)
+            digest = (digest ^ row[x]) * 16777619u;
+    }
+    state.counters["ink_digest"] = double(digest);
+    const double ours = double(InkPixels(ink));
     const double theirs = double(InkPixels(peer));
     state.counters["ink_ratio"] = ours / theirs;
     if (std::abs(ours / theirs - 1.0) > 0.02)
@@ -288,9 +298,24 @@ void BM_BrushCommit(benchmark::State& state)
     const double theirs = CoveredArea(QtOutline(recorded));
     state.counters["area_ratio"] = ours / theirs;
     state.counters["outlines"] = double(outlines.size());
-    // Traced at one to three canvas pixels per screen pixel, the outlines
-    // come out up to a canvas pixel wider than the pen: the ratio is kept
-    // in the report, and a gross difference fails the run.
+    // A digest of every stored point, to tell a change of the stored ink.
+    uint32_t digest = 2166136261u;
+    for (const GR_StrokeData* outline : outlines)
+        for (unsigned k = 0; k < outline->m_path.GetNumPoints(); ++k) {
+            const GR_Point2d p = outline->m_path.GetPoint(k);
+            for (double c : {p.m_x, p.m_y}) {
+                uint64_t bits;
+                std::memcpy(&bits, &c, sizeof bits);
+                for (int b = 0; b < 64; b += 8)
+                    digest = (digest ^ uint32_t((bits >> b) & 0xFF)) * 16777619u;
+            }
+        }
+    state.counters["outline_digest"] = double(digest);
+    // The vectorisation canvas truncates vertices and sets both end pixels
+    // of every span, so the traced ink is one canvas pixel wider along each
+    // row (a third to one screen pixel at three to one canvas pixels a
+    // screen pixel): the ratio is kept in the report, and a gross
+    // difference fails the run.
     if (std::abs(ours / theirs - 1.0) > 0.08)
         state.SkipWithError("the enclosed areas differ by more than 8 %");
     clear();

@@ -9,6 +9,7 @@
 #include "CPersistentStore.h"
 #include "DB_MemFile.h"
 #include "DT_CenterLineExtractor.h"
+#include "DT_PencilToBrush.h"
 #include "DT_Selection.h"
 #include "DT_ToolContext.h"
 #include "DT_ToolsSettings.h"
@@ -371,7 +372,19 @@ void DT_DrawingToolManager::OnRotate180() { }
 void DT_DrawingToolManager::OnRotate90CounterClockwise() { }
 void DT_DrawingToolManager::OnFlipVertical() { }
 void DT_DrawingToolManager::OnFlipHorizontal() { }
-void DT_DrawingToolManager::OnCommandPencilToBrush() { }
+void DT_DrawingToolManager::OnCommandPencilToBrush()
+{
+    Guarded(
+        [&]() -> bool {
+            DT_ToolContext* context = GetCurrentToolContext();
+            if (!context)
+                return true;
+            RestoreSelection();
+            DT_PencilToBrush::ConvertPencilToBrush(*context, context->m_penStyle);
+            return true;
+        },
+        false);
+}
 void DT_DrawingToolManager::OnCommandExtractCenterline()
 {
     Guarded(
@@ -447,7 +460,8 @@ void DT_DrawingToolManager::OnUpdateUnGroupSelection(GUT_CmdUI* i_cmdUI)
 }
 void DT_DrawingToolManager::OnUpdateCommandPencilToBrush(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    if (DT_ToolContext* context = GetCurrentToolContext())
+        i_cmdUI->SetEnabled(DT_PencilToBrush::WouldPerformWork(*context));
 }
 void DT_DrawingToolManager::OnUpdateCommandExtractCenterline(GUT_CmdUI* i_cmdUI)
 {

@@ -117,6 +117,22 @@ UT_Rect DT_FreehandRecorder::GetDeviceBBox(CGraphicOps& ops) const
     return box.GetIntegerRect();
 }
 
+float DT_FreehandRecorder::PressureNearEnd(float position) const
+{
+    // Positions only grow along the map, so the segment holding a position
+    // is the last one that starts at or before it.
+    const std::vector<CPressureMapElement>& elements = GetElements();
+    if (elements.empty() || !(position >= 0.0f))
+        return GetPressureAt(position);
+    size_t i = elements.size() - 1;
+    while (i > 0 && elements[i].m_position > position)
+        --i;
+    if (i + 1 == elements.size())
+        return elements.back().m_pressure;
+    int hint = int(i);
+    return GetPressureAt(position, hint);
+}
+
 void DT_FreehandRecorder::DrawPoints(VS_CanvasObjBuilder* builder, const GR_Point2d* points, size_t count) const
 {
     if (count == 0)
@@ -162,8 +178,8 @@ void DT_FreehandRecorder::DrawLastSegment(CGraphicOps& ops)
     const GR_Point2d last = m_path.GetPoint(n - 1);
     const GR_Point2d previous = n > 1 ? m_path.GetPoint(n - 2) : last;
     const double step = last.GetDistance(previous);
-    const double lastWidth = HalfWidth(GetPressureAt(float(m_length)));
-    const double previousWidth = HalfWidth(GetPressureAt(float(m_length - step)));
+    const double lastWidth = HalfWidth(PressureNearEnd(float(m_length)));
+    const double previousWidth = HalfWidth(PressureNearEnd(float(m_length - step)));
     DrawOneSegment(builder, previous, last, previousWidth, lastWidth);
 }
 

@@ -53,6 +53,10 @@ public:
     double HalfWidth(float pressure) const { return m_minimum + double(m_maximum - m_minimum) * double(pressure); }
 
 private:
+    // GetPressureAt for a position at or near the end of the gesture, found
+    // from the end of the map: the newest step costs the same however long
+    // the gesture grew.
+    float PressureNearEnd(float position) const;
     void DrawPoints(VS_CanvasObjBuilder* builder, const GR_Point2d* points, size_t count) const;
 
     GR_BezierPath2d m_path;

@@ -11,6 +11,7 @@
 #include "GR_DrawingAccess.h"
 #include "GR_PenStyleManager.h"
 #include "GR_StrokeData.h"
+#include "GUT_CmdUI.h"
 #include "PR_Preferences.h"
 #include "UT_LoadString.h"
 
@@ -98,14 +99,25 @@ TEST_F(PencilToBrush, LinesOfTwoColoursBecomeTwoBrushLayersWithAndWithoutUndo)
         GR_Layer* pencil = PencilLayer({6, 5}, -100);
         ASSERT_NE(pencil, nullptr);
         if (undoable) {
-            // Offered only once a pencil line is selected.
-            EXPECT_FALSE(DT_PencilToBrush::WouldPerformWork(Context()));
+            // Offered by the manager only once a pencil line is selected.
+            GUT_CmdUI state;
+            m_manager->OnUpdateCommandPencilToBrush(&state);
+            EXPECT_FALSE(state.IsEnabled());
             std::set<GR_VectorStroke*> lines(pencil->begin(), pencil->end());
             DT_Selection& selection = m_manager->GetSelection();
             selection.GetPaintedZoneSelection().AddStrokesToSelection(SafeCurrentDrawingAccess(Context()), lines);
-            ASSERT_TRUE(DT_PencilToBrush::WouldPerformWork(Context()));
-            DT_PencilToBrush::ConvertPencilToBrush(Context(), Context().m_penStyle);
+            m_manager->OnUpdateCommandPencilToBrush(&state);
+            ASSERT_TRUE(state.IsEnabled());
+            const bool wasEmpty = Undo().IsUndoListEmpty();
+            m_manager->OnCommandPencilToBrush();
             EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Convert Pencil Lines to Brush"));
+            // One step takes the whole conversion back, and redoes it.
+            ASSERT_TRUE(Undo().Undo());
+            EXPECT_EQ(Undo().IsUndoListEmpty(), wasEmpty);
+            const auto [none, restored] = Result();
+            EXPECT_TRUE(none.empty());
+            EXPECT_EQ(restored, 2);
+            ASSERT_TRUE(Undo().Redo());
         } else {
             DT_PencilToBrush::ConvertAllPencilsToBrushNoUndo(Drawing(), &Ops(), &SafeCurrentDrawingAccess(Context()));
             EXPECT_TRUE(Undo().IsUndoListEmpty());
