@@ -144,6 +144,7 @@ void KVOApplication::OnNewDocument()
 
     // TODO(ScenePlanningTools): the scene views share the scene-planning tool
     // manager, the drawing tool manager's twin, which is told its views.
+    CCanvasView::SetPopupMenuSource(&m_accelerators, m_mainWindow.get());
     SmPtr<DT_DrawingToolManager> drawingTools(new DT_DrawingToolManager(set));
     for (size_t index = 0; index < m_environments.size(); ++index) {
         const EditorSpec& spec = kEditors[index];
@@ -152,19 +153,19 @@ void KVOApplication::OnNewDocument()
         switch (index) {
         case kDrawingEditor:
             model = std::make_unique<VL_DrawingView>();
-            view = std::make_unique<CDrawingView>(set, false, spec.canvasViewName);
+            view = std::make_unique<CDrawingView>(set, spec.canvasViewName);
             break;
         case kCameraEditor:
             model = std::make_unique<VL_CameraView>();
-            view = std::make_unique<CSceneView>(set, true, spec.canvasViewName);
+            view = std::make_unique<CMainSceneView>(set, nullptr, true, spec.canvasViewName);
             break;
         case kTopEditor:
             model = std::make_unique<VL_TopView>();
-            view = std::make_unique<CSceneView>(set, false, spec.canvasViewName);
+            view = std::make_unique<CSceneView>(set, nullptr, false, spec.canvasViewName);
             break;
         default:
             model = std::make_unique<VL_SideView>();
-            view = std::make_unique<CSceneView>(set, false, spec.canvasViewName);
+            view = std::make_unique<CSceneView>(set, nullptr, false, spec.canvasViewName);
             break;
         }
         m_environments[index] = std::make_unique<KVOEditorEnvironment>(
@@ -263,7 +264,7 @@ void KVOApplication::CreateEditorsView(KVOEditorEnvironment* environment)
         if (!inner)
             return;
         auto* frame = new CScrollDrawView(m_mainWindow.get(), spec.scrolledFrameName);
-        frame->SetEnvironment(environment);
+        frame->SetEditorEnvironment(environment);
         LayoutOf(inner)->addWidget(frame);
         inner->setObjectName(environment->GetDisplayName().ToQString());
         m_scrollViews.push_back(frame);
@@ -274,12 +275,12 @@ void KVOApplication::CreateEditorsView(KVOEditorEnvironment* environment)
 void KVOApplication::DeleteEditorsView(KVOEditorEnvironment* environment)
 {
     const auto found = std::find_if(m_scrollViews.begin(), m_scrollViews.end(),
-        [environment](const CScrollDrawView* frame) { return frame->GetEnvironment() == environment; });
+        [environment](const CScrollDrawView* frame) { return frame->GetEditorEnvironment() == environment; });
     if (found == m_scrollViews.end())
         return;
     CScrollDrawView* frame = *found;
     m_scrollViews.erase(found);
-    frame->SetEnvironment(nullptr);
+    frame->SetEditorEnvironment(nullptr);
     delete frame;
 }
 

@@ -9,6 +9,7 @@ class CCanvasView;
 class CScrollDrawView;
 class DT_DrawingToolManager;
 class DT_ToolManager;
+class SP_ScenePlanningToolManager;
 class KVOCanvasImplementation;
 class VL_View;
 class VS_Canvas;
@@ -36,6 +37,11 @@ public:
     DT_ToolManager* GetDrawingToolManager() const { return m_drawingToolManager; }
     const SmPtr<DT_DrawingToolManager>& GetDrawingTools() const { return m_drawingTools; }
 
+    // The scene-planning tool manager the scene views hand input to when no
+    // drawing tool takes it (not owned); none in the drawing view.
+    void SetScenePlanningTools(SP_ScenePlanningToolManager* tools) { m_sceneTools = tools; }
+    SP_ScenePlanningToolManager* GetScenePlanningTools() const { return m_sceneTools; }
+
     // The frame that shows this editor; none while it is not shown.
     void SetScrollDrawView(CScrollDrawView* frame) { m_frame = frame; }
     CScrollDrawView* GetScrollDrawView() const { return m_frame; }
@@ -52,6 +58,7 @@ private:
     std::unique_ptr<CCanvasView> m_canvasView;
     UT_String m_displayName;
     DT_ToolManager* m_drawingToolManager = nullptr;
+    SP_ScenePlanningToolManager* m_sceneTools = nullptr;
     CScrollDrawView* m_frame = nullptr;
     KVOCanvasImplementation* m_widget = nullptr;
     VS_Canvas* m_visual = nullptr;
