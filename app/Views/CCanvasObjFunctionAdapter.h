@@ -4,25 +4,6 @@
 
 class CGraphicOps;
 
-// A display object that draws another object of the view; the display list
-// owns the adapter, not the object. Nothing is drawn while there is none.
-template <class T> class CCanvasObjAdapter : public CCanvasObj
-{
-public:
-    explicit CCanvasObjAdapter(T* object)
-        : m_object(object)
-    { }
-
-    void Draw(CGraphicOps& ops) override
-    {
-        if (m_object)
-            m_object->Draw(ops);
-    }
-
-private:
-    T* m_object;
-};
-
 // A display object that draws through one member function of an object of
 // the view (an underlay or an overlay of it, for instance).
 template <class T> class CCanvasObjFunctionAdapter : public CCanvasObj
