@@ -241,10 +241,11 @@ std::vector<std::unique_ptr<QMenu>> CCanvasView::LoadPopupMenus(const std::vecto
     } catch (const std::exception& error) {
         qWarning("canvas popup menus: %s", error.what());
     }
-    for (auto& [name, element] : menus) {
+    for (auto& entry : menus) {
+        const UT_String& name = entry.first;
         const auto wanted
-            = std::find_if(names.begin(), names.end(), [&](const char* n) { return name == UT_String(n); });
-        std::unique_ptr<QMenu> menu(element.m_menu);
+            = std::find_if(names.begin(), names.end(), [&name](const char* n) { return name == UT_String(n); });
+        std::unique_ptr<QMenu> menu(entry.second.m_menu);
         if (wanted == names.end() || !menu)
             continue;
         if (s_popupParent)
