@@ -103,6 +103,11 @@ public:
     int GetOnionSkinPreviousDrawing() override { return 0; }
     int GetOnionSkinNextDrawing() override { return 0; }
     bool AutoLightTableEnabled() override { return App() && App()->IsAutoLightTableEnabled(); }
+    void SetupMainWindowTitle() override
+    {
+        if (App())
+            App()->SetupMainWindowTitle();
+    }
 };
 
 } // namespace

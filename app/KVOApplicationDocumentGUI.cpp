@@ -147,6 +147,7 @@ void KVOApplication::OnNewDocument()
     // TODO(app): the project's own scene-planning settings come with the
     // project file commands.
     m_sceneSettings = std::make_unique<SPO_SettingsMgr>(set);
+    CCanvasView::SetPopupMenuSource(&m_accelerators, m_mainWindow.get());
     SmPtr<DT_DrawingToolManager> drawingTools(new DT_DrawingToolManager(set));
     SmPtr<SP_ScenePlanningToolManager> sceneTools(new SP_ScenePlanningToolManager(set, m_sceneSettings.get()));
     for (size_t index = 0; index < m_environments.size(); ++index) {
@@ -156,19 +157,19 @@ void KVOApplication::OnNewDocument()
         switch (index) {
         case kDrawingEditor:
             model = std::make_unique<VL_DrawingView>();
-            view = std::make_unique<CDrawingView>(set, false, spec.canvasViewName);
+            view = std::make_unique<CDrawingView>(set, spec.canvasViewName);
             break;
         case kCameraEditor:
             model = std::make_unique<VL_CameraView>();
-            view = std::make_unique<CSceneView>(set, true, spec.canvasViewName);
+            view = std::make_unique<CMainSceneView>(set, m_sceneSettings.get(), true, spec.canvasViewName);
             break;
         case kTopEditor:
             model = std::make_unique<VL_TopView>();
-            view = std::make_unique<CSceneView>(set, false, spec.canvasViewName);
+            view = std::make_unique<CSceneView>(set, m_sceneSettings.get(), false, spec.canvasViewName);
             break;
         default:
             model = std::make_unique<VL_SideView>();
-            view = std::make_unique<CSceneView>(set, false, spec.canvasViewName);
+            view = std::make_unique<CSceneView>(set, m_sceneSettings.get(), false, spec.canvasViewName);
             break;
         }
         m_environments[index] = std::make_unique<KVOEditorEnvironment>(drawingTools, std::move(model), std::move(view),
@@ -271,8 +272,7 @@ void KVOApplication::ConnectSceneViews(SP_ScenePlanningToolManager& tools)
     AS_CameraLevelObj* camera = scene ? scene->GetCurrentCamera() : nullptr;
     for (const EditorKind kind : {kCameraEditor, kTopEditor, kSideEditor})
         GetEnvironment(kind)->GetViewParameters()->SetCamera(camera);
-    // TODO(AppViews): every scene view is a view of the scene-planning tools
-    // once the scene views are built; until then none is.
+    // Every scene view is a view of the scene-planning tools.
     const auto sceneView
         = [this](EditorKind kind) { return dynamic_cast<CSceneViewInterface*>(GetEnvironment(kind)->GetCanvasView()); };
     tools.SetCameraView(sceneView(kCameraEditor));
@@ -295,7 +295,7 @@ void KVOApplication::CreateEditorsView(KVOEditorEnvironment* environment)
         if (!inner)
             return;
         auto* frame = new CScrollDrawView(m_mainWindow.get(), spec.scrolledFrameName);
-        frame->SetEnvironment(environment);
+        frame->SetEditorEnvironment(environment);
         LayoutOf(inner)->addWidget(frame);
         inner->setObjectName(environment->GetDisplayName().ToQString());
         m_scrollViews.push_back(frame);
@@ -306,12 +306,12 @@ void KVOApplication::CreateEditorsView(KVOEditorEnvironment* environment)
 void KVOApplication::DeleteEditorsView(KVOEditorEnvironment* environment)
 {
     const auto found = std::find_if(m_scrollViews.begin(), m_scrollViews.end(),
-        [environment](const CScrollDrawView* frame) { return frame->GetEnvironment() == environment; });
+        [environment](const CScrollDrawView* frame) { return frame->GetEditorEnvironment() == environment; });
     if (found == m_scrollViews.end())
         return;
     CScrollDrawView* frame = *found;
     m_scrollViews.erase(found);
-    frame->SetEnvironment(nullptr);
+    frame->SetEditorEnvironment(nullptr);
     delete frame;
 }
 

@@ -15,9 +15,12 @@
 #include "GR_Point2d.h"
 #include "GUT_CmdUI.h"
 #include "GUT_PasteRedirector.h"
+#include "GUT_PopupMenu.h"
 #include "KVOCanvasImplementation.h"
 #include "KVOEditorEnvironment.h"
 #include "PR_Preferences.h"
+#include "RM_GuiResource.h"
+#include "UI_Accelerators.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
 #include "UT_LoadString.h"
@@ -31,7 +34,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QResizeEvent>
@@ -41,6 +46,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 
 int64_t tabletUniqueId = 0;
 int currPointerType = 0;
@@ -137,6 +143,7 @@ void CCanvasView::AttachToFrame()
         m_filtered->removeEventFilter(this);
     m_filtered = widget;
     widget->installEventFilter(this);
+    widget->setAttribute(Qt::WA_InputMethodEnabled);
     m_window = PL_Window(widget);
     m_canvas->SetWindow(m_window, m_environment->GetVisualCanvas());
     if (VS_Canvas* visual = m_environment->GetVisualCanvas())
@@ -208,6 +215,44 @@ void CCanvasView::NotifyListenersOfZoomChanged()
     const std::vector<CCanvasListener*> listeners = m_listeners;
     for (CCanvasListener* listener : listeners)
         listener->OnZoomChanged();
+}
+
+namespace {
+
+const UI_Accelerators* s_popupTable = nullptr;
+QPointer<QWidget> s_popupParent;
+
+} // namespace
+
+void CCanvasView::SetPopupMenuSource(const UI_Accelerators* table, QWidget* parent)
+{
+    s_popupTable = table;
+    s_popupParent = parent;
+}
+
+std::vector<std::unique_ptr<QMenu>> CCanvasView::LoadPopupMenus(const std::vector<const char*>& names)
+{
+    std::vector<std::unique_ptr<QMenu>> kept(names.size());
+    std::map<UT_String, RM_GuiResource::tMenuBarElem> menus;
+    const UI_Accelerators empty;
+    try {
+        RM_GuiResource::RM_LoadMenus(
+            UT_String(u"canvas_popup_menus.xml"), s_popupTable ? *s_popupTable : empty, nullptr, &menus);
+    } catch (const std::exception& error) {
+        qWarning("canvas popup menus: %s", error.what());
+    }
+    for (auto& entry : menus) {
+        const UT_String& name = entry.first;
+        const auto wanted
+            = std::find_if(names.begin(), names.end(), [&name](const char* n) { return name == UT_String(n); });
+        std::unique_ptr<QMenu> menu(entry.second.m_menu);
+        if (wanted == names.end() || !menu)
+            continue;
+        if (s_popupParent)
+            menu->setParent(s_popupParent, menu->windowFlags());
+        kept[size_t(wanted - names.begin())] = std::move(menu);
+    }
+    return kept;
 }
 
 void CCanvasView::InitGridControl()
@@ -420,6 +465,17 @@ bool CCanvasView::FilterEvent(QEvent* event)
             keyPressEvent(key);
         else
             keyReleaseEvent(key);
+        return true;
+    }
+    case QEvent::InputMethod: {
+        // A composed text reaches the tools as a key without a code.
+        const QString text = static_cast<QInputMethodEvent*>(event)->commitString();
+        DT_ToolManager* tools = InputReady() ? GetToolManager() : nullptr;
+        if (tools && !text.isEmpty()) {
+            tools->OnKeyDown(PL_Keyboard::Key(0), false, UT_String(text));
+            tools->SetCurrentCursor(m_cursorPosition);
+        }
+        event->accept();
         return true;
     }
     case QEvent::FocusIn:

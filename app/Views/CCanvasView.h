@@ -31,7 +31,9 @@ class QContextMenuEvent;
 class QEnterEvent;
 class QFocusEvent;
 class QKeyEvent;
+class QMenu;
 class QMouseEvent;
+class UI_Accelerators;
 class QResizeEvent;
 class QTabletEvent;
 class QWidget;
@@ -86,6 +88,16 @@ public:
     void AddListener(CCanvasListener* listener);
     void RemoveListener(CCanvasListener* listener);
     void NotifyListenersOfZoomChanged();
+
+    // The source of the views' popup menus ("canvas_popup_menus.xml"): the
+    // application's action table and the menus' parent, given once at
+    // start-up. Without a table the menus are built with no actions.
+    static void SetPopupMenuSource(const UI_Accelerators* table, QWidget* parent);
+    // The named menus of the popup-menu file, in the order asked; a menu the
+    // file lacks (or an unreadable file) gives none in its place.
+    static std::vector<std::unique_ptr<QMenu>> LoadPopupMenus(const std::vector<const char*>& names);
+
+    const UT_Point& GetCursorPosition() const { return m_cursorPosition; }
 
     void InitGridControl();
     void InitOnionSkinControl();

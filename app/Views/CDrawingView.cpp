@@ -1,60 +1,189 @@
 #include "CDrawingView.h"
 
+#include "AS_DopeSheetUpdateData.h"
+#include "CAutoLightTableControl.h"
 #include "CCanvas.h"
+#include "CCanvasObjAdapter.h"
+#include "CCanvasObjFunctionAdapter.h"
 #include "CGraphicOps.h"
+#include "CGridControl.h"
+#include "COnionSkinControl.h"
+#include "DT_DrawingToolManager.h"
+#include "GR_Point2d.h"
+#include "KVOAppRenderInterface.h"
 #include "KVOEditorEnvironment.h"
-#include "VL_View.h"
+#include "PR_Preferences.h"
+#include "UT_Coordinate.h"
+#include "VL_DrawingView.h"
+#include "VS_Canvas.h"
+#include "VS_Matrix.h"
 
-#include <QWidget>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
 
-CDrawingView::CDrawingView(CAnimationSetObj* set, bool sceneBackgroundAllowed, const char* name)
-    : CCanvasView(set, sceneBackgroundAllowed, name)
-{ }
+#include <cmath>
 
-// The drawing view repaints when it is invalidated, not on drawing notices.
-void CDrawingView::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData&) { }
+namespace {
+
+// TODO(DopeSheet): the pinned reference drawings (the static light table)
+// draw under and over the current drawing once the exposure sheet keeps them.
+class PinnedDrawingsPlace : public CCanvasObj
+{
+public:
+    void Draw(CGraphicOps&) override { }
+};
+
+// A world coordinate as the status line shows it: to the nearest 1/1024,
+// then truncated.
+int StatusCoordinate(double value)
+{
+    return int(std::round(value * 1024.0) / 1024.0);
+}
+
+} // namespace
+
+CDrawingView::CDrawingView(CAnimationSetObj* set, const char* name)
+    : QYR_BaseDrawingView(set, true, name)
+{
+    GetGrOps()->SetRenderMode(true);
+    InitGridControl();
+    InitOnionSkinControl();
+    InitAutoLightTableControl();
+    auto menus = LoadPopupMenus({"drawing"});
+    m_drawingMenu = std::move(menus[0]);
+}
+
+CDrawingView::~CDrawingView() = default;
+
+void CDrawingView::OnInitialUpdate()
+{
+    CCanvasView::OnInitialUpdate();
+    if (CAutoLightTableControl* lightTable = GetAutoLightTableControl())
+        lightTable->SetCanvas(GetCanvas());
+    if (COnionSkinControl* onionSkin = GetOnionSkinControl())
+        onionSkin->SetCanvas(GetCanvas());
+    if (CGridControl* grid = GetGridControl())
+        grid->SetCanvas(GetCanvas());
+    SetupVisualCanvas();
+    if (!m_attached)
+        AttachCanvasObj();
+}
+
+void CDrawingView::AttachCanvasObj()
+{
+    m_attached = true;
+    CCanvas* canvas = GetCanvas();
+    DT_DrawingToolManager* tools = DrawingTools();
+    CGridControl* grid = GetGridControl();
+    canvas->AddCanvasObj(new CCanvasObjFunctionAdapter<CGridControl>(grid, &CGridControl::DrawUnderlay));
+    canvas->AddCanvasObj(new PinnedDrawingsPlace);
+    canvas->AddCanvasObj(new CCanvasObjAdapter<CAutoLightTableControl>(GetAutoLightTableControl()));
+    canvas->AddCanvasObj(new CCanvasObjAdapter<COnionSkinControl>(GetOnionSkinControl()));
+    canvas->AddCanvasObj(CreateCellIteratorCanvasAdapter());
+    canvas->AddCanvasObj(
+        new CCanvasObjFunctionAdapter<DT_DrawingToolManager>(tools, &DT_DrawingToolManager::DrawDrawingOverlay));
+    canvas->AddCanvasObj(new PinnedDrawingsPlace);
+    canvas->AddCanvasObj(new CCanvasObjFunctionAdapter<CGridControl>(grid, &CGridControl::DrawOverlay));
+    canvas->AddCanvasObj(new CCanvasObjAdapter<DT_DrawingToolManager>(tools));
+    canvas->SetFirstOverlayIndex(kFirstRedrawnIndex);
+}
+
+void CDrawingView::OnDisconnect()
+{
+    if (CGridControl* grid = GetGridControl())
+        grid->SetCanvas(nullptr);
+    if (COnionSkinControl* onionSkin = GetOnionSkinControl())
+        onionSkin->SetCanvas(nullptr);
+    if (CAutoLightTableControl* lightTable = GetAutoLightTableControl())
+        lightTable->SetCanvas(nullptr);
+    CCanvasView::OnDisconnect();
+}
+
+// The drawing view repaints when a tool or the application invalidates it,
+// not on drawing notices; only what changes its background redraws it.
+void CDrawingView::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)
+{
+    if (data.m_kind == AS_DopeSheetUpdateData::kBeforeCurrentSceneChanged)
+        return;
+    const bool preferences = data.m_category == 7;
+    const bool scene = data.m_category == 0 && (data.m_kind == 5 || data.m_kind == 8);
+    if (!preferences && !scene)
+        return;
+    UpdateCanvasBackgroundColor();
+    InvalidateCanvas();
+}
 
 void CDrawingView::OnUpdateCellIterator(const AS_CellIteratorObserverData&)
 {
     InvalidateCanvas();
 }
 
+double CDrawingView::WorldSize()
+{
+    if (auto* model = dynamic_cast<VL_DrawingView*>(GetViewParameters()))
+        return double(model->GetWorldSize());
+    return double(UT_COORDINATE_WORLD_SIZE);
+}
+
 void CDrawingView::GetWorldHorizontalMinMaxRange(int& min, int& max)
 {
-    min = max = 0;
+    max = int(WorldSize());
+    min = -max;
 }
 
 void CDrawingView::GetWorldVerticalMinMaxRange(int& min, int& max)
 {
-    min = max = 0;
+    GetWorldHorizontalMinMaxRange(min, max);
 }
 
 void CDrawingView::GetCanvasDimension(int& width, int& height)
 {
-    const QWidget* widget = GetWidget();
-    width = widget ? widget->width() : 0;
-    height = widget ? widget->height() : 0;
+    CanvasDimensionFor(WorldSize(), width, height);
 }
 
 void CDrawingView::GetCanvasPosition(int& x, int& y)
 {
-    x = y = 0;
+    CanvasPositionFor(WorldSize(), x, y);
 }
 
-void CDrawingView::SetCanvasPosition(int, int) { }
+void CDrawingView::SetCanvasPosition(int x, int y)
+{
+    if (StoreCanvasPosition(WorldSize(), x, y))
+        InvalidateCanvas();
+}
 
-void CDrawingView::SetVerticalCanvasPosition(int) { }
+void CDrawingView::SetVerticalCanvasPosition(int y)
+{
+    int x = 0;
+    int current = 0;
+    GetCanvasPosition(x, current);
+    SetCanvasPosition(x, y);
+}
 
-void CDrawingView::SetHorizontalCanvasPosition(int) { }
+void CDrawingView::SetHorizontalCanvasPosition(int x)
+{
+    int current = 0;
+    int y = 0;
+    GetCanvasPosition(current, y);
+    SetCanvasPosition(x, y);
+}
 
 int CDrawingView::GetHorizontalUnitIncrement()
 {
-    return 1;
+    VL_View* view = GetViewParameters();
+    return UnitIncrement(view ? view->GetCurrentZoomFactor() : 1.0);
 }
 
 int CDrawingView::GetVerticalUnitIncrement()
 {
-    return 1;
+    return GetHorizontalUnitIncrement();
+}
+
+double CDrawingView::GetTargetAspectRatio()
+{
+    const CGridControl* grid = GetGridControl();
+    return grid ? grid->GetAspectRatio() : 1.0;
 }
 
 DT_ToolManager* CDrawingView::GetToolManager()
@@ -65,7 +194,72 @@ DT_ToolManager* CDrawingView::GetToolManager()
 
 void CDrawingView::Draw(CGraphicOps& ops)
 {
+    if (VS_Canvas* visual = GetVisualCanvas()) {
+        visual->SetSmoothing(PR_Preferences::GetInstance().m_smoothDrawings);
+        visual->SetTransparency(true);
+    }
     if (VL_View* view = GetViewParameters())
         view->SetupGraphicOps(ops, 0);
+    ops.SetModelMatrix(VS_Matrix::CreateIdentity());
     GetCanvas()->Draw(ops);
+}
+
+void CDrawingView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (m_drawingMenu)
+        m_drawingMenu->exec(event->globalPos());
+}
+
+void CDrawingView::OnCenterOnMouse()
+{
+    // Moving the canvas under a stroke would bend it.
+    if (DT_DrawingToolManager* tools = DrawingTools(); tools && tools->ToolInUse())
+        return;
+    CCanvasView::OnCenterOnMouse();
+}
+
+void CDrawingView::OnResetCanvasZoom()
+{
+    CCanvasView::OnResetCanvasZoom();
+    UpdateStatusBar(GetCursorPosition());
+}
+
+void CDrawingView::OnCanvasZoomIn()
+{
+    CCanvasView::OnCanvasZoomIn();
+    UpdateStatusBar(GetCursorPosition());
+}
+
+void CDrawingView::OnCanvasZoomOut()
+{
+    CCanvasView::OnCanvasZoomOut();
+    UpdateStatusBar(GetCursorPosition());
+}
+
+void CDrawingView::keyReleaseEvent(QKeyEvent* event)
+{
+    CCanvasView::keyReleaseEvent(event);
+    UpdateStatusBar(GetCursorPosition());
+}
+
+void CDrawingView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!IsPainted())
+        return;
+    CCanvasView::mouseMoveEvent(event);
+    const QPoint at = event->position().toPoint();
+    UpdateStatusBar(UT_Point(at.x(), at.y()));
+}
+
+void CDrawingView::UpdateStatusBar(const UT_Point& devicePoint)
+{
+    if (!IsPainted())
+        return;
+    GR_Point2d world;
+    GetGrOps()->DeviceToWorld(devicePoint, world);
+    m_statusX = UT_String(QStringLiteral("X = %1").arg(StatusCoordinate(world.m_x)));
+    m_statusY = UT_String(QStringLiteral("Y = %1").arg(StatusCoordinate(world.m_y)));
+    if (KVOAppRenderInterface* app = KVOAppRenderInterface::_instance)
+        app->SetStatusBarShortMessages(m_statusX, m_statusY);
 }

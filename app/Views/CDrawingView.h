@@ -1,18 +1,32 @@
 #pragma once
 
-#include "CCanvasView.h"
+#include "QYR_BaseDrawingView.h"
+#include "UT_String.h"
 
-// The canvas view of the drawing view: it draws its display list through its
-// editor's view model and hands input to its editor's drawing tools.
-// TODO(AppViews): the full editor (scroll range, canvas position and size,
-// its display objects and notices) comes with the editor views.
-class CDrawingView : public CCanvasView
+#include <memory>
+
+class GUT_CmdUI;
+class QMenu;
+
+// The drawing view: the current drawing, edited with the drawing tools,
+// between the grid, the light tables and the onion skin. Its display list is
+// built on the first initial update and kept:
+//   0 grid underlay, 1 pinned drawings under, 2 auto light table,
+//   3 onion skin, 4 current drawing, 5 tool overlay on the drawing,
+//   6 pinned drawings over, 7 grid overlay, 8 the tools' furniture.
+// After a tool has drawn its feedback, objects 6 to 8 are drawn again on top.
+class CDrawingView : public QYR_BaseDrawingView
 {
     Q_OBJECT
 
 public:
-    CDrawingView(CAnimationSetObj* set, bool sceneBackgroundAllowed, const char* name);
+    static constexpr unsigned kFirstRedrawnIndex = 6;
 
+    CDrawingView(CAnimationSetObj* set, const char* name);
+    ~CDrawingView() override;
+
+    void OnInitialUpdate() override;
+    void OnDisconnect() override;
     void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
     void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
     void GetWorldHorizontalMinMaxRange(int& min, int& max) override;
@@ -24,8 +38,35 @@ public:
     void SetHorizontalCanvasPosition(int x) override;
     int GetHorizontalUnitIncrement() override;
     int GetVerticalUnitIncrement() override;
+    double GetTargetAspectRatio() override;
     DT_ToolManager* GetToolManager() override;
+
+    QMenu* GetDrawingMenu() const { return m_drawingMenu.get(); }
+    // The cursor's world position as last shown ("X = %d", "Y = %d").
+    const UT_String& GetStatusX() const { return m_statusX; }
+    const UT_String& GetStatusY() const { return m_statusY; }
+
+public Q_SLOTS:
+    void OnResetCanvasZoom() override;
+    void OnCanvasZoomIn() override;
+    void OnCanvasZoomOut() override;
+    void OnCenterOnMouse() override;
 
 protected:
     void Draw(CGraphicOps& ops) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    // The world size of the drawing view model.
+    double WorldSize();
+    void AttachCanvasObj();
+    void UpdateStatusBar(const UT_Point& devicePoint);
+
+    bool m_attached = false;
+    std::unique_ptr<QMenu> m_drawingMenu;
+    UT_Point m_lastCursor;
+    UT_String m_statusX;
+    UT_String m_statusY;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 class QWidget;
+class UT_String;
 
 // What drawing code asks of the application: playback, the onion-skin
 // counts and the auto light table. The application installs the one
@@ -15,6 +16,10 @@ public:
     virtual int GetOnionSkinPreviousDrawing() = 0;
     virtual int GetOnionSkinNextDrawing() = 0;
     virtual bool AutoLightTableEnabled() = 0;
+    // The first and second short status messages (the cursor's position).
+    virtual void SetStatusBarShortMessages(const UT_String&, const UT_String&) { }
+    // The main window's title follows the editor shown.
+    virtual void SetupMainWindowTitle() { }
 
     // The application installs its implementation at start-up.
     static KVOAppRenderInterface* _instance;

@@ -384,7 +384,7 @@ TEST_F(AppTest, MainWindowOfEachLevelLooksAsStored)
         // The editors' own pictures are checked with the editors: here only
         // where they sit.
         for (CScrollDrawView* frame : app.GetScrollDrawViews())
-            CanvasOf(frame->GetEnvironment())->hide();
+            CanvasOf(frame->GetEditorEnvironment())->hide();
         Settle();
         apptest::ExpectLooksLike(*app.GetMainWindow(), name, 0.03);
     }

@@ -460,8 +460,8 @@ void DT_DrawingToolManager::OnUpdateUnGroupSelection(GUT_CmdUI* i_cmdUI)
 }
 void DT_DrawingToolManager::OnUpdateCommandPencilToBrush(GUT_CmdUI* i_cmdUI)
 {
-    if (DT_ToolContext* context = GetCurrentToolContext())
-        i_cmdUI->SetEnabled(DT_PencilToBrush::WouldPerformWork(*context));
+    DT_ToolContext* context = GetCurrentToolContext();
+    i_cmdUI->SetEnabled(context && DT_PencilToBrush::WouldPerformWork(*context));
 }
 void DT_DrawingToolManager::OnUpdateCommandExtractCenterline(GUT_CmdUI* i_cmdUI)
 {

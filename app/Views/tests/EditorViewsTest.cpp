@@ -1,0 +1,351 @@
+#include "CAnimationSetObj.h"
+#include "CCanvas.h"
+#include "CDrawingView.h"
+#include "CSceneView.h"
+#include "CScrollDrawView.h"
+#include "CanvasViewTestSupport.h"
+#include "DT_DrawingToolManager.h"
+#include "KVOCanvasImplementation.h"
+#include "PR_Preferences.h"
+#include "SPO_SettingsMgr.h"
+#include "SP_ScenePlanningToolManager.h"
+#include "VL_CameraView.h"
+#include "VL_DrawingView.h"
+#include "VL_TopView.h"
+#include "VS_BackEnds.h"
+#include "VS_Framework.h"
+#include "ViewsTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void UsePainterBackEnd()
+{
+    EnsureApplication();
+    PR_Preferences::GetInstance().SetRendererType(13);
+    PR_Preferences::GetInstance().m_drawingViewBGColor = 0xFFFFFF;
+    VS_InstallBackEnds();
+    VS_Framework::CreateCoreGraphicsFramework();
+}
+
+bool WaitPainted(CCanvasView& view)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!view.IsPainted() && timer.elapsed() < 5000)
+        QTest::qWait(10);
+    return view.IsPainted();
+}
+
+// An editor shown in its frame, as the document shows the drawing and camera
+// editors, sharing one drawing tool manager.
+struct Editor
+{
+    Editor(std::unique_ptr<VL_View> model, std::unique_ptr<CCanvasView> view, bool show = true)
+    {
+        m_view = view.get();
+        m_environment
+            = std::make_unique<KVOEditorEnvironment>(m_tools, std::move(model), std::move(view), UT_String(u"Editor"));
+        m_view->SetEnvironment(m_environment.get());
+        m_frame = std::make_unique<CScrollDrawView>(nullptr, "frame");
+        m_frame->resize(320, 240);
+        m_frame->SetEditorEnvironment(m_environment.get());
+        if (show) {
+            m_frame->show();
+            WaitPainted(*m_view);
+        }
+    }
+    ~Editor()
+    {
+        m_frame.reset();
+        m_environment.reset();
+    }
+    QWidget& Canvas() const { return *m_frame->GetWidget()->GetWidget(); }
+
+    CAnimationSetObj m_set;
+    SmPtr<DT_DrawingToolManager> m_tools {new DT_DrawingToolManager(&m_set)};
+    CCanvasView* m_view = nullptr;
+    std::unique_ptr<KVOEditorEnvironment> m_environment;
+    std::unique_ptr<CScrollDrawView> m_frame;
+};
+
+std::unique_ptr<Editor> DrawingEditor(bool show = true)
+{
+    UsePainterBackEnd();
+    return std::make_unique<Editor>(
+        std::make_unique<VL_DrawingView>(), std::make_unique<CDrawingView>(nullptr, "DrawingView"), show);
+}
+
+} // namespace
+
+TEST(DrawingView, BuildsItsNineDisplayObjectsOnceAndRedrawsFromTheSeventh)
+{
+    auto editor = DrawingEditor();
+    CCanvas& canvas = *editor->m_view->GetCanvas();
+    EXPECT_EQ(canvas.GetCount(), 9u);
+    EXPECT_EQ(canvas.GetFirstOverlayIndex(), 6u);
+    // Showing the editor again keeps the list it has.
+    editor->m_frame->SetEditorEnvironment(nullptr);
+    editor->m_frame->SetEditorEnvironment(editor->m_environment.get());
+    EXPECT_EQ(canvas.GetCount(), 9u);
+}
+
+TEST(DrawingView, ScrollsInWorldUnitsTurnedWithTheView)
+{
+    int width = -1;
+    int height = -1;
+    auto editor = DrawingEditor();
+    CCanvasView& view = *editor->m_view;
+    int min = 0;
+    int max = 0;
+    view.GetWorldHorizontalMinMaxRange(min, max);
+    EXPECT_EQ(min, -5000);
+    EXPECT_EQ(max, 5000);
+    const double zoom = view.GetViewParameters()->GetCurrentZoomFactor();
+    view.GetCanvasDimension(width, height);
+    const QSize size = editor->Canvas().size();
+    EXPECT_EQ(width, int(float(5000.0 / zoom)));
+    EXPECT_EQ(height, int(float(5000.0 / zoom) * float(size.height()) / float(size.width())));
+
+    for (const double degrees : {0.0, 30.0}) {
+        view.GetViewParameters()->SetRotation(degrees);
+        view.SetCanvasPosition(700, -300);
+        int x = 0;
+        int y = 0;
+        view.GetCanvasPosition(x, y);
+        EXPECT_NEAR(x, 700, 1) << degrees;
+        EXPECT_NEAR(y, -300, 1) << degrees;
+        view.SetHorizontalCanvasPosition(100);
+        view.GetCanvasPosition(x, y);
+        EXPECT_NEAR(x, 100, 1) << degrees;
+        EXPECT_NEAR(y, -300, 1) << degrees;
+    }
+}
+
+TEST(DrawingView, UnitIncrementFollowsTheZoom)
+{
+    const struct
+    {
+        double zoom;
+        int increment;
+    } cases[] = {{1.0, 200}, {0.5, 400}, {100.0, 2}, {150.0, 1}, {0.0, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(QYR_BaseDrawingView::UnitIncrement(c.zoom), c.increment) << c.zoom;
+}
+
+TEST(DrawingView, MouseMovesShowTheWorldPosition)
+{
+    auto editor = DrawingEditor();
+    auto& view = static_cast<CDrawingView&>(*editor->m_view);
+    QWidget& canvas = editor->Canvas();
+    const QPoint centre(canvas.width() / 2, canvas.height() / 2);
+    auto move = Mouse(QEvent::MouseMove, canvas, centre, Qt::NoButton, Qt::NoButton);
+    Deliver(canvas, *move);
+    EXPECT_EQ(view.GetStatusX().ToQString(), QStringLiteral("X = 0"));
+    EXPECT_EQ(view.GetStatusY().ToQString(), QStringLiteral("Y = 0"));
+    auto away = Mouse(QEvent::MouseMove, canvas, centre + QPoint(40, 0), Qt::NoButton, Qt::NoButton);
+    Deliver(canvas, *away);
+    EXPECT_NE(view.GetStatusX().ToQString(), QStringLiteral("X = 0"));
+}
+
+TEST(DrawingView, ScreenshotShowsTheGridOverTheBackground)
+{
+    auto editor = DrawingEditor();
+    auto& view = static_cast<CDrawingView&>(*editor->m_view);
+    ASSERT_NE(view.GetGridControl(), nullptr);
+    view.GetGridControl()->OnShowHideGrid();
+    view.InvalidateCanvas();
+    const QImage image = editor->m_frame->grab().toImage();
+    SaveScreenshot(image, QStringLiteral("drawing_view"));
+    // The background is the view's white, not an uncleared surface, with
+    // the field guide's lines over it.
+    int white = 0;
+    int lines = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            white += colour == QColor(Qt::white);
+            lines += colour.red() == colour.blue() && colour.lightness() < 200;
+        }
+    }
+    EXPECT_GT(white, image.width() * image.height() / 2);
+    EXPECT_GT(lines, image.width() * 4);
+}
+
+TEST(ScrolledFrame, CtrlWheelUpZoomsOneStepOtherWheelsNothing)
+{
+    auto editor = DrawingEditor();
+    VL_View& model = *editor->m_view->GetViewParameters();
+    const double before = model.GetCurrentZoomFactor();
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        int delta;
+        int direction;
+    } cases[] = {{Qt::NoModifier, 120, 0}, {Qt::AltModifier, 120, 0}, {Qt::ControlModifier | Qt::ShiftModifier, 120, 0},
+        {Qt::ControlModifier, 120, 1}, {Qt::ControlModifier, -120, -1}};
+    for (const auto& c : cases) {
+        const double start = model.GetCurrentZoomFactor();
+        const QPointF at(50, 50);
+        QWheelEvent wheel(at, editor->m_frame->mapToGlobal(at), QPoint(), QPoint(0, c.delta), Qt::NoButton, c.modifiers,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor->m_frame.get(), &wheel);
+        const double after = model.GetCurrentZoomFactor();
+        if (c.direction == 0)
+            EXPECT_DOUBLE_EQ(after, start) << c.modifiers.toInt();
+        else if (c.direction > 0)
+            EXPECT_GT(after, start);
+        else
+            EXPECT_LT(after, start);
+    }
+    EXPECT_DOUBLE_EQ(model.GetCurrentZoomFactor(), before);
+}
+
+TEST(ScrolledFrame, SameEnvironmentTwiceChangesNothingAndSwitchingLeavesTheOldView)
+{
+    auto editor = DrawingEditor();
+    auto other = std::make_unique<KVOEditorEnvironment>(editor->m_tools, std::make_unique<VL_DrawingView>(),
+        std::make_unique<CDrawingView>(nullptr, "Other"), UT_String(u"Other"));
+    other->GetCanvasView()->SetEnvironment(other.get());
+    editor->m_frame->SetEditorEnvironment(editor->m_environment.get());
+    EXPECT_EQ(editor->m_frame->windowTitle(), QStringLiteral("Editor"));
+    EXPECT_EQ(editor->m_environment->GetScrollDrawView(), editor->m_frame.get());
+
+    editor->m_frame->SetEditorEnvironment(other.get());
+    EXPECT_EQ(editor->m_environment->GetScrollDrawView(), nullptr);
+    EXPECT_EQ(editor->m_frame->GetWidget()->GetDelegateObject(), other->GetCanvasView());
+    // Keys reach the view shown, not the one that was.
+    auto* oldView = static_cast<CDrawingView*>(editor->m_view);
+    QWidget& canvas = editor->Canvas();
+    WaitPainted(*other->GetCanvasView());
+    auto move = Mouse(QEvent::MouseMove, canvas, QPointF(10, 10), Qt::NoButton, Qt::NoButton);
+    const UT_String oldStatus = oldView->GetStatusX();
+    Deliver(canvas, *move);
+    EXPECT_EQ(oldView->GetStatusX(), oldStatus);
+    EXPECT_FALSE(static_cast<CDrawingView*>(other->GetCanvasView())->GetStatusX().empty());
+    editor->m_frame->SetEditorEnvironment(nullptr);
+}
+
+namespace {
+
+// A scene editor of a kind, with the scene-planning tools the camera view
+// set.
+struct SceneEditor
+{
+    explicit SceneEditor(bool camera)
+        : m_settings(&m_editor0Set)
+    {
+        UsePainterBackEnd();
+        std::unique_ptr<VL_View> model;
+        std::unique_ptr<CCanvasView> view;
+        if (camera) {
+            model = std::make_unique<VL_CameraView>();
+            view = std::make_unique<CMainSceneView>(nullptr, &m_settings, true, "CameraView");
+        } else {
+            model = std::make_unique<VL_TopView>();
+            view = std::make_unique<CSceneView>(nullptr, &m_settings, false, "TopView");
+        }
+        m_editor = std::make_unique<Editor>(std::move(model), std::move(view), false);
+        m_sceneTools = std::make_unique<SP_ScenePlanningToolManager>(&m_editor0Set, &m_settings);
+        m_editor->m_environment->SetScenePlanningTools(m_sceneTools.get());
+    }
+    ~SceneEditor()
+    {
+        m_editor.reset();
+        m_sceneTools.reset();
+    }
+    CSceneView& View() { return static_cast<CSceneView&>(*m_editor->m_view); }
+
+    CAnimationSetObj m_editor0Set;
+    SPO_SettingsMgr m_settings;
+    std::unique_ptr<SP_ScenePlanningToolManager> m_sceneTools;
+    std::unique_ptr<Editor> m_editor;
+};
+
+} // namespace
+
+TEST(SceneView, InputGoesToTheDrawingToolsOnlyInTheCameraViewWithADrawingTool)
+{
+    const struct
+    {
+        bool camera;
+        bool toolChosen;
+        bool drawingToolsCurrent;
+        bool drawingTools;
+    } cases[] = {
+        {true, true, true, true},
+        {true, false, true, false},
+        {true, true, false, false},
+        {false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SceneEditor scene(c.camera);
+        DT_DrawingToolManager& tools = *scene.m_editor->m_tools;
+        tools.SelectTool(c.toolChosen ? DT_DrawingToolManager::ToolEnum(7) : DT_DrawingToolManager::ToolEnum(0));
+        tools.SetCurrentToolManager(c.drawingToolsCurrent);
+        ASSERT_EQ(tools.IsCurrentToolManager(), c.drawingToolsCurrent);
+        ASSERT_EQ(tools.GetDrawingToolID() != 0, c.toolChosen);
+        DT_ToolManager* chosen = scene.View().GetToolManager();
+        if (c.drawingTools)
+            EXPECT_EQ(chosen, &tools) << c.camera << c.toolChosen << c.drawingToolsCurrent;
+        else
+            EXPECT_EQ(chosen, scene.m_sceneTools.get()) << c.camera << c.toolChosen << c.drawingToolsCurrent;
+    }
+}
+
+TEST(SceneView, DisplayListHasSevenObjectsInTheCameraViewAndFourInTheTopView)
+{
+    for (const bool camera : {true, false}) {
+        SceneEditor scene(camera);
+        scene.m_editor->m_frame->show();
+        ASSERT_TRUE(WaitPainted(scene.View()));
+        const CCanvas& canvas = *scene.View().GetCanvas();
+        EXPECT_EQ(canvas.GetCount(), camera ? 7u : 4u);
+        EXPECT_EQ(canvas.GetFirstOverlayIndex(), canvas.GetCount() - 1);
+    }
+}
+
+TEST(SceneView, ScrollRangeAndPositionClampedIntoIt)
+{
+    SceneEditor scene(true);
+    scene.m_editor->m_frame->show();
+    ASSERT_TRUE(WaitPainted(scene.View()));
+    CSceneView& view = scene.View();
+    int min = 0;
+    int max = 0;
+    view.GetWorldVerticalMinMaxRange(min, max);
+    EXPECT_EQ(min, -56100);
+    EXPECT_EQ(max, 56100);
+    int width = 0;
+    int height = 0;
+    view.GetCanvasDimension(width, height);
+    view.SetCanvasPosition(90000, -90000);
+    view.ValidatePosition();
+    int x = 0;
+    int y = 0;
+    view.GetCanvasPosition(x, y);
+    EXPECT_NEAR(x, 56100 - width, 1);
+    EXPECT_NEAR(y, -56100, 1);
+}
+
+TEST(SceneView, ShowsOnlyItsBackgroundBeforeTheToolsHaveACameraView)
+{
+    SceneEditor scene(true);
+    scene.m_editor->m_frame->show();
+    ASSERT_TRUE(WaitPainted(scene.View()));
+    const int before = scene.View().PickingPasses();
+    // Nothing is drawn, so nothing can be picked either.
+    EXPECT_EQ(scene.View().PerformPicking(UT_Point(10, 10), true), nullptr);
+    EXPECT_LE(scene.View().PickingPasses(), before + 1);
+    const QImage image = scene.m_editor->m_frame->grab().toImage();
+    SaveScreenshot(image, QStringLiteral("camera_view_background"));
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::white));
+}
