@@ -41,9 +41,13 @@ public:
     SP_ScenePlanningToolManager* GetScenePlanningToolManager() const { return m_sceneTools.Get(); }
 
     // The scene-planning tool manager the scene views hand input to when no
-    // drawing tool takes it (not owned); none in the drawing view.
-    void SetScenePlanningTools(SP_ScenePlanningToolManager* tools) { m_sceneTools = tools; }
-    SP_ScenePlanningToolManager* GetScenePlanningTools() const { return m_sceneTools; }
+    // drawing tool takes it: the one set here (not owned), else the shared
+    // one; none in the drawing view.
+    void SetScenePlanningTools(SP_ScenePlanningToolManager* tools) { m_sceneToolsSet = tools; }
+    SP_ScenePlanningToolManager* GetScenePlanningTools() const
+    {
+        return m_sceneToolsSet ? m_sceneToolsSet : m_sceneTools.Get();
+    }
 
     // The frame that shows this editor; none while it is not shown.
     void SetScrollDrawView(CScrollDrawView* frame) { m_frame = frame; }
@@ -62,7 +66,7 @@ private:
     std::unique_ptr<CCanvasView> m_canvasView;
     UT_String m_displayName;
     DT_ToolManager* m_drawingToolManager = nullptr;
-    SP_ScenePlanningToolManager* m_sceneTools = nullptr;
+    SP_ScenePlanningToolManager* m_sceneToolsSet = nullptr;
     CScrollDrawView* m_frame = nullptr;
     KVOCanvasImplementation* m_widget = nullptr;
     VS_Canvas* m_visual = nullptr;
