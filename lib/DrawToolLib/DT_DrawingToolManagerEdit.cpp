@@ -11,6 +11,7 @@
 #include "DT_CenterLineExtractor.h"
 #include "DT_PencilToBrush.h"
 #include "DT_Selection.h"
+#include "DT_TextAccess.h"
 #include "DT_ToolContext.h"
 #include "DT_ToolsSettings.h"
 #include "GR_DrawingObj.h"
@@ -25,6 +26,15 @@
 #include <optional>
 
 namespace {
+
+// The text access of the text tool when that tool is current and has text
+// selected; none otherwise.
+DT_TextAccess* SelectedText(int currentId, CDrawTool* current, DT_VectorToolContext* context)
+{
+    if (currentId != DT_DrawingToolManager::kTextTool || !current || !context || !current->SelectionExist())
+        return nullptr;
+    return &context->GetCurrentTextAccess();
+}
 
 UT_String Text(const char16_t* id)
 {
@@ -168,9 +178,8 @@ void DT_DrawingToolManager::cut()
                 DeleteSelection(Text(u"IDS_DT_CUT_OBJECT"));
                 if (DT_VectorToolContext* context = GetVectorContext())
                     context->SetPasteID(UT_Id());
-            }
-            // TODO(DrawToolLib): the text tool's selection goes through the
-            // text access's Cut.
+            } else if (DT_TextAccess* text = SelectedText(m_currentToolId, m_currentTool, GetVectorContext()))
+                text->Cut();
             InvalidateView();
             return true;
         },
@@ -195,8 +204,8 @@ void DT_DrawingToolManager::copy()
         [&]() -> bool {
             CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
             if (!tool || !tool->IsSupportingFeature(CDrawTool::FeatureClipboard) || !tool->SelectionExist()) {
-                // TODO(DrawToolLib): the text tool's selection goes through
-                // the text access's Copy.
+                if (DT_TextAccess* text = SelectedText(m_currentToolId, m_currentTool, GetVectorContext()))
+                    text->Copy();
                 return true;
             }
             DB_MemFile file;
@@ -260,7 +269,12 @@ void DT_DrawingToolManager::paste()
                     PasteFormat(*tool, UT_String(kLegacyVectorFormat), true);
                 return true;
             }
-            // TODO(DrawToolLib): with the text tool, the text access's Paste.
+            if (DT_VectorToolContext* context = GetVectorContext(); context && m_currentToolId == kTextTool) {
+                context->GetCurrentTextAccess().Paste();
+                if (GR_DrawingObj* drawing = GetDrawingObj())
+                    drawing->UpdateModificationFlags();
+                InvalidateView();
+            }
             return true;
         },
         false);

@@ -663,14 +663,19 @@ void DT_TextAccess::updateFontTab()
     GR_GlobalPenStyleObservable.UpdateAllObserver(&manager, data);
 }
 
+// The menu's cut and paste change the text as Ctrl+X and Ctrl+V do, each
+// as an undo step of its own: without one the text they took away or put
+// in could not be had back, and the next undo would skip over them.
 void DT_TextAccess::Cut()
 {
     UpdateCurrentTextLayer(false);
-    if (!m_layer)
+    if (!m_layer || m_layer->getSelectionCnt() == 0)
         return;
     CopyText(m_layer);
-    if (m_layer->getSelectionCnt() != 0)
-        m_layer->deleteChar();
+    std::unique_ptr<GR_TextLayer> copy(BeginUndo());
+    copy->deleteChar();
+    EndUndo(copy.release(), DTString(u"IDS_DT_TEXT_TYPING"), DT_SwapTextLayerCommand::kReplace);
+    m_typingRun = false;
     UpdateModificationFlags();
 }
 
@@ -684,8 +689,14 @@ void DT_TextAccess::Copy()
 void DT_TextAccess::Paste()
 {
     UpdateCurrentTextLayer(false);
-    if (m_layer)
-        PasteText(m_layer);
+    if (!m_layer)
+        return;
+    std::unique_ptr<GR_TextLayer> copy(BeginUndo());
+    if (!PasteText(copy.get()))
+        return;
+    EndUndo(copy.release(), DTString(u"IDS_DT_TEXT_TYPING"), DT_SwapTextLayerCommand::kReplace);
+    m_typingRun = false;
+    UpdateModificationFlags();
 }
 
 void DT_TextAccess::CopyText(GR_TextLayer* layer)

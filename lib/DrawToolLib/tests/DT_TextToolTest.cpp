@@ -254,3 +254,21 @@ TEST_F(DT_TextToolTest, TheCaretShowsOverTheView)
     const QImage hidden = m_view->grab().toImage();
     EXPECT_EQ(hidden.pixel(middle), hidden.pixel(middle + QPoint(6, 0)));
 }
+
+// The edit menu's cut and paste of text are undo steps of their own, so
+// what they took away or put in comes back.
+TEST_F(DT_TextToolTest, TheMenusCutAndPasteOfTextAreUndoStepsOfTheirOwn)
+{
+    Click(QPoint(50, 100));
+    Type("abc");
+    Access().SelectAll();
+    ASSERT_TRUE(Tool().SelectionExist());
+    m_manager->cut();
+    EXPECT_EQ(Text(), u"");
+    m_manager->paste();
+    EXPECT_EQ(Text(), u"abc");
+    Undo().Undo();
+    EXPECT_EQ(Text(), u"");
+    Undo().Undo();
+    EXPECT_EQ(Text(), u"abc");
+}
