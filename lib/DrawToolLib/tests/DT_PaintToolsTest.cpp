@@ -457,3 +457,39 @@ TEST_F(PaintTools, CentreLineOfPencilLinesOnlyRecordsNothing)
     EXPECT_EQ(UndoSteps(), before);
     EXPECT_EQ(Layers().size(), layers);
 }
+
+// A square split by a line with a middle anchor, its two halves painted:
+// deleting the anchor joins the line's ends once in every layer that bounds
+// a zone with it, and both fills stay.
+class SharedLineDeletion : public PaintTools, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(SharedLineDeletion, JoinsTheLineOncePerLayerAndKeepsTheFills)
+{
+    if (GetParam())
+        AddLayer({Square(-50, -50, 100), Polyline({{0, 50}, {0, 0}}), Polyline({{0, 0}, {0, -50}})});
+    else
+        AddLayer({Square(-50, -50, 100), Polyline({{0, 50}, {0, 0}, {0, -50}})});
+    Click(Tool::kPaintTool, -25, 0);
+    SetColour(kBlue);
+    Click(Tool::kPaintTool, 25, 0);
+    Click(Tool::kContourEditorTool, 0, 25);
+    Click(Tool::kContourEditorTool, 0, 0);
+    m_manager->OnClear();
+    for (GR_Layer* layer : Layers()) {
+        int joining = 0;
+        for (GR_VectorStroke* stroke : *layer) {
+            const GR_BezierPath2d& path = stroke->GetPath();
+            EXPECT_FALSE(path.GetPoint(0) == GR_Point2d(0, 0));
+            if (path.GetNumPoints() == 2 && path.GetPoint(0).m_x == 0 && path.GetPoint(1).m_x == 0)
+                ++joining;
+        }
+        EXPECT_EQ(joining, 1);
+    }
+    EXPECT_EQ(Fill(-25, 0), kRed);
+    EXPECT_EQ(Fill(25, 0), kBlue);
+    EXPECT_EQ(UndoSteps(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineOfOneOrTwoStrokes, SharedLineDeletion, testing::Bool());
