@@ -124,3 +124,7 @@ private:
 
     DT_Picking m_picking;
 };
+
+// True for a finite matrix that can be inverted: the only kind the
+// selection is ever transformed by.
+bool DT_IsUsableTransformation(const GR_Matrix2x3& matrix);
