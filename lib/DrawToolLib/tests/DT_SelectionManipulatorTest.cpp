@@ -3,6 +3,7 @@
 #include "CGraphicOps.h"
 #include "DT_Selection.h"
 #include "DT_SelectionManipulator.h"
+#include "DT_SelectionUtil.h"
 #include "GR_Color.h"
 #include "GR_Component.h"
 #include "GR_Contour.h"
@@ -291,6 +292,47 @@ TEST_F(DTSelectionManipulator, TheBoxGrowsToThirtyTwoPixels)
     big.AddClosed(GR_Point2d(1000.0, 1000.0));
     EXPECT_DOUBLE_EQ(DT_SelectionManipulator::GetApropriateBoundingBox(ops, big).GetWidth(), 1000.0);
     EXPECT_TRUE(DT_SelectionManipulator::GetApropriateBoundingBox(ops, GR_Box2d()).IsEmpty());
+}
+
+TEST_F(DTSelectionManipulator, AMovedZoneKeepsItsPaintInItsNewLayer)
+{
+    for (const int id : {5, 7}) {
+        SCOPED_TRACE(id);
+        DT_Selection& selection = Context().GetSelection();
+        selection.Clear();
+        selection.GetPaintedZoneSelection() = Select({id}, {});
+        DT_SelectionUtil::TransformSelection(
+            Context(), selection, GR_Matrix2x3::CreateTranslate({0.0, 100.0}), true, UT_String("Move"));
+        GR_Layer* moved = Drawing().GetLayerAt(1u);
+        ASSERT_NE(moved, nullptr);
+        // Painted with the zone's colour, a hole staying a hole.
+        int painted = 0;
+        for (auto it = moved->GetContourBegin(); it != moved->GetContourEnd(); ++it) {
+            if ((*it)->IsOutlineContour())
+                continue;
+            if (UT_SharedPtr<GR_Color> inside = (*it)->GetInsideColor()) {
+                EXPECT_EQ(int(inside->GetColorID().GetValue()), id);
+                EXPECT_GE((*it)->GetBox().m_min.m_y, 100.0);
+                ++painted;
+            }
+        }
+        EXPECT_EQ(painted, 1);
+        for (auto it = moved->GetContourBegin(); it != moved->GetContourEnd(); ++it)
+            if (!(*it)->IsOutlineContour() && (*it)->GetBox().m_min.m_x >= 9.5 && (*it)->GetBox().m_max.m_x <= 20.5)
+                EXPECT_FALSE((*it)->GetInsideColor()) << "the hole";
+        // The source no longer shows the zone; the other zones stay.
+        m_zones.clear();
+        int left = 0;
+        for (auto it = m_layer->GetContourBegin(); it != m_layer->GetContourEnd(); ++it)
+            if (UT_SharedPtr<GR_Color> inside = (*it)->IsOutlineContour() ? nullptr : (*it)->GetInsideColor()) {
+                EXPECT_NE(int(inside->GetColorID().GetValue()), id);
+                m_zones[int(inside->GetColorID().GetValue())] = *it;
+                ++left;
+            }
+        EXPECT_EQ(left, id == 5 ? 2 : 1);
+        // The moved layer leaves for the next round.
+        Context().GetCurrentDrawingAccess().EraseNodeAt({0, 1});
+    }
 }
 
 } // namespace
