@@ -2,6 +2,7 @@
 
 #include "DT_Selection.h"
 #include "DT_SelectionUtil.h"
+#include "DT_ToolsLinks.h"
 #include "GR_Color.h"
 #include "GR_Contour.h"
 #include "GR_TextLayer.h"
@@ -305,6 +306,32 @@ TEST_F(DTSelectionOperations, TheManagerCommandsFollowTheSelection)
     EXPECT_EQ(Layers(), "1:1,3:1,(4:1,2:1),5:1");
     m_manager->OnUpdateUnGroupSelection(&state);
     EXPECT_TRUE(state.IsEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DTSelectionOperations, TheSceneModelsLinkCopiesMovesAndGroupsLayers)
+{
+    DT_InstallToolsLinks();
+    AS_DrawingToolsLink* link = AS_DrawingToolsLink::Get();
+    ASSERT_NE(link, nullptr);
+    AS_DrawingToolsLink::StrokesByLayer strokes;
+    link->GetOriginalStrokes(Drawing(), {{0, 1}, {0, 3}}, strokes);
+    ASSERT_EQ(strokes.size(), 2u);
+    AS_DrawingToolsLink::ColorMap colours;
+    for (auto& [position, data] : strokes) {
+        ASSERT_EQ(data.size(), 1u);
+        const GR_Point2d start = data.front()->m_path.GetPoint(0);
+        link->ApplyOffsetToObjects({100.0, 0.0}, data, colours);
+        EXPECT_EQ(data.front()->m_path.GetPoint(0).m_x, start.m_x + 100.0);
+    }
+    AS_DeleteStrokes(strokes);
+
+    GR_DrawingAccess& access = Context().GetCurrentDrawingAccess();
+    link->Group(access, {{0, 1}, {0, 3}}, nullptr);
+    EXPECT_EQ(Layers(), "1:1,3:1,(2:1,4:1),5:1");
 }
 
 } // namespace
