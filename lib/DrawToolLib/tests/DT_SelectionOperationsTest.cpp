@@ -207,6 +207,16 @@ TEST_F(DTSelectionOperations, MovingPartOfALayerPutsItJustAboveAndUndoesInOneSte
     DT_SelectionUtil::MergeSelectionIntoOneLayer(Context(), Selection());
     EXPECT_EQ(Layers(), before);
     EXPECT_TRUE(Undo().IsUndoListEmpty());
+
+    // A locked drawing: nothing either.
+    Level(kInk).LockDrawing(Level(kInk).GetDrawing(0u)->GetDrawingId(), true);
+    Select({1, 3});
+    DT_SelectionUtil::TransformSelection(Context(), Selection(), move, true, UT_String("Locked"));
+    DT_SelectionUtil::SendToFront(Context(), Selection());
+    DT_SelectionUtil::MergeSelectionIntoNLayer(Context(), Selection());
+    EXPECT_FALSE(DT_SelectionUtil::Group(Context(), Selection()));
+    EXPECT_EQ(Layers(), before);
+    EXPECT_TRUE(Undo().IsUndoListEmpty());
 }
 
 TEST_F(DTSelectionOperations, RotatingAboutTheSelectionKeepsItsCentre)
