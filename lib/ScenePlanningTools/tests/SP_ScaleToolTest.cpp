@@ -228,6 +228,23 @@ TEST_F(ScaleTool, ShiftCornerDragKeepsTheRatio)
     EXPECT_EQ(Records(), before);
 }
 
+// Dragging the pivot of a peg whose pivot applies to scaling moves it and
+// changes no scale: one step "IDS_SC_MOVE_PIVOT_POINT".
+TEST_F(ScaleTool, PivotDragMovesThePivotOnly)
+{
+    Peg().SetPivotAppliesToScaling(true);
+    const double x = Peg().GetPegScaleEWValueAt(4);
+    const double y = Peg().GetPegScaleNSValueAt(4);
+    const C3DPoint pivot = Peg().GetPegPivotPointValueAt(4, true);
+    m_camera->Draw(90, 90, std::make_unique<SP_PickableHandle>(SP_CanvasScaleTool::kPivotHandle, 0.0));
+    DragTo(QPoint(90, 90), QPoint(130, 70));
+    EXPECT_NE(Peg().GetPegPivotPointValueAt(4, true).GetX(), pivot.GetX());
+    EXPECT_DOUBLE_EQ(Peg().GetPegScaleEWValueAt(4), x);
+    EXPECT_DOUBLE_EQ(Peg().GetPegScaleNSValueAt(4), y);
+    EXPECT_EQ(UndoSteps(), 1);
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_SC_MOVE_PIVOT_POINT"), "SceneCmd_Strings"));
+}
+
 // A press on the pivot of a peg whose pivot does not apply to scaling, a
 // press while another level gets picked, and a press with a release in
 // place change nothing and record nothing.

@@ -138,6 +138,21 @@ TEST_F(SkewTool, HandleDragKeysTheSkewOnly)
     EXPECT_EQ(UndoSteps(), 0);
 }
 
+// The pivot handle moves the peg's pivot through the rotate command, one
+// step, and leaves the skew alone.
+TEST_F(SkewTool, PivotDragMovesThePivot)
+{
+    Peg().SetPivotAppliesToScaling(false);
+    const double skew = Peg().GetPegSkewingAngleValueAt(4);
+    const C3DPoint pivot = Peg().GetPegPivotPointValueAt(4, true);
+    m_camera->Draw(60, 60, std::make_unique<SP_PickableHandle>(SP_CanvasSkewTool::kPivotHandle, 0.0));
+    DragTo(QPoint(60, 60), QPoint(90, 80));
+    EXPECT_NE(Peg().GetPegPivotPointValueAt(4, true).GetX(), pivot.GetX());
+    EXPECT_DOUBLE_EQ(Peg().GetPegSkewingAngleValueAt(4), skew);
+    EXPECT_EQ(UndoSteps(), 1);
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_SC_MOVE_PIVOT_POINT"), "SceneCmd_Strings"));
+}
+
 // A peg without children cannot be skewed: its handle starts nothing.
 TEST_F(SkewTool, ChildlessPegStartsNothing)
 {
