@@ -322,7 +322,9 @@ void SP_CanvasScaleTool::SetScaleMode(CGraphicOps* ops, PL_Keyboard::Flags flags
 
 void SP_CanvasScaleTool::OnLButtonDown(SP_ToolContext& context, PL_Keyboard::Flags flags, const UT_Point& point, float)
 {
-    m_level = Iterator().GetCurrentLevelPtr();
+    // With nothing selected the iterator's current cell names no level to
+    // scale.
+    m_level = Iterator().IsEmptySelection() ? nullptr : Iterator().GetCurrentLevelPtr();
     if (m_level && m_level->AsPegLevel())
         m_command = std::make_unique<DC_InteractiveScalePegCommand>(GetSettingsMgr(), m_level);
     else
@@ -428,6 +430,8 @@ void SP_CanvasScaleTool::OnRButtonUp(SP_ToolContext&, PL_Keyboard::Flags, const 
 
 bool SP_CanvasScaleTool::OnKeyDown(SP_ToolContext& context, PL_Keyboard::Key key, bool)
 {
+    if (Iterator().IsEmptySelection())
+        return false;
     switch (Iterator().GetSelectionType()) {
     case AS_CellIterator::kDrawingSelection:
         return ScaleElement(context, key);

@@ -265,6 +265,12 @@ TEST_F(ScaleTool, RefusedPressesRecordNothing)
     m_camera->Draw(30, 30, std::make_unique<SP_PickableHandle>(SP_CanvasScaleTool::kCornerHandle, 0.0));
     Mouse(QEvent::MouseButtonPress, QPoint(30, 30), Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, QPoint(30, 30), Qt::NoButton);
+
+    // Without a current level neither a press nor a key does anything.
+    AS_GlobalCellIteratorObservable().SetEmptySelection();
+    DragTo(QPoint(30, 30), QPoint(60, 50));
+    EXPECT_EQ(Current().GetCommand(), nullptr);
+    EXPECT_FALSE(Current().OnKeyDown(m_manager->GetToolContext(), PL_Keyboard::Key(Qt::Key_Up), false));
     EXPECT_EQ(Records(), before);
     EXPECT_EQ(UndoSteps(), 0);
 }
