@@ -20,7 +20,6 @@
 #include "SP_HandlePickScope.h"
 #include "SP_PickableHandle.h"
 #include "SP_PickableLevelObj.h"
-#include "SP_PickableSplinePointObj.h"
 #include "SP_ScenePlanningToolManager.h"
 #include "SP_ToolContext.h"
 #include "SP_Utils.h"
@@ -70,17 +69,6 @@ double AsDrawn(double factor)
 double Sign(double value)
 {
     return value < 0.0 ? -1.0 : 1.0;
-}
-
-AS_DopeSheetLevelObj* PickedLevel(SP_PickableObject* picked)
-{
-    if (auto* level = dynamic_cast<SP_PickableLevelObj*>(picked))
-        return level->GetLevelObj();
-    if (auto* point = dynamic_cast<SP_PickableFramePointObj*>(picked))
-        return point->GetLevel();
-    if (auto* point = dynamic_cast<SP_PickableSplinePointObj*>(picked))
-        return point->GetLevel();
-    return nullptr;
 }
 
 } // namespace
@@ -211,7 +199,7 @@ int SP_CanvasScaleTool::GetCursor(SP_ToolContext& context, SP_PickableObject* pi
             return GetCursorFromAngle(handle->GetValue());
         return kArrowCursor;
     }
-    AS_DopeSheetLevelObj* level = PickedLevel(picked);
+    AS_DopeSheetLevelObj* level = SP_PickableLevelObj::LevelOf(picked);
     if (!level || !level->AsPegLevel())
         return kArrowCursor;
     SPO_SettingsMgr* settings = GetSettingsMgr();

@@ -8,12 +8,12 @@
 #include "CGraphicOps.h"
 #include "CSceneViewInterface.h"
 #include "DC_InteractiveDynamicTransformCommand.h"
-#include "DC_InteractiveRotatePegCommand.h"
+#include "DC_InteractiveRotateCommand.h"
 #include "SPO_SettingsMgr.h"
+#include "SP_CanvasRotateTool.h"
 #include "SP_HandlePickScope.h"
 #include "SP_PickableHandle.h"
 #include "SP_PickableLevelObj.h"
-#include "SP_PickableSplinePointObj.h"
 #include "SP_ScenePlanningToolManager.h"
 #include "SP_ToolContext.h"
 #include "SP_Utils.h"
@@ -69,17 +69,6 @@ AS_DopeSheetLevelObj* ReferenceLevel()
 {
     AS_DopeSheetLevelObj* level = Iterator().GetCurrentLevelPtr();
     return level && level->AsPegLevel() ? level : nullptr;
-}
-
-AS_DopeSheetLevelObj* PickedLevel(SP_PickableObject* picked)
-{
-    if (auto* level = dynamic_cast<SP_PickableLevelObj*>(picked))
-        return level->GetLevelObj();
-    if (auto* point = dynamic_cast<SP_PickableFramePointObj*>(picked))
-        return point->GetLevel();
-    if (auto* point = dynamic_cast<SP_PickableSplinePointObj*>(picked))
-        return point->GetLevel();
-    return nullptr;
 }
 
 int HandleCursor(int handle)
@@ -159,22 +148,7 @@ bool SP_CanvasSkewTool::ValidateExistingSelection()
 
 void SP_CanvasSkewTool::RotateCommand()
 {
-    AS_CellIterator& iterator = Iterator();
-    if (!iterator.IsOneLevelSelection()) {
-        m_rotate.reset();
-        return;
-    }
-    AS_DopeSheetLevelObj* level = iterator.GetCurrentLevelPtr();
-    if (m_rotate && m_rotate->SetLevelObj(level))
-        return;
-    m_rotate.reset();
-    if (level && level->AsPegLevel()) {
-        m_rotate = std::make_unique<DC_InteractiveRotatePegCommand>(GetSettingsMgr());
-        if (!m_rotate->SetLevelObj(level))
-            m_rotate.reset();
-    } else {
-        m_rotate = std::make_unique<DC_InteractiveRotateCommand>(GetSettingsMgr());
-    }
+    SP_CanvasRotateTool::KeepInStep(m_rotate, GetSettingsMgr());
 }
 
 void SP_CanvasSkewTool::SetSelectedHandle(int handle)
@@ -227,7 +201,7 @@ int SP_CanvasSkewTool::GetCursor(SP_ToolContext& context, SP_PickableObject* pic
         return kArrowCursor;
     if (auto* handle = dynamic_cast<SP_PickableHandle*>(picked))
         return HandleCursor(handle->GetHandle());
-    AS_DopeSheetLevelObj* level = PickedLevel(picked);
+    AS_DopeSheetLevelObj* level = SP_PickableLevelObj::LevelOf(picked);
     if (!level || !level->AsPegLevel())
         return kArrowCursor;
     SPO_SettingsMgr* settings = GetSettingsMgr();
