@@ -259,6 +259,29 @@ TEST_F(Polyline, ShiftClickRemovalsRewriteTheWholeChainAsOneStep)
     EXPECT_TRUE(HasStroke(*Layers()[1], At(100, 250), At(300, 250)));
 }
 
+TEST_F(Polyline, ClosingOntoTheChainsOwnSegmentAddsAnAnchorThereAndRewritesAsOneStep)
+{
+    SnapToContour();
+    Click(100, 100);
+    Click(300, 100);
+    Click(200, 200);
+    ASSERT_EQ(Strokes(*Layers()[0]), 2u);
+    // 3 pixels off the middle of the first segment.
+    Click(200, 103);
+    ASSERT_EQ(Poly().GetSegments().size(), 2u);
+    const GR_BezierPath2d& first = Poly().GetSegments()[0].first;
+    ASSERT_EQ(first.GetNumPointsOnCurve(), 3u);
+    ExpectAt(first.GetPoint(first.GetOnCurveIndex(1)), At(200, 100), "the anchor added");
+    const GR_BezierPath2d& last = Poly().GetSegments()[1].first;
+    ExpectAt(last.GetToPoint(), At(200, 100), "the chain closes on it");
+    EXPECT_TRUE(Poly().GetSegments()[1].fourth);
+    ASSERT_EQ(Layers().size(), 1u);
+    ASSERT_TRUE(Undo().Undo());
+    ASSERT_EQ(Layers().size(), 1u);
+    EXPECT_EQ(Strokes(*Layers()[0]), 2u) << "one step back";
+    EXPECT_TRUE(HasStroke(*Layers()[0], At(100, 100), At(300, 100)));
+}
+
 TEST_F(Polyline, EscapeKeepsWhatWasWrittenAndForgetsTheChain)
 {
     Click(100, 100);
