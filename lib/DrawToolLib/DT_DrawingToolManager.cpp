@@ -14,15 +14,16 @@
 #include "DC_RemoveDrawingCommand.h"
 #include "DC_RestoreTimingCommand.h"
 #include "DT_BrushSelectionTool.h"
-#include "DT_ContourEditingTool.h"
 #include "DT_BrushTool.h"
 #include "DT_CanvasTools.h"
 #include "DT_CloseGapTool.h"
+#include "DT_ContourEditingTool.h"
 #include "DT_OverlayWindow.h"
 #include "DT_PaintTool.h"
 #include "DT_PaintUnpaintedTool.h"
 #include "DT_PenTool.h"
 #include "DT_PickTool.h"
+#include "DT_PolylineTool.h"
 #include "DT_ShapeTools.h"
 #include "DT_ShowStroke.h"
 #include "DT_StrokeTool.h"
@@ -175,6 +176,8 @@ std::unique_ptr<CDrawTool> MakeTool(ToolEnum id, int toolType, DT_ToolContext& c
             return std::make_unique<DT_RectTool>(context);
         case DT_DrawingToolManager::kEllipseTool:
             return std::make_unique<CEllipseTool>(context);
+        case DT_DrawingToolManager::kPolylineTool:
+            return std::make_unique<DT_PolylineTool>(context);
         case DT_DrawingToolManager::kPaintTool:
             return std::make_unique<DT_PaintTool>(context);
         case DT_DrawingToolManager::kUnpaintTool:
