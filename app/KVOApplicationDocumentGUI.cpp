@@ -4,11 +4,11 @@
 #include "KVOApplication.h"
 
 #include "CAnimationSetObj.h"
-#include "CInteractivePlaybackControl.h"
 #include "CDopeSheetObj.h"
 #include "CDopeSheetView.h"
 #include "CDrawingView.h"
 #include "CGraphicOps.h"
+#include "CInteractivePlaybackControl.h"
 #include "CPenStyleEditorView.h"
 #include "CSceneView.h"
 #include "CSceneViewInterface.h"
