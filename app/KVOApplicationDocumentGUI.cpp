@@ -216,6 +216,7 @@ void KVOApplication::OnNewDocument()
     // TODO(app): in the first level the interactive playback loops.
     SetupWidgetStates();
     BuildMenus();
+    UpdateOnionSkinSettings();
 
     m_mainWindow->show();
     setStyleSheet(RM_GuiResource::RM_LoadCurrentStyle());
