@@ -17,6 +17,8 @@
 #include "KVOAppCommandInterface.h"
 #include "KVOAppRenderInterface.h"
 #include "KVOApplication.h"
+
+#include "CInteractivePlaybackControl.h"
 #include "KVOCanvasImplementation.h"
 #include "KVOEditorEnvironment.h"
 #include "KVOMainWindow.h"
@@ -148,9 +150,7 @@ DT_ToolManager* KVOApplication::GetCurrentToolManager()
 
 bool KVOApplication::InPlayback() const
 {
-    // TODO(app): the interactive playback control plays; so far only the
-    // timeline does.
-    return m_timeline && m_timeline->IsPlaying();
+    return (m_playback && m_playback->IsPlaying()) || (m_timeline && m_timeline->IsPlaying());
 }
 
 bool KVOApplication::LibraryIsVisible() const
@@ -373,7 +373,8 @@ void KVOApplication::OnFrameRateSliderChanged(int tick)
         return;
     set->SettingsChanged(FrameRateSliderTickToValue(static_cast<unsigned>(std::max(tick, 0))), set->GetSceneWidth(),
         set->GetSceneHeight());
-    // TODO(app): a running interactive playback restarts at the new rate.
+    if (m_playback)
+        m_playback->UpdateForFrameRate();
 }
 
 void KVOApplication::OnBrushSizeSliderChanged(int value)

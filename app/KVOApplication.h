@@ -23,6 +23,7 @@
 #include <vector>
 
 class CCanvasView;
+class CInteractivePlaybackControl;
 class CScrollDrawView;
 class DT_DrawingToolManager;
 class QTimer;
@@ -171,6 +172,8 @@ public:
     FUI_FontTabDlg* GetFontPanel() const { return m_fontPanel; }
     SPO_SettingsMgr* GetSceneSettings() const { return m_sceneSettings.get(); }
     TB_ArtLibrary* GetTemplateBrowser() const { return m_artLibrary; }
+    // The open document's playback control; null without a document.
+    CInteractivePlaybackControl* GetInteractivePlaybackControl() const { return m_playback; }
 
     void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
     void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
@@ -414,6 +417,7 @@ private:
     // managers that watch them.
     QPointer<QWidget> m_layoutRoot;
     std::unique_ptr<SPO_SettingsMgr> m_sceneSettings;
+    CInteractivePlaybackControl* m_playback = nullptr;
     std::array<std::unique_ptr<KVOEditorEnvironment>, 4> m_environments;
     std::vector<CScrollDrawView*> m_scrollViews;
     QPointer<CDopeSheetView> m_dopeSheetView;
