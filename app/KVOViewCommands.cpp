@@ -10,6 +10,7 @@
 #include "CAnimationSetObj.h"
 #include "CCanvasView.h"
 #include "CDopeSheetObj.h"
+#include "CInteractivePlaybackControl.h"
 #include "CScrollDrawView.h"
 #include "DT_DrawingToolManager.h"
 #include "GUT_CmdUI.h"
@@ -192,13 +193,16 @@ void KVOApplication::OnUpdateGoToNextLevel(GUT_CmdUI* state)
 
 void KVOApplication::OnFlipLoopPlayStop()
 {
-    // TODO(app): the interactive playback control plays and stops.
+    if (m_playback)
+        m_playback->OnPlayStop();
 }
 
 void KVOApplication::OnUpdateFlipLoopPlayStop(GUT_CmdUI* state)
 {
-    // TODO(app): the interactive playback control's own update.
-    state->SetEnabled(false);
+    if (m_playback)
+        m_playback->OnUpdatePlayStop(state);
+    else
+        state->SetEnabled(false);
 }
 
 namespace {

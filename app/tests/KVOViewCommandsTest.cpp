@@ -4,6 +4,7 @@
 #include "CAnimationSetObj.h"
 #include "CCanvasView.h"
 #include "CDopeSheetObj.h"
+#include "CInteractivePlaybackControl.h"
 #include "CScrollDrawView.h"
 #include "DT_DrawingToolManager.h"
 #include "GUT_Action.h"
@@ -18,6 +19,7 @@
 #include "PR_Preferences.h"
 #include "PR_PrefsRend.h"
 #include "SP_ScenePlanningToolManager.h"
+#include "TL_WebQuibTimeline.h"
 #include "VL_View.h"
 
 #include <QAbstractButton>
@@ -209,6 +211,40 @@ TEST_F(AppTest, FrameStepsKeepAWholeLevelSelection)
         EXPECT_TRUE(Cursor().IsWholeLevelsSelection());
         EXPECT_EQ(Cursor().GetAbsoluteSelection().GetNumberOfLevels(), before.GetNumberOfLevels());
     }
+}
+
+TEST_F(AppTest, PlaybackHooksDriveTheTimelineAndEndOnTheThirdPanelInTheFirstLevel)
+{
+    KVOApplication& app = Start();
+    Settle();
+    NewProject(app, 1);
+    StartOn(app);
+    CInteractivePlaybackControl* playback = app.GetInteractivePlaybackControl();
+    ASSERT_NE(playback, nullptr);
+    EXPECT_FALSE(StateOf(app, "OnFlipLoopPlayStop()").IsEnabled()) << "this product does not play";
+
+    Cursor().SetCurrentFrame(3);
+    playback->OnPlay();
+    ASSERT_TRUE(app.InPlayback());
+    EXPECT_TRUE(app.GetTimeline()->IsPlaying());
+    EXPECT_TRUE(StateOf(app, "OnGlobalNextFrame()").IsEnabled()) << "left alone while playing";
+    const int32_t playing = Cursor().GetCurrentFrame();
+    app.OnGlobalNextFrame();
+    EXPECT_EQ(Cursor().GetCurrentFrame(), playing) << "playback moves the frame, not the command";
+
+    NoticeLog notices;
+    app.OnFlipLoopPlayStop();
+    EXPECT_FALSE(app.InPlayback());
+    EXPECT_FALSE(app.GetTimeline()->IsPlaying());
+    EXPECT_EQ(Cursor().GetCurrentFrame(), 2);
+    ASSERT_FALSE(notices.m_kinds.empty());
+    EXPECT_EQ(notices.m_kinds.back(), 0) << "the move to the third panel comes last";
+
+    // Without a project the hooks do nothing.
+    app.CloseWorkingDoc(false);
+    EXPECT_EQ(app.GetInteractivePlaybackControl(), nullptr);
+    app.OnInteractivePlaybackStop();
+    EXPECT_FALSE(StateOf(app, "OnFlipLoopPlayStop()").IsEnabled());
 }
 
 TEST_F(AppTest, NextLevelAsksToCloseThenReloadsInTheNextLevel)
