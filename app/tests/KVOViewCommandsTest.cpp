@@ -213,6 +213,36 @@ TEST_F(AppTest, FrameStepsKeepAWholeLevelSelection)
     }
 }
 
+TEST_F(AppTest, NextDrawingGoesToTheLevelsNextExposure)
+{
+    KVOApplication& app = Start();
+    Settle();
+    for (const int phase : {1, 3}) {
+        NewProject(app, phase);
+        StartOn(app);
+        for (const int frame : {0, 2}) {
+            Cursor().SetCurrentFrame(frame);
+            ASSERT_NE(Cursor().CreateDrawing(nullptr), nullptr);
+        }
+        Cursor().SetCurrentFrame(0);
+        Cursor().SetSelectionToCurrentPos();
+        NoticeLog notices;
+        Press(app, Qt::Key_Period, Qt::ControlModifier);
+        if (phase == 1) {
+            EXPECT_EQ(Cursor().GetCurrentFrame(), 0) << "not in the first level";
+            EXPECT_TRUE(notices.m_kinds.empty());
+            continue;
+        }
+        EXPECT_EQ(Cursor().GetCurrentFrame(), 2) << "the empty frame is passed";
+        EXPECT_EQ(notices.m_kinds, std::vector<int32_t> {1});
+        EXPECT_EQ(Cursor().GetTopFrame(), 2) << "the one-cell selection follows";
+        // No later drawing: nothing moves and nothing is said.
+        Press(app, Qt::Key_Period, Qt::ControlModifier);
+        EXPECT_EQ(Cursor().GetCurrentFrame(), 2);
+        EXPECT_EQ(notices.m_kinds.size(), 1u);
+    }
+}
+
 TEST_F(AppTest, PlaybackHooksDriveTheTimelineAndEndOnTheThirdPanelInTheFirstLevel)
 {
     KVOApplication& app = Start();
