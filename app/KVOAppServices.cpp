@@ -6,6 +6,7 @@
 #include "CCanvasView.h"
 #include "CDopeSheetObj.h"
 #include "CDopeSheetView.h"
+#include "CInteractivePlaybackControl.h"
 #include "CM_PaletteList.h"
 #include "CPenStyle.h"
 #include "CScrollDrawView.h"
@@ -17,8 +18,6 @@
 #include "KVOAppCommandInterface.h"
 #include "KVOAppRenderInterface.h"
 #include "KVOApplication.h"
-
-#include "CInteractivePlaybackControl.h"
 #include "KVOCanvasImplementation.h"
 #include "KVOEditorEnvironment.h"
 #include "KVOMainWindow.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AS_CellIteratorObservable.h"
+#include "AS_DopeSheetId.h"
 #include "AS_DopeSheetUpdateData.h"
 #include "CDopeSheetView.h"
 #include "FUI_FontTabDlg.h"
@@ -9,6 +10,7 @@
 #include "RM_GuiResource.h"
 #include "SPO_SettingsMgr.h"
 #include "UI_Accelerators.h"
+#include "UT_Command.h"
 #include "UT_String.h"
 
 #include <QApplication>
@@ -253,6 +255,18 @@ public Q_SLOTS:
     void OnBrushSizeSliderChanged(int value);
     void OnColorButtonClicked();
     void OnColorButtonDoubleClicked();
+    void OnBkgImageImport();
+    void OnUpdateBkgImageImport(GUT_CmdUI* state);
+    void OnShowHideBkg();
+    void OnUpdateShowHideBkg(GUT_CmdUI* state);
+    virtual void OnAppExport();
+    void OnUpdateAppExport(GUT_CmdUI* state);
+    void OnPdfDrawingExport();
+    void OnUpdatePdfDrawingExport(GUT_CmdUI* state);
+    void OnPrintCurrentFrame();
+    void OnUpdatePrintCurrentFrame(GUT_CmdUI* state);
+    void OnQuickFlashExport();
+    void OnUpdateQuickFlashExport(GUT_CmdUI* state);
 
     // Stepping through the scene, the tool managers' zoom and grabber
     // tools, the canvas zoom, the next user level and a few view
@@ -360,6 +374,15 @@ public:
     static PL_FileSpec ResolveProjectFile(const PL_FileSpec& file);
     const KVODocument::TemporarySavedDocumentInfo& GetTemporarySave() const { return m_temporarySave; }
 
+    // The background image: imported into the current scene, taken out
+    // around every save and put back after it.
+    bool ImportBkgImage();
+    void RevertBkgImport();
+    void RepeatBkgImport();
+    bool IsBackgroundShown() const { return m_backgroundShown; }
+    // Plays an exported movie; a failure is shown to the user.
+    void ShowQuickTimePlayback(const PL_FileSpec& movie, const UT_String* message);
+
 protected:
     // The current tool manager when it is the drawing tool manager, else
     // null (also before the application's command services are installed).
@@ -435,6 +458,16 @@ private:
     int m_onionPrevious = 0;
     int m_onionNext = 0;
     bool m_staticLightTable = true;
+
+    // The background import in the scene (its reverse is the marker), the
+    // level it made, and what a save took out of the scene.
+    std::unique_ptr<UT_Command> m_pendingImportReverse;
+    std::unique_ptr<UT_Command> m_pendingRepeat;
+    DopeSheetLevelId m_backgroundLevel {-1};
+    AS_DopeSheetId m_backgroundScene;
+    AS_CellIterator m_savedCellIterator;
+    bool m_backgroundShown = false;
+    bool m_quickExportRunning = false;
 
     // The deferred repaint of the editors.
     QTimer* m_refreshTimer = nullptr;

@@ -256,6 +256,9 @@ void KVOApplication::OnCloseDocument()
         environment.reset();
     delete m_playback;
     m_playback = nullptr;
+    m_pendingImportReverse.reset();
+    m_pendingRepeat.reset();
+    m_backgroundLevel = DopeSheetLevelId();
     m_sceneSettings.reset();
     if (m_observing) {
         AS_GlobalCellIteratorObservable().RemoveObserver(this);
