@@ -99,10 +99,8 @@ public:
 
     void winFocus(QWidget*, bool) override { }
     bool InPlayback() override { return App() && App()->InPlayback(); }
-    // TODO(app): the onion-skin counts come with the onion-skin commands;
-    // until then the onion skin is off.
-    int GetOnionSkinPreviousDrawing() override { return 0; }
-    int GetOnionSkinNextDrawing() override { return 0; }
+    int GetOnionSkinPreviousDrawing() override { return App() ? App()->GetOnionSkinPreviousDrawing() : 0; }
+    int GetOnionSkinNextDrawing() override { return App() ? App()->GetOnionSkinNextDrawing() : 0; }
     bool AutoLightTableEnabled() override { return App() && App()->IsAutoLightTableEnabled(); }
     void SetupMainWindowTitle() override
     {
@@ -417,8 +415,10 @@ void KVOApplication::OnColorButtonClicked()
 
 void KVOApplication::OnColorButtonDoubleClicked()
 {
+    // The colours belong to the open project: without one there is none to
+    // edit.
     auto* button = qobject_cast<QPushButton*>(sender());
-    if (!button)
+    if (!button || !m_document)
         return;
     CUI_ColorPickerDlg picker(m_mainWindow.get());
     picker.FinishCreate(ButtonColour(*button).rgb());

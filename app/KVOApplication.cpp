@@ -671,7 +671,7 @@ void KVOApplication::OnShowPreferences()
         UpdateGUI();
         m_document->GetAnimationSet()->GetDopeSheetNotifProxy().NotifyPreferences(nullptr);
     }
-    // TODO(app): the onion-skin settings follow the preferences.
+    UpdateOnionSkinSettings();
 }
 
 void KVOApplication::OnFileNew()

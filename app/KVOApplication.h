@@ -187,6 +187,22 @@ public:
     bool InPlayback() const;
     bool LibraryIsVisible() const;
     bool IsAutoLightTableEnabled() const { return m_autoLightTable; }
+    // What the renderers show of the onion skin: the counts while it is on,
+    // 0 while it is off.
+    int GetOnionSkinPreviousDrawing() const { return m_onionSkin ? m_onionPrevious : 0; }
+    int GetOnionSkinNextDrawing() const { return m_onionSkin ? m_onionNext : 0; }
+    bool IsOnionSkinOn() const { return m_onionSkin; }
+    bool IsStaticLightTableOn() const { return m_staticLightTable; }
+    // Takes the onion skin's state and counts from the rendering
+    // preferences and redraws the editors when it shows.
+    void UpdateOnionSkinSettings();
+    // Hands the canvas slot (toolkit form, "1OnResetCanvasZoom()") to the
+    // first shown editor's canvas view that has it; false when none took
+    // it.
+    bool SendSlotToEditor(const char* slot);
+    // The playback control's calls as playback starts and stops.
+    void OnInteractivePlaybackStart();
+    void OnInteractivePlaybackStop();
     bool DoScrollDrawViewHaveToolBar() const { return false; }
     // Repaints every shown editor but `view` once no request came for a
     // second; a request from another view repaints them all.
@@ -251,6 +267,84 @@ public Q_SLOTS:
     void OnUpdatePrintCurrentFrame(GUT_CmdUI* state);
     void OnQuickFlashExport();
     void OnUpdateQuickFlashExport(GUT_CmdUI* state);
+
+    // Stepping through the scene, the tool managers' zoom and grabber
+    // tools, the canvas zoom, the next user level and a few view
+    // preferences (KVOViewCommands.cpp).
+    void OnGlobalNextFrame();
+    void OnUpdateGlobalNextFrame(GUT_CmdUI* state);
+    void OnGlobalPrevFrame();
+    void OnUpdateGlobalPrevFrame(GUT_CmdUI* state);
+    void OnGlobalNextDrawing();
+    void OnGlobalPrevDrawing();
+    void OnGlobalNextLevel();
+    void OnGlobalPrevLevel();
+    void OnGlobalNextDopeSheetLevel();
+    void OnGlobalPrevDopeSheetLevel();
+    void OnGoToNextLevel();
+    void OnUpdateGoToNextLevel(GUT_CmdUI* state);
+    void OnFlipLoopPlayStop();
+    void OnUpdateFlipLoopPlayStop(GUT_CmdUI* state);
+    void OnPlayMovie();
+    void OnUpdatePlayMovie(GUT_CmdUI* state);
+    void OnSPPlayScene();
+    void OnUpdateSPPlayScene(GUT_CmdUI* state);
+    void OnDMPlaySceneAll();
+    void OnUpdateDMPlaySceneAll(GUT_CmdUI* state);
+    void OnDMPlaySceneSelection();
+    void OnUpdateDMPlaySceneSelection(GUT_CmdUI* state);
+    void OnZoomTool();
+    void OnUpdateZoomTool(GUT_CmdUI* state);
+    void OnGrabberTool();
+    void OnUpdateGrabberTool(GUT_CmdUI* state);
+    void OnCycleZoom();
+    void OnResetCanvasTransform();
+    void OnResetCanvasZoom();
+    void OnCanvasZoomOut();
+    void OnCanvasZoomIn();
+    void OnShowOutlineOnSelection();
+    void OnUpdateShowOutlineOnSelection(GUT_CmdUI* state);
+    void OnSnapLastKeyFrame();
+    void OnUpdateSnapLastKeyFrame(GUT_CmdUI* state);
+    void OnEditVelocity();
+    void OnUpdateEditVelocity(GUT_CmdUI* state);
+    void OnTracing();
+    void OnUpdateTracing(GUT_CmdUI* state);
+    virtual void OnEditCurrentColor();
+
+    // The onion skin and the light tables (KVOOnionSkinCommands.cpp).
+    void OnTurnOnOffOnion();
+    void OnUpdateTurnOnOffOnion(GUT_CmdUI* state);
+    void OnTurnOnOffOnionMenu();
+    void OnUpdateTurnOnOffOnionMenu(GUT_CmdUI* state);
+    void OnAutoLightTable();
+    void OnUpdateAutoLightTable(GUT_CmdUI* state);
+    void OnAutoLightTableMenu();
+    void OnUpdateAutoLightTableMenu(GUT_CmdUI* state);
+    void OnSltOnOff();
+    void OnUpdateSltOnOff(GUT_CmdUI* state);
+    void OnNextDrawingNone();
+    void OnUpdateNextDrawingNone(GUT_CmdUI* state);
+    void OnNextDrawingOne();
+    void OnUpdateNextDrawingOne(GUT_CmdUI* state);
+    void OnNextDrawingTwo();
+    void OnUpdateNextDrawingTwo(GUT_CmdUI* state);
+    void OnNextDrawingThree();
+    void OnUpdateNextDrawingThree(GUT_CmdUI* state);
+    void OnPreviousDrawingNone();
+    void OnUpdatePreviousDrawingNone(GUT_CmdUI* state);
+    void OnPreviousDrawingOne();
+    void OnUpdatePreviousDrawingOne(GUT_CmdUI* state);
+    void OnPreviousDrawingTwo();
+    void OnUpdatePreviousDrawingTwo(GUT_CmdUI* state);
+    void OnPreviousDrawingThree();
+    void OnUpdatePreviousDrawingThree(GUT_CmdUI* state);
+    void OnNextDrawingCycle();
+    void OnUpdateNextDrawingCycle(GUT_CmdUI* state);
+    void OnPreviousDrawingCycle();
+    void OnUpdatePreviousDrawingCycle(GUT_CmdUI* state);
+    void OnShowOutlineOnOnionSkin();
+    void OnUpdateShowOutlineOnOnionSkin(GUT_CmdUI* state);
 
     // The project file commands that start-up and the menus reach.
     void OnFileNew();
@@ -358,6 +452,12 @@ private:
     QPointer<QWidget> m_penPreview;
     bool m_observing = false;
     bool m_autoLightTable = false;
+    // The onion skin and the static light table; the static light table's
+    // flag outlives the documents.
+    bool m_onionSkin = false;
+    int m_onionPrevious = 0;
+    int m_onionNext = 0;
+    bool m_staticLightTable = true;
 
     // The background import in the scene (its reverse is the marker), the
     // level it made, and what a save took out of the scene.

@@ -149,7 +149,10 @@ void KVOApplication::OnNewDocument()
     // project file commands.
     m_sceneSettings = std::make_unique<SPO_SettingsMgr>(set);
     m_playback = new CInteractivePlaybackControl(this, m_sceneSettings.get());
-    // TODO(app): the playback hooks answer PlaybackStarted and PlaybackStopped.
+    connect(
+        m_playback, &CInteractivePlaybackControl::PlaybackStarted, this, &KVOApplication::OnInteractivePlaybackStart);
+    connect(
+        m_playback, &CInteractivePlaybackControl::PlaybackStopped, this, &KVOApplication::OnInteractivePlaybackStop);
     CCanvasView::SetPopupMenuSource(&m_accelerators, m_mainWindow.get());
     SmPtr<DT_DrawingToolManager> drawingTools(new DT_DrawingToolManager(set));
     SmPtr<SP_ScenePlanningToolManager> sceneTools(new SP_ScenePlanningToolManager(set, m_sceneSettings.get()));
@@ -220,6 +223,7 @@ void KVOApplication::OnNewDocument()
         m_playback->OnLoop();
     SetupWidgetStates();
     BuildMenus();
+    UpdateOnionSkinSettings();
 
     m_mainWindow->show();
     setStyleSheet(RM_GuiResource::RM_LoadCurrentStyle());
