@@ -173,6 +173,13 @@ TEST_F(ColorPotsTest, ClickSetsThePenAndAnEditIsOneUndoStep)
     EXPECT_EQ(Pot(app, 5)->Color(), QColor(235, 42, 46));
     EXPECT_TRUE(PenShows(app, QColor(235, 42, 46)));
 
+    // The edit command of the menus edits the selected pot.
+    opened = false;
+    AnswerPicker(QStringLiteral("#102030"), opened);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&app, "OnEditCurrentColor"));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(Pot(app, 5)->Color(), QColor(0x10, 0x20, 0x30));
+
     // A colour chosen elsewhere selects the pot that has it, else goes into
     // the selected pot.
     app.ChangeCurrentColor(0 | 129 << 8 | 199 << 16);
