@@ -200,14 +200,14 @@ std::optional<VL_DrawingView> DrawingViewCopy(const KVOEditorEnvironment* drawin
 void KVOApplication::OnAppExport()
 {
     CAnimationSetObj* set = m_document ? m_document->GetAnimationSet() : nullptr;
-    const std::optional<VL_DrawingView> view = DrawingViewCopy(GetEnvironment(kDrawingEditor));
+    std::optional<VL_DrawingView> view = DrawingViewCopy(GetEnvironment(kDrawingEditor));
     if (!set || !view)
         return;
     PL_FileSpec file;
     bool play = false;
     UT_String message;
     // TODO(Export): the export dialog and its exporters.
-    EX_Export::DoUserExport(set, *view, file, play, message, m_mainWindow.get());
+    EX_Export::DoUserExport(set, &*view, file, play, message, m_mainWindow.get());
     if (play && file.IsFile())
         ShowQuickTimePlayback(file, &message);
 }
@@ -221,13 +221,14 @@ void KVOApplication::OnUpdateAppExport(GUT_CmdUI* state)
 void KVOApplication::OnPdfDrawingExport()
 {
     CAnimationSetObj* set = m_document ? m_document->GetAnimationSet() : nullptr;
-    const std::optional<VL_DrawingView> view = DrawingViewCopy(GetEnvironment(kDrawingEditor));
+    std::optional<VL_DrawingView> view = DrawingViewCopy(GetEnvironment(kDrawingEditor));
     if (!set || !view)
         return;
     PL_FileSpec file;
+    bool play = true;
     UT_String message;
     // TODO(Export): the drawing PDF exporter.
-    EX_Export::DoPdfExport(set, *view, file, true, message, m_mainWindow.get());
+    EX_Export::DoPdfExport(set, &*view, file, play, message, m_mainWindow.get());
 }
 
 void KVOApplication::OnUpdatePdfDrawingExport(GUT_CmdUI* state)
@@ -238,12 +239,12 @@ void KVOApplication::OnUpdatePdfDrawingExport(GUT_CmdUI* state)
 void KVOApplication::OnPrintCurrentFrame()
 {
     CAnimationSetObj* set = m_document ? m_document->GetAnimationSet() : nullptr;
-    const std::optional<VL_DrawingView> view = DrawingViewCopy(GetEnvironment(kDrawingEditor));
+    std::optional<VL_DrawingView> view = DrawingViewCopy(GetEnvironment(kDrawingEditor));
     if (!set || !view)
         return;
     UT_String message;
     // TODO(Export): printing.
-    EX_Export::DoPrinterExport(set, *view, message, m_mainWindow.get());
+    EX_Export::DoPrinterExport(set, &*view, message, m_mainWindow.get());
 }
 
 void KVOApplication::OnUpdatePrintCurrentFrame(GUT_CmdUI* state)
@@ -301,7 +302,7 @@ void KVOApplication::OnQuickFlashExport()
         }
         frames.InitIterator(set, true, first, last);
     }
-    const std::optional<VL_DrawingView> view = DrawingViewCopy(GetEnvironment(kDrawingEditor));
+    std::optional<VL_DrawingView> view = DrawingViewCopy(GetEnvironment(kDrawingEditor));
     if (!view)
         return;
     m_quickExportRunning = true;

@@ -1,25 +1,25 @@
 #pragma once
 
-#include "PL_FilePath.h"
-#include "UT_String.h"
-
 class CAnimationSetObj;
+class PL_FileSpec;
 class QWidget;
-class VL_View;
+class UT_String;
+class VL_DrawingView;
 
-// The user's exports: the export chosen in the export dialog, the drawing
-// PDF and printing the current frame, each of the animation set seen through
-// a copy of the drawing view's model.
-// TODO(Export): the exporters and their dialogs are not built; each export
-// reports that it exported nothing.
+// The export entry points of the file menu.
+// TODO(Export): the exporters; until they exist every entry point exports
+// nothing, answers false and gives the "not built yet" text as its message.
 class EX_Export
 {
 public:
-    // Fills the written file, whether it should be played now and a message
-    // for the player. False when nothing was exported.
-    static bool DoUserExport(
-        CAnimationSetObj* set, const VL_View& view, PL_FileSpec& file, bool& play, UT_String& message, QWidget* parent);
-    static bool DoPdfExport(
-        CAnimationSetObj* set, const VL_View& view, PL_FileSpec& file, bool ask, UT_String& message, QWidget* parent);
-    static bool DoPrinterExport(CAnimationSetObj* set, const VL_View& view, UT_String& message, QWidget* parent);
+    // The user's choice of format and file; `playAfterwards` asks for the
+    // movie to be played once written.
+    static bool DoUserExport(CAnimationSetObj* set, VL_DrawingView* view, PL_FileSpec& file, bool& playAfterwards,
+        UT_String& message, QWidget* parent);
+    static bool DoPdfExport(CAnimationSetObj* set, VL_DrawingView* view, PL_FileSpec& file, bool& playAfterwards,
+        UT_String& message, QWidget* parent);
+    static bool DoPrinterExport(CAnimationSetObj* set, VL_DrawingView* view, UT_String& message, QWidget* parent);
+
+    // The text every entry point gives while the exporters are not built.
+    static UT_String NotBuiltMessage();
 };
