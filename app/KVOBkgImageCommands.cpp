@@ -105,8 +105,9 @@ bool KVOApplication::ImportBkgImage()
         if (UT_UndoRedoManager* undo = set->GetUndoRedoManager())
             undo->AddUndo(std::make_unique<DC_DelImportBkgImageCommand>(*removal), DcText(u"IDS_DC_INSERT_BKG_IMAGE"));
     m_pendingImportReverse = std::move(reverse);
-    // TODO(app): the onion skin turns on: its flag cleared, then the
-    // onion-skin toggle "OnTurnOnOffOnion()".
+    // A traced background is seen through the onion skin.
+    m_onionSkin = false;
+    OnTurnOnOffOnion();
     return true;
 }
 

@@ -89,11 +89,13 @@ TEST_F(BkgImageTest, SavesLeaveOutOnlyTheImportedBackgroundAndPutItBack)
     app.OnBkgImageImport();
     EXPECT_FALSE(app.IsBackgroundShown());
     EXPECT_TRUE(ImageLevelNames(app).empty());
+    EXPECT_FALSE(app.IsOnionSkinOn());
 
     Choose(Picture("sky.png", Qt::cyan));
     app.OnBkgImageImport();
     kvotest::Settle();
     EXPECT_TRUE(app.IsBackgroundShown());
+    EXPECT_TRUE(app.IsOnionSkinOn()) << "a background is traced through the onion skin";
     ASSERT_EQ(ImageLevelNames(app), (std::vector<std::string> {"sky.png"}));
 
     // The user's own picture, after the background.
