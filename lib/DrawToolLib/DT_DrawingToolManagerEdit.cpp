@@ -12,6 +12,7 @@
 #include "DT_PencilToBrush.h"
 #include "DT_Selection.h"
 #include "DT_TextAccess.h"
+#include "DT_TextBreaker.h"
 #include "DT_ToolContext.h"
 #include "DT_ToolsSettings.h"
 #include "GR_DrawingObj.h"
@@ -409,7 +410,18 @@ void DT_DrawingToolManager::OnCommandExtractCenterline()
         },
         false);
 }
-void DT_DrawingToolManager::OnBreakTextApart() { }
+void DT_DrawingToolManager::OnBreakTextApart()
+{
+    Guarded(
+        [&]() -> bool {
+            if (DT_ToolContext* context = GetCurrentToolContext()) {
+                RestoreSelection();
+                DT_TextBreaker::BreakTextApart(*context);
+            }
+            return true;
+        },
+        false);
+}
 
 void DT_DrawingToolManager::DisableSelectionCommand(GUT_CmdUI* i_cmdUI) const
 {
@@ -486,7 +498,11 @@ void DT_DrawingToolManager::OnUpdateCommandExtractCenterline(GUT_CmdUI* i_cmdUI)
 }
 void DT_DrawingToolManager::OnUpdateBreakTextApart(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    RestoreSelection();
+    CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+    i_cmdUI->SetEnabled(!CheckForLockedDrawing(false) && !m_selection.Empty() && tool
+        && tool->IsSupportingFeature(CDrawTool::FeatureTransformSelection)
+        && m_selection.GetPaintedZoneSelection().HasText());
 }
 
 void DT_DrawingToolManager::OnCommandSmoothSelection()
