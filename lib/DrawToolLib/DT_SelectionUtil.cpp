@@ -72,6 +72,31 @@ private:
     DT_UndoRedo* m_undo;
 };
 
+// Gathers the records of one change into one undo step, filed under the
+// label however the change ends.
+class UndoMark
+{
+public:
+    UndoMark(UT_UndoRedoManager* undo, const UT_String& label)
+        : m_undo(undo)
+        , m_label(label)
+    {
+        if (m_undo)
+            m_undo->OpenUndoMark();
+    }
+    UndoMark(const UndoMark&) = delete;
+    UndoMark& operator=(const UndoMark&) = delete;
+    ~UndoMark()
+    {
+        if (m_undo)
+            m_undo->CloseUndoMark(m_label);
+    }
+
+private:
+    UT_UndoRedoManager* m_undo;
+    UT_String m_label;
+};
+
 // Hears the tree changes of one access for the time of one change.
 class ListenerScope
 {
@@ -214,13 +239,10 @@ void Order(DT_VectorToolContext& context, DT_Selection& selection, const char* l
         return;
     GR_DrawingAccess& access = SafeCurrentDrawingAccess(context);
     const UT_String label = DTString(labelId);
-    UT_UndoRedoManager* undo = context.m_undoRedo;
-    if (undo)
-        undo->OpenUndoMark();
-
     std::vector<UT_Node*> results;
     std::vector<const GR_TextLayer*> extractedTexts;
     {
+        UndoMark mark(context.m_undoRedo, label);
         UndoBracket bracket(context, label);
         Primaries primaries = CollectPrimaries(copy, *drawing);
         std::vector<const GR_Layer*> extractedLayers;
@@ -296,9 +318,6 @@ void Order(DT_VectorToolContext& context, DT_Selection& selection, const char* l
                 });
         }
     }
-    if (undo)
-        undo->CloseUndoMark(label);
-
     selection.Clear();
     context.GetSelection().Clear();
     for (const UT_Node* node : results)
