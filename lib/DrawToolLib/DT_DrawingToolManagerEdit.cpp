@@ -624,11 +624,7 @@ void DT_DrawingToolManager::OnUpdateCommandExtractCenterline(GUT_CmdUI* i_cmdUI)
 }
 void DT_DrawingToolManager::OnUpdateBreakTextApart(GUT_CmdUI* i_cmdUI)
 {
-    RestoreSelection();
-    CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
-    i_cmdUI->SetEnabled(!CheckForLockedDrawing(false) && !m_selection.Empty() && tool
-        && tool->IsSupportingFeature(CDrawTool::FeatureTransformSelection)
-        && m_selection.GetPaintedZoneSelection().HasText());
+    i_cmdUI->SetEnabled(CanTransformSelection() && m_selection.GetPaintedZoneSelection().HasText());
 }
 
 void DT_DrawingToolManager::OnCommandSmoothSelection()

@@ -9,6 +9,7 @@
 #include "DT_UndoRedo.h"
 #include "GR_DrawingAccess.h"
 #include "GR_Layer.h"
+#include "GR_LayerNode.h"
 #include "GR_Matrix2x3.h"
 #include "GR_StrokeData.h"
 #include "GR_TextLayer.h"
@@ -22,6 +23,7 @@
 #include "UT_UndoRedoManager.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -54,8 +56,8 @@ size_t CountCharacters(const UT_String& text)
 
 bool HoldsLayer(const GR_VectorDrawingObj& drawing, const GR_Layer* wanted)
 {
-    for (unsigned i = 0; const GR_Layer* layer = drawing.GetLayerAt(i); ++i)
-        if (layer == wanted)
+    for (const GR_LayerNode* node = drawing.GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+        if (node->m_layer == wanted)
             return true;
     return false;
 }
@@ -222,10 +224,13 @@ void DT_TextBreaker::BreakTextApart(DT_ToolContext& context)
             breaker.Break(const_cast<GR_TextLayer&>(*text), result);
     }
 
+    std::unordered_set<const GR_Layer*> present;
+    for (const GR_LayerNode* node = drawing->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+        present.insert(node->m_layer);
     DT_DrawingSelection& live = selection.GetPaintedZoneSelection();
     live.Clear();
     for (const GR_Layer* layer : result.m_layers)
-        if (HoldsLayer(*drawing, layer))
+        if (present.count(layer))
             live.AddToSelection(*layer);
     for (const GR_TextLayer* text : result.m_texts)
         live.AddToSelection(*text);
