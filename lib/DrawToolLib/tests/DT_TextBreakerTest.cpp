@@ -76,6 +76,8 @@ TEST_F(DT_TextBreakerTest, SeveralCharactersGiveOneObjectEachInOneUndoStep)
     text.setSize(48);
     const std::vector<GR_Point2d> places = Places(text);
     ASSERT_EQ(places.size(), 4u);
+    // The source object is deleted by the break.
+    const GR_Matrix2x3 transform = text.getTransform();
 
     GR_DrawingAccess& access = SafeCurrentDrawingAccess(*m_manager->GetVectorContext());
     GR_TextLayer* empty = access.CreateTextLayerAbove(static_cast<const GR_TextLayer*>(nullptr));
@@ -129,7 +131,7 @@ TEST_F(DT_TextBreakerTest, SeveralCharactersGiveOneObjectEachInOneUndoStep)
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(TextOf(back[0]), u"AB C");
     EXPECT_EQ(TextOf(back[1]), u"");
-    EXPECT_EQ(back[0]->getTransform(), text.getTransform());
+    EXPECT_EQ(back[0]->getTransform(), transform);
     m_manager->IsSelectionEmpty();
     EXPECT_TRUE(Selected().FindTextLayer(*back[0]));
     EXPECT_TRUE(Selected().FindTextLayer(*back[1]));
