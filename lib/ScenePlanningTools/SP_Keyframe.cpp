@@ -47,6 +47,12 @@ AS_DopeSheetLevelObj* VisibleLevelAt(CAnimationSetObj* set, int index)
     return order ? order->GetLevelVisiblePtr(AS_COVisIdx::kAllGroup, index) : nullptr;
 }
 
+// Frames beyond what a curve may carry are refused before any arithmetic.
+bool IsFrame(int frame)
+{
+    return DC_SceneCommandUtils::IsFrame(frame);
+}
+
 void NotifyKeyframes(CAnimationSetObj* set, AS_DopeSheetLevelObj* level)
 {
     DC_SceneCommandUtils::SendNotice(set, level, AS_DopeSheetUpdateData::kPegChanged);
@@ -329,7 +335,7 @@ std::unique_ptr<UT_ComplexCommand> SP_Keyframe::AddKeyFrame(CAnimationSetObj* se
 {
     AS_DopeSheetLevelObj* level = VisibleLevelAt(set, index);
     AS_PegLevelBase* peg = level ? level->AsPegLevel() : nullptr;
-    if (!peg)
+    if (!peg || !IsFrame(frame))
         return nullptr;
     const int start = peg->GetStartFrame();
     const int duration = peg->GetPegDuration();
@@ -522,6 +528,8 @@ int SP_Keyframe::SetConstantInterval(CAnimationSetObj* set, AS_PegLevelBase* peg
         return 0;
     int added = 0;
     C3DFunction* path = peg->GetPegMotionPath();
+    if (!IsFrame(frame))
+        return 0;
     if (motion && path && frame >= 0) {
         const C3DFunctionPoint* key = path->GetSegmentKeyPoint(frame);
         std::unique_ptr<C3DFunction> copy = key && key->GetPointNumber() >= 0 ? Copy(path) : nullptr;

@@ -3,9 +3,15 @@
 #include "AS_SPCompositionOrder.h"
 #include "DC_ClipBoardInfo.h"
 #include "SP_CopyPaste.h"
+#include "SP_SplinePointClipboardInfo.h"
 #include "TL_PasteSpecialDlgIntr.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -133,6 +139,38 @@ TEST_F(ScenePaste, PasteSpecialRemembersOnlyAnAcceptedDialogAndKeepsTheSelection
     EXPECT_TRUE(SameMode(dialog.m_shown[2], m_copyPaste.GetRememberedMode()));
     EXPECT_FALSE(m_copyPaste.GetRememberedMode().m_skew);
     EXPECT_TRUE(m_copyPaste.GetRememberedMode().m_motion);
+}
+
+TEST_F(ScenePaste, CutIsOneUndoStepThatPutsTheLevelsOnTheClipboard)
+{
+    QGuiApplication::clipboard()->clear();
+    ASSERT_FALSE(m_copyPaste.CanPaste());
+    m_copyPaste.Cut();
+    EXPECT_TRUE(m_copyPaste.CanPaste());
+    EXPECT_FALSE(Undo().IsUndoListEmpty());
+}
+
+TEST(SplinePointRecord, OnlyFortyEightBytesOfFiniteNumbersAreRead)
+{
+    SP_SplinePointClipboardInfo info;
+    info.m_x = 1.5f;
+    info.m_scaleNS = 2.0f;
+    const std::array<char, 48> good = info.ToBytes();
+    const auto read = SP_SplinePointClipboardInfo::FromBytes(good.data(), good.size());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->m_x, 1.5f);
+    EXPECT_EQ(read->m_scaleNS, 2.0f);
+
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity()};
+    for (float value : bad)
+        for (size_t field = 0; field < 12; ++field) {
+            std::array<char, 48> bytes = good;
+            std::memcpy(bytes.data() + 4 * field, &value, sizeof value);
+            EXPECT_FALSE(SP_SplinePointClipboardInfo::FromBytes(bytes.data(), bytes.size())) << field;
+        }
+    for (size_t size : {0, 47, 49, 96})
+        EXPECT_FALSE(SP_SplinePointClipboardInfo::FromBytes(std::vector<char>(size).data(), size)) << size;
 }
 
 } // namespace

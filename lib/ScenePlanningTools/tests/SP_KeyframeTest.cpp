@@ -75,6 +75,7 @@ TEST_F(Keyframes, AddKeyFrameHoldKeysAndEnds)
         {"left key only when the previous is more than a frame away", 2, false, true, false, true, {0, 1, 2, 11}},
         {"only a right key asked at the last frame", 11, false, false, true, false, {0, 11}},
         {"the key at the last frame alone still runs", 11, true, false, true, true, {0, 11}},
+        {"a frame no curve may carry", 1 << 30, true, true, true, false, {0, 11}},
     };
     for (const AddCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,6 +196,20 @@ TEST_F(Keyframes, UniformMakesSkewUniformOnlyWithMotionRotationAndScale)
     EXPECT_NE(uniformSkew[0], uniformSkew[1]);
     // Nothing on the side of an end.
     EXPECT_EQ(SP_Keyframe::UniformKeyframe(&m_set, 0, OrderIndex(), true, false, true, true, true), nullptr);
+}
+
+TEST_F(Keyframes, ConstantIntervalCommandsRunWhenTheCallerRunsThem)
+{
+    ASSERT_NE(AddRotationKey(5, true, false, false), nullptr);
+    UT_ComplexCommand group;
+    SP_Keyframe::SetConstantInterval(&m_set, &Peg(), 7, true, true, true, false, false, &group);
+    EXPECT_EQ(group.GetCommandCount(), 2u);
+    EXPECT_FALSE(Rotation().GetPointList()[1]->IsConstantKeyFrame());
+    ASSERT_TRUE(Run(group));
+    // The segment from the key at 5 holds; the one before it does not.
+    EXPECT_TRUE(Rotation().GetPointList()[1]->IsConstantKeyFrame());
+    EXPECT_FALSE(Rotation().GetPointList()[0]->IsConstantKeyFrame());
+    EXPECT_TRUE(Peg().GetPegMotionPath()->GetPointList()[0]->m_constant);
 }
 
 TEST(KeyframeCurves, UniformWalksOverEqualKeysToTheFirstDifferentOne)
