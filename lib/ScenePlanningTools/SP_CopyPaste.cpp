@@ -37,9 +37,10 @@ void AddOnce(AS_COVisIdxCol& levels, const AS_COVisIdx& position)
 
 bool CopyableLevel(const AS_DopeSheetLevelObj* level)
 {
+    if (!level)
+        return false;
     const uint32_t kind = AS_CellIterator::convertLevelPtrToSelectionType(level);
-    return level
-        && (kind
+    return (kind
                & (AS_CellIterator::kDrawingSelection | AS_CellIterator::kPegSelection
                    | AS_CellIterator::kMediaLinkSelection))
         != 0;
