@@ -121,6 +121,16 @@ TEST_F(Keyframes, AddOnAnExistingKeyChangesNoValueAndUndoes)
     EXPECT_EQ(Record(kPeg), before);
 }
 
+TEST_F(Keyframes, AddBeforeTheStartMovesTheStartAndKeepsTheKeysWhereTheyWere)
+{
+    Peg().SetStartFrame(3);
+    ASSERT_NE(AddRotationKey(1, true, true, true), nullptr);
+    EXPECT_EQ(Peg().GetStartFrame(), 1);
+    EXPECT_EQ(Peg().GetPegDuration(), 14);
+    EXPECT_EQ(Frames(Rotation()), (std::vector<double> {0, 1, 2, 13}));
+    EXPECT_DOUBLE_EQ(Rotation().ValueAt(13), 90.0);
+}
+
 TEST_F(Keyframes, NoSnappingOnTheLastFrameOfTheCycle)
 {
     PR_Preferences::GetInstance().m_shouldSnapLastFrame = true;
