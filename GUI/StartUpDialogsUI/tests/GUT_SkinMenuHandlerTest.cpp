@@ -103,6 +103,8 @@ TEST_F(SkinMenuTest, ListsTheSkinsOnceEachOpeningAndSwitchesToThePickedOne)
     EXPECT_EQ(m_messages.m_texts.size(), 1u);
 
     EXPECT_EQ(Open(menu), (QStringList {QStringLiteral("Classic"), QStringLiteral("Night*")}));
+    if (const char* folder = std::getenv("PELLAR_SCREENSHOT_DIR"); folder && folder[0] != '\0')
+        menu.grab().save(QString::fromUtf8(folder) + QStringLiteral("/skin_menu.png"));
     Click(menu, 1);
     EXPECT_EQ(m_messages.m_texts.size(), 1u);
 }

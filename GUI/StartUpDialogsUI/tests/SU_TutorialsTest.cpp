@@ -217,6 +217,12 @@ TEST_F(TutorialsTest, MenuGroupsCataloguesOfOneNameAndOpensWhatIsPicked)
         (QStringList {QStringLiteral("[One=%1,-,Three=%2,Four=%3]").arg(id(0), id(2), id(3)),
             QStringLiteral("Notes=") + id(1), QStringLiteral("-"), more + QStringLiteral("=12345")}));
     EXPECT_EQ(menu.actions().front()->menu()->title(), QStringLiteral("Lessons"));
+    if (const char* folder = std::getenv("PELLAR_SCREENSHOT_DIR"); folder && folder[0] != '\0') {
+        menu.popup(QPoint(20, 20));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        menu.grab().save(QString::fromUtf8(folder) + QStringLiteral("/tutorials_menu.png"));
+        menu.hide();
+    }
 
     // An item of the submenu reaches the handler once.
     QMenu* lessons = menu.actions().front()->menu();
