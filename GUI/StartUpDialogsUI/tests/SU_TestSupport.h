@@ -14,9 +14,8 @@
 
 namespace sutest {
 
-// The product's names for the resources these dialogs use: projects end
-// in ".plp", the guide is "help/full/help.html".
-class ResourceConfig : public UT_Config
+// A product of version 2.0 named "Pellar".
+class VersionConfig : public UT_Config
 {
 public:
     UT_String BuildProductName() const override { return UT_String(u"Pellar"); }
@@ -25,6 +24,14 @@ public:
     UT_String BuildRegistryHeader() const override { return UT_String(); }
     UT_String Build_DD_MineType() const override { return UT_String(); }
 
+protected:
+    void OverwriteConfigs() override { CheckConfigs(); }
+};
+
+// With the product's names for the resources these dialogs use: projects
+// end in ".plp", the guide is "help/full/help.html".
+class ResourceConfig : public VersionConfig
+{
 protected:
     void OverwriteConfigs() override
     {
