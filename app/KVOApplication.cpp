@@ -16,6 +16,8 @@
 #include "GUT_KeyPressValidator.h"
 #include "GUT_NullTarget.h"
 #include "GUT_PopupMenu.h"
+#include "GUT_SkinMenuHandler.h"
+#include "GUT_TutorialsMenuHandler.h"
 #include "KUI_ViewParser.h"
 #include "KVOAppCommandInterface.h"
 #include "KVOAppServices.h"
@@ -36,6 +38,8 @@
 #include "SP_RenderingImpl.h"
 #include "SP_SelectionManager.h"
 #include "SU_AboutDlg.h"
+#include "SU_IntroductionDlg.h"
+#include "SU_NewProjectWidget.h"
 #include "TB_SceneModelAccess.h"
 #include "UI_WidgetFactory.h"
 #include "UT_Config.h"
@@ -194,6 +198,7 @@ void KVOApplication::Start(int argc, char** argv)
     CreateMainWindow();
     // The pen panel's widgets are named by forms that load from here on.
     CPenStyleEditorDlg::RegisterFormClasses();
+    SU_NewProjectWidget::RegisterFormClass();
     // The one cursor manager: long commands show the wait cursor through it.
     RM_CursorManager::GetInstance();
     if (m_styleSheetEditor)
@@ -592,8 +597,39 @@ void KVOApplication::BuildMenus()
             if (!last->actions().contains(about->GetQAction()))
                 last->addAction(about->GetQAction());
     }
-    // TODO(UtilitiesGUI): hand the "Goodies", "Language" and "Skin" menus to
-    // their drop-down handlers once those exist.
+    ConnectDropDownMenus();
+}
+
+void KVOApplication::ConnectDropDownMenus()
+{
+    m_tutorialsMenuHandler.reset();
+    m_languageMenuHandler.reset();
+    m_skinMenuHandler.reset();
+    const auto plain = [](QString title) { return title.remove(u'&'); };
+    const auto find = [this, &plain](const char16_t* id) -> QMenu* {
+        const QString title = plain(Text(id).ToQString());
+        for (const auto& [name, element] : m_menus) {
+            if (!element.m_menu)
+                continue;
+            if (plain(element.m_menu->title()) == title)
+                return element.m_menu;
+            if (auto* found = qobject_cast<QMenu*>(GUT_PopupMenu::FindItem(element.m_menu, title)))
+                return found;
+        }
+        return nullptr;
+    };
+    if (QMenu* menu = find(u"IDS_MENU_GOODIES")) {
+        m_tutorialsMenuHandler = std::make_unique<GUT_TutorialsMenuHandler>(this);
+        m_tutorialsMenuHandler->ConnectToDropDownMenu(GUT_DropDownButtonHandler::kTutorialsMenu, menu);
+    }
+    if (QMenu* menu = find(u"IDS_MENU_LANGUAGE")) {
+        m_languageMenuHandler = std::make_unique<GUT_LanguageMenuHandler>(this);
+        m_languageMenuHandler->ConnectToDropDownMenu(GUT_DropDownButtonHandler::kLanguageMenu, menu);
+    }
+    if (QMenu* menu = find(u"IDS_MENU_SKIN")) {
+        m_skinMenuHandler = std::make_unique<GUT_SkinMenuHandler>(this);
+        m_skinMenuHandler->ConnectToDropDownMenu(GUT_DropDownButtonHandler::kSkinMenu, menu);
+    }
 }
 
 bool KVOApplication::CloseWorkingDoc(bool ask)
@@ -857,8 +893,41 @@ void KVOApplication::OpenExternFile(const UT_String& path)
 void KVOApplication::ShowIntroductionDlg()
 {
     qCDebug(lcApp) << "file command ShowIntroductionDlg()";
-    // TODO(StartUpDialogsUI): show the introduction dialog when the
-    // preference asks for it.
+    if (!m_mainWindow || !PR_Preferences::GetInstance().ShowIntroductionDlg())
+        return;
+    if (m_introductionDlg)
+        m_introductionDlg->deleteLater();
+    QPointer<SU_IntroductionDlg> dialog = new SU_IntroductionDlg(m_mainWindow.get());
+    m_introductionDlg = dialog;
+    const UT_String layout(u"Styles/IntroDlgLayout.xml");
+    KUI_ViewParser parser(dialog, dialog);
+    if (!parser.parse(RM_CoreResource::RM_GetResourcePath(layout).ToQString())) {
+        // Without its buttons the dialog could only be closed.
+        qCWarning(lcApp) << "the layout" << layout.ToQString() << "could not be read";
+        delete dialog;
+        return;
+    }
+    dialog->FinishCreate();
+    dialog->setWindowFlags(SU_IntroductionDlg::IntroWindowFlags());
+    dialog->setModal(true);
+    const int result = dialog->exec();
+    if (result != SU_IntroductionDlg::kOpenSampleProject || !m_mainWindow)
+        return;
+    const UT_Config* config = UT_Config::Instance();
+    const UT_String extension = config ? config->GetConfig(UT_ConfigKey::kProjectExtension) : UT_String();
+    const UT_String sample = RM_CoreResource::RM_GetResourcePath(UT_String(u"Bouncing_ball_sample.") + extension);
+    if (sample.empty() || !QFileInfo(sample.ToQString()).isFile()) {
+        qCWarning(lcApp) << "the sample project is missing";
+        return;
+    }
+    m_launchFile = PL_FileSpec(sample);
+    m_mainWindow->setCursor(Qt::WaitCursor);
+    Post("OnFileOpenRegistered()");
+}
+
+SU_IntroductionDlg* KVOApplication::GetIntroductionDlg() const
+{
+    return m_introductionDlg;
 }
 
 void KVOApplication::OpenRecent(int index)

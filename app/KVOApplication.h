@@ -24,6 +24,10 @@
 #include <stdexcept>
 #include <vector>
 
+class GUT_LanguageMenuHandler;
+class GUT_SkinMenuHandler;
+class GUT_TutorialsMenuHandler;
+class SU_IntroductionDlg;
 class CCanvasView;
 class CInteractivePlaybackControl;
 class CScrollDrawView;
@@ -229,6 +233,8 @@ public:
     bool IsEditLayoutMode() const { return m_editLayout; }
     bool IsStyleSheetEditorAsked() const { return m_styleSheetEditor; }
     bool IsStartUpFinished() const { return m_startUpFinished; }
+    // The introduction dialog made last, while it lives.
+    SU_IntroductionDlg* GetIntroductionDlg() const;
 
 public Q_SLOTS:
     // The quit command and the system's quit request: refused while a modal
@@ -408,6 +414,8 @@ private:
     void SetUpCaches();
     void OnCommitDataRequest(QSessionManager& manager);
     void DeleteMenus();
+    // Hands the "Goodies", "Language" and "Skin" menus to their handlers.
+    void ConnectDropDownMenus();
     // Gives the scene views' models the current camera and the tools their
     // views.
     void ConnectSceneViews(SP_ScenePlanningToolManager& tools);
@@ -423,6 +431,11 @@ private:
     std::unique_ptr<KVOMainWindow> m_mainWindow;
     QPointer<QMenuBar> m_menuBar;
     std::map<UT_String, RM_GuiResource::tMenuBarElem> m_menus;
+    // The handlers of the menus filled as they open, replaced with the menus.
+    std::unique_ptr<GUT_TutorialsMenuHandler> m_tutorialsMenuHandler;
+    std::unique_ptr<GUT_LanguageMenuHandler> m_languageMenuHandler;
+    std::unique_ptr<GUT_SkinMenuHandler> m_skinMenuHandler;
+    QPointer<SU_IntroductionDlg> m_introductionDlg;
     KVO_AcceleratorHandler* m_acceleratorHandler = nullptr;
     KVO_RecentFileList* m_recentFiles = nullptr;
     QPointer<KVODocument> m_document;

@@ -89,11 +89,7 @@ void PR_PrefsGUI::LoadThemeSettings()
     if (!Listed(m_iconSizes, UT_String(QString::number(m_iconSize))))
         m_iconSize = 48;
 
-    const QDir folder(RM_CoreResource::RM_AppBGPixFolderPath().ToQString());
-    const QStringList pictures = folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-    const QString first = pictures.isEmpty() ? QStringLiteral("invalid") : pictures.front();
-    const PL_FileSpec defaultPicture(UT_String(folder.absoluteFilePath(first)));
-    m_bgPicture = Prefs().LoadUserPathPref(kGeneral, UT_String(u"appBGImage"), defaultPicture);
+    m_bgPicture = Prefs().LoadUserPathPref(kGeneral, UT_String(u"appBGImage"), SkinBackgroundPicture());
     m_bgColour = Prefs().LoadUserPref(kGeneral, UT_String(u"appBGColor"), 0xFFFFFF);
 
     m_useBgPicture = false;
@@ -101,6 +97,14 @@ void PR_PrefsGUI::LoadThemeSettings()
         const int32_t fallback = PR_ConfigBool(UT_ConfigKey::kAppBackgroundImageDefault, true) ? 1 : 0;
         m_useBgPicture = Prefs().LoadUserPref(kGeneral, UT_String(u"useAppBGImage"), fallback) == 1;
     }
+}
+
+PL_FileSpec PR_PrefsGUI::SkinBackgroundPicture()
+{
+    const QDir folder(RM_CoreResource::RM_AppBGPixFolderPath().ToQString());
+    const QStringList pictures = folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    const QString first = pictures.isEmpty() ? QStringLiteral("invalid") : pictures.front();
+    return PL_FileSpec(UT_String(folder.absoluteFilePath(first)));
 }
 
 void PR_PrefsGUI::StoreThemeSettings()
@@ -144,6 +148,6 @@ UT_String PR_PrefsGUI::CurrentThemePath() const
         return {};
     if (!QFileInfo::exists((RM_CoreResource::RM_StyleSheetPath() + m_theme).ToQString()))
         return {};
-    const UT_String sep{QString(QDir::separator())};
+    const UT_String sep {QString(QDir::separator())};
     return sep + u"" PR_PREFSGUI_THEME_PATH + sep + m_theme + sep;
 }

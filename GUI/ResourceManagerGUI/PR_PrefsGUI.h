@@ -46,6 +46,9 @@ public:
     int32_t BackgroundColour() const { return m_bgColour; }
     bool UseBackgroundPicture() const { return m_useBgPicture; }
     void SetBackgroundPicture(const PL_FileSpec& picture) { m_bgPicture = picture; }
+    // The current skin's first "*.png" background by name, or "invalid" in
+    // its backgrounds folder when it has none.
+    static PL_FileSpec SkinBackgroundPicture();
     void SetBackgroundColour(int32_t colour) { m_bgColour = colour; }
     void SetUseBackgroundPicture(bool use) { m_useBgPicture = use; }
     int32_t LayoutMode() const { return m_layoutMode; }

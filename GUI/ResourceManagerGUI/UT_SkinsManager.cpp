@@ -100,7 +100,10 @@ UT_String UT_SkinsManager::GetLang(UT_String localisation) const
     for (const LocaleSkinsInfo& skin : m_skins) {
         const LanguageFolders* match = nullptr;
         for (const LanguageFolders& entry : skin.m_folders) {
-            if (entry.m_lang == localisation || entry.m_folder == localisation)
+            // The program's localisations are named as the bundle names
+            // them ("English"), whose folders end in ".lproj".
+            if (entry.m_lang == localisation || entry.m_folder == localisation
+                || entry.m_folder == localisation + u".lproj")
                 match = &entry;
         }
         if (match)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KVOApplication.h"
+#include "PR_Preferences.h"
 #include "QZApplication.h"
 #include "QZConfig.h"
 #include "TestTempDir.h"
@@ -122,6 +123,9 @@ protected:
         m_argv.push_back(nullptr);
         m_argc = static_cast<int>(m_arguments.size());
         m_app = std::make_unique<QZApplication>(m_argc, m_argv.data());
+        // The introduction dialog is modal: only the tests that drive it
+        // ask for it again.
+        PR_Preferences::GetInstance().SetShowIntroductionDlg(false);
         return *m_app;
     }
 

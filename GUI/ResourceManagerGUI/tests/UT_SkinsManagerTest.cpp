@@ -36,6 +36,7 @@ TEST_F(SkinsManager, ValidSkinsNumberedInNameOrderIgnoringCase)
 TEST_F(SkinsManager, LanguageIsMatchedExactlyOnCodeOrFolder)
 {
     EXPECT_EQ(Manager().GetLang(UT_String(u"French.lproj")), UT_String(u"fr"));
+    EXPECT_EQ(Manager().GetLang(UT_String(u"French")), UT_String(u"fr"));
     EXPECT_EQ(Manager().GetLang(UT_String(u"de")), UT_String(u"de")); // only the second skin lists it
     EXPECT_TRUE(Manager().GetLang(UT_String(u"FR")).empty());
     EXPECT_TRUE(Manager().GetLang(UT_String(u"it")).empty());

@@ -1,6 +1,7 @@
 #include "SU_AboutDlg.h"
 #include "GUT_TestApp.h"
 #include "SU_CreditsPopup.h"
+#include "SU_TestSupport.h"
 #include "TestTempDir.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
@@ -18,27 +19,13 @@
 
 namespace {
 
-// A product of version 2.0 named "Pellar".
-class VersionConfig : public UT_Config
-{
-public:
-    UT_String BuildProductName() const override { return UT_String(u"Pellar"); }
-    UT_String BuildProductNameText() const override { return UT_String(u"Pellar"); }
-    UT_String GetVersionText() const override { return UT_String(u"2.0"); }
-    UT_String BuildRegistryHeader() const override { return UT_String(); }
-    UT_String Build_DD_MineType() const override { return UT_String(); }
-
-protected:
-    void OverwriteConfigs() override { CheckConfigs(); }
-};
-
 class AboutDlgTest : public guttest::GuiTest
 {
 protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        UT_Config::Register(new VersionConfig);
+        UT_Config::Register(new sutest::VersionConfig);
     }
     void TearDown() override
     {

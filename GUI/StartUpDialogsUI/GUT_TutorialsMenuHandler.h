@@ -1,0 +1,37 @@
+#pragma once
+
+#include "GUT_DropDownButtonHandler.h"
+#include "SU_Tutorial.h"
+
+#include <QObject>
+
+#include <vector>
+
+// The tutorials menu: the tutorials of every catalogue of the "add-ons"
+// folder (a named catalogue in a submenu of its name, shared by catalogues
+// of one name), then the item that leads to more material online. Picking a
+// tutorial opens its web page or file; picking the online item opens the
+// product's page of extras.
+class GUT_TutorialsMenuHandler : public QObject, public GUT_DropDownButtonHandler
+{
+    Q_OBJECT
+
+public:
+    // The online item's id.
+    static constexpr int kOnlineItemId = 12345;
+
+    explicit GUT_TutorialsMenuHandler(QObject* parent);
+
+    void PopulateDropDownMenu(eDropDownType type, QMenu* menu) override;
+    void OnDropDownMenuActivated(eDropDownType type, int id) override;
+
+    // The tutorials of the last filling, in menu order.
+    const std::vector<SU_Tutorial>& GetTutorials() const { return m_tutorials; }
+
+    // Opens an "http" or "https" address in the user's browser; anything
+    // else is refused. True when the desktop took it.
+    static bool OpenWebAddress(const UT_String& address);
+
+private:
+    std::vector<SU_Tutorial> m_tutorials;
+};
