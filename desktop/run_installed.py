@@ -74,6 +74,10 @@ def run(program, arguments, home, wanted_title):
     env = dict(os.environ)
     env.pop("PELLAR_RESOURCES", None)
     env.pop("QT_QPA_PLATFORM", None)
+    # In the checked build, the GL driver that Xvfb's Mesa loads leaves
+    # blocks behind when it is unloaded at exit, with no frame left to name
+    # in a suppression; the program's own code is leak-checked by its tests.
+    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
     for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
                       ("XDG_DATA_HOME", "data")):
         env[name] = os.path.join(home, sub)
