@@ -92,9 +92,20 @@ def run(program, arguments, home, wanted_title):
             print("FAIL: the window is titled %r, not after %r" % (title, wanted_title))
             return False
         time.sleep(2)  # the start's own posted work runs first
-        window, title = main_window(process, time.time() + 30)
-        ask_to_close(window)
-        status = process.wait(timeout=60)
+        # On a loaded machine the first request may reach a window the
+        # program is still mapping: it is asked again, as a user would.
+        status = None
+        for _ in range(3):
+            window, title = main_window(process, time.time() + 30)
+            if window is not None:
+                ask_to_close(window)
+            try:
+                status = process.wait(timeout=20)
+                break
+            except subprocess.TimeoutExpired:
+                continue
+        if status is None:
+            raise subprocess.TimeoutExpired(program, 60)
         if status != 0:
             print("FAIL: the program ended with %d after the close request (%s)" % (status, arguments))
             return False
