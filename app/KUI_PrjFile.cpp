@@ -233,13 +233,24 @@ UT_String KUI_PreviewPrjFile::thumbnailFilePath() const
 
 bool KUI_PreviewPrjFile::IsValid() const
 {
-    return KUI_PrjFile::IsValid() && !thumbnailFilePath().empty() && !templateFilePath().empty();
+    // The thumbnail path is never empty (the error image stands in), and a
+    // registered template always has a path: asking for the paths themselves
+    // would unpack the project just to answer.
+    return KUI_PrjFile::IsValid() && m_addedFiles.count(_ktemplateId) != 0;
 }
 
 std::vector<KUI_PreviewPrjFile> KUI_ProjectFileBuilder::FromPath(
     const UT_String& folder, const std::vector<UT_String>& patterns)
 {
     std::vector<KUI_PreviewPrjFile> files;
+    for (const UT_String& path : PathsIn(folder, patterns))
+        files.emplace_back(path, false);
+    return files;
+}
+
+std::vector<UT_String> KUI_ProjectFileBuilder::PathsIn(const UT_String& folder, const std::vector<UT_String>& patterns)
+{
+    std::vector<UT_String> files;
     const QDir dir(folder.ToQString());
     if (!dir.exists() || !QFileInfo(dir.absolutePath()).isReadable())
         return files;
@@ -249,7 +260,7 @@ std::vector<KUI_PreviewPrjFile> KUI_ProjectFileBuilder::FromPath(
     const QFileInfoList entries = dir.entryInfoList(
         filters, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries)
-        files.emplace_back(UT_String(entry.absoluteFilePath()), false);
+        files.emplace_back(entry.absoluteFilePath());
     return files;
 }
 

@@ -13,6 +13,8 @@ public:
     // patterns, in name order ignoring case; none when the folder cannot be
     // read.
     static std::vector<KUI_PreviewPrjFile> FromPath(const UT_String& folder, const std::vector<UT_String>& patterns);
+    // The same entries' absolute paths, with nothing unpacked.
+    static std::vector<UT_String> PathsIn(const UT_String& folder, const std::vector<UT_String>& patterns);
     // Keeps the descriptors whose whole path matches one of the patterns
     // ("*" and "?" wildcards, case-sensitive, "*" matching "/" too); no
     // patterns keep none.

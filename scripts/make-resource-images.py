@@ -6,7 +6,8 @@ masks for the overlay blend: 128 leaves a pixel as it is, less darkens, more
 lightens), the twelve 16 x 16 resize cursors and the other tool cursors under
 Resources/cursors/macos/ (a cross-hair on the hot spot with a badge), and the
 action icons under Resources/icons/ at 48 pixels with 24-pixel ".small"
-companions and at 32 pixels for the "medium" theme. Only the standard
+companions and at 32 pixels for the "medium" theme, the project lists' error
+thumbnail and their drag cursor. Only the standard
 library is needed.
 """
 import math
@@ -194,6 +195,16 @@ def main():
         write_png(os.path.join(icons, name + ".small.png"), 24, 24, 6, icon_rows(24, colour, glyph))
         write_png(os.path.join(medium, name + ".png"), 32, 32, 6, icon_rows(32, colour, glyph))
         write_png(os.path.join(medium, name + ".small.png"), 24, 24, 6, icon_rows(24, colour, glyph))
+    # The project lists' stand-in for a missing or unreadable thumbnail, and
+    # the cursor of a project dragged onto the favourites.
+    error = os.path.join(root, "icons", "TemplateBrowserLib")
+    os.makedirs(error, exist_ok=True)
+    write_png(os.path.join(error, "large_error.png"), 100, 100, 6,
+              icon_rows(100, (150, 150, 150), [((0.3, 0.3), (0.7, 0.7)), ((0.3, 0.7), (0.7, 0.3))]))
+    images = os.path.join(root, "Styles", "images")
+    os.makedirs(images, exist_ok=True)
+    write_png(os.path.join(images, "dragProject_add.png"), 24, 24, 6,
+              icon_rows(24, (60, 150, 70), [((0.5, 0.25), (0.5, 0.75)), ((0.25, 0.5), (0.75, 0.5))]))
     return 0
 
 
