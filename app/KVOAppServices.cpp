@@ -6,6 +6,7 @@
 #include "CCanvasView.h"
 #include "CDopeSheetObj.h"
 #include "CDopeSheetView.h"
+#include "CInteractivePlaybackControl.h"
 #include "CM_PaletteList.h"
 #include "CPenStyle.h"
 #include "CScrollDrawView.h"
@@ -150,9 +151,7 @@ DT_ToolManager* KVOApplication::GetCurrentToolManager()
 
 bool KVOApplication::InPlayback() const
 {
-    // TODO(app): the interactive playback control plays; so far only the
-    // timeline does.
-    return m_timeline && m_timeline->IsPlaying();
+    return (m_playback && m_playback->IsPlaying()) || (m_timeline && m_timeline->IsPlaying());
 }
 
 bool KVOApplication::LibraryIsVisible() const
@@ -375,7 +374,8 @@ void KVOApplication::OnFrameRateSliderChanged(int tick)
         return;
     set->SettingsChanged(FrameRateSliderTickToValue(static_cast<unsigned>(std::max(tick, 0))), set->GetSceneWidth(),
         set->GetSceneHeight());
-    // TODO(app): a running interactive playback restarts at the new rate.
+    if (m_playback)
+        m_playback->UpdateForFrameRate();
 }
 
 void KVOApplication::OnBrushSizeSliderChanged(int value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AS_CellIteratorObservable.h"
+#include "AS_DopeSheetId.h"
 #include "AS_DopeSheetUpdateData.h"
 #include "CDopeSheetView.h"
 #include "FUI_FontTabDlg.h"
@@ -9,6 +10,7 @@
 #include "RM_GuiResource.h"
 #include "SPO_SettingsMgr.h"
 #include "UI_Accelerators.h"
+#include "UT_Command.h"
 #include "UT_String.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <vector>
 
 class CCanvasView;
+class CInteractivePlaybackControl;
 class CScrollDrawView;
 class DT_DrawingToolManager;
 class QTimer;
@@ -171,6 +174,8 @@ public:
     FUI_FontTabDlg* GetFontPanel() const { return m_fontPanel; }
     SPO_SettingsMgr* GetSceneSettings() const { return m_sceneSettings.get(); }
     TB_ArtLibrary* GetTemplateBrowser() const { return m_artLibrary; }
+    // The open document's playback control; null without a document.
+    CInteractivePlaybackControl* GetInteractivePlaybackControl() const { return m_playback; }
 
     void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
     void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
@@ -234,6 +239,18 @@ public Q_SLOTS:
     void OnBrushSizeSliderChanged(int value);
     void OnColorButtonClicked();
     void OnColorButtonDoubleClicked();
+    void OnBkgImageImport();
+    void OnUpdateBkgImageImport(GUT_CmdUI* state);
+    void OnShowHideBkg();
+    void OnUpdateShowHideBkg(GUT_CmdUI* state);
+    virtual void OnAppExport();
+    void OnUpdateAppExport(GUT_CmdUI* state);
+    void OnPdfDrawingExport();
+    void OnUpdatePdfDrawingExport(GUT_CmdUI* state);
+    void OnPrintCurrentFrame();
+    void OnUpdatePrintCurrentFrame(GUT_CmdUI* state);
+    void OnQuickFlashExport();
+    void OnUpdateQuickFlashExport(GUT_CmdUI* state);
 
     // The project file commands that start-up and the menus reach.
     void OnFileNew();
@@ -262,6 +279,15 @@ public:
     // The project file a ".pld" folder stands for; other files as they are.
     static PL_FileSpec ResolveProjectFile(const PL_FileSpec& file);
     const KVODocument::TemporarySavedDocumentInfo& GetTemporarySave() const { return m_temporarySave; }
+
+    // The background image: imported into the current scene, taken out
+    // around every save and put back after it.
+    bool ImportBkgImage();
+    void RevertBkgImport();
+    void RepeatBkgImport();
+    bool IsBackgroundShown() const { return m_backgroundShown; }
+    // Plays an exported movie; a failure is shown to the user.
+    void ShowQuickTimePlayback(const PL_FileSpec& movie, const UT_String* message);
 
 protected:
     // The current tool manager when it is the drawing tool manager, else
@@ -320,6 +346,7 @@ private:
     // managers that watch them.
     QPointer<QWidget> m_layoutRoot;
     std::unique_ptr<SPO_SettingsMgr> m_sceneSettings;
+    CInteractivePlaybackControl* m_playback = nullptr;
     std::array<std::unique_ptr<KVOEditorEnvironment>, 4> m_environments;
     std::vector<CScrollDrawView*> m_scrollViews;
     QPointer<CDopeSheetView> m_dopeSheetView;
@@ -331,6 +358,16 @@ private:
     QPointer<QWidget> m_penPreview;
     bool m_observing = false;
     bool m_autoLightTable = false;
+
+    // The background import in the scene (its reverse is the marker), the
+    // level it made, and what a save took out of the scene.
+    std::unique_ptr<UT_Command> m_pendingImportReverse;
+    std::unique_ptr<UT_Command> m_pendingRepeat;
+    DopeSheetLevelId m_backgroundLevel {-1};
+    AS_DopeSheetId m_backgroundScene;
+    AS_CellIterator m_savedCellIterator;
+    bool m_backgroundShown = false;
+    bool m_quickExportRunning = false;
 
     // The deferred repaint of the editors.
     QTimer* m_refreshTimer = nullptr;

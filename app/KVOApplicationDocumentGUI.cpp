@@ -8,6 +8,7 @@
 #include "CDopeSheetView.h"
 #include "CDrawingView.h"
 #include "CGraphicOps.h"
+#include "CInteractivePlaybackControl.h"
 #include "CPenStyleEditorView.h"
 #include "CSceneView.h"
 #include "CSceneViewInterface.h"
@@ -48,6 +49,7 @@
 #include <QMovie>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -138,7 +140,6 @@ void KVOApplication::OnNewDocument()
         LayoutOf(movieFrame)->addWidget(label);
         movie->start();
     }
-    // TODO(app): the interactive playback control comes with playback.
     GR_GlobalPenStyleManager.InitPenStyles();
     set->GetDopeSheetNotifProxy().AddObserver(this);
     AS_GlobalCellIteratorObservable().AddObserver(this);
@@ -147,6 +148,8 @@ void KVOApplication::OnNewDocument()
     // TODO(app): the project's own scene-planning settings come with the
     // project file commands.
     m_sceneSettings = std::make_unique<SPO_SettingsMgr>(set);
+    m_playback = new CInteractivePlaybackControl(this, m_sceneSettings.get());
+    // TODO(app): the playback hooks answer PlaybackStarted and PlaybackStopped.
     CCanvasView::SetPopupMenuSource(&m_accelerators, m_mainWindow.get());
     SmPtr<DT_DrawingToolManager> drawingTools(new DT_DrawingToolManager(set));
     SmPtr<SP_ScenePlanningToolManager> sceneTools(new SP_ScenePlanningToolManager(set, m_sceneSettings.get()));
@@ -213,7 +216,8 @@ void KVOApplication::OnNewDocument()
     // copy of the current pen.
     drawingTools->OnAutoGapLarge();
     m_autoLightTable = m_phase == 1;
-    // TODO(app): in the first level the interactive playback loops.
+    if (m_phase == 1 && !m_playback->IsLooping())
+        m_playback->OnLoop();
     SetupWidgetStates();
     BuildMenus();
 
@@ -246,6 +250,11 @@ void KVOApplication::OnCloseDocument()
     }
     for (auto& environment : m_environments)
         environment.reset();
+    delete m_playback;
+    m_playback = nullptr;
+    m_pendingImportReverse.reset();
+    m_pendingRepeat.reset();
+    m_backgroundLevel = DopeSheetLevelId();
     m_sceneSettings.reset();
     if (m_observing) {
         AS_GlobalCellIteratorObservable().RemoveObserver(this);

@@ -241,7 +241,9 @@ void KVODocument::BeforeSave()
     if (m_beforeSave)
         return;
     m_afterSave = false;
-    // TODO(Export): take a temporarily imported background image out.
+    // An imported background image is never written into the project.
+    if (KVOApplication* application = KVOApplication::Instance())
+        application->RevertBkgImport();
     m_beforeSave = true;
 }
 
@@ -250,7 +252,8 @@ void KVODocument::AfterSave(bool saved)
     if (m_afterSave)
         return;
     m_beforeSave = false;
-    // TODO(Export): put a temporarily imported background image back.
+    if (KVOApplication* application = KVOApplication::Instance())
+        application->RepeatBkgImport();
     // The set's own flag may be the only mark of a change (after a reload):
     // it goes only with a save that worked.
     if (saved && m_animationSet)

@@ -22,3 +22,13 @@ void TL_WebQuibLayerList::PreviousLevel()
         return;
     m_selected = m_selected < 0 ? 0 : std::max(m_selected - 1, 0);
 }
+
+void TL_WebQuibLayerList::ShowHideLayers(const std::vector<int>& layers, bool show)
+{
+    for (const int layer : layers) {
+        if (show)
+            m_hidden.erase(layer);
+        else
+            m_hidden.insert(layer);
+    }
+}

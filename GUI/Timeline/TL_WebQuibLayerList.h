@@ -1,5 +1,8 @@
 #pragma once
 
+#include <set>
+#include <vector>
+
 // The timeline's list of layers (the current scene's levels) and which one
 // is selected.
 // TODO(Timeline): the list's rows, their selection by the user and the
@@ -15,8 +18,13 @@ public:
     // selected; the ends stay where they are.
     void NextLevel();
     void PreviousLevel();
+    // Shows or hides the layers at these positions of the scene's level
+    // tree (group 1).
+    void ShowHideLayers(const std::vector<int>& layers, bool show);
+    bool IsLayerHidden(int layer) const { return m_hidden.count(layer) != 0; }
 
 private:
     int m_count = 0;
     int m_selected = -1;
+    std::set<int> m_hidden;
 };

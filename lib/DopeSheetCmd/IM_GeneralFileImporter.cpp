@@ -59,6 +59,20 @@ bool IM_GeneralFileImporter::IsFormatSupported(const UT_String& extension, int c
     return (categories & kSwf) && UT_CompareNoCase(extension, UT_String("swf")) == 0;
 }
 
+UT_String IM_GeneralFileImporter::GetFileFilter(int categories) const
+{
+    static const char* const kCandidates[] = {"png", "jpg", "jpeg", "bmp", "gif", "tif", "tiff", "tga", "psd", "pict",
+        "wav", "aif", "aiff", "mp3", "m4a", "swf"};
+    std::string patterns;
+    for (const char* extension : kCandidates) {
+        if (!IsFormatSupported(UT_String(extension), categories))
+            continue;
+        patterns += patterns.empty() ? "*." : " *.";
+        patterns += extension;
+    }
+    return patterns.empty() ? UT_String() : UT_String(("(" + patterns + ")").c_str());
+}
+
 bool IM_GeneralFileImporter::AddElement(
     unsigned count, const UT_String& name, int kind, int range, bool notify, UT_ComplexCommand* group)
 {

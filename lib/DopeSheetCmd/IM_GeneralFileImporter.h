@@ -31,6 +31,9 @@ public:
 
     // Whether the extension belongs to one of the categories.
     bool IsFormatSupported(const UT_String& extension, int categories) const;
+    // The open dialog's filter for the categories: one entry of every
+    // supported extension ("*.png *.jpg ..."), empty when there is none.
+    UT_String GetFileFilter(int categories) const;
     // Creates `count` levels of a kind (0 to 5) at the global current cell
     // (the first column when nothing is selected) and puts their removal into
     // `group`, or files it with the project's undo manager without a group.
@@ -49,6 +52,7 @@ public:
     // Records one line of the report.
     void AddError(const UT_String& error) { m_errors.push_back(error); }
     const std::vector<UT_String>& GetErrors() const { return m_errors; }
+    void ClearErrors() { m_errors.clear(); }
     // When lines were recorded: one warning of the header and each line as
     // "\n<n>- <line>" numbered from 1; the lines are then forgotten.
     void ShowError(const UT_String& header);
