@@ -40,6 +40,7 @@
 #include "SU_AboutDlg.h"
 #include "SU_IntroductionDlg.h"
 #include "SU_NewProjectWidget.h"
+#include "TB_ArtLibrary.h"
 #include "TB_SceneModelAccess.h"
 #include "UI_WidgetFactory.h"
 #include "UT_Config.h"
@@ -638,7 +639,9 @@ bool KVOApplication::CloseWorkingDoc(bool ask)
         return true;
     if (ask && !m_document->CanCloseDocument(m_askingToQuit))
         return false;
-    // TODO(TemplateBrowserLib): save the art library's templates first.
+    if (m_artLibrary && UT_Config::Instance()
+        && UT_Config::Instance()->GetConfig(UT_ConfigKey::kSaveLibraryTemplatesOnClose))
+        m_artLibrary->SaveTemplates();
     // The document tears its GUI down as it goes.
     delete m_document;
     m_document = nullptr;

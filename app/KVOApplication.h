@@ -176,7 +176,7 @@ public:
     TL_DockWindowQT* GetTimelineDock() const { return m_timelineDock; }
     CDopeSheetView* GetDopeSheetView() const { return m_dopeSheetView; }
     FUI_FontTabDlg* GetFontPanel() const { return m_fontPanel; }
-    SPO_SettingsMgr* GetSceneSettings() const { return m_sceneSettings.get(); }
+    SPO_SettingsMgr* GetSceneSettings() const { return m_sceneSettings; }
     TB_ArtLibrary* GetTemplateBrowser() const { return m_artLibrary; }
     // The open document's playback control; null without a document.
     CInteractivePlaybackControl* GetInteractivePlaybackControl() const { return m_playback; }
@@ -452,7 +452,9 @@ private:
     // The document's GUI. The scene-planning settings outlive the tool
     // managers that watch them.
     QPointer<QWidget> m_layoutRoot;
-    std::unique_ptr<SPO_SettingsMgr> m_sceneSettings;
+    // The open document's scene-planning settings.
+    SPO_SettingsMgr* m_sceneSettings = nullptr;
+    std::unique_ptr<SPO_SettingsMgr> m_ownSceneSettings;
     CInteractivePlaybackControl* m_playback = nullptr;
     std::array<std::unique_ptr<KVOEditorEnvironment>, 4> m_environments;
     std::vector<CScrollDrawView*> m_scrollViews;

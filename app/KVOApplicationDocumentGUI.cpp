@@ -145,17 +145,22 @@ void KVOApplication::OnNewDocument()
     AS_GlobalCellIteratorObservable().AddObserver(this);
     m_observing = true;
 
-    // TODO(app): the project's own scene-planning settings come with the
-    // project file commands.
-    m_sceneSettings = std::make_unique<SPO_SettingsMgr>(set);
-    m_playback = new CInteractivePlaybackControl(this, m_sceneSettings.get());
+    // The project's own scene-planning settings, kept by the document; a
+    // set without a document gets settings of its own.
+    m_ownSceneSettings.reset();
+    m_sceneSettings = m_document ? m_document->GetSceneSettings() : nullptr;
+    if (!m_sceneSettings) {
+        m_ownSceneSettings = std::make_unique<SPO_SettingsMgr>(set);
+        m_sceneSettings = m_ownSceneSettings.get();
+    }
+    m_playback = new CInteractivePlaybackControl(this, m_sceneSettings);
     connect(
         m_playback, &CInteractivePlaybackControl::PlaybackStarted, this, &KVOApplication::OnInteractivePlaybackStart);
     connect(
         m_playback, &CInteractivePlaybackControl::PlaybackStopped, this, &KVOApplication::OnInteractivePlaybackStop);
     CCanvasView::SetPopupMenuSource(&m_accelerators, m_mainWindow.get());
     SmPtr<DT_DrawingToolManager> drawingTools(new DT_DrawingToolManager(set));
-    SmPtr<SP_ScenePlanningToolManager> sceneTools(new SP_ScenePlanningToolManager(set, m_sceneSettings.get()));
+    SmPtr<SP_ScenePlanningToolManager> sceneTools(new SP_ScenePlanningToolManager(set, m_sceneSettings));
     for (size_t index = 0; index < m_environments.size(); ++index) {
         const EditorSpec& spec = kEditors[index];
         std::unique_ptr<VL_View> model;
@@ -167,15 +172,15 @@ void KVOApplication::OnNewDocument()
             break;
         case kCameraEditor:
             model = std::make_unique<VL_CameraView>();
-            view = std::make_unique<CMainSceneView>(set, m_sceneSettings.get(), true, spec.canvasViewName);
+            view = std::make_unique<CMainSceneView>(set, m_sceneSettings, true, spec.canvasViewName);
             break;
         case kTopEditor:
             model = std::make_unique<VL_TopView>();
-            view = std::make_unique<CSceneView>(set, m_sceneSettings.get(), false, spec.canvasViewName);
+            view = std::make_unique<CSceneView>(set, m_sceneSettings, false, spec.canvasViewName);
             break;
         default:
             model = std::make_unique<VL_SideView>();
-            view = std::make_unique<CSceneView>(set, m_sceneSettings.get(), false, spec.canvasViewName);
+            view = std::make_unique<CSceneView>(set, m_sceneSettings, false, spec.canvasViewName);
             break;
         }
         m_environments[index] = std::make_unique<KVOEditorEnvironment>(drawingTools, std::move(model), std::move(view),
@@ -259,7 +264,8 @@ void KVOApplication::OnCloseDocument()
     m_pendingImportReverse.reset();
     m_pendingRepeat.reset();
     m_backgroundLevel = DopeSheetLevelId();
-    m_sceneSettings.reset();
+    m_sceneSettings = nullptr;
+    m_ownSceneSettings.reset();
     if (m_observing) {
         AS_GlobalCellIteratorObservable().RemoveObserver(this);
         if (CAnimationSetObj* set = m_document->GetAnimationSet())

@@ -1,17 +1,27 @@
 #include "KVODocument.h"
 
+#include "AS_CellIterator.h"
 #include "CAnimationSetObj.h"
 #include "CDatabaseManager.h"
+#include "CDopeSheetObj.h"
 #include "GUT_CmdUI.h"
 #include "GUT_FileDialog.h"
+#include "GUT_ProgressWnd.h"
 #include "GUT_WaitCursor.h"
 #include "KVOApplication.h"
+#include "MMX_FrameRenderer.h"
+#include "SPO_SettingsMgr.h"
+#include "SR_BitMapCanvas.h"
+#include "SR_BitMapRenderer.h"
+#include "TB_ArtLibrary.h"
+#include "TB_TemplateMgr.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
 #include "UT_FormatMessage.h"
 #include "UT_LoadString.h"
 #include "UT_MessageHandler.h"
 #include "UT_UndoRedoManager.h"
+#include "VL_CameraView.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -19,6 +29,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <deque>
 #include <stdexcept>
@@ -67,6 +78,21 @@ UT_String Text(const char16_t* id, const char* table = nullptr)
     return UT_LoadString(UT_String(id), table);
 }
 
+// The art library's templates go with every save of the project; the
+// library's panel saves them when there is one, else the template manager
+// does it alone. Either way the project's undo history takes its present
+// depth as the templates' saved state.
+void SaveLibraryTemplates()
+{
+    KVOApplication* application = KVOApplication::Instance();
+    if (TB_ArtLibrary* library = application ? application->GetTemplateBrowser() : nullptr) {
+        library->SaveTemplates();
+        return;
+    }
+    TB_TemplateMgr::SaveTemplates(false, false);
+    TB_TemplateMgr::GetInstance()->SaveWasSuccessfull(false);
+}
+
 } // namespace
 
 KVODocument::KVODocument(QObject*)
@@ -83,15 +109,14 @@ KVODocument::~KVODocument()
     DiscardAnimationSet();
     if (KVOApplication* application = KVOApplication::Instance())
         application->setStyleSheet(QString());
-    // TODO(TemplateBrowserLib): clear the template manager once it keeps
-    // the project's templates.
+    TB_TemplateMgr::Clear();
 }
 
 void KVODocument::CreateAnimationSet()
 {
     m_animationSet = std::make_unique<CAnimationSetObj>();
     CAnimationSetObj::s_pAS = m_animationSet.get();
-    // TODO(ScenePlanningTools): the scene-planning settings of the project.
+    m_sceneSettings = std::make_unique<SPO_SettingsMgr>(m_animationSet.get());
 }
 
 void KVODocument::DiscardAnimationSet()
@@ -99,6 +124,7 @@ void KVODocument::DiscardAnimationSet()
     if (CAnimationSetObj::s_pAS == m_animationSet.get())
         CAnimationSetObj::s_pAS = nullptr;
     m_animationSet.reset();
+    m_sceneSettings.reset();
 }
 
 void KVODocument::ResetUndo()
@@ -108,6 +134,12 @@ void KVODocument::ResetUndo()
         undo->SetAnimationSetUnmodifiedMarker();
         undo->SetGlobalTemplatesUnmodifiedMarker();
     }
+}
+
+void KVODocument::InitTemplateManager()
+{
+    if (ConfigFlag(UT_ConfigKey::kLoadGlobalTemplates))
+        TB_TemplateMgr::GetInstance()->LoadGlobals();
 }
 
 void KVODocument::InitDocument()
@@ -121,6 +153,7 @@ void KVODocument::InitDocument()
     if (m_animationSet->GetMainPaletteList() && !m_animationSet->GetCurrentPaletteList())
         m_animationSet->CreateDefaultPalette();
     m_animationSet->CreateDefaultPenStyles();
+    InitTemplateManager();
     m_animationSet->SetCurrentDopeSheet(m_animationSet->GetCurrentDopeSheet(), CAnimationSetObj::kScene);
     if (KVOApplication* application = KVOApplication::Instance())
         application->OnNewDocument();
@@ -153,6 +186,7 @@ void KVODocument::InitDocument(const PL_FileSpec& projectFile)
             UT_ErrorMessage(UT_FormatMessage(Text(u"IDS_QYR_ANIM_NOT_FOUND"), projectFile.GetFilePath()));
             throw std::runtime_error(kCannotOpen);
         }
+        InitTemplateManager();
         if (!LoadFromWorkingFolder(folder))
             throw std::runtime_error(kCannotOpen);
         m_animationSet->Set_AnimationSet_Name(projectFile.GetName(false));
@@ -180,6 +214,7 @@ void KVODocument::InitDocument(const TemporarySavedDocumentInfo& info)
         const UT_String folder = m_projectFile.workingFolder();
         if (folder.empty() || !QFileInfo(folder.ToQString()).isDir())
             throw std::runtime_error(kCannotOpen);
+        InitTemplateManager();
         if (!LoadFromWorkingFolder(folder))
             throw std::runtime_error(kCannotOpen);
         m_animationSet->Set_AnimationSet_Name(path.GetName(false));
@@ -323,7 +358,8 @@ bool KVODocument::DoFileSave(bool keepModifiedMarks, bool force)
     stored = stored && committed;
     if (stored && !keepModifiedMarks)
         m_animationSet->SaveWasSuccessfull();
-    // TODO(TemplateBrowserLib): save the art library's templates.
+    if (stored)
+        SaveLibraryTemplates();
     return stored;
 }
 
@@ -388,15 +424,39 @@ bool KVODocument::DoFileSaveAs()
     return false;
 }
 
+bool KVODocument::WriteThumbnail(const CAnimationSetObj& set, const UT_String& path)
+{
+    CDopeSheetObj* scene = set.GetCurrentDopeSheet();
+    if (!scene)
+        return false;
+    SR_BitMapCanvasQImage canvas;
+    canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
+    SR_BitMapRenderer renderer(true, true, false, false, true, true, false);
+    VL_CameraView view;
+    MMX_FrameRenderer frames;
+    if (!frames.Setup(true, kThumbnailSize, kThumbnailSize, &canvas, &view, &renderer, 32))
+        return false;
+    frames.SetRenderScene(scene);
+    AS_CellIterator first(scene, scene->GetSPCompositionOrder());
+    first.BeginFullIteration(true);
+    frames.Render(first);
+    const QImage* image = canvas.GetImage();
+    return image && image->save(path.ToQString(), "PNG");
+}
+
 void KVODocument::GenerateThumbnailAndTemplateAndColorPots()
 {
     // TODO(TemplateBrowserLib): write the project's template file.
-    // TODO(Export): write the 100 by 100 thumbnail of the first cell.
     if (!ConfigFlag(UT_ConfigKey::kSaveWritesThumbnail))
         return;
     const UT_String added = m_projectFile.addedFilesFolder();
+    if (added.empty())
+        return;
+    const UT_String thumbnail = added + m_animationSet->Get_AnimationSet_Name() + u".png";
+    if (WriteThumbnail(*m_animationSet, thumbnail))
+        m_projectFile.SetThumbnailFilePath(thumbnail);
     KVOApplication* application = KVOApplication::Instance();
-    if (added.empty() || !application)
+    if (!application)
         return;
     const UT_String colors = added + u"colors.xml";
     if (application->SaveColorPots(colors))
@@ -432,6 +492,10 @@ bool KVODocument::copyDirectoryContent(const PL_FileSpec& source, const PL_FileS
             }
         }
     }
+    GUT_ProgressWnd progress(nullptr, "copyProgress", true);
+    progress.setCaption(Text(u"IDS_QYR_SAVE_AS"));
+    progress.SetRange(0, static_cast<unsigned>(files.size()), 1);
+    progress.DisallowCancel();
     for (const auto& [file, target] : files) {
         QFile input(file);
         QFile output(target);
@@ -443,11 +507,13 @@ bool KVODocument::copyDirectoryContent(const PL_FileSpec& source, const PL_FileS
         copied = copied && output.flush();
         output.close();
         if (!copied || output.error() != QFileDevice::NoError) {
+            progress.close();
             UT_ErrorMessage(UT_FormatMessage(Text(u"IDS_QYR_COPY_FILE_ERROR"), UT_String(file)));
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        progress.NextStep();
     }
+    progress.close();
     return true;
 }
 

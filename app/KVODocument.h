@@ -10,6 +10,7 @@
 
 class CAnimationSetObj;
 class GUT_CmdUI;
+class SPO_SettingsMgr;
 
 // The open project: its animation set, which is the current one while the
 // document lives, and the packed project file it is saved to, with the
@@ -22,6 +23,8 @@ class KVODocument : public QObject
     Q_OBJECT
 
 public:
+    static constexpr unsigned kThumbnailSize = 100;
+
     // Where a document was saved away so that it can be reopened as it was.
     struct TemporarySavedDocumentInfo
     {
@@ -43,6 +46,8 @@ public:
     void InitDocument(const TemporarySavedDocumentInfo& info);
 
     CAnimationSetObj* GetAnimationSet() const { return m_animationSet.get(); }
+    // The project's scene-planning settings, made with its animation set.
+    SPO_SettingsMgr* GetSceneSettings() const { return m_sceneSettings.get(); }
     const KUI_PreviewPrjFile& GetProjectFile() const { return m_projectFile; }
     UT_String GetTitle() const;
     bool IsModified() const;
@@ -55,6 +60,8 @@ public:
     // in `info` (changed only on success).
     bool SaveToTmpFolder(TemporarySavedDocumentInfo& info);
 
+    // Opens the library's global templates when the product keeps them.
+    void InitTemplateManager();
     bool UpgradeWantedOrNotNeeded();
     void BeforeSave();
     void AfterSave(bool saved);
@@ -63,6 +70,9 @@ public:
     // leaving out names beginning with "."; false, naming the file, when a
     // folder cannot be made or a file cannot be read or written.
     static bool copyDirectoryContent(const PL_FileSpec& source, const PL_FileSpec& destination);
+    // The project's thumbnail: the first cell of the current scene, 100 by
+    // 100 pixels on white, as a PNG file.
+    static bool WriteThumbnail(const CAnimationSetObj& set, const UT_String& path);
 
 public Q_SLOTS:
     bool save();
@@ -77,6 +87,7 @@ private:
     bool DoFileSave(bool keepModifiedMarks, bool force);
     bool DoFileSaveAs();
     void GenerateThumbnailAndTemplateAndColorPots();
+
     // Preview files, then the pack; false when packing failed.
     bool FinishSave();
     void CreateAnimationSet();
@@ -88,5 +99,6 @@ private:
     bool m_beforeSave = false;
     bool m_afterSave = false;
     std::unique_ptr<CAnimationSetObj> m_animationSet;
+    std::unique_ptr<SPO_SettingsMgr> m_sceneSettings;
     KUI_PreviewPrjFile m_projectFile;
 };

@@ -26,7 +26,8 @@
 namespace kvotest {
 
 // Keeps every message and answers the save question from a script
-// (cancel when the script has run out).
+// (cancel when the script has run out); message boxes answer from their own
+// script, the first button when it has run out.
 class ScriptedHandler : public UT_MessageHandler
 {
 public:
@@ -34,7 +35,11 @@ public:
         const UT_String&) override
     {
         m_texts.push_back(text.utf8());
-        return 1;
+        if (m_messageAnswers.empty())
+            return 1;
+        const int answer = m_messageAnswers.front();
+        m_messageAnswers.pop_front();
+        return answer;
     }
     int AskSaveChange(bool quitting, const UT_String&, const UT_String&) override
     {
@@ -48,6 +53,7 @@ public:
     std::vector<std::string> m_texts;
     std::vector<bool> m_questions;
     std::deque<int> m_answers;
+    std::deque<int> m_messageAnswers;
 };
 
 // The lines the application wrote to its developer log, in order.

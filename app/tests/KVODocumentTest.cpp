@@ -1,17 +1,24 @@
 #include "KVODocument.h"
 #include "CAnimationSetObj.h"
+#include "CPersistentStore.h"
+#include "DB_FileIO.h"
+#include "DB_MemFile.h"
 #include "GUT_FileDialog.h"
 #include "KUI_PrjFile.h"
 #include "KUI_ProjectFileBuilder.h"
 #include "KVOAppTestSupport.h"
 #include "KVOMainWindow.h"
 #include "KVO_RecentFileList.h"
+#include "TB_TemplateMgr.h"
+#include "UT_UndoRedoManager.h"
 #include "UT_ZipUnzipUtils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenuBar>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,6 +57,13 @@ bool Contains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
+
+// An undo entry that stands for any edit: its reverse is itself.
+class Edit : public UT_Command
+{
+public:
+    UT_Command* Execute() override { return new Edit; }
+};
 
 // The file dialogs answer from the test: the next path, or cancel.
 class DocumentTest : public kvotest::AppTest
@@ -214,6 +228,135 @@ TEST_F(DocumentTest, FailedSavesSayNoKeepTheChangesAndTheOldFile)
     // Once the obstacle is gone the same project saves.
     EXPECT_TRUE(app.GetWorkingDocument()->save());
     EXPECT_FALSE(app.GetWorkingDocument()->IsModified());
+}
+
+TEST_F(DocumentTest, SavedProjectWithHistoryIsUnmodifiedAndCarriesItsThumbnail)
+{
+    KVOApplication& app = StartWithProject();
+    EXPECT_TRUE(TB_TemplateMgr::GetInstance()->AreGlobalsLoaded());
+    KVODocument* document = app.GetWorkingDocument();
+    ASSERT_NE(document->GetSceneSettings(), nullptr);
+    EXPECT_EQ(app.GetSceneSettings(), document->GetSceneSettings()) << "the scene views work on the project's settings";
+    UT_UndoRedoManager* undo = document->GetAnimationSet()->GetUndoRedoManager();
+    undo->AddUndo(std::make_unique<Edit>(), UT_String(u"Step"));
+    ASSERT_TRUE(document->IsModified());
+    const fs::path file = m_folder.path() / "Walk.plp";
+    Choose(file);
+    ASSERT_TRUE(document->saveAs());
+    EXPECT_FALSE(document->IsModified()) << "Save As";
+
+    undo->AddUndo(std::make_unique<Edit>(), UT_String(u"Step"));
+    ASSERT_TRUE(document->IsModified());
+    ASSERT_TRUE(document->save());
+    EXPECT_FALSE(document->IsModified()) << "Save";
+    undo->Undo();
+    EXPECT_TRUE(document->IsModified()) << "back before the save";
+
+    const fs::path scratch = m_folder.path() / "scratch";
+    const std::vector<std::string> entries = Entries(file, scratch);
+    EXPECT_TRUE(Contains(entries, "AddedFiles/addedFilesInfo.afi"));
+    ASSERT_TRUE(Contains(entries, "AddedFiles/thumbnailFile.png"));
+    const QImage thumbnail(QString::fromStdString((scratch / "AddedFiles" / "thumbnailFile.png").string()));
+    EXPECT_EQ(thumbnail.size(), QSize(100, 100));
+    EXPECT_EQ(thumbnail.pixel(50, 50), qRgb(255, 255, 255)) << "an empty first cell on white";
+    EXPECT_NE(KUI_PreviewPrjFile(UT_String(file.c_str())).GetAddedFiles().count(KUI_PreviewPrjFile::_kthumbnailId), 0u);
+
+    m_handler.m_answers = {2};
+    app.OnFileClose();
+    kvotest::Settle();
+    ASSERT_EQ(app.GetWorkingDocument(), nullptr);
+    EXPECT_FALSE(TB_TemplateMgr::GetInstance()->AreGlobalsLoaded());
+}
+
+TEST_F(DocumentTest, OldFormatProjectAsksBeforeItIsWritten)
+{
+    KVOApplication& app = StartWithProject();
+    SaveNewProjectAs(app, m_folder.path() / "Walk.plp");
+    // The same project written in the format of version 57.
+    const fs::path working = app.GetWorkingDocument()->GetProjectFile().workingFolder().utf8();
+    const fs::path source = m_folder.path() / "old";
+    fs::create_directories(source);
+    {
+        DB_MemFile bytes;
+        CPersistentStore store(bytes, false);
+        store.SetFileVersion(57);
+        DB_FileIO().WriteHeader(store, DB_FileIO::kAnimationSet);
+        app.GetWorkingDocument()->GetAnimationSet()->Store(store);
+        Write(source / "project.plp", std::string(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetLength()));
+    }
+    const fs::path file = m_folder.path() / "Old.plp";
+    ASSERT_TRUE(UT_ZipUnzipUtils::Zip(UT_String(source.c_str()), UT_String(file.c_str())));
+    app.fileOpen(PL_FileSpec(UT_String(file.c_str())));
+    kvotest::Settle();
+    KVODocument* document = app.GetWorkingDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->GetAnimationSet()->GetFileVersion(), 57);
+    EXPECT_TRUE(document->IsModified()) << "an older format counts as a change";
+    const std::string before = Bytes(file);
+
+    // "No" on Save and on Save As: nothing written, still modified, and a
+    // close that asked for the save stops.
+    const fs::path other = m_folder.path() / "Other.plp";
+    m_handler.m_messageAnswers = {0};
+    EXPECT_FALSE(document->save());
+    m_handler.m_messageAnswers = {0};
+    Choose(other);
+    EXPECT_FALSE(document->saveAs());
+    m_handler.m_messageAnswers = {0};
+    m_handler.m_answers = {1};
+    app.OnFileClose();
+    kvotest::Settle();
+    ASSERT_EQ(app.GetWorkingDocument(), document);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(Bytes(file), before);
+    EXPECT_FALSE(fs::exists(other));
+
+    // "Yes" writes the current format.
+    m_handler.m_messageAnswers = {1};
+    EXPECT_TRUE(document->save());
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_NE(Bytes(file), before);
+}
+
+TEST_F(DocumentTest, OpenTakesTheNewestProjectFileFirstByNameOnEqualTimes)
+{
+    KVOApplication& app = StartWithProject();
+    SaveNewProjectAs(app, m_folder.path() / "Walk.plp");
+    const fs::path working = app.GetWorkingDocument()->GetProjectFile().workingFolder().utf8();
+    const std::string project = Bytes(working / "project.plp");
+    const fs::path source = m_folder.path() / "several";
+    const auto time = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case
+    {
+        const char* what;
+        std::chrono::seconds bLater; // b.plp's time after the others'
+        bool opens;
+    };
+    // Only "b.plp" is a project: the file opened shows which was chosen.
+    const Case cases[] = {
+        {"equal times: the first by name, ignoring case", std::chrono::seconds(0), false},
+        {"a later file wins over the name order", std::chrono::seconds(5), true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(source);
+        Write(source / "A.plp", "not a project");
+        Write(source / "b.plp", project);
+        Write(source / "C.plp", "not a project");
+        fs::last_write_time(source / "A.plp", time);
+        fs::last_write_time(source / "C.plp", time);
+        fs::last_write_time(source / "b.plp", time + c.bLater);
+        // A file of its own for each case: the cache would take an archive
+        // of the same size written in the same second for the one before.
+        const std::string name = "Several" + std::to_string(&c - cases);
+        const fs::path file = m_folder.path() / (name + ".plp");
+        ASSERT_TRUE(UT_ZipUnzipUtils::Zip(UT_String(source.c_str()), UT_String(file.c_str()))) << c.what;
+        m_handler.m_texts.clear();
+        app.fileOpen(PL_FileSpec(UT_String(file.c_str())));
+        kvotest::Settle();
+        ASSERT_NE(app.GetWorkingDocument(), nullptr) << c.what;
+        EXPECT_EQ(app.GetWorkingDocument()->GetTitle() == UT_String(name.c_str()), c.opens) << c.what;
+        EXPECT_EQ(m_handler.m_texts.empty(), c.opens) << c.what;
+    }
 }
 
 TEST_F(DocumentTest, SaveAsOverAProjectKeepsNoneOfItsFiles)

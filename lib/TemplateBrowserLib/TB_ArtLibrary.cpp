@@ -1,5 +1,7 @@
 #include "TB_ArtLibrary.h"
 
+#include "TB_TemplateMgr.h"
+
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -51,4 +53,8 @@ void TB_ArtLibrary::UpdateAll()
     }
 }
 
-void TB_ArtLibrary::SaveTemplates() { }
+void TB_ArtLibrary::SaveTemplates()
+{
+    TB_TemplateMgr::SaveTemplates(false, false);
+    TB_TemplateMgr::GetInstance()->SaveWasSuccessfull(false);
+}

@@ -30,7 +30,8 @@ public:
 
     // Refreshes every library panel.
     static void UpdateAll();
-    // Stores the changed templates and catalogues; nothing is changed yet.
+    // Stores the changed templates and catalogues; the project's undo
+    // history then takes its present depth as their saved state.
     void SaveTemplates();
     // How many refreshes this panel has had.
     int GetUpdateCount() const { return m_updates; }
