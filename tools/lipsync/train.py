@@ -221,10 +221,14 @@ def festival_recording(job, sentences, wav, lab):
     track.write(job, wav, lab)
 
 
-def synthesise(build, work, job, sentences):
-    """The job's recording, its labels and the decoder's features of it."""
+def synthesise(build, work, job, sentences, reuse=False):
+    """The job's recording, its labels and the decoder's features of it
+    (with `reuse`, those a run with the same options left in `work`)."""
     base = os.path.join(work, job["name"])
     wav, lab = base + ".wav", base + ".lab"
+    kind = {"espeak": "ipa", "flite": "arpabet", "festival": "sampa"}[job["engine"]]
+    if reuse and all(os.path.exists(base + ext) for ext in (".wav", ".lab", ".feat")):
+        return wav, lab, base + ".feat", kind
     if job["engine"] == "espeak":
         with open(base + ".txt", "w") as f:
             f.write("\n".join(sentences) + "\n")
@@ -260,7 +264,7 @@ def synthesise(build, work, job, sentences):
         lc.write_wave(wav, x + noise * np.sqrt(power / 10 ** (float(job["snr"]) / 10)), rate)
     feat = base + ".feat"
     lc.run([lc.tool(build), "features", wav, feat] + ([job["warp"]] if job.get("warp", "1") != "1" else []))
-    return wav, lab, feat, {"espeak": "ipa", "flite": "arpabet", "festival": "sampa"}[job["engine"]]
+    return wav, lab, feat, kind
 
 
 def runs_of(track):
@@ -493,7 +497,8 @@ def make_dev(args):
     texts = dev_texts(lc.sentences(lc.EVALUATION_SEED, 200))
     n = DEV_SENTENCES
     with ThreadPoolExecutor(args.jobs) as pool:
-        made = list(pool.map(lambda ij: synthesise(args.build, dev_dir, ij[1], texts[ij[0] * n:(ij[0] + 1) * n]),
+        made = list(pool.map(lambda ij: synthesise(args.build, dev_dir, ij[1], texts[ij[0] * n:(ij[0] + 1) * n],
+                                                   args.reuse),
                              enumerate(jobs)))
     return [(job["group"],) + m for job, m in zip(jobs, made)]
 
@@ -617,6 +622,8 @@ def main():
                     help="a folder of model files whose mixtures the training starts from instead of k-means")
     ap.add_argument("--em-iterations", type=int, default=5,
                     help="rounds of expectation-maximisation of each fit when starting from --start")
+    ap.add_argument("--reuse", action="store_true",
+                    help="reuse the recordings, labels and features a run with the same corpus options left in --work")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--score", default="", help="only score this model folder on the development set")
     ap.add_argument("--retune", action="store_true",
@@ -650,7 +657,8 @@ def main():
                          exclude=evaluation_texts + dev_texts(evaluation_texts))
     with ThreadPoolExecutor(args.jobs) as pool:
         made = list(pool.map(lambda ij: synthesise(args.build, args.work, ij[1],
-                                                   texts[ij[0] * args.sentences:(ij[0] + 1) * args.sentences]),
+                                                   texts[ij[0] * args.sentences:(ij[0] + 1) * args.sentences],
+                                                   args.reuse),
                              enumerate(jobs)))
     features, labels = [], []
     for wav, lab, feat, kind in made:
