@@ -365,11 +365,16 @@ def read_model(folder):
     return models, stay, big
 
 
-def fit_models(features, labels, states, seed, jobs, max_frames, start=None, iterations=40):
+def fit_models(features, labels, states, seed, jobs, max_frames, start=None, iterations=40, keep=""):
     """Per shape and state, the stream mixtures, fitted on the frames
-    aligned to that state (from `start`'s mixtures when given)."""
+    aligned to that state (from `start`'s mixtures when given); the shapes
+    named in `keep` keep `start`'s mixtures as they are."""
     work = {}
+    kept = {(shape, s): start[(shape, s)] for shape in range(8) for s in range(STATES)
+            if start and lc.SHAPES[shape] in keep}
     for shape in range(8):
+        if lc.SHAPES[shape] in keep and start:
+            continue
         for s in range(STATES):
             rows = [f[(l == shape) & (st == s)] for f, l, st in zip(features, labels, states)]
             data = np.concatenate(rows) if rows else np.zeros((0, 27))
@@ -383,7 +388,7 @@ def fit_models(features, labels, states, seed, jobs, max_frames, start=None, ite
     with ProcessPoolExecutor(jobs) as pool:
         fitted = pool.map(fit_state, [work[k] for k in keys], [seed] * len(keys),
                           [start[k] if start else None for k in keys], [iterations] * len(keys))
-        return dict(zip(keys, fitted))
+        return {**dict(zip(keys, fitted)), **kept}
 
 
 def transitions(labels, states):
@@ -622,6 +627,7 @@ def main():
                     help="a folder of model files whose mixtures the training starts from instead of k-means")
     ap.add_argument("--em-iterations", type=int, default=5,
                     help="rounds of expectation-maximisation of each fit when starting from --start")
+    ap.add_argument("--keep", default="", help="shapes (letters) whose --start mixtures are kept as they are")
     ap.add_argument("--reuse", action="store_true",
                     help="reuse the recordings, labels and features a run with the same corpus options left in --work")
     ap.add_argument("--jobs", type=int, default=2)
@@ -693,7 +699,8 @@ def main():
             states.append(st)
     iterations = args.em_iterations if start else 40
     for round_ in range(args.rounds + 1):
-        models = fit_models(features, labels, states, args.seed, args.jobs, args.max_frames, start, iterations)
+        models = fit_models(features, labels, states, args.seed, args.jobs, args.max_frames, start, iterations,
+                            args.keep)
         stay = transitions(labels, states)
         write_params(params, models, stay, big)
         lc.run([lc.tool(args.build), "write-model", params, model_dir])
