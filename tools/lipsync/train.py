@@ -58,11 +58,13 @@ def corpus_jobs(count, flite_count, festival_count, augmented, seed, espeak_voic
     festival ones. A share of them is distorted (speed, pitch, band limits,
     spectral tilt), so that the models learn the mouth shapes rather than
     one synthesiser's timbre. `perturb` (a dict of the options below) adds
-    vocal-tract length perturbation in the front end, room reverberation
-    and noise at a signal-to-noise ratio, each drawn on its own from a
+    vocal-tract length perturbation in the front end, room reverberation,
+    noise at a signal-to-noise ratio, tempo changes and telephone-like
+    channels, each drawn on its own from a
     generator of its own, so that the rest of the corpus stays as it was."""
     rng = random.Random(seed)
     more = random.Random(seed + 1000)
+    extra = random.Random(seed + 2000)
     perturb = perturb or {}
     jobs = []
     for i in range(count + flite_count + festival_count):
@@ -88,7 +90,18 @@ def corpus_jobs(count, flite_count, festival_count, augmented, seed, espeak_voic
         if more.random() < perturb.get("reverb", 0.0):
             job["effects"] = job["effects"] + ["reverb", "%d" % more.randint(10, 60), "50", "%d" % more.randint(20, 90)]
         job["snr"] = "%.0f" % more.uniform(8, 30) if more.random() < perturb.get("snr", 0.0) else ""
+        if extra.random() < perturb.get("tempo", 0.0):
+            job["effects"] = job["effects"] + ["tempo", "-s", "%.3f" % extra.uniform(0.85, 1.15)]
+        if extra.random() < perturb.get("channel", 0.0):
+            job["effects"] = job["effects"] + telephone(extra)
     return jobs
+
+
+def telephone(rng):
+    """A telephone-like channel: the speech band only, and the level
+    squeezed as a line's automatic gain does."""
+    return ["sinc", "%d-%d" % (rng.randint(250, 400), rng.randint(3100, 3500)),
+            "compand", "0.01,0.2", "-70,-70,-40,-25,0,-8", "-3", "-90", "0.05"]
 
 
 def distortion(rng):
@@ -208,10 +221,14 @@ def festival_recording(job, sentences, wav, lab):
     track.write(job, wav, lab)
 
 
-def synthesise(build, work, job, sentences):
-    """The job's recording, its labels and the decoder's features of it."""
+def synthesise(build, work, job, sentences, reuse=False):
+    """The job's recording, its labels and the decoder's features of it
+    (with `reuse`, those a run with the same options left in `work`)."""
     base = os.path.join(work, job["name"])
     wav, lab = base + ".wav", base + ".lab"
+    kind = {"espeak": "ipa", "flite": "arpabet", "festival": "sampa"}[job["engine"]]
+    if reuse and all(os.path.exists(base + ext) for ext in (".wav", ".lab", ".feat")):
+        return wav, lab, base + ".feat", kind
     if job["engine"] == "espeak":
         with open(base + ".txt", "w") as f:
             f.write("\n".join(sentences) + "\n")
@@ -227,8 +244,14 @@ def synthesise(build, work, job, sentences):
         os.replace(wav, plain)
         lc.run(["sox", "-R", plain, wav] + job["effects"])
         os.remove(plain)
-        if "speed" in job["effects"]:
-            factor = float(job["effects"][job["effects"].index("speed") + 1])
+        # Speed and tempo change the timings: each phone moves with the sound.
+        factor = 1.0
+        for i, effect in enumerate(job["effects"]):
+            if effect == "speed":
+                factor *= float(job["effects"][i + 1])
+            elif effect == "tempo":
+                factor *= float(job["effects"][i + 2])
+        if factor != 1.0:
             lc.write_segments(lab, [(a / factor, b / factor, p) for a, b, p in lc.read_segments(lab)])
     if job.get("snr"):
         # White noise at the given ratio to the speech's mean power (its
@@ -241,7 +264,7 @@ def synthesise(build, work, job, sentences):
         lc.write_wave(wav, x + noise * np.sqrt(power / 10 ** (float(job["snr"]) / 10)), rate)
     feat = base + ".feat"
     lc.run([lc.tool(build), "features", wav, feat] + ([job["warp"]] if job.get("warp", "1") != "1" else []))
-    return wav, lab, feat, {"espeak": "ipa", "flite": "arpabet", "festival": "sampa"}[job["engine"]]
+    return wav, lab, feat, kind
 
 
 def runs_of(track):
@@ -280,25 +303,78 @@ def viterbi_run(ll, log_stay, log_step):
     return path
 
 
-def fit_state(data, seed):
-    """The four stream mixtures of one state."""
+def fit_state(data, seed, start=None, iterations=40):
+    """The four stream mixtures of one state: from a k-means start, or from
+    `start` (the state's four mixtures of an earlier model), re-estimated
+    by `iterations` rounds of expectation-maximisation."""
     streams = []
     at = 0
-    for w in lc.WIDTHS:
+    for k, w in enumerate(lc.WIDTHS):
         x = data[:, at:at + w].astype(np.float64)
         at += w
-        gm = GaussianMixture(MIXES, covariance_type="full", reg_covar=1e-3, max_iter=40, n_init=1,
-                             random_state=seed, init_params="kmeans")
+        if start is None:
+            gm = GaussianMixture(MIXES, covariance_type="full", reg_covar=1e-3, max_iter=iterations, n_init=1,
+                                 random_state=seed, init_params="kmeans")
+        else:
+            gm = GaussianMixture(MIXES, covariance_type="full", reg_covar=1e-3, max_iter=iterations, n_init=1,
+                                 random_state=seed, init_params="random_from_data",
+                                 weights_init=start[k].weights_ / start[k].weights_.sum(),
+                                 means_init=start[k].means_, precisions_init=start[k].precisions_)
         gm.fit(x)
         streams.append(gm)
     return streams
 
 
-def fit_models(features, labels, states, seed, jobs, max_frames):
+class Mixture:
+    """One stream's mixture of a model read from its files, in the terms of
+    scikit-learn's fitted mixtures."""
+
+    def __init__(self, weights, means, precisions):
+        self.weights_, self.means_, self.precisions_ = weights, means, precisions
+
+
+def read_model(folder):
+    """The mixtures, self-loops and bigram of a folder of model files, as
+    write_params takes them. The files are the stream writer's: every
+    symbol, count and number one 32-bit float."""
+    models, stay = {}, np.zeros((8, STATES))
+    for shape, letter in enumerate(lc.SHAPES):
+        v = np.fromfile(os.path.join(folder, letter + ".bin"), dtype="<f4").astype(np.float64)
+        at = 14  # the header: states, stream widths, vector size, covariance and parameter kinds
+        for s in range(STATES):
+            at += 13  # state number, mixture counts and stream weights
+            streams = []
+            for n in lc.WIDTHS:
+                at += 2
+                w, mu, prec = np.zeros(MIXES), np.zeros((MIXES, n)), np.zeros((MIXES, n, n))
+                for m in range(MIXES):
+                    w[m] = v[at + 2]
+                    mu[m] = v[at + 5:at + 5 + n]
+                    at += 5 + n + 2
+                    upper = v[at:at + n * (n + 1) // 2]
+                    at += n * (n + 1) // 2 + 2
+                    rows, cols = np.triu_indices(n)
+                    prec[m][rows, cols] = upper
+                    prec[m][cols, rows] = upper
+                streams.append(Mixture(w, mu, prec))
+            models[(shape, s)] = streams
+        trans = v[at + 2:at + 27].reshape(5, 5)
+        stay[shape] = [trans[s + 1, s + 1] for s in range(STATES)]
+    b = np.fromfile(os.path.join(folder, "bigram.bin"), dtype="<f4").astype(np.float64)
+    big = b[1:].reshape(10, 11)[:, 1:]
+    return models, stay, big
+
+
+def fit_models(features, labels, states, seed, jobs, max_frames, start=None, iterations=40, keep=""):
     """Per shape and state, the stream mixtures, fitted on the frames
-    aligned to that state."""
+    aligned to that state (from `start`'s mixtures when given); the shapes
+    named in `keep` keep `start`'s mixtures as they are."""
     work = {}
+    kept = {(shape, s): start[(shape, s)] for shape in range(8) for s in range(STATES)
+            if start and lc.SHAPES[shape] in keep}
     for shape in range(8):
+        if lc.SHAPES[shape] in keep and start:
+            continue
         for s in range(STATES):
             rows = [f[(l == shape) & (st == s)] for f, l, st in zip(features, labels, states)]
             data = np.concatenate(rows) if rows else np.zeros((0, 27))
@@ -310,8 +386,9 @@ def fit_models(features, labels, states, seed, jobs, max_frames):
             work[(shape, s)] = data
     keys = sorted(work)
     with ProcessPoolExecutor(jobs) as pool:
-        fitted = pool.map(fit_state, [work[k] for k in keys], [seed] * len(keys))
-        return dict(zip(keys, fitted))
+        fitted = pool.map(fit_state, [work[k] for k in keys], [seed] * len(keys),
+                          [start[k] if start else None for k in keys], [iterations] * len(keys))
+        return {**dict(zip(keys, fitted)), **kept}
 
 
 def transitions(labels, states):
@@ -425,7 +502,8 @@ def make_dev(args):
     texts = dev_texts(lc.sentences(lc.EVALUATION_SEED, 200))
     n = DEV_SENTENCES
     with ThreadPoolExecutor(args.jobs) as pool:
-        made = list(pool.map(lambda ij: synthesise(args.build, dev_dir, ij[1], texts[ij[0] * n:(ij[0] + 1) * n]),
+        made = list(pool.map(lambda ij: synthesise(args.build, dev_dir, ij[1], texts[ij[0] * n:(ij[0] + 1) * n],
+                                                   args.reuse),
                              enumerate(jobs)))
     return [(job["group"],) + m for job, m in zip(jobs, made)]
 
@@ -481,6 +559,28 @@ def tune(args, models, stay, big, table):
     return scaled_stay(stay, best[3]), shaped_bigram(big, best[1], best[2])
 
 
+def resegment(args, made, labels, states, model_dir, stay):
+    """Re-aligns every labelled run to its three states by Viterbi with the
+    models of `model_dir`; returns how many frames changed state."""
+    log_stay, log_step = np.log(stay), np.log(1.0 - stay)
+    at = 0
+    changed = 0
+    for (wav, lab, feat, kind) in made:
+        ll = state_likelihoods(args.build, model_dir, feat, args.work)
+        offset = 0
+        for _ in lc.read_features(feat):
+            l = labels[at]
+            block_ll = ll[offset:offset + len(l)]
+            st = np.zeros(len(l), dtype=np.int8)
+            for a, b, shape in runs_of(l):
+                st[a:b] = viterbi_run(block_ll[a:b, shape, :], log_stay[shape], log_step[shape])
+            changed += int(np.sum(st != states[at]))
+            states[at] = st
+            offset += len(l)
+            at += 1
+    return changed
+
+
 def state_likelihoods(build, model_dir, feat, work):
     out = os.path.join(work, os.path.basename(feat) + ".outp")
     lc.run([lc.tool(build), "outp", model_dir, feat, out])
@@ -521,6 +621,15 @@ def main():
     ap.add_argument("--vtlp-share", type=float, default=0.0, help="share of recordings warped by --vtlp")
     ap.add_argument("--reverb", type=float, default=0.0, help="share of recordings given room reverberation")
     ap.add_argument("--snr", type=float, default=0.0, help="share of recordings given noise at 8-30 dB SNR")
+    ap.add_argument("--tempo", type=float, default=0.0, help="share of recordings made 0.85-1.15 times as fast")
+    ap.add_argument("--channel", type=float, default=0.0, help="share of recordings sent through a telephone band")
+    ap.add_argument("--start", default="",
+                    help="a folder of model files whose mixtures the training starts from instead of k-means")
+    ap.add_argument("--em-iterations", type=int, default=5,
+                    help="rounds of expectation-maximisation of each fit when starting from --start")
+    ap.add_argument("--keep", default="", help="shapes (letters) whose --start mixtures are kept as they are")
+    ap.add_argument("--reuse", action="store_true",
+                    help="reuse the recordings, labels and features a run with the same corpus options left in --work")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--score", default="", help="only score this model folder on the development set")
     ap.add_argument("--retune", action="store_true",
@@ -544,7 +653,7 @@ def main():
         print("retuned in %.0f s; the model is in %s" % (time.time() - started, args.out))
         return
 
-    perturb = dict(reverb=args.reverb, snr=args.snr, vtlp_share=args.vtlp_share if args.vtlp else 0.0)
+    perturb = dict(reverb=args.reverb, snr=args.snr, tempo=args.tempo, channel=args.channel, vtlp_share=args.vtlp_share if args.vtlp else 0.0)
     if args.vtlp:
         perturb["vtlp"] = tuple(float(v) for v in args.vtlp.split(":"))
     jobs = corpus_jobs(args.recordings, args.flite_recordings, args.festival_recordings, args.augmented, args.seed,
@@ -554,7 +663,8 @@ def main():
                          exclude=evaluation_texts + dev_texts(evaluation_texts))
     with ThreadPoolExecutor(args.jobs) as pool:
         made = list(pool.map(lambda ij: synthesise(args.build, args.work, ij[1],
-                                                   texts[ij[0] * args.sentences:(ij[0] + 1) * args.sentences]),
+                                                   texts[ij[0] * args.sentences:(ij[0] + 1) * args.sentences],
+                                                   args.reuse),
                              enumerate(jobs)))
     features, labels = [], []
     for wav, lab, feat, kind in made:
@@ -568,42 +678,38 @@ def main():
     counts = np.bincount(np.concatenate(labels), minlength=8)
     print("frames per shape:", dict(zip(lc.SHAPES, counts.tolist())), flush=True)
 
-    states = []
-    for l in labels:
-        st = np.zeros(len(l), dtype=np.int8)
-        for a, b, _ in runs_of(l):
-            st[a:b] = equal_states(b - a)
-        states.append(st)
-
     model_dir = os.path.join(args.work, "model")
     os.makedirs(model_dir, exist_ok=True)
     params = os.path.join(args.work, "params.f32")
     big = bigram(labels)
+    start = None
+    if args.start:
+        # Each labelled run aligned to its states by the earlier model, whose
+        # mixtures are then re-estimated on this corpus.
+        start, start_stay, _ = read_model(args.start)
+        states = [np.zeros(len(l), dtype=np.int8) for l in labels]
+        print("start: %d frames aligned by %s" % (resegment(args, made, labels, states, args.start, start_stay),
+                                                   args.start), flush=True)
+    else:
+        states = []
+        for l in labels:
+            st = np.zeros(len(l), dtype=np.int8)
+            for a, b, _ in runs_of(l):
+                st[a:b] = equal_states(b - a)
+            states.append(st)
+    iterations = args.em_iterations if start else 40
     for round_ in range(args.rounds + 1):
-        models = fit_models(features, labels, states, args.seed, args.jobs, args.max_frames)
+        models = fit_models(features, labels, states, args.seed, args.jobs, args.max_frames, start, iterations,
+                            args.keep)
         stay = transitions(labels, states)
         write_params(params, models, stay, big)
         lc.run([lc.tool(args.build), "write-model", params, model_dir])
         print("round %d: models written (%.0f s)" % (round_, time.time() - started), flush=True)
         if round_ == args.rounds:
             break
-        # Re-segment every run with the models just written.
-        log_stay, log_step = np.log(stay), np.log(1.0 - stay)
-        at = 0
-        changed = 0
-        for (wav, lab, feat, kind) in made:
-            ll = state_likelihoods(args.build, model_dir, feat, args.work)
-            offset = 0
-            for _ in lc.read_features(feat):
-                l = labels[at]
-                block_ll = ll[offset:offset + len(l)]
-                st = np.zeros(len(l), dtype=np.int8)
-                for a, b, shape in runs_of(l):
-                    st[a:b] = viterbi_run(block_ll[a:b, shape, :], log_stay[shape], log_step[shape])
-                changed += int(np.sum(st != states[at]))
-                states[at] = st
-                offset += len(l)
-                at += 1
+        if start:
+            start = models
+        changed = resegment(args, made, labels, states, model_dir, stay)
         print("round %d: %d frames changed state" % (round_ + 1, changed), flush=True)
 
     with open(os.path.join(args.work, "fitted.pickle"), "wb") as f:
