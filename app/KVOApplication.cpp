@@ -5,6 +5,7 @@
 #include "CPenStyleEditorDlg.h"
 #include "CScrollDrawView.h"
 #include "CUI_ColorPickerCtrl.h"
+#include "CUI_FavoriteColorBuilder.h"
 #include "DD_FileDragAdapter.h"
 #include "DT_DrawingToolManager.h"
 #include "DT_OverlayWidget.h"
@@ -215,8 +216,8 @@ void KVOApplication::Start(int argc, char** argv)
     VYX_BuilderFactory::setActions(m_accelerators.GetSimpleActionMap());
     VYX_BuilderFactory::registerBuilders();
     KUI_ViewParser::SetActionTable(&m_accelerators);
-    // TODO(ColorPanels): register the colour sampling, preview and favourite
-    // colour builders.
+    CUI_FavoriteColorBuilder::registerBuilder();
+    // TODO(ColorPanels): register the colour sampling and preview builders.
 
     // Start-up preference 0 asks for the welcome screen, which this product
     // does not have (CreateWelcomeScreen gives none): the project wizard of

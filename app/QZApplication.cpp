@@ -1,8 +1,12 @@
 #include "QZApplication.h"
 
+#include "CUI_ApplicationLink.h"
+#include "CUI_FavoriteColor.h"
+#include "CUI_MainColorPickerMgr.h"
 #include "DT_DrawingToolManager.h"
 #include "GUT_CmdUI.h"
 #include "KUI_Localizer.h"
+#include "KVODocument.h"
 #include "KVOMainWindow.h"
 #include "RM_CoreResource.h"
 #include "UT_Config.h"
@@ -32,11 +36,66 @@ void OpenHelpFile(const UT_String& path)
 
 } // namespace
 
+// The colour pots' way to the pen and the main window.
+class QZApplication::ColorLink : public CUI_ApplicationLink
+{
+public:
+    explicit ColorLink(QZApplication& application)
+        : m_application(application)
+    { }
+    void ChangeCurrentColor(const unsigned long& rgb) override { m_application.ChangeCurrentColor(rgb); }
+    QWidget* GetMainWidget() override { return m_application.GetMainWindow(); }
+
+private:
+    QZApplication& m_application;
+};
+
 QZApplication::QZApplication(int& argc, char** argv)
     : KVOApplication(argc, argv)
+    , m_colorLink(std::make_unique<ColorLink>(*this))
 {
     m_phase = 2;
     VYX_Localizer::Register(new KUI_Localizer);
+    CUI_SetApplicationLink(m_colorLink.get());
+}
+
+QZApplication::~QZApplication()
+{
+    if (CUI_GetApplicationLink() == m_colorLink.get())
+        CUI_SetApplicationLink(nullptr);
+}
+
+void QZApplication::SetupColorUI()
+{
+    // The document's own layout: the one of a closed project may still wait
+    // for its deletion in the same window.
+    QWidget* root = GetLayoutRoot();
+    auto* frame = root ? root->findChild<QFrame*>(QStringLiteral("colorFrame")) : nullptr;
+    if (!frame)
+        return;
+    delete m_colorPots;
+    m_colorPots = new CUI_MainColorPickerMgr(frame, root->findChildren<CUI_FavoriteColor*>());
+    m_colorPots->FinishCreate();
+    UT_String path;
+    if (const KVODocument* document = GetWorkingDocument())
+        document->GetProjectFile().GetFile(UT_String(u"colors"), path);
+    RestoreColorPots(path);
+}
+
+bool QZApplication::SaveColorPots(const UT_String& path)
+{
+    return m_colorPots && m_colorPots->Store(path);
+}
+
+bool QZApplication::RestoreColorPots(const UT_String& path)
+{
+    return m_colorPots && m_colorPots->Load(path);
+}
+
+void QZApplication::OnEditCurrentColor()
+{
+    if (m_colorPots)
+        m_colorPots->EditSelectedColor();
 }
 
 bool QZApplication::IsPageShown(const char* stack, const char* page) const

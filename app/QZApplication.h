@@ -1,6 +1,11 @@
 #pragma once
 
+#include "CUI_MainColorPickerMgr.h"
 #include "KVOApplication.h"
+
+#include <QPointer>
+
+#include <memory>
 
 class GUT_CmdUI;
 
@@ -13,11 +18,20 @@ class QZApplication : public KVOApplication
 
 public:
     QZApplication(int& argc, char** argv);
+    ~QZApplication() override;
 
+    // The main window's colour pots replace the plain colour buttons.
+    void SetupColorUI() override;
     void TextToolBrushSizeToolSwapper(bool textTool) override;
+    bool SaveColorPots(const UT_String& path) override;
+    bool RestoreColorPots(const UT_String& path) override;
+    // The colour-pot manager of the document's window; null without one.
+    CUI_MainColorPickerMgr* GetColorPotManager() const { return m_colorPots; }
 
 public Q_SLOTS:
     void OnHelp() override;
+    // Edits the selected colour pot's colour.
+    void OnEditCurrentColor();
     virtual void OnHelpTakeATour();
     void OnShowDrawingTools();
     void OnShowArtLibrary();
@@ -25,8 +39,13 @@ public Q_SLOTS:
     void OnUpdateSwitchBetweenArtLibAndTools(GUT_CmdUI* state);
 
 private:
+    class ColorLink;
+
     // Makes `page` the current page of the stacked widget `stack` of the
     // main window; false when either is missing.
     bool ShowPage(const char* stack, const char* page);
     bool IsPageShown(const char* stack, const char* page) const;
+
+    std::unique_ptr<ColorLink> m_colorLink;
+    QPointer<CUI_MainColorPickerMgr> m_colorPots;
 };

@@ -8,6 +8,7 @@
 #include "CGraphicOps.h"
 #include "CGridControl.h"
 #include "COnionSkinControl.h"
+#include "CPasteSpecialDlg.h"
 #include "DT_DrawingToolManager.h"
 #include "DT_OverlayWindow.h"
 #include "DT_ToolManager.h"
@@ -18,8 +19,10 @@
 #include "GUT_PopupMenu.h"
 #include "KVOCanvasImplementation.h"
 #include "KVOEditorEnvironment.h"
+#include "PL_Clipboard.h"
 #include "PR_Preferences.h"
 #include "RM_GuiResource.h"
+#include "TL_PasteSpecialDlg.h"
 #include "UI_Accelerators.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
@@ -840,9 +843,18 @@ PELLAR_FORWARD_EDIT(deselect, updateDeselect)
 
 void CCanvasView::OnEditPasteSpecial()
 {
-    // TODO(Timeline): with a tool manager, the exposure-sheet paste-special
-    // dialog (or the scene-planning one when the clipboard holds spline
-    // points) goes to the tool manager's OnEditPasteSpecial.
+    DT_ToolManager* tools = GetToolManager();
+    if (!tools)
+        return;
+    QWidget* widget = GetWidget();
+    QWidget* window = widget ? widget->window() : nullptr;
+    if (PL_Clipboard::IsDataAvailable(PL_Clipboard::GetSplinePointClipboardFormat())) {
+        CPasteSpecialDlg dialog(window);
+        tools->OnEditPasteSpecial(&dialog);
+    } else {
+        TL_PasteSpecialDlg dialog(TL_PasteSpecialDlgIntr::kCanvas, window);
+        tools->OnEditPasteSpecial(&dialog);
+    }
 }
 
 void CCanvasView::OnUpdateEditPasteSpecial(GUT_CmdUI* state)

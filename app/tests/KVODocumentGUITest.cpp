@@ -7,7 +7,6 @@
 #include "CM_PaletteList.h"
 #include "CPenStyle.h"
 #include "CScrollDrawView.h"
-#include "CUI_ColorPickerDlg.h"
 #include "DT_DrawingToolManager.h"
 #include "FUI_FontTabDlg.h"
 #include "GR_PenStyleObservable.h"
@@ -168,25 +167,6 @@ TEST_F(AppTest, FrameRateSliderFollowsTheFrameRatePreference)
         auto* slider = app.GetLayoutRoot()->findChild<QSlider*>(QStringLiteral("frameRateSlider"));
         ASSERT_NE(slider, nullptr);
         EXPECT_EQ(slider->value(), c.position) << c.rate << " frames a second";
-    }
-}
-
-TEST_F(AppTest, ColourButtonsOfTheLevel)
-{
-    KVOApplication& app = Start();
-    Settle();
-    for (const auto& [phase, buttons] : {std::pair {1, 8}, std::pair {2, 8}, std::pair {3, 16}}) {
-        NewProject(app, phase);
-        int connected = 0;
-        for (int index = 0; index < 16; ++index) {
-            const QString name = QStringLiteral("color%1Button").arg(index);
-            if (auto* button = app.GetLayoutRoot()->findChild<QAbstractButton*>(name))
-                connected += QObject::disconnect(
-                                 button, &QAbstractButton::clicked, &app, &KVOApplication::OnColorButtonClicked)
-                    ? 1
-                    : 0;
-        }
-        EXPECT_EQ(connected, buttons) << "level " << phase;
     }
 }
 
@@ -465,60 +445,5 @@ TEST_F(AppTest, BrushAndFrameRateSlidersSetThePenAndTheProject)
     for (const auto& c : rates) {
         app.OnFrameRateSliderChanged(c.tick);
         EXPECT_EQ(set->GetFrameRate(), c.rate) << "tick " << c.tick;
-    }
-}
-
-TEST_F(AppTest, ColourButtonsMakeTheirColourCurrentAndEditItInThePicker)
-{
-    KVOApplication& app = Start();
-    Settle();
-    CAnimationSetObj* set = NewProject(app, 2).GetAnimationSet();
-    // A colour needs a palette to live in.
-    if (set->GetCurrentPaletteList()->GetPaletteCount() == 0)
-        set->CreateDefaultPalette();
-    ASSERT_TRUE(ShowActive(*app.GetMainWindow()));
-    CPenStyle* pen = GR_GlobalPenStyleObservable.GetCurrentPen();
-    ASSERT_NE(pen, nullptr);
-    const auto penShows = [set, pen](const QColor& colour) {
-        const uint32_t packed = uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
-        const auto ids = set->GetCurrentPaletteList()->GetOrAddColor(set->GetCurrentDopeSheet()->GetId(), packed);
-        return std::find(ids.begin(), ids.end(), pen->m_colorId) != ids.end();
-    };
-    auto* button = app.GetLayoutRoot()->findChild<QAbstractButton*>(QStringLiteral("color3Button"));
-    ASSERT_NE(button, nullptr);
-    const QColor before = button->palette().color(QPalette::Button);
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(penShows(before));
-
-    const struct
-    {
-        const char* name;
-        bool accept;
-        QColor result;
-    } cases[] = {{"cancel", false, before}, {"accept", true, QColor(0xC0, 0x20, 0x60)}};
-    for (const auto& c : cases) {
-        QTest::mouseClick(
-            app.GetLayoutRoot()->findChild<QAbstractButton*>(QStringLiteral("color0Button")), Qt::LeftButton);
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            auto* picker = qobject_cast<CUI_ColorPickerDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(picker, nullptr);
-            opened = true;
-            EXPECT_EQ(picker->currentColor(), before);
-            EXPECT_TRUE(picker->testOption(QColorDialog::DontUseNativeDialog));
-            for (QLineEdit* field : picker->findChildren<QLineEdit*>()) {
-                if (field->text().startsWith(QLatin1Char('#'))) {
-                    field->selectAll();
-                    QTest::keyClicks(field, QStringLiteral("#c02060"));
-                }
-            }
-            if (const char* folder = std::getenv("PELLAR_SCREENSHOT_DIR"); folder && folder[0] != '\0')
-                picker->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/colour_picker.png"));
-            QTest::keyClick(picker, c.accept ? Qt::Key_Return : Qt::Key_Escape);
-        });
-        QTest::mouseDClick(button, Qt::LeftButton);
-        EXPECT_TRUE(opened) << c.name;
-        EXPECT_EQ(button->palette().color(QPalette::Button), c.result) << c.name;
-        EXPECT_TRUE(penShows(c.result)) << c.name << ": the button is clicked either way";
     }
 }
