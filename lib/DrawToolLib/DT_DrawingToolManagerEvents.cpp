@@ -289,7 +289,7 @@ void DT_DrawingToolManager::Draw(CGraphicOps& ops)
 void DT_DrawingToolManager::DrawDropPreview(CGraphicOps& ops) const
 {
     const VS_RGBA mark(255, 128, 0, 255);
-    VU_Utils::DrawFixedSizeFilledSquare(ops, m_dropPreviewPoint, 0.0, mark, VS_RGBA(255, 255, 255, 255), 8.0);
+    VU_Utils::DrawFixedSizeFilledSquare(ops, m_dropPreviewPoint, 0.0, VS_RGBA(255, 255, 255, 255), mark, 8.0);
 }
 
 void DT_DrawingToolManager::OnColorChange(const CM_ColorId_t&)

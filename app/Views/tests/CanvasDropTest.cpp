@@ -175,6 +175,29 @@ TEST_F(CanvasDrop, CellsDroppedOnTheCanvasPlaceBothSelectedColumnsAlike)
     EXPECT_TRUE(Undo().IsUndoListEmpty());
 }
 
+TEST_F(CanvasDrop, TheDropPointIsMarkedOnTheCanvasWhileTheDragIsOver)
+{
+    const auto data = CellPayload(VS_Vector(0, 0, 0), VS_Vector(1, 1, 0));
+    const QPoint at = Centre() + QPoint(40, -30);
+    QWidget& canvas = *m_frame->GetWidget()->GetWidget();
+    const auto markAt = [&canvas](QPoint p) {
+        const QColor c = canvas.grab().toImage().pixelColor(p);
+        return c.red() > 200 && c.green() > 90 && c.green() < 170 && c.blue() < 60;
+    };
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_frame.get(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_frame.get(), &move);
+    const QImage shot = canvas.grab().toImage();
+    SaveScreenshot(shot, QStringLiteral("canvas_drop_preview"));
+    EXPECT_TRUE(markAt(at));
+    EXPECT_FALSE(markAt(Centre() - QPoint(40, -30)));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(m_frame.get(), &leave);
+    EXPECT_FALSE(m_tools->GetDropPreview());
+    EXPECT_FALSE(markAt(at));
+}
+
 TEST_F(CanvasDrop, DropPointsFurtherRightPlaceFurtherRight)
 {
     const auto data = CellPayload(VS_Vector(0, 0, 0), VS_Vector(0, 0, 0));
