@@ -9,7 +9,8 @@
 // Ours, per redraw: the scene canvas adapter composes the five frames,
 // draws the render list through the frame renderer and the scene-planning
 // hook into a recording canvas, and the canvas paints its record with
-// QPainter into its image. The picking pass draws the same into a second
+// QPainter into its image. As the views draw: the same through the QPainter
+// back end's canvas (antialiased, into its own image of the same size). The picking pass draws the same into a second
 // recording canvas in index colours, registering every pickable, and reads
 // the pixel under a point.
 //
@@ -49,6 +50,7 @@
 #include "SP_RenderingImpl.h"
 #include "SP_SceneCanvasAdapter.h"
 #include "VL_CameraView.h"
+#include "VS_CanvasCG.h"
 #include "VS_Matrix.h"
 #include "VS_RecordingCanvas.h"
 
@@ -80,6 +82,7 @@ public:
         , m_settings(&m_set)
         , m_display(kWidth, kHeight)
         , m_pickingCanvas(kWidth, kHeight)
+        , m_painterCanvas(kWidth, kHeight, true)
     {
         Sg_InitSP();
         auto* scene = new CDopeSheetObj;
@@ -112,11 +115,13 @@ public:
         m_adapter = std::make_unique<SP_SceneCanvasAdapter>(
             nullptr, nullptr, &m_settings, &m_view, reinterpret_cast<COnionSkinControl*>(&m_onionStandIn));
         m_adapter->SetOnionSkinFrames(2, 2);
-        for (CGraphicOps* ops : {&m_displayOps, &m_pickingOps}) {
+        for (CGraphicOps* ops : {&m_displayOps, &m_pickingOps, &m_painterOps}) {
             ops->SetView(&m_view, VL_ViewType::kCameraView, VS_Matrix::CreateIdentity());
             ops->SetWindowCoord(0, 0, kWidth, kHeight);
         }
         m_displayOps.SetVisualCanvas(&m_display);
+        m_painterOps.SetVisualCanvas(&m_painterCanvas);
+        m_painterCanvas.SetBackground(VS_RGBA(255, 255, 255, 255));
         m_pickingOps.SetVisualCanvas(&m_pickingCanvas);
         m_pickingOps.SetColorTransform(&m_picking);
         m_pickingOps.SetRenderPurpose(CGraphicOps::kScenePlanningPicking);
@@ -132,6 +137,14 @@ public:
         m_display.ClearEvents();
         m_adapter->Draw(m_displayOps);
         return m_display.GetImage();
+    }
+    // The redraw as a view of the QPainter back end makes it.
+    const QImage& DrawThroughPainterCanvas()
+    {
+        m_painterCanvas.BeginDraw(true, true, false);
+        m_adapter->Draw(m_painterOps);
+        m_painterCanvas.EndDraw(true);
+        return m_painterCanvas.GetImage();
     }
     // The composition and drawing alone: the record is not painted.
     std::size_t RecordOurs()
@@ -234,6 +247,8 @@ private:
     CGraphicOps m_pickingOps;
     VS_RecordingCanvas m_display;
     VS_RecordingCanvas m_pickingCanvas;
+    VS_CanvasCG m_painterCanvas;
+    CGraphicOps m_painterOps;
     GR_PickingColorTransform m_picking;
     QGraphicsScene m_peer;
     QImage m_peerImage;
@@ -255,6 +270,28 @@ void BM_Ours_CameraViewRedraw(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(fixture.DrawOurs().constBits());
     Check(state, fixture);
+}
+
+void BM_Ours_CameraViewRedrawPainterCanvas(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    const QImage* image = nullptr;
+    for (auto _ : state) {
+        image = &fixture.DrawThroughPainterCanvas();
+        benchmark::DoNotOptimize(image->constBits());
+    }
+    Check(state, fixture);
+    // Both back ends paint the same record: their images match but for
+    // antialiasing at the edges.
+    const QImage& recorded = fixture.DrawOurs();
+    const QImage converted = image->convertToFormat(recorded.format());
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            differing += qGray(converted.pixel(x, y)) / 32 != qGray(recorded.pixel(x, y)) / 32;
+    state.counters["differing_pixels"] = differing;
+    if (differing > kWidth * kHeight / 20)
+        state.SkipWithError("the QPainter canvas drew another picture");
 }
 
 // Not a side-by-side figure: how much of the redraw is composing and
@@ -306,6 +343,7 @@ void BM_QGraphicsScene_PickingRender(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Ours_CameraViewRedraw)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_CameraViewRedrawPainterCanvas)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ours_CameraViewRecordOnly)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QGraphicsScene_RenderIntoImage)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ours_CameraViewPicking)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);

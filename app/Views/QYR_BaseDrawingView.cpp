@@ -56,8 +56,8 @@ void QYR_BaseDrawingView::OnUpdateColorEditor(const CM_ColorUpdateData& data)
 {
     if (m_cellAdapter)
         m_cellAdapter->ResetDrawingKey();
-    // TODO(DrawToolLib): the drawing tools hear of the edited colour
-    // (OnColorChange) once they keep colour-dependent state.
+    if (DT_DrawingToolManager* tools = DrawingTools())
+        tools->OnColorChange(data.m_colorId);
     CCanvasView::OnUpdateColorEditor(data);
 }
 

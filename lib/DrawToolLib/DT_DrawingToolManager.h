@@ -4,6 +4,7 @@
 #include "AS_DopeSheetUpdateData.h"
 #include "AS_DrawingKey.h"
 #include "CDrawTool.h"
+#include "CM_Types.h"
 #include "DT_CursorManager.h"
 #include "DT_Selection.h"
 #include "DT_ToolManager.h"
@@ -11,6 +12,7 @@
 #include "FUI_FontPropObservable.h"
 #include "GR_DrawingAccess.h"
 #include "GR_PenStyleObserverInterface.h"
+#include "VS_Vector.h"
 
 #include <cstdint>
 #include <functional>
@@ -190,10 +192,23 @@ public:
     bool GetShowStroke() const;
     bool ToolInUse() const { return m_inUse; }
 
+    // Where a drag over a canvas would drop (world coordinates), marked by
+    // Draw() while the flag is set.
+    void SetDropPreviewPoint(const VS_Vector& point) { m_dropPreviewPoint = point; }
+    const VS_Vector& GetDropPreviewPoint() const { return m_dropPreviewPoint; }
+    void SetDropPreview(bool show) { m_dropPreview = show; }
+    bool GetDropPreview() const { return m_dropPreview; }
+
+    // An edited colour or palette style: every cached display object
+    // rebuilds its colours.
+    void OnColorChange(const CM_ColorId_t& colour);
+    void OnPaletteStyleChange();
+
     void grabKeyboard() { m_keyboardGrabbed = true; }
     void releaseKeyboard() { m_keyboardGrabbed = false; }
     bool isGrabbingKeyBoard() const;
 
+    CAnimationSetObj* GetAnimationSet() const { return m_animationSet; }
     // The drawing of the current cell.
     AS_DopeSheetDrawingObj* GetCurrentDrawing() const { return m_currentDrawing; }
     GR_DrawingObj* GetDrawingObj() const;
@@ -370,6 +385,7 @@ private:
     template <class Body, class Result> Result Guarded(Body body, Result failed);
     void RecoverFromToolFailure(const char* what);
     void InvalidateView() const;
+    void DrawDropPreview(CGraphicOps& ops) const;
     // The clipboard record of the selection tool, read and added; true when
     // the tool added something.
     bool PasteFormat(CDrawTool& tool, const UT_String& format, bool legacy);
@@ -405,4 +421,6 @@ private:
     bool m_oneShotDropper = false;
     QTimer* m_eraserTimer = nullptr;
     UT_Point m_cursorPoint;
+    VS_Vector m_dropPreviewPoint;
+    bool m_dropPreview = false;
 };

@@ -32,6 +32,7 @@
 #include "UT_MessageHandler.h"
 #include "UT_UndoRedoManager.h"
 #include "VS_CanvasObjManager.h"
+#include "VU_Utils.h"
 
 #include <QDebug>
 
@@ -277,10 +278,28 @@ void DT_DrawingToolManager::Draw(CGraphicOps& ops)
                     m_selection.Draw(ops);
                 m_currentTool->Draw(ops);
             }
+            if (m_dropPreview)
+                DrawDropPreview(ops);
             return true;
         },
         false);
     m_cursorManager.FlushNextErase();
+}
+
+void DT_DrawingToolManager::DrawDropPreview(CGraphicOps& ops) const
+{
+    const VS_RGBA mark(255, 128, 0, 255);
+    VU_Utils::DrawFixedSizeFilledSquare(ops, m_dropPreviewPoint, 0.0, VS_RGBA(255, 255, 255, 255), mark, 8.0);
+}
+
+void DT_DrawingToolManager::OnColorChange(const CM_ColorId_t&)
+{
+    VS_CanvasObjManager::Instance().MarkAllCanvasObjColorsDirty();
+}
+
+void DT_DrawingToolManager::OnPaletteStyleChange()
+{
+    VS_CanvasObjManager::Instance().MarkAllCanvasObjColorsDirty();
 }
 
 void DT_DrawingToolManager::DrawDrawingOverlay(CGraphicOps& ops)
