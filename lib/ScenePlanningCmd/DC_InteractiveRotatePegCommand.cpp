@@ -583,7 +583,8 @@ void DC_InteractiveRotatePegCommand::DrawOnlyPivot(CGraphicOps& ops)
     }
     {
         PickScope pick(ops, m_pickingPass && pivotPickable, 1);
-        SP_Utils::DrawPivotPoint(ops, w.TransformVector(ToVector(c)), colour, kHandleSize, false);
+        m_pivot = w.TransformVector(ToVector(c));
+        SP_Utils::DrawPivotPoint(ops, m_pivot, colour, kHandleSize, false);
     }
     ops.SetModelMatrix(m_savedModel);
 }

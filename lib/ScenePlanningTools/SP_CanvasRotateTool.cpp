@@ -44,17 +44,6 @@ bool IsStrictAncestor(AS_DopeSheetLevelObj* ancestor, AS_DopeSheetLevelObj* leve
         order->GetIdxFromLevelId(ancestor->GetLevelId()), order->GetIdxFromLevelId(level->GetLevelId()));
 }
 
-AS_DopeSheetLevelObj* PickedLevel(SP_PickableObject* picked)
-{
-    if (auto* level = dynamic_cast<SP_PickableLevelObj*>(picked))
-        return level->GetLevelObj();
-    if (auto* point = dynamic_cast<SP_PickableFramePointObj*>(picked))
-        return point->GetLevel();
-    if (auto* point = dynamic_cast<SP_PickableSplinePointObj*>(picked))
-        return point->GetLevel();
-    return nullptr;
-}
-
 } // namespace
 
 SP_CanvasRotateTool::SP_CanvasRotateTool() = default;
@@ -70,24 +59,29 @@ bool SP_CanvasRotateTool::CheckForDraggingAngle(AS_PegLevelBase* peg)
     return a >= 10.0 && a <= 350.0;
 }
 
-void SP_CanvasRotateTool::RotateCommand()
+void SP_CanvasRotateTool::KeepInStep(std::unique_ptr<DC_InteractiveRotateCommand>& command, SPO_SettingsMgr* settings)
 {
     AS_CellIterator& iterator = Iterator();
     if (!iterator.IsOneLevelSelection()) {
-        m_command.reset();
+        command.reset();
         return;
     }
     AS_DopeSheetLevelObj* level = iterator.GetCurrentLevelPtr();
-    if (m_command && m_command->SetLevelObj(level))
+    if (command && command->SetLevelObj(level))
         return;
-    m_command.reset();
+    command.reset();
     if (level && level->AsPegLevel()) {
-        m_command = std::make_unique<DC_InteractiveRotatePegCommand>(GetSettingsMgr());
-        if (!m_command->SetLevelObj(level))
-            m_command.reset();
+        command = std::make_unique<DC_InteractiveRotatePegCommand>(settings);
+        if (!command->SetLevelObj(level))
+            command.reset();
     } else {
-        m_command = std::make_unique<DC_InteractiveRotateCommand>(GetSettingsMgr());
+        command = std::make_unique<DC_InteractiveRotateCommand>(settings);
     }
+}
+
+void SP_CanvasRotateTool::RotateCommand()
+{
+    KeepInStep(m_command, GetSettingsMgr());
 }
 
 bool SP_CanvasRotateTool::TryArm(AS_DopeSheetLevelObj* picked, bool element)
@@ -171,7 +165,7 @@ int SP_CanvasRotateTool::GetCursor(SP_ToolContext& context, SP_PickableObject* p
         return kArrowCursor;
     if (auto* handle = dynamic_cast<SP_PickableHandle*>(picked))
         return handle->GetHandle() % 2 == 1 ? kDragCursor : kRotateCursor;
-    AS_DopeSheetLevelObj* level = PickedLevel(picked);
+    AS_DopeSheetLevelObj* level = SP_PickableLevelObj::LevelOf(picked);
     if (!level || !level->AsPegLevel())
         return kArrowCursor;
     AS_CellIterator& iterator = Iterator();

@@ -40,6 +40,11 @@ public:
     // its total rotation at least 10 degrees away from 0 (mod 360).
     static bool CheckForDraggingAngle(AS_PegLevelBase* peg);
     DC_InteractiveRotateCommand* GetCommand() const { return m_command.get(); }
+    // Keeps a rotate command in step with the global selection: none unless
+    // exactly one level is selected; a command that takes the current level
+    // stays; otherwise a peg command for a peg or an element, else the plain
+    // command.
+    static void KeepInStep(std::unique_ptr<DC_InteractiveRotateCommand>& command, SPO_SettingsMgr* settings);
 
 private:
     // Keeps the command in step with the selection.

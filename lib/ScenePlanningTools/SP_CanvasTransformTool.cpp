@@ -124,17 +124,6 @@ bool SelfOrAncestorSelected(AS_DopeSheetLevelObj* level)
     return false;
 }
 
-AS_DopeSheetLevelObj* PickedLevel(SP_PickableObject* picked)
-{
-    if (auto* level = dynamic_cast<SP_PickableLevelObj*>(picked))
-        return level->GetLevelObj();
-    if (auto* point = dynamic_cast<SP_PickableFramePointObj*>(picked))
-        return point->GetLevel();
-    if (auto* point = dynamic_cast<SP_PickableSplinePointObj*>(picked))
-        return point->GetLevel();
-    return nullptr;
-}
-
 CSceneViewInterface* CurrentView(SP_ToolContext& context)
 {
     return context.m_manager ? context.m_manager->GetCurrentView() : nullptr;
@@ -909,7 +898,7 @@ int SP_CanvasTransformTool::GetCursor(SP_ToolContext& context, SP_PickableObject
         return kArrow;
     if (auto* handle = dynamic_cast<SP_PickableHandle*>(picked))
         return HandleCursor(handle->GetHandle());
-    AS_DopeSheetLevelObj* level = PickedLevel(picked);
+    AS_DopeSheetLevelObj* level = SP_PickableLevelObj::LevelOf(picked);
     if (!level)
         return kArrow;
     if (Iterator().IsLevelSelected(level->GetLevelId()))

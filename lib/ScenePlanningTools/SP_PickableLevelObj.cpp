@@ -4,6 +4,7 @@
 #include "AS_CameraLevelObj.h"
 #include "AS_EffectLevel.h"
 #include "SP_CanvasTool.h"
+#include "SP_PickableSplinePointObj.h"
 
 SP_PickableLevelObj::~SP_PickableLevelObj() = default;
 
@@ -69,4 +70,15 @@ int SP_PickableEffectLevelObj::GetHoverCursor(SP_CanvasTool* tool)
 AS_DopeSheetLevelObj* SP_PickableEffectLevelObj::GetLevelObj()
 {
     return m_effect;
+}
+
+AS_DopeSheetLevelObj* SP_PickableLevelObj::LevelOf(SP_PickableObject* picked)
+{
+    if (auto* level = dynamic_cast<SP_PickableLevelObj*>(picked))
+        return level->GetLevelObj();
+    if (auto* point = dynamic_cast<SP_PickableFramePointObj*>(picked))
+        return point->GetLevel();
+    if (auto* point = dynamic_cast<SP_PickableSplinePointObj*>(picked))
+        return point->GetLevel();
+    return nullptr;
 }

@@ -13,6 +13,10 @@ class SP_PickableLevelObj : public SP_PickableObject
 public:
     ~SP_PickableLevelObj() override;
     virtual AS_DopeSheetLevelObj* GetLevelObj() = 0;
+
+    // The level a level, frame-point or spline-point pickable names; null
+    // for any other pickable.
+    static AS_DopeSheetLevelObj* LevelOf(SP_PickableObject* picked);
 };
 
 class SP_PickableCameraLevelObj : public SP_PickableLevelObj
