@@ -1207,6 +1207,8 @@ void SP_ScenePlanningToolManager::AddKeyframe(bool left, bool right)
     default:
         break;
     }
+    if (!(motion || rotation || scale || skew))
+        return;
     AS_CellIterator& iterator = GlobalIterator();
     int frame = iterator.GetCurrentFrame();
     if (motion && PointSelected()) {
@@ -1220,7 +1222,7 @@ void SP_ScenePlanningToolManager::AddKeyframe(bool left, bool right)
     std::unique_ptr<UT_ComplexCommand> command = SP_Keyframe::AddKeyFrame(m_animationSet, frame, position, false, left,
         right, motion, rotation, scale, skew, false, false, PR_Preferences::GetInstance().m_createConstantKeyFrame);
     UT_UndoRedoManager* undo = m_animationSet ? m_animationSet->GetUndoRedoManager() : nullptr;
-    if (command && undo)
+    if (command && !command->IsEmpty() && undo)
         undo->AddUndo(command.release(), UT_String("Add Keyframe"));
 }
 
