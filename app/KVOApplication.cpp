@@ -5,7 +5,6 @@
 #include "CPenStyleEditorDlg.h"
 #include "CScrollDrawView.h"
 #include "CUI_ColorPickerCtrl.h"
-#include "CameraListWidgetIntr.h"
 #include "DD_FileDragAdapter.h"
 #include "DT_DrawingToolManager.h"
 #include "DT_OverlayWidget.h"

@@ -31,7 +31,6 @@ class GUT_CmdUI;
 class KVOEditorEnvironment;
 class QAbstractButton;
 class QColor;
-class CameraListWidgetIntr;
 class SP_ScenePlanningToolManager;
 class KVOMainWindow;
 class TB_ArtLibrary;
@@ -292,8 +291,6 @@ private:
     // Gives the scene views' models the current camera and the tools their
     // views.
     void ConnectSceneViews(SP_ScenePlanningToolManager& tools);
-    // The scene-planning tool manager of the open document; null without one.
-    SP_ScenePlanningToolManager* SceneTools() const;
     // Drops the half-made document of a failed open and falls back.
     void OpenFailed();
     void ShowProjectWizard();
@@ -323,8 +320,6 @@ private:
     // managers that watch them.
     QPointer<QWidget> m_layoutRoot;
     std::unique_ptr<SPO_SettingsMgr> m_sceneSettings;
-    // The scene's cameras as the tool bar's list shows them.
-    std::unique_ptr<CameraListWidgetIntr> m_cameraList;
     std::array<std::unique_ptr<KVOEditorEnvironment>, 4> m_environments;
     std::vector<CScrollDrawView*> m_scrollViews;
     QPointer<CDopeSheetView> m_dopeSheetView;

@@ -13,7 +13,6 @@
 #include "CSceneViewInterface.h"
 #include "CScrollDrawView.h"
 #include "CUI_ColorPickerCtrl.h"
-#include "CameraListWidgetIntr.h"
 #include "DT_DrawingToolManager.h"
 #include "FUI_FontTabDlg.h"
 #include "GR_PenStyleManager.h"
@@ -199,7 +198,8 @@ void KVOApplication::OnNewDocument()
     CreateTimelineView();
     if (m_timeline)
         m_timeline->OnSceneModeSwitch();
-    sceneTools->SetTimelineCommandHandler(m_timelineHandler);
+    // TODO(ScenePlanningTools): the scene-planning tools take the timeline's
+    // command handler and, once the iterator is valid, the camera list.
     CreateDopeSheetView();
 
     set->ValidateIterator(AS_GlobalCellIteratorObservable(), false);
@@ -209,8 +209,6 @@ void KVOApplication::OnNewDocument()
         data.m_value = -1;
         AS_GlobalCellIteratorObservable().UpdateAllObserver(this, data);
     }
-    m_cameraList = std::make_unique<CameraListWidgetIntr>();
-    sceneTools->SetCameraList(m_cameraList.get());
     // TODO(GraphicLib): the pen-style manager's second preset starts as a
     // copy of the current pen.
     drawingTools->OnAutoGapLarge();
@@ -246,9 +244,6 @@ void KVOApplication::OnCloseDocument()
         if (DT_DrawingToolManager* tools = drawing->GetDrawingTools().Get())
             tools->SetDrawingView(nullptr);
     }
-    if (SP_ScenePlanningToolManager* tools = SceneTools())
-        tools->SetCameraList(nullptr);
-    m_cameraList.reset();
     for (auto& environment : m_environments)
         environment.reset();
     m_sceneSettings.reset();
@@ -335,18 +330,8 @@ void KVOApplication::CreateTimelineView()
     m_timelineHandler->SetDopeSheet(set ? set->GetCurrentDopeSheet() : nullptr);
 }
 
-SP_ScenePlanningToolManager* KVOApplication::SceneTools() const
-{
-    for (const auto& environment : m_environments)
-        if (SP_ScenePlanningToolManager* tools = environment ? environment->GetScenePlanningToolManager() : nullptr)
-            return tools;
-    return nullptr;
-}
-
 void KVOApplication::DeleteTimelineView()
 {
-    if (SP_ScenePlanningToolManager* tools = SceneTools())
-        tools->SetTimelineCommandHandler(nullptr);
     if (m_timeline)
         m_timeline->ConnectToDataSet(nullptr, nullptr);
     if (m_timelineHandler)
@@ -523,8 +508,8 @@ void KVOApplication::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)
         return;
     switch (data.m_kind) {
     case AS_DopeSheetUpdateData::kCurrentSceneChanged:
-        if (SP_ScenePlanningToolManager* tools = SceneTools())
-            tools->OnDropdownCameraList();
+        // TODO(ScenePlanningTools): the scene-planning tools refresh their
+        // camera list.
         if (const KVOEditorEnvironment* drawing = GetEnvironment(kDrawingEditor)) {
             const CAnimationSetObj* set = m_document->GetAnimationSet();
             const CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
