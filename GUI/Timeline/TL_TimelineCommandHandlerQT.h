@@ -1,13 +1,17 @@
 #pragma once
 
+#include "TL_TimelineCommHandlerQTIntr.h"
+
 #include <QObject>
 
 class CDopeSheetObj;
 class TL_WebQuibTimeline;
 
-// Receives the timeline's commands.
-// TODO(Timeline): the commands of the timeline's menus and buttons.
-class TL_TimelineCommandHandlerQT : public QObject
+// Receives the timeline's commands; the scene views hand it their delete,
+// select all and deselect.
+// TODO(Timeline): the commands of the timeline's menus and buttons, and the
+// deletion of a selected range of cells.
+class TL_TimelineCommandHandlerQT : public QObject, public TL_TimelineCommHandlerQTIntr
 {
     Q_OBJECT
 
@@ -18,6 +22,16 @@ public:
     TL_WebQuibTimeline* GetTimeline() const { return m_timeline; }
     // Accepted; the handler follows the timeline's own scene.
     void SetDopeSheet(CDopeSheetObj*) { }
+
+    // Nothing is deleted yet: no range of cells can be.
+    void OnDelete() override;
+    bool IsDeletePossible() override;
+    // Every level of the current scene, whole; the notice follows.
+    void OnSelectAll() override;
+    // An empty selection; the notice follows.
+    void OnDeselectAll() override;
+    // Enabled while something is selected.
+    void OnUpdateDeselectAll(GUT_CmdUI* cmdUI) override;
 
 private:
     TL_WebQuibTimeline* m_timeline = nullptr;

@@ -852,7 +852,7 @@ void CCanvasView::OnEditPasteSpecial()
         CPasteSpecialDlg dialog(window);
         tools->OnEditPasteSpecial(&dialog);
     } else {
-        TL_PasteSpecialDlg dialog(TL_PasteSpecialDlgIntr::kCanvas, window);
+        TL_PasteSpecialDlg dialog(TL_PasteSpecialDlgIntr::kPasteSpecial, window);
         tools->OnEditPasteSpecial(&dialog);
     }
 }

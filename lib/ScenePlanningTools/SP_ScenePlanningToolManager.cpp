@@ -1,14 +1,35 @@
 #include "SP_ScenePlanningToolManager.h"
 
+#include "AS_BaseLevelElement.h"
+#include "AS_CameraLevelObj.h"
 #include "AS_CellIterator.h"
 #include "AS_DopeSheetNotifProxy.h"
+#include "AS_PegLevelBase.h"
+#include "AS_PegLevelObj.h"
+#include "AS_SPCompositionOrder.h"
+#include "C3DFunction.h"
+#include "C3DFunctionPoint.h"
 #include "CAnimationSetObj.h"
 #include "CCanvas.h"
+#include "CCatmullPoint.h"
+#include "CDopeSheetObj.h"
+#include "CFunctionBase.h"
 #include "CGraphicOps.h"
+#include "CPasteSpecialDlgIntr.h"
 #include "CSceneViewInterface.h"
+#include "CameraListWidgetIntr.h"
+#include "DB_MemFile.h"
+#include "DC_SetCurrentCameraCommand.h"
+#include "DC_UpdateElementCommand.h"
+#include "DC_UpdatePegCommand.h"
+#include "DC_UpdateSplineCommand.h"
+#include "DC_UpdateSplinePointCommand.h"
 #include "GR_GraphicOpsCanvas.h"
 #include "GUT_ActionTargetList.h"
 #include "GUT_CmdUI.h"
+#include "GUT_WaitCursorInterface.h"
+#include "PL_Clipboard.h"
+#include "PR_Preferences.h"
 #include "RM_CursorManagerInterface.h"
 #include "SP_CanvasControlPointTool.h"
 #include "SP_CanvasGrabberTool.h"
@@ -19,14 +40,26 @@
 #include "SP_CanvasSkewTool.h"
 #include "SP_CanvasTransformTool.h"
 #include "SP_CanvasZoomTool.h"
+#include "SP_CopyPaste.h"
+#include "SP_Keyframe.h"
 #include "SP_PickableObject.h"
+#include "SP_SplinePointClipboardInfo.h"
 #include "SP_ToolContext.h"
+#include "TL_PasteSpecialDlgIntr.h"
+#include "TL_TimelineCommHandlerQTIntr.h"
+#include "UT_Command.h"
+#include "UT_ComplexCommand.h"
+#include "UT_FormatMessage.h"
 #include "UT_LoadString.h"
 #include "UT_MessageHandler.h"
+#include "UT_UndoRedoManager.h"
 #include "VL_View.h"
 
 #include <QDebug>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <exception>
 #include <optional>
 
@@ -103,6 +136,7 @@ SP_ScenePlanningToolManager::SP_ScenePlanningToolManager(CAnimationSetObj* set, 
     : DT_ToolManager("ScenePlanningToolManager")
     , m_animationSet(set)
     , m_settings(settings)
+    , m_copyPaste(std::make_unique<SP_CopyPaste>(set))
 {
     SetupToolGroups();
     if (m_animationSet)
@@ -665,4 +699,834 @@ void SP_ScenePlanningToolManager::OnCycleRotate()
 {
     CycleThroughToolGroupAndSelect(m_toolGroups[0]);
     SetCurrentToolManager(true);
+}
+
+// The edit commands of the scene views.
+
+namespace {
+
+AS_CellIterator& GlobalIterator()
+{
+    return AS_GlobalCellIteratorObservable();
+}
+
+UT_String Text(const char* id, const char* table)
+{
+    return UT_LoadString(UT_String(id), table);
+}
+
+void SetText(GUT_CmdUI* cmdUI, const char* id)
+{
+    cmdUI->SetText(Text(id, "SPT_Strings"));
+}
+
+int PointCount(AS_PegLevelBase* peg)
+{
+    C3DFunction* path = peg ? peg->GetPegMotionPath() : nullptr;
+    return path ? int(std::as_const(*path).GetPointList().size()) : 0;
+}
+
+std::unique_ptr<GUT_WaitCursorInterface> WaitCursor()
+{
+    RM_CursorManagerInterface* cursors = RM_CursorManagerInterface::m_instance;
+    return cursors ? cursors->SetWaitCursor() : nullptr;
+}
+
+} // namespace
+
+bool SP_ScenePlanningToolManager::PointSelected() const
+{
+    const AS_CellIterator& iterator = GlobalIterator();
+    return iterator.GetSelectionType() == AS_CellIterator::kSplinePointSelection
+        && iterator.GetSelectedSplinePoint() != nullptr;
+}
+
+void SP_ScenePlanningToolManager::SetCameraList(CameraListWidgetIntr* list)
+{
+    if (m_cameraList)
+        disconnect(m_cameraList, nullptr, this, nullptr);
+    m_cameraList = list;
+    if (!list)
+        return;
+    connect(list, SIGNAL(selectionChanged()), this, SLOT(OnSelectionChangedCameraList()));
+    OnDropdownCameraList();
+}
+
+void SP_ScenePlanningToolManager::SetCurrentCamera(AS_CameraLevelObj* camera)
+{
+    if (!camera)
+        return;
+    for (CSceneViewInterface* view : {m_cameraView, m_topView, m_sideView})
+        if (VL_View* parameters = view ? view->GetViewParameters() : nullptr)
+            parameters->SetCamera(camera);
+    OnDropdownCameraList();
+    InvalidateAllViews();
+}
+
+void SP_ScenePlanningToolManager::copy()
+{
+    AS_CellIterator& iterator = GlobalIterator();
+    AS_PegLevelBase* peg = iterator.GetCurrentPegLevelBasePtr();
+    C3DFunctionPoint* point = PointSelected() ? iterator.GetSelectedSplinePoint() : nullptr;
+    if (!peg || !point) {
+        m_copyPaste->Copy();
+        return;
+    }
+    const std::unique_ptr<GUT_WaitCursorInterface> wait = WaitCursor();
+    const double f = std::trunc(point->m_frame) + peg->GetStartFrame();
+    SP_SplinePointClipboardInfo info;
+    const C3DPoint position = peg->GetPegMotionPathValueAt(f);
+    info.m_x = float(position.GetX() + peg->GetOffsetEW());
+    info.m_y = float(position.GetY() + peg->GetOffsetNS());
+    info.m_z = float(position.GetZ() + peg->GetOffsetFB());
+    const C3DPoint pivot = peg->GetPegPivotPointValueAt(f, false);
+    info.m_pivotX = pivot.GetX();
+    info.m_pivotY = pivot.GetY();
+    info.m_pivotZ = pivot.GetZ();
+    info.m_rotation = float(peg->GetPegRotationAngleValueAt(f));
+    info.m_scaleEW = float(peg->GetPegScaleEWValueAt(f));
+    info.m_scaleNS = float(peg->GetPegScaleNSValueAt(f));
+    if (C3DFunction* path = peg->GetPegMotionPath()) {
+        const int16_t number = path->GetKeyPointNumber(f - peg->GetStartFrame());
+        if (number >= 0)
+            if (auto* catmull = dynamic_cast<CCatmullPoint*>(path->GetFunctionPoint(number))) {
+                info.m_tension = catmull->GetTension();
+                info.m_continuity = catmull->GetContinuity();
+                info.m_bias = catmull->GetBias();
+            }
+    }
+    const auto bytes = info.ToBytes();
+    DB_MemFile file;
+    file.Write(bytes.data(), uint32_t(bytes.size()));
+    file.Reset();
+    PL_Clipboard::SetData(file, PL_Clipboard::GetSplinePointClipboardFormat());
+}
+
+void SP_ScenePlanningToolManager::updateCopy(GUT_CmdUI* cmdUI)
+{
+    if (!cmdUI)
+        return;
+    if (PointSelected() && GlobalIterator().GetCurrentPegLevelBasePtr()) {
+        cmdUI->SetEnabled(true);
+        SetText(cmdUI, "IDS_SPT_COPY_POINT");
+        return;
+    }
+    const bool can = m_copyPaste->CanCopy();
+    cmdUI->SetEnabled(can);
+    if (can)
+        cmdUI->SetText(Text("IDS_DS_COPY_CELLS", "DS_Strings"));
+    else
+        SetText(cmdUI, "IDS_SPT_COPY_NOTHING");
+}
+
+void SP_ScenePlanningToolManager::cut()
+{
+    if (PointSelected() && GlobalIterator().GetCurrentPegLevelBasePtr()) {
+        const std::unique_ptr<GUT_WaitCursorInterface> wait = WaitCursor();
+        copy();
+        PerformDelete(true);
+        return;
+    }
+    m_copyPaste->Cut();
+}
+
+void SP_ScenePlanningToolManager::updateCut(GUT_CmdUI* cmdUI)
+{
+    if (!cmdUI)
+        return;
+    AS_CellIterator& iterator = GlobalIterator();
+    AS_PegLevelBase* peg = iterator.GetCurrentPegLevelBasePtr();
+    if (PointSelected() && peg) {
+        const int index = iterator.GetSelectedSplinePointIndex();
+        const bool inside = index > 0 && index < PointCount(peg) - 1;
+        cmdUI->SetEnabled(inside);
+        SetText(cmdUI, inside ? "IDS_SPT_CUT_POINT" : "IDS_SPT_CUT_NOTHING");
+        return;
+    }
+    const bool can = m_copyPaste->CanCut();
+    cmdUI->SetEnabled(can);
+    if (can)
+        cmdUI->SetText(Text("IDS_DS_CUT_CELLS", "DS_Strings"));
+    else
+        SetText(cmdUI, "IDS_SPT_CUT_NOTHING");
+}
+
+void SP_ScenePlanningToolManager::paste()
+{
+    if (PL_Clipboard::IsDataAvailable(PL_Clipboard::GetSplinePointClipboardFormat()))
+        PerformPastePoint(nullptr);
+    else
+        m_copyPaste->Paste(false, nullptr, true);
+}
+
+void SP_ScenePlanningToolManager::updatePaste(GUT_CmdUI* cmdUI)
+{
+    if (!cmdUI)
+        return;
+    if (PL_Clipboard::IsDataAvailable(PL_Clipboard::GetSplinePointClipboardFormat())) {
+        const bool can = m_previousTool && m_previousTool->CanPerformPastePoint();
+        cmdUI->SetEnabled(can);
+        SetText(cmdUI, can ? "IDS_SPT_PASTE_POINT" : "IDS_SPT_PASTE_NOTHING");
+        return;
+    }
+    const bool can = m_copyPaste->CanPaste();
+    cmdUI->SetEnabled(can);
+    if (can)
+        cmdUI->SetText(Text("IDS_DS_PASTE_CELLS", "DS_Strings"));
+    else
+        SetText(cmdUI, "IDS_SPT_PASTE_NOTHING");
+}
+
+void SP_ScenePlanningToolManager::OnEditPasteSpecial(UT_Dialog* dialog)
+{
+    if (!dialog) {
+        PerformPastePoint(nullptr);
+        return;
+    }
+    if (auto* timeline = dynamic_cast<TL_PasteSpecialDlgIntr*>(dialog)) {
+        m_copyPaste->Paste(true, timeline, true);
+        return;
+    }
+    PerformPastePoint(dynamic_cast<CPasteSpecialDlgIntr*>(dialog));
+}
+
+void SP_ScenePlanningToolManager::OnUpdateEditPasteSpecial(GUT_CmdUI* cmdUI)
+{
+    if (!cmdUI)
+        return;
+    GUT_CmdUI probe;
+    updatePaste(&probe);
+    cmdUI->SetEnabled(probe.IsEnabled());
+}
+
+void SP_ScenePlanningToolManager::OnEditPasteSpecialAgain()
+{
+    m_copyPaste->Paste(true, nullptr, true);
+}
+
+void SP_ScenePlanningToolManager::OnUpdateEditPasteSpecialAgain(GUT_CmdUI* cmdUI)
+{
+    if (cmdUI)
+        cmdUI->SetEnabled(m_copyPaste->CanPaste());
+}
+
+void SP_ScenePlanningToolManager::PerformPastePoint(CPasteSpecialDlgIntr* dialog)
+{
+    AS_CellIterator& iterator = GlobalIterator();
+    SP_SplinePointPasteSpec spec;
+    if (dialog) {
+        C3DFunctionPoint* point = PointSelected() ? iterator.GetSelectedSplinePoint() : nullptr;
+        dialog->SetPars(&spec, iterator.GetCurrentPegLevelBasePtr(), point && point->GetLockedInTime());
+        if (dialog->Exec() != 1)
+            return;
+    } else if (m_previousTool) {
+        m_previousTool->GetPasteSpecs(spec);
+    }
+    DB_MemFile file;
+    if (!m_previousTool || !PL_Clipboard::GetData(file, PL_Clipboard::GetSplinePointClipboardFormat()))
+        return;
+    // Any process may have put the record there: anything but 48 bytes of
+    // finite numbers pastes nothing.
+    if (file.GetLength() != SP_SplinePointClipboardInfo::kSize)
+        return;
+    std::array<char, SP_SplinePointClipboardInfo::kSize> bytes {};
+    file.Reset();
+    file.Read(bytes.data(), uint32_t(bytes.size()));
+    const std::optional<SP_SplinePointClipboardInfo> info
+        = SP_SplinePointClipboardInfo::FromBytes(bytes.data(), bytes.size());
+    if (!info)
+        return;
+    m_previousTool->PerformPastePoint(*m_toolTypeData.m_context, *info, dialog != nullptr, spec);
+}
+
+namespace {
+
+// Adds the command to the group, or runs it at once as its own step.
+void AddOrRun(CAnimationSetObj* set, UT_ComplexCommand* group, std::unique_ptr<UT_Command> command)
+{
+    if (group) {
+        group->AddCommand(command.release());
+        return;
+    }
+    if (UT_UndoRedoManager* undo = set ? set->GetUndoRedoManager() : nullptr)
+        undo->ExecuteCommand(command.get(), UT_LoadString(UT_String(u"IDS_SPT_PASTE_POINT"), "SPT_Strings"));
+}
+
+int16_t KeyNumber(CFunctionBase* function, double time)
+{
+    return function ? function->GetKeyPointNumber(time) : int16_t(-1);
+}
+
+} // namespace
+
+void SP_ScenePlanningToolManager::PastePointMotion(UT_ComplexCommand* group, C3DPoint position,
+    SP_SplinePointPasteSpec& spec, AS_PegLevelBase* peg, C3DFunctionPoint* point)
+{
+    CDopeSheetObj* scene = m_animationSet ? m_animationSet->GetCurrentDopeSheet() : nullptr;
+    auto* level = dynamic_cast<AS_DopeSheetLevelObj*>(peg);
+    if (!scene || !peg || !point || !level || !(spec.m_motionX || spec.m_motionY || spec.m_motionZ))
+        return;
+    DC_UpdateSplinePointCommand::splinePointData_t data;
+    data.m_point = point->GetPointNumber();
+    data.m_frame = point->m_frame;
+    const C3DPoint& now = point->m_position;
+    data.m_position = C3DPoint(spec.m_motionX ? float(position.GetX() - peg->GetOffsetEW()) : now.GetX(),
+        spec.m_motionY ? float(position.GetY() - peg->GetOffsetNS()) : now.GetY(),
+        spec.m_motionZ ? float(position.GetZ() - peg->GetOffsetFB()) : now.GetZ());
+    AddOrRun(m_animationSet, group,
+        std::make_unique<DC_UpdateSplinePointCommand>(
+            m_animationSet, level->GetLevelId(), DC_UpdateSplinePointCommand::kPosition, false, data, scene->GetId()));
+}
+
+void SP_ScenePlanningToolManager::PastePointMotionProperties(UT_ComplexCommand* group, SP_SplinePointClipboardInfo info,
+    SP_SplinePointPasteSpec& spec, AS_PegLevelBase* peg, C3DFunctionPoint* point)
+{
+    CDopeSheetObj* scene = m_animationSet ? m_animationSet->GetCurrentDopeSheet() : nullptr;
+    auto* level = dynamic_cast<AS_DopeSheetLevelObj*>(peg);
+    if (!group || !scene || !peg || !point || !level)
+        return;
+    const struct
+    {
+        bool set;
+        DC_UpdateSplinePointCommand::enSplinePointDataType kind;
+        float value;
+    } parts[] = {{spec.m_tension, DC_UpdateSplinePointCommand::kTension, info.m_tension},
+        {spec.m_continuity, DC_UpdateSplinePointCommand::kContinuity, info.m_continuity},
+        {spec.m_bias, DC_UpdateSplinePointCommand::kBias, info.m_bias}};
+    for (const auto& part : parts) {
+        if (!part.set)
+            continue;
+        DC_UpdateSplinePointCommand::splinePointData_t data;
+        data.m_point = point->GetPointNumber();
+        data.m_frame = point->m_frame;
+        data.m_position = point->m_position;
+        data.m_value = part.value;
+        group->AddCommand(new DC_UpdateSplinePointCommand(
+            m_animationSet, level->GetLevelId(), part.kind, false, data, scene->GetId()));
+    }
+}
+
+void SP_ScenePlanningToolManager::PastePointPivot(UT_ComplexCommand* group, C3DPoint pivot,
+    SP_SplinePointPasteSpec& spec, AS_PegLevelBase* peg, C3DFunctionPoint* point)
+{
+    CDopeSheetObj* scene = m_animationSet ? m_animationSet->GetCurrentDopeSheet() : nullptr;
+    auto* level = dynamic_cast<AS_DopeSheetLevelObj*>(peg);
+    if (!scene || !peg || !point || !level || !spec.m_pivot)
+        return;
+    DC_UpdateSplineCommand::unSplineData_t data;
+    data.m_frame = int(point->m_frame) + peg->GetStartFrame();
+    data.m_point = pivot;
+    C3DFunction* function = peg->GetPegPivotPoint();
+    data.m_key = function ? function->GetKeyPointNumber(point->m_frame) : int16_t(-1);
+    AddOrRun(m_animationSet, group,
+        std::make_unique<DC_UpdateSplineCommand>(
+            m_animationSet, level->GetLevelId(), DC_UpdateSplineCommand::kPivot, data, scene->GetId()));
+}
+
+void SP_ScenePlanningToolManager::PastePointRotation(UT_ComplexCommand* group, float rotation,
+    SP_SplinePointPasteSpec& spec, AS_PegLevelBase* peg, C3DFunctionPoint* point)
+{
+    CDopeSheetObj* scene = m_animationSet ? m_animationSet->GetCurrentDopeSheet() : nullptr;
+    auto* level = dynamic_cast<AS_DopeSheetLevelObj*>(peg);
+    if (!scene || !peg || !point || !level || !spec.m_rotation)
+        return;
+    DC_UpdateSplineCommand::unSplineData_t data;
+    data.m_frame = int(point->m_frame) + peg->GetStartFrame();
+    data.m_value = rotation;
+    data.m_key = KeyNumber(peg->GetPegRotationAngle(), point->m_frame);
+    AddOrRun(m_animationSet, group,
+        std::make_unique<DC_UpdateSplineCommand>(
+            m_animationSet, level->GetLevelId(), DC_UpdateSplineCommand::kRotation, data, scene->GetId()));
+}
+
+void SP_ScenePlanningToolManager::PastePointScale(UT_ComplexCommand* group, float scaleEW, float scaleNS,
+    SP_SplinePointPasteSpec& spec, AS_PegLevelBase* peg, C3DFunctionPoint* point)
+{
+    CDopeSheetObj* scene = m_animationSet ? m_animationSet->GetCurrentDopeSheet() : nullptr;
+    auto* level = dynamic_cast<AS_DopeSheetLevelObj*>(peg);
+    if (!scene || !peg || !point || !level || !(spec.m_scaleEW || spec.m_scaleNS))
+        return;
+    DC_UpdateSplineCommand::unSplineData_t data;
+    data.m_frame = int(point->m_frame) + peg->GetStartFrame();
+    data.m_keyEW = KeyNumber(peg->GetPegScaleEW(), point->m_frame);
+    data.m_keyNS = KeyNumber(peg->GetPegScaleNS(), point->m_frame);
+    data.m_valueEW = scaleEW;
+    data.m_valueNS = scaleNS;
+    const DC_UpdateSplineCommand::enSplineDataType kind = spec.m_scaleEW && spec.m_scaleNS
+        ? DC_UpdateSplineCommand::kScale
+        : spec.m_scaleEW ? DC_UpdateSplineCommand::kScaleEW
+                         : DC_UpdateSplineCommand::kScaleNS;
+    AddOrRun(m_animationSet, group,
+        std::make_unique<DC_UpdateSplineCommand>(m_animationSet, level->GetLevelId(), kind, data, scene->GetId()));
+}
+
+void SP_ScenePlanningToolManager::PerformDelete(bool fromCut)
+{
+    AS_CellIterator& iterator = GlobalIterator();
+    if (PointSelected()) {
+        if (auto* tool = dynamic_cast<SP_CanvasControlPointTool*>(GetTool(kMotionTool)))
+            tool->DeleteControlPoint(*m_toolTypeData.m_context, fromCut);
+        return;
+    }
+    if (!iterator.IsWholeLevelsSelection() && !iterator.IsEmptySelection() && m_timelineHandler)
+        m_timelineHandler->OnDelete();
+}
+
+bool SP_ScenePlanningToolManager::IsDeletePossible() const
+{
+    if (!PointSelected())
+        return false;
+    const int index = GlobalIterator().GetSelectedSplinePointIndex();
+    return index > 0 && index < PointCount(GlobalIterator().GetCurrentPegLevelBasePtr()) - 1;
+}
+
+void SP_ScenePlanningToolManager::OnClear()
+{
+    PerformDelete(false);
+}
+
+void SP_ScenePlanningToolManager::OnDeleteSplinePoint()
+{
+    if (PointSelected())
+        PerformDelete(false);
+}
+
+void SP_ScenePlanningToolManager::OnUpdateClear(GUT_CmdUI* cmdUI)
+{
+    if (!cmdUI)
+        return;
+    const AS_CellIterator& iterator = GlobalIterator();
+    const bool cells = !iterator.IsWholeLevelsSelection() && !iterator.IsEmptySelection() && m_timelineHandler
+        && m_timelineHandler->IsDeletePossible();
+    const bool enabled = (PointSelected() && IsDeletePossible()) || cells;
+    cmdUI->SetEnabled(enabled);
+    SetText(cmdUI, enabled ? "IDS_SPT_DELETE_POINT" : "IDS_SPT_DELETE_NOTHING");
+}
+
+void SP_ScenePlanningToolManager::selectAll()
+{
+    if (m_timelineHandler)
+        m_timelineHandler->OnSelectAll();
+}
+
+void SP_ScenePlanningToolManager::updateSelectAll(GUT_CmdUI* cmdUI)
+{
+    if (cmdUI)
+        cmdUI->SetEnabled(true);
+}
+
+void SP_ScenePlanningToolManager::deselect()
+{
+    if (m_timelineHandler)
+        m_timelineHandler->OnDeselectAll();
+}
+
+void SP_ScenePlanningToolManager::updateDeselect(GUT_CmdUI* cmdUI)
+{
+    if (!cmdUI)
+        return;
+    if (m_timelineHandler)
+        m_timelineHandler->OnUpdateDeselectAll(cmdUI);
+    else
+        cmdUI->SetEnabled(false);
+}
+
+void SP_ScenePlanningToolManager::NavigateSplinePoints(int delta)
+{
+    AS_CellIterator& iterator = GlobalIterator();
+    AS_PegLevelBase* peg = iterator.GetCurrentPegLevelBasePtr();
+    AS_DopeSheetLevelObj* level = iterator.GetCurrentLevelPtr();
+    const int count = PointCount(peg);
+    if (delta == 0 || !peg || !level || count == 0)
+        return;
+    int index = 0;
+    if (PointSelected())
+        index = iterator.GetSelectedSplinePointIndex() + delta;
+    else
+        index = delta > 0 ? delta - 1 : delta + count;
+    // A step past either end stays on the end.
+    index = std::clamp(index, 0, count - 1);
+    const int frame = iterator.GetCurrentFrame();
+    iterator.SelectSplinePoint(level, index);
+    iterator.SetCurrentFrame(frame);
+    AS_CellIteratorObserverData data;
+    data.m_kind = AS_CellIteratorObserverData::kSelectionChanged;
+    data.m_value = -1;
+    AS_GlobalCellIteratorObservable().UpdateAllObserver(nullptr, data);
+}
+
+void SP_ScenePlanningToolManager::OnNextSplinePoint()
+{
+    NavigateSplinePoints(1);
+}
+
+void SP_ScenePlanningToolManager::OnPreviousSplinePoint()
+{
+    NavigateSplinePoints(-1);
+}
+
+void SP_ScenePlanningToolManager::OnUpdatePreviousSplinePoint(GUT_CmdUI* cmdUI)
+{
+    if (!cmdUI)
+        return;
+    const AS_CellIterator& iterator = GlobalIterator();
+    cmdUI->SetEnabled(iterator.GetSelectionType() == AS_CellIterator::kPegSelection
+        || (PointSelected() && iterator.GetSelectedSplinePointIndex() > 0));
+}
+
+void SP_ScenePlanningToolManager::OnUpdateNextSplinePoint(GUT_CmdUI* cmdUI)
+{
+    if (!cmdUI)
+        return;
+    const AS_CellIterator& iterator = GlobalIterator();
+    AS_PegLevelBase* peg = iterator.GetCurrentPegLevelBasePtr();
+    cmdUI->SetEnabled(iterator.GetSelectionType() == AS_CellIterator::kPegSelection
+        || (PointSelected() && peg && iterator.GetSelectedSplinePointIndex() < PointCount(peg) - 1));
+}
+
+void SP_ScenePlanningToolManager::AddKeyframe(bool left, bool right)
+{
+    bool motion = false, rotation = false, scale = false, skew = false;
+    switch (m_currentToolId) {
+    case kSelectTool:
+    case kTransformTool:
+        motion = rotation = scale = skew = true;
+        break;
+    case kRotateTool:
+        rotation = true;
+        break;
+    case kScaleTool:
+        scale = true;
+        break;
+    case kSkewTool:
+        skew = true;
+        break;
+    case kMotionTool:
+        motion = true;
+        break;
+    default:
+        break;
+    }
+    if (!(motion || rotation || scale || skew))
+        return;
+    AS_CellIterator& iterator = GlobalIterator();
+    int frame = iterator.GetCurrentFrame();
+    if (motion && PointSelected()) {
+        C3DFunctionPoint* point = iterator.GetSelectedSplinePoint();
+        AS_PegLevelBase* peg = iterator.GetCurrentPegLevelBasePtr();
+        if (!point->GetLockedInTime() || !peg)
+            return;
+        frame = int(point->m_frame) + peg->GetStartFrame();
+    }
+    const int position = iterator.GetCurrentLevelIdx(AS_COVisIdx::kAllGroup).GetIndex();
+    std::unique_ptr<UT_ComplexCommand> command = SP_Keyframe::AddKeyFrame(m_animationSet, frame, position, false, left,
+        right, motion, rotation, scale, skew, false, false, PR_Preferences::GetInstance().m_createConstantKeyFrame);
+    UT_UndoRedoManager* undo = m_animationSet ? m_animationSet->GetUndoRedoManager() : nullptr;
+    if (command && !command->IsEmpty() && undo)
+        undo->AddUndo(command.release(), UT_String("Add Keyframe"));
+}
+
+void SP_ScenePlanningToolManager::OnAddLeftKeyframe()
+{
+    AddKeyframe(true, false);
+}
+
+void SP_ScenePlanningToolManager::OnAddRightKeyframe()
+{
+    AddKeyframe(false, true);
+}
+
+void SP_ScenePlanningToolManager::OnAddBothKeyframe()
+{
+    AddKeyframe(true, true);
+}
+
+void SP_ScenePlanningToolManager::OnUpdateAddLeftKeyframe(GUT_CmdUI* cmdUI)
+{
+    if (cmdUI)
+        cmdUI->SetEnabled(true);
+}
+
+void SP_ScenePlanningToolManager::OnUpdateAddRightKeyframe(GUT_CmdUI* cmdUI)
+{
+    if (cmdUI)
+        cmdUI->SetEnabled(true);
+}
+
+void SP_ScenePlanningToolManager::OnUpdateAddBothKeyframe(GUT_CmdUI* cmdUI)
+{
+    if (cmdUI)
+        cmdUI->SetEnabled(true);
+}
+
+void SP_ScenePlanningToolManager::Flip(bool horizontal)
+{
+    AS_CellIterator& iterator = GlobalIterator();
+    CDopeSheetObj* scene = m_animationSet ? m_animationSet->GetCurrentDopeSheet() : nullptr;
+    UT_UndoRedoManager* undo = m_animationSet ? m_animationSet->GetUndoRedoManager() : nullptr;
+    if (!scene || !undo)
+        return;
+    SP_ToolContext& context = *m_toolTypeData.m_context;
+    if (AS_BaseLevelElement* element = iterator.GetCurrentBaseLevelElementPtr()) {
+        DC_UpdateElementCommand command(m_animationSet, static_cast<AS_DopeSheetLevelObj*>(element)->GetLevelId(),
+            horizontal ? DC_UpdateElementCommand::kFlipHorizontal : DC_UpdateElementCommand::kFlipVertical, {},
+            scene->GetId());
+        undo->ExecuteCommand(&command, command.GetLabel());
+        return;
+    }
+    if (m_currentToolId == kTransformTool || m_currentToolId == kStaticTransformTool) {
+        bool pegsOnly = true;
+        if (!horizontal) {
+            AS_SPCompositionOrder* order = iterator.GetCompositionOrder();
+            for (int32_t index : iterator.GetAbsoluteSelection().GetLevels()) {
+                AS_DopeSheetLevelObj* object
+                    = order ? order->GetLevelVisiblePtr(iterator.GetSelectionGroup(), index) : nullptr;
+                if (!object
+                    || (!dynamic_cast<AS_PegLevelObj*>(object)
+                        && !dynamic_cast<AS_PegLevelObj*>(order->GetParent(object))))
+                    pegsOnly = false;
+            }
+        }
+        if (horizontal || pegsOnly) {
+            if (auto* transform = dynamic_cast<SP_CanvasTransformTool*>(m_currentTool))
+                transform->FlipSelection(context, horizontal, !horizontal);
+            return;
+        }
+    }
+    AS_PegLevelObj* pegLevel = iterator.GetCurrentPegLevelPtr();
+    AS_PegLevelBase* peg = pegLevel ? pegLevel->AsPegLevel() : nullptr;
+    if (!peg)
+        return;
+    const int f = iterator.GetCurrentFrame();
+    const double value = -(horizontal ? peg->GetPegScaleEWValueAt(f) : peg->GetPegScaleNSValueAt(f));
+    const int t = f - peg->GetStartFrame();
+    CFunctionBase* current = horizontal ? peg->GetPegScaleEW() : peg->GetPegScaleNS();
+    if (!current)
+        return;
+    std::unique_ptr<CFunctionBase> function(current->Duplicate(true));
+    const int16_t key = function->GetKeyPointNumber(t);
+    if (key >= 0) {
+        double v = value;
+        double at = t;
+        function->MovePoint(key, v, at);
+    } else {
+        const PR_Preferences& preferences = PR_Preferences::GetInstance();
+        function->AddPoint(preferences.m_useLinearSpline, preferences.m_createConstantKeyFrame, t, value, true);
+    }
+    auto group = std::make_unique<UT_ComplexCommand>();
+    Execute(m_animationSet, peg, std::move(function),
+        horizontal ? DC_UpdatePegCommand::kScaleEW : DC_UpdatePegCommand::kScaleNS, false, group.get());
+    if (std::unique_ptr<UT_Command> fix = DC_UpdatePegCommand::fixPegStartNDuration(peg, t, m_animationSet))
+        group->AddCommand(fix.release());
+    if (!group->IsEmpty())
+        undo->AddUndo(
+            group.release(), Text(horizontal ? "IDS_SC_FLIP_HORIZONTAL" : "IDS_SC_FLIP_VERTICAL", "SceneCmd_Strings"));
+}
+
+void SP_ScenePlanningToolManager::OnElementFlipHorizontal()
+{
+    Flip(true);
+}
+
+void SP_ScenePlanningToolManager::OnElementFlipVertical()
+{
+    Flip(false);
+}
+
+void SP_ScenePlanningToolManager::UpdateFlip(GUT_CmdUI* cmdUI) const
+{
+    if (!cmdUI)
+        return;
+    const AS_CellIterator& iterator = GlobalIterator();
+    const bool element = iterator.GetCurrentBaseLevelElementPtr() != nullptr;
+    const bool sceneView = m_toolTypeData.m_context->m_canvas != nullptr;
+    const bool peg = iterator.GetCurrentPegLevelPtr() != nullptr
+        && ((m_currentToolId != kTransformTool && m_currentToolId != kStaticTransformTool) || sceneView);
+    cmdUI->SetEnabled(element || peg);
+}
+
+void SP_ScenePlanningToolManager::OnUpdateElementFlipHorizontal(GUT_CmdUI* cmdUI)
+{
+    UpdateFlip(cmdUI);
+}
+
+void SP_ScenePlanningToolManager::OnUpdateElementFlipVertical(GUT_CmdUI* cmdUI)
+{
+    UpdateFlip(cmdUI);
+}
+
+void SP_ScenePlanningToolManager::OnDropdownCameraList()
+{
+    m_cameraRows.clear();
+    if (!m_cameraList)
+        return;
+    m_cameraList->Clear();
+    CDopeSheetObj* scene = m_animationSet ? m_animationSet->GetCurrentDopeSheet() : nullptr;
+    if (!scene)
+        return;
+    if (AS_CameraLevelObj* camera = scene->GetDefaultCamera()) {
+        m_cameraList->AddItem(camera->GetDecoratedLevelName().ToQString());
+        m_cameraRows.push_back(camera);
+    }
+    AS_CellIterator iterator(GlobalIterator());
+    if (iterator.BeginVisibleFullIteration(true)) {
+        do {
+            if (AS_CameraLevelObj* camera = iterator.GetCurrentCameraLevelPtr()) {
+                m_cameraList->AddItem(camera->GetDecoratedLevelName().ToQString());
+                m_cameraRows.push_back(camera);
+            }
+        } while (iterator.NextLevel());
+    }
+    int row = 0;
+    for (size_t i = 0; i < m_cameraRows.size(); ++i)
+        if (m_cameraRows[i] == scene->GetCurrentCamera())
+            row = int(i);
+    m_cameraList->SetCurrentRowSilently(m_cameraRows.empty() ? -1 : row);
+}
+
+void SP_ScenePlanningToolManager::OnSelectionChangedCameraList()
+{
+    CDopeSheetObj* scene = m_animationSet ? m_animationSet->GetCurrentDopeSheet() : nullptr;
+    UT_UndoRedoManager* undo = m_animationSet ? m_animationSet->GetUndoRedoManager() : nullptr;
+    const int row = m_cameraList ? m_cameraList->GetCurrentRow() : -1;
+    if (!scene || !undo || row < 0 || row >= int(m_cameraRows.size()))
+        return;
+    AS_CameraLevelObj* chosen = m_cameraRows[size_t(row)];
+    AS_CameraLevelObj* current = scene->GetCurrentCamera();
+    if (!chosen || chosen == current)
+        return;
+    DC_SetCurrentCameraCommand command(
+        m_animationSet, scene->GetId(), current ? current->GetLevelId() : DopeSheetLevelId(), chosen->GetLevelId());
+    undo->ExecuteCommand(&command, command.GetLabel());
+}
+
+void SP_ScenePlanningToolManager::OnSelectCurrentCamera()
+{
+    CDopeSheetObj* scene = m_animationSet ? m_animationSet->GetCurrentDopeSheet() : nullptr;
+    AS_CameraLevelObj* camera = scene ? scene->GetCurrentCamera() : nullptr;
+    if (!camera || camera == scene->GetDefaultCamera())
+        return;
+    AS_CellIterator& iterator = GlobalIterator();
+    const int frame = iterator.GetCurrentFrame();
+    iterator.SetSelection(camera);
+    iterator.SetCurrentFrame(frame);
+    NotifyForNewSelection();
+}
+
+void SP_ScenePlanningToolManager::OnUpdateSelectCurrentCamera(GUT_CmdUI* cmdUI)
+{
+    CDopeSheetObj* scene = m_animationSet ? m_animationSet->GetCurrentDopeSheet() : nullptr;
+    AS_CameraLevelObj* camera = scene ? scene->GetCurrentCamera() : nullptr;
+    if (cmdUI)
+        cmdUI->SetEnabled(camera && camera != scene->GetDefaultCamera());
+}
+
+void SP_ScenePlanningToolManager::ToggleSetting(
+    bool (SPO_SettingsMgr::*get)() const, void (SPO_SettingsMgr::*set)(bool), bool invalidate)
+{
+    if (!m_settings)
+        return;
+    (m_settings->*set)(!(m_settings->*get)());
+    if (invalidate)
+        InvalidateAllViews();
+}
+
+void SP_ScenePlanningToolManager::UpdateToggle(GUT_CmdUI* cmdUI, bool on, const char* onText, const char* offText,
+    const char* table, const char* item, const char* itemTable, bool checkMenu) const
+{
+    if (!cmdUI)
+        return;
+    cmdUI->SetEnabled(true);
+    cmdUI->SetText(UT_FormatMessage(Text(on ? onText : offText, table), Text(item, itemTable)));
+    cmdUI->SetCheck(checkMenu && on, false);
+}
+
+namespace {
+constexpr const char* kShowHide[] = {"IDS_COMMON_SHOWHIDE_HIDE", "IDS_COMMON_SHOWHIDE_SHOW"};
+constexpr const char* kLocalizable = "Localizable";
+} // namespace
+
+void SP_ScenePlanningToolManager::OnShowAllPegs()
+{
+    ToggleSetting(&SPO_SettingsMgr::DisplayAllPegs, &SPO_SettingsMgr::SetDisplayAllPegs, true);
+}
+
+void SP_ScenePlanningToolManager::OnUpdateShowAllPegs(GUT_CmdUI* cmdUI)
+{
+    if (cmdUI) {
+        cmdUI->SetEnabled(true);
+        cmdUI->SetCheck(m_settings && m_settings->DisplayAllPegs(), true);
+    }
+}
+
+#define SP_TOGGLE(Command, Getter, Setter, Item)                                                                       \
+    void SP_ScenePlanningToolManager::On##Command()                                                                    \
+    {                                                                                                                  \
+        ToggleSetting(&SPO_SettingsMgr::Getter, &SPO_SettingsMgr::Setter, true);                                       \
+    }                                                                                                                  \
+    void SP_ScenePlanningToolManager::OnUpdate##Command(GUT_CmdUI* cmdUI)                                              \
+    {                                                                                                                  \
+        UpdateToggle(cmdUI, m_settings && m_settings->Getter(), kShowHide[0], kShowHide[1], kLocalizable, Item,        \
+            "SceneUI_Strings", true);                                                                                  \
+    }
+
+SP_TOGGLE(ShowPegGhosts, DisplayPegGhosts, SetDisplayPegGhosts, "IDS_VIEWPEGS_GHOSTS")
+SP_TOGGLE(ShowPivotPath, DisplayPivotPath, SetDisplayPivotPath, "IDS_VIEWPEGS_PIVOTPATH")
+SP_TOGGLE(ShowElementsArms, ShowElementArms, SetShowElementArms, "IDS_VIEWPEGS_ARMS")
+SP_TOGGLE(ShowFrames, DisplayPegTicks, SetDisplayPegTicks, "IDS_VIEWPEGS_FRAMES")
+#undef SP_TOGGLE
+
+void SP_ScenePlanningToolManager::OnShowPegGhostsMenu()
+{
+    OnShowPegGhosts();
+}
+
+void SP_ScenePlanningToolManager::OnUpdateShowPegGhostsMenu(GUT_CmdUI* cmdUI)
+{
+    UpdateToggle(cmdUI, m_settings && m_settings->DisplayPegGhosts(), kShowHide[0], kShowHide[1], kLocalizable,
+        "IDS_VIEWPEGS_GHOSTS", "SceneUI_Strings", false);
+}
+
+void SP_ScenePlanningToolManager::OnShowPivotPathMenu()
+{
+    OnShowPivotPath();
+}
+
+void SP_ScenePlanningToolManager::OnUpdateShowPivotPathMenu(GUT_CmdUI* cmdUI)
+{
+    UpdateToggle(cmdUI, m_settings && m_settings->DisplayPivotPath(), kShowHide[0], kShowHide[1], kLocalizable,
+        "IDS_VIEWPEGS_PIVOTPATH", "SceneUI_Strings", false);
+}
+
+void SP_ScenePlanningToolManager::OnShowElementsArmsMenu()
+{
+    OnShowElementsArms();
+}
+
+void SP_ScenePlanningToolManager::OnUpdateShowElementsArmsMenu(GUT_CmdUI* cmdUI)
+{
+    UpdateToggle(cmdUI, m_settings && m_settings->ShowElementArms(), kShowHide[0], kShowHide[1], kLocalizable,
+        "IDS_VIEWPEGS_ARMS", "SceneUI_Strings", false);
+}
+
+void SP_ScenePlanningToolManager::OnDisableAllEffects()
+{
+    ToggleSetting(&SPO_SettingsMgr::DisableAllEffects, &SPO_SettingsMgr::SetDisableAllEffects, true);
+}
+
+void SP_ScenePlanningToolManager::OnUpdateDisableAllEffects(GUT_CmdUI* cmdUI)
+{
+    UpdateToggle(cmdUI, m_settings && m_settings->DisableAllEffects(), "IDS_COMMON_ENABLEDISABLE_ENABLE",
+        "IDS_COMMON_ENABLEDISABLE_DISABLE", kLocalizable, "IDS_VIEWEFFECTS_EFFECTSENABLEDISABLE", "FXUI_Strings", true);
+}
+
+void SP_ScenePlanningToolManager::OnPegOnlyMode()
+{
+    ToggleSetting(&SPO_SettingsMgr::IsPegOnlyMode, &SPO_SettingsMgr::SetPegOnlyMode, false);
+}
+
+void SP_ScenePlanningToolManager::OnUpdatePegOnlyMode(GUT_CmdUI* cmdUI)
+{
+    UpdateToggle(cmdUI, m_settings && m_settings->IsPegOnlyMode(), "IDS_COMMON_TURNONOFF_OFF",
+        "IDS_COMMON_TURNONOFF_ON", kLocalizable, "IDS_TOOLSPEG_PEGONLYMODE", "SPT_Strings", true);
 }

@@ -11,8 +11,19 @@
 #include <memory>
 #include <vector>
 
+class AS_CameraLevelObj;
+class AS_PegLevelBase;
+class C3DFunctionPoint;
+class C3DPoint;
 class CAnimationSetObj;
+class CameraListWidgetIntr;
+class CPasteSpecialDlgIntr;
 class CSceneViewInterface;
+class SP_CopyPaste;
+class TL_TimelineCommHandlerQTIntr;
+class UT_ComplexCommand;
+struct SP_SplinePointClipboardInfo;
+struct SP_SplinePointPasteSpec;
 class SP_CanvasTool;
 class SP_ToolContext;
 
@@ -115,6 +126,39 @@ public:
     // tool (an empty selection when nothing is there).
     void PerformPicking(SP_ToolContext& context, SP_CanvasTool* tool, const UT_Point& point, bool aroundPoint);
 
+    // The edit commands' partners: the timeline's command handler and the
+    // tool bar's camera list (filled at once; its choice makes a camera
+    // current). Neither is owned.
+    void SetTimelineCommandHandler(TL_TimelineCommHandlerQTIntr* handler) { m_timelineHandler = handler; }
+    void SetCameraList(CameraListWidgetIntr* list);
+    // The camera the views look through; null does nothing.
+    void SetCurrentCamera(AS_CameraLevelObj* camera);
+    SP_CopyPaste& GetCopyPaste() { return *m_copyPaste; }
+
+    // With a motion-path key selected the control-point tool deletes it,
+    // otherwise the timeline deletes a selected range of cells.
+    void PerformDelete(bool fromCut);
+    // A key other than the path's first or last is selected.
+    bool IsDeletePossible() const;
+    // Selects the key `delta` away from the selected one (from the peg:
+    // the first key forwards, the last backwards); held within the path.
+    void NavigateSplinePoints(int delta);
+    // Pastes the clipboard's copied key onto the selected one, with the
+    // dialog's choice of parts (the chosen tool's defaults without one).
+    void PerformPastePoint(CPasteSpecialDlgIntr* dialog);
+    // The builders of a key paste: each adds its command to `group`, or
+    // without one executes it at once as one undo step.
+    void PastePointMotion(UT_ComplexCommand* group, C3DPoint position, SP_SplinePointPasteSpec& spec,
+        AS_PegLevelBase* peg, C3DFunctionPoint* point);
+    void PastePointMotionProperties(UT_ComplexCommand* group, SP_SplinePointClipboardInfo info,
+        SP_SplinePointPasteSpec& spec, AS_PegLevelBase* peg, C3DFunctionPoint* point);
+    void PastePointPivot(UT_ComplexCommand* group, C3DPoint pivot, SP_SplinePointPasteSpec& spec, AS_PegLevelBase* peg,
+        C3DFunctionPoint* point);
+    void PastePointRotation(UT_ComplexCommand* group, float rotation, SP_SplinePointPasteSpec& spec,
+        AS_PegLevelBase* peg, C3DFunctionPoint* point);
+    void PastePointScale(UT_ComplexCommand* group, float scaleEW, float scaleNS, SP_SplinePointPasteSpec& spec,
+        AS_PegLevelBase* peg, C3DFunctionPoint* point);
+
     bool OnKeyUp(PL_Keyboard::Key key) override;
     bool OnKeyDown(PL_Keyboard::Key key, bool autoRepeat, const UT_String& text) override;
     bool HandleToolMessage(DrawingViewToolMessage message, PL_Keyboard::Flags flags, const UT_Point* points,
@@ -129,6 +173,42 @@ public:
     void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
 
 public Q_SLOTS:
+    void cut() override;
+    void updateCut(GUT_CmdUI* i_cmdUI) override;
+    void copy() override;
+    void updateCopy(GUT_CmdUI* i_cmdUI) override;
+    void paste() override;
+    void updatePaste(GUT_CmdUI* i_cmdUI) override;
+    void OnEditPasteSpecial(UT_Dialog* pasteDlg) override;
+    void OnUpdateEditPasteSpecial(GUT_CmdUI* i_cmdUI) override;
+    void OnEditPasteSpecialAgain();
+    void OnUpdateEditPasteSpecialAgain(GUT_CmdUI* i_cmdUI);
+    void OnClear() override;
+    void OnUpdateClear(GUT_CmdUI* i_cmdUI) override;
+    void selectAll() override;
+    void updateSelectAll(GUT_CmdUI* i_cmdUI) override;
+    void deselect() override;
+    void updateDeselect(GUT_CmdUI* i_cmdUI) override;
+    void OnShowAllPegs();
+    void OnUpdateShowAllPegs(GUT_CmdUI* i_cmdUI);
+    void OnShowPivotPath();
+    void OnUpdateShowPivotPath(GUT_CmdUI* i_cmdUI);
+    void OnShowPegGhosts();
+    void OnUpdateShowPegGhosts(GUT_CmdUI* i_cmdUI);
+    void OnShowElementsArms();
+    void OnUpdateShowElementsArms(GUT_CmdUI* i_cmdUI);
+    void OnShowPivotPathMenu();
+    void OnUpdateShowPivotPathMenu(GUT_CmdUI* i_cmdUI);
+    void OnShowPegGhostsMenu();
+    void OnUpdateShowPegGhostsMenu(GUT_CmdUI* i_cmdUI);
+    void OnShowElementsArmsMenu();
+    void OnUpdateShowElementsArmsMenu(GUT_CmdUI* i_cmdUI);
+    void OnShowFrames();
+    void OnUpdateShowFrames(GUT_CmdUI* i_cmdUI);
+    void OnDisableAllEffects();
+    void OnUpdateDisableAllEffects(GUT_CmdUI* i_cmdUI);
+    void OnSelectCurrentCamera();
+    void OnUpdateSelectCurrentCamera(GUT_CmdUI* pCmdUI);
     void OnSceneSelectTool();
     void OnUpdateSceneSelectTool(GUT_CmdUI* cmdUI);
     void OnTransformTool();
@@ -147,9 +227,36 @@ public Q_SLOTS:
     void OnUpdateSceneGrabberTool(GUT_CmdUI* cmdUI);
     void OnSceneZoomTool();
     void OnUpdateSceneZoomTool(GUT_CmdUI* cmdUI);
+    void OnPegOnlyMode();
+    void OnUpdatePegOnlyMode(GUT_CmdUI* pCmdUI);
+    void OnElementFlipVertical();
+    void OnUpdateElementFlipVertical(GUT_CmdUI* pCmdUI);
+    void OnElementFlipHorizontal();
+    void OnUpdateElementFlipHorizontal(GUT_CmdUI* pCmdUI);
+    void OnUpdatePreviousSplinePoint(GUT_CmdUI* pCmdUI);
+    void OnPreviousSplinePoint();
+    void OnUpdateNextSplinePoint(GUT_CmdUI* pCmdUI);
+    void OnNextSplinePoint();
+    void OnDeleteSplinePoint();
+    void OnAddLeftKeyframe();
+    void OnUpdateAddLeftKeyframe(GUT_CmdUI* pCmdUI);
+    void OnAddRightKeyframe();
+    void OnUpdateAddRightKeyframe(GUT_CmdUI* pCmdUI);
+    void OnAddBothKeyframe();
+    void OnUpdateAddBothKeyframe(GUT_CmdUI* pCmdUI);
+    void OnDropdownCameraList();
+    void OnSelectionChangedCameraList();
     void OnCycleRotate();
 
 private:
+    bool PointSelected() const;
+    void AddKeyframe(bool left, bool right);
+    void Flip(bool horizontal);
+    void UpdateFlip(GUT_CmdUI* cmdUI) const;
+    void ToggleSetting(bool (SPO_SettingsMgr::*get)() const, void (SPO_SettingsMgr::*set)(bool), bool invalidate);
+    void UpdateToggle(GUT_CmdUI* cmdUI, bool on, const char* onText, const char* offText, const char* table,
+        const char* item, const char* itemTable, bool checkMenu) const;
+
     // Runs one event of a tool; a tool that throws (a broken invariant, a
     // storage error through a command) is reset and the failure reported:
     // nothing crosses into the event loop.
@@ -179,4 +286,8 @@ private:
     bool m_moved = false;
     bool m_playing = false;
     std::vector<SP_ToolGroup> m_toolGroups;
+    TL_TimelineCommHandlerQTIntr* m_timelineHandler = nullptr;
+    CameraListWidgetIntr* m_cameraList = nullptr;
+    std::vector<AS_CameraLevelObj*> m_cameraRows;
+    std::unique_ptr<SP_CopyPaste> m_copyPaste;
 };

@@ -1,6 +1,9 @@
+#include "AS_CellIteratorObservable.h"
+#include "AS_SPCompositionOrder.h"
 #include "AS_VectorGraphicLevelObj.h"
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
+#include "GUT_CmdUI.h"
 #include "GUT_TestApp.h"
 #include "TL_DockWindowQT.h"
 #include "TL_TimelineCommandHandlerQT.h"
@@ -78,4 +81,31 @@ TEST_F(TimelineDock, ButtonsSelectLayersAndPlayUntilUnbound)
     EXPECT_FALSE(timeline.IsPlaying()) << "unbinding stops playback";
     click("play");
     EXPECT_FALSE(timeline.IsPlaying()) << "nothing plays without data";
+}
+
+// The scene views' select all and deselect, handed to the timeline.
+TEST_F(TimelineDock, SelectAllTakesEveryLevelAndDeselectEmpties)
+{
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String(u"Strip"));
+    CDopeSheetObj* scene = set.GetCurrentDopeSheet();
+    for (const char16_t* name : {u"Walk", u"Run"})
+        scene->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String(name), scene->GetNextLevelId()));
+    AS_CellIterator& iterator = AS_GlobalCellIteratorObservable();
+    iterator.Initialize(scene, scene->GetSPCompositionOrder());
+    TL_TimelineCommandHandlerQT handler;
+    TL_TimelineCommHandlerQTIntr& commands = handler;
+    GUT_CmdUI update;
+    commands.OnSelectAll();
+    EXPECT_EQ(iterator.GetAbsoluteSelection().GetNumberOfLevels(),
+        scene->GetSPCompositionOrder()->GetVisibleSize(AS_COVisIdx::kAllGroup));
+    EXPECT_TRUE(iterator.IsWholeLevelsSelection());
+    commands.OnUpdateDeselectAll(&update);
+    EXPECT_TRUE(update.IsEnabled());
+    commands.OnDeselectAll();
+    EXPECT_TRUE(iterator.IsEmptySelection());
+    commands.OnUpdateDeselectAll(&update);
+    EXPECT_FALSE(update.IsEnabled());
+    EXPECT_FALSE(commands.IsDeletePossible());
+    iterator.Initialize(nullptr, nullptr);
 }

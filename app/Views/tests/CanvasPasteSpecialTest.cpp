@@ -29,7 +29,7 @@ public:
         ASSERT_NE(widget, nullptr);
         m_kind = widget->metaObject()->className();
         m_parent = widget->parentWidget();
-        if (auto* timeline = dynamic_cast<TL_PasteSpecialDlgIntr*>(dialog))
+        if (auto* timeline = dynamic_cast<TL_PasteSpecialDlg*>(dialog))
             m_config = timeline->GetConfig();
         QTimer::singleShot(0, widget, [widget] {
             auto* buttons = widget->findChild<QDialogButtonBox*>();
@@ -62,7 +62,7 @@ TEST(CanvasPasteSpecial, DialogFollowsTheClipboard)
         int config;
     } cases[] = {
         {"motion-path points", true, "CPasteSpecialDlg", -1},
-        {"anything else", false, "TL_PasteSpecialDlg", TL_PasteSpecialDlgIntr::kCanvas},
+        {"anything else", false, "TL_PasteSpecialDlg", TL_PasteSpecialDlgIntr::kPasteSpecial},
     };
     for (const auto& c : cases) {
         auto* content = new QMimeData;

@@ -21,12 +21,17 @@ class SpyPasteDialog : public TL_PasteSpecialDlgIntr
 {
 public:
     void SetDropMode(const DD_DropMode& mode) override { m_shown.push_back(mode); }
-    int Exec() override { return m_accept ? 1 : 0; }
+    int Exec() override { return m_result = m_accept ? 1 : 0; }
+    int Result() const override { return m_result; }
+    void Show() override { }
+    void Hide() override { }
+    bool IsVisible() override { return false; }
     DD_DropMode GetDropMode() const override { return m_choice; }
 
     std::vector<DD_DropMode> m_shown;
     DD_DropMode m_choice;
     bool m_accept = false;
+    int m_result = 0;
 };
 
 bool SameMode(const DD_DropMode& a, const DD_DropMode& b)
