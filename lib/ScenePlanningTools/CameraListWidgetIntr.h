@@ -1,31 +1,28 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
-#include <QStringList>
+#include "UT_String.h"
 
-// The tool bar's list of the scene's cameras as a model: the rows' texts
-// and the current row. A view (a combo box) shows it and sets the current
-// row; every change of the current row by SetCurrentRow is announced.
+#include <QObject>
+
+#include <vector>
+
+// The camera list that the scene-planning tools fill and listen to.
 class CameraListWidgetIntr : public QObject
 {
     Q_OBJECT
 
 public:
-    void Clear();
-    void AddItem(const QString& text) { m_items.append(text); }
-    int Count() const { return int(m_items.size()); }
-    QString ItemText(int row) const { return row >= 0 && row < Count() ? m_items[row] : QString(); }
-    int GetCurrentRow() const { return m_current; }
-    // Quietly, as a list refill does.
-    void SetCurrentRowSilently(int row);
-    // As the user's choice: announced when the row changes.
-    void SetCurrentRow(int row);
+    using QObject::QObject;
+
+    virtual void clear() = 0;
+    virtual void insertItem(UT_String const& name) = 0;
+    virtual int count() const = 0;
+    virtual void setCurrentItem(unsigned long index) = 0;
+    virtual int currentItem() const = 0;
+    virtual std::vector<UT_String> cameraList() = 0;
 
 Q_SIGNALS:
+    // The user chose a camera in a tool bar's camera list; the program's own
+    // changes never emit it.
     void selectionChanged();
-
-private:
-    QStringList m_items;
-    int m_current = -1;
 };

@@ -1360,19 +1360,19 @@ void SP_ScenePlanningToolManager::OnDropdownCameraList()
     m_cameraRows.clear();
     if (!m_cameraList)
         return;
-    m_cameraList->Clear();
+    m_cameraList->clear();
     CDopeSheetObj* scene = m_animationSet ? m_animationSet->GetCurrentDopeSheet() : nullptr;
     if (!scene)
         return;
     if (AS_CameraLevelObj* camera = scene->GetDefaultCamera()) {
-        m_cameraList->AddItem(camera->GetDecoratedLevelName().ToQString());
+        m_cameraList->insertItem(camera->GetDecoratedLevelName());
         m_cameraRows.push_back(camera);
     }
     AS_CellIterator iterator(GlobalIterator());
     if (iterator.BeginVisibleFullIteration(true)) {
         do {
             if (AS_CameraLevelObj* camera = iterator.GetCurrentCameraLevelPtr()) {
-                m_cameraList->AddItem(camera->GetDecoratedLevelName().ToQString());
+                m_cameraList->insertItem(camera->GetDecoratedLevelName());
                 m_cameraRows.push_back(camera);
             }
         } while (iterator.NextLevel());
@@ -1381,14 +1381,15 @@ void SP_ScenePlanningToolManager::OnDropdownCameraList()
     for (size_t i = 0; i < m_cameraRows.size(); ++i)
         if (m_cameraRows[i] == scene->GetCurrentCamera())
             row = int(i);
-    m_cameraList->SetCurrentRowSilently(m_cameraRows.empty() ? -1 : row);
+    if (!m_cameraRows.empty())
+        m_cameraList->setCurrentItem((unsigned long)row);
 }
 
 void SP_ScenePlanningToolManager::OnSelectionChangedCameraList()
 {
     CDopeSheetObj* scene = m_animationSet ? m_animationSet->GetCurrentDopeSheet() : nullptr;
     UT_UndoRedoManager* undo = m_animationSet ? m_animationSet->GetUndoRedoManager() : nullptr;
-    const int row = m_cameraList ? m_cameraList->GetCurrentRow() : -1;
+    const int row = m_cameraList ? m_cameraList->currentItem() : -1;
     if (!scene || !undo || row < 0 || row >= int(m_cameraRows.size()))
         return;
     AS_CameraLevelObj* chosen = m_cameraRows[size_t(row)];

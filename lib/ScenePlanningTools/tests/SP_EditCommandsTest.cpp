@@ -284,22 +284,47 @@ TEST_F(EditCommands, CellCommandsGoToTheTimeline)
 
 // The list names the default camera first; choosing the current camera
 // does nothing, another one makes it current in one step.
+// The tool bar's list as a model of rows; a choice as the user's is
+// announced, the program's own settings are not.
+class CameraRows : public CameraListWidgetIntr
+{
+public:
+    void clear() override
+    {
+        m_rows.clear();
+        m_current = -1;
+    }
+    void insertItem(const UT_String& name) override { m_rows.push_back(name); }
+    int count() const override { return int(m_rows.size()); }
+    void setCurrentItem(unsigned long index) override { m_current = index < m_rows.size() ? int(index) : -1; }
+    int currentItem() const override { return m_current; }
+    std::vector<UT_String> cameraList() override { return m_rows; }
+    void UserChose(int row)
+    {
+        setCurrentItem((unsigned long)row);
+        Q_EMIT selectionChanged();
+    }
+
+    std::vector<UT_String> m_rows;
+    int m_current = -1;
+};
+
 TEST_F(EditCommands, CameraListChoosesTheCurrentCamera)
 {
-    CameraListWidgetIntr list;
+    CameraRows list;
     m_manager->SetCameraList(&list);
-    ASSERT_GE(list.Count(), 2);
+    ASSERT_GE(list.count(), 2);
     CDopeSheetObj* scene = Scene();
     int row = -1;
-    for (int i = 0; i < list.Count(); ++i)
-        if (list.ItemText(i) == Camera().GetDecoratedLevelName().ToQString())
+    for (int i = 0; i < list.count(); ++i)
+        if (list.m_rows[size_t(i)] == Camera().GetDecoratedLevelName())
             row = i;
     ASSERT_GT(row, 0);
-    list.SetCurrentRow(row);
+    list.UserChose(row);
     EXPECT_EQ(scene->GetCurrentCamera(), &Camera());
     EXPECT_EQ(UndoSteps(), 1);
     m_manager->OnDropdownCameraList();
-    EXPECT_EQ(list.GetCurrentRow(), row);
+    EXPECT_EQ(list.currentItem(), row);
     m_manager->OnSelectionChangedCameraList();
     EXPECT_EQ(UndoSteps(), 1);
     m_manager->SetCameraList(nullptr);
