@@ -58,8 +58,6 @@ public:
     virtual void Group(GR_DrawingAccess& access, const std::vector<UT_NodePosition>& layers, UT_Node* parent) = 0;
 
     // Null until installed; a merge drop is then refused.
-    // TODO(DrawToolLib): install the drawing tools' link at start-up once
-    // it copies, moves and groups strokes (its recorder is DT_UndoRecorder).
     static AS_DrawingToolsLink* Get();
     static void Install(AS_DrawingToolsLink* link);
 };

@@ -30,6 +30,7 @@ class DT_ToolContext;
 class DT_ToolsSettings;
 class DT_VectorToolContext;
 class GR_DrawingObj;
+class GR_Matrix2x3;
 class QTimer;
 class VL_View;
 
@@ -373,6 +374,13 @@ private:
     // the tool added something.
     bool PasteFormat(CDrawTool& tool, const UT_String& format, bool legacy);
     void DisableSelectionCommand(GUT_CmdUI* i_cmdUI) const;
+    // A selection operation on the vector context's painted-zone selection,
+    // restored first; nothing for the other contexts.
+    void RunSelectionOperation(const std::function<void(DT_VectorToolContext&, DT_Selection&)>& operation);
+    // The selection moved by `matrix` about its centre, one undo step.
+    void TransformSelection(const GR_Matrix2x3& matrix, const char16_t* label);
+    // A selection to transform, not locked, and a tool that transforms it.
+    bool CanTransformSelection();
     void SetGapCheck(GUT_CmdUI* i_cmdUI, int value) const;
     static const std::function<void()>& CommandValidator();
 

@@ -11,6 +11,7 @@
 #include "DT_CenterLineExtractor.h"
 #include "DT_PencilToBrush.h"
 #include "DT_Selection.h"
+#include "DT_SelectionUtil.h"
 #include "DT_TextAccess.h"
 #include "DT_ToolContext.h"
 #include "DT_ToolsSettings.h"
@@ -18,11 +19,16 @@
 #include "GR_GraphicOpsCanvas.h"
 #include "GR_PenStyleObservable.h"
 #include "GUT_CmdUI.h"
+#include "GUT_WaitCursorInterface.h"
 #include "PL_Clipboard.h"
+#include "RM_CursorManagerInterface.h"
 #include "UT_FormatMessage.h"
 #include "UT_Id.h"
 #include "UT_LoadString.h"
+#include "UT_UndoRedoManager.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -368,24 +374,119 @@ void DT_DrawingToolManager::updateDeselect(GUT_CmdUI* i_cmdUI)
 
 // Selection commands ------------------------------------------------------------
 //
-// TODO(DrawToolLib): ordering, grouping, merging, the rotations and flips,
-// pencil to brush, centre-line extraction and breaking text apart work on
-// the painted-zone selection through the selection operations; until those
-// exist the commands do nothing and stay disabled.
+// Ordering, grouping, merging, the rotations and flips work on the
+// painted-zone selection of the vector context through DT_SelectionUtil.
 
-void DT_DrawingToolManager::OnSendToFront() { }
-void DT_DrawingToolManager::OnSendToBack() { }
-void DT_DrawingToolManager::OnSendUpOneLayer() { }
-void DT_DrawingToolManager::OnSendDownOneLayer() { }
-void DT_DrawingToolManager::OnGroupSelection() { }
-void DT_DrawingToolManager::OnUnGroupSelection() { }
-void DT_DrawingToolManager::OnMergeXLayersTo1() { }
-void DT_DrawingToolManager::OnMergeXLayersToN() { }
-void DT_DrawingToolManager::OnRotate90Clockwise() { }
-void DT_DrawingToolManager::OnRotate180() { }
-void DT_DrawingToolManager::OnRotate90CounterClockwise() { }
-void DT_DrawingToolManager::OnFlipVertical() { }
-void DT_DrawingToolManager::OnFlipHorizontal() { }
+namespace {
+
+// Holds the wait cursor for the time of a long command.
+std::unique_ptr<GUT_WaitCursorInterface> WaitCursor()
+{
+    RM_CursorManagerInterface* cursors = RM_CursorManagerInterface::m_instance;
+    return cursors ? cursors->SetWaitCursor() : nullptr;
+}
+
+} // namespace
+
+void DT_DrawingToolManager::RunSelectionOperation(
+    const std::function<void(DT_VectorToolContext&, DT_Selection&)>& operation)
+{
+    Guarded(
+        [&]() -> bool {
+            auto* context = dynamic_cast<DT_VectorToolContext*>(GetCurrentToolContext());
+            if (!context)
+                return true;
+            RestoreSelection();
+            operation(*context, context->GetSelection());
+            return true;
+        },
+        false);
+}
+
+void DT_DrawingToolManager::TransformSelection(const GR_Matrix2x3& matrix, const char16_t* label)
+{
+    RunSelectionOperation([&](DT_VectorToolContext& context, DT_Selection& selection) {
+        const GR_Matrix2x3 about = DT_SelectionUtil::BuildSelectionTransformationMatrix(selection, matrix);
+        // Text layers are recorded apart from the strokes: one mark makes
+        // them one step.
+        UT_UndoRedoManager* undo = context.m_undoRedo;
+        const UT_String text = Text(label);
+        if (undo)
+            undo->OpenUndoMark();
+        try {
+            DT_SelectionUtil::TransformSelection(context, selection, about, true, text);
+        } catch (...) {
+            if (undo)
+                undo->CloseUndoMark(text);
+            throw;
+        }
+        if (undo)
+            undo->CloseUndoMark(text);
+    });
+}
+
+void DT_DrawingToolManager::OnSendToFront()
+{
+    RunSelectionOperation(&DT_SelectionUtil::SendToFront);
+}
+void DT_DrawingToolManager::OnSendToBack()
+{
+    RunSelectionOperation(&DT_SelectionUtil::SendToBack);
+}
+void DT_DrawingToolManager::OnSendUpOneLayer()
+{
+    RunSelectionOperation(&DT_SelectionUtil::UpOneLayer);
+}
+void DT_DrawingToolManager::OnSendDownOneLayer()
+{
+    RunSelectionOperation(&DT_SelectionUtil::DownOneLayer);
+}
+void DT_DrawingToolManager::OnGroupSelection()
+{
+    RunSelectionOperation(
+        [](DT_VectorToolContext& context, DT_Selection& selection) { DT_SelectionUtil::Group(context, selection); });
+}
+void DT_DrawingToolManager::OnUnGroupSelection()
+{
+    RunSelectionOperation(
+        [](DT_VectorToolContext& context, DT_Selection& selection) { DT_SelectionUtil::Ungroup(context, selection); });
+}
+void DT_DrawingToolManager::OnMergeXLayersTo1()
+{
+    RunSelectionOperation([this](DT_VectorToolContext& context, DT_Selection& selection) {
+        const auto cursor = WaitCursor();
+        DT_SelectionUtil::MergeSelectionIntoOneLayer(context, selection);
+        InvalidateView();
+    });
+}
+void DT_DrawingToolManager::OnMergeXLayersToN()
+{
+    RunSelectionOperation([this](DT_VectorToolContext& context, DT_Selection& selection) {
+        const auto cursor = WaitCursor();
+        DT_SelectionUtil::MergeSelectionIntoNLayer(context, selection);
+        InvalidateView();
+    });
+}
+void DT_DrawingToolManager::OnRotate90Clockwise()
+{
+    TransformSelection(GR_Matrix2x3::CreateRotate(4.71238898038469), u"IDS_DT_ROT_90_CW");
+}
+void DT_DrawingToolManager::OnRotate180()
+{
+    TransformSelection(GR_Matrix2x3::CreateRotate(3.141592653589793), u"IDS_DT_ROT_180");
+}
+void DT_DrawingToolManager::OnRotate90CounterClockwise()
+{
+    TransformSelection(GR_Matrix2x3::CreateRotate(1.5707963267948966), u"IDS_DT_ROT_90_CCW");
+}
+void DT_DrawingToolManager::OnFlipVertical()
+{
+    TransformSelection(GR_Matrix2x3::CreateScale({1.0, -1.0}), u"IDS_DT_FLIP_VERTICAL");
+}
+void DT_DrawingToolManager::OnFlipHorizontal()
+{
+    TransformSelection(GR_Matrix2x3::CreateScale({-1.0, 1.0}), u"IDS_DT_FLIP_HORIZONTAL");
+}
 void DT_DrawingToolManager::OnCommandPencilToBrush()
 {
     Guarded(
@@ -416,61 +517,86 @@ void DT_DrawingToolManager::DisableSelectionCommand(GUT_CmdUI* i_cmdUI) const
     i_cmdUI->SetEnabled(false);
 }
 
+bool DT_DrawingToolManager::CanTransformSelection()
+{
+    auto* context = dynamic_cast<DT_VectorToolContext*>(GetCurrentToolContext());
+    if (!context)
+        return false;
+    RestoreSelection();
+    CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+    return !context->GetSelection().Empty() && !CheckForLockedDrawing(false) && tool
+        && tool->IsSupportingFeature(CDrawTool::FeatureTransformSelection);
+}
+
 void DT_DrawingToolManager::OnUpdateTransformSelectionCmd(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(CanTransformSelection());
 }
 void DT_DrawingToolManager::OnUpdateFlipHorizontal(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(CanTransformSelection());
 }
 void DT_DrawingToolManager::OnUpdateFlipVertical(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(CanTransformSelection());
 }
 void DT_DrawingToolManager::OnUpdateRotate90CounterClockwise(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(CanTransformSelection());
 }
 void DT_DrawingToolManager::OnUpdateRotate180(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(CanTransformSelection());
 }
 void DT_DrawingToolManager::OnUpdateRotate90Clockwise(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(CanTransformSelection());
 }
 void DT_DrawingToolManager::OnUpdateSendUpOneLayer(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(CanTransformSelection());
 }
 void DT_DrawingToolManager::OnUpdateSendDownOneLayer(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(CanTransformSelection());
 }
 void DT_DrawingToolManager::OnUpdateMergeXLayersTo1(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(CanTransformSelection());
 }
 void DT_DrawingToolManager::OnUpdateMergeXLayersToN(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(CanTransformSelection());
 }
 void DT_DrawingToolManager::OnUpdateSendToFront(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(!m_playing && CanTransformSelection());
 }
 void DT_DrawingToolManager::OnUpdateSendToBack(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(!m_playing && CanTransformSelection());
 }
 void DT_DrawingToolManager::OnUpdateGroupSelection(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    auto* context = dynamic_cast<DT_VectorToolContext*>(GetCurrentToolContext());
+    if (!context) {
+        i_cmdUI->SetEnabled(false);
+        return;
+    }
+    RestoreSelection();
+    const DT_DrawingSelection& selection = context->GetSelection().GetPaintedZoneSelection();
+    CDrawTool* tool = GetToolForFeature(CDrawTool::FeatureSelection);
+    // Text and strokes never share a group.
+    const bool strokes = selection.HasContour() || selection.HasLineStyle();
+    i_cmdUI->SetEnabled((selection.CountPrimaryObjects() > 1 || selection.CountPrimaryTextObjects() > 1) && tool
+        && tool->IsSupportingFeature(CDrawTool::FeatureTransformSelection) && selection.HasText() != strokes);
 }
 void DT_DrawingToolManager::OnUpdateUnGroupSelection(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    auto* context = dynamic_cast<DT_VectorToolContext*>(GetCurrentToolContext());
+    if (context)
+        RestoreSelection();
+    i_cmdUI->SetEnabled(context && context->GetSelection().GetPaintedZoneSelection().DetermineIfHasGroups());
 }
 void DT_DrawingToolManager::OnUpdateCommandPencilToBrush(GUT_CmdUI* i_cmdUI)
 {

@@ -1,5 +1,6 @@
 #include "DT_Picking.h"
 
+#include "CCanvasObj.h"
 #include "DT_ToolContext.h"
 #include "GR_DrawingObj.h"
 #include "GR_ManipulableObj.h"
@@ -38,6 +39,12 @@ void DT_Picking::DrawForPicking(GR_DrawingObj& drawing) const
 {
     CGraphicOps ops(m_grOps);
     drawing.Draw(ops);
+}
+
+void DT_Picking::DrawObject(CCanvasObj& object) const
+{
+    CGraphicOps ops(m_grOps);
+    object.Draw(ops);
 }
 
 void DT_Picking::End()

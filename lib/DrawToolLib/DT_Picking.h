@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class CCanvasObj;
 class DT_ToolContext;
 class GR_DrawingObj;
 class GR_ManipulableObj;
@@ -26,6 +27,8 @@ public:
     bool Begin(DT_ToolContext& context);
     // Draws the context's current drawing, when there is one.
     virtual void Draw(DT_ToolContext& context) const;
+    // Draws one more display object into the pass, over what is there.
+    void DrawObject(CCanvasObj& object) const;
     void End();
     // The object drawn at the point or in the square rings around it, up to
     // `rings` pixels away; null when none is a manipulable object.

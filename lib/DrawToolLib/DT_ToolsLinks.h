@@ -31,9 +31,21 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// Installs the exposure-sheet commands' link; the application calls it once
-// at start-up.
-// TODO(DrawToolLib): the scene model's link (AS_DrawingToolsLink, with
-// DT_UndoRecorder as its recorder) is installed once the strokes of a
-// selection can be copied, moved and grouped.
+// What the scene model asks of the drawing tools: copies of the strokes of
+// layers (as the selection manipulator copies a selection), moving them,
+// recording an edit and grouping layers.
+class DT_DrawingToolsLink : public AS_DrawingToolsLink
+{
+public:
+    void GetOriginalStrokes(const GR_VectorDrawingObj& drawing, const std::vector<UT_NodePosition>& layers,
+        StrokesByLayer& strokes) override;
+    void ApplyOffsetToObjects(
+        const GR_Vector2d& offset, std::vector<GR_StrokeData*>& strokes, ColorMap& colors) override;
+    std::unique_ptr<UndoRecorder> CreateUndoListener(
+        DB_MemFile* before, const AS_DopeSheetId& scene, bool flag) override;
+    void Group(GR_DrawingAccess& access, const std::vector<UT_NodePosition>& layers, UT_Node* parent) override;
+};
+
+// Installs the exposure-sheet commands' link and the scene model's link;
+// the application calls it once at start-up.
 void DT_InstallToolsLinks();
