@@ -13,6 +13,7 @@
 #include "DT_Selection.h"
 #include "DT_SelectionUtil.h"
 #include "DT_TextAccess.h"
+#include "DT_TextBreaker.h"
 #include "DT_ToolContext.h"
 #include "DT_ToolsSettings.h"
 #include "GR_DrawingObj.h"
@@ -510,7 +511,18 @@ void DT_DrawingToolManager::OnCommandExtractCenterline()
         },
         false);
 }
-void DT_DrawingToolManager::OnBreakTextApart() { }
+void DT_DrawingToolManager::OnBreakTextApart()
+{
+    Guarded(
+        [&]() -> bool {
+            if (DT_ToolContext* context = GetCurrentToolContext()) {
+                RestoreSelection();
+                DT_TextBreaker::BreakTextApart(*context);
+            }
+            return true;
+        },
+        false);
+}
 
 void DT_DrawingToolManager::DisableSelectionCommand(GUT_CmdUI* i_cmdUI) const
 {
@@ -612,7 +624,7 @@ void DT_DrawingToolManager::OnUpdateCommandExtractCenterline(GUT_CmdUI* i_cmdUI)
 }
 void DT_DrawingToolManager::OnUpdateBreakTextApart(GUT_CmdUI* i_cmdUI)
 {
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(CanTransformSelection() && m_selection.GetPaintedZoneSelection().HasText());
 }
 
 void DT_DrawingToolManager::OnCommandSmoothSelection()
