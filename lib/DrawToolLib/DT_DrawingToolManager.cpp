@@ -14,15 +14,16 @@
 #include "DC_RemoveDrawingCommand.h"
 #include "DC_RestoreTimingCommand.h"
 #include "DT_BrushSelectionTool.h"
-#include "DT_ContourEditingTool.h"
 #include "DT_BrushTool.h"
 #include "DT_CanvasTools.h"
 #include "DT_CloseGapTool.h"
+#include "DT_ContourEditingTool.h"
 #include "DT_OverlayWindow.h"
 #include "DT_PaintTool.h"
 #include "DT_PaintUnpaintedTool.h"
 #include "DT_PenTool.h"
 #include "DT_PickTool.h"
+#include "DT_SelectTool.h"
 #include "DT_ShapeTools.h"
 #include "DT_ShowStroke.h"
 #include "DT_StrokeTool.h"
@@ -185,6 +186,10 @@ std::unique_ptr<CDrawTool> MakeTool(ToolEnum id, int toolType, DT_ToolContext& c
             return std::make_unique<DT_CloseGapTool>(context);
         case DT_DrawingToolManager::kPaintUnpaintedTool:
             return std::make_unique<DT_PaintUnpaintedTool>(context);
+        case DT_DrawingToolManager::kSelectTool:
+            if (auto* vector = dynamic_cast<DT_VectorToolContext*>(&context))
+                return std::make_unique<DT_SelectTool>(vector->GetSelection().GetPaintedZoneSelection(), context);
+            break;
         default:
             break;
         }
