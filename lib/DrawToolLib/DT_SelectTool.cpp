@@ -412,8 +412,10 @@ void DT_SelectTool::OnLButtonUp(PL_Keyboard::Flags flags, const UT_Point& point)
             const bool copy = mode == Manipulator::kMove && IsDragCopy(flags);
             if (copy)
                 m_manipulator.m_mode = Manipulator::kCopy;
-            if (!m_manipulator.m_transformation.IsIdentity())
-                ModifySelectionPermenantly(m_manipulator.m_transformation, !copy);
+            // A copy: the change resets the manipulator's own matrix.
+            const GR_Matrix2x3 transformation = m_manipulator.m_transformation;
+            if (!transformation.IsIdentity())
+                ModifySelectionPermenantly(transformation, !copy);
             m_manipulator.OnButtonUp(GetSelectionBoundingBox());
         }
     }
