@@ -414,14 +414,18 @@ TEST_F(SelectTool, DeletingLinesAndTextIsOneUndoStep)
     AddLine(-30, 0);
     auto* text = new GR_TextLayer;
     Drawing()->InsertTextNodeAt({0, 0}, *new GR_TextNode(text));
+    auto texts = [&] {
+        const UT_Node* root = Drawing()->GetTextRootnode();
+        return root ? root->CountImmediateChildren() : 0u;
+    };
     ASSERT_TRUE(Tool().SelectAll());
     ASSERT_TRUE(Selection().HasText());
     Tool().DeleteSelection(UT_String(u"Gone"));
     EXPECT_TRUE(Starts().empty());
-    EXPECT_EQ(Drawing()->GetTextRootnode()->CountImmediateChildren(), 0u);
+    EXPECT_EQ(texts(), 0u);
     EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Gone"));
     ASSERT_TRUE(Undo().Undo());
     EXPECT_EQ(Starts().size(), 1u);
-    EXPECT_EQ(Drawing()->GetTextRootnode()->CountImmediateChildren(), 1u);
+    EXPECT_EQ(texts(), 1u);
     EXPECT_TRUE(Undo().IsUndoListEmpty());
 }
