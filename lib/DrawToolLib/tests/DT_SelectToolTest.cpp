@@ -94,6 +94,14 @@ protected:
         Undo().ClearAll();
         return layer;
     }
+    // Empties the drawing through the access, so that its index follows.
+    void ClearDrawing()
+    {
+        GR_DrawingAccess& access = SafeCurrentDrawingAccess(Context());
+        while (Drawing()->GetLayerAt(0) && access.EraseNodeAt(UT_NodePosition {0, 0})) { }
+        Selection().Clear();
+        Undo().ClearAll();
+    }
     // A horizontal thick line from (x, y), 60 units long.
     GR_Layer* AddLine(double x, double y) { return AddLayer({Polyline({{x, y}, {x + 60, y}})}); }
     std::vector<const GR_VectorStroke*> Strokes()
@@ -151,8 +159,7 @@ TEST_F(SelectTool, PressAndDragOnAnUnselectedLineSelectsAndMovesItPastThreePixel
     };
     for (const Case& c : {Case {2, false}, Case {3, true}}) {
         SCOPED_TRACE(c.dx);
-        Drawing()->DeleteGraph();
-        Selection().Clear();
+        ClearDrawing();
         AddLine(-30, 0);
         // Off the frame's pivot mark at the line's middle.
         Drag(Q(-20, 0), Q(-20 + c.dx, 0));
@@ -216,8 +223,7 @@ TEST_F(SelectTool, OnlyTheAlternateKeyAtReleaseCopies)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Drawing()->DeleteGraph();
-        Selection().Clear();
+        ClearDrawing();
         AddLine(-30, 0);
         Click(Q(-20, 0));
         Drag(Q(-20, 0), Q(-20, 40), c.press, c.release);
@@ -330,7 +336,7 @@ TEST_F(SelectTool, SmoothingSplitsAtCornersAndKeepsAStrokeWithoutOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Drawing()->DeleteGraph();
+        ClearDrawing();
         AddLayer({c.path});
         ASSERT_TRUE(Tool().SelectAll());
         Tool().SmoothSelection();
@@ -361,7 +367,7 @@ TEST_F(SelectTool, PenSizeTurnsHairlinesAndThickLinesIntoEachOther)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        Drawing()->DeleteGraph();
+        ClearDrawing();
         AddLayer({Polyline({{-30, 0}, {30, 0}})}, c.type, 5.0f);
         ASSERT_TRUE(Tool().SelectAll());
         CPenStyle pen;
