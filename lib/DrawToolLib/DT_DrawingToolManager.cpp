@@ -24,6 +24,7 @@
 #include "DT_PenTool.h"
 #include "DT_PickTool.h"
 #include "DT_PolylineTool.h"
+#include "DT_SelectTool.h"
 #include "DT_ShapeTools.h"
 #include "DT_ShowStroke.h"
 #include "DT_StrokeTool.h"
@@ -188,6 +189,10 @@ std::unique_ptr<CDrawTool> MakeTool(ToolEnum id, int toolType, DT_ToolContext& c
             return std::make_unique<DT_CloseGapTool>(context);
         case DT_DrawingToolManager::kPaintUnpaintedTool:
             return std::make_unique<DT_PaintUnpaintedTool>(context);
+        case DT_DrawingToolManager::kSelectTool:
+            if (auto* vector = dynamic_cast<DT_VectorToolContext*>(&context))
+                return std::make_unique<DT_SelectTool>(vector->GetSelection().GetPaintedZoneSelection(), context);
+            break;
         default:
             break;
         }

@@ -1,5 +1,6 @@
 #include "DT_DrawingToolManager.h"
 #include "DT_DrawingToolManagerGuarded.h"
+#include "DT_SelectTool.h"
 
 #include "AS_CellIterator.h"
 #include "AS_DopeSheetDrawingObj.h"
@@ -577,10 +578,11 @@ void DT_DrawingToolManager::OnUpdateFontProperties(const OB_FontPropUpdateData& 
 
 void DT_DrawingToolManager::UpdatePenEditorIfNeeded()
 {
-    // TODO(DrawToolLib): the select tool also updates the pen editor from
-    // its selection.
-    if (m_currentToolId == kSelectTool && m_currentTool)
-        RestoreSelection();
+    if (m_currentToolId != kSelectTool || !m_currentTool)
+        return;
+    RestoreSelection();
+    if (auto* select = dynamic_cast<DT_SelectTool*>(m_currentTool))
+        select->UpdatePenEditor();
 }
 
 void DT_DrawingToolManager::SelectToolCommand(ToolEnum id)
