@@ -458,6 +458,65 @@ TEST_F(PaintTools, CentreLineOfPencilLinesOnlyRecordsNothing)
     EXPECT_EQ(Layers().size(), layers);
 }
 
+// A painted shape gives one centre-line layer whose lines run along its
+// middle, and the shape itself goes.
+struct CentreLineCase
+{
+    const char* name;
+    std::vector<std::vector<GR_Point2d>> outline;
+    GR_Point2d inside;
+    bool (*onMiddle)(const GR_Point2d&);
+};
+const CentreLineCase kCentreLineCases[] = {
+    {"bar", {{{-80, -10}, {80, -10}, {80, 10}, {-80, 10}, {-80, -10}}}, {0, 0},
+        [](const GR_Point2d& p) { return std::abs(p.m_y) < 4; }},
+    {"ring",
+        {{{-60, -60}, {60, -60}, {60, 60}, {-60, 60}, {-60, -60}},
+            {{-40, -40}, {40, -40}, {40, 40}, {-40, 40}, {-40, -40}}},
+        {50, 0}, [](const GR_Point2d& p) { return std::abs(std::max(std::abs(p.m_x), std::abs(p.m_y)) - 50) < 4; }},
+    {"L", {{{0, 0}, {100, 0}, {100, 20}, {20, 20}, {20, 100}, {0, 100}, {0, 0}}}, {10, 10},
+        [](const GR_Point2d& p) { return std::abs(p.m_y - 10) < 4 || std::abs(p.m_x - 10) < 4; }},
+};
+
+class CentreLine : public PaintTools, public testing::WithParamInterface<CentreLineCase>
+{
+};
+
+TEST_P(CentreLine, OfAPaintedShapeRunsAlongItsMiddle)
+{
+    const CentreLineCase& c = GetParam();
+    std::vector<GR_BezierPath2d> outline;
+    for (const auto& points : c.outline)
+        outline.push_back(Polyline(points));
+    AddLayer(outline);
+    Click(Tool::kPaintTool, c.inside.m_x, c.inside.m_y);
+    ASSERT_EQ(Fill(c.inside.m_x, c.inside.m_y), kRed);
+    const int before = UndoSteps();
+    m_manager->OnCommandExtractCenterline();
+    EXPECT_EQ(UndoSteps(), before + 1);
+    EXPECT_EQ(Fill(c.inside.m_x, c.inside.m_y), -1) << "the painted shape is replaced";
+    int centreLayers = 0;
+    size_t points = 0;
+    for (GR_Layer* layer : Layers()) {
+        EXPECT_NE(layer->GetLayerType(), GR_Layer::kDefault) << "no work layer is left";
+        if (layer->GetLayerType() != GR_Layer::kCenterLine)
+            continue;
+        ++centreLayers;
+        for (GR_VectorStroke* stroke : *layer) {
+            const GR_BezierPath2d& path = stroke->GetPath();
+            for (unsigned i = 0; i < path.GetNumPointsOnCurve(); ++i, ++points)
+                EXPECT_TRUE(c.onMiddle(path.Evaluate(i))) << path.Evaluate(i).m_x << "," << path.Evaluate(i).m_y;
+        }
+    }
+    EXPECT_EQ(centreLayers, 1);
+    EXPECT_GT(points, 2u);
+}
+
+// TODO(DrawToolLib): fails today (the command leaves a work layer of one
+// stroke and makes no centre-line layer); enable with the fix.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Shapes, CentreLine, testing::ValuesIn(kCentreLineCases),
+    [](const testing::TestParamInfo<CentreLineCase>& info) { return std::string(info.param.name); });
+
 // A square split by a line with a middle anchor, its two halves painted:
 // deleting the anchor joins the line's ends once in every layer that bounds
 // a zone with it, and both fills stay.
