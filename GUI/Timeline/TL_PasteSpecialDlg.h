@@ -1,6 +1,9 @@
 #pragma once
 
+// moc cannot parse the standard headers the drop mode pulls in.
+#ifndef Q_MOC_RUN
 #include "TL_PasteSpecialDlgIntr.h"
+#endif
 
 #include <QDialog>
 

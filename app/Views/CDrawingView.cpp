@@ -4,7 +4,6 @@
 #include "CAutoLightTableControl.h"
 #include "CCanvas.h"
 #include "CCanvasObjAdapter.h"
-#include "CCanvasObjFunctionAdapter.h"
 #include "CGraphicOps.h"
 #include "CGridControl.h"
 #include "COnionSkinControl.h"

@@ -9,7 +9,6 @@
 #include "CAnimationSetObj.h"
 #include "CCanvas.h"
 #include "CCanvasObjAdapter.h"
-#include "CCanvasObjFunctionAdapter.h"
 #include "CDopeSheetObj.h"
 #include "CGraphicOps.h"
 #include "CGridControl.h"

@@ -1,0 +1,3 @@
+#include "CameraListWidgetIntr.h"
+
+// The interface's meta-object lives in this library.
