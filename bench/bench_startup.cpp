@@ -8,6 +8,7 @@
 // Checked: both windows come up with the same number of menus and actions
 // (a mismatch fails the run). Preferences live in a private folder.
 #include "KVOApplication.h"
+#include "PR_Preferences.h"
 #include "KVOMainWindow.h"
 #include "QZApplication.h"
 #include "QZConfig.h"
@@ -130,6 +131,9 @@ void BM_PellarStartUp(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         QZApplication application(arguments.argc, arguments.argv.data());
+        // The introduction dialog over the new project is modal and waits
+        // for the user; the start is timed to the main window's first paint.
+        PR_Preferences::GetInstance().SetShowIntroductionDlg(false);
         FirstPaint paint(application.GetMainWindow());
         application.installEventFilter(&paint);
         if (!paint.Wait()) {

@@ -70,6 +70,21 @@ def main_window(process, deadline):
     return None, None
 
 
+def dismiss_dialogs(process):
+    """Closes the program's visible windows other than its main window (the
+    introduction over a new project), as a user does before quitting."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
+                           capture_output=True, text=True)
+    closed = False
+    for line in found.stdout.split():
+        title = subprocess.run(["xdotool", "getwindowname", line], capture_output=True, text=True).stdout.strip()
+        if not title.startswith("Pellar"):
+            ask_to_close(int(line))
+            closed = True
+    if closed:
+        time.sleep(1)
+
+
 def run(program, arguments, home, wanted_title):
     env = dict(os.environ)
     env.pop("PELLAR_RESOURCES", None)
@@ -96,6 +111,7 @@ def run(program, arguments, home, wanted_title):
         # program is still mapping: it is asked again, as a user would.
         status = None
         for _ in range(3):
+            dismiss_dialogs(process)
             window, title = main_window(process, time.time() + 30)
             if window is not None:
                 ask_to_close(window)
