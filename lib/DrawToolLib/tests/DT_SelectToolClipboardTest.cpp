@@ -1,0 +1,310 @@
+#include "DT_DrawingFixture.h"
+
+#include "CM_BaseColorObj.h"
+#include "CM_Color.h"
+#include "CM_PaletteList.h"
+#include "CPersistentStore.h"
+#include "DB_MemFile.h"
+#include "DB_UtilitiesStream.h"
+#include "DT_SelectToolClipboard.h"
+#include "DT_Selection.h"
+#include "DT_StreamForms.h"
+#include "GR_Color.h"
+#include "GR_TextLayer.h"
+#include "GR_TextNode.h"
+#include "GR_VectorStroke.h"
+#include "UT_Rect.h"
+#include "UT_UndoRedoManager.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The layer tree top down as names, groups in brackets.
+std::string Tree(const UT_Node* node)
+{
+    std::string text;
+    for (const UT_Node* child = node ? node->GetFirstChild() : nullptr; child; child = child->GetNextSibling()) {
+        if (!text.empty())
+            text += ',';
+        if (auto* layerNode = dynamic_cast<const GR_LayerNode*>(child)) {
+            const auto& strokes = layerNode->m_layer->GetStrokes();
+            const int name = strokes.empty() ? 0 : int(std::floor(strokes.front()->GetPath().GetPoint(0).m_x / 10.0));
+            text += std::to_string(name) + ':' + std::to_string(strokes.size());
+        } else if (!dynamic_cast<const GR_TextNode*>(child)) {
+            text += '(' + Tree(child) + ')';
+        }
+    }
+    return text;
+}
+
+// The Ink level shows drawing "1" at frames 0 and 1, "2" at frame 2; frame 3
+// is an empty cell.
+class DTSelectToolClipboard : public DT_ManagerTest
+{
+protected:
+    DTSelectToolClipboard()
+    {
+        Context().SetGrOps(m_view->GetGrOps());
+        Goto(0);
+        dttest::PutLayer(Drawing(), {0, 0}, 1);
+        dttest::PutLayer(Drawing(), {0, 1}, 2);
+        Undo().ClearAll();
+    }
+
+    void Goto(int frame)
+    {
+        MoveTo(frame, kInk);
+        Notice();
+    }
+    GR_VectorDrawingObj& Drawing() { return dynamic_cast<GR_VectorDrawingObj&>(*Context().GetDrawingObj()); }
+    DT_VectorToolContext& Context() { return *m_manager->GetVectorContext(); }
+    DT_DrawingSelection& Zones() { return Context().GetSelection().GetPaintedZoneSelection(); }
+    UT_UndoRedoManager& Undo() { return *m_set.GetUndoRedoManager(); }
+    CGraphicOps& Ops() { return *m_view->GetGrOps(); }
+    // Wide enough that every cascade step stays in view.
+    UT_Rect View() { return UT_Rect(-100000, -100000, 100000, 100000); }
+
+    void Prepare(CPersistentStore& store) { store.SetColorContext(m_set.GetMainPaletteList(), AS_DopeSheetId(kScene)); }
+    void Copy(std::initializer_list<UT_NodePosition> layers)
+    {
+        Zones().Clear();
+        for (const UT_NodePosition& position : layers)
+            Zones().AddToSelection(*Drawing().GetLayerAt(position));
+        m_clip = std::make_unique<DB_MemFile>();
+        CPersistentStore store(*m_clip, true);
+        Prepare(store);
+        ASSERT_TRUE(DT_SelectToolClipboard::Copy(Context(), Zones(), store));
+    }
+    bool Paste(DB_MemFile& file, int32_t version = 0)
+    {
+        file.Reset();
+        CPersistentStore store(file, true);
+        Prepare(store);
+        if (version)
+            store.SetFileVersion(version);
+        return DT_SelectToolClipboard::Paste(Context(), store, View());
+    }
+    // Where the top layer's first stroke starts, in view pixels from `x`.
+    GR_Vector2d PastedShift(double x)
+    {
+        const GR_Layer* top = nullptr;
+        for (unsigned i = 0; GR_Layer* layer = Drawing().GetLayerAt(i); ++i)
+            top = layer;
+        GR_Vector2d device;
+        Ops().ModelToDevice(top->GetStrokes().front()->GetPath().GetPoint(0) - GR_Point2d(x, 0), device);
+        return device;
+    }
+
+    std::unique_ptr<DB_MemFile> m_clip;
+};
+
+TEST_F(DTSelectToolClipboard, PastesCascadeDownTheViewPerDrawing)
+{
+    Copy({{0, 0}});
+    struct Step
+    {
+        int frame;
+        double pixels;
+    };
+    // Three pastes into the drawing copied from, then into another drawing:
+    // in place, then one step.
+    const Step steps[] = {{0, 5}, {0, 10}, {0, 15}, {2, 0}, {2, 5}};
+    int i = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(i++);
+        Goto(step.frame);
+        ASSERT_TRUE(Paste(*m_clip));
+        const GR_Vector2d shift = PastedShift(10);
+        EXPECT_NEAR(std::abs(shift.m_x), step.pixels, 0.1); // points are stored rounded
+        EXPECT_NEAR(std::abs(shift.m_y), step.pixels, 0.1);
+        EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"IDS_DT_PASTE_OBJECT"));
+        // The pasted layer is the new selection.
+        EXPECT_EQ(Zones().GetLayers().size(), 1u);
+    }
+    Goto(0);
+    EXPECT_EQ(Tree(Drawing().GetRootnode()), "1:1,2:1,1:1,1:1,1:1");
+}
+
+TEST_F(DTSelectToolClipboard, CascadeLeavingTheViewMovesRightThenBackThenCentres)
+{
+    GR_Vector2d pixel;
+    Ops().DeviceToModel(GR_Vector2d(1, 1), pixel);
+    const auto model = [&](double x, double y) { return GR_Vector2d(x * pixel.m_x, y * pixel.m_y); };
+    GR_Point2d origin;
+    Ops().DeviceToModel(UT_Point {0, 0}, origin);
+    struct Case
+    {
+        const char* name;
+        UT_Rect view;
+        double cascaded; // the step already taken, in pixels
+        double x, y; // the expected shift in pixels
+        bool centred;
+    };
+    // The objects' centre sits at view pixel (50, 50); the cascade is 20
+    // pixels down.
+    const Case cases[] = {
+        {"fits", UT_Rect(0, 0, 200, 200), 20, 25, 25, false},
+        {"15 right, restarted", UT_Rect(0, 0, 200, 73), 20, 20, 5, false},
+        {"back to two steps", UT_Rect(0, 0, 61, 73), 20, 10, 10, false},
+        {"centred", UT_Rect(0, 0, 54, 54), 20, 27 - 50, 27 - 50, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DT_SelectToolClipboard::PasteOffsets offsets {GR_Vector2d(0, 0), model(c.cascaded, c.cascaded)};
+        const auto saved = offsets;
+        GR_Vector2d offset;
+        const GR_Point2d centre = origin + model(50, 50);
+        EXPECT_EQ(DT_SelectToolClipboard::CalculateFinalPastePos(Ops(), centre, c.view, offsets, offset), c.centred);
+        EXPECT_NEAR(offset.m_x / pixel.m_x, c.x, 1e-3);
+        EXPECT_NEAR(offset.m_y / pixel.m_y, c.y, 1e-3);
+        if (c.centred) {
+            EXPECT_EQ(offsets.first, saved.first);
+            EXPECT_EQ(offsets.second, saved.second);
+        }
+    }
+}
+
+TEST_F(DTSelectToolClipboard, MovedGradientStaysAlignedAndShared)
+{
+    const GR_Matrix2x3 matrix = GR_Matrix2x3::CreateScale(GR_Vector2d(2, 2));
+    const UT_SharedPtr<GR_Color> gradient = GR_Color::CreateWith(CM_ColorId_t(7), matrix);
+    const UT_SharedPtr<GR_Color> solid = GR_Color::CreateWith(CM_ColorId_t(8));
+    DT_DrawingSelection::StrokeDataContainer container;
+    for (int i = 0; i < 2; ++i) {
+        auto* data = new GR_StrokeData(dttest::LineData(dttest::Line(10.0 * i, 0)));
+        data->m_color0 = gradient;
+        data->m_color1 = solid;
+        container.m_strokes.push_back(data);
+    }
+    DT_SelectToolClipboard::ColorMap moved;
+    const GR_Vector2d offset(3, 4);
+    DT_SelectToolClipboard::ApplyOffsetToObjects(offset, container, moved);
+    const GR_Color* first = container.m_strokes[0]->m_color0.Get();
+    EXPECT_NE(first, gradient.Get());
+    EXPECT_EQ(first, container.m_strokes[1]->m_color0.Get());
+    EXPECT_EQ(container.m_strokes[0]->m_color1.Get(), solid.Get());
+    // The gradient's frame moved with the path.
+    const GR_Point2d p(1, 1);
+    EXPECT_EQ(first->GetMatrix().Transform(p), matrix.Transform(p) + offset);
+    EXPECT_EQ(container.m_strokes[1]->m_path.GetPoint(0), GR_Point2d(13, 4));
+    for (GR_StrokeData* data : container.m_strokes)
+        delete data;
+}
+
+TEST_F(DTSelectToolClipboard, GroupedCopyPastesAsANewGroupOnTop)
+{
+    Drawing().DeleteGraph();
+    dttest::PutLayer(Drawing(), {0, 0}, 1);
+    auto* group = new UT_Node;
+    Drawing().InsertNodeAt({0, 1}, *group);
+    dttest::PutLayer(Drawing(), {0, 1, 0}, 2);
+    dttest::PutLayer(Drawing(), {0, 1, 1}, 3);
+    Copy({{0, 1, 0}});
+    Goto(2);
+    dttest::PutLayer(Drawing(), {0, 0}, 5);
+    ASSERT_TRUE(Paste(*m_clip));
+    EXPECT_EQ(Tree(Drawing().GetRootnode()), "5:1,(2:1,3:1)");
+    EXPECT_TRUE(Zones().DetermineIfHasGroups());
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(Tree(Drawing().GetRootnode()), "5:1");
+}
+
+TEST_F(DTSelectToolClipboard, PasteIntoAnEmptyCellCreatesTheDrawing)
+{
+    Copy({{0, 1}});
+    Goto(3);
+    ASSERT_EQ(Context().GetDrawingObj(), nullptr);
+    ASSERT_TRUE(Paste(*m_clip));
+    EXPECT_EQ(Tree(Drawing().GetRootnode()), "2:1");
+    EXPECT_FALSE(Undo().IsUndoListEmpty());
+}
+
+// A record written field by field, so that each can be damaged.
+struct Block
+{
+    std::vector<unsigned int> position;
+    int16_t type = GR_Layer::kPen;
+    uint32_t strokes = 1;
+};
+
+void WriteRecord(DB_MemFile& file, const std::vector<Block>& blocks, std::function<void(CPersistentStore&)> tail,
+    const UT_String& header = UT_String(u"DT_SelectTool"), int32_t version = 0)
+{
+    CPersistentStore store(file, true);
+    if (version)
+        store.SetFileVersion(version);
+    store << UT_Id(42) << header;
+    store << int32_t(1) << int32_t(3001) << int32_t(1);
+    CM_ColorRecoveryMap colours;
+    {
+        auto* c = new CM_Color(CM_StyleId(), UT_String(u"c"), CM_Color::kSolid, 77, true);
+        c->AddColorMarker(CM_StyleId(), CM_GradientData(0.0, CM_Rgba()));
+        colours[UT_Id(77)] = CM_ColorRecoveryInfo(UT_String(u"Pasted"), c, c->GetFirstStyle(), UT_String(u"t"));
+    }
+    DT_StoreColorRecoveryMap(store, colours);
+    CM_DeleteRecoveryColors(colours);
+    store << uint32_t(blocks.size());
+    for (const Block& block : blocks) {
+        store << block.position << block.type << block.strokes;
+        for (uint32_t i = 0; i < std::min<uint32_t>(block.strokes, 4); ++i)
+            dttest::LineData(dttest::Line(60, 0)).Store(store, true);
+    }
+    if (tail)
+        tail(store);
+}
+
+TEST_F(DTSelectToolClipboard, DamagedOrEmptyRecordsChangeNothing)
+{
+    const auto noText = [](CPersistentStore& store) { store << uint32_t(0); };
+    struct Case
+    {
+        const char* name;
+        std::vector<Block> blocks;
+        std::function<void(CPersistentStore&)> tail;
+        int32_t version = 0;
+        UT_String header = UT_String(u"DT_SelectTool");
+    };
+    const Case cases[] = {
+        {"neither layers nor text", {}, noText},
+        {"another header", {{{0, 0}}}, noText, 0, UT_String(u"DT_Other")},
+        {"one component", {{{0}}}, noText},
+        {"no component", {{{}}}, noText},
+        {"not under the root", {{{1, 0}}}, noText},
+        {"first not at the bottom", {{{0, 3}}}, noText},
+        {"sparse top level", {{{0, 0}}, {{0, 2}}}, noText},
+        {"huge child index", {{{0, 0, 0x7FFFFFFF, 0}}}, noText},
+        {"deep path", {{std::vector<unsigned int>(40, 0)}}, noText},
+        {"out of order", {{{0, 1, 1}}, {{0, 1, 0}}}, noText},
+        {"unknown layer type", {{{0, 0}, 999}}, noText},
+        {"stroke count past the end", {{{0, 0}, GR_Layer::kPen, 1000000}}, noText},
+        {"text count past the end", {{{0, 0}}}, [](CPersistentStore& store) { store << uint32_t(50000); }},
+        {"text record cut short", {{{0, 0}}}, [](CPersistentStore& store) { store << uint32_t(1) << int32_t(3); }},
+        {"cut before the text count", {{{0, 0}}}, nullptr},
+        {"bytes after an old record's layers", {{{0, 0}}}, noText, 51},
+    };
+    const CM_PaletteList& palettes = *m_set.GetMainPaletteList();
+    const size_t paletteCount = palettes.GetPaletteCount();
+    Zones().AddToSelection(*Drawing().GetLayerAt(UT_NodePosition {0, 0}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DB_MemFile file;
+        WriteRecord(file, c.blocks, c.tail, c.header, c.version);
+        EXPECT_FALSE(Paste(file, c.version));
+        EXPECT_EQ(Tree(Drawing().GetRootnode()), "1:1,2:1");
+        EXPECT_EQ(palettes.GetPaletteCount(), paletteCount);
+        EXPECT_TRUE(Undo().IsUndoListEmpty());
+        EXPECT_EQ(Zones().GetLayers().size(), 1u);
+    }
+    // The same blocks well formed paste, and bring their colour's palette.
+    DB_MemFile file;
+    WriteRecord(file, {{{0, 0}}, {{0, 1, 0}}, {{0, 1, 1}}}, noText);
+    EXPECT_TRUE(Paste(file));
+    EXPECT_EQ(Tree(Drawing().GetRootnode()), "1:1,2:1,6:1,(6:1,6:1)");
+    EXPECT_EQ(palettes.GetPaletteCount(), paletteCount + 1);
+}
+
+} // namespace
