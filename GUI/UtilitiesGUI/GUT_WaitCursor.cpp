@@ -3,8 +3,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-GUT_WaitCursorInterface::~GUT_WaitCursorInterface() = default;
-
 GUT_WaitCursor::GUT_WaitCursor()
 {
     Enable();

@@ -1,13 +1,6 @@
 #pragma once
 
-// A busy pointer held for the length of a scope.
-class GUT_WaitCursorInterface
-{
-public:
-    virtual ~GUT_WaitCursorInterface();
-    virtual void Disable() = 0;
-    virtual void Enable() = 0;
-};
+#include "GUT_WaitCursorInterface.h"
 
 // Shows the wait pointer from construction to destruction, over every
 // window of the application; Disable and Enable take it away and back for a
