@@ -6,7 +6,7 @@ class AS_PegLevelBase;
 struct SP_SplinePointPasteSpec;
 
 // The Paste Special dialog of a copied motion-path key: it shows which parts
-// of the key to paste and writes the user's choice into the spec while it
+// of the key to paste and writes the user's choice into the paste settings while it
 // runs (Exec gives 1 when accepted).
 class CPasteSpecialDlgIntr : public UT_Dialog
 {
