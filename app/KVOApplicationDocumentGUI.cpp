@@ -29,6 +29,7 @@
 #include "SP_ScenePlanningToolManager.h"
 #include "TB_ArtLibrary.h"
 #include "TL_DockWindowQT.h"
+#include "CameraListWidgetMac.h"
 #include "TL_TimelineCommandHandlerQT.h"
 #include "TL_WebQuibTimeline.h"
 #include "UT_Config.h"
@@ -209,11 +210,11 @@ void KVOApplication::OnNewDocument()
     CreateTimelineView();
     if (m_timeline)
         m_timeline->OnSceneModeSwitch();
-    // TODO(ScenePlanningTools): the scene-planning tools take the timeline's
-    // command handler and, once the iterator is valid, the camera list.
+    sceneTools->SetTimelineCommandHandler(m_timelineHandler);
     CreateDopeSheetView();
 
     set->ValidateIterator(AS_GlobalCellIteratorObservable(), false);
+    sceneTools->SetCameraList(CameraListWidgetMac::GetInstance());
     for (const int32_t kind : {2, 1}) {
         AS_CellIteratorObserverData data;
         data.m_kind = kind;
@@ -351,6 +352,11 @@ void KVOApplication::CreateTimelineView()
 
 void KVOApplication::DeleteTimelineView()
 {
+    if (const KVOEditorEnvironment* camera = GetEnvironment(kCameraEditor))
+        if (SP_ScenePlanningToolManager* tools = camera->GetScenePlanningToolManager()) {
+            tools->SetTimelineCommandHandler(nullptr);
+            tools->SetCameraList(nullptr);
+        }
     if (m_timeline)
         m_timeline->ConnectToDataSet(nullptr, nullptr);
     if (m_timelineHandler)
@@ -527,8 +533,9 @@ void KVOApplication::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)
         return;
     switch (data.m_kind) {
     case AS_DopeSheetUpdateData::kCurrentSceneChanged:
-        // TODO(ScenePlanningTools): the scene-planning tools refresh their
-        // camera list.
+        if (const KVOEditorEnvironment* camera = GetEnvironment(kCameraEditor))
+            if (SP_ScenePlanningToolManager* tools = camera->GetScenePlanningToolManager())
+                tools->OnDropdownCameraList();
         if (const KVOEditorEnvironment* drawing = GetEnvironment(kDrawingEditor)) {
             const CAnimationSetObj* set = m_document->GetAnimationSet();
             const CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
