@@ -1,5 +1,7 @@
 #include "SP_CanvasTool.h"
 
+#include "VL_View.h"
+
 #include "AS_BaseLevelElement.h"
 #include "AS_CellIteratorObservable.h"
 #include "AS_SPCompositionOrder.h"
@@ -263,4 +265,38 @@ void SP_CanvasTool::DrawTranslationLine(CGraphicOps& ops, VS_Vector& from, VS_Ve
     const VS_RGBA white(255, 255, 255, 255);
     VU_Utils::DrawFixedSizeFilledCircle(ops, from, outline, white, 6.0);
     VU_Utils::DrawFixedSizeFilledCircle(ops, to, outline, white, 6.0);
+}
+
+bool SP_CanvasTool::ArrowKeyOffset(
+    const VL_View& view, bool up, bool down, bool right, double& dx, double& dy, double& dz)
+{
+    const PL_Keyboard::Flags held(true);
+    const double zoom = view.GetCurrentZoomFactor();
+    const double step = (held.IsShiftPressed() ? 50.0 : 5.0) / (zoom > 0.0 ? zoom : 1.0);
+    const bool alt = held.IsAlternatePressed();
+    dx = dy = dz = 0.0;
+    switch (int(view.GetViewType())) {
+    case 1:
+        if (up)
+            (alt ? dz : dy) = alt ? -step : step;
+        else if (down)
+            (alt ? dz : dy) = alt ? step : -step;
+        else
+            dx = right ? step : -step;
+        return true;
+    case 2:
+        if (up || down)
+            dy = up ? step : -step;
+        else
+            dz = right ? -step : step;
+        return true;
+    case 3:
+        if (up || down)
+            dz = up ? -step : step;
+        else
+            dx = right ? step : -step;
+        return true;
+    default:
+        return false;
+    }
 }

@@ -12,6 +12,7 @@ class CGraphicOps;
 class SP_PickableObject;
 class SP_ToolContext;
 class SPO_SettingsMgr;
+class VL_View;
 struct SP_SplinePointClipboardInfo;
 struct SP_SplinePointPasteSpec;
 
@@ -108,6 +109,12 @@ public:
     // A constrained move: a thin line with a fixed-size disc at each end, in
     // the context's current model space.
     void DrawTranslationLine(CGraphicOps& ops, VS_Vector& from, VS_Vector& to);
+
+    // The world offset of one arrow-key nudge (one key of up, down, left
+    // and right) in a camera, side or top view: 5 screen pixels, 50 with
+    // Shift held; with Alt, up and down in the camera view move in depth.
+    // False, with a zero offset, in any other kind of view.
+    static bool ArrowKeyOffset(const VL_View& view, bool up, bool down, bool right, double& dx, double& dy, double& dz);
 
 private:
     SPO_SettingsMgr* m_settings = nullptr;

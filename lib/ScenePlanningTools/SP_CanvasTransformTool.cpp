@@ -779,35 +779,8 @@ bool SP_CanvasTransformTool::OnKeyDown(SP_ToolContext& context, PL_Keyboard::Key
         m_command->Initialize();
         m_matrix = VS_Matrix::CreateIdentity();
     }
-    const PL_Keyboard::Flags held(true);
-    const double zoom = parameters->GetCurrentZoomFactor();
-    const double step = (held.IsShiftPressed() ? 50.0 : 5.0) / (zoom > 0.0 ? zoom : 1.0);
-    const bool alt = held.IsAlternatePressed();
     double dx = 0.0, dy = 0.0, dz = 0.0;
-    switch (int(parameters->GetViewType())) {
-    case 1:
-        if (up)
-            (alt ? dz : dy) = alt ? -step : step;
-        else if (down)
-            (alt ? dz : dy) = alt ? step : -step;
-        else
-            dx = right ? step : -step;
-        break;
-    case 2:
-        if (up || down)
-            dy = up ? step : -step;
-        else
-            dz = right ? -step : step;
-        break;
-    case 3:
-        if (up || down)
-            dz = up ? -step : step;
-        else
-            dx = right ? step : -step;
-        break;
-    default:
-        break;
-    }
+    ArrowKeyOffset(*parameters, up, down, right, dx, dy, dz);
     m_matrix.Translate(float(dx), float(dy), float(dz));
     m_applying = true;
     m_command->ApplyTransform(context, m_matrix, false, false, true, false);

@@ -337,17 +337,22 @@ template <> [[gnu::always_inline]] inline SR_Lanes ReadLanes<BM_PixelBgra32>(con
     return lanes;
 }
 
-// The texel columns and weights of the points u[i] of one row, i below
-// `count`: the column part of what BilinearPoints gives for each.
-[[gnu::always_inline]] inline void BilinearColumns(
+using SR_ColumnFloats4 = float __attribute__((vector_size(16)));
+using SR_ColumnInts4 = int32_t __attribute__((vector_size(16)));
+using SR_ColumnFloats8 = float __attribute__((vector_size(32)));
+using SR_ColumnInts8 = int32_t __attribute__((vector_size(32)));
+
+// The texel columns and weights of the points u[i] of one row, a vector of
+// points a step while whole steps remain; the number of points done.
+template <class Floats, class Ints>
+[[gnu::always_inline]] inline int BilinearColumnSteps(
     const float* u, int count, unsigned width, bool tile, int* x0s, int* x1s, float* wxs)
 {
-    using Floats = float __attribute__((vector_size(16)));
-    using Ints = int32_t __attribute__((vector_size(16)));
+    constexpr int Lanes = int(sizeof(Floats) / sizeof(float));
     const Floats zero {}, one = zero + 1.0f;
     const Ints w = Ints {} + int(width), none {};
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
+    for (; i + Lanes <= count; i += Lanes) {
         Floats us;
         std::memcpy(&us, u + i, sizeof us);
         const Floats below = 1.0f < us ? one : us;
@@ -366,7 +371,16 @@ template <> [[gnu::always_inline]] inline SR_Lanes ReadLanes<BM_PixelBgra32>(con
         std::memcpy(x1s + i, &x1, sizeof x1);
         std::memcpy(wxs + i, &wx, sizeof wx);
     }
-    for (; i < count; ++i) {
+    return i;
+}
+
+// The texel columns and weights of the points u[i] of one row, i below
+// `count`: the column part of what BilinearPoints gives for each.
+[[gnu::always_inline]] inline void BilinearColumns(
+    const float* u, int count, unsigned width, bool tile, int* x0s, int* x1s, float* wxs)
+{
+    for (int i = BilinearColumnSteps<SR_ColumnFloats4, SR_ColumnInts4>(u, count, width, tile, x0s, x1s, wxs); i < count;
+         ++i) {
         const SR_BilinearPoints p = BilinearPoints(u[i], 0.0f, width, 1u, tile);
         x0s[i] = p.m_x0;
         x1s[i] = p.m_x1;
@@ -379,30 +393,7 @@ template <> [[gnu::always_inline]] inline SR_Lanes ReadLanes<BM_PixelBgra32>(con
 [[gnu::target("avx2")]] void BilinearColumnsAvx2(
     const float* u, int count, unsigned width, bool tile, int* x0s, int* x1s, float* wxs)
 {
-    using Floats = float __attribute__((vector_size(32)));
-    using Ints = int32_t __attribute__((vector_size(32)));
-    const Floats zero {}, one = zero + 1.0f;
-    const Ints w = Ints {} + int(width), none {};
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        Floats us;
-        std::memcpy(&us, u + i, sizeof us);
-        const Floats below = 1.0f < us ? one : us;
-        const Floats fx = (us >= 0.0f ? below : zero) * float(width) - 0.5f;
-        Ints x0 = __builtin_convertvector(fx + 1.0f, Ints) - 1;
-        Ints x1 = x0 + 1;
-        const Floats wx = 1.0f - (fx - __builtin_convertvector(x0, Floats));
-        if (tile) {
-            x0 = x0 < 0 ? w - 1 : (w - 1 < x0 ? w - 1 : x0);
-            x1 = x1 >= w ? none : (x1 < 0 ? none : x1);
-        } else {
-            x0 = x0 < 0 ? none : (w - 1 < x0 ? w - 1 : x0);
-            x1 = x1 < 0 ? none : (w - 1 < x1 ? w - 1 : x1);
-        }
-        std::memcpy(x0s + i, &x0, sizeof x0);
-        std::memcpy(x1s + i, &x1, sizeof x1);
-        std::memcpy(wxs + i, &wx, sizeof wx);
-    }
+    const int i = BilinearColumnSteps<SR_ColumnFloats8, SR_ColumnInts8>(u, count, width, tile, x0s, x1s, wxs);
     if (i < count)
         BilinearColumns(u + i, count - i, width, tile, x0s + i, x1s + i, wxs + i);
 }
