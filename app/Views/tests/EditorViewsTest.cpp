@@ -1,3 +1,7 @@
+#include "AS_CellIteratorObservable.h"
+#include "AS_SPCompositionOrder.h"
+#include "AS_SceneModelHooks.h"
+#include "AS_VectorGraphicLevelObj.h"
 #include "CAnimationSetObj.h"
 #include "CCanvas.h"
 #include "CDopeSheetObj.h"
@@ -10,9 +14,11 @@
 #include "GUT_CmdUI.h"
 #include "KVOCanvasImplementation.h"
 #include "PR_Preferences.h"
+#include "RM_GuiResource.h"
 #include "SPO_SettingsMgr.h"
 #include "SP_PickableObject.h"
 #include "SP_ScenePlanningToolManager.h"
+#include "UI_Accelerators.h"
 #include "VL_CameraView.h"
 #include "VL_DrawingView.h"
 #include "VL_TopView.h"
@@ -22,8 +28,11 @@
 #include "VS_Framework.h"
 #include "ViewsTestSupport.h"
 
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -512,4 +521,66 @@ TEST(SceneView, WidePickingTakesANeighbourOnlyOfStrictlyHigherPriority)
         EXPECT_EQ(name(view.PerformPicking(UT_Point(p.x(), p.y()), true)), c.wide ? c.wide : "none");
         EXPECT_EQ(view.PickingPasses(), passes + 1) << "one picking pass per drawing of the scene";
     }
+}
+
+TEST(SceneView, TheCameraViewsMenuIsTheDrawingMenuOnlyWhileTheDrawingContextIsValid)
+{
+    UsePainterBackEnd();
+    UI_Accelerators actions;
+    QObject actionParent;
+    RM_GuiResource::RM_LoadActions(UT_String(u"actions.xml"), actions, &actionParent);
+    CCanvasView::SetPopupMenuSource(&actions, nullptr);
+    // A scene with one drawing column, current.
+    AS_InstallSceneModelHooks();
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String(u"Strip"));
+    CDopeSheetObj* sheet = set.GetCurrentDopeSheet();
+    AS_DopeSheetLevelObj* level = AS_VectorGraphicLevelObj::BuildLevel(UT_String(u"Ink"), sheet->GetNextLevelId());
+    sheet->AddLevel(level);
+    set.SetCurrentDopeSheet(sheet, CAnimationSetObj::kScene);
+    AS_CellIteratorObservable& cells = AS_GlobalCellIteratorObservable();
+    cells.SetCurrentPos(
+        0, cells.GetCompositionOrder()->GetVisIdxFromLevelId(AS_COVisIdx::kAllGroup, level->GetLevelId()));
+
+    SceneEditor camera(true, &set);
+    CCanvasView::SetPopupMenuSource(nullptr, nullptr);
+    camera.m_editor->m_frame->show();
+    ASSERT_TRUE(WaitPainted(camera.View()));
+    auto& view = static_cast<CMainSceneView&>(camera.View());
+    ASSERT_NE(view.GetCameraMenu(), nullptr);
+    ASSERT_NE(view.GetDrawingMenu(), nullptr);
+    DT_DrawingToolManager& tools = *camera.m_editor->m_tools;
+
+    // The window system's context-menu request (as it follows a right
+    // press) opens the menu at once; it is read and closed from inside its
+    // own loop.
+    const auto openedMenu = [&](const char* shot) {
+        QString opened;
+        QTimer::singleShot(100, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                opened += action->isSeparator() ? QStringLiteral("|") : action->objectName() + QLatin1Char(' ');
+            SaveScreenshot(menu->grab().toImage(), QString::fromLatin1(shot));
+            menu->close();
+        });
+        QWidget& canvas = camera.m_editor->Canvas();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(60, 50), canvas.mapToGlobal(QPoint(60, 50)));
+        QApplication::sendEvent(&canvas, &request);
+        return opened;
+    };
+    tools.SelectTool(DT_DrawingToolManager::ToolEnum(0));
+    const QString cameraMenu = openedMenu("camera_view_camera_menu");
+    EXPECT_FALSE(view.IsValidDrawingContext());
+    tools.SelectTool(DT_DrawingToolManager::ToolEnum(7));
+    tools.SetCurrentToolManager(true);
+    ASSERT_TRUE(view.IsValidDrawingContext());
+    const QString drawingMenu = openedMenu("camera_view_drawing_menu");
+    EXPECT_FALSE(cameraMenu.isEmpty());
+    EXPECT_FALSE(drawingMenu.isEmpty());
+    EXPECT_NE(cameraMenu, drawingMenu);
+    EXPECT_EQ(cameraMenu.count(QLatin1Char('|')), 1) << cameraMenu.toStdString();
+    EXPECT_EQ(drawingMenu.count(QLatin1Char('|')), 0) << drawingMenu.toStdString();
+    cells.SetEmptySelection();
 }
