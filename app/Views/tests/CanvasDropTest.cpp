@@ -10,6 +10,8 @@
 #include "CDrawingView.h"
 #include "CScrollDrawView.h"
 #include "DD_CellItrDragAdapter.h"
+#include "DD_DragFile.h"
+#include "DD_DragFileDescriptor.h"
 #include "DD_DragLevel.h"
 #include "DD_DragLevelDescriptor.h"
 #include "DD_DragLevelDescriptorList.h"
@@ -18,12 +20,16 @@
 #include "DD_DragObject.h"
 #include "DD_DragSequence.h"
 #include "DD_DragSource.h"
+#include "DD_FileDragAdapter.h"
 #include "DD_QtUtility.h"
 #include "DT_DrawingToolManager.h"
 #include "DT_ToolsLinks.h"
 #include "KVOCanvasImplementation.h"
 #include "KVOEditorEnvironment.h"
 #include "PR_Preferences.h"
+#include "TB_CatalogNode.h"
+#include "TB_SceneModelAccess.h"
+#include "TB_ZarvexTemplate.h"
 #include "UT_UndoRedoManager.h"
 #include "VL_DrawingView.h"
 #include "VS_BackEnds.h"
@@ -175,7 +181,7 @@ std::unique_ptr<QMimeData> ExposureSheetPayload(
 class CanvasCellDrop : public CanvasDrop
 {
 protected:
-    std::unique_ptr<QMimeData> Payload(const VS_Vector& min, const VS_Vector& max)
+    AS_CellIterator Selection() const
     {
         const AS_CellIteratorObservable& global = AS_GlobalCellIteratorObservable();
         AS_CellIterator cells(global.GetDopeSheet(), global.GetCompositionOrder());
@@ -184,7 +190,11 @@ protected:
             columns.push_back(cells.GetCompositionOrder()->GetVisIdxFromLevelId(AS_COVisIdx::kAllGroup, id));
         cells.SetSelection(columns, 0, 0);
         cells.SetCurrentPos(0, columns.front());
-        return ExposureSheetPayload(cells, min, max);
+        return cells;
+    }
+    std::unique_ptr<QMimeData> Payload(const VS_Vector& min, const VS_Vector& max)
+    {
+        return ExposureSheetPayload(Selection(), min, max);
     }
 };
 
@@ -325,4 +335,55 @@ TEST_F(CanvasDrop, ADropInsideAMarkOpenedElsewhereLeavesThatMarkOpen)
     EXPECT_FALSE(DragAndDrop(*data, Centre()));
     EXPECT_TRUE(Undo().IsUndoMarkOpen()) << "only a mark the drop opened is cancelled";
     Undo().CancelUndoMark();
+}
+
+TEST_F(CanvasCellDrop, ALibraryTemplateOnTwoSelectedColumnsIsOneOffsetAndOneUndo)
+{
+    // The art library as the program has it: its items known to the scene
+    // model, a template drop behind it.
+    TB_InstallSceneModelAccess();
+    DD_InstallTemplateDrop();
+    TB_CatalogNode library(nullptr, UT_String(u"Library"), false);
+    auto* item = new TB_ZarvexTemplate(&library, UT_String(u"Walk.kvt"), DD_CellItrDragAdapter(Selection(), {}));
+    library.AddChild(item);
+    // What the library's item list puts on the drag: the item's id and
+    // name, a template descriptor and the bounds of its content.
+    const DD_DragObject drag(
+        new DD_DragFile(item->GetGuid(), item->GetName()), item->CreateDragFileDescriptor(), nullptr);
+    DD_DropMode source;
+    source.m_copy = true;
+    QMimeData data;
+    data.setData(DD_QtUtility::MimeType(),
+        DD_QtUtility::WritePayload(source, drag, VS_Vector(-10, -10, 0), VS_Vector(50, 30, 0), UT_Id(9)));
+
+    const auto placed = [this](size_t i) {
+        return std::abs(Level(i).GetDropOffset().m_x - (double(m_previewPoint.m_x) - 20.0)) < 1e-3
+            && std::abs(Level(i).GetDropOffset().m_y - (double(m_previewPoint.m_y) - 10.0)) < 1e-3;
+    };
+    const auto dropOneStep = [&] {
+        ASSERT_TRUE(DragAndDrop(data, Centre() - QPoint(20, 10)));
+        EXPECT_EQ(Undo().GetUndoLabel().ToQString().toStdString(), CScrollDrawView::kDropUndoLabel);
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_TRUE(Undo().IsUndoListEmpty()) << "the whole drop was one step";
+    };
+
+    // Before any drag of cells told the width of the cell selection, the
+    // placement covers the target column alone.
+    for (size_t i = 0; i < 2; ++i)
+        Level(i).SetDropOffset(GR_Vector2d(5, 5));
+    dropOneStep();
+    EXPECT_NE(placed(0), placed(1));
+
+    // Cells dragged over the canvas take the selection's width: the
+    // template then places both selected columns alike.
+    const auto cells = Payload(VS_Vector(0, 0, 0), VS_Vector(1, 1, 0));
+    QDragEnterEvent enter(Centre(), Qt::CopyAction, cells.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_frame.get(), &enter);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(m_frame.get(), &leave);
+    ASSERT_EQ(Level(1).GetDrawing(0u), nullptr);
+    dropOneStep();
+    EXPECT_TRUE(placed(0));
+    EXPECT_TRUE(placed(1));
+    EXPECT_EQ(Level(1).GetDrawing(0u), nullptr) << "undone";
 }
