@@ -4,7 +4,7 @@
 // same paths antialiased.
 //
 // The drawing view: 10 drawing levels of 7 drawings (frames 0 to 6), each
-// drawing 24 lines; the current cell at frame 3 of the first level, onion
+// drawing 24 pencil lines (thick lines of palette colour 5); the current cell at frame 3 of the first level, onion
 // skin 3 before and 3 after, the automatic light table (the other nine
 // levels) and the 12-field grid over the drawing. The camera view: 10 or
 // 50 pegs with a motion path and a drawing level each, the scene's camera,
@@ -14,8 +14,8 @@
 // context, draws its display list through the QPainter back end into the
 // widget's backing store). The peer: every primitive our frame drew (taken
 // once from the same display list drawn into a recording canvas: polylines
-// as path items with the same pens, strips and fans as polygons, in the
-// same order) as ready-made items of a QGraphicsScene, shown by an
+// as path items with the same pens, strips and fans as polygons, filled and
+// stroked paths as path items of their rings, in the same order) as ready-made items of a QGraphicsScene, shown by an
 // antialiased QGraphicsView of the same size, whose viewport is repainted.
 // The peer neither composes nor evaluates anything. After the timed loop
 // the item count is checked equal to the primitives, and the two pictures
@@ -139,9 +139,39 @@ public:
     void Build(const VS_RecordingCanvas& recorded)
     {
         for (const VS_RecordingCanvas::Event& e : recorded.GetEvents()) {
+            const VS_Matrix& t = recorded.GetTransform(e);
+            const auto device = [&t](const VS_Vector& v) {
+                const VS_Vector p = t.TransformVector(v);
+                return QPointF((p.m_x + 1.0) * 0.5 * kWidth, (1.0 - p.m_y) * 0.5 * kHeight);
+            };
+            if (e.m_type == VS_RecordingCanvas::kFillPath || e.m_type == VS_RecordingCanvas::kStrokePath) {
+                // Filled and stroked paths (thick lines, filled contours)
+                // as path items of their rings.
+                QPainterPath path;
+                path.setFillRule(Qt::WindingFill);
+                for (const std::vector<VS_Vector>& ring : recorded.GetRings(e)) {
+                    QPolygonF points;
+                    for (const VS_Vector& v : ring)
+                        points << device(v);
+                    path.addPolygon(points);
+                    if (e.m_type == VS_RecordingCanvas::kFillPath)
+                        path.closeSubpath();
+                }
+                const QColor colour = e.m_colours.empty() ? QColor(Qt::black) : ToQt(e.m_colours.front());
+                auto* item = new QGraphicsPathItem(path);
+                if (e.m_type == VS_RecordingCanvas::kFillPath) {
+                    item->setPen(Qt::NoPen);
+                    item->setBrush(colour);
+                } else {
+                    item->setPen(QPen(colour, e.m_lineWidth));
+                }
+                item->setZValue(double(m_items));
+                m_scene.addItem(item);
+                ++m_items;
+                continue;
+            }
             if (e.m_type != VS_RecordingCanvas::kPrimitive || e.m_vertices.empty())
                 continue;
-            const VS_Matrix& t = recorded.GetTransform(e);
             QPolygonF points;
             for (const VS_Vector& v : e.m_vertices) {
                 const VS_Vector p = t.TransformVector(v);
@@ -189,7 +219,8 @@ std::size_t Primitives(const VS_RecordingCanvas& recorded)
 {
     std::size_t n = 0;
     for (const VS_RecordingCanvas::Event& e : recorded.GetEvents())
-        n += e.m_type == VS_RecordingCanvas::kPrimitive && !e.m_vertices.empty();
+        n += (e.m_type == VS_RecordingCanvas::kPrimitive && !e.m_vertices.empty())
+            || e.m_type == VS_RecordingCanvas::kFillPath || e.m_type == VS_RecordingCanvas::kStrokePath;
     return n;
 }
 
@@ -249,6 +280,8 @@ public:
     const VS_RecordingCanvas& Record(int frame)
     {
         CGraphicOps ops;
+        // In drawing mode as the view's own context.
+        ops.SetRenderMode(m_view->GetGrOps()->IsInDrawingMode());
         ops.SetVisualCanvas(&m_recorded);
         m_recorded.SetBackground(VS_RGBA(255, 255, 255, 255));
         m_recorded.ClearEvents();
@@ -321,7 +354,7 @@ public:
                     data.m_path.Append(GR_Point2d(x, y), true);
                     data.m_path.Append(GR_Point2d(x + 300.0, y + 500.0), true);
                     data.m_path.Append(GR_Point2d(x + 80.0, y + 900.0), true);
-                    data.m_lineStyle = GR_LineStyle(GR_LineStyle::kType2, CM_ColorId_t(0), 1.0f);
+                    data.m_lineStyle = GR_LineStyle(GR_LineStyle::kThickLine, CM_ColorId_t(5), 4.0f);
                     access.Insert(data, node->m_layer);
                 }
                 access.EndOperations(false);
