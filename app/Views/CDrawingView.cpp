@@ -203,6 +203,16 @@ void CDrawingView::Draw(CGraphicOps& ops)
     GetCanvas()->Draw(ops);
 }
 
+void CDrawingView::OnShowSceneBGColor()
+{
+    ToggleSceneBackground(PR_Preferences::GetInstance().m_useSceneBGColor);
+}
+
+void CDrawingView::OnUpdateShowSceneBGColor(GUT_CmdUI* state)
+{
+    UpdateSceneBackgroundCommand(state, PR_Preferences::GetInstance().m_useSceneBGColor);
+}
+
 void CDrawingView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();

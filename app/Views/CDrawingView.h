@@ -51,6 +51,9 @@ public Q_SLOTS:
     void OnCanvasZoomIn() override;
     void OnCanvasZoomOut() override;
     void OnCenterOnMouse() override;
+    // Shows or hides the scene's background colour behind the drawing.
+    void OnShowSceneBGColor();
+    void OnUpdateShowSceneBGColor(GUT_CmdUI* state);
 
 protected:
     void Draw(CGraphicOps& ops) override;

@@ -412,6 +412,16 @@ void CMainSceneView::contextMenuEvent(QContextMenuEvent* event)
         menu->exec(event->globalPos());
 }
 
+void CMainSceneView::OnShowSceneBGColor()
+{
+    ToggleSceneBackground(PR_Preferences::GetInstance().m_useSceneBGColorInSV);
+}
+
+void CMainSceneView::OnUpdateShowSceneBGColor(GUT_CmdUI* state)
+{
+    UpdateSceneBackgroundCommand(state, PR_Preferences::GetInstance().m_useSceneBGColorInSV);
+}
+
 void CMainSceneView::OnShowCurrentDrawingOnTop()
 {
     DT_DrawingToolManager* tools = DrawingTools();

@@ -129,6 +129,9 @@ public:
     QMenu* GetDrawingMenu() const { return m_drawingMenu.get(); }
 
 public Q_SLOTS:
+    // Shows or hides the scene's background colour in the camera view.
+    void OnShowSceneBGColor();
+    void OnUpdateShowSceneBGColor(GUT_CmdUI* state);
     void OnShowCurrentDrawingOnTop();
     void OnUpdateShowCurrentDrawingOnTop(GUT_CmdUI* state);
 

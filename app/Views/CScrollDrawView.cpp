@@ -21,6 +21,7 @@
 #include "GR_Layer.h"
 #include "GR_LayerNode.h"
 #include "GR_VectorDrawingObj.h"
+#include "GUT_ProgressWnd.h"
 #include "KVOAppRenderInterface.h"
 #include "KVOCanvasGL.h"
 #include "KVOCanvasWidget.h"
@@ -379,18 +380,21 @@ bool CScrollDrawView::DropObject(const DD_DropMode& mode, DD_DragObject& drag)
     try {
         if (mode.m_writeKind == DD_DropMode::kMergeDrawings)
             PlaceDrop(target);
-        // TODO(UtilitiesGUI): a modal progress window over the import;
-        // TODO(MultimediaExLib): the import options of desktop files.
         if (file && fileDescriptor) {
-            DD_FileDragAdapter adapter(file, fileDescriptor, bitmaps, nullptr);
+            // A library template can take a while to bring in: a modal
+            // progress window shows it going.
+            GUT_ProgressWnd progress(nullptr, "dropProgress", true);
+            DD_FileDragAdapter adapter(file, fileDescriptor, bitmaps, &progress);
             const GiveBack giveBack {adapter, true};
             command = adapter.DropToDopsheetObject(*scene, *order, mode, false, position, frame, false, set, true);
             if (mode.m_writeKind == DD_DropMode::kMergeDrawings)
                 if (CCanvasView* view = m_environment->GetCanvasView())
                     view->InvalidateCanvas();
         } else if (externalFiles) {
+            // TODO(MultimediaExLib): the import options of desktop files.
+            GUT_ProgressWnd progress(nullptr, "dropProgress", true);
             // The adapter owns the new data list; the descriptor is the drag's.
-            DD_FileDragAdapter adapter(new DD_DragObjectDataList, externalFiles, nullptr, nullptr);
+            DD_FileDragAdapter adapter(new DD_DragObjectDataList, externalFiles, nullptr, &progress);
             const GiveBack giveBack {adapter, false};
             command = adapter.DropToDopsheetObject(*scene, *order, mode, true, position, frame, false, set, true);
         } else if (levels && levelDescriptors && !mode.m_link) {

@@ -2,12 +2,17 @@
 
 #include "AS_CellIteratorObservable.h"
 #include "AS_DopeSheetLevelObj.h"
+#include "AS_DopeSheetNotifProxy.h"
+#include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
 #include "CGraphicOps.h"
 #include "DT_DrawingToolManager.h"
 #include "GR_ColorTransformAutoSetter.h"
 #include "GR_GraphicOpsColorTransform.h"
+#include "GUT_CmdUI.h"
 #include "KVOEditorEnvironment.h"
+#include "UT_FormatMessage.h"
+#include "UT_LoadString.h"
 #include "VL_View.h"
 #include "VS_CanvasObjManager.h"
 
@@ -127,4 +132,22 @@ bool QYR_BaseDrawingView::StoreCanvasPosition(double scale, int x, int y)
     const GR_Vector2d turned = GR_Vector2d(-double(x), double(y)).GetRotatedVector(-Radians(view->GetRotation()));
     view->SetViewOffset(turned.m_x / scale, turned.m_y / scale);
     return true;
+}
+
+void QYR_BaseDrawingView::ToggleSceneBackground(bool& hidden)
+{
+    hidden = !hidden;
+    if (m_animationSet)
+        m_animationSet->GetDopeSheetNotifProxy().NotifyPreferences(nullptr);
+    else
+        UpdateCanvasBackgroundColor();
+}
+
+void QYR_BaseDrawingView::UpdateSceneBackgroundCommand(GUT_CmdUI* state, bool hidden)
+{
+    if (!state)
+        return;
+    state->SetCheck(!hidden, true);
+    const UT_String format = UT_LoadString(UT_String(hidden ? "IDS_COMMON_SHOWHIDE_SHOW" : "IDS_COMMON_SHOWHIDE_HIDE"));
+    state->SetText(UT_FormatMessage(format, UT_LoadString(UT_String("IDS_VIEWOPTIONS_BGCOLOR_SHOWHIDE"))));
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class DT_DrawingToolManager;
+class GUT_CmdUI;
 
 // A canvas view that can draw the drawing of the current cell.
 class QYR_BaseDrawingView : public CCanvasView
@@ -54,6 +55,12 @@ protected:
     void CanvasPositionFor(double scale, int& x, int& y);
     // False, changing nothing, without a view model or a scale.
     bool StoreCanvasPosition(double scale, int x, int y);
+
+    // The "show the scene's background colour" switch of a view: `hidden`
+    // is the preference that hides it. Toggling tells every view through a
+    // preferences notice; the command is checked while the colour shows.
+    void ToggleSceneBackground(bool& hidden);
+    static void UpdateSceneBackgroundCommand(GUT_CmdUI* state, bool hidden);
 
     // The environment's drawing tool manager, when it has the real one.
     DT_DrawingToolManager* DrawingTools() const;

@@ -1,3 +1,4 @@
+#include "AS_CellIterator.h"
 #include "AS_CellIteratorObservable.h"
 #include "AS_DopeSheetDrawingObj.h"
 #include "AS_DrawingLevelObj.h"
@@ -8,19 +9,27 @@
 #include "CDopeSheetObj.h"
 #include "CDrawingView.h"
 #include "CScrollDrawView.h"
+#include "DD_CellItrDragAdapter.h"
+#include "DD_DragFile.h"
+#include "DD_DragFileDescriptor.h"
 #include "DD_DragLevel.h"
 #include "DD_DragLevelDescriptor.h"
 #include "DD_DragLevelDescriptorList.h"
 #include "DD_DragLevelList.h"
+#include "DD_DragMode.h"
 #include "DD_DragObject.h"
 #include "DD_DragSequence.h"
 #include "DD_DragSource.h"
+#include "DD_FileDragAdapter.h"
 #include "DD_QtUtility.h"
 #include "DT_DrawingToolManager.h"
 #include "DT_ToolsLinks.h"
 #include "KVOCanvasImplementation.h"
 #include "KVOEditorEnvironment.h"
 #include "PR_Preferences.h"
+#include "TB_CatalogNode.h"
+#include "TB_SceneModelAccess.h"
+#include "TB_ZarvexTemplate.h"
 #include "UT_UndoRedoManager.h"
 #include "VL_DrawingView.h"
 #include "VS_BackEnds.h"
@@ -150,7 +159,82 @@ std::unique_ptr<QMimeData> CellPayload(const VS_Vector& min, const VS_Vector& ma
     return data;
 }
 
+// What the exposure sheet puts on the drag when cells are dragged out of it:
+// the scene model's drag object of the selection (each level's properties
+// and the sequence of its cells), written by the toolkit drag source with
+// the bounds of the dragged content.
+std::unique_ptr<QMimeData> ExposureSheetPayload(
+    const AS_CellIterator& selection, const VS_Vector& min, const VS_Vector& max)
+{
+    const DD_CellItrDragAdapter drag(selection, DD_DragMode());
+    DD_DropMode mode;
+    mode.m_copy = true;
+    mode.m_move = true;
+    auto data = std::make_unique<QMimeData>();
+    data->setData(DD_QtUtility::MimeType(), DD_QtUtility::WritePayload(mode, drag, min, max, UT_Id(9)));
+    return data;
+}
+
 } // namespace
+
+// Frame 0 of both columns, as the exposure sheet would select it for a drag.
+class CanvasCellDrop : public CanvasDrop
+{
+protected:
+    AS_CellIterator Selection() const
+    {
+        const AS_CellIteratorObservable& global = AS_GlobalCellIteratorObservable();
+        AS_CellIterator cells(global.GetDopeSheet(), global.GetCompositionOrder());
+        AS_COVisIdxCol columns;
+        for (const DopeSheetLevelId id : m_levels)
+            columns.push_back(cells.GetCompositionOrder()->GetVisIdxFromLevelId(AS_COVisIdx::kAllGroup, id));
+        cells.SetSelection(columns, 0, 0);
+        cells.SetCurrentPos(0, columns.front());
+        return cells;
+    }
+    std::unique_ptr<QMimeData> Payload(const VS_Vector& min, const VS_Vector& max)
+    {
+        return ExposureSheetPayload(Selection(), min, max);
+    }
+};
+
+TEST_F(CanvasCellDrop, CellsFromTheExposureSheetMergeIntoBothColumnsAsOneUndoStep)
+{
+    const auto data = Payload(VS_Vector(10, 20, 0), VS_Vector(30, 60, 0));
+    ASSERT_EQ(Level(1).GetDrawing(0u), nullptr);
+    ASSERT_TRUE(DragAndDrop(*data, Centre() + QPoint(30, 0)));
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(Level(i).GetDropOffset().m_x, double(m_previewPoint.m_x) - 20.0, 1e-3);
+        EXPECT_NEAR(Level(i).GetDropOffset().m_y, double(m_previewPoint.m_y) - 40.0, 1e-3);
+    }
+    EXPECT_EQ(Level(0).GetDropOffset().m_x, Level(1).GetDropOffset().m_x) << "one offset for both columns";
+    // The empty second column received the merged drawing in a cell of its
+    // own.
+    EXPECT_NE(Level(1).GetDrawing(0u), nullptr);
+    EXPECT_FALSE(Undo().IsUndoMarkOpen());
+    EXPECT_EQ(Undo().GetUndoLabel().ToQString().toStdString(), CScrollDrawView::kDropUndoLabel);
+    EXPECT_FALSE(m_tools->GetDropPreview());
+
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_TRUE(Undo().IsUndoListEmpty()) << "the whole drop was one step";
+    EXPECT_EQ(Level(1).GetDrawing(0u), nullptr);
+    EXPECT_NE(Level(0).GetDrawing(0u), nullptr);
+}
+
+TEST_F(CanvasCellDrop, ADropInsideAnOpenMarkJoinsIt)
+{
+    const auto data = Payload(VS_Vector(0, 0, 0), VS_Vector(2, 2, 0));
+    Undo().OpenUndoMark();
+    ASSERT_TRUE(DragAndDrop(*data, Centre()));
+    EXPECT_TRUE(Undo().IsUndoMarkOpen()) << "the caller's mark stays open";
+    EXPECT_TRUE(Undo().IsUndoListEmpty()) << "nothing is recorded before the caller closes it";
+    Undo().CloseUndoMark(UT_String("Outer"));
+    EXPECT_EQ(Undo().GetUndoLabel().ToQString().toStdString(), "Outer");
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_TRUE(Undo().IsUndoListEmpty());
+    EXPECT_EQ(Level(1).GetDrawing(0u), nullptr);
+}
 
 TEST_F(CanvasDrop, CellsDroppedOnTheCanvasPlaceBothSelectedColumnsAlike)
 {
@@ -168,8 +252,8 @@ TEST_F(CanvasDrop, CellsDroppedOnTheCanvasPlaceBothSelectedColumnsAlike)
         EXPECT_NEAR(Level(i).GetDropOffset().m_x, double(m_previewPoint.m_x) - 20.0, 1e-3);
         EXPECT_NEAR(Level(i).GetDropOffset().m_y, double(m_previewPoint.m_y) - 40.0, 1e-3);
     }
-    // These cells carry no drawings to merge: the drop makes nothing, and
-    // the mark it opened goes without an entry.
+    // These hand-made cells carry no level properties: the drop makes
+    // nothing, and the mark it opened goes without an entry.
     EXPECT_FALSE(dropped);
     EXPECT_FALSE(Undo().IsUndoMarkOpen());
     EXPECT_TRUE(Undo().IsUndoListEmpty());
@@ -251,4 +335,55 @@ TEST_F(CanvasDrop, ADropInsideAMarkOpenedElsewhereLeavesThatMarkOpen)
     EXPECT_FALSE(DragAndDrop(*data, Centre()));
     EXPECT_TRUE(Undo().IsUndoMarkOpen()) << "only a mark the drop opened is cancelled";
     Undo().CancelUndoMark();
+}
+
+TEST_F(CanvasCellDrop, ALibraryTemplateOnTwoSelectedColumnsIsOneOffsetAndOneUndo)
+{
+    // The art library as the program has it: its items known to the scene
+    // model, a template drop behind it.
+    TB_InstallSceneModelAccess();
+    DD_InstallTemplateDrop();
+    TB_CatalogNode library(nullptr, UT_String(u"Library"), false);
+    auto* item = new TB_ZarvexTemplate(&library, UT_String(u"Walk.kvt"), DD_CellItrDragAdapter(Selection(), {}));
+    library.AddChild(item);
+    // What the library's item list puts on the drag: the item's id and
+    // name, a template descriptor and the bounds of its content.
+    const DD_DragObject drag(
+        new DD_DragFile(item->GetGuid(), item->GetName()), item->CreateDragFileDescriptor(), nullptr);
+    DD_DropMode source;
+    source.m_copy = true;
+    QMimeData data;
+    data.setData(DD_QtUtility::MimeType(),
+        DD_QtUtility::WritePayload(source, drag, VS_Vector(-10, -10, 0), VS_Vector(50, 30, 0), UT_Id(9)));
+
+    const auto placed = [this](size_t i) {
+        return std::abs(Level(i).GetDropOffset().m_x - (double(m_previewPoint.m_x) - 20.0)) < 1e-3
+            && std::abs(Level(i).GetDropOffset().m_y - (double(m_previewPoint.m_y) - 10.0)) < 1e-3;
+    };
+    const auto dropOneStep = [&] {
+        ASSERT_TRUE(DragAndDrop(data, Centre() - QPoint(20, 10)));
+        EXPECT_EQ(Undo().GetUndoLabel().ToQString().toStdString(), CScrollDrawView::kDropUndoLabel);
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_TRUE(Undo().IsUndoListEmpty()) << "the whole drop was one step";
+    };
+
+    // Before any drag of cells told the width of the cell selection, the
+    // placement covers the target column alone.
+    for (size_t i = 0; i < 2; ++i)
+        Level(i).SetDropOffset(GR_Vector2d(5, 5));
+    dropOneStep();
+    EXPECT_NE(placed(0), placed(1));
+
+    // Cells dragged over the canvas take the selection's width: the
+    // template then places both selected columns alike.
+    const auto cells = Payload(VS_Vector(0, 0, 0), VS_Vector(1, 1, 0));
+    QDragEnterEvent enter(Centre(), Qt::CopyAction, cells.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_frame.get(), &enter);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(m_frame.get(), &leave);
+    ASSERT_EQ(Level(1).GetDrawing(0u), nullptr);
+    dropOneStep();
+    EXPECT_TRUE(placed(0));
+    EXPECT_TRUE(placed(1));
+    EXPECT_EQ(Level(1).GetDrawing(0u), nullptr) << "undone";
 }

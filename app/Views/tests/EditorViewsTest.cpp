@@ -1,27 +1,43 @@
+#include "AS_CellIteratorObservable.h"
+#include "AS_SPCompositionOrder.h"
+#include "AS_SceneModelHooks.h"
+#include "AS_VectorGraphicLevelObj.h"
 #include "CAnimationSetObj.h"
 #include "CCanvas.h"
+#include "CDopeSheetObj.h"
 #include "CDrawingView.h"
 #include "CSceneView.h"
 #include "CScrollDrawView.h"
 #include "CanvasViewTestSupport.h"
 #include "DT_DrawingToolManager.h"
+#include "GR_PickingColorTransform.h"
+#include "GUT_CmdUI.h"
 #include "KVOCanvasImplementation.h"
 #include "PR_Preferences.h"
+#include "RM_GuiResource.h"
 #include "SPO_SettingsMgr.h"
+#include "SP_PickableObject.h"
 #include "SP_ScenePlanningToolManager.h"
+#include "UI_Accelerators.h"
 #include "VL_CameraView.h"
 #include "VL_DrawingView.h"
 #include "VL_TopView.h"
 #include "VS_BackEnds.h"
+#include "VS_Canvas.h"
+#include "VS_CanvasObjBuilder.h"
 #include "VS_Framework.h"
 #include "ViewsTestSupport.h"
 
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -239,7 +255,7 @@ namespace {
 // set.
 struct SceneEditor
 {
-    explicit SceneEditor(bool camera)
+    explicit SceneEditor(bool camera, CAnimationSetObj* viewSet = nullptr)
         : m_settings(&m_editor0Set)
     {
         UsePainterBackEnd();
@@ -247,7 +263,7 @@ struct SceneEditor
         std::unique_ptr<CCanvasView> view;
         if (camera) {
             model = std::make_unique<VL_CameraView>();
-            view = std::make_unique<CMainSceneView>(nullptr, &m_settings, true, "CameraView");
+            view = std::make_unique<CMainSceneView>(viewSet, &m_settings, true, "CameraView");
         } else {
             model = std::make_unique<VL_TopView>();
             view = std::make_unique<CSceneView>(nullptr, &m_settings, false, "TopView");
@@ -348,4 +364,223 @@ TEST(SceneView, ShowsOnlyItsBackgroundBeforeTheToolsHaveACameraView)
     SaveScreenshot(image, QStringLiteral("camera_view_background"));
     EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::white));
+}
+
+TEST(CanvasBackground, EachViewsSwitchShowsOrHidesTheScenesColour)
+{
+    UsePainterBackEnd();
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String(u"Strip"));
+    PR_Preferences& preferences = PR_Preferences::GetInstance();
+    const uint32_t savedColour = preferences.m_drawingViewBGColor;
+    const bool savedDrawing = preferences.m_useSceneBGColor;
+    const bool savedCamera = preferences.m_useSceneBGColorInSV;
+    auto drawing = std::make_unique<Editor>(
+        std::make_unique<VL_DrawingView>(), std::make_unique<CDrawingView>(&set, "DrawingView"));
+    SceneEditor camera(true, &set);
+    camera.m_editor->m_frame->show();
+    ASSERT_TRUE(WaitPainted(camera.View()));
+    // The views' own colour grey, the scene's white: which one shows tells
+    // the switch.
+    preferences.m_drawingViewBGColor = 0x808080;
+    const VS_RGBA own(0x80, 0x80, 0x80, 255);
+    const VS_RGBA scene = set.GetCurrentDopeSheet()->GetBackgroundColor();
+    set.GetDopeSheetNotifProxy().NotifyPreferences(nullptr);
+    const struct
+    {
+        const char* what;
+        CCanvasView* view;
+        CScrollDrawView* frame;
+        bool& hidden;
+        std::function<void(GUT_CmdUI*)> update;
+    } views[] = {
+        {"drawing view", drawing->m_view, drawing->m_frame.get(), preferences.m_useSceneBGColor,
+            [&](GUT_CmdUI* ui) { static_cast<CDrawingView*>(drawing->m_view)->OnUpdateShowSceneBGColor(ui); }},
+        {"camera view", camera.m_editor->m_view, camera.m_editor->m_frame.get(), preferences.m_useSceneBGColorInSV,
+            [&](GUT_CmdUI* ui) {
+                static_cast<CMainSceneView*>(camera.m_editor->m_view)->OnUpdateShowSceneBGColor(ui);
+            }},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.what);
+        const bool hidden = v.hidden;
+        EXPECT_EQ(v.frame->GetVisualCanvas()->GetBackground(), hidden ? own : scene);
+        const auto state = [&v] {
+            GUT_CmdUI ui;
+            v.update(&ui);
+            return ui;
+        };
+        EXPECT_EQ(state().IsChecked(), !hidden);
+        const UT_String before = state().GetText();
+        EXPECT_EQ(before.utf8().rfind(hidden ? "Show" : "Hide", 0), 0u) << before.utf8();
+
+        ASSERT_TRUE(QMetaObject::invokeMethod(v.view, "OnShowSceneBGColor"));
+        EXPECT_EQ(v.hidden, !hidden);
+        // Every view heard of it: each shows what its own switch says.
+        for (const auto& w : views)
+            EXPECT_EQ(w.frame->GetVisualCanvas()->GetBackground(), w.hidden ? own : scene) << w.what;
+        EXPECT_EQ(state().IsChecked(), hidden);
+        EXPECT_NE(state().GetText(), before);
+    }
+    preferences.m_drawingViewBGColor = savedColour;
+    preferences.m_useSceneBGColor = savedDrawing;
+    preferences.m_useSceneBGColorInSV = savedCamera;
+}
+
+namespace {
+
+// A scene object of a picking priority, known by its name.
+class NamedPickable : public SP_PickableObject
+{
+public:
+    NamedPickable(std::string name, int priority)
+        : m_name(std::move(name))
+        , m_priority(priority)
+    { }
+    void PerformSelection(SP_CanvasTool*) override { }
+    int GetHoverCursor(SP_CanvasTool*) override { return 1; }
+    int GetPickingPriority() const override { return m_priority; }
+    std::string m_name;
+
+private:
+    int m_priority;
+};
+
+// Draws, in the picking pass only, each object as a one-pixel square at its
+// device point.
+class PickableDots : public CCanvasObj
+{
+public:
+    struct Dot
+    {
+        const char* name;
+        int priority;
+        QPoint at;
+    };
+    void Draw(CGraphicOps& ops) override
+    {
+        GR_PickingColorTransform* picking = ops.GetPickingTransform();
+        VS_CanvasObjBuilder* builder = ops.GetVisualBuilder();
+        if (!picking || !builder || ops.GetPassKind() != CGraphicOps::kScenePlanningPicking)
+            return;
+        for (const Dot& dot : m_dots) {
+            auto context = picking->BeginPickableObj(new NamedPickable(dot.name, dot.priority));
+            builder->BeginTriangleFan();
+            builder->AddColor(picking->GetCurrentColor());
+            for (const QPointF corner : {QPointF(0, 0), QPointF(1, 0), QPointF(1, 1), QPointF(0, 1)}) {
+                VS_Vector world;
+                ops.DeviceToWorld(
+                    VS_Vector(float(dot.at.x() + corner.x()), float(dot.at.y() + corner.y()), 0.0f), world);
+                builder->AddVertice(world);
+            }
+            builder->EndObject();
+            picking->EndPickableObj(context);
+        }
+    }
+    std::vector<Dot> m_dots;
+};
+
+} // namespace
+
+TEST(SceneView, WidePickingTakesANeighbourOnlyOfStrictlyHigherPriority)
+{
+    const QPoint p(100, 80);
+    using Dots = std::vector<PickableDots::Dot>;
+    const struct
+    {
+        const char* what;
+        Dots dots;
+        const char* narrow;
+        const char* wide;
+    } cases[] = {
+        {"a higher neighbour wins", {{"under", 1, p}, {"beside", 2, p + QPoint(1, 0)}}, "under", "beside"},
+        {"an equal neighbour never wins", {{"under", 2, p}, {"beside", 2, p + QPoint(-1, 0)}}, "under", "under"},
+        {"a lower neighbour never wins", {{"under", 3, p}, {"beside", 2, p + QPoint(2, 0)}}, "under", "under"},
+        {"nothing under: a neighbour needs more than 0", {{"beside", 0, p + QPoint(2, 0)}}, nullptr, nullptr},
+        {"nothing under: the highest of the ring", {{"near", 1, p + QPoint(1, 0)}, {"far", 3, p + QPoint(-2, 0)}},
+            nullptr, "far"},
+        {"three away is out of reach", {{"away", 3, p + QPoint(3, 0)}}, nullptr, nullptr},
+    };
+    SceneEditor scene(true);
+    scene.m_editor->m_frame->show();
+    ASSERT_TRUE(WaitPainted(scene.View()));
+    CSceneView& view = scene.View();
+    auto* dots = new PickableDots;
+    view.GetCanvas()->AddCanvasObj(dots);
+    const auto name = [](SP_PickableObject* picked) {
+        auto* named = dynamic_cast<NamedPickable*>(picked);
+        return std::string(named ? named->m_name : "none");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dots->m_dots = c.dots;
+        view.InvalidateCanvas();
+        QTest::qWait(20);
+        const int passes = view.PickingPasses();
+        EXPECT_EQ(name(view.PerformPicking(UT_Point(p.x(), p.y()), false)), c.narrow ? c.narrow : "none");
+        EXPECT_EQ(name(view.PerformPicking(UT_Point(p.x(), p.y()), true)), c.wide ? c.wide : "none");
+        EXPECT_EQ(view.PickingPasses(), passes + 1) << "one picking pass per drawing of the scene";
+    }
+}
+
+TEST(SceneView, TheCameraViewsMenuIsTheDrawingMenuOnlyWhileTheDrawingContextIsValid)
+{
+    UsePainterBackEnd();
+    UI_Accelerators actions;
+    QObject actionParent;
+    RM_GuiResource::RM_LoadActions(UT_String(u"actions.xml"), actions, &actionParent);
+    CCanvasView::SetPopupMenuSource(&actions, nullptr);
+    // A scene with one drawing column, current.
+    AS_InstallSceneModelHooks();
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String(u"Strip"));
+    CDopeSheetObj* sheet = set.GetCurrentDopeSheet();
+    AS_DopeSheetLevelObj* level = AS_VectorGraphicLevelObj::BuildLevel(UT_String(u"Ink"), sheet->GetNextLevelId());
+    sheet->AddLevel(level);
+    set.SetCurrentDopeSheet(sheet, CAnimationSetObj::kScene);
+    AS_CellIteratorObservable& cells = AS_GlobalCellIteratorObservable();
+    cells.SetCurrentPos(
+        0, cells.GetCompositionOrder()->GetVisIdxFromLevelId(AS_COVisIdx::kAllGroup, level->GetLevelId()));
+
+    SceneEditor camera(true, &set);
+    CCanvasView::SetPopupMenuSource(nullptr, nullptr);
+    camera.m_editor->m_frame->show();
+    ASSERT_TRUE(WaitPainted(camera.View()));
+    auto& view = static_cast<CMainSceneView&>(camera.View());
+    ASSERT_NE(view.GetCameraMenu(), nullptr);
+    ASSERT_NE(view.GetDrawingMenu(), nullptr);
+    DT_DrawingToolManager& tools = *camera.m_editor->m_tools;
+
+    // The window system's context-menu request (as it follows a right
+    // press) opens the menu at once; it is read and closed from inside its
+    // own loop.
+    const auto openedMenu = [&](const char* shot) {
+        QString opened;
+        QTimer::singleShot(100, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                opened += action->isSeparator() ? QStringLiteral("|") : action->objectName() + QLatin1Char(' ');
+            SaveScreenshot(menu->grab().toImage(), QString::fromLatin1(shot));
+            menu->close();
+        });
+        QWidget& canvas = camera.m_editor->Canvas();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(60, 50), canvas.mapToGlobal(QPoint(60, 50)));
+        QApplication::sendEvent(&canvas, &request);
+        return opened;
+    };
+    tools.SelectTool(DT_DrawingToolManager::ToolEnum(0));
+    const QString cameraMenu = openedMenu("camera_view_camera_menu");
+    EXPECT_FALSE(view.IsValidDrawingContext());
+    tools.SelectTool(DT_DrawingToolManager::ToolEnum(7));
+    tools.SetCurrentToolManager(true);
+    ASSERT_TRUE(view.IsValidDrawingContext());
+    const QString drawingMenu = openedMenu("camera_view_drawing_menu");
+    EXPECT_FALSE(cameraMenu.isEmpty());
+    EXPECT_FALSE(drawingMenu.isEmpty());
+    EXPECT_NE(cameraMenu, drawingMenu);
+    EXPECT_EQ(cameraMenu.count(QLatin1Char('|')), 1) << cameraMenu.toStdString();
+    EXPECT_EQ(drawingMenu.count(QLatin1Char('|')), 0) << drawingMenu.toStdString();
+    cells.SetEmptySelection();
 }

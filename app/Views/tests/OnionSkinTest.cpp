@@ -7,9 +7,12 @@
 #include "CDopeSheetObj.h"
 #include "CGraphicOps.h"
 #include "COnionSkinControl.h"
+#include "DT_DrawingToolManager.h"
+#include "DT_ToolsSettings.h"
 #include "GR_DrawingObj.h"
 #include "GR_GraphicOpsColorTransform.h"
 #include "PR_Preferences.h"
+#include "QYR_BaseDrawingView.h"
 #include "ViewsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -216,4 +219,26 @@ TEST_F(OnionSkinTest, LightTableShowsTheOtherLevels)
     global.SetSelection(0, paper, 3, ink);
     GoTo(1);
     EXPECT_EQ(LightTable(), (Log {{"p", "plain"}}));
+}
+
+TEST_F(OnionSkinTest, TheCurrentDrawingIsWashedWhileTheToolsShowStrokes)
+{
+    GoTo(1);
+    SmPtr<DT_DrawingToolManager> tools(new DT_DrawingToolManager(&m_set));
+    QYR_BaseDrawingView::GlobalCellIteratorCanvasAdapter current(tools.Get());
+    const auto draw = [&] {
+        m_log.clear();
+        current.Draw(m_ops);
+        EXPECT_EQ(m_ops.GetColorTransform(), m_before) << "the transform is put back";
+        return m_log;
+    };
+    EXPECT_EQ(draw(), (Log {{"b", "plain"}}));
+    tools->GrabToolSettings()->SetShowStrokes(true);
+    EXPECT_EQ(draw(), (Log {{"b", "wash", 0.85f}}));
+    tools->GrabToolSettings()->SetShowStrokes(false);
+
+    // An empty cell draws nothing.
+    auto& ink = dynamic_cast<AS_DrawingLevelObj&>(*m_set.GetDopeSheet(1)->GetLevelPtr(kInk));
+    ink.EmptyCells(1u, 1, true);
+    EXPECT_TRUE(draw().empty());
 }
