@@ -95,7 +95,7 @@ bool VS_CanvasCG::Create(unsigned width, unsigned height, unsigned)
     m_finalValid = false;
     // Sizes the toolkit cannot hold leave the canvas without a buffer.
     if (width > 0 && height > 0 && width <= 32767 && height <= 32767)
-        m_image = QImage(int(width), int(height), QImage::Format_RGBA8888_Premultiplied);
+        m_image = QImage(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
     if (m_image.isNull())
         return true;
     m_image.fill(Qt::transparent);
@@ -163,8 +163,8 @@ VS_RGBA VS_CanvasCG::GetPixel(unsigned x, unsigned y)
 {
     if (m_image.isNull() || x >= m_width || y >= m_height)
         return VS_RGBA(0, 0, 0, 255);
-    const uchar* p = m_image.constScanLine(int(y)) + std::size_t(x) * 4;
-    return VS_RGBA(p[0], p[1], p[2], p[3]);
+    const QRgb p = reinterpret_cast<const QRgb*>(m_image.constScanLine(int(y)))[x];
+    return VS_RGBA(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)), uint8_t(qAlpha(p)));
 }
 
 void VS_CanvasCG::SetArrays(const VS_Vector* vertices, const VS_RGBA* colours)

@@ -15,8 +15,9 @@ class QWidget;
 
 // The QPainter back end: the canvas interface drawn as paths, either into
 // the painter of a widget's paint event (a window canvas) or into an
-// image of its own (a bitmap canvas: premultiplied RGBA bytes, first row
-// at the top). It draws high-level contours; clipping masks, flatten groups
+// image of its own (a bitmap canvas: premultiplied pixels in the
+// toolkit's native 32-bit layout, which QPainter blends into directly and
+// GetPixel reads as RGBA, first row at the top). It draws high-level contours; clipping masks, flatten groups
 // and colour references are clip paths on the painter's state stack, so
 // there is no stencil or depth buffer.
 class VS_CanvasCG : public VS_Canvas
@@ -79,7 +80,8 @@ public:
     void DrawGradient(const QGradient& gradient);
     void DrawTextureImage(const QImage& image);
 
-    // The image of a bitmap canvas; null for a window canvas.
+    // The image of a bitmap canvas (Format_ARGB32_Premultiplied); null for
+    // a window canvas.
     const QImage& GetImage() const { return m_image; }
 
     // The painter of the paint event being handled, opened by the outermost
