@@ -244,10 +244,19 @@ float VS_CanvasCG::GetZProjected()
 
 bool VS_CanvasCG::Device(const VS_Vector& v, QPointF& out)
 {
-    const VS_Vector p = Final().TransformVector(v);
-    if (!std::isfinite(p.m_x) || !std::isfinite(p.m_y))
+    // VS_Matrix::TransformVector's arithmetic, in its order, without the
+    // depth this back end does not use.
+    const VS_Matrix& m = Final();
+    const float w = v.m_x * m.m[0][3] + v.m_y * m.m[1][3] + v.m_z * m.m[2][3] + m.m[3][3];
+    float x = v.m_x * m.m[0][0] + v.m_y * m.m[1][0] + v.m_z * m.m[2][0] + m.m[3][0];
+    float y = v.m_x * m.m[0][1] + v.m_y * m.m[1][1] + v.m_z * m.m[2][1] + m.m[3][1];
+    if (w != 1.0f) {
+        x = x / w;
+        y = y / w;
+    }
+    if (!std::isfinite(x) || !std::isfinite(y))
         return false;
-    out = QPointF(p.m_x, p.m_y);
+    out = QPointF(x, y);
     return true;
 }
 
@@ -360,21 +369,21 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
     }
     case kLineList:
     case kIndexedLineSet: {
-        QPainterPath path;
+        m_linePath.clear();
         for (unsigned i = 0; i + 1 < count; i += 2)
             if (devicePoints([&](unsigned k) { return i + k; }, 2))
-                addPoints(path);
-        Stroke(path, colour);
+                addPoints(m_linePath);
+        Stroke(m_linePath, colour);
         break;
     }
     case kPolyline:
     case kIndexedPolylineSet: {
         if (count < 2)
             break;
-        QPainterPath path;
+        m_linePath.clear();
         if (devicePoints(asListed, count)) {
-            addPoints(path);
-            Stroke(path, colour);
+            addPoints(m_linePath);
+            Stroke(m_linePath, colour);
         }
         break;
     }

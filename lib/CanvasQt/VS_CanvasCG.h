@@ -151,8 +151,10 @@ private:
     StrokeOutlines m_outlines;
     QBrush m_brush;
     QPen m_pen {Qt::NoPen};
-    // The device points of the primitive being drawn.
+    // The device points of the primitive being drawn, and the path of a
+    // line primitive (cleared, its storage kept).
     std::vector<QPointF> m_points;
+    QPainterPath m_linePath;
     const VS_Vector* m_vertices = nullptr;
     VS_RGBA m_colour {0, 0, 0, 0};
     VS_RGBA m_background {0, 0, 0, 0};
