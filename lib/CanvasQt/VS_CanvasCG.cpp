@@ -20,7 +20,7 @@ constexpr int32_t kQPainterRenderer = 13;
 
 // The most path elements the stroke outlines keep (sources and outlines
 // together, about 24 bytes each).
-constexpr std::size_t kOutlineBudget = std::size_t(1) << 19;
+constexpr std::size_t kOutlineBudget = std::size_t(1) << 18;
 
 uint64_t Mix(uint64_t h, uint64_t v)
 {
