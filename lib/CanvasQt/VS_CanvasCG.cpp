@@ -380,11 +380,21 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
     case kIndexedPolylineSet: {
         if (count < 2)
             break;
-        m_linePath.clear();
-        if (devicePoints(asListed, count)) {
-            addPoints(m_linePath);
-            Stroke(m_linePath, colour);
+        if (!devicePoints(asListed, count))
+            break;
+        const double width = double(m_lineWidth);
+        if (!(width > 1.0) && Painting() && m_context->worldTransform().type() == QTransform::TxNone) {
+            // A thin line straight from the points, leaving the painter's
+            // own pen as it was.
+            const QPen pen = m_context->pen();
+            m_context->setPen(Pen(colour, width));
+            m_context->drawPolyline(m_points.data(), int(m_points.size()));
+            m_context->setPen(pen);
+            break;
         }
+        m_linePath.clear();
+        addPoints(m_linePath);
+        Stroke(m_linePath, colour);
         break;
     }
     case kPath:

@@ -334,8 +334,10 @@ TEST(CanvasCGStrokes, PaintWhatThePainterStrokes)
         // A segment of no length, and one closing on its start.
         {false, 7.0f, {{24, 24}, {24, 24}, {30, 20}}},
         {true, 6.0f, {{20, 20}, {44, 20}, {44, 44}, {20, 20}}},
-        // A pixel wide: the painter's own line drawing.
-        {true, 1.0f, {{3, 3}, {45, 40}}},
+        // A pixel wide or less: the painter's own line drawing.
+        {true, 1.0f, {{3, 3}, {45, 40}, {50, 10.5}}},
+        {false, 1.0f, {{3, 3}, {45, 40}, {50, 10.5}}},
+        {true, 0.5f, {{60, 3}, {4, 50}}},
     };
     const auto reference = [&](const Case& c, const QColor& colour, double width) {
         QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
