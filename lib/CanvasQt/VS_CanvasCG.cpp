@@ -286,8 +286,8 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
 {
     if (!m_vertices || !m_context)
         return;
-    // Appends the vertices listed by `order` to the point buffer; false
-    // when one of them is not a point.
+    // The n vertices listed by `order` into the point buffer; false when
+    // one of them is not a point.
     const auto devicePoints = [&](auto&& order, unsigned n) {
         m_points.resize(n);
         for (unsigned i = 0; i < n; ++i)
