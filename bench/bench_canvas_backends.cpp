@@ -109,7 +109,7 @@ BENCHMARK(BM_QPainterCanvasReplay)->Unit(benchmark::kMillisecond);
 void BM_QPainterDrawPolygon(benchmark::State& state)
 {
     const Triangles& t = Geometry();
-    QImage image(kWidth, kHeight, QImage::Format_RGBA8888_Premultiplied);
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         image.fill(Qt::black);
         QPainter painter(&image);

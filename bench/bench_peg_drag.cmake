@@ -2,7 +2,7 @@
 find_package(Qt6 QUIET COMPONENTS Widgets)
 if(Qt6Widgets_FOUND)
   pellar_add_benchmark(bench_peg_drag SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_peg_drag.cpp
-                       LIBS ScenePlanningTools Qt6::Widgets)
+                       LIBS ScenePlanningTools CanvasQt Qt6::Widgets)
 else()
   message(STATUS "bench_peg_drag skipped: it needs Qt6 Widgets (qt6-base-dev)")
 endif()

@@ -7,7 +7,9 @@
 // offsets live (the scene-planning notice goes out), then the scene canvas
 // adapter redraws the camera view (composition, the frame renderer and the
 // scene-planning hook into a recording canvas) and the canvas paints its
-// record with QPainter into its image.
+// record with QPainter into its image. As the views draw: the same move
+// redrawn through the QPainter back end's canvas (antialiased, into its own
+// image of the same size), checked against the recording canvas's picture.
 //
 // The peer: a QGraphicsScene holding every primitive our camera view drew
 // as ready-made items (polylines as path items with the same pens, strips
@@ -43,6 +45,7 @@
 #include "SP_RenderingImpl.h"
 #include "SP_SceneCanvasAdapter.h"
 #include "VL_CameraView.h"
+#include "VS_CanvasCG.h"
 #include "VS_Matrix.h"
 #include "VS_RecordingCanvas.h"
 
@@ -71,6 +74,7 @@ public:
         , m_settings(&m_set)
         , m_display(kWidth, kHeight)
         , m_command(&m_settings, false, nullptr)
+        , m_painterCanvas(kWidth, kHeight, true)
     {
         Sg_InitSP();
         auto* scene = new CDopeSheetObj;
@@ -101,6 +105,10 @@ public:
         m_ops.SetWindowCoord(0, 0, kWidth, kHeight);
         m_ops.SetVisualCanvas(&m_display);
         m_display.SetBackground(VS_RGBA(255, 255, 255, 255));
+        m_painterOps.SetView(&m_view, VL_ViewType::kCameraView, VS_Matrix::CreateIdentity());
+        m_painterOps.SetWindowCoord(0, 0, kWidth, kHeight);
+        m_painterOps.SetVisualCanvas(&m_painterCanvas);
+        m_painterCanvas.SetBackground(VS_RGBA(255, 255, 255, 255));
         m_command.Initialize(&m_set, m_peg);
         DrawOurs();
         BuildPeer();
@@ -113,6 +121,17 @@ public:
         Move();
         return DrawOurs();
     }
+    // The move redrawn as a view of the QPainter back end redraws it.
+    const QImage& MoveThroughPainterCanvas()
+    {
+        Move();
+        m_painterCanvas.BeginDraw(true, true, false);
+        m_adapter->Draw(m_painterOps);
+        m_painterCanvas.EndDraw(true);
+        return m_painterCanvas.GetImage();
+    }
+    // The picture of the recording canvas at the current position.
+    const QImage& Recorded() { return DrawOurs(); }
     // The move and the drawing alone: the record is not painted.
     std::size_t MoveAndRecordOurs()
     {
@@ -196,6 +215,8 @@ private:
     CGraphicOps m_ops;
     VS_RecordingCanvas m_display;
     DC_InteractiveSelectPegCommand m_command;
+    VS_CanvasCG m_painterCanvas;
+    CGraphicOps m_painterOps;
     QGraphicsScene m_peer;
     QGraphicsRectItem* m_parent = nullptr;
     QImage m_peerImage;
@@ -223,6 +244,31 @@ void BM_Ours_PegDragMove(benchmark::State& state)
         moved = moved || fixture.PegOffset() != start;
     }
     Check(state, fixture, moved);
+}
+
+void BM_Ours_PegDragMovePainterCanvas(benchmark::State& state)
+{
+    Fixture fixture;
+    const double start = fixture.PegOffset();
+    bool moved = false;
+    const QImage* image = nullptr;
+    for (auto _ : state) {
+        image = &fixture.MoveThroughPainterCanvas();
+        benchmark::DoNotOptimize(image->constBits());
+        moved = moved || fixture.PegOffset() != start;
+    }
+    Check(state, fixture, moved);
+    // Both back ends paint the same drawing: their images match but for
+    // antialiasing at the edges.
+    const QImage& recorded = fixture.Recorded();
+    const QImage converted = image->convertToFormat(recorded.format());
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            differing += qGray(converted.pixel(x, y)) / 32 != qGray(recorded.pixel(x, y)) / 32;
+    state.counters["differing_pixels"] = differing;
+    if (differing > kWidth * kHeight / 20)
+        state.SkipWithError("the QPainter canvas drew another picture");
 }
 
 // Not a side-by-side figure: how much of the move is the live change and
@@ -253,6 +299,7 @@ void BM_QGraphicsScene_ParentItemMove(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Ours_PegDragMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_PegDragMovePainterCanvas)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ours_PegDragMoveRecordOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QGraphicsScene_ParentItemMove)->Unit(benchmark::kMicrosecond);
 

@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,7 @@
 #include "CCatmullCurve.h"
 #include "CDopeSheetObj.h"
 #include "CGraphicOps.h"
+#include "GR_PickingCanvas.h"
 #include "GR_PickingColorTransform.h"
 #include "SPO_SettingsMgr.h"
 #include "SP_RenderingImpl.h"
@@ -83,6 +85,7 @@ public:
         , m_display(kWidth, kHeight)
         , m_pickingCanvas(kWidth, kHeight)
         , m_painterCanvas(kWidth, kHeight, true)
+        , m_painterPickingCanvas(kWidth, kHeight, false)
     {
         Sg_InitSP();
         auto* scene = new CDopeSheetObj;
@@ -115,7 +118,7 @@ public:
         m_adapter = std::make_unique<SP_SceneCanvasAdapter>(
             nullptr, nullptr, &m_settings, &m_view, reinterpret_cast<COnionSkinControl*>(&m_onionStandIn));
         m_adapter->SetOnionSkinFrames(2, 2);
-        for (CGraphicOps* ops : {&m_displayOps, &m_pickingOps, &m_painterOps}) {
+        for (CGraphicOps* ops : {&m_displayOps, &m_pickingOps, &m_painterOps, &m_painterPickingOps}) {
             ops->SetView(&m_view, VL_ViewType::kCameraView, VS_Matrix::CreateIdentity());
             ops->SetWindowCoord(0, 0, kWidth, kHeight);
         }
@@ -125,6 +128,8 @@ public:
         m_pickingOps.SetVisualCanvas(&m_pickingCanvas);
         m_pickingOps.SetColorTransform(&m_picking);
         m_pickingOps.SetRenderPurpose(CGraphicOps::kScenePlanningPicking);
+        m_painterPickingOps.SetVisualCanvas(&m_painterPickingCanvas);
+        m_painterPickingOps.SetRenderPurpose(CGraphicOps::kScenePlanningPicking);
         m_display.SetBackground(VS_RGBA(255, 255, 255, 255));
         m_pickingCanvas.SetBackground(VS_RGBA(0, 0, 0, 255));
         DrawOurs();
@@ -160,6 +165,22 @@ public:
         m_adapter->Draw(m_pickingOps);
         return m_pickingCanvas.GetPixel(unsigned(x), unsigned(y));
     }
+    // The picking pass as a view of the QPainter back end runs it: into
+    // its unsmoothed picking canvas, then the object under the point.
+    GR_PickableObj* PickThroughPainterCanvas(int x, int y)
+    {
+        if (!m_painterPicking.BeginDrawForPicking(&m_painterPickingCanvas, m_painterPickingOps))
+            return nullptr;
+        m_adapter->Draw(m_painterPickingOps);
+        m_painterPicking.EndDraw();
+        m_painterPicking.EndPicking();
+        m_painterPicking.BeginPicking(&m_painterPickingCanvas, m_painterPickingOps);
+        GR_PickableObj* picked = m_painterPicking.PickAt(x, y, 0);
+        m_painterPicking.EndPicking();
+        return picked;
+    }
+    const QImage& PainterPickingImage() const { return m_painterPickingCanvas.GetImage(); }
+    const QImage& RecordedPickingImage() { return m_pickingCanvas.GetImage(); }
     const QImage& DrawPeer(bool picking)
     {
         for (std::size_t i = 0; i < m_items.size(); ++i)
@@ -249,6 +270,9 @@ private:
     VS_RecordingCanvas m_pickingCanvas;
     VS_CanvasCG m_painterCanvas;
     CGraphicOps m_painterOps;
+    VS_CanvasCG m_painterPickingCanvas;
+    CGraphicOps m_painterPickingOps;
+    GR_PickingCanvas m_painterPicking;
     GR_PickingColorTransform m_picking;
     QGraphicsScene m_peer;
     QImage m_peerImage;
@@ -326,6 +350,39 @@ void BM_Ours_CameraViewPicking(benchmark::State& state)
         state.SkipWithError("nothing picked on the path");
 }
 
+void BM_Ours_CameraViewPickingPainterCanvas(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    const QPoint probe = fixture.Probe();
+    GR_PickableObj* picked = nullptr;
+    for (auto _ : state) {
+        picked = fixture.PickThroughPainterCanvas(probe.x(), probe.y());
+        benchmark::DoNotOptimize(picked);
+    }
+    Check(state, fixture);
+    if (!picked)
+        state.SkipWithError("nothing picked on the path");
+    // Both picking canvases draw the same index colours: their images
+    // match but for the edges of shapes.
+    fixture.PickOurs(probe.x(), probe.y());
+    const QImage recorded = fixture.RecordedPickingImage().convertToFormat(QImage::Format_RGB32);
+    const QImage painter = fixture.PainterPickingImage().convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            differing += recorded.pixel(x, y) != painter.pixel(x, y);
+    state.counters["differing_pixels"] = differing;
+    if (differing > kWidth * kHeight / 20)
+        state.SkipWithError("the QPainter picking canvas drew another picture");
+    if (const char* folder = std::getenv("PELLAR_BENCH_IMAGES")) {
+        const QString suffix = QString::number(state.range(0)) + QStringLiteral(".png");
+        painter.save(QString::fromLocal8Bit(folder) + QStringLiteral("/picking_") + suffix);
+        fixture.DrawThroughPainterCanvas()
+            .convertToFormat(QImage::Format_ARGB32)
+            .save(QString::fromLocal8Bit(folder) + QStringLiteral("/redraw_") + suffix);
+    }
+}
+
 void BM_QGraphicsScene_PickingRender(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)));
@@ -347,6 +404,7 @@ BENCHMARK(BM_Ours_CameraViewRedrawPainterCanvas)->ArgName("levels")->Arg(10)->Ar
 BENCHMARK(BM_Ours_CameraViewRecordOnly)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QGraphicsScene_RenderIntoImage)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ours_CameraViewPicking)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_CameraViewPickingPainterCanvas)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QGraphicsScene_PickingRender)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 
 #include <QGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QTransform>
 #include <QWidget>
 
@@ -16,6 +17,23 @@
 namespace {
 
 constexpr int32_t kQPainterRenderer = 13;
+
+// The most path elements the stroke outlines keep (sources and outlines
+// together, about 24 bytes each).
+constexpr std::size_t kOutlineBudget = std::size_t(1) << 18;
+
+uint64_t Mix(uint64_t h, uint64_t v)
+{
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t Bits(double v)
+{
+    uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
 
 } // namespace
 
@@ -95,7 +113,7 @@ bool VS_CanvasCG::Create(unsigned width, unsigned height, unsigned)
     m_finalValid = false;
     // Sizes the toolkit cannot hold leave the canvas without a buffer.
     if (width > 0 && height > 0 && width <= 32767 && height <= 32767)
-        m_image = QImage(int(width), int(height), QImage::Format_RGBA8888_Premultiplied);
+        m_image = QImage(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
     if (m_image.isNull())
         return true;
     m_image.fill(Qt::transparent);
@@ -163,8 +181,8 @@ VS_RGBA VS_CanvasCG::GetPixel(unsigned x, unsigned y)
 {
     if (m_image.isNull() || x >= m_width || y >= m_height)
         return VS_RGBA(0, 0, 0, 255);
-    const uchar* p = m_image.constScanLine(int(y)) + std::size_t(x) * 4;
-    return VS_RGBA(p[0], p[1], p[2], p[3]);
+    const QRgb p = reinterpret_cast<const QRgb*>(m_image.constScanLine(int(y)))[x];
+    return VS_RGBA(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)), uint8_t(qAlpha(p)));
 }
 
 void VS_CanvasCG::SetArrays(const VS_Vector* vertices, const VS_RGBA* colours)
@@ -226,10 +244,19 @@ float VS_CanvasCG::GetZProjected()
 
 bool VS_CanvasCG::Device(const VS_Vector& v, QPointF& out)
 {
-    const VS_Vector p = Final().TransformVector(v);
-    if (!std::isfinite(p.m_x) || !std::isfinite(p.m_y))
+    // VS_Matrix::TransformVector's arithmetic, in its order, without the
+    // depth this back end does not use.
+    const VS_Matrix& m = Final();
+    const float w = v.m_x * m.m[0][3] + v.m_y * m.m[1][3] + v.m_z * m.m[2][3] + m.m[3][3];
+    float x = v.m_x * m.m[0][0] + v.m_y * m.m[1][0] + v.m_z * m.m[2][0] + m.m[3][0];
+    float y = v.m_x * m.m[0][1] + v.m_y * m.m[1][1] + v.m_z * m.m[2][1] + m.m[3][1];
+    if (w != 1.0f) {
+        x = x / w;
+        y = y / w;
+    }
+    if (!std::isfinite(x) || !std::isfinite(y))
         return false;
-    out = QPointF(p.m_x, p.m_y);
+    out = QPointF(x, y);
     return true;
 }
 
@@ -259,21 +286,21 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
 {
     if (!m_vertices || !m_context)
         return;
-    // A polygon through the vertices listed by `order`; false when one of
-    // them is not a point.
-    const auto polygon = [&](const std::vector<unsigned>& order, bool close, QPainterPath& path) {
-        QPointF p;
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (!Device(Vertex(order[i], first, indices), p))
+    // The n vertices listed by `order` into the point buffer; false when
+    // one of them is not a point.
+    const auto devicePoints = [&](auto&& order, unsigned n) {
+        m_points.resize(n);
+        for (unsigned i = 0; i < n; ++i)
+            if (!Device(Vertex(order(i), first, indices), m_points[i]))
                 return false;
-            if (i == 0)
-                path.moveTo(p);
-            else
-                path.lineTo(p);
-        }
-        if (close)
-            path.closeSubpath();
         return true;
+    };
+    const auto asListed = [](unsigned i) { return i; };
+    // An open sub-path through the point buffer.
+    const auto addPoints = [&](QPainterPath& path) {
+        path.moveTo(m_points[0]);
+        for (std::size_t i = 1; i < m_points.size(); ++i)
+            path.lineTo(m_points[i]);
     };
     const QColor colour = Colour(m_colour);
     switch (kind) {
@@ -283,53 +310,58 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
     case kIndexedTriangleFan:
     case kTriangleStrip:
     case kIndexedTriangleStrip: {
-        // Each polygon as its list of vertices.
-        std::vector<std::vector<unsigned>> polygons;
-        if (kind == kTriangleList || kind == kIndexedTriangleSet) {
-            for (unsigned i = 0; i + 2 < count; i += 3)
-                polygons.push_back({i, i + 1, i + 2});
-        } else if (count >= 3) {
-            std::vector<unsigned> order;
-            if (kind == kTriangleFan || kind == kIndexedTriangleFan) {
-                for (unsigned i = 0; i < count; ++i)
-                    order.push_back(i);
-            } else {
-                // Down the odd side, then up the even side.
-                const unsigned even = count & ~1u;
-                for (unsigned i = even; i >= 2; i -= 2)
-                    order.push_back(i - 1);
-                for (unsigned i = 0; i < even; i += 2)
-                    order.push_back(i);
-                if (count & 1)
-                    order.push_back(count - 1);
-            }
-            polygons.push_back(std::move(order));
-        }
-        if (polygons.empty())
+        const bool list = kind == kTriangleList || kind == kIndexedTriangleSet;
+        const bool fan = kind == kTriangleFan || kind == kIndexedTriangleFan;
+        if (count < 3)
             break;
-        if (m_stencils.empty() && !m_flattening) {
-            // Painted at once, polygon by polygon.
-            m_context->save();
-            m_context->setPen(Qt::NoPen);
-            m_context->setBrush(colour);
-            std::vector<QPointF> points;
-            for (const std::vector<unsigned>& order : polygons) {
-                points.resize(order.size());
-                bool ok = true;
-                for (size_t i = 0; i < order.size() && ok; ++i)
-                    ok = Device(Vertex(order[i], first, indices), points[i]);
-                if (ok)
-                    m_context->drawPolygon(points.data(), int(points.size()), Qt::WindingFill);
-            }
-            m_context->restore();
-            break;
-        }
+        // Each polygon as its vertices in the point buffer: whole triangles
+        // of a list, all vertices of a fan, a strip's outline down the odd
+        // side and up the even side.
+        const unsigned even = count & ~1u;
+        const auto stripOrder = [&](unsigned i) {
+            if (i < even / 2)
+                return even - 1 - 2 * i;
+            i -= even / 2;
+            return i < even / 2 ? 2 * i : count - 1;
+        };
+        const unsigned polygons = list ? count / 3 : 1;
+        const bool painting = m_stencils.empty() && !m_flattening;
         QPainterPath path;
+        if (painting) {
+            // Painted at once, polygon by polygon, leaving the painter's own
+            // pen and brush as they were.
+            const QPen pen = m_context->pen();
+            const QBrush brush = m_context->brush();
+            m_context->setPen(Qt::NoPen);
+            m_context->setBrush(Brush(colour));
+            for (unsigned p = 0; p < polygons; ++p) {
+                bool ok = false;
+                if (list)
+                    ok = devicePoints([&](unsigned i) { return 3 * p + i; }, 3);
+                else if (fan)
+                    ok = devicePoints(asListed, count);
+                else
+                    ok = devicePoints(stripOrder, count);
+                if (ok)
+                    m_context->drawPolygon(m_points.data(), int(m_points.size()), Qt::WindingFill);
+            }
+            m_context->setPen(pen);
+            m_context->setBrush(brush);
+            break;
+        }
         path.setFillRule(Qt::WindingFill);
-        for (const std::vector<unsigned>& order : polygons) {
-            QPainterPath one;
-            if (polygon(order, true, one))
-                path.addPath(one);
+        for (unsigned p = 0; p < polygons; ++p) {
+            bool ok = false;
+            if (list)
+                ok = devicePoints([&](unsigned i) { return 3 * p + i; }, 3);
+            else if (fan)
+                ok = devicePoints(asListed, count);
+            else
+                ok = devicePoints(stripOrder, count);
+            if (ok) {
+                addPoints(path);
+                path.closeSubpath();
+            }
         }
         if (!path.isEmpty())
             Fill(path, colour);
@@ -337,25 +369,32 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
     }
     case kLineList:
     case kIndexedLineSet: {
-        QPainterPath path;
-        for (unsigned i = 0; i + 1 < count; i += 2) {
-            QPainterPath segment;
-            if (polygon({i, i + 1}, false, segment))
-                path.addPath(segment);
-        }
-        Stroke(path, colour);
+        m_linePath.clear();
+        for (unsigned i = 0; i + 1 < count; i += 2)
+            if (devicePoints([&](unsigned k) { return i + k; }, 2))
+                addPoints(m_linePath);
+        Stroke(m_linePath, colour);
         break;
     }
     case kPolyline:
     case kIndexedPolylineSet: {
         if (count < 2)
             break;
-        std::vector<unsigned> order;
-        for (unsigned i = 0; i < count; ++i)
-            order.push_back(i);
-        QPainterPath path;
-        if (polygon(order, false, path))
-            Stroke(path, colour);
+        if (!devicePoints(asListed, count))
+            break;
+        const double width = double(m_lineWidth);
+        if (!(width > 1.0) && Painting() && m_context->worldTransform().type() == QTransform::TxNone) {
+            // A thin line straight from the points, leaving the painter's
+            // own pen as it was.
+            const QPen pen = m_context->pen();
+            m_context->setPen(Pen(colour, width));
+            m_context->drawPolyline(m_points.data(), int(m_points.size()));
+            m_context->setPen(pen);
+            break;
+        }
+        m_linePath.clear();
+        addPoints(m_linePath);
+        Stroke(m_linePath, colour);
         break;
     }
     case kPath:
@@ -366,17 +405,29 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         }
         if (count < 2)
             break;
-        std::vector<unsigned> order;
-        for (unsigned i = 0; i < count; ++i)
-            order.push_back(i);
-        QPainterPath sub;
-        if (polygon(order, false, sub))
-            m_path->addPath(sub);
+        if (devicePoints(asListed, count))
+            addPoints(*m_path);
         break;
     }
     default:
         break;
     }
+}
+
+const QBrush& VS_CanvasCG::Brush(const QColor& colour)
+{
+    // One brush while the colour stays: the painter then keeps its fill
+    // set up from one shape to the next.
+    if (m_brush.color() != colour || m_brush.style() != Qt::SolidPattern)
+        m_brush = QBrush(colour);
+    return m_brush;
+}
+
+const QPen& VS_CanvasCG::Pen(const QColor& colour, double width)
+{
+    if (m_pen.style() != Qt::SolidLine || m_pen.color() != colour || m_pen.widthF() != width)
+        m_pen = QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    return m_pen;
 }
 
 void VS_CanvasCG::Fill(const QPainterPath& path, const QColor& colour)
@@ -392,15 +443,87 @@ void VS_CanvasCG::Fill(const QPainterPath& path, const QColor& colour)
         return;
     }
     if (m_context)
-        m_context->fillPath(path, colour);
+        m_context->fillPath(path, Brush(colour));
 }
 
 void VS_CanvasCG::Stroke(const QPainterPath& path, const QColor& colour)
 {
     if (!m_context || path.isEmpty() || !Painting())
         return;
-    QPen pen(colour, double(m_lineWidth), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    m_context->strokePath(path, pen);
+    const double width = double(m_lineWidth);
+    // Pens of a pixel or less take the painter's own line drawing, and an
+    // outline is only valid in the device space it was made in.
+    if (width > 1.0 && std::isfinite(width) && m_context->worldTransform().type() == QTransform::TxNone) {
+        QPainterPath unkept;
+        m_context->fillPath(m_outlines.Outline(path, width, m_drawCounter, unkept), Brush(colour));
+        return;
+    }
+    m_context->strokePath(path, Pen(colour, width));
+}
+
+bool VS_CanvasCG::StrokeOutlines::SameSource(const Entry& entry, const QPainterPath& path, double width) const
+{
+    const int n = path.elementCount();
+    if (entry.m_width != width || entry.m_source.size() != std::size_t(n))
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element& a = entry.m_source[std::size_t(i)];
+        const QPainterPath::Element b = path.elementAt(i);
+        if (a.type != b.type || Bits(a.x) != Bits(b.x) || Bits(a.y) != Bits(b.y))
+            return false;
+    }
+    return true;
+}
+
+const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
+    const QPainterPath& path, double width, uint32_t frame, QPainterPath& unkept)
+{
+    const int n = path.elementCount();
+    uint64_t key = Mix(Bits(width), uint64_t(n));
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        key = Mix(Mix(Mix(key, Bits(e.x)), Bits(e.y)), uint64_t(e.type));
+    }
+    auto found = m_entries.find(key);
+    if (found != m_entries.end()) {
+        if (SameSource(found->second, path, width)) {
+            found->second.m_frame = frame;
+            return found->second.m_outline;
+        }
+        m_elements -= found->second.m_source.size() + std::size_t(found->second.m_outline.elementCount());
+        m_entries.erase(found);
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    QPainterPath outline = stroker.createStroke(path);
+    const std::size_t size = std::size_t(n) + std::size_t(outline.elementCount());
+    if (m_elements + size > kOutlineBudget) {
+        // Outlines not painted in this frame go first; when this frame's
+        // alone fill the budget, the rest of it is stroked as it comes.
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (it->second.m_frame != frame) {
+                m_elements -= it->second.m_source.size() + std::size_t(it->second.m_outline.elementCount());
+                it = m_entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (m_elements + size > kOutlineBudget) {
+            unkept = std::move(outline);
+            return unkept;
+        }
+    }
+    Entry& entry = m_entries[key];
+    entry.m_source.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        entry.m_source[std::size_t(i)] = path.elementAt(i);
+    entry.m_width = width;
+    entry.m_outline = std::move(outline);
+    entry.m_frame = frame;
+    m_elements += size;
+    return entry.m_outline;
 }
 
 void VS_CanvasCG::AddEllipseImpl(const VS_Vector& min, const VS_Vector& max)

@@ -2,11 +2,14 @@
 
 #include "VS_Canvas.h"
 
+#include <QBrush>
 #include <QImage>
 #include <QPainterPath>
+#include <QPen>
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QGradient;
@@ -15,8 +18,9 @@ class QWidget;
 
 // The QPainter back end: the canvas interface drawn as paths, either into
 // the painter of a widget's paint event (a window canvas) or into an
-// image of its own (a bitmap canvas: premultiplied RGBA bytes, first row
-// at the top). It draws high-level contours; clipping masks, flatten groups
+// image of its own (a bitmap canvas: premultiplied pixels in the
+// toolkit's native 32-bit layout, which QPainter blends into directly and
+// GetPixel reads as RGBA, first row at the top). It draws high-level contours; clipping masks, flatten groups
 // and colour references are clip paths on the painter's state stack, so
 // there is no stencil or depth buffer.
 class VS_CanvasCG : public VS_Canvas
@@ -79,7 +83,8 @@ public:
     void DrawGradient(const QGradient& gradient);
     void DrawTextureImage(const QImage& image);
 
-    // The image of a bitmap canvas; null for a window canvas.
+    // The image of a bitmap canvas (Format_ARGB32_Premultiplied); null for
+    // a window canvas.
     const QImage& GetImage() const { return m_image; }
 
     // The painter of the paint event being handled, opened by the outermost
@@ -93,11 +98,41 @@ private:
         bool m_maskOnly = false;
     };
 
+    // The outlines of the wide strokes painted lately, by their device
+    // path and width: the views repaint mostly the same paths, and working
+    // out round joins and caps costs far more than filling the outline.
+    // Filling the outline paints what stroking the path paints.
+    class StrokeOutlines
+    {
+    public:
+        // The outline of the path stroked at that width with round caps
+        // and joins, kept for later frames, or made into `unkept` once
+        // this frame's outlines fill the budget.
+        const QPainterPath& Outline(const QPainterPath& path, double width, uint32_t frame, QPainterPath& unkept);
+
+    private:
+        struct Entry
+        {
+            std::vector<QPainterPath::Element> m_source;
+            double m_width = 0.0;
+            QPainterPath m_outline;
+            uint32_t m_frame = 0;
+        };
+        bool SameSource(const Entry& entry, const QPainterPath& path, double width) const;
+        std::unordered_map<uint64_t, Entry> m_entries;
+        // Source and outline elements held, kept under a budget.
+        std::size_t m_elements = 0;
+    };
+
     const VS_Matrix& Final();
     bool Device(const VS_Vector& v, QPointF& out);
     const VS_Vector& Vertex(unsigned i, unsigned first, const uint32_t* indices) const;
     void DrawPrimitive(unsigned kind, unsigned count, unsigned first, const uint32_t* indices);
     QColor Colour(const VS_RGBA& c) const;
+    // A solid brush, or a pen with round caps and joins, kept while the
+    // colour (and width) stay the same.
+    const QBrush& Brush(const QColor& colour);
+    const QPen& Pen(const QColor& colour, double width);
     // Fills a shape: collected into an open stencil level, into the flatten
     // group, or painted.
     void Fill(const QPainterPath& path, const QColor& colour);
@@ -113,6 +148,13 @@ private:
     QPainterPath m_flattenPath;
     bool m_flattening = false;
     std::vector<Stencil> m_stencils;
+    StrokeOutlines m_outlines;
+    QBrush m_brush;
+    QPen m_pen {Qt::NoPen};
+    // The device points of the primitive being drawn, and the path of a
+    // line primitive (cleared, its storage kept).
+    std::vector<QPointF> m_points;
+    QPainterPath m_linePath;
     const VS_Vector* m_vertices = nullptr;
     VS_RGBA m_colour {0, 0, 0, 0};
     VS_RGBA m_background {0, 0, 0, 0};

@@ -312,6 +312,78 @@ TEST(CanvasCGFramework, IsMadeCurrentOnceInstalled)
     VS_Framework::m_pInst = saved;
 }
 
+// Wide strokes are painted from outlines kept from one frame to the next:
+// every frame paints exactly what the painter's own stroking paints, and the
+// same points at another width or colour are not taken for a kept outline.
+TEST(CanvasCGStrokes, PaintWhatThePainterStrokes)
+{
+    // A power of two keeps the pixel projection exact.
+    constexpr int kSize = 64;
+    struct Case
+    {
+        bool antialiasing;
+        float width;
+        std::vector<QPointF> points;
+    };
+    const std::vector<Case> cases = {
+        {true, 4.0f, {{5, 5}, {40, 8}, {30, 40}, {6, 30}}},
+        {false, 4.0f, {{5, 5}, {40, 8}, {30, 40}, {6, 30}}},
+        // Nearly straight joins, as on a sampled curve.
+        {true, 3.0f, {{10, 10}, {10.5, 10.25}, {11, 10.25}, {11.5, 10}, {50, 57.5}}},
+        {true, 2.5f, {{4, 24}, {60, 24}}},
+        // A segment of no length, and one closing on its start.
+        {false, 7.0f, {{24, 24}, {24, 24}, {30, 20}}},
+        {true, 6.0f, {{20, 20}, {44, 20}, {44, 44}, {20, 20}}},
+        // A pixel wide or less: the painter's own line drawing.
+        {true, 1.0f, {{3, 3}, {45, 40}, {50, 10.5}}},
+        {false, 1.0f, {{3, 3}, {45, 40}, {50, 10.5}}},
+        {true, 0.5f, {{60, 3}, {4, 50}}},
+    };
+    const auto reference = [&](const Case& c, const QColor& colour, double width) {
+        QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, c.antialiasing);
+        QPainterPath path;
+        path.moveTo(c.points[0]);
+        for (std::size_t i = 1; i < c.points.size(); ++i)
+            path.lineTo(c.points[i]);
+        painter.strokePath(path, QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        return image;
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        VS_CanvasCG canvas(kSize, kSize, c.antialiasing);
+        SetPixelProjection(canvas, kSize);
+        canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
+        std::vector<VS_Vector> v;
+        for (const QPointF& p : c.points)
+            v.emplace_back(float(p.x()), float(p.y()), 0.0f);
+        struct Stroke
+        {
+            float width;
+            VS_RGBA colour;
+        };
+        // The second frame repeats the first; the last two change one thing.
+        for (const Stroke& s :
+            {Stroke {c.width, VS_RGBA(20, 40, 200, 255)}, Stroke {c.width, VS_RGBA(20, 40, 200, 255)},
+                Stroke {c.width + 2.0f, VS_RGBA(20, 40, 200, 255)}, Stroke {c.width, VS_RGBA(200, 40, 20, 128)}}) {
+            ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+            canvas.SetLineWidth(s.width);
+            canvas.SetArray(v.data(), v.size(), s.colour);
+            canvas.RenderVertices(VS_CanvasObjBuilder::kPolyline, unsigned(v.size()), 0, nullptr, nullptr);
+            canvas.EndDraw(true);
+            const QImage expected = reference(
+                c, QColor(s.colour.m_red, s.colour.m_green, s.colour.m_blue, s.colour.m_alpha), double(s.width));
+            int differ = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    differ += canvas.GetImage().pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(differ, 0) << "case " << k << ", width " << s.width;
+        }
+    }
+}
+
 // The same scene through the picking canvas and the QPainter bitmap canvas
 // without smoothing: the interiors agree exactly, the edges nearly.
 TEST(CanvasCGComparison, AgreesWithThePickingCanvas)
