@@ -562,8 +562,11 @@ void DT_ContourEditingTool::SelectComponentFromStrokes(
     }
     if (path.GetNumPoints() < 2)
         return;
+    // Only a point within the path's box can lie inside it.
+    const GR_Box2d box = path.GetBox();
     for (auto& [key, anchor] : m_anchors) {
-        if (path.IsContaining(anchor.GetPoint(), GR_Constants::NonZero)) {
+        const GR_Point2d p = anchor.GetPoint();
+        if (box.IsContaining(p) && path.IsContaining(p, GR_Constants::NonZero)) {
             m_selectedAnchors.insert(key);
             SetSelectionStatusOfAnchor(anchor, true);
         }
@@ -615,8 +618,9 @@ void DT_ContourEditingTool::RestoreSelection(const std::set<SelectionItem>& item
     for (const SelectionItem& item : items) {
         // A position where no stroke lies any more is skipped; it does not
         // drop what the other positions selected.
-        if (!StrokesAt(item.m_position).empty())
-            SelectAllComponentsContainingThisPoint(item.m_position);
+        const std::set<GR_VectorStroke*> strokes = StrokesAt(item.m_position);
+        if (!strokes.empty())
+            SelectComponentFromStrokes(strokes, PointSquare(item.m_position));
         auto found = m_anchors.find(item.m_position);
         if (found != m_anchors.end())
             SetSelectionStatusOfAnchor(found->second, false);
