@@ -10,6 +10,7 @@
 #include "DT_ToolContext.h"
 #include "DT_ToolsSettings.h"
 #include "DT_UndoRedo.h"
+#include "GR_AnchorData.h"
 #include "GR_BezierPath2d.h"
 #include "GR_BezierPath2dFitter.h"
 #include "GR_Color.h"
@@ -20,10 +21,12 @@
 #include "GR_LayerNode.h"
 #include "GR_LayerRenderer.h"
 #include "GR_LineStyle.h"
+#include "GR_PickingColorTransform.h"
 #include "GR_StrokeData.h"
 #include "GR_VectorDrawingObj.h"
 #include "GR_VectorStroke.h"
 #include "UT_LoadString.h"
+#include "VS_Canvas.h"
 #include "VU_Utils.h"
 
 #include <algorithm>
@@ -79,33 +82,38 @@ bool IsFinite(const GR_Point2d& p)
     return std::isfinite(p.m_x) && std::isfinite(p.m_y);
 }
 
-GR_BezierPath2d Square(const GR_Point2d& centre, double half)
+bool IsPicking(const CGraphicOps& ops)
 {
-    GR_BezierPath2d path;
-    path.Append(GR_Point2d(centre.m_x - half, centre.m_y - half), true);
-    path.Append(GR_Point2d(centre.m_x + half, centre.m_y - half), true);
-    path.Append(GR_Point2d(centre.m_x + half, centre.m_y + half), true);
-    path.Append(GR_Point2d(centre.m_x - half, centre.m_y + half), true);
-    path.Append(GR_Point2d(centre.m_x - half, centre.m_y - half), true);
-    return path;
+    return ops.GetRenderPurpose() == CGraphicOps::kDrawingPicking;
 }
 
-GR_BezierPath2d Circle(const GR_Point2d& centre, double radius)
+// Draws with `draw` as one pickable object carrying `value` in a picking
+// pass, plainly otherwise.
+template <class T, class F> void AsPickable(CGraphicOps& ops, T value, F draw)
 {
-    GR_BezierPath2d path;
-    constexpr int kSteps = 12;
-    for (int i = 0; i <= kSteps; ++i) {
-        const double a = 2 * std::numbers::pi * i / kSteps;
-        path.Append(GR_Point2d(centre.m_x + radius * std::cos(a), centre.m_y + radius * std::sin(a)), true);
+    GR_PickingColorTransform* picking = IsPicking(ops) ? ops.GetPickingTransform() : nullptr;
+    if (!picking) {
+        draw();
+        return;
     }
-    return path;
+    GR_PickingColorTransform::Context saved = picking->BeginPickableObj(new GR_AnchorData<T>(std::move(value)));
+    draw();
+    picking->EndPickableObj(saved);
 }
 
-void DrawMark(CGraphicOps& ops, const GR_BezierPath2d& shape, VS_RGBA edge, VS_RGBA fill)
+VS_Vector At(const GR_Point2d& p)
 {
-    GR_LayerRenderer renderer;
-    renderer.DrawBezierPath(ops, shape, fill, false, 0.0f, 1.0f);
-    renderer.DrawBezierPath(ops, shape, edge, true, 0.0f, 1.0f);
+    return VS_Vector(float(p.m_x), float(p.m_y), 0.0f);
+}
+
+void DrawSquare(CGraphicOps& ops, const GR_Point2d& p, VS_RGBA edge, VS_RGBA fill, double size)
+{
+    VU_Utils::DrawFixedSizeFilledSquare(ops, At(p), 0.0, edge, fill, size);
+}
+
+void DrawCircle(CGraphicOps& ops, const GR_Point2d& p, double size)
+{
+    VU_Utils::DrawFixedSizeFilledCircle(ops, At(p), kToolColour, kHandleFill, size);
 }
 
 // Whether every point of the path falls on one point of the model grid:
@@ -199,22 +207,38 @@ void DT_ContourEditingTool::AnchorPointsCanvasObj::DrawControlPoints(CGraphicOps
     std::map<GR_Point2d, Accesses, GR_Point2d::PointLessXY> byPoint;
     std::map<OrderedKey, Accesses, OrderedKeyLess> byDirection;
     GetControlPoints(byPoint, byDirection);
-    const double radius = VU_Utils::ScreenSizeToWorld(ops, 3.0);
-    GR_LayerRenderer renderer;
+    if (IsPicking(ops)) {
+        // One circle a shown group, at its handle, carrying what a
+        // geometric pick of that handle gives.
+        const GR_Point2d anchor = GetPoint();
+        for (const auto& [key, group] : byDirection) {
+            const HandleEntry& entry = m_handles.at(group.front());
+            if (entry.first)
+                AsPickable(ops, std::make_pair(anchor, GetControlPoint(group.front())),
+                    [&] { DrawCircle(ops, entry.second, 7.0); });
+        }
+        return;
+    }
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    if (!canvas)
+        return;
+    canvas->AddColor(kToolColour);
+    canvas->BeginLineList();
+    for (const auto& [key, group] : byDirection) {
+        const HandleEntry& entry = m_handles.at(group.front());
+        if (entry.first && !(entry.second == key.second)) {
+            canvas->AddVertice(At(m_position));
+            canvas->AddVertice(At(entry.second));
+        }
+    }
+    canvas->EndObject();
     for (const auto& [key, group] : byDirection) {
         const HandleEntry& entry = m_handles.at(group.front());
         if (!entry.first)
             continue;
-        const GR_Point2d& joint = key.second;
-        if (!(entry.second == joint)) {
-            GR_BezierPath2d line;
-            line.Append(m_position, true);
-            line.Append(entry.second, true);
-            renderer.DrawBezierPath(ops, line, kToolColour, true, 0.0f, 1.0f);
-        }
-        DrawMark(ops, Circle(joint, radius), kToolColour, kHandleFill);
-        if (!(entry.second == joint))
-            DrawMark(ops, Circle(entry.second, radius), kToolColour, kHandleFill);
+        DrawCircle(ops, key.second, 6.0);
+        if (!(entry.second == key.second))
+            DrawCircle(ops, entry.second, 6.0);
     }
 }
 
@@ -224,19 +248,29 @@ void DT_ContourEditingTool::AnchorPointsCanvasObj::Draw(CGraphicOps& ops)
         m_handles.begin(), m_handles.end(), [](const auto& entry) { return entry.first.GetDegree() > 1; });
     if (curved)
         DrawControlPoints(ops);
-    const double half = VU_Utils::ScreenSizeToWorld(ops, 2.5);
-    DrawMark(ops, Square(GetPoint(), half), kToolColour, m_selected ? kWhite : kToolColour);
+    if (IsPicking(ops))
+        AsPickable(
+            ops, AnchorPointsCanvasObj(*this), [&] { DrawSquare(ops, GetPoint(), kToolColour, kToolColour, 6.0); });
+    else
+        DrawSquare(ops, GetPoint(), kToolColour, m_selected ? kWhite : kToolColour, 5.0);
 }
 
 void DT_ContourEditingTool::SelectedComponentCanvasObj::Draw(CGraphicOps& ops)
 {
     if (!m_layer || !m_component)
         return;
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    if (canvas)
+        canvas->SetLineWidth(IsPicking(ops) ? 5.0f : 1.0f);
     std::set<GR_VectorStroke*> strokes;
     m_component->GetComponentStrokes(strokes);
-    GR_LayerRenderer renderer;
-    for (GR_VectorStroke* stroke : strokes)
-        renderer.DrawBezierPath(ops, stroke->GetPath(), kHighlight, 1.0f);
+    AsPickable(ops, std::make_pair(m_layer, m_component), [&] {
+        GR_LayerRenderer renderer;
+        for (GR_VectorStroke* stroke : strokes)
+            renderer.DrawBezierPath(ops, stroke->GetPath(), kHighlight, 1.0f);
+    });
+    if (canvas)
+        canvas->SetLineWidth(1.0f);
 }
 
 // ---------------------------------------------------------------------------
@@ -528,8 +562,11 @@ void DT_ContourEditingTool::SelectComponentFromStrokes(
     }
     if (path.GetNumPoints() < 2)
         return;
+    // Only a point within the path's box can lie inside it.
+    const GR_Box2d box = path.GetBox();
     for (auto& [key, anchor] : m_anchors) {
-        if (path.IsContaining(anchor.GetPoint(), GR_Constants::NonZero)) {
+        const GR_Point2d p = anchor.GetPoint();
+        if (box.IsContaining(p) && path.IsContaining(p, GR_Constants::NonZero)) {
             m_selectedAnchors.insert(key);
             SetSelectionStatusOfAnchor(anchor, true);
         }
@@ -581,8 +618,9 @@ void DT_ContourEditingTool::RestoreSelection(const std::set<SelectionItem>& item
     for (const SelectionItem& item : items) {
         // A position where no stroke lies any more is skipped; it does not
         // drop what the other positions selected.
-        if (!StrokesAt(item.m_position).empty())
-            SelectAllComponentsContainingThisPoint(item.m_position);
+        const std::set<GR_VectorStroke*> strokes = StrokesAt(item.m_position);
+        if (!strokes.empty())
+            SelectComponentFromStrokes(strokes, PointSquare(item.m_position));
         auto found = m_anchors.find(item.m_position);
         if (found != m_anchors.end())
             SetSelectionStatusOfAnchor(found->second, false);
@@ -1013,9 +1051,16 @@ void DT_ContourEditingTool::Draw(CGraphicOps& ops)
 
 void DT_ContourEditingTool::DrawToolControls(CGraphicOps& ops)
 {
+    const bool picking = IsPicking(ops);
+    if (picking)
+        if (auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(m_context.GetDrawingObj()))
+            for (GR_LayerNode* node = drawing->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+                if (GR_Layer* layer = node->m_layer)
+                    for (auto c = layer->GetComponentBegin(); c != layer->GetComponentEnd(); ++c)
+                        SelectedComponentCanvasObj(layer, *c).Draw(ops);
     for (SelectedComponentCanvasObj component : m_selectedComponents)
         component.Draw(ops);
-    if ((m_pickedHandle || m_pickedAnchor) && m_moved) {
+    if (!picking && (m_pickedHandle || m_pickedAnchor) && m_moved) {
         PointSet positions = m_selectedAnchors;
         if (m_pickedHandle)
             AddAnchorsBoundToControlHandleToSelection(positions, *m_pickedHandle);
@@ -1037,8 +1082,8 @@ void DT_ContourEditingTool::DrawToolControls(CGraphicOps& ops)
     }
     for (auto& [key, anchor] : m_anchors)
         anchor.Draw(ops);
-    if (PL_Keyboard::Flags(true).IsShiftPressed())
-        DrawMark(ops, Square(m_pivot, VU_Utils::ScreenSizeToWorld(ops, 2.5)), kPivotColour, kPivotColour);
+    if (!picking && PL_Keyboard::Flags(true).IsShiftPressed())
+        DrawSquare(ops, m_pivot, kPivotColour, kPivotColour, 5.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -1496,6 +1541,10 @@ void DT_ContourEditingTool::UpdateEachLayer(const Removals& removals, Additions&
     DT_DrawingToolManager& manager = m_context.GetToolManager();
     if (!manager.GetSelection().IsEmpty())
         manager.FlushSelection();
+    // The step's undo puts back the selection taken here: the anchors where
+    // they lie before the edit, not where a drag has taken them.
+    for (auto& [key, anchor] : m_anchors)
+        anchor.m_position = anchor.GetPoint();
     DT_UndoRedo* bracket = SafeUndoRedo(m_context);
     bracket->BeginUndo(UT_LoadString(UT_String(u"IDS_DT_CONTOUR_EDITING"), "DT_Strings"));
     BracketCloser close {bracket};

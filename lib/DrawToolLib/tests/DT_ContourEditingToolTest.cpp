@@ -1,6 +1,9 @@
 #include "DT_FreehandTestWorld.h"
 
+#include "CCanvasObjAdapter.h"
 #include "DT_ContourEditingTool.h"
+#include "DT_Picking.h"
+#include "GR_AnchorData.h"
 #include "GR_Bezier2d.h"
 #include "GR_Component.h"
 #include "GR_LayerNode.h"
@@ -8,6 +11,7 @@
 #include "GR_VectorStroke.h"
 #include "UT_LoadString.h"
 
+#include <QMouseEvent>
 #include <QTest>
 
 #include <cmath>
@@ -132,6 +136,30 @@ protected:
     {
         if (m_view && m_view->isVisible())
             QTest::keyRelease(m_view.get(), Qt::Key_Control, Qt::NoModifier);
+    }
+    // A mouse event on the view with the modifiers it carries.
+    void Mouse(QEvent::Type type, double x, double y, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        m_view->show();
+        const QPointF at(Q(x, y));
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, m_view->mapToGlobal(at), button, buttons, modifiers);
+        QCoreApplication::sendEvent(m_view.get(), &event);
+    }
+    // The strokes whose path runs straight between the two points, either way.
+    std::vector<const GR_VectorStroke*> StrokesBetween(const GR_Point2d& a, const GR_Point2d& b)
+    {
+        std::vector<const GR_VectorStroke*> found;
+        for (const GR_VectorStroke* stroke : Strokes()) {
+            const GR_BezierPath2d& path = stroke->GetPath();
+            const GR_Point2d from = path.GetPoint(0), to = path.GetPoint(path.GetNumPoints() - 1);
+            if (path.GetNumPointsOnCurve() == 2
+                && ((from.GetDistance(a) < 1e-3 && to.GetDistance(b) < 1e-3)
+                    || (from.GetDistance(b) < 1e-3 && to.GetDistance(a) < 1e-3)))
+                found.push_back(stroke);
+        }
+        return found;
     }
     bool Selected(double x, double y) { return Tool().GetSelectedAnchors().count(GR_Point2d(x, y)) != 0; }
     const Editor::AnchorPointsCanvasObj& Anchor(double x, double y) { return Tool().GetAnchors().at(GR_Point2d(x, y)); }
@@ -469,3 +497,216 @@ TEST_F(ContourEditor, SmoothingKeepsAStrokeItCannotRefit)
     Tool().SmoothSelection();
     EXPECT_EQ(Paths(), before);
 }
+
+TEST_F(ContourEditor, ThePickingPassFindsAnchorsHandlesAndComponentsAsAGeometricPickDoes)
+{
+    GR_Layer* round = AddLayer({Round(60)});
+    GR_Layer* square = AddLayer({Polygon({{100, -20}, {140, -20}, {140, 20}, {100, 20}})});
+    Click(0, 60);
+    Click(60, 0);
+    ASSERT_TRUE(Selected(60, 0));
+    DT_Picking picking;
+    ASSERT_TRUE(picking.Begin(Context()));
+    CCanvasObjAdapter<Editor> adapter(&Tool());
+    picking.DrawObject(adapter);
+    picking.End();
+    using AnchorPick = GR_AnchorData<Editor::AnchorPointsCanvasObj>;
+    using HandlePick = GR_AnchorData<std::pair<GR_Point2d, GR_Point2d>>;
+    using ComponentPick = GR_AnchorData<std::pair<GR_Layer*, GR_Component*>>;
+
+    // An anchor wins over the handle circle drawn under it.
+    const auto* anchor = dynamic_cast<AnchorPick*>(picking.PickAt(At(60, 0), 0));
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->GetData().GetPoint(), GR_Point2d(60, 0));
+    EXPECT_NE(dynamic_cast<AnchorPick*>(picking.PickAt(At(0, 60), 0)), nullptr) << "an anchor not selected";
+
+    // A shown handle carries the anchor and the handle as a geometric pick.
+    const auto* handle = dynamic_cast<HandlePick*>(picking.PickAt(At(60, 33), 0));
+    ASSERT_NE(handle, nullptr);
+    const Editor::Pick geometric = Tool().PickGeometricalyAt(At(60, 33));
+    ASSERT_EQ(geometric.m_kind, Editor::Pick::kHandle);
+    EXPECT_EQ(handle->GetData().first, geometric.m_anchor);
+    EXPECT_EQ(handle->GetData().second, geometric.m_handle);
+    // The hidden handles of (-60, 0) are not drawn.
+    EXPECT_EQ(dynamic_cast<HandlePick*>(picking.PickAt(At(-60, -33), 0)), nullptr);
+
+    // Outlines, selected or not, are components of their layers.
+    const GR_Point2d onRound = Paths().front().Evaluate(0.5);
+    const auto* selected = dynamic_cast<ComponentPick*>(picking.PickAt(At(onRound.m_x, onRound.m_y)));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->GetData().first, round);
+    EXPECT_TRUE(Tool().ComponentIsSelected(selected->GetData().first, selected->GetData().second));
+    const auto* other = dynamic_cast<ComponentPick*>(picking.PickAt(At(140, 0)));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetData().first, square);
+    EXPECT_FALSE(Tool().ComponentIsSelected(other->GetData().first, other->GetData().second));
+    EXPECT_EQ(picking.PickAt(At(-150, 120)), nullptr);
+    picking.Terminate(Context());
+}
+
+TEST_F(ContourEditor, DeletingARunThroughAJunctionOfTheOutlineLeavesNoVisibleJoin)
+{
+    // A square cut in two by a vertical line: (0, 50) joins three stroke
+    // ends, on the outline and on both halves.
+    AddLayer({Polygon({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}), Polygon({{0, -50}, {0, 50}}, false)});
+    Click(-50, 0);
+    Click(0, 50);
+    ASSERT_TRUE(Selected(0, 50));
+
+    // The join across the run, from the segments that leave its neighbours
+    // towards it: no line on the outline at a junction, a line otherwise.
+    auto towardsRun = [&](double x, double y) {
+        for (const auto& [access, entry] : Anchor(x, y).m_handles)
+            if (access.GetOtherExtremity().GetJointPosition() == GR_Point2d(0, 50))
+                return access;
+        ADD_FAILURE() << "no segment towards the run";
+        return Anchor(x, y).m_handles.begin()->first;
+    };
+    const GR_BezierAccess right = towardsRun(50, 50), left = towardsRun(-50, 50);
+    const struct
+    {
+        bool outline, junction;
+        GR_LineStyle::LineType type;
+    } cases[] = {
+        {true, true, GR_LineStyle::kType0},
+        {true, false, GR_LineStyle::kType2},
+        {false, true, GR_LineStyle::kType2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            Editor::MakeNewStrokeForErasedOne(right, left, c.outline, c.junction)->m_lineStyle.GetLineType(), c.type)
+            << c.outline << c.junction;
+
+    m_manager->OnClear();
+    EXPECT_FALSE(HasAnchorAt(0, 50));
+    // The outline's join bounds nothing painted: without a line it is not
+    // kept. Inside the outline the halves' joins keep their line.
+    for (const GR_VectorStroke* top : StrokesBetween(GR_Point2d(-50, 50), GR_Point2d(50, 50)))
+        EXPECT_EQ(top->GetLineStyle().GetLineType(), GR_LineStyle::kType0);
+    for (const auto& end : {GR_Point2d(-50, 50), GR_Point2d(50, 50)}) {
+        const std::vector<const GR_VectorStroke*> inner = StrokesBetween(end, GR_Point2d(0, -50));
+        ASSERT_EQ(inner.size(), 1u) << end.m_x;
+        EXPECT_EQ(inner.front()->GetLineStyle().GetLineType(), GR_LineStyle::kType2);
+    }
+    EXPECT_EQ(UndoSteps(), 1);
+}
+
+TEST_F(ContourEditor, TwoContoursSharingTheJoinedSegmentKeepOneStroke)
+{
+    // The middle anchor of the line between the two halves belongs to both.
+    AddLayer({Polygon({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}), Polygon({{0, -50}, {0, 0}, {0, 50}}, false)});
+    Click(-50, 0);
+    Click(0, 0);
+    ASSERT_TRUE(Selected(0, 0));
+    m_manager->OnClear();
+    EXPECT_FALSE(HasAnchorAt(0, 0));
+    const std::vector<const GR_VectorStroke*> joined = StrokesBetween(GR_Point2d(0, -50), GR_Point2d(0, 50));
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined.front()->GetLineStyle().GetLineType(), GR_LineStyle::kType2);
+}
+
+TEST_F(ContourEditor, UndoingAnEditBringsBackTheAnchorsAndTheirSelection)
+{
+    AddLayer({Polygon({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}})});
+    Click(0, -50);
+    Click(50, 50);
+    Click(-50, -50, kShift);
+    Drag(50, 50, 70, 80);
+    ASSERT_TRUE(Selected(70, 80));
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_TRUE(HasAnchorAt(50, 50));
+    EXPECT_TRUE(Selected(50, 50));
+    EXPECT_TRUE(Selected(-50, -50));
+    EXPECT_FALSE(Selected(50, -50));
+    ASSERT_TRUE(Undo().Redo());
+    EXPECT_TRUE(HasAnchorAt(70, 80));
+}
+
+TEST_F(ContourEditor, QtDragsSwitchToRotatingWhileShiftIsHeldAndBack)
+{
+    AddLayer({Polygon({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}})});
+    Click(0, -50);
+    Click(0, 0, kShift); // the pivot
+    // Moved to (60, 60), a quarter turn with Shift from there, then on by
+    // (10, 0) once Shift is let go: the anchor ends at (-50, 60).
+    Mouse(QEvent::MouseButtonPress, 50, 50);
+    Mouse(QEvent::MouseMove, 60, 60);
+    Mouse(QEvent::MouseMove, 60, 60, Qt::ShiftModifier);
+    Mouse(QEvent::MouseMove, -60, 60, Qt::ShiftModifier);
+    EXPECT_EQ(Tool().GetTransformMode(), 1);
+    Mouse(QEvent::MouseMove, -60, 60);
+    Mouse(QEvent::MouseMove, -50, 60);
+    EXPECT_EQ(Tool().GetTransformMode(), 0);
+    Mouse(QEvent::MouseButtonRelease, -50, 60);
+    EXPECT_TRUE(HasAnchorAt(-50, 60));
+    EXPECT_EQ(UndoSteps(), 1);
+    ASSERT_TRUE(Undo().Undo());
+    // Alt held from the start scales about the pivot.
+    Click(0, -50);
+    Mouse(QEvent::MouseButtonPress, 50, 50);
+    Mouse(QEvent::MouseMove, 53, 53, Qt::AltModifier);
+    Mouse(QEvent::MouseMove, 100, 100, Qt::AltModifier);
+    EXPECT_EQ(Tool().GetTransformMode(), 2);
+    Mouse(QEvent::MouseButtonRelease, 100, 100, Qt::AltModifier);
+    const double s = std::hypot(100.0, 100.0) / 100.0;
+    EXPECT_TRUE(HasAnchorAt(50 * s, 50 * s));
+}
+
+// A zero-length cubic and a cubic whose control points sit on its ends,
+// under each kind of edit.
+class ContourEditorDegenerate : public ContourEditor, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ContourEditorDegenerate, SegmentsWithoutLengthSurviveTheEdit)
+{
+    GR_BezierPath2d path = Polygon({{-50, -50}, {50, -50}}, false);
+    GR_Bezier2d point(3, GR_Constants::Closed, GR_Constants::Closed);
+    for (int i = 0; i < 4; ++i)
+        point.SetPoint(i, GR_Point2d(50, -50));
+    path.Append(point);
+    GR_Bezier2d flat(3, GR_Constants::Closed, GR_Constants::Closed);
+    flat.SetPoint(0, GR_Point2d(50, -50));
+    flat.SetPoint(1, GR_Point2d(50, -50));
+    flat.SetPoint(2, GR_Point2d(50, 50));
+    flat.SetPoint(3, GR_Point2d(50, 50));
+    path.Append(flat);
+    path.Append(GR_Point2d(-50, 50), true);
+    path.Append(GR_Point2d(-50, -50), true);
+    AddLayer({path});
+    Click(0, -50);
+    ASSERT_FALSE(Tool().GetAnchors().empty());
+    switch (GetParam()) {
+    case 0:
+        Drag(50, -50, 60, -70);
+        break;
+    case 1:
+        Drag(50, 50, 50, 30, kCtrl);
+        break;
+    case 2:
+        Click(50, -50, kCtrl);
+        break;
+    case 3:
+        Drag(50, 0, 70, 0);
+        break;
+    case 4:
+        Click(50, -50);
+        m_manager->OnClear();
+        break;
+    case 5:
+        Tool().SmoothSelection();
+        break;
+    default:
+        Click(50, 10, kAlt);
+        break;
+    }
+    for (const GR_BezierPath2d& p : Paths())
+        for (unsigned k = 0; k < p.GetNumPoints(); ++k)
+            EXPECT_TRUE(std::isfinite(p.GetPoint(k).m_x) && std::isfinite(p.GetPoint(k).m_y));
+    EXPECT_LE(UndoSteps(), 1);
+    while (Undo().Undo()) { }
+    EXPECT_TRUE(HasAnchorAt(50, -50));
+}
+
+// Anchor drag, Ctrl-drag, Ctrl-click, segment drag, delete, smooth, Alt-click.
+INSTANTIATE_TEST_SUITE_P(Edits, ContourEditorDegenerate, ::testing::Range(0, 7));
