@@ -24,6 +24,7 @@
 #include "DT_PenTool.h"
 #include "DT_PickTool.h"
 #include "DT_PolylineTool.h"
+#include "DT_RepositionAllDrawingTool.h"
 #include "DT_SelectTool.h"
 #include "DT_ShapeTools.h"
 #include "DT_ShowStroke.h"
@@ -193,6 +194,8 @@ std::unique_ptr<CDrawTool> MakeTool(ToolEnum id, int toolType, DT_ToolContext& c
             if (auto* vector = dynamic_cast<DT_VectorToolContext*>(&context))
                 return std::make_unique<DT_SelectTool>(vector->GetSelection().GetPaintedZoneSelection(), context);
             break;
+        case DT_DrawingToolManager::kRepositionAllTool:
+            return std::make_unique<DT_RepositionAllDrawingTool>(context);
         default:
             break;
         }

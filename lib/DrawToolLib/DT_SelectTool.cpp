@@ -8,6 +8,7 @@
 #include "DT_DrawingSelection.h"
 #include "DT_DrawingToolManager.h"
 #include "DT_OverlayWindow.h"
+#include "DT_SelectToolClipboard.h"
 #include "DT_Selection.h"
 #include "DT_SelectionManipulator.h"
 #include "DT_SelectionUtil.h"
@@ -30,7 +31,9 @@
 #include "GR_VectorDrawingObj.h"
 #include "GR_VectorStroke.h"
 #include "OB_PenStyleUpdateData.h"
+#include "PL_Window.h"
 #include "UT_LoadString.h"
+#include "UT_Rect.h"
 #include "UT_UndoRedoManager.h"
 #include "VS_Canvas.h"
 #include "VU_Utils.h"
@@ -263,6 +266,26 @@ bool DT_SelectTool::RestoreSelection(CPersistentStore& store)
     m_manipulator.m_pivotOffset = GR_Vector2d(double(x), double(y));
     UpdatePenEditor();
     return CDrawTool::RestoreSelection(store);
+}
+
+void DT_SelectTool::SerializeToStore(CPersistentStore& store)
+{
+    if (auto* vector = dynamic_cast<DT_VectorToolContext*>(&m_context))
+        DT_SelectToolClipboard::Copy(*vector, m_selection, store);
+}
+
+bool DT_SelectTool::AddFromStore(CPersistentStore& store)
+{
+    auto* vector = dynamic_cast<DT_VectorToolContext*>(&m_context);
+    if (!vector)
+        return false;
+    UT_Rect view;
+    if (CCanvasViewInterface* canvas = m_context.GetToolManager().GetDrawingView())
+        canvas->GetWindow().GetClientRect(view);
+    if (!DT_SelectToolClipboard::Paste(*vector, store, view))
+        return false;
+    UpdatePenEditor();
+    return true;
 }
 
 bool DT_SelectTool::IsSelectionEmpty() const

@@ -55,6 +55,10 @@ public:
     bool LockedDrawingAware() const override;
     bool StoreSelection(CPersistentStore& store) override;
     bool RestoreSelection(CPersistentStore& store) override;
+    // Copy and paste of the selection through the select-tool clipboard
+    // record; a paste cascades in the drawing view and becomes the selection.
+    void SerializeToStore(CPersistentStore& store) override;
+    bool AddFromStore(CPersistentStore& store) override;
 
     bool IsSelectionEmpty() const override;
     GR_Box2d GetSelectionBoundingBox() const override;

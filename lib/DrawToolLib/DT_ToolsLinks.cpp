@@ -2,6 +2,7 @@
 
 #include "DB_MemFile.h"
 #include "DT_DrawingToolManager.h"
+#include "DT_SelectToolClipboard.h"
 #include "DT_Selection.h"
 #include "DT_SelectionManipulator.h"
 #include "DT_SelectionUtil.h"
@@ -39,13 +40,17 @@ void DT_CommandToolsLink::GetPaintedZoneSelection(
     box = zones.GetBoundingBox();
 }
 
-bool DT_CommandToolsLink::CalculateFinalPastePos(CGraphicOps*, const GR_Point2d&, const UT_Rect&,
-    const GR_Vector2d& last, const GR_Vector2d&, GR_Vector2d& offset) const
+bool DT_CommandToolsLink::CalculateFinalPastePos(CGraphicOps* ops, const GR_Point2d& centre, const UT_Rect& view,
+    const GR_Vector2d& last, const GR_Vector2d& beforeLast, GR_Vector2d& offset) const
 {
-    // TODO(DrawToolLib): the select tool's cascading paste position; until
-    // then a paste lands where the last one did.
-    offset = last;
-    return false;
+    // The last offset is the cascade's base, the one before it the step
+    // taken from there.
+    if (!ops) {
+        offset = last;
+        return false;
+    }
+    DT_SelectToolClipboard::PasteOffsets offsets {last, beforeLast};
+    return DT_SelectToolClipboard::CalculateFinalPastePos(*ops, centre, view, offsets, offset);
 }
 
 void DT_CommandToolsLink::ResetDrawingToolAndRefreshEditors()

@@ -9,6 +9,7 @@
 #include "DT_SelectToolClipboard.h"
 #include "DT_Selection.h"
 #include "DT_StreamForms.h"
+#include "DT_ToolsLinks.h"
 #include "GR_Color.h"
 #include "GR_TextLayer.h"
 #include "GR_TextNode.h"
@@ -168,6 +169,25 @@ TEST_F(DTSelectToolClipboard, CascadeLeavingTheViewMovesRightThenBackThenCentres
     }
 }
 
+// The template import steps its placement from the offset it kept last:
+// that offset is the base, the step starts from nothing.
+TEST_F(DTSelectToolClipboard, TheTemplateImportCascadesFromItsLastOffset)
+{
+    GR_Vector2d pixel;
+    Ops().DeviceToModel(GR_Vector2d(1, 1), pixel);
+    GR_Point2d origin;
+    Ops().DeviceToModel(UT_Point {0, 0}, origin);
+    const GR_Point2d centre = origin + GR_Vector2d(50 * pixel.m_x, 50 * pixel.m_y);
+    const GR_Vector2d last(20 * pixel.m_x, 20 * pixel.m_y);
+    const DT_CommandToolsLink link;
+    GR_Vector2d offset;
+    EXPECT_FALSE(link.CalculateFinalPastePos(&Ops(), centre, UT_Rect(0, 0, 200, 200), last, GR_Vector2d(0, 0), offset));
+    EXPECT_NEAR(offset.m_x / pixel.m_x, 25, 1e-3);
+    EXPECT_NEAR(offset.m_y / pixel.m_y, 25, 1e-3);
+    EXPECT_TRUE(link.CalculateFinalPastePos(&Ops(), centre, UT_Rect(0, 0, 54, 54), last, GR_Vector2d(0, 0), offset));
+    EXPECT_NEAR(offset.m_x / pixel.m_x, 27 - 50, 1e-3);
+}
+
 TEST_F(DTSelectToolClipboard, MovedGradientStaysAlignedAndShared)
 {
     const GR_Matrix2x3 matrix = GR_Matrix2x3::CreateScale(GR_Vector2d(2, 2));
@@ -223,6 +243,8 @@ TEST_F(DTSelectToolClipboard, PasteIntoAnEmptyCellCreatesTheDrawing)
     EXPECT_FALSE(Undo().IsUndoListEmpty());
 }
 
+constexpr int32_t kOldVersion = 51;
+
 // A record written field by field, so that each can be damaged.
 struct Block
 {
@@ -239,8 +261,10 @@ void WriteRecord(DB_MemFile& file, const std::vector<Block>& blocks, std::functi
         store.SetFileVersion(version);
     store << UT_Id(42) << header;
     store << int32_t(1) << int32_t(3001) << int32_t(1);
+    // The colour records' writer has only the current form: an old record
+    // is written without colours.
     CM_ColorRecoveryMap colours;
-    {
+    if (version != kOldVersion) {
         auto* c = new CM_Color(CM_StyleId(), UT_String(u"c"), CM_Color::kSolid, 77, true);
         c->AddColorMarker(CM_StyleId(), CM_GradientData(0.0, CM_Rgba()));
         colours[UT_Id(77)] = CM_ColorRecoveryInfo(UT_String(u"Pasted"), c, c->GetFirstStyle(), UT_String(u"t"));
@@ -284,7 +308,7 @@ TEST_F(DTSelectToolClipboard, DamagedOrEmptyRecordsChangeNothing)
         {"text count past the end", {{{0, 0}}}, [](CPersistentStore& store) { store << uint32_t(50000); }},
         {"text record cut short", {{{0, 0}}}, [](CPersistentStore& store) { store << uint32_t(1) << int32_t(3); }},
         {"cut before the text count", {{{0, 0}}}, nullptr},
-        {"bytes after an old record's layers", {{{0, 0}}}, noText, 51},
+        {"bytes after an old record's layers", {{{0, 0}}}, noText, kOldVersion},
     };
     const CM_PaletteList& palettes = *m_set.GetMainPaletteList();
     const size_t paletteCount = palettes.GetPaletteCount();
@@ -305,6 +329,14 @@ TEST_F(DTSelectToolClipboard, DamagedOrEmptyRecordsChangeNothing)
     EXPECT_TRUE(Paste(file));
     EXPECT_EQ(Tree(Drawing().GetRootnode()), "1:1,2:1,6:1,(6:1,6:1)");
     EXPECT_EQ(palettes.GetPaletteCount(), paletteCount + 1);
+}
+
+TEST_F(DTSelectToolClipboard, AnOldRecordEndsAfterItsLayers)
+{
+    DB_MemFile file;
+    WriteRecord(file, {{{0, 0}}, {{0, 1, 0}}}, nullptr, UT_String(u"DT_SelectTool"), kOldVersion);
+    ASSERT_TRUE(Paste(file, kOldVersion));
+    EXPECT_EQ(Tree(Drawing().GetRootnode()), "1:1,2:1,6:1,(6:1)");
 }
 
 } // namespace

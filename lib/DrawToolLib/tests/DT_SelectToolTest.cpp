@@ -10,10 +10,13 @@
 #include "GR_TextLayer.h"
 #include "GR_TextNode.h"
 #include "GR_VectorStroke.h"
+#include "GUT_CmdUI.h"
 #include "OB_PenStyleUpdateData.h"
 #include "UT_LoadString.h"
 #include "UT_UndoRedoManager.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <cmath>
@@ -434,4 +437,94 @@ TEST_F(SelectTool, DeletingLinesAndTextIsOneUndoStep)
     EXPECT_EQ(Starts().size(), 1u);
     EXPECT_EQ(texts(), 1u);
     EXPECT_TRUE(Undo().IsUndoListEmpty());
+}
+
+TEST_F(SelectTool, CtrlCAndCtrlVPasteACascadeThatStaysInTheViewAndUndoTakesAPasteBack)
+{
+    m_view->SetEditShortcuts([this] { Undo().Undo(); }, [this] { Undo().Redo(); });
+    // A paste landing centred: the view's centre pixel (199, 149) minus the
+    // line's middle.
+    const auto centred = [](QPoint middle) { return QPoint(199, 149) - middle; };
+    struct Case
+    {
+        const char* name;
+        QPoint middle; // of the copied 60-pixel line, in view pixels
+        int frame; // pasted into: 0 the drawing copied from, 2 another one
+        std::vector<QPoint> shifts; // of each paste, in view pixels right and down
+    };
+    const Case cases[] = {
+        {"same drawing", {200, 150}, 0, {{5, 5}, {10, 10}, {15, 15}}},
+        {"another drawing", {200, 150}, 2, {{0, 0}, {5, 5}}},
+        {"off the bottom: 15 right", {150, 292}, 0, {{5, 5}, {20, 5}, {35, 5}}},
+        {"off the corner: back to 10", {380, 287}, 0, {{5, 5}, {10, 10}, {10, 10}, {10, 10}}},
+        {"nothing fits: centred", {392, 292}, 0, {{5, 5}, centred({392, 292}), centred({392, 292})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int frame : {2, 0}) {
+            MoveTo(frame, kInk);
+            Notice();
+            ClearDrawing();
+        }
+        const GR_Point2d start(c.middle.x() - 230.0, 150.0 - c.middle.y());
+        AddLine(start.m_x, start.m_y);
+        Click(Q(start.m_x + 10, start.m_y));
+        ASSERT_FALSE(Selection().IsEmpty());
+        QTest::keyClick(m_view.get(), Qt::Key_C, Qt::ControlModifier);
+        if (c.frame) {
+            MoveTo(c.frame, kInk);
+            Notice();
+        }
+        for (const QPoint& shift : c.shifts) {
+            const size_t before = Layers().size();
+            QTest::keyClick(m_view.get(), Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(Layers().size(), before + 1);
+            GR_Layer* top = Layers().back();
+            const GR_Point2d pasted = top->GetStrokes().front()->GetPath().GetPoint(0);
+            // Points are stored rounded.
+            EXPECT_NEAR(pasted.m_x - start.m_x, shift.x(), 0.1);
+            EXPECT_NEAR(start.m_y - pasted.m_y, shift.y(), 0.1);
+            EXPECT_EQ(Undo().GetUndoLabel(), DTLabel("IDS_DT_PASTE_OBJECT"));
+            EXPECT_TRUE(Selection().FindLayer(*top));
+            EXPECT_EQ(Selection().GetLayers().size(), 1u);
+        }
+        const size_t pasted = Layers().size();
+        QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Layers().size(), pasted - 1);
+    }
+}
+
+TEST_F(SelectTool, ThePasteCommandWaitsForTheClipboardAndCutRenewsTheCascade)
+{
+    QGuiApplication::clipboard()->clear();
+    AddLine(-30, 0);
+    Click(Q(-20, 0));
+    GUT_CmdUI state;
+    m_manager->updatePaste(&state);
+    EXPECT_FALSE(state.IsEnabled());
+    m_manager->copy();
+    m_manager->updatePaste(&state);
+    EXPECT_TRUE(state.IsEnabled());
+    // A cut takes the line away and starts a new sequence: the paste lands
+    // where the line was.
+    m_manager->cut();
+    ASSERT_TRUE(Starts().empty());
+    m_manager->paste();
+    ASSERT_EQ(Starts().size(), 1u);
+    EXPECT_TRUE(Near(Starts()[0], GR_Point2d(-30, 0)));
+    m_manager->paste();
+    ASSERT_EQ(Starts().size(), 2u);
+    EXPECT_TRUE(Near(Starts()[1], GR_Point2d(-25, -5)));
+    // Undo the two pastes, the palette colour the first one brought back
+    // (a step of its own, before the paste's) and the cut: the line is back
+    // alone.
+    for (const char* label : std::initializer_list<const char*> {
+             "IDS_DT_PASTE_OBJECT", "IDS_DT_PASTE_OBJECT", nullptr, "IDS_DT_CUT_OBJECT"}) {
+        if (label)
+            EXPECT_EQ(Undo().GetUndoLabel(), DTLabel(label));
+        ASSERT_TRUE(Undo().Undo());
+    }
+    EXPECT_TRUE(Undo().IsUndoListEmpty());
+    ASSERT_EQ(Starts().size(), 1u);
+    EXPECT_TRUE(Near(Starts()[0], GR_Point2d(-30, 0)));
 }
