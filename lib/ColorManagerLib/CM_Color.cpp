@@ -118,7 +118,9 @@ void CM_Color::Store(CPersistentStore& store) const
 {
     store << static_cast<int32_t>(m_colorType);
     CM_ColorVersion::Store(store);
-    store << int32_t(0);
+    // Files from version 57 on carry the colour's scale table (empty here).
+    if (store.GetFileVersion() >= 57)
+        store << int32_t(0);
 }
 
 void CM_Color::Load(CPersistentStore& store)

@@ -171,6 +171,30 @@ TEST_F(CMColor, RecordRoundTripEndsWithZeroAndKeepsEverything)
     EXPECT_EQ(copy->GetStyles(), std::vector<CM_StyleId> {m_style});
 }
 
+// A record written in the layout of a file from version 55 on reads back
+// whole in it.
+TEST_F(CMColor, RecordWrittenInAnOlderLayoutReadsBackWhole)
+{
+    auto colour = Gradient(m_style, {{0.0, kRed}, {1.0, kBlue}});
+    for (const int32_t version : {55, 56, 57, 58}) {
+        DB_MemFile file;
+        {
+            CPersistentStore writer(file, true);
+            writer.SetFileVersion(version);
+            colour->Store(writer);
+            writer << int32_t(0x5A5A5A5A);
+        }
+        CPersistentStore reader(file, true);
+        reader.SetFileVersion(version);
+        CM_Color copy;
+        copy.Load(reader);
+        int32_t sentinel = 0;
+        reader >> sentinel;
+        EXPECT_EQ(sentinel, 0x5A5A5A5A) << "version " << version;
+        EXPECT_EQ(copy.GetColor(m_style, 1.0), kBlue) << "version " << version;
+    }
+}
+
 // Writes a colour record by hand in the layout of `version`.
 void WriteOldRecord(CPersistentStore& s, int32_t version, int32_t trailing, std::vector<std::vector<int32_t>> values)
 {
