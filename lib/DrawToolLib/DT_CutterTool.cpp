@@ -383,8 +383,17 @@ void DT_CutterTool::SplitDrawingIn2WithCuttingLayer(GR_DrawingAccess& access, GR
             crossed.push_back(layer);
     if (crossed.empty())
         return;
-    // The inside contours are found before any stroke moves.
-    cuttingLayer->UpdateTopology();
+    // The contours inside the cutting path, found before any stroke moves.
+    std::vector<const GR_Contour*> insides;
+    for (auto it = cuttingLayer->GetContourBegin(); it != cuttingLayer->GetContourEnd(); ++it)
+        if (!(*it)->IsOutlineContour() && (*it)->GetInsideColor())
+            insides.push_back(*it);
+    const auto isInside = [&insides](const GR_Point2d& point) {
+        for (const GR_Contour* contour : insides)
+            if (contour->GetBox().IsContaining(point) && contour->IsContaining(point, GR_Constants::NonZero, nullptr))
+                return true;
+        return false;
+    };
     access.BeginOperations(GR_DrawingAccess::kTopological);
     for (GR_Layer* outside : crossed) {
         GR_Layer* inside = access.CreateLayerAbove(outside->GetLayerType(), outside->GetLayerNode());
@@ -401,9 +410,7 @@ void DT_CutterTool::SplitDrawingIn2WithCuttingLayer(GR_DrawingAccess& access, GR
                 }
                 continue;
             }
-            const GR_Point2d middle = stroke->GetPath().Evaluate(0.5);
-            const GR_Contour* contour = cuttingLayer->FindContainingContour(middle);
-            if (contour && contour->GetInsideColor())
+            if (isInside(stroke->GetPath().Evaluate(0.5)))
                 access.Move(stroke, inside);
         }
     }
