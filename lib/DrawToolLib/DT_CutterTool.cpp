@@ -632,7 +632,13 @@ void DT_CutterTool::SerializeToStore(CPersistentStore& store)
         return;
     GR_VectorDrawingObj* made = nullptr;
     std::set<UT_NodePosition> pieces;
-    CutCurrentDrawing(made, pieces);
+    if (!m_cuttingPath.IsEmpty()) {
+        CutCurrentDrawing(made, pieces);
+    } else if (m_cutDrawing) {
+        // Pasted pieces have no cutting path: the working copy holds them.
+        DB_CopyObject<GR_VectorDrawingObj>(m_cutDrawing, made, nullptr, AS_DopeSheetId(-1));
+        pieces = m_pieces;
+    }
     std::unique_ptr<GR_VectorDrawingObj> copy(made);
     if (!copy)
         return;

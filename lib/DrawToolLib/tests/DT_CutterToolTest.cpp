@@ -359,6 +359,17 @@ TEST_F(CutterSquare, CopyWritesASelectToolRecordAndPasteMakesDraggablePieces)
     EXPECT_EQ(Tool().GetState(), State::kPiecesCut);
     EXPECT_EQ(Tool().GetPieces().size(), 1u);
     EXPECT_EQ(Undo().GetUndoLabel(), Label("IDS_DT_PASTE_OBJECT"));
+    // Pasted pieces copy again, though no path cut them.
+    QTest::keyClick(m_view.get(), Qt::Key_C, Qt::ControlModifier);
+    {
+        DB_MemFile again;
+        ASSERT_TRUE(PL_Clipboard::GetData(again, UT_String(u"Doodlet Vector 1.0")));
+        again.Reset();
+        CPersistentStore store(again, true);
+        DT_SelectToolClipboard::Record record;
+        ASSERT_TRUE(DT_SelectToolClipboard::ReadRecord(record, store));
+        EXPECT_EQ(record.m_layers.size(), 1u);
+    }
     const GR_Box2d pasted = Layers()[1]->GetBox();
     const double x = (pasted.m_min.m_x + pasted.m_max.m_x) / 2;
     const double y = (pasted.m_min.m_y + pasted.m_max.m_y) / 2;
