@@ -198,6 +198,25 @@ TEST_F(CutterSquare, ACutKeepsBothFillsOnTheCopyAndAfterADragInTheDrawing)
     EXPECT_EQ(FillAt(*Layers()[0], 25, 0), kRed);
 }
 
+TEST_F(CutterSquare, UndoingAMoveBringsBackTheCutPiecesReadyToDragAgain)
+{
+    CutRightHalf();
+    Drag(Q(25, 0), Q(55, 20));
+    Drag(Q(55, 20), Q(55, -20));
+    ASSERT_EQ(UndoSteps(), 2);
+    QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier);
+    // Back to the state the second move started from: moved once.
+    ASSERT_EQ(Layers().size(), 2u);
+    EXPECT_EQ(FillAt(*Layers()[1], 55, 20), kRed);
+    EXPECT_EQ(Tool().GetState(), State::kPiecesMoved);
+    QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(Layers().size(), 1u);
+    EXPECT_EQ(Tool().GetState(), State::kPiecesCut) << "cut again along the path";
+    Drag(Q(25, 0), Q(25, -30));
+    ASSERT_EQ(Layers().size(), 2u);
+    EXPECT_EQ(FillAt(*Layers()[1], 25, -30), kRed);
+}
+
 TEST_F(CutterSquare, ReleasingOnThePiecesAgainCommitsOneStepEvenWithoutMoving)
 {
     CutRightHalf();
