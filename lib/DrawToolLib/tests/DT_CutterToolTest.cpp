@@ -217,6 +217,16 @@ TEST_F(CutterSquare, UndoingAMoveBringsBackTheCutPiecesReadyToDragAgain)
     EXPECT_EQ(FillAt(*Layers()[1], 25, -30), kRed);
 }
 
+TEST_F(CutterSquare, MovingToAnotherDrawingDropsThePieces)
+{
+    CutRightHalf();
+    ASSERT_TRUE(Tool().SelectionExist());
+    MoveTo(2, kInk);
+    Notice();
+    EXPECT_FALSE(Tool().SelectionExist());
+    EXPECT_FALSE(m_manager->DrawCurrentDrawing(Ops()));
+}
+
 TEST_F(CutterSquare, ReleasingOnThePiecesAgainCommitsOneStepEvenWithoutMoving)
 {
     CutRightHalf();
