@@ -27,6 +27,7 @@
 #include "GR_LayerRenderer.h"
 #include "GR_Matrix2x3.h"
 #include "GR_RendererAdaptor.h"
+#include "GR_Segment2d.h"
 #include "GR_StrokeData.h"
 #include "GR_TextNode.h"
 #include "GR_VectorDrawingObj.h"
@@ -36,6 +37,8 @@
 #include "UT_Rect.h"
 #include "VS_CanvasObjManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -161,6 +164,82 @@ void CollectNonPieces(const UT_Node& node, const UT_NodePosition& position, cons
             out.push_back(at);
     }
 }
+
+// The inside test of many points against the zones inside the cutting
+// path: each zone's boundary strokes filed by rows of its box, so that a
+// point's ray meets only the strokes of its row. A stroke whose box misses
+// the ray cannot cross it, so the count is the zone's own.
+class InsideZones
+{
+public:
+    explicit InsideZones(const std::vector<const GR_Contour*>& contours)
+    {
+        for (const GR_Contour* contour : contours) {
+            Zone& zone = m_zones.emplace_back();
+            zone.box = contour->GetBox();
+            zone.rowHeight = std::max(zone.box.GetHeight() / kRows, 1e-9);
+            zone.rows.resize(kRows);
+            contour->ForEachArrival([&zone](const GR_StrokeAccess& e) {
+                const GR_VectorStroke* stroke = e.GetStroke();
+                const int sign = e.GetExtremity() == GR_StrokeAccess::Tail ? 1 : -1;
+                zone.sides.push_back({stroke->GetBox(), &stroke->GetPath(), sign});
+                const GR_Box2d& box = zone.sides.back().box;
+                for (size_t row = zone.Row(box.m_min.m_y); row <= zone.Row(box.m_max.m_y); ++row)
+                    zone.rows[row].push_back(uint32_t(zone.sides.size() - 1));
+                return true;
+            });
+        }
+    }
+
+    bool Contains(const GR_Point2d& point) const
+    {
+        for (const Zone& zone : m_zones)
+            if (zone.box.IsContaining(point) && zone.Contains(point))
+                return true;
+        return false;
+    }
+
+private:
+    static constexpr size_t kRows = 64;
+    struct Side
+    {
+        GR_Box2d box;
+        const GR_BezierPath2d* path;
+        int sign;
+    };
+    struct Zone
+    {
+        GR_Box2d box;
+        double rowHeight = 1.0;
+        std::vector<Side> sides;
+        std::vector<std::vector<uint32_t>> rows;
+
+        size_t Row(double y) const
+        {
+            const double row = std::floor((y - box.m_min.m_y) / rowHeight);
+            return row <= 0.0 ? 0 : std::min(kRows - 1, size_t(row));
+        }
+        // As the contour's own test under the non-zero rule: false on a
+        // ray through a stroke's end.
+        bool Contains(const GR_Point2d& point) const
+        {
+            const GR_Segment2d ray(point, GR_Vector2d(box.GetWidth() + 1.0, 0.0));
+            double nearest = 1.0;
+            int sum = 0;
+            for (const uint32_t index : rows[Row(point.m_y)]) {
+                const Side& side = sides[index];
+                if (side.box.m_max.m_y < point.m_y || side.box.m_min.m_y > point.m_y || side.box.m_max.m_x < point.m_x)
+                    continue;
+                bool atEnd = false;
+                sum += side.sign * side.path->CountDirectedIntersections(ray, atEnd, nearest);
+                if (atEnd)
+                    return false;
+            }
+            return sum != 0 && sum % 4 == 0;
+        }
+    };
+    std::vector<Zone> m_zones;
+};
 
 } // namespace
 
@@ -388,12 +467,7 @@ void DT_CutterTool::SplitDrawingIn2WithCuttingLayer(GR_DrawingAccess& access, GR
     for (auto it = cuttingLayer->GetContourBegin(); it != cuttingLayer->GetContourEnd(); ++it)
         if (!(*it)->IsOutlineContour() && (*it)->GetInsideColor())
             insides.push_back(*it);
-    const auto isInside = [&insides](const GR_Point2d& point) {
-        for (const GR_Contour* contour : insides)
-            if (contour->GetBox().IsContaining(point) && contour->IsContaining(point, GR_Constants::NonZero, nullptr))
-                return true;
-        return false;
-    };
+    const InsideZones zones(insides);
     access.BeginOperations(GR_DrawingAccess::kTopological);
     for (GR_Layer* outside : crossed) {
         GR_Layer* inside = access.CreateLayerAbove(outside->GetLayerType(), outside->GetLayerNode());
@@ -410,7 +484,7 @@ void DT_CutterTool::SplitDrawingIn2WithCuttingLayer(GR_DrawingAccess& access, GR
                 }
                 continue;
             }
-            if (isInside(stroke->GetPath().Evaluate(0.5)))
+            if (zones.Contains(stroke->GetPath().Evaluate(0.5)))
                 access.Move(stroke, inside);
         }
     }
