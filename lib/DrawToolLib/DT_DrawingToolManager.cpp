@@ -18,6 +18,7 @@
 #include "DT_CanvasTools.h"
 #include "DT_CloseGapTool.h"
 #include "DT_ContourEditingTool.h"
+#include "DT_CutterTool.h"
 #include "DT_OverlayWindow.h"
 #include "DT_PaintTool.h"
 #include "DT_PaintUnpaintedTool.h"
@@ -190,6 +191,8 @@ std::unique_ptr<CDrawTool> MakeTool(ToolEnum id, int toolType, DT_ToolContext& c
             return std::make_unique<DT_CloseGapTool>(context);
         case DT_DrawingToolManager::kPaintUnpaintedTool:
             return std::make_unique<DT_PaintUnpaintedTool>(context);
+        case DT_DrawingToolManager::kScissorTool:
+            return std::make_unique<DT_CutterTool>(context);
         case DT_DrawingToolManager::kSelectTool:
             if (auto* vector = dynamic_cast<DT_VectorToolContext*>(&context))
                 return std::make_unique<DT_SelectTool>(vector->GetSelection().GetPaintedZoneSelection(), context);
