@@ -70,6 +70,7 @@
 #include <QSessionManager>
 #include <QSplashScreen>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 

@@ -24,6 +24,9 @@
 #include <stdexcept>
 #include <vector>
 
+class CAnimationSetObj;
+class EX_ExportDialogInterface;
+class EX_ExporterBase;
 class GUT_LanguageMenuHandler;
 class GUT_SkinMenuHandler;
 class GUT_TutorialsMenuHandler;
@@ -48,6 +51,7 @@ class KVO_AcceleratorHandler;
 class KVO_RecentFileList;
 class QMenu;
 class QSessionManager;
+class QStyle;
 class QSplashScreen;
 
 // A start-up failure whose reason the user has already been shown.
@@ -89,6 +93,10 @@ public:
     virtual void SetPhase(Phase phase);
     Phase GetPhase() const { return m_phase; }
     virtual void TextToolBrushSizeToolSwapper(bool textTool);
+    // The product's export dialog for these exporters; the caller owns it.
+    virtual EX_ExportDialogInterface* CreateExportDialog(
+        const std::vector<EX_ExporterBase*>& exporters, CAnimationSetObj* set, QWidget* parent)
+        = 0;
     virtual QWidget* CreateWelcomeScreen(QWidget* parent);
     virtual bool SaveColorPots(const UT_String& path);
     virtual bool RestoreColorPots(const UT_String& path);
@@ -459,6 +467,8 @@ private:
     std::array<std::unique_ptr<KVOEditorEnvironment>, 4> m_environments;
     std::vector<CScrollDrawView*> m_scrollViews;
     QPointer<CDopeSheetView> m_dopeSheetView;
+    // The skin's style of the exposure sheet, kept until the sheet goes.
+    std::unique_ptr<QStyle> m_dopeSheetStyle;
     QPointer<FUI_FontTabDlg> m_fontPanel;
     TB_ArtLibrary* m_artLibrary = nullptr;
     TL_TimelineCommandHandlerQT* m_timelineHandler = nullptr;

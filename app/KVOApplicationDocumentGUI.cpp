@@ -14,9 +14,11 @@
 #include "CSceneViewInterface.h"
 #include "CScrollDrawView.h"
 #include "CUI_ColorPickerCtrl.h"
+#include "CameraListWidgetMac.h"
 #include "DT_DrawingToolManager.h"
 #include "FUI_FontTabDlg.h"
 #include "GR_PenStyleManager.h"
+#include "GR_PenStyleObservable.h"
 #include "GUT_ActionTargetList.h"
 #include "GUT_NullTarget.h"
 #include "KUI_ViewParser.h"
@@ -24,12 +26,12 @@
 #include "KVOMainWindow.h"
 #include "PR_Preferences.h"
 #include "PR_PrefsGUI.h"
+#include "PR_UserColorSettings.h"
 #include "RM_CoreResource.h"
 #include "RM_GuiResource.h"
 #include "SP_ScenePlanningToolManager.h"
 #include "TB_ArtLibrary.h"
 #include "TL_DockWindowQT.h"
-#include "CameraListWidgetMac.h"
 #include "TL_TimelineCommandHandlerQT.h"
 #include "TL_WebQuibTimeline.h"
 #include "UT_Config.h"
@@ -196,8 +198,12 @@ void KVOApplication::OnNewDocument()
         model->SetWorldSize(static_cast<int32_t>(UT_COORDINATE_WORLD_SIZE));
     GUT_ActionTargetList::RegisterTarget(drawing->GetCanvasView());
     drawingTools->SetDrawingView(drawing->GetCanvasView());
-    // TODO(AnimationSetObjectLib): the exposure sheet's display settings
-    // show the cells' thumbnails.
+    // The exposure sheet shows the cells' thumbnails; this is no change of
+    // the project.
+    if (PR_UserColorSettings* display = set->GetTimelineSettings()) {
+        display->m_showThumbnail = true;
+        display->m_modified = false;
+    }
 
     for (const auto& environment : m_environments)
         CreateEditorsView(environment.get());
@@ -221,8 +227,9 @@ void KVOApplication::OnNewDocument()
         data.m_value = -1;
         AS_GlobalCellIteratorObservable().UpdateAllObserver(this, data);
     }
-    // TODO(GraphicLib): the pen-style manager's second preset starts as a
-    // copy of the current pen.
+    // The eraser's preset starts as a copy of the current pen.
+    if (const CPenStyle* current = GR_GlobalPenStyleObservable.GetCurrentPen())
+        GR_GlobalPenStyleManager.SetEraserStyle(*current);
     drawingTools->OnAutoGapLarge();
     m_autoLightTable = m_phase == 1;
     if (m_phase == 1 && !m_playback->IsLooping())
@@ -242,6 +249,7 @@ void KVOApplication::OnCloseDocument()
     if (CUI_ColorPickerCtrl* picker = CUI_ColorPickerCtrl::GetInstance())
         picker->Hide();
     delete m_dopeSheetView;
+    m_dopeSheetStyle.reset();
     for (const auto& environment : m_environments)
         DeleteEditorsView(environment.get());
     DeleteArtLibrary();
@@ -374,6 +382,8 @@ void KVOApplication::CreateDopeSheetView()
     if (m_dopeSheetView)
         return;
     m_dopeSheetView = new CDopeSheetView(nullptr);
+    m_dopeSheetStyle.reset(VYX_StyleFactory::getStyle(QStringLiteral("xsheet_grid")));
+    m_dopeSheetView->setInternalStyle(m_dopeSheetStyle.get());
     if (auto* container = Named<QFrame>(m_layoutRoot, "xsheet"))
         LayoutOf(container)->addWidget(m_dopeSheetView);
     // TODO(AppViews): the exposure sheet shares the drawing view's static

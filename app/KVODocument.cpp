@@ -4,6 +4,7 @@
 #include "CAnimationSetObj.h"
 #include "CDatabaseManager.h"
 #include "CDopeSheetObj.h"
+#include "DS_BkgAutoExtention.h"
 #include "GUT_CmdUI.h"
 #include "GUT_FileDialog.h"
 #include "GUT_ProgressWnd.h"
@@ -150,7 +151,9 @@ void KVODocument::InitDocument()
     m_animationSet->Set_AnimationSet_Name(name);
     // A relative path: the first Save of a new project asks where to go.
     m_projectFile = KUI_PreviewPrjFile(name + u"." + ProjectExtension(), true);
-    if (m_animationSet->GetMainPaletteList() && !m_animationSet->GetCurrentPaletteList())
+    // The scene's palette list is there from the start, empty: the strip's
+    // colours come from the default palette.
+    if (m_animationSet->GetMainPaletteList())
         m_animationSet->CreateDefaultPalette();
     m_animationSet->CreateDefaultPenStyles();
     InitTemplateManager();
@@ -192,8 +195,16 @@ void KVODocument::InitDocument(const PL_FileSpec& projectFile)
         m_animationSet->Set_AnimationSet_Name(projectFile.GetName(false));
         m_animationSet->SetRootDirectory(PL_FileSpec(folder));
         m_animationSet->SetCurrentDopeSheet(m_animationSet->GetCurrentDopeSheet(), CAnimationSetObj::kScene);
-        if (KVOApplication* application = KVOApplication::Instance())
+        KVOApplication* application = KVOApplication::Instance();
+        if (application)
             application->OnNewDocument();
+        // At the first user level no background of another project stays
+        // listed.
+        if (application && application->GetPhase() == 1) {
+            DS_BkgAutoExtention* backgrounds = DS_BkgAutoExtention::GetInstance();
+            backgrounds->Register();
+            backgrounds->AllImageLevelsAsBkg(m_animationSet->GetCurrentDopeSheet(), false);
+        }
         // A project of an older format keeps its own modified flag.
         ResetUndo();
     } catch (...) {

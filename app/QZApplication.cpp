@@ -4,6 +4,7 @@
 #include "CUI_FavoriteColor.h"
 #include "CUI_MainColorPickerMgr.h"
 #include "DT_DrawingToolManager.h"
+#include "EX_PagerowExportDialog.h"
 #include "GUT_CmdUI.h"
 #include "KUI_Localizer.h"
 #include "KVODocument.h"
@@ -80,6 +81,12 @@ void QZApplication::SetupColorUI()
     if (const KVODocument* document = GetWorkingDocument())
         document->GetProjectFile().GetFile(UT_String(u"colors"), path);
     RestoreColorPots(path);
+}
+
+EX_ExportDialogInterface* QZApplication::CreateExportDialog(
+    const std::vector<EX_ExporterBase*>& exporters, CAnimationSetObj* set, QWidget* parent)
+{
+    return new EX_PagerowExportDialog(exporters, set, parent);
 }
 
 bool QZApplication::SaveColorPots(const UT_String& path)

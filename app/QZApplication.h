@@ -23,6 +23,9 @@ public:
     // The main window's colour pots replace the plain colour buttons.
     void SetupColorUI() override;
     void TextToolBrushSizeToolSwapper(bool textTool) override;
+    // The strip-page export dialog.
+    EX_ExportDialogInterface* CreateExportDialog(
+        const std::vector<EX_ExporterBase*>& exporters, CAnimationSetObj* set, QWidget* parent) override;
     bool SaveColorPots(const UT_String& path) override;
     bool RestoreColorPots(const UT_String& path) override;
     // The colour-pot manager of the document's window; null without one.

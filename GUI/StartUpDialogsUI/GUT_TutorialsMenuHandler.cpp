@@ -63,6 +63,11 @@ void GUT_TutorialsMenuHandler::OnDropDownMenuActivated(eDropDownType type, int i
     }
     // Opening a target may start a nested event loop that refills the menu.
     const std::vector<SU_Tutorial> tutorials = m_tutorials;
+    OpenTutorials(tutorials, id);
+}
+
+void GUT_TutorialsMenuHandler::OpenTutorials(const std::vector<SU_Tutorial>& tutorials, int id)
+{
     for (const SU_Tutorial& tutorial : tutorials) {
         if (tutorial.tutorialID() != id)
             continue;

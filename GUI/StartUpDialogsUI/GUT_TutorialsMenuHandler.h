@@ -31,6 +31,10 @@ public:
     // Opens an "http" or "https" address in the user's browser; anything
     // else is refused. True when the desktop took it.
     static bool OpenWebAddress(const UT_String& address);
+    // Opens the target of every tutorial of `tutorials` whose id is `id`,
+    // in list order: web addresses in the browser, files with the
+    // application the desktop gives them.
+    static void OpenTutorials(const std::vector<SU_Tutorial>& tutorials, int id);
 
 private:
     std::vector<SU_Tutorial> m_tutorials;

@@ -3,12 +3,14 @@
 #include "CPersistentStore.h"
 #include "DB_FileIO.h"
 #include "DB_MemFile.h"
+#include "DS_BkgAutoExtention.h"
 #include "GUT_FileDialog.h"
 #include "KUI_PrjFile.h"
 #include "KUI_ProjectFileBuilder.h"
 #include "KVOAppTestSupport.h"
 #include "KVOMainWindow.h"
 #include "KVO_RecentFileList.h"
+#include "PR_UserColorSettings.h"
 #include "TB_TemplateMgr.h"
 #include "UT_UndoRedoManager.h"
 #include "UT_ZipUnzipUtils.h"
@@ -445,6 +447,31 @@ TEST_F(DocumentTest, FailedOpensFallBackToANewProject)
         ASSERT_NE(app.GetWorkingDocument(), nullptr) << file;
         EXPECT_FALSE(app.GetWorkingDocument()->IsModified());
     }
+}
+
+TEST_F(DocumentTest, OpeningAtTheFirstLevelListsNoOldBackgrounds)
+{
+    KVOApplication& app = StartWithProject();
+    // The exposure sheet shows cell thumbnails, and that is no change.
+    const PR_UserColorSettings* display = app.GetWorkingDocument()->GetAnimationSet()->GetTimelineSettings();
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->m_showThumbnail);
+    EXPECT_FALSE(display->IsModified());
+    EXPECT_FALSE(app.GetWorkingDocument()->IsModified());
+
+    const fs::path file = m_folder.path() / "Walk.plp";
+    SaveNewProjectAs(app, file);
+    DS_BkgAutoExtention* backgrounds = DS_BkgAutoExtention::GetInstance();
+    for (const KVOApplication::Phase phase : {2, 1}) {
+        backgrounds->SetLevels({77});
+        app.SetPhase(phase);
+        app.fileOpen(PL_FileSpec(UT_String(file.c_str())));
+        kvotest::Settle();
+        ASSERT_NE(app.GetWorkingDocument(), nullptr) << phase;
+        EXPECT_EQ(backgrounds->GetLevels().empty(), phase == 1) << phase;
+    }
+    EXPECT_TRUE(backgrounds->IsRegistered());
+    backgrounds->Clear();
 }
 
 TEST_F(DocumentTest, AddedFilesListTakesOnlyFilesOfItsFolder)

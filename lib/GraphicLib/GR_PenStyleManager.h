@@ -31,6 +31,9 @@ public:
 
     const CPenStyle& GetBrushStyle() const { return m_brushStyle; }
     const CPenStyle& GetEraserStyle() const { return m_eraserStyle; }
+    // The second preset (the eraser's) takes the values of `pen`; the
+    // current pen and the observers are left alone.
+    void SetEraserStyle(const CPenStyle& pen) { m_eraserStyle = pen; }
     // A copy of the preset of the current mode.
     const CPenStyle& GetCurrentStyle() const { return m_currentStyle; }
     bool IsBrushMode() const { return m_brushMode; }

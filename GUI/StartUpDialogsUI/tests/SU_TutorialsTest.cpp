@@ -235,6 +235,28 @@ TEST_F(TutorialsTest, MenuGroupsCataloguesOfOneNameAndOpensWhatIsPicked)
             QUrl(UT_LoadString(UT_String(u"IDS_GET_GOODIES_ONLINE_URL")).ToQString())}));
 }
 
+TEST_F(TutorialsTest, EveryTutorialOfThePickedIdOpensInListOrder)
+{
+    sutest::WriteFile(m_resources + QStringLiteral("/notes/notes.txt"), "notes");
+    const SU_Tutorials catalogue(UT_String(Catalogue(QStringLiteral("a.xml"),
+        "<c><tutorial><caption>Web</caption><target>https://example.org/web</target></tutorial>"
+        "<tutorial><caption>Notes</caption><target>$RES/notes/notes.txt</target></tutorial></c>")));
+    ASSERT_EQ(catalogue.count(), 2);
+    const SU_Tutorial& web = *catalogue.tutorial(0);
+    const SU_Tutorial& notes = *catalogue.tutorial(1);
+    // A copy shares its source's id: both entries answer the one item.
+    const std::vector<SU_Tutorial> list {notes, web, notes};
+    GUT_TutorialsMenuHandler::OpenTutorials(list, notes.tutorialID());
+    const QUrl file = QUrl::fromLocalFile(m_resources + QStringLiteral("/notes/notes.txt"));
+    EXPECT_EQ(m_opener.m_urls, (QList<QUrl> {file, file}));
+    m_opener.m_urls.clear();
+    GUT_TutorialsMenuHandler::OpenTutorials(list, web.tutorialID());
+    EXPECT_EQ(m_opener.m_urls, QList<QUrl> {QUrl(QStringLiteral("https://example.org/web"))});
+    m_opener.m_urls.clear();
+    GUT_TutorialsMenuHandler::OpenTutorials(list, SU_Tutorial().tutorialID());
+    EXPECT_TRUE(m_opener.m_urls.isEmpty()) << "an id no entry has opens nothing";
+}
+
 TEST_F(TutorialsTest, OnlyWebAddressesOpenAsAddresses)
 {
     const struct
