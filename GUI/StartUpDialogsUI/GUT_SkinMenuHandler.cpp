@@ -7,11 +7,7 @@
 #include "UT_SkinsManager.h"
 
 #include <QAction>
-#include <QLocale>
 #include <QMenu>
-
-#include <algorithm>
-#include <vector>
 
 GUT_SkinMenuHandler::GUT_SkinMenuHandler(QObject* parent)
     : QObject(parent)
@@ -58,47 +54,6 @@ GUT_LanguageMenuHandler::GUT_LanguageMenuHandler(QObject* parent)
     : QObject(parent)
 { }
 
-namespace {
+void GUT_LanguageMenuHandler::PopulateDropDownMenu(eDropDownType, QMenu*) { }
 
-// The current skin's language codes, each once, in the skin's order.
-std::vector<UT_String> SkinLanguages(const UT_SkinsManager& skins)
-{
-    std::vector<UT_String> codes;
-    for (const LanguageFolders& folder : skins.GetCurrentSkin().m_folders)
-        if (!folder.m_lang.empty() && std::find(codes.begin(), codes.end(), folder.m_lang) == codes.end())
-            codes.push_back(folder.m_lang);
-    return codes;
-}
-
-} // namespace
-
-void GUT_LanguageMenuHandler::PopulateDropDownMenu(eDropDownType type, QMenu* menu)
-{
-    if (type != kLanguageMenu || !menu)
-        return;
-    menu->clear();
-    const UT_SkinsManager* skins = UT_SkinsManager::GetInstance();
-    const std::vector<UT_String> codes = SkinLanguages(*skins);
-    for (size_t index = 0; index < codes.size(); ++index) {
-        const QString code = codes[index].ToQString();
-        const QLocale::Language language = QLocale::codeToLanguage(code);
-        const QString name = language == QLocale::AnyLanguage ? code : QLocale::languageToString(language);
-        QAction* item = AddItem(menu, name, static_cast<int>(index) + 1);
-        item->setCheckable(true);
-        item->setChecked(codes[index] == skins->GetCurrentLang());
-    }
-}
-
-void GUT_LanguageMenuHandler::OnDropDownMenuActivated(eDropDownType type, int id)
-{
-    if (type != kLanguageMenu || id <= 0)
-        return;
-    UT_SkinsManager* skins = UT_SkinsManager::GetInstance();
-    const std::vector<UT_String> codes = SkinLanguages(*skins);
-    if (static_cast<size_t>(id) > codes.size())
-        return;
-    const UT_String& code = codes[static_cast<size_t>(id) - 1];
-    if (code == skins->GetCurrentLang())
-        return;
-    skins->SetCurrentLocale(skins->GetCurrentSkin().m_folderName, code);
-}
+void GUT_LanguageMenuHandler::OnDropDownMenuActivated(eDropDownType, int) { }

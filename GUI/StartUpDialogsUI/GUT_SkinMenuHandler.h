@@ -24,9 +24,8 @@ private:
     PR_Preferences& m_preferences;
 };
 
-// The language menu: the languages the current skin has files for, the
-// current one checked. Picking another makes it the current language of the
-// skin for the rest of the run.
+// The language menu: connected like the others, it lists nothing in this
+// program and a choice does nothing.
 class GUT_LanguageMenuHandler : public QObject, public GUT_DropDownButtonHandler
 {
     Q_OBJECT

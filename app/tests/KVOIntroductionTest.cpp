@@ -123,12 +123,6 @@ TEST_F(IntroductionTest, GoodiesAndSkinMenusFillAsTheyOpen)
     QMenu* skins = MenuTitled(*app.GetMenuBar(), QStringLiteral("Skin"));
     ASSERT_NE(skins, nullptr);
     EXPECT_EQ(Open(*skins), QStringList {QStringLiteral("Classic*")});
-
-    // The language menu sits beside it, with the skin's languages.
-    QMenu* languages = MenuTitled(*app.GetMenuBar(), QStringLiteral("Language"));
-    ASSERT_NE(languages, nullptr);
-    EXPECT_EQ(languages->parent(), skins->parent());
-    EXPECT_EQ(Open(*languages), QStringList {QStringLiteral("English*")});
 }
 
 } // namespace

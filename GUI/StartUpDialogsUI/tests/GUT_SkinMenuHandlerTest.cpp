@@ -109,41 +109,15 @@ TEST_F(SkinMenuTest, ListsTheSkinsOnceEachOpeningAndSwitchesToThePickedOne)
     EXPECT_EQ(m_messages.m_texts.size(), 1u);
 }
 
-TEST_F(SkinMenuTest, LanguageMenuListsTheSkinsLanguagesAndSwitchesToThePickedOne)
-{
-    QMenu menu;
-    GUT_LanguageMenuHandler handler(nullptr);
-    handler.ConnectToDropDownMenu(GUT_DropDownButtonHandler::kLanguageMenu, &menu);
-    const QStringList englishCurrent {QStringLiteral("English*"), QStringLiteral("French")};
-    EXPECT_EQ(Open(menu), englishCurrent);
-    menu.hide();
-    EXPECT_EQ(Open(menu), englishCurrent) << "refilled, not added to";
-
-    Click(menu, 1);
-    EXPECT_EQ(UT_SkinsManager::GetInstance()->GetCurrentLang(), UT_String(u"fr"));
-    EXPECT_EQ(UT_SkinsManager::GetInstance()->GetCurrentSkin().m_folderName, UT_String(u"Classic.skin"));
-    EXPECT_EQ(Open(menu), (QStringList {QStringLiteral("English"), QStringLiteral("French*")}));
-    if (const char* folder = std::getenv("PELLAR_SCREENSHOT_DIR"); folder && folder[0] != '\0')
-        menu.grab().save(QString::fromUtf8(folder) + QStringLiteral("/language_menu.png"));
-    Click(menu, 0);
-    EXPECT_EQ(UT_SkinsManager::GetInstance()->GetCurrentLang(), UT_String(u"en"));
-    // An id past the skin's languages changes nothing.
-    handler.OnDropDownMenuActivated(GUT_DropDownButtonHandler::kLanguageMenu, 3);
-    EXPECT_EQ(UT_SkinsManager::GetInstance()->GetCurrentLang(), UT_String(u"en"));
-    EXPECT_TRUE(m_messages.m_texts.empty());
-}
-
 TEST_F(SkinMenuTest, HandlersLeaveOtherKindsAlone)
 {
     QMenu menu;
     menu.addAction(QStringLiteral("kept"));
     GUT_SkinMenuHandler skins(nullptr);
     GUT_LanguageMenuHandler languages(nullptr);
+    languages.ConnectToDropDownMenu(GUT_DropDownButtonHandler::kLanguageMenu, &menu);
     skins.PopulateDropDownMenu(GUT_DropDownButtonHandler::kLanguageMenu, &menu);
-    languages.PopulateDropDownMenu(GUT_DropDownButtonHandler::kSkinMenu, &menu);
     EXPECT_EQ(Open(menu), QStringList {QStringLiteral("kept")});
-    languages.OnDropDownMenuActivated(GUT_DropDownButtonHandler::kSkinMenu, 2);
-    EXPECT_EQ(UT_SkinsManager::GetInstance()->GetCurrentLang(), UT_String(u"en"));
     // An id that is no skin's stores nothing.
     skins.OnDropDownMenuActivated(GUT_DropDownButtonHandler::kSkinMenu, 99);
     EXPECT_EQ(PR_Preferences::GetInstance().GetPreferredSkin(), UT_String(u"Classic.skin"));
