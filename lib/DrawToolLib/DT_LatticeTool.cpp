@@ -312,14 +312,18 @@ void DT_LatticeTool::ModifySelectionPermenantly()
             CPersistentStore store(file, true);
             DT_DrawingSelection::StoreStrokes(m_context, store, m_stored);
         }
-        m_selection.Clear();
-        if (std::unique_ptr<UT_Command> previous = std::move(m_previous)) {
+        // The previous application is taken back with the tool as it
+        // stands: its reverse keeps that state and gives it back, after
+        // the drawing, when this step is undone.
+        if (m_previous) {
             if (history)
-                history->ExecuteCommand(previous.get(), label);
+                history->ExecuteCommand(m_previous.get(), label);
             else
-                delete previous->Execute();
+                delete m_previous->Execute();
+            m_previous.reset();
         }
-        DT_Util::UndoListener undo;
+        m_selection.Clear();
+        DT_Util::UndoListener undo(nullptr, m_context.GetCurrentDrawingId().m_sceneId, true);
         {
             ListenerScope undoScope(access, undo);
             access.BeginOperations(GR_DrawingAccess::kTopological);
