@@ -118,6 +118,9 @@ void DT_EditTransformTool::DropHandles()
     m_zone = nullptr;
     m_shown.reset();
     m_dragged.reset();
+    // The highlight goes with the zone: it must not outlive the strokes it
+    // points at.
+    m_selection.Clear();
 }
 
 void DT_EditTransformTool::Invalidate() const

@@ -297,17 +297,19 @@ TEST_F(TextureTool, ADragOfAHandleIsOneStepAndUnderThreePixelsNothing)
     Drag(Q(-60, -40), Q(-30, -20));
     EXPECT_TRUE(Near(FillMatrix(0, 50), GR_Matrix2x3({40, 0}, {0, 30}, {-30, -20})));
     EXPECT_TRUE(Near(Tool().GetShownHandles()->GetMatrix(), GR_Matrix2x3({40, 0}, {0, 30}, {-30, -20})));
-    EXPECT_EQ(UndoSteps(), 1);
+    // A second drag straight on, from where the handle now is.
+    Drag(Q(-30, -20), Q(-20, -20));
+    EXPECT_TRUE(Near(FillMatrix(0, 50), GR_Matrix2x3({40, 0}, {0, 30}, {-20, -20})));
+    EXPECT_EQ(UndoSteps(), 2);
     EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_DT_EDIT_TRANSFORM_TOOL"), "DT_Strings"));
     // The corner with Shift held, through the events: equal factors.
     Click(Q(0, 50));
     HoldShift(true);
-    Drag(Q(10, 10), Q(50, 70), Qt::ShiftModifier);
+    Drag(Q(20, 10), Q(60, 70), Qt::ShiftModifier);
     HoldShift(false);
-    EXPECT_TRUE(Near(FillMatrix(0, 50), GR_Matrix2x3({120, 0}, {0, 90}, {-30, -20})));
-    EXPECT_EQ(UndoSteps(), 2);
-    Undo().Undo();
-    Undo().Undo();
+    EXPECT_TRUE(Near(FillMatrix(0, 50), GR_Matrix2x3({120, 0}, {0, 90}, {-20, -20})));
+    EXPECT_EQ(UndoSteps(), 3);
+    while (Undo().Undo()) { }
     EXPECT_TRUE(Near(FillMatrix(0, 50), kTextureMatrix));
 }
 
