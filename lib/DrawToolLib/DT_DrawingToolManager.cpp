@@ -19,6 +19,8 @@
 #include "DT_CloseGapTool.h"
 #include "DT_ContourEditingTool.h"
 #include "DT_CutterTool.h"
+#include "DT_EditTransformTool.h"
+#include "DT_LatticeTool.h"
 #include "DT_OverlayWindow.h"
 #include "DT_PaintTool.h"
 #include "DT_PaintUnpaintedTool.h"
@@ -193,6 +195,10 @@ std::unique_ptr<CDrawTool> MakeTool(ToolEnum id, int toolType, DT_ToolContext& c
             return std::make_unique<DT_PaintUnpaintedTool>(context);
         case DT_DrawingToolManager::kScissorTool:
             return std::make_unique<DT_CutterTool>(context);
+        case DT_DrawingToolManager::kPerspectiveTool:
+            return std::make_unique<DT_LatticeTool>(context);
+        case DT_DrawingToolManager::kEditTextureTool:
+            return std::make_unique<DT_EditTransformTool>(context);
         case DT_DrawingToolManager::kSelectTool:
             if (auto* vector = dynamic_cast<DT_VectorToolContext*>(&context))
                 return std::make_unique<DT_SelectTool>(vector->GetSelection().GetPaintedZoneSelection(), context);

@@ -9,6 +9,7 @@
 #include "CPersistentStore.h"
 #include "DB_MemFile.h"
 #include "DT_CenterLineExtractor.h"
+#include "DT_EditTransformTool.h"
 #include "DT_PencilToBrush.h"
 #include "DT_Selection.h"
 #include "DT_SelectionUtil.h"
@@ -298,10 +299,11 @@ void DT_DrawingToolManager::updatePaste(GUT_CmdUI* i_cmdUI)
         if (enabled)
             i_cmdUI->SetText(Text(u"IDS_DT_PASTE_NOTHING"));
     }
-    // TODO(DrawToolLib): with the texture tool (4), Paste follows the
-    // texture clipboard format of that tool.
-    if (m_currentToolId == kEditTextureTool)
-        enabled = false;
+    if (m_currentToolId == kEditTextureTool) {
+        enabled = PL_Clipboard::IsDataAvailable(DT_EditTransformTool::GetTextureClipboardFormat());
+        if (enabled)
+            i_cmdUI->SetText(Text(u"IDS_DT_PASTE_TEXTURE_MAPPING"));
+    }
     i_cmdUI->SetEnabled(enabled);
 }
 

@@ -1,8 +1,15 @@
 #include "DT_SelectableLatticeManipulator.h"
 
 #include "CGraphicOps.h"
+#include "CPersistentStore.h"
+#include "GR_BezierPath2d.h"
 #include "GR_Box2d.h"
+#include "GR_LayerRenderer.h"
+#include "GR_StrokeData.h"
 #include "UT_Point.h"
+#include "VS_RGBA.h"
+#include "VS_Vector.h"
+#include "VU_Utils.h"
 
 #include <cmath>
 
@@ -11,6 +18,23 @@ namespace {
 constexpr double kEpsilon = 1e-6;
 constexpr double kRoundStep = 1.0 / 1024.0;
 constexpr double kHandlePixels = 7.0;
+constexpr double kHandleSize = 6.0;
+const VS_RGBA kOutline(64, 128, 255, 255);
+const VS_RGBA kFill(255, 255, 255, 255);
+
+void WriteLattice(CPersistentStore& store, const std::vector<GR_Point2d>& lattice)
+{
+    for (const GR_Point2d& p : lattice)
+        store << p.m_x << p.m_y;
+}
+
+std::vector<GR_Point2d> ReadLattice(CPersistentStore& store, uint32_t count)
+{
+    std::vector<GR_Point2d> lattice(count);
+    for (GR_Point2d& p : lattice)
+        store >> p.m_x >> p.m_y;
+    return lattice;
+}
 
 GR_Point2d Middle(const GR_Point2d& a, const GR_Point2d& b)
 {
@@ -191,4 +215,59 @@ GR_Point2d DT_SelectableLatticeManipulator::TransformPoint(const GR_Point2d& poi
         result = c0 + side01 * u + (side03 + twist * u) * v;
     }
     return result.Round(kRoundStep);
+}
+
+bool DT_SelectableLatticeManipulator::StoreSelection(
+    CPersistentStore& store, const DT_DrawingSelection& selection, DT_ToolContext& context) const
+{
+    const bool written = DT_SelectionManipulator::StoreSelection(store, selection, context);
+    store << uint32_t(m_currentLattice.size()) << uint32_t(m_referenceLattice.size());
+    WriteLattice(store, m_currentLattice);
+    WriteLattice(store, m_referenceLattice);
+    return written;
+}
+
+bool DT_SelectableLatticeManipulator::RestoreSelection(
+    CPersistentStore& store, DT_DrawingSelection& selection, DT_ToolContext& context)
+{
+    Reset();
+    const bool restored = DT_SelectionManipulator::RestoreSelection(store, selection, context);
+    uint32_t currentCount = 0;
+    uint32_t referenceCount = 0;
+    store >> currentCount >> referenceCount;
+    if (currentCount > 4 || referenceCount > 4)
+        store.ThrowUnexpectedData();
+    const std::vector<GR_Point2d> current = ReadLattice(store, currentCount);
+    const std::vector<GR_Point2d> reference = ReadLattice(store, referenceCount);
+    SetLattices(reference, current);
+    return restored;
+}
+
+void DT_SelectableLatticeManipulator::Draw(CGraphicOps& ops) const
+{
+    if (m_currentLattice.size() != 4 || ops.GetRenderPurpose() != CGraphicOps::kDisplay)
+        return;
+    GR_LayerRenderer renderer;
+    for (size_t i = 0; i < 4; ++i) {
+        GR_BezierPath2d side;
+        side.Append(m_currentLattice[i], true);
+        side.Append(m_currentLattice[(i + 1) % 4], true);
+        renderer.DrawBezierPath(ops, side, kOutline, true, 0.0f, 1.0f);
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        const GR_Point2d& corner = m_currentLattice[i];
+        const GR_Point2d middle = Middle(corner, m_currentLattice[(i + 1) % 4]);
+        for (const GR_Point2d& p : {corner, middle})
+            VU_Utils::DrawFixedSizeFilledSquare(
+                ops, VS_Vector(float(p.m_x), float(p.m_y), 0.0f), 0.0, kOutline, kFill, kHandleSize);
+    }
+}
+
+void DT_SelectableLatticeManipulator::DrawStrokes(CGraphicOps& ops, const StrokeDataMap& strokes)
+{
+    GR_LayerRenderer renderer;
+    for (const auto& [position, container] : strokes)
+        for (const GR_StrokeData* stroke : container.m_strokes)
+            if (stroke)
+                renderer.DrawBezierPath(ops, stroke->m_path, kOutline, true, 0.0f, 1.0f);
 }

@@ -33,6 +33,13 @@ public:
     DT_SelectableLatticeManipulator() = default;
     ~DT_SelectableLatticeManipulator() override;
 
+    // The untransformed copies of the selection, then the current and the
+    // reference lattice (a count each, then x and y of every point).
+    bool StoreSelection(
+        CPersistentStore& store, const DT_DrawingSelection& selection, DT_ToolContext& context) const override;
+    // Resets first; lattices that are not four finite corners each are
+    // dropped, counts beyond four are the storage error.
+    bool RestoreSelection(CPersistentStore& store, DT_DrawingSelection& selection, DT_ToolContext& context) override;
     GR_Point2d TransformPoint(const GR_Point2d& point) const override;
 
     // Both lattices become the corners of the selection's enlarged box, taken
@@ -64,6 +71,11 @@ public:
     bool HasSelectedCorners() const { return !m_selected.empty(); }
 
     static PickedPoint GetPickedPoint(Manipulator manipulator);
+
+    // The sides and the eight handles; nothing in a picking pass.
+    void Draw(CGraphicOps& ops) const;
+    // The copies as outlines in the tool colour.
+    static void DrawStrokes(CGraphicOps& ops, const StrokeDataMap& strokes);
 
 private:
     std::vector<GR_Point2d> m_currentLattice;
