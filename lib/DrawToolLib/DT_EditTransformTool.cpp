@@ -183,7 +183,7 @@ void DT_EditTransformTool::OnLButtonDown(PL_Keyboard::Flags, const UT_Point& poi
     SetAnchorPoint(point);
     GR_ManipulableObj* object = m_context.GetDrawingObj() ? GetFrontMostObject(point) : nullptr;
     if (const auto* handle = dynamic_cast<const GR_AnchorData<Pickable>*>(object); handle && m_shown) {
-        m_handle = handle->GetValue();
+        m_handle = handle->GetData();
         m_dragging = 1;
         m_pressPoint = point;
     } else if (object && DT_DrawingSelection::IsSelectable(object)) {
