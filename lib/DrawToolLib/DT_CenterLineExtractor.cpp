@@ -17,6 +17,8 @@
 #include "GR_StrokeData.h"
 #include "GR_VectorDrawingObj.h"
 #include "GR_VectorStroke.h"
+#include "GUT_WaitCursorInterface.h"
+#include "RM_CursorManagerInterface.h"
 #include "UT_LoadString.h"
 
 #include <algorithm>
@@ -50,6 +52,9 @@ void DT_CenterLineExtractor::ExtractCenterLine(DT_ToolContext& context)
     CGraphicOps* ops = context.GetGrOps();
     if (!drawing || !ops || !drawing->GetLayerAt(0))
         return;
+    std::unique_ptr<GUT_WaitCursorInterface> wait;
+    if (RM_CursorManagerInterface::m_instance)
+        wait = RM_CursorManagerInterface::m_instance->SetWaitCursor();
     DT_Selection& selection = SafeSelectionForDrawing(context);
     DT_DrawingSelection& zones = selection.GetPaintedZoneSelection();
     std::vector<GR_VectorStroke*> candidates;
