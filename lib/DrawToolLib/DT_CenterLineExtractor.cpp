@@ -145,8 +145,10 @@ void DT_CenterLineExtractor::ExtractCenterLine(DT_ToolContext& context)
 
     selection.Clear();
     if (lines) {
+        // The record names layers where they stood before the edit: the
+        // painted layers emptied below them are gone now.
         CPersistentStore store(*lines, true);
-        zones.Restore(context, store, nullptr);
+        zones.Restore(context, store, &changes);
     }
     std::vector<GR_Layer*> made;
     changes.GetAllNewLayers(*drawing, made);

@@ -553,26 +553,53 @@ TEST_F(PaintTools, CentreLineOfPencilLinesOnlyRecordsNothing)
     EXPECT_EQ(Layers().size(), layers);
 }
 
+// The corners joined by points every 5 units, as traced ink is outlined:
+// the centre line of a shape of four corners alone is all end.
+std::vector<GR_Point2d> EveryFiveUnits(const std::vector<GR_Point2d>& corners)
+{
+    std::vector<GR_Point2d> points {corners.front()};
+    for (size_t i = 1; i < corners.size(); ++i) {
+        const GR_Point2d& a = corners[i - 1];
+        const GR_Point2d& b = corners[i];
+        const int steps = std::max(1, int(std::lround(std::hypot(b.m_x - a.m_x, b.m_y - a.m_y) / 5)));
+        for (int k = 1; k <= steps; ++k)
+            points.emplace_back(a.m_x + (b.m_x - a.m_x) * k / steps, a.m_y + (b.m_y - a.m_y) * k / steps);
+    }
+    return points;
+}
+
 // Of two painted squares, the one selected before an undo put the selection
-// aside is the one replaced; the command is offered only while a painted
-// shape is selected.
+// aside is the one replaced; a pencil line selected with it stays selected
+// beside the new lines. The command is offered only while a painted shape
+// is selected.
 TEST_F(PaintTools, CentreLineReplacesOnlyTheSelectedPaintedShapes)
 {
-    AddLayer({Square(-90, -20, 40), Square(50, -20, 40)});
+    AddLayer({Polyline(EveryFiveUnits({{-90, -20}, {-50, -20}, {-50, 20}, {-90, 20}, {-90, -20}})),
+        Polyline(EveryFiveUnits({{50, -20}, {90, -20}, {90, 20}, {50, 20}, {50, -20}}))});
+    const GR_Layer* pencil = AddLayer({Polyline({{-80, 80}, {80, 80}})});
     Click(Tool::kPaintTool, -70, 0);
     Click(Tool::kPaintTool, 70, 0);
     GUT_CmdUI state;
     m_manager->SelectTool(Tool::kSelectTool);
     m_manager->OnUpdateCommandExtractCenterline(&state);
     EXPECT_FALSE(state.IsEnabled()) << "nothing selected";
-    Click(Tool::kSelectTool, -70, 0);
+    Click(Tool::kSelectTool, 0, 80);
+    m_manager->OnUpdateCommandExtractCenterline(&state);
+    EXPECT_FALSE(state.IsEnabled()) << "only a pencil line selected";
+    Click(Tool::kSelectTool, -70, 0, Flags(int(Qt::ShiftModifier)));
     m_manager->OnUpdateCommandExtractCenterline(&state);
     EXPECT_TRUE(state.IsEnabled());
     const int before = UndoSteps();
     ASSERT_TRUE(SafeSelectionForDrawing(Context()).GetPaintedZoneSelection().IsEmpty());
     m_manager->OnCommandExtractCenterline();
+    const DT_DrawingSelection& selected = SafeSelectionForDrawing(Context()).GetPaintedZoneSelection();
+    EXPECT_EQ(selected.GetLayers().size(), 2u) << "the pencil line and the new lines";
+    for (const auto& [layer, entry] : selected.GetLayers())
+        EXPECT_TRUE(layer == pencil || layer->GetNumStrokes() > 0);
+    const DT_DrawingSelection::LayerEntry* line = selected.FindLayer(*pencil);
+    EXPECT_TRUE(line && line->first.empty() && line->second.size() == 1u);
     m_manager->OnUpdateCommandExtractCenterline(&state);
-    EXPECT_FALSE(state.IsEnabled()) << "the new lines are selected, no painted shape";
+    EXPECT_FALSE(state.IsEnabled()) << "no painted shape is selected now";
     EXPECT_EQ(UndoSteps(), before + 1);
     EXPECT_EQ(Fill(-70, 0), -1);
     EXPECT_EQ(Fill(70, 0), kRed);
@@ -602,19 +629,6 @@ const CentreLineCase kCentreLineCases[] = {
 
 class CentreLine : public PaintTools, public testing::WithParamInterface<CentreLineCase>
 {
-protected:
-    static std::vector<GR_Point2d> EveryFiveUnits(const std::vector<GR_Point2d>& corners)
-    {
-        std::vector<GR_Point2d> points {corners.front()};
-        for (size_t i = 1; i < corners.size(); ++i) {
-            const GR_Point2d& a = corners[i - 1];
-            const GR_Point2d& b = corners[i];
-            const int steps = std::max(1, int(std::lround(std::hypot(b.m_x - a.m_x, b.m_y - a.m_y) / 5)));
-            for (int k = 1; k <= steps; ++k)
-                points.emplace_back(a.m_x + (b.m_x - a.m_x) * k / steps, a.m_y + (b.m_y - a.m_y) * k / steps);
-        }
-        return points;
-    }
 };
 
 TEST_P(CentreLine, OfAPaintedShapeRunsAlongItsMiddle)
