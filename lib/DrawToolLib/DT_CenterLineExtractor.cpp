@@ -22,6 +22,7 @@
 #include "UT_LoadString.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
@@ -34,6 +35,29 @@ bool HasLayer(const GR_VectorDrawingObj& drawing, const GR_Layer* wanted)
         if (layer == wanted)
             return true;
     return false;
+}
+
+// The longest straight piece of a work outline, in device pixels. The
+// middle of a shape is found from triangles between its outline's points:
+// a side drawn as one long segment (a painted rectangle) would leave only
+// corner triangles, whose middle line is all end and is trimmed away.
+constexpr double kLongestPiece = 6.0;
+
+void AppendEvenly(const std::vector<GR_Point2d>& points, double longest, GR_BezierPath2d& path)
+{
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) {
+            const GR_Point2d& a = points[i - 1];
+            const GR_Point2d& b = points[i];
+            const double length = std::hypot(b.m_x - a.m_x, b.m_y - a.m_y);
+            const double pieces = std::isfinite(length) && longest > 0.0 ? std::ceil(length / longest) : 1.0;
+            // Bounded: an outline far larger than the view keeps its points.
+            const int count = pieces > 1.0 && pieces <= 4096.0 ? int(pieces) : 1;
+            for (int k = 1; k < count; ++k)
+                path.Append(GR_Point2d(a.m_x + (b.m_x - a.m_x) * k / count, a.m_y + (b.m_y - a.m_y) * k / count), true);
+        }
+        path.Append(points[i], true);
+    }
 }
 
 void EraseAll(GR_DrawingAccess& access, GR_Layer& layer)
@@ -114,8 +138,7 @@ void DT_CenterLineExtractor::ExtractCenterLine(DT_ToolContext& context)
             GR_StrokeData data;
             candidate->CopyAttributes(data);
             data.m_path = GR_BezierPath2d();
-            for (const GR_Point2d& p : points)
-                data.m_path.Append(p, true);
+            AppendEvenly(points, kLongestPiece / scale, data.m_path);
             if (shapes)
                 access.Insert(data, shapes);
             if (data.m_color0)

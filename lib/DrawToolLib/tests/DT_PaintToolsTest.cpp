@@ -553,29 +553,13 @@ TEST_F(PaintTools, CentreLineOfPencilLinesOnlyRecordsNothing)
     EXPECT_EQ(Layers().size(), layers);
 }
 
-// The corners joined by points every 5 units, as traced ink is outlined:
-// the centre line of a shape of four corners alone is all end.
-std::vector<GR_Point2d> EveryFiveUnits(const std::vector<GR_Point2d>& corners)
-{
-    std::vector<GR_Point2d> points {corners.front()};
-    for (size_t i = 1; i < corners.size(); ++i) {
-        const GR_Point2d& a = corners[i - 1];
-        const GR_Point2d& b = corners[i];
-        const int steps = std::max(1, int(std::lround(std::hypot(b.m_x - a.m_x, b.m_y - a.m_y) / 5)));
-        for (int k = 1; k <= steps; ++k)
-            points.emplace_back(a.m_x + (b.m_x - a.m_x) * k / steps, a.m_y + (b.m_y - a.m_y) * k / steps);
-    }
-    return points;
-}
-
 // Of two painted squares, the one selected before an undo put the selection
 // aside is the one replaced; a pencil line selected with it stays selected
 // beside the new lines. The command is offered only while a painted shape
 // is selected.
 TEST_F(PaintTools, CentreLineReplacesOnlyTheSelectedPaintedShapes)
 {
-    AddLayer({Polyline(EveryFiveUnits({{-90, -20}, {-50, -20}, {-50, 20}, {-90, 20}, {-90, -20}})),
-        Polyline(EveryFiveUnits({{50, -20}, {90, -20}, {90, 20}, {50, 20}, {50, -20}}))});
+    AddLayer({Square(-90, -20, 40), Square(50, -20, 40)});
     const GR_Layer* pencil = AddLayer({Polyline({{-80, 80}, {80, 80}})});
     Click(Tool::kPaintTool, -70, 0);
     Click(Tool::kPaintTool, 70, 0);
@@ -605,7 +589,7 @@ TEST_F(PaintTools, CentreLineReplacesOnlyTheSelectedPaintedShapes)
     EXPECT_EQ(Fill(70, 0), kRed);
 }
 
-// A painted shape, outlined with a point every 5 units as traced ink is,
+// A painted shape outlined by its corners alone (as a rectangle is)
 // becomes lines in its fill's colour running along its middle, about half
 // as thick as the shape is wide, in one new layer that is selected
 // afterwards; the shape and the work layers go, in one undo step.
@@ -636,7 +620,7 @@ TEST_P(CentreLine, OfAPaintedShapeRunsAlongItsMiddle)
     const CentreLineCase& c = GetParam();
     std::vector<GR_BezierPath2d> outline;
     for (const auto& corners : c.outline)
-        outline.push_back(Polyline(EveryFiveUnits(corners)));
+        outline.push_back(Polyline(corners));
     const GR_Layer* pen = AddLayer(outline);
     Click(Tool::kPaintTool, c.inside.m_x, c.inside.m_y);
     ASSERT_EQ(Fill(c.inside.m_x, c.inside.m_y), kRed);
