@@ -18,8 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <geos_c.h>
-
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -36,8 +34,11 @@
 #include "GR_Paint.h"
 #include "GR_StrokeData.h"
 #include "GR_VectorDrawingObj.h"
+#include "GeosFaces.h"
 
 namespace {
+
+using bench_geos::Geos;
 
 enum Shape : int
 {
@@ -125,9 +126,8 @@ Scene Gaps(int strokes)
         const double x = (i % columns) * 60.0;
         const double y = (i / columns) * 60.0;
         const double g = gap(random);
-        scene.layers[0].push_back({GR_Point2d(x + 20.0 - g / 2.0, y + 40.0), GR_Point2d(x, y + 40.0),
-            GR_Point2d(x, y), GR_Point2d(x + 40.0, y), GR_Point2d(x + 40.0, y + 40.0),
-            GR_Point2d(x + 20.0 + g / 2.0, y + 40.0)});
+        scene.layers[0].push_back({GR_Point2d(x + 20.0 - g / 2.0, y + 40.0), GR_Point2d(x, y + 40.0), GR_Point2d(x, y),
+            GR_Point2d(x + 40.0, y), GR_Point2d(x + 40.0, y + 40.0), GR_Point2d(x + 20.0 + g / 2.0, y + 40.0)});
     }
     const int centre = (columns / 2) * columns + columns / 2;
     scene.click = GR_Point2d((centre % columns) * 60.0 + 20.0, (centre / columns) * 60.0 + 15.0);
@@ -215,61 +215,6 @@ double FaceArea(const GR_Contour* contour)
             area -= RingArea(*hole);
     return area;
 }
-
-void Quiet(const char*, ...) { }
-
-struct Geos
-{
-    GEOSContextHandle_t context = GEOS_init_r();
-    Geos()
-    {
-        GEOSContext_setNoticeHandler_r(context, Quiet);
-        GEOSContext_setErrorHandler_r(context, Quiet);
-    }
-    ~Geos() { GEOS_finish_r(context); }
-
-    // Nodes the lines, polygonises them and gives the area of the face
-    // holding the point; -1 without one.
-    double FaceArea(const std::vector<Polyline>& lines, const GR_Point2d& click) const
-    {
-        std::vector<GEOSGeometry*> geometries;
-        geometries.reserve(lines.size());
-        std::vector<double> buffer;
-        for (const Polyline& line : lines) {
-            buffer.clear();
-            for (const GR_Point2d& p : line) {
-                buffer.push_back(p.m_x);
-                buffer.push_back(p.m_y);
-            }
-            GEOSCoordSequence* sequence = GEOSCoordSeq_copyFromBuffer_r(
-                context, buffer.data(), static_cast<unsigned>(line.size()), 0, 0);
-            geometries.push_back(GEOSGeom_createLineString_r(context, sequence));
-        }
-        GEOSGeometry* all = GEOSGeom_createCollection_r(
-            context, GEOS_MULTILINESTRING, geometries.data(), static_cast<unsigned>(geometries.size()));
-        GEOSGeometry* noded = GEOSNode_r(context, all);
-        GEOSGeom_destroy_r(context, all);
-        double area = -1.0;
-        if (noded) {
-            const GEOSGeometry* input[1] = {noded};
-            GEOSGeometry* faces = GEOSPolygonize_r(context, input, 1);
-            GEOSGeometry* point = GEOSGeom_createPointFromXY_r(context, click.m_x, click.m_y);
-            const int n = faces ? GEOSGetNumGeometries_r(context, faces) : 0;
-            for (int i = 0; i < n; ++i) {
-                const GEOSGeometry* face = GEOSGetGeometryN_r(context, faces, i);
-                if (GEOSContains_r(context, face, point) == 1) {
-                    GEOSArea_r(context, face, &area);
-                    break;
-                }
-            }
-            GEOSGeom_destroy_r(context, point);
-            if (faces)
-                GEOSGeom_destroy_r(context, faces);
-            GEOSGeom_destroy_r(context, noded);
-        }
-        return area;
-    }
-};
 
 const char* ShapeName(int shape)
 {

@@ -17,9 +17,12 @@
 #include "GR_StrokeData.h"
 #include "GR_VectorDrawingObj.h"
 #include "GR_VectorStroke.h"
+#include "GUT_WaitCursorInterface.h"
+#include "RM_CursorManagerInterface.h"
 #include "UT_LoadString.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
@@ -32,6 +35,29 @@ bool HasLayer(const GR_VectorDrawingObj& drawing, const GR_Layer* wanted)
         if (layer == wanted)
             return true;
     return false;
+}
+
+// The longest straight piece of a work outline, in device pixels. The
+// middle of a shape is found from triangles between its outline's points:
+// a side drawn as one long segment (a painted rectangle) would leave only
+// corner triangles, whose middle line is all end and is trimmed away.
+constexpr double kLongestPiece = 6.0;
+
+void AppendEvenly(const std::vector<GR_Point2d>& points, double longest, GR_BezierPath2d& path)
+{
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) {
+            const GR_Point2d& a = points[i - 1];
+            const GR_Point2d& b = points[i];
+            const double length = std::hypot(b.m_x - a.m_x, b.m_y - a.m_y);
+            const double pieces = std::isfinite(length) && longest > 0.0 ? std::ceil(length / longest) : 1.0;
+            // Bounded: an outline far larger than the view keeps its points.
+            const int count = pieces > 1.0 && pieces <= 4096.0 ? int(pieces) : 1;
+            for (int k = 1; k < count; ++k)
+                path.Append(GR_Point2d(a.m_x + (b.m_x - a.m_x) * k / count, a.m_y + (b.m_y - a.m_y) * k / count), true);
+        }
+        path.Append(points[i], true);
+    }
 }
 
 void EraseAll(GR_DrawingAccess& access, GR_Layer& layer)
@@ -50,6 +76,9 @@ void DT_CenterLineExtractor::ExtractCenterLine(DT_ToolContext& context)
     CGraphicOps* ops = context.GetGrOps();
     if (!drawing || !ops || !drawing->GetLayerAt(0))
         return;
+    std::unique_ptr<GUT_WaitCursorInterface> wait;
+    if (RM_CursorManagerInterface::m_instance)
+        wait = RM_CursorManagerInterface::m_instance->SetWaitCursor();
     DT_Selection& selection = SafeSelectionForDrawing(context);
     DT_DrawingSelection& zones = selection.GetPaintedZoneSelection();
     std::vector<GR_VectorStroke*> candidates;
@@ -109,8 +138,7 @@ void DT_CenterLineExtractor::ExtractCenterLine(DT_ToolContext& context)
             GR_StrokeData data;
             candidate->CopyAttributes(data);
             data.m_path = GR_BezierPath2d();
-            for (const GR_Point2d& p : points)
-                data.m_path.Append(p, true);
+            AppendEvenly(points, kLongestPiece / scale, data.m_path);
             if (shapes)
                 access.Insert(data, shapes);
             if (data.m_color0)
@@ -140,8 +168,10 @@ void DT_CenterLineExtractor::ExtractCenterLine(DT_ToolContext& context)
 
     selection.Clear();
     if (lines) {
+        // The record names layers where they stood before the edit: the
+        // painted layers emptied below them are gone now.
         CPersistentStore store(*lines, true);
-        zones.Restore(context, store, nullptr);
+        zones.Restore(context, store, &changes);
     }
     std::vector<GR_Layer*> made;
     changes.GetAllNewLayers(*drawing, made);

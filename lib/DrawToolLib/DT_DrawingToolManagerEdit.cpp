@@ -24,6 +24,7 @@
 #include "GUT_WaitCursorInterface.h"
 #include "PL_Clipboard.h"
 #include "RM_CursorManagerInterface.h"
+#include "UT_ConfigKeys.h"
 #include "UT_FormatMessage.h"
 #include "UT_Id.h"
 #include "UT_LoadString.h"
@@ -382,6 +383,13 @@ void DT_DrawingToolManager::updateDeselect(GUT_CmdUI* i_cmdUI)
 
 namespace {
 
+// The product's reduced set of drawing tools has no centre-line command.
+bool ReducedToolSet()
+{
+    const UT_Config* config = UT_Config::Instance();
+    return config && config->GetConfig(UT_ConfigKey::kReducedDrawingTools);
+}
+
 // Holds the wait cursor for the time of a long command.
 std::unique_ptr<GUT_WaitCursorInterface> WaitCursor()
 {
@@ -507,8 +515,14 @@ void DT_DrawingToolManager::OnCommandExtractCenterline()
 {
     Guarded(
         [&]() -> bool {
-            if (DT_ToolContext* context = GetCurrentToolContext(); context && GetToolType() == 1)
+            if (ReducedToolSet())
+                return true;
+            if (DT_ToolContext* context = GetCurrentToolContext(); context && GetToolType() == 1) {
+                // The painted shapes to replace are the selected ones, also
+                // after an edit put the selection aside.
+                RestoreSelection();
                 DT_CenterLineExtractor::ExtractCenterLine(*context);
+            }
             return true;
         },
         false);
@@ -619,10 +633,8 @@ void DT_DrawingToolManager::OnUpdateCommandPencilToBrush(GUT_CmdUI* i_cmdUI)
 }
 void DT_DrawingToolManager::OnUpdateCommandExtractCenterline(GUT_CmdUI* i_cmdUI)
 {
-    // TODO(DrawToolLib): the centre line of a painted shape gives no
-    // centre-line layer yet (a stray layer instead): the command stays off
-    // until it does.
-    DisableSelectionCommand(i_cmdUI);
+    i_cmdUI->SetEnabled(
+        !ReducedToolSet() && CanTransformSelection() && m_selection.GetPaintedZoneSelection().HasContour());
 }
 void DT_DrawingToolManager::OnUpdateBreakTextApart(GUT_CmdUI* i_cmdUI)
 {

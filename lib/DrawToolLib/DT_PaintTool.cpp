@@ -21,6 +21,7 @@
 #include "GR_SolidContourData.h"
 #include "GR_StyledStrokeData.h"
 #include "GR_VectorStroke.h"
+#include "GUT_WaitCursorInterface.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
 #include "UT_LoadString.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 bool DT_BasePaintTool::m_forceNoAutogapClosing = false;
 bool DT_BasePaintTool::m_useLineThickness = false;
@@ -219,6 +221,11 @@ void DT_BasePaintTool::OnLButtonUpIntern(PL_Keyboard::Flags flags, const UT_Poin
         DT_UndoRedo* bracket;
         ~Close() { bracket->EndUndo(); }
     } close {bracket};
+    // The search for a region with its gaps closed may take a while.
+    std::unique_ptr<GUT_WaitCursorInterface> wait;
+    if (m_tool == kPaint && m_context.m_settings.m_gapValue != DT_ToolsSettings::kGapDisabled
+        && RM_CursorManagerInterface::m_instance)
+        wait = RM_CursorManagerInterface::m_instance->SetWaitCursor();
     if (GR_DrawingObj* drawing = m_context.GetDrawingObj())
         PaintRegionAt(m_context, *drawing, GetAnchorPoint(), end, m_tool);
     if (m_context.m_canvas)

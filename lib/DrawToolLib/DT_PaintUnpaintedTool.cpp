@@ -18,8 +18,10 @@
 #include "GR_StrokeData.h"
 #include "GR_VectorDrawingObj.h"
 #include "GR_VectorStroke.h"
+#include "GUT_WaitCursorInterface.h"
 #include "UT_LoadString.h"
 
+#include <memory>
 #include <vector>
 
 DT_PaintUnpaintedTool::DT_PaintUnpaintedTool(DT_ToolContext& context)
@@ -115,6 +117,9 @@ void DT_PaintUnpaintedTool::ModifySelectionPermenantly(const GR_BezierPath2d& ma
     CGraphicOps* ops = GetCurrentGrOps();
     if (!drawing || !ops || marquee.IsEmpty())
         return;
+    std::unique_ptr<GUT_WaitCursorInterface> wait;
+    if (RM_CursorManagerInterface::m_instance)
+        wait = RM_CursorManagerInterface::m_instance->SetWaitCursor();
     std::vector<GR_StrokeData*> strokes;
     drawing->GetAllDataStrokes(strokes);
     GR_VectorDrawingObj merged;

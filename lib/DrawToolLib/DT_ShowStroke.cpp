@@ -10,8 +10,12 @@
 #include "GR_StrokeAccess.h"
 #include "GR_VectorDrawingObj.h"
 #include "GR_VectorStroke.h"
+#include "GUT_WaitCursorInterface.h"
+#include "RM_CursorManagerInterface.h"
 #include "VS_Vector.h"
 #include "VU_Utils.h"
+
+#include <memory>
 
 namespace {
 
@@ -31,6 +35,10 @@ void DT_ShowStroke::Build(CGraphicOps& ops)
     const auto* drawing = cell ? dynamic_cast<const GR_VectorDrawingObj*>(cell->GetDrawingObj()) : nullptr;
     if (!drawing)
         return;
+    // Merging a large drawing takes a while.
+    std::unique_ptr<GUT_WaitCursorInterface> wait;
+    if (RM_CursorManagerInterface::m_instance)
+        wait = RM_CursorManagerInterface::m_instance->SetWaitCursor();
     GR_VectorDrawingObj merged;
     GR_DrawingAccess access(&ops);
     access.SetCurrentDrawing(&merged);

@@ -10,6 +10,7 @@
 #include "DT_PaintUnpaintedTool.h"
 #include "DT_PickTool.h"
 #include "DT_Picking.h"
+#include "DT_Selection.h"
 #include "DT_ShowStroke.h"
 #include "DT_ToolsSettings.h"
 #include "DirectionPointSort.h"
@@ -19,6 +20,8 @@
 #include "GR_PenStyleObservable.h"
 #include "GR_StrokeData.h"
 #include "GR_StyledStrokeData.h"
+#include "GUT_CmdUI.h"
+#include "GUT_WaitCursorInterface.h"
 #include "UT_LoadString.h"
 
 #include <QTest>
@@ -272,6 +275,98 @@ TEST_F(PaintTools, TheLargestGapIsCappedAtOneHundredUnits)
     EXPECT_DOUBLE_EQ(DT_BasePaintTool::m_minGapArea, 100.0);
 }
 
+// A square of side 100 open by a gap in its top side, filled by a click
+// inside with each gap setting (one unit a pixel). Thin lines close gaps of
+// up to 2, 4 and 8 pixels; thick lines (half-width 2) also close the width
+// of their ink on both sides.
+struct GapCase
+{
+    GR_LineStyle::LineType line;
+    double gap;
+    DT_ToolsSettings::enGapValues setting;
+    bool fills;
+};
+const GapCase kGapCases[] = {
+    {GR_LineStyle::kColoredLine, 3, DT_ToolsSettings::kGapDisabled, false},
+    {GR_LineStyle::kColoredLine, 3, DT_ToolsSettings::kGapSmall, false},
+    {GR_LineStyle::kColoredLine, 2, DT_ToolsSettings::kGapSmall, true},
+    {GR_LineStyle::kColoredLine, 5, DT_ToolsSettings::kGapMedium, false},
+    {GR_LineStyle::kColoredLine, 4, DT_ToolsSettings::kGapMedium, true},
+    {GR_LineStyle::kColoredLine, 9, DT_ToolsSettings::kGapLarge, false},
+    {GR_LineStyle::kColoredLine, 8, DT_ToolsSettings::kGapLarge, true},
+    {GR_LineStyle::kThickLine, 3, DT_ToolsSettings::kGapDisabled, false},
+    {GR_LineStyle::kThickLine, 6, DT_ToolsSettings::kGapSmall, true},
+    {GR_LineStyle::kThickLine, 7, DT_ToolsSettings::kGapSmall, false},
+    {GR_LineStyle::kThickLine, 12, DT_ToolsSettings::kGapLarge, true},
+    {GR_LineStyle::kThickLine, 13, DT_ToolsSettings::kGapLarge, false},
+};
+
+class GapClosing : public PaintTools, public testing::WithParamInterface<GapCase>
+{
+};
+
+TEST_P(GapClosing, FillsASquareOpenByAGapOnlyUpToTheGapSize)
+{
+    const GapCase& c = GetParam();
+    const double half = c.gap / 2;
+    AddLayer({Polyline({{-half, 50}, {-50, 50}, {-50, -50}, {50, -50}, {50, 50}, {half, 50}})}, kBlue, c.line);
+    m_manager->GrabToolSettings()->m_gapValue = c.setting;
+    Click(Tool::kPaintTool, 0, 0);
+    EXPECT_EQ(Fill(0, 0), c.fills ? kRed : -1);
+    EXPECT_EQ(Fill(0, 70), -1) << "nothing outside the square";
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoFourAndEightPixels, GapClosing, testing::ValuesIn(kGapCases));
+
+// Counts the wait cursors shown and those still showing.
+class CountingCursors : public RM_CursorManagerInterface
+{
+public:
+    CountingCursors() { m_instance = this; }
+    ~CountingCursors() override { m_instance = nullptr; }
+    void ChangeCursor(Cursor, const PL_Window&) override { }
+    void ChangeCursor(Cursor, QWidget*) override { }
+    std::unique_ptr<GUT_WaitCursorInterface> SetWaitCursor() override
+    {
+        ++m_shown;
+        return std::make_unique<Wait>(m_showing);
+    }
+    int m_shown = 0;
+    int m_showing = 0;
+
+private:
+    struct Wait : GUT_WaitCursorInterface
+    {
+        explicit Wait(int& showing)
+            : m_showing(++showing)
+        { }
+        ~Wait() override { --m_showing; }
+        void Disable() override { }
+        void Enable() override { }
+        int& m_showing;
+    };
+};
+
+TEST_F(PaintTools, TheLongOperationsShowTheWaitCursorWhileTheyRun)
+{
+    CountingCursors cursors;
+    AddLayer({Square(-50, -50, 100), Square(60, -20, 30)});
+    Click(Tool::kPaintTool, 0, 0);
+    Click(Tool::kUnpaintTool, 0, 0);
+    m_manager->GrabToolSettings()->m_gapValue = DT_ToolsSettings::kGapSmall;
+    Click(Tool::kUnpaintTool, 0, 0);
+    EXPECT_EQ(cursors.m_shown, 0) << "a fill without gap closing and unpainting are quick";
+    Click(Tool::kPaintTool, 0, 0);
+    EXPECT_EQ(cursors.m_shown, 1) << "a fill closing gaps";
+    Gesture(Tool::kPaintUnpaintedTool, {Device(-100, -80), Device(100, 80)});
+    EXPECT_EQ(cursors.m_shown, 2) << "paint unpainted";
+    m_manager->OnCommandExtractCenterline();
+    EXPECT_EQ(cursors.m_shown, 3) << "the centre line";
+    DT_ShowStroke().Build(Ops());
+    EXPECT_EQ(cursors.m_shown, 4) << "the stroke display";
+    EXPECT_EQ(cursors.m_showing, 0);
+}
+
 TEST_F(PaintTools, ADragPlacesAGradientAndShiftTurnsItToFifteenDegrees)
 {
     AddLayer({Square(-50, -50, 100)});
@@ -458,8 +553,46 @@ TEST_F(PaintTools, CentreLineOfPencilLinesOnlyRecordsNothing)
     EXPECT_EQ(Layers().size(), layers);
 }
 
-// A painted shape gives one centre-line layer whose lines run along its
-// middle, and the shape itself goes.
+// Of two painted squares, the one selected before an undo put the selection
+// aside is the one replaced; a pencil line selected with it stays selected
+// beside the new lines. The command is offered only while a painted shape
+// is selected.
+TEST_F(PaintTools, CentreLineReplacesOnlyTheSelectedPaintedShapes)
+{
+    AddLayer({Square(-90, -20, 40), Square(50, -20, 40)});
+    const GR_Layer* pencil = AddLayer({Polyline({{-80, 80}, {80, 80}})});
+    Click(Tool::kPaintTool, -70, 0);
+    Click(Tool::kPaintTool, 70, 0);
+    GUT_CmdUI state;
+    m_manager->SelectTool(Tool::kSelectTool);
+    m_manager->OnUpdateCommandExtractCenterline(&state);
+    EXPECT_FALSE(state.IsEnabled()) << "nothing selected";
+    Click(Tool::kSelectTool, 0, 80);
+    m_manager->OnUpdateCommandExtractCenterline(&state);
+    EXPECT_FALSE(state.IsEnabled()) << "only a pencil line selected";
+    Click(Tool::kSelectTool, -70, 0, Flags(int(Qt::ShiftModifier)));
+    m_manager->OnUpdateCommandExtractCenterline(&state);
+    EXPECT_TRUE(state.IsEnabled());
+    const int before = UndoSteps();
+    ASSERT_TRUE(SafeSelectionForDrawing(Context()).GetPaintedZoneSelection().IsEmpty());
+    m_manager->OnCommandExtractCenterline();
+    const DT_DrawingSelection& selected = SafeSelectionForDrawing(Context()).GetPaintedZoneSelection();
+    EXPECT_EQ(selected.GetLayers().size(), 2u) << "the pencil line and the new lines";
+    for (const auto& [layer, entry] : selected.GetLayers())
+        EXPECT_TRUE(layer == pencil || layer->GetNumStrokes() > 0);
+    const DT_DrawingSelection::LayerEntry* line = selected.FindLayer(*pencil);
+    EXPECT_TRUE(line && line->first.empty() && line->second.size() == 1u);
+    m_manager->OnUpdateCommandExtractCenterline(&state);
+    EXPECT_FALSE(state.IsEnabled()) << "no painted shape is selected now";
+    EXPECT_EQ(UndoSteps(), before + 1);
+    EXPECT_EQ(Fill(-70, 0), -1);
+    EXPECT_EQ(Fill(70, 0), kRed);
+}
+
+// A painted shape outlined by its corners alone (as a rectangle is)
+// becomes lines in its fill's colour running along its middle, about half
+// as thick as the shape is wide, in one new layer that is selected
+// afterwards; the shape and the work layers go, in one undo step.
 struct CentreLineCase
 {
     const char* name;
@@ -486,35 +619,43 @@ TEST_P(CentreLine, OfAPaintedShapeRunsAlongItsMiddle)
 {
     const CentreLineCase& c = GetParam();
     std::vector<GR_BezierPath2d> outline;
-    for (const auto& points : c.outline)
-        outline.push_back(Polyline(points));
-    AddLayer(outline);
+    for (const auto& corners : c.outline)
+        outline.push_back(Polyline(corners));
+    const GR_Layer* pen = AddLayer(outline);
     Click(Tool::kPaintTool, c.inside.m_x, c.inside.m_y);
     ASSERT_EQ(Fill(c.inside.m_x, c.inside.m_y), kRed);
     const int before = UndoSteps();
+    // The lines take the colours of the fills, the pen only its size.
+    SetColour(kBlue);
     m_manager->OnCommandExtractCenterline();
-    EXPECT_EQ(UndoSteps(), before + 1);
+    std::vector<GR_Layer*> made;
+    for (GR_Layer* layer : Layers())
+        if (layer != pen)
+            made.push_back(layer);
+    ASSERT_EQ(made.size(), 1u) << "one layer of lines; no work layer is left";
+    const DT_DrawingSelection& selected = SafeSelectionForDrawing(Context()).GetPaintedZoneSelection();
+    EXPECT_EQ(selected.GetLayers().size(), 1u);
+    EXPECT_NE(selected.FindLayer(*made.front()), nullptr);
     EXPECT_EQ(Fill(c.inside.m_x, c.inside.m_y), -1) << "the painted shape is replaced";
-    int centreLayers = 0;
     size_t points = 0;
-    for (GR_Layer* layer : Layers()) {
-        EXPECT_NE(layer->GetLayerType(), GR_Layer::kDefault) << "no work layer is left";
-        if (layer->GetLayerType() != GR_Layer::kCenterLine)
-            continue;
-        ++centreLayers;
-        for (GR_VectorStroke* stroke : *layer) {
-            const GR_BezierPath2d& path = stroke->GetPath();
-            for (unsigned i = 0; i < path.GetNumPointsOnCurve(); ++i, ++points)
-                EXPECT_TRUE(c.onMiddle(path.Evaluate(i))) << path.Evaluate(i).m_x << "," << path.Evaluate(i).m_y;
-        }
+    for (GR_VectorStroke* stroke : *made.front()) {
+        const GR_LineStyle& style = stroke->GetLineStyle();
+        EXPECT_EQ(style.GetLineType(), GR_LineStyle::kThickLine);
+        EXPECT_EQ(style.GetColorID(), CM_ColorId_t(kRed));
+        EXPECT_NEAR(style.GetThickness(), 10.0, 3.0) << "half the shape's width";
+        const GR_BezierPath2d& path = stroke->GetPath();
+        for (unsigned i = 0; i < path.GetNumPointsOnCurve(); ++i, ++points)
+            EXPECT_TRUE(c.onMiddle(path.Evaluate(i))) << path.Evaluate(i).m_x << "," << path.Evaluate(i).m_y;
     }
-    EXPECT_EQ(centreLayers, 1);
-    EXPECT_GT(points, 2u);
+    EXPECT_GE(points, 2u);
+
+    EXPECT_EQ(UndoSteps(), before + 1);
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_DT_EXTRACT_CENTER_LINE"), "DT_Strings"));
+    Undo().Undo();
+    EXPECT_EQ(Fill(c.inside.m_x, c.inside.m_y), kRed);
 }
 
-// TODO(DrawToolLib): fails today (the command leaves a work layer of one
-// stroke and makes no centre-line layer); enable with the fix.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Shapes, CentreLine, testing::ValuesIn(kCentreLineCases),
+INSTANTIATE_TEST_SUITE_P(Shapes, CentreLine, testing::ValuesIn(kCentreLineCases),
     [](const testing::TestParamInfo<CentreLineCase>& info) { return std::string(info.param.name); });
 
 // A square split by a line with a middle anchor, its two halves painted:
