@@ -10,7 +10,7 @@
 #include <vector>
 
 class CGraphicOps;
-class GR_Box2d;
+struct GR_Box2d;
 struct UT_Point;
 
 // A four-corner lattice around the selection: dragging its corners or side
