@@ -2,6 +2,8 @@
 
 #include "VS_Canvas.h"
 
+#include <QPointF>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -249,5 +251,9 @@ private:
     int m_overlayCopies = 0;
     int m_endDraws = 0;
     std::unique_ptr<QImage> m_image;
+    // What the painter paints into, premultiplied.
+    std::unique_ptr<QImage> m_premultiplied;
+    // The device points of the event being painted, kept between frames.
+    std::vector<QPointF> m_devicePoints;
     bool m_imageValid = false;
 };
