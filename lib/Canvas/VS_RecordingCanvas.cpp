@@ -455,8 +455,14 @@ void VS_RecordingCanvas::Rasterise()
         m_image = std::make_unique<QImage>(w, h, QImage::Format_ARGB32);
         m_premultiplied = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
     }
-    m_premultiplied->fill(ToQColor(m_background));
-    QPainter painter(m_premultiplied.get());
+    // The painter blends in premultiplied pixels: a buffer of those spares it
+    // converting every span. Colours copied without blending are stored as
+    // they stand only in a buffer of straight pixels, where such a record is
+    // painted.
+    const bool copies = std::any_of(m_events.begin(), m_events.end(), [](const Event& e) { return !e.m_transparency; });
+    QImage& target = copies ? *m_image : *m_premultiplied;
+    target.fill(ToQColor(m_background));
+    QPainter painter(&target);
 
     // Each stencil level: whether its mask is being drawn, and the mask.
     struct Level
@@ -739,8 +745,8 @@ void VS_RecordingCanvas::Rasterise()
     }
     flush();
     painter.end();
-    // Painted premultiplied, as the painter blends; given back straight.
-    for (int y = 0; y < h; ++y) {
+    // Given back straight.
+    for (int y = 0; !copies && y < h; ++y) {
         const QRgb* from = reinterpret_cast<const QRgb*>(m_premultiplied->constScanLine(y));
         QRgb* to = reinterpret_cast<QRgb*>(m_image->scanLine(y));
         for (int x = 0; x < w; ++x)
