@@ -17,6 +17,13 @@ QColor ToQColor(const VS_RGBA& c)
 
 } // namespace
 
+struct VS_RecordingCanvas::Painting
+{
+    QImage m_image;
+    QImage m_premultiplied;
+    std::vector<QPointF> m_points;
+};
+
 VS_RecordingCanvas::VS_RecordingCanvas(unsigned width, unsigned height)
     : m_width(width)
     , m_height(height)
@@ -434,7 +441,7 @@ const QImage& VS_RecordingCanvas::GetImage()
 {
     if (!m_imageValid)
         Rasterise();
-    return *m_image;
+    return m_painting->m_image;
 }
 
 VS_RGBA VS_RecordingCanvas::GetPixel(unsigned x, unsigned y)
@@ -451,16 +458,19 @@ void VS_RecordingCanvas::Rasterise()
     const int w = int(std::max(1u, m_width));
     const int h = int(std::max(1u, m_height));
     // The buffer is painted again in place while the window keeps its size.
-    if (!m_image || m_image->width() != w || m_image->height() != h) {
-        m_image = std::make_unique<QImage>(w, h, QImage::Format_ARGB32);
-        m_premultiplied = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (!m_painting)
+        m_painting = std::make_unique<Painting>();
+    QImage& image = m_painting->m_image;
+    if (image.width() != w || image.height() != h) {
+        image = QImage(w, h, QImage::Format_ARGB32);
+        m_painting->m_premultiplied = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
     }
     // The painter blends in premultiplied pixels: a buffer of those spares it
     // converting every span. Colours copied without blending are stored as
     // they stand only in a buffer of straight pixels, where such a record is
     // painted.
     const bool copies = std::any_of(m_events.begin(), m_events.end(), [](const Event& e) { return !e.m_transparency; });
-    QImage& target = copies ? *m_image : *m_premultiplied;
+    QImage& target = copies ? image : m_painting->m_premultiplied;
     target.fill(ToQColor(m_background));
     QPainter painter(&target);
 
@@ -539,7 +549,7 @@ void VS_RecordingCanvas::Rasterise()
     };
 
     // The points of the event being painted, in device coordinates.
-    std::vector<QPointF>& points = m_devicePoints;
+    std::vector<QPointF>& points = m_painting->m_points;
     auto toDevice = [&](const VS_Matrix& m, const VS_Vector& v) {
         const VS_Vector p = m.TransformVector(v);
         return QPointF((p.m_x + 1.0) * 0.5 * w, (1.0 - p.m_y) * 0.5 * h);
@@ -747,8 +757,8 @@ void VS_RecordingCanvas::Rasterise()
     painter.end();
     // Given back straight.
     for (int y = 0; !copies && y < h; ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(m_premultiplied->constScanLine(y));
-        QRgb* to = reinterpret_cast<QRgb*>(m_image->scanLine(y));
+        const QRgb* from = reinterpret_cast<const QRgb*>(m_painting->m_premultiplied.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x)
             to[x] = qAlpha(from[x]) == 255 ? from[x] : qUnpremultiply(from[x]);
     }
