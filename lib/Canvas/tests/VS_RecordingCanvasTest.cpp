@@ -428,11 +428,14 @@ TEST(VS_RecordingCanvasPainting, SameImageAsPaintingEachPrimitiveAlone)
             for (int row = 0; row < 3; ++row) {
                 canvas.BeginTriangleList();
                 for (int i = 0; i < 12; ++i) {
-                    canvas.AddColor(VS_RGBA(uint8_t(40 * (i / 4) + pass), uint8_t(60 * row), 90, c.alpha));
+                    const VS_RGBA colour(uint8_t(40 * (i / 4) + pass), uint8_t(60 * row), 90, c.alpha);
                     const float x = -9.0f + 1.3f * float(i) + 0.37f * float(pass);
                     const float y = -8.0f + 5.1f * float(row);
+                    canvas.AddColor(colour);
                     canvas.AddVertice(VS_Vector(x, y, 0));
+                    canvas.AddColor(colour);
                     canvas.AddVertice(VS_Vector(x + 2.1f, y + 0.3f, 0));
+                    canvas.AddColor(colour);
                     canvas.AddVertice(VS_Vector(x + 0.7f, y + 4.2f, 0));
                 }
                 canvas.EndObject();
