@@ -17,6 +17,13 @@ QColor ToQColor(const VS_RGBA& c)
 
 } // namespace
 
+struct VS_RecordingCanvas::Painting
+{
+    QImage m_image;
+    QImage m_premultiplied;
+    std::vector<QPointF> m_points;
+};
+
 VS_RecordingCanvas::VS_RecordingCanvas(unsigned width, unsigned height)
     : m_width(width)
     , m_height(height)
@@ -434,7 +441,7 @@ const QImage& VS_RecordingCanvas::GetImage()
 {
     if (!m_imageValid)
         Rasterise();
-    return *m_image;
+    return m_painting->m_image;
 }
 
 VS_RGBA VS_RecordingCanvas::GetPixel(unsigned x, unsigned y)
@@ -450,9 +457,22 @@ void VS_RecordingCanvas::Rasterise()
 {
     const int w = int(std::max(1u, m_width));
     const int h = int(std::max(1u, m_height));
-    m_image = std::make_unique<QImage>(w, h, QImage::Format_ARGB32);
-    m_image->fill(ToQColor(m_background));
-    QPainter painter(m_image.get());
+    // The buffer is painted again in place while the window keeps its size.
+    if (!m_painting)
+        m_painting = std::make_unique<Painting>();
+    QImage& image = m_painting->m_image;
+    if (image.width() != w || image.height() != h) {
+        image = QImage(w, h, QImage::Format_ARGB32);
+        m_painting->m_premultiplied = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    }
+    // The painter blends in premultiplied pixels: a buffer of those spares it
+    // converting every span. Colours copied without blending are stored as
+    // they stand only in a buffer of straight pixels, where such a record is
+    // painted.
+    const bool copies = std::any_of(m_events.begin(), m_events.end(), [](const Event& e) { return !e.m_transparency; });
+    QImage& target = copies ? image : m_painting->m_premultiplied;
+    target.fill(ToQColor(m_background));
+    QPainter painter(&target);
 
     // Each stencil level: whether its mask is being drawn, and the mask.
     struct Level
@@ -463,20 +483,81 @@ void VS_RecordingCanvas::Rasterise()
     };
     std::vector<Level> levels;
 
+    // The painter's state, set only where an event needs another one.
+    bool smoothing = false;
+    bool transparency = true;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    bool clipStale = false;
+    // Whether the painter holds a pen (for strokes) or a brush (for fills),
+    // and their colour and shape.
+    enum class Tool
+    {
+        kNone,
+        kPen,
+        kBrush
+    };
+    Tool tool = Tool::kNone;
+    QColor toolColour;
+    QPen pen(Qt::black);
+    pen.setWidthF(1.0);
+
+    // Opaque triangles drawn without smoothing are gathered into one path
+    // while their colour stays: filled together they cover the pixels the
+    // triangles cover one by one. Smoothed or translucent ones are filled
+    // one at a time, since their shared edges would blend twice.
+    QPainterPath batch;
+    batch.setFillRule(Qt::WindingFill);
+    QColor batchColour;
+    bool batched = false;
+    auto flush = [&] {
+        if (!batched)
+            return;
+        if (tool != Tool::kBrush || toolColour != batchColour) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(batchColour);
+            tool = Tool::kBrush;
+            toolColour = batchColour;
+        }
+        painter.drawPath(batch);
+        batch.clear();
+        batch.setFillRule(Qt::WindingFill);
+        batched = false;
+    };
+    auto useBrush = [&](const QColor& colour) {
+        if (tool != Tool::kBrush || toolColour != colour) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            tool = Tool::kBrush;
+            toolColour = colour;
+        }
+    };
+    auto usePen = [&](const QColor& colour, qreal width, bool round) {
+        const Qt::PenCapStyle cap = round ? Qt::RoundCap : Qt::FlatCap;
+        const Qt::PenJoinStyle join = round ? Qt::RoundJoin : Qt::MiterJoin;
+        if (tool == Tool::kPen && toolColour == colour && pen.widthF() == width && pen.capStyle() == cap
+            && pen.joinStyle() == join)
+            return;
+        pen.setColor(colour);
+        pen.setWidthF(width);
+        pen.setCapStyle(cap);
+        pen.setJoinStyle(join);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        tool = Tool::kPen;
+        toolColour = colour;
+    };
+
+    // The points of the event being painted, in device coordinates.
+    std::vector<QPointF>& points = m_painting->m_points;
     auto toDevice = [&](const VS_Matrix& m, const VS_Vector& v) {
         const VS_Vector p = m.TransformVector(v);
         return QPointF((p.m_x + 1.0) * 0.5 * w, (1.0 - p.m_y) * 0.5 * h);
     };
-    auto polygon = [&](const Event& e, std::initializer_list<size_t> corners) {
-        const VS_Matrix& transform = GetTransform(e);
-        QPolygonF poly;
-        for (size_t i : corners)
-            poly << toDevice(transform, e.m_vertices[i]);
-        return poly;
-    };
     auto colourOf = [&](const Event& e, size_t vertex) {
         return ToQColor(e.m_colours.size() > vertex ? e.m_colours[vertex] : e.m_colours.front());
     };
+    QPainterPath path;
 
     for (const Event& e : m_events) {
         switch (e.m_type) {
@@ -484,12 +565,16 @@ void VS_RecordingCanvas::Rasterise()
             levels.push_back({true, e.m_flag, {}});
             continue;
         case kEndStencil:
-            if (!levels.empty())
+            if (!levels.empty()) {
                 levels.back().m_writing = false;
+                clipStale = true;
+            }
             continue;
         case kClearStencil:
-            if (!levels.empty())
+            if (!levels.empty()) {
+                clipStale = clipStale || !levels.back().m_writing;
                 levels.pop_back();
+            }
             continue;
         case kPrimitive:
         case kFillPath:
@@ -501,13 +586,20 @@ void VS_RecordingCanvas::Rasterise()
         if (e.m_depthTest == kNever || e.m_colours.empty())
             continue;
 
-        // The shapes of the event, each with its colour; lines stroked.
         const VS_Matrix& transform = GetTransform(e);
-        std::vector<std::pair<QPainterPath, QColor>> fills;
-        std::vector<std::pair<QPainterPath, QColor>> strokes;
+        const bool isPath = e.m_type == kFillPath || e.m_type == kStrokePath;
+        const bool fan = e.m_kind == kTriangleFan || e.m_kind == kIndexedTriangleFan;
+        const bool triangles = !isPath
+            && (e.m_kind == kIndexedTriangleSet || e.m_kind == kTriangleList || fan || e.m_kind == kTriangleStrip
+                || e.m_kind == kIndexedTriangleStrip);
+        const bool polyline = !isPath && (e.m_kind == kPolyline || e.m_kind == kIndexedPolylineSet);
+        const bool lines = !isPath && (e.m_kind == kLineList || e.m_kind == kIndexedLineSet);
+        if (!isPath && !triangles && !polyline && !lines)
+            continue;
         const size_t n = e.m_vertices.size();
-        if (e.m_type == kFillPath || e.m_type == kStrokePath) {
-            QPainterPath path;
+        points.clear();
+        if (isPath) {
+            path.clear();
             path.setFillRule(Qt::WindingFill);
             for (const auto& ring : GetRings(e)) {
                 if (ring.empty())
@@ -518,41 +610,32 @@ void VS_RecordingCanvas::Rasterise()
                 if (e.m_type == kFillPath)
                     path.closeSubpath();
             }
-            (e.m_type == kFillPath ? fills : strokes).emplace_back(path, ToQColor(e.m_colours.front()));
-        } else if (e.m_kind == kIndexedTriangleSet || e.m_kind == kTriangleList) {
-            for (size_t i = 0; i + 2 < n; i += 3) {
-                QPainterPath p;
-                p.addPolygon(polygon(e, {i, i + 1, i + 2}));
-                fills.emplace_back(p, colourOf(e, i));
-            }
-        } else if (e.m_kind == kTriangleFan || e.m_kind == kIndexedTriangleFan) {
-            for (size_t i = 1; i + 1 < n; ++i) {
-                QPainterPath p;
-                p.addPolygon(polygon(e, {0, i, i + 1}));
-                fills.emplace_back(p, colourOf(e, 0));
-            }
-        } else if (e.m_kind == kTriangleStrip || e.m_kind == kIndexedTriangleStrip) {
-            for (size_t i = 0; i + 2 < n; ++i) {
-                QPainterPath p;
-                p.addPolygon(polygon(e, {i, i + 1, i + 2}));
-                fills.emplace_back(p, colourOf(e, i));
-            }
-        } else if (e.m_kind == kPolyline || e.m_kind == kIndexedPolylineSet) {
-            if (n >= 1) {
-                QPainterPath p;
-                p.moveTo(toDevice(transform, e.m_vertices[0]));
-                for (size_t i = 1; i < n; ++i)
-                    p.lineTo(toDevice(transform, e.m_vertices[i]));
-                strokes.emplace_back(p, colourOf(e, 0));
-            }
-        } else if (e.m_kind == kLineList || e.m_kind == kIndexedLineSet) {
-            for (size_t i = 0; i + 1 < n; i += 2) {
-                QPainterPath p;
-                p.moveTo(toDevice(transform, e.m_vertices[i]));
-                p.lineTo(toDevice(transform, e.m_vertices[i + 1]));
-                strokes.emplace_back(p, colourOf(e, i));
-            }
+        } else {
+            for (const VS_Vector& v : e.m_vertices)
+                points.push_back(toDevice(transform, v));
         }
+        // The corners of the event's i-th triangle.
+        auto corners = [&](size_t t, QPointF* out) {
+            if (fan) {
+                out[0] = points[0];
+                out[1] = points[t + 1];
+                out[2] = points[t + 2];
+            } else {
+                const size_t first = e.m_kind == kTriangleStrip || e.m_kind == kIndexedTriangleStrip ? t : 3 * t;
+                out[0] = points[first];
+                out[1] = points[first + 1];
+                out[2] = points[first + 2];
+            }
+        };
+        const size_t triangleCount = !triangles || n < 3                             ? 0
+            : fan || e.m_kind == kTriangleStrip || e.m_kind == kIndexedTriangleStrip ? n - 2
+                                                                                     : n / 3;
+        auto triangleColour = [&](size_t t) {
+            if (fan)
+                return colourOf(e, 0);
+            return colourOf(e, e.m_kind == kTriangleStrip || e.m_kind == kIndexedTriangleStrip ? t : 3 * t);
+        };
+        const float width = std::max(1.0f, e.m_lineWidth);
 
         // A mask being drawn takes the shapes instead of the picture; one
         // drawn with colour output on takes them and shows them too.
@@ -561,42 +644,123 @@ void VS_RecordingCanvas::Rasterise()
             if (!it->m_writing)
                 continue;
             QPainterPathStroker stroker;
-            stroker.setWidth(std::max(1.0f, e.m_lineWidth));
-            for (const auto& f : fills)
-                it->m_mask.addPath(f.first);
-            for (const auto& s : strokes)
-                it->m_mask.addPath(stroker.createStroke(s.first));
+            stroker.setWidth(width);
+            if (isPath) {
+                it->m_mask.addPath(e.m_type == kFillPath ? path : stroker.createStroke(path));
+            } else if (triangles) {
+                for (size_t t = 0; t < triangleCount; ++t) {
+                    QPointF c[3];
+                    corners(t, c);
+                    QPainterPath p;
+                    p.addPolygon(QPolygonF({c[0], c[1], c[2]}));
+                    it->m_mask.addPath(p);
+                }
+            } else if (polyline) {
+                if (n >= 1) {
+                    QPainterPath p;
+                    p.moveTo(points[0]);
+                    for (size_t i = 1; i < n; ++i)
+                        p.lineTo(points[i]);
+                    it->m_mask.addPath(stroker.createStroke(p));
+                }
+            } else {
+                for (size_t i = 0; i + 1 < n; i += 2) {
+                    QPainterPath p;
+                    p.moveTo(points[i]);
+                    p.lineTo(points[i + 1]);
+                    it->m_mask.addPath(stroker.createStroke(p));
+                }
+            }
             if (it->m_maskOnly)
                 visible = false;
             break;
         }
         if (!visible)
             continue;
-        painter.save();
-        bool clipped = false;
-        for (const Level& level : levels) {
-            if (level.m_writing)
-                continue;
-            painter.setClipPath(level.m_mask, clipped ? Qt::IntersectClip : Qt::ReplaceClip);
-            clipped = true;
+
+        if (clipStale || e.m_smoothing != smoothing || e.m_transparency != transparency)
+            flush();
+        if (clipStale) {
+            bool clipped = false;
+            for (const Level& level : levels) {
+                if (level.m_writing)
+                    continue;
+                painter.setClipPath(level.m_mask, clipped ? Qt::IntersectClip : Qt::ReplaceClip);
+                clipped = true;
+            }
+            if (!clipped)
+                painter.setClipping(false);
+            clipStale = false;
         }
-        painter.setRenderHint(QPainter::Antialiasing, e.m_smoothing);
-        painter.setCompositionMode(
-            e.m_transparency ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
-        for (const auto& f : fills) {
-            QPainterPath p = f.first;
-            p.setFillRule(Qt::WindingFill);
-            painter.fillPath(p, f.second);
+        if (e.m_smoothing != smoothing) {
+            smoothing = e.m_smoothing;
+            painter.setRenderHint(QPainter::Antialiasing, smoothing);
         }
-        for (const auto& s : strokes) {
-            QPen pen(s.second);
-            pen.setWidthF(std::max(1.0f, e.m_lineWidth));
-            pen.setCapStyle(e.m_type == kStrokePath ? Qt::RoundCap : Qt::FlatCap);
-            pen.setJoinStyle(e.m_type == kStrokePath ? Qt::RoundJoin : Qt::MiterJoin);
-            painter.strokePath(s.first, pen);
+        if (e.m_transparency != transparency) {
+            transparency = e.m_transparency;
+            painter.setCompositionMode(
+                transparency ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
         }
-        painter.restore();
+
+        if (isPath) {
+            flush();
+            const QColor colour = ToQColor(e.m_colours.front());
+            if (e.m_type == kFillPath) {
+                useBrush(colour);
+                painter.drawPath(path);
+            } else {
+                usePen(colour, width, true);
+                painter.drawPath(path);
+            }
+        } else if (triangles) {
+            for (size_t t = 0; t < triangleCount; ++t) {
+                QPointF c[3];
+                corners(t, c);
+                const QColor colour = triangleColour(t);
+                if (!smoothing && (colour.alpha() == 255 || !transparency)) {
+                    if (batched && colour != batchColour)
+                        flush();
+                    batchColour = colour;
+                    batch.moveTo(c[0]);
+                    batch.lineTo(c[1]);
+                    batch.lineTo(c[2]);
+                    batch.closeSubpath();
+                    batched = true;
+                } else {
+                    flush();
+                    useBrush(colour);
+                    painter.drawPolygon(c, 3, Qt::WindingFill);
+                }
+            }
+        } else if (polyline) {
+            flush();
+            if (n >= 1) {
+                usePen(colourOf(e, 0), width, false);
+                path.clear();
+                path.moveTo(points[0]);
+                for (size_t i = 1; i < n; ++i)
+                    path.lineTo(points[i]);
+                painter.drawPath(path);
+            }
+        } else {
+            flush();
+            for (size_t i = 0; i + 1 < n; i += 2) {
+                usePen(colourOf(e, i), width, false);
+                path.clear();
+                path.moveTo(points[i]);
+                path.lineTo(points[i + 1]);
+                painter.drawPath(path);
+            }
+        }
     }
+    flush();
     painter.end();
+    // Given back straight.
+    for (int y = 0; !copies && y < h; ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(m_painting->m_premultiplied.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            to[x] = qAlpha(from[x]) == 255 ? from[x] : qUnpremultiply(from[x]);
+    }
     m_imageValid = true;
 }

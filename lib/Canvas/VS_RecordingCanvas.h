@@ -248,6 +248,9 @@ private:
     bool m_backEqFront = false;
     int m_overlayCopies = 0;
     int m_endDraws = 0;
-    std::unique_ptr<QImage> m_image;
+    // The painted record, the premultiplied buffer it is painted into and
+    // the points of the event being painted, kept between frames.
+    struct Painting;
+    std::unique_ptr<Painting> m_painting;
     bool m_imageValid = false;
 };

@@ -1,8 +1,14 @@
 #include "VS_RecordingCanvas.h"
 #include "VS_CanvasObj.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -342,4 +348,113 @@ TEST(VS_RecordingCanvas, WideIndicesDrawAsTheirNarrowForm)
     EXPECT_EQ(canvas.GetEvents()[1].m_kind, 23u);
     EXPECT_EQ(canvas.GetEvents()[1].m_vertices, canvas.GetEvents()[0].m_vertices);
     EXPECT_EQ(canvas.GetEvents()[1].m_vertices.front(), vertices[2]);
+}
+
+namespace {
+
+// The record painted the plain way: every triangle and line on its own,
+// each in a painter state of its own.
+QImage PaintedOneByOne(const VS_RecordingCanvas& canvas, QColor background)
+{
+    QImage image(200, 200, QImage::Format_ARGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    for (const VS_RecordingCanvas::Event& e : canvas.GetEvents()) {
+        if (e.m_type != VS_RecordingCanvas::kPrimitive || e.m_colours.empty())
+            continue;
+        std::vector<QPointF> points;
+        for (const VS_Vector& v : e.m_vertices) {
+            const VS_Vector p = canvas.GetTransform(e).TransformVector(v);
+            points.emplace_back((p.m_x + 1.0) * 100.0, (1.0 - p.m_y) * 100.0);
+        }
+        auto colour = [&](size_t i) {
+            const VS_RGBA c = e.m_colours.size() > i ? e.m_colours[i] : e.m_colours.front();
+            return QColor(c.m_red, c.m_green, c.m_blue, c.m_alpha);
+        };
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, e.m_smoothing);
+        painter.setCompositionMode(
+            e.m_transparency ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
+        if (e.m_kind == VS_CanvasObjBuilder::kTriangleList) {
+            for (size_t i = 0; i + 2 < points.size(); i += 3) {
+                QPainterPath p;
+                p.addPolygon(QPolygonF({points[i], points[i + 1], points[i + 2]}));
+                p.setFillRule(Qt::WindingFill);
+                painter.fillPath(p, colour(i));
+            }
+        } else if (e.m_kind == VS_CanvasObjBuilder::kPolyline) {
+            QPainterPath p;
+            p.moveTo(points[0]);
+            for (size_t i = 1; i < points.size(); ++i)
+                p.lineTo(points[i]);
+            QPen pen(colour(0));
+            pen.setWidthF(std::max(1.0f, e.m_lineWidth));
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            painter.strokePath(p, pen);
+        }
+        painter.restore();
+    }
+    return image;
+}
+
+} // namespace
+
+// Painting gathers triangles and keeps the painter's state between
+// primitives: the picture stays the one of every triangle and line painted on
+// its own, smoothed or not, opaque or translucent, blended or copied, in runs
+// of one colour and across colour changes, painted twice in the same buffer.
+TEST(VS_RecordingCanvasPainting, SameImageAsPaintingEachPrimitiveAlone)
+{
+    struct Case
+    {
+        bool smoothing;
+        bool transparency;
+        uint8_t alpha;
+    };
+    const Case cases[] = {{false, true, 255}, {false, true, 128}, {false, false, 128}, {true, true, 255},
+        {true, true, 100}, {true, false, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.smoothing << c.transparency << int(c.alpha));
+        VS_RecordingCanvas canvas;
+        canvas.SetBackground(VS_RGBA(250, 250, 240, 255));
+        canvas.SetProjectionMatrix(Ortho(10.0f));
+        for (int pass = 0; pass < 2; ++pass) {
+            canvas.ClearEvents();
+            canvas.SetSmoothing(c.smoothing);
+            canvas.SetTransparency(c.transparency);
+            // A mesh of overlapping triangles whose colour changes every
+            // few triangles, with a thin and a wide line between meshes.
+            for (int row = 0; row < 3; ++row) {
+                canvas.BeginTriangleList();
+                for (int i = 0; i < 12; ++i) {
+                    const VS_RGBA colour(uint8_t(40 * (i / 4) + pass), uint8_t(60 * row), 90, c.alpha);
+                    const float x = -9.0f + 1.3f * float(i) + 0.37f * float(pass);
+                    const float y = -8.0f + 5.1f * float(row);
+                    canvas.AddColor(colour);
+                    canvas.AddVertice(VS_Vector(x, y, 0));
+                    canvas.AddColor(colour);
+                    canvas.AddVertice(VS_Vector(x + 2.1f, y + 0.3f, 0));
+                    canvas.AddColor(colour);
+                    canvas.AddVertice(VS_Vector(x + 0.7f, y + 4.2f, 0));
+                }
+                canvas.EndObject();
+                canvas.SetLineWidth(row == 1 ? 3.0f : 1.0f);
+                canvas.AddColor(VS_RGBA(200, 30, 30, c.alpha));
+                canvas.BeginPolyline();
+                canvas.AddVertice(VS_Vector(-9.5f, -9.0f + 6.0f * float(row), 0));
+                canvas.AddVertice(VS_Vector(0.3f, -6.5f + 6.0f * float(row), 0));
+                canvas.AddVertice(VS_Vector(9.1f, -8.7f + 6.0f * float(row), 0));
+                canvas.EndObject();
+            }
+            const QImage expected = PaintedOneByOne(canvas, QColor(250, 250, 240));
+            const QImage& painted = canvas.GetImage();
+            ASSERT_EQ(painted.size(), expected.size());
+            int differing = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x)
+                    differing += painted.pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "pass " << pass;
+        }
+    }
 }
