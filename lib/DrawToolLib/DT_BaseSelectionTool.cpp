@@ -125,7 +125,18 @@ void DT_BaseSelectionTool::DrawFeedback(CGraphicOps& ops)
         m_manipulator.DrawRotatePath(ops, box);
     else if (m_manipulator.m_mode == DT_SelectableObjectManipulator::kMovePivot)
         m_manipulator.DrawPivotPoint(ops, box);
-    DrawSelectionOutline(m_feedbackOps ? *m_feedbackOps : ops);
+    if (!m_feedbackOps) {
+        DrawSelectionOutline(ops);
+        return;
+    }
+    // The overlay loaded the view's matrices into the canvas it draws on:
+    // the feedback's transformed model goes there for the outline, and the
+    // view's comes back after it.
+    CGraphicOps& feedback = *m_feedbackOps;
+    VS_Canvas* const previous = feedback.SetVisualCanvas(ops.GetVisualBuilder());
+    DrawSelectionOutline(feedback);
+    feedback.SetVisualCanvas(previous);
+    ops.SetModelMatrix(ops.GetModelMatrix());
 }
 
 void DT_BaseSelectionTool::OnMouseMove(PL_Keyboard::Flags flags, const UT_Point* points, const float*, unsigned count)

@@ -14,6 +14,7 @@
 #include "OB_PenStyleUpdateData.h"
 #include "UT_LoadString.h"
 #include "UT_UndoRedoManager.h"
+#include "VS_RecordingCanvas.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -173,6 +174,32 @@ TEST_F(SelectTool, PressAndDragOnAnUnselectedLineSelectsAndMovesItPastThreePixel
         if (c.moves)
             EXPECT_EQ(Undo().GetUndoLabel(), DTLabel("IDS_DT_MOVE_OBJECT"));
     }
+}
+
+// During a drag the selection's highlighted outline follows the pointer on
+// the view's surface, and leaves the place it came from.
+TEST_F(SelectTool, TheDragFeedbackShowsTheSelectionWhereThePointerTookIt)
+{
+    AddLine(-30, 0);
+    Click(Q(-20, 0));
+    ASSERT_FALSE(Selection().IsEmpty());
+    Press(Q(-20, 0));
+    Move(Q(-20, 40));
+    VS_RecordingCanvas& surface = m_view->GetSurface();
+    // A one-pixel line lands on the row at its height or the one above.
+    const auto highlighted = [&](QPoint p) {
+        for (int y : {p.y() - 1, p.y()}) {
+            const VS_RGBA c = surface.GetPixel(unsigned(p.x()), unsigned(y));
+            if (c.m_red > 200 && c.m_green > 90 && c.m_green < 170 && c.m_blue < 60)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(highlighted(Q(0, 40)));
+    EXPECT_TRUE(highlighted(Q(25, 40)));
+    EXPECT_FALSE(highlighted(Q(0, 0)));
+    Release(Q(-20, 40));
+    EXPECT_TRUE(Near(Starts()[0], GR_Point2d(-30, 40)));
 }
 
 TEST_F(SelectTool, ClicksSelectShiftTogglesAndEmptySpaceClears)
