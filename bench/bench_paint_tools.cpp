@@ -9,7 +9,9 @@
 // are kept between presses, as the drawing is). The strokes are small
 // cubics, one per cell of a grid in a 1024 x 768 view at one unit a pixel;
 // each press lies on the middle of one stroke, and both sides must answer
-// that stroke.
+// that stroke. Ours runs as the tools do, the pass limited to the pixels
+// the pick reads (the press and its rings); the whole-view pass (no read
+// area) is timed beside it.
 //
 // Click-to-fill: the paint tool's click in one drawing (`PaintRegionAt`:
 // the picking pass, the paint search with the gap setting off, 2, 4 or 8
@@ -194,7 +196,7 @@ std::vector<const GR_VectorStroke*> StrokesInOrder(const GR_Layer& layer, const 
     return out;
 }
 
-void BM_Ours_PressToPick(benchmark::State& state)
+void OursPressToPick(benchmark::State& state, bool limited)
 {
     const PickScene scene = MakePickScene(int(state.range(0)));
     ToolWorld world;
@@ -210,7 +212,8 @@ void BM_Ours_PressToPick(benchmark::State& state)
     for (auto _ : state) {
         const size_t i = next++ % scene.presses.size();
         const GR_VectorStroke* found = nullptr;
-        if (picking.Begin(*world.context)) {
+        const UT_Rect area = DT_Picking::AreaAround(scene.presses[i], 5);
+        if (picking.Begin(*world.context, limited ? &area : nullptr)) {
             picking.Draw(*world.context);
             picking.End();
             if (auto* line = dynamic_cast<GR_StyledStrokeData*>(picking.PickAt(scene.presses[i], 5)))
@@ -222,6 +225,16 @@ void BM_Ours_PressToPick(benchmark::State& state)
     if (wrong != 0)
         state.SkipWithError("a press picked another stroke or none");
     state.counters["strokes"] = double(layer->GetNumStrokes());
+}
+
+void BM_Ours_PressToPick(benchmark::State& state)
+{
+    OursPressToPick(state, true);
+}
+
+void BM_Ours_PressToPickWholeView(benchmark::State& state)
+{
+    OursPressToPick(state, false);
 }
 
 void BM_QGraphicsScene_PressToPick(benchmark::State& state)
@@ -253,6 +266,7 @@ void BM_QGraphicsScene_PressToPick(benchmark::State& state)
 }
 
 BENCHMARK(BM_Ours_PressToPick)->ArgName("strokes")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_PressToPickWholeView)->ArgName("strokes")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QGraphicsScene_PressToPick)->ArgName("strokes")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // Click-to-fill ---------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "PL_DeviceContext.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <new>
@@ -68,13 +69,36 @@ bool VS_PickingCanvas::Create(unsigned width, unsigned height, unsigned)
     m_imageStride = m_image->GetBytesPerRow();
     if (!m_pixels)
         m_width = m_height = 0;
+    SetWholeDrawArea();
     return true;
+}
+
+void VS_PickingCanvas::SetDrawArea(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    const int32_t width = int32_t(std::min<uint32_t>(m_width, INT32_MAX));
+    const int32_t height = int32_t(std::min<uint32_t>(m_height, INT32_MAX));
+    m_areaLeft = std::clamp(left, 0, width);
+    m_areaTop = std::clamp(top, 0, height);
+    m_areaRight = std::clamp(right, m_areaLeft, width);
+    m_areaBottom = std::clamp(bottom, m_areaTop, height);
+}
+
+void VS_PickingCanvas::SetWholeDrawArea()
+{
+    SetDrawArea(0, 0, INT32_MAX, INT32_MAX);
 }
 
 bool VS_PickingCanvas::BeginDraw(bool, bool clear, bool)
 {
-    if (m_image && clear && m_pixels)
+    if (!m_image || !clear || !m_pixels)
+        return true;
+    if (m_areaLeft == 0 && m_areaTop == 0 && uint32_t(m_areaRight) == m_width && uint32_t(m_areaBottom) == m_height) {
         std::memset(m_pixels, 0, std::size_t(m_imageStride) * m_height);
+        return true;
+    }
+    const std::size_t bytes = std::size_t(m_areaRight - m_areaLeft) * 4;
+    for (int32_t y = m_areaTop; y < m_areaBottom; ++y)
+        std::memset(m_pixels + std::size_t(y) * m_imageStride + std::size_t(m_areaLeft) * 4, 0, bytes);
     return true;
 }
 
@@ -88,7 +112,7 @@ void VS_PickingCanvas::GetWindowPos(int& x, int& y, unsigned& width, unsigned& h
 
 VS_RGBA VS_PickingCanvas::GetPixel(unsigned x, unsigned y)
 {
-    if (x >= m_width || y >= m_height)
+    if (x >= m_width || y >= m_height || !InArea(int32_t(x), int32_t(y)))
         return VS_RGBA(0, 0, 0, 255);
     const unsigned char* p = m_pixels + std::size_t(y) * m_imageStride + std::size_t(x) * 4;
     const VS_RGBA c(p[0], p[1], p[2], p[3]);
@@ -277,12 +301,20 @@ void VS_PickingCanvas::Points(unsigned count, unsigned colourCount, const VS_Vec
 
 void VS_PickingCanvas::FillTriangle(Point a, Point b, Point c)
 {
+    // Spans stay within the corners' box; a pixel of margin keeps the test
+    // safe. Rows below the area are not scanned: the rows above them are
+    // stepped exactly as in a whole frame.
+    if (!MeetsArea(std::min({a.x, b.x, c.x}) - 1, std::min({a.y, b.y, c.y}) - 1, std::max({a.x, b.x, c.x}) + 1,
+            std::max({a.y, b.y, c.y}) + 1))
+        return;
     VS_ScanConvert::Triangle(
-        m_edges, a, b, c, int32_t(m_height), true, [this](int32_t y, int32_t x0, int32_t x1) { WriteSpan(y, x0, x1); });
+        m_edges, a, b, c, m_areaBottom, true, [this](int32_t y, int32_t x0, int32_t x1) { WriteSpan(y, x0, x1); });
 }
 
 void VS_PickingCanvas::DrawLine(Point a, Point b)
 {
+    if (!MeetsArea(std::min(a.x, b.x) - 1, std::min(a.y, b.y) - 1, std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1))
+        return;
     if (VS_ScanConvert::ClipToMargin(a, b, int32_t(m_width), int32_t(m_height)))
         VS_ScanConvert::Line(a, b, [this](int32_t x, int32_t y) { WritePixel(x, y); });
 }
@@ -298,10 +330,10 @@ void VS_PickingCanvas::WriteSpan(int32_t y, int32_t x0, int32_t x1)
 {
     if (x0 > x1)
         std::swap(x0, x1);
-    if (y < 0 || uint32_t(y) >= m_height || x1 < 0 || x0 >= int32_t(m_width))
+    if (y < m_areaTop || y >= m_areaBottom || x1 < m_areaLeft || x0 >= m_areaRight)
         return;
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, int32_t(m_width) - 1);
+    x0 = std::max(x0, m_areaLeft);
+    x1 = std::min(x1, m_areaRight - 1);
     if (m_stencilMode == kNoStencil) {
         unsigned char* p = m_pixels + std::size_t(y) * m_imageStride + std::size_t(x0) * 4;
         for (int32_t x = x0; x <= x1; ++x, p += 4)
@@ -314,7 +346,7 @@ void VS_PickingCanvas::WriteSpan(int32_t y, int32_t x0, int32_t x1)
 
 void VS_PickingCanvas::WritePixel(int32_t x, int32_t y)
 {
-    if (x < 0 || y < 0 || uint32_t(x) >= m_width || uint32_t(y) >= m_height)
+    if (!InArea(x, y))
         return;
     bool colour = false;
     switch (m_stencilMode) {
@@ -356,10 +388,13 @@ void VS_PickingCanvas::BeginStencil(bool maskOnly, VS_Shader*, const VS_Vector&,
     if (d >= kMaxStencilDepth)
         return;
     if (m_stencil && m_stencil->GetWidth() == m_width && m_stencil->GetHeight() == m_height) {
+        // Only the draw area is ever written or tested.
         const uint8_t keep = uint8_t(~(1u << d));
-        const std::size_t size = std::size_t(m_stencilStride) * m_height;
-        for (std::size_t i = 0; i < size; ++i)
-            m_stencilBytes[i] &= keep;
+        for (int32_t y = m_areaTop; y < m_areaBottom; ++y) {
+            uint8_t* row = m_stencilBytes + std::size_t(y) * m_stencilStride;
+            for (int32_t x = m_areaLeft; x < m_areaRight; ++x)
+                row[x] &= keep;
+        }
     } else {
         m_stencilRef.Reset(nullptr);
         m_stencil.reset();

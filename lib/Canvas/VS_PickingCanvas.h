@@ -53,6 +53,16 @@ public:
     // The number of stencil levels open.
     unsigned GetStencilDepth() const { return m_stencilDepth; }
 
+    // Limits the next frames to the pixels x in [left, right) and y in
+    // [top, bottom) (cut to the image): the clear, the stencil levels and
+    // every primitive touch only them, primitives whose pixel box misses
+    // them are skipped, and every pixel outside reads as the background.
+    // What is drawn inside is what a whole frame would hold there. Set it
+    // before BeginDraw and keep it for the frame. Create and
+    // SetWholeDrawArea give back the whole image.
+    void SetDrawArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void SetWholeDrawArea();
+
 private:
     // Levels beyond the plane's 8 bits cannot be told apart: under them
     // nothing is drawn.
@@ -66,6 +76,16 @@ private:
     void WriteSpan(int32_t y, int32_t x0, int32_t x1);
     void WritePixel(int32_t x, int32_t y);
     bool CanWrite() const;
+    bool InArea(int32_t x, int32_t y) const
+    {
+        return x >= m_areaLeft && x < m_areaRight && y >= m_areaTop && y < m_areaBottom;
+    }
+    // False when the pixel box from (x0, y0) to (x1, y1), both included,
+    // lies wholly outside the draw area.
+    bool MeetsArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
+    {
+        return x1 >= m_areaLeft && x0 < m_areaRight && y1 >= m_areaTop && y0 < m_areaBottom;
+    }
 
     std::unique_ptr<BM_PixelMap<BM_PixelRgba32>> m_image;
     BM_Bitmap::BufferRef m_imageRef;
@@ -86,6 +106,11 @@ private:
 
     uint32_t m_width = 0;
     uint32_t m_height = 0;
+    // The draw area, half-open, inside the image.
+    int32_t m_areaLeft = 0;
+    int32_t m_areaTop = 0;
+    int32_t m_areaRight = 0;
+    int32_t m_areaBottom = 0;
     VS_Matrix m_projection = VS_Matrix::CreateIdentity();
     VS_Matrix m_model = VS_Matrix::CreateIdentity();
     VS_Matrix m_viewport = VS_Matrix::CreateIdentity();

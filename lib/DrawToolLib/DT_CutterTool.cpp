@@ -554,7 +554,8 @@ void DT_CutterTool::DrawPiecesForPicking(CGraphicOps& ops)
 bool DT_CutterTool::PickPieces(const UT_Point& point)
 {
     DT_Picking picking;
-    if (!picking.Begin(m_context))
+    const UT_Rect area = DT_Picking::AreaAround(point);
+    if (!picking.Begin(m_context, &area))
         return false;
     CCanvasObjFunctionAdapter<DT_CutterTool> pieces(this, &DT_CutterTool::DrawPiecesForPicking);
     picking.DrawObject(pieces);

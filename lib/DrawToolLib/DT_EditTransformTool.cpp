@@ -167,7 +167,8 @@ void DT_EditTransformTool::SelectContour(GR_Contour* zone)
 
 GR_ManipulableObj* DT_EditTransformTool::GetFrontMostObject(const UT_Point& point)
 {
-    if (!m_picking.Begin(m_context))
+    const UT_Rect area = DT_Picking::AreaAround(point);
+    if (!m_picking.Begin(m_context, &area))
         return nullptr;
     m_picking.Draw(m_context);
     CCanvasObjAdapter<DT_TransformManipulator> handles(m_shown.get());

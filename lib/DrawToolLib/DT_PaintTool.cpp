@@ -255,7 +255,8 @@ void DT_BasePaintTool::PaintRegionAt(
     if (!ops || !context.m_canvas)
         return;
     DrawingPicking picking(drawing);
-    if (!picking.Begin(context))
+    const UT_Rect area = DT_Picking::AreaAround(start, 0);
+    if (!picking.Begin(context, &area))
         return;
     struct Terminate
     {

@@ -25,7 +25,8 @@ DT_PickTool::~DT_PickTool() = default;
 void DT_PickTool::OnLButtonDown(PL_Keyboard::Flags, const UT_Point& point, float)
 {
     DT_Picking picking;
-    if (!picking.Begin(m_context))
+    const UT_Rect area = DT_Picking::AreaAround(point, 0);
+    if (!picking.Begin(m_context, &area))
         return;
     picking.Draw(m_context);
     picking.End();

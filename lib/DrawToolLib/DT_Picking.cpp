@@ -15,7 +15,7 @@ DT_Picking::~DT_Picking()
     Flush();
 }
 
-bool DT_Picking::Begin(DT_ToolContext& context)
+bool DT_Picking::Begin(DT_ToolContext& context, const UT_Rect* readArea)
 {
     if (!context.m_pickingCanvas)
         return false;
@@ -23,7 +23,7 @@ bool DT_Picking::Begin(DT_ToolContext& context)
         m_grOps = *ops;
     if (!m_pickingCanvas)
         m_pickingCanvas = std::make_unique<GR_PickingCanvas>();
-    if (!m_pickingCanvas->BeginDrawForPicking(context.m_pickingCanvas, m_grOps))
+    if (!m_pickingCanvas->BeginDrawForPicking(context.m_pickingCanvas, m_grOps, readArea))
         return false;
     m_grOps.SetRenderPurpose(CGraphicOps::kDrawingPicking);
     return true;
@@ -58,6 +58,11 @@ GR_ManipulableObj* DT_Picking::PickAt(const UT_Point& point, int rings) const
     if (!m_pickingCanvas)
         return nullptr;
     return dynamic_cast<GR_ManipulableObj*>(m_pickingCanvas->PickAt(point.x, point.y, rings));
+}
+
+UT_Rect DT_Picking::AreaAround(const UT_Point& point, int rings)
+{
+    return GR_PickingCanvas::RingsArea(point.x, point.y, rings);
 }
 
 void DT_Picking::Terminate(DT_ToolContext&)

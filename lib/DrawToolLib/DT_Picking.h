@@ -2,6 +2,7 @@
 
 #include "CGraphicOps.h"
 #include "UT_Point.h"
+#include "UT_Rect.h"
 
 #include <memory>
 
@@ -14,7 +15,9 @@ class GR_PickingCanvas;
 // A picking pass over the current drawing: every zone and line drawn in
 // its own index colour on the context's picking canvas, then read back at
 // device points. Use: Begin; when true, Draw, End, any number of PickAt,
-// then Terminate.
+// then Terminate. A pass that will only look near a press passes the
+// pixels it reads (AreaAround) to Begin: it then draws and clears only
+// those, and PickAt finds nothing outside them.
 class DT_Picking
 {
 public:
@@ -24,7 +27,7 @@ public:
     virtual ~DT_Picking();
 
     // False when the context has no picking canvas or it refuses to draw.
-    bool Begin(DT_ToolContext& context);
+    bool Begin(DT_ToolContext& context, const UT_Rect* readArea = nullptr);
     // Draws the context's current drawing, when there is one.
     virtual void Draw(DT_ToolContext& context) const;
     // Draws one more display object into the pass, over what is there.
@@ -34,6 +37,8 @@ public:
     // `rings` pixels away; null when none is a manipulable object.
     GR_ManipulableObj* PickAt(const UT_Point& point, int rings = kRings) const;
     void Terminate(DT_ToolContext& context);
+    // The pixels PickAt(point, rings) reads, as a read area for Begin.
+    static UT_Rect AreaAround(const UT_Point& point, int rings = kRings);
     void Flush();
 
     static constexpr int kRings = 5;

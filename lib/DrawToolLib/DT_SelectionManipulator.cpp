@@ -79,7 +79,8 @@ GR_Point2d DT_SelectionManipulator::TransformPoint(const GR_Point2d& point) cons
 GR_ManipulableObj* DT_SelectionManipulator::GetFrontMostObject(
     const UT_Point& devicePoint, DT_ToolContext& context, CCanvasObj& extra)
 {
-    if (!m_picking.Begin(context))
+    const UT_Rect area = DT_Picking::AreaAround(devicePoint);
+    if (!m_picking.Begin(context, &area))
         return nullptr;
     m_picking.Draw(context);
     m_picking.DrawObject(extra);

@@ -2,6 +2,9 @@
 
 #include "CGraphicOps.h"
 #include "VS_Canvas.h"
+#include "VS_PickingCanvas.h"
+
+#include <algorithm>
 
 void GR_PickingCanvas::ReadSize()
 {
@@ -12,10 +15,32 @@ void GR_PickingCanvas::ReadSize()
     m_height = int32_t(h);
 }
 
-bool GR_PickingCanvas::BeginDrawForPicking(VS_Canvas* surface, CGraphicOps& ops)
+UT_Rect GR_PickingCanvas::RingsArea(int x, int y, int rings)
+{
+    UT_Rect area(x, y, x, y);
+    area.InflateRect(std::max(rings, 0), std::max(rings, 0));
+    return area;
+}
+
+bool GR_PickingCanvas::BeginDrawForPicking(VS_Canvas* surface, CGraphicOps& ops, const UT_Rect* readArea)
 {
     if (!surface)
         return false;
+    m_limited = readArea != nullptr;
+    if (readArea) {
+        m_readArea = *readArea;
+        m_readArea.NormalizeRect();
+    }
+    if (auto* software = dynamic_cast<VS_PickingCanvas*>(surface)) {
+        if (m_limited) {
+            // Half-open for the canvas; saturating at the 32-bit range.
+            const auto pastEnd = [](int side) { return side == INT32_MAX ? side : side + 1; };
+            software->SetDrawArea(
+                m_readArea.left, m_readArea.top, pastEnd(m_readArea.right), pastEnd(m_readArea.bottom));
+        } else {
+            software->SetWholeDrawArea();
+        }
+    }
     m_surface = surface;
     m_ops = &ops;
     m_savedBackground = surface->GetBackground();
@@ -73,6 +98,8 @@ void GR_PickingCanvas::EndPicking()
 GR_PickableObj* GR_PickingCanvas::PickAt(int x, int y, int rings)
 {
     if (!m_surface || x < 0 || x >= m_width || y < 0 || y >= m_height)
+        return nullptr;
+    if (m_limited && !m_readArea.PtInRect(UT_Point(x, y)))
         return nullptr;
     const VS_RGBA pixel = m_surface->GetPixel(unsigned(x), unsigned(y));
     if (pixel.Packed() & 0xffffffu)

@@ -2,6 +2,7 @@
 
 #include "GR_GraphicOpsCanvas.h"
 #include "GR_PickingColorTransform.h"
+#include "UT_Rect.h"
 
 #include <cstdint>
 
@@ -19,12 +20,17 @@ public:
     GR_PickingCanvas& operator=(const GR_PickingCanvas&) = delete;
     virtual ~GR_PickingCanvas() = default;
 
-    // False, leaving the surface as it was, when it refuses to draw.
-    bool BeginDrawForPicking(VS_Canvas* surface, CGraphicOps& ops);
+    // False, leaving the surface as it was, when it refuses to draw. With a
+    // read area (its four sides included) the pass answers only inside it:
+    // PickAt finds nothing outside, and a software picking canvas clears and
+    // draws only those pixels. Inside, the answers are those of a whole pass.
+    bool BeginDrawForPicking(VS_Canvas* surface, CGraphicOps& ops, const UT_Rect* readArea = nullptr);
     void EndDraw();
     bool BeginPicking(VS_Canvas* surface, CGraphicOps& ops);
     void EndPicking();
     GR_PickableObj* PickAt(int x, int y, int rings);
+    // The pixels PickAt(x, y, rings) reads.
+    static UT_Rect RingsArea(int x, int y, int rings);
     // True while nothing was drawn on the surface since the picking draw.
     bool IsValid(VS_Canvas* surface) const;
 
@@ -44,4 +50,6 @@ private:
     int32_t m_height = 0;
     int32_t m_width = 0;
     int32_t m_drawSerial = -1;
+    UT_Rect m_readArea;
+    bool m_limited = false;
 };

@@ -206,6 +206,100 @@ TEST_F(PickingCanvasTest, NinthNestedLevelDrawsNothing)
     EXPECT_EQ(inner, Covered());
 }
 
+// A scene of overlapping fans, thin and off-image triangles, lines, points
+// and a stencil mask, drawn the same way into any frame.
+void DrawOverlappingScene(VS_PickingCanvas& canvas)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-12.0f, 44.0f);
+    std::vector<VS_Vector> v;
+    const auto draw = [&](unsigned kind, VS_RGBA colour) {
+        canvas.SetArray(v.data(), v.size(), colour);
+        canvas.RenderVertices(kind, unsigned(v.size()), 0, nullptr, nullptr);
+    };
+    for (int i = 0; i < 40; ++i) {
+        v = {{coordinate(random), coordinate(random), 0}, {coordinate(random), coordinate(random), 0},
+            {coordinate(random), coordinate(random), 0}};
+        draw(VS_CanvasObjBuilder::kTriangleList, VS_RGBA(uint8_t(i + 1), 0, 0, 255));
+    }
+    for (int i = 0; i < 20; ++i) {
+        v = {{coordinate(random), coordinate(random), 0}, {coordinate(random), coordinate(random), 0},
+            {coordinate(random), coordinate(random), 0}};
+        draw(VS_CanvasObjBuilder::kPolyline, VS_RGBA(0, uint8_t(i + 1), 0, 255));
+    }
+    canvas.BeginStencil(true, nullptr, VS_Vector(), VS_Vector());
+    v = {{3, 3, 0}, {29, 9, 0}, {20, 30, 0}};
+    draw(VS_CanvasObjBuilder::kTriangleFan, kBlue);
+    canvas.EndStencil();
+    v = {{-5, -5, 0}, {40, -5, 0}, {40, 40, 0}, {-5, 40, 0}};
+    draw(VS_CanvasObjBuilder::kTriangleFan, kBlue);
+    canvas.ClearStencil();
+    const VS_Vector points[2] = {{10, 20, 0}, {31, 0, 0}};
+    canvas.SetPointSizeImpl(4.0f);
+    canvas.Points(2, 0, points, nullptr);
+}
+
+TEST_F(PickingCanvasTest, DrawAreaHoldsWhatTheWholeFrameHoldsThere)
+{
+    DrawOverlappingScene(canvas);
+    std::vector<VS_RGBA> whole;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            whole.push_back(canvas.GetPixel(x, y));
+
+    struct Case
+    {
+        int left, top, right, bottom; // half-open
+    };
+    const std::vector<Case> cases = {
+        {10, 10, 21, 21}, // a press at (15, 15) and its 5 rings
+        {0, 0, 11, 11}, // at the top-left corner
+        {-5, -5, 6, 6}, // partly above and left of the image
+        {27, 27, 38, 38}, // partly below and right of it
+        {15, 15, 16, 16}, // the pixel alone
+        {20, 0, 31, 5}, // along the top edge
+        {3, 12, 4, 30}, // one column
+        {40, 40, 50, 50}, // wholly outside
+        {12, 12, 12, 20}, // empty
+    };
+    for (const Case& c : cases) {
+        // A whole frame of another scene first: the area's clear and
+        // stencil level must not let it show through.
+        canvas.SetWholeDrawArea();
+        canvas.BeginDraw(true, true, false);
+        Draw(VS_CanvasObjBuilder::kTriangleFan, {{0, 0, 0}, {32, 0, 0}, {32, 32, 0}, {0, 32, 0}});
+        canvas.BeginStencil(true, nullptr, VS_Vector(), VS_Vector());
+        Draw(VS_CanvasObjBuilder::kTriangleFan, {{0, 0, 0}, {32, 0, 0}, {32, 32, 0}, {0, 32, 0}});
+        canvas.EndStencil();
+        canvas.ClearStencil();
+
+        canvas.SetDrawArea(c.left, c.top, c.right, c.bottom);
+        canvas.BeginDraw(true, true, false);
+        DrawOverlappingScene(canvas);
+        int differing = 0, shownOutside = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                const VS_RGBA pixel = canvas.GetPixel(x, y);
+                if (inside)
+                    differing += pixel != whole[size_t(y * kSize + x)];
+                else
+                    shownOutside += pixel != VS_RGBA(0, 0, 0, 255);
+            }
+        EXPECT_EQ(differing, 0) << c.left << "," << c.top << " - " << c.right << "," << c.bottom;
+        EXPECT_EQ(shownOutside, 0) << c.left << "," << c.top << " - " << c.right << "," << c.bottom;
+    }
+
+    // A new image size gives back the whole image.
+    canvas.SetDrawArea(1, 1, 2, 2);
+    canvas.Create(kSize, kSize, 0);
+    canvas.BeginDraw(true, true, false);
+    DrawOverlappingScene(canvas);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            ASSERT_EQ(canvas.GetPixel(x, y), whole[size_t(y * kSize + x)]) << x << "," << y;
+}
+
 TEST_F(PickingCanvasTest, DamagedGeometryStaysInsideTheImage)
 {
     const float inf = std::numeric_limits<float>::infinity();

@@ -18,11 +18,13 @@
 #include "GR_Contour.h"
 #include "GR_DrawingAccess.h"
 #include "GR_PenStyleObservable.h"
+#include "GR_SolidContourData.h"
 #include "GR_StrokeData.h"
 #include "GR_StyledStrokeData.h"
 #include "GUT_CmdUI.h"
 #include "GUT_WaitCursorInterface.h"
 #include "UT_LoadString.h"
+#include "VS_PickingCanvas.h"
 
 #include <QTest>
 
@@ -508,6 +510,85 @@ TEST_F(PaintTools, PickingFindsALineWithinFivePixels)
     EXPECT_EQ(picking.PickAt(Device(0, 4), 0), nullptr);
     EXPECT_EQ(picking.PickAt(Device(0, 12)), nullptr);
     picking.Terminate(Context());
+}
+
+// The zone or line behind a pick, which stays the same from pass to pass.
+const void* Picked(GR_ManipulableObj* hit)
+{
+    if (auto* zone = dynamic_cast<GR_SolidContourData*>(hit))
+        return zone->m_contour;
+    if (auto* line = dynamic_cast<GR_StyledStrokeData*>(hit))
+        return line->m_stroke;
+    return hit;
+}
+
+TEST_F(PaintTools, APassLimitedToThePixelsReadPicksWhatAWholePassPicks)
+{
+    // The views' software picking canvas, as the application has it.
+    VS_PickingCanvas software(400, 300, false);
+    VS_Canvas* const saved = Context().m_pickingCanvas;
+    Context().m_pickingCanvas = &software;
+    struct Restore
+    {
+        DT_ToolContext& context;
+        VS_Canvas* saved;
+        ~Restore() { context.m_pickingCanvas = saved; }
+    } restore {Context(), saved};
+
+    // Overlapping filled zones in two layers, lines over them, one line along
+    // the view's left edge.
+    AddLayer({Square(-60, -60, 100), Polyline({{-200, 150}, {-200, -150}})});
+    Click(Tool::kPaintTool, 0, 0);
+    AddLayer({Square(-20, -20, 100)});
+    SetColour(kBlue);
+    Click(Tool::kPaintTool, 30, 30);
+    AddLayer({Polyline({{-100, 5}, {120, 5}}), Polyline({{-80, -90}, {90, 100}})});
+    ASSERT_EQ(Fill(30, 30), kBlue);
+    ASSERT_EQ(Fill(-30, -30), kRed);
+
+    std::vector<UT_Point> presses;
+    for (int y = -4; y < 304; y += 9)
+        for (int x = -4; x < 404; x += 9)
+            presses.emplace_back(x, y);
+    // Around the horizontal line (row 145): 5 and 6 pixels away, and the
+    // view's corners and edges.
+    for (const UT_Point p :
+        {Device(0, 0), Device(0, 10), Device(0, 11), Device(0, -1), Device(130, 5), Device(125, 5), Device(126, 5),
+            UT_Point(0, 0), UT_Point(399, 299), UT_Point(5, 40), UT_Point(6, 40), UT_Point(399, 0), UT_Point(0, 299)})
+        presses.push_back(p);
+
+    DT_Picking whole;
+    ASSERT_TRUE(whole.Begin(Context()));
+    whole.Draw(Context());
+    whole.End();
+    std::vector<const void*> expected;
+    for (const int rings : {0, DT_Picking::kRings})
+        for (const UT_Point& p : presses)
+            expected.push_back(Picked(whole.PickAt(p, rings)));
+    whole.Terminate(Context());
+
+    DT_Picking limited;
+    size_t i = 0, hits = 0, differing = 0;
+    for (const int rings : {0, DT_Picking::kRings})
+        for (const UT_Point& p : presses) {
+            const UT_Rect area = DT_Picking::AreaAround(p, rings);
+            ASSERT_TRUE(limited.Begin(Context(), &area));
+            limited.Draw(Context());
+            limited.End();
+            const void* found = Picked(limited.PickAt(p, rings));
+            // Nothing is read outside the area.
+            EXPECT_EQ(limited.PickAt(UT_Point(p.x + rings + 1, p.y), 0), nullptr);
+            limited.Terminate(Context());
+            hits += found != nullptr;
+            if (found != expected[i++]) {
+                ++differing;
+                ADD_FAILURE() << "press " << p.x << "," << p.y << " rings " << rings;
+            }
+        }
+    EXPECT_EQ(differing, 0u);
+    // The table must hit zones and lines, and miss too.
+    EXPECT_GT(hits, presses.size() / 5);
+    EXPECT_LT(hits, presses.size() * 2 - presses.size() / 5);
 }
 
 TEST(DirectionPointSort, TheFirstInsidePointIsTheMiddleOfTheFirstTwoCrossings)
