@@ -10,6 +10,7 @@
 #include "DB_Exception.h"
 #include "DT_DrawingSelection.h"
 #include "DT_DrawingToolManager.h"
+#include "DT_ListenerScope.h"
 #include "DT_OverlayWindow.h"
 #include "DT_Picking.h"
 #include "DT_Selection.h"
@@ -87,25 +88,6 @@ public:
 private:
     GR_DrawingAccess m_access;
     GR_DrawingAccess::GR_Listener* m_listener;
-};
-
-// Keeps a listener on an access for the scope.
-class ListenerScope
-{
-public:
-    ListenerScope(GR_DrawingAccess& access, GR_DrawingAccess::GR_Listener& listener)
-        : m_access(access)
-        , m_listener(listener)
-    {
-        m_access.AddListener(&m_listener);
-    }
-    ~ListenerScope() { m_access.RemoveListener(&m_listener); }
-    ListenerScope(const ListenerScope&) = delete;
-    ListenerScope& operator=(const ListenerScope&) = delete;
-
-private:
-    GR_DrawingAccess& m_access;
-    GR_DrawingAccess::GR_Listener& m_listener;
 };
 
 // One undo step of the tool's context for the scope.
@@ -408,7 +390,7 @@ void DT_CutterTool::CutDrawingWithPath(
         return;
     GR_DrawingAccess::GR_LayerListener watch(*layer);
     {
-        ListenerScope scope(access, watch);
+        DT_ListenerScope scope(access, watch);
         SplitDrawingIn2WithCuttingLayer(access, layer);
     }
     layer = watch.GetLayer();
@@ -433,7 +415,7 @@ GR_Layer* DT_CutterTool::CutLayersWithStroke(GR_DrawingAccess& access, const GR_
     }
     GR_VectorStroke* cut = access.Insert(stroke, layer);
     GR_DrawingAccess::GR_LayerListener watch(*layer);
-    ListenerScope scope(access, watch);
+    DT_ListenerScope scope(access, watch);
     if (cut) {
         GR_Box2d box = cut->GetBox();
         box.Enlarge(1.0);
@@ -768,7 +750,7 @@ void DT_CutterTool::ReinsertSelectionFromStore(DT_SelectToolClipboard::StrokeDat
         return;
     GR_DrawingAccess::GR_ChangeListener listener;
     {
-        ListenerScope scope(access, listener);
+        DT_ListenerScope scope(access, listener);
         access.BeginOperations(GR_DrawingAccess::kTopological);
         uint32_t top = 0;
         if (const UT_Node* root = drawing->GetRootnode())

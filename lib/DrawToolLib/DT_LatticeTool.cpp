@@ -9,6 +9,7 @@
 #include "DB_UtilitiesStream.h"
 #include "DT_BezierPathRecorder.h"
 #include "DT_DrawingToolManager.h"
+#include "DT_ListenerScope.h"
 #include "DT_OverlayWindow.h"
 #include "DT_ToolContext.h"
 #include "DT_UndoRedo.h"
@@ -44,25 +45,6 @@ struct OwnedStrokes
     OwnedStrokes(const OwnedStrokes&) = delete;
     OwnedStrokes& operator=(const OwnedStrokes&) = delete;
     ~OwnedStrokes() { DT_SelectionManipulator::ClearContainer(m_map); }
-};
-
-// Keeps a listener on the access for one scope.
-class ListenerScope
-{
-public:
-    ListenerScope(GR_DrawingAccess& access, GR_DrawingAccess::GR_Listener& listener)
-        : m_access(access)
-        , m_listener(listener)
-    {
-        m_access.AddListener(&m_listener);
-    }
-    ListenerScope(const ListenerScope&) = delete;
-    ListenerScope& operator=(const ListenerScope&) = delete;
-    ~ListenerScope() { m_access.RemoveListener(&m_listener); }
-
-private:
-    GR_DrawingAccess& m_access;
-    GR_DrawingAccess::GR_Listener& m_listener;
 };
 
 // Lattice tool's own flag, set for one scope.
@@ -294,7 +276,7 @@ void DT_LatticeTool::ModifySelectionPermenantly()
     FlagScope applying(m_applying);
     GR_DrawingAccess& access = SafeCurrentDrawingAccess(m_context);
     DT_DrawingSelection::ChangeListener changes;
-    ListenerScope changeScope(access, changes);
+    DT_ListenerScope changeScope(access, changes);
     m_manipulator.SwapBackupWithCurrentLattice();
     const UT_String label = Label();
     UT_UndoRedoManager* history = m_context.m_undoRedo;
@@ -325,7 +307,7 @@ void DT_LatticeTool::ModifySelectionPermenantly()
         m_selection.Clear();
         DT_Util::UndoListener undo(nullptr, m_context.GetCurrentDrawingId().m_sceneId, true);
         {
-            ListenerScope undoScope(access, undo);
+            DT_ListenerScope undoScope(access, undo);
             access.BeginOperations(GR_DrawingAccess::kTopological);
             for (auto it = mapped.m_map.rbegin(); it != mapped.m_map.rend(); ++it) {
                 GR_Layer* source = drawing->GetLayerAt(it->first);

@@ -3,6 +3,7 @@
 #include "CCanvas.h"
 #include "CCanvasViewInterface.h"
 #include "DT_DrawingToolManager.h"
+#include "DT_ListenerScope.h"
 #include "DT_Selection.h"
 #include "DT_SelectionManipulator.h"
 #include "DT_SwapTextLayerCommand.h"
@@ -95,25 +96,6 @@ public:
 private:
     UT_UndoRedoManager* m_undo;
     UT_String m_label;
-};
-
-// Hears the tree changes of one access for the time of one change.
-class ListenerScope
-{
-public:
-    ListenerScope(GR_DrawingAccess& access, GR_DrawingAccess::GR_Listener& listener)
-        : m_access(access)
-        , m_listener(listener)
-    {
-        m_access.AddListener(&m_listener);
-    }
-    ListenerScope(const ListenerScope&) = delete;
-    ListenerScope& operator=(const ListenerScope&) = delete;
-    ~ListenerScope() { m_access.RemoveListener(&m_listener); }
-
-private:
-    GR_DrawingAccess& m_access;
-    GR_DrawingAccess::GR_Listener& m_listener;
 };
 
 // Copies that are freed whatever happens.
@@ -365,7 +347,7 @@ void DT_SelectionUtil::TransformSelection(DT_VectorToolContext& context, DT_Sele
         GR_DrawingAccess::GR_ChangeListener listener;
         {
             UndoBracket bracket(context, label);
-            ListenerScope scope(access, listener);
+            DT_ListenerScope scope(access, listener);
             access.BeginOperations(GR_DrawingAccess::kTopological);
             // From the highest layer down, so that the positions below stay.
             for (auto it = strokes.m_map.rbegin(); it != strokes.m_map.rend(); ++it) {
@@ -418,7 +400,7 @@ void DT_SelectionUtil::MergeSelectionIntoOneLayer(DT_VectorToolContext& context,
     GR_DrawingAccess::GR_ChangeListener listener;
     {
         UndoBracket bracket(context, DTString("IDS_DT_MERGE_X_1"));
-        ListenerScope scope(access, listener);
+        DT_ListenerScope scope(access, listener);
         access.BeginOperations(GR_DrawingAccess::kTopological);
         DT_SelectionManipulator manipulator;
         OwnedStrokes strokes;
@@ -478,7 +460,7 @@ void DT_SelectionUtil::MergeSelectionIntoNLayer(DT_VectorToolContext& context, D
     GR_DrawingAccess::GR_ChangeListener listener;
     {
         UndoBracket bracket(context, DTString("IDS_DT_MERGE_X_N"));
-        ListenerScope scope(access, listener);
+        DT_ListenerScope scope(access, listener);
         access.Paste(&merged);
         access.BeginOperations(GR_DrawingAccess::kTopological);
         DT_SelectionManipulator::DeleteSelection(access, copy);
@@ -543,7 +525,7 @@ bool DT_SelectionUtil::Group(DT_VectorToolContext& context, DT_Selection& select
     bool grouped = false;
     {
         UndoBracket bracket(context, DTString("IDS_DT_GROUP_SELECTION"));
-        ListenerScope scope(access, listener);
+        DT_ListenerScope scope(access, listener);
         grouped = Group(access, copy, nullptr);
     }
     selection.Clear();
