@@ -19,9 +19,17 @@ UT_GmtTime SystemGmtTime()
         secondsPart -= seconds(1);
         msPart += seconds(1);
     }
+    // Ids are made in bursts (every picked object, every copied stroke):
+    // the calendar fields of the last second are kept.
+    thread_local std::time_t lastSecond = 0;
+    thread_local std::tm tm {};
+    thread_local bool known = false;
     const std::time_t t = static_cast<std::time_t>(secondsPart.count());
-    std::tm tm {};
-    gmtime_r(&t, &tm);
+    if (!known || t != lastSecond) {
+        gmtime_r(&t, &tm);
+        lastSecond = t;
+        known = true;
+    }
     return UT_GmtTime {tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(msPart.count())};
 }
 
