@@ -123,9 +123,9 @@ bool IsLockedDrawingAware(ToolEnum id)
     return IsOneOf(id, {1, 13, 18, 23, 24});
 }
 
-// Stands in for a tool that is not built yet: it has the tool's features
-// and lock awareness and does nothing.
-// TODO(DrawToolLib): the tools replace their stand-ins as they are built.
+// A tool the current kind of level does not have (a drawing tool on a sound
+// level, say): it has the tool's features and lock awareness and does
+// nothing.
 template <class Base> class DT_StandInTool final : public Base
 {
 public:
