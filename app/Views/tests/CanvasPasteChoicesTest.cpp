@@ -49,7 +49,7 @@ public:
     int m_result = -1;
 };
 
-TEST(CanvasPasteSpecial, DialogFollowsTheClipboard)
+TEST(CanvasPasteChoices, DialogFollowsTheClipboard)
 {
     CanvasViewWorld world;
     PasteSpecialTools tools;
