@@ -8,9 +8,9 @@
 #include "CPersistentStore.h"
 #include "DB_CopyObject.h"
 #include "DB_Exception.h"
+#include "DT_ChangeScopes.h"
 #include "DT_DrawingSelection.h"
 #include "DT_DrawingToolManager.h"
-#include "DT_ListenerScope.h"
 #include "DT_OverlayWindow.h"
 #include "DT_Picking.h"
 #include "DT_Selection.h"
@@ -88,23 +88,6 @@ public:
 private:
     GR_DrawingAccess m_access;
     GR_DrawingAccess::GR_Listener* m_listener;
-};
-
-// One undo step of the tool's context for the scope.
-class UndoBracket
-{
-public:
-    UndoBracket(DT_ToolContext& context, const UT_String& label)
-        : m_bracket(SafeUndoRedo(context))
-    {
-        m_bracket->BeginUndo(label);
-    }
-    ~UndoBracket() { m_bracket->EndUndo(); }
-    UndoBracket(const UndoBracket&) = delete;
-    UndoBracket& operator=(const UndoBracket&) = delete;
-
-private:
-    DT_UndoRedo* m_bracket;
 };
 
 std::vector<GR_Layer*> LayersOf(const GR_VectorDrawingObj& drawing)
@@ -581,7 +564,7 @@ void DT_CutterTool::ModifyDrawingPermenantly()
 {
     if (!m_cutDrawing)
         return;
-    UndoBracket bracket(m_context, Text(u"IDS_DT_CUTTER_TOOL"));
+    DT_UndoBracketScope bracket(m_context, Text(u"IDS_DT_CUTTER_TOOL"));
     const GR_Matrix2x3 move = GR_Matrix2x3::CreateTranslate(m_offset);
     {
         ScopedAccess access(GetCurrentGrOps(), m_cutDrawing);
@@ -668,7 +651,7 @@ void DT_CutterTool::DeleteSelection(const UT_String&)
             (*access).EraseNodeAt(*it);
     }
     {
-        UndoBracket bracket(m_context, Text(u"IDS_DT_CUTTER_TOOL"));
+        DT_UndoBracketScope bracket(m_context, Text(u"IDS_DT_CUTTER_TOOL"));
         ReplaceDrawingByCopy();
     }
     ResetTool();

@@ -5,6 +5,7 @@
 #include "CGraphicOps.h"
 #include "CPersistentStore.h"
 #include "DT_BezierPathRecorder.h"
+#include "DT_ChangeScopes.h"
 #include "DT_DrawingSelection.h"
 #include "DT_DrawingToolManager.h"
 #include "DT_OverlayWindow.h"
@@ -57,52 +58,6 @@ UT_String DTString(const char* id)
 {
     return UT_LoadString(UT_String(id), "DT_Strings");
 }
-
-// Gathers the records of one change into one undo step under the label.
-class UndoMark
-{
-public:
-    UndoMark(UT_UndoRedoManager* undo, const UT_String& label)
-        : m_undo(undo)
-        , m_label(label)
-    {
-        if (m_undo)
-            m_undo->OpenUndoMark();
-    }
-    UndoMark(const UndoMark&) = delete;
-    UndoMark& operator=(const UndoMark&) = delete;
-    ~UndoMark()
-    {
-        if (m_undo)
-            m_undo->CloseUndoMark(m_label);
-    }
-
-private:
-    UT_UndoRedoManager* m_undo;
-    UT_String m_label;
-};
-
-// The vector context's undo bracket for the time of one change.
-class UndoBracket
-{
-public:
-    UndoBracket(DT_ToolContext& context, const UT_String& label)
-        : m_undo(SafeUndoRedo(context))
-    {
-        if (m_undo)
-            m_undo->BeginUndo(label);
-    }
-    UndoBracket(const UndoBracket&) = delete;
-    UndoBracket& operator=(const UndoBracket&) = delete;
-    ~UndoBracket()
-    {
-        if (m_undo)
-            m_undo->EndUndo();
-    }
-
-private:
-    DT_UndoRedo* m_undo;
-};
 
 // A batch of the access that ends however the change ends.
 class Batch
@@ -311,7 +266,7 @@ void DT_SelectTool::ModifySelectionPermenantly(const GR_Matrix2x3& matrix, bool 
     if (!vector)
         return;
     const UT_String label = m_manipulator.GetUndoString();
-    UndoMark mark(m_context.m_undoRedo, label);
+    DT_UndoMarkScope mark(m_context.m_undoRedo, label);
     DT_SelectionUtil::TransformSelection(*vector, vector->GetSelection(), matrix, move, label);
 }
 
@@ -572,11 +527,11 @@ void DT_SelectTool::DeleteSelection(const UT_String& undoLabel)
     auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(m_context.GetDrawingObj());
     if (!m_selection.IsEmpty() && vector && drawing) {
         {
-            UndoMark mark(m_context.m_undoRedo, undoLabel);
+            DT_UndoMarkScope mark(m_context.m_undoRedo, undoLabel);
             const DT_DrawingSelection copy = m_selection;
             GR_DrawingAccess& access = vector->GetCurrentDrawingAccess();
             {
-                UndoBracket bracket(m_context, undoLabel);
+                DT_UndoBracketScope bracket(m_context, undoLabel);
                 Batch batch(access);
                 DT_SelectionManipulator::DeleteSelection(access, copy);
             }
@@ -618,7 +573,7 @@ void DT_SelectTool::SmoothSelection()
     GR_DrawingAccess& access = vector->GetCurrentDrawingAccess();
     std::vector<GR_Layer*> created;
     {
-        UndoBracket bracket(m_context, DTString("IDS_DT_SMOOTH_SELECTION"));
+        DT_UndoBracketScope bracket(m_context, DTString("IDS_DT_SMOOTH_SELECTION"));
         OwnedStrokes strokes;
         m_manipulator.GetOriginalStrokes(copy, strokes.m_map);
         GR_DrawingAccess::GR_ChangeListener listener;
@@ -725,7 +680,7 @@ void DT_SelectTool::SetFontProperties(const OB_FontPropUpdateData& data)
     const DT_DrawingSelection copy = m_selection;
     std::vector<std::pair<const GR_TextLayer*, GR_TextLayer*>> changed;
     {
-        UndoMark mark(m_context.m_undoRedo, DTString("IDS_DT_TEXT_PROPERTY_CHANGE"));
+        DT_UndoMarkScope mark(m_context.m_undoRedo, DTString("IDS_DT_TEXT_PROPERTY_CHANGE"));
         DT_TextAccess& text = vector->GetCurrentTextAccess();
         for (const GR_TextLayer* layer : copy.GetTextLayers()) {
             text.SetCurrentTextLayer(layer);

@@ -2,8 +2,8 @@
 
 #include "CCanvas.h"
 #include "CCanvasViewInterface.h"
+#include "DT_ChangeScopes.h"
 #include "DT_DrawingToolManager.h"
-#include "DT_ListenerScope.h"
 #include "DT_Selection.h"
 #include "DT_SelectionManipulator.h"
 #include "DT_SwapTextLayerCommand.h"
@@ -50,53 +50,6 @@ void Invalidate(DT_ToolContext& context)
     else if (context.m_canvas)
         context.m_canvas->Invalidate();
 }
-
-// Opens the context's undo bracket for the time of one change.
-class UndoBracket
-{
-public:
-    UndoBracket(DT_VectorToolContext& context, const UT_String& label)
-        : m_undo(SafeUndoRedo(context))
-    {
-        if (m_undo)
-            m_undo->BeginUndo(label);
-    }
-    UndoBracket(const UndoBracket&) = delete;
-    UndoBracket& operator=(const UndoBracket&) = delete;
-    ~UndoBracket()
-    {
-        if (m_undo)
-            m_undo->EndUndo();
-    }
-
-private:
-    DT_UndoRedo* m_undo;
-};
-
-// Gathers the records of one change into one undo step, filed under the
-// label however the change ends.
-class UndoMark
-{
-public:
-    UndoMark(UT_UndoRedoManager* undo, const UT_String& label)
-        : m_undo(undo)
-        , m_label(label)
-    {
-        if (m_undo)
-            m_undo->OpenUndoMark();
-    }
-    UndoMark(const UndoMark&) = delete;
-    UndoMark& operator=(const UndoMark&) = delete;
-    ~UndoMark()
-    {
-        if (m_undo)
-            m_undo->CloseUndoMark(m_label);
-    }
-
-private:
-    UT_UndoRedoManager* m_undo;
-    UT_String m_label;
-};
 
 // Copies that are freed whatever happens.
 struct OwnedStrokes
@@ -224,8 +177,8 @@ void Order(DT_VectorToolContext& context, DT_Selection& selection, const char* l
     std::vector<UT_Node*> results;
     std::vector<const GR_TextLayer*> extractedTexts;
     {
-        UndoMark mark(context.m_undoRedo, label);
-        UndoBracket bracket(context, label);
+        DT_UndoMarkScope mark(context.m_undoRedo, label);
+        DT_UndoBracketScope bracket(context, label);
         Primaries primaries = CollectPrimaries(copy, *drawing);
         std::vector<const GR_Layer*> extractedLayers;
 
@@ -339,14 +292,14 @@ void DT_SelectionUtil::TransformSelection(DT_VectorToolContext& context, DT_Sele
 
     std::vector<GR_TextLayer*> changed;
     if (copy.HasText()) {
-        UndoBracket bracket(context, label);
+        DT_UndoBracketScope bracket(context, label);
         manipulator.TransformTextLayers(copy, matrix, context, changed);
     }
 
     if (!strokes.m_map.empty()) {
         GR_DrawingAccess::GR_ChangeListener listener;
         {
-            UndoBracket bracket(context, label);
+            DT_UndoBracketScope bracket(context, label);
             DT_ListenerScope scope(access, listener);
             access.BeginOperations(GR_DrawingAccess::kTopological);
             // From the highest layer down, so that the positions below stay.
@@ -399,7 +352,7 @@ void DT_SelectionUtil::MergeSelectionIntoOneLayer(DT_VectorToolContext& context,
 
     GR_DrawingAccess::GR_ChangeListener listener;
     {
-        UndoBracket bracket(context, DTString("IDS_DT_MERGE_X_1"));
+        DT_UndoBracketScope bracket(context, DTString("IDS_DT_MERGE_X_1"));
         DT_ListenerScope scope(access, listener);
         access.BeginOperations(GR_DrawingAccess::kTopological);
         DT_SelectionManipulator manipulator;
@@ -459,7 +412,7 @@ void DT_SelectionUtil::MergeSelectionIntoNLayer(DT_VectorToolContext& context, D
 
     GR_DrawingAccess::GR_ChangeListener listener;
     {
-        UndoBracket bracket(context, DTString("IDS_DT_MERGE_X_N"));
+        DT_UndoBracketScope bracket(context, DTString("IDS_DT_MERGE_X_N"));
         DT_ListenerScope scope(access, listener);
         access.Paste(&merged);
         access.BeginOperations(GR_DrawingAccess::kTopological);
@@ -524,7 +477,7 @@ bool DT_SelectionUtil::Group(DT_VectorToolContext& context, DT_Selection& select
     GR_DrawingAccess::GR_ChangeListener listener;
     bool grouped = false;
     {
-        UndoBracket bracket(context, DTString("IDS_DT_GROUP_SELECTION"));
+        DT_UndoBracketScope bracket(context, DTString("IDS_DT_GROUP_SELECTION"));
         DT_ListenerScope scope(access, listener);
         grouped = Group(access, copy, nullptr);
     }
@@ -553,7 +506,7 @@ bool DT_SelectionUtil::Ungroup(DT_VectorToolContext& context, DT_Selection& sele
     std::vector<const UT_Node*> noted;
     bool dissolved = false;
     {
-        UndoBracket bracket(context, DTString("IDS_DT_UNGROUP_SELECTION"));
+        DT_UndoBracketScope bracket(context, DTString("IDS_DT_UNGROUP_SELECTION"));
         access.BeginOperations(GR_DrawingAccess::kTopological);
         for (auto it = primaries.rbegin(); it != primaries.rend(); ++it) {
             UT_Node* node = drawing->GetNodeAt(*it);
