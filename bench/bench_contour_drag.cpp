@@ -30,6 +30,7 @@
 #include "AS_DrawingLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_VectorGraphicLevelObj.h"
+#include "BenchDrawingScene.h"
 #include "BenchSmoke.h"
 #include "CAnimationSetObj.h"
 #include "CCanvas.h"
@@ -172,22 +173,7 @@ struct OurWorld
 
     OurWorld()
     {
-        auto* scene = new CDopeSheetObj;
-        scene->Initialize(1, UT_String("Scene"), set.GetMainPaletteList());
-        set.AddDopeSheet(scene, -1);
-        set.SetCurrentDopeSheet(scene, CAnimationSetObj::kScene);
-        CAnimationSetObj::s_pAS = &set;
-        scene->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Ink"), 3001));
-        auto& level = dynamic_cast<AS_DrawingLevelObj&>(*scene->GetLevelPtr(3001));
-        const DopeSheetDrawingId id = level.CreateDrawing(UT_String("1"));
-        level.GetDrawing(id)->SetDrawingObj(new GR_VectorDrawingObj);
-        level.SetCellDrawingId(id, 0, 1);
-        const AS_COVisIdx column = scene->GetSPCompositionOrder()->GetVisIdxFromLevelId(3, 3001);
-        AS_CellIteratorObservable& cells = AS_GlobalCellIteratorObservable();
-        cells.SetSelection(0, column, 0, column);
-        cells.SetCurrentPos(0, column);
-        manager = std::make_unique<DT_DrawingToolManager>(&set);
-        cells.UpdateAllObserver(nullptr, AS_CellIteratorObserverData());
+        manager = BenchOneDrawingScene(set);
 
         PixelOps(ops);
         canvas.SetWindow(PL_Window(), &surface);

@@ -1,3 +1,4 @@
+#include "DT_DrawingFixture.h"
 #include "DT_FreehandTestWorld.h"
 
 #include "CCanvasObjAdapter.h"
@@ -22,32 +23,10 @@ using Editor = DT_ContourEditingTool;
 
 GR_BezierPath2d Polygon(std::initializer_list<GR_Point2d> points, bool close = true)
 {
-    GR_BezierPath2d path;
-    for (const GR_Point2d& p : points)
-        path.Append(p, true);
-    if (close)
-        path.Append(*points.begin(), true);
-    return path;
+    return dttest::Polyline(points, close);
 }
 
-// A closed path of four cubics through (r, 0), (0, r), (-r, 0), (0, -r).
-GR_BezierPath2d Round(double r)
-{
-    const double k = 0.5523 * r;
-    const GR_Point2d on[] = {{r, 0}, {0, r}, {-r, 0}, {0, -r}};
-    const GR_Vector2d tangent[] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
-    GR_BezierPath2d path;
-    for (int i = 0; i < 4; ++i) {
-        const int j = (i + 1) % 4;
-        GR_Bezier2d b(3, GR_Constants::Closed, GR_Constants::Closed);
-        b.SetPoint(0, on[i]);
-        b.SetPoint(1, on[i] + tangent[i]);
-        b.SetPoint(2, on[j] - tangent[j]);
-        b.SetPoint(3, on[j]);
-        path.Append(b);
-    }
-    return path;
-}
+using dttest::Round;
 
 // The real contour editor over the 400 x 300 test view, one pixel a
 // drawing unit, y upward, origin at the centre.

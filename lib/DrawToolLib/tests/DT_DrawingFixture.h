@@ -8,6 +8,7 @@
 #include "GR_StrokeData.h"
 #include "GR_VectorDrawingObj.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,37 @@
 // x = 10 n, so a drawing reads as "1:1,2:3" (layer 1 with one stroke,
 // layer 2 with three).
 namespace dttest {
+
+// A path of straight segments through the points, closed back to the first
+// when asked.
+inline GR_BezierPath2d Polyline(std::initializer_list<GR_Point2d> points, bool close = false)
+{
+    GR_BezierPath2d path;
+    for (const GR_Point2d& p : points)
+        path.Append(p, true);
+    if (close)
+        path.Append(*points.begin(), true);
+    return path;
+}
+
+// A closed path of four cubics through (r, 0), (0, r), (-r, 0), (0, -r).
+inline GR_BezierPath2d Round(double r)
+{
+    const double k = 0.5523 * r;
+    const GR_Point2d on[] = {{r, 0}, {0, r}, {-r, 0}, {0, -r}};
+    const GR_Vector2d tangent[] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
+    GR_BezierPath2d path;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        GR_Bezier2d b(3, GR_Constants::Closed, GR_Constants::Closed);
+        b.SetPoint(0, on[i]);
+        b.SetPoint(1, on[i] + tangent[i]);
+        b.SetPoint(2, on[j] - tangent[j]);
+        b.SetPoint(3, on[j]);
+        path.Append(b);
+    }
+    return path;
+}
 
 inline GR_BezierPath2d Line(double x, double y)
 {

@@ -1,3 +1,4 @@
+#include "DT_DrawingFixture.h"
 #include "DT_FreehandTestWorld.h"
 
 #include "DT_SelectTool.h"
@@ -27,34 +28,8 @@ namespace {
 
 using Manipulator = DT_SelectableObjectManipulator;
 
-GR_BezierPath2d Polyline(std::initializer_list<GR_Point2d> points, bool close = false)
-{
-    GR_BezierPath2d path;
-    for (const GR_Point2d& p : points)
-        path.Append(p, true);
-    if (close)
-        path.Append(*points.begin(), true);
-    return path;
-}
-
-// A closed path of four cubics through (r, 0), (0, r), (-r, 0), (0, -r).
-GR_BezierPath2d Round(double r)
-{
-    const double k = 0.5523 * r;
-    const GR_Point2d on[] = {{r, 0}, {0, r}, {-r, 0}, {0, -r}};
-    const GR_Vector2d tangent[] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
-    GR_BezierPath2d path;
-    for (int i = 0; i < 4; ++i) {
-        const int j = (i + 1) % 4;
-        GR_Bezier2d b(3, GR_Constants::Closed, GR_Constants::Closed);
-        b.SetPoint(0, on[i]);
-        b.SetPoint(1, on[i] + tangent[i]);
-        b.SetPoint(2, on[j] - tangent[j]);
-        b.SetPoint(3, on[j]);
-        path.Append(b);
-    }
-    return path;
-}
+using dttest::Polyline;
+using dttest::Round;
 
 UT_String DTLabel(const char* id)
 {
