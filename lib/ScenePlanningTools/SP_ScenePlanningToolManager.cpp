@@ -1313,9 +1313,12 @@ void SP_ScenePlanningToolManager::Flip(bool horizontal)
         const PR_Preferences& preferences = PR_Preferences::GetInstance();
         function->AddPoint(preferences.m_useLinearSpline, preferences.m_createConstantKeyFrame, t, value, true);
     }
+    // A flip on the cycle's last frame keeps the key it set there: snapping
+    // that key back onto the one before would undo the flip.
+    const bool lastFrame = peg->GetPegDuration() == t + 1;
     auto group = std::make_unique<UT_ComplexCommand>();
     Execute(m_animationSet, peg, std::move(function),
-        horizontal ? DC_UpdatePegCommand::kScaleEW : DC_UpdatePegCommand::kScaleNS, false, group.get());
+        horizontal ? DC_UpdatePegCommand::kScaleEW : DC_UpdatePegCommand::kScaleNS, lastFrame, group.get());
     if (std::unique_ptr<UT_Command> fix = DC_UpdatePegCommand::fixPegStartNDuration(peg, t, m_animationSet))
         group->AddCommand(fix.release());
     if (!group->IsEmpty())

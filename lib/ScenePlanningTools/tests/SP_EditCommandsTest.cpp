@@ -3,10 +3,12 @@
 #include "C3DFunction.h"
 #include "C3DFunctionPoint.h"
 #include "CCatmullPoint.h"
+#include "CSpline.h"
 #include "CameraListWidgetIntr.h"
 #include "DB_MemFile.h"
 #include "GUT_CmdUI.h"
 #include "PL_Clipboard.h"
+#include "PR_Preferences.h"
 #include "SP_SplinePointClipboardInfo.h"
 #include "TL_TimelineCommHandlerQTIntr.h"
 
@@ -150,19 +152,28 @@ TEST_F(EditCommands, SteppingThroughTheKeys)
     EXPECT_EQ(Iterator().GetSelectionType(), AS_CellIterator::kPegSelection);
 }
 
-// Flipping a peg at a frame without a key keys the negated scale; a second
-// flip gives the value back. Each flip is one step.
+// Flipping a peg keys the negated scale at the frame (a new key, or the
+// key already there); a second flip gives the value back. Each flip is one
+// step. The scale curve ends on a hold, which snapping keeps: on the cycle's
+// last frame the flipped key is that frame's own and stays as flipped.
 TEST_F(EditCommands, FlippingTwiceRestores)
 {
+    PR_Preferences::GetInstance().m_shouldSnapLastFrame = true;
     m_manager->SelectTool(Tool::kSelectTool);
-    Select(kPeg, 4);
-    const double before = Peg().GetPegScaleEWValueAt(4);
-    m_manager->OnElementFlipHorizontal();
-    EXPECT_DOUBLE_EQ(Peg().GetPegScaleEWValueAt(4), -before);
-    EXPECT_GE(Peg().GetPegScaleEW()->GetKeyPointNumber(4), 0);
-    m_manager->OnElementFlipHorizontal();
-    EXPECT_DOUBLE_EQ(Peg().GetPegScaleEWValueAt(4), before);
-    EXPECT_EQ(UndoSteps(), 2);
+    for (int frame : {4, 11}) {
+        SCOPED_TRACE(frame);
+        Peg().SetPegScaleEW(new CSpline(1.0f, 0, 1.0, 11, 1.0, true));
+        Select(kPeg, frame);
+        const double before = Peg().GetPegScaleEWValueAt(frame);
+        m_manager->OnElementFlipHorizontal();
+        EXPECT_DOUBLE_EQ(Peg().GetPegScaleEWValueAt(frame), -before);
+        EXPECT_GE(Peg().GetPegScaleEW()->GetKeyPointNumber(frame), 0);
+        m_manager->OnElementFlipHorizontal();
+        EXPECT_DOUBLE_EQ(Peg().GetPegScaleEWValueAt(frame), before);
+        EXPECT_EQ(UndoSteps(), 2);
+        while (Undo().Undo()) { }
+    }
+    PR_Preferences::GetInstance().m_shouldSnapLastFrame = false;
 }
 
 // Keys by tool: the static transform keys nothing; the motion tool keys
