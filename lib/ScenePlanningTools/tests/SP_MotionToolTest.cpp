@@ -7,6 +7,7 @@
 #include "CSpline.h"
 #include "SP_CanvasControlPointTool.h"
 #include "SP_PickableLevelObj.h"
+#include "SP_PickableSplinePointObj.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -238,6 +239,38 @@ TEST_F(MotionTool, ChildDragMovesThePegKeyInTheViewsPlane)
         EXPECT_EQ(UndoSteps(), 1) << c.name;
         EXPECT_FALSE(m_manager->GetCurrentTool()->InInteractiveMode()) << c.name;
         while (Undo().Undo()) { }
+    }
+}
+
+// Shift-click on a key locked in time goes to the key's frame and selects
+// it; on a key free in time, or without Shift, the frame stays.
+TEST_F(MotionTool, ShiftClickOnALockedKeyGoesToItsFrame)
+{
+    const struct
+    {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        bool locked;
+        int frame;
+    } cases[] = {
+        {"shift on a locked key", Qt::ShiftModifier, true, 8},
+        {"shift on a free key", Qt::ShiftModifier, false, 2},
+        {"no shift", {}, true, 2},
+    };
+    AS_CellIterator& iterator = AS_GlobalCellIteratorObservable();
+    for (const auto& c : cases) {
+        SetPath({{C3DPoint(0, 0, 0), 0}, {C3DPoint(0.4f, 0, 0), 8}, {C3DPoint(0.8f, 0, 0), 11}});
+        Path().GetFunctionPoint(1)->SetLockInTime(c.locked);
+        Select(kPeg, 2);
+        m_top->ClearPickables();
+        m_top->Draw(140, 100, std::make_unique<SP_PickableSplinePointObj>(Level(kPeg), 1));
+        Mouse(*m_top, QEvent::MouseButtonPress, QPoint(140, 100), c.modifiers);
+        Mouse(*m_top, QEvent::MouseButtonRelease, QPoint(140, 100), c.modifiers);
+        EXPECT_EQ(iterator.GetCurrentFrame(), c.frame) << c.name;
+        ASSERT_EQ(iterator.GetSelectionType(), AS_CellIterator::kSplinePointSelection) << c.name;
+        EXPECT_EQ(iterator.GetSelectedSplinePointIndex(), 1) << c.name;
+        EXPECT_EQ(Keys(), 3) << c.name;
+        EXPECT_EQ(UndoSteps(), 0) << c.name;
     }
 }
 
