@@ -252,6 +252,17 @@ TEST_F(EditCommands, PasteTakesOnlyWholeFiniteRecords)
         }
         while (Undo().Undo()) { }
     }
+    // A position that leaves the float range once the peg's offset is taken
+    // off pastes nothing either.
+    Peg().SetOffsetEW(-3.0e38);
+    SelectKey(1);
+    const C3DPoint before = Key(1).m_position;
+    good.m_x = 3.0e38f;
+    const auto huge = good.ToBytes();
+    PutRecord(huge.data(), uint32_t(huge.size()));
+    m_manager->paste();
+    EXPECT_EQ(Key(1).m_position, before);
+    EXPECT_EQ(UndoSteps(), 0);
 }
 
 // The key's Paste Special dialog: it writes its choice into the paste
