@@ -774,7 +774,11 @@ void SP_ScenePlanningToolManager::copy()
         return;
     }
     const std::unique_ptr<GUT_WaitCursorInterface> wait = WaitCursor();
-    const double f = std::trunc(point->m_frame) + peg->GetStartFrame();
+    // A key free in time lies between frames, where the path's last sampling
+    // put it: its values are read there.
+    if (C3DFunction* path = peg->GetPegMotionPath(); path && path->IsDirty())
+        path->DiscretizeCurve(false);
+    const double f = point->m_frame + peg->GetStartFrame();
     SP_SplinePointClipboardInfo info;
     const C3DPoint position = peg->GetPegMotionPathValueAt(f);
     info.m_x = float(position.GetX() + peg->GetOffsetEW());

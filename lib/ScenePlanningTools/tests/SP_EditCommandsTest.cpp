@@ -110,6 +110,31 @@ TEST_F(EditCommands, CopyingTheFirstKeyStoresItsFrameValues)
         EXPECT_FLOAT_EQ(got[i], expected[i]) << i;
 }
 
+// A key free in time is copied where the path's sampling put it, between
+// two frames, with its own position and tension.
+TEST_F(EditCommands, CopyingAKeyFreeInTimeReadsItWhereItLies)
+{
+    C3DFunction& path = *Peg().GetPegMotionPath();
+    int16_t number = 0;
+    path.AddPoint(false, C3DPoint(20, 8, 4), 7.5, number, false, false, 0.0);
+    auto* key = dynamic_cast<CCatmullPoint*>(path.GetFunctionPoint(number));
+    ASSERT_NE(key, nullptr);
+    ASSERT_FALSE(key->GetLockedInTime());
+    key->SetTension(0.5f);
+    SelectKey(2);
+    ASSERT_EQ(Iterator().GetSelectedSplinePoint(), key);
+    m_manager->copy();
+    const std::optional<SP_SplinePointClipboardInfo> info = Clipboard();
+    ASSERT_TRUE(info);
+    EXPECT_FLOAT_EQ(info->m_x, 21.0f);
+    EXPECT_FLOAT_EQ(info->m_y, 10.0f);
+    EXPECT_FLOAT_EQ(info->m_z, 7.0f);
+    EXPECT_FLOAT_EQ(info->m_tension, 0.5f);
+    // Where sampling put the key: between two frames.
+    ASSERT_NE(std::trunc(key->m_frame), key->m_frame);
+    EXPECT_FLOAT_EQ(info->m_rotation, float(Peg().GetPegRotationAngleValueAt(key->m_frame)));
+}
+
 // Copy works on every key; cut and delete only on a key inside the path.
 TEST_F(EditCommands, CutAndDeleteAreDisabledAtTheEnds)
 {
