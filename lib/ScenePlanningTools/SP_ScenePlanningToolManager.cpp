@@ -61,7 +61,6 @@
 #include <array>
 #include <cmath>
 #include <exception>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -971,20 +970,13 @@ void SP_ScenePlanningToolManager::PastePointMotion(UT_ComplexCommand* group, C3D
     auto* level = dynamic_cast<AS_DopeSheetLevelObj*>(peg);
     if (!scene || !peg || !point || !level || !(spec.m_motionX || spec.m_motionY || spec.m_motionZ))
         return;
-    // The copied position holds the offsets of the peg it came from; taken
-    // off here, a value at the end of the float range may leave it.
-    const double x = double(position.GetX()) - peg->GetOffsetEW();
-    const double y = double(position.GetY()) - peg->GetOffsetNS();
-    const double z = double(position.GetZ()) - peg->GetOffsetFB();
-    const auto fits = [](double v) { return std::fabs(v) <= double(std::numeric_limits<float>::max()); };
-    if ((spec.m_motionX && !fits(x)) || (spec.m_motionY && !fits(y)) || (spec.m_motionZ && !fits(z)))
-        return;
     DC_UpdateSplinePointCommand::splinePointData_t data;
     data.m_point = point->GetPointNumber();
     data.m_frame = point->m_frame;
     const C3DPoint& now = point->m_position;
-    data.m_position = C3DPoint(spec.m_motionX ? float(x) : now.GetX(), spec.m_motionY ? float(y) : now.GetY(),
-        spec.m_motionZ ? float(z) : now.GetZ());
+    data.m_position = C3DPoint(spec.m_motionX ? float(position.GetX() - peg->GetOffsetEW()) : now.GetX(),
+        spec.m_motionY ? float(position.GetY() - peg->GetOffsetNS()) : now.GetY(),
+        spec.m_motionZ ? float(position.GetZ() - peg->GetOffsetFB()) : now.GetZ());
     AddOrRun(m_animationSet, group,
         std::make_unique<DC_UpdateSplinePointCommand>(
             m_animationSet, level->GetLevelId(), DC_UpdateSplinePointCommand::kPosition, false, data, scene->GetId()));
