@@ -200,7 +200,7 @@ TEST_F(MotionTool, DeleteKeepsTheEndsAndSelectsTheNextKey)
 // Dragging a child of the selected peg drags the peg's key at the current
 // frame in the view's plane only: the top view (looking down, z towards the
 // bottom of the screen) changes x and z, the side view (looking along -x)
-// y and z, the camera view x and y.
+// y and z, the camera view x and y, or with Alt depth alone.
 TEST_F(MotionTool, ChildDragMovesThePegKeyInTheViewsPlane)
 {
     // Rows: where world x, y and z go in the view.
@@ -212,11 +212,13 @@ TEST_F(MotionTool, ChildDragMovesThePegKeyInTheViewsPlane)
     {
         const char* name;
         SP_TestSceneView* view;
+        Qt::KeyboardModifiers modifiers;
         bool x, y, z;
     } cases[] = {
-        {"top", m_top.get(), true, false, true},
-        {"side", m_side.get(), false, true, true},
-        {"camera", m_camera.get(), true, true, false},
+        {"top", m_top.get(), {}, true, false, true},
+        {"side", m_side.get(), {}, false, true, true},
+        {"camera", m_camera.get(), {}, true, true, false},
+        {"camera with alt: depth", m_camera.get(), Qt::AltModifier, false, false, true},
     };
     // A peg that neither turns nor scales, so that its key moves as its child.
     Peg().SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 11, 0.0, true));
@@ -229,10 +231,14 @@ TEST_F(MotionTool, ChildDragMovesThePegKeyInTheViewsPlane)
         const C3DPoint before = Peg().GetPegMotionPathValueAt(4);
         c.view->ClearPickables();
         c.view->Draw(50, 50, std::make_unique<SP_PickableBaseLevelObj>(&Element()));
-        Mouse(*c.view, QEvent::MouseButtonPress, QPoint(50, 50));
-        Mouse(*c.view, QEvent::MouseMove, QPoint(80, 30));
-        Mouse(*c.view, QEvent::MouseButtonRelease, QPoint(80, 30));
+        Mouse(*c.view, QEvent::MouseButtonPress, QPoint(50, 50), c.modifiers);
+        Mouse(*c.view, QEvent::MouseMove, QPoint(80, 30), c.modifiers);
+        Mouse(*c.view, QEvent::MouseButtonRelease, QPoint(80, 30), c.modifiers);
         const C3DPoint after = Peg().GetPegMotionPathValueAt(4);
+        if (c.modifiers == Qt::AltModifier) {
+            // 30 units a pixel, 20 pixels up: towards the camera.
+            EXPECT_NEAR(after.GetZ() - before.GetZ(), -600.0f, 1e-2f) << c.name;
+        }
         EXPECT_EQ(std::fabs(after.GetX() - before.GetX()) > 1e-4f, c.x) << c.name;
         EXPECT_EQ(std::fabs(after.GetY() - before.GetY()) > 1e-4f, c.y) << c.name;
         EXPECT_EQ(std::fabs(after.GetZ() - before.GetZ()) > 1e-4f, c.z) << c.name;
