@@ -1373,20 +1373,21 @@ void SP_ScenePlanningToolManager::OnDropdownCameraList()
         return;
     if (AS_CameraLevelObj* camera = scene->GetDefaultCamera()) {
         m_cameraList->insertItem(camera->GetDecoratedLevelName());
-        m_cameraRows.push_back(camera);
+        m_cameraRows.push_back(camera->GetLevelId());
     }
     AS_CellIterator iterator(GlobalIterator());
     if (iterator.BeginVisibleFullIteration(true)) {
         do {
             if (AS_CameraLevelObj* camera = iterator.GetCurrentCameraLevelPtr()) {
                 m_cameraList->insertItem(camera->GetDecoratedLevelName());
-                m_cameraRows.push_back(camera);
+                m_cameraRows.push_back(camera->GetLevelId());
             }
         } while (iterator.NextLevel());
     }
     int row = 0;
+    const AS_CameraLevelObj* current = scene->GetCurrentCamera();
     for (size_t i = 0; i < m_cameraRows.size(); ++i)
-        if (m_cameraRows[i] == scene->GetCurrentCamera())
+        if (current && m_cameraRows[i] == current->GetLevelId())
             row = int(i);
     if (!m_cameraRows.empty())
         m_cameraList->setCurrentItem((unsigned long)row);
@@ -1399,7 +1400,7 @@ void SP_ScenePlanningToolManager::OnSelectionChangedCameraList()
     const int row = m_cameraList ? m_cameraList->currentItem() : -1;
     if (!scene || !undo || row < 0 || row >= int(m_cameraRows.size()))
         return;
-    AS_CameraLevelObj* chosen = m_cameraRows[size_t(row)];
+    AS_CameraLevelObj* chosen = scene->FindCamera(m_cameraRows[size_t(row)]);
     AS_CameraLevelObj* current = scene->GetCurrentCamera();
     if (!chosen || chosen == current)
         return;
