@@ -1,8 +1,8 @@
 // A copied motion-path key from any process, pasted onto the middle key of a
-// peg's path with the motion-path tool chosen; the input is the clipboard
-// body as it stands. Rule: the paste is refused (the path and the undo
-// history stay as they were) or every key of the path holds finite values
-// and one undo gives the path back.
+// peg's path (the peg offset far out) with the motion-path tool chosen; the
+// input is the clipboard body as it stands. Rule: the paste is refused (the
+// path and the undo history stay as they were) or every key of the path
+// holds finite values and one undo gives the path back.
 #include "AS_CellIteratorObservable.h"
 #include "AS_PegLevelObj.h"
 #include "AS_SPCompositionOrder.h"
@@ -54,6 +54,10 @@ struct World
         int16_t number = 0;
         path->AddPoint(false, C3DPoint(10, 5, 0), 5, number, true, false, 0.0);
         peg.SetPegMotionPath(path);
+        // Offsets far out, so that a copied position near the end of the
+        // float range leaves it once they are taken off.
+        peg.SetOffsetEW(-1.0e38);
+        peg.SetOffsetNS(1.0e38);
         AS_GlobalCellIteratorObservable().Initialize(scene, scene->GetSPCompositionOrder());
         settings = std::make_unique<SPO_SettingsMgr>(&set);
         manager = std::make_unique<SP_ScenePlanningToolManager>(&set, settings.get());

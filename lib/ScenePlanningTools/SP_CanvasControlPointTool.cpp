@@ -156,11 +156,14 @@ void SP_CanvasControlPointTool::OnEnterOverride()
 void SP_CanvasControlPointTool::OnExitOverride()
 {
     AS_CellIterator& iterator = Iterator();
-    if (!m_remembered || iterator.GetCurrentPegLevelBasePtr())
+    // An emptied selection keeps its current position: no peg is current then.
+    if (!m_remembered || (!iterator.IsEmptySelection() && iterator.GetCurrentPegLevelBasePtr()))
         return;
-    // The temporary tool may have deleted or replaced the level.
-    CDopeSheetObj* scene = iterator.GetDopeSheet();
-    AS_DopeSheetLevelObj* level = scene ? scene->GetLevelPtr(m_rememberedPeg) : nullptr;
+    // The temporary tool may have deleted or replaced the level: a deleted
+    // level stays known to the scene (for undo) but has left the tree.
+    AS_SPCompositionOrder* order = iterator.GetCompositionOrder();
+    const int position = order ? order->GetIdxFromLevelId(m_rememberedPeg) : -1;
+    AS_DopeSheetLevelObj* level = position >= 0 ? order->GetLevelPtr(position) : nullptr;
     AS_PegLevelBase* peg = level ? level->AsPegLevel() : nullptr;
     const int frame = iterator.GetCurrentFrame();
     if (peg && m_rememberedKey >= 0 && m_rememberedKey < KeyCount(peg))

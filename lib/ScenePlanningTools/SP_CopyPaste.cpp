@@ -151,6 +151,8 @@ void SP_CopyPaste::Paste(bool special, TL_PasteSpecialDlgIntr* dialog, bool draw
             dialog->SetDropMode(m_mode);
             if (dialog->Exec() == 0)
                 return;
+            // TODO(Timeline): the timeline's dialog has no choices of its own
+            // yet and gives back the mode it was shown.
             m_mode = dialog->GetDropMode();
             m_remembered = true;
         }

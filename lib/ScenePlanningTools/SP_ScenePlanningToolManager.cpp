@@ -773,7 +773,11 @@ void SP_ScenePlanningToolManager::copy()
         return;
     }
     const std::unique_ptr<GUT_WaitCursorInterface> wait = WaitCursor();
-    const double f = std::trunc(point->m_frame) + peg->GetStartFrame();
+    // A key free in time lies between frames, where the path's last sampling
+    // put it: its values are read there.
+    if (C3DFunction* path = peg->GetPegMotionPath(); path && path->IsDirty())
+        path->DiscretizeCurve(false);
+    const double f = point->m_frame + peg->GetStartFrame();
     SP_SplinePointClipboardInfo info;
     const C3DPoint position = peg->GetPegMotionPathValueAt(f);
     info.m_x = float(position.GetX() + peg->GetOffsetEW());
@@ -1313,9 +1317,12 @@ void SP_ScenePlanningToolManager::Flip(bool horizontal)
         const PR_Preferences& preferences = PR_Preferences::GetInstance();
         function->AddPoint(preferences.m_useLinearSpline, preferences.m_createConstantKeyFrame, t, value, true);
     }
+    // A flip on the cycle's last frame keeps the key it set there: snapping
+    // that key back onto the one before would undo the flip.
+    const bool lastFrame = peg->GetPegDuration() == t + 1;
     auto group = std::make_unique<UT_ComplexCommand>();
     Execute(m_animationSet, peg, std::move(function),
-        horizontal ? DC_UpdatePegCommand::kScaleEW : DC_UpdatePegCommand::kScaleNS, false, group.get());
+        horizontal ? DC_UpdatePegCommand::kScaleEW : DC_UpdatePegCommand::kScaleNS, lastFrame, group.get());
     if (std::unique_ptr<UT_Command> fix = DC_UpdatePegCommand::fixPegStartNDuration(peg, t, m_animationSet))
         group->AddCommand(fix.release());
     if (!group->IsEmpty())
@@ -1366,20 +1373,21 @@ void SP_ScenePlanningToolManager::OnDropdownCameraList()
         return;
     if (AS_CameraLevelObj* camera = scene->GetDefaultCamera()) {
         m_cameraList->insertItem(camera->GetDecoratedLevelName());
-        m_cameraRows.push_back(camera);
+        m_cameraRows.push_back(camera->GetLevelId());
     }
     AS_CellIterator iterator(GlobalIterator());
     if (iterator.BeginVisibleFullIteration(true)) {
         do {
             if (AS_CameraLevelObj* camera = iterator.GetCurrentCameraLevelPtr()) {
                 m_cameraList->insertItem(camera->GetDecoratedLevelName());
-                m_cameraRows.push_back(camera);
+                m_cameraRows.push_back(camera->GetLevelId());
             }
         } while (iterator.NextLevel());
     }
     int row = 0;
+    const AS_CameraLevelObj* current = scene->GetCurrentCamera();
     for (size_t i = 0; i < m_cameraRows.size(); ++i)
-        if (m_cameraRows[i] == scene->GetCurrentCamera())
+        if (current && m_cameraRows[i] == current->GetLevelId())
             row = int(i);
     if (!m_cameraRows.empty())
         m_cameraList->setCurrentItem((unsigned long)row);
@@ -1392,7 +1400,7 @@ void SP_ScenePlanningToolManager::OnSelectionChangedCameraList()
     const int row = m_cameraList ? m_cameraList->currentItem() : -1;
     if (!scene || !undo || row < 0 || row >= int(m_cameraRows.size()))
         return;
-    AS_CameraLevelObj* chosen = m_cameraRows[size_t(row)];
+    AS_CameraLevelObj* chosen = scene->FindCamera(m_cameraRows[size_t(row)]);
     AS_CameraLevelObj* current = scene->GetCurrentCamera();
     if (!chosen || chosen == current)
         return;

@@ -3,6 +3,7 @@
 #include "AS_CellIteratorObservable.h"
 #include "AS_DopeSheetUpdateData.h"
 #include "DT_ToolManager.h"
+#include "DopeSheetLevelId.h"
 #include "SPO_SettingsMgr.h"
 #include "UT_Point.h"
 
@@ -288,6 +289,7 @@ private:
     std::vector<SP_ToolGroup> m_toolGroups;
     TL_TimelineCommHandlerQTIntr* m_timelineHandler = nullptr;
     CameraListWidgetIntr* m_cameraList = nullptr;
-    std::vector<AS_CameraLevelObj*> m_cameraRows;
+    // The camera of each row of the list, by id: the list outlives its scene.
+    std::vector<DopeSheetLevelId> m_cameraRows;
     std::unique_ptr<SP_CopyPaste> m_copyPaste;
 };

@@ -3,10 +3,13 @@
 #include "C3DFunction.h"
 #include "C3DFunctionPoint.h"
 #include "CCatmullPoint.h"
+#include "CPasteSpecialDlgIntr.h"
+#include "CSpline.h"
 #include "CameraListWidgetIntr.h"
 #include "DB_MemFile.h"
 #include "GUT_CmdUI.h"
 #include "PL_Clipboard.h"
+#include "PR_Preferences.h"
 #include "SP_SplinePointClipboardInfo.h"
 #include "TL_TimelineCommHandlerQTIntr.h"
 
@@ -107,6 +110,31 @@ TEST_F(EditCommands, CopyingTheFirstKeyStoresItsFrameValues)
         EXPECT_FLOAT_EQ(got[i], expected[i]) << i;
 }
 
+// A key free in time is copied where the path's sampling put it, between
+// two frames, with its own position and tension.
+TEST_F(EditCommands, CopyingAKeyFreeInTimeReadsItWhereItLies)
+{
+    C3DFunction& path = *Peg().GetPegMotionPath();
+    int16_t number = 0;
+    path.AddPoint(false, C3DPoint(20, 8, 4), 7.5, number, false, false, 0.0);
+    auto* key = dynamic_cast<CCatmullPoint*>(path.GetFunctionPoint(number));
+    ASSERT_NE(key, nullptr);
+    ASSERT_FALSE(key->GetLockedInTime());
+    key->SetTension(0.5f);
+    SelectKey(2);
+    ASSERT_EQ(Iterator().GetSelectedSplinePoint(), key);
+    m_manager->copy();
+    const std::optional<SP_SplinePointClipboardInfo> info = Clipboard();
+    ASSERT_TRUE(info);
+    EXPECT_FLOAT_EQ(info->m_x, 21.0f);
+    EXPECT_FLOAT_EQ(info->m_y, 10.0f);
+    EXPECT_FLOAT_EQ(info->m_z, 7.0f);
+    EXPECT_FLOAT_EQ(info->m_tension, 0.5f);
+    // Where sampling put the key: between two frames.
+    ASSERT_NE(std::trunc(key->m_frame), key->m_frame);
+    EXPECT_FLOAT_EQ(info->m_rotation, float(Peg().GetPegRotationAngleValueAt(key->m_frame)));
+}
+
 // Copy works on every key; cut and delete only on a key inside the path.
 TEST_F(EditCommands, CutAndDeleteAreDisabledAtTheEnds)
 {
@@ -150,19 +178,28 @@ TEST_F(EditCommands, SteppingThroughTheKeys)
     EXPECT_EQ(Iterator().GetSelectionType(), AS_CellIterator::kPegSelection);
 }
 
-// Flipping a peg at a frame without a key keys the negated scale; a second
-// flip gives the value back. Each flip is one step.
+// Flipping a peg keys the negated scale at the frame (a new key, or the
+// key already there); a second flip gives the value back. Each flip is one
+// step. The scale curve ends on a hold, which snapping keeps: on the cycle's
+// last frame the flipped key is that frame's own and stays as flipped.
 TEST_F(EditCommands, FlippingTwiceRestores)
 {
+    PR_Preferences::GetInstance().m_shouldSnapLastFrame = true;
     m_manager->SelectTool(Tool::kSelectTool);
-    Select(kPeg, 4);
-    const double before = Peg().GetPegScaleEWValueAt(4);
-    m_manager->OnElementFlipHorizontal();
-    EXPECT_DOUBLE_EQ(Peg().GetPegScaleEWValueAt(4), -before);
-    EXPECT_GE(Peg().GetPegScaleEW()->GetKeyPointNumber(4), 0);
-    m_manager->OnElementFlipHorizontal();
-    EXPECT_DOUBLE_EQ(Peg().GetPegScaleEWValueAt(4), before);
-    EXPECT_EQ(UndoSteps(), 2);
+    for (int frame : {4, 11}) {
+        SCOPED_TRACE(frame);
+        Peg().SetPegScaleEW(new CSpline(1.0f, 0, 1.0, 11, 1.0, true));
+        Select(kPeg, frame);
+        const double before = Peg().GetPegScaleEWValueAt(frame);
+        m_manager->OnElementFlipHorizontal();
+        EXPECT_DOUBLE_EQ(Peg().GetPegScaleEWValueAt(frame), -before);
+        EXPECT_GE(Peg().GetPegScaleEW()->GetKeyPointNumber(frame), 0);
+        m_manager->OnElementFlipHorizontal();
+        EXPECT_DOUBLE_EQ(Peg().GetPegScaleEWValueAt(frame), before);
+        EXPECT_EQ(UndoSteps(), 2);
+        while (Undo().Undo()) { }
+    }
+    PR_Preferences::GetInstance().m_shouldSnapLastFrame = false;
 }
 
 // Keys by tool: the static transform keys nothing; the motion tool keys
@@ -240,6 +277,78 @@ TEST_F(EditCommands, PasteTakesOnlyWholeFiniteRecords)
         }
         while (Undo().Undo()) { }
     }
+    // A position that leaves the float range once the peg's offset is taken
+    // off pastes nothing either.
+    Peg().SetOffsetEW(-3.0e38);
+    SelectKey(1);
+    const C3DPoint before = Key(1).m_position;
+    good.m_x = 3.0e38f;
+    const auto huge = good.ToBytes();
+    PutRecord(huge.data(), uint32_t(huge.size()));
+    m_manager->paste();
+    EXPECT_EQ(Key(1).m_position, before);
+    EXPECT_EQ(UndoSteps(), 0);
+}
+
+// The key's Paste Special dialog: it writes its choice into the paste
+// settings while it runs and accepts or cancels.
+class PointPasteDialog : public CPasteSpecialDlgIntr
+{
+public:
+    void SetPars(SP_SplinePointPasteSpec* spec, AS_PegLevelBase*, bool) override { m_spec = spec; }
+    int Exec() override
+    {
+        if (m_spec)
+            *m_spec = m_choice;
+        return m_result = m_accept ? 1 : 0;
+    }
+    int Result() const override { return m_result; }
+    void Show() override { }
+    void Hide() override { }
+    bool IsVisible() override { return false; }
+
+    SP_SplinePointPasteSpec m_choice;
+    bool m_accept = true;
+    int m_result = 0;
+    SP_SplinePointPasteSpec* m_spec = nullptr;
+};
+
+// Paste Special of a key applies only the parts the dialog chose, at the
+// key's frame, as one step; a cancelled dialog pastes nothing.
+TEST_F(EditCommands, PasteSpecialOfAKeyAppliesTheChosenParts)
+{
+    SP_SplinePointClipboardInfo record;
+    record.m_x = 50.0f;
+    record.m_tension = 0.5f;
+    record.m_rotation = 33.0f;
+    record.m_scaleEW = 3.0f;
+    record.m_scaleNS = 7.0f;
+    const auto bytes = record.ToBytes();
+    PutRecord(bytes.data(), uint32_t(bytes.size()));
+    PointPasteDialog dialog;
+    dialog.m_choice.m_tension = true;
+    dialog.m_choice.m_rotation = true;
+    dialog.m_choice.m_scaleEW = true;
+    SelectKey(1);
+    const C3DPoint position = Key(1).m_position;
+    const double scaleNS = Peg().GetPegScaleNSValueAt(5);
+    const std::vector<unsigned char> before = Record(kPeg);
+
+    dialog.m_accept = false;
+    m_manager->OnEditPasteSpecial(&dialog);
+    EXPECT_EQ(Record(kPeg), before);
+    EXPECT_EQ(UndoSteps(), 0);
+
+    dialog.m_accept = true;
+    m_manager->OnEditPasteSpecial(&dialog);
+    EXPECT_FLOAT_EQ(dynamic_cast<const CCatmullPoint&>(Key(1)).GetTension(), 0.5f);
+    EXPECT_DOUBLE_EQ(Peg().GetPegRotationAngleValueAt(5), 33.0);
+    EXPECT_DOUBLE_EQ(Peg().GetPegScaleEWValueAt(5), 3.0);
+    EXPECT_DOUBLE_EQ(Peg().GetPegScaleNSValueAt(5), scaleNS);
+    EXPECT_EQ(Key(1).m_position, position);
+    EXPECT_EQ(UndoSteps(), 1);
+    Undo().Undo();
+    EXPECT_EQ(Record(kPeg), before);
 }
 
 // Ctrl+C on a scene view with the last key selected, then Ctrl+V with the
@@ -268,6 +377,55 @@ TEST_F(EditCommands, CopyAndPasteAPointByKeys)
     // The keys are let go: later tests read the live keyboard.
     QTest::keyRelease(m_top.get(), Qt::Key_Control);
     EXPECT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+}
+
+// Each display toggle inverts its setting and redraws the views (peg-only
+// mode redraws nothing); its update slot says which way it goes next and
+// checks the item while on, except the menu variants.
+TEST_F(EditCommands, DisplayTogglesInvertTheirSetting)
+{
+    using M = SP_ScenePlanningToolManager;
+    const struct
+    {
+        const char* name;
+        void (M::*command)();
+        void (M::*update)(GUT_CmdUI*);
+        bool (SPO_SettingsMgr::*setting)() const;
+        bool redraws;
+        bool checks;
+    } cases[] = {
+        {"all pegs", &M::OnShowAllPegs, &M::OnUpdateShowAllPegs, &SPO_SettingsMgr::DisplayAllPegs, true, true},
+        {"ghosts", &M::OnShowPegGhosts, &M::OnUpdateShowPegGhosts, &SPO_SettingsMgr::DisplayPegGhosts, true, true},
+        {"ghosts menu", &M::OnShowPegGhostsMenu, &M::OnUpdateShowPegGhostsMenu, &SPO_SettingsMgr::DisplayPegGhosts,
+            true, false},
+        {"pivot path", &M::OnShowPivotPath, &M::OnUpdateShowPivotPath, &SPO_SettingsMgr::DisplayPivotPath, true, true},
+        {"pivot path menu", &M::OnShowPivotPathMenu, &M::OnUpdateShowPivotPathMenu, &SPO_SettingsMgr::DisplayPivotPath,
+            true, false},
+        {"arms", &M::OnShowElementsArms, &M::OnUpdateShowElementsArms, &SPO_SettingsMgr::ShowElementArms, true, true},
+        {"arms menu", &M::OnShowElementsArmsMenu, &M::OnUpdateShowElementsArmsMenu, &SPO_SettingsMgr::ShowElementArms,
+            true, false},
+        {"frames", &M::OnShowFrames, &M::OnUpdateShowFrames, &SPO_SettingsMgr::DisplayPegTicks, true, true},
+        {"effects", &M::OnDisableAllEffects, &M::OnUpdateDisableAllEffects, &SPO_SettingsMgr::DisableAllEffects, true,
+            true},
+        {"peg only", &M::OnPegOnlyMode, &M::OnUpdatePegOnlyMode, &SPO_SettingsMgr::IsPegOnlyMode, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 2; ++round) {
+            const bool was = (m_settings.*c.setting)();
+            GUT_CmdUI before;
+            (m_manager.get()->*c.update)(&before);
+            const int redraws = m_top->m_invalidations;
+            (m_manager.get()->*c.command)();
+            EXPECT_EQ((m_settings.*c.setting)(), !was);
+            EXPECT_EQ(m_top->m_invalidations - redraws, c.redraws ? 1 : 0);
+            GUT_CmdUI after;
+            (m_manager.get()->*c.update)(&after);
+            EXPECT_TRUE(after.IsEnabled());
+            EXPECT_EQ(after.IsChecked(), c.checks && !was);
+            EXPECT_FALSE(after.GetText() == before.GetText() && c.command != &M::OnShowAllPegs);
+        }
+    }
 }
 
 // Delete, select all and deselect of cells go to the timeline.

@@ -7,9 +7,11 @@
 #include "CSpline.h"
 #include "SP_CanvasControlPointTool.h"
 #include "SP_PickableLevelObj.h"
+#include "SP_PickableSplinePointObj.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <cmath>
 #include <utility>
@@ -196,19 +198,27 @@ TEST_F(MotionTool, DeleteKeepsTheEndsAndSelectsTheNextKey)
 }
 
 // Dragging a child of the selected peg drags the peg's key at the current
-// frame in the view's plane only: the top view never changes y, the side
-// view never x, the camera view never depth.
+// frame in the view's plane only: the top view (looking down, z towards the
+// bottom of the screen) changes x and z, the side view (looking along -x)
+// y and z, the camera view x and y, or with Alt depth alone.
 TEST_F(MotionTool, ChildDragMovesThePegKeyInTheViewsPlane)
 {
+    // Rows: where world x, y and z go in the view.
+    const float top[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+    const float side[16] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+    m_top->GetGrOps()->SetViewMatrix(VS_Matrix(top));
+    m_side->GetGrOps()->SetViewMatrix(VS_Matrix(side));
     const struct
     {
         const char* name;
         SP_TestSceneView* view;
-        bool x, y;
+        Qt::KeyboardModifiers modifiers;
+        bool x, y, z;
     } cases[] = {
-        {"top", m_top.get(), true, false},
-        {"side", m_side.get(), false, true},
-        {"camera", m_camera.get(), true, true},
+        {"top", m_top.get(), {}, true, false, true},
+        {"side", m_side.get(), {}, false, true, true},
+        {"camera", m_camera.get(), {}, true, true, false},
+        {"camera with alt: depth", m_camera.get(), Qt::AltModifier, false, false, true},
     };
     // A peg that neither turns nor scales, so that its key moves as its child.
     Peg().SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 11, 0.0, true));
@@ -221,16 +231,95 @@ TEST_F(MotionTool, ChildDragMovesThePegKeyInTheViewsPlane)
         const C3DPoint before = Peg().GetPegMotionPathValueAt(4);
         c.view->ClearPickables();
         c.view->Draw(50, 50, std::make_unique<SP_PickableBaseLevelObj>(&Element()));
-        Mouse(*c.view, QEvent::MouseButtonPress, QPoint(50, 50));
-        Mouse(*c.view, QEvent::MouseMove, QPoint(80, 30));
-        Mouse(*c.view, QEvent::MouseButtonRelease, QPoint(80, 30));
+        Mouse(*c.view, QEvent::MouseButtonPress, QPoint(50, 50), c.modifiers);
+        Mouse(*c.view, QEvent::MouseMove, QPoint(80, 30), c.modifiers);
+        Mouse(*c.view, QEvent::MouseButtonRelease, QPoint(80, 30), c.modifiers);
         const C3DPoint after = Peg().GetPegMotionPathValueAt(4);
-        EXPECT_EQ(after.GetX() != before.GetX(), c.x) << c.name;
-        EXPECT_EQ(after.GetY() != before.GetY(), c.y) << c.name;
-        EXPECT_FLOAT_EQ(after.GetZ(), before.GetZ()) << c.name;
+        if (c.modifiers == Qt::AltModifier) {
+            // 30 units a pixel, 20 pixels up: towards the camera.
+            EXPECT_NEAR(after.GetZ() - before.GetZ(), -600.0f, 1e-2f) << c.name;
+        }
+        EXPECT_EQ(std::fabs(after.GetX() - before.GetX()) > 1e-4f, c.x) << c.name;
+        EXPECT_EQ(std::fabs(after.GetY() - before.GetY()) > 1e-4f, c.y) << c.name;
+        EXPECT_EQ(std::fabs(after.GetZ() - before.GetZ()) > 1e-4f, c.z) << c.name;
         EXPECT_EQ(UndoSteps(), 1) << c.name;
         EXPECT_FALSE(m_manager->GetCurrentTool()->InInteractiveMode()) << c.name;
         while (Undo().Undo()) { }
+    }
+}
+
+// Shift-click on a key locked in time goes to the key's frame and selects
+// it; on a key free in time, or without Shift, the frame stays.
+TEST_F(MotionTool, ShiftClickOnALockedKeyGoesToItsFrame)
+{
+    const struct
+    {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        bool locked;
+        int frame;
+    } cases[] = {
+        {"shift on a locked key", Qt::ShiftModifier, true, 8},
+        {"shift on a free key", Qt::ShiftModifier, false, 2},
+        {"no shift", {}, true, 2},
+    };
+    AS_CellIterator& iterator = AS_GlobalCellIteratorObservable();
+    for (const auto& c : cases) {
+        SetPath({{C3DPoint(0, 0, 0), 0}, {C3DPoint(0.4f, 0, 0), 8}, {C3DPoint(0.8f, 0, 0), 11}});
+        Path().GetFunctionPoint(1)->SetLockInTime(c.locked);
+        Select(kPeg, 2);
+        m_top->ClearPickables();
+        m_top->Draw(140, 100, std::make_unique<SP_PickableSplinePointObj>(Level(kPeg), 1));
+        Mouse(*m_top, QEvent::MouseButtonPress, QPoint(140, 100), c.modifiers);
+        Mouse(*m_top, QEvent::MouseButtonRelease, QPoint(140, 100), c.modifiers);
+        EXPECT_EQ(iterator.GetCurrentFrame(), c.frame) << c.name;
+        ASSERT_EQ(iterator.GetSelectionType(), AS_CellIterator::kSplinePointSelection) << c.name;
+        EXPECT_EQ(iterator.GetSelectedSplinePointIndex(), 1) << c.name;
+        EXPECT_EQ(Keys(), 3) << c.name;
+        EXPECT_EQ(UndoSteps(), 0) << c.name;
+    }
+}
+
+// A temporary tool (Ctrl: select) that left no peg selected hands the peg
+// and its key back when it goes, unless it deleted the peg (then nothing is
+// selected); a peg it picked stays selected as it is.
+TEST_F(MotionTool, TheSelectionOutlivesATemporaryTool)
+{
+    const struct
+    {
+        const char* name;
+        bool pegPickedMeanwhile; // else the selection emptied
+        bool pegDeleted;
+        uint32_t selectionType; // 0: nothing selected
+    } cases[] = {
+        {"the key back", false, false, AS_CellIterator::kSplinePointSelection},
+        {"the peg itself picked", true, false, AS_CellIterator::kPegSelection},
+        {"the peg deleted", false, true, 0},
+    };
+    m_camera->show();
+    AS_CellIterator& iterator = AS_GlobalCellIteratorObservable();
+    for (const auto& c : cases) {
+        SetPath({{C3DPoint(0, 0, 0), 0}, {C3DPoint(0.2f, 0, 0), 4}, {C3DPoint(0.4f, 0, 0), 8}});
+        iterator.SelectSplinePoint(Level(kPeg), 1);
+        QTest::keyPress(m_camera.get(), Qt::Key_Control, Qt::ControlModifier);
+        ASSERT_TRUE(m_manager->IsInOverrideMode()) << c.name;
+        if (c.pegPickedMeanwhile)
+            Select(kPeg, 4);
+        else
+            iterator.SetEmptySelection();
+        if (c.pegDeleted)
+            Scene()->DeleteLevel(kPeg, false);
+        QTest::keyRelease(m_camera.get(), Qt::Key_Control, Qt::NoModifier);
+        ASSERT_FALSE(m_manager->IsInOverrideMode()) << c.name;
+        EXPECT_EQ(m_manager->GetCurrentToolID(), Tool::kMotionTool) << c.name;
+        EXPECT_EQ(iterator.IsEmptySelection(), c.selectionType == 0) << c.name;
+        if (c.selectionType != 0) {
+            EXPECT_EQ(iterator.GetSelectionType(), c.selectionType) << c.name;
+            EXPECT_EQ(iterator.GetCurrentLevelPtr(), Level(kPeg)) << c.name;
+        }
+        if (c.selectionType == AS_CellIterator::kSplinePointSelection) {
+            EXPECT_EQ(iterator.GetSelectedSplinePointIndex(), 1) << c.name;
+        }
     }
 }
 
