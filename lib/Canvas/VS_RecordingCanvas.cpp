@@ -20,10 +20,8 @@ QColor ToQColor(const VS_RGBA& c)
 struct VS_RecordingCanvas::Painting
 {
     QImage m_image;
-    // Either a buffer of its own or, while it is painted over an opaque
-    // background, a view of the image's pixels.
+    // The image's pixels seen as premultiplied ones.
     QImage m_premultiplied;
-    bool m_shared = false;
     std::vector<QPointF> m_points;
 };
 
@@ -468,29 +466,23 @@ void VS_RecordingCanvas::Rasterise()
     if (image.width() != w || image.height() != h) {
         image = QImage(w, h, QImage::Format_ARGB32);
         premultiplied = QImage();
-        m_painting->m_shared = false;
     }
     // The painter blends in premultiplied pixels: a buffer of those spares it
-    // converting every span. Colours copied without blending are stored as
-    // they stand only in a buffer of straight pixels, where such a record is
-    // painted. Blending over an opaque background leaves every pixel opaque,
-    // and an opaque pixel reads the same straight or premultiplied: the
-    // image's own pixels are then painted as premultiplied ones, with
-    // nothing to give back.
+    // converting every span. Blending over an opaque background leaves every
+    // pixel opaque, and an opaque pixel reads the same straight or
+    // premultiplied: the image's own pixels are then painted as premultiplied
+    // ones. Colours copied without blending, or blended over a translucent
+    // background, are painted straight, as painting each primitive alone
+    // would leave them.
     const bool copies = std::any_of(m_events.begin(), m_events.end(), [](const Event& e) { return !e.m_transparency; });
-    const bool opaque = m_background.m_alpha == 255;
-    if (!copies && opaque) {
+    const bool straight = copies || m_background.m_alpha != 255;
+    if (!straight) {
         // The image leaves any copy a caller keeps before it is painted.
         uchar* bits = image.bits();
-        if (!m_painting->m_shared || premultiplied.constBits() != bits) {
+        if (premultiplied.constBits() != bits)
             premultiplied = QImage(bits, w, h, image.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
-            m_painting->m_shared = true;
-        }
-    } else if (!copies && (m_painting->m_shared || premultiplied.size() != image.size())) {
-        premultiplied = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-        m_painting->m_shared = false;
     }
-    QImage& target = copies ? image : premultiplied;
+    QImage& target = straight ? image : premultiplied;
     target.fill(ToQColor(m_background));
     QPainter painter(&target);
     // Clipped to a rectangle, even the whole buffer, the painter writes the
@@ -808,12 +800,5 @@ void VS_RecordingCanvas::Rasterise()
     }
     flush();
     painter.end();
-    // Given back straight.
-    for (int y = 0; !copies && !opaque && y < h; ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(m_painting->m_premultiplied.constScanLine(y));
-        QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            to[x] = qAlpha(from[x]) == 255 ? from[x] : qUnpremultiply(from[x]);
-    }
     m_imageValid = true;
 }
