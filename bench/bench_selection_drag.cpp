@@ -20,8 +20,7 @@
 // caps, no antialiasing) in one QGraphicsItemGroup; per move the group is
 // moved and the scene rendered with QPainter into a cleared QImage of the
 // same size. After the loop both images must agree: the box of the drawn
-// pixels equal within a pixel, and at most 2 % of the drawn pixels
-// differing.
+// pixels equal within a pixel, and not one pixel drawn on one side only.
 
 #include <benchmark/benchmark.h>
 
@@ -369,7 +368,7 @@ void Check(benchmark::State& state)
     state.counters["drawn_pixels"] = a.count;
     state.counters["differing"] = differing;
     state.counters["strokes"] = double(fixture.Strokes());
-    if (differing > a.count / 50)
+    if (differing != 0)
         state.SkipWithError("the two sides drew different outlines");
 }
 

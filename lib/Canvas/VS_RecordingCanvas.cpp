@@ -20,6 +20,7 @@ QColor ToQColor(const VS_RGBA& c)
 struct VS_RecordingCanvas::Painting
 {
     QImage m_image;
+    // The image's pixels seen as premultiplied ones.
     QImage m_premultiplied;
     std::vector<QPointF> m_points;
 };
@@ -461,18 +462,34 @@ void VS_RecordingCanvas::Rasterise()
     if (!m_painting)
         m_painting = std::make_unique<Painting>();
     QImage& image = m_painting->m_image;
+    QImage& premultiplied = m_painting->m_premultiplied;
     if (image.width() != w || image.height() != h) {
         image = QImage(w, h, QImage::Format_ARGB32);
-        m_painting->m_premultiplied = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        premultiplied = QImage();
     }
     // The painter blends in premultiplied pixels: a buffer of those spares it
-    // converting every span. Colours copied without blending are stored as
-    // they stand only in a buffer of straight pixels, where such a record is
-    // painted.
+    // converting every span. Blending over an opaque background leaves every
+    // pixel opaque, and an opaque pixel reads the same straight or
+    // premultiplied: the image's own pixels are then painted as premultiplied
+    // ones. Colours copied without blending, or blended over a translucent
+    // background, are painted straight, as painting each primitive alone
+    // would leave them.
     const bool copies = std::any_of(m_events.begin(), m_events.end(), [](const Event& e) { return !e.m_transparency; });
-    QImage& target = copies ? image : m_painting->m_premultiplied;
+    const bool straight = copies || m_background.m_alpha != 255;
+    if (!straight) {
+        // The image leaves any copy a caller keeps before it is painted.
+        uchar* bits = image.bits();
+        if (premultiplied.constBits() != bits)
+            premultiplied = QImage(bits, w, h, image.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+    }
+    QImage& target = straight ? image : premultiplied;
     target.fill(ToQColor(m_background));
     QPainter painter(&target);
+    // Clipped to a rectangle, even the whole buffer, the painter writes the
+    // pixels of one-pixel lines straight into the buffer rather than
+    // handing each to its span blending: the same pixels, sooner.
+    const QRect whole(0, 0, w, h);
+    painter.setClipRect(whole);
 
     // Each stencil level: whether its mask is being drawn, and the mask.
     struct Level
@@ -502,28 +519,6 @@ void VS_RecordingCanvas::Rasterise()
     QPen pen(Qt::black);
     pen.setWidthF(1.0);
 
-    // Opaque triangles drawn without smoothing are gathered into one path
-    // while their colour stays: filled together they cover the pixels the
-    // triangles cover one by one. Smoothed or translucent ones are filled
-    // one at a time, since their shared edges would blend twice.
-    QPainterPath batch;
-    batch.setFillRule(Qt::WindingFill);
-    QColor batchColour;
-    bool batched = false;
-    auto flush = [&] {
-        if (!batched)
-            return;
-        if (tool != Tool::kBrush || toolColour != batchColour) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(batchColour);
-            tool = Tool::kBrush;
-            toolColour = batchColour;
-        }
-        painter.drawPath(batch);
-        batch.clear();
-        batch.setFillRule(Qt::WindingFill);
-        batched = false;
-    };
     auto useBrush = [&](const QColor& colour) {
         if (tool != Tool::kBrush || toolColour != colour) {
             painter.setPen(Qt::NoPen);
@@ -546,6 +541,43 @@ void VS_RecordingCanvas::Rasterise()
         painter.setBrush(Qt::NoBrush);
         tool = Tool::kPen;
         toolColour = colour;
+    };
+
+    // Opaque triangles drawn without smoothing are gathered into one path
+    // while their colour stays: filled together they cover the pixels the
+    // triangles cover one by one. Smoothed or translucent ones are filled
+    // one at a time, since their shared edges would blend twice. Opaque thin
+    // lines drawn without smoothing are gathered the same way, one sub-path
+    // each: the painter strokes every sub-path of a one-pixel pen on its own,
+    // over the pixels it would cover painted alone.
+    enum class Batch
+    {
+        kNone,
+        kTriangles,
+        kLines
+    };
+    QPainterPath batch;
+    batch.setFillRule(Qt::WindingFill);
+    QColor batchColour;
+    Batch batched = Batch::kNone;
+    auto flush = [&] {
+        if (batched == Batch::kNone)
+            return;
+        if (batched == Batch::kTriangles)
+            useBrush(batchColour);
+        else
+            usePen(batchColour, 1.0, false);
+        painter.drawPath(batch);
+        batch.clear();
+        batch.setFillRule(Qt::WindingFill);
+        batched = Batch::kNone;
+    };
+    // Starts or goes on with a batch of the kind and colour.
+    auto gather = [&](Batch kind, const QColor& colour) {
+        if (batched != kind || colour != batchColour)
+            flush();
+        batchColour = colour;
+        batched = kind;
     };
 
     // The points of the event being painted, in device coordinates.
@@ -636,6 +668,10 @@ void VS_RecordingCanvas::Rasterise()
             return colourOf(e, e.m_kind == kTriangleStrip || e.m_kind == kIndexedTriangleStrip ? t : 3 * t);
         };
         const float width = std::max(1.0f, e.m_lineWidth);
+        // Whether a line of the colour joins the batch of thin lines.
+        auto thin = [&](const QColor& colour) {
+            return !smoothing && width == 1.0f && (colour.alpha() == 255 || !transparency);
+        };
 
         // A mask being drawn takes the shapes instead of the picture; one
         // drawn with colour output on takes them and shows them too.
@@ -689,7 +725,7 @@ void VS_RecordingCanvas::Rasterise()
                 clipped = true;
             }
             if (!clipped)
-                painter.setClipping(false);
+                painter.setClipRect(whole);
             clipStale = false;
         }
         if (e.m_smoothing != smoothing) {
@@ -718,14 +754,11 @@ void VS_RecordingCanvas::Rasterise()
                 corners(t, c);
                 const QColor colour = triangleColour(t);
                 if (!smoothing && (colour.alpha() == 255 || !transparency)) {
-                    if (batched && colour != batchColour)
-                        flush();
-                    batchColour = colour;
+                    gather(Batch::kTriangles, colour);
                     batch.moveTo(c[0]);
                     batch.lineTo(c[1]);
                     batch.lineTo(c[2]);
                     batch.closeSubpath();
-                    batched = true;
                 } else {
                     flush();
                     useBrush(colour);
@@ -733,8 +766,13 @@ void VS_RecordingCanvas::Rasterise()
                 }
             }
         } else if (polyline) {
-            flush();
-            if (n >= 1) {
+            if (n >= 2 && thin(colourOf(e, 0))) {
+                gather(Batch::kLines, colourOf(e, 0));
+                batch.moveTo(points[0]);
+                for (size_t i = 1; i < n; ++i)
+                    batch.lineTo(points[i]);
+            } else if (n >= 1) {
+                flush();
                 usePen(colourOf(e, 0), width, false);
                 path.clear();
                 path.moveTo(points[0]);
@@ -743,9 +781,16 @@ void VS_RecordingCanvas::Rasterise()
                 painter.drawPath(path);
             }
         } else {
-            flush();
             for (size_t i = 0; i + 1 < n; i += 2) {
-                usePen(colourOf(e, i), width, false);
+                const QColor colour = colourOf(e, i);
+                if (thin(colour)) {
+                    gather(Batch::kLines, colour);
+                    batch.moveTo(points[i]);
+                    batch.lineTo(points[i + 1]);
+                    continue;
+                }
+                flush();
+                usePen(colour, width, false);
                 path.clear();
                 path.moveTo(points[i]);
                 path.lineTo(points[i + 1]);
@@ -755,12 +800,5 @@ void VS_RecordingCanvas::Rasterise()
     }
     flush();
     painter.end();
-    // Given back straight.
-    for (int y = 0; !copies && y < h; ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(m_painting->m_premultiplied.constScanLine(y));
-        QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            to[x] = qAlpha(from[x]) == 255 ? from[x] : qUnpremultiply(from[x]);
-    }
     m_imageValid = true;
 }

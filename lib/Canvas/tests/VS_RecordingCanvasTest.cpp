@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -382,16 +383,19 @@ QImage PaintedOneByOne(const VS_RecordingCanvas& canvas, QColor background)
                 p.setFillRule(Qt::WindingFill);
                 painter.fillPath(p, colour(i));
             }
-        } else if (e.m_kind == VS_CanvasObjBuilder::kPolyline) {
-            QPainterPath p;
-            p.moveTo(points[0]);
-            for (size_t i = 1; i < points.size(); ++i)
-                p.lineTo(points[i]);
-            QPen pen(colour(0));
-            pen.setWidthF(std::max(1.0f, e.m_lineWidth));
-            pen.setCapStyle(Qt::FlatCap);
-            pen.setJoinStyle(Qt::MiterJoin);
-            painter.strokePath(p, pen);
+        } else if (e.m_kind == VS_CanvasObjBuilder::kPolyline || e.m_kind == VS_CanvasObjBuilder::kLineList) {
+            const bool list = e.m_kind == VS_CanvasObjBuilder::kLineList;
+            for (size_t first = 0; first + 1 < points.size(); first += list ? 2 : points.size()) {
+                QPainterPath p;
+                p.moveTo(points[first]);
+                for (size_t i = first + 1; i < (list ? first + 2 : points.size()); ++i)
+                    p.lineTo(points[i]);
+                QPen pen(colour(first));
+                pen.setWidthF(std::max(1.0f, e.m_lineWidth));
+                pen.setCapStyle(Qt::FlatCap);
+                pen.setJoinStyle(Qt::MiterJoin);
+                painter.strokePath(p, pen);
+            }
         }
         painter.restore();
     }
@@ -456,5 +460,88 @@ TEST(VS_RecordingCanvasPainting, SameImageAsPaintingEachPrimitiveAlone)
                     differing += painted.pixel(x, y) != expected.pixel(x, y);
             EXPECT_EQ(differing, 0) << "pass " << pass;
         }
+    }
+}
+
+// One-pixel lines are painted in runs: open and closed polylines and line
+// lists of one colour and of the next, broken by a wide line, a translucent
+// one and one leaving the window, smoothed or not, blended or copied, over an
+// opaque background and a clear one, give the picture of each line painted
+// alone; the image a caller kept from the frame before keeps its pixels.
+TEST(VS_RecordingCanvasPainting, RunsOfThinLinesAsEachLineAlone)
+{
+    struct Case
+    {
+        bool smoothing;
+        bool transparency;
+        uint8_t alpha;
+        VS_RGBA background;
+    };
+    const VS_RGBA opaque(250, 250, 240, 255);
+    const VS_RGBA clear(0, 0, 0, 0);
+    const Case cases[] = {{false, true, 255, opaque}, {false, true, 255, clear}, {false, false, 255, opaque},
+        {false, false, 128, opaque}, {false, true, 128, opaque}, {true, true, 255, opaque}, {true, true, 255, clear}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.smoothing << c.transparency << int(c.alpha) << int(c.background.m_alpha));
+        const QColor background(c.background.m_red, c.background.m_green, c.background.m_blue, c.background.m_alpha);
+        VS_RecordingCanvas canvas;
+        canvas.SetBackground(c.background);
+        canvas.SetProjectionMatrix(Ortho(10.0f));
+        QImage kept;
+        QImage keptExpected;
+        for (int pass = 0; pass < 2; ++pass) {
+            canvas.ClearEvents();
+            canvas.SetSmoothing(c.smoothing);
+            canvas.SetTransparency(c.transparency);
+            const float shift = 0.37f * float(pass);
+            auto polyline = [&](const VS_RGBA& colour, std::initializer_list<std::pair<float, float>> corners) {
+                canvas.AddColor(colour);
+                canvas.BeginPolyline();
+                for (const auto& [x, y] : corners)
+                    canvas.AddVertice(VS_Vector(x + shift, y, 0));
+                canvas.EndObject();
+            };
+            for (int row = 0; row < 3; ++row) {
+                const float y = -9.0f + 6.1f * float(row);
+                const VS_RGBA first(uint8_t(30 + pass), uint8_t(60 * row), 200, c.alpha);
+                const VS_RGBA second(200, uint8_t(60 * row), uint8_t(30 + pass), c.alpha);
+                canvas.SetLineWidth(row == 2 ? 0.5f : 1.0f);
+                polyline(first, {{-9.3f, y}, {-4.1f, y + 2.2f}, {-1.0f, y}});
+                polyline(first, {{-0.6f, y}, {2.15f, y}, {2.15f, y + 2.4f}, {-0.6f, y + 2.4f}, {-0.6f, y}});
+                polyline(
+                    first, {{0.4f, y + 0.3f}, {3.3f, y + 0.3f}, {3.3f, y + 2.9f}, {0.4f, y + 2.9f}, {0.4f, y + 0.3f}});
+                polyline(second, {{3.6f, y}, {6.05f, y + 0.5f}, {5.2f, y + 3.1f}, {3.6f, y}});
+                // Leaving the window on both sides.
+                polyline(second, {{-12.0f, y + 3.6f}, {12.5f, y + 4.1f}});
+                canvas.BeginLineList();
+                for (int i = 0; i < 3; ++i) {
+                    const VS_RGBA colour = i == 1 ? second : first;
+                    canvas.AddColor(colour);
+                    canvas.AddVertice(VS_Vector(6.3f + 0.9f * float(i) + shift, y, 0));
+                    canvas.AddColor(colour);
+                    canvas.AddVertice(VS_Vector(7.1f + 0.9f * float(i) + shift, y + 2.7f, 0));
+                }
+                canvas.EndObject();
+                // A wide line and a translucent one break the run.
+                canvas.SetLineWidth(2.0f);
+                polyline(first, {{-9.0f, y + 1.2f}, {9.0f, y + 1.9f}});
+                canvas.SetLineWidth(1.0f);
+                polyline(VS_RGBA(10, 200, 10, 90), {{-9.0f, y + 2.6f}, {9.0f, y + 0.4f}});
+                polyline(first, {{-8.8f, y + 5.0f}, {8.8f, y + 5.0f}, {8.8f, y + 3.3f}});
+            }
+            const QImage expected = PaintedOneByOne(canvas, background);
+            const QImage& painted = canvas.GetImage();
+            ASSERT_EQ(painted.size(), expected.size());
+            int differing = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x)
+                    differing += painted.pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "pass " << pass;
+            if (pass == 0) {
+                kept = painted;
+                keptExpected = expected;
+            }
+        }
+        EXPECT_TRUE(kept == keptExpected) << "the image kept from the first frame";
     }
 }
