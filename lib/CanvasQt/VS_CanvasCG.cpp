@@ -9,10 +9,12 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -21,6 +23,13 @@ constexpr int32_t kQPainterRenderer = 13;
 // The most path elements the stroke outlines keep (sources and outlines
 // together, about 24 bytes each).
 constexpr std::size_t kOutlineBudget = std::size_t(1) << 18;
+
+// Polygons of fewer corners are filled at once; a picture larger than this
+// on a side is not kept; the pictures held together stay under a budget
+// of pixels (4 bytes each).
+constexpr std::size_t kSpriteMinCorners = 16;
+constexpr int kSpriteMaxSide = 128;
+constexpr std::size_t kSpriteBudget = std::size_t(1) << 20;
 
 uint64_t Mix(uint64_t h, uint64_t v)
 {
@@ -328,12 +337,23 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         const bool painting = m_stencils.empty() && !m_flattening;
         QPainterPath path;
         if (painting) {
-            // Painted at once, polygon by polygon, leaving the painter's own
-            // pen and brush as they were.
-            const QPen pen = m_context->pen();
-            const QBrush brush = m_context->brush();
-            m_context->setPen(Qt::NoPen);
+            // Painted at once, polygon by polygon, leaving a shared painter's
+            // pen and brush as they were (the image's own painter keeps
+            // ours for the next primitive).
+            const bool shared = m_context != m_imagePainter.get();
+            std::optional<QPen> pen;
+            std::optional<QBrush> brush;
+            if (shared) {
+                pen = m_context->pen();
+                brush = m_context->brush();
+            }
+            m_context->setPen(m_noPen);
             m_context->setBrush(Brush(colour));
+            // A many-sided polygon painted straight into the image is copied
+            // from its kept picture.
+            const bool sprite = !list && count >= kSpriteMinCorners && m_context == m_imagePainter.get()
+                && !m_context->hasClipping() && m_context->worldTransform().type() == QTransform::TxNone
+                && m_context->compositionMode() == QPainter::CompositionMode_SourceOver && m_context->opacity() == 1.0;
             for (unsigned p = 0; p < polygons; ++p) {
                 bool ok = false;
                 if (list)
@@ -342,11 +362,13 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
                     ok = devicePoints(asListed, count);
                 else
                     ok = devicePoints(stripOrder, count);
-                if (ok)
+                if (ok && !(sprite && m_sprites.Paint(*m_context, m_points, colour, m_antialiasing, m_drawCounter)))
                     m_context->drawPolygon(m_points.data(), int(m_points.size()), Qt::WindingFill);
             }
-            m_context->setPen(pen);
-            m_context->setBrush(brush);
+            if (shared) {
+                m_context->setPen(*pen);
+                m_context->setBrush(*brush);
+            }
             break;
         }
         path.setFillRule(Qt::WindingFill);
@@ -384,12 +406,17 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
             break;
         const double width = double(m_lineWidth);
         if (!(width > 1.0) && Painting() && m_context->worldTransform().type() == QTransform::TxNone) {
-            // A thin line straight from the points, leaving the painter's
-            // own pen as it was.
-            const QPen pen = m_context->pen();
+            // A thin line straight from the points, leaving a shared
+            // painter's pen as it was.
+            if (m_context != m_imagePainter.get()) {
+                const QPen pen = m_context->pen();
+                m_context->setPen(Pen(colour, width));
+                m_context->drawPolyline(m_points.data(), int(m_points.size()));
+                m_context->setPen(pen);
+                break;
+            }
             m_context->setPen(Pen(colour, width));
             m_context->drawPolyline(m_points.data(), int(m_points.size()));
-            m_context->setPen(pen);
             break;
         }
         m_linePath.clear();
@@ -524,6 +551,82 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
     entry.m_frame = frame;
     m_elements += size;
     return entry.m_outline;
+}
+
+bool VS_CanvasCG::PolygonSprites::Paint(
+    QPainter& painter, const std::vector<QPointF>& points, const QColor& colour, bool antialiasing, uint32_t frame)
+{
+    const QRgb rgba = colour.rgba();
+    uint64_t key = Mix(Mix(uint64_t(rgba), uint64_t(antialiasing)), uint64_t(points.size()));
+    for (const QPointF& p : points)
+        key = Mix(Mix(key, Bits(p.x())), Bits(p.y()));
+    auto found = m_entries.find(key);
+    if (found != m_entries.end()) {
+        const Entry& entry = found->second;
+        if (entry.m_colour == rgba && entry.m_antialiasing == antialiasing && entry.m_points.size() == points.size()
+            && std::memcmp(entry.m_points.data(), points.data(), points.size() * sizeof(QPointF)) == 0) {
+            found->second.m_frame = frame;
+            painter.drawImage(entry.m_origin, entry.m_picture);
+            return true;
+        }
+        m_pixels -= std::size_t(entry.m_picture.width()) * std::size_t(entry.m_picture.height());
+        m_entries.erase(found);
+    }
+    double left = points.front().x();
+    double top = points.front().y();
+    double right = left;
+    double bottom = top;
+    for (const QPointF& p : points) {
+        left = std::min(left, p.x());
+        top = std::min(top, p.y());
+        right = std::max(right, p.x());
+        bottom = std::max(bottom, p.y());
+    }
+    if (!(right - left < kSpriteMaxSide) || !(bottom - top < kSpriteMaxSide) || std::abs(left) > 1e6
+        || std::abs(top) > 1e6)
+        return false;
+    // A pixel of margin all round; whole pixels from the device, so the
+    // points keep their place within their pixels.
+    const QPoint origin(int(std::floor(left)) - 1, int(std::floor(top)) - 1);
+    const int width = int(std::ceil(right)) - origin.x() + 2;
+    const int height = int(std::ceil(bottom)) - origin.y() + 2;
+    const std::size_t size = std::size_t(width) * std::size_t(height);
+    if (m_pixels + size > kSpriteBudget) {
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (it->second.m_frame != frame) {
+                m_pixels -= std::size_t(it->second.m_picture.width()) * std::size_t(it->second.m_picture.height());
+                it = m_entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (m_pixels + size > kSpriteBudget)
+            return false;
+    }
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return false;
+    picture.fill(Qt::transparent);
+    std::vector<QPointF> local(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        local[i] = points[i] - QPointF(origin);
+    {
+        QPainter fill(&picture);
+        fill.setRenderHint(QPainter::Antialiasing, antialiasing);
+        fill.setPen(Qt::NoPen);
+        fill.setBrush(colour);
+        fill.drawPolygon(local.data(), int(local.size()), Qt::WindingFill);
+    }
+    Entry& entry = m_entries[key];
+    entry.m_points = points;
+    entry.m_colour = rgba;
+    entry.m_antialiasing = antialiasing;
+    entry.m_picture = std::move(picture);
+    entry.m_origin = origin;
+    entry.m_frame = frame;
+    m_pixels += size;
+    painter.drawImage(entry.m_origin, entry.m_picture);
+    return true;
 }
 
 void VS_CanvasCG::AddEllipseImpl(const VS_Vector& min, const VS_Vector& max)

@@ -124,6 +124,34 @@ private:
         std::size_t m_elements = 0;
     };
 
+    // The pictures of the small many-sided polygons painted lately (rings,
+    // discs), by their device points and colour: filling such a polygon
+    // costs far more than copying its picture, which paints the very same
+    // pixels (the fill's coverage blended over the same way).
+    class PolygonSprites
+    {
+    public:
+        // Paints the polygon through its kept picture, made first when
+        // needed; false when it is too large to keep or the budget is
+        // spent on this frame's pictures (then it is filled as it comes).
+        bool Paint(QPainter& painter, const std::vector<QPointF>& points, const QColor& colour, bool antialiasing,
+            uint32_t frame);
+
+    private:
+        struct Entry
+        {
+            std::vector<QPointF> m_points;
+            QRgb m_colour = 0;
+            bool m_antialiasing = false;
+            QImage m_picture;
+            QPoint m_origin;
+            uint32_t m_frame = 0;
+        };
+        std::unordered_map<uint64_t, Entry> m_entries;
+        // Pixels of the pictures held, kept under a budget.
+        std::size_t m_pixels = 0;
+    };
+
     const VS_Matrix& Final();
     bool Device(const VS_Vector& v, QPointF& out);
     const VS_Vector& Vertex(unsigned i, unsigned first, const uint32_t* indices) const;
@@ -149,8 +177,10 @@ private:
     bool m_flattening = false;
     std::vector<Stencil> m_stencils;
     StrokeOutlines m_outlines;
+    PolygonSprites m_sprites;
     QBrush m_brush;
     QPen m_pen {Qt::NoPen};
+    const QPen m_noPen {Qt::NoPen};
     // The device points of the primitive being drawn, and the path of a
     // line primitive (cleared, its storage kept).
     std::vector<QPointF> m_points;
