@@ -351,9 +351,7 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
             m_context->setBrush(Brush(colour));
             // A many-sided polygon painted straight into the image is copied
             // from its kept picture.
-            const bool sprite = !list && count >= kSpriteMinCorners && m_context == m_imagePainter.get()
-                && !m_context->hasClipping() && m_context->worldTransform().type() == QTransform::TxNone
-                && m_context->compositionMode() == QPainter::CompositionMode_SourceOver && m_context->opacity() == 1.0;
+            const bool sprite = !list && count >= kSpriteMinCorners && PicturesApply();
             for (unsigned p = 0; p < polygons; ++p) {
                 bool ok = false;
                 if (list)
@@ -482,7 +480,11 @@ void VS_CanvasCG::Stroke(const QPainterPath& path, const QColor& colour)
     // outline is only valid in the device space it was made in.
     if (width > 1.0 && std::isfinite(width) && m_context->worldTransform().type() == QTransform::TxNone) {
         QPainterPath unkept;
-        m_context->fillPath(m_outlines.Outline(path, width, m_drawCounter, unkept), Brush(colour));
+        Picture* picture = nullptr;
+        const QPainterPath& outline = m_outlines.Outline(path, width, m_drawCounter, unkept, &picture);
+        if (!picture || !PicturesApply()
+            || !m_outlines.PaintPicture(*m_context, *picture, outline, colour, m_antialiasing))
+            m_context->fillPath(outline, Brush(colour));
         return;
     }
     m_context->strokePath(path, Pen(colour, width));
@@ -502,9 +504,16 @@ bool VS_CanvasCG::StrokeOutlines::SameSource(const Entry& entry, const QPainterP
     return true;
 }
 
-const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
-    const QPainterPath& path, double width, uint32_t frame, QPainterPath& unkept)
+void VS_CanvasCG::StrokeOutlines::Forget(const Entry& entry)
 {
+    m_elements -= entry.m_source.size() + std::size_t(entry.m_outline.elementCount());
+    m_pixels -= entry.m_picture.Pixels();
+}
+
+const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
+    const QPainterPath& path, double width, uint32_t frame, QPainterPath& unkept, Picture** picture)
+{
+    *picture = nullptr;
     const int n = path.elementCount();
     uint64_t key = Mix(Bits(width), uint64_t(n));
     for (int i = 0; i < n; ++i) {
@@ -515,9 +524,10 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
     if (found != m_entries.end()) {
         if (SameSource(found->second, path, width)) {
             found->second.m_frame = frame;
+            *picture = &found->second.m_picture;
             return found->second.m_outline;
         }
-        m_elements -= found->second.m_source.size() + std::size_t(found->second.m_outline.elementCount());
+        Forget(found->second);
         m_entries.erase(found);
     }
     QPainterPathStroker stroker;
@@ -531,7 +541,7 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
         // alone fill the budget, the rest of it is stroked as it comes.
         for (auto it = m_entries.begin(); it != m_entries.end();) {
             if (it->second.m_frame != frame) {
-                m_elements -= it->second.m_source.size() + std::size_t(it->second.m_outline.elementCount());
+                Forget(it->second);
                 it = m_entries.erase(it);
             } else {
                 ++it;
@@ -549,8 +559,44 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
     entry.m_width = width;
     entry.m_outline = std::move(outline);
     entry.m_frame = frame;
+    entry.m_picture = Picture();
     m_elements += size;
+    *picture = &entry.m_picture;
     return entry.m_outline;
+}
+
+template <typename FillShape>
+bool VS_CanvasCG::Picture::Make(const QRectF& bounds, QRgb colour, bool antialiasing, FillShape&& fill)
+{
+    if (!(bounds.width() < kSpriteMaxSide) || !(bounds.height() < kSpriteMaxSide) || !(std::abs(bounds.left()) < 1e6)
+        || !(std::abs(bounds.top()) < 1e6))
+        return false;
+    // A pixel of margin all round, on whole device pixels: moved by whole
+    // pixels, the shape keeps its place within each pixel.
+    const QPoint origin(int(std::floor(bounds.left())) - 1, int(std::floor(bounds.top())) - 1);
+    const int width = int(std::ceil(bounds.right())) - origin.x() + 2;
+    const int height = int(std::ceil(bounds.bottom())) - origin.y() + 2;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, antialiasing);
+        fill(painter, QPointF(-origin.x(), -origin.y()));
+    }
+    m_image = std::move(image);
+    m_origin = origin;
+    m_colour = colour;
+    m_antialiasing = antialiasing;
+    return true;
+}
+
+bool VS_CanvasCG::PicturesApply() const
+{
+    return m_context && m_context == m_imagePainter.get() && !m_context->hasClipping()
+        && m_context->worldTransform().type() == QTransform::TxNone
+        && m_context->compositionMode() == QPainter::CompositionMode_SourceOver && m_context->opacity() == 1.0;
 }
 
 bool VS_CanvasCG::PolygonSprites::Paint(
@@ -562,14 +608,14 @@ bool VS_CanvasCG::PolygonSprites::Paint(
         key = Mix(Mix(key, Bits(p.x())), Bits(p.y()));
     auto found = m_entries.find(key);
     if (found != m_entries.end()) {
-        const Entry& entry = found->second;
-        if (entry.m_colour == rgba && entry.m_antialiasing == antialiasing && entry.m_points.size() == points.size()
+        Entry& entry = found->second;
+        if (entry.m_picture.Matches(rgba, antialiasing) && entry.m_points.size() == points.size()
             && std::memcmp(entry.m_points.data(), points.data(), points.size() * sizeof(QPointF)) == 0) {
-            found->second.m_frame = frame;
-            painter.drawImage(entry.m_origin, entry.m_picture);
+            entry.m_frame = frame;
+            painter.drawImage(entry.m_picture.m_origin, entry.m_picture.m_image);
             return true;
         }
-        m_pixels -= std::size_t(entry.m_picture.width()) * std::size_t(entry.m_picture.height());
+        m_pixels -= entry.m_picture.Pixels();
         m_entries.erase(found);
     }
     double left = points.front().x();
@@ -582,50 +628,57 @@ bool VS_CanvasCG::PolygonSprites::Paint(
         right = std::max(right, p.x());
         bottom = std::max(bottom, p.y());
     }
-    if (!(right - left < kSpriteMaxSide) || !(bottom - top < kSpriteMaxSide) || std::abs(left) > 1e6
-        || std::abs(top) > 1e6)
+    Picture picture;
+    const bool made = picture.Make(QRectF(QPointF(left, top), QPointF(right, bottom)), rgba, antialiasing,
+        [&](QPainter& fill, const QPointF& shift) {
+            std::vector<QPointF> local(points.size());
+            for (std::size_t i = 0; i < points.size(); ++i)
+                local[i] = points[i] + shift;
+            fill.setPen(Qt::NoPen);
+            fill.setBrush(colour);
+            fill.drawPolygon(local.data(), int(local.size()), Qt::WindingFill);
+        });
+    if (!made)
         return false;
-    // A pixel of margin all round; whole pixels from the device, so the
-    // points keep their place within their pixels.
-    const QPoint origin(int(std::floor(left)) - 1, int(std::floor(top)) - 1);
-    const int width = int(std::ceil(right)) - origin.x() + 2;
-    const int height = int(std::ceil(bottom)) - origin.y() + 2;
-    const std::size_t size = std::size_t(width) * std::size_t(height);
-    if (m_pixels + size > kSpriteBudget) {
+    if (m_pixels + picture.Pixels() > kSpriteBudget) {
+        // Pictures not painted in this frame go first; when this frame's
+        // alone fill the budget, the rest of it is filled as it comes.
         for (auto it = m_entries.begin(); it != m_entries.end();) {
             if (it->second.m_frame != frame) {
-                m_pixels -= std::size_t(it->second.m_picture.width()) * std::size_t(it->second.m_picture.height());
+                m_pixels -= it->second.m_picture.Pixels();
                 it = m_entries.erase(it);
             } else {
                 ++it;
             }
         }
-        if (m_pixels + size > kSpriteBudget)
+        if (m_pixels + picture.Pixels() > kSpriteBudget)
             return false;
-    }
-    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull())
-        return false;
-    picture.fill(Qt::transparent);
-    std::vector<QPointF> local(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-        local[i] = points[i] - QPointF(origin);
-    {
-        QPainter fill(&picture);
-        fill.setRenderHint(QPainter::Antialiasing, antialiasing);
-        fill.setPen(Qt::NoPen);
-        fill.setBrush(colour);
-        fill.drawPolygon(local.data(), int(local.size()), Qt::WindingFill);
     }
     Entry& entry = m_entries[key];
     entry.m_points = points;
-    entry.m_colour = rgba;
-    entry.m_antialiasing = antialiasing;
     entry.m_picture = std::move(picture);
-    entry.m_origin = origin;
     entry.m_frame = frame;
-    m_pixels += size;
-    painter.drawImage(entry.m_origin, entry.m_picture);
+    m_pixels += entry.m_picture.Pixels();
+    painter.drawImage(entry.m_picture.m_origin, entry.m_picture.m_image);
+    return true;
+}
+
+bool VS_CanvasCG::StrokeOutlines::PaintPicture(
+    QPainter& painter, Picture& picture, const QPainterPath& outline, const QColor& colour, bool antialiasing)
+{
+    const QRgb rgba = colour.rgba();
+    if (!picture.Matches(rgba, antialiasing)) {
+        m_pixels -= picture.Pixels();
+        picture = Picture();
+        Picture made;
+        if (!made.Make(outline.controlPointRect(), rgba, antialiasing,
+                [&](QPainter& fill, const QPointF& shift) { fill.fillPath(outline.translated(shift), QBrush(colour)); })
+            || m_pixels + made.Pixels() > kSpriteBudget)
+            return false;
+        picture = std::move(made);
+        m_pixels += picture.Pixels();
+    }
+    painter.drawImage(picture.m_origin, picture.m_image);
     return true;
 }
 
