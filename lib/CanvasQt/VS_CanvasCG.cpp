@@ -406,6 +406,14 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         if (!(width > 1.0) && Painting() && m_context->worldTransform().type() == QTransform::TxNone) {
             // A thin line straight from the points, leaving a shared
             // painter's pen as it was.
+            // A single segment (a tick) in another pen than the painter's is
+            // copied from its kept picture: setting the pen up again costs
+            // more than the copy, and drawing in the same pen less.
+            if (count == 2 && width > 0.0 && PicturesApply()
+                && !(m_context->pen() == m_pen && m_pen.color() == colour && m_pen.widthF() == width)
+                && m_sprites.Paint(*m_context, m_points, colour, m_antialiasing, m_drawCounter, width,
+                    QRect(0, 0, m_image.width(), m_image.height())))
+                break;
             if (m_context != m_imagePainter.get()) {
                 const QPen pen = m_context->pen();
                 m_context->setPen(Pen(colour, width));
@@ -599,17 +607,18 @@ bool VS_CanvasCG::PicturesApply() const
         && m_context->compositionMode() == QPainter::CompositionMode_SourceOver && m_context->opacity() == 1.0;
 }
 
-bool VS_CanvasCG::PolygonSprites::Paint(
-    QPainter& painter, const std::vector<QPointF>& points, const QColor& colour, bool antialiasing, uint32_t frame)
+bool VS_CanvasCG::PolygonSprites::Paint(QPainter& painter, const std::vector<QPointF>& points, const QColor& colour,
+    bool antialiasing, uint32_t frame, double lineWidth, const QRect& device)
 {
     const QRgb rgba = colour.rgba();
-    uint64_t key = Mix(Mix(uint64_t(rgba), uint64_t(antialiasing)), uint64_t(points.size()));
+    uint64_t key = Mix(Mix(Mix(uint64_t(rgba), uint64_t(antialiasing)), uint64_t(points.size())), Bits(lineWidth));
     for (const QPointF& p : points)
         key = Mix(Mix(key, Bits(p.x())), Bits(p.y()));
     auto found = m_entries.find(key);
     if (found != m_entries.end()) {
         Entry& entry = found->second;
-        if (entry.m_picture.Matches(rgba, antialiasing) && entry.m_points.size() == points.size()
+        if (entry.m_picture.Matches(rgba, antialiasing) && entry.m_lineWidth == lineWidth
+            && entry.m_points.size() == points.size()
             && std::memcmp(entry.m_points.data(), points.data(), points.size() * sizeof(QPointF)) == 0) {
             entry.m_frame = frame;
             painter.drawImage(entry.m_picture.m_origin, entry.m_picture.m_image);
@@ -628,16 +637,29 @@ bool VS_CanvasCG::PolygonSprites::Paint(
         right = std::max(right, p.x());
         bottom = std::max(bottom, p.y());
     }
+    QRectF bounds(QPointF(left, top), QPointF(right, bottom));
+    if (lineWidth > 0.0) {
+        // The line's caps and smoothing reach beyond its points; the whole
+        // of it inside the device, so the line is not cut there.
+        const double reach = lineWidth + 2.0;
+        bounds.adjust(-reach, -reach, reach, reach);
+        if (!QRectF(device).contains(bounds))
+            return false;
+    }
     Picture picture;
-    const bool made = picture.Make(QRectF(QPointF(left, top), QPointF(right, bottom)), rgba, antialiasing,
-        [&](QPainter& fill, const QPointF& shift) {
-            std::vector<QPointF> local(points.size());
-            for (std::size_t i = 0; i < points.size(); ++i)
-                local[i] = points[i] + shift;
-            fill.setPen(Qt::NoPen);
-            fill.setBrush(colour);
-            fill.drawPolygon(local.data(), int(local.size()), Qt::WindingFill);
-        });
+    const bool made = picture.Make(bounds, rgba, antialiasing, [&](QPainter& shape, const QPointF& shift) {
+        std::vector<QPointF> local(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            local[i] = points[i] + shift;
+        if (lineWidth > 0.0) {
+            shape.setPen(QPen(colour, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            shape.drawPolyline(local.data(), int(local.size()));
+            return;
+        }
+        shape.setPen(Qt::NoPen);
+        shape.setBrush(colour);
+        shape.drawPolygon(local.data(), int(local.size()), Qt::WindingFill);
+    });
     if (!made)
         return false;
     if (m_pixels + picture.Pixels() > kSpriteBudget) {
@@ -656,6 +678,7 @@ bool VS_CanvasCG::PolygonSprites::Paint(
     }
     Entry& entry = m_entries[key];
     entry.m_points = points;
+    entry.m_lineWidth = lineWidth;
     entry.m_picture = std::move(picture);
     entry.m_frame = frame;
     m_pixels += entry.m_picture.Pixels();

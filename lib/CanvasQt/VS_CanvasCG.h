@@ -164,16 +164,19 @@ private:
     class PolygonSprites
     {
     public:
-        // Paints the polygon through its kept picture, made first when
-        // needed; false when it is too large to keep or the budget is
-        // spent on this frame's pictures (then it is filled as it comes).
+        // Paints the polygon (or, for a line width of more than 0, the
+        // line through the points with a round pen that wide) through its
+        // kept picture, made first when needed; false when it is too large
+        // to keep, a line's picture would leave `device`, or the budget is
+        // spent on this frame's pictures (then it is drawn as it comes).
         bool Paint(QPainter& painter, const std::vector<QPointF>& points, const QColor& colour, bool antialiasing,
-            uint32_t frame);
+            uint32_t frame, double lineWidth = 0.0, const QRect& device = QRect());
 
     private:
         struct Entry
         {
             std::vector<QPointF> m_points;
+            double m_lineWidth = 0.0;
             Picture m_picture;
             uint32_t m_frame = 0;
         };

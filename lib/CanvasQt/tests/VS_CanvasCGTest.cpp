@@ -313,9 +313,10 @@ TEST(CanvasCGFramework, IsMadeCurrentOnceInstalled)
     VS_Framework::m_pInst = saved;
 }
 
-// Wide strokes are painted from outlines kept from one frame to the next:
-// every frame paints exactly what the painter's own stroking paints, and the
-// same points at another width or colour are not taken for a kept outline.
+// Wide strokes are painted from outlines kept from one frame to the next, and
+// small ones and single thin segments from pictures: every frame paints
+// exactly what the painter's own stroking paints, and the same points at
+// another width or colour are not taken for a kept outline or picture.
 TEST(CanvasCGStrokes, PaintWhatThePainterStrokes)
 {
     // A power of two keeps the pixel projection exact.
@@ -339,6 +340,10 @@ TEST(CanvasCGStrokes, PaintWhatThePainterStrokes)
         {true, 1.0f, {{3, 3}, {45, 40}, {50, 10.5}}},
         {false, 1.0f, {{3, 3}, {45, 40}, {50, 10.5}}},
         {true, 0.5f, {{60, 3}, {4, 50}}},
+        // Single segments, as ticks, one at the image's edge.
+        {true, 1.0f, {{20.5, 40.125}, {27.375, 41}}},
+        {false, 1.0f, {{10.25, 30.5}, {12.75, 37.25}}},
+        {true, 1.0f, {{0.5, 5}, {9, 12}}},
     };
     const auto reference = [&](const Case& c, const QColor& colour, double width) {
         QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
