@@ -360,7 +360,7 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
                     ok = devicePoints(asListed, count);
                 else
                     ok = devicePoints(stripOrder, count);
-                if (ok && !(sprite && m_sprites.Paint(*m_context, m_points, colour, m_antialiasing, m_drawCounter)))
+                if (ok && !(sprite && m_sprites.Paint(m_image, m_points, colour, m_antialiasing, m_drawCounter)))
                     m_context->drawPolygon(m_points.data(), int(m_points.size()), Qt::WindingFill);
             }
             if (shared) {
@@ -406,12 +406,15 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         if (!(width > 1.0) && Painting() && m_context->worldTransform().type() == QTransform::TxNone) {
             // A thin line straight from the points, leaving a shared
             // painter's pen as it was.
-            // A single segment (a tick) in another pen than the painter's is
-            // copied from its kept picture: setting the pen up again costs
-            // more than the copy, and drawing in the same pen less.
-            if (count == 2 && width > 0.0 && PicturesApply()
-                && !(m_context->pen() == m_pen && m_pen.color() == colour && m_pen.widthF() == width)
-                && m_sprites.Paint(*m_context, m_points, colour, m_antialiasing, m_drawCounter, width,
+            // A single segment (a tick) in another colour or width than the
+            // thin line before it is copied from its kept picture: setting the
+            // pen up again costs more than the copy, and drawing on in the
+            // same pen less.
+            const bool samePen = m_lastLineColour == colour.rgba() && m_lastLineWidth == width;
+            m_lastLineColour = colour.rgba();
+            m_lastLineWidth = width;
+            if (count == 2 && width > 0.0 && !samePen && PicturesApply()
+                && m_sprites.Paint(m_image, m_points, colour, m_antialiasing, m_drawCounter, width,
                     QRect(0, 0, m_image.width(), m_image.height())))
                 break;
             if (m_context != m_imagePainter.get()) {
@@ -491,7 +494,7 @@ void VS_CanvasCG::Stroke(const QPainterPath& path, const QColor& colour)
         Picture* picture = nullptr;
         const QPainterPath& outline = m_outlines.Outline(path, width, m_drawCounter, unkept, &picture);
         if (!picture || !PicturesApply()
-            || !m_outlines.PaintPicture(*m_context, *picture, outline, colour, m_antialiasing))
+            || !m_outlines.PaintPicture(m_image, *picture, outline, colour, m_antialiasing))
             m_context->fillPath(outline, Brush(colour));
         return;
     }
@@ -600,6 +603,39 @@ bool VS_CanvasCG::Picture::Make(const QRectF& bounds, QRgb colour, bool antialia
     return true;
 }
 
+void VS_CanvasCG::Picture::PaintOver(QImage& target) const
+{
+    // The toolkit's blending of a premultiplied image over another, each
+    // channel c over d as c + (d * (255 - alpha) rounded by its own
+    // division by 255).
+    const auto scale = [](uint32_t x, uint32_t a) {
+        uint64_t t = ((uint64_t(x)) | (uint64_t(x) << 24)) & 0x00ff00ff00ff00ffull;
+        t *= a;
+        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+        t &= 0x00ff00ff00ff00ffull;
+        return uint32_t(t) | uint32_t(t >> 24);
+    };
+    const int left = std::max(m_origin.x(), 0);
+    const int top = std::max(m_origin.y(), 0);
+    const int right = std::min(m_origin.x() + m_image.width(), target.width());
+    const int bottom = std::min(m_origin.y() + m_image.height(), target.height());
+    if (left >= right || top >= bottom)
+        return;
+    uchar* bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    for (int y = top; y < bottom; ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(m_image.constScanLine(y - m_origin.y())) - m_origin.x();
+        auto* to = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride);
+        for (int x = left; x < right; ++x) {
+            const uint32_t c = from[x];
+            if (c >= 0xff000000u)
+                to[x] = c;
+            else if (c != 0)
+                to[x] = c + scale(to[x], 255u - (c >> 24));
+        }
+    }
+}
+
 bool VS_CanvasCG::PicturesApply() const
 {
     return m_context && m_context == m_imagePainter.get() && !m_context->hasClipping()
@@ -607,7 +643,7 @@ bool VS_CanvasCG::PicturesApply() const
         && m_context->compositionMode() == QPainter::CompositionMode_SourceOver && m_context->opacity() == 1.0;
 }
 
-bool VS_CanvasCG::PolygonSprites::Paint(QPainter& painter, const std::vector<QPointF>& points, const QColor& colour,
+bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPointF>& points, const QColor& colour,
     bool antialiasing, uint32_t frame, double lineWidth, const QRect& device)
 {
     const QRgb rgba = colour.rgba();
@@ -621,7 +657,7 @@ bool VS_CanvasCG::PolygonSprites::Paint(QPainter& painter, const std::vector<QPo
             && entry.m_points.size() == points.size()
             && std::memcmp(entry.m_points.data(), points.data(), points.size() * sizeof(QPointF)) == 0) {
             entry.m_frame = frame;
-            painter.drawImage(entry.m_picture.m_origin, entry.m_picture.m_image);
+            entry.m_picture.PaintOver(target);
             return true;
         }
         m_pixels -= entry.m_picture.Pixels();
@@ -682,12 +718,12 @@ bool VS_CanvasCG::PolygonSprites::Paint(QPainter& painter, const std::vector<QPo
     entry.m_picture = std::move(picture);
     entry.m_frame = frame;
     m_pixels += entry.m_picture.Pixels();
-    painter.drawImage(entry.m_picture.m_origin, entry.m_picture.m_image);
+    entry.m_picture.PaintOver(target);
     return true;
 }
 
 bool VS_CanvasCG::StrokeOutlines::PaintPicture(
-    QPainter& painter, Picture& picture, const QPainterPath& outline, const QColor& colour, bool antialiasing)
+    QImage& target, Picture& picture, const QPainterPath& outline, const QColor& colour, bool antialiasing)
 {
     const QRgb rgba = colour.rgba();
     if (!picture.Matches(rgba, antialiasing)) {
@@ -701,7 +737,7 @@ bool VS_CanvasCG::StrokeOutlines::PaintPicture(
         picture = std::move(made);
         m_pixels += picture.Pixels();
     }
-    painter.drawImage(picture.m_origin, picture.m_image);
+    picture.PaintOver(target);
     return true;
 }
 

@@ -118,6 +118,9 @@ private:
             return !m_image.isNull() && m_colour == colour && m_antialiasing == antialiasing;
         }
         std::size_t Pixels() const { return std::size_t(m_image.width()) * std::size_t(m_image.height()); }
+        // Blends the picture over the image at its place, as the painter
+        // blends an image drawn at whole pixels unclipped.
+        void PaintOver(QImage& target) const;
         // Makes the picture of the shape (within `bounds`) in the colour,
         // filled by `fill` with the painter given; false when the shape is
         // too large to keep.
@@ -137,7 +140,7 @@ private:
         // needed; false when it is too large or the pictures' budget is
         // spent (then it is filled as it comes).
         bool PaintPicture(
-            QPainter& painter, Picture& picture, const QPainterPath& outline, const QColor& colour, bool antialiasing);
+            QImage& target, Picture& picture, const QPainterPath& outline, const QColor& colour, bool antialiasing);
 
     private:
         struct Entry
@@ -169,7 +172,7 @@ private:
         // kept picture, made first when needed; false when it is too large
         // to keep, a line's picture would leave `device`, or the budget is
         // spent on this frame's pictures (then it is drawn as it comes).
-        bool Paint(QPainter& painter, const std::vector<QPointF>& points, const QColor& colour, bool antialiasing,
+        bool Paint(QImage& target, const std::vector<QPointF>& points, const QColor& colour, bool antialiasing,
             uint32_t frame, double lineWidth = 0.0, const QRect& device = QRect());
 
     private:
@@ -217,6 +220,9 @@ private:
     QBrush m_brush;
     QPen m_pen {Qt::NoPen};
     const QPen m_noPen {Qt::NoPen};
+    // The colour and width of the last thin line drawn.
+    QRgb m_lastLineColour = 0;
+    double m_lastLineWidth = -1.0;
     // The device points of the primitive being drawn, and the path of a
     // line primitive (cleared, its storage kept).
     std::vector<QPointF> m_points;
