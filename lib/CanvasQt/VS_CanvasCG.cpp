@@ -29,6 +29,8 @@ constexpr std::size_t kOutlineBudget = std::size_t(1) << 18;
 // of pixels (4 bytes each).
 constexpr std::size_t kSpriteMinCorners = 16;
 constexpr int kSpriteMaxSide = 128;
+// Kept wide-stroke outlines seen again (the camera's frame) may be larger.
+constexpr int kOutlinePictureMaxSide = 1024;
 constexpr std::size_t kSpriteBudget = std::size_t(1) << 20;
 
 uint64_t Mix(uint64_t h, uint64_t v)
@@ -572,14 +574,13 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
     entry.m_frame = frame;
     entry.m_picture = Picture();
     m_elements += size;
-    *picture = &entry.m_picture;
     return entry.m_outline;
 }
 
 template <typename FillShape>
-bool VS_CanvasCG::Picture::Make(const QRectF& bounds, QRgb colour, bool antialiasing, FillShape&& fill)
+bool VS_CanvasCG::Picture::Make(const QRectF& bounds, QRgb colour, bool antialiasing, int maxSide, FillShape&& fill)
 {
-    if (!(bounds.width() < kSpriteMaxSide) || !(bounds.height() < kSpriteMaxSide) || !(std::abs(bounds.left()) < 1e6)
+    if (!(bounds.width() < maxSide) || !(bounds.height() < maxSide) || !(std::abs(bounds.left()) < 1e6)
         || !(std::abs(bounds.top()) < 1e6))
         return false;
     // A pixel of margin all round, on whole device pixels: moved by whole
@@ -595,6 +596,17 @@ bool VS_CanvasCG::Picture::Make(const QRectF& bounds, QRgb colour, bool antialia
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, antialiasing);
         fill(painter, QPointF(-origin.x(), -origin.y()));
+    }
+    m_rows.assign(std::size_t(height), {0, 0});
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        int first = 0;
+        while (first < width && row[first] == 0)
+            ++first;
+        int last = width;
+        while (last > first && row[last - 1] == 0)
+            --last;
+        m_rows[std::size_t(y)] = {first, last};
     }
     m_image = std::move(image);
     m_origin = origin;
@@ -624,9 +636,12 @@ void VS_CanvasCG::Picture::PaintOver(QImage& target) const
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
     for (int y = top; y < bottom; ++y) {
+        const std::pair<int, int>& span = m_rows[std::size_t(y - m_origin.y())];
+        const int from_x = std::max(left, m_origin.x() + span.first);
+        const int to_x = std::min(right, m_origin.x() + span.second);
         const auto* from = reinterpret_cast<const uint32_t*>(m_image.constScanLine(y - m_origin.y())) - m_origin.x();
         auto* to = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride);
-        for (int x = left; x < right; ++x) {
+        for (int x = from_x; x < to_x; ++x) {
             const uint32_t c = from[x];
             if (c >= 0xff000000u)
                 to[x] = c;
@@ -677,25 +692,26 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
     if (lineWidth > 0.0) {
         // The line's caps and smoothing reach beyond its points; the whole
         // of it inside the device, so the line is not cut there.
-        const double reach = lineWidth + 2.0;
+        const double reach = lineWidth / 2.0 + 1.5;
         bounds.adjust(-reach, -reach, reach, reach);
         if (!QRectF(device).contains(bounds))
             return false;
     }
     Picture picture;
-    const bool made = picture.Make(bounds, rgba, antialiasing, [&](QPainter& shape, const QPointF& shift) {
-        std::vector<QPointF> local(points.size());
-        for (std::size_t i = 0; i < points.size(); ++i)
-            local[i] = points[i] + shift;
-        if (lineWidth > 0.0) {
-            shape.setPen(QPen(colour, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            shape.drawPolyline(local.data(), int(local.size()));
-            return;
-        }
-        shape.setPen(Qt::NoPen);
-        shape.setBrush(colour);
-        shape.drawPolygon(local.data(), int(local.size()), Qt::WindingFill);
-    });
+    const bool made
+        = picture.Make(bounds, rgba, antialiasing, kSpriteMaxSide, [&](QPainter& shape, const QPointF& shift) {
+              std::vector<QPointF> local(points.size());
+              for (std::size_t i = 0; i < points.size(); ++i)
+                  local[i] = points[i] + shift;
+              if (lineWidth > 0.0) {
+                  shape.setPen(QPen(colour, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                  shape.drawPolyline(local.data(), int(local.size()));
+                  return;
+              }
+              shape.setPen(Qt::NoPen);
+              shape.setBrush(colour);
+              shape.drawPolygon(local.data(), int(local.size()), Qt::WindingFill);
+          });
     if (!made)
         return false;
     if (m_pixels + picture.Pixels() > kSpriteBudget) {
@@ -730,7 +746,7 @@ bool VS_CanvasCG::StrokeOutlines::PaintPicture(
         m_pixels -= picture.Pixels();
         picture = Picture();
         Picture made;
-        if (!made.Make(outline.controlPointRect(), rgba, antialiasing,
+        if (!made.Make(outline.controlPointRect(), rgba, antialiasing, kOutlinePictureMaxSide,
                 [&](QPainter& fill, const QPointF& shift) { fill.fillPath(outline.translated(shift), QBrush(colour)); })
             || m_pixels + made.Pixels() > kSpriteBudget)
             return false;

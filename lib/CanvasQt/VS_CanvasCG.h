@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QGradient;
@@ -112,6 +113,8 @@ private:
         QPoint m_origin;
         QRgb m_colour = 0;
         bool m_antialiasing = false;
+        // Each row's span of pixels not transparent (first, past the last).
+        std::vector<std::pair<int, int>> m_rows;
 
         bool Matches(QRgb colour, bool antialiasing) const
         {
@@ -123,8 +126,9 @@ private:
         void PaintOver(QImage& target) const;
         // Makes the picture of the shape (within `bounds`) in the colour,
         // filled by `fill` with the painter given; false when the shape is
-        // too large to keep.
-        template <typename FillShape> bool Make(const QRectF& bounds, QRgb colour, bool antialiasing, FillShape&& fill);
+        // too large to keep (more than `maxSide` pixels a side).
+        template <typename FillShape>
+        bool Make(const QRectF& bounds, QRgb colour, bool antialiasing, int maxSide, FillShape&& fill);
     };
 
     class StrokeOutlines
@@ -133,7 +137,8 @@ private:
         // The outline of the path stroked at that width with round caps
         // and joins, kept for later frames, or made into `unkept` once
         // this frame's outlines fill the budget. `picture` is set to the
-        // kept outline's picture, or null.
+        // kept outline's picture when it was kept from an earlier frame
+        // (a shape seen once may well change in the next), or null.
         const QPainterPath& Outline(
             const QPainterPath& path, double width, uint32_t frame, QPainterPath& unkept, Picture** picture);
         // Paints the kept outline through its picture, made first when
