@@ -597,16 +597,18 @@ bool VS_CanvasCG::Picture::Make(const QRectF& bounds, QRgb colour, bool antialia
         painter.setRenderHint(QPainter::Antialiasing, antialiasing);
         fill(painter, QPointF(-origin.x(), -origin.y()));
     }
-    m_rows.assign(std::size_t(height), {0, 0});
+    m_runs.clear();
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        int first = 0;
-        while (first < width && row[first] == 0)
-            ++first;
-        int last = width;
-        while (last > first && row[last - 1] == 0)
-            --last;
-        m_rows[std::size_t(y)] = {first, last};
+        for (int x = 0; x < width;) {
+            while (x < width && row[x] == 0)
+                ++x;
+            const int first = x;
+            while (x < width && row[x] != 0)
+                ++x;
+            if (x > first)
+                m_runs.push_back({y, first, x});
+        }
     }
     m_image = std::move(image);
     m_origin = origin;
@@ -627,25 +629,23 @@ void VS_CanvasCG::Picture::PaintOver(QImage& target) const
         t &= 0x00ff00ff00ff00ffull;
         return uint32_t(t) | uint32_t(t >> 24);
     };
-    const int left = std::max(m_origin.x(), 0);
-    const int top = std::max(m_origin.y(), 0);
-    const int right = std::min(m_origin.x() + m_image.width(), target.width());
-    const int bottom = std::min(m_origin.y() + m_image.height(), target.height());
-    if (left >= right || top >= bottom)
-        return;
+    const int width = target.width();
+    const int height = target.height();
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
-    for (int y = top; y < bottom; ++y) {
-        const std::pair<int, int>& span = m_rows[std::size_t(y - m_origin.y())];
-        const int from_x = std::max(left, m_origin.x() + span.first);
-        const int to_x = std::min(right, m_origin.x() + span.second);
-        const auto* from = reinterpret_cast<const uint32_t*>(m_image.constScanLine(y - m_origin.y())) - m_origin.x();
+    for (const Run& run : m_runs) {
+        const int y = m_origin.y() + run.m_y;
+        if (y < 0 || y >= height)
+            continue;
+        const int first = std::max(m_origin.x() + run.m_first, 0);
+        const int end = std::min(m_origin.x() + run.m_end, width);
+        const auto* from = reinterpret_cast<const uint32_t*>(m_image.constScanLine(run.m_y));
         auto* to = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride);
-        for (int x = from_x; x < to_x; ++x) {
-            const uint32_t c = from[x];
+        for (int x = first; x < end; ++x) {
+            const uint32_t c = from[x - m_origin.x()];
             if (c >= 0xff000000u)
                 to[x] = c;
-            else if (c != 0)
+            else
                 to[x] = c + scale(to[x], 255u - (c >> 24));
         }
     }

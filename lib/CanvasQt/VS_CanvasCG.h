@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 class QGradient;
@@ -113,8 +112,15 @@ private:
         QPoint m_origin;
         QRgb m_colour = 0;
         bool m_antialiasing = false;
-        // Each row's span of pixels not transparent (first, past the last).
-        std::vector<std::pair<int, int>> m_rows;
+        // The runs of pixels not transparent, row by row: the row, the
+        // first pixel and past the last.
+        struct Run
+        {
+            int m_y;
+            int m_first;
+            int m_end;
+        };
+        std::vector<Run> m_runs;
 
         bool Matches(QRgb colour, bool antialiasing) const
         {
