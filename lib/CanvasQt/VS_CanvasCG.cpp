@@ -406,8 +406,6 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
             break;
         const double width = double(m_lineWidth);
         if (!(width > 1.0) && Painting() && m_context->worldTransform().type() == QTransform::TxNone) {
-            // A thin line straight from the points, leaving a shared
-            // painter's pen as it was.
             // A single segment (a tick) in another colour or width than the
             // thin line before it is copied from its kept picture: setting the
             // pen up again costs more than the copy, and drawing on in the
@@ -419,6 +417,8 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
                 && m_sprites.Paint(m_image, m_points, colour, m_antialiasing, m_drawCounter, width,
                     QRect(0, 0, m_image.width(), m_image.height())))
                 break;
+            // Else a thin line straight from the points, leaving a shared
+            // painter's pen as it was.
             if (m_context != m_imagePainter.get()) {
                 const QPen pen = m_context->pen();
                 m_context->setPen(Pen(colour, width));
