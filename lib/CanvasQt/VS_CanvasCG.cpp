@@ -406,14 +406,10 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
             break;
         const double width = double(m_lineWidth);
         if (!(width > 1.0) && Painting() && m_context->worldTransform().type() == QTransform::TxNone) {
-            // A single segment (a tick) in another colour or width than the
-            // thin line before it is copied from its kept picture: setting the
-            // pen up again costs more than the copy, and drawing on in the
-            // same pen less.
-            const bool samePen = m_lastLineColour == colour.rgba() && m_lastLineWidth == width;
-            m_lastLineColour = colour.rgba();
-            m_lastLineWidth = width;
-            if (count == 2 && width > 0.0 && !samePen && PicturesApply()
+            // A single segment (a tick) is copied from its kept picture:
+            // cheaper than the painter's line drawing, above all when the
+            // colour changes from one to the next (as in a picking pass).
+            if (count == 2 && width > 0.0 && PicturesApply()
                 && m_sprites.Paint(m_image, m_points, colour, m_antialiasing, m_drawCounter, width,
                     QRect(0, 0, m_image.width(), m_image.height())))
                 break;

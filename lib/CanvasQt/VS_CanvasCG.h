@@ -231,9 +231,6 @@ private:
     QBrush m_brush;
     QPen m_pen {Qt::NoPen};
     const QPen m_noPen {Qt::NoPen};
-    // The colour and width of the last thin line drawn.
-    QRgb m_lastLineColour = 0;
-    double m_lastLineWidth = -1.0;
     // The device points of the primitive being drawn, and the path of a
     // line primitive (cleared, its storage kept).
     std::vector<QPointF> m_points;
