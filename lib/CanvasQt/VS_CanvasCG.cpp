@@ -9,10 +9,12 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -21,6 +23,15 @@ constexpr int32_t kQPainterRenderer = 13;
 // The most path elements the stroke outlines keep (sources and outlines
 // together, about 24 bytes each).
 constexpr std::size_t kOutlineBudget = std::size_t(1) << 18;
+
+// Polygons of fewer corners are filled at once; a picture larger than this
+// on a side is not kept; the pictures held together stay under a budget
+// of pixels (4 bytes each).
+constexpr std::size_t kSpriteMinCorners = 16;
+constexpr int kSpriteMaxSide = 128;
+// Kept wide-stroke outlines seen again (the camera's frame) may be larger.
+constexpr int kOutlinePictureMaxSide = 1024;
+constexpr std::size_t kSpriteBudget = std::size_t(1) << 20;
 
 uint64_t Mix(uint64_t h, uint64_t v)
 {
@@ -328,12 +339,21 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         const bool painting = m_stencils.empty() && !m_flattening;
         QPainterPath path;
         if (painting) {
-            // Painted at once, polygon by polygon, leaving the painter's own
-            // pen and brush as they were.
-            const QPen pen = m_context->pen();
-            const QBrush brush = m_context->brush();
-            m_context->setPen(Qt::NoPen);
+            // Painted at once, polygon by polygon, leaving a shared painter's
+            // pen and brush as they were (the image's own painter keeps
+            // ours for the next primitive).
+            const bool shared = m_context != m_imagePainter.get();
+            std::optional<QPen> pen;
+            std::optional<QBrush> brush;
+            if (shared) {
+                pen = m_context->pen();
+                brush = m_context->brush();
+            }
+            m_context->setPen(m_noPen);
             m_context->setBrush(Brush(colour));
+            // A many-sided polygon painted straight into the image is copied
+            // from its kept picture.
+            const bool sprite = !list && count >= kSpriteMinCorners && PicturesApply();
             for (unsigned p = 0; p < polygons; ++p) {
                 bool ok = false;
                 if (list)
@@ -342,11 +362,13 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
                     ok = devicePoints(asListed, count);
                 else
                     ok = devicePoints(stripOrder, count);
-                if (ok)
+                if (ok && !(sprite && m_sprites.Paint(m_image, m_points, colour, m_antialiasing, m_drawCounter)))
                     m_context->drawPolygon(m_points.data(), int(m_points.size()), Qt::WindingFill);
             }
-            m_context->setPen(pen);
-            m_context->setBrush(brush);
+            if (shared) {
+                m_context->setPen(*pen);
+                m_context->setBrush(*brush);
+            }
             break;
         }
         path.setFillRule(Qt::WindingFill);
@@ -384,12 +406,24 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
             break;
         const double width = double(m_lineWidth);
         if (!(width > 1.0) && Painting() && m_context->worldTransform().type() == QTransform::TxNone) {
-            // A thin line straight from the points, leaving the painter's
-            // own pen as it was.
-            const QPen pen = m_context->pen();
+            // A single segment (a tick) is copied from its kept picture:
+            // cheaper than the painter's line drawing, above all when the
+            // colour changes from one to the next (as in a picking pass).
+            if (count == 2 && width > 0.0 && PicturesApply()
+                && m_sprites.Paint(m_image, m_points, colour, m_antialiasing, m_drawCounter, width,
+                    QRect(0, 0, m_image.width(), m_image.height())))
+                break;
+            // Else a thin line straight from the points, leaving a shared
+            // painter's pen as it was.
+            if (m_context != m_imagePainter.get()) {
+                const QPen pen = m_context->pen();
+                m_context->setPen(Pen(colour, width));
+                m_context->drawPolyline(m_points.data(), int(m_points.size()));
+                m_context->setPen(pen);
+                break;
+            }
             m_context->setPen(Pen(colour, width));
             m_context->drawPolyline(m_points.data(), int(m_points.size()));
-            m_context->setPen(pen);
             break;
         }
         m_linePath.clear();
@@ -455,7 +489,11 @@ void VS_CanvasCG::Stroke(const QPainterPath& path, const QColor& colour)
     // outline is only valid in the device space it was made in.
     if (width > 1.0 && std::isfinite(width) && m_context->worldTransform().type() == QTransform::TxNone) {
         QPainterPath unkept;
-        m_context->fillPath(m_outlines.Outline(path, width, m_drawCounter, unkept), Brush(colour));
+        Picture* picture = nullptr;
+        const QPainterPath& outline = m_outlines.Outline(path, width, m_drawCounter, unkept, &picture);
+        if (!picture || !PicturesApply()
+            || !m_outlines.PaintPicture(m_image, *picture, outline, colour, m_antialiasing))
+            m_context->fillPath(outline, Brush(colour));
         return;
     }
     m_context->strokePath(path, Pen(colour, width));
@@ -475,9 +513,16 @@ bool VS_CanvasCG::StrokeOutlines::SameSource(const Entry& entry, const QPainterP
     return true;
 }
 
-const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
-    const QPainterPath& path, double width, uint32_t frame, QPainterPath& unkept)
+void VS_CanvasCG::StrokeOutlines::Forget(const Entry& entry)
 {
+    m_elements -= entry.m_source.size() + std::size_t(entry.m_outline.elementCount());
+    m_pixels -= entry.m_picture.Pixels();
+}
+
+const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
+    const QPainterPath& path, double width, uint32_t frame, QPainterPath& unkept, Picture** picture)
+{
+    *picture = nullptr;
     const int n = path.elementCount();
     uint64_t key = Mix(Bits(width), uint64_t(n));
     for (int i = 0; i < n; ++i) {
@@ -488,9 +533,10 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
     if (found != m_entries.end()) {
         if (SameSource(found->second, path, width)) {
             found->second.m_frame = frame;
+            *picture = &found->second.m_picture;
             return found->second.m_outline;
         }
-        m_elements -= found->second.m_source.size() + std::size_t(found->second.m_outline.elementCount());
+        Forget(found->second);
         m_entries.erase(found);
     }
     QPainterPathStroker stroker;
@@ -504,7 +550,7 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
         // alone fill the budget, the rest of it is stroked as it comes.
         for (auto it = m_entries.begin(); it != m_entries.end();) {
             if (it->second.m_frame != frame) {
-                m_elements -= it->second.m_source.size() + std::size_t(it->second.m_outline.elementCount());
+                Forget(it->second);
                 it = m_entries.erase(it);
             } else {
                 ++it;
@@ -522,8 +568,189 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
     entry.m_width = width;
     entry.m_outline = std::move(outline);
     entry.m_frame = frame;
+    entry.m_picture = Picture();
     m_elements += size;
     return entry.m_outline;
+}
+
+template <typename FillShape>
+bool VS_CanvasCG::Picture::Make(const QRectF& bounds, QRgb colour, bool antialiasing, int maxSide, FillShape&& fill)
+{
+    if (!(bounds.width() < maxSide) || !(bounds.height() < maxSide) || !(std::abs(bounds.left()) < 1e6)
+        || !(std::abs(bounds.top()) < 1e6))
+        return false;
+    // A pixel of margin all round, on whole device pixels: moved by whole
+    // pixels, the shape keeps its place within each pixel.
+    const QPoint origin(int(std::floor(bounds.left())) - 1, int(std::floor(bounds.top())) - 1);
+    const int width = int(std::ceil(bounds.right())) - origin.x() + 2;
+    const int height = int(std::ceil(bounds.bottom())) - origin.y() + 2;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, antialiasing);
+        fill(painter, QPointF(-origin.x(), -origin.y()));
+    }
+    m_runs.clear();
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        for (int x = 0; x < width;) {
+            while (x < width && row[x] == 0)
+                ++x;
+            const int first = x;
+            while (x < width && row[x] != 0)
+                ++x;
+            if (x > first)
+                m_runs.push_back({y, first, x});
+        }
+    }
+    m_image = std::move(image);
+    m_origin = origin;
+    m_colour = colour;
+    m_antialiasing = antialiasing;
+    return true;
+}
+
+void VS_CanvasCG::Picture::PaintOver(QImage& target) const
+{
+    // The toolkit's blending of a premultiplied image over another, each
+    // channel c over d as c + (d * (255 - alpha) rounded by its own
+    // division by 255).
+    const auto scale = [](uint32_t x, uint32_t a) {
+        uint64_t t = ((uint64_t(x)) | (uint64_t(x) << 24)) & 0x00ff00ff00ff00ffull;
+        t *= a;
+        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+        t &= 0x00ff00ff00ff00ffull;
+        return uint32_t(t) | uint32_t(t >> 24);
+    };
+    const int width = target.width();
+    const int height = target.height();
+    uchar* bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    for (const Run& run : m_runs) {
+        const int y = m_origin.y() + run.m_y;
+        if (y < 0 || y >= height)
+            continue;
+        const int first = std::max(m_origin.x() + run.m_first, 0);
+        const int end = std::min(m_origin.x() + run.m_end, width);
+        const auto* from = reinterpret_cast<const uint32_t*>(m_image.constScanLine(run.m_y));
+        auto* to = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride);
+        for (int x = first; x < end; ++x) {
+            const uint32_t c = from[x - m_origin.x()];
+            if (c >= 0xff000000u)
+                to[x] = c;
+            else
+                to[x] = c + scale(to[x], 255u - (c >> 24));
+        }
+    }
+}
+
+bool VS_CanvasCG::PicturesApply() const
+{
+    return m_context && m_context == m_imagePainter.get() && !m_context->hasClipping()
+        && m_context->worldTransform().type() == QTransform::TxNone
+        && m_context->compositionMode() == QPainter::CompositionMode_SourceOver && m_context->opacity() == 1.0;
+}
+
+bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPointF>& points, const QColor& colour,
+    bool antialiasing, uint32_t frame, double lineWidth, const QRect& device)
+{
+    const QRgb rgba = colour.rgba();
+    uint64_t key = Mix(Mix(Mix(uint64_t(rgba), uint64_t(antialiasing)), uint64_t(points.size())), Bits(lineWidth));
+    for (const QPointF& p : points)
+        key = Mix(Mix(key, Bits(p.x())), Bits(p.y()));
+    auto found = m_entries.find(key);
+    if (found != m_entries.end()) {
+        Entry& entry = found->second;
+        if (entry.m_picture.Matches(rgba, antialiasing) && entry.m_lineWidth == lineWidth
+            && entry.m_points.size() == points.size()
+            && std::memcmp(entry.m_points.data(), points.data(), points.size() * sizeof(QPointF)) == 0) {
+            entry.m_frame = frame;
+            entry.m_picture.PaintOver(target);
+            return true;
+        }
+        m_pixels -= entry.m_picture.Pixels();
+        m_entries.erase(found);
+    }
+    double left = points.front().x();
+    double top = points.front().y();
+    double right = left;
+    double bottom = top;
+    for (const QPointF& p : points) {
+        left = std::min(left, p.x());
+        top = std::min(top, p.y());
+        right = std::max(right, p.x());
+        bottom = std::max(bottom, p.y());
+    }
+    QRectF bounds(QPointF(left, top), QPointF(right, bottom));
+    if (lineWidth > 0.0) {
+        // The line's caps and smoothing reach beyond its points; the whole
+        // of it inside the device, so the line is not cut there.
+        const double reach = lineWidth / 2.0 + 1.5;
+        bounds.adjust(-reach, -reach, reach, reach);
+        if (!QRectF(device).contains(bounds))
+            return false;
+    }
+    Picture picture;
+    const bool made
+        = picture.Make(bounds, rgba, antialiasing, kSpriteMaxSide, [&](QPainter& shape, const QPointF& shift) {
+              std::vector<QPointF> local(points.size());
+              for (std::size_t i = 0; i < points.size(); ++i)
+                  local[i] = points[i] + shift;
+              if (lineWidth > 0.0) {
+                  shape.setPen(QPen(colour, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                  shape.drawPolyline(local.data(), int(local.size()));
+                  return;
+              }
+              shape.setPen(Qt::NoPen);
+              shape.setBrush(colour);
+              shape.drawPolygon(local.data(), int(local.size()), Qt::WindingFill);
+          });
+    if (!made)
+        return false;
+    if (m_pixels + picture.Pixels() > kSpriteBudget) {
+        // Pictures not painted in this frame go first; when this frame's
+        // alone fill the budget, the rest of it is filled as it comes.
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (it->second.m_frame != frame) {
+                m_pixels -= it->second.m_picture.Pixels();
+                it = m_entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (m_pixels + picture.Pixels() > kSpriteBudget)
+            return false;
+    }
+    Entry& entry = m_entries[key];
+    entry.m_points = points;
+    entry.m_lineWidth = lineWidth;
+    entry.m_picture = std::move(picture);
+    entry.m_frame = frame;
+    m_pixels += entry.m_picture.Pixels();
+    entry.m_picture.PaintOver(target);
+    return true;
+}
+
+bool VS_CanvasCG::StrokeOutlines::PaintPicture(
+    QImage& target, Picture& picture, const QPainterPath& outline, const QColor& colour, bool antialiasing)
+{
+    const QRgb rgba = colour.rgba();
+    if (!picture.Matches(rgba, antialiasing)) {
+        m_pixels -= picture.Pixels();
+        picture = Picture();
+        Picture made;
+        if (!made.Make(outline.controlPointRect(), rgba, antialiasing, kOutlinePictureMaxSide,
+                [&](QPainter& fill, const QPointF& shift) { fill.fillPath(outline.translated(shift), QBrush(colour)); })
+            || m_pixels + made.Pixels() > kSpriteBudget)
+            return false;
+        picture = std::move(made);
+        m_pixels += picture.Pixels();
+    }
+    picture.PaintOver(target);
+    return true;
 }
 
 void VS_CanvasCG::AddEllipseImpl(const VS_Vector& min, const VS_Vector& max)

@@ -102,13 +102,56 @@ private:
     // path and width: the views repaint mostly the same paths, and working
     // out round joins and caps costs far more than filling the outline.
     // Filling the outline paints what stroking the path paints.
+    // A small shape's picture: its fill in one colour over transparency, on
+    // whole device pixels. Copied over an image, it paints exactly what
+    // filling the shape there paints (the fill's coverage blended over the
+    // same way), at a fraction of the cost of filling.
+    struct Picture
+    {
+        QImage m_image;
+        QPoint m_origin;
+        QRgb m_colour = 0;
+        bool m_antialiasing = false;
+        // The runs of pixels not transparent, row by row: the row, the
+        // first pixel and past the last.
+        struct Run
+        {
+            int m_y;
+            int m_first;
+            int m_end;
+        };
+        std::vector<Run> m_runs;
+
+        bool Matches(QRgb colour, bool antialiasing) const
+        {
+            return !m_image.isNull() && m_colour == colour && m_antialiasing == antialiasing;
+        }
+        std::size_t Pixels() const { return std::size_t(m_image.width()) * std::size_t(m_image.height()); }
+        // Blends the picture over the image at its place, as the painter
+        // blends an image drawn at whole pixels unclipped.
+        void PaintOver(QImage& target) const;
+        // Makes the picture of the shape (within `bounds`) in the colour,
+        // filled by `fill` with the painter given; false when the shape is
+        // too large to keep (more than `maxSide` pixels a side).
+        template <typename FillShape>
+        bool Make(const QRectF& bounds, QRgb colour, bool antialiasing, int maxSide, FillShape&& fill);
+    };
+
     class StrokeOutlines
     {
     public:
         // The outline of the path stroked at that width with round caps
         // and joins, kept for later frames, or made into `unkept` once
-        // this frame's outlines fill the budget.
-        const QPainterPath& Outline(const QPainterPath& path, double width, uint32_t frame, QPainterPath& unkept);
+        // this frame's outlines fill the budget. `picture` is set to the
+        // kept outline's picture when it was kept from an earlier frame
+        // (a shape seen once may well change in the next), or null.
+        const QPainterPath& Outline(
+            const QPainterPath& path, double width, uint32_t frame, QPainterPath& unkept, Picture** picture);
+        // Paints the kept outline through its picture, made first when
+        // needed; false when it is too large or the pictures' budget is
+        // spent (then it is filled as it comes).
+        bool PaintPicture(
+            QImage& target, Picture& picture, const QPainterPath& outline, const QColor& colour, bool antialiasing);
 
     private:
         struct Entry
@@ -117,11 +160,43 @@ private:
             double m_width = 0.0;
             QPainterPath m_outline;
             uint32_t m_frame = 0;
+            Picture m_picture;
         };
         bool SameSource(const Entry& entry, const QPainterPath& path, double width) const;
+        void Forget(const Entry& entry);
         std::unordered_map<uint64_t, Entry> m_entries;
-        // Source and outline elements held, kept under a budget.
+        // Source and outline elements held, kept under a budget, and the
+        // pixels of the pictures, under another.
         std::size_t m_elements = 0;
+        std::size_t m_pixels = 0;
+    };
+
+    // The pictures of the small many-sided polygons painted lately (rings,
+    // discs), by their device points and colour: filling such a polygon
+    // costs far more than copying its picture, which paints the very same
+    // pixels (the fill's coverage blended over the same way).
+    class PolygonSprites
+    {
+    public:
+        // Paints the polygon (or, for a line width of more than 0, the
+        // line through the points with a round pen that wide) through its
+        // kept picture, made first when needed; false when it is too large
+        // to keep, a line's picture would leave `device`, or the budget is
+        // spent on this frame's pictures (then it is drawn as it comes).
+        bool Paint(QImage& target, const std::vector<QPointF>& points, const QColor& colour, bool antialiasing,
+            uint32_t frame, double lineWidth = 0.0, const QRect& device = QRect());
+
+    private:
+        struct Entry
+        {
+            std::vector<QPointF> m_points;
+            double m_lineWidth = 0.0;
+            Picture m_picture;
+            uint32_t m_frame = 0;
+        };
+        std::unordered_map<uint64_t, Entry> m_entries;
+        // Pixels of the pictures held, kept under a budget.
+        std::size_t m_pixels = 0;
     };
 
     const VS_Matrix& Final();
@@ -138,6 +213,9 @@ private:
     void Fill(const QPainterPath& path, const QColor& colour);
     void Stroke(const QPainterPath& path, const QColor& colour);
     bool Painting() const { return m_stencils.empty() || !m_stencils.back().m_maskOnly; }
+    // Whether shapes may be painted from pictures: straight into the
+    // image, unclipped, untransformed, blended over at full opacity.
+    bool PicturesApply() const;
     bool UnitTransform(QTransform& out);
 
     QWidget* m_widget = nullptr;
@@ -149,8 +227,10 @@ private:
     bool m_flattening = false;
     std::vector<Stencil> m_stencils;
     StrokeOutlines m_outlines;
+    PolygonSprites m_sprites;
     QBrush m_brush;
     QPen m_pen {Qt::NoPen};
+    const QPen m_noPen {Qt::NoPen};
     // The device points of the primitive being drawn, and the path of a
     // line primitive (cleared, its storage kept).
     std::vector<QPointF> m_points;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -312,9 +313,10 @@ TEST(CanvasCGFramework, IsMadeCurrentOnceInstalled)
     VS_Framework::m_pInst = saved;
 }
 
-// Wide strokes are painted from outlines kept from one frame to the next:
-// every frame paints exactly what the painter's own stroking paints, and the
-// same points at another width or colour are not taken for a kept outline.
+// Wide strokes are painted from outlines kept from one frame to the next, and
+// small ones and single thin segments from pictures: every frame paints
+// exactly what the painter's own stroking paints, and the same points at
+// another width or colour are not taken for a kept outline or picture.
 TEST(CanvasCGStrokes, PaintWhatThePainterStrokes)
 {
     // A power of two keeps the pixel projection exact.
@@ -338,6 +340,10 @@ TEST(CanvasCGStrokes, PaintWhatThePainterStrokes)
         {true, 1.0f, {{3, 3}, {45, 40}, {50, 10.5}}},
         {false, 1.0f, {{3, 3}, {45, 40}, {50, 10.5}}},
         {true, 0.5f, {{60, 3}, {4, 50}}},
+        // Single segments, as ticks, one at the image's edge.
+        {true, 1.0f, {{20.5, 40.125}, {27.375, 41}}},
+        {false, 1.0f, {{10.25, 30.5}, {12.75, 37.25}}},
+        {true, 1.0f, {{0.5, 5}, {9, 12}}},
     };
     const auto reference = [&](const Case& c, const QColor& colour, double width) {
         QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
@@ -380,6 +386,99 @@ TEST(CanvasCGStrokes, PaintWhatThePainterStrokes)
                 for (int x = 0; x < kSize; ++x)
                     differ += canvas.GetImage().pixel(x, y) != expected.pixel(x, y);
             EXPECT_EQ(differ, 0) << "case " << k << ", width " << s.width;
+        }
+    }
+}
+
+// Many-sided polygons are painted from pictures kept from one frame to the
+// next: every frame paints exactly what the painter's own filling paints, over
+// what lies under it, whether the picture is made, reused or passed over (a
+// point moved a fraction of a pixel, another colour, a polygon too large).
+TEST(CanvasCGSprites, PaintWhatThePainterFills)
+{
+    constexpr int kSize = 64;
+    // Points on a 1/256 pixel grid: the pixel projection keeps them exact.
+    const auto grid = [](double v) { return std::round(v * 256.0) / 256.0; };
+    // A ring as a closed strip (outer and inner rim in turn), or a disc as a fan.
+    const auto ring = [&](double cx, double cy, double radius, double width, int sides) {
+        std::vector<QPointF> strip;
+        for (int i = 0; i <= sides; ++i) {
+            const double a = 2.0 * 3.14159265358979 * double(i % sides) / double(sides);
+            for (double r : {radius + width / 2.0, radius - width / 2.0})
+                strip.emplace_back(grid(cx + r * std::cos(a)), grid(cy + r * std::sin(a)));
+        }
+        return strip;
+    };
+    const auto disc = [&](double cx, double cy, double radius, int sides) {
+        std::vector<QPointF> fan {{grid(cx), grid(cy)}};
+        for (int i = 0; i <= sides; ++i) {
+            const double a = 2.0 * 3.14159265358979 * double(i) / double(sides);
+            fan.emplace_back(grid(cx + radius * std::cos(a)), grid(cy + radius * std::sin(a)));
+        }
+        return fan;
+    };
+    // The strip's outline: down its odd vertices, up its even ones.
+    const auto outline = [](const std::vector<QPointF>& strip) {
+        std::vector<QPointF> out;
+        for (std::size_t i = strip.size() - 1; i < strip.size(); i -= 2)
+            out.push_back(strip[i]);
+        for (std::size_t i = 0; i < strip.size(); i += 2)
+            out.push_back(strip[i]);
+        return out;
+    };
+    struct Shape
+    {
+        unsigned kind;
+        std::vector<QPointF> points;
+        VS_RGBA colour;
+    };
+    const VS_RGBA blue(20, 40, 200, 255);
+    const VS_RGBA red(200, 40, 20, 128);
+    // Each frame: overlapping rings and discs, one across the image's edge,
+    // one too large to keep.
+    const auto frame = [&](double shift, const VS_RGBA& last) {
+        return std::vector<Shape> {
+            {VS_CanvasObjBuilder::kTriangleStrip, ring(20.3 + shift, 21.7, 9.0, 3.0, 64), blue},
+            {VS_CanvasObjBuilder::kTriangleStrip, ring(26.1, 24.9, 9.0, 3.0, 64), red},
+            {VS_CanvasObjBuilder::kTriangleFan, disc(45.6, 40.2, 6.5, 24), blue},
+            {VS_CanvasObjBuilder::kTriangleStrip, ring(60.5, 3.25, 7.0, 2.5, 32), red},
+            {VS_CanvasObjBuilder::kTriangleFan, disc(32.0, 32.0, 100.0, 32), VS_RGBA(0, 200, 0, 40)},
+            {VS_CanvasObjBuilder::kTriangleStrip, ring(40.4, 20.6, 5.0, 2.0, 16), last},
+        };
+    };
+    for (bool antialiasing : {true, false}) {
+        VS_CanvasCG canvas(kSize, kSize, antialiasing);
+        SetPixelProjection(canvas, kSize);
+        canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
+        // The second frame repeats the first; the last two change one thing.
+        const std::vector<std::vector<Shape>> frames
+            = {frame(0.0, blue), frame(0.0, blue), frame(0.125, blue), frame(0.0, red)};
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::white);
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing, antialiasing);
+            painter.setPen(Qt::NoPen);
+            ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+            for (const Shape& shape : frames[f]) {
+                std::vector<VS_Vector> v;
+                for (const QPointF& p : shape.points)
+                    v.emplace_back(float(p.x()), float(p.y()), 0.0f);
+                canvas.SetArray(v.data(), v.size(), shape.colour);
+                canvas.RenderVertices(shape.kind, unsigned(v.size()), 0, nullptr, nullptr);
+                const std::vector<QPointF> polygon
+                    = shape.kind == VS_CanvasObjBuilder::kTriangleStrip ? outline(shape.points) : shape.points;
+                painter.setBrush(
+                    QColor(shape.colour.m_red, shape.colour.m_green, shape.colour.m_blue, shape.colour.m_alpha));
+                painter.drawPolygon(polygon.data(), int(polygon.size()), Qt::WindingFill);
+            }
+            canvas.EndDraw(true);
+            painter.end();
+            int differ = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    differ += canvas.GetImage().pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(differ, 0) << "frame " << f << (antialiasing ? ", smoothed" : "");
         }
     }
 }
