@@ -531,11 +531,18 @@ void GR_GeometricHashTable::RangeQuery(
 void GR_GeometricHashTable::RangeQuery(
     const Records& query, const GR_Box2d& box, std::vector<GR_VectorStroke*>& out, const LayerSet& layers) const
 {
+    const std::vector<GR_Layer*> few(layers.begin(), layers.end());
+    RangeQuery(query, box, out, std::span<GR_Layer* const>(few));
+}
+
+void GR_GeometricHashTable::RangeQuery(const Records& query, const GR_Box2d& box, std::vector<GR_VectorStroke*>& out,
+    std::span<GR_Layer* const> layers) const
+{
     GatherCells(query, out, box.IsEmpty() ? nullptr : &box);
-    const GR_Layer* only = layers.size() == 1 ? *layers.begin() : nullptr;
+    const GR_Layer* only = layers.size() == 1 ? layers.front() : nullptr;
     std::erase_if(out, [&](const GR_VectorStroke* stroke) {
         GR_Layer* layer = stroke->GetTargetLayer();
-        return only ? layer != only : layers.count(layer) == 0;
+        return only ? layer != only : std::find(layers.begin(), layers.end(), layer) == layers.end();
     });
 }
 
