@@ -529,6 +529,7 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
     std::vector<GR_VectorStroke*> candidates;
     std::vector<GR_Segment2d::Intersection> crossings;
     std::vector<GR_VectorStroke*> sharing;
+    std::vector<GR_Layer*> layers;
     const auto addSelfCrossings = [&](GR_VectorStroke* stroke, GR_VectorStroke* first) {
         const GR_BezierPath2d& path = stroke->GetPath();
         const double last = static_cast<double>(path.GetNumPointsOnCurve()) - 1.0;
@@ -584,13 +585,15 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
 
         // Where a stroke of the path only moved, its crossings in the layer
         // it came from were settled before.
-        LayerSet layers;
+        // Each layer once; a path has a stroke or a few.
+        layers.clear();
         for (GR_VectorStroke* s : sharing)
-            layers.insert(s->GetTargetLayer());
+            if (std::find(layers.begin(), layers.end(), s->GetTargetLayer()) == layers.end())
+                layers.push_back(s->GetTargetLayer());
         for (GR_VectorStroke* s : sharing) {
             GR_Layer* current = GetCurrentLayer(s);
             if (!s->IsNewGeometry() && s->GetTargetLayer() != current)
-                layers.erase(current);
+                std::erase(layers, current);
         }
         for (GR_VectorStroke* s : sharing)
             s->SetNewGeometry(false);
@@ -609,7 +612,7 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             // Strokes whose boxes lie apart are left out by the index, from
             // the boxes it keeps: a path's strokes share one box, so a path
             // is either left out whole or met as before.
-            m_hashTable->RangeQuery(query, box, candidates, layers);
+            m_hashTable->RangeQuery(query, box, candidates, std::span<GR_Layer* const>(layers));
             const bool straight = IsStraightSegment(path);
             const GR_Point2d p0 = straight ? path.GetPoint(0) : GR_Point2d();
             const GR_Point2d p1 = straight ? path.GetPoint(1) : GR_Point2d();

@@ -442,28 +442,38 @@ void GR_GeometricHashTable::GatherCells(
     m_runs.clear();
     bool runsSorted = true;
     int lastCell = -1;
+    // Held in locals: the stamps' stores could otherwise alias the stamp
+    // and force every one of these to be read again for each slot. Without
+    // a box, one that contains every finite box and is apart from none.
+    const uint32_t stamp = m_stamp;
+    uint32_t* const stamps = m_stamps.data();
+    const Slot* const slots = m_slots.data();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const double minX = box ? box->m_min.m_x : -kInfinity;
+    const double minY = box ? box->m_min.m_y : -kInfinity;
+    const double maxX = box ? box->m_max.m_x : kInfinity;
+    const double maxY = box ? box->m_max.m_y : kInfinity;
     for (const IndexStrokeSegment& record : records) {
         if (record.cell == lastCell)
             continue;
         lastCell = record.cell;
-        m_runs.push_back(m_gathered.size());
+        const size_t runStart = m_gathered.size();
+        m_runs.push_back(runStart);
         for (const uint32_t slot : m_cellSlots[static_cast<size_t>(record.cell)]) {
-            if (m_stamps[slot] == m_stamp)
+            if (stamps[slot] == stamp)
                 continue;
-            m_stamps[slot] = m_stamp;
+            stamps[slot] = stamp;
+            const Slot& s = slots[slot];
             // An erased stroke's entries stay behind with an empty slot.
-            if (!m_slots[slot].stroke)
+            if (!s.stroke)
                 continue;
-            // Apart only where a comparison says so: a NaN box never is.
-            if (box) {
-                const Slot& s = m_slots[slot];
-                if (s.minX > box->m_max.m_x || box->m_min.m_x > s.maxX || s.minY > box->m_max.m_y
-                    || box->m_min.m_y > s.maxY)
-                    continue;
-            }
-            if (m_gathered.size() > m_runs.back() && m_gathered.back().sequence > m_slots[slot].sequence)
+            // Apart only where a comparison says so: a NaN box never is,
+            // and the unbounded box stands apart from no slot's.
+            if (s.minX > maxX || minX > s.maxX || s.minY > maxY || minY > s.maxY)
+                continue;
+            if (m_gathered.size() > runStart && m_gathered.back().sequence > s.sequence)
                 runsSorted = false;
-            m_gathered.push_back(m_slots[slot]);
+            m_gathered.push_back(s);
         }
     }
     const auto bySequence = [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; };
@@ -521,11 +531,18 @@ void GR_GeometricHashTable::RangeQuery(
 void GR_GeometricHashTable::RangeQuery(
     const Records& query, const GR_Box2d& box, std::vector<GR_VectorStroke*>& out, const LayerSet& layers) const
 {
+    const std::vector<GR_Layer*> few(layers.begin(), layers.end());
+    RangeQuery(query, box, out, std::span<GR_Layer* const>(few));
+}
+
+void GR_GeometricHashTable::RangeQuery(const Records& query, const GR_Box2d& box, std::vector<GR_VectorStroke*>& out,
+    std::span<GR_Layer* const> layers) const
+{
     GatherCells(query, out, box.IsEmpty() ? nullptr : &box);
-    const GR_Layer* only = layers.size() == 1 ? *layers.begin() : nullptr;
+    const GR_Layer* only = layers.size() == 1 ? layers.front() : nullptr;
     std::erase_if(out, [&](const GR_VectorStroke* stroke) {
         GR_Layer* layer = stroke->GetTargetLayer();
-        return only ? layer != only : layers.count(layer) == 0;
+        return only ? layer != only : std::find(layers.begin(), layers.end(), layer) == layers.end();
     });
 }
 

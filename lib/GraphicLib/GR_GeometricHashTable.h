@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <vector>
 
 class GR_Bezier2d;
@@ -120,6 +121,10 @@ public:
     // boxes the index keeps beside its slots, without reading the strokes.
     void RangeQuery(
         const Records& query, const GR_Box2d& box, std::vector<GR_VectorStroke*>& out, const LayerSet& layers) const;
+    // The same for a few layers in a plain array, each once: a search per
+    // stroke then builds no set.
+    void RangeQuery(const Records& query, const GR_Box2d& box, std::vector<GR_VectorStroke*>& out,
+        std::span<GR_Layer* const> layers) const;
 
     const GR_Box2d& GetBox() const { return m_box; }
     int GetRows() const { return m_rows; }

@@ -10,12 +10,6 @@ namespace {
 
 using Pool = GR_SlabPool<sizeof(GR_VectorStroke), 64>;
 
-const GR_VectorDrawingObj::SharingStrokes& NoSharingStrokes()
-{
-    static const GR_VectorDrawingObj::SharingStrokes s_none;
-    return s_none;
-}
-
 } // namespace
 
 void* GR_VectorStroke::operator new(size_t size)
@@ -169,14 +163,4 @@ void GR_VectorStroke::CopyAttributes(GR_StrokeData& data) const
 void GR_VectorStroke::GetSharingStrokes(std::set<GR_VectorStroke*>& out) const
 {
     out.insert(GetSharingStrokesBegin(), GetSharingStrokesEnd());
-}
-
-GR_VectorDrawingObj::SharingStrokes::const_iterator GR_VectorStroke::GetSharingStrokesBegin() const
-{
-    return (m_pathEntry ? m_pathEntry->second : NoSharingStrokes()).cbegin();
-}
-
-GR_VectorDrawingObj::SharingStrokes::const_iterator GR_VectorStroke::GetSharingStrokesEnd() const
-{
-    return (m_pathEntry ? m_pathEntry->second : NoSharingStrokes()).cend();
 }

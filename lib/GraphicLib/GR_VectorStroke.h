@@ -134,8 +134,17 @@ public:
     void GetStrokeData(GR_StrokeData& data) const;
     void CopyAttributes(GR_StrokeData& data) const;
     void GetSharingStrokes(std::set<GR_VectorStroke*>& out) const;
-    GR_VectorDrawingObj::SharingStrokes::const_iterator GetSharingStrokesBegin() const;
-    GR_VectorDrawingObj::SharingStrokes::const_iterator GetSharingStrokesEnd() const;
+    // The strokes sharing this stroke's path, itself among them; an empty
+    // range for a stroke without a path. Inline: the crossing search asks
+    // for them of every candidate.
+    GR_VectorDrawingObj::SharingStrokes::const_iterator GetSharingStrokesBegin() const
+    {
+        return m_pathEntry ? m_pathEntry->second.cbegin() : nullptr;
+    }
+    GR_VectorDrawingObj::SharingStrokes::const_iterator GetSharingStrokesEnd() const
+    {
+        return m_pathEntry ? m_pathEntry->second.cend() : nullptr;
+    }
 
     uint16_t GetFlags() const { return m_flags; }
     bool IsNewGeometry() const { return (m_flags & kNewGeometry) != 0; }
