@@ -587,12 +587,27 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
                     break;
                 }
     }
-    const auto takeOut = [&journal, &settledMoves, &movedInto](Journal::iterator entry) {
+    // The layers the search has brought a stroke into: until it does, a
+    // layer holds only strokes at rest there.
+    std::unordered_set<const GR_Layer*> reached;
+    const GR_Layer* lastReached = nullptr;
+    // The layers where a stroke of the path being searched is at rest.
+    std::vector<const GR_Layer*> restingIn;
+    const auto isRestingIn = [&restingIn](const GR_Layer* layer) {
+        return std::find(restingIn.begin(), restingIn.end(), layer) != restingIn.end();
+    };
+    const auto takeOut = [&](Journal::iterator entry) {
         GR_VectorStroke* stroke = entry->first;
         stroke->SetJournalled(false);
+        if (stroke->GetTargetLayer() != lastReached) {
+            lastReached = stroke->GetTargetLayer();
+            reached.insert(lastReached);
+        }
+        // A stroke of a path at rest in the layer the moves came from (a
+        // copy of a stroke there) lay beside them too.
         if (!movedInto.empty() && !settledMoves.count(stroke)) {
             auto into = movedInto.find(stroke->GetTargetLayer());
-            if (into != movedInto.end())
+            if (into != movedInto.end() && !isRestingIn(into->second.from))
                 into->second.mixed = true;
         }
         return journal.erase(entry);
@@ -637,6 +652,25 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             if (!s->IsNewGeometry() && s->GetTargetLayer() != current)
                 layers.erase(current);
         }
+        // So were those of a stroke of the path at rest in a layer that
+        // holds only strokes at rest, and with them those of the strokes
+        // that moved from there into a layer only such strokes reached: the
+        // search need not go to either.
+        restingIn.clear();
+        if (sharing.size() > 1)
+            for (GR_VectorStroke* s : sharing)
+                if (!s->IsJournalled() && !reached.count(s->GetTargetLayer())) {
+                    restingIn.push_back(s->GetTargetLayer());
+                    layers.erase(s->GetTargetLayer());
+                }
+        if (!restingIn.empty() && !movedInto.empty())
+            for (auto it = layers.begin(); it != layers.end();) {
+                auto into = movedInto.find(*it);
+                if (into != movedInto.end() && !into->second.mixed && isRestingIn(into->second.from))
+                    it = layers.erase(it);
+                else
+                    ++it;
+            }
         for (GR_VectorStroke* s : sharing)
             s->SetNewGeometry(false);
 

@@ -373,8 +373,16 @@ TEST_F(GRDrawingAccessMoves, OutOfOneLayerTheyStayWholeAndStayFound)
 
 TEST(GRDrawingAccessMovesApart, FromTwoLayersOrIntoAFullOneTheyAreCut)
 {
-    for (const bool intoFull : {false, true}) {
-        SCOPED_TRACE(intoFull);
+    // The crossing line moves too, stays in the layer moved into, or is
+    // copied there from another layer (its path then at rest in that one).
+    enum Across
+    {
+        kMoved,
+        kThere,
+        kCopied,
+    };
+    for (const Across way : {kMoved, kThere, kCopied}) {
+        SCOPED_TRACE(int(way));
         GR_VectorDrawingObj drawing;
         std::vector<GR_Layer*> layers;
         for (uint32_t i = 0; i < 3; ++i) {
@@ -384,17 +392,22 @@ TEST(GRDrawingAccessMovesApart, FromTwoLayersOrIntoAFullOneTheyAreCut)
         }
         GR_VectorStroke* line = AddLine(*layers[0], grtest::Polyline({{0, 1}, {10, 1}}));
         AddLine(*layers[0], grtest::Polyline({{0, 3}, {10, 3}}));
-        GR_VectorStroke* across = AddLine(*layers[intoFull ? 2 : 1], grtest::Polyline({{5, -1}, {5, 2}}));
+        GR_VectorStroke* across = AddLine(*layers[way == kThere ? 2 : 1], grtest::Polyline({{5, -1}, {5, 2}}));
         AddLine(*layers[1], grtest::Polyline({{0, 5}, {10, 5}}));
         GR_DrawingAccess access(nullptr);
         access.SetCurrentDrawing(&drawing);
         access.BeginOperations(GR_DrawingAccess::kTopological);
         access.Move(line, layers[2]);
-        if (!intoFull)
+        if (way == kMoved)
             access.Move(across, layers[2]);
+        if (way == kCopied)
+            access.Copy(across, layers[2]);
         access.EndOperations(true);
         EXPECT_EQ(layers[2]->GetNumStrokes(), 4u) << "each line in two";
         EXPECT_EQ(layers[0]->GetNumStrokes(), 1u);
+        // A copy shares its path with the line it was copied from: both
+        // are cut.
+        EXPECT_EQ(layers[1]->GetNumStrokes(), way == kCopied ? 3u : 1u);
         size_t all = 0;
         for (GR_LayerNode* node = drawing.GetBottomLayerNode(); node; node = node->GetNextLayerNode())
             all += node->m_layer->GetNumStrokes();
