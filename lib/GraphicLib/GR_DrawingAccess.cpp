@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 
 Q_LOGGING_CATEGORY(lcDrawingEditor, "pellar.drawingeditor", QtWarningMsg)
 
@@ -334,8 +335,10 @@ void GR_DrawingAccess::ExecuteOperations(Journal& journal)
                 Notify(stroke->GetTargetLayer(), Event::kChanged);
                 if (stroke->GetLayer())
                     stroke->GetLayer()->Erase(stroke);
-                if (m_hashTable)
-                    m_hashTable->Erase(stroke);
+                // The index keeps the stroke: its cells and box are those of
+                // its path, which a move keeps, and its layer is read from
+                // the stroke. The crossing search passes over it while it
+                // is journalled, as over a stroke not indexed.
             } else {
                 Notify(stroke->GetTargetLayer(), Event::kChanged);
             }
@@ -549,8 +552,65 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
     // Every entry ends up in the index.
     if (m_hashTable)
         m_hashTable->Reserve(journal.size());
-    const auto takeOut = [&journal](Journal::iterator entry) {
-        entry->first->SetJournalled(false);
+
+    // Strokes that only moved to another layer, alone on their paths; and
+    // the layers they moved into, each with the one layer its moved strokes
+    // came from. A layer at rest has its crossings cut (what the moves
+    // already count on for the layer they leave): while every stroke of
+    // such a layer that the search has passed came that way, a stroke
+    // moving into it meets there only strokes it lay beside before, whose
+    // crossings with it were settled, and needs no search. The first other
+    // stroke passed in the layer ends that.
+    struct MovedInto
+    {
+        const GR_Layer* from = nullptr;
+        bool mixed = false;
+    };
+    std::unordered_set<const GR_VectorStroke*> settledMoves;
+    std::unordered_map<const GR_Layer*, MovedInto> movedInto;
+    if (!m_cameFrom.empty()) {
+        for (const auto& [stroke, code] : journal) {
+            if (code != kMoved || stroke->GetSharingStrokesEnd() - stroke->GetSharingStrokesBegin() > 1)
+                continue;
+            const GR_Layer* from = GetCurrentLayer(stroke);
+            if (!from || from == stroke->GetTargetLayer())
+                continue;
+            settledMoves.insert(stroke);
+            auto [into, added] = movedInto.try_emplace(stroke->GetTargetLayer(), MovedInto {from, false});
+            if (into->second.from != from)
+                into->second.mixed = true;
+        }
+        // A stroke the layer held before the batch was not beside them.
+        for (auto& [layer, into] : movedInto)
+            for (const GR_VectorStroke* stroke : *layer)
+                if (!stroke->IsJournalled()) {
+                    into.mixed = true;
+                    break;
+                }
+    }
+    // The layers the search has brought a stroke into: until it does, a
+    // layer holds only strokes at rest there.
+    std::unordered_set<const GR_Layer*> reached;
+    const GR_Layer* lastReached = nullptr;
+    // The layers where a stroke of the path being searched is at rest.
+    std::vector<const GR_Layer*> restingIn;
+    const auto isRestingIn = [&restingIn](const GR_Layer* layer) {
+        return std::find(restingIn.begin(), restingIn.end(), layer) != restingIn.end();
+    };
+    const auto takeOut = [&](Journal::iterator entry) {
+        GR_VectorStroke* stroke = entry->first;
+        stroke->SetJournalled(false);
+        if (stroke->GetTargetLayer() != lastReached) {
+            lastReached = stroke->GetTargetLayer();
+            reached.insert(lastReached);
+        }
+        // A stroke of a path at rest in the layer the moves came from (a
+        // copy of a stroke there) lay beside them too.
+        if (!movedInto.empty() && !settledMoves.count(stroke)) {
+            auto into = movedInto.find(stroke->GetTargetLayer());
+            if (into != movedInto.end() && !isRestingIn(into->second.from))
+                into->second.mixed = true;
+        }
         return journal.erase(entry);
     };
 
@@ -595,15 +655,42 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             if (!s->IsNewGeometry() && s->GetTargetLayer() != current)
                 std::erase(layers, current);
         }
+        // So were those of a stroke of the path at rest in a layer that
+        // holds only strokes at rest, and with them those of the strokes
+        // that moved from there into a layer only such strokes reached: the
+        // search need not go to either.
+        restingIn.clear();
+        if (sharing.size() > 1)
+            for (GR_VectorStroke* s : sharing)
+                if (!s->IsJournalled() && !reached.count(s->GetTargetLayer())) {
+                    restingIn.push_back(s->GetTargetLayer());
+                    layers.erase(s->GetTargetLayer());
+                }
+        if (!restingIn.empty() && !movedInto.empty())
+            for (auto it = layers.begin(); it != layers.end();) {
+                auto into = movedInto.find(*it);
+                if (into != movedInto.end() && !into->second.mixed && isRestingIn(into->second.from))
+                    it = layers.erase(it);
+                else
+                    ++it;
+            }
         for (GR_VectorStroke* s : sharing)
             s->SetNewGeometry(false);
 
         if (code == kInserted)
             addSelfCrossings(stroke, first);
 
+        // A settled move into a layer only such moves from its own layer
+        // have reached.
+        bool settled = false;
+        if (code == kMoved && layers.size() == 1 && settledMoves.count(stroke)) {
+            auto into = movedInto.find(*layers.begin());
+            settled = into != movedInto.end() && !into->second.mixed && into->second.from == GetCurrentLayer(stroke);
+        }
+
         // Whether `query` holds the cells of the path on the index's grid.
         bool queried = false;
-        if (m_hashTable && !layers.empty()) {
+        if (m_hashTable && !layers.empty() && !settled) {
             // The strokes' kept boxes are those of their paths' points.
             const GR_Box2d box = stroke->GetBox();
             query.clear();

@@ -34,32 +34,49 @@ public:
 
     template <class... Args> T* Make(Args&&... args)
     {
-        if (m_blocks.empty() || m_used == kBlock) {
-            m_blocks.push_back(std::make_unique<Slot[]>(kBlock));
+        if (m_inUse == 0 || m_used == BlockSize(m_inUse - 1)) {
+            // Raw storage: the objects are made in place, so a block is not
+            // cleared first. A small layer's first blocks are small, and a
+            // rebuild reuses the blocks of the last one.
+            if (m_inUse == m_blocks.size())
+                m_blocks.push_back(std::make_unique_for_overwrite<Slot[]>(BlockSize(m_inUse)));
+            ++m_inUse;
             m_used = 0;
         }
-        T* made = new (m_blocks.back()[m_used].bytes) T(std::forward<Args>(args)...);
+        T* made = new (m_blocks[m_inUse - 1][m_used].bytes) T(std::forward<Args>(args)...);
         ++m_used;
         return made;
     }
+    // Destroys the objects; the storage stays for the next ones.
     void Clear()
     {
-        for (size_t b = 0; b < m_blocks.size(); ++b) {
-            const size_t count = b + 1 == m_blocks.size() ? m_used : kBlock;
+        for (size_t b = 0; b < m_inUse; ++b) {
+            const size_t count = b + 1 == m_inUse ? m_used : BlockSize(b);
             for (size_t i = 0; i < count; ++i)
                 std::launder(reinterpret_cast<T*>(m_blocks[b][i].bytes))->~T();
         }
-        m_blocks.clear();
+        m_inUse = 0;
         m_used = 0;
+    }
+    // Clear, and the storage given back.
+    void Release()
+    {
+        Clear();
+        m_blocks.clear();
     }
 
 private:
+    // Blocks of 16, 32, ... up to 256 objects.
+    static constexpr size_t kFirstBlock = 16;
     static constexpr size_t kBlock = 256;
+    static constexpr size_t BlockSize(size_t index) { return index >= 4 ? kBlock : kFirstBlock << index; }
     struct Slot
     {
         alignas(T) unsigned char bytes[sizeof(T)];
     };
     std::vector<std::unique_ptr<Slot[]>> m_blocks;
+    // Blocks holding objects, the last of them holding m_used.
+    size_t m_inUse = 0;
     size_t m_used = 0;
 };
 
@@ -432,8 +449,12 @@ void GR_Layer::FreeContours() const
     // Kept for the next rebuild unless it serves a much larger layer.
     std::vector<GR_StrokeAccess>& arrivals = m_topologyStore->m_arrivals;
     arrivals.clear();
-    if (arrivals.capacity() > 2 * (2 * m_strokes.size() + 64))
+    if (arrivals.capacity() > 2 * (2 * m_strokes.size() + 64)) {
         std::vector<GR_StrokeAccess>().swap(arrivals);
+        // So are the blocks of the contours and components.
+        m_topologyStore->m_contours.Release();
+        m_topologyStore->m_components.Release();
+    }
 }
 
 void GR_Layer::BuildContoursAndComponents() const

@@ -10,10 +10,14 @@
 #include "DT_Selection.h"
 #include "DT_StreamForms.h"
 #include "GR_Color.h"
+#include "GR_Component.h"
 #include "GR_Contour.h"
 #include "GR_DrawingAccess.h"
+#include "GR_LayerNode.h"
 #include "GR_Matrix2x3.h"
 #include "GR_StrokeData.h"
+#include "GR_VectorDrawingObj.h"
+#include "GR_VectorStroke.h"
 #include "PL_Clipboard.h"
 #include "UT_LoadString.h"
 #include "UT_Rect.h"
@@ -22,8 +26,11 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -543,6 +550,174 @@ TEST_F(CutterSquare, TheStoredStateComesBackAndADamagedOneRestoresNothing)
     Notice();
     EXPECT_TRUE(restore(again));
     EXPECT_EQ(Tool().GetState(), State::kNone);
+}
+
+// The cut's result, bit for bit ----------------------------------------------
+
+// FNV-1a over the cut drawing: every layer bottom first with its strokes
+// (points, line type, side fills) and its zones (kind, fill, sides), and the
+// positions of the pieces.
+class CutDigest
+{
+public:
+    void Mix(uint64_t v)
+    {
+        for (int i = 0; i < 8; ++i) {
+            m_hash ^= (v >> (8 * i)) & 0xff;
+            m_hash *= 1099511628211ull;
+        }
+    }
+    void Mix(double v)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        Mix(bits);
+    }
+    void Mix(const UT_SharedPtr<GR_Color>& color)
+    {
+        Mix(uint64_t(color ? int64_t(color->GetColorID().GetValue()) + 2 : 0));
+    }
+    void Mix(const GR_VectorDrawingObj& drawing, const std::set<UT_NodePosition>& pieces)
+    {
+        for (GR_LayerNode* node = drawing.GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
+            const GR_Layer& layer = *node->m_layer;
+            Mix(uint64_t(layer.GetLayerType()));
+            Mix(uint64_t(layer.GetNumStrokes()));
+            for (const GR_VectorStroke* stroke : layer) {
+                const GR_BezierPath2d& path = stroke->GetPath();
+                Mix(uint64_t(path.GetNumPoints()));
+                for (unsigned i = 0; i < path.GetNumPoints(); ++i) {
+                    Mix(path.GetPoint(i).m_x);
+                    Mix(path.GetPoint(i).m_y);
+                }
+                Mix(uint64_t(stroke->GetLineStyle().GetLineType()));
+                Mix(stroke->GetColor(GR_VectorStroke::Side0));
+                Mix(stroke->GetColor(GR_VectorStroke::Side1));
+            }
+            for (auto it = layer.GetContourBegin(); it != layer.GetContourEnd(); ++it) {
+                Mix(uint64_t((*it)->IsOutlineContour()));
+                Mix((*it)->GetInsideColor());
+                uint64_t sides = 0;
+                (*it)->ForEachArrival([&sides](const GR_StrokeAccess&) {
+                    ++sides;
+                    return true;
+                });
+                Mix(sides);
+                Mix(uint64_t((*it)->GetChildren().size()));
+            }
+        }
+        for (const UT_NodePosition& piece : pieces) {
+            Mix(uint64_t(piece.size()));
+            for (const uint32_t index : piece.GetIndexes())
+                Mix(uint64_t(index));
+        }
+    }
+    uint64_t Get() const { return m_hash; }
+
+private:
+    uint64_t m_hash = 1469598103934665603ull;
+};
+
+// Layers of filled squares on a grid, each layer shifted a little and every
+// other one holding a second, crossing grid, cut along a polygon.
+uint64_t CutSquaresDigest(int layers, int perSide, const std::vector<GR_Point2d>& lasso, size_t& pieceCount)
+{
+    GR_VectorDrawingObj drawing;
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&drawing);
+    const auto square = [](double x, double y, double size) {
+        GR_BezierPath2d path;
+        for (const GR_Point2d& p : {GR_Point2d(x, y), GR_Point2d(x + size, y), GR_Point2d(x + size, y + size),
+                 GR_Point2d(x, y + size), GR_Point2d(x, y)})
+            path.Append(p, true);
+        return path;
+    };
+    for (int k = 0; k < layers; ++k) {
+        std::vector<GR_StrokeData*> data;
+        const double shift = 3.0 * k + 0.25;
+        for (int i = 0; i < perSide; ++i)
+            for (int j = 0; j < perSide; ++j) {
+                auto* stroke = new GR_StrokeData;
+                stroke->m_path = square(i * 40.0 + shift, j * 40.0 + shift, 30.0);
+                stroke->m_lineStyle = GR_LineStyle(GR_LineStyle::kThickLine, CM_ColorId_t(4), 1.0f);
+                data.push_back(stroke);
+                if (k % 2 == 1 && (i + j) % 3 == 0) {
+                    auto* over = new GR_StrokeData(*stroke);
+                    over->m_path = square(i * 40.0 + shift + 17.5, j * 40.0 + shift + 11.0, 20.0);
+                    data.push_back(over);
+                }
+            }
+        GR_Layer* layer = access.CreateLayerAbove(data, GR_Layer::kPen, nullptr);
+        std::vector<GR_Contour*> zones;
+        for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
+            if (!(*it)->IsOutlineContour())
+                zones.push_back(*it);
+        access.BeginOperations(GR_DrawingAccess::kTopological);
+        for (size_t z = 0; z < zones.size(); ++z) {
+            UT_SharedPtr<GR_Color> fill = GR_Color::CreateWith(CM_ColorId_t(int(5 + z % 3)));
+            access.SetContourColor(zones[z], fill);
+        }
+        access.EndOperations(true);
+    }
+    GR_DrawingAccess::GR_ChangeListener listener;
+    access.AddListener(&listener);
+    GR_BezierPath2d path;
+    for (const GR_Point2d& p : lasso)
+        path.Append(p, true);
+    path.Append(lasso.front(), true);
+    std::vector<GR_BezierPath2d> outlines;
+    DT_CutterTool::CutDrawingWithPath(access, path, outlines);
+    access.RemoveListener(&listener);
+    std::set<UT_NodePosition> pieces;
+    listener.GetAllNewLayerPosition(pieces);
+    pieceCount = pieces.size();
+    CutDigest digest;
+    digest.Mix(drawing, pieces);
+    digest.Mix(uint64_t(outlines.size()));
+    for (const GR_BezierPath2d& outline : outlines)
+        for (unsigned i = 0; i < outline.GetNumPoints(); ++i) {
+            digest.Mix(outline.GetPoint(i).m_x);
+            digest.Mix(outline.GetPoint(i).m_y);
+        }
+    access.SetCurrentDrawing(nullptr);
+    return digest.Get();
+}
+
+std::vector<GR_Point2d> RegularPolygon(double cx, double cy, double radius, int sides, double turn)
+{
+    std::vector<GR_Point2d> points;
+    for (int i = 0; i < sides; ++i) {
+        const double a = 2.0 * 3.14159265358979323846 * i / sides + turn;
+        points.emplace_back(cx + radius * std::cos(a), cy + radius * std::sin(a));
+    }
+    return points;
+}
+
+TEST(CutterToolCutResult, LayersZonesAndPiecesStayBitForBitAsRecorded)
+{
+    const struct
+    {
+        const char* name;
+        int layers;
+        int perSide;
+        std::vector<GR_Point2d> lasso;
+        size_t pieces;
+        uint64_t digest;
+    } cases[] = {
+        {"a 64-gon over the middle", 4, 6, RegularPolygon(120, 120, 75, 64, 0.01), 4, 0x104674d755de707bull},
+        {"a triangle through the corners", 3, 5, {{-10, -10}, {190, 15}, {60, 170}}, 3, 0x77cf59367a76eac2ull},
+        {"a star crossing itself", 4, 4, {{10, 10}, {150, 70}, {0, 90}, {150, 20}, {70, 150}}, 4,
+            0x8c52a33ebb7d89efull},
+        {"a square along the grid lines", 3, 4, {{40.25, 40.25}, {100.25, 40.25}, {100.25, 100.25}, {40.25, 100.25}}, 3,
+            0xad3ec6299c4bd3d6ull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t pieces = 0;
+        const uint64_t digest = CutSquaresDigest(c.layers, c.perSide, c.lasso, pieces);
+        EXPECT_EQ(pieces, c.pieces);
+        EXPECT_EQ(digest, c.digest) << std::hex << "0x" << digest;
+    }
 }
 
 } // namespace

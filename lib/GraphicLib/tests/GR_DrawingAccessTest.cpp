@@ -48,10 +48,7 @@ protected:
     }
 
     // A horizontal stroke at height y, straight into the layer.
-    GR_VectorStroke* Stroke(GR_Layer* layer, double y)
-    {
-        return AddLine(*layer, grtest::Polyline({{0, y}, {10, y}}));
-    }
+    GR_VectorStroke* Stroke(GR_Layer* layer, double y) { return AddLine(*layer, grtest::Polyline({{0, y}, {10, y}})); }
 
     GR_StrokeData Data(double y) { return LineData(grtest::Polyline({{0, y}, {10, y}})); }
 
@@ -69,7 +66,12 @@ protected:
 
 TEST_F(GRDrawingAccess, JournalTransitions)
 {
-    enum Call { kMoveB, kMoveC, kErase };
+    enum Call
+    {
+        kMoveB,
+        kMoveC,
+        kErase
+    };
     struct Case
     {
         const char* name;
@@ -312,10 +314,105 @@ TEST(GR_Utilities, ForwardThenBackwardIsTheIdentity)
         if (forward.empty())
             continue;
         ++checked;
-        EXPECT_EQ(GR_Utilities::TransformBackwardWithEvent(event, forward), p)
-            << "type " << type << " trial " << trial;
+        EXPECT_EQ(GR_Utilities::TransformBackwardWithEvent(event, forward), p) << "type " << type << " trial " << trial;
     }
     EXPECT_GT(checked, 10000);
+}
+
+} // namespace
+
+namespace {
+
+// Strokes moved between layers: moved together out of one layer they stay
+// whole, and the index still finds them; from two layers, or into a layer
+// holding others, their crossings are cut.
+class GRDrawingAccessMoves : public GRDrawingAccess
+{
+protected:
+    void MoveAll(const std::vector<GR_VectorStroke*>& strokes, GR_Layer* to)
+    {
+        m_access.SetCurrentDrawing(&m_drawing);
+        m_access.BeginOperations(GR_DrawingAccess::kTopological);
+        for (GR_VectorStroke* stroke : strokes)
+            m_access.Move(stroke, to);
+        m_access.EndOperations(true);
+    }
+    size_t AllStrokes()
+    {
+        size_t count = 0;
+        for (GR_LayerNode* node = m_drawing.GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+            count += node->m_layer->GetNumStrokes();
+        return count;
+    }
+};
+
+TEST_F(GRDrawingAccessMoves, OutOfOneLayerTheyStayWholeAndStayFound)
+{
+    GR_Layer* a = InsertLayer({0, 0});
+    GR_Layer* b = InsertLayer({0, 1});
+    Stroke(a, 0);
+    GR_VectorStroke* one = Stroke(a, 1);
+    GR_VectorStroke* two = Stroke(a, 2);
+    Stroke(b, 9);
+    m_access.SetCurrentDrawing(&m_drawing);
+    ASSERT_EQ(m_access.GetGeometricHashTable()->GetNumStrokes(), 4u);
+    GR_Layer* c = InsertLayer({0, 2});
+    MoveAll({one, two}, c);
+    EXPECT_EQ(a->GetNumStrokes(), 1u);
+    EXPECT_EQ(c->GetNumStrokes(), 2u);
+    EXPECT_EQ(one->GetLayer(), c);
+    EXPECT_EQ(m_access.GetGeometricHashTable()->GetNumStrokes(), AllStrokes());
+    // A line across both, in a later batch, cuts them where they now lie.
+    m_access.BeginOperations(GR_DrawingAccess::kTopological);
+    m_access.Insert(LineData(grtest::Polyline({{5, -1}, {5, 4}})), c);
+    m_access.EndOperations(true);
+    EXPECT_EQ(c->GetNumStrokes(), 7u) << "the line in three, each moved stroke in two";
+    EXPECT_EQ(a->GetNumStrokes(), 1u);
+    EXPECT_EQ(m_access.GetGeometricHashTable()->GetNumStrokes(), AllStrokes());
+}
+
+TEST(GRDrawingAccessMovesApart, FromTwoLayersOrIntoAFullOneTheyAreCut)
+{
+    // The crossing line moves too, stays in the layer moved into, or is
+    // copied there from another layer (its path then at rest in that one).
+    enum Across
+    {
+        kMoved,
+        kThere,
+        kCopied,
+    };
+    for (const Across way : {kMoved, kThere, kCopied}) {
+        SCOPED_TRACE(int(way));
+        GR_VectorDrawingObj drawing;
+        std::vector<GR_Layer*> layers;
+        for (uint32_t i = 0; i < 3; ++i) {
+            auto* node = new GR_LayerNode(new GR_Layer(&drawing, GR_Layer::kDefault));
+            ASSERT_TRUE(drawing.InsertNodeAt({0, i}, *node));
+            layers.push_back(node->m_layer);
+        }
+        GR_VectorStroke* line = AddLine(*layers[0], grtest::Polyline({{0, 1}, {10, 1}}));
+        AddLine(*layers[0], grtest::Polyline({{0, 3}, {10, 3}}));
+        GR_VectorStroke* across = AddLine(*layers[way == kThere ? 2 : 1], grtest::Polyline({{5, -1}, {5, 2}}));
+        AddLine(*layers[1], grtest::Polyline({{0, 5}, {10, 5}}));
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(&drawing);
+        access.BeginOperations(GR_DrawingAccess::kTopological);
+        access.Move(line, layers[2]);
+        if (way == kMoved)
+            access.Move(across, layers[2]);
+        if (way == kCopied)
+            access.Copy(across, layers[2]);
+        access.EndOperations(true);
+        EXPECT_EQ(layers[2]->GetNumStrokes(), 4u) << "each line in two";
+        EXPECT_EQ(layers[0]->GetNumStrokes(), 1u);
+        // A copy shares its path with the line it was copied from: both
+        // are cut.
+        EXPECT_EQ(layers[1]->GetNumStrokes(), way == kCopied ? 3u : 1u);
+        size_t all = 0;
+        for (GR_LayerNode* node = drawing.GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+            all += node->m_layer->GetNumStrokes();
+        EXPECT_EQ(access.GetGeometricHashTable()->GetNumStrokes(), all);
+    }
 }
 
 } // namespace
