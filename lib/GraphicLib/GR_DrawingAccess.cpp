@@ -664,7 +664,7 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             for (GR_VectorStroke* s : sharing)
                 if (!s->IsJournalled() && !reached.count(s->GetTargetLayer())) {
                     restingIn.push_back(s->GetTargetLayer());
-                    layers.erase(s->GetTargetLayer());
+                    std::erase(layers, s->GetTargetLayer());
                 }
         if (!restingIn.empty() && !movedInto.empty())
             for (auto it = layers.begin(); it != layers.end();) {
