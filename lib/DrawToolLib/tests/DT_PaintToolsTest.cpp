@@ -663,6 +663,13 @@ TEST_F(LimitedPicking, ALimitedPassPicksALineWhereAnEditLeftIt)
     EXPECT_EQ(lineAt(-100, 90, 0), nullptr);
     ExpectLimitedPassesPickAsAWholePass("after a move");
 
+    // Painted: a line of another style, still picked where it runs.
+    SetColour(kRed);
+    Click(Tool::kPaintTool, 50, 110);
+    ASSERT_EQ(int(moved->GetLineStyle().GetColorID().GetValue()), kRed);
+    EXPECT_EQ(lineAt(50, 110), moved);
+    ExpectLimitedPassesPickAsAWholePass("after painting a line");
+
     // Added inside the filled square: it covers the zone where it runs.
     data.m_path = Polyline({{-140, -100}, {-100, -100}});
     edit([&] { access.Insert(data, layer); });
