@@ -10,8 +10,10 @@
 // cubics, one per cell of a grid in a 1024 x 768 view at one unit a pixel;
 // each press lies on the middle of one stroke, and both sides must answer
 // that stroke. Ours runs as the tools do, the pass limited to the pixels
-// the pick reads (the press and its rings); the whole-view pass (no read
-// area) is timed beside it.
+// the pick reads (the press and its rings), the layer replaying only the
+// strokes whose recorded boxes may reach them (its recording and their
+// grid made at the first press, as after an edit); the whole-view pass
+// (no read area) is timed beside it.
 //
 // Click-to-fill: the paint tool's click in one drawing (`PaintRegionAt`:
 // the picking pass, the paint search with the gap setting off, 2, 4 or 8

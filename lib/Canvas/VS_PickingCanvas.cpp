@@ -1,9 +1,12 @@
 #include "VS_PickingCanvas.h"
 
 #include "PL_DeviceContext.h"
+#include "VS_CanvasObj.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -19,6 +22,47 @@ uint32_t ClampSize(long size)
 {
     return size > 0 ? uint32_t(std::min<unsigned long>((unsigned long)size, UINT32_MAX)) : 0u;
 }
+
+bool IsStateRecord(uint32_t type)
+{
+    switch (type) {
+    case VS_CanvasObj::kSaveGraphicState:
+    case VS_CanvasObj::kRestoreGraphicState:
+    case VS_CanvasObj::kDepthTest:
+    case VS_CanvasObj::kTransparency:
+    case VS_CanvasObj::kDepth:
+    case VS_CanvasObj::kLineWidth:
+    case VS_CanvasObj::kPointSize:
+    case VS_CanvasObj::kSmoothing:
+    case VS_CanvasObj::kBlendMode:
+    case VS_CanvasObj::kBeginClippingMask:
+    case VS_CanvasObj::kClearClippingMask:
+    case VS_CanvasObj::kEndClippingMask:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsIndexedShape(uint32_t type)
+{
+    return type >= VS_CanvasObjBuilder::kIndexedTriangleSet && type <= VS_CanvasObjBuilder::kIndexedPolylineSet;
+}
+
+bool IsShape(uint32_t type)
+{
+    return type >= VS_CanvasObjBuilder::kTriangleList && type <= VS_CanvasObjBuilder::kPolyline;
+}
+
+// A matrix that keeps w at 1 and lets z change neither x nor y.
+bool IsPlanarAffine(const VS_Matrix& m)
+{
+    return m.m[0][3] == 0.0f && m.m[1][3] == 0.0f && m.m[2][3] == 0.0f && m.m[3][3] == 1.0f && m.m[2][0] == 0.0f
+        && m.m[2][1] == 0.0f;
+}
+
+// Points further out than this stay clear of the cut at the range's end.
+constexpr float kSafeCoordinate = VS_ScanConvert::kCoordinateLimit / 2.0f;
 
 } // namespace
 
@@ -86,6 +130,217 @@ void VS_PickingCanvas::SetDrawArea(int32_t left, int32_t top, int32_t right, int
 void VS_PickingCanvas::SetWholeDrawArea()
 {
     SetDrawArea(0, 0, INT32_MAX, INT32_MAX);
+}
+
+bool VS_PickingCanvas::ListFlatObjects(
+    const VS_CanvasObj& object, std::vector<uint32_t>& states, std::vector<FlatObject>& flats)
+{
+    states.clear();
+    flats.clear();
+    const size_t end = object.PrimitiveEnd();
+    if (object.IsColorPerVertex() || end > INT32_MAX)
+        return false;
+    size_t at = 0;
+    while (at < end) {
+        const uint32_t type = object.TypeAt(at);
+        const size_t next = object.NextPrimitive(at);
+        if (next <= at || next > end)
+            return false;
+        if (IsStateRecord(type)) {
+            states.push_back(uint32_t(at));
+            at = next;
+            continue;
+        }
+        if (type != VS_CanvasObj::kBeginFlatObject)
+            return false;
+        const auto r = object.Read<VS_CanvasObj::BeginFlatObjectRecord>(at);
+        if (r.m_endOffset <= int32_t(at) || size_t(r.m_endOffset) >= end)
+            return false;
+        const size_t close = size_t(r.m_endOffset);
+        size_t in = next;
+        while (in < close) {
+            const uint32_t inner = object.TypeAt(in);
+            if (!IsShape(inner) && !IsIndexedShape(inner) && !IsStateRecord(inner)
+                && inner != VS_CanvasObj::kBeginColorRef && inner != VS_CanvasObj::kEndColorRef)
+                return false;
+            const size_t after = object.NextPrimitive(in);
+            if (after <= in)
+                return false;
+            in = after;
+        }
+        if (in != close || object.TypeAt(close) != VS_CanvasObj::kEndFlatObject)
+            return false;
+        flats.push_back(FlatObject {uint32_t(at), r.m_id, r.m_mask, r.m_min, r.m_max});
+        at = object.NextPrimitive(close);
+    }
+    return true;
+}
+
+bool VS_PickingCanvas::FlatBoxMeetsDrawArea(const VS_Vector& min, const VS_Vector& max) const
+{
+    if (!IsPlanarAffine(m_final))
+        return true;
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (const float x : {min.m_x, max.m_x})
+        for (const float y : {min.m_y, max.m_y}) {
+            const VS_Vector v = m_final.TransformVector(VS_Vector(x, y, 0.0f));
+            // Cut to the range, the box no longer bounds what is drawn.
+            if (!(std::fabs(v.m_x) < kSafeCoordinate) || !(std::fabs(v.m_y) < kSafeCoordinate))
+                return true;
+            Point p;
+            if (!VS_ScanConvert::ToPixel(v, p))
+                return true;
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    // Spans and lines keep within a pixel of their corners' box.
+    return MeetsArea(x0 - 2, y0 - 2, x1 + 2, y1 + 2);
+}
+
+bool VS_PickingCanvas::DrawAreaInWorld(VS_Vector& min, VS_Vector& max) const
+{
+    if (!IsPlanarAffine(m_final))
+        return false;
+    const double a = m_final.m[0][0], b = m_final.m[0][1], c = m_final.m[1][0], d = m_final.m[1][1];
+    const double e = m_final.m[3][0], f = m_final.m[3][1];
+    const double det = a * d - b * c;
+    if (!std::isfinite(det) || det == 0.0)
+        return false;
+    // A margin over FlatBoxMeetsDrawArea's and the pixel rounding.
+    const double margin = 4.0;
+    const double left = m_areaLeft - margin, right = m_areaRight + margin;
+    const double top = m_areaTop - margin, bottom = m_areaBottom + margin;
+    double wx0 = HUGE_VAL, wy0 = HUGE_VAL, wx1 = -HUGE_VAL, wy1 = -HUGE_VAL;
+    for (const double x : {left, right})
+        for (const double y : {top, bottom}) {
+            const double u = x - e, v = y - f;
+            const double wx = (u * d - v * c) / det;
+            const double wy = (v * a - u * b) / det;
+            wx0 = std::min(wx0, wx);
+            wy0 = std::min(wy0, wy);
+            wx1 = std::max(wx1, wx);
+            wy1 = std::max(wy1, wy);
+        }
+    // Out past the float rounding of the forward matrix.
+    const double slackX = (wx1 - wx0) * 1e-3 + (std::fabs(wx0) + std::fabs(wx1)) * 1e-5;
+    const double slackY = (wy1 - wy0) * 1e-3 + (std::fabs(wy0) + std::fabs(wy1)) * 1e-5;
+    wx0 -= slackX;
+    wx1 += slackX;
+    wy0 -= slackY;
+    wy1 += slackY;
+    if (!std::isfinite(wx0) || !std::isfinite(wx1) || !std::isfinite(wy0) || !std::isfinite(wy1)
+        || std::fabs(wx0) > FLT_MAX || std::fabs(wx1) > FLT_MAX || std::fabs(wy0) > FLT_MAX || std::fabs(wy1) > FLT_MAX)
+        return false;
+    min = VS_Vector(float(wx0), float(wy0), 0.0f);
+    max = VS_Vector(float(wx1), float(wy1), 0.0f);
+    return true;
+}
+
+bool VS_PickingCanvas::BoxWithinPixelRange(const VS_Vector& min, const VS_Vector& max) const
+{
+    if (!IsPlanarAffine(m_final))
+        return false;
+    for (const float x : {min.m_x, max.m_x})
+        for (const float y : {min.m_y, max.m_y}) {
+            const VS_Vector v = m_final.TransformVector(VS_Vector(x, y, 0.0f));
+            if (!(std::fabs(v.m_x) < kSafeCoordinate) || !(std::fabs(v.m_y) < kSafeCoordinate))
+                return false;
+        }
+    return true;
+}
+
+void VS_PickingCanvas::ReplayState(const VS_CanvasObj& object, uint32_t at)
+{
+    const auto bits = [&] { return object.Read<VS_CanvasObj::ValueRecord>(at).m_bits; };
+    switch (object.TypeAt(at)) {
+    case VS_CanvasObj::kSaveGraphicState:
+        SaveGraphicState();
+        break;
+    case VS_CanvasObj::kRestoreGraphicState:
+        RestoreGraphicState();
+        break;
+    case VS_CanvasObj::kDepthTest:
+        SetDepthTest(DepthMode(std::bit_cast<int32_t>(bits())));
+        break;
+    case VS_CanvasObj::kTransparency:
+        SetTransparency(bits() != 0);
+        break;
+    case VS_CanvasObj::kDepth:
+        SetDepth(bits() != 0);
+        break;
+    case VS_CanvasObj::kLineWidth:
+        SetLineWidth(std::bit_cast<float>(bits()));
+        break;
+    case VS_CanvasObj::kPointSize:
+        SetPointSize(std::bit_cast<float>(bits()));
+        break;
+    case VS_CanvasObj::kSmoothing:
+        SetSmoothing(bits() != 0);
+        break;
+    case VS_CanvasObj::kBlendMode:
+        SetBlendMode(BlendMode(std::bit_cast<int32_t>(bits())));
+        break;
+    case VS_CanvasObj::kBeginClippingMask:
+        BeginClippingMaskImpl(bits() != 0);
+        break;
+    case VS_CanvasObj::kClearClippingMask:
+        ClearClippingMaskImpl();
+        break;
+    case VS_CanvasObj::kEndClippingMask:
+        EndClippingMaskImpl();
+        break;
+    default:
+        break;
+    }
+}
+
+void VS_PickingCanvas::ReplayFlatObjects(const VS_CanvasObj& object, const std::vector<uint32_t>& states,
+    const std::vector<FlatObjectDraw>& flats, unsigned char passMask)
+{
+    SetSmoothShading(false);
+    if (!object.m_vertices.empty())
+        SetArray(object.m_vertices.data(), object.m_vertices.size(), VS_RGBA());
+    size_t state = 0;
+    for (const FlatObjectDraw& flat : flats) {
+        while (state < states.size() && states[state] < flat.m_offset)
+            ReplayState(object, states[state++]);
+        const auto r = object.Read<VS_CanvasObj::BeginFlatObjectRecord>(flat.m_offset);
+        if (!(passMask & r.m_mask) || !BeginFlatObject(r.m_min, r.m_max, r.m_id, r.m_mask))
+            continue;
+        FlatObjectEntered(r.m_id, r.m_mask);
+        // As a colour change stores it in the list.
+        const VS_RGBA colour = GetRedBlueSwap() ? SwapColor(flat.m_colour) : flat.m_colour;
+        const size_t close = size_t(r.m_endOffset);
+        for (size_t at = object.NextPrimitive(flat.m_offset); at < close; at = object.NextPrimitive(at)) {
+            const uint32_t type = object.TypeAt(at);
+            if (IsIndexedShape(type)) {
+                const auto shape = object.Read<VS_CanvasObj::IndexedShapeRecord>(at);
+                SetColor(colour);
+                if (VS_CanvasObj::s_renderIndexedShape
+                    && size_t(shape.m_first) + shape.m_count <= object.m_indices.size())
+                    RenderIndexVertices(
+                        type, shape.m_count, shape.m_count ? &object.m_indices[shape.m_first] : nullptr);
+            } else if (IsShape(type)) {
+                const auto shape = object.Read<VS_CanvasObj::ShapeRecord>(at);
+                SetColor(colour);
+                if (VS_CanvasObj::s_renderShape)
+                    RenderVertices(type, shape.m_count, shape.m_first, nullptr, nullptr);
+            } else if (type == VS_CanvasObj::kBeginColorRef) {
+                // A picking colour replaces the fill's shader: no reference
+                // is opened, so there is none to close at its end.
+                const auto ref = object.Read<VS_CanvasObj::ColorRefRecord>(at);
+                BeginColorRefImpl(nullptr, passMask, 0, &colour, ref.m_min, ref.m_max, VS_Matrix::CreateIdentity());
+            } else if (type != VS_CanvasObj::kEndColorRef) {
+                ReplayState(object, uint32_t(at));
+            }
+        }
+        FlatObjectLeft();
+    }
+    while (state < states.size())
+        ReplayState(object, states[state++]);
+    ClearArrays();
 }
 
 bool VS_PickingCanvas::BeginDraw(bool, bool clear, bool)

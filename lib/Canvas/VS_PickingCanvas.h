@@ -9,6 +9,7 @@
 #include <vector>
 
 class PL_DeviceContext;
+class VS_CanvasObj;
 
 // The software canvas of hit tests: exact, hard-edged coverage in one flat
 // colour per primitive (no smoothing, blending or line widths), read back a
@@ -62,6 +63,57 @@ public:
     // SetWholeDrawArea give back the whole image.
     void SetDrawArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void SetWholeDrawArea();
+    // True while the draw area leaves out part of the image.
+    bool IsDrawAreaLimited() const
+    {
+        return m_areaLeft != 0 || m_areaTop != 0 || uint32_t(m_areaRight) != m_width
+            || uint32_t(m_areaBottom) != m_height;
+    }
+
+    // Drawing a few flat objects of a display list by their boxes: a pass
+    // limited to a small draw area lists the recording's flat objects once
+    // (ListFlatObjects), keeps those whose box may reach the area
+    // (FlatBoxMeetsDrawArea, searched within DrawAreaInWorld) and replays
+    // them alone (ReplayFlatObjects), each in one colour; in the area the
+    // pixels are those of a whole replay in which each kept flat object has
+    // that colour.
+    struct FlatObject
+    {
+        uint32_t m_offset = 0; // of the object's begin record
+        uint32_t m_id = 0;
+        uint8_t m_mask = 0;
+        VS_Vector m_min;
+        VS_Vector m_max;
+    };
+    struct FlatObjectDraw
+    {
+        uint32_t m_offset = 0;
+        VS_RGBA m_colour;
+    };
+    // The flat objects of the list in stream order, and the offsets of the
+    // records between them (state and clipping-mask records); false when
+    // the list holds anything else a replay of some of its flat objects
+    // could not reproduce (matrices, references to other shaders, paths,
+    // primitives outside flat objects, nested or unclosed flat objects,
+    // colours per vertex).
+    static bool ListFlatObjects(
+        const VS_CanvasObj& object, std::vector<uint32_t>& states, std::vector<FlatObject>& flats);
+    // False only when no pixel of a flat object with this box can fall in
+    // the draw area under the current matrices.
+    bool FlatBoxMeetsDrawArea(const VS_Vector& min, const VS_Vector& max) const;
+    // A box of world points (z 0) holding every point that the current
+    // matrices take into the draw area or near it; false when the matrices
+    // cannot be inverted that way (then any box may meet the area).
+    bool DrawAreaInWorld(VS_Vector& min, VS_Vector& max) const;
+    // True when every point of the box lands well inside the range of
+    // pixel coordinates (none is cut to it, which could bring a far
+    // primitive into the image).
+    bool BoxWithinPixelRange(const VS_Vector& min, const VS_Vector& max) const;
+    // Replays the state records and the listed flat objects (offsets
+    // ascending, as ListFlatObjects gave them) in stream order, each flat
+    // object's primitives in its colour, with the replay's pass mask.
+    void ReplayFlatObjects(const VS_CanvasObj& object, const std::vector<uint32_t>& states,
+        const std::vector<FlatObjectDraw>& flats, unsigned char passMask);
 
 private:
     // Levels beyond the plane's 8 bits cannot be told apart: under them
@@ -69,6 +121,7 @@ private:
     static constexpr unsigned kMaxStencilDepth = 8;
 
     void UpdateFinalMatrix();
+    void ReplayState(const VS_CanvasObj& object, uint32_t at);
     void DrawPrimitive(unsigned kind, unsigned count, const VS_Vector* vertices, unsigned first,
         const uint32_t* indices, const VS_RGBA& colour);
     void FillTriangle(VS_ScanConvert::Point a, VS_ScanConvert::Point b, VS_ScanConvert::Point c);

@@ -23,6 +23,7 @@
 #include "VS_CanvasObjManager.h"
 #include "VS_ColorTransform.h"
 #include "VS_Matrix.h"
+#include "VS_PickingCanvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +134,51 @@ GR_LayerRenderer::GR_LayerRenderer()
     : m_discretizer(0.1, nullptr)
 { }
 
+struct GR_LayerRenderer::PickingIndex
+{
+    // The recording indexed, as a weak handle: null once the recording is
+    // gone, so that a new recording at its address is not taken for it.
+    SmPtr<VS_Shader> m_recording;
+    bool m_replayable = false;
+    Pieces m_pieces;
+    // By number: the listed contour, or null.
+    std::vector<const GR_Contour*> m_contourOfNumber;
+    std::vector<uint32_t> m_states;
+    std::vector<VS_PickingCanvas::FlatObject> m_flats;
+    // A grid over the union of the flat objects' boxes; each cell lists the
+    // flat objects whose box meets it, cell c in m_cellFlats from
+    // m_cellStart[c] to m_cellStart[c + 1]. A box too wide or not finite
+    // is on no cell but in m_wide, met by every search.
+    VS_Vector m_min;
+    VS_Vector m_max;
+    double m_cellWidth = 1.0;
+    double m_cellHeight = 1.0;
+    int m_columns = 0;
+    int m_rows = 0;
+    std::vector<uint32_t> m_cellStart;
+    std::vector<uint32_t> m_cellFlats;
+    std::vector<uint32_t> m_wide;
+    // The colour each number got in the pass m_passOfNumber names.
+    std::vector<uint32_t> m_passOfNumber;
+    std::vector<VS_RGBA> m_colourOfNumber;
+    uint32_t m_pass = 0;
+    std::vector<uint32_t> m_candidates;
+    std::vector<VS_PickingCanvas::FlatObjectDraw> m_draws;
+};
+
+namespace {
+
+// Layers whose recordings a renderer keeps indexed for picking; past it the
+// indices are dropped.
+constexpr size_t kMaxPickingIndices = 64;
+
+bool IsFinite(const VS_Vector& v)
+{
+    return std::isfinite(v.m_x) && std::isfinite(v.m_y);
+}
+
+} // namespace
+
 GR_LayerRenderer::~GR_LayerRenderer() = default;
 
 // Recording ----------------------------------------------------------------
@@ -162,6 +208,11 @@ void GR_LayerRenderer::Draw(CGraphicOps& ops, const GR_Layer* layer)
         if (!object.Get())
             return;
         cache.AddCanvasObj(id, object, scale);
+    }
+    if (ops.GetRenderPurpose() == CGraphicOps::kDrawingPicking) {
+        auto* software = dynamic_cast<VS_PickingCanvas*>(canvas);
+        if (software && software->IsDrawAreaLimited() && DrawForPickingInArea(ops, layer, id, object, *software))
+            return;
     }
     if (object->IsColorDirty())
         RefreshColors(ops, layer, object.Get());
@@ -596,18 +647,199 @@ void GR_LayerRenderer::ApplyDrawingPicking(CGraphicOps& ops, const GR_Layer* lay
         picking->EndPickableObj(saved);
     }
     for (const auto& group : pieces.m_groups) {
+        // The lines of a group are one recorded object: it takes the colour
+        // of its first line, whatever order the references are sorted in.
+        bool coloured = false;
         for (GR_VectorStroke* stroke : group) {
             VS_RGBA colour;
             if (!StrokeColour(ops, stroke, colour))
                 continue;
             GR_PickingColorTransform::Context saved
                 = picking->BeginPickableObj(new GR_StyledStrokeData(stroke, editable));
-            refs.emplace_back(number, ops.ApplyColor(0ul), 0);
+            const VS_RGBA pick = ops.ApplyColor(0ul);
+            if (!coloured)
+                refs.emplace_back(number, pick, 0);
+            coloured = true;
             picking->EndPickableObj(saved);
         }
         ++number;
     }
     canvas->ChangeColors(recording, refs);
+}
+
+GR_LayerRenderer::PickingIndex& GR_LayerRenderer::IndexForPicking(
+    const GR_Layer* layer, VS_CanvasObjId id, const SmPtr<VS_Shader>& object)
+{
+    if (m_pickingIndices.size() >= kMaxPickingIndices && !m_pickingIndices.count(id))
+        m_pickingIndices.clear();
+    std::unique_ptr<PickingIndex>& slot = m_pickingIndices[id];
+    if (slot && slot->m_recording.Get() == object.Get())
+        return *slot;
+    slot = std::make_unique<PickingIndex>();
+    PickingIndex& index = *slot;
+    index.m_recording.Assign(object, false);
+    auto* recording = dynamic_cast<VS_CanvasObj*>(object.Get());
+    if (!recording || !VS_PickingCanvas::ListFlatObjects(*recording, index.m_states, index.m_flats))
+        return index;
+
+    index.m_pieces = NumberPieces(layer);
+    const size_t numbers = size_t(index.m_pieces.m_firstGroup) + index.m_pieces.m_groups.size();
+    index.m_contourOfNumber.assign(numbers, nullptr);
+    for (const ContourElem& e : index.m_pieces.m_contours)
+        if (e.m_number < numbers)
+            index.m_contourOfNumber[e.m_number] = e.m_contour;
+    for (const VS_PickingCanvas::FlatObject& flat : index.m_flats)
+        if (flat.m_id == 0 || flat.m_id >= numbers)
+            return index; // numbered otherwise than the layer's pieces
+    index.m_passOfNumber.assign(numbers, 0);
+    index.m_colourOfNumber.assign(numbers, VS_RGBA());
+
+    // The grid: about one cell a flat object.
+    bool any = false;
+    for (const VS_PickingCanvas::FlatObject& flat : index.m_flats) {
+        if (!IsFinite(flat.m_min) || !IsFinite(flat.m_max))
+            continue;
+        if (!any) {
+            index.m_min = flat.m_min;
+            index.m_max = flat.m_max;
+            any = true;
+        }
+        index.m_min
+            = VS_Vector(std::min(index.m_min.m_x, flat.m_min.m_x), std::min(index.m_min.m_y, flat.m_min.m_y), 0.0f);
+        index.m_max
+            = VS_Vector(std::max(index.m_max.m_x, flat.m_max.m_x), std::max(index.m_max.m_y, flat.m_max.m_y), 0.0f);
+    }
+    const int side = std::clamp(int(std::sqrt(double(index.m_flats.size()))), 1, 256);
+    index.m_columns = any ? side : 0;
+    index.m_rows = any ? side : 0;
+    index.m_cellWidth = std::max(double(index.m_max.m_x) - index.m_min.m_x, 1e-30) / side;
+    index.m_cellHeight = std::max(double(index.m_max.m_y) - index.m_min.m_y, 1e-30) / side;
+    const auto cellsOf = [&](const VS_Vector& min, const VS_Vector& max, int& c0, int& r0, int& c1, int& r1) {
+        c0 = std::clamp(int(std::floor((min.m_x - index.m_min.m_x) / index.m_cellWidth)), 0, index.m_columns - 1);
+        c1 = std::clamp(int(std::floor((max.m_x - index.m_min.m_x) / index.m_cellWidth)), 0, index.m_columns - 1);
+        r0 = std::clamp(int(std::floor((min.m_y - index.m_min.m_y) / index.m_cellHeight)), 0, index.m_rows - 1);
+        r1 = std::clamp(int(std::floor((max.m_y - index.m_min.m_y) / index.m_cellHeight)), 0, index.m_rows - 1);
+    };
+    // A box over more than an eighth of the cells is searched always.
+    const int64_t wide = std::max<int64_t>(int64_t(side) * side / 8, 4);
+    std::vector<uint32_t> count(size_t(side) * side + 1, 0);
+    std::vector<char> onGrid(index.m_flats.size(), 0);
+    for (size_t i = 0; i < index.m_flats.size(); ++i) {
+        const VS_PickingCanvas::FlatObject& flat = index.m_flats[i];
+        int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+        if (!any || !IsFinite(flat.m_min) || !IsFinite(flat.m_max)) {
+            index.m_wide.push_back(uint32_t(i));
+            continue;
+        }
+        cellsOf(flat.m_min, flat.m_max, c0, r0, c1, r1);
+        if (int64_t(c1 - c0 + 1) * (r1 - r0 + 1) > wide) {
+            index.m_wide.push_back(uint32_t(i));
+            continue;
+        }
+        onGrid[i] = 1;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                ++count[size_t(r) * side + c + 1];
+    }
+    if (any) {
+        for (size_t c = 1; c < count.size(); ++c)
+            count[c] += count[c - 1];
+        index.m_cellStart = count;
+        index.m_cellFlats.resize(count.back());
+        for (size_t i = 0; i < index.m_flats.size(); ++i) {
+            if (!onGrid[i])
+                continue;
+            int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+            cellsOf(index.m_flats[i].m_min, index.m_flats[i].m_max, c0, r0, c1, r1);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    index.m_cellFlats[count[size_t(r) * side + c]++] = uint32_t(i);
+        }
+    }
+    index.m_replayable = true;
+    return index;
+}
+
+bool GR_LayerRenderer::DrawForPickingInArea(CGraphicOps& ops, const GR_Layer* layer, VS_CanvasObjId id,
+    const SmPtr<VS_Shader>& object, VS_PickingCanvas& canvas)
+{
+    GR_PickingColorTransform* picking = ops.GetPickingTransform();
+    if (!picking)
+        return false;
+    PickingIndex& index = IndexForPicking(layer, id, object);
+    if (!index.m_replayable)
+        return false;
+    if (++index.m_pass == 0) {
+        std::fill(index.m_passOfNumber.begin(), index.m_passOfNumber.end(), 0u);
+        index.m_pass = 1;
+    }
+
+    // The flat objects the area may meet, in stream order.
+    std::vector<uint32_t>& candidates = index.m_candidates;
+    candidates.clear();
+    VS_Vector lo, hi;
+    if (index.m_columns > 0 && canvas.BoxWithinPixelRange(index.m_min, index.m_max) && canvas.DrawAreaInWorld(lo, hi)) {
+        candidates = index.m_wide;
+        if (lo.m_x <= index.m_max.m_x && hi.m_x >= index.m_min.m_x && lo.m_y <= index.m_max.m_y
+            && hi.m_y >= index.m_min.m_y) {
+            const auto cell = [&](float v, float origin, double size, int cells) {
+                return std::clamp(int(std::floor((double(v) - origin) / size)), 0, cells - 1);
+            };
+            const int c0 = cell(lo.m_x, index.m_min.m_x, index.m_cellWidth, index.m_columns);
+            const int c1 = cell(hi.m_x, index.m_min.m_x, index.m_cellWidth, index.m_columns);
+            const int r0 = cell(lo.m_y, index.m_min.m_y, index.m_cellHeight, index.m_rows);
+            const int r1 = cell(hi.m_y, index.m_min.m_y, index.m_cellHeight, index.m_rows);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    const size_t at = size_t(r) * index.m_columns + c;
+                    candidates.insert(candidates.end(), index.m_cellFlats.begin() + index.m_cellStart[at],
+                        index.m_cellFlats.begin() + index.m_cellStart[at + 1]);
+                }
+        }
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    } else {
+        candidates.resize(index.m_flats.size());
+        for (size_t i = 0; i < candidates.size(); ++i)
+            candidates[i] = uint32_t(i);
+    }
+
+    // Each piece drawn is registered once, as a whole pass registers it.
+    auto* editable = const_cast<GR_Layer*>(layer);
+    const auto colourOf = [&](uint32_t number) {
+        if (index.m_passOfNumber[number] == index.m_pass)
+            return index.m_colourOfNumber[number];
+        VS_RGBA colour(0, 0, 0, 255);
+        if (const GR_Contour* contour = index.m_contourOfNumber[number]) {
+            GR_PickingColorTransform::Context saved
+                = picking->BeginPickableObj(new GR_SolidContourData(const_cast<GR_Contour*>(contour), editable));
+            colour = ops.ApplyColor(0ul);
+            picking->EndPickableObj(saved);
+        } else if (number >= index.m_pieces.m_firstGroup) {
+            for (GR_VectorStroke* stroke : index.m_pieces.m_groups[number - index.m_pieces.m_firstGroup]) {
+                VS_RGBA display;
+                if (!StrokeColour(ops, stroke, display))
+                    continue;
+                GR_PickingColorTransform::Context saved
+                    = picking->BeginPickableObj(new GR_StyledStrokeData(stroke, editable));
+                colour = ops.ApplyColor(0ul);
+                picking->EndPickableObj(saved);
+                break;
+            }
+        }
+        index.m_passOfNumber[number] = index.m_pass;
+        index.m_colourOfNumber[number] = colour;
+        return colour;
+    };
+    std::vector<VS_PickingCanvas::FlatObjectDraw>& draws = index.m_draws;
+    draws.clear();
+    for (const uint32_t i : candidates) {
+        const VS_PickingCanvas::FlatObject& flat = index.m_flats[i];
+        if ((flat.m_mask & 2) && canvas.FlatBoxMeetsDrawArea(flat.m_min, flat.m_max))
+            draws.push_back(VS_PickingCanvas::FlatObjectDraw {flat.m_offset, colourOf(flat.m_id)});
+    }
+    canvas.ReplayFlatObjects(*static_cast<VS_CanvasObj*>(object.Get()), index.m_states, draws, 2);
+    return true;
 }
 
 void GR_LayerRenderer::ApplySPPicking(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* object)

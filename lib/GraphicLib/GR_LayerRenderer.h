@@ -12,6 +12,7 @@
 #include "VS_Shader.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,7 @@ class GR_ReplayColorTransform;
 class GR_ReplayColorTransformWithColorId;
 class VS_CanvasObj;
 class VS_CanvasObjBuilder;
+class VS_PickingCanvas;
 
 // The colour references of a recorded layer, one entry per drawn group.
 struct GR_LayerRendererColorRefData
@@ -150,6 +152,19 @@ private:
     // line type 2; `colour` is then its colour.
     bool StrokeColour(CGraphicOps& ops, const GR_VectorStroke* stroke, VS_RGBA& colour);
     void DrawPolylineOfPoints(CGraphicOps& ops, const std::vector<GR_Point2d>& points, size_t first, size_t count);
+
+    // A picking pass on a software picking canvas limited to a small draw
+    // area replays only the flat objects of the recording that may reach
+    // the area, found through an index of the recording (its flat objects
+    // on a grid, and the layer's pieces by number) that lives as long as
+    // the recording; the objects are registered with the picking transform
+    // as they are drawn. False, having drawn nothing, when the recording
+    // cannot be replayed that way.
+    struct PickingIndex;
+    bool DrawForPickingInArea(CGraphicOps& ops, const GR_Layer* layer, VS_CanvasObjId id,
+        const SmPtr<VS_Shader>& object, VS_PickingCanvas& canvas);
+    PickingIndex& IndexForPicking(const GR_Layer* layer, VS_CanvasObjId id, const SmPtr<VS_Shader>& object);
+    std::unordered_map<VS_CanvasObjId, std::unique_ptr<PickingIndex>> m_pickingIndices;
 
     std::vector<int32_t> m_indices;
     GR_ZVTriangulation m_triangulator;

@@ -1,4 +1,5 @@
 #include "VS_PickingCanvas.h"
+#include "VS_CanvasObj.h"
 #include "VS_ScanConvert.h"
 #include "VS_VectorizationCanvas.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -576,4 +578,104 @@ TEST(VectorizationCanvasSpans, SetExactlyTheirPixels)
                 ASSERT_EQ(mask.GetPixel(i, r).m_red == 1, expected[r][i])
                     << "round " << round << " at " << i << ", " << r;
     }
+}
+
+// A display list of flat objects (fans, polylines, indexed triangles, one
+// run inside a clipping mask) in a turned and scaled view: replaying only
+// the flat objects whose boxes may reach a small draw area leaves there the
+// pixels of a replay of all of them, and leaves most of them out.
+TEST(PickingCanvasFlatObjects, TheObjectsThatMayReachTheAreaDrawThereWhatAllDraw)
+{
+    constexpr int kSize = 64;
+    VS_PickingCanvas canvas(kSize, kSize, false);
+    VS_Matrix projection = VS_Matrix::CreateIdentity();
+    projection.Scale(2.0f / kSize, -2.0f / kSize, 1.0f);
+    projection.Translate(-1.0f, 1.0f, 0.0f);
+    canvas.SetProjectionMatrixImpl(projection);
+    VS_Matrix model = VS_Matrix::CreateIdentity();
+    model.Translate(-50.0f, -50.0f, 0.0f);
+    model.RotateZ(0.5f);
+    model.Scale(0.45f, 0.45f, 1.0f);
+    model.Translate(32.0f, 32.0f, 0.0f);
+    canvas.SetModelMatrixImpl(model);
+
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coordinate(-20.0f, 120.0f);
+    std::uniform_real_distribution<float> step(-9.0f, 9.0f);
+    ASSERT_TRUE(canvas.Begin(false));
+    const auto flatObject = [&](unsigned id, unsigned kind, int count) {
+        std::vector<VS_Vector> v;
+        VS_Vector lo(coordinate(random), coordinate(random), 0.0f), hi = lo;
+        v.push_back(lo);
+        for (int i = 1; i < count; ++i) {
+            const VS_Vector p(v.back().m_x + step(random), v.back().m_y + step(random), 0.0f);
+            v.push_back(p);
+            lo = VS_Vector(std::min(lo.m_x, p.m_x), std::min(lo.m_y, p.m_y), 0.0f);
+            hi = VS_Vector(std::max(hi.m_x, p.m_x), std::max(hi.m_y, p.m_y), 0.0f);
+        }
+        canvas.BeginFlatObject(lo, hi, id, 3);
+        canvas.AddColor(VS_RGBA(0, 0, 0, 255));
+        if (kind == VS_CanvasObjBuilder::kTriangleFan)
+            canvas.BeginTriangleFan();
+        else
+            canvas.BeginPolyline();
+        for (const VS_Vector& p : v)
+            canvas.AddVertice(p);
+        canvas.EndObject();
+        canvas.EndFlatObject();
+    };
+    unsigned id = 0;
+    for (int i = 0; i < 60; ++i)
+        flatObject(++id, VS_CanvasObjBuilder::kTriangleFan, 6);
+    canvas.BeginClippingMask(false);
+    for (int i = 0; i < 60; ++i)
+        flatObject(++id, i % 3 ? VS_CanvasObjBuilder::kTriangleFan : VS_CanvasObjBuilder::kPolyline, 5);
+    canvas.EndClippingMask();
+    canvas.ClearClippingMask(VS_Vector(-20, -20, 0), VS_Vector(120, 120, 0));
+    std::unique_ptr<VS_CanvasObj> list(canvas.End());
+    ASSERT_NE(list, nullptr);
+
+    std::vector<uint32_t> states;
+    std::vector<VS_PickingCanvas::FlatObject> flats;
+    ASSERT_TRUE(VS_PickingCanvas::ListFlatObjects(*list, states, flats));
+    ASSERT_EQ(flats.size(), size_t(id));
+    ASSERT_EQ(states.size(), 3u);
+    const auto colourOf = [](uint32_t n) { return VS_RGBA(uint8_t(n), uint8_t(n * 7), 1, 255); };
+    std::vector<VS_PickingCanvas::FlatObjectDraw> all;
+    for (const auto& flat : flats)
+        all.push_back({flat.m_offset, colourOf(flat.m_id)});
+    canvas.BeginDraw(true, true, false);
+    canvas.ReplayFlatObjects(*list, states, all, 2);
+    std::vector<VS_RGBA> whole;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            whole.push_back(canvas.GetPixel(x, y));
+    ASSERT_GT(std::count_if(whole.begin(), whole.end(), [](VS_RGBA c) { return c != VS_RGBA(0, 0, 0, 255); }),
+        kSize * kSize / 3);
+
+    size_t kept = 0, tried = 0;
+    for (int py = -3; py < kSize + 3; py += 4)
+        for (int px = -3; px < kSize + 3; px += 4) {
+            canvas.SetDrawArea(px - 5, py - 5, px + 6, py + 6);
+            VS_Vector lo, hi;
+            ASSERT_TRUE(canvas.DrawAreaInWorld(lo, hi));
+            std::vector<VS_PickingCanvas::FlatObjectDraw> some;
+            for (const auto& flat : flats) {
+                const bool meetsWorld = flat.m_min.m_x <= hi.m_x && flat.m_max.m_x >= lo.m_x && flat.m_min.m_y <= hi.m_y
+                    && flat.m_max.m_y >= lo.m_y;
+                if (meetsWorld && canvas.FlatBoxMeetsDrawArea(flat.m_min, flat.m_max))
+                    some.push_back({flat.m_offset, colourOf(flat.m_id)});
+            }
+            kept += some.size();
+            tried += flats.size();
+            canvas.BeginDraw(true, true, false);
+            canvas.ReplayFlatObjects(*list, states, some, 2);
+            int differing = 0;
+            for (int y = std::max(py - 5, 0); y < std::min(py + 6, kSize); ++y)
+                for (int x = std::max(px - 5, 0); x < std::min(px + 6, kSize); ++x)
+                    differing += canvas.GetPixel(x, y) != whole[size_t(y * kSize + x)];
+            EXPECT_EQ(differing, 0) << "area around " << px << "," << py;
+        }
+    EXPECT_LT(kept, tried / 4) << "the boxes leave most objects out";
+    EXPECT_EQ(canvas.GetStencilDepth(), 0u);
 }

@@ -522,19 +522,71 @@ const void* Picked(GR_ManipulableObj* hit)
     return hit;
 }
 
-TEST_F(PaintTools, APassLimitedToThePixelsReadPicksWhatAWholePassPicks)
+// The views' software picking canvas as the tools' picking canvas, as the
+// application has it, and passes limited to the pixels a pick reads.
+class LimitedPicking : public PaintTools
 {
-    // The views' software picking canvas, as the application has it.
-    VS_PickingCanvas software(400, 300, false);
-    VS_Canvas* const saved = Context().m_pickingCanvas;
-    Context().m_pickingCanvas = &software;
-    struct Restore
+protected:
+    LimitedPicking()
     {
-        DT_ToolContext& context;
-        VS_Canvas* saved;
-        ~Restore() { context.m_pickingCanvas = saved; }
-    } restore {Context(), saved};
+        m_saved = Context().m_pickingCanvas;
+        Context().m_pickingCanvas = &m_software;
+        // A press every 9 pixels over the view and past its edges.
+        for (int y = -4; y < 304; y += 9)
+            for (int x = -4; x < 404; x += 9)
+                m_presses.emplace_back(x, y);
+    }
+    ~LimitedPicking() override { Context().m_pickingCanvas = m_saved; }
 
+    // What one pass limited to the pixels PickAt(p, rings) reads picks.
+    const void* PickLimited(const UT_Point& p, int rings)
+    {
+        DT_Picking limited;
+        const UT_Rect area = DT_Picking::AreaAround(p, rings);
+        if (!limited.Begin(Context(), &area))
+            return nullptr;
+        limited.Draw(Context());
+        limited.End();
+        const void* found = Picked(limited.PickAt(p, rings));
+        // Nothing is read outside the area.
+        EXPECT_EQ(limited.PickAt(UT_Point(p.x + rings + 1, p.y), 0), nullptr);
+        limited.Terminate(Context());
+        return found;
+    }
+
+    // Every press, with no ring and with the five rings, picks in a pass
+    // of its own what one whole pass picks there; returns the hits.
+    size_t ExpectLimitedPassesPickAsAWholePass(const char* when)
+    {
+        DT_Picking whole;
+        EXPECT_TRUE(whole.Begin(Context()));
+        whole.Draw(Context());
+        whole.End();
+        std::vector<const void*> expected;
+        for (const int rings : {0, DT_Picking::kRings})
+            for (const UT_Point& p : m_presses)
+                expected.push_back(Picked(whole.PickAt(p, rings)));
+        whole.Terminate(Context());
+
+        size_t i = 0, hits = 0, differing = 0;
+        for (const int rings : {0, DT_Picking::kRings})
+            for (const UT_Point& p : m_presses) {
+                const void* found = PickLimited(p, rings);
+                hits += found != nullptr;
+                if (found != expected[i++] && ++differing <= 10)
+                    ADD_FAILURE() << when << ": press " << p.x << "," << p.y << " rings " << rings;
+            }
+        EXPECT_EQ(differing, 0u) << when;
+        return hits;
+    }
+
+    VS_PickingCanvas m_software {400, 300, false};
+    VS_Canvas* m_saved = nullptr;
+    std::vector<UT_Point> m_presses;
+};
+
+TEST_F(LimitedPicking, APassLimitedToThePixelsReadPicksWhatAWholePassPicks)
+{
     // Overlapping filled zones in two layers, lines over them, one line along
     // the view's left edge.
     AddLayer({Square(-60, -60, 100), Polyline({{-200, 150}, {-200, -150}})});
@@ -546,49 +598,103 @@ TEST_F(PaintTools, APassLimitedToThePixelsReadPicksWhatAWholePassPicks)
     ASSERT_EQ(Fill(30, 30), kBlue);
     ASSERT_EQ(Fill(-30, -30), kRed);
 
-    std::vector<UT_Point> presses;
-    for (int y = -4; y < 304; y += 9)
-        for (int x = -4; x < 404; x += 9)
-            presses.emplace_back(x, y);
     // Around the horizontal line (row 145): 5 and 6 pixels away, and the
     // view's corners and edges.
     for (const UT_Point p :
         {Device(0, 0), Device(0, 10), Device(0, 11), Device(0, -1), Device(130, 5), Device(125, 5), Device(126, 5),
             UT_Point(0, 0), UT_Point(399, 299), UT_Point(5, 40), UT_Point(6, 40), UT_Point(399, 0), UT_Point(0, 299)})
-        presses.push_back(p);
+        m_presses.push_back(p);
 
-    DT_Picking whole;
-    ASSERT_TRUE(whole.Begin(Context()));
-    whole.Draw(Context());
-    whole.End();
-    std::vector<const void*> expected;
-    for (const int rings : {0, DT_Picking::kRings})
-        for (const UT_Point& p : presses)
-            expected.push_back(Picked(whole.PickAt(p, rings)));
-    whole.Terminate(Context());
-
-    DT_Picking limited;
-    size_t i = 0, hits = 0, differing = 0;
-    for (const int rings : {0, DT_Picking::kRings})
-        for (const UT_Point& p : presses) {
-            const UT_Rect area = DT_Picking::AreaAround(p, rings);
-            ASSERT_TRUE(limited.Begin(Context(), &area));
-            limited.Draw(Context());
-            limited.End();
-            const void* found = Picked(limited.PickAt(p, rings));
-            // Nothing is read outside the area.
-            EXPECT_EQ(limited.PickAt(UT_Point(p.x + rings + 1, p.y), 0), nullptr);
-            limited.Terminate(Context());
-            hits += found != nullptr;
-            if (found != expected[i++]) {
-                ++differing;
-                ADD_FAILURE() << "press " << p.x << "," << p.y << " rings " << rings;
-            }
-        }
-    EXPECT_EQ(differing, 0u);
+    const size_t hits = ExpectLimitedPassesPickAsAWholePass("first");
     // The table must hit zones and lines, and miss too.
-    EXPECT_GT(hits, presses.size() / 5);
-    EXPECT_LT(hits, presses.size() * 2 - presses.size() / 5);
+    EXPECT_GT(hits, m_presses.size() / 5);
+    EXPECT_LT(hits, m_presses.size() * 2 - m_presses.size() / 5);
+}
+
+// The line of the layer whose path starts at the point, or null.
+GR_VectorStroke* LineFrom(const GR_Layer& layer, double x, double y)
+{
+    for (GR_VectorStroke* stroke : layer)
+        if (stroke->GetPath().GetPoint(0) == GR_Point2d(x, y))
+            return stroke;
+    return nullptr;
+}
+
+TEST_F(LimitedPicking, ALimitedPassPicksALineWhereAnEditLeftIt)
+{
+    // A filled square, lines apart from it; the passes limited to a press
+    // keep what they learnt of the drawing from pass to pass, and every
+    // edit must reach them.
+    AddLayer({Square(-150, -120, 60)});
+    Click(Tool::kPaintTool, -120, -90);
+    GR_Layer* layer = AddLayer({Polyline({{-100, 60}, {-100, 120}}), Polyline({{40, 60}, {120, 60}})});
+    ASSERT_EQ(Fill(-120, -90), kRed);
+    const auto lineAt = [&](double x, double y, int rings = DT_Picking::kRings) {
+        const void* found = PickLimited(Device(x, y), rings);
+        for (GR_VectorStroke* stroke : *layer)
+            if (stroke == found)
+                return stroke;
+        return static_cast<GR_VectorStroke*>(nullptr);
+    };
+    GR_VectorStroke* vertical = LineFrom(*layer, -100, 60);
+    ASSERT_NE(vertical, nullptr);
+    ASSERT_EQ(lineAt(-100, 90), vertical);
+    ExpectLimitedPassesPickAsAWholePass("before the edits");
+
+    GR_DrawingAccess& access = SafeCurrentDrawingAccess(Context());
+    const auto edit = [&](auto&& change) {
+        access.BeginOperations(GR_DrawingAccess::kTopological);
+        change();
+        access.EndOperations(true);
+    };
+    GR_StrokeData data;
+    data.m_lineStyle = vertical->GetLineStyle();
+
+    // Moved 150 units right: picked at its new place only.
+    data.m_path = Polyline({{50, 80}, {50, 140}});
+    edit([&] {
+        access.Erase(vertical);
+        access.Insert(data, layer);
+    });
+    GR_VectorStroke* moved = LineFrom(*layer, 50, 80);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(lineAt(50, 110), moved);
+    EXPECT_EQ(lineAt(-100, 90), nullptr);
+    EXPECT_EQ(lineAt(-100, 90, 0), nullptr);
+    ExpectLimitedPassesPickAsAWholePass("after a move");
+
+    // Painted: a line of another style, still picked where it runs.
+    SetColour(kRed);
+    Click(Tool::kPaintTool, 50, 110);
+    ASSERT_EQ(int(moved->GetLineStyle().GetColorID().GetValue()), kRed);
+    EXPECT_EQ(lineAt(50, 110), moved);
+    ExpectLimitedPassesPickAsAWholePass("after painting a line");
+
+    // Added inside the filled square: it covers the zone where it runs.
+    data.m_path = Polyline({{-140, -100}, {-100, -100}});
+    edit([&] { access.Insert(data, layer); });
+    GR_VectorStroke* added = LineFrom(*layer, -140, -100);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(lineAt(-120, -100, 0), added);
+    ExpectLimitedPassesPickAsAWholePass("after an addition");
+
+    // Deleted: the zone under it is picked again, the line nowhere.
+    GR_VectorStroke* horizontal = LineFrom(*layer, 40, 60);
+    ASSERT_NE(horizontal, nullptr);
+    edit([&] {
+        access.Erase(added);
+        access.Erase(horizontal);
+    });
+    EXPECT_EQ(PickLimited(Device(80, 60), DT_Picking::kRings), nullptr);
+    const GR_Contour* filled = nullptr;
+    for (const GR_Layer* each : Layers())
+        for (auto it = each->GetContourBegin(); it != each->GetContourEnd(); ++it)
+            if (!(*it)->IsOutlineContour() && (*it)->GetInsideColor()
+                && (*it)->IsContaining(GR_Point2d(-120, -100), GR_Constants::NonZero, nullptr))
+                filled = *it;
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(PickLimited(Device(-120, -100), 0), filled);
+    ExpectLimitedPassesPickAsAWholePass("after a deletion");
 }
 
 TEST(DirectionPointSort, TheFirstInsidePointIsTheMiddleOfTheFirstTwoCrossings)
