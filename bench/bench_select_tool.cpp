@@ -7,14 +7,14 @@
 // rectangle over the same segments as QGraphicsPathItems without a pen (so
 // that an item's shape is its segment). Both must find the same strokes.
 //
-// Clipboard: 1,000 selected strokes of four points each. Copy: written as
-// the clipboard record (from copies of the selection, as the select tool
-// copies) against QDataStream writing the same strokes (style, stops and
-// path). Reading: the record read whole and checked against QDataStream
-// reading them. Paste: the whole paste (read, check, move, a new layer
-// through the drawing access, one undo step) against QDataStream reading
-// and the same new layer made through a drawing access. Each side must give
-// back every point.
+// Clipboard: 1,000 selected strokes of four points each. Copy: written as the
+// clipboard record (from the selection, as the select tool copies) against
+// QDataStream writing the same fields of the same strokes (style, two colour
+// references, stops and path). Reading: the record read whole and checked
+// against QDataStream reading them. Paste: the whole paste (read, check,
+// move, a new layer through the drawing access, one undo step) against
+// QDataStream reading and the same new layer made through a drawing access.
+// Each side must give back every point.
 
 #include <benchmark/benchmark.h>
 
@@ -333,6 +333,8 @@ void WritePeer(QDataStream& out, const GR_Layer& layer)
     for (const GR_VectorStroke* stroke : layer) {
         const GR_LineStyle& style = stroke->GetLineStyle();
         out << quint8(style.GetLineType()) << style.GetRawThickness() << qint64(style.GetColorID().GetValue());
+        // The two colour references a record holds, none for a line.
+        out << qint16(0) << quint32(0) << qint16(0) << quint32(0);
         out << stroke->GetHeadStop() << stroke->GetTailStop();
         WritePath(out, stroke->GetPath());
     }
@@ -349,9 +351,11 @@ double ReadPeer(QDataStream& in, std::vector<GR_StrokeData>& strokes)
         quint8 lineType = 0;
         float thickness = 0;
         qint64 colour = 0;
+        qint16 marker = 0;
+        quint32 index = 0;
         bool head = false;
         bool tail = false;
-        in >> lineType >> thickness >> colour >> head >> tail;
+        in >> lineType >> thickness >> colour >> marker >> index >> marker >> index >> head >> tail;
         data.m_lineStyle = GR_LineStyle(static_cast<GR_LineStyle::LineType>(lineType), CM_ColorId_t(colour), thickness);
         data.m_headStop = head;
         data.m_tailStop = tail;
@@ -499,9 +503,11 @@ void BM_Peer_QDataStreamPaste(benchmark::State& state)
             quint8 lineType = 0;
             float thickness = 0;
             qint64 colour = 0;
+            qint16 marker = 0;
+            quint32 index = 0;
             bool head = false;
             bool tail = false;
-            in >> lineType >> thickness >> colour >> head >> tail;
+            in >> lineType >> thickness >> colour >> marker >> index >> marker >> index >> head >> tail;
             stroke->m_lineStyle
                 = GR_LineStyle(static_cast<GR_LineStyle::LineType>(lineType), CM_ColorId_t(colour), thickness);
             stroke->m_headStop = head;

@@ -16,10 +16,12 @@
 #include "GR_DrawingAccess.h"
 #include "GR_LayerNode.h"
 #include "GR_Matrix2x3.h"
+#include "GR_RecordBuffer.h"
 #include "GR_StrokeData.h"
 #include "GR_TextLayer.h"
 #include "GR_TextNode.h"
 #include "GR_VectorDrawingObj.h"
+#include "GR_VectorStroke.h"
 #include "UT_LoadString.h"
 #include "UT_Node.h"
 #include "UT_Rect.h"
@@ -133,14 +135,20 @@ void DT_SelectToolClipboard::BuilSelectionColorMap(
                 AddStrokeColors(*stroke, map, store);
 }
 
-void DT_SelectToolClipboard::SerializeDrawingSelectionToStore(
-    StrokeDataMap& strokes, const GR_VectorDrawingObj* drawing, CPersistentStore& store)
+namespace {
+
+// The layer blocks of a record, in position order: the count, then per
+// block its position, renumbered so that the top-level indices run densely
+// from 0 (the blocks land above whatever the target holds), its layer type
+// and what `strokes(value, out)` gathers, a stroke count first.
+template <class Blocks, class Strokes>
+void StoreBlocks(Blocks& blocks, const GR_VectorDrawingObj* drawing, CPersistentStore& store, Strokes strokes)
 {
-    store << uint32_t(strokes.size());
+    store << uint32_t(blocks.size());
     uint32_t top = 0;
     bool first = true;
     uint32_t previous = 0;
-    for (auto& [position, container] : strokes) {
+    for (auto& [position, value] : blocks) {
         UT_NodePosition renumbered = position;
         if (renumbered.size() >= 2) {
             if (!first && renumbered[1] != previous)
@@ -151,12 +159,77 @@ void DT_SelectToolClipboard::SerializeDrawingSelectionToStore(
         }
         store << renumbered.GetIndexes();
         const GR_Layer* layer = drawing ? drawing->GetLayerAt(position) : nullptr;
-        store << int16_t(layer ? layer->GetLayerType() : GR_Layer::kDefault);
-        store << uint32_t(container.m_strokes.size());
-        for (const GR_StrokeData* data : container.m_strokes)
-            data->Store(store, true);
-        DeleteStrokes(container.m_strokes);
+        GR_RecordBuffer out(store);
+        out.PutU16(uint16_t(int16_t(layer ? layer->GetLayerType() : GR_Layer::kDefault)));
+        strokes(value, out);
+        out.Flush();
     }
+}
+
+void AppendCopies(const std::vector<GR_StrokeData*>& copies, GR_RecordBuffer& out)
+{
+    out.PutU32(uint32_t(copies.size()));
+    for (const GR_StrokeData* data : copies)
+        GR_StrokeData::AppendRecord(
+            out, data->m_lineStyle, data->m_color0, data->m_color1, data->m_headStop, data->m_tailStop, data->m_path);
+}
+
+} // namespace
+
+void DT_SelectToolClipboard::SerializeDrawingSelectionToStore(
+    StrokeDataMap& strokes, const GR_VectorDrawingObj* drawing, CPersistentStore& store)
+{
+    StoreBlocks(strokes, drawing, store, [](DT_DrawingSelection::StrokeDataContainer& container, GR_RecordBuffer& out) {
+        AppendCopies(container.m_strokes, out);
+        out.Flush();
+        DeleteStrokes(container.m_strokes);
+    });
+}
+
+void DT_SelectToolClipboard::SerializeSelectionToStore(
+    const DT_DrawingSelection& selection, const GR_VectorDrawingObj* drawing, CPersistentStore& store)
+{
+    // A zone is written as copies of its boundary strokes carrying its
+    // colour, made as for any other copy of the selection; lines are
+    // written straight from the strokes, without their colours. Every copy
+    // lives until the record is written: the store knows the colours it
+    // wrote by their addresses.
+    struct Block
+    {
+        const GR_Layer* m_layer = nullptr;
+        const DT_DrawingSelection::LayerEntry* m_entry = nullptr;
+    };
+    std::map<UT_NodePosition, Block> blocks;
+    StrokeDataMap copies;
+    DT_SelectionManipulator manipulator;
+    for (const auto& [layer, entry] : selection.GetLayers()) {
+        if (!layer || !layer->GetLayerNode())
+            continue;
+        const UT_NodePosition position(layer->GetLayerNode());
+        blocks[position] = Block {layer, &entry};
+        if (!entry.first.empty())
+            manipulator.GetOriginalStrokes(selection, *layer, copies);
+    }
+    try {
+        StoreBlocks(blocks, drawing, store, [&](const Block& block, GR_RecordBuffer& out) {
+            const auto copied = copies.find(UT_NodePosition(block.m_layer->GetLayerNode()));
+            if (copied != copies.end()) {
+                AppendCopies(copied->second.m_strokes, out);
+                return;
+            }
+            const DT_DrawingSelection::LineSet& lines = block.m_entry->second;
+            const UT_SharedPtr<GR_Color> none;
+            out.PutU32(uint32_t(lines.size() - lines.count(nullptr)));
+            for (const GR_VectorStroke* line : lines)
+                if (line)
+                    GR_StrokeData::AppendRecord(out, line->GetLineStyle(), none, none, line->GetHeadStop(),
+                        line->GetTailStop(), line->GetPath());
+        });
+    } catch (...) {
+        DT_SelectionManipulator::ClearContainer(copies);
+        throw;
+    }
+    DT_SelectionManipulator::ClearContainer(copies);
 }
 
 void DT_SelectToolClipboard::ReadDrawingSelectionFromStore(
@@ -279,15 +352,7 @@ bool DT_SelectToolClipboard::Copy(
         BuilSelectionColorMap(&text->getDrawing(context.GetGrOps()), colours, store);
     DT_StoreColorRecoveryMap(store, colours);
 
-    StrokeDataMap strokes;
-    DT_SelectionManipulator manipulator;
-    manipulator.GetOriginalStrokes(selection, strokes);
-    try {
-        SerializeDrawingSelectionToStore(strokes, drawing, store);
-    } catch (...) {
-        DT_SelectionManipulator::ClearContainer(strokes);
-        throw;
-    }
+    SerializeSelectionToStore(selection, drawing, store);
     SerializeTextSelectionToStore(selection.GetTextLayers(), drawing, store);
     return true;
 }

@@ -66,6 +66,10 @@ public:
     // Layer count and blocks; the copies are deleted once written.
     static void SerializeDrawingSelectionToStore(
         StrokeDataMap& strokes, const GR_VectorDrawingObj* drawing, CPersistentStore& store);
+    // The same blocks for the strokes `selection` holds, as copies of them
+    // would write them.
+    static void SerializeSelectionToStore(
+        const DT_DrawingSelection& selection, const GR_VectorDrawingObj* drawing, CPersistentStore& store);
     // Reads the blocks and checks their positions: at least two components,
     // a top-level index dense from the first, no deeper than kMaxDepth, a
     // known layer type and counts the bytes left can hold. Throws the

@@ -12,6 +12,7 @@
 
 class CPersistentStore;
 class GR_Matrix2x3;
+class GR_RecordBuffer;
 struct BezierPath2dLessXY;
 
 // A piecewise bezier curve: points stored as float pairs plus the set of
@@ -179,6 +180,8 @@ public:
     bool IsOutside(const GR_BezierPath2d& other, GR_Constants::FillType fillType) const;
 
 private:
+    friend CPersistentStore& operator>>(CPersistentStore& store, GR_BezierPath2d& path);
+
     void CheckRoomFor(size_t morePoints) const;
     void AppendOnCurveIndex(size_t pointIndex);
 
@@ -200,3 +203,6 @@ struct BezierPath2dLessXY
 // path, throw the store's DB_Exception.
 CPersistentStore& operator<<(CPersistentStore& store, const GR_BezierPath2d& path);
 CPersistentStore& operator>>(CPersistentStore& store, GR_BezierPath2d& path);
+// The same record gathered into `out`, for records that hold a path among
+// other fields; throws before gathering anything for a path it refuses.
+void GR_AppendPathRecord(GR_RecordBuffer& out, const GR_BezierPath2d& path);

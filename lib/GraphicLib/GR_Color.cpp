@@ -8,6 +8,7 @@
 #include "DB_ClassIds.h"
 #include "DB_UtilitiesStream.h"
 #include "GR_Box2d.h"
+#include "GR_RecordBuffer.h"
 #include "GR_Sequence.h"
 
 #include "BM_Bitmap.h"
@@ -195,6 +196,18 @@ CPersistentStore& operator<<(CPersistentStore& store, const UT_SharedPtr<GR_Colo
 {
     store.StoreRegisteredObj(colour.Get());
     return store;
+}
+
+void GR_AppendColorReference(GR_RecordBuffer& out, const UT_SharedPtr<GR_Color>& colour)
+{
+    // The store numbers null 0 in every store; it needs no look-up.
+    if (!colour) {
+        out.PutU16(0);
+        out.PutU32(0);
+        return;
+    }
+    out.Flush();
+    out.Store() << colour;
 }
 
 CPersistentStore& operator>>(CPersistentStore& store, UT_SharedPtr<GR_Color>& colour)

@@ -10,6 +10,7 @@
 
 class CGraphicOps;
 class CM_BaseColorObj;
+class GR_RecordBuffer;
 struct GR_Box2d;
 
 // A drawing's shared reference to a palette colour, with the matrix that
@@ -67,3 +68,7 @@ private:
 // persistent object, is unexpected data.
 CPersistentStore& operator<<(CPersistentStore& store, const UT_SharedPtr<GR_Color>& colour);
 CPersistentStore& operator>>(CPersistentStore& store, UT_SharedPtr<GR_Color>& colour);
+// The same reference gathered into `out`: a null one (the marker and index
+// 0 the store writes for it) stays in `out`, any other goes to the store
+// after what `out` held.
+void GR_AppendColorReference(GR_RecordBuffer& out, const UT_SharedPtr<GR_Color>& colour);

@@ -2,6 +2,7 @@
 
 #include "CPersistentStore.h"
 #include "DB_UtilitiesStream.h"
+#include "GR_RecordBuffer.h"
 
 #include <cmath>
 
@@ -47,9 +48,18 @@ bool GR_LineStyle::operator==(const GR_LineStyle& other) const
     }
 }
 
+void GR_AppendLineStyle(GR_RecordBuffer& out, const GR_LineStyle& style)
+{
+    out.PutU8(static_cast<uint8_t>(style.GetLineType()));
+    out.PutFloat(style.GetRawThickness());
+    out.PutU64(static_cast<uint64_t>(style.GetColorID().GetValue()));
+}
+
 CPersistentStore& operator<<(CPersistentStore& store, const GR_LineStyle& style)
 {
-    store << static_cast<uint8_t>(style.GetLineType()) << style.GetRawThickness() << style.GetColorID();
+    GR_RecordBuffer out(store);
+    GR_AppendLineStyle(out, style);
+    out.Flush();
     return store;
 }
 

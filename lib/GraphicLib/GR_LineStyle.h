@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CPersistentStore;
+class GR_RecordBuffer;
 
 // Whether and how a stroke is drawn as a line. Types 3 and 4 carry a palette
 // colour, type 4 also a thickness in drawing units.
@@ -49,5 +50,8 @@ private:
     CM_ColorId_t m_colorId;
 };
 
+// The type (8 bits), the raw thickness (a float) and the colour id (64 bits).
 CPersistentStore& operator<<(CPersistentStore& store, const GR_LineStyle& style);
 CPersistentStore& operator>>(CPersistentStore& store, GR_LineStyle& style);
+// The same record gathered into `out`.
+void GR_AppendLineStyle(GR_RecordBuffer& out, const GR_LineStyle& style);

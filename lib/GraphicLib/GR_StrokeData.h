@@ -6,6 +6,7 @@
 
 class CPersistentStore;
 class GR_Color;
+class GR_RecordBuffer;
 
 // The value form of a stroke: strokes are created from it, copied out into
 // it and exchanged through it.
@@ -23,6 +24,10 @@ public:
     // path record when `withPath`.
     void Store(CPersistentStore& store, bool withPath) const;
     void Load(CPersistentStore& store, bool withPath);
+    // The record Store(store, true) writes, gathered from the parts of a
+    // stroke without a copy of it.
+    static void AppendRecord(GR_RecordBuffer& out, const GR_LineStyle& style, const UT_SharedPtr<GR_Color>& colour0,
+        const UT_SharedPtr<GR_Color>& colour1, bool headStop, bool tailStop, const GR_BezierPath2d& path);
 
     GR_BezierPath2d m_path;
     UT_SharedPtr<GR_Color> m_color0;

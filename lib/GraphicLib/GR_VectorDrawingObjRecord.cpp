@@ -18,6 +18,7 @@
 #include "GR_DrawingAccess.h"
 #include "GR_Layer.h"
 #include "GR_LayerNode.h"
+#include "GR_RecordBuffer.h"
 #include "GR_StrokeData.h"
 #include "GR_TextLayer.h"
 #include "GR_TextNode.h"
@@ -65,10 +66,14 @@ bool IsPivotCoordinate(double v)
     return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
 }
 
-void StoreAttributes(CPersistentStore& store, const GR_LineStyle& style, const UT_SharedPtr<GR_Color>& colour0,
+void AppendAttributes(GR_RecordBuffer& out, const GR_LineStyle& style, const UT_SharedPtr<GR_Color>& colour0,
     const UT_SharedPtr<GR_Color>& colour1, bool headStop, bool tailStop)
 {
-    store << style << colour0 << colour1 << headStop << tailStop;
+    GR_AppendLineStyle(out, style);
+    GR_AppendColorReference(out, colour0);
+    GR_AppendColorReference(out, colour1);
+    out.PutU8(headStop ? 1 : 0);
+    out.PutU8(tailStop ? 1 : 0);
 }
 
 void DeleteStrokes(std::vector<GR_VectorStroke*>& strokes, size_t from = 0)
@@ -134,9 +139,19 @@ void LoadOldColourMap(CPersistentStore& store, CM_ColorRecoveryMap& colours)
 
 void GR_StrokeData::Store(CPersistentStore& store, bool withPath) const
 {
-    StoreAttributes(store, m_lineStyle, m_color0, m_color1, m_headStop, m_tailStop);
+    GR_RecordBuffer out(store);
     if (withPath)
-        store << m_path;
+        AppendRecord(out, m_lineStyle, m_color0, m_color1, m_headStop, m_tailStop, m_path);
+    else
+        AppendAttributes(out, m_lineStyle, m_color0, m_color1, m_headStop, m_tailStop);
+    out.Flush();
+}
+
+void GR_StrokeData::AppendRecord(GR_RecordBuffer& out, const GR_LineStyle& style, const UT_SharedPtr<GR_Color>& colour0,
+    const UT_SharedPtr<GR_Color>& colour1, bool headStop, bool tailStop, const GR_BezierPath2d& path)
+{
+    AppendAttributes(out, style, colour0, colour1, headStop, tailStop);
+    GR_AppendPathRecord(out, path);
 }
 
 void GR_StrokeData::Load(CPersistentStore& store, bool withPath)
@@ -150,7 +165,8 @@ void GR_StrokeData::Load(CPersistentStore& store, bool withPath)
 
 void GR_VectorStroke::Store(CPersistentStore& store) const
 {
-    StoreAttributes(store, m_lineStyle, m_color0, m_color1, m_headStop, m_tailStop);
+    GR_RecordBuffer out(store);
+    AppendAttributes(out, m_lineStyle, m_color0, m_color1, m_headStop, m_tailStop);
     // Layers hold no stroke without geometry; one would leave a record the
     // reader numbers differently.
     if (!m_pathEntry)
@@ -159,10 +175,14 @@ void GR_VectorStroke::Store(CPersistentStore& store) const
     DB_RegisterObjList& list = store.GetRegisterObjList();
     uint32_t index = 0;
     if (list.GetRegisteredIdStore(path, index)) {
-        store << true << index;
+        out.PutU8(1);
+        out.PutU32(index);
+        out.Flush();
         return;
     }
-    store << false << *path;
+    out.PutU8(0);
+    GR_AppendPathRecord(out, *path);
+    out.Flush();
     list.RegisterStore(path);
 }
 

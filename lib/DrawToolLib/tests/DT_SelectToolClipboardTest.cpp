@@ -11,11 +11,17 @@
 #include "DT_StreamForms.h"
 #include "DT_ToolsLinks.h"
 #include "GR_Color.h"
+#include "GR_Contour.h"
+#include "GR_SolidContourData.h"
+#include "GR_StyledStrokeData.h"
 #include "GR_TextLayer.h"
 #include "GR_TextNode.h"
 #include "GR_VectorStroke.h"
 #include "UT_Rect.h"
 #include "UT_UndoRedoManager.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
 
 #include <cmath>
 #include <functional>
@@ -337,6 +343,140 @@ TEST_F(DTSelectToolClipboard, AnOldRecordEndsAfterItsLayers)
     WriteRecord(file, {{{0, 0}}, {{0, 1, 0}}}, nullptr, UT_String(u"DT_SelectTool"), kOldVersion);
     ASSERT_TRUE(Paste(file, kOldVersion));
     EXPECT_EQ(Tree(Drawing().GetRootnode()), "1:1,2:1,6:1,(6:1)");
+}
+
+// The bytes of a copied selection: stored drawings and other processes'
+// clipboards rely on them. One layer of each kind below, at most one zone
+// and one line chosen per layer, as zones and lines of a layer are written
+// in no fixed order among themselves.
+class DTSelectToolClipboardBytes : public DT_ManagerTest
+{
+protected:
+    DTSelectToolClipboardBytes() { MoveTo(0, kInk); }
+
+    GR_VectorDrawingObj& Drawing()
+    {
+        return dynamic_cast<GR_VectorDrawingObj&>(*Level(kInk).GetDrawing(0u)->GetDrawingObj());
+    }
+    DT_VectorToolContext& Context() { return *m_manager->GetVectorContext(); }
+    GR_Layer* NewLayer(const UT_NodePosition& position)
+    {
+        auto* node = new GR_LayerNode(new GR_Layer(&Drawing(), GR_Layer::kLine));
+        Drawing().InsertNodeAt(position, *node);
+        return node->m_layer;
+    }
+    GR_VectorStroke* Insert(GR_Layer& layer, const GR_BezierPath2d& path, const GR_LineStyle& style)
+    {
+        GR_StrokeData data;
+        data.m_path = path;
+        data.m_lineStyle = style;
+        layer.Insert(data);
+        return layer.GetStrokes().back();
+    }
+    // The first painted zone of `layer` with its box inside [x0, x1].
+    GR_Contour* Zone(GR_Layer& layer, double x0, double x1)
+    {
+        for (auto it = layer.GetContourBegin(); it != layer.GetContourEnd(); ++it)
+            if (!(*it)->IsOutlineContour() && (*it)->GetBox().m_min.m_x >= x0 && (*it)->GetBox().m_max.m_x <= x1)
+                return *it;
+        return nullptr;
+    }
+};
+
+TEST_F(DTSelectToolClipboardBytes, ACopiedSelectionKeepsItsBytes)
+{
+    const GR_LineStyle none(GR_LineStyle::kType0, CM_ColorId_t(0), 1.0f);
+    const GR_LineStyle thick(GR_LineStyle::kThickLine, CM_ColorId_t(101), 2.5f);
+    const GR_LineStyle coloured(GR_LineStyle::kColoredLine, CM_ColorId_t(102), 0.0f);
+    const auto path = [](std::initializer_list<std::pair<double, double>> points) {
+        GR_BezierPath2d p;
+        for (const auto& [x, y] : points)
+            p.Append(GR_Point2d(x, y), true);
+        return p;
+    };
+    // Bottom: a ring around an unpainted hole, painted with a gradient
+    // (a zone of two boundaries), and a loose thick line.
+    GR_Layer& rings = *NewLayer({0, 0});
+    Insert(rings, path({{0, 0}, {30, 0}, {30, 30}}), none);
+    Insert(rings, path({{30, 30}, {0, 30}, {0, 0}}), none);
+    Insert(rings, path({{10, 10}, {20, 10}, {20, 20}}), none);
+    Insert(rings, path({{20, 20}, {10, 20}, {10, 10}}), none);
+    GR_VectorStroke* loose = Insert(rings, path({{100, 0}, {110, 0}, {110, 7}}), thick);
+    loose->SetStops(true, false);
+    GR_Contour* ring = nullptr;
+    for (auto it = rings.GetContourBegin(); it != rings.GetContourEnd(); ++it)
+        if (!(*it)->IsOutlineContour() && !(*it)->GetChildren().empty())
+            ring = *it;
+    ASSERT_NE(ring, nullptr);
+    UT_SharedPtr<GR_Color> gradient = GR_Color::CreateWith(UT_Id(105), GR_Matrix2x3::CreateTranslate({1.0, 2.0}));
+    ring->SetContourColor(gradient);
+    // A group of two layers: a long line (more than one byte of on-curve
+    // flags) and a curve with control points.
+    Drawing().InsertNodeAt({0, 1}, *new UT_Node);
+    GR_BezierPath2d zigzag;
+    for (int i = 0; i < 70; ++i)
+        zigzag.Append(GR_Point2d(200 + i * 3.25, (i % 2) * 4.5), true);
+    Insert(*NewLayer({0, 1, 0}), zigzag, thick)->SetStops(false, true);
+    GR_BezierPath2d curve;
+    curve.Append(GR_Point2d(400, 0), true);
+    curve.Append(GR_Point2d(410, 20), false);
+    curve.Append(GR_Point2d(430, 20), false);
+    curve.Append(GR_Point2d(440, 0), true);
+    curve.Append(GR_Point2d(450, -10), false);
+    curve.Append(GR_Point2d(460, 0), true);
+    Insert(*NewLayer({0, 1, 1}), curve, coloured);
+    // Top: a square painted with a plain colour, its zone alone chosen.
+    GR_Layer& square = *NewLayer({0, 2});
+    Insert(square, path({{500, 0}, {520, 0}, {520, 20}, {500, 20}, {500, 0}}), coloured);
+    GR_Contour* inside = Zone(square, 499, 521);
+    ASSERT_NE(inside, nullptr);
+    UT_SharedPtr<GR_Color> plain = GR_Color::CreateWith(UT_Id(109));
+    inside->SetContourColor(plain);
+
+    DT_DrawingSelection selection;
+    GR_DrawingAccess& access = Context().GetCurrentDrawingAccess();
+    GR_SolidContourData ringData(ring, &rings);
+    selection.AddToSelection(access, &ringData);
+    GR_StyledStrokeData looseData(loose, &rings);
+    selection.AddToSelection(access, &looseData);
+    selection.AddToSelection(*Drawing().GetLayerAt(UT_NodePosition {0, 1, 0}));
+    GR_SolidContourData squareData(inside, &square);
+    selection.AddToSelection(access, &squareData);
+    ASSERT_EQ(selection.GetLayers().size(), 4u);
+
+    DB_MemFile file;
+    CPersistentStore store(file, true);
+    store.SetColorContext(m_set.GetMainPaletteList(), AS_DopeSheetId(kScene));
+    ASSERT_TRUE(DT_SelectToolClipboard::Copy(Context(), selection, store));
+    // The record up to its colours, whose palette entries carry new ids,
+    // then the layers' bytes.
+    file.Reset();
+    CPersistentStore in(file, true);
+    UT_Id id(0);
+    UT_String header;
+    int32_t scene = 0, level = 0, drawing = 0;
+    in >> id >> header >> scene >> level >> drawing;
+    EXPECT_EQ(header, DT_SelectToolClipboard::GetToolHeader());
+    EXPECT_EQ(std::vector<int32_t>({scene, level, drawing}),
+        std::vector<int32_t>({kScene, kInk, int32_t(Context().GetCurrentDrawingId().m_drawingId)}));
+    CM_ColorRecoveryMap colours;
+    DT_AddColorRecoveryMap(in, colours);
+    std::vector<int64_t> ids;
+    for (const auto& [colour, info] : colours)
+        ids.push_back(colour.GetValue());
+    CM_DeleteRecoveryColors(colours);
+    EXPECT_EQ(ids, std::vector<int64_t>({101, 102, 105, 109}));
+    const QByteArray layers(
+        reinterpret_cast<const char*>(file.GetBuffer()) + file.GetPos(), qsizetype(file.GetLength() - file.GetPos()));
+    EXPECT_EQ(layers.size(), 1214);
+    EXPECT_EQ(QCryptographicHash::hash(layers, QCryptographicHash::Sha256).toHex().toStdString(),
+        "d388759aab1d738fdb5a8b8cc3c144a135f43018b7224193aac68bd30fe29adc");
+
+    // And it reads back whole.
+    file.Reset();
+    DT_SelectToolClipboard::Record record;
+    ASSERT_TRUE(DT_SelectToolClipboard::ReadRecord(record, in));
+    EXPECT_EQ(record.m_layers.size(), 4u);
 }
 
 } // namespace
