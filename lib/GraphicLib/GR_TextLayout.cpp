@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,43 @@ struct Shaped
     const FM_VectorGlyphSized* glyph = nullptr;
     int dx = 0, dy = 0;
 };
+
+// The last lines pass and what it was made of: the runs' formats and
+// characters, the settings and the font source, as bytes.
+struct LinesMemo
+{
+    std::vector<uint8_t> key;
+    std::vector<GR_TextMetrix> lines;
+    std::vector<Shaped> shaped;
+    bool valid = false;
+    std::vector<uint8_t> scratchKey;
+    std::vector<Shaped> scratchShaped;
+};
+
+template <class T> void PutBytes(std::vector<uint8_t>& key, const T& value)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(&value);
+    key.insert(key.end(), p, p + sizeof(T));
+}
+
+void MemoKey(const std::vector<GR_TextRun>& runs, const GR_TextLayoutSettings& s, std::vector<uint8_t>& key)
+{
+    key.clear();
+    PutBytes(key, static_cast<const void*>(&FontManager::Source()));
+    for (const int32_t v : {s.width, s.alignment, s.leftMargin, s.rightMargin, s.indent, s.lineSpacing})
+        PutBytes(key, v);
+    for (const GR_TextRun& run : runs) {
+        PutBytes(key, run.font);
+        PutBytes(key, run.size);
+        PutBytes(key, int32_t(run.style));
+        PutBytes(key, uint8_t(run.kerningOn));
+        PutBytes(key, run.kerning);
+        PutBytes(key, run.fillColor);
+        PutBytes(key, run.count);
+        if (run.count != 0 && run.chars)
+            key.insert(key.end(), run.chars, run.chars + 2 * size_t(run.count));
+    }
+}
 
 // One layout run over the text; the state of steps that the operations
 // share.
@@ -190,9 +229,12 @@ bool Framer::Character(const GR_TextRun& run, unsigned short c, double scale, fl
 {
     // The glyph: a line end never has one.
     Shaped shaped;
-    if (m_replay && m_index < m_shaped.size())
+    if (m_replay && m_index < m_shaped.size()) {
+        // The kerning is kept from the lines pass; the glyph is asked again
+        // (the font source may have changed since).
         shaped = m_shaped[m_index];
-    else {
+        shaped.glyph = c != kLineEnd ? Glyph(run, c) : nullptr;
+    } else {
         if (c != kLineEnd)
             shaped.glyph = Glyph(run, c);
         if (run.kerningOn && m_prev != 0)
@@ -424,23 +466,32 @@ bool GR_TextLayout::Frame(GR_TextFrameOp op, const std::vector<GR_TextRun>& runs
     default:
         return false;
     }
-    std::vector<GR_TextMetrix> lines;
-    // Kept from one layout to the next with its room; a layout never
-    // starts another.
-    static thread_local std::vector<Shaped> shaped;
-    shaped.clear();
-    if (op == eFrameLines)
-        out.lines->clear();
-    else {
-        GR_TextFrameOutputs lineOut;
-        lineOut.lines = &lines;
-        Framer(eFrameLines, nullptr, selStart, selEnd, cursorIndex, settings, lineOut, lines, shaped, false).Run(runs);
-    }
     if (out.boxes)
         out.boxes->clear();
-    return Framer(op, m, selStart, selEnd, cursorIndex, settings, out, op == eFrameLines ? *out.lines : lines, shaped,
-        op != eFrameLines)
-        .Run(runs);
+    // Kept from one layout to the next with its room; a layout never
+    // starts another.
+    static thread_local LinesMemo memo;
+    if (op == eFrameLines) {
+        out.lines->clear();
+        std::vector<Shaped>& shaped = memo.scratchShaped;
+        shaped.clear();
+        return Framer(op, m, selStart, selEnd, cursorIndex, settings, out, *out.lines, shaped, false).Run(runs);
+    }
+    // A text is asked several times over between two edits (its drawing,
+    // box and caret): its lines are laid out once.
+    MemoKey(runs, settings, memo.scratchKey);
+    if (!memo.valid || memo.scratchKey != memo.key) {
+        memo.valid = false;
+        memo.lines.clear();
+        memo.shaped.clear();
+        GR_TextFrameOutputs lineOut;
+        lineOut.lines = &memo.lines;
+        Framer(eFrameLines, nullptr, selStart, selEnd, cursorIndex, settings, lineOut, memo.lines, memo.shaped, false)
+            .Run(runs);
+        memo.key.swap(memo.scratchKey);
+        memo.valid = true;
+    }
+    return Framer(op, m, selStart, selEnd, cursorIndex, settings, out, memo.lines, memo.shaped, true).Run(runs);
 }
 
 void GR_TextLayout::DrawGlyph(const GR_Matrix2x3& scale, const GR_Matrix2x3& pen, const GR_Matrix2x3* m,
