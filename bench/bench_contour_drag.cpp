@@ -14,14 +14,21 @@
 // Peer: the dragged handle and its opposite moved in a QPainterPath of the
 // same cubics (setElementPositionAt), and the path stroked with a one-pixel
 // pen by QPainter into a QImage of the same size, cleared first as our
-// overlay is.
+// overlay is; then what a user sees of the editor on top: the 500 anchor
+// marks (5-pixel squares, filled and outlined, one drawRects call a fill
+// colour) and the shown handles (lines from their anchors, 6-pixel circles
+// at the handles and anchors) of the dragged anchor and its neighbours.
+// BM_Ours_ContourPreviewOnly sets our share without the marks beside the
+// peer's stroke alone (BM_QPainterPath_HandleDragMove/0).
 //
 // Release: the editor's button up after such a move, which rebuilds the
 // stroke in the drawing in one batch and one undo step (no peer: Qt has no
 // drawing model to rebuild).
 //
 // Checked: after the timed moves the preview bezier of the dragged segment
-// and of the segment before it equal the peer's path elements.
+// and of the segment before it equal the peer's path elements. With
+// PELLAR_BENCH_DUMP set to a file name, the surface after a fixed drag is
+// written there, to compare the overlay's pixels across changes.
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +58,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QString>
 
 #include <cmath>
 #include <cstdlib>
@@ -241,13 +249,50 @@ void PeerMove(QPainterPath& path, const Shape& s, int anchor, const GR_Point2d& 
     path.setElementPositionAt(2 + 3 * (anchor - 1), a.m_x + length * std::cos(angle), a.m_y + length * std::sin(angle));
 }
 
-void PeerDraw(QImage& image, const QPainterPath& path)
+// The anchor marks as the editor shows them: the dragged anchor selected
+// (white), the others plain.
+struct PeerMarks
 {
+    std::vector<QRectF> plain, selected;
+};
+
+PeerMarks PeerMarksOf(const Shape& s, int anchor)
+{
+    PeerMarks marks;
+    for (int i = 0; i < kAnchors; ++i) {
+        const QRectF r(s.on[size_t(i)].m_x - 2.5, s.on[size_t(i)].m_y - 2.5, 5.0, 5.0);
+        (i == anchor ? marks.selected : marks.plain).push_back(r);
+    }
+    return marks;
+}
+
+void PeerDraw(QImage& image, const QPainterPath& path, const PeerMarks* marks, int anchor)
+{
+    const QColor tool(64, 128, 255);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(64, 128, 255), 1.0));
+    painter.setPen(QPen(tool, 1.0));
     painter.drawPath(path);
+    if (!marks)
+        return;
+    // The shown handles: those of the anchor and of its two neighbours,
+    // read back from the edited path.
+    painter.setBrush(QColor(255, 64, 64));
+    const int n = path.elementCount() - 1;
+    for (int a = anchor - 1; a <= anchor + 1; ++a) {
+        const QPointF on = path.elementAt(3 * a);
+        const QPointF handles[2] = {path.elementAt((3 * a + 1) % n), path.elementAt((3 * a - 1 + n) % n)};
+        for (const QPointF& h : handles) {
+            painter.drawLine(on, h);
+            painter.drawEllipse(on, 3.0, 3.0);
+            painter.drawEllipse(h, 3.0, 3.0);
+        }
+    }
+    painter.setBrush(tool);
+    painter.drawRects(marks->plain.data(), int(marks->plain.size()));
+    painter.setBrush(Qt::white);
+    painter.drawRects(marks->selected.data(), int(marks->selected.size()));
 }
 
 OurWorld& TheWorld()
@@ -335,16 +380,19 @@ void BM_Ours_ContourPreviewOnly(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+// Argument 1: with the anchor marks and shown handles; 0: the stroke alone.
 void BM_QPainterPath_HandleDragMove(benchmark::State& state)
 {
     const Shape shape = MakeShape();
     const int anchor = DraggedAnchor(shape);
     QPainterPath path = PeerPathOf(shape);
+    const PeerMarks marks = PeerMarksOf(shape, anchor);
+    const PeerMarks* shown = state.range(0) ? &marks : nullptr;
     QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
     int k = 0;
     for (auto _ : state) {
         PeerMove(path, shape, anchor, Target(shape, anchor, k++));
-        PeerDraw(image, path);
+        PeerDraw(image, path, shown, anchor);
     }
     benchmark::DoNotOptimize(image.constBits());
     state.SetItemsProcessed(int64_t(state.iterations()));
@@ -373,17 +421,32 @@ void BM_Ours_ContourHandleDragRelease(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+// A fixed drag of three moves, the surface then written to `file`.
+bool DumpFixedDrag(const char* file)
+{
+    OurWorld& w = TheWorld();
+    if (!w.PressHandle(w.handle))
+        return false;
+    for (int k = 0; k < 3; ++k)
+        w.Move(Target(w.shape, w.anchor, k));
+    const bool saved = w.surface.GetImage().save(QString::fromLocal8Bit(file), "PNG");
+    w.Select();
+    return saved;
+}
+
 } // namespace
 
 BENCHMARK(BM_Ours_ContourHandleDragMove);
 BENCHMARK(BM_Ours_ContourPreviewOnly);
-BENCHMARK(BM_QPainterPath_HandleDragMove);
+BENCHMARK(BM_QPainterPath_HandleDragMove)->Arg(1)->Arg(0);
 BENCHMARK(BM_Ours_ContourHandleDragRelease);
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
+    if (const char* dump = std::getenv("PELLAR_BENCH_DUMP"); dump && !DumpFixedDrag(dump))
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

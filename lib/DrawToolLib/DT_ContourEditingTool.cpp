@@ -244,8 +244,14 @@ void DT_ContourEditingTool::AnchorPointsCanvasObj::DrawControlPoints(CGraphicOps
 
 void DT_ContourEditingTool::AnchorPointsCanvasObj::Draw(CGraphicOps& ops)
 {
-    const bool curved = std::any_of(
-        m_handles.begin(), m_handles.end(), [](const auto& entry) { return entry.first.GetDegree() > 1; });
+    // Only shown handles draw anything: most anchors of a large shape have
+    // none, and grouping their handles on every redraw of a drag would be
+    // wasted.
+    const bool shown
+        = std::any_of(m_handles.begin(), m_handles.end(), [](const auto& entry) { return entry.second.first; });
+    const bool curved = shown && std::any_of(m_handles.begin(), m_handles.end(), [](const auto& entry) {
+        return entry.first.GetDegree() > 1;
+    });
     if (curved)
         DrawControlPoints(ops);
     if (IsPicking(ops))
