@@ -126,8 +126,13 @@ template <class P> void GR_Bitmap2Vector<P>::ResetWorkMap(const UT_Rect& r)
 {
     const int lastX = std::min(int(m_workMap->GetWidth()) - 1, r.right);
     const int lastY = std::min(int(m_workMap->GetHeight()) - 1, r.bottom + 1);
-    const std::size_t end = std::size_t(lastY) * m_cellsStride + std::size_t(lastX) / kCellsPerByte;
-    std::memset(m_cells, 0, std::min<std::size_t>(end, m_workMap->GetPixelDataSize()));
+    // Walks read no cell above the row over the rectangle: the rows before
+    // it keep whatever an earlier trace left there.
+    const std::size_t begin = std::size_t(std::max(r.top - 1, 0)) * m_cellsStride;
+    const std::size_t end = std::min<std::size_t>(
+        std::size_t(lastY) * m_cellsStride + std::size_t(lastX) / kCellsPerByte, m_workMap->GetPixelDataSize());
+    if (begin < end)
+        std::memset(m_cells + begin, 0, end - begin);
 }
 
 template <class P> void GR_Bitmap2Vector<P>::ClearBorder(const UT_Rect& r)

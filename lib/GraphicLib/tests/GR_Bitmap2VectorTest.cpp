@@ -286,6 +286,33 @@ TEST(Bitmap2Vector, TracingAgainGivesTheSameOutlines)
         EXPECT_EQ(first[i].m_path, second[i].m_path) << "outline " << i;
 }
 
+TEST(Bitmap2Vector, SharedWorkMapTracesEachRectangleAsAFreshOneDoes)
+{
+    // One work map for several traces, as the brush keeps it: what a trace
+    // of another rectangle left in it (above, below, overlapping) must not
+    // change the outlines.
+    const std::vector<std::pair<int, int>> blob {{4, 0}, {5, 0}, {4, 1}, {6, 2}, {5, 3}};
+    BM_PixelMap<BM_Pixel2> shared(40, 40, {true, true});
+    const UT_Rect rects[] = {UT_Rect(2, 20, 12, 30), UT_Rect(2, 20, 12, 30), UT_Rect(2, 1, 12, 9),
+        UT_Rect(2, 22, 12, 34), UT_Rect(3, 5, 9, 12)};
+    for (const UT_Rect& rect : rects) {
+        std::vector<std::pair<int, int>> set;
+        for (auto [x, y] : blob)
+            set.emplace_back(x + rect.left, y + rect.top);
+        BM_PixelMap1 map = Bitmap(40, 40, set);
+        BM_PixelMap1 copy = Bitmap(40, 40, set);
+        Outlines reused;
+        Tracer(map, shared, rect).VectorizeOutlines(reused);
+        BM_PixelMap<BM_Pixel2> fresh(40, 40, {true, true});
+        Outlines expected;
+        Tracer(copy, fresh, rect).VectorizeOutlines(expected);
+        ASSERT_EQ(reused.size(), expected.size()) << rect.top;
+        ASSERT_FALSE(expected.empty()) << rect.top;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(reused[i].m_path, expected[i].m_path) << rect.top << " outline " << i;
+    }
+}
+
 TEST(Bitmap2Vector, BoundaryLongerThanAPathComesAsChainedPieces)
 {
     // A comb: 160 teeth of height 290 joined by a top bar, one boundary of
