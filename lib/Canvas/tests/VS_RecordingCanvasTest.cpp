@@ -353,6 +353,15 @@ TEST(VS_RecordingCanvas, WideIndicesDrawAsTheirNarrowForm)
 
 namespace {
 
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
 // The record painted the plain way: every triangle and line on its own,
 // each in a painter state of its own.
 QImage PaintedOneByOne(const VS_RecordingCanvas& canvas, QColor background)
@@ -454,11 +463,7 @@ TEST(VS_RecordingCanvasPainting, SameImageAsPaintingEachPrimitiveAlone)
             const QImage expected = PaintedOneByOne(canvas, QColor(250, 250, 240));
             const QImage& painted = canvas.GetImage();
             ASSERT_EQ(painted.size(), expected.size());
-            int differing = 0;
-            for (int y = 0; y < expected.height(); ++y)
-                for (int x = 0; x < expected.width(); ++x)
-                    differing += painted.pixel(x, y) != expected.pixel(x, y);
-            EXPECT_EQ(differing, 0) << "pass " << pass;
+            EXPECT_EQ(DifferingPixels(painted, expected), 0) << "pass " << pass;
         }
     }
 }
@@ -532,11 +537,7 @@ TEST(VS_RecordingCanvasPainting, RunsOfThinLinesAsEachLineAlone)
             const QImage expected = PaintedOneByOne(canvas, background);
             const QImage& painted = canvas.GetImage();
             ASSERT_EQ(painted.size(), expected.size());
-            int differing = 0;
-            for (int y = 0; y < expected.height(); ++y)
-                for (int x = 0; x < expected.width(); ++x)
-                    differing += painted.pixel(x, y) != expected.pixel(x, y);
-            EXPECT_EQ(differing, 0) << "pass " << pass;
+            EXPECT_EQ(DifferingPixels(painted, expected), 0) << "pass " << pass;
             if (pass == 0) {
                 kept = painted;
                 keptExpected = expected;
