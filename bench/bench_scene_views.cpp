@@ -377,7 +377,8 @@ double PanAt(int64_t iteration)
 // Where the panned rows check their outputs: a whole-pixel pan.
 constexpr double kCheckedPan = 7.0;
 
-// The kept pictures must not change what the peer draws.
+// The kept pictures must not change what the peer draws (index colours
+// exactly).
 void CheckPeerCache(benchmark::State& state, Fixture& fixture, bool picking)
 {
     const QImage cached = fixture.DrawPeer(picking).copy();
@@ -386,7 +387,8 @@ void CheckPeerCache(benchmark::State& state, Fixture& fixture, bool picking)
     int differing = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            differing += qGray(cached.pixel(x, y)) / 32 != qGray(plain.pixel(x, y)) / 32;
+            differing += picking ? cached.pixel(x, y) != plain.pixel(x, y)
+                                 : qGray(cached.pixel(x, y)) / 32 != qGray(plain.pixel(x, y)) / 32;
     state.counters["differing_pixels"] = differing;
     if (differing > kWidth * kHeight / 20)
         state.SkipWithError("the cached peer drew another picture");
