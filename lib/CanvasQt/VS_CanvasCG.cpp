@@ -32,6 +32,8 @@ constexpr int kSpriteMaxSide = 128;
 // Kept wide-stroke outlines seen again (the camera's frame) may be larger.
 constexpr int kOutlinePictureMaxSide = 1024;
 constexpr std::size_t kSpriteBudget = std::size_t(1) << 20;
+// The shapes seen once remembered at a time, by key (8 bytes each).
+constexpr int kSightingBits = 12;
 
 uint64_t Mix(uint64_t h, uint64_t v)
 {
@@ -513,6 +515,25 @@ bool VS_CanvasCG::StrokeOutlines::SameSource(const Entry& entry, const QPainterP
     return true;
 }
 
+bool VS_CanvasCG::Sightings::SeenBefore(uint64_t key)
+{
+    if (m_keys.empty())
+        m_keys.assign(std::size_t(1) << kSightingBits, 0);
+    // The key's bits spread over the slot index: a point's low bits are
+    // mostly zero.
+    uint64_t& slot = m_keys[std::size_t((key * 0x9e3779b97f4a7c15ull) >> (64 - kSightingBits))];
+    if (slot == key)
+        return true;
+    slot = key;
+    return false;
+}
+
+std::size_t VS_CanvasCG::StrokeOutlines::Pictures() const
+{
+    return std::size_t(std::count_if(
+        m_entries.begin(), m_entries.end(), [](const auto& e) { return !e.second.m_picture.m_image.isNull(); }));
+}
+
 void VS_CanvasCG::StrokeOutlines::Forget(const Entry& entry)
 {
     m_elements -= entry.m_source.size() + std::size_t(entry.m_outline.elementCount());
@@ -543,6 +564,10 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
+    if (!m_seen.SeenBefore(key)) {
+        unkept = stroker.createStroke(path);
+        return unkept;
+    }
     QPainterPath outline = stroker.createStroke(path);
     const std::size_t size = std::size_t(n) + std::size_t(outline.elementCount());
     if (m_elements + size > kOutlineBudget) {
@@ -570,6 +595,7 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
     entry.m_frame = frame;
     entry.m_picture = Picture();
     m_elements += size;
+    *picture = &entry.m_picture;
     return entry.m_outline;
 }
 
@@ -674,6 +700,8 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
         m_pixels -= entry.m_picture.Pixels();
         m_entries.erase(found);
     }
+    if (!m_seen.SeenBefore(key))
+        return false;
     double left = points.front().x();
     double top = points.front().y();
     double right = left;
