@@ -515,16 +515,17 @@ bool VS_CanvasCG::StrokeOutlines::SameSource(const Entry& entry, const QPainterP
     return true;
 }
 
-bool VS_CanvasCG::Sightings::SeenBefore(uint64_t key)
+bool VS_CanvasCG::Sightings::SeenBefore(uint64_t key, uint32_t frame)
 {
-    if (m_keys.empty())
-        m_keys.assign(std::size_t(1) << kSightingBits, 0);
+    if (m_slots.empty())
+        m_slots.resize(std::size_t(1) << kSightingBits);
     // The key's bits spread over the slot index: a point's low bits are
     // mostly zero.
-    uint64_t& slot = m_keys[std::size_t((key * 0x9e3779b97f4a7c15ull) >> (64 - kSightingBits))];
-    if (slot == key)
+    Slot& slot = m_slots[std::size_t((key * 0x9e3779b97f4a7c15ull) >> (64 - kSightingBits))];
+    if (slot.m_used && slot.m_key == key)
         return true;
-    slot = key;
+    if (!slot.m_used || slot.m_frame != frame)
+        slot = {key, frame, true};
     return false;
 }
 
@@ -564,7 +565,7 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
-    if (!m_seen.SeenBefore(key)) {
+    if (!m_seen.SeenBefore(key, frame)) {
         unkept = stroker.createStroke(path);
         return unkept;
     }
@@ -599,11 +600,16 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
     return entry.m_outline;
 }
 
+bool VS_CanvasCG::Picture::Fits(const QRectF& bounds, int maxSide)
+{
+    return bounds.width() < maxSide && bounds.height() < maxSide && std::abs(bounds.left()) < 1e6
+        && std::abs(bounds.top()) < 1e6;
+}
+
 template <typename FillShape>
 bool VS_CanvasCG::Picture::Make(const QRectF& bounds, QRgb colour, bool antialiasing, int maxSide, FillShape&& fill)
 {
-    if (!(bounds.width() < maxSide) || !(bounds.height() < maxSide) || !(std::abs(bounds.left()) < 1e6)
-        || !(std::abs(bounds.top()) < 1e6))
+    if (!Fits(bounds, maxSide))
         return false;
     // A pixel of margin all round, on whole device pixels: moved by whole
     // pixels, the shape keeps its place within each pixel.
@@ -700,8 +706,6 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
         m_pixels -= entry.m_picture.Pixels();
         m_entries.erase(found);
     }
-    if (!m_seen.SeenBefore(key))
-        return false;
     double left = points.front().x();
     double top = points.front().y();
     double right = left;
@@ -721,6 +725,10 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
         if (!QRectF(device).contains(bounds))
             return false;
     }
+    // Noted only when it could be kept: a shape drawn as it comes every
+    // time leaves the table to the others.
+    if (!Picture::Fits(bounds, kSpriteMaxSide) || !m_seen.SeenBefore(key, frame))
+        return false;
     Picture picture;
     const bool made
         = picture.Make(bounds, rgba, antialiasing, kSpriteMaxSide, [&](QPainter& shape, const QPointF& shift) {

@@ -129,6 +129,8 @@ private:
             return !m_image.isNull() && m_colour == colour && m_antialiasing == antialiasing;
         }
         std::size_t Pixels() const { return std::size_t(m_image.width()) * std::size_t(m_image.height()); }
+        // Whether a shape within `bounds` is small enough to keep.
+        static bool Fits(const QRectF& bounds, int maxSide);
         // Blends the picture over the image at its place, as the painter
         // blends an image drawn at whole pixels unclipped.
         void PaintOver(QImage& target) const;
@@ -143,16 +145,24 @@ private:
     // reused costs several times drawing its shape, and a view panned,
     // played or dragged moves every shape from one frame to the next; so a
     // shape is drawn as it comes when first seen, and gets its picture when
-    // seen again. A fixed table: each key in one slot, a newer key taking
-    // the slot over.
+    // seen again. A fixed table: each key in one slot, which a newer key
+    // takes over once the note in it is from an earlier frame (so shapes
+    // sharing a slot get their turns instead of pushing one another out
+    // every frame).
     class Sightings
     {
     public:
         // Whether the key was seen lately; noted for the next time if not.
-        bool SeenBefore(uint64_t key);
+        bool SeenBefore(uint64_t key, uint32_t frame);
 
     private:
-        std::vector<uint64_t> m_keys;
+        struct Slot
+        {
+            uint64_t m_key = 0;
+            uint32_t m_frame = 0;
+            bool m_used = false;
+        };
+        std::vector<Slot> m_slots;
     };
 
     class StrokeOutlines

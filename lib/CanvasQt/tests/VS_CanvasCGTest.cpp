@@ -500,6 +500,42 @@ TEST(CanvasCGSprites, PaintWhatThePainterFills)
     }
 }
 
+// More shapes than the table of first sightings has room for, repainted
+// frame after frame: shapes sharing a note's slot take turns, so every one
+// gets its picture within a few frames instead of pushing the others out.
+TEST(CanvasCGSprites, EveryShapeSeenAgainGetsItsPicture)
+{
+    constexpr int kSize = 64;
+    constexpr int kShapes = 3000;
+    VS_CanvasCG canvas(kSize, kSize, true);
+    SetPixelProjection(canvas, kSize);
+    std::vector<QPointF> rim;
+    for (int i = 0; i <= 16; ++i) {
+        const double a = 2.0 * 3.14159265358979 * double(i) / 16.0;
+        rim.emplace_back(std::round(1.5 * std::cos(a) * 256.0) / 256.0, std::round(1.5 * std::sin(a) * 256.0) / 256.0);
+    }
+    // Small discs, each a fraction of a pixel from the others.
+    std::vector<std::vector<VS_Vector>> discs;
+    for (int k = 0; k < kShapes; ++k) {
+        const QPointF centre(4.0 + double(k % 56) + double(k / 56) / 256.0, 32.0);
+        std::vector<VS_Vector> fan {VS_Vector(float(centre.x()), float(centre.y()), 0.0f)};
+        for (const QPointF& p : rim)
+            fan.emplace_back(float(centre.x() + p.x()), float(centre.y() + p.y()), 0.0f);
+        discs.push_back(std::move(fan));
+    }
+    for (int frame = 0; frame < 16; ++frame) {
+        ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+        for (const std::vector<VS_Vector>& fan : discs) {
+            canvas.SetArray(fan.data(), fan.size(), VS_RGBA(20, 40, 200, 255));
+            canvas.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, unsigned(fan.size()), 0, nullptr, nullptr);
+        }
+        canvas.EndDraw(true);
+        if (frame == 0)
+            EXPECT_EQ(canvas.KeptPictures(), 0u);
+    }
+    EXPECT_EQ(canvas.KeptPictures(), std::size_t(kShapes));
+}
+
 // The same scene through the picking canvas and the QPainter bitmap canvas
 // without smoothing: the interiors agree exactly, the edges nearly.
 TEST(CanvasCGComparison, AgreesWithThePickingCanvas)
