@@ -22,6 +22,18 @@
 // neither composes nor evaluates anything. After the timed loop the item
 // count is checked equal to the primitives we drew, and the picked pixel
 // of both sides is checked to be ink.
+//
+// Both sides may keep what they rasterised between frames: our QPainter
+// canvas keeps its pictures, keyed by their exact device points; the
+// peer's items can keep theirs with QGraphicsItem::DeviceCoordinateCache
+// (the "PeerCached" rows, with a pixmap cache large enough for every item,
+// their images checked against the uncached peer's). The "Panned" rows draw
+// a different frame every iteration: the view is panned by a fraction of a
+// pixel each time, on our side through the camera view's offset and on the
+// peer's side by the same shift on its painter, so no picture of the last
+// iteration lies at the same device points. Qt's device cache survives a
+// pure translation (it blits the kept pixmap at the rounded position), ours
+// does not; the panned peer rows are shown without and with the cache.
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +43,9 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -134,6 +148,7 @@ public:
         m_pickingCanvas.SetBackground(VS_RGBA(0, 0, 0, 255));
         DrawOurs();
         BuildPeer();
+        MeasurePan();
     }
     ~Fixture() { AS_CameraLevelObj::SetBoundingCubeProvider(nullptr); }
 
@@ -183,13 +198,37 @@ public:
     const QImage& RecordedPickingImage() { return m_pickingCanvas.GetImage(); }
     const QImage& DrawPeer(bool picking)
     {
-        for (std::size_t i = 0; i < m_items.size(); ++i)
-            SetItemColour(i, picking);
+        // Items are recoloured only when the pass changes, so that a kept
+        // pixmap stays valid between passes of the same kind.
+        if (m_peerPicking != int(picking)) {
+            for (std::size_t i = 0; i < m_items.size(); ++i)
+                SetItemColour(i, picking);
+            m_peerPicking = int(picking);
+        }
         m_peerImage.fill(picking ? Qt::black : Qt::white);
         QPainter painter(&m_peerImage);
+        painter.translate(m_pan, 0.0);
         m_peer.render(&painter, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
         return m_peerImage;
     }
+    // Every peer item keeps its rasterisation in device coordinates.
+    void CachePeerItems(bool on)
+    {
+        if (on)
+            QPixmapCache::setCacheLimit(256 * 1024);
+        for (QGraphicsItem* item : m_items)
+            item->setCacheMode(on ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache);
+    }
+    // Pans both sides' views right by the given pixels: ours through the
+    // camera view's offset, the peer's painter by the same shift.
+    void Pan(double pixels)
+    {
+        m_pan = pixels;
+        m_view.SetViewOffset(pixels * m_offsetPerPixel, 0.0);
+    }
+    double PanPixels() const { return m_pan; }
+    // How far the record's vertices strayed from one shift, in pixels.
+    double PanError() const { return m_panError; }
 
     std::size_t OurPrimitives() const
     {
@@ -203,6 +242,44 @@ public:
     QPoint Probe() const { return m_probe; }
 
 private:
+    // The device points of every primitive vertex in the last record.
+    std::vector<QPointF> RecordedPoints() const
+    {
+        std::vector<QPointF> points;
+        for (const VS_RecordingCanvas::Event& e : m_display.GetEvents()) {
+            if (e.m_type != VS_RecordingCanvas::kPrimitive)
+                continue;
+            const VS_Matrix& t = m_display.GetTransform(e);
+            for (const VS_Vector& v : e.m_vertices) {
+                const VS_Vector p = t.TransformVector(v);
+                points.emplace_back((p.m_x + 1.0) * 0.5 * kWidth, (1.0 - p.m_y) * 0.5 * kHeight);
+            }
+        }
+        return points;
+    }
+    // The camera view's offset that moves the picture one pixel right, and
+    // how evenly it moves every vertex (the peer can only translate).
+    void MeasurePan()
+    {
+        constexpr double kProbeOffset = 0.05;
+        const std::vector<QPointF> before = RecordedPoints();
+        m_view.SetViewOffset(kProbeOffset, 0.0);
+        DrawOurs();
+        const std::vector<QPointF> after = RecordedPoints();
+        m_view.SetViewOffset(0.0, 0.0);
+        DrawOurs();
+        if (before.empty() || before.size() != after.size()) {
+            m_panError = 1e9;
+            return;
+        }
+        const double shift = after.front().x() - before.front().x();
+        m_offsetPerPixel = kProbeOffset / shift;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const QPointF d = after[i] - before[i];
+            m_panError = std::max({m_panError, std::abs(d.x() - shift), std::abs(d.y())});
+        }
+        m_panError /= std::abs(shift);
+    }
     void SetItemColour(std::size_t i, bool picking)
     {
         const QColor colour = picking ? QColor::fromRgb(QRgb(0xff000000u | uint32_t(i + 1))) : m_colours[i];
@@ -279,6 +356,10 @@ private:
     std::vector<QGraphicsItem*> m_items;
     std::vector<QColor> m_colours;
     QPoint m_probe {kWidth / 2, kHeight / 2};
+    int m_peerPicking = -1;
+    double m_pan = 0.0;
+    double m_offsetPerPixel = 0.0;
+    double m_panError = 0.0;
 };
 
 void Check(benchmark::State& state, Fixture& fixture)
@@ -286,6 +367,66 @@ void Check(benchmark::State& state, Fixture& fixture)
     if (fixture.OurPrimitives() != fixture.PeerItems())
         state.SkipWithError("the peer does not hold what we drew");
     state.counters["primitives"] = double(fixture.OurPrimitives());
+}
+
+// A different pan every iteration, never the same device points twice.
+double PanAt(int64_t iteration)
+{
+    return std::fmod(double(iteration) * 0.618034, 40.0);
+}
+// Where the panned rows check their outputs: a whole-pixel pan.
+constexpr double kCheckedPan = 7.0;
+
+// The kept pictures must not change what the peer draws (index colours
+// exactly).
+void CheckPeerCache(benchmark::State& state, Fixture& fixture, bool picking)
+{
+    const QImage cached = fixture.DrawPeer(picking).copy();
+    fixture.CachePeerItems(false);
+    const QImage& plain = fixture.DrawPeer(picking);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            differing += picking ? cached.pixel(x, y) != plain.pixel(x, y)
+                                 : qGray(cached.pixel(x, y)) / 32 != qGray(plain.pixel(x, y)) / 32;
+    state.counters["differing_pixels"] = differing;
+    if (differing > kWidth * kHeight / 20)
+        state.SkipWithError("the cached peer drew another picture");
+}
+
+// Both back ends paint the same record: their images match but for
+// antialiasing at the edges.
+void CheckPainterCanvas(benchmark::State& state, Fixture& fixture)
+{
+    const QImage painted = fixture.DrawThroughPainterCanvas().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage& recorded = fixture.DrawOurs();
+    const QImage converted = painted.convertToFormat(recorded.format());
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            differing += qGray(converted.pixel(x, y)) / 32 != qGray(recorded.pixel(x, y)) / 32;
+    state.counters["differing_pixels"] = differing;
+    if (differing > kWidth * kHeight / 20)
+        state.SkipWithError("the QPainter canvas drew another picture");
+}
+
+// Both sides moved by the same pan: the peer's picture matches ours (the
+// recording canvas's, unsmoothed like the peer) but for edges.
+void CheckPanned(benchmark::State& state, Fixture& fixture)
+{
+    state.counters["pan_error_px"] = fixture.PanError() * 40.0;
+    if (fixture.PanError() * 40.0 > 0.05)
+        state.SkipWithError("the camera view's offset does not pan the picture evenly");
+    fixture.Pan(kCheckedPan);
+    const QImage ours = fixture.DrawOurs().convertToFormat(QImage::Format_RGB32);
+    const QImage peer = fixture.DrawPeer(false).convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            differing += qGray(ours.pixel(x, y)) / 32 != qGray(peer.pixel(x, y)) / 32;
+    state.counters["differing_pixels_vs_peer"] = differing;
+    if (differing > kWidth * kHeight / 20)
+        state.SkipWithError("the panned sides drew other pictures");
 }
 
 void BM_Ours_CameraViewRedraw(benchmark::State& state)
@@ -305,17 +446,7 @@ void BM_Ours_CameraViewRedrawPainterCanvas(benchmark::State& state)
         benchmark::DoNotOptimize(image->constBits());
     }
     Check(state, fixture);
-    // Both back ends paint the same record: their images match but for
-    // antialiasing at the edges.
-    const QImage& recorded = fixture.DrawOurs();
-    const QImage converted = image->convertToFormat(recorded.format());
-    int differing = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            differing += qGray(converted.pixel(x, y)) / 32 != qGray(recorded.pixel(x, y)) / 32;
-    state.counters["differing_pixels"] = differing;
-    if (differing > kWidth * kHeight / 20)
-        state.SkipWithError("the QPainter canvas drew another picture");
+    CheckPainterCanvas(state, fixture);
 }
 
 // Not a side-by-side figure: how much of the redraw is composing and
@@ -397,6 +528,127 @@ void BM_QGraphicsScene_PickingRender(benchmark::State& state)
         state.SkipWithError("nothing picked on the path");
 }
 
+void BM_QGraphicsScene_RenderIntoImagePeerCached(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    fixture.CachePeerItems(true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture.DrawPeer(false).constBits());
+    Check(state, fixture);
+    CheckPeerCache(state, fixture, false);
+}
+
+void BM_QGraphicsScene_PickingRenderPeerCached(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    fixture.CachePeerItems(true);
+    const QPoint probe = fixture.Probe();
+    QRgb picked = 0;
+    for (auto _ : state) {
+        picked = fixture.DrawPeer(true).pixel(probe);
+        benchmark::DoNotOptimize(picked);
+    }
+    Check(state, fixture);
+    if ((picked & 0xffffffu) == 0)
+        state.SkipWithError("nothing picked on the path");
+    CheckPeerCache(state, fixture, true);
+}
+
+// A different frame every iteration: the view panned a fraction of a pixel.
+void BM_Ours_CameraViewRedrawPanned(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    int64_t i = 0;
+    for (auto _ : state) {
+        fixture.Pan(PanAt(++i));
+        benchmark::DoNotOptimize(fixture.DrawOurs().constBits());
+    }
+    Check(state, fixture);
+    CheckPanned(state, fixture);
+}
+
+void BM_Ours_CameraViewRedrawPainterCanvasPanned(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    int64_t i = 0;
+    for (auto _ : state) {
+        fixture.Pan(PanAt(++i));
+        benchmark::DoNotOptimize(fixture.DrawThroughPainterCanvas().constBits());
+    }
+    Check(state, fixture);
+    CheckPanned(state, fixture);
+    CheckPainterCanvas(state, fixture);
+}
+
+void PeerPanned(benchmark::State& state, bool cached)
+{
+    Fixture fixture(int(state.range(0)));
+    fixture.CachePeerItems(cached);
+    int64_t i = 0;
+    for (auto _ : state) {
+        fixture.Pan(PanAt(++i));
+        benchmark::DoNotOptimize(fixture.DrawPeer(false).constBits());
+    }
+    Check(state, fixture);
+    CheckPanned(state, fixture);
+    if (cached)
+        CheckPeerCache(state, fixture, false);
+}
+void BM_QGraphicsScene_RenderIntoImagePanned(benchmark::State& state)
+{
+    PeerPanned(state, false);
+}
+void BM_QGraphicsScene_RenderIntoImagePannedPeerCached(benchmark::State& state)
+{
+    PeerPanned(state, true);
+}
+
+void BM_Ours_CameraViewPickingPainterCanvasPanned(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    const QPoint probe = fixture.Probe();
+    int64_t i = 0;
+    GR_PickableObj* picked = nullptr;
+    for (auto _ : state) {
+        fixture.Pan(PanAt(++i));
+        picked = fixture.PickThroughPainterCanvas(probe.x(), probe.y());
+        benchmark::DoNotOptimize(picked);
+    }
+    Check(state, fixture);
+    CheckPanned(state, fixture);
+    // The path moved with the view: picked where it went.
+    if (!fixture.PickThroughPainterCanvas(probe.x() + int(kCheckedPan), probe.y()))
+        state.SkipWithError("nothing picked on the panned path");
+}
+
+void PeerPickingPanned(benchmark::State& state, bool cached)
+{
+    Fixture fixture(int(state.range(0)));
+    fixture.CachePeerItems(cached);
+    const QPoint probe = fixture.Probe();
+    int64_t i = 0;
+    QRgb picked = 0;
+    for (auto _ : state) {
+        fixture.Pan(PanAt(++i));
+        picked = fixture.DrawPeer(true).pixel(probe);
+        benchmark::DoNotOptimize(picked);
+    }
+    Check(state, fixture);
+    CheckPanned(state, fixture);
+    if ((fixture.DrawPeer(true).pixel(probe + QPoint(int(kCheckedPan), 0)) & 0xffffffu) == 0)
+        state.SkipWithError("nothing picked on the panned path");
+    if (cached)
+        CheckPeerCache(state, fixture, true);
+}
+void BM_QGraphicsScene_PickingRenderPanned(benchmark::State& state)
+{
+    PeerPickingPanned(state, false);
+}
+void BM_QGraphicsScene_PickingRenderPannedPeerCached(benchmark::State& state)
+{
+    PeerPickingPanned(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_Ours_CameraViewRedraw)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
@@ -406,5 +658,39 @@ BENCHMARK(BM_QGraphicsScene_RenderIntoImage)->ArgName("levels")->Arg(10)->Arg(50
 BENCHMARK(BM_Ours_CameraViewPicking)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ours_CameraViewPickingPainterCanvas)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QGraphicsScene_PickingRender)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_QGraphicsScene_RenderIntoImagePeerCached)
+    ->ArgName("levels")
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QGraphicsScene_PickingRenderPeerCached)
+    ->ArgName("levels")
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_CameraViewRedrawPanned)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_CameraViewRedrawPainterCanvasPanned)
+    ->ArgName("levels")
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QGraphicsScene_RenderIntoImagePanned)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QGraphicsScene_RenderIntoImagePannedPeerCached)
+    ->ArgName("levels")
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_CameraViewPickingPainterCanvasPanned)
+    ->ArgName("levels")
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QGraphicsScene_PickingRenderPanned)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QGraphicsScene_PickingRenderPannedPeerCached)
+    ->ArgName("levels")
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

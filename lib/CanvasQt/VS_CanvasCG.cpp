@@ -32,6 +32,8 @@ constexpr int kSpriteMaxSide = 128;
 // Kept wide-stroke outlines seen again (the camera's frame) may be larger.
 constexpr int kOutlinePictureMaxSide = 1024;
 constexpr std::size_t kSpriteBudget = std::size_t(1) << 20;
+// The shapes seen once remembered at a time, by key (8 bytes each).
+constexpr int kSightingBits = 12;
 
 uint64_t Mix(uint64_t h, uint64_t v)
 {
@@ -513,6 +515,26 @@ bool VS_CanvasCG::StrokeOutlines::SameSource(const Entry& entry, const QPainterP
     return true;
 }
 
+bool VS_CanvasCG::Sightings::SeenBefore(uint64_t key, uint32_t frame)
+{
+    if (m_slots.empty())
+        m_slots.resize(std::size_t(1) << kSightingBits);
+    // The key's bits spread over the slot index: a point's low bits are
+    // mostly zero.
+    Slot& slot = m_slots[std::size_t((key * 0x9e3779b97f4a7c15ull) >> (64 - kSightingBits))];
+    if (slot.m_used && slot.m_key == key)
+        return true;
+    if (!slot.m_used || slot.m_frame != frame)
+        slot = {key, frame, true};
+    return false;
+}
+
+std::size_t VS_CanvasCG::StrokeOutlines::Pictures() const
+{
+    return std::size_t(std::count_if(
+        m_entries.begin(), m_entries.end(), [](const auto& e) { return !e.second.m_picture.m_image.isNull(); }));
+}
+
 void VS_CanvasCG::StrokeOutlines::Forget(const Entry& entry)
 {
     m_elements -= entry.m_source.size() + std::size_t(entry.m_outline.elementCount());
@@ -543,6 +565,10 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
+    if (!m_seen.SeenBefore(key, frame)) {
+        unkept = stroker.createStroke(path);
+        return unkept;
+    }
     QPainterPath outline = stroker.createStroke(path);
     const std::size_t size = std::size_t(n) + std::size_t(outline.elementCount());
     if (m_elements + size > kOutlineBudget) {
@@ -570,14 +596,20 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
     entry.m_frame = frame;
     entry.m_picture = Picture();
     m_elements += size;
+    *picture = &entry.m_picture;
     return entry.m_outline;
+}
+
+bool VS_CanvasCG::Picture::Fits(const QRectF& bounds, int maxSide)
+{
+    return bounds.width() < maxSide && bounds.height() < maxSide && std::abs(bounds.left()) < 1e6
+        && std::abs(bounds.top()) < 1e6;
 }
 
 template <typename FillShape>
 bool VS_CanvasCG::Picture::Make(const QRectF& bounds, QRgb colour, bool antialiasing, int maxSide, FillShape&& fill)
 {
-    if (!(bounds.width() < maxSide) || !(bounds.height() < maxSide) || !(std::abs(bounds.left()) < 1e6)
-        || !(std::abs(bounds.top()) < 1e6))
+    if (!Fits(bounds, maxSide))
         return false;
     // A pixel of margin all round, on whole device pixels: moved by whole
     // pixels, the shape keeps its place within each pixel.
@@ -693,6 +725,10 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
         if (!QRectF(device).contains(bounds))
             return false;
     }
+    // Noted only when it could be kept: a shape drawn as it comes every
+    // time leaves the table to the others.
+    if (!Picture::Fits(bounds, kSpriteMaxSide) || !m_seen.SeenBefore(key, frame))
+        return false;
     Picture picture;
     const bool made
         = picture.Make(bounds, rgba, antialiasing, kSpriteMaxSide, [&](QPainter& shape, const QPointF& shift) {

@@ -86,6 +86,8 @@ public:
     // The image of a bitmap canvas (Format_ARGB32_Premultiplied); null for
     // a window canvas.
     const QImage& GetImage() const { return m_image; }
+    // The pictures of shapes kept for later frames.
+    std::size_t KeptPictures() const { return m_sprites.Count() + m_outlines.Pictures(); }
 
     // The painter of the paint event being handled, opened by the outermost
     // SetCurrentCGContext guard; null outside.
@@ -127,6 +129,8 @@ private:
             return !m_image.isNull() && m_colour == colour && m_antialiasing == antialiasing;
         }
         std::size_t Pixels() const { return std::size_t(m_image.width()) * std::size_t(m_image.height()); }
+        // Whether a shape within `bounds` is small enough to keep.
+        static bool Fits(const QRectF& bounds, int maxSide);
         // Blends the picture over the image at its place, as the painter
         // blends an image drawn at whole pixels unclipped.
         void PaintOver(QImage& target) const;
@@ -137,14 +141,38 @@ private:
         bool Make(const QRectF& bounds, QRgb colour, bool antialiasing, int maxSide, FillShape&& fill);
     };
 
+    // The keys of the shapes seen once lately. A picture made and never
+    // reused costs several times drawing its shape, and a view panned,
+    // played or dragged moves every shape from one frame to the next; so a
+    // shape is drawn as it comes when first seen, and gets its picture when
+    // seen again. A fixed table: each key in one slot, which a newer key
+    // takes over once the note in it is from an earlier frame (so shapes
+    // sharing a slot get their turns instead of pushing one another out
+    // every frame).
+    class Sightings
+    {
+    public:
+        // Whether the key was seen lately; noted for the next time if not.
+        bool SeenBefore(uint64_t key, uint32_t frame);
+
+    private:
+        struct Slot
+        {
+            uint64_t m_key = 0;
+            uint32_t m_frame = 0;
+            bool m_used = false;
+        };
+        std::vector<Slot> m_slots;
+    };
+
     class StrokeOutlines
     {
     public:
         // The outline of the path stroked at that width with round caps
-        // and joins, kept for later frames, or made into `unkept` once
-        // this frame's outlines fill the budget. `picture` is set to the
-        // kept outline's picture when it was kept from an earlier frame
-        // (a shape seen once may well change in the next), or null.
+        // and joins: kept for later paintings once the path is painted a
+        // second time, else made into `unkept` (the first time, or once
+        // this frame's outlines fill the budget). `picture` is set to the
+        // kept outline's picture, or null.
         const QPainterPath& Outline(
             const QPainterPath& path, double width, uint32_t frame, QPainterPath& unkept, Picture** picture);
         // Paints the kept outline through its picture, made first when
@@ -152,6 +180,7 @@ private:
         // spent (then it is filled as it comes).
         bool PaintPicture(
             QImage& target, Picture& picture, const QPainterPath& outline, const QColor& colour, bool antialiasing);
+        std::size_t Pictures() const;
 
     private:
         struct Entry
@@ -165,6 +194,7 @@ private:
         bool SameSource(const Entry& entry, const QPainterPath& path, double width) const;
         void Forget(const Entry& entry);
         std::unordered_map<uint64_t, Entry> m_entries;
+        Sightings m_seen;
         // Source and outline elements held, kept under a budget, and the
         // pixels of the pictures, under another.
         std::size_t m_elements = 0;
@@ -180,11 +210,13 @@ private:
     public:
         // Paints the polygon (or, for a line width of more than 0, the
         // line through the points with a round pen that wide) through its
-        // kept picture, made first when needed; false when it is too large
-        // to keep, a line's picture would leave `device`, or the budget is
-        // spent on this frame's pictures (then it is drawn as it comes).
+        // kept picture, made when it is seen a second time; false when it
+        // is seen for the first time, too large to keep, a line's picture
+        // would leave `device`, or the budget is spent on this frame's
+        // pictures (then it is drawn as it comes).
         bool Paint(QImage& target, const std::vector<QPointF>& points, const QColor& colour, bool antialiasing,
             uint32_t frame, double lineWidth = 0.0, const QRect& device = QRect());
+        std::size_t Count() const { return m_entries.size(); }
 
     private:
         struct Entry
@@ -195,6 +227,7 @@ private:
             uint32_t m_frame = 0;
         };
         std::unordered_map<uint64_t, Entry> m_entries;
+        Sightings m_seen;
         // Pixels of the pictures held, kept under a budget.
         std::size_t m_pixels = 0;
     };

@@ -314,9 +314,10 @@ TEST(CanvasCGFramework, IsMadeCurrentOnceInstalled)
 }
 
 // Wide strokes are painted from outlines kept from one frame to the next, and
-// small ones and single thin segments from pictures: every frame paints
-// exactly what the painter's own stroking paints, and the same points at
-// another width or colour are not taken for a kept outline or picture.
+// small ones and single thin segments from pictures made when they are
+// painted a second time: every frame paints exactly what the painter's own
+// stroking paints, and the same points at another width or colour are not
+// taken for a kept outline or picture.
 TEST(CanvasCGStrokes, PaintWhatThePainterStrokes)
 {
     // A power of two keeps the pixel projection exact.
@@ -370,10 +371,19 @@ TEST(CanvasCGStrokes, PaintWhatThePainterStrokes)
             float width;
             VS_RGBA colour;
         };
+        // A picture once the second frame repeats the first: a wide stroke's
+        // outline, or a single thin segment whose picture stays inside the
+        // image (caps and smoothing reach 2 pixels past its ends).
+        const QRectF inside = QRectF(2, 2, kSize - 4, kSize - 4);
+        const std::size_t pictures
+            = c.width > 1.0f || (c.points.size() == 2 && inside.contains(c.points[0]) && inside.contains(c.points[1]));
         // The second frame repeats the first; the last two change one thing.
+        int f = 0;
         for (const Stroke& s :
             {Stroke {c.width, VS_RGBA(20, 40, 200, 255)}, Stroke {c.width, VS_RGBA(20, 40, 200, 255)},
                 Stroke {c.width + 2.0f, VS_RGBA(20, 40, 200, 255)}, Stroke {c.width, VS_RGBA(200, 40, 20, 128)}}) {
+            if (f++ == 1)
+                EXPECT_EQ(canvas.KeptPictures(), 0u) << "case " << k << ", drawn as it came when first seen";
             ASSERT_TRUE(canvas.BeginDraw(true, true, false));
             canvas.SetLineWidth(s.width);
             canvas.SetArray(v.data(), v.size(), s.colour);
@@ -386,14 +396,17 @@ TEST(CanvasCGStrokes, PaintWhatThePainterStrokes)
                 for (int x = 0; x < kSize; ++x)
                     differ += canvas.GetImage().pixel(x, y) != expected.pixel(x, y);
             EXPECT_EQ(differ, 0) << "case " << k << ", width " << s.width;
+            if (f == 2)
+                EXPECT_EQ(canvas.KeptPictures(), pictures) << "case " << k << ", seen a second time";
         }
     }
 }
 
 // Many-sided polygons are painted from pictures kept from one frame to the
-// next: every frame paints exactly what the painter's own filling paints, over
-// what lies under it, whether the picture is made, reused or passed over (a
-// point moved a fraction of a pixel, another colour, a polygon too large).
+// next, made when a polygon is seen a second time: every frame paints exactly
+// what the painter's own filling paints, over what lies under it, whether the
+// polygon is filled as it comes (seen once, too large), its picture made or
+// reused, or passed over (a point moved a fraction of a pixel, another colour).
 TEST(CanvasCGSprites, PaintWhatThePainterFills)
 {
     constexpr int kSize = 64;
@@ -450,9 +463,12 @@ TEST(CanvasCGSprites, PaintWhatThePainterFills)
         VS_CanvasCG canvas(kSize, kSize, antialiasing);
         SetPixelProjection(canvas, kSize);
         canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
-        // The second frame repeats the first; the last two change one thing.
-        const std::vector<std::vector<Shape>> frames
-            = {frame(0.0, blue), frame(0.0, blue), frame(0.125, blue), frame(0.0, red)};
+        // The first frame seen again, then again from its pictures; one ring
+        // moved, seen twice; one ring in another colour. The pictures kept
+        // after each: all but the one too large once seen a second time.
+        const std::vector<std::vector<Shape>> frames = {frame(0.0, blue), frame(0.0, blue), frame(0.0, blue),
+            frame(0.125, blue), frame(0.125, blue), frame(0.0, red)};
+        const std::size_t pictures[] = {0, 5, 5, 5, 6, 6};
         for (std::size_t f = 0; f < frames.size(); ++f) {
             QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
             expected.fill(Qt::white);
@@ -479,8 +495,45 @@ TEST(CanvasCGSprites, PaintWhatThePainterFills)
                 for (int x = 0; x < kSize; ++x)
                     differ += canvas.GetImage().pixel(x, y) != expected.pixel(x, y);
             EXPECT_EQ(differ, 0) << "frame " << f << (antialiasing ? ", smoothed" : "");
+            EXPECT_EQ(canvas.KeptPictures(), pictures[f]) << "frame " << f << (antialiasing ? ", smoothed" : "");
         }
     }
+}
+
+// More shapes than the table of first sightings has room for, repainted
+// frame after frame: shapes sharing a note's slot take turns, so every one
+// gets its picture within a few frames instead of pushing the others out.
+TEST(CanvasCGSprites, EveryShapeSeenAgainGetsItsPicture)
+{
+    constexpr int kSize = 64;
+    constexpr int kShapes = 3000;
+    VS_CanvasCG canvas(kSize, kSize, true);
+    SetPixelProjection(canvas, kSize);
+    std::vector<QPointF> rim;
+    for (int i = 0; i <= 16; ++i) {
+        const double a = 2.0 * 3.14159265358979 * double(i) / 16.0;
+        rim.emplace_back(std::round(1.5 * std::cos(a) * 256.0) / 256.0, std::round(1.5 * std::sin(a) * 256.0) / 256.0);
+    }
+    // Small discs, each a fraction of a pixel from the others.
+    std::vector<std::vector<VS_Vector>> discs;
+    for (int k = 0; k < kShapes; ++k) {
+        const QPointF centre(4.0 + double(k % 56) + double(k / 56) / 256.0, 32.0);
+        std::vector<VS_Vector> fan {VS_Vector(float(centre.x()), float(centre.y()), 0.0f)};
+        for (const QPointF& p : rim)
+            fan.emplace_back(float(centre.x() + p.x()), float(centre.y() + p.y()), 0.0f);
+        discs.push_back(std::move(fan));
+    }
+    for (int frame = 0; frame < 16; ++frame) {
+        ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+        for (const std::vector<VS_Vector>& fan : discs) {
+            canvas.SetArray(fan.data(), fan.size(), VS_RGBA(20, 40, 200, 255));
+            canvas.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, unsigned(fan.size()), 0, nullptr, nullptr);
+        }
+        canvas.EndDraw(true);
+        if (frame == 0)
+            EXPECT_EQ(canvas.KeptPictures(), 0u);
+    }
+    EXPECT_EQ(canvas.KeptPictures(), std::size_t(kShapes));
 }
 
 // The same scene through the picking canvas and the QPainter bitmap canvas
