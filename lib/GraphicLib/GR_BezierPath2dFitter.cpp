@@ -52,22 +52,61 @@ void ThinSamples(std::vector<GR_Point2d>& samples, double tolerance)
     samples = std::move(kept);
 }
 
-// GR_Bezier2d::Evaluate for the fixed degrees the Newton steps use, inline:
-// the same de Casteljau steps, so the same values.
-inline GR_Point2d Lerp(const GR_Point2d& a, const GR_Point2d& b, double u)
+// The x and y of a point or vector side by side, for the hot loops: each
+// lane does the very operations the scalar code does on that coordinate,
+// so the values are the same bit for bit.
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair Load(const GR_Point2d& p)
+{
+    return Pair {p.m_x, p.m_y};
+}
+
+inline Pair Load(const GR_Vector2d& v)
+{
+    return Pair {v.m_x, v.m_y};
+}
+
+inline Pair Splat(double u)
+{
+    return Pair {u, u};
+}
+
+// One de Casteljau step, as GR_Bezier2d::Evaluate takes it.
+inline Pair LerpPair(Pair a, Pair b, Pair u)
 {
     return a + u * (b - a);
 }
 
-inline GR_Point2d EvaluateCubic(const GR_Point2d (&p)[4], double u)
+// GR_Vector2d::Dot on pairs.
+inline double DotPair(Pair a, Pair b)
 {
-    const GR_Point2d a = Lerp(p[0], p[1], u), b = Lerp(p[1], p[2], u), c = Lerp(p[2], p[3], u);
-    return Lerp(Lerp(a, b, u), Lerp(b, c, u), u);
+    const Pair p = a * b;
+    return p[0] + p[1];
 }
 
-inline GR_Point2d EvaluateQuadratic(const GR_Point2d (&p)[3], double u)
+// GR_Point2d::GetDistance, inline: the same operations, so the same value.
+inline double Distance(const GR_Point2d& a, const GR_Point2d& b)
 {
-    return Lerp(Lerp(p[0], p[1], u), Lerp(p[1], p[2], u), u);
+    const GR_Vector2d d = a - b;
+    return std::sqrt(d.Dot(d));
+}
+
+// n (b - a) as a point, as GR_Bezier2d::GetDerivative forms its points.
+inline GR_Point2d ScaledDifference(double n, const GR_Point2d& b, const GR_Point2d& a)
+{
+    const GR_Vector2d d = n * (b - a);
+    return {d.m_x, d.m_y};
+}
+
+// The first index from from on whose value is at or beyond target, n for
+// none. Written as "not at or beyond" so that a target that is not a number
+// reaches no index.
+inline int ScanRight(const double* values, int n, int from, double target)
+{
+    while (from < n && !(values[from] >= target))
+        ++from;
+    return from;
 }
 
 double DegreesToRadians(double degrees)
@@ -230,14 +269,14 @@ void GR_BezierPath2dFitter::ComputeChordLength()
 {
     m_values[0] = 0.0;
     for (int i = 1; i < m_numSamples; ++i)
-        m_values[i] = m_values[i - 1] + m_samples[i - 1].GetDistance(m_samples[i]);
+        m_values[i] = m_values[i - 1] + Distance(m_samples[i - 1], m_samples[i]);
 }
 
 void GR_BezierPath2dFitter::ComputeCentripetalLength()
 {
     m_values[0] = 0.0;
     for (int i = 1; i < m_numSamples; ++i)
-        m_values[i] = m_values[i - 1] + std::sqrt(m_samples[i - 1].GetDistance(m_samples[i]));
+        m_values[i] = m_values[i - 1] + std::sqrt(Distance(m_samples[i - 1], m_samples[i]));
 }
 
 void GR_BezierPath2dFitter::DetectCorners()
@@ -251,8 +290,31 @@ void GR_BezierPath2dFitter::DetectCorners()
     m_corners.push_back(0);
     double minimum = 1.0;
     int candidate = 0;
+    // The straightness window moves forward with the sample, and the
+    // values never decrease, so both of its ends only move forward: they
+    // are carried from sample to sample in place of a search per sample.
+    // right is the first index past i not yet known to fall short of the
+    // window, left the count of samples before i known to fall short.
+    const double* values = m_values.data();
+    const double window = m_straightnessWindow;
+    int right = 0;
+    int left = 0;
     for (int i = m_minSpan; i < n - m_minSpan; ++i) {
-        const double ratio = Curvature(i);
+        double ratio;
+        const double rightTarget = values[i] + window;
+        const double leftTarget = values[i] - window;
+        if (std::isnan(rightTarget) || std::isnan(leftTarget)) {
+            // Targets that are not numbers break the order: search.
+            ratio = Curvature(i);
+        } else {
+            right = ScanRight(values, n, std::max(right, std::min(i + 1, n)), rightTarget);
+            while (left < i && values[left] < leftTarget)
+                ++left;
+            const int r = right == n ? n - 1 : right;
+            const int l = left == 0 ? 0 : left - 1;
+            const double length = values[r] - values[l];
+            ratio = length == 0.0 ? 0.0 : Distance(m_samples[l], m_samples[r]) / length;
+        }
         if (ratio < minimum) {
             minimum = ratio;
             candidate = i;
@@ -276,7 +338,7 @@ double GR_BezierPath2dFitter::Curvature(int i) const
     const double length = m_values[right] - m_values[left];
     if (length == 0.0)
         return 0.0;
-    return m_samples[left].GetDistance(m_samples[right]) / length;
+    return Distance(m_samples[left], m_samples[right]) / length;
 }
 
 int GR_BezierPath2dFitter::GetRightMove(int i, double distance) const
@@ -517,31 +579,34 @@ void GR_BezierPath2dFitter::ComputeParametrization(const CubicBezierInfo& record
 
 void GR_BezierPath2dFitter::ComputeCubicSums(CubicBezierInfo& record) const
 {
-    const GR_Vector2d p0 = m_samples[record.m_first].GetVector();
-    const GR_Vector2d p3 = m_samples[record.m_last].GetVector();
+    const GR_Point2d* samples = m_samples.data();
+    const double* local = m_local.data();
+    const Pair p0 = Load(samples[record.m_first]);
+    const Pair p3 = Load(samples[record.m_last]);
     double c11 = 0.0, c12 = 0.0, c22 = 0.0;
-    GR_Vector2d x1, x2;
-    for (int i = record.m_first + 1; i < record.m_last; ++i) {
-        const double u = m_local[i];
+    Pair x1 = Splat(0.0), x2 = Splat(0.0);
+    const int last = record.m_last;
+    for (int i = record.m_first + 1; i < last; ++i) {
+        const double u = local[i];
         const double v = 1.0 - u;
         const double b0 = v * v * v;
         const double b1 = 3.0 * u * v * v;
         const double b2 = 3.0 * u * u * v;
         const double b3 = u * u * u;
-        const GR_Vector2d d = m_samples[i].GetVector() - p0 * (b0 + b1) - p3 * (b2 + b3);
+        const Pair d = Load(samples[i]) - p0 * Splat(b0 + b1) - p3 * Splat(b2 + b3);
         c11 += b1 * b1;
         c12 += b1 * b2;
         c22 += b2 * b2;
-        x1 += d * b1;
-        x2 += d * b2;
+        x1 += d * Splat(b1);
+        x2 += d * Splat(b2);
     }
     record.m_c11 = c11;
     record.m_c12 = c12;
     record.m_c22 = c22;
-    record.m_x1[0] = x1.m_x;
-    record.m_x1[1] = x1.m_y;
-    record.m_x2[0] = x2.m_x;
-    record.m_x2[1] = x2.m_y;
+    record.m_x1[0] = x1[0];
+    record.m_x1[1] = x1[1];
+    record.m_x2[0] = x2[0];
+    record.m_x2[1] = x2[1];
 }
 
 void GR_BezierPath2dFitter::OptimizeCubic(CubicBezierInfo& record) const
@@ -571,55 +636,82 @@ void GR_BezierPath2dFitter::OptimizeCubic(CubicBezierInfo& record) const
 
 void GR_BezierPath2dFitter::SetDefaultCubic(CubicBezierInfo& record) const
 {
-    const double d = m_samples[record.m_first].GetDistance(m_samples[record.m_last]);
+    const double d = Distance(m_samples[record.m_first], m_samples[record.m_last]);
     record.m_a1 = d / 3.0;
     record.m_a2 = -d / 3.0;
 }
 
 void GR_BezierPath2dFitter::ComputeError(CubicBezierInfo& record)
 {
-    GR_Bezier2d cubic(3, Closed, Closed);
-    GetCubicBezier(record, cubic);
-    const GR_Point2d points[4] = {cubic.m_points[0], cubic.m_points[1], cubic.m_points[2], cubic.m_points[3]};
-    record.m_errorSum = 0.0;
-    record.m_maxErrorSq = 0.0;
-    record.m_maxErrorIndex = 0;
-    record.m_numOverTolerance = 0;
-    for (int i = record.m_first + 1; i < record.m_last; ++i) {
-        const GR_Vector2d e = EvaluateCubic(points, m_local[i]) - m_samples[i];
-        m_errors[i] = e;
-        const double errorSq = e.Dot(e);
-        record.m_errorSum += errorSq;
-        if (errorSq > record.m_maxErrorSq) {
-            record.m_maxErrorSq = errorSq;
-            record.m_maxErrorIndex = i;
+    GR_Point2d corners[4];
+    GetCubicPoints(record, corners);
+    const Pair p0 = Load(corners[0]), p1 = Load(corners[1]), p2 = Load(corners[2]), p3 = Load(corners[3]);
+    // Sums in locals: the stores of the errors could otherwise alias them.
+    const GR_Point2d* samples = m_samples.data();
+    const double* local = m_local.data();
+    GR_Vector2d* errors = m_errors.data();
+    const double toleranceSq = m_toleranceSq;
+    double errorSum = 0.0;
+    double maxErrorSq = 0.0;
+    int maxErrorIndex = 0;
+    int numOverTolerance = 0;
+    const int last = record.m_last;
+    for (int i = record.m_first + 1; i < last; ++i) {
+        // GR_Bezier2d::Evaluate of the cubic, both coordinates at once.
+        const Pair u = Splat(local[i]);
+        const Pair a = LerpPair(p0, p1, u), b = LerpPair(p1, p2, u), c = LerpPair(p2, p3, u);
+        const Pair e = LerpPair(LerpPair(a, b, u), LerpPair(b, c, u), u) - Load(samples[i]);
+        errors[i] = GR_Vector2d(e[0], e[1]);
+        const double errorSq = DotPair(e, e);
+        errorSum += errorSq;
+        if (errorSq > maxErrorSq) {
+            maxErrorSq = errorSq;
+            maxErrorIndex = i;
         }
-        if (errorSq >= m_toleranceSq)
-            ++record.m_numOverTolerance;
+        if (errorSq >= toleranceSq)
+            ++numOverTolerance;
     }
+    record.m_errorSum = errorSum;
+    record.m_maxErrorSq = maxErrorSq;
+    record.m_maxErrorIndex = maxErrorIndex;
+    record.m_numOverTolerance = numOverTolerance;
 }
 
 void GR_BezierPath2dFitter::Reparametrize(const CubicBezierInfo& record)
 {
-    GR_Bezier2d cubic(3, Closed, Closed);
-    GetCubicBezier(record, cubic);
-    GR_Bezier2d firstDerivative(2, Closed, Closed);
-    GR_Bezier2d secondDerivative(1, Closed, Closed);
-    cubic.GetDerivative(firstDerivative);
-    firstDerivative.GetDerivative(secondDerivative);
-    const GR_Point2d first[3] = {firstDerivative.m_points[0], firstDerivative.m_points[1], firstDerivative.m_points[2]};
-    const GR_Point2d& s0 = secondDerivative.m_points[0];
-    const GR_Point2d& s1 = secondDerivative.m_points[1];
+    GR_Point2d points[4];
+    GetCubicPoints(record, points);
+    // The derivatives as GR_Bezier2d::GetDerivative forms them.
+    const GR_Point2d first[3] = {ScaledDifference(3.0, points[1], points[0]),
+        ScaledDifference(3.0, points[2], points[1]), ScaledDifference(3.0, points[3], points[2])};
+    const Pair f0 = Load(first[0]), f1 = Load(first[1]), f2 = Load(first[2]);
+    const Pair s0 = Load(ScaledDifference(2.0, first[1], first[0]));
+    const Pair s1 = Load(ScaledDifference(2.0, first[2], first[1]));
+    double* local = m_local.data();
+    const GR_Vector2d* errors = m_errors.data();
+    const int last = record.m_last;
     // One Newton step per sample towards the nearest point of the cubic.
-    for (int i = record.m_first + 1; i < record.m_last; ++i) {
-        const double u = m_local[i];
-        const GR_Vector2d& e = m_errors[i];
-        const GR_Vector2d d1 = EvaluateQuadratic(first, u).GetVector();
-        const GR_Vector2d d2 = Lerp(s0, s1, u).GetVector();
-        const double denominator = d1.Dot(d1) + e.Dot(d2);
+    for (int i = record.m_first + 1; i < last; ++i) {
+        const double u = local[i];
+        const Pair uu = Splat(u);
+        const Pair e = Load(errors[i]);
+        // The derivatives at u, by the same de Casteljau steps.
+        const Pair d1 = LerpPair(LerpPair(f0, f1, uu), LerpPair(f1, f2, uu), uu);
+        const Pair d2 = LerpPair(s0, s1, uu);
+        const double denominator = DotPair(d1, d1) + DotPair(e, d2);
         if (denominator != 0.0)
-            m_local[i] = u - e.Dot(d1) / denominator;
+            local[i] = u - DotPair(e, d1) / denominator;
     }
+}
+
+void GR_BezierPath2dFitter::GetCubicPoints(const CubicBezierInfo& record, GR_Point2d (&points)[4]) const
+{
+    const GR_Point2d& p0 = m_samples[record.m_first];
+    const GR_Point2d& p3 = m_samples[record.m_last];
+    points[0] = p0;
+    points[1] = p0 + record.m_leftTangent * record.m_a1;
+    points[2] = p3 + record.m_rightTangent * record.m_a2;
+    points[3] = p3;
 }
 
 void GR_BezierPath2dFitter::GetCubicBezier(const CubicBezierInfo& record, GR_Bezier2d& cubic) const

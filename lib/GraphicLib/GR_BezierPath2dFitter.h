@@ -127,6 +127,8 @@ protected:
     void ComputeError(CubicBezierInfo& record);
     void Reparametrize(const CubicBezierInfo& record);
     void GetCubicBezier(const CubicBezierInfo& record, GR_Bezier2d& cubic) const;
+    // The four control points GetCubicBezier sets.
+    void GetCubicPoints(const CubicBezierInfo& record, GR_Point2d (&points)[4]) const;
     void OptimizeTangents(int first, int last);
     static bool SolveTridiagonal(const std::vector<double>& sub, const std::vector<double>& diag,
         const std::vector<double>& super, const std::vector<GR_Vector2d>& rhs, std::vector<GR_Vector2d>& solution);
