@@ -411,9 +411,15 @@ TEST_F(CanvasGLTest, BitmapsBecomePowerOfTwoTilesWithBorders)
 TEST_F(CanvasGLTest, BitmapsDrawTheirPixels)
 {
     BM_PixelMap<BM_PixelRgba32> bitmap(100, 50);
-    for (unsigned y = 0; y < 50; ++y)
-        for (unsigned x = 0; x < 100; ++x)
-            bitmap.SetPixelAt(x, y, BM_PixelRgba32 {200, 40, 10, 255});
+    {
+        // Pinned while filled: each unpinned write would swap the buffer
+        // out to the cache folder and back.
+        BM_Bitmap::BufferRef pin;
+        bitmap.GetRef(pin, true);
+        for (unsigned y = 0; y < 50; ++y)
+            for (unsigned x = 0; x < 100; ++x)
+                bitmap.SetPixelAt(x, y, BM_PixelRgba32 {200, 40, 10, 255});
+    }
     VS_Matrix m = VS_Matrix::CreateIdentity();
     m.Scale(64.0f, 64.0f, 1.0f);
     m.Translate(32.0f, 32.0f, 0.0f);
@@ -425,10 +431,13 @@ TEST_F(CanvasGLTest, BitmapsDrawTheirPixels)
     // the size shows its own pixels, also where its rows are padded.
     BM_PixelMap<BM_PixelRgb24> second(100, 50);
     BM_PixelMap<BM_PixelRgb24> padded(99, 51);
-    for (BM_PixelMap<BM_PixelRgb24>* map : {&second, &padded})
+    for (BM_PixelMap<BM_PixelRgb24>* map : {&second, &padded}) {
+        BM_Bitmap::BufferRef pin;
+        map->GetRef(pin, true);
         for (unsigned y = 0; y < map->GetHeight(); ++y)
             for (unsigned x = 0; x < map->GetWidth(); ++x)
                 map->SetPixelAt(x, y, BM_PixelRgb24 {uint8_t(x < 50 ? 10 : 20), 90, 160});
+    }
     for (const BM_PixelMap<BM_PixelRgb24>* map : {&second, &padded, &second}) {
         canvas->EndDraw(false);
         ASSERT_TRUE(canvas->BeginDraw(true, true, false));
