@@ -19,6 +19,7 @@
 #include "CM_Texture.h"
 #include "CPersistentStore.h"
 #include "DB_BufferFile.h"
+#include "DT_BareTwin.h"
 #include "DT_DrawingToolManager.h"
 #include "DT_EditTransformTool.h"
 #include "DT_SelectionManipulator.h"
@@ -46,26 +47,6 @@ namespace {
 constexpr int kScene = 1;
 constexpr int kInk = 3001;
 constexpr int kFills[] = {104, 102, 103};
-
-// The other twin of the drawing tool manager, doing nothing.
-class Twin : public DT_ToolManager
-{
-public:
-    Twin()
-        : DT_ToolManager("ScenePlanningToolManager")
-    { }
-    bool OnKeyUp(PL_Keyboard::Key) override { return false; }
-    bool OnKeyDown(PL_Keyboard::Key, bool, const UT_String&) override { return false; }
-    bool HandleToolMessage(
-        DrawingViewToolMessage, PL_Keyboard::Flags, const UT_Point*, float*, int, const PL_Window&) override
-    {
-        return false;
-    }
-    void ResetCurrentTool() override { }
-    void SetCurrentCursor(const UT_Point&) override { }
-    void OnInteractivePlaybackStart() override { }
-    void OnInteractivePlaybackStop() override { }
-};
 
 GR_Contour* ZoneAt(const GR_Layer& layer, double x, double y)
 {
@@ -107,7 +88,7 @@ bool Expected(const uint8_t* data, size_t size, GR_Matrix2x3& matrix)
 struct World
 {
     CAnimationSetObj m_set;
-    Twin m_twin;
+    BareTwin m_twin;
     std::unique_ptr<DT_DrawingToolManager> m_manager;
     CGraphicOps m_ops;
 

@@ -9,6 +9,7 @@
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
 #include "CDrawTool.h"
+#include "DT_BareTwin.h"
 #include "DT_DrawingToolManager.h"
 #include "DT_TestCanvasView.h"
 #include "DT_TextTool.h"
@@ -104,26 +105,6 @@ public:
     }
     std::vector<MessageType> m_types;
     std::vector<UT_String> m_texts;
-};
-
-// A tool manager doing nothing: the other twin.
-class BareTwin : public DT_ToolManager
-{
-public:
-    explicit BareTwin(const char* name = "ScenePlanningToolManager")
-        : DT_ToolManager(name)
-    { }
-    bool OnKeyUp(PL_Keyboard::Key) override { return false; }
-    bool OnKeyDown(PL_Keyboard::Key, bool, const UT_String&) override { return false; }
-    bool HandleToolMessage(
-        DrawingViewToolMessage, PL_Keyboard::Flags, const UT_Point*, float*, int, const PL_Window&) override
-    {
-        return false;
-    }
-    void ResetCurrentTool() override { }
-    void SetCurrentCursor(const UT_Point&) override { }
-    void OnInteractivePlaybackStart() override { }
-    void OnInteractivePlaybackStop() override { }
 };
 
 // A tool that records what the manager hands it and throws when told to.
