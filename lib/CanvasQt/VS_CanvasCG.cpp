@@ -490,12 +490,13 @@ void VS_CanvasCG::Stroke(const QPainterPath& path, const QColor& colour)
     // Pens of a pixel or less take the painter's own line drawing, and an
     // outline is only valid in the device space it was made in.
     if (width > 1.0 && std::isfinite(width) && m_context->worldTransform().type() == QTransform::TxNone) {
-        QPainterPath unkept;
         Picture* picture = nullptr;
-        const QPainterPath& outline = m_outlines.Outline(path, width, m_drawCounter, unkept, &picture);
-        if (!picture || !PicturesApply()
-            || !m_outlines.PaintPicture(m_image, *picture, outline, colour, m_antialiasing))
-            m_context->fillPath(outline, Brush(colour));
+        const QPainterPath* outline = m_outlines.Outline(path, width, m_drawCounter, &picture);
+        if (!outline)
+            m_context->strokePath(path, Pen(colour, width));
+        else if (!picture || !PicturesApply()
+            || !m_outlines.PaintPicture(m_image, *picture, *outline, colour, m_antialiasing))
+            m_context->fillPath(*outline, Brush(colour));
         return;
     }
     m_context->strokePath(path, Pen(colour, width));
@@ -541,8 +542,8 @@ void VS_CanvasCG::StrokeOutlines::Forget(const Entry& entry)
     m_pixels -= entry.m_picture.Pixels();
 }
 
-const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
-    const QPainterPath& path, double width, uint32_t frame, QPainterPath& unkept, Picture** picture)
+const QPainterPath* VS_CanvasCG::StrokeOutlines::Outline(
+    const QPainterPath& path, double width, uint32_t frame, Picture** picture)
 {
     *picture = nullptr;
     const int n = path.elementCount();
@@ -556,19 +557,17 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
         if (SameSource(found->second, path, width)) {
             found->second.m_frame = frame;
             *picture = &found->second.m_picture;
-            return found->second.m_outline;
+            return &found->second.m_outline;
         }
         Forget(found->second);
         m_entries.erase(found);
     }
+    if (!m_seen.SeenBefore(key, frame))
+        return nullptr;
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
-    if (!m_seen.SeenBefore(key, frame)) {
-        unkept = stroker.createStroke(path);
-        return unkept;
-    }
     QPainterPath outline = stroker.createStroke(path);
     const std::size_t size = std::size_t(n) + std::size_t(outline.elementCount());
     if (m_elements + size > kOutlineBudget) {
@@ -582,10 +581,8 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
                 ++it;
             }
         }
-        if (m_elements + size > kOutlineBudget) {
-            unkept = std::move(outline);
-            return unkept;
-        }
+        if (m_elements + size > kOutlineBudget)
+            return nullptr;
     }
     Entry& entry = m_entries[key];
     entry.m_source.resize(std::size_t(n));
@@ -597,7 +594,7 @@ const QPainterPath& VS_CanvasCG::StrokeOutlines::Outline(
     entry.m_picture = Picture();
     m_elements += size;
     *picture = &entry.m_picture;
-    return entry.m_outline;
+    return &entry.m_outline;
 }
 
 bool VS_CanvasCG::Picture::Fits(const QRectF& bounds, int maxSide)

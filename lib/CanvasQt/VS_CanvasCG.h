@@ -168,13 +168,13 @@ private:
     class StrokeOutlines
     {
     public:
-        // The outline of the path stroked at that width with round caps
-        // and joins: kept for later paintings once the path is painted a
-        // second time, else made into `unkept` (the first time, or once
-        // this frame's outlines fill the budget). `picture` is set to the
-        // kept outline's picture, or null.
-        const QPainterPath& Outline(
-            const QPainterPath& path, double width, uint32_t frame, QPainterPath& unkept, Picture** picture);
+        // The kept outline of the path stroked at that width with round
+        // caps and joins, made once the path is painted a second time; null
+        // the first time, or once this frame's outlines fill the budget
+        // (the painter then strokes the path itself: an outline made for
+        // one painting costs more than the painter's own stroking).
+        // `picture` is set to the kept outline's picture, or null.
+        const QPainterPath* Outline(const QPainterPath& path, double width, uint32_t frame, Picture** picture);
         // Paints the kept outline through its picture, made first when
         // needed; false when it is too large or the pictures' budget is
         // spent (then it is filled as it comes).
