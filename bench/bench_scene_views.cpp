@@ -17,11 +17,13 @@
 // The peer: a QGraphicsScene holding, as ready-made items, every primitive
 // our display pass drew (polylines as path items with the same pens, strips
 // and fans as polygons, in the same order), rendered with QPainter into a
-// QImage of the same size each time; its picking pass renders the same
-// items, each in its own index colour, and reads the same pixel. The peer
-// neither composes nor evaluates anything. After the timed loop the item
-// count is checked equal to the primitives we drew, and the picked pixel
-// of both sides is checked to be ink.
+// QImage of the same size each time; its picking pass renders a second
+// scene of every primitive our picking pass drew (with its pens, wider than
+// the display's so that a click need not be exact), each in its own index
+// colour, and reads the same pixel. The peer neither composes nor evaluates
+// anything. After the timed loop the item count is checked equal to the
+// primitives we drew in that pass, and the picked pixel of both sides is
+// checked to be ink.
 //
 // Both sides may keep what they rasterised between frames: our QPainter
 // canvas keeps its pictures, keyed by their exact device points; the
@@ -147,7 +149,9 @@ public:
         m_display.SetBackground(VS_RGBA(255, 255, 255, 255));
         m_pickingCanvas.SetBackground(VS_RGBA(0, 0, 0, 255));
         DrawOurs();
-        BuildPeer();
+        PickOurs(0, 0);
+        BuildPeer(m_display, m_peer, m_items, false);
+        BuildPeer(m_pickingCanvas, m_peerPickingScene, m_pickingItems, true);
         MeasurePan();
     }
     ~Fixture() { AS_CameraLevelObj::SetBoundingCubeProvider(nullptr); }
@@ -198,17 +202,11 @@ public:
     const QImage& RecordedPickingImage() { return m_pickingCanvas.GetImage(); }
     const QImage& DrawPeer(bool picking)
     {
-        // Items are recoloured only when the pass changes, so that a kept
-        // pixmap stays valid between passes of the same kind.
-        if (m_peerPicking != int(picking)) {
-            for (std::size_t i = 0; i < m_items.size(); ++i)
-                SetItemColour(i, picking);
-            m_peerPicking = int(picking);
-        }
         m_peerImage.fill(picking ? Qt::black : Qt::white);
         QPainter painter(&m_peerImage);
         painter.translate(m_pan, 0.0);
-        m_peer.render(&painter, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
+        (picking ? m_peerPickingScene : m_peer)
+            .render(&painter, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
         return m_peerImage;
     }
     // Every peer item keeps its rasterisation in device coordinates.
@@ -216,8 +214,9 @@ public:
     {
         if (on)
             QPixmapCache::setCacheLimit(256 * 1024);
-        for (QGraphicsItem* item : m_items)
-            item->setCacheMode(on ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache);
+        for (const std::vector<QGraphicsItem*>* items : {&m_items, &m_pickingItems})
+            for (QGraphicsItem* item : *items)
+                item->setCacheMode(on ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache);
     }
     // Pans both sides' views right by the given pixels: ours through the
     // camera view's offset, the peer's painter by the same shift.
@@ -230,18 +229,22 @@ public:
     // How far the record's vertices strayed from one shift, in pixels.
     double PanError() const { return m_panError; }
 
-    std::size_t OurPrimitives() const
-    {
-        std::size_t n = 0;
-        for (const VS_RecordingCanvas::Event& e : m_display.GetEvents())
-            n += e.m_type == VS_RecordingCanvas::kPrimitive && !e.m_vertices.empty();
-        return n;
-    }
+    std::size_t OurPrimitives() const { return Primitives(m_display); }
     std::size_t PeerItems() const { return m_items.size(); }
+    // The same for the picking pass.
+    std::size_t OurPickingPrimitives() const { return Primitives(m_pickingCanvas); }
+    std::size_t PeerPickingItems() const { return m_pickingItems.size(); }
     // A pixel on the first peg's path.
     QPoint Probe() const { return m_probe; }
 
 private:
+    static std::size_t Primitives(const VS_RecordingCanvas& record)
+    {
+        std::size_t n = 0;
+        for (const VS_RecordingCanvas::Event& e : record.GetEvents())
+            n += e.m_type == VS_RecordingCanvas::kPrimitive && !e.m_vertices.empty();
+        return n;
+    }
     // The device points of every primitive vertex in the last record.
     std::vector<QPointF> RecordedPoints() const
     {
@@ -280,33 +283,28 @@ private:
         }
         m_panError /= std::abs(shift);
     }
-    void SetItemColour(std::size_t i, bool picking)
+    // The peer's items: every primitive of the record as a ready-made item
+    // with its pen or brush, in its colour, or for the picking pass in the
+    // index colour of its place (so the picking scene draws what our picking
+    // pass draws, at its widths).
+    void BuildPeer(
+        const VS_RecordingCanvas& record, QGraphicsScene& scene, std::vector<QGraphicsItem*>& items, bool picking)
     {
-        const QColor colour = picking ? QColor::fromRgb(QRgb(0xff000000u | uint32_t(i + 1))) : m_colours[i];
-        if (auto* path = dynamic_cast<QGraphicsPathItem*>(m_items[i])) {
-            QPen pen = path->pen();
-            pen.setColor(colour);
-            path->setPen(pen);
-        } else if (auto* polygon = dynamic_cast<QGraphicsPolygonItem*>(m_items[i])) {
-            polygon->setBrush(colour);
-        }
-    }
-    void BuildPeer()
-    {
-        m_peer.setSceneRect(0, 0, kWidth, kHeight);
-        m_peer.setItemIndexMethod(QGraphicsScene::NoIndex);
+        scene.setSceneRect(0, 0, kWidth, kHeight);
+        scene.setItemIndexMethod(QGraphicsScene::NoIndex);
         m_peerImage = QImage(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-        bool probed = false;
-        for (const VS_RecordingCanvas::Event& e : m_display.GetEvents()) {
+        bool probed = picking;
+        for (const VS_RecordingCanvas::Event& e : record.GetEvents()) {
             if (e.m_type != VS_RecordingCanvas::kPrimitive || e.m_vertices.empty())
                 continue;
-            const VS_Matrix& t = m_display.GetTransform(e);
+            const VS_Matrix& t = record.GetTransform(e);
             QPolygonF points;
             for (const VS_Vector& v : e.m_vertices) {
                 const VS_Vector p = t.TransformVector(v);
                 points << QPointF((p.m_x + 1.0) * 0.5 * kWidth, (1.0 - p.m_y) * 0.5 * kHeight);
             }
-            const QColor colour = e.m_colours.empty() ? QColor(Qt::black) : ToQt(e.m_colours.front());
+            const QColor drawn = e.m_colours.empty() ? QColor(Qt::black) : ToQt(e.m_colours.front());
+            const QColor colour = picking ? QColor::fromRgb(QRgb(0xff000000u | uint32_t(items.size() + 1))) : drawn;
             QGraphicsItem* item = nullptr;
             if (e.m_kind == VS_CanvasObjBuilder::kPolyline || e.m_kind == VS_CanvasObjBuilder::kPointList) {
                 QPainterPath path;
@@ -325,10 +323,9 @@ private:
                 polygon->setBrush(colour);
                 item = polygon;
             }
-            item->setZValue(double(m_items.size()));
-            m_peer.addItem(item);
-            m_items.push_back(item);
-            m_colours.push_back(colour);
+            item->setZValue(double(items.size()));
+            scene.addItem(item);
+            items.push_back(item);
         }
     }
     static bool Same(const QColor& c, int r, int g, int b) { return c.red() == r && c.green() == g && c.blue() == b; }
@@ -352,21 +349,22 @@ private:
     GR_PickingCanvas m_painterPicking;
     GR_PickingColorTransform m_picking;
     QGraphicsScene m_peer;
+    QGraphicsScene m_peerPickingScene;
     QImage m_peerImage;
     std::vector<QGraphicsItem*> m_items;
-    std::vector<QColor> m_colours;
+    std::vector<QGraphicsItem*> m_pickingItems;
     QPoint m_probe {kWidth / 2, kHeight / 2};
-    int m_peerPicking = -1;
     double m_pan = 0.0;
     double m_offsetPerPixel = 0.0;
     double m_panError = 0.0;
 };
 
-void Check(benchmark::State& state, Fixture& fixture)
+void Check(benchmark::State& state, Fixture& fixture, bool picking = false)
 {
-    if (fixture.OurPrimitives() != fixture.PeerItems())
+    const std::size_t ours = picking ? fixture.OurPickingPrimitives() : fixture.OurPrimitives();
+    if (ours != (picking ? fixture.PeerPickingItems() : fixture.PeerItems()))
         state.SkipWithError("the peer does not hold what we drew");
-    state.counters["primitives"] = double(fixture.OurPrimitives());
+    state.counters["primitives"] = double(ours);
 }
 
 // A different pan every iteration, never the same device points twice.
@@ -476,7 +474,7 @@ void BM_Ours_CameraViewPicking(benchmark::State& state)
         picked = fixture.PickOurs(probe.x(), probe.y());
         benchmark::DoNotOptimize(picked);
     }
-    Check(state, fixture);
+    Check(state, fixture, true);
     if (picked.m_red == 0 && picked.m_green == 0 && picked.m_blue == 0)
         state.SkipWithError("nothing picked on the path");
 }
@@ -490,7 +488,7 @@ void BM_Ours_CameraViewPickingPainterCanvas(benchmark::State& state)
         picked = fixture.PickThroughPainterCanvas(probe.x(), probe.y());
         benchmark::DoNotOptimize(picked);
     }
-    Check(state, fixture);
+    Check(state, fixture, true);
     if (!picked)
         state.SkipWithError("nothing picked on the path");
     // Both picking canvases draw the same index colours: their images
@@ -523,7 +521,7 @@ void BM_QGraphicsScene_PickingRender(benchmark::State& state)
         picked = fixture.DrawPeer(true).pixel(probe);
         benchmark::DoNotOptimize(picked);
     }
-    Check(state, fixture);
+    Check(state, fixture, true);
     if ((picked & 0xffffffu) == 0)
         state.SkipWithError("nothing picked on the path");
 }
@@ -548,7 +546,7 @@ void BM_QGraphicsScene_PickingRenderPeerCached(benchmark::State& state)
         picked = fixture.DrawPeer(true).pixel(probe);
         benchmark::DoNotOptimize(picked);
     }
-    Check(state, fixture);
+    Check(state, fixture, true);
     if ((picked & 0xffffffu) == 0)
         state.SkipWithError("nothing picked on the path");
     CheckPeerCache(state, fixture, true);
@@ -614,7 +612,7 @@ void BM_Ours_CameraViewPickingPainterCanvasPanned(benchmark::State& state)
         picked = fixture.PickThroughPainterCanvas(probe.x(), probe.y());
         benchmark::DoNotOptimize(picked);
     }
-    Check(state, fixture);
+    Check(state, fixture, true);
     CheckPanned(state, fixture);
     // The path moved with the view: picked where it went.
     if (!fixture.PickThroughPainterCanvas(probe.x() + int(kCheckedPan), probe.y()))
@@ -633,7 +631,7 @@ void PeerPickingPanned(benchmark::State& state, bool cached)
         picked = fixture.DrawPeer(true).pixel(probe);
         benchmark::DoNotOptimize(picked);
     }
-    Check(state, fixture);
+    Check(state, fixture, true);
     CheckPanned(state, fixture);
     if ((fixture.DrawPeer(true).pixel(probe + QPoint(int(kCheckedPan), 0)) & 0xffffffu) == 0)
         state.SkipWithError("nothing picked on the panned path");
