@@ -35,7 +35,9 @@
 // peer's side by the same shift on its painter, so no picture of the last
 // iteration lies at the same device points. Qt's device cache survives a
 // pure translation (it blits the kept pixmap at the rounded position), ours
-// does not; the panned peer rows are shown without and with the cache.
+// does not; the panned peer rows are shown without and with the cache, and
+// (a reference) with round caps and joins on its lines, as our QPainter
+// canvas strokes them: the items' default pens join with bevels.
 
 #include <benchmark/benchmark.h>
 
@@ -95,8 +97,11 @@ QColor ToQt(const VS_RGBA& c)
 class Fixture
 {
 public:
-    explicit Fixture(int pegs)
+    // With round pens, the peer strokes its lines with round caps and
+    // joins, as the QPainter canvas does.
+    explicit Fixture(int pegs, bool roundPens = false)
         : m_application(&Application())
+        , m_roundPens(roundPens)
         , m_settings(&m_set)
         , m_display(kWidth, kHeight)
         , m_pickingCanvas(kWidth, kHeight)
@@ -310,7 +315,8 @@ private:
                 QPainterPath path;
                 path.addPolygon(points);
                 auto* line = new QGraphicsPathItem(path);
-                line->setPen(QPen(colour, e.m_lineWidth));
+                line->setPen(m_roundPens ? QPen(colour, e.m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)
+                                         : QPen(colour, e.m_lineWidth));
                 item = line;
                 if (!probed && e.m_kind == VS_CanvasObjBuilder::kPolyline && points.size() > 1
                     && Same(colour, 100, 75, 40)) {
@@ -332,6 +338,7 @@ private:
 
     // The peer's scene needs the application first.
     QApplication* m_application;
+    bool m_roundPens;
     CAnimationSetObj m_set;
     SPO_SettingsMgr m_settings;
     AS_CameraLevelObj* m_camera = nullptr;
@@ -578,9 +585,9 @@ void BM_Ours_CameraViewRedrawPainterCanvasPanned(benchmark::State& state)
     CheckPainterCanvas(state, fixture);
 }
 
-void PeerPanned(benchmark::State& state, bool cached)
+void PeerPanned(benchmark::State& state, bool cached, bool roundPens = false)
 {
-    Fixture fixture(int(state.range(0)));
+    Fixture fixture(int(state.range(0)), roundPens);
     fixture.CachePeerItems(cached);
     int64_t i = 0;
     for (auto _ : state) {
@@ -619,9 +626,9 @@ void BM_Ours_CameraViewPickingPainterCanvasPanned(benchmark::State& state)
         state.SkipWithError("nothing picked on the panned path");
 }
 
-void PeerPickingPanned(benchmark::State& state, bool cached)
+void PeerPickingPanned(benchmark::State& state, bool cached, bool roundPens = false)
 {
-    Fixture fixture(int(state.range(0)));
+    Fixture fixture(int(state.range(0)), roundPens);
     fixture.CachePeerItems(cached);
     const QPoint probe = fixture.Probe();
     int64_t i = 0;
@@ -645,6 +652,17 @@ void BM_QGraphicsScene_PickingRenderPanned(benchmark::State& state)
 void BM_QGraphicsScene_PickingRenderPannedPeerCached(benchmark::State& state)
 {
     PeerPickingPanned(state, true);
+}
+// A reference: the peer's lines with the QPainter canvas's round caps and
+// joins (the items' default pens join with bevels, which cost less to
+// stroke wide).
+void BM_QGraphicsScene_RenderIntoImagePannedRoundPens(benchmark::State& state)
+{
+    PeerPanned(state, false, true);
+}
+void BM_QGraphicsScene_PickingRenderPannedRoundPens(benchmark::State& state)
+{
+    PeerPickingPanned(state, false, true);
 }
 
 } // namespace
@@ -686,6 +704,17 @@ BENCHMARK(BM_Ours_CameraViewPickingPainterCanvasPanned)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QGraphicsScene_PickingRenderPanned)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QGraphicsScene_PickingRenderPannedPeerCached)
+    ->ArgName("levels")
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_QGraphicsScene_RenderIntoImagePannedRoundPens)
+    ->ArgName("levels")
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QGraphicsScene_PickingRenderPannedRoundPens)
     ->ArgName("levels")
     ->Arg(10)
     ->Arg(50)
