@@ -105,13 +105,13 @@ namespace {
 
 // The parameters of pixels i to i + 7 of a row from `x0`, each as Parameter
 // gives it: the same double operations in the same order, four pixels a
-// vector. `yx` and `yy` are the row's y times the matrix's y axis.
+// vector. `index` holds i to i + 3 (whole numbers, exact in a double); `yx`
+// and `yy` are the row's y times the matrix's y axis.
 template <bool Radial>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256 ParametersOfEightAvx2(
-    const GR_Matrix2x3& m, double x0, int i, __m256d yx, __m256d yy)
+    const GR_Matrix2x3& m, __m256d x0, __m256d index, __m256d yx, __m256d yy)
 {
-    const __m256d first = _mm256_add_pd(_mm256_set1_pd(x0), _mm256_setr_pd(i, i + 1, i + 2, i + 3));
-    const __m256d x[2] = {first, _mm256_add_pd(_mm256_set1_pd(x0), _mm256_setr_pd(i + 4, i + 5, i + 6, i + 7))};
+    const __m256d x[2] = {_mm256_add_pd(x0, index), _mm256_add_pd(x0, _mm256_add_pd(index, _mm256_set1_pd(4.0)))};
     __m128 t[2];
     for (int k = 0; k < 2; ++k) {
         const __m256d u = _mm256_add_pd(
@@ -175,9 +175,11 @@ template <bool Radial, bool Premultiplied>
                  sa = _mm256_set1_ps(s.m_alpha);
     const __m256 eb = _mm256_set1_ps(e.m_blue), eg = _mm256_set1_ps(e.m_green), er = _mm256_set1_ps(e.m_red),
                  ea = _mm256_set1_ps(e.m_alpha);
+    const __m256d x0 = _mm256_set1_pd(first.m_x);
+    __m256d index = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
     int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256 t = ParametersOfEightAvx2<Radial>(m, first.m_x, i, yx, yy);
+    for (; i + 8 <= count; i += 8, index = _mm256_add_pd(index, _mm256_set1_pd(8.0))) {
+        const __m256 t = ParametersOfEightAvx2<Radial>(m, x0, index, yx, yy);
         const __m256 before = _mm256_cmp_ps(t, startAt, _CMP_LE_OS);
         const __m256 beyond = _mm256_cmp_ps(t, endAt, _CMP_GE_OS);
         const int ends = _mm256_movemask_ps(_mm256_or_ps(before, beyond));
@@ -216,9 +218,11 @@ template <bool Radial>
 {
     const __m256d yx = _mm256_set1_pd(first.m_y * m.m_yAxis.m_x);
     const __m256d yy = _mm256_set1_pd(first.m_y * m.m_yAxis.m_y);
+    const __m256d x0 = _mm256_set1_pd(first.m_x);
+    __m256d index = _mm256_add_pd(_mm256_set1_pd(start), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
     int k = 0;
-    for (; k + 8 <= n; k += 8)
-        _mm256_storeu_ps(ts + k, ParametersOfEightAvx2<Radial>(m, first.m_x, start + k, yx, yy));
+    for (; k + 8 <= n; k += 8, index = _mm256_add_pd(index, _mm256_set1_pd(8.0)))
+        _mm256_storeu_ps(ts + k, ParametersOfEightAvx2<Radial>(m, x0, index, yx, yy));
     for (; k < n; ++k)
         ts[k] = AffineParameter<Radial>(m, first, start + k);
 }
