@@ -145,6 +145,14 @@ template <bool Radial>
     _mm256_storeu_ps(&colours[6].m_blue, _mm256_permute2f128_ps(p26, p37, 0x31));
 }
 
+// Eight pixels of one colour.
+[[gnu::target("avx2"), gnu::always_inline]] inline void FillEightAvx2(const SR_Colour& colour, SR_Colour* colours)
+{
+    const __m256 two = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(&colour.m_blue));
+    for (int k = 0; k < 8; k += 2)
+        _mm256_storeu_ps(&colours[k].m_blue, two);
+}
+
 // The two stops of a gradient without a colour transform, as lanes.
 struct DualStops
 {
@@ -184,9 +192,14 @@ template <bool Radial, bool Premultiplied>
         const __m256 beyond = _mm256_cmp_ps(t, endAt, _CMP_GE_OS);
         const int ends = _mm256_movemask_ps(_mm256_or_ps(before, beyond));
         if (ends == 255) {
+            // Every pixel at or beyond an end: one end's colour, or each
+            // pixel's own end.
             const int starts = _mm256_movemask_ps(before);
-            for (int k = 0; k < 8; ++k)
-                colours[i + k] = starts >> k & 1 ? s : e;
+            if (starts == 0 || starts == 255)
+                FillEightAvx2(starts ? s : e, colours + i);
+            else
+                StoreEightAvx2(_mm256_blendv_ps(eb, sb, before), _mm256_blendv_ps(eg, sg, before),
+                    _mm256_blendv_ps(er, sr, before), _mm256_blendv_ps(ea, sa, before), colours + i);
             continue;
         }
         __m256 f = _mm256_div_ps(_mm256_sub_ps(t, startAt), range);
@@ -280,7 +293,7 @@ template <bool Premultiplied>
         const bool after = _mm256_movemask_ps(_mm256_cmp_ps(t, lastAt, _CMP_GT_OS)) == 255;
         if (!after && _mm256_movemask_ps(_mm256_cmp_ps(t, firstAt, _CMP_LT_OS)) != 255)
             return i;
-        std::fill_n(colours + i, 8, after ? pair.m_lastColour : pair.m_firstColour);
+        FillEightAvx2(after ? pair.m_lastColour : pair.m_firstColour, colours + i);
     }
     return i;
 }
