@@ -7,6 +7,10 @@
 #include <limits>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 SR_GradientShader::SR_GradientShader(
     const GR_Matrix2x3& texture, const SR_Matrix& screen, const std::vector<ColourPos>& stops, bool radial)
     : SR_TextureSpaceDependentShader(texture, screen)
@@ -91,6 +95,207 @@ inline __attribute__((always_inline)) void StoreFour(__m128 b, __m128 g, __m128 
 inline __m128 Select(__m128 mask, __m128 yes, __m128 no)
 {
     return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+
+} // namespace
+#endif
+
+#if defined(__x86_64__)
+namespace {
+
+// The parameters of pixels i to i + 7 of a row from `x0`, each as Parameter
+// gives it: the same double operations in the same order, four pixels a
+// vector. `index` holds i to i + 3 (whole numbers, exact in a double); `yx`
+// and `yy` are the row's y times the matrix's y axis.
+template <bool Radial>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 ParametersOfEightAvx2(
+    const GR_Matrix2x3& m, __m256d x0, __m256d index, __m256d yx, __m256d yy)
+{
+    const __m256d x[2] = {_mm256_add_pd(x0, index), _mm256_add_pd(x0, _mm256_add_pd(index, _mm256_set1_pd(4.0)))};
+    __m128 t[2];
+    for (int k = 0; k < 2; ++k) {
+        const __m256d u = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(x[k], _mm256_set1_pd(m.m_xAxis.m_x)), yx), _mm256_set1_pd(m.m_origin.m_x));
+        __m256d d = u;
+        if constexpr (Radial) {
+            const __m256d v = _mm256_add_pd(
+                _mm256_add_pd(_mm256_mul_pd(x[k], _mm256_set1_pd(m.m_xAxis.m_y)), yy), _mm256_set1_pd(m.m_origin.m_y));
+            d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(u, u), _mm256_mul_pd(v, v)));
+        }
+        // NaN counts as 0.
+        t[k] = _mm256_cvtpd_ps(_mm256_andnot_pd(_mm256_cmp_pd(d, d, _CMP_UNORD_Q), d));
+    }
+    return _mm256_set_m128(t[1], t[0]);
+}
+
+// Eight colours given as their blue, green, red and alpha lanes, stored.
+[[gnu::target("avx2"), gnu::always_inline]] inline void StoreEightAvx2(
+    __m256 b, __m256 g, __m256 r, __m256 a, SR_Colour* colours)
+{
+    const __m256 bg0 = _mm256_unpacklo_ps(b, g), bg1 = _mm256_unpackhi_ps(b, g);
+    const __m256 ra0 = _mm256_unpacklo_ps(r, a), ra1 = _mm256_unpackhi_ps(r, a);
+    // Pixels 0 and 4, 1 and 5, 2 and 6, 3 and 7.
+    const __m256 p04 = _mm256_shuffle_ps(bg0, ra0, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 p15 = _mm256_shuffle_ps(bg0, ra0, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 p26 = _mm256_shuffle_ps(bg1, ra1, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 p37 = _mm256_shuffle_ps(bg1, ra1, _MM_SHUFFLE(3, 2, 3, 2));
+    _mm256_storeu_ps(&colours[0].m_blue, _mm256_permute2f128_ps(p04, p15, 0x20));
+    _mm256_storeu_ps(&colours[2].m_blue, _mm256_permute2f128_ps(p26, p37, 0x20));
+    _mm256_storeu_ps(&colours[4].m_blue, _mm256_permute2f128_ps(p04, p15, 0x31));
+    _mm256_storeu_ps(&colours[6].m_blue, _mm256_permute2f128_ps(p26, p37, 0x31));
+}
+
+// Eight pixels of one colour.
+[[gnu::target("avx2"), gnu::always_inline]] inline void FillEightAvx2(const SR_Colour& colour, SR_Colour* colours)
+{
+    const __m256 two = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(&colour.m_blue));
+    for (int k = 0; k < 8; k += 2)
+        _mm256_storeu_ps(&colours[k].m_blue, two);
+}
+
+// The two stops of a gradient without a colour transform, as lanes.
+struct DualStops
+{
+    float m_startPosition, m_endPosition, m_range;
+    SR_Lanes m_start, m_step;
+    SR_Colour m_startColour, m_endColour;
+};
+
+// The colours of the pixels of a two-stop gradient's row under an affine
+// matrix, eight a step: the same operations on each lane as the pixel by
+// pixel way on its pixel. Answers the number of pixels done, a multiple of
+// eight.
+template <bool Radial, bool Premultiplied>
+[[gnu::target("avx2")]] int DualEightsAvx2(
+    const GR_Matrix2x3& m, const GR_Point2d& first, int count, const DualStops& stops, SR_Colour* colours)
+{
+    const __m256d yx = _mm256_set1_pd(first.m_y * m.m_yAxis.m_x);
+    const __m256d yy = _mm256_set1_pd(first.m_y * m.m_yAxis.m_y);
+    const __m256 startAt = _mm256_set1_ps(stops.m_startPosition), endAt = _mm256_set1_ps(stops.m_endPosition);
+    const __m256 range = _mm256_set1_ps(stops.m_range), zero = _mm256_setzero_ps(), unit = _mm256_set1_ps(1.0f);
+    const __m256 b0 = _mm256_set1_ps(stops.m_start[0]), g0 = _mm256_set1_ps(stops.m_start[1]),
+                 r0 = _mm256_set1_ps(stops.m_start[2]), a0 = _mm256_set1_ps(stops.m_start[3]);
+    const __m256 db = _mm256_set1_ps(stops.m_step[0]), dg = _mm256_set1_ps(stops.m_step[1]),
+                 dr = _mm256_set1_ps(stops.m_step[2]), da = _mm256_set1_ps(stops.m_step[3]);
+    const SR_Colour& s = stops.m_startColour;
+    const SR_Colour& e = stops.m_endColour;
+    const __m256 sb = _mm256_set1_ps(s.m_blue), sg = _mm256_set1_ps(s.m_green), sr = _mm256_set1_ps(s.m_red),
+                 sa = _mm256_set1_ps(s.m_alpha);
+    const __m256 eb = _mm256_set1_ps(e.m_blue), eg = _mm256_set1_ps(e.m_green), er = _mm256_set1_ps(e.m_red),
+                 ea = _mm256_set1_ps(e.m_alpha);
+    const __m256d x0 = _mm256_set1_pd(first.m_x);
+    __m256d index = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, index = _mm256_add_pd(index, _mm256_set1_pd(8.0))) {
+        const __m256 t = ParametersOfEightAvx2<Radial>(m, x0, index, yx, yy);
+        const __m256 before = _mm256_cmp_ps(t, startAt, _CMP_LE_OS);
+        const __m256 beyond = _mm256_cmp_ps(t, endAt, _CMP_GE_OS);
+        const int ends = _mm256_movemask_ps(_mm256_or_ps(before, beyond));
+        if (ends == 255) {
+            // Every pixel at or beyond an end: one end's colour, or each
+            // pixel's own end.
+            const int starts = _mm256_movemask_ps(before);
+            if (starts == 0 || starts == 255)
+                FillEightAvx2(starts ? s : e, colours + i);
+            else
+                StoreEightAvx2(_mm256_blendv_ps(eb, sb, before), _mm256_blendv_ps(eg, sg, before),
+                    _mm256_blendv_ps(er, sr, before), _mm256_blendv_ps(ea, sa, before), colours + i);
+            continue;
+        }
+        __m256 f = _mm256_div_ps(_mm256_sub_ps(t, startAt), range);
+        f = _mm256_and_ps(f, _mm256_and_ps(_mm256_cmp_ps(f, zero, _CMP_GE_OS), _mm256_cmp_ps(f, unit, _CMP_LE_OS)));
+        __m256 a = Premultiplied ? _mm256_add_ps(a0, _mm256_mul_ps(da, f)) : unit;
+        __m256 b = _mm256_add_ps(b0, _mm256_mul_ps(db, f));
+        __m256 g = _mm256_add_ps(g0, _mm256_mul_ps(dg, f));
+        __m256 r = _mm256_add_ps(r0, _mm256_mul_ps(dr, f));
+        if constexpr (Premultiplied) {
+            b = _mm256_mul_ps(b, a);
+            g = _mm256_mul_ps(g, a);
+            r = _mm256_mul_ps(r, a);
+        }
+        if (ends) {
+            b = _mm256_blendv_ps(_mm256_blendv_ps(b, eb, beyond), sb, before);
+            g = _mm256_blendv_ps(_mm256_blendv_ps(g, eg, beyond), sg, before);
+            r = _mm256_blendv_ps(_mm256_blendv_ps(r, er, beyond), sr, before);
+            a = _mm256_blendv_ps(_mm256_blendv_ps(a, ea, beyond), sa, before);
+        }
+        StoreEightAvx2(b, g, r, a, colours + i);
+    }
+    return i;
+}
+
+// The parameters of pixels start to start + n - 1 of a row from `first`
+// under an affine matrix, each as Parameter gives it.
+template <bool Radial>
+[[gnu::target("avx2")]] void ParametersAvx2(const GR_Matrix2x3& m, const GR_Point2d& first, int start, int n, float* ts)
+{
+    const __m256d yx = _mm256_set1_pd(first.m_y * m.m_yAxis.m_x);
+    const __m256d yy = _mm256_set1_pd(first.m_y * m.m_yAxis.m_y);
+    const __m256d x0 = _mm256_set1_pd(first.m_x);
+    __m256d index = _mm256_add_pd(_mm256_set1_pd(start), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
+    int k = 0;
+    for (; k + 8 <= n; k += 8, index = _mm256_add_pd(index, _mm256_set1_pd(8.0)))
+        _mm256_storeu_ps(ts + k, ParametersOfEightAvx2<Radial>(m, x0, index, yx, yy));
+    for (; k < n; ++k)
+        ts[k] = AffineParameter<Radial>(m, first, start + k);
+}
+
+// The pair of neighbouring stops last found for a multi-stop gradient
+// without a colour transform, and its ends, as lanes.
+struct StopPair
+{
+    bool m_found;
+    float m_lowPosition, m_highPosition;
+    SR_Lanes m_low, m_step;
+    float m_firstPosition, m_lastPosition;
+    SR_Colour m_firstColour, m_lastColour;
+};
+
+// The colours at the parameters ts[i] of a multi-stop gradient, eight a
+// step while all eight lie strictly inside the pair, each fraction within 0
+// to 1, or all eight beyond one end: the same operations on each lane as
+// the pixel by pixel way on its pixel. Answers where it stopped, a multiple
+// of eight.
+template <bool Premultiplied>
+[[gnu::target("avx2")]] int MultipleEightsAvx2(const float* ts, int count, const StopPair& pair, SR_Colour* colours)
+{
+    const __m256 zero = _mm256_setzero_ps(), unit = _mm256_set1_ps(1.0f);
+    const __m256 firstAt = _mm256_set1_ps(pair.m_firstPosition), lastAt = _mm256_set1_ps(pair.m_lastPosition);
+    const __m256 lowAt = _mm256_set1_ps(pair.m_lowPosition), highAt = _mm256_set1_ps(pair.m_highPosition);
+    const __m256 width = _mm256_set1_ps(pair.m_highPosition - pair.m_lowPosition);
+    const __m256 lb = _mm256_set1_ps(pair.m_low[0]), lg = _mm256_set1_ps(pair.m_low[1]),
+                 lr = _mm256_set1_ps(pair.m_low[2]), la = _mm256_set1_ps(pair.m_low[3]);
+    const __m256 db = _mm256_set1_ps(pair.m_step[0]), dg = _mm256_set1_ps(pair.m_step[1]),
+                 dr = _mm256_set1_ps(pair.m_step[2]), da = _mm256_set1_ps(pair.m_step[3]);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 t = _mm256_loadu_ps(ts + i);
+        if (pair.m_found) {
+            const __m256 inside
+                = _mm256_and_ps(_mm256_cmp_ps(t, lowAt, _CMP_GT_OS), _mm256_cmp_ps(t, highAt, _CMP_LT_OS));
+            const __m256 f = _mm256_div_ps(_mm256_sub_ps(t, lowAt), width);
+            const __m256 usable = _mm256_and_ps(
+                inside, _mm256_and_ps(_mm256_cmp_ps(f, zero, _CMP_GE_OS), _mm256_cmp_ps(f, unit, _CMP_LE_OS)));
+            if (_mm256_movemask_ps(usable) == 255) {
+                const __m256 a = _mm256_add_ps(la, _mm256_mul_ps(da, f));
+                __m256 b = _mm256_add_ps(lb, _mm256_mul_ps(db, f));
+                __m256 g = _mm256_add_ps(lg, _mm256_mul_ps(dg, f));
+                __m256 r = _mm256_add_ps(lr, _mm256_mul_ps(dr, f));
+                if constexpr (Premultiplied) {
+                    b = _mm256_mul_ps(b, a);
+                    g = _mm256_mul_ps(g, a);
+                    r = _mm256_mul_ps(r, a);
+                }
+                StoreEightAvx2(b, g, r, a, colours + i);
+                continue;
+            }
+        }
+        const bool after = _mm256_movemask_ps(_mm256_cmp_ps(t, lastAt, _CMP_GT_OS)) == 255;
+        if (!after && _mm256_movemask_ps(_mm256_cmp_ps(t, firstAt, _CMP_LT_OS)) != 255)
+            return i;
+        FillEightAvx2(after ? pair.m_lastColour : pair.m_firstColour, colours + i);
+    }
+    return i;
 }
 
 } // namespace
@@ -266,6 +471,22 @@ void SR_GradientShaderDual::ShadeSpan(const GR_Point2d& first, int count, SR_Col
             },
             one);
     };
+#if defined(__x86_64__)
+    if (m_affine && count >= 8 && SR_UseAvx2()) {
+        const DualStops stops {startPosition, endPosition, range, start, step, startColour, endColour};
+        const GR_Matrix2x3& m = m_pixelToTexture;
+        int i = 0;
+        if (m_radial)
+            i = premultiply ? DualEightsAvx2<true, true>(m, first, count, stops, colours)
+                            : DualEightsAvx2<true, false>(m, first, count, stops, colours);
+        else
+            i = premultiply ? DualEightsAvx2<false, true>(m, first, count, stops, colours)
+                            : DualEightsAvx2<false, false>(m, first, count, stops, colours);
+        for (; i < count; ++i)
+            one(i, m_radial ? AffineParameter<true>(m, first, i) : AffineParameter<false>(m, first, i));
+        return;
+    }
+#endif
     if (premultiply)
         run(std::true_type {});
     else
@@ -493,6 +714,40 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
             },
             one);
     };
+#if defined(__x86_64__)
+    if (m_affine && count >= 8 && SR_UseAvx2()) {
+        // The parameters of a block first, then its colours: runs of eight
+        // inside one pair or beyond one end together, the others one by one.
+        constexpr int kBlock = 128;
+        float ts[kBlock];
+        const GR_Matrix2x3& m = m_pixelToTexture;
+        StopPair pair {false, 0.0f, 0.0f, {}, {}, firstPosition, lastPosition, firstColour, lastColour};
+        for (int start = 0; start < count; start += kBlock) {
+            const int n = std::min(kBlock, count - start);
+            if (m_radial)
+                ParametersAvx2<true>(m, first, start, n, ts);
+            else
+                ParametersAvx2<false>(m, first, start, n, ts);
+            for (int i = 0; i < n;) {
+                if (n - i < 8) {
+                    one(start + i, ts[i]);
+                    ++i;
+                    continue;
+                }
+                pair.m_found = low && lanes;
+                pair.m_lowPosition = lowPosition;
+                pair.m_highPosition = highPosition;
+                pair.m_low = lowLanes;
+                pair.m_step = step;
+                i += premultiply ? MultipleEightsAvx2<true>(ts + i, n - i, pair, colours + start + i)
+                                 : MultipleEightsAvx2<false>(ts + i, n - i, pair, colours + start + i);
+                for (const int end = std::min(i + 8, n); i < end; ++i)
+                    one(start + i, ts[i]);
+            }
+        }
+        return;
+    }
+#endif
     if (premultiply)
         run(std::true_type {});
     else

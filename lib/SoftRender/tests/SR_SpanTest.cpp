@@ -83,21 +83,26 @@ TEST(SRShaderSpan, GradientsAndConstantAsPixelByPixel)
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<Stops> stopSets = {{{red, 0.0f}, {clear, 1.0f}}, {{clear, 2.0f}, {red, -1.0f}},
         {{red, 0.5f}, {clear, 0.5f}}, {{red, -inf}, {clear, 1.0f}, {red, inf}}, many, {}};
-    for (const Placement& placement : Placements())
-        for (const Stops& stops : stopSets)
-            for (bool radial : {false, true})
-                for (int transforms = 0; transforms < 4; ++transforms) {
-                    SCOPED_TRACE(testing::Message() << placement.name << ", " << stops.size() << " stops, radial "
-                                                    << radial << ", transforms " << transforms);
-                    if (stops.size() >= 2) {
-                        SR_GradientShaderDual dual(placement.texture, placement.screen, stops, radial);
-                        WithTransforms(dual, transforms);
-                        ExpectSpansAsPixels(dual);
+    // Both ways where the processor has AVX2; the SSE2 way alone elsewhere.
+    const bool avx2 = SR_UseAvx2();
+    for (bool wide : {false, true})
+        for (const Placement& placement : Placements())
+            for (const Stops& stops : stopSets)
+                for (bool radial : {false, true})
+                    for (int transforms = 0; transforms < 4; ++transforms) {
+                        SCOPED_TRACE(testing::Message() << placement.name << ", " << stops.size() << " stops, radial "
+                                                        << radial << ", transforms " << transforms << ", AVX2 " << wide);
+                        SR_SetUseAvx2(wide && avx2);
+                        if (stops.size() >= 2) {
+                            SR_GradientShaderDual dual(placement.texture, placement.screen, stops, radial);
+                            WithTransforms(dual, transforms);
+                            ExpectSpansAsPixels(dual);
+                        }
+                        SR_GradientShaderMultiple multiple(placement.texture, placement.screen, stops, radial);
+                        WithTransforms(multiple, transforms);
+                        ExpectSpansAsPixels(multiple);
                     }
-                    SR_GradientShaderMultiple multiple(placement.texture, placement.screen, stops, radial);
-                    WithTransforms(multiple, transforms);
-                    ExpectSpansAsPixels(multiple);
-                }
+    SR_SetUseAvx2(avx2);
     SR_ConstantShader constant(SR_Colour(SR_ColourNonPreMul(10.0f, 20.0f, 30.0f, 0.5f)));
     ExpectSpansAsPixels(constant);
 }
