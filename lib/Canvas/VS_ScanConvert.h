@@ -88,16 +88,6 @@ struct Edge
         x += moved & (signedQuotient + (carry & sign));
         error = (moved & (t - (carry & dy))) | (~moved & whole);
     }
-
-    // Step() for an edge steeper than 45 degrees (signedQuotient 0), which
-    // moves at most one pixel a row.
-    void StepSteep()
-    {
-        error += remainder;
-        const int32_t moved = -int32_t(error > dy);
-        x += moved & sign;
-        error -= moved & dy;
-    }
 };
 
 // The edge table of one triangle: three slots and the rows they span.

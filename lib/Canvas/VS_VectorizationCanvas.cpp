@@ -338,10 +338,21 @@ int32_t VS_VectorizationCanvas::WidenSpans(VS_ScanConvert::Edge& edge, int32_t y
         ++p;
     };
     if (e.signedQuotient == 0) {
+        // Steeper than 45 degrees: Edge::Step() moves x by at most one
+        // pixel, when the error passes dy. Kept as error - dy, the error
+        // is all that one row waits for from the last.
+        int32_t x = e.x;
+        int32_t over = e.error - e.dy;
         for (; y < end; ++y) {
-            widen(e.x);
-            e.StepSteep();
+            widen(x);
+            over += e.remainder;
+            const int32_t back = over - e.dy;
+            const bool moved = over > 0;
+            x += moved ? e.sign : 0;
+            over = moved ? back : over;
         }
+        e.x = x;
+        e.error = over + e.dy;
     } else {
         for (; y < end; ++y) {
             widen(e.x);
