@@ -58,6 +58,21 @@ struct Edge
     int32_t signedQuotient = 0; // |dx| / dy with the sign of dx
     int32_t sign = 0; // -1 or 1
 
+    // The edge from top to bottom (top.y < bottom.y), at its first row.
+    void Start(Point top, Point bottom)
+    {
+        endRow = bottom.y;
+        x = top.x;
+        startRow = top.y;
+        dx = bottom.x - top.x;
+        dy = bottom.y - top.y;
+        error = dy;
+        remainder = std::abs(dx) % dy;
+        quotientTimesDy = std::abs(dx) - remainder;
+        sign = dx < 0 ? -1 : 1;
+        signedQuotient = sign * (std::abs(dx) / dy);
+    }
+
     // Adds |dx| to the error (kept within 0..dy) and moves x by whole
     // pixels once the error exceeds dy: the error becomes error % dy and x
     // moves by error / dy. Written with the quotient and remainder above,
@@ -112,16 +127,7 @@ struct EdgeTable
         for (Edge& e : edges) {
             if (e.dy >= 0)
                 continue;
-            e.endRow = b.y;
-            e.x = a.x;
-            e.startRow = a.y;
-            e.dx = b.x - a.x;
-            e.dy = b.y - a.y;
-            e.error = e.dy;
-            e.remainder = std::abs(e.dx) % e.dy;
-            e.quotientTimesDy = std::abs(e.dx) - e.remainder;
-            e.sign = e.dx < 0 ? -1 : 1;
-            e.signedQuotient = e.sign * (std::abs(e.dx) / e.dy);
+            e.Start(a, b);
             lowestStart = std::min(lowestStart, e.startRow);
             highestEnd = std::max(highestEnd, e.endRow);
             return;

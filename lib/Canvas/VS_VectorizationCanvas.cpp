@@ -12,6 +12,12 @@ using VS_ScanConvert::Point;
 
 namespace {
 
+// Rows below the mask are never scanned; rows above it are stepped through
+// but draw nothing. A triangle reaching far above the mask (only damaged
+// geometry does) has its edges cut at row 0 instead, so that no triangle
+// costs more than a few thousand rows outside the mask.
+constexpr int32_t kSteppedRows = VS_ScanConvert::kExactMargin;
+
 // Sets the bits of pixels a to b (either order) of row y, clipped to the
 // mask. Kept internal and inlined: the triangle loop calls it for every row.
 [[gnu::always_inline]] inline void OrSpan(unsigned char* bits, unsigned stride, uint32_t width, uint32_t height,
@@ -102,6 +108,18 @@ bool VS_VectorizationCanvas::Create(unsigned width, unsigned height, unsigned)
         m_width = width;
         m_height = height;
     }
+    m_pending.clear();
+    m_pendingTop = INT32_MAX;
+    m_pendingBottom = INT32_MIN;
+    if (m_bits) {
+        try {
+            m_pending.resize(height);
+        } catch (const std::bad_alloc&) {
+            // Fans then set their triangles' spans one by one.
+            m_pending.clear();
+            m_pending.shrink_to_fit();
+        }
+    }
     return true;
 }
 
@@ -178,13 +196,30 @@ void VS_VectorizationCanvas::RenderVertices(
             return;
         const bool okA = pixel(0, a);
         bool okB = pixel(1, b);
+        const auto direct = [this](int32_t y, int32_t x0, int32_t x1) {
+            OrSpan(m_bits, m_stride, m_width, m_height, m_partial, y, x0, x1);
+        };
+        const auto gather = [this](int32_t y, int32_t x0, int32_t x1) { GatherSpan(y, x0, x1); };
+        const bool gathering = !m_pending.empty();
+        // Whether the last triangle's spans wait in m_pending as the scan
+        // converter handed them out, its edges uncut.
+        bool lastGathered = false;
         for (unsigned i = 2; i < count; ++i) {
             const bool okC = pixel(i, c);
-            if (okA && okB && okC)
-                FillTriangle(a, b, c);
+            const bool draw = okA && okB && okC;
+            const bool farAbove = draw && std::min({a.y, b.y, c.y}) < -kSteppedRows;
+            if (draw && !gathering)
+                FillTriangle(a, b, c, direct);
+            else if (draw && lastGathered && !farAbove)
+                FillNextFanTriangle(a, b, c);
+            else if (draw)
+                FillTriangle(a, b, c, gather);
+            lastGathered = gathering && draw && !farAbove;
             b = c;
             okB = okC;
         }
+        if (gathering)
+            SetPendingSpans();
     } else if (kind == kPolyline) {
         if (count < 2)
             return;
@@ -200,17 +235,144 @@ void VS_VectorizationCanvas::RenderVertices(
     }
 }
 
-void VS_VectorizationCanvas::FillTriangle(Point a, Point b, Point c)
+template <class SpanFn> void VS_VectorizationCanvas::FillTriangle(Point a, Point b, Point c, SpanFn&& span)
 {
-    // Rows below the mask are never scanned; rows above it are stepped
-    // through but draw nothing. A triangle reaching far above the mask (only
-    // damaged geometry does) has its edges cut at row 0 instead, so that no
-    // triangle costs more than a few thousand rows outside the mask.
-    constexpr int32_t kSteppedRows = VS_ScanConvert::kExactMargin;
     const bool farAbove = std::min({a.y, b.y, c.y}) < -kSteppedRows;
-    VS_ScanConvert::Triangle(m_edges, a, b, c, int32_t(m_height), farAbove, [this](int32_t y, int32_t x0, int32_t x1) {
-        OrSpan(m_bits, m_stride, m_width, m_height, m_partial, y, x0, x1);
-    });
+    VS_ScanConvert::Triangle(m_edges, a, b, c, int32_t(m_height), farAbove, span);
+}
+
+// A fan's thin triangles meet along shared edges, so that row by row their
+// spans overlap: each row keeps the union of the spans that touch it and
+// sets its bits once, where setting every triangle's span would write the
+// same bytes hundreds of times. A span that does not touch the row's union
+// sets that union and takes its place, so every pixel of every span is set
+// in the end, and only those.
+inline void VS_VectorizationCanvas::GatherSpan(int32_t y, int32_t a, int32_t b)
+{
+    if (y < 0)
+        return;
+    if (a > b)
+        std::swap(a, b);
+    PendingSpan& p = m_pending[std::size_t(y)];
+    if (p.from > p.to) {
+        m_pendingTop = std::min(m_pendingTop, y);
+        m_pendingBottom = std::max(m_pendingBottom, y);
+    } else if (a <= p.to + 1 && b + 1 >= p.from) {
+        a = std::min(a, p.from);
+        b = std::max(b, p.to);
+    } else {
+        OrSpan(m_bits, m_stride, m_width, m_height, m_partial, y, p.from, p.to);
+    }
+    p.from = a;
+    p.to = b;
+}
+
+// Fills the fan's triangle (centre, shared, c) whose edge centre-shared the
+// last triangle had too, with that triangle's spans still pending. On the
+// rows of the shared edge both triangles' spans hold its pixel, so the union
+// is the pending span widened to this triangle's other edge: each edge of
+// the fan is stepped once, and those rows need no second span. The other
+// rows take the span between the edges centre-c and shared-c.
+void VS_VectorizationCanvas::FillNextFanTriangle(Point centre, Point shared, Point c)
+{
+    using VS_ScanConvert::Edge;
+    const int32_t top = std::min({centre.y, shared.y, c.y});
+    const int32_t bottom = std::min(std::max({centre.y, shared.y, c.y}), int32_t(m_height));
+    if (bottom <= 0)
+        return;
+    const int32_t sharedFrom = std::min(centre.y, shared.y);
+    const int32_t sharedTo = std::max(centre.y, shared.y);
+    // Edges that are horizontal span no rows.
+    Edge rim, spoke;
+    rim.startRow = rim.endRow = spoke.startRow = spoke.endRow = top;
+    if (shared.y != c.y)
+        shared.y < c.y ? rim.Start(shared, c) : rim.Start(c, shared);
+    if (centre.y != c.y)
+        centre.y < c.y ? spoke.Start(centre, c) : spoke.Start(c, centre);
+    int32_t y = top;
+    while (y < bottom) {
+        // The rows up to the next edge's start or end share one set of
+        // edges.
+        int32_t end = bottom;
+        for (const int32_t row : {sharedFrom, sharedTo, rim.startRow, rim.endRow, spoke.startRow, spoke.endRow})
+            if (row > y)
+                end = std::min(end, row);
+        const bool onShared = y >= sharedFrom && y < sharedTo;
+        const bool onRim = y >= rim.startRow && y < rim.endRow;
+        const bool onSpoke = y >= spoke.startRow && y < spoke.endRow;
+        if (onShared && (onRim || onSpoke)) {
+            Edge& e = onRim ? rim : spoke;
+            y = WidenSpans(e, y, end);
+        } else if (onRim && onSpoke) {
+            Edge e0 = rim;
+            Edge e1 = spoke;
+            for (;;) {
+                GatherSpan(y, e0.x, e1.x);
+                if (++y == end)
+                    break;
+                e0.Step();
+                e1.Step();
+            }
+            e0.Step();
+            e1.Step();
+            rim = e0;
+            spoke = e1;
+        } else {
+            y = end;
+        }
+    }
+}
+
+// Widens the pending spans of rows y to end - 1 to the edge's pixels and
+// leaves the edge on row end. The edge's slope decides the stepping once
+// for the run.
+int32_t VS_VectorizationCanvas::WidenSpans(VS_ScanConvert::Edge& edge, int32_t y, int32_t end)
+{
+    VS_ScanConvert::Edge e = edge;
+    for (; y < std::min(end, 0); ++y)
+        e.Step();
+    PendingSpan* p = m_pending.data() + std::max(y, 0);
+    const auto widen = [&p](int32_t x) {
+        p->from = std::min(p->from, x);
+        p->to = std::max(p->to, x);
+        ++p;
+    };
+    if (e.signedQuotient == 0) {
+        // Steeper than 45 degrees: Edge::Step() moves x by at most one
+        // pixel, when the error passes dy. Kept as error - dy, the error
+        // is all that one row waits for from the last.
+        int32_t x = e.x;
+        int32_t over = e.error - e.dy;
+        for (; y < end; ++y) {
+            widen(x);
+            over += e.remainder;
+            const int32_t back = over - e.dy;
+            const bool moved = over > 0;
+            x += moved ? e.sign : 0;
+            over = moved ? back : over;
+        }
+        e.x = x;
+        e.error = over + e.dy;
+    } else {
+        for (; y < end; ++y) {
+            widen(e.x);
+            e.Step();
+        }
+    }
+    edge = e;
+    return y;
+}
+
+void VS_VectorizationCanvas::SetPendingSpans()
+{
+    for (int32_t y = m_pendingTop; y <= m_pendingBottom; ++y) {
+        PendingSpan& p = m_pending[std::size_t(y)];
+        if (p.from <= p.to)
+            OrSpan(m_bits, m_stride, m_width, m_height, m_partial, y, p.from, p.to);
+        p = PendingSpan();
+    }
+    m_pendingTop = INT32_MAX;
+    m_pendingBottom = INT32_MIN;
 }
 
 void VS_VectorizationCanvas::SetPixel(int32_t x, int32_t y)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class PL_DeviceContext;
 
@@ -45,7 +46,20 @@ public:
     BM_PixelMap<BM_Pixel1>* GetBitmap() const { return m_mask.get(); }
 
 private:
-    void FillTriangle(VS_ScanConvert::Point a, VS_ScanConvert::Point b, VS_ScanConvert::Point c);
+    // One row's span waiting to be set: the union of the spans that
+    // reached the row and touched one another; empty while from > to.
+    struct PendingSpan
+    {
+        int32_t from = INT32_MAX;
+        int32_t to = INT32_MIN;
+    };
+
+    template <class SpanFn>
+    void FillTriangle(VS_ScanConvert::Point a, VS_ScanConvert::Point b, VS_ScanConvert::Point c, SpanFn&& span);
+    void FillNextFanTriangle(VS_ScanConvert::Point centre, VS_ScanConvert::Point shared, VS_ScanConvert::Point c);
+    void GatherSpan(int32_t y, int32_t a, int32_t b);
+    int32_t WidenSpans(VS_ScanConvert::Edge& edge, int32_t y, int32_t end);
+    void SetPendingSpans();
     void SetPixel(int32_t x, int32_t y);
 
     std::unique_ptr<BM_PixelMap<BM_Pixel1>> m_mask;
@@ -59,6 +73,11 @@ private:
     double m_zProjected;
     const VS_Vector* m_vertices = nullptr;
     VS_ScanConvert::EdgeTable m_edges;
+    // A fan's spans gathered row by row: one slot a row of the mask (none
+    // when they could not be had), and the rows that hold a span.
+    std::vector<PendingSpan> m_pending;
+    int32_t m_pendingTop = INT32_MAX;
+    int32_t m_pendingBottom = INT32_MIN;
     // The bits of pixels i to j of one byte, leftmost pixel highest.
     uint8_t m_partial[8][8] = {};
 };

@@ -580,6 +580,76 @@ TEST(VectorizationCanvasSpans, SetExactlyTheirPixels)
     }
 }
 
+// A fan sets exactly the pixels of its triangles filled one by one, however
+// its spans are gathered: strokes around a centre as the brush makes them,
+// fans of scattered points that fold over themselves, rows and columns off
+// the mask, corners far above it, repeated points, horizontal edges and
+// vertices that are not numbers; several fans into one mask without
+// clearing.
+TEST(VectorizationCanvasFans, SetThePixelsOfTheirTrianglesOneByOne)
+{
+    constexpr int kWidth = 203, kHeight = 150;
+    VS_VectorizationCanvas mask(kWidth, kHeight);
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto scattered = [&](float from, float to) { return from + (to - from) * unit(random); };
+    std::vector<std::vector<bool>> expected;
+    const auto reference = [&](const std::vector<VS_Vector>& v) {
+        VS_ScanConvert::Point p[3];
+        for (size_t i = 2; i < v.size(); ++i) {
+            if (!VS_ScanConvert::ToPixel(v[0], p[0]) || !VS_ScanConvert::ToPixel(v[i - 1], p[1])
+                || !VS_ScanConvert::ToPixel(v[i], p[2]))
+                continue;
+            const bool farAbove = std::min({p[0].y, p[1].y, p[2].y}) < -VS_ScanConvert::kExactMargin;
+            for (const auto& [y, x0, x1] : ReferenceTriangle(p[0], p[1], p[2], kHeight, farAbove)) {
+                if (y < 0)
+                    continue;
+                for (int32_t x = std::max(std::min(x0, x1), 0); x <= std::min(std::max(x0, x1), kWidth - 1); ++x)
+                    expected[y][x] = true;
+            }
+        }
+    };
+    for (int round = 0; round < 600; ++round) {
+        mask.BeginDraw(true, true, false);
+        expected.assign(kHeight, std::vector<bool>(kWidth));
+        for (int fan = 0; fan < 1 + round % 3; ++fan) {
+            std::vector<VS_Vector> v;
+            const int points = 3 + int(unit(random) * (round % 4 == 0 ? 12 : 300));
+            const float cx = scattered(-60, kWidth + 60), cy = scattered(-60, kHeight + 60);
+            v.emplace_back(cx, cy, 0.0f);
+            const int shape = round % 5;
+            const float radius = scattered(1, 150), wobble = scattered(0, 0.9f), turns = float(1 + round % 3);
+            for (int i = 0; i < points; ++i) {
+                if (shape == 4) { // scattered points: fans that fold over themselves
+                    v.emplace_back(scattered(-80, kWidth + 80), scattered(-80, kHeight + 80), 0.0f);
+                    continue;
+                }
+                const float a = turns * 6.2831853f * float(i) / float(points);
+                const float r = radius * (1 + wobble * std::sin(a * 7));
+                v.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), 0.0f);
+                if (shape == 1 && i % 7 == 3) // a point repeated or on the centre's row
+                    v.push_back(i % 2 ? v.back() : VS_Vector(v.back().m_x, cy, 0.0f));
+                if (shape == 2 && i % 11 == 5) // damaged corners
+                    v.emplace_back(
+                        i % 3 ? std::nanf("") : scattered(-1e5f, 1e5f), -5000.0f - 1e4f * unit(random), 0.0f);
+                if (shape == 3 && i % 13 == 2) // far below and to the sides
+                    v.emplace_back(scattered(-1e7f, 1e7f), scattered(kHeight, 1e7f), 0.0f);
+            }
+            if (round % 7 == 0)
+                v[0].m_y = std::nanf("");
+            mask.SetArray(v.data(), v.size(), VS_RGBA());
+            mask.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, unsigned(v.size()), 0, nullptr, nullptr);
+            reference(v);
+            if (fan + 1 < 1 + round % 3)
+                mask.BeginDraw(true, false, false);
+        }
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(mask.GetPixel(x, y).m_red == 1, bool(expected[y][x]))
+                    << "round " << round << " at " << x << ", " << y;
+    }
+}
+
 // A display list of flat objects (fans, polylines, indexed triangles, one
 // run inside a clipping mask) in a turned and scaled view: replaying only
 // the flat objects whose boxes may reach a small draw area leaves there the
