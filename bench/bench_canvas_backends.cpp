@@ -7,7 +7,9 @@
 //   drawn) with the 256 texture cap on and off, beside QPainter::drawImage
 //   of it scaled into the frame.
 // The replayed frame is checked equal to the vertex buffer's, and the
-// bitmap's frame with the cap on to the one with it off.
+// bitmap's frame with the cap on to the one with it off (within the rounding
+// of the bilinear weights: both sides filter as the application does by
+// default and as the peer's smooth transform does).
 // The OpenGL workloads need a GL context (run under xvfb-run); without one
 // they are not registered.
 #include "BM_PixelMap.h"
@@ -30,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -242,7 +245,11 @@ void BM_GLBitmap(benchmark::State& state)
     VS_CanvasGLQt& canvas = *g_gl->canvas;
     PR_Preferences& prefs = PR_Preferences::GetInstance();
     const bool saved = prefs.m_conservativeTextureManagement;
+    const bool savedSmooth = prefs.m_smoothTextures;
     prefs.m_conservativeTextureManagement = state.range(0) != 0;
+    // Sampled bilinearly, as the application's default preference and the
+    // peer's smooth transform do.
+    prefs.m_smoothTextures = true;
     const BM_PixelMap<BM_PixelRgba32>& map = LargeBitmap();
     VS_Matrix m = VS_Matrix::CreateIdentity();
     m.Scale(kWidth, kHeight, 1.0f);
@@ -260,12 +267,19 @@ void BM_GLBitmap(benchmark::State& state)
     for (auto _ : state)
         frame();
     prefs.m_conservativeTextureManagement = saved;
+    prefs.m_smoothTextures = savedSmooth;
     // Tiles of the capped textures meet without seams: the frame is the
-    // one a single texture gives.
+    // one a single texture gives, but for the rounding of the filter's
+    // weights, which the tiles' own coordinates move by a step or two. The
+    // bitmap's neighbouring pixels differ widely, so a tile that samples
+    // past its border shows far more.
     static std::vector<unsigned char> other;
     std::vector<unsigned char> drawn = ReadFrame(canvas);
-    if (!other.empty() && drawn != other)
-        state.SkipWithError("the frames with the cap on and off differ");
+    if (!other.empty()) {
+        const auto near = [](unsigned char a, unsigned char b) { return std::abs(int(a) - int(b)) <= 2; };
+        if (drawn.size() != other.size() || !std::equal(drawn.begin(), drawn.end(), other.begin(), near))
+            state.SkipWithError("the frames with the cap on and off differ");
+    }
     other = std::move(drawn);
 }
 
