@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -78,15 +79,40 @@ public:
     {
         AddToColumn(CountersOf(subColumn >> 4) + 16 * (subColumn & 15), rows, up);
     }
-    // The counters of a pixel, column after column, the pixel counted.
+    // The counters of a pixel, column after column, the pixel counted (an
+    // edge kept by AddEdge is counted into them first).
     int8_t* CountersOf(int pixel)
     {
-        if (!m_isCounted[std::size_t(pixel)]) {
-            m_isCounted[std::size_t(pixel)] = 1;
-            m_counted.push_back(pixel);
+        const std::size_t p = std::size_t(pixel);
+        if (m_kind[p] != kCounters) {
+            if (m_kind[p] == kNone)
+                m_counted.push_back(pixel);
+            else
+                CountFirstEdge(pixel);
+            m_kind[p] = kCounters;
         }
-        return m_masks[std::size_t(pixel)].m_counters;
+        return m_masks[p].m_counters;
     }
+    // Counts one edge into a pixel: column c's bottom rows[c] sub-rows (0
+    // for none), up or down. A pixel's first edge is kept as it is, without
+    // counters: most pixels an edge crosses hold no other, and one edge
+    // turns into mask rows without a transposition of counters.
+    void AddEdge(int pixel, const uint8_t rows[16], bool up)
+    {
+        const std::size_t p = std::size_t(pixel);
+        if (m_kind[p] == kNone) {
+            m_kind[p] = up ? kFirstEdgeUp : kFirstEdgeDown;
+            std::memcpy(m_firstEdges[p].data(), rows, 16);
+            m_counted.push_back(pixel);
+            return;
+        }
+        int8_t* counters = CountersOf(pixel);
+        for (int c = 0; c < 16; ++c)
+            if (rows[c] != 0)
+                AddToColumn(counters + 16 * c, rows[c], up);
+    }
+    // CombineWithMask of the pixel's counts into `mask`.
+    void Combine(int pixel, SR_SamplingMask& mask) const;
     // Adds 1 (up) or -1 to the first `rows` counters of a column, saturating.
     static void AddToColumn(int8_t* counter, int rows, bool up);
     // The pixels whose counters were counted since the last reset, in the
@@ -103,8 +129,20 @@ public:
 private:
     int m_row;
     int m_width;
+    enum Kind : uint8_t
+    {
+        kNone,
+        kFirstEdgeUp,
+        kFirstEdgeDown,
+        kCounters,
+    };
+    // The first edge into the counters, its rows cleared.
+    void CountFirstEdge(int pixel);
+
     std::unique_ptr<SR_WideSamplingMask[]> m_masks;
-    std::unique_ptr<uint8_t[]> m_isCounted;
+    // What a pixel holds: nothing, one edge's rows, or counters.
+    std::unique_ptr<uint8_t[]> m_kind;
+    std::unique_ptr<std::array<uint8_t, 16>[]> m_firstEdges;
     std::vector<int> m_counted;
     int m_first = INT_MAX;
     int m_last = INT_MIN + 1;

@@ -331,7 +331,8 @@ void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& se
                     o = 15.0;
             continue;
         }
-        int8_t* counters = nullptr;
+        alignas(16) uint8_t rows[16] = {};
+        bool counted = false;
         for (; l < end; ++l, o += m) {
             // The sub-rows below the crossing: int(16 - o), none when the
             // crossing lies a sub-row or more below the pixel or above it.
@@ -344,10 +345,11 @@ void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& se
             } else {
                 n = int(16.0 - o);
             }
-            if (!counters)
-                counters = wide.CountersOf(pixel);
-            SR_WideMaskLine::AddToColumn(counters + 16 * (l & 15), n, up);
+            rows[l & 15] = uint8_t(n);
+            counted = true;
         }
+        if (counted)
+            wide.AddEdge(pixel, rows, up);
     }
 }
 
@@ -365,7 +367,7 @@ void SR_ScanLine::Cover(SR_Sampling& sampling) const
         // what the top line gave them.
         for (int p : wide.Counted()) {
             line.Touch(p, p);
-            wide[p].CombineWithMask(line[p]);
+            wide.Combine(p, line[p]);
         }
     }
     if (sampling.HasClipMasks())
