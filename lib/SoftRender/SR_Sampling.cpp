@@ -3,6 +3,7 @@
 #include "SR_Lanes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -358,6 +359,15 @@ inline void StoreChannels(__m128i lanes, unsigned char* pixel, uint8_t red, uint
     pixel[red] = uint8_t(word >> 16);
 }
 
+// Source over: the colour (alpha between 0 and 1) over the pixel's channels.
+void ComposePixel(const SR_Colour& c, unsigned char* pixel, uint8_t red, uint8_t green, uint8_t blue)
+{
+    const unsigned char old[4] = {pixel[blue], pixel[green], pixel[red], 0};
+    const __m128 keep = _mm_set1_ps(1.0f - c.m_alpha);
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(__m128(SR_LanesOfBytes(old)), keep), _mm_loadu_ps(&c.m_blue));
+    StoreChannels(ClampToBytes(_mm_div_ps(mixed, _mm_set1_ps(255.0f))), pixel, red, green, blue);
+}
+
 } // namespace
 
 void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
@@ -367,6 +377,31 @@ void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, u
     // colour is converted once.
     __m128i lastColour = _mm_set1_epi32(-1);
     __m128i lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(lastColour), scale));
+    if (pixelSize == 4 && blue == 0 && green == 1 && red == 2 && !m_listsInUse) {
+        // Blue, green and red in the first three bytes of each pixel: a
+        // copied pixel is written as one word that keeps its fourth byte.
+        uint32_t lastWord = 0;
+        for (int i = 0; i < m_width; ++i) {
+            unsigned char* pixel = row + std::size_t(i) * 4u;
+            const SR_SubPixel& sub = m_pixels[std::size_t(i)];
+            if (sub.m_mask.IsFull() || sub.m_colour.m_alpha >= 1.0f) {
+                const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sub.m_colour.m_blue));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastColour)) != 0xFFFF) {
+                    lastColour = bits;
+                    lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(bits), scale));
+                    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(lastBytes, lastBytes), lastBytes);
+                    lastWord = uint32_t(_mm_cvtsi128_si32(packed)) & 0x00FFFFFFu;
+                }
+                uint32_t word;
+                std::memcpy(&word, pixel, sizeof word);
+                word = (word & 0xFF000000u) | lastWord;
+                std::memcpy(pixel, &word, sizeof word);
+            } else if (sub.m_colour.m_alpha > 0.0f) {
+                ComposePixel(sub.m_colour, pixel, red, green, blue);
+            }
+        }
+        return;
+    }
     for (int i = 0; i < m_width; ++i) {
         unsigned char* pixel = row + std::size_t(i) * std::size_t(pixelSize);
         const SR_SubPixel& sub = m_pixels[std::size_t(i)];
@@ -380,10 +415,7 @@ void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, u
             }
             StoreChannels(lastBytes, pixel, red, green, blue);
         } else if (c.m_alpha > 0.0f) {
-            const unsigned char old[4] = {pixel[blue], pixel[green], pixel[red], 0};
-            const __m128 keep = _mm_set1_ps(1.0f - c.m_alpha);
-            const __m128 mixed = _mm_add_ps(_mm_mul_ps(__m128(SR_LanesOfBytes(old)), keep), _mm_loadu_ps(&c.m_blue));
-            StoreChannels(ClampToBytes(_mm_div_ps(mixed, scale)), pixel, red, green, blue);
+            ComposePixel(c, pixel, red, green, blue);
         }
     }
 }
