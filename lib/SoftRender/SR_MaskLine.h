@@ -79,8 +79,8 @@ public:
     {
         AddToColumn(CountersOf(subColumn >> 4) + 16 * (subColumn & 15), rows, up);
     }
-    // The counters of a pixel, column after column, the pixel counted (an
-    // edge kept by AddEdge is counted into them first).
+    // The counters of a pixel, column after column, the pixel counted (the
+    // edges AddEdge kept are counted into them first).
     int8_t* CountersOf(int pixel)
     {
         const std::size_t p = std::size_t(pixel);
@@ -88,28 +88,29 @@ public:
             if (m_kind[p] == kNone)
                 m_counted.push_back(pixel);
             else
-                CountFirstEdge(pixel);
+                CountKeptEdges(pixel);
             m_kind[p] = kCounters;
         }
         return m_masks[p].m_counters;
     }
     // Counts one edge into a pixel: column c's bottom rows[c] sub-rows (0
-    // for none), up or down. A pixel's first edge is kept as it is, without
-    // counters: most pixels an edge crosses hold no other, and one edge
-    // turns into mask rows without a transposition of counters.
+    // for none), up or down. A pixel's first kEdges edges are kept as they
+    // are: most pixels an edge crosses hold one or a few, and those turn into
+    // mask rows directly. Further edges go into a table of where each
+    // column's count changes (row-major, entry 16 (rows - 1) + c), whose sums
+    // from the top row down are the counters row by row: no transposition.
     void AddEdge(int pixel, const uint8_t rows[16], bool up)
     {
         const std::size_t p = std::size_t(pixel);
-        if (m_kind[p] == kNone) {
-            m_kind[p] = up ? kFirstEdgeUp : kFirstEdgeDown;
-            std::memcpy(m_firstEdges[p].data(), rows, 16);
-            m_counted.push_back(pixel);
+        if (m_kind[p] != kNone) {
+            AddFurtherEdge(pixel, rows, up);
             return;
         }
-        int8_t* counters = CountersOf(pixel);
-        for (int c = 0; c < 16; ++c)
-            if (rows[c] != 0)
-                AddToColumn(counters + 16 * c, rows[c], up);
+        m_kind[p] = kKept;
+        m_keptCount[p] = 1;
+        m_keptUp[p] = up;
+        std::memcpy(m_kept[p][0].data(), rows, 16);
+        m_counted.push_back(pixel);
     }
     // CombineWithMask of the pixel's counts into `mask`.
     void Combine(int pixel, SR_SamplingMask& mask) const;
@@ -132,17 +133,26 @@ private:
     enum Kind : uint8_t
     {
         kNone,
-        kFirstEdgeUp,
-        kFirstEdgeDown,
+        kKept,
         kCounters,
+        kSteps,
     };
-    // The first edge into the counters, its rows cleared.
-    void CountFirstEdge(int pixel);
+    static constexpr int kEdges = 4;
+    using KeptEdges = std::array<std::array<uint8_t, 16>, kEdges>;
+
+    void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
+    // The kept edges into the counters, their rows cleared.
+    void CountKeptEdges(int pixel);
+    // One edge into a table of steps, saturating.
+    static void AddToSteps(int8_t* steps, const uint8_t rows[16], bool up);
 
     std::unique_ptr<SR_WideSamplingMask[]> m_masks;
-    // What a pixel holds: nothing, one edge's rows, or counters.
+    // What a pixel holds: nothing, kept edges, steps or counters.
     std::unique_ptr<uint8_t[]> m_kind;
-    std::unique_ptr<std::array<uint8_t, 16>[]> m_firstEdges;
+    // The kept edges' rows, how many and which go up (bit e for edge e).
+    std::unique_ptr<KeptEdges[]> m_kept;
+    std::unique_ptr<uint8_t[]> m_keptCount;
+    std::unique_ptr<uint8_t[]> m_keptUp;
     std::vector<int> m_counted;
     int m_first = INT_MAX;
     int m_last = INT_MIN + 1;
