@@ -41,7 +41,15 @@ bool SR_DrawingObject::Prepare(int, int, const SR_Options&)
 
 void SR_DrawingObject::SetVerticalLimits(float y)
 {
-    const int row = SR_Truncate(std::floor(double(y)));
+    // floor(y) without a library call where y is well inside int.
+    const double d = y;
+    int row;
+    if (d > -1.0e9 && d < 1.0e9) {
+        row = int(d);
+        row -= double(row) > d;
+    } else {
+        row = SR_Truncate(std::floor(d));
+    }
     m_lowest = std::min(m_lowest, row);
     m_highest = std::max(m_highest, row);
 }
