@@ -91,6 +91,7 @@ SR_MaskLine::SR_MaskLine(int width, int row)
     : m_row(row)
     , m_width(width > 0 ? width : 0)
     , m_masks(new SR_SamplingMask[std::size_t(m_width)])
+    , m_interior(new uint64_t[(std::size_t(m_width) + 63) / 64]())
 { }
 
 void SR_MaskLine::Reset(int row)

@@ -50,10 +50,27 @@ public:
     SR_SamplingMask& operator[](int i) { return m_masks[std::size_t(i)]; }
     const SR_SamplingMask& operator[](int i) const { return m_masks[std::size_t(i)]; }
 
+    // Wholly covered pixels of the touched range whose masks were left
+    // empty, one bit a pixel (64 to a word): a line filled this way is read
+    // only by SR_Sampling::AddNoAlphaLine, which clears every bit of the
+    // range (a reset leaves them alone).
+    uint64_t* InteriorBits() { return m_interior.get(); }
+    // A pixel's interior bit, if set, as a full mask.
+    void TakeInterior(int i)
+    {
+        uint64_t& word = m_interior[std::size_t(i) >> 6];
+        const uint64_t bit = uint64_t(1) << (i & 63);
+        if (word & bit) {
+            word &= ~bit;
+            m_masks[std::size_t(i)].SetFull();
+        }
+    }
+
 private:
     int m_row;
     int m_width;
     std::unique_ptr<SR_SamplingMask[]> m_masks;
+    std::unique_ptr<uint64_t[]> m_interior;
     int m_first = INT_MAX;
     int m_last = INT_MIN + 1;
 };

@@ -143,7 +143,10 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
     last = std::min(last, m_width - 1);
     if (first > last)
         return true;
+    uint64_t* const interior = line.InteriorBits();
     if (m_flattenActive || m_listsInUse) {
+        for (int p = first; p <= last; ++p)
+            line.TakeInterior(p);
         for (int p = NextUncovered(first); p <= last; p = NextUncovered(p + 1))
             if (!line[p].IsEmpty())
                 AddNoAlpha(p, line[p], colour);
@@ -156,6 +159,24 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
         const int base = int(word << 6);
         uint64_t free = UncoveredBits(word, first, last);
         uint64_t taken = 0;
+        // Interior pixels: full masks that were never written.
+        for (uint64_t inside = interior[word] & free; inside; inside &= inside - 1) {
+            const int bit = __builtin_ctzll(inside);
+            const int p = base + bit;
+            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
+            if (pixel.m_mask.IsEmpty()) {
+                pixel.m_colour = colour;
+                pixel.m_mask.SetFull();
+                taken |= uint64_t(1) << bit;
+            } else if (!pixel.m_mask.IsFull()) {
+                SR_SamplingMask& mask = line[p];
+                mask.SetFull();
+                AddNoAlphaPartly(p, mask, colour);
+                mask.SetEmpty();
+            }
+        }
+        free &= ~interior[word];
+        interior[word] = 0;
         while (free) {
             const int bit = __builtin_ctzll(free);
             free &= free - 1;
