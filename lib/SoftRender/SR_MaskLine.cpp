@@ -1,11 +1,97 @@
 #include "SR_MaskLine.h"
 
+#include <algorithm>
 #include <cstring>
+
+namespace {
+
+// Counters row by row, as sums of the steps from the top row down: above 0
+// sets a sub-sample, below 0 clears it (the mask is partial).
+void CombineSteps(const int8_t* steps, SR_SamplingMask& mask)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = zero;
+#pragma GCC unroll 8
+    for (int w = 7; w >= 0; --w) {
+        sum = _mm_adds_epi8(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 32 * w + 16)));
+        const uint32_t setHigh = uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(sum, zero)));
+        const uint32_t clearHigh = uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(zero, sum)));
+        sum = _mm_adds_epi8(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 32 * w)));
+        const uint32_t set = uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(sum, zero))) | setHigh << 16;
+        const uint32_t clear = uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(zero, sum))) | clearHigh << 16;
+        mask.m_words[w] = (mask.m_words[w] & ~clear) | set;
+    }
+#else
+    int sums[16] = {};
+    for (int r = 15; r >= 0; --r) {
+        uint32_t set = 0, clear = 0;
+        for (int c = 0; c < 16; ++c) {
+            sums[c] = std::clamp(sums[c] + steps[16 * r + c], -128, 127);
+            set |= uint32_t(sums[c] > 0) << c;
+            clear |= uint32_t(sums[c] < 0) << c;
+        }
+        const int shift = 16 * (r & 1);
+        mask.m_words[r >> 1] = (mask.m_words[r >> 1] & ~(clear << shift)) | set << shift;
+    }
+#endif
+}
+
+// Counters row by row, as the sums of E kept edges: edge e counts in the
+// columns whose rows exceed the row.
+template <int E>
+void CombineKept(const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned up, SR_SamplingMask& mask)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i minusOne = _mm_set1_epi8(-1);
+    __m128i rows[E], directions[E];
+#pragma GCC unroll 4
+    for (int e = 0; e < E; ++e) {
+        rows[e] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept[std::size_t(e)].data()));
+        directions[e] = (up >> e) & 1 ? one : minusOne;
+    }
+    __m128i row = zero;
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        uint32_t set = 0, clear = 0;
+#pragma GCC unroll 2
+        for (int half = 0; half < 2; ++half) {
+            __m128i sum = zero;
+#pragma GCC unroll 4
+            for (int e = 0; e < E; ++e)
+                sum = _mm_add_epi8(sum, _mm_and_si128(_mm_cmpgt_epi8(rows[e], row), directions[e]));
+            row = _mm_add_epi8(row, one);
+            set |= uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(sum, zero))) << (16 * half);
+            clear |= uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(zero, sum))) << (16 * half);
+        }
+        mask.m_words[w] = (mask.m_words[w] & ~clear) | set;
+    }
+#else
+    for (int r = 0; r < 16; ++r) {
+        uint32_t set = 0, clear = 0;
+        for (int c = 0; c < 16; ++c) {
+            int sum = 0;
+            for (int e = 0; e < E; ++e)
+                if (kept[std::size_t(e)][std::size_t(c)] > r)
+                    sum += (up >> e) & 1 ? 1 : -1;
+            set |= uint32_t(sum > 0) << c;
+            clear |= uint32_t(sum < 0) << c;
+        }
+        const int shift = 16 * (r & 1);
+        mask.m_words[r >> 1] = (mask.m_words[r >> 1] & ~(clear << shift)) | set << shift;
+    }
+#endif
+}
+
+} // namespace
 
 SR_MaskLine::SR_MaskLine(int width, int row)
     : m_row(row)
     , m_width(width > 0 ? width : 0)
     , m_masks(new SR_SamplingMask[std::size_t(m_width)])
+    , m_interior(new uint64_t[(std::size_t(m_width) + 63) / 64]())
 { }
 
 void SR_MaskLine::Reset(int row)
@@ -45,7 +131,10 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
     : m_row(row)
     , m_width(width > 0 ? width : 0)
     , m_masks(new SR_WideSamplingMask[std::size_t(m_width)]())
-    , m_isCounted(new uint8_t[std::size_t(m_width)]())
+    , m_kind(new uint8_t[std::size_t(m_width)]())
+    , m_kept(new KeptEdges[std::size_t(m_width)]())
+    , m_keptCount(new uint8_t[std::size_t(m_width)]())
+    , m_keptUp(new uint8_t[std::size_t(m_width)]())
 {
     m_counted.reserve(std::size_t(m_width));
 }
@@ -53,11 +142,158 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
 void SR_WideMaskLine::Reset(int row)
 {
     for (int p : m_counted) {
-        std::memset(&m_masks[std::size_t(p)], 0, sizeof(SR_WideSamplingMask));
-        m_isCounted[std::size_t(p)] = 0;
+        if (m_kind[std::size_t(p)] == kKept)
+            for (int e = 0; e < m_keptCount[std::size_t(p)]; ++e)
+                m_kept[std::size_t(p)][std::size_t(e)].fill(0);
+        else
+            std::memset(&m_masks[std::size_t(p)], 0, sizeof(SR_WideSamplingMask));
+        m_kind[std::size_t(p)] = kNone;
     }
     m_counted.clear();
     m_first = INT_MAX;
     m_last = INT_MIN + 1;
     m_row = row;
+}
+
+void SR_WideMaskLine::AddToSteps(int8_t* steps, const uint8_t rows[16], bool up)
+{
+#if defined(__SSE2__)
+    // Row r of the table takes the columns whose edge counts r + 1 rows.
+    const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows));
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i level = _mm_setzero_si128();
+#pragma GCC unroll 16
+    for (int r = 0; r < 16; ++r) {
+        level = _mm_add_epi8(level, one);
+        const __m128i change = _mm_and_si128(_mm_cmpeq_epi8(counts, level), one);
+        auto* line = reinterpret_cast<__m128i*>(steps + 16 * r);
+        const __m128i old = _mm_loadu_si128(line);
+        _mm_storeu_si128(line, up ? _mm_adds_epi8(old, change) : _mm_subs_epi8(old, change));
+    }
+#else
+    for (int c = 0; c < 16; ++c)
+        if (rows[c] != 0) {
+            int8_t& step = steps[16 * (rows[c] - 1) + c];
+            if (up ? step < 127 : step > -128)
+                step = int8_t(step + (up ? 1 : -1));
+        }
+#endif
+}
+
+void SR_WideMaskLine::AddFurtherEdge(int pixel, const uint8_t rows[16], bool up)
+{
+    const std::size_t p = std::size_t(pixel);
+    int8_t* table = m_masks[p].m_counters;
+    switch (m_kind[p]) {
+    case kCounters:
+        for (int c = 0; c < 16; ++c)
+            if (rows[c] != 0)
+                AddToColumn(table + 16 * c, rows[c], up);
+        return;
+    case kKept:
+        if (m_keptCount[p] < kEdges) {
+            std::memcpy(m_kept[p][m_keptCount[p]].data(), rows, 16);
+            m_keptUp[p] = uint8_t(m_keptUp[p] | unsigned(up) << m_keptCount[p]);
+            ++m_keptCount[p];
+            return;
+        }
+        for (int e = 0; e < kEdges; ++e) {
+            AddToSteps(table, m_kept[p][std::size_t(e)].data(), (m_keptUp[p] >> e) & 1);
+            m_kept[p][std::size_t(e)].fill(0);
+        }
+        m_kind[p] = kSteps;
+        break;
+    default:
+        break;
+    }
+    AddToSteps(table, rows, up);
+}
+
+void SR_WideMaskLine::CountKeptEdges(int pixel)
+{
+    const std::size_t p = std::size_t(pixel);
+    int8_t* counters = m_masks[p].m_counters;
+    if (m_kind[p] == kSteps) {
+        // Each column's sums from the top row down, saturating as counting does.
+        int8_t steps[256];
+        std::memcpy(steps, counters, sizeof steps);
+        for (int c = 0; c < 16; ++c) {
+            int sum = 0;
+            for (int r = 15; r >= 0; --r) {
+                sum = std::clamp(sum + steps[16 * r + c], -127, 127);
+                counters[16 * c + r] = int8_t(sum);
+            }
+        }
+        return;
+    }
+    for (int e = 0; e < m_keptCount[p]; ++e) {
+        std::array<uint8_t, 16>& rows = m_kept[p][std::size_t(e)];
+        for (int c = 0; c < 16; ++c)
+            if (rows[std::size_t(c)] != 0)
+                AddToColumn(counters + 16 * c, rows[std::size_t(c)], (m_keptUp[p] >> e) & 1);
+        rows.fill(0);
+    }
+}
+
+void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
+{
+    const std::size_t p = std::size_t(pixel);
+    const uint8_t kind = m_kind[p];
+    if (kind == kCounters) {
+        m_masks[p].CombineWithMask(mask);
+        return;
+    }
+    if (kind == kNone)
+        return;
+    if (mask.m_state == SR_SamplingMask::kEmpty)
+        mask.SetBits(0);
+    else if (mask.m_state == SR_SamplingMask::kFull)
+        mask.SetBits(0xFFFFFFFFu);
+    if (kind == kSteps) {
+        CombineSteps(m_masks[p].m_counters, mask);
+        return;
+    }
+    switch (m_keptCount[p]) {
+    case 1:
+        break;
+    case 2:
+        CombineKept<2>(m_kept[p], m_keptUp[p], mask);
+        return;
+    case 3:
+        CombineKept<3>(m_kept[p], m_keptUp[p], mask);
+        return;
+    default:
+        CombineKept<4>(m_kept[p], m_keptUp[p], mask);
+        return;
+    }
+    // One edge: row r of the mask takes the columns whose edge counts more
+    // than r sub-rows, set going up, cleared going down.
+    const uint8_t* rows = m_kept[p][0].data();
+    uint32_t words[8];
+#if defined(__SSE2__)
+    const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows));
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i row = _mm_setzero_si128();
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        const uint32_t low = uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(counts, row)));
+        row = _mm_add_epi8(row, one);
+        const uint32_t high = uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(counts, row)));
+        row = _mm_add_epi8(row, one);
+        words[w] = low | high << 16;
+    }
+#else
+    for (int w = 0; w < 8; ++w) {
+        uint32_t bits = 0;
+        for (int c = 0; c < 16; ++c)
+            bits |= uint32_t(rows[c] > 2 * w) << c | uint32_t(rows[c] > 2 * w + 1) << (c + 16);
+        words[w] = bits;
+    }
+#endif
+    if (m_keptUp[p] & 1)
+        for (int w = 0; w < 8; ++w)
+            mask.m_words[w] |= words[w];
+    else
+        for (int w = 0; w < 8; ++w)
+            mask.m_words[w] &= ~words[w];
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -49,10 +50,27 @@ public:
     SR_SamplingMask& operator[](int i) { return m_masks[std::size_t(i)]; }
     const SR_SamplingMask& operator[](int i) const { return m_masks[std::size_t(i)]; }
 
+    // Wholly covered pixels of the touched range whose masks were left
+    // empty, one bit a pixel (64 to a word): a line filled this way is read
+    // only by SR_Sampling::AddNoAlphaLine, which clears every bit of the
+    // range (a reset leaves them alone).
+    uint64_t* InteriorBits() { return m_interior.get(); }
+    // A pixel's interior bit, if set, as a full mask.
+    void TakeInterior(int i)
+    {
+        uint64_t& word = m_interior[std::size_t(i) >> 6];
+        const uint64_t bit = uint64_t(1) << (i & 63);
+        if (word & bit) {
+            word &= ~bit;
+            m_masks[std::size_t(i)].SetFull();
+        }
+    }
+
 private:
     int m_row;
     int m_width;
     std::unique_ptr<SR_SamplingMask[]> m_masks;
+    std::unique_ptr<uint64_t[]> m_interior;
     int m_first = INT_MAX;
     int m_last = INT_MIN + 1;
 };
@@ -78,15 +96,41 @@ public:
     {
         AddToColumn(CountersOf(subColumn >> 4) + 16 * (subColumn & 15), rows, up);
     }
-    // The counters of a pixel, column after column, the pixel counted.
+    // The counters of a pixel, column after column, the pixel counted (the
+    // edges AddEdge kept are counted into them first).
     int8_t* CountersOf(int pixel)
     {
-        if (!m_isCounted[std::size_t(pixel)]) {
-            m_isCounted[std::size_t(pixel)] = 1;
-            m_counted.push_back(pixel);
+        const std::size_t p = std::size_t(pixel);
+        if (m_kind[p] != kCounters) {
+            if (m_kind[p] == kNone)
+                m_counted.push_back(pixel);
+            else
+                CountKeptEdges(pixel);
+            m_kind[p] = kCounters;
         }
-        return m_masks[std::size_t(pixel)].m_counters;
+        return m_masks[p].m_counters;
     }
+    // Counts one edge into a pixel: column c's bottom rows[c] sub-rows (0
+    // for none), up or down. A pixel's first kEdges edges are kept as they
+    // are: most pixels an edge crosses hold one or a few, and those turn into
+    // mask rows directly. Further edges go into a table of where each
+    // column's count changes (row-major, entry 16 (rows - 1) + c), whose sums
+    // from the top row down are the counters row by row: no transposition.
+    void AddEdge(int pixel, const uint8_t rows[16], bool up)
+    {
+        const std::size_t p = std::size_t(pixel);
+        if (m_kind[p] != kNone) {
+            AddFurtherEdge(pixel, rows, up);
+            return;
+        }
+        m_kind[p] = kKept;
+        m_keptCount[p] = 1;
+        m_keptUp[p] = up;
+        std::memcpy(m_kept[p][0].data(), rows, 16);
+        m_counted.push_back(pixel);
+    }
+    // CombineWithMask of the pixel's counts into `mask`.
+    void Combine(int pixel, SR_SamplingMask& mask) const;
     // Adds 1 (up) or -1 to the first `rows` counters of a column, saturating.
     static void AddToColumn(int8_t* counter, int rows, bool up);
     // The pixels whose counters were counted since the last reset, in the
@@ -103,8 +147,29 @@ public:
 private:
     int m_row;
     int m_width;
+    enum Kind : uint8_t
+    {
+        kNone,
+        kKept,
+        kCounters,
+        kSteps,
+    };
+    static constexpr int kEdges = 4;
+    using KeptEdges = std::array<std::array<uint8_t, 16>, kEdges>;
+
+    void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
+    // The kept edges into the counters, their rows cleared.
+    void CountKeptEdges(int pixel);
+    // One edge into a table of steps, saturating.
+    static void AddToSteps(int8_t* steps, const uint8_t rows[16], bool up);
+
     std::unique_ptr<SR_WideSamplingMask[]> m_masks;
-    std::unique_ptr<uint8_t[]> m_isCounted;
+    // What a pixel holds: nothing, kept edges, steps or counters.
+    std::unique_ptr<uint8_t[]> m_kind;
+    // The kept edges' rows, how many and which go up (bit e for edge e).
+    std::unique_ptr<KeptEdges[]> m_kept;
+    std::unique_ptr<uint8_t[]> m_keptCount;
+    std::unique_ptr<uint8_t[]> m_keptUp;
     std::vector<int> m_counted;
     int m_first = INT_MAX;
     int m_last = INT_MIN + 1;

@@ -190,11 +190,13 @@ void SR_PolyLineContainer::Shade(SR_Sampling& sampling)
             sampling.ClipWithClippingPlane(p, line[p]);
     if (!sampling.IsAntiAliased())
         line.Threshold(0.5f);
-    const bool transparent = m_colour.m_alpha < 1.0f;
-    for (int p = line.First(); p <= line.Last(); ++p) {
-        if (transparent)
-            sampling.AddWithAlpha(p, line[p], m_colour);
-        else
-            sampling.AddNoAlpha(p, line[p], m_colour);
+    if (m_colour.m_alpha >= 1.0f) {
+        // Emptied on the way where it can be: the next reset has nothing
+        // left to clear.
+        if (sampling.AddNoAlphaLine(line, line.First(), line.Last(), m_colour))
+            line.ForgetRange();
+        return;
     }
+    for (int p = line.First(); p <= line.Last(); ++p)
+        sampling.AddWithAlpha(p, line[p], m_colour);
 }

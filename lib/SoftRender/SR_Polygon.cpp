@@ -41,7 +41,15 @@ bool SR_DrawingObject::Prepare(int, int, const SR_Options&)
 
 void SR_DrawingObject::SetVerticalLimits(float y)
 {
-    const int row = SR_Truncate(std::floor(double(y)));
+    // floor(y) without a library call where y is well inside int.
+    const double d = y;
+    int row;
+    if (d > -1.0e9 && d < 1.0e9) {
+        row = int(d);
+        row -= double(row) > d;
+    } else {
+        row = SR_Truncate(std::floor(d));
+    }
     m_lowest = std::min(m_lowest, row);
     m_highest = std::max(m_highest, row);
 }
@@ -259,10 +267,11 @@ void SR_Polygon::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
         scanLine->Shade(line, sampling);
 }
 
-void SR_ScanLine::DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling) const
+bool SR_ScanLine::DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling, bool interior) const
 {
+    bool inside = false;
     if (m_crossingCount % 2 != 0)
-        return;
+        return inside;
     const int width = line.Width();
     for (uint32_t j = 0; j + 1 < m_crossingCount; j += 2) {
         const float a = m_topCrossings[j];
@@ -290,10 +299,19 @@ void SR_ScanLine::DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling) const
         }
         if (!sampling.IsCovered(i))
             line[i].AddLastColumnRight(int((d - float(i)) * 16.0f));
-        sampling.ForEachUncovered(i + 1, k - 1, [&](int p) { line[p].SetFull(); });
+        if (interior) {
+            uint64_t* const bits = line.InteriorBits();
+            sampling.ForEachUncoveredWord(i + 1, k - 1, [bits, &inside](std::size_t word, uint64_t free) {
+                bits[word] |= free;
+                inside = true;
+            });
+        } else {
+            sampling.ForEachUncovered(i + 1, k - 1, [&](int p) { line[p].SetFull(); });
+        }
         if (!sampling.IsCovered(k))
             line[k].SetLastColumn(int((b - float(k)) * 16.0f));
     }
+    return inside;
 }
 
 void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling)
@@ -331,7 +349,8 @@ void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& se
                     o = 15.0;
             continue;
         }
-        int8_t* counters = nullptr;
+        alignas(16) uint8_t rows[16] = {};
+        bool counted = false;
         for (; l < end; ++l, o += m) {
             // The sub-rows below the crossing: int(16 - o), none when the
             // crossing lies a sub-row or more below the pixel or above it.
@@ -344,18 +363,19 @@ void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& se
             } else {
                 n = int(16.0 - o);
             }
-            if (!counters)
-                counters = wide.CountersOf(pixel);
-            SR_WideMaskLine::AddToColumn(counters + 16 * (l & 15), n, up);
+            rows[l & 15] = uint8_t(n);
+            counted = true;
         }
+        if (counted)
+            wide.AddEdge(pixel, rows, up);
     }
 }
 
-void SR_ScanLine::Cover(SR_Sampling& sampling) const
+void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
 {
     SR_MaskLine& line = sampling.PolygonLine();
     line.Reset(sampling.Row());
-    DrawTopLine(line, sampling);
+    const bool inside = DrawTopLine(line, sampling, interior);
     if (m_segmentCount != 0) {
         SR_WideMaskLine& wide = sampling.WideLine();
         wide.Reset(sampling.Row());
@@ -365,7 +385,9 @@ void SR_ScanLine::Cover(SR_Sampling& sampling) const
         // what the top line gave them.
         for (int p : wide.Counted()) {
             line.Touch(p, p);
-            wide[p].CombineWithMask(line[p]);
+            if (inside)
+                line.TakeInterior(p);
+            wide.Combine(p, line[p]);
         }
     }
     if (sampling.HasClipMasks())
@@ -377,54 +399,58 @@ void SR_ScanLine::Cover(SR_Sampling& sampling) const
 
 void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
 {
-    Cover(sampling);
     SR_MaskLine& line = sampling.PolygonLine();
-    if (!line.HasRange())
-        return;
-    shader.Lock();
     if (shader.IsConstant()) {
+        shader.Lock();
         SR_Colour colour;
         shader.Shade({0.0, double(sampling.Row())}, colour);
+        const bool opaque = colour.m_alpha >= 1.0f;
+        Cover(sampling, opaque && sampling.TakesInteriorBits());
         // Covered pixels have empty masks here: neither the top line nor
         // the edges write them.
-        if (colour.m_alpha >= 1.0f) {
+        if (line.HasRange() && opaque) {
             // What the line's masks still hold is read once: emptied on the
             // way, the next row's reset has nothing left to clear.
             if (sampling.AddNoAlphaLine(line, line.First(), line.Last(), colour))
                 line.ForgetRange();
-        } else {
+        } else if (line.HasRange()) {
             for (int p = sampling.NextUncovered(line.First()); p <= line.Last(); p = sampling.NextUncovered(p + 1))
                 if (!line[p].IsEmpty())
                     sampling.AddWithAlpha(p, line[p], colour);
         }
-    } else {
-        const bool transparent = shader.MayBeTransparent();
-        SR_Colour colours[64];
-        int p = line.First();
-        while (p <= line.Last()) {
-            if (line[p].IsEmpty()) {
-                ++p;
-                continue;
-            }
-            int run = 1;
-            while (run < 64 && p + run <= line.Last() && !line[p + run].IsEmpty())
-                ++run;
-            shader.ShadeSpan({double(p), double(sampling.Row())}, run, colours);
-            for (int j = 0; j < run; ++j) {
-                if (transparent)
-                    sampling.AddWithAlpha(p + j, line[p + j], colours[j]);
-                else
-                    sampling.AddNoAlpha(p + j, line[p + j], colours[j]);
-            }
-            p += run;
+        shader.Unlock();
+        return;
+    }
+    Cover(sampling, false);
+    if (!line.HasRange())
+        return;
+    shader.Lock();
+    const bool transparent = shader.MayBeTransparent();
+    SR_Colour colours[64];
+    int p = line.First();
+    while (p <= line.Last()) {
+        if (line[p].IsEmpty()) {
+            ++p;
+            continue;
         }
+        int run = 1;
+        while (run < 64 && p + run <= line.Last() && !line[p + run].IsEmpty())
+            ++run;
+        shader.ShadeSpan({double(p), double(sampling.Row())}, run, colours);
+        for (int j = 0; j < run; ++j) {
+            if (transparent)
+                sampling.AddWithAlpha(p + j, line[p + j], colours[j]);
+            else
+                sampling.AddNoAlpha(p + j, line[p + j], colours[j]);
+        }
+        p += run;
     }
     shader.Unlock();
 }
 
 void SR_ScanLine::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
 {
-    Cover(*sampling);
+    Cover(*sampling, false);
     line.Add(sampling->PolygonLine());
 }
 

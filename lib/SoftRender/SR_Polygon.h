@@ -81,8 +81,11 @@ public:
 private:
     // Rasterises the row into the sampling's polygon mask line, clipped by
     // the open stencils, thresholded without coverage anti-aliasing.
-    void Cover(SR_Sampling& sampling) const;
-    void DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling) const;
+    // With `interior`, the pixels wholly inside the top line get interior
+    // bits instead of full masks (SR_MaskLine::InteriorBits); DrawTopLine
+    // answers whether it set any.
+    void Cover(SR_Sampling& sampling, bool interior) const;
+    bool DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling, bool interior) const;
     // Counts the segment's crossings into the wide line, leaving out the
     // pixels the sampling has covered already: nothing can change them.
     static void DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling);

@@ -3,6 +3,7 @@
 #include "SR_Lanes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -142,7 +143,10 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
     last = std::min(last, m_width - 1);
     if (first > last)
         return true;
+    uint64_t* const interior = line.InteriorBits();
     if (m_flattenActive || m_listsInUse) {
+        for (int p = first; p <= last; ++p)
+            line.TakeInterior(p);
         for (int p = NextUncovered(first); p <= last; p = NextUncovered(p + 1))
             if (!line[p].IsEmpty())
                 AddNoAlpha(p, line[p], colour);
@@ -155,6 +159,24 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
         const int base = int(word << 6);
         uint64_t free = UncoveredBits(word, first, last);
         uint64_t taken = 0;
+        // Interior pixels: full masks that were never written.
+        for (uint64_t inside = interior[word] & free; inside; inside &= inside - 1) {
+            const int bit = __builtin_ctzll(inside);
+            const int p = base + bit;
+            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
+            if (pixel.m_mask.IsEmpty()) {
+                pixel.m_colour = colour;
+                pixel.m_mask.SetFull();
+                taken |= uint64_t(1) << bit;
+            } else if (!pixel.m_mask.IsFull()) {
+                SR_SamplingMask& mask = line[p];
+                mask.SetFull();
+                AddNoAlphaPartly(p, mask, colour);
+                mask.SetEmpty();
+            }
+        }
+        free &= ~interior[word];
+        interior[word] = 0;
         while (free) {
             const int bit = __builtin_ctzll(free);
             free &= free - 1;
@@ -358,6 +380,15 @@ inline void StoreChannels(__m128i lanes, unsigned char* pixel, uint8_t red, uint
     pixel[red] = uint8_t(word >> 16);
 }
 
+// Source over: the colour (alpha between 0 and 1) over the pixel's channels.
+void ComposePixel(const SR_Colour& c, unsigned char* pixel, uint8_t red, uint8_t green, uint8_t blue)
+{
+    const unsigned char old[4] = {pixel[blue], pixel[green], pixel[red], 0};
+    const __m128 keep = _mm_set1_ps(1.0f - c.m_alpha);
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(__m128(SR_LanesOfBytes(old)), keep), _mm_loadu_ps(&c.m_blue));
+    StoreChannels(ClampToBytes(_mm_div_ps(mixed, _mm_set1_ps(255.0f))), pixel, red, green, blue);
+}
+
 } // namespace
 
 void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
@@ -367,6 +398,31 @@ void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, u
     // colour is converted once.
     __m128i lastColour = _mm_set1_epi32(-1);
     __m128i lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(lastColour), scale));
+    if (pixelSize == 4 && blue == 0 && green == 1 && red == 2 && !m_listsInUse) {
+        // Blue, green and red in the first three bytes of each pixel: a
+        // copied pixel is written as one word that keeps its fourth byte.
+        uint32_t lastWord = 0;
+        for (int i = 0; i < m_width; ++i) {
+            unsigned char* pixel = row + std::size_t(i) * 4u;
+            const SR_SubPixel& sub = m_pixels[std::size_t(i)];
+            if (sub.m_mask.IsFull() || sub.m_colour.m_alpha >= 1.0f) {
+                const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sub.m_colour.m_blue));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastColour)) != 0xFFFF) {
+                    lastColour = bits;
+                    lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(bits), scale));
+                    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(lastBytes, lastBytes), lastBytes);
+                    lastWord = uint32_t(_mm_cvtsi128_si32(packed)) & 0x00FFFFFFu;
+                }
+                uint32_t word;
+                std::memcpy(&word, pixel, sizeof word);
+                word = (word & 0xFF000000u) | lastWord;
+                std::memcpy(pixel, &word, sizeof word);
+            } else if (sub.m_colour.m_alpha > 0.0f) {
+                ComposePixel(sub.m_colour, pixel, red, green, blue);
+            }
+        }
+        return;
+    }
     for (int i = 0; i < m_width; ++i) {
         unsigned char* pixel = row + std::size_t(i) * std::size_t(pixelSize);
         const SR_SubPixel& sub = m_pixels[std::size_t(i)];
@@ -380,10 +436,7 @@ void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, u
             }
             StoreChannels(lastBytes, pixel, red, green, blue);
         } else if (c.m_alpha > 0.0f) {
-            const unsigned char old[4] = {pixel[blue], pixel[green], pixel[red], 0};
-            const __m128 keep = _mm_set1_ps(1.0f - c.m_alpha);
-            const __m128 mixed = _mm_add_ps(_mm_mul_ps(__m128(SR_LanesOfBytes(old)), keep), _mm_loadu_ps(&c.m_blue));
-            StoreChannels(ClampToBytes(_mm_div_ps(mixed, scale)), pixel, red, green, blue);
+            ComposePixel(c, pixel, red, green, blue);
         }
     }
 }

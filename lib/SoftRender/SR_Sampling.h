@@ -96,9 +96,10 @@ public:
     }
     void AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     // AddNoAlpha(p, line[p], colour) for every pixel p from `first` to
-    // `last` not known to be covered whose mask in `line` is not empty, a
-    // word of covered bits at a time. Without groups or transparent regions
-    // it also empties the mask of every such pixel and answers true.
+    // `last` not known to be covered whose mask in `line` is not empty (or
+    // whose interior bit is set: a full mask), a word of covered bits at a
+    // time. Without groups or transparent regions it also empties the mask
+    // of every such pixel and answers true. The interior bits are cleared.
     bool AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
     bool Full();
     bool IsCovered(int i) const { return m_pixels[std::size_t(i)].m_mask.IsFull(); }
@@ -124,16 +125,28 @@ public:
     // not change which pixels are covered.
     template <class F> void ForEachUncovered(int first, int last, F&& f) const
     {
+        ForEachUncoveredWord(first, last, [&f](std::size_t word, uint64_t free) {
+            const int base = int(word << 6);
+            for (; free; free &= free - 1)
+                f(base + __builtin_ctzll(free));
+        });
+    }
+    // f(word, bits) for every word of covered bits with pixels from `first`
+    // to `last` (within the row) not known to be covered: their bits.
+    template <class F> void ForEachUncoveredWord(int first, int last, F&& f) const
+    {
         first = std::max(first, 0);
         last = std::min(last, m_width - 1);
         if (first > last)
             return;
-        for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
-            const int base = int(word << 6);
-            for (uint64_t free = UncoveredBits(word, first, last); free; free &= free - 1)
-                f(base + __builtin_ctzll(free));
-        }
+        for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word)
+            if (const uint64_t free = UncoveredBits(word, first, last))
+                f(word, free);
     }
+    // A polygon's opaque constant row may be laid down with interior bits
+    // (SR_MaskLine::InteriorBits): no group, transparent region or stencil
+    // to go through, coverage kept as it is.
+    bool TakesInteriorBits() const { return !m_flattenActive && !m_listsInUse && m_antialias && m_clipMasks.empty(); }
 
     // The bits of word `word` (pixels 64 x word onwards) of the pixels from
     // `first` to `last` that are not known to be covered.

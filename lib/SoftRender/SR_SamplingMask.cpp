@@ -3,6 +3,7 @@
 #include "SR_DitherTables.h"
 
 #include <array>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,6 +28,45 @@ int ClampColumn(int n)
 {
     return n < 0 ? 0 : (n > 16 ? 16 : n);
 }
+
+// The set bits of the eight words, two words at a time counted in parallel.
+int AreaByBitSums(const uint32_t* words)
+{
+    uint64_t total = 0;
+    for (int i = 0; i < 8; i += 2) {
+        uint64_t v = uint64_t(words[i]) | uint64_t(words[i + 1]) << 32;
+        v -= (v >> 1) & 0x5555555555555555ull;
+        v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+        total += (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    }
+    // Bytes of at most 32 into 16-bit lanes of at most 64, then their sum.
+    total = (total & 0x00FF00FF00FF00FFull) + ((total >> 8) & 0x00FF00FF00FF00FFull);
+    return int((total * 0x0001000100010001ull) >> 48);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same count by the processor's population count instruction.
+__attribute__((target("popcnt"))) int AreaByPopcount(const uint32_t* words)
+{
+    uint64_t v[4];
+    std::memcpy(v, words, sizeof v);
+    return __builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2])
+        + __builtin_popcountll(v[3]);
+}
+
+// Asked once, before any rendering.
+const bool s_hasPopcount = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+#else
+int AreaByPopcount(const uint32_t* words)
+{
+    return AreaByBitSums(words);
+}
+
+constexpr bool s_hasPopcount = false;
+#endif
 
 #if defined(__SSE2__)
 // Lines i and i + 8 interleaved byte by byte into lines 2i and 2i + 1.
@@ -71,17 +111,7 @@ uint32_t SR_SamplingMask::LastColumnMask(int n)
 
 int SR_SamplingMask::Area() const
 {
-    // The set bits of two words at a time, counted in parallel.
-    uint64_t total = 0;
-    for (int i = 0; i < 8; i += 2) {
-        uint64_t v = uint64_t(m_words[i]) | uint64_t(m_words[i + 1]) << 32;
-        v -= (v >> 1) & 0x5555555555555555ull;
-        v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
-        total += (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    }
-    // Bytes of at most 32 into 16-bit lanes of at most 64, then their sum.
-    total = (total & 0x00FF00FF00FF00FFull) + ((total >> 8) & 0x00FF00FF00FF00FFull);
-    return int((total * 0x0001000100010001ull) >> 48);
+    return s_hasPopcount ? AreaByPopcount(m_words) : AreaByBitSums(m_words);
 }
 
 float SR_SamplingMask::Coverage() const

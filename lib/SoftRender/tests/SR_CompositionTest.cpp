@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 using namespace SR_Test;
@@ -134,6 +135,61 @@ TEST(Composition, DitheredRenderingRepeatsAfterACounterReset)
             first = image;
         else
             EXPECT_EQ(first, image);
+    }
+}
+
+TEST(Composition, OpaqueInteriorsMatchTheMaskedWay)
+{
+    // Opaque constant rows lay their interiors down without masks; inside a
+    // stencil that covers everything every pixel goes through its mask. Both
+    // must draw the same image, over transparent shapes in front (dithered
+    // ones cover pixels whole without marking them) and partial pixels.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> coordinate(-4.0f, 44.0f), size(0.5f, 20.0f);
+    std::uniform_int_distribution<int> channel(0, 255), kind(0, 2);
+    std::vector<std::vector<std::pair<float, float>>> shapes;
+    std::vector<SR_Colour> colours;
+    for (int i = 0; i < 60; ++i) {
+        const float x = coordinate(random), y = coordinate(random), w = size(random), h = size(random);
+        shapes.push_back({{x, y}, {x + w, y + 0.3f * h}, {x + 0.7f * w, y + h}, {x - 0.2f * w, y + 0.8f * h}});
+        colours.push_back(Premultiplied(
+            float(channel(random)), float(channel(random)), float(channel(random)), kind(random) == 0 ? 0.5f : 1.0f));
+    }
+    const auto layerOfShapes = [&](std::size_t first, std::size_t end) {
+        auto* layer = new SR_DrawingLayer;
+        for (std::size_t i = first; i < end; ++i) {
+            auto* polygon = new SR_Polygon(false, new SR_ConstantShader(colours[i]));
+            for (const auto& [x, y] : shapes[i])
+                polygon->Add(x, y);
+            polygon->CloseOutline();
+            layer->Polygons().Add(polygon);
+        }
+        return layer;
+    };
+    for (const bool exact : {true, false}) {
+        Target direct({10, 20, 30, 255}, 40, 40), masked({10, 20, 30, 255}, 40, 40);
+        SR_LayerContainer plain;
+        for (std::size_t first = 0; first < shapes.size(); first += 10)
+            plain.Add(layerOfShapes(first, first + 10));
+        RenderFlags flags;
+        flags.exact = exact;
+        ResetNewOrder();
+        Render(plain, direct.canvas, flags);
+
+        SR_LayerContainer root;
+        auto* stencil = new SR_StencilLayer;
+        stencil->Add(LayerOf({MakeRect(-10, -10, 50, 50, kRed)}));
+        stencil->EndStencil();
+        for (std::size_t first = 0; first < shapes.size(); first += 10)
+            stencil->Add(layerOfShapes(first, first + 10));
+        root.Add(stencil);
+        ResetNewOrder();
+        Render(root, masked.canvas, flags);
+        int differing = 0;
+        for (unsigned y = 0; y < 40; ++y)
+            for (unsigned x = 0; x < 40; ++x)
+                differing += std::memcmp(&direct.At(x, y), &masked.At(x, y), sizeof(BM_PixelRgba32)) != 0;
+        EXPECT_EQ(differing, 0) << (exact ? "exact" : "dithered");
     }
 }
 
