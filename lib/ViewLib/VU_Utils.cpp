@@ -6,6 +6,7 @@
 #include "VS_GraphicOpsLink.h"
 
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -233,6 +234,7 @@ void VU_Utils::DrawFixedSizeFilledSquares(
     struct Placed
     {
         VS_Vector m_device;
+        VS_Matrix m_model;
         VS_RGBA m_fill;
         // The pixels the square may touch, smoothing and outline included.
         int m_left, m_top, m_right, m_bottom;
@@ -244,9 +246,15 @@ void VU_Utils::DrawFixedSizeFilledSquares(
     constexpr std::size_t kLongestRun = 32;
     Placed run[kLongestRun];
     std::size_t count = 0;
+    // The model matrix set last: setting the same again would only make
+    // the canvas work out its device mapping anew.
+    VS_Matrix current = m0;
     const auto draw = [&](const Placed& p, bool fill) {
+        if (std::memcmp(&p.m_model, &current, sizeof current) != 0) {
+            current = p.m_model;
+            ops.SetModelMatrix(current);
+        }
         const VS_Vector& d = p.m_device;
-        ops.SetModelMatrix(HandleModel(ops, d, 0.0));
         DrawRectangle(
             ops, canvas, CDRect(d.m_x - h, d.m_y - h, d.m_x + h, d.m_y + h), fill, p.m_fill, !fill, outline, 1);
     };
@@ -263,6 +271,7 @@ void VU_Utils::DrawFixedSizeFilledSquares(
     for (const FixedSizeSquare& square : squares) {
         Placed p;
         ops.WorldToDevice(m0.TransformVector(square.m_position), p.m_device);
+        p.m_model = HandleModel(ops, p.m_device, 0.0);
         p.m_fill = square.m_fill;
         const double x = p.m_device.m_x, y = p.m_device.m_y;
         const bool placed = std::abs(x) < kFar && std::abs(y) < kFar;
