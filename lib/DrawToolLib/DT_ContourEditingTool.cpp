@@ -242,17 +242,25 @@ void DT_ContourEditingTool::AnchorPointsCanvasObj::DrawControlPoints(CGraphicOps
     }
 }
 
+namespace {
+
+// Whether the anchor draws handles: only shown ones draw anything, and most
+// anchors of a large shape have none, so grouping their handles on every
+// redraw of a drag would be wasted.
+bool DrawsHandles(const DT_ContourEditingTool::AnchorPointsCanvasObj& anchor)
+{
+    const auto& handles = anchor.m_handles;
+    const bool shown
+        = std::any_of(handles.begin(), handles.end(), [](const auto& entry) { return entry.second.first; });
+    return shown
+        && std::any_of(handles.begin(), handles.end(), [](const auto& entry) { return entry.first.GetDegree() > 1; });
+}
+
+} // namespace
+
 void DT_ContourEditingTool::AnchorPointsCanvasObj::Draw(CGraphicOps& ops)
 {
-    // Only shown handles draw anything: most anchors of a large shape have
-    // none, and grouping their handles on every redraw of a drag would be
-    // wasted.
-    const bool shown
-        = std::any_of(m_handles.begin(), m_handles.end(), [](const auto& entry) { return entry.second.first; });
-    const bool curved = shown && std::any_of(m_handles.begin(), m_handles.end(), [](const auto& entry) {
-        return entry.first.GetDegree() > 1;
-    });
-    if (curved)
+    if (DrawsHandles(*this))
         DrawControlPoints(ops);
     if (IsPicking(ops))
         AsPickable(
@@ -1086,10 +1094,31 @@ void DT_ContourEditingTool::DrawToolControls(CGraphicOps& ops)
         for (const auto& [access, change] : changed)
             renderer.DrawBezierPath(ops, OneBezier(change.second), kHighlight, 1.0f);
     }
-    for (auto& [key, anchor] : m_anchors)
-        anchor.Draw(ops);
+    if (picking) {
+        for (auto& [key, anchor] : m_anchors)
+            anchor.Draw(ops);
+    } else {
+        DrawAnchors(ops);
+    }
     if (!picking && PL_Keyboard::Flags(true).IsShiftPressed())
         DrawSquare(ops, m_pivot, kPivotColour, kPivotColour, 5.0);
+}
+
+void DT_ContourEditingTool::DrawAnchors(CGraphicOps& ops)
+{
+    // What each anchor's Draw paints, in the same order, with the squares
+    // between two anchors that draw handles handed over together.
+    std::vector<VU_Utils::FixedSizeSquare> squares;
+    squares.reserve(m_anchors.size());
+    for (const auto& [key, anchor] : m_anchors) {
+        if (DrawsHandles(anchor)) {
+            VU_Utils::DrawFixedSizeFilledSquares(ops, squares, kToolColour, 5.0);
+            squares.clear();
+            anchor.DrawControlPoints(ops);
+        }
+        squares.push_back({At(anchor.GetPoint()), anchor.m_selected ? kWhite : kToolColour});
+    }
+    VU_Utils::DrawFixedSizeFilledSquares(ops, squares, kToolColour, 5.0);
 }
 
 // ---------------------------------------------------------------------------

@@ -196,6 +196,8 @@ private:
     void UpdateListOfStrokes(Removals& removals, Additions& additions, const std::set<GR_BezierAccess>& erased);
     void CommitCurveDrag();
     void DrawToolControls(CGraphicOps& ops);
+    // The anchors as AnchorPointsCanvasObj::Draw shows each.
+    void DrawAnchors(CGraphicOps& ops);
     void DrawOverlay();
     void RedrawCanvas();
     void EndGesture();

@@ -6,6 +6,7 @@
 #include "VS_GraphicOpsLink.h"
 
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -191,6 +192,20 @@ void VU_Utils::DrawCircle(CGraphicOps& ops, VS_Canvas* canvas, const CDRect& r, 
         AddClosedOutline(canvas, edge, p);
 }
 
+namespace {
+
+// The model matrix that draws a handle in device space about its device
+// position `d`, turned by `angle` degrees.
+VS_Matrix HandleModel(CGraphicOps& ops, const VS_Vector& d, double angle)
+{
+    VS_Matrix model = VS_Matrix::CreateTranslate(-d);
+    model.RotateZ(float(angle * M_PI / 180.0));
+    model.Translate(d);
+    return model * ops.GetInvMatrix();
+}
+
+} // namespace
+
 void VU_Utils::DrawFixedSizeFilledSquare(
     CGraphicOps& ops, const VS_Vector& position, double angle, const VS_RGBA& outline, const VS_RGBA& fill, double size)
 {
@@ -201,13 +216,85 @@ void VU_Utils::DrawFixedSizeFilledSquare(
     canvas->GetModelMatrix(m0);
     VS_Vector d;
     ops.WorldToDevice(m0.TransformVector(position), d);
-    VS_Matrix model = VS_Matrix::CreateTranslate(-d);
-    model.RotateZ(float(angle * M_PI / 180.0));
-    model.Translate(d);
-    model = model * ops.GetInvMatrix();
-    ops.SetModelMatrix(model);
+    ops.SetModelMatrix(HandleModel(ops, d, angle));
     const double h = size / 2.0;
     DrawRectangle(ops, canvas, CDRect(d.m_x - h, d.m_y - h, d.m_x + h, d.m_y + h), true, fill, true, outline, 1);
+    ops.SetModelMatrix(m0);
+}
+
+void VU_Utils::DrawFixedSizeFilledSquares(
+    CGraphicOps& ops, std::span<const FixedSizeSquare> squares, const VS_RGBA& outline, double size)
+{
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    if (!canvas || squares.empty())
+        return;
+    VS_Matrix m0 = VS_Matrix::CreateIdentity();
+    canvas->GetModelMatrix(m0);
+    const double h = size / 2.0;
+    struct Placed
+    {
+        VS_Vector m_device;
+        VS_Matrix m_model;
+        VS_RGBA m_fill;
+        // The pixels the square may touch, smoothing and outline included.
+        int m_left, m_top, m_right, m_bottom;
+    };
+    // A run of squares no two of which share a pixel: each pixel then sees
+    // the fill and the outline of one square only, in that order, whatever
+    // the order of the squares. Runs stay short, so that finding a shared
+    // pixel stays cheap.
+    constexpr std::size_t kLongestRun = 32;
+    Placed run[kLongestRun];
+    std::size_t count = 0;
+    // The model matrix set last: setting the same again would only make
+    // the canvas work out its device mapping anew.
+    VS_Matrix current = m0;
+    const auto draw = [&](const Placed& p, bool fill) {
+        if (std::memcmp(&p.m_model, &current, sizeof current) != 0) {
+            current = p.m_model;
+            ops.SetModelMatrix(current);
+        }
+        const VS_Vector& d = p.m_device;
+        DrawRectangle(
+            ops, canvas, CDRect(d.m_x - h, d.m_y - h, d.m_x + h, d.m_y + h), fill, p.m_fill, !fill, outline, 1);
+    };
+    const auto flush = [&] {
+        for (std::size_t i = 0; i < count; ++i)
+            draw(run[i], true);
+        for (std::size_t i = 0; i < count; ++i)
+            draw(run[i], false);
+        count = 0;
+    };
+    // Beyond this the pixel box is not worked out: such a square is drawn
+    // on its own.
+    constexpr double kFar = 1e8;
+    for (const FixedSizeSquare& square : squares) {
+        Placed p;
+        ops.WorldToDevice(m0.TransformVector(square.m_position), p.m_device);
+        p.m_model = HandleModel(ops, p.m_device, 0.0);
+        p.m_fill = square.m_fill;
+        const double x = p.m_device.m_x, y = p.m_device.m_y;
+        const bool placed = std::abs(x) < kFar && std::abs(y) < kFar;
+        if (placed) {
+            // Two pixels of margin for the outline's smoothing and the
+            // device mapping's rounding.
+            const double reach = h + 2.0;
+            p.m_left = int(std::floor(x - reach));
+            p.m_right = int(std::ceil(x + reach));
+            p.m_top = int(std::floor(y - reach));
+            p.m_bottom = int(std::ceil(y + reach));
+        }
+        bool meets = !placed || count == kLongestRun;
+        for (std::size_t i = 0; i < count && !meets; ++i)
+            meets = run[i].m_left <= p.m_right && p.m_left <= run[i].m_right && run[i].m_top <= p.m_bottom
+                && p.m_top <= run[i].m_bottom;
+        if (meets)
+            flush();
+        run[count++] = p;
+        if (!placed)
+            flush();
+    }
+    flush();
     ops.SetModelMatrix(m0);
 }
 

@@ -4,6 +4,8 @@
 #include "VS_Matrix.h"
 #include "VS_RGBA.h"
 
+#include <span>
+
 class CDRect;
 class CGraphicOps;
 class VS_Canvas;
@@ -38,4 +40,17 @@ public:
         const VS_RGBA& outline, const VS_RGBA& fill, double size);
     static void DrawFixedSizeFilledCircle(
         CGraphicOps& ops, const VS_Vector& position, const VS_RGBA& outline, const VS_RGBA& fill, double size);
+
+    // A square handle of DrawFixedSizeFilledSquares: where and its fill.
+    struct FixedSizeSquare
+    {
+        VS_Vector m_position;
+        VS_RGBA m_fill;
+    };
+    // Unturned square handles, painting what DrawFixedSizeFilledSquare
+    // painting each in turn paints. Squares whose pixels cannot meet go
+    // fills first, then outlines: one change of pen and brush for many
+    // squares instead of two for each.
+    static void DrawFixedSizeFilledSquares(
+        CGraphicOps& ops, std::span<const FixedSizeSquare> squares, const VS_RGBA& outline, double size);
 };

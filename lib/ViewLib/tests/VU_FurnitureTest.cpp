@@ -1,6 +1,7 @@
 #include "CDRect.h"
 #include "CGraphicOps.h"
 #include "VL_DrawingView.h"
+#include "VS_CanvasCG.h"
 #include "VS_CanvasObj.h"
 #include "VS_RecordingCanvas.h"
 #include "VU_Circle.h"
@@ -11,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -132,4 +135,62 @@ TEST_F(VUUtils, FixedSizeHandlesKeepTheirPixelsAtAnyZoom)
     const auto primitives = m_canvas.GetPrimitives();
     ASSERT_EQ(primitives.size(), 2u);
     EXPECT_EQ(primitives[1]->m_vertices.size(), 9u) << "an octagon without high-level contours";
+}
+
+// Square handles handed over together paint, pixel for pixel, what drawing
+// each in turn paints, whether they lie apart, overlap or coincide.
+TEST(VUUtilsSquares, TogetherPaintWhatEachPaintsAlone)
+{
+    constexpr int kSize = 96;
+    const VS_RGBA edge(64, 128, 255, 255), blue(64, 128, 255, 255), white(255, 255, 255, 255);
+    using Square = VU_Utils::FixedSizeSquare;
+    std::vector<Square> row, chain, coincident, mixed;
+    // More apart than one run holds.
+    for (int i = 0; i < 40; ++i)
+        row.push_back({VS_Vector(float(4 + (i % 10) * 9.37), float(6 + (i / 10) * 11.5), 0.0f), i % 3 ? blue : white});
+    // Each square over the one before, as anchors at a shape's tip.
+    for (int i = 0; i < 30; ++i)
+        chain.push_back({VS_Vector(float(20 + i * 1.7), float(40 + (i % 4) * 0.9), 0.0f), i % 2 ? white : blue});
+    coincident = {{VS_Vector(50.25f, 50.5f, 0.0f), blue}, {VS_Vector(50.25f, 50.5f, 0.0f), white},
+        {VS_Vector(80.0f, 10.0f, 0.0f), blue}, {VS_Vector(50.25f, 50.5f, 0.0f), blue}};
+    // Apart and overlapping in turn, and one far outside.
+    for (int i = 0; i < 24; ++i)
+        mixed.push_back({VS_Vector(float(8 + (i * 37) % 80) + 0.3f * float(i % 3), float(10 + (i * 53) % 76), 0.0f),
+            i % 5 ? blue : white});
+    mixed.push_back({VS_Vector(1e9f, 1e9f, 0.0f), blue});
+    mixed.push_back({VS_Vector(60.0f, 60.0f, 0.0f), white});
+
+    const auto paint = [&](const std::vector<Square>& squares, bool together) {
+        auto canvas = std::make_unique<VS_CanvasCG>(unsigned(kSize), unsigned(kSize), true);
+        CGraphicOps ops;
+        ops.SetWindowCoord(0, 0, kSize, kSize);
+        VS_Matrix projection = VS_Matrix::CreateIdentity();
+        projection.Scale(2.0f / kSize, -2.0f / kSize, 1.0f);
+        projection.Translate(-1.0f, 1.0f, 0.0f);
+        ops.SetProjectionMatrix(projection);
+        EXPECT_TRUE(canvas->BeginDraw(true, true, false));
+        ops.SetVisualCanvas(canvas.get());
+        if (together)
+            VU_Utils::DrawFixedSizeFilledSquares(ops, squares, edge, 5.0);
+        else
+            for (const Square& s : squares)
+                VU_Utils::DrawFixedSizeFilledSquare(ops, s.m_position, 0.0, edge, s.m_fill, 5.0);
+        ops.SetVisualCanvas(nullptr);
+        canvas->EndDraw(true);
+        return canvas->GetImage().copy();
+    };
+    const std::pair<const char*, const std::vector<Square>*> cases[]
+        = {{"row", &row}, {"chain", &chain}, {"coincident", &coincident}, {"mixed", &mixed}};
+    for (const auto& [name, squares] : cases) {
+        const QImage alone = paint(*squares, false);
+        const QImage together = paint(*squares, true);
+        ASSERT_EQ(alone.size(), together.size()) << name;
+        int differ = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                differ += alone.pixel(x, y) != together.pixel(x, y);
+        EXPECT_EQ(differ, 0) << name;
+        EXPECT_NE(alone.pixel(int(squares->front().m_position.m_x), int(squares->front().m_position.m_y)), 0u)
+            << name << ": something painted";
+    }
 }
