@@ -208,9 +208,16 @@ void VS_VectorizationCanvas::FillTriangle(Point a, Point b, Point c)
     // triangle costs more than a few thousand rows outside the mask.
     constexpr int32_t kSteppedRows = VS_ScanConvert::kExactMargin;
     const bool farAbove = std::min({a.y, b.y, c.y}) < -kSteppedRows;
-    VS_ScanConvert::Triangle(m_edges, a, b, c, int32_t(m_height), farAbove, [this](int32_t y, int32_t x0, int32_t x1) {
-        OrSpan(m_bits, m_stride, m_width, m_height, m_partial, y, x0, x1);
-    });
+    // The mask's fields in locals, and the span function inlined into the
+    // row loop: it runs for every row of every triangle.
+    unsigned char* const bits = m_bits;
+    const unsigned stride = m_stride;
+    const uint32_t width = m_width;
+    const uint32_t height = m_height;
+    const uint8_t (&partial)[8][8] = m_partial;
+    VS_ScanConvert::Triangle(m_edges, a, b, c, int32_t(m_height), farAbove,
+        [bits, stride, width, height, &partial](int32_t y, int32_t x0, int32_t x1)
+            __attribute__((always_inline)) { OrSpan(bits, stride, width, height, partial, y, x0, x1); });
 }
 
 void VS_VectorizationCanvas::SetPixel(int32_t x, int32_t y)
