@@ -41,12 +41,16 @@ public:
     bool RestoreOverlay() override { return false; }
     virtual void ReleaseDC(PL_DeviceContext&) { }
 
-    // The mask, lent to the caller; null when there is none.
+    // The mask, lent to the caller; null when there is none. The caller may
+    // read and clear its bits: a clear empties only the box drawn into since
+    // the last one, so bits set through the lent mask could outlive it.
     BM_PixelMap<BM_Pixel1>* GetBitmap() const { return m_mask.get(); }
 
 private:
     void FillTriangle(VS_ScanConvert::Point a, VS_ScanConvert::Point b, VS_ScanConvert::Point c);
     void SetPixel(int32_t x, int32_t y);
+    // Grows the box of pixels drawn since the last clear.
+    void AddDirty(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
     std::unique_ptr<BM_PixelMap<BM_Pixel1>> m_mask;
     BM_Bitmap::BufferRef m_maskRef;
@@ -59,6 +63,13 @@ private:
     double m_zProjected;
     const VS_Vector* m_vertices = nullptr;
     VS_ScanConvert::EdgeTable m_edges;
+    // Pixels drawn into since the last clear, inclusive; empty when left >
+    // right. A clear empties only these (a short stroke touches a small part
+    // of the mask).
+    int32_t m_dirtyLeft = 0;
+    int32_t m_dirtyTop = 0;
+    int32_t m_dirtyRight = -1;
+    int32_t m_dirtyBottom = -1;
     // The bits of pixels i to j of one byte, leftmost pixel highest.
     uint8_t m_partial[8][8] = {};
 };
