@@ -120,14 +120,49 @@ bool VS_VectorizationCanvas::Create(unsigned width, unsigned height, unsigned)
             m_pending.shrink_to_fit();
         }
     }
+    // Whatever the new mask holds is cleared by the first clear.
+    m_dirtyLeft = m_dirtyTop = 0;
+    m_dirtyRight = int32_t(std::min<uint32_t>(m_width, INT32_MAX)) - 1;
+    m_dirtyBottom = int32_t(std::min<uint32_t>(m_height, INT32_MAX)) - 1;
     return true;
 }
 
 bool VS_VectorizationCanvas::BeginDraw(bool, bool clear, bool)
 {
-    if (m_bits && clear)
-        std::memset(m_bits, 0, std::size_t(m_stride) * m_height);
+    if (!m_bits || !clear)
+        return true;
+    const int32_t top = std::max(m_dirtyTop, 0);
+    const int64_t bottom = std::min<int64_t>(m_dirtyBottom, int64_t(m_height) - 1);
+    const int32_t left = std::max(m_dirtyLeft, 0);
+    const int64_t right = std::min<int64_t>(m_dirtyRight, int64_t(m_width) - 1);
+    if (top <= bottom && left <= right) {
+        const std::size_t firstByte = std::size_t(left) / 8;
+        const std::size_t bytes = std::size_t(right) / 8 - firstByte + 1;
+        if (bytes == m_stride) {
+            std::memset(m_bits + std::size_t(top) * m_stride, 0, std::size_t(bottom - top + 1) * m_stride);
+        } else {
+            for (int64_t y = top; y <= bottom; ++y)
+                std::memset(m_bits + std::size_t(y) * m_stride + firstByte, 0, bytes);
+        }
+    }
+    m_dirtyLeft = m_dirtyTop = 0;
+    m_dirtyRight = m_dirtyBottom = -1;
     return true;
+}
+
+void VS_VectorizationCanvas::AddDirty(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (m_dirtyLeft > m_dirtyRight) {
+        m_dirtyLeft = left;
+        m_dirtyTop = top;
+        m_dirtyRight = right;
+        m_dirtyBottom = bottom;
+        return;
+    }
+    m_dirtyLeft = std::min(m_dirtyLeft, left);
+    m_dirtyTop = std::min(m_dirtyTop, top);
+    m_dirtyRight = std::max(m_dirtyRight, right);
+    m_dirtyBottom = std::max(m_dirtyBottom, bottom);
 }
 
 VS_RGBA VS_VectorizationCanvas::GetPixel(unsigned x, unsigned y)
@@ -208,6 +243,10 @@ void VS_VectorizationCanvas::RenderVertices(
             const bool okC = pixel(i, c);
             const bool draw = okA && okB && okC;
             const bool farAbove = draw && std::min({a.y, b.y, c.y}) < -kSteppedRows;
+            // Every span lies within the vertices' box.
+            if (draw)
+                AddDirty(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+                    std::max({a.y, b.y, c.y}));
             if (draw && !gathering)
                 FillTriangle(a, b, c, direct);
             else if (draw && lastGathered && !farAbove)
@@ -227,8 +266,11 @@ void VS_VectorizationCanvas::RenderVertices(
         for (unsigned i = 1; i < count; ++i) {
             const bool okB = pixel(i, b);
             Point from = a, to = b;
-            if (okA && okB && VS_ScanConvert::ClipToMargin(from, to, int32_t(m_width), int32_t(m_height)))
+            if (okA && okB && VS_ScanConvert::ClipToMargin(from, to, int32_t(m_width), int32_t(m_height))) {
+                AddDirty(
+                    std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y));
                 VS_ScanConvert::Line(from, to, [this](int32_t x, int32_t y) { SetPixel(x, y); });
+            }
             a = b;
             okA = okB;
         }

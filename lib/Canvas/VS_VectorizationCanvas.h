@@ -42,7 +42,9 @@ public:
     bool RestoreOverlay() override { return false; }
     virtual void ReleaseDC(PL_DeviceContext&) { }
 
-    // The mask, lent to the caller; null when there is none.
+    // The mask, lent to the caller; null when there is none. The caller may
+    // read and clear its bits: a clear empties only the box drawn into since
+    // the last one, so bits set through the lent mask could outlive it.
     BM_PixelMap<BM_Pixel1>* GetBitmap() const { return m_mask.get(); }
 
 private:
@@ -61,6 +63,8 @@ private:
     int32_t WidenSpans(VS_ScanConvert::Edge& edge, int32_t y, int32_t end);
     void SetPendingSpans();
     void SetPixel(int32_t x, int32_t y);
+    // Grows the box of pixels drawn since the last clear.
+    void AddDirty(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
     std::unique_ptr<BM_PixelMap<BM_Pixel1>> m_mask;
     BM_Bitmap::BufferRef m_maskRef;
@@ -78,6 +82,13 @@ private:
     std::vector<PendingSpan> m_pending;
     int32_t m_pendingTop = INT32_MAX;
     int32_t m_pendingBottom = INT32_MIN;
+    // Pixels drawn into since the last clear, inclusive; empty when left >
+    // right. A clear empties only these (a short stroke touches a small part
+    // of the mask).
+    int32_t m_dirtyLeft = 0;
+    int32_t m_dirtyTop = 0;
+    int32_t m_dirtyRight = -1;
+    int32_t m_dirtyBottom = -1;
     // The bits of pixels i to j of one byte, leftmost pixel highest.
     uint8_t m_partial[8][8] = {};
 };

@@ -34,12 +34,19 @@ bool IsFinite(const GR_Point2d& p)
 
 // Number of steps from p to q; a pair with a non-finite coordinate is one
 // step, so that the count stays bounded.
-double StepCount(const GR_Point2d& p, const GR_Point2d& q, double spacing)
+inline double StepCount(const GR_Point2d& p, const GR_Point2d& q, double spacing)
 {
     if (!IsFinite(p) || !IsFinite(q))
         return 1.0;
-    const double kx = std::floor(std::fabs(q.m_x - p.m_x) / spacing) + 1.0;
-    const double ky = std::floor(std::fabs(q.m_y - p.m_y) / spacing) + 1.0;
+    const double ax = std::fabs(q.m_x - p.m_x);
+    const double ay = std::fabs(q.m_y - p.m_y);
+    // Steps shorter than the spacing on both axes (a traced outline's, all
+    // of them) are one step: a quotient of a smaller by a larger positive
+    // double is below 1 after rounding too, so the floors below are 0.
+    if (ax < spacing && ay < spacing)
+        return 1.0;
+    const double kx = std::floor(ax / spacing) + 1.0;
+    const double ky = std::floor(ay / spacing) + 1.0;
     return std::max(kx, ky);
 }
 

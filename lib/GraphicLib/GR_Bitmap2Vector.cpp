@@ -124,15 +124,19 @@ template <class P> void GR_Bitmap2Vector<P>::VectorizeOutlines(std::vector<Outli
 
 template <class P> void GR_Bitmap2Vector<P>::ResetWorkMap(const UT_Rect& r)
 {
+    // Walks stay inside the cleared border, so they read only the cells of
+    // the rectangle's pixels and of the column left of it and the row over
+    // it: those are cleared, the rest keep whatever an earlier trace left.
+    const int firstX = std::max(r.left - 1, 0);
     const int lastX = std::min(int(m_workMap->GetWidth()) - 1, r.right);
-    const int lastY = std::min(int(m_workMap->GetHeight()) - 1, r.bottom + 1);
-    // Walks read no cell above the row over the rectangle: the rows before
-    // it keep whatever an earlier trace left there.
-    const std::size_t begin = std::size_t(std::max(r.top - 1, 0)) * m_cellsStride;
-    const std::size_t end = std::min<std::size_t>(
-        std::size_t(lastY) * m_cellsStride + std::size_t(lastX) / kCellsPerByte, m_workMap->GetPixelDataSize());
-    if (begin < end)
-        std::memset(m_cells + begin, 0, end - begin);
+    const int firstY = std::max(r.top - 1, 0);
+    const int lastY = std::min(int(m_workMap->GetHeight()) - 1, r.bottom);
+    if (firstX > lastX)
+        return;
+    const std::size_t firstByte = std::size_t(firstX) / kCellsPerByte;
+    const std::size_t bytes = std::size_t(lastX) / kCellsPerByte - firstByte + 1;
+    for (int y = firstY; y <= lastY; ++y)
+        std::memset(m_cells + std::size_t(y) * m_cellsStride + firstByte, 0, bytes);
 }
 
 template <class P> void GR_Bitmap2Vector<P>::ClearBorder(const UT_Rect& r)
@@ -158,32 +162,57 @@ template <class P> void GR_Bitmap2Vector<P>::ClearBorder(const UT_Rect& r)
 
 template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& outlines, const UT_Rect& r)
 {
+    // A boundary is entered at a pixel whose row differs from the row below.
+    // Only the first byte of each row and the bytes of this row holding a
+    // set pixel are looked at: each boundary also has an edge with a set
+    // pixel above it. Eight bytes are compared at a time where the row has
+    // them, in the byte-by-byte order, so the walks start where they did.
+    const std::size_t stride = m_bitsStride;
     for (int y = r.top; y < r.bottom; ++y) {
-        const unsigned char* row = m_bits + std::size_t(y) * m_bitsStride;
-        const unsigned char* below = row + m_bitsStride;
+        const unsigned char* row = m_bits + std::size_t(y) * stride;
+        const unsigned char* below = row + stride;
+        const unsigned firstByte = unsigned(r.left) >> 3;
         int x = r.left;
         while (x < r.right) {
-            // The pixels of x's byte up to the rectangle, compared with the
-            // row below a byte at a time.
-            const int end = std::min((x | 7) + 1, r.right);
             const unsigned byte = unsigned(x) >> 3;
-            unsigned diff = unsigned(row[byte] ^ below[byte]);
-            diff &= 0xFFu >> (x & 7);
-            diff &= ~(0xFFu >> (((end - 1) & 7) + 1)) & 0xFFu;
+            // Pixels x to end - 1: to the end of the word or the rectangle.
+            const int wordEnd = int(byte * 8) + 64;
+            uint64_t diff;
+            int end;
+            if (std::size_t(byte) + 8 <= stride) {
+                end = std::min(wordEnd, r.right);
+                uint64_t a, b;
+                std::memcpy(&a, row + byte, sizeof a);
+                std::memcpy(&b, below + byte, sizeof b);
+                if constexpr (std::endian::native == std::endian::little) {
+                    a = __builtin_bswap64(a);
+                    b = __builtin_bswap64(b);
+                }
+                // 0xFF in every byte of the row holding a set pixel.
+                constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+                const uint64_t nonZero = (((a & kLow7) + kLow7) | a) & ~kLow7;
+                uint64_t looked = (nonZero >> 7) * 0xFFu;
+                if (byte == firstByte)
+                    looked |= uint64_t(0xFF) << 56;
+                diff = (a ^ b) & looked;
+            } else {
+                end = std::min(int(byte * 8) + 8, r.right);
+                diff = uint64_t(row[byte] ^ below[byte]) << 56;
+                if (row[byte] == 0 && byte != firstByte)
+                    diff = 0;
+            }
+            // Bit 63 is the pixel at byte * 8; keep x to end - 1.
+            diff &= ~uint64_t(0) >> (x & 7);
+            const int lastBit = end - 1 - int(byte * 8);
+            diff &= ~uint64_t(0) << (63 - lastBit);
             while (diff) {
-                const int bit = std::countl_zero(uint8_t(diff));
+                const int bit = std::countl_zero(diff);
                 const int px = int(byte * 8) + bit;
-                diff &= ~(0x80u >> bit);
+                diff &= ~(uint64_t(1) << (63 - bit));
                 if (!(GetDataFlag(px, y) & 2))
                     Walk(outlines, px, y, 1);
             }
-            x = end - 1;
-            // Runs of eight clear pixels in this row are skipped whole: each
-            // boundary also has an edge with a set pixel above it.
-            if (((x + 1) & 7) == 0)
-                while (x + 1 < r.right && row[unsigned(x + 1) >> 3] == 0)
-                    x += 8;
-            ++x;
+            x = end;
         }
     }
 }

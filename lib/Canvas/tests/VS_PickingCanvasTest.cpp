@@ -404,6 +404,34 @@ TEST_F(VectorizationCanvasTest, ClearingAndKinds)
         EXPECT_EQ(Row(y), "00000000") << y;
 }
 
+// A clear empties only what was drawn since the last one: every drawing
+// between two clears, wherever it lies, must be gone after the second.
+TEST_F(VectorizationCanvasTest, ClearEmptiesEverythingDrawnSinceTheLastClear)
+{
+    using Shape = std::pair<unsigned, std::vector<VS_Vector>>;
+    constexpr unsigned kFan = VS_CanvasObjBuilder::kTriangleFan;
+    constexpr unsigned kLine = VS_CanvasObjBuilder::kPolyline;
+    const std::vector<std::vector<Shape>> rounds = {
+        {{kFan, {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}}, {kFan, {{31, 7, 0}, {24, 7, 0}, {31, 2, 0}}}},
+        {{kLine, {{-5, 4, 0}, {40, 4, 0}}}, {kLine, {{30, -3, 0}, {30, 12, 0}}}},
+        {{kFan, {{-1e9f, -3e9f, 0}, {1e9f, -3e9f, 0}, {0, 3e9f, 0}}}},
+        {{kFan, {{9, 1, 0}, {17, 1, 0}, {9, 6, 0}}}, {kLine, {{0, 7, 0}, {31, 0, 0}}}},
+    };
+    for (std::size_t r = 0; r < rounds.size(); ++r) {
+        for (const Shape& shape : rounds[r])
+            Draw(shape.first, shape.second);
+        bool drew = false;
+        for (int y = 0; y < 8; ++y)
+            drew = drew || Row(y) != "00000000";
+        EXPECT_TRUE(drew) << "round " << r;
+        canvas.BeginDraw(true, true, false);
+        for (int y = 0; y < 8; ++y)
+            for (unsigned x = 0; x < 32; ++x)
+                ASSERT_EQ(canvas.GetPixel(x, unsigned(y)), VS_RGBA(0, 0, 0, 255))
+                    << "round " << r << " at " << x << "," << y;
+    }
+}
+
 TEST_F(VectorizationCanvasTest, HugeRowsEndAtTheMask)
 {
     Draw(VS_CanvasObjBuilder::kTriangleFan, {{-1e9f, -3e9f, 0}, {1e9f, -3e9f, 0}, {0, 3e9f, 0}});
