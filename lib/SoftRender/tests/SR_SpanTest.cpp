@@ -80,9 +80,13 @@ TEST(SRShaderSpan, GradientsAndConstantAsPixelByPixel)
             position(random)});
     // Two stops at one place, unsorted.
     many.push_back({red, many[2].m_position});
+    // The same with every stop opaque: colours mixed but not premultiplied.
+    Stops opaque = many;
+    for (auto& stop : opaque)
+        stop.m_colour.m_alpha = 1.0f;
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<Stops> stopSets = {{{red, 0.0f}, {clear, 1.0f}}, {{clear, 2.0f}, {red, -1.0f}},
-        {{red, 0.5f}, {clear, 0.5f}}, {{red, -inf}, {clear, 1.0f}, {red, inf}}, many, {}};
+        {{red, 0.5f}, {clear, 0.5f}}, {{red, -inf}, {clear, 1.0f}, {red, inf}}, many, opaque, {}};
     // Both ways where the processor has AVX2; the SSE2 way alone elsewhere.
     const bool avx2 = SR_UseAvx2();
     for (bool wide : {false, true})
