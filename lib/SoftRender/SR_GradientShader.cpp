@@ -141,8 +141,7 @@ template <bool Radial>
     const RowAvx2& row, __m256d x0, __m256d index)
 {
     const __m128 low = ParametersOfFourAvx2<Radial>(row, _mm256_add_pd(x0, index));
-    const __m128 high
-        = ParametersOfFourAvx2<Radial>(row, _mm256_add_pd(x0, _mm256_add_pd(index, _mm256_set1_pd(4.0))));
+    const __m128 high = ParametersOfFourAvx2<Radial>(row, _mm256_add_pd(x0, _mm256_add_pd(index, _mm256_set1_pd(4.0))));
     return _mm256_set_m128(high, low);
 }
 
@@ -167,8 +166,10 @@ template <bool Radial>
 [[gnu::target("avx2"), gnu::always_inline]] inline void FillEightAvx2(const SR_Colour& colour, SR_Colour* colours)
 {
     const __m256 two = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(&colour.m_blue));
-    for (int k = 0; k < 8; k += 2)
-        _mm256_storeu_ps(&colours[k].m_blue, two);
+    _mm256_storeu_ps(&colours[0].m_blue, two);
+    _mm256_storeu_ps(&colours[2].m_blue, two);
+    _mm256_storeu_ps(&colours[4].m_blue, two);
+    _mm256_storeu_ps(&colours[6].m_blue, two);
 }
 
 // The two stops of a gradient without a colour transform, as lanes.
