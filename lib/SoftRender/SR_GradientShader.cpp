@@ -810,7 +810,7 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
     if (m_affine && count >= 8 && SR_UseAvx2()) {
         // The parameters of a block first, then its colours: runs of eight
         // inside one pair or beyond one end together, the others one by one.
-        constexpr int kBlock = 128;
+        constexpr int kBlock = 512;
         float ts[kBlock];
         const GR_Matrix2x3& m = m_pixelToTexture;
         StopPair pair {false, 0.0f, 0.0f, {}, {}, firstPosition, lastPosition, firstColour, lastColour};

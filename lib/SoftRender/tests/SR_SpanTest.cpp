@@ -16,11 +16,12 @@ using Stops = std::vector<SR_GradientShader::ColourPos>;
 
 // A few rows of a shader through ShadeSpan and pixel by pixel through
 // Shade, each row inside Lock and Unlock: the colours must agree bit for
-// bit. Rows are longer than the bitmap shader's chunks and start at whole
-// and half pixels, left of the origin too.
+// bit. Rows are longer than two of the blocks a shader works in (the
+// bitmap shader's chunks, a multi-stop gradient's parameters) and start at
+// whole and half pixels, left of the origin too.
 void ExpectSpansAsPixels(SR_Shader& shader)
 {
-    constexpr int kCount = 300;
+    constexpr int kCount = 1100;
     for (const GR_Point2d first : {GR_Point2d {0.0, 0.0}, GR_Point2d {-37.5, 11.5}, GR_Point2d {5.0, -200.0}}) {
         std::vector<SR_Colour> span(kCount), pixels(kCount);
         shader.Lock();
