@@ -103,29 +103,46 @@ inline __m128 Select(__m128 mask, __m128 yes, __m128 no)
 #if defined(__x86_64__)
 namespace {
 
-// The parameters of pixels i to i + 7 of a row from `x0`, each as Parameter
-// gives it: the same double operations in the same order, four pixels a
-// vector. `index` holds i to i + 3 (whole numbers, exact in a double); `yx`
-// and `yy` are the row's y times the matrix's y axis.
+// What the parameters of a row under an affine matrix are made of, each
+// number in every lane: the matrix's x axis and origin, and the row's y
+// times its y axis. Kept in registers, not read from the matrix again after
+// each store of colours.
+struct RowAvx2
+{
+    __m256d m_xAxisX, m_xAxisY, m_originX, m_originY, m_yx, m_yy;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline RowAvx2 RowOfAvx2(const GR_Matrix2x3& m, const GR_Point2d& first)
+{
+    return {_mm256_set1_pd(m.m_xAxis.m_x), _mm256_set1_pd(m.m_xAxis.m_y), _mm256_set1_pd(m.m_origin.m_x),
+        _mm256_set1_pd(m.m_origin.m_y), _mm256_set1_pd(first.m_y * m.m_yAxis.m_x),
+        _mm256_set1_pd(first.m_y * m.m_yAxis.m_y)};
+}
+
+// The parameters of the four pixels at x, each as Parameter gives it: the
+// same double operations in the same order.
+template <bool Radial>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128 ParametersOfFourAvx2(const RowAvx2& row, __m256d x)
+{
+    const __m256d u = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, row.m_xAxisX), row.m_yx), row.m_originX);
+    __m256d d = u;
+    if constexpr (Radial) {
+        const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, row.m_xAxisY), row.m_yy), row.m_originY);
+        d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(u, u), _mm256_mul_pd(v, v)));
+    }
+    // NaN counts as 0.
+    return _mm256_cvtpd_ps(_mm256_andnot_pd(_mm256_cmp_pd(d, d, _CMP_UNORD_Q), d));
+}
+
+// The parameters of pixels i to i + 7 of a row from `x0`. `index` holds i
+// to i + 3 (whole numbers, exact in a double).
 template <bool Radial>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256 ParametersOfEightAvx2(
-    const GR_Matrix2x3& m, __m256d x0, __m256d index, __m256d yx, __m256d yy)
+    const RowAvx2& row, __m256d x0, __m256d index)
 {
-    const __m256d x[2] = {_mm256_add_pd(x0, index), _mm256_add_pd(x0, _mm256_add_pd(index, _mm256_set1_pd(4.0)))};
-    __m128 t[2];
-    for (int k = 0; k < 2; ++k) {
-        const __m256d u = _mm256_add_pd(
-            _mm256_add_pd(_mm256_mul_pd(x[k], _mm256_set1_pd(m.m_xAxis.m_x)), yx), _mm256_set1_pd(m.m_origin.m_x));
-        __m256d d = u;
-        if constexpr (Radial) {
-            const __m256d v = _mm256_add_pd(
-                _mm256_add_pd(_mm256_mul_pd(x[k], _mm256_set1_pd(m.m_xAxis.m_y)), yy), _mm256_set1_pd(m.m_origin.m_y));
-            d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(u, u), _mm256_mul_pd(v, v)));
-        }
-        // NaN counts as 0.
-        t[k] = _mm256_cvtpd_ps(_mm256_andnot_pd(_mm256_cmp_pd(d, d, _CMP_UNORD_Q), d));
-    }
-    return _mm256_set_m128(t[1], t[0]);
+    const __m128 low = ParametersOfFourAvx2<Radial>(row, _mm256_add_pd(x0, index));
+    const __m128 high = ParametersOfFourAvx2<Radial>(row, _mm256_add_pd(x0, _mm256_add_pd(index, _mm256_set1_pd(4.0))));
+    return _mm256_set_m128(high, low);
 }
 
 // Eight colours given as their blue, green, red and alpha lanes, stored.
@@ -149,8 +166,10 @@ template <bool Radial>
 [[gnu::target("avx2"), gnu::always_inline]] inline void FillEightAvx2(const SR_Colour& colour, SR_Colour* colours)
 {
     const __m256 two = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(&colour.m_blue));
-    for (int k = 0; k < 8; k += 2)
-        _mm256_storeu_ps(&colours[k].m_blue, two);
+    _mm256_storeu_ps(&colours[0].m_blue, two);
+    _mm256_storeu_ps(&colours[2].m_blue, two);
+    _mm256_storeu_ps(&colours[4].m_blue, two);
+    _mm256_storeu_ps(&colours[6].m_blue, two);
 }
 
 // The two stops of a gradient without a colour transform, as lanes.
@@ -169,8 +188,7 @@ template <bool Radial, bool Premultiplied>
 [[gnu::target("avx2")]] int DualEightsAvx2(
     const GR_Matrix2x3& m, const GR_Point2d& first, int count, const DualStops& stops, SR_Colour* colours)
 {
-    const __m256d yx = _mm256_set1_pd(first.m_y * m.m_yAxis.m_x);
-    const __m256d yy = _mm256_set1_pd(first.m_y * m.m_yAxis.m_y);
+    const RowAvx2 row = RowOfAvx2(m, first);
     const __m256 startAt = _mm256_set1_ps(stops.m_startPosition), endAt = _mm256_set1_ps(stops.m_endPosition);
     const __m256 range = _mm256_set1_ps(stops.m_range), zero = _mm256_setzero_ps(), unit = _mm256_set1_ps(1.0f);
     const __m256 b0 = _mm256_set1_ps(stops.m_start[0]), g0 = _mm256_set1_ps(stops.m_start[1]),
@@ -187,7 +205,7 @@ template <bool Radial, bool Premultiplied>
     __m256d index = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
     int i = 0;
     for (; i + 8 <= count; i += 8, index = _mm256_add_pd(index, _mm256_set1_pd(8.0))) {
-        const __m256 t = ParametersOfEightAvx2<Radial>(m, x0, index, yx, yy);
+        const __m256 t = ParametersOfEightAvx2<Radial>(row, x0, index);
         const __m256 before = _mm256_cmp_ps(t, startAt, _CMP_LE_OS);
         const __m256 beyond = _mm256_cmp_ps(t, endAt, _CMP_GE_OS);
         const int ends = _mm256_movemask_ps(_mm256_or_ps(before, beyond));
@@ -229,13 +247,12 @@ template <bool Radial, bool Premultiplied>
 template <bool Radial>
 [[gnu::target("avx2")]] void ParametersAvx2(const GR_Matrix2x3& m, const GR_Point2d& first, int start, int n, float* ts)
 {
-    const __m256d yx = _mm256_set1_pd(first.m_y * m.m_yAxis.m_x);
-    const __m256d yy = _mm256_set1_pd(first.m_y * m.m_yAxis.m_y);
+    const RowAvx2 row = RowOfAvx2(m, first);
     const __m256d x0 = _mm256_set1_pd(first.m_x);
     __m256d index = _mm256_add_pd(_mm256_set1_pd(start), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
     int k = 0;
     for (; k + 8 <= n; k += 8, index = _mm256_add_pd(index, _mm256_set1_pd(8.0)))
-        _mm256_storeu_ps(ts + k, ParametersOfEightAvx2<Radial>(m, x0, index, yx, yy));
+        _mm256_storeu_ps(ts + k, ParametersOfEightAvx2<Radial>(row, x0, index));
     for (; k < n; ++k)
         ts[k] = AffineParameter<Radial>(m, first, start + k);
 }
@@ -255,9 +272,11 @@ struct StopPair
 // step while all eight lie strictly inside the pair, each fraction within 0
 // to 1, or all eight beyond one end: the same operations on each lane as
 // the pixel by pixel way on its pixel. Answers where it stopped, a multiple
-// of eight.
+// of eight; where that leaves eight undone, `covered` has a bit for each of
+// them inside the pair or beyond an end.
 template <bool Premultiplied>
-[[gnu::target("avx2")]] int MultipleEightsAvx2(const float* ts, int count, const StopPair& pair, SR_Colour* colours)
+[[gnu::target("avx2")]] int MultipleEightsAvx2(
+    const float* ts, int count, const StopPair& pair, SR_Colour* colours, int& covered)
 {
     const __m256 zero = _mm256_setzero_ps(), unit = _mm256_set1_ps(1.0f);
     const __m256 firstAt = _mm256_set1_ps(pair.m_firstPosition), lastAt = _mm256_set1_ps(pair.m_lastPosition);
@@ -270,13 +289,15 @@ template <bool Premultiplied>
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256 t = _mm256_loadu_ps(ts + i);
+        int usableLanes = 0;
         if (pair.m_found) {
             const __m256 inside
                 = _mm256_and_ps(_mm256_cmp_ps(t, lowAt, _CMP_GT_OS), _mm256_cmp_ps(t, highAt, _CMP_LT_OS));
             const __m256 f = _mm256_div_ps(_mm256_sub_ps(t, lowAt), width);
             const __m256 usable = _mm256_and_ps(
                 inside, _mm256_and_ps(_mm256_cmp_ps(f, zero, _CMP_GE_OS), _mm256_cmp_ps(f, unit, _CMP_LE_OS)));
-            if (_mm256_movemask_ps(usable) == 255) {
+            usableLanes = _mm256_movemask_ps(usable);
+            if (usableLanes == 255) {
                 const __m256 a = _mm256_add_ps(la, _mm256_mul_ps(da, f));
                 __m256 b = _mm256_add_ps(lb, _mm256_mul_ps(db, f));
                 __m256 g = _mm256_add_ps(lg, _mm256_mul_ps(dg, f));
@@ -290,12 +311,83 @@ template <bool Premultiplied>
                 continue;
             }
         }
-        const bool after = _mm256_movemask_ps(_mm256_cmp_ps(t, lastAt, _CMP_GT_OS)) == 255;
-        if (!after && _mm256_movemask_ps(_mm256_cmp_ps(t, firstAt, _CMP_LT_OS)) != 255)
+        const int afterLanes = _mm256_movemask_ps(_mm256_cmp_ps(t, lastAt, _CMP_GT_OS));
+        if (afterLanes == 255) {
+            FillEightAvx2(pair.m_lastColour, colours + i);
+            continue;
+        }
+        const int beforeLanes = _mm256_movemask_ps(_mm256_cmp_ps(t, firstAt, _CMP_LT_OS));
+        if (beforeLanes != 255) {
+            covered = usableLanes | afterLanes | beforeLanes;
             return i;
-        FillEightAvx2(after ? pair.m_lastColour : pair.m_firstColour, colours + i);
+        }
+        FillEightAvx2(pair.m_firstColour, colours + i);
     }
     return i;
+}
+
+// The lanes of `t` strictly inside the pair with their fractions within 0
+// to 1, and those fractions.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 InPairAvx2(__m256 t, const StopPair& pair, __m256& f)
+{
+    const __m256 zero = _mm256_setzero_ps(), unit = _mm256_set1_ps(1.0f);
+    if (!pair.m_found) {
+        f = zero;
+        return zero;
+    }
+    const __m256 lowAt = _mm256_set1_ps(pair.m_lowPosition), highAt = _mm256_set1_ps(pair.m_highPosition);
+    const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(t, lowAt, _CMP_GT_OS), _mm256_cmp_ps(t, highAt, _CMP_LT_OS));
+    f = _mm256_div_ps(_mm256_sub_ps(t, lowAt), _mm256_set1_ps(pair.m_highPosition - pair.m_lowPosition));
+    return _mm256_and_ps(inside, _mm256_and_ps(_mm256_cmp_ps(f, zero, _CMP_GE_OS), _mm256_cmp_ps(f, unit, _CMP_LE_OS)));
+}
+
+// Channel c of `a` where `b` is not chosen, of `b` where it is.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 ChannelAvx2(
+    const SR_Lanes& a, const SR_Lanes& b, int c, __m256 chooseB)
+{
+    return _mm256_blendv_ps(_mm256_set1_ps(a[c]), _mm256_set1_ps(b[c]), chooseB);
+}
+
+// The colours of eight parameters of a multi-stop gradient that fall in two
+// pairs of stops, or in one and beyond the ends: each lane strictly inside
+// `a` or `b` with its fraction within 0 to 1 mixed in its own pair, each
+// lane beyond an end that end's colour, with the same operations on each
+// lane as the pixel by pixel way on its pixel. All eight are stored;
+// answers a bit for each lane so made, the others to be shaded again.
+template <bool Premultiplied>
+[[gnu::target("avx2")]] int PairsEightAvx2(const float* ts, const StopPair& a, const StopPair& b, SR_Colour* colours)
+{
+    const __m256 t = _mm256_loadu_ps(ts);
+    __m256 fa, fb;
+    const __m256 inA = InPairAvx2(t, a, fa);
+    const __m256 inB = InPairAvx2(t, b, fb);
+    // Each lane's own pair: its start colour, step and fraction.
+    const __m256 f = _mm256_blendv_ps(fa, fb, inB);
+    const __m256 lb = ChannelAvx2(a.m_low, b.m_low, 0, inB), db = ChannelAvx2(a.m_step, b.m_step, 0, inB);
+    const __m256 lg = ChannelAvx2(a.m_low, b.m_low, 1, inB), dg = ChannelAvx2(a.m_step, b.m_step, 1, inB);
+    const __m256 lr = ChannelAvx2(a.m_low, b.m_low, 2, inB), dr = ChannelAvx2(a.m_step, b.m_step, 2, inB);
+    const __m256 la = ChannelAvx2(a.m_low, b.m_low, 3, inB), da = ChannelAvx2(a.m_step, b.m_step, 3, inB);
+    __m256 alpha = _mm256_add_ps(la, _mm256_mul_ps(da, f));
+    __m256 blue = _mm256_add_ps(lb, _mm256_mul_ps(db, f));
+    __m256 green = _mm256_add_ps(lg, _mm256_mul_ps(dg, f));
+    __m256 red = _mm256_add_ps(lr, _mm256_mul_ps(dr, f));
+    if constexpr (Premultiplied) {
+        blue = _mm256_mul_ps(blue, alpha);
+        green = _mm256_mul_ps(green, alpha);
+        red = _mm256_mul_ps(red, alpha);
+    }
+    const __m256 before = _mm256_cmp_ps(t, _mm256_set1_ps(a.m_firstPosition), _CMP_LT_OS);
+    const __m256 after = _mm256_cmp_ps(t, _mm256_set1_ps(a.m_lastPosition), _CMP_GT_OS);
+    const SR_Colour& s = a.m_firstColour;
+    const SR_Colour& e = a.m_lastColour;
+    blue = _mm256_blendv_ps(_mm256_blendv_ps(blue, _mm256_set1_ps(e.m_blue), after), _mm256_set1_ps(s.m_blue), before);
+    green = _mm256_blendv_ps(
+        _mm256_blendv_ps(green, _mm256_set1_ps(e.m_green), after), _mm256_set1_ps(s.m_green), before);
+    red = _mm256_blendv_ps(_mm256_blendv_ps(red, _mm256_set1_ps(e.m_red), after), _mm256_set1_ps(s.m_red), before);
+    alpha = _mm256_blendv_ps(
+        _mm256_blendv_ps(alpha, _mm256_set1_ps(e.m_alpha), after), _mm256_set1_ps(s.m_alpha), before);
+    StoreEightAvx2(blue, green, red, alpha, colours);
+    return _mm256_movemask_ps(_mm256_or_ps(_mm256_or_ps(inA, inB), _mm256_or_ps(before, after)));
 }
 
 } // namespace
@@ -718,7 +810,7 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
     if (m_affine && count >= 8 && SR_UseAvx2()) {
         // The parameters of a block first, then its colours: runs of eight
         // inside one pair or beyond one end together, the others one by one.
-        constexpr int kBlock = 128;
+        constexpr int kBlock = 512;
         float ts[kBlock];
         const GR_Matrix2x3& m = m_pixelToTexture;
         StopPair pair {false, 0.0f, 0.0f, {}, {}, firstPosition, lastPosition, firstColour, lastColour};
@@ -734,15 +826,35 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
                     ++i;
                     continue;
                 }
-                pair.m_found = low && lanes;
-                pair.m_lowPosition = lowPosition;
-                pair.m_highPosition = highPosition;
-                pair.m_low = lowLanes;
-                pair.m_step = step;
-                i += premultiply ? MultipleEightsAvx2<true>(ts + i, n - i, pair, colours + start + i)
-                                 : MultipleEightsAvx2<false>(ts + i, n - i, pair, colours + start + i);
-                for (const int end = std::min(i + 8, n); i < end; ++i)
-                    one(start + i, ts[i]);
+                const auto found = [&](StopPair& pair) {
+                    pair.m_found = low && lanes;
+                    pair.m_lowPosition = lowPosition;
+                    pair.m_highPosition = highPosition;
+                    pair.m_low = lowLanes;
+                    pair.m_step = step;
+                };
+                found(pair);
+                int covered = 0;
+                i += premultiply ? MultipleEightsAvx2<true>(ts + i, n - i, pair, colours + start + i, covered)
+                                 : MultipleEightsAvx2<false>(ts + i, n - i, pair, colours + start + i, covered);
+                if (n - i < 8)
+                    continue;
+                // An eight across a stop or an end: the first lane outside
+                // the pair searches for the next pair, then the eight is
+                // mixed in the two pairs together; lanes in neither, at a
+                // stop's own position say, go one by one.
+                StopPair next = pair;
+                if (covered != 255) {
+                    const int k = __builtin_ctz(unsigned(~covered));
+                    one(start + i + k, ts[i + k]);
+                    found(next);
+                }
+                const int made = premultiply ? PairsEightAvx2<true>(ts + i, pair, next, colours + start + i)
+                                             : PairsEightAvx2<false>(ts + i, pair, next, colours + start + i);
+                for (int k = 0; k < 8; ++k)
+                    if (!(made >> k & 1))
+                        one(start + i + k, ts[i + k]);
+                i += 8;
             }
         }
         return;

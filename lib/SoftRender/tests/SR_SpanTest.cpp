@@ -16,11 +16,12 @@ using Stops = std::vector<SR_GradientShader::ColourPos>;
 
 // A few rows of a shader through ShadeSpan and pixel by pixel through
 // Shade, each row inside Lock and Unlock: the colours must agree bit for
-// bit. Rows are longer than the bitmap shader's chunks and start at whole
-// and half pixels, left of the origin too.
+// bit. Rows are longer than two of the blocks a shader works in (the
+// bitmap shader's chunks, a multi-stop gradient's parameters) and start at
+// whole and half pixels, left of the origin too.
 void ExpectSpansAsPixels(SR_Shader& shader)
 {
-    constexpr int kCount = 300;
+    constexpr int kCount = 1100;
     for (const GR_Point2d first : {GR_Point2d {0.0, 0.0}, GR_Point2d {-37.5, 11.5}, GR_Point2d {5.0, -200.0}}) {
         std::vector<SR_Colour> span(kCount), pixels(kCount);
         shader.Lock();
@@ -80,9 +81,13 @@ TEST(SRShaderSpan, GradientsAndConstantAsPixelByPixel)
             position(random)});
     // Two stops at one place, unsorted.
     many.push_back({red, many[2].m_position});
+    // The same with every stop opaque: colours mixed but not premultiplied.
+    Stops opaque = many;
+    for (auto& stop : opaque)
+        stop.m_colour.m_alpha = 1.0f;
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<Stops> stopSets = {{{red, 0.0f}, {clear, 1.0f}}, {{clear, 2.0f}, {red, -1.0f}},
-        {{red, 0.5f}, {clear, 0.5f}}, {{red, -inf}, {clear, 1.0f}, {red, inf}}, many, {}};
+        {{red, 0.5f}, {clear, 0.5f}}, {{red, -inf}, {clear, 1.0f}, {red, inf}}, many, opaque, {}};
     // Both ways where the processor has AVX2; the SSE2 way alone elsewhere.
     const bool avx2 = SR_UseAvx2();
     for (bool wide : {false, true})
