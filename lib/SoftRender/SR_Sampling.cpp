@@ -113,15 +113,14 @@ SR_Sampling::~SR_Sampling() = default;
 
 void SR_Sampling::Reset(int row)
 {
-    if (m_touchedFirst <= m_touchedLast) {
-        for (int i = m_touchedFirst; i <= m_touchedLast; ++i)
-            m_pixels[std::size_t(i)].Reset();
-        // Only a written pixel can be covered.
-        std::fill(m_coveredBits.get() + (m_touchedFirst >> 6), m_coveredBits.get() + (m_touchedLast >> 6) + 1,
-            uint64_t(0));
-        m_touchedFirst = INT_MAX;
-        m_touchedLast = -1;
+    // SR_SubPixel::Reset of each pixel, the colour copied as one block.
+    const SR_Colour none;
+#pragma GCC unroll 4
+    for (SR_SubPixel *pixel = m_pixels.get(), *end = pixel + m_width; pixel != end; ++pixel) {
+        std::memcpy(static_cast<void*>(&pixel->m_colour), &none, sizeof none);
+        pixel->m_mask.SetEmpty();
     }
+    std::fill_n(m_coveredBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
     m_listsInUse = false;
     if (m_pool)
         m_pool->Reset();
@@ -150,7 +149,6 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
     if (first > last)
         return true;
     uint64_t* const interior = line.InteriorBits();
-    Touch(first, last);
     if (m_flattenActive || m_listsInUse) {
         for (int p = first; p <= last; ++p)
             line.TakeInterior(p);
@@ -231,7 +229,6 @@ void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& co
 // any dithering), so that a transparent group lays down one flat layer.
 void SR_Sampling::Added(int i, const SR_SamplingMask& taken)
 {
-    Touch(i, i);
     if (m_pixels[std::size_t(i)].m_mask.NormalizeFull())
         MarkCovered(i);
     m_nothingAdded = false;

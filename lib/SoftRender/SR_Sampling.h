@@ -5,7 +5,6 @@
 #include "SR_Options.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -90,7 +89,6 @@ public:
             pixel.m_colour = colour;
             pixel.m_mask.SetFull();
             MarkCovered(i);
-            Touch(i, i);
             m_nothingAdded = false;
             return;
         }
@@ -189,12 +187,6 @@ public:
         uint8_t alpha) const;
 
 private:
-    // Pixels from `first` to `last` may have been written since the reset.
-    void Touch(int first, int last)
-    {
-        m_touchedFirst = std::min(m_touchedFirst, first);
-        m_touchedLast = std::max(m_touchedLast, last);
-    }
     void MarkCovered(int i) { m_coveredBits[std::size_t(i) >> 6] |= uint64_t(1) << (i & 63); }
     // Compose into 8-bit channels without alpha output: the same arithmetic,
     // a pixel's channels at a time.
@@ -210,10 +202,6 @@ private:
     bool m_exact;
     bool m_antialias;
     std::unique_ptr<SR_SubPixel[]> m_pixels;
-    // The pixels written since the reset lie in this range (empty when
-    // first > last): the next reset clears only them.
-    int m_touchedFirst = INT_MAX;
-    int m_touchedLast = -1;
     // One bit a pixel, set once the pixel is known to be covered.
     std::unique_ptr<uint64_t[]> m_coveredBits;
     SR_MaskLine m_polygonLine;

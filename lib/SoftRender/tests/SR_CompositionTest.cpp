@@ -313,8 +313,8 @@ TEST(TransparencyPool, CountsSlotsPastSixteenBits)
     EXPECT_EQ(pool.BlockCount(), 2u);
 }
 
-// A reset clears only the pixels written since the last one: every way of
-// writing a pixel must leave it to be cleared, in any word of the row.
+// A reset empties every pixel, whichever way it was written and in whichever
+// word of the row it lies.
 TEST(Sampling, ResetEmptiesThePixelsOfEveryWayOfAdding)
 {
     SR_SamplingMask full;
