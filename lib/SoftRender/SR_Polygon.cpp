@@ -121,44 +121,49 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     const int end = std::min(height, m_highest + 1);
     if (first >= end)
         return false;
-    // The lines are counted in scratch kept by the thread (at most one a
-    // row for each edge), then the lines, their segments and crossings and
-    // the edges' lines take one block of the counted size.
-    const std::size_t lineCount = std::size_t(end - first);
-    thread_local std::vector<SR_ScanLine> counted;
-    counted.assign(lineCount, SR_ScanLine());
-    m_scanLines.m_first = first;
-    m_scanLines.m_count = int(lineCount);
-    m_scanLines.m_lines = counted.data();
-    for (const std::vector<SR_Point>& outline : m_outlines)
-        FillScanLines<false>(outline, width, options.m_edgeAntiAliasing);
-    std::size_t edges = 0, crossingCount = 0, segmentCount = 0;
-    for (const std::vector<SR_Point>& outline : m_outlines)
-        edges += outline.size();
-    for (const SR_ScanLine& line : counted) {
-        crossingCount += line.m_crossingCount;
-        segmentCount += line.m_segmentCount;
+    // An edge holds at most one crossing and one segment in each row it
+    // spans: room for as many lets the lines, their segments and crossings
+    // and the edges' lines share one block, laid out before the lines are
+    // counted.
+    std::size_t edges = 0, rows = 0;
+    for (const std::vector<SR_Point>& outline : m_outlines) {
+        const std::size_t count = outline.size();
+        edges += count;
+        for (std::size_t a = 0; a < count; ++a) {
+            const SR_Point& p = outline[a];
+            const SR_Point& q = outline[a + 1 == count ? 0 : a + 1];
+            const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
+            if (ymin < float(end) && ymax >= 0.0f)
+                rows += std::size_t(std::min(int(ymax), end - 1) - (ymin < 0.0f ? 0 : int(ymin)) + 1);
+        }
     }
+    const std::size_t lineCount = std::size_t(end - first);
     std::size_t size = 0;
     const std::size_t linesAt = Room<SR_ScanLine>(size, lineCount);
-    const std::size_t segmentsAt = Room<SR_PartialSegment>(size, segmentCount);
+    const std::size_t segmentsAt = Room<SR_PartialSegment>(size, options.m_edgeAntiAliasing ? rows : 0);
     const std::size_t infosAt = Room<SR_PartialSegmentInfo>(size, edges);
-    const std::size_t crossingsAt = Room<float>(size, crossingCount);
-    m_scanLines.m_lines = nullptr;
+    const std::size_t crossingsAt = Room<float>(size, rows);
     m_scanLines.m_block.reset(new std::byte[size]);
     std::byte* const block = m_scanLines.m_block.get();
+    m_scanLines.m_first = first;
+    m_scanLines.m_count = int(lineCount);
     m_scanLines.m_lines = reinterpret_cast<SR_ScanLine*>(block + linesAt);
     std::uninitialized_default_construct_n(m_scanLines.m_lines, lineCount);
     m_infos = reinterpret_cast<SR_PartialSegmentInfo*>(block + infosAt);
     m_infoCount = 0;
+    // Counted first (segments at most one a row for each edge), then each
+    // line given its part of the block.
+    for (const std::vector<SR_Point>& outline : m_outlines)
+        FillScanLines<false>(outline, width, options.m_edgeAntiAliasing);
     SR_PartialSegment* segments = reinterpret_cast<SR_PartialSegment*>(block + segmentsAt);
     float* crossings = reinterpret_cast<float*>(block + crossingsAt);
     for (std::size_t i = 0; i < lineCount; ++i) {
         SR_ScanLine& line = m_scanLines.m_lines[i];
         line.m_topCrossings = crossings;
         line.m_segments = segments;
-        crossings += counted[i].m_crossingCount;
-        segments += counted[i].m_segmentCount;
+        crossings += line.m_crossingCount;
+        segments += line.m_segmentCount;
+        line.m_crossingCount = line.m_segmentCount = 0;
     }
     for (const std::vector<SR_Point>& outline : m_outlines)
         FillScanLines<true>(outline, width, options.m_edgeAntiAliasing);
