@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -28,6 +29,15 @@ float ClampTo(double v, float low, float high)
     if (v > high)
         return high;
     return float(v);
+}
+
+// Room for `count` objects of T from `size` on, aligned for T: where they
+// start; `size` becomes where they end.
+template <class T> std::size_t Room(std::size_t& size, std::size_t count)
+{
+    const std::size_t at = (size + alignof(T) - 1) / alignof(T) * alignof(T);
+    size = at + count * sizeof(T);
+    return at;
 }
 
 } // namespace
@@ -111,40 +121,54 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     const int end = std::min(height, m_highest + 1);
     if (first >= end)
         return false;
-    m_infos.clear();
-    m_scanLines = std::make_unique<SR_ScanLineContainer>(first, end - first);
-    // Counted first (segments at most one a row for each edge), then stored
-    // into one block for the whole polygon.
+    // An edge holds at most one crossing and one segment in each row it
+    // spans: room for as many lets the lines, their segments and crossings
+    // and the edges' lines share one block, laid out before the lines are
+    // counted.
+    std::size_t edges = 0, rows = 0;
+    for (const std::vector<SR_Point>& outline : m_outlines) {
+        const std::size_t count = outline.size();
+        edges += count;
+        for (std::size_t a = 0; a < count; ++a) {
+            const SR_Point& p = outline[a];
+            const SR_Point& q = outline[a + 1 == count ? 0 : a + 1];
+            const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
+            if (ymin < float(end) && ymax >= 0.0f)
+                rows += std::size_t(std::min(int(ymax), end - 1) - (ymin < 0.0f ? 0 : int(ymin)) + 1);
+        }
+    }
+    const std::size_t lineCount = std::size_t(end - first);
+    std::size_t size = 0;
+    const std::size_t linesAt = Room<SR_ScanLine>(size, lineCount);
+    const std::size_t segmentsAt = Room<SR_PartialSegment>(size, options.m_edgeAntiAliasing ? rows : 0);
+    const std::size_t infosAt = Room<SR_PartialSegmentInfo>(size, edges);
+    const std::size_t crossingsAt = Room<float>(size, rows);
+    m_scanLines.m_block.reset(new std::byte[size]);
+    std::byte* const block = m_scanLines.m_block.get();
+    m_scanLines.m_first = first;
+    m_scanLines.m_count = int(lineCount);
+    m_scanLines.m_lines = reinterpret_cast<SR_ScanLine*>(block + linesAt);
+    std::uninitialized_default_construct_n(m_scanLines.m_lines, lineCount);
+    m_infos = reinterpret_cast<SR_PartialSegmentInfo*>(block + infosAt);
+    m_infoCount = 0;
+    // Counted first (segments at most one a row for each edge), then each
+    // line given its part of the block.
     for (const std::vector<SR_Point>& outline : m_outlines)
         FillScanLines<false>(outline, width, options.m_edgeAntiAliasing);
-    std::size_t crossings = 0, segments = 0;
-    for (int i = 0; i < m_scanLines->m_count; ++i) {
-        crossings += m_scanLines->m_lines[std::size_t(i)].m_crossingCount;
-        segments += m_scanLines->m_lines[std::size_t(i)].m_segmentCount;
-    }
-    // One block: the segments, then the crossings in the room of as many
-    // segments as they fill.
-    static_assert(sizeof(SR_PartialSegment) % sizeof(float) == 0);
-    constexpr std::size_t kPerSegment = sizeof(SR_PartialSegment) / sizeof(float);
-    m_scanLines->m_segments.reset(new SR_PartialSegment[segments + (crossings + kPerSegment - 1) / kPerSegment]);
-    float* const crossingsStart = reinterpret_cast<float*>(m_scanLines->m_segments.get() + segments);
-    crossings = segments = 0;
-    for (int i = 0; i < m_scanLines->m_count; ++i) {
-        SR_ScanLine& line = m_scanLines->m_lines[std::size_t(i)];
-        line.m_topCrossings = crossingsStart + crossings;
-        line.m_segments = m_scanLines->m_segments.get() + segments;
+    SR_PartialSegment* segments = reinterpret_cast<SR_PartialSegment*>(block + segmentsAt);
+    float* crossings = reinterpret_cast<float*>(block + crossingsAt);
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        SR_ScanLine& line = m_scanLines.m_lines[i];
+        line.m_topCrossings = crossings;
+        line.m_segments = segments;
         crossings += line.m_crossingCount;
         segments += line.m_segmentCount;
         line.m_crossingCount = line.m_segmentCount = 0;
     }
-    std::size_t edges = 0;
-    for (const std::vector<SR_Point>& outline : m_outlines)
-        edges += outline.size();
-    m_infos.reserve(edges);
     for (const std::vector<SR_Point>& outline : m_outlines)
         FillScanLines<true>(outline, width, options.m_edgeAntiAliasing);
-    for (int i = 0; i < m_scanLines->m_count; ++i) {
-        SR_ScanLine& line = m_scanLines->m_lines[std::size_t(i)];
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        SR_ScanLine& line = m_scanLines.m_lines[i];
         std::sort(line.m_topCrossings, line.m_topCrossings + line.m_crossingCount);
     }
     return true;
@@ -152,16 +176,17 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
 
 void SR_Polygon::UnPrepare()
 {
-    m_scanLines.reset();
-    m_infos.clear();
+    m_scanLines = SR_ScanLineContainer();
+    m_infos = nullptr;
+    m_infoCount = 0;
 }
 
 template <bool Store>
 void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing)
 {
-    const int first = m_scanLines->m_first;
-    const int e = first + m_scanLines->m_count;
-    SR_ScanLine* const base = m_scanLines->m_lines.get();
+    const int first = m_scanLines.m_first;
+    const int e = first + m_scanLines.m_count;
+    SR_ScanLine* const base = m_scanLines.m_lines;
     // Rows are numbered in the image; the container starts at `first`.
     const auto lineOf = [base, first](int row) -> SR_ScanLine& { return base[row - first]; };
     const std::size_t count = outline.size();
@@ -183,8 +208,8 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
             if (float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f && i0 >= first && i0 < e) {
                 SR_ScanLine& line = lineOf(i0);
                 if constexpr (Store) {
-                    const SR_PartialSegmentInfo& info
-                        = m_infos.emplace_back(SR_PartialSegmentInfo {direction, 0.0f, p.m_y});
+                    SR_PartialSegmentInfo& info = m_infos[m_infoCount++];
+                    info = {direction, 0.0f, p.m_y};
                     line.m_segments[line.m_segmentCount] = {xmin, xmax, &info};
                 }
                 ++line.m_segmentCount;
@@ -213,7 +238,9 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
         if (!(std::fabs(m) <= kSlopeLimit))
             m = std::copysign(kSlopeLimit, m);
         const SR_PartialSegmentInfo computed {direction, m, segment.B(m)};
-        const SR_PartialSegmentInfo& info = Store ? m_infos.emplace_back(computed) : computed;
+        if constexpr (Store)
+            m_infos[m_infoCount++] = computed;
+        const SR_PartialSegmentInfo& info = Store ? m_infos[m_infoCount - 1] : computed;
         bool used = false;
         for (int i = i0; i <= i1; ++i) {
             // Where the edge's line crosses y = i and y = i + 1: in a row
@@ -244,15 +271,15 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
             }
         }
         if (Store && !used)
-            m_infos.pop_back();
+            --m_infoCount;
     }
 }
 
 const SR_ScanLine* SR_Polygon::LineAt(int row) const
 {
-    if (!m_scanLines || row < m_scanLines->m_first || row >= m_scanLines->m_first + m_scanLines->m_count)
+    if (!m_scanLines.m_lines || row < m_scanLines.m_first || row >= m_scanLines.m_first + m_scanLines.m_count)
         return nullptr;
-    return &m_scanLines->m_lines[std::size_t(row - m_scanLines->m_first)];
+    return &m_scanLines.m_lines[std::size_t(row - m_scanLines.m_first)];
 }
 
 void SR_Polygon::Shade(SR_Sampling& sampling) const

@@ -3,6 +3,7 @@
 #include "SR_Vector.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -91,20 +92,14 @@ private:
     static void DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling);
 };
 
-// The scan lines of one polygon, rows first to first + count - 1.
+// The scan lines of one polygon, rows first to first + count - 1, in one
+// block with their segments, their crossings and the polygon's edge lines.
 struct SR_ScanLineContainer
 {
-    SR_ScanLineContainer(int first, int count)
-        : m_first(first)
-        , m_count(count)
-        , m_lines(new SR_ScanLine[std::size_t(count)])
-    { }
-
-    int m_first;
-    int m_count;
-    std::unique_ptr<SR_ScanLine[]> m_lines;
-    // The segments of every line, line after line, then the crossings.
-    std::unique_ptr<SR_PartialSegment[]> m_segments;
+    int m_first = 0;
+    int m_count = 0;
+    SR_ScanLine* m_lines = nullptr;
+    std::unique_ptr<std::byte[]> m_block;
 };
 
 // Everything drawn: the rows it touches.
@@ -168,7 +163,7 @@ public:
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
 
     const std::vector<std::vector<SR_Point>>& Outlines() const { return m_outlines; }
-    const SR_ScanLineContainer* ScanLines() const { return m_scanLines.get(); }
+    const SR_ScanLineContainer* ScanLines() const { return m_scanLines.m_lines ? &m_scanLines : nullptr; }
 
 private:
     // Counts the crossings and segments of every line, or (Store) adds them.
@@ -176,9 +171,11 @@ private:
     const SR_ScanLine* LineAt(int row) const;
 
     std::vector<std::vector<SR_Point>> m_outlines;
-    // Reserved for every edge before any is stored: the segments point into it.
-    std::vector<SR_PartialSegmentInfo> m_infos;
-    std::unique_ptr<SR_ScanLineContainer> m_scanLines;
+    // The lines of the edges stored so far, in the scan lines' block: the
+    // segments point into it.
+    SR_PartialSegmentInfo* m_infos = nullptr;
+    std::size_t m_infoCount = 0;
+    SR_ScanLineContainer m_scanLines;
     bool m_mirrored;
 };
 

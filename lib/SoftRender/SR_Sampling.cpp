@@ -113,8 +113,13 @@ SR_Sampling::~SR_Sampling() = default;
 
 void SR_Sampling::Reset(int row)
 {
-    for (int i = 0; i < m_width; ++i)
-        m_pixels[std::size_t(i)].Reset();
+    // SR_SubPixel::Reset of each pixel, the colour copied as one block.
+    const SR_Colour none;
+#pragma GCC unroll 4
+    for (SR_SubPixel *pixel = m_pixels.get(), *end = pixel + m_width; pixel != end; ++pixel) {
+        std::memcpy(static_cast<void*>(&pixel->m_colour), &none, sizeof none);
+        pixel->m_mask.SetEmpty();
+    }
     std::fill_n(m_coveredBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
     m_listsInUse = false;
     if (m_pool)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -309,4 +311,75 @@ TEST(TransparencyPool, CountsSlotsPastSixteenBits)
     pool.Reset();
     pool.Allocate(mask, kHalfRed);
     EXPECT_EQ(pool.BlockCount(), 2u);
+}
+
+// A reset empties every pixel, whichever way it was written and in whichever
+// word of the row it lies.
+TEST(Sampling, ResetEmptiesThePixelsOfEveryWayOfAdding)
+{
+    SR_SamplingMask full;
+    full.SetFull();
+    SR_SamplingMask half;
+    half.SetBits(0x00FF00FFu);
+    struct Case
+    {
+        const char* name;
+        bool exact;
+        std::function<void(SR_Sampling&, int)> add;
+    };
+    const std::vector<Case> cases = {
+        {"opaque full mask", false, [&](SR_Sampling& s, int p) { SR_SamplingMask m = full; s.AddNoAlpha(p, m, kRed); }},
+        {"opaque partial mask", false,
+            [&](SR_Sampling& s, int p) { SR_SamplingMask m = half; s.AddNoAlpha(p, m, kRed); }},
+        {"opaque with alpha", false,
+            [&](SR_Sampling& s, int p) { SR_SamplingMask m = half; s.AddWithAlpha(p, m, kRed); }},
+        {"dithered transparency", false,
+            [&](SR_Sampling& s, int p) { SR_SamplingMask m = full; s.AddWithAlpha(p, m, kHalfRed); }},
+        {"exact transparency, then opaque", true,
+            [&](SR_Sampling& s, int p) {
+                SR_SamplingMask m = full;
+                s.AddWithAlpha(p, m, kHalfRed);
+                m = half;
+                s.AddNoAlpha(p, m, kBlue);
+            }},
+        {"line of masks", false,
+            [&](SR_Sampling& s, int p) {
+                SR_MaskLine& line = s.PolygonLine();
+                line.Reset(s.Row());
+                line.Touch(p - 1, p);
+                line[p - 1] = half;
+                line[p] = full;
+                s.AddNoAlphaLine(line, p - 1, p, kRed);
+            }},
+        {"line of interior bits", false,
+            [&](SR_Sampling& s, int p) {
+                SR_MaskLine& line = s.PolygonLine();
+                line.Reset(s.Row());
+                line.Touch(p, p);
+                line.InteriorBits()[p >> 6] |= uint64_t(1) << (p & 63);
+                s.AddNoAlphaLine(line, p, p, kRed);
+            }},
+    };
+    constexpr int kWidth = 200;
+    for (const Case& c : cases) {
+        SR_TSP_MemoryPool pool(kWidth);
+        SR_Sampling sampling(kWidth, 0, c.exact, true, &pool);
+        // Far apart on the first row, elsewhere on the second: a reset that
+        // keeps either leaves colour or coverage behind.
+        for (const int p : {3, 130, 199})
+            c.add(sampling, p);
+        sampling.Reset(1);
+        c.add(sampling, 70);
+        sampling.Reset(2);
+        EXPECT_TRUE(sampling.NothingAdded()) << c.name;
+        int left = -1;
+        for (int i = 0; i < kWidth && left < 0; ++i) {
+            const SR_SubPixel& pixel = sampling.Pixel(i);
+            if (!pixel.m_mask.IsEmpty() || pixel.m_colour.m_alpha != 0.0f || pixel.m_colour.m_red != 0.0f
+                || pixel.m_colour.m_blue != 0.0f || sampling.NextUncovered(i) != i)
+                left = i;
+        }
+        EXPECT_EQ(left, -1) << c.name << ": the first pixel left written";
+        EXPECT_FALSE(sampling.Full()) << c.name;
+    }
 }
