@@ -667,57 +667,31 @@ void BM_QGraphicsScene_PickingRenderPannedRoundPens(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Ours_CameraViewRedraw)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Ours_CameraViewRedrawPainterCanvas)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Ours_CameraViewRecordOnly)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QGraphicsScene_RenderIntoImage)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Ours_CameraViewPicking)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Ours_CameraViewPickingPainterCanvas)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QGraphicsScene_PickingRender)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+// Every row runs at 10 and 50 levels, timed in microseconds.
+static void Levels(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+}
 
-BENCHMARK(BM_QGraphicsScene_RenderIntoImagePeerCached)
-    ->ArgName("levels")
-    ->Arg(10)
-    ->Arg(50)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QGraphicsScene_PickingRenderPeerCached)
-    ->ArgName("levels")
-    ->Arg(10)
-    ->Arg(50)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Ours_CameraViewRedrawPanned)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Ours_CameraViewRedrawPainterCanvasPanned)
-    ->ArgName("levels")
-    ->Arg(10)
-    ->Arg(50)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QGraphicsScene_RenderIntoImagePanned)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QGraphicsScene_RenderIntoImagePannedPeerCached)
-    ->ArgName("levels")
-    ->Arg(10)
-    ->Arg(50)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Ours_CameraViewPickingPainterCanvasPanned)
-    ->ArgName("levels")
-    ->Arg(10)
-    ->Arg(50)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QGraphicsScene_PickingRenderPanned)->ArgName("levels")->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QGraphicsScene_PickingRenderPannedPeerCached)
-    ->ArgName("levels")
-    ->Arg(10)
-    ->Arg(50)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_CameraViewRedraw)->Apply(Levels);
+BENCHMARK(BM_Ours_CameraViewRedrawPainterCanvas)->Apply(Levels);
+BENCHMARK(BM_Ours_CameraViewRecordOnly)->Apply(Levels);
+BENCHMARK(BM_QGraphicsScene_RenderIntoImage)->Apply(Levels);
+BENCHMARK(BM_Ours_CameraViewPicking)->Apply(Levels);
+BENCHMARK(BM_Ours_CameraViewPickingPainterCanvas)->Apply(Levels);
+BENCHMARK(BM_QGraphicsScene_PickingRender)->Apply(Levels);
 
-BENCHMARK(BM_QGraphicsScene_RenderIntoImagePannedRoundPens)
-    ->ArgName("levels")
-    ->Arg(10)
-    ->Arg(50)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QGraphicsScene_PickingRenderPannedRoundPens)
-    ->ArgName("levels")
-    ->Arg(10)
-    ->Arg(50)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QGraphicsScene_RenderIntoImagePeerCached)->Apply(Levels);
+BENCHMARK(BM_QGraphicsScene_PickingRenderPeerCached)->Apply(Levels);
+BENCHMARK(BM_Ours_CameraViewRedrawPanned)->Apply(Levels);
+BENCHMARK(BM_Ours_CameraViewRedrawPainterCanvasPanned)->Apply(Levels);
+BENCHMARK(BM_QGraphicsScene_RenderIntoImagePanned)->Apply(Levels);
+BENCHMARK(BM_QGraphicsScene_RenderIntoImagePannedPeerCached)->Apply(Levels);
+BENCHMARK(BM_Ours_CameraViewPickingPainterCanvasPanned)->Apply(Levels);
+BENCHMARK(BM_QGraphicsScene_PickingRenderPanned)->Apply(Levels);
+BENCHMARK(BM_QGraphicsScene_PickingRenderPannedPeerCached)->Apply(Levels);
+
+BENCHMARK(BM_QGraphicsScene_RenderIntoImagePannedRoundPens)->Apply(Levels);
+BENCHMARK(BM_QGraphicsScene_PickingRenderPannedRoundPens)->Apply(Levels);
 
 BENCHMARK_MAIN();

@@ -24,6 +24,16 @@ using Pixels = std::set<std::pair<int, int>>;
 constexpr VS_RGBA kRed(200, 10, 20, 255);
 constexpr VS_RGBA kBlue(5, 6, 250, 255);
 
+// The projection that makes world coordinates a square canvas's pixel
+// coordinates, row 0 at the top.
+VS_Matrix PixelProjection(int size)
+{
+    VS_Matrix p = VS_Matrix::CreateIdentity();
+    p.Scale(2.0f / float(size), -2.0f / float(size), 1.0f);
+    p.Translate(-1.0f, 1.0f, 0.0f);
+    return p;
+}
+
 // A picking canvas whose world coordinates are its pixel coordinates (row 0
 // at the top). Its size is a power of two so that the way to the pixels
 // and back is exact.
@@ -35,10 +45,7 @@ protected:
     PickingCanvasTest()
         : canvas(kSize, kSize, false)
     {
-        VS_Matrix p = VS_Matrix::CreateIdentity();
-        p.Scale(2.0f / kSize, -2.0f / kSize, 1.0f);
-        p.Translate(-1.0f, 1.0f, 0.0f);
-        canvas.SetProjectionMatrixImpl(p);
+        canvas.SetProjectionMatrixImpl(PixelProjection(kSize));
         canvas.BeginDraw(true, true, false);
     }
 
@@ -445,10 +452,7 @@ TEST(SoftwareCanvases, AgreeOnFansAndPolylines)
 {
     constexpr int kSize = 64;
     VS_PickingCanvas picking(kSize, kSize, false);
-    VS_Matrix p = VS_Matrix::CreateIdentity();
-    p.Scale(2.0f / kSize, -2.0f / kSize, 1.0f);
-    p.Translate(-1.0f, 1.0f, 0.0f);
-    picking.SetProjectionMatrixImpl(p);
+    picking.SetProjectionMatrixImpl(PixelProjection(kSize));
     VS_VectorizationCanvas mask(kSize, kSize);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> coordinate(0, kSize - 1);
@@ -686,10 +690,7 @@ TEST(PickingCanvasFlatObjects, TheObjectsThatMayReachTheAreaDrawThereWhatAllDraw
 {
     constexpr int kSize = 64;
     VS_PickingCanvas canvas(kSize, kSize, false);
-    VS_Matrix projection = VS_Matrix::CreateIdentity();
-    projection.Scale(2.0f / kSize, -2.0f / kSize, 1.0f);
-    projection.Translate(-1.0f, 1.0f, 0.0f);
-    canvas.SetProjectionMatrixImpl(projection);
+    canvas.SetProjectionMatrixImpl(PixelProjection(kSize));
     VS_Matrix model = VS_Matrix::CreateIdentity();
     model.Translate(-50.0f, -50.0f, 0.0f);
     model.RotateZ(0.5f);

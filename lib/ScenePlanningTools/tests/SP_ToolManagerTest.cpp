@@ -1,6 +1,7 @@
 #include "SP_TestWorld.h"
 
 #include "AS_DopeSheetNotifProxy.h"
+#include "DT_BareTwin.h"
 #include "GUT_CmdUI.h"
 #include "SP_CanvasTransformTool.h"
 #include "SP_PickableHandle.h"
@@ -11,26 +12,6 @@
 namespace {
 
 using Tool = SP_ScenePlanningToolManager::ToolEnum;
-
-// The other tool manager, so the scene manager has a twin.
-class TwinManager : public DT_ToolManager
-{
-public:
-    TwinManager()
-        : DT_ToolManager("Twin")
-    { }
-    bool OnKeyUp(PL_Keyboard::Key) override { return false; }
-    bool OnKeyDown(PL_Keyboard::Key, bool, const UT_String&) override { return false; }
-    bool HandleToolMessage(
-        DrawingViewToolMessage, PL_Keyboard::Flags, const UT_Point*, float*, int, const PL_Window&) override
-    {
-        return false;
-    }
-    void ResetCurrentTool() override { }
-    void SetCurrentCursor(const UT_Point&) override { }
-    void OnInteractivePlaybackStart() override { }
-    void OnInteractivePlaybackStop() override { }
-};
 
 class ToolManager : public SP_ManagerWorld
 {
@@ -280,7 +261,7 @@ TEST_F(ToolManager, SelectNeverTakesOverFromTheTransformTools)
 
 TEST_F(ToolManager, CyclingAlternatesRotateAndSkewAndBringsTheManagerBack)
 {
-    TwinManager twin;
+    BareTwin twin("Twin");
     m_manager->SetTwinToolManager(&twin);
     twin.SetTwinToolManager(m_manager.get());
     m_manager->SetCurrentToolManager(true);
