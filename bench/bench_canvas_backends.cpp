@@ -6,7 +6,8 @@
 // - a 4000 x 3000 bitmap added to the OpenGL canvas (cut into textures and
 //   drawn) with the 256 texture cap on and off, beside QPainter::drawImage
 //   of it scaled into the frame.
-// The replayed frame is checked equal to the vertex buffer's, and the
+// The replayed frames are checked equal to their peers' (on QPainter pixel
+// for pixel, over the same black ground), and the
 // bitmap's frame with the cap on to the one with it off (within the rounding
 // of the bilinear weights: both sides filter as the application does by
 // default and as the peer's smooth transform does).
@@ -93,9 +94,31 @@ std::unique_ptr<VS_CanvasObj> Record(VS_Canvas& canvas)
     return std::unique_ptr<VS_CanvasObj>(canvas.End());
 }
 
+// The QPainter side's frames: the canvas's replay must paint what the
+// painter's own polygons paint.
+QImage g_replayedImage;
+QImage g_polygonImage;
+
+void CompareQPainterFrames(benchmark::State& state)
+{
+    if (g_replayedImage.isNull() || g_polygonImage.isNull())
+        return;
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(g_replayedImage.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(g_polygonImage.constScanLine(y));
+        for (int x = 0; x < kWidth; ++x)
+            differing += a[x] != b[x];
+    }
+    state.counters["differing_pixels"] = differing;
+    if (differing != 0)
+        state.SkipWithError("the replayed frame differs from the painter's");
+}
+
 void BM_QPainterCanvasReplay(benchmark::State& state)
 {
     VS_CanvasCG canvas(kWidth, kHeight, true);
+    canvas.SetBackground(VS_RGBA(0, 0, 0, 255));
     PixelProjection(canvas);
     std::unique_ptr<VS_CanvasObj> list = Record(canvas);
     CGraphicOps ops;
@@ -106,6 +129,8 @@ void BM_QPainterCanvasReplay(benchmark::State& state)
     }
     if (canvas.GetPixel(0, 0).m_alpha != 255 && canvas.GetBackground().m_alpha == 255)
         state.SkipWithError("nothing drawn");
+    g_replayedImage = canvas.GetImage().copy();
+    CompareQPainterFrames(state);
 }
 BENCHMARK(BM_QPainterCanvasReplay)->Unit(benchmark::kMillisecond);
 
@@ -128,6 +153,8 @@ void BM_QPainterDrawPolygon(benchmark::State& state)
             }
         }
     }
+    g_polygonImage = image.copy();
+    CompareQPainterFrames(state);
 }
 BENCHMARK(BM_QPainterDrawPolygon)->Unit(benchmark::kMillisecond);
 

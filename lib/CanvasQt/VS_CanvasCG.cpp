@@ -48,6 +48,34 @@ uint64_t Bits(double v)
     return b;
 }
 
+// Whether the matrix leaves w at 1 for every finite vertex.
+bool IsAffine(const VS_Matrix& m)
+{
+    return m.m[0][3] == 0.0f && m.m[1][3] == 0.0f && m.m[2][3] == 0.0f && m.m[3][3] == 1.0f;
+}
+
+// The vertex's device point through the final matrix: VS_Matrix::
+// TransformVector's arithmetic, in its order, without the depth this back
+// end does not use. For an affine matrix w is exactly 1 for finite vertices
+// (and x is not finite for the others), so it is left out. False when the
+// point is not finite.
+inline bool ToDevice(const VS_Matrix& m, bool affine, const VS_Vector& v, QPointF& out)
+{
+    float x = v.m_x * m.m[0][0] + v.m_y * m.m[1][0] + v.m_z * m.m[2][0] + m.m[3][0];
+    float y = v.m_x * m.m[0][1] + v.m_y * m.m[1][1] + v.m_z * m.m[2][1] + m.m[3][1];
+    if (!affine) {
+        const float w = v.m_x * m.m[0][3] + v.m_y * m.m[1][3] + v.m_z * m.m[2][3] + m.m[3][3];
+        if (w != 1.0f) {
+            x = x / w;
+            y = y / w;
+        }
+    }
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return false;
+    out = QPointF(x, y);
+    return true;
+}
+
 } // namespace
 
 QPainter* VS_CanvasCG::s_context = nullptr;
@@ -257,25 +285,8 @@ float VS_CanvasCG::GetZProjected()
 
 bool VS_CanvasCG::Device(const VS_Vector& v, QPointF& out)
 {
-    // VS_Matrix::TransformVector's arithmetic, in its order, without the
-    // depth this back end does not use.
     const VS_Matrix& m = Final();
-    const float w = v.m_x * m.m[0][3] + v.m_y * m.m[1][3] + v.m_z * m.m[2][3] + m.m[3][3];
-    float x = v.m_x * m.m[0][0] + v.m_y * m.m[1][0] + v.m_z * m.m[2][0] + m.m[3][0];
-    float y = v.m_x * m.m[0][1] + v.m_y * m.m[1][1] + v.m_z * m.m[2][1] + m.m[3][1];
-    if (w != 1.0f) {
-        x = x / w;
-        y = y / w;
-    }
-    if (!std::isfinite(x) || !std::isfinite(y))
-        return false;
-    out = QPointF(x, y);
-    return true;
-}
-
-const VS_Vector& VS_CanvasCG::Vertex(unsigned i, unsigned first, const uint32_t* indices) const
-{
-    return indices ? m_vertices[indices[i]] : m_vertices[first + i];
+    return ToDevice(m, IsAffine(m), v, out);
 }
 
 QColor VS_CanvasCG::Colour(const VS_RGBA& c) const
@@ -301,11 +312,17 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         return;
     // The n vertices listed by `order` into the point buffer; false when
     // one of them is not a point.
+    const VS_Matrix& matrix = Final();
+    const bool affine = IsAffine(matrix);
+    const VS_Vector* const vertices = m_vertices;
     const auto devicePoints = [&](auto&& order, unsigned n) {
         m_points.resize(n);
-        for (unsigned i = 0; i < n; ++i)
-            if (!Device(Vertex(order(i), first, indices), m_points[i]))
+        QPointF* points = m_points.data();
+        for (unsigned i = 0; i < n; ++i) {
+            const unsigned k = order(i);
+            if (!ToDevice(matrix, affine, indices ? vertices[indices[k]] : vertices[first + k], points[i]))
                 return false;
+        }
         return true;
     };
     const auto asListed = [](unsigned i) { return i; };

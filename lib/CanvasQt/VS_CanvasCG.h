@@ -234,7 +234,6 @@ private:
 
     const VS_Matrix& Final();
     bool Device(const VS_Vector& v, QPointF& out);
-    const VS_Vector& Vertex(unsigned i, unsigned first, const uint32_t* indices) const;
     void DrawPrimitive(unsigned kind, unsigned count, unsigned first, const uint32_t* indices);
     QColor Colour(const VS_RGBA& c) const;
     // A solid brush, or a pen with round caps and joins, kept while the

@@ -12,6 +12,7 @@
 #include "VS_PickingCanvas.h"
 #include "VS_TextureShaderCG.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QWidget>
 
@@ -68,6 +69,72 @@ TEST_F(CanvasCGTest, StripsFillTheirOutlineAndListsWholeTriangles)
     EXPECT_TRUE(Set(2, 22));
     EXPECT_TRUE(Set(22, 22));
     EXPECT_FALSE(Set(28, 10));
+}
+
+// A model matrix with a w column divides every point by its w, one
+// without leaves it alone; a vertex that maps to no point drops its
+// triangle. Each case against the painter filling the points worked out
+// here (the numbers chosen so that float arithmetic is exact but for the
+// division itself).
+TEST_F(CanvasCGTest, PointsAreDividedByTheirWAndThoseAtNoPointDropped)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case
+    {
+        const char* name;
+        // The model matrix's w column: m[0][3], m[1][3], m[3][3].
+        float wx, wy, w1;
+        std::vector<VS_Vector> triangles;
+    };
+    const std::vector<Case> cases = {
+        {"affine", 0.0f, 0.0f, 1.0f, {{2, 2, 0}, {20, 4, 0}, {6, 24, 0}}},
+        {"w the same everywhere", 0.0f, 0.0f, 2.0f, {{2, 2, 0}, {40, 8, 0}, {10, 60, 0}}},
+        {"w growing along x", 1.0f / 16.0f, 0.0f, 1.0f, {{2, 2, 0}, {28, 4, 0}, {6, 28, 0}}},
+        {"w growing along y, m[3][3] still 1", 0.0f, 1.0f / 32.0f, 1.0f, {{2, 2, 0}, {28, 4, 0}, {6, 28, 0}}},
+        {"not finite, then a whole triangle", 0.0f, 0.0f, 1.0f,
+            {{nan, 2, 0}, {20, 4, 0}, {6, 24, 0}, {2, 2, inf}, {20, 4, 0}, {6, 24, 0}, {2, 2, 0}, {12, 2, 0},
+                {2, 12, 0}}},
+        {"w of 0", 1.0f, 0.0f, 0.0f, {{0, 2, 0}, {20, 4, 0}, {6, 24, 0}, {2, 2, 0}, {12, 2, 0}, {2, 12, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VS_Matrix model = VS_Matrix::CreateIdentity();
+        model.m[0][3] = c.wx;
+        model.m[1][3] = c.wy;
+        model.m[3][3] = c.w1;
+        canvas.EndDraw(false);
+        ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+        canvas.SetModelMatrix(model);
+        Draw(VS_CanvasObjBuilder::kTriangleList, c.triangles);
+        canvas.SetModelMatrix(VS_Matrix::CreateIdentity());
+
+        QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 0, 0));
+        for (std::size_t t = 0; t + 3 <= c.triangles.size(); t += 3) {
+            QPointF points[3];
+            bool finite = true;
+            for (std::size_t i = 0; i < 3; ++i) {
+                const VS_Vector& v = c.triangles[t + i];
+                const float w = v.m_x * c.wx + v.m_y * c.wy + c.w1;
+                const float x = w == 1.0f ? v.m_x : v.m_x / w;
+                const float y = w == 1.0f ? v.m_y : v.m_y / w;
+                finite = finite && std::isfinite(x) && std::isfinite(y) && std::isfinite(v.m_z);
+                points[i] = QPointF(x, y);
+            }
+            if (finite)
+                painter.drawPolygon(points, 3, Qt::WindingFill);
+        }
+        painter.end();
+        int differing = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                differing += canvas.GetPixel(x, y).m_alpha != qAlpha(expected.pixel(x, y));
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(CanvasCGTest, PixelsArePremultipliedAndBlackOutside)
