@@ -478,8 +478,13 @@ const QBrush& VS_CanvasCG::Brush(const QColor& colour)
 
 const QPen& VS_CanvasCG::Pen(const QColor& colour, double width)
 {
-    if (m_pen.style() != Qt::SolidLine || m_pen.color() != colour || m_pen.widthF() != width)
+    // Compared by the colour and width it was made with: asking the pen
+    // costs more than the comparison, once for every line.
+    if (!(m_penWidth == width) || m_penColour != colour) {
         m_pen = QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        m_penColour = colour;
+        m_penWidth = width;
+    }
     return m_pen;
 }
 
@@ -704,9 +709,19 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
     bool antialiasing, uint32_t frame, double lineWidth, const QRect& device)
 {
     const QRgb rgba = colour.rgba();
+    // The key and the bounds in one pass over the points.
     uint64_t key = Mix(Mix(Mix(uint64_t(rgba), uint64_t(antialiasing)), uint64_t(points.size())), Bits(lineWidth));
-    for (const QPointF& p : points)
+    double left = points.front().x();
+    double top = points.front().y();
+    double right = left;
+    double bottom = top;
+    for (const QPointF& p : points) {
         key = Mix(Mix(key, Bits(p.x())), Bits(p.y()));
+        left = std::min(left, p.x());
+        top = std::min(top, p.y());
+        right = std::max(right, p.x());
+        bottom = std::max(bottom, p.y());
+    }
     auto found = m_entries.find(key);
     if (found != m_entries.end()) {
         Entry& entry = found->second;
@@ -720,23 +735,15 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
         m_pixels -= entry.m_picture.Pixels();
         m_entries.erase(found);
     }
-    double left = points.front().x();
-    double top = points.front().y();
-    double right = left;
-    double bottom = top;
-    for (const QPointF& p : points) {
-        left = std::min(left, p.x());
-        top = std::min(top, p.y());
-        right = std::max(right, p.x());
-        bottom = std::max(bottom, p.y());
-    }
     QRectF bounds(QPointF(left, top), QPointF(right, bottom));
     if (lineWidth > 0.0) {
         // The line's caps and smoothing reach beyond its points; the whole
         // of it inside the device, so the line is not cut there.
         const double reach = lineWidth / 2.0 + 1.5;
         bounds.adjust(-reach, -reach, reach, reach);
-        if (!QRectF(device).contains(bounds))
+        const QRectF area(device);
+        if (!(bounds.left() >= area.left() && bounds.top() >= area.top() && bounds.right() <= area.right()
+                && bounds.bottom() <= area.bottom()))
             return false;
     }
     // Noted only when it could be kept: a shape drawn as it comes every

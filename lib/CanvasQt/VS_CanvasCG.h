@@ -8,6 +8,7 @@
 #include <QPen>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -262,6 +263,9 @@ private:
     PolygonSprites m_sprites;
     QBrush m_brush;
     QPen m_pen {Qt::NoPen};
+    // What m_pen was made with; a width of NaN before the first.
+    QColor m_penColour;
+    double m_penWidth = std::numeric_limits<double>::quiet_NaN();
     const QPen m_noPen {Qt::NoPen};
     // The device points of the primitive being drawn, and the path of a
     // line primitive (cleared, its storage kept).
