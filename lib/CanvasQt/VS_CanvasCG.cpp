@@ -310,22 +310,23 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
 {
     if (!m_vertices || !m_context)
         return;
-    // The n vertices listed by `order` into the point buffer; false when
-    // one of them is not a point.
+    // Into the point buffer from `slot` on: n vertices, the i-th at k + i *
+    // step in the listing; false when one of them is not a point.
     const VS_Matrix& matrix = Final();
     const bool affine = IsAffine(matrix);
-    const VS_Vector* const vertices = m_vertices;
-    const auto devicePoints = [&](auto&& order, unsigned n) {
-        m_points.resize(n);
-        QPointF* points = m_points.data();
-        for (unsigned i = 0; i < n; ++i) {
-            const unsigned k = order(i);
-            if (!ToDevice(matrix, affine, indices ? vertices[indices[k]] : vertices[first + k], points[i]))
+    const VS_Vector* const vertices = indices ? m_vertices : m_vertices + first;
+    const auto mapRun = [&](unsigned slot, unsigned k, int step, unsigned n) {
+        QPointF* points = m_points.data() + slot;
+        for (unsigned i = 0; i < n; ++i, k += unsigned(step))
+            if (!ToDevice(matrix, affine, vertices[indices ? indices[k] : k], points[i]))
                 return false;
-        }
         return true;
     };
-    const auto asListed = [](unsigned i) { return i; };
+    // The n vertices from the k-th on, as listed, into the point buffer.
+    const auto devicePoints = [&](unsigned k, unsigned n) {
+        m_points.resize(n);
+        return mapRun(0, k, 1, n);
+    };
     // An open sub-path through the point buffer.
     const auto addPoints = [&](QPainterPath& path) {
         path.moveTo(m_points[0]);
@@ -348,11 +349,10 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         // of a list, all vertices of a fan, a strip's outline down the odd
         // side and up the even side.
         const unsigned even = count & ~1u;
-        const auto stripOrder = [&](unsigned i) {
-            if (i < even / 2)
-                return even - 1 - 2 * i;
-            i -= even / 2;
-            return i < even / 2 ? 2 * i : count - 1;
+        const auto stripOutline = [&] {
+            m_points.resize(count);
+            return mapRun(0, even - 1, -2, even / 2) && mapRun(even / 2, 0, 2, even / 2)
+                && (even == count || mapRun(even, count - 1, 1, 1));
         };
         const unsigned polygons = list ? count / 3 : 1;
         const bool painting = m_stencils.empty() && !m_flattening;
@@ -376,11 +376,11 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
             for (unsigned p = 0; p < polygons; ++p) {
                 bool ok = false;
                 if (list)
-                    ok = devicePoints([&](unsigned i) { return 3 * p + i; }, 3);
+                    ok = devicePoints(3 * p, 3);
                 else if (fan)
-                    ok = devicePoints(asListed, count);
+                    ok = devicePoints(0, count);
                 else
-                    ok = devicePoints(stripOrder, count);
+                    ok = stripOutline();
                 if (ok && !(sprite && m_sprites.Paint(m_image, m_points, colour, m_antialiasing, m_drawCounter)))
                     m_context->drawPolygon(m_points.data(), int(m_points.size()), Qt::WindingFill);
             }
@@ -394,11 +394,11 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         for (unsigned p = 0; p < polygons; ++p) {
             bool ok = false;
             if (list)
-                ok = devicePoints([&](unsigned i) { return 3 * p + i; }, 3);
+                ok = devicePoints(3 * p, 3);
             else if (fan)
-                ok = devicePoints(asListed, count);
+                ok = devicePoints(0, count);
             else
-                ok = devicePoints(stripOrder, count);
+                ok = stripOutline();
             if (ok) {
                 addPoints(path);
                 path.closeSubpath();
@@ -412,7 +412,7 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
     case kIndexedLineSet: {
         m_linePath.clear();
         for (unsigned i = 0; i + 1 < count; i += 2)
-            if (devicePoints([&](unsigned k) { return i + k; }, 2))
+            if (devicePoints(i, 2))
                 addPoints(m_linePath);
         Stroke(m_linePath, colour);
         break;
@@ -421,7 +421,7 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
     case kIndexedPolylineSet: {
         if (count < 2)
             break;
-        if (!devicePoints(asListed, count))
+        if (!devicePoints(0, count))
             break;
         const double width = double(m_lineWidth);
         if (!(width > 1.0) && Painting() && m_context->worldTransform().type() == QTransform::TxNone) {
@@ -458,7 +458,7 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         }
         if (count < 2)
             break;
-        if (devicePoints(asListed, count))
+        if (devicePoints(0, count))
             addPoints(*m_path);
         break;
     }
