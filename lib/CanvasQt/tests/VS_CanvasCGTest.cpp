@@ -71,6 +71,59 @@ TEST_F(CanvasCGTest, StripsFillTheirOutlineAndListsWholeTriangles)
     EXPECT_FALSE(Set(28, 10));
 }
 
+// A strip of any length, listed or through indices (which may pick from
+// anywhere in the array), fills its outline: down the odd vertices, up the
+// even ones, then the last of an odd count.
+TEST_F(CanvasCGTest, StripsOfAnyLengthFillTheirOutlineListedOrIndexed)
+{
+    // A zigzag between two rows, each vertex a little further right.
+    std::vector<VS_Vector> zigzag;
+    for (int i = 0; i < 7; ++i)
+        zigzag.push_back({float(2 + 4 * i), i % 2 ? 26.0f : 3.0f, 0.0f});
+    for (unsigned count : {3u, 4u, 5u, 6u, 7u}) {
+        for (bool indexed : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << count << (indexed ? " indexed" : " listed"));
+            canvas.EndDraw(false);
+            ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+            // Indexed: the strip's vertices stored backwards after a junk one.
+            std::vector<VS_Vector> stored {{-50.0f, -50.0f, 0.0f}};
+            std::vector<uint32_t> indices;
+            for (unsigned i = 0; i < count; ++i) {
+                stored.insert(stored.begin() + 1, zigzag[i]);
+                indices.push_back(count - i);
+            }
+            if (indexed) {
+                canvas.SetArray(stored.data(), stored.size(), kRed);
+                canvas.RenderIndexVertices(VS_CanvasObjBuilder::kIndexedTriangleStrip, count, indices.data());
+            } else {
+                Draw(VS_CanvasObjBuilder::kTriangleStrip,
+                    std::vector<VS_Vector>(zigzag.begin(), zigzag.begin() + count));
+            }
+
+            std::vector<QPointF> outline;
+            const unsigned even = count & ~1u;
+            for (unsigned i = even - 1; i < even; i -= 2)
+                outline.emplace_back(zigzag[i].m_x, zigzag[i].m_y);
+            for (unsigned i = 0; i < even; i += 2)
+                outline.emplace_back(zigzag[i].m_x, zigzag[i].m_y);
+            if (count != even)
+                outline.emplace_back(zigzag[count - 1].m_x, zigzag[count - 1].m_y);
+            QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter painter(&expected);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(255, 0, 0));
+            painter.drawPolygon(outline.data(), int(outline.size()), Qt::WindingFill);
+            painter.end();
+            int differing = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    differing += canvas.GetPixel(x, y).m_alpha != qAlpha(expected.pixel(x, y));
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
 // A model matrix with a w column divides every point by its w, one
 // without leaves it alone; a vertex that maps to no point drops its
 // triangle. Each case against the painter filling the points worked out
