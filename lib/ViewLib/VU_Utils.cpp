@@ -256,23 +256,21 @@ bool Meet(const PlacedSquare& a, const PlacedSquare& b)
     return a.m_left <= b.m_right && b.m_left <= a.m_right && a.m_top <= b.m_bottom && b.m_top <= a.m_bottom;
 }
 
-int FloorDiv(int a, int b)
-{
-    return a / b - (a % b != 0 && a < 0);
-}
-
 // Gives each square its round: squares of one round share no pixel, and a
 // square that shares pixels with an earlier one comes in a later round, so
 // that each pixel sees the squares touching it in their order. The squares
-// are found through a grid whose cells are about as wide as a square's
-// pixel box, so that a box covers two by two cells or a few more. Returns
-// the number of rounds.
+// are found through a grid whose cells are at least as wide as a square's
+// pixel box, so that a box covers at most two by two cells. Returns the
+// number of rounds.
 uint32_t AssignLevels(std::span<PlacedSquare> squares)
 {
     if (squares.empty())
         return 0;
-    const int side
-        = std::max(1, std::max(squares[0].m_right - squares[0].m_left, squares[0].m_bottom - squares[0].m_top));
+    // Cells of 2^shift pixels: a shift rounds down, below zero too.
+    const int side = std::max(squares[0].m_right - squares[0].m_left, squares[0].m_bottom - squares[0].m_top);
+    int shift = 0;
+    while (shift < 30 && (1 << shift) < side)
+        ++shift;
     std::size_t slots = 16;
     while (slots < 4 * squares.size())
         slots *= 2;
@@ -292,8 +290,8 @@ uint32_t AssignLevels(std::span<PlacedSquare> squares)
     uint32_t rounds = 0;
     for (std::size_t i = 0; i < squares.size(); ++i) {
         PlacedSquare& p = squares[i];
-        const int cx0 = FloorDiv(p.m_left, side), cx1 = FloorDiv(p.m_right, side);
-        const int cy0 = FloorDiv(p.m_top, side), cy1 = FloorDiv(p.m_bottom, side);
+        const int cx0 = p.m_left >> shift, cx1 = p.m_right >> shift;
+        const int cy0 = p.m_top >> shift, cy1 = p.m_bottom >> shift;
         uint32_t level = 0;
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx)
