@@ -269,6 +269,67 @@ void DT_ContourEditingTool::AnchorPointsCanvasObj::Draw(CGraphicOps& ops)
         DrawSquare(ops, GetPoint(), kToolColour, m_selected ? kWhite : kToolColour, 5.0);
 }
 
+struct DT_ContourEditingTool::SelectedComponentCanvasObj::SampledOutline
+{
+    struct Stroke
+    {
+        GR_BezierPath2d m_path;
+        std::vector<GR_Point2d> m_points;
+        // The points' box with the line's reach.
+        GR_Box2d m_box;
+    };
+    double m_scale = 0.0;
+    std::vector<Stroke> m_strokes;
+
+    // Draws the strokes' centre lines as the renderer's DrawBezierPath
+    // draws a hairline, sampling again only the paths that changed; false,
+    // having drawn nothing, for a line that is not a hairline.
+    bool Draw(CGraphicOps& ops, VS_Canvas& canvas, const std::set<GR_VectorStroke*>& strokes);
+};
+
+bool DT_ContourEditingTool::SelectedComponentCanvasObj::SampledOutline::Draw(
+    CGraphicOps& ops, VS_Canvas& canvas, const std::set<GR_VectorStroke*>& strokes)
+{
+    GR_LayerRenderer renderer;
+    VS_RGBA colour;
+    bool hairline = false;
+    float width = 0.0f;
+    renderer.GetStrokeRenderingParameter(ops, kHighlight, colour, hairline, width);
+    if (!hairline)
+        return false;
+    colour.m_alpha = 255;
+    const double scale = GR_LayerRenderer::GetDiscretizationScale(ops);
+    if (scale != m_scale) {
+        m_strokes.clear();
+        m_scale = scale;
+    }
+    m_strokes.resize(strokes.size());
+    auto kept = m_strokes.begin();
+    for (const GR_VectorStroke* stroke : strokes) {
+        Stroke& sampled = *kept++;
+        if (!(sampled.m_path == stroke->GetPath())) {
+            sampled.m_path = stroke->GetPath();
+            sampled.m_points.clear();
+            renderer.DiscretizeBezierPath(scale, sampled.m_points, sampled.m_path);
+            sampled.m_box = GR_Box2d();
+            for (const GR_Point2d& p : sampled.m_points)
+                sampled.m_box.AddClosed(p);
+            sampled.m_box.Enlarge(2.0);
+        }
+        if (sampled.m_points.empty())
+            continue;
+        const GR_Box2d& box = sampled.m_box;
+        canvas.BeginFlatObject(VS_Vector(float(box.m_min.m_x), float(box.m_min.m_y), 0.0f),
+            VS_Vector(float(box.m_max.m_x), float(box.m_max.m_y), 0.0f), 0, 1);
+        canvas.AddColor(colour);
+        canvas.BeginPolyline();
+        canvas.AddVertices(sampled.m_points.data(), int(sampled.m_points.size()));
+        canvas.EndObject();
+        canvas.EndFlatObject();
+    }
+    return true;
+}
+
 void DT_ContourEditingTool::SelectedComponentCanvasObj::Draw(CGraphicOps& ops)
 {
     if (!m_layer || !m_component)
@@ -279,6 +340,8 @@ void DT_ContourEditingTool::SelectedComponentCanvasObj::Draw(CGraphicOps& ops)
     std::set<GR_VectorStroke*> strokes;
     m_component->GetComponentStrokes(strokes);
     AsPickable(ops, std::make_pair(m_layer, m_component), [&] {
+        if (m_sampled && canvas && !IsPicking(ops) && m_sampled->Draw(ops, *canvas, strokes))
+            return;
         GR_LayerRenderer renderer;
         for (GR_VectorStroke* stroke : strokes)
             renderer.DrawBezierPath(ops, stroke->GetPath(), kHighlight, 1.0f);
@@ -531,8 +594,10 @@ void DT_ContourEditingTool::AddSelectedComponent(GR_Layer* layer, GR_Component* 
     if (!layer || !component)
         return;
     const bool wasSelected = ComponentIsSelected(layer, component);
+    SelectedComponentCanvasObj selected(layer, component);
+    selected.m_sampled = std::make_shared<SelectedComponentCanvasObj::SampledOutline>();
     if (!replace) {
-        m_selectedComponents.insert(SelectedComponentCanvasObj(layer, component));
+        m_selectedComponents.insert(std::move(selected));
         if (!wasSelected)
             BuildListOfAnchorPointsForComponent(m_anchors, *component);
         return;
@@ -550,7 +615,7 @@ void DT_ContourEditingTool::AddSelectedComponent(GR_Layer* layer, GR_Component* 
     for (auto it = m_selectedAnchors.begin(); it != m_selectedAnchors.end();)
         it = m_anchors.count(*it) ? std::next(it) : m_selectedAnchors.erase(it);
     m_selectedComponents.clear();
-    m_selectedComponents.insert(SelectedComponentCanvasObj(layer, component));
+    m_selectedComponents.insert(std::move(selected));
 }
 
 void DT_ContourEditingTool::RemoveSelectedComponent(GR_Layer* layer, GR_Component* component)

@@ -88,6 +88,12 @@ public:
 
         GR_Layer* m_layer = nullptr;
         GR_Component* m_component = nullptr;
+        // The outline sampled for display, shared by the copies of a
+        // selected component and kept from one draw to the next while the
+        // strokes' paths and the sampling scale stay: a drag redraws the
+        // unchanged outline at every move. None: sampled at each draw.
+        struct SampledOutline;
+        std::shared_ptr<SampledOutline> m_sampled;
     };
 
     struct SelectionItem
@@ -121,6 +127,12 @@ public:
         GR_Point2d m_handle {0.0, 0.0};
         GR_Layer* m_layer = nullptr;
         GR_Component* m_component = nullptr;
+        // The outline sampled for display, shared by the copies of a
+        // selected component and kept from one draw to the next while the
+        // strokes' paths and the sampling scale stay: a drag redraws the
+        // unchanged outline at every move. None: sampled at each draw.
+        struct SampledOutline;
+        std::shared_ptr<SampledOutline> m_sampled;
     };
 
     explicit DT_ContourEditingTool(DT_ToolContext& context);

@@ -5,8 +5,9 @@
 #include "VS_Canvas.h"
 #include "VS_GraphicOpsLink.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,25 @@ void AddClosedOutline(VS_Canvas* canvas, const VS_RGBA& colour, std::span<const 
         canvas->AddVertice(v);
     if (!points.empty())
         canvas->AddVertice(points.front());
+    canvas->EndObject();
+}
+
+// The corners of a rectangle as DrawRectangle draws them, clockwise from
+// the top left.
+void RectangleCorners(const CDRect& r, VS_Vector (&corners)[4])
+{
+    corners[0] = VS_Vector(float(r.m_left), float(r.m_top), 0.0f);
+    corners[1] = VS_Vector(float(r.m_right), float(r.m_top), 0.0f);
+    corners[2] = VS_Vector(float(r.m_right), float(r.m_bottom), 0.0f);
+    corners[3] = VS_Vector(float(r.m_left), float(r.m_bottom), 0.0f);
+}
+
+void AddFilledQuad(VS_Canvas* canvas, const VS_RGBA& colour, const VS_Vector (&corners)[4])
+{
+    canvas->AddColor(colour);
+    canvas->BeginTriangleFan();
+    for (const VS_Vector& c : corners)
+        canvas->AddVertice(c);
     canvas->EndObject();
 }
 
@@ -135,15 +155,10 @@ void VU_Utils::DrawRectangle(CGraphicOps& ops, VS_Canvas* canvas, const CDRect& 
     VS_RGBA inside = fill, edge = outline;
     PickingColours(ops, inside, edge);
     canvas->SetLineWidth(float(lineWidth));
-    const VS_Vector corners[4] = {{float(r.m_left), float(r.m_top), 0.0f}, {float(r.m_right), float(r.m_top), 0.0f},
-        {float(r.m_right), float(r.m_bottom), 0.0f}, {float(r.m_left), float(r.m_bottom), 0.0f}};
-    if (filled) {
-        canvas->AddColor(inside);
-        canvas->BeginTriangleFan();
-        for (const VS_Vector& c : corners)
-            canvas->AddVertice(c);
-        canvas->EndObject();
-    }
+    VS_Vector corners[4];
+    RectangleCorners(r, corners);
+    if (filled)
+        AddFilledQuad(canvas, inside, corners);
     if (outlined)
         AddClosedOutline(canvas, edge, corners);
 }
@@ -222,6 +237,83 @@ void VU_Utils::DrawFixedSizeFilledSquare(
     ops.SetModelMatrix(m0);
 }
 
+namespace {
+
+// A square handle placed on the device: where, its fill and the pixels it
+// may touch, smoothing and outline included.
+struct PlacedSquare
+{
+    VS_Vector m_device;
+    VS_RGBA m_fill;
+    int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+    // Drawn in this round: one above the highest earlier square it may
+    // share a pixel with.
+    uint32_t m_level = 0;
+};
+
+bool Meet(const PlacedSquare& a, const PlacedSquare& b)
+{
+    return a.m_left <= b.m_right && b.m_left <= a.m_right && a.m_top <= b.m_bottom && b.m_top <= a.m_bottom;
+}
+
+// Gives each square its round: squares of one round share no pixel, and a
+// square that shares pixels with an earlier one comes in a later round, so
+// that each pixel sees the squares touching it in their order. The squares
+// are found through a grid whose cells are at least as wide as a square's
+// pixel box, so that a box covers at most two by two cells. Returns the
+// number of rounds.
+uint32_t AssignLevels(std::span<PlacedSquare> squares)
+{
+    if (squares.empty())
+        return 0;
+    // Cells of 2^shift pixels: a shift rounds down, below zero too.
+    const int side = std::max(squares[0].m_right - squares[0].m_left, squares[0].m_bottom - squares[0].m_top);
+    int shift = 0;
+    while (shift < 30 && (1 << shift) < side)
+        ++shift;
+    std::size_t slots = 16;
+    while (slots < 4 * squares.size())
+        slots *= 2;
+    // Each slot heads a list of the squares entered in the cells hashed to
+    // it; a square met through another cell's slot fails the pixel test.
+    std::vector<int32_t> heads(slots, -1);
+    struct Entry
+    {
+        int32_t m_square;
+        int32_t m_next;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(4 * squares.size());
+    const auto slot = [&](int cx, int cy) {
+        return std::size_t((uint32_t(cx) * 73856093u) ^ (uint32_t(cy) * 19349663u)) & (slots - 1);
+    };
+    uint32_t rounds = 0;
+    for (std::size_t i = 0; i < squares.size(); ++i) {
+        PlacedSquare& p = squares[i];
+        const int cx0 = p.m_left >> shift, cx1 = p.m_right >> shift;
+        const int cy0 = p.m_top >> shift, cy1 = p.m_bottom >> shift;
+        uint32_t level = 0;
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                for (int32_t e = heads[slot(cx, cy)]; e >= 0; e = entries[std::size_t(e)].m_next) {
+                    const PlacedSquare& q = squares[std::size_t(entries[std::size_t(e)].m_square)];
+                    if (q.m_level >= level && Meet(p, q))
+                        level = q.m_level + 1;
+                }
+        p.m_level = level;
+        rounds = std::max(rounds, level + 1);
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx) {
+                int32_t& head = heads[slot(cx, cy)];
+                entries.push_back({int32_t(i), head});
+                head = int32_t(entries.size() - 1);
+            }
+    }
+    return rounds;
+}
+
+} // namespace
+
 void VU_Utils::DrawFixedSizeFilledSquares(
     CGraphicOps& ops, std::span<const FixedSizeSquare> squares, const VS_RGBA& outline, double size)
 {
@@ -231,70 +323,79 @@ void VU_Utils::DrawFixedSizeFilledSquares(
     VS_Matrix m0 = VS_Matrix::CreateIdentity();
     canvas->GetModelMatrix(m0);
     const double h = size / 2.0;
-    struct Placed
-    {
-        VS_Vector m_device;
-        VS_Matrix m_model;
-        VS_RGBA m_fill;
-        // The pixels the square may touch, smoothing and outline included.
-        int m_left, m_top, m_right, m_bottom;
+    VS_RGBA unusedFill, edge = outline;
+    PickingColours(ops, unusedFill, edge);
+    canvas->SetLineWidth(1.0f);
+    const auto corners = [&](const VS_Vector& d, VS_Vector(&c)[4]) {
+        RectangleCorners(CDRect(d.m_x - h, d.m_y - h, d.m_x + h, d.m_y + h), c);
     };
-    // A run of squares no two of which share a pixel: each pixel then sees
-    // the fill and the outline of one square only, in that order, whatever
-    // the order of the squares. Runs stay short, so that finding a shared
-    // pixel stays cheap.
-    constexpr std::size_t kLongestRun = 32;
-    Placed run[kLongestRun];
-    std::size_t count = 0;
-    // The model matrix set last: setting the same again would only make
-    // the canvas work out its device mapping anew.
-    VS_Matrix current = m0;
-    const auto draw = [&](const Placed& p, bool fill) {
-        if (std::memcmp(&p.m_model, &current, sizeof current) != 0) {
-            current = p.m_model;
-            ops.SetModelMatrix(current);
+    const auto fill = [&](const PlacedSquare& p) {
+        VS_RGBA inside = p.m_fill, unusedEdge;
+        PickingColours(ops, inside, unusedEdge);
+        VS_Vector c[4];
+        corners(p.m_device, c);
+        AddFilledQuad(canvas, inside, c);
+    };
+    // Unturned, a square's model matrix is the same wherever it lies.
+    const VS_Matrix model = HandleModel(ops, VS_Vector(), 0.0);
+    std::vector<PlacedSquare> placed;
+    std::vector<uint32_t> order;
+    const auto drawPlaced = [&] {
+        const uint32_t rounds = AssignLevels(placed);
+        if (rounds == 0)
+            return;
+        ops.SetModelMatrix(model);
+        // The squares by round, in their order within each.
+        std::vector<uint32_t> starts(rounds + 1, 0);
+        for (const PlacedSquare& p : placed)
+            ++starts[p.m_level + 1];
+        for (uint32_t r = 0; r < rounds; ++r)
+            starts[r + 1] += starts[r];
+        order.resize(placed.size());
+        std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+        for (uint32_t i = 0; i < placed.size(); ++i)
+            order[next[placed[i].m_level]++] = i;
+        for (uint32_t r = 0; r < rounds; ++r) {
+            const std::span<const uint32_t> round(order.data() + starts[r], starts[r + 1] - starts[r]);
+            for (uint32_t i : round)
+                fill(placed[i]);
+            for (uint32_t i : round) {
+                VS_Vector c[4];
+                corners(placed[i].m_device, c);
+                AddClosedOutline(canvas, edge, c);
+            }
         }
-        const VS_Vector& d = p.m_device;
-        DrawRectangle(
-            ops, canvas, CDRect(d.m_x - h, d.m_y - h, d.m_x + h, d.m_y + h), fill, p.m_fill, !fill, outline, 1);
-    };
-    const auto flush = [&] {
-        for (std::size_t i = 0; i < count; ++i)
-            draw(run[i], true);
-        for (std::size_t i = 0; i < count; ++i)
-            draw(run[i], false);
-        count = 0;
+        placed.clear();
     };
     // Beyond this the pixel box is not worked out: such a square is drawn
-    // on its own.
+    // on its own, after those before it and before those after it.
     constexpr double kFar = 1e8;
     for (const FixedSizeSquare& square : squares) {
-        Placed p;
+        PlacedSquare p;
         ops.WorldToDevice(m0.TransformVector(square.m_position), p.m_device);
-        p.m_model = HandleModel(ops, p.m_device, 0.0);
         p.m_fill = square.m_fill;
         const double x = p.m_device.m_x, y = p.m_device.m_y;
-        const bool placed = std::abs(x) < kFar && std::abs(y) < kFar;
-        if (placed) {
-            // Two pixels of margin for the outline's smoothing and the
-            // device mapping's rounding.
-            const double reach = h + 2.0;
-            p.m_left = int(std::floor(x - reach));
-            p.m_right = int(std::ceil(x + reach));
-            p.m_top = int(std::floor(y - reach));
-            p.m_bottom = int(std::ceil(y + reach));
+        // Two pixels of margin for the outline's smoothing and the device
+        // mapping's rounding.
+        const double reach = std::abs(h) + 2.0;
+        if (!(std::abs(x) + reach < kFar && std::abs(y) + reach < kFar && std::isfinite(p.m_device.m_z))) {
+            drawPlaced();
+            ops.SetModelMatrix(HandleModel(ops, p.m_device, 0.0));
+            VS_RGBA inside = p.m_fill, alone = outline;
+            PickingColours(ops, inside, alone);
+            VS_Vector c[4];
+            corners(p.m_device, c);
+            AddFilledQuad(canvas, inside, c);
+            AddClosedOutline(canvas, alone, c);
+            continue;
         }
-        bool meets = !placed || count == kLongestRun;
-        for (std::size_t i = 0; i < count && !meets; ++i)
-            meets = run[i].m_left <= p.m_right && p.m_left <= run[i].m_right && run[i].m_top <= p.m_bottom
-                && p.m_top <= run[i].m_bottom;
-        if (meets)
-            flush();
-        run[count++] = p;
-        if (!placed)
-            flush();
+        p.m_left = int(std::floor(x - reach));
+        p.m_right = int(std::ceil(x + reach));
+        p.m_top = int(std::floor(y - reach));
+        p.m_bottom = int(std::ceil(y + reach));
+        placed.push_back(p);
     }
-    flush();
+    drawPlaced();
     ops.SetModelMatrix(m0);
 }
 

@@ -48,9 +48,11 @@ public:
         VS_RGBA m_fill;
     };
     // Unturned square handles, painting what DrawFixedSizeFilledSquare
-    // painting each in turn paints. Squares whose pixels cannot meet go
-    // fills first, then outlines: one change of pen and brush for many
-    // squares instead of two for each.
+    // painting each in turn paints. The squares go in rounds of squares
+    // whose pixels cannot meet, each round fills first, then outlines: a
+    // few changes of pen and brush for all the squares instead of two for
+    // each. A square that may share pixels with an earlier one goes in a
+    // later round, so each pixel is painted in the squares' order.
     static void DrawFixedSizeFilledSquares(
         CGraphicOps& ops, std::span<const FixedSizeSquare> squares, const VS_RGBA& outline, double size);
 };

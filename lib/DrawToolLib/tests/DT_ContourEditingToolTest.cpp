@@ -8,14 +8,20 @@
 #include "GR_Bezier2d.h"
 #include "GR_Component.h"
 #include "GR_LayerNode.h"
+#include "GR_LayerRenderer.h"
+#include "GR_LineStyle.h"
 #include "GR_StrokeData.h"
 #include "GR_VectorStroke.h"
 #include "UT_LoadString.h"
+#include "VS_RecordingCanvas.h"
 
 #include <QMouseEvent>
 #include <QTest>
 
 #include <cmath>
+#include <set>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -599,6 +605,66 @@ TEST_F(ContourEditor, UndoingAnEditBringsBackTheAnchorsAndTheirSelection)
     EXPECT_FALSE(Selected(50, -50));
     ASSERT_TRUE(Undo().Redo());
     EXPECT_TRUE(HasAnchorAt(70, 80));
+}
+
+// The selected outline is drawn as the renderer draws its strokes, again
+// when nothing changed, and after edits and undo that replace its strokes.
+TEST_F(ContourEditor, TheSelectedOutlineFollowsEditsOfItsStrokes)
+{
+    AddLayer({Round(60)});
+    GR_Layer* square = AddLayer({Polygon({{100, -20}, {140, -20}, {140, 20}, {100, 20}})});
+    Click(0, 60);
+    ASSERT_EQ(Tool().GetSelectedComponents().size(), 1u);
+    using Lines = std::vector<std::tuple<std::vector<VS_Vector>, std::vector<VS_RGBA>, unsigned char>>;
+    // The selected outline as the tool draws it, or as the renderer draws
+    // its strokes; `instead` draws another component in its place, with the
+    // samples the selection keeps.
+    const auto drawn = [&](bool byRenderer, GR_Component* instead = nullptr) {
+        VS_RecordingCanvas canvas(400, 300);
+        VS_Canvas* previous = Ops().SetVisualCanvas(&canvas);
+        for (Editor::SelectedComponentCanvasObj component : Tool().GetSelectedComponents()) {
+            if (instead)
+                component.m_component = instead;
+            if (!byRenderer) {
+                component.Draw(Ops());
+                continue;
+            }
+            std::set<GR_VectorStroke*> strokes;
+            component.m_component->GetComponentStrokes(strokes);
+            GR_LayerRenderer renderer;
+            for (const GR_VectorStroke* stroke : strokes)
+                renderer.DrawBezierPath(
+                    Ops(), stroke->GetPath(), GR_LineStyle(GR_LineStyle::kColoredLine, CM_ColorId_t(-1), 1.0f), 1.0f);
+        }
+        Ops().SetVisualCanvas(previous);
+        Lines lines;
+        for (const VS_RecordingCanvas::Event* e : canvas.GetPrimitives())
+            lines.emplace_back(e->m_vertices, e->m_colours, e->m_mask);
+        return lines;
+    };
+    const Lines before = drawn(true);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(drawn(false), before);
+    EXPECT_EQ(drawn(false), before) << "drawn again";
+    GR_Component* other = *square->GetComponentBegin();
+    EXPECT_EQ(drawn(false, other), drawn(true, other)) << "other strokes";
+    // Zoomed in, the outline is sampled finer.
+    const VS_Matrix saved = Ops().GetModelMatrix();
+    VS_Matrix zoom = VS_Matrix::CreateIdentity();
+    zoom.Scale(3.0f, 3.0f, 1.0f);
+    Ops().SetModelMatrix(zoom * saved);
+    const Lines zoomed = drawn(true);
+    EXPECT_NE(zoomed, before);
+    EXPECT_EQ(drawn(false), zoomed) << "zoomed in";
+    Ops().SetModelMatrix(saved);
+    EXPECT_EQ(drawn(false), before) << "zoomed out";
+    Drag(60, 0, 90, 20);
+    ASSERT_TRUE(HasAnchorAt(90, 20));
+    const Lines after = drawn(true);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(drawn(false), after) << "after the edit";
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(drawn(false), before) << "after undo";
 }
 
 TEST_F(ContourEditor, QtDragsSwitchToRotatingWhileShiftIsHeldAndBack)

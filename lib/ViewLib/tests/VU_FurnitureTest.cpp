@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -159,6 +161,22 @@ TEST(VUUtilsSquares, TogetherPaintWhatEachPaintsAlone)
             i % 5 ? blue : white});
     mixed.push_back({VS_Vector(1e9f, 1e9f, 0.0f), blue});
     mixed.push_back({VS_Vector(60.0f, 60.0f, 0.0f), white});
+    // A wavy ring's anchors in the editor's order (by x, then y): runs of
+    // apart squares broken by squares over two or more earlier ones.
+    std::vector<Square> ring;
+    for (int i = 0; i < 120; ++i) {
+        const double t = 2 * M_PI * i / 120, r = 34 + 9 * std::sin(12 * t);
+        ring.push_back(
+            {VS_Vector(float(48 + r * std::cos(t)), float(48 + r * std::sin(t)), 0.0f), i % 7 ? blue : white});
+    }
+    std::sort(ring.begin(), ring.end(), [](const Square& a, const Square& b) {
+        return std::pair(a.m_position.m_x, a.m_position.m_y) < std::pair(b.m_position.m_x, b.m_position.m_y);
+    });
+    // Over the top left corner, below zero where cells round down.
+    std::vector<Square> corner;
+    for (int i = 0; i < 16; ++i)
+        corner.push_back(
+            {VS_Vector(float(-6 + (i * 5) % 13) + 0.4f, float(-5 + (i * 3) % 11) + 0.7f, 0.0f), i % 2 ? white : blue});
 
     const auto paint = [&](const std::vector<Square>& squares, bool together) {
         auto canvas = std::make_unique<VS_CanvasCG>(unsigned(kSize), unsigned(kSize), true);
@@ -179,8 +197,8 @@ TEST(VUUtilsSquares, TogetherPaintWhatEachPaintsAlone)
         canvas->EndDraw(true);
         return canvas->GetImage().copy();
     };
-    const std::pair<const char*, const std::vector<Square>*> cases[]
-        = {{"row", &row}, {"chain", &chain}, {"coincident", &coincident}, {"mixed", &mixed}};
+    const std::pair<const char*, const std::vector<Square>*> cases[] = {{"row", &row}, {"chain", &chain},
+        {"coincident", &coincident}, {"mixed", &mixed}, {"ring", &ring}, {"corner", &corner}};
     for (const auto& [name, squares] : cases) {
         const QImage alone = paint(*squares, false);
         const QImage together = paint(*squares, true);
@@ -190,7 +208,10 @@ TEST(VUUtilsSquares, TogetherPaintWhatEachPaintsAlone)
             for (int x = 0; x < kSize; ++x)
                 differ += alone.pixel(x, y) != together.pixel(x, y);
         EXPECT_EQ(differ, 0) << name;
-        EXPECT_NE(alone.pixel(int(squares->front().m_position.m_x), int(squares->front().m_position.m_y)), 0u)
-            << name << ": something painted";
+        int painted = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                painted += alone.pixel(x, y) != 0;
+        EXPECT_GT(painted, 0) << name << ": something painted";
     }
 }
