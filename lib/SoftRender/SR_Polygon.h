@@ -46,6 +46,16 @@ struct SR_PartialSegment
     const SR_PartialSegmentInfo* m_info;
 };
 
+// The sub-rows an edge counts in sub-columns `from` to `to` - 1 (0 <= from <
+// to <= 16) of one pixel: `o` is where the edge's line crosses the first of
+// them, in sub-rows below the top of the row, and moves on by `m` a
+// sub-column. A column whose crossing lies within the row counts the
+// int(16 - o) sub-rows below it; one within the sub-row below the row counts
+// one and the walk goes on from 15; others count none. Fills all 16 entries
+// of `rows` (0 outside the columns), leaves `o` after the last column and
+// answers whether any column was within reach.
+bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16]);
+
 // Two points of an edge.
 struct SR_Segment
 {
