@@ -134,17 +134,23 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     // and the edges' lines share one block, laid out before the lines are
     // counted.
     std::size_t edges = 0, rows = 0;
+    float left = kSR_CoordinateLimit, right = -kSR_CoordinateLimit;
     for (const std::vector<SR_Point>& outline : m_outlines) {
         const std::size_t count = outline.size();
         edges += count;
         for (std::size_t a = 0; a < count; ++a) {
             const SR_Point& p = outline[a];
+            left = std::min(left, p.m_x);
+            right = std::max(right, p.m_x);
             const SR_Point& q = outline[a + 1 == count ? 0 : a + 1];
             const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
             if (ymin < float(end) && ymax >= 0.0f)
                 rows += std::size_t(std::min(int(ymax), end - 1) - (ymin < 0.0f ? 0 : int(ymin)) + 1);
         }
     }
+    // Every crossing and segment lies within the outlines' columns.
+    m_firstColumn = left < 0.0f ? 0 : int(left);
+    m_lastColumn = right < float(width) ? int(right) : width - 1;
     const std::size_t lineCount = std::size_t(end - first);
     std::size_t size = 0;
     const std::size_t linesAt = Room<SR_ScanLine>(size, lineCount);
@@ -292,6 +298,10 @@ const SR_ScanLine* SR_Polygon::LineAt(int row) const
 
 void SR_Polygon::Shade(SR_Sampling& sampling) const
 {
+    // Covered pixels take nothing more: a row whose columns are all covered
+    // has nothing to add.
+    if (sampling.NextUncovered(m_firstColumn) > m_lastColumn)
+        return;
     if (const SR_ScanLine* line = LineAt(sampling.Row()); line && m_shader)
         line->Shade(sampling, *m_shader);
 }

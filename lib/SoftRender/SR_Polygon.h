@@ -186,6 +186,9 @@ private:
     SR_PartialSegmentInfo* m_infos = nullptr;
     std::size_t m_infoCount = 0;
     SR_ScanLineContainer m_scanLines;
+    // The columns of the image the outlines span, from the last Prepare.
+    int m_firstColumn = 0;
+    int m_lastColumn = INT_MAX;
     bool m_mirrored;
 };
 
