@@ -129,11 +129,27 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     const int end = std::min(height, m_highest + 1);
     if (first >= end)
         return false;
+    const bool edgeAntiAliasing = options.m_edgeAntiAliasing;
+    const std::size_t lineCount = std::size_t(end - first);
     // An edge holds at most one crossing and one segment in each row it
-    // spans: room for as many lets the lines, their segments and crossings
-    // and the edges' lines share one block, laid out before the lines are
-    // counted.
-    std::size_t edges = 0, rows = 0;
+    // spans. Each line's share is counted first, as differences (one more
+    // from an edge's first row, one less after its last), so that the lines,
+    // their segments and crossings and the edges' lines share one block.
+    constexpr std::size_t kShortLines = 64;
+    int32_t shortCounts[2 * (kShortLines + 1)];
+    std::unique_ptr<int32_t[]> longCounts;
+    int32_t* crossingSteps = shortCounts;
+    if (lineCount > kShortLines) {
+        longCounts.reset(new int32_t[2 * (lineCount + 1)]);
+        crossingSteps = longCounts.get();
+    }
+    int32_t* const segmentSteps = crossingSteps + lineCount + 1;
+    std::fill_n(crossingSteps, 2 * (lineCount + 1), 0);
+    const auto span = [first](int32_t* steps, int from, int to) {
+        ++steps[from - first];
+        --steps[to + 1 - first];
+    };
+    std::size_t edges = 0;
     float left = kSR_CoordinateLimit, right = -kSR_CoordinateLimit;
     for (const std::vector<SR_Point>& outline : m_outlines) {
         const std::size_t count = outline.size();
@@ -144,19 +160,43 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
             right = std::max(right, p.m_x);
             const SR_Point& q = outline[a + 1 == count ? 0 : a + 1];
             const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
-            if (ymin < float(end) && ymax >= 0.0f)
-                rows += std::size_t(std::min(int(ymax), end - 1) - (ymin < 0.0f ? 0 : int(ymin)) + 1);
+            if (!(ymin < float(end) && ymax >= 0.0f))
+                continue;
+            const int i0 = ymin < 0.0f ? 0 : int(ymin);
+            const int i1 = std::min(int(ymax), end - 1);
+            if (p.m_y == q.m_y) {
+                const float xmin = std::min(p.m_x, q.m_x), xmax = std::max(p.m_x, q.m_x);
+                if (edgeAntiAliasing && p.m_x != q.m_x && float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f
+                    && i0 >= first && i0 < end)
+                    span(segmentSteps, i0, i0);
+                continue;
+            }
+            // The crossings: the rows whose top lies below the edge's top.
+            const int c0 = ymin < 0.0f ? 0 : i0 + 1;
+            if (c0 <= i1)
+                span(crossingSteps, c0, i1);
+            if (edgeAntiAliasing && p.m_x != q.m_x)
+                span(segmentSteps, i0, i1);
         }
     }
     // Every crossing and segment lies within the outlines' columns.
     m_firstColumn = left < 0.0f ? 0 : int(left);
     m_lastColumn = right < float(width) ? int(right) : width - 1;
-    const std::size_t lineCount = std::size_t(end - first);
+    std::size_t crossingTotal = 0, segmentTotal = 0;
+    int32_t crossingCount = 0, segmentCount = 0;
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        crossingCount += crossingSteps[i];
+        segmentCount += segmentSteps[i];
+        crossingSteps[i] = crossingCount;
+        segmentSteps[i] = segmentCount;
+        crossingTotal += std::size_t(crossingCount);
+        segmentTotal += std::size_t(segmentCount);
+    }
     std::size_t size = 0;
     const std::size_t linesAt = Room<SR_ScanLine>(size, lineCount);
-    const std::size_t segmentsAt = Room<SR_PartialSegment>(size, options.m_edgeAntiAliasing ? rows : 0);
+    const std::size_t segmentsAt = Room<SR_PartialSegment>(size, segmentTotal);
     const std::size_t infosAt = Room<SR_PartialSegmentInfo>(size, edges);
-    const std::size_t crossingsAt = Room<float>(size, rows);
+    const std::size_t crossingsAt = Room<float>(size, crossingTotal);
     m_scanLines.m_block.reset(new std::byte[size]);
     std::byte* const block = m_scanLines.m_block.get();
     m_scanLines.m_first = first;
@@ -165,22 +205,17 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     std::uninitialized_default_construct_n(m_scanLines.m_lines, lineCount);
     m_infos = reinterpret_cast<SR_PartialSegmentInfo*>(block + infosAt);
     m_infoCount = 0;
-    // Counted first (segments at most one a row for each edge), then each
-    // line given its part of the block.
-    for (const std::vector<SR_Point>& outline : m_outlines)
-        FillScanLines<false>(outline, width, options.m_edgeAntiAliasing);
     SR_PartialSegment* segments = reinterpret_cast<SR_PartialSegment*>(block + segmentsAt);
     float* crossings = reinterpret_cast<float*>(block + crossingsAt);
     for (std::size_t i = 0; i < lineCount; ++i) {
         SR_ScanLine& line = m_scanLines.m_lines[i];
         line.m_topCrossings = crossings;
         line.m_segments = segments;
-        crossings += line.m_crossingCount;
-        segments += line.m_segmentCount;
-        line.m_crossingCount = line.m_segmentCount = 0;
+        crossings += crossingSteps[i];
+        segments += segmentSteps[i];
     }
     for (const std::vector<SR_Point>& outline : m_outlines)
-        FillScanLines<true>(outline, width, options.m_edgeAntiAliasing);
+        FillScanLines(outline, width, edgeAntiAliasing);
     for (std::size_t i = 0; i < lineCount; ++i) {
         SR_ScanLine& line = m_scanLines.m_lines[i];
         std::sort(line.m_topCrossings, line.m_topCrossings + line.m_crossingCount);
@@ -195,7 +230,6 @@ void SR_Polygon::UnPrepare()
     m_infoCount = 0;
 }
 
-template <bool Store>
 void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing)
 {
     const int first = m_scanLines.m_first;
@@ -221,29 +255,16 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
                 continue;
             if (float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f && i0 >= first && i0 < e) {
                 SR_ScanLine& line = lineOf(i0);
-                if constexpr (Store) {
-                    SR_PartialSegmentInfo& info = m_infos[m_infoCount++];
-                    info = {direction, 0.0f, p.m_y};
-                    line.m_segments[line.m_segmentCount] = {xmin, xmax, &info};
-                }
-                ++line.m_segmentCount;
+                SR_PartialSegmentInfo& info = m_infos[m_infoCount++];
+                info = {direction, 0.0f, p.m_y};
+                line.m_segments[line.m_segmentCount++] = {xmin, xmax, &info};
             }
             continue;
         }
         if (p.m_x == q.m_x) {
             for (int i = ymin >= 0.0f ? int(ymin) + 1 : 0; i <= i1; ++i) {
-                if constexpr (Store)
-                    lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = p.m_x;
-                ++lineOf(i).m_crossingCount;
-            }
-            continue;
-        }
-        if constexpr (!Store) {
-            // Every row of the edge may hold a part of it: room for one
-            // each, counted without working out where the edge lies.
-            for (int i = i0; i <= i1; ++i) {
-                lineOf(i).m_crossingCount += ymin < float(i);
-                lineOf(i).m_segmentCount += edgeAntiAliasing;
+                SR_ScanLine& line = lineOf(i);
+                line.m_topCrossings[line.m_crossingCount++] = p.m_x;
             }
             continue;
         }
@@ -251,22 +272,22 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
         float m = segment.M();
         if (!(std::fabs(m) <= kSlopeLimit))
             m = std::copysign(kSlopeLimit, m);
-        const SR_PartialSegmentInfo computed {direction, m, segment.B(m)};
-        if constexpr (Store)
-            m_infos[m_infoCount++] = computed;
-        const SR_PartialSegmentInfo& info = Store ? m_infos[m_infoCount - 1] : computed;
+        const float b0 = segment.B(m);
+        SR_PartialSegmentInfo* const info = &m_infos[m_infoCount++];
+        *info = {direction, m, b0};
+        // The edge's line in locals: the stores below cannot change them.
+        const double mm = m, bb = b0, step = 1.0 / mm;
         bool used = false;
         for (int i = i0; i <= i1; ++i) {
+            SR_ScanLine& line = lineOf(i);
             // Where the edge's line crosses y = i and y = i + 1: in a row
             // that holds an end of the edge one of them lies beyond it.
-            double v = (double(i) - info.m_b) / info.m_m;
-            double w = v + 1.0 / double(info.m_m);
+            double v = (double(i) - bb) / mm;
+            double w = v + step;
             if (ymin < float(i)) {
                 // A crossing lies on the edge: clamping it to its extent
                 // only mends what rounding (or a slope of 0) threw off.
-                if constexpr (Store)
-                    lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = ClampTo(v, xmin, xmax);
-                ++lineOf(i).m_crossingCount;
+                line.m_topCrossings[line.m_crossingCount++] = ClampTo(v, xmin, xmax);
             }
             if (!edgeAntiAliasing)
                 continue;
@@ -278,13 +299,11 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
             // segment's ends become floats.
             const float x0 = ClampTo(v, xmin, xmax), x1 = ClampTo(w, xmin, xmax);
             if (x1 - x0 > 0.01f) {
-                if constexpr (Store)
-                    lineOf(i).m_segments[lineOf(i).m_segmentCount] = {x0, x1, &info};
-                ++lineOf(i).m_segmentCount;
+                line.m_segments[line.m_segmentCount++] = {x0, x1, info};
                 used = true;
             }
         }
-        if (Store && !used)
+        if (!used)
             --m_infoCount;
     }
 }

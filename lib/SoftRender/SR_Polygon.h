@@ -176,8 +176,8 @@ public:
     const SR_ScanLineContainer* ScanLines() const { return m_scanLines.m_lines ? &m_scanLines : nullptr; }
 
 private:
-    // Counts the crossings and segments of every line, or (Store) adds them.
-    template <bool Store> void FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing);
+    // Adds the outline's crossings and segments to the lines.
+    void FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing);
     const SR_ScanLine* LineAt(int row) const;
 
     std::vector<std::vector<SR_Point>> m_outlines;
