@@ -99,7 +99,8 @@ void SR_Polygon::Add(float x, float y)
         OpenOutline();
     const SR_Point p {ClampCoordinate(x), ClampCoordinate(y)};
     m_outlines.back().push_back(p);
-    SetVerticalLimits(p.m_y);
+    m_top = std::min(m_top, p.m_y);
+    m_bottom = std::max(m_bottom, p.m_y);
 }
 
 void SR_Polygon::CloseOutline()
@@ -123,6 +124,10 @@ void SR_Polygon::CloseOutline()
 
 bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
 {
+    // The rows of the highest and the lowest point are those of every point
+    // at their extremes: worked out here once rather than a point at a time.
+    if (m_top <= m_bottom)
+        SetVerticalLimits(m_top, m_bottom);
     if (m_lowest >= height || m_highest + 1 < 0)
         return false;
     const int first = std::max(m_lowest, 0);
@@ -238,9 +243,13 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
     // Rows are numbered in the image; the container starts at `first`.
     const auto lineOf = [base, first](int row) -> SR_ScanLine& { return base[row - first]; };
     const std::size_t count = outline.size();
+    // In locals: the stores into the lines cannot change them.
+    const bool mirrored = m_mirrored;
+    SR_PartialSegmentInfo* const infos = m_infos;
+    std::size_t infoCount = m_infoCount;
     for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t a = m_mirrored ? count - 1 - k : k;
-        const std::size_t b = m_mirrored ? (a == 0 ? count - 1 : a - 1) : (a + 1 == count ? 0 : a + 1);
+        const std::size_t a = mirrored ? count - 1 - k : k;
+        const std::size_t b = mirrored ? (a == 0 ? count - 1 : a - 1) : (a + 1 == count ? 0 : a + 1);
         const SR_Point& p = outline[a];
         const SR_Point& q = outline[b];
         const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
@@ -255,7 +264,7 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
                 continue;
             if (float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f && i0 >= first && i0 < e) {
                 SR_ScanLine& line = lineOf(i0);
-                SR_PartialSegmentInfo& info = m_infos[m_infoCount++];
+                SR_PartialSegmentInfo& info = infos[infoCount++];
                 info = {direction, 0.0f, p.m_y};
                 line.m_segments[line.m_segmentCount++] = {xmin, xmax, &info};
             }
@@ -273,9 +282,8 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
         if (!(std::fabs(m) <= kSlopeLimit))
             m = std::copysign(kSlopeLimit, m);
         const float b0 = segment.B(m);
-        SR_PartialSegmentInfo* const info = &m_infos[m_infoCount++];
+        SR_PartialSegmentInfo* const info = &infos[infoCount++];
         *info = {direction, m, b0};
-        // The edge's line in locals: the stores below cannot change them.
         const double mm = m, bb = b0, step = 1.0 / mm;
         bool used = false;
         for (int i = i0; i <= i1; ++i) {
@@ -304,8 +312,9 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
             }
         }
         if (!used)
-            --m_infoCount;
+            --infoCount;
     }
+    m_infoCount = infoCount;
 }
 
 const SR_ScanLine* SR_Polygon::LineAt(int row) const

@@ -162,7 +162,8 @@ public:
 
     void OpenOutline();
     // Appends a point to the last outline; a point with a coordinate that is
-    // not finite is refused, huge ones are brought within the limit.
+    // not finite is refused, huge ones are brought within the limit. The rows
+    // the points span (Lowest, Highest, Contains) are known from Prepare on.
     void Add(float x, float y);
     void CloseOutline();
 
@@ -181,6 +182,9 @@ private:
     const SR_ScanLine* LineAt(int row) const;
 
     std::vector<std::vector<SR_Point>> m_outlines;
+    // The least and the greatest y of the points added.
+    float m_top = kSR_CoordinateLimit;
+    float m_bottom = -kSR_CoordinateLimit;
     // The lines of the edges stored so far, in the scan lines' block: the
     // segments point into it.
     SR_PartialSegmentInfo* m_infos = nullptr;
