@@ -285,20 +285,25 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
         SR_PartialSegmentInfo* const info = &infos[infoCount++];
         *info = {direction, m, b0};
         const double mm = m, bb = b0, step = 1.0 / mm;
+        // The rows whose top lies below the edge's top hold a crossing.
+        const int crossingsFrom = ymin < 0.0f ? i0 : i0 + 1;
         bool used = false;
-        for (int i = i0; i <= i1; ++i) {
-            SR_ScanLine& line = lineOf(i);
+        if (!edgeAntiAliasing) {
+            for (int i = crossingsFrom; i <= i1; ++i) {
+                SR_ScanLine& line = lineOf(i);
+                line.m_topCrossings[line.m_crossingCount++] = ClampTo((double(i) - bb) / mm, xmin, xmax);
+            }
+        }
+        SR_ScanLine* line = &lineOf(i0);
+        for (int i = i0; edgeAntiAliasing && i <= i1; ++i, ++line) {
             // Where the edge's line crosses y = i and y = i + 1: in a row
             // that holds an end of the edge one of them lies beyond it.
             double v = (double(i) - bb) / mm;
             double w = v + step;
-            if (ymin < float(i)) {
-                // A crossing lies on the edge: clamping it to its extent
-                // only mends what rounding (or a slope of 0) threw off.
-                line.m_topCrossings[line.m_crossingCount++] = ClampTo(v, xmin, xmax);
-            }
-            if (!edgeAntiAliasing)
-                continue;
+            // A crossing lies on the edge: clamping it to its extent only
+            // mends what rounding (or a slope of 0) threw off.
+            if (i >= crossingsFrom)
+                line->m_topCrossings[line->m_crossingCount++] = ClampTo(v, xmin, xmax);
             if (w < v)
                 std::swap(v, w);
             if (double(width) < v || w <= 0.0 || v == w)
@@ -307,7 +312,7 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
             // segment's ends become floats.
             const float x0 = ClampTo(v, xmin, xmax), x1 = ClampTo(w, xmin, xmax);
             if (x1 - x0 > 0.01f) {
-                line.m_segments[line.m_segmentCount++] = {x0, x1, info};
+                line->m_segments[line->m_segmentCount++] = {x0, x1, info};
                 used = true;
             }
         }
