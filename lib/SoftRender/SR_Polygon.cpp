@@ -460,7 +460,8 @@ bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
     return CountSubRows(o, m, from, to, rows);
 }
 
-void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling)
+[[gnu::always_inline]] inline void SR_ScanLine::DrawSegment(
+    SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling)
 {
     const int width = wide.Width();
     float x0 = segment.m_xFrom, x1 = segment.m_xTo;
