@@ -345,7 +345,8 @@ void SR_Polygon::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
         scanLine->Shade(line, sampling);
 }
 
-bool SR_ScanLine::DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling, bool interior) const
+[[gnu::always_inline]] inline bool SR_ScanLine::DrawTopLine(
+    SR_MaskLine& line, SR_Sampling& sampling, bool interior) const
 {
     bool inside = false;
     if (m_crossingCount % 2 != 0)
