@@ -531,7 +531,7 @@ void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
         line.Threshold(0.5f);
 }
 
-void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
+[[gnu::always_inline]] inline void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
 {
     SR_MaskLine& line = sampling.PolygonLine();
     if (shader.IsConstant()) {
