@@ -141,11 +141,10 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
 
 void SR_WideMaskLine::Reset(int row)
 {
+    // Kept edges are written whole before they are read: only counters and
+    // steps need clearing.
     for (int p : m_counted) {
-        if (m_kind[std::size_t(p)] == kKept)
-            for (int e = 0; e < m_keptCount[std::size_t(p)]; ++e)
-                m_kept[std::size_t(p)][std::size_t(e)].fill(0);
-        else
+        if (m_kind[std::size_t(p)] != kKept)
             std::memset(&m_masks[std::size_t(p)], 0, sizeof(SR_WideSamplingMask));
         m_kind[std::size_t(p)] = kNone;
     }
@@ -197,10 +196,8 @@ void SR_WideMaskLine::AddFurtherEdge(int pixel, const uint8_t rows[16], bool up)
             ++m_keptCount[p];
             return;
         }
-        for (int e = 0; e < kEdges; ++e) {
+        for (int e = 0; e < kEdges; ++e)
             AddToSteps(table, m_kept[p][std::size_t(e)].data(), (m_keptUp[p] >> e) & 1);
-            m_kept[p][std::size_t(e)].fill(0);
-        }
         m_kind[p] = kSteps;
         break;
     default:
@@ -227,11 +224,10 @@ void SR_WideMaskLine::CountKeptEdges(int pixel)
         return;
     }
     for (int e = 0; e < m_keptCount[p]; ++e) {
-        std::array<uint8_t, 16>& rows = m_kept[p][std::size_t(e)];
+        const std::array<uint8_t, 16>& rows = m_kept[p][std::size_t(e)];
         for (int c = 0; c < 16; ++c)
             if (rows[std::size_t(c)] != 0)
                 AddToColumn(counters + 16 * c, rows[std::size_t(c)], (m_keptUp[p] >> e) & 1);
-        rows.fill(0);
     }
 }
 

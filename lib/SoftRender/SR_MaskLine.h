@@ -158,7 +158,7 @@ private:
     using KeptEdges = std::array<std::array<uint8_t, 16>, kEdges>;
 
     void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
-    // The kept edges into the counters, their rows cleared.
+    // The kept edges into the counters.
     void CountKeptEdges(int pixel);
     // One edge into a table of steps, saturating.
     static void AddToSteps(int8_t* steps, const uint8_t rows[16], bool up);

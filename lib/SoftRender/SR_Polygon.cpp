@@ -8,13 +8,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // Slopes steeper than this are this steep: an edge a few float steps wide
 // would otherwise give an infinite slope.
 constexpr float kSlopeLimit = 1.0e12f;
+
+// Runs of at least this many sub-columns are counted sixteen at a time.
+constexpr int kVectorColumns = 6;
 
 float ClampCoordinate(float v)
 {
@@ -91,7 +99,8 @@ void SR_Polygon::Add(float x, float y)
         OpenOutline();
     const SR_Point p {ClampCoordinate(x), ClampCoordinate(y)};
     m_outlines.back().push_back(p);
-    SetVerticalLimits(p.m_y);
+    m_top = std::min(m_top, p.m_y);
+    m_bottom = std::max(m_bottom, p.m_y);
 }
 
 void SR_Polygon::CloseOutline()
@@ -115,34 +124,84 @@ void SR_Polygon::CloseOutline()
 
 bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
 {
+    // The rows of the highest and the lowest point are those of every point
+    // at their extremes: worked out here once rather than a point at a time.
+    if (m_top <= m_bottom)
+        SetVerticalLimits(m_top, m_bottom);
     if (m_lowest >= height || m_highest + 1 < 0)
         return false;
     const int first = std::max(m_lowest, 0);
     const int end = std::min(height, m_highest + 1);
     if (first >= end)
         return false;
+    const bool edgeAntiAliasing = options.m_edgeAntiAliasing;
+    const std::size_t lineCount = std::size_t(end - first);
     // An edge holds at most one crossing and one segment in each row it
-    // spans: room for as many lets the lines, their segments and crossings
-    // and the edges' lines share one block, laid out before the lines are
-    // counted.
-    std::size_t edges = 0, rows = 0;
+    // spans. Each line's share is counted first, as differences (one more
+    // from an edge's first row, one less after its last), so that the lines,
+    // their segments and crossings and the edges' lines share one block.
+    constexpr std::size_t kShortLines = 64;
+    int32_t shortCounts[2 * (kShortLines + 1)];
+    std::unique_ptr<int32_t[]> longCounts;
+    int32_t* crossingSteps = shortCounts;
+    if (lineCount > kShortLines) {
+        longCounts.reset(new int32_t[2 * (lineCount + 1)]);
+        crossingSteps = longCounts.get();
+    }
+    int32_t* const segmentSteps = crossingSteps + lineCount + 1;
+    std::fill_n(crossingSteps, 2 * (lineCount + 1), 0);
+    const auto span = [first](int32_t* steps, int from, int to) {
+        ++steps[from - first];
+        --steps[to + 1 - first];
+    };
+    std::size_t edges = 0;
+    float left = kSR_CoordinateLimit, right = -kSR_CoordinateLimit;
     for (const std::vector<SR_Point>& outline : m_outlines) {
         const std::size_t count = outline.size();
         edges += count;
         for (std::size_t a = 0; a < count; ++a) {
             const SR_Point& p = outline[a];
+            left = std::min(left, p.m_x);
+            right = std::max(right, p.m_x);
             const SR_Point& q = outline[a + 1 == count ? 0 : a + 1];
             const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
-            if (ymin < float(end) && ymax >= 0.0f)
-                rows += std::size_t(std::min(int(ymax), end - 1) - (ymin < 0.0f ? 0 : int(ymin)) + 1);
+            if (!(ymin < float(end) && ymax >= 0.0f))
+                continue;
+            const int i0 = ymin < 0.0f ? 0 : int(ymin);
+            const int i1 = std::min(int(ymax), end - 1);
+            if (p.m_y == q.m_y) {
+                const float xmin = std::min(p.m_x, q.m_x), xmax = std::max(p.m_x, q.m_x);
+                if (edgeAntiAliasing && p.m_x != q.m_x && float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f
+                    && i0 >= first && i0 < end)
+                    span(segmentSteps, i0, i0);
+                continue;
+            }
+            // The crossings: the rows whose top lies below the edge's top.
+            const int c0 = ymin < 0.0f ? 0 : i0 + 1;
+            if (c0 <= i1)
+                span(crossingSteps, c0, i1);
+            if (edgeAntiAliasing && p.m_x != q.m_x)
+                span(segmentSteps, i0, i1);
         }
     }
-    const std::size_t lineCount = std::size_t(end - first);
+    // Every crossing and segment lies within the outlines' columns.
+    m_firstColumn = left < 0.0f ? 0 : int(left);
+    m_lastColumn = right < float(width) ? int(right) : width - 1;
+    std::size_t crossingTotal = 0, segmentTotal = 0;
+    int32_t crossingCount = 0, segmentCount = 0;
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        crossingCount += crossingSteps[i];
+        segmentCount += segmentSteps[i];
+        crossingSteps[i] = crossingCount;
+        segmentSteps[i] = segmentCount;
+        crossingTotal += std::size_t(crossingCount);
+        segmentTotal += std::size_t(segmentCount);
+    }
     std::size_t size = 0;
     const std::size_t linesAt = Room<SR_ScanLine>(size, lineCount);
-    const std::size_t segmentsAt = Room<SR_PartialSegment>(size, options.m_edgeAntiAliasing ? rows : 0);
+    const std::size_t segmentsAt = Room<SR_PartialSegment>(size, segmentTotal);
     const std::size_t infosAt = Room<SR_PartialSegmentInfo>(size, edges);
-    const std::size_t crossingsAt = Room<float>(size, rows);
+    const std::size_t crossingsAt = Room<float>(size, crossingTotal);
     m_scanLines.m_block.reset(new std::byte[size]);
     std::byte* const block = m_scanLines.m_block.get();
     m_scanLines.m_first = first;
@@ -151,22 +210,17 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     std::uninitialized_default_construct_n(m_scanLines.m_lines, lineCount);
     m_infos = reinterpret_cast<SR_PartialSegmentInfo*>(block + infosAt);
     m_infoCount = 0;
-    // Counted first (segments at most one a row for each edge), then each
-    // line given its part of the block.
-    for (const std::vector<SR_Point>& outline : m_outlines)
-        FillScanLines<false>(outline, width, options.m_edgeAntiAliasing);
     SR_PartialSegment* segments = reinterpret_cast<SR_PartialSegment*>(block + segmentsAt);
     float* crossings = reinterpret_cast<float*>(block + crossingsAt);
     for (std::size_t i = 0; i < lineCount; ++i) {
         SR_ScanLine& line = m_scanLines.m_lines[i];
         line.m_topCrossings = crossings;
         line.m_segments = segments;
-        crossings += line.m_crossingCount;
-        segments += line.m_segmentCount;
-        line.m_crossingCount = line.m_segmentCount = 0;
+        crossings += crossingSteps[i];
+        segments += segmentSteps[i];
     }
     for (const std::vector<SR_Point>& outline : m_outlines)
-        FillScanLines<true>(outline, width, options.m_edgeAntiAliasing);
+        FillScanLines(outline, width, edgeAntiAliasing);
     for (std::size_t i = 0; i < lineCount; ++i) {
         SR_ScanLine& line = m_scanLines.m_lines[i];
         std::sort(line.m_topCrossings, line.m_topCrossings + line.m_crossingCount);
@@ -181,7 +235,6 @@ void SR_Polygon::UnPrepare()
     m_infoCount = 0;
 }
 
-template <bool Store>
 void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing)
 {
     const int first = m_scanLines.m_first;
@@ -190,9 +243,13 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
     // Rows are numbered in the image; the container starts at `first`.
     const auto lineOf = [base, first](int row) -> SR_ScanLine& { return base[row - first]; };
     const std::size_t count = outline.size();
+    // In locals: the stores into the lines cannot change them.
+    const bool mirrored = m_mirrored;
+    SR_PartialSegmentInfo* const infos = m_infos;
+    std::size_t infoCount = m_infoCount;
     for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t a = m_mirrored ? count - 1 - k : k;
-        const std::size_t b = m_mirrored ? (a == 0 ? count - 1 : a - 1) : (a + 1 == count ? 0 : a + 1);
+        const std::size_t a = mirrored ? count - 1 - k : k;
+        const std::size_t b = mirrored ? (a == 0 ? count - 1 : a - 1) : (a + 1 == count ? 0 : a + 1);
         const SR_Point& p = outline[a];
         const SR_Point& q = outline[b];
         const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
@@ -207,29 +264,16 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
                 continue;
             if (float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f && i0 >= first && i0 < e) {
                 SR_ScanLine& line = lineOf(i0);
-                if constexpr (Store) {
-                    SR_PartialSegmentInfo& info = m_infos[m_infoCount++];
-                    info = {direction, 0.0f, p.m_y};
-                    line.m_segments[line.m_segmentCount] = {xmin, xmax, &info};
-                }
-                ++line.m_segmentCount;
+                SR_PartialSegmentInfo& info = infos[infoCount++];
+                info = {direction, 0.0f, p.m_y};
+                line.m_segments[line.m_segmentCount++] = {xmin, xmax, &info};
             }
             continue;
         }
         if (p.m_x == q.m_x) {
             for (int i = ymin >= 0.0f ? int(ymin) + 1 : 0; i <= i1; ++i) {
-                if constexpr (Store)
-                    lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = p.m_x;
-                ++lineOf(i).m_crossingCount;
-            }
-            continue;
-        }
-        if constexpr (!Store) {
-            // Every row of the edge may hold a part of it: room for one
-            // each, counted without working out where the edge lies.
-            for (int i = i0; i <= i1; ++i) {
-                lineOf(i).m_crossingCount += ymin < float(i);
-                lineOf(i).m_segmentCount += edgeAntiAliasing;
+                SR_ScanLine& line = lineOf(i);
+                line.m_topCrossings[line.m_crossingCount++] = p.m_x;
             }
             continue;
         }
@@ -237,25 +281,29 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
         float m = segment.M();
         if (!(std::fabs(m) <= kSlopeLimit))
             m = std::copysign(kSlopeLimit, m);
-        const SR_PartialSegmentInfo computed {direction, m, segment.B(m)};
-        if constexpr (Store)
-            m_infos[m_infoCount++] = computed;
-        const SR_PartialSegmentInfo& info = Store ? m_infos[m_infoCount - 1] : computed;
+        const float b0 = segment.B(m);
+        SR_PartialSegmentInfo* const info = &infos[infoCount++];
+        *info = {direction, m, b0};
+        const double mm = m, bb = b0, step = 1.0 / mm;
+        // The rows whose top lies below the edge's top hold a crossing.
+        const int crossingsFrom = ymin < 0.0f ? i0 : i0 + 1;
         bool used = false;
-        for (int i = i0; i <= i1; ++i) {
+        if (!edgeAntiAliasing) {
+            for (int i = crossingsFrom; i <= i1; ++i) {
+                SR_ScanLine& line = lineOf(i);
+                line.m_topCrossings[line.m_crossingCount++] = ClampTo((double(i) - bb) / mm, xmin, xmax);
+            }
+        }
+        SR_ScanLine* line = &lineOf(i0);
+        for (int i = i0; edgeAntiAliasing && i <= i1; ++i, ++line) {
             // Where the edge's line crosses y = i and y = i + 1: in a row
             // that holds an end of the edge one of them lies beyond it.
-            double v = (double(i) - info.m_b) / info.m_m;
-            double w = v + 1.0 / double(info.m_m);
-            if (ymin < float(i)) {
-                // A crossing lies on the edge: clamping it to its extent
-                // only mends what rounding (or a slope of 0) threw off.
-                if constexpr (Store)
-                    lineOf(i).m_topCrossings[lineOf(i).m_crossingCount] = ClampTo(v, xmin, xmax);
-                ++lineOf(i).m_crossingCount;
-            }
-            if (!edgeAntiAliasing)
-                continue;
+            double v = (double(i) - bb) / mm;
+            double w = v + step;
+            // A crossing lies on the edge: clamping it to its extent only
+            // mends what rounding (or a slope of 0) threw off.
+            if (i >= crossingsFrom)
+                line->m_topCrossings[line->m_crossingCount++] = ClampTo(v, xmin, xmax);
             if (w < v)
                 std::swap(v, w);
             if (double(width) < v || w <= 0.0 || v == w)
@@ -264,15 +312,14 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
             // segment's ends become floats.
             const float x0 = ClampTo(v, xmin, xmax), x1 = ClampTo(w, xmin, xmax);
             if (x1 - x0 > 0.01f) {
-                if constexpr (Store)
-                    lineOf(i).m_segments[lineOf(i).m_segmentCount] = {x0, x1, &info};
-                ++lineOf(i).m_segmentCount;
+                line->m_segments[line->m_segmentCount++] = {x0, x1, info};
                 used = true;
             }
         }
-        if (Store && !used)
-            --m_infoCount;
+        if (!used)
+            --infoCount;
     }
+    m_infoCount = infoCount;
 }
 
 const SR_ScanLine* SR_Polygon::LineAt(int row) const
@@ -284,6 +331,10 @@ const SR_ScanLine* SR_Polygon::LineAt(int row) const
 
 void SR_Polygon::Shade(SR_Sampling& sampling) const
 {
+    // Covered pixels take nothing more: a row whose columns are all covered
+    // has nothing to add.
+    if (sampling.NextUncovered(m_firstColumn) > m_lastColumn)
+        return;
     if (const SR_ScanLine* line = LineAt(sampling.Row()); line && m_shader)
         line->Shade(sampling, *m_shader);
 }
@@ -294,7 +345,8 @@ void SR_Polygon::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
         scanLine->Shade(line, sampling);
 }
 
-bool SR_ScanLine::DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling, bool interior) const
+[[gnu::always_inline]] inline bool SR_ScanLine::DrawTopLine(
+    SR_MaskLine& line, SR_Sampling& sampling, bool interior) const
 {
     bool inside = false;
     if (m_crossingCount % 2 != 0)
@@ -341,7 +393,76 @@ bool SR_ScanLine::DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling, bool int
     return inside;
 }
 
-void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling)
+namespace {
+
+[[gnu::always_inline]] inline bool CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
+{
+#if defined(__SSE2__)
+    // The crossings one after the other, as a walk along the edge adds them:
+    // the same doubles in the same order. Adding a constant never turns
+    // back, so when the first and the last lie within the row all do, no
+    // column is skipped or restarted, and each column's count is the
+    // truncated 16 - o, sixteen at a time. A few columns are cheaper one by
+    // one.
+    if (to - from >= kVectorColumns) {
+        alignas(16) double at[16];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            _mm_store_pd(at + 2 * k, _mm_setzero_pd());
+        double v = o;
+        for (int c = from; c < to; ++c) {
+            at[c] = v;
+            v += m;
+        }
+        const double low = std::min(at[from], at[to - 1]), high = std::max(at[from], at[to - 1]);
+        if (low > -1.0 && high < 16.0) {
+            const __m128d sixteen = _mm_set1_pd(16.0);
+            __m128i counts[8];
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; ++k)
+                counts[k] = _mm_cvttpd_epi32(_mm_sub_pd(sixteen, _mm_load_pd(at + 2 * k)));
+            const __m128i quarter0 = _mm_unpacklo_epi64(counts[0], counts[1]);
+            const __m128i quarter1 = _mm_unpacklo_epi64(counts[2], counts[3]);
+            const __m128i quarter2 = _mm_unpacklo_epi64(counts[4], counts[5]);
+            const __m128i quarter3 = _mm_unpacklo_epi64(counts[6], counts[7]);
+            const __m128i bytes
+                = _mm_packus_epi16(_mm_packs_epi32(quarter0, quarter1), _mm_packs_epi32(quarter2, quarter3));
+            // Only the columns from `from` to `to` - 1 count.
+            const auto firstOf = [](int n) {
+                return _mm_load_si128(reinterpret_cast<const __m128i*>(SR_Detail::kFirstRows[std::size_t(n)].data()));
+            };
+            const __m128i columns = _mm_cmpgt_epi8(firstOf(to), firstOf(from));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), _mm_and_si128(bytes, columns));
+            o = v;
+            return true;
+        }
+    }
+#endif
+    std::memset(rows, 0, 16);
+    bool counted = false;
+    for (int c = from; c < to; ++c, o += m) {
+        if (!(o < 17.0) || o <= -1.0)
+            continue;
+        if (o >= 16.0) {
+            rows[c] = 1;
+            o = 15.0;
+        } else {
+            rows[c] = uint8_t(int(16.0 - o));
+        }
+        counted = true;
+    }
+    return counted;
+}
+
+} // namespace
+
+bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
+{
+    return CountSubRows(o, m, from, to, rows);
+}
+
+[[gnu::always_inline]] inline void SR_ScanLine::DrawSegment(
+    SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling)
 {
     const int width = wide.Width();
     float x0 = segment.m_xFrom, x1 = segment.m_xTo;
@@ -376,24 +497,10 @@ void SR_ScanLine::DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& se
                     o = 15.0;
             continue;
         }
-        alignas(16) uint8_t rows[16] = {};
-        bool counted = false;
-        for (; l < end; ++l, o += m) {
-            // The sub-rows below the crossing: int(16 - o), none when the
-            // crossing lies a sub-row or more below the pixel or above it.
-            int n;
-            if (!(o < 17.0) || o <= -1.0)
-                continue;
-            if (o >= 16.0) {
-                n = 1;
-                o = 15.0;
-            } else {
-                n = int(16.0 - o);
-            }
-            rows[l & 15] = uint8_t(n);
-            counted = true;
-        }
-        if (counted)
+        alignas(16) uint8_t rows[16];
+        const int from = l & 15, to = end - (pixel << 4);
+        l = end;
+        if (CountSubRows(o, m, from, to, rows))
             wide.AddEdge(pixel, rows, up);
     }
 }
@@ -424,7 +531,7 @@ void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
         line.Threshold(0.5f);
 }
 
-void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
+[[gnu::always_inline]] inline void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
 {
     SR_MaskLine& line = sampling.PolygonLine();
     if (shader.IsConstant()) {

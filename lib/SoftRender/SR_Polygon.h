@@ -46,6 +46,16 @@ struct SR_PartialSegment
     const SR_PartialSegmentInfo* m_info;
 };
 
+// The sub-rows an edge counts in sub-columns `from` to `to` - 1 (0 <= from <
+// to <= 16) of one pixel: `o` is where the edge's line crosses the first of
+// them, in sub-rows below the top of the row, and moves on by `m` a
+// sub-column. A column whose crossing lies within the row counts the
+// int(16 - o) sub-rows below it; one within the sub-row below the row counts
+// one and the walk goes on from 15; others count none. Fills all 16 entries
+// of `rows` (0 outside the columns), leaves `o` after the last column and
+// answers whether any column was within reach.
+bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16]);
+
 // Two points of an edge.
 struct SR_Segment
 {
@@ -152,7 +162,8 @@ public:
 
     void OpenOutline();
     // Appends a point to the last outline; a point with a coordinate that is
-    // not finite is refused, huge ones are brought within the limit.
+    // not finite is refused, huge ones are brought within the limit. The rows
+    // the points span (Lowest, Highest, Contains) are known from Prepare on.
     void Add(float x, float y);
     void CloseOutline();
 
@@ -166,16 +177,22 @@ public:
     const SR_ScanLineContainer* ScanLines() const { return m_scanLines.m_lines ? &m_scanLines : nullptr; }
 
 private:
-    // Counts the crossings and segments of every line, or (Store) adds them.
-    template <bool Store> void FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing);
+    // Adds the outline's crossings and segments to the lines.
+    void FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing);
     const SR_ScanLine* LineAt(int row) const;
 
     std::vector<std::vector<SR_Point>> m_outlines;
+    // The least and the greatest y of the points added.
+    float m_top = kSR_CoordinateLimit;
+    float m_bottom = -kSR_CoordinateLimit;
     // The lines of the edges stored so far, in the scan lines' block: the
     // segments point into it.
     SR_PartialSegmentInfo* m_infos = nullptr;
     std::size_t m_infoCount = 0;
     SR_ScanLineContainer m_scanLines;
+    // The columns of the image the outlines span, from the last Prepare.
+    int m_firstColumn = 0;
+    int m_lastColumn = INT_MAX;
     bool m_mirrored;
 };
 

@@ -74,6 +74,43 @@ TEST(Composition, FrontLayerKeepsTheOverlap)
     ExpectPixel(target.At(2, 6), 0, 0, 0, 255, 0, "untouched");
 }
 
+TEST(Composition, RegionBehindCoveredPixelsStillColoursTheFreeOnes)
+{
+    // The front rectangle covers whole pixels; the region behind reaches one
+    // free column beside it (to its right, or to its left, by a fraction or
+    // up to the column's edge): that column takes what the region alone gives
+    // it, whatever the front covers.
+    struct Case
+    {
+        float frontLeft, frontRight;
+        std::initializer_list<std::pair<float, float>> back;
+        unsigned column;
+    };
+    const Case kCases[] = {
+        {0, 5, {{1.0f, 0.0f}, {5.25f, 0.0f}, {5.25f, 4.0f}, {1.0f, 4.0f}}, 5},
+        {0, 5, {{1.0f, 0.0f}, {5.99f, 0.0f}, {5.99f, 4.0f}, {1.0f, 4.0f}}, 5},
+        {0, 5, {{1.0f, 0.0f}, {6.0f, 0.0f}, {6.0f, 4.0f}, {1.0f, 4.0f}}, 5},
+        {0, 5, {{1.0f, 0.0f}, {4.0f, 0.0f}, {5.6f, 4.0f}, {1.0f, 4.0f}}, 5},
+        {3, 12, {{2.75f, 0.0f}, {8.0f, 0.0f}, {8.0f, 4.0f}, {2.75f, 4.0f}}, 2},
+        {3, 12, {{2.0f, 0.0f}, {8.0f, 0.0f}, {8.0f, 4.0f}, {2.0f, 4.0f}}, 2},
+        {3, 12, {{3.5f, 0.0f}, {8.0f, 0.0f}, {8.0f, 4.0f}, {2.3f, 4.0f}}, 2},
+    };
+    for (const Case& c : kCases) {
+        Target alone({0, 0, 0, 255}), behind({0, 0, 0, 255});
+        SR_LayerContainer aloneRoot, behindRoot;
+        aloneRoot.Add(LayerOf({MakePolygon(c.back, kBlue)}));
+        behindRoot.Add(LayerOf({MakePolygon(c.back, kBlue)}));
+        behindRoot.Add(LayerOf({MakeRect(c.frontLeft, 0, c.frontRight, 4, kRed)}));
+        Render(aloneRoot, alone.canvas);
+        Render(behindRoot, behind.canvas);
+        for (unsigned y = 0; y < 4; ++y) {
+            const BM_PixelRgba32& expected = alone.At(c.column, y);
+            ExpectPixel(behind.At(c.column, y), expected.r, expected.g, expected.b, expected.a, 0, "free column");
+        }
+        EXPECT_GT(alone.At(c.column, 2).b, 0) << "the region reaches the column";
+    }
+}
+
 TEST(Composition, TransparencyExactAndDithered)
 {
     struct Case

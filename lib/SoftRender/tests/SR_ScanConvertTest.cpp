@@ -161,6 +161,60 @@ TEST(ScanConversion, EdgeEndingInsideARowCountsOnlyItsOwnPart)
     EXPECT_TRUE(!top.line.HasRange() || top.line.Last() < 5 || top.line[5].NormalizeEmpty());
 }
 
+TEST(ScanConversion, SubRowsOfAPixelMatchTheWalkColumnByColumn)
+{
+    // The walk a column at a time, each crossing the previous one plus the
+    // slope: a column within the row counts int(16 - o), one within the
+    // sub-row below counts one and restarts from 15, others count none.
+    const auto walk = [](double& o, double m, int from, int to, uint8_t rows[16]) {
+        std::fill(rows, rows + 16, uint8_t(0));
+        bool counted = false;
+        for (int c = from; c < to; ++c, o += m) {
+            if (!(o < 17.0) || o <= -1.0)
+                continue;
+            rows[c] = o >= 16.0 ? uint8_t(1) : uint8_t(int(16.0 - o));
+            if (o >= 16.0)
+                o = 15.0;
+            counted = true;
+        }
+        return counted;
+    };
+    const auto check = [&](double o, double m, int from, int to) {
+        double expectedO = o, actualO = o;
+        uint8_t expected[16], actual[16];
+        const bool expectedCounted = walk(expectedO, m, from, to, expected);
+        const bool actualCounted = SR_CountSubRows(actualO, m, from, to, actual);
+        const auto where = ::testing::Message() << "o " << o << " m " << m << " columns " << from << ".." << to;
+        EXPECT_EQ(actualCounted, expectedCounted) << where;
+        EXPECT_EQ(actualO, expectedO) << where;
+        EXPECT_TRUE(std::equal(actual, actual + 16, expected)) << where;
+    };
+    // Crossings on and beside the limits of the row and of the sub-row
+    // below it, flat, steep and huge slopes, runs that leave the row or
+    // enter the sub-row below half way.
+    const double kAt[] = {-1.0, std::nextafter(-1.0, 0.0), -0.5, 0.0, 1e-12, 7.0, 15.0, std::nextafter(16.0, 0.0), 16.0,
+        16.5, std::nextafter(17.0, 0.0), 17.0, -3.0, 20.0};
+    const double kSlopes[] = {
+        0.0, 1e-9, -1e-9, 1.0 / 16.0, -1.0 / 16.0, 0.25, -0.25, 1.0, -1.0, 0.999999, 3.0, -3.0, 1e12, -1e12, 0.1, -0.1};
+    const std::pair<int, int> kColumns[] = {{0, 16}, {0, 1}, {15, 16}, {3, 9}, {0, 6}, {10, 16}, {5, 10}, {2, 14}};
+    for (const double o : kAt)
+        for (const double m : kSlopes)
+            for (const auto& [from, to] : kColumns)
+                check(o, m, from, to);
+    std::mt19937 random(62);
+    std::uniform_real_distribution<double> at(-2.0, 18.0), slope(-2.0, 2.0), exponent(-12.0, 3.0);
+    std::uniform_int_distribution<int> column(0, 15);
+    for (int i = 0; i < 200000; ++i) {
+        const int a = column(random), b = column(random);
+        const double m = i % 2 ? slope(random) : std::copysign(std::pow(10.0, exponent(random)), slope(random));
+        // Crossings on sixteenths land on the limits of sub-rows.
+        const double o = i % 3 ? at(random) : std::round(at(random) * 16.0) / 16.0;
+        check(o, i % 5 ? m : std::round(m * 64.0) / 64.0, std::min(a, b), std::max(a, b) + 1);
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST(ScanConversion, CloseOutlineDropsDegenerateOutlines)
 {
     SR_Polygon triangle(false, nullptr);
