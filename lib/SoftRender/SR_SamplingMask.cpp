@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -66,6 +69,62 @@ int AreaByPopcount(const uint32_t* words)
 }
 
 constexpr bool s_hasPopcount = false;
+#endif
+
+// Row r of the words keeps the bits of row order[r] of the pattern: the
+// pattern's rows unpacked once, then gathered two to a word.
+void DitherByRows(uint32_t* words, const uint32_t* pattern, const uint8_t* order)
+{
+    uint32_t rows[16];
+    for (int w = 0; w < 8; ++w) {
+        rows[2 * w] = pattern[w] & 0xFFFFu;
+        rows[2 * w + 1] = pattern[w] >> 16;
+    }
+    uint8_t sources[16];
+    std::memcpy(sources, order, sizeof sources);
+    uint32_t kept[8];
+    for (int w = 0; w < 8; ++w)
+        kept[w] = rows[sources[2 * w] & 15] | rows[sources[2 * w + 1] & 15] << 16;
+    for (int w = 0; w < 8; ++w)
+        words[w] &= kept[w];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The bytes of the 32-byte pattern named by `index` (0 to 31), a 16-byte half
+// at a time: an index into the other half has its top bit set, which gives 0.
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i GatherBytes(__m128i low, __m128i high, __m128i index)
+{
+    const __m128i fromLow = _mm_shuffle_epi8(low, _mm_adds_epu8(index, _mm_set1_epi8(0x70)));
+    const __m128i fromHigh = _mm_shuffle_epi8(high, _mm_sub_epi8(index, _mm_set1_epi8(16)));
+    return _mm_or_si128(fromLow, fromHigh);
+}
+
+// DitherByRows by byte shuffles: each 16-bit row picks its two bytes.
+[[gnu::target("ssse3")]] void DitherBySsse3(uint32_t* words, const uint32_t* pattern, const uint8_t* order)
+{
+    const __m128i sources = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(order)), _mm_set1_epi8(15));
+    const __m128i twice = _mm_add_epi8(sources, sources);
+    const __m128i byteInRow = _mm_set1_epi16(0x0100);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + 4));
+    const __m128i first = GatherBytes(low, high, _mm_add_epi8(_mm_unpacklo_epi8(twice, twice), byteInRow));
+    const __m128i second = GatherBytes(low, high, _mm_add_epi8(_mm_unpackhi_epi8(twice, twice), byteInRow));
+    auto* out = reinterpret_cast<__m128i*>(words);
+    _mm_storeu_si128(out, _mm_and_si128(_mm_loadu_si128(out), first));
+    _mm_storeu_si128(out + 1, _mm_and_si128(_mm_loadu_si128(out + 1), second));
+}
+
+const bool s_hasSsse3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+#else
+void DitherBySsse3(uint32_t* words, const uint32_t* pattern, const uint8_t* order)
+{
+    DitherByRows(words, pattern, order);
+}
+
+constexpr bool s_hasSsse3 = false;
 #endif
 
 #if defined(__SSE2__)
@@ -211,11 +270,10 @@ void SR_SamplingMask::SetTransparancy(float alpha)
         SetBits(0);
     const uint8_t* order = _kOrder[GetNewOrder()];
     const uint32_t* pattern = _kMasks[int(alpha * 256.0f)];
-    for (int r = 0; r < 16; ++r) {
-        const int source = order[r];
-        const uint32_t row = (pattern[source >> 1] >> ((source & 1) * 16)) & 0xFFFFu;
-        m_words[r >> 1] &= (r & 1) ? (row << 16) | 0xFFFFu : row | 0xFFFF0000u;
-    }
+    if (s_hasSsse3)
+        DitherBySsse3(m_words, pattern, order);
+    else
+        DitherByRows(m_words, pattern, order);
 }
 
 void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& mask) const
