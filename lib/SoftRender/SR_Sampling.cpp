@@ -283,34 +283,41 @@ void SR_Sampling::AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& 
 
 void SR_Sampling::ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colour)
 {
-    SR_TransparencySubPixel* t = m_heads[std::size_t(i)];
-    SR_TransparencySubPixel* last = t;
-    while (t) {
-        SR_TransparencySubPixel* following = t->m_next;
-        SR_TransparencySubPixel* n = m_pool->Allocate(mask, t->m_colour);
-        n->m_mask.Intersect(t->m_mask);
-        if (n->m_mask.NormalizeEmpty()) {
-            m_pool->GiveBack();
-        } else {
-            t->m_mask.ClipWith(n->m_mask);
-            mask.ClipWith(n->m_mask);
+    // Each region the new colour overlaps splits into the overlap, which lies
+    // behind the region's colour, and the rest; a region wholly overlapped
+    // changes in place. Regions emptied earlier are unlinked on the way: they
+    // add nothing anywhere.
+    SR_TransparencySubPixel** link = &m_heads[std::size_t(i)];
+    while (SR_TransparencySubPixel* t = *link) {
+        if (t->m_mask.IsEmpty()) {
+            *link = t->m_next;
+            continue;
+        }
+        SR_SamplingMask overlap = mask;
+        overlap.Intersect(t->m_mask);
+        if (!overlap.NormalizeEmpty()) {
             const float keep = 1.0f - t->m_colour.m_alpha;
-            n->m_colour = MulAdd(t->m_colour, keep, colour);
-            n->m_colour.m_alpha = t->m_colour.m_alpha + keep * colour.m_alpha;
-            n->m_next = following;
-            t->m_next = n;
-            last = n;
+            SR_Colour behind = MulAdd(t->m_colour, keep, colour);
+            behind.m_alpha = t->m_colour.m_alpha + keep * colour.m_alpha;
+            SR_SamplingMask rest = t->m_mask;
+            rest.ClipWith(overlap);
+            if (rest.IsEmpty() || rest.NoBitSet()) {
+                t->m_mask = overlap;
+                t->m_colour = behind;
+            } else {
+                t->m_mask = rest;
+                SR_TransparencySubPixel* n = m_pool->Allocate(overlap, behind);
+                n->m_next = t->m_next;
+                t->m_next = n;
+                t = n;
+            }
+            mask.ClipWith(overlap);
             if (mask.NormalizeEmpty())
                 return;
         }
-        if (!following)
-            break;
-        last = following;
-        t = following;
+        link = &t->m_next;
     }
-    SR_TransparencySubPixel* rest = m_pool->Allocate(mask, colour);
-    rest->m_next = last->m_next;
-    last->m_next = rest;
+    *link = m_pool->Allocate(mask, colour);
 }
 
 bool SR_Sampling::Full()

@@ -383,3 +383,61 @@ TEST(Sampling, ResetEmptiesThePixelsOfEveryWayOfAdding)
         EXPECT_FALSE(sampling.Full()) << c.name;
     }
 }
+
+// Exact transparency splits a pixel into regions by the layers over them:
+// its colour must be each sub-sample's colour composed front to back,
+// averaged. Random stacks of full, striped and random masks, transparent and
+// opaque, against that sub-sample by sub-sample reference.
+TEST(Sampling, ExactTransparencyComposesEverySubSampleFrontToBack)
+{
+    std::mt19937 random(62);
+    const float alphas[] = {0.25f, 0.5f, 0.75f, 1.0f};
+    std::uniform_int_distribution<int> channel(0, 255), layers(1, 9), kind(0, 3), alphaIndex(0, 3);
+    SR_TSP_MemoryPool pool(4);
+    SR_Sampling sampling(4, 0, true, true, &pool);
+    for (int trial = 0; trial < 400; ++trial) {
+        sampling.Reset(0);
+        float reference[256][4] = {};
+        const int count = layers(random);
+        for (int layer = 0; layer < count; ++layer) {
+            SR_SamplingMask mask;
+            switch (kind(random)) {
+            case 0:
+                mask.SetFull();
+                break;
+            case 1:
+                mask.SetBits(0x00FF00FFu << (layer % 9));
+                break;
+            default:
+                mask.SetBits(0);
+                for (uint32_t& w : mask.m_words)
+                    w = uint32_t(random()) & uint32_t(random());
+                mask.NormalizeEmpty();
+            }
+            const float alpha = alphas[alphaIndex(random)];
+            const SR_Colour colour
+                = Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), alpha);
+            for (int s = 0; s < 256; ++s) {
+                const bool in = mask.IsFull() || (mask.IsPartial() && (mask.m_words[s / 32] >> (s % 32) & 1u));
+                if (!in)
+                    continue;
+                float* r = reference[s];
+                const float keep = 1.0f - r[3];
+                r[0] += keep * colour.m_red;
+                r[1] += keep * colour.m_green;
+                r[2] += keep * colour.m_blue;
+                r[3] += keep * colour.m_alpha;
+            }
+            sampling.AddWithAlpha(1, mask, colour);
+        }
+        float expected[4] = {};
+        for (const auto& r : reference)
+            for (int c = 0; c < 4; ++c)
+                expected[c] += r[c] / 256.0f;
+        const SR_Colour got = sampling.ColourOf(1);
+        EXPECT_NEAR(got.m_red, expected[0], 0.05f) << "trial " << trial;
+        EXPECT_NEAR(got.m_green, expected[1], 0.05f) << "trial " << trial;
+        EXPECT_NEAR(got.m_blue, expected[2], 0.05f) << "trial " << trial;
+        EXPECT_NEAR(got.m_alpha, expected[3], 0.001f) << "trial " << trial;
+    }
+}
