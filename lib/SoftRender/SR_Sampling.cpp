@@ -135,11 +135,12 @@ void SR_Sampling::AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour
 {
     SR_SubPixel& pixel = m_pixels[std::size_t(i)];
     mask.ClipWith(pixel.m_mask);
-    if (m_flattenActive)
+    if (m_flattenActive) {
         mask.ClipWith(m_flattenMasks[std::size_t(i)]);
-    const SR_SamplingMask taken = mask;
+        m_flattenMasks[std::size_t(i)].Add(mask);
+    }
     AddOpaque(i, mask, colour);
-    Added(i, taken);
+    Added(i);
 }
 
 bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
@@ -217,23 +218,22 @@ void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& co
         mask.ClipWith(m_flattenMasks[std::size_t(i)]);
     if (mask.NormalizeEmpty())
         return;
-    const SR_SamplingMask taken = mask;
+    // The whole mask claimed goes into the flatten mask (before any
+    // dithering), so that a transparent group lays down one flat layer.
+    if (m_flattenActive)
+        m_flattenMasks[std::size_t(i)].Add(mask);
     if (colour.m_alpha < 1.0f)
         AddTransparent(i, mask, colour);
     else
         AddOpaque(i, mask, colour);
-    Added(i, taken);
+    Added(i);
 }
 
-// The whole mask the addition claimed goes into the flatten mask (before
-// any dithering), so that a transparent group lays down one flat layer.
-void SR_Sampling::Added(int i, const SR_SamplingMask& taken)
+void SR_Sampling::Added(int i)
 {
     if (m_pixels[std::size_t(i)].m_mask.NormalizeFull())
         MarkCovered(i);
     m_nothingAdded = false;
-    if (m_flattenActive)
-        m_flattenMasks[std::size_t(i)].Add(taken);
 }
 
 void SR_Sampling::AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour)
@@ -292,6 +292,15 @@ void SR_Sampling::ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colo
         if (t->m_mask.IsEmpty()) {
             *link = t->m_next;
             continue;
+        }
+        if (mask.IsFull() && t->m_mask.IsFull()) {
+            // The common case inside overlapping regions, in short.
+            const float keep = 1.0f - t->m_colour.m_alpha;
+            const float alpha = t->m_colour.m_alpha + keep * colour.m_alpha;
+            t->m_colour = MulAdd(t->m_colour, keep, colour);
+            t->m_colour.m_alpha = alpha;
+            mask.SetEmpty();
+            return;
         }
         SR_SamplingMask overlap = mask;
         overlap.Intersect(t->m_mask);

@@ -195,7 +195,8 @@ private:
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colour);
-    void Added(int i, const SR_SamplingMask& mask);
+    // Marks the pixel covered once its mask is full.
+    void Added(int i);
 
     int m_width;
     int m_row;

@@ -173,15 +173,6 @@ int SR_SamplingMask::Area() const
     return s_hasPopcount ? AreaByPopcount(m_words) : AreaByBitSums(m_words);
 }
 
-float SR_SamplingMask::Coverage() const
-{
-    if (m_state == kFull)
-        return 1.0f;
-    if (m_state == kEmpty)
-        return 0.0f;
-    return float(Area()) / 256.0f;
-}
-
 void SR_SamplingMask::Threshold(float t)
 {
     m_state = t > Coverage() ? kEmpty : kFull;

@@ -60,7 +60,14 @@ struct SR_SamplingMask
     // The number of covered sub-samples of a partial mask.
     int Area() const;
     // 1 full, 0 empty, Area() / 256 partial.
-    float Coverage() const;
+    float Coverage() const
+    {
+        if (m_state == kFull)
+            return 1.0f;
+        if (m_state == kEmpty)
+            return 0.0f;
+        return float(Area()) / 256.0f;
+    }
 
     void Add(const SR_SamplingMask& other)
     {
