@@ -19,6 +19,15 @@ SR_Colour MulAdd(const SR_Colour& a, float f, const SR_Colour& b)
     return out;
 }
 
+// `colour` seen through the transparent `front`.
+SR_Colour Behind(const SR_Colour& front, const SR_Colour& colour)
+{
+    const float keep = 1.0f - front.m_alpha;
+    SR_Colour out = MulAdd(front, keep, colour);
+    out.m_alpha = front.m_alpha + keep * colour.m_alpha;
+    return out;
+}
+
 bool AllBits(const SR_SamplingMask& mask)
 {
     if (mask.IsFull())
@@ -229,13 +238,6 @@ void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& co
     Added(i);
 }
 
-void SR_Sampling::Added(int i)
-{
-    if (m_pixels[std::size_t(i)].m_mask.NormalizeFull())
-        MarkCovered(i);
-    m_nothingAdded = false;
-}
-
 void SR_Sampling::AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour)
 {
     SR_SubPixel& pixel = m_pixels[std::size_t(i)];
@@ -264,10 +266,17 @@ void SR_Sampling::AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& 
             std::fill_n(m_heads.get(), m_width, nullptr);
             m_listsInUse = true;
         }
-        if (!m_heads[std::size_t(i)])
+        SR_TransparencySubPixel* head = m_heads[std::size_t(i)];
+        if (!head) {
             m_heads[std::size_t(i)] = m_pool->Allocate(mask, colour);
-        else
+        } else if (mask.IsFull() && head->m_mask.IsFull()) {
+            // One region over the whole pixel, as inside overlapping
+            // regions: it takes the colour behind in place (as ClipAndAdd).
+            head->m_colour = Behind(head->m_colour, colour);
+            mask.SetEmpty();
+        } else {
             ClipAndAdd(i, mask, colour);
+        }
         return;
     }
     mask.SetTransparancy(colour.m_alpha);
@@ -293,21 +302,10 @@ void SR_Sampling::ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colo
             *link = t->m_next;
             continue;
         }
-        if (mask.IsFull() && t->m_mask.IsFull()) {
-            // The common case inside overlapping regions, in short.
-            const float keep = 1.0f - t->m_colour.m_alpha;
-            const float alpha = t->m_colour.m_alpha + keep * colour.m_alpha;
-            t->m_colour = MulAdd(t->m_colour, keep, colour);
-            t->m_colour.m_alpha = alpha;
-            mask.SetEmpty();
-            return;
-        }
         SR_SamplingMask overlap = mask;
         overlap.Intersect(t->m_mask);
         if (!overlap.NormalizeEmpty()) {
-            const float keep = 1.0f - t->m_colour.m_alpha;
-            SR_Colour behind = MulAdd(t->m_colour, keep, colour);
-            behind.m_alpha = t->m_colour.m_alpha + keep * colour.m_alpha;
+            const SR_Colour behind = Behind(t->m_colour, colour);
             SR_SamplingMask rest = t->m_mask;
             rest.ClipWith(overlap);
             if (rest.IsEmpty() || rest.NoBitSet()) {

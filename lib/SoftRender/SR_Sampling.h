@@ -196,7 +196,12 @@ private:
     void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     // Marks the pixel covered once its mask is full.
-    void Added(int i);
+    void Added(int i)
+    {
+        if (m_pixels[std::size_t(i)].m_mask.NormalizeFull())
+            MarkCovered(i);
+        m_nothingAdded = false;
+    }
 
     int m_width;
     int m_row;
