@@ -408,6 +408,19 @@ void ComposePixel(const SR_Colour& c, unsigned char* pixel, uint8_t red, uint8_t
     StoreChannels(ClampToBytes(_mm_div_ps(mixed, _mm_set1_ps(255.0f))), pixel, red, green, blue);
 }
 
+// ComposePixel of a pixel whose blue, green and red are the word's first
+// three bytes (the fourth kept).
+inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i old = _mm_cvtsi32_si128(int32_t(word & 0x00FFFFFFu));
+    const __m128 lanes = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(old, zero), zero));
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(lanes, _mm_set1_ps(1.0f - c.m_alpha)), _mm_loadu_ps(&c.m_blue));
+    const __m128i channels = ClampToBytes(_mm_div_ps(mixed, _mm_set1_ps(255.0f)));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(channels, channels), channels);
+    return (word & 0xFF000000u) | (uint32_t(_mm_cvtsi128_si32(bytes)) & 0x00FFFFFFu);
+}
+
 } // namespace
 
 void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
@@ -417,28 +430,41 @@ void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, u
     // colour is converted once.
     __m128i lastColour = _mm_set1_epi32(-1);
     __m128i lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(lastColour), scale));
-    if (pixelSize == 4 && blue == 0 && green == 1 && red == 2 && !m_listsInUse) {
-        // Blue, green and red in the first three bytes of each pixel: a
-        // copied pixel is written as one word that keeps its fourth byte.
+    if (pixelSize == 4 && blue == 0 && green == 1 && red == 2) {
+        // Blue, green and red in the first three bytes of each pixel: each
+        // pixel is read and written as one word that keeps its fourth byte.
         uint32_t lastWord = 0;
         for (int i = 0; i < m_width; ++i) {
             unsigned char* pixel = row + std::size_t(i) * 4u;
             const SR_SubPixel& sub = m_pixels[std::size_t(i)];
-            if (sub.m_mask.IsFull() || sub.m_colour.m_alpha >= 1.0f) {
-                const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sub.m_colour.m_blue));
+            SR_Colour listed;
+            const SR_Colour* c = &sub.m_colour;
+            bool copy = sub.m_mask.IsFull();
+            if (m_listsInUse) {
+                copy = false;
+                if (m_heads[std::size_t(i)]) {
+                    listed = ColourOf(i);
+                    c = &listed;
+                }
+            }
+            copy = copy || c->m_alpha >= 1.0f;
+            if (!copy && !(c->m_alpha > 0.0f))
+                continue;
+            uint32_t word;
+            std::memcpy(&word, pixel, sizeof word);
+            if (copy) {
+                const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c->m_blue));
                 if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastColour)) != 0xFFFF) {
                     lastColour = bits;
                     lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(bits), scale));
                     const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(lastBytes, lastBytes), lastBytes);
                     lastWord = uint32_t(_mm_cvtsi128_si32(packed)) & 0x00FFFFFFu;
                 }
-                uint32_t word;
-                std::memcpy(&word, pixel, sizeof word);
                 word = (word & 0xFF000000u) | lastWord;
-                std::memcpy(pixel, &word, sizeof word);
-            } else if (sub.m_colour.m_alpha > 0.0f) {
-                ComposePixel(sub.m_colour, pixel, red, green, blue);
+            } else {
+                word = ComposeWord(*c, word);
             }
+            std::memcpy(pixel, &word, sizeof word);
         }
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -439,5 +440,55 @@ TEST(Sampling, ExactTransparencyComposesEverySubSampleFrontToBack)
         EXPECT_NEAR(got.m_green, expected[1], 0.05f) << "trial " << trial;
         EXPECT_NEAR(got.m_blue, expected[2], 0.05f) << "trial " << trial;
         EXPECT_NEAR(got.m_alpha, expected[3], 0.001f) << "trial " << trial;
+    }
+}
+
+// Blue, green and red in the first three bytes are written a word a pixel;
+// every other order a channel at a time: both must give the same channels
+// (and keep the fourth byte), with and without transparent regions.
+TEST(Sampling, WordCompositionMatchesChannelComposition)
+{
+    constexpr int kWidth = 150;
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int> channel(0, 255), kind(0, 4);
+    const float alphas[] = {0.3f, 0.5f, 1.0f};
+    for (const bool exact : {true, false}) {
+        SR_TSP_MemoryPool pool(kWidth);
+        SR_Sampling sampling(kWidth, 0, exact, true, &pool);
+        ResetNewOrder();
+        for (int layer = 0; layer < 6; ++layer)
+            for (int p = 0; p < kWidth; ++p) {
+                SR_SamplingMask mask;
+                switch (kind(random)) {
+                case 0:
+                    continue;
+                case 1:
+                    mask.SetBits(0x0F0F0F0Fu);
+                    break;
+                default:
+                    mask.SetFull();
+                }
+                const float alpha = alphas[std::size_t(layer + p) % 3];
+                sampling.AddWithAlpha(p, mask,
+                    Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), alpha));
+            }
+        std::vector<uint8_t> bgra(4 * kWidth), rgba(4 * kWidth);
+        for (int p = 0; p < kWidth; ++p) {
+            const uint8_t b = uint8_t(channel(random)), g = uint8_t(channel(random)), r = uint8_t(channel(random));
+            const uint8_t fourth = uint8_t(p);
+            std::memcpy(&bgra[4 * std::size_t(p)], std::array<uint8_t, 4> {b, g, r, fourth}.data(), 4);
+            std::memcpy(&rgba[4 * std::size_t(p)], std::array<uint8_t, 4> {r, g, b, fourth}.data(), 4);
+        }
+        SR_Options options;
+        sampling.Compose<unsigned char>(options, bgra.data(), 4, 2, 1, 0, 3);
+        sampling.Compose<unsigned char>(options, rgba.data(), 4, 0, 1, 2, 3);
+        for (int p = 0; p < kWidth; ++p) {
+            const uint8_t* w = &bgra[4 * std::size_t(p)];
+            const uint8_t* c = &rgba[4 * std::size_t(p)];
+            ASSERT_EQ(w[0], c[2]) << (exact ? "exact" : "dithered") << " pixel " << p;
+            ASSERT_EQ(w[1], c[1]) << (exact ? "exact" : "dithered") << " pixel " << p;
+            ASSERT_EQ(w[2], c[0]) << (exact ? "exact" : "dithered") << " pixel " << p;
+            ASSERT_EQ(w[3], uint8_t(p)) << (exact ? "exact" : "dithered") << " pixel " << p;
+        }
     }
 }
