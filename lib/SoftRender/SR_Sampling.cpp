@@ -215,7 +215,9 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
     return true;
 }
 
-void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+// Every pixel of a transparent polygon comes through here: what it calls is
+// inlined into it, so the common paths make no further call.
+[[gnu::flatten]] void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
 {
     if (!(colour.m_alpha > 0.0f))
         return;
