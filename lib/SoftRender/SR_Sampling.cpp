@@ -281,10 +281,11 @@ void SR_Sampling::AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& 
         }
         return;
     }
+    const bool whole = mask.IsFull();
     mask.SetTransparancy(colour.m_alpha);
     if (mask.IsEmpty())
         return;
-    const float f = mask.Coverage();
+    const float f = whole ? float(SR_SamplingMask::DitherLevel(colour.m_alpha)) / 256.0f : mask.Coverage();
     if (!(f > 0.0f))
         return;
     SR_SubPixel& pixel = m_pixels[std::size_t(i)];

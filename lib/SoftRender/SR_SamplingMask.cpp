@@ -260,7 +260,7 @@ void SR_SamplingMask::SetTransparancy(float alpha)
     else if (m_state == kEmpty)
         SetBits(0);
     const uint8_t* order = _kOrder[GetNewOrder()];
-    const uint32_t* pattern = _kMasks[int(alpha * 256.0f)];
+    const uint32_t* pattern = _kMasks[DitherLevel(alpha)];
     if (s_hasSsse3)
         DitherBySsse3(m_words, pattern, order);
     else
