@@ -426,7 +426,9 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
 
 } // namespace
 
-void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
+// A row of transparent regions asks every pixel its colour: inlined.
+[[gnu::flatten]] void SR_Sampling::ComposeBytes(
+    unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
 {
     const __m128 scale = _mm_set1_ps(255.0f);
     // The colour copied last (bit for bit) and its bytes: a run of one
