@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -439,38 +440,43 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
         // Blue, green and red in the first three bytes of each pixel: each
         // pixel is read and written as one word that keeps its fourth byte.
         uint32_t lastWord = 0;
-        for (int i = 0; i < m_width; ++i) {
-            unsigned char* pixel = row + std::size_t(i) * 4u;
-            const SR_SubPixel& sub = m_pixels[std::size_t(i)];
-            SR_Colour listed;
-            const SR_Colour* c = &sub.m_colour;
-            bool copy = sub.m_mask.IsFull();
-            if (m_listsInUse) {
-                copy = false;
-                if (m_heads[std::size_t(i)]) {
+        // A pixel's colour, and whether it is copied; rows without transparent
+        // regions have their own loop.
+        const auto pixels = [&](auto lists) {
+            for (int i = 0; i < m_width; ++i) {
+                unsigned char* pixel = row + std::size_t(i) * 4u;
+                const SR_SubPixel& sub = m_pixels[std::size_t(i)];
+                SR_Colour listed;
+                const SR_Colour* c = &sub.m_colour;
+                bool copy = !lists && sub.m_mask.IsFull();
+                if (lists && m_heads[std::size_t(i)]) {
                     listed = ColourOf(i);
                     c = &listed;
                 }
-            }
-            copy = copy || c->m_alpha >= 1.0f;
-            if (!copy && !(c->m_alpha > 0.0f))
-                continue;
-            uint32_t word;
-            std::memcpy(&word, pixel, sizeof word);
-            if (copy) {
-                const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c->m_blue));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastColour)) != 0xFFFF) {
-                    lastColour = bits;
-                    lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(bits), scale));
-                    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(lastBytes, lastBytes), lastBytes);
-                    lastWord = uint32_t(_mm_cvtsi128_si32(packed)) & 0x00FFFFFFu;
+                copy = copy || c->m_alpha >= 1.0f;
+                if (!copy && !(c->m_alpha > 0.0f))
+                    continue;
+                uint32_t word;
+                std::memcpy(&word, pixel, sizeof word);
+                if (copy) {
+                    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c->m_blue));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastColour)) != 0xFFFF) {
+                        lastColour = bits;
+                        lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(bits), scale));
+                        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(lastBytes, lastBytes), lastBytes);
+                        lastWord = uint32_t(_mm_cvtsi128_si32(packed)) & 0x00FFFFFFu;
+                    }
+                    word = (word & 0xFF000000u) | lastWord;
+                } else {
+                    word = ComposeWord(*c, word);
                 }
-                word = (word & 0xFF000000u) | lastWord;
-            } else {
-                word = ComposeWord(*c, word);
+                std::memcpy(pixel, &word, sizeof word);
             }
-            std::memcpy(pixel, &word, sizeof word);
-        }
+        };
+        if (m_listsInUse)
+            pixels(std::true_type());
+        else
+            pixels(std::false_type());
         return;
     }
     for (int i = 0; i < m_width; ++i) {
