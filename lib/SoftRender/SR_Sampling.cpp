@@ -24,8 +24,10 @@ SR_Colour MulAdd(const SR_Colour& a, float f, const SR_Colour& b)
 SR_Colour Behind(const SR_Colour& front, const SR_Colour& colour)
 {
     const float keep = 1.0f - front.m_alpha;
-    SR_Colour out = MulAdd(front, keep, colour);
-    out.m_alpha = front.m_alpha + keep * colour.m_alpha;
+    SR_Lanes lanes = SR_LanesOf(front) + SR_LanesOf(colour) * keep;
+    lanes[3] = front.m_alpha + keep * colour.m_alpha;
+    SR_Colour out;
+    SR_StoreLanes(lanes, out);
     return out;
 }
 
