@@ -20,17 +20,6 @@ SR_Colour MulAdd(const SR_Colour& a, float f, const SR_Colour& b)
     return out;
 }
 
-// `colour` seen through the transparent `front`.
-SR_Colour Behind(const SR_Colour& front, const SR_Colour& colour)
-{
-    const float keep = 1.0f - front.m_alpha;
-    SR_Lanes lanes = SR_LanesOf(front) + SR_LanesOf(colour) * keep;
-    lanes[3] = front.m_alpha + keep * colour.m_alpha;
-    SR_Colour out;
-    SR_StoreLanes(lanes, out);
-    return out;
-}
-
 bool AllBits(const SR_SamplingMask& mask)
 {
     if (mask.IsFull())
@@ -220,7 +209,7 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
 
 // Every pixel of a transparent polygon comes through here: what it calls is
 // inlined into it, so the common paths make no further call.
-[[gnu::flatten]] void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+[[gnu::flatten]] void SR_Sampling::AddWithAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour)
 {
     if (!(colour.m_alpha > 0.0f))
         return;
@@ -271,17 +260,10 @@ void SR_Sampling::AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& 
             std::fill_n(m_heads.get(), m_width, nullptr);
             m_listsInUse = true;
         }
-        SR_TransparencySubPixel* head = m_heads[std::size_t(i)];
-        if (!head) {
+        if (!m_heads[std::size_t(i)])
             m_heads[std::size_t(i)] = m_pool->Allocate(mask, colour);
-        } else if (mask.IsFull() && head->m_mask.IsFull()) {
-            // One region over the whole pixel, as inside overlapping
-            // regions: it takes the colour behind in place (as ClipAndAdd).
-            head->m_colour = Behind(head->m_colour, colour);
-            mask.SetEmpty();
-        } else {
+        else
             ClipAndAdd(i, mask, colour);
-        }
         return;
     }
     const bool whole = mask.IsFull();
@@ -311,7 +293,7 @@ void SR_Sampling::ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colo
         SR_SamplingMask overlap = mask;
         overlap.Intersect(t->m_mask);
         if (!overlap.NormalizeEmpty()) {
-            const SR_Colour behind = Behind(t->m_colour, colour);
+            const SR_Colour behind = SR_Behind(t->m_colour, colour);
             SR_SamplingMask rest = t->m_mask;
             rest.ClipWith(overlap);
             if (rest.IsEmpty() || rest.NoBitSet()) {
