@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -135,11 +136,12 @@ void SR_Sampling::AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour
 {
     SR_SubPixel& pixel = m_pixels[std::size_t(i)];
     mask.ClipWith(pixel.m_mask);
-    if (m_flattenActive)
+    if (m_flattenActive) {
         mask.ClipWith(m_flattenMasks[std::size_t(i)]);
-    const SR_SamplingMask taken = mask;
+        m_flattenMasks[std::size_t(i)].Add(mask);
+    }
     AddOpaque(i, mask, colour);
-    Added(i, taken);
+    Added(i);
 }
 
 bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
@@ -205,7 +207,9 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
     return true;
 }
 
-void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+// Every pixel of a transparent polygon comes through here: what it calls is
+// inlined into it, so the common paths make no further call.
+[[gnu::flatten]] void SR_Sampling::AddWithAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour)
 {
     if (!(colour.m_alpha > 0.0f))
         return;
@@ -217,23 +221,15 @@ void SR_Sampling::AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& co
         mask.ClipWith(m_flattenMasks[std::size_t(i)]);
     if (mask.NormalizeEmpty())
         return;
-    const SR_SamplingMask taken = mask;
+    // The whole mask claimed goes into the flatten mask (before any
+    // dithering), so that a transparent group lays down one flat layer.
+    if (m_flattenActive)
+        m_flattenMasks[std::size_t(i)].Add(mask);
     if (colour.m_alpha < 1.0f)
         AddTransparent(i, mask, colour);
     else
         AddOpaque(i, mask, colour);
-    Added(i, taken);
-}
-
-// The whole mask the addition claimed goes into the flatten mask (before
-// any dithering), so that a transparent group lays down one flat layer.
-void SR_Sampling::Added(int i, const SR_SamplingMask& taken)
-{
-    if (m_pixels[std::size_t(i)].m_mask.NormalizeFull())
-        MarkCovered(i);
-    m_nothingAdded = false;
-    if (m_flattenActive)
-        m_flattenMasks[std::size_t(i)].Add(taken);
+    Added(i);
 }
 
 void SR_Sampling::AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour)
@@ -270,10 +266,11 @@ void SR_Sampling::AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& 
             ClipAndAdd(i, mask, colour);
         return;
     }
+    const bool whole = mask.IsFull();
     mask.SetTransparancy(colour.m_alpha);
     if (mask.IsEmpty())
         return;
-    const float f = mask.Coverage();
+    const float f = whole ? float(SR_SamplingMask::DitherLevel(colour.m_alpha)) / 256.0f : mask.Coverage();
     if (!(f > 0.0f))
         return;
     SR_SubPixel& pixel = m_pixels[std::size_t(i)];
@@ -283,34 +280,39 @@ void SR_Sampling::AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& 
 
 void SR_Sampling::ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colour)
 {
-    SR_TransparencySubPixel* t = m_heads[std::size_t(i)];
-    SR_TransparencySubPixel* last = t;
-    while (t) {
-        SR_TransparencySubPixel* following = t->m_next;
-        SR_TransparencySubPixel* n = m_pool->Allocate(mask, t->m_colour);
-        n->m_mask.Intersect(t->m_mask);
-        if (n->m_mask.NormalizeEmpty()) {
-            m_pool->GiveBack();
-        } else {
-            t->m_mask.ClipWith(n->m_mask);
-            mask.ClipWith(n->m_mask);
-            const float keep = 1.0f - t->m_colour.m_alpha;
-            n->m_colour = MulAdd(t->m_colour, keep, colour);
-            n->m_colour.m_alpha = t->m_colour.m_alpha + keep * colour.m_alpha;
-            n->m_next = following;
-            t->m_next = n;
-            last = n;
+    // Each region the new colour overlaps splits into the overlap, which lies
+    // behind the region's colour, and the rest; a region wholly overlapped
+    // changes in place. Regions emptied earlier are unlinked on the way: they
+    // add nothing anywhere.
+    SR_TransparencySubPixel** link = &m_heads[std::size_t(i)];
+    while (SR_TransparencySubPixel* t = *link) {
+        if (t->m_mask.IsEmpty()) {
+            *link = t->m_next;
+            continue;
+        }
+        SR_SamplingMask overlap = mask;
+        overlap.Intersect(t->m_mask);
+        if (!overlap.NormalizeEmpty()) {
+            const SR_Colour behind = SR_Behind(t->m_colour, colour);
+            SR_SamplingMask rest = t->m_mask;
+            rest.ClipWith(overlap);
+            if (rest.IsEmpty() || rest.NoBitSet()) {
+                t->m_mask = overlap;
+                t->m_colour = behind;
+            } else {
+                t->m_mask = rest;
+                SR_TransparencySubPixel* n = m_pool->Allocate(overlap, behind);
+                n->m_next = t->m_next;
+                t->m_next = n;
+                t = n;
+            }
+            mask.ClipWith(overlap);
             if (mask.NormalizeEmpty())
                 return;
         }
-        if (!following)
-            break;
-        last = following;
-        t = following;
+        link = &t->m_next;
     }
-    SR_TransparencySubPixel* rest = m_pool->Allocate(mask, colour);
-    rest->m_next = last->m_next;
-    last->m_next = rest;
+    *link = m_pool->Allocate(mask, colour);
 }
 
 bool SR_Sampling::Full()
@@ -394,38 +396,71 @@ void ComposePixel(const SR_Colour& c, unsigned char* pixel, uint8_t red, uint8_t
     StoreChannels(ClampToBytes(_mm_div_ps(mixed, _mm_set1_ps(255.0f))), pixel, red, green, blue);
 }
 
+// ComposePixel of a pixel whose blue, green and red are the word's first
+// three bytes (the fourth kept).
+inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i old = _mm_cvtsi32_si128(int32_t(word & 0x00FFFFFFu));
+    const __m128 lanes = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(old, zero), zero));
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(lanes, _mm_set1_ps(1.0f - c.m_alpha)), _mm_loadu_ps(&c.m_blue));
+    const __m128i channels = ClampToBytes(_mm_div_ps(mixed, _mm_set1_ps(255.0f)));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(channels, channels), channels);
+    return (word & 0xFF000000u) | (uint32_t(_mm_cvtsi128_si32(bytes)) & 0x00FFFFFFu);
+}
+
 } // namespace
 
-void SR_Sampling::ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
+// A row of transparent regions asks every pixel its colour: inlined.
+[[gnu::flatten]] void SR_Sampling::ComposeBytes(
+    unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
 {
     const __m128 scale = _mm_set1_ps(255.0f);
     // The colour copied last (bit for bit) and its bytes: a run of one
     // colour is converted once.
     __m128i lastColour = _mm_set1_epi32(-1);
     __m128i lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(lastColour), scale));
-    if (pixelSize == 4 && blue == 0 && green == 1 && red == 2 && !m_listsInUse) {
-        // Blue, green and red in the first three bytes of each pixel: a
-        // copied pixel is written as one word that keeps its fourth byte.
+    if (pixelSize == 4 && blue == 0 && green == 1 && red == 2) {
+        // Blue, green and red in the first three bytes of each pixel: each
+        // pixel is read and written as one word that keeps its fourth byte.
         uint32_t lastWord = 0;
-        for (int i = 0; i < m_width; ++i) {
-            unsigned char* pixel = row + std::size_t(i) * 4u;
-            const SR_SubPixel& sub = m_pixels[std::size_t(i)];
-            if (sub.m_mask.IsFull() || sub.m_colour.m_alpha >= 1.0f) {
-                const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sub.m_colour.m_blue));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastColour)) != 0xFFFF) {
-                    lastColour = bits;
-                    lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(bits), scale));
-                    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(lastBytes, lastBytes), lastBytes);
-                    lastWord = uint32_t(_mm_cvtsi128_si32(packed)) & 0x00FFFFFFu;
+        // A pixel's colour, and whether it is copied; rows without transparent
+        // regions have their own loop.
+        const auto pixels = [&](auto lists) {
+            for (int i = 0; i < m_width; ++i) {
+                unsigned char* pixel = row + std::size_t(i) * 4u;
+                const SR_SubPixel& sub = m_pixels[std::size_t(i)];
+                SR_Colour listed;
+                const SR_Colour* c = &sub.m_colour;
+                bool copy = !lists && sub.m_mask.IsFull();
+                if (lists && m_heads[std::size_t(i)]) {
+                    listed = ColourOf(i);
+                    c = &listed;
                 }
+                copy = copy || c->m_alpha >= 1.0f;
+                if (!copy && !(c->m_alpha > 0.0f))
+                    continue;
                 uint32_t word;
                 std::memcpy(&word, pixel, sizeof word);
-                word = (word & 0xFF000000u) | lastWord;
+                if (copy) {
+                    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c->m_blue));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastColour)) != 0xFFFF) {
+                        lastColour = bits;
+                        lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(bits), scale));
+                        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(lastBytes, lastBytes), lastBytes);
+                        lastWord = uint32_t(_mm_cvtsi128_si32(packed)) & 0x00FFFFFFu;
+                    }
+                    word = (word & 0xFF000000u) | lastWord;
+                } else {
+                    word = ComposeWord(*c, word);
+                }
                 std::memcpy(pixel, &word, sizeof word);
-            } else if (sub.m_colour.m_alpha > 0.0f) {
-                ComposePixel(sub.m_colour, pixel, red, green, blue);
             }
-        }
+        };
+        if (m_listsInUse)
+            pixels(std::true_type());
+        else
+            pixels(std::false_type());
         return;
     }
     for (int i = 0; i < m_width; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SR_Colour.h"
+#include "SR_Lanes.h"
 #include "SR_MaskLine.h"
 #include "SR_Options.h"
 
@@ -8,6 +9,17 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+// `colour` seen through the transparent `front`.
+inline SR_Colour SR_Behind(const SR_Colour& front, const SR_Colour& colour)
+{
+    const float keep = 1.0f - front.m_alpha;
+    SR_Lanes lanes = SR_LanesOf(front) + SR_LanesOf(colour) * keep;
+    lanes[3] = front.m_alpha + keep * colour.m_alpha;
+    SR_Colour out;
+    SR_StoreLanes(lanes, out);
+    return out;
+}
 
 // One pixel of the row: the sub-samples covered by opaque colour so far and
 // the premultiplied colour gathered (coverage x colour, summed).
@@ -94,7 +106,22 @@ public:
         }
         AddNoAlphaPartly(i, mask, colour);
     }
-    void AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    void AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+    {
+        // A full mask of a transparent colour over a pixel whose one region
+        // covers it whole, as inside overlapping regions: the region takes
+        // the colour behind it (as the general path gives).
+        if (m_listsInUse && mask.IsFull() && colour.m_alpha > 0.0f && colour.m_alpha < 1.0f && !m_flattenActive) {
+            SR_TransparencySubPixel* head = m_heads[std::size_t(i)];
+            if (head && head->m_mask.IsFull() && m_pixels[std::size_t(i)].m_mask.IsEmpty()) {
+                head->m_colour = SR_Behind(head->m_colour, colour);
+                mask.SetEmpty();
+                m_nothingAdded = false;
+                return;
+            }
+        }
+        AddWithAlphaPartly(i, mask, colour);
+    }
     // AddNoAlpha(p, line[p], colour) for every pixel p from `first` to
     // `last` not known to be covered whose mask in `line` is not empty (or
     // whose interior bit is set: a full mask), a word of covered bits at a
@@ -192,10 +219,17 @@ private:
     // a pixel's channels at a time.
     void ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
     void AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    void AddWithAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colour);
-    void Added(int i, const SR_SamplingMask& mask);
+    // Marks the pixel covered once its mask is full.
+    void Added(int i)
+    {
+        if (m_pixels[std::size_t(i)].m_mask.NormalizeFull())
+            MarkCovered(i);
+        m_nothingAdded = false;
+    }
 
     int m_width;
     int m_row;

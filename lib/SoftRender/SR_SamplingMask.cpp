@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -68,6 +71,62 @@ int AreaByPopcount(const uint32_t* words)
 constexpr bool s_hasPopcount = false;
 #endif
 
+// Row r of the words keeps the bits of row order[r] of the pattern: the
+// pattern's rows unpacked once, then gathered two to a word.
+void DitherByRows(uint32_t* words, const uint32_t* pattern, const uint8_t* order)
+{
+    uint32_t rows[16];
+    for (int w = 0; w < 8; ++w) {
+        rows[2 * w] = pattern[w] & 0xFFFFu;
+        rows[2 * w + 1] = pattern[w] >> 16;
+    }
+    uint8_t sources[16];
+    std::memcpy(sources, order, sizeof sources);
+    uint32_t kept[8];
+    for (int w = 0; w < 8; ++w)
+        kept[w] = rows[sources[2 * w] & 15] | rows[sources[2 * w + 1] & 15] << 16;
+    for (int w = 0; w < 8; ++w)
+        words[w] &= kept[w];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The bytes of the 32-byte pattern named by `index` (0 to 31), a 16-byte half
+// at a time: an index into the other half has its top bit set, which gives 0.
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i GatherBytes(__m128i low, __m128i high, __m128i index)
+{
+    const __m128i fromLow = _mm_shuffle_epi8(low, _mm_adds_epu8(index, _mm_set1_epi8(0x70)));
+    const __m128i fromHigh = _mm_shuffle_epi8(high, _mm_sub_epi8(index, _mm_set1_epi8(16)));
+    return _mm_or_si128(fromLow, fromHigh);
+}
+
+// DitherByRows by byte shuffles: each 16-bit row picks its two bytes.
+[[gnu::target("ssse3")]] void DitherBySsse3(uint32_t* words, const uint32_t* pattern, const uint8_t* order)
+{
+    const __m128i sources = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(order)), _mm_set1_epi8(15));
+    const __m128i twice = _mm_add_epi8(sources, sources);
+    const __m128i byteInRow = _mm_set1_epi16(0x0100);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + 4));
+    const __m128i first = GatherBytes(low, high, _mm_add_epi8(_mm_unpacklo_epi8(twice, twice), byteInRow));
+    const __m128i second = GatherBytes(low, high, _mm_add_epi8(_mm_unpackhi_epi8(twice, twice), byteInRow));
+    auto* out = reinterpret_cast<__m128i*>(words);
+    _mm_storeu_si128(out, _mm_and_si128(_mm_loadu_si128(out), first));
+    _mm_storeu_si128(out + 1, _mm_and_si128(_mm_loadu_si128(out + 1), second));
+}
+
+const bool s_hasSsse3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+#else
+void DitherBySsse3(uint32_t* words, const uint32_t* pattern, const uint8_t* order)
+{
+    DitherByRows(words, pattern, order);
+}
+
+constexpr bool s_hasSsse3 = false;
+#endif
+
 #if defined(__SSE2__)
 // Lines i and i + 8 interleaved byte by byte into lines 2i and 2i + 1.
 inline void __attribute__((always_inline)) Interleave(const __m128i in[16], __m128i out[16])
@@ -112,15 +171,6 @@ uint32_t SR_SamplingMask::LastColumnMask(int n)
 int SR_SamplingMask::Area() const
 {
     return s_hasPopcount ? AreaByPopcount(m_words) : AreaByBitSums(m_words);
-}
-
-float SR_SamplingMask::Coverage() const
-{
-    if (m_state == kFull)
-        return 1.0f;
-    if (m_state == kEmpty)
-        return 0.0f;
-    return float(Area()) / 256.0f;
 }
 
 void SR_SamplingMask::Threshold(float t)
@@ -210,12 +260,11 @@ void SR_SamplingMask::SetTransparancy(float alpha)
     else if (m_state == kEmpty)
         SetBits(0);
     const uint8_t* order = _kOrder[GetNewOrder()];
-    const uint32_t* pattern = _kMasks[int(alpha * 256.0f)];
-    for (int r = 0; r < 16; ++r) {
-        const int source = order[r];
-        const uint32_t row = (pattern[source >> 1] >> ((source & 1) * 16)) & 0xFFFFu;
-        m_words[r >> 1] &= (r & 1) ? (row << 16) | 0xFFFFu : row | 0xFFFF0000u;
-    }
+    const uint32_t* pattern = _kMasks[DitherLevel(alpha)];
+    if (s_hasSsse3)
+        DitherBySsse3(m_words, pattern, order);
+    else
+        DitherByRows(m_words, pattern, order);
 }
 
 void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& mask) const

@@ -60,7 +60,14 @@ struct SR_SamplingMask
     // The number of covered sub-samples of a partial mask.
     int Area() const;
     // 1 full, 0 empty, Area() / 256 partial.
-    float Coverage() const;
+    float Coverage() const
+    {
+        if (m_state == kFull)
+            return 1.0f;
+        if (m_state == kEmpty)
+            return 0.0f;
+        return float(Area()) / 256.0f;
+    }
 
     void Add(const SR_SamplingMask& other)
     {
@@ -105,6 +112,9 @@ struct SR_SamplingMask
 
     // Keeps about alpha of the sub-samples, by a dither pattern (0 < alpha < 1).
     void SetTransparancy(float alpha);
+    // The pattern SetTransparancy takes for alpha (0 < alpha < 1): it has
+    // that many sub-samples, so a full mask keeps that many.
+    static int DitherLevel(float alpha) { return int(alpha * 256.0f); }
 
     // Each word with the other's word through `op`, 128 bits at a time.
     template <class Op> void Combine(const SR_SamplingMask& other, Op op)

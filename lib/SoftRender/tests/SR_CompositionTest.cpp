@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -418,5 +419,113 @@ TEST(Sampling, ResetEmptiesThePixelsOfEveryWayOfAdding)
         }
         EXPECT_EQ(left, -1) << c.name << ": the first pixel left written";
         EXPECT_FALSE(sampling.Full()) << c.name;
+    }
+}
+
+// Exact transparency splits a pixel into regions by the layers over them:
+// its colour must be each sub-sample's colour composed front to back,
+// averaged. Random stacks of full, striped and random masks, transparent and
+// opaque, against that sub-sample by sub-sample reference.
+TEST(Sampling, ExactTransparencyComposesEverySubSampleFrontToBack)
+{
+    std::mt19937 random(62);
+    const float alphas[] = {0.25f, 0.5f, 0.75f, 1.0f};
+    std::uniform_int_distribution<int> channel(0, 255), layers(1, 9), kind(0, 3), alphaIndex(0, 3);
+    SR_TSP_MemoryPool pool(4);
+    SR_Sampling sampling(4, 0, true, true, &pool);
+    for (int trial = 0; trial < 400; ++trial) {
+        sampling.Reset(0);
+        float reference[256][4] = {};
+        const int count = layers(random);
+        for (int layer = 0; layer < count; ++layer) {
+            SR_SamplingMask mask;
+            switch (kind(random)) {
+            case 0:
+                mask.SetFull();
+                break;
+            case 1:
+                mask.SetBits(0x00FF00FFu << (layer % 9));
+                break;
+            default:
+                mask.SetBits(0);
+                for (uint32_t& w : mask.m_words)
+                    w = uint32_t(random()) & uint32_t(random());
+                mask.NormalizeEmpty();
+            }
+            const float alpha = alphas[alphaIndex(random)];
+            const SR_Colour colour
+                = Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), alpha);
+            for (int s = 0; s < 256; ++s) {
+                const bool in = mask.IsFull() || (mask.IsPartial() && (mask.m_words[s / 32] >> (s % 32) & 1u));
+                if (!in)
+                    continue;
+                float* r = reference[s];
+                const float keep = 1.0f - r[3];
+                r[0] += keep * colour.m_red;
+                r[1] += keep * colour.m_green;
+                r[2] += keep * colour.m_blue;
+                r[3] += keep * colour.m_alpha;
+            }
+            sampling.AddWithAlpha(1, mask, colour);
+        }
+        float expected[4] = {};
+        for (const auto& r : reference)
+            for (int c = 0; c < 4; ++c)
+                expected[c] += r[c] / 256.0f;
+        const SR_Colour got = sampling.ColourOf(1);
+        EXPECT_NEAR(got.m_red, expected[0], 0.05f) << "trial " << trial;
+        EXPECT_NEAR(got.m_green, expected[1], 0.05f) << "trial " << trial;
+        EXPECT_NEAR(got.m_blue, expected[2], 0.05f) << "trial " << trial;
+        EXPECT_NEAR(got.m_alpha, expected[3], 0.001f) << "trial " << trial;
+    }
+}
+
+// Blue, green and red in the first three bytes are written a word a pixel;
+// every other order a channel at a time: both must give the same channels
+// (and keep the fourth byte), with and without transparent regions.
+TEST(Sampling, WordCompositionMatchesChannelComposition)
+{
+    constexpr int kWidth = 150;
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int> channel(0, 255), kind(0, 4);
+    const float alphas[] = {0.3f, 0.5f, 1.0f};
+    for (const bool exact : {true, false}) {
+        SR_TSP_MemoryPool pool(kWidth);
+        SR_Sampling sampling(kWidth, 0, exact, true, &pool);
+        ResetNewOrder();
+        for (int layer = 0; layer < 6; ++layer)
+            for (int p = 0; p < kWidth; ++p) {
+                SR_SamplingMask mask;
+                switch (kind(random)) {
+                case 0:
+                    continue;
+                case 1:
+                    mask.SetBits(0x0F0F0F0Fu);
+                    break;
+                default:
+                    mask.SetFull();
+                }
+                const float alpha = alphas[std::size_t(layer + p) % 3];
+                sampling.AddWithAlpha(p, mask,
+                    Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), alpha));
+            }
+        std::vector<uint8_t> bgra(4 * kWidth), rgba(4 * kWidth);
+        for (int p = 0; p < kWidth; ++p) {
+            const uint8_t b = uint8_t(channel(random)), g = uint8_t(channel(random)), r = uint8_t(channel(random));
+            const uint8_t fourth = uint8_t(p);
+            std::memcpy(&bgra[4 * std::size_t(p)], std::array<uint8_t, 4> {b, g, r, fourth}.data(), 4);
+            std::memcpy(&rgba[4 * std::size_t(p)], std::array<uint8_t, 4> {r, g, b, fourth}.data(), 4);
+        }
+        SR_Options options;
+        sampling.Compose<unsigned char>(options, bgra.data(), 4, 2, 1, 0, 3);
+        sampling.Compose<unsigned char>(options, rgba.data(), 4, 0, 1, 2, 3);
+        for (int p = 0; p < kWidth; ++p) {
+            const uint8_t* w = &bgra[4 * std::size_t(p)];
+            const uint8_t* c = &rgba[4 * std::size_t(p)];
+            ASSERT_EQ(w[0], c[2]) << (exact ? "exact" : "dithered") << " pixel " << p;
+            ASSERT_EQ(w[1], c[1]) << (exact ? "exact" : "dithered") << " pixel " << p;
+            ASSERT_EQ(w[2], c[0]) << (exact ? "exact" : "dithered") << " pixel " << p;
+            ASSERT_EQ(w[3], uint8_t(p)) << (exact ? "exact" : "dithered") << " pixel " << p;
+        }
     }
 }

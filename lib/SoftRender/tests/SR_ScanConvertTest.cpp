@@ -104,6 +104,45 @@ TEST(SamplingMask, DitherTablesHaveTheirCountsAndPermutations)
     EXPECT_EQ(full.Area(), 128);
 }
 
+// Each dithered row keeps the bits of the pattern row its order names, and
+// only those the mask had: checked bit by bit over every order, from full,
+// empty-bits and random masks, for levels across the range.
+TEST(SamplingMask, TransparencyKeepsThePermutedPatternRows)
+{
+    std::mt19937 random(7);
+    SR_SamplingMask randomBits;
+    randomBits.SetBits(0);
+    for (uint32_t& w : randomBits.m_words)
+        w = uint32_t(random());
+    SR_SamplingMask full;
+    full.SetFull();
+    SR_SamplingMask noBits;
+    noBits.SetBits(0);
+    const struct
+    {
+        SR_SamplingMask start;
+        float alpha;
+    } cases[] = {{full, 0.5f}, {full, 1.0f / 256.0f}, {full, 0.99999994f}, {randomBits, 0.25f}, {randomBits, 0.7f},
+        {noBits, 0.5f}};
+    for (const auto& c : cases) {
+        ResetNewOrder();
+        const uint32_t* pattern = _kMasks[int(c.alpha * 256.0f)];
+        for (int call = 1; call <= 256; ++call) {
+            SR_SamplingMask mask = c.start;
+            mask.SetTransparancy(c.alpha);
+            ASSERT_TRUE(mask.IsPartial());
+            const uint8_t* order = _kOrder[call & 0xFF];
+            for (int r = 0; r < 16; ++r) {
+                const int source = order[r];
+                const uint16_t patternRow = uint16_t(pattern[source / 2] >> (16 * (source % 2)));
+                const uint16_t startRow = c.start.IsFull() ? uint16_t(0xFFFF) : RowOf(c.start, r);
+                ASSERT_EQ(RowOf(mask, r), startRow & patternRow)
+                    << "alpha " << c.alpha << " call " << call << " row " << r;
+            }
+        }
+    }
+}
+
 TEST(ScanConversion, RectangleCoversItsColumnsExactly)
 {
     std::unique_ptr<SR_Polygon> rect(MakeRect(2.25f, 1.0f, 5.5f, 5.0f, {}));
