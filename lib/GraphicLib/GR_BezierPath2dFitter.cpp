@@ -105,7 +105,8 @@ inline Quad SplatTwo(double u, double w)
     return Quad {u, u, w, w};
 }
 
-// Two consecutive points or vectors (two doubles each, nothing else).
+// Two consecutive points or vectors (two doubles each, nothing else), or
+// four consecutive doubles.
 inline Quad LoadTwo(const void* first)
 {
     Quad q;
@@ -225,6 +226,37 @@ ErrorTally CubicErrorsBase(const Pair (&p)[4], const GR_Point2d* samples, const 
     GR_Vector2d* errors, int first, int last, double toleranceSq)
 {
     return CubicErrors<true>(p, samples, local, errors, first, last, toleranceSq);
+}
+
+// The local parameters of the samples first + 1 .. last - 1: each value's
+// distance from the first over the span, four samples a step where the
+// processor has the registers for it.
+template <bool FourAtOnce>
+[[gnu::always_inline]] inline void LocalParameters(
+    const double* values, double* local, int first, int last, double span)
+{
+    const double start = values[first];
+    int i = first + 1;
+    if constexpr (FourAtOnce) {
+        const Quad starts = Quad {start, start, start, start};
+        const Quad spans = Quad {span, span, span, span};
+        for (; i + 3 < last; i += 4) {
+            const Quad q = (LoadTwo(values + i) - starts) / spans;
+            std::memcpy(local + i, &q, sizeof q);
+        }
+    }
+    for (; i < last; ++i)
+        local[i] = (values[i] - start) / span;
+}
+
+void LocalParametersBase(const double* values, double* local, int first, int last, double span)
+{
+    LocalParameters<false>(values, local, first, last, span);
+}
+
+[[gnu::target("avx2")]] void LocalParametersAvx2(const double* values, double* local, int first, int last, double span)
+{
+    LocalParameters<true>(values, local, first, last, span);
 }
 
 // The least-squares sums of the samples first + 1 .. last - 1 at their
@@ -821,8 +853,8 @@ void GR_BezierPath2dFitter::ComputeParametrization(const CubicBezierInfo& record
         return;
     m_local[first] = 0.0;
     m_local[last] = 1.0;
-    for (int i = first + 1; i < last; ++i)
-        m_local[i] = (m_values[i] - m_values[first]) / span;
+    const auto parameters = HasAvx2() ? LocalParametersAvx2 : LocalParametersBase;
+    parameters(m_values.data(), m_local.data(), first, last, span);
 }
 
 void GR_BezierPath2dFitter::ComputeCubicSums(CubicBezierInfo& record) const
