@@ -194,14 +194,32 @@ template <bool TwoAtOnce>
     Worst even, odd;
     const Quad q0 = Twice(p[0]), q1 = Twice(p[1]), q2 = Twice(p[2]), q3 = Twice(p[3]);
     int i = first + 1;
-    for (; TwoAtOnce && i + 1 < last; i += 2) {
-        const Quad u = SplatTwo(local[i], local[i + 1]);
-        const Quad a = LerpQuad(q0, q1, u), b = LerpQuad(q1, q2, u), c = LerpQuad(q2, q3, u);
-        const Quad e = LerpQuad(LerpQuad(a, b, u), LerpQuad(b, c, u), u) - LoadTwo(samples + i);
-        std::memcpy(static_cast<void*>(errors + i), &e, sizeof e);
-        const Quad sq = e * e;
-        Tally(tally, even, sq[0] + sq[1], i, toleranceSq);
-        Tally(tally, odd, sq[2] + sq[3], i + 1, toleranceSq);
+    if constexpr (TwoAtOnce) {
+        // The worst of the even and of the odd samples in the two lanes of
+        // a register, and the count over the tolerance in two lanes.
+        typedef int64_t Indices __attribute__((vector_size(16)));
+        Pair worstSq = Splat(0.0);
+        Indices worstIndex = Indices {0, 0};
+        Indices over = Indices {0, 0};
+        const Pair tolerances = Splat(toleranceSq);
+        for (; i + 1 < last; i += 2) {
+            const Quad u = SplatTwo(local[i], local[i + 1]);
+            const Quad a = LerpQuad(q0, q1, u), b = LerpQuad(q1, q2, u), c = LerpQuad(q2, q3, u);
+            const Quad e = LerpQuad(LerpQuad(a, b, u), LerpQuad(b, c, u), u) - LoadTwo(samples + i);
+            std::memcpy(static_cast<void*>(errors + i), &e, sizeof e);
+            const Quad sq = e * e;
+            // DotPair of each sample's error: x squared plus y squared.
+            const Pair errorSq = __builtin_shufflevector(sq, sq, 0, 2) + __builtin_shufflevector(sq, sq, 1, 3);
+            tally.sum += errorSq[0];
+            tally.sum += errorSq[1];
+            const Indices worse = errorSq > worstSq;
+            worstSq = worse ? errorSq : worstSq;
+            worstIndex = worse ? Indices {i, i + 1} : worstIndex;
+            over -= errorSq >= tolerances;
+        }
+        even = Worst {worstSq[0], int(worstIndex[0])};
+        odd = Worst {worstSq[1], int(worstIndex[1])};
+        tally.over = int(over[0] + over[1]);
     }
     for (; i < last; ++i) {
         const Pair u = Splat(local[i]);
