@@ -10,7 +10,8 @@
 // traced, smoothed, fitted and mapped back (what the brush does at button
 // up), against QPainterPathStroker::createStroke of the polyline followed by
 // QPainterPath::simplified(); the areas both cover are compared (counter
-// area_ratio).
+// area_ratio), and our outlines must be the ones stored before, bit for bit
+// (counter outline_digest).
 
 #include <benchmark/benchmark.h>
 
@@ -311,6 +312,11 @@ void BM_BrushCommit(benchmark::State& state)
             }
         }
     state.counters["outline_digest"] = double(digest);
+    // The outlines these gestures stored before the commit was made faster,
+    // bit for bit: speed work on the commit must not move a stored point.
+    constexpr uint32_t kStoredDigests[3] = {1089522313u, 2294633017u, 3554782487u};
+    if (digest != kStoredDigests[state.range(0)])
+        state.SkipWithError("the committed outlines differ from the stored ones");
     // The vectorisation canvas truncates vertices and sets both end pixels
     // of every span, so the traced ink is one canvas pixel wider along each
     // row (a third to one screen pixel at three to one canvas pixels a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
 #include <utility>
@@ -83,6 +84,303 @@ inline double DotPair(Pair a, Pair b)
 {
     const Pair p = a * b;
     return p[0] + p[1];
+}
+
+// Two samples side by side (x and y of one, then of the next), for the
+// loops over a cubic's samples: again each lane does the scalar operations,
+// and the loops take two samples a step (four doubles a register where the
+// processor has them).
+typedef double Quad __attribute__((vector_size(32)));
+// Quads are passed and returned only inside this file's always-inlined
+// helpers, so the calling convention GCC warns of never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+inline Quad Twice(Pair p)
+{
+    return Quad {p[0], p[1], p[0], p[1]};
+}
+
+inline Quad SplatTwo(double u, double w)
+{
+    return Quad {u, u, w, w};
+}
+
+// Two consecutive points or vectors (two doubles each, nothing else), or
+// four consecutive doubles.
+inline Quad LoadTwo(const void* first)
+{
+    Quad q;
+    std::memcpy(&q, first, sizeof q);
+    return q;
+}
+
+inline Pair Low(Quad q)
+{
+    return Pair {q[0], q[1]};
+}
+
+inline Pair High(Quad q)
+{
+    return Pair {q[2], q[3]};
+}
+
+inline Quad LerpQuad(Quad a, Quad b, Quad u)
+{
+    return a + u * (b - a);
+}
+
+bool HasAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool s_avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return s_avx2;
+#else
+    return false;
+#endif
+}
+
+// What ComputeError gathers over a cubic's samples, in sample order.
+struct ErrorTally
+{
+    double sum = 0.0;
+    double maxSq = 0.0;
+    int maxIndex = 0;
+    int over = 0;
+};
+
+// The largest squared error and the first sample that has it, kept apart
+// for the even and the odd steps of a loop: two chains of comparisons that
+// do not wait on each other, joined by Worst.
+struct Worst
+{
+    double maxSq = 0.0;
+    int maxIndex = 0;
+
+    [[gnu::always_inline]] void Add(double errorSq, int i)
+    {
+        const bool worse = errorSq > maxSq;
+        maxSq = worse ? errorSq : maxSq;
+        maxIndex = worse ? i : maxIndex;
+    }
+    // The first sample with the largest error of both, as one chain in
+    // sample order finds it.
+    void Join(const Worst& other)
+    {
+        if (other.maxSq > maxSq || (other.maxSq == maxSq && other.maxIndex < maxIndex)) {
+            maxSq = other.maxSq;
+            maxIndex = other.maxIndex;
+        }
+    }
+};
+
+[[gnu::always_inline]] inline void Tally(ErrorTally& tally, Worst& worst, double errorSq, int i, double toleranceSq)
+{
+    tally.sum += errorSq;
+    worst.Add(errorSq, i);
+    tally.over += errorSq >= toleranceSq ? 1 : 0;
+}
+
+// The error vector of each sample first + 1 .. last - 1 against the cubic
+// p at the sample's local parameter (GR_Bezier2d::Evaluate's de Casteljau
+// steps), stored in errors and tallied.
+template <bool TwoAtOnce>
+[[gnu::always_inline]] inline ErrorTally CubicErrors(const Pair (&p)[4], const GR_Point2d* samples, const double* local,
+    GR_Vector2d* errors, int first, int last, double toleranceSq)
+{
+    ErrorTally tally;
+    Worst even, odd;
+    const Quad q0 = Twice(p[0]), q1 = Twice(p[1]), q2 = Twice(p[2]), q3 = Twice(p[3]);
+    int i = first + 1;
+    if constexpr (TwoAtOnce) {
+        // The worst of the even and of the odd samples in the two lanes of
+        // a register, and the count over the tolerance in two lanes.
+        typedef int64_t Indices __attribute__((vector_size(16)));
+        Pair worstSq = Splat(0.0);
+        Indices worstIndex = Indices {0, 0};
+        Indices over = Indices {0, 0};
+        const Pair tolerances = Splat(toleranceSq);
+        for (; i + 1 < last; i += 2) {
+            const Quad u = SplatTwo(local[i], local[i + 1]);
+            const Quad a = LerpQuad(q0, q1, u), b = LerpQuad(q1, q2, u), c = LerpQuad(q2, q3, u);
+            const Quad e = LerpQuad(LerpQuad(a, b, u), LerpQuad(b, c, u), u) - LoadTwo(samples + i);
+            std::memcpy(static_cast<void*>(errors + i), &e, sizeof e);
+            const Quad sq = e * e;
+            // DotPair of each sample's error: x squared plus y squared.
+            const Pair errorSq = __builtin_shufflevector(sq, sq, 0, 2) + __builtin_shufflevector(sq, sq, 1, 3);
+            tally.sum += errorSq[0];
+            tally.sum += errorSq[1];
+            const Indices worse = errorSq > worstSq;
+            worstSq = worse ? errorSq : worstSq;
+            worstIndex = worse ? Indices {i, i + 1} : worstIndex;
+            over -= errorSq >= tolerances;
+        }
+        even = Worst {worstSq[0], int(worstIndex[0])};
+        odd = Worst {worstSq[1], int(worstIndex[1])};
+        tally.over = int(over[0] + over[1]);
+    }
+    for (; i < last; ++i) {
+        const Pair u = Splat(local[i]);
+        const Pair a = LerpPair(p[0], p[1], u), b = LerpPair(p[1], p[2], u), c = LerpPair(p[2], p[3], u);
+        const Pair e = LerpPair(LerpPair(a, b, u), LerpPair(b, c, u), u) - Load(samples[i]);
+        errors[i] = GR_Vector2d(e[0], e[1]);
+        Tally(tally, even, DotPair(e, e), i, toleranceSq);
+    }
+    even.Join(odd);
+    tally.maxSq = even.maxSq;
+    tally.maxIndex = even.maxIndex;
+    return tally;
+}
+
+ErrorTally CubicErrorsBase(const Pair (&p)[4], const GR_Point2d* samples, const double* local, GR_Vector2d* errors,
+    int first, int last, double toleranceSq)
+{
+    return CubicErrors<false>(p, samples, local, errors, first, last, toleranceSq);
+}
+
+[[gnu::target("avx2")]] ErrorTally CubicErrorsAvx2(const Pair (&p)[4], const GR_Point2d* samples, const double* local,
+    GR_Vector2d* errors, int first, int last, double toleranceSq)
+{
+    return CubicErrors<true>(p, samples, local, errors, first, last, toleranceSq);
+}
+
+// The local parameters of the samples first + 1 .. last - 1: each value's
+// distance from the first over the span, four samples a step where the
+// processor has the registers for it.
+template <bool FourAtOnce>
+[[gnu::always_inline]] inline void LocalParameters(
+    const double* values, double* local, int first, int last, double span)
+{
+    const double start = values[first];
+    int i = first + 1;
+    if constexpr (FourAtOnce) {
+        const Quad starts = Quad {start, start, start, start};
+        const Quad spans = Quad {span, span, span, span};
+        for (; i + 3 < last; i += 4) {
+            const Quad q = (LoadTwo(values + i) - starts) / spans;
+            std::memcpy(local + i, &q, sizeof q);
+        }
+    }
+    for (; i < last; ++i)
+        local[i] = (values[i] - start) / span;
+}
+
+void LocalParametersBase(const double* values, double* local, int first, int last, double span)
+{
+    LocalParameters<false>(values, local, first, last, span);
+}
+
+[[gnu::target("avx2")]] void LocalParametersAvx2(const double* values, double* local, int first, int last, double span)
+{
+    LocalParameters<true>(values, local, first, last, span);
+}
+
+// The least-squares sums of the samples first + 1 .. last - 1 at their
+// local parameters, for the cubic from p0 to p3 (see ComputeCubicSums).
+// Each sum gathers its terms in sample order, one lane of a register each:
+// {X1 x, X1 y, X2 x, X2 y} and {C11, C12, C22, unused}.
+struct CubicSums
+{
+    Quad x = Quad {0.0, 0.0, 0.0, 0.0};
+    Quad c = Quad {0.0, 0.0, 0.0, 0.0};
+};
+
+[[gnu::always_inline]] inline void AddSample(CubicSums& sums, Pair d, double b1, double b2)
+{
+    sums.x += Quad {d[0], d[1], d[0], d[1]} * Quad {b1, b1, b2, b2};
+    sums.c += Quad {b1, b1, b2, 0.0} * Quad {b1, b2, b2, 0.0};
+}
+
+template <bool TwoAtOnce>
+[[gnu::always_inline]] inline CubicSums SumsOf(
+    Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
+{
+    CubicSums sums;
+    const Quad q0 = Twice(p0), q3 = Twice(p3);
+    int i = first + 1;
+    for (; TwoAtOnce && i + 1 < last; i += 2) {
+        const Pair u = Pair {local[i], local[i + 1]};
+        const Pair v = 1.0 - u;
+        const Pair b0 = v * v * v;
+        const Pair b1 = 3.0 * u * v * v;
+        const Pair b2 = 3.0 * u * u * v;
+        const Pair b3 = u * u * u;
+        const Pair w0 = b0 + b1, w3 = b2 + b3;
+        const Quad d = LoadTwo(samples + i) - q0 * SplatTwo(w0[0], w0[1]) - q3 * SplatTwo(w3[0], w3[1]);
+        AddSample(sums, Low(d), b1[0], b2[0]);
+        AddSample(sums, High(d), b1[1], b2[1]);
+    }
+    for (; i < last; ++i) {
+        const double u = local[i];
+        const double v = 1.0 - u;
+        const double b0 = v * v * v;
+        const double b1 = 3.0 * u * v * v;
+        const double b2 = 3.0 * u * u * v;
+        const double b3 = u * u * u;
+        AddSample(sums, Load(samples[i]) - p0 * Splat(b0 + b1) - p3 * Splat(b2 + b3), b1, b2);
+    }
+    return sums;
+}
+
+CubicSums SumsBase(Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
+{
+    return SumsOf<false>(p0, p3, samples, local, first, last);
+}
+
+[[gnu::target("avx2")]] CubicSums SumsAvx2(
+    Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
+{
+    return SumsOf<true>(p0, p3, samples, local, first, last);
+}
+
+// One Newton step for each sample first + 1 .. last - 1 towards the
+// nearest point of the cubic: f are the first derivative's points, s the
+// second's, e the stored errors. A zero denominator leaves the sample.
+template <bool TwoAtOnce>
+[[gnu::always_inline]] inline void NewtonSteps(
+    const Pair (&f)[3], const Pair (&s)[2], const GR_Vector2d* errors, double* local, int first, int last)
+{
+    const Quad f0 = Twice(f[0]), f1 = Twice(f[1]), f2 = Twice(f[2]);
+    const Quad s0 = Twice(s[0]), s1 = Twice(s[1]);
+    int i = first + 1;
+    for (; TwoAtOnce && i + 1 < last; i += 2) {
+        const Pair uPair = Pair {local[i], local[i + 1]};
+        const Quad u = SplatTwo(uPair[0], uPair[1]);
+        const Quad e = LoadTwo(errors + i);
+        const Quad d1 = LerpQuad(LerpQuad(f0, f1, u), LerpQuad(f1, f2, u), u);
+        const Quad d2 = LerpQuad(s0, s1, u);
+        const Quad dd = d1 * d1, ed2 = e * d2, ed1 = e * d1;
+        const Pair denominator = Pair {dd[0] + dd[1], dd[2] + dd[3]} + Pair {ed2[0] + ed2[1], ed2[2] + ed2[3]};
+        const Pair next = uPair - Pair {ed1[0] + ed1[1], ed1[2] + ed1[3]} / denominator;
+        if (denominator[0] != 0.0)
+            local[i] = next[0];
+        if (denominator[1] != 0.0)
+            local[i + 1] = next[1];
+    }
+    for (; i < last; ++i) {
+        const double u = local[i];
+        const Pair uu = Splat(u);
+        const Pair e = Load(errors[i]);
+        const Pair d1 = LerpPair(LerpPair(f[0], f[1], uu), LerpPair(f[1], f[2], uu), uu);
+        const Pair d2 = LerpPair(s[0], s[1], uu);
+        const double denominator = DotPair(d1, d1) + DotPair(e, d2);
+        if (denominator != 0.0)
+            local[i] = u - DotPair(e, d1) / denominator;
+    }
+}
+
+void NewtonStepsBase(
+    const Pair (&f)[3], const Pair (&s)[2], const GR_Vector2d* errors, double* local, int first, int last)
+{
+    NewtonSteps<false>(f, s, errors, local, first, last);
+}
+
+[[gnu::target("avx2")]] void NewtonStepsAvx2(
+    const Pair (&f)[3], const Pair (&s)[2], const GR_Vector2d* errors, double* local, int first, int last)
+{
+    NewtonSteps<true>(f, s, errors, local, first, last);
 }
 
 // GR_Point2d::GetDistance, inline: the same operations, so the same value.
@@ -573,40 +871,22 @@ void GR_BezierPath2dFitter::ComputeParametrization(const CubicBezierInfo& record
         return;
     m_local[first] = 0.0;
     m_local[last] = 1.0;
-    for (int i = first + 1; i < last; ++i)
-        m_local[i] = (m_values[i] - m_values[first]) / span;
+    const auto parameters = HasAvx2() ? LocalParametersAvx2 : LocalParametersBase;
+    parameters(m_values.data(), m_local.data(), first, last, span);
 }
 
 void GR_BezierPath2dFitter::ComputeCubicSums(CubicBezierInfo& record) const
 {
-    const GR_Point2d* samples = m_samples.data();
-    const double* local = m_local.data();
-    const Pair p0 = Load(samples[record.m_first]);
-    const Pair p3 = Load(samples[record.m_last]);
-    double c11 = 0.0, c12 = 0.0, c22 = 0.0;
-    Pair x1 = Splat(0.0), x2 = Splat(0.0);
-    const int last = record.m_last;
-    for (int i = record.m_first + 1; i < last; ++i) {
-        const double u = local[i];
-        const double v = 1.0 - u;
-        const double b0 = v * v * v;
-        const double b1 = 3.0 * u * v * v;
-        const double b2 = 3.0 * u * u * v;
-        const double b3 = u * u * u;
-        const Pair d = Load(samples[i]) - p0 * Splat(b0 + b1) - p3 * Splat(b2 + b3);
-        c11 += b1 * b1;
-        c12 += b1 * b2;
-        c22 += b2 * b2;
-        x1 += d * Splat(b1);
-        x2 += d * Splat(b2);
-    }
-    record.m_c11 = c11;
-    record.m_c12 = c12;
-    record.m_c22 = c22;
-    record.m_x1[0] = x1[0];
-    record.m_x1[1] = x1[1];
-    record.m_x2[0] = x2[0];
-    record.m_x2[1] = x2[1];
+    const auto sumsOf = HasAvx2() ? SumsAvx2 : SumsBase;
+    const CubicSums sums = sumsOf(Load(m_samples[record.m_first]), Load(m_samples[record.m_last]), m_samples.data(),
+        m_local.data(), record.m_first, record.m_last);
+    record.m_c11 = sums.c[0];
+    record.m_c12 = sums.c[1];
+    record.m_c22 = sums.c[2];
+    record.m_x1[0] = sums.x[0];
+    record.m_x1[1] = sums.x[1];
+    record.m_x2[0] = sums.x[2];
+    record.m_x2[1] = sums.x[3];
 }
 
 void GR_BezierPath2dFitter::OptimizeCubic(CubicBezierInfo& record) const
@@ -645,36 +925,14 @@ void GR_BezierPath2dFitter::ComputeError(CubicBezierInfo& record)
 {
     GR_Point2d corners[4];
     GetCubicPoints(record, corners);
-    const Pair p0 = Load(corners[0]), p1 = Load(corners[1]), p2 = Load(corners[2]), p3 = Load(corners[3]);
-    // Sums in locals: the stores of the errors could otherwise alias them.
-    const GR_Point2d* samples = m_samples.data();
-    const double* local = m_local.data();
-    GR_Vector2d* errors = m_errors.data();
-    const double toleranceSq = m_toleranceSq;
-    double errorSum = 0.0;
-    double maxErrorSq = 0.0;
-    int maxErrorIndex = 0;
-    int numOverTolerance = 0;
-    const int last = record.m_last;
-    for (int i = record.m_first + 1; i < last; ++i) {
-        // GR_Bezier2d::Evaluate of the cubic, both coordinates at once.
-        const Pair u = Splat(local[i]);
-        const Pair a = LerpPair(p0, p1, u), b = LerpPair(p1, p2, u), c = LerpPair(p2, p3, u);
-        const Pair e = LerpPair(LerpPair(a, b, u), LerpPair(b, c, u), u) - Load(samples[i]);
-        errors[i] = GR_Vector2d(e[0], e[1]);
-        const double errorSq = DotPair(e, e);
-        errorSum += errorSq;
-        if (errorSq > maxErrorSq) {
-            maxErrorSq = errorSq;
-            maxErrorIndex = i;
-        }
-        if (errorSq >= toleranceSq)
-            ++numOverTolerance;
-    }
-    record.m_errorSum = errorSum;
-    record.m_maxErrorSq = maxErrorSq;
-    record.m_maxErrorIndex = maxErrorIndex;
-    record.m_numOverTolerance = numOverTolerance;
+    const Pair p[4] = {Load(corners[0]), Load(corners[1]), Load(corners[2]), Load(corners[3])};
+    const auto errors = HasAvx2() ? CubicErrorsAvx2 : CubicErrorsBase;
+    const ErrorTally tally
+        = errors(p, m_samples.data(), m_local.data(), m_errors.data(), record.m_first, record.m_last, m_toleranceSq);
+    record.m_errorSum = tally.sum;
+    record.m_maxErrorSq = tally.maxSq;
+    record.m_maxErrorIndex = tally.maxIndex;
+    record.m_numOverTolerance = tally.over;
 }
 
 void GR_BezierPath2dFitter::Reparametrize(const CubicBezierInfo& record)
@@ -684,24 +942,11 @@ void GR_BezierPath2dFitter::Reparametrize(const CubicBezierInfo& record)
     // The derivatives as GR_Bezier2d::GetDerivative forms them.
     const GR_Point2d first[3] = {ScaledDifference(3.0, points[1], points[0]),
         ScaledDifference(3.0, points[2], points[1]), ScaledDifference(3.0, points[3], points[2])};
-    const Pair f0 = Load(first[0]), f1 = Load(first[1]), f2 = Load(first[2]);
-    const Pair s0 = Load(ScaledDifference(2.0, first[1], first[0]));
-    const Pair s1 = Load(ScaledDifference(2.0, first[2], first[1]));
-    double* local = m_local.data();
-    const GR_Vector2d* errors = m_errors.data();
-    const int last = record.m_last;
-    // One Newton step per sample towards the nearest point of the cubic.
-    for (int i = record.m_first + 1; i < last; ++i) {
-        const double u = local[i];
-        const Pair uu = Splat(u);
-        const Pair e = Load(errors[i]);
-        // The derivatives at u, by the same de Casteljau steps.
-        const Pair d1 = LerpPair(LerpPair(f0, f1, uu), LerpPair(f1, f2, uu), uu);
-        const Pair d2 = LerpPair(s0, s1, uu);
-        const double denominator = DotPair(d1, d1) + DotPair(e, d2);
-        if (denominator != 0.0)
-            local[i] = u - DotPair(e, d1) / denominator;
-    }
+    const Pair f[3] = {Load(first[0]), Load(first[1]), Load(first[2])};
+    const Pair s[2]
+        = {Load(ScaledDifference(2.0, first[1], first[0])), Load(ScaledDifference(2.0, first[2], first[1]))};
+    const auto steps = HasAvx2() ? NewtonStepsAvx2 : NewtonStepsBase;
+    steps(f, s, m_errors.data(), m_local.data(), record.m_first, record.m_last);
 }
 
 void GR_BezierPath2dFitter::GetCubicPoints(const CubicBezierInfo& record, GR_Point2d (&points)[4]) const

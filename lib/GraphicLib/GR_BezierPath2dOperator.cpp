@@ -62,6 +62,15 @@ std::vector<GR_Point2d> Resample(double spacing, const std::vector<GR_Point2d>& 
     if (!(total <= double(MaxInterpolatedPoints)))
         return in;
     std::vector<GR_Point2d> out;
+    if (total == double(in.size())) {
+        // Every step is one step (a traced outline's are): each point is
+        // its own first sample, found as the loop below finds it.
+        out.resize(in.size());
+        for (size_t i = 0; i + 1 < in.size(); ++i)
+            out[i] = in[i] + 0.0 * (in[i + 1] - in[i]);
+        out.back() = in.back();
+        return out;
+    }
     out.reserve(static_cast<size_t>(total));
     for (size_t i = 0; i + 1 < in.size(); ++i) {
         const GR_Point2d& p = in[i];

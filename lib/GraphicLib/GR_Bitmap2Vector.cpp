@@ -183,6 +183,12 @@ template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& ou
                 end = std::min(wordEnd, r.right);
                 uint64_t a, b;
                 std::memcpy(&a, row + byte, sizeof a);
+                // Most of a stroke's box is empty: eight clear bytes past
+                // the first are passed over without a look below.
+                if (a == 0 && byte != firstByte) {
+                    x = end;
+                    continue;
+                }
                 std::memcpy(&b, below + byte, sizeof b);
                 if constexpr (std::endian::native == std::endian::little) {
                     a = __builtin_bswap64(a);

@@ -123,6 +123,7 @@ public:
         m_values = values;
     }
 
+    using Fitter::ComputeError;
     using Fitter::GetLeftMove;
     using Fitter::GetRightMove;
     using Fitter::RecursiveFitCubic;
@@ -280,6 +281,43 @@ TEST(GR_BezierPath2dFitter, EveryMethodCoversTheSamplesEndToEnd)
         EXPECT_EQ(output.GetFromPoint(), input.GetFromPoint()) << c.name;
         EXPECT_EQ(output.GetToPoint(), input.GetToPoint()) << c.name;
         EXPECT_LT(MaxDeviation(gesture, output), 3.0) << c.name;
+    }
+}
+
+TEST(GR_BezierPath2dFitter, WorstSampleIsTheFirstOfThoseWithTheLargestError)
+{
+    // A cubic shrunk to the origin: each sample's error is the sample
+    // itself, exactly. The samples between the ends are laid along x at
+    // these distances; ties and spans of either parity included.
+    struct Case
+    {
+        std::vector<double> distances;
+        int worst;
+        int overTolerance;
+    };
+    const Case cases[] = {
+        {{1, 3, 3, 1}, 2, 2},
+        {{1, 3, 1, 3}, 2, 2},
+        {{3, 1, 1, 3}, 1, 2},
+        {{1, 1, 1, 2, 2}, 4, 2},
+        {{1, 2, 1, 1, 2}, 2, 2},
+        {{0, 0, 0}, 0, 0},
+        {{4}, 1, 1},
+        {{1, 2, 3, 4, 5, 6, 7, 6}, 7, 7},
+    };
+    for (const Case& c : cases) {
+        std::vector<GR_Point2d> samples {{0, 0}};
+        for (double d : c.distances)
+            samples.emplace_back(d, 0.0);
+        samples.emplace_back(0.0, 0.0);
+        FitterProbe probe(1.5);
+        probe.Load(samples);
+        Fitter::CubicBezierInfo record(0, int(samples.size()) - 1, GR_Vector2d(1, 0), GR_Vector2d(1, 0));
+        probe.ComputeError(record);
+        const double largest = *std::max_element(c.distances.begin(), c.distances.end());
+        EXPECT_EQ(record.m_maxErrorIndex, c.worst) << "case with " << c.distances.size() << " samples";
+        EXPECT_EQ(record.m_maxErrorSq, largest * largest);
+        EXPECT_EQ(record.m_numOverTolerance, c.overTolerance);
     }
 }
 
