@@ -108,10 +108,21 @@ bool GR_Contour::IsContaining(const GR_Point2d& point, GR_Constants::FillType fi
     if (!m_box.IsContaining(point))
         return false;
     const GR_Segment2d ray(point, GR_Vector2d(m_box.GetWidth() + 1.0, 0.0));
+    const GR_Box2d rayBox = ray.GetBox();
     double nearest = 1.0;
     int sum = 0;
     bool onRayEnd = false;
     ForEachArrival([&](const GR_StrokeAccess& e) {
+        // A stroke's kept box is that of its path's points, which holds
+        // every curve of it: a box wholly beside the ray leaves no segment
+        // the path's own count would look at, so neither a crossing nor an
+        // end on the ray. A placement asks this of a large face for every
+        // component inside it; most strokes stop here.
+        const GR_Box2d box = e.GetStroke()->GetBox();
+        if (!box.IsEmpty()
+            && (box.m_max.m_y < rayBox.m_min.m_y || box.m_min.m_y > rayBox.m_max.m_y
+                || box.m_max.m_x < rayBox.m_min.m_x || box.m_min.m_x > rayBox.m_max.m_x))
+            return true;
         bool atEnd = false;
         const int count = e.GetStroke()->GetPath().CountDirectedIntersections(ray, atEnd, nearest);
         sum += e.GetExtremity() == GR_StrokeAccess::Tail ? count : -count;
