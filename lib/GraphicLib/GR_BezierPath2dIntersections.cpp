@@ -553,9 +553,21 @@ void GR_BezierPath2d::GetBezier(Interval& interval, GR_Bezier2d& out) const
 int GR_BezierPath2d::GetIntersections(const GR_Segment2d& segment, std::vector<Intersection>& list) const
 {
     const unsigned numOnCurve = GetNumPointsOnCurve();
+    const GR_Box2d segmentBox = segment.GetBox();
     int count = 0;
     GR_Bezier2d curve = NewCurve();
     for (unsigned k = 0; k + 1 < numOnCurve; ++k) {
+        // The curve's walk refuses first on its closed box, that of its
+        // points: one wholly beside the segment's box is passed over before
+        // the curve is built (most sides of a path a line goes across).
+        const unsigned from = GetOnCurveIndex(k);
+        const unsigned to = GetOnCurveIndex(k + 1);
+        if (to - from <= GR_Bezier2d::MaxDegree) {
+            const RunBox box = RunTree::PointsBox(*this, from, to);
+            if (box.maxX < segmentBox.m_min.m_x || box.minX > segmentBox.m_max.m_x || box.maxY < segmentBox.m_min.m_y
+                || box.minY > segmentBox.m_max.m_y)
+                continue;
+        }
         GetBezier(int(k), curve);
         curve.m_fromParameter = k;
         curve.m_toParameter = k + 1.0;
