@@ -12,6 +12,23 @@ namespace {
 constexpr double kGridStep = 1.0 / 1024.0;
 constexpr double kHalfStep = 1.0 / 2048.0;
 
+// GR_Box2d::Add of a closed box, in line: the comparisons of its sides, the
+// first box taken whole. A stroke's kept boxes are all closed, so the
+// union's sides stay closed too.
+void AddClosedBox(GR_Box2d& box, const GR_Box2d& b)
+{
+    if (b.m_empty)
+        return;
+    if (box.m_empty) {
+        box = b;
+        return;
+    }
+    box.m_min.m_x = b.m_min.m_x <= box.m_min.m_x ? b.m_min.m_x : box.m_min.m_x;
+    box.m_min.m_y = b.m_min.m_y <= box.m_min.m_y ? b.m_min.m_y : box.m_min.m_y;
+    box.m_max.m_x = b.m_max.m_x >= box.m_max.m_x ? b.m_max.m_x : box.m_max.m_x;
+    box.m_max.m_y = b.m_max.m_y >= box.m_max.m_y ? b.m_max.m_y : box.m_max.m_y;
+}
+
 } // namespace
 
 GR_Contour::GR_Contour(GR_StrokeAccess first)
@@ -32,8 +49,8 @@ GR_Contour::GR_Contour(const GR_StrokeAccess* arrivals, uint32_t count)
 {
     ForEachArrival([this](const GR_StrokeAccess& e) {
         const GR_VectorStroke* stroke = e.GetStroke();
-        m_box.Add(stroke->GetBox());
-        m_innerBox.Add(stroke->GetInnerBox());
+        AddClosedBox(m_box, stroke->GetBox());
+        AddClosedBox(m_innerBox, stroke->GetInnerBox());
         return true;
     });
 }
