@@ -22,8 +22,11 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdarg>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -33,6 +36,7 @@
 #include "DT_CutterTool.h"
 #include "GR_Color.h"
 #include "GR_Component.h"
+#include "GR_Matrix2x3.h"
 #include "GR_Contour.h"
 #include "GR_DrawingAccess.h"
 #include "GR_LayerNode.h"
@@ -184,6 +188,58 @@ Areas OurAreas(const GR_VectorDrawingObj& copy, const std::set<UT_NodePosition>&
     return areas;
 }
 
+// A digest of the cut drawing: per layer, whether it is a piece, its
+// strokes in order (points, line type, each side's colour and which
+// reference it shares with earlier sides, with its matrix) and its zones
+// (outline or not, fill colour). Equal digests from two builds mean the cut
+// made the same layers.
+uint64_t CutDigest(const GR_VectorDrawingObj& copy, const std::set<UT_NodePosition>& pieces)
+{
+    uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            hash ^= (value >> (8 * i)) & 0xff;
+            hash *= 1099511628211ull;
+        }
+    };
+    const auto mixDouble = [&mix](double value) { mix(std::bit_cast<uint64_t>(value)); };
+    std::map<const GR_Color*, uint64_t> references;
+    const auto mixColor = [&](const GR_Color* color) {
+        if (!color) {
+            mix(~0ull);
+            return;
+        }
+        mix(uint64_t(color->GetColorID().GetValue()));
+        mix(references.emplace(color, references.size()).first->second);
+        mix(color->IsMatrixInitialized());
+        const GR_Matrix2x3& m = color->GetMatrix();
+        for (const double v : {m.m_xAxis.m_x, m.m_xAxis.m_y, m.m_yAxis.m_x, m.m_yAxis.m_y, m.m_origin.m_x, m.m_origin.m_y})
+            mixDouble(v);
+    };
+    for (GR_LayerNode* node = copy.GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
+        mix(pieces.count(UT_NodePosition(node)));
+        const GR_Layer* layer = node->m_layer;
+        mix(layer->GetNumStrokes());
+        for (const GR_VectorStroke* stroke : *layer) {
+            const GR_BezierPath2d& path = stroke->GetPath();
+            mix(path.GetNumPoints());
+            for (unsigned i = 0; i < path.GetNumPoints(); ++i) {
+                mixDouble(path.GetPoint(i).m_x);
+                mixDouble(path.GetPoint(i).m_y);
+            }
+            mix(uint64_t(stroke->GetLineStyle().GetLineType()));
+            mixColor(stroke->GetColor(GR_VectorStroke::Side0).Get());
+            mixColor(stroke->GetColor(GR_VectorStroke::Side1).Get());
+        }
+        mix(layer->GetNumContours());
+        for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it) {
+            mix((*it)->IsOutlineContour());
+            mixColor((*it)->GetInsideColor().Get());
+        }
+    }
+    return hash;
+}
+
 void Quiet(const char*, ...) { }
 
 struct Geos
@@ -323,6 +379,10 @@ void BM_ScissorLassoCut(benchmark::State& state)
         }
         state.counters["pieces"] = double(pieces.size());
         state.counters["inside_area"] = ours.inside;
+        char digest[32];
+        std::snprintf(digest, sizeof digest, "digest=%016llx",
+            static_cast<unsigned long long>(CutDigest(*copy, pieces)));
+        state.SetLabel(digest);
     }
     for (auto _ : state) {
         std::unique_ptr<GR_VectorDrawingObj> copy = Cut(*w.drawing, w.lasso, pieces);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "GR_Bezier2d.h"
@@ -160,6 +161,26 @@ public:
     int GetIntersections(const GR_BezierPath2d& other, Interval& interval, Interval& otherInterval,
         std::vector<GR_Segment2d::Intersection>& list) const;
     int GetIntersections(Interval& interval, std::vector<GR_Segment2d::Intersection>& list) const;
+    // The crossings of one path with many others, each call giving what
+    // GetIntersections(other, closedEnds, list) of the path gives: the boxes
+    // of the path's runs are gathered once, not once a call. The path must
+    // outlive the search unchanged.
+    class CrossingSearch
+    {
+    public:
+        explicit CrossingSearch(const GR_BezierPath2d& path);
+        CrossingSearch(const CrossingSearch&) = delete;
+        CrossingSearch& operator=(const CrossingSearch&) = delete;
+        ~CrossingSearch();
+        int GetIntersections(
+            const GR_BezierPath2d& other, bool closedEnds, std::vector<GR_Segment2d::Intersection>& list);
+
+    private:
+        struct Tree;
+        const GR_BezierPath2d& m_path;
+        // Made by the first call that walks the runs.
+        std::unique_ptr<Tree> m_tree;
+    };
     bool IsIntersecting(const GR_BezierPath2d& other, bool closedEnds) const;
     bool GetMinIntersection(
         const GR_BezierPath2d& other, const GR_Segment2d::Intersection& bound, GR_Segment2d::Intersection& best) const;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "GR_Bezier2d.h"
@@ -272,9 +273,13 @@ int WalkIntervals(const GR_BezierPath2d& firstPath, const RunTree& firstTree, Ru
 
 // The walk over two whole intervals: a refusal on the boxes of all their
 // points before any tree is built.
+// With `firstTree`, a tree of the first path's whole run, made before and
+// kept between walks from that run (its boxes do not depend on the run's
+// end kinds).
 template <class Prune, class Leaf>
 int WalkPaths(const GR_BezierPath2d& firstPath, const Interval& first, const GR_BezierPath2d& secondPath,
-    const Interval& second, double margin, const Prune& prune, const Leaf& leaf)
+    const Interval& second, double margin, const Prune& prune, const Leaf& leaf,
+    std::unique_ptr<RunTree>* firstTree = nullptr)
 {
     if (!IsValid(firstPath, first) || !IsValid(secondPath, second) || prune(first))
         return 0;
@@ -294,11 +299,21 @@ int WalkPaths(const GR_BezierPath2d& firstPath, const Interval& first, const GR_
             return 0;
         return leaf(f, s);
     }
-    RunTree firstTree, secondTree;
-    firstTree.Build(firstPath, first);
+    if (firstTree) {
+        if (!*firstTree) {
+            *firstTree = std::make_unique<RunTree>();
+            (*firstTree)->Build(firstPath, first);
+        }
+        RunTree secondTree;
+        secondTree.Build(secondPath, second);
+        return WalkIntervals(
+            firstPath, **firstTree, Run {first, 0}, secondPath, secondTree, Run {second, 0}, margin, prune, leaf);
+    }
+    RunTree ownTree, secondTree;
+    ownTree.Build(firstPath, first);
     secondTree.Build(secondPath, second);
     return WalkIntervals(
-        firstPath, firstTree, Run {first, 0}, secondPath, secondTree, Run {second, 0}, margin, prune, leaf);
+        firstPath, ownTree, Run {first, 0}, secondPath, secondTree, Run {second, 0}, margin, prune, leaf);
 }
 
 struct NoPrune
@@ -553,9 +568,21 @@ void GR_BezierPath2d::GetBezier(Interval& interval, GR_Bezier2d& out) const
 int GR_BezierPath2d::GetIntersections(const GR_Segment2d& segment, std::vector<Intersection>& list) const
 {
     const unsigned numOnCurve = GetNumPointsOnCurve();
+    const GR_Box2d segmentBox = segment.GetBox();
     int count = 0;
     GR_Bezier2d curve = NewCurve();
     for (unsigned k = 0; k + 1 < numOnCurve; ++k) {
+        // The curve's walk refuses first on its closed box, that of its
+        // points: one wholly beside the segment's box is passed over before
+        // the curve is built (most sides of a path a line goes across).
+        const unsigned from = GetOnCurveIndex(k);
+        const unsigned to = GetOnCurveIndex(k + 1);
+        if (to - from <= GR_Bezier2d::MaxDegree) {
+            const RunBox box = RunTree::PointsBox(*this, from, to);
+            if (box.maxX < segmentBox.m_min.m_x || box.minX > segmentBox.m_max.m_x || box.maxY < segmentBox.m_min.m_y
+                || box.minY > segmentBox.m_max.m_y)
+                continue;
+        }
         GetBezier(int(k), curve);
         curve.m_fromParameter = k;
         curve.m_toParameter = k + 1.0;
@@ -584,6 +611,41 @@ int GR_BezierPath2d::GetIntersections(
             interval.m_toBoundary = GR_Constants::Open;
     }
     return GetIntersections(other, interval, otherInterval, list);
+}
+
+struct GR_BezierPath2d::CrossingSearch::Tree
+{
+    std::unique_ptr<RunTree> m_runs;
+};
+
+GR_BezierPath2d::CrossingSearch::CrossingSearch(const GR_BezierPath2d& path)
+    : m_path(path)
+{ }
+
+GR_BezierPath2d::CrossingSearch::~CrossingSearch() = default;
+
+int GR_BezierPath2d::CrossingSearch::GetIntersections(
+    const GR_BezierPath2d& other, bool closedEnds, std::vector<Intersection>& list)
+{
+    const GR_BezierPath2d& path = m_path;
+    if (path.GetNumPointsOnCurve() < 2 || other.GetNumPointsOnCurve() < 2)
+        return 0;
+    Interval interval = WholePath(path);
+    Interval otherInterval = WholePath(other);
+    if (!closedEnds) {
+        const GR_Point2d otherFrom = other.GetFromPoint();
+        const GR_Point2d otherTo = other.GetToPoint();
+        const GR_Point2d from = path.GetFromPoint();
+        const GR_Point2d to = path.GetToPoint();
+        if (from == otherFrom || from == otherTo)
+            interval.m_fromBoundary = GR_Constants::Open;
+        if (to == otherFrom || to == otherTo)
+            interval.m_toBoundary = GR_Constants::Open;
+    }
+    if (!m_tree)
+        m_tree = std::make_unique<Tree>();
+    return WalkPaths(path, interval, other, otherInterval, 0.0, NoPrune(), CollectCrossings {path, other, list},
+        &m_tree->m_runs);
 }
 
 int GR_BezierPath2d::GetIntersections(bool closedEnds, std::vector<Intersection>& list) const

@@ -12,6 +12,23 @@ namespace {
 constexpr double kGridStep = 1.0 / 1024.0;
 constexpr double kHalfStep = 1.0 / 2048.0;
 
+// GR_Box2d::Add of a closed box, in line: the comparisons of its sides, the
+// first box taken whole. A stroke's kept boxes are all closed, so the
+// union's sides stay closed too.
+void AddClosedBox(GR_Box2d& box, const GR_Box2d& b)
+{
+    if (b.m_empty)
+        return;
+    if (box.m_empty) {
+        box = b;
+        return;
+    }
+    box.m_min.m_x = b.m_min.m_x <= box.m_min.m_x ? b.m_min.m_x : box.m_min.m_x;
+    box.m_min.m_y = b.m_min.m_y <= box.m_min.m_y ? b.m_min.m_y : box.m_min.m_y;
+    box.m_max.m_x = b.m_max.m_x >= box.m_max.m_x ? b.m_max.m_x : box.m_max.m_x;
+    box.m_max.m_y = b.m_max.m_y >= box.m_max.m_y ? b.m_max.m_y : box.m_max.m_y;
+}
+
 } // namespace
 
 GR_Contour::GR_Contour(GR_StrokeAccess first)
@@ -32,8 +49,8 @@ GR_Contour::GR_Contour(const GR_StrokeAccess* arrivals, uint32_t count)
 {
     ForEachArrival([this](const GR_StrokeAccess& e) {
         const GR_VectorStroke* stroke = e.GetStroke();
-        m_box.Add(stroke->GetBox());
-        m_innerBox.Add(stroke->GetInnerBox());
+        AddClosedBox(m_box, stroke->GetBox());
+        AddClosedBox(m_innerBox, stroke->GetInnerBox());
         return true;
     });
 }
@@ -108,10 +125,21 @@ bool GR_Contour::IsContaining(const GR_Point2d& point, GR_Constants::FillType fi
     if (!m_box.IsContaining(point))
         return false;
     const GR_Segment2d ray(point, GR_Vector2d(m_box.GetWidth() + 1.0, 0.0));
+    const GR_Box2d rayBox = ray.GetBox();
     double nearest = 1.0;
     int sum = 0;
     bool onRayEnd = false;
     ForEachArrival([&](const GR_StrokeAccess& e) {
+        // A stroke's kept box is that of its path's points, which holds
+        // every curve of it: a box wholly beside the ray leaves no segment
+        // the path's own count would look at, so neither a crossing nor an
+        // end on the ray. A placement asks this of a large face for every
+        // component inside it; most strokes stop here.
+        const GR_Box2d box = e.GetStroke()->GetBox();
+        if (!box.IsEmpty()
+            && (box.m_max.m_y < rayBox.m_min.m_y || box.m_min.m_y > rayBox.m_max.m_y
+                || box.m_max.m_x < rayBox.m_min.m_x || box.m_min.m_x > rayBox.m_max.m_x))
+            return true;
         bool atEnd = false;
         const int count = e.GetStroke()->GetPath().CountDirectedIntersections(ray, atEnd, nearest);
         sum += e.GetExtremity() == GR_StrokeAccess::Tail ? count : -count;

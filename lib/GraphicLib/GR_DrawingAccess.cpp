@@ -701,6 +701,9 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
             // is either left out whole or met as before.
             m_hashTable->RangeQuery(query, box, candidates, std::span<GR_Layer* const>(layers));
             const bool straight = IsStraightSegment(path);
+            // The path meets many candidates (a lasso every shape it goes
+            // over): its runs' boxes are gathered once for all of them.
+            GR_BezierPath2d::CrossingSearch search(path);
             const GR_Point2d p0 = straight ? path.GetPoint(0) : GR_Point2d();
             const GR_Point2d p1 = straight ? path.GetPoint(1) : GR_Point2d();
             for (GR_VectorStroke* candidate : candidates)
@@ -743,7 +746,7 @@ void GR_DrawingAccess::FindIntersections(Journal& journal, Intersections& out)
                         continue;
                 }
                 crossings.clear();
-                if (path.GetIntersections(otherPath, false, crossings) == 0 && crossings.empty())
+                if (search.GetIntersections(otherPath, false, crossings) == 0 && crossings.empty())
                     continue;
                 const double otherLast = static_cast<double>(otherPath.GetNumPointsOnCurve()) - 1.0;
                 GR_VectorStroke* otherFirst = FirstSharing(other);

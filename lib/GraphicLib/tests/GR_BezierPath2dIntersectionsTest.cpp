@@ -87,6 +87,46 @@ TEST(GR_BezierPath2dIntersections, SharedEndPointsCountOnlyWithClosedEnds)
     }
 }
 
+// One search of a path against many others keeps the boxes of the path's
+// runs between calls: every call must still give what the path's own
+// crossing search gives, whichever ends the other shares (which open the
+// path's ends for that call only) and whether ends count.
+TEST(GR_BezierPath2dIntersections, PreparedSearchGivesThePathsOwnCrossingsCallAfterCall)
+{
+    const std::vector<GR_BezierPath2d> searched {Circle(0, 0, 10),
+        Polyline({{-12, 0}, {-6, 8}, {0, -8}, {6, 8}, {12, 0}, {12, 12}, {-12, 12}}), Polyline({{0, -20}, {0, 20}})};
+    const std::vector<GR_BezierPath2d> others {Polyline({{-20, 0}, {20, 0}}), Polyline({{10, 0}, {10, 20}}),
+        Polyline({{-12, 0}, {0, 30}, {12, 0}}), Circle(5, 5, 7), Polyline({{30, 30}, {40, 40}}),
+        Polyline({{0, 20}, {5, 25}}), Polyline({{-15, -3}, {15, 3}, {-15, 9}, {15, 15}}), Circle(0, 0, 10)};
+    const auto same = [](const std::vector<Intersection>& a, const std::vector<Intersection>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (const auto& [x, y] : {std::pair {&a[i].m_first, &b[i].m_first}, std::pair {&a[i].m_second, &b[i].m_second}})
+                if (!(x->m_point == y->m_point) || x->m_parameter != y->m_parameter)
+                    return false;
+        return true;
+    };
+    int met = 0;
+    for (size_t p = 0; p < searched.size(); ++p) {
+        GR_BezierPath2d::CrossingSearch search(searched[p]);
+        for (int round = 0; round < 2; ++round) {
+            for (size_t o = 0; o < others.size(); ++o) {
+                for (const bool closedEnds : {false, true}) {
+                    std::vector<Intersection> expected;
+                    std::vector<Intersection> found;
+                    const int expectedCount = searched[p].GetIntersections(others[o], closedEnds, expected);
+                    EXPECT_EQ(search.GetIntersections(others[o], closedEnds, found), expectedCount)
+                        << "path " << p << ", other " << o << ", closed ends " << closedEnds;
+                    EXPECT_TRUE(same(found, expected)) << "path " << p << ", other " << o;
+                    met += expected.empty() ? 0 : 1;
+                }
+            }
+        }
+    }
+    EXPECT_GT(met, 20) << "most pairs cross";
+}
+
 TEST(GR_BezierPath2dIntersections, ClosedPathDoesNotCrossItselfAtItsClosingPoint)
 {
     const GR_BezierPath2d square = Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});

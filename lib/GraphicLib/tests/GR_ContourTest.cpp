@@ -138,6 +138,59 @@ TEST_F(GRContour, EvenOddCountsADoublyWoundLoopAsOutside)
     EXPECT_FALSE(disc->IsContaining(GR_Point2d(5, 5), GR_Constants::EvenOdd, nullptr));
 }
 
+// The containment test passes over strokes whose boxes lie beside the ray:
+// on a face of many strokes, one a cubic whose control points stand out of
+// its ends' box, every point of a grid through the vertices, the control
+// points and the strokes themselves gets the answer, and the nearest
+// crossing, that counting along every stroke gives.
+TEST_F(GRContour, ContainmentSkippingStrokesBesideTheRayAgreesWithCountingEveryStroke)
+{
+    GR_BezierPath2d bulge;
+    bulge.Append(GR_Point2d(20, 0), true);
+    bulge.Append(GR_Point2d(28, 2), false);
+    bulge.Append(GR_Point2d(28, 8), false);
+    bulge.Append(GR_Point2d(20, 10), true);
+    const std::vector<GR_BezierPath2d> ring {Polyline({{0, 0}, {10, 0}}), Polyline({{10, 0}, {20, 0}}), bulge,
+        Polyline({{20, 10}, {14, 10}, {10, 10}}), Polyline({{10, 10}, {0, 10}}), Polyline({{0, 10}, {0, 4}}),
+        Polyline({{0, 4}, {0, 0}})};
+    for (const GR_BezierPath2d& path : ring)
+        ASSERT_NE(AddStroke(m_layer, path), nullptr);
+    std::vector<const GR_Contour*> contours(m_layer.GetContourBegin(), m_layer.GetContourEnd());
+    ASSERT_EQ(contours.size(), 2u);
+    int inside = 0;
+    for (const GR_Contour* contour : contours) {
+        for (double y = -1.0; y <= 11.0; y += 0.5) {
+            for (double x = -2.0; x <= 30.0; x += 0.5) {
+                const GR_Point2d p(x, y);
+                // Every stroke counted, as the test read before it skipped any.
+                int sum = 0;
+                bool onEnd = false;
+                double nearest = 1.0;
+                const GR_Segment2d ray(p, GR_Vector2d(contour->GetBox().GetWidth() + 1.0, 0.0));
+                contour->ForEachArrival([&](const GR_StrokeAccess& e) {
+                    bool atEnd = false;
+                    const int count = e.GetStroke()->GetPath().CountDirectedIntersections(ray, atEnd, nearest);
+                    sum += e.GetExtremity() == GR_StrokeAccess::Tail ? count : -count;
+                    onEnd = onEnd || atEnd;
+                    return !atEnd;
+                });
+                const bool boxed = contour->GetBox().IsContaining(p);
+                for (const auto rule : {GR_Constants::NonZero, GR_Constants::EvenOdd}) {
+                    const bool expected = boxed && !onEnd
+                        && (rule == GR_Constants::EvenOdd ? sum % 8 == 4 || sum % 8 == -4 : sum != 0 && sum % 4 == 0);
+                    double x = -1.0;
+                    ASSERT_EQ(contour->IsContaining(p, rule, &x), expected) << p.m_x << ", " << p.m_y;
+                    if (expected) {
+                        EXPECT_EQ(x, ray.Interpolate(nearest).m_x) << p.m_x << ", " << p.m_y;
+                        ++inside;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(inside, 400) << "the face holds most of the grid";
+}
+
 TEST_F(GRContour, BridgeStrokeBelongsToOneContourBothWays)
 {
     AddStroke(m_layer, Square(0, 0, 10));
