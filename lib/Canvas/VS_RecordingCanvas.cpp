@@ -23,7 +23,85 @@ struct VS_RecordingCanvas::Painting
     // The image's pixels seen as premultiplied ones.
     QImage m_premultiplied;
     std::vector<QPointF> m_points;
+    // The record the image shows, once the canvas has been cleared for the
+    // next one: a frame recorded the same is not painted again.
+    bool m_kept = false;
+    VS_RGBA m_background;
+    std::vector<Event> m_events;
+    std::vector<Matrices> m_matrices;
+    std::vector<VS_Matrix> m_projections;
+    std::vector<std::vector<std::vector<VS_Vector>>> m_paths;
 };
+
+namespace {
+
+// Bit for bit: a NaN or a signed zero anywhere makes the records differ
+// rather than alike.
+template <typename T> bool SameBits(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool SameBits(const VS_RGBA& a, const VS_RGBA& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool SameMatrix(const VS_Matrix& a, const VS_Matrix& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+// What painting reads of the events: the drawn ones whole (the sub-paths and
+// matrices they point to by value), the stencil brackets and their kind; the
+// rest by their type and whether they copy colours (which sets the pixels
+// painted in).
+bool VS_RecordingCanvas::ShowsRecord() const
+{
+    const Painting& kept = *m_painting;
+    if (!kept.m_kept || !SameBits(kept.m_background, m_background) || kept.m_events.size() != m_events.size())
+        return false;
+    const auto sameMatrices = [&](uint32_t was, uint32_t is) {
+        const bool wasKnown = was < kept.m_matrices.size();
+        if (wasKnown != (is < m_matrices.size()))
+            return false;
+        if (!wasKnown)
+            return true;
+        const Matrices& a = kept.m_matrices[was];
+        const Matrices& b = m_matrices[is];
+        return SameMatrix(a.m_model, b.m_model)
+            && SameMatrix(kept.m_projections[a.m_projection], m_projections[b.m_projection]);
+    };
+    const auto samePath = [&](uint32_t was, uint32_t is) {
+        static const std::vector<std::vector<VS_Vector>> s_none;
+        const auto& a = was > 0 && was <= kept.m_paths.size() ? kept.m_paths[was - 1] : s_none;
+        const auto& b = is > 0 && is <= m_paths.size() ? m_paths[is - 1] : s_none;
+        if (a.size() != b.size())
+            return false;
+        for (size_t r = 0; r < a.size(); ++r)
+            if (!SameBits(a[r], b[r]))
+                return false;
+        return true;
+    };
+    for (size_t i = 0; i < m_events.size(); ++i) {
+        const Event& a = kept.m_events[i];
+        const Event& b = m_events[i];
+        if (a.m_type != b.m_type || a.m_transparency != b.m_transparency)
+            return false;
+        if (a.m_type == kBeginStencil && a.m_flag != b.m_flag)
+            return false;
+        if (a.m_type != kPrimitive && a.m_type != kFillPath && a.m_type != kStrokePath)
+            continue;
+        if (a.m_kind != b.m_kind || std::memcmp(&a.m_lineWidth, &b.m_lineWidth, sizeof a.m_lineWidth) != 0
+            || a.m_smoothing != b.m_smoothing || a.m_depthTest != b.m_depthTest || !SameBits(a.m_vertices, b.m_vertices)
+            || !SameBits(a.m_colours, b.m_colours) || !sameMatrices(a.m_matrices, b.m_matrices)
+            || !samePath(a.m_path, b.m_path))
+            return false;
+    }
+    return true;
+}
 
 VS_RecordingCanvas::VS_RecordingCanvas(unsigned width, unsigned height)
     : m_width(width)
@@ -39,6 +117,14 @@ bool VS_RecordingCanvas::Create(unsigned width, unsigned height, unsigned)
     m_created = true;
     m_imageValid = false;
     return true;
+}
+
+void VS_RecordingCanvas::SetBackground(const VS_RGBA& colour)
+{
+    // The picture already painted has the background it was painted on.
+    if (!SameBits(colour, m_background))
+        m_imageValid = false;
+    m_background = colour;
 }
 
 void VS_RecordingCanvas::SetWindowPos(int, int, unsigned width, unsigned height)
@@ -78,6 +164,17 @@ float VS_RecordingCanvas::GetZProjected()
 
 void VS_RecordingCanvas::ClearEvents()
 {
+    // The painted record is kept for the next frame to be compared with;
+    // what it replaces is let go as the record always was.
+    if (m_imageValid && m_painting) {
+        Painting& kept = *m_painting;
+        kept.m_events.swap(m_events);
+        kept.m_matrices.swap(m_matrices);
+        kept.m_projections.swap(m_projections);
+        kept.m_paths.swap(m_paths);
+        kept.m_background = m_background;
+        kept.m_kept = true;
+    }
     m_events.clear();
     m_matrices.clear();
     m_matricesCount = 0;
@@ -463,6 +560,11 @@ void VS_RecordingCanvas::Rasterise()
         m_painting = std::make_unique<Painting>();
     QImage& image = m_painting->m_image;
     QImage& premultiplied = m_painting->m_premultiplied;
+    if (image.width() == w && image.height() == h && ShowsRecord()) {
+        m_imageValid = true;
+        return;
+    }
+    m_painting->m_kept = false;
     if (image.width() != w || image.height() != h) {
         image = QImage(w, h, QImage::Format_ARGB32);
         premultiplied = QImage();

@@ -87,7 +87,7 @@ public:
     void GetWindowPos(int& x, int& y, unsigned& width, unsigned& height) const override;
     bool BeginDraw(bool toBackBuffer, bool clear, bool copyFront) override;
     void EndDraw(bool swap) override;
-    void SetBackground(const VS_RGBA& colour) override { m_background = colour; }
+    void SetBackground(const VS_RGBA& colour) override;
     VS_RGBA GetBackground() const override { return m_background; }
     float GetZProjected() override;
     VS_RGBA GetPixel(unsigned x, unsigned y) override;
@@ -199,6 +199,9 @@ private:
     void RecordPath(EventType type, uint32_t path, const VS_RGBA& colour);
     // The model matrix times the projection, kept until either changes.
     const VS_Matrix& Transform();
+    // Whether the image shows the record as it is now, painted from an equal
+    // record kept when the canvas was last cleared.
+    bool ShowsRecord() const;
     void Rasterise();
 
     unsigned m_width;

@@ -546,3 +546,116 @@ TEST(VS_RecordingCanvasPainting, RunsOfThinLinesAsEachLineAlone)
         EXPECT_TRUE(kept == keptExpected) << "the image kept from the first frame";
     }
 }
+
+namespace {
+
+// What a frame of the reuse test may change from the first one.
+struct FrameChange
+{
+    const char* name;
+    float vertexShift = 0.0f;
+    uint8_t green = 90;
+    float modelShift = 0.0f;
+    float half = 10.0f;
+    bool smoothing = true;
+    float lineWidth = 3.0f;
+    float pathShift = 0.0f;
+    bool extraLine = false;
+    VS_CanvasObjBuilder::DepthMode depth = VS_CanvasObjBuilder::kLessOrEqual;
+};
+
+// A frame of a smoothed fan, a wide polyline under another model matrix
+// and a filled path, drawn with the change.
+void DrawFrame(VS_RecordingCanvas& canvas, const FrameChange& c)
+{
+    canvas.SetProjectionMatrix(Ortho(c.half));
+    canvas.SetModelMatrix(VS_Matrix::CreateIdentity());
+    canvas.SetSmoothing(c.smoothing);
+    canvas.SetDepthTest(c.depth);
+    canvas.SetLineWidth(1.0f);
+    canvas.AddColor(VS_RGBA(200, c.green, 30, 255));
+    canvas.BeginTriangleFan();
+    canvas.AddVertice(VS_Vector(-6.0f + c.vertexShift, -6.0f, 0));
+    canvas.AddVertice(VS_Vector(1.3f, -5.2f, 0));
+    canvas.AddVertice(VS_Vector(0.4f, 2.7f, 0));
+    canvas.AddVertice(VS_Vector(-5.1f, 3.3f, 0));
+    canvas.EndObject();
+    canvas.SetModelMatrix(Turned(0.4f, 1.0f + c.modelShift, 0.5f));
+    canvas.SetLineWidth(c.lineWidth);
+    canvas.AddColor(VS_RGBA(20, 40, 160, 255));
+    canvas.BeginPolyline();
+    canvas.AddVertice(VS_Vector(-4.0f, 5.0f, 0));
+    canvas.AddVertice(VS_Vector(2.0f, 6.5f, 0));
+    canvas.AddVertice(VS_Vector(7.0f, 4.0f, 0));
+    canvas.EndObject();
+    if (c.extraLine) {
+        canvas.BeginPolyline();
+        canvas.AddVertice(VS_Vector(-8.0f, -8.0f, 0));
+        canvas.AddVertice(VS_Vector(8.0f, -7.0f, 0));
+        canvas.EndObject();
+    }
+    canvas.SetModelMatrix(VS_Matrix::CreateIdentity());
+    canvas.BeginPath();
+    canvas.AddVertice(VS_Vector(3.0f + c.pathShift, -7.0f, 0));
+    canvas.AddVertice(VS_Vector(8.0f, -6.0f, 0));
+    canvas.AddVertice(VS_Vector(6.0f, -1.0f, 0));
+    canvas.EndObject();
+    canvas.SetFillColor(VS_RGBA(0, 150, 0, 255));
+    canvas.FillPath();
+}
+
+} // namespace
+
+// A frame recorded as the one before is not painted again: the image stays
+// the one a caller kept. A frame that differs in any one thing the picture
+// depends on is painted anew, as a fresh canvas paints it.
+TEST(VS_RecordingCanvasPainting, FrameRecordedAgainIsReusedOnlyWhenAlike)
+{
+    const FrameChange first {"first"};
+    const FrameChange cases[] = {
+        {"the same"},
+        {"a vertex", 0.6f},
+        {"a colour", 0.0f, 91},
+        {"a model matrix", 0.0f, 90, 0.5f},
+        {"the projection", 0.0f, 90, 0.0f, 9.0f},
+        {"smoothing", 0.0f, 90, 0.0f, 10.0f, false},
+        {"a line width", 0.0f, 90, 0.0f, 10.0f, true, 5.0f},
+        {"a path", 0.0f, 90, 0.0f, 10.0f, true, 3.0f, -2.0f},
+        {"one more line", 0.0f, 90, 0.0f, 10.0f, true, 3.0f, 0.0f, true},
+        {"the depth test", 0.0f, 90, 0.0f, 10.0f, true, 3.0f, 0.0f, false, VS_CanvasObjBuilder::kNever},
+    };
+    for (const FrameChange& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool same = &c == &cases[0];
+        VS_RecordingCanvas canvas;
+        canvas.SetBackground(VS_RGBA(250, 250, 240, 255));
+        DrawFrame(canvas, first);
+        const QImage kept = canvas.GetImage();
+        canvas.ClearEvents();
+        DrawFrame(canvas, c);
+        const QImage& painted = canvas.GetImage();
+
+        VS_RecordingCanvas fresh;
+        fresh.SetBackground(VS_RGBA(250, 250, 240, 255));
+        DrawFrame(fresh, c);
+        EXPECT_EQ(DifferingPixels(painted, fresh.GetImage()), 0);
+        EXPECT_EQ(painted.constBits() == kept.constBits(), same) << "the kept image's pixels";
+        EXPECT_EQ(DifferingPixels(painted, kept) == 0, same) << "the change shows";
+    }
+}
+
+// The background is part of the picture: set anew after painting, with or
+// without a new record, it shows in the next image.
+TEST(VS_RecordingCanvasPainting, NewBackgroundShowsWithoutNewRecord)
+{
+    VS_RecordingCanvas canvas;
+    canvas.SetBackground(VS_RGBA(250, 250, 240, 255));
+    DrawFrame(canvas, {"first"});
+    EXPECT_EQ(canvas.GetPixel(2, 2), VS_RGBA(250, 250, 240, 255));
+    canvas.SetBackground(VS_RGBA(10, 20, 30, 255));
+    EXPECT_EQ(canvas.GetPixel(2, 2), VS_RGBA(10, 20, 30, 255)) << "the same record";
+    canvas.ClearEvents();
+    DrawFrame(canvas, {"first"});
+    canvas.SetBackground(VS_RGBA(250, 250, 240, 255));
+    EXPECT_EQ(canvas.GetPixel(2, 2), VS_RGBA(250, 250, 240, 255)) << "the record painted before on it";
+}
