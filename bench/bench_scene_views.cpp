@@ -209,11 +209,15 @@ public:
     {
         m_peerImage.fill(picking ? Qt::black : Qt::white);
         QPainter painter(&m_peerImage);
+        painter.setRenderHint(QPainter::Antialiasing, m_peerSmooth && !picking);
         painter.translate(m_pan, 0.0);
         (picking ? m_peerPickingScene : m_peer)
             .render(&painter, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
         return m_peerImage;
     }
+    // The peer's display pass smoothed as the QPainter canvas smooths its own
+    // (the picking pass stays aliased on both sides).
+    void SmoothPeer(bool on) { m_peerSmooth = on; }
     // Every peer item keeps its rasterisation in device coordinates.
     void CachePeerItems(bool on)
     {
@@ -362,6 +366,7 @@ private:
     std::vector<QGraphicsItem*> m_pickingItems;
     QPoint m_probe {kWidth / 2, kHeight / 2};
     double m_pan = 0.0;
+    bool m_peerSmooth = false;
     double m_offsetPerPixel = 0.0;
     double m_panError = 0.0;
 };
@@ -467,6 +472,17 @@ void BM_Ours_CameraViewRecordOnly(benchmark::State& state)
 void BM_QGraphicsScene_RenderIntoImage(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture.DrawPeer(false).constBits());
+    Check(state, fixture);
+}
+
+// The like-for-like peer of the QPainter canvas's rows: smoothed, with the
+// canvas's round caps and joins.
+void BM_QGraphicsScene_RenderIntoImageSmoothed(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)), true);
+    fixture.SmoothPeer(true);
     for (auto _ : state)
         benchmark::DoNotOptimize(fixture.DrawPeer(false).constBits());
     Check(state, fixture);
@@ -585,10 +601,11 @@ void BM_Ours_CameraViewRedrawPainterCanvasPanned(benchmark::State& state)
     CheckPainterCanvas(state, fixture);
 }
 
-void PeerPanned(benchmark::State& state, bool cached, bool roundPens = false)
+void PeerPanned(benchmark::State& state, bool cached, bool roundPens = false, bool smooth = false)
 {
     Fixture fixture(int(state.range(0)), roundPens);
     fixture.CachePeerItems(cached);
+    fixture.SmoothPeer(smooth);
     int64_t i = 0;
     for (auto _ : state) {
         fixture.Pan(PanAt(++i));
@@ -664,6 +681,11 @@ void BM_QGraphicsScene_PickingRenderPannedRoundPens(benchmark::State& state)
 {
     PeerPickingPanned(state, false, true);
 }
+// The panned QPainter canvas's like-for-like peer: round pens, smoothed.
+void BM_QGraphicsScene_RenderIntoImagePannedSmoothed(benchmark::State& state)
+{
+    PeerPanned(state, false, true, true);
+}
 
 } // namespace
 
@@ -693,5 +715,7 @@ BENCHMARK(BM_QGraphicsScene_PickingRenderPannedPeerCached)->Apply(Levels);
 
 BENCHMARK(BM_QGraphicsScene_RenderIntoImagePannedRoundPens)->Apply(Levels);
 BENCHMARK(BM_QGraphicsScene_PickingRenderPannedRoundPens)->Apply(Levels);
+BENCHMARK(BM_QGraphicsScene_RenderIntoImageSmoothed)->Apply(Levels);
+BENCHMARK(BM_QGraphicsScene_RenderIntoImagePannedSmoothed)->Apply(Levels);
 
 BENCHMARK_MAIN();
