@@ -202,4 +202,47 @@ TEST(SRShaderSpan, AxisAlignedBitmapsAsPixelByPixel)
     SR_SetUseAvx2(avx2);
 }
 
+// Rows one below another from the same x, as a rectangle is coloured, then
+// shorter and longer ones and rows from other x, some at negative y: each
+// must agree with the point-by-point colours, whatever the rows before it.
+TEST(SRShaderSpan, RowsBelowEachOtherAsPixelByPixel)
+{
+    std::mt19937 random(23);
+    const auto bitmap = Noise<BM_PixelBgra32>(random, 29, 17);
+    const double w = 29.0;
+    const double h = 17.0;
+    const std::vector<Placement> placements {{"1:1", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0}), {}},
+        {"mirrored from 0", GR_Matrix2x3({-1.0 / w, 0.0}, {0.0, 1.0 / h}, {}), {}},
+        {"3:1", GR_Matrix2x3({1.0 / (3.0 * w), 0.0}, {0.0, 1.0 / (3.0 * h)}, {0.25, 0.5}), {}},
+        {"1:2", GR_Matrix2x3({2.0 / w, 0.0}, {0.0, 2.0 / h}, {-0.25, 0.0}), {}}};
+    struct Row
+    {
+        GR_Point2d first;
+        int count;
+    };
+    const Row rows[] = {{{0.0, 0.0}, 300}, {{0.0, -3.0}, 300}, {{0.0, 5.5}, 150}, {{0.0, 7.0}, 400},
+        {{-20.5, 1.0}, 200}, {{-20.5, -1.0}, 260}, {{0.0, 2.0}, 300}, {{3.0, 2.0}, 297}, {{0.0, 9.0}, 1}};
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    uint64_t key = 2000;
+    for (const Placement& placement : placements)
+        for (bool tile : {false, true})
+            for (bool filtered : {false, true}) {
+                SCOPED_TRACE(testing::Message() << placement.name << ", tile " << tile << ", filtered " << filtered);
+                SR_BitMapShader shader(
+                    placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(), tile, filtered, &manager);
+                for (const Row& row : rows) {
+                    std::vector<SR_Colour> span(std::size_t(row.count)), pixels(std::size_t(row.count));
+                    shader.Lock();
+                    shader.ShadeSpan(row.first, row.count, span.data());
+                    for (int i = 0; i < row.count; ++i)
+                        shader.Shade({row.first.m_x + i, row.first.m_y}, pixels[std::size_t(i)]);
+                    shader.Unlock();
+                    for (int i = 0; i < row.count; ++i)
+                        ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                            << "pixel " << i << " of the row at " << row.first.m_x << ", " << row.first.m_y;
+                }
+            }
+}
+
 } // namespace
