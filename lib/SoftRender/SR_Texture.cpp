@@ -412,15 +412,54 @@ template <bool kUnitAlpha>
     return _mm256_div_ps(t, _mm256_setr_ps(1.0f, 1.0f, 1.0f, 255.0f, 1.0f, 1.0f, 1.0f, 255.0f));
 }
 
+// Texels a and b of a row of texels already turned into lanes (four floats
+// each), as the eight lanes of two colours.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 LanePairAvx2(const float* row, int a, int b)
+{
+    return _mm256_insertf128_ps(
+        _mm256_castps128_ps256(_mm_loadu_ps(row + std::size_t(a) * 4)), _mm_loadu_ps(row + std::size_t(b) * 4), 1);
+}
+
+// The texels of pixel pair k, k + 1: from the byte rows, or from rows of
+// lanes whose first texel is column `first`.
+template <bool kUnitAlpha> struct BytePairsAvx2
+{
+    const unsigned char* m_r0;
+    const unsigned char* m_r1;
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 Top(int a, int b) const
+    {
+        return TexelPairAvx2<kUnitAlpha>(m_r0, a, b);
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 Bottom(int a, int b) const
+    {
+        return TexelPairAvx2<kUnitAlpha>(m_r1, a, b);
+    }
+};
+
+struct LanePairsAvx2
+{
+    const float* m_r0;
+    const float* m_r1;
+    int m_first;
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 Top(int a, int b) const
+    {
+        return LanePairAvx2(m_r0, a - m_first, b - m_first);
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 Bottom(int a, int b) const
+    {
+        return LanePairAvx2(m_r1, a - m_first, b - m_first);
+    }
+};
+
 // The pixels k below n of a block whose columns are x0s, x1s and weights
 // wxs, two at a time in the eight lanes of AVX: the same operations on every
 // channel as BiLinearLanes and SR_Premultiplied, in the same order. Texels
-// read as their bytes; with kUnitAlpha their alpha is divided by 255 first
-// (the full-size texture), otherwise the mixed alpha is (the reduced copy).
-// `single` colours one pixel the ordinary way.
-template <bool kUnitAlpha, class Single>
-[[gnu::target("avx2")]] void BilinearPairsAvx2(const unsigned char* r0, const unsigned char* r1, float wy,
-    const int* x0s, const int* x1s, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single&& single)
+// come from `pairs` as TexelPairAvx2 reads them; with kUnitAlpha their alpha
+// is divided by 255 first (the full-size texture), otherwise the mixed
+// alpha is (the reduced copy). `single` colours one pixel the ordinary way.
+template <bool kUnitAlpha, class Pairs, class Single>
+[[gnu::target("avx2"), gnu::always_inline]] inline void BilinearPairsAvx2(const Pairs& pairs, float wy, const int* x0s,
+    const int* x1s, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single& single)
 {
     const __m256 wyv = _mm256_set1_ps(wy);
     const __m256 vyv = _mm256_set1_ps(1.0f - wy);
@@ -434,10 +473,10 @@ template <bool kUnitAlpha, class Single>
             single(k + 1);
             continue;
         }
-        const __m256 p00 = TexelPairAvx2<kUnitAlpha>(r0, x0s[k], x0s[k + 1]);
-        const __m256 p10 = TexelPairAvx2<kUnitAlpha>(r0, x1s[k], x1s[k + 1]);
-        const __m256 p01 = TexelPairAvx2<kUnitAlpha>(r1, x0s[k], x0s[k + 1]);
-        const __m256 p11 = TexelPairAvx2<kUnitAlpha>(r1, x1s[k], x1s[k + 1]);
+        const __m256 p00 = pairs.Top(x0s[k], x0s[k + 1]);
+        const __m256 p10 = pairs.Top(x1s[k], x1s[k + 1]);
+        const __m256 p01 = pairs.Bottom(x0s[k], x0s[k + 1]);
+        const __m256 p11 = pairs.Bottom(x1s[k], x1s[k + 1]);
         double weights;
         std::memcpy(&weights, wxs + k, sizeof weights);
         const __m256 wx = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(weights))), pair);
@@ -452,6 +491,67 @@ template <bool kUnitAlpha, class Single>
     }
     for (; k < n; ++k)
         single(k);
+}
+
+// Texels first to first + count - 1 of a row as lanes, as TexelPairAvx2
+// gives each: two texels a step, so a texel shared by several pixels is
+// turned into floats (and its alpha divided) once.
+template <bool kUnitAlpha>
+[[gnu::target("avx2"), gnu::always_inline]] inline void RowLanesAvx2(
+    const unsigned char* row, int first, int count, float* lanes)
+{
+    int c = 0;
+    // Stored a texel at a time: the pixels load them a texel at a time, and
+    // a load of half a wider store is not forwarded from it.
+    for (; c + 2 <= count; c += 2) {
+        const __m256 t = TexelPairAvx2<kUnitAlpha>(row, first + c, first + c + 1);
+        _mm_storeu_ps(lanes + std::size_t(c) * 4, _mm256_castps256_ps128(t));
+        _mm_storeu_ps(lanes + std::size_t(c) * 4 + 4, _mm256_extractf128_ps(t, 1));
+    }
+    if (c < count)
+        _mm_storeu_ps(
+            lanes + std::size_t(c) * 4, _mm256_castps256_ps128(TexelPairAvx2<kUnitAlpha>(row, first + c, first + c)));
+}
+
+// The pixels below n of one block (see BilinearPairsAvx2). Where the
+// block's columns lie close together, as they do wherever a pixel steps at
+// most about a texel, the two rows' texels of those columns are turned into
+// lanes once; elsewhere (a block across the seam of a tiled texture) each
+// pixel reads its own.
+template <bool kUnitAlpha, class Single>
+[[gnu::target("avx2")]] void BilinearBlockAvx2(const unsigned char* r0, const unsigned char* r1, float wy,
+    const int* x0s, const int* x1s, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single&& single)
+{
+    constexpr int kColumns = 160;
+    __m256i low = _mm256_set1_epi32(INT32_MAX), high = _mm256_set1_epi32(INT32_MIN);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x1s + k));
+        low = _mm256_min_epi32(low, _mm256_min_epi32(a, b));
+        high = _mm256_max_epi32(high, _mm256_max_epi32(a, b));
+    }
+    alignas(32) int32_t lows[8], highs[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
+    int lo = *std::min_element(lows, lows + 8), hi = *std::max_element(highs, highs + 8);
+    for (; k < n; ++k) {
+        lo = std::min(lo, std::min(x0s[k], x1s[k]));
+        hi = std::max(hi, std::max(x0s[k], x1s[k]));
+    }
+    const int64_t columns = int64_t(hi) - lo + 1;
+    // Turning a texel into lanes ahead costs about what a pixel's own read
+    // of it does: it pays where several pixels share each column, as they do
+    // where a picture is enlarged.
+    if (n < 8 || columns > kColumns || 2 * columns > n) {
+        BilinearPairsAvx2<kUnitAlpha>(
+            BytePairsAvx2<kUnitAlpha> {r0, r1}, wy, x0s, x1s, wxs, inside, n, colours, single);
+        return;
+    }
+    alignas(32) float top[kColumns * 4], bottom[kColumns * 4];
+    RowLanesAvx2<kUnitAlpha>(r0, lo, columns, top);
+    RowLanesAvx2<kUnitAlpha>(r1, lo, columns, bottom);
+    BilinearPairsAvx2<kUnitAlpha>(LanePairsAvx2 {top, bottom, lo}, wy, x0s, x1s, wxs, inside, n, colours, single);
 }
 #endif
 
@@ -476,7 +576,7 @@ template <bool kUnitAlpha, class Lanes, class Plain>
             BilinearColumnsAvx2(u + start, n, width, tile, x0s, x1s, wxs);
             SR_Colour* block = colours + start;
             const bool* in = inside + start;
-            BilinearPairsAvx2<kUnitAlpha>(r0, r1, wy, x0s, x1s, wxs, in, n, block, [&](int k) {
+            BilinearBlockAvx2<kUnitAlpha>(r0, r1, wy, x0s, x1s, wxs, in, n, block, [&](int k) {
                 if (!in[k]) {
                     SR_StoreLanes(SR_Lanes {}, block[k]);
                     return;
