@@ -412,42 +412,37 @@ template <bool kUnitAlpha>
     return _mm256_div_ps(t, _mm256_setr_ps(1.0f, 1.0f, 1.0f, 255.0f, 1.0f, 1.0f, 1.0f, 255.0f));
 }
 
-// Texels a and b of a row of texels already turned into lanes (four floats
-// each), as the eight lanes of two colours.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 LanePairAvx2(const float* row, int a, int b)
-{
-    return _mm256_insertf128_ps(
-        _mm256_castps128_ps256(_mm_loadu_ps(row + std::size_t(a) * 4)), _mm_loadu_ps(row + std::size_t(b) * 4), 1);
-}
+// The pixels of a row mixed a block at a time, at most this many.
+constexpr int kRowBlock = 64;
 
-// The texels of pixel pair k, k + 1: from the byte rows, or from rows of
-// lanes whose first texel is column `first`.
+// Texel pair `row` (0 the upper), `column` (0 the left) of pixels k and
+// k + 1, as the eight lanes of two colours: read from the byte rows, or from
+// rows of lanes at byte offsets of each pixel's columns.
 template <bool kUnitAlpha> struct BytePairsAvx2
 {
     const unsigned char* m_r0;
     const unsigned char* m_r1;
-    [[gnu::target("avx2"), gnu::always_inline]] __m256 Top(int a, int b) const
+    const int* m_x0s;
+    const int* m_x1s;
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 At(int row, int column, int k) const
     {
-        return TexelPairAvx2<kUnitAlpha>(m_r0, a, b);
-    }
-    [[gnu::target("avx2"), gnu::always_inline]] __m256 Bottom(int a, int b) const
-    {
-        return TexelPairAvx2<kUnitAlpha>(m_r1, a, b);
+        const int* xs = column ? m_x1s : m_x0s;
+        return TexelPairAvx2<kUnitAlpha>(row ? m_r1 : m_r0, xs[k], xs[k + 1]);
     }
 };
 
 struct LanePairsAvx2
 {
-    const float* m_r0;
-    const float* m_r1;
-    int m_first;
-    [[gnu::target("avx2"), gnu::always_inline]] __m256 Top(int a, int b) const
+    const char* m_r0;
+    const char* m_r1;
+    const int32_t* m_o0s;
+    const int32_t* m_o1s;
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 At(int row, int column, int k) const
     {
-        return LanePairAvx2(m_r0, a - m_first, b - m_first);
-    }
-    [[gnu::target("avx2"), gnu::always_inline]] __m256 Bottom(int a, int b) const
-    {
-        return LanePairAvx2(m_r1, a - m_first, b - m_first);
+        const char* r = row ? m_r1 : m_r0;
+        const int32_t* os = column ? m_o1s : m_o0s;
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(r + os[k]))),
+            _mm_loadu_ps(reinterpret_cast<const float*>(r + os[k + 1])), 1);
     }
 };
 
@@ -458,8 +453,8 @@ struct LanePairsAvx2
 // is divided by 255 first (the full-size texture), otherwise the mixed
 // alpha is (the reduced copy). `single` colours one pixel the ordinary way.
 template <bool kUnitAlpha, class Pairs, class Single>
-[[gnu::target("avx2"), gnu::always_inline]] inline void BilinearPairsAvx2(const Pairs& pairs, float wy, const int* x0s,
-    const int* x1s, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single& single)
+[[gnu::target("avx2"), gnu::always_inline]] inline void BilinearPairsAvx2(
+    const Pairs& pairs, float wy, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single& single)
 {
     const __m256 wyv = _mm256_set1_ps(wy);
     const __m256 vyv = _mm256_set1_ps(1.0f - wy);
@@ -473,10 +468,10 @@ template <bool kUnitAlpha, class Pairs, class Single>
             single(k + 1);
             continue;
         }
-        const __m256 p00 = pairs.Top(x0s[k], x0s[k + 1]);
-        const __m256 p10 = pairs.Top(x1s[k], x1s[k + 1]);
-        const __m256 p01 = pairs.Bottom(x0s[k], x0s[k + 1]);
-        const __m256 p11 = pairs.Bottom(x1s[k], x1s[k + 1]);
+        const __m256 p00 = pairs.At(0, 0, k);
+        const __m256 p10 = pairs.At(0, 1, k);
+        const __m256 p01 = pairs.At(1, 0, k);
+        const __m256 p11 = pairs.At(1, 1, k);
         double weights;
         std::memcpy(&weights, wxs + k, sizeof weights);
         const __m256 wx = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(weights))), pair);
@@ -543,15 +538,30 @@ template <bool kUnitAlpha, class Single>
     // Turning a texel into lanes ahead costs about what a pixel's own read
     // of it does: it pays where several pixels share each column, as they do
     // where a picture is enlarged.
-    if (n < 8 || columns > kColumns || 2 * columns > n) {
+    if (n < 8 || n > kRowBlock || columns > kColumns || 2 * columns > n) {
         BilinearPairsAvx2<kUnitAlpha>(
-            BytePairsAvx2<kUnitAlpha> {r0, r1}, wy, x0s, x1s, wxs, inside, n, colours, single);
+            BytePairsAvx2<kUnitAlpha> {r0, r1, x0s, x1s}, wy, wxs, inside, n, colours, single);
         return;
     }
     alignas(32) float top[kColumns * 4], bottom[kColumns * 4];
-    RowLanesAvx2<kUnitAlpha>(r0, lo, columns, top);
-    RowLanesAvx2<kUnitAlpha>(r1, lo, columns, bottom);
-    BilinearPairsAvx2<kUnitAlpha>(LanePairsAvx2 {top, bottom, lo}, wy, x0s, x1s, wxs, inside, n, colours, single);
+    RowLanesAvx2<kUnitAlpha>(r0, lo, int(columns), top);
+    RowLanesAvx2<kUnitAlpha>(r1, lo, int(columns), bottom);
+    // Each pixel's columns as byte offsets into those rows, eight a step.
+    alignas(32) int32_t o0s[kRowBlock], o1s[kRowBlock];
+    const __m256i first = _mm256_set1_epi32(lo);
+    for (k = 0; k + 8 <= n; k += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x1s + k));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(o0s + k), _mm256_slli_epi32(_mm256_sub_epi32(a, first), 4));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(o1s + k), _mm256_slli_epi32(_mm256_sub_epi32(b, first), 4));
+    }
+    for (; k < n; ++k) {
+        o0s[k] = (x0s[k] - lo) * 16;
+        o1s[k] = (x1s[k] - lo) * 16;
+    }
+    BilinearPairsAvx2<kUnitAlpha>(
+        LanePairsAvx2 {reinterpret_cast<const char*>(top), reinterpret_cast<const char*>(bottom), o0s, o1s}, wy, wxs,
+        inside, n, colours, single);
 }
 #endif
 
@@ -566,7 +576,7 @@ template <bool kUnitAlpha, class Lanes, class Plain>
     const float* u, const bool* inside, int count, unsigned width, bool tile, Lanes lanes, Plain plain,
     SR_Colour* colours)
 {
-    constexpr int kBlock = 64;
+    constexpr int kBlock = kRowBlock;
     int x0s[kBlock], x1s[kBlock];
     float wxs[kBlock];
 #if defined(__x86_64__)
