@@ -463,7 +463,11 @@ template <bool kUnitAlpha, class Pairs, class Single>
     const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     int k = 0;
     for (; k + 2 <= n; k += 2) {
-        if (!inside[k] || !inside[k + 1]) {
+        // Both inside: the two bools (a byte each, 1 for true) as one word.
+        static_assert(sizeof(bool) == 1);
+        uint16_t both;
+        std::memcpy(&both, inside + k, sizeof both);
+        if (both != 0x0101) {
             single(k);
             single(k + 1);
             continue;
@@ -518,6 +522,13 @@ template <bool kUnitAlpha, class Single>
     const int* x0s, const int* x1s, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single&& single)
 {
     constexpr int kColumns = 160;
+    // A block whose ends lie as many columns apart as half its pixels is
+    // not enlarged: it reads its own texels without looking further.
+    if (n < 8 || n > kRowBlock || 2 * std::abs(int64_t(x0s[n - 1]) - x0s[0]) > n) {
+        BilinearPairsAvx2<kUnitAlpha>(
+            BytePairsAvx2<kUnitAlpha> {r0, r1, x0s, x1s}, wy, wxs, inside, n, colours, single);
+        return;
+    }
     __m256i low = _mm256_set1_epi32(INT32_MAX), high = _mm256_set1_epi32(INT32_MIN);
     int k = 0;
     for (; k + 8 <= n; k += 8) {
