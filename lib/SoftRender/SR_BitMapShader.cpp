@@ -198,10 +198,16 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
         if (m_keptU.size() < std::size_t(count)) {
             m_keptU.resize(std::size_t(count));
             m_keptInside = std::make_unique<bool[]>(std::size_t(count));
+            m_keptX0s.resize(std::size_t(count));
+            m_keptX1s.resize(std::size_t(count));
+            m_keptWxs.resize(std::size_t(count));
         }
         for (int start = 0; start < count; start += kChunk)
             RowPoints(first.m_x, start, std::min(kChunk, count - start), yu, m_keptU.data() + start,
                 m_keptInside.get() + start);
+        // The texture's columns of those points are kept with them.
+        m_keptColumns = {m_keptX0s.data(), m_keptX1s.data(), m_keptWxs.data()};
+        m_keptHasColumns = m_texture->FindColumns(m_keptU.data(), count, m_keptColumns);
         m_keptFirstX = first.m_x;
         m_keptCount = count;
     }
@@ -221,7 +227,9 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
         }
         if (!any)
             std::fill_n(colours + start, n, SR_Colour());
-        else if (!m_texture->SampleRow(u, tv, in, n, colours + start))
+        else if (!(keep && m_keptHasColumns
+                     && m_texture->SampleColumns(m_keptColumns, start, tv, in, n, colours + start))
+            && !m_texture->SampleRow(u, tv, in, n, colours + start))
             ShadeChunk(first, start, n, colours);
     }
     return true;

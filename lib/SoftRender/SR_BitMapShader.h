@@ -62,4 +62,10 @@ private:
     mutable std::unique_ptr<bool[]> m_keptInside;
     mutable double m_keptFirstX = 0.0;
     mutable int m_keptCount = 0;
+    // The texture's columns of the kept points, where it has them.
+    mutable std::vector<int> m_keptX0s;
+    mutable std::vector<int> m_keptX1s;
+    mutable std::vector<float> m_keptWxs;
+    mutable SR_TextureColumns m_keptColumns;
+    mutable bool m_keptHasColumns = false;
 };

@@ -576,16 +576,25 @@ template <bool kUnitAlpha, class Single>
 }
 #endif
 
-// The bilinear samples of the points u[i] of one row between the texel
-// rows r0 (weight wy) and r1 of a pinned buffer of 4-byte texels,
-// premultiplied, every channel 0 where !inside[i]: `lanes` reads a texel,
-// `plain` turns the mix into the plain colour (kUnitAlpha: `lanes` divides
-// the alpha byte by 255, `plain` changes nothing; otherwise `lanes` reads
-// the bytes and `plain` divides the alpha by 255).
-template <bool kUnitAlpha, class Lanes, class Plain>
+// Texel columns and weights of some pixels of a row.
+struct ColumnsView
+{
+    const int* m_x0s;
+    const int* m_x1s;
+    const float* m_wxs;
+};
+
+// The bilinear samples of the pixels of one row between the texel rows r0
+// (weight wy) and r1 of a pinned buffer of 4-byte texels, premultiplied,
+// every channel 0 where !inside[i]: columns(start, n, x0s, x1s, wxs, avx2)
+// gives the columns of pixels start to start + n - 1, found into the
+// arrays given or kept elsewhere; `lanes` reads a texel, `plain` turns the
+// mix into the plain colour (kUnitAlpha: `lanes` divides the alpha byte by
+// 255, `plain` changes nothing; otherwise `lanes` reads the bytes and
+// `plain` divides the alpha by 255).
+template <bool kUnitAlpha, class Columns, class Lanes, class Plain>
 [[gnu::always_inline]] inline void BilinearRow(const unsigned char* r0, const unsigned char* r1, float wy,
-    const float* u, const bool* inside, int count, unsigned width, bool tile, Lanes lanes, Plain plain,
-    SR_Colour* colours)
+    Columns&& columns, const bool* inside, int count, Lanes lanes, Plain plain, SR_Colour* colours)
 {
     constexpr int kBlock = kRowBlock;
     int x0s[kBlock], x1s[kBlock];
@@ -594,18 +603,18 @@ template <bool kUnitAlpha, class Lanes, class Plain>
     if (SR_UseAvx2()) {
         for (int start = 0; start < count; start += kBlock) {
             const int n = std::min(kBlock, count - start);
-            BilinearColumnsAvx2(u + start, n, width, tile, x0s, x1s, wxs);
+            const ColumnsView c = columns(start, n, x0s, x1s, wxs, true);
             SR_Colour* block = colours + start;
             const bool* in = inside + start;
-            BilinearBlockAvx2<kUnitAlpha>(r0, r1, wy, x0s, x1s, wxs, in, n, block, [&](int k) {
+            BilinearBlockAvx2<kUnitAlpha>(r0, r1, wy, c.m_x0s, c.m_x1s, c.m_wxs, in, n, block, [&](int k) {
                 if (!in[k]) {
                     SR_StoreLanes(SR_Lanes {}, block[k]);
                     return;
                 }
-                const std::size_t x0 = std::size_t(x0s[k]) * 4;
-                const std::size_t x1 = std::size_t(x1s[k]) * 4;
+                const std::size_t x0 = std::size_t(c.m_x0s[k]) * 4;
+                const std::size_t x1 = std::size_t(c.m_x1s[k]) * 4;
                 SR_StoreLanes(SR_Premultiplied(plain(BiLinearLanes(
-                                  lanes(r0 + x0), lanes(r0 + x1), lanes(r1 + x0), lanes(r1 + x1), wxs[k], wy))),
+                                  lanes(r0 + x0), lanes(r0 + x1), lanes(r1 + x0), lanes(r1 + x1), c.m_wxs[k], wy))),
                     block[k]);
             });
         }
@@ -618,15 +627,15 @@ template <bool kUnitAlpha, class Lanes, class Plain>
     SR_Lanes p00 {}, p01 {}, p10 {}, p11 {};
     for (int start = 0; start < count; start += kBlock) {
         const int n = std::min(kBlock, count - start);
-        BilinearColumns(u + start, n, width, tile, x0s, x1s, wxs);
+        const ColumnsView c = columns(start, n, x0s, x1s, wxs, false);
         for (int k = 0; k < n; ++k) {
             SR_Colour& colour = colours[start + k];
             if (!inside[start + k]) {
                 SR_StoreLanes(SR_Lanes {}, colour);
                 continue;
             }
-            const int x0 = x0s[k];
-            const int x1 = x1s[k];
+            const int x0 = c.m_x0s[k];
+            const int x1 = c.m_x1s[k];
             if (x0 != c0) {
                 if (x0 == c1) {
                     p00 = p10;
@@ -647,9 +656,31 @@ template <bool kUnitAlpha, class Lanes, class Plain>
                 }
                 c1 = x1;
             }
-            SR_StoreLanes(SR_Premultiplied(plain(BiLinearLanes(p00, p10, p01, p11, wxs[k], wy))), colour);
+            SR_StoreLanes(SR_Premultiplied(plain(BiLinearLanes(p00, p10, p01, p11, c.m_wxs[k], wy))), colour);
         }
     }
+}
+
+// The columns of the points u[i], found into the arrays given.
+inline auto ColumnsOfPoints(const float* u, unsigned width, bool tile)
+{
+    return [=](int start, int n, int* x0s, int* x1s, float* wxs, bool avx2) {
+#if defined(__x86_64__)
+        if (avx2)
+            BilinearColumnsAvx2(u + start, n, width, tile, x0s, x1s, wxs);
+        else
+#endif
+            BilinearColumns(u + start, n, width, tile, x0s, x1s, wxs);
+        return ColumnsView {x0s, x1s, wxs};
+    };
+}
+
+// Columns found before, for the whole row.
+inline auto KeptColumns(const SR_TextureColumns& kept)
+{
+    return [&kept](int start, int, int*, int*, float*, bool) {
+        return ColumnsView {kept.m_x0s + start, kept.m_x1s + start, kept.m_wxs + start};
+    };
 }
 
 template <class... P> struct PixelTypes
@@ -927,13 +958,42 @@ bool SR_TextureInterpolated::SampleRow(const float* u, float v, const bool* insi
         return true;
     if (!PinForSampling() || m_sampled->GetPixelFormat() != BM_PixelBgra32::kFormat)
         return false;
-    const unsigned width = m_sampled->GetWidth();
-    const SR_BilinearPoints rows = BilinearPoints(0.0f, v, width, m_sampled->GetHeight(), m_tile);
+    MixRow(v, ColumnsOfPoints(u, m_sampled->GetWidth(), m_tile), inside, count, colours);
+    return true;
+}
+
+bool SR_TextureInterpolated::FindColumns(const float* u, int count, SR_TextureColumns& columns)
+{
+    if (!PinForSampling() || m_sampled->GetPixelFormat() != BM_PixelBgra32::kFormat)
+        return false;
+    columns.m_width = m_sampled->GetWidth();
+    columns.m_height = m_sampled->GetHeight();
+    ColumnsOfPoints(u, columns.m_width, m_tile)(0, count, columns.m_x0s, columns.m_x1s, columns.m_wxs, SR_UseAvx2());
+    return true;
+}
+
+bool SR_TextureInterpolated::SampleColumns(
+    const SR_TextureColumns& columns, int start, float v, const bool* inside, int count, SR_Colour* colours)
+{
+    if (count <= 0)
+        return true;
+    if (!PinForSampling() || m_sampled->GetPixelFormat() != BM_PixelBgra32::kFormat
+        || columns.m_width != m_sampled->GetWidth() || columns.m_height != m_sampled->GetHeight())
+        return false;
+    const SR_TextureColumns part {
+        columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
+    MixRow(v, KeptColumns(part), inside, count, colours);
+    return true;
+}
+
+template <class Columns>
+void SR_TextureInterpolated::MixRow(float v, Columns&& columns, const bool* inside, int count, SR_Colour* colours)
+{
+    const SR_BilinearPoints rows = BilinearPoints(0.0f, v, m_sampled->GetWidth(), m_sampled->GetHeight(), m_tile);
     BilinearRow<true>(
-        PixelAt(0, rows.m_y0), PixelAt(0, rows.m_y1), rows.m_wy, u, inside, count, width, m_tile,
+        PixelAt(0, rows.m_y0), PixelAt(0, rows.m_y1), rows.m_wy, columns, inside, count,
         [](const unsigned char* q) { return ReadLanes<BM_PixelBgra32>(q); },
         [](const SR_Lanes& mixed) { return mixed; }, colours);
-    return true;
 }
 
 SR_TextureFiltered::SR_TextureFiltered(const SR_TextureKey& key, const BM_Bitmap* bitmap, unsigned width,
@@ -1088,12 +1148,39 @@ bool SR_TextureFiltered::SampleRow(const float* u, float v, const bool* inside, 
         return true;
     if (!PinForSampling())
         return false;
+    MixRow(v, ColumnsOfPoints(u, m_width, m_tile), inside, count, colours);
+    return true;
+}
+
+bool SR_TextureFiltered::FindColumns(const float* u, int count, SR_TextureColumns& columns)
+{
+    columns.m_width = m_width;
+    columns.m_height = m_height;
+    ColumnsOfPoints(u, m_width, m_tile)(0, count, columns.m_x0s, columns.m_x1s, columns.m_wxs, SR_UseAvx2());
+    return true;
+}
+
+bool SR_TextureFiltered::SampleColumns(
+    const SR_TextureColumns& columns, int start, float v, const bool* inside, int count, SR_Colour* colours)
+{
+    if (count <= 0)
+        return true;
+    if (columns.m_width != m_width || columns.m_height != m_height || !PinForSampling())
+        return false;
+    const SR_TextureColumns part {
+        columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
+    MixRow(v, KeptColumns(part), inside, count, colours);
+    return true;
+}
+
+template <class Columns>
+void SR_TextureFiltered::MixRow(float v, Columns&& columns, const bool* inside, int count, SR_Colour* colours)
+{
     const SR_BilinearPoints rows = BilinearPoints(0.0f, v, m_width, m_height, m_tile);
     const std::size_t row = m_reduced->GetBytesPerRow();
     const SR_Lanes toAlpha {1.0f, 1.0f, 1.0f, 255.0f};
     BilinearRow<false>(
-        m_pixels + std::size_t(rows.m_y0) * row, m_pixels + std::size_t(rows.m_y1) * row, rows.m_wy, u, inside, count,
-        m_width, m_tile, [](const unsigned char* q) { return SR_LanesOfBytes(q); },
+        m_pixels + std::size_t(rows.m_y0) * row, m_pixels + std::size_t(rows.m_y1) * row, rows.m_wy, columns, inside,
+        count, [](const unsigned char* q) { return SR_LanesOfBytes(q); },
         [&](const SR_Lanes& mixed) { return mixed / toAlpha; }, colours);
-    return true;
 }

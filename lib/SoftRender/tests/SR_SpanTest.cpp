@@ -245,4 +245,38 @@ TEST(SRShaderSpan, RowsBelowEachOtherAsPixelByPixel)
             }
 }
 
+// A texture found again for another shader takes that shader's bitmap; a
+// shader that kept the columns of its rows for the old bitmap's size must
+// not mix the new one with them.
+TEST(SRShaderSpan, RowsAfterTheTextureTookAnotherBitmap)
+{
+    std::mt19937 random(29);
+    const auto small = Noise<BM_PixelBgra32>(random, 29, 17);
+    const auto large = Noise<BM_PixelBgra32>(random, 41, 23);
+    // Three pixels a texel of either: the full-size texture.
+    const GR_Matrix2x3 texture({1.0 / 90.0, 0.0}, {0.0, 1.0 / 60.0}, {0.1, 0.0});
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    for (bool tile : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "tile " << tile);
+        const SR_TextureKey key {uint64_t(3000 + tile), UT_Id(0)};
+        SR_BitMapShader first(texture, SR_Matrix(), key, small.get(), tile, true, &manager);
+        std::vector<SR_Colour> row(200);
+        first.Lock();
+        first.ShadeSpan({0.5, 3.5}, 200, row.data());
+        first.Unlock();
+        SR_BitMapShader second(texture, SR_Matrix(), key, large.get(), tile, true, &manager);
+        ASSERT_EQ(first.GetTexture(), second.GetTexture());
+        std::vector<SR_Colour> span(200), pixels(200);
+        first.Lock();
+        first.ShadeSpan({0.5, 4.5}, 200, span.data());
+        for (int i = 0; i < 200; ++i)
+            first.Shade({0.5 + i, 4.5}, pixels[std::size_t(i)]);
+        first.Unlock();
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                << "pixel " << i;
+    }
+}
+
 } // namespace
