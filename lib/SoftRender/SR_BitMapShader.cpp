@@ -195,12 +195,20 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
     // as +0 does): they are found once and kept for the next rows.
     const bool keep = m.m_yAxis.m_x == 0.0 && count <= kKeptPoints;
     if (keep && !(m_keptFirstX == first.m_x && count <= m_keptCount)) {
-        if (m_keptU.size() < std::size_t(count)) {
-            m_keptU.resize(std::size_t(count));
-            m_keptInside = std::make_unique<bool[]>(std::size_t(count));
-            m_keptX0s.resize(std::size_t(count));
-            m_keptX1s.resize(std::size_t(count));
-            m_keptWxs.resize(std::size_t(count));
+        if (m_keptCapacity < count) {
+            // Made whole before any is kept: a failed allocation leaves the
+            // smaller arrays and their capacity as they were.
+            const auto size = std::size_t(count);
+            std::vector<float> u(size), wxs(size);
+            std::vector<int> x0s(size), x1s(size);
+            auto inside = std::make_unique<bool[]>(size);
+            m_keptU = std::move(u);
+            m_keptWxs = std::move(wxs);
+            m_keptX0s = std::move(x0s);
+            m_keptX1s = std::move(x1s);
+            m_keptInside = std::move(inside);
+            m_keptCapacity = count;
+            m_keptCount = 0;
         }
         for (int start = 0; start < count; start += kChunk)
             RowPoints(first.m_x, start, std::min(kChunk, count - start), yu, m_keptU.data() + start,

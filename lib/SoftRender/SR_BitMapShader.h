@@ -62,6 +62,7 @@ private:
     mutable std::unique_ptr<bool[]> m_keptInside;
     mutable double m_keptFirstX = 0.0;
     mutable int m_keptCount = 0;
+    mutable int m_keptCapacity = 0;
     // The texture's columns of the kept points, where it has them.
     mutable std::vector<int> m_keptX0s;
     mutable std::vector<int> m_keptX1s;
