@@ -156,14 +156,19 @@ template <class T> T* AddNew(SR_TextureManager* manager, T* texture)
 }
 
 // 1 / footprint texels, at most `size`: NaN and infinite quotients take the
-// full size rather than reaching the integer conversion.
+// full size rather than reaching the integer conversion. The footprint is a
+// float, off by up to 2^-24 of itself, so 1 / float(1 / n) may fall a hair
+// short of n: a quotient that short of a whole number is that number (else a
+// bitmap drawn 1:1 would be sampled from a copy one texel smaller).
 unsigned TargetSize(unsigned size, float footprint)
 {
     const double texels = 1.0 / double(footprint);
-    if (!(texels < double(size)))
+    if (!(texels < double(size)) || std::isinf(texels))
         return size;
-    const int whole = int(texels);
-    return whole > 0 ? unsigned(whole) : 1u;
+    const double nearest = std::nearbyint(texels);
+    const double slack = 4.0 * 0x1p-24 * nearest;
+    const double whole = texels >= nearest - slack ? nearest : std::floor(texels);
+    return whole >= 1.0 ? unsigned(whole) : 1u;
 }
 
 } // namespace
