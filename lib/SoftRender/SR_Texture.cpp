@@ -497,6 +497,38 @@ template <bool kUnitAlpha, class Pairs, class Single>
         single(k);
 }
 
+// OneTexelRow two pixels a step, as BilinearPairsAvx2 mixes and
+// premultiplies; answers where it stopped.
+template <bool kCentres, class Single>
+[[gnu::target("avx2")]] int OneTexelRowAvx2(const unsigned char* row, const int* x0s, const int* x1s, const float* wxs,
+    const bool* inside, int count, SR_Colour* colours, Single& single)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+        uint16_t both;
+        std::memcpy(&both, inside + k, sizeof both);
+        if (both != 0x0101) {
+            single(k);
+            single(k + 1);
+            continue;
+        }
+        __m256 plain = TexelPairAvx2<true>(row, x0s[k], x0s[k + 1]);
+        if (!kCentres) {
+            double weights;
+            std::memcpy(&weights, wxs + k, sizeof weights);
+            const __m256 wx
+                = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(weights))), pair);
+            const __m256 p10 = TexelPairAvx2<true>(row, x1s[k], x1s[k + 1]);
+            plain = _mm256_add_ps(_mm256_mul_ps(wx, plain), _mm256_mul_ps(_mm256_sub_ps(one, wx), p10));
+        }
+        const __m256 alpha = _mm256_blend_ps(_mm256_permute_ps(plain, 0xFF), one, 0x88);
+        _mm256_storeu_ps(&colours[k].m_blue, _mm256_mul_ps(plain, alpha));
+    }
+    return k;
+}
+
 // Texels first to first + count - 1 of a row as lanes, as TexelPairAvx2
 // gives each: two texels a step, so a texel shared by several pixels is
 // turned into floats (and its alpha divided) once.
@@ -686,6 +718,39 @@ inline auto KeptColumns(const SR_TextureColumns& kept)
     return [&kept](int start, int, int*, int*, float*, bool) {
         return ColumnsView {kept.m_x0s + start, kept.m_x1s + start, kept.m_wxs + start};
     };
+}
+
+// What BilinearRow gives where the upper texel row has weight 1: the mix
+// of the two rows, 1 * p + 0 * q, is p for finite texels, so only that
+// row is read and mixed between columns; where every point also has
+// weight 1 on its left column (`centres`), the mix is that texel itself.
+// The same reading, operations and premultiplying as BilinearRow.
+void OneTexelRow(const unsigned char* row, const SR_TextureColumns& columns, bool centres, const bool* inside,
+    int count, SR_Colour* colours)
+{
+    const int* x0s = columns.m_x0s;
+    const int* x1s = columns.m_x1s;
+    const float* wxs = columns.m_wxs;
+    auto single = [&](int k) {
+        if (!inside[k]) {
+            SR_StoreLanes(SR_Lanes {}, colours[k]);
+            return;
+        }
+        const SR_Lanes p0 = ReadLanes<BM_PixelBgra32>(row + std::size_t(x0s[k]) * 4);
+        const float wx = wxs[k];
+        SR_StoreLanes(
+            SR_Premultiplied(
+                centres ? p0 : wx * p0 + (1.0f - wx) * ReadLanes<BM_PixelBgra32>(row + std::size_t(x1s[k]) * 4)),
+            colours[k]);
+    };
+    int k = 0;
+#if defined(__x86_64__)
+    if (SR_UseAvx2())
+        k = centres ? OneTexelRowAvx2<true>(row, x0s, x1s, wxs, inside, count, colours, single)
+                    : OneTexelRowAvx2<false>(row, x0s, x1s, wxs, inside, count, colours, single);
+#endif
+    for (; k < count; ++k)
+        single(k);
 }
 
 template <class... P> struct PixelTypes
@@ -985,8 +1050,13 @@ bool SR_TextureInterpolated::SampleColumns(
     if (!PinForSampling() || m_sampled->GetPixelFormat() != BM_PixelBgra32::kFormat
         || columns.m_width != m_sampled->GetWidth() || columns.m_height != m_sampled->GetHeight())
         return false;
+    const SR_BilinearPoints rows = BilinearPoints(0.0f, v, columns.m_width, columns.m_height, m_tile);
     const SR_TextureColumns part {
         columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
+    if (rows.m_wy == 1.0f) {
+        OneTexelRow(PixelAt(0, rows.m_y0), part, columns.m_onCentres, inside, count, colours);
+        return true;
+    }
     MixRow(v, KeptColumns(part), inside, count, colours);
     return true;
 }

@@ -245,6 +245,55 @@ TEST(SRShaderSpan, RowsBelowEachOtherAsPixelByPixel)
             }
 }
 
+// A picture shown one texel a pixel from pixel centres, as a bitmap is
+// drawn 1:1: rows whose points all lie on texel centres, and rows a half
+// texel off them, whole and wrapping round the tiles, mirrored, some
+// pixels outside an untiled one, with and without AVX2: the same colours
+// as pixel by pixel, bit for bit.
+TEST(SRShaderSpan, OneTexelAPixelAsPixelByPixel)
+{
+    std::mt19937 random(31);
+    // Random alpha: every texel premultiplied differently.
+    const auto bitmap = Noise<BM_PixelBgra32>(random, 64, 32);
+    const double w = 64.0;
+    const double h = 32.0;
+    const std::vector<Placement> placements {{"1:1", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0}), {}},
+        {"moved whole texels", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, 1.0 / h}, {-3.0 / w, 5.0 / h}), {}},
+        {"half a texel across", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.5 / w, 1.0}), {}},
+        {"half a texel down", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0 + 0.5 / h}), {}},
+        {"mirrored", GR_Matrix2x3({-1.0 / w, 0.0}, {0.0, 1.0 / h}, {}), {}}};
+    const GR_Point2d firsts[] = {{0.5, 0.5}, {0.5, 1.5}, {0.5, 33.5}, {0.5, -7.5}, {-70.5, 2.5}, {-70.5, 3.5}};
+    constexpr int kCount = 300;
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    uint64_t key = 3000;
+    const bool avx2 = SR_UseAvx2();
+    for (bool wide : {false, true})
+        for (const Placement& placement : placements)
+            for (bool tile : {false, true})
+                for (int transforms = 0; transforms < 4; transforms += 3) {
+                    SCOPED_TRACE(testing::Message()
+                        << placement.name << ", tile " << tile << ", transforms " << transforms << ", AVX2 " << wide);
+                    SR_SetUseAvx2(wide && avx2);
+                    SR_BitMapShader shader(
+                        placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(), tile, true, &manager);
+                    ASSERT_NE(dynamic_cast<SR_TextureInterpolated*>(shader.GetTexture()), nullptr);
+                    WithTransforms(shader, transforms);
+                    for (const GR_Point2d& first : firsts) {
+                        std::vector<SR_Colour> span(kCount), pixels(kCount);
+                        shader.Lock();
+                        shader.ShadeSpan(first, kCount, span.data());
+                        for (int i = 0; i < kCount; ++i)
+                            shader.Shade({first.m_x + i, first.m_y}, pixels[std::size_t(i)]);
+                        shader.Unlock();
+                        for (int i = 0; i < kCount; ++i)
+                            ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                                << "pixel " << i << " of the row at " << first.m_x << ", " << first.m_y;
+                    }
+                }
+    SR_SetUseAvx2(avx2);
+}
+
 // A texture found again for another shader takes that shader's bitmap; a
 // shader that kept the columns of its rows for the old bitmap's size must
 // not mix the new one with them.
