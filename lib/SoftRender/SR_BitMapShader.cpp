@@ -104,15 +104,6 @@ inline double Floor(double x)
 }
 #endif
 
-// Whether every point inside has the whole weight on its left column.
-bool OnCentres(const float* wxs, const bool* inside, int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (inside[i] && wxs[i] != 1.0f)
-            return false;
-    return true;
-}
-
 } // namespace
 
 inline bool SR_BitMapShader::TexturePoint(const GR_Point2d& pixel, float& tu, float& tv) const
@@ -225,7 +216,6 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
         // The texture's columns of those points are kept with them.
         m_keptColumns = {m_keptX0s.data(), m_keptX1s.data(), m_keptWxs.data()};
         m_keptHasColumns = m_texture->FindColumns(m_keptU.data(), count, m_keptColumns);
-        m_keptColumns.m_onCentres = m_keptHasColumns && OnCentres(m_keptColumns.m_wxs, m_keptInside.get(), count);
         m_keptFirstX = first.m_x;
         m_keptCount = count;
     }

@@ -499,12 +499,14 @@ template <bool kUnitAlpha, class Pairs, class Single>
 
 // OneTexelRow two pixels a step, as BilinearPairsAvx2 mixes and
 // premultiplies; answers where it stopped.
-template <bool kCentres, class Single>
+template <class Single>
 [[gnu::target("avx2")]] int OneTexelRowAvx2(const unsigned char* row, const int* x0s, const int* x1s, const float* wxs,
     const bool* inside, int count, SR_Colour* colours, Single& single)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    // The bits of two weights of 1.
+    constexpr uint64_t kOnes = 0x3F8000003F800000u;
     int k = 0;
     for (; k + 2 <= count; k += 2) {
         uint16_t both;
@@ -515,7 +517,9 @@ template <bool kCentres, class Single>
             continue;
         }
         __m256 plain = TexelPairAvx2<true>(row, x0s[k], x0s[k + 1]);
-        if (!kCentres) {
+        uint64_t bits;
+        std::memcpy(&bits, wxs + k, sizeof bits);
+        if (bits != kOnes) {
             double weights;
             std::memcpy(&weights, wxs + k, sizeof weights);
             const __m256 wx
@@ -722,11 +726,12 @@ inline auto KeptColumns(const SR_TextureColumns& kept)
 
 // What BilinearRow gives where the upper texel row has weight 1: the mix
 // of the two rows, 1 * p + 0 * q, is p for finite texels, so only that
-// row is read and mixed between columns; where every point also has
-// weight 1 on its left column (`centres`), the mix is that texel itself.
-// The same reading, operations and premultiplying as BilinearRow.
-void OneTexelRow(const unsigned char* row, const SR_TextureColumns& columns, bool centres, const bool* inside,
-    int count, SR_Colour* colours)
+// row is read and mixed between columns; a point with weight 1 on its left
+// column (on that column's centre, as a bitmap drawn 1:1 has them) is that
+// texel itself. The same reading, operations and premultiplying as
+// BilinearRow.
+void OneTexelRow(
+    const unsigned char* row, const SR_TextureColumns& columns, const bool* inside, int count, SR_Colour* colours)
 {
     const int* x0s = columns.m_x0s;
     const int* x1s = columns.m_x1s;
@@ -740,14 +745,13 @@ void OneTexelRow(const unsigned char* row, const SR_TextureColumns& columns, boo
         const float wx = wxs[k];
         SR_StoreLanes(
             SR_Premultiplied(
-                centres ? p0 : wx * p0 + (1.0f - wx) * ReadLanes<BM_PixelBgra32>(row + std::size_t(x1s[k]) * 4)),
+                wx == 1.0f ? p0 : wx * p0 + (1.0f - wx) * ReadLanes<BM_PixelBgra32>(row + std::size_t(x1s[k]) * 4)),
             colours[k]);
     };
     int k = 0;
 #if defined(__x86_64__)
     if (SR_UseAvx2())
-        k = centres ? OneTexelRowAvx2<true>(row, x0s, x1s, wxs, inside, count, colours, single)
-                    : OneTexelRowAvx2<false>(row, x0s, x1s, wxs, inside, count, colours, single);
+        k = OneTexelRowAvx2(row, x0s, x1s, wxs, inside, count, colours, single);
 #endif
     for (; k < count; ++k)
         single(k);
@@ -1054,7 +1058,7 @@ bool SR_TextureInterpolated::SampleColumns(
     const SR_TextureColumns part {
         columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
     if (rows.m_wy == 1.0f) {
-        OneTexelRow(PixelAt(0, rows.m_y0), part, columns.m_onCentres, inside, count, colours);
+        OneTexelRow(PixelAt(0, rows.m_y0), part, inside, count, colours);
         return true;
     }
     MixRow(v, KeptColumns(part), inside, count, colours);

@@ -32,10 +32,6 @@ struct SR_TextureColumns
     float* m_wxs = nullptr;
     unsigned m_width = 0;
     unsigned m_height = 0;
-    // Set by the caller where every point it samples has weight 1 on its
-    // left column (lies on that column's centre): a row of such points on
-    // a texel row's centre is that row's texels.
-    bool m_onCentres = false;
 };
 
 // The links of the manager's list.
