@@ -190,44 +190,91 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
     }
     const float tv = float(1.0 - v);
     const double yu = first.m_y * m.m_yAxis.m_x;
+    // With no y term every row from the same x has the same points (yu is a
+    // zero, whose sign changes only the sign of a u of zero, which samples
+    // as +0 does): they are found once and kept for the next rows.
+    const bool keep = m.m_yAxis.m_x == 0.0 && count <= kKeptPoints;
+    if (keep && !(m_keptFirstX == first.m_x && count <= m_keptCount)) {
+        if (m_keptCapacity < count) {
+            // Made whole before any is kept: a failed allocation leaves the
+            // smaller arrays and their capacity as they were.
+            const auto size = std::size_t(count);
+            std::vector<float> u(size), wxs(size);
+            std::vector<int> x0s(size), x1s(size);
+            auto inside = std::make_unique<bool[]>(size);
+            m_keptU = std::move(u);
+            m_keptWxs = std::move(wxs);
+            m_keptX0s = std::move(x0s);
+            m_keptX1s = std::move(x1s);
+            m_keptInside = std::move(inside);
+            m_keptCapacity = count;
+            m_keptCount = 0;
+        }
+        for (int start = 0; start < count; start += kChunk)
+            RowPoints(first.m_x, start, std::min(kChunk, count - start), yu, m_keptU.data() + start,
+                m_keptInside.get() + start);
+        // The texture's columns of those points are kept with them.
+        m_keptColumns = {m_keptX0s.data(), m_keptX1s.data(), m_keptWxs.data()};
+        m_keptHasColumns = m_texture->FindColumns(m_keptU.data(), count, m_keptColumns);
+        m_keptFirstX = first.m_x;
+        m_keptCount = count;
+    }
     float us[kChunk];
     bool inside[kChunk];
-    const double a = m.m_xAxis.m_x;
-    const double e = m.m_origin.m_x;
     for (int start = 0; start < count; start += kChunk) {
         const int n = std::min(kChunk, count - start);
-        bool any = false;
-        auto one = [&](int i) {
-            // As the matrix transforms the pixel, term by term.
-            double u = (first.m_x + (start + i)) * a + yu + e;
-            bool in = std::isfinite(u);
-            if (in) {
-                if (m_tile) {
-                    if (u < 0.0 || u >= 1.0)
-                        u -= Floor(u);
-                } else if (u > 1.0 || u < 0.0) {
-                    in = false;
-                }
-            }
-            inside[i] = in;
-            us[i] = in ? float(u) : 0.0f;
-            any = any || in;
-        };
-        int i = 0;
-#if defined(__x86_64__)
-        if (SR_UseAvx2())
-            while ((i = TexturePointsAvx2(first.m_x, start, i, n, a, yu, e, m_tile, us, inside, any)) + 4 <= n)
-                for (const int end = i + 4; i < end; ++i)
-                    one(i);
-#endif
-        for (; i < n; ++i)
-            one(i);
+        const float* u = us;
+        const bool* in = inside;
+        bool any;
+        if (keep) {
+            u = m_keptU.data() + start;
+            in = m_keptInside.get() + start;
+            any = std::find(in, in + n, true) != in + n;
+        } else {
+            any = RowPoints(first.m_x, start, n, yu, us, inside);
+        }
         if (!any)
             std::fill_n(colours + start, n, SR_Colour());
-        else if (!m_texture->SampleRow(us, tv, inside, n, colours + start))
+        else if (!(keep && m_keptHasColumns
+                     && m_texture->SampleColumns(m_keptColumns, start, tv, in, n, colours + start))
+            && !m_texture->SampleRow(u, tv, in, n, colours + start))
             ShadeChunk(first, start, n, colours);
     }
     return true;
+}
+
+bool SR_BitMapShader::RowPoints(double firstX, int start, int n, double yu, float* us, bool* inside) const
+{
+    const GR_Matrix2x3& m = m_pixelToTexture;
+    const double a = m.m_xAxis.m_x;
+    const double e = m.m_origin.m_x;
+    bool any = false;
+    auto one = [&](int i) {
+        // As the matrix transforms the pixel, term by term.
+        double u = (firstX + (start + i)) * a + yu + e;
+        bool in = std::isfinite(u);
+        if (in) {
+            if (m_tile) {
+                if (u < 0.0 || u >= 1.0)
+                    u -= Floor(u);
+            } else if (u > 1.0 || u < 0.0) {
+                in = false;
+            }
+        }
+        inside[i] = in;
+        us[i] = in ? float(u) : 0.0f;
+        any = any || in;
+    };
+    int i = 0;
+#if defined(__x86_64__)
+    if (SR_UseAvx2())
+        while ((i = TexturePointsAvx2(firstX, start, i, n, a, yu, e, m_tile, us, inside, any)) + 4 <= n)
+            for (const int end = i + 4; i < end; ++i)
+                one(i);
+#endif
+    for (; i < n; ++i)
+        one(i);
+    return any;
 }
 
 void SR_BitMapShader::ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const

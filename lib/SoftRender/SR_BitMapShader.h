@@ -3,6 +3,9 @@
 #include "SR_Shader.h"
 #include "SR_Texture.h"
 
+#include <memory>
+#include <vector>
+
 class SR_TextureManager;
 
 // A bitmap laid out in the colour's texture space, tiled or shown once,
@@ -38,11 +41,32 @@ private:
     // the row; false where the run takes the point-by-point way.
     bool ShadeRow(const GR_Point2d& first, int count, SR_Colour* colours) const;
 
+    // The texture u of pixels start to start + n - 1 of a row from firstX
+    // whose y term is yu, with whether each shows the texture; whether any
+    // does.
+    bool RowPoints(double firstX, int start, int n, double yu, float* us, bool* inside) const;
+
     static constexpr int kChunk = 128;
+    // The longest row whose points are kept.
+    static constexpr int kKeptPoints = 1 << 16;
 
     SR_Texture* m_texture = nullptr;
     float m_du = 0.0f;
     float m_dv = 0.0f;
     bool m_filtered;
     bool m_tile;
+    // The points of the last axis-aligned row without a y term, kept for
+    // the rows below it. A shader colours on one thread at a time (its
+    // texture's pins already ask that).
+    mutable std::vector<float> m_keptU;
+    mutable std::unique_ptr<bool[]> m_keptInside;
+    mutable double m_keptFirstX = 0.0;
+    mutable int m_keptCount = 0;
+    mutable int m_keptCapacity = 0;
+    // The texture's columns of the kept points, where it has them.
+    mutable std::vector<int> m_keptX0s;
+    mutable std::vector<int> m_keptX1s;
+    mutable std::vector<float> m_keptWxs;
+    mutable SR_TextureColumns m_keptColumns;
+    mutable bool m_keptHasColumns = false;
 };

@@ -156,14 +156,19 @@ template <class T> T* AddNew(SR_TextureManager* manager, T* texture)
 }
 
 // 1 / footprint texels, at most `size`: NaN and infinite quotients take the
-// full size rather than reaching the integer conversion.
+// full size rather than reaching the integer conversion. The footprint is a
+// float, off by up to 2^-24 of itself, so 1 / float(1 / n) may fall a hair
+// short of n: a quotient that short of a whole number is that number (else a
+// bitmap drawn 1:1 would be sampled from a copy one texel smaller).
 unsigned TargetSize(unsigned size, float footprint)
 {
     const double texels = 1.0 / double(footprint);
-    if (!(texels < double(size)))
+    if (!(texels < double(size)) || std::isinf(texels))
         return size;
-    const int whole = int(texels);
-    return whole > 0 ? unsigned(whole) : 1u;
+    const double nearest = std::nearbyint(texels);
+    const double slack = 4.0 * 0x1p-24 * nearest;
+    const double whole = texels >= nearest - slack ? nearest : std::floor(texels);
+    return whole >= 1.0 ? unsigned(whole) : 1u;
 }
 
 } // namespace
@@ -412,15 +417,49 @@ template <bool kUnitAlpha>
     return _mm256_div_ps(t, _mm256_setr_ps(1.0f, 1.0f, 1.0f, 255.0f, 1.0f, 1.0f, 1.0f, 255.0f));
 }
 
+// The pixels of a row mixed a block at a time, at most this many.
+constexpr int kRowBlock = 64;
+
+// Texel pair `row` (0 the upper), `column` (0 the left) of pixels k and
+// k + 1, as the eight lanes of two colours: read from the byte rows, or from
+// rows of lanes at byte offsets of each pixel's columns.
+template <bool kUnitAlpha> struct BytePairsAvx2
+{
+    const unsigned char* m_r0;
+    const unsigned char* m_r1;
+    const int* m_x0s;
+    const int* m_x1s;
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 At(int row, int column, int k) const
+    {
+        const int* xs = column ? m_x1s : m_x0s;
+        return TexelPairAvx2<kUnitAlpha>(row ? m_r1 : m_r0, xs[k], xs[k + 1]);
+    }
+};
+
+struct LanePairsAvx2
+{
+    const char* m_r0;
+    const char* m_r1;
+    const int32_t* m_o0s;
+    const int32_t* m_o1s;
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 At(int row, int column, int k) const
+    {
+        const char* r = row ? m_r1 : m_r0;
+        const int32_t* os = column ? m_o1s : m_o0s;
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(r + os[k]))),
+            _mm_loadu_ps(reinterpret_cast<const float*>(r + os[k + 1])), 1);
+    }
+};
+
 // The pixels k below n of a block whose columns are x0s, x1s and weights
 // wxs, two at a time in the eight lanes of AVX: the same operations on every
 // channel as BiLinearLanes and SR_Premultiplied, in the same order. Texels
-// read as their bytes; with kUnitAlpha their alpha is divided by 255 first
-// (the full-size texture), otherwise the mixed alpha is (the reduced copy).
-// `single` colours one pixel the ordinary way.
-template <bool kUnitAlpha, class Single>
-[[gnu::target("avx2")]] void BilinearPairsAvx2(const unsigned char* r0, const unsigned char* r1, float wy,
-    const int* x0s, const int* x1s, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single&& single)
+// come from `pairs` as TexelPairAvx2 reads them; with kUnitAlpha their alpha
+// is divided by 255 first (the full-size texture), otherwise the mixed
+// alpha is (the reduced copy). `single` colours one pixel the ordinary way.
+template <bool kUnitAlpha, class Pairs, class Single>
+[[gnu::target("avx2"), gnu::always_inline]] inline void BilinearPairsAvx2(
+    const Pairs& pairs, float wy, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single& single)
 {
     const __m256 wyv = _mm256_set1_ps(wy);
     const __m256 vyv = _mm256_set1_ps(1.0f - wy);
@@ -429,15 +468,19 @@ template <bool kUnitAlpha, class Single>
     const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     int k = 0;
     for (; k + 2 <= n; k += 2) {
-        if (!inside[k] || !inside[k + 1]) {
+        // Both inside: the two bools (a byte each, 1 for true) as one word.
+        static_assert(sizeof(bool) == 1);
+        uint16_t both;
+        std::memcpy(&both, inside + k, sizeof both);
+        if (both != 0x0101) {
             single(k);
             single(k + 1);
             continue;
         }
-        const __m256 p00 = TexelPairAvx2<kUnitAlpha>(r0, x0s[k], x0s[k + 1]);
-        const __m256 p10 = TexelPairAvx2<kUnitAlpha>(r0, x1s[k], x1s[k + 1]);
-        const __m256 p01 = TexelPairAvx2<kUnitAlpha>(r1, x0s[k], x0s[k + 1]);
-        const __m256 p11 = TexelPairAvx2<kUnitAlpha>(r1, x1s[k], x1s[k + 1]);
+        const __m256 p00 = pairs.At(0, 0, k);
+        const __m256 p10 = pairs.At(0, 1, k);
+        const __m256 p01 = pairs.At(1, 0, k);
+        const __m256 p11 = pairs.At(1, 1, k);
         double weights;
         std::memcpy(&weights, wxs + k, sizeof weights);
         const __m256 wx = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(weights))), pair);
@@ -453,38 +496,166 @@ template <bool kUnitAlpha, class Single>
     for (; k < n; ++k)
         single(k);
 }
+
+// OneTexelRow two pixels a step, as BilinearPairsAvx2 mixes and
+// premultiplies; answers where it stopped.
+template <class Single>
+[[gnu::target("avx2")]] int OneTexelRowAvx2(const unsigned char* row, const int* x0s, const int* x1s, const float* wxs,
+    const bool* inside, int count, SR_Colour* colours, Single& single)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    // The bits of two weights of 1.
+    constexpr uint64_t kOnes = 0x3F8000003F800000u;
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+        uint16_t both;
+        std::memcpy(&both, inside + k, sizeof both);
+        if (both != 0x0101) {
+            single(k);
+            single(k + 1);
+            continue;
+        }
+        __m256 plain = TexelPairAvx2<true>(row, x0s[k], x0s[k + 1]);
+        uint64_t bits;
+        std::memcpy(&bits, wxs + k, sizeof bits);
+        if (bits != kOnes) {
+            double weights;
+            std::memcpy(&weights, wxs + k, sizeof weights);
+            const __m256 wx
+                = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(weights))), pair);
+            const __m256 p10 = TexelPairAvx2<true>(row, x1s[k], x1s[k + 1]);
+            plain = _mm256_add_ps(_mm256_mul_ps(wx, plain), _mm256_mul_ps(_mm256_sub_ps(one, wx), p10));
+        }
+        const __m256 alpha = _mm256_blend_ps(_mm256_permute_ps(plain, 0xFF), one, 0x88);
+        _mm256_storeu_ps(&colours[k].m_blue, _mm256_mul_ps(plain, alpha));
+    }
+    return k;
+}
+
+// Texels first to first + count - 1 of a row as lanes, as TexelPairAvx2
+// gives each: two texels a step, so a texel shared by several pixels is
+// turned into floats (and its alpha divided) once.
+template <bool kUnitAlpha>
+[[gnu::target("avx2"), gnu::always_inline]] inline void RowLanesAvx2(
+    const unsigned char* row, int first, int count, float* lanes)
+{
+    int c = 0;
+    // Stored a texel at a time: the pixels load them a texel at a time, and
+    // a load of half a wider store is not forwarded from it.
+    for (; c + 2 <= count; c += 2) {
+        const __m256 t = TexelPairAvx2<kUnitAlpha>(row, first + c, first + c + 1);
+        _mm_storeu_ps(lanes + std::size_t(c) * 4, _mm256_castps256_ps128(t));
+        _mm_storeu_ps(lanes + std::size_t(c) * 4 + 4, _mm256_extractf128_ps(t, 1));
+    }
+    if (c < count)
+        _mm_storeu_ps(
+            lanes + std::size_t(c) * 4, _mm256_castps256_ps128(TexelPairAvx2<kUnitAlpha>(row, first + c, first + c)));
+}
+
+// The pixels below n of one block (see BilinearPairsAvx2). Where the
+// block's columns lie close together, as they do wherever a pixel steps at
+// most about a texel, the two rows' texels of those columns are turned into
+// lanes once; elsewhere (a block across the seam of a tiled texture) each
+// pixel reads its own.
+template <bool kUnitAlpha, class Single>
+[[gnu::target("avx2")]] void BilinearBlockAvx2(const unsigned char* r0, const unsigned char* r1, float wy,
+    const int* x0s, const int* x1s, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single&& single)
+{
+    constexpr int kColumns = 160;
+    // A block whose ends lie as many columns apart as half its pixels is
+    // not enlarged: it reads its own texels without looking further.
+    if (n < 8 || n > kRowBlock || 2 * std::abs(int64_t(x0s[n - 1]) - x0s[0]) > n) {
+        BilinearPairsAvx2<kUnitAlpha>(
+            BytePairsAvx2<kUnitAlpha> {r0, r1, x0s, x1s}, wy, wxs, inside, n, colours, single);
+        return;
+    }
+    __m256i low = _mm256_set1_epi32(INT32_MAX), high = _mm256_set1_epi32(INT32_MIN);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x1s + k));
+        low = _mm256_min_epi32(low, _mm256_min_epi32(a, b));
+        high = _mm256_max_epi32(high, _mm256_max_epi32(a, b));
+    }
+    alignas(32) int32_t lows[8], highs[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
+    int lo = *std::min_element(lows, lows + 8), hi = *std::max_element(highs, highs + 8);
+    for (; k < n; ++k) {
+        lo = std::min(lo, std::min(x0s[k], x1s[k]));
+        hi = std::max(hi, std::max(x0s[k], x1s[k]));
+    }
+    const int64_t columns = int64_t(hi) - lo + 1;
+    // Turning a texel into lanes ahead costs about what a pixel's own read
+    // of it does: it pays where several pixels share each column, as they do
+    // where a picture is enlarged.
+    if (n < 8 || n > kRowBlock || columns > kColumns || 2 * columns > n) {
+        BilinearPairsAvx2<kUnitAlpha>(
+            BytePairsAvx2<kUnitAlpha> {r0, r1, x0s, x1s}, wy, wxs, inside, n, colours, single);
+        return;
+    }
+    alignas(32) float top[kColumns * 4], bottom[kColumns * 4];
+    RowLanesAvx2<kUnitAlpha>(r0, lo, int(columns), top);
+    RowLanesAvx2<kUnitAlpha>(r1, lo, int(columns), bottom);
+    // Each pixel's columns as byte offsets into those rows, eight a step.
+    alignas(32) int32_t o0s[kRowBlock], o1s[kRowBlock];
+    const __m256i first = _mm256_set1_epi32(lo);
+    for (k = 0; k + 8 <= n; k += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x1s + k));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(o0s + k), _mm256_slli_epi32(_mm256_sub_epi32(a, first), 4));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(o1s + k), _mm256_slli_epi32(_mm256_sub_epi32(b, first), 4));
+    }
+    for (; k < n; ++k) {
+        o0s[k] = (x0s[k] - lo) * 16;
+        o1s[k] = (x1s[k] - lo) * 16;
+    }
+    BilinearPairsAvx2<kUnitAlpha>(
+        LanePairsAvx2 {reinterpret_cast<const char*>(top), reinterpret_cast<const char*>(bottom), o0s, o1s}, wy, wxs,
+        inside, n, colours, single);
+}
 #endif
 
-// The bilinear samples of the points u[i] of one row between the texel
-// rows r0 (weight wy) and r1 of a pinned buffer of 4-byte texels,
-// premultiplied, every channel 0 where !inside[i]: `lanes` reads a texel,
-// `plain` turns the mix into the plain colour (kUnitAlpha: `lanes` divides
-// the alpha byte by 255, `plain` changes nothing; otherwise `lanes` reads
-// the bytes and `plain` divides the alpha by 255).
-template <bool kUnitAlpha, class Lanes, class Plain>
-[[gnu::always_inline]] inline void BilinearRow(const unsigned char* r0, const unsigned char* r1, float wy,
-    const float* u, const bool* inside, int count, unsigned width, bool tile, Lanes lanes, Plain plain,
-    SR_Colour* colours)
+// Texel columns and weights of some pixels of a row.
+struct ColumnsView
 {
-    constexpr int kBlock = 64;
+    const int* m_x0s;
+    const int* m_x1s;
+    const float* m_wxs;
+};
+
+// The bilinear samples of the pixels of one row between the texel rows r0
+// (weight wy) and r1 of a pinned buffer of 4-byte texels, premultiplied,
+// every channel 0 where !inside[i]: columns(start, n, x0s, x1s, wxs, avx2)
+// gives the columns of pixels start to start + n - 1, found into the
+// arrays given or kept elsewhere; `lanes` reads a texel, `plain` turns the
+// mix into the plain colour (kUnitAlpha: `lanes` divides the alpha byte by
+// 255, `plain` changes nothing; otherwise `lanes` reads the bytes and
+// `plain` divides the alpha by 255).
+template <bool kUnitAlpha, class Columns, class Lanes, class Plain>
+[[gnu::always_inline]] inline void BilinearRow(const unsigned char* r0, const unsigned char* r1, float wy,
+    Columns&& columns, const bool* inside, int count, Lanes lanes, Plain plain, SR_Colour* colours)
+{
+    constexpr int kBlock = kRowBlock;
     int x0s[kBlock], x1s[kBlock];
     float wxs[kBlock];
 #if defined(__x86_64__)
     if (SR_UseAvx2()) {
         for (int start = 0; start < count; start += kBlock) {
             const int n = std::min(kBlock, count - start);
-            BilinearColumnsAvx2(u + start, n, width, tile, x0s, x1s, wxs);
+            const ColumnsView c = columns(start, n, x0s, x1s, wxs, true);
             SR_Colour* block = colours + start;
             const bool* in = inside + start;
-            BilinearPairsAvx2<kUnitAlpha>(r0, r1, wy, x0s, x1s, wxs, in, n, block, [&](int k) {
+            BilinearBlockAvx2<kUnitAlpha>(r0, r1, wy, c.m_x0s, c.m_x1s, c.m_wxs, in, n, block, [&](int k) {
                 if (!in[k]) {
                     SR_StoreLanes(SR_Lanes {}, block[k]);
                     return;
                 }
-                const std::size_t x0 = std::size_t(x0s[k]) * 4;
-                const std::size_t x1 = std::size_t(x1s[k]) * 4;
+                const std::size_t x0 = std::size_t(c.m_x0s[k]) * 4;
+                const std::size_t x1 = std::size_t(c.m_x1s[k]) * 4;
                 SR_StoreLanes(SR_Premultiplied(plain(BiLinearLanes(
-                                  lanes(r0 + x0), lanes(r0 + x1), lanes(r1 + x0), lanes(r1 + x1), wxs[k], wy))),
+                                  lanes(r0 + x0), lanes(r0 + x1), lanes(r1 + x0), lanes(r1 + x1), c.m_wxs[k], wy))),
                     block[k]);
             });
         }
@@ -497,15 +668,15 @@ template <bool kUnitAlpha, class Lanes, class Plain>
     SR_Lanes p00 {}, p01 {}, p10 {}, p11 {};
     for (int start = 0; start < count; start += kBlock) {
         const int n = std::min(kBlock, count - start);
-        BilinearColumns(u + start, n, width, tile, x0s, x1s, wxs);
+        const ColumnsView c = columns(start, n, x0s, x1s, wxs, false);
         for (int k = 0; k < n; ++k) {
             SR_Colour& colour = colours[start + k];
             if (!inside[start + k]) {
                 SR_StoreLanes(SR_Lanes {}, colour);
                 continue;
             }
-            const int x0 = x0s[k];
-            const int x1 = x1s[k];
+            const int x0 = c.m_x0s[k];
+            const int x1 = c.m_x1s[k];
             if (x0 != c0) {
                 if (x0 == c1) {
                     p00 = p10;
@@ -526,9 +697,64 @@ template <bool kUnitAlpha, class Lanes, class Plain>
                 }
                 c1 = x1;
             }
-            SR_StoreLanes(SR_Premultiplied(plain(BiLinearLanes(p00, p10, p01, p11, wxs[k], wy))), colour);
+            SR_StoreLanes(SR_Premultiplied(plain(BiLinearLanes(p00, p10, p01, p11, c.m_wxs[k], wy))), colour);
         }
     }
+}
+
+// The columns of the points u[i], found into the arrays given.
+inline auto ColumnsOfPoints(const float* u, unsigned width, bool tile)
+{
+    return [=](int start, int n, int* x0s, int* x1s, float* wxs, bool avx2) {
+#if defined(__x86_64__)
+        if (avx2)
+            BilinearColumnsAvx2(u + start, n, width, tile, x0s, x1s, wxs);
+        else
+#endif
+            BilinearColumns(u + start, n, width, tile, x0s, x1s, wxs);
+        return ColumnsView {x0s, x1s, wxs};
+    };
+}
+
+// Columns found before, for the whole row.
+inline auto KeptColumns(const SR_TextureColumns& kept)
+{
+    return [&kept](int start, int, int*, int*, float*, bool) {
+        return ColumnsView {kept.m_x0s + start, kept.m_x1s + start, kept.m_wxs + start};
+    };
+}
+
+// What BilinearRow gives where the upper texel row has weight 1: the mix
+// of the two rows, 1 * p + 0 * q, is p for finite texels, so only that
+// row is read and mixed between columns; a point with weight 1 on its left
+// column (on that column's centre, as a bitmap drawn 1:1 has them) is that
+// texel itself. The same reading, operations and premultiplying as
+// BilinearRow.
+void OneTexelRow(
+    const unsigned char* row, const SR_TextureColumns& columns, const bool* inside, int count, SR_Colour* colours)
+{
+    const int* x0s = columns.m_x0s;
+    const int* x1s = columns.m_x1s;
+    const float* wxs = columns.m_wxs;
+    auto single = [&](int k) {
+        if (!inside[k]) {
+            SR_StoreLanes(SR_Lanes {}, colours[k]);
+            return;
+        }
+        const SR_Lanes p0 = ReadLanes<BM_PixelBgra32>(row + std::size_t(x0s[k]) * 4);
+        const float wx = wxs[k];
+        SR_StoreLanes(
+            SR_Premultiplied(
+                wx == 1.0f ? p0 : wx * p0 + (1.0f - wx) * ReadLanes<BM_PixelBgra32>(row + std::size_t(x1s[k]) * 4)),
+            colours[k]);
+    };
+    int k = 0;
+#if defined(__x86_64__)
+    if (SR_UseAvx2())
+        k = OneTexelRowAvx2(row, x0s, x1s, wxs, inside, count, colours, single);
+#endif
+    for (; k < count; ++k)
+        single(k);
 }
 
 template <class... P> struct PixelTypes
@@ -806,13 +1032,47 @@ bool SR_TextureInterpolated::SampleRow(const float* u, float v, const bool* insi
         return true;
     if (!PinForSampling() || m_sampled->GetPixelFormat() != BM_PixelBgra32::kFormat)
         return false;
-    const unsigned width = m_sampled->GetWidth();
-    const SR_BilinearPoints rows = BilinearPoints(0.0f, v, width, m_sampled->GetHeight(), m_tile);
+    MixRow(v, ColumnsOfPoints(u, m_sampled->GetWidth(), m_tile), inside, count, colours);
+    return true;
+}
+
+bool SR_TextureInterpolated::FindColumns(const float* u, int count, SR_TextureColumns& columns)
+{
+    if (!PinForSampling() || m_sampled->GetPixelFormat() != BM_PixelBgra32::kFormat)
+        return false;
+    columns.m_width = m_sampled->GetWidth();
+    columns.m_height = m_sampled->GetHeight();
+    ColumnsOfPoints(u, columns.m_width, m_tile)(0, count, columns.m_x0s, columns.m_x1s, columns.m_wxs, SR_UseAvx2());
+    return true;
+}
+
+bool SR_TextureInterpolated::SampleColumns(
+    const SR_TextureColumns& columns, int start, float v, const bool* inside, int count, SR_Colour* colours)
+{
+    if (count <= 0)
+        return true;
+    if (!PinForSampling() || m_sampled->GetPixelFormat() != BM_PixelBgra32::kFormat
+        || columns.m_width != m_sampled->GetWidth() || columns.m_height != m_sampled->GetHeight())
+        return false;
+    const SR_BilinearPoints rows = BilinearPoints(0.0f, v, columns.m_width, columns.m_height, m_tile);
+    const SR_TextureColumns part {
+        columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
+    if (rows.m_wy == 1.0f) {
+        OneTexelRow(PixelAt(0, rows.m_y0), part, inside, count, colours);
+        return true;
+    }
+    MixRow(v, KeptColumns(part), inside, count, colours);
+    return true;
+}
+
+template <class Columns>
+void SR_TextureInterpolated::MixRow(float v, Columns&& columns, const bool* inside, int count, SR_Colour* colours)
+{
+    const SR_BilinearPoints rows = BilinearPoints(0.0f, v, m_sampled->GetWidth(), m_sampled->GetHeight(), m_tile);
     BilinearRow<true>(
-        PixelAt(0, rows.m_y0), PixelAt(0, rows.m_y1), rows.m_wy, u, inside, count, width, m_tile,
+        PixelAt(0, rows.m_y0), PixelAt(0, rows.m_y1), rows.m_wy, columns, inside, count,
         [](const unsigned char* q) { return ReadLanes<BM_PixelBgra32>(q); },
         [](const SR_Lanes& mixed) { return mixed; }, colours);
-    return true;
 }
 
 SR_TextureFiltered::SR_TextureFiltered(const SR_TextureKey& key, const BM_Bitmap* bitmap, unsigned width,
@@ -967,12 +1227,39 @@ bool SR_TextureFiltered::SampleRow(const float* u, float v, const bool* inside, 
         return true;
     if (!PinForSampling())
         return false;
+    MixRow(v, ColumnsOfPoints(u, m_width, m_tile), inside, count, colours);
+    return true;
+}
+
+bool SR_TextureFiltered::FindColumns(const float* u, int count, SR_TextureColumns& columns)
+{
+    columns.m_width = m_width;
+    columns.m_height = m_height;
+    ColumnsOfPoints(u, m_width, m_tile)(0, count, columns.m_x0s, columns.m_x1s, columns.m_wxs, SR_UseAvx2());
+    return true;
+}
+
+bool SR_TextureFiltered::SampleColumns(
+    const SR_TextureColumns& columns, int start, float v, const bool* inside, int count, SR_Colour* colours)
+{
+    if (count <= 0)
+        return true;
+    if (columns.m_width != m_width || columns.m_height != m_height || !PinForSampling())
+        return false;
+    const SR_TextureColumns part {
+        columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
+    MixRow(v, KeptColumns(part), inside, count, colours);
+    return true;
+}
+
+template <class Columns>
+void SR_TextureFiltered::MixRow(float v, Columns&& columns, const bool* inside, int count, SR_Colour* colours)
+{
     const SR_BilinearPoints rows = BilinearPoints(0.0f, v, m_width, m_height, m_tile);
     const std::size_t row = m_reduced->GetBytesPerRow();
     const SR_Lanes toAlpha {1.0f, 1.0f, 1.0f, 255.0f};
     BilinearRow<false>(
-        m_pixels + std::size_t(rows.m_y0) * row, m_pixels + std::size_t(rows.m_y1) * row, rows.m_wy, u, inside, count,
-        m_width, m_tile, [](const unsigned char* q) { return SR_LanesOfBytes(q); },
+        m_pixels + std::size_t(rows.m_y0) * row, m_pixels + std::size_t(rows.m_y1) * row, rows.m_wy, columns, inside,
+        count, [](const unsigned char* q) { return SR_LanesOfBytes(q); },
         [&](const SR_Lanes& mixed) { return mixed / toAlpha; }, colours);
-    return true;
 }

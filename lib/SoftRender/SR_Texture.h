@@ -21,6 +21,19 @@ struct SR_TextureKey
     friend bool operator==(const SR_TextureKey&, const SR_TextureKey&) = default;
 };
 
+// The texel columns of the points of a row, and each point's weight of its
+// left column, as a texture found them for its size: what SampleRow finds
+// for every row, kept by a caller that samples the same points on many
+// rows. The arrays are the caller's.
+struct SR_TextureColumns
+{
+    int* m_x0s = nullptr;
+    int* m_x1s = nullptr;
+    float* m_wxs = nullptr;
+    unsigned m_width = 0;
+    unsigned m_height = 0;
+};
+
 // The links of the manager's list.
 class SR_TextureNode
 {
@@ -66,6 +79,17 @@ public:
     // (every channel 0) elsewhere. False, with nothing written, where the
     // texture has no quicker way than SampleSpan or cannot be sampled.
     virtual bool SampleRow(const float* u, float v, const bool* inside, int count, SR_Colour* colours) { return false; }
+    // The columns of the points u[i], i below `count`, into the arrays of
+    // `columns`; false where the texture has no rows to sample them in.
+    virtual bool FindColumns(const float* u, int count, SR_TextureColumns& columns) { return false; }
+    // SampleRow of points whose columns FindColumns found, from the one at
+    // `start`; false, with nothing written, where they were found for
+    // another size or the texture cannot be sampled.
+    virtual bool SampleColumns(
+        const SR_TextureColumns& columns, int start, float v, const bool* inside, int count, SR_Colour* colours)
+    {
+        return false;
+    }
 
     void AddUse() { ++m_useCount; }
     // With the last use gone the texture lets go of every pinned buffer: the
@@ -185,6 +209,13 @@ public:
     void Sample(float u, float v, SR_ColourNonPreMul& colour) override;
     void SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours) override;
     bool SampleRow(const float* u, float v, const bool* inside, int count, SR_Colour* colours) override;
+    bool FindColumns(const float* u, int count, SR_TextureColumns& columns) override;
+    bool SampleColumns(const SR_TextureColumns& columns, int start, float v, const bool* inside, int count,
+        SR_Colour* colours) override;
+
+private:
+    // Mixes a row at v of the pinned bitmap from the columns given.
+    template <class Columns> void MixRow(float v, Columns&& columns, const bool* inside, int count, SR_Colour* colours);
 };
 
 // Samples bilinearly a BGRA copy reduced to the pixel footprint, made at the
@@ -202,6 +233,9 @@ public:
     void Sample(float u, float v, SR_ColourNonPreMul& colour) override;
     void SampleSpan(const float* u, const float* v, int count, SR_ColourNonPreMul* colours) override;
     bool SampleRow(const float* u, float v, const bool* inside, int count, SR_Colour* colours) override;
+    bool FindColumns(const float* u, int count, SR_TextureColumns& columns) override;
+    bool SampleColumns(const SR_TextureColumns& columns, int start, float v, const bool* inside, int count,
+        SR_Colour* colours) override;
     void SetBitmap(const BM_Bitmap* bitmap) override;
     void ReleaseSources() override;
     void ReleasePins() override;
@@ -214,6 +248,8 @@ private:
     bool ReCreateBitmap();
     // The reduced copy made and pinned, or false.
     bool PinForSampling();
+    // Mixes a row at v of the pinned copy from the columns given.
+    template <class Columns> void MixRow(float v, Columns&& columns, const bool* inside, int count, SR_Colour* colours);
 
     SR_TextureUnfiltered* m_source;
     unsigned m_width;

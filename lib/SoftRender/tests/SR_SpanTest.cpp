@@ -202,4 +202,130 @@ TEST(SRShaderSpan, AxisAlignedBitmapsAsPixelByPixel)
     SR_SetUseAvx2(avx2);
 }
 
+// Rows one below another from the same x, as a rectangle is coloured, then
+// shorter and longer ones and rows from other x, some at negative y: each
+// must agree with the point-by-point colours, whatever the rows before it.
+TEST(SRShaderSpan, RowsBelowEachOtherAsPixelByPixel)
+{
+    std::mt19937 random(23);
+    const auto bitmap = Noise<BM_PixelBgra32>(random, 29, 17);
+    const double w = 29.0;
+    const double h = 17.0;
+    const std::vector<Placement> placements {{"1:1", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0}), {}},
+        {"mirrored from 0", GR_Matrix2x3({-1.0 / w, 0.0}, {0.0, 1.0 / h}, {}), {}},
+        {"3:1", GR_Matrix2x3({1.0 / (3.0 * w), 0.0}, {0.0, 1.0 / (3.0 * h)}, {0.25, 0.5}), {}},
+        {"1:2", GR_Matrix2x3({2.0 / w, 0.0}, {0.0, 2.0 / h}, {-0.25, 0.0}), {}}};
+    struct Row
+    {
+        GR_Point2d first;
+        int count;
+    };
+    const Row rows[] = {{{0.0, 0.0}, 300}, {{0.0, -3.0}, 300}, {{0.0, 5.5}, 150}, {{0.0, 7.0}, 400},
+        {{-20.5, 1.0}, 200}, {{-20.5, -1.0}, 260}, {{0.0, 2.0}, 300}, {{3.0, 2.0}, 297}, {{0.0, 9.0}, 1}};
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    uint64_t key = 2000;
+    for (const Placement& placement : placements)
+        for (bool tile : {false, true})
+            for (bool filtered : {false, true}) {
+                SCOPED_TRACE(testing::Message() << placement.name << ", tile " << tile << ", filtered " << filtered);
+                SR_BitMapShader shader(
+                    placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(), tile, filtered, &manager);
+                for (const Row& row : rows) {
+                    std::vector<SR_Colour> span(std::size_t(row.count)), pixels(std::size_t(row.count));
+                    shader.Lock();
+                    shader.ShadeSpan(row.first, row.count, span.data());
+                    for (int i = 0; i < row.count; ++i)
+                        shader.Shade({row.first.m_x + i, row.first.m_y}, pixels[std::size_t(i)]);
+                    shader.Unlock();
+                    for (int i = 0; i < row.count; ++i)
+                        ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                            << "pixel " << i << " of the row at " << row.first.m_x << ", " << row.first.m_y;
+                }
+            }
+}
+
+// A picture shown one texel a pixel from pixel centres, as a bitmap is
+// drawn 1:1: rows whose points all lie on texel centres, and rows a half
+// texel off them, whole and wrapping round the tiles, mirrored, some
+// pixels outside an untiled one, with and without AVX2: the same colours
+// as pixel by pixel, bit for bit.
+TEST(SRShaderSpan, OneTexelAPixelAsPixelByPixel)
+{
+    std::mt19937 random(31);
+    // Random alpha: every texel premultiplied differently.
+    const auto bitmap = Noise<BM_PixelBgra32>(random, 64, 32);
+    const double w = 64.0;
+    const double h = 32.0;
+    const std::vector<Placement> placements {{"1:1", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0}), {}},
+        {"moved whole texels", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, 1.0 / h}, {-3.0 / w, 5.0 / h}), {}},
+        {"half a texel across", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.5 / w, 1.0}), {}},
+        {"half a texel down", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0 + 0.5 / h}), {}},
+        {"mirrored", GR_Matrix2x3({-1.0 / w, 0.0}, {0.0, 1.0 / h}, {}), {}}};
+    const GR_Point2d firsts[] = {{0.5, 0.5}, {0.5, 1.5}, {0.5, 33.5}, {0.5, -7.5}, {-70.5, 2.5}, {-70.5, 3.5}};
+    constexpr int kCount = 300;
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    uint64_t key = 3000;
+    const bool avx2 = SR_UseAvx2();
+    for (bool wide : {false, true})
+        for (const Placement& placement : placements)
+            for (bool tile : {false, true})
+                for (int transforms = 0; transforms < 4; transforms += 3) {
+                    SCOPED_TRACE(testing::Message()
+                        << placement.name << ", tile " << tile << ", transforms " << transforms << ", AVX2 " << wide);
+                    SR_SetUseAvx2(wide && avx2);
+                    SR_BitMapShader shader(
+                        placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(), tile, true, &manager);
+                    ASSERT_NE(dynamic_cast<SR_TextureInterpolated*>(shader.GetTexture()), nullptr);
+                    WithTransforms(shader, transforms);
+                    for (const GR_Point2d& first : firsts) {
+                        std::vector<SR_Colour> span(kCount), pixels(kCount);
+                        shader.Lock();
+                        shader.ShadeSpan(first, kCount, span.data());
+                        for (int i = 0; i < kCount; ++i)
+                            shader.Shade({first.m_x + i, first.m_y}, pixels[std::size_t(i)]);
+                        shader.Unlock();
+                        for (int i = 0; i < kCount; ++i)
+                            ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                                << "pixel " << i << " of the row at " << first.m_x << ", " << first.m_y;
+                    }
+                }
+    SR_SetUseAvx2(avx2);
+}
+
+// A texture found again for another shader takes that shader's bitmap; a
+// shader that kept the columns of its rows for the old bitmap's size must
+// not mix the new one with them.
+TEST(SRShaderSpan, RowsAfterTheTextureTookAnotherBitmap)
+{
+    std::mt19937 random(29);
+    const auto small = Noise<BM_PixelBgra32>(random, 29, 17);
+    const auto large = Noise<BM_PixelBgra32>(random, 41, 23);
+    // Three pixels a texel of either: the full-size texture.
+    const GR_Matrix2x3 texture({1.0 / 90.0, 0.0}, {0.0, 1.0 / 60.0}, {0.1, 0.0});
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    for (bool tile : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "tile " << tile);
+        const SR_TextureKey key {uint64_t(3000 + tile), UT_Id(0)};
+        SR_BitMapShader first(texture, SR_Matrix(), key, small.get(), tile, true, &manager);
+        std::vector<SR_Colour> row(200);
+        first.Lock();
+        first.ShadeSpan({0.5, 3.5}, 200, row.data());
+        first.Unlock();
+        SR_BitMapShader second(texture, SR_Matrix(), key, large.get(), tile, true, &manager);
+        ASSERT_EQ(first.GetTexture(), second.GetTexture());
+        std::vector<SR_Colour> span(200), pixels(200);
+        first.Lock();
+        first.ShadeSpan({0.5, 4.5}, 200, span.data());
+        for (int i = 0; i < 200; ++i)
+            first.Shade({0.5 + i, 4.5}, pixels[std::size_t(i)]);
+        first.Unlock();
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                << "pixel " << i;
+    }
+}
+
 } // namespace

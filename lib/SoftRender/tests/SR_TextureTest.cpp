@@ -172,6 +172,39 @@ TEST(SRTexture, FootprintChoosesTheReducedSize)
     half->ReleaseUse();
 }
 
+TEST(SRTexture, AFootprintOfOneOverNTexelsKeepsN)
+{
+    // A footprint of float(1 / n) is 1 / n give or take float rounding; the
+    // texture is n texels across either way, and a real fraction still
+    // truncates.
+    BM_PixelMap<BM_PixelGray8> map(4000, 3000);
+    SR_TextureManager manager;
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float du, dv;
+        unsigned width, height;
+    } cases[] = {{float(1.0 / 4000), float(1.0 / 3000), 4000, 3000}, {float(1.0 / 2000), float(1.0 / 1500), 2000, 1500},
+        {float(1.0 / 1000), float(1.0 / 750), 1000, 750}, {float(1.0 / 3999.5), float(1.0 / 2999.5), 3999, 2999},
+        {0.5f, 0.5f, 2, 2}, {float(1.0 / 3), float(1.0 / 7), 3, 7}, {0.0f, -0.0f, 4000, 3000},
+        {std::numeric_limits<float>::quiet_NaN(), float(1.0 / 4000), 4000, 3000}, {inf, -0.5f, 1, 1},
+        {-1e-30f, 1e-30f, 1, 3000}};
+    for (const auto& c : cases) {
+        SR_Texture* t = SR_Texture::CreateFiltered({}, &map, c.du, c.dv, false, &manager);
+        if (c.width == 4000 && c.height == 3000) {
+            EXPECT_NE(dynamic_cast<SR_TextureInterpolated*>(t), nullptr) << c.du << " " << c.dv;
+        } else {
+            auto* filtered = dynamic_cast<SR_TextureFiltered*>(t);
+            EXPECT_NE(filtered, nullptr) << c.du << " " << c.dv;
+            if (filtered) {
+                EXPECT_EQ(filtered->GetTargetWidth(), c.width) << c.du << " " << c.dv;
+                EXPECT_EQ(filtered->GetTargetHeight(), c.height) << c.du << " " << c.dv;
+            }
+        }
+        t->ReleaseUse();
+    }
+}
+
 TEST(SRTexture, ShadersOfOneTextureShareFilteredAndSource)
 {
     BM_PixelMap<BM_PixelBgra32> map(100, 50);
