@@ -33,6 +33,50 @@ void Halve(const Interval& interval, GR_Constants::Boundary secondStart, Interva
     second = {middle, interval.m_last, secondStart, interval.m_toBoundary};
 }
 
+// GR_Box2d::IsIntersecting of a box with closed sides min..max.
+inline bool MeetsClosedBox(const GR_Box2d& box, const GR_Point2d& min, const GR_Point2d& max)
+{
+    using GR_Constants::Closed;
+    const auto apart = [](double low, GR_Constants::Boundary lowKind, double high, GR_Constants::Boundary highKind) {
+        return (lowKind == Closed && highKind == Closed) ? low > high : low >= high;
+    };
+    return !box.m_empty && !apart(box.m_min.m_x, box.m_minXBoundary, max.m_x, Closed)
+        && !apart(box.m_min.m_y, box.m_minYBoundary, max.m_y, Closed)
+        && !apart(min.m_x, Closed, box.m_max.m_x, box.m_maxXBoundary)
+        && !apart(min.m_y, Closed, box.m_max.m_y, box.m_maxYBoundary);
+}
+
+// The crossings of a path's straight side k, from a to b, with a segment of
+// finite box, as GR_Bezier2d::GetIntersections gives them for that side as a
+// curve of parameters k..k+1 with closed ends: its box taken from the points
+// with GR_Box2d::AddClosed's comparisons (a side whose box is not finite has
+// none), then the chord's crossings, their ratios mapped onto k..k+1.
+int StraightSideCrossings(const GR_Point2d& a, const GR_Point2d& b, unsigned k, const GR_Segment2d& segment,
+    const GR_Box2d& segmentBox, std::vector<Intersection>& list)
+{
+    GR_Point2d min = a;
+    GR_Point2d max = a;
+    min.m_x = b.m_x <= min.m_x ? b.m_x : min.m_x;
+    min.m_y = b.m_y <= min.m_y ? b.m_y : min.m_y;
+    max.m_x = b.m_x >= max.m_x ? b.m_x : max.m_x;
+    max.m_y = b.m_y >= max.m_y ? b.m_y : max.m_y;
+    if (!std::isfinite(min.m_x) || !std::isfinite(min.m_y) || !std::isfinite(max.m_x) || !std::isfinite(max.m_y))
+        return 0;
+    if (!MeetsClosedBox(segmentBox, min, max))
+        return 0;
+    Intersection meetings[2];
+    const int n = GR_Segment2d(a, GR_Constants::Closed, b, GR_Constants::Closed)
+                      .GetIntersection(segment, meetings[0], meetings[1]);
+    const double t0 = k;
+    const double t1 = k + 1.0;
+    for (int i = 0; i < n; ++i) {
+        const double ratio = meetings[i].m_first.m_parameter;
+        meetings[i].m_first.m_parameter = (1.0 - ratio) * t0 + ratio * t1;
+        list.push_back(meetings[i]);
+    }
+    return n;
+}
+
 Interval WholePath(const GR_BezierPath2d& path)
 {
     return {0, static_cast<uint16_t>(path.GetNumPointsOnCurve() - 1), GR_Constants::Closed, GR_Constants::Closed};
@@ -569,6 +613,11 @@ int GR_BezierPath2d::GetIntersections(const GR_Segment2d& segment, std::vector<I
 {
     const unsigned numOnCurve = GetNumPointsOnCurve();
     const GR_Box2d segmentBox = segment.GetBox();
+    // Each curve's walk finds nothing across a segment whose box is not
+    // finite.
+    if (!std::isfinite(segmentBox.m_min.m_x) || !std::isfinite(segmentBox.m_min.m_y)
+        || !std::isfinite(segmentBox.m_max.m_x) || !std::isfinite(segmentBox.m_max.m_y))
+        return 0;
     int count = 0;
     GR_Bezier2d curve = NewCurve();
     for (unsigned k = 0; k + 1 < numOnCurve; ++k) {
@@ -582,6 +631,13 @@ int GR_BezierPath2d::GetIntersections(const GR_Segment2d& segment, std::vector<I
             if (box.maxX < segmentBox.m_min.m_x || box.minX > segmentBox.m_max.m_x || box.maxY < segmentBox.m_min.m_y
                 || box.minY > segmentBox.m_max.m_y)
                 continue;
+        }
+        if (to - from == 1) {
+            // A straight side: the walk never halves a line, so it would
+            // test the closed box of the two points against the segment's
+            // and cross the chord at once; done here, without the curve.
+            count += StraightSideCrossings(GetPoint(from), GetPoint(to), k, segment, segmentBox, list);
+            continue;
         }
         GetBezier(int(k), curve);
         curve.m_fromParameter = k;

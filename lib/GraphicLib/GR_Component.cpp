@@ -5,17 +5,55 @@
 #include "GR_VectorStroke.h"
 
 #include <algorithm>
+#include <set>
+#include <vector>
 
 namespace {
 
 constexpr double kHalfStep = 1.0 / 2048.0;
 
+// The strokes already searched: a short list read through, a set past it
+// (a line across a large component meets many strokes).
+class SearchedStrokes
+{
+public:
+    explicit SearchedStrokes(std::vector<const GR_VectorStroke*>& scratch)
+        : m_few(scratch)
+    {
+        m_few.clear();
+    }
+
+    // Adds the stroke; whether it was not there yet.
+    bool Add(const GR_VectorStroke* stroke)
+    {
+        if (m_many.empty()) {
+            if (std::find(m_few.begin(), m_few.end(), stroke) != m_few.end())
+                return false;
+            if (m_few.size() < kFew) {
+                m_few.push_back(stroke);
+                return true;
+            }
+            m_many.insert(m_few.begin(), m_few.end());
+        }
+        return m_many.insert(stroke).second;
+    }
+
+private:
+    static constexpr size_t kFew = 32;
+    std::vector<const GR_VectorStroke*>& m_few;
+    std::set<const GR_VectorStroke*> m_many;
+};
+
 } // namespace
 
 void GR_Component::InsertContour(GR_Contour* contour)
 {
-    if (contour != m_outlineContour)
+    if (contour != m_outlineContour) {
+        // Most components are one closed stroke's two sides.
+        if (m_innerContours.capacity() == 0)
+            m_innerContours.reserve(2);
         m_innerContours.push_back(contour);
+    }
     m_box.Add(contour->GetBox());
     m_innerBox.Add(contour->GetInnerBox());
 }
@@ -67,8 +105,11 @@ void GR_Component::FindOutlineContour()
     GR_Point2d best = m_box.m_max + GR_Vector2d(1.0, 1.0);
     GR_StrokeAccess bestAccess;
     GR_Contour* chosen = nullptr;
-    std::set<const GR_VectorStroke*> seen;
-    std::vector<GR_Segment2d::Intersection> crossings;
+    // Scratch kept by the thread: a layer's rebuild places thousands of
+    // components, most of them a closed stroke's two sides.
+    thread_local std::vector<const GR_VectorStroke*> seenScratch;
+    thread_local std::vector<GR_Segment2d::Intersection> crossings;
+    SearchedStrokes seen(seenScratch);
     const GR_StrokeAccess::StrokeAccessLessColinearAngle colinear;
     for (GR_Contour* contour : m_innerContours) {
         // A contour's box holds its strokes' boxes: when it misses the line,
@@ -89,7 +130,7 @@ void GR_Component::FindOutlineContour()
             // Best only moves back, so a stroke the boxes rule out now stays
             // out; the set need only hold those searched.
             if (strokeBox.IsIntersecting(lineBox) && !(coordinate(best) < coordinate(strokeBox.m_min))
-                && seen.insert(s).second) {
+                && seen.Add(s)) {
                 crossings.clear();
                 s->GetPath().GetIntersections(line, crossings);
                 for (const GR_Segment2d::Intersection& x : crossings) {

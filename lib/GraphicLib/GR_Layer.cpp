@@ -7,6 +7,7 @@
 #include "GR_Contour.h"
 #include "GR_LayerRenderer.h"
 #include "GR_Sequence.h"
+#include "GR_SlabPool.h"
 #include "GR_StrokeData.h"
 #include "VS_CanvasObjManager.h"
 
@@ -566,7 +567,9 @@ void GR_Layer::BuildTopology() const
     }
     std::stable_sort(events.begin(), events.end(),
         [](const auto& a, const auto& b) { return GR_Point2d::PointLessXY()(a.first, b.first); });
-    std::set<TopologyEvent, TopologyEventLess> active;
+    // Every contour enters and leaves the sweep once: its nodes come from the
+    // thread's pool, not the heap.
+    std::set<TopologyEvent, TopologyEventLess, GR_PoolAllocator<TopologyEvent>> active;
     for (const auto& [at, event] : events) {
         if (event.m_contour) {
             if (active.erase(event) == 0)
@@ -633,7 +636,9 @@ void GR_Layer::TraverseTopology(GR_Component* top) const
         size_t contour;
         size_t child;
     };
-    std::vector<Frame> stack;
+    // Kept by the thread: a layer has a walk for each top-level component.
+    thread_local std::vector<Frame> stack;
+    stack.clear();
     const auto enter = [&](GR_Component* component) {
         m_components.push_back(component);
         if (component->GetOutlineContour())

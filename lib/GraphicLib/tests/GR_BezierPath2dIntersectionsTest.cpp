@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <random>
@@ -444,6 +445,77 @@ TEST(GR_BezierPath2dIntersections, PathCrossingsAreTheCrossingsOfTheirSegments)
             total += int(walked.size());
         }
     EXPECT_GT(total, 20) << "the paths should cross often enough to test something";
+}
+
+// Bit for bit, NaN equal to NaN.
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool SameBits(const GR_Point2d& a, const GR_Point2d& b)
+{
+    return SameBits(a.m_x, b.m_x) && SameBits(a.m_y, b.m_y);
+}
+
+bool SameMeeting(const Intersection& a, const Intersection& b)
+{
+    const auto same = [](const GR_Segment2d::PointInfo& x, const GR_Segment2d::PointInfo& y) {
+        return SameBits(x.m_point, y.m_point) && SameBits(x.m_backward.m_x, y.m_backward.m_x)
+            && SameBits(x.m_backward.m_y, y.m_backward.m_y) && SameBits(x.m_forward.m_x, y.m_forward.m_x)
+            && SameBits(x.m_forward.m_y, y.m_forward.m_y) && SameBits(x.m_parameter, y.m_parameter);
+    };
+    return same(a.m_first, b.m_first) && same(a.m_second, b.m_second) && SameBits(a.m_gapSq, b.m_gapSq);
+}
+
+TEST(GR_BezierPath2dIntersections, SegmentCrossingsAreThoseOfEachSideAsACurve)
+{
+    using GR_Constants::Closed;
+    using GR_Constants::Open;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    GR_BezierPath2d mixed = Polyline({{0, 0}, {10, 0}});
+    mixed.Append(Cubic({10, 0}, {14, 4}, {14, 8}, {10, 10}));
+    mixed.Append(GR_Point2d(0, 10), true);
+    mixed.Append(GR_Point2d(0, 0), true);
+    const std::vector<GR_BezierPath2d> paths = {
+        Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}),
+        Polyline({{0.1, 0.3}, {7.7, 3.1}, {2.9, 9.3}, {0.1, 0.3}}),
+        mixed,
+        Polyline({{0, 0}, {nan, 5}, {10, 10}, {0, 10}}),
+        Polyline({{0, 0}, {inf, 5}, {10, -inf}, {0, 10}}),
+    };
+    const auto seg = [](double ax, double ay, double bx, double by, GR_Constants::Boundary fromKind = Closed,
+                         GR_Constants::Boundary toKind = Closed) {
+        return GR_Segment2d(GR_Point2d(ax, ay), fromKind, GR_Point2d(bx, by), toKind);
+    };
+    const std::vector<GR_Segment2d> segments = {
+        seg(-1, 5.0009765625, 15, 5.0009765625), // across two sides
+        seg(5, -1, 5, 11),
+        seg(-1, 0, 11, 0), // along a side
+        seg(-1, -1, 11, 11), // through corners
+        seg(10, 3, 20, 3), // from a side outwards
+        seg(10, 3, 20, 3, Open, Closed),
+        seg(-5, 0, 0, 0, Closed, Open), // touching a corner, open there
+        seg(-5, 0, 0, 0), // touching a corner, closed
+        seg(-1, 2.2, 9, 4.4),
+        seg(0, 5, inf, 5),
+        seg(nan, 5, 10, 5),
+    };
+    int total = 0;
+    for (size_t i = 0; i < paths.size(); ++i)
+        for (size_t j = 0; j < segments.size(); ++j) {
+            std::vector<Intersection> path, sides;
+            const int n = paths[i].GetIntersections(segments[j], path);
+            for (unsigned k = 0; k + 1 < paths[i].GetNumPointsOnCurve(); ++k)
+                SegmentOf(paths[i], k).GetIntersections(segments[j], sides);
+            ASSERT_EQ(size_t(n), path.size()) << i << " " << j;
+            ASSERT_EQ(path.size(), sides.size()) << i << " " << j;
+            for (size_t m = 0; m < path.size(); ++m)
+                EXPECT_TRUE(SameMeeting(path[m], sides[m])) << i << " " << j << " " << m;
+            total += n;
+        }
+    EXPECT_GT(total, 30) << "the segments should cross the paths often enough to test something";
 }
 
 TEST(GR_BezierPath2dIntersections, LongPathsOfUnevenLengthsCrossWhereTheirSegmentsDo)
