@@ -770,6 +770,14 @@ void VS_RecordingCanvas::Rasterise()
             return colourOf(e, e.m_kind == kTriangleStrip || e.m_kind == kIndexedTriangleStrip ? t : 3 * t);
         };
         const float width = std::max(1.0f, e.m_lineWidth);
+        // Whether the points from the first on, count of them, are all one:
+        // a wide line through them, with its flat caps, covers no pixel.
+        auto onePoint = [&](size_t first, size_t count) {
+            for (size_t i = first + 1; i < first + count; ++i)
+                if (points[i].x() != points[first].x() || points[i].y() != points[first].y())
+                    return false;
+            return true;
+        };
         // Whether a line of the colour joins the batch of thin lines.
         auto thin = [&](const QColor& colour) {
             return !smoothing && width == 1.0f && (colour.alpha() == 255 || !transparency);
@@ -875,6 +883,8 @@ void VS_RecordingCanvas::Rasterise()
                     batch.lineTo(points[i]);
             } else if (n >= 1) {
                 flush();
+                if (width > 1.0f && onePoint(0, n))
+                    continue;
                 usePen(colourOf(e, 0), width, false);
                 path.clear();
                 path.moveTo(points[0]);
@@ -892,6 +902,8 @@ void VS_RecordingCanvas::Rasterise()
                     continue;
                 }
                 flush();
+                if (width > 1.0f && onePoint(i, 2))
+                    continue;
                 usePen(colour, width, false);
                 path.clear();
                 path.moveTo(points[i]);
