@@ -649,9 +649,9 @@ void VS_RecordingCanvas::Rasterise()
     // while their colour stays: filled together they cover the pixels the
     // triangles cover one by one. Smoothed or translucent ones are filled
     // one at a time, since their shared edges would blend twice. Opaque thin
-    // lines drawn without smoothing are gathered the same way, one sub-path
-    // each: the painter strokes every sub-path of a one-pixel pen on its own,
-    // over the pixels it would cover painted alone.
+    // lines, smoothed or not, are gathered the same way, one sub-path each:
+    // the painter strokes every sub-path of a one-pixel pen on its own, over
+    // the pixels it would cover painted alone, blended in turn.
     enum class Batch
     {
         kNone,
@@ -780,7 +780,7 @@ void VS_RecordingCanvas::Rasterise()
         };
         // Whether a line of the colour joins the batch of thin lines.
         auto thin = [&](const QColor& colour) {
-            return !smoothing && width == 1.0f && (colour.alpha() == 255 || !transparency);
+            return width == 1.0f && (colour.alpha() == 255 || !transparency);
         };
 
         // A mask being drawn takes the shapes instead of the picture; one

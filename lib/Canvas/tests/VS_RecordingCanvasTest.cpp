@@ -485,7 +485,8 @@ TEST(VS_RecordingCanvasPainting, RunsOfThinLinesAsEachLineAlone)
     const VS_RGBA opaque(250, 250, 240, 255);
     const VS_RGBA clear(0, 0, 0, 0);
     const Case cases[] = {{false, true, 255, opaque}, {false, true, 255, clear}, {false, false, 255, opaque},
-        {false, false, 128, opaque}, {false, true, 128, opaque}, {true, true, 255, opaque}, {true, true, 255, clear}};
+        {false, false, 128, opaque}, {false, true, 128, opaque}, {true, true, 255, opaque}, {true, true, 255, clear},
+        {true, false, 255, opaque}, {true, false, 128, opaque}, {true, true, 128, opaque}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.smoothing << c.transparency << int(c.alpha) << int(c.background.m_alpha));
         const QColor background(c.background.m_red, c.background.m_green, c.background.m_blue, c.background.m_alpha);
