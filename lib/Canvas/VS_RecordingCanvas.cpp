@@ -684,9 +684,19 @@ void VS_RecordingCanvas::Rasterise()
 
     // The points of the event being painted, in device coordinates.
     std::vector<QPointF>& points = m_painting->m_points;
-    auto toDevice = [&](const VS_Matrix& m, const VS_Vector& v) {
-        const VS_Vector p = m.TransformVector(v);
-        return QPointF((p.m_x + 1.0) * 0.5 * w, (1.0 - p.m_y) * 0.5 * h);
+    // The first two coordinates of VS_Matrix::TransformVector worked out here,
+    // operation for operation (so bit for bit), without the third, which
+    // painting does not read, nor its division.
+    auto toDevice = [&](const VS_Matrix& t, const VS_Vector& v) {
+        const auto& m = t.m;
+        const float pw = v.m_x * m[0][3] + v.m_y * m[1][3] + v.m_z * m[2][3] + m[3][3];
+        float px = v.m_x * m[0][0] + v.m_y * m[1][0] + v.m_z * m[2][0] + m[3][0];
+        float py = v.m_x * m[0][1] + v.m_y * m[1][1] + v.m_z * m[2][1] + m[3][1];
+        if (pw != 1.0f) {
+            px = px / pw;
+            py = py / pw;
+        }
+        return QPointF((px + 1.0) * 0.5 * w, (1.0 - py) * 0.5 * h);
     };
     auto colourOf = [&](const Event& e, size_t vertex) {
         return ToQColor(e.m_colours.size() > vertex ? e.m_colours[vertex] : e.m_colours.front());

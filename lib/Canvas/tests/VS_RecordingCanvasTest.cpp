@@ -719,3 +719,46 @@ TEST(VS_RecordingCanvasPainting, WideLinesOfOnePointAsStrokedAlone)
         EXPECT_EQ(DifferingPixels(painted, expected), 0);
     }
 }
+
+// Under a perspective projection every point is divided by its own depth:
+// smoothed triangles and thin and wide lines at several depths give the
+// picture of each painted on its own through the matrix's own transform.
+TEST(VS_RecordingCanvasPainting, PerspectiveAsPaintedAlone)
+{
+    for (const bool smoothing : {false, true}) {
+        SCOPED_TRACE(smoothing);
+        VS_RecordingCanvas canvas;
+        canvas.SetBackground(VS_RGBA(250, 250, 240, 255));
+        VS_Matrix projection;
+        projection.FrustumMatrix(-1.0f, 1.0f, 1.0f, -1.0f, 1.0f, 100.0f);
+        canvas.SetProjectionMatrix(projection);
+        canvas.SetSmoothing(smoothing);
+        for (const float z : {-1.7f, -2.9f, -5.3f}) {
+            canvas.SetModelMatrix(Turned(0.3f * z, 0.11f, -0.07f));
+            canvas.BeginTriangleList();
+            for (const auto& [x, y] : {std::pair {-0.9f, -0.8f}, {0.7f, -0.35f}, {-0.1f, 0.85f}}) {
+                canvas.AddColor(VS_RGBA(uint8_t(40 * -z), 120, 60, 255));
+                canvas.AddVertice(VS_Vector(x * -z * 0.5f, y * -z * 0.5f, z));
+            }
+            canvas.EndObject();
+            for (const float width : {1.0f, 3.0f}) {
+                canvas.SetLineWidth(width);
+                canvas.AddColor(VS_RGBA(30, 40, uint8_t(60 * width), 255));
+                canvas.BeginPolyline();
+                canvas.AddVertice(VS_Vector(-1.3f, 0.37f * width, z));
+                canvas.AddVertice(VS_Vector(0.2f, -0.61f, z * 1.1f));
+                canvas.AddVertice(VS_Vector(1.1f, 0.52f / width, z));
+                canvas.EndObject();
+            }
+        }
+        const QImage expected = PaintedOneByOne(canvas, QColor(250, 250, 240));
+        const QImage& painted = canvas.GetImage();
+        ASSERT_EQ(painted.size(), expected.size());
+        int drawn = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                drawn += painted.pixel(x, y) != qRgb(250, 250, 240);
+        EXPECT_GT(drawn, 2000) << "the shapes are in view";
+        EXPECT_EQ(DifferingPixels(painted, expected), 0);
+    }
+}
