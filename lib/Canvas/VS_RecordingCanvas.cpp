@@ -649,9 +649,9 @@ void VS_RecordingCanvas::Rasterise()
     // while their colour stays: filled together they cover the pixels the
     // triangles cover one by one. Smoothed or translucent ones are filled
     // one at a time, since their shared edges would blend twice. Opaque thin
-    // lines drawn without smoothing are gathered the same way, one sub-path
-    // each: the painter strokes every sub-path of a one-pixel pen on its own,
-    // over the pixels it would cover painted alone.
+    // lines, smoothed or not, are gathered the same way, one sub-path each:
+    // the painter strokes every sub-path of a one-pixel pen on its own, over
+    // the pixels it would cover painted alone, blended in turn.
     enum class Batch
     {
         kNone,
@@ -684,9 +684,19 @@ void VS_RecordingCanvas::Rasterise()
 
     // The points of the event being painted, in device coordinates.
     std::vector<QPointF>& points = m_painting->m_points;
-    auto toDevice = [&](const VS_Matrix& m, const VS_Vector& v) {
-        const VS_Vector p = m.TransformVector(v);
-        return QPointF((p.m_x + 1.0) * 0.5 * w, (1.0 - p.m_y) * 0.5 * h);
+    // The first two coordinates of VS_Matrix::TransformVector worked out here,
+    // operation for operation (so bit for bit), without the third, which
+    // painting does not read, nor its division.
+    auto toDevice = [&](const VS_Matrix& t, const VS_Vector& v) {
+        const auto& m = t.m;
+        const float pw = v.m_x * m[0][3] + v.m_y * m[1][3] + v.m_z * m[2][3] + m[3][3];
+        float px = v.m_x * m[0][0] + v.m_y * m[1][0] + v.m_z * m[2][0] + m[3][0];
+        float py = v.m_x * m[0][1] + v.m_y * m[1][1] + v.m_z * m[2][1] + m[3][1];
+        if (pw != 1.0f) {
+            px = px / pw;
+            py = py / pw;
+        }
+        return QPointF((px + 1.0) * 0.5 * w, (1.0 - py) * 0.5 * h);
     };
     auto colourOf = [&](const Event& e, size_t vertex) {
         return ToQColor(e.m_colours.size() > vertex ? e.m_colours[vertex] : e.m_colours.front());
@@ -770,9 +780,17 @@ void VS_RecordingCanvas::Rasterise()
             return colourOf(e, e.m_kind == kTriangleStrip || e.m_kind == kIndexedTriangleStrip ? t : 3 * t);
         };
         const float width = std::max(1.0f, e.m_lineWidth);
+        // Whether the points from the first on, count of them, are all one:
+        // a wide line through them, with its flat caps, covers no pixel.
+        auto onePoint = [&](size_t first, size_t count) {
+            for (size_t i = first + 1; i < first + count; ++i)
+                if (points[i].x() != points[first].x() || points[i].y() != points[first].y())
+                    return false;
+            return true;
+        };
         // Whether a line of the colour joins the batch of thin lines.
         auto thin = [&](const QColor& colour) {
-            return !smoothing && width == 1.0f && (colour.alpha() == 255 || !transparency);
+            return width == 1.0f && (colour.alpha() == 255 || !transparency);
         };
 
         // A mask being drawn takes the shapes instead of the picture; one
@@ -875,6 +893,8 @@ void VS_RecordingCanvas::Rasterise()
                     batch.lineTo(points[i]);
             } else if (n >= 1) {
                 flush();
+                if (width > 1.0f && onePoint(0, n))
+                    continue;
                 usePen(colourOf(e, 0), width, false);
                 path.clear();
                 path.moveTo(points[0]);
@@ -892,6 +912,8 @@ void VS_RecordingCanvas::Rasterise()
                     continue;
                 }
                 flush();
+                if (width > 1.0f && onePoint(i, 2))
+                    continue;
                 usePen(colour, width, false);
                 path.clear();
                 path.moveTo(points[i]);

@@ -485,7 +485,8 @@ TEST(VS_RecordingCanvasPainting, RunsOfThinLinesAsEachLineAlone)
     const VS_RGBA opaque(250, 250, 240, 255);
     const VS_RGBA clear(0, 0, 0, 0);
     const Case cases[] = {{false, true, 255, opaque}, {false, true, 255, clear}, {false, false, 255, opaque},
-        {false, false, 128, opaque}, {false, true, 128, opaque}, {true, true, 255, opaque}, {true, true, 255, clear}};
+        {false, false, 128, opaque}, {false, true, 128, opaque}, {true, true, 255, opaque}, {true, true, 255, clear},
+        {true, false, 255, opaque}, {true, false, 128, opaque}, {true, true, 128, opaque}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.smoothing << c.transparency << int(c.alpha) << int(c.background.m_alpha));
         const QColor background(c.background.m_red, c.background.m_green, c.background.m_blue, c.background.m_alpha);
@@ -658,4 +659,106 @@ TEST(VS_RecordingCanvasPainting, NewBackgroundShowsWithoutNewRecord)
     DrawFrame(canvas, {"first"});
     canvas.SetBackground(VS_RGBA(250, 250, 240, 255));
     EXPECT_EQ(canvas.GetPixel(2, 2), VS_RGBA(250, 250, 240, 255)) << "the record painted before on it";
+}
+
+// A wide line whose points are all one covers no pixel with its flat caps:
+// polylines of one point repeated and line segments of one point, between
+// lines that do cover pixels, at whole and fractional positions, smoothed or
+// not, blended or copied, opaque or not, give the picture of each line
+// stroked by the painter on its own.
+TEST(VS_RecordingCanvasPainting, WideLinesOfOnePointAsStrokedAlone)
+{
+    struct Case
+    {
+        float width;
+        bool smoothing;
+        bool transparency;
+        uint8_t alpha;
+        float offset;
+    };
+    const Case cases[] = {{2.0f, false, true, 255, 0.0f}, {2.0f, true, true, 255, 0.3f}, {3.5f, false, false, 128, 0.5f},
+        {4.0f, true, true, 100, 0.05f}, {1.5f, false, true, 255, 0.25f}, {6.0f, true, false, 255, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << c.smoothing << c.transparency << int(c.alpha) << c.offset);
+        VS_RecordingCanvas canvas;
+        canvas.SetBackground(VS_RGBA(250, 250, 240, 255));
+        // A hundred pixels a unit: the offset moves the points within a pixel.
+        canvas.SetProjectionMatrix(Ortho(1.0f));
+        canvas.SetSmoothing(c.smoothing);
+        canvas.SetTransparency(c.transparency);
+        canvas.SetLineWidth(c.width);
+        const float o = c.offset / 100.0f;
+        auto polyline = [&](const VS_RGBA& colour, std::initializer_list<std::pair<float, float>> corners) {
+            canvas.AddColor(colour);
+            canvas.BeginPolyline();
+            for (const auto& [x, y] : corners)
+                canvas.AddVertice(VS_Vector(x + o, y + o, 0));
+            canvas.EndObject();
+        };
+        const VS_RGBA line(30, 60, 200, c.alpha);
+        const VS_RGBA point(200, 20, 20, c.alpha);
+        polyline(line, {{-0.9f, -0.5f}, {0.8f, -0.3f}, {0.1f, 0.6f}});
+        for (const float x : {-0.5f, 0.0f, 0.1f, 0.37f})
+            polyline(point, {{x, 0.1f}, {x, 0.1f}, {x, 0.1f}, {x, 0.1f}, {x, 0.1f}});
+        polyline(point, {{-0.2f, -0.2f}});
+        polyline(point, {{0.05f, -0.1f}, {0.05f, -0.1f}});
+        canvas.BeginLineList();
+        const float ends[][4] = {{-0.7f, 0.7f, -0.7f, 0.7f}, {-0.6f, 0.7f, 0.6f, 0.8f}, {0.3f, -0.4f, 0.3f, -0.4f}};
+        for (const auto& end : ends) {
+            canvas.AddColor(point);
+            canvas.AddVertice(VS_Vector(end[0] + o, end[1] + o, 0));
+            canvas.AddColor(point);
+            canvas.AddVertice(VS_Vector(end[2] + o, end[3] + o, 0));
+        }
+        canvas.EndObject();
+        polyline(line, {{-0.8f, 0.3f}, {0.9f, 0.35f}});
+
+        const QImage expected = PaintedOneByOne(canvas, QColor(250, 250, 240));
+        const QImage& painted = canvas.GetImage();
+        ASSERT_EQ(painted.size(), expected.size());
+        EXPECT_EQ(DifferingPixels(painted, expected), 0);
+    }
+}
+
+// Under a perspective projection every point is divided by its own depth:
+// smoothed triangles and thin and wide lines at several depths give the
+// picture of each painted on its own through the matrix's own transform.
+TEST(VS_RecordingCanvasPainting, PerspectiveAsPaintedAlone)
+{
+    for (const bool smoothing : {false, true}) {
+        SCOPED_TRACE(smoothing);
+        VS_RecordingCanvas canvas;
+        canvas.SetBackground(VS_RGBA(250, 250, 240, 255));
+        VS_Matrix projection;
+        projection.FrustumMatrix(-1.0f, 1.0f, 1.0f, -1.0f, 1.0f, 100.0f);
+        canvas.SetProjectionMatrix(projection);
+        canvas.SetSmoothing(smoothing);
+        for (const float z : {-1.7f, -2.9f, -5.3f}) {
+            canvas.SetModelMatrix(Turned(0.3f * z, 0.11f, -0.07f));
+            canvas.BeginTriangleList();
+            for (const auto& [x, y] : {std::pair {-0.9f, -0.8f}, {0.7f, -0.35f}, {-0.1f, 0.85f}}) {
+                canvas.AddColor(VS_RGBA(uint8_t(40 * -z), 120, 60, 255));
+                canvas.AddVertice(VS_Vector(x * -z * 0.5f, y * -z * 0.5f, z));
+            }
+            canvas.EndObject();
+            for (const float width : {1.0f, 3.0f}) {
+                canvas.SetLineWidth(width);
+                canvas.AddColor(VS_RGBA(30, 40, uint8_t(60 * width), 255));
+                canvas.BeginPolyline();
+                canvas.AddVertice(VS_Vector(-1.3f, 0.37f * width, z));
+                canvas.AddVertice(VS_Vector(0.2f, -0.61f, z * 1.1f));
+                canvas.AddVertice(VS_Vector(1.1f, 0.52f / width, z));
+                canvas.EndObject();
+            }
+        }
+        const QImage expected = PaintedOneByOne(canvas, QColor(250, 250, 240));
+        const QImage& painted = canvas.GetImage();
+        ASSERT_EQ(painted.size(), expected.size());
+        int drawn = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                drawn += painted.pixel(x, y) != qRgb(250, 250, 240);
+        EXPECT_GT(drawn, 2000) << "the shapes are in view";
+        EXPECT_EQ(DifferingPixels(painted, expected), 0);
+    }
 }
