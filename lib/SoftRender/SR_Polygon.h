@@ -174,22 +174,36 @@ public:
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
 
     const std::vector<std::vector<SR_Point>>& Outlines() const { return m_outlines; }
+    // The scan lines built so far: none before a row is shaded.
     const SR_ScanLineContainer* ScanLines() const { return m_scanLines.m_lines ? &m_scanLines : nullptr; }
 
 private:
+    // Builds the scan lines from row `first` to the last row prepared.
+    void BuildScanLines(int first) const;
     // Adds the outline's crossings and segments to the lines.
-    void FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing);
+    void FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing) const;
+    // The row's scan line, built first where it is due; none outside.
     const SR_ScanLine* LineAt(int row) const;
 
     std::vector<std::vector<SR_Point>> m_outlines;
-    // The least and the greatest y of the points added.
+    // The least and the greatest x and y of the points added.
+    float m_left = kSR_CoordinateLimit;
+    float m_right = -kSR_CoordinateLimit;
     float m_top = kSR_CoordinateLimit;
     float m_bottom = -kSR_CoordinateLimit;
     // The lines of the edges stored so far, in the scan lines' block: the
     // segments point into it.
-    SR_PartialSegmentInfo* m_infos = nullptr;
-    std::size_t m_infoCount = 0;
-    SR_ScanLineContainer m_scanLines;
+    // Built on a row's first use (BuildScanLines), hence mutable.
+    mutable SR_PartialSegmentInfo* m_infos = nullptr;
+    mutable std::size_t m_infoCount = 0;
+    mutable SR_ScanLineContainer m_scanLines;
+    // Set by Prepare until the scan lines are built.
+    mutable bool m_pending = false;
+    bool m_edgeAntiAliasing = false;
+    // The image's width and the row after the last one of the polygon, from
+    // the last Prepare.
+    int m_width = 0;
+    int m_end = 0;
     // The columns of the image the outlines span, from the last Prepare.
     int m_firstColumn = 0;
     int m_lastColumn = INT_MAX;
