@@ -91,7 +91,7 @@ void SR_Polygon::OpenOutline()
     m_outlines.emplace_back().reserve(32);
 }
 
-void SR_Polygon::Add(float x, float y)
+void SR_Polygon::AddPoint(float x, float y)
 {
     if (!std::isfinite(x) || !std::isfinite(y))
         return;
@@ -99,10 +99,7 @@ void SR_Polygon::Add(float x, float y)
         OpenOutline();
     const SR_Point p {ClampCoordinate(x), ClampCoordinate(y)};
     m_outlines.back().push_back(p);
-    m_left = std::min(m_left, p.m_x);
-    m_right = std::max(m_right, p.m_x);
-    m_top = std::min(m_top, p.m_y);
-    m_bottom = std::max(m_bottom, p.m_y);
+    Widen(p.m_x, p.m_y);
 }
 
 void SR_Polygon::CloseOutline()

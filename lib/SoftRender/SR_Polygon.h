@@ -2,7 +2,9 @@
 
 #include "SR_Vector.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -164,7 +166,20 @@ public:
     // Appends a point to the last outline; a point with a coordinate that is
     // not finite is refused, huge ones are brought within the limit. The rows
     // the points span (Lowest, Highest, Contains) are known from Prepare on.
-    void Add(float x, float y);
+    void Add(float x, float y)
+    {
+        // Most points are well inside the limit and go where the last
+        // outline has room.
+        if (std::fabs(x) <= kSR_CoordinateLimit && std::fabs(y) <= kSR_CoordinateLimit && !m_outlines.empty()) {
+            std::vector<SR_Point>& outline = m_outlines.back();
+            if (outline.size() < outline.capacity()) {
+                outline.push_back({x, y});
+                Widen(x, y);
+                return;
+            }
+        }
+        AddPoint(x, y);
+    }
     void CloseOutline();
 
     bool Prepare(int height, int width, const SR_Options& options) override;
@@ -178,6 +193,16 @@ public:
     const SR_ScanLineContainer* ScanLines() const { return m_scanLines.m_lines ? &m_scanLines : nullptr; }
 
 private:
+    // Add for the points the inline part leaves: not finite, huge, or the
+    // first of the outlines or one more than the outline has room for.
+    void AddPoint(float x, float y);
+    void Widen(float x, float y)
+    {
+        m_left = std::min(m_left, x);
+        m_right = std::max(m_right, x);
+        m_top = std::min(m_top, y);
+        m_bottom = std::max(m_bottom, y);
+    }
     // Builds the scan lines from row `first` to the last row prepared.
     void BuildScanLines(int first) const;
     // Adds the outline's crossings and segments to the lines.
