@@ -153,24 +153,21 @@ void SR_Polygon::BuildScanLines(int first) const
     const int width = m_width;
     const bool edgeAntiAliasing = m_edgeAntiAliasing;
     const std::size_t lineCount = std::size_t(end - first);
-    // An edge holds at most one crossing and one segment in each row it
-    // spans. Each line's share is counted first, as differences (one more
-    // from an edge's first row, one less after its last), so that the lines,
-    // their segments and crossings and the edges' lines share one block.
-    constexpr std::size_t kShortLines = 64;
-    int32_t shortCounts[2 * (kShortLines + 1)];
+    // An edge holds at most one crossing and, with edge anti-aliasing, one
+    // segment in each row it spans. The edges spanning each line are counted
+    // first, as differences (one more from an edge's first row, one less
+    // after its last), so that the lines, their segments and crossings and
+    // the edges' lines share one block. Edges give no crossing in their
+    // first row and level ones none at all: the count is an upper bound.
+    constexpr std::size_t kShortLines = 128;
+    int32_t shortCounts[kShortLines + 1];
     std::unique_ptr<int32_t[]> longCounts;
-    int32_t* crossingSteps = shortCounts;
+    int32_t* steps = shortCounts;
     if (lineCount > kShortLines) {
-        longCounts.reset(new int32_t[2 * (lineCount + 1)]);
-        crossingSteps = longCounts.get();
+        longCounts.reset(new int32_t[lineCount + 1]);
+        steps = longCounts.get();
     }
-    int32_t* const segmentSteps = crossingSteps + lineCount + 1;
-    std::fill_n(crossingSteps, 2 * (lineCount + 1), 0);
-    const auto span = [first](int32_t* steps, int from, int to) {
-        ++steps[from - first];
-        --steps[to + 1 - first];
-    };
+    std::fill_n(steps, lineCount + 1, 0);
     std::size_t edges = 0;
     for (const std::vector<SR_Point>& outline : m_outlines) {
         const std::size_t count = outline.size();
@@ -185,31 +182,18 @@ void SR_Polygon::BuildScanLines(int first) const
             const int i1 = std::min(int(ymax), end - 1);
             if (i1 < first)
                 continue;
-            if (p.m_y == q.m_y) {
-                const float xmin = std::min(p.m_x, q.m_x), xmax = std::max(p.m_x, q.m_x);
-                if (edgeAntiAliasing && p.m_x != q.m_x && float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f
-                    && i0 >= first && i0 < end)
-                    span(segmentSteps, i0, i0);
-                continue;
-            }
-            // The crossings: the rows whose top lies below the edge's top.
-            const int c0 = std::max(ymin < 0.0f ? 0 : i0 + 1, first);
-            if (c0 <= i1)
-                span(crossingSteps, c0, i1);
-            if (edgeAntiAliasing && p.m_x != q.m_x)
-                span(segmentSteps, std::max(i0, first), i1);
+            ++steps[std::max(i0, first) - first];
+            --steps[i1 + 1 - first];
         }
     }
-    std::size_t crossingTotal = 0, segmentTotal = 0;
-    int32_t crossingCount = 0, segmentCount = 0;
+    std::size_t total = 0;
+    int32_t spanning = 0;
     for (std::size_t i = 0; i < lineCount; ++i) {
-        crossingCount += crossingSteps[i];
-        segmentCount += segmentSteps[i];
-        crossingSteps[i] = crossingCount;
-        segmentSteps[i] = segmentCount;
-        crossingTotal += std::size_t(crossingCount);
-        segmentTotal += std::size_t(segmentCount);
+        spanning += steps[i];
+        steps[i] = spanning;
+        total += std::size_t(spanning);
     }
+    const std::size_t crossingTotal = total, segmentTotal = edgeAntiAliasing ? total : 0;
     std::size_t size = 0;
     const std::size_t linesAt = Room<SR_ScanLine>(size, lineCount);
     const std::size_t segmentsAt = Room<SR_PartialSegment>(size, segmentTotal);
@@ -229,8 +213,9 @@ void SR_Polygon::BuildScanLines(int first) const
         SR_ScanLine& line = m_scanLines.m_lines[i];
         line.m_topCrossings = crossings;
         line.m_segments = segments;
-        crossings += crossingSteps[i];
-        segments += segmentSteps[i];
+        crossings += steps[i];
+        if (edgeAntiAliasing)
+            segments += steps[i];
     }
     for (const std::vector<SR_Point>& outline : m_outlines)
         FillScanLines(outline, width, edgeAntiAliasing);
