@@ -282,7 +282,8 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
         float m = segment.M();
         if (!(std::fabs(m) <= kSlopeLimit))
             m = std::copysign(kSlopeLimit, m);
-        const float b0 = segment.B(m);
+        // SR_Segment::B(m): the y of the lower end (the larger y) is ymax.
+        const float b0 = ymax - m * (p.m_y > q.m_y ? p.m_x : q.m_x);
         SR_PartialSegmentInfo* const info = &infos[infoCount++];
         *info = {direction, m, b0};
         const double mm = m, bb = b0, step = 1.0 / mm;
@@ -296,6 +297,9 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
             }
         }
         const int segmentsFrom = std::max(i0, first);
+        // Within the image's columns a row's crossings beyond it clamp to
+        // one end of the edge and give no segment by themselves.
+        const bool within = xmin >= 0.0f && xmax <= float(width);
         SR_ScanLine* line = &lineOf(segmentsFrom);
         for (int i = segmentsFrom; edgeAntiAliasing && i <= i1; ++i, ++line) {
             // Where the edge's line crosses y = i and y = i + 1: in a row
@@ -308,7 +312,7 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
                 line->m_topCrossings[line->m_crossingCount++] = ClampTo(v, xmin, xmax);
             if (w < v)
                 std::swap(v, w);
-            if (double(width) < v || w <= 0.0 || v == w)
+            if (!within && (double(width) < v || w <= 0.0 || v == w))
                 continue;
             // The part of the edge inside the row, clamped before the
             // segment's ends become floats.
