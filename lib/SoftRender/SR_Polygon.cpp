@@ -29,14 +29,12 @@ float ClampCoordinate(float v)
     return std::clamp(v, -kSR_CoordinateLimit, kSR_CoordinateLimit);
 }
 
-// v within [low, high]; NaN gives low.
+// v within [low, high] (low <= high); NaN gives low. Written as two
+// selections so that they become a maximum and a minimum, not branches.
 float ClampTo(double v, float low, float high)
 {
-    if (!(v > low))
-        return low;
-    if (v > high)
-        return high;
-    return float(v);
+    const double above = v > double(low) ? v : double(low);
+    return float(double(high) < above ? double(high) : above);
 }
 
 // Room for `count` objects of T from `size` on, aligned for T: where they
