@@ -219,7 +219,14 @@ void SR_Polygon::BuildScanLines(int first) const
         FillScanLines(outline, width, edgeAntiAliasing);
     for (std::size_t i = 0; i < lineCount; ++i) {
         SR_ScanLine& line = m_scanLines.m_lines[i];
-        std::sort(line.m_topCrossings, line.m_topCrossings + line.m_crossingCount);
+        float* const crossings = line.m_topCrossings;
+        // Most lines hold two crossings: put in order as the sort would.
+        if (line.m_crossingCount == 2) {
+            if (crossings[1] < crossings[0])
+                std::swap(crossings[0], crossings[1]);
+        } else {
+            std::sort(crossings, crossings + line.m_crossingCount);
+        }
     }
     m_pending = false;
 }
