@@ -37,6 +37,32 @@ void CombineSteps(const int8_t* steps, SR_SamplingMask& mask)
 #endif
 }
 
+// The rows each column counts: bit c of row r (word r / 2, bit 16 (r % 2)
+// + c) where column c's count exceeds r.
+void CountedRows(const uint8_t* rows, uint32_t words[8])
+{
+#if defined(__SSE2__)
+    const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows));
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i row = _mm_setzero_si128();
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        const uint32_t low = uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(counts, row)));
+        row = _mm_add_epi8(row, one);
+        const uint32_t high = uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(counts, row)));
+        row = _mm_add_epi8(row, one);
+        words[w] = low | high << 16;
+    }
+#else
+    for (int w = 0; w < 8; ++w) {
+        uint32_t bits = 0;
+        for (int c = 0; c < 16; ++c)
+            bits |= uint32_t(rows[c] > 2 * w) << c | uint32_t(rows[c] > 2 * w + 1) << (c + 16);
+        words[w] = bits;
+    }
+#endif
+}
+
 // Counters row by row, as the sums of E kept edges: edge e counts in the
 // columns whose rows exceed the row.
 template <int E>
@@ -249,44 +275,39 @@ void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
         CombineSteps(m_masks[p].m_counters, mask);
         return;
     }
-    switch (m_keptCount[p]) {
-    case 1:
-        break;
-    case 2:
-        CombineKept<2>(m_kept[p], m_keptUp[p], mask);
-        return;
-    case 3:
-        CombineKept<3>(m_kept[p], m_keptUp[p], mask);
-        return;
-    default:
-        CombineKept<4>(m_kept[p], m_keptUp[p], mask);
+    const unsigned count = m_keptCount[p];
+    const unsigned up = m_keptUp[p];
+    const unsigned all = (1u << count) - 1;
+    const auto& kept = m_kept[p];
+    if (up != 0 && up != all) {
+        // Edges of both directions: two of them set the rows one counts
+        // beyond the other and clear the rows the other counts beyond it.
+        if (count == 2) {
+            uint32_t first[8], second[8];
+            CountedRows(kept[0].data(), first);
+            CountedRows(kept[1].data(), second);
+            const uint32_t* const upward = up & 1 ? first : second;
+            const uint32_t* const downward = up & 1 ? second : first;
+            for (int w = 0; w < 8; ++w)
+                mask.m_words[w] = (mask.m_words[w] & ~(downward[w] & ~upward[w])) | (upward[w] & ~downward[w]);
+            return;
+        }
+        if (count == 3)
+            CombineKept<3>(kept, up, mask);
+        else
+            CombineKept<4>(kept, up, mask);
         return;
     }
-    // One edge: row r of the mask takes the columns whose edge counts more
-    // than r sub-rows, set going up, cleared going down.
-    const uint8_t* rows = m_kept[p][0].data();
-    uint32_t words[8];
-#if defined(__SSE2__)
-    const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows));
-    const __m128i one = _mm_set1_epi8(1);
-    __m128i row = _mm_setzero_si128();
-#pragma GCC unroll 8
-    for (int w = 0; w < 8; ++w) {
-        const uint32_t low = uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(counts, row)));
-        row = _mm_add_epi8(row, one);
-        const uint32_t high = uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(counts, row)));
-        row = _mm_add_epi8(row, one);
-        words[w] = low | high << 16;
-    }
-#else
-    for (int w = 0; w < 8; ++w) {
-        uint32_t bits = 0;
+    // Edges of one direction: a row of a column takes the direction where
+    // any of them counts more sub-rows than the row.
+    alignas(16) uint8_t rows[16];
+    std::memcpy(rows, kept[0].data(), 16);
+    for (unsigned e = 1; e < count; ++e)
         for (int c = 0; c < 16; ++c)
-            bits |= uint32_t(rows[c] > 2 * w) << c | uint32_t(rows[c] > 2 * w + 1) << (c + 16);
-        words[w] = bits;
-    }
-#endif
-    if (m_keptUp[p] & 1)
+            rows[c] = std::max(rows[c], kept[e][std::size_t(c)]);
+    uint32_t words[8];
+    CountedRows(rows, words);
+    if (up != 0)
         for (int w = 0; w < 8; ++w)
             mask.m_words[w] |= words[w];
     else

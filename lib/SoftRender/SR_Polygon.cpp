@@ -29,14 +29,12 @@ float ClampCoordinate(float v)
     return std::clamp(v, -kSR_CoordinateLimit, kSR_CoordinateLimit);
 }
 
-// v within [low, high]; NaN gives low.
+// v within [low, high] (low <= high); NaN gives low. Written as two
+// selections so that they become a maximum and a minimum, not branches.
 float ClampTo(double v, float low, float high)
 {
-    if (!(v > low))
-        return low;
-    if (v > high)
-        return high;
-    return float(v);
+    const double above = v > double(low) ? v : double(low);
+    return float(double(high) < above ? double(high) : above);
 }
 
 // Room for `count` objects of T from `size` on, aligned for T: where they
@@ -91,7 +89,7 @@ void SR_Polygon::OpenOutline()
     m_outlines.emplace_back().reserve(32);
 }
 
-void SR_Polygon::Add(float x, float y)
+void SR_Polygon::AddPoint(float x, float y)
 {
     if (!std::isfinite(x) || !std::isfinite(y))
         return;
@@ -99,8 +97,7 @@ void SR_Polygon::Add(float x, float y)
         OpenOutline();
     const SR_Point p {ClampCoordinate(x), ClampCoordinate(y)};
     m_outlines.back().push_back(p);
-    m_top = std::min(m_top, p.m_y);
-    m_bottom = std::max(m_bottom, p.m_y);
+    Widen(p.m_x, p.m_y);
 }
 
 void SR_Polygon::CloseOutline()
@@ -124,6 +121,7 @@ void SR_Polygon::CloseOutline()
 
 bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
 {
+    UnPrepare();
     // The rows of the highest and the lowest point are those of every point
     // at their extremes: worked out here once rather than a point at a time.
     if (m_top <= m_bottom)
@@ -134,69 +132,66 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     const int end = std::min(height, m_highest + 1);
     if (first >= end)
         return false;
-    const bool edgeAntiAliasing = options.m_edgeAntiAliasing;
+    // Every crossing and segment lies within the columns of the points.
+    m_firstColumn = m_left < 0.0f ? 0 : int(m_left);
+    m_lastColumn = m_right < float(width) ? int(m_right) : width - 1;
+    // The scan lines are built when a row first needs them: a polygon
+    // hidden wherever it lies never builds any, and rows above the first
+    // one shaded are left out.
+    m_width = width;
+    m_end = end;
+    m_edgeAntiAliasing = options.m_edgeAntiAliasing;
+    m_pending = true;
+    return true;
+}
+
+void SR_Polygon::BuildScanLines(int first) const
+{
+    const int end = m_end;
+    const int width = m_width;
+    const bool edgeAntiAliasing = m_edgeAntiAliasing;
     const std::size_t lineCount = std::size_t(end - first);
-    // An edge holds at most one crossing and one segment in each row it
-    // spans. Each line's share is counted first, as differences (one more
-    // from an edge's first row, one less after its last), so that the lines,
-    // their segments and crossings and the edges' lines share one block.
-    constexpr std::size_t kShortLines = 64;
-    int32_t shortCounts[2 * (kShortLines + 1)];
+    // An edge holds at most one crossing and, with edge anti-aliasing, one
+    // segment in each row it spans. The edges spanning each line are counted
+    // first, as differences (one more from an edge's first row, one less
+    // after its last), so that the lines, their segments and crossings and
+    // the edges' lines share one block. Edges give no crossing in their
+    // first row and level ones none at all: the count is an upper bound.
+    constexpr std::size_t kShortLines = 128;
+    int32_t shortCounts[kShortLines + 1];
     std::unique_ptr<int32_t[]> longCounts;
-    int32_t* crossingSteps = shortCounts;
+    int32_t* steps = shortCounts;
     if (lineCount > kShortLines) {
-        longCounts.reset(new int32_t[2 * (lineCount + 1)]);
-        crossingSteps = longCounts.get();
+        longCounts.reset(new int32_t[lineCount + 1]);
+        steps = longCounts.get();
     }
-    int32_t* const segmentSteps = crossingSteps + lineCount + 1;
-    std::fill_n(crossingSteps, 2 * (lineCount + 1), 0);
-    const auto span = [first](int32_t* steps, int from, int to) {
-        ++steps[from - first];
-        --steps[to + 1 - first];
-    };
+    std::fill_n(steps, lineCount + 1, 0);
     std::size_t edges = 0;
-    float left = kSR_CoordinateLimit, right = -kSR_CoordinateLimit;
     for (const std::vector<SR_Point>& outline : m_outlines) {
         const std::size_t count = outline.size();
         edges += count;
         for (std::size_t a = 0; a < count; ++a) {
             const SR_Point& p = outline[a];
-            left = std::min(left, p.m_x);
-            right = std::max(right, p.m_x);
             const SR_Point& q = outline[a + 1 == count ? 0 : a + 1];
             const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
             if (!(ymin < float(end) && ymax >= 0.0f))
                 continue;
             const int i0 = ymin < 0.0f ? 0 : int(ymin);
             const int i1 = std::min(int(ymax), end - 1);
-            if (p.m_y == q.m_y) {
-                const float xmin = std::min(p.m_x, q.m_x), xmax = std::max(p.m_x, q.m_x);
-                if (edgeAntiAliasing && p.m_x != q.m_x && float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f
-                    && i0 >= first && i0 < end)
-                    span(segmentSteps, i0, i0);
+            if (i1 < first)
                 continue;
-            }
-            // The crossings: the rows whose top lies below the edge's top.
-            const int c0 = ymin < 0.0f ? 0 : i0 + 1;
-            if (c0 <= i1)
-                span(crossingSteps, c0, i1);
-            if (edgeAntiAliasing && p.m_x != q.m_x)
-                span(segmentSteps, i0, i1);
+            ++steps[std::max(i0, first) - first];
+            --steps[i1 + 1 - first];
         }
     }
-    // Every crossing and segment lies within the outlines' columns.
-    m_firstColumn = left < 0.0f ? 0 : int(left);
-    m_lastColumn = right < float(width) ? int(right) : width - 1;
-    std::size_t crossingTotal = 0, segmentTotal = 0;
-    int32_t crossingCount = 0, segmentCount = 0;
+    std::size_t total = 0;
+    int32_t spanning = 0;
     for (std::size_t i = 0; i < lineCount; ++i) {
-        crossingCount += crossingSteps[i];
-        segmentCount += segmentSteps[i];
-        crossingSteps[i] = crossingCount;
-        segmentSteps[i] = segmentCount;
-        crossingTotal += std::size_t(crossingCount);
-        segmentTotal += std::size_t(segmentCount);
+        spanning += steps[i];
+        steps[i] = spanning;
+        total += std::size_t(spanning);
     }
+    const std::size_t crossingTotal = total, segmentTotal = edgeAntiAliasing ? total : 0;
     std::size_t size = 0;
     const std::size_t linesAt = Room<SR_ScanLine>(size, lineCount);
     const std::size_t segmentsAt = Room<SR_PartialSegment>(size, segmentTotal);
@@ -216,26 +211,35 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
         SR_ScanLine& line = m_scanLines.m_lines[i];
         line.m_topCrossings = crossings;
         line.m_segments = segments;
-        crossings += crossingSteps[i];
-        segments += segmentSteps[i];
+        crossings += steps[i];
+        if (edgeAntiAliasing)
+            segments += steps[i];
     }
     for (const std::vector<SR_Point>& outline : m_outlines)
         FillScanLines(outline, width, edgeAntiAliasing);
     for (std::size_t i = 0; i < lineCount; ++i) {
         SR_ScanLine& line = m_scanLines.m_lines[i];
-        std::sort(line.m_topCrossings, line.m_topCrossings + line.m_crossingCount);
+        float* const crossings = line.m_topCrossings;
+        // Most lines hold two crossings: put in order as the sort would.
+        if (line.m_crossingCount == 2) {
+            if (crossings[1] < crossings[0])
+                std::swap(crossings[0], crossings[1]);
+        } else {
+            std::sort(crossings, crossings + line.m_crossingCount);
+        }
     }
-    return true;
+    m_pending = false;
 }
 
 void SR_Polygon::UnPrepare()
 {
+    m_pending = false;
     m_scanLines = SR_ScanLineContainer();
     m_infos = nullptr;
     m_infoCount = 0;
 }
 
-void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing)
+void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing) const
 {
     const int first = m_scanLines.m_first;
     const int e = first + m_scanLines.m_count;
@@ -258,6 +262,8 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
             continue;
         const int i0 = ymin < 0.0f ? 0 : int(ymin);
         const int i1 = std::min(int(ymax), e - 1);
+        if (i1 < first)
+            continue;
         const float direction = p.m_x < q.m_x ? 1.0f : -1.0f;
         if (p.m_y == q.m_y) {
             if (p.m_x == q.m_x || !edgeAntiAliasing)
@@ -271,7 +277,7 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
             continue;
         }
         if (p.m_x == q.m_x) {
-            for (int i = ymin >= 0.0f ? int(ymin) + 1 : 0; i <= i1; ++i) {
+            for (int i = std::max(ymin >= 0.0f ? int(ymin) + 1 : 0, first); i <= i1; ++i) {
                 SR_ScanLine& line = lineOf(i);
                 line.m_topCrossings[line.m_crossingCount++] = p.m_x;
             }
@@ -281,12 +287,13 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
         float m = segment.M();
         if (!(std::fabs(m) <= kSlopeLimit))
             m = std::copysign(kSlopeLimit, m);
-        const float b0 = segment.B(m);
+        // SR_Segment::B(m): the y of the lower end (the larger y) is ymax.
+        const float b0 = ymax - m * (p.m_y > q.m_y ? p.m_x : q.m_x);
         SR_PartialSegmentInfo* const info = &infos[infoCount++];
         *info = {direction, m, b0};
         const double mm = m, bb = b0, step = 1.0 / mm;
         // The rows whose top lies below the edge's top hold a crossing.
-        const int crossingsFrom = ymin < 0.0f ? i0 : i0 + 1;
+        const int crossingsFrom = std::max(ymin < 0.0f ? i0 : i0 + 1, first);
         bool used = false;
         if (!edgeAntiAliasing) {
             for (int i = crossingsFrom; i <= i1; ++i) {
@@ -294,8 +301,12 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
                 line.m_topCrossings[line.m_crossingCount++] = ClampTo((double(i) - bb) / mm, xmin, xmax);
             }
         }
-        SR_ScanLine* line = &lineOf(i0);
-        for (int i = i0; edgeAntiAliasing && i <= i1; ++i, ++line) {
+        const int segmentsFrom = std::max(i0, first);
+        // Within the image's columns a row's crossings beyond it clamp to
+        // one end of the edge and give no segment by themselves.
+        const bool within = xmin >= 0.0f && xmax <= float(width);
+        SR_ScanLine* line = &lineOf(segmentsFrom);
+        for (int i = segmentsFrom; edgeAntiAliasing && i <= i1; ++i, ++line) {
             // Where the edge's line crosses y = i and y = i + 1: in a row
             // that holds an end of the edge one of them lies beyond it.
             double v = (double(i) - bb) / mm;
@@ -306,7 +317,7 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
                 line->m_topCrossings[line->m_crossingCount++] = ClampTo(v, xmin, xmax);
             if (w < v)
                 std::swap(v, w);
-            if (double(width) < v || w <= 0.0 || v == w)
+            if (!within && (double(width) < v || w <= 0.0 || v == w))
                 continue;
             // The part of the edge inside the row, clamped before the
             // segment's ends become floats.
@@ -324,6 +335,11 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
 
 const SR_ScanLine* SR_Polygon::LineAt(int row) const
 {
+    // Rows come top to bottom; one above those built (or the first one)
+    // builds the lines from there on.
+    if ((m_pending || (m_scanLines.m_lines && row < m_scanLines.m_first)) && row >= m_lowest && row >= 0
+        && row < m_end)
+        BuildScanLines(row);
     if (!m_scanLines.m_lines || row < m_scanLines.m_first || row >= m_scanLines.m_first + m_scanLines.m_count)
         return nullptr;
     return &m_scanLines.m_lines[std::size_t(row - m_scanLines.m_first)];
@@ -333,15 +349,17 @@ void SR_Polygon::Shade(SR_Sampling& sampling) const
 {
     // Covered pixels take nothing more: a row whose columns are all covered
     // has nothing to add.
-    if (sampling.NextUncovered(m_firstColumn) > m_lastColumn)
+    if (!m_shader || sampling.NextUncovered(m_firstColumn) > m_lastColumn)
         return;
-    if (const SR_ScanLine* line = LineAt(sampling.Row()); line && m_shader)
+    if (const SR_ScanLine* line = LineAt(sampling.Row()))
         line->Shade(sampling, *m_shader);
 }
 
 void SR_Polygon::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
 {
-    if (const SR_ScanLine* scanLine = LineAt(line.Row()); scanLine && sampling)
+    if (!sampling)
+        return;
+    if (const SR_ScanLine* scanLine = LineAt(line.Row()))
         scanLine->Shade(line, sampling);
 }
 

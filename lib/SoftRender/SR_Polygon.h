@@ -2,7 +2,9 @@
 
 #include "SR_Vector.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -164,7 +166,20 @@ public:
     // Appends a point to the last outline; a point with a coordinate that is
     // not finite is refused, huge ones are brought within the limit. The rows
     // the points span (Lowest, Highest, Contains) are known from Prepare on.
-    void Add(float x, float y);
+    void Add(float x, float y)
+    {
+        // Most points are well inside the limit and go where the last
+        // outline has room.
+        if (std::fabs(x) <= kSR_CoordinateLimit && std::fabs(y) <= kSR_CoordinateLimit && !m_outlines.empty()) {
+            std::vector<SR_Point>& outline = m_outlines.back();
+            if (outline.size() < outline.capacity()) {
+                outline.push_back({x, y});
+                Widen(x, y);
+                return;
+            }
+        }
+        AddPoint(x, y);
+    }
     void CloseOutline();
 
     bool Prepare(int height, int width, const SR_Options& options) override;
@@ -174,22 +189,46 @@ public:
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
 
     const std::vector<std::vector<SR_Point>>& Outlines() const { return m_outlines; }
+    // The scan lines built so far: none before a row is shaded.
     const SR_ScanLineContainer* ScanLines() const { return m_scanLines.m_lines ? &m_scanLines : nullptr; }
 
 private:
+    // Add for the points the inline part leaves: not finite, huge, or the
+    // first of the outlines or one more than the outline has room for.
+    void AddPoint(float x, float y);
+    void Widen(float x, float y)
+    {
+        m_left = std::min(m_left, x);
+        m_right = std::max(m_right, x);
+        m_top = std::min(m_top, y);
+        m_bottom = std::max(m_bottom, y);
+    }
+    // Builds the scan lines from row `first` to the last row prepared.
+    void BuildScanLines(int first) const;
     // Adds the outline's crossings and segments to the lines.
-    void FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing);
+    void FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing) const;
+    // The row's scan line, built first where it is due; none outside.
     const SR_ScanLine* LineAt(int row) const;
 
     std::vector<std::vector<SR_Point>> m_outlines;
-    // The least and the greatest y of the points added.
+    // The least and the greatest x and y of the points added.
+    float m_left = kSR_CoordinateLimit;
+    float m_right = -kSR_CoordinateLimit;
     float m_top = kSR_CoordinateLimit;
     float m_bottom = -kSR_CoordinateLimit;
     // The lines of the edges stored so far, in the scan lines' block: the
     // segments point into it.
-    SR_PartialSegmentInfo* m_infos = nullptr;
-    std::size_t m_infoCount = 0;
-    SR_ScanLineContainer m_scanLines;
+    // Built on a row's first use (BuildScanLines), hence mutable.
+    mutable SR_PartialSegmentInfo* m_infos = nullptr;
+    mutable std::size_t m_infoCount = 0;
+    mutable SR_ScanLineContainer m_scanLines;
+    // Set by Prepare until the scan lines are built.
+    mutable bool m_pending = false;
+    bool m_edgeAntiAliasing = false;
+    // The image's width and the row after the last one of the polygon, from
+    // the last Prepare.
+    int m_width = 0;
+    int m_end = 0;
     // The columns of the image the outlines span, from the last Prepare.
     int m_firstColumn = 0;
     int m_lastColumn = INT_MAX;

@@ -254,6 +254,40 @@ TEST(ScanConversion, SubRowsOfAPixelMatchTheWalkColumnByColumn)
     }
 }
 
+TEST(ScanConversion, RowsInAnyOrderMatchAFreshPreparation)
+{
+    // A polygon prepared once builds its scan lines from the first row
+    // shaded: rows asked for later, above or below it, must still come out
+    // as from a fresh preparation.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coordinate(-3.0f, 19.0f);
+    const auto makeStar = [&] {
+        auto polygon = std::make_unique<SR_Polygon>(false, nullptr);
+        for (int k = 0; k < 9; ++k)
+            polygon->Add(coordinate(random), coordinate(random));
+        return polygon;
+    };
+    for (const bool edgeAntiAliasing : {true, false})
+        for (int round = 0; round < 20; ++round) {
+            std::unique_ptr<SR_Polygon> once = makeStar();
+            SR_Polygon fresh(false, nullptr);
+            for (const SR_Point& p : once->Outlines().front())
+                fresh.Add(p.m_x, p.m_y);
+            SR_Options options;
+            options.m_edgeAntiAliasing = edgeAntiAliasing;
+            if (!once->Prepare(16, 16, options))
+                continue;
+            for (int row : {9, 2, 15, 0, 9, 5}) {
+                SR_Sampling sampling(16, row, false, true, nullptr);
+                SR_MaskLine line(16, row);
+                once->Shade(line, &sampling);
+                Coverage expected(fresh, 16, row, edgeAntiAliasing);
+                for (int p = 0; p < 16; ++p)
+                    ASSERT_EQ(line[p], expected.line[p]) << "round " << round << " row " << row << " pixel " << p;
+            }
+        }
+}
+
 TEST(ScanConversion, CloseOutlineDropsDegenerateOutlines)
 {
     SR_Polygon triangle(false, nullptr);
