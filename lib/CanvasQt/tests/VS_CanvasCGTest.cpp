@@ -47,6 +47,16 @@ protected:
 
     bool Set(int x, int y) { return canvas.GetPixel(x, y).m_alpha != 0; }
 
+    // Pixels whose coverage differs from the painter's picture.
+    int DifferingAlpha(const QImage& expected)
+    {
+        int differing = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                differing += canvas.GetPixel(x, y).m_alpha != qAlpha(expected.pixel(x, y));
+        return differing;
+    }
+
     VS_CanvasCG canvas;
 };
 
@@ -115,11 +125,7 @@ TEST_F(CanvasCGTest, StripsOfAnyLengthFillTheirOutlineListedOrIndexed)
             painter.setBrush(QColor(255, 0, 0));
             painter.drawPolygon(outline.data(), int(outline.size()), Qt::WindingFill);
             painter.end();
-            int differing = 0;
-            for (int y = 0; y < kSize; ++y)
-                for (int x = 0; x < kSize; ++x)
-                    differing += canvas.GetPixel(x, y).m_alpha != qAlpha(expected.pixel(x, y));
-            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(DifferingAlpha(expected), 0);
         }
     }
 }
@@ -182,11 +188,7 @@ TEST_F(CanvasCGTest, PointsAreDividedByTheirWAndThoseAtNoPointDropped)
                 painter.drawPolygon(points, 3, Qt::WindingFill);
         }
         painter.end();
-        int differing = 0;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                differing += canvas.GetPixel(x, y).m_alpha != qAlpha(expected.pixel(x, y));
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(DifferingAlpha(expected), 0);
     }
 }
 
