@@ -184,8 +184,10 @@ void SP_PegDrawingObj::Draw3DPath(
     VS_CanvasObjBuilder* builder, C3DFunction* path, int frames, bool, double x, double y, double z)
 {
     const VS_Vector offset {float(x), float(y), float(z)};
+    const std::vector<C3DCurvePoint>& samples = path->GetDiscretizedCurve().Samples();
     std::vector<VS_Vector> points;
-    for (const C3DCurvePoint& sample : path->GetDiscretizedCurve().Samples()) {
+    points.reserve(samples.size());
+    for (const C3DCurvePoint& sample : samples) {
         points.push_back(ToVector(sample.position) + offset);
         if (sample.parameter > double(frames) - 1.0)
             break;
