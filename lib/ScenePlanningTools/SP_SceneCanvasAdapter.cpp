@@ -175,7 +175,8 @@ void SP_SceneCanvasAdapter::MatrixSetup(CGraphicOps& ops, int frame, DopeSheetLe
         for (int i = 1; i <= m_onionNext; ++i)
             onionFrames.push_back(frame + i);
         for (int f : onionFrames) {
-            AS_DopeSheetRenderData temp;
+            // Merging empties it for the next onion frame.
+            AS_DopeSheetRenderData& temp = m_onionData;
             compositor.Compose(
                 &temp, order, f, DopeSheetLevelId(-1), m_viewCamera, false, false, noEffects, true, viewType);
             SP_Cube tempCube;

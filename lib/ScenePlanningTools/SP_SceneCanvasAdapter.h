@@ -96,6 +96,8 @@ private:
     // paint fills the same storage and finds the compositor's caches; a paint
     // inside a paint composes into storage of its own.
     AS_DopeSheetRenderData m_renderData;
+    // An onion frame's composition before it is merged into the paint's.
+    AS_DopeSheetRenderData m_onionData;
     std::unique_ptr<AS_DopeSheetCompositor> m_compositor;
     bool m_drawing = false;
     bool m_currentLevelDepthClipping = false;
