@@ -175,6 +175,19 @@ void VS_RecordingCanvas::ClearEvents()
         kept.m_background = m_background;
         kept.m_kept = true;
     }
+    // The arrays of the events let go are kept, emptied, for the next
+    // primitives; one too large to be worth keeping is let go.
+    constexpr std::size_t kLargestKept = 4096;
+    for (Event& e : m_events) {
+        if (e.m_vertices.capacity() != 0 && e.m_vertices.capacity() <= kLargestKept) {
+            e.m_vertices.clear();
+            m_spareVertices.push_back(std::move(e.m_vertices));
+        }
+        if (e.m_colours.capacity() != 0 && e.m_colours.capacity() <= kLargestKept) {
+            e.m_colours.clear();
+            m_spareColours.push_back(std::move(e.m_colours));
+        }
+    }
     m_events.clear();
     m_matrices.clear();
     m_matricesCount = 0;
@@ -248,6 +261,21 @@ inline VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type, const
 inline VS_RecordingCanvas::Event& VS_RecordingCanvas::Push(EventType type)
 {
     return Push(type, CurrentStamp());
+}
+
+inline VS_RecordingCanvas::Event& VS_RecordingCanvas::PushPrimitive(unsigned kind)
+{
+    Event& e = Push(kPrimitive);
+    e.m_kind = kind;
+    if (!m_spareVertices.empty()) {
+        e.m_vertices = std::move(m_spareVertices.back());
+        m_spareVertices.pop_back();
+    }
+    if (!m_spareColours.empty()) {
+        e.m_colours = std::move(m_spareColours.back());
+        m_spareColours.pop_back();
+    }
+    return e;
 }
 
 void VS_RecordingCanvas::PushState(bool matrixOnly)
@@ -423,8 +451,7 @@ void VS_RecordingCanvas::RenderVertices(
         m_path.emplace_back(m_arrayVertices + first, m_arrayVertices + first + count);
         return;
     }
-    Event& e = Push(kPrimitive);
-    e.m_kind = kind;
+    Event& e = PushPrimitive(kind);
     e.m_vertices.assign(m_arrayVertices + first, m_arrayVertices + first + count);
     if (m_colourPerVertex)
         e.m_colours.assign(m_arrayColours + first, m_arrayColours + first + count);
@@ -436,8 +463,7 @@ void VS_RecordingCanvas::RenderIndexVertices(unsigned kind, unsigned count, cons
 {
     if (!m_arrayVertices || !indices)
         return;
-    Event& e = Push(kPrimitive);
-    e.m_kind = kind;
+    Event& e = PushPrimitive(kind);
     for (unsigned i = 0; i < count; ++i) {
         e.m_vertices.push_back(m_arrayVertices[indices[i]]);
         if (m_colourPerVertex)

@@ -185,6 +185,8 @@ private:
     Stamp CurrentStamp();
     Event& Push(EventType type);
     Event& Push(EventType type, const Stamp& stamp);
+    // A primitive event whose arrays are taken from the spares.
+    Event& PushPrimitive(unsigned kind);
     // Copies the matrix into the saved states that still share it, before it
     // changes.
     void KeepSavedModel();
@@ -246,6 +248,9 @@ private:
     std::vector<std::vector<std::vector<VS_Vector>>> m_paths;
     std::vector<std::pair<unsigned, unsigned char>> m_groups;
     std::vector<Event> m_events;
+    // Emptied arrays of events let go, for the next primitives to fill.
+    std::vector<std::vector<VS_Vector>> m_spareVertices;
+    std::vector<std::vector<VS_RGBA>> m_spareColours;
     bool m_highLevelContour = false;
     bool m_refuseDraw = false;
     bool m_backEqFront = false;

@@ -15,6 +15,7 @@
 #include "SP_Utils.h"
 #include "VL_ViewType.h"
 #include "VS_Canvas.h"
+#include "VS_GraphicOpsLink.h"
 #include "VS_Matrix.h"
 #include "VU_Circle.h"
 
@@ -183,8 +184,10 @@ void SP_PegDrawingObj::Draw3DPath(
     VS_CanvasObjBuilder* builder, C3DFunction* path, int frames, bool, double x, double y, double z)
 {
     const VS_Vector offset {float(x), float(y), float(z)};
+    const std::vector<C3DCurvePoint>& samples = path->GetDiscretizedCurve().Samples();
     std::vector<VS_Vector> points;
-    for (const C3DCurvePoint& sample : path->GetDiscretizedCurve().Samples()) {
+    points.reserve(samples.size());
+    for (const C3DCurvePoint& sample : samples) {
         points.push_back(ToVector(sample.position) + offset);
         if (sample.parameter > double(frames) - 1.0)
             break;
@@ -399,11 +402,19 @@ void SP_PegDrawingObj::DrawFramePoint(VS_CanvasObjBuilder* builder, CGraphicOps&
     const int ux = int(dy * 7.0);
     const int uy = int(-dx * 7.0);
     const VS_Vector nudge = DepthNudge(ops);
-    VS_Vector one;
-    VS_Vector two;
-    SP_Utils::ScreenSizeToWorld(ops, at, ux, uy, one);
-    SP_Utils::ScreenSizeToWorld(ops, at, -ux, -uy, two);
-    EmitPolyline(builder, {at + one + nudge, at + two + nudge});
+    // Both ends are the point's device position shifted either way: the
+    // point goes to the device once.
+    VS_Vector device;
+    VS_GraphicOpsLink::WorldToDevice(ops, at, device);
+    auto end = [&](int dx, int dy) {
+        VS_Vector shifted = device;
+        shifted.m_x += float(dx);
+        shifted.m_y += float(dy);
+        VS_Vector back;
+        VS_GraphicOpsLink::DeviceToWorld(ops, shifted, back);
+        return at + (back - at) + nudge;
+    };
+    EmitPolyline(builder, {end(ux, uy), end(-ux, -uy)});
     if (m_picking)
         EndBuilder(ops, builder);
 }

@@ -107,6 +107,7 @@ SP_SceneCanvasAdapter::SP_SceneCanvasAdapter(SP_ScenePlanningToolManager* manage
     , m_drawingTools(drawingTools)
     , m_settings(settings)
     , m_view(view)
+    , m_compositor(std::make_unique<AS_DopeSheetCompositor>())
     , m_onionSkin(onionSkin)
 { }
 
@@ -160,7 +161,7 @@ void SP_SceneCanvasAdapter::MatrixSetup(CGraphicOps& ops, int frame, DopeSheetLe
     const int viewType = m_view->GetViewType();
     const bool allPegs = m_settings && m_settings->DisplayAllPegs();
     const bool noEffects = m_settings && m_settings->DisableAllEffects();
-    AS_DopeSheetCompositor compositor;
+    AS_DopeSheetCompositor& compositor = *m_compositor;
     compositor.Compose(&data, order, frame, currentLevel, m_viewCamera, true, allPegs, noEffects, true, viewType);
     unsigned offset = order ? unsigned(order->GetSize()) : 0u;
     SP_Cube cube;
@@ -174,7 +175,8 @@ void SP_SceneCanvasAdapter::MatrixSetup(CGraphicOps& ops, int frame, DopeSheetLe
         for (int i = 1; i <= m_onionNext; ++i)
             onionFrames.push_back(frame + i);
         for (int f : onionFrames) {
-            AS_DopeSheetRenderData temp;
+            // Merging empties it for the next onion frame.
+            AS_DopeSheetRenderData& temp = m_onionData;
             compositor.Compose(
                 &temp, order, f, DopeSheetLevelId(-1), m_viewCamera, false, false, noEffects, true, viewType);
             SP_Cube tempCube;
@@ -220,7 +222,17 @@ void SP_SceneCanvasAdapter::Draw(CGraphicOps& ops)
     CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
     m_defaultCamera = scene ? scene->GetDefaultCamera() : nullptr;
 
-    AS_DopeSheetRenderData data;
+    // A paint inside this one composes into storage of its own.
+    const bool nested = m_drawing;
+    std::unique_ptr<AS_DopeSheetRenderData> ownData = nested ? std::make_unique<AS_DopeSheetRenderData>() : nullptr;
+    AS_DopeSheetRenderData& data = nested ? *ownData : m_renderData;
+    m_drawing = true;
+    struct Leave
+    {
+        bool& drawing;
+        bool was;
+        ~Leave() { drawing = was; }
+    } leave {m_drawing, nested};
     std::map<unsigned, AS_DopeSheetRenderer::RenderFrameInfo> frames;
     MatrixSetup(ops, frame, currentId, data, frames);
     const bool picking = ops.GetRenderPurpose() != CGraphicOps::kDisplay;

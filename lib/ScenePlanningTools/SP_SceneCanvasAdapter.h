@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 class AS_BaseLevelElement;
 class AS_CameraLevelObj;
 class AS_DopeSheetLevelObj;
+class AS_DopeSheetCompositor;
 class AS_DopeSheetRenderData;
 class AS_DrawingLevelObj;
 class AS_EffectLevel;
@@ -90,6 +92,14 @@ private:
     VS_Matrix m_currentLevelMatrix = VS_Matrix::CreateIdentity();
     VS_Matrix m_currentLevelSecondMatrix = VS_Matrix::CreateIdentity();
     AS_DopeSheetRenderData* m_currentLevelData = nullptr;
+    // The last paint's composition and the compositor, kept so that the next
+    // paint fills the same storage and finds the compositor's caches; a paint
+    // inside a paint composes into storage of its own.
+    AS_DopeSheetRenderData m_renderData;
+    // An onion frame's composition before it is merged into the paint's.
+    AS_DopeSheetRenderData m_onionData;
+    std::unique_ptr<AS_DopeSheetCompositor> m_compositor;
+    bool m_drawing = false;
     bool m_currentLevelDepthClipping = false;
     bool m_smoothPegs = true;
     bool m_smoothDrawings = false;

@@ -762,3 +762,61 @@ TEST(VS_RecordingCanvasPainting, PerspectiveAsPaintedAlone)
         EXPECT_EQ(DifferingPixels(painted, expected), 0);
     }
 }
+
+// A record cleared and drawn again holds exactly what a new canvas records of
+// the same drawing: arrays kept from earlier primitives come back empty,
+// whatever their size, colouring or indexing, painted in between or not.
+TEST(VS_RecordingCanvas, RecordAfterClearingAsOnANewCanvas)
+{
+    struct Round
+    {
+        unsigned count;
+        bool colourPerVertex;
+        bool indexed;
+        bool painted;
+    };
+    const Round rounds[] = {
+        {5, false, false, true},
+        {2, true, false, true},
+        {7, true, true, false},
+        {3, false, true, true},
+        {1, false, false, false},
+        {6, true, false, true},
+    };
+    auto draw = [](VS_RecordingCanvas& canvas, const Round& round, unsigned salt) {
+        std::vector<VS_Vector> vertices;
+        std::vector<VS_RGBA> colours;
+        std::vector<uint32_t> indices;
+        for (unsigned i = 0; i < round.count; ++i) {
+            vertices.emplace_back(float(i + salt), float(i * 2), 0.0f);
+            colours.emplace_back(uint8_t(10 * i + salt), 20, 30, 255);
+            indices.push_back(round.count - 1 - i);
+        }
+        for (unsigned k = 0; k < 1 + salt % 3; ++k) {
+            if (round.colourPerVertex)
+                canvas.SetArrays(vertices.data(), colours.data());
+            else
+                canvas.SetArray(vertices.data(), vertices.size(), VS_RGBA(uint8_t(salt), 2, 3, 255));
+            if (round.indexed)
+                canvas.RenderIndexVertices(32, round.count, indices.data());
+            else
+                canvas.RenderVertices(32, round.count, 0, nullptr, nullptr);
+        }
+    };
+    VS_RecordingCanvas reused(20, 20);
+    for (unsigned r = 0; r < std::size(rounds); ++r) {
+        SCOPED_TRACE(r);
+        reused.ClearEvents();
+        draw(reused, rounds[r], r);
+        VS_RecordingCanvas fresh(20, 20);
+        draw(fresh, rounds[r], r);
+        ASSERT_EQ(reused.GetEvents().size(), fresh.GetEvents().size());
+        for (std::size_t i = 0; i < fresh.GetEvents().size(); ++i) {
+            EXPECT_EQ(reused.GetEvents()[i].m_kind, fresh.GetEvents()[i].m_kind);
+            EXPECT_EQ(reused.GetEvents()[i].m_vertices, fresh.GetEvents()[i].m_vertices);
+            EXPECT_EQ(reused.GetEvents()[i].m_colours, fresh.GetEvents()[i].m_colours);
+        }
+        if (rounds[r].painted)
+            reused.GetImage();
+    }
+}
