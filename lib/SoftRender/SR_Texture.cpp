@@ -457,6 +457,16 @@ struct LanePairsAvx2
 // come from `pairs` as TexelPairAvx2 reads them; with kUnitAlpha their alpha
 // is divided by 255 first (the full-size texture), otherwise the mixed
 // alpha is (the reduced copy). `single` colours one pixel the ordinary way.
+// Whether pixels k and k + 1 both sample inside the texture: the two bools
+// (a byte each, 1 for true) read as one word.
+[[gnu::always_inline]] inline bool BothInside(const bool* inside, int k)
+{
+    static_assert(sizeof(bool) == 1);
+    uint16_t both;
+    std::memcpy(&both, inside + k, sizeof both);
+    return both == 0x0101;
+}
+
 template <bool kUnitAlpha, class Pairs, class Single>
 [[gnu::target("avx2"), gnu::always_inline]] inline void BilinearPairsAvx2(
     const Pairs& pairs, float wy, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single& single)
@@ -468,11 +478,7 @@ template <bool kUnitAlpha, class Pairs, class Single>
     const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     int k = 0;
     for (; k + 2 <= n; k += 2) {
-        // Both inside: the two bools (a byte each, 1 for true) as one word.
-        static_assert(sizeof(bool) == 1);
-        uint16_t both;
-        std::memcpy(&both, inside + k, sizeof both);
-        if (both != 0x0101) {
+        if (!BothInside(inside, k)) {
             single(k);
             single(k + 1);
             continue;
@@ -509,9 +515,7 @@ template <class Single>
     constexpr uint64_t kOnes = 0x3F8000003F800000u;
     int k = 0;
     for (; k + 2 <= count; k += 2) {
-        uint16_t both;
-        std::memcpy(&both, inside + k, sizeof both);
-        if (both != 0x0101) {
+        if (!BothInside(inside, k)) {
             single(k);
             single(k + 1);
             continue;
