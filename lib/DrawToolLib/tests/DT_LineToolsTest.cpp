@@ -303,20 +303,31 @@ TEST_F(LineTools, EachGestureOnADrawingIsOneUndoStepThatTakesItsChangeBack)
         Tool tool;
         const char16_t* label;
     };
+    // The strokes of every layer, bottom to top.
+    const auto strokesByLayer = [this] {
+        std::vector<size_t> counts;
+        for (const GR_Layer* layer : Layers())
+            counts.push_back(layer->GetNumStrokes());
+        return counts;
+    };
     SetPen(3, 9, true, 2);
     for (const Case c : {Case {Tool::kBrushTool, u"IDS_DT_BRUSH_TOOL"}, Case {Tool::kPencilTool, u"IDS_DT_PENCIL_TOOL"},
              Case {Tool::kStrokeTool, u"IDS_DT_STROKE_TOOL"}, Case {Tool::kEraserTool, u"IDS_DT_ERASER_TOOL"}}) {
+        SCOPED_TRACE(int(c.tool));
         const size_t layers = Layers().size();
-        const size_t strokes = layers ? Layers().back()->GetNumStrokes() : 0;
+        const std::vector<size_t> strokes = strokesByLayer();
         Gesture(c.tool, Wave(60, 300, 150));
         EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(c.label), "DT_Strings"));
-        // The eraser changes the strokes of the layers it crosses.
-        EXPECT_TRUE(Layers().size() == layers + 1 || Layers().back()->GetNumStrokes() != strokes);
-        ASSERT_TRUE(Undo().Undo());
-        EXPECT_EQ(Layers().size(), layers);
-        if (layers) {
-            EXPECT_EQ(Layers().back()->GetNumStrokes(), strokes);
+        // The drawing tools add a layer; the eraser changes the strokes of
+        // the layers it crosses.
+        if (c.tool == Tool::kEraserTool) {
+            EXPECT_EQ(Layers().size(), layers);
+            EXPECT_NE(strokesByLayer(), strokes);
+        } else {
+            EXPECT_EQ(Layers().size(), layers + 1);
         }
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_EQ(strokesByLayer(), strokes);
         ASSERT_TRUE(Undo().Redo());
     }
 }

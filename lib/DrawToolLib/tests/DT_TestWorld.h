@@ -13,6 +13,9 @@
 #include "DT_DrawingToolManager.h"
 #include "DT_TestCanvasView.h"
 #include "DT_TextTool.h"
+#include "FUI_FontPropObservable.h"
+#include "GR_PenStyleManager.h"
+#include "GR_PenStyleObservable.h"
 #include "GR_VectorDrawingObj.h"
 #include "KVOAppCommandInterface.h"
 #include "UT_Config.h"
@@ -207,6 +210,9 @@ protected:
     explicit DT_ManagerTest(std::map<int, bool> switches = {}, std::set<int> realTools = {})
     {
         DT_TestApplication();
+        m_penBefore = GR_GlobalPenStyleObservable.GetCurrentPen();
+        m_brushModeBefore = GR_GlobalPenStyleManager.IsBrushMode();
+        m_fontBefore = FUI_GlobalFontPropObservable().GetFontProperties();
         UT_Config::Register(new DT_TestConfig(std::move(switches)));
         KVOAppCommandInterface::_instance = &m_application;
         auto* scene = new CDopeSheetObj;
@@ -243,6 +249,17 @@ protected:
         m_twin.SetTwinToolManager(nullptr);
         m_manager.reset();
         DT_DrawingToolManager::SetToolFactory(nullptr);
+        // The pen styles and the font panel's properties are process-wide: a
+        // test that ends with the eraser chosen or a bold caret would
+        // otherwise hand them to every test after it.
+        if (GR_GlobalPenStyleManager.IsBrushMode() != m_brushModeBefore) {
+            if (m_brushModeBefore)
+                GR_GlobalPenStyleManager.switchToBrushStyle();
+            else
+                GR_GlobalPenStyleManager.switchToEraserStyle();
+        }
+        GR_GlobalPenStyleObservable.SetCurrentPen(m_penBefore);
+        FUI_GlobalFontPropObservable().GetFontProperties() = m_fontBefore;
         CAnimationSetObj::s_pAS = nullptr;
         KVOAppCommandInterface::_instance = nullptr;
         UT_Config::Register(nullptr);
@@ -274,6 +291,9 @@ protected:
             kind, PL_Keyboard::Flags(false), points.data(), pressures.data(), int(points.size()), m_view->GetWindow());
     }
 
+    CPenStyle* m_penBefore = nullptr;
+    bool m_brushModeBefore = false;
+    OB_FontProperties m_fontBefore;
     CAnimationSetObj m_set;
     DT_TestApplicationInterface m_application;
     DT_MessageRecorder m_messages;
