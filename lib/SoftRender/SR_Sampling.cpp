@@ -207,6 +207,68 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
     return true;
 }
 
+bool SR_Sampling::AddWithAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_width - 1);
+    if (first > last)
+        return true;
+    uint64_t* const interior = line.InteriorBits();
+    if (m_flattenActive || !(colour.m_alpha > 0.0f && colour.m_alpha < 1.0f)) {
+        for (int p = first; p <= last; ++p)
+            line.TakeInterior(p);
+        for (int p = NextUncovered(first); p <= last; p = NextUncovered(p + 1))
+            if (!line[p].IsEmpty())
+                AddWithAlpha(p, line[p], colour);
+        return false;
+    }
+    // Outside groups a transparent colour's pixels take one of a few ways,
+    // chosen here once a pixel: the region wholly under the new coverage
+    // changes in place (as AddWithAlpha), a dithered one goes straight onto
+    // the pixel's coverage (as AddTransparent), the others the general way.
+    for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+        const int base = int(word << 6);
+        const uint64_t inside = interior[word];
+        interior[word] = 0;
+        for (uint64_t free = UncoveredBits(word, first, last); free; free &= free - 1) {
+            const int bit = __builtin_ctzll(free);
+            const int p = base + bit;
+            SR_SamplingMask& mask = line[p];
+            if (inside >> bit & 1u)
+                mask.SetFull();
+            else if (mask.IsEmpty())
+                continue;
+            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
+            if (!m_exact) {
+                if (pixel.m_mask.IsFull()) {
+                    mask.SetEmpty();
+                    continue;
+                }
+                const int kept = SR_SamplingMask::DitherOnto(pixel.m_mask, mask, colour.m_alpha);
+                mask.SetEmpty();
+                if (kept < 0)
+                    continue;
+                if (kept > 0)
+                    pixel.m_colour = MulAdd(pixel.m_colour, (float(kept) / 256.0f) / colour.m_alpha, colour);
+                Added(p);
+                continue;
+            }
+            if (m_listsInUse && mask.IsFull() && pixel.m_mask.IsEmpty()) {
+                SR_TransparencySubPixel* head = m_heads[std::size_t(p)];
+                if (head && head->m_mask.IsFull()) {
+                    head->m_colour = SR_Behind(head->m_colour, colour);
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
+            }
+            AddWithAlphaPartly(p, mask, colour);
+            mask.SetEmpty();
+        }
+    }
+    return true;
+}
+
 // Every pixel of a transparent polygon comes through here: what it calls is
 // inlined into it, so the common paths make no further call.
 [[gnu::flatten]] void SR_Sampling::AddWithAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour)

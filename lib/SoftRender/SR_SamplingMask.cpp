@@ -114,6 +114,53 @@ void DitherByRows(uint32_t* words, const uint32_t* pattern, const uint8_t* order
     _mm_storeu_si128(out + 1, _mm_and_si128(_mm_loadu_si128(out + 1), second));
 }
 
+// DitherOnto by byte shuffles and population counts, in registers.
+[[gnu::target("ssse3,popcnt")]] int DitherOntoBySsse3(
+    SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i m0 = _mm_set1_epi32(-1), m1 = m0;
+    if (!mask.IsFull()) {
+        m0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.m_words));
+        m1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.m_words + 4));
+    }
+    const bool coveredEmpty = covered.IsEmpty();
+    __m128i c0 = zero, c1 = zero;
+    if (!coveredEmpty) {
+        c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(covered.m_words));
+        c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(covered.m_words + 4));
+        m0 = _mm_andnot_si128(c0, m0);
+        m1 = _mm_andnot_si128(c1, m1);
+    }
+    const bool whole = coveredEmpty && mask.IsFull();
+    if (!whole && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(m0, m1), zero)) == 0xFFFF)
+        return -1;
+    const int level = SR_SamplingMask::DitherLevel(alpha);
+    const uint8_t* order = _kOrder[GetNewOrder()];
+    const uint32_t* pattern = _kMasks[level];
+    const __m128i sources = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(order)), _mm_set1_epi8(15));
+    const __m128i twice = _mm_add_epi8(sources, sources);
+    const __m128i byteInRow = _mm_set1_epi16(0x0100);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + 4));
+    m0 = _mm_and_si128(m0, GatherBytes(low, high, _mm_add_epi8(_mm_unpacklo_epi8(twice, twice), byteInRow)));
+    m1 = _mm_and_si128(m1, GatherBytes(low, high, _mm_add_epi8(_mm_unpackhi_epi8(twice, twice), byteInRow)));
+    int kept = level;
+    if (!whole) {
+        uint64_t v[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v), m0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + 2), m1);
+        kept = __builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2])
+            + __builtin_popcountll(v[3]);
+    }
+    if (kept > 0) {
+        covered.m_state = SR_SamplingMask::kPartial;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(covered.m_words), _mm_or_si128(c0, m0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(covered.m_words + 4), _mm_or_si128(c1, m1));
+    }
+    return kept;
+}
+
 const bool s_hasSsse3 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
@@ -265,6 +312,24 @@ void SR_SamplingMask::SetTransparancy(float alpha)
         DitherBySsse3(m_words, pattern, order);
     else
         DitherByRows(m_words, pattern, order);
+}
+
+int SR_SamplingMask::DitherOnto(SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (s_hasSsse3 && s_hasPopcount)
+        return DitherOntoBySsse3(covered, mask, alpha);
+#endif
+    SR_SamplingMask free = mask;
+    free.ClipWith(covered);
+    if (free.NormalizeEmpty())
+        return -1;
+    const bool whole = free.IsFull();
+    free.SetTransparancy(alpha);
+    const int kept = whole ? DitherLevel(alpha) : free.Area();
+    if (kept > 0)
+        covered.Add(free);
+    return kept;
 }
 
 void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& mask) const

@@ -115,6 +115,14 @@ struct SR_SamplingMask
     // The pattern SetTransparancy takes for alpha (0 < alpha < 1): it has
     // that many sub-samples, so a full mask keeps that many.
     static int DitherLevel(float alpha) { return int(alpha * 256.0f); }
+    // A transparent colour's coverage `mask` (full or partial) dithered onto
+    // the opaque coverage `covered` (empty or partial) of a pixel, as a
+    // sampling adds it: the sub-samples of `mask` outside `covered` keep
+    // about alpha of theirs by SetTransparancy (0 < alpha < 1), and those
+    // kept join `covered` when there are any. Answers -1 when `mask` has no
+    // sub-sample outside `covered` (no dither order is taken), else the
+    // number kept: the pattern's level for a full mask over an empty pixel.
+    static int DitherOnto(SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha);
 
     // Each word with the other's word through `op`, 128 bits at a time.
     template <class Op> void Combine(const SR_SamplingMask& other, Op op)
