@@ -226,6 +226,7 @@ bool SR_Sampling::AddWithAlphaLine(SR_MaskLine& line, int first, int last, const
     // chosen here once a pixel: the region wholly under the new coverage
     // changes in place (as AddWithAlpha), a dithered one goes straight onto
     // the pixel's coverage (as AddTransparent), the others the general way.
+    const SR_SamplingMask::DitherOntoFunction ditherOnto = SR_SamplingMask::DitherOntoWay();
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
         const uint64_t inside = interior[word];
@@ -244,7 +245,7 @@ bool SR_Sampling::AddWithAlphaLine(SR_MaskLine& line, int first, int last, const
                     mask.SetEmpty();
                     continue;
                 }
-                const int kept = SR_SamplingMask::DitherOnto(pixel.m_mask, mask, colour.m_alpha);
+                const int kept = ditherOnto(pixel.m_mask, mask, colour.m_alpha);
                 mask.SetEmpty();
                 if (kept < 0)
                     continue;

@@ -27,6 +27,9 @@ constexpr std::array<uint32_t, 17> kLastColumnMasks = MakeLastColumnMasks();
 
 int g_orderNo = 0;
 
+// DitherOnto by the mask operations, on any processor.
+int DitherOntoByMasks(SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha);
+
 int ClampColumn(int n)
 {
     return n < 0 ? 0 : (n > 16 ? 16 : n);
@@ -316,21 +319,35 @@ void SR_SamplingMask::SetTransparancy(float alpha)
 
 int SR_SamplingMask::DitherOnto(SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha)
 {
+    return DitherOntoWay()(covered, mask, alpha);
+}
+
+SR_SamplingMask::DitherOntoFunction SR_SamplingMask::DitherOntoWay()
+{
 #if defined(__x86_64__) || defined(__i386__)
     if (s_hasSsse3 && s_hasPopcount)
-        return DitherOntoBySsse3(covered, mask, alpha);
+        return &DitherOntoBySsse3;
 #endif
+    return &DitherOntoByMasks;
+}
+
+namespace {
+
+int DitherOntoByMasks(SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha)
+{
     SR_SamplingMask free = mask;
     free.ClipWith(covered);
     if (free.NormalizeEmpty())
         return -1;
     const bool whole = free.IsFull();
     free.SetTransparancy(alpha);
-    const int kept = whole ? DitherLevel(alpha) : free.Area();
+    const int kept = whole ? SR_SamplingMask::DitherLevel(alpha) : free.Area();
     if (kept > 0)
         covered.Add(free);
     return kept;
 }
+
+} // namespace
 
 void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& mask) const
 {

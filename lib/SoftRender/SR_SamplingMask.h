@@ -123,6 +123,10 @@ struct SR_SamplingMask
     // sub-sample outside `covered` (no dither order is taken), else the
     // number kept: the pattern's level for a full mask over an empty pixel.
     static int DitherOnto(SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha);
+    // The way DitherOnto takes on this processor, for a caller that adds
+    // many pixels: asked once, it saves a choice a pixel.
+    using DitherOntoFunction = int (*)(SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha);
+    static DitherOntoFunction DitherOntoWay();
 
     // Each word with the other's word through `op`, 128 bits at a time.
     template <class Op> void Combine(const SR_SamplingMask& other, Op op)
