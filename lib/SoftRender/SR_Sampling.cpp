@@ -254,9 +254,16 @@ bool SR_Sampling::AddWithAlphaLine(SR_MaskLine& line, int first, int last, const
                 Added(p);
                 continue;
             }
-            if (m_listsInUse && mask.IsFull() && pixel.m_mask.IsEmpty()) {
-                SR_TransparencySubPixel* head = m_heads[std::size_t(p)];
-                if (head && head->m_mask.IsFull()) {
+            if (m_listsInUse && pixel.m_mask.IsEmpty()) {
+                SR_TransparencySubPixel*& head = m_heads[std::size_t(p)];
+                // A pixel's first region, as AddTransparent makes it.
+                if (!head && !mask.NormalizeEmpty()) {
+                    head = m_pool->Allocate(mask, colour);
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
+                if (head && head->m_mask.IsFull() && mask.IsFull()) {
                     head->m_colour = SR_Behind(head->m_colour, colour);
                     mask.SetEmpty();
                     m_nothingAdded = false;
