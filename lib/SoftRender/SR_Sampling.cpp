@@ -226,6 +226,12 @@ bool SR_Sampling::AddWithAlphaLine(SR_MaskLine& line, int first, int last, const
     // chosen here once a pixel: the region wholly under the new coverage
     // changes in place (as AddWithAlpha), a dithered one goes straight onto
     // the pixel's coverage (as AddTransparent), the others the general way.
+#if defined(__x86_64__) || defined(__i386__)
+    if (!m_exact && SR_SamplingMask::DithersInRegisters()) {
+        AddDitheredLineInRegisters(line, first, last, colour);
+        return true;
+    }
+#endif
     const SR_SamplingMask::DitherOntoFunction ditherOnto = SR_SamplingMask::DitherOntoWay();
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
@@ -276,6 +282,39 @@ bool SR_Sampling::AddWithAlphaLine(SR_MaskLine& line, int first, int last, const
     }
     return true;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+{
+    uint64_t* const interior = line.InteriorBits();
+    for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+        const int base = int(word << 6);
+        const uint64_t inside = interior[word];
+        interior[word] = 0;
+        for (uint64_t free = UncoveredBits(word, first, last); free; free &= free - 1) {
+            const int bit = __builtin_ctzll(free);
+            const int p = base + bit;
+            SR_SamplingMask& mask = line[p];
+            if (inside >> bit & 1u)
+                mask.SetFull();
+            else if (mask.IsEmpty())
+                continue;
+            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
+            if (pixel.m_mask.IsFull()) {
+                mask.SetEmpty();
+                continue;
+            }
+            const int kept = SR_Detail::DitherOntoInRegisters(pixel.m_mask, mask, colour.m_alpha);
+            mask.SetEmpty();
+            if (kept < 0)
+                continue;
+            if (kept > 0)
+                pixel.m_colour = MulAdd(pixel.m_colour, (float(kept) / 256.0f) / colour.m_alpha, colour);
+            Added(p);
+        }
+    }
+}
+#endif
 
 // Every pixel of a transparent polygon comes through here: what it calls is
 // inlined into it, so the common paths make no further call.

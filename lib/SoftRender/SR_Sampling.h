@@ -227,6 +227,12 @@ private:
     // a pixel's channels at a time.
     void ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
     void AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+#if defined(__x86_64__) || defined(__i386__)
+    // AddWithAlphaLine's dithered pixels, dithered in registers
+    // (SR_SamplingMask::DithersInRegisters).
+    [[gnu::target("ssse3,popcnt")]] void AddDitheredLineInRegisters(
+        SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+#endif
     void AddWithAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);
