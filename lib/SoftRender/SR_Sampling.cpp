@@ -207,7 +207,7 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
     return true;
 }
 
-bool SR_Sampling::AddWithAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+[[gnu::flatten]] bool SR_Sampling::AddWithAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
     first = std::max(first, 0);
     last = std::min(last, m_width - 1);
