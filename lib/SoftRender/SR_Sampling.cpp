@@ -284,9 +284,12 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int last, const SR_Colour& colourIn)
 {
+    // Copied: no pixel written can change it.
+    const SR_Colour colour = colourIn;
     uint64_t* const interior = line.InteriorBits();
+    int order = LastNewOrder();
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
         const uint64_t inside = interior[word];
@@ -304,7 +307,7 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
                 mask.SetEmpty();
                 continue;
             }
-            const int kept = SR_Detail::DitherOntoInRegisters(pixel.m_mask, mask, colour.m_alpha);
+            const int kept = SR_Detail::DitherOntoInRegisters(pixel.m_mask, mask, colour.m_alpha, order);
             mask.SetEmpty();
             if (kept < 0)
                 continue;
@@ -313,6 +316,7 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
             Added(p);
         }
     }
+    SetLastNewOrder(order);
 }
 #endif
 

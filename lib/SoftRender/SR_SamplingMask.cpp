@@ -114,7 +114,10 @@ using SR_Detail::GatherBytes;
 [[gnu::target("ssse3,popcnt")]] int DitherOntoBySsse3(
     SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha)
 {
-    return SR_Detail::DitherOntoInRegisters(covered, mask, alpha);
+    int order = LastNewOrder();
+    const int kept = SR_Detail::DitherOntoInRegisters(covered, mask, alpha, order);
+    SetLastNewOrder(order);
+    return kept;
 }
 
 const bool s_hasSsse3 = [] {
@@ -164,6 +167,16 @@ int GetNewOrder()
 void ResetNewOrder()
 {
     g_orderNo = 0;
+}
+
+int LastNewOrder()
+{
+    return g_orderNo;
+}
+
+void SetLastNewOrder(int order)
+{
+    g_orderNo = order & 0xFF;
 }
 
 uint32_t SR_SamplingMask::LastColumnMask(int n)

@@ -171,6 +171,10 @@ int GetNewOrder();
 // Puts the dither order counter back to 0, so that a rendering can be
 // repeated bit for bit.
 void ResetNewOrder();
+// The counter's value, and the counter set to a value (0 to 255): a loop
+// that takes many orders counts them in a local and puts the last back.
+int LastNewOrder();
+void SetLastNewOrder(int order);
 
 #if defined(__x86_64__) || defined(__i386__)
 namespace SR_Detail {
@@ -185,8 +189,9 @@ namespace SR_Detail {
 
 // DitherOnto by byte shuffles and population counts, in registers: for
 // callers compiled for these instructions (SR_SamplingMask::DithersInRegisters).
+// `order` is the dither order counter's value, advanced as GetNewOrder does.
 [[gnu::target("ssse3,popcnt"), gnu::always_inline]] inline int DitherOntoInRegisters(
-    SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha)
+    SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha, int& order)
 {
     const __m128i zero = _mm_setzero_si128();
     __m128i m0 = _mm_set1_epi32(-1), m1 = m0;
@@ -206,9 +211,10 @@ namespace SR_Detail {
     if (!whole && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(m0, m1), zero)) == 0xFFFF)
         return -1;
     const int level = SR_SamplingMask::DitherLevel(alpha);
-    const uint8_t* order = _kOrder[GetNewOrder()];
+    order = (order + 1) & 0xFF;
     const uint32_t* pattern = _kMasks[level];
-    const __m128i sources = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(order)), _mm_set1_epi8(15));
+    const __m128i sources
+        = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(_kOrder[order])), _mm_set1_epi8(15));
     const __m128i twice = _mm_add_epi8(sources, sources);
     const __m128i byteInRow = _mm_set1_epi16(0x0100);
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
