@@ -275,6 +275,24 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
                     m_nothingAdded = false;
                     continue;
                 }
+                // An edge over a whole region, as ClipAndAdd splits it: the
+                // overlap lies behind the region's colour, the rest keeps it.
+                if (head && head->m_mask.IsFull() && !mask.IsFull() && !mask.NormalizeEmpty()) {
+                    const SR_Colour behind = SR_Behind(head->m_colour, colour);
+                    if (mask.AllBitsSet()) {
+                        head->m_mask = mask;
+                        head->m_colour = behind;
+                    } else {
+                        head->m_mask.SetBits(0xFFFFFFFFu);
+                        head->m_mask.ClipWith(mask);
+                        SR_TransparencySubPixel* overlap = m_pool->Allocate(mask, behind);
+                        overlap->m_next = head->m_next;
+                        head->m_next = overlap;
+                    }
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
             }
             AddWithAlphaPartly(p, mask, colour);
             mask.SetEmpty();
