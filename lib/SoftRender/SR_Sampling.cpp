@@ -555,6 +555,11 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
         // Blue, green and red in the first three bytes of each pixel: each
         // pixel is read and written as one word that keeps its fourth byte.
         uint32_t lastWord = 0;
+        // The colour composed last over which word, and what it gave: inside
+        // a shape transparent regions give the same colour over the same
+        // background pixel after pixel.
+        __m128i lastMixed = _mm_set1_epi32(-1);
+        uint32_t lastUnder = 0, lastOver = 0;
         // A pixel's colour, and whether it is copied; rows without transparent
         // regions have their own loop.
         const auto pixels = [&](auto lists) {
@@ -582,6 +587,14 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
                         lastWord = uint32_t(_mm_cvtsi128_si32(packed)) & 0x00FFFFFFu;
                     }
                     word = (word & 0xFF000000u) | lastWord;
+                } else if (lists) {
+                    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c->m_blue));
+                    if (word != lastUnder || _mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastMixed)) != 0xFFFF) {
+                        lastMixed = bits;
+                        lastUnder = word;
+                        lastOver = ComposeWord(*c, word);
+                    }
+                    word = lastOver;
                 } else {
                     word = ComposeWord(*c, word);
                 }

@@ -495,7 +495,8 @@ TEST(Sampling, ExactTransparencyComposesEverySubSampleFrontToBack)
 
 // Blue, green and red in the first three bytes are written a word a pixel;
 // every other order a channel at a time: both must give the same channels
-// (and keep the fourth byte), with and without transparent regions.
+// (and keep the fourth byte), with and without transparent regions, and
+// where one colour lies over pixels of different backgrounds.
 TEST(Sampling, WordCompositionMatchesChannelComposition)
 {
     constexpr int kWidth = 150;
@@ -506,8 +507,16 @@ TEST(Sampling, WordCompositionMatchesChannelComposition)
         SR_TSP_MemoryPool pool(kWidth);
         SR_Sampling sampling(kWidth, 0, exact, true, &pool);
         ResetNewOrder();
+        // One transparent colour over a run of pixels.
+        for (int p = 100; p < 120; ++p) {
+            SR_SamplingMask mask;
+            mask.SetFull();
+            sampling.AddWithAlpha(p, mask, kHalfBlue);
+        }
         for (int layer = 0; layer < 6; ++layer)
             for (int p = 0; p < kWidth; ++p) {
+                if (p >= 100 && p < 120)
+                    continue;
                 SR_SamplingMask mask;
                 switch (kind(random)) {
                 case 0:
