@@ -557,7 +557,7 @@ void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
         SR_Colour colour;
         shader.Shade({0.0, double(sampling.Row())}, colour);
         const bool opaque = colour.m_alpha >= 1.0f;
-        Cover(sampling, opaque && sampling.TakesInteriorBits());
+        Cover(sampling, opaque ? sampling.TakesInteriorBits() : sampling.TakesTransparentInteriorBits());
         // Covered pixels have empty masks here: neither the top line nor
         // the edges write them.
         if (line.HasRange() && opaque) {
@@ -566,9 +566,8 @@ void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
             if (sampling.AddNoAlphaLine(line, line.First(), line.Last(), colour))
                 line.ForgetRange();
         } else if (line.HasRange()) {
-            for (int p = sampling.NextUncovered(line.First()); p <= line.Last(); p = sampling.NextUncovered(p + 1))
-                if (!line[p].IsEmpty())
-                    sampling.AddWithAlpha(p, line[p], colour);
+            if (sampling.AddWithAlphaLine(line, line.First(), line.Last(), colour))
+                line.ForgetRange();
         }
         shader.Unlock();
         return;

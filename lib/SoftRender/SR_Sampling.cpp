@@ -207,6 +207,137 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
     return true;
 }
 
+[[gnu::flatten]] bool SR_Sampling::AddWithAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_width - 1);
+    if (first > last)
+        return true;
+    uint64_t* const interior = line.InteriorBits();
+    if (m_flattenActive || !(colour.m_alpha > 0.0f && colour.m_alpha < 1.0f)) {
+        for (int p = first; p <= last; ++p)
+            line.TakeInterior(p);
+        for (int p = NextUncovered(first); p <= last; p = NextUncovered(p + 1))
+            if (!line[p].IsEmpty())
+                AddWithAlpha(p, line[p], colour);
+        return false;
+    }
+    // Outside groups a transparent colour's pixels take one of a few ways,
+    // chosen here once a pixel: the region wholly under the new coverage
+    // changes in place (as AddWithAlpha), a dithered one goes straight onto
+    // the pixel's coverage (as AddTransparent), the others the general way.
+#if defined(__x86_64__) || defined(__i386__)
+    if (!m_exact && SR_SamplingMask::DithersInRegisters()) {
+        AddDitheredLineInRegisters(line, first, last, colour);
+        return true;
+    }
+#endif
+    const SR_SamplingMask::DitherOntoFunction ditherOnto = SR_SamplingMask::DitherOntoWay();
+    for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+        const int base = int(word << 6);
+        const uint64_t inside = interior[word];
+        interior[word] = 0;
+        for (uint64_t free = UncoveredBits(word, first, last); free; free &= free - 1) {
+            const int bit = __builtin_ctzll(free);
+            const int p = base + bit;
+            SR_SamplingMask& mask = line[p];
+            if (inside >> bit & 1u)
+                mask.SetFull();
+            else if (mask.IsEmpty())
+                continue;
+            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
+            if (!m_exact) {
+                if (pixel.m_mask.IsFull()) {
+                    mask.SetEmpty();
+                    continue;
+                }
+                const int kept = ditherOnto(pixel.m_mask, mask, colour.m_alpha);
+                mask.SetEmpty();
+                if (kept < 0)
+                    continue;
+                if (kept > 0)
+                    pixel.m_colour = MulAdd(pixel.m_colour, (float(kept) / 256.0f) / colour.m_alpha, colour);
+                Added(p);
+                continue;
+            }
+            if (m_listsInUse && pixel.m_mask.IsEmpty()) {
+                SR_TransparencySubPixel*& head = m_heads[std::size_t(p)];
+                // A pixel's first region, as AddTransparent makes it.
+                if (!head && !mask.NormalizeEmpty()) {
+                    head = m_pool->Allocate(mask, colour);
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
+                if (head && head->m_mask.IsFull() && mask.IsFull()) {
+                    head->m_colour = SR_Behind(head->m_colour, colour);
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
+                // An edge over a whole region, as ClipAndAdd splits it: the
+                // overlap lies behind the region's colour, the rest keeps it.
+                if (head && head->m_mask.IsFull() && !mask.IsFull() && !mask.NormalizeEmpty()) {
+                    const SR_Colour behind = SR_Behind(head->m_colour, colour);
+                    if (mask.AllBitsSet()) {
+                        head->m_mask = mask;
+                        head->m_colour = behind;
+                    } else {
+                        head->m_mask.SetBits(0xFFFFFFFFu);
+                        head->m_mask.ClipWith(mask);
+                        SR_TransparencySubPixel* overlap = m_pool->Allocate(mask, behind);
+                        overlap->m_next = head->m_next;
+                        head->m_next = overlap;
+                    }
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
+            }
+            AddWithAlphaPartly(p, mask, colour);
+            mask.SetEmpty();
+        }
+    }
+    return true;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int last, const SR_Colour& colourIn)
+{
+    // Copied: no pixel written can change it.
+    const SR_Colour colour = colourIn;
+    uint64_t* const interior = line.InteriorBits();
+    int order = LastNewOrder();
+    for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+        const int base = int(word << 6);
+        const uint64_t inside = interior[word];
+        interior[word] = 0;
+        for (uint64_t free = UncoveredBits(word, first, last); free; free &= free - 1) {
+            const int bit = __builtin_ctzll(free);
+            const int p = base + bit;
+            SR_SamplingMask& mask = line[p];
+            if (inside >> bit & 1u)
+                mask.SetFull();
+            else if (mask.IsEmpty())
+                continue;
+            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
+            if (pixel.m_mask.IsFull()) {
+                mask.SetEmpty();
+                continue;
+            }
+            const int kept = SR_Detail::DitherOntoInRegisters(pixel.m_mask, mask, colour.m_alpha, order);
+            mask.SetEmpty();
+            if (kept < 0)
+                continue;
+            if (kept > 0)
+                pixel.m_colour = MulAdd(pixel.m_colour, (float(kept) / 256.0f) / colour.m_alpha, colour);
+            Added(p);
+        }
+    }
+    SetLastNewOrder(order);
+}
+#endif
+
 // Every pixel of a transparent polygon comes through here: what it calls is
 // inlined into it, so the common paths make no further call.
 [[gnu::flatten]] void SR_Sampling::AddWithAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour)
@@ -424,6 +555,11 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
         // Blue, green and red in the first three bytes of each pixel: each
         // pixel is read and written as one word that keeps its fourth byte.
         uint32_t lastWord = 0;
+        // The colour composed last over which word, and what it gave: inside
+        // a shape transparent regions give the same colour over the same
+        // background pixel after pixel.
+        __m128i lastMixed = _mm_set1_epi32(-1);
+        uint32_t lastUnder = 0, lastOver = 0;
         // A pixel's colour, and whether it is copied; rows without transparent
         // regions have their own loop.
         const auto pixels = [&](auto lists) {
@@ -451,6 +587,14 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
                         lastWord = uint32_t(_mm_cvtsi128_si32(packed)) & 0x00FFFFFFu;
                     }
                     word = (word & 0xFF000000u) | lastWord;
+                } else if (lists) {
+                    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c->m_blue));
+                    if (word != lastUnder || _mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastMixed)) != 0xFFFF) {
+                        lastMixed = bits;
+                        lastUnder = word;
+                        lastOver = ComposeWord(*c, word);
+                    }
+                    word = lastOver;
                 } else {
                     word = ComposeWord(*c, word);
                 }

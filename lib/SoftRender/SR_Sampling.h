@@ -128,6 +128,12 @@ public:
     // time. Without groups or transparent regions it also empties the mask
     // of every such pixel and answers true. The interior bits are cleared.
     bool AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+    // AddWithAlpha(p, line[p], colour) for every pixel p from `first` to
+    // `last` not known to be covered whose mask in `line` is not empty (or
+    // whose interior bit is set: a full mask), in order. Outside groups and
+    // for a transparent colour it also empties the mask of every such pixel
+    // and answers true. The interior bits are cleared.
+    bool AddWithAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
     bool Full();
     bool IsCovered(int i) const { return m_pixels[std::size_t(i)].m_mask.IsFull(); }
     // The first pixel from i on (up to the width) not known to be covered:
@@ -174,6 +180,8 @@ public:
     // (SR_MaskLine::InteriorBits): no group, transparent region or stencil
     // to go through, coverage kept as it is.
     bool TakesInteriorBits() const { return !m_flattenActive && !m_listsInUse && m_antialias && m_clipMasks.empty(); }
+    // So may a transparent constant row, for AddWithAlphaLine.
+    bool TakesTransparentInteriorBits() const { return !m_flattenActive && m_antialias && m_clipMasks.empty(); }
 
     // The bits of word `word` (pixels 64 x word onwards) of the pixels from
     // `first` to `last` that are not known to be covered.
@@ -219,6 +227,12 @@ private:
     // a pixel's channels at a time.
     void ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
     void AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+#if defined(__x86_64__) || defined(__i386__)
+    // AddWithAlphaLine's dithered pixels, dithered in registers
+    // (SR_SamplingMask::DithersInRegisters).
+    [[gnu::target("ssse3,popcnt")]] void AddDitheredLineInRegisters(
+        SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+#endif
     void AddWithAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);

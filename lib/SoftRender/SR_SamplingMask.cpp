@@ -27,6 +27,9 @@ constexpr std::array<uint32_t, 17> kLastColumnMasks = MakeLastColumnMasks();
 
 int g_orderNo = 0;
 
+// DitherOnto by the mask operations, on any processor.
+int DitherOntoByMasks(SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha);
+
 int ClampColumn(int n)
 {
     return n < 0 ? 0 : (n > 16 ? 16 : n);
@@ -90,14 +93,7 @@ void DitherByRows(uint32_t* words, const uint32_t* pattern, const uint8_t* order
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The bytes of the 32-byte pattern named by `index` (0 to 31), a 16-byte half
-// at a time: an index into the other half has its top bit set, which gives 0.
-[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i GatherBytes(__m128i low, __m128i high, __m128i index)
-{
-    const __m128i fromLow = _mm_shuffle_epi8(low, _mm_adds_epu8(index, _mm_set1_epi8(0x70)));
-    const __m128i fromHigh = _mm_shuffle_epi8(high, _mm_sub_epi8(index, _mm_set1_epi8(16)));
-    return _mm_or_si128(fromLow, fromHigh);
-}
+using SR_Detail::GatherBytes;
 
 // DitherByRows by byte shuffles: each 16-bit row picks its two bytes.
 [[gnu::target("ssse3")]] void DitherBySsse3(uint32_t* words, const uint32_t* pattern, const uint8_t* order)
@@ -112,6 +108,16 @@ void DitherByRows(uint32_t* words, const uint32_t* pattern, const uint8_t* order
     auto* out = reinterpret_cast<__m128i*>(words);
     _mm_storeu_si128(out, _mm_and_si128(_mm_loadu_si128(out), first));
     _mm_storeu_si128(out + 1, _mm_and_si128(_mm_loadu_si128(out + 1), second));
+}
+
+// DitherOnto in registers, as one call.
+[[gnu::target("ssse3,popcnt")]] int DitherOntoBySsse3(
+    SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha)
+{
+    int order = LastNewOrder();
+    const int kept = SR_Detail::DitherOntoInRegisters(covered, mask, alpha, order);
+    SetLastNewOrder(order);
+    return kept;
 }
 
 const bool s_hasSsse3 = [] {
@@ -161,6 +167,16 @@ int GetNewOrder()
 void ResetNewOrder()
 {
     g_orderNo = 0;
+}
+
+int LastNewOrder()
+{
+    return g_orderNo;
+}
+
+void SetLastNewOrder(int order)
+{
+    g_orderNo = order & 0xFF;
 }
 
 uint32_t SR_SamplingMask::LastColumnMask(int n)
@@ -266,6 +282,47 @@ void SR_SamplingMask::SetTransparancy(float alpha)
     else
         DitherByRows(m_words, pattern, order);
 }
+
+int SR_SamplingMask::DitherOnto(SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha)
+{
+    return DitherOntoWay()(covered, mask, alpha);
+}
+
+bool SR_SamplingMask::DithersInRegisters()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return s_hasSsse3 && s_hasPopcount;
+#else
+    return false;
+#endif
+}
+
+SR_SamplingMask::DitherOntoFunction SR_SamplingMask::DitherOntoWay()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (s_hasSsse3 && s_hasPopcount)
+        return &DitherOntoBySsse3;
+#endif
+    return &DitherOntoByMasks;
+}
+
+namespace {
+
+int DitherOntoByMasks(SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha)
+{
+    SR_SamplingMask free = mask;
+    free.ClipWith(covered);
+    if (free.NormalizeEmpty())
+        return -1;
+    const bool whole = free.IsFull();
+    free.SetTransparancy(alpha);
+    const int kept = whole ? SR_SamplingMask::DitherLevel(alpha) : free.Area();
+    if (kept > 0)
+        covered.Add(free);
+    return kept;
+}
+
+} // namespace
 
 void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& mask) const
 {

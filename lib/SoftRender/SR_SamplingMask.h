@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "SR_DitherTables.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
 #endif
 
 // The coverage of one pixel as 16 x 16 sub-samples. Row r (counted from the
@@ -115,6 +120,20 @@ struct SR_SamplingMask
     // The pattern SetTransparancy takes for alpha (0 < alpha < 1): it has
     // that many sub-samples, so a full mask keeps that many.
     static int DitherLevel(float alpha) { return int(alpha * 256.0f); }
+    // A transparent colour's coverage `mask` (full or partial) dithered onto
+    // the opaque coverage `covered` (empty or partial) of a pixel, as a
+    // sampling adds it: the sub-samples of `mask` outside `covered` keep
+    // about alpha of theirs by SetTransparancy (0 < alpha < 1), and those
+    // kept join `covered` when there are any. Answers -1 when `mask` has no
+    // sub-sample outside `covered` (no dither order is taken), else the
+    // number kept: the pattern's level for a full mask over an empty pixel.
+    static int DitherOnto(SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha);
+    // The way DitherOnto takes on this processor, for a caller that adds
+    // many pixels: asked once, it saves a choice a pixel.
+    using DitherOntoFunction = int (*)(SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha);
+    static DitherOntoFunction DitherOntoWay();
+    // Whether this processor has what SR_Detail::DitherOntoInRegisters needs.
+    static bool DithersInRegisters();
 
     // Each word with the other's word through `op`, 128 bits at a time.
     template <class Op> void Combine(const SR_SamplingMask& other, Op op)
@@ -152,6 +171,74 @@ int GetNewOrder();
 // Puts the dither order counter back to 0, so that a rendering can be
 // repeated bit for bit.
 void ResetNewOrder();
+// The counter's value, and the counter set to a value (0 to 255): a loop
+// that takes many orders counts them in a local and puts the last back.
+int LastNewOrder();
+void SetLastNewOrder(int order);
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace SR_Detail {
+// The bytes of the 32-byte pattern named by `index` (0 to 31), a 16-byte half
+// at a time: an index into the other half has its top bit set, which gives 0.
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i GatherBytes(__m128i low, __m128i high, __m128i index)
+{
+    const __m128i fromLow = _mm_shuffle_epi8(low, _mm_adds_epu8(index, _mm_set1_epi8(0x70)));
+    const __m128i fromHigh = _mm_shuffle_epi8(high, _mm_sub_epi8(index, _mm_set1_epi8(16)));
+    return _mm_or_si128(fromLow, fromHigh);
+}
+
+// DitherOnto by byte shuffles and population counts, in registers: for
+// callers compiled for these instructions (SR_SamplingMask::DithersInRegisters).
+// `order` is the dither order counter's value, advanced as GetNewOrder does.
+[[gnu::target("ssse3,popcnt"), gnu::always_inline]] inline int DitherOntoInRegisters(
+    SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha, int& order)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i m0 = _mm_set1_epi32(-1), m1 = m0;
+    if (!mask.IsFull()) {
+        m0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.m_words));
+        m1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.m_words + 4));
+    }
+    const bool coveredEmpty = covered.IsEmpty();
+    __m128i c0 = zero, c1 = zero;
+    if (!coveredEmpty) {
+        c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(covered.m_words));
+        c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(covered.m_words + 4));
+        m0 = _mm_andnot_si128(c0, m0);
+        m1 = _mm_andnot_si128(c1, m1);
+    }
+    const bool whole = coveredEmpty && mask.IsFull();
+    if (!whole && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(m0, m1), zero)) == 0xFFFF)
+        return -1;
+    const int level = SR_SamplingMask::DitherLevel(alpha);
+    order = (order + 1) & 0xFF;
+    const uint32_t* pattern = _kMasks[level];
+    const __m128i sources
+        = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(_kOrder[order])), _mm_set1_epi8(15));
+    const __m128i twice = _mm_add_epi8(sources, sources);
+    const __m128i byteInRow = _mm_set1_epi16(0x0100);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + 4));
+    m0 = _mm_and_si128(m0, GatherBytes(low, high, _mm_add_epi8(_mm_unpacklo_epi8(twice, twice), byteInRow)));
+    m1 = _mm_and_si128(m1, GatherBytes(low, high, _mm_add_epi8(_mm_unpackhi_epi8(twice, twice), byteInRow)));
+    int kept = level;
+    if (!whole) {
+        uint64_t v[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v), m0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + 2), m1);
+        kept = __builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2])
+            + __builtin_popcountll(v[3]);
+    }
+    if (kept > 0) {
+        covered.m_state = SR_SamplingMask::kPartial;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(covered.m_words), _mm_or_si128(c0, m0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(covered.m_words + 4), _mm_or_si128(c1, m1));
+    }
+    return kept;
+}
+
+} // namespace SR_Detail
+#endif
 
 // The partial-edge counters of one pixel, column by column: the counter of
 // column c and row r is entry 16c + r. Counters saturate at -127 and 127.

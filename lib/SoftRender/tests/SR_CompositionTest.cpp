@@ -366,13 +366,26 @@ TEST(Sampling, ResetEmptiesThePixelsOfEveryWayOfAdding)
         std::function<void(SR_Sampling&, int)> add;
     };
     const std::vector<Case> cases = {
-        {"opaque full mask", false, [&](SR_Sampling& s, int p) { SR_SamplingMask m = full; s.AddNoAlpha(p, m, kRed); }},
+        {"opaque full mask", false,
+            [&](SR_Sampling& s, int p) {
+                SR_SamplingMask m = full;
+                s.AddNoAlpha(p, m, kRed);
+            }},
         {"opaque partial mask", false,
-            [&](SR_Sampling& s, int p) { SR_SamplingMask m = half; s.AddNoAlpha(p, m, kRed); }},
+            [&](SR_Sampling& s, int p) {
+                SR_SamplingMask m = half;
+                s.AddNoAlpha(p, m, kRed);
+            }},
         {"opaque with alpha", false,
-            [&](SR_Sampling& s, int p) { SR_SamplingMask m = half; s.AddWithAlpha(p, m, kRed); }},
+            [&](SR_Sampling& s, int p) {
+                SR_SamplingMask m = half;
+                s.AddWithAlpha(p, m, kRed);
+            }},
         {"dithered transparency", false,
-            [&](SR_Sampling& s, int p) { SR_SamplingMask m = full; s.AddWithAlpha(p, m, kHalfRed); }},
+            [&](SR_Sampling& s, int p) {
+                SR_SamplingMask m = full;
+                s.AddWithAlpha(p, m, kHalfRed);
+            }},
         {"exact transparency, then opaque", true,
             [&](SR_Sampling& s, int p) {
                 SR_SamplingMask m = full;
@@ -482,7 +495,8 @@ TEST(Sampling, ExactTransparencyComposesEverySubSampleFrontToBack)
 
 // Blue, green and red in the first three bytes are written a word a pixel;
 // every other order a channel at a time: both must give the same channels
-// (and keep the fourth byte), with and without transparent regions.
+// (and keep the fourth byte), with and without transparent regions, and
+// where one colour lies over pixels of different backgrounds.
 TEST(Sampling, WordCompositionMatchesChannelComposition)
 {
     constexpr int kWidth = 150;
@@ -493,8 +507,16 @@ TEST(Sampling, WordCompositionMatchesChannelComposition)
         SR_TSP_MemoryPool pool(kWidth);
         SR_Sampling sampling(kWidth, 0, exact, true, &pool);
         ResetNewOrder();
+        // One transparent colour over a run of pixels.
+        for (int p = 100; p < 120; ++p) {
+            SR_SamplingMask mask;
+            mask.SetFull();
+            sampling.AddWithAlpha(p, mask, kHalfBlue);
+        }
         for (int layer = 0; layer < 6; ++layer)
             for (int p = 0; p < kWidth; ++p) {
+                if (p >= 100 && p < 120)
+                    continue;
                 SR_SamplingMask mask;
                 switch (kind(random)) {
                 case 0:
@@ -526,6 +548,112 @@ TEST(Sampling, WordCompositionMatchesChannelComposition)
             ASSERT_EQ(w[1], c[1]) << (exact ? "exact" : "dithered") << " pixel " << p;
             ASSERT_EQ(w[2], c[0]) << (exact ? "exact" : "dithered") << " pixel " << p;
             ASSERT_EQ(w[3], uint8_t(p)) << (exact ? "exact" : "dithered") << " pixel " << p;
+        }
+    }
+}
+
+// A transparent row added a line at a time chooses each pixel's way once:
+// over pixels in every state (free, partly and wholly covered, with whole,
+// partial or no regions), from masks and interior bits, it must leave what
+// adding the row pixel by pixel leaves, bit for bit, and take the same
+// dither orders.
+TEST(Sampling, TransparentLineMatchesPixelByPixel)
+{
+    constexpr int kWidth = 150;
+    struct Layer
+    {
+        std::vector<int> kinds; // 0 none, 1 interior bit, 2 full mask, 3 random bits, 4 no bits
+        std::vector<SR_SamplingMask> masks;
+        SR_Colour colour;
+    };
+    std::mt19937 random(62);
+    std::uniform_int_distribution<int> channel(0, 255), kind(0, 4);
+    const float alphas[] = {0.25f, 0.5f, 0.75f, 1.0f, 0.001f};
+    for (const bool exact : {true, false}) {
+        std::vector<Layer> layers;
+        for (int l = 0; l < 14; ++l) {
+            Layer layer;
+            // Every other layer opaque, by pixel masks: partly and wholly
+            // covered pixels in front of the transparent ones.
+            layer.colour = Premultiplied(
+                float(channel(random)), float(channel(random)), float(channel(random)), alphas[std::size_t(l % 5)]);
+            for (int p = 0; p < kWidth; ++p) {
+                int k = (p / 9 + l) % 7 == 0 ? 0 : kind(random);
+                SR_SamplingMask mask;
+                if (k == 3) {
+                    mask.SetBits(0);
+                    for (uint32_t& w : mask.m_words)
+                        w = uint32_t(random()) & uint32_t(random()) & (l % 2 ? 0xFFFFFFFFu : uint32_t(random()));
+                } else if (k == 4) {
+                    mask.SetBits(0);
+                } else if (k == 2) {
+                    mask.SetFull();
+                }
+                layer.kinds.push_back(k);
+                layer.masks.push_back(mask);
+            }
+            layers.push_back(layer);
+        }
+        SR_TSP_MemoryPool linePool(kWidth), pixelPool(kWidth);
+        SR_Sampling byLine(kWidth, 0, exact, true, &linePool), byPixel(kWidth, 0, exact, true, &pixelPool);
+        const auto opaque = [](SR_Sampling& s, const Layer& layer) {
+            for (int p = 0; p < kWidth; ++p)
+                if (layer.kinds[std::size_t(p)] >= 2 && p % 4 != 0) {
+                    SR_SamplingMask mask = layer.masks[std::size_t(p)];
+                    s.AddNoAlpha(p, mask, layer.colour);
+                }
+        };
+        ResetNewOrder();
+        for (std::size_t l = 0; l < layers.size(); ++l) {
+            const Layer& layer = layers[l];
+            if (l % 3 == 2) {
+                opaque(byLine, layer);
+                continue;
+            }
+            SR_MaskLine& line = byLine.PolygonLine();
+            line.Reset(0);
+            line.Touch(0, kWidth - 1);
+            for (int p = 0; p < kWidth; ++p) {
+                if (byLine.IsCovered(p))
+                    continue;
+                if (layer.kinds[std::size_t(p)] == 1)
+                    line.InteriorBits()[p >> 6] |= uint64_t(1) << (p & 63);
+                else
+                    line[p] = layer.masks[std::size_t(p)];
+            }
+            if (byLine.AddWithAlphaLine(line, 0, kWidth - 1, layer.colour)) {
+                for (int p = 0; p < kWidth; ++p)
+                    ASSERT_TRUE(line[p].IsEmpty()) << "layer " << l << " pixel " << p << " left in the line";
+                line.ForgetRange();
+            }
+            for (int w = 0; w < (kWidth + 63) / 64; ++w)
+                ASSERT_EQ(line.InteriorBits()[w], 0u) << "layer " << l;
+        }
+        const int lineOrder = GetNewOrder();
+        ResetNewOrder();
+        for (std::size_t l = 0; l < layers.size(); ++l) {
+            const Layer& layer = layers[l];
+            if (l % 3 == 2) {
+                opaque(byPixel, layer);
+                continue;
+            }
+            for (int p = byPixel.NextUncovered(0); p < kWidth; p = byPixel.NextUncovered(p + 1)) {
+                SR_SamplingMask mask = layer.masks[std::size_t(p)];
+                if (layer.kinds[std::size_t(p)] == 1)
+                    mask.SetFull();
+                if (!mask.IsEmpty())
+                    byPixel.AddWithAlpha(p, mask, layer.colour);
+            }
+        }
+        const char* mode = exact ? "exact" : "dithered";
+        EXPECT_EQ(GetNewOrder(), lineOrder) << mode << ": dither orders taken";
+        EXPECT_EQ(byLine.NothingAdded(), byPixel.NothingAdded()) << mode;
+        for (int p = 0; p < kWidth; ++p) {
+            const SR_Colour a = byLine.ColourOf(p), b = byPixel.ColourOf(p);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << mode << " pixel " << p;
+            EXPECT_TRUE(byLine.Pixel(p).m_mask == byPixel.Pixel(p).m_mask) << mode << " pixel " << p;
+            EXPECT_EQ(byLine.IsCovered(p), byPixel.IsCovered(p)) << mode << " pixel " << p;
+            EXPECT_EQ(byLine.NextUncovered(p), byPixel.NextUncovered(p)) << mode << " pixel " << p;
         }
     }
 }
