@@ -247,8 +247,9 @@ QPainterPath QtOutline(const std::vector<UT_Point>& points)
     return stroker.createStroke(line).simplified();
 }
 
-// What the brush does at button up, without the drawing.
-void Commit(const std::vector<UT_Point>& points, CGraphicOps& ops, VS_VectorizationCanvas& canvas,
+// What the brush does at button up, without the drawing. Kept out of line so
+// that a profile can collect the commit alone.
+[[gnu::noinline]] void Commit(const std::vector<UT_Point>& points, CGraphicOps& ops, VS_VectorizationCanvas& canvas,
     BM_PixelMap<BM_Pixel2>& traceMap, std::vector<GR_StrokeData*>& out)
 {
     DT_FreehandRecorder recorder;

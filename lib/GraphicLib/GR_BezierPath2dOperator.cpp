@@ -19,7 +19,12 @@ void Smooth(GR_BezierPath2d& path, int passes)
         for (unsigned i = 1; i + 1 < n; ++i) {
             const GR_Point2d cur = path.GetPoint(i);
             const GR_Point2d next = path.GetPoint(i + 1);
-            path.SetPoint(i, GR_Point2d::Interpolate(prev, 0.25, cur, 0.5, next));
+            // GR_Point2d::Interpolate(prev, 0.25, cur, 0.5, next), whose
+            // third weight 1 - 0.25 - 0.5 is exactly 0.25, written out so
+            // that it is inlined: the same operations in the same order.
+            path.SetPoint(i,
+                GR_Point2d(0.25 * prev.m_x + 0.5 * cur.m_x + 0.25 * next.m_x,
+                    0.25 * prev.m_y + 0.5 * cur.m_y + 0.25 * next.m_y));
             prev = cur;
         }
     }

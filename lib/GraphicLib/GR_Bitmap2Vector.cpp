@@ -27,7 +27,8 @@ constexpr int kCellsPerByte = 4;
 
 unsigned CellShift(int x)
 {
-    return 2u * unsigned(kCellsPerByte - 1 - x % kCellsPerByte);
+    // Cells are addressed by unsigned(x) / kCellsPerByte: the same x.
+    return 2u * unsigned(kCellsPerByte - 1 - unsigned(x) % kCellsPerByte);
 }
 
 } // namespace
@@ -142,21 +143,41 @@ template <class P> void GR_Bitmap2Vector<P>::ResetWorkMap(const UT_Rect& r)
 template <class P> void GR_Bitmap2Vector<P>::ClearBorder(const UT_Rect& r)
 {
     // Narrow rectangles put the inner lines of the border outside them.
-    const auto clear = [&](int x, int y) {
-        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
-            SetData(x, y, 0);
+    // The rows of the border are cleared a byte at a time, the columns a
+    // pixel a row.
+    const auto clearRow = [&](int y) {
+        if (y < r.top || y > r.bottom)
+            return;
+        unsigned char* row = m_bits + std::size_t(y) * m_bitsStride;
+        const unsigned firstByte = unsigned(r.left) >> 3;
+        const unsigned lastByte = unsigned(r.right) >> 3;
+        const unsigned char head = static_cast<unsigned char>(0xFFu >> (unsigned(r.left) & 7));
+        const unsigned char tail = static_cast<unsigned char>(0xFFu << (7 - (unsigned(r.right) & 7)));
+        if (firstByte == lastByte) {
+            row[firstByte] &= static_cast<unsigned char>(~(head & tail));
+            return;
+        }
+        row[firstByte] &= static_cast<unsigned char>(~head);
+        if (lastByte > firstByte + 1)
+            std::memset(row + firstByte + 1, 0, lastByte - firstByte - 1);
+        row[lastByte] &= static_cast<unsigned char>(~tail);
     };
-    for (int x = r.left; x <= r.right; ++x) {
-        clear(x, r.top);
-        clear(x, r.top + 1);
-        clear(x, r.bottom);
-        clear(x, r.bottom - 1);
-    }
+    for (const int y : {r.top, r.top + 1, r.bottom - 1, r.bottom})
+        clearRow(y);
+    // The four columns' bits, by byte; a byte may be named twice.
+    std::size_t columnBytes[4];
+    unsigned char columnKeep[4];
+    int columns = 0;
+    for (const int x : {r.left, r.left + 1, r.right - 1, r.right})
+        if (x >= r.left && x <= r.right) {
+            columnBytes[columns] = unsigned(x) >> 3;
+            columnKeep[columns] = static_cast<unsigned char>(~(0x80u >> (unsigned(x) & 7)));
+            ++columns;
+        }
     for (int y = r.top; y <= r.bottom; ++y) {
-        clear(r.left, y);
-        clear(r.left + 1, y);
-        clear(r.right, y);
-        clear(r.right - 1, y);
+        unsigned char* row = m_bits + std::size_t(y) * m_bitsStride;
+        for (int i = 0; i < columns; ++i)
+            row[columnBytes[i]] &= columnKeep[i];
     }
 }
 
@@ -186,7 +207,18 @@ template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& ou
                 // Most of a stroke's box is empty: eight clear bytes past
                 // the first are passed over without a look below.
                 if (a == 0 && byte != firstByte) {
-                    x = end;
+                    // And so are the clear words after it, up to the next
+                    // word holding a set pixel, which the loop then looks
+                    // at as it would have.
+                    unsigned next = byte + 8;
+                    while (int(next * 8) < r.right && std::size_t(next) + 8 <= stride) {
+                        uint64_t word;
+                        std::memcpy(&word, row + next, sizeof word);
+                        if (word != 0)
+                            break;
+                        next += 8;
+                    }
+                    x = std::min(int(next * 8), r.right);
                     continue;
                 }
                 std::memcpy(&b, below + byte, sizeof b);
@@ -228,7 +260,7 @@ template <class P> void GR_Bitmap2Vector<P>::Walk(std::vector<Outline>& outlines
     const int x2 = x + dirx[d];
     const int y2 = y + diry[d];
     AddFlag(x, y, d);
-    WalkOneDirection(x2, y2, (d + 2) % 4);
+    WalkOneDirection(x2, y2, (d + 2) & 3);
     EmitOutline(outlines, GetData(x, y), GetData(x2, y2));
 }
 
@@ -241,7 +273,7 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
     int qy = y + diry[d];
     const uint32_t kP = GetData(px, py);
     const uint32_t kQ = GetData(qx, qy);
-    int w = (d + 3) % 4;
+    int w = (d + 3) & 3;
     for (;;) {
         const int pnx = px + dirx[w];
         const int pny = py + diry[w];
@@ -249,8 +281,8 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
         const int qny = qy + diry[w];
         const uint32_t vP = GetData(pnx, pny);
         const uint32_t vQ = GetData(qnx, qny);
-        const int left = (w + 1) % 4;
-        const int back = (w + 2) % 4;
+        const int left = (w + 1) & 3;
+        const int back = (w + 2) & 3;
         if (vP == kP && vQ == kQ) {
             if (IsEdgeMarked(pnx, pny, left))
                 break;
@@ -277,13 +309,13 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
                     break;
                 qx = pnx;
                 qy = pny;
-                w = (w + 3) % 4;
+                w = (w + 3) & 3;
             }
         }
         // Midpoints of pixel centres are half-integers: already on the
         // geometry grid.
         m_points.emplace_back(GR_Point2d((px + qx) * 0.5, (py + qy) * 0.5));
-        AddFlag(px, py, (w + 1) % 4);
+        AddFlag(px, py, (w + 1) & 3);
     }
 }
 
@@ -303,31 +335,40 @@ void GR_Bitmap2Vector<P>::EmitOutline(std::vector<Outline>& outlines, uint32_t v
         Outline& outline = outlines.emplace_back();
         outline.m_value0 = value0;
         outline.m_value1 = value1;
-        for (std::size_t k = from; k <= to; ++k)
-            outline.m_path.Append(pointAt(k), true);
+        // Every point is on the curve: the path is made in its one-step
+        // form from its first two points, given its other points at once
+        // and then set in place (point by point appends cost several times
+        // the walk that found the points).
+        GR_BezierPath2d& path = outline.m_path;
+        path.Append(pointAt(from), true);
+        path.Append(pointAt(from + 1), true);
+        path.OptimizeMemory();
+        path.ShiftPoints(2, int(to - from - 1));
+        for (std::size_t k = from + 2; k <= to; ++k)
+            path.SetPoint(unsigned(k - from), pointAt(k));
     }
 }
 
-template <class P> uint32_t GR_Bitmap2Vector<P>::GetData(int x, int y) const
+template <class P> inline uint32_t GR_Bitmap2Vector<P>::GetData(int x, int y) const
 {
     const unsigned char byte = m_bits[std::size_t(y) * m_bitsStride + (unsigned(x) >> 3)];
     return (byte >> (7 - (unsigned(x) & 7))) & 1u;
 }
 
-template <class P> void GR_Bitmap2Vector<P>::SetData(int x, int y, uint32_t value)
+template <class P> inline void GR_Bitmap2Vector<P>::SetData(int x, int y, uint32_t value)
 {
     unsigned char& byte = m_bits[std::size_t(y) * m_bitsStride + (unsigned(x) >> 3)];
     const unsigned mask = 0x80u >> (unsigned(x) & 7);
     byte = (value & 1) ? (byte | mask) : (byte & ~mask);
 }
 
-template <class P> uint32_t GR_Bitmap2Vector<P>::GetDataFlag(int x, int y) const
+template <class P> inline uint32_t GR_Bitmap2Vector<P>::GetDataFlag(int x, int y) const
 {
     const unsigned char cell = m_cells[std::size_t(y) * m_cellsStride + unsigned(x) / kCellsPerByte];
     return (cell >> CellShift(x)) & 3u;
 }
 
-template <class P> void GR_Bitmap2Vector<P>::AddFlag(int x, int y, int d)
+template <class P> inline void GR_Bitmap2Vector<P>::AddFlag(int x, int y, int d)
 {
     const int cx = x + markDirX[d];
     const int cy = y + markDirY[d];
@@ -344,7 +385,7 @@ template <class P> uint32_t GR_Bitmap2Vector<P>::GetFlag(int x, int y) const
     return flags;
 }
 
-template <class P> bool GR_Bitmap2Vector<P>::IsEdgeMarked(int x, int y, int d) const
+template <class P> inline bool GR_Bitmap2Vector<P>::IsEdgeMarked(int x, int y, int d) const
 {
     return (GetDataFlag(x + markDirX[d], y + markDirY[d]) & markMasks[d]) != 0;
 }

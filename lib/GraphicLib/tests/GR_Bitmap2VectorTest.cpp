@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -224,6 +225,53 @@ TEST(Bitmap2Vector, BorderOfTheTracedAreaIsClearedInTheCallersBitmap)
     EXPECT_TRUE(IsSet(map, 8, 8));
     EXPECT_TRUE(IsSet(map, 0, 0));
     EXPECT_TRUE(IsSet(map, 16, 16));
+}
+
+TEST(Bitmap2Vector, BorderClearsExactlyTheTwoPixelRingAtAnyByteAlignment)
+{
+    // A full bitmap shows every pixel the clear touches: the ring two pixels
+    // wide inside the widened rectangle goes, all else stays, whichever bits
+    // of their bytes the ring's ends fall on.
+    struct Case
+    {
+        const char* name;
+        UT_Rect rect;
+    };
+    const std::vector<Case> cases {
+        {"within one byte", UT_Rect(2, 2, 5, 5)},
+        {"ends inside two neighbouring bytes", UT_Rect(5, 3, 10, 9)},
+        {"across whole bytes", UT_Rect(9, 4, 40, 12)},
+        {"ends on byte edges", UT_Rect(10, 2, 37, 11)},
+        {"narrow column", UT_Rect(10, 2, 10, 13)},
+        {"narrow row", UT_Rect(3, 7, 44, 7)},
+        {"clipped by the bitmap", UT_Rect(30, 10, 60, 30)},
+    };
+    constexpr int kW = 48;
+    constexpr int kH = 16;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<int, int>> all;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                all.emplace_back(x, y);
+        BM_PixelMap1 map = Bitmap(kW, kH, all);
+        BM_PixelMap2 work(kW, kH, {true, true});
+        Outlines outlines;
+        Tracer(map, work, c.rect).VectorizeOutlines(outlines);
+        const int left = std::max(c.rect.left - 2, 0);
+        const int top = std::max(c.rect.top - 2, 0);
+        const int right = std::min(c.rect.right + 2, kW - 1);
+        const int bottom = std::min(c.rect.bottom + 2, kH - 1);
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool inside = x >= left && x <= right && y >= top && y <= bottom;
+                const bool ring
+                    = inside && (x < left + 2 || x > right - 2 || y < top + 2 || y > bottom - 2);
+                wrong += IsSet(map, x, y) == ring;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(Bitmap2Vector, NegativeRectangleIsClampedBeforeTheMarginIsAdded)
