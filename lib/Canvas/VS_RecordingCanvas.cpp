@@ -3,10 +3,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPen>
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -14,6 +17,142 @@ QColor ToQColor(const VS_RGBA& c)
 {
     return QColor(c.m_red, c.m_green, c.m_blue, c.m_alpha);
 }
+
+} // namespace
+
+namespace {
+
+uint64_t Mix(uint64_t key, uint64_t value)
+{
+    key ^= value + 0x9e3779b97f4a7c15ull + (key << 6) + (key >> 2);
+    return key;
+}
+
+uint64_t Bits(qreal value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The outlines of wide strokes, kept while every paint strokes them again
+// with the same device points and pen: filled with the painter's brush, the
+// outline covers the pixels the pen covers, since the painter strokes a
+// wide pen by filling the outline its stroker makes, as this one does. A
+// stroke gets its outline when painted a second time in a row, so a paint
+// that moves everything makes none; outlines not painted in the last paint
+// are let go.
+class StrokeOutlines
+{
+public:
+    // The outline of the path stroked with the pen's width and round or flat
+    // ends, or none where it is stroked as it comes.
+    const QPainterPath* Outline(const QPainterPath& path, qreal width, bool round)
+    {
+        const int n = path.elementCount();
+        uint64_t key = Mix(Mix(Bits(width), uint64_t(n)), uint64_t(round));
+        for (int i = 0; i < n; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            key = Mix(Mix(Mix(key, Bits(e.x)), Bits(e.y)), uint64_t(e.type));
+        }
+        m_strokedNow.insert(key);
+        const auto found = m_entries.find(key);
+        if (found != m_entries.end()) {
+            if (SameSource(found->second, path, width, round)) {
+                found->second.m_paint = m_paint;
+                return &found->second.m_outline;
+            }
+            Forget(found);
+        }
+        if (m_strokedBefore.count(key) == 0 || m_entries.size() >= kMostEntries)
+            return nullptr;
+        QPainterPathStroker stroker;
+        stroker.setWidth(width);
+        stroker.setCapStyle(round ? Qt::RoundCap : Qt::FlatCap);
+        stroker.setJoinStyle(round ? Qt::RoundJoin : Qt::MiterJoin);
+        QPainterPath outline = stroker.createStroke(path);
+        const std::size_t elements = std::size_t(n) + std::size_t(outline.elementCount());
+        if (m_elements + elements > kMostElements)
+            return nullptr;
+        Entry& entry = m_entries[key];
+        entry.m_source.resize(std::size_t(n));
+        for (int i = 0; i < n; ++i)
+            entry.m_source[std::size_t(i)] = path.elementAt(i);
+        entry.m_width = width;
+        entry.m_round = round;
+        entry.m_outline = std::move(outline);
+        entry.m_paint = m_paint;
+        m_elements += elements;
+        return &entry.m_outline;
+    }
+
+    // Lets go of the outlines and strokes this paint did not paint.
+    void EndPaint()
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (it->second.m_paint != m_paint)
+                it = Forget(it);
+            else
+                ++it;
+        }
+        m_strokedBefore.swap(m_strokedNow);
+        m_strokedNow.clear();
+        ++m_paint;
+    }
+
+    void Clear()
+    {
+        m_entries.clear();
+        m_strokedBefore.clear();
+        m_strokedNow.clear();
+        m_elements = 0;
+    }
+
+    std::size_t Size() const { return m_entries.size(); }
+
+private:
+    // Bounds: outlines and their sources of this many path elements (24
+    // bytes each) at most, in this many entries.
+    static constexpr std::size_t kMostElements = std::size_t(1) << 17;
+    static constexpr std::size_t kMostEntries = 4096;
+
+    struct Entry
+    {
+        std::vector<QPainterPath::Element> m_source;
+        qreal m_width = 0.0;
+        bool m_round = false;
+        QPainterPath m_outline;
+        uint32_t m_paint = 0;
+    };
+    using Entries = std::unordered_map<uint64_t, Entry>;
+
+    static bool SameSource(const Entry& entry, const QPainterPath& path, qreal width, bool round)
+    {
+        const int n = path.elementCount();
+        if (Bits(entry.m_width) != Bits(width) || entry.m_round != round || entry.m_source.size() != std::size_t(n))
+            return false;
+        for (int i = 0; i < n; ++i) {
+            const QPainterPath::Element& a = entry.m_source[std::size_t(i)];
+            const QPainterPath::Element b = path.elementAt(i);
+            if (a.type != b.type || Bits(a.x) != Bits(b.x) || Bits(a.y) != Bits(b.y))
+                return false;
+        }
+        return true;
+    }
+
+    Entries::iterator Forget(Entries::iterator it)
+    {
+        m_elements -= it->second.m_source.size() + std::size_t(it->second.m_outline.elementCount());
+        return m_entries.erase(it);
+    }
+
+    Entries m_entries;
+    // The keys of the wide strokes painted in this paint and the last one.
+    std::unordered_set<uint64_t> m_strokedNow;
+    std::unordered_set<uint64_t> m_strokedBefore;
+    std::size_t m_elements = 0;
+    uint32_t m_paint = 1;
+};
 
 } // namespace
 
@@ -31,6 +170,9 @@ struct VS_RecordingCanvas::Painting
     std::vector<Matrices> m_matrices;
     std::vector<VS_Matrix> m_projections;
     std::vector<std::vector<std::vector<VS_Vector>>> m_paths;
+    // The outlines of wide strokes painted unchanged since the last paint,
+    // filled instead of stroking them again.
+    StrokeOutlines m_outlines;
 };
 
 namespace {
@@ -577,6 +719,11 @@ VS_RGBA VS_RecordingCanvas::GetPixel(unsigned x, unsigned y)
     return VS_RGBA(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)), uint8_t(qAlpha(p)));
 }
 
+std::size_t VS_RecordingCanvas::GetKeptOutlineCount() const
+{
+    return m_painting ? m_painting->m_outlines.Size() : 0;
+}
+
 void VS_RecordingCanvas::Rasterise()
 {
     const int w = int(std::max(1u, m_width));
@@ -594,6 +741,7 @@ void VS_RecordingCanvas::Rasterise()
     if (image.width() != w || image.height() != h) {
         image = QImage(w, h, QImage::Format_ARGB32);
         premultiplied = QImage();
+        m_painting->m_outlines.Clear();
     }
     // The painter blends in premultiplied pixels: a buffer of those spares it
     // converting every span. Blending over an opaque background leaves every
@@ -728,6 +876,22 @@ void VS_RecordingCanvas::Rasterise()
         return ToQColor(e.m_colours.size() > vertex ? e.m_colours[vertex] : e.m_colours.front());
     };
     QPainterPath path;
+    StrokeOutlines& outlines = m_painting->m_outlines;
+    // Strokes the path with a pen of the colour and width, round or flat at
+    // its ends; a wide stroke painted unchanged before is filled from its
+    // kept outline. A single flat-capped segment is drawn by the painter's
+    // own line drawing, not by filling an outline: it is always stroked.
+    auto stroke = [&](const QColor& colour, float width, bool round) {
+        if (width > 1.0f && (round || path.elementCount() > 2)) {
+            if (const QPainterPath* outline = outlines.Outline(path, qreal(width), round)) {
+                useBrush(colour);
+                painter.drawPath(*outline);
+                return;
+            }
+        }
+        usePen(colour, width, round);
+        painter.drawPath(path);
+    };
 
     for (const Event& e : m_events) {
         switch (e.m_type) {
@@ -815,9 +979,7 @@ void VS_RecordingCanvas::Rasterise()
             return true;
         };
         // Whether a line of the colour joins the batch of thin lines.
-        auto thin = [&](const QColor& colour) {
-            return width == 1.0f && (colour.alpha() == 255 || !transparency);
-        };
+        auto thin = [&](const QColor& colour) { return width == 1.0f && (colour.alpha() == 255 || !transparency); };
 
         // A mask being drawn takes the shapes instead of the picture; one
         // drawn with colour output on takes them and shows them too.
@@ -891,8 +1053,7 @@ void VS_RecordingCanvas::Rasterise()
                 useBrush(colour);
                 painter.drawPath(path);
             } else {
-                usePen(colour, width, true);
-                painter.drawPath(path);
+                stroke(colour, width, true);
             }
         } else if (triangles) {
             for (size_t t = 0; t < triangleCount; ++t) {
@@ -921,12 +1082,11 @@ void VS_RecordingCanvas::Rasterise()
                 flush();
                 if (width > 1.0f && onePoint(0, n))
                     continue;
-                usePen(colourOf(e, 0), width, false);
                 path.clear();
                 path.moveTo(points[0]);
                 for (size_t i = 1; i < n; ++i)
                     path.lineTo(points[i]);
-                painter.drawPath(path);
+                stroke(colourOf(e, 0), width, false);
             }
         } else {
             for (size_t i = 0; i + 1 < n; i += 2) {
@@ -940,15 +1100,15 @@ void VS_RecordingCanvas::Rasterise()
                 flush();
                 if (width > 1.0f && onePoint(i, 2))
                     continue;
-                usePen(colour, width, false);
                 path.clear();
                 path.moveTo(points[i]);
                 path.lineTo(points[i + 1]);
-                painter.drawPath(path);
+                stroke(colour, width, false);
             }
         }
     }
     flush();
     painter.end();
+    outlines.EndPaint();
     m_imageValid = true;
 }
