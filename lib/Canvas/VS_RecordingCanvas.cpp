@@ -7,6 +7,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,6 +43,14 @@ uint64_t Bits(qreal value)
 // stroke gets its outline when painted a second time in a row, so a paint
 // that moves everything makes none; outlines not painted in the last paint
 // are let go.
+//
+// Painted over an opaque background and blended in, a kept outline also
+// keeps its picture: the premultiplied pixels its fill leaves on a clear
+// buffer of the canvas's size, at the same device points. The painter blends
+// a solid colour's span of a coverage over a pixel d as c + d * (255 -
+// alpha of c), c the colour scaled by the coverage, the same c its fill
+// leaves on a clear pixel: copying the picture's pixels over the buffer in
+// that blend paints the pixels filling it paints.
 class StrokeOutlines
 {
 public:
@@ -56,10 +65,12 @@ public:
             key = Mix(Mix(Mix(key, Bits(e.x)), Bits(e.y)), uint64_t(e.type));
         }
         m_strokedNow.insert(key);
+        m_current = nullptr;
         const auto found = m_entries.find(key);
         if (found != m_entries.end()) {
             if (SameSource(found->second, path, width, round)) {
                 found->second.m_paint = m_paint;
+                m_current = &found->second;
                 return &found->second.m_outline;
             }
             Forget(found);
@@ -83,7 +94,29 @@ public:
         entry.m_outline = std::move(outline);
         entry.m_paint = m_paint;
         m_elements += elements;
+        m_current = &entry;
         return &entry.m_outline;
+    }
+
+    // Paints the picture of the outline Outline gave last, filled with the
+    // colour, over the premultiplied pixels of a buffer of the size, blended
+    // in and unclipped; made first where it has none of that colour and
+    // smoothing. False where it does not fit the bounds: the outline is then
+    // filled.
+    bool PaintPicture(uchar* bits, qsizetype stride, const QSize& size, const QColor& colour, bool smoothing)
+    {
+        if (!m_current)
+            return false;
+        Entry& entry = *m_current;
+        const QRgb rgba = colour.rgba();
+        if (!entry.m_picture.m_made || entry.m_picture.m_colour != rgba || entry.m_picture.m_smoothing != smoothing) {
+            m_pixels -= entry.m_picture.m_pixels.size();
+            entry.m_picture = Picture();
+            if (!MakePicture(entry, size, colour, smoothing))
+                return false;
+        }
+        PaintOver(entry.m_picture, bits, stride);
+        return true;
     }
 
     // Lets go of the outlines and strokes this paint did not paint.
@@ -106,6 +139,9 @@ public:
         m_strokedBefore.clear();
         m_strokedNow.clear();
         m_elements = 0;
+        m_pixels = 0;
+        m_current = nullptr;
+        m_scratch = QImage();
     }
 
     std::size_t Size() const { return m_entries.size(); }
@@ -115,7 +151,27 @@ private:
     // bytes each) at most, in this many entries.
     static constexpr std::size_t kMostElements = std::size_t(1) << 17;
     static constexpr std::size_t kMostEntries = 4096;
+    // And pictures of this many pixels at most.
+    static constexpr std::size_t kMostPixels = std::size_t(1) << 20;
 
+    // A row's run of pixels a picture inks, all opaque or none, its pixels
+    // from the first.
+    struct Run
+    {
+        int m_y;
+        int m_x;
+        int m_length;
+        std::size_t m_first;
+        bool m_opaque;
+    };
+    struct Picture
+    {
+        bool m_made = false;
+        QRgb m_colour = 0;
+        bool m_smoothing = false;
+        std::vector<Run> m_runs;
+        std::vector<uint32_t> m_pixels;
+    };
     struct Entry
     {
         std::vector<QPainterPath::Element> m_source;
@@ -123,6 +179,7 @@ private:
         bool m_round = false;
         QPainterPath m_outline;
         uint32_t m_paint = 0;
+        Picture m_picture;
     };
     using Entries = std::unordered_map<uint64_t, Entry>;
 
@@ -143,7 +200,86 @@ private:
     Entries::iterator Forget(Entries::iterator it)
     {
         m_elements -= it->second.m_source.size() + std::size_t(it->second.m_outline.elementCount());
+        m_pixels -= it->second.m_picture.m_pixels.size();
+        if (m_current == &it->second)
+            m_current = nullptr;
         return m_entries.erase(it);
+    }
+
+    // Fills the outline on the clear scratch buffer as the canvas's painter
+    // fills it and takes the pixels it inks, clearing them after.
+    bool MakePicture(Entry& entry, const QSize& size, const QColor& colour, bool smoothing)
+    {
+        if (m_scratch.size() != size) {
+            m_scratch = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            if (m_scratch.isNull())
+                return false;
+            m_scratch.fill(0);
+        }
+        const QRect whole(QPoint(0, 0), size);
+        {
+            QPainter painter(&m_scratch);
+            painter.setClipRect(whole);
+            painter.setRenderHint(QPainter::Antialiasing, smoothing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            painter.drawPath(entry.m_outline);
+        }
+        // The fill stays within a pixel of the outline's points.
+        const QRectF bounds = entry.m_outline.controlPointRect();
+        const QRect rows = QRect(QPoint(int(std::floor(bounds.left())) - 2, int(std::floor(bounds.top())) - 2),
+            QPoint(int(std::ceil(bounds.right())) + 2, int(std::ceil(bounds.bottom())) + 2))
+                               .intersected(whole);
+        Picture& picture = entry.m_picture;
+        for (int y = rows.top(); y <= rows.bottom(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(m_scratch.scanLine(y));
+            for (int x = rows.left(); x <= rows.right();) {
+                while (x <= rows.right() && row[x] == 0)
+                    ++x;
+                const int first = x;
+                const bool opaque = x <= rows.right() && row[x] >= 0xff000000u;
+                while (x <= rows.right() && row[x] != 0 && (row[x] >= 0xff000000u) == opaque) {
+                    picture.m_pixels.push_back(row[x]);
+                    row[x] = 0;
+                    ++x;
+                }
+                if (x > first)
+                    picture.m_runs.push_back(
+                        {y, first, x - first, picture.m_pixels.size() - std::size_t(x - first), opaque});
+            }
+        }
+        if (m_pixels + picture.m_pixels.size() > kMostPixels) {
+            picture = Picture();
+            return false;
+        }
+        m_pixels += picture.m_pixels.size();
+        picture.m_made = true;
+        picture.m_colour = colour.rgba();
+        picture.m_smoothing = smoothing;
+        return true;
+    }
+
+    // The painter's blend of a premultiplied pixel c over d: c + d * (255 -
+    // alpha of c), each channel's product divided by 255 as it rounds it.
+    static void PaintOver(const Picture& picture, uchar* bits, qsizetype stride)
+    {
+        const auto scale = [](uint32_t x, uint32_t a) {
+            uint64_t t = ((uint64_t(x)) | (uint64_t(x) << 24)) & 0x00ff00ff00ff00ffull;
+            t *= a;
+            t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+            t &= 0x00ff00ff00ff00ffull;
+            return uint32_t(t) | uint32_t(t >> 24);
+        };
+        for (const Run& run : picture.m_runs) {
+            auto* to = reinterpret_cast<uint32_t*>(bits + qsizetype(run.m_y) * stride) + run.m_x;
+            const uint32_t* from = picture.m_pixels.data() + run.m_first;
+            if (run.m_opaque) {
+                std::memcpy(to, from, std::size_t(run.m_length) * sizeof *to);
+                continue;
+            }
+            for (int i = 0; i < run.m_length; ++i)
+                to[i] = from[i] + scale(to[i], 255u - (from[i] >> 24));
+        }
     }
 
     Entries m_entries;
@@ -151,7 +287,11 @@ private:
     std::unordered_set<uint64_t> m_strokedNow;
     std::unordered_set<uint64_t> m_strokedBefore;
     std::size_t m_elements = 0;
+    std::size_t m_pixels = 0;
     uint32_t m_paint = 1;
+    // The entry Outline gave last.
+    Entry* m_current = nullptr;
+    QImage m_scratch;
 };
 
 } // namespace
@@ -760,6 +900,9 @@ void VS_RecordingCanvas::Rasterise()
     }
     QImage& target = straight ? image : premultiplied;
     target.fill(ToQColor(m_background));
+    // Kept pictures are blended straight into the pixels.
+    uchar* const targetBits = target.bits();
+    const qsizetype targetStride = target.bytesPerLine();
     QPainter painter(&target);
     // Clipped to a rectangle, even the whole buffer, the painter writes the
     // pixels of one-pixel lines straight into the buffer rather than
@@ -884,6 +1027,9 @@ void VS_RecordingCanvas::Rasterise()
     auto stroke = [&](const QColor& colour, float width, bool round) {
         if (width > 1.0f && (round || path.elementCount() > 2)) {
             if (const QPainterPath* outline = outlines.Outline(path, qreal(width), round)) {
+                if (!straight && transparency && levels.empty()
+                    && outlines.PaintPicture(targetBits, targetStride, target.size(), colour, smoothing))
+                    return;
                 useBrush(colour);
                 painter.drawPath(*outline);
                 return;
