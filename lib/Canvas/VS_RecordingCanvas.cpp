@@ -225,10 +225,18 @@ private:
             painter.setBrush(colour);
             painter.drawPath(entry.m_outline);
         }
-        // The fill stays within a pixel of the outline's points.
+        // The fill stays within a pixel of the outline's points; the bounds
+        // are clamped to the buffer before they are made whole, since the
+        // points may lie anywhere.
         const QRectF bounds = entry.m_outline.controlPointRect();
-        const QRect rows = QRect(QPoint(int(std::floor(bounds.left())) - 2, int(std::floor(bounds.top())) - 2),
-            QPoint(int(std::ceil(bounds.right())) + 2, int(std::ceil(bounds.bottom())) + 2))
+        if (!std::isfinite(bounds.left()) || !std::isfinite(bounds.top()) || !std::isfinite(bounds.right())
+            || !std::isfinite(bounds.bottom()))
+            return false;
+        const auto clamp = [](qreal v, int most) { return int(std::clamp(v, qreal(0), qreal(most))); };
+        const QRect rows = QRect(QPoint(clamp(std::floor(bounds.left()) - 2, size.width() - 1),
+                                     clamp(std::floor(bounds.top()) - 2, size.height() - 1)),
+            QPoint(clamp(std::ceil(bounds.right()) + 2, size.width() - 1),
+                clamp(std::ceil(bounds.bottom()) + 2, size.height() - 1)))
                                .intersected(whole);
         Picture& picture = entry.m_picture;
         for (int y = rows.top(); y <= rows.bottom(); ++y) {

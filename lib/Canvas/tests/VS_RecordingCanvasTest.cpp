@@ -836,8 +836,8 @@ struct WideStrokes
     int shift;
 };
 
-// Wide open and closed polylines, a line list and a stroked path of two
-// sub-paths, at a hundred pixels a unit, and a small triangle that moves
+// Wide open and closed polylines, one reaching far out of the window, a line
+// list and a stroked path of two sub-paths, at a hundred pixels a unit, and a small triangle that moves
 // every paint so that no paint repeats the one before.
 void DrawWideStrokes(VS_RecordingCanvas& canvas, const WideStrokes& c, int pass)
 {
@@ -855,6 +855,8 @@ void DrawWideStrokes(VS_RecordingCanvas& canvas, const WideStrokes& c, int pass)
     };
     polyline({{-0.9f, -0.5f}, {0.8f, -0.3f}, {0.1f, 0.6f}, {-0.2f, -0.1f}});
     polyline({{-0.8f, -0.9f}, {-0.3f, -0.85f}, {-0.55f, -0.6f}, {-0.8f, -0.9f}});
+    // Far out of the window and back.
+    polyline({{-0.5f, 0.5f}, {1e7f, 0.52f}, {0.3f, 0.55f}});
     canvas.BeginLineList();
     const float ends[][4] = {{-0.6f, 0.7f, 0.6f, 0.8f}, {0.3f, -0.4f, 0.5f, 0.2f}};
     for (const auto& end : ends) {
@@ -909,10 +911,10 @@ TEST(VS_RecordingCanvasPainting, KeptStrokeOutlinesPaintAsStroking)
             fresh.SetBackground(VS_RGBA(250, 250, 240, 255));
             DrawWideStrokes(fresh, c, pass);
             EXPECT_EQ(DifferingPixels(painted, fresh.GetImage()), 0) << "pass " << pass;
-            // The two polylines and the path, once the strokes stayed where
-            // they were for a paint; the segments are always stroked.
+            // The three polylines and the path, once the strokes stayed
+            // where they were for a paint; the segments are always stroked.
             const bool stayed = pass >= (c.shift == 0 ? 1 : 2);
-            EXPECT_EQ(canvas.GetKeptOutlineCount(), stayed ? 3u : 0u) << "pass " << pass;
+            EXPECT_EQ(canvas.GetKeptOutlineCount(), stayed ? 4u : 0u) << "pass " << pass;
         }
     }
 }
