@@ -3,10 +3,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -14,6 +18,289 @@ QColor ToQColor(const VS_RGBA& c)
 {
     return QColor(c.m_red, c.m_green, c.m_blue, c.m_alpha);
 }
+
+} // namespace
+
+namespace {
+
+uint64_t Mix(uint64_t key, uint64_t value)
+{
+    key ^= value + 0x9e3779b97f4a7c15ull + (key << 6) + (key >> 2);
+    return key;
+}
+
+uint64_t Bits(qreal value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The outlines of wide strokes, kept while every paint strokes them again
+// with the same device points and pen: filled with the painter's brush, the
+// outline covers the pixels the pen covers, since the painter strokes a
+// wide pen by filling the outline its stroker makes, as this one does. A
+// stroke gets its outline when painted a second time in a row, so a paint
+// that moves everything makes none; outlines not painted in the last paint
+// are let go.
+//
+// Painted over an opaque background and blended in, a kept outline also
+// keeps its picture: the premultiplied pixels its fill leaves on a clear
+// buffer of the canvas's size, at the same device points. The painter blends
+// a solid colour's span of a coverage over a pixel d as c + d * (255 -
+// alpha of c), c the colour scaled by the coverage, the same c its fill
+// leaves on a clear pixel: copying the picture's pixels over the buffer in
+// that blend paints the pixels filling it paints.
+class StrokeOutlines
+{
+public:
+    // The outline of the path stroked with the pen's width and round or flat
+    // ends, or none where it is stroked as it comes.
+    const QPainterPath* Outline(const QPainterPath& path, qreal width, bool round)
+    {
+        const int n = path.elementCount();
+        uint64_t key = Mix(Mix(Bits(width), uint64_t(n)), uint64_t(round));
+        for (int i = 0; i < n; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            key = Mix(Mix(Mix(key, Bits(e.x)), Bits(e.y)), uint64_t(e.type));
+        }
+        m_strokedNow.insert(key);
+        m_current = nullptr;
+        const auto found = m_entries.find(key);
+        if (found != m_entries.end()) {
+            if (SameSource(found->second, path, width, round)) {
+                found->second.m_paint = m_paint;
+                m_current = &found->second;
+                return &found->second.m_outline;
+            }
+            Forget(found);
+        }
+        if (m_strokedBefore.count(key) == 0 || m_entries.size() >= kMostEntries)
+            return nullptr;
+        QPainterPathStroker stroker;
+        stroker.setWidth(width);
+        stroker.setCapStyle(round ? Qt::RoundCap : Qt::FlatCap);
+        stroker.setJoinStyle(round ? Qt::RoundJoin : Qt::MiterJoin);
+        QPainterPath outline = stroker.createStroke(path);
+        const std::size_t elements = std::size_t(n) + std::size_t(outline.elementCount());
+        if (m_elements + elements > kMostElements)
+            return nullptr;
+        Entry& entry = m_entries[key];
+        entry.m_source.resize(std::size_t(n));
+        for (int i = 0; i < n; ++i)
+            entry.m_source[std::size_t(i)] = path.elementAt(i);
+        entry.m_width = width;
+        entry.m_round = round;
+        entry.m_outline = std::move(outline);
+        entry.m_paint = m_paint;
+        m_elements += elements;
+        m_current = &entry;
+        return &entry.m_outline;
+    }
+
+    // Paints the picture of the outline Outline gave last, filled with the
+    // colour, over the premultiplied pixels of a buffer of the size, blended
+    // in and unclipped; made first where it has none of that colour and
+    // smoothing. False where it does not fit the bounds: the outline is then
+    // filled.
+    bool PaintPicture(uchar* bits, qsizetype stride, const QSize& size, const QColor& colour, bool smoothing)
+    {
+        if (!m_current)
+            return false;
+        Entry& entry = *m_current;
+        const QRgb rgba = colour.rgba();
+        if (!entry.m_picture.m_made || entry.m_picture.m_colour != rgba || entry.m_picture.m_smoothing != smoothing) {
+            m_pixels -= entry.m_picture.m_pixels.size();
+            entry.m_picture = Picture();
+            if (!MakePicture(entry, size, colour, smoothing))
+                return false;
+        }
+        PaintOver(entry.m_picture, bits, stride);
+        return true;
+    }
+
+    // Lets go of the outlines and strokes this paint did not paint.
+    void EndPaint()
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (it->second.m_paint != m_paint)
+                it = Forget(it);
+            else
+                ++it;
+        }
+        m_strokedBefore.swap(m_strokedNow);
+        m_strokedNow.clear();
+        ++m_paint;
+    }
+
+    void Clear()
+    {
+        m_entries.clear();
+        m_strokedBefore.clear();
+        m_strokedNow.clear();
+        m_elements = 0;
+        m_pixels = 0;
+        m_current = nullptr;
+        m_scratch = QImage();
+    }
+
+    std::size_t Size() const { return m_entries.size(); }
+
+private:
+    // Bounds: outlines and their sources of this many path elements (24
+    // bytes each) at most, in this many entries.
+    static constexpr std::size_t kMostElements = std::size_t(1) << 17;
+    static constexpr std::size_t kMostEntries = 4096;
+    // And pictures of this many pixels at most.
+    static constexpr std::size_t kMostPixels = std::size_t(1) << 20;
+
+    // A row's run of pixels a picture inks, all opaque or none, its pixels
+    // from the first.
+    struct Run
+    {
+        int m_y;
+        int m_x;
+        int m_length;
+        std::size_t m_first;
+        bool m_opaque;
+    };
+    struct Picture
+    {
+        bool m_made = false;
+        QRgb m_colour = 0;
+        bool m_smoothing = false;
+        std::vector<Run> m_runs;
+        std::vector<uint32_t> m_pixels;
+    };
+    struct Entry
+    {
+        std::vector<QPainterPath::Element> m_source;
+        qreal m_width = 0.0;
+        bool m_round = false;
+        QPainterPath m_outline;
+        uint32_t m_paint = 0;
+        Picture m_picture;
+    };
+    using Entries = std::unordered_map<uint64_t, Entry>;
+
+    static bool SameSource(const Entry& entry, const QPainterPath& path, qreal width, bool round)
+    {
+        const int n = path.elementCount();
+        if (Bits(entry.m_width) != Bits(width) || entry.m_round != round || entry.m_source.size() != std::size_t(n))
+            return false;
+        for (int i = 0; i < n; ++i) {
+            const QPainterPath::Element& a = entry.m_source[std::size_t(i)];
+            const QPainterPath::Element b = path.elementAt(i);
+            if (a.type != b.type || Bits(a.x) != Bits(b.x) || Bits(a.y) != Bits(b.y))
+                return false;
+        }
+        return true;
+    }
+
+    Entries::iterator Forget(Entries::iterator it)
+    {
+        m_elements -= it->second.m_source.size() + std::size_t(it->second.m_outline.elementCount());
+        m_pixels -= it->second.m_picture.m_pixels.size();
+        if (m_current == &it->second)
+            m_current = nullptr;
+        return m_entries.erase(it);
+    }
+
+    // Fills the outline on the clear scratch buffer as the canvas's painter
+    // fills it and takes the pixels it inks, clearing them after.
+    bool MakePicture(Entry& entry, const QSize& size, const QColor& colour, bool smoothing)
+    {
+        if (m_scratch.size() != size) {
+            m_scratch = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            if (m_scratch.isNull())
+                return false;
+            m_scratch.fill(0);
+        }
+        const QRect whole(QPoint(0, 0), size);
+        {
+            QPainter painter(&m_scratch);
+            painter.setClipRect(whole);
+            painter.setRenderHint(QPainter::Antialiasing, smoothing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            painter.drawPath(entry.m_outline);
+        }
+        // The fill stays within a pixel of the outline's points; the bounds
+        // are clamped to the buffer before they are made whole, since the
+        // points may lie anywhere.
+        const QRectF bounds = entry.m_outline.controlPointRect();
+        if (!std::isfinite(bounds.left()) || !std::isfinite(bounds.top()) || !std::isfinite(bounds.right())
+            || !std::isfinite(bounds.bottom()))
+            return false;
+        const auto clamp = [](qreal v, int most) { return int(std::clamp(v, qreal(0), qreal(most))); };
+        const QRect rows = QRect(QPoint(clamp(std::floor(bounds.left()) - 2, size.width() - 1),
+                                     clamp(std::floor(bounds.top()) - 2, size.height() - 1)),
+            QPoint(clamp(std::ceil(bounds.right()) + 2, size.width() - 1),
+                clamp(std::ceil(bounds.bottom()) + 2, size.height() - 1)))
+                               .intersected(whole);
+        Picture& picture = entry.m_picture;
+        for (int y = rows.top(); y <= rows.bottom(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(m_scratch.scanLine(y));
+            for (int x = rows.left(); x <= rows.right();) {
+                while (x <= rows.right() && row[x] == 0)
+                    ++x;
+                const int first = x;
+                const bool opaque = x <= rows.right() && row[x] >= 0xff000000u;
+                while (x <= rows.right() && row[x] != 0 && (row[x] >= 0xff000000u) == opaque) {
+                    picture.m_pixels.push_back(row[x]);
+                    row[x] = 0;
+                    ++x;
+                }
+                if (x > first)
+                    picture.m_runs.push_back(
+                        {y, first, x - first, picture.m_pixels.size() - std::size_t(x - first), opaque});
+            }
+        }
+        if (m_pixels + picture.m_pixels.size() > kMostPixels) {
+            picture = Picture();
+            return false;
+        }
+        m_pixels += picture.m_pixels.size();
+        picture.m_made = true;
+        picture.m_colour = colour.rgba();
+        picture.m_smoothing = smoothing;
+        return true;
+    }
+
+    // The painter's blend of a premultiplied pixel c over d: c + d * (255 -
+    // alpha of c), each channel's product divided by 255 as it rounds it.
+    static void PaintOver(const Picture& picture, uchar* bits, qsizetype stride)
+    {
+        const auto scale = [](uint32_t x, uint32_t a) {
+            uint64_t t = ((uint64_t(x)) | (uint64_t(x) << 24)) & 0x00ff00ff00ff00ffull;
+            t *= a;
+            t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+            t &= 0x00ff00ff00ff00ffull;
+            return uint32_t(t) | uint32_t(t >> 24);
+        };
+        for (const Run& run : picture.m_runs) {
+            auto* to = reinterpret_cast<uint32_t*>(bits + qsizetype(run.m_y) * stride) + run.m_x;
+            const uint32_t* from = picture.m_pixels.data() + run.m_first;
+            if (run.m_opaque) {
+                std::memcpy(to, from, std::size_t(run.m_length) * sizeof *to);
+                continue;
+            }
+            for (int i = 0; i < run.m_length; ++i)
+                to[i] = from[i] + scale(to[i], 255u - (from[i] >> 24));
+        }
+    }
+
+    Entries m_entries;
+    // The keys of the wide strokes painted in this paint and the last one.
+    std::unordered_set<uint64_t> m_strokedNow;
+    std::unordered_set<uint64_t> m_strokedBefore;
+    std::size_t m_elements = 0;
+    std::size_t m_pixels = 0;
+    uint32_t m_paint = 1;
+    // The entry Outline gave last.
+    Entry* m_current = nullptr;
+    QImage m_scratch;
+};
 
 } // namespace
 
@@ -31,6 +318,9 @@ struct VS_RecordingCanvas::Painting
     std::vector<Matrices> m_matrices;
     std::vector<VS_Matrix> m_projections;
     std::vector<std::vector<std::vector<VS_Vector>>> m_paths;
+    // The outlines of wide strokes painted unchanged since the last paint,
+    // filled instead of stroking them again.
+    StrokeOutlines m_outlines;
 };
 
 namespace {
@@ -577,6 +867,11 @@ VS_RGBA VS_RecordingCanvas::GetPixel(unsigned x, unsigned y)
     return VS_RGBA(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)), uint8_t(qAlpha(p)));
 }
 
+std::size_t VS_RecordingCanvas::GetKeptOutlineCount() const
+{
+    return m_painting ? m_painting->m_outlines.Size() : 0;
+}
+
 void VS_RecordingCanvas::Rasterise()
 {
     const int w = int(std::max(1u, m_width));
@@ -594,6 +889,7 @@ void VS_RecordingCanvas::Rasterise()
     if (image.width() != w || image.height() != h) {
         image = QImage(w, h, QImage::Format_ARGB32);
         premultiplied = QImage();
+        m_painting->m_outlines.Clear();
     }
     // The painter blends in premultiplied pixels: a buffer of those spares it
     // converting every span. Blending over an opaque background leaves every
@@ -612,6 +908,9 @@ void VS_RecordingCanvas::Rasterise()
     }
     QImage& target = straight ? image : premultiplied;
     target.fill(ToQColor(m_background));
+    // Kept pictures are blended straight into the pixels.
+    uchar* const targetBits = target.bits();
+    const qsizetype targetStride = target.bytesPerLine();
     QPainter painter(&target);
     // Clipped to a rectangle, even the whole buffer, the painter writes the
     // pixels of one-pixel lines straight into the buffer rather than
@@ -728,6 +1027,25 @@ void VS_RecordingCanvas::Rasterise()
         return ToQColor(e.m_colours.size() > vertex ? e.m_colours[vertex] : e.m_colours.front());
     };
     QPainterPath path;
+    StrokeOutlines& outlines = m_painting->m_outlines;
+    // Strokes the path with a pen of the colour and width, round or flat at
+    // its ends; a wide stroke painted unchanged before is filled from its
+    // kept outline. A single flat-capped segment is drawn by the painter's
+    // own line drawing, not by filling an outline: it is always stroked.
+    auto stroke = [&](const QColor& colour, float width, bool round) {
+        if (width > 1.0f && (round || path.elementCount() > 2)) {
+            if (const QPainterPath* outline = outlines.Outline(path, qreal(width), round)) {
+                if (!straight && transparency && levels.empty()
+                    && outlines.PaintPicture(targetBits, targetStride, target.size(), colour, smoothing))
+                    return;
+                useBrush(colour);
+                painter.drawPath(*outline);
+                return;
+            }
+        }
+        usePen(colour, width, round);
+        painter.drawPath(path);
+    };
 
     for (const Event& e : m_events) {
         switch (e.m_type) {
@@ -815,9 +1133,7 @@ void VS_RecordingCanvas::Rasterise()
             return true;
         };
         // Whether a line of the colour joins the batch of thin lines.
-        auto thin = [&](const QColor& colour) {
-            return width == 1.0f && (colour.alpha() == 255 || !transparency);
-        };
+        auto thin = [&](const QColor& colour) { return width == 1.0f && (colour.alpha() == 255 || !transparency); };
 
         // A mask being drawn takes the shapes instead of the picture; one
         // drawn with colour output on takes them and shows them too.
@@ -891,8 +1207,7 @@ void VS_RecordingCanvas::Rasterise()
                 useBrush(colour);
                 painter.drawPath(path);
             } else {
-                usePen(colour, width, true);
-                painter.drawPath(path);
+                stroke(colour, width, true);
             }
         } else if (triangles) {
             for (size_t t = 0; t < triangleCount; ++t) {
@@ -921,12 +1236,11 @@ void VS_RecordingCanvas::Rasterise()
                 flush();
                 if (width > 1.0f && onePoint(0, n))
                     continue;
-                usePen(colourOf(e, 0), width, false);
                 path.clear();
                 path.moveTo(points[0]);
                 for (size_t i = 1; i < n; ++i)
                     path.lineTo(points[i]);
-                painter.drawPath(path);
+                stroke(colourOf(e, 0), width, false);
             }
         } else {
             for (size_t i = 0; i + 1 < n; i += 2) {
@@ -940,15 +1254,15 @@ void VS_RecordingCanvas::Rasterise()
                 flush();
                 if (width > 1.0f && onePoint(i, 2))
                     continue;
-                usePen(colour, width, false);
                 path.clear();
                 path.moveTo(points[i]);
                 path.lineTo(points[i + 1]);
-                painter.drawPath(path);
+                stroke(colour, width, false);
             }
         }
     }
     flush();
     painter.end();
+    outlines.EndPaint();
     m_imageValid = true;
 }

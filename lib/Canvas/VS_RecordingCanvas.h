@@ -152,6 +152,8 @@ public:
     float GetLineWidth() const { return m_lineWidth; }
     // The record painted into a buffer of the window's size.
     const QImage& GetImage();
+    // The wide strokes' outlines kept from the last paint.
+    std::size_t GetKeptOutlineCount() const;
 
 protected:
     void PushState(bool matrixOnly) override;

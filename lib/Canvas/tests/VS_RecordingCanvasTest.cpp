@@ -676,8 +676,9 @@ TEST(VS_RecordingCanvasPainting, WideLinesOfOnePointAsStrokedAlone)
         uint8_t alpha;
         float offset;
     };
-    const Case cases[] = {{2.0f, false, true, 255, 0.0f}, {2.0f, true, true, 255, 0.3f}, {3.5f, false, false, 128, 0.5f},
-        {4.0f, true, true, 100, 0.05f}, {1.5f, false, true, 255, 0.25f}, {6.0f, true, false, 255, 0.0f}};
+    const Case cases[]
+        = {{2.0f, false, true, 255, 0.0f}, {2.0f, true, true, 255, 0.3f}, {3.5f, false, false, 128, 0.5f},
+            {4.0f, true, true, 100, 0.05f}, {1.5f, false, true, 255, 0.25f}, {6.0f, true, false, 255, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << c.smoothing << c.transparency << int(c.alpha) << c.offset);
         VS_RecordingCanvas canvas;
@@ -819,4 +820,141 @@ TEST(VS_RecordingCanvas, RecordAfterClearingAsOnANewCanvas)
         if (rounds[r].painted)
             reused.GetImage();
     }
+}
+
+namespace {
+
+// How the wide strokes of an outline test are drawn.
+struct WideStrokes
+{
+    float width;
+    bool smoothing;
+    uint8_t alpha;
+    // Device pixels the strokes sit off the pixel grid, and whole pixels
+    // they are moved by from the second paint on.
+    float offset;
+    int shift;
+};
+
+// Wide open and closed polylines, one reaching far out of the window, a line
+// list and a stroked path of two sub-paths, at a hundred pixels a unit, and a small triangle that moves
+// every paint so that no paint repeats the one before.
+void DrawWideStrokes(VS_RecordingCanvas& canvas, const WideStrokes& c, int pass)
+{
+    canvas.SetProjectionMatrix(Ortho(1.0f));
+    canvas.SetSmoothing(c.smoothing);
+    canvas.SetLineWidth(c.width);
+    const float o = (c.offset + float(pass > 0 ? c.shift : 0)) / 100.0f;
+    const VS_RGBA colour(30, 60, 200, c.alpha);
+    auto polyline = [&](std::initializer_list<std::pair<float, float>> corners) {
+        canvas.AddColor(colour);
+        canvas.BeginPolyline();
+        for (const auto& [x, y] : corners)
+            canvas.AddVertice(VS_Vector(x + o, y + o, 0));
+        canvas.EndObject();
+    };
+    polyline({{-0.9f, -0.5f}, {0.8f, -0.3f}, {0.1f, 0.6f}, {-0.2f, -0.1f}});
+    polyline({{-0.8f, -0.9f}, {-0.3f, -0.85f}, {-0.55f, -0.6f}, {-0.8f, -0.9f}});
+    // Far out of the window and back.
+    polyline({{-0.5f, 0.5f}, {1e7f, 0.52f}, {0.3f, 0.55f}});
+    canvas.BeginLineList();
+    const float ends[][4] = {{-0.6f, 0.7f, 0.6f, 0.8f}, {0.3f, -0.4f, 0.5f, 0.2f}};
+    for (const auto& end : ends) {
+        canvas.AddColor(VS_RGBA(200, 20, 20, c.alpha));
+        canvas.AddVertice(VS_Vector(end[0] + o, end[1] + o, 0));
+        canvas.AddColor(VS_RGBA(200, 20, 20, c.alpha));
+        canvas.AddVertice(VS_Vector(end[2] + o, end[3] + o, 0));
+    }
+    canvas.EndObject();
+    canvas.BeginPath();
+    for (const auto& [x, y] : {std::pair {0.2f, -0.8f}, {0.85f, -0.7f}, {0.6f, -0.35f}, {0.2f, -0.8f}})
+        canvas.AddVertice(VS_Vector(x + o, y + o, 0));
+    canvas.EndObject();
+    canvas.BeginSubPath();
+    for (const auto& [x, y] : {std::pair {-0.9f, 0.2f}, {-0.4f, 0.45f}, {-0.7f, 0.9f}})
+        canvas.AddVertice(VS_Vector(x + o, y + o, 0));
+    canvas.EndObject();
+    canvas.SetStrokeColor(VS_RGBA(10, 140, 30, c.alpha));
+    canvas.StrokePath();
+    canvas.SetLineWidth(1.0f);
+    canvas.AddColor(VS_RGBA(0, 0, 0, 255));
+    canvas.BeginTriangleList();
+    const float x = 0.8f + 0.03f * float(pass);
+    canvas.AddVertice(VS_Vector(x, 0.8f, 0));
+    canvas.AddVertice(VS_Vector(x + 0.05f, 0.8f, 0));
+    canvas.AddVertice(VS_Vector(x, 0.9f, 0));
+    canvas.EndObject();
+}
+
+} // namespace
+
+// A wide stroke painted unchanged since the last paint is filled from the
+// outline kept for it: every paint, the first that strokes, the second that
+// makes the outlines and those that fill them, of strokes that stay or move
+// by whole pixels, open or closed, flat or round at the ends, smoothed or
+// not, opaque or half transparent, is the picture of a new canvas stroking
+// them.
+TEST(VS_RecordingCanvasPainting, KeptStrokeOutlinesPaintAsStroking)
+{
+    const WideStrokes cases[] = {{1.5f, false, 255, 0.0f, 0}, {1.5f, true, 128, 0.25f, 0}, {2.0f, true, 255, 0.5f, 0},
+        {3.0f, false, 128, 0.37f, 0}, {4.0f, true, 255, 0.1f, 0}, {4.0f, true, 100, 0.0f, 3},
+        {6.0f, false, 255, 0.75f, 0}, {6.0f, true, 128, 0.3f, -7}, {2.5f, false, 255, 0.5f, 12}};
+    for (const WideStrokes& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << c.smoothing << int(c.alpha) << c.offset << c.shift);
+        VS_RecordingCanvas canvas;
+        canvas.SetBackground(VS_RGBA(250, 250, 240, 255));
+        for (int pass = 0; pass < 4; ++pass) {
+            canvas.ClearEvents();
+            DrawWideStrokes(canvas, c, pass);
+            const QImage& painted = canvas.GetImage();
+            VS_RecordingCanvas fresh;
+            fresh.SetBackground(VS_RGBA(250, 250, 240, 255));
+            DrawWideStrokes(fresh, c, pass);
+            EXPECT_EQ(DifferingPixels(painted, fresh.GetImage()), 0) << "pass " << pass;
+            // The three polylines and the path, once the strokes stayed
+            // where they were for a paint; the segments are always stroked.
+            const bool stayed = pass >= (c.shift == 0 ? 1 : 2);
+            EXPECT_EQ(canvas.GetKeptOutlineCount(), stayed ? 4u : 0u) << "pass " << pass;
+        }
+    }
+}
+
+// The kept outlines are bounded and are let go when the window changes its
+// size.
+TEST(VS_RecordingCanvasPainting, KeptStrokeOutlinesBoundedAndLetGoOnResize)
+{
+    VS_RecordingCanvas canvas;
+    canvas.SetBackground(VS_RGBA(250, 250, 240, 255));
+    auto draw = [&](int lines, int pass) {
+        canvas.ClearEvents();
+        canvas.SetProjectionMatrix(Ortho(1.0f));
+        canvas.SetLineWidth(3.0f);
+        for (int i = 0; i < lines; ++i) {
+            const float y = -0.95f + 1.9f * float(i) / float(lines);
+            canvas.AddColor(VS_RGBA(30, 60, 200, 255));
+            canvas.BeginPolyline();
+            canvas.AddVertice(VS_Vector(-0.9f, y, 0));
+            canvas.AddVertice(VS_Vector(0.0f, y + 0.02f, 0));
+            canvas.AddVertice(VS_Vector(0.9f, y, 0));
+            canvas.EndObject();
+        }
+        canvas.AddColor(VS_RGBA(0, 0, 0, 255));
+        canvas.BeginPolyline();
+        canvas.AddVertice(VS_Vector(0.0f, 0.01f * float(pass), 0));
+        canvas.AddVertice(VS_Vector(0.5f, 0.01f * float(pass), 0));
+        canvas.EndObject();
+        canvas.GetImage();
+    };
+    for (int pass = 0; pass < 3; ++pass)
+        draw(6000, pass);
+    EXPECT_GT(canvas.GetKeptOutlineCount(), 0u);
+    EXPECT_LE(canvas.GetKeptOutlineCount(), 4096u);
+    for (int pass = 3; pass < 5; ++pass)
+        draw(20, pass);
+    EXPECT_EQ(canvas.GetKeptOutlineCount(), 20u) << "those of the last paint";
+    canvas.SetWindowPos(0, 0, 150, 120);
+    draw(20, 5);
+    EXPECT_EQ(canvas.GetKeptOutlineCount(), 0u);
+    draw(20, 6);
+    EXPECT_EQ(canvas.GetKeptOutlineCount(), 20u);
 }
