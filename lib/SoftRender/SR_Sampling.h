@@ -229,8 +229,10 @@ private:
     void AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
 #if defined(__x86_64__) || defined(__i386__)
     // AddWithAlphaLine's dithered pixels, dithered in registers
-    // (SR_SamplingMask::DithersInRegisters).
-    [[gnu::target("ssse3,popcnt")]] void AddDitheredLineInRegisters(
+    // (SR_SamplingMask::DithersInRegisters). Never inlined: its caller is
+    // compiled for any processor, and clang would otherwise pull these
+    // instructions into it.
+    [[gnu::target("ssse3,popcnt"), gnu::noinline]] void AddDitheredLineInRegisters(
         SR_MaskLine& line, int first, int last, const SR_Colour& colour);
 #endif
     void AddWithAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
