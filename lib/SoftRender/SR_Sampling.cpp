@@ -144,7 +144,9 @@ void SR_Sampling::AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour
     Added(i);
 }
 
-bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+// Every pixel an opaque constant polygon covers in part comes through here:
+// what it calls is inlined into it.
+[[gnu::flatten]] bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
     first = std::max(first, 0);
     last = std::min(last, m_width - 1);
