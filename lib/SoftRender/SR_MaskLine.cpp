@@ -175,8 +175,6 @@ void SR_WideMaskLine::Reset(int row)
         m_kind[std::size_t(p)] = kNone;
     }
     m_counted.clear();
-    m_first = INT_MAX;
-    m_last = INT_MIN + 1;
     m_row = row;
 }
 

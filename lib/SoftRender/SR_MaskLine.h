@@ -82,13 +82,6 @@ public:
     SR_WideMaskLine(int width, int row);
 
     void Reset(int row);
-    void Touch(int first, int last)
-    {
-        if (first < m_first)
-            m_first = first;
-        if (last > m_last)
-            m_last = last;
-    }
     // Counts one edge crossing above the bottom `rows` sub-rows of sub-column
     // `subColumn` of the row: up for a direction of 0 or more, down below 0;
     // saturating at -127 and 127.
@@ -137,9 +130,6 @@ public:
     // order first counted: only they can change a mask.
     const std::vector<int>& Counted() const { return m_counted; }
 
-    bool HasRange() const { return m_first <= m_last; }
-    int First() const { return m_first; }
-    int Last() const { return m_last; }
     int Width() const { return m_width; }
     int Row() const { return m_row; }
     const SR_WideSamplingMask& operator[](int i) const { return m_masks[std::size_t(i)]; }
@@ -171,8 +161,6 @@ private:
     std::unique_ptr<uint8_t[]> m_keptCount;
     std::unique_ptr<uint8_t[]> m_keptUp;
     std::vector<int> m_counted;
-    int m_first = INT_MAX;
-    int m_last = INT_MIN + 1;
 };
 
 namespace SR_Detail {

@@ -490,12 +490,6 @@ bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
         return;
     if (x1 > float(width))
         x1 = float(width);
-    int firstPixel = int(x0), lastPixel = int(x1);
-    if (lastPixel >= width) {
-        lastPixel = width - 1;
-        firstPixel = std::min(firstPixel, lastPixel);
-    }
-    wide.Touch(firstPixel, lastPixel);
     const SR_PartialSegmentInfo& info = *segment.m_info;
     const bool up = info.m_direction >= 0.0f;
     const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), 16 * width);
