@@ -21,8 +21,9 @@ namespace {
 // would otherwise give an infinite slope.
 constexpr float kSlopeLimit = 1.0e12f;
 
-// Runs of at least this many sub-columns are counted sixteen at a time.
-constexpr int kVectorColumns = 6;
+// Runs of at least this many sub-columns are counted first on the
+// assumption that they stay within the row.
+constexpr int kUncheckedColumns = 2;
 
 float ClampCoordinate(float v)
 {
@@ -415,48 +416,29 @@ namespace {
 
 [[gnu::always_inline]] inline bool CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
 {
+    std::memset(rows, 0, 16);
 #if defined(__SSE2__)
     // The crossings one after the other, as a walk along the edge adds them:
     // the same doubles in the same order. Adding a constant never turns
     // back, so when the first and the last lie within the row all do, no
     // column is skipped or restarted, and each column's count is the
-    // truncated 16 - o, sixteen at a time. A few columns are cheaper one by
-    // one.
-    if (to - from >= kVectorColumns) {
-        alignas(16) double at[16];
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k)
-            _mm_store_pd(at + 2 * k, _mm_setzero_pd());
-        double v = o;
+    // truncated 16 - o. The counts are written on that assumption (the
+    // conversion defined for any double) and kept when it holds; a single
+    // column is cheaper with the checks.
+    if (to - from >= kUncheckedColumns) {
+        double v = o, last = o;
         for (int c = from; c < to; ++c) {
-            at[c] = v;
+            last = v;
+            rows[c] = uint8_t(_mm_cvttsd_si32(_mm_set_sd(16.0 - v)));
             v += m;
         }
-        const double low = std::min(at[from], at[to - 1]), high = std::max(at[from], at[to - 1]);
-        if (low > -1.0 && high < 16.0) {
-            const __m128d sixteen = _mm_set1_pd(16.0);
-            __m128i counts[8];
-#pragma GCC unroll 8
-            for (int k = 0; k < 8; ++k)
-                counts[k] = _mm_cvttpd_epi32(_mm_sub_pd(sixteen, _mm_load_pd(at + 2 * k)));
-            const __m128i quarter0 = _mm_unpacklo_epi64(counts[0], counts[1]);
-            const __m128i quarter1 = _mm_unpacklo_epi64(counts[2], counts[3]);
-            const __m128i quarter2 = _mm_unpacklo_epi64(counts[4], counts[5]);
-            const __m128i quarter3 = _mm_unpacklo_epi64(counts[6], counts[7]);
-            const __m128i bytes
-                = _mm_packus_epi16(_mm_packs_epi32(quarter0, quarter1), _mm_packs_epi32(quarter2, quarter3));
-            // Only the columns from `from` to `to` - 1 count.
-            const auto firstOf = [](int n) {
-                return _mm_load_si128(reinterpret_cast<const __m128i*>(SR_Detail::kFirstRows[std::size_t(n)].data()));
-            };
-            const __m128i columns = _mm_cmpgt_epi8(firstOf(to), firstOf(from));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), _mm_and_si128(bytes, columns));
+        if (std::min(o, last) > -1.0 && std::max(o, last) < 16.0) {
             o = v;
             return true;
         }
+        std::memset(rows, 0, 16);
     }
 #endif
-    std::memset(rows, 0, 16);
     bool counted = false;
     for (int c = from; c < to; ++c, o += m) {
         if (!(o < 17.0) || o <= -1.0)
