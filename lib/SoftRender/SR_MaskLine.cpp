@@ -214,12 +214,6 @@ void SR_WideMaskLine::AddFurtherEdge(int pixel, const uint8_t rows[16], bool up)
                 AddToColumn(table + 16 * c, rows[c], up);
         return;
     case kKept:
-        if (m_keptCount[p] < kEdges) {
-            std::memcpy(m_kept[p][m_keptCount[p]].data(), rows, 16);
-            m_keptUp[p] = uint8_t(m_keptUp[p] | unsigned(up) << m_keptCount[p]);
-            ++m_keptCount[p];
-            return;
-        }
         for (int e = 0; e < kEdges; ++e)
             AddToSteps(table, m_kept[p][std::size_t(e)].data(), (m_keptUp[p] >> e) & 1);
         m_kind[p] = kSteps;

@@ -112,6 +112,13 @@ public:
     void AddEdge(int pixel, const uint8_t rows[16], bool up)
     {
         const std::size_t p = std::size_t(pixel);
+        if (m_kind[p] == kKept && m_keptCount[p] < kEdges) {
+            const unsigned kept = m_keptCount[p];
+            std::memcpy(m_kept[p][kept].data(), rows, 16);
+            m_keptUp[p] = uint8_t(m_keptUp[p] | unsigned(up) << kept);
+            m_keptCount[p] = uint8_t(kept + 1);
+            return;
+        }
         if (m_kind[p] != kNone) {
             AddFurtherEdge(pixel, rows, up);
             return;
@@ -147,6 +154,7 @@ private:
     static constexpr int kEdges = 4;
     using KeptEdges = std::array<std::array<uint8_t, 16>, kEdges>;
 
+    // An edge into a pixel that holds counters, steps or kEdges kept edges.
     void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
     // The kept edges into the counters.
     void CountKeptEdges(int pixel);
