@@ -427,6 +427,7 @@ namespace {
     // column is cheaper with the checks.
     if (to - from >= kUncheckedColumns) {
         double v = o, last = o;
+#pragma GCC unroll 4
         for (int c = from; c < to; ++c) {
             last = v;
             rows[c] = uint8_t(_mm_cvttsd_si32(_mm_set_sd(16.0 - v)));
@@ -462,20 +463,19 @@ bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
 }
 
 [[gnu::always_inline]] inline void SR_ScanLine::DrawSegment(
-    SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling)
+    SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row)
 {
-    const int width = wide.Width();
     float x0 = segment.m_xFrom, x1 = segment.m_xTo;
     if (x0 < 0.0f)
         x0 = 0.0f;
-    if (x0 >= float(width) || x1 < 0.0f)
+    if (x0 >= row.m_width || x1 < 0.0f)
         return;
-    if (x1 > float(width))
-        x1 = float(width);
+    if (x1 > row.m_width)
+        x1 = row.m_width;
     const SR_PartialSegmentInfo& info = *segment.m_info;
     const bool up = info.m_direction >= 0.0f;
-    const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), 16 * width);
-    double o = (double(info.m_m) * x0 + info.m_b - double(wide.Row())) * 16.0;
+    const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), row.m_subColumns);
+    double o = (double(info.m_m) * x0 + info.m_b - row.m_row) * 16.0;
     const double m = info.m_m;
     // Pixel by pixel: the sub-columns of a covered pixel only carry the
     // crossing's sub-row on, the others count into the pixel's counters.
@@ -507,8 +507,10 @@ void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
     if (m_segmentCount != 0) {
         SR_WideMaskLine& wide = sampling.WideLine();
         wide.Reset(sampling.Row());
+        const int width = wide.Width();
+        const SegmentRow row {float(width), 16 * width, double(sampling.Row())};
         for (uint32_t s = 0; s < m_segmentCount; ++s)
-            DrawSegment(wide, m_segments[s], sampling);
+            DrawSegment(wide, m_segments[s], sampling, row);
         // Only pixels with counters can change; the others of the range keep
         // what the top line gave them.
         for (int p : wide.Counted()) {
