@@ -310,19 +310,21 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
         for (int i = segmentsFrom; edgeAntiAliasing && i <= i1; ++i, ++line) {
             // Where the edge's line crosses y = i and y = i + 1: in a row
             // that holds an end of the edge one of them lies beyond it.
-            double v = (double(i) - bb) / mm;
-            double w = v + step;
+            const double v = (double(i) - bb) / mm;
+            const double w = v + step;
             // A crossing lies on the edge: clamping it to its extent only
             // mends what rounding (or a slope of 0) threw off.
+            const float top = ClampTo(v, xmin, xmax);
             if (i >= crossingsFrom)
-                line->m_topCrossings[line->m_crossingCount++] = ClampTo(v, xmin, xmax);
-            if (w < v)
-                std::swap(v, w);
-            if (!within && (double(width) < v || w <= 0.0 || v == w))
+                line->m_topCrossings[line->m_crossingCount++] = top;
+            const bool back = w < v;
+            const double low = back ? w : v, high = back ? v : w;
+            if (!within && (double(width) < low || high <= 0.0 || low == high))
                 continue;
             // The part of the edge inside the row, clamped before the
-            // segment's ends become floats.
-            const float x0 = ClampTo(v, xmin, xmax), x1 = ClampTo(w, xmin, xmax);
+            // segment's ends become floats (clamping keeps their order).
+            const float bottom = ClampTo(w, xmin, xmax);
+            const float x0 = back ? bottom : top, x1 = back ? top : bottom;
             if (x1 - x0 > 0.01f) {
                 line->m_segments[line->m_segmentCount++] = {x0, x1, info};
                 used = true;
