@@ -219,6 +219,7 @@ private:
     // a pixel's channels at a time.
     void ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
     void AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    void AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddWithAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);
