@@ -108,8 +108,8 @@ private:
         int m_subColumns;
         double m_row;
     };
-    static void DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling,
-        const SegmentRow& row);
+    static void DrawSegment(
+        SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row);
 };
 
 // The scan lines of one polygon, rows first to first + count - 1, in one
