@@ -122,8 +122,10 @@ SR_MaskLine::SR_MaskLine(int width, int row)
 
 void SR_MaskLine::Reset(int row)
 {
+    // Through a local: the stores cannot move the masks.
+    SR_SamplingMask* const masks = m_masks.get();
     for (int i = m_first; i <= m_last; ++i)
-        m_masks[std::size_t(i)].SetEmpty();
+        masks[i].SetEmpty();
     m_first = INT_MAX;
     m_last = INT_MIN + 1;
     m_row = row;
@@ -134,8 +136,10 @@ void SR_MaskLine::Add(const SR_MaskLine& other)
     if (!other.HasRange())
         return;
     Touch(other.m_first, other.m_last);
-    for (int i = other.m_first; i <= other.m_last; ++i)
-        m_masks[std::size_t(i)].Add(other.m_masks[std::size_t(i)]);
+    SR_SamplingMask* const masks = m_masks.get();
+    const SR_SamplingMask* const others = other.m_masks.get();
+    for (int i = other.m_first, last = other.m_last; i <= last; ++i)
+        masks[i].Add(others[i]);
 }
 
 void SR_MaskLine::Threshold(float t)
@@ -147,8 +151,9 @@ void SR_MaskLine::Threshold(float t)
 bool SR_MaskLine::IsEmpty()
 {
     bool empty = true;
-    for (int i = m_first; i <= m_last; ++i)
-        if (!m_masks[std::size_t(i)].NormalizeEmpty())
+    SR_SamplingMask* const masks = m_masks.get();
+    for (int i = m_first, last = m_last; i <= last; ++i)
+        if (!masks[i].NormalizeEmpty())
             empty = false;
     return empty;
 }
