@@ -122,8 +122,10 @@ SR_MaskLine::SR_MaskLine(int width, int row)
 
 void SR_MaskLine::Reset(int row)
 {
+    // Through a local: the stores cannot move the masks.
+    SR_SamplingMask* const masks = m_masks.get();
     for (int i = m_first; i <= m_last; ++i)
-        m_masks[std::size_t(i)].SetEmpty();
+        masks[i].SetEmpty();
     m_first = INT_MAX;
     m_last = INT_MIN + 1;
     m_row = row;
@@ -134,8 +136,10 @@ void SR_MaskLine::Add(const SR_MaskLine& other)
     if (!other.HasRange())
         return;
     Touch(other.m_first, other.m_last);
-    for (int i = other.m_first; i <= other.m_last; ++i)
-        m_masks[std::size_t(i)].Add(other.m_masks[std::size_t(i)]);
+    SR_SamplingMask* const masks = m_masks.get();
+    const SR_SamplingMask* const others = other.m_masks.get();
+    for (int i = other.m_first, last = other.m_last; i <= last; ++i)
+        masks[i].Add(others[i]);
 }
 
 void SR_MaskLine::Threshold(float t)
@@ -147,8 +151,9 @@ void SR_MaskLine::Threshold(float t)
 bool SR_MaskLine::IsEmpty()
 {
     bool empty = true;
-    for (int i = m_first; i <= m_last; ++i)
-        if (!m_masks[std::size_t(i)].NormalizeEmpty())
+    SR_SamplingMask* const masks = m_masks.get();
+    for (int i = m_first, last = m_last; i <= last; ++i)
+        if (!masks[i].NormalizeEmpty())
             empty = false;
     return empty;
 }
@@ -175,8 +180,6 @@ void SR_WideMaskLine::Reset(int row)
         m_kind[std::size_t(p)] = kNone;
     }
     m_counted.clear();
-    m_first = INT_MAX;
-    m_last = INT_MIN + 1;
     m_row = row;
 }
 
@@ -216,12 +219,6 @@ void SR_WideMaskLine::AddFurtherEdge(int pixel, const uint8_t rows[16], bool up)
                 AddToColumn(table + 16 * c, rows[c], up);
         return;
     case kKept:
-        if (m_keptCount[p] < kEdges) {
-            std::memcpy(m_kept[p][m_keptCount[p]].data(), rows, 16);
-            m_keptUp[p] = uint8_t(m_keptUp[p] | unsigned(up) << m_keptCount[p]);
-            ++m_keptCount[p];
-            return;
-        }
         for (int e = 0; e < kEdges; ++e)
             AddToSteps(table, m_kept[p][std::size_t(e)].data(), (m_keptUp[p] >> e) & 1);
         m_kind[p] = kSteps;

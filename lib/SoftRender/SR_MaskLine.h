@@ -82,13 +82,6 @@ public:
     SR_WideMaskLine(int width, int row);
 
     void Reset(int row);
-    void Touch(int first, int last)
-    {
-        if (first < m_first)
-            m_first = first;
-        if (last > m_last)
-            m_last = last;
-    }
     // Counts one edge crossing above the bottom `rows` sub-rows of sub-column
     // `subColumn` of the row: up for a direction of 0 or more, down below 0;
     // saturating at -127 and 127.
@@ -119,6 +112,13 @@ public:
     void AddEdge(int pixel, const uint8_t rows[16], bool up)
     {
         const std::size_t p = std::size_t(pixel);
+        if (m_kind[p] == kKept && m_keptCount[p] < kEdges) {
+            const unsigned kept = m_keptCount[p];
+            std::memcpy(m_kept[p][kept].data(), rows, 16);
+            m_keptUp[p] = uint8_t(m_keptUp[p] | unsigned(up) << kept);
+            m_keptCount[p] = uint8_t(kept + 1);
+            return;
+        }
         if (m_kind[p] != kNone) {
             AddFurtherEdge(pixel, rows, up);
             return;
@@ -137,9 +137,6 @@ public:
     // order first counted: only they can change a mask.
     const std::vector<int>& Counted() const { return m_counted; }
 
-    bool HasRange() const { return m_first <= m_last; }
-    int First() const { return m_first; }
-    int Last() const { return m_last; }
     int Width() const { return m_width; }
     int Row() const { return m_row; }
     const SR_WideSamplingMask& operator[](int i) const { return m_masks[std::size_t(i)]; }
@@ -157,6 +154,7 @@ private:
     static constexpr int kEdges = 4;
     using KeptEdges = std::array<std::array<uint8_t, 16>, kEdges>;
 
+    // An edge into a pixel that holds counters, steps or kEdges kept edges.
     void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
     // The kept edges into the counters.
     void CountKeptEdges(int pixel);
@@ -171,8 +169,6 @@ private:
     std::unique_ptr<uint8_t[]> m_keptCount;
     std::unique_ptr<uint8_t[]> m_keptUp;
     std::vector<int> m_counted;
-    int m_first = INT_MAX;
-    int m_last = INT_MIN + 1;
 };
 
 namespace SR_Detail {

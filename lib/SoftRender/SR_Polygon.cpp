@@ -21,8 +21,9 @@ namespace {
 // would otherwise give an infinite slope.
 constexpr float kSlopeLimit = 1.0e12f;
 
-// Runs of at least this many sub-columns are counted sixteen at a time.
-constexpr int kVectorColumns = 6;
+// Runs of at least this many sub-columns are counted first on the
+// assumption that they stay within the row.
+constexpr int kUncheckedColumns = 2;
 
 float ClampCoordinate(float v)
 {
@@ -309,19 +310,21 @@ void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, 
         for (int i = segmentsFrom; edgeAntiAliasing && i <= i1; ++i, ++line) {
             // Where the edge's line crosses y = i and y = i + 1: in a row
             // that holds an end of the edge one of them lies beyond it.
-            double v = (double(i) - bb) / mm;
-            double w = v + step;
+            const double v = (double(i) - bb) / mm;
+            const double w = v + step;
             // A crossing lies on the edge: clamping it to its extent only
             // mends what rounding (or a slope of 0) threw off.
+            const float top = ClampTo(v, xmin, xmax);
             if (i >= crossingsFrom)
-                line->m_topCrossings[line->m_crossingCount++] = ClampTo(v, xmin, xmax);
-            if (w < v)
-                std::swap(v, w);
-            if (!within && (double(width) < v || w <= 0.0 || v == w))
+                line->m_topCrossings[line->m_crossingCount++] = top;
+            const bool back = w < v;
+            const double low = back ? w : v, high = back ? v : w;
+            if (!within && (double(width) < low || high <= 0.0 || low == high))
                 continue;
             // The part of the edge inside the row, clamped before the
-            // segment's ends become floats.
-            const float x0 = ClampTo(v, xmin, xmax), x1 = ClampTo(w, xmin, xmax);
+            // segment's ends become floats (clamping keeps their order).
+            const float bottom = ClampTo(w, xmin, xmax);
+            const float x0 = back ? bottom : top, x1 = back ? top : bottom;
             if (x1 - x0 > 0.01f) {
                 line->m_segments[line->m_segmentCount++] = {x0, x1, info};
                 used = true;
@@ -415,48 +418,30 @@ namespace {
 
 [[gnu::always_inline]] inline bool CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
 {
+    std::memset(rows, 0, 16);
 #if defined(__SSE2__)
     // The crossings one after the other, as a walk along the edge adds them:
     // the same doubles in the same order. Adding a constant never turns
     // back, so when the first and the last lie within the row all do, no
     // column is skipped or restarted, and each column's count is the
-    // truncated 16 - o, sixteen at a time. A few columns are cheaper one by
-    // one.
-    if (to - from >= kVectorColumns) {
-        alignas(16) double at[16];
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k)
-            _mm_store_pd(at + 2 * k, _mm_setzero_pd());
-        double v = o;
+    // truncated 16 - o. The counts are written on that assumption (the
+    // conversion defined for any double) and kept when it holds; a single
+    // column is cheaper with the checks.
+    if (to - from >= kUncheckedColumns) {
+        double v = o, last = o;
+#pragma GCC unroll 4
         for (int c = from; c < to; ++c) {
-            at[c] = v;
+            last = v;
+            rows[c] = uint8_t(_mm_cvttsd_si32(_mm_set_sd(16.0 - v)));
             v += m;
         }
-        const double low = std::min(at[from], at[to - 1]), high = std::max(at[from], at[to - 1]);
-        if (low > -1.0 && high < 16.0) {
-            const __m128d sixteen = _mm_set1_pd(16.0);
-            __m128i counts[8];
-#pragma GCC unroll 8
-            for (int k = 0; k < 8; ++k)
-                counts[k] = _mm_cvttpd_epi32(_mm_sub_pd(sixteen, _mm_load_pd(at + 2 * k)));
-            const __m128i quarter0 = _mm_unpacklo_epi64(counts[0], counts[1]);
-            const __m128i quarter1 = _mm_unpacklo_epi64(counts[2], counts[3]);
-            const __m128i quarter2 = _mm_unpacklo_epi64(counts[4], counts[5]);
-            const __m128i quarter3 = _mm_unpacklo_epi64(counts[6], counts[7]);
-            const __m128i bytes
-                = _mm_packus_epi16(_mm_packs_epi32(quarter0, quarter1), _mm_packs_epi32(quarter2, quarter3));
-            // Only the columns from `from` to `to` - 1 count.
-            const auto firstOf = [](int n) {
-                return _mm_load_si128(reinterpret_cast<const __m128i*>(SR_Detail::kFirstRows[std::size_t(n)].data()));
-            };
-            const __m128i columns = _mm_cmpgt_epi8(firstOf(to), firstOf(from));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), _mm_and_si128(bytes, columns));
+        if (std::min(o, last) > -1.0 && std::max(o, last) < 16.0) {
             o = v;
             return true;
         }
+        std::memset(rows, 0, 16);
     }
 #endif
-    std::memset(rows, 0, 16);
     bool counted = false;
     for (int c = from; c < to; ++c, o += m) {
         if (!(o < 17.0) || o <= -1.0)
@@ -480,26 +465,19 @@ bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
 }
 
 [[gnu::always_inline]] inline void SR_ScanLine::DrawSegment(
-    SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling)
+    SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row)
 {
-    const int width = wide.Width();
     float x0 = segment.m_xFrom, x1 = segment.m_xTo;
     if (x0 < 0.0f)
         x0 = 0.0f;
-    if (x0 >= float(width) || x1 < 0.0f)
+    if (x0 >= row.m_width || x1 < 0.0f)
         return;
-    if (x1 > float(width))
-        x1 = float(width);
-    int firstPixel = int(x0), lastPixel = int(x1);
-    if (lastPixel >= width) {
-        lastPixel = width - 1;
-        firstPixel = std::min(firstPixel, lastPixel);
-    }
-    wide.Touch(firstPixel, lastPixel);
+    if (x1 > row.m_width)
+        x1 = row.m_width;
     const SR_PartialSegmentInfo& info = *segment.m_info;
     const bool up = info.m_direction >= 0.0f;
-    const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), 16 * width);
-    double o = (double(info.m_m) * x0 + info.m_b - double(wide.Row())) * 16.0;
+    const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), row.m_subColumns);
+    double o = (double(info.m_m) * x0 + info.m_b - row.m_row) * 16.0;
     const double m = info.m_m;
     // Pixel by pixel: the sub-columns of a covered pixel only carry the
     // crossing's sub-row on, the others count into the pixel's counters.
@@ -531,8 +509,10 @@ void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
     if (m_segmentCount != 0) {
         SR_WideMaskLine& wide = sampling.WideLine();
         wide.Reset(sampling.Row());
+        const int width = wide.Width();
+        const SegmentRow row {float(width), 16 * width, double(sampling.Row())};
         for (uint32_t s = 0; s < m_segmentCount; ++s)
-            DrawSegment(wide, m_segments[s], sampling);
+            DrawSegment(wide, m_segments[s], sampling, row);
         // Only pixels with counters can change; the others of the range keep
         // what the top line gave them.
         for (int p : wide.Counted()) {

@@ -101,7 +101,15 @@ private:
     bool DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling, bool interior) const;
     // Counts the segment's crossings into the wide line, leaving out the
     // pixels the sampling has covered already: nothing can change them.
-    static void DrawSegment(SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling);
+    // What every segment of the row asks of it, worked out once.
+    struct SegmentRow
+    {
+        float m_width;
+        int m_subColumns;
+        double m_row;
+    };
+    static void DrawSegment(
+        SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row);
 };
 
 // The scan lines of one polygon, rows first to first + count - 1, in one

@@ -144,7 +144,22 @@ void SR_Sampling::AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour
     Added(i);
 }
 
-bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+// AddNoAlphaPartly where no group is open and no pixel has transparent
+// regions: the mask clipped, added, the pixel marked once covered.
+inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_Colour& colour)
+{
+    SR_SubPixel& pixel = m_pixels[std::size_t(i)];
+    mask.ClipWith(pixel.m_mask);
+    if (!mask.NormalizeEmpty())
+        pixel.Add(mask, colour);
+    if (pixel.m_mask.NormalizeFull())
+        MarkCovered(i);
+    m_nothingAdded = false;
+}
+
+// Every pixel an opaque constant polygon covers in part comes through here:
+// what it calls is inlined into it.
+[[gnu::flatten]] bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
     first = std::max(first, 0);
     last = std::min(last, m_width - 1);
@@ -178,7 +193,7 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
             } else if (!pixel.m_mask.IsFull()) {
                 SR_SamplingMask& mask = line[p];
                 mask.SetFull();
-                AddNoAlphaPartly(p, mask, colour);
+                AddOpaqueAlone(p, mask, colour);
                 mask.SetEmpty();
             }
         }
@@ -195,7 +210,7 @@ bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const S
                 pixel.m_mask.SetFull();
                 taken |= uint64_t(1) << bit;
             } else if (!mask.IsEmpty() && !pixel.m_mask.IsFull()) {
-                AddNoAlphaPartly(p, mask, colour);
+                AddOpaqueAlone(p, mask, colour);
             }
             mask.SetEmpty();
         }

@@ -227,6 +227,7 @@ private:
     // a pixel's channels at a time.
     void ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
     void AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    void AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_Colour& colour);
 #if defined(__x86_64__) || defined(__i386__)
     // AddWithAlphaLine's dithered pixels, dithered in registers
     // (SR_SamplingMask::DithersInRegisters). Never inlined: its caller is

@@ -3,6 +3,8 @@
 #include "SR_PolyLine.h"
 #include "SR_TestRender.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -469,4 +471,67 @@ TEST(SamplingMask, EdgeCountersStopAt127EitherWay)
     line.Reset(1);
     EXPECT_EQ(line[0].m_counters[16 * 3], 0);
     EXPECT_TRUE(line.Counted().empty());
+}
+
+TEST(ScanConversion, SmallPolygonsDrawTheImageTheyAlwaysDrew)
+{
+    // Hundreds of polygons a few pixels wide, as thumbnails draw them: most
+    // of their rows are edges, counted sub-column by sub-column. The digests
+    // were taken from the renderer before its counting was rearranged for
+    // speed; a count one sub-row off anywhere changes them.
+    struct Case
+    {
+        bool exact;
+        bool antialias;
+        bool edgeAntiAliasing;
+        uint32_t digest;
+    };
+    const Case kCases[] = {
+        {true, true, true, 0xfca2ac4eu},
+        {false, true, true, 0xaf403dc3u},
+        {true, false, true, 0x9eca55b8u},
+        {true, true, false, 0x2a24af92u},
+    };
+    for (const Case& c : kCases) {
+        std::mt19937 random(62);
+        std::uniform_real_distribution<float> x(-8.0f, 72.0f), y(-8.0f, 56.0f), radius(0.3f, 6.0f), spread(0.45f, 1.0f);
+        std::uniform_int_distribution<int> vertices(3, 40), channel(0, 255);
+        SR_LayerContainer root;
+        for (int layer = 0; layer < 15; ++layer) {
+            auto* drawing = new SR_DrawingLayer;
+            root.Add(drawing);
+            for (int k = 0; k < 20; ++k) {
+                const int n = vertices(random);
+                const float cx = x(random), cy = y(random), r = radius(random);
+                const float alpha = k % 4 == 3 ? 0.5f : 1.0f;
+                const SR_Colour colour
+                    = Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), alpha);
+                auto* polygon = new SR_Polygon(k % 5 == 4, new SR_ConstantShader(colour));
+                polygon->OpenOutline();
+                for (int i = 0; i < n; ++i) {
+                    const float angle = 6.2831853f * float(i) / float(n), d = r * spread(random);
+                    polygon->Add(cx + d * std::cos(angle), cy + d * std::sin(angle));
+                }
+                polygon->CloseOutline();
+                drawing->Polygons().Add(polygon);
+            }
+        }
+        SR_BitMapCanvasQImage canvas;
+        ASSERT_TRUE(canvas.Create(64, 48, 32));
+        canvas.SetBackground({255, 255, 255, 255});
+        canvas.BeginDraw(false, true, false);
+        ResetNewOrder();
+        RenderFlags flags;
+        flags.exact = c.exact;
+        flags.antialias = c.antialias;
+        flags.options.m_edgeAntiAliasing = c.edgeAntiAliasing;
+        Render(root, canvas, flags);
+        const QImage& image = *canvas.GetImage();
+        uint32_t digest = 2166136261u;
+        for (int row = 0; row < image.height(); ++row)
+            for (int i = 0; i < image.width() * 4; ++i)
+                digest = (digest ^ image.constScanLine(row)[i]) * 16777619u;
+        EXPECT_EQ(digest, c.digest) << std::hex << "exact " << c.exact << " antialias " << c.antialias
+                                    << " edge anti-aliasing " << c.edgeAntiAliasing << " digest 0x" << digest;
+    }
 }
