@@ -199,10 +199,11 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
             // Made whole before any is kept: a failed allocation leaves the
             // smaller arrays and their capacity as they were.
             const auto size = std::size_t(count);
-            std::vector<float> u(size), wxs(size);
+            std::vector<float> u(size), wxs(size), mixes(size * 8);
             std::vector<int> x0s(size), x1s(size);
             auto inside = std::make_unique<bool[]>(size);
             m_keptU = std::move(u);
+            m_keptMixLanes = std::move(mixes);
             m_keptWxs = std::move(wxs);
             m_keptX0s = std::move(x0s);
             m_keptX1s = std::move(x1s);
@@ -216,6 +217,14 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
         // The texture's columns of those points are kept with them.
         m_keptColumns = {m_keptX0s.data(), m_keptX1s.data(), m_keptWxs.data()};
         m_keptHasColumns = m_texture->FindColumns(m_keptU.data(), count, m_keptColumns);
+        // Where a pair of texel rows lies under several rows of pixels, as
+        // where a picture is enlarged, each texel row is mixed across the
+        // columns once for all of them; a row of pixels a texel row would
+        // only mix rows no other row of pixels reads.
+        m_keptMixes[0] = {m_keptMixLanes.data()};
+        m_keptMixes[1] = {m_keptMixLanes.data() + std::size_t(m_keptCapacity) * 4};
+        if (m_keptHasColumns && double(m_dv) * m_keptColumns.m_height < 0.75)
+            m_keptColumns.m_mixes = m_keptMixes;
         m_keptFirstX = first.m_x;
         m_keptCount = count;
     }

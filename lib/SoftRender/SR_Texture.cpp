@@ -7,6 +7,7 @@
 #include "SR_TextureManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -503,6 +504,17 @@ template <bool kUnitAlpha, class Pairs, class Single>
         single(k);
 }
 
+// Two texels, the low eight bytes of `texels`, premultiplied into two
+// colours: each channel times the texel's alpha, picked from `alphas` by
+// `pair`; that alpha itself in the alpha lane.
+[[gnu::target("avx2"), gnu::always_inline]] inline void StoreCopiedPairAvx2(
+    __m128i texels, __m256 alphas, __m256i pair, SR_Colour* colours)
+{
+    const __m256 bytes = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(texels));
+    const __m256 alpha = _mm256_permutevar8x32_ps(alphas, pair);
+    _mm256_storeu_ps(&colours->m_blue, _mm256_blend_ps(_mm256_mul_ps(bytes, alpha), alpha, 0x88));
+}
+
 // OneTexelRow two pixels a step, as BilinearPairsAvx2 mixes and
 // premultiplies; answers where it stopped.
 template <class Single>
@@ -513,8 +525,33 @@ template <class Single>
     const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     // The bits of two weights of 1.
     constexpr uint64_t kOnes = 0x3F8000003F800000u;
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Texel j of eight, as lanes 0 to 3 and 4 to 7 of two pixels' alpha.
+    const __m256i pair0 = pair, pair1 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
+                  pair2 = _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), pair3 = _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7);
     int k = 0;
     for (; k + 2 <= count; k += 2) {
+        // Eight pixels inside on the centres of eight neighbouring texels,
+        // left to right, as a bitmap drawn 1:1 has them: the texels
+        // themselves premultiplied, their alpha divided in one step.
+        uint64_t in8;
+        if (k + 8 <= count && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u)
+            && _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(wxs + k), one, _CMP_EQ_OQ)) == 0xFF
+            && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k)),
+                   _mm256_add_epi32(_mm256_set1_epi32(x0s[k]), steps)))
+                == -1) {
+            const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(x0s[k]) * 4));
+            const __m256 alphas
+                = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(texels, 24)), _mm256_set1_ps(255.0f));
+            const __m128i low = _mm256_castsi256_si128(texels);
+            const __m128i high = _mm256_extracti128_si256(texels, 1);
+            StoreCopiedPairAvx2(low, alphas, pair0, colours + k);
+            StoreCopiedPairAvx2(_mm_unpackhi_epi64(low, low), alphas, pair1, colours + k + 2);
+            StoreCopiedPairAvx2(high, alphas, pair2, colours + k + 4);
+            StoreCopiedPairAvx2(_mm_unpackhi_epi64(high, high), alphas, pair3, colours + k + 6);
+            k += 6;
+            continue;
+        }
         if (!BothInside(inside, k)) {
             single(k);
             single(k + 1);
@@ -761,6 +798,119 @@ void OneTexelRow(
         single(k);
 }
 
+// A number for contents never numbered before.
+uint64_t NewContents()
+{
+    static std::atomic<uint64_t> last {0};
+    return ++last;
+}
+
+// Texel row `row` mixed across the columns of points start to
+// start + count - 1, into its lanes: for each point
+// wx * p0 + (1 - wx) * p1 of its two texels, as BiLinearLanes mixes them.
+void MixAcross(const unsigned char* row, const SR_TextureColumns& columns, int start, int count, float* lanes)
+{
+    int c0 = -1, c1 = -1;
+    SR_Lanes p0 {}, p1 {};
+    for (int k = start; k < start + count; ++k) {
+        const int x0 = columns.m_x0s[k];
+        const int x1 = columns.m_x1s[k];
+        // Neighbouring points mostly share their columns.
+        if (x0 != c0) {
+            p0 = x0 == c1 ? p1 : ReadLanes<BM_PixelBgra32>(row + std::size_t(x0) * 4);
+            c0 = x0;
+        }
+        if (x1 != c1) {
+            p1 = x1 == x0 ? p0 : ReadLanes<BM_PixelBgra32>(row + std::size_t(x1) * 4);
+            c1 = x1;
+        }
+        const float wx = columns.m_wxs[k];
+        const SR_Lanes mixed = wx * p0 + (1.0f - wx) * p1;
+        std::memcpy(lanes + std::size_t(k) * 4, &mixed, sizeof mixed);
+    }
+}
+
+// The mix of texel row `row` for points start to start + count - 1 kept in
+// mix `slot` of the columns, made where it is missing.
+const float* RowMixFor(const SR_TextureColumns& columns, int slot, const unsigned char* row, uint64_t contents,
+    int start, int count)
+{
+    SR_TextureRowMix& mix = columns.m_mixes[slot];
+    if (mix.m_row != row || mix.m_contents != contents) {
+        mix.m_row = row;
+        mix.m_contents = contents;
+        mix.m_from = mix.m_to = start;
+    }
+    if (start < mix.m_from || start + count > mix.m_to) {
+        MixAcross(row, columns, start, count, mix.m_lanes);
+        // Parts come in order along a row: a part right after the made
+        // ones extends them.
+        if (start != mix.m_to || mix.m_from == mix.m_to)
+            mix.m_from = start;
+        mix.m_to = start + count;
+    }
+    return mix.m_lanes;
+}
+
+// The slot of `row` among the columns' two mixes, or -1.
+int FindRowMix(const SR_TextureColumns& columns, const unsigned char* row, uint64_t contents)
+{
+    for (int i = 0; i < 2; ++i)
+        if (columns.m_mixes[i].m_row == row && columns.m_mixes[i].m_contents == contents)
+            return i;
+    return -1;
+}
+
+#if defined(__x86_64__)
+// MixRows two pixels a step; answers where it stopped.
+template <class Single>
+[[gnu::target("avx2")]] int MixRowsAvx2(
+    const float* top, const float* bottom, float wy, const bool* inside, int count, SR_Colour* colours, Single& single)
+{
+    const __m256 wyv = _mm256_set1_ps(wy);
+    const __m256 vyv = _mm256_set1_ps(1.0f - wy);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+        if (!BothInside(inside, k)) {
+            single(k);
+            single(k + 1);
+            continue;
+        }
+        const __m256 plain = _mm256_add_ps(
+            _mm256_mul_ps(wyv, _mm256_loadu_ps(top + std::size_t(k) * 4)),
+            _mm256_mul_ps(vyv, _mm256_loadu_ps(bottom + std::size_t(k) * 4)));
+        const __m256 alpha = _mm256_blend_ps(_mm256_permute_ps(plain, 0xFF), one, 0x88);
+        _mm256_storeu_ps(&colours[k].m_blue, _mm256_mul_ps(plain, alpha));
+    }
+    return k;
+}
+#endif
+
+// The pixels of a row between the texel rows `top` and `bottom`, each
+// already mixed across its columns (point 0 the first pixel), mixed with
+// weight wy on the upper: what BilinearRow gives from the same texels.
+void MixRows(const float* top, const float* bottom, float wy, const bool* inside, int count, SR_Colour* colours)
+{
+    auto single = [&](int k) {
+        if (!inside[k]) {
+            SR_StoreLanes(SR_Lanes {}, colours[k]);
+            return;
+        }
+        SR_Lanes t, b;
+        std::memcpy(&t, top + std::size_t(k) * 4, sizeof t);
+        std::memcpy(&b, bottom + std::size_t(k) * 4, sizeof b);
+        SR_StoreLanes(SR_Premultiplied(wy * t + (1.0f - wy) * b), colours[k]);
+    };
+    int k = 0;
+#if defined(__x86_64__)
+    if (SR_UseAvx2())
+        k = MixRowsAvx2(top, bottom, wy, inside, count, colours, single);
+#endif
+    for (; k < count; ++k)
+        single(k);
+}
+
 template <class... P> struct PixelTypes
 {
 };
@@ -874,6 +1024,7 @@ const BM_UncompressedBitmap* SR_TextureUnfiltered::GetUncompressedBitmap()
     } else {
         m_sampled = uncompressed;
     }
+    m_contents = NewContents();
     // The sampler of the bitmap actually sampled: a colour bitmap turned
     // gray by its level annotations is read one byte per pixel.
     const bool inside = RowsInsideBuffer(*m_sampled);
@@ -1063,6 +1214,21 @@ bool SR_TextureInterpolated::SampleColumns(
         columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
     if (rows.m_wy == 1.0f) {
         OneTexelRow(PixelAt(0, rows.m_y0), part, inside, count, colours);
+        return true;
+    }
+    if (columns.m_mixes) {
+        // Each texel row is mixed across the columns once, for every pixel
+        // row between it and a neighbour.
+        const unsigned char* r0 = PixelAt(0, rows.m_y0);
+        const unsigned char* r1 = PixelAt(0, rows.m_y1);
+        int s0 = FindRowMix(columns, r0, m_contents);
+        const int s1 = FindRowMix(columns, r1, m_contents);
+        if (s0 < 0)
+            s0 = s1 == 0 ? 1 : 0;
+        const float* top = RowMixFor(columns, s0, r0, m_contents, start, count);
+        const float* bottom
+            = r1 == r0 ? top : RowMixFor(columns, s1 >= 0 ? s1 : 1 - s0, r1, m_contents, start, count);
+        MixRows(top + std::size_t(start) * 4, bottom + std::size_t(start) * 4, rows.m_wy, inside, count, colours);
         return true;
     }
     MixRow(v, KeptColumns(part), inside, count, colours);

@@ -328,4 +328,49 @@ TEST(SRShaderSpan, RowsAfterTheTextureTookAnotherBitmap)
     }
 }
 
+// An enlarged picture's rows keep texel rows mixed across their columns
+// for the rows below. A texture found again takes the newer bitmap, and a
+// bitmap freed and another made may get the same buffer: rows shaded after
+// that must show the texture's bitmap as it is now, not mixes of the old
+// one.
+TEST(SRShaderSpan, EnlargedRowsAfterTheBitmapWasReplaced)
+{
+    std::mt19937 random(37);
+    // Four pixels a texel down, three across: pixel rows 0.5 to 3.5 lie
+    // between the same two texel rows.
+    const GR_Matrix2x3 texture({1.0 / 90.0, 0.0}, {0.0, 1.0 / 68.0}, {0.1, 0.0});
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    for (bool tile : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "tile " << tile);
+        const SR_TextureKey key {uint64_t(3100 + tile), UT_Id(0)};
+        auto old = Noise<BM_PixelBgra32>(random, 29, 17);
+        const auto other = Noise<BM_PixelBgra32>(random, 29, 17);
+        SR_BitMapShader first(texture, SR_Matrix(), key, old.get(), tile, true, &manager);
+        ASSERT_NE(dynamic_cast<SR_TextureInterpolated*>(first.GetTexture()), nullptr);
+        std::vector<SR_Colour> row(200);
+        first.Lock();
+        first.ShadeSpan({0.5, 2.5}, 200, row.data());
+        first.Unlock();
+        // Another bitmap of the same size, then the old one freed and a new
+        // one made in its place.
+        SR_BitMapShader second(texture, SR_Matrix(), key, other.get(), tile, true, &manager);
+        old.reset();
+        const auto replacement = Noise<BM_PixelBgra32>(random, 29, 17);
+        SR_BitMapShader third(texture, SR_Matrix(), key, replacement.get(), tile, true, &manager);
+        ASSERT_EQ(first.GetTexture(), third.GetTexture());
+        for (const double y : {3.5, 7.5}) {
+            std::vector<SR_Colour> span(200), pixels(200);
+            first.Lock();
+            first.ShadeSpan({0.5, y}, 200, span.data());
+            for (int i = 0; i < 200; ++i)
+                first.Shade({0.5 + i, y}, pixels[std::size_t(i)]);
+            first.Unlock();
+            for (int i = 0; i < 200; ++i)
+                ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                    << "pixel " << i << " of the row at " << y;
+        }
+    }
+}
+
 } // namespace
