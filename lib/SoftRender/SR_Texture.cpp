@@ -594,6 +594,29 @@ template <bool kUnitAlpha>
             lanes + std::size_t(c) * 4, _mm256_castps256_ps128(TexelPairAvx2<kUnitAlpha>(row, first + c, first + c)));
 }
 
+// The least and the greatest of the columns x0s and x1s of n points.
+[[gnu::target("avx2"), gnu::always_inline]] inline void ColumnRangeAvx2(
+    const int* x0s, const int* x1s, int n, int& lo, int& hi)
+{
+    __m256i low = _mm256_set1_epi32(INT32_MAX), high = _mm256_set1_epi32(INT32_MIN);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x1s + k));
+        low = _mm256_min_epi32(low, _mm256_min_epi32(a, b));
+        high = _mm256_max_epi32(high, _mm256_max_epi32(a, b));
+    }
+    alignas(32) int32_t lows[8], highs[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
+    lo = *std::min_element(lows, lows + 8);
+    hi = *std::max_element(highs, highs + 8);
+    for (; k < n; ++k) {
+        lo = std::min(lo, std::min(x0s[k], x1s[k]));
+        hi = std::max(hi, std::max(x0s[k], x1s[k]));
+    }
+}
+
 // The pixels below n of one block (see BilinearPairsAvx2). Where the
 // block's columns lie close together, as they do wherever a pixel steps at
 // most about a texel, the two rows' texels of those columns are turned into
@@ -611,22 +634,9 @@ template <bool kUnitAlpha, class Single>
             BytePairsAvx2<kUnitAlpha> {r0, r1, x0s, x1s}, wy, wxs, inside, n, colours, single);
         return;
     }
-    __m256i low = _mm256_set1_epi32(INT32_MAX), high = _mm256_set1_epi32(INT32_MIN);
+    int lo, hi;
+    ColumnRangeAvx2(x0s, x1s, n, lo, hi);
     int k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x1s + k));
-        low = _mm256_min_epi32(low, _mm256_min_epi32(a, b));
-        high = _mm256_max_epi32(high, _mm256_max_epi32(a, b));
-    }
-    alignas(32) int32_t lows[8], highs[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
-    int lo = *std::min_element(lows, lows + 8), hi = *std::max_element(highs, highs + 8);
-    for (; k < n; ++k) {
-        lo = std::min(lo, std::min(x0s[k], x1s[k]));
-        hi = std::max(hi, std::max(x0s[k], x1s[k]));
-    }
     const int64_t columns = int64_t(hi) - lo + 1;
     // Turning a texel into lanes ahead costs about what a pixel's own read
     // of it does: it pays where several pixels share each column, as they do
@@ -805,11 +815,72 @@ uint64_t NewContents()
     return ++last;
 }
 
+#if defined(__x86_64__)
+// MixAcross two points a step in the eight lanes of AVX, a block of points
+// at a time: where a block's columns lie close together, as where a
+// picture is enlarged, the texels of those columns are turned into lanes
+// once (RowLanesAvx2), elsewhere each point reads its own. An odd point
+// left at the end of a block is mixed the ordinary way, `single`.
+template <class Single>
+[[gnu::target("avx2")]] void MixAcrossAvx2(
+    const unsigned char* row, const SR_TextureColumns& columns, int start, int count, float* lanes, Single&& single)
+{
+    constexpr int kColumns = 160;
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    alignas(32) float texels[kColumns * 4];
+    for (int b = start; b < start + count; b += kRowBlock) {
+        const int n = std::min(kRowBlock, start + count - b);
+        const int* x0s = columns.m_x0s + b;
+        const int* x1s = columns.m_x1s + b;
+        const float* wxs = columns.m_wxs + b;
+        int lo, hi;
+        ColumnRangeAvx2(x0s, x1s, n, lo, hi);
+        const int64_t spread = int64_t(hi) - lo + 1;
+        const bool compact = spread <= kColumns && 2 * spread <= n;
+        if (compact)
+            RowLanesAvx2<true>(row, lo, int(spread), texels);
+        int k = 0;
+        for (; k + 2 <= n; k += 2) {
+            __m256 p0, p1;
+            if (compact) {
+                const float* t = texels - std::size_t(lo) * 4;
+                p0 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(t + std::size_t(x0s[k]) * 4)),
+                    _mm_load_ps(t + std::size_t(x0s[k + 1]) * 4), 1);
+                p1 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(t + std::size_t(x1s[k]) * 4)),
+                    _mm_load_ps(t + std::size_t(x1s[k + 1]) * 4), 1);
+            } else {
+                p0 = TexelPairAvx2<true>(row, x0s[k], x0s[k + 1]);
+                p1 = TexelPairAvx2<true>(row, x1s[k], x1s[k + 1]);
+            }
+            double weights;
+            std::memcpy(&weights, wxs + k, sizeof weights);
+            const __m256 wx = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(weights))), pair);
+            _mm256_storeu_ps(lanes + std::size_t(b + k) * 4,
+                _mm256_add_ps(_mm256_mul_ps(wx, p0), _mm256_mul_ps(_mm256_sub_ps(one, wx), p1)));
+        }
+        if (k < n)
+            single(b + k);
+    }
+}
+#endif
+
 // Texel row `row` mixed across the columns of points start to
 // start + count - 1, into its lanes: for each point
 // wx * p0 + (1 - wx) * p1 of its two texels, as BiLinearLanes mixes them.
 void MixAcross(const unsigned char* row, const SR_TextureColumns& columns, int start, int count, float* lanes)
 {
+#if defined(__x86_64__)
+    if (SR_UseAvx2()) {
+        MixAcrossAvx2(row, columns, start, count, lanes, [&](int k) {
+            const float wx = columns.m_wxs[k];
+            const SR_Lanes mixed = wx * ReadLanes<BM_PixelBgra32>(row + std::size_t(columns.m_x0s[k]) * 4)
+                + (1.0f - wx) * ReadLanes<BM_PixelBgra32>(row + std::size_t(columns.m_x1s[k]) * 4);
+            std::memcpy(lanes + std::size_t(k) * 4, &mixed, sizeof mixed);
+        });
+        return;
+    }
+#endif
     int c0 = -1, c1 = -1;
     SR_Lanes p0 {}, p1 {};
     for (int k = start; k < start + count; ++k) {
@@ -862,6 +933,16 @@ int FindRowMix(const SR_TextureColumns& columns, const unsigned char* row, uint6
 }
 
 #if defined(__x86_64__)
+// Pixels k and k + 1 of MixRows.
+[[gnu::target("avx2"), gnu::always_inline]] inline void MixRowPairAvx2(
+    const float* top, const float* bottom, __m256 wy, __m256 vy, int k, SR_Colour* colours)
+{
+    const __m256 plain = _mm256_add_ps(_mm256_mul_ps(wy, _mm256_loadu_ps(top + std::size_t(k) * 4)),
+        _mm256_mul_ps(vy, _mm256_loadu_ps(bottom + std::size_t(k) * 4)));
+    const __m256 alpha = _mm256_blend_ps(_mm256_permute_ps(plain, 0xFF), _mm256_set1_ps(1.0f), 0x88);
+    _mm256_storeu_ps(&colours[k].m_blue, _mm256_mul_ps(plain, alpha));
+}
+
 // MixRows two pixels a step; answers where it stopped.
 template <class Single>
 [[gnu::target("avx2")]] int MixRowsAvx2(
@@ -869,7 +950,6 @@ template <class Single>
 {
     const __m256 wyv = _mm256_set1_ps(wy);
     const __m256 vyv = _mm256_set1_ps(1.0f - wy);
-    const __m256 one = _mm256_set1_ps(1.0f);
     int k = 0;
     for (; k + 2 <= count; k += 2) {
         if (!BothInside(inside, k)) {
@@ -877,11 +957,7 @@ template <class Single>
             single(k + 1);
             continue;
         }
-        const __m256 plain = _mm256_add_ps(
-            _mm256_mul_ps(wyv, _mm256_loadu_ps(top + std::size_t(k) * 4)),
-            _mm256_mul_ps(vyv, _mm256_loadu_ps(bottom + std::size_t(k) * 4)));
-        const __m256 alpha = _mm256_blend_ps(_mm256_permute_ps(plain, 0xFF), one, 0x88);
-        _mm256_storeu_ps(&colours[k].m_blue, _mm256_mul_ps(plain, alpha));
+        MixRowPairAvx2(top, bottom, wyv, vyv, k, colours);
     }
     return k;
 }
