@@ -468,6 +468,43 @@ struct LanePairsAvx2
     return both == 0x0101;
 }
 
+// Whether pixels k to k + 7 all sample inside, each with weight 1 on its
+// left column, on eight neighbouring columns left to right (a row of
+// pixels on the texel centres of a bitmap drawn 1:1).
+[[gnu::target("avx2"), gnu::always_inline]] inline bool EightCentres(
+    const int* x0s, const float* wxs, const bool* inside, int k, int n)
+{
+    uint64_t in8;
+    return k + 8 <= n && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u)
+        && _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(wxs + k), _mm256_set1_ps(1.0f), _CMP_EQ_OQ)) == 0xFF
+        && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k)),
+               _mm256_add_epi32(_mm256_set1_epi32(x0s[k]), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))))
+        == -1;
+}
+
+// Eight texels from `texels`, as lanes with their alpha divided by 255: the
+// alphas of all eight divided in one step; pair j of them by Texels(j).
+struct EightTexelsAvx2
+{
+    __m128i m_low, m_high;
+    __m256 m_alphas;
+    [[gnu::target("avx2"), gnu::always_inline]] explicit EightTexelsAvx2(const unsigned char* texels)
+    {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels));
+        m_alphas = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(t, 24)), _mm256_set1_ps(255.0f));
+        m_low = _mm256_castsi256_si128(t);
+        m_high = _mm256_extracti128_si256(t, 1);
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 Pair(int j) const
+    {
+        const __m128i half = j < 2 ? m_low : m_high;
+        const __m128i bytes = j % 2 ? _mm_unpackhi_epi64(half, half) : half;
+        const __m256i which = _mm256_add_epi32(_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_set1_epi32(2 * j));
+        return _mm256_blend_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)),
+            _mm256_permutevar8x32_ps(m_alphas, which), 0x88);
+    }
+};
+
 template <bool kUnitAlpha, class Pairs, class Single>
 [[gnu::target("avx2"), gnu::always_inline]] inline void BilinearPairsAvx2(
     const Pairs& pairs, float wy, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single& single)
@@ -479,6 +516,24 @@ template <bool kUnitAlpha, class Pairs, class Single>
     const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     int k = 0;
     for (; k + 2 <= n; k += 2) {
+        if constexpr (kUnitAlpha && std::is_same_v<Pairs, BytePairsAvx2<true>>) {
+            // Eight pixels on texel centres across: a pixel's mix of its
+            // columns, 1 * p + 0 * q, is its left texel p (the texels are
+            // finite and not negative), so only the two rows are mixed,
+            // the texels of each turned into lanes eight at a time.
+            if (EightCentres(pairs.m_x0s, wxs, inside, k, n)) {
+                const std::size_t x = std::size_t(pairs.m_x0s[k]) * 4;
+                const EightTexelsAvx2 upper(pairs.m_r0 + x), lower(pairs.m_r1 + x);
+                for (int j = 0; j < 4; ++j) {
+                    const __m256 plain
+                        = _mm256_add_ps(_mm256_mul_ps(wyv, upper.Pair(j)), _mm256_mul_ps(vyv, lower.Pair(j)));
+                    const __m256 alpha = _mm256_blend_ps(_mm256_permute_ps(plain, 0xFF), one, 0x88);
+                    _mm256_storeu_ps(&colours[k + 2 * j].m_blue, _mm256_mul_ps(plain, alpha));
+                }
+                k += 6;
+                continue;
+            }
+        }
         if (!BothInside(inside, k)) {
             single(k);
             single(k + 1);

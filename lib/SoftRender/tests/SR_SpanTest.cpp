@@ -214,7 +214,8 @@ TEST(SRShaderSpan, RowsBelowEachOtherAsPixelByPixel)
     const std::vector<Placement> placements {{"1:1", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0}), {}},
         {"mirrored from 0", GR_Matrix2x3({-1.0 / w, 0.0}, {0.0, 1.0 / h}, {}), {}},
         {"3:1", GR_Matrix2x3({1.0 / (3.0 * w), 0.0}, {0.0, 1.0 / (3.0 * h)}, {0.25, 0.5}), {}},
-        {"1:2", GR_Matrix2x3({2.0 / w, 0.0}, {0.0, 2.0 / h}, {-0.25, 0.0}), {}}};
+        {"1:2", GR_Matrix2x3({2.0 / w, 0.0}, {0.0, 2.0 / h}, {-0.25, 0.0}), {}},
+        {"1:1 across, 3:1 down", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, 1.0 / (3.0 * h)}, {0.1, 0.2}), {}}};
     struct Row
     {
         GR_Point2d first;
