@@ -211,9 +211,11 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
             m_keptCapacity = count;
             m_keptCount = 0;
         }
+        m_keptAny = false;
         for (int start = 0; start < count; start += kChunk)
-            RowPoints(first.m_x, start, std::min(kChunk, count - start), yu, m_keptU.data() + start,
-                m_keptInside.get() + start);
+            m_keptAny = RowPoints(first.m_x, start, std::min(kChunk, count - start), yu, m_keptU.data() + start,
+                            m_keptInside.get() + start)
+                || m_keptAny;
         // The texture's columns of those points are kept with them.
         m_keptColumns = {m_keptX0s.data(), m_keptX1s.data(), m_keptWxs.data()};
         m_keptHasColumns = m_texture->FindColumns(m_keptU.data(), count, m_keptColumns);
@@ -228,6 +230,12 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
         m_keptFirstX = first.m_x;
         m_keptCount = count;
     }
+    // A row of all the kept points, some of them on the texture, is
+    // sampled in one call (no texture prepares anything for a row that
+    // shows none of it).
+    if (keep && m_keptHasColumns && m_keptAny && count == m_keptCount
+        && m_texture->SampleColumns(m_keptColumns, 0, tv, m_keptInside.get(), count, colours))
+        return true;
     float us[kChunk];
     bool inside[kChunk];
     for (int start = 0; start < count; start += kChunk) {

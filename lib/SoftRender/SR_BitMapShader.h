@@ -69,6 +69,8 @@ private:
     mutable std::vector<float> m_keptWxs;
     mutable SR_TextureColumns m_keptColumns;
     mutable bool m_keptHasColumns = false;
+    // Whether any kept point shows the texture.
+    mutable bool m_keptAny = false;
     // Two texel rows mixed across the kept columns, for the rows between
     // them.
     mutable std::vector<float> m_keptMixLanes;
