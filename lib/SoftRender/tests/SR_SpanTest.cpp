@@ -374,4 +374,27 @@ TEST(SRShaderSpan, EnlargedRowsAfterTheBitmapWasReplaced)
     }
 }
 
+// A row beside an untiled picture shows none of it: it is transparent and
+// makes no reduced copy, however many rows of the same points come.
+TEST(SRShaderSpan, RowsBesideAnUntiledPictureMakeNoCopy)
+{
+    std::mt19937 random(41);
+    const auto bitmap = Noise<BM_PixelBgra32>(random, 64, 32);
+    // Four texels a pixel: the reduced copy; the rows start right of it.
+    const GR_Matrix2x3 texture({4.0 / 64.0, 0.0}, {0.0, 4.0 / 32.0}, {});
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    SR_BitMapShader shader(texture, SR_Matrix(), {3200, UT_Id(0)}, bitmap.get(), false, true, &manager);
+    ASSERT_NE(dynamic_cast<SR_TextureFiltered*>(shader.GetTexture()), nullptr);
+    std::vector<SR_Colour> row(300);
+    for (const double y : {0.5, 1.5, 2.5}) {
+        shader.Lock();
+        shader.ShadeSpan({20.5, y}, 300, row.data());
+        shader.Unlock();
+        for (const SR_Colour& c : row)
+            ASSERT_EQ(c.m_alpha, 0.0f);
+    }
+    EXPECT_EQ(shader.GetTexture()->UsedMemory(), 0u);
+}
+
 } // namespace
