@@ -500,8 +500,8 @@ struct EightTexelsAvx2
         const __m128i half = j < 2 ? m_low : m_high;
         const __m128i bytes = j % 2 ? _mm_unpackhi_epi64(half, half) : half;
         const __m256i which = _mm256_add_epi32(_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_set1_epi32(2 * j));
-        return _mm256_blend_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)),
-            _mm256_permutevar8x32_ps(m_alphas, which), 0x88);
+        return _mm256_blend_ps(
+            _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), _mm256_permutevar8x32_ps(m_alphas, which), 0x88);
     }
 };
 
@@ -570,6 +570,13 @@ template <bool kUnitAlpha, class Pairs, class Single>
     _mm256_storeu_ps(&colours->m_blue, _mm256_blend_ps(_mm256_mul_ps(bytes, alpha), alpha, 0x88));
 }
 
+// StoreCopiedPairAvx2 of two opaque texels.
+[[gnu::target("avx2"), gnu::always_inline]] inline void StoreOpaquePairAvx2(__m128i texels, SR_Colour* colours)
+{
+    _mm256_storeu_ps(&colours->m_blue,
+        _mm256_blend_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(texels)), _mm256_set1_ps(1.0f), 0x88));
+}
+
 // OneTexelRow two pixels a step, as BilinearPairsAvx2 mixes and
 // premultiplies; answers where it stopped.
 template <class Single>
@@ -596,6 +603,19 @@ template <class Single>
                    _mm256_add_epi32(_mm256_set1_epi32(x0s[k]), steps)))
                 == -1) {
             const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(x0s[k]) * 4));
+            const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+            if (_mm256_testc_si256(texels, opaque)) {
+                // Eight opaque texels: alpha 255 / 255 is 1, and a channel
+                // times 1 the channel itself.
+                const __m128i low = _mm256_castsi256_si128(texels);
+                const __m128i high = _mm256_extracti128_si256(texels, 1);
+                StoreOpaquePairAvx2(low, colours + k);
+                StoreOpaquePairAvx2(_mm_unpackhi_epi64(low, low), colours + k + 2);
+                StoreOpaquePairAvx2(high, colours + k + 4);
+                StoreOpaquePairAvx2(_mm_unpackhi_epi64(high, high), colours + k + 6);
+                k += 6;
+                continue;
+            }
             const __m256 alphas
                 = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(texels, 24)), _mm256_set1_ps(255.0f));
             const __m128i low = _mm256_castsi256_si128(texels);
@@ -910,7 +930,8 @@ template <class Single>
             }
             double weights;
             std::memcpy(&weights, wxs + k, sizeof weights);
-            const __m256 wx = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(weights))), pair);
+            const __m256 wx
+                = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(weights))), pair);
             _mm256_storeu_ps(lanes + std::size_t(b + k) * 4,
                 _mm256_add_ps(_mm256_mul_ps(wx, p0), _mm256_mul_ps(_mm256_sub_ps(one, wx), p1)));
         }
@@ -958,8 +979,8 @@ void MixAcross(const unsigned char* row, const SR_TextureColumns& columns, int s
 
 // The mix of texel row `row` for points start to start + count - 1 kept in
 // mix `slot` of the columns, made where it is missing.
-const float* RowMixFor(const SR_TextureColumns& columns, int slot, const unsigned char* row, uint64_t contents,
-    int start, int count)
+const float* RowMixFor(
+    const SR_TextureColumns& columns, int slot, const unsigned char* row, uint64_t contents, int start, int count)
 {
     SR_TextureRowMix& mix = columns.m_mixes[slot];
     if (mix.m_row != row || mix.m_contents != contents) {
@@ -1357,8 +1378,7 @@ bool SR_TextureInterpolated::SampleColumns(
         if (s0 < 0)
             s0 = s1 == 0 ? 1 : 0;
         const float* top = RowMixFor(columns, s0, r0, m_contents, start, count);
-        const float* bottom
-            = r1 == r0 ? top : RowMixFor(columns, s1 >= 0 ? s1 : 1 - s0, r1, m_contents, start, count);
+        const float* bottom = r1 == r0 ? top : RowMixFor(columns, s1 >= 0 ? s1 : 1 - s0, r1, m_contents, start, count);
         MixRows(top + std::size_t(start) * 4, bottom + std::size_t(start) * 4, rows.m_wy, inside, count, colours);
         return true;
     }

@@ -95,8 +95,9 @@ TEST(SRShaderSpan, GradientsAndConstantAsPixelByPixel)
             for (const Stops& stops : stopSets)
                 for (bool radial : {false, true})
                     for (int transforms = 0; transforms < 4; ++transforms) {
-                        SCOPED_TRACE(testing::Message() << placement.name << ", " << stops.size() << " stops, radial "
-                                                        << radial << ", transforms " << transforms << ", AVX2 " << wide);
+                        SCOPED_TRACE(testing::Message()
+                            << placement.name << ", " << stops.size() << " stops, radial " << radial << ", transforms "
+                            << transforms << ", AVX2 " << wide);
                         SR_SetUseAvx2(wide && avx2);
                         if (stops.size() >= 2) {
                             SR_GradientShaderDual dual(placement.texture, placement.screen, stops, radial);
@@ -254,8 +255,17 @@ TEST(SRShaderSpan, RowsBelowEachOtherAsPixelByPixel)
 TEST(SRShaderSpan, OneTexelAPixelAsPixelByPixel)
 {
     std::mt19937 random(31);
-    // Random alpha: every texel premultiplied differently.
-    const auto bitmap = Noise<BM_PixelBgra32>(random, 64, 32);
+    // Random alpha: every texel premultiplied differently; and opaque but
+    // for every eleventh texel, so runs of opaque texels meet others.
+    const auto translucent = Noise<BM_PixelBgra32>(random, 64, 32);
+    const auto opaque = Noise<BM_PixelBgra32>(random, 64, 32);
+    {
+        BM_Bitmap::BufferRef ref;
+        opaque->GetRef(ref, true);
+        unsigned char* bytes = opaque->GetBufferStart();
+        for (unsigned i = 0; i < opaque->GetPixelDataSize() / 4; ++i)
+            bytes[4 * i + 3] = i % 11 == 5 ? bytes[4 * i + 3] : 255;
+    }
     const double w = 64.0;
     const double h = 32.0;
     const std::vector<Placement> placements {{"1:1", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0}), {}},
@@ -270,28 +280,31 @@ TEST(SRShaderSpan, OneTexelAPixelAsPixelByPixel)
     uint64_t key = 3000;
     const bool avx2 = SR_UseAvx2();
     for (bool wide : {false, true})
-        for (const Placement& placement : placements)
-            for (bool tile : {false, true})
-                for (int transforms = 0; transforms < 4; transforms += 3) {
-                    SCOPED_TRACE(testing::Message()
-                        << placement.name << ", tile " << tile << ", transforms " << transforms << ", AVX2 " << wide);
-                    SR_SetUseAvx2(wide && avx2);
-                    SR_BitMapShader shader(
-                        placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(), tile, true, &manager);
-                    ASSERT_NE(dynamic_cast<SR_TextureInterpolated*>(shader.GetTexture()), nullptr);
-                    WithTransforms(shader, transforms);
-                    for (const GR_Point2d& first : firsts) {
-                        std::vector<SR_Colour> span(kCount), pixels(kCount);
-                        shader.Lock();
-                        shader.ShadeSpan(first, kCount, span.data());
-                        for (int i = 0; i < kCount; ++i)
-                            shader.Shade({first.m_x + i, first.m_y}, pixels[std::size_t(i)]);
-                        shader.Unlock();
-                        for (int i = 0; i < kCount; ++i)
-                            ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
-                                << "pixel " << i << " of the row at " << first.m_x << ", " << first.m_y;
+        for (const BM_Bitmap* bitmap : {translucent.get(), opaque.get()})
+            for (const Placement& placement : placements)
+                for (bool tile : {false, true})
+                    for (int transforms = 0; transforms < 4; transforms += 3) {
+                        SCOPED_TRACE(testing::Message()
+                            << placement.name << ", tile " << tile << ", transforms " << transforms << ", AVX2 " << wide
+                            << ", opaque " << (bitmap == opaque.get()));
+                        SR_SetUseAvx2(wide && avx2);
+                        SR_BitMapShader shader(
+                            placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap, tile, true, &manager);
+                        ASSERT_NE(dynamic_cast<SR_TextureInterpolated*>(shader.GetTexture()), nullptr);
+                        WithTransforms(shader, transforms);
+                        for (const GR_Point2d& first : firsts) {
+                            std::vector<SR_Colour> span(kCount), pixels(kCount);
+                            shader.Lock();
+                            shader.ShadeSpan(first, kCount, span.data());
+                            for (int i = 0; i < kCount; ++i)
+                                shader.Shade({first.m_x + i, first.m_y}, pixels[std::size_t(i)]);
+                            shader.Unlock();
+                            for (int i = 0; i < kCount; ++i)
+                                ASSERT_EQ(
+                                    std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                                    << "pixel " << i << " of the row at " << first.m_x << ", " << first.m_y;
+                        }
                     }
-                }
     SR_SetUseAvx2(avx2);
 }
 
