@@ -201,12 +201,14 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
             const auto size = std::size_t(count);
             std::vector<float> u(size), wxs(size), mixes(size * 8);
             std::vector<int> x0s(size), x1s(size);
+            std::vector<uint8_t> centres(size);
             auto inside = std::make_unique<bool[]>(size);
             m_keptU = std::move(u);
             m_keptMixLanes = std::move(mixes);
             m_keptWxs = std::move(wxs);
             m_keptX0s = std::move(x0s);
             m_keptX1s = std::move(x1s);
+            m_keptCentres = std::move(centres);
             m_keptInside = std::move(inside);
             m_keptCapacity = count;
             m_keptCount = 0;
@@ -218,6 +220,7 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
                 || m_keptAny;
         // The texture's columns of those points are kept with them.
         m_keptColumns = {m_keptX0s.data(), m_keptX1s.data(), m_keptWxs.data()};
+        m_keptColumns.m_centres = m_keptCentres.data();
         m_keptHasColumns = m_texture->FindColumns(m_keptU.data(), count, m_keptColumns);
         // Where a pair of texel rows lies under several rows of pixels, as
         // where a picture is enlarged, each texel row is mixed across the

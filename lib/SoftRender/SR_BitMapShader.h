@@ -67,6 +67,7 @@ private:
     mutable std::vector<int> m_keptX0s;
     mutable std::vector<int> m_keptX1s;
     mutable std::vector<float> m_keptWxs;
+    mutable std::vector<uint8_t> m_keptCentres;
     mutable SR_TextureColumns m_keptColumns;
     mutable bool m_keptHasColumns = false;
     // Whether any kept point shows the texture.

@@ -581,7 +581,7 @@ template <bool kUnitAlpha, class Pairs, class Single>
 // premultiplies; answers where it stopped.
 template <class Single>
 [[gnu::target("avx2")]] int OneTexelRowAvx2(const unsigned char* row, const int* x0s, const int* x1s, const float* wxs,
-    const bool* inside, int count, SR_Colour* colours, Single& single)
+    const uint8_t* centres, const bool* inside, int count, SR_Colour* colours, Single& single)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
@@ -598,10 +598,12 @@ template <class Single>
         // themselves premultiplied, their alpha divided in one step.
         uint64_t in8;
         if (k + 8 <= count && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u)
-            && _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(wxs + k), one, _CMP_EQ_OQ)) == 0xFF
-            && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k)),
-                   _mm256_add_epi32(_mm256_set1_epi32(x0s[k]), steps)))
-                == -1) {
+            && (centres ? centres[k] != 0
+                        : _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(wxs + k), one, _CMP_EQ_OQ)) == 0xFF
+                        && _mm256_movemask_epi8(
+                               _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k)),
+                                   _mm256_add_epi32(_mm256_set1_epi32(x0s[k]), steps)))
+                            == -1)) {
             const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(x0s[k]) * 4));
             const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
             if (_mm256_testc_si256(texels, opaque)) {
@@ -877,7 +879,7 @@ void OneTexelRow(
     int k = 0;
 #if defined(__x86_64__)
     if (SR_UseAvx2())
-        k = OneTexelRowAvx2(row, x0s, x1s, wxs, inside, count, colours, single);
+        k = OneTexelRowAvx2(row, x0s, x1s, wxs, columns.m_centres, inside, count, colours, single);
 #endif
     for (; k < count; ++k)
         single(k);
@@ -1350,6 +1352,17 @@ bool SR_TextureInterpolated::FindColumns(const float* u, int count, SR_TextureCo
     columns.m_width = m_sampled->GetWidth();
     columns.m_height = m_sampled->GetHeight();
     ColumnsOfPoints(u, columns.m_width, m_tile)(0, count, columns.m_x0s, columns.m_x1s, columns.m_wxs, SR_UseAvx2());
+    if (columns.m_centres) {
+        // From the right: how many points from each lie on the centres of
+        // neighbouring columns, left to right.
+        int run = 0;
+        for (int k = count - 1; k >= 0; --k) {
+            run = columns.m_wxs[k] != 1.0f                                                 ? 0
+                : k + 1 < count && run > 0 && columns.m_x0s[k + 1] == columns.m_x0s[k] + 1 ? run + 1
+                                                                                           : 1;
+            columns.m_centres[k] = run >= 8;
+        }
+    }
     return true;
 }
 
@@ -1362,8 +1375,9 @@ bool SR_TextureInterpolated::SampleColumns(
         || columns.m_width != m_sampled->GetWidth() || columns.m_height != m_sampled->GetHeight())
         return false;
     const SR_BilinearPoints rows = BilinearPoints(0.0f, v, columns.m_width, columns.m_height, m_tile);
-    const SR_TextureColumns part {
+    SR_TextureColumns part {
         columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
+    part.m_centres = columns.m_centres ? columns.m_centres + start : nullptr;
     if (rows.m_wy == 1.0f) {
         OneTexelRow(PixelAt(0, rows.m_y0), part, inside, count, colours);
         return true;

@@ -49,6 +49,10 @@ struct SR_TextureColumns
     unsigned m_height = 0;
     // Two row mixes of these columns kept by the caller, or none.
     SR_TextureRowMix* m_mixes = nullptr;
+    // Where the caller has room for them (a byte a point), whether points
+    // k to k + 7 lie on the centres of eight neighbouring columns, left to
+    // right, each with weight 1 on its left column.
+    uint8_t* m_centres = nullptr;
 };
 
 // The links of the manager's list.
