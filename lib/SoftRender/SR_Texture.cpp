@@ -1030,6 +1030,17 @@ template <class Single>
     const __m256 vyv = _mm256_set1_ps(1.0f - wy);
     int k = 0;
     for (; k + 2 <= count; k += 2) {
+        // Eight pixels inside (as all are on a row across the texture)
+        // tested at once.
+        uint64_t in8;
+        if (k + 8 <= count && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u)) {
+            MixRowPairAvx2(top, bottom, wyv, vyv, k, colours);
+            MixRowPairAvx2(top, bottom, wyv, vyv, k + 2, colours);
+            MixRowPairAvx2(top, bottom, wyv, vyv, k + 4, colours);
+            MixRowPairAvx2(top, bottom, wyv, vyv, k + 6, colours);
+            k += 6;
+            continue;
+        }
         if (!BothInside(inside, k)) {
             single(k);
             single(k + 1);
