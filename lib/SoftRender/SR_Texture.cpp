@@ -483,7 +483,7 @@ struct LanePairsAvx2
 }
 
 // Eight texels from `texels`, as lanes with their alpha divided by 255: the
-// alphas of all eight divided in one step; pair j of them by Texels(j).
+// alphas of all eight divided in one step; texels 2j and 2j + 1 by Pair(j).
 struct EightTexelsAvx2
 {
     __m128i m_low, m_high;
@@ -588,7 +588,8 @@ template <class Single>
     // The bits of two weights of 1.
     constexpr uint64_t kOnes = 0x3F8000003F800000u;
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    // Texel j of eight, as lanes 0 to 3 and 4 to 7 of two pixels' alpha.
+    // Which of eight alphas are those of texels 2j and 2j + 1, lanes 0 to 3
+    // and 4 to 7.
     const __m256i pair0 = pair, pair1 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
                   pair2 = _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), pair3 = _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7);
     int k = 0;

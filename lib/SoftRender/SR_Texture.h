@@ -21,10 +21,6 @@ struct SR_TextureKey
     friend bool operator==(const SR_TextureKey&, const SR_TextureKey&) = default;
 };
 
-// The texel columns of the points of a row, and each point's weight of its
-// left column, as a texture found them for its size: what SampleRow finds
-// for every row, kept by a caller that samples the same points on many
-// rows. The arrays are the caller's.
 // One texel row mixed across the columns of the points of a row, four
 // lanes a point (the row's part of each pixel's bilinear mix), made for
 // points m_from to m_to - 1: every pixel row between that texel row and a
@@ -40,6 +36,10 @@ struct SR_TextureRowMix
     int m_to = 0;
 };
 
+// The texel columns of the points of a row, and each point's weight of its
+// left column, as a texture found them for its size: what SampleRow finds
+// for every row, kept by a caller that samples the same points on many
+// rows. The arrays are the caller's.
 struct SR_TextureColumns
 {
     int* m_x0s = nullptr;
