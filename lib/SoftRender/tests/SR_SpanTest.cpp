@@ -387,6 +387,56 @@ TEST(SRShaderSpan, EnlargedRowsAfterTheBitmapWasReplaced)
     }
 }
 
+// Rows coloured a run at a time, as the scan conversion colours the covered
+// runs of a polygon: runs from whole pixels along a row, the next row from
+// its start again, rows starting further left, runs skipping pixels and a
+// run from a half pixel. Each run must agree with the point-by-point colours
+// bit for bit, whatever points the runs before it kept.
+TEST(SRShaderSpan, RunsAlongRowsAsPixelByPixel)
+{
+    std::mt19937 random(43);
+    const auto bitmap = Noise<BM_PixelBgra32>(random, 37, 23);
+    const double w = 37.0;
+    const double h = 23.0;
+    const std::vector<Placement> placements {{"1:1", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0}), {}},
+        {"4:1", GR_Matrix2x3({0.25 / w, 0.0}, {0.0, -0.25 / h}, {0.1, 0.9}), {}},
+        {"3:1 mirrored", GR_Matrix2x3({-1.0 / (3.0 * w), 0.0}, {0.0, 1.0 / (3.0 * h)}, {0.7, 0.0}), {}},
+        {"1:3", GR_Matrix2x3({3.0 / w, 0.0}, {0.0, 3.0 / h}, {0.2, 0.0}), {}}};
+    struct Run
+    {
+        GR_Point2d first;
+        int count;
+    };
+    const Run runs[] = {{{-40.0, 3.0}, 64}, {{24.0, 3.0}, 64}, {{88.0, 3.0}, 37}, {{130.0, 3.0}, 1}, {{-40.0, 4.0}, 64},
+        {{24.0, 4.0}, 200}, {{50.0, 4.0}, 64}, {{-60.0, 5.0}, 30}, {{-30.0, 5.0}, 64}, {{0.5, 6.0}, 64},
+        {{10.0, 6.0}, 64}, {{500.0, 7.0}, 64}, {{-40.0, 7.0}, 300}, {{0.5, 8.0}, 64}, {{64.5, 8.0}, 64},
+        {{100.5, 8.0}, 64}, {{0.5, 9.0}, 300}};
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    uint64_t key = 3300;
+    const bool avx2 = SR_UseAvx2();
+    for (bool wide : {false, true})
+        for (const Placement& placement : placements)
+            for (bool tile : {false, true}) {
+                SCOPED_TRACE(testing::Message() << placement.name << ", tile " << tile << ", AVX2 " << wide);
+                SR_SetUseAvx2(wide && avx2);
+                SR_BitMapShader shader(
+                    placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(), tile, true, &manager);
+                for (const Run& run : runs) {
+                    std::vector<SR_Colour> span(std::size_t(run.count)), pixels(std::size_t(run.count));
+                    shader.Lock();
+                    shader.ShadeSpan(run.first, run.count, span.data());
+                    for (int i = 0; i < run.count; ++i)
+                        shader.Shade({run.first.m_x + i, run.first.m_y}, pixels[std::size_t(i)]);
+                    shader.Unlock();
+                    for (int i = 0; i < run.count; ++i)
+                        ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                            << "pixel " << i << " of the run at " << run.first.m_x << ", " << run.first.m_y;
+                }
+            }
+    SR_SetUseAvx2(avx2);
+}
+
 // A row beside an untiled picture shows none of it: it is transparent and
 // makes no reduced copy, however many rows of the same points come.
 TEST(SRShaderSpan, RowsBesideAnUntiledPictureMakeNoCopy)
