@@ -49,14 +49,27 @@ void HashColours(const SR_Colour* colours, int count, uint32_t& hash)
         hash = (hash ^ bytes[i]) * 16777619u;
 }
 
-// Pixel by pixel through Shade, or a whole row through ShadeSpan; with
-// `hash`, every row's colours are folded into it.
-void Fill(SR_Shader& shader, std::vector<SR_Colour>& row, bool span, uint32_t* hash = nullptr)
+// How a row is shaded: pixel by pixel through Shade, the whole row in one
+// ShadeSpan, or runs of at most 64 pixels, as the scan conversion hands a
+// polygon's covered runs to the shader.
+enum class Way
+{
+    Pixels,
+    Row,
+    Runs
+};
+
+// Shades every row the given way; with `hash`, every row's colours are
+// folded into it.
+void Fill(SR_Shader& shader, std::vector<SR_Colour>& row, Way way, uint32_t* hash = nullptr)
 {
     for (int y = 0; y < kHeight; ++y) {
         shader.Lock();
-        if (span)
+        if (way == Way::Row)
             shader.ShadeSpan({0.5, y + 0.5}, kWidth, row.data());
+        else if (way == Way::Runs)
+            for (int x = 0; x < kWidth; x += 64)
+                shader.ShadeSpan({x + 0.5, y + 0.5}, std::min(64, kWidth - x), row.data() + x);
         else
             for (int x = 0; x < kWidth; ++x)
                 shader.Shade({x + 0.5, y + 0.5}, row[std::size_t(x)]);
@@ -69,10 +82,10 @@ void Fill(SR_Shader& shader, std::vector<SR_Colour>& row, bool span, uint32_t* h
 
 // The label of a run: the hash of one whole region, so that a change of the
 // shaders can be checked to give the same colours bit for bit.
-void LabelWithHash(benchmark::State& state, SR_Shader& shader, std::vector<SR_Colour>& row, bool span)
+void LabelWithHash(benchmark::State& state, SR_Shader& shader, std::vector<SR_Colour>& row, Way way)
 {
     uint32_t hash = 2166136261u;
-    Fill(shader, row, span, &hash);
+    Fill(shader, row, way, &hash);
     char label[32];
     std::snprintf(label, sizeof label, "hash %08x", hash);
     state.SetLabel(label);
@@ -89,7 +102,7 @@ GR_Matrix2x3 GradientMatrix(bool radial)
     return GR_Matrix2x3({1.0 / kWidth, 0.0}, {0.0, 1.0 / kWidth}, {});
 }
 
-void ShadeGradient(benchmark::State& state, int stops, bool radial, bool span)
+void ShadeGradient(benchmark::State& state, int stops, bool radial, Way span)
 {
     std::vector<SR_Colour> row(kWidth);
     std::unique_ptr<SR_Shader> shader;
@@ -155,7 +168,7 @@ struct Picture
 };
 
 // `scale` pixels a texel.
-void ShadeTexture(benchmark::State& state, double scale, bool span)
+void ShadeTexture(benchmark::State& state, double scale, Way span)
 {
     const Picture& picture = Picture::Get();
     SR_TextureManager manager;
@@ -250,23 +263,28 @@ void CairoTexture(benchmark::State& state, double scale)
     BENCHMARK_CAPTURE(fn, four_to_one, 4.0)->Unit(benchmark::kMillisecond)
 
 // SoftGradient and SoftTexture shade pixel by pixel; the Span variants shade
-// each row in one call, as the scan conversion does for a run of covered
-// pixels.
+// each row in one call; SoftTextureRuns in runs of 64 pixels, as the scan
+// conversion hands over a row's covered pixels (the same colours: the same
+// hash as the Span rows).
 void SoftGradient(benchmark::State& state, int stops, bool radial)
 {
-    ShadeGradient(state, stops, radial, false);
+    ShadeGradient(state, stops, radial, Way::Pixels);
 }
 void SoftGradientSpan(benchmark::State& state, int stops, bool radial)
 {
-    ShadeGradient(state, stops, radial, true);
+    ShadeGradient(state, stops, radial, Way::Row);
 }
 void SoftTexture(benchmark::State& state, double scale)
 {
-    ShadeTexture(state, scale, false);
+    ShadeTexture(state, scale, Way::Pixels);
 }
 void SoftTextureSpan(benchmark::State& state, double scale)
 {
-    ShadeTexture(state, scale, true);
+    ShadeTexture(state, scale, Way::Row);
+}
+void SoftTextureRuns(benchmark::State& state, double scale)
+{
+    ShadeTexture(state, scale, Way::Runs);
 }
 
 GRADIENTS(SoftGradient);
@@ -274,6 +292,7 @@ GRADIENTS(SoftGradientSpan);
 GRADIENTS(QtGradient);
 TEXTURES(SoftTexture);
 TEXTURES(SoftTextureSpan);
+TEXTURES(SoftTextureRuns);
 TEXTURES(QtTexture);
 #ifdef PELLAR_HAVE_CAIRO
 GRADIENTS(CairoGradient);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -193,31 +195,32 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
     // With no y term every row from the same x has the same points (yu is a
     // zero, whose sign changes only the sign of a u of zero, which samples
     // as +0 does): they are found once and kept for the next rows.
-    const bool keep = m.m_yAxis.m_x == 0.0 && count <= kKeptPoints;
+    bool keep = m.m_yAxis.m_x == 0.0 && count <= kKeptPoints;
+    // The run's first point among the kept ones. A run whole pixels right
+    // of the kept ones' first finds its points among them, where the x of
+    // both is below 2^31 and a whole number of 2^-20 (so every x + i of
+    // either is exact, and each point is the one the run itself would
+    // find); a run past the kept ones extends them: a row coloured a run at
+    // a time keeps the points of the whole row.
+    int offset = 0;
     if (keep && !(m_keptFirstX == first.m_x && count <= m_keptCount)) {
-        if (m_keptCapacity < count) {
-            // Made whole before any is kept: a failed allocation leaves the
-            // smaller arrays and their capacity as they were.
-            const auto size = std::size_t(count);
-            std::vector<float> u(size), wxs(size);
-            std::vector<int> x0s(size), x1s(size);
-            auto inside = std::make_unique<bool[]>(size);
-            m_keptU = std::move(u);
-            m_keptWxs = std::move(wxs);
-            m_keptX0s = std::move(x0s);
-            m_keptX1s = std::move(x1s);
-            m_keptInside = std::move(inside);
-            m_keptCapacity = count;
-            m_keptCount = 0;
-        }
-        for (int start = 0; start < count; start += kChunk)
-            RowPoints(first.m_x, start, std::min(kChunk, count - start), yu, m_keptU.data() + start,
-                m_keptInside.get() + start);
-        // The texture's columns of those points are kept with them.
-        m_keptColumns = {m_keptX0s.data(), m_keptX1s.data(), m_keptWxs.data()};
-        m_keptHasColumns = m_texture->FindColumns(m_keptU.data(), count, m_keptColumns);
-        m_keptFirstX = first.m_x;
-        m_keptCount = count;
+        auto whole = [](double x) { return std::fabs(x) < 2147483648.0 && x * 0x1p20 == Floor(x * 0x1p20); };
+        const double d = first.m_x - m_keptFirstX;
+        const bool along = m_keptCount > 0 && whole(first.m_x) && whole(m_keptFirstX) && d >= 0.0 && d == Floor(d);
+        if (along && d + count <= m_keptCount)
+            offset = int(d);
+        else if (along && d <= m_keptCount && d + count <= kKeptPoints && ExtendKept(int(d) + count, yu))
+            offset = int(d);
+        else
+            keep = KeepRow(first.m_x, count, yu);
+    }
+    // A run of kept points, some of them on the texture, is sampled in one
+    // call (no texture prepares anything for a row that shows none of it).
+    if (keep && m_keptHasColumns && m_keptAny) {
+        const bool* in = m_keptInside.get() + offset;
+        if (std::find(in, in + count, true) != in + count
+            && m_texture->SampleColumns(m_keptColumns, offset, tv, in, count, colours))
+            return true;
     }
     float us[kChunk];
     bool inside[kChunk];
@@ -227,8 +230,8 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
         const bool* in = inside;
         bool any;
         if (keep) {
-            u = m_keptU.data() + start;
-            in = m_keptInside.get() + start;
+            u = m_keptU.data() + offset + start;
+            in = m_keptInside.get() + offset + start;
             any = std::find(in, in + n, true) != in + n;
         } else {
             any = RowPoints(first.m_x, start, n, yu, us, inside);
@@ -236,10 +239,107 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
         if (!any)
             std::fill_n(colours + start, n, SR_Colour());
         else if (!(keep && m_keptHasColumns
-                     && m_texture->SampleColumns(m_keptColumns, start, tv, in, n, colours + start))
+                     && m_texture->SampleColumns(m_keptColumns, offset + start, tv, in, n, colours + start))
             && !m_texture->SampleRow(u, tv, in, n, colours + start))
             ShadeChunk(first, start, n, colours);
     }
+    return true;
+}
+
+bool SR_BitMapShader::ReserveKept(int count) const
+{
+    if (m_keptCapacity >= count)
+        return true;
+    // Made whole before any is kept: a failed allocation leaves the smaller
+    // arrays, their points and their capacity as they were.
+    try {
+        const auto size = std::size_t(count);
+        const auto kept = std::size_t(m_keptCount);
+        std::vector<float> u(size), wxs(size), mixes(size * 8);
+        std::vector<int> x0s(size), x1s(size);
+        std::vector<uint8_t> centres(size);
+        auto inside = std::make_unique<bool[]>(size);
+        std::copy_n(m_keptU.data(), kept, u.data());
+        std::copy_n(m_keptWxs.data(), kept, wxs.data());
+        std::copy_n(m_keptX0s.data(), kept, x0s.data());
+        std::copy_n(m_keptX1s.data(), kept, x1s.data());
+        std::copy_n(m_keptCentres.data(), kept, centres.data());
+        std::copy_n(m_keptInside.get(), kept, inside.get());
+        m_keptU = std::move(u);
+        m_keptMixLanes = std::move(mixes);
+        m_keptWxs = std::move(wxs);
+        m_keptX0s = std::move(x0s);
+        m_keptX1s = std::move(x1s);
+        m_keptCentres = std::move(centres);
+        m_keptInside = std::move(inside);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_keptCapacity = count;
+    m_keptColumns.m_x0s = m_keptX0s.data();
+    m_keptColumns.m_x1s = m_keptX1s.data();
+    m_keptColumns.m_wxs = m_keptWxs.data();
+    m_keptColumns.m_centres = m_keptCentres.data();
+    // The row mixes start again in the new room.
+    m_keptMixes[0] = {m_keptMixLanes.data()};
+    m_keptMixes[1] = {m_keptMixLanes.data() + std::size_t(m_keptCapacity) * 4};
+    return true;
+}
+
+bool SR_BitMapShader::KeepRow(double firstX, int count, double yu) const
+{
+    m_keptCount = 0;
+    m_keptHasColumns = false;
+    m_keptColumns.m_mixes = nullptr;
+    m_keptAny = false;
+    if (!ReserveKept(count)) {
+        m_keptFirstX = std::numeric_limits<double>::quiet_NaN();
+        return false;
+    }
+    for (int start = 0; start < count; start += kChunk)
+        m_keptAny = RowPoints(firstX, start, std::min(kChunk, count - start), yu, m_keptU.data() + start,
+                        m_keptInside.get() + start)
+            || m_keptAny;
+    // The texture's columns of those points are kept with them.
+    m_keptColumns = {m_keptX0s.data(), m_keptX1s.data(), m_keptWxs.data()};
+    m_keptColumns.m_centres = m_keptCentres.data();
+    m_keptHasColumns = m_texture->FindColumns(m_keptU.data(), count, m_keptColumns);
+    // Where a pair of texel rows lies under several rows of pixels, as
+    // where a picture is enlarged, each texel row is mixed across the
+    // columns once for all of them; a row of pixels a texel row would
+    // only mix rows no other row of pixels reads.
+    m_keptMixes[0] = {m_keptMixLanes.data()};
+    m_keptMixes[1] = {m_keptMixLanes.data() + std::size_t(m_keptCapacity) * 4};
+    if (m_keptHasColumns && double(m_dv) * m_keptColumns.m_height < 0.75)
+        m_keptColumns.m_mixes = m_keptMixes;
+    m_keptFirstX = firstX;
+    m_keptCount = count;
+    return true;
+}
+
+bool SR_BitMapShader::ExtendKept(int count, double yu) const
+{
+    // Room grows at least twofold, so a row kept a run at a time copies
+    // its points a few times only.
+    if (!ReserveKept(std::max(count, std::min(2 * m_keptCapacity, kKeptPoints))) && !ReserveKept(count))
+        return false;
+    const int old = m_keptCount;
+    bool any = false;
+    for (int start = old; start < count; start += kChunk)
+        any = RowPoints(m_keptFirstX, start, std::min(kChunk, count - start), yu, m_keptU.data() + start,
+                  m_keptInside.get() + start)
+            || any;
+    m_keptAny = m_keptAny || any;
+    if (m_keptHasColumns) {
+        // The new points' columns, found for the same size as the others;
+        // a point less than eight from the old end is not marked as
+        // starting eight on texel centres, which only takes the longer way.
+        SR_TextureColumns part {m_keptX0s.data() + old, m_keptX1s.data() + old, m_keptWxs.data() + old};
+        part.m_centres = m_keptCentres.data() + old;
+        m_keptHasColumns = m_texture->FindColumns(m_keptU.data() + old, count - old, part)
+            && part.m_width == m_keptColumns.m_width && part.m_height == m_keptColumns.m_height;
+    }
+    m_keptCount = count;
     return true;
 }
 

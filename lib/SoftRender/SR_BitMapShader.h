@@ -45,6 +45,15 @@ private:
     // whose y term is yu, with whether each shows the texture; whether any
     // does.
     bool RowPoints(double firstX, int start, int n, double yu, float* us, bool* inside) const;
+    // Room for `count` kept points, the kept ones copied; false, with
+    // nothing changed, where it cannot be had.
+    bool ReserveKept(int count) const;
+    // Keeps the points of a row of `count` from firstX, with their columns;
+    // false, with none kept, where there is no room.
+    bool KeepRow(double firstX, int count, double yu) const;
+    // Keeps points up to `count` after the kept ones, of the same row;
+    // false where there is no room.
+    bool ExtendKept(int count, double yu) const;
 
     static constexpr int kChunk = 128;
     // The longest row whose points are kept.
@@ -67,6 +76,13 @@ private:
     mutable std::vector<int> m_keptX0s;
     mutable std::vector<int> m_keptX1s;
     mutable std::vector<float> m_keptWxs;
+    mutable std::vector<uint8_t> m_keptCentres;
     mutable SR_TextureColumns m_keptColumns;
     mutable bool m_keptHasColumns = false;
+    // Whether any kept point shows the texture.
+    mutable bool m_keptAny = false;
+    // Two texel rows mixed across the kept columns, for the rows between
+    // them.
+    mutable std::vector<float> m_keptMixLanes;
+    mutable SR_TextureRowMix m_keptMixes[2];
 };

@@ -7,6 +7,7 @@
 #include "SR_TextureManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -467,6 +468,43 @@ struct LanePairsAvx2
     return both == 0x0101;
 }
 
+// Whether pixels k to k + 7 all sample inside, each with weight 1 on its
+// left column, on eight neighbouring columns left to right (a row of
+// pixels on the texel centres of a bitmap drawn 1:1).
+[[gnu::target("avx2"), gnu::always_inline]] inline bool EightCentres(
+    const int* x0s, const float* wxs, const bool* inside, int k, int n)
+{
+    uint64_t in8;
+    return k + 8 <= n && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u)
+        && _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(wxs + k), _mm256_set1_ps(1.0f), _CMP_EQ_OQ)) == 0xFF
+        && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k)),
+               _mm256_add_epi32(_mm256_set1_epi32(x0s[k]), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))))
+        == -1;
+}
+
+// Eight texels from `texels`, as lanes with their alpha divided by 255: the
+// alphas of all eight divided in one step; texels 2j and 2j + 1 by Pair(j).
+struct EightTexelsAvx2
+{
+    __m128i m_low, m_high;
+    __m256 m_alphas;
+    [[gnu::target("avx2"), gnu::always_inline]] explicit EightTexelsAvx2(const unsigned char* texels)
+    {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels));
+        m_alphas = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(t, 24)), _mm256_set1_ps(255.0f));
+        m_low = _mm256_castsi256_si128(t);
+        m_high = _mm256_extracti128_si256(t, 1);
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 Pair(int j) const
+    {
+        const __m128i half = j < 2 ? m_low : m_high;
+        const __m128i bytes = j % 2 ? _mm_unpackhi_epi64(half, half) : half;
+        const __m256i which = _mm256_add_epi32(_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_set1_epi32(2 * j));
+        return _mm256_blend_ps(
+            _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), _mm256_permutevar8x32_ps(m_alphas, which), 0x88);
+    }
+};
+
 template <bool kUnitAlpha, class Pairs, class Single>
 [[gnu::target("avx2"), gnu::always_inline]] inline void BilinearPairsAvx2(
     const Pairs& pairs, float wy, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single& single)
@@ -478,6 +516,24 @@ template <bool kUnitAlpha, class Pairs, class Single>
     const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     int k = 0;
     for (; k + 2 <= n; k += 2) {
+        if constexpr (kUnitAlpha && std::is_same_v<Pairs, BytePairsAvx2<true>>) {
+            // Eight pixels on texel centres across: a pixel's mix of its
+            // columns, 1 * p + 0 * q, is its left texel p (the texels are
+            // finite and not negative), so only the two rows are mixed,
+            // the texels of each turned into lanes eight at a time.
+            if (EightCentres(pairs.m_x0s, wxs, inside, k, n)) {
+                const std::size_t x = std::size_t(pairs.m_x0s[k]) * 4;
+                const EightTexelsAvx2 upper(pairs.m_r0 + x), lower(pairs.m_r1 + x);
+                for (int j = 0; j < 4; ++j) {
+                    const __m256 plain
+                        = _mm256_add_ps(_mm256_mul_ps(wyv, upper.Pair(j)), _mm256_mul_ps(vyv, lower.Pair(j)));
+                    const __m256 alpha = _mm256_blend_ps(_mm256_permute_ps(plain, 0xFF), one, 0x88);
+                    _mm256_storeu_ps(&colours[k + 2 * j].m_blue, _mm256_mul_ps(plain, alpha));
+                }
+                k += 6;
+                continue;
+            }
+        }
         if (!BothInside(inside, k)) {
             single(k);
             single(k + 1);
@@ -503,18 +559,77 @@ template <bool kUnitAlpha, class Pairs, class Single>
         single(k);
 }
 
+// Two texels, the low eight bytes of `texels`, premultiplied into two
+// colours: each channel times the texel's alpha, picked from `alphas` by
+// `pair`; that alpha itself in the alpha lane.
+[[gnu::target("avx2"), gnu::always_inline]] inline void StoreCopiedPairAvx2(
+    __m128i texels, __m256 alphas, __m256i pair, SR_Colour* colours)
+{
+    const __m256 bytes = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(texels));
+    const __m256 alpha = _mm256_permutevar8x32_ps(alphas, pair);
+    _mm256_storeu_ps(&colours->m_blue, _mm256_blend_ps(_mm256_mul_ps(bytes, alpha), alpha, 0x88));
+}
+
+// StoreCopiedPairAvx2 of two opaque texels.
+[[gnu::target("avx2"), gnu::always_inline]] inline void StoreOpaquePairAvx2(__m128i texels, SR_Colour* colours)
+{
+    _mm256_storeu_ps(&colours->m_blue,
+        _mm256_blend_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(texels)), _mm256_set1_ps(1.0f), 0x88));
+}
+
 // OneTexelRow two pixels a step, as BilinearPairsAvx2 mixes and
 // premultiplies; answers where it stopped.
 template <class Single>
 [[gnu::target("avx2")]] int OneTexelRowAvx2(const unsigned char* row, const int* x0s, const int* x1s, const float* wxs,
-    const bool* inside, int count, SR_Colour* colours, Single& single)
+    const uint8_t* centres, const bool* inside, int count, SR_Colour* colours, Single& single)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     // The bits of two weights of 1.
     constexpr uint64_t kOnes = 0x3F8000003F800000u;
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Which of eight alphas are those of texels 2j and 2j + 1, lanes 0 to 3
+    // and 4 to 7.
+    const __m256i pair0 = pair, pair1 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
+                  pair2 = _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), pair3 = _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7);
     int k = 0;
     for (; k + 2 <= count; k += 2) {
+        // Eight pixels inside on the centres of eight neighbouring texels,
+        // left to right, as a bitmap drawn 1:1 has them: the texels
+        // themselves premultiplied, their alpha divided in one step.
+        uint64_t in8;
+        if (k + 8 <= count && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u)
+            && (centres ? centres[k] != 0
+                        : _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(wxs + k), one, _CMP_EQ_OQ)) == 0xFF
+                        && _mm256_movemask_epi8(
+                               _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k)),
+                                   _mm256_add_epi32(_mm256_set1_epi32(x0s[k]), steps)))
+                            == -1)) {
+            const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(x0s[k]) * 4));
+            const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+            if (_mm256_testc_si256(texels, opaque)) {
+                // Eight opaque texels: alpha 255 / 255 is 1, and a channel
+                // times 1 the channel itself.
+                const __m128i low = _mm256_castsi256_si128(texels);
+                const __m128i high = _mm256_extracti128_si256(texels, 1);
+                StoreOpaquePairAvx2(low, colours + k);
+                StoreOpaquePairAvx2(_mm_unpackhi_epi64(low, low), colours + k + 2);
+                StoreOpaquePairAvx2(high, colours + k + 4);
+                StoreOpaquePairAvx2(_mm_unpackhi_epi64(high, high), colours + k + 6);
+                k += 6;
+                continue;
+            }
+            const __m256 alphas
+                = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(texels, 24)), _mm256_set1_ps(255.0f));
+            const __m128i low = _mm256_castsi256_si128(texels);
+            const __m128i high = _mm256_extracti128_si256(texels, 1);
+            StoreCopiedPairAvx2(low, alphas, pair0, colours + k);
+            StoreCopiedPairAvx2(_mm_unpackhi_epi64(low, low), alphas, pair1, colours + k + 2);
+            StoreCopiedPairAvx2(high, alphas, pair2, colours + k + 4);
+            StoreCopiedPairAvx2(_mm_unpackhi_epi64(high, high), alphas, pair3, colours + k + 6);
+            k += 6;
+            continue;
+        }
         if (!BothInside(inside, k)) {
             single(k);
             single(k + 1);
@@ -557,6 +672,29 @@ template <bool kUnitAlpha>
             lanes + std::size_t(c) * 4, _mm256_castps256_ps128(TexelPairAvx2<kUnitAlpha>(row, first + c, first + c)));
 }
 
+// The least and the greatest of the columns x0s and x1s of n points.
+[[gnu::target("avx2"), gnu::always_inline]] inline void ColumnRangeAvx2(
+    const int* x0s, const int* x1s, int n, int& lo, int& hi)
+{
+    __m256i low = _mm256_set1_epi32(INT32_MAX), high = _mm256_set1_epi32(INT32_MIN);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x1s + k));
+        low = _mm256_min_epi32(low, _mm256_min_epi32(a, b));
+        high = _mm256_max_epi32(high, _mm256_max_epi32(a, b));
+    }
+    alignas(32) int32_t lows[8], highs[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
+    lo = *std::min_element(lows, lows + 8);
+    hi = *std::max_element(highs, highs + 8);
+    for (; k < n; ++k) {
+        lo = std::min(lo, std::min(x0s[k], x1s[k]));
+        hi = std::max(hi, std::max(x0s[k], x1s[k]));
+    }
+}
+
 // The pixels below n of one block (see BilinearPairsAvx2). Where the
 // block's columns lie close together, as they do wherever a pixel steps at
 // most about a texel, the two rows' texels of those columns are turned into
@@ -574,22 +712,9 @@ template <bool kUnitAlpha, class Single>
             BytePairsAvx2<kUnitAlpha> {r0, r1, x0s, x1s}, wy, wxs, inside, n, colours, single);
         return;
     }
-    __m256i low = _mm256_set1_epi32(INT32_MAX), high = _mm256_set1_epi32(INT32_MIN);
+    int lo, hi;
+    ColumnRangeAvx2(x0s, x1s, n, lo, hi);
     int k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x1s + k));
-        low = _mm256_min_epi32(low, _mm256_min_epi32(a, b));
-        high = _mm256_max_epi32(high, _mm256_max_epi32(a, b));
-    }
-    alignas(32) int32_t lows[8], highs[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
-    int lo = *std::min_element(lows, lows + 8), hi = *std::max_element(highs, highs + 8);
-    for (; k < n; ++k) {
-        lo = std::min(lo, std::min(x0s[k], x1s[k]));
-        hi = std::max(hi, std::max(x0s[k], x1s[k]));
-    }
     const int64_t columns = int64_t(hi) - lo + 1;
     // Turning a texel into lanes ahead costs about what a pixel's own read
     // of it does: it pays where several pixels share each column, as they do
@@ -755,7 +880,198 @@ void OneTexelRow(
     int k = 0;
 #if defined(__x86_64__)
     if (SR_UseAvx2())
-        k = OneTexelRowAvx2(row, x0s, x1s, wxs, inside, count, colours, single);
+        k = OneTexelRowAvx2(row, x0s, x1s, wxs, columns.m_centres, inside, count, colours, single);
+#endif
+    for (; k < count; ++k)
+        single(k);
+}
+
+// A number for contents never numbered before.
+uint64_t NewContents()
+{
+    static std::atomic<uint64_t> last {0};
+    return ++last;
+}
+
+#if defined(__x86_64__)
+// MixAcross two points a step in the eight lanes of AVX, a block of points
+// at a time: where a block's columns lie close together, as where a
+// picture is enlarged, the texels of those columns are turned into lanes
+// once (RowLanesAvx2), elsewhere each point reads its own. An odd point
+// left at the end of a block is mixed the ordinary way, `single`.
+template <class Single>
+[[gnu::target("avx2")]] void MixAcrossAvx2(
+    const unsigned char* row, const SR_TextureColumns& columns, int start, int count, float* lanes, Single&& single)
+{
+    constexpr int kColumns = 160;
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    alignas(32) float texels[kColumns * 4];
+    for (int b = start; b < start + count; b += kRowBlock) {
+        const int n = std::min(kRowBlock, start + count - b);
+        const int* x0s = columns.m_x0s + b;
+        const int* x1s = columns.m_x1s + b;
+        const float* wxs = columns.m_wxs + b;
+        int lo, hi;
+        ColumnRangeAvx2(x0s, x1s, n, lo, hi);
+        const int64_t spread = int64_t(hi) - lo + 1;
+        const bool compact = spread <= kColumns && 2 * spread <= n;
+        if (compact)
+            RowLanesAvx2<true>(row, lo, int(spread), texels);
+        int k = 0;
+        for (; k + 2 <= n; k += 2) {
+            __m256 p0, p1;
+            if (compact) {
+                const float* t = texels - std::size_t(lo) * 4;
+                p0 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(t + std::size_t(x0s[k]) * 4)),
+                    _mm_load_ps(t + std::size_t(x0s[k + 1]) * 4), 1);
+                p1 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(t + std::size_t(x1s[k]) * 4)),
+                    _mm_load_ps(t + std::size_t(x1s[k + 1]) * 4), 1);
+            } else {
+                p0 = TexelPairAvx2<true>(row, x0s[k], x0s[k + 1]);
+                p1 = TexelPairAvx2<true>(row, x1s[k], x1s[k + 1]);
+            }
+            double weights;
+            std::memcpy(&weights, wxs + k, sizeof weights);
+            const __m256 wx
+                = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(weights))), pair);
+            _mm256_storeu_ps(lanes + std::size_t(b + k) * 4,
+                _mm256_add_ps(_mm256_mul_ps(wx, p0), _mm256_mul_ps(_mm256_sub_ps(one, wx), p1)));
+        }
+        if (k < n)
+            single(b + k);
+    }
+}
+#endif
+
+// Texel row `row` mixed across the columns of points start to
+// start + count - 1, into its lanes: for each point
+// wx * p0 + (1 - wx) * p1 of its two texels, as BiLinearLanes mixes them.
+void MixAcross(const unsigned char* row, const SR_TextureColumns& columns, int start, int count, float* lanes)
+{
+#if defined(__x86_64__)
+    if (SR_UseAvx2()) {
+        MixAcrossAvx2(row, columns, start, count, lanes, [&](int k) {
+            const float wx = columns.m_wxs[k];
+            const SR_Lanes mixed = wx * ReadLanes<BM_PixelBgra32>(row + std::size_t(columns.m_x0s[k]) * 4)
+                + (1.0f - wx) * ReadLanes<BM_PixelBgra32>(row + std::size_t(columns.m_x1s[k]) * 4);
+            std::memcpy(lanes + std::size_t(k) * 4, &mixed, sizeof mixed);
+        });
+        return;
+    }
+#endif
+    int c0 = -1, c1 = -1;
+    SR_Lanes p0 {}, p1 {};
+    for (int k = start; k < start + count; ++k) {
+        const int x0 = columns.m_x0s[k];
+        const int x1 = columns.m_x1s[k];
+        // Neighbouring points mostly share their columns.
+        if (x0 != c0) {
+            p0 = x0 == c1 ? p1 : ReadLanes<BM_PixelBgra32>(row + std::size_t(x0) * 4);
+            c0 = x0;
+        }
+        if (x1 != c1) {
+            p1 = x1 == x0 ? p0 : ReadLanes<BM_PixelBgra32>(row + std::size_t(x1) * 4);
+            c1 = x1;
+        }
+        const float wx = columns.m_wxs[k];
+        const SR_Lanes mixed = wx * p0 + (1.0f - wx) * p1;
+        std::memcpy(lanes + std::size_t(k) * 4, &mixed, sizeof mixed);
+    }
+}
+
+// The mix of texel row `row` for points start to start + count - 1 kept in
+// mix `slot` of the columns, made where it is missing.
+const float* RowMixFor(
+    const SR_TextureColumns& columns, int slot, const unsigned char* row, uint64_t contents, int start, int count)
+{
+    SR_TextureRowMix& mix = columns.m_mixes[slot];
+    if (mix.m_row != row || mix.m_contents != contents) {
+        mix.m_row = row;
+        mix.m_contents = contents;
+        mix.m_from = mix.m_to = start;
+    }
+    if (start < mix.m_from || start + count > mix.m_to) {
+        MixAcross(row, columns, start, count, mix.m_lanes);
+        // Parts come in order along a row: a part right after the made
+        // ones extends them.
+        if (start != mix.m_to || mix.m_from == mix.m_to)
+            mix.m_from = start;
+        mix.m_to = start + count;
+    }
+    return mix.m_lanes;
+}
+
+// The slot of `row` among the columns' two mixes, or -1.
+int FindRowMix(const SR_TextureColumns& columns, const unsigned char* row, uint64_t contents)
+{
+    for (int i = 0; i < 2; ++i)
+        if (columns.m_mixes[i].m_row == row && columns.m_mixes[i].m_contents == contents)
+            return i;
+    return -1;
+}
+
+#if defined(__x86_64__)
+// Pixels k and k + 1 of MixRows.
+[[gnu::target("avx2"), gnu::always_inline]] inline void MixRowPairAvx2(
+    const float* top, const float* bottom, __m256 wy, __m256 vy, int k, SR_Colour* colours)
+{
+    const __m256 plain = _mm256_add_ps(_mm256_mul_ps(wy, _mm256_loadu_ps(top + std::size_t(k) * 4)),
+        _mm256_mul_ps(vy, _mm256_loadu_ps(bottom + std::size_t(k) * 4)));
+    const __m256 alpha = _mm256_blend_ps(_mm256_permute_ps(plain, 0xFF), _mm256_set1_ps(1.0f), 0x88);
+    _mm256_storeu_ps(&colours[k].m_blue, _mm256_mul_ps(plain, alpha));
+}
+
+// MixRows two pixels a step; answers where it stopped.
+template <class Single>
+[[gnu::target("avx2")]] int MixRowsAvx2(
+    const float* top, const float* bottom, float wy, const bool* inside, int count, SR_Colour* colours, Single& single)
+{
+    const __m256 wyv = _mm256_set1_ps(wy);
+    const __m256 vyv = _mm256_set1_ps(1.0f - wy);
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+        // Eight pixels inside (as all are on a row across the texture)
+        // tested at once.
+        uint64_t in8;
+        if (k + 8 <= count && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u)) {
+            MixRowPairAvx2(top, bottom, wyv, vyv, k, colours);
+            MixRowPairAvx2(top, bottom, wyv, vyv, k + 2, colours);
+            MixRowPairAvx2(top, bottom, wyv, vyv, k + 4, colours);
+            MixRowPairAvx2(top, bottom, wyv, vyv, k + 6, colours);
+            k += 6;
+            continue;
+        }
+        if (!BothInside(inside, k)) {
+            single(k);
+            single(k + 1);
+            continue;
+        }
+        MixRowPairAvx2(top, bottom, wyv, vyv, k, colours);
+    }
+    return k;
+}
+#endif
+
+// The pixels of a row between the texel rows `top` and `bottom`, each
+// already mixed across its columns (point 0 the first pixel), mixed with
+// weight wy on the upper: what BilinearRow gives from the same texels.
+void MixRows(const float* top, const float* bottom, float wy, const bool* inside, int count, SR_Colour* colours)
+{
+    auto single = [&](int k) {
+        if (!inside[k]) {
+            SR_StoreLanes(SR_Lanes {}, colours[k]);
+            return;
+        }
+        SR_Lanes t, b;
+        std::memcpy(&t, top + std::size_t(k) * 4, sizeof t);
+        std::memcpy(&b, bottom + std::size_t(k) * 4, sizeof b);
+        SR_StoreLanes(SR_Premultiplied(wy * t + (1.0f - wy) * b), colours[k]);
+    };
+    int k = 0;
+#if defined(__x86_64__)
+    if (SR_UseAvx2())
+        k = MixRowsAvx2(top, bottom, wy, inside, count, colours, single);
 #endif
     for (; k < count; ++k)
         single(k);
@@ -874,6 +1190,7 @@ const BM_UncompressedBitmap* SR_TextureUnfiltered::GetUncompressedBitmap()
     } else {
         m_sampled = uncompressed;
     }
+    m_contents = NewContents();
     // The sampler of the bitmap actually sampled: a colour bitmap turned
     // gray by its level annotations is read one byte per pixel.
     const bool inside = RowsInsideBuffer(*m_sampled);
@@ -1047,6 +1364,17 @@ bool SR_TextureInterpolated::FindColumns(const float* u, int count, SR_TextureCo
     columns.m_width = m_sampled->GetWidth();
     columns.m_height = m_sampled->GetHeight();
     ColumnsOfPoints(u, columns.m_width, m_tile)(0, count, columns.m_x0s, columns.m_x1s, columns.m_wxs, SR_UseAvx2());
+    if (columns.m_centres) {
+        // From the right: how many points from each lie on the centres of
+        // neighbouring columns, left to right.
+        int run = 0;
+        for (int k = count - 1; k >= 0; --k) {
+            run = columns.m_wxs[k] != 1.0f                                                 ? 0
+                : k + 1 < count && run > 0 && columns.m_x0s[k + 1] == columns.m_x0s[k] + 1 ? run + 1
+                                                                                           : 1;
+            columns.m_centres[k] = run >= 8;
+        }
+    }
     return true;
 }
 
@@ -1059,10 +1387,25 @@ bool SR_TextureInterpolated::SampleColumns(
         || columns.m_width != m_sampled->GetWidth() || columns.m_height != m_sampled->GetHeight())
         return false;
     const SR_BilinearPoints rows = BilinearPoints(0.0f, v, columns.m_width, columns.m_height, m_tile);
-    const SR_TextureColumns part {
+    SR_TextureColumns part {
         columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
+    part.m_centres = columns.m_centres ? columns.m_centres + start : nullptr;
     if (rows.m_wy == 1.0f) {
         OneTexelRow(PixelAt(0, rows.m_y0), part, inside, count, colours);
+        return true;
+    }
+    if (columns.m_mixes) {
+        // Each texel row is mixed across the columns once, for every pixel
+        // row between it and a neighbour.
+        const unsigned char* r0 = PixelAt(0, rows.m_y0);
+        const unsigned char* r1 = PixelAt(0, rows.m_y1);
+        int s0 = FindRowMix(columns, r0, m_contents);
+        const int s1 = FindRowMix(columns, r1, m_contents);
+        if (s0 < 0)
+            s0 = s1 == 0 ? 1 : 0;
+        const float* top = RowMixFor(columns, s0, r0, m_contents, start, count);
+        const float* bottom = r1 == r0 ? top : RowMixFor(columns, s1 >= 0 ? s1 : 1 - s0, r1, m_contents, start, count);
+        MixRows(top + std::size_t(start) * 4, bottom + std::size_t(start) * 4, rows.m_wy, inside, count, colours);
         return true;
     }
     MixRow(v, KeptColumns(part), inside, count, colours);

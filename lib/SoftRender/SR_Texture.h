@@ -21,6 +21,21 @@ struct SR_TextureKey
     friend bool operator==(const SR_TextureKey&, const SR_TextureKey&) = default;
 };
 
+// One texel row mixed across the columns of the points of a row, four
+// lanes a point (the row's part of each pixel's bilinear mix), made for
+// points m_from to m_to - 1: every pixel row between that texel row and a
+// neighbour reads it, where an enlarged picture has several. m_row is the
+// texel row's first byte and m_contents the texture's contents it was made
+// from. The lanes are the caller's.
+struct SR_TextureRowMix
+{
+    float* m_lanes = nullptr;
+    const unsigned char* m_row = nullptr;
+    uint64_t m_contents = 0;
+    int m_from = 0;
+    int m_to = 0;
+};
+
 // The texel columns of the points of a row, and each point's weight of its
 // left column, as a texture found them for its size: what SampleRow finds
 // for every row, kept by a caller that samples the same points on many
@@ -32,6 +47,12 @@ struct SR_TextureColumns
     float* m_wxs = nullptr;
     unsigned m_width = 0;
     unsigned m_height = 0;
+    // Two row mixes of these columns kept by the caller, or none.
+    SR_TextureRowMix* m_mixes = nullptr;
+    // Where the caller has room for them (a byte a point), whether points
+    // k to k + 7 lie on the centres of eight neighbouring columns, left to
+    // right, each with weight 1 on its left column.
+    uint8_t* m_centres = nullptr;
 };
 
 // The links of the manager's list.
@@ -198,6 +219,9 @@ protected:
     const unsigned char* m_pixels = nullptr;
     std::size_t m_rowBytes = 0;
     std::size_t m_pixelBytes = 0;
+    // A number of the contents of the sampled bitmap, new whenever another
+    // one is sampled, never given to another texture's.
+    uint64_t m_contents = 0;
 };
 
 // Samples bilinearly at full size.

@@ -95,8 +95,9 @@ TEST(SRShaderSpan, GradientsAndConstantAsPixelByPixel)
             for (const Stops& stops : stopSets)
                 for (bool radial : {false, true})
                     for (int transforms = 0; transforms < 4; ++transforms) {
-                        SCOPED_TRACE(testing::Message() << placement.name << ", " << stops.size() << " stops, radial "
-                                                        << radial << ", transforms " << transforms << ", AVX2 " << wide);
+                        SCOPED_TRACE(testing::Message()
+                            << placement.name << ", " << stops.size() << " stops, radial " << radial << ", transforms "
+                            << transforms << ", AVX2 " << wide);
                         SR_SetUseAvx2(wide && avx2);
                         if (stops.size() >= 2) {
                             SR_GradientShaderDual dual(placement.texture, placement.screen, stops, radial);
@@ -214,7 +215,8 @@ TEST(SRShaderSpan, RowsBelowEachOtherAsPixelByPixel)
     const std::vector<Placement> placements {{"1:1", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0}), {}},
         {"mirrored from 0", GR_Matrix2x3({-1.0 / w, 0.0}, {0.0, 1.0 / h}, {}), {}},
         {"3:1", GR_Matrix2x3({1.0 / (3.0 * w), 0.0}, {0.0, 1.0 / (3.0 * h)}, {0.25, 0.5}), {}},
-        {"1:2", GR_Matrix2x3({2.0 / w, 0.0}, {0.0, 2.0 / h}, {-0.25, 0.0}), {}}};
+        {"1:2", GR_Matrix2x3({2.0 / w, 0.0}, {0.0, 2.0 / h}, {-0.25, 0.0}), {}},
+        {"1:1 across, 3:1 down", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, 1.0 / (3.0 * h)}, {0.1, 0.2}), {}}};
     struct Row
     {
         GR_Point2d first;
@@ -253,8 +255,17 @@ TEST(SRShaderSpan, RowsBelowEachOtherAsPixelByPixel)
 TEST(SRShaderSpan, OneTexelAPixelAsPixelByPixel)
 {
     std::mt19937 random(31);
-    // Random alpha: every texel premultiplied differently.
-    const auto bitmap = Noise<BM_PixelBgra32>(random, 64, 32);
+    // Random alpha: every texel premultiplied differently; and opaque but
+    // for every eleventh texel, so runs of opaque texels meet others.
+    const auto translucent = Noise<BM_PixelBgra32>(random, 64, 32);
+    const auto opaque = Noise<BM_PixelBgra32>(random, 64, 32);
+    {
+        BM_Bitmap::BufferRef ref;
+        opaque->GetRef(ref, true);
+        unsigned char* bytes = opaque->GetBufferStart();
+        for (unsigned i = 0; i < opaque->GetPixelDataSize() / 4; ++i)
+            bytes[4 * i + 3] = i % 11 == 5 ? bytes[4 * i + 3] : 255;
+    }
     const double w = 64.0;
     const double h = 32.0;
     const std::vector<Placement> placements {{"1:1", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0}), {}},
@@ -269,28 +280,31 @@ TEST(SRShaderSpan, OneTexelAPixelAsPixelByPixel)
     uint64_t key = 3000;
     const bool avx2 = SR_UseAvx2();
     for (bool wide : {false, true})
-        for (const Placement& placement : placements)
-            for (bool tile : {false, true})
-                for (int transforms = 0; transforms < 4; transforms += 3) {
-                    SCOPED_TRACE(testing::Message()
-                        << placement.name << ", tile " << tile << ", transforms " << transforms << ", AVX2 " << wide);
-                    SR_SetUseAvx2(wide && avx2);
-                    SR_BitMapShader shader(
-                        placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(), tile, true, &manager);
-                    ASSERT_NE(dynamic_cast<SR_TextureInterpolated*>(shader.GetTexture()), nullptr);
-                    WithTransforms(shader, transforms);
-                    for (const GR_Point2d& first : firsts) {
-                        std::vector<SR_Colour> span(kCount), pixels(kCount);
-                        shader.Lock();
-                        shader.ShadeSpan(first, kCount, span.data());
-                        for (int i = 0; i < kCount; ++i)
-                            shader.Shade({first.m_x + i, first.m_y}, pixels[std::size_t(i)]);
-                        shader.Unlock();
-                        for (int i = 0; i < kCount; ++i)
-                            ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
-                                << "pixel " << i << " of the row at " << first.m_x << ", " << first.m_y;
+        for (const BM_Bitmap* bitmap : {translucent.get(), opaque.get()})
+            for (const Placement& placement : placements)
+                for (bool tile : {false, true})
+                    for (int transforms = 0; transforms < 4; transforms += 3) {
+                        SCOPED_TRACE(testing::Message()
+                            << placement.name << ", tile " << tile << ", transforms " << transforms << ", AVX2 " << wide
+                            << ", opaque " << (bitmap == opaque.get()));
+                        SR_SetUseAvx2(wide && avx2);
+                        SR_BitMapShader shader(
+                            placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap, tile, true, &manager);
+                        ASSERT_NE(dynamic_cast<SR_TextureInterpolated*>(shader.GetTexture()), nullptr);
+                        WithTransforms(shader, transforms);
+                        for (const GR_Point2d& first : firsts) {
+                            std::vector<SR_Colour> span(kCount), pixels(kCount);
+                            shader.Lock();
+                            shader.ShadeSpan(first, kCount, span.data());
+                            for (int i = 0; i < kCount; ++i)
+                                shader.Shade({first.m_x + i, first.m_y}, pixels[std::size_t(i)]);
+                            shader.Unlock();
+                            for (int i = 0; i < kCount; ++i)
+                                ASSERT_EQ(
+                                    std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                                    << "pixel " << i << " of the row at " << first.m_x << ", " << first.m_y;
+                        }
                     }
-                }
     SR_SetUseAvx2(avx2);
 }
 
@@ -326,6 +340,124 @@ TEST(SRShaderSpan, RowsAfterTheTextureTookAnotherBitmap)
             ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
                 << "pixel " << i;
     }
+}
+
+// An enlarged picture's rows keep texel rows mixed across their columns
+// for the rows below. A texture found again takes the newer bitmap, and a
+// bitmap freed and another made may get the same buffer: rows shaded after
+// that must show the texture's bitmap as it is now, not mixes of the old
+// one.
+TEST(SRShaderSpan, EnlargedRowsAfterTheBitmapWasReplaced)
+{
+    std::mt19937 random(37);
+    // Four pixels a texel down, three across: pixel rows 0.5 to 3.5 lie
+    // between the same two texel rows.
+    const GR_Matrix2x3 texture({1.0 / 90.0, 0.0}, {0.0, 1.0 / 68.0}, {0.1, 0.0});
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    for (bool tile : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "tile " << tile);
+        const SR_TextureKey key {uint64_t(3100 + tile), UT_Id(0)};
+        auto old = Noise<BM_PixelBgra32>(random, 29, 17);
+        const auto other = Noise<BM_PixelBgra32>(random, 29, 17);
+        SR_BitMapShader first(texture, SR_Matrix(), key, old.get(), tile, true, &manager);
+        ASSERT_NE(dynamic_cast<SR_TextureInterpolated*>(first.GetTexture()), nullptr);
+        std::vector<SR_Colour> row(200);
+        first.Lock();
+        first.ShadeSpan({0.5, 2.5}, 200, row.data());
+        first.Unlock();
+        // Another bitmap of the same size, then the old one freed and a new
+        // one made in its place.
+        SR_BitMapShader second(texture, SR_Matrix(), key, other.get(), tile, true, &manager);
+        old.reset();
+        const auto replacement = Noise<BM_PixelBgra32>(random, 29, 17);
+        SR_BitMapShader third(texture, SR_Matrix(), key, replacement.get(), tile, true, &manager);
+        ASSERT_EQ(first.GetTexture(), third.GetTexture());
+        for (const double y : {3.5, 7.5}) {
+            std::vector<SR_Colour> span(200), pixels(200);
+            first.Lock();
+            first.ShadeSpan({0.5, y}, 200, span.data());
+            for (int i = 0; i < 200; ++i)
+                first.Shade({0.5 + i, y}, pixels[std::size_t(i)]);
+            first.Unlock();
+            for (int i = 0; i < 200; ++i)
+                ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                    << "pixel " << i << " of the row at " << y;
+        }
+    }
+}
+
+// Rows coloured a run at a time, as the scan conversion colours the covered
+// runs of a polygon: runs from whole pixels along a row, the next row from
+// its start again, rows starting further left, runs skipping pixels and a
+// run from a half pixel. Each run must agree with the point-by-point colours
+// bit for bit, whatever points the runs before it kept.
+TEST(SRShaderSpan, RunsAlongRowsAsPixelByPixel)
+{
+    std::mt19937 random(43);
+    const auto bitmap = Noise<BM_PixelBgra32>(random, 37, 23);
+    const double w = 37.0;
+    const double h = 23.0;
+    const std::vector<Placement> placements {{"1:1", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0}), {}},
+        {"4:1", GR_Matrix2x3({0.25 / w, 0.0}, {0.0, -0.25 / h}, {0.1, 0.9}), {}},
+        {"3:1 mirrored", GR_Matrix2x3({-1.0 / (3.0 * w), 0.0}, {0.0, 1.0 / (3.0 * h)}, {0.7, 0.0}), {}},
+        {"1:3", GR_Matrix2x3({3.0 / w, 0.0}, {0.0, 3.0 / h}, {0.2, 0.0}), {}}};
+    struct Run
+    {
+        GR_Point2d first;
+        int count;
+    };
+    const Run runs[] = {{{-40.0, 3.0}, 64}, {{24.0, 3.0}, 64}, {{88.0, 3.0}, 37}, {{130.0, 3.0}, 1}, {{-40.0, 4.0}, 64},
+        {{24.0, 4.0}, 200}, {{50.0, 4.0}, 64}, {{-60.0, 5.0}, 30}, {{-30.0, 5.0}, 64}, {{0.5, 6.0}, 64},
+        {{10.0, 6.0}, 64}, {{500.0, 7.0}, 64}, {{-40.0, 7.0}, 300}, {{0.5, 8.0}, 64}, {{64.5, 8.0}, 64},
+        {{100.5, 8.0}, 64}, {{0.5, 9.0}, 300}};
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    uint64_t key = 3300;
+    const bool avx2 = SR_UseAvx2();
+    for (bool wide : {false, true})
+        for (const Placement& placement : placements)
+            for (bool tile : {false, true}) {
+                SCOPED_TRACE(testing::Message() << placement.name << ", tile " << tile << ", AVX2 " << wide);
+                SR_SetUseAvx2(wide && avx2);
+                SR_BitMapShader shader(
+                    placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(), tile, true, &manager);
+                for (const Run& run : runs) {
+                    std::vector<SR_Colour> span(std::size_t(run.count)), pixels(std::size_t(run.count));
+                    shader.Lock();
+                    shader.ShadeSpan(run.first, run.count, span.data());
+                    for (int i = 0; i < run.count; ++i)
+                        shader.Shade({run.first.m_x + i, run.first.m_y}, pixels[std::size_t(i)]);
+                    shader.Unlock();
+                    for (int i = 0; i < run.count; ++i)
+                        ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                            << "pixel " << i << " of the run at " << run.first.m_x << ", " << run.first.m_y;
+                }
+            }
+    SR_SetUseAvx2(avx2);
+}
+
+// A row beside an untiled picture shows none of it: it is transparent and
+// makes no reduced copy, however many rows of the same points come.
+TEST(SRShaderSpan, RowsBesideAnUntiledPictureMakeNoCopy)
+{
+    std::mt19937 random(41);
+    const auto bitmap = Noise<BM_PixelBgra32>(random, 64, 32);
+    // Four texels a pixel: the reduced copy; the rows start right of it.
+    const GR_Matrix2x3 texture({4.0 / 64.0, 0.0}, {0.0, 4.0 / 32.0}, {});
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    SR_BitMapShader shader(texture, SR_Matrix(), {3200, UT_Id(0)}, bitmap.get(), false, true, &manager);
+    ASSERT_NE(dynamic_cast<SR_TextureFiltered*>(shader.GetTexture()), nullptr);
+    std::vector<SR_Colour> row(300);
+    for (const double y : {0.5, 1.5, 2.5}) {
+        shader.Lock();
+        shader.ShadeSpan({20.5, y}, 300, row.data());
+        shader.Unlock();
+        for (const SR_Colour& c : row)
+            ASSERT_EQ(c.m_alpha, 0.0f);
+    }
+    EXPECT_EQ(shader.GetTexture()->UsedMemory(), 0u);
 }
 
 } // namespace
