@@ -201,14 +201,38 @@ bool VS_CanvasCG::BeginDraw(bool, bool clear, bool)
     m_context->setRenderHint(QPainter::Antialiasing, m_antialiasing);
     if (clear) {
         const QRect r(m_x, m_y, int(m_width), int(m_height));
-        m_context->save();
-        m_context->setCompositionMode(QPainter::CompositionMode_Source);
-        m_context->fillRect(
-            r, QColor(m_background.m_red, m_background.m_green, m_background.m_blue, m_background.m_alpha));
-        m_context->restore();
+        const QColor colour(m_background.m_red, m_background.m_green, m_background.m_blue, m_background.m_alpha);
+        if (PicturesApply() && r == m_image.rect()) {
+            // The whole image, straight: every pixel takes the one value the
+            // painter's filling would write.
+            m_image.fill(ClearPixel(colour));
+        } else {
+            m_context->save();
+            m_context->setCompositionMode(QPainter::CompositionMode_Source);
+            m_context->fillRect(r, colour);
+            m_context->restore();
+        }
     }
     m_drawing = true;
     return true;
+}
+
+QRgb VS_CanvasCG::ClearPixel(const QColor& colour)
+{
+    if (m_clearPixel && m_clearPixel->first == colour)
+        return m_clearPixel->second;
+    // The painter's own conversion of the colour, read back from one pixel
+    // filled as a clear fills.
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(0);
+    {
+        QPainter painter(&probe);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(0, 0, 1, 1), colour);
+    }
+    const QRgb pixel = reinterpret_cast<const QRgb*>(probe.constScanLine(0))[0];
+    m_clearPixel.emplace(colour, pixel);
+    return pixel;
 }
 
 void VS_CanvasCG::EndDraw(bool)

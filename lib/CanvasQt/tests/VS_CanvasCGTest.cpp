@@ -658,6 +658,39 @@ TEST(CanvasCGSprites, EveryShapeSeenAgainGetsItsPicture)
     EXPECT_EQ(canvas.KeptPictures(), std::size_t(kShapes));
 }
 
+// Clearing paints the background as the painter fills it, over the whole
+// image or, placed in part of it, over that part alone.
+TEST(CanvasCGClear, PaintsWhatThePainterFills)
+{
+    constexpr int kSize = 32;
+    const VS_RGBA backgrounds[]
+        = {VS_RGBA(0, 0, 0, 0), VS_RGBA(255, 255, 255, 255), VS_RGBA(200, 100, 50, 128), VS_RGBA(3, 2, 1, 7)};
+    for (bool part : {false, true})
+        for (const VS_RGBA& b : backgrounds) {
+            VS_CanvasCG canvas(kSize, kSize, true);
+            SetPixelProjection(canvas, kSize);
+            const QRect area = part ? QRect(4, 6, 16, 10) : QRect(0, 0, kSize, kSize);
+            QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter painter(&expected);
+            for (const VS_RGBA& c : {VS_RGBA(250, 10, 10, 255), b}) {
+                // A frame over the whole image, then one over the area.
+                canvas.SetBackground(c);
+                ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+                canvas.EndDraw(true);
+                canvas.SetWindowPos(area.x(), area.y(), unsigned(area.width()), unsigned(area.height()));
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(c == b ? area : expected.rect(), QColor(c.m_red, c.m_green, c.m_blue, c.m_alpha));
+            }
+            painter.end();
+            int differ = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    differ += canvas.GetImage().pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(differ, 0) << int(b.m_alpha) << (part ? ", part" : ", whole");
+        }
+}
+
 // The same scene through the picking canvas and the QPainter bitmap canvas
 // without smoothing: the interiors agree exactly, the edges nearly.
 TEST(CanvasCGComparison, AgreesWithThePickingCanvas)
