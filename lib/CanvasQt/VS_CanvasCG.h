@@ -274,6 +274,8 @@ private:
     // The device points of the primitive being drawn, and the path of a
     // line primitive (cleared, its storage kept).
     std::vector<QPointF> m_points;
+    // The rectangles of a triangle list on their way to the painter.
+    std::vector<QRectF> m_rectangles;
     QPainterPath m_linePath;
     std::optional<std::pair<QColor, QRgb>> m_clearPixel;
     const VS_Vector* m_vertices = nullptr;

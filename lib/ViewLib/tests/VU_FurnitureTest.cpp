@@ -140,7 +140,8 @@ TEST_F(VUUtils, FixedSizeHandlesKeepTheirPixelsAtAnyZoom)
 }
 
 // Square handles handed over together paint, pixel for pixel, what drawing
-// each in turn paints, whether they lie apart, overlap or coincide.
+// each in turn paints, whether they lie apart, overlap or coincide, their
+// fills opaque or not.
 TEST(VUUtilsSquares, TogetherPaintWhatEachPaintsAlone)
 {
     constexpr int kSize = 96;
@@ -197,8 +198,15 @@ TEST(VUUtilsSquares, TogetherPaintWhatEachPaintsAlone)
         canvas->EndDraw(true);
         return canvas->GetImage().copy();
     };
-    const std::pair<const char*, const std::vector<Square>*> cases[] = {{"row", &row}, {"chain", &chain},
-        {"coincident", &coincident}, {"mixed", &mixed}, {"ring", &ring}, {"corner", &corner}};
+    // Half transparent fills, a square's fill blended over those under it.
+    std::vector<Square> translucent = chain;
+    for (std::size_t i = 0; i < translucent.size(); i += 3)
+        translucent[i].m_fill = VS_RGBA(255, 255, 255, 128);
+    for (const Square& s : row)
+        translucent.push_back({s.m_position, s.m_fill == white ? VS_RGBA(200, 40, 20, 90) : s.m_fill});
+    const std::pair<const char*, const std::vector<Square>*> cases[]
+        = {{"row", &row}, {"chain", &chain}, {"coincident", &coincident}, {"mixed", &mixed}, {"ring", &ring},
+            {"corner", &corner}, {"translucent", &translucent}};
     for (const auto& [name, squares] : cases) {
         const QImage alone = paint(*squares, false);
         const QImage together = paint(*squares, true);
