@@ -76,6 +76,17 @@ inline bool ToDevice(const VS_Matrix& m, bool affine, const VS_Vector& v, QPoint
     return true;
 }
 
+// Whether the six points are two triangles making up a rectangle from its
+// top left corner on, right, down and left, the way a fan of those four
+// corners splits it: the first triangle's first and last corner begin the
+// second, which ends at the bottom left.
+bool RectanglePair(const QPointF* p)
+{
+    const auto same = [](const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); };
+    return same(p[3], p[0]) && same(p[4], p[2]) && p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[5].y()
+        && p[5].x() == p[0].x() && p[1].x() > p[0].x() && p[2].y() > p[1].y();
+}
+
 } // namespace
 
 QPainter* VS_CanvasCG::s_context = nullptr;
@@ -201,14 +212,38 @@ bool VS_CanvasCG::BeginDraw(bool, bool clear, bool)
     m_context->setRenderHint(QPainter::Antialiasing, m_antialiasing);
     if (clear) {
         const QRect r(m_x, m_y, int(m_width), int(m_height));
-        m_context->save();
-        m_context->setCompositionMode(QPainter::CompositionMode_Source);
-        m_context->fillRect(
-            r, QColor(m_background.m_red, m_background.m_green, m_background.m_blue, m_background.m_alpha));
-        m_context->restore();
+        const QColor colour(m_background.m_red, m_background.m_green, m_background.m_blue, m_background.m_alpha);
+        if (PicturesApply() && r == m_image.rect()) {
+            // The whole image, straight: every pixel takes the one value the
+            // painter's filling would write.
+            m_image.fill(ClearPixel(colour));
+        } else {
+            m_context->save();
+            m_context->setCompositionMode(QPainter::CompositionMode_Source);
+            m_context->fillRect(r, colour);
+            m_context->restore();
+        }
     }
     m_drawing = true;
     return true;
+}
+
+QRgb VS_CanvasCG::ClearPixel(const QColor& colour)
+{
+    if (m_clearPixel && m_clearPixel->first == colour)
+        return m_clearPixel->second;
+    // The painter's own conversion of the colour, read back from one pixel
+    // filled as a clear fills.
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(0);
+    {
+        QPainter painter(&probe);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(0, 0, 1, 1), colour);
+    }
+    const QRgb pixel = reinterpret_cast<const QRgb*>(probe.constScanLine(0))[0];
+    m_clearPixel.emplace(colour, pixel);
+    return pixel;
 }
 
 void VS_CanvasCG::EndDraw(bool)
@@ -356,6 +391,25 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         };
         const unsigned polygons = list ? count / 3 : 1;
         const bool painting = m_stencils.empty() && !m_flattening;
+        // Triangles p and p + 1 of a list as a rectangle (a handle's square
+        // split in two): filled as the fan of its corners fills it, without
+        // the seam two triangles smoothed one after the other would leave.
+        // The point buffer then holds its corners in the fan's order.
+        const auto vertex = [&](unsigned k) -> const VS_Vector& { return vertices[indices ? indices[k] : k]; };
+        const auto sameVertex = [&](unsigned a, unsigned b) {
+            const VS_Vector &u = vertex(a), &v = vertex(b);
+            return u.m_x == v.m_x && u.m_y == v.m_y && u.m_z == v.m_z;
+        };
+        const auto rectangle = [&](unsigned p) {
+            // Triangles that share no corners as a fan's do are not mapped
+            // for nothing.
+            if (kind != kTriangleList || p + 1 >= polygons || !sameVertex(3 * p + 3, 3 * p)
+                || !sameVertex(3 * p + 4, 3 * p + 2) || !devicePoints(3 * p, 6) || !RectanglePair(m_points.data()))
+                return false;
+            m_points[3] = m_points[5];
+            m_points.resize(4);
+            return true;
+        };
         QPainterPath path;
         if (painting) {
             // Painted at once, polygon by polygon, leaving a shared painter's
@@ -373,7 +427,21 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
             // A many-sided polygon painted straight into the image is copied
             // from its kept picture.
             const bool sprite = !list && count >= kSpriteMinCorners && PicturesApply();
+            // A list's rectangles in a row go to the painter together, as
+            // it would find them in their fans one by one.
+            m_rectangles.clear();
+            const auto paintRectangles = [&] {
+                if (!m_rectangles.empty())
+                    m_context->drawRects(m_rectangles.data(), int(m_rectangles.size()));
+                m_rectangles.clear();
+            };
             for (unsigned p = 0; p < polygons; ++p) {
+                if (list && rectangle(p)) {
+                    m_rectangles.emplace_back(m_points[0], m_points[2]);
+                    ++p;
+                    continue;
+                }
+                paintRectangles();
                 bool ok = false;
                 if (list)
                     ok = devicePoints(3 * p, 3);
@@ -384,6 +452,7 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
                 if (ok && !(sprite && m_sprites.Paint(m_image, m_points, colour, m_antialiasing, m_drawCounter)))
                     m_context->drawPolygon(m_points.data(), int(m_points.size()), Qt::WindingFill);
             }
+            paintRectangles();
             if (shared) {
                 m_context->setPen(*pen);
                 m_context->setBrush(*brush);
@@ -393,12 +462,16 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         path.setFillRule(Qt::WindingFill);
         for (unsigned p = 0; p < polygons; ++p) {
             bool ok = false;
-            if (list)
+            if (list && rectangle(p)) {
+                ok = true;
+                ++p;
+            } else if (list) {
                 ok = devicePoints(3 * p, 3);
-            else if (fan)
+            } else if (fan) {
                 ok = devicePoints(0, count);
-            else
+            } else {
                 ok = stripOutline();
+            }
             if (ok) {
                 addPoints(path);
                 path.closeSubpath();

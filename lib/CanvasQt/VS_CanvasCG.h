@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QGradient;
@@ -250,6 +252,8 @@ private:
     // image, unclipped, untransformed, blended over at full opacity.
     bool PicturesApply() const;
     bool UnitTransform(QTransform& out);
+    // The pixel a clear to `colour` writes, worked out once a colour.
+    QRgb ClearPixel(const QColor& colour);
 
     QWidget* m_widget = nullptr;
     QPainter* m_context = nullptr;
@@ -270,7 +274,10 @@ private:
     // The device points of the primitive being drawn, and the path of a
     // line primitive (cleared, its storage kept).
     std::vector<QPointF> m_points;
+    // The rectangles of a triangle list on their way to the painter.
+    std::vector<QRectF> m_rectangles;
     QPainterPath m_linePath;
+    std::optional<std::pair<QColor, QRgb>> m_clearPixel;
     const VS_Vector* m_vertices = nullptr;
     VS_RGBA m_colour {0, 0, 0, 0};
     VS_RGBA m_background {0, 0, 0, 0};

@@ -329,12 +329,33 @@ void VU_Utils::DrawFixedSizeFilledSquares(
     const auto corners = [&](const VS_Vector& d, VS_Vector(&c)[4]) {
         RectangleCorners(CDRect(d.m_x - h, d.m_y - h, d.m_x + h, d.m_y + h), c);
     };
-    const auto fill = [&](const PlacedSquare& p) {
-        VS_RGBA inside = p.m_fill, unusedEdge;
-        PickingColours(ops, inside, unusedEdge);
-        VS_Vector c[4];
-        corners(p.m_device, c);
-        AddFilledQuad(canvas, inside, c);
+    // The fills of a round: its squares share no pixel, so those of one
+    // colour go as one list of triangles, each square split as a fan of its
+    // corners splits it.
+    std::vector<VS_RGBA> colours;
+    const auto fill = [&](std::span<const uint32_t> round, const std::vector<PlacedSquare>& placed) {
+        colours.clear();
+        for (uint32_t i : round) {
+            VS_RGBA inside = placed[i].m_fill, unusedEdge;
+            PickingColours(ops, inside, unusedEdge);
+            if (std::find(colours.begin(), colours.end(), inside) == colours.end())
+                colours.push_back(inside);
+        }
+        for (const VS_RGBA& colour : colours) {
+            canvas->AddColor(colour);
+            canvas->BeginTriangleList();
+            for (uint32_t i : round) {
+                VS_RGBA inside = placed[i].m_fill, unusedEdge;
+                PickingColours(ops, inside, unusedEdge);
+                if (!(inside == colour))
+                    continue;
+                VS_Vector c[4];
+                corners(placed[i].m_device, c);
+                for (int k : {0, 1, 2, 0, 2, 3})
+                    canvas->AddVertice(c[k]);
+            }
+            canvas->EndObject();
+        }
     };
     // Unturned, a square's model matrix is the same wherever it lies.
     const VS_Matrix model = HandleModel(ops, VS_Vector(), 0.0);
@@ -357,8 +378,7 @@ void VU_Utils::DrawFixedSizeFilledSquares(
             order[next[placed[i].m_level]++] = i;
         for (uint32_t r = 0; r < rounds; ++r) {
             const std::span<const uint32_t> round(order.data() + starts[r], starts[r + 1] - starts[r]);
-            for (uint32_t i : round)
-                fill(placed[i]);
+            fill(round, placed);
             for (uint32_t i : round) {
                 VS_Vector c[4];
                 corners(placed[i].m_device, c);

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -656,6 +658,157 @@ TEST(CanvasCGSprites, EveryShapeSeenAgainGetsItsPicture)
             EXPECT_EQ(canvas.KeptPictures(), 0u);
     }
     EXPECT_EQ(canvas.KeptPictures(), std::size_t(kShapes));
+}
+
+// Triangle lists holding squares split as fans of their corners split them
+// (handles' squares of one colour handed over together): a square given
+// from its top left corner on, round the right way, paints what the
+// painter fills for the four corners, the others what it fills for the two
+// triangles one after the other, as does any other triangle. Painted
+// straight or collected in a flatten group, over what lies under them:
+// fractional, whole, tiny, beyond the image's edge and far off, opaque and
+// half transparent, smoothed or not.
+TEST(CanvasCGTriangleLists, SquaresPaintWhatThePainterPaints)
+{
+    constexpr int kSize = 64;
+    struct Square
+    {
+        double x, y, half;
+    };
+    // Centres and half sides on a 1/256 pixel grid: the pixel projection
+    // keeps them exact, the far ones too.
+    const std::vector<Square> squares = {
+        {52.0, 50.0, 14.0},
+        {12.3046875, 17.70703125, 2.5},
+        {14.0, 18.0, 2.5}, // over the one before
+        {15.97265625, 10.72265625, 0.25},
+        {30.0, 30.0, 3.0},
+        {13.78125, 17.37109375, 0.25},
+        {20.5, 40.5, 2.5},
+        {8.203125, 25.6015625, 0.25},
+        {40.75, 9.0, 0.5},
+        {-1.30078125, 5.19921875, 2.5},
+        {62.5, 63.0, 2.5},
+        {4194304.0, 12.0, 2.5},
+        {-4194304.0, -4194304.0, 2.5},
+    };
+    // Corner orders: from the top left round the right way, from the bottom
+    // right, the other way round, and from the top right.
+    using Corners = std::array<int, 4>;
+    const Corners orders[] = {{0, 1, 2, 3}, {2, 3, 0, 1}, {0, 3, 2, 1}, {1, 2, 3, 0}};
+    const VS_RGBA colours[] = {VS_RGBA(64, 128, 255, 255), VS_RGBA(255, 255, 255, 128)};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (bool antialiasing : {true, false})
+        for (const Corners& order : orders)
+            for (bool flatten : {false, true}) {
+                VS_CanvasCG canvas(kSize, kSize, antialiasing);
+                SetPixelProjection(canvas, kSize);
+                canvas.SetBackground(VS_RGBA(90, 60, 30, 200));
+                QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+                expected.fill(QColor(90, 60, 30, 200));
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::Antialiasing, antialiasing);
+                painter.setPen(Qt::NoPen);
+                QPainterPath group;
+                group.setFillRule(Qt::WindingFill);
+                CGraphicOps ops;
+                ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+                if (flatten)
+                    canvas.BeginFlatten(ops, true);
+                // Lists of three squares in turn of each colour, the second
+                // broken by a triangle of its own and one at no point.
+                for (std::size_t first = 0; first < squares.size(); first += 3) {
+                    const VS_RGBA& c = colours[(first / 3) % 2];
+                    const QColor colour(c.m_red, c.m_green, c.m_blue, c.m_alpha);
+                    painter.setBrush(colour);
+                    std::vector<VS_Vector> v;
+                    const auto add = [&](const QPointF& p) { v.emplace_back(float(p.x()), float(p.y()), 0.0f); };
+                    for (std::size_t k = first; k < std::min(first + 3, squares.size()); ++k) {
+                        const Square& s = squares[k];
+                        const QPointF corners[4] = {{s.x - s.half, s.y - s.half}, {s.x + s.half, s.y - s.half},
+                            {s.x + s.half, s.y + s.half}, {s.x - s.half, s.y + s.half}};
+                        QPointF p[4];
+                        for (int i = 0; i < 4; ++i)
+                            p[i] = corners[order[std::size_t(i)]];
+                        for (int i : {0, 1, 2, 0, 2, 3})
+                            add(p[i]);
+                        const QPointF first[3] = {p[0], p[1], p[2]};
+                        const QPointF second[3] = {p[0], p[2], p[3]};
+                        const auto collect = [&](const QPointF* points, int n) {
+                            group.addPolygon(QPolygonF(QList<QPointF>(points, points + n)));
+                            group.closeSubpath();
+                        };
+                        if (flatten && order == orders[0]) {
+                            collect(p, 4);
+                        } else if (flatten) {
+                            collect(first, 3);
+                            collect(second, 3);
+                        } else if (order == orders[0]) {
+                            painter.drawPolygon(p, 4, Qt::WindingFill);
+                        } else {
+                            painter.drawPolygon(first, 3, Qt::WindingFill);
+                            painter.drawPolygon(second, 3, Qt::WindingFill);
+                        }
+                        if (k == 4) {
+                            const QPointF triangle[3] = {{40.25, 40.5}, {50.0, 44.0}, {44.5, 54.75}};
+                            for (const QPointF& t : triangle)
+                                add(t);
+                            if (flatten)
+                                collect(triangle, 3);
+                            else
+                                painter.drawPolygon(triangle, 3, Qt::WindingFill);
+                            v.insert(v.end(), {{10, 10, 0}, {nan, 10, 0}, {20, 20, 0}});
+                        }
+                    }
+                    canvas.SetArray(v.data(), v.size(), c);
+                    canvas.RenderVertices(VS_CanvasObjBuilder::kTriangleList, unsigned(v.size()), 0, nullptr, nullptr);
+                }
+                if (flatten) {
+                    canvas.EndFlatten(ops, true, colours[1]);
+                    painter.fillPath(group, QColor(255, 255, 255, 128));
+                }
+                canvas.EndDraw(true);
+                painter.end();
+                int differ = 0;
+                for (int y = 0; y < kSize; ++y)
+                    for (int x = 0; x < kSize; ++x)
+                        differ += canvas.GetImage().pixel(x, y) != expected.pixel(x, y);
+                EXPECT_EQ(differ, 0) << (antialiasing ? "smoothed" : "unsmoothed") << ", corners from " << order[0]
+                                     << " towards " << order[1] << (flatten ? ", flattened" : "");
+            }
+}
+
+// Clearing paints the background as the painter fills it, over the whole
+// image or, placed in part of it, over that part alone.
+TEST(CanvasCGClear, PaintsWhatThePainterFills)
+{
+    constexpr int kSize = 32;
+    const VS_RGBA backgrounds[]
+        = {VS_RGBA(0, 0, 0, 0), VS_RGBA(255, 255, 255, 255), VS_RGBA(200, 100, 50, 128), VS_RGBA(3, 2, 1, 7)};
+    for (bool part : {false, true})
+        for (const VS_RGBA& b : backgrounds) {
+            VS_CanvasCG canvas(kSize, kSize, true);
+            SetPixelProjection(canvas, kSize);
+            const QRect area = part ? QRect(4, 6, 16, 10) : QRect(0, 0, kSize, kSize);
+            QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter painter(&expected);
+            for (const VS_RGBA& c : {VS_RGBA(250, 10, 10, 255), b}) {
+                // A frame over the whole image, then one over the area.
+                canvas.SetBackground(c);
+                ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+                canvas.EndDraw(true);
+                canvas.SetWindowPos(area.x(), area.y(), unsigned(area.width()), unsigned(area.height()));
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(c == b ? area : expected.rect(), QColor(c.m_red, c.m_green, c.m_blue, c.m_alpha));
+            }
+            painter.end();
+            int differ = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    differ += canvas.GetImage().pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(differ, 0) << int(b.m_alpha) << (part ? ", part" : ", whole");
+        }
 }
 
 // The same scene through the picking canvas and the QPainter bitmap canvas

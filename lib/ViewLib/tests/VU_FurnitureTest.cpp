@@ -140,7 +140,8 @@ TEST_F(VUUtils, FixedSizeHandlesKeepTheirPixelsAtAnyZoom)
 }
 
 // Square handles handed over together paint, pixel for pixel, what drawing
-// each in turn paints, whether they lie apart, overlap or coincide.
+// each in turn paints, whether they lie apart, overlap or coincide, their
+// fills opaque or not.
 TEST(VUUtilsSquares, TogetherPaintWhatEachPaintsAlone)
 {
     constexpr int kSize = 96;
@@ -178,8 +179,20 @@ TEST(VUUtilsSquares, TogetherPaintWhatEachPaintsAlone)
         corner.push_back(
             {VS_Vector(float(-6 + (i * 5) % 13) + 0.4f, float(-5 + (i * 3) % 11) + 0.7f, 0.0f), i % 2 ? white : blue});
 
-    const auto paint = [&](const std::vector<Square>& squares, bool together) {
-        auto canvas = std::make_unique<VS_CanvasCG>(unsigned(kSize), unsigned(kSize), true);
+    // The QPainter canvas, and the recording canvas unsmoothed and smoothed.
+    enum Surface
+    {
+        kPainter,
+        kRecording,
+        kRecordingSmoothed
+    };
+    const auto paint = [&](const std::vector<Square>& squares, bool together, Surface surface) {
+        std::unique_ptr<VS_Canvas> canvas;
+        if (surface == kPainter)
+            canvas = std::make_unique<VS_CanvasCG>(unsigned(kSize), unsigned(kSize), true);
+        else
+            canvas = std::make_unique<VS_RecordingCanvas>(unsigned(kSize), unsigned(kSize));
+        canvas->SetSmoothing(surface == kRecordingSmoothed);
         CGraphicOps ops;
         ops.SetWindowCoord(0, 0, kSize, kSize);
         VS_Matrix projection = VS_Matrix::CreateIdentity();
@@ -195,23 +208,33 @@ TEST(VUUtilsSquares, TogetherPaintWhatEachPaintsAlone)
                 VU_Utils::DrawFixedSizeFilledSquare(ops, s.m_position, 0.0, edge, s.m_fill, 5.0);
         ops.SetVisualCanvas(nullptr);
         canvas->EndDraw(true);
-        return canvas->GetImage().copy();
+        if (surface == kPainter)
+            return static_cast<VS_CanvasCG&>(*canvas).GetImage().copy();
+        return static_cast<VS_RecordingCanvas&>(*canvas).GetImage().copy();
     };
-    const std::pair<const char*, const std::vector<Square>*> cases[] = {{"row", &row}, {"chain", &chain},
-        {"coincident", &coincident}, {"mixed", &mixed}, {"ring", &ring}, {"corner", &corner}};
-    for (const auto& [name, squares] : cases) {
-        const QImage alone = paint(*squares, false);
-        const QImage together = paint(*squares, true);
-        ASSERT_EQ(alone.size(), together.size()) << name;
-        int differ = 0;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                differ += alone.pixel(x, y) != together.pixel(x, y);
-        EXPECT_EQ(differ, 0) << name;
-        int painted = 0;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                painted += alone.pixel(x, y) != 0;
-        EXPECT_GT(painted, 0) << name << ": something painted";
-    }
+    // Half transparent fills, a square's fill blended over those under it.
+    std::vector<Square> translucent = chain;
+    for (std::size_t i = 0; i < translucent.size(); i += 3)
+        translucent[i].m_fill = VS_RGBA(255, 255, 255, 128);
+    for (const Square& s : row)
+        translucent.push_back({s.m_position, s.m_fill == white ? VS_RGBA(200, 40, 20, 90) : s.m_fill});
+    const std::pair<const char*, const std::vector<Square>*> cases[]
+        = {{"row", &row}, {"chain", &chain}, {"coincident", &coincident}, {"mixed", &mixed}, {"ring", &ring},
+            {"corner", &corner}, {"translucent", &translucent}};
+    for (Surface surface : {kPainter, kRecording, kRecordingSmoothed})
+        for (const auto& [name, squares] : cases) {
+            const QImage alone = paint(*squares, false, surface);
+            const QImage together = paint(*squares, true, surface);
+            ASSERT_EQ(alone.size(), together.size()) << name;
+            int differ = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    differ += alone.pixel(x, y) != together.pixel(x, y);
+            EXPECT_EQ(differ, 0) << name << ", surface " << int(surface);
+            int painted = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    painted += alone.pixel(x, y) != 0;
+            EXPECT_GT(painted, 0) << name << ": something painted";
+        }
 }
