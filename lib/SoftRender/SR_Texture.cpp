@@ -922,11 +922,13 @@ template <class Single>
         for (; k + 2 <= n; k += 2) {
             __m256 p0, p1;
             if (compact) {
-                const float* t = texels - std::size_t(lo) * 4;
-                p0 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(t + std::size_t(x0s[k]) * 4)),
-                    _mm_load_ps(t + std::size_t(x0s[k + 1]) * 4), 1);
-                p1 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(t + std::size_t(x1s[k]) * 4)),
-                    _mm_load_ps(t + std::size_t(x1s[k + 1]) * 4), 1);
+                // The lanes hold columns lo to hi: a column's texel is at
+                // its distance from lo (never a pointer before the lanes).
+                const auto at = [&](int x) { return texels + std::size_t(x - lo) * 4; };
+                p0 = _mm256_insertf128_ps(
+                    _mm256_castps128_ps256(_mm_load_ps(at(x0s[k]))), _mm_load_ps(at(x0s[k + 1])), 1);
+                p1 = _mm256_insertf128_ps(
+                    _mm256_castps128_ps256(_mm_load_ps(at(x1s[k]))), _mm_load_ps(at(x1s[k + 1])), 1);
             } else {
                 p0 = TexelPairAvx2<true>(row, x0s[k], x0s[k + 1]);
                 p1 = TexelPairAvx2<true>(row, x1s[k], x1s[k + 1]);
