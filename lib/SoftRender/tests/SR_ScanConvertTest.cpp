@@ -478,19 +478,23 @@ TEST(ScanConversion, SmallPolygonsDrawTheImageTheyAlwaysDrew)
     // Hundreds of polygons a few pixels wide, as thumbnails draw them: most
     // of their rows are edges, counted sub-column by sub-column. The digests
     // were taken from the renderer before its counting was rearranged for
-    // speed; a count one sub-row off anywhere changes them.
+    // speed; a count one sub-row off anywhere changes them. GCC and clang
+    // builds round some float steps of these images differently (the
+    // benchmark's frames differ between them the same way), so each has its
+    // own digests, both taken from the earlier renderer.
     struct Case
     {
         bool exact;
         bool antialias;
         bool edgeAntiAliasing;
-        uint32_t digest;
+        uint32_t gccDigest;
+        uint32_t clangDigest;
     };
     const Case kCases[] = {
-        {true, true, true, 0xfca2ac4eu},
-        {false, true, true, 0xaf403dc3u},
-        {true, false, true, 0x9eca55b8u},
-        {true, true, false, 0x2a24af92u},
+        {true, true, true, 0xfca2ac4eu, 0xe898bcdeu},
+        {false, true, true, 0xaf403dc3u, 0xb6367a37u},
+        {true, false, true, 0x9eca55b8u, 0x759cd82cu},
+        {true, true, false, 0x2a24af92u, 0x9fe93266u},
     };
     for (const Case& c : kCases) {
         std::mt19937 random(62);
@@ -531,7 +535,12 @@ TEST(ScanConversion, SmallPolygonsDrawTheImageTheyAlwaysDrew)
         for (int row = 0; row < image.height(); ++row)
             for (int i = 0; i < image.width() * 4; ++i)
                 digest = (digest ^ image.constScanLine(row)[i]) * 16777619u;
-        EXPECT_EQ(digest, c.digest) << std::hex << "exact " << c.exact << " antialias " << c.antialias
+#if defined(__clang__)
+        const uint32_t expected = c.clangDigest;
+#else
+        const uint32_t expected = c.gccDigest;
+#endif
+        EXPECT_EQ(digest, expected) << std::hex << "exact " << c.exact << " antialias " << c.antialias
                                     << " edge anti-aliasing " << c.edgeAntiAliasing << " digest 0x" << digest;
     }
 }
