@@ -314,6 +314,7 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
     const SR_Colour colour = colourIn;
     uint64_t* const interior = line.InteriorBits();
     int order = LastNewOrder();
+    const SR_Detail::DitherPattern dither = SR_Detail::DitherPatternOf(colour.m_alpha);
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
         const uint64_t inside = interior[word];
@@ -331,7 +332,7 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
                 mask.SetEmpty();
                 continue;
             }
-            const int kept = SR_Detail::DitherOntoInRegisters(pixel.m_mask, mask, colour.m_alpha, order);
+            const int kept = SR_Detail::DitherOntoInRegisters(pixel.m_mask, mask, dither, order);
             mask.SetEmpty();
             if (kept < 0)
                 continue;
