@@ -308,6 +308,12 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
                     m_nothingAdded = false;
                     continue;
                 }
+                if (head && mask.IsFull()) {
+                    AddWholeOverRegions(head, mask, colour);
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
             }
             AddWithAlphaPartly(p, mask, colour);
             mask.SetEmpty();
@@ -323,6 +329,7 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
     const SR_Colour colour = colourIn;
     uint64_t* const interior = line.InteriorBits();
     int order = LastNewOrder();
+    const SR_Detail::DitherPattern dither = SR_Detail::DitherPatternOf(colour.m_alpha);
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
         const uint64_t inside = interior[word];
@@ -340,7 +347,7 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
                 mask.SetEmpty();
                 continue;
             }
-            const int kept = SR_Detail::DitherOntoInRegisters(pixel.m_mask, mask, colour.m_alpha, order);
+            const int kept = SR_Detail::DitherOntoInRegisters(pixel.m_mask, mask, dither, order);
             mask.SetEmpty();
             if (kept < 0)
                 continue;
@@ -457,6 +464,69 @@ void SR_Sampling::ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colo
                 return;
         }
         link = &t->m_next;
+    }
+    *link = m_pool->Allocate(mask, colour);
+}
+
+void SR_Sampling::AddWholeOverRegions(SR_TransparencySubPixel*& head, SR_SamplingMask& mask, const SR_Colour& colour)
+{
+    // As ClipAndAdd: emptied regions are unlinked, a region without bits is
+    // left as it is, the rest lie behind the region's colour. The regions
+    // of a pixel are disjoint, so each one's overlap with what is left of
+    // the mask is the whole region.
+    SR_TransparencySubPixel** link = &head;
+    bool clipped = false;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i u0 = zero, u1 = zero;
+#else
+    uint32_t u[8] = {};
+#endif
+    while (SR_TransparencySubPixel* t = *link) {
+        if (t->m_mask.IsEmpty()) {
+            *link = t->m_next;
+            continue;
+        }
+        // A pixel's regions never overlap: a full one is the only one
+        // with bits.
+        if (t->m_mask.IsFull()) {
+            t->m_colour = SR_Behind(t->m_colour, colour);
+            return;
+        }
+#if defined(__SSE2__)
+        const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t->m_mask.m_words));
+        const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t->m_mask.m_words + 4));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(w0, w1), zero)) != 0xFFFF) {
+            t->m_colour = SR_Behind(t->m_colour, colour);
+            u0 = _mm_or_si128(u0, w0);
+            u1 = _mm_or_si128(u1, w1);
+            clipped = true;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(u0, u1), _mm_set1_epi32(-1))) == 0xFFFF)
+                return;
+        }
+#else
+        if (!t->m_mask.NoBitSet()) {
+            t->m_colour = SR_Behind(t->m_colour, colour);
+            uint32_t all = 0xFFFFFFFFu;
+            for (int w = 0; w < 8; ++w)
+                all &= u[w] |= t->m_mask.m_words[w];
+            clipped = true;
+            if (all == 0xFFFFFFFFu)
+                return;
+        }
+#endif
+        link = &t->m_next;
+    }
+    if (clipped) {
+        mask.m_state = SR_SamplingMask::kPartial;
+#if defined(__SSE2__)
+        const __m128i ones = _mm_set1_epi32(-1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mask.m_words), _mm_xor_si128(u0, ones));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mask.m_words + 4), _mm_xor_si128(u1, ones));
+#else
+        for (int w = 0; w < 8; ++w)
+            mask.m_words[w] = ~u[w];
+#endif
     }
     *link = m_pool->Allocate(mask, colour);
 }

@@ -240,6 +240,11 @@ private:
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    // ClipAndAdd of a full `mask` over the regions from `head` on (a pixel
+    // without opaque coverage): every region lies wholly under it, so each
+    // changes in place; the union of their bits is kept in registers and
+    // what it leaves becomes the last region. `mask` is left undefined.
+    void AddWholeOverRegions(SR_TransparencySubPixel*& head, SR_SamplingMask& mask, const SR_Colour& colour);
     // Marks the pixel covered once its mask is full.
     void Added(int i)
     {

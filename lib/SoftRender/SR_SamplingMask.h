@@ -190,8 +190,24 @@ namespace SR_Detail {
 // DitherOnto by byte shuffles and population counts, in registers: for
 // callers compiled for these instructions (SR_SamplingMask::DithersInRegisters).
 // `order` is the dither order counter's value, advanced as GetNewOrder does.
+// The pattern of one level, loaded once for many pixels.
+struct DitherPattern
+{
+    int level;
+    __m128i low, high;
+};
+
+[[gnu::target("ssse3"), gnu::always_inline]] inline DitherPattern DitherPatternOf(float alpha)
+{
+    const int level = SR_SamplingMask::DitherLevel(alpha);
+    const uint32_t* pattern = _kMasks[level];
+    return {level, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + 4))};
+}
+
+// DitherOnto with the pattern of alpha's level.
 [[gnu::target("ssse3,popcnt"), gnu::always_inline]] inline int DitherOntoInRegisters(
-    SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha, int& order)
+    SR_SamplingMask& covered, const SR_SamplingMask& mask, const DitherPattern& dither, int& order)
 {
     const __m128i zero = _mm_setzero_si128();
     __m128i m0 = _mm_set1_epi32(-1), m1 = m0;
@@ -210,15 +226,14 @@ namespace SR_Detail {
     const bool whole = coveredEmpty && mask.IsFull();
     if (!whole && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(m0, m1), zero)) == 0xFFFF)
         return -1;
-    const int level = SR_SamplingMask::DitherLevel(alpha);
+    const int level = dither.level;
     order = (order + 1) & 0xFF;
-    const uint32_t* pattern = _kMasks[level];
     const __m128i sources
         = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(_kOrder[order])), _mm_set1_epi8(15));
     const __m128i twice = _mm_add_epi8(sources, sources);
     const __m128i byteInRow = _mm_set1_epi16(0x0100);
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + 4));
+    const __m128i low = dither.low;
+    const __m128i high = dither.high;
     m0 = _mm_and_si128(m0, GatherBytes(low, high, _mm_add_epi8(_mm_unpacklo_epi8(twice, twice), byteInRow)));
     m1 = _mm_and_si128(m1, GatherBytes(low, high, _mm_add_epi8(_mm_unpackhi_epi8(twice, twice), byteInRow)));
     int kept = level;
@@ -235,6 +250,12 @@ namespace SR_Detail {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(covered.m_words + 4), _mm_or_si128(c1, m1));
     }
     return kept;
+}
+
+[[gnu::target("ssse3,popcnt"), gnu::always_inline]] inline int DitherOntoInRegisters(
+    SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha, int& order)
+{
+    return DitherOntoInRegisters(covered, mask, DitherPatternOf(alpha), order);
 }
 
 } // namespace SR_Detail
