@@ -193,6 +193,10 @@ template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& ou
     // pixel above it. Eight bytes are compared at a time where the row has
     // them, in the byte-by-byte order, so the walks start where they did.
     const std::size_t stride = m_bitsStride;
+    // Runs of clear words are passed over up to the first word that starts
+    // at or past the rectangle's right column or does not fit in the row.
+    const std::ptrdiff_t skipEnd
+        = std::min<std::ptrdiff_t>((std::ptrdiff_t(r.right) + 7) / 8, std::ptrdiff_t(stride) - 7);
     for (int y = r.top; y < r.bottom; ++y) {
         const unsigned char* row = m_bits + std::size_t(y) * stride;
         const unsigned char* below = row + stride;
@@ -215,7 +219,7 @@ template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& ou
                     // word holding a set pixel, which the loop then looks
                     // at as it would have.
                     unsigned next = byte + 8;
-                    while (int(next * 8) < r.right && std::size_t(next) + 8 <= stride) {
+                    while (std::ptrdiff_t(next) < skipEnd) {
                         uint64_t word;
                         std::memcpy(&word, row + next, sizeof word);
                         if (word != 0)
