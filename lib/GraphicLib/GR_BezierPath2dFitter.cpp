@@ -7,6 +7,10 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "GR_Bezier2d.h"
 #include "GR_BezierPath2d.h"
 #include "GR_BezierPath2dOperator.h"
@@ -390,6 +394,47 @@ inline double Distance(const GR_Point2d& a, const GR_Point2d& b)
     return std::sqrt(d.Dot(d));
 }
 
+// The straightness of the samples' windows: for each pair of window ends
+// l and r, the distance between their samples over the length between
+// them, 0 for no length, as DetectCorners forms it.
+void StraightnessBase(const GR_Point2d* samples, const double* values, const int* ends, double* ratios, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        const int l = ends[2 * k];
+        const int r = ends[2 * k + 1];
+        const double length = values[r] - values[l];
+        ratios[k] = length == 0.0 ? 0.0 : Distance(samples[l], samples[r]) / length;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four windows at a time, each lane with the scalar operations: the squares
+// of a difference added x first (addition does not depend on the order of
+// its two terms), then the root and the quotient, both correctly rounded.
+[[gnu::target("avx2")]] void StraightnessAvx2(
+    const GR_Point2d* samples, const double* values, const int* ends, double* ratios, int count)
+{
+    int k = 0;
+    const __m256d zero = _mm256_setzero_pd();
+    for (; k + 4 <= count; k += 4) {
+        const int* e = ends + 2 * k;
+        const auto difference = [&](int j) {
+            return _mm_sub_pd(_mm_loadu_pd(&samples[e[2 * j]].m_x), _mm_loadu_pd(&samples[e[2 * j + 1]].m_x));
+        };
+        const __m256d d01 = _mm256_set_m128d(difference(1), difference(0));
+        const __m256d d23 = _mm256_set_m128d(difference(3), difference(2));
+        // {k, k + 2, k + 1, k + 3}.
+        const __m256d squares = _mm256_hadd_pd(_mm256_mul_pd(d01, d01), _mm256_mul_pd(d23, d23));
+        const __m256d length = _mm256_set_pd(values[e[7]] - values[e[6]], values[e[3]] - values[e[2]],
+            values[e[5]] - values[e[4]], values[e[1]] - values[e[0]]);
+        const __m256d ratio = _mm256_div_pd(_mm256_sqrt_pd(squares), length);
+        const __m256d kept = _mm256_blendv_pd(ratio, zero, _mm256_cmp_pd(length, zero, _CMP_EQ_OQ));
+        _mm256_storeu_pd(ratios + k, _mm256_permute4x64_pd(kept, 0xD8));
+    }
+    StraightnessBase(samples, values, ends + 2 * k, ratios + k, count - k);
+}
+#endif
+
 // n (b - a) as a point, as GR_Bezier2d::GetDerivative forms its points.
 inline GR_Point2d ScaledDifference(double n, const GR_Point2d& b, const GR_Point2d& a)
 {
@@ -593,35 +638,60 @@ void GR_BezierPath2dFitter::DetectCorners()
     // are carried from sample to sample in place of a search per sample.
     // right is the first index past i not yet known to fall short of the
     // window, left the count of samples before i known to fall short.
+    // The windows' ends are found a block of samples at a time, sample by
+    // sample, and their straightness then worked out for the whole block;
+    // the corner search reads it. Past a corner the search skips samples;
+    // as the ends only move forward, those found here for every sample are
+    // the ones the carried search finds for the samples it looks at. A
+    // sample whose targets are not numbers is searched for on its own.
     const double* values = m_values.data();
     const double window = m_straightnessWindow;
+#if defined(__x86_64__) || defined(__i386__)
+    const auto straightness = HasAvx2() ? StraightnessAvx2 : StraightnessBase;
+#else
+    const auto straightness = StraightnessBase;
+#endif
+    constexpr int kBlock = 64;
+    int ends[2 * kBlock];
+    double ratios[kBlock];
+    bool search[kBlock];
     int right = 0;
     int left = 0;
-    for (int i = m_minSpan; i < n - m_minSpan; ++i) {
-        double ratio;
-        const double rightTarget = values[i] + window;
-        const double leftTarget = values[i] - window;
-        if (std::isnan(rightTarget) || std::isnan(leftTarget)) {
-            // Targets that are not numbers break the order: search.
-            ratio = Curvature(i);
-        } else {
-            right = ScanRight(values, n, std::max(right, std::min(i + 1, n)), rightTarget);
-            while (left < i && values[left] < leftTarget)
+    const int last = n - m_minSpan;
+    int i = m_minSpan;
+    for (int blockStart = m_minSpan; blockStart < last; blockStart += kBlock) {
+        const int count = std::min(kBlock, last - blockStart);
+        for (int k = 0; k < count; ++k) {
+            const int j = blockStart + k;
+            const double rightTarget = values[j] + window;
+            const double leftTarget = values[j] - window;
+            search[k] = std::isnan(rightTarget) || std::isnan(leftTarget);
+            if (search[k]) {
+                // Targets that are not numbers break the order.
+                ends[2 * k] = 0;
+                ends[2 * k + 1] = 0;
+                continue;
+            }
+            right = ScanRight(values, n, std::max(right, std::min(j + 1, n)), rightTarget);
+            while (left < j && values[left] < leftTarget)
                 ++left;
-            const int r = right == n ? n - 1 : right;
-            const int l = left == 0 ? 0 : left - 1;
-            const double length = values[r] - values[l];
-            ratio = length == 0.0 ? 0.0 : Distance(m_samples[l], m_samples[r]) / length;
+            ends[2 * k] = left == 0 ? 0 : left - 1;
+            ends[2 * k + 1] = right == n ? n - 1 : right;
         }
-        if (ratio < minimum) {
-            minimum = ratio;
-            candidate = i;
-        }
-        if (ratio > high && minimum < low) {
-            minimum = ratio;
-            if (candidate != 0) {
-                m_corners.push_back(candidate);
-                i = std::max(i, candidate + m_minSpan);
+        straightness(m_samples.data(), values, ends, ratios, count);
+        for (; i < blockStart + count; ++i) {
+            const int k = i - blockStart;
+            const double ratio = search[k] ? Curvature(i) : ratios[k];
+            if (ratio < minimum) {
+                minimum = ratio;
+                candidate = i;
+            }
+            if (ratio > high && minimum < low) {
+                minimum = ratio;
+                if (candidate != 0) {
+                    m_corners.push_back(candidate);
+                    i = std::max(i, candidate + m_minSpan);
+                }
             }
         }
     }

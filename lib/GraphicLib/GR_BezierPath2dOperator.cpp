@@ -41,14 +41,16 @@ bool IsFinite(const GR_Point2d& p)
 // step, so that the count stays bounded.
 inline double StepCount(const GR_Point2d& p, const GR_Point2d& q, double spacing)
 {
-    if (!IsFinite(p) || !IsFinite(q))
-        return 1.0;
     const double ax = std::fabs(q.m_x - p.m_x);
     const double ay = std::fabs(q.m_y - p.m_y);
     // Steps shorter than the spacing on both axes (a traced outline's, all
     // of them) are one step: a quotient of a smaller by a larger positive
-    // double is below 1 after rounding too, so the floors below are 0.
+    // double is below 1 after rounding too, so the floors below are 0. A
+    // non-finite coordinate makes its difference infinite or NaN, which
+    // fails the test, so the pair is looked at below.
     if (ax < spacing && ay < spacing)
+        return 1.0;
+    if (!IsFinite(p) || !IsFinite(q))
         return 1.0;
     const double kx = std::floor(ax / spacing) + 1.0;
     const double ky = std::floor(ay / spacing) + 1.0;
@@ -57,7 +59,7 @@ inline double StepCount(const GR_Point2d& p, const GR_Point2d& q, double spacing
 
 // The resampled points of a list, or the list itself when the spacing is
 // not positive or the result would hold more than MaxInterpolatedPoints.
-std::vector<GR_Point2d> Resample(double spacing, const std::vector<GR_Point2d>& in)
+std::vector<GR_Point2d> Resample(double spacing, std::vector<GR_Point2d> in)
 {
     if (!(spacing > 0.0) || in.empty())
         return in;
@@ -66,16 +68,15 @@ std::vector<GR_Point2d> Resample(double spacing, const std::vector<GR_Point2d>& 
         total += StepCount(in[i], in[i + 1], spacing);
     if (!(total <= double(MaxInterpolatedPoints)))
         return in;
-    std::vector<GR_Point2d> out;
     if (total == double(in.size())) {
         // Every step is one step (a traced outline's are): each point is
-        // its own first sample, found as the loop below finds it.
-        out.resize(in.size());
+        // its own first sample, found as the loop below finds it, in place
+        // (point i + 1 is still the input's when point i is found).
         for (size_t i = 0; i + 1 < in.size(); ++i)
-            out[i] = in[i] + 0.0 * (in[i + 1] - in[i]);
-        out.back() = in.back();
-        return out;
+            in[i] = in[i] + 0.0 * (in[i + 1] - in[i]);
+        return in;
     }
+    std::vector<GR_Point2d> out;
     out.reserve(static_cast<size_t>(total));
     for (size_t i = 0; i + 1 < in.size(); ++i) {
         const GR_Point2d& p = in[i];

@@ -118,6 +118,10 @@ template <class P> void GR_Bitmap2Vector<P>::VectorizeOutlines(std::vector<Outli
 
     ResetWorkMap(r);
     ClearBorder(r);
+    // Room for a boundary around the rectangle, so that a stroke's walks
+    // rarely grow the store of midpoints (bounded for large pictures).
+    m_points.reserve(std::min<std::size_t>(
+        2 * (std::size_t(r.right - r.left) + std::size_t(r.bottom - r.top) + 2), std::size_t(1) << 16));
     SearchEdge(outlines, r);
     m_bits = nullptr;
     m_cells = nullptr;
@@ -189,6 +193,10 @@ template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& ou
     // pixel above it. Eight bytes are compared at a time where the row has
     // them, in the byte-by-byte order, so the walks start where they did.
     const std::size_t stride = m_bitsStride;
+    // Runs of clear words are passed over up to the first word that starts
+    // at or past the rectangle's right column or does not fit in the row.
+    const std::ptrdiff_t skipEnd
+        = std::min<std::ptrdiff_t>((std::ptrdiff_t(r.right) + 7) / 8, std::ptrdiff_t(stride) - 7);
     for (int y = r.top; y < r.bottom; ++y) {
         const unsigned char* row = m_bits + std::size_t(y) * stride;
         const unsigned char* below = row + stride;
@@ -211,7 +219,7 @@ template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& ou
                     // word holding a set pixel, which the loop then looks
                     // at as it would have.
                     unsigned next = byte + 8;
-                    while (int(next * 8) < r.right && std::size_t(next) + 8 <= stride) {
+                    while (std::ptrdiff_t(next) < skipEnd) {
                         uint64_t word;
                         std::memcpy(&word, row + next, sizeof word);
                         if (word != 0)
@@ -267,29 +275,48 @@ template <class P> void GR_Bitmap2Vector<P>::Walk(std::vector<Outline>& outlines
 template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int d)
 {
     m_points.clear();
+    // The walk follows the edge between pixel p, on its right, and pixel q =
+    // p + dir[w + 1], on its left; every turn keeps q there. p is carried as
+    // its coordinates, its bit in the pixel rows and its cell in the work map
+    // (both addressed as row * bits-a-row + x), so that a step moves each by
+    // one offset of the direction.
+    const std::ptrdiff_t bitRow = std::ptrdiff_t(m_bitsStride) * 8;
+    const std::ptrdiff_t cellRow = std::ptrdiff_t(m_cellsStride) * kCellsPerByte;
+    const std::ptrdiff_t bitStep[4] = {-1, bitRow, 1, -bitRow};
+    const std::ptrdiff_t cellStep[4] = {-1, cellRow, 1, -cellRow};
+    // The cell holding the edge on side d, from the pixel's cell.
+    const std::ptrdiff_t markStep[4] = {-1, 0, 0, -cellRow};
+    const unsigned char* const bits = m_bits;
+    unsigned char* const cells = m_cells;
+    const auto bitAt = [bits](std::ptrdiff_t i) -> uint32_t {
+        return (bits[i >> 3] >> (7 - (i & 7))) & 1u;
+    };
+    const auto marked = [&](std::ptrdiff_t c, int side) {
+        c += markStep[side];
+        return ((cells[c >> 2] >> (2 * (3 - (c & 3)))) & markMasks[side]) != 0;
+    };
+
     int px = x;
     int py = y;
-    int qx = x + dirx[d];
-    int qy = y + diry[d];
-    const uint32_t kP = GetData(px, py);
-    const uint32_t kQ = GetData(qx, qy);
+    std::ptrdiff_t pb = std::ptrdiff_t(y) * bitRow + x;
+    std::ptrdiff_t pc = std::ptrdiff_t(y) * cellRow + x;
+    const uint32_t kP = bitAt(pb);
+    const uint32_t kQ = bitAt(pb + bitStep[d]);
     int w = (d + 3) & 3;
     for (;;) {
-        const int pnx = px + dirx[w];
-        const int pny = py + diry[w];
-        const int qnx = qx + dirx[w];
-        const int qny = qy + diry[w];
-        const uint32_t vP = GetData(pnx, pny);
-        const uint32_t vQ = GetData(qnx, qny);
         const int left = (w + 1) & 3;
         const int back = (w + 2) & 3;
+        const std::ptrdiff_t pnb = pb + bitStep[w];
+        const std::ptrdiff_t pnc = pc + cellStep[w];
+        const uint32_t vP = bitAt(pnb);
+        const uint32_t vQ = bitAt(pnb + bitStep[left]);
         if (vP == kP && vQ == kQ) {
-            if (IsEdgeMarked(pnx, pny, left))
+            if (marked(pnc, left))
                 break;
-            px = pnx;
-            py = pny;
-            qx = qnx;
-            qy = qny;
+            px += dirx[w];
+            py += diry[w];
+            pb = pnb;
+            pc = pnc;
         } else {
             // The pixel values decide the turn; on a checkerboard square the
             // set pixels that touch at the corner stay on one outline. The
@@ -299,23 +326,30 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
             // hole's and its surrounding outline's would become one).
             const bool turnLeft = vQ == kP && (vP != kQ || kP == 1);
             if (turnLeft) {
-                if (IsEdgeMarked(qnx, qny, back))
+                // p moves to q's next pixel; q stays.
+                const std::ptrdiff_t qnc = pnc + cellStep[left];
+                if (marked(qnc, back))
                     break;
-                px = qnx;
-                py = qny;
+                px += dirx[w] + dirx[left];
+                py += diry[w] + diry[left];
+                pb = pnb + bitStep[left];
+                pc = qnc;
                 w = left;
             } else {
-                if (IsEdgeMarked(pnx, pny, back))
+                // q moves to p's next pixel; p stays.
+                if (marked(pnc, back))
                     break;
-                qx = pnx;
-                qy = pny;
                 w = (w + 3) & 3;
             }
         }
         // Midpoints of pixel centres are half-integers: already on the
         // geometry grid.
+        const int side = (w + 1) & 3;
+        const int qx = px + dirx[side];
+        const int qy = py + diry[side];
         m_points.emplace_back(GR_Point2d((px + qx) * 0.5, (py + qy) * 0.5));
-        AddFlag(px, py, (w + 1) & 3);
+        const std::ptrdiff_t c = pc + markStep[side];
+        cells[c >> 2] |= static_cast<unsigned char>(markMasks[side] << (2 * (3 - (c & 3))));
     }
 }
 

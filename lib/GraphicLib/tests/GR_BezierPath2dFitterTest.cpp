@@ -185,37 +185,40 @@ TEST(GR_BezierPath2dFitter, SharpCornerIsKeptAndOpenOneSmoothed)
         double angle;
         bool corner;
     } cases[] = {{90.0, true}, {60.0, true}, {110.0, false}, {150.0, false}};
-    for (const auto& c : cases) {
-        const std::vector<GR_Point2d> legs = Legs(c.angle, 60.0);
-        Fitter fitter = StandardFitter(1.0);
-        GR_BezierPath2d samples;
-        std::vector<int> corners;
-        fitter.FindCorners(Polyline(legs), samples, corners);
-        EXPECT_GE(corners.size(), 2u) << c.angle;
-        if (corners.size() < 2u)
-            continue;
-        EXPECT_EQ(corners.front(), 0) << c.angle;
-        EXPECT_EQ(corners.back(), int(samples.GetNumPoints()) - 1) << c.angle;
-        if (!c.corner) {
-            EXPECT_EQ(corners.size(), 2u) << c.angle;
-            continue;
-        }
-        EXPECT_EQ(corners.size(), 3u) << c.angle;
-        if (corners.size() != 3u)
-            continue;
-        EXPECT_EQ(samples.GetPoint(unsigned(corners[1])), GR_Point2d(0, 0)) << c.angle;
+    // Legs of 60 to 63 samples put the vertex at every position of a group
+    // of four consecutive samples.
+    for (const auto& c : cases)
+        for (const double length : {60.0, 61.0, 62.0, 63.0}) {
+            const std::vector<GR_Point2d> legs = Legs(c.angle, length);
+            Fitter fitter = StandardFitter(1.0);
+            GR_BezierPath2d samples;
+            std::vector<int> corners;
+            fitter.FindCorners(Polyline(legs), samples, corners);
+            EXPECT_GE(corners.size(), 2u) << c.angle << " " << length;
+            if (corners.size() < 2u)
+                continue;
+            EXPECT_EQ(corners.front(), 0) << c.angle << " " << length;
+            EXPECT_EQ(corners.back(), int(samples.GetNumPoints()) - 1) << c.angle << " " << length;
+            if (!c.corner) {
+                EXPECT_EQ(corners.size(), 2u) << c.angle << " " << length;
+                continue;
+            }
+            EXPECT_EQ(corners.size(), 3u) << c.angle << " " << length;
+            if (corners.size() != 3u)
+                continue;
+            EXPECT_EQ(samples.GetPoint(unsigned(corners[1])), GR_Point2d(0, 0)) << c.angle << " " << length;
 
-        // The fitted path has an on-curve point at the vertex, where the
-        // directions of the two spans differ by the corner's angle.
-        GR_BezierPath2d output;
-        fitter.Fit(Polyline(legs), output, false);
-        bool vertexFound = false;
-        for (unsigned k = 0; k < output.GetNumPointsOnCurve(); ++k)
-            if (output.GetPoint(output.GetOnCurveIndex(k)) == GR_Point2d(0, 0))
-                vertexFound = true;
-        EXPECT_TRUE(vertexFound) << c.angle;
-        EXPECT_LT(MaxDeviation(legs, output), 1.0) << c.angle;
-    }
+            // The fitted path has an on-curve point at the vertex, where the
+            // directions of the two spans differ by the corner's angle.
+            GR_BezierPath2d output;
+            fitter.Fit(Polyline(legs), output, false);
+            bool vertexFound = false;
+            for (unsigned k = 0; k < output.GetNumPointsOnCurve(); ++k)
+                if (output.GetPoint(output.GetOnCurveIndex(k)) == GR_Point2d(0, 0))
+                    vertexFound = true;
+            EXPECT_TRUE(vertexFound) << c.angle << " " << length;
+            EXPECT_LT(MaxDeviation(legs, output), 1.0) << c.angle << " " << length;
+        }
 }
 
 TEST(GR_BezierPath2dFitter, DenseGestureIsFittedWithinTolerance)

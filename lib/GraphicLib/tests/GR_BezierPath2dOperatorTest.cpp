@@ -83,6 +83,13 @@ TEST(GR_BezierPath2dOperator, InterpolateOfAbsurdCoordinatesStaysBounded)
     EXPECT_EQ(out.size(), 2u); // too many steps: the input as it came
     Op::Interpolate(1.0, {{0, 0}, {nan, 0}, {3, 0}}, out);
     EXPECT_EQ(out.size(), 3u); // a pair with a non-finite end is one step
+    // Pairs with an infinite end are one step each, not a count that
+    // overflows: the finite pair after them is still sampled.
+    const double inf = std::numeric_limits<double>::infinity();
+    Op::Interpolate(0.25, {{0, 0}, {inf, 0}, {30, 0}, {31, 0}}, out);
+    EXPECT_EQ(out.size(), 8u);
+    EXPECT_EQ(out[2], GR_Point2d(30, 0));
+    EXPECT_DOUBLE_EQ(out[3].m_x, 30.2);
 }
 
 TEST(GR_BezierPath2dOperator, BinomialCoefficients)
