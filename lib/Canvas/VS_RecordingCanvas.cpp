@@ -1,5 +1,7 @@
 #include "VS_RecordingCanvas.h"
 
+#include "VS_PaintedPixels.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -185,16 +187,8 @@ private:
 
     static bool SameSource(const Entry& entry, const QPainterPath& path, qreal width, bool round)
     {
-        const int n = path.elementCount();
-        if (Bits(entry.m_width) != Bits(width) || entry.m_round != round || entry.m_source.size() != std::size_t(n))
-            return false;
-        for (int i = 0; i < n; ++i) {
-            const QPainterPath::Element& a = entry.m_source[std::size_t(i)];
-            const QPainterPath::Element b = path.elementAt(i);
-            if (a.type != b.type || Bits(a.x) != Bits(b.x) || Bits(a.y) != Bits(b.y))
-                return false;
-        }
-        return true;
+        return Bits(entry.m_width) == Bits(width) && entry.m_round == round
+            && VS_PaintedPixels::SameElements(entry.m_source, path);
     }
 
     Entries::iterator Forget(Entries::iterator it)
@@ -267,17 +261,9 @@ private:
         return true;
     }
 
-    // The painter's blend of a premultiplied pixel c over d: c + d * (255 -
-    // alpha of c), each channel's product divided by 255 as it rounds it.
+    // Blends the picture's runs over the pixels as the painter blends them.
     static void PaintOver(const Picture& picture, uchar* bits, qsizetype stride)
     {
-        const auto scale = [](uint32_t x, uint32_t a) {
-            uint64_t t = ((uint64_t(x)) | (uint64_t(x) << 24)) & 0x00ff00ff00ff00ffull;
-            t *= a;
-            t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
-            t &= 0x00ff00ff00ff00ffull;
-            return uint32_t(t) | uint32_t(t >> 24);
-        };
         for (const Run& run : picture.m_runs) {
             auto* to = reinterpret_cast<uint32_t*>(bits + qsizetype(run.m_y) * stride) + run.m_x;
             const uint32_t* from = picture.m_pixels.data() + run.m_first;
@@ -286,7 +272,7 @@ private:
                 continue;
             }
             for (int i = 0; i < run.m_length; ++i)
-                to[i] = from[i] + scale(to[i], 255u - (from[i] >> 24));
+                to[i] = VS_PaintedPixels::Over(from[i], to[i]);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "PR_Preferences.h"
 #include "VS_CanvasObjManager.h"
+#include "VS_PaintedPixels.h"
 
 #include <QGradient>
 #include <QPainter>
@@ -599,16 +600,7 @@ void VS_CanvasCG::Stroke(const QPainterPath& path, const QColor& colour)
 
 bool VS_CanvasCG::StrokeOutlines::SameSource(const Entry& entry, const QPainterPath& path, double width) const
 {
-    const int n = path.elementCount();
-    if (entry.m_width != width || entry.m_source.size() != std::size_t(n))
-        return false;
-    for (int i = 0; i < n; ++i) {
-        const QPainterPath::Element& a = entry.m_source[std::size_t(i)];
-        const QPainterPath::Element b = path.elementAt(i);
-        if (a.type != b.type || Bits(a.x) != Bits(b.x) || Bits(a.y) != Bits(b.y))
-            return false;
-    }
-    return true;
+    return entry.m_width == width && VS_PaintedPixels::SameElements(entry.m_source, path);
 }
 
 bool VS_CanvasCG::Sightings::SeenBefore(uint64_t key, uint32_t frame)
@@ -742,13 +734,6 @@ void VS_CanvasCG::Picture::PaintOver(QImage& target) const
     // The toolkit's blending of a premultiplied image over another, each
     // channel c over d as c + (d * (255 - alpha) rounded by its own
     // division by 255).
-    const auto scale = [](uint32_t x, uint32_t a) {
-        uint64_t t = ((uint64_t(x)) | (uint64_t(x) << 24)) & 0x00ff00ff00ff00ffull;
-        t *= a;
-        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
-        t &= 0x00ff00ff00ff00ffull;
-        return uint32_t(t) | uint32_t(t >> 24);
-    };
     const int width = target.width();
     const int height = target.height();
     uchar* bits = target.bits();
@@ -766,7 +751,7 @@ void VS_CanvasCG::Picture::PaintOver(QImage& target) const
             if (c >= 0xff000000u)
                 to[x] = c;
             else
-                to[x] = c + scale(to[x], 255u - (c >> 24));
+                to[x] = VS_PaintedPixels::Over(c, to[x]);
         }
     }
 }

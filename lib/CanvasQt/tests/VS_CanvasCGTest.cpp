@@ -28,6 +28,16 @@ namespace {
 
 constexpr VS_RGBA kRed(255, 0, 0, 255);
 
+// Pixels of the image that differ from the expected picture's.
+int DifferingPixels(const QImage& image, const QImage& expected)
+{
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            differing += image.pixel(x, y) != expected.pixel(x, y);
+    return differing;
+}
+
 class CanvasCGTest : public ::testing::Test
 {
 protected:
@@ -515,10 +525,7 @@ TEST(CanvasCGStrokes, PaintWhatThePainterStrokes)
             canvas.EndDraw(true);
             const QImage expected = reference(
                 c, QColor(s.colour.m_red, s.colour.m_green, s.colour.m_blue, s.colour.m_alpha), double(s.width));
-            int differ = 0;
-            for (int y = 0; y < kSize; ++y)
-                for (int x = 0; x < kSize; ++x)
-                    differ += canvas.GetImage().pixel(x, y) != expected.pixel(x, y);
+            const int differ = DifferingPixels(canvas.GetImage(), expected);
             EXPECT_EQ(differ, 0) << "case " << k << ", width " << s.width;
             if (f == 2)
                 EXPECT_EQ(canvas.KeptPictures(), pictures) << "case " << k << ", seen a second time";
@@ -614,10 +621,7 @@ TEST(CanvasCGSprites, PaintWhatThePainterFills)
             }
             canvas.EndDraw(true);
             painter.end();
-            int differ = 0;
-            for (int y = 0; y < kSize; ++y)
-                for (int x = 0; x < kSize; ++x)
-                    differ += canvas.GetImage().pixel(x, y) != expected.pixel(x, y);
+            const int differ = DifferingPixels(canvas.GetImage(), expected);
             EXPECT_EQ(differ, 0) << "frame " << f << (antialiasing ? ", smoothed" : "");
             EXPECT_EQ(canvas.KeptPictures(), pictures[f]) << "frame " << f << (antialiasing ? ", smoothed" : "");
         }
@@ -769,10 +773,7 @@ TEST(CanvasCGTriangleLists, SquaresPaintWhatThePainterPaints)
                 }
                 canvas.EndDraw(true);
                 painter.end();
-                int differ = 0;
-                for (int y = 0; y < kSize; ++y)
-                    for (int x = 0; x < kSize; ++x)
-                        differ += canvas.GetImage().pixel(x, y) != expected.pixel(x, y);
+                const int differ = DifferingPixels(canvas.GetImage(), expected);
                 EXPECT_EQ(differ, 0) << (antialiasing ? "smoothed" : "unsmoothed") << ", corners from " << order[0]
                                      << " towards " << order[1] << (flatten ? ", flattened" : "");
             }
@@ -803,10 +804,7 @@ TEST(CanvasCGClear, PaintsWhatThePainterFills)
                 painter.fillRect(c == b ? area : expected.rect(), QColor(c.m_red, c.m_green, c.m_blue, c.m_alpha));
             }
             painter.end();
-            int differ = 0;
-            for (int y = 0; y < kSize; ++y)
-                for (int x = 0; x < kSize; ++x)
-                    differ += canvas.GetImage().pixel(x, y) != expected.pixel(x, y);
+            const int differ = DifferingPixels(canvas.GetImage(), expected);
             EXPECT_EQ(differ, 0) << int(b.m_alpha) << (part ? ", part" : ", whole");
         }
 }
