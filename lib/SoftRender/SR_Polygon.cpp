@@ -86,38 +86,50 @@ SR_Polygon::~SR_Polygon() = default;
 
 void SR_Polygon::OpenOutline()
 {
-    // Room for a typical outline at once rather than growing point by point.
-    m_outlines.emplace_back().reserve(32);
+    m_starts.push_back(m_points.size());
 }
 
 void SR_Polygon::AddPoint(float x, float y)
 {
     if (!std::isfinite(x) || !std::isfinite(y))
         return;
-    if (m_outlines.empty())
+    if (m_starts.empty())
         OpenOutline();
     const SR_Point p {ClampCoordinate(x), ClampCoordinate(y)};
-    m_outlines.back().push_back(p);
+    m_points.push_back(p);
     Widen(p.m_x, p.m_y);
 }
 
 void SR_Polygon::CloseOutline()
 {
-    if (m_outlines.empty())
+    if (m_starts.empty())
         return;
-    std::vector<SR_Point>& outline = m_outlines.back();
-    if (outline.size() <= 2) {
-        m_outlines.pop_back();
+    const std::size_t start = m_starts.back();
+    const std::size_t size = m_points.size() - start;
+    const auto drop = [this, start] {
+        m_points.Shrink(start);
+        m_starts.pop_back();
+    };
+    if (size <= 2) {
+        drop();
         return;
     }
-    const SR_Point& first = outline.front();
-    const SR_Point& last = outline.back();
+    const SR_Point& first = m_points[start];
+    const SR_Point& last = m_points.back();
     if (first.m_x != last.m_x || first.m_y != last.m_y)
         return;
-    if (outline.size() == 3)
-        m_outlines.pop_back();
+    if (size == 3)
+        drop();
     else
-        outline.pop_back();
+        m_points.pop_back();
+}
+
+std::vector<std::span<const SR_Point>> SR_Polygon::Outlines() const
+{
+    std::vector<std::span<const SR_Point>> outlines;
+    for (std::size_t k = 0; k < m_starts.size(); ++k)
+        outlines.push_back(OutlineAt(k));
+    return outlines;
 }
 
 bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
@@ -168,7 +180,8 @@ void SR_Polygon::BuildScanLines(int first) const
     }
     std::fill_n(steps, lineCount + 1, 0);
     std::size_t edges = 0;
-    for (const std::vector<SR_Point>& outline : m_outlines) {
+    for (std::size_t k = 0; k < m_starts.size(); ++k) {
+        const std::span<const SR_Point> outline = OutlineAt(k);
         const std::size_t count = outline.size();
         edges += count;
         for (std::size_t a = 0; a < count; ++a) {
@@ -198,8 +211,16 @@ void SR_Polygon::BuildScanLines(int first) const
     const std::size_t segmentsAt = Room<SR_PartialSegment>(size, segmentTotal);
     const std::size_t infosAt = Room<SR_PartialSegmentInfo>(size, edges);
     const std::size_t crossingsAt = Room<float>(size, crossingTotal);
-    m_scanLines.m_block.reset(new std::byte[size]);
-    std::byte* const block = m_scanLines.m_block.get();
+    // The first build takes its block from the arena; building again, from
+    // a row above, replaces the polygon's own block, so that an arena holds
+    // one block a polygon at most.
+    std::byte* block;
+    if (m_arena && !m_scanLines.m_lines) {
+        block = m_arena->Allocate(size);
+    } else {
+        m_scanLines.m_block.reset(new std::byte[size]);
+        block = m_scanLines.m_block.get();
+    }
     m_scanLines.m_first = first;
     m_scanLines.m_count = int(lineCount);
     m_scanLines.m_lines = reinterpret_cast<SR_ScanLine*>(block + linesAt);
@@ -216,8 +237,8 @@ void SR_Polygon::BuildScanLines(int first) const
         if (edgeAntiAliasing)
             segments += steps[i];
     }
-    for (const std::vector<SR_Point>& outline : m_outlines)
-        FillScanLines(outline, width, edgeAntiAliasing);
+    for (std::size_t k = 0; k < m_starts.size(); ++k)
+        FillScanLines(OutlineAt(k), width, edgeAntiAliasing);
     for (std::size_t i = 0; i < lineCount; ++i) {
         SR_ScanLine& line = m_scanLines.m_lines[i];
         float* const crossings = line.m_topCrossings;
@@ -240,7 +261,7 @@ void SR_Polygon::UnPrepare()
     m_infoCount = 0;
 }
 
-void SR_Polygon::FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing) const
+void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, bool edgeAntiAliasing) const
 {
     const int first = m_scanLines.m_first;
     const int e = first + m_scanLines.m_count;
@@ -585,9 +606,56 @@ void SR_ScanLine::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
     line.Add(sampling->PolygonLine());
 }
 
+std::byte* SR_ScanLineArena::Allocate(std::size_t size)
+{
+    size = (size + kAlignment - 1) / kAlignment * kAlignment;
+    if (size > kChunkSize / 4) {
+        // A large block on its own, linked before the current chunk.
+        std::byte* const own = new std::byte[kHeaderSize + size];
+        reinterpret_cast<Header*>(own)->m_previous = m_others;
+        m_others = own;
+        return own + kHeaderSize;
+    }
+    if (!m_chunk || kChunkSize - m_used < size) {
+        std::byte* const chunk = new std::byte[kChunkSize];
+        reinterpret_cast<Header*>(chunk)->m_previous = nullptr;
+        if (m_chunk) {
+            reinterpret_cast<Header*>(m_chunk)->m_previous = m_others;
+            m_others = m_chunk;
+        }
+        m_chunk = chunk;
+        m_used = kHeaderSize;
+    }
+    std::byte* const block = m_chunk + m_used;
+    m_used += size;
+    return block;
+}
+
+void SR_ScanLineArena::Clear()
+{
+    for (std::byte* chunk = m_others; chunk;) {
+        std::byte* const previous = Previous(chunk);
+        delete[] chunk;
+        chunk = previous;
+    }
+    m_others = nullptr;
+    m_used = kHeaderSize;
+}
+
+void SR_ScanLineArena::Release()
+{
+    Clear();
+    delete[] m_chunk;
+    m_chunk = nullptr;
+}
+
 void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& options)
 {
+    // Preparing drops every polygon's scan lines: the arena's blocks are
+    // free again.
+    m_arena.Clear();
     for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons) {
+        polygon->SetArena(&m_arena);
         polygon->Prepare(height, width, options);
         m_lowest = std::min(m_lowest, polygon->Lowest());
         m_highest = std::max(m_highest, polygon->Highest());

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 class SR_BitMapCanvas;
@@ -57,6 +59,51 @@ struct SR_PartialSegment
 // of `rows` (0 outside the columns), leaves `o` after the last column and
 // answers whether any column was within reach.
 bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16]);
+
+// An array of trivially copyable values whose first N lie in the object
+// itself: no allocation until it holds more; beyond, its room doubles.
+template <class T, std::size_t N> class SR_SmallArray
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    SR_SmallArray() = default;
+    SR_SmallArray(const SR_SmallArray&) = delete;
+    SR_SmallArray& operator=(const SR_SmallArray&) = delete;
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    bool HasRoom() const { return m_size < m_capacity; }
+    const T* data() const { return m_data; }
+    T& operator[](std::size_t i) { return m_data[i]; }
+    const T& operator[](std::size_t i) const { return m_data[i]; }
+    T& back() { return m_data[m_size - 1]; }
+    void push_back(const T& value)
+    {
+        if (m_size == m_capacity)
+            Grow();
+        m_data[m_size++] = value;
+    }
+    void pop_back() { --m_size; }
+    // Keeps the first n (n <= size).
+    void Shrink(std::size_t n) { m_size = n; }
+
+private:
+    void Grow()
+    {
+        std::unique_ptr<T[]> larger(new T[2 * m_capacity]);
+        std::copy_n(m_data, m_size, larger.get());
+        m_heap = std::move(larger);
+        m_data = m_heap.get();
+        m_capacity *= 2;
+    }
+
+    alignas(T) std::byte m_inline[N * sizeof(T)];
+    T* m_data = reinterpret_cast<T*>(m_inline);
+    std::size_t m_size = 0;
+    std::size_t m_capacity = N;
+    std::unique_ptr<T[]> m_heap;
+};
 
 // Two points of an edge.
 struct SR_Segment
@@ -122,6 +169,43 @@ struct SR_ScanLineContainer
     std::unique_ptr<std::byte[]> m_block;
 };
 
+// Memory for the scan lines of many polygons, handed out in order and freed
+// all at once: one allocation for the blocks of many small polygons. Blocks
+// beyond a quarter of a chunk get an allocation of their own, so a chunk
+// never wastes more than a quarter of itself.
+class SR_ScanLineArena
+{
+public:
+    SR_ScanLineArena() = default;
+    SR_ScanLineArena(const SR_ScanLineArena&) = delete;
+    SR_ScanLineArena& operator=(const SR_ScanLineArena&) = delete;
+    ~SR_ScanLineArena() { Release(); }
+
+    // `size` bytes aligned for any of the scan lines' types, kept until
+    // Clear or the arena's end.
+    std::byte* Allocate(std::size_t size);
+    // Frees every block but the last chunk, which the next blocks reuse.
+    void Clear();
+
+private:
+    // A chunk's first bytes link to the chunk allocated before it.
+    struct Header
+    {
+        std::byte* m_previous;
+    };
+    static constexpr std::size_t kChunkSize = 16384;
+    static constexpr std::size_t kAlignment = 16;
+    static constexpr std::size_t kHeaderSize = (sizeof(Header) + kAlignment - 1) / kAlignment * kAlignment;
+    static std::byte* Previous(std::byte* chunk) { return reinterpret_cast<Header*>(chunk)->m_previous; }
+    void Release();
+
+    // The chunk blocks are taken from, and the chunks (and large blocks)
+    // before it.
+    std::byte* m_chunk = nullptr;
+    std::byte* m_others = nullptr;
+    std::size_t m_used = 0;
+};
+
 // Everything drawn: the rows it touches.
 class SR_DrawingObject
 {
@@ -178,13 +262,11 @@ public:
     {
         // Most points are well inside the limit and go where the last
         // outline has room.
-        if (std::fabs(x) <= kSR_CoordinateLimit && std::fabs(y) <= kSR_CoordinateLimit && !m_outlines.empty()) {
-            std::vector<SR_Point>& outline = m_outlines.back();
-            if (outline.size() < outline.capacity()) {
-                outline.push_back({x, y});
-                Widen(x, y);
-                return;
-            }
+        if (std::fabs(x) <= kSR_CoordinateLimit && std::fabs(y) <= kSR_CoordinateLimit && !m_starts.empty()
+            && m_points.HasRoom()) {
+            m_points.push_back({x, y});
+            Widen(x, y);
+            return;
         }
         AddPoint(x, y);
     }
@@ -196,13 +278,18 @@ public:
     void Shade(SR_Sampling& sampling) const;
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
 
-    const std::vector<std::vector<SR_Point>>& Outlines() const { return m_outlines; }
+    // The first scan lines built after the next Prepare come from `arena`
+    // (none: the polygon's own block); it must outlive them.
+    void SetArena(SR_ScanLineArena* arena) { m_arena = arena; }
+
+    // The outlines' points, outline by outline.
+    std::vector<std::span<const SR_Point>> Outlines() const;
     // The scan lines built so far: none before a row is shaded.
     const SR_ScanLineContainer* ScanLines() const { return m_scanLines.m_lines ? &m_scanLines : nullptr; }
 
 private:
     // Add for the points the inline part leaves: not finite, huge, or the
-    // first of the outlines or one more than the outline has room for.
+    // first of the outlines or one more than the polygon has room for.
     void AddPoint(float x, float y);
     void Widen(float x, float y)
     {
@@ -214,11 +301,22 @@ private:
     // Builds the scan lines from row `first` to the last row prepared.
     void BuildScanLines(int first) const;
     // Adds the outline's crossings and segments to the lines.
-    void FillScanLines(const std::vector<SR_Point>& outline, int width, bool edgeAntiAliasing) const;
+    void FillScanLines(std::span<const SR_Point> outline, int width, bool edgeAntiAliasing) const;
+    // Outline k's points.
+    std::span<const SR_Point> OutlineAt(std::size_t k) const
+    {
+        const std::size_t end = k + 1 < m_starts.size() ? m_starts[k + 1] : m_points.size();
+        return {m_points.data() + m_starts[k], end - m_starts[k]};
+    }
     // The row's scan line, built first where it is due; none outside.
     const SR_ScanLine* LineAt(int row) const;
 
-    std::vector<std::vector<SR_Point>> m_outlines;
+    // The points of every outline one after the other, and where each
+    // outline starts among them: the points of a typical region lie in the
+    // polygon itself.
+    static constexpr std::size_t kInlinePoints = 64;
+    SR_SmallArray<SR_Point, kInlinePoints> m_points;
+    SR_SmallArray<std::size_t, 4> m_starts;
     // The least and the greatest x and y of the points added.
     float m_left = kSR_CoordinateLimit;
     float m_right = -kSR_CoordinateLimit;
@@ -230,6 +328,7 @@ private:
     mutable SR_PartialSegmentInfo* m_infos = nullptr;
     mutable std::size_t m_infoCount = 0;
     mutable SR_ScanLineContainer m_scanLines;
+    SR_ScanLineArena* m_arena = nullptr;
     // Set by Prepare until the scan lines are built.
     mutable bool m_pending = false;
     bool m_edgeAntiAliasing = false;
@@ -252,10 +351,16 @@ public:
     void Prepare(int height, int width, const SR_Options& options);
     void Shade(SR_Sampling& sampling) const;
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
-    void clear() { m_polygons.clear(); }
+    void clear()
+    {
+        m_polygons.clear();
+        m_arena.Clear();
+    }
     std::size_t size() const { return m_polygons.size(); }
 
 private:
+    // Declared first: the polygons' scan lines lie in it.
+    SR_ScanLineArena m_arena;
     std::vector<std::unique_ptr<SR_Polygon>> m_polygons;
     bool m_prepared = false;
     int m_lowest = INT_MAX;

@@ -298,7 +298,7 @@ TEST_F(SoftRenderer, DamagedContourWalkStopsAfterTwiceTheStrokes)
     ASSERT_TRUE(polygon);
     // Two strokes: at most 2 x 2 + 2 steps of two points each.
     std::size_t count = 0;
-    for (const std::vector<SR_Point>& outline : polygon->Outlines())
+    for (const std::span<const SR_Point> outline : polygon->Outlines())
         count += outline.size();
     EXPECT_GT(count, 2u);
     EXPECT_LE(count, 12u);

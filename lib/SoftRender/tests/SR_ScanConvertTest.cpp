@@ -273,7 +273,8 @@ TEST(ScanConversion, RowsInAnyOrderMatchAFreshPreparation)
         for (int round = 0; round < 20; ++round) {
             std::unique_ptr<SR_Polygon> once = makeStar();
             SR_Polygon fresh(false, nullptr);
-            for (const SR_Point& p : once->Outlines().front())
+            const auto outlines = once->Outlines();
+            for (const SR_Point& p : outlines.front())
                 fresh.Add(p.m_x, p.m_y);
             SR_Options options;
             options.m_edgeAntiAliasing = edgeAntiAliasing;
@@ -305,6 +306,78 @@ TEST(ScanConversion, CloseOutlineDropsDegenerateOutlines)
     quad.CloseOutline();
     ASSERT_EQ(quad.Outlines().size(), 1u);
     EXPECT_EQ(quad.Outlines()[0].size(), 3u);
+}
+
+TEST(ScanConversion, OutlinesKeepTheirPointsBeyondThePolygonsOwnRoom)
+{
+    // A first outline of n points, a degenerate one dropped on closing and a
+    // hole of four: the points move out of the polygon's own room on the way.
+    for (const int n : {3, 63, 64, 65, 150}) {
+        SR_Polygon polygon(false, nullptr);
+        polygon.OpenOutline();
+        for (int i = 0; i < n; ++i)
+            polygon.Add(float(i), float(i) * 0.5f);
+        polygon.CloseOutline();
+        polygon.OpenOutline();
+        polygon.Add(-1.0f, -1.0f);
+        polygon.Add(-2.0f, -2.0f);
+        polygon.CloseOutline();
+        polygon.OpenOutline();
+        for (int i = 0; i < 4; ++i)
+            polygon.Add(1000.0f + float(i), -float(i));
+        polygon.CloseOutline();
+        const auto outlines = polygon.Outlines();
+        ASSERT_EQ(outlines.size(), 2u) << n;
+        ASSERT_EQ(outlines[0].size(), std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(outlines[0][std::size_t(i)].m_x, float(i)) << n << " point " << i;
+            EXPECT_EQ(outlines[0][std::size_t(i)].m_y, float(i) * 0.5f) << n << " point " << i;
+        }
+        ASSERT_EQ(outlines[1].size(), 4u) << n;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(outlines[1][std::size_t(i)].m_x, 1000.0f + float(i)) << n << " hole point " << i;
+    }
+}
+
+TEST(ScanConversion, PolygonsOfAContainerShadeAsEachAlone)
+{
+    // Many small polygons and a few large ones: the container's shared
+    // blocks for their scan lines must neither overlap nor go stale, also
+    // when the container is prepared again.
+    constexpr int kSize = 64;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> centre(0.0f, float(kSize)), unit(0.3f, 1.0f);
+    SR_PolygonContainer container;
+    std::vector<std::unique_ptr<SR_Polygon>> alone;
+    for (int k = 0; k < 120; ++k) {
+        const bool large = k % 40 == 0;
+        const int points = large ? 200 : 3 + k % 9;
+        const float radius = large ? 40.0f : 3.0f;
+        const float cx = centre(random), cy = centre(random);
+        auto* shared = new SR_Polygon(false, nullptr);
+        alone.push_back(std::make_unique<SR_Polygon>(false, nullptr));
+        for (int i = 0; i < points; ++i) {
+            const float angle = 6.2831853f * float(i) / float(points), d = radius * unit(random);
+            shared->Add(cx + d * std::cos(angle), cy + d * std::sin(angle));
+            alone.back()->Add(cx + d * std::cos(angle), cy + d * std::sin(angle));
+        }
+        container.Add(shared);
+    }
+    SR_Options options;
+    for (int pass = 0; pass < 2; ++pass) {
+        container.Prepare(kSize, kSize, options);
+        for (const std::unique_ptr<SR_Polygon>& polygon : alone)
+            polygon->Prepare(kSize, kSize, options);
+        for (int row = 0; row < kSize; ++row) {
+            SR_Sampling sampling(kSize, row, false, true, nullptr);
+            SR_MaskLine line(kSize, row), expected(kSize, row);
+            container.Shade(line, &sampling);
+            for (const std::unique_ptr<SR_Polygon>& polygon : alone)
+                polygon->Shade(expected, &sampling);
+            for (int p = 0; p < kSize; ++p)
+                ASSERT_EQ(line[p], expected[p]) << "pass " << pass << " row " << row << " pixel " << p;
+        }
+    }
 }
 
 TEST(ScanConversion, BadGeometryIsBoundedAndRefused)
