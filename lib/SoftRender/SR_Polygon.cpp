@@ -211,16 +211,8 @@ void SR_Polygon::BuildScanLines(int first) const
     const std::size_t segmentsAt = Room<SR_PartialSegment>(size, segmentTotal);
     const std::size_t infosAt = Room<SR_PartialSegmentInfo>(size, edges);
     const std::size_t crossingsAt = Room<float>(size, crossingTotal);
-    // The first build takes its block from the arena; building again, from
-    // a row above, replaces the polygon's own block, so that an arena holds
-    // one block a polygon at most.
-    std::byte* block;
-    if (m_arena && !m_scanLines.m_lines) {
-        block = m_arena->Allocate(size);
-    } else {
-        m_scanLines.m_block.reset(new std::byte[size]);
-        block = m_scanLines.m_block.get();
-    }
+    m_scanLines.m_block.reset(new std::byte[size]);
+    std::byte* const block = m_scanLines.m_block.get();
     m_scanLines.m_first = first;
     m_scanLines.m_count = int(lineCount);
     m_scanLines.m_lines = reinterpret_cast<SR_ScanLine*>(block + linesAt);
@@ -606,56 +598,9 @@ void SR_ScanLine::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
     line.Add(sampling->PolygonLine());
 }
 
-std::byte* SR_ScanLineArena::Allocate(std::size_t size)
-{
-    size = (size + kAlignment - 1) / kAlignment * kAlignment;
-    if (size > kChunkSize / 4) {
-        // A large block on its own, linked before the current chunk.
-        std::byte* const own = new std::byte[kHeaderSize + size];
-        reinterpret_cast<Header*>(own)->m_previous = m_others;
-        m_others = own;
-        return own + kHeaderSize;
-    }
-    if (!m_chunk || kChunkSize - m_used < size) {
-        std::byte* const chunk = new std::byte[kChunkSize];
-        reinterpret_cast<Header*>(chunk)->m_previous = nullptr;
-        if (m_chunk) {
-            reinterpret_cast<Header*>(m_chunk)->m_previous = m_others;
-            m_others = m_chunk;
-        }
-        m_chunk = chunk;
-        m_used = kHeaderSize;
-    }
-    std::byte* const block = m_chunk + m_used;
-    m_used += size;
-    return block;
-}
-
-void SR_ScanLineArena::Clear()
-{
-    for (std::byte* chunk = m_others; chunk;) {
-        std::byte* const previous = Previous(chunk);
-        delete[] chunk;
-        chunk = previous;
-    }
-    m_others = nullptr;
-    m_used = kHeaderSize;
-}
-
-void SR_ScanLineArena::Release()
-{
-    Clear();
-    delete[] m_chunk;
-    m_chunk = nullptr;
-}
-
 void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& options)
 {
-    // Preparing drops every polygon's scan lines: the arena's blocks are
-    // free again.
-    m_arena.Clear();
     for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons) {
-        polygon->SetArena(&m_arena);
         polygon->Prepare(height, width, options);
         m_lowest = std::min(m_lowest, polygon->Lowest());
         m_highest = std::max(m_highest, polygon->Highest());

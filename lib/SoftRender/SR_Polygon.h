@@ -169,43 +169,6 @@ struct SR_ScanLineContainer
     std::unique_ptr<std::byte[]> m_block;
 };
 
-// Memory for the scan lines of many polygons, handed out in order and freed
-// all at once: one allocation for the blocks of many small polygons. Blocks
-// beyond a quarter of a chunk get an allocation of their own, so a chunk
-// never wastes more than a quarter of itself.
-class SR_ScanLineArena
-{
-public:
-    SR_ScanLineArena() = default;
-    SR_ScanLineArena(const SR_ScanLineArena&) = delete;
-    SR_ScanLineArena& operator=(const SR_ScanLineArena&) = delete;
-    ~SR_ScanLineArena() { Release(); }
-
-    // `size` bytes aligned for any of the scan lines' types, kept until
-    // Clear or the arena's end.
-    std::byte* Allocate(std::size_t size);
-    // Frees every block but the last chunk, which the next blocks reuse.
-    void Clear();
-
-private:
-    // A chunk's first bytes link to the chunk allocated before it.
-    struct Header
-    {
-        std::byte* m_previous;
-    };
-    static constexpr std::size_t kChunkSize = 16384;
-    static constexpr std::size_t kAlignment = 16;
-    static constexpr std::size_t kHeaderSize = (sizeof(Header) + kAlignment - 1) / kAlignment * kAlignment;
-    static std::byte* Previous(std::byte* chunk) { return reinterpret_cast<Header*>(chunk)->m_previous; }
-    void Release();
-
-    // The chunk blocks are taken from, and the chunks (and large blocks)
-    // before it.
-    std::byte* m_chunk = nullptr;
-    std::byte* m_others = nullptr;
-    std::size_t m_used = 0;
-};
-
 // Everything drawn: the rows it touches.
 class SR_DrawingObject
 {
@@ -278,10 +241,6 @@ public:
     void Shade(SR_Sampling& sampling) const;
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
 
-    // The first scan lines built after the next Prepare come from `arena`
-    // (none: the polygon's own block); it must outlive them.
-    void SetArena(SR_ScanLineArena* arena) { m_arena = arena; }
-
     // The outlines' points, outline by outline.
     std::vector<std::span<const SR_Point>> Outlines() const;
     // The scan lines built so far: none before a row is shaded.
@@ -328,7 +287,6 @@ private:
     mutable SR_PartialSegmentInfo* m_infos = nullptr;
     mutable std::size_t m_infoCount = 0;
     mutable SR_ScanLineContainer m_scanLines;
-    SR_ScanLineArena* m_arena = nullptr;
     // Set by Prepare until the scan lines are built.
     mutable bool m_pending = false;
     bool m_edgeAntiAliasing = false;
@@ -351,16 +309,10 @@ public:
     void Prepare(int height, int width, const SR_Options& options);
     void Shade(SR_Sampling& sampling) const;
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
-    void clear()
-    {
-        m_polygons.clear();
-        m_arena.Clear();
-    }
+    void clear() { m_polygons.clear(); }
     std::size_t size() const { return m_polygons.size(); }
 
 private:
-    // Declared first: the polygons' scan lines lie in it.
-    SR_ScanLineArena m_arena;
     std::vector<std::unique_ptr<SR_Polygon>> m_polygons;
     bool m_prepared = false;
     int m_lowest = INT_MAX;

@@ -339,47 +339,6 @@ TEST(ScanConversion, OutlinesKeepTheirPointsBeyondThePolygonsOwnRoom)
     }
 }
 
-TEST(ScanConversion, PolygonsOfAContainerShadeAsEachAlone)
-{
-    // Many small polygons and a few large ones: the container's shared
-    // blocks for their scan lines must neither overlap nor go stale, also
-    // when the container is prepared again.
-    constexpr int kSize = 64;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> centre(0.0f, float(kSize)), unit(0.3f, 1.0f);
-    SR_PolygonContainer container;
-    std::vector<std::unique_ptr<SR_Polygon>> alone;
-    for (int k = 0; k < 120; ++k) {
-        const bool large = k % 40 == 0;
-        const int points = large ? 200 : 3 + k % 9;
-        const float radius = large ? 40.0f : 3.0f;
-        const float cx = centre(random), cy = centre(random);
-        auto* shared = new SR_Polygon(false, nullptr);
-        alone.push_back(std::make_unique<SR_Polygon>(false, nullptr));
-        for (int i = 0; i < points; ++i) {
-            const float angle = 6.2831853f * float(i) / float(points), d = radius * unit(random);
-            shared->Add(cx + d * std::cos(angle), cy + d * std::sin(angle));
-            alone.back()->Add(cx + d * std::cos(angle), cy + d * std::sin(angle));
-        }
-        container.Add(shared);
-    }
-    SR_Options options;
-    for (int pass = 0; pass < 2; ++pass) {
-        container.Prepare(kSize, kSize, options);
-        for (const std::unique_ptr<SR_Polygon>& polygon : alone)
-            polygon->Prepare(kSize, kSize, options);
-        for (int row = 0; row < kSize; ++row) {
-            SR_Sampling sampling(kSize, row, false, true, nullptr);
-            SR_MaskLine line(kSize, row), expected(kSize, row);
-            container.Shade(line, &sampling);
-            for (const std::unique_ptr<SR_Polygon>& polygon : alone)
-                polygon->Shade(expected, &sampling);
-            for (int p = 0; p < kSize; ++p)
-                ASSERT_EQ(line[p], expected[p]) << "pass " << pass << " row " << row << " pixel " << p;
-        }
-    }
-}
-
 TEST(ScanConversion, BadGeometryIsBoundedAndRefused)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();
