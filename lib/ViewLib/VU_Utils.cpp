@@ -410,9 +410,12 @@ void VU_Utils::DrawFixedSizeFilledSquares(
     // Beyond this the pixel box is not worked out: such a square is drawn
     // on its own, after those before it and before those after it.
     constexpr double kFar = 1e8;
+    // The world-to-device matrix WorldToDevice maps through, asked for once
+    // (and again after the model changes for a far square).
+    const VS_Matrix* toDevice = &ops.GetMatrix();
     for (const FixedSizeSquare& square : squares) {
         PlacedSquare p;
-        ops.WorldToDevice(m0.TransformVector(square.m_position), p.m_device);
+        p.m_device = toDevice->TransformVector(m0.TransformVector(square.m_position));
         VS_RGBA alone = outline;
         p.m_fill = square.m_fill;
         PickingColours(ops, p.m_fill, alone);
@@ -426,6 +429,7 @@ void VU_Utils::DrawFixedSizeFilledSquares(
             ops.SetModelMatrix(HandleModel(ops, p.m_device, 0.0));
             AddFilledQuad(canvas, p.m_fill, p.m_corners);
             AddClosedOutline(canvas, alone, p.m_corners);
+            toDevice = &ops.GetMatrix();
             continue;
         }
         p.m_left = int(std::floor(x - reach));
