@@ -403,9 +403,17 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         };
         const auto rectangle = [&](unsigned p) {
             // Triangles that share no corners as a fan's do are not mapped
-            // for nothing.
+            // for nothing; of those that do, the shared corners are mapped
+            // once.
             if (kind != kTriangleList || p + 1 >= polygons || !sameVertex(3 * p + 3, 3 * p)
-                || !sameVertex(3 * p + 4, 3 * p + 2) || !devicePoints(3 * p, 6) || !RectanglePair(m_points.data()))
+                || !sameVertex(3 * p + 4, 3 * p + 2))
+                return false;
+            m_points.resize(6);
+            if (!mapRun(0, 3 * p, 1, 3) || !mapRun(5, 3 * p + 5, 1, 1))
+                return false;
+            m_points[3] = m_points[0];
+            m_points[4] = m_points[2];
+            if (!RectanglePair(m_points.data()))
                 return false;
             m_points[3] = m_points[5];
             m_points.resize(4);
@@ -495,8 +503,17 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
     case kIndexedPolylineSet: {
         if (count < 2)
             break;
-        if (!devicePoints(0, count))
+        // A closed outline's last vertex, the first again, is mapped once.
+        const VS_Vector &front = vertices[indices ? indices[0] : 0],
+                        &back = vertices[indices ? indices[count - 1] : count - 1];
+        if (count > 2 && front.m_x == back.m_x && front.m_y == back.m_y && front.m_z == back.m_z) {
+            m_points.resize(count);
+            if (!mapRun(0, 0, 1, count - 1))
+                break;
+            m_points[count - 1] = m_points[0];
+        } else if (!devicePoints(0, count)) {
             break;
+        }
         const double width = double(m_lineWidth);
         if (!(width > 1.0) && Painting() && m_context->worldTransform().type() == QTransform::TxNone) {
             // A single segment (a tick) is copied from its kept picture:

@@ -244,7 +244,10 @@ namespace {
 struct PlacedSquare
 {
     VS_Vector m_device;
+    // The fill as painted (a picking pass's colour there) and the corners
+    // as DrawRectangle draws them, worked out once for fill and outline.
     VS_RGBA m_fill;
+    VS_Vector m_corners[4];
     int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
     // Drawn in this round: one above the highest earlier square it may
     // share a pixel with.
@@ -256,13 +259,38 @@ bool Meet(const PlacedSquare& a, const PlacedSquare& b)
     return a.m_left <= b.m_right && b.m_left <= a.m_right && a.m_top <= b.m_bottom && b.m_top <= a.m_bottom;
 }
 
+// What DrawFixedSizeFilledSquares works in, kept from one call to the next
+// so that a redraw allocates nothing.
+struct SquaresScratch
+{
+    std::vector<PlacedSquare> m_placed;
+    std::vector<uint32_t> m_order, m_starts, m_next;
+    std::vector<int32_t> m_heads;
+    struct Entry
+    {
+        int32_t m_square;
+        int32_t m_next;
+    };
+    std::vector<Entry> m_entries;
+    std::vector<VS_RGBA> m_colours;
+};
+
+// This thread's scratch, reached once a call: out of line, since a shared
+// library's code reaches a thread's own variable through a call at each
+// use the compiler cannot see is the same.
+[[gnu::noinline]] SquaresScratch& KeptScratch()
+{
+    static thread_local SquaresScratch scratch;
+    return scratch;
+}
+
 // Gives each square its round: squares of one round share no pixel, and a
 // square that shares pixels with an earlier one comes in a later round, so
 // that each pixel sees the squares touching it in their order. The squares
 // are found through a grid whose cells are at least as wide as a square's
 // pixel box, so that a box covers at most two by two cells. Returns the
 // number of rounds.
-uint32_t AssignLevels(std::span<PlacedSquare> squares)
+uint32_t AssignLevels(std::span<PlacedSquare> squares, SquaresScratch& scratch)
 {
     if (squares.empty())
         return 0;
@@ -276,13 +304,10 @@ uint32_t AssignLevels(std::span<PlacedSquare> squares)
         slots *= 2;
     // Each slot heads a list of the squares entered in the cells hashed to
     // it; a square met through another cell's slot fails the pixel test.
-    std::vector<int32_t> heads(slots, -1);
-    struct Entry
-    {
-        int32_t m_square;
-        int32_t m_next;
-    };
-    std::vector<Entry> entries;
+    std::vector<int32_t>& heads = scratch.m_heads;
+    heads.assign(slots, -1);
+    std::vector<SquaresScratch::Entry>& entries = scratch.m_entries;
+    entries.clear();
     entries.reserve(4 * squares.size());
     const auto slot = [&](int cx, int cy) {
         return std::size_t((uint32_t(cx) * 73856093u) ^ (uint32_t(cy) * 19349663u)) & (slots - 1);
@@ -329,28 +354,28 @@ void VU_Utils::DrawFixedSizeFilledSquares(
     const auto corners = [&](const VS_Vector& d, VS_Vector(&c)[4]) {
         RectangleCorners(CDRect(d.m_x - h, d.m_y - h, d.m_x + h, d.m_y + h), c);
     };
+    SquaresScratch& scratch = KeptScratch();
+    std::vector<PlacedSquare>& placed = scratch.m_placed;
+    std::vector<uint32_t>& order = scratch.m_order;
+    std::vector<uint32_t>& starts = scratch.m_starts;
+    std::vector<uint32_t>& next = scratch.m_next;
+    std::vector<VS_RGBA>& colours = scratch.m_colours;
+    placed.clear();
     // The fills of a round: its squares share no pixel, so those of one
     // colour go as one list of triangles, each square split as a fan of its
     // corners splits it.
-    std::vector<VS_RGBA> colours;
-    const auto fill = [&](std::span<const uint32_t> round, const std::vector<PlacedSquare>& placed) {
+    const auto fill = [&](std::span<const uint32_t> round) {
         colours.clear();
-        for (uint32_t i : round) {
-            VS_RGBA inside = placed[i].m_fill, unusedEdge;
-            PickingColours(ops, inside, unusedEdge);
-            if (std::find(colours.begin(), colours.end(), inside) == colours.end())
-                colours.push_back(inside);
-        }
+        for (uint32_t i : round)
+            if (std::find(colours.begin(), colours.end(), placed[i].m_fill) == colours.end())
+                colours.push_back(placed[i].m_fill);
         for (const VS_RGBA& colour : colours) {
             canvas->AddColor(colour);
             canvas->BeginTriangleList();
             for (uint32_t i : round) {
-                VS_RGBA inside = placed[i].m_fill, unusedEdge;
-                PickingColours(ops, inside, unusedEdge);
-                if (!(inside == colour))
+                if (!(placed[i].m_fill == colour))
                     continue;
-                VS_Vector c[4];
-                corners(placed[i].m_device, c);
+                const VS_Vector(&c)[4] = placed[i].m_corners;
                 for (int k : {0, 1, 2, 0, 2, 3})
                     canvas->AddVertice(c[k]);
             }
@@ -359,41 +384,42 @@ void VU_Utils::DrawFixedSizeFilledSquares(
     };
     // Unturned, a square's model matrix is the same wherever it lies.
     const VS_Matrix model = HandleModel(ops, VS_Vector(), 0.0);
-    std::vector<PlacedSquare> placed;
-    std::vector<uint32_t> order;
     const auto drawPlaced = [&] {
-        const uint32_t rounds = AssignLevels(placed);
+        const uint32_t rounds = AssignLevels(placed, scratch);
         if (rounds == 0)
             return;
         ops.SetModelMatrix(model);
         // The squares by round, in their order within each.
-        std::vector<uint32_t> starts(rounds + 1, 0);
+        starts.assign(rounds + 1, 0);
         for (const PlacedSquare& p : placed)
             ++starts[p.m_level + 1];
         for (uint32_t r = 0; r < rounds; ++r)
             starts[r + 1] += starts[r];
         order.resize(placed.size());
-        std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+        next.assign(starts.begin(), starts.end() - 1);
         for (uint32_t i = 0; i < placed.size(); ++i)
             order[next[placed[i].m_level]++] = i;
         for (uint32_t r = 0; r < rounds; ++r) {
             const std::span<const uint32_t> round(order.data() + starts[r], starts[r + 1] - starts[r]);
-            fill(round, placed);
-            for (uint32_t i : round) {
-                VS_Vector c[4];
-                corners(placed[i].m_device, c);
-                AddClosedOutline(canvas, edge, c);
-            }
+            fill(round);
+            for (uint32_t i : round)
+                AddClosedOutline(canvas, edge, placed[i].m_corners);
         }
         placed.clear();
     };
     // Beyond this the pixel box is not worked out: such a square is drawn
     // on its own, after those before it and before those after it.
     constexpr double kFar = 1e8;
+    // The world-to-device matrix WorldToDevice maps through, asked for once
+    // (and again after the model changes for a far square).
+    const VS_Matrix* toDevice = &ops.GetMatrix();
     for (const FixedSizeSquare& square : squares) {
         PlacedSquare p;
-        ops.WorldToDevice(m0.TransformVector(square.m_position), p.m_device);
+        p.m_device = toDevice->TransformVector(m0.TransformVector(square.m_position));
+        VS_RGBA alone = outline;
         p.m_fill = square.m_fill;
+        PickingColours(ops, p.m_fill, alone);
+        corners(p.m_device, p.m_corners);
         const double x = p.m_device.m_x, y = p.m_device.m_y;
         // Two pixels of margin for the outline's smoothing and the device
         // mapping's rounding.
@@ -401,12 +427,9 @@ void VU_Utils::DrawFixedSizeFilledSquares(
         if (!(std::abs(x) + reach < kFar && std::abs(y) + reach < kFar && std::isfinite(p.m_device.m_z))) {
             drawPlaced();
             ops.SetModelMatrix(HandleModel(ops, p.m_device, 0.0));
-            VS_RGBA inside = p.m_fill, alone = outline;
-            PickingColours(ops, inside, alone);
-            VS_Vector c[4];
-            corners(p.m_device, c);
-            AddFilledQuad(canvas, inside, c);
-            AddClosedOutline(canvas, alone, c);
+            AddFilledQuad(canvas, p.m_fill, p.m_corners);
+            AddClosedOutline(canvas, alone, p.m_corners);
+            toDevice = &ops.GetMatrix();
             continue;
         }
         p.m_left = int(std::floor(x - reach));

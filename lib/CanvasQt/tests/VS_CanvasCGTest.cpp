@@ -475,6 +475,9 @@ TEST(CanvasCGStrokes, PaintWhatThePainterStrokes)
         {true, 1.0f, {{3, 3}, {45, 40}, {50, 10.5}}},
         {false, 1.0f, {{3, 3}, {45, 40}, {50, 10.5}}},
         {true, 0.5f, {{60, 3}, {4, 50}}},
+        // Thin outlines back to their start, as a handle's square is drawn.
+        {true, 1.0f, {{10.5, 10.5}, {15.5, 10.5}, {15.5, 15.5}, {10.5, 15.5}, {10.5, 10.5}}},
+        {false, 1.0f, {{40.25, 8}, {56, 20.75}, {33, 30.5}, {40.25, 8}}},
         // Single segments, as ticks, one at the image's edge.
         {true, 1.0f, {{20.5, 40.125}, {27.375, 41}}},
         {false, 1.0f, {{10.25, 30.5}, {12.75, 37.25}}},
