@@ -1214,6 +1214,9 @@ bool SR_TextureUnfiltered::PinForSampling()
         }
         m_rowBytes = m_sampled->GetBytesPerRow();
         m_pixelBytes = m_sampled->GetDepth() / 8;
+        m_pinnedFormat = m_sampled->GetPixelFormat();
+        m_pinnedWidth = m_sampled->GetWidth();
+        m_pinnedHeight = m_sampled->GetHeight();
     }
     return true;
 }
@@ -1353,7 +1356,7 @@ bool SR_TextureInterpolated::SampleRow(const float* u, float v, const bool* insi
 {
     if (count <= 0)
         return true;
-    if (!PinForSampling() || m_sampled->GetPixelFormat() != BM_PixelBgra32::kFormat)
+    if (!PinnedBgra32())
         return false;
     MixRow(v, ColumnsOfPoints(u, m_sampled->GetWidth(), m_tile), inside, count, colours);
     return true;
@@ -1385,8 +1388,7 @@ bool SR_TextureInterpolated::SampleColumns(
 {
     if (count <= 0)
         return true;
-    if (!PinForSampling() || m_sampled->GetPixelFormat() != BM_PixelBgra32::kFormat
-        || columns.m_width != m_sampled->GetWidth() || columns.m_height != m_sampled->GetHeight())
+    if (!PinnedBgra32() || columns.m_width != m_pinnedWidth || columns.m_height != m_pinnedHeight)
         return false;
     const SR_BilinearPoints rows = BilinearPoints(0.0f, v, columns.m_width, columns.m_height, m_tile);
     SR_TextureColumns part {
