@@ -273,7 +273,10 @@ bool SR_BitMapShader::ReserveKept(int count) const
     try {
         const auto size = std::size_t(count);
         const auto kept = std::size_t(m_keptCount);
-        std::vector<float> u(size), wxs(size), mixes(size * 8);
+        std::vector<float> u(size), wxs(size);
+        // The row mixes are written before they are read: their room is
+        // not cleared.
+        auto mixes = std::make_unique_for_overwrite<float[]>(size * 8);
         std::vector<int> x0s(size), x1s(size);
         std::vector<uint8_t> centres(size);
         auto inside = std::make_unique<bool[]>(size);
@@ -299,8 +302,8 @@ bool SR_BitMapShader::ReserveKept(int count) const
     m_keptColumns.m_wxs = m_keptWxs.data();
     m_keptColumns.m_centres = m_keptCentres.data();
     // The row mixes start again in the new room.
-    m_keptMixes[0] = {m_keptMixLanes.data()};
-    m_keptMixes[1] = {m_keptMixLanes.data() + std::size_t(m_keptCapacity) * 4};
+    m_keptMixes[0] = {m_keptMixLanes.get()};
+    m_keptMixes[1] = {m_keptMixLanes.get() + std::size_t(m_keptCapacity) * 4};
     return true;
 }
 
@@ -326,8 +329,8 @@ bool SR_BitMapShader::KeepRow(double firstX, int count, double yu) const
     // where a picture is enlarged, each texel row is mixed across the
     // columns once for all of them; a row of pixels a texel row would
     // only mix rows no other row of pixels reads.
-    m_keptMixes[0] = {m_keptMixLanes.data()};
-    m_keptMixes[1] = {m_keptMixLanes.data() + std::size_t(m_keptCapacity) * 4};
+    m_keptMixes[0] = {m_keptMixLanes.get()};
+    m_keptMixes[1] = {m_keptMixLanes.get() + std::size_t(m_keptCapacity) * 4};
     if (m_keptHasColumns && double(m_dv) * m_keptColumns.m_height < 0.75)
         m_keptColumns.m_mixes = m_keptMixes;
     m_keptFirstX = firstX;

@@ -86,6 +86,6 @@ private:
     mutable bool m_keptAny = false;
     // Two texel rows mixed across the kept columns, for the rows between
     // them.
-    mutable std::vector<float> m_keptMixLanes;
+    mutable std::unique_ptr<float[]> m_keptMixLanes;
     mutable SR_TextureRowMix m_keptMixes[2];
 };
