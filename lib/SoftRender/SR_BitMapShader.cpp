@@ -106,6 +106,22 @@ inline double Floor(double x)
 }
 #endif
 
+// Whether x is below 2^31 in size and a whole number of 2^-20: x times
+// 2^20 is then exact, and a whole number below 2^51.
+inline bool WholeStep(double x)
+{
+    const double steps = x * 0x1p20;
+    return std::fabs(x) < 2147483648.0 && steps == double(int64_t(steps));
+}
+
+// Whether any of n flags is set: a bool true is the byte 1, so the bytes
+// are searched (many at a step) rather than the flags one by one.
+inline bool AnyInside(const bool* inside, int n)
+{
+    static_assert(sizeof(bool) == 1);
+    return n > 0 && std::memchr(inside, 1, std::size_t(n)) != nullptr;
+}
+
 } // namespace
 
 inline bool SR_BitMapShader::TexturePoint(const GR_Point2d& pixel, float& tu, float& tv) const
@@ -204,12 +220,14 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
     // a time keeps the points of the whole row.
     int offset = 0;
     if (keep && !(m_keptFirstX == first.m_x && count <= m_keptCount)) {
-        auto whole = [](double x) { return std::fabs(x) < 2147483648.0 && x * 0x1p20 == Floor(x * 0x1p20); };
+        // Whether the kept points' first x was such a number was found when
+        // they were kept; d is a whole number at most the kept count.
         const double d = first.m_x - m_keptFirstX;
-        const bool along = m_keptCount > 0 && whole(first.m_x) && whole(m_keptFirstX) && d >= 0.0 && d == Floor(d);
+        const bool along = m_keptCount > 0 && m_keptFirstWhole && d >= 0.0 && d <= double(m_keptCount)
+            && d == double(int(d)) && WholeStep(first.m_x);
         if (along && d + count <= m_keptCount)
             offset = int(d);
-        else if (along && d <= m_keptCount && d + count <= kKeptPoints && ExtendKept(int(d) + count, yu))
+        else if (along && d + count <= kKeptPoints && ExtendKept(int(d) + count, yu))
             offset = int(d);
         else
             keep = KeepRow(first.m_x, count, yu);
@@ -218,7 +236,7 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
     // call (no texture prepares anything for a row that shows none of it).
     if (keep && m_keptHasColumns && m_keptAny) {
         const bool* in = m_keptInside.get() + offset;
-        if (std::find(in, in + count, true) != in + count
+        if (AnyInside(in, count)
             && m_texture->SampleColumns(m_keptColumns, offset, tv, in, count, colours))
             return true;
     }
@@ -232,7 +250,7 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
         if (keep) {
             u = m_keptU.data() + offset + start;
             in = m_keptInside.get() + offset + start;
-            any = std::find(in, in + n, true) != in + n;
+            any = AnyInside(in, n);
         } else {
             any = RowPoints(first.m_x, start, n, yu, us, inside);
         }
@@ -255,7 +273,10 @@ bool SR_BitMapShader::ReserveKept(int count) const
     try {
         const auto size = std::size_t(count);
         const auto kept = std::size_t(m_keptCount);
-        std::vector<float> u(size), wxs(size), mixes(size * 8);
+        std::vector<float> u(size), wxs(size);
+        // The row mixes are written before they are read: their room is
+        // not cleared.
+        auto mixes = std::make_unique_for_overwrite<float[]>(size * 8);
         std::vector<int> x0s(size), x1s(size);
         std::vector<uint8_t> centres(size);
         auto inside = std::make_unique<bool[]>(size);
@@ -281,8 +302,8 @@ bool SR_BitMapShader::ReserveKept(int count) const
     m_keptColumns.m_wxs = m_keptWxs.data();
     m_keptColumns.m_centres = m_keptCentres.data();
     // The row mixes start again in the new room.
-    m_keptMixes[0] = {m_keptMixLanes.data()};
-    m_keptMixes[1] = {m_keptMixLanes.data() + std::size_t(m_keptCapacity) * 4};
+    m_keptMixes[0] = {m_keptMixLanes.get()};
+    m_keptMixes[1] = {m_keptMixLanes.get() + std::size_t(m_keptCapacity) * 4};
     return true;
 }
 
@@ -308,11 +329,12 @@ bool SR_BitMapShader::KeepRow(double firstX, int count, double yu) const
     // where a picture is enlarged, each texel row is mixed across the
     // columns once for all of them; a row of pixels a texel row would
     // only mix rows no other row of pixels reads.
-    m_keptMixes[0] = {m_keptMixLanes.data()};
-    m_keptMixes[1] = {m_keptMixLanes.data() + std::size_t(m_keptCapacity) * 4};
+    m_keptMixes[0] = {m_keptMixLanes.get()};
+    m_keptMixes[1] = {m_keptMixLanes.get() + std::size_t(m_keptCapacity) * 4};
     if (m_keptHasColumns && double(m_dv) * m_keptColumns.m_height < 0.75)
         m_keptColumns.m_mixes = m_keptMixes;
     m_keptFirstX = firstX;
+    m_keptFirstWhole = WholeStep(firstX);
     m_keptCount = count;
     return true;
 }

@@ -70,6 +70,9 @@ private:
     mutable std::vector<float> m_keptU;
     mutable std::unique_ptr<bool[]> m_keptInside;
     mutable double m_keptFirstX = 0.0;
+    // Whether m_keptFirstX is below 2^31 in size and a whole number of
+    // 2^-20.
+    mutable bool m_keptFirstWhole = false;
     mutable int m_keptCount = 0;
     mutable int m_keptCapacity = 0;
     // The texture's columns of the kept points, where it has them.
@@ -83,6 +86,6 @@ private:
     mutable bool m_keptAny = false;
     // Two texel rows mixed across the kept columns, for the rows between
     // them.
-    mutable std::vector<float> m_keptMixLanes;
+    mutable std::unique_ptr<float[]> m_keptMixLanes;
     mutable SR_TextureRowMix m_keptMixes[2];
 };

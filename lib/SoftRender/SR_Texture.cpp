@@ -430,6 +430,9 @@ template <bool kUnitAlpha> struct BytePairsAvx2
     const unsigned char* m_r1;
     const int* m_x0s;
     const int* m_x1s;
+    // Kept centre flags of the pixels' points (see SR_TextureColumns), or
+    // none.
+    const uint8_t* m_centres = nullptr;
     [[gnu::target("avx2"), gnu::always_inline]] __m256 At(int row, int column, int k) const
     {
         const int* xs = column ? m_x1s : m_x0s;
@@ -470,13 +473,17 @@ struct LanePairsAvx2
 
 // Whether pixels k to k + 7 all sample inside, each with weight 1 on its
 // left column, on eight neighbouring columns left to right (a row of
-// pixels on the texel centres of a bitmap drawn 1:1).
+// pixels on the texel centres of a bitmap drawn 1:1); read from the kept
+// flags where there are some.
 [[gnu::target("avx2"), gnu::always_inline]] inline bool EightCentres(
-    const int* x0s, const float* wxs, const bool* inside, int k, int n)
+    const int* x0s, const float* wxs, const uint8_t* centres, const bool* inside, int k, int n)
 {
     uint64_t in8;
-    return k + 8 <= n && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u)
-        && _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(wxs + k), _mm256_set1_ps(1.0f), _CMP_EQ_OQ)) == 0xFF
+    if (!(k + 8 <= n && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u)))
+        return false;
+    if (centres)
+        return centres[k] != 0;
+    return _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(wxs + k), _mm256_set1_ps(1.0f), _CMP_EQ_OQ)) == 0xFF
         && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0s + k)),
                _mm256_add_epi32(_mm256_set1_epi32(x0s[k]), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))))
         == -1;
@@ -505,6 +512,15 @@ struct EightTexelsAvx2
     }
 };
 
+// Texels 2j and 2j + 1 of eight opaque ones as EightTexelsAvx2::Pair gives
+// them: their alpha, 255 / 255, is 1.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 OpaquePairAvx2(__m256i texels, int j)
+{
+    const __m128i half = j < 2 ? _mm256_castsi256_si128(texels) : _mm256_extracti128_si256(texels, 1);
+    const __m128i bytes = j % 2 ? _mm_unpackhi_epi64(half, half) : half;
+    return _mm256_blend_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), _mm256_set1_ps(1.0f), 0x88);
+}
+
 template <bool kUnitAlpha, class Pairs, class Single>
 [[gnu::target("avx2"), gnu::always_inline]] inline void BilinearPairsAvx2(
     const Pairs& pairs, float wy, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single& single)
@@ -514,6 +530,10 @@ template <bool kUnitAlpha, class Pairs, class Single>
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 toAlpha = _mm256_setr_ps(1.0f, 1.0f, 1.0f, 255.0f, 1.0f, 1.0f, 1.0f, 255.0f);
     const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    // Two opaque texels mixed with these row weights have alpha
+    // wy * 1 + (1 - wy) * 1: where that is 1 (as it rounds to for every wy
+    // in [0, 1]), premultiplying leaves every channel as it is.
+    const bool unitAlphaSum = wy + (1.0f - wy) == 1.0f;
     int k = 0;
     for (; k + 2 <= n; k += 2) {
         if constexpr (kUnitAlpha && std::is_same_v<Pairs, BytePairsAvx2<true>>) {
@@ -521,8 +541,20 @@ template <bool kUnitAlpha, class Pairs, class Single>
             // columns, 1 * p + 0 * q, is its left texel p (the texels are
             // finite and not negative), so only the two rows are mixed,
             // the texels of each turned into lanes eight at a time.
-            if (EightCentres(pairs.m_x0s, wxs, inside, k, n)) {
+            if (EightCentres(pairs.m_x0s, wxs, pairs.m_centres, inside, k, n)) {
                 const std::size_t x = std::size_t(pairs.m_x0s[k]) * 4;
+                if (unitAlphaSum) {
+                    const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs.m_r0 + x));
+                    const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs.m_r1 + x));
+                    if (_mm256_testc_si256(_mm256_and_si256(t0, t1), _mm256_set1_epi32(int32_t(0xFF000000u)))) {
+                        for (int j = 0; j < 4; ++j)
+                            _mm256_storeu_ps(&colours[k + 2 * j].m_blue,
+                                _mm256_add_ps(_mm256_mul_ps(wyv, OpaquePairAvx2(t0, j)),
+                                    _mm256_mul_ps(vyv, OpaquePairAvx2(t1, j))));
+                        k += 6;
+                        continue;
+                    }
+                }
                 const EightTexelsAvx2 upper(pairs.m_r0 + x), lower(pairs.m_r1 + x);
                 for (int j = 0; j < 4; ++j) {
                     const __m256 plain
@@ -699,17 +731,19 @@ template <bool kUnitAlpha>
 // block's columns lie close together, as they do wherever a pixel steps at
 // most about a texel, the two rows' texels of those columns are turned into
 // lanes once; elsewhere (a block across the seam of a tiled texture) each
-// pixel reads its own.
+// pixel reads its own. `centres` are the kept centre flags of the block's
+// points, or none.
 template <bool kUnitAlpha, class Single>
 [[gnu::target("avx2")]] void BilinearBlockAvx2(const unsigned char* r0, const unsigned char* r1, float wy,
-    const int* x0s, const int* x1s, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single&& single)
+    const int* x0s, const int* x1s, const float* wxs, const uint8_t* centres, const bool* inside, int n,
+    SR_Colour* colours, Single&& single)
 {
     constexpr int kColumns = 160;
     // A block whose ends lie as many columns apart as half its pixels is
     // not enlarged: it reads its own texels without looking further.
     if (n < 8 || n > kRowBlock || 2 * std::abs(int64_t(x0s[n - 1]) - x0s[0]) > n) {
         BilinearPairsAvx2<kUnitAlpha>(
-            BytePairsAvx2<kUnitAlpha> {r0, r1, x0s, x1s}, wy, wxs, inside, n, colours, single);
+            BytePairsAvx2<kUnitAlpha> {r0, r1, x0s, x1s, centres}, wy, wxs, inside, n, colours, single);
         return;
     }
     int lo, hi;
@@ -721,7 +755,7 @@ template <bool kUnitAlpha, class Single>
     // where a picture is enlarged.
     if (n < 8 || n > kRowBlock || columns > kColumns || 2 * columns > n) {
         BilinearPairsAvx2<kUnitAlpha>(
-            BytePairsAvx2<kUnitAlpha> {r0, r1, x0s, x1s}, wy, wxs, inside, n, colours, single);
+            BytePairsAvx2<kUnitAlpha> {r0, r1, x0s, x1s, centres}, wy, wxs, inside, n, colours, single);
         return;
     }
     alignas(32) float top[kColumns * 4], bottom[kColumns * 4];
@@ -752,6 +786,8 @@ struct ColumnsView
     const int* m_x0s;
     const int* m_x1s;
     const float* m_wxs;
+    // Their kept centre flags, or none.
+    const uint8_t* m_centres = nullptr;
 };
 
 // The bilinear samples of the pixels of one row between the texel rows r0
@@ -776,7 +812,7 @@ template <bool kUnitAlpha, class Columns, class Lanes, class Plain>
             const ColumnsView c = columns(start, n, x0s, x1s, wxs, true);
             SR_Colour* block = colours + start;
             const bool* in = inside + start;
-            BilinearBlockAvx2<kUnitAlpha>(r0, r1, wy, c.m_x0s, c.m_x1s, c.m_wxs, in, n, block, [&](int k) {
+            BilinearBlockAvx2<kUnitAlpha>(r0, r1, wy, c.m_x0s, c.m_x1s, c.m_wxs, c.m_centres, in, n, block, [&](int k) {
                 if (!in[k]) {
                     SR_StoreLanes(SR_Lanes {}, block[k]);
                     return;
@@ -849,7 +885,8 @@ inline auto ColumnsOfPoints(const float* u, unsigned width, bool tile)
 inline auto KeptColumns(const SR_TextureColumns& kept)
 {
     return [&kept](int start, int, int*, int*, float*, bool) {
-        return ColumnsView {kept.m_x0s + start, kept.m_x1s + start, kept.m_wxs + start};
+        return ColumnsView {kept.m_x0s + start, kept.m_x1s + start, kept.m_wxs + start,
+            kept.m_centres ? kept.m_centres + start : nullptr};
     };
 }
 
@@ -1214,6 +1251,9 @@ bool SR_TextureUnfiltered::PinForSampling()
         }
         m_rowBytes = m_sampled->GetBytesPerRow();
         m_pixelBytes = m_sampled->GetDepth() / 8;
+        m_pinnedFormat = m_sampled->GetPixelFormat();
+        m_pinnedWidth = m_sampled->GetWidth();
+        m_pinnedHeight = m_sampled->GetHeight();
     }
     return true;
 }
@@ -1353,7 +1393,7 @@ bool SR_TextureInterpolated::SampleRow(const float* u, float v, const bool* insi
 {
     if (count <= 0)
         return true;
-    if (!PinForSampling() || m_sampled->GetPixelFormat() != BM_PixelBgra32::kFormat)
+    if (!PinnedBgra32())
         return false;
     MixRow(v, ColumnsOfPoints(u, m_sampled->GetWidth(), m_tile), inside, count, colours);
     return true;
@@ -1385,8 +1425,7 @@ bool SR_TextureInterpolated::SampleColumns(
 {
     if (count <= 0)
         return true;
-    if (!PinForSampling() || m_sampled->GetPixelFormat() != BM_PixelBgra32::kFormat
-        || columns.m_width != m_sampled->GetWidth() || columns.m_height != m_sampled->GetHeight())
+    if (!PinnedBgra32() || columns.m_width != m_pinnedWidth || columns.m_height != m_pinnedHeight)
         return false;
     const SR_BilinearPoints rows = BilinearPoints(0.0f, v, columns.m_width, columns.m_height, m_tile);
     SR_TextureColumns part {

@@ -205,6 +205,13 @@ public:
 protected:
     void ReleaseConversion();
     void Unpin();
+    // Whether the sampled bitmap is pinned, pinning it first where it is
+    // not, and is BGRA: a run of a row asks this once, without finding the
+    // sampled bitmap again while the pin lasts.
+    bool PinnedBgra32()
+    {
+        return (m_pixels || PinForSampling()) && m_pinnedFormat == BM_PixelBgra32::kFormat;
+    }
     // Pixel (x, y) of the pinned sampled bitmap.
     const unsigned char* PixelAt(int x, int y) const
     {
@@ -219,6 +226,10 @@ protected:
     const unsigned char* m_pixels = nullptr;
     std::size_t m_rowBytes = 0;
     std::size_t m_pixelBytes = 0;
+    // The format and size of the sampled bitmap, found when it is pinned.
+    uint32_t m_pinnedFormat = 0;
+    unsigned m_pinnedWidth = 0;
+    unsigned m_pinnedHeight = 0;
     // A number of the contents of the sampled bitmap, new whenever another
     // one is sampled, never given to another texture's.
     uint64_t m_contents = 0;
