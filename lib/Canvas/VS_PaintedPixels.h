@@ -38,4 +38,13 @@ inline bool SameElements(const std::vector<QPainterPath::Element>& kept, const Q
     return true;
 }
 
+// Keeps the path's elements, for SameElements to compare later paths with.
+inline void KeepElements(std::vector<QPainterPath::Element>& kept, const QPainterPath& path)
+{
+    const int n = path.elementCount();
+    kept.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        kept[std::size_t(i)] = path.elementAt(i);
+}
+
 } // namespace VS_PaintedPixels

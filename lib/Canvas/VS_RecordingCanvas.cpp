@@ -88,9 +88,7 @@ public:
         if (m_elements + elements > kMostElements)
             return nullptr;
         Entry& entry = m_entries[key];
-        entry.m_source.resize(std::size_t(n));
-        for (int i = 0; i < n; ++i)
-            entry.m_source[std::size_t(i)] = path.elementAt(i);
+        VS_PaintedPixels::KeepElements(entry.m_source, path);
         entry.m_width = width;
         entry.m_round = round;
         entry.m_outline = std::move(outline);

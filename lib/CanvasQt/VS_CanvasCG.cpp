@@ -689,9 +689,7 @@ const QPainterPath* VS_CanvasCG::StrokeOutlines::Outline(
             return nullptr;
     }
     Entry& entry = m_entries[key];
-    entry.m_source.resize(std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        entry.m_source[std::size_t(i)] = path.elementAt(i);
+    VS_PaintedPixels::KeepElements(entry.m_source, path);
     entry.m_width = width;
     entry.m_outline = std::move(outline);
     entry.m_frame = frame;
