@@ -2,7 +2,10 @@
 // - a display list of 200,000 triangles (20,000 primitives of ten) replayed
 //   on the OpenGL canvas, beside one draw of the same triangles from a
 //   vertex buffer; and replayed on the QPainter canvas (a 1920 x 1080
-//   bitmap canvas), beside QPainter::drawPolygon of each triangle;
+//   bitmap canvas, smoothed), beside QPainter filling each primitive's
+//   triangles as one path, as a mesh of one colour is filled smoothed
+//   without seams (each triangle a sub-path turning the same way, winding
+//   fill);
 // - a 4000 x 3000 bitmap added to the OpenGL canvas (cut into textures and
 //   drawn) with the 256 texture cap on and off, beside QPainter::drawImage
 //   of it scaled into the frame.
@@ -29,6 +32,7 @@
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLWidget>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSurfaceFormat>
 
 #include <benchmark/benchmark.h>
@@ -95,7 +99,7 @@ std::unique_ptr<VS_CanvasObj> Record(VS_Canvas& canvas)
 }
 
 // The QPainter side's frames: the canvas's replay must paint what the
-// painter's own polygons paint.
+// painter's own paths paint.
 QImage g_replayedImage;
 QImage g_polygonImage;
 
@@ -143,14 +147,24 @@ void BM_QPainterDrawPolygon(benchmark::State& state)
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
+        QPainterPath mesh;
         for (int p = 0; p < kPrimitives; ++p) {
             const VS_RGBA c = t.colours[size_t(p)];
             painter.setBrush(QColor(c.m_red, c.m_green, c.m_blue));
+            mesh.clear();
+            mesh.setFillRule(Qt::WindingFill);
             for (int k = 0; k < kTrianglesEach; ++k) {
                 const VS_Vector* v = &t.vertices[(size_t(p) * kTrianglesEach + size_t(k)) * 3];
-                const QPointF points[3] = {{v[0].m_x, v[0].m_y}, {v[1].m_x, v[1].m_y}, {v[2].m_x, v[2].m_y}};
-                painter.drawPolygon(points, 3, Qt::WindingFill);
+                const QPointF a(v[0].m_x, v[0].m_y), b(v[1].m_x, v[1].m_y), d(v[2].m_x, v[2].m_y);
+                const double area = (b.x() - a.x()) * (d.y() - a.y()) - (d.x() - a.x()) * (b.y() - a.y());
+                if (area == 0.0)
+                    continue;
+                mesh.moveTo(a);
+                mesh.lineTo(area > 0.0 ? b : d);
+                mesh.lineTo(area > 0.0 ? d : b);
+                mesh.closeSubpath();
             }
+            painter.drawPath(mesh);
         }
     }
     g_polygonImage = image.copy();

@@ -956,8 +956,9 @@ void VS_RecordingCanvas::Rasterise()
 
     // Opaque triangles drawn without smoothing are gathered into one path
     // while their colour stays: filled together they cover the pixels the
-    // triangles cover one by one. Smoothed or translucent ones are filled
-    // one at a time, since their shared edges would blend twice. Opaque thin
+    // triangles cover one by one. Translucent unsmoothed ones are filled
+    // one at a time, since their overlaps would blend once; smoothed ones
+    // of one colour are filled a primitive at a time (see below). Opaque thin
     // lines, smoothed or not, are gathered the same way, one sub-path each:
     // the painter strokes every sub-path of a one-pixel pen on its own, over
     // the pixels it would cover painted alone, blended in turn.
@@ -1011,6 +1012,7 @@ void VS_RecordingCanvas::Rasterise()
         return ToQColor(e.m_colours.size() > vertex ? e.m_colours[vertex] : e.m_colours.front());
     };
     QPainterPath path;
+    std::vector<QPointF> outline;
     StrokeOutlines& outlines = m_painting->m_outlines;
     // Strokes the path with a pen of the colour and width, round or flat at
     // its ends; a wide stroke painted unchanged before is filled from its
@@ -1193,17 +1195,52 @@ void VS_RecordingCanvas::Rasterise()
             } else {
                 stroke(colour, width, true);
             }
+        } else if (triangles && smoothing && e.m_colours.size() == 1) {
+            // A primitive's smoothed triangles of one colour are filled as
+            // one shape, each turning the same way: their shared edges
+            // cancel in the painter's coverage, so no seam shows between
+            // them, and where they overlap a half-transparent colour is
+            // blended once. One of no area or with a corner not finite is
+            // filled on its own, as before.
+            // A strip or fan whose shared edges all cancel is filled as the
+            // outline they leave, fewer edges for the same coverage (as a
+            // path: the painter fills a polygon that is a rectangle its own
+            // way).
+            flush();
+            useBrush(ToQColor(e.m_colours.front()));
+            path.clear();
+            path.setFillRule(Qt::WindingFill);
+            const bool strip = e.m_kind == kTriangleStrip || e.m_kind == kIndexedTriangleStrip;
+            if ((fan || strip) && VS_PaintedPixels::UnionOutline(points.data(), n, fan, outline)) {
+                path.moveTo(outline[0]);
+                for (size_t i = 1; i < outline.size(); ++i)
+                    path.lineTo(outline[i]);
+                path.closeSubpath();
+                painter.drawPath(path);
+                continue;
+            }
+            for (size_t t = 0; t < triangleCount; ++t) {
+                QPointF c[3];
+                corners(t, c);
+                if (!VS_PaintedPixels::AddTriangle(path, c))
+                    painter.drawPolygon(c, 3, Qt::WindingFill);
+            }
+            painter.drawPath(path);
         } else if (triangles) {
             for (size_t t = 0; t < triangleCount; ++t) {
                 QPointF c[3];
                 corners(t, c);
                 const QColor colour = triangleColour(t);
                 if (!smoothing && (colour.alpha() == 255 || !transparency)) {
+                    // Each turning the same way: two turning opposite
+                    // ways would leave their overlap out.
                     gather(Batch::kTriangles, colour);
-                    batch.moveTo(c[0]);
-                    batch.lineTo(c[1]);
-                    batch.lineTo(c[2]);
-                    batch.closeSubpath();
+                    if (!VS_PaintedPixels::AddTriangle(batch, c)) {
+                        batch.moveTo(c[0]);
+                        batch.lineTo(c[1]);
+                        batch.lineTo(c[2]);
+                        batch.closeSubpath();
+                    }
                 } else {
                     flush();
                     useBrush(colour);

@@ -419,11 +419,38 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
             m_points.resize(4);
             return true;
         };
+        // Smoothed, a primitive's triangles (but a list's rectangles) are
+        // filled as one shape, each a sub-path turning the same way: their
+        // shared edges cancel in the painter's coverage, leaving no seam,
+        // and where they overlap a half-transparent colour is blended once.
+        // Aliased ones keep their polygons, which tile exactly.
         QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        const auto paintTriangles = [&] {
+            if (!path.isEmpty())
+                m_context->drawPath(path);
+            path.clear();
+            path.setFillRule(Qt::WindingFill);
+        };
+        // Adds a strip's or fan's triangles from the point buffer, holding
+        // its vertices as listed, to the path; one of no area is left out
+        // (painted on its own where `paint`). Whether all were added.
+        const auto addTriangles = [&](bool paint) {
+            bool all = true;
+            for (unsigned t = 0; t + 2 < count; ++t) {
+                const QPointF c[3] = {m_points[fan ? 0 : t], m_points[t + 1], m_points[t + 2]};
+                if (VS_PaintedPixels::AddTriangle(path, c))
+                    continue;
+                all = false;
+                if (paint)
+                    m_context->drawPolygon(c, 3, Qt::WindingFill);
+            }
+            return all;
+        };
         if (painting) {
-            // Painted at once, polygon by polygon, leaving a shared painter's
-            // pen and brush as they were (the image's own painter keeps
-            // ours for the next primitive).
+            // Painted at once, leaving a shared painter's pen and brush as
+            // they were (the image's own painter keeps ours for the next
+            // primitive).
             const bool shared = m_context != m_imagePainter.get();
             std::optional<QPen> pen;
             std::optional<QBrush> brush;
@@ -444,31 +471,54 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
                     m_context->drawRects(m_rectangles.data(), int(m_rectangles.size()));
                 m_rectangles.clear();
             };
-            for (unsigned p = 0; p < polygons; ++p) {
-                if (list && rectangle(p)) {
-                    m_rectangles.emplace_back(m_points[0], m_points[2]);
-                    ++p;
-                    continue;
+            if (m_antialiasing && !list) {
+                // The outline the triangles leave, where their shared edges
+                // all cancel, is filled instead: fewer edges, the same
+                // coverage.
+                const bool ok = devicePoints(0, count);
+                if (ok && VS_PaintedPixels::UnionOutline(m_points.data(), count, fan, m_outline)) {
+                    m_points.swap(m_outline);
+                    if (!(sprite && m_sprites.Paint(m_image, m_points, colour, true, m_drawCounter)))
+                        m_context->drawPolygon(m_points.data(), int(m_points.size()), Qt::WindingFill);
+                } else if (ok
+                    && !(addTriangles(true) && sprite
+                        && m_sprites.Paint(
+                            m_image, m_points, colour, true, m_drawCounter, 0.0, QRect(), &path, fan ? 2 : 1))) {
+                    paintTriangles();
                 }
+            } else {
+                for (unsigned p = 0; p < polygons; ++p) {
+                    if (list && rectangle(p)) {
+                        paintTriangles();
+                        m_rectangles.emplace_back(m_points[0], m_points[2]);
+                        ++p;
+                        continue;
+                    }
+                    paintRectangles();
+                    bool ok = false;
+                    if (list)
+                        ok = devicePoints(3 * p, 3);
+                    else if (fan)
+                        ok = devicePoints(0, count);
+                    else
+                        ok = stripOutline();
+                    if (ok && m_antialiasing) {
+                        if (!VS_PaintedPixels::AddTriangle(path, m_points.data()))
+                            m_context->drawPolygon(m_points.data(), 3, Qt::WindingFill);
+                    } else if (ok
+                        && !(sprite && m_sprites.Paint(m_image, m_points, colour, m_antialiasing, m_drawCounter))) {
+                        m_context->drawPolygon(m_points.data(), int(m_points.size()), Qt::WindingFill);
+                    }
+                }
+                paintTriangles();
                 paintRectangles();
-                bool ok = false;
-                if (list)
-                    ok = devicePoints(3 * p, 3);
-                else if (fan)
-                    ok = devicePoints(0, count);
-                else
-                    ok = stripOutline();
-                if (ok && !(sprite && m_sprites.Paint(m_image, m_points, colour, m_antialiasing, m_drawCounter)))
-                    m_context->drawPolygon(m_points.data(), int(m_points.size()), Qt::WindingFill);
             }
-            paintRectangles();
             if (shared) {
                 m_context->setPen(*pen);
                 m_context->setBrush(*brush);
             }
             break;
         }
-        path.setFillRule(Qt::WindingFill);
         for (unsigned p = 0; p < polygons; ++p) {
             bool ok = false;
             if (list && rectangle(p)) {
@@ -476,6 +526,17 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
                 ++p;
             } else if (list) {
                 ok = devicePoints(3 * p, 3);
+                if (ok && m_antialiasing && VS_PaintedPixels::AddTriangle(path, m_points.data()))
+                    continue;
+            } else if (m_antialiasing) {
+                if (!devicePoints(0, count))
+                    continue;
+                if (!VS_PaintedPixels::UnionOutline(m_points.data(), count, fan, m_outline)) {
+                    addTriangles(false);
+                    continue;
+                }
+                m_points.swap(m_outline);
+                ok = true;
             } else if (fan) {
                 ok = devicePoints(0, count);
             } else {
@@ -779,11 +840,12 @@ bool VS_CanvasCG::PicturesApply() const
 }
 
 bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPointF>& points, const QColor& colour,
-    bool antialiasing, uint32_t frame, double lineWidth, const QRect& device)
+    bool antialiasing, uint32_t frame, double lineWidth, const QRect& device, const QPainterPath* triangles, int form)
 {
     const QRgb rgba = colour.rgba();
     // The key and the bounds in one pass over the points.
-    uint64_t key = Mix(Mix(Mix(uint64_t(rgba), uint64_t(antialiasing)), uint64_t(points.size())), Bits(lineWidth));
+    uint64_t key = Mix(Mix(Mix(Mix(uint64_t(rgba), uint64_t(antialiasing)), uint64_t(points.size())), Bits(lineWidth)),
+        uint64_t(form));
     double left = points.front().x();
     double top = points.front().y();
     double right = left;
@@ -798,7 +860,7 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
     auto found = m_entries.find(key);
     if (found != m_entries.end()) {
         Entry& entry = found->second;
-        if (entry.m_picture.Matches(rgba, antialiasing) && entry.m_lineWidth == lineWidth
+        if (entry.m_picture.Matches(rgba, antialiasing) && entry.m_lineWidth == lineWidth && entry.m_form == form
             && entry.m_points.size() == points.size()
             && std::memcmp(entry.m_points.data(), points.data(), points.size() * sizeof(QPointF)) == 0) {
             entry.m_frame = frame;
@@ -826,6 +888,10 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
     Picture picture;
     const bool made
         = picture.Make(bounds, rgba, antialiasing, kSpriteMaxSide, [&](QPainter& shape, const QPointF& shift) {
+              if (triangles) {
+                  shape.fillPath(triangles->translated(shift), QBrush(colour));
+                  return;
+              }
               std::vector<QPointF> local(points.size());
               for (std::size_t i = 0; i < points.size(); ++i)
                   local[i] = points[i] + shift;
@@ -857,6 +923,7 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
     Entry& entry = m_entries[key];
     entry.m_points = points;
     entry.m_lineWidth = lineWidth;
+    entry.m_form = form;
     entry.m_picture = std::move(picture);
     entry.m_frame = frame;
     m_pixels += entry.m_picture.Pixels();

@@ -216,9 +216,12 @@ private:
         // kept picture, made when it is seen a second time; false when it
         // is seen for the first time, too large to keep, a line's picture
         // would leave `device`, or the budget is spent on this frame's
-        // pictures (then it is drawn as it comes).
+        // pictures (then it is drawn as it comes). Given `triangles`, the
+        // shape the points make (`shape`, other than 0, tells which), the
+        // picture is that path filled.
         bool Paint(QImage& target, const std::vector<QPointF>& points, const QColor& colour, bool antialiasing,
-            uint32_t frame, double lineWidth = 0.0, const QRect& device = QRect());
+            uint32_t frame, double lineWidth = 0.0, const QRect& device = QRect(),
+            const QPainterPath* triangles = nullptr, int form = 0);
         std::size_t Count() const { return m_entries.size(); }
 
     private:
@@ -226,6 +229,7 @@ private:
         {
             std::vector<QPointF> m_points;
             double m_lineWidth = 0.0;
+            int m_form = 0;
             Picture m_picture;
             uint32_t m_frame = 0;
         };
@@ -271,9 +275,11 @@ private:
     QColor m_penColour;
     double m_penWidth = std::numeric_limits<double>::quiet_NaN();
     const QPen m_noPen {Qt::NoPen};
-    // The device points of the primitive being drawn, and the path of a
-    // line primitive (cleared, its storage kept).
+    // The device points of the primitive being drawn, the outline of a
+    // strip's or fan's triangles, and the path of a line primitive
+    // (cleared, their storage kept).
     std::vector<QPointF> m_points;
+    std::vector<QPointF> m_outline;
     // The rectangles of a triangle list on their way to the painter.
     std::vector<QRectF> m_rectangles;
     QPainterPath m_linePath;

@@ -10,10 +10,12 @@
 #include "VS_GradientShaderCG.h"
 #include "VS_GraphicOpsLink.h"
 #include "VS_PickingCanvas.h"
+#include "VS_RecordingCanvas.h"
 #include "VS_TextureShaderCG.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -671,7 +673,8 @@ TEST(CanvasCGSprites, EveryShapeSeenAgainGetsItsPicture)
 // (handles' squares of one colour handed over together): a square given
 // from its top left corner on, round the right way, paints what the
 // painter fills for the four corners, the others what it fills for the two
-// triangles one after the other, as does any other triangle. Painted
+// triangles one after the other, as does any other triangle (smoothed, the
+// list's triangles together as one shape, each turning the same way). Painted
 // straight or collected in a flatten group, over what lies under them:
 // fractional, whole, tiny, beyond the image's edge and far off, opaque and
 // half transparent, smoothed or not.
@@ -718,6 +721,15 @@ TEST(CanvasCGTriangleLists, SquaresPaintWhatThePainterPaints)
                 painter.setPen(Qt::NoPen);
                 QPainterPath group;
                 group.setFillRule(Qt::WindingFill);
+                QPainterPath shape;
+                shape.setFillRule(Qt::WindingFill);
+                // A smoothed triangle joins its list's shape turning the
+                // way a positive signed area turns.
+                const auto turned = [&](const QPointF* t) {
+                    const double area
+                        = (t[1].x() - t[0].x()) * (t[2].y() - t[0].y()) - (t[2].x() - t[0].x()) * (t[1].y() - t[0].y());
+                    return area > 0.0 ? QPolygonF({t[0], t[1], t[2]}) : QPolygonF({t[0], t[2], t[1]});
+                };
                 CGraphicOps ops;
                 ASSERT_TRUE(canvas.BeginDraw(true, true, false));
                 if (flatten)
@@ -742,7 +754,8 @@ TEST(CanvasCGTriangleLists, SquaresPaintWhatThePainterPaints)
                         const QPointF first[3] = {p[0], p[1], p[2]};
                         const QPointF second[3] = {p[0], p[2], p[3]};
                         const auto collect = [&](const QPointF* points, int n) {
-                            group.addPolygon(QPolygonF(QList<QPointF>(points, points + n)));
+                            group.addPolygon(n == 3 && antialiasing ? turned(points)
+                                                                    : QPolygonF(QList<QPointF>(points, points + n)));
                             group.closeSubpath();
                         };
                         if (flatten && order == orders[0]) {
@@ -752,6 +765,11 @@ TEST(CanvasCGTriangleLists, SquaresPaintWhatThePainterPaints)
                             collect(second, 3);
                         } else if (order == orders[0]) {
                             painter.drawPolygon(p, 4, Qt::WindingFill);
+                        } else if (antialiasing) {
+                            shape.addPolygon(turned(first));
+                            shape.closeSubpath();
+                            shape.addPolygon(turned(second));
+                            shape.closeSubpath();
                         } else {
                             painter.drawPolygon(first, 3, Qt::WindingFill);
                             painter.drawPolygon(second, 3, Qt::WindingFill);
@@ -760,13 +778,21 @@ TEST(CanvasCGTriangleLists, SquaresPaintWhatThePainterPaints)
                             const QPointF triangle[3] = {{40.25, 40.5}, {50.0, 44.0}, {44.5, 54.75}};
                             for (const QPointF& t : triangle)
                                 add(t);
-                            if (flatten)
+                            if (flatten) {
                                 collect(triangle, 3);
-                            else
+                            } else if (antialiasing && order != orders[0]) {
+                                shape.addPolygon(turned(triangle));
+                                shape.closeSubpath();
+                            } else {
                                 painter.drawPolygon(triangle, 3, Qt::WindingFill);
+                            }
                             v.insert(v.end(), {{10, 10, 0}, {nan, 10, 0}, {20, 20, 0}});
                         }
                     }
+                    if (!shape.isEmpty())
+                        painter.fillPath(shape, colour);
+                    shape = QPainterPath();
+                    shape.setFillRule(Qt::WindingFill);
                     canvas.SetArray(v.data(), v.size(), c);
                     canvas.RenderVertices(VS_CanvasObjBuilder::kTriangleList, unsigned(v.size()), 0, nullptr, nullptr);
                 }
@@ -780,6 +806,145 @@ TEST(CanvasCGTriangleLists, SquaresPaintWhatThePainterPaints)
                 EXPECT_EQ(differ, 0) << (antialiasing ? "smoothed" : "unsmoothed") << ", corners from " << order[0]
                                      << " towards " << order[1] << (flatten ? ", flattened" : "");
             }
+}
+
+// Smoothed triangles of one colour, a ring's strip, a fan and a list of
+// two crossing triangles turning opposite ways, on both canvases painting
+// through the toolkit: painted as their union is filled, its outline turning
+// the way of a positive signed area (so no seam inside a band of one
+// colour, and a half-transparent overlap blended once, without a hole);
+// unsmoothed, as each triangle aliased on its own.
+TEST(SmoothedTriangles, FillTheirUnionOnBothPainterCanvases)
+{
+    constexpr int kSize = 64;
+    // On a 1/256 pixel grid, which the pixel projection keeps exact.
+    const auto grid = [](double v) { return std::round(v * 256.0) / 256.0; };
+    const QPointF centre(31.7, 32.4);
+    const auto onCircle = [&](double radius, double angle) {
+        return QPointF(grid(centre.x() + radius * std::cos(angle)), grid(centre.y() + radius * std::sin(angle)));
+    };
+    constexpr int kSteps = 48;
+    constexpr double kTurn = 2.0 * 3.14159265358979;
+    // The ring: inner and outer circle in turn, the first pair again last;
+    // its outline the outer circle one way, the inner the other.
+    std::vector<QPointF> ring;
+    QPolygonF outer, inner;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double a = kTurn * double(i % kSteps) / kSteps;
+        ring.push_back(onCircle(17.0, a));
+        ring.push_back(onCircle(25.5, a));
+        if (i < kSteps) {
+            inner.prepend(ring[ring.size() - 2]);
+            outer << ring.back();
+        }
+    }
+    QPainterPath ringOutline;
+    ringOutline.setFillRule(Qt::WindingFill);
+    ringOutline.addPolygon(outer);
+    ringOutline.closeSubpath();
+    ringOutline.addPolygon(inner);
+    ringOutline.closeSubpath();
+    // Three quarters of a disc as a fan from its centre.
+    std::vector<QPointF> fan {centre};
+    for (int i = 0; i <= 36; ++i)
+        fan.push_back(onCircle(22.0, 0.75 * kTurn * double(i) / 36.0));
+    QPainterPath fanOutline;
+    fanOutline.setFillRule(Qt::WindingFill);
+    fanOutline.addPolygon(QPolygonF(QList<QPointF>(fan.begin(), fan.end())));
+    fanOutline.closeSubpath();
+    // Two triangles crossing each other, the second turning the other way.
+    const std::vector<QPointF> crossing {
+        {8.25, 10.5}, {50.75, 14.0}, {20.5, 52.25}, {56.0, 50.5}, {44.0, 8.5}, {14.75, 20.0}};
+    QPainterPath crossingOutline;
+    crossingOutline.setFillRule(Qt::WindingFill);
+    crossingOutline.addPolygon(QPolygonF({crossing[0], crossing[1], crossing[2]}));
+    crossingOutline.closeSubpath();
+    crossingOutline.addPolygon(QPolygonF({crossing[3], crossing[5], crossing[4]}));
+    crossingOutline.closeSubpath();
+
+    struct Case
+    {
+        const char* name;
+        unsigned kind;
+        const std::vector<QPointF>* points;
+        const QPainterPath* outline;
+        VS_RGBA colour;
+        bool smoothing;
+    };
+    const VS_RGBA gold(250, 200, 10, 255);
+    const VS_RGBA glass(250, 200, 10, 128);
+    const Case cases[] = {
+        {"ring", VS_CanvasObjBuilder::kTriangleStrip, &ring, &ringOutline, gold, true},
+        {"translucent ring", VS_CanvasObjBuilder::kTriangleStrip, &ring, &ringOutline, glass, true},
+        {"fan", VS_CanvasObjBuilder::kTriangleFan, &fan, &fanOutline, gold, true},
+        {"crossing", VS_CanvasObjBuilder::kTriangleList, &crossing, &crossingOutline, glass, true},
+        {"unsmoothed ring", VS_CanvasObjBuilder::kTriangleStrip, &ring, nullptr, gold, false},
+        {"unsmoothed crossing", VS_CanvasObjBuilder::kTriangleList, &crossing, nullptr, gold, false},
+    };
+    const QColor ground(20, 30, 160);
+    const VS_RGBA background(20, 30, 160, 255);
+    std::vector<QImage> recorded;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QColor colour(c.colour.m_red, c.colour.m_green, c.colour.m_blue, c.colour.m_alpha);
+        QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(ground);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing, c.smoothing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            if (c.outline) {
+                painter.drawPath(*c.outline);
+            } else {
+                const std::vector<QPointF>& p = *c.points;
+                const bool strip = c.kind == VS_CanvasObjBuilder::kTriangleStrip;
+                for (std::size_t t = 0; t + 2 < p.size(); t += strip ? 1 : 3)
+                    painter.drawPolygon(&p[t], 3, Qt::WindingFill);
+            }
+        }
+        std::vector<VS_Vector> v;
+        for (const QPointF& p : *c.points)
+            v.emplace_back(float(p.x()), float(p.y()), 0.0f);
+
+        VS_CanvasCG painterCanvas(kSize, kSize, c.smoothing);
+        SetPixelProjection(painterCanvas, kSize);
+        painterCanvas.SetBackground(background);
+        ASSERT_TRUE(painterCanvas.BeginDraw(true, true, false));
+        painterCanvas.SetArray(v.data(), v.size(), c.colour);
+        painterCanvas.RenderVertices(c.kind, unsigned(v.size()), 0, nullptr, nullptr);
+        painterCanvas.EndDraw(true);
+
+        VS_RecordingCanvas recording(kSize, kSize);
+        SetPixelProjection(recording, kSize);
+        recording.SetBackground(background);
+        recording.SetSmoothing(c.smoothing);
+        recording.SetArray(v.data(), v.size(), c.colour);
+        recording.RenderVertices(c.kind, unsigned(v.size()), 0, nullptr, nullptr);
+
+        EXPECT_EQ(DifferingPixels(painterCanvas.GetImage(), expected), 0) << "QPainter canvas";
+        EXPECT_EQ(DifferingPixels(recording.GetImage(), expected), 0) << "recording canvas";
+        recorded.push_back(recording.GetImage().copy());
+    }
+    // What the union means: inside the ring's band every pixel has the
+    // band's colour, along the triangles' shared edges too; where the
+    // crossing triangles overlap, their colour is blended once, as where
+    // only one of them lies.
+    const QImage& band = recorded[0];
+    int inBand = 0, offColour = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const double r = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y());
+            if (r > 18.0 && r < 24.5) {
+                ++inBand;
+                offColour += band.pixel(x, y) != QColor(250, 200, 10).rgba();
+            }
+        }
+    EXPECT_GT(inBand, 500);
+    EXPECT_EQ(offColour, 0);
+    const QImage& crossed = recorded[3];
+    EXPECT_EQ(crossed.pixel(30, 22), crossed.pixel(20, 35));
+    EXPECT_NE(crossed.pixel(20, 35), ground.rgba());
 }
 
 // Clearing paints the background as the painter fills it, over the whole
