@@ -580,7 +580,14 @@ TEST(CanvasCGSprites, PaintWhatThePainterFills)
         unsigned kind;
         std::vector<QPointF> points;
         VS_RGBA colour;
+        // A strip folding over itself: smoothed, the union of its
+        // triangles, each turning the same way.
+        bool folded = false;
     };
+    std::vector<QPointF> folded;
+    for (int i = 0; i < 14; ++i)
+        folded.emplace_back(4.0 + 1.5 * i, i % 2 ? 44.0 : 50.0);
+    folded.insert(folded.end(), {{10.0, 52.0}, {8.0, 43.5}});
     const VS_RGBA blue(20, 40, 200, 255);
     const VS_RGBA red(200, 40, 20, 128);
     // Each frame: overlapping rings and discs, one across the image's edge,
@@ -593,6 +600,7 @@ TEST(CanvasCGSprites, PaintWhatThePainterFills)
             {VS_CanvasObjBuilder::kTriangleStrip, ring(60.5, 3.25, 7.0, 2.5, 32), red},
             {VS_CanvasObjBuilder::kTriangleFan, disc(32.0, 32.0, 100.0, 32), VS_RGBA(0, 200, 0, 40)},
             {VS_CanvasObjBuilder::kTriangleStrip, ring(40.4, 20.6, 5.0, 2.0, 16), last},
+            {VS_CanvasObjBuilder::kTriangleStrip, folded, red, true},
         };
     };
     for (bool antialiasing : {true, false}) {
@@ -604,7 +612,7 @@ TEST(CanvasCGSprites, PaintWhatThePainterFills)
         // after each: all but the one too large once seen a second time.
         const std::vector<std::vector<Shape>> frames = {frame(0.0, blue), frame(0.0, blue), frame(0.0, blue),
             frame(0.125, blue), frame(0.125, blue), frame(0.0, red)};
-        const std::size_t pictures[] = {0, 5, 5, 5, 6, 6};
+        const std::size_t pictures[] = {0, 6, 6, 6, 7, 7};
         for (std::size_t f = 0; f < frames.size(); ++f) {
             QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
             expected.fill(Qt::white);
@@ -622,7 +630,19 @@ TEST(CanvasCGSprites, PaintWhatThePainterFills)
                     = shape.kind == VS_CanvasObjBuilder::kTriangleStrip ? outline(shape.points) : shape.points;
                 painter.setBrush(
                     QColor(shape.colour.m_red, shape.colour.m_green, shape.colour.m_blue, shape.colour.m_alpha));
-                painter.drawPolygon(polygon.data(), int(polygon.size()), Qt::WindingFill);
+                if (shape.folded && antialiasing) {
+                    QPainterPath triangles;
+                    triangles.setFillRule(Qt::WindingFill);
+                    for (std::size_t t = 0; t + 2 < shape.points.size(); ++t) {
+                        const QPointF &a = shape.points[t], &b = shape.points[t + 1], &c = shape.points[t + 2];
+                        const bool turned = (b.x() - a.x()) * (c.y() - a.y()) < (c.x() - a.x()) * (b.y() - a.y());
+                        triangles.addPolygon(QPolygonF({a, turned ? c : b, turned ? b : c}));
+                        triangles.closeSubpath();
+                    }
+                    painter.drawPath(triangles);
+                } else {
+                    painter.drawPolygon(polygon.data(), int(polygon.size()), Qt::WindingFill);
+                }
             }
             canvas.EndDraw(true);
             painter.end();
