@@ -1203,15 +1203,19 @@ void VS_RecordingCanvas::Rasterise()
             // blended once. One of no area or with a corner not finite is
             // filled on its own, as before.
             // A strip or fan whose shared edges all cancel is filled as the
-            // outline they leave, fewer edges for the same coverage (as a
-            // path: the painter fills a polygon that is a rectangle its own
-            // way).
+            // outline they leave, fewer edges for the same coverage (one of
+            // four or five points as a path: the painter fills a polygon
+            // that is a rectangle its own way).
             flush();
             useBrush(ToQColor(e.m_colours.front()));
             path.clear();
             path.setFillRule(Qt::WindingFill);
             const bool strip = e.m_kind == kTriangleStrip || e.m_kind == kIndexedTriangleStrip;
             if ((fan || strip) && VS_PaintedPixels::UnionOutline(points.data(), n, fan, outline)) {
+                if (outline.size() > 5) {
+                    painter.drawPolygon(outline.data(), int(outline.size()), Qt::WindingFill);
+                    continue;
+                }
                 path.moveTo(outline[0]);
                 for (size_t i = 1; i < outline.size(); ++i)
                     path.lineTo(outline[i]);
