@@ -505,6 +505,36 @@ void StraightnessBase(const GR_Point2d* samples, const double* values, const int
     }
     NewtonStepsBase(f, s, errors, local, i - 1, last);
 }
+
+// The chord lengths of four steps a step, each lane's distance as Distance
+// forms it, added to the running length one step at a time in order.
+[[gnu::target("avx2")]] void ChordLengthsAvx2(const GR_Point2d* samples, double* values, int n)
+{
+    double total = 0.0;
+    values[0] = total;
+    int i = 1;
+    for (; i + 3 < n; i += 4) {
+        __m256d fromX, fromY, toX, toY;
+        SplitFour(samples + i - 1, fromX, fromY);
+        SplitFour(samples + i, toX, toY);
+        const __m256d dx = fromX - toX, dy = fromY - toY;
+        const __m256d steps = _mm256_sqrt_pd(dx * dx + dy * dy);
+        const __m128d low = _mm256_castpd256_pd128(steps);
+        const __m128d high = _mm256_extractf128_pd(steps, 1);
+        total += _mm_cvtsd_f64(low);
+        values[i] = total;
+        total += _mm_cvtsd_f64(high);
+        values[i + 1] = total;
+        total += _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+        values[i + 2] = total;
+        total += _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+        values[i + 3] = total;
+    }
+    for (; i < n; ++i) {
+        total += Distance(samples[i - 1], samples[i]);
+        values[i] = total;
+    }
+}
 #endif
 
 // n (b - a) as a point, as GR_Bezier2d::GetDerivative forms its points.
@@ -682,9 +712,20 @@ void GR_BezierPath2dFitter::ComputeValues()
 
 void GR_BezierPath2dFitter::ComputeChordLength()
 {
-    m_values[0] = 0.0;
-    for (int i = 1; i < m_numSamples; ++i)
-        m_values[i] = m_values[i - 1] + Distance(m_samples[i - 1], m_samples[i]);
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) {
+        ChordLengthsAvx2(m_samples.data(), m_values.data(), m_numSamples);
+        return;
+    }
+#endif
+    // The running length stays in a register: each value is the last plus
+    // one step, as stored.
+    double total = 0.0;
+    m_values[0] = total;
+    for (int i = 1; i < m_numSamples; ++i) {
+        total += Distance(m_samples[i - 1], m_samples[i]);
+        m_values[i] = total;
+    }
 }
 
 void GR_BezierPath2dFitter::ComputeCentripetalLength()
