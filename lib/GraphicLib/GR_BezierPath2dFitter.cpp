@@ -90,24 +90,11 @@ inline double DotPair(Pair a, Pair b)
     return p[0] + p[1];
 }
 
-// Two samples side by side (x and y of one, then of the next), for the
-// loops over a cubic's samples: again each lane does the scalar operations,
-// and the loops take two samples a step (four doubles a register where the
-// processor has them).
+// Four doubles a register: the sums' totals, and four local parameters.
 typedef double Quad __attribute__((vector_size(32)));
 // Quads are passed and returned only inside this file's always-inlined
 // helpers, so the calling convention GCC warns of never applies.
 #pragma GCC diagnostic ignored "-Wpsabi"
-
-inline Quad Twice(Pair p)
-{
-    return Quad {p[0], p[1], p[0], p[1]};
-}
-
-inline Quad SplatTwo(double u, double w)
-{
-    return Quad {u, u, w, w};
-}
 
 // Two consecutive points or vectors (two doubles each, nothing else), or
 // four consecutive doubles.
@@ -116,21 +103,6 @@ inline Quad LoadTwo(const void* first)
     Quad q;
     std::memcpy(&q, first, sizeof q);
     return q;
-}
-
-inline Pair Low(Quad q)
-{
-    return Pair {q[0], q[1]};
-}
-
-inline Pair High(Quad q)
-{
-    return Pair {q[2], q[3]};
-}
-
-inline Quad LerpQuad(Quad a, Quad b, Quad u)
-{
-    return a + u * (b - a);
 }
 
 bool HasAvx2()
