@@ -90,24 +90,11 @@ inline double DotPair(Pair a, Pair b)
     return p[0] + p[1];
 }
 
-// Two samples side by side (x and y of one, then of the next), for the
-// loops over a cubic's samples: again each lane does the scalar operations,
-// and the loops take two samples a step (four doubles a register where the
-// processor has them).
+// Four doubles a register: the sums' totals, and four local parameters.
 typedef double Quad __attribute__((vector_size(32)));
 // Quads are passed and returned only inside this file's always-inlined
 // helpers, so the calling convention GCC warns of never applies.
 #pragma GCC diagnostic ignored "-Wpsabi"
-
-inline Quad Twice(Pair p)
-{
-    return Quad {p[0], p[1], p[0], p[1]};
-}
-
-inline Quad SplatTwo(double u, double w)
-{
-    return Quad {u, u, w, w};
-}
 
 // Two consecutive points or vectors (two doubles each, nothing else), or
 // four consecutive doubles.
@@ -116,21 +103,6 @@ inline Quad LoadTwo(const void* first)
     Quad q;
     std::memcpy(&q, first, sizeof q);
     return q;
-}
-
-inline Pair Low(Quad q)
-{
-    return Pair {q[0], q[1]};
-}
-
-inline Pair High(Quad q)
-{
-    return Pair {q[2], q[3]};
-}
-
-inline Quad LerpQuad(Quad a, Quad b, Quad u)
-{
-    return a + u * (b - a);
 }
 
 bool HasAvx2()
@@ -156,8 +128,8 @@ struct ErrorTally
 };
 
 // The largest squared error and the first sample that has it, kept apart
-// for the even and the odd steps of a loop: two chains of comparisons that
-// do not wait on each other, joined by Worst.
+// for the lanes of a loop that takes several samples a step (chains of
+// comparisons that do not wait on each other) and then joined.
 struct Worst
 {
     double maxSq = 0.0;
@@ -190,64 +162,21 @@ struct Worst
 // The error vector of each sample first + 1 .. last - 1 against the cubic
 // p at the sample's local parameter (GR_Bezier2d::Evaluate's de Casteljau
 // steps), stored in errors and tallied.
-template <bool TwoAtOnce>
-[[gnu::always_inline]] inline ErrorTally CubicErrors(const Pair (&p)[4], const GR_Point2d* samples, const double* local,
-    GR_Vector2d* errors, int first, int last, double toleranceSq)
+ErrorTally CubicErrorsBase(const Pair (&p)[4], const GR_Point2d* samples, const double* local, GR_Vector2d* errors,
+    int first, int last, double toleranceSq)
 {
     ErrorTally tally;
-    Worst even, odd;
-    const Quad q0 = Twice(p[0]), q1 = Twice(p[1]), q2 = Twice(p[2]), q3 = Twice(p[3]);
-    int i = first + 1;
-    if constexpr (TwoAtOnce) {
-        // The worst of the even and of the odd samples in the two lanes of
-        // a register, and the count over the tolerance in two lanes.
-        typedef int64_t Indices __attribute__((vector_size(16)));
-        Pair worstSq = Splat(0.0);
-        Indices worstIndex = Indices {0, 0};
-        Indices over = Indices {0, 0};
-        const Pair tolerances = Splat(toleranceSq);
-        for (; i + 1 < last; i += 2) {
-            const Quad u = SplatTwo(local[i], local[i + 1]);
-            const Quad a = LerpQuad(q0, q1, u), b = LerpQuad(q1, q2, u), c = LerpQuad(q2, q3, u);
-            const Quad e = LerpQuad(LerpQuad(a, b, u), LerpQuad(b, c, u), u) - LoadTwo(samples + i);
-            std::memcpy(static_cast<void*>(errors + i), &e, sizeof e);
-            const Quad sq = e * e;
-            // DotPair of each sample's error: x squared plus y squared.
-            const Pair errorSq = __builtin_shufflevector(sq, sq, 0, 2) + __builtin_shufflevector(sq, sq, 1, 3);
-            tally.sum += errorSq[0];
-            tally.sum += errorSq[1];
-            const Indices worse = errorSq > worstSq;
-            worstSq = worse ? errorSq : worstSq;
-            worstIndex = worse ? Indices {i, i + 1} : worstIndex;
-            over -= errorSq >= tolerances;
-        }
-        even = Worst {worstSq[0], int(worstIndex[0])};
-        odd = Worst {worstSq[1], int(worstIndex[1])};
-        tally.over = int(over[0] + over[1]);
-    }
-    for (; i < last; ++i) {
+    Worst worst;
+    for (int i = first + 1; i < last; ++i) {
         const Pair u = Splat(local[i]);
         const Pair a = LerpPair(p[0], p[1], u), b = LerpPair(p[1], p[2], u), c = LerpPair(p[2], p[3], u);
         const Pair e = LerpPair(LerpPair(a, b, u), LerpPair(b, c, u), u) - Load(samples[i]);
         errors[i] = GR_Vector2d(e[0], e[1]);
-        Tally(tally, even, DotPair(e, e), i, toleranceSq);
+        Tally(tally, worst, DotPair(e, e), i, toleranceSq);
     }
-    even.Join(odd);
-    tally.maxSq = even.maxSq;
-    tally.maxIndex = even.maxIndex;
+    tally.maxSq = worst.maxSq;
+    tally.maxIndex = worst.maxIndex;
     return tally;
-}
-
-ErrorTally CubicErrorsBase(const Pair (&p)[4], const GR_Point2d* samples, const double* local, GR_Vector2d* errors,
-    int first, int last, double toleranceSq)
-{
-    return CubicErrors<false>(p, samples, local, errors, first, last, toleranceSq);
-}
-
-[[gnu::target("avx2")]] ErrorTally CubicErrorsAvx2(const Pair (&p)[4], const GR_Point2d* samples, const double* local,
-    GR_Vector2d* errors, int first, int last, double toleranceSq)
-{
-    return CubicErrors<true>(p, samples, local, errors, first, last, toleranceSq);
 }
 
 // The local parameters of the samples first + 1 .. last - 1: each value's
@@ -297,26 +226,10 @@ struct CubicSums
     sums.c += Quad {b1, b1, b2, 0.0} * Quad {b1, b2, b2, 0.0};
 }
 
-template <bool TwoAtOnce>
-[[gnu::always_inline]] inline CubicSums SumsOf(
-    Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
+CubicSums SumsBase(Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
 {
     CubicSums sums;
-    const Quad q0 = Twice(p0), q3 = Twice(p3);
-    int i = first + 1;
-    for (; TwoAtOnce && i + 1 < last; i += 2) {
-        const Pair u = Pair {local[i], local[i + 1]};
-        const Pair v = 1.0 - u;
-        const Pair b0 = v * v * v;
-        const Pair b1 = 3.0 * u * v * v;
-        const Pair b2 = 3.0 * u * u * v;
-        const Pair b3 = u * u * u;
-        const Pair w0 = b0 + b1, w3 = b2 + b3;
-        const Quad d = LoadTwo(samples + i) - q0 * SplatTwo(w0[0], w0[1]) - q3 * SplatTwo(w3[0], w3[1]);
-        AddSample(sums, Low(d), b1[0], b2[0]);
-        AddSample(sums, High(d), b1[1], b2[1]);
-    }
-    for (; i < last; ++i) {
+    for (int i = first + 1; i < last; ++i) {
         const double u = local[i];
         const double v = 1.0 - u;
         const double b0 = v * v * v;
@@ -328,42 +241,13 @@ template <bool TwoAtOnce>
     return sums;
 }
 
-CubicSums SumsBase(Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
-{
-    return SumsOf<false>(p0, p3, samples, local, first, last);
-}
-
-[[gnu::target("avx2")]] CubicSums SumsAvx2(
-    Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
-{
-    return SumsOf<true>(p0, p3, samples, local, first, last);
-}
-
 // One Newton step for each sample first + 1 .. last - 1 towards the
 // nearest point of the cubic: f are the first derivative's points, s the
 // second's, e the stored errors. A zero denominator leaves the sample.
-template <bool TwoAtOnce>
-[[gnu::always_inline]] inline void NewtonSteps(
+void NewtonStepsBase(
     const Pair (&f)[3], const Pair (&s)[2], const GR_Vector2d* errors, double* local, int first, int last)
 {
-    const Quad f0 = Twice(f[0]), f1 = Twice(f[1]), f2 = Twice(f[2]);
-    const Quad s0 = Twice(s[0]), s1 = Twice(s[1]);
-    int i = first + 1;
-    for (; TwoAtOnce && i + 1 < last; i += 2) {
-        const Pair uPair = Pair {local[i], local[i + 1]};
-        const Quad u = SplatTwo(uPair[0], uPair[1]);
-        const Quad e = LoadTwo(errors + i);
-        const Quad d1 = LerpQuad(LerpQuad(f0, f1, u), LerpQuad(f1, f2, u), u);
-        const Quad d2 = LerpQuad(s0, s1, u);
-        const Quad dd = d1 * d1, ed2 = e * d2, ed1 = e * d1;
-        const Pair denominator = Pair {dd[0] + dd[1], dd[2] + dd[3]} + Pair {ed2[0] + ed2[1], ed2[2] + ed2[3]};
-        const Pair next = uPair - Pair {ed1[0] + ed1[1], ed1[2] + ed1[3]} / denominator;
-        if (denominator[0] != 0.0)
-            local[i] = next[0];
-        if (denominator[1] != 0.0)
-            local[i + 1] = next[1];
-    }
-    for (; i < last; ++i) {
+    for (int i = first + 1; i < last; ++i) {
         const double u = local[i];
         const Pair uu = Splat(u);
         const Pair e = Load(errors[i]);
@@ -373,18 +257,6 @@ template <bool TwoAtOnce>
         if (denominator != 0.0)
             local[i] = u - DotPair(e, d1) / denominator;
     }
-}
-
-void NewtonStepsBase(
-    const Pair (&f)[3], const Pair (&s)[2], const GR_Vector2d* errors, double* local, int first, int last)
-{
-    NewtonSteps<false>(f, s, errors, local, first, last);
-}
-
-[[gnu::target("avx2")]] void NewtonStepsAvx2(
-    const Pair (&f)[3], const Pair (&s)[2], const GR_Vector2d* errors, double* local, int first, int last)
-{
-    NewtonSteps<true>(f, s, errors, local, first, last);
 }
 
 // GR_Point2d::GetDistance, inline: the same operations, so the same value.
@@ -432,6 +304,208 @@ void StraightnessBase(const GR_Point2d* samples, const double* values, const int
         _mm256_storeu_pd(ratios + k, _mm256_permute4x64_pd(kept, 0xD8));
     }
     StraightnessBase(samples, values, ends + 2 * k, ratios + k, count - k);
+}
+
+// The loops over a cubic's samples, four samples a step: the x of four
+// samples in one register and their y in another, in the lane order
+// {i, i + 2, i + 1, i + 3} that splitting two registers of point pairs
+// gives, each lane doing the scalar operations on its sample. Every total
+// still adds its terms one sample at a time in sample order: the terms of
+// four samples are turned into four registers of one sample's terms each,
+// added one after the other.
+
+// The points or vectors i .. i + 3 (two doubles each), split into x and y.
+[[gnu::target("avx2"), gnu::always_inline]] inline void SplitFour(const void* pairs, __m256d& x, __m256d& y)
+{
+    const __m256d a = _mm256_loadu_pd(static_cast<const double*>(pairs));
+    const __m256d b = _mm256_loadu_pd(static_cast<const double*>(pairs) + 4);
+    x = _mm256_unpacklo_pd(a, b);
+    y = _mm256_unpackhi_pd(a, b);
+}
+
+// Four doubles in the split lane order; the same permutation undoes it.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d Swap12(__m256d q)
+{
+    return _mm256_permute4x64_pd(q, 0xD8);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d Lerp4(__m256d a, __m256d b, __m256d u)
+{
+    return a + u * (b - a);
+}
+
+[[gnu::target("avx2")]] ErrorTally CubicErrorsAvx2(const Pair (&p)[4], const GR_Point2d* samples, const double* local,
+    GR_Vector2d* errors, int first, int last, double toleranceSq)
+{
+    ErrorTally tally;
+    __m256d px[4], py[4];
+    for (int k = 0; k < 4; ++k) {
+        px[k] = _mm256_set1_pd(p[k][0]);
+        py[k] = _mm256_set1_pd(p[k][1]);
+    }
+    const __m256d tolerances = _mm256_set1_pd(toleranceSq);
+    __m256d worstSq = _mm256_setzero_pd();
+    __m256i worstIndex = _mm256_setzero_si256();
+    __m256i over = _mm256_setzero_si256();
+    int i = first + 1;
+    __m256i indices = _mm256_setr_epi64x(i, i + 2, i + 1, i + 3);
+    const __m256i four = _mm256_set1_epi64x(4);
+    for (; i + 3 < last; i += 4, indices = _mm256_add_epi64(indices, four)) {
+        const __m256d u = Swap12(_mm256_loadu_pd(local + i));
+        __m256d sx, sy;
+        SplitFour(samples + i, sx, sy);
+        const __m256d ax = Lerp4(px[0], px[1], u), bx = Lerp4(px[1], px[2], u), cx = Lerp4(px[2], px[3], u);
+        const __m256d ay = Lerp4(py[0], py[1], u), by = Lerp4(py[1], py[2], u), cy = Lerp4(py[2], py[3], u);
+        const __m256d ex = Lerp4(Lerp4(ax, bx, u), Lerp4(bx, cx, u), u) - sx;
+        const __m256d ey = Lerp4(Lerp4(ay, by, u), Lerp4(by, cy, u), u) - sy;
+        _mm256_storeu_pd(&errors[i].m_x, _mm256_unpacklo_pd(ex, ey));
+        _mm256_storeu_pd(&errors[i + 2].m_x, _mm256_unpackhi_pd(ex, ey));
+        const __m256d errorSq = ex * ex + ey * ey;
+        const __m128d low = _mm256_castpd256_pd128(errorSq);
+        const __m128d high = _mm256_extractf128_pd(errorSq, 1);
+        tally.sum += _mm_cvtsd_f64(low);
+        tally.sum += _mm_cvtsd_f64(high);
+        tally.sum += _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+        tally.sum += _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+        const __m256d worse = _mm256_cmp_pd(errorSq, worstSq, _CMP_GT_OQ);
+        worstSq = _mm256_blendv_pd(worstSq, errorSq, worse);
+        worstIndex = _mm256_castpd_si256(_mm256_blendv_pd(
+            _mm256_castsi256_pd(worstIndex), _mm256_castsi256_pd(indices), worse));
+        over = _mm256_sub_epi64(over, _mm256_castpd_si256(_mm256_cmp_pd(errorSq, tolerances, _CMP_GE_OQ)));
+    }
+    alignas(32) double laneSq[4];
+    alignas(32) int64_t laneIndex[4];
+    alignas(32) int64_t laneOver[4];
+    _mm256_store_pd(laneSq, worstSq);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(laneIndex), worstIndex);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(laneOver), over);
+    Worst worst;
+    for (int k = 0; k < 4; ++k) {
+        worst.Join(Worst {laneSq[k], int(laneIndex[k])});
+        tally.over += int(laneOver[k]);
+    }
+    // The last few samples one at a time, as the scalar loop takes them.
+    Worst rest;
+    for (; i < last; ++i) {
+        const Pair u = Splat(local[i]);
+        const Pair a = LerpPair(p[0], p[1], u), b = LerpPair(p[1], p[2], u), c = LerpPair(p[2], p[3], u);
+        const Pair e = LerpPair(LerpPair(a, b, u), LerpPair(b, c, u), u) - Load(samples[i]);
+        errors[i] = GR_Vector2d(e[0], e[1]);
+        Tally(tally, rest, DotPair(e, e), i, toleranceSq);
+    }
+    worst.Join(rest);
+    tally.maxSq = worst.maxSq;
+    tally.maxIndex = worst.maxIndex;
+    return tally;
+}
+
+// Each sample's terms of the sums, {X1 x, X1 y, X2 x, X2 y} in xs and
+// {C11, C12, C22, 0} in cs, added to the totals in sample order.
+[[gnu::target("avx2")]] CubicSums SumsAvx2(
+    Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
+{
+    CubicSums sums;
+    const __m256d one = _mm256_set1_pd(1.0), three = _mm256_set1_pd(3.0), zero = _mm256_setzero_pd();
+    const __m256d p0x = _mm256_set1_pd(p0[0]), p0y = _mm256_set1_pd(p0[1]);
+    const __m256d p3x = _mm256_set1_pd(p3[0]), p3y = _mm256_set1_pd(p3[1]);
+    int i = first + 1;
+    for (; i + 3 < last; i += 4) {
+        const __m256d u = Swap12(_mm256_loadu_pd(local + i));
+        const __m256d v = one - u;
+        const __m256d b0 = v * v * v;
+        const __m256d b1 = three * u * v * v;
+        const __m256d b2 = three * u * u * v;
+        const __m256d b3 = u * u * u;
+        const __m256d w0 = b0 + b1, w3 = b2 + b3;
+        __m256d sx, sy;
+        SplitFour(samples + i, sx, sy);
+        const __m256d dx = sx - p0x * w0 - p3x * w3;
+        const __m256d dy = sy - p0y * w0 - p3y * w3;
+        // Samples i and i + 1 in the low, i + 2 and i + 3 in the high unpacks.
+        const __m256d x1Low = _mm256_unpacklo_pd(dx * b1, dy * b1), x1High = _mm256_unpackhi_pd(dx * b1, dy * b1);
+        const __m256d x2Low = _mm256_unpacklo_pd(dx * b2, dy * b2), x2High = _mm256_unpackhi_pd(dx * b2, dy * b2);
+        const __m256d c1Low = _mm256_unpacklo_pd(b1 * b1, b1 * b2), c1High = _mm256_unpackhi_pd(b1 * b1, b1 * b2);
+        const __m256d c2Low = _mm256_unpacklo_pd(b2 * b2, zero), c2High = _mm256_unpackhi_pd(b2 * b2, zero);
+        sums.x += _mm256_permute2f128_pd(x1Low, x2Low, 0x20);
+        sums.c += _mm256_permute2f128_pd(c1Low, c2Low, 0x20);
+        sums.x += _mm256_permute2f128_pd(x1Low, x2Low, 0x31);
+        sums.c += _mm256_permute2f128_pd(c1Low, c2Low, 0x31);
+        sums.x += _mm256_permute2f128_pd(x1High, x2High, 0x20);
+        sums.c += _mm256_permute2f128_pd(c1High, c2High, 0x20);
+        sums.x += _mm256_permute2f128_pd(x1High, x2High, 0x31);
+        sums.c += _mm256_permute2f128_pd(c1High, c2High, 0x31);
+    }
+    for (; i < last; ++i) {
+        const double u = local[i];
+        const double v = 1.0 - u;
+        const double b0 = v * v * v;
+        const double b1 = 3.0 * u * v * v;
+        const double b2 = 3.0 * u * u * v;
+        const double b3 = u * u * u;
+        AddSample(sums, Load(samples[i]) - p0 * Splat(b0 + b1) - p3 * Splat(b2 + b3), b1, b2);
+    }
+    return sums;
+}
+
+// A step is kept unless its denominator is zero (a denominator that is not
+// a number gives a step that is not one, as in the scalar loop).
+[[gnu::target("avx2")]] void NewtonStepsAvx2(
+    const Pair (&f)[3], const Pair (&s)[2], const GR_Vector2d* errors, double* local, int first, int last)
+{
+    __m256d fx[3], fy[3], sx[2], sy[2];
+    for (int k = 0; k < 3; ++k) {
+        fx[k] = _mm256_set1_pd(f[k][0]);
+        fy[k] = _mm256_set1_pd(f[k][1]);
+    }
+    for (int k = 0; k < 2; ++k) {
+        sx[k] = _mm256_set1_pd(s[k][0]);
+        sy[k] = _mm256_set1_pd(s[k][1]);
+    }
+    const __m256d zero = _mm256_setzero_pd();
+    int i = first + 1;
+    for (; i + 3 < last; i += 4) {
+        const __m256d u = Swap12(_mm256_loadu_pd(local + i));
+        __m256d ex, ey;
+        SplitFour(errors + i, ex, ey);
+        const __m256d d1x = Lerp4(Lerp4(fx[0], fx[1], u), Lerp4(fx[1], fx[2], u), u);
+        const __m256d d1y = Lerp4(Lerp4(fy[0], fy[1], u), Lerp4(fy[1], fy[2], u), u);
+        const __m256d d2x = Lerp4(sx[0], sx[1], u), d2y = Lerp4(sy[0], sy[1], u);
+        const __m256d denominator = (d1x * d1x + d1y * d1y) + (ex * d2x + ey * d2y);
+        const __m256d next = u - (ex * d1x + ey * d1y) / denominator;
+        const __m256d kept = _mm256_blendv_pd(u, next, _mm256_cmp_pd(denominator, zero, _CMP_NEQ_UQ));
+        _mm256_storeu_pd(local + i, Swap12(kept));
+    }
+    NewtonStepsBase(f, s, errors, local, i - 1, last);
+}
+
+// The chord lengths of four steps a step, each lane's distance as Distance
+// forms it, added to the running length one step at a time in order.
+[[gnu::target("avx2")]] void ChordLengthsAvx2(const GR_Point2d* samples, double* values, int n)
+{
+    double total = 0.0;
+    values[0] = total;
+    int i = 1;
+    for (; i + 3 < n; i += 4) {
+        __m256d fromX, fromY, toX, toY;
+        SplitFour(samples + i - 1, fromX, fromY);
+        SplitFour(samples + i, toX, toY);
+        const __m256d dx = fromX - toX, dy = fromY - toY;
+        const __m256d steps = _mm256_sqrt_pd(dx * dx + dy * dy);
+        const __m128d low = _mm256_castpd256_pd128(steps);
+        const __m128d high = _mm256_extractf128_pd(steps, 1);
+        total += _mm_cvtsd_f64(low);
+        values[i] = total;
+        total += _mm_cvtsd_f64(high);
+        values[i + 1] = total;
+        total += _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+        values[i + 2] = total;
+        total += _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+        values[i + 3] = total;
+    }
+    for (; i < n; ++i) {
+        total += Distance(samples[i - 1], samples[i]);
+        values[i] = total;
+    }
 }
 #endif
 
@@ -610,9 +684,20 @@ void GR_BezierPath2dFitter::ComputeValues()
 
 void GR_BezierPath2dFitter::ComputeChordLength()
 {
-    m_values[0] = 0.0;
-    for (int i = 1; i < m_numSamples; ++i)
-        m_values[i] = m_values[i - 1] + Distance(m_samples[i - 1], m_samples[i]);
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) {
+        ChordLengthsAvx2(m_samples.data(), m_values.data(), m_numSamples);
+        return;
+    }
+#endif
+    // The running length stays in a register: each value is the last plus
+    // one step, as stored.
+    double total = 0.0;
+    m_values[0] = total;
+    for (int i = 1; i < m_numSamples; ++i) {
+        total += Distance(m_samples[i - 1], m_samples[i]);
+        m_values[i] = total;
+    }
 }
 
 void GR_BezierPath2dFitter::ComputeCentripetalLength()

@@ -307,6 +307,12 @@ TEST(GR_BezierPath2dFitter, WorstSampleIsTheFirstOfThoseWithTheLargestError)
         {{0, 0, 0}, 0, 0},
         {{4}, 1, 1},
         {{1, 2, 3, 4, 5, 6, 7, 6}, 7, 7},
+        // Ties four and eight samples apart, and between the first samples
+        // and the last few.
+        {{3, 1, 1, 1, 3, 1, 1, 1, 3}, 1, 3},
+        {{1, 1, 3, 1, 1, 1, 3, 1, 1}, 3, 2},
+        {{1, 1, 1, 2, 1, 1, 1, 2, 1, 1, 2}, 4, 3},
+        {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}, 11, 1},
     };
     for (const Case& c : cases) {
         std::vector<GR_Point2d> samples {{0, 0}};
