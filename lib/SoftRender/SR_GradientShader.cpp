@@ -316,6 +316,73 @@ template <bool Radial, bool Premultiplied, bool Plain>
     return i;
 }
 
+// The colours of `count` pixels, a multiple of eight, of a plain linear row
+// (PlainRow) of a two-stop gradient with a finite range, every one strictly
+// between the stops: as DualEightsAvx2 without its tests of the ends.
+template <bool Premultiplied>
+[[gnu::target("avx2")]] void DualInsideEightsAvx2(
+    const GR_Matrix2x3& m, const GR_Point2d& first, int count, const DualStops& stops, SR_Colour* colours)
+{
+    const RowAvx2 row = RowOfAvx2(m, first);
+    const __m256 startAt = _mm256_set1_ps(stops.m_startPosition), range = _mm256_set1_ps(stops.m_range);
+    const __m256 start2 = TwiceAvx2(stops.m_start), step2 = TwiceAvx2(stops.m_step);
+    const __m256 b0 = _mm256_set1_ps(stops.m_start[0]), g0 = _mm256_set1_ps(stops.m_start[1]),
+                 r0 = _mm256_set1_ps(stops.m_start[2]), a0 = _mm256_set1_ps(stops.m_start[3]);
+    const __m256 db = _mm256_set1_ps(stops.m_step[0]), dg = _mm256_set1_ps(stops.m_step[1]),
+                 dr = _mm256_set1_ps(stops.m_step[2]), da = _mm256_set1_ps(stops.m_step[3]);
+    const __m256d eight = _mm256_set1_pd(8.0);
+    __m256d xLow = _mm256_add_pd(_mm256_set1_pd(first.m_x), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
+    __m256d xHigh = _mm256_add_pd(xLow, _mm256_set1_pd(4.0));
+    for (int i = 0; i < count; i += 8) {
+        const __m256 t = PlainParametersOfEightAvx2<false>(row, xLow, xHigh);
+        xLow = _mm256_add_pd(xLow, eight);
+        xHigh = _mm256_add_pd(xHigh, eight);
+        const __m256 f = _mm256_div_ps(_mm256_sub_ps(t, startAt), range);
+        if constexpr (Premultiplied) {
+            const __m256 a = _mm256_add_ps(a0, _mm256_mul_ps(da, f));
+            StoreEightAvx2(_mm256_mul_ps(_mm256_add_ps(b0, _mm256_mul_ps(db, f)), a),
+                _mm256_mul_ps(_mm256_add_ps(g0, _mm256_mul_ps(dg, f)), a),
+                _mm256_mul_ps(_mm256_add_ps(r0, _mm256_mul_ps(dr, f)), a), a, colours + i);
+        } else {
+            MixOpaqueEightAvx2(start2, step2, f, colours + i);
+        }
+    }
+}
+
+// The first i from 0 to count at which `reached(i)` holds, for a test that
+// holds at every i after one where it holds.
+template <class F> int FirstWhere(int count, F&& reached)
+{
+    int low = 0, high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (reached(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+// The pixels from `inside` to `after` - 1 of a plain linear row (PlainRow)
+// are those whose parameters lie strictly between `start` and `end`: along
+// such a row the parameter only rises or only falls (x is exact, and each
+// rounded operation keeps the order of its operand), so they lie together.
+struct PixelsBetween
+{
+    int m_inside, m_after;
+};
+
+inline PixelsBetween PixelsBetweenOf(const GR_Matrix2x3& m, const GR_Point2d& first, int count, float start, float end)
+{
+    const auto t = [&](int i) { return AffineParameter<false>(m, first, i); };
+    if (m.m_xAxis.m_x >= 0.0)
+        return {FirstWhere(count, [&](int i) { return t(i) > start; }),
+            FirstWhere(count, [&](int i) { return !(t(i) < end); })};
+    return {FirstWhere(count, [&](int i) { return t(i) < end; }),
+        FirstWhere(count, [&](int i) { return !(t(i) > start); })};
+}
+
 // The parameters of pixels start to start + n - 1 of a row from `first`
 // under an affine matrix, each as Parameter gives it. `Plain`: the row is
 // (PlainRow).
@@ -357,8 +424,10 @@ struct StopPair
 // the pixel by pixel way on its pixel. Answers where it stopped, a multiple
 // of eight; where that leaves eight undone, `covered` has a bit for each of
 // them inside the pair or beyond an end. `Bounded`: the pair's range is
-// finite, so a fraction strictly inside it lies within 0 to 1.
-template <bool Premultiplied, bool Bounded>
+// finite, so a fraction strictly inside it lies within 0 to 1. `Ordered`:
+// the parameters only rise or only fall (a plain linear row), so those
+// inside the pair from the first on lie together and go without tests.
+template <bool Premultiplied, bool Bounded, bool Ordered>
 [[gnu::target("avx2")]] int MultipleEightsAvx2(
     const float* ts, int count, const StopPair& pair, SR_Colour* colours, int& covered)
 {
@@ -374,6 +443,22 @@ template <bool Premultiplied, bool Bounded>
     // Stores into the colours may not change it.
     const bool found = pair.m_found;
     int i = 0;
+    const float lowPosition = pair.m_lowPosition, highPosition = pair.m_highPosition;
+    const auto inPair = [&](float t) { return t > lowPosition && t < highPosition; };
+    if (Ordered && Bounded && found && count >= 8 && inPair(ts[0])) {
+        const int inside = FirstWhere(count, [&](int k) { return !inPair(ts[k]); });
+        for (; i + 8 <= inside; i += 8) {
+            const __m256 f = _mm256_div_ps(_mm256_sub_ps(_mm256_loadu_ps(ts + i), lowAt), width);
+            if constexpr (Premultiplied) {
+                const __m256 a = _mm256_add_ps(la, _mm256_mul_ps(da, f));
+                StoreEightAvx2(_mm256_mul_ps(_mm256_add_ps(lb, _mm256_mul_ps(db, f)), a),
+                    _mm256_mul_ps(_mm256_add_ps(lg, _mm256_mul_ps(dg, f)), a),
+                    _mm256_mul_ps(_mm256_add_ps(lr, _mm256_mul_ps(dr, f)), a), a, colours + i);
+            } else {
+                MixOpaqueEightAvx2(low2, step2, f, colours + i);
+            }
+        }
+    }
     for (; i + 8 <= count; i += 8) {
         const __m256 t = _mm256_loadu_ps(ts + i);
         int usableLanes = 0;
@@ -661,9 +746,23 @@ void SR_GradientShaderDual::ShadeSpan(const GR_Point2d& first, int count, SR_Col
         const GR_Matrix2x3& m = m_pixelToTexture;
         const auto eights = [&](auto radial, auto premultiplied) {
             constexpr bool r = decltype(radial)::value, p = decltype(premultiplied)::value;
-            return PlainRow(m, first, count, r) && std::isfinite(range)
-                ? DualEightsAvx2<r, p, true>(m, first, count, stops, colours)
-                : DualEightsAvx2<r, p, false>(m, first, count, stops, colours);
+            if (!PlainRow(m, first, count, r) || !std::isfinite(range))
+                return DualEightsAvx2<r, p, false>(m, first, count, stops, colours);
+            if constexpr (!r) {
+                // The row's whole eights between the stops go without
+                // tests of the ends; the row's own eights, so the same
+                // pixels are left over at its end.
+                const PixelsBetween between = PixelsBetweenOf(m, first, count, startPosition, endPosition);
+                const int from = (between.m_inside + 7) / 8 * 8;
+                const int to = between.m_after - from >= 8 ? from + (between.m_after - from) / 8 * 8 : from;
+                if (to > from) {
+                    DualEightsAvx2<r, p, true>(m, first, from, stops, colours);
+                    DualInsideEightsAvx2<p>(m, {first.m_x + from, first.m_y}, to - from, stops, colours + from);
+                    return to
+                        + DualEightsAvx2<r, p, true>(m, {first.m_x + to, first.m_y}, count - to, stops, colours + to);
+                }
+            }
+            return DualEightsAvx2<r, p, true>(m, first, count, stops, colours);
         };
         int i = 0;
         if (m_radial)
@@ -913,6 +1012,7 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
         const GR_Matrix2x3& m = m_pixelToTexture;
         StopPair pair {false, 0.0f, 0.0f, {}, {}, firstPosition, lastPosition, firstColour, lastColour};
         const bool plain = PlainRow(m, first, count, m_radial);
+        const bool ordered = plain && !m_radial;
         for (int start = 0; start < count; start += kBlock) {
             const int n = std::min(kBlock, count - start);
             if (m_radial)
@@ -938,8 +1038,9 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
                 int covered = 0;
                 const bool bounded = std::isfinite(pair.m_highPosition - pair.m_lowPosition);
                 const auto eights = [&](auto premultiplied, auto bounded) {
-                    return MultipleEightsAvx2<decltype(premultiplied)::value, decltype(bounded)::value>(
-                        ts + i, n - i, pair, colours + start + i, covered);
+                    constexpr bool p = decltype(premultiplied)::value, b = decltype(bounded)::value;
+                    return ordered ? MultipleEightsAvx2<p, b, b>(ts + i, n - i, pair, colours + start + i, covered)
+                                   : MultipleEightsAvx2<p, b, false>(ts + i, n - i, pair, colours + start + i, covered);
                 };
                 if (premultiply)
                     i += bounded ? eights(std::true_type {}, std::true_type {})

@@ -63,11 +63,13 @@ std::vector<Placement> Placements()
         {"singular", GR_Matrix2x3({0.0, 0.0}, {0.0, 0.0}, {}), SR_Matrix(SR_Matrix::SCALE, 0.0, 0.0, 0.0)}};
 }
 
-// Those, and finite numbers whose products and sums overflow (to infinity
-// minus infinity on some rows), and infinite ones.
+// Those, with one whose parameter falls along a row, and finite numbers
+// whose products and sums overflow (to infinity minus infinity on some
+// rows), and infinite ones.
 std::vector<Placement> GradientPlacements()
 {
     std::vector<Placement> placements = Placements();
+    placements.push_back({"falling", GR_Matrix2x3({-0.017, 0.006}, {0.004, 0.012}, {5.0, 1.0}), {}});
     placements.push_back({"overflowing", GR_Matrix2x3({1e308, 1e308}, {1e308, -1e308}, {-1e308, 0.0}), {}});
     placements.push_back(
         {"infinite", GR_Matrix2x3({std::numeric_limits<double>::infinity(), 0.01}, {0.02, 0.0}, {}), {}});
