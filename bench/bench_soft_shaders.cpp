@@ -9,7 +9,8 @@
 // is not the work done: every side also runs with the real time and the CPU
 // of all the process's threads (the rows ending "process_time/real_time"),
 // and counts the threads that ran while it was timed ("threads") and the
-// share of the process's CPU spent off the calling thread ("off_thread").
+// share of the process's CPU spent off the calling thread ("off_thread");
+// QtGradientOneThread holds QPainter's pool to one thread.
 #include "SR_BitMapShader.h"
 #include "SR_GradientShader.h"
 #include "SR_TextureManager.h"
@@ -20,6 +21,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -208,6 +210,18 @@ void QtGradient(benchmark::State& state, int stops, bool radial)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+// The same with QPainter's thread pool (the global one, without a
+// QGuiApplication) held to one thread, which does the fill while the calling
+// thread waits: its work a pixel on one thread.
+void QtGradientOneThread(benchmark::State& state, int stops, bool radial)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QtGradient(state, stops, radial);
+    pool->setMaxThreadCount(threads);
+}
+
 // A picture of soft diagonal stripes, so the samples are not all alike.
 struct Picture
 {
@@ -391,6 +405,7 @@ TEXTURES(CairoTexture);
 #endif
 GRADIENTS_ALL_THREADS(SoftGradientSpan);
 GRADIENTS_ALL_THREADS(QtGradient);
+GRADIENTS_ALL_THREADS(QtGradientOneThread);
 TEXTURES_ALL_THREADS(SoftTextureSpan);
 TEXTURES_ALL_THREADS(SoftTextureRuns);
 TEXTURES_ALL_THREADS(QtTexture);
