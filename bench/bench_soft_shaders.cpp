@@ -5,6 +5,12 @@
 // Peers: QPainter filling the same region of an ARGB32 premultiplied image
 // (QLinearGradient, QRadialGradient, drawImage with a smooth transform) and,
 // where built with it, cairo patterns with the bilinear filter.
+// QPainter hands large fills to its thread pool, so its calling thread's CPU
+// is not the work done: every side also runs with the real time and the CPU
+// of all the process's threads (the rows ending "process_time/real_time"),
+// and counts the threads that ran while it was timed ("threads") and the
+// share of the process's CPU spent off the calling thread ("off_thread");
+// QtGradientOneThread holds QPainter's pool to one thread.
 #include "SR_BitMapShader.h"
 #include "SR_GradientShader.h"
 #include "SR_TextureManager.h"
@@ -15,6 +21,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +30,11 @@
 #endif
 
 #include <cstdio>
+#include <dirent.h>
+#include <map>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -48,6 +60,62 @@ void HashColours(const SR_Colour* colours, int count, uint32_t& hash)
     for (std::size_t i = 0; i < std::size_t(count) * sizeof(SR_Colour); ++i)
         hash = (hash ^ bytes[i]) * 16777619u;
 }
+
+// Nanoseconds each thread of the process has run, by thread id, from the
+// scheduler's figures.
+std::map<long, uint64_t> ThreadRunTimes()
+{
+    std::map<long, uint64_t> times;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return times;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/schedstat";
+        if (FILE* file = std::fopen(path.c_str(), "r")) {
+            unsigned long long ns = 0;
+            if (std::fscanf(file, "%llu", &ns) == 1)
+                times[std::strtol(entry->d_name, nullptr, 10)] = ns;
+            std::fclose(file);
+        }
+    }
+    closedir(tasks);
+    return times;
+}
+
+// Which threads ran between its making and Report, and how much of their
+// time was not the calling thread's, as counters of the run: `threads` and
+// `off_thread` (0 to 1).
+class ThreadActivity
+{
+public:
+    ThreadActivity()
+        : m_before(ThreadRunTimes())
+    { }
+    void Report(benchmark::State& state) const
+    {
+        const long self = long(syscall(SYS_gettid));
+        uint64_t all = 0, off = 0;
+        int threads = 0;
+        for (const auto& [id, ns] : ThreadRunTimes()) {
+            const auto was = m_before.find(id);
+            const uint64_t ran = ns - (was == m_before.end() ? 0 : was->second);
+            // Less than a tenth of a millisecond a thread is waking, not work.
+            if (ran < 100000)
+                continue;
+            ++threads;
+            all += ran;
+            if (id != self)
+                off += ran;
+        }
+        state.counters["threads"] = threads;
+        state.counters["off_thread"] = all ? double(off) / double(all) : 0.0;
+    }
+
+private:
+    std::map<long, uint64_t> m_before;
+};
 
 // How a row is shaded: pixel by pixel through Shade, the whole row in one
 // ShadeSpan, or runs of at most 64 pixels, as the scan conversion hands a
@@ -110,8 +178,10 @@ void ShadeGradient(benchmark::State& state, int stops, bool radial, Way span)
         shader = std::make_unique<SR_GradientShaderDual>(GradientMatrix(radial), SR_Matrix(), Stops(stops), radial);
     else
         shader = std::make_unique<SR_GradientShaderMultiple>(GradientMatrix(radial), SR_Matrix(), Stops(stops), radial);
+    const ThreadActivity activity;
     for (auto _ : state)
         Fill(*shader, row, span);
+    activity.Report(state);
     LabelWithHash(state, *shader, row, span);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
@@ -130,12 +200,26 @@ void QtGradient(benchmark::State& state, int stops, bool radial)
     QGradient gradient = radial ? QGradient(QRadialGradient(kWidth / 2.0, kHeight / 2.0, kHeight / 2.0))
                                 : QGradient(QLinearGradient(0.0, 0.0, kWidth, 0.0));
     gradient.setStops(QtStops(stops));
+    const ThreadActivity activity;
     for (auto _ : state) {
         QPainter painter(&image);
         painter.fillRect(image.rect(), gradient);
     }
+    activity.Report(state);
     benchmark::DoNotOptimize(image.constBits());
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+// The same with QPainter's thread pool (the global one, without a
+// QGuiApplication) held to one thread, which does the fill while the calling
+// thread waits: its work a pixel on one thread.
+void QtGradientOneThread(benchmark::State& state, int stops, bool radial)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QtGradient(state, stops, radial);
+    pool->setMaxThreadCount(threads);
 }
 
 // A picture of soft diagonal stripes, so the samples are not all alike.
@@ -180,8 +264,10 @@ void ShadeTexture(benchmark::State& state, double scale, Way span)
         SR_BitMapShader shader(texture, SR_Matrix(), {1, UT_Id(0)}, &picture.bitmap, true, true, &manager);
         // The reduced copy is made at the first sample and kept.
         Fill(shader, row, span);
+        const ThreadActivity activity;
         for (auto _ : state)
             Fill(shader, row, span);
+        activity.Report(state);
         LabelWithHash(state, shader, row, span);
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -193,6 +279,7 @@ void QtTexture(benchmark::State& state, double scale)
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     const double w = kTextureWidth * scale;
     const double h = kTextureHeight * scale;
+    const ThreadActivity activity;
     for (auto _ : state) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -200,6 +287,7 @@ void QtTexture(benchmark::State& state, double scale)
             for (double x = 0; x < kWidth; x += w)
                 painter.drawImage(QRectF(x, y, w, h), picture.image);
     }
+    activity.Report(state);
     benchmark::DoNotOptimize(image.constBits());
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
@@ -215,11 +303,13 @@ void CairoGradient(benchmark::State& state, int stops, bool radial)
     for (const auto& s : Stops(stops))
         cairo_pattern_add_color_stop_rgb(
             pattern, s.m_position, s.m_colour.m_red / 255.0, s.m_colour.m_green / 255.0, s.m_colour.m_blue / 255.0);
+    const ThreadActivity activity;
     for (auto _ : state) {
         cairo_set_source(cr, pattern);
         cairo_paint(cr);
         cairo_surface_flush(surface);
     }
+    activity.Report(state);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
     cairo_pattern_destroy(pattern);
     cairo_destroy(cr);
@@ -239,11 +329,13 @@ void CairoTexture(benchmark::State& state, double scale)
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, 1.0 / scale, 1.0 / scale);
     cairo_pattern_set_matrix(pattern, &m);
+    const ThreadActivity activity;
     for (auto _ : state) {
         cairo_set_source(cr, pattern);
         cairo_paint(cr);
         cairo_surface_flush(surface);
     }
+    activity.Report(state);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
     cairo_pattern_destroy(pattern);
     cairo_destroy(cr);
@@ -261,6 +353,19 @@ void CairoTexture(benchmark::State& state, double scale)
     BENCHMARK_CAPTURE(fn, one_to_one, 1.0)->Unit(benchmark::kMillisecond);                                             \
     BENCHMARK_CAPTURE(fn, one_to_four, 0.25)->Unit(benchmark::kMillisecond);                                           \
     BENCHMARK_CAPTURE(fn, four_to_one, 4.0)->Unit(benchmark::kMillisecond)
+// The same rows timed in real time, with the CPU of all the process's
+// threads beside it: the work a pixel on both sides, however many threads
+// do it.
+#define ALL_THREADS(...) __VA_ARGS__->MeasureProcessCPUTime()->UseRealTime()
+#define GRADIENTS_ALL_THREADS(fn)                                                                                      \
+    ALL_THREADS(BENCHMARK_CAPTURE(fn, linear2, 2, false)->Unit(benchmark::kMillisecond));                              \
+    ALL_THREADS(BENCHMARK_CAPTURE(fn, linear8, 8, false)->Unit(benchmark::kMillisecond));                              \
+    ALL_THREADS(BENCHMARK_CAPTURE(fn, radial2, 2, true)->Unit(benchmark::kMillisecond));                               \
+    ALL_THREADS(BENCHMARK_CAPTURE(fn, radial8, 8, true)->Unit(benchmark::kMillisecond))
+#define TEXTURES_ALL_THREADS(fn)                                                                                       \
+    ALL_THREADS(BENCHMARK_CAPTURE(fn, one_to_one, 1.0)->Unit(benchmark::kMillisecond));                                \
+    ALL_THREADS(BENCHMARK_CAPTURE(fn, one_to_four, 0.25)->Unit(benchmark::kMillisecond));                              \
+    ALL_THREADS(BENCHMARK_CAPTURE(fn, four_to_one, 4.0)->Unit(benchmark::kMillisecond))
 
 // SoftGradient and SoftTexture shade pixel by pixel; the Span variants shade
 // each row in one call; SoftTextureRuns in runs of 64 pixels, as the scan
@@ -297,6 +402,16 @@ TEXTURES(QtTexture);
 #ifdef PELLAR_HAVE_CAIRO
 GRADIENTS(CairoGradient);
 TEXTURES(CairoTexture);
+#endif
+GRADIENTS_ALL_THREADS(SoftGradientSpan);
+GRADIENTS_ALL_THREADS(QtGradient);
+GRADIENTS_ALL_THREADS(QtGradientOneThread);
+TEXTURES_ALL_THREADS(SoftTextureSpan);
+TEXTURES_ALL_THREADS(SoftTextureRuns);
+TEXTURES_ALL_THREADS(QtTexture);
+#ifdef PELLAR_HAVE_CAIRO
+GRADIENTS_ALL_THREADS(CairoGradient);
+TEXTURES_ALL_THREADS(CairoTexture);
 #endif
 
 } // namespace

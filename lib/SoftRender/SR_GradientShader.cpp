@@ -119,9 +119,28 @@ struct RowAvx2
         _mm256_set1_pd(first.m_y * m.m_yAxis.m_y)};
 }
 
+// Whether the parameters of `count` pixels of a row from `first` may take
+// the plain way: every x a whole number of 2^-20 below 2^31, so that x
+// stepped by whole numbers is exact, and every number the row is made of
+// finite, so that no parameter is NaN (a product or sum may overflow to
+// infinity, but finite numbers make no infinity minus infinity and no zero
+// times infinity, and a square root of a sum of squares has no negative).
+inline bool PlainRow(const GR_Matrix2x3& m, const GR_Point2d& first, int count, bool radial)
+{
+    const double scaled = first.m_x * 1048576.0;
+    if (!(std::floor(scaled) == scaled && std::abs(first.m_x) + count + 16.0 < 2147483648.0))
+        return false;
+    const bool u
+        = std::isfinite(m.m_xAxis.m_x) && std::isfinite(first.m_y * m.m_yAxis.m_x) && std::isfinite(m.m_origin.m_x);
+    return u
+        && (!radial
+            || (std::isfinite(m.m_xAxis.m_y) && std::isfinite(first.m_y * m.m_yAxis.m_y)
+                && std::isfinite(m.m_origin.m_y)));
+}
+
 // The parameters of the four pixels at x, each as Parameter gives it: the
-// same double operations in the same order.
-template <bool Radial>
+// same double operations in the same order. `Plain`: none can be NaN.
+template <bool Radial, bool Plain = false>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m128 ParametersOfFourAvx2(const RowAvx2& row, __m256d x)
 {
     const __m256d u = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, row.m_xAxisX), row.m_yx), row.m_originX);
@@ -130,6 +149,8 @@ template <bool Radial>
         const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, row.m_xAxisY), row.m_yy), row.m_originY);
         d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(u, u), _mm256_mul_pd(v, v)));
     }
+    if constexpr (Plain)
+        return _mm256_cvtpd_ps(d);
     // NaN counts as 0.
     return _mm256_cvtpd_ps(_mm256_andnot_pd(_mm256_cmp_pd(d, d, _CMP_UNORD_Q), d));
 }
@@ -143,6 +164,15 @@ template <bool Radial>
     const __m128 low = ParametersOfFourAvx2<Radial>(row, _mm256_add_pd(x0, index));
     const __m128 high = ParametersOfFourAvx2<Radial>(row, _mm256_add_pd(x0, _mm256_add_pd(index, _mm256_set1_pd(4.0))));
     return _mm256_set_m128(high, low);
+}
+
+// The same on a plain row (PlainRow): `low` and `high` hold the x of
+// pixels i to i + 3 and i + 4 to i + 7.
+template <bool Radial>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 PlainParametersOfEightAvx2(
+    const RowAvx2& row, __m256d low, __m256d high)
+{
+    return _mm256_set_m128(ParametersOfFourAvx2<Radial, true>(row, high), ParametersOfFourAvx2<Radial, true>(row, low));
 }
 
 // Eight colours given as their blue, green, red and alpha lanes, stored.
@@ -160,6 +190,33 @@ template <bool Radial>
     _mm256_storeu_ps(&colours[2].m_blue, _mm256_permute2f128_ps(p26, p37, 0x20));
     _mm256_storeu_ps(&colours[4].m_blue, _mm256_permute2f128_ps(p04, p15, 0x31));
     _mm256_storeu_ps(&colours[6].m_blue, _mm256_permute2f128_ps(p26, p37, 0x31));
+}
+
+// Two opaque colours start + step x f, f of pixel 0 or 1 of the eight
+// chosen by `which` for each channel.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 MixTwoAvx2(__m256 start, __m256 step, __m256 f, __m256i which)
+{
+    return _mm256_add_ps(start, _mm256_mul_ps(step, _mm256_permutevar8x32_ps(f, which)));
+}
+
+// Eight colours of stops without transparency, start + step x f, worked out
+// a pixel's four channels at a time (`start` and `step` hold a colour's
+// channels twice): the same operations on each channel as the channel by
+// channel way, and no transposition. The alpha comes out 1 + 0 x f = 1.
+[[gnu::target("avx2"), gnu::always_inline]] inline void MixOpaqueEightAvx2(
+    __m256 start, __m256 step, __m256 f, SR_Colour* colours)
+{
+    _mm256_storeu_ps(&colours[0].m_blue, MixTwoAvx2(start, step, f, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1)));
+    _mm256_storeu_ps(&colours[2].m_blue, MixTwoAvx2(start, step, f, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3)));
+    _mm256_storeu_ps(&colours[4].m_blue, MixTwoAvx2(start, step, f, _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5)));
+    _mm256_storeu_ps(&colours[6].m_blue, MixTwoAvx2(start, step, f, _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)));
+}
+
+// A colour's channels twice.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 TwiceAvx2(const SR_Lanes& lanes)
+{
+    const __m128 once = __m128(lanes);
+    return _mm256_set_m128(once, once);
 }
 
 // Eight pixels of one colour.
@@ -183,8 +240,10 @@ struct DualStops
 // The colours of the pixels of a two-stop gradient's row under an affine
 // matrix, eight a step: the same operations on each lane as the pixel by
 // pixel way on its pixel. Answers the number of pixels done, a multiple of
-// eight.
-template <bool Radial, bool Premultiplied>
+// eight. `Plain`: the row is plain (PlainRow) and the range between the
+// stops finite, so a fraction strictly between them lies within 0 to 1
+// (t - start rounds to at most the rounded range).
+template <bool Radial, bool Premultiplied, bool Plain>
 [[gnu::target("avx2")]] int DualEightsAvx2(
     const GR_Matrix2x3& m, const GR_Point2d& first, int count, const DualStops& stops, SR_Colour* colours)
 {
@@ -201,11 +260,21 @@ template <bool Radial, bool Premultiplied>
                  sa = _mm256_set1_ps(s.m_alpha);
     const __m256 eb = _mm256_set1_ps(e.m_blue), eg = _mm256_set1_ps(e.m_green), er = _mm256_set1_ps(e.m_red),
                  ea = _mm256_set1_ps(e.m_alpha);
-    const __m256d x0 = _mm256_set1_pd(first.m_x);
+    const __m256 start2 = TwiceAvx2(stops.m_start), step2 = TwiceAvx2(stops.m_step);
+    const __m256d x0 = _mm256_set1_pd(first.m_x), eight = _mm256_set1_pd(8.0);
     __m256d index = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+    __m256d xLow = _mm256_add_pd(x0, index), xHigh = _mm256_add_pd(xLow, _mm256_set1_pd(4.0));
     int i = 0;
-    for (; i + 8 <= count; i += 8, index = _mm256_add_pd(index, _mm256_set1_pd(8.0))) {
-        const __m256 t = ParametersOfEightAvx2<Radial>(row, x0, index);
+    for (; i + 8 <= count; i += 8) {
+        __m256 t;
+        if constexpr (Plain) {
+            t = PlainParametersOfEightAvx2<Radial>(row, xLow, xHigh);
+            xLow = _mm256_add_pd(xLow, eight);
+            xHigh = _mm256_add_pd(xHigh, eight);
+        } else {
+            t = ParametersOfEightAvx2<Radial>(row, x0, index);
+            index = _mm256_add_pd(index, eight);
+        }
         const __m256 before = _mm256_cmp_ps(t, startAt, _CMP_LE_OS);
         const __m256 beyond = _mm256_cmp_ps(t, endAt, _CMP_GE_OS);
         const int ends = _mm256_movemask_ps(_mm256_or_ps(before, beyond));
@@ -221,7 +290,12 @@ template <bool Radial, bool Premultiplied>
             continue;
         }
         __m256 f = _mm256_div_ps(_mm256_sub_ps(t, startAt), range);
-        f = _mm256_and_ps(f, _mm256_and_ps(_mm256_cmp_ps(f, zero, _CMP_GE_OS), _mm256_cmp_ps(f, unit, _CMP_LE_OS)));
+        if constexpr (!Plain)
+            f = _mm256_and_ps(f, _mm256_and_ps(_mm256_cmp_ps(f, zero, _CMP_GE_OS), _mm256_cmp_ps(f, unit, _CMP_LE_OS)));
+        if (!Premultiplied && !ends) {
+            MixOpaqueEightAvx2(start2, step2, f, colours + i);
+            continue;
+        }
         __m256 a = Premultiplied ? _mm256_add_ps(a0, _mm256_mul_ps(da, f)) : unit;
         __m256 b = _mm256_add_ps(b0, _mm256_mul_ps(db, f));
         __m256 g = _mm256_add_ps(g0, _mm256_mul_ps(dg, f));
@@ -242,17 +316,93 @@ template <bool Radial, bool Premultiplied>
     return i;
 }
 
+// The colours of `count` pixels, a multiple of eight, of a plain linear row
+// (PlainRow) of a two-stop gradient with a finite range, every one strictly
+// between the stops: as DualEightsAvx2 without its tests of the ends.
+template <bool Premultiplied>
+[[gnu::target("avx2")]] void DualInsideEightsAvx2(
+    const GR_Matrix2x3& m, const GR_Point2d& first, int count, const DualStops& stops, SR_Colour* colours)
+{
+    const RowAvx2 row = RowOfAvx2(m, first);
+    const __m256 startAt = _mm256_set1_ps(stops.m_startPosition), range = _mm256_set1_ps(stops.m_range);
+    const __m256 start2 = TwiceAvx2(stops.m_start), step2 = TwiceAvx2(stops.m_step);
+    const __m256 b0 = _mm256_set1_ps(stops.m_start[0]), g0 = _mm256_set1_ps(stops.m_start[1]),
+                 r0 = _mm256_set1_ps(stops.m_start[2]), a0 = _mm256_set1_ps(stops.m_start[3]);
+    const __m256 db = _mm256_set1_ps(stops.m_step[0]), dg = _mm256_set1_ps(stops.m_step[1]),
+                 dr = _mm256_set1_ps(stops.m_step[2]), da = _mm256_set1_ps(stops.m_step[3]);
+    const __m256d eight = _mm256_set1_pd(8.0);
+    __m256d xLow = _mm256_add_pd(_mm256_set1_pd(first.m_x), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
+    __m256d xHigh = _mm256_add_pd(xLow, _mm256_set1_pd(4.0));
+    for (int i = 0; i < count; i += 8) {
+        const __m256 t = PlainParametersOfEightAvx2<false>(row, xLow, xHigh);
+        xLow = _mm256_add_pd(xLow, eight);
+        xHigh = _mm256_add_pd(xHigh, eight);
+        const __m256 f = _mm256_div_ps(_mm256_sub_ps(t, startAt), range);
+        if constexpr (Premultiplied) {
+            const __m256 a = _mm256_add_ps(a0, _mm256_mul_ps(da, f));
+            StoreEightAvx2(_mm256_mul_ps(_mm256_add_ps(b0, _mm256_mul_ps(db, f)), a),
+                _mm256_mul_ps(_mm256_add_ps(g0, _mm256_mul_ps(dg, f)), a),
+                _mm256_mul_ps(_mm256_add_ps(r0, _mm256_mul_ps(dr, f)), a), a, colours + i);
+        } else {
+            MixOpaqueEightAvx2(start2, step2, f, colours + i);
+        }
+    }
+}
+
+// The first i from 0 to count at which `reached(i)` holds, for a test that
+// holds at every i after one where it holds.
+template <class F> int FirstWhere(int count, F&& reached)
+{
+    int low = 0, high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (reached(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+// The pixels from `inside` to `after` - 1 of a plain linear row (PlainRow)
+// are those whose parameters lie strictly between `start` and `end`: along
+// such a row the parameter only rises or only falls (x is exact, and each
+// rounded operation keeps the order of its operand), so they lie together.
+struct PixelsBetween
+{
+    int m_inside, m_after;
+};
+
+inline PixelsBetween PixelsBetweenOf(const GR_Matrix2x3& m, const GR_Point2d& first, int count, float start, float end)
+{
+    const auto t = [&](int i) { return AffineParameter<false>(m, first, i); };
+    if (m.m_xAxis.m_x >= 0.0)
+        return {FirstWhere(count, [&](int i) { return t(i) > start; }),
+            FirstWhere(count, [&](int i) { return !(t(i) < end); })};
+    return {FirstWhere(count, [&](int i) { return t(i) < end; }),
+        FirstWhere(count, [&](int i) { return !(t(i) > start); })};
+}
+
 // The parameters of pixels start to start + n - 1 of a row from `first`
-// under an affine matrix, each as Parameter gives it.
-template <bool Radial>
+// under an affine matrix, each as Parameter gives it. `Plain`: the row is
+// (PlainRow).
+template <bool Radial, bool Plain>
 [[gnu::target("avx2")]] void ParametersAvx2(const GR_Matrix2x3& m, const GR_Point2d& first, int start, int n, float* ts)
 {
     const RowAvx2 row = RowOfAvx2(m, first);
-    const __m256d x0 = _mm256_set1_pd(first.m_x);
+    const __m256d x0 = _mm256_set1_pd(first.m_x), eight = _mm256_set1_pd(8.0);
     __m256d index = _mm256_add_pd(_mm256_set1_pd(start), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
+    __m256d xLow = _mm256_add_pd(x0, index), xHigh = _mm256_add_pd(xLow, _mm256_set1_pd(4.0));
     int k = 0;
-    for (; k + 8 <= n; k += 8, index = _mm256_add_pd(index, _mm256_set1_pd(8.0)))
-        _mm256_storeu_ps(ts + k, ParametersOfEightAvx2<Radial>(row, x0, index));
+    for (; k + 8 <= n; k += 8)
+        if constexpr (Plain) {
+            _mm256_storeu_ps(ts + k, PlainParametersOfEightAvx2<Radial>(row, xLow, xHigh));
+            xLow = _mm256_add_pd(xLow, eight);
+            xHigh = _mm256_add_pd(xHigh, eight);
+        } else {
+            _mm256_storeu_ps(ts + k, ParametersOfEightAvx2<Radial>(row, x0, index));
+            index = _mm256_add_pd(index, eight);
+        }
     for (; k < n; ++k)
         ts[k] = AffineParameter<Radial>(m, first, start + k);
 }
@@ -273,8 +423,11 @@ struct StopPair
 // to 1, or all eight beyond one end: the same operations on each lane as
 // the pixel by pixel way on its pixel. Answers where it stopped, a multiple
 // of eight; where that leaves eight undone, `covered` has a bit for each of
-// them inside the pair or beyond an end.
-template <bool Premultiplied>
+// them inside the pair or beyond an end. `Bounded`: the pair's range is
+// finite, so a fraction strictly inside it lies within 0 to 1. `Ordered`:
+// the parameters only rise or only fall (a plain linear row), so those
+// inside the pair from the first on lie together and go without tests.
+template <bool Premultiplied, bool Bounded, bool Ordered>
 [[gnu::target("avx2")]] int MultipleEightsAvx2(
     const float* ts, int count, const StopPair& pair, SR_Colour* colours, int& covered)
 {
@@ -286,17 +439,41 @@ template <bool Premultiplied>
                  lr = _mm256_set1_ps(pair.m_low[2]), la = _mm256_set1_ps(pair.m_low[3]);
     const __m256 db = _mm256_set1_ps(pair.m_step[0]), dg = _mm256_set1_ps(pair.m_step[1]),
                  dr = _mm256_set1_ps(pair.m_step[2]), da = _mm256_set1_ps(pair.m_step[3]);
+    const __m256 low2 = TwiceAvx2(pair.m_low), step2 = TwiceAvx2(pair.m_step);
+    // Stores into the colours may not change it.
+    const bool found = pair.m_found;
     int i = 0;
+    const float lowPosition = pair.m_lowPosition, highPosition = pair.m_highPosition;
+    const auto inPair = [&](float t) { return t > lowPosition && t < highPosition; };
+    if (Ordered && Bounded && found && count >= 8 && inPair(ts[0])) {
+        const int inside = FirstWhere(count, [&](int k) { return !inPair(ts[k]); });
+        for (; i + 8 <= inside; i += 8) {
+            const __m256 f = _mm256_div_ps(_mm256_sub_ps(_mm256_loadu_ps(ts + i), lowAt), width);
+            if constexpr (Premultiplied) {
+                const __m256 a = _mm256_add_ps(la, _mm256_mul_ps(da, f));
+                StoreEightAvx2(_mm256_mul_ps(_mm256_add_ps(lb, _mm256_mul_ps(db, f)), a),
+                    _mm256_mul_ps(_mm256_add_ps(lg, _mm256_mul_ps(dg, f)), a),
+                    _mm256_mul_ps(_mm256_add_ps(lr, _mm256_mul_ps(dr, f)), a), a, colours + i);
+            } else {
+                MixOpaqueEightAvx2(low2, step2, f, colours + i);
+            }
+        }
+    }
     for (; i + 8 <= count; i += 8) {
         const __m256 t = _mm256_loadu_ps(ts + i);
         int usableLanes = 0;
-        if (pair.m_found) {
+        if (found) {
             const __m256 inside
                 = _mm256_and_ps(_mm256_cmp_ps(t, lowAt, _CMP_GT_OS), _mm256_cmp_ps(t, highAt, _CMP_LT_OS));
             const __m256 f = _mm256_div_ps(_mm256_sub_ps(t, lowAt), width);
-            const __m256 usable = _mm256_and_ps(
-                inside, _mm256_and_ps(_mm256_cmp_ps(f, zero, _CMP_GE_OS), _mm256_cmp_ps(f, unit, _CMP_LE_OS)));
-            usableLanes = _mm256_movemask_ps(usable);
+            usableLanes = _mm256_movemask_ps(Bounded
+                    ? inside
+                    : _mm256_and_ps(
+                        inside, _mm256_and_ps(_mm256_cmp_ps(f, zero, _CMP_GE_OS), _mm256_cmp_ps(f, unit, _CMP_LE_OS))));
+            if (usableLanes == 255 && !Premultiplied) {
+                MixOpaqueEightAvx2(low2, step2, f, colours + i);
+                continue;
+            }
             if (usableLanes == 255) {
                 const __m256 a = _mm256_add_ps(la, _mm256_mul_ps(da, f));
                 __m256 b = _mm256_add_ps(lb, _mm256_mul_ps(db, f));
@@ -567,13 +744,33 @@ void SR_GradientShaderDual::ShadeSpan(const GR_Point2d& first, int count, SR_Col
     if (m_affine && count >= 8 && SR_UseAvx2()) {
         const DualStops stops {startPosition, endPosition, range, start, step, startColour, endColour};
         const GR_Matrix2x3& m = m_pixelToTexture;
+        const auto eights = [&](auto radial, auto premultiplied) {
+            constexpr bool r = decltype(radial)::value, p = decltype(premultiplied)::value;
+            if (!PlainRow(m, first, count, r) || !std::isfinite(range))
+                return DualEightsAvx2<r, p, false>(m, first, count, stops, colours);
+            if constexpr (!r) {
+                // The row's whole eights between the stops go without
+                // tests of the ends; the row's own eights, so the same
+                // pixels are left over at its end.
+                const PixelsBetween between = PixelsBetweenOf(m, first, count, startPosition, endPosition);
+                const int from = (between.m_inside + 7) / 8 * 8;
+                const int to = between.m_after - from >= 8 ? from + (between.m_after - from) / 8 * 8 : from;
+                if (to > from) {
+                    DualEightsAvx2<r, p, true>(m, first, from, stops, colours);
+                    DualInsideEightsAvx2<p>(m, {first.m_x + from, first.m_y}, to - from, stops, colours + from);
+                    return to
+                        + DualEightsAvx2<r, p, true>(m, {first.m_x + to, first.m_y}, count - to, stops, colours + to);
+                }
+            }
+            return DualEightsAvx2<r, p, true>(m, first, count, stops, colours);
+        };
         int i = 0;
         if (m_radial)
-            i = premultiply ? DualEightsAvx2<true, true>(m, first, count, stops, colours)
-                            : DualEightsAvx2<true, false>(m, first, count, stops, colours);
+            i = premultiply ? eights(std::true_type {}, std::true_type {})
+                            : eights(std::true_type {}, std::false_type {});
         else
-            i = premultiply ? DualEightsAvx2<false, true>(m, first, count, stops, colours)
-                            : DualEightsAvx2<false, false>(m, first, count, stops, colours);
+            i = premultiply ? eights(std::false_type {}, std::true_type {})
+                            : eights(std::false_type {}, std::false_type {});
         for (; i < count; ++i)
             one(i, m_radial ? AffineParameter<true>(m, first, i) : AffineParameter<false>(m, first, i));
         return;
@@ -814,12 +1011,16 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
         float ts[kBlock];
         const GR_Matrix2x3& m = m_pixelToTexture;
         StopPair pair {false, 0.0f, 0.0f, {}, {}, firstPosition, lastPosition, firstColour, lastColour};
+        const bool plain = PlainRow(m, first, count, m_radial);
+        const bool ordered = plain && !m_radial;
         for (int start = 0; start < count; start += kBlock) {
             const int n = std::min(kBlock, count - start);
             if (m_radial)
-                ParametersAvx2<true>(m, first, start, n, ts);
+                plain ? ParametersAvx2<true, true>(m, first, start, n, ts)
+                      : ParametersAvx2<true, false>(m, first, start, n, ts);
             else
-                ParametersAvx2<false>(m, first, start, n, ts);
+                plain ? ParametersAvx2<false, true>(m, first, start, n, ts)
+                      : ParametersAvx2<false, false>(m, first, start, n, ts);
             for (int i = 0; i < n;) {
                 if (n - i < 8) {
                     one(start + i, ts[i]);
@@ -835,8 +1036,18 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
                 };
                 found(pair);
                 int covered = 0;
-                i += premultiply ? MultipleEightsAvx2<true>(ts + i, n - i, pair, colours + start + i, covered)
-                                 : MultipleEightsAvx2<false>(ts + i, n - i, pair, colours + start + i, covered);
+                const bool bounded = std::isfinite(pair.m_highPosition - pair.m_lowPosition);
+                const auto eights = [&](auto premultiplied, auto bounded) {
+                    constexpr bool p = decltype(premultiplied)::value, b = decltype(bounded)::value;
+                    return ordered ? MultipleEightsAvx2<p, b, b>(ts + i, n - i, pair, colours + start + i, covered)
+                                   : MultipleEightsAvx2<p, b, false>(ts + i, n - i, pair, colours + start + i, covered);
+                };
+                if (premultiply)
+                    i += bounded ? eights(std::true_type {}, std::true_type {})
+                                 : eights(std::true_type {}, std::false_type {});
+                else
+                    i += bounded ? eights(std::false_type {}, std::true_type {})
+                                 : eights(std::false_type {}, std::false_type {});
                 if (n - i < 8)
                     continue;
                 // An eight across a stop or an end: the first lane outside
@@ -851,9 +1062,10 @@ void SR_GradientShaderMultiple::ShadeSpan(const GR_Point2d& first, int count, SR
                 }
                 const int made = premultiply ? PairsEightAvx2<true>(ts + i, pair, next, colours + start + i)
                                              : PairsEightAvx2<false>(ts + i, pair, next, colours + start + i);
-                for (int k = 0; k < 8; ++k)
-                    if (!(made >> k & 1))
-                        one(start + i + k, ts[i + k]);
+                for (unsigned rest = ~unsigned(made) & 255u; rest; rest &= rest - 1) {
+                    const int k = __builtin_ctz(rest);
+                    one(start + i + k, ts[i + k]);
+                }
                 i += 8;
             }
         }

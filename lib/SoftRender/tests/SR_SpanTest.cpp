@@ -18,11 +18,13 @@ using Stops = std::vector<SR_GradientShader::ColourPos>;
 // Shade, each row inside Lock and Unlock: the colours must agree bit for
 // bit. Rows are longer than two of the blocks a shader works in (the
 // bitmap shader's chunks, a multi-stop gradient's parameters) and start at
-// whole and half pixels, left of the origin too.
+// whole and half pixels, left of the origin too, and between them (where
+// x + i is not exact).
 void ExpectSpansAsPixels(SR_Shader& shader)
 {
     constexpr int kCount = 1100;
-    for (const GR_Point2d first : {GR_Point2d {0.0, 0.0}, GR_Point2d {-37.5, 11.5}, GR_Point2d {5.0, -200.0}}) {
+    for (const GR_Point2d first :
+        {GR_Point2d {0.0, 0.0}, GR_Point2d {-37.5, 11.5}, GR_Point2d {5.0, -200.0}, GR_Point2d {0.1, 3.0}}) {
         std::vector<SR_Colour> span(kCount), pixels(kCount);
         shader.Lock();
         shader.ShadeSpan(first, kCount, span.data());
@@ -61,6 +63,19 @@ std::vector<Placement> Placements()
         {"singular", GR_Matrix2x3({0.0, 0.0}, {0.0, 0.0}, {}), SR_Matrix(SR_Matrix::SCALE, 0.0, 0.0, 0.0)}};
 }
 
+// Those, with one whose parameter falls along a row, and finite numbers
+// whose products and sums overflow (to infinity minus infinity on some
+// rows), and infinite ones.
+std::vector<Placement> GradientPlacements()
+{
+    std::vector<Placement> placements = Placements();
+    placements.push_back({"falling", GR_Matrix2x3({-0.017, 0.006}, {0.004, 0.012}, {5.0, 1.0}), {}});
+    placements.push_back({"overflowing", GR_Matrix2x3({1e308, 1e308}, {1e308, -1e308}, {-1e308, 0.0}), {}});
+    placements.push_back(
+        {"infinite", GR_Matrix2x3({std::numeric_limits<double>::infinity(), 0.01}, {0.02, 0.0}, {}), {}});
+    return placements;
+}
+
 void WithTransforms(SR_Shader& shader, int which)
 {
     if (which & 1)
@@ -87,11 +102,13 @@ TEST(SRShaderSpan, GradientsAndConstantAsPixelByPixel)
         stop.m_colour.m_alpha = 1.0f;
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<Stops> stopSets = {{{red, 0.0f}, {clear, 1.0f}}, {{clear, 2.0f}, {red, -1.0f}},
-        {{red, 0.5f}, {clear, 0.5f}}, {{red, -inf}, {clear, 1.0f}, {red, inf}}, many, opaque, {}};
+        {{red, 0.5f}, {clear, 0.5f}}, {{red, -inf}, {clear, 1.0f}, {red, inf}}, many, opaque, {},
+        // A range between the stops that overflows.
+        {{red, -3e38f}, {{0.0f, 255.0f, 0.0f, 1.0f}, 3e38f}}};
     // Both ways where the processor has AVX2; the SSE2 way alone elsewhere.
     const bool avx2 = SR_UseAvx2();
     for (bool wide : {false, true})
-        for (const Placement& placement : Placements())
+        for (const Placement& placement : GradientPlacements())
             for (const Stops& stops : stopSets)
                 for (bool radial : {false, true})
                     for (int transforms = 0; transforms < 4; ++transforms) {
