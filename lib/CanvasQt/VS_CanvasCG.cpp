@@ -33,6 +33,9 @@ constexpr int kSpriteMaxSide = 128;
 // Kept wide-stroke outlines seen again (the camera's frame) may be larger.
 constexpr int kOutlinePictureMaxSide = 1024;
 constexpr std::size_t kSpriteBudget = std::size_t(1) << 20;
+// Thin closed outlines of at most this many points (the first again at the
+// end) are repainted from what their painting did before.
+constexpr unsigned kRepaintMaxPoints = 5;
 // The shapes seen once remembered at a time, by key (8 bytes each).
 constexpr int kSightingBits = 12;
 
@@ -342,6 +345,105 @@ void VS_CanvasCG::RenderIndexVertices(unsigned kind, unsigned count, const uint3
         DrawPrimitive(kind, count, 0, indices);
 }
 
+template <typename DrawOutline>
+void VS_CanvasCG::OutlineRepaints::Paint(QImage& target, const std::vector<QPointF>& points, QRgb colour,
+    double width, bool antialiasing, uint32_t frame, DrawOutline&& paint)
+{
+    uint64_t key = Mix(Mix(Mix(uint64_t(colour), uint64_t(antialiasing)), uint64_t(points.size())), Bits(width));
+    double left = points.front().x();
+    double top = points.front().y();
+    double right = left;
+    double bottom = top;
+    for (const QPointF& p : points) {
+        key = Mix(Mix(key, Bits(p.x())), Bits(p.y()));
+        left = std::min(left, p.x());
+        top = std::min(top, p.y());
+        right = std::max(right, p.x());
+        bottom = std::max(bottom, p.y());
+    }
+    // The area the painting may touch: the points, and well beyond the
+    // half pixel of line and the pixel of smoothing; all of it inside the
+    // image, so that nothing is cut at its edge.
+    constexpr double kReach = 3.0;
+    if (!(left - kReach >= 0.0 && top - kReach >= 0.0 && right + kReach <= double(target.width())
+            && bottom + kReach <= double(target.height()) && right - left < kSpriteMaxSide
+            && bottom - top < kSpriteMaxSide)) {
+        paint();
+        return;
+    }
+    const int x0 = int(std::floor(left - kReach));
+    const int y0 = int(std::floor(top - kReach));
+    const QRect area(x0, y0, int(std::ceil(right + kReach)) - x0, int(std::ceil(bottom + kReach)) - y0);
+    const std::size_t columns = std::size_t(area.width());
+    const std::size_t pixels = columns * std::size_t(area.height());
+    const auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(target.constScanLine(y)) + area.x(); };
+    Entry* entry = nullptr;
+    auto found = m_entries.find(key);
+    if (found != m_entries.end()) {
+        Entry& kept = found->second;
+        if (kept.m_colour == colour && kept.m_width == width && kept.m_antialiasing == antialiasing
+            && kept.m_area == area && kept.m_points.size() == points.size()
+            && std::memcmp(kept.m_points.data(), points.data(), points.size() * sizeof(QPointF)) == 0) {
+            entry = &kept;
+            bool same = true;
+            for (int y = 0; same && y < area.height(); ++y)
+                same = std::memcmp(row(area.y() + y), kept.m_before.data() + std::size_t(y) * columns,
+                           columns * sizeof(uint32_t))
+                    == 0;
+            if (same) {
+                uchar* bits = target.bits();
+                const qsizetype stride = target.bytesPerLine();
+                for (int y = 0; y < area.height(); ++y)
+                    std::memcpy(reinterpret_cast<uint32_t*>(bits + qsizetype(area.y() + y) * stride) + area.x(),
+                        kept.m_after.data() + std::size_t(y) * columns, columns * sizeof(uint32_t));
+                kept.m_frame = frame;
+                return;
+            }
+        } else {
+            m_pixels -= kept.m_before.size() + kept.m_after.size();
+            m_entries.erase(found);
+        }
+    }
+    // An outline seen once is painted as it comes and noted.
+    if (!entry && !m_seen.SeenBefore(key, frame)) {
+        paint();
+        return;
+    }
+    if (!entry) {
+        if (m_pixels + 2 * pixels > kSpriteBudget) {
+            // Those not painted in this frame go first; when this frame's
+            // alone fill the budget, the rest are painted as they come.
+            for (auto it = m_entries.begin(); it != m_entries.end();) {
+                if (it->second.m_frame != frame) {
+                    m_pixels -= it->second.m_before.size() + it->second.m_after.size();
+                    it = m_entries.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (m_pixels + 2 * pixels > kSpriteBudget) {
+                paint();
+                return;
+            }
+        }
+        entry = &m_entries[key];
+        entry->m_points = points;
+        entry->m_colour = colour;
+        entry->m_width = width;
+        entry->m_antialiasing = antialiasing;
+        entry->m_area = area;
+        entry->m_before.resize(pixels);
+        entry->m_after.resize(pixels);
+        m_pixels += 2 * pixels;
+    }
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(entry->m_before.data() + std::size_t(y) * columns, row(area.y() + y), columns * sizeof(uint32_t));
+    paint();
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(entry->m_after.data() + std::size_t(y) * columns, row(area.y() + y), columns * sizeof(uint32_t));
+    entry->m_frame = frame;
+}
+
 void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, const uint32_t* indices)
 {
     if (!m_vertices || !m_context)
@@ -567,7 +669,8 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         // A closed outline's last vertex, the first again, is mapped once.
         const VS_Vector &front = vertices[indices ? indices[0] : 0],
                         &back = vertices[indices ? indices[count - 1] : count - 1];
-        if (count > 2 && front.m_x == back.m_x && front.m_y == back.m_y && front.m_z == back.m_z) {
+        const bool closed = count > 2 && front.m_x == back.m_x && front.m_y == back.m_y && front.m_z == back.m_z;
+        if (closed) {
             m_points.resize(count);
             if (!mapRun(0, 0, 1, count - 1))
                 break;
@@ -584,6 +687,16 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
                 && m_sprites.Paint(m_image, m_points, colour, m_antialiasing, m_drawCounter, width,
                     QRect(0, 0, m_image.width(), m_image.height())))
                 break;
+            // A small closed outline (a handle's square) painted into the
+            // image over the pixels it was painted over before leaves what
+            // it left then.
+            if (closed && count <= kRepaintMaxPoints && width > 0.0 && PicturesApply()) {
+                m_repaints.Paint(m_image, m_points, colour.rgba(), width, m_antialiasing, m_drawCounter, [&] {
+                    m_context->setPen(Pen(colour, width));
+                    m_context->drawPolyline(m_points.data(), int(m_points.size()));
+                });
+                break;
+            }
             // Else a thin line straight from the points, leaving a shared
             // painter's pen as it was.
             if (m_context != m_imagePainter.get()) {

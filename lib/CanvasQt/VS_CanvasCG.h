@@ -91,6 +91,8 @@ public:
     const QImage& GetImage() const { return m_image; }
     // The pictures of shapes kept for later frames.
     std::size_t KeptPictures() const { return m_sprites.Count() + m_outlines.Pictures(); }
+    // The small thin outlines whose painting is kept for later frames.
+    std::size_t KeptRepaints() const { return m_repaints.Count(); }
 
     // The painter of the paint event being handled, opened by the outermost
     // SetCurrentCGContext guard; null outside.
@@ -239,6 +241,41 @@ private:
         std::size_t m_pixels = 0;
     };
 
+    // What painting the small thin outlines of lately did to the pixels
+    // under them, by their device points, colour and width: painting one
+    // again over the very pixels it was painted over then leaves exactly
+    // the pixels it left then (the painter sets each pixel from its own
+    // old value alone, and never beyond the outline's reach), so these
+    // are copied instead. A handle's square redrawn in a drag, with
+    // nothing under it changed, costs a comparison and a copy.
+    class OutlineRepaints
+    {
+    public:
+        // Paints the outline into `target`, by `paint` (the painter's own
+        // drawing straight into it) or from what `paint` did before.
+        template <typename DrawOutline>
+        void Paint(QImage& target, const std::vector<QPointF>& points, QRgb colour, double width, bool antialiasing,
+            uint32_t frame, DrawOutline&& paint);
+        std::size_t Count() const { return m_entries.size(); }
+
+    private:
+        struct Entry
+        {
+            std::vector<QPointF> m_points;
+            QRgb m_colour = 0;
+            double m_width = 0.0;
+            bool m_antialiasing = false;
+            QRect m_area;
+            // The area's pixels before and after, row by row.
+            std::vector<uint32_t> m_before, m_after;
+            uint32_t m_frame = 0;
+        };
+        std::unordered_map<uint64_t, Entry> m_entries;
+        Sightings m_seen;
+        // Pixels held (before and after), kept under a budget.
+        std::size_t m_pixels = 0;
+    };
+
     const VS_Matrix& Final();
     bool Device(const VS_Vector& v, QPointF& out);
     void DrawPrimitive(unsigned kind, unsigned count, unsigned first, const uint32_t* indices);
@@ -269,6 +306,7 @@ private:
     std::vector<Stencil> m_stencils;
     StrokeOutlines m_outlines;
     PolygonSprites m_sprites;
+    OutlineRepaints m_repaints;
     QBrush m_brush;
     QPen m_pen {Qt::NoPen};
     // What m_pen was made with; a width of NaN before the first.

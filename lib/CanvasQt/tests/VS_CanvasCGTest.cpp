@@ -538,6 +538,122 @@ TEST(CanvasCGStrokes, PaintWhatThePainterStrokes)
     }
 }
 
+// Small thin closed outlines (handles' squares) painted again over the very
+// pixels they were painted over before are repainted from what their painting
+// left then: every frame paints exactly what the painter's own line drawing
+// paints, whether the outline is drawn as it comes (seen once, near the
+// image's edge), its painting kept or repainted, or painted again because
+// what lies under it changed (the background, another outline across it, a
+// single pixel just beside it) or its colour did.
+TEST(CanvasCGRepaints, PaintWhatThePainterDraws)
+{
+    constexpr int kSize = 32;
+    struct Case
+    {
+        bool antialiasing;
+        VS_RGBA colour;
+        std::vector<QPointF> points;
+    };
+    const VS_RGBA blue(20, 40, 200, 255);
+    const VS_RGBA red(200, 40, 20, 128);
+    const std::vector<Case> cases = {
+        // A handle's square on the pixel centres, off them, on whole pixels.
+        {true, blue, {{10.5, 10.5}, {15.5, 10.5}, {15.5, 15.5}, {10.5, 15.5}, {10.5, 10.5}}},
+        {true, red, {{10.25, 9.75}, {15.25, 9.75}, {15.25, 14.75}, {10.25, 14.75}, {10.25, 9.75}}},
+        {false, red, {{10, 10}, {15, 10}, {15, 15}, {10, 15}, {10, 10}}},
+        {false, blue, {{10.375, 11.5}, {15.375, 11.5}, {15.375, 16.5}, {10.375, 16.5}, {10.375, 11.5}}},
+        // A triangle back to its start.
+        {true, red, {{8.5, 20.25}, {20.75, 9}, {22, 21.5}, {8.5, 20.25}}},
+        // Too near the edge for its reach: drawn as it comes every time.
+        {true, blue, {{1.5, 1.5}, {6.5, 1.5}, {6.5, 6.5}, {1.5, 6.5}, {1.5, 1.5}}},
+    };
+    // What lies under the outline, frame by frame, and its colour.
+    struct Frame
+    {
+        VS_RGBA background;
+        bool across;     // another outline drawn across it first
+        bool beside;     // one pixel set just beside it first
+        bool otherColour;
+    };
+    const VS_RGBA white(255, 255, 255, 255), grey(120, 130, 140, 255);
+    const std::vector<Frame> frames = {
+        {white, false, false, false}, // seen once
+        {white, false, false, false}, // seen again: kept
+        {white, false, false, false}, // repainted
+        {white, true, false, false},
+        {white, false, false, false},
+        {white, false, false, false},
+        {grey, false, false, false},
+        {grey, false, true, false},
+        {grey, false, false, false},
+        {grey, false, false, false},
+        {grey, false, false, true},
+    };
+    const std::vector<QPointF> crossing = {{4.5, 12.5}, {27.5, 13.25}, {26.5, 18.5}, {4.5, 12.5}};
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        VS_CanvasCG canvas(kSize, kSize, c.antialiasing);
+        SetPixelProjection(canvas, kSize);
+        std::vector<VS_Vector> v, cross;
+        for (const QPointF& p : c.points)
+            v.emplace_back(float(p.x()), float(p.y()), 0.0f);
+        for (const QPointF& p : crossing)
+            cross.emplace_back(float(p.x()), float(p.y()), 0.0f);
+        // Just beside the outline's first point: inside the area whose
+        // pixels its painting may touch.
+        const QPoint beside(std::max(int(c.points[0].x()) - 2, 0), std::max(int(c.points[0].y()) - 2, 0));
+        const bool inside = k + 1 != cases.size();
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            const Frame& frame = frames[f];
+            const VS_RGBA colour = frame.otherColour ? VS_RGBA(30, 160, 60, 200) : c.colour;
+            const auto toQt = [](const VS_RGBA& rgba) {
+                return QColor(rgba.m_red, rgba.m_green, rgba.m_blue, rgba.m_alpha);
+            };
+            QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(toQt(frame.background));
+            {
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::Antialiasing, c.antialiasing);
+                painter.setPen(QPen(QColor(90, 200, 90, 160), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                if (frame.across)
+                    painter.drawPolyline(crossing.data(), int(crossing.size()));
+            }
+            if (frame.beside)
+                expected.setPixelColor(beside, QColor(0, 0, 0));
+            {
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::Antialiasing, c.antialiasing);
+                painter.setPen(QPen(toQt(colour), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                painter.drawPolyline(c.points.data(), int(c.points.size()));
+            }
+            canvas.SetBackground(frame.background);
+            ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+            canvas.SetLineWidth(1.0f);
+            if (frame.across) {
+                canvas.SetArray(cross.data(), cross.size(), VS_RGBA(90, 200, 90, 160));
+                canvas.RenderVertices(VS_CanvasObjBuilder::kPolyline, unsigned(cross.size()), 0, nullptr, nullptr);
+            }
+            if (frame.beside) {
+                // The pixel set as a one-pixel square, filled.
+                const VS_Vector px[4] = {VS_Vector(float(beside.x()), float(beside.y()), 0.0f),
+                    VS_Vector(float(beside.x() + 1), float(beside.y()), 0.0f),
+                    VS_Vector(float(beside.x() + 1), float(beside.y() + 1), 0.0f),
+                    VS_Vector(float(beside.x()), float(beside.y() + 1), 0.0f)};
+                canvas.SetArray(px, 4, VS_RGBA(0, 0, 0, 255));
+                canvas.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, 4, 0, nullptr, nullptr);
+            }
+            canvas.SetArray(v.data(), v.size(), colour);
+            canvas.RenderVertices(VS_CanvasObjBuilder::kPolyline, unsigned(v.size()), 0, nullptr, nullptr);
+            canvas.EndDraw(true);
+            EXPECT_EQ(DifferingPixels(canvas.GetImage(), expected), 0) << "case " << k << ", frame " << f;
+            if (f == 0)
+                EXPECT_EQ(canvas.KeptRepaints(), 0u) << "case " << k << ", drawn as it came when first seen";
+            if (f == 1)
+                EXPECT_EQ(canvas.KeptRepaints(), inside ? 1u : 0u) << "case " << k << ", seen a second time";
+        }
+    }
+}
+
 // Many-sided polygons are painted from pictures kept from one frame to the
 // next, made when a polygon is seen a second time: every frame paints exactly
 // what the painter's own filling paints, over what lies under it, whether the
