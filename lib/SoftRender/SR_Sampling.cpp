@@ -323,13 +323,40 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+const uint32_t* SR_Sampling::DitherOrdersOf(int level)
+{
+    if (!m_ditherOrders)
+        m_ditherOrders.reset(new uint32_t[256 * 8]);
+    if (m_ditherOrdersLevel != level) {
+        const SR_Detail::DitherPattern dither {level,
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(_kMasks[level])),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(_kMasks[level] + 4))};
+        for (int order = 0; order < 256; ++order) {
+            __m128i first, second;
+            SR_Detail::DitherPatternAt(dither, order, first, second);
+            auto* out = reinterpret_cast<__m128i*>(m_ditherOrders.get() + std::size_t(order) * 8u);
+            _mm_storeu_si128(out, first);
+            _mm_storeu_si128(out + 1, second);
+        }
+        m_ditherOrdersLevel = level;
+    }
+    return m_ditherOrders.get();
+}
+
 void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int last, const SR_Colour& colourIn)
 {
     // Copied: no pixel written can change it.
     const SR_Colour colour = colourIn;
     uint64_t* const interior = line.InteriorBits();
     int order = LastNewOrder();
-    const SR_Detail::DitherPattern dither = SR_Detail::DitherPatternOf(colour.m_alpha);
+    // SR_Detail::DitherOntoInRegisters with the level's pattern of each
+    // order gathered beforehand; a pixel whose coverage fills is marked
+    // from the registers (as Added).
+    const int level = SR_SamplingMask::DitherLevel(colour.m_alpha);
+    const uint32_t* const orders = DitherOrdersOf(level);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
+    bool added = false;
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
         const uint64_t inside = interior[word];
@@ -338,24 +365,62 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
             const int bit = __builtin_ctzll(free);
             const int p = base + bit;
             SR_SamplingMask& mask = line[p];
-            if (inside >> bit & 1u)
-                mask.SetFull();
-            else if (mask.IsEmpty())
+            const bool full = (inside >> bit & 1u) || mask.IsFull();
+            if (!full && mask.IsEmpty())
                 continue;
-            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
-            if (pixel.m_mask.IsFull()) {
-                mask.SetEmpty();
-                continue;
-            }
-            const int kept = SR_Detail::DitherOntoInRegisters(pixel.m_mask, mask, dither, order);
             mask.SetEmpty();
-            if (kept < 0)
+            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
+            SR_SamplingMask& covered = pixel.m_mask;
+            if (covered.IsFull())
                 continue;
-            if (kept > 0)
+            __m128i m0 = ones, m1 = ones;
+            if (!full) {
+                m0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.m_words));
+                m1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.m_words + 4));
+            }
+            const bool coveredEmpty = covered.IsEmpty();
+            __m128i c0 = zero, c1 = zero;
+            if (!coveredEmpty) {
+                c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(covered.m_words));
+                c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(covered.m_words + 4));
+                m0 = _mm_andnot_si128(c0, m0);
+                m1 = _mm_andnot_si128(c1, m1);
+            }
+            const bool whole = coveredEmpty && full;
+            if (!whole && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(m0, m1), zero)) == 0xFFFF)
+                continue;
+            order = (order + 1) & 0xFF;
+            const auto* pattern = reinterpret_cast<const __m128i*>(orders + std::size_t(order) * 8u);
+            m0 = _mm_and_si128(m0, _mm_loadu_si128(pattern));
+            m1 = _mm_and_si128(m1, _mm_loadu_si128(pattern + 1));
+            int kept = level;
+            if (!whole) {
+                uint64_t v[4];
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(v), m0);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(v + 2), m1);
+                kept = __builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2])
+                    + __builtin_popcountll(v[3]);
+            }
+            added = true;
+            if (kept > 0) {
+                c0 = _mm_or_si128(c0, m0);
+                c1 = _mm_or_si128(c1, m1);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(covered.m_words), c0);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(covered.m_words + 4), c1);
                 pixel.m_colour = MulAdd(pixel.m_colour, (float(kept) / 256.0f) / colour.m_alpha, colour);
-            Added(p);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(c0, c1), ones)) == 0xFFFF) {
+                    covered.m_state = SR_SamplingMask::kFull;
+                    MarkCovered(p);
+                } else {
+                    covered.m_state = SR_SamplingMask::kPartial;
+                }
+            } else if (covered.NormalizeFull()) {
+                MarkCovered(p);
+            }
         }
     }
+    if (added)
+        m_nothingAdded = false;
     SetLastNewOrder(order);
 }
 #endif

@@ -235,6 +235,9 @@ private:
     // instructions into it.
     [[gnu::target("ssse3,popcnt"), gnu::noinline]] void AddDitheredLineInRegisters(
         SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+    // The words the dither pattern of `level` keeps for each dither order,
+    // eight an order, gathered once for the level last asked for.
+    [[gnu::target("ssse3")]] const uint32_t* DitherOrdersOf(int level);
 #endif
     void AddWithAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
@@ -274,6 +277,9 @@ private:
     bool m_nothingAdded = true;
     bool m_flattenActive = false;
     std::unique_ptr<SR_SamplingMask[]> m_flattenMasks;
+    // DitherOrdersOf's table and its level (-1 before the first).
+    std::unique_ptr<uint32_t[]> m_ditherOrders;
+    int m_ditherOrdersLevel = -1;
 };
 
 // Colour writing into the channels of one pixel.
