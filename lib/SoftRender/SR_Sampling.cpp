@@ -247,6 +247,10 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
         return true;
     }
 #endif
+    if (m_exact) {
+        AddExactLine(line, first, last, colour);
+        return true;
+    }
     const SR_SamplingMask::DitherOntoFunction ditherOnto = SR_SamplingMask::DitherOntoWay();
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
@@ -320,6 +324,99 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
         }
     }
     return true;
+}
+
+[[gnu::flatten]] void SR_Sampling::AddExactLine(SR_MaskLine& line, int first, int last, const SR_Colour& colourIn)
+{
+    // Copied: no pixel written can change it.
+    const SR_Colour colour = colourIn;
+    uint64_t* const interior = line.InteriorBits();
+    SR_SamplingMask whole;
+    whole.SetFull();
+    // Inside a shape neighbouring regions often hold the same colour: the
+    // colour last put behind the new one, and what that gave.
+    SR_Colour lastFront, lastBehind = SR_Behind(lastFront, colour);
+    for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+        const int base = int(word << 6);
+        const uint64_t free = UncoveredBits(word, first, last);
+        const uint64_t inside = interior[word];
+        interior[word] = 0;
+        // Interior pixels first: full masks never written. Pixels keep to
+        // themselves, so the order between them and the edges is free.
+        for (uint64_t bits = free & inside; bits; bits &= bits - 1) {
+            const int p = base + __builtin_ctzll(bits);
+            if (!m_listsInUse || !m_pixels[std::size_t(p)].m_mask.IsEmpty()) {
+                SR_SamplingMask& mask = line[p];
+                mask.SetFull();
+                AddWithAlphaPartly(p, mask, colour);
+                mask.SetEmpty();
+                continue;
+            }
+            m_nothingAdded = false;
+            SR_TransparencySubPixel*& head = m_heads[std::size_t(p)];
+            if (!head) {
+                head = m_pool->Allocate(whole, colour);
+            } else if (head->m_mask.IsFull()) {
+                if (std::memcmp(&head->m_colour, &lastFront, sizeof lastFront) != 0) {
+                    lastFront = head->m_colour;
+                    lastBehind = SR_Behind(lastFront, colour);
+                }
+                head->m_colour = lastBehind;
+            } else {
+                SR_SamplingMask mask = whole;
+                AddWholeOverRegions(head, mask, colour);
+            }
+        }
+        for (uint64_t bits = free & ~inside; bits; bits &= bits - 1) {
+            const int p = base + __builtin_ctzll(bits);
+            SR_SamplingMask& mask = line[p];
+            if (mask.IsEmpty())
+                continue;
+            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
+            if (m_listsInUse && pixel.m_mask.IsEmpty()) {
+                SR_TransparencySubPixel*& head = m_heads[std::size_t(p)];
+                // A pixel's first region, as AddTransparent makes it.
+                if (!head && !mask.NormalizeEmpty()) {
+                    head = m_pool->Allocate(mask, colour);
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
+                if (head && head->m_mask.IsFull() && mask.IsFull()) {
+                    head->m_colour = SR_Behind(head->m_colour, colour);
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
+                // An edge over a whole region, as ClipAndAdd splits it: the
+                // overlap lies behind the region's colour, the rest keeps it.
+                if (head && head->m_mask.IsFull() && !mask.IsFull() && !mask.NormalizeEmpty()) {
+                    const SR_Colour behind = SR_Behind(head->m_colour, colour);
+                    if (mask.AllBitsSet()) {
+                        head->m_mask = mask;
+                        head->m_colour = behind;
+                    } else {
+                        head->m_mask.SetBits(0xFFFFFFFFu);
+                        head->m_mask.ClipWith(mask);
+                        SR_TransparencySubPixel* overlap = m_pool->Allocate(mask, behind);
+                        overlap->m_next = head->m_next;
+                        head->m_next = overlap;
+                    }
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
+                if (head && mask.IsFull()) {
+                    AddWholeOverRegions(head, mask, colour);
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
+            }
+            AddWithAlphaPartly(p, mask, colour);
+            mask.SetEmpty();
+        }
+    }
 }
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -240,6 +240,9 @@ private:
     [[gnu::target("ssse3")]] const uint32_t* DitherOrdersOf(int level);
 #endif
     void AddWithAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    // AddWithAlphaLine's pixels with exact transparency, for a transparent
+    // colour outside groups.
+    void AddExactLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colour);
