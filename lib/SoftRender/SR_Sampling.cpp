@@ -807,6 +807,10 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
         // background pixel after pixel.
         __m128i lastMixed = _mm_set1_epi32(-1);
         uint32_t lastUnder = 0, lastOver = 0;
+        // The colours of the last pixel of one whole region (none yet: no
+        // colour's bits are all ones), the word under it and what it gave.
+        __m128i aloneRegion = _mm_set1_epi32(-1), alonePixel = aloneRegion;
+        uint32_t aloneUnder = 0, aloneOver = 0;
         // A pixel's colour, and whether it is copied; rows without transparent
         // regions have their own loop.
         const auto pixels = [&](auto lists) {
@@ -816,13 +820,43 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
                 SR_Colour listed;
                 const SR_Colour* c = &sub.m_colour;
                 bool copy = !lists && sub.m_mask.IsFull();
+                // A pixel of one whole region and no coverage of its own:
+                // its colour is the pixel's and the region's (as ColourOf).
+                // Over the same word it gives what the last such pixel gave
+                // when both colours are the same, bit for bit.
+                bool alone = false;
+                __m128i regionBits, pixelBits;
                 if (lists && m_heads[std::size_t(i)]) {
-                    listed = ColourOf(i);
+                    const SR_TransparencySubPixel* head = m_heads[std::size_t(i)];
+                    if (!head->m_next && head->m_mask.IsFull() && sub.m_mask.IsEmpty()) {
+                        uint32_t under;
+                        std::memcpy(&under, pixel, sizeof under);
+                        regionBits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&head->m_colour.m_blue));
+                        pixelBits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sub.m_colour.m_blue));
+                        if (under == aloneUnder
+                            && _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(regionBits, aloneRegion),
+                                   _mm_cmpeq_epi32(pixelBits, alonePixel)))
+                                == 0xFFFF) {
+                            std::memcpy(pixel, &aloneOver, sizeof aloneOver);
+                            continue;
+                        }
+                        alone = true;
+                        aloneUnder = under;
+                        listed = MulAdd(sub.m_colour, 1.0f, head->m_colour);
+                    } else {
+                        listed = ColourOf(i);
+                    }
                     c = &listed;
                 }
                 copy = copy || c->m_alpha >= 1.0f;
-                if (!copy && !(c->m_alpha > 0.0f))
+                if (!copy && !(c->m_alpha > 0.0f)) {
+                    if (alone) {
+                        aloneRegion = regionBits;
+                        alonePixel = pixelBits;
+                        aloneOver = aloneUnder;
+                    }
                     continue;
+                }
                 uint32_t word;
                 std::memcpy(&word, pixel, sizeof word);
                 if (copy) {
@@ -846,6 +880,11 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
                     word = ComposeWord(*c, word);
                 }
                 std::memcpy(pixel, &word, sizeof word);
+                if (alone) {
+                    aloneRegion = regionBits;
+                    alonePixel = pixelBits;
+                    aloneOver = word;
+                }
             }
         };
         if (m_listsInUse)
