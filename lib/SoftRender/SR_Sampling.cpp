@@ -451,6 +451,15 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
     // from the registers (as Added).
     const int level = SR_SamplingMask::DitherLevel(colour.m_alpha);
     const uint32_t* const orders = DitherOrdersOf(level);
+    uint32_t alphaBits;
+    std::memcpy(&alphaBits, &colour.m_alpha, sizeof alphaBits);
+    // Alpha's bits are never 0 here (0 < alpha < 1).
+    if (alphaBits != m_ditherSharesAlpha) {
+        for (int kept = 0; kept <= 256; ++kept)
+            m_ditherShares[kept] = (float(kept) / 256.0f) / colour.m_alpha;
+        m_ditherSharesAlpha = alphaBits;
+    }
+    const float* const shares = m_ditherShares;
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi32(-1);
     bool added = false;
@@ -504,7 +513,7 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
                 c1 = _mm_or_si128(c1, m1);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(covered.m_words), c0);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(covered.m_words + 4), c1);
-                pixel.m_colour = MulAdd(pixel.m_colour, (float(kept) / 256.0f) / colour.m_alpha, colour);
+                pixel.m_colour = MulAdd(pixel.m_colour, shares[kept], colour);
                 if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(c0, c1), ones)) == 0xFFFF) {
                     covered.m_state = SR_SamplingMask::kFull;
                     MarkCovered(p);

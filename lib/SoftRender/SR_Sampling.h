@@ -283,6 +283,10 @@ private:
     // DitherOrdersOf's table and its level (-1 before the first).
     std::unique_ptr<uint32_t[]> m_ditherOrders;
     int m_ditherOrdersLevel = -1;
+    // (kept / 256) / alpha for every number of sub-samples kept, 0 to 256,
+    // the share of a dithered colour; for the alpha of these bits.
+    float m_ditherShares[257];
+    uint32_t m_ditherSharesAlpha = 0;
 };
 
 // Colour writing into the channels of one pixel.
