@@ -336,6 +336,11 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
     // Inside a shape neighbouring regions often hold the same colour: the
     // colour last put behind the new one, and what that gave.
     SR_Colour lastFront, lastBehind = SR_Behind(lastFront, colour);
+    const SR_SubPixel* const pixels = m_pixels.get();
+    // The lists as the interior loop last saw them: the general way may
+    // start them.
+    SR_TransparencySubPixel** heads = m_listsInUse ? m_heads.get() : nullptr;
+    bool added = false;
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
         const uint64_t free = UncoveredBits(word, first, last);
@@ -345,15 +350,16 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
         // themselves, so the order between them and the edges is free.
         for (uint64_t bits = free & inside; bits; bits &= bits - 1) {
             const int p = base + __builtin_ctzll(bits);
-            if (!m_listsInUse || !m_pixels[std::size_t(p)].m_mask.IsEmpty()) {
+            if (!heads || !pixels[std::size_t(p)].m_mask.IsEmpty()) {
                 SR_SamplingMask& mask = line[p];
                 mask.SetFull();
                 AddWithAlphaPartly(p, mask, colour);
                 mask.SetEmpty();
+                heads = m_listsInUse ? m_heads.get() : nullptr;
                 continue;
             }
-            m_nothingAdded = false;
-            SR_TransparencySubPixel*& head = m_heads[std::size_t(p)];
+            added = true;
+            SR_TransparencySubPixel*& head = heads[std::size_t(p)];
             if (!head) {
                 head = m_pool->Allocate(whole, colour);
             } else if (head->m_mask.IsFull()) {
@@ -416,7 +422,10 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
             AddWithAlphaPartly(p, mask, colour);
             mask.SetEmpty();
         }
+        heads = m_listsInUse ? m_heads.get() : nullptr;
     }
+    if (added)
+        m_nothingAdded = false;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
