@@ -469,6 +469,9 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
         m_ditherSharesAlpha = alphaBits;
     }
     const float* const shares = m_ditherShares;
+    // Held in locals: the stores of the words below may alias anything.
+    SR_SamplingMask* const masks = &line[0];
+    SR_SubPixel* const pixels = m_pixels.get();
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi32(-1);
     bool added = false;
@@ -479,12 +482,12 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
         for (uint64_t free = UncoveredBits(word, first, last); free; free &= free - 1) {
             const int bit = __builtin_ctzll(free);
             const int p = base + bit;
-            SR_SamplingMask& mask = line[p];
+            SR_SamplingMask& mask = masks[p];
             const bool full = (inside >> bit & 1u) || mask.IsFull();
             if (!full && mask.IsEmpty())
                 continue;
             mask.SetEmpty();
-            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
+            SR_SubPixel& pixel = pixels[p];
             SR_SamplingMask& covered = pixel.m_mask;
             if (covered.IsFull())
                 continue;
