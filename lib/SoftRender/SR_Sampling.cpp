@@ -9,8 +9,19 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Asked once, before any rendering.
+const bool s_hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
 
 // a + f x b, channel by channel and alpha.
 SR_Colour MulAdd(const SR_Colour& a, float f, const SR_Colour& b)
@@ -243,7 +254,10 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
     // the pixel's coverage (as AddTransparent), the others the general way.
 #if defined(__x86_64__) || defined(__i386__)
     if (!m_exact && SR_SamplingMask::DithersInRegisters()) {
-        AddDitheredLineInRegisters(line, first, last, colour);
+        if (s_hasAvx2)
+            AddDitheredLineWide(line, first, last, colour);
+        else
+            AddDitheredLineInRegisters(line, first, last, colour);
         return true;
     }
 #endif
@@ -429,6 +443,90 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+const float* SR_Sampling::DitherSharesOf(float alpha)
+{
+    uint32_t alphaBits;
+    std::memcpy(&alphaBits, &alpha, sizeof alphaBits);
+    // Alpha's bits are never 0 here (0 < alpha < 1).
+    if (alphaBits != m_ditherSharesAlpha) {
+        for (int kept = 0; kept <= 256; ++kept)
+            m_ditherShares[kept] = (float(kept) / 256.0f) / alpha;
+        m_ditherSharesAlpha = alphaBits;
+    }
+    return m_ditherShares;
+}
+
+void SR_Sampling::AddDitheredLineWide(SR_MaskLine& line, int first, int last, const SR_Colour& colourIn)
+{
+    // AddDitheredLineInRegisters with a mask's 256 bits in one register.
+    const SR_Colour colour = colourIn;
+    uint64_t* const interior = line.InteriorBits();
+    int order = LastNewOrder();
+    const int level = SR_SamplingMask::DitherLevel(colour.m_alpha);
+    const uint32_t* const orders = DitherOrdersOf(level);
+    const float* const shares = DitherSharesOf(colour.m_alpha);
+    SR_SamplingMask* const masks = &line[0];
+    SR_SubPixel* const pixels = m_pixels.get();
+    const __m256i ones = _mm256_set1_epi32(-1);
+    bool added = false;
+    for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+        const int base = int(word << 6);
+        const uint64_t inside = interior[word];
+        interior[word] = 0;
+        for (uint64_t free = UncoveredBits(word, first, last); free; free &= free - 1) {
+            const int bit = __builtin_ctzll(free);
+            const int p = base + bit;
+            SR_SamplingMask& mask = masks[p];
+            const bool full = (inside >> bit & 1u) || mask.IsFull();
+            if (!full && mask.IsEmpty())
+                continue;
+            mask.SetEmpty();
+            SR_SubPixel& pixel = pixels[p];
+            SR_SamplingMask& covered = pixel.m_mask;
+            if (covered.IsFull())
+                continue;
+            __m256i m = ones;
+            if (!full)
+                m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.m_words));
+            const bool coveredEmpty = covered.IsEmpty();
+            __m256i c = _mm256_setzero_si256();
+            if (!coveredEmpty) {
+                c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(covered.m_words));
+                m = _mm256_andnot_si256(c, m);
+            }
+            const bool whole = coveredEmpty && full;
+            if (!whole && _mm256_testz_si256(m, m))
+                continue;
+            order = (order + 1) & 0xFF;
+            m = _mm256_and_si256(m, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(orders + std::size_t(order) * 8u)));
+            int kept = level;
+            if (!whole) {
+                uint64_t v[4];
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(v), m);
+                kept = __builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2])
+                    + __builtin_popcountll(v[3]);
+            }
+            added = true;
+            if (kept > 0) {
+                c = _mm256_or_si256(c, m);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(covered.m_words), c);
+                pixel.m_colour = MulAdd(pixel.m_colour, shares[kept], colour);
+                if (_mm256_testc_si256(c, ones)) {
+                    covered.m_state = SR_SamplingMask::kFull;
+                    MarkCovered(p);
+                } else {
+                    covered.m_state = SR_SamplingMask::kPartial;
+                }
+            } else if (covered.NormalizeFull()) {
+                MarkCovered(p);
+            }
+        }
+    }
+    if (added)
+        m_nothingAdded = false;
+    SetLastNewOrder(order);
+}
+
 const uint32_t* SR_Sampling::DitherOrdersOf(int level)
 {
     if (!m_ditherOrders)
@@ -460,15 +558,7 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
     // from the registers (as Added).
     const int level = SR_SamplingMask::DitherLevel(colour.m_alpha);
     const uint32_t* const orders = DitherOrdersOf(level);
-    uint32_t alphaBits;
-    std::memcpy(&alphaBits, &colour.m_alpha, sizeof alphaBits);
-    // Alpha's bits are never 0 here (0 < alpha < 1).
-    if (alphaBits != m_ditherSharesAlpha) {
-        for (int kept = 0; kept <= 256; ++kept)
-            m_ditherShares[kept] = (float(kept) / 256.0f) / colour.m_alpha;
-        m_ditherSharesAlpha = alphaBits;
-    }
-    const float* const shares = m_ditherShares;
+    const float* const shares = DitherSharesOf(colour.m_alpha);
     // Held in locals: the stores of the words below may alias anything.
     SR_SamplingMask* const masks = &line[0];
     SR_SubPixel* const pixels = m_pixels.get();

@@ -235,6 +235,13 @@ private:
     // instructions into it.
     [[gnu::target("ssse3,popcnt"), gnu::noinline]] void AddDitheredLineInRegisters(
         SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+    // The same with a mask's words in one register (AVX2), where the
+    // processor has it.
+    [[gnu::target("avx2,popcnt"), gnu::noinline]] void AddDitheredLineWide(
+        SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+    // (kept / 256) / alpha for kept from 0 to 256, kept for the alpha last
+    // asked for.
+    const float* DitherSharesOf(float alpha);
     // The words the dither pattern of `level` keeps for each dither order,
     // eight an order, gathered once for the level last asked for.
     [[gnu::target("ssse3")]] const uint32_t* DitherOrdersOf(int level);
