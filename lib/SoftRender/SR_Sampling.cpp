@@ -21,6 +21,10 @@ const bool s_hasAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }();
+const bool s_hasPopcount = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
 #endif
 
 // a + f x b, channel by channel and alpha.
@@ -900,8 +904,62 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
 
 } // namespace
 
-// A row of transparent regions asks every pixel its colour: inlined.
+// A row of transparent regions asks every pixel its colour: inlined, with
+// the regions' areas counted in line where the processor has a population
+// count.
 [[gnu::flatten]] void SR_Sampling::ComposeBytes(
+    unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_listsInUse && s_hasPopcount) {
+        ComposeBytesCounting(row, pixelSize, red, green, blue);
+        return;
+    }
+#endif
+    ComposeBytesWith<false>(row, pixelSize, red, green, blue);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+void SR_Sampling::ComposeBytesCounting(
+    unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
+{
+    ComposeBytesWith<true>(row, pixelSize, red, green, blue);
+}
+#endif
+
+template <bool kCounting>
+[[gnu::always_inline]] inline SR_Colour SR_Sampling::ColourWith(int i) const
+{
+    if constexpr (!kCounting) {
+        return ColourOf(i);
+    } else {
+        // ColourOf, a partial region's Coverage() counted here.
+        const SR_SubPixel& pixel = m_pixels[std::size_t(i)];
+        SR_Colour colour = pixel.m_colour;
+        if (!m_listsInUse || !m_heads[std::size_t(i)] || AllBits(pixel.m_mask))
+            return colour;
+        for (const SR_TransparencySubPixel* t = m_heads[std::size_t(i)]; t; t = t->m_next) {
+            float f;
+            if (t->m_mask.IsFull()) {
+                f = 1.0f;
+            } else if (t->m_mask.IsEmpty()) {
+                continue;
+            } else {
+                uint64_t v[4];
+                std::memcpy(v, t->m_mask.m_words, sizeof v);
+                f = float(__builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2])
+                        + __builtin_popcountll(v[3]))
+                    / 256.0f;
+            }
+            if (f > 0.0f)
+                colour = MulAdd(colour, f, t->m_colour);
+        }
+        return colour;
+    }
+}
+
+template <bool kCounting>
+[[gnu::always_inline]] inline void SR_Sampling::ComposeBytesWith(
     unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
 {
     const __m128 scale = _mm_set1_ps(255.0f);
@@ -955,7 +1013,7 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
                         aloneUnder = under;
                         listed = MulAdd(sub.m_colour, 1.0f, head->m_colour);
                     } else {
-                        listed = ColourOf(i);
+                        listed = ColourWith<kCounting>(i);
                     }
                     c = &listed;
                 }
@@ -1007,7 +1065,7 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
     for (int i = 0; i < m_width; ++i) {
         unsigned char* pixel = row + std::size_t(i) * std::size_t(pixelSize);
         const SR_SubPixel& sub = m_pixels[std::size_t(i)];
-        const SR_Colour c = m_listsInUse ? ColourOf(i) : sub.m_colour;
+        const SR_Colour c = m_listsInUse ? ColourWith<kCounting>(i) : sub.m_colour;
         const bool copy = !m_listsInUse && sub.m_mask.IsFull();
         if (copy || c.m_alpha >= 1.0f) {
             const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c.m_blue));

@@ -226,6 +226,17 @@ private:
     // Compose into 8-bit channels without alpha output: the same arithmetic,
     // a pixel's channels at a time.
     void ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
+    template <bool kCounting>
+    void ComposeBytesWith(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
+#if defined(__x86_64__) || defined(__i386__)
+    // ComposeBytes of a row with transparent regions, their areas counted
+    // by the population count instruction.
+    [[gnu::target("popcnt"), gnu::flatten]] void ComposeBytesCounting(
+        unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
+#endif
+    // ColourOf, inlined; with kCounting a partial region's area is counted
+    // in line (for callers compiled with a population count).
+    template <bool kCounting> SR_Colour ColourWith(int i) const;
     void AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_Colour& colour);
 #if defined(__x86_64__) || defined(__i386__)
