@@ -366,29 +366,36 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
         interior[word] = 0;
         // Interior pixels first: full masks never written. Pixels keep to
         // themselves, so the order between them and the edges is free.
-        for (uint64_t bits = free & inside; bits; bits &= bits - 1) {
-            const int p = base + __builtin_ctzll(bits);
-            if (!heads || !pixels[std::size_t(p)].m_mask.IsEmpty()) {
-                SR_SamplingMask& mask = line[p];
-                mask.SetFull();
-                AddWithAlphaPartly(p, mask, colour);
-                mask.SetEmpty();
-                heads = m_listsInUse ? m_heads.get() : nullptr;
-                continue;
-            }
-            added = true;
-            SR_TransparencySubPixel*& head = heads[std::size_t(p)];
-            if (!head) {
-                head = m_pool->Allocate(whole, colour);
-            } else if (head->m_mask.IsFull()) {
-                if (std::memcmp(&head->m_colour, &lastFront, sizeof lastFront) != 0) {
-                    lastFront = head->m_colour;
-                    lastBehind = SR_Behind(lastFront, colour);
+        // A run of interior pixels at a time: the pixels from `start` up to
+        // the next clear bit.
+        for (uint64_t bits = free & inside; bits;) {
+            const int start = __builtin_ctzll(bits);
+            const uint64_t rest = ~(bits >> start);
+            const int end = rest ? start + __builtin_ctzll(rest) : 64;
+            bits = end < 64 ? bits & (~uint64_t(0) << end) : 0;
+            for (int p = base + start; p < base + end; ++p) {
+                if (!heads || !pixels[std::size_t(p)].m_mask.IsEmpty()) {
+                    SR_SamplingMask& mask = line[p];
+                    mask.SetFull();
+                    AddWithAlphaPartly(p, mask, colour);
+                    mask.SetEmpty();
+                    heads = m_listsInUse ? m_heads.get() : nullptr;
+                    continue;
                 }
-                head->m_colour = lastBehind;
-            } else {
-                SR_SamplingMask mask = whole;
-                AddWholeOverRegions(head, mask, colour);
+                added = true;
+                SR_TransparencySubPixel*& head = heads[std::size_t(p)];
+                if (!head) {
+                    head = m_pool->Allocate(whole, colour);
+                } else if (head->m_mask.IsFull()) {
+                    if (std::memcmp(&head->m_colour, &lastFront, sizeof lastFront) != 0) {
+                        lastFront = head->m_colour;
+                        lastBehind = SR_Behind(lastFront, colour);
+                    }
+                    head->m_colour = lastBehind;
+                } else {
+                    SR_SamplingMask mask = whole;
+                    AddWholeOverRegions(head, mask, colour);
+                }
             }
         }
         for (uint64_t bits = free & ~inside; bits; bits &= bits - 1) {
@@ -502,7 +509,8 @@ void SR_Sampling::AddDitheredLineWide(SR_MaskLine& line, int first, int last, co
             if (!whole && _mm256_testz_si256(m, m))
                 continue;
             order = (order + 1) & 0xFF;
-            m = _mm256_and_si256(m, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(orders + std::size_t(order) * 8u)));
+            m = _mm256_and_si256(
+                m, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(orders + std::size_t(order) * 8u)));
             int kept = level;
             if (!whole) {
                 uint64_t v[4];
@@ -536,8 +544,7 @@ const uint32_t* SR_Sampling::DitherOrdersOf(int level)
     if (!m_ditherOrders)
         m_ditherOrders.reset(new uint32_t[256 * 8]);
     if (m_ditherOrdersLevel != level) {
-        const SR_Detail::DitherPattern dither {level,
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(_kMasks[level])),
+        const SR_Detail::DitherPattern dither {level, _mm_loadu_si128(reinterpret_cast<const __m128i*>(_kMasks[level])),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(_kMasks[level] + 4))};
         for (int order = 0; order < 256; ++order) {
             __m128i first, second;
@@ -927,8 +934,7 @@ void SR_Sampling::ComposeBytesCounting(
 }
 #endif
 
-template <bool kCounting>
-[[gnu::always_inline]] inline SR_Colour SR_Sampling::ColourWith(int i) const
+template <bool kCounting> [[gnu::always_inline]] inline SR_Colour SR_Sampling::ColourWith(int i) const
 {
     if constexpr (!kCounting) {
         return ColourOf(i);
@@ -1003,8 +1009,8 @@ template <bool kCounting>
                         regionBits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&head->m_colour.m_blue));
                         pixelBits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sub.m_colour.m_blue));
                         if (under == aloneUnder
-                            && _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(regionBits, aloneRegion),
-                                   _mm_cmpeq_epi32(pixelBits, alonePixel)))
+                            && _mm_movemask_epi8(_mm_and_si128(
+                                   _mm_cmpeq_epi32(regionBits, aloneRegion), _mm_cmpeq_epi32(pixelBits, alonePixel)))
                                 == 0xFFFF) {
                             std::memcpy(pixel, &aloneOver, sizeof aloneOver);
                             continue;
