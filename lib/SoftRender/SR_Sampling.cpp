@@ -484,53 +484,60 @@ void SR_Sampling::AddDitheredLineWide(SR_MaskLine& line, int first, int last, co
         const int base = int(word << 6);
         const uint64_t inside = interior[word];
         interior[word] = 0;
-        for (uint64_t free = UncoveredBits(word, first, last); free; free &= free - 1) {
-            const int bit = __builtin_ctzll(free);
-            const int p = base + bit;
-            SR_SamplingMask& mask = masks[p];
-            const bool full = (inside >> bit & 1u) || mask.IsFull();
-            if (!full && mask.IsEmpty())
-                continue;
-            mask.SetEmpty();
-            SR_SubPixel& pixel = pixels[p];
-            SR_SamplingMask& covered = pixel.m_mask;
-            if (covered.IsFull())
-                continue;
-            __m256i m = ones;
-            if (!full)
-                m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.m_words));
-            const bool coveredEmpty = covered.IsEmpty();
-            __m256i c = _mm256_setzero_si256();
-            if (!coveredEmpty) {
-                c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(covered.m_words));
-                m = _mm256_andnot_si256(c, m);
-            }
-            const bool whole = coveredEmpty && full;
-            if (!whole && _mm256_testz_si256(m, m))
-                continue;
-            order = (order + 1) & 0xFF;
-            m = _mm256_and_si256(
-                m, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(orders + std::size_t(order) * 8u)));
-            int kept = level;
-            if (!whole) {
-                uint64_t v[4];
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(v), m);
-                kept = __builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2])
-                    + __builtin_popcountll(v[3]);
-            }
-            added = true;
-            if (kept > 0) {
-                c = _mm256_or_si256(c, m);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(covered.m_words), c);
-                pixel.m_colour = MulAdd(pixel.m_colour, shares[kept], colour);
-                if (_mm256_testc_si256(c, ones)) {
-                    covered.m_state = SR_SamplingMask::kFull;
-                    MarkCovered(p);
-                } else {
-                    covered.m_state = SR_SamplingMask::kPartial;
+        // A run of free pixels at a time: from `start` up to the next clear
+        // bit.
+        for (uint64_t free = UncoveredBits(word, first, last); free;) {
+            const int start = __builtin_ctzll(free);
+            const uint64_t rest = ~(free >> start);
+            const int end = rest ? start + __builtin_ctzll(rest) : 64;
+            free = end < 64 ? free & (~uint64_t(0) << end) : 0;
+            for (int bit = start; bit < end; ++bit) {
+                const int p = base + bit;
+                SR_SamplingMask& mask = masks[p];
+                const bool full = (inside >> bit & 1u) || mask.IsFull();
+                if (!full && mask.IsEmpty())
+                    continue;
+                mask.SetEmpty();
+                SR_SubPixel& pixel = pixels[p];
+                SR_SamplingMask& covered = pixel.m_mask;
+                if (covered.IsFull())
+                    continue;
+                __m256i m = ones;
+                if (!full)
+                    m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.m_words));
+                const bool coveredEmpty = covered.IsEmpty();
+                __m256i c = _mm256_setzero_si256();
+                if (!coveredEmpty) {
+                    c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(covered.m_words));
+                    m = _mm256_andnot_si256(c, m);
                 }
-            } else if (covered.NormalizeFull()) {
-                MarkCovered(p);
+                const bool whole = coveredEmpty && full;
+                if (!whole && _mm256_testz_si256(m, m))
+                    continue;
+                order = (order + 1) & 0xFF;
+                m = _mm256_and_si256(
+                    m, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(orders + std::size_t(order) * 8u)));
+                int kept = level;
+                if (!whole) {
+                    uint64_t v[4];
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v), m);
+                    kept = __builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2])
+                        + __builtin_popcountll(v[3]);
+                }
+                added = true;
+                if (kept > 0) {
+                    c = _mm256_or_si256(c, m);
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(covered.m_words), c);
+                    pixel.m_colour = MulAdd(pixel.m_colour, shares[kept], colour);
+                    if (_mm256_testc_si256(c, ones)) {
+                        covered.m_state = SR_SamplingMask::kFull;
+                        MarkCovered(p);
+                    } else {
+                        covered.m_state = SR_SamplingMask::kPartial;
+                    }
+                } else if (covered.NormalizeFull()) {
+                    MarkCovered(p);
+                }
             }
         }
     }
