@@ -9,8 +9,23 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Asked once, before any rendering.
+const bool s_hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+const bool s_hasPopcount = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+#endif
 
 // a + f x b, channel by channel and alpha.
 SR_Colour MulAdd(const SR_Colour& a, float f, const SR_Colour& b)
@@ -243,10 +258,17 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
     // the pixel's coverage (as AddTransparent), the others the general way.
 #if defined(__x86_64__) || defined(__i386__)
     if (!m_exact && SR_SamplingMask::DithersInRegisters()) {
-        AddDitheredLineInRegisters(line, first, last, colour);
+        if (s_hasAvx2)
+            AddDitheredLineWide(line, first, last, colour);
+        else
+            AddDitheredLineInRegisters(line, first, last, colour);
         return true;
     }
 #endif
+    if (m_exact) {
+        AddExactLine(line, first, last, colour);
+        return true;
+    }
     const SR_SamplingMask::DitherOntoFunction ditherOnto = SR_SamplingMask::DitherOntoWay();
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
@@ -322,14 +344,245 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
     return true;
 }
 
+[[gnu::flatten]] void SR_Sampling::AddExactLine(SR_MaskLine& line, int first, int last, const SR_Colour& colourIn)
+{
+    // Copied: no pixel written can change it.
+    const SR_Colour colour = colourIn;
+    uint64_t* const interior = line.InteriorBits();
+    SR_SamplingMask whole;
+    whole.SetFull();
+    // Inside a shape neighbouring regions often hold the same colour: the
+    // colour last put behind the new one, and what that gave.
+    SR_Colour lastFront, lastBehind = SR_Behind(lastFront, colour);
+    const SR_SubPixel* const pixels = m_pixels.get();
+    // The lists as the interior loop last saw them: the general way may
+    // start them.
+    SR_TransparencySubPixel** heads = m_listsInUse ? m_heads.get() : nullptr;
+    bool added = false;
+    for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+        const int base = int(word << 6);
+        const uint64_t free = UncoveredBits(word, first, last);
+        const uint64_t inside = interior[word];
+        interior[word] = 0;
+        // Interior pixels first: full masks never written. Pixels keep to
+        // themselves, so the order between them and the edges is free.
+        // A run of interior pixels at a time: the pixels from `start` up to
+        // the next clear bit.
+        for (uint64_t bits = free & inside; bits;) {
+            const int start = __builtin_ctzll(bits);
+            const uint64_t rest = ~(bits >> start);
+            const int end = rest ? start + __builtin_ctzll(rest) : 64;
+            bits = end < 64 ? bits & (~uint64_t(0) << end) : 0;
+            for (int p = base + start; p < base + end; ++p) {
+                if (!heads || !pixels[std::size_t(p)].m_mask.IsEmpty()) {
+                    SR_SamplingMask& mask = line[p];
+                    mask.SetFull();
+                    AddWithAlphaPartly(p, mask, colour);
+                    mask.SetEmpty();
+                    heads = m_listsInUse ? m_heads.get() : nullptr;
+                    continue;
+                }
+                added = true;
+                SR_TransparencySubPixel*& head = heads[std::size_t(p)];
+                if (!head) {
+                    head = m_pool->Allocate(whole, colour);
+                } else if (head->m_mask.IsFull()) {
+                    if (std::memcmp(&head->m_colour, &lastFront, sizeof lastFront) != 0) {
+                        lastFront = head->m_colour;
+                        lastBehind = SR_Behind(lastFront, colour);
+                    }
+                    head->m_colour = lastBehind;
+                } else {
+                    SR_SamplingMask mask = whole;
+                    AddWholeOverRegions(head, mask, colour);
+                }
+            }
+        }
+        for (uint64_t bits = free & ~inside; bits; bits &= bits - 1) {
+            const int p = base + __builtin_ctzll(bits);
+            SR_SamplingMask& mask = line[p];
+            if (mask.IsEmpty())
+                continue;
+            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
+            if (m_listsInUse && pixel.m_mask.IsEmpty()) {
+                SR_TransparencySubPixel*& head = m_heads[std::size_t(p)];
+                // A pixel's first region, as AddTransparent makes it.
+                if (!head && !mask.NormalizeEmpty()) {
+                    head = m_pool->Allocate(mask, colour);
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
+                if (head && head->m_mask.IsFull() && mask.IsFull()) {
+                    head->m_colour = SR_Behind(head->m_colour, colour);
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
+                // An edge over a whole region, as ClipAndAdd splits it: the
+                // overlap lies behind the region's colour, the rest keeps it.
+                if (head && head->m_mask.IsFull() && !mask.IsFull() && !mask.NormalizeEmpty()) {
+                    const SR_Colour behind = SR_Behind(head->m_colour, colour);
+                    if (mask.AllBitsSet()) {
+                        head->m_mask = mask;
+                        head->m_colour = behind;
+                    } else {
+                        head->m_mask.SetBits(0xFFFFFFFFu);
+                        head->m_mask.ClipWith(mask);
+                        SR_TransparencySubPixel* overlap = m_pool->Allocate(mask, behind);
+                        overlap->m_next = head->m_next;
+                        head->m_next = overlap;
+                    }
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
+                if (head && mask.IsFull()) {
+                    AddWholeOverRegions(head, mask, colour);
+                    mask.SetEmpty();
+                    m_nothingAdded = false;
+                    continue;
+                }
+            }
+            AddWithAlphaPartly(p, mask, colour);
+            mask.SetEmpty();
+        }
+        heads = m_listsInUse ? m_heads.get() : nullptr;
+    }
+    if (added)
+        m_nothingAdded = false;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
+const float* SR_Sampling::DitherSharesOf(float alpha)
+{
+    uint32_t alphaBits;
+    std::memcpy(&alphaBits, &alpha, sizeof alphaBits);
+    // Alpha's bits are never 0 here (0 < alpha < 1).
+    if (alphaBits != m_ditherSharesAlpha) {
+        for (int kept = 0; kept <= 256; ++kept)
+            m_ditherShares[kept] = (float(kept) / 256.0f) / alpha;
+        m_ditherSharesAlpha = alphaBits;
+    }
+    return m_ditherShares;
+}
+
+void SR_Sampling::AddDitheredLineWide(SR_MaskLine& line, int first, int last, const SR_Colour& colourIn)
+{
+    // AddDitheredLineInRegisters with a mask's 256 bits in one register.
+    const SR_Colour colour = colourIn;
+    uint64_t* const interior = line.InteriorBits();
+    int order = LastNewOrder();
+    const int level = SR_SamplingMask::DitherLevel(colour.m_alpha);
+    const uint32_t* const orders = DitherOrdersOf(level);
+    const float* const shares = DitherSharesOf(colour.m_alpha);
+    SR_SamplingMask* const masks = &line[0];
+    SR_SubPixel* const pixels = m_pixels.get();
+    const __m256i ones = _mm256_set1_epi32(-1);
+    bool added = false;
+    for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+        const int base = int(word << 6);
+        const uint64_t inside = interior[word];
+        interior[word] = 0;
+        // A run of free pixels at a time: from `start` up to the next clear
+        // bit.
+        for (uint64_t free = UncoveredBits(word, first, last); free;) {
+            const int start = __builtin_ctzll(free);
+            const uint64_t rest = ~(free >> start);
+            const int end = rest ? start + __builtin_ctzll(rest) : 64;
+            free = end < 64 ? free & (~uint64_t(0) << end) : 0;
+            for (int bit = start; bit < end; ++bit) {
+                const int p = base + bit;
+                SR_SamplingMask& mask = masks[p];
+                const bool full = (inside >> bit & 1u) || mask.IsFull();
+                if (!full && mask.IsEmpty())
+                    continue;
+                mask.SetEmpty();
+                SR_SubPixel& pixel = pixels[p];
+                SR_SamplingMask& covered = pixel.m_mask;
+                if (covered.IsFull())
+                    continue;
+                __m256i m = ones;
+                if (!full)
+                    m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.m_words));
+                const bool coveredEmpty = covered.IsEmpty();
+                __m256i c = _mm256_setzero_si256();
+                if (!coveredEmpty) {
+                    c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(covered.m_words));
+                    m = _mm256_andnot_si256(c, m);
+                }
+                const bool whole = coveredEmpty && full;
+                if (!whole && _mm256_testz_si256(m, m))
+                    continue;
+                order = (order + 1) & 0xFF;
+                m = _mm256_and_si256(
+                    m, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(orders + std::size_t(order) * 8u)));
+                int kept = level;
+                if (!whole) {
+                    uint64_t v[4];
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v), m);
+                    kept = __builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2])
+                        + __builtin_popcountll(v[3]);
+                }
+                added = true;
+                if (kept > 0) {
+                    c = _mm256_or_si256(c, m);
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(covered.m_words), c);
+                    pixel.m_colour = MulAdd(pixel.m_colour, shares[kept], colour);
+                    if (_mm256_testc_si256(c, ones)) {
+                        covered.m_state = SR_SamplingMask::kFull;
+                        MarkCovered(p);
+                    } else {
+                        covered.m_state = SR_SamplingMask::kPartial;
+                    }
+                } else if (covered.NormalizeFull()) {
+                    MarkCovered(p);
+                }
+            }
+        }
+    }
+    if (added)
+        m_nothingAdded = false;
+    SetLastNewOrder(order);
+}
+
+const uint32_t* SR_Sampling::DitherOrdersOf(int level)
+{
+    if (!m_ditherOrders)
+        m_ditherOrders.reset(new uint32_t[256 * 8]);
+    if (m_ditherOrdersLevel != level) {
+        const SR_Detail::DitherPattern dither {level, _mm_loadu_si128(reinterpret_cast<const __m128i*>(_kMasks[level])),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(_kMasks[level] + 4))};
+        for (int order = 0; order < 256; ++order) {
+            __m128i first, second;
+            SR_Detail::DitherPatternAt(dither, order, first, second);
+            auto* out = reinterpret_cast<__m128i*>(m_ditherOrders.get() + std::size_t(order) * 8u);
+            _mm_storeu_si128(out, first);
+            _mm_storeu_si128(out + 1, second);
+        }
+        m_ditherOrdersLevel = level;
+    }
+    return m_ditherOrders.get();
+}
+
 void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int last, const SR_Colour& colourIn)
 {
     // Copied: no pixel written can change it.
     const SR_Colour colour = colourIn;
     uint64_t* const interior = line.InteriorBits();
     int order = LastNewOrder();
-    const SR_Detail::DitherPattern dither = SR_Detail::DitherPatternOf(colour.m_alpha);
+    // SR_Detail::DitherOntoInRegisters with the level's pattern of each
+    // order gathered beforehand; a pixel whose coverage fills is marked
+    // from the registers (as Added).
+    const int level = SR_SamplingMask::DitherLevel(colour.m_alpha);
+    const uint32_t* const orders = DitherOrdersOf(level);
+    const float* const shares = DitherSharesOf(colour.m_alpha);
+    // Held in locals: the stores of the words below may alias anything.
+    SR_SamplingMask* const masks = &line[0];
+    SR_SubPixel* const pixels = m_pixels.get();
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
+    bool added = false;
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
         const uint64_t inside = interior[word];
@@ -337,25 +590,63 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
         for (uint64_t free = UncoveredBits(word, first, last); free; free &= free - 1) {
             const int bit = __builtin_ctzll(free);
             const int p = base + bit;
-            SR_SamplingMask& mask = line[p];
-            if (inside >> bit & 1u)
-                mask.SetFull();
-            else if (mask.IsEmpty())
+            SR_SamplingMask& mask = masks[p];
+            const bool full = (inside >> bit & 1u) || mask.IsFull();
+            if (!full && mask.IsEmpty())
                 continue;
-            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
-            if (pixel.m_mask.IsFull()) {
-                mask.SetEmpty();
-                continue;
-            }
-            const int kept = SR_Detail::DitherOntoInRegisters(pixel.m_mask, mask, dither, order);
             mask.SetEmpty();
-            if (kept < 0)
+            SR_SubPixel& pixel = pixels[p];
+            SR_SamplingMask& covered = pixel.m_mask;
+            if (covered.IsFull())
                 continue;
-            if (kept > 0)
-                pixel.m_colour = MulAdd(pixel.m_colour, (float(kept) / 256.0f) / colour.m_alpha, colour);
-            Added(p);
+            __m128i m0 = ones, m1 = ones;
+            if (!full) {
+                m0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.m_words));
+                m1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.m_words + 4));
+            }
+            const bool coveredEmpty = covered.IsEmpty();
+            __m128i c0 = zero, c1 = zero;
+            if (!coveredEmpty) {
+                c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(covered.m_words));
+                c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(covered.m_words + 4));
+                m0 = _mm_andnot_si128(c0, m0);
+                m1 = _mm_andnot_si128(c1, m1);
+            }
+            const bool whole = coveredEmpty && full;
+            if (!whole && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(m0, m1), zero)) == 0xFFFF)
+                continue;
+            order = (order + 1) & 0xFF;
+            const auto* pattern = reinterpret_cast<const __m128i*>(orders + std::size_t(order) * 8u);
+            m0 = _mm_and_si128(m0, _mm_loadu_si128(pattern));
+            m1 = _mm_and_si128(m1, _mm_loadu_si128(pattern + 1));
+            int kept = level;
+            if (!whole) {
+                uint64_t v[4];
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(v), m0);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(v + 2), m1);
+                kept = __builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2])
+                    + __builtin_popcountll(v[3]);
+            }
+            added = true;
+            if (kept > 0) {
+                c0 = _mm_or_si128(c0, m0);
+                c1 = _mm_or_si128(c1, m1);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(covered.m_words), c0);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(covered.m_words + 4), c1);
+                pixel.m_colour = MulAdd(pixel.m_colour, shares[kept], colour);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(c0, c1), ones)) == 0xFFFF) {
+                    covered.m_state = SR_SamplingMask::kFull;
+                    MarkCovered(p);
+                } else {
+                    covered.m_state = SR_SamplingMask::kPartial;
+                }
+            } else if (covered.NormalizeFull()) {
+                MarkCovered(p);
+            }
         }
     }
+    if (added)
+        m_nothingAdded = false;
     SetLastNewOrder(order);
 }
 #endif
@@ -627,8 +918,61 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
 
 } // namespace
 
-// A row of transparent regions asks every pixel its colour: inlined.
+// A row of transparent regions asks every pixel its colour: inlined, with
+// the regions' areas counted in line where the processor has a population
+// count.
 [[gnu::flatten]] void SR_Sampling::ComposeBytes(
+    unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_listsInUse && s_hasPopcount) {
+        ComposeBytesCounting(row, pixelSize, red, green, blue);
+        return;
+    }
+#endif
+    ComposeBytesWith<false>(row, pixelSize, red, green, blue);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+void SR_Sampling::ComposeBytesCounting(
+    unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
+{
+    ComposeBytesWith<true>(row, pixelSize, red, green, blue);
+}
+#endif
+
+template <bool kCounting> [[gnu::always_inline]] inline SR_Colour SR_Sampling::ColourWith(int i) const
+{
+    if constexpr (!kCounting) {
+        return ColourOf(i);
+    } else {
+        // ColourOf, a partial region's Coverage() counted here.
+        const SR_SubPixel& pixel = m_pixels[std::size_t(i)];
+        SR_Colour colour = pixel.m_colour;
+        if (!m_listsInUse || !m_heads[std::size_t(i)] || AllBits(pixel.m_mask))
+            return colour;
+        for (const SR_TransparencySubPixel* t = m_heads[std::size_t(i)]; t; t = t->m_next) {
+            float f;
+            if (t->m_mask.IsFull()) {
+                f = 1.0f;
+            } else if (t->m_mask.IsEmpty()) {
+                continue;
+            } else {
+                uint64_t v[4];
+                std::memcpy(v, t->m_mask.m_words, sizeof v);
+                f = float(__builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2])
+                        + __builtin_popcountll(v[3]))
+                    / 256.0f;
+            }
+            if (f > 0.0f)
+                colour = MulAdd(colour, f, t->m_colour);
+        }
+        return colour;
+    }
+}
+
+template <bool kCounting>
+[[gnu::always_inline]] inline void SR_Sampling::ComposeBytesWith(
     unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
 {
     const __m128 scale = _mm_set1_ps(255.0f);
@@ -645,6 +989,10 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
         // background pixel after pixel.
         __m128i lastMixed = _mm_set1_epi32(-1);
         uint32_t lastUnder = 0, lastOver = 0;
+        // The colours of the last pixel of one whole region (none yet: no
+        // colour's bits are all ones), the word under it and what it gave.
+        __m128i aloneRegion = _mm_set1_epi32(-1), alonePixel = aloneRegion;
+        uint32_t aloneUnder = 0, aloneOver = 0;
         // A pixel's colour, and whether it is copied; rows without transparent
         // regions have their own loop.
         const auto pixels = [&](auto lists) {
@@ -654,13 +1002,43 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
                 SR_Colour listed;
                 const SR_Colour* c = &sub.m_colour;
                 bool copy = !lists && sub.m_mask.IsFull();
+                // A pixel of one whole region and no coverage of its own:
+                // its colour is the pixel's and the region's (as ColourOf).
+                // Over the same word it gives what the last such pixel gave
+                // when both colours are the same, bit for bit.
+                bool alone = false;
+                __m128i regionBits, pixelBits;
                 if (lists && m_heads[std::size_t(i)]) {
-                    listed = ColourOf(i);
+                    const SR_TransparencySubPixel* head = m_heads[std::size_t(i)];
+                    if (!head->m_next && head->m_mask.IsFull() && sub.m_mask.IsEmpty()) {
+                        uint32_t under;
+                        std::memcpy(&under, pixel, sizeof under);
+                        regionBits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&head->m_colour.m_blue));
+                        pixelBits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sub.m_colour.m_blue));
+                        if (under == aloneUnder
+                            && _mm_movemask_epi8(_mm_and_si128(
+                                   _mm_cmpeq_epi32(regionBits, aloneRegion), _mm_cmpeq_epi32(pixelBits, alonePixel)))
+                                == 0xFFFF) {
+                            std::memcpy(pixel, &aloneOver, sizeof aloneOver);
+                            continue;
+                        }
+                        alone = true;
+                        aloneUnder = under;
+                        listed = MulAdd(sub.m_colour, 1.0f, head->m_colour);
+                    } else {
+                        listed = ColourWith<kCounting>(i);
+                    }
                     c = &listed;
                 }
                 copy = copy || c->m_alpha >= 1.0f;
-                if (!copy && !(c->m_alpha > 0.0f))
+                if (!copy && !(c->m_alpha > 0.0f)) {
+                    if (alone) {
+                        aloneRegion = regionBits;
+                        alonePixel = pixelBits;
+                        aloneOver = aloneUnder;
+                    }
                     continue;
+                }
                 uint32_t word;
                 std::memcpy(&word, pixel, sizeof word);
                 if (copy) {
@@ -684,6 +1062,11 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
                     word = ComposeWord(*c, word);
                 }
                 std::memcpy(pixel, &word, sizeof word);
+                if (alone) {
+                    aloneRegion = regionBits;
+                    alonePixel = pixelBits;
+                    aloneOver = word;
+                }
             }
         };
         if (m_listsInUse)
@@ -695,7 +1078,7 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
     for (int i = 0; i < m_width; ++i) {
         unsigned char* pixel = row + std::size_t(i) * std::size_t(pixelSize);
         const SR_SubPixel& sub = m_pixels[std::size_t(i)];
-        const SR_Colour c = m_listsInUse ? ColourOf(i) : sub.m_colour;
+        const SR_Colour c = m_listsInUse ? ColourWith<kCounting>(i) : sub.m_colour;
         const bool copy = !m_listsInUse && sub.m_mask.IsFull();
         if (copy || c.m_alpha >= 1.0f) {
             const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c.m_blue));

@@ -226,6 +226,17 @@ private:
     // Compose into 8-bit channels without alpha output: the same arithmetic,
     // a pixel's channels at a time.
     void ComposeBytes(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
+    template <bool kCounting>
+    void ComposeBytesWith(unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
+#if defined(__x86_64__) || defined(__i386__)
+    // ComposeBytes of a row with transparent regions, their areas counted
+    // by the population count instruction.
+    [[gnu::target("popcnt"), gnu::flatten]] void ComposeBytesCounting(
+        unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
+#endif
+    // ColourOf, inlined; with kCounting a partial region's area is counted
+    // in line (for callers compiled with a population count).
+    template <bool kCounting> SR_Colour ColourWith(int i) const;
     void AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_Colour& colour);
 #if defined(__x86_64__) || defined(__i386__)
@@ -235,8 +246,21 @@ private:
     // instructions into it.
     [[gnu::target("ssse3,popcnt"), gnu::noinline]] void AddDitheredLineInRegisters(
         SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+    // The same with a mask's words in one register (AVX2), where the
+    // processor has it.
+    [[gnu::target("avx2,popcnt"), gnu::noinline]] void AddDitheredLineWide(
+        SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+    // (kept / 256) / alpha for kept from 0 to 256, kept for the alpha last
+    // asked for.
+    const float* DitherSharesOf(float alpha);
+    // The words the dither pattern of `level` keeps for each dither order,
+    // eight an order, gathered once for the level last asked for.
+    [[gnu::target("ssse3")]] const uint32_t* DitherOrdersOf(int level);
 #endif
     void AddWithAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    // AddWithAlphaLine's pixels with exact transparency, for a transparent
+    // colour outside groups.
+    void AddExactLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colour);
@@ -274,6 +298,13 @@ private:
     bool m_nothingAdded = true;
     bool m_flattenActive = false;
     std::unique_ptr<SR_SamplingMask[]> m_flattenMasks;
+    // DitherOrdersOf's table and its level (-1 before the first).
+    std::unique_ptr<uint32_t[]> m_ditherOrders;
+    int m_ditherOrdersLevel = -1;
+    // (kept / 256) / alpha for every number of sub-samples kept, 0 to 256,
+    // the share of a dithered colour; for the alpha of these bits.
+    float m_ditherShares[257];
+    uint32_t m_ditherSharesAlpha = 0;
 };
 
 // Colour writing into the channels of one pixel.

@@ -205,6 +205,19 @@ struct DitherPattern
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + 4))};
 }
 
+// The bits of the pattern that dither order `order` keeps, the words 0 to 3
+// in `first` and 4 to 7 in `second`.
+[[gnu::target("ssse3"), gnu::always_inline]] inline void DitherPatternAt(
+    const DitherPattern& dither, int order, __m128i& first, __m128i& second)
+{
+    const __m128i sources
+        = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(_kOrder[order])), _mm_set1_epi8(15));
+    const __m128i twice = _mm_add_epi8(sources, sources);
+    const __m128i byteInRow = _mm_set1_epi16(0x0100);
+    first = GatherBytes(dither.low, dither.high, _mm_add_epi8(_mm_unpacklo_epi8(twice, twice), byteInRow));
+    second = GatherBytes(dither.low, dither.high, _mm_add_epi8(_mm_unpackhi_epi8(twice, twice), byteInRow));
+}
+
 // DitherOnto with the pattern of alpha's level.
 [[gnu::target("ssse3,popcnt"), gnu::always_inline]] inline int DitherOntoInRegisters(
     SR_SamplingMask& covered, const SR_SamplingMask& mask, const DitherPattern& dither, int& order)
@@ -228,14 +241,10 @@ struct DitherPattern
         return -1;
     const int level = dither.level;
     order = (order + 1) & 0xFF;
-    const __m128i sources
-        = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(_kOrder[order])), _mm_set1_epi8(15));
-    const __m128i twice = _mm_add_epi8(sources, sources);
-    const __m128i byteInRow = _mm_set1_epi16(0x0100);
-    const __m128i low = dither.low;
-    const __m128i high = dither.high;
-    m0 = _mm_and_si128(m0, GatherBytes(low, high, _mm_add_epi8(_mm_unpacklo_epi8(twice, twice), byteInRow)));
-    m1 = _mm_and_si128(m1, GatherBytes(low, high, _mm_add_epi8(_mm_unpackhi_epi8(twice, twice), byteInRow)));
+    __m128i first, second;
+    DitherPatternAt(dither, order, first, second);
+    m0 = _mm_and_si128(m0, first);
+    m1 = _mm_and_si128(m1, second);
     int kept = level;
     if (!whole) {
         uint64_t v[4];

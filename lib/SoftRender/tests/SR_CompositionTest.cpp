@@ -657,3 +657,69 @@ TEST(Sampling, TransparentLineMatchesPixelByPixel)
         }
     }
 }
+
+// Interior pixels are taken a run at a time: runs that start and end inside
+// a word of 64 pixels, fill one, or run on into the next, over pixels with
+// one whole region, several, partial opaque coverage or nothing, must leave
+// what adding them pixel by pixel leaves, bit for bit.
+TEST(Sampling, InteriorRunsMatchPixelByPixel)
+{
+    constexpr int kWidth = 150;
+    struct Run
+    {
+        int first, last;
+        float alpha;
+    };
+    const Run runs[] = {{10, 140, 0.5f}, {0, 63, 0.25f}, {60, 130, 0.75f}, {64, 127, 0.5f}, {0, 149, 0.5f},
+        {100, 149, 0.25f}, {1, 62, 0.75f}, {65, 149, 0.5f}, {0, 149, 0.3f}};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> channel(0, 255);
+    SR_TSP_MemoryPool linePool(kWidth), pixelPool(kWidth);
+    SR_Sampling byLine(kWidth, 0, true, true, &linePool), byPixel(kWidth, 0, true, true, &pixelPool);
+    for (std::size_t r = 0; r < std::size(runs); ++r) {
+        const Run& run = runs[r];
+        const SR_Colour colour
+            = Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), run.alpha);
+        // Partial masks at both ends of the run, where there is room.
+        SR_SamplingMask edge;
+        edge.SetBits(0);
+        for (uint32_t& w : edge.m_words)
+            w = uint32_t(random());
+        SR_MaskLine& line = byLine.PolygonLine();
+        line.Reset(0);
+        line.Touch(0, kWidth - 1);
+        for (int p = run.first; p <= run.last; ++p)
+            if (!byLine.IsCovered(p))
+                line.InteriorBits()[p >> 6] |= uint64_t(1) << (p & 63);
+        for (const int p : {run.first - 1, run.last + 1})
+            if (p >= 0 && p < kWidth && !byLine.IsCovered(p))
+                line[p] = edge;
+        ASSERT_TRUE(byLine.AddWithAlphaLine(line, 0, kWidth - 1, colour)) << "run " << r;
+        line.ForgetRange();
+        for (int p = byPixel.NextUncovered(0); p < kWidth; p = byPixel.NextUncovered(p + 1)) {
+            SR_SamplingMask mask;
+            if (p >= run.first && p <= run.last)
+                mask.SetFull();
+            else if (p == run.first - 1 || p == run.last + 1)
+                mask = edge;
+            if (!mask.IsEmpty())
+                byPixel.AddWithAlpha(p, mask, colour);
+        }
+        // Partial opaque coverage in the middle of the later runs.
+        if (r == 2) {
+            SR_SamplingMask half;
+            half.SetBits(0x0000FFFFu);
+            const SR_Colour opaque = Premultiplied(10.0f, 200.0f, 30.0f, 1.0f);
+            for (int p = 70; p <= 80; ++p) {
+                SR_SamplingMask a = half, b = half;
+                byLine.AddNoAlpha(p, a, opaque);
+                byPixel.AddNoAlpha(p, b, opaque);
+            }
+        }
+    }
+    for (int p = 0; p < kWidth; ++p) {
+        const SR_Colour a = byLine.ColourOf(p), b = byPixel.ColourOf(p);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "pixel " << p;
+        EXPECT_TRUE(byLine.Pixel(p).m_mask == byPixel.Pixel(p).m_mask) << "pixel " << p;
+    }
+}
