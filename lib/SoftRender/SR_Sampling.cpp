@@ -1,6 +1,7 @@
 #include "SR_Sampling.h"
 
 #include "SR_Lanes.h"
+#include "SR_Shader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,10 +18,6 @@ namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
 // Asked once, before any rendering.
-const bool s_hasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
 const bool s_hasPopcount = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("popcnt") != 0;
@@ -258,7 +255,7 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
     // the pixel's coverage (as AddTransparent), the others the general way.
 #if defined(__x86_64__) || defined(__i386__)
     if (!m_exact && SR_SamplingMask::DithersInRegisters()) {
-        if (s_hasAvx2)
+        if (SR_UseAvx2())
             AddDitheredLineWide(line, first, last, colour);
         else
             AddDitheredLineInRegisters(line, first, last, colour);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace SR_Test;
@@ -569,7 +570,12 @@ TEST(Sampling, TransparentLineMatchesPixelByPixel)
     std::mt19937 random(62);
     std::uniform_int_distribution<int> channel(0, 255), kind(0, 4);
     const float alphas[] = {0.25f, 0.5f, 0.75f, 1.0f, 0.001f};
-    for (const bool exact : {true, false}) {
+    // The dithered line has an AVX2 way and a 128-bit one: both are held to
+    // the pixel-by-pixel result.
+    const bool hadAvx2 = SR_UseAvx2();
+    const std::pair<bool, bool> modes[] = {{true, true}, {false, true}, {false, false}};
+    for (const auto& [exact, avx2] : modes) {
+        SR_SetUseAvx2(avx2);
         std::vector<Layer> layers;
         for (int l = 0; l < 14; ++l) {
             Layer layer;
@@ -645,7 +651,7 @@ TEST(Sampling, TransparentLineMatchesPixelByPixel)
                     byPixel.AddWithAlpha(p, mask, layer.colour);
             }
         }
-        const char* mode = exact ? "exact" : "dithered";
+        const char* mode = exact ? "exact" : SR_UseAvx2() ? "dithered, AVX2" : "dithered";
         EXPECT_EQ(GetNewOrder(), lineOrder) << mode << ": dither orders taken";
         EXPECT_EQ(byLine.NothingAdded(), byPixel.NothingAdded()) << mode;
         for (int p = 0; p < kWidth; ++p) {
@@ -656,6 +662,7 @@ TEST(Sampling, TransparentLineMatchesPixelByPixel)
             EXPECT_EQ(byLine.NextUncovered(p), byPixel.NextUncovered(p)) << mode << " pixel " << p;
         }
     }
+    SR_SetUseAvx2(hadAvx2);
 }
 
 // Interior pixels are taken a run at a time: runs that start and end inside
