@@ -129,6 +129,7 @@ void SR_MaskLine::Reset(int row)
     m_first = INT_MAX;
     m_last = INT_MIN + 1;
     m_row = row;
+    m_addedCoverage = false;
 }
 
 void SR_MaskLine::Add(const SR_MaskLine& other)
@@ -138,8 +139,15 @@ void SR_MaskLine::Add(const SR_MaskLine& other)
     Touch(other.m_first, other.m_last);
     SR_SamplingMask* const masks = m_masks.get();
     const SR_SamplingMask* const others = other.m_masks.get();
-    for (int i = other.m_first, last = other.m_last; i <= last; ++i)
-        masks[i].Add(others[i]);
+    bool added = false;
+    for (int i = other.m_first, last = other.m_last; i <= last; ++i) {
+        const SR_SamplingMask& mask = others[i];
+        if (mask.IsEmpty() || (mask.IsPartial() && mask.NoBitSet()))
+            continue;
+        masks[i].Add(mask);
+        added = true;
+    }
+    m_addedCoverage = m_addedCoverage || added;
 }
 
 void SR_MaskLine::Threshold(float t)

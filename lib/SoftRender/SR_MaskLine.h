@@ -28,8 +28,14 @@ public:
         if (last > m_last)
             m_last = last;
     }
-    // Unites the other line's masks over its touched range into this one.
+    // Unites the other line's masks over its touched range into this one;
+    // partial masks without a sub-sample count as empty and are left out,
+    // so that a line written only this way holds none.
     void Add(const SR_MaskLine& other);
+    // Whether Add has united a mask with a sub-sample into the line since
+    // the last reset: for a line written only by Add, !IsEmpty() without
+    // reading the range.
+    bool AddedCoverage() const { return m_addedCoverage; }
     void Threshold(float t);
     // Every mask of the touched range empty (partial masks without bits
     // become empty on the way); true for an empty range too.
@@ -73,6 +79,7 @@ private:
     std::unique_ptr<uint64_t[]> m_interior;
     int m_first = INT_MAX;
     int m_last = INT_MIN + 1;
+    bool m_addedCoverage = false;
 };
 
 // The partial-edge counters of one row: 256 per pixel.

@@ -576,3 +576,64 @@ TEST(ScanConversion, SmallPolygonsDrawTheImageTheyAlwaysDrew)
                                     << " edge anti-aliasing " << c.edgeAntiAliasing << " digest 0x" << digest;
     }
 }
+
+TEST(MaskLine, AddUnitesCoverageAndLeavesOutMasksWithoutBits)
+{
+    // Each case adds one mask over one target; a stroke's line is written
+    // only this way and then coloured when it holds coverage, so a partial
+    // mask without bits must neither count as coverage nor leave such a
+    // mask in the line.
+    enum Kind
+    {
+        kEmpty,
+        kNoBits,
+        kSome,
+        kFull,
+    };
+    const auto make = [](Kind kind) {
+        SR_SamplingMask mask;
+        if (kind == kFull)
+            mask.SetFull();
+        else if (kind == kNoBits)
+            mask = PartialWithArea(0);
+        else if (kind == kSome)
+            mask = PartialWithArea(40);
+        return mask;
+    };
+    struct Case
+    {
+        Kind target;
+        Kind added;
+        bool coverage;
+        SR_SamplingMask::State state;
+        int area;
+    };
+    const Case kCases[] = {
+        {kEmpty, kEmpty, false, SR_SamplingMask::kEmpty, 0},
+        {kEmpty, kNoBits, false, SR_SamplingMask::kEmpty, 0},
+        {kEmpty, kSome, true, SR_SamplingMask::kPartial, 40},
+        {kEmpty, kFull, true, SR_SamplingMask::kFull, 256},
+        {kSome, kNoBits, false, SR_SamplingMask::kPartial, 40},
+        {kFull, kNoBits, false, SR_SamplingMask::kFull, 256},
+        {kSome, kSome, true, SR_SamplingMask::kPartial, 40},
+        {kSome, kFull, true, SR_SamplingMask::kFull, 256},
+    };
+    for (const Case& c : kCases) {
+        SR_MaskLine line(3, 0), other(3, 0);
+        line.Touch(1, 1);
+        line[1] = make(c.target);
+        other.Touch(0, 2);
+        other[1] = make(c.added);
+        other[2] = make(kNoBits);
+        line.Add(other);
+        EXPECT_EQ(line.AddedCoverage(), c.coverage) << c.target << " + " << c.added;
+        EXPECT_EQ(line[1].m_state, c.state) << c.target << " + " << c.added;
+        if (line[1].IsPartial())
+            EXPECT_EQ(line[1].Area(), c.area) << c.target << " + " << c.added;
+        EXPECT_TRUE(line[2].IsEmpty()) << "a mask without bits stays out";
+        EXPECT_EQ(line.First(), 0);
+        EXPECT_EQ(line.Last(), 2);
+        line.Reset(1);
+        EXPECT_FALSE(line.AddedCoverage());
+    }
+}
