@@ -150,6 +150,28 @@ void SR_MaskLine::Add(const SR_MaskLine& other)
     m_addedCoverage = m_addedCoverage || added;
 }
 
+void SR_MaskLine::AddAndEmpty(SR_MaskLine& other)
+{
+    if (!other.HasRange())
+        return;
+    Touch(other.m_first, other.m_last);
+    SR_SamplingMask* const masks = m_masks.get();
+    SR_SamplingMask* const others = other.m_masks.get();
+    bool added = false;
+    for (int i = other.m_first, last = other.m_last; i <= last; ++i) {
+        SR_SamplingMask& mask = others[i];
+        if (mask.IsEmpty())
+            continue;
+        if (!mask.IsPartial() || !mask.NoBitSet()) {
+            masks[i].Add(mask);
+            added = true;
+        }
+        mask.SetEmpty();
+    }
+    other.ForgetRange();
+    m_addedCoverage = m_addedCoverage || added;
+}
+
 void SR_MaskLine::Threshold(float t)
 {
     for (int i = m_first; i <= m_last; ++i)

@@ -32,6 +32,9 @@ public:
     // partial masks without a sub-sample count as empty and are left out,
     // so that a line written only this way holds none.
     void Add(const SR_MaskLine& other);
+    // Add, leaving the other line's masks empty and its range forgotten: its
+    // next reset has nothing to clear.
+    void AddAndEmpty(SR_MaskLine& other);
     // Whether Add has united a mask with a sub-sample into the line since
     // the last reset: for a line written only by Add, !IsEmpty() without
     // reading the range.

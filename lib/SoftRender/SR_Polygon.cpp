@@ -595,7 +595,7 @@ void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
 void SR_ScanLine::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
 {
     Cover(*sampling, false);
-    line.Add(sampling->PolygonLine());
+    line.AddAndEmpty(sampling->PolygonLine());
 }
 
 void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& options)
@@ -661,9 +661,9 @@ std::span<const uint32_t> SR_PolygonContainer::PolygonsAt(int row) const
         for (std::size_t i = 0; i < count; ++i)
             if (holds(uint32_t(i)))
                 m_active[active++] = uint32_t(i);
-        m_nextStarting = std::size_t(std::upper_bound(byLowest, byLowest + count, row,
-                                         [rows](int r, uint32_t i) { return r < rows[i].m_lowest; })
-            - byLowest);
+        m_nextStarting = std::size_t(std::upper_bound(byLowest, byLowest + count, row, [rows](int r, uint32_t i) {
+            return r < rows[i].m_lowest;
+        }) - byLowest);
     } else {
         // The next row: those ending above it leave, those starting on it
         // join, in shading order.

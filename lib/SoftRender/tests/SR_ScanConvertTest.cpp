@@ -620,24 +620,33 @@ TEST(MaskLine, AddUnitesCoverageAndLeavesOutMasksWithoutBits)
         {kSome, kSome, true, SR_SamplingMask::kPartial, 40},
         {kSome, kFull, true, SR_SamplingMask::kFull, 256},
     };
-    for (const Case& c : kCases) {
-        SR_MaskLine line(3, 0), other(3, 0);
-        line.Touch(1, 1);
-        line[1] = make(c.target);
-        other.Touch(0, 2);
-        other[1] = make(c.added);
-        other[2] = make(kNoBits);
-        line.Add(other);
-        EXPECT_EQ(line.AddedCoverage(), c.coverage) << c.target << " + " << c.added;
-        EXPECT_EQ(line[1].m_state, c.state) << c.target << " + " << c.added;
-        if (line[1].IsPartial())
-            EXPECT_EQ(line[1].Area(), c.area) << c.target << " + " << c.added;
-        EXPECT_TRUE(line[2].IsEmpty()) << "a mask without bits stays out";
-        EXPECT_EQ(line.First(), 0);
-        EXPECT_EQ(line.Last(), 2);
-        line.Reset(1);
-        EXPECT_FALSE(line.AddedCoverage());
-    }
+    for (const bool emptying : {false, true})
+        for (const Case& c : kCases) {
+            SR_MaskLine line(3, 0), other(3, 0);
+            line.Touch(1, 1);
+            line[1] = make(c.target);
+            other.Touch(0, 2);
+            other[1] = make(c.added);
+            other[2] = make(kNoBits);
+            if (emptying) {
+                // The other line is left empty, without a range.
+                line.AddAndEmpty(other);
+                EXPECT_FALSE(other.HasRange());
+                for (int p = 0; p < 3; ++p)
+                    EXPECT_TRUE(other[p].IsEmpty()) << c.target << " + " << c.added << ", pixel " << p;
+            } else {
+                line.Add(other);
+            }
+            EXPECT_EQ(line.AddedCoverage(), c.coverage) << c.target << " + " << c.added;
+            EXPECT_EQ(line[1].m_state, c.state) << c.target << " + " << c.added;
+            if (line[1].IsPartial())
+                EXPECT_EQ(line[1].Area(), c.area) << c.target << " + " << c.added;
+            EXPECT_TRUE(line[2].IsEmpty()) << "a mask without bits stays out";
+            EXPECT_EQ(line.First(), 0);
+            EXPECT_EQ(line.Last(), 2);
+            line.Reset(1);
+            EXPECT_FALSE(line.AddedCoverage());
+        }
 }
 
 TEST(PolygonContainer, PolygonsAtAnyRowAreThoseHoldingItInShadingOrder)
