@@ -600,35 +600,11 @@ void SR_ScanLine::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
 
 void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& options)
 {
-    const std::size_t count = m_polygons.size();
-    m_rows.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        SR_Polygon& polygon = *m_polygons[i];
-        polygon.Prepare(height, width, options);
-        m_lowest = std::min(m_lowest, polygon.Lowest());
-        m_highest = std::max(m_highest, polygon.Highest());
-        m_rows[i] = {polygon.Lowest(), polygon.Highest()};
+    for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons) {
+        polygon->Prepare(height, width, options);
+        m_lowest = std::min(m_lowest, polygon->Lowest());
+        m_highest = std::max(m_highest, polygon->Highest());
     }
-    // Sorted as keys of the first row (its order kept unsigned) above the
-    // index: equal rows stay in shading order.
-    constexpr std::size_t kShort = 128;
-    uint64_t shortKeys[kShort];
-    std::unique_ptr<uint64_t[]> longKeys;
-    uint64_t* keys = shortKeys;
-    if (count > kShort) {
-        longKeys.reset(new uint64_t[count]);
-        keys = longKeys.get();
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        keys[i] = uint64_t(uint32_t(m_rows[i].m_lowest) ^ 0x80000000u) << 32 | i;
-    std::sort(keys, keys + count);
-    m_lists.resize(3 * count);
-    for (std::size_t i = 0; i < count; ++i)
-        m_lists[i] = uint32_t(keys[i]);
-    m_active = m_lists.data() + count;
-    m_merged = m_active + count;
-    m_activeCount = 0;
-    m_activeKnown = false;
     m_prepared = true;
 }
 
@@ -637,74 +613,14 @@ void SR_PolygonContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& opt
     Prepare(int(canvas->Height()), int(canvas->Width()), options);
 }
 
-std::span<const uint32_t> SR_PolygonContainer::PolygonsAt(int row) const
-{
-    const std::size_t count = m_polygons.size();
-    if (m_rows.size() != count) {
-        // Added to since the last Prepare: every polygon is looked at.
-        m_lists.resize(count);
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            if (m_polygons[i]->Contains(row))
-                m_lists[n++] = uint32_t(i);
-        m_activeKnown = false;
-        return {m_lists.data(), n};
-    }
-    if (m_activeKnown && row == m_activeRow)
-        return {m_active, m_activeCount};
-    const Rows* const rows = m_rows.data();
-    const uint32_t* const byLowest = m_lists.data();
-    const auto holds = [rows, row](uint32_t i) { return row >= rows[i].m_lowest && row <= rows[i].m_highest; };
-    std::size_t active = 0;
-    if (!m_activeKnown || int64_t(row) != int64_t(m_activeRow) + 1) {
-        // Any other row: the list from scratch.
-        for (std::size_t i = 0; i < count; ++i)
-            if (holds(uint32_t(i)))
-                m_active[active++] = uint32_t(i);
-        m_nextStarting = std::size_t(std::upper_bound(byLowest, byLowest + count, row, [rows](int r, uint32_t i) {
-            return r < rows[i].m_lowest;
-        }) - byLowest);
-    } else {
-        // The next row: those ending above it leave, those starting on it
-        // join, in shading order.
-        for (std::size_t k = 0; k < m_activeCount; ++k)
-            if (rows[m_active[k]].m_highest >= row)
-                m_active[active++] = m_active[k];
-        const std::size_t from = m_nextStarting;
-        std::size_t to = from;
-        while (to < count && rows[byLowest[to]].m_lowest <= row)
-            ++to;
-        m_nextStarting = to;
-        if (to != from) {
-            // Equal first rows keep their shading order in the first list.
-            std::size_t merged = 0, a = 0;
-            for (std::size_t taken = from; a < active || taken < to;) {
-                if (taken < to && !holds(byLowest[taken])) {
-                    ++taken;
-                    continue;
-                }
-                if (taken == to || (a < active && m_active[a] < byLowest[taken]))
-                    m_merged[merged++] = m_active[a++];
-                else
-                    m_merged[merged++] = byLowest[taken++];
-            }
-            std::swap(m_active, m_merged);
-            active = merged;
-        }
-    }
-    m_activeCount = active;
-    m_activeRow = row;
-    m_activeKnown = true;
-    return {m_active, active};
-}
-
 void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
 {
     const int row = sampling.Row();
     if (row < m_lowest || row > m_highest)
         return;
-    for (const uint32_t i : PolygonsAt(row))
-        m_polygons[i]->Shade(sampling);
+    for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons)
+        if (polygon->Contains(row))
+            polygon->Shade(sampling);
 }
 
 void SR_PolygonContainer::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
@@ -712,6 +628,7 @@ void SR_PolygonContainer::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
     const int row = line.Row();
     if (row < m_lowest || row > m_highest)
         return;
-    for (const uint32_t i : PolygonsAt(row))
-        m_polygons[i]->Shade(line, sampling);
+    for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons)
+        if (polygon->Contains(row))
+            polygon->Shade(line, sampling);
 }

@@ -304,49 +304,17 @@ private:
 class SR_PolygonContainer
 {
 public:
-    void Add(SR_Polygon* polygon)
-    {
-        m_polygons.emplace_back(polygon);
-        m_rows.clear();
-    }
+    void Add(SR_Polygon* polygon) { m_polygons.emplace_back(polygon); }
     void Prepare(SR_BitMapCanvas* canvas, const SR_Options& options);
     void Prepare(int height, int width, const SR_Options& options);
     void Shade(SR_Sampling& sampling) const;
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
-    void clear()
-    {
-        m_polygons.clear();
-        m_rows.clear();
-    }
+    void clear() { m_polygons.clear(); }
     std::size_t size() const { return m_polygons.size(); }
-
-    // The indices of the polygons that hold the row, in shading order. Rows
-    // asked for one after the other (or again) update the list from the
-    // last: the polygons are not all visited every row.
-    std::span<const uint32_t> PolygonsAt(int row) const;
 
 private:
     std::vector<std::unique_ptr<SR_Polygon>> m_polygons;
     bool m_prepared = false;
     int m_lowest = INT_MAX;
     int m_highest = INT_MIN;
-    // From Prepare: each polygon's rows (Lowest, Highest) by index; both
-    // emptied by Add.
-    struct Rows
-    {
-        int m_lowest;
-        int m_highest;
-    };
-    std::vector<Rows> m_rows;
-    // Three lists of up to size() indices one after the other: the indices
-    // by their first row, in shading order among equal rows; the list
-    // PolygonsAt answered last, for row m_activeRow; room to merge into.
-    mutable std::vector<uint32_t> m_lists;
-    mutable uint32_t* m_active = nullptr;
-    mutable uint32_t* m_merged = nullptr;
-    mutable std::size_t m_activeCount = 0;
-    // The first entry of the first list not yet taken into the active one.
-    mutable std::size_t m_nextStarting = 0;
-    mutable int m_activeRow = INT_MIN;
-    mutable bool m_activeKnown = false;
 };

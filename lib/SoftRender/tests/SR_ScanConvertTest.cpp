@@ -12,8 +12,6 @@
 #include <cmath>
 #include <limits>
 #include <random>
-#include <string>
-#include <vector>
 
 using namespace SR_Test;
 
@@ -647,72 +645,4 @@ TEST(MaskLine, AddUnitesCoverageAndLeavesOutMasksWithoutBits)
             line.Reset(1);
             EXPECT_FALSE(line.AddedCoverage());
         }
-}
-
-TEST(PolygonContainer, PolygonsAtAnyRowAreThoseHoldingItInShadingOrder)
-{
-    // Polygons of random rows (some sharing a first row, one empty), asked
-    // for rows in several sequences: one after the other, repeated, skipped,
-    // backwards and after a polygon is added. Each answer must be every
-    // polygon that holds the row, in the order they were added.
-    struct Sequence
-    {
-        const char* name;
-        std::vector<int> rows;
-    };
-    std::vector<int> down, skipping, back;
-    for (int row = -3; row < 45; ++row)
-        down.push_back(row);
-    for (int row = -3; row < 45; row += 3)
-        skipping.insert(skipping.end(), {row, row});
-    for (int row = 44; row >= -3; --row)
-        back.push_back(row);
-    const Sequence kSequences[] = {
-        {"down", down},
-        {"repeated and skipping", skipping},
-        {"backwards", back},
-        {"mixed", {5, 6, 7, 2, 3, 4, 30, 31, 10, 11, 11, 12}},
-    };
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> y(-5.0f, 45.0f), height(0.0f, 12.0f);
-    for (const Sequence& sequence : kSequences) {
-        SR_PolygonContainer container;
-        std::vector<const SR_Polygon*> polygons;
-        for (int k = 0; k < 60; ++k) {
-            const float top = k % 7 == 0 ? 10.5f : y(random), bottom = top + height(random);
-            auto* polygon = new SR_Polygon(false, nullptr);
-            if (k != 13) {
-                polygon->OpenOutline();
-                polygon->Add(0.0f, top);
-                polygon->Add(4.0f, top);
-                polygon->Add(4.0f, bottom);
-                polygon->CloseOutline();
-            }
-            container.Add(polygon);
-            polygons.push_back(polygon);
-        }
-        container.Prepare(40, 8, SR_Options());
-        for (std::size_t step = 0; step < sequence.rows.size(); ++step) {
-            const int row = sequence.rows[step];
-            if (step == sequence.rows.size() / 2 && std::string(sequence.name) == "mixed") {
-                // Added to after Prepare: the answer still holds every polygon.
-                auto* late = new SR_Polygon(false, nullptr);
-                late->OpenOutline();
-                late->Add(0.0f, 0.0f);
-                late->Add(4.0f, 0.0f);
-                late->Add(4.0f, 39.0f);
-                late->CloseOutline();
-                late->Prepare(40, 8, SR_Options());
-                container.Add(late);
-                polygons.push_back(late);
-            }
-            std::vector<uint32_t> expected;
-            for (std::size_t i = 0; i < polygons.size(); ++i)
-                if (polygons[i]->Contains(row))
-                    expected.push_back(uint32_t(i));
-            const std::span<const uint32_t> got = container.PolygonsAt(row);
-            ASSERT_EQ(std::vector<uint32_t>(got.begin(), got.end()), expected)
-                << sequence.name << ", row " << row << ", step " << step;
-        }
-    }
 }
