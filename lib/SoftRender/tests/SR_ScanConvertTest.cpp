@@ -646,3 +646,86 @@ TEST(MaskLine, AddUnitesCoverageAndLeavesOutMasksWithoutBits)
             EXPECT_FALSE(line.AddedCoverage());
         }
 }
+
+TEST(PolyLine, StrokeCoverageIsTheUnionOfItsSegmentsCoverage)
+{
+    // A stroke is one polygon a segment; its line must hold, sub-sample by
+    // sub-sample, the union of what each polygon covers alone: never a sum
+    // (a half-transparent stroke would darken where it overlaps itself) nor
+    // one polygon's edge clearing what another covers (as counting every
+    // segment's crossings together would, where a join's end edge runs
+    // through the next segment).
+    struct Case
+    {
+        const char* name;
+        float halfWidth;
+        std::vector<SR_Point> points;
+    };
+    const Case kCases[] = {
+        {"folding back on itself", 2.5f, {{3.0f, 10.2f}, {30.0f, 10.2f}, {8.0f, 10.7f}}},
+        {"sharp join", 3.0f, {{4.0f, 3.0f}, {17.3f, 20.0f}, {29.0f, 2.5f}}},
+        {"right angle", 1.5f, {{4.0f, 4.0f}, {26.0f, 4.0f}, {26.0f, 19.0f}}},
+        {"segments shorter than the width", 4.0f, {{6.0f, 8.0f}, {7.5f, 9.0f}, {6.2f, 10.4f}, {8.1f, 11.0f}}},
+        {"crossing itself", 1.2f, {{3.0f, 3.0f}, {28.0f, 20.0f}, {28.0f, 3.0f}, {3.0f, 20.0f}}},
+    };
+    const auto bitsOf = [](const SR_SamplingMask& mask, int word) -> uint32_t {
+        return mask.IsFull() ? 0xFFFFFFFFu : mask.IsEmpty() ? 0u : mask.m_words[word];
+    };
+    constexpr int kWidth = 36, kHeight = 26;
+    for (const Case& c : kCases) {
+        SR_PolyLine stroke(c.halfWidth, nullptr);
+        for (const SR_Point& p : c.points)
+            stroke.Add(p);
+        ASSERT_TRUE(stroke.Prepare(kHeight, kWidth, SR_Options())) << c.name;
+        ASSERT_GT(stroke.Polygons()->size(), 1u) << c.name;
+        int covered = 0;
+        for (int row = 0; row < kHeight; ++row) {
+            SR_Sampling sampling(kWidth, row, false, true, nullptr);
+            SR_MaskLine line(kWidth, row);
+            line.Reset(row);
+            stroke.CalcCoverage(line, &sampling);
+            uint32_t expected[kWidth][8] = {};
+            for (const std::unique_ptr<SR_Polygon>& polygon : *stroke.Polygons()) {
+                if (!polygon->Contains(row))
+                    continue;
+                SR_MaskLine alone(kWidth, row);
+                polygon->Shade(alone, &sampling);
+                for (int p = 0; p < kWidth; ++p)
+                    for (int w = 0; w < 8; ++w)
+                        expected[p][w] |= bitsOf(alone[p], w);
+            }
+            for (int p = 0; p < kWidth; ++p)
+                for (int w = 0; w < 8; ++w) {
+                    ASSERT_EQ(bitsOf(line[p], w), expected[p][w])
+                        << c.name << ", row " << row << ", pixel " << p << ", word " << w;
+                    covered += expected[p][w] != 0;
+                }
+            EXPECT_EQ(line.AddedCoverage(), line.HasRange() && !line.IsEmpty()) << c.name << ", row " << row;
+        }
+        EXPECT_GT(covered, 0) << c.name;
+    }
+
+    // Half transparent, folding back on itself: the part drawn twice is as
+    // light as the part drawn once.
+    SR_BitMapCanvasQImage canvas;
+    ASSERT_TRUE(canvas.Create(kWidth, kHeight, 32));
+    canvas.SetBackground({255, 255, 255, 255});
+    canvas.BeginDraw(false, true, false);
+    for (const bool exact : {true, false}) {
+        SR_LayerContainer root;
+        auto* layer = new SR_DrawingLayer;
+        auto* stroke = new SR_PolyLine(2.5f, nullptr);
+        for (const SR_Point& p : kCases[0].points)
+            stroke->Add(p);
+        layer->PolyLines(0, Premultiplied(0, 0, 255, 0.5f)).Add(stroke);
+        root.Add(layer);
+        ResetNewOrder();
+        RenderFlags flags;
+        flags.exact = exact;
+        Render(root, canvas, flags);
+        const QImage& image = *canvas.GetImage();
+        // Column 20 lies on both passes, column 4 on the first alone.
+        EXPECT_EQ(image.pixel(20, 10), image.pixel(4, 10)) << "exact " << exact;
+        EXPECT_NE(image.pixel(20, 10), image.pixel(33, 10)) << "exact " << exact;
+    }
+}
