@@ -1,7 +1,13 @@
 #include "SR_MaskLine.h"
 
+#include "SR_Shader.h"
+
 #include <algorithm>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -62,6 +68,23 @@ void CountedRows(const uint8_t* rows, uint32_t words[8])
     }
 #endif
 }
+
+#if defined(__x86_64__)
+// CountedRows two rows at a time: the counts in both halves, the low half
+// compared with row 2w and the high half with row 2w + 1, give word w in
+// one mask.
+[[gnu::target("avx2")]] void CountedRowsAvx2(const uint8_t* rows, uint32_t words[8])
+{
+    const __m256i counts = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows)));
+    const __m256i two = _mm256_set1_epi8(2);
+    __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        words[w] = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(counts, row)));
+        row = _mm256_add_epi8(row, two);
+    }
+}
+#endif
 
 // Counters row by row, as the sums of E kept edges: edge e counts in the
 // columns whose rows exceed the row.
@@ -196,6 +219,11 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
     , m_kept(new KeptEdges[std::size_t(m_width)]())
     , m_keptCount(new uint8_t[std::size_t(m_width)]())
     , m_keptUp(new uint8_t[std::size_t(m_width)]())
+#if defined(__x86_64__)
+    , m_avx2(SR_UseAvx2())
+#else
+    , m_avx2(false)
+#endif
 {
     m_counted.reserve(std::size_t(m_width));
 }
@@ -284,6 +312,17 @@ void SR_WideMaskLine::CountKeptEdges(int pixel)
     }
 }
 
+void SR_WideMaskLine::CountRows(const uint8_t* rows, uint32_t words[8]) const
+{
+#if defined(__x86_64__)
+    if (m_avx2) {
+        CountedRowsAvx2(rows, words);
+        return;
+    }
+#endif
+    CountedRows(rows, words);
+}
+
 void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
 {
     const std::size_t p = std::size_t(pixel);
@@ -311,8 +350,8 @@ void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
         // beyond the other and clear the rows the other counts beyond it.
         if (count == 2) {
             uint32_t first[8], second[8];
-            CountedRows(kept[0].data(), first);
-            CountedRows(kept[1].data(), second);
+            CountRows(kept[0].data(), first);
+            CountRows(kept[1].data(), second);
             const uint32_t* const upward = up & 1 ? first : second;
             const uint32_t* const downward = up & 1 ? second : first;
             for (int w = 0; w < 8; ++w)
@@ -333,7 +372,7 @@ void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
         for (int c = 0; c < 16; ++c)
             rows[c] = std::max(rows[c], kept[e][std::size_t(c)]);
     uint32_t words[8];
-    CountedRows(rows, words);
+    CountRows(rows, words);
     if (up != 0)
         for (int w = 0; w < 8; ++w)
             mask.m_words[w] |= words[w];

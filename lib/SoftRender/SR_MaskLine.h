@@ -168,6 +168,9 @@ private:
     void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
     // The kept edges into the counters.
     void CountKeptEdges(int pixel);
+    // The rows each column of `rows` counts, as mask words: bit c of row r
+    // where column c counts more than r rows (AVX2 where it is used).
+    void CountRows(const uint8_t* rows, uint32_t words[8]) const;
     // One edge into a table of steps, saturating.
     static void AddToSteps(int8_t* steps, const uint8_t rows[16], bool up);
 
@@ -179,6 +182,8 @@ private:
     std::unique_ptr<uint8_t[]> m_keptCount;
     std::unique_ptr<uint8_t[]> m_keptUp;
     std::vector<int> m_counted;
+    // Whether CountRows takes AVX2, from SR_UseAvx2 when the line is made.
+    bool m_avx2;
 };
 
 namespace SR_Detail {

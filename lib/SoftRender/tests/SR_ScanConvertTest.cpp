@@ -1,6 +1,7 @@
 #include "SR_DitherTables.h"
 #include "SR_MaskLine.h"
 #include "SR_PolyLine.h"
+#include "SR_Shader.h"
 #include "SR_TestRender.h"
 
 #include <QImage>
@@ -450,43 +451,49 @@ TEST(SamplingMask, CombineWithMaskFollowsEachCounter)
 TEST(SamplingMask, KeptEdgesAndStepsCombineAsCounters)
 {
     // Edges added whole (kept as they are, then as steps from the fifth on)
-    // give the mask that counting each sub-column gives, from any top line.
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), state(0, 2), word(0, 0xFFFF);
-    for (int edges = 1; edges <= 9; ++edges)
-        for (int round = 0; round < 20; ++round) {
-            SR_WideMaskLine whole(1, 0), counted(1, 0);
-            for (int e = 0; e < edges; ++e) {
-                uint8_t columns[16];
-                const bool up = direction(random) != 0;
-                for (int c = 0; c < 16; ++c) {
-                    columns[c] = uint8_t(rows(random));
-                    if (columns[c] != 0)
-                        counted.Count(c, columns[c], up);
+    // give the mask that counting each sub-column gives, from any top line,
+    // with and without AVX2 where the processor has it.
+    const bool hasAvx2 = SR_UseAvx2();
+    for (const bool avx2 : {false, true}) {
+        SR_SetUseAvx2(avx2 && hasAvx2);
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), state(0, 2), word(0, 0xFFFF);
+        for (int edges = 1; edges <= 9; ++edges)
+            for (int round = 0; round < 20; ++round) {
+                SR_WideMaskLine whole(1, 0), counted(1, 0);
+                for (int e = 0; e < edges; ++e) {
+                    uint8_t columns[16];
+                    const bool up = direction(random) != 0;
+                    for (int c = 0; c < 16; ++c) {
+                        columns[c] = uint8_t(rows(random));
+                        if (columns[c] != 0)
+                            counted.Count(c, columns[c], up);
+                    }
+                    whole.AddEdge(0, columns, up);
                 }
-                whole.AddEdge(0, columns, up);
+                SR_SamplingMask top;
+                if (const int s = state(random); s == 0) {
+                    top.SetFull();
+                } else if (s == 1) {
+                    top.SetEmpty();
+                } else {
+                    top.SetBits(0);
+                    for (uint32_t& w : top.m_words)
+                        w = uint32_t(word(random)) | uint32_t(word(random)) << 16;
+                }
+                SR_SamplingMask expected = top, mask = top;
+                counted.Combine(0, expected);
+                whole.Combine(0, mask);
+                ASSERT_EQ(mask, expected) << edges << " edges, round " << round << ", AVX2 " << avx2;
+                ASSERT_EQ(whole.Counted().size(), 1u);
+                // Their counters, when asked for, are the counted ones.
+                if (round == 0) {
+                    const int8_t* fromWhole = whole.CountersOf(0);
+                    ASSERT_TRUE(std::equal(fromWhole, fromWhole + 256, counted.CountersOf(0))) << edges << " edges";
+                }
             }
-            SR_SamplingMask top;
-            if (const int s = state(random); s == 0) {
-                top.SetFull();
-            } else if (s == 1) {
-                top.SetEmpty();
-            } else {
-                top.SetBits(0);
-                for (uint32_t& w : top.m_words)
-                    w = uint32_t(word(random)) | uint32_t(word(random)) << 16;
-            }
-            SR_SamplingMask expected = top, mask = top;
-            counted.Combine(0, expected);
-            whole.Combine(0, mask);
-            ASSERT_EQ(mask, expected) << edges << " edges, round " << round;
-            ASSERT_EQ(whole.Counted().size(), 1u);
-            // Their counters, when asked for, are the counted ones.
-            if (round == 0) {
-                const int8_t* fromWhole = whole.CountersOf(0);
-                ASSERT_TRUE(std::equal(fromWhole, fromWhole + 256, counted.CountersOf(0))) << edges << " edges";
-            }
-        }
+    }
+    SR_SetUseAvx2(hasAvx2);
 }
 
 TEST(SamplingMask, EdgeCountersStopAt127EitherWay)
