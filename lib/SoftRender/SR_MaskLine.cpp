@@ -134,6 +134,37 @@ void CombineKept(const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned up
 #endif
 }
 
+#if defined(__x86_64__)
+// CombineKept two rows at a time: the low half of each register stands for
+// row 2w, the high half for row 2w + 1, and one mask gives a word.
+template <int E>
+[[gnu::target("avx2")]] void CombineKeptAvx2(
+    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned up, SR_SamplingMask& mask)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i two = _mm256_set1_epi8(2);
+    __m256i rows[E], directions[E];
+#pragma GCC unroll 4
+    for (int e = 0; e < E; ++e) {
+        rows[e] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept[std::size_t(e)].data())));
+        directions[e] = _mm256_set1_epi8((up >> e) & 1 ? 1 : -1);
+    }
+    __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        __m256i sum = zero;
+#pragma GCC unroll 4
+        for (int e = 0; e < E; ++e)
+            sum = _mm256_add_epi8(sum, _mm256_and_si256(_mm256_cmpgt_epi8(rows[e], row), directions[e]));
+        row = _mm256_add_epi8(row, two);
+        const uint32_t set = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(sum, zero)));
+        const uint32_t clear = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(zero, sum)));
+        mask.m_words[w] = (mask.m_words[w] & ~clear) | set;
+    }
+}
+#endif
+
 } // namespace
 
 SR_MaskLine::SR_MaskLine(int width, int row)
@@ -358,6 +389,15 @@ void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
                 mask.m_words[w] = (mask.m_words[w] & ~(downward[w] & ~upward[w])) | (upward[w] & ~downward[w]);
             return;
         }
+#if defined(__x86_64__)
+        if (m_avx2) {
+            if (count == 3)
+                CombineKeptAvx2<3>(kept, up, mask);
+            else
+                CombineKeptAvx2<4>(kept, up, mask);
+            return;
+        }
+#endif
         if (count == 3)
             CombineKept<3>(kept, up, mask);
         else

@@ -182,7 +182,8 @@ private:
     std::unique_ptr<uint8_t[]> m_keptCount;
     std::unique_ptr<uint8_t[]> m_keptUp;
     std::vector<int> m_counted;
-    // Whether CountRows takes AVX2, from SR_UseAvx2 when the line is made.
+    // Whether CountRows and Combine take AVX2, from SR_UseAvx2 when the line
+    // is made.
     bool m_avx2;
 };
 
