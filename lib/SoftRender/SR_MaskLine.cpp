@@ -1,7 +1,13 @@
 #include "SR_MaskLine.h"
 
+#include "SR_Shader.h"
+
 #include <algorithm>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -63,6 +69,23 @@ void CountedRows(const uint8_t* rows, uint32_t words[8])
 #endif
 }
 
+#if defined(__x86_64__)
+// CountedRows two rows at a time: the counts in both halves, the low half
+// compared with row 2w and the high half with row 2w + 1, give word w in
+// one mask.
+[[gnu::target("avx2")]] void CountedRowsAvx2(const uint8_t* rows, uint32_t words[8])
+{
+    const __m256i counts = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows)));
+    const __m256i two = _mm256_set1_epi8(2);
+    __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        words[w] = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(counts, row)));
+        row = _mm256_add_epi8(row, two);
+    }
+}
+#endif
+
 // Counters row by row, as the sums of E kept edges: edge e counts in the
 // columns whose rows exceed the row.
 template <int E>
@@ -111,6 +134,37 @@ void CombineKept(const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned up
 #endif
 }
 
+#if defined(__x86_64__)
+// CombineKept two rows at a time: the low half of each register stands for
+// row 2w, the high half for row 2w + 1, and one mask gives a word.
+template <int E>
+[[gnu::target("avx2")]] void CombineKeptAvx2(
+    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned up, SR_SamplingMask& mask)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i two = _mm256_set1_epi8(2);
+    __m256i rows[E], directions[E];
+#pragma GCC unroll 4
+    for (int e = 0; e < E; ++e) {
+        rows[e] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept[std::size_t(e)].data())));
+        directions[e] = _mm256_set1_epi8((up >> e) & 1 ? 1 : -1);
+    }
+    __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        __m256i sum = zero;
+#pragma GCC unroll 4
+        for (int e = 0; e < E; ++e)
+            sum = _mm256_add_epi8(sum, _mm256_and_si256(_mm256_cmpgt_epi8(rows[e], row), directions[e]));
+        row = _mm256_add_epi8(row, two);
+        const uint32_t set = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(sum, zero)));
+        const uint32_t clear = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(zero, sum)));
+        mask.m_words[w] = (mask.m_words[w] & ~clear) | set;
+    }
+}
+#endif
+
 } // namespace
 
 SR_MaskLine::SR_MaskLine(int width, int row)
@@ -129,6 +183,7 @@ void SR_MaskLine::Reset(int row)
     m_first = INT_MAX;
     m_last = INT_MIN + 1;
     m_row = row;
+    m_addedCoverage = false;
 }
 
 void SR_MaskLine::Add(const SR_MaskLine& other)
@@ -138,8 +193,37 @@ void SR_MaskLine::Add(const SR_MaskLine& other)
     Touch(other.m_first, other.m_last);
     SR_SamplingMask* const masks = m_masks.get();
     const SR_SamplingMask* const others = other.m_masks.get();
-    for (int i = other.m_first, last = other.m_last; i <= last; ++i)
-        masks[i].Add(others[i]);
+    bool added = false;
+    for (int i = other.m_first, last = other.m_last; i <= last; ++i) {
+        const SR_SamplingMask& mask = others[i];
+        if (mask.IsEmpty() || (mask.IsPartial() && mask.NoBitSet()))
+            continue;
+        masks[i].Add(mask);
+        added = true;
+    }
+    m_addedCoverage = m_addedCoverage || added;
+}
+
+void SR_MaskLine::AddAndEmpty(SR_MaskLine& other)
+{
+    if (!other.HasRange())
+        return;
+    Touch(other.m_first, other.m_last);
+    SR_SamplingMask* const masks = m_masks.get();
+    SR_SamplingMask* const others = other.m_masks.get();
+    bool added = false;
+    for (int i = other.m_first, last = other.m_last; i <= last; ++i) {
+        SR_SamplingMask& mask = others[i];
+        if (mask.IsEmpty())
+            continue;
+        if (!mask.IsPartial() || !mask.NoBitSet()) {
+            masks[i].Add(mask);
+            added = true;
+        }
+        mask.SetEmpty();
+    }
+    other.ForgetRange();
+    m_addedCoverage = m_addedCoverage || added;
 }
 
 void SR_MaskLine::Threshold(float t)
@@ -166,6 +250,11 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
     , m_kept(new KeptEdges[std::size_t(m_width)]())
     , m_keptCount(new uint8_t[std::size_t(m_width)]())
     , m_keptUp(new uint8_t[std::size_t(m_width)]())
+#if defined(__x86_64__)
+    , m_avx2(SR_UseAvx2())
+#else
+    , m_avx2(false)
+#endif
 {
     m_counted.reserve(std::size_t(m_width));
 }
@@ -254,6 +343,17 @@ void SR_WideMaskLine::CountKeptEdges(int pixel)
     }
 }
 
+void SR_WideMaskLine::CountRows(const uint8_t* rows, uint32_t words[8]) const
+{
+#if defined(__x86_64__)
+    if (m_avx2) {
+        CountedRowsAvx2(rows, words);
+        return;
+    }
+#endif
+    CountedRows(rows, words);
+}
+
 void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
 {
     const std::size_t p = std::size_t(pixel);
@@ -281,14 +381,23 @@ void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
         // beyond the other and clear the rows the other counts beyond it.
         if (count == 2) {
             uint32_t first[8], second[8];
-            CountedRows(kept[0].data(), first);
-            CountedRows(kept[1].data(), second);
+            CountRows(kept[0].data(), first);
+            CountRows(kept[1].data(), second);
             const uint32_t* const upward = up & 1 ? first : second;
             const uint32_t* const downward = up & 1 ? second : first;
             for (int w = 0; w < 8; ++w)
                 mask.m_words[w] = (mask.m_words[w] & ~(downward[w] & ~upward[w])) | (upward[w] & ~downward[w]);
             return;
         }
+#if defined(__x86_64__)
+        if (m_avx2) {
+            if (count == 3)
+                CombineKeptAvx2<3>(kept, up, mask);
+            else
+                CombineKeptAvx2<4>(kept, up, mask);
+            return;
+        }
+#endif
         if (count == 3)
             CombineKept<3>(kept, up, mask);
         else
@@ -303,7 +412,7 @@ void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
         for (int c = 0; c < 16; ++c)
             rows[c] = std::max(rows[c], kept[e][std::size_t(c)]);
     uint32_t words[8];
-    CountedRows(rows, words);
+    CountRows(rows, words);
     if (up != 0)
         for (int w = 0; w < 8; ++w)
             mask.m_words[w] |= words[w];

@@ -28,8 +28,17 @@ public:
         if (last > m_last)
             m_last = last;
     }
-    // Unites the other line's masks over its touched range into this one.
+    // Unites the other line's masks over its touched range into this one;
+    // partial masks without a sub-sample count as empty and are left out,
+    // so that a line written only this way holds none.
     void Add(const SR_MaskLine& other);
+    // Add, leaving the other line's masks empty and its range forgotten: its
+    // next reset has nothing to clear.
+    void AddAndEmpty(SR_MaskLine& other);
+    // Whether Add has united a mask with a sub-sample into the line since
+    // the last reset: for a line written only by Add, !IsEmpty() without
+    // reading the range.
+    bool AddedCoverage() const { return m_addedCoverage; }
     void Threshold(float t);
     // Every mask of the touched range empty (partial masks without bits
     // become empty on the way); true for an empty range too.
@@ -73,6 +82,7 @@ private:
     std::unique_ptr<uint64_t[]> m_interior;
     int m_first = INT_MAX;
     int m_last = INT_MIN + 1;
+    bool m_addedCoverage = false;
 };
 
 // The partial-edge counters of one row: 256 per pixel.
@@ -158,6 +168,9 @@ private:
     void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
     // The kept edges into the counters.
     void CountKeptEdges(int pixel);
+    // The rows each column of `rows` counts, as mask words: bit c of row r
+    // where column c counts more than r rows (AVX2 where it is used).
+    void CountRows(const uint8_t* rows, uint32_t words[8]) const;
     // One edge into a table of steps, saturating.
     static void AddToSteps(int8_t* steps, const uint8_t rows[16], bool up);
 
@@ -169,6 +182,9 @@ private:
     std::unique_ptr<uint8_t[]> m_keptCount;
     std::unique_ptr<uint8_t[]> m_keptUp;
     std::vector<int> m_counted;
+    // Whether CountRows and Combine take AVX2, from SR_UseAvx2 when the line
+    // is made.
+    bool m_avx2;
 };
 
 namespace SR_Detail {

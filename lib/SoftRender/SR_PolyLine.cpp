@@ -183,7 +183,9 @@ void SR_PolyLineContainer::Shade(SR_Sampling& sampling)
     for (const std::unique_ptr<SR_PolyLine>& polyLine : m_polyLines)
         if (polyLine->Contains(row))
             polyLine->CalcCoverage(line, &sampling);
-    if (!line.HasRange() || line.IsEmpty())
+    // The line is written only by SR_MaskLine::Add: it holds coverage
+    // exactly when Add united some, and no partial mask without bits.
+    if (!line.HasRange() || !line.AddedCoverage())
         return;
     if (sampling.HasClipMasks())
         for (int p = line.First(); p <= line.Last(); ++p)

@@ -595,7 +595,7 @@ void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
 void SR_ScanLine::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
 {
     Cover(*sampling, false);
-    line.Add(sampling->PolygonLine());
+    line.AddAndEmpty(sampling->PolygonLine());
 }
 
 void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& options)

@@ -1,6 +1,7 @@
 #include "SR_DitherTables.h"
 #include "SR_MaskLine.h"
 #include "SR_PolyLine.h"
+#include "SR_Shader.h"
 #include "SR_TestRender.h"
 
 #include <QImage>
@@ -450,43 +451,49 @@ TEST(SamplingMask, CombineWithMaskFollowsEachCounter)
 TEST(SamplingMask, KeptEdgesAndStepsCombineAsCounters)
 {
     // Edges added whole (kept as they are, then as steps from the fifth on)
-    // give the mask that counting each sub-column gives, from any top line.
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), state(0, 2), word(0, 0xFFFF);
-    for (int edges = 1; edges <= 9; ++edges)
-        for (int round = 0; round < 20; ++round) {
-            SR_WideMaskLine whole(1, 0), counted(1, 0);
-            for (int e = 0; e < edges; ++e) {
-                uint8_t columns[16];
-                const bool up = direction(random) != 0;
-                for (int c = 0; c < 16; ++c) {
-                    columns[c] = uint8_t(rows(random));
-                    if (columns[c] != 0)
-                        counted.Count(c, columns[c], up);
+    // give the mask that counting each sub-column gives, from any top line,
+    // with and without AVX2 where the processor has it.
+    const bool hasAvx2 = SR_UseAvx2();
+    for (const bool avx2 : {false, true}) {
+        SR_SetUseAvx2(avx2 && hasAvx2);
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), state(0, 2), word(0, 0xFFFF);
+        for (int edges = 1; edges <= 9; ++edges)
+            for (int round = 0; round < 20; ++round) {
+                SR_WideMaskLine whole(1, 0), counted(1, 0);
+                for (int e = 0; e < edges; ++e) {
+                    uint8_t columns[16];
+                    const bool up = direction(random) != 0;
+                    for (int c = 0; c < 16; ++c) {
+                        columns[c] = uint8_t(rows(random));
+                        if (columns[c] != 0)
+                            counted.Count(c, columns[c], up);
+                    }
+                    whole.AddEdge(0, columns, up);
                 }
-                whole.AddEdge(0, columns, up);
+                SR_SamplingMask top;
+                if (const int s = state(random); s == 0) {
+                    top.SetFull();
+                } else if (s == 1) {
+                    top.SetEmpty();
+                } else {
+                    top.SetBits(0);
+                    for (uint32_t& w : top.m_words)
+                        w = uint32_t(word(random)) | uint32_t(word(random)) << 16;
+                }
+                SR_SamplingMask expected = top, mask = top;
+                counted.Combine(0, expected);
+                whole.Combine(0, mask);
+                ASSERT_EQ(mask, expected) << edges << " edges, round " << round << ", AVX2 " << avx2;
+                ASSERT_EQ(whole.Counted().size(), 1u);
+                // Their counters, when asked for, are the counted ones.
+                if (round == 0) {
+                    const int8_t* fromWhole = whole.CountersOf(0);
+                    ASSERT_TRUE(std::equal(fromWhole, fromWhole + 256, counted.CountersOf(0))) << edges << " edges";
+                }
             }
-            SR_SamplingMask top;
-            if (const int s = state(random); s == 0) {
-                top.SetFull();
-            } else if (s == 1) {
-                top.SetEmpty();
-            } else {
-                top.SetBits(0);
-                for (uint32_t& w : top.m_words)
-                    w = uint32_t(word(random)) | uint32_t(word(random)) << 16;
-            }
-            SR_SamplingMask expected = top, mask = top;
-            counted.Combine(0, expected);
-            whole.Combine(0, mask);
-            ASSERT_EQ(mask, expected) << edges << " edges, round " << round;
-            ASSERT_EQ(whole.Counted().size(), 1u);
-            // Their counters, when asked for, are the counted ones.
-            if (round == 0) {
-                const int8_t* fromWhole = whole.CountersOf(0);
-                ASSERT_TRUE(std::equal(fromWhole, fromWhole + 256, counted.CountersOf(0))) << edges << " edges";
-            }
-        }
+    }
+    SR_SetUseAvx2(hasAvx2);
 }
 
 TEST(SamplingMask, EdgeCountersStopAt127EitherWay)
@@ -574,5 +581,158 @@ TEST(ScanConversion, SmallPolygonsDrawTheImageTheyAlwaysDrew)
 #endif
         EXPECT_EQ(digest, expected) << std::hex << "exact " << c.exact << " antialias " << c.antialias
                                     << " edge anti-aliasing " << c.edgeAntiAliasing << " digest 0x" << digest;
+    }
+}
+
+TEST(MaskLine, AddUnitesCoverageAndLeavesOutMasksWithoutBits)
+{
+    // Each case adds one mask over one target; a stroke's line is written
+    // only this way and then coloured when it holds coverage, so a partial
+    // mask without bits must neither count as coverage nor leave such a
+    // mask in the line.
+    enum Kind
+    {
+        kEmpty,
+        kNoBits,
+        kSome,
+        kFull,
+    };
+    const auto make = [](Kind kind) {
+        SR_SamplingMask mask;
+        if (kind == kFull)
+            mask.SetFull();
+        else if (kind == kNoBits)
+            mask = PartialWithArea(0);
+        else if (kind == kSome)
+            mask = PartialWithArea(40);
+        return mask;
+    };
+    struct Case
+    {
+        Kind target;
+        Kind added;
+        bool coverage;
+        SR_SamplingMask::State state;
+        int area;
+    };
+    const Case kCases[] = {
+        {kEmpty, kEmpty, false, SR_SamplingMask::kEmpty, 0},
+        {kEmpty, kNoBits, false, SR_SamplingMask::kEmpty, 0},
+        {kEmpty, kSome, true, SR_SamplingMask::kPartial, 40},
+        {kEmpty, kFull, true, SR_SamplingMask::kFull, 256},
+        {kSome, kNoBits, false, SR_SamplingMask::kPartial, 40},
+        {kFull, kNoBits, false, SR_SamplingMask::kFull, 256},
+        {kSome, kSome, true, SR_SamplingMask::kPartial, 40},
+        {kSome, kFull, true, SR_SamplingMask::kFull, 256},
+    };
+    for (const bool emptying : {false, true})
+        for (const Case& c : kCases) {
+            SR_MaskLine line(3, 0), other(3, 0);
+            line.Touch(1, 1);
+            line[1] = make(c.target);
+            other.Touch(0, 2);
+            other[1] = make(c.added);
+            other[2] = make(kNoBits);
+            if (emptying) {
+                // The other line is left empty, without a range.
+                line.AddAndEmpty(other);
+                EXPECT_FALSE(other.HasRange());
+                for (int p = 0; p < 3; ++p)
+                    EXPECT_TRUE(other[p].IsEmpty()) << c.target << " + " << c.added << ", pixel " << p;
+            } else {
+                line.Add(other);
+            }
+            EXPECT_EQ(line.AddedCoverage(), c.coverage) << c.target << " + " << c.added;
+            EXPECT_EQ(line[1].m_state, c.state) << c.target << " + " << c.added;
+            if (line[1].IsPartial())
+                EXPECT_EQ(line[1].Area(), c.area) << c.target << " + " << c.added;
+            EXPECT_TRUE(line[2].IsEmpty()) << "a mask without bits stays out";
+            EXPECT_EQ(line.First(), 0);
+            EXPECT_EQ(line.Last(), 2);
+            line.Reset(1);
+            EXPECT_FALSE(line.AddedCoverage());
+        }
+}
+
+TEST(PolyLine, StrokeCoverageIsTheUnionOfItsSegmentsCoverage)
+{
+    // A stroke is one polygon a segment; its line must hold, sub-sample by
+    // sub-sample, the union of what each polygon covers alone: never a sum
+    // (a half-transparent stroke would darken where it overlaps itself) nor
+    // one polygon's edge clearing what another covers (as counting every
+    // segment's crossings together would, where a join's end edge runs
+    // through the next segment).
+    struct Case
+    {
+        const char* name;
+        float halfWidth;
+        std::vector<SR_Point> points;
+    };
+    const Case kCases[] = {
+        {"folding back on itself", 2.5f, {{3.0f, 10.2f}, {30.0f, 10.2f}, {8.0f, 10.7f}}},
+        {"sharp join", 3.0f, {{4.0f, 3.0f}, {17.3f, 20.0f}, {29.0f, 2.5f}}},
+        {"right angle", 1.5f, {{4.0f, 4.0f}, {26.0f, 4.0f}, {26.0f, 19.0f}}},
+        {"segments shorter than the width", 4.0f, {{6.0f, 8.0f}, {7.5f, 9.0f}, {6.2f, 10.4f}, {8.1f, 11.0f}}},
+        {"crossing itself", 1.2f, {{3.0f, 3.0f}, {28.0f, 20.0f}, {28.0f, 3.0f}, {3.0f, 20.0f}}},
+    };
+    const auto bitsOf = [](const SR_SamplingMask& mask, int word) -> uint32_t {
+        return mask.IsFull() ? 0xFFFFFFFFu : mask.IsEmpty() ? 0u : mask.m_words[word];
+    };
+    constexpr int kWidth = 36, kHeight = 26;
+    for (const Case& c : kCases) {
+        SR_PolyLine stroke(c.halfWidth, nullptr);
+        for (const SR_Point& p : c.points)
+            stroke.Add(p);
+        ASSERT_TRUE(stroke.Prepare(kHeight, kWidth, SR_Options())) << c.name;
+        ASSERT_GT(stroke.Polygons()->size(), 1u) << c.name;
+        int covered = 0;
+        for (int row = 0; row < kHeight; ++row) {
+            SR_Sampling sampling(kWidth, row, false, true, nullptr);
+            SR_MaskLine line(kWidth, row);
+            line.Reset(row);
+            stroke.CalcCoverage(line, &sampling);
+            uint32_t expected[kWidth][8] = {};
+            for (const std::unique_ptr<SR_Polygon>& polygon : *stroke.Polygons()) {
+                if (!polygon->Contains(row))
+                    continue;
+                SR_MaskLine alone(kWidth, row);
+                polygon->Shade(alone, &sampling);
+                for (int p = 0; p < kWidth; ++p)
+                    for (int w = 0; w < 8; ++w)
+                        expected[p][w] |= bitsOf(alone[p], w);
+            }
+            for (int p = 0; p < kWidth; ++p)
+                for (int w = 0; w < 8; ++w) {
+                    ASSERT_EQ(bitsOf(line[p], w), expected[p][w])
+                        << c.name << ", row " << row << ", pixel " << p << ", word " << w;
+                    covered += expected[p][w] != 0;
+                }
+            EXPECT_EQ(line.AddedCoverage(), line.HasRange() && !line.IsEmpty()) << c.name << ", row " << row;
+        }
+        EXPECT_GT(covered, 0) << c.name;
+    }
+
+    // Half transparent, folding back on itself: the part drawn twice is as
+    // light as the part drawn once.
+    SR_BitMapCanvasQImage canvas;
+    ASSERT_TRUE(canvas.Create(kWidth, kHeight, 32));
+    canvas.SetBackground({255, 255, 255, 255});
+    canvas.BeginDraw(false, true, false);
+    for (const bool exact : {true, false}) {
+        SR_LayerContainer root;
+        auto* layer = new SR_DrawingLayer;
+        auto* stroke = new SR_PolyLine(2.5f, nullptr);
+        for (const SR_Point& p : kCases[0].points)
+            stroke->Add(p);
+        layer->PolyLines(0, Premultiplied(0, 0, 255, 0.5f)).Add(stroke);
+        root.Add(layer);
+        ResetNewOrder();
+        RenderFlags flags;
+        flags.exact = exact;
+        Render(root, canvas, flags);
+        const QImage& image = *canvas.GetImage();
+        // Column 20 lies on both passes, column 4 on the first alone.
+        EXPECT_EQ(image.pixel(20, 10), image.pixel(4, 10)) << "exact " << exact;
+        EXPECT_NE(image.pixel(20, 10), image.pixel(33, 10)) << "exact " << exact;
     }
 }
