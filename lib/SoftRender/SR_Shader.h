@@ -89,8 +89,9 @@ protected:
     float m_mulRed = 1.0f, m_mulGreen = 1.0f, m_mulBlue = 1.0f, m_mulAlpha = 1.0f;
 };
 
-// Whether the shaders take their AVX2 ways: true where the processor has
-// AVX2. Tests turn it off to check that the SSE2 ways give the same colours;
-// it is never turned on where the processor lacks AVX2.
+// Whether the renderer (its shaders, scan conversion and dithered rows)
+// takes its AVX2 ways: true where the processor has AVX2. Tests turn it off
+// to check that the SSE2 ways give the same results; it is never turned on
+// where the processor lacks AVX2.
 bool SR_UseAvx2();
 void SR_SetUseAvx2(bool use);
