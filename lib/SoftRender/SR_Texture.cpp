@@ -624,12 +624,33 @@ template <class Single>
     // and 4 to 7.
     const __m256i pair0 = pair, pair1 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
                   pair2 = _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), pair3 = _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7);
+    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
     int k = 0;
     for (; k + 2 <= count; k += 2) {
+        // Eights of opaque texels on kept centres one after another (most
+        // of a bitmap drawn 1:1), in a loop of their own: each texel copied
+        // as below.
+        uint64_t in8;
+        if (centres) {
+            for (; k + 8 <= count && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u) && centres[k];
+                 k += 8) {
+                const __m256i texels
+                    = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(x0s[k]) * 4));
+                if (!_mm256_testc_si256(texels, opaque))
+                    break;
+                const __m128i low = _mm256_castsi256_si128(texels);
+                const __m128i high = _mm256_extracti128_si256(texels, 1);
+                StoreOpaquePairAvx2(low, colours + k);
+                StoreOpaquePairAvx2(_mm_unpackhi_epi64(low, low), colours + k + 2);
+                StoreOpaquePairAvx2(high, colours + k + 4);
+                StoreOpaquePairAvx2(_mm_unpackhi_epi64(high, high), colours + k + 6);
+            }
+            if (k + 2 > count)
+                break;
+        }
         // Eight pixels inside on the centres of eight neighbouring texels,
         // left to right, as a bitmap drawn 1:1 has them: the texels
         // themselves premultiplied, their alpha divided in one step.
-        uint64_t in8;
         if (k + 8 <= count && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u)
             && (centres ? centres[k] != 0
                         : _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(wxs + k), one, _CMP_EQ_OQ)) == 0xFF
@@ -638,7 +659,6 @@ template <class Single>
                                    _mm256_add_epi32(_mm256_set1_epi32(x0s[k]), steps)))
                             == -1)) {
             const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(x0s[k]) * 4));
-            const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
             if (_mm256_testc_si256(texels, opaque)) {
                 // Eight opaque texels: alpha 255 / 255 is 1, and a channel
                 // times 1 the channel itself.
@@ -1425,32 +1445,78 @@ bool SR_TextureInterpolated::SampleColumns(
 {
     if (count <= 0)
         return true;
+    SR_TextureRow row;
+    if (!FindRow(columns, v, row))
+        return false;
+    SampleFoundRow(columns, row, start, inside, count, colours);
+    return true;
+}
+
+bool SR_TextureInterpolated::SampleKeptRow(const SR_TextureColumns& columns, SR_TextureRow& row, int start, float v,
+    const bool* inside, int count, SR_Colour* colours)
+{
+    if (count <= 0)
+        return true;
+    // The same pin and contents are the same bitmap, of the size it was
+    // found for.
+    const bool kept = m_pixels && row.m_pixels == m_pixels && row.m_contents == m_contents && row.m_v == v
+        && row.m_width == columns.m_width && row.m_height == columns.m_height && row.m_mixes == columns.m_mixes;
+    if (!kept && !FindRow(columns, v, row))
+        return false;
+    SampleFoundRow(columns, row, start, inside, count, colours);
+    return true;
+}
+
+bool SR_TextureInterpolated::FindRow(const SR_TextureColumns& columns, float v, SR_TextureRow& row)
+{
     if (!PinnedBgra32() || columns.m_width != m_pinnedWidth || columns.m_height != m_pinnedHeight)
         return false;
     const SR_BilinearPoints rows = BilinearPoints(0.0f, v, columns.m_width, columns.m_height, m_tile);
+    row.m_r0 = PixelAt(0, rows.m_y0);
+    row.m_r1 = PixelAt(0, rows.m_y1);
+    row.m_wy = rows.m_wy;
+    row.m_v = v;
+    if (columns.m_mixes) {
+        // The slots of the two texel rows' mixes: where each already is,
+        // else one the other does not use.
+        int s0 = FindRowMix(columns, row.m_r0, m_contents);
+        const int s1 = FindRowMix(columns, row.m_r1, m_contents);
+        if (s0 < 0)
+            s0 = s1 == 0 ? 1 : 0;
+        row.m_top = s0;
+        row.m_bottom = s1 >= 0 ? s1 : 1 - s0;
+    }
+    row.m_pixels = m_pixels;
+    row.m_contents = m_contents;
+    row.m_width = columns.m_width;
+    row.m_height = columns.m_height;
+    row.m_mixes = columns.m_mixes;
+    return true;
+}
+
+void SR_TextureInterpolated::SampleFoundRow(const SR_TextureColumns& columns, const SR_TextureRow& row, int start,
+    const bool* inside, int count, SR_Colour* colours)
+{
     SR_TextureColumns part {
         columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
     part.m_centres = columns.m_centres ? columns.m_centres + start : nullptr;
-    if (rows.m_wy == 1.0f) {
-        OneTexelRow(PixelAt(0, rows.m_y0), part, inside, count, colours);
-        return true;
+    if (row.m_wy == 1.0f) {
+        OneTexelRow(row.m_r0, part, inside, count, colours);
+        return;
     }
     if (columns.m_mixes) {
         // Each texel row is mixed across the columns once, for every pixel
         // row between it and a neighbour.
-        const unsigned char* r0 = PixelAt(0, rows.m_y0);
-        const unsigned char* r1 = PixelAt(0, rows.m_y1);
-        int s0 = FindRowMix(columns, r0, m_contents);
-        const int s1 = FindRowMix(columns, r1, m_contents);
-        if (s0 < 0)
-            s0 = s1 == 0 ? 1 : 0;
-        const float* top = RowMixFor(columns, s0, r0, m_contents, start, count);
-        const float* bottom = r1 == r0 ? top : RowMixFor(columns, s1 >= 0 ? s1 : 1 - s0, r1, m_contents, start, count);
-        MixRows(top + std::size_t(start) * 4, bottom + std::size_t(start) * 4, rows.m_wy, inside, count, colours);
-        return true;
+        const float* top = RowMixFor(columns, row.m_top, row.m_r0, m_contents, start, count);
+        const float* bottom
+            = row.m_r1 == row.m_r0 ? top : RowMixFor(columns, row.m_bottom, row.m_r1, m_contents, start, count);
+        MixRows(top + std::size_t(start) * 4, bottom + std::size_t(start) * 4, row.m_wy, inside, count, colours);
+        return;
     }
-    MixRow(v, KeptColumns(part), inside, count, colours);
-    return true;
+    BilinearRow<true>(
+        row.m_r0, row.m_r1, row.m_wy, KeptColumns(part), inside, count,
+        [](const unsigned char* q) { return ReadLanes<BM_PixelBgra32>(q); },
+        [](const SR_Lanes& mixed) { return mixed; }, colours);
 }
 
 template <class Columns>
