@@ -459,17 +459,18 @@ TEST(SRShaderSpan, RunsBetweenOtherWorkAsPixelByPixel)
         kOther,
         kNewBitmap
     };
+    // A new bitmap's width and height are x and y.
     struct Step
     {
         Who who;
         double x, y;
         int count;
     };
-    const Step steps[]
-        = {{kShader, 0.5, 2.5, 64}, {kShader, 64.5, 2.5, 64}, {kShader, 0.5, 7.5, 64}, {kShader, 128.5, 2.5, 64},
-            {kShader, 0.5, 3.5, 64}, {kOther, 64.5, 2.5, 64}, {kShader, 192.5, 2.5, 64}, {kOther, 0.5, 2.5, 64},
-            {kShader, 64.5, 3.5, 64}, {kNewBitmap, 0, 0, 0}, {kShader, 128.5, 3.5, 64}, {kShader, 0.5, 2.5, 64},
-            {kNewBitmap, 0, 0, 0}, {kShader, 64.5, 2.5, 64}, {kShader, 128.5, 2.5, 64}, {kShader, 192.5, 3.5, 64}};
+    const Step steps[] = {{kShader, 0.5, 2.5, 64}, {kShader, 64.5, 2.5, 64}, {kShader, 0.5, 7.5, 64},
+        {kShader, 128.5, 2.5, 64}, {kShader, 0.5, 3.5, 64}, {kOther, 64.5, 2.5, 64}, {kShader, 192.5, 2.5, 64},
+        {kOther, 0.5, 2.5, 64}, {kShader, 64.5, 3.5, 64}, {kNewBitmap, 37, 23, 0}, {kOther, 0.5, 5.5, 64},
+        {kShader, 128.5, 3.5, 64}, {kShader, 0.5, 2.5, 64}, {kNewBitmap, 29, 11, 0}, {kOther, 0.5, 5.5, 64},
+        {kShader, 64.5, 2.5, 64}, {kShader, 128.5, 2.5, 64}, {kShader, 192.5, 3.5, 64}};
     SR_TextureManager manager;
     manager.AdjustMemory(1 << 20);
     uint64_t key = 3400;
@@ -489,11 +490,18 @@ TEST(SRShaderSpan, RunsBetweenOtherWorkAsPixelByPixel)
                 shader.Lock();
                 for (const Step& step : steps) {
                     if (step.who == kNewBitmap) {
-                        auto next = Noise<BM_PixelBgra32>(random, 37, 23);
-                        SR_BitMapShader taking(
-                            placements[p].texture, placements[p].screen, textureKey, next.get(), tile, true, &manager);
-                        ASSERT_EQ(taking.GetTexture(), shader.GetTexture());
-                        bitmap = std::move(next);
+                        // The texture lets go of the bitmap, which is freed
+                        // before the new one is made.
+                        const auto spare = Noise<BM_PixelBgra32>(random, 5, 5);
+                        auto take = [&](const BM_Bitmap* taken) {
+                            SR_BitMapShader taking(
+                                placements[p].texture, placements[p].screen, textureKey, taken, tile, true, &manager);
+                            ASSERT_EQ(taking.GetTexture(), shader.GetTexture());
+                        };
+                        take(spare.get());
+                        bitmap.reset();
+                        bitmap = Noise<BM_PixelBgra32>(random, unsigned(step.x), unsigned(step.y));
+                        take(bitmap.get());
                         continue;
                     }
                     SR_BitMapShader& by = step.who == kShader ? shader : other;
