@@ -957,13 +957,16 @@ uint64_t NewContents()
 // once (RowLanesAvx2), elsewhere each point reads its own. An odd point
 // left at the end of a block is mixed the ordinary way, `single`.
 template <class Single>
-[[gnu::target("avx2")]] void MixAcrossAvx2(
+[[gnu::target("avx2")]] bool MixAcrossAvx2(
     const unsigned char* row, const SR_TextureColumns& columns, int start, int count, float* lanes, Single&& single)
 {
     constexpr int kColumns = 160;
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     alignas(32) float texels[kColumns * 4];
+    // The lanes of every mix equal to 1, and `single`'s answers.
+    __m256 ones = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    bool opaque = true;
     for (int b = start; b < start + count; b += kRowBlock) {
         const int n = std::min(kRowBlock, start + count - b);
         const int* x0s = columns.m_x0s + b;
@@ -994,29 +997,33 @@ template <class Single>
             std::memcpy(&weights, wxs + k, sizeof weights);
             const __m256 wx
                 = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(weights))), pair);
-            _mm256_storeu_ps(lanes + std::size_t(b + k) * 4,
-                _mm256_add_ps(_mm256_mul_ps(wx, p0), _mm256_mul_ps(_mm256_sub_ps(one, wx), p1)));
+            const __m256 mixed = _mm256_add_ps(_mm256_mul_ps(wx, p0), _mm256_mul_ps(_mm256_sub_ps(one, wx), p1));
+            _mm256_storeu_ps(lanes + std::size_t(b + k) * 4, mixed);
+            ones = _mm256_and_ps(ones, _mm256_cmp_ps(mixed, one, _CMP_EQ_OQ));
         }
         if (k < n)
-            single(b + k);
+            opaque = single(b + k) && opaque;
     }
+    // Lanes 3 and 7 are the two points' alphas.
+    return opaque && (_mm256_movemask_ps(ones) & 0x88) == 0x88;
 }
 #endif
 
 // Texel row `row` mixed across the columns of points start to
 // start + count - 1, into its lanes: for each point
 // wx * p0 + (1 - wx) * p1 of its two texels, as BiLinearLanes mixes them.
-void MixAcross(const unsigned char* row, const SR_TextureColumns& columns, int start, int count, float* lanes)
+// Answers whether every mixed alpha is exactly 1 (false where not known).
+bool MixAcross(const unsigned char* row, const SR_TextureColumns& columns, int start, int count, float* lanes)
 {
 #if defined(__x86_64__)
     if (SR_UseAvx2()) {
-        MixAcrossAvx2(row, columns, start, count, lanes, [&](int k) {
+        return MixAcrossAvx2(row, columns, start, count, lanes, [&](int k) {
             const float wx = columns.m_wxs[k];
             const SR_Lanes mixed = wx * ReadLanes<BM_PixelBgra32>(row + std::size_t(columns.m_x0s[k]) * 4)
                 + (1.0f - wx) * ReadLanes<BM_PixelBgra32>(row + std::size_t(columns.m_x1s[k]) * 4);
             std::memcpy(lanes + std::size_t(k) * 4, &mixed, sizeof mixed);
+            return mixed[3] == 1.0f;
         });
-        return;
     }
 #endif
     int c0 = -1, c1 = -1;
@@ -1037,11 +1044,12 @@ void MixAcross(const unsigned char* row, const SR_TextureColumns& columns, int s
         const SR_Lanes mixed = wx * p0 + (1.0f - wx) * p1;
         std::memcpy(lanes + std::size_t(k) * 4, &mixed, sizeof mixed);
     }
+    return false;
 }
 
 // The mix of texel row `row` for points start to start + count - 1 kept in
 // mix `slot` of the columns, made where it is missing.
-const float* RowMixFor(
+const SR_TextureRowMix& RowMixFor(
     const SR_TextureColumns& columns, int slot, const unsigned char* row, uint64_t contents, int start, int count)
 {
     SR_TextureRowMix& mix = columns.m_mixes[slot];
@@ -1051,14 +1059,18 @@ const float* RowMixFor(
         mix.m_from = mix.m_to = start;
     }
     if (start < mix.m_from || start + count > mix.m_to) {
-        MixAcross(row, columns, start, count, mix.m_lanes);
+        const bool opaque = MixAcross(row, columns, start, count, mix.m_lanes);
         // Parts come in order along a row: a part right after the made
         // ones extends them.
-        if (start != mix.m_to || mix.m_from == mix.m_to)
+        if (start != mix.m_to || mix.m_from == mix.m_to) {
             mix.m_from = start;
+            mix.m_opaque = opaque;
+        } else {
+            mix.m_opaque = mix.m_opaque && opaque;
+        }
         mix.m_to = start + count;
     }
-    return mix.m_lanes;
+    return mix;
 }
 
 // The slot of `row` among the columns' two mixes, or -1.
@@ -1071,24 +1083,42 @@ int FindRowMix(const SR_TextureColumns& columns, const unsigned char* row, uint6
 }
 
 #if defined(__x86_64__)
-// Pixels k and k + 1 of MixRows.
+// Pixels k and k + 1 of MixRows; with kOpaque, where the mixed alpha is
+// known to be 1, premultiplying (every channel times 1) is left out.
+template <bool kOpaque = false>
 [[gnu::target("avx2"), gnu::always_inline]] inline void MixRowPairAvx2(
     const float* top, const float* bottom, __m256 wy, __m256 vy, int k, SR_Colour* colours)
 {
     const __m256 plain = _mm256_add_ps(_mm256_mul_ps(wy, _mm256_loadu_ps(top + std::size_t(k) * 4)),
         _mm256_mul_ps(vy, _mm256_loadu_ps(bottom + std::size_t(k) * 4)));
+    if (kOpaque) {
+        _mm256_storeu_ps(&colours[k].m_blue, plain);
+        return;
+    }
     const __m256 alpha = _mm256_blend_ps(_mm256_permute_ps(plain, 0xFF), _mm256_set1_ps(1.0f), 0x88);
     _mm256_storeu_ps(&colours[k].m_blue, _mm256_mul_ps(plain, alpha));
 }
 
 // MixRows two pixels a step; answers where it stopped.
 template <class Single>
-[[gnu::target("avx2")]] int MixRowsAvx2(
-    const float* top, const float* bottom, float wy, const bool* inside, int count, SR_Colour* colours, Single& single)
+[[gnu::target("avx2")]] int MixRowsAvx2(const float* top, const float* bottom, float wy, bool opaque,
+    const bool* inside, int count, SR_Colour* colours, Single& single)
 {
     const __m256 wyv = _mm256_set1_ps(wy);
     const __m256 vyv = _mm256_set1_ps(1.0f - wy);
     int k = 0;
+    // Rows whose alphas are all 1 mix to wy * 1 + (1 - wy) * 1, which is 1
+    // where it rounds to 1: their eights inside are stored unpremultiplied,
+    // in a loop of their own.
+    if (opaque && wy + (1.0f - wy) == 1.0f) {
+        uint64_t in8;
+        for (; k + 8 <= count && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u); k += 8) {
+            MixRowPairAvx2<true>(top, bottom, wyv, vyv, k, colours);
+            MixRowPairAvx2<true>(top, bottom, wyv, vyv, k + 2, colours);
+            MixRowPairAvx2<true>(top, bottom, wyv, vyv, k + 4, colours);
+            MixRowPairAvx2<true>(top, bottom, wyv, vyv, k + 6, colours);
+        }
+    }
     for (; k + 2 <= count; k += 2) {
         // Eight pixels inside (as all are on a row across the texture)
         // tested at once.
@@ -1115,7 +1145,9 @@ template <class Single>
 // The pixels of a row between the texel rows `top` and `bottom`, each
 // already mixed across its columns (point 0 the first pixel), mixed with
 // weight wy on the upper: what BilinearRow gives from the same texels.
-void MixRows(const float* top, const float* bottom, float wy, const bool* inside, int count, SR_Colour* colours)
+// `opaque`: every mixed alpha of both rows is 1.
+void MixRows(
+    const float* top, const float* bottom, float wy, bool opaque, const bool* inside, int count, SR_Colour* colours)
 {
     auto single = [&](int k) {
         if (!inside[k]) {
@@ -1130,7 +1162,7 @@ void MixRows(const float* top, const float* bottom, float wy, const bool* inside
     int k = 0;
 #if defined(__x86_64__)
     if (SR_UseAvx2())
-        k = MixRowsAvx2(top, bottom, wy, inside, count, colours, single);
+        k = MixRowsAvx2(top, bottom, wy, opaque, inside, count, colours, single);
 #endif
     for (; k < count; ++k)
         single(k);
@@ -1507,10 +1539,11 @@ void SR_TextureInterpolated::SampleFoundRow(const SR_TextureColumns& columns, co
     if (columns.m_mixes) {
         // Each texel row is mixed across the columns once, for every pixel
         // row between it and a neighbour.
-        const float* top = RowMixFor(columns, row.m_top, row.m_r0, m_contents, start, count);
-        const float* bottom
+        const SR_TextureRowMix& top = RowMixFor(columns, row.m_top, row.m_r0, m_contents, start, count);
+        const SR_TextureRowMix& bottom
             = row.m_r1 == row.m_r0 ? top : RowMixFor(columns, row.m_bottom, row.m_r1, m_contents, start, count);
-        MixRows(top + std::size_t(start) * 4, bottom + std::size_t(start) * 4, row.m_wy, inside, count, colours);
+        MixRows(top.m_lanes + std::size_t(start) * 4, bottom.m_lanes + std::size_t(start) * 4, row.m_wy,
+            top.m_opaque && bottom.m_opaque, inside, count, colours);
         return;
     }
     BilinearRow<true>(

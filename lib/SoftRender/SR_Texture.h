@@ -34,6 +34,8 @@ struct SR_TextureRowMix
     uint64_t m_contents = 0;
     int m_from = 0;
     int m_to = 0;
+    // Whether every point made has alpha exactly 1 (false where unknown).
+    bool m_opaque = false;
 };
 
 // The texel columns of the points of a row, and each point's weight of its
