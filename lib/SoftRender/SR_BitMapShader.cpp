@@ -415,7 +415,8 @@ bool SR_BitMapShader::RowPoints(double firstX, int start, int n, double yu, floa
     return any;
 }
 
-inline bool SR_BitMapShader::ShadeKeptRun(const GR_Point2d& first, int count, SR_Colour* colours) const
+[[gnu::always_inline]] inline bool SR_BitMapShader::ShadeKeptRun(
+    const GR_Point2d& first, int count, SR_Colour* colours) const
 {
     // The row's v and inside flag were found by its first run (m_rowY is
     // only ever a finite y), and the kept points hold this run's where x is

@@ -1472,6 +1472,32 @@ bool SR_TextureInterpolated::FindColumns(const float* u, int count, SR_TextureCo
     return true;
 }
 
+[[gnu::always_inline]] inline void SR_TextureInterpolated::SampleFoundRow(const SR_TextureColumns& columns,
+    const SR_TextureRow& row, int start, const bool* inside, int count, SR_Colour* colours)
+{
+    SR_TextureColumns part {
+        columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
+    part.m_centres = columns.m_centres ? columns.m_centres + start : nullptr;
+    if (row.m_wy == 1.0f) {
+        OneTexelRow(row.m_r0, part, inside, count, colours);
+        return;
+    }
+    if (columns.m_mixes) {
+        // Each texel row is mixed across the columns once, for every pixel
+        // row between it and a neighbour.
+        const SR_TextureRowMix& top = RowMixFor(columns, row.m_top, row.m_r0, m_contents, start, count);
+        const SR_TextureRowMix& bottom
+            = row.m_r1 == row.m_r0 ? top : RowMixFor(columns, row.m_bottom, row.m_r1, m_contents, start, count);
+        MixRows(top.m_lanes + std::size_t(start) * 4, bottom.m_lanes + std::size_t(start) * 4, row.m_wy,
+            top.m_opaque && bottom.m_opaque, inside, count, colours);
+        return;
+    }
+    BilinearRow<true>(
+        row.m_r0, row.m_r1, row.m_wy, KeptColumns(part), inside, count,
+        [](const unsigned char* q) { return ReadLanes<BM_PixelBgra32>(q); },
+        [](const SR_Lanes& mixed) { return mixed; }, colours);
+}
+
 bool SR_TextureInterpolated::SampleColumns(
     const SR_TextureColumns& columns, int start, float v, const bool* inside, int count, SR_Colour* colours)
 {
@@ -1524,32 +1550,6 @@ bool SR_TextureInterpolated::FindRow(const SR_TextureColumns& columns, float v, 
     row.m_height = columns.m_height;
     row.m_mixes = columns.m_mixes;
     return true;
-}
-
-void SR_TextureInterpolated::SampleFoundRow(const SR_TextureColumns& columns, const SR_TextureRow& row, int start,
-    const bool* inside, int count, SR_Colour* colours)
-{
-    SR_TextureColumns part {
-        columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
-    part.m_centres = columns.m_centres ? columns.m_centres + start : nullptr;
-    if (row.m_wy == 1.0f) {
-        OneTexelRow(row.m_r0, part, inside, count, colours);
-        return;
-    }
-    if (columns.m_mixes) {
-        // Each texel row is mixed across the columns once, for every pixel
-        // row between it and a neighbour.
-        const SR_TextureRowMix& top = RowMixFor(columns, row.m_top, row.m_r0, m_contents, start, count);
-        const SR_TextureRowMix& bottom
-            = row.m_r1 == row.m_r0 ? top : RowMixFor(columns, row.m_bottom, row.m_r1, m_contents, start, count);
-        MixRows(top.m_lanes + std::size_t(start) * 4, bottom.m_lanes + std::size_t(start) * 4, row.m_wy,
-            top.m_opaque && bottom.m_opaque, inside, count, colours);
-        return;
-    }
-    BilinearRow<true>(
-        row.m_r0, row.m_r1, row.m_wy, KeptColumns(part), inside, count,
-        [](const unsigned char* q) { return ReadLanes<BM_PixelBgra32>(q); },
-        [](const SR_Lanes& mixed) { return mixed; }, colours);
 }
 
 template <class Columns>
