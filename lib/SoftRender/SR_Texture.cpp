@@ -915,13 +915,14 @@ inline auto KeptColumns(const SR_TextureColumns& kept)
 // row is read and mixed between columns; a point with weight 1 on its left
 // column (on that column's centre, as a bitmap drawn 1:1 has them) is that
 // texel itself. The same reading, operations and premultiplying as
-// BilinearRow.
-void OneTexelRow(
-    const unsigned char* row, const SR_TextureColumns& columns, const bool* inside, int count, SR_Colour* colours)
+// BilinearRow. The points from `start` of the columns.
+[[gnu::always_inline]] inline void OneTexelRow(const unsigned char* row, const SR_TextureColumns& columns, int start,
+    const bool* inside, int count, SR_Colour* colours)
 {
-    const int* x0s = columns.m_x0s;
-    const int* x1s = columns.m_x1s;
-    const float* wxs = columns.m_wxs;
+    const int* x0s = columns.m_x0s + start;
+    const int* x1s = columns.m_x1s + start;
+    const float* wxs = columns.m_wxs + start;
+    const uint8_t* centres = columns.m_centres ? columns.m_centres + start : nullptr;
     auto single = [&](int k) {
         if (!inside[k]) {
             SR_StoreLanes(SR_Lanes {}, colours[k]);
@@ -937,7 +938,7 @@ void OneTexelRow(
     int k = 0;
 #if defined(__x86_64__)
     if (SR_UseAvx2())
-        k = OneTexelRowAvx2(row, x0s, x1s, wxs, columns.m_centres, inside, count, colours, single);
+        k = OneTexelRowAvx2(row, x0s, x1s, wxs, centres, inside, count, colours, single);
 #endif
     for (; k < count; ++k)
         single(k);
@@ -1472,24 +1473,30 @@ bool SR_TextureInterpolated::FindColumns(const float* u, int count, SR_TextureCo
     return true;
 }
 
-[[gnu::always_inline]] inline void SR_TextureInterpolated::SampleFoundRow(const SR_TextureColumns& columns,
+[[gnu::always_inline]] inline void SR_TextureInterpolated::MixKeptRows(const SR_TextureColumns& columns,
     const SR_TextureRow& row, int start, const bool* inside, int count, SR_Colour* colours)
 {
+    // Each texel row is mixed across the columns once, for every pixel row
+    // between it and a neighbour.
+    const SR_TextureRowMix& top = RowMixFor(columns, row.m_top, row.m_r0, m_contents, start, count);
+    const SR_TextureRowMix& bottom
+        = row.m_r1 == row.m_r0 ? top : RowMixFor(columns, row.m_bottom, row.m_r1, m_contents, start, count);
+    MixRows(top.m_lanes + std::size_t(start) * 4, bottom.m_lanes + std::size_t(start) * 4, row.m_wy,
+        top.m_opaque && bottom.m_opaque, inside, count, colours);
+}
+
+void SR_TextureInterpolated::SampleFoundRow(const SR_TextureColumns& columns, const SR_TextureRow& row, int start,
+    const bool* inside, int count, SR_Colour* colours)
+{
+    if (row.m_wy == 1.0f) {
+        OneTexelRow(row.m_r0, columns, start, inside, count, colours);
+        return;
+    }
     SR_TextureColumns part {
         columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
     part.m_centres = columns.m_centres ? columns.m_centres + start : nullptr;
-    if (row.m_wy == 1.0f) {
-        OneTexelRow(row.m_r0, part, inside, count, colours);
-        return;
-    }
     if (columns.m_mixes) {
-        // Each texel row is mixed across the columns once, for every pixel
-        // row between it and a neighbour.
-        const SR_TextureRowMix& top = RowMixFor(columns, row.m_top, row.m_r0, m_contents, start, count);
-        const SR_TextureRowMix& bottom
-            = row.m_r1 == row.m_r0 ? top : RowMixFor(columns, row.m_bottom, row.m_r1, m_contents, start, count);
-        MixRows(top.m_lanes + std::size_t(start) * 4, bottom.m_lanes + std::size_t(start) * 4, row.m_wy,
-            top.m_opaque && bottom.m_opaque, inside, count, colours);
+        MixKeptRows(columns, row, start, inside, count, colours);
         return;
     }
     BilinearRow<true>(
@@ -1521,7 +1528,14 @@ bool SR_TextureInterpolated::SampleKeptRow(const SR_TextureColumns& columns, SR_
         && row.m_width == columns.m_width && row.m_height == columns.m_height && row.m_mixes == columns.m_mixes;
     if (!kept && !FindRow(columns, v, row))
         return false;
-    SampleFoundRow(columns, row, start, inside, count, colours);
+    // Most rows of a bitmap drawn 1:1 lie on one texel row; an enlarged
+    // one's mix kept texel rows.
+    if (row.m_wy == 1.0f)
+        OneTexelRow(row.m_r0, columns, start, inside, count, colours);
+    else if (columns.m_mixes)
+        MixKeptRows(columns, row, start, inside, count, colours);
+    else
+        SampleFoundRow(columns, row, start, inside, count, colours);
     return true;
 }
 

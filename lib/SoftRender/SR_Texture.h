@@ -283,6 +283,10 @@ private:
     // The texel rows of v for these columns into `row`; false where the
     // texture cannot sample them.
     bool FindRow(const SR_TextureColumns& columns, float v, SR_TextureRow& row);
+    // SampleColumns from the texel rows found, where the columns keep
+    // row mixes.
+    void MixKeptRows(const SR_TextureColumns& columns, const SR_TextureRow& row, int start, const bool* inside,
+        int count, SR_Colour* colours);
     // SampleColumns from the texel rows found.
     void SampleFoundRow(const SR_TextureColumns& columns, const SR_TextureRow& row, int start, const bool* inside,
         int count, SR_Colour* colours);
