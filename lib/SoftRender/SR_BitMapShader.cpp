@@ -31,6 +31,8 @@ SR_BitMapShader::SR_BitMapShader(const GR_Matrix2x3& texture, const SR_Matrix& s
                          : SR_Texture::CreateUnfiltered(key, bitmap, tile, manager);
     if (m_texture->MayContainsAlpha())
         m_mayBeTransparent = true;
+    const GR_Matrix2x3& m = m_pixelToTexture;
+    m_keepRows = m_affine && m.m_xAxis.m_y == 0.0 && m.m_yAxis.m_x == 0.0;
 }
 
 SR_BitMapShader::~SR_BitMapShader()
@@ -122,6 +124,12 @@ inline bool AnyInside(const bool* inside, int n)
     return n > 0 && std::memchr(inside, 1, std::size_t(n)) != nullptr;
 }
 
+// Whether all of n flags are set.
+inline bool AllInside(const bool* inside, int n)
+{
+    return std::memchr(inside, 0, std::size_t(n)) == nullptr;
+}
+
 } // namespace
 
 inline bool SR_BitMapShader::TexturePoint(const GR_Point2d& pixel, float& tu, float& tv) const
@@ -191,22 +199,27 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
     if (!std::isfinite(first.m_x) || !std::isfinite(first.m_y))
         return false;
     // x times a zero is a zero: v is the same for every pixel of the row
-    // (up to the sign of a zero, which nothing below tells apart).
-    double v = ScreenSpaceToTextureSpace(first).m_y;
-    bool rowInside = std::isfinite(v);
-    if (rowInside) {
-        if (m_tile) {
-            if (v < 0.0 || v >= 1.0)
-                v -= Floor(v);
-        } else if (v > 1.0 || v < 0.0) {
-            rowInside = false;
+    // (up to the sign of a zero, which nothing below tells apart), found
+    // once for the runs along it.
+    if (first.m_y != m_rowY) {
+        double v = ScreenSpaceToTextureSpace(first).m_y;
+        m_rowInside = std::isfinite(v);
+        if (m_rowInside) {
+            if (m_tile) {
+                if (v < 0.0 || v >= 1.0)
+                    v -= Floor(v);
+            } else if (v > 1.0 || v < 0.0) {
+                m_rowInside = false;
+            }
         }
+        m_rowTv = m_rowInside ? float(1.0 - v) : 0.0f;
+        m_rowY = first.m_y;
     }
-    if (!rowInside) {
+    if (!m_rowInside) {
         std::fill_n(colours, count, SR_Colour());
         return true;
     }
-    const float tv = float(1.0 - v);
+    const float tv = m_rowTv;
     const double yu = first.m_y * m.m_yAxis.m_x;
     // With no y term every row from the same x has the same points (yu is a
     // zero, whose sign changes only the sign of a u of zero, which samples
@@ -236,8 +249,8 @@ bool SR_BitMapShader::ShadeRow(const GR_Point2d& first, int count, SR_Colour* co
     // call (no texture prepares anything for a row that shows none of it).
     if (keep && m_keptHasColumns && m_keptAny) {
         const bool* in = m_keptInside.get() + offset;
-        if (AnyInside(in, count)
-            && m_texture->SampleColumns(m_keptColumns, offset, tv, in, count, colours))
+        if ((m_keptAllInside || AnyInside(in, count))
+            && m_texture->SampleKeptRow(m_keptColumns, m_textureRow, offset, tv, in, count, colours))
             return true;
     }
     float us[kChunk];
@@ -310,6 +323,7 @@ bool SR_BitMapShader::ReserveKept(int count) const
 bool SR_BitMapShader::KeepRow(double firstX, int count, double yu) const
 {
     m_keptCount = 0;
+    m_keptAllInside = false;
     m_keptHasColumns = false;
     m_keptColumns.m_mixes = nullptr;
     m_keptAny = false;
@@ -321,6 +335,7 @@ bool SR_BitMapShader::KeepRow(double firstX, int count, double yu) const
         m_keptAny = RowPoints(firstX, start, std::min(kChunk, count - start), yu, m_keptU.data() + start,
                         m_keptInside.get() + start)
             || m_keptAny;
+    m_keptAllInside = AllInside(m_keptInside.get(), count);
     // The texture's columns of those points are kept with them.
     m_keptColumns = {m_keptX0s.data(), m_keptX1s.data(), m_keptWxs.data()};
     m_keptColumns.m_centres = m_keptCentres.data();
@@ -352,6 +367,7 @@ bool SR_BitMapShader::ExtendKept(int count, double yu) const
                   m_keptInside.get() + start)
             || any;
     m_keptAny = m_keptAny || any;
+    m_keptAllInside = m_keptAllInside && AllInside(m_keptInside.get() + old, count - old);
     if (m_keptHasColumns) {
         // The new points' columns, found for the same size as the others;
         // a point less than eight from the old end is not marked as
@@ -399,8 +415,39 @@ bool SR_BitMapShader::RowPoints(double firstX, int start, int n, double yu, floa
     return any;
 }
 
+[[gnu::always_inline]] inline bool SR_BitMapShader::ShadeKeptRun(
+    const GR_Point2d& first, int count, SR_Colour* colours) const
+{
+    // The row's v and inside flag were found by its first run (m_rowY is
+    // only ever a finite y), and the kept points hold this run's where x is
+    // a whole number d of pixels right of the kept first one, both whole
+    // numbers of 2^-20 (their sum is then exact: the run's own points are
+    // the kept ones, as ShadeRow finds them).
+    if (!(m_keepRows && !m_colourTransform && first.m_y == m_rowY && m_keptHasColumns && m_keptAny))
+        return false;
+    const double d = first.m_x - m_keptFirstX;
+    if (!(d >= 0.0 && d <= double(m_keptCount) && (m_keptFirstWhole || d == 0.0)))
+        return false;
+    const int offset = int(d);
+    if (!(double(offset) == d && offset + count <= m_keptCount && m_keptFirstX + d == first.m_x))
+        return false;
+    if (!m_rowInside) {
+        std::fill_n(colours, count, SR_Colour());
+        return true;
+    }
+    const bool* in = m_keptInside.get() + offset;
+    if (!m_keptAllInside && !AnyInside(in, count)) {
+        std::fill_n(colours, count, SR_Colour());
+        return true;
+    }
+    return m_texture->SampleKeptRow(m_keptColumns, m_textureRow, offset, m_rowTv, in, count, colours);
+}
+
 void SR_BitMapShader::ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const
 {
+    // A further run along the last row.
+    if (count > 0 && ShadeKeptRun(first, count, colours))
+        return;
     // An axis-aligned texture without a colour transform is sampled a row
     // of the texture at a time.
     if (count > 0 && m_affine && !m_colourTransform && m_texture && m_pixelToTexture.m_xAxis.m_y == 0.0

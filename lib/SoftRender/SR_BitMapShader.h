@@ -3,6 +3,7 @@
 #include "SR_Shader.h"
 #include "SR_Texture.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,10 @@ private:
     // the row; false where the run takes the point-by-point way.
     bool ShadeRow(const GR_Point2d& first, int count, SR_Colour* colours) const;
 
+    // A run along the last row ShadeRow coloured, from that row's state
+    // and kept points as they are; false where the run needs more.
+    bool ShadeKeptRun(const GR_Point2d& first, int count, SR_Colour* colours) const;
+
     // The texture u of pixels start to start + n - 1 of a row from firstX
     // whose y term is yu, with whether each shows the texture; whether any
     // does.
@@ -64,6 +69,9 @@ private:
     float m_dv = 0.0f;
     bool m_filtered;
     bool m_tile;
+    // Whether rows keep their points for the rows below (an axis-aligned
+    // affine matrix, a texture).
+    bool m_keepRows = false;
     // The points of the last axis-aligned row without a y term, kept for
     // the rows below it. A shader colours on one thread at a time (its
     // texture's pins already ask that).
@@ -82,10 +90,18 @@ private:
     mutable std::vector<uint8_t> m_keptCentres;
     mutable SR_TextureColumns m_keptColumns;
     mutable bool m_keptHasColumns = false;
-    // Whether any kept point shows the texture.
+    // Whether any kept point shows the texture, and whether all do.
     mutable bool m_keptAny = false;
+    mutable bool m_keptAllInside = false;
     // Two texel rows mixed across the kept columns, for the rows between
     // them.
     mutable std::unique_ptr<float[]> m_keptMixLanes;
     mutable SR_TextureRowMix m_keptMixes[2];
+    // The last axis-aligned row's own state, for its further runs: its y,
+    // whether it shows the texture, its texture v, and the texture's texel
+    // rows of that v (which the texture checks are still its own).
+    mutable double m_rowY = std::numeric_limits<double>::quiet_NaN();
+    mutable bool m_rowInside = false;
+    mutable float m_rowTv = 0.0f;
+    mutable SR_TextureRow m_textureRow;
 };

@@ -624,12 +624,33 @@ template <class Single>
     // and 4 to 7.
     const __m256i pair0 = pair, pair1 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
                   pair2 = _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), pair3 = _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7);
+    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
     int k = 0;
     for (; k + 2 <= count; k += 2) {
+        // Eights of opaque texels on kept centres one after another (most
+        // of a bitmap drawn 1:1), in a loop of their own: each texel copied
+        // as below.
+        uint64_t in8;
+        if (centres) {
+            for (; k + 8 <= count && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u) && centres[k];
+                 k += 8) {
+                const __m256i texels
+                    = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(x0s[k]) * 4));
+                if (!_mm256_testc_si256(texels, opaque))
+                    break;
+                const __m128i low = _mm256_castsi256_si128(texels);
+                const __m128i high = _mm256_extracti128_si256(texels, 1);
+                StoreOpaquePairAvx2(low, colours + k);
+                StoreOpaquePairAvx2(_mm_unpackhi_epi64(low, low), colours + k + 2);
+                StoreOpaquePairAvx2(high, colours + k + 4);
+                StoreOpaquePairAvx2(_mm_unpackhi_epi64(high, high), colours + k + 6);
+            }
+            if (k + 2 > count)
+                break;
+        }
         // Eight pixels inside on the centres of eight neighbouring texels,
         // left to right, as a bitmap drawn 1:1 has them: the texels
         // themselves premultiplied, their alpha divided in one step.
-        uint64_t in8;
         if (k + 8 <= count && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u)
             && (centres ? centres[k] != 0
                         : _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(wxs + k), one, _CMP_EQ_OQ)) == 0xFF
@@ -638,7 +659,6 @@ template <class Single>
                                    _mm256_add_epi32(_mm256_set1_epi32(x0s[k]), steps)))
                             == -1)) {
             const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(x0s[k]) * 4));
-            const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
             if (_mm256_testc_si256(texels, opaque)) {
                 // Eight opaque texels: alpha 255 / 255 is 1, and a channel
                 // times 1 the channel itself.
@@ -895,13 +915,14 @@ inline auto KeptColumns(const SR_TextureColumns& kept)
 // row is read and mixed between columns; a point with weight 1 on its left
 // column (on that column's centre, as a bitmap drawn 1:1 has them) is that
 // texel itself. The same reading, operations and premultiplying as
-// BilinearRow.
-void OneTexelRow(
-    const unsigned char* row, const SR_TextureColumns& columns, const bool* inside, int count, SR_Colour* colours)
+// BilinearRow. The points from `start` of the columns.
+[[gnu::always_inline]] inline void OneTexelRow(const unsigned char* row, const SR_TextureColumns& columns, int start,
+    const bool* inside, int count, SR_Colour* colours)
 {
-    const int* x0s = columns.m_x0s;
-    const int* x1s = columns.m_x1s;
-    const float* wxs = columns.m_wxs;
+    const int* x0s = columns.m_x0s + start;
+    const int* x1s = columns.m_x1s + start;
+    const float* wxs = columns.m_wxs + start;
+    const uint8_t* centres = columns.m_centres ? columns.m_centres + start : nullptr;
     auto single = [&](int k) {
         if (!inside[k]) {
             SR_StoreLanes(SR_Lanes {}, colours[k]);
@@ -917,7 +938,7 @@ void OneTexelRow(
     int k = 0;
 #if defined(__x86_64__)
     if (SR_UseAvx2())
-        k = OneTexelRowAvx2(row, x0s, x1s, wxs, columns.m_centres, inside, count, colours, single);
+        k = OneTexelRowAvx2(row, x0s, x1s, wxs, centres, inside, count, colours, single);
 #endif
     for (; k < count; ++k)
         single(k);
@@ -937,13 +958,16 @@ uint64_t NewContents()
 // once (RowLanesAvx2), elsewhere each point reads its own. An odd point
 // left at the end of a block is mixed the ordinary way, `single`.
 template <class Single>
-[[gnu::target("avx2")]] void MixAcrossAvx2(
+[[gnu::target("avx2")]] bool MixAcrossAvx2(
     const unsigned char* row, const SR_TextureColumns& columns, int start, int count, float* lanes, Single&& single)
 {
     constexpr int kColumns = 160;
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     alignas(32) float texels[kColumns * 4];
+    // The lanes of every mix equal to 1, and `single`'s answers.
+    __m256 ones = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    bool opaque = true;
     for (int b = start; b < start + count; b += kRowBlock) {
         const int n = std::min(kRowBlock, start + count - b);
         const int* x0s = columns.m_x0s + b;
@@ -974,29 +998,33 @@ template <class Single>
             std::memcpy(&weights, wxs + k, sizeof weights);
             const __m256 wx
                 = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(weights))), pair);
-            _mm256_storeu_ps(lanes + std::size_t(b + k) * 4,
-                _mm256_add_ps(_mm256_mul_ps(wx, p0), _mm256_mul_ps(_mm256_sub_ps(one, wx), p1)));
+            const __m256 mixed = _mm256_add_ps(_mm256_mul_ps(wx, p0), _mm256_mul_ps(_mm256_sub_ps(one, wx), p1));
+            _mm256_storeu_ps(lanes + std::size_t(b + k) * 4, mixed);
+            ones = _mm256_and_ps(ones, _mm256_cmp_ps(mixed, one, _CMP_EQ_OQ));
         }
         if (k < n)
-            single(b + k);
+            opaque = single(b + k) && opaque;
     }
+    // Lanes 3 and 7 are the two points' alphas.
+    return opaque && (_mm256_movemask_ps(ones) & 0x88) == 0x88;
 }
 #endif
 
 // Texel row `row` mixed across the columns of points start to
 // start + count - 1, into its lanes: for each point
 // wx * p0 + (1 - wx) * p1 of its two texels, as BiLinearLanes mixes them.
-void MixAcross(const unsigned char* row, const SR_TextureColumns& columns, int start, int count, float* lanes)
+// Answers whether every mixed alpha is exactly 1 (false where not known).
+bool MixAcross(const unsigned char* row, const SR_TextureColumns& columns, int start, int count, float* lanes)
 {
 #if defined(__x86_64__)
     if (SR_UseAvx2()) {
-        MixAcrossAvx2(row, columns, start, count, lanes, [&](int k) {
+        return MixAcrossAvx2(row, columns, start, count, lanes, [&](int k) {
             const float wx = columns.m_wxs[k];
             const SR_Lanes mixed = wx * ReadLanes<BM_PixelBgra32>(row + std::size_t(columns.m_x0s[k]) * 4)
                 + (1.0f - wx) * ReadLanes<BM_PixelBgra32>(row + std::size_t(columns.m_x1s[k]) * 4);
             std::memcpy(lanes + std::size_t(k) * 4, &mixed, sizeof mixed);
+            return mixed[3] == 1.0f;
         });
-        return;
     }
 #endif
     int c0 = -1, c1 = -1;
@@ -1017,11 +1045,12 @@ void MixAcross(const unsigned char* row, const SR_TextureColumns& columns, int s
         const SR_Lanes mixed = wx * p0 + (1.0f - wx) * p1;
         std::memcpy(lanes + std::size_t(k) * 4, &mixed, sizeof mixed);
     }
+    return false;
 }
 
 // The mix of texel row `row` for points start to start + count - 1 kept in
 // mix `slot` of the columns, made where it is missing.
-const float* RowMixFor(
+const SR_TextureRowMix& RowMixFor(
     const SR_TextureColumns& columns, int slot, const unsigned char* row, uint64_t contents, int start, int count)
 {
     SR_TextureRowMix& mix = columns.m_mixes[slot];
@@ -1031,14 +1060,18 @@ const float* RowMixFor(
         mix.m_from = mix.m_to = start;
     }
     if (start < mix.m_from || start + count > mix.m_to) {
-        MixAcross(row, columns, start, count, mix.m_lanes);
+        const bool opaque = MixAcross(row, columns, start, count, mix.m_lanes);
         // Parts come in order along a row: a part right after the made
         // ones extends them.
-        if (start != mix.m_to || mix.m_from == mix.m_to)
+        if (start != mix.m_to || mix.m_from == mix.m_to) {
             mix.m_from = start;
+            mix.m_opaque = opaque;
+        } else {
+            mix.m_opaque = mix.m_opaque && opaque;
+        }
         mix.m_to = start + count;
     }
-    return mix.m_lanes;
+    return mix;
 }
 
 // The slot of `row` among the columns' two mixes, or -1.
@@ -1051,24 +1084,42 @@ int FindRowMix(const SR_TextureColumns& columns, const unsigned char* row, uint6
 }
 
 #if defined(__x86_64__)
-// Pixels k and k + 1 of MixRows.
+// Pixels k and k + 1 of MixRows; with kOpaque, where the mixed alpha is
+// known to be 1, premultiplying (every channel times 1) is left out.
+template <bool kOpaque = false>
 [[gnu::target("avx2"), gnu::always_inline]] inline void MixRowPairAvx2(
     const float* top, const float* bottom, __m256 wy, __m256 vy, int k, SR_Colour* colours)
 {
     const __m256 plain = _mm256_add_ps(_mm256_mul_ps(wy, _mm256_loadu_ps(top + std::size_t(k) * 4)),
         _mm256_mul_ps(vy, _mm256_loadu_ps(bottom + std::size_t(k) * 4)));
+    if (kOpaque) {
+        _mm256_storeu_ps(&colours[k].m_blue, plain);
+        return;
+    }
     const __m256 alpha = _mm256_blend_ps(_mm256_permute_ps(plain, 0xFF), _mm256_set1_ps(1.0f), 0x88);
     _mm256_storeu_ps(&colours[k].m_blue, _mm256_mul_ps(plain, alpha));
 }
 
 // MixRows two pixels a step; answers where it stopped.
 template <class Single>
-[[gnu::target("avx2")]] int MixRowsAvx2(
-    const float* top, const float* bottom, float wy, const bool* inside, int count, SR_Colour* colours, Single& single)
+[[gnu::target("avx2")]] int MixRowsAvx2(const float* top, const float* bottom, float wy, bool opaque,
+    const bool* inside, int count, SR_Colour* colours, Single& single)
 {
     const __m256 wyv = _mm256_set1_ps(wy);
     const __m256 vyv = _mm256_set1_ps(1.0f - wy);
     int k = 0;
+    // Rows whose alphas are all 1 mix to wy * 1 + (1 - wy) * 1, which is 1
+    // where it rounds to 1: their eights inside are stored unpremultiplied,
+    // in a loop of their own.
+    if (opaque && wy + (1.0f - wy) == 1.0f) {
+        uint64_t in8;
+        for (; k + 8 <= count && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u); k += 8) {
+            MixRowPairAvx2<true>(top, bottom, wyv, vyv, k, colours);
+            MixRowPairAvx2<true>(top, bottom, wyv, vyv, k + 2, colours);
+            MixRowPairAvx2<true>(top, bottom, wyv, vyv, k + 4, colours);
+            MixRowPairAvx2<true>(top, bottom, wyv, vyv, k + 6, colours);
+        }
+    }
     for (; k + 2 <= count; k += 2) {
         // Eight pixels inside (as all are on a row across the texture)
         // tested at once.
@@ -1095,7 +1146,9 @@ template <class Single>
 // The pixels of a row between the texel rows `top` and `bottom`, each
 // already mixed across its columns (point 0 the first pixel), mixed with
 // weight wy on the upper: what BilinearRow gives from the same texels.
-void MixRows(const float* top, const float* bottom, float wy, const bool* inside, int count, SR_Colour* colours)
+// `opaque`: every mixed alpha of both rows is 1.
+void MixRows(
+    const float* top, const float* bottom, float wy, bool opaque, const bool* inside, int count, SR_Colour* colours)
 {
     auto single = [&](int k) {
         if (!inside[k]) {
@@ -1110,7 +1163,7 @@ void MixRows(const float* top, const float* bottom, float wy, const bool* inside
     int k = 0;
 #if defined(__x86_64__)
     if (SR_UseAvx2())
-        k = MixRowsAvx2(top, bottom, wy, inside, count, colours, single);
+        k = MixRowsAvx2(top, bottom, wy, opaque, inside, count, colours, single);
 #endif
     for (; k < count; ++k)
         single(k);
@@ -1420,36 +1473,96 @@ bool SR_TextureInterpolated::FindColumns(const float* u, int count, SR_TextureCo
     return true;
 }
 
+[[gnu::always_inline]] inline void SR_TextureInterpolated::MixKeptRows(const SR_TextureColumns& columns,
+    const SR_TextureRow& row, int start, const bool* inside, int count, SR_Colour* colours)
+{
+    // Each texel row is mixed across the columns once, for every pixel row
+    // between it and a neighbour.
+    const SR_TextureRowMix& top = RowMixFor(columns, row.m_top, row.m_r0, m_contents, start, count);
+    const SR_TextureRowMix& bottom
+        = row.m_r1 == row.m_r0 ? top : RowMixFor(columns, row.m_bottom, row.m_r1, m_contents, start, count);
+    MixRows(top.m_lanes + std::size_t(start) * 4, bottom.m_lanes + std::size_t(start) * 4, row.m_wy,
+        top.m_opaque && bottom.m_opaque, inside, count, colours);
+}
+
+void SR_TextureInterpolated::SampleFoundRow(const SR_TextureColumns& columns, const SR_TextureRow& row, int start,
+    const bool* inside, int count, SR_Colour* colours)
+{
+    if (row.m_wy == 1.0f) {
+        OneTexelRow(row.m_r0, columns, start, inside, count, colours);
+        return;
+    }
+    SR_TextureColumns part {
+        columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
+    part.m_centres = columns.m_centres ? columns.m_centres + start : nullptr;
+    if (columns.m_mixes) {
+        MixKeptRows(columns, row, start, inside, count, colours);
+        return;
+    }
+    BilinearRow<true>(
+        row.m_r0, row.m_r1, row.m_wy, KeptColumns(part), inside, count,
+        [](const unsigned char* q) { return ReadLanes<BM_PixelBgra32>(q); },
+        [](const SR_Lanes& mixed) { return mixed; }, colours);
+}
+
 bool SR_TextureInterpolated::SampleColumns(
     const SR_TextureColumns& columns, int start, float v, const bool* inside, int count, SR_Colour* colours)
 {
     if (count <= 0)
         return true;
+    SR_TextureRow row;
+    if (!FindRow(columns, v, row))
+        return false;
+    SampleFoundRow(columns, row, start, inside, count, colours);
+    return true;
+}
+
+bool SR_TextureInterpolated::SampleKeptRow(const SR_TextureColumns& columns, SR_TextureRow& row, int start, float v,
+    const bool* inside, int count, SR_Colour* colours)
+{
+    if (count <= 0)
+        return true;
+    // The same pin and contents are the same bitmap, of the size it was
+    // found for.
+    const bool kept = m_pixels && row.m_pixels == m_pixels && row.m_contents == m_contents && row.m_v == v
+        && row.m_width == columns.m_width && row.m_height == columns.m_height && row.m_mixes == columns.m_mixes;
+    if (!kept && !FindRow(columns, v, row))
+        return false;
+    // Most rows of a bitmap drawn 1:1 lie on one texel row; an enlarged
+    // one's mix kept texel rows.
+    if (row.m_wy == 1.0f)
+        OneTexelRow(row.m_r0, columns, start, inside, count, colours);
+    else if (columns.m_mixes)
+        MixKeptRows(columns, row, start, inside, count, colours);
+    else
+        SampleFoundRow(columns, row, start, inside, count, colours);
+    return true;
+}
+
+bool SR_TextureInterpolated::FindRow(const SR_TextureColumns& columns, float v, SR_TextureRow& row)
+{
     if (!PinnedBgra32() || columns.m_width != m_pinnedWidth || columns.m_height != m_pinnedHeight)
         return false;
     const SR_BilinearPoints rows = BilinearPoints(0.0f, v, columns.m_width, columns.m_height, m_tile);
-    SR_TextureColumns part {
-        columns.m_x0s + start, columns.m_x1s + start, columns.m_wxs + start, columns.m_width, columns.m_height};
-    part.m_centres = columns.m_centres ? columns.m_centres + start : nullptr;
-    if (rows.m_wy == 1.0f) {
-        OneTexelRow(PixelAt(0, rows.m_y0), part, inside, count, colours);
-        return true;
-    }
+    row.m_r0 = PixelAt(0, rows.m_y0);
+    row.m_r1 = PixelAt(0, rows.m_y1);
+    row.m_wy = rows.m_wy;
+    row.m_v = v;
     if (columns.m_mixes) {
-        // Each texel row is mixed across the columns once, for every pixel
-        // row between it and a neighbour.
-        const unsigned char* r0 = PixelAt(0, rows.m_y0);
-        const unsigned char* r1 = PixelAt(0, rows.m_y1);
-        int s0 = FindRowMix(columns, r0, m_contents);
-        const int s1 = FindRowMix(columns, r1, m_contents);
+        // The slots of the two texel rows' mixes: where each already is,
+        // else one the other does not use.
+        int s0 = FindRowMix(columns, row.m_r0, m_contents);
+        const int s1 = FindRowMix(columns, row.m_r1, m_contents);
         if (s0 < 0)
             s0 = s1 == 0 ? 1 : 0;
-        const float* top = RowMixFor(columns, s0, r0, m_contents, start, count);
-        const float* bottom = r1 == r0 ? top : RowMixFor(columns, s1 >= 0 ? s1 : 1 - s0, r1, m_contents, start, count);
-        MixRows(top + std::size_t(start) * 4, bottom + std::size_t(start) * 4, rows.m_wy, inside, count, colours);
-        return true;
+        row.m_top = s0;
+        row.m_bottom = s1 >= 0 ? s1 : 1 - s0;
     }
-    MixRow(v, KeptColumns(part), inside, count, colours);
+    row.m_pixels = m_pixels;
+    row.m_contents = m_contents;
+    row.m_width = columns.m_width;
+    row.m_height = columns.m_height;
+    row.m_mixes = columns.m_mixes;
     return true;
 }
 

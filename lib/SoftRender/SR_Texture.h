@@ -34,6 +34,8 @@ struct SR_TextureRowMix
     uint64_t m_contents = 0;
     int m_from = 0;
     int m_to = 0;
+    // Whether every point made has alpha exactly 1 (false where unknown).
+    bool m_opaque = false;
 };
 
 // The texel columns of the points of a row, and each point's weight of its
@@ -53,6 +55,28 @@ struct SR_TextureColumns
     // k to k + 7 lie on the centres of eight neighbouring columns, left to
     // right, each with weight 1 on its left column.
     uint8_t* m_centres = nullptr;
+};
+
+// What SampleColumns finds from a row's v alone: its two texel rows and
+// the weight of the upper, and where a row's columns keep row mixes, the
+// mixes that hold them. A caller that samples a row in several runs keeps
+// it; the texture finds it again where it is not the one for this v, these
+// columns and the texture's present pin and contents.
+struct SR_TextureRow
+{
+    const unsigned char* m_r0 = nullptr;
+    const unsigned char* m_r1 = nullptr;
+    float m_wy = 0.0f;
+    float m_v = 0.0f;
+    int m_top = 0;
+    int m_bottom = 0;
+    // What it was found for: the pinned buffer (none: not found), the
+    // contents, the columns' size and row mixes.
+    const unsigned char* m_pixels = nullptr;
+    uint64_t m_contents = 0;
+    unsigned m_width = 0;
+    unsigned m_height = 0;
+    const SR_TextureRowMix* m_mixes = nullptr;
 };
 
 // The links of the manager's list.
@@ -110,6 +134,14 @@ public:
         const SR_TextureColumns& columns, int start, float v, const bool* inside, int count, SR_Colour* colours)
     {
         return false;
+    }
+    // SampleColumns of a row whose texel rows the caller keeps in `row`,
+    // found again here where they are not the ones for v and the
+    // texture's present pin; false as SampleColumns.
+    virtual bool SampleKeptRow(const SR_TextureColumns& columns, SR_TextureRow& row, int start, float v,
+        const bool* inside, int count, SR_Colour* colours)
+    {
+        return SampleColumns(columns, start, v, inside, count, colours);
     }
 
     void AddUse() { ++m_useCount; }
@@ -208,10 +240,7 @@ protected:
     // Whether the sampled bitmap is pinned, pinning it first where it is
     // not, and is BGRA: a run of a row asks this once, without finding the
     // sampled bitmap again while the pin lasts.
-    bool PinnedBgra32()
-    {
-        return (m_pixels || PinForSampling()) && m_pinnedFormat == BM_PixelBgra32::kFormat;
-    }
+    bool PinnedBgra32() { return (m_pixels || PinForSampling()) && m_pinnedFormat == BM_PixelBgra32::kFormat; }
     // Pixel (x, y) of the pinned sampled bitmap.
     const unsigned char* PixelAt(int x, int y) const
     {
@@ -247,8 +276,20 @@ public:
     bool FindColumns(const float* u, int count, SR_TextureColumns& columns) override;
     bool SampleColumns(const SR_TextureColumns& columns, int start, float v, const bool* inside, int count,
         SR_Colour* colours) override;
+    bool SampleKeptRow(const SR_TextureColumns& columns, SR_TextureRow& row, int start, float v, const bool* inside,
+        int count, SR_Colour* colours) override;
 
 private:
+    // The texel rows of v for these columns into `row`; false where the
+    // texture cannot sample them.
+    bool FindRow(const SR_TextureColumns& columns, float v, SR_TextureRow& row);
+    // SampleColumns from the texel rows found, where the columns keep
+    // row mixes.
+    void MixKeptRows(const SR_TextureColumns& columns, const SR_TextureRow& row, int start, const bool* inside,
+        int count, SR_Colour* colours);
+    // SampleColumns from the texel rows found.
+    void SampleFoundRow(const SR_TextureColumns& columns, const SR_TextureRow& row, int start, const bool* inside,
+        int count, SR_Colour* colours);
     // Mixes a row at v of the pinned bitmap from the columns given.
     template <class Columns> void MixRow(float v, Columns&& columns, const bool* inside, int count, SR_Colour* colours);
 };

@@ -454,6 +454,112 @@ TEST(SRShaderSpan, RunsAlongRowsAsPixelByPixel)
     SR_SetUseAvx2(avx2);
 }
 
+// A noise bitmap made opaque but for texel x of every third row y where
+// x + y is a multiple of 29: rows of opaque texels, and rows where a
+// translucent one meets them.
+std::unique_ptr<BM_Bitmap> MostlyOpaque(std::mt19937& random, unsigned width, unsigned height)
+{
+    auto bitmap = Noise<BM_PixelBgra32>(random, width, height);
+    BM_Bitmap::BufferRef ref;
+    bitmap->GetRef(ref, true);
+    unsigned char* bytes = bitmap->GetBufferStart();
+    const std::size_t rowBytes = dynamic_cast<const BM_UncompressedBitmap&>(*bitmap).GetBytesPerRow();
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            if (y % 3 != 0 || (x + y) % 29 != 0)
+                bytes[std::size_t(y) * rowBytes + 4 * x + 3] = 255;
+    return bitmap;
+}
+
+// Runs of a row with other work between them inside one lock, so that the
+// texture keeps its pin: runs of other rows, rows revisited, runs of
+// another shader of the same texture with another matrix, and the texture
+// taking other bitmaps (each former one freed, so a new one may take its
+// buffer). What a row's first run found for the runs after it must be
+// found again wherever anything it depends on changed: every run agrees
+// with the point-by-point colours bit for bit.
+TEST(SRShaderSpan, RunsBetweenOtherWorkAsPixelByPixel)
+{
+    std::mt19937 random(47);
+    const double w = 37.0;
+    const double h = 23.0;
+    const std::vector<Placement> placements {{"1:1", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0}), {}},
+        {"1:1, half a texel down", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0 + 0.5 / h}), {}},
+        {"4:1", GR_Matrix2x3({0.25 / w, 0.0}, {0.0, -0.25 / h}, {0.1, 0.9}), {}},
+        {"3:1 mirrored", GR_Matrix2x3({-1.0 / (3.0 * w), 0.0}, {0.0, 1.0 / (3.0 * h)}, {0.7, 0.0}), {}}};
+    enum Who
+    {
+        kShader,
+        kOther,
+        kNewBitmap
+    };
+    // A new bitmap's width and height are x and y.
+    struct Step
+    {
+        Who who;
+        double x, y;
+        int count;
+    };
+    const Step steps[] = {{kShader, 0.5, 2.5, 64}, {kShader, 64.5, 2.5, 64}, {kShader, 0.5, 7.5, 64},
+        {kShader, 128.5, 2.5, 64}, {kShader, 0.5, 3.5, 64}, {kOther, 64.5, 2.5, 64}, {kShader, 192.5, 2.5, 64},
+        {kOther, 0.5, 2.5, 64}, {kShader, 64.5, 3.5, 64}, {kNewBitmap, 37, 23, 0}, {kOther, 0.5, 5.5, 64},
+        {kShader, 128.5, 3.5, 64}, {kShader, 0.5, 2.5, 64}, {kNewBitmap, 29, 11, 0}, {kOther, 0.5, 5.5, 64},
+        {kShader, 64.5, 2.5, 64}, {kShader, 128.5, 2.5, 64}, {kShader, 192.5, 3.5, 64}};
+    SR_TextureManager manager;
+    manager.AdjustMemory(1 << 20);
+    uint64_t key = 3400;
+    const bool avx2 = SR_UseAvx2();
+    for (bool wide : {false, true})
+        for (std::size_t p = 0; p < placements.size(); ++p)
+            for (bool tile : {false, true})
+                for (bool opaque : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                        << placements[p].name << ", tile " << tile << ", AVX2 " << wide << ", opaque " << opaque);
+                    SR_SetUseAvx2(wide && avx2);
+                    const SR_TextureKey textureKey {key++, UT_Id(0)};
+                    auto make = [&](unsigned width, unsigned height) {
+                        return opaque ? MostlyOpaque(random, width, height)
+                                      : Noise<BM_PixelBgra32>(random, width, height);
+                    };
+                    auto bitmap = make(37, 23);
+                    SR_BitMapShader shader(
+                        placements[p].texture, placements[p].screen, textureKey, bitmap.get(), tile, true, &manager);
+                    const Placement& another = placements[(p + 1) % placements.size()];
+                    SR_BitMapShader other(
+                        another.texture, another.screen, textureKey, bitmap.get(), tile, true, &manager);
+                    ASSERT_EQ(shader.GetTexture(), other.GetTexture());
+                    shader.Lock();
+                    for (const Step& step : steps) {
+                        if (step.who == kNewBitmap) {
+                            // The texture lets go of the bitmap, which is freed
+                            // before the new one is made.
+                            const auto spare = Noise<BM_PixelBgra32>(random, 5, 5);
+                            auto take = [&](const BM_Bitmap* taken) {
+                                SR_BitMapShader taking(placements[p].texture, placements[p].screen, textureKey, taken,
+                                    tile, true, &manager);
+                                ASSERT_EQ(taking.GetTexture(), shader.GetTexture());
+                            };
+                            take(spare.get());
+                            bitmap.reset();
+                            bitmap = make(unsigned(step.x), unsigned(step.y));
+                            take(bitmap.get());
+                            continue;
+                        }
+                        SR_BitMapShader& by = step.who == kShader ? shader : other;
+                        std::vector<SR_Colour> span(std::size_t(step.count)), pixels(std::size_t(step.count));
+                        by.ShadeSpan({step.x, step.y}, step.count, span.data());
+                        for (int i = 0; i < step.count; ++i)
+                            by.Shade({step.x + i, step.y}, pixels[std::size_t(i)]);
+                        for (int i = 0; i < step.count; ++i)
+                            ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                                << "pixel " << i << " of the run at " << step.x << ", " << step.y << " by "
+                                << (step.who == kShader ? "the shader" : "the other");
+                    }
+                    shader.Unlock();
+                }
+    SR_SetUseAvx2(avx2);
+}
+
 // A row beside an untiled picture shows none of it: it is transparent and
 // makes no reduced copy, however many rows of the same points come.
 TEST(SRShaderSpan, RowsBesideAnUntiledPictureMakeNoCopy)
