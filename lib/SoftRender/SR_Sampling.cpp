@@ -992,11 +992,17 @@ template <bool kCounting>
         uint32_t aloneUnder = 0, aloneOver = 0;
         // A pixel's colour, and whether it is copied; rows without transparent
         // regions have their own loop.
+        // The members in locals: a store through `row` may alias anything,
+        // so they would be read again after every pixel.
+        const int width = m_width;
+        const SR_SubPixel* const subs = m_pixels.get();
+        SR_TransparencySubPixel* const* const heads = m_heads.get();
+        // A listed pixel's colour: set before each use, made once.
+        SR_Colour listed;
         const auto pixels = [&](auto lists) {
-            for (int i = 0; i < m_width; ++i) {
+            for (int i = 0; i < width; ++i) {
                 unsigned char* pixel = row + std::size_t(i) * 4u;
-                const SR_SubPixel& sub = m_pixels[std::size_t(i)];
-                SR_Colour listed;
+                const SR_SubPixel& sub = subs[std::size_t(i)];
                 const SR_Colour* c = &sub.m_colour;
                 bool copy = !lists && sub.m_mask.IsFull();
                 // A pixel of one whole region and no coverage of its own:
@@ -1005,8 +1011,8 @@ template <bool kCounting>
                 // when both colours are the same, bit for bit.
                 bool alone = false;
                 __m128i regionBits, pixelBits;
-                if (lists && m_heads[std::size_t(i)]) {
-                    const SR_TransparencySubPixel* head = m_heads[std::size_t(i)];
+                if (lists && heads[std::size_t(i)]) {
+                    const SR_TransparencySubPixel* head = heads[std::size_t(i)];
                     if (!head->m_next && head->m_mask.IsFull() && sub.m_mask.IsEmpty()) {
                         uint32_t under;
                         std::memcpy(&under, pixel, sizeof under);
