@@ -968,6 +968,73 @@ template <bool kCounting> [[gnu::always_inline]] inline SR_Colour SR_Sampling::C
     }
 }
 
+[[gnu::target("avx2")]] void SR_Sampling::ComposeWordsWide(unsigned char* row) const
+{
+    // As ComposeBytesWith without lists; a blended pixel waits for the next
+    // one and the two are worked out together, lane for lane as ComposeWord.
+    const __m128 scale = _mm_set1_ps(255.0f);
+    __m128i lastColour = _mm_set1_epi32(-1);
+    uint32_t lastWord = 0;
+    const int width = m_width;
+    const SR_SubPixel* const subs = m_pixels.get();
+    const SR_Colour* waiting = nullptr;
+    unsigned char* waitingPixel = nullptr;
+    uint32_t waitingWord = 0;
+    for (int i = 0; i < width; ++i) {
+        unsigned char* pixel = row + std::size_t(i) * 4u;
+        const SR_SubPixel& sub = subs[std::size_t(i)];
+        const SR_Colour* c = &sub.m_colour;
+        const bool copy = sub.m_mask.IsFull() || c->m_alpha >= 1.0f;
+        if (!copy && !(c->m_alpha > 0.0f))
+            continue;
+        uint32_t word;
+        std::memcpy(&word, pixel, sizeof word);
+        if (copy) {
+            const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c->m_blue));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastColour)) != 0xFFFF) {
+                lastColour = bits;
+                const __m128i bytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(bits), scale));
+                const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), bytes);
+                lastWord = uint32_t(_mm_cvtsi128_si32(packed)) & 0x00FFFFFFu;
+            }
+            word = (word & 0xFF000000u) | lastWord;
+            std::memcpy(pixel, &word, sizeof word);
+            continue;
+        }
+        if (!waiting) {
+            waiting = c;
+            waitingPixel = pixel;
+            waitingWord = word;
+            continue;
+        }
+        const __m128i olds = _mm_cvtsi64_si128(
+            int64_t(uint64_t(waitingWord & 0x00FFFFFFu) | uint64_t(word & 0x00FFFFFFu) << 32));
+        const __m256 lanes = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(olds));
+        const __m256 keep = _mm256_set_m128(_mm_set1_ps(1.0f - c->m_alpha), _mm_set1_ps(1.0f - waiting->m_alpha));
+        const __m256 colours = _mm256_set_m128(_mm_loadu_ps(&c->m_blue), _mm_loadu_ps(&waiting->m_blue));
+        const __m256 mixed = _mm256_add_ps(_mm256_mul_ps(lanes, keep), colours);
+        // ClampToBytes of both.
+        const __m256 x = _mm256_div_ps(mixed, _mm256_set1_ps(255.0f));
+        const __m256i scaled = _mm256_cvttps_epi32(_mm256_mul_ps(x, _mm256_set1_ps(255.0f)));
+        const __m256i above = _mm256_castps_si256(_mm256_cmp_ps(x, _mm256_set1_ps(1.0f), _CMP_GE_OQ));
+        const __m256i inside = _mm256_castps_si256(_mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_GT_OQ));
+        const __m256i value = _mm256_and_si256(scaled, inside);
+        const __m256i channels
+            = _mm256_or_si256(_mm256_andnot_si256(above, value), _mm256_and_si256(above, _mm256_set1_epi32(255)));
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(channels, channels), channels);
+        const uint32_t first = (waitingWord & 0xFF000000u) | (uint32_t(_mm256_cvtsi256_si32(bytes)) & 0x00FFFFFFu);
+        const uint32_t second
+            = (word & 0xFF000000u) | (uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1))) & 0x00FFFFFFu);
+        std::memcpy(waitingPixel, &first, sizeof first);
+        std::memcpy(pixel, &second, sizeof second);
+        waiting = nullptr;
+    }
+    if (waiting) {
+        const uint32_t word = ComposeWord(*waiting, waitingWord);
+        std::memcpy(waitingPixel, &word, sizeof word);
+    }
+}
+
 template <bool kCounting>
 [[gnu::always_inline]] inline void SR_Sampling::ComposeBytesWith(
     unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
@@ -978,6 +1045,11 @@ template <bool kCounting>
     __m128i lastColour = _mm_set1_epi32(-1);
     __m128i lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(lastColour), scale));
     if (pixelSize == 4 && blue == 0 && green == 1 && red == 2) {
+        // Dithered rows blend most of their pixels: two at a time pays there.
+        if (!m_exact && !m_listsInUse && SR_UseAvx2()) {
+            ComposeWordsWide(row);
+            return;
+        }
         // Blue, green and red in the first three bytes of each pixel: each
         // pixel is read and written as one word that keeps its fourth byte.
         uint32_t lastWord = 0;
@@ -992,11 +1064,17 @@ template <bool kCounting>
         uint32_t aloneUnder = 0, aloneOver = 0;
         // A pixel's colour, and whether it is copied; rows without transparent
         // regions have their own loop.
+        // The members in locals: a store through `row` may alias anything,
+        // so they would be read again after every pixel.
+        const int width = m_width;
+        const SR_SubPixel* const subs = m_pixels.get();
+        SR_TransparencySubPixel* const* const heads = m_heads.get();
+        // A listed pixel's colour: set before each use, made once.
+        SR_Colour listed;
         const auto pixels = [&](auto lists) {
-            for (int i = 0; i < m_width; ++i) {
+            for (int i = 0; i < width; ++i) {
                 unsigned char* pixel = row + std::size_t(i) * 4u;
-                const SR_SubPixel& sub = m_pixels[std::size_t(i)];
-                SR_Colour listed;
+                const SR_SubPixel& sub = subs[std::size_t(i)];
                 const SR_Colour* c = &sub.m_colour;
                 bool copy = !lists && sub.m_mask.IsFull();
                 // A pixel of one whole region and no coverage of its own:
@@ -1005,8 +1083,8 @@ template <bool kCounting>
                 // when both colours are the same, bit for bit.
                 bool alone = false;
                 __m128i regionBits, pixelBits;
-                if (lists && m_heads[std::size_t(i)]) {
-                    const SR_TransparencySubPixel* head = m_heads[std::size_t(i)];
+                if (lists && heads[std::size_t(i)]) {
+                    const SR_TransparencySubPixel* head = heads[std::size_t(i)];
                     if (!head->m_next && head->m_mask.IsFull() && sub.m_mask.IsEmpty()) {
                         uint32_t under;
                         std::memcpy(&under, pixel, sizeof under);

@@ -250,6 +250,10 @@ private:
     // processor has it.
     [[gnu::target("avx2,popcnt"), gnu::noinline]] void AddDitheredLineWide(
         SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+    // ComposeBytes of a row without transparent regions whose pixels hold
+    // blue, green and red in their first three bytes, two blended pixels
+    // in one register (AVX2).
+    [[gnu::target("avx2"), gnu::noinline]] void ComposeWordsWide(unsigned char* row) const;
     // (kept / 256) / alpha for kept from 0 to 256, kept for the alpha last
     // asked for.
     const float* DitherSharesOf(float alpha);

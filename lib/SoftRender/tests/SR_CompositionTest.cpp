@@ -504,7 +504,13 @@ TEST(Sampling, WordCompositionMatchesChannelComposition)
     std::mt19937 random(9);
     std::uniform_int_distribution<int> channel(0, 255), kind(0, 4);
     const float alphas[] = {0.3f, 0.5f, 1.0f};
-    for (const bool exact : {true, false}) {
+    // Dithered rows without regions blend two pixels at a time where the
+    // processor has AVX2: that way and the 128-bit one are both held to the
+    // channel way.
+    const bool hadAvx2 = SR_UseAvx2();
+    const std::pair<bool, bool> modes[] = {{true, true}, {false, true}, {false, false}};
+    for (const auto& [exact, avx2] : modes) {
+        SR_SetUseAvx2(avx2 && hadAvx2);
         SR_TSP_MemoryPool pool(kWidth);
         SR_Sampling sampling(kWidth, 0, exact, true, &pool);
         ResetNewOrder();
@@ -551,6 +557,7 @@ TEST(Sampling, WordCompositionMatchesChannelComposition)
             ASSERT_EQ(w[3], uint8_t(p)) << (exact ? "exact" : "dithered") << " pixel " << p;
         }
     }
+    SR_SetUseAvx2(hadAvx2);
 }
 
 // A transparent row added a line at a time chooses each pixel's way once:
