@@ -294,6 +294,8 @@ struct VS_RecordingCanvas::Painting
     // The image's pixels seen as premultiplied ones.
     QImage m_premultiplied;
     std::vector<QPointF> m_points;
+    // A smoothed list's triangles on their way to the painter.
+    VS_PaintedPixels::TriangleGroups m_groups;
     // The record the image shows, once the canvas has been cleared for the
     // next one: a frame recorded the same is not painted again.
     bool m_kept = false;
@@ -1013,7 +1015,7 @@ void VS_RecordingCanvas::Rasterise()
     };
     QPainterPath path;
     std::vector<QPointF> outline;
-    VS_PaintedPixels::TriangleGroups groups;
+    VS_PaintedPixels::TriangleGroups& groups = m_painting->m_groups;
     StrokeOutlines& outlines = m_painting->m_outlines;
     // Strokes the path with a pen of the colour and width, round or flat at
     // its ends; a wide stroke painted unchanged before is filled from its
