@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 // What the canvases painting through QPainter share about the pixels and
@@ -84,36 +85,50 @@ inline bool UnionOutline(const QPointF* points, std::size_t count, bool fan, std
 {
     if (count < 3)
         return false;
-    double first = 0.0;
-    double last = 0.0;
+    // Each triangle's signed area, turned by the sign the first one's sets
+    // and, in a strip, flipped from one to the next, is to be positive and
+    // finite.
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const double first = SignedArea(points[0], points[1], points[2]);
+    double sign = first > 0.0 ? 1.0 : -1.0;
     for (std::size_t t = 0; t + 2 < count; ++t) {
-        const double area = SignedArea(points[fan ? 0 : t], points[t + 1], points[t + 2]);
-        if (!std::isfinite(area) || area == 0.0)
+        const double turned = sign * SignedArea(points[fan ? 0 : t], points[t + 1], points[t + 2]);
+        if (!(turned > 0.0 && turned < kInfinity))
             return false;
-        if (t == 0)
-            first = area;
-        else if (fan ? (area > 0.0) != (first > 0.0) : (area > 0.0) == (last > 0.0))
-            return false;
-        last = area;
-    }
-    outline.clear();
-    if (fan) {
-        outline.assign(points, points + count);
-    } else {
-        // Down the odd side and up the even side, the last point of an odd
-        // count at the end.
-        const std::size_t even = count & ~std::size_t(1);
-        for (std::size_t i = even - 1; i < even; i -= 2)
-            outline.push_back(points[i]);
-        for (std::size_t i = 0; i < even; i += 2)
-            outline.push_back(points[i]);
-        if (even != count)
-            outline.push_back(points[count - 1]);
+        if (!fan)
+            sign = -sign;
     }
     // A fan's outline turns as its first triangle is listed, a strip's the
-    // other way.
-    if ((first > 0.0) != fan)
-        std::reverse(outline.begin(), outline.end());
+    // other way: each listed in the order that turns it as AddTriangle does.
+    outline.resize(count);
+    QPointF* out = outline.data();
+    const bool forward = (first > 0.0) == fan;
+    if (fan) {
+        if (forward)
+            std::copy(points, points + count, out);
+        else
+            std::reverse_copy(points, points + count, out);
+    } else {
+        // Down the odd side and up the even side, the last point of an odd
+        // count at the end; backwards, that point first, down the even side
+        // and up the odd side.
+        const std::size_t even = count & ~std::size_t(1);
+        if (forward) {
+            for (std::size_t i = even - 1; i < even; i -= 2)
+                *out++ = points[i];
+            for (std::size_t i = 0; i < even; i += 2)
+                *out++ = points[i];
+            if (even != count)
+                *out++ = points[count - 1];
+        } else {
+            if (even != count)
+                *out++ = points[count - 1];
+            for (std::size_t i = even - 2; i < even; i -= 2)
+                *out++ = points[i];
+            for (std::size_t i = 1; i < even; i += 2)
+                *out++ = points[i];
+        }
+    }
     return true;
 }
 
