@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 // What the canvases painting through QPainter share about the pixels and
@@ -84,37 +85,198 @@ inline bool UnionOutline(const QPointF* points, std::size_t count, bool fan, std
 {
     if (count < 3)
         return false;
-    double first = 0.0;
-    double last = 0.0;
+    // Each triangle's signed area, turned by the sign the first one's sets
+    // and, in a strip, flipped from one to the next, is to be positive and
+    // finite.
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const double first = SignedArea(points[0], points[1], points[2]);
+    double sign = first > 0.0 ? 1.0 : -1.0;
     for (std::size_t t = 0; t + 2 < count; ++t) {
-        const double area = SignedArea(points[fan ? 0 : t], points[t + 1], points[t + 2]);
-        if (!std::isfinite(area) || area == 0.0)
+        const double turned = sign * SignedArea(points[fan ? 0 : t], points[t + 1], points[t + 2]);
+        if (!(turned > 0.0 && turned < kInfinity))
             return false;
-        if (t == 0)
-            first = area;
-        else if (fan ? (area > 0.0) != (first > 0.0) : (area > 0.0) == (last > 0.0))
-            return false;
-        last = area;
-    }
-    outline.clear();
-    if (fan) {
-        outline.assign(points, points + count);
-    } else {
-        // Down the odd side and up the even side, the last point of an odd
-        // count at the end.
-        const std::size_t even = count & ~std::size_t(1);
-        for (std::size_t i = even - 1; i < even; i -= 2)
-            outline.push_back(points[i]);
-        for (std::size_t i = 0; i < even; i += 2)
-            outline.push_back(points[i]);
-        if (even != count)
-            outline.push_back(points[count - 1]);
+        if (!fan)
+            sign = -sign;
     }
     // A fan's outline turns as its first triangle is listed, a strip's the
-    // other way.
-    if ((first > 0.0) != fan)
-        std::reverse(outline.begin(), outline.end());
+    // other way: each listed in the order that turns it as AddTriangle does.
+    outline.resize(count);
+    QPointF* out = outline.data();
+    const bool forward = (first > 0.0) == fan;
+    if (fan) {
+        if (forward)
+            std::copy(points, points + count, out);
+        else
+            std::reverse_copy(points, points + count, out);
+    } else {
+        // Down the odd side and up the even side, the last point of an odd
+        // count at the end; backwards, that point first, down the even side
+        // and up the odd side.
+        const std::size_t even = count & ~std::size_t(1);
+        if (forward) {
+            for (std::size_t i = even - 1; i < even; i -= 2)
+                *out++ = points[i];
+            for (std::size_t i = 0; i < even; i += 2)
+                *out++ = points[i];
+            if (even != count)
+                *out++ = points[count - 1];
+        } else {
+            if (even != count)
+                *out++ = points[count - 1];
+            for (std::size_t i = even - 2; i < even; i -= 2)
+                *out++ = points[i];
+            for (std::size_t i = 1; i < even; i += 2)
+                *out++ = points[i];
+        }
+    }
     return true;
 }
+
+// A list's triangles, each turning one way, gathered into groups whose
+// smoothed pixels cannot meet: each triangle's device bounds rounded out to
+// whole pixels, and a pixel more, meet no other group's. A group filled on
+// its own (a lone triangle as a polygon) then paints the pixels filling all
+// the triangles as one shape paints, without the painter sweeping the empty
+// space between scattered groups. Triangles whose bounds meet share a group;
+// past kMaxGroups groups all are filled as one shape.
+class TriangleGroups
+{
+public:
+    static constexpr int kMaxGroups = 16;
+
+    void Clear()
+    {
+        m_corners.clear();
+        m_group.clear();
+        m_boxes.clear();
+        m_parent.clear();
+        m_one = false;
+    }
+
+    // Adds the triangle as AddTriangle does. False, adding nothing, for a
+    // triangle of no area or with a corner that is not finite.
+    bool Add(const QPointF* c)
+    {
+        const double area = SignedArea(c[0], c[1], c[2]);
+        if (!std::isfinite(area) || area == 0.0)
+            return false;
+        m_corners.push_back(c[0]);
+        m_corners.push_back(c[area > 0.0 ? 1 : 2]);
+        m_corners.push_back(c[area > 0.0 ? 2 : 1]);
+        if (m_one) {
+            m_group.push_back(0);
+            return true;
+        }
+        const Box box {std::floor(std::min({c[0].x(), c[1].x(), c[2].x()})) - 1.0,
+            std::floor(std::min({c[0].y(), c[1].y(), c[2].y()})) - 1.0,
+            std::ceil(std::max({c[0].x(), c[1].x(), c[2].x()})) + 1.0,
+            std::ceil(std::max({c[0].y(), c[1].y(), c[2].y()})) + 1.0};
+        // The groups met, the first taking the others in.
+        int joined = -1;
+        for (int g = 0; g < int(m_boxes.size()); ++g) {
+            Box& b = m_boxes[std::size_t(g)];
+            if (m_parent[std::size_t(g)] != g || b.x0 > box.x1 || box.x0 > b.x1 || b.y0 > box.y1 || box.y0 > b.y1)
+                continue;
+            if (joined < 0) {
+                joined = g;
+                continue;
+            }
+            m_parent[std::size_t(g)] = joined;
+            Grow(m_boxes[std::size_t(joined)], b);
+        }
+        if (joined < 0) {
+            if (int(m_boxes.size()) == kMaxGroups) {
+                m_one = true;
+                m_group.push_back(0);
+                return true;
+            }
+            joined = int(m_boxes.size());
+            m_boxes.push_back(box);
+            m_parent.push_back(joined);
+        } else {
+            Grow(m_boxes[std::size_t(joined)], box);
+        }
+        m_group.push_back(joined);
+        return true;
+    }
+
+    // Fills the triangles added, group by group: fillPath(path) for a group
+    // of several, built in `path`, fillTriangle(corners) for a lone one.
+    // Clears the groups.
+    template<class FillPath, class FillTriangle>
+    void Fill(QPainterPath& path, FillPath&& fillPath, FillTriangle&& fillTriangle)
+    {
+        const std::size_t count = m_group.size();
+        if (count == 0)
+            return;
+        // The group a triangle's group was taken into.
+        const auto root = [&](int g) {
+            while (m_parent[std::size_t(g)] != g)
+                g = m_parent[std::size_t(g)];
+            return g;
+        };
+        int roots = 0;
+        if (!m_one)
+            for (std::size_t g = 0; g < m_parent.size(); ++g)
+                roots += m_parent[g] == int(g);
+        if (m_one || roots == 1) {
+            FillGroup(path, fillPath, fillTriangle, -1);
+        } else {
+            for (std::size_t t = 0; t < count; ++t)
+                m_group[t] = root(m_group[t]);
+            for (std::size_t g = 0; g < m_parent.size(); ++g)
+                if (m_parent[g] == int(g))
+                    FillGroup(path, fillPath, fillTriangle, int(g));
+        }
+        Clear();
+    }
+
+private:
+    struct Box
+    {
+        double x0, y0, x1, y1;
+    };
+
+    static void Grow(Box& into, const Box& b)
+    {
+        into.x0 = std::min(into.x0, b.x0);
+        into.y0 = std::min(into.y0, b.y0);
+        into.x1 = std::max(into.x1, b.x1);
+        into.y1 = std::max(into.y1, b.y1);
+    }
+
+    // Fills the triangles of the group (all of them for -1).
+    template<class FillPath, class FillTriangle>
+    void FillGroup(QPainterPath& path, FillPath& fillPath, FillTriangle& fillTriangle, int group)
+    {
+        std::size_t first = m_group.size();
+        std::size_t members = 0;
+        for (std::size_t t = 0; t < m_group.size(); ++t)
+            if (group < 0 || m_group[t] == group) {
+                first = std::min(first, t);
+                ++members;
+            }
+        if (members == 1) {
+            fillTriangle(&m_corners[3 * first]);
+            return;
+        }
+        path.clear();
+        path.setFillRule(Qt::WindingFill);
+        for (std::size_t t = first; t < m_group.size(); ++t)
+            if (group < 0 || m_group[t] == group) {
+                path.moveTo(m_corners[3 * t]);
+                path.lineTo(m_corners[3 * t + 1]);
+                path.lineTo(m_corners[3 * t + 2]);
+                path.closeSubpath();
+            }
+        fillPath(path);
+    }
+
+    std::vector<QPointF> m_corners;
+    std::vector<int> m_group;
+    std::vector<Box> m_boxes;
+    std::vector<int> m_parent;
+    bool m_one = false;
+};
 
 } // namespace VS_PaintedPixels

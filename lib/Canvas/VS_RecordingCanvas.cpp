@@ -294,6 +294,8 @@ struct VS_RecordingCanvas::Painting
     // The image's pixels seen as premultiplied ones.
     QImage m_premultiplied;
     std::vector<QPointF> m_points;
+    // A smoothed list's triangles on their way to the painter.
+    VS_PaintedPixels::TriangleGroups m_groups;
     // The record the image shows, once the canvas has been cleared for the
     // next one: a frame recorded the same is not painted again.
     bool m_kept = false;
@@ -1013,6 +1015,7 @@ void VS_RecordingCanvas::Rasterise()
     };
     QPainterPath path;
     std::vector<QPointF> outline;
+    VS_PaintedPixels::TriangleGroups& groups = m_painting->m_groups;
     StrokeOutlines& outlines = m_painting->m_outlines;
     // Strokes the path with a pen of the colour and width, round or flat at
     // its ends; a wide stroke painted unchanged before is filled from its
@@ -1223,13 +1226,20 @@ void VS_RecordingCanvas::Rasterise()
                 painter.drawPath(path);
                 continue;
             }
+            // A list's triangles in groups whose pixels cannot meet, each
+            // filled on its own: the same pixels, without the painter
+            // sweeping the space between them.
             for (size_t t = 0; t < triangleCount; ++t) {
                 QPointF c[3];
                 corners(t, c);
-                if (!VS_PaintedPixels::AddTriangle(path, c))
+                if (!(fan || strip ? VS_PaintedPixels::AddTriangle(path, c) : groups.Add(c)))
                     painter.drawPolygon(c, 3, Qt::WindingFill);
             }
-            painter.drawPath(path);
+            if (fan || strip)
+                painter.drawPath(path);
+            groups.Fill(
+                path, [&](const QPainterPath& group) { painter.drawPath(group); },
+                [&](const QPointF* c) { painter.drawPolygon(c, 3, Qt::WindingFill); });
         } else if (triangles) {
             for (size_t t = 0; t < triangleCount; ++t) {
                 QPointF c[3];

@@ -531,6 +531,9 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         const auto paintTriangles = [&] {
             if (!path.isEmpty())
                 m_context->drawPath(path);
+            m_triangleGroups.Fill(
+                path, [&](const QPainterPath& group) { m_context->drawPath(group); },
+                [&](const QPointF* c) { m_context->drawPolygon(c, 3, Qt::WindingFill); });
             path.clear();
             path.setFillRule(Qt::WindingFill);
         };
@@ -605,7 +608,7 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
                     else
                         ok = stripOutline();
                     if (ok && m_antialiasing) {
-                        if (!VS_PaintedPixels::AddTriangle(path, m_points.data()))
+                        if (!m_triangleGroups.Add(m_points.data()))
                             m_context->drawPolygon(m_points.data(), 3, Qt::WindingFill);
                     } else if (ok
                         && !(sprite && m_sprites.Paint(m_image, m_points, colour, m_antialiasing, m_drawCounter))) {

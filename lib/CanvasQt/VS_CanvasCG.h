@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VS_Canvas.h"
+#include "VS_PaintedPixels.h"
 
 #include <QBrush>
 #include <QImage>
@@ -320,6 +321,8 @@ private:
     std::vector<QPointF> m_outline;
     // The rectangles of a triangle list on their way to the painter.
     std::vector<QRectF> m_rectangles;
+    // A smoothed list's triangles on their way to the painter.
+    VS_PaintedPixels::TriangleGroups m_triangleGroups;
     QPainterPath m_linePath;
     std::optional<std::pair<QColor, QRgb>> m_clearPixel;
     const VS_Vector* m_vertices = nullptr;

@@ -949,7 +949,8 @@ TEST(CanvasCGTriangleLists, SquaresPaintWhatThePainterPaints)
 // through the toolkit: painted as their union is filled, its outline turning
 // the way of a positive signed area (so no seam inside a band of one
 // colour, and a half-transparent overlap blended once, without a hole);
-// unsmoothed, as each triangle aliased on its own.
+// unsmoothed, as each triangle aliased on its own. A list scattered in
+// groups apart paints what all its triangles filled as one path paint.
 TEST(SmoothedTriangles, FillTheirUnionOnBothPainterCanvases)
 {
     constexpr int kSize = 64;
@@ -998,6 +999,42 @@ TEST(SmoothedTriangles, FillTheirUnionOnBothPainterCanvases)
     crossingOutline.addPolygon(QPolygonF({crossing[3], crossing[5], crossing[4]}));
     crossingOutline.closeSubpath();
 
+    // A list scattered over the image, as one path: two triangles sharing
+    // an edge and two overlapping, each pair listed apart among others far
+    // from them; two apart joined by a third meeting both; lone ones.
+    const auto listPath = [](const std::vector<QPointF>& p) {
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (std::size_t t = 0; t + 2 < p.size(); t += 3) {
+            const bool turn = (p[t + 1].x() - p[t].x()) * (p[t + 2].y() - p[t].y())
+                > (p[t + 2].x() - p[t].x()) * (p[t + 1].y() - p[t].y());
+            path.addPolygon(QPolygonF({p[t], p[t + (turn ? 1 : 2)], p[t + (turn ? 2 : 1)]}));
+            path.closeSubpath();
+        }
+        return path;
+    };
+    const std::vector<QPointF> scattered {
+        {4.25, 4.5}, {18.5, 5.75}, {6.0, 17.25},      // shares its long edge with the fourth
+        {44.5, 46.25}, {58.75, 47.5}, {50.0, 60.5},   // overlapped by the fifth
+        {46.25, 4.5}, {58.5, 6.0}, {52.0, 14.75},     // alone
+        {18.5, 5.75}, {6.0, 17.25}, {19.25, 18.5},    // the first's other half
+        {47.0, 58.0}, {56.5, 44.0}, {59.5, 59.75},    // over the second
+        {3.5, 40.0}, {12.0, 41.5}, {7.0, 50.25},      // the next two apart
+        {22.5, 52.0}, {30.25, 54.0}, {25.0, 61.5},    // ...
+        {11.0, 44.0}, {24.0, 55.0}, {14.0, 50.0},     // meeting both
+        {30.5, 28.25}, {31.0, 28.5}, {30.75, 29.0},   // a speck, alone
+    };
+    const QPainterPath scatteredPath = listPath(scattered);
+    // More groups apart than are kept, the last triangle over the first:
+    // all filled as one path.
+    std::vector<QPointF> specks;
+    for (int i = 0; i < 24; ++i) {
+        const double x = 2.5 + 10.0 * (i % 6), y = 3.25 + 12.0 * (i / 6);
+        specks.insert(specks.end(), {{x, y}, {x + 3.5, y + 0.75}, {x + 1.25, y + 4.0}});
+    }
+    specks.insert(specks.end(), {{3.0, 6.5}, {5.5, 2.0}, {6.25, 6.0}});
+    const QPainterPath specksPath = listPath(specks);
+
     struct Case
     {
         const char* name;
@@ -1014,6 +1051,8 @@ TEST(SmoothedTriangles, FillTheirUnionOnBothPainterCanvases)
         {"translucent ring", VS_CanvasObjBuilder::kTriangleStrip, &ring, &ringOutline, glass, true},
         {"fan", VS_CanvasObjBuilder::kTriangleFan, &fan, &fanOutline, gold, true},
         {"crossing", VS_CanvasObjBuilder::kTriangleList, &crossing, &crossingOutline, glass, true},
+        {"scattered list", VS_CanvasObjBuilder::kTriangleList, &scattered, &scatteredPath, glass, true},
+        {"many specks", VS_CanvasObjBuilder::kTriangleList, &specks, &specksPath, glass, true},
         {"unsmoothed ring", VS_CanvasObjBuilder::kTriangleStrip, &ring, nullptr, gold, false},
         {"unsmoothed crossing", VS_CanvasObjBuilder::kTriangleList, &crossing, nullptr, gold, false},
     };
