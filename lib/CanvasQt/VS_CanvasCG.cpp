@@ -52,6 +52,23 @@ uint64_t Bits(double v)
     return b;
 }
 
+// Mixes every point's bits into `key` and finds their bounds, in one pass
+// (`points` not empty).
+uint64_t MixPoints(
+    uint64_t key, const std::vector<QPointF>& points, double& left, double& top, double& right, double& bottom)
+{
+    left = right = points.front().x();
+    top = bottom = points.front().y();
+    for (const QPointF& p : points) {
+        key = Mix(Mix(key, Bits(p.x())), Bits(p.y()));
+        left = std::min(left, p.x());
+        top = std::min(top, p.y());
+        right = std::max(right, p.x());
+        bottom = std::max(bottom, p.y());
+    }
+    return key;
+}
+
 // Whether the matrix leaves w at 1 for every finite vertex.
 bool IsAffine(const VS_Matrix& m)
 {
@@ -350,17 +367,8 @@ void VS_CanvasCG::OutlineRepaints::Paint(QImage& target, const std::vector<QPoin
     double width, bool antialiasing, uint32_t frame, DrawOutline&& paint)
 {
     uint64_t key = Mix(Mix(Mix(uint64_t(colour), uint64_t(antialiasing)), uint64_t(points.size())), Bits(width));
-    double left = points.front().x();
-    double top = points.front().y();
-    double right = left;
-    double bottom = top;
-    for (const QPointF& p : points) {
-        key = Mix(Mix(key, Bits(p.x())), Bits(p.y()));
-        left = std::min(left, p.x());
-        top = std::min(top, p.y());
-        right = std::max(right, p.x());
-        bottom = std::max(bottom, p.y());
-    }
+    double left, top, right, bottom;
+    key = MixPoints(key, points, left, top, right, bottom);
     // The area the painting may touch: the points, and well beyond the
     // half pixel of line and the pixel of smoothing; all of it inside the
     // image, so that nothing is cut at its edge.
@@ -962,17 +970,8 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
     // The key and the bounds in one pass over the points.
     uint64_t key = Mix(Mix(Mix(Mix(uint64_t(rgba), uint64_t(antialiasing)), uint64_t(points.size())), Bits(lineWidth)),
         uint64_t(form));
-    double left = points.front().x();
-    double top = points.front().y();
-    double right = left;
-    double bottom = top;
-    for (const QPointF& p : points) {
-        key = Mix(Mix(key, Bits(p.x())), Bits(p.y()));
-        left = std::min(left, p.x());
-        top = std::min(top, p.y());
-        right = std::max(right, p.x());
-        bottom = std::max(bottom, p.y());
-    }
+    double left, top, right, bottom;
+    key = MixPoints(key, points, left, top, right, bottom);
     auto found = m_entries.find(key);
     if (found != m_entries.end()) {
         Entry& entry = found->second;

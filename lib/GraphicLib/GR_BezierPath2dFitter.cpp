@@ -226,10 +226,11 @@ struct CubicSums
     sums.c += Quad {b1, b1, b2, 0.0} * Quad {b1, b2, b2, 0.0};
 }
 
-CubicSums SumsBase(Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
+// Adds samples [from, to) to the sums one at a time, in order.
+[[gnu::always_inline]] inline void AddSamples(
+    CubicSums& sums, Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int from, int to)
 {
-    CubicSums sums;
-    for (int i = first + 1; i < last; ++i) {
+    for (int i = from; i < to; ++i) {
         const double u = local[i];
         const double v = 1.0 - u;
         const double b0 = v * v * v;
@@ -238,6 +239,12 @@ CubicSums SumsBase(Pair p0, Pair p3, const GR_Point2d* samples, const double* lo
         const double b3 = u * u * u;
         AddSample(sums, Load(samples[i]) - p0 * Splat(b0 + b1) - p3 * Splat(b2 + b3), b1, b2);
     }
+}
+
+CubicSums SumsBase(Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
+{
+    CubicSums sums;
+    AddSamples(sums, p0, p3, samples, local, first + 1, last);
     return sums;
 }
 
@@ -435,15 +442,7 @@ void StraightnessBase(const GR_Point2d* samples, const double* values, const int
         sums.x += _mm256_permute2f128_pd(x1High, x2High, 0x31);
         sums.c += _mm256_permute2f128_pd(c1High, c2High, 0x31);
     }
-    for (; i < last; ++i) {
-        const double u = local[i];
-        const double v = 1.0 - u;
-        const double b0 = v * v * v;
-        const double b1 = 3.0 * u * v * v;
-        const double b2 = 3.0 * u * u * v;
-        const double b3 = u * u * u;
-        AddSample(sums, Load(samples[i]) - p0 * Splat(b0 + b1) - p3 * Splat(b2 + b3), b1, b2);
-    }
+    AddSamples(sums, p0, p3, samples, local, i, last);
     return sums;
 }
 

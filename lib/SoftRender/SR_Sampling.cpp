@@ -234,6 +234,56 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
     return true;
 }
 
+// An exact pixel's share of a transparent line (its mask emptied): a
+// pixel's first region, a whole mask over a whole region, an edge over a
+// whole region and a whole mask over several regions are made here, the
+// rest goes the general way.
+inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Colour& colour)
+{
+    if (m_listsInUse && m_pixels[std::size_t(p)].m_mask.IsEmpty()) {
+        SR_TransparencySubPixel*& head = m_heads[std::size_t(p)];
+        // A pixel's first region, as AddTransparent makes it.
+        if (!head && !mask.NormalizeEmpty()) {
+            head = m_pool->Allocate(mask, colour);
+            mask.SetEmpty();
+            m_nothingAdded = false;
+            return;
+        }
+        if (head && head->m_mask.IsFull() && mask.IsFull()) {
+            head->m_colour = SR_Behind(head->m_colour, colour);
+            mask.SetEmpty();
+            m_nothingAdded = false;
+            return;
+        }
+        // An edge over a whole region, as ClipAndAdd splits it: the
+        // overlap lies behind the region's colour, the rest keeps it.
+        if (head && head->m_mask.IsFull() && !mask.IsFull() && !mask.NormalizeEmpty()) {
+            const SR_Colour behind = SR_Behind(head->m_colour, colour);
+            if (mask.AllBitsSet()) {
+                head->m_mask = mask;
+                head->m_colour = behind;
+            } else {
+                head->m_mask.SetBits(0xFFFFFFFFu);
+                head->m_mask.ClipWith(mask);
+                SR_TransparencySubPixel* overlap = m_pool->Allocate(mask, behind);
+                overlap->m_next = head->m_next;
+                head->m_next = overlap;
+            }
+            mask.SetEmpty();
+            m_nothingAdded = false;
+            return;
+        }
+        if (head && mask.IsFull()) {
+            AddWholeOverRegions(head, mask, colour);
+            mask.SetEmpty();
+            m_nothingAdded = false;
+            return;
+        }
+    }
+    AddWithAlphaPartly(p, mask, colour);
+    mask.SetEmpty();
+}
+
 [[gnu::flatten]] bool SR_Sampling::AddWithAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
     first = std::max(first, 0);
@@ -294,48 +344,7 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
                 Added(p);
                 continue;
             }
-            if (m_listsInUse && pixel.m_mask.IsEmpty()) {
-                SR_TransparencySubPixel*& head = m_heads[std::size_t(p)];
-                // A pixel's first region, as AddTransparent makes it.
-                if (!head && !mask.NormalizeEmpty()) {
-                    head = m_pool->Allocate(mask, colour);
-                    mask.SetEmpty();
-                    m_nothingAdded = false;
-                    continue;
-                }
-                if (head && head->m_mask.IsFull() && mask.IsFull()) {
-                    head->m_colour = SR_Behind(head->m_colour, colour);
-                    mask.SetEmpty();
-                    m_nothingAdded = false;
-                    continue;
-                }
-                // An edge over a whole region, as ClipAndAdd splits it: the
-                // overlap lies behind the region's colour, the rest keeps it.
-                if (head && head->m_mask.IsFull() && !mask.IsFull() && !mask.NormalizeEmpty()) {
-                    const SR_Colour behind = SR_Behind(head->m_colour, colour);
-                    if (mask.AllBitsSet()) {
-                        head->m_mask = mask;
-                        head->m_colour = behind;
-                    } else {
-                        head->m_mask.SetBits(0xFFFFFFFFu);
-                        head->m_mask.ClipWith(mask);
-                        SR_TransparencySubPixel* overlap = m_pool->Allocate(mask, behind);
-                        overlap->m_next = head->m_next;
-                        head->m_next = overlap;
-                    }
-                    mask.SetEmpty();
-                    m_nothingAdded = false;
-                    continue;
-                }
-                if (head && mask.IsFull()) {
-                    AddWholeOverRegions(head, mask, colour);
-                    mask.SetEmpty();
-                    m_nothingAdded = false;
-                    continue;
-                }
-            }
-            AddWithAlphaPartly(p, mask, colour);
-            mask.SetEmpty();
+            AddExactEdge(p, mask, colour);
         }
     }
     return true;
@@ -400,49 +409,7 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
             SR_SamplingMask& mask = line[p];
             if (mask.IsEmpty())
                 continue;
-            SR_SubPixel& pixel = m_pixels[std::size_t(p)];
-            if (m_listsInUse && pixel.m_mask.IsEmpty()) {
-                SR_TransparencySubPixel*& head = m_heads[std::size_t(p)];
-                // A pixel's first region, as AddTransparent makes it.
-                if (!head && !mask.NormalizeEmpty()) {
-                    head = m_pool->Allocate(mask, colour);
-                    mask.SetEmpty();
-                    m_nothingAdded = false;
-                    continue;
-                }
-                if (head && head->m_mask.IsFull() && mask.IsFull()) {
-                    head->m_colour = SR_Behind(head->m_colour, colour);
-                    mask.SetEmpty();
-                    m_nothingAdded = false;
-                    continue;
-                }
-                // An edge over a whole region, as ClipAndAdd splits it: the
-                // overlap lies behind the region's colour, the rest keeps it.
-                if (head && head->m_mask.IsFull() && !mask.IsFull() && !mask.NormalizeEmpty()) {
-                    const SR_Colour behind = SR_Behind(head->m_colour, colour);
-                    if (mask.AllBitsSet()) {
-                        head->m_mask = mask;
-                        head->m_colour = behind;
-                    } else {
-                        head->m_mask.SetBits(0xFFFFFFFFu);
-                        head->m_mask.ClipWith(mask);
-                        SR_TransparencySubPixel* overlap = m_pool->Allocate(mask, behind);
-                        overlap->m_next = head->m_next;
-                        head->m_next = overlap;
-                    }
-                    mask.SetEmpty();
-                    m_nothingAdded = false;
-                    continue;
-                }
-                if (head && mask.IsFull()) {
-                    AddWholeOverRegions(head, mask, colour);
-                    mask.SetEmpty();
-                    m_nothingAdded = false;
-                    continue;
-                }
-            }
-            AddWithAlphaPartly(p, mask, colour);
-            mask.SetEmpty();
+            AddExactEdge(p, mask, colour);
         }
         heads = m_listsInUse ? m_heads.get() : nullptr;
     }

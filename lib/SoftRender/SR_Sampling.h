@@ -265,6 +265,8 @@ private:
     // AddWithAlphaLine's pixels with exact transparency, for a transparent
     // colour outside groups.
     void AddExactLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+    // A line pixel's exact transparent coverage, its mask emptied after.
+    void AddExactEdge(int p, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void ClipAndAdd(int i, SR_SamplingMask& mask, const SR_Colour& colour);
