@@ -364,12 +364,25 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
     // The lists as the interior loop last saw them: the general way may
     // start them.
     SR_TransparencySubPixel** heads = m_listsInUse ? m_heads.get() : nullptr;
+    // A pixel's first region comes from the free slots of the pool's
+    // current block: those from `slotsBegin` up to `slot` are written, the
+    // rest up to `slotsEnd` free. They are settled before anything else
+    // allocates.
+    SR_TransparencySubPixel *slotsBegin = nullptr, *slot = nullptr, *slotsEnd = nullptr;
+    const auto settle = [&] {
+        if (slot != slotsBegin)
+            m_pool->Took(uint32_t(slot - slotsBegin));
+        slotsBegin = slot = slotsEnd = nullptr;
+    };
     bool added = false;
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
         const uint64_t free = UncoveredBits(word, first, last);
         const uint64_t inside = interior[word];
         interior[word] = 0;
+        // Each of these pixels takes the transparent colour.
+        if (free & inside)
+            added = true;
         // Interior pixels first: full masks never written. Pixels keep to
         // themselves, so the order between them and the edges is free.
         // A run of interior pixels at a time: the pixels from `start` up to
@@ -381,6 +394,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
             bits = end < 64 ? bits & (~uint64_t(0) << end) : 0;
             for (int p = base + start; p < base + end; ++p) {
                 if (!heads || !pixels[std::size_t(p)].m_mask.IsEmpty()) {
+                    settle();
                     SR_SamplingMask& mask = line[p];
                     mask.SetFull();
                     AddWithAlphaPartly(p, mask, colour);
@@ -388,10 +402,19 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
                     heads = m_listsInUse ? m_heads.get() : nullptr;
                     continue;
                 }
-                added = true;
                 SR_TransparencySubPixel*& head = heads[std::size_t(p)];
                 if (!head) {
-                    head = m_pool->Allocate(whole, colour);
+                    // As Allocate(whole, colour).
+                    if (slot == slotsEnd) {
+                        settle();
+                        uint32_t count;
+                        slotsBegin = slot = m_pool->FreeSlots(count);
+                        slotsEnd = slot + count;
+                    }
+                    slot->m_mask.m_state = SR_SamplingMask::kFull;
+                    slot->m_next = nullptr;
+                    slot->m_colour = colour;
+                    head = slot++;
                 } else if (head->m_mask.IsFull()) {
                     if (std::memcmp(&head->m_colour, &lastFront, sizeof lastFront) != 0) {
                         lastFront = head->m_colour;
@@ -399,11 +422,13 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
                     }
                     head->m_colour = lastBehind;
                 } else {
+                    settle();
                     SR_SamplingMask mask = whole;
                     AddWholeOverRegions(head, mask, colour);
                 }
             }
         }
+        settle();
         for (uint64_t bits = free & ~inside; bits; bits &= bits - 1) {
             const int p = base + __builtin_ctzll(bits);
             SR_SamplingMask& mask = line[p];

@@ -56,6 +56,21 @@ public:
     SR_TransparencySubPixel* Allocate(const SR_SamplingMask& mask, const SR_Colour& colour);
     // Gives back the slot allocated last.
     void GiveBack() { --m_current->m_used; }
+    // The free slots of the current block (of the next one when it is
+    // full), at least one; `count` is set to their number. Nothing is
+    // allocated until Took(n) marks the first n of them used, which must
+    // come before any other allocation.
+    SR_TransparencySubPixel* FreeSlots(uint32_t& count)
+    {
+        if (m_current->m_used == m_blockSize) {
+            if (!m_current->m_next)
+                m_current->m_next = NewBlock();
+            m_current = m_current->m_next;
+        }
+        count = m_blockSize - m_current->m_used;
+        return &m_current->m_slots[m_current->m_used];
+    }
+    void Took(uint32_t n) { m_current->m_used += n; }
     // Every block empty, the first one current.
     void Reset();
     std::size_t BlockCount() const;
