@@ -392,14 +392,22 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
             const uint64_t rest = ~(bits >> start);
             const int end = rest ? start + __builtin_ctzll(rest) : 64;
             bits = end < 64 ? bits & (~uint64_t(0) << end) : 0;
-            for (int p = base + start; p < base + end; ++p) {
-                if (!heads || !pixels[std::size_t(p)].m_mask.IsEmpty()) {
-                    settle();
-                    SR_SamplingMask& mask = line[p];
-                    mask.SetFull();
-                    AddWithAlphaPartly(p, mask, colour);
-                    mask.SetEmpty();
-                    heads = m_listsInUse ? m_heads.get() : nullptr;
+            // The general way: it may start the row's lists, which then
+            // stay where they are for the rest of the row.
+            const auto general = [&](int p) {
+                settle();
+                SR_SamplingMask& mask = line[p];
+                mask.SetFull();
+                AddWithAlphaPartly(p, mask, colour);
+                mask.SetEmpty();
+                heads = m_listsInUse ? m_heads.get() : nullptr;
+            };
+            int p = base + start;
+            for (; p < base + end && !heads; ++p)
+                general(p);
+            for (; p < base + end; ++p) {
+                if (!pixels[std::size_t(p)].m_mask.IsEmpty()) {
+                    general(p);
                     continue;
                 }
                 SR_TransparencySubPixel*& head = heads[std::size_t(p)];
