@@ -955,11 +955,13 @@ template <bool kCounting> [[gnu::always_inline]] inline SR_Colour SR_Sampling::C
             } else if (t->m_mask.IsEmpty()) {
                 continue;
             } else {
-                uint64_t v[4];
-                std::memcpy(v, t->m_mask.m_words, sizeof v);
-                f = float(__builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2])
-                        + __builtin_popcountll(v[3]))
-                    / 256.0f;
+                // Each word counted straight from the mask.
+                const auto count = [words = t->m_mask.m_words](int at) {
+                    uint64_t v;
+                    std::memcpy(&v, words + at, sizeof v);
+                    return __builtin_popcountll(v);
+                };
+                f = float(count(0) + count(2) + count(4) + count(6)) / 256.0f;
             }
             if (f > 0.0f)
                 colour = MulAdd(colour, f, t->m_colour);
