@@ -355,8 +355,6 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
     // Copied: no pixel written can change it.
     const SR_Colour colour = colourIn;
     uint64_t* const interior = line.InteriorBits();
-    SR_SamplingMask whole;
-    whole.SetFull();
     // Inside a shape neighbouring regions often hold the same colour: the
     // colour last put behind the new one, and what that gave.
     SR_Colour lastFront, lastBehind = SR_Behind(lastFront, colour);
@@ -412,7 +410,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
                 }
                 SR_TransparencySubPixel*& head = heads[std::size_t(p)];
                 if (!head) {
-                    // As Allocate(whole, colour).
+                    // As Allocate of a full mask.
                     if (slot == slotsEnd) {
                         settle();
                         uint32_t count;
@@ -431,7 +429,9 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
                     head->m_colour = lastBehind;
                 } else {
                     settle();
-                    SR_SamplingMask mask = whole;
+                    // A full mask's words are never read.
+                    SR_SamplingMask mask;
+                    mask.SetFull();
                     AddWholeOverRegions(head, mask, colour);
                 }
             }
