@@ -923,7 +923,10 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (m_listsInUse && s_hasPopcount) {
-        ComposeBytesCounting(row, pixelSize, red, green, blue);
+        if (SR_UseAvx2())
+            ComposeBytesCountingWide(row, pixelSize, red, green, blue);
+        else
+            ComposeBytesCounting(row, pixelSize, red, green, blue);
         return;
     }
 #endif
@@ -932,6 +935,12 @@ inline uint32_t ComposeWord(const SR_Colour& c, uint32_t word)
 
 #if defined(__x86_64__) || defined(__i386__)
 void SR_Sampling::ComposeBytesCounting(
+    unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
+{
+    ComposeBytesWith<true>(row, pixelSize, red, green, blue);
+}
+
+void SR_Sampling::ComposeBytesCountingWide(
     unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
 {
     ComposeBytesWith<true>(row, pixelSize, red, green, blue);

@@ -248,6 +248,10 @@ private:
     // by the population count instruction.
     [[gnu::target("popcnt"), gnu::flatten]] void ComposeBytesCounting(
         unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
+    // The same in the three-operand encoding (AVX2), where the processor
+    // has it: the same arithmetic, fewer register copies.
+    [[gnu::target("avx2,popcnt"), gnu::flatten]] void ComposeBytesCountingWide(
+        unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const;
 #endif
     // ColourOf, inlined; with kCounting a partial region's area is counted
     // in line (for callers compiled with a population count).

@@ -505,10 +505,10 @@ TEST(Sampling, WordCompositionMatchesChannelComposition)
     std::uniform_int_distribution<int> channel(0, 255), kind(0, 4);
     const float alphas[] = {0.3f, 0.5f, 1.0f};
     // Dithered rows without regions blend two pixels at a time where the
-    // processor has AVX2: that way and the 128-bit one are both held to the
-    // channel way.
+    // processor has AVX2, rows with regions take the three-operand encoding
+    // there: those ways and the 128-bit ones are all held to the channel way.
     const bool hadAvx2 = SR_UseAvx2();
-    const std::pair<bool, bool> modes[] = {{true, true}, {false, true}, {false, false}};
+    const std::pair<bool, bool> modes[] = {{true, true}, {true, false}, {false, true}, {false, false}};
     for (const auto& [exact, avx2] : modes) {
         SR_SetUseAvx2(avx2 && hadAvx2);
         SR_TSP_MemoryPool pool(kWidth);
@@ -582,7 +582,7 @@ TEST(Sampling, TransparentLineMatchesPixelByPixel)
     const bool hadAvx2 = SR_UseAvx2();
     const std::pair<bool, bool> modes[] = {{true, true}, {false, true}, {false, false}};
     for (const auto& [exact, avx2] : modes) {
-        SR_SetUseAvx2(avx2);
+        SR_SetUseAvx2(avx2 && hadAvx2);
         std::vector<Layer> layers;
         for (int l = 0; l < 14; ++l) {
             Layer layer;
