@@ -313,6 +313,12 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
     }
 #endif
     if (m_exact) {
+#if defined(__x86_64__) || defined(__i386__)
+        if (SR_UseAvx2()) {
+            AddExactLineWide(line, first, last, colour);
+            return true;
+        }
+#endif
         AddExactLine(line, first, last, colour);
         return true;
     }
@@ -350,7 +356,20 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
     return true;
 }
 
-[[gnu::flatten]] void SR_Sampling::AddExactLine(SR_MaskLine& line, int first, int last, const SR_Colour& colourIn)
+[[gnu::flatten]] void SR_Sampling::AddExactLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+{
+    AddExactLineBody(line, first, last, colour);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::flatten]] void SR_Sampling::AddExactLineWide(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+{
+    AddExactLineBody(line, first, last, colour);
+}
+#endif
+
+[[gnu::always_inline]] inline void SR_Sampling::AddExactLineBody(
+    SR_MaskLine& line, int first, int last, const SR_Colour& colourIn)
 {
     // Copied: no pixel written can change it.
     const SR_Colour colour = colourIn;

@@ -284,6 +284,14 @@ private:
     // AddWithAlphaLine's pixels with exact transparency, for a transparent
     // colour outside groups.
     void AddExactLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+    // The body of AddExactLine and of its twin below.
+    void AddExactLineBody(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+#if defined(__x86_64__) || defined(__i386__)
+    // The same in the three-operand encoding (AVX2), where the processor
+    // has it: the same arithmetic, fewer register copies.
+    [[gnu::target("avx2,popcnt"), gnu::noinline]] void AddExactLineWide(
+        SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+#endif
     // A line pixel's exact transparent coverage, its mask emptied after.
     void AddExactEdge(int p, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaque(int i, SR_SamplingMask& mask, const SR_Colour& colour);

@@ -577,10 +577,11 @@ TEST(Sampling, TransparentLineMatchesPixelByPixel)
     std::mt19937 random(62);
     std::uniform_int_distribution<int> channel(0, 255), kind(0, 4);
     const float alphas[] = {0.25f, 0.5f, 0.75f, 1.0f, 0.001f};
-    // The dithered line has an AVX2 way and a 128-bit one: both are held to
-    // the pixel-by-pixel result.
+    // The dithered line has an AVX2 way and a 128-bit one, the exact line an
+    // AVX2 encoding and the plain one: all are held to the pixel-by-pixel
+    // result.
     const bool hadAvx2 = SR_UseAvx2();
-    const std::pair<bool, bool> modes[] = {{true, true}, {false, true}, {false, false}};
+    const std::pair<bool, bool> modes[] = {{true, true}, {true, false}, {false, true}, {false, false}};
     for (const auto& [exact, avx2] : modes) {
         SR_SetUseAvx2(avx2 && hadAvx2);
         std::vector<Layer> layers;
@@ -658,7 +659,8 @@ TEST(Sampling, TransparentLineMatchesPixelByPixel)
                     byPixel.AddWithAlpha(p, mask, layer.colour);
             }
         }
-        const char* mode = exact ? "exact" : SR_UseAvx2() ? "dithered, AVX2" : "dithered";
+        const char* mode
+            = exact ? (SR_UseAvx2() ? "exact, AVX2" : "exact") : (SR_UseAvx2() ? "dithered, AVX2" : "dithered");
         EXPECT_EQ(GetNewOrder(), lineOrder) << mode << ": dither orders taken";
         EXPECT_EQ(byLine.NothingAdded(), byPixel.NothingAdded()) << mode;
         for (int p = 0; p < kWidth; ++p) {
