@@ -521,6 +521,109 @@ struct EightTexelsAvx2
     return _mm256_blend_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), _mm256_set1_ps(1.0f), 0x88);
 }
 
+// Whether the bools inside[0] to inside[7] are all true (a byte each, 1
+// for true, read as one word).
+[[gnu::always_inline]] inline bool EightInside(const bool* inside)
+{
+    static_assert(sizeof(bool) == 1);
+    uint64_t in8;
+    std::memcpy(&in8, inside, 8);
+    return in8 == 0x0101010101010101u;
+}
+
+// EightInside of inside[0] to inside[15].
+[[gnu::always_inline]] inline bool SixteenInside(const bool* inside)
+{
+    uint64_t a, b;
+    std::memcpy(&a, inside, 8);
+    std::memcpy(&b, inside + 8, 8);
+    return (a & b) == 0x0101010101010101u;
+}
+
+// Two texels at `texels` as the eight lanes of two colours, each lane a
+// byte, read straight from the row.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 TexelBytesAvx2(const unsigned char* texels)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels))));
+}
+
+// Two opaque texels at `texels` as two colours: their channels as floats,
+// alpha 255 / 255, which is 1 (OpaquePairAvx2 of them), read straight
+// from the row.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 OpaqueTexelsAvx2(const unsigned char* texels)
+{
+    return _mm256_blend_ps(TexelBytesAvx2(texels), _mm256_set1_ps(1.0f), 0x88);
+}
+
+// Pixels from k below count that lie inside on kept centres (see
+// SR_TextureColumns) over opaque texels of `row`, each the texel itself:
+// alpha 255 / 255 is 1 and a channel times 1 the channel (what the pair
+// loops give them). Stretches of neighbouring centres are read straight
+// along the row, sixteen pixels a step; answers where it stopped.
+[[gnu::target("avx2"), gnu::always_inline]] inline int OpaqueCentresAvx2(const unsigned char* row, const int* x0s,
+    const uint8_t* centres, const bool* inside, int k, int count, SR_Colour* colours)
+{
+    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    while (k + 8 <= count && centres[k]) {
+        // Points k to end - 1 lie on columns x0s[k] onwards, one apart.
+        const int end = k + std::min(int(centres[k]), count - k);
+        const unsigned char* texels = row + std::size_t(x0s[k]) * 4;
+        for (; k + 16 <= end; k += 16, texels += 64) {
+            if (!SixteenInside(inside + k))
+                break;
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 32));
+            if (!_mm256_testc_si256(_mm256_and_si256(a, b), opaque))
+                break;
+#pragma GCC unroll 8
+            for (int j = 0; j < 8; ++j)
+                _mm256_storeu_ps(&colours[k + 2 * j].m_blue, OpaqueTexelsAvx2(texels + 8 * j));
+        }
+        for (; k + 8 <= end; k += 8, texels += 32) {
+            if (!EightInside(inside + k)
+                || !_mm256_testc_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels)), opaque))
+                return k;
+#pragma GCC unroll 8
+            for (int j = 0; j < 4; ++j)
+                _mm256_storeu_ps(&colours[k + 2 * j].m_blue, OpaqueTexelsAvx2(texels + 8 * j));
+        }
+    }
+    return k;
+}
+
+// Pixels from k below count that lie inside on kept centres between two
+// texel rows of opaque texels, the upper of weight wy, where
+// wy * 1 + (1 - wy) * 1 is 1: the rows' texels mixed, wy * p + (1 - wy) * q
+// on every channel, the alpha 1 (what the pair loops give them: a
+// premultiplied channel times that 1 is itself). Answers where it stopped.
+[[gnu::target("avx2"), gnu::always_inline]] inline int OpaqueCentresMixedAvx2(const unsigned char* r0,
+    const unsigned char* r1, __m256 wyv, __m256 vyv, const int* x0s, const uint8_t* centres, const bool* inside, int k,
+    int count, SR_Colour* colours)
+{
+    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256 one = _mm256_set1_ps(1.0f);
+    while (k + 8 <= count && centres[k]) {
+        const int end = k + std::min(int(centres[k]), count - k);
+        const std::size_t x = std::size_t(x0s[k]) * 4;
+        const unsigned char* upper = r0 + x;
+        const unsigned char* lower = r1 + x;
+        for (; k + 8 <= end; k += 8, upper += 32, lower += 32) {
+            if (!EightInside(inside + k)
+                || !_mm256_testc_si256(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper)),
+                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower))),
+                    opaque))
+                return k;
+#pragma GCC unroll 8
+            for (int j = 0; j < 4; ++j)
+                _mm256_storeu_ps(&colours[k + 2 * j].m_blue,
+                    _mm256_blend_ps(_mm256_add_ps(_mm256_mul_ps(wyv, TexelBytesAvx2(upper + 8 * j)),
+                                        _mm256_mul_ps(vyv, TexelBytesAvx2(lower + 8 * j))),
+                        one, 0x88));
+        }
+    }
+    return k;
+}
+
 template <bool kUnitAlpha, class Pairs, class Single>
 [[gnu::target("avx2"), gnu::always_inline]] inline void BilinearPairsAvx2(
     const Pairs& pairs, float wy, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single& single)
@@ -541,6 +644,15 @@ template <bool kUnitAlpha, class Pairs, class Single>
             // columns, 1 * p + 0 * q, is its left texel p (the texels are
             // finite and not negative), so only the two rows are mixed,
             // the texels of each turned into lanes eight at a time.
+            // Stretches of them over opaque texels, read along the rows.
+            if (unitAlphaSum && pairs.m_centres && k + 8 <= n && pairs.m_centres[k]) {
+                const int next = OpaqueCentresMixedAvx2(
+                    pairs.m_r0, pairs.m_r1, wyv, vyv, pairs.m_x0s, pairs.m_centres, inside, k, n, colours);
+                if (next > k) {
+                    k = next - 2;
+                    continue;
+                }
+            }
             if (EightCentres(pairs.m_x0s, wxs, pairs.m_centres, inside, k, n)) {
                 const std::size_t x = std::size_t(pairs.m_x0s[k]) * 4;
                 if (unitAlphaSum) {
@@ -627,24 +739,11 @@ template <class Single>
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
     int k = 0;
     for (; k + 2 <= count; k += 2) {
-        // Eights of opaque texels on kept centres one after another (most
-        // of a bitmap drawn 1:1), in a loop of their own: each texel copied
-        // as below.
+        // Stretches of opaque texels on kept centres (most of a bitmap
+        // drawn 1:1), read along the row: each texel copied as below.
         uint64_t in8;
         if (centres) {
-            for (; k + 8 <= count && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u) && centres[k];
-                 k += 8) {
-                const __m256i texels
-                    = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(x0s[k]) * 4));
-                if (!_mm256_testc_si256(texels, opaque))
-                    break;
-                const __m128i low = _mm256_castsi256_si128(texels);
-                const __m128i high = _mm256_extracti128_si256(texels, 1);
-                StoreOpaquePairAvx2(low, colours + k);
-                StoreOpaquePairAvx2(_mm_unpackhi_epi64(low, low), colours + k + 2);
-                StoreOpaquePairAvx2(high, colours + k + 4);
-                StoreOpaquePairAvx2(_mm_unpackhi_epi64(high, high), colours + k + 6);
-            }
+            k = OpaqueCentresAvx2(row, x0s, centres, inside, k, count, colours);
             if (k + 2 > count)
                 break;
         }
@@ -1461,13 +1560,14 @@ bool SR_TextureInterpolated::FindColumns(const float* u, int count, SR_TextureCo
     ColumnsOfPoints(u, columns.m_width, m_tile)(0, count, columns.m_x0s, columns.m_x1s, columns.m_wxs, SR_UseAvx2());
     if (columns.m_centres) {
         // From the right: how many points from each lie on the centres of
-        // neighbouring columns, left to right.
+        // neighbouring columns, left to right (kept where eight or more, up
+        // to 255).
         int run = 0;
         for (int k = count - 1; k >= 0; --k) {
             run = columns.m_wxs[k] != 1.0f                                                 ? 0
                 : k + 1 < count && run > 0 && columns.m_x0s[k + 1] == columns.m_x0s[k] + 1 ? run + 1
                                                                                            : 1;
-            columns.m_centres[k] = run >= 8;
+            columns.m_centres[k] = run >= 8 ? uint8_t(std::min(run, 255)) : 0;
         }
     }
     return true;
