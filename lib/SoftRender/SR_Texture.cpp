@@ -803,6 +803,14 @@ template <class Single>
     return k;
 }
 
+// OpaqueCentresAvx2 of a row from its first pixel, for a run whose pixels
+// mostly lie so: answers where it stopped.
+[[gnu::target("avx2")]] int OpaqueCentresRunAvx2(
+    const unsigned char* row, const int* x0s, const uint8_t* centres, const bool* inside, int count, SR_Colour* colours)
+{
+    return OpaqueCentresAvx2(row, x0s, centres, inside, 0, count, colours);
+}
+
 // Texels first to first + count - 1 of a row as lanes, as TexelPairAvx2
 // gives each: two texels a step, so a texel shared by several pixels is
 // turned into floats (and its alpha divided) once.
@@ -1628,10 +1636,21 @@ bool SR_TextureInterpolated::SampleKeptRow(const SR_TextureColumns& columns, SR_
         && row.m_width == columns.m_width && row.m_height == columns.m_height && row.m_mixes == columns.m_mixes;
     if (!kept && !FindRow(columns, v, row))
         return false;
-    // Most rows of a bitmap drawn 1:1 lie on one texel row; an enlarged
+    // Most rows of a bitmap drawn 1:1 lie on one texel row, most of a run
+    // of them on kept centres over opaque texels, taken first; an enlarged
     // one's mix kept texel rows.
-    if (row.m_wy == 1.0f)
-        OneTexelRow(row.m_r0, columns, start, inside, count, colours);
+    if (row.m_wy == 1.0f) {
+        int k = 0;
+#if defined(__x86_64__)
+        if (columns.m_centres && columns.m_centres[start] && count >= 8 && SR_UseAvx2()) {
+            k = OpaqueCentresRunAvx2(
+                row.m_r0, columns.m_x0s + start, columns.m_centres + start, inside, count, colours);
+            if (k == count)
+                return true;
+        }
+#endif
+        OneTexelRow(row.m_r0, columns, start + k, inside + k, count - k, colours + k);
+    }
     else if (columns.m_mixes)
         MixKeptRows(columns, row, start, inside, count, colours);
     else
