@@ -556,11 +556,12 @@ struct EightTexelsAvx2
 }
 
 // Pixels from k below count that lie inside on kept centres (see
-// SR_TextureColumns) over opaque texels of `row`, each the texel itself:
-// alpha 255 / 255 is 1 and a channel times 1 the channel (what the pair
-// loops give them). Stretches of neighbouring centres are read straight
-// along the row, sixteen pixels a step; answers where it stopped.
-[[gnu::target("avx2"), gnu::always_inline]] inline int OpaqueCentresAvx2(const unsigned char* row, const int* x0s,
+// SR_TextureColumns), each its texel premultiplied as the pair loops do
+// it: an opaque texel is itself (alpha 255 / 255 is 1 and a channel times
+// 1 the channel), another's channels times its alpha divided by 255.
+// Stretches of neighbouring centres are read straight along the row,
+// sixteen opaque pixels a step; answers where it stopped.
+[[gnu::target("avx2"), gnu::always_inline]] inline int CentresAvx2(const unsigned char* row, const int* x0s,
     const uint8_t* centres, const bool* inside, int k, int count, SR_Colour* colours)
 {
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
@@ -568,24 +569,42 @@ struct EightTexelsAvx2
         // Points k to end - 1 lie on columns x0s[k] onwards, one apart.
         const int end = k + std::min(int(centres[k]), count - k);
         const unsigned char* texels = row + std::size_t(x0s[k]) * 4;
-        for (; k + 16 <= end; k += 16, texels += 64) {
-            if (!SixteenInside(inside + k))
-                break;
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 32));
-            if (!_mm256_testc_si256(_mm256_and_si256(a, b), opaque))
-                break;
+        while (k + 8 <= end) {
+            for (; k + 16 <= end; k += 16, texels += 64) {
+                if (!SixteenInside(inside + k))
+                    break;
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 32));
+                if (!_mm256_testc_si256(_mm256_and_si256(a, b), opaque))
+                    break;
 #pragma GCC unroll 8
-            for (int j = 0; j < 8; ++j)
-                _mm256_storeu_ps(&colours[k + 2 * j].m_blue, OpaqueTexelsAvx2(texels + 8 * j));
-        }
-        for (; k + 8 <= end; k += 8, texels += 32) {
-            if (!EightInside(inside + k)
-                || !_mm256_testc_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels)), opaque))
+                for (int j = 0; j < 8; ++j)
+                    _mm256_storeu_ps(&colours[k + 2 * j].m_blue, OpaqueTexelsAvx2(texels + 8 * j));
+            }
+            if (k + 8 > end)
+                break;
+            // Eight, opaque or not.
+            if (!EightInside(inside + k))
                 return k;
+            const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels));
+            if (_mm256_testc_si256(eight, opaque)) {
 #pragma GCC unroll 8
-            for (int j = 0; j < 4; ++j)
-                _mm256_storeu_ps(&colours[k + 2 * j].m_blue, OpaqueTexelsAvx2(texels + 8 * j));
+                for (int j = 0; j < 4; ++j)
+                    _mm256_storeu_ps(&colours[k + 2 * j].m_blue, OpaqueTexelsAvx2(texels + 8 * j));
+            } else {
+                // The alphas of all eight divided in one step.
+                const __m256 alphas
+                    = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(eight, 24)), _mm256_set1_ps(255.0f));
+#pragma GCC unroll 8
+                for (int j = 0; j < 4; ++j) {
+                    const __m256 alpha = _mm256_permutevar8x32_ps(
+                        alphas, _mm256_add_epi32(_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_set1_epi32(2 * j)));
+                    _mm256_storeu_ps(&colours[k + 2 * j].m_blue,
+                        _mm256_blend_ps(_mm256_mul_ps(TexelBytesAvx2(texels + 8 * j), alpha), alpha, 0x88));
+                }
+            }
+            k += 8;
+            texels += 32;
         }
     }
     return k;
@@ -637,6 +656,7 @@ template <bool kUnitAlpha, class Pairs, class Single>
     // wy * 1 + (1 - wy) * 1: where that is 1 (as it rounds to for every wy
     // in [0, 1]), premultiplying leaves every channel as it is.
     const bool unitAlphaSum = wy + (1.0f - wy) == 1.0f;
+    bool stretches = unitAlphaSum;
     int k = 0;
     for (; k + 2 <= n; k += 2) {
         if constexpr (kUnitAlpha && std::is_same_v<Pairs, BytePairsAvx2<true>>) {
@@ -645,9 +665,12 @@ template <bool kUnitAlpha, class Pairs, class Single>
             // finite and not negative), so only the two rows are mixed,
             // the texels of each turned into lanes eight at a time.
             // Stretches of them over opaque texels, read along the rows.
-            if (unitAlphaSum && pairs.m_centres && k + 8 <= n && pairs.m_centres[k]) {
+            // Where one stops short (texels not opaque), the rest of the
+            // block takes the eights below.
+            if (stretches && pairs.m_centres && k + 8 <= n && pairs.m_centres[k]) {
                 const int next = OpaqueCentresMixedAvx2(
                     pairs.m_r0, pairs.m_r1, wyv, vyv, pairs.m_x0s, pairs.m_centres, inside, k, n, colours);
+                stretches = next > k;
                 if (next > k) {
                     k = next - 2;
                     continue;
@@ -739,11 +762,11 @@ template <class Single>
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
     int k = 0;
     for (; k + 2 <= count; k += 2) {
-        // Stretches of opaque texels on kept centres (most of a bitmap
-        // drawn 1:1), read along the row: each texel copied as below.
+        // Stretches of texels on kept centres (most of a bitmap drawn 1:1),
+        // read along the row: each texel premultiplied as below.
         uint64_t in8;
         if (centres) {
-            k = OpaqueCentresAvx2(row, x0s, centres, inside, k, count, colours);
+            k = CentresAvx2(row, x0s, centres, inside, k, count, colours);
             if (k + 2 > count)
                 break;
         }
@@ -803,12 +826,12 @@ template <class Single>
     return k;
 }
 
-// OpaqueCentresAvx2 of a row from its first pixel, for a run whose pixels
-// mostly lie so: answers where it stopped.
-[[gnu::target("avx2")]] int OpaqueCentresRunAvx2(
+// CentresAvx2 of a run from its first pixel, for a run whose pixels mostly
+// lie so: answers where it stopped.
+[[gnu::target("avx2")]] int CentresRunAvx2(
     const unsigned char* row, const int* x0s, const uint8_t* centres, const bool* inside, int count, SR_Colour* colours)
 {
-    return OpaqueCentresAvx2(row, x0s, centres, inside, 0, count, colours);
+    return CentresAvx2(row, x0s, centres, inside, 0, count, colours);
 }
 
 // Texels first to first + count - 1 of a row as lanes, as TexelPairAvx2
@@ -1637,13 +1660,13 @@ bool SR_TextureInterpolated::SampleKeptRow(const SR_TextureColumns& columns, SR_
     if (!kept && !FindRow(columns, v, row))
         return false;
     // Most rows of a bitmap drawn 1:1 lie on one texel row, most of a run
-    // of them on kept centres over opaque texels, taken first; an enlarged
+    // of them on kept centres, taken first; an enlarged
     // one's mix kept texel rows.
     if (row.m_wy == 1.0f) {
         int k = 0;
 #if defined(__x86_64__)
         if (columns.m_centres && columns.m_centres[start] && count >= 8 && SR_UseAvx2()) {
-            k = OpaqueCentresRunAvx2(
+            k = CentresRunAvx2(
                 row.m_r0, columns.m_x0s + start, columns.m_centres + start, inside, count, colours);
             if (k == count)
                 return true;
