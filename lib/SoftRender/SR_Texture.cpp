@@ -521,6 +521,128 @@ struct EightTexelsAvx2
     return _mm256_blend_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), _mm256_set1_ps(1.0f), 0x88);
 }
 
+// Whether the bools inside[0] to inside[7] are all true (a byte each, 1
+// for true, read as one word).
+[[gnu::always_inline]] inline bool EightInside(const bool* inside)
+{
+    static_assert(sizeof(bool) == 1);
+    uint64_t in8;
+    std::memcpy(&in8, inside, 8);
+    return in8 == 0x0101010101010101u;
+}
+
+// EightInside of inside[0] to inside[15].
+[[gnu::always_inline]] inline bool SixteenInside(const bool* inside)
+{
+    uint64_t a, b;
+    std::memcpy(&a, inside, 8);
+    std::memcpy(&b, inside + 8, 8);
+    return (a & b) == 0x0101010101010101u;
+}
+
+// Two texels at `texels` as the eight lanes of two colours, each lane a
+// byte, read straight from the row.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 TexelBytesAvx2(const unsigned char* texels)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels))));
+}
+
+// Two opaque texels at `texels` as two colours: their channels as floats,
+// alpha 255 / 255, which is 1 (OpaquePairAvx2 of them), read straight
+// from the row.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 OpaqueTexelsAvx2(const unsigned char* texels)
+{
+    return _mm256_blend_ps(TexelBytesAvx2(texels), _mm256_set1_ps(1.0f), 0x88);
+}
+
+// Pixels from k below count that lie inside on kept centres (see
+// SR_TextureColumns), each its texel premultiplied as the pair loops do
+// it: an opaque texel is itself (alpha 255 / 255 is 1 and a channel times
+// 1 the channel), another's channels times its alpha divided by 255.
+// Stretches of neighbouring centres are read straight along the row,
+// sixteen opaque pixels a step; answers where it stopped.
+[[gnu::target("avx2"), gnu::always_inline]] inline int CentresAvx2(const unsigned char* row, const int* x0s,
+    const uint8_t* centres, const bool* inside, int k, int count, SR_Colour* colours)
+{
+    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    while (k + 8 <= count && centres[k]) {
+        // Points k to end - 1 lie on columns x0s[k] onwards, one apart.
+        const int end = k + std::min(int(centres[k]), count - k);
+        const unsigned char* texels = row + std::size_t(x0s[k]) * 4;
+        while (k + 8 <= end) {
+            for (; k + 16 <= end; k += 16, texels += 64) {
+                if (!SixteenInside(inside + k))
+                    break;
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 32));
+                if (!_mm256_testc_si256(_mm256_and_si256(a, b), opaque))
+                    break;
+#pragma GCC unroll 8
+                for (int j = 0; j < 8; ++j)
+                    _mm256_storeu_ps(&colours[k + 2 * j].m_blue, OpaqueTexelsAvx2(texels + 8 * j));
+            }
+            if (k + 8 > end)
+                break;
+            // Eight, opaque or not.
+            if (!EightInside(inside + k))
+                return k;
+            const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels));
+            if (_mm256_testc_si256(eight, opaque)) {
+#pragma GCC unroll 8
+                for (int j = 0; j < 4; ++j)
+                    _mm256_storeu_ps(&colours[k + 2 * j].m_blue, OpaqueTexelsAvx2(texels + 8 * j));
+            } else {
+                // The alphas of all eight divided in one step.
+                const __m256 alphas
+                    = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(eight, 24)), _mm256_set1_ps(255.0f));
+#pragma GCC unroll 8
+                for (int j = 0; j < 4; ++j) {
+                    const __m256 alpha = _mm256_permutevar8x32_ps(
+                        alphas, _mm256_add_epi32(_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_set1_epi32(2 * j)));
+                    _mm256_storeu_ps(&colours[k + 2 * j].m_blue,
+                        _mm256_blend_ps(_mm256_mul_ps(TexelBytesAvx2(texels + 8 * j), alpha), alpha, 0x88));
+                }
+            }
+            k += 8;
+            texels += 32;
+        }
+    }
+    return k;
+}
+
+// Pixels from k below count that lie inside on kept centres between two
+// texel rows of opaque texels, the upper of weight wy, where
+// wy * 1 + (1 - wy) * 1 is 1: the rows' texels mixed, wy * p + (1 - wy) * q
+// on every channel, the alpha 1 (what the pair loops give them: a
+// premultiplied channel times that 1 is itself). Answers where it stopped.
+[[gnu::target("avx2"), gnu::always_inline]] inline int OpaqueCentresMixedAvx2(const unsigned char* r0,
+    const unsigned char* r1, __m256 wyv, __m256 vyv, const int* x0s, const uint8_t* centres, const bool* inside, int k,
+    int count, SR_Colour* colours)
+{
+    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256 one = _mm256_set1_ps(1.0f);
+    while (k + 8 <= count && centres[k]) {
+        const int end = k + std::min(int(centres[k]), count - k);
+        const std::size_t x = std::size_t(x0s[k]) * 4;
+        const unsigned char* upper = r0 + x;
+        const unsigned char* lower = r1 + x;
+        for (; k + 8 <= end; k += 8, upper += 32, lower += 32) {
+            if (!EightInside(inside + k)
+                || !_mm256_testc_si256(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper)),
+                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower))),
+                    opaque))
+                return k;
+#pragma GCC unroll 8
+            for (int j = 0; j < 4; ++j)
+                _mm256_storeu_ps(&colours[k + 2 * j].m_blue,
+                    _mm256_blend_ps(_mm256_add_ps(_mm256_mul_ps(wyv, TexelBytesAvx2(upper + 8 * j)),
+                                        _mm256_mul_ps(vyv, TexelBytesAvx2(lower + 8 * j))),
+                        one, 0x88));
+        }
+    }
+    return k;
+}
+
 template <bool kUnitAlpha, class Pairs, class Single>
 [[gnu::target("avx2"), gnu::always_inline]] inline void BilinearPairsAvx2(
     const Pairs& pairs, float wy, const float* wxs, const bool* inside, int n, SR_Colour* colours, Single& single)
@@ -534,6 +656,7 @@ template <bool kUnitAlpha, class Pairs, class Single>
     // wy * 1 + (1 - wy) * 1: where that is 1 (as it rounds to for every wy
     // in [0, 1]), premultiplying leaves every channel as it is.
     const bool unitAlphaSum = wy + (1.0f - wy) == 1.0f;
+    bool stretches = unitAlphaSum;
     int k = 0;
     for (; k + 2 <= n; k += 2) {
         if constexpr (kUnitAlpha && std::is_same_v<Pairs, BytePairsAvx2<true>>) {
@@ -541,6 +664,18 @@ template <bool kUnitAlpha, class Pairs, class Single>
             // columns, 1 * p + 0 * q, is its left texel p (the texels are
             // finite and not negative), so only the two rows are mixed,
             // the texels of each turned into lanes eight at a time.
+            // Stretches of them over opaque texels, read along the rows.
+            // Where one stops short (texels not opaque), the rest of the
+            // block takes the eights below.
+            if (stretches && pairs.m_centres && k + 8 <= n && pairs.m_centres[k]) {
+                const int next = OpaqueCentresMixedAvx2(
+                    pairs.m_r0, pairs.m_r1, wyv, vyv, pairs.m_x0s, pairs.m_centres, inside, k, n, colours);
+                stretches = next > k;
+                if (next > k) {
+                    k = next - 2;
+                    continue;
+                }
+            }
             if (EightCentres(pairs.m_x0s, wxs, pairs.m_centres, inside, k, n)) {
                 const std::size_t x = std::size_t(pairs.m_x0s[k]) * 4;
                 if (unitAlphaSum) {
@@ -627,24 +762,11 @@ template <class Single>
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
     int k = 0;
     for (; k + 2 <= count; k += 2) {
-        // Eights of opaque texels on kept centres one after another (most
-        // of a bitmap drawn 1:1), in a loop of their own: each texel copied
-        // as below.
+        // Stretches of texels on kept centres (most of a bitmap drawn 1:1),
+        // read along the row: each texel premultiplied as below.
         uint64_t in8;
         if (centres) {
-            for (; k + 8 <= count && (std::memcpy(&in8, inside + k, 8), in8 == 0x0101010101010101u) && centres[k];
-                 k += 8) {
-                const __m256i texels
-                    = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(x0s[k]) * 4));
-                if (!_mm256_testc_si256(texels, opaque))
-                    break;
-                const __m128i low = _mm256_castsi256_si128(texels);
-                const __m128i high = _mm256_extracti128_si256(texels, 1);
-                StoreOpaquePairAvx2(low, colours + k);
-                StoreOpaquePairAvx2(_mm_unpackhi_epi64(low, low), colours + k + 2);
-                StoreOpaquePairAvx2(high, colours + k + 4);
-                StoreOpaquePairAvx2(_mm_unpackhi_epi64(high, high), colours + k + 6);
-            }
+            k = CentresAvx2(row, x0s, centres, inside, k, count, colours);
             if (k + 2 > count)
                 break;
         }
@@ -702,6 +824,14 @@ template <class Single>
         _mm256_storeu_ps(&colours[k].m_blue, _mm256_mul_ps(plain, alpha));
     }
     return k;
+}
+
+// CentresAvx2 of a run from its first pixel, for a run whose pixels mostly
+// lie so: answers where it stopped.
+[[gnu::target("avx2")]] int CentresRunAvx2(
+    const unsigned char* row, const int* x0s, const uint8_t* centres, const bool* inside, int count, SR_Colour* colours)
+{
+    return CentresAvx2(row, x0s, centres, inside, 0, count, colours);
 }
 
 // Texels first to first + count - 1 of a row as lanes, as TexelPairAvx2
@@ -1461,13 +1591,14 @@ bool SR_TextureInterpolated::FindColumns(const float* u, int count, SR_TextureCo
     ColumnsOfPoints(u, columns.m_width, m_tile)(0, count, columns.m_x0s, columns.m_x1s, columns.m_wxs, SR_UseAvx2());
     if (columns.m_centres) {
         // From the right: how many points from each lie on the centres of
-        // neighbouring columns, left to right.
+        // neighbouring columns, left to right (kept where eight or more, up
+        // to 255).
         int run = 0;
         for (int k = count - 1; k >= 0; --k) {
             run = columns.m_wxs[k] != 1.0f                                                 ? 0
                 : k + 1 < count && run > 0 && columns.m_x0s[k + 1] == columns.m_x0s[k] + 1 ? run + 1
                                                                                            : 1;
-            columns.m_centres[k] = run >= 8;
+            columns.m_centres[k] = run >= 8 ? uint8_t(std::min(run, 255)) : 0;
         }
     }
     return true;
@@ -1528,10 +1659,21 @@ bool SR_TextureInterpolated::SampleKeptRow(const SR_TextureColumns& columns, SR_
         && row.m_width == columns.m_width && row.m_height == columns.m_height && row.m_mixes == columns.m_mixes;
     if (!kept && !FindRow(columns, v, row))
         return false;
-    // Most rows of a bitmap drawn 1:1 lie on one texel row; an enlarged
+    // Most rows of a bitmap drawn 1:1 lie on one texel row, most of a run
+    // of them on kept centres, taken first; an enlarged
     // one's mix kept texel rows.
-    if (row.m_wy == 1.0f)
-        OneTexelRow(row.m_r0, columns, start, inside, count, colours);
+    if (row.m_wy == 1.0f) {
+        int k = 0;
+#if defined(__x86_64__)
+        if (columns.m_centres && columns.m_centres[start] && count >= 8 && SR_UseAvx2()) {
+            k = CentresRunAvx2(
+                row.m_r0, columns.m_x0s + start, columns.m_centres + start, inside, count, colours);
+            if (k == count)
+                return true;
+        }
+#endif
+        OneTexelRow(row.m_r0, columns, start + k, inside + k, count - k, colours + k);
+    }
     else if (columns.m_mixes)
         MixKeptRows(columns, row, start, inside, count, colours);
     else

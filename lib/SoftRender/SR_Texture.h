@@ -53,7 +53,9 @@ struct SR_TextureColumns
     SR_TextureRowMix* m_mixes = nullptr;
     // Where the caller has room for them (a byte a point), whether points
     // k to k + 7 lie on the centres of eight neighbouring columns, left to
-    // right, each with weight 1 on its left column.
+    // right, each with weight 1 on its left column: 0 where they do not,
+    // else how many points from k lie so (at least 8; at most 255 are
+    // told).
     uint8_t* m_centres = nullptr;
 };
 

@@ -325,6 +325,80 @@ TEST(SRShaderSpan, OneTexelAPixelAsPixelByPixel)
     SR_SetUseAvx2(avx2);
 }
 
+// A wide opaque picture shown 1:1 and half a texel down, a few texels not
+// opaque: long stretches of pixels on neighbouring texel centres (longer
+// than the 255 a stretch is told in), cut by those texels in either half
+// of sixteen, by the run's end and by the tile's seam; whole rows and
+// runs of 64 from several places, with and without AVX2: the same colours
+// as pixel by pixel, bit for bit.
+TEST(SRShaderSpan, LongStretchesOnTexelCentresAsPixelByPixel)
+{
+    std::mt19937 random(41);
+    constexpr int kWidth = 700;
+    const auto bitmap = Noise<BM_PixelBgra32>(random, kWidth, 6);
+    {
+        BM_Bitmap::BufferRef ref;
+        bitmap->GetRef(ref, true);
+        unsigned char* bytes = bitmap->GetBufferStart();
+        for (unsigned i = 0; i < bitmap->GetPixelDataSize() / 4; ++i) {
+            const unsigned column = i % kWidth;
+            const bool translucent = column == 37 || column == 300 || column == 309 || column == 610;
+            bytes[4 * i + 3] = translucent ? uint8_t(bytes[4 * i + 3] % 200) : 255;
+        }
+    }
+    const double w = kWidth;
+    const double h = 6.0;
+    const std::vector<Placement> placements {{"1:1", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0}), {}},
+        {"half a texel down", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, -1.0 / h}, {0.0, 1.0 + 0.5 / h}), {}},
+        {"moved whole texels", GR_Matrix2x3({1.0 / w, 0.0}, {0.0, 1.0 / h}, {-5.0 / w, 2.0 / h}), {}}};
+    // A row's first pixel and how many pixels each call shades (the whole
+    // row in one call, or runs of 64 as the scan conversion hands them).
+    struct Row
+    {
+        GR_Point2d first;
+        int count;
+        int run;
+    };
+    const Row rows[] = {{{0.5, 1.5}, 900, 900}, {{0.5, 2.5}, 900, 64}, {{3.5, 3.5}, 611, 64}, {{250.5, 0.5}, 517, 517},
+        {{-20.5, 4.5}, 760, 64}};
+    SR_TextureManager manager;
+    manager.AdjustMemory(16 << 20);
+    uint64_t key = 3300;
+    const bool avx2 = SR_UseAvx2();
+    for (bool wide : {false, true})
+        for (const Placement& placement : placements)
+            for (bool tile : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                    << placement.name << ", tile " << tile << ", AVX2 " << wide);
+                SR_SetUseAvx2(wide && avx2);
+                SR_BitMapShader shader(
+                    placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(), tile, true, &manager);
+                ASSERT_NE(dynamic_cast<SR_TextureInterpolated*>(shader.GetTexture()), nullptr);
+                for (const Row& row : rows) {
+                    // Pixels not shaded yet hold a colour no sample gives: a run
+                    // must leave the pixels after it as they are.
+                    SR_Colour unset;
+                    unset.m_blue = unset.m_green = unset.m_red = unset.m_alpha = -1.0f;
+                    std::vector<SR_Colour> span(std::size_t(row.count), unset), pixels(std::size_t(row.count));
+                    shader.Lock();
+                    for (int x = 0; x < row.count; x += row.run) {
+                        const int n = std::min(row.run, row.count - x);
+                        shader.ShadeSpan({row.first.m_x + x, row.first.m_y}, n, span.data() + x);
+                        for (int i = x + n; i < row.count; ++i)
+                            ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &unset, sizeof(SR_Colour)), 0)
+                                << "pixel " << i << " after the run at " << x;
+                    }
+                    for (int i = 0; i < row.count; ++i)
+                        shader.Shade({row.first.m_x + i, row.first.m_y}, pixels[std::size_t(i)]);
+                    shader.Unlock();
+                    for (int i = 0; i < row.count; ++i)
+                        ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
+                            << "pixel " << i << " of the row at " << row.first.m_x << ", " << row.first.m_y;
+                }
+            }
+    SR_SetUseAvx2(avx2);
+}
+
 // A texture found again for another shader takes that shader's bitmap; a
 // shader that kept the columns of its rows for the old bitmap's size must
 // not mix the new one with them.
