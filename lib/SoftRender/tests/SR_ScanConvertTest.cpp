@@ -292,27 +292,32 @@ TEST(ScanConversion, RowsInAnyOrderMatchAFreshPreparation)
         }
 }
 
-TEST(ScanConversion, MirroredOutlinesAndClampedColumnsDrawTheSameRows)
+TEST(ScanConversion, MirroredOutlinesClampedColumnsAndShortPreparationsDrawTheSameRows)
 {
     // A mirrored polygon walks its outlines backwards: given each outline's
     // points in reverse it meets the same edges in the same order, so every
     // row must come out the same. A polygon inside the image's columns draws
     // its segments unclamped: in a line 8 pixels narrower, where its right
-    // part is cut off, the columns left must hold the same masks.
+    // part is cut off, the columns left must hold the same masks. One or two
+    // lines left to build take room for every edge instead of counting: an
+    // image ending one or two rows below must give the row as a taller one.
     constexpr int kWidth = 16, kNarrow = kWidth - 8;
     std::mt19937 random(17);
-    std::uniform_real_distribution<float> coordinate(0.0f, float(kWidth)), row(-2.0f, 18.0f);
-    std::uniform_int_distribution<int> points(3, 9), outlines(1, 3), place(0, 5);
-    const auto shadeRow = [](SR_Polygon& polygon, int width, int r, bool edgeAntiAliasing) {
+    std::uniform_real_distribution<float> coordinate(0.0f, float(kWidth)), row(-2.0f, 18.0f), band(0.0f, 2.0f);
+    std::uniform_int_distribution<int> points(3, 9), outlines(1, 3), place(0, 5), top(0, 12);
+    const auto shadeRow = [](SR_Polygon& polygon, int width, int r, bool edgeAntiAliasing, int height = 16) {
         SR_Options options;
         options.m_edgeAntiAliasing = edgeAntiAliasing;
         auto coverage = std::make_unique<std::pair<SR_Sampling, SR_MaskLine>>(std::piecewise_construct,
             std::forward_as_tuple(width, r, false, true, nullptr), std::forward_as_tuple(width, r));
-        if (polygon.Prepare(16, width, options))
+        if (polygon.Prepare(height, width, options))
             polygon.Shade(coverage->second, &coverage->first);
         return coverage;
     };
     for (int round = 0; round < 300; ++round) {
+        // Every third polygon lies within two rows, some of its points on
+        // their tops.
+        const float flatTop = round % 3 == 1 ? float(top(random)) : -1.0f;
         std::vector<std::vector<SR_Point>> shape(std::size_t(outlines(random)));
         for (auto& outline : shape)
             for (int k = points(random); k > 0; --k) {
@@ -325,7 +330,8 @@ TEST(ScanConversion, MirroredOutlinesAndClampedColumnsDrawTheSameRows)
                     : at == 2                   ? float(kNarrow)
                     : at == 3 && round % 4 == 0 ? -coordinate(random) / 4.0f
                                                 : coordinate(random);
-                outline.push_back({x, row(random)});
+                const float y = flatTop < 0.0f ? row(random) : at == 4 ? flatTop + 1.0f : flatTop + band(random);
+                outline.push_back({x, y});
             }
         SR_Polygon forwards(false, nullptr), backwards(true, nullptr);
         for (const auto& outline : shape) {
@@ -346,6 +352,13 @@ TEST(ScanConversion, MirroredOutlinesAndClampedColumnsDrawTheSameRows)
                     ASSERT_EQ(mirrored->second[p], mask) << "round " << round << " row " << r << " pixel " << p;
                     if (p < kNarrow)
                         ASSERT_EQ(narrow->second[p], mask) << "round " << round << " row " << r << " pixel " << p;
+                }
+                // Built from row r on, rows up to 13 have three lines or more.
+                for (int lines = 1; r < 14 && lines <= 2; ++lines) {
+                    const auto shorter = shadeRow(forwards, kWidth, r, edgeAntiAliasing, r + lines);
+                    for (int p = 0; p < kWidth; ++p)
+                        ASSERT_EQ(shorter->second[p], expected->second[p])
+                            << "round " << round << " row " << r << " lines " << lines << " pixel " << p;
                 }
             }
     }
