@@ -350,8 +350,9 @@ TEST(ScanConversion, MirroredOutlinesClampedColumnsAndShortPreparationsDrawTheSa
                 for (int p = 0; p < kWidth; ++p) {
                     const SR_SamplingMask& mask = expected->second[p];
                     ASSERT_EQ(mirrored->second[p], mask) << "round " << round << " row " << r << " pixel " << p;
-                    if (p < kNarrow)
+                    if (p < kNarrow) {
                         ASSERT_EQ(narrow->second[p], mask) << "round " << round << " row " << r << " pixel " << p;
+                    }
                 }
                 // Built from row r on, rows up to 13 have three lines or more.
                 for (int lines = 1; r < 14 && lines <= 2; ++lines) {
@@ -716,8 +717,9 @@ TEST(MaskLine, AddUnitesCoverageAndLeavesOutMasksWithoutBits)
             }
             EXPECT_EQ(line.AddedCoverage(), c.coverage) << c.target << " + " << c.added;
             EXPECT_EQ(line[1].m_state, c.state) << c.target << " + " << c.added;
-            if (line[1].IsPartial())
+            if (line[1].IsPartial()) {
                 EXPECT_EQ(line[1].Area(), c.area) << c.target << " + " << c.added;
+            }
             EXPECT_TRUE(line[2].IsEmpty()) << "a mask without bits stays out";
             EXPECT_EQ(line.First(), 0);
             EXPECT_EQ(line.Last(), 2);
