@@ -327,6 +327,9 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
         SR_PartialSegmentInfo* const info = &infos[infoCount++];
         *info = {direction, m, b0};
         const double mm = m, bb = b0, step = 1.0 / mm;
+        // Adding the step moves a crossing back exactly when the step is
+        // negative; where it does not move it the order makes no difference.
+        const bool back = step < 0.0;
         // The rows whose top lies below the edge's top hold a crossing.
         const int crossingsFrom = std::max(ymin < 0.0f ? i0 : i0 + 1, first);
         bool used = false;
@@ -351,7 +354,6 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
             const float top = ClampTo(v, xmin, xmax);
             if (i >= crossingsFrom)
                 line->m_topCrossings[line->m_crossingCount++] = top;
-            const bool back = w < v;
             const double low = back ? w : v, high = back ? v : w;
             if (!within && (double(width) < low || high <= 0.0 || low == high))
                 continue;
