@@ -119,7 +119,7 @@ public:
     // mask rows directly. Further edges go into a table of where each
     // column's count changes (row-major, entry 16 (rows - 1) + c), whose sums
     // from the top row down are the counters row by row: no transposition.
-    [[gnu::always_inline]] void AddEdge(int pixel, const uint8_t rows[16], bool up)
+    void AddEdge(int pixel, const uint8_t rows[16], bool up)
     {
         const std::size_t p = std::size_t(pixel);
         if (m_kind[p] == kKept && m_keptCount[p] < kEdges) {

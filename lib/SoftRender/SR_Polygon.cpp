@@ -229,28 +229,16 @@ void SR_Polygon::BuildScanLines(int first) const
     m_infoCount = 0;
     SR_PartialSegment* segments = reinterpret_cast<SR_PartialSegment*>(block + segmentsAt);
     float* crossings = reinterpret_cast<float*>(block + crossingsAt);
-    // Segments lie within their edges' extent, so within the points'.
-    const float right = m_left >= 0.0f ? m_right : INFINITY;
     for (std::size_t i = 0; i < lineCount; ++i) {
         SR_ScanLine& line = m_scanLines.m_lines[i];
         line.m_topCrossings = crossings;
         line.m_segments = segments;
-        line.m_right = right;
         crossings += steps[i];
         if (edgeAntiAliasing)
             segments += steps[i];
     }
-    // The direction of the walk round the outlines and whether clamping to
-    // the image's columns can matter are the polygon's: chosen once.
-    const auto fill = [this, width, edgeAntiAliasing]<bool Mirrored, bool Within>() {
-        for (std::size_t k = 0; k < m_starts.size(); ++k)
-            FillScanLines<Mirrored, Within>(OutlineAt(k), width, edgeAntiAliasing);
-    };
-    const bool inside = right <= float(width);
-    if (m_mirrored)
-        inside ? fill.operator()<true, true>() : fill.operator()<true, false>();
-    else
-        inside ? fill.operator()<false, true>() : fill.operator()<false, false>();
+    for (std::size_t k = 0; k < m_starts.size(); ++k)
+        FillScanLines(OutlineAt(k), width, edgeAntiAliasing);
     for (std::size_t i = 0; i < lineCount; ++i) {
         SR_ScanLine& line = m_scanLines.m_lines[i];
         float* const crossings = line.m_topCrossings;
@@ -273,7 +261,6 @@ void SR_Polygon::UnPrepare()
     m_infoCount = 0;
 }
 
-template <bool Mirrored, bool Within>
 void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, bool edgeAntiAliasing) const
 {
     const int first = m_scanLines.m_first;
@@ -282,15 +269,15 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
     // Rows are numbered in the image; the container starts at `first`.
     const auto lineOf = [base, first](int row) -> SR_ScanLine& { return base[row - first]; };
     const std::size_t count = outline.size();
-    const SR_Point* const points = outline.data();
     // In locals: the stores into the lines cannot change them.
+    const bool mirrored = m_mirrored;
     SR_PartialSegmentInfo* const infos = m_infos;
     std::size_t infoCount = m_infoCount;
     for (std::size_t k = 0; k < count; ++k) {
-        // Mirrored, the walk runs backwards from the last point.
-        const bool last = k + 1 == count;
-        const SR_Point& p = points[Mirrored ? count - 1 - k : k];
-        const SR_Point& q = Mirrored ? points[last ? count - 1 : count - 2 - k] : points[last ? 0 : k + 1];
+        const std::size_t a = mirrored ? count - 1 - k : k;
+        const std::size_t b = mirrored ? (a == 0 ? count - 1 : a - 1) : (a + 1 == count ? 0 : a + 1);
+        const SR_Point& p = outline[a];
+        const SR_Point& q = outline[b];
         const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
         const float xmin = std::min(p.m_x, q.m_x), xmax = std::max(p.m_x, q.m_x);
         if (!(ymin < float(e) && ymax >= 0.0f))
@@ -303,7 +290,7 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
         if (p.m_y == q.m_y) {
             if (p.m_x == q.m_x || !edgeAntiAliasing)
                 continue;
-            if ((Within || (float(width) >= xmin && xmax >= 0.0f)) && xmax - xmin > 0.01f && i0 >= first && i0 < e) {
+            if (float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f && i0 >= first && i0 < e) {
                 SR_ScanLine& line = lineOf(i0);
                 SR_PartialSegmentInfo& info = infos[infoCount++];
                 info = {direction, 0.0f, p.m_y};
@@ -327,9 +314,6 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
         SR_PartialSegmentInfo* const info = &infos[infoCount++];
         *info = {direction, m, b0};
         const double mm = m, bb = b0, step = 1.0 / mm;
-        // Adding the step moves a crossing back exactly when the step is
-        // negative; where it does not move it the order makes no difference.
-        const bool back = step < 0.0;
         // The rows whose top lies below the edge's top hold a crossing.
         const int crossingsFrom = std::max(ymin < 0.0f ? i0 : i0 + 1, first);
         bool used = false;
@@ -342,7 +326,7 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
         const int segmentsFrom = std::max(i0, first);
         // Within the image's columns a row's crossings beyond it clamp to
         // one end of the edge and give no segment by themselves.
-        const bool within = Within || (xmin >= 0.0f && xmax <= float(width));
+        const bool within = xmin >= 0.0f && xmax <= float(width);
         SR_ScanLine* line = &lineOf(segmentsFrom);
         for (int i = segmentsFrom; edgeAntiAliasing && i <= i1; ++i, ++line) {
             // Where the edge's line crosses y = i and y = i + 1: in a row
@@ -354,6 +338,7 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
             const float top = ClampTo(v, xmin, xmax);
             if (i >= crossingsFrom)
                 line->m_topCrossings[line->m_crossingCount++] = top;
+            const bool back = w < v;
             const double low = back ? w : v, high = back ? v : w;
             if (!within && (double(width) < low || high <= 0.0 || low == high))
                 continue;
@@ -500,21 +485,16 @@ bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
     return CountSubRows(o, m, from, to, rows);
 }
 
-template <bool Within>
 [[gnu::always_inline]] inline void SR_ScanLine::DrawSegment(
     SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row)
 {
     float x0 = segment.m_xFrom, x1 = segment.m_xTo;
-    // Within the columns, 0 <= x0 <= x1 <= width: a segment starting at the
-    // width has no sub-column to count either way.
-    if (!Within) {
-        if (x0 < 0.0f)
-            x0 = 0.0f;
-        if (x0 >= row.m_width || x1 < 0.0f)
-            return;
-        if (x1 > row.m_width)
-            x1 = row.m_width;
-    }
+    if (x0 < 0.0f)
+        x0 = 0.0f;
+    if (x0 >= row.m_width || x1 < 0.0f)
+        return;
+    if (x1 > row.m_width)
+        x1 = row.m_width;
     const SR_PartialSegmentInfo& info = *segment.m_info;
     const bool up = info.m_direction >= 0.0f;
     const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), row.m_subColumns);
@@ -552,12 +532,8 @@ void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
         wide.Reset(sampling.Row());
         const int width = wide.Width();
         const SegmentRow row {float(width), 16 * width, double(sampling.Row())};
-        if (m_right <= row.m_width)
-            for (uint32_t s = 0; s < m_segmentCount; ++s)
-                DrawSegment<true>(wide, m_segments[s], sampling, row);
-        else
-            for (uint32_t s = 0; s < m_segmentCount; ++s)
-                DrawSegment<false>(wide, m_segments[s], sampling, row);
+        for (uint32_t s = 0; s < m_segmentCount; ++s)
+            DrawSegment(wide, m_segments[s], sampling, row);
         // Only pixels with counters can change; the others of the range keep
         // what the top line gave them.
         for (int p : wide.Counted()) {

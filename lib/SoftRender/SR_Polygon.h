@@ -131,9 +131,6 @@ public:
     uint32_t m_crossingCount = 0;
     SR_PartialSegment* m_segments = nullptr;
     uint32_t m_segmentCount = 0;
-    // The greatest x of the segments when none has a negative one, else
-    // infinity: in a line at least this wide they need no clamping.
-    float m_right = INFINITY;
 
     // Adds the row's coverage to the sampling's polygon mask line and colours
     // it with the shader.
@@ -158,7 +155,6 @@ private:
         int m_subColumns;
         double m_row;
     };
-    template <bool Within>
     static void DrawSegment(
         SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row);
 };
@@ -263,9 +259,7 @@ private:
     }
     // Builds the scan lines from row `first` to the last row prepared.
     void BuildScanLines(int first) const;
-    // Adds the outline's crossings and segments to the lines. `Within` when
-    // every point lies within the image's columns.
-    template <bool Mirrored, bool Within>
+    // Adds the outline's crossings and segments to the lines.
     void FillScanLines(std::span<const SR_Point> outline, int width, bool edgeAntiAliasing) const;
     // Outline k's points.
     std::span<const SR_Point> OutlineAt(std::size_t k) const
