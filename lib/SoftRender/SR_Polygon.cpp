@@ -178,32 +178,40 @@ void SR_Polygon::BuildScanLines(int first) const
         longCounts.reset(new int32_t[lineCount + 1]);
         steps = longCounts.get();
     }
-    std::fill_n(steps, lineCount + 1, 0);
     std::size_t edges = 0;
-    for (std::size_t k = 0; k < m_starts.size(); ++k) {
-        const std::span<const SR_Point> outline = OutlineAt(k);
-        const std::size_t count = outline.size();
-        edges += count;
-        for (std::size_t a = 0; a < count; ++a) {
-            const SR_Point& p = outline[a];
-            const SR_Point& q = outline[a + 1 == count ? 0 : a + 1];
-            const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
-            if (!(ymin < float(end) && ymax >= 0.0f))
-                continue;
-            const int i0 = ymin < 0.0f ? 0 : int(ymin);
-            const int i1 = std::min(int(ymax), end - 1);
-            if (i1 < first)
-                continue;
-            ++steps[std::max(i0, first) - first];
-            --steps[i1 + 1 - first];
-        }
-    }
+    for (std::size_t k = 0; k < m_starts.size(); ++k)
+        edges += OutlineAt(k).size();
     std::size_t total = 0;
-    int32_t spanning = 0;
-    for (std::size_t i = 0; i < lineCount; ++i) {
-        spanning += steps[i];
-        steps[i] = spanning;
-        total += std::size_t(spanning);
+    if (lineCount <= 2) {
+        // One or two lines: room for every edge in each costs less than
+        // counting them.
+        std::fill_n(steps, lineCount, int32_t(edges));
+        total = lineCount * edges;
+    } else {
+        std::fill_n(steps, lineCount + 1, 0);
+        for (std::size_t k = 0; k < m_starts.size(); ++k) {
+            const std::span<const SR_Point> outline = OutlineAt(k);
+            const std::size_t count = outline.size();
+            for (std::size_t a = 0; a < count; ++a) {
+                const SR_Point& p = outline[a];
+                const SR_Point& q = outline[a + 1 == count ? 0 : a + 1];
+                const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
+                if (!(ymin < float(end) && ymax >= 0.0f))
+                    continue;
+                const int i0 = ymin < 0.0f ? 0 : int(ymin);
+                const int i1 = std::min(int(ymax), end - 1);
+                if (i1 < first)
+                    continue;
+                ++steps[std::max(i0, first) - first];
+                --steps[i1 + 1 - first];
+            }
+        }
+        int32_t spanning = 0;
+        for (std::size_t i = 0; i < lineCount; ++i) {
+            spanning += steps[i];
+            steps[i] = spanning;
+            total += std::size_t(spanning);
+        }
     }
     const std::size_t crossingTotal = total, segmentTotal = edgeAntiAliasing ? total : 0;
     std::size_t size = 0;

@@ -292,6 +292,79 @@ TEST(ScanConversion, RowsInAnyOrderMatchAFreshPreparation)
         }
 }
 
+TEST(ScanConversion, MirroredOutlinesClampedColumnsAndShortPreparationsDrawTheSameRows)
+{
+    // A mirrored polygon walks its outlines backwards: given each outline's
+    // points in reverse it meets the same edges in the same order, so every
+    // row must come out the same. A polygon inside the image's columns draws
+    // its segments unclamped: in a line 8 pixels narrower, where its right
+    // part is cut off, the columns left must hold the same masks. One or two
+    // lines left to build take room for every edge instead of counting: an
+    // image ending one or two rows below must give the row as a taller one.
+    constexpr int kWidth = 16, kNarrow = kWidth - 8;
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> coordinate(0.0f, float(kWidth)), row(-2.0f, 18.0f), band(0.0f, 2.0f);
+    std::uniform_int_distribution<int> points(3, 9), outlines(1, 3), place(0, 5), top(0, 12);
+    const auto shadeRow = [](SR_Polygon& polygon, int width, int r, bool edgeAntiAliasing, int height = 16) {
+        SR_Options options;
+        options.m_edgeAntiAliasing = edgeAntiAliasing;
+        auto coverage = std::make_unique<std::pair<SR_Sampling, SR_MaskLine>>(std::piecewise_construct,
+            std::forward_as_tuple(width, r, false, true, nullptr), std::forward_as_tuple(width, r));
+        if (polygon.Prepare(height, width, options))
+            polygon.Shade(coverage->second, &coverage->first);
+        return coverage;
+    };
+    for (int round = 0; round < 300; ++round) {
+        // Every third polygon lies within two rows, some of its points on
+        // their tops.
+        const float flatTop = round % 3 == 1 ? float(top(random)) : -1.0f;
+        std::vector<std::vector<SR_Point>> shape(std::size_t(outlines(random)));
+        for (auto& outline : shape)
+            for (int k = points(random); k > 0; --k) {
+                // Points on the image's sides and on the narrow line's right
+                // side, as well as between, and in some polygons left of the
+                // image.
+                const int at = place(random);
+                const float x = at == 0         ? 0.0f
+                    : at == 1                   ? float(kWidth)
+                    : at == 2                   ? float(kNarrow)
+                    : at == 3 && round % 4 == 0 ? -coordinate(random) / 4.0f
+                                                : coordinate(random);
+                const float y = flatTop < 0.0f ? row(random) : at == 4 ? flatTop + 1.0f : flatTop + band(random);
+                outline.push_back({x, y});
+            }
+        SR_Polygon forwards(false, nullptr), backwards(true, nullptr);
+        for (const auto& outline : shape) {
+            forwards.OpenOutline();
+            backwards.OpenOutline();
+            for (std::size_t k = 0; k < outline.size(); ++k) {
+                forwards.Add(outline[k].m_x, outline[k].m_y);
+                backwards.Add(outline[outline.size() - 1 - k].m_x, outline[outline.size() - 1 - k].m_y);
+            }
+        }
+        for (const bool edgeAntiAliasing : {true, false})
+            for (int r = 0; r < 16; ++r) {
+                const auto expected = shadeRow(forwards, kWidth, r, edgeAntiAliasing);
+                const auto mirrored = shadeRow(backwards, kWidth, r, edgeAntiAliasing);
+                const auto narrow = shadeRow(forwards, kNarrow, r, edgeAntiAliasing);
+                for (int p = 0; p < kWidth; ++p) {
+                    const SR_SamplingMask& mask = expected->second[p];
+                    ASSERT_EQ(mirrored->second[p], mask) << "round " << round << " row " << r << " pixel " << p;
+                    if (p < kNarrow) {
+                        ASSERT_EQ(narrow->second[p], mask) << "round " << round << " row " << r << " pixel " << p;
+                    }
+                }
+                // Built from row r on, rows up to 13 have three lines or more.
+                for (int lines = 1; r < 14 && lines <= 2; ++lines) {
+                    const auto shorter = shadeRow(forwards, kWidth, r, edgeAntiAliasing, r + lines);
+                    for (int p = 0; p < kWidth; ++p)
+                        ASSERT_EQ(shorter->second[p], expected->second[p])
+                            << "round " << round << " row " << r << " lines " << lines << " pixel " << p;
+                }
+            }
+    }
+}
+
 TEST(ScanConversion, CloseOutlineDropsDegenerateOutlines)
 {
     SR_Polygon triangle(false, nullptr);
@@ -644,8 +717,9 @@ TEST(MaskLine, AddUnitesCoverageAndLeavesOutMasksWithoutBits)
             }
             EXPECT_EQ(line.AddedCoverage(), c.coverage) << c.target << " + " << c.added;
             EXPECT_EQ(line[1].m_state, c.state) << c.target << " + " << c.added;
-            if (line[1].IsPartial())
+            if (line[1].IsPartial()) {
                 EXPECT_EQ(line[1].Area(), c.area) << c.target << " + " << c.added;
+            }
             EXPECT_TRUE(line[2].IsEmpty()) << "a mask without bits stays out";
             EXPECT_EQ(line.First(), 0);
             EXPECT_EQ(line.Last(), 2);
