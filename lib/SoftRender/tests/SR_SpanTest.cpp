@@ -14,6 +14,17 @@ namespace {
 
 using Stops = std::vector<SR_GradientShader::ColourPos>;
 
+// Whether the first `count` colours of the span are the pixels' bit for
+// bit; a failure names the first pixel that differs.
+testing::AssertionResult SameColours(
+    const std::vector<SR_Colour>& span, const std::vector<SR_Colour>& pixels, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)) != 0)
+            return testing::AssertionFailure() << "pixel " << i;
+    return testing::AssertionSuccess();
+}
+
 // A few rows of a shader through ShadeSpan and pixel by pixel through
 // Shade, each row inside Lock and Unlock: the colours must agree bit for
 // bit. Rows are longer than two of the blocks a shader works in (the
@@ -33,9 +44,7 @@ void ExpectSpansAsPixels(SR_Shader& shader)
         for (int i = 0; i < kCount; ++i)
             shader.Shade({first.m_x + i, first.m_y}, pixels[std::size_t(i)]);
         shader.Unlock();
-        for (int i = 0; i < kCount; ++i)
-            ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
-                << "pixel " << i << " of the row at " << first.m_x << ", " << first.m_y;
+        ASSERT_TRUE(SameColours(span, pixels, kCount)) << " of the row at " << first.m_x << ", " << first.m_y;
     }
 }
 
@@ -257,9 +266,8 @@ TEST(SRShaderSpan, RowsBelowEachOtherAsPixelByPixel)
                     for (int i = 0; i < row.count; ++i)
                         shader.Shade({row.first.m_x + i, row.first.m_y}, pixels[std::size_t(i)]);
                     shader.Unlock();
-                    for (int i = 0; i < row.count; ++i)
-                        ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
-                            << "pixel " << i << " of the row at " << row.first.m_x << ", " << row.first.m_y;
+                    ASSERT_TRUE(SameColours(span, pixels, row.count))
+                        << " of the row at " << row.first.m_x << ", " << row.first.m_y;
                 }
             }
 }
@@ -316,10 +324,8 @@ TEST(SRShaderSpan, OneTexelAPixelAsPixelByPixel)
                             for (int i = 0; i < kCount; ++i)
                                 shader.Shade({first.m_x + i, first.m_y}, pixels[std::size_t(i)]);
                             shader.Unlock();
-                            for (int i = 0; i < kCount; ++i)
-                                ASSERT_EQ(
-                                    std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
-                                    << "pixel " << i << " of the row at " << first.m_x << ", " << first.m_y;
+                            ASSERT_TRUE(SameColours(span, pixels, kCount))
+                                << " of the row at " << first.m_x << ", " << first.m_y;
                         }
                     }
     SR_SetUseAvx2(avx2);
@@ -368,8 +374,7 @@ TEST(SRShaderSpan, LongStretchesOnTexelCentresAsPixelByPixel)
     for (bool wide : {false, true})
         for (const Placement& placement : placements)
             for (bool tile : {false, true}) {
-                SCOPED_TRACE(testing::Message()
-                    << placement.name << ", tile " << tile << ", AVX2 " << wide);
+                SCOPED_TRACE(testing::Message() << placement.name << ", tile " << tile << ", AVX2 " << wide);
                 SR_SetUseAvx2(wide && avx2);
                 SR_BitMapShader shader(
                     placement.texture, placement.screen, {key++, UT_Id(0)}, bitmap.get(), tile, true, &manager);
@@ -391,9 +396,8 @@ TEST(SRShaderSpan, LongStretchesOnTexelCentresAsPixelByPixel)
                     for (int i = 0; i < row.count; ++i)
                         shader.Shade({row.first.m_x + i, row.first.m_y}, pixels[std::size_t(i)]);
                     shader.Unlock();
-                    for (int i = 0; i < row.count; ++i)
-                        ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
-                            << "pixel " << i << " of the row at " << row.first.m_x << ", " << row.first.m_y;
+                    ASSERT_TRUE(SameColours(span, pixels, row.count))
+                        << " of the row at " << row.first.m_x << ", " << row.first.m_y;
                 }
             }
     SR_SetUseAvx2(avx2);
@@ -427,9 +431,7 @@ TEST(SRShaderSpan, RowsAfterTheTextureTookAnotherBitmap)
         for (int i = 0; i < 200; ++i)
             first.Shade({0.5 + i, 4.5}, pixels[std::size_t(i)]);
         first.Unlock();
-        for (int i = 0; i < 200; ++i)
-            ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
-                << "pixel " << i;
+        ASSERT_TRUE(SameColours(span, pixels, 200));
     }
 }
 
@@ -471,9 +473,7 @@ TEST(SRShaderSpan, EnlargedRowsAfterTheBitmapWasReplaced)
             for (int i = 0; i < 200; ++i)
                 first.Shade({0.5 + i, y}, pixels[std::size_t(i)]);
             first.Unlock();
-            for (int i = 0; i < 200; ++i)
-                ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
-                    << "pixel " << i << " of the row at " << y;
+            ASSERT_TRUE(SameColours(span, pixels, 200)) << " of the row at " << y;
         }
     }
 }
@@ -520,9 +520,8 @@ TEST(SRShaderSpan, RunsAlongRowsAsPixelByPixel)
                     for (int i = 0; i < run.count; ++i)
                         shader.Shade({run.first.m_x + i, run.first.m_y}, pixels[std::size_t(i)]);
                     shader.Unlock();
-                    for (int i = 0; i < run.count; ++i)
-                        ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
-                            << "pixel " << i << " of the run at " << run.first.m_x << ", " << run.first.m_y;
+                    ASSERT_TRUE(SameColours(span, pixels, run.count))
+                        << " of the run at " << run.first.m_x << ", " << run.first.m_y;
                 }
             }
     SR_SetUseAvx2(avx2);
@@ -624,10 +623,9 @@ TEST(SRShaderSpan, RunsBetweenOtherWorkAsPixelByPixel)
                         by.ShadeSpan({step.x, step.y}, step.count, span.data());
                         for (int i = 0; i < step.count; ++i)
                             by.Shade({step.x + i, step.y}, pixels[std::size_t(i)]);
-                        for (int i = 0; i < step.count; ++i)
-                            ASSERT_EQ(std::memcmp(&span[std::size_t(i)], &pixels[std::size_t(i)], sizeof(SR_Colour)), 0)
-                                << "pixel " << i << " of the run at " << step.x << ", " << step.y << " by "
-                                << (step.who == kShader ? "the shader" : "the other");
+                        ASSERT_TRUE(SameColours(span, pixels, step.count))
+                            << " of the run at " << step.x << ", " << step.y << " by "
+                            << (step.who == kShader ? "the shader" : "the other");
                     }
                     shader.Unlock();
                 }
