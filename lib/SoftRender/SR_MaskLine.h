@@ -35,6 +35,9 @@ public:
     // Add, leaving the other line's masks empty and its range forgotten: its
     // next reset has nothing to clear.
     void AddAndEmpty(SR_MaskLine& other);
+    // For a caller that sets masks of the line full itself, as Add of full
+    // masks would: AddedCoverage answers true from then on.
+    void NoteAddedCoverage() { m_addedCoverage = true; }
     // Whether Add has united a mask with a sub-sample into the line since
     // the last reset: for a line written only by Add, !IsEmpty() without
     // reading the range.
@@ -119,7 +122,7 @@ public:
     // mask rows directly. Further edges go into a table of where each
     // column's count changes (row-major, entry 16 (rows - 1) + c), whose sums
     // from the top row down are the counters row by row: no transposition.
-    void AddEdge(int pixel, const uint8_t rows[16], bool up)
+    [[gnu::always_inline]] void AddEdge(int pixel, const uint8_t rows[16], bool up)
     {
         const std::size_t p = std::size_t(pixel);
         if (m_kind[p] == kKept && m_keptCount[p] < kEdges) {
@@ -139,6 +142,8 @@ public:
         std::memcpy(m_kept[p][0].data(), rows, 16);
         m_counted.push_back(pixel);
     }
+    // Whether the pixel holds counts since the last reset.
+    bool IsCounted(int pixel) const { return m_kind[std::size_t(pixel)] != kNone; }
     // CombineWithMask of the pixel's counts into `mask`.
     void Combine(int pixel, SR_SamplingMask& mask) const;
     // Adds 1 (up) or -1 to the first `rows` counters of a column, saturating.

@@ -152,11 +152,11 @@ void SR_PolyLine::UnPrepare()
 
 void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* sampling)
 {
-    if (!m_polygons)
+    if (!m_polygons || !sampling)
         return;
     for (const std::unique_ptr<SR_Polygon>& polygon : *m_polygons)
         if (polygon->Contains(line.Row()))
-            polygon->Shade(line, sampling);
+            polygon->ShadeUnited(line, *sampling);
 }
 
 void SR_PolyLineContainer::Prepare(int height, int width, const SR_Options& options)

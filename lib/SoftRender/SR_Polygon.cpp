@@ -606,6 +606,107 @@ void SR_ScanLine::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
     line.AddAndEmpty(sampling->PolygonLine());
 }
 
+namespace {
+
+// The general way, kept out of the united one's body so that the edge
+// counting inlines there.
+[[gnu::noinline]] void ShadeApart(const SR_ScanLine& scanLine, SR_MaskLine& line, SR_Sampling& sampling)
+{
+    scanLine.Shade(line, &sampling);
+}
+
+} // namespace
+
+void SR_Polygon::ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const
+{
+    if (const SR_ScanLine* scanLine = LineAt(line.Row()))
+        scanLine->ShadeUnited(line, sampling);
+}
+
+[[gnu::always_inline]] inline void SR_ScanLine::DrawTopLineUnited(SR_MaskLine& line, SR_MaskLine& united, const SR_WideMaskLine& wide,
+    bool counted, const SR_Sampling& sampling) const
+{
+    if (m_crossingCount % 2 != 0)
+        return;
+    const int width = line.Width();
+    for (uint32_t j = 0; j + 1 < m_crossingCount; j += 2) {
+        const float a = m_topCrossings[j];
+        float b = m_topCrossings[j + 1];
+        if (b <= 0.0f || a >= float(width))
+            continue;
+        const int i = a <= 0.0f ? 0 : int(a);
+        const float d = a <= 0.0f ? 0.0f : a;
+        int k;
+        if (b >= float(width)) {
+            k = width - 1;
+            b = float(width);
+        } else {
+            k = int(b);
+        }
+        if (k < i)
+            continue;
+        // The range stays the one the row's own line would give the united
+        // line; pixels set there directly are left empty here.
+        line.Touch(i, k);
+        if (i == k) {
+            if (!sampling.IsCovered(i)) {
+                line[i].AddLastColumnRight(int((d - float(i)) * 16.0f));
+                line[i].ClearLastColumnRight(int((b - float(i)) * 16.0f));
+            }
+            continue;
+        }
+        if (!sampling.IsCovered(i))
+            line[i].AddLastColumnRight(int((d - float(i)) * 16.0f));
+        // A full mask is full in any union: only pixels an edge crosses
+        // need theirs combined first. Pairs of crossings are in order, so
+        // no other pair writes these pixels.
+        bool full = false;
+        sampling.ForEachUncovered(i + 1, k - 1, [&](int p) {
+            if (counted && wide.IsCounted(p)) {
+                line[p].SetFull();
+            } else {
+                united[p].SetFull();
+                full = true;
+            }
+        });
+        if (full) {
+            united.Touch(i + 1, k - 1);
+            united.NoteAddedCoverage();
+        }
+        if (!sampling.IsCovered(k))
+            line[k].SetLastColumn(int((b - float(k)) * 16.0f));
+    }
+}
+
+void SR_ScanLine::ShadeUnited(SR_MaskLine& united, SR_Sampling& sampling) const
+{
+    // Stencils and thresholds change full masks too: the general way.
+    if (sampling.HasClipMasks() || !sampling.IsAntiAliased()) {
+        ShadeApart(*this, united, sampling);
+        return;
+    }
+    SR_MaskLine& line = sampling.PolygonLine();
+    line.Reset(sampling.Row());
+    SR_WideMaskLine& wide = sampling.WideLine();
+    // The edges are counted first (they read nothing of the line), so
+    // that the top line knows which of its pixels they cross.
+    const bool counted = m_segmentCount != 0;
+    if (counted) {
+        wide.Reset(sampling.Row());
+        const int width = wide.Width();
+        const SegmentRow row {float(width), 16 * width, double(sampling.Row())};
+        for (uint32_t s = 0; s < m_segmentCount; ++s)
+            DrawSegment(wide, m_segments[s], sampling, row);
+    }
+    DrawTopLineUnited(line, united, wide, counted, sampling);
+    if (counted)
+        for (int p : wide.Counted()) {
+            line.Touch(p, p);
+            wide.Combine(p, line[p]);
+        }
+    united.AddAndEmpty(line);
+}
+
 void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& options)
 {
     for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons) {

@@ -137,6 +137,10 @@ public:
     void Shade(SR_Sampling& sampling, SR_Shader& shader) const;
     // Adds the row's coverage to `line` (coverage only).
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
+    // Shade(line, sampling) for a line that unites the coverage of several
+    // polygons (a stroke's segments): the same masks, with the pixels wholly
+    // inside the top line that no edge crosses set full in `line` directly.
+    void ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const;
 
 private:
     // Rasterises the row into the sampling's polygon mask line, clipped by
@@ -146,6 +150,11 @@ private:
     // answers whether it set any.
     void Cover(SR_Sampling& sampling, bool interior) const;
     bool DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling, bool interior) const;
+    // DrawTopLine without interior bits, the wholly covered pixels that
+    // `wide` holds no counts for (none when `counted` is false) set full in
+    // `united` rather than in `line`.
+    void DrawTopLineUnited(SR_MaskLine& line, SR_MaskLine& united, const SR_WideMaskLine& wide, bool counted,
+        const SR_Sampling& sampling) const;
     // Counts the segment's crossings into the wide line, leaving out the
     // pixels the sampling has covered already: nothing can change them.
     // What every segment of the row asks of it, worked out once.
@@ -240,6 +249,8 @@ public:
 
     void Shade(SR_Sampling& sampling) const;
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
+    // Shade(line, &sampling) by SR_ScanLine::ShadeUnited.
+    void ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const;
 
     // The outlines' points, outline by outline.
     std::vector<std::span<const SR_Point>> Outlines() const;
