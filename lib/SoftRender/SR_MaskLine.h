@@ -142,6 +142,10 @@ public:
         std::memcpy(m_kept[p][0].data(), rows, 16);
         m_counted.push_back(pixel);
     }
+    // The mask words of one edge counted into a pixel alone: bit c of row
+    // r where column c counts more than r sub-rows (what Combine sets or
+    // clears for a pixel with that edge alone).
+    void EdgeRows(const uint8_t rows[16], uint32_t words[8]) const { CountRows(rows, words); }
     // Whether the pixel holds counts since the last reset.
     bool IsCounted(int pixel) const { return m_kind[std::size_t(pixel)] != kNone; }
     // CombineWithMask of the pixel's counts into `mask`.

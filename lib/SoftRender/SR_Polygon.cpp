@@ -678,6 +678,175 @@ void SR_Polygon::ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const
     }
 }
 
+bool SR_ScanLine::ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling) const
+{
+    if ((m_crossingCount != 0 && m_crossingCount != 2) || m_segmentCount > 2)
+        return false;
+    const int width = united.Width();
+    const SegmentRow row {float(width), 16 * width, double(sampling.Row())};
+    // The top line's span, as DrawTopLine takes it.
+    bool span = false;
+    int i = 0, k = -1;
+    float d = 0.0f, b = 0.0f;
+    if (m_crossingCount == 2) {
+        const float a = m_topCrossings[0];
+        b = m_topCrossings[1];
+        if (!(b <= 0.0f || a >= float(width))) {
+            i = a <= 0.0f ? 0 : int(a);
+            d = a <= 0.0f ? 0.0f : a;
+            if (b >= float(width)) {
+                k = width - 1;
+                b = float(width);
+            } else {
+                k = int(b);
+            }
+            span = k >= i;
+        }
+    }
+    // The edges' clamped ends and sub-columns, as DrawSegment takes them,
+    // and the pixels they walk: these must not meet.
+    struct Edge
+    {
+        float x0;
+        int l0, l1;
+        int first, last;
+    };
+    Edge edges[2];
+    for (uint32_t s = 0; s < m_segmentCount; ++s) {
+        Edge& e = edges[s];
+        float x0 = m_segments[s].m_xFrom, x1 = m_segments[s].m_xTo;
+        if (x0 < 0.0f)
+            x0 = 0.0f;
+        e = {x0, 0, 0, 0, -1};
+        if (x0 >= row.m_width || x1 < 0.0f)
+            continue;
+        if (x1 > row.m_width)
+            x1 = row.m_width;
+        e.l0 = int(x0 * 16.0f);
+        e.l1 = std::min(int(x1 * 16.0f), row.m_subColumns);
+        if (e.l0 < e.l1) {
+            e.first = e.l0 >> 4;
+            e.last = (e.l1 - 1) >> 4;
+        }
+    }
+    if (m_segmentCount == 2 && edges[0].first <= edges[0].last && edges[1].first <= edges[1].last
+        && edges[0].first <= edges[1].last && edges[1].first <= edges[0].last)
+        return false;
+
+    // What the top line gives an uncovered pixel.
+    const auto topMask = [&](int p, SR_SamplingMask& mask) {
+        mask.SetEmpty();
+        if (!span || p < i || p > k)
+            return;
+        if (i == k) {
+            mask.AddLastColumnRight(int((d - float(i)) * 16.0f));
+            mask.ClearLastColumnRight(int((b - float(i)) * 16.0f));
+        } else if (p == i) {
+            mask.AddLastColumnRight(int((d - float(i)) * 16.0f));
+        } else if (p == k) {
+            mask.SetLastColumn(int((b - float(k)) * 16.0f));
+        } else {
+            mask.SetFull();
+        }
+    };
+    // What uniting the row's own line gives: masks without a sub-sample
+    // stay out.
+    bool added = false;
+    const auto unite = [&](int p, const SR_SamplingMask& mask) {
+        if (mask.IsEmpty() || (mask.IsPartial() && mask.NoBitSet()))
+            return;
+        united[p].Add(mask);
+        added = true;
+    };
+    int first = span ? i : INT_MAX, last = span ? k : INT_MIN;
+    const SR_WideMaskLine& wide = sampling.WideLine();
+    for (uint32_t s = 0; s < m_segmentCount; ++s) {
+        const Edge& e = edges[s];
+        if (e.first > e.last)
+            continue;
+        const SR_PartialSegmentInfo& info = *m_segments[s].m_info;
+        const bool up = info.m_direction >= 0.0f;
+        double o = (double(info.m_m) * e.x0 + info.m_b - row.m_row) * 16.0;
+        const double m = info.m_m;
+        for (int l = e.l0; l < e.l1;) {
+            const int pixel = l >> 4;
+            const int end = std::min(e.l1, (pixel + 1) << 4);
+            if (sampling.IsCovered(pixel)) {
+                if (sampling.NextUncovered(pixel + 1) > ((e.l1 - 1) >> 4))
+                    break;
+                for (; l < end; ++l, o += m)
+                    if (o >= 16.0 && o < 17.0)
+                        o = 15.0;
+                continue;
+            }
+            alignas(16) uint8_t rows[16];
+            const int from = l & 15, to = end - (pixel << 4);
+            l = end;
+            SR_SamplingMask mask;
+            topMask(pixel, mask);
+            if (CountSubRows(o, m, from, to, rows)) {
+                first = std::min(first, pixel);
+                last = std::max(last, pixel);
+                // One edge alone: its rows take its direction.
+                if (mask.m_state == SR_SamplingMask::kEmpty)
+                    mask.SetBits(0);
+                else if (mask.m_state == SR_SamplingMask::kFull)
+                    mask.SetBits(0xFFFFFFFFu);
+                uint32_t words[8];
+                wide.EdgeRows(rows, words);
+                if (up)
+                    for (int w = 0; w < 8; ++w)
+                        mask.m_words[w] |= words[w];
+                else
+                    for (int w = 0; w < 8; ++w)
+                        mask.m_words[w] &= ~words[w];
+            }
+            unite(pixel, mask);
+        }
+    }
+    // The span's pixels that no edge walks.
+    const auto walked = [&](int p) {
+        for (uint32_t s = 0; s < m_segmentCount; ++s)
+            if (p >= edges[s].first && p <= edges[s].last)
+                return true;
+        return false;
+    };
+    if (span) {
+        SR_SamplingMask mask;
+        if (!walked(i) && !sampling.IsCovered(i)) {
+            topMask(i, mask);
+            unite(i, mask);
+        }
+        if (k != i && !walked(k) && !sampling.IsCovered(k)) {
+            topMask(k, mask);
+            unite(k, mask);
+        }
+        // The interior between and beside the edges' pixels: whole.
+        const auto fill = [&](int from, int to) {
+            sampling.ForEachUncovered(from, to, [&](int p) {
+                united[p].SetFull();
+                added = true;
+            });
+        };
+        const bool swap = m_segmentCount == 2 && edges[1].first < edges[0].first;
+        int next = i + 1;
+        for (uint32_t s = 0; s < m_segmentCount; ++s) {
+            const Edge& e = edges[swap ? 1 - s : s];
+            if (e.first > e.last)
+                continue;
+            if (e.first > next)
+                fill(next, std::min(e.first - 1, k - 1));
+            next = std::max(next, e.last + 1);
+        }
+        fill(next, k - 1);
+    }
+    if (first <= last)
+        united.Touch(first, last);
+    if (added)
+        united.NoteAddedCoverage();
+    return true;
+}
+
 void SR_ScanLine::ShadeUnited(SR_MaskLine& united, SR_Sampling& sampling) const
 {
     // Stencils and thresholds change full masks too: the general way.
@@ -685,6 +854,8 @@ void SR_ScanLine::ShadeUnited(SR_MaskLine& united, SR_Sampling& sampling) const
         ShadeApart(*this, united, sampling);
         return;
     }
+    if (ShadeUnitedDirectly(united, sampling))
+        return;
     SR_MaskLine& line = sampling.PolygonLine();
     line.Reset(sampling.Row());
     SR_WideMaskLine& wide = sampling.WideLine();

@@ -150,6 +150,12 @@ private:
     // answers whether it set any.
     void Cover(SR_Sampling& sampling, bool interior) const;
     bool DrawTopLine(SR_MaskLine& line, SR_Sampling& sampling, bool interior) const;
+    // ShadeUnited for a row whose top line holds no or two crossings and
+    // whose edges (at most two) cross no pixel in common, as most rows of a
+    // convex polygon are: each pixel's mask is worked out from its top line
+    // and its one edge and united at once, without the row's own line or
+    // counters. False, with nothing written, for another row.
+    bool ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling) const;
     // DrawTopLine without interior bits, the wholly covered pixels that
     // `wide` holds no counts for (none when `counted` is false) set full in
     // `united` rather than in `line`.
