@@ -138,8 +138,10 @@ public:
     // Adds the row's coverage to `line` (coverage only).
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
     // Shade(line, sampling) for a line that unites the coverage of several
-    // polygons (a stroke's segments): the same masks, with the pixels wholly
-    // inside the top line that no edge crosses set full in `line` directly.
+    // polygons (a stroke's segments): the same masks, worked out pixel by
+    // pixel and united at once where the row allows (ShadeUnitedDirectly),
+    // else with the pixels wholly inside the top line that no edge crosses
+    // set full in `line` directly.
     void ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const;
 
 private:
