@@ -147,6 +147,8 @@ void SR_Sampling::Reset(int row)
 void SR_Sampling::AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour)
 {
     SR_SubPixel& pixel = m_pixels[std::size_t(i)];
+    if (m_listsInUse)
+        NotWhole(i);
     mask.ClipWith(pixel.m_mask);
     if (m_flattenActive) {
         mask.ClipWith(m_flattenMasks[std::size_t(i)]);
@@ -245,6 +247,8 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
         // A pixel's first region, as AddTransparent makes it.
         if (!head && !mask.NormalizeEmpty()) {
             head = m_pool->Allocate(mask, colour);
+            if (mask.IsFull())
+                MarkWhole(p);
             mask.SetEmpty();
             m_nothingAdded = false;
             return;
@@ -259,6 +263,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
         // overlap lies behind the region's colour, the rest keeps it.
         if (head && head->m_mask.IsFull() && !mask.IsFull() && !mask.NormalizeEmpty()) {
             const SR_Colour behind = SR_Behind(head->m_colour, colour);
+            NotWhole(p);
             if (mask.AllBitsSet()) {
                 head->m_mask = mask;
                 head->m_colour = behind;
@@ -401,61 +406,71 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
         if (free & inside)
             added = true;
         // Interior pixels first: full masks never written. Pixels keep to
-        // themselves, so the order between them and the edges is free.
-        // A run of interior pixels at a time: the pixels from `start` up to
-        // the next clear bit.
-        for (uint64_t bits = free & inside; bits;) {
-            const int start = __builtin_ctzll(bits);
-            const uint64_t rest = ~(bits >> start);
-            const int end = rest ? start + __builtin_ctzll(rest) : 64;
-            bits = end < 64 ? bits & (~uint64_t(0) << end) : 0;
-            // The general way: it may start the row's lists, which then
-            // stay where they are for the rest of the row.
-            const auto general = [&](int p) {
-                settle();
-                SR_SamplingMask& mask = line[p];
-                mask.SetFull();
-                AddWithAlphaPartly(p, mask, colour);
-                mask.SetEmpty();
-                heads = m_listsInUse ? m_heads.get() : nullptr;
-            };
-            int p = base + start;
-            for (; p < base + end && !heads; ++p)
+        // themselves, so the order between them and the edges is free. Those
+        // known to hold one whole region and nothing else come first: the
+        // region takes the colour behind it.
+        uint64_t interiorBits = free & inside;
+        if (heads) {
+            uint64_t* const wholeWord = &m_wholeBits[word];
+            for (uint64_t whole = interiorBits & *wholeWord; whole; whole &= whole - 1) {
+                SR_TransparencySubPixel* const head = heads[std::size_t(base + __builtin_ctzll(whole))];
+                if (std::memcmp(&head->m_colour, &lastFront, sizeof lastFront) != 0) {
+                    lastFront = head->m_colour;
+                    lastBehind = SR_Behind(lastFront, colour);
+                }
+                head->m_colour = lastBehind;
+            }
+            interiorBits &= ~*wholeWord;
+        }
+        // The pixels given their first region, a whole one, below.
+        uint64_t madeWhole = 0;
+        // The general way may start the row's lists, which then stay where
+        // they are for the rest of the row.
+        const auto general = [&](int p) {
+            settle();
+            SR_SamplingMask& mask = line[p];
+            mask.SetFull();
+            AddWithAlphaPartly(p, mask, colour);
+            mask.SetEmpty();
+            heads = m_listsInUse ? m_heads.get() : nullptr;
+        };
+        for (uint64_t bits = interiorBits; bits; bits &= bits - 1) {
+            const int p = base + __builtin_ctzll(bits);
+            if (!heads || !pixels[std::size_t(p)].m_mask.IsEmpty()) {
                 general(p);
-            for (; p < base + end; ++p) {
-                if (!pixels[std::size_t(p)].m_mask.IsEmpty()) {
-                    general(p);
-                    continue;
-                }
-                SR_TransparencySubPixel*& head = heads[std::size_t(p)];
-                if (!head) {
-                    // As Allocate of a full mask.
-                    if (slot == slotsEnd) {
-                        settle();
-                        uint32_t count;
-                        slotsBegin = slot = m_pool->FreeSlots(count);
-                        slotsEnd = slot + count;
-                    }
-                    slot->m_mask.m_state = SR_SamplingMask::kFull;
-                    slot->m_next = nullptr;
-                    slot->m_colour = colour;
-                    head = slot++;
-                } else if (head->m_mask.IsFull()) {
-                    if (std::memcmp(&head->m_colour, &lastFront, sizeof lastFront) != 0) {
-                        lastFront = head->m_colour;
-                        lastBehind = SR_Behind(lastFront, colour);
-                    }
-                    head->m_colour = lastBehind;
-                } else {
+                continue;
+            }
+            SR_TransparencySubPixel*& head = heads[std::size_t(p)];
+            if (!head) {
+                // As Allocate of a full mask.
+                if (slot == slotsEnd) {
                     settle();
-                    // A full mask's words are never read.
-                    SR_SamplingMask mask;
-                    mask.SetFull();
-                    AddWholeOverRegions(head, mask, colour);
+                    uint32_t count;
+                    slotsBegin = slot = m_pool->FreeSlots(count);
+                    slotsEnd = slot + count;
                 }
+                slot->m_mask.m_state = SR_SamplingMask::kFull;
+                slot->m_next = nullptr;
+                slot->m_colour = colour;
+                head = slot++;
+                madeWhole |= uint64_t(1) << (p - base);
+            } else if (head->m_mask.IsFull()) {
+                if (std::memcmp(&head->m_colour, &lastFront, sizeof lastFront) != 0) {
+                    lastFront = head->m_colour;
+                    lastBehind = SR_Behind(lastFront, colour);
+                }
+                head->m_colour = lastBehind;
+            } else {
+                settle();
+                // A full mask's words are never read.
+                SR_SamplingMask mask;
+                mask.SetFull();
+                AddWholeOverRegions(head, mask, colour);
             }
         }
         settle();
+        if (madeWhole)
+            m_wholeBits[word] |= madeWhole;
         for (uint64_t bits = free & ~inside; bits; bits &= bits - 1) {
             const int p = base + __builtin_ctzll(bits);
             SR_SamplingMask& mask = line[p];
@@ -676,6 +691,8 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
     SR_SubPixel& pixel = m_pixels[std::size_t(i)];
     if (mask.IsEmpty() || pixel.m_mask.IsFull())
         return;
+    if (m_listsInUse)
+        NotWhole(i);
     mask.ClipWith(pixel.m_mask);
     if (m_flattenActive)
         mask.ClipWith(m_flattenMasks[std::size_t(i)]);
@@ -715,9 +732,12 @@ void SR_Sampling::AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& 
 {
     if (m_exact) {
         if (!m_listsInUse) {
-            if (!m_heads)
+            if (!m_heads) {
                 m_heads.reset(new SR_TransparencySubPixel*[std::size_t(m_width)]);
+                m_wholeBits.reset(new uint64_t[(std::size_t(m_width) + 63) / 64]);
+            }
             std::fill_n(m_heads.get(), m_width, nullptr);
+            std::fill_n(m_wholeBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
             m_listsInUse = true;
         }
         if (!m_heads[std::size_t(i)])
@@ -1101,83 +1121,97 @@ template <bool kCounting>
         SR_TransparencySubPixel* const* const heads = m_heads.get();
         // A listed pixel's colour: set before each use, made once.
         SR_Colour listed;
-        const auto pixels = [&](auto lists) {
-            for (int i = 0; i < width; ++i) {
-                unsigned char* pixel = row + std::size_t(i) * 4u;
-                const SR_SubPixel& sub = subs[std::size_t(i)];
-                const SR_Colour* c = &sub.m_colour;
-                bool copy = !lists && sub.m_mask.IsFull();
-                // A pixel of one whole region and no coverage of its own:
-                // its colour is the pixel's and the region's (as ColourOf).
-                // Over the same word it gives what the last such pixel gave
-                // when both colours are the same, bit for bit.
-                bool alone = false;
-                __m128i regionBits, pixelBits;
-                if (lists && heads[std::size_t(i)]) {
-                    const SR_TransparencySubPixel* head = heads[std::size_t(i)];
-                    if (!head->m_next && head->m_mask.IsFull() && sub.m_mask.IsEmpty()) {
-                        uint32_t under;
-                        std::memcpy(&under, pixel, sizeof under);
-                        regionBits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&head->m_colour.m_blue));
-                        pixelBits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sub.m_colour.m_blue));
-                        if (under == aloneUnder
-                            && _mm_movemask_epi8(_mm_and_si128(
-                                   _mm_cmpeq_epi32(regionBits, aloneRegion), _mm_cmpeq_epi32(pixelBits, alonePixel)))
-                                == 0xFFFF) {
-                            std::memcpy(pixel, &aloneOver, sizeof aloneOver);
-                            continue;
-                        }
-                        alone = true;
-                        aloneUnder = under;
-                        listed = MulAdd(sub.m_colour, 1.0f, head->m_colour);
-                    } else {
-                        listed = ColourWith<kCounting>(i);
+        // Pixel i; with `known` it has one whole region and no coverage of
+        // its own.
+        const auto one = [&](int i, auto lists, auto known) {
+            unsigned char* pixel = row + std::size_t(i) * 4u;
+            const SR_SubPixel& sub = subs[std::size_t(i)];
+            const SR_Colour* c = &sub.m_colour;
+            bool copy = !lists && sub.m_mask.IsFull();
+            // A pixel of one whole region and no coverage of its own:
+            // its colour is the pixel's and the region's (as ColourOf).
+            // Over the same word it gives what the last such pixel gave
+            // when both colours are the same, bit for bit.
+            bool alone = false;
+            __m128i regionBits, pixelBits;
+            if (known || (lists && heads[std::size_t(i)])) {
+                const SR_TransparencySubPixel* head = heads[std::size_t(i)];
+                if (known || (!head->m_next && head->m_mask.IsFull() && sub.m_mask.IsEmpty())) {
+                    uint32_t under;
+                    std::memcpy(&under, pixel, sizeof under);
+                    regionBits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&head->m_colour.m_blue));
+                    pixelBits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sub.m_colour.m_blue));
+                    if (under == aloneUnder
+                        && _mm_movemask_epi8(_mm_and_si128(
+                               _mm_cmpeq_epi32(regionBits, aloneRegion), _mm_cmpeq_epi32(pixelBits, alonePixel)))
+                            == 0xFFFF) {
+                        std::memcpy(pixel, &aloneOver, sizeof aloneOver);
+                        return;
                     }
-                    c = &listed;
-                }
-                copy = copy || c->m_alpha >= 1.0f;
-                if (!copy && !(c->m_alpha > 0.0f)) {
-                    if (alone) {
-                        aloneRegion = regionBits;
-                        alonePixel = pixelBits;
-                        aloneOver = aloneUnder;
-                    }
-                    continue;
-                }
-                uint32_t word;
-                std::memcpy(&word, pixel, sizeof word);
-                if (copy) {
-                    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c->m_blue));
-                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastColour)) != 0xFFFF) {
-                        lastColour = bits;
-                        lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(bits), scale));
-                        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(lastBytes, lastBytes), lastBytes);
-                        lastWord = uint32_t(_mm_cvtsi128_si32(packed)) & 0x00FFFFFFu;
-                    }
-                    word = (word & 0xFF000000u) | lastWord;
-                } else if (lists) {
-                    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c->m_blue));
-                    if (word != lastUnder || _mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastMixed)) != 0xFFFF) {
-                        lastMixed = bits;
-                        lastUnder = word;
-                        lastOver = ComposeWord(*c, word);
-                    }
-                    word = lastOver;
+                    alone = true;
+                    aloneUnder = under;
+                    listed = MulAdd(sub.m_colour, 1.0f, head->m_colour);
                 } else {
-                    word = ComposeWord(*c, word);
+                    listed = ColourWith<kCounting>(i);
                 }
-                std::memcpy(pixel, &word, sizeof word);
+                c = &listed;
+            }
+            copy = copy || c->m_alpha >= 1.0f;
+            if (!copy && !(c->m_alpha > 0.0f)) {
                 if (alone) {
                     aloneRegion = regionBits;
                     alonePixel = pixelBits;
-                    aloneOver = word;
+                    aloneOver = aloneUnder;
                 }
+                return;
+            }
+            uint32_t word;
+            std::memcpy(&word, pixel, sizeof word);
+            if (copy) {
+                const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c->m_blue));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastColour)) != 0xFFFF) {
+                    lastColour = bits;
+                    lastBytes = ClampToBytes(_mm_div_ps(_mm_castsi128_ps(bits), scale));
+                    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(lastBytes, lastBytes), lastBytes);
+                    lastWord = uint32_t(_mm_cvtsi128_si32(packed)) & 0x00FFFFFFu;
+                }
+                word = (word & 0xFF000000u) | lastWord;
+            } else if (lists) {
+                const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c->m_blue));
+                if (word != lastUnder || _mm_movemask_epi8(_mm_cmpeq_epi32(bits, lastMixed)) != 0xFFFF) {
+                    lastMixed = bits;
+                    lastUnder = word;
+                    lastOver = ComposeWord(*c, word);
+                }
+                word = lastOver;
+            } else {
+                word = ComposeWord(*c, word);
+            }
+            std::memcpy(pixel, &word, sizeof word);
+            if (alone) {
+                aloneRegion = regionBits;
+                alonePixel = pixelBits;
+                aloneOver = word;
             }
         };
-        if (m_listsInUse)
-            pixels(std::true_type());
-        else
-            pixels(std::false_type());
+        if (m_listsInUse) {
+            // The pixels known to hold one whole region alone first, then
+            // the others: each pixel's result is its own.
+            const uint64_t* const wholeBits = m_wholeBits.get();
+            for (int base = 0; base < width; base += 64) {
+                const uint64_t whole = wholeBits[std::size_t(base) >> 6];
+                for (uint64_t bits = whole; bits; bits &= bits - 1)
+                    one(base + __builtin_ctzll(bits), std::true_type(), std::true_type());
+                uint64_t others = ~whole;
+                if (width - base < 64)
+                    others &= ~(~uint64_t(0) << (width - base));
+                for (; others; others &= others - 1)
+                    one(base + __builtin_ctzll(others), std::true_type(), std::false_type());
+            }
+        } else {
+            for (int i = 0; i < width; ++i)
+                one(i, std::false_type(), std::false_type());
+        }
         return;
     }
     for (int i = 0; i < m_width; ++i) {

@@ -322,6 +322,13 @@ private:
     SR_WideMaskLine m_wideLine;
     bool m_listsInUse = false;
     std::unique_ptr<SR_TransparencySubPixel*[]> m_heads;
+    // One bit a pixel while the lists are in use, set only where the pixel
+    // has no coverage of its own and one region, a whole one: the pixels
+    // whose bit is clear may be in that state too. Cleared when the lists
+    // start, and for a pixel whenever it leaves the state.
+    std::unique_ptr<uint64_t[]> m_wholeBits;
+    void NotWhole(int i) { m_wholeBits[std::size_t(i) >> 6] &= ~(uint64_t(1) << (i & 63)); }
+    void MarkWhole(int i) { m_wholeBits[std::size_t(i) >> 6] |= uint64_t(1) << (i & 63); }
     SR_TSP_MemoryPool* m_pool;
     std::vector<const SR_MaskLine*> m_clipMasks;
     bool m_rowFull = false;

@@ -560,6 +560,21 @@ TEST(Sampling, WordCompositionMatchesChannelComposition)
     SR_SetUseAvx2(hadAvx2);
 }
 
+namespace {
+
+// The row composed over a background of every shade, blue, green and red
+// in the first three bytes of each pixel (a word a pixel).
+std::vector<uint8_t> ComposedRow(const SR_Sampling& sampling, int width)
+{
+    std::vector<uint8_t> row(4 * std::size_t(width));
+    for (std::size_t i = 0; i < row.size(); ++i)
+        row[i] = uint8_t(i * 37u);
+    sampling.Compose<unsigned char>(SR_Options(), row.data(), 4, 2, 1, 0, 3);
+    return row;
+}
+
+} // namespace
+
 // A transparent row added a line at a time chooses each pixel's way once:
 // over pixels in every state (free, partly and wholly covered, with whole,
 // partial or no regions), from masks and interior bits, it must leave what
@@ -670,6 +685,7 @@ TEST(Sampling, TransparentLineMatchesPixelByPixel)
             EXPECT_EQ(byLine.IsCovered(p), byPixel.IsCovered(p)) << mode << " pixel " << p;
             EXPECT_EQ(byLine.NextUncovered(p), byPixel.NextUncovered(p)) << mode << " pixel " << p;
         }
+        EXPECT_EQ(ComposedRow(byLine, kWidth), ComposedRow(byPixel, kWidth)) << mode;
     }
     SR_SetUseAvx2(hadAvx2);
 }
@@ -738,4 +754,5 @@ TEST(Sampling, InteriorRunsMatchPixelByPixel)
         EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "pixel " << p;
         EXPECT_TRUE(byLine.Pixel(p).m_mask == byPixel.Pixel(p).m_mask) << "pixel " << p;
     }
+    EXPECT_EQ(ComposedRow(byLine, kWidth), ComposedRow(byPixel, kWidth));
 }
