@@ -369,14 +369,19 @@ const SR_ScanLine* SR_Polygon::LineAt(int row) const
     return &m_scanLines.m_lines[std::size_t(row - m_scanLines.m_first)];
 }
 
+inline void SR_Polygon::ShadeRow(SR_Sampling& sampling) const
+{
+    if (const SR_ScanLine* line = LineAt(sampling.Row()))
+        line->Shade(sampling, *m_shader);
+}
+
 void SR_Polygon::Shade(SR_Sampling& sampling) const
 {
     // Covered pixels take nothing more: a row whose columns are all covered
     // has nothing to add.
     if (!m_shader || sampling.NextUncovered(m_firstColumn) > m_lastColumn)
         return;
-    if (const SR_ScanLine* line = LineAt(sampling.Row()))
-        line->Shade(sampling, *m_shader);
+    ShadeRow(sampling);
 }
 
 void SR_Polygon::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
@@ -608,10 +613,17 @@ void SR_ScanLine::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
 
 void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& options)
 {
+    m_extents.clear();
+    m_extents.reserve(m_polygons.size());
     for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons) {
         polygon->Prepare(height, width, options);
         m_lowest = std::min(m_lowest, polygon->Lowest());
         m_highest = std::max(m_highest, polygon->Highest());
+        // A polygon without a shader is never shaded: no column of it is
+        // asked for.
+        const int firstColumn = polygon->FirstColumn();
+        const int lastColumn = polygon->GetShader() ? polygon->LastColumn() : INT_MIN;
+        m_extents.push_back({polygon->Lowest(), polygon->Highest(), firstColumn, lastColumn});
     }
     m_prepared = true;
 }
@@ -626,9 +638,34 @@ void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
     const int row = sampling.Row();
     if (row < m_lowest || row > m_highest)
         return;
-    for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons)
-        if (polygon->Contains(row))
-            polygon->Shade(sampling);
+    const std::size_t count = m_polygons.size();
+    if (m_extents.size() != count) {
+        // Polygons added since the last Prepare: each is asked itself.
+        for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons)
+            if (polygon->Contains(row))
+                polygon->Shade(sampling);
+        return;
+    }
+    // The polygons holding the row, 64 at a time as the bits of a word
+    // (worked out without a branch a polygon), shaded in order.
+    const Extent* const extents = m_extents.data();
+    for (std::size_t base = 0; base < count; base += 64) {
+        const std::size_t n = std::min<std::size_t>(64, count - base);
+        uint64_t holding = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const Extent& extent = extents[base + j];
+            holding |= uint64_t((row >= extent.m_lowest) & (row <= extent.m_highest)) << j;
+        }
+        while (holding != 0) {
+            const std::size_t i = base + std::size_t(__builtin_ctzll(holding));
+            holding &= holding - 1;
+            const Extent& extent = extents[i];
+            // Covered pixels take nothing more: a row whose columns are all
+            // covered has nothing to add.
+            if (sampling.NextUncovered(extent.m_firstColumn) <= extent.m_lastColumn)
+                m_polygons[i]->ShadeRow(sampling);
+        }
+    }
 }
 
 void SR_PolygonContainer::Shade(SR_MaskLine& line, SR_Sampling* sampling) const

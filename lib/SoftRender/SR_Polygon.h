@@ -241,12 +241,22 @@ public:
     void Shade(SR_Sampling& sampling) const;
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
 
+    // The columns of the image the outlines span, from the last Prepare that
+    // answered true.
+    int FirstColumn() const { return m_firstColumn; }
+    int LastColumn() const { return m_lastColumn; }
+
     // The outlines' points, outline by outline.
     std::vector<std::span<const SR_Point>> Outlines() const;
     // The scan lines built so far: none before a row is shaded.
     const SR_ScanLineContainer* ScanLines() const { return m_scanLines.m_lines ? &m_scanLines : nullptr; }
 
 private:
+    friend class SR_PolygonContainer;
+
+    // Shade once the row is known to be within the polygon's rows and to
+    // have an uncovered pixel among its columns.
+    void ShadeRow(SR_Sampling& sampling) const;
     // Add for the points the inline part leaves: not finite, huge, or the
     // first of the outlines or one more than the polygon has room for.
     void AddPoint(float x, float y);
@@ -309,11 +319,28 @@ public:
     void Prepare(int height, int width, const SR_Options& options);
     void Shade(SR_Sampling& sampling) const;
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
-    void clear() { m_polygons.clear(); }
+    void clear()
+    {
+        m_polygons.clear();
+        m_extents.clear();
+    }
     std::size_t size() const { return m_polygons.size(); }
 
 private:
+    // What the row pass asks of each polygon, from the last Prepare, side by
+    // side: the pass reads these few bytes a polygon rather than each
+    // polygon's own, which lie a few hundred bytes apart.
+    struct Extent
+    {
+        int m_lowest;
+        int m_highest;
+        int m_firstColumn;
+        // Below m_firstColumn for a polygon without a shader.
+        int m_lastColumn;
+    };
+
     std::vector<std::unique_ptr<SR_Polygon>> m_polygons;
+    std::vector<Extent> m_extents;
     bool m_prepared = false;
     int m_lowest = INT_MAX;
     int m_highest = INT_MIN;
