@@ -613,17 +613,22 @@ void SR_ScanLine::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
 
 void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& options)
 {
-    m_extents.clear();
-    m_extents.reserve(m_polygons.size());
-    for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons) {
-        polygon->Prepare(height, width, options);
-        m_lowest = std::min(m_lowest, polygon->Lowest());
-        m_highest = std::max(m_highest, polygon->Highest());
+    const std::size_t count = m_polygons.size();
+    const std::size_t padded = (count + 3) & ~std::size_t(3);
+    m_lowestRows.assign(padded, INT_MAX);
+    m_highestRows.assign(padded, INT_MIN);
+    m_columns.clear();
+    m_columns.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const SR_Polygon& polygon = *m_polygons[i];
+        m_polygons[i]->Prepare(height, width, options);
+        m_lowest = std::min(m_lowest, polygon.Lowest());
+        m_highest = std::max(m_highest, polygon.Highest());
+        m_lowestRows[i] = polygon.Lowest();
+        m_highestRows[i] = polygon.Highest();
         // A polygon without a shader is never shaded: no column of it is
         // asked for.
-        const int firstColumn = polygon->FirstColumn();
-        const int lastColumn = polygon->GetShader() ? polygon->LastColumn() : INT_MIN;
-        m_extents.push_back({polygon->Lowest(), polygon->Highest(), firstColumn, lastColumn});
+        m_columns.push_back({polygon.FirstColumn(), polygon.GetShader() ? polygon.LastColumn() : INT_MIN});
     }
     m_prepared = true;
 }
@@ -639,7 +644,7 @@ void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
     if (row < m_lowest || row > m_highest)
         return;
     const std::size_t count = m_polygons.size();
-    if (m_extents.size() != count) {
+    if (m_columns.size() != count) {
         // Polygons added since the last Prepare: each is asked itself.
         for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons)
             if (polygon->Contains(row))
@@ -648,21 +653,29 @@ void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
     }
     // The polygons holding the row, 64 at a time as the bits of a word
     // (worked out without a branch a polygon), shaded in order.
-    const Extent* const extents = m_extents.data();
+    const int32_t* const lowest = m_lowestRows.data();
+    const int32_t* const highest = m_highestRows.data();
     for (std::size_t base = 0; base < count; base += 64) {
-        const std::size_t n = std::min<std::size_t>(64, count - base);
+        const std::size_t n = std::min<std::size_t>(64, m_lowestRows.size() - base);
         uint64_t holding = 0;
-        for (std::size_t j = 0; j < n; ++j) {
-            const Extent& extent = extents[base + j];
-            holding |= uint64_t((row >= extent.m_lowest) & (row <= extent.m_highest)) << j;
+#if defined(__SSE2__)
+        const __m128i rows = _mm_set1_epi32(row);
+        for (std::size_t j = 0; j < n; j += 4) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowest + base + j));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highest + base + j));
+            const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(low, rows), _mm_cmpgt_epi32(rows, high));
+            holding |= uint64_t(~_mm_movemask_ps(_mm_castsi128_ps(outside)) & 15) << j;
         }
+#else
+        for (std::size_t j = 0; j < n; ++j)
+            holding |= uint64_t((row >= lowest[base + j]) & (row <= highest[base + j])) << j;
+#endif
         while (holding != 0) {
             const std::size_t i = base + std::size_t(__builtin_ctzll(holding));
             holding &= holding - 1;
-            const Extent& extent = extents[i];
             // Covered pixels take nothing more: a row whose columns are all
             // covered has nothing to add.
-            if (sampling.NextUncovered(extent.m_firstColumn) <= extent.m_lastColumn)
+            if (sampling.NextUncovered(m_columns[i].m_first) <= m_columns[i].m_last)
                 m_polygons[i]->ShadeRow(sampling);
         }
     }

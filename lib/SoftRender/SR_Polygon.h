@@ -322,25 +322,28 @@ public:
     void clear()
     {
         m_polygons.clear();
-        m_extents.clear();
+        m_lowestRows.clear();
+        m_highestRows.clear();
+        m_columns.clear();
     }
     std::size_t size() const { return m_polygons.size(); }
 
 private:
     // What the row pass asks of each polygon, from the last Prepare, side by
     // side: the pass reads these few bytes a polygon rather than each
-    // polygon's own, which lie a few hundred bytes apart.
-    struct Extent
+    // polygon's own, which lie a few hundred bytes apart. The rows are
+    // padded to a multiple of four with rows no polygon holds.
+    struct Columns
     {
-        int m_lowest;
-        int m_highest;
-        int m_firstColumn;
-        // Below m_firstColumn for a polygon without a shader.
-        int m_lastColumn;
+        int m_first;
+        // Below m_first for a polygon without a shader.
+        int m_last;
     };
 
     std::vector<std::unique_ptr<SR_Polygon>> m_polygons;
-    std::vector<Extent> m_extents;
+    std::vector<int32_t> m_lowestRows;
+    std::vector<int32_t> m_highestRows;
+    std::vector<Columns> m_columns;
     bool m_prepared = false;
     int m_lowest = INT_MAX;
     int m_highest = INT_MIN;
