@@ -31,11 +31,20 @@ float ClampCoordinate(float v)
 }
 
 // v within [low, high] (low <= high); NaN gives low. Written as two
-// selections so that they become a maximum and a minimum, not branches.
+// selections so that they become a maximum and a minimum, not branches
+// (with SSE2 the instructions themselves: the crossings they clamp go
+// either way at random, and the compiler may otherwise branch).
 float ClampTo(double v, float low, float high)
 {
+#if defined(__SSE2__)
+    // maxsd answers its first operand where it is the greater, else its
+    // second (NaN included); minsd the first where it is the smaller.
+    const __m128d above = _mm_max_sd(_mm_set_sd(v), _mm_set_sd(double(low)));
+    return float(_mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(double(high)), above)));
+#else
     const double above = v > double(low) ? v : double(low);
     return float(double(high) < above ? double(high) : above);
+#endif
 }
 
 // Room for `count` objects of T from `size` on, aligned for T: where they
