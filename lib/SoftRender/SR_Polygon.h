@@ -280,34 +280,38 @@ private:
     // The row's scan line, built first where it is due; none outside.
     const SR_ScanLine* LineAt(int row) const;
 
+    // What each row shaded reads, next to the shader: the built lines,
+    // whether they are due and the row after the polygon's last (the
+    // points, read only when the lines are built, come last).
+    // Built on a row's first use (BuildScanLines), hence mutable.
+    mutable SR_ScanLineContainer m_scanLines;
+    // Set by Prepare until the scan lines are built.
+    mutable bool m_pending = false;
+    bool m_edgeAntiAliasing = false;
+    // The row after the last one of the polygon and the image's width, from
+    // the last Prepare.
+    int m_end = 0;
+    int m_width = 0;
+    // The columns of the image the outlines span, from the last Prepare.
+    int m_firstColumn = 0;
+    int m_lastColumn = INT_MAX;
+    bool m_mirrored;
+    // The lines of the edges stored so far, in the scan lines' block: the
+    // segments point into it.
+    mutable SR_PartialSegmentInfo* m_infos = nullptr;
+    mutable std::size_t m_infoCount = 0;
+    // The least and the greatest x and y of the points added.
+    float m_left = kSR_CoordinateLimit;
+    float m_right = -kSR_CoordinateLimit;
+    float m_top = kSR_CoordinateLimit;
+    float m_bottom = -kSR_CoordinateLimit;
+
     // The points of every outline one after the other, and where each
     // outline starts among them: the points of a typical region lie in the
     // polygon itself.
     static constexpr std::size_t kInlinePoints = 64;
     SR_SmallArray<SR_Point, kInlinePoints> m_points;
     SR_SmallArray<std::size_t, 4> m_starts;
-    // The least and the greatest x and y of the points added.
-    float m_left = kSR_CoordinateLimit;
-    float m_right = -kSR_CoordinateLimit;
-    float m_top = kSR_CoordinateLimit;
-    float m_bottom = -kSR_CoordinateLimit;
-    // The lines of the edges stored so far, in the scan lines' block: the
-    // segments point into it.
-    // Built on a row's first use (BuildScanLines), hence mutable.
-    mutable SR_PartialSegmentInfo* m_infos = nullptr;
-    mutable std::size_t m_infoCount = 0;
-    mutable SR_ScanLineContainer m_scanLines;
-    // Set by Prepare until the scan lines are built.
-    mutable bool m_pending = false;
-    bool m_edgeAntiAliasing = false;
-    // The image's width and the row after the last one of the polygon, from
-    // the last Prepare.
-    int m_width = 0;
-    int m_end = 0;
-    // The columns of the image the outlines span, from the last Prepare.
-    int m_firstColumn = 0;
-    int m_lastColumn = INT_MAX;
-    bool m_mirrored;
 };
 
 // The polygons of a drawing layer, shaded in order.
