@@ -624,8 +624,11 @@ void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& optio
 {
     const std::size_t count = m_polygons.size();
     const std::size_t padded = (count + 3) & ~std::size_t(3);
-    m_lowestRows.assign(padded, INT_MAX);
-    m_highestRows.assign(padded, INT_MIN);
+    m_rows.resize(2 * padded);
+    for (std::size_t g = 0; g < padded; g += 4) {
+        std::fill_n(m_rows.begin() + std::ptrdiff_t(2 * g), 4, INT_MAX);
+        std::fill_n(m_rows.begin() + std::ptrdiff_t(2 * g + 4), 4, INT_MIN);
+    }
     m_columns.clear();
     m_columns.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -633,8 +636,8 @@ void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& optio
         m_polygons[i]->Prepare(height, width, options);
         m_lowest = std::min(m_lowest, polygon.Lowest());
         m_highest = std::max(m_highest, polygon.Highest());
-        m_lowestRows[i] = polygon.Lowest();
-        m_highestRows[i] = polygon.Highest();
+        m_rows[2 * (i & ~std::size_t(3)) + (i & 3)] = polygon.Lowest();
+        m_rows[2 * (i & ~std::size_t(3)) + 4 + (i & 3)] = polygon.Highest();
         // A polygon without a shader is never shaded: no column of it is
         // asked for.
         m_columns.push_back({polygon.FirstColumn(), polygon.GetShader() ? polygon.LastColumn() : INT_MIN});
@@ -662,22 +665,24 @@ void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
     }
     // The polygons holding the row, 64 at a time as the bits of a word
     // (worked out without a branch a polygon), shaded in order.
-    const int32_t* const lowest = m_lowestRows.data();
-    const int32_t* const highest = m_highestRows.data();
+    const int32_t* const rowsHeld = m_rows.data();
     for (std::size_t base = 0; base < count; base += 64) {
-        const std::size_t n = std::min<std::size_t>(64, m_lowestRows.size() - base);
+        const std::size_t n = std::min<std::size_t>(64, m_rows.size() / 2 - base);
         uint64_t holding = 0;
 #if defined(__SSE2__)
         const __m128i rows = _mm_set1_epi32(row);
         for (std::size_t j = 0; j < n; j += 4) {
-            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowest + base + j));
-            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highest + base + j));
+            const int32_t* const group = rowsHeld + 2 * (base + j);
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + 4));
             const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(low, rows), _mm_cmpgt_epi32(rows, high));
             holding |= uint64_t(~_mm_movemask_ps(_mm_castsi128_ps(outside)) & 15) << j;
         }
 #else
-        for (std::size_t j = 0; j < n; ++j)
-            holding |= uint64_t((row >= lowest[base + j]) & (row <= highest[base + j])) << j;
+        for (std::size_t j = 0; j < n; ++j) {
+            const int32_t* const group = rowsHeld + 2 * (base + (j & ~std::size_t(3))) + (j & 3);
+            holding |= uint64_t((row >= group[0]) & (row <= group[4])) << j;
+        }
 #endif
         while (holding != 0) {
             const std::size_t i = base + std::size_t(__builtin_ctzll(holding));

@@ -326,8 +326,7 @@ public:
     void clear()
     {
         m_polygons.clear();
-        m_lowestRows.clear();
-        m_highestRows.clear();
+        m_rows.clear();
         m_columns.clear();
     }
     std::size_t size() const { return m_polygons.size(); }
@@ -335,8 +334,9 @@ public:
 private:
     // What the row pass asks of each polygon, from the last Prepare, side by
     // side: the pass reads these few bytes a polygon rather than each
-    // polygon's own, which lie a few hundred bytes apart. The rows are
-    // padded to a multiple of four with rows no polygon holds.
+    // polygon's own, which lie a few hundred bytes apart. The rows go four
+    // polygons at a time, their lowest rows then their highest, padded to a
+    // multiple of four with rows no polygon holds.
     struct Columns
     {
         int m_first;
@@ -345,8 +345,7 @@ private:
     };
 
     std::vector<std::unique_ptr<SR_Polygon>> m_polygons;
-    std::vector<int32_t> m_lowestRows;
-    std::vector<int32_t> m_highestRows;
+    std::vector<int32_t> m_rows;
     std::vector<Columns> m_columns;
     bool m_prepared = false;
     int m_lowest = INT_MAX;
