@@ -347,14 +347,27 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
             const float top = ClampTo(v, xmin, xmax);
             if (i >= crossingsFrom)
                 line->m_topCrossings[line->m_crossingCount++] = top;
-            const bool back = w < v;
-            const double low = back ? w : v, high = back ? v : w;
+            // Which crossing lies to the left goes with the edge's
+            // direction: taken without a branch (both are finite).
+#if defined(__SSE2__)
+            const __m128d vV = _mm_set_sd(v), wV = _mm_set_sd(w);
+            const double low = _mm_cvtsd_f64(_mm_min_sd(wV, vV)), high = _mm_cvtsd_f64(_mm_max_sd(vV, wV));
+#else
+            const double low = w < v ? w : v, high = w < v ? v : w;
+#endif
             if (!within && (double(width) < low || high <= 0.0 || low == high))
                 continue;
             // The part of the edge inside the row, clamped before the
-            // segment's ends become floats (clamping keeps their order).
+            // segment's ends become floats (clamping keeps their order, so
+            // the ends are the smaller and the larger; equal ends give no
+            // segment, whichever zero they are).
             const float bottom = ClampTo(w, xmin, xmax);
-            const float x0 = back ? bottom : top, x1 = back ? top : bottom;
+#if defined(__SSE2__)
+            const __m128 topV = _mm_set_ss(top), bottomV = _mm_set_ss(bottom);
+            const float x0 = _mm_cvtss_f32(_mm_min_ss(bottomV, topV)), x1 = _mm_cvtss_f32(_mm_max_ss(topV, bottomV));
+#else
+            const float x0 = w < v ? bottom : top, x1 = w < v ? top : bottom;
+#endif
             if (x1 - x0 > 0.01f) {
                 line->m_segments[line->m_segmentCount++] = {x0, x1, info};
                 used = true;
