@@ -236,7 +236,9 @@ void VS_VectorizationCanvas::RenderVertices(
         };
         const auto gather = [this](int32_t y, int32_t x0, int32_t x1) { GatherSpan(y, x0, x1); };
         const bool gathering = !m_pending.empty();
-        if (gathering && count > 4) {
+        // Fans of a few dozen points (the brush's capsules) gather their
+        // outline's rows; big ones cost less triangle by triangle.
+        if (gathering && count > 4 && count <= 256) {
             m_fanPoints.resize(count);
             bool all = true;
             for (unsigned i = 0; i < count && all; ++i)
@@ -541,15 +543,19 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             continue;
         }
         const double slope = double(b.x - a.x) / double(b.y - a.y);
+        // Only the spoke's rows on the mask are looked at: the corners
+        // looked at stay within them however many the fan has.
+        const int32_t from = std::max(a.y, 0);
+        const int32_t end = std::min(b.y, height);
         std::size_t k = 0;
-        while (rows[k + 1].y <= a.y)
+        while (rows[k + 1].y <= from)
             ++k;
         // The first row whose pixel of the spoke is not yet accounted for.
-        int32_t next = a.y;
-        for (int32_t y0 = a.y; y0 < b.y; y0 = rows[++k].y) {
+        int32_t next = from;
+        for (int32_t y0 = from; y0 < end; y0 = rows[++k].y) {
             // Rows y0 to y1 share the sides' edges.
             const SideRow& row = rows[k];
-            const int32_t y1 = std::min(rows[k + 1].y, b.y) - 1;
+            const int32_t y1 = std::min(rows[k + 1].y, end) - 1;
             const double s0 = a.x + slope * (y0 - a.y), s1 = a.x + slope * (y1 - a.y);
             const double right0 = row.right + row.rightSlope * (y0 - row.y) - s0;
             const double right1 = row.right + row.rightSlope * (y1 - row.y) - s1;
@@ -571,7 +577,7 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
                 next = std::max(next, last + 1);
             }
         }
-        step(a, b, next, b.y);
+        step(a, b, next, end);
     }
     m_pendingTop = std::min(m_pendingTop, top);
     m_pendingBottom = std::max(m_pendingBottom, bottom - 1);
