@@ -101,11 +101,15 @@ struct Edge
             return;
         const int64_t adx = std::abs(int64_t(dx));
         const int64_t run = int64_t(rows) * adx;
+        // Nearly always within 32 bits, where dividing is much quicker.
+        const auto quotient = [this](int64_t value) {
+            return value <= int64_t(UINT32_MAX) ? int64_t(uint32_t(value) / uint32_t(dy)) : value / dy;
+        };
         int64_t moved;
         if (adx < dy)
-            moved = (run + dy - 1) / dy;
+            moved = quotient(run + dy - 1);
         else if (adx > dy)
-            moved = 1 + run / dy;
+            moved = 1 + quotient(run);
         else
             moved = rows + (rows & 1);
         x += int32_t(sign * moved);

@@ -406,8 +406,12 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
     const std::size_t n = q.size();
     if (n < 3)
         return false;
+    // The first point again, so that edge i runs from q[i] to q[i + 1].
+    q.push_back(q[0]);
+    const auto after = [n](std::size_t i) { return i + 1 == n ? 0 : i + 1; };
     int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-    for (const Point& v : q) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& v = q[i];
         minX = std::min(minX, v.x);
         minY = std::min(minY, v.y);
         maxX = std::max(maxX, v.x);
@@ -417,21 +421,22 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
         return false;
     // The outline goes down once and up once: its side going down and its
     // side going up (reversed) each run from the top row to the bottom one.
-    const auto dyOf = [&](std::size_t i) { return q[(i + 1) % n].y - q[i].y; };
+    const auto dyOf = [&](std::size_t i) { return q[i + 1].y - q[i].y; };
     int changes = 0;
     int last = 0;
     std::size_t downStart = n, upStart = n;
-    for (std::size_t i = 0; i < 2 * n; ++i) {
-        const int32_t dy = dyOf(i % n);
-        const int d = dy > 0 ? 1 : dy < 0 ? -1 : 0;
-        if (d == 0)
-            continue;
-        if (last != 0 && d != last && i >= n)
-            ++changes;
-        if (last != 0 && d != last)
-            (d > 0 ? downStart : upStart) = i % n;
-        last = d;
-    }
+    for (std::size_t lap = 0; lap < 2; ++lap)
+        for (std::size_t i = 0; i < n; ++i) {
+            const int32_t dy = dyOf(i);
+            const int d = dy > 0 ? 1 : dy < 0 ? -1 : 0;
+            if (d == 0 || d == last)
+                continue;
+            if (last != 0) {
+                changes += int(lap);
+                (d > 0 ? downStart : upStart) = i;
+            }
+            last = d;
+        }
     if (changes != 2 || downStart == n || upStart == n)
         return false;
     // Each side as its edges that span rows, top to bottom, two points an
@@ -440,16 +445,16 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
     std::vector<Point>& down = m_sides[0];
     std::vector<Point>& up = m_sides[1];
     down.clear();
-    for (std::size_t i = downStart; dyOf(i) >= 0; i = (i + 1) % n)
+    for (std::size_t i = downStart; dyOf(i) >= 0; i = after(i))
         if (dyOf(i) > 0) {
             down.push_back(q[i]);
-            down.push_back(q[(i + 1) % n]);
+            down.push_back(q[i + 1]);
         }
     up.clear();
-    for (std::size_t i = upStart; dyOf(i) <= 0; i = (i + 1) % n)
+    for (std::size_t i = upStart; dyOf(i) <= 0; i = after(i))
         if (dyOf(i) < 0) {
             up.push_back(q[i]);
-            up.push_back(q[(i + 1) % n]);
+            up.push_back(q[i + 1]);
         }
     std::reverse(up.begin(), up.end());
     // With y growing downward, an outline of positive area goes down on its
@@ -457,7 +462,7 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
     // both, and the spokes would be stepped whole.)
     int64_t area = 0;
     for (std::size_t i = 0; i < n; ++i)
-        area += int64_t(q[i].x) * q[(i + 1) % n].y - int64_t(q[(i + 1) % n].x) * q[i].y;
+        area += int64_t(q[i].x) * q[i + 1].y - int64_t(q[i + 1].x) * q[i].y;
     const std::vector<Point>& right = area > 0 ? down : up;
     const std::vector<Point>& left = area > 0 ? up : down;
 
@@ -468,24 +473,26 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
     if (top >= bottom)
         return true;
     using VS_ScanConvert::Edge;
-    // Widens rows from..to - 1 (within the mask) to the pixels of a-b.
-    const auto step = [&](Point a, Point b, int32_t from, int32_t to) {
+    // Widens rows from..to - 1 (within the mask) to the pixels of an edge
+    // on its first row.
+    const auto step = [&](const Edge& started, int32_t from, int32_t to) {
         from = std::max(from, 0);
         to = std::min(to, height);
         if (from >= to)
             return;
-        Edge e;
-        e.Start(a, b);
-        e.Advance(from - a.y);
+        Edge e = started;
+        e.Advance(from - e.startRow);
         WidenSpans(e, from, to);
     };
+    Edge edge;
     for (std::size_t i = 0; i < n; ++i) {
-        Point a = q[i], b = q[(i + 1) % n];
+        Point a = q[i], b = q[i + 1];
         if (a.y == b.y)
             continue;
         if (a.y > b.y)
             std::swap(a, b);
-        step(a, b, a.y, b.y);
+        edge.Start(a, b);
+        step(edge, a.y, b.y);
     }
     // The rows where an edge of either side starts, top to bottom, with the
     // x of both sides' edges there and their slopes down to the next such
@@ -528,8 +535,9 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             to = std::min(to, y);
         return from <= to;
     };
-    // Spokes of few rows are stepped whole.
-    constexpr int32_t kShortSpoke = 8;
+    // Spokes of fewer rows are stepped whole: looking for the rows they
+    // may skip costs more than it saves.
+    constexpr int32_t kShortSpoke = 64;
     for (std::size_t j = 2; j + 1 < n; ++j) {
         Point a = q[0], b = q[j];
         if (a.y == b.y)
@@ -538,8 +546,9 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             std::swap(a, b);
         if (b.y <= 0 || a.y >= height)
             continue;
+        edge.Start(a, b);
         if (b.y - a.y <= kShortSpoke) {
-            step(a, b, a.y, b.y);
+            step(edge, a.y, b.y);
             continue;
         }
         const double slope = double(b.x - a.x) / double(b.y - a.y);
@@ -573,11 +582,11 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
                 }
             }
             if (first <= last) {
-                step(a, b, next, first);
+                step(edge, next, first);
                 next = std::max(next, last + 1);
             }
         }
-        step(a, b, next, end);
+        step(edge, next, end);
     }
     m_pendingTop = std::min(m_pendingTop, top);
     m_pendingBottom = std::max(m_pendingBottom, bottom - 1);
