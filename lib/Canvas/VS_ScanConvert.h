@@ -88,6 +88,33 @@ struct Edge
         x += moved & (signedQuotient + (carry & sign));
         error = (moved & (t - (carry & dy))) | (~moved & whole);
     }
+
+    // Takes a freshly started edge `rows` rows down at once: the x and error
+    // that as many calls to Step() leave. After k steps the error plus dy
+    // times the distance moved is dy + k |dx|, and the error stays within
+    // 0..dy: it reaches dy (no move on that row) only when k |dx| is a
+    // multiple of dy and the step could not move, which is every such row
+    // of an edge steeper than 45 degrees and every second row of one at 45.
+    void Advance(int32_t rows)
+    {
+        if (rows <= 0)
+            return;
+        const int64_t adx = std::abs(int64_t(dx));
+        const int64_t run = int64_t(rows) * adx;
+        // Nearly always within 32 bits, where dividing is much quicker.
+        const auto quotient = [this](int64_t value) {
+            return value <= int64_t(UINT32_MAX) ? int64_t(uint32_t(value) / uint32_t(dy)) : value / dy;
+        };
+        int64_t moved;
+        if (adx < dy)
+            moved = quotient(run + dy - 1);
+        else if (adx > dy)
+            moved = 1 + quotient(run);
+        else
+            moved = rows + (rows & 1);
+        x += int32_t(sign * moved);
+        error = int32_t(dy + run - moved * dy);
+    }
 };
 
 // The edge table of one triangle: three slots and the rows they span.

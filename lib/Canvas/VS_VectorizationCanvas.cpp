@@ -236,6 +236,18 @@ void VS_VectorizationCanvas::RenderVertices(
         };
         const auto gather = [this](int32_t y, int32_t x0, int32_t x1) { GatherSpan(y, x0, x1); };
         const bool gathering = !m_pending.empty();
+        // Fans of a few dozen points (the brush's capsules) gather their
+        // outline's rows; big ones cost less triangle by triangle.
+        if (gathering && count > 4 && count <= 256) {
+            m_fanPoints.resize(count);
+            bool all = true;
+            for (unsigned i = 0; i < count && all; ++i)
+                all = pixel(i, m_fanPoints[i]);
+            if (all && FillOutlineFan(m_fanPoints.data(), count)) {
+                SetPendingSpans();
+                return;
+            }
+        }
         // Whether the last triangle's spans wait in m_pending as the scan
         // converter handed them out, its edges uncut.
         bool lastGathered = false;
@@ -363,6 +375,222 @@ void VS_VectorizationCanvas::FillNextFanTriangle(Point centre, Point shared, Poi
             y = end;
         }
     }
+}
+
+// A fan over an outline that goes down once and up once (the brush's
+// capsules and discs), gathered without visiting its triangles one by one.
+// On any row the triangles of such a fan that hold the row are consecutive,
+// and two consecutive ones both hold the spoke between them there: a gap
+// in either would make the outline cross the row four times. So the union
+// of their spans runs from the leftmost to the rightmost pixel of the edges
+// on the row. The outline's edges give both ends; a spoke matters only
+// where it may pass them. An edge's pixel lies on its line or up to one
+// pixel beyond it, on the side x moves to (x leaves the top vertex by the
+// quotient rounded up, or by one pixel more), so a spoke two pixels or more
+// inside both sides of the outline, along a row, lies between the
+// outline's pixels there: the spoke is stepped over its other rows only.
+// Between two corners of the sides the distances are linear in the row, so
+// those rows are found a stretch at a time, in doubles, which within the
+// coordinate limit err by far less than the hundredth of a pixel kept in
+// hand. False, with nothing done, for other fans (they take their
+// triangles one by one).
+bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
+{
+    std::vector<Point>& q = m_outline;
+    q.clear();
+    for (unsigned i = 0; i < count; ++i)
+        if (q.empty() || points[i].x != q.back().x || points[i].y != q.back().y)
+            q.push_back(points[i]);
+    while (q.size() > 1 && q.back().x == q.front().x && q.back().y == q.front().y)
+        q.pop_back();
+    const std::size_t n = q.size();
+    if (n < 3)
+        return false;
+    // The first point again, so that edge i runs from q[i] to q[i + 1].
+    q.push_back(q[0]);
+    const auto after = [n](std::size_t i) { return i + 1 == n ? 0 : i + 1; };
+    int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& v = q[i];
+        minX = std::min(minX, v.x);
+        minY = std::min(minY, v.y);
+        maxX = std::max(maxX, v.x);
+        maxY = std::max(maxY, v.y);
+    }
+    if (minY < -kSteppedRows)
+        return false;
+    // The outline goes down once and up once: its side going down and its
+    // side going up (reversed) each run from the top row to the bottom one.
+    const auto dyOf = [&](std::size_t i) { return q[i + 1].y - q[i].y; };
+    int changes = 0;
+    int last = 0;
+    std::size_t downStart = n, upStart = n;
+    for (std::size_t lap = 0; lap < 2; ++lap)
+        for (std::size_t i = 0; i < n; ++i) {
+            const int32_t dy = dyOf(i);
+            const int d = dy > 0 ? 1 : dy < 0 ? -1 : 0;
+            if (d == 0 || d == last)
+                continue;
+            if (last != 0) {
+                changes += int(lap);
+                (d > 0 ? downStart : upStart) = i;
+            }
+            last = d;
+        }
+    if (changes != 2 || downStart == n || upStart == n)
+        return false;
+    // Each side as its edges that span rows, top to bottom, two points an
+    // edge: one edge of a side holds each row (rows are half-open), however
+    // flat steps break the side.
+    std::vector<Point>& down = m_sides[0];
+    std::vector<Point>& up = m_sides[1];
+    down.clear();
+    for (std::size_t i = downStart; dyOf(i) >= 0; i = after(i))
+        if (dyOf(i) > 0) {
+            down.push_back(q[i]);
+            down.push_back(q[i + 1]);
+        }
+    up.clear();
+    for (std::size_t i = upStart; dyOf(i) <= 0; i = after(i))
+        if (dyOf(i) < 0) {
+            up.push_back(q[i]);
+            up.push_back(q[i + 1]);
+        }
+    std::reverse(up.begin(), up.end());
+    // With y growing downward, an outline of positive area goes down on its
+    // right. (Were the sides to cross, no row would find a spoke inside
+    // both, and the spokes would be stepped whole.)
+    int64_t area = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        area += int64_t(q[i].x) * q[i + 1].y - int64_t(q[i + 1].x) * q[i].y;
+    const std::vector<Point>& right = area > 0 ? down : up;
+    const std::vector<Point>& left = area > 0 ? up : down;
+
+    AddDirty(minX, minY, maxX, maxY);
+    const int32_t height = int32_t(m_height);
+    const int32_t top = std::max(minY, 0);
+    const int32_t bottom = std::min(maxY, height);
+    if (top >= bottom)
+        return true;
+    using VS_ScanConvert::Edge;
+    // Widens rows from..to - 1 (within the mask) to the pixels of an edge
+    // on its first row.
+    const auto step = [&](const Edge& started, int32_t from, int32_t to) {
+        from = std::max(from, 0);
+        to = std::min(to, height);
+        if (from >= to)
+            return;
+        Edge e = started;
+        e.Advance(from - e.startRow);
+        WidenSpans(e, from, to);
+    };
+    Edge edge;
+    for (std::size_t i = 0; i < n; ++i) {
+        Point a = q[i], b = q[i + 1];
+        if (a.y == b.y)
+            continue;
+        if (a.y > b.y)
+            std::swap(a, b);
+        edge.Start(a, b);
+        step(edge, a.y, b.y);
+    }
+    // The rows where an edge of either side starts, top to bottom, with the
+    // x of both sides' edges there and their slopes down to the next such
+    // row.
+    std::vector<SideRow>& rows = m_sideRows;
+    rows.clear();
+    {
+        std::size_t i = 0, k = 0;
+        int32_t y = minY;
+        const auto slopeOf = [](const Point* edge) {
+            return double(edge[1].x - edge[0].x) / double(edge[1].y - edge[0].y);
+        };
+        for (;;) {
+            const Point* r = &right[2 * i];
+            const Point* l = &left[2 * k];
+            const double rs = slopeOf(r), ls = slopeOf(l);
+            rows.push_back({y, r[0].x + rs * (y - r[0].y), l[0].x + ls * (y - l[0].y), rs, ls});
+            y = std::min(r[1].y, l[1].y);
+            if (y >= maxY)
+                break;
+            if (r[1].y == y)
+                ++i;
+            if (l[1].y == y)
+                ++k;
+        }
+        rows.push_back({maxY, 0.0, 0.0, 0.0, 0.0});
+    }
+    constexpr double kApart = 2.01;
+    // Narrows [from, to] within [y0, y1] to where a distance going linearly
+    // from g0 to g1 is at least kApart; false when nowhere.
+    const auto keepApart = [](double y0, double g0, double y1, double g1, double& from, double& to) {
+        if (g0 >= kApart && g1 >= kApart)
+            return true;
+        if (g0 < kApart && g1 < kApart)
+            return false;
+        const double y = y0 + (kApart - g0) * (y1 - y0) / (g1 - g0);
+        if (g0 < kApart)
+            from = std::max(from, y);
+        else
+            to = std::min(to, y);
+        return from <= to;
+    };
+    // Spokes of fewer rows are stepped whole: looking for the rows they
+    // may skip costs more than it saves.
+    constexpr int32_t kShortSpoke = 64;
+    for (std::size_t j = 2; j + 1 < n; ++j) {
+        Point a = q[0], b = q[j];
+        if (a.y == b.y)
+            continue;
+        if (a.y > b.y)
+            std::swap(a, b);
+        if (b.y <= 0 || a.y >= height)
+            continue;
+        edge.Start(a, b);
+        if (b.y - a.y <= kShortSpoke) {
+            step(edge, a.y, b.y);
+            continue;
+        }
+        const double slope = double(b.x - a.x) / double(b.y - a.y);
+        // Only the spoke's rows on the mask are looked at: the corners
+        // looked at stay within them however many the fan has.
+        const int32_t from = std::max(a.y, 0);
+        const int32_t end = std::min(b.y, height);
+        std::size_t k = 0;
+        while (rows[k + 1].y <= from)
+            ++k;
+        // The first row whose pixel of the spoke is not yet accounted for.
+        int32_t next = from;
+        for (int32_t y0 = from; y0 < end; y0 = rows[++k].y) {
+            // Rows y0 to y1 share the sides' edges.
+            const SideRow& row = rows[k];
+            const int32_t y1 = std::min(rows[k + 1].y, end) - 1;
+            const double s0 = a.x + slope * (y0 - a.y), s1 = a.x + slope * (y1 - a.y);
+            const double right0 = row.right + row.rightSlope * (y0 - row.y) - s0;
+            const double right1 = row.right + row.rightSlope * (y1 - row.y) - s1;
+            const double left0 = s0 - (row.left + row.leftSlope * (y0 - row.y));
+            const double left1 = s1 - (row.left + row.leftSlope * (y1 - row.y));
+            int32_t first = y0, last = y1;
+            if (right0 < kApart || right1 < kApart || left0 < kApart || left1 < kApart) {
+                double lo = y0, hi = y1;
+                if (keepApart(y0, right0, y1, right1, lo, hi) && keepApart(y0, left0, y1, left1, lo, hi)) {
+                    first = int32_t(std::ceil(lo));
+                    last = int32_t(std::floor(hi));
+                } else {
+                    first = 1;
+                    last = 0;
+                }
+            }
+            if (first <= last) {
+                step(edge, next, first);
+                next = std::max(next, last + 1);
+            }
+        }
+        step(edge, next, end);
+    }
+    m_pendingTop = std::min(m_pendingTop, top);
+    m_pendingBottom = std::max(m_pendingBottom, bottom - 1);
+    return true;
 }
 
 // Widens the pending spans of rows y to end - 1 to the edge's pixels and

@@ -48,6 +48,18 @@ public:
     BM_PixelMap<BM_Pixel1>* GetBitmap() const { return m_mask.get(); }
 
 private:
+    // A row where an edge of either side of a fan's outline starts: the x
+    // of both sides' edges there and their slopes (pixels a row) down to
+    // the next such row.
+    struct SideRow
+    {
+        int32_t y;
+        double right;
+        double left;
+        double rightSlope;
+        double leftSlope;
+    };
+
     // One row's span waiting to be set: the union of the spans that
     // reached the row and touched one another; empty while from > to.
     struct PendingSpan
@@ -59,6 +71,7 @@ private:
     template <class SpanFn>
     void FillTriangle(VS_ScanConvert::Point a, VS_ScanConvert::Point b, VS_ScanConvert::Point c, SpanFn&& span);
     void FillNextFanTriangle(VS_ScanConvert::Point centre, VS_ScanConvert::Point shared, VS_ScanConvert::Point c);
+    bool FillOutlineFan(const VS_ScanConvert::Point* points, unsigned count);
     void GatherSpan(int32_t y, int32_t a, int32_t b);
     int32_t WidenSpans(VS_ScanConvert::Edge& edge, int32_t y, int32_t end);
     void SetPendingSpans();
@@ -82,6 +95,13 @@ private:
     std::vector<PendingSpan> m_pending;
     int32_t m_pendingTop = INT32_MAX;
     int32_t m_pendingBottom = INT32_MIN;
+    // A fan's pixel vertices, its outline without repeated points, the
+    // outline's two sides as their edges from top to bottom, and the rows
+    // where those edges start (kept to save allocations).
+    std::vector<VS_ScanConvert::Point> m_fanPoints;
+    std::vector<VS_ScanConvert::Point> m_outline;
+    std::vector<VS_ScanConvert::Point> m_sides[2];
+    std::vector<SideRow> m_sideRows;
     // Pixels drawn into since the last clear, inclusive; empty when left >
     // right. A clear empties only these (a short stroke touches a small part
     // of the mask).

@@ -585,6 +585,31 @@ TEST(ScanConvert, TrianglesGiveTheSpansOfTheRowByRowRules)
     }
 }
 
+// Advancing a freshly started edge by k rows leaves the x and error that k
+// steps leave: steep, shallow, 45-degree, vertical edges, and rows where
+// k |dx| is a multiple of dy.
+TEST(ScanConvert, AdvancingAnEdgeEqualsSteppingIt)
+{
+    std::mt19937 random(7);
+    const std::pair<int32_t, int32_t> fixed[] = {{0, 9}, {5, 10}, {-5, 10}, {10, 10}, {-10, 10}, {20, 10}, {-30, 10},
+        {1, 1}, {7, 3}, {3, 7}, {1000, 999}, {999, 1000}};
+    std::uniform_int_distribution<int32_t> delta(-300, 300), rows(1, 300);
+    for (int round = 0; round < 400; ++round) {
+        const auto [dx, dy]
+            = round < int(std::size(fixed)) ? fixed[round] : std::pair {delta(random), rows(random)};
+        VS_ScanConvert::Edge stepped;
+        stepped.Start({17, -4}, {17 + dx, -4 + dy});
+        for (int32_t k = 0; k <= dy; ++k) {
+            VS_ScanConvert::Edge advanced;
+            advanced.Start({17, -4}, {17 + dx, -4 + dy});
+            advanced.Advance(k);
+            ASSERT_EQ(std::pair(advanced.x, advanced.error), std::pair(stepped.x, stepped.error))
+                << "dx " << dx << " dy " << dy << " after " << k << " rows";
+            stepped.Step();
+        }
+    }
+}
+
 // Spans set exactly their pixels, whichever way they are written: short ones
 // a word at a time, long ones and those at the end of the buffer bytewise.
 TEST(VectorizationCanvasSpans, SetExactlyTheirPixels)
@@ -679,6 +704,131 @@ TEST(VectorizationCanvasFans, SetThePixelsOfTheirTrianglesOneByOne)
             for (int x = 0; x < kWidth; ++x)
                 ASSERT_EQ(mask.GetPixel(x, y).m_red == 1, bool(expected[y][x]))
                     << "round " << round << " at " << x << ", " << y;
+    }
+}
+
+namespace {
+
+// The pixels of a fan's triangles filled one by one, by the plain rules.
+void ReferenceFan(const std::vector<VS_Vector>& v, int width, int height, std::vector<std::vector<bool>>& pixels)
+{
+    VS_ScanConvert::Point p[3];
+    for (size_t i = 2; i < v.size(); ++i) {
+        if (!VS_ScanConvert::ToPixel(v[0], p[0]) || !VS_ScanConvert::ToPixel(v[i - 1], p[1])
+            || !VS_ScanConvert::ToPixel(v[i], p[2]))
+            continue;
+        const bool farAbove = std::min({p[0].y, p[1].y, p[2].y}) < -VS_ScanConvert::kExactMargin;
+        for (const auto& [y, x0, x1] : ReferenceTriangle(p[0], p[1], p[2], height, farAbove)) {
+            if (y < 0)
+                continue;
+            for (int32_t x = std::max(std::min(x0, x1), 0); x <= std::min(std::max(x0, x1), width - 1); ++x)
+                pixels[y][x] = true;
+        }
+    }
+}
+
+// The brush's capsule from a to b with half-widths ra and rb: the points of
+// two circles on 28 directions, each on its own side of the tangents, the
+// tangent points between them, starting at direction `start`.
+std::vector<VS_Vector> Capsule(double ax, double ay, double bx, double by, double ra, double rb, int start)
+{
+    constexpr int kDirections = 28;
+    const auto at = [](double x, double y, double dx, double dy, double r) {
+        return VS_Vector(float(x + dx * r), float(y + dy * r), 0.0f);
+    };
+    std::vector<VS_Vector> out;
+    const double d = std::hypot(bx - ax, by - ay);
+    const auto direction = [&](int i) {
+        const double a = double(i % kDirections) / kDirections * 2.0 * 3.14159265358979323846;
+        return std::pair {std::cos(a), std::sin(a)};
+    };
+    if (d == 0.0 || d <= std::abs(ra - rb)) {
+        const bool onA = ra > rb;
+        for (int i = start; i < start + kDirections; ++i) {
+            const auto [dx, dy] = direction(i);
+            out.push_back(onA ? at(ax, ay, dx, dy, ra) : at(bx, by, dx, dy, rb));
+        }
+        return out;
+    }
+    const double ux = (bx - ax) / d, uy = (by - ay) / d;
+    const double s = (rb - ra) / d, c = std::sqrt(std::max(0.0, 1.0 - s * s));
+    const double t1x = -uy * c - ux * s, t1y = ux * c - uy * s;
+    const double t2x = uy * c - ux * s, t2y = -ux * c - uy * s;
+    // Angles counter-clockwise from t2: directions up to t1 face b.
+    const auto turn = [&](double x, double y) {
+        const double a = std::atan2(t2x * y - t2y * x, t2x * x + t2y * y);
+        return a < 0 ? a + 2.0 * 3.14159265358979323846 : a;
+    };
+    const double toT1 = turn(t1x, t1y);
+    bool lastOnB = turn(direction(start - 1 + kDirections).first, direction(start - 1 + kDirections).second) <= toT1;
+    for (int i = start; i < start + kDirections; ++i) {
+        const auto [dx, dy] = direction(i);
+        const bool onB = turn(dx, dy) <= toT1;
+        if (onB && !lastOnB) {
+            out.push_back(at(ax, ay, t2x, t2y, ra));
+            out.push_back(at(bx, by, t2x, t2y, rb));
+        } else if (!onB && lastOnB) {
+            out.push_back(at(bx, by, t1x, t1y, rb));
+            out.push_back(at(ax, ay, t1x, t1y, ra));
+        }
+        out.push_back(onB ? at(bx, by, dx, dy, rb) : at(ax, ay, dx, dy, ra));
+        lastOnB = onB;
+    }
+    return out;
+}
+
+} // namespace
+
+// The brush's capsules and discs set exactly the pixels of their triangles
+// filled one by one: their spans come from the outline, and a spoke counts
+// only on the rows where it may reach past it, near its ends or along a
+// side it runs close to. Each row of the table is drawn at many sub-pixel
+// offsets, sizes and first vertices.
+TEST(VectorizationCanvasFans, CapsulesSetThePixelsOfTheirTriangles)
+{
+    constexpr int kWidth = 211, kHeight = 157;
+    struct Case
+    {
+        const char* name;
+        double ax, ay, bx, by, ra, rb;
+    };
+    const Case cases[] = {
+        {"one pixel wide, near vertical", 50.3, 10.7, 51.1, 140.2, 1.0, 1.0},
+        {"one pixel wide, diagonal", 10.2, 10.9, 180.6, 130.3, 1.0, 1.0},
+        {"thin, exactly diagonal", 20.5, 20.5, 120.5, 120.5, 1.6, 1.6},
+        {"near horizontal", 5.5, 60.25, 195.75, 61.5, 6.0, 6.0},
+        {"on a column", 100.0, 8.0, 100.0, 150.0, 4.0, 4.0},
+        {"wide, sub-pixel ends", 40.9, 30.1, 170.3, 120.7, 18.4, 18.4},
+        {"tapering", 30.2, 120.6, 160.7, 40.4, 3.0, 21.0},
+        {"widening", 160.7, 40.4, 30.2, 120.6, 21.0, 3.0},
+        {"short step inside a disc", 100.2, 80.3, 101.1, 80.9, 30.0, 29.0},
+        {"disc", 105.5, 78.5, 105.5, 78.5, 40.0, 40.0},
+        {"clipped at the top and left", -12.3, -6.8, 60.4, 80.2, 12.0, 12.0},
+        {"clipped at the bottom and right", 190.6, 140.2, 230.1, 171.7, 25.0, 25.0},
+        {"wider than the mask", -30.0, 78.0, 240.0, 79.0, 90.0, 90.0},
+    };
+    VS_VectorizationCanvas mask(kWidth, kHeight);
+    std::mt19937 random(66);
+    std::uniform_real_distribution<double> offset(-0.5, 0.5), scale(0.85, 1.15);
+    std::uniform_int_distribution<int> start(0, 27);
+    std::vector<std::vector<bool>> expected;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 150; ++round) {
+            const double k = round == 0 ? 1.0 : scale(random);
+            const double ax = c.ax + (round ? offset(random) : 0.0), ay = c.ay + (round ? offset(random) : 0.0);
+            const double bx = c.bx + (round ? offset(random) : 0.0), by = c.by + (round ? offset(random) : 0.0);
+            const std::vector<VS_Vector> v
+                = Capsule(ax, ay, bx, by, std::max(1.0, c.ra * k), std::max(1.0, c.rb * k), round ? start(random) : 0);
+            mask.BeginDraw(true, true, false);
+            mask.SetArray(v.data(), v.size(), VS_RGBA());
+            mask.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, unsigned(v.size()), 0, nullptr, nullptr);
+            expected.assign(kHeight, std::vector<bool>(kWidth));
+            ReferenceFan(v, kWidth, kHeight, expected);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    ASSERT_EQ(mask.GetPixel(x, y).m_red == 1, bool(expected[y][x]))
+                        << c.name << ", round " << round << " at " << x << ", " << y;
+        }
     }
 }
 
