@@ -42,6 +42,15 @@ public:
     bool Prepare(int height, int width, const SR_Options& options) override;
     void UnPrepare() override;
     void CalcCoverage(SR_MaskLine& line, SR_Sampling* sampling);
+    // The pixels one segment touched in a row: first to last.
+    struct Run
+    {
+        int first;
+        int last;
+    };
+    // CalcCoverage, appending to `runs` the pixels each segment touched: the
+    // line's masks outside them stay as they were.
+    void CalcCoverage(SR_MaskLine& line, SR_Sampling& sampling, std::vector<Run>& runs);
 
     float HalfWidth() const { return m_w; }
     const std::vector<SR_Point>& Points() const { return m_points; }
@@ -71,6 +80,10 @@ public:
 
 private:
     std::vector<std::unique_ptr<SR_PolyLine>> m_polyLines;
+    // The pixels the segments touched in the row being shaded: the strokes
+    // of a row often lie far apart, and the gaps between them need no
+    // colouring.
+    std::vector<SR_PolyLine::Run> m_runs;
     SR_Colour m_colour;
     int m_lowest = INT_MAX;
     int m_highest = INT_MIN;
