@@ -214,9 +214,9 @@ void SR_PolyLineContainer::Shade(SR_Sampling& sampling)
         // Run by run: the masks between the runs are empty. Runs that
         // overlap or lie a few pixels apart are coloured as one.
         constexpr int kGap = 8;
-        std::sort(m_runs.begin(), m_runs.end(), [](const SR_PolyLine::Run& a, const SR_PolyLine::Run& b) {
-            return a.first < b.first;
-        });
+        const auto before = [](const SR_PolyLine::Run& a, const SR_PolyLine::Run& b) { return a.first < b.first; };
+        if (!std::is_sorted(m_runs.begin(), m_runs.end(), before))
+            std::sort(m_runs.begin(), m_runs.end(), before);
         bool emptied = true;
         for (std::size_t r = 0; r < m_runs.size();) {
             const int first = m_runs[r].first;
