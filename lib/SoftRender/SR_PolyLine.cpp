@@ -190,11 +190,9 @@ void SR_PolyLineContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& op
     Prepare(int(canvas->Height()), int(canvas->Width()), options);
 }
 
-void SR_PolyLineContainer::Shade(SR_Sampling& sampling)
+void SR_PolyLineContainer::ShadeRow(SR_Sampling& sampling)
 {
     const int row = sampling.Row();
-    if (row < m_lowest || row > m_highest)
-        return;
     SR_MaskLine& line = sampling.PolyLineLine();
     line.Reset(row);
     m_runs.clear();
