@@ -159,6 +159,23 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* sampling)
             polygon->ShadeUnited(line, *sampling);
 }
 
+void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling& sampling, std::vector<Run>& runs)
+{
+    if (!m_polygons)
+        return;
+    for (const std::unique_ptr<SR_Polygon>& polygon : *m_polygons) {
+        if (!polygon->Contains(line.Row()))
+            continue;
+        // The line's range from this segment alone, then the union again.
+        const int first = line.First(), last = line.Last();
+        line.ForgetRange();
+        polygon->ShadeUnited(line, sampling);
+        if (line.HasRange())
+            runs.push_back({line.First(), line.Last()});
+        line.Touch(first, last);
+    }
+}
+
 void SR_PolyLineContainer::Prepare(int height, int width, const SR_Options& options)
 {
     for (const std::unique_ptr<SR_PolyLine>& polyLine : m_polyLines) {
@@ -173,16 +190,15 @@ void SR_PolyLineContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& op
     Prepare(int(canvas->Height()), int(canvas->Width()), options);
 }
 
-void SR_PolyLineContainer::Shade(SR_Sampling& sampling)
+void SR_PolyLineContainer::ShadeRow(SR_Sampling& sampling)
 {
     const int row = sampling.Row();
-    if (row < m_lowest || row > m_highest)
-        return;
     SR_MaskLine& line = sampling.PolyLineLine();
     line.Reset(row);
+    m_runs.clear();
     for (const std::unique_ptr<SR_PolyLine>& polyLine : m_polyLines)
         if (polyLine->Contains(row))
-            polyLine->CalcCoverage(line, &sampling);
+            polyLine->CalcCoverage(line, sampling, m_runs);
     // The line is written only by SR_MaskLine::Add: it holds coverage
     // exactly when Add united some, and no partial mask without bits.
     if (!line.HasRange() || !line.AddedCoverage())
@@ -193,9 +209,23 @@ void SR_PolyLineContainer::Shade(SR_Sampling& sampling)
     if (!sampling.IsAntiAliased())
         line.Threshold(0.5f);
     if (m_colour.m_alpha >= 1.0f) {
+        // Run by run: the masks between the runs are empty. Runs that
+        // overlap or lie a few pixels apart are coloured as one.
+        constexpr int kGap = 8;
+        const auto before = [](const SR_PolyLine::Run& a, const SR_PolyLine::Run& b) { return a.first < b.first; };
+        if (!std::is_sorted(m_runs.begin(), m_runs.end(), before))
+            std::sort(m_runs.begin(), m_runs.end(), before);
+        bool emptied = true;
+        for (std::size_t r = 0; r < m_runs.size();) {
+            const int first = m_runs[r].first;
+            int last = m_runs[r].last;
+            for (++r; r < m_runs.size() && m_runs[r].first <= last + kGap; ++r)
+                last = std::max(last, m_runs[r].last);
+            emptied = sampling.AddNoAlphaLine(line, first, last, m_colour) && emptied;
+        }
         // Emptied on the way where it can be: the next reset has nothing
         // left to clear.
-        if (sampling.AddNoAlphaLine(line, line.First(), line.Last(), m_colour))
+        if (emptied)
             line.ForgetRange();
         return;
     }

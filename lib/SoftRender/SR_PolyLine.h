@@ -2,6 +2,7 @@
 
 #include "SR_Colour.h"
 #include "SR_Polygon.h"
+#include "SR_Sampling.h"
 
 #include <memory>
 #include <vector>
@@ -42,6 +43,15 @@ public:
     bool Prepare(int height, int width, const SR_Options& options) override;
     void UnPrepare() override;
     void CalcCoverage(SR_MaskLine& line, SR_Sampling* sampling);
+    // The pixels one segment touched in a row: first to last.
+    struct Run
+    {
+        int first;
+        int last;
+    };
+    // CalcCoverage, appending to `runs` the pixels each segment touched: the
+    // line's masks outside them stay as they were.
+    void CalcCoverage(SR_MaskLine& line, SR_Sampling& sampling, std::vector<Run>& runs);
 
     float HalfWidth() const { return m_w; }
     const std::vector<SR_Point>& Points() const { return m_points; }
@@ -65,12 +75,26 @@ public:
     void Add(SR_PolyLine* polyLine) { m_polyLines.emplace_back(polyLine); }
     void Prepare(SR_BitMapCanvas* canvas, const SR_Options& options);
     void Prepare(int height, int width, const SR_Options& options);
-    void Shade(SR_Sampling& sampling);
+    // Most containers of a layer lie outside most rows: those rows return
+    // here, without a call.
+    void Shade(SR_Sampling& sampling)
+    {
+        const int row = sampling.Row();
+        if (row >= m_lowest && row <= m_highest)
+            ShadeRow(sampling);
+    }
     const SR_Colour& Colour() const { return m_colour; }
     std::size_t size() const { return m_polyLines.size(); }
 
 private:
+    // Shade for a row within the polylines' rows.
+    void ShadeRow(SR_Sampling& sampling);
+
     std::vector<std::unique_ptr<SR_PolyLine>> m_polyLines;
+    // The pixels the segments touched in the row being shaded: the strokes
+    // of a row often lie far apart, and the gaps between them need no
+    // colouring.
+    std::vector<SR_PolyLine::Run> m_runs;
     SR_Colour m_colour;
     int m_lowest = INT_MAX;
     int m_highest = INT_MIN;

@@ -115,3 +115,79 @@ TEST(StrokeUnion, EveryRowEqualsTheUnionOfItsSegmentsDrawnAlone)
             }
     EXPECT_GT(compared, 10000);
 }
+
+TEST(StrokeUnion, StrokesOfOneColourAreColouredOnlyWhereTheirSegmentsTouch)
+{
+    // Strokes of one colour in a row are coloured run by run, the runs of
+    // the segments they touch: the pixels must equal colouring the whole
+    // united line at once, row after row through one sampling (a mask left
+    // behind in a gap shows in a later row), for strokes far apart, a few
+    // pixels apart, overlapping and clipped, over covered pixels or none.
+    constexpr int kWidth = 240, kHeight = 60;
+    const SR_Colour colour = Premultiplied(200, 40, 90, 1.0f);
+    const SR_Colour black = Premultiplied(0, 0, 0, 1.0f);
+    struct Case
+    {
+        std::string name;
+        std::vector<Stroke> strokes;
+    };
+    const std::vector<Case> cases = {
+        {"far apart", {{"a", 2.0f, {{10.0f, 5.0f}, {30.0f, 50.0f}}}, {"b", 3.0f, {{200.0f, 2.0f}, {180.0f, 55.0f}}}}},
+        {"a few pixels apart",
+            {{"a", 1.5f, {{40.0f, 5.0f}, {40.5f, 55.0f}}}, {"b", 1.5f, {{47.0f, 5.0f}, {47.2f, 55.0f}}},
+                {"c", 1.5f, {{58.0f, 5.0f}, {58.0f, 55.0f}}}}},
+        {"zigzag", {{"a", 2.5f, {{5.0f, 10.0f}, {100.0f, 30.0f}, {10.0f, 50.0f}, {220.0f, 20.0f}, {120.0f, 58.0f}}}}},
+        {"overlapping and clipped",
+            {{"a", 6.0f, {{-10.0f, 20.0f}, {250.0f, 25.0f}}}, {"b", 4.0f, {{100.0f, -5.0f}, {110.0f, 70.0f}}},
+                {"c", 0.5f, {{20.0f, 30.0f}, {230.0f, 31.0f}, {20.0f, 33.0f}}}}},
+        {"random", Strokes(kWidth, kHeight)},
+    };
+    for (const Case& c : cases)
+        for (const bool someCovered : {false, true}) {
+            SR_PolyLineContainer container(colour);
+            std::vector<SR_PolyLine*> strokes;
+            for (const Stroke& s : c.strokes) {
+                auto* stroke = new SR_PolyLine(s.halfWidth, nullptr);
+                for (const SR_Point& p : s.points)
+                    stroke->Add(p);
+                container.Add(stroke);
+                strokes.push_back(stroke);
+            }
+            container.Prepare(kHeight, kWidth, SR_Options());
+            SR_Sampling sampling(kWidth, 0, false, true, nullptr);
+            SR_Sampling expected(kWidth, 0, false, true, nullptr);
+            SR_MaskLine whole(kWidth, 0);
+            for (int row = 0; row < kHeight; ++row) {
+                sampling.Reset(row);
+                expected.Reset(row);
+                if (someCovered)
+                    for (int p = (row * 5) % 7; p < kWidth; p += 4 + row % 5) {
+                        SR_SamplingMask full;
+                        full.SetFull();
+                        sampling.AddNoAlpha(p, full, black);
+                        expected.AddNoAlpha(p, full, black);
+                    }
+                container.Shade(sampling);
+                whole.Reset(row);
+                for (SR_PolyLine* stroke : strokes)
+                    stroke->CalcCoverage(whole, &expected);
+                if (whole.HasRange())
+                    for (int p = whole.First(); p <= whole.Last(); ++p)
+                        if (!whole[p].IsEmpty() && !expected.IsCovered(p))
+                            expected.AddNoAlpha(p, whole[p], colour);
+                const std::string where
+                    = c.name + ", row " + std::to_string(row) + (someCovered ? ", over covered pixels" : "");
+                for (int p = 0; p < kWidth; ++p) {
+                    const SR_SubPixel& ours = sampling.Pixel(p);
+                    const SR_SubPixel& theirs = expected.Pixel(p);
+                    ASSERT_EQ(ours.m_mask.IsFull(), theirs.m_mask.IsFull()) << where << ", pixel " << p;
+                    for (int w = 0; w < 8; ++w)
+                        ASSERT_EQ(BitsOf(ours.m_mask, w), BitsOf(theirs.m_mask, w)) << where << ", pixel " << p;
+                    ASSERT_EQ(ours.m_colour.m_red, theirs.m_colour.m_red) << where << ", pixel " << p;
+                    ASSERT_EQ(ours.m_colour.m_green, theirs.m_colour.m_green) << where << ", pixel " << p;
+                    ASSERT_EQ(ours.m_colour.m_blue, theirs.m_colour.m_blue) << where << ", pixel " << p;
+                    ASSERT_EQ(ours.m_colour.m_alpha, theirs.m_colour.m_alpha) << where << ", pixel " << p;
+                }
+            }
+        }
+}
