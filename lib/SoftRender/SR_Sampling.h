@@ -258,6 +258,18 @@ private:
     template <bool kCounting> SR_Colour ColourWith(int i) const;
     void AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    // AddOpaqueAlone of a mask that is not empty over a pixel that is not
+    // full; with kCounting its sub-samples are counted in line (for callers
+    // compiled with a population count).
+    template <bool kCounting> void AddOpaqueOver(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    // AddNoAlphaLine without groups or transparent regions, within the row.
+    template <bool kCounting> void AddNoAlphaFree(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+#if defined(__x86_64__) || defined(__i386__)
+    // The same with partly covered pixels counted by the population count
+    // instruction.
+    [[gnu::target("popcnt"), gnu::flatten, gnu::noinline]] void AddNoAlphaFreeCounting(
+        SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+#endif
 #if defined(__x86_64__) || defined(__i386__)
     // AddWithAlphaLine's dithered pixels, dithered in registers
     // (SR_SamplingMask::DithersInRegisters). Never inlined: its caller is
