@@ -37,9 +37,11 @@ void SR_LayerContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& optio
 
 void SR_DrawingLayer::Shade(SR_Sampling& sampling)
 {
-    for (const auto& [key, polyLines] : m_polyLines)
+    for (SR_PolyLineContainer* polyLines : m_polyLineOrder)
         polyLines->Shade(sampling);
-    m_polygons.Shade(sampling);
+    // A layer of strokes alone has nothing more to shade.
+    if (m_polygons.size() != 0)
+        m_polygons.Shade(sampling);
 }
 
 void SR_DrawingLayer::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
@@ -57,8 +59,12 @@ void SR_DrawingLayer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& options
 SR_PolyLineContainer& SR_DrawingLayer::PolyLines(uint32_t key, const SR_Colour& colour)
 {
     std::unique_ptr<SR_PolyLineContainer>& container = m_polyLines[key];
-    if (!container)
+    if (!container) {
         container = std::make_unique<SR_PolyLineContainer>(colour);
+        m_polyLineOrder.clear();
+        for (const auto& [k, polyLines] : m_polyLines)
+            m_polyLineOrder.push_back(polyLines.get());
+    }
     return *container;
 }
 

@@ -67,6 +67,8 @@ public:
 private:
     SR_PolygonContainer m_polygons;
     std::map<uint32_t, std::unique_ptr<SR_PolyLineContainer>> m_polyLines;
+    // The containers of m_polyLines in its order, for the walk of every row.
+    std::vector<SR_PolyLineContainer*> m_polyLineOrder;
 };
 
 // Content drawn only inside a mask: what is added before EndStencil is the

@@ -930,12 +930,8 @@ void SR_Sampling::AddWholeOverRegions(SR_TransparencySubPixel*& head, SR_Samplin
     *link = m_pool->Allocate(mask, colour);
 }
 
-bool SR_Sampling::Full()
+bool SR_Sampling::FullFromPrefix()
 {
-    if (m_nothingAdded)
-        return false;
-    if (m_rowFull)
-        return true;
     while (m_fullPrefix < m_width) {
         if (!m_pixels[std::size_t(m_fullPrefix)].m_mask.NormalizeFull())
             return false;
