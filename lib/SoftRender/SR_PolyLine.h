@@ -68,6 +68,8 @@ public:
     void Shade(SR_Sampling& sampling);
     const SR_Colour& Colour() const { return m_colour; }
     std::size_t size() const { return m_polyLines.size(); }
+    int Lowest() const { return m_lowest; }
+    int Highest() const { return m_highest; }
 
 private:
     std::vector<std::unique_ptr<SR_PolyLine>> m_polyLines;

@@ -330,6 +330,8 @@ public:
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
     void clear() { m_polygons.clear(); }
     std::size_t size() const { return m_polygons.size(); }
+    int Lowest() const { return m_lowest; }
+    int Highest() const { return m_highest; }
 
 private:
     std::vector<std::unique_ptr<SR_Polygon>> m_polygons;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -232,6 +233,66 @@ TEST(Composition, OpaqueInteriorsMatchTheMaskedWay)
                 differing += std::memcmp(&direct.At(x, y), &masked.At(x, y), sizeof(BM_PixelRgba32)) != 0;
         EXPECT_EQ(differing, 0) << (exact ? "exact" : "dithered");
     }
+}
+
+// A layer is passed over on the rows outside its polygons' and strokes'
+// (SR_Layer::Rows): on its first and last rows, beside layers that fill
+// rows whole and with layers empty, exact, dithered and without
+// anti-aliasing, the image must be the one drawn when every layer is asked
+// on every row.
+TEST(Composition, LayersPassedOverOutsideTheirRowsDrawTheSame)
+{
+    class EveryRow : public SR_DrawingLayer
+    {
+    public:
+        void Rows(int& lowest, int& highest) const override
+        {
+            lowest = INT_MIN;
+            highest = INT_MAX;
+        }
+    };
+    const auto stroke = [](std::initializer_list<SR_Point> points, float halfWidth) {
+        auto* line = new SR_PolyLine(halfWidth, nullptr);
+        for (const SR_Point& p : points)
+            line->Add(p);
+        return line;
+    };
+    const auto scene = [&](SR_LayerContainer& root, bool everyRow) {
+        const auto layer = [&]() -> SR_DrawingLayer* {
+            SR_DrawingLayer* made = everyRow ? new EveryRow : new SR_DrawingLayer;
+            root.Add(made);
+            return made;
+        };
+        layer()->Polygons().Add(MakeRect(0, 0, 40, 24, Premultiplied(20, 40, 60, 1)));
+        layer()->PolyLines(1, Premultiplied(200, 10, 10, 1)).Add(stroke({{2, 3.3f}, {30, 7.6f}}, 1.5f));
+        layer()->Polygons().Add(MakeRect(3.5f, 10.5f, 33.2f, 15.5f, kHalfBlue));
+        SR_DrawingLayer* both = layer();
+        both->PolyLines(2, Premultiplied(10, 200, 10, 1)).Add(stroke({{5, 17.2f}, {25, 19.9f}, {35, 16.1f}}, 1.2f));
+        both->Polygons().Add(MakeRect(20.3f, 2.6f, 27.7f, 4.4f, kHalfRed));
+        layer();
+        layer()->Polygons().Add(MakeRect(-1, 18, 41, 20, Premultiplied(90, 90, 0, 1)));
+        layer()->PolyLines(3, Premultiplied(0, 0, 255, 0.5f)).Add(stroke({{1, 0.5f}, {38, 23.5f}}, 2.0f));
+        layer()->Polygons().Add(MakeRect(8.25f, 21.75f, 12.5f, 23.0f, kRed));
+    };
+    for (const bool exact : {true, false})
+        for (const bool antialias : {true, false}) {
+            Target passed({255, 255, 255, 255}, 40, 24), asked({255, 255, 255, 255}, 40, 24);
+            RenderFlags flags;
+            flags.exact = exact;
+            flags.antialias = antialias;
+            SR_LayerContainer skipping, every;
+            scene(skipping, false);
+            scene(every, true);
+            ResetNewOrder();
+            Render(skipping, passed.canvas, flags);
+            ResetNewOrder();
+            Render(every, asked.canvas, flags);
+            int differing = 0;
+            for (unsigned y = 0; y < 24; ++y)
+                for (unsigned x = 0; x < 40; ++x)
+                    differing += std::memcmp(&passed.At(x, y), &asked.At(x, y), sizeof(BM_PixelRgba32)) != 0;
+            EXPECT_EQ(differing, 0) << (exact ? "exact" : "dithered") << (antialias ? "" : ", aliased");
+        }
 }
 
 TEST(Composition, StencilDrawsOnlyInsideItsMaskRows)
