@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 #include <utility>
@@ -159,20 +160,38 @@ struct Worst
     tally.over += errorSq >= toleranceSq ? 1 : 0;
 }
 
+// The error of sample i against the cubic p at the sample's local
+// parameter (GR_Bezier2d::Evaluate's de Casteljau steps).
+[[gnu::always_inline]] inline Pair SampleError(const Pair (&p)[4], const GR_Point2d* samples, const double* local, int i)
+{
+    const Pair u = Splat(local[i]);
+    const Pair a = LerpPair(p[0], p[1], u), b = LerpPair(p[1], p[2], u), c = LerpPair(p[2], p[3], u);
+    return LerpPair(LerpPair(a, b, u), LerpPair(b, c, u), u) - Load(samples[i]);
+}
+
 // The error vector of each sample first + 1 .. last - 1 against the cubic
-// p at the sample's local parameter (GR_Bezier2d::Evaluate's de Casteljau
-// steps), stored in errors and tallied.
+// p, stored in errors and tallied. Once a squared error exceeds decidedSq
+// only the worst sample is looked for: the sum, the count and the stored
+// errors stop at that sample.
 ErrorTally CubicErrorsBase(const Pair (&p)[4], const GR_Point2d* samples, const double* local, GR_Vector2d* errors,
-    int first, int last, double toleranceSq)
+    int first, int last, double toleranceSq, double decidedSq)
 {
     ErrorTally tally;
     Worst worst;
-    for (int i = first + 1; i < last; ++i) {
-        const Pair u = Splat(local[i]);
-        const Pair a = LerpPair(p[0], p[1], u), b = LerpPair(p[1], p[2], u), c = LerpPair(p[2], p[3], u);
-        const Pair e = LerpPair(LerpPair(a, b, u), LerpPair(b, c, u), u) - Load(samples[i]);
+    int i = first + 1;
+    for (; i < last; ++i) {
+        const Pair e = SampleError(p, samples, local, i);
         errors[i] = GR_Vector2d(e[0], e[1]);
-        Tally(tally, worst, DotPair(e, e), i, toleranceSq);
+        const double errorSq = DotPair(e, e);
+        Tally(tally, worst, errorSq, i, toleranceSq);
+        if (errorSq > decidedSq) {
+            ++i;
+            break;
+        }
+    }
+    for (; i < last; ++i) {
+        const Pair e = SampleError(p, samples, local, i);
+        worst.Add(DotPair(e, e), i);
     }
     tally.maxSq = worst.maxSq;
     tally.maxIndex = worst.maxIndex;
@@ -341,44 +360,97 @@ void StraightnessBase(const GR_Point2d* samples, const double* values, const int
     return a + u * (b - a);
 }
 
+// A cubic's points on one axis in four lanes, with the differences of
+// consecutive points the first de Casteljau step takes (b - a, worked out
+// once: the same value every sample).
+struct CubicAxis4
+{
+    __m256d p0, p1, p2, d01, d12, d23;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline CubicAxis4 MakeAxis4(const Pair (&p)[4], int axis)
+{
+    CubicAxis4 c;
+    c.p0 = _mm256_set1_pd(p[0][axis]);
+    c.p1 = _mm256_set1_pd(p[1][axis]);
+    c.p2 = _mm256_set1_pd(p[2][axis]);
+    c.d01 = c.p1 - c.p0;
+    c.d12 = c.p2 - c.p1;
+    c.d23 = _mm256_set1_pd(p[3][axis]) - c.p2;
+    return c;
+}
+
+// The cubic at u on one axis, as Lerp4's de Casteljau steps form it.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d Evaluate4(const CubicAxis4& c, __m256d u)
+{
+    const __m256d a = c.p0 + u * c.d01, b = c.p1 + u * c.d12, cc = c.p2 + u * c.d23;
+    return Lerp4(Lerp4(a, b, u), Lerp4(b, cc, u), u);
+}
+
+// The errors of samples i .. i + 3, x and y in the split lane order.
+[[gnu::target("avx2"), gnu::always_inline]] inline void FourErrors(const CubicAxis4& cx, const CubicAxis4& cy,
+    const GR_Point2d* samples, const double* local, int i, __m256d& ex, __m256d& ey)
+{
+    const __m256d u = Swap12(_mm256_loadu_pd(local + i));
+    __m256d sx, sy;
+    SplitFour(samples + i, sx, sy);
+    ex = Evaluate4(cx, u) - sx;
+    ey = Evaluate4(cy, u) - sy;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void AddWorst(
+    __m256d errorSq, __m256i indices, __m256d& worstSq, __m256i& worstIndex)
+{
+    const __m256d worse = _mm256_cmp_pd(errorSq, worstSq, _CMP_GT_OQ);
+    worstSq = _mm256_blendv_pd(worstSq, errorSq, worse);
+    worstIndex = _mm256_castpd_si256(
+        _mm256_blendv_pd(_mm256_castsi256_pd(worstIndex), _mm256_castsi256_pd(indices), worse));
+}
+
 [[gnu::target("avx2")]] ErrorTally CubicErrorsAvx2(const Pair (&p)[4], const GR_Point2d* samples, const double* local,
-    GR_Vector2d* errors, int first, int last, double toleranceSq)
+    GR_Vector2d* errors, int first, int last, double toleranceSq, double decidedSq)
 {
     ErrorTally tally;
-    __m256d px[4], py[4];
-    for (int k = 0; k < 4; ++k) {
-        px[k] = _mm256_set1_pd(p[k][0]);
-        py[k] = _mm256_set1_pd(p[k][1]);
-    }
+    const CubicAxis4 px = MakeAxis4(p, 0), py = MakeAxis4(p, 1);
     const __m256d tolerances = _mm256_set1_pd(toleranceSq);
+    const __m256d decidedLimit = _mm256_set1_pd(decidedSq);
     __m256d worstSq = _mm256_setzero_pd();
     __m256i worstIndex = _mm256_setzero_si256();
     __m256i over = _mm256_setzero_si256();
     int i = first + 1;
     __m256i indices = _mm256_setr_epi64x(i, i + 2, i + 1, i + 3);
     const __m256i four = _mm256_set1_epi64x(4);
-    for (; i + 3 < last; i += 4, indices = _mm256_add_epi64(indices, four)) {
-        const __m256d u = Swap12(_mm256_loadu_pd(local + i));
-        __m256d sx, sy;
-        SplitFour(samples + i, sx, sy);
-        const __m256d ax = Lerp4(px[0], px[1], u), bx = Lerp4(px[1], px[2], u), cx = Lerp4(px[2], px[3], u);
-        const __m256d ay = Lerp4(py[0], py[1], u), by = Lerp4(py[1], py[2], u), cy = Lerp4(py[2], py[3], u);
-        const __m256d ex = Lerp4(Lerp4(ax, bx, u), Lerp4(bx, cx, u), u) - sx;
-        const __m256d ey = Lerp4(Lerp4(ay, by, u), Lerp4(by, cy, u), u) - sy;
+    bool decided = false;
+    double sum = 0.0;
+    while (i + 3 < last) {
+        __m256d ex, ey;
+        FourErrors(px, py, samples, local, i, ex, ey);
         _mm256_storeu_pd(&errors[i].m_x, _mm256_unpacklo_pd(ex, ey));
         _mm256_storeu_pd(&errors[i + 2].m_x, _mm256_unpackhi_pd(ex, ey));
         const __m256d errorSq = ex * ex + ey * ey;
         const __m128d low = _mm256_castpd256_pd128(errorSq);
         const __m128d high = _mm256_extractf128_pd(errorSq, 1);
-        tally.sum += _mm_cvtsd_f64(low);
-        tally.sum += _mm_cvtsd_f64(high);
-        tally.sum += _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
-        tally.sum += _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
-        const __m256d worse = _mm256_cmp_pd(errorSq, worstSq, _CMP_GT_OQ);
-        worstSq = _mm256_blendv_pd(worstSq, errorSq, worse);
-        worstIndex = _mm256_castpd_si256(_mm256_blendv_pd(
-            _mm256_castsi256_pd(worstIndex), _mm256_castsi256_pd(indices), worse));
+        sum += _mm_cvtsd_f64(low);
+        sum += _mm_cvtsd_f64(high);
+        sum += _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+        sum += _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+        AddWorst(errorSq, indices, worstSq, worstIndex);
         over = _mm256_sub_epi64(over, _mm256_castpd_si256(_mm256_cmp_pd(errorSq, tolerances, _CMP_GE_OQ)));
+        i += 4;
+        indices = _mm256_add_epi64(indices, four);
+        if (_mm256_movemask_pd(_mm256_cmp_pd(errorSq, decidedLimit, _CMP_GT_OQ)) != 0) {
+            decided = true;
+            break;
+        }
+    }
+    tally.sum = sum;
+    // Past a decided sample, the worst one alone, in the same lanes.
+    if (decided) {
+        for (; i + 3 < last; i += 4, indices = _mm256_add_epi64(indices, four)) {
+            __m256d ex, ey;
+            FourErrors(px, py, samples, local, i, ex, ey);
+            AddWorst(ex * ex + ey * ey, indices, worstSq, worstIndex);
+        }
     }
     alignas(32) double laneSq[4];
     alignas(32) int64_t laneIndex[4];
@@ -394,11 +466,15 @@ void StraightnessBase(const GR_Point2d* samples, const double* values, const int
     // The last few samples one at a time, as the scalar loop takes them.
     Worst rest;
     for (; i < last; ++i) {
-        const Pair u = Splat(local[i]);
-        const Pair a = LerpPair(p[0], p[1], u), b = LerpPair(p[1], p[2], u), c = LerpPair(p[2], p[3], u);
-        const Pair e = LerpPair(LerpPair(a, b, u), LerpPair(b, c, u), u) - Load(samples[i]);
+        const Pair e = SampleError(p, samples, local, i);
+        const double errorSq = DotPair(e, e);
+        if (decided) {
+            rest.Add(errorSq, i);
+            continue;
+        }
         errors[i] = GR_Vector2d(e[0], e[1]);
-        Tally(tally, rest, DotPair(e, e), i, toleranceSq);
+        Tally(tally, rest, errorSq, i, toleranceSq);
+        decided = errorSq > decidedSq;
     }
     worst.Join(rest);
     tally.maxSq = worst.maxSq;
@@ -998,7 +1074,21 @@ void GR_BezierPath2dFitter::FitSingleCubic(CubicBezierInfo& record)
     ComputeParametrization(record);
     ComputeCubicSums(record);
     OptimizeCubic(record);
-    ComputeError(record);
+    // A recursive fit splits a record long enough to split that ends over
+    // the tolerance and reads nothing of it but its largest error and worst
+    // sample. An error pass whose largest error passes the limit of the
+    // check that follows it (no Newton steps tried, or no more of them)
+    // decides that its record is split or not kept: past the first sample
+    // over that limit, the pass only looks for the worst.
+    const bool splits = m_method == RecursiveSubdivision && record.m_last - record.m_first >= 2 * m_minSpan;
+    const auto limitBefore = [&](int pass) {
+        if (!splits)
+            return std::numeric_limits<double>::infinity();
+        if (pass >= m_iterations)
+            return m_toleranceSq;
+        return (pass == 0 ? 9.0 : 2.25) * m_toleranceSq;
+    };
+    ComputeErrorUntilDecided(record, limitBefore(0));
     CubicBezierInfo work = record;
     for (int pass = 0; pass < m_iterations; ++pass) {
         const double largest = work.m_maxErrorSq;
@@ -1010,7 +1100,7 @@ void GR_BezierPath2dFitter::FitSingleCubic(CubicBezierInfo& record)
         Reparametrize(work);
         ComputeCubicSums(work);
         OptimizeCubic(work);
-        ComputeError(work);
+        ComputeErrorUntilDecided(work, limitBefore(pass + 1));
         if (record.m_maxErrorSq >= work.m_maxErrorSq)
             record = work;
     }
@@ -1077,12 +1167,18 @@ void GR_BezierPath2dFitter::SetDefaultCubic(CubicBezierInfo& record) const
 
 void GR_BezierPath2dFitter::ComputeError(CubicBezierInfo& record)
 {
+    ComputeErrorUntilDecided(record, std::numeric_limits<double>::infinity());
+}
+
+void GR_BezierPath2dFitter::ComputeErrorUntilDecided(CubicBezierInfo& record, double decidedSq)
+{
     GR_Point2d corners[4];
     GetCubicPoints(record, corners);
     const Pair p[4] = {Load(corners[0]), Load(corners[1]), Load(corners[2]), Load(corners[3])};
     const auto errors = HasAvx2() ? CubicErrorsAvx2 : CubicErrorsBase;
     const ErrorTally tally
-        = errors(p, m_samples.data(), m_local.data(), m_errors.data(), record.m_first, record.m_last, m_toleranceSq);
+        = errors(p, m_samples.data(), m_local.data(), m_errors.data(), record.m_first, record.m_last, m_toleranceSq,
+            decidedSq);
     record.m_errorSum = tally.sum;
     record.m_maxErrorSq = tally.maxSq;
     record.m_maxErrorIndex = tally.maxIndex;

@@ -125,6 +125,10 @@ protected:
     void OptimizeCubic(CubicBezierInfo& record) const;
     void SetDefaultCubic(CubicBezierInfo& record) const;
     void ComputeError(CubicBezierInfo& record);
+    // ComputeError until a squared error exceeds decidedSq; past that
+    // sample only the largest error and its first sample are found (the
+    // sum, the count and the stored errors stop there).
+    void ComputeErrorUntilDecided(CubicBezierInfo& record, double decidedSq);
     void Reparametrize(const CubicBezierInfo& record);
     void GetCubicBezier(const CubicBezierInfo& record, GR_Bezier2d& cubic) const;
     // The four control points GetCubicBezier sets.

@@ -31,11 +31,20 @@ float ClampCoordinate(float v)
 }
 
 // v within [low, high] (low <= high); NaN gives low. Written as two
-// selections so that they become a maximum and a minimum, not branches.
+// selections so that they become a maximum and a minimum, not branches
+// (with SSE2 the instructions themselves: the crossings they clamp go
+// either way at random, and the compiler may otherwise branch).
 float ClampTo(double v, float low, float high)
 {
+#if defined(__SSE2__)
+    // maxsd answers its first operand where it is the greater, else its
+    // second (NaN included); minsd the first where it is the smaller.
+    const __m128d above = _mm_max_sd(_mm_set_sd(v), _mm_set_sd(double(low)));
+    return float(_mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(double(high)), above)));
+#else
     const double above = v > double(low) ? v : double(low);
     return float(double(high) < above ? double(high) : above);
+#endif
 }
 
 // Room for `count` objects of T from `size` on, aligned for T: where they
@@ -338,14 +347,27 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
             const float top = ClampTo(v, xmin, xmax);
             if (i >= crossingsFrom)
                 line->m_topCrossings[line->m_crossingCount++] = top;
-            const bool back = w < v;
-            const double low = back ? w : v, high = back ? v : w;
+            // Which crossing lies to the left goes with the edge's
+            // direction: taken without a branch (both are finite).
+#if defined(__SSE2__)
+            const __m128d vV = _mm_set_sd(v), wV = _mm_set_sd(w);
+            const double low = _mm_cvtsd_f64(_mm_min_sd(wV, vV)), high = _mm_cvtsd_f64(_mm_max_sd(vV, wV));
+#else
+            const double low = w < v ? w : v, high = w < v ? v : w;
+#endif
             if (!within && (double(width) < low || high <= 0.0 || low == high))
                 continue;
             // The part of the edge inside the row, clamped before the
-            // segment's ends become floats (clamping keeps their order).
+            // segment's ends become floats (clamping keeps their order, so
+            // the ends are the smaller and the larger; equal ends give no
+            // segment, whichever zero they are).
             const float bottom = ClampTo(w, xmin, xmax);
-            const float x0 = back ? bottom : top, x1 = back ? top : bottom;
+#if defined(__SSE2__)
+            const __m128 topV = _mm_set_ss(top), bottomV = _mm_set_ss(bottom);
+            const float x0 = _mm_cvtss_f32(_mm_min_ss(bottomV, topV)), x1 = _mm_cvtss_f32(_mm_max_ss(topV, bottomV));
+#else
+            const float x0 = w < v ? bottom : top, x1 = w < v ? top : bottom;
+#endif
             if (x1 - x0 > 0.01f) {
                 line->m_segments[line->m_segmentCount++] = {x0, x1, info};
                 used = true;
@@ -369,14 +391,19 @@ const SR_ScanLine* SR_Polygon::LineAt(int row) const
     return &m_scanLines.m_lines[std::size_t(row - m_scanLines.m_first)];
 }
 
+inline void SR_Polygon::ShadeRow(SR_Sampling& sampling) const
+{
+    if (const SR_ScanLine* line = LineAt(sampling.Row()))
+        line->Shade(sampling, *m_shader);
+}
+
 void SR_Polygon::Shade(SR_Sampling& sampling) const
 {
     // Covered pixels take nothing more: a row whose columns are all covered
     // has nothing to add.
     if (!m_shader || sampling.NextUncovered(m_firstColumn) > m_lastColumn)
         return;
-    if (const SR_ScanLine* line = LineAt(sampling.Row()))
-        line->Shade(sampling, *m_shader);
+    ShadeRow(sampling);
 }
 
 void SR_Polygon::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
@@ -880,10 +907,25 @@ void SR_ScanLine::ShadeUnited(SR_MaskLine& united, SR_Sampling& sampling) const
 
 void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& options)
 {
-    for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons) {
-        polygon->Prepare(height, width, options);
-        m_lowest = std::min(m_lowest, polygon->Lowest());
-        m_highest = std::max(m_highest, polygon->Highest());
+    const std::size_t count = m_polygons.size();
+    const std::size_t padded = (count + 3) & ~std::size_t(3);
+    m_rows.resize(2 * padded);
+    for (std::size_t g = 0; g < padded; g += 4) {
+        std::fill_n(m_rows.begin() + std::ptrdiff_t(2 * g), 4, INT_MAX);
+        std::fill_n(m_rows.begin() + std::ptrdiff_t(2 * g + 4), 4, INT_MIN);
+    }
+    m_columns.clear();
+    m_columns.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const SR_Polygon& polygon = *m_polygons[i];
+        m_polygons[i]->Prepare(height, width, options);
+        m_lowest = std::min(m_lowest, polygon.Lowest());
+        m_highest = std::max(m_highest, polygon.Highest());
+        m_rows[2 * (i & ~std::size_t(3)) + (i & 3)] = polygon.Lowest();
+        m_rows[2 * (i & ~std::size_t(3)) + 4 + (i & 3)] = polygon.Highest();
+        // A polygon without a shader is never shaded: no column of it is
+        // asked for.
+        m_columns.push_back({polygon.FirstColumn(), polygon.GetShader() ? polygon.LastColumn() : INT_MIN});
     }
     m_prepared = true;
 }
@@ -898,9 +940,44 @@ void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
     const int row = sampling.Row();
     if (row < m_lowest || row > m_highest)
         return;
-    for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons)
-        if (polygon->Contains(row))
-            polygon->Shade(sampling);
+    const std::size_t count = m_polygons.size();
+    if (m_columns.size() != count) {
+        // Polygons added since the last Prepare: each is asked itself.
+        for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons)
+            if (polygon->Contains(row))
+                polygon->Shade(sampling);
+        return;
+    }
+    // The polygons holding the row, 64 at a time as the bits of a word
+    // (worked out without a branch a polygon), shaded in order.
+    const int32_t* const rowsHeld = m_rows.data();
+    for (std::size_t base = 0; base < count; base += 64) {
+        const std::size_t n = std::min<std::size_t>(64, m_rows.size() / 2 - base);
+        uint64_t holding = 0;
+#if defined(__SSE2__)
+        const __m128i rows = _mm_set1_epi32(row);
+        for (std::size_t j = 0; j < n; j += 4) {
+            const int32_t* const group = rowsHeld + 2 * (base + j);
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + 4));
+            const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(low, rows), _mm_cmpgt_epi32(rows, high));
+            holding |= uint64_t(~_mm_movemask_ps(_mm_castsi128_ps(outside)) & 15) << j;
+        }
+#else
+        for (std::size_t j = 0; j < n; ++j) {
+            const int32_t* const group = rowsHeld + 2 * (base + (j & ~std::size_t(3))) + (j & 3);
+            holding |= uint64_t((row >= group[0]) & (row <= group[4])) << j;
+        }
+#endif
+        while (holding != 0) {
+            const std::size_t i = base + std::size_t(__builtin_ctzll(holding));
+            holding &= holding - 1;
+            // Covered pixels take nothing more: a row whose columns are all
+            // covered has nothing to add.
+            if (sampling.NextUncovered(m_columns[i].m_first) <= m_columns[i].m_last)
+                m_polygons[i]->ShadeRow(sampling);
+        }
+    }
 }
 
 void SR_PolygonContainer::Shade(SR_MaskLine& line, SR_Sampling* sampling) const

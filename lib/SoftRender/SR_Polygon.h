@@ -260,12 +260,22 @@ public:
     // Shade(line, &sampling) by SR_ScanLine::ShadeUnited.
     void ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const;
 
+    // The columns of the image the outlines span, from the last Prepare that
+    // answered true.
+    int FirstColumn() const { return m_firstColumn; }
+    int LastColumn() const { return m_lastColumn; }
+
     // The outlines' points, outline by outline.
     std::vector<std::span<const SR_Point>> Outlines() const;
     // The scan lines built so far: none before a row is shaded.
     const SR_ScanLineContainer* ScanLines() const { return m_scanLines.m_lines ? &m_scanLines : nullptr; }
 
 private:
+    friend class SR_PolygonContainer;
+
+    // Shade once the row is known to be within the polygon's rows and to
+    // have an uncovered pixel among its columns.
+    void ShadeRow(SR_Sampling& sampling) const;
     // Add for the points the inline part leaves: not finite, huge, or the
     // first of the outlines or one more than the polygon has room for.
     void AddPoint(float x, float y);
@@ -289,34 +299,38 @@ private:
     // The row's scan line, built first where it is due; none outside.
     const SR_ScanLine* LineAt(int row) const;
 
+    // What each row shaded reads, next to the shader: the built lines,
+    // whether they are due and the row after the polygon's last (the
+    // points, read only when the lines are built, come last).
+    // Built on a row's first use (BuildScanLines), hence mutable.
+    mutable SR_ScanLineContainer m_scanLines;
+    // Set by Prepare until the scan lines are built.
+    mutable bool m_pending = false;
+    bool m_edgeAntiAliasing = false;
+    // The row after the last one of the polygon and the image's width, from
+    // the last Prepare.
+    int m_end = 0;
+    int m_width = 0;
+    // The columns of the image the outlines span, from the last Prepare.
+    int m_firstColumn = 0;
+    int m_lastColumn = INT_MAX;
+    bool m_mirrored;
+    // The lines of the edges stored so far, in the scan lines' block: the
+    // segments point into it.
+    mutable SR_PartialSegmentInfo* m_infos = nullptr;
+    mutable std::size_t m_infoCount = 0;
+    // The least and the greatest x and y of the points added.
+    float m_left = kSR_CoordinateLimit;
+    float m_right = -kSR_CoordinateLimit;
+    float m_top = kSR_CoordinateLimit;
+    float m_bottom = -kSR_CoordinateLimit;
+
     // The points of every outline one after the other, and where each
     // outline starts among them: the points of a typical region lie in the
     // polygon itself.
     static constexpr std::size_t kInlinePoints = 64;
     SR_SmallArray<SR_Point, kInlinePoints> m_points;
     SR_SmallArray<std::size_t, 4> m_starts;
-    // The least and the greatest x and y of the points added.
-    float m_left = kSR_CoordinateLimit;
-    float m_right = -kSR_CoordinateLimit;
-    float m_top = kSR_CoordinateLimit;
-    float m_bottom = -kSR_CoordinateLimit;
-    // The lines of the edges stored so far, in the scan lines' block: the
-    // segments point into it.
-    // Built on a row's first use (BuildScanLines), hence mutable.
-    mutable SR_PartialSegmentInfo* m_infos = nullptr;
-    mutable std::size_t m_infoCount = 0;
-    mutable SR_ScanLineContainer m_scanLines;
-    // Set by Prepare until the scan lines are built.
-    mutable bool m_pending = false;
-    bool m_edgeAntiAliasing = false;
-    // The image's width and the row after the last one of the polygon, from
-    // the last Prepare.
-    int m_width = 0;
-    int m_end = 0;
-    // The columns of the image the outlines span, from the last Prepare.
-    int m_firstColumn = 0;
-    int m_lastColumn = INT_MAX;
-    bool m_mirrored;
 };
 
 // The polygons of a drawing layer, shaded in order.
@@ -328,13 +342,32 @@ public:
     void Prepare(int height, int width, const SR_Options& options);
     void Shade(SR_Sampling& sampling) const;
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
-    void clear() { m_polygons.clear(); }
+    void clear()
+    {
+        m_polygons.clear();
+        m_rows.clear();
+        m_columns.clear();
+    }
     std::size_t size() const { return m_polygons.size(); }
     int Lowest() const { return m_lowest; }
     int Highest() const { return m_highest; }
 
 private:
+    // What the row pass asks of each polygon, from the last Prepare, side by
+    // side: the pass reads these few bytes a polygon rather than each
+    // polygon's own, which lie a few hundred bytes apart. The rows go four
+    // polygons at a time, their lowest rows then their highest, padded to a
+    // multiple of four with rows no polygon holds.
+    struct Columns
+    {
+        int m_first;
+        // Below m_first for a polygon without a shader.
+        int m_last;
+    };
+
     std::vector<std::unique_ptr<SR_Polygon>> m_polygons;
+    std::vector<int32_t> m_rows;
+    std::vector<Columns> m_columns;
     bool m_prepared = false;
     int m_lowest = INT_MAX;
     int m_highest = INT_MIN;

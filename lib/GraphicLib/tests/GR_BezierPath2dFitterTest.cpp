@@ -124,6 +124,7 @@ public:
     }
 
     using Fitter::ComputeError;
+    using Fitter::ComputeErrorUntilDecided;
     using Fitter::GetLeftMove;
     using Fitter::GetRightMove;
     using Fitter::RecursiveFitCubic;
@@ -327,6 +328,46 @@ TEST(GR_BezierPath2dFitter, WorstSampleIsTheFirstOfThoseWithTheLargestError)
         EXPECT_EQ(record.m_maxErrorIndex, c.worst) << "case with " << c.distances.size() << " samples";
         EXPECT_EQ(record.m_maxErrorSq, largest * largest);
         EXPECT_EQ(record.m_numOverTolerance, c.overTolerance);
+    }
+}
+
+TEST(GR_BezierPath2dFitter, ErrorPassStoppedWhenDecidedStillFindsTheWorstSample)
+{
+    // As above, each sample's error is its distance. Past the first error
+    // over the limit only the worst sample is looked for: it must be the
+    // one the whole pass finds, whether the limit is crossed in the first
+    // samples, in the last few, or not at all, and whether the worst lies
+    // before the crossing, ties with it, or comes later in any lane.
+    struct Case
+    {
+        std::vector<double> distances;
+        double limit;
+        int worst;
+    };
+    const Case cases[] = {
+        {{1, 5, 2, 7, 7, 3, 7, 1, 1, 8, 8}, 4, 10},
+        {{9, 1, 5, 1, 1, 1, 1, 1, 9}, 4, 1},
+        {{1, 1, 6, 1, 1, 6, 1, 6, 1, 6, 1, 1, 6}, 5, 3},
+        {{1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 3}, 2.5, 10},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 9}, 20, 9},
+        {{2, 1, 3, 1, 5, 1, 5, 4, 6, 1, 6, 1, 6, 2}, 1.5, 9},
+    };
+    for (const Case& c : cases) {
+        std::vector<GR_Point2d> samples {{0, 0}};
+        for (double d : c.distances)
+            samples.emplace_back(d, 0.0);
+        samples.emplace_back(0.0, 0.0);
+        FitterProbe probe(1.5);
+        probe.Load(samples);
+        const Fitter::CubicBezierInfo start(0, int(samples.size()) - 1, GR_Vector2d(1, 0), GR_Vector2d(1, 0));
+        Fitter::CubicBezierInfo whole = start;
+        probe.ComputeError(whole);
+        Fitter::CubicBezierInfo stopped = start;
+        probe.ComputeErrorUntilDecided(stopped, c.limit * c.limit);
+        const double largest = *std::max_element(c.distances.begin(), c.distances.end());
+        EXPECT_EQ(whole.m_maxErrorIndex, c.worst) << "case with " << c.distances.size() << " samples";
+        EXPECT_EQ(stopped.m_maxErrorIndex, c.worst) << "case with " << c.distances.size() << " samples";
+        EXPECT_EQ(stopped.m_maxErrorSq, largest * largest);
     }
 }
 

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 using namespace SR_Test;
 
@@ -654,6 +656,76 @@ TEST(ScanConversion, SmallPolygonsDrawTheImageTheyAlwaysDrew)
 #endif
         EXPECT_EQ(digest, expected) << std::hex << "exact " << c.exact << " antialias " << c.antialias
                                     << " edge anti-aliasing " << c.edgeAntiAliasing << " digest 0x" << digest;
+    }
+}
+
+TEST(ScanConversion, ALayerShadesTheRowsPolygonsInOrder)
+{
+    // A layer finds the polygons holding a row from their rows kept side by
+    // side, a word of polygons at a time: every one of them, in the order
+    // added (overlapping, so that the order shows), none twice, and none
+    // without a shader, against each polygon asked in turn.
+    const auto build = [](int count, std::vector<SR_Polygon*>& polygons) {
+        std::mt19937 random {uint32_t(count)};
+        std::uniform_real_distribution<float> x(-4.0f, 36.0f), y(-6.0f, 30.0f), size(0.5f, 9.0f);
+        std::uniform_int_distribution<int> channel(0, 255);
+        polygons.clear();
+        for (int k = 0; k < count; ++k) {
+            const float x0 = x(random), y0 = y(random), w = size(random), h = size(random);
+            SR_Shader* shader = k % 7 == 6 ? nullptr
+                                           : new SR_ConstantShader(Premultiplied(float(channel(random)),
+                                               float(channel(random)), float(channel(random)), k % 3 == 2 ? 0.5f : 1.0f));
+            auto* polygon = new SR_Polygon(false, shader);
+            polygon->OpenOutline();
+            for (const auto& [px, py] : {std::pair {x0, y0}, {x0 + w, y0 + 0.3f * h}, {x0 + 0.6f * w, y0 + h}})
+                polygon->Add(px, py);
+            polygon->CloseOutline();
+            polygons.push_back(polygon);
+        }
+    };
+    const auto digest = [](const QImage& image) {
+        std::vector<uint8_t> bytes;
+        for (int row = 0; row < image.height(); ++row)
+            bytes.insert(bytes.end(), image.constScanLine(row), image.constScanLine(row) + 4 * image.width());
+        return bytes;
+    };
+    for (const int count : {1, 3, 4, 5, 63, 64, 65, 130, 200}) {
+        std::vector<SR_Polygon*> polygons;
+        build(count, polygons);
+        SR_LayerContainer root;
+        auto* layer = new SR_DrawingLayer;
+        root.Add(layer);
+        for (SR_Polygon* polygon : polygons)
+            layer->Polygons().Add(polygon);
+        SR_BitMapCanvasQImage ours;
+        ASSERT_TRUE(ours.Create(32, 24, 32));
+        ours.SetBackground({255, 255, 255, 255});
+        ours.BeginDraw(false, true, false);
+        Render(root, ours);
+
+        std::vector<SR_Polygon*> alone;
+        build(count, alone);
+        std::vector<std::unique_ptr<SR_Polygon>> owned(alone.begin(), alone.end());
+        SR_BitMapCanvasQImage expected;
+        ASSERT_TRUE(expected.Create(32, 24, 32));
+        expected.SetBackground({255, 255, 255, 255});
+        expected.BeginDraw(false, true, false);
+        const SR_Options options;
+        for (SR_Polygon* polygon : alone)
+            polygon->Prepare(24, 32, options);
+        SR_TSP_MemoryPool* pool = SR_Sampling::CreatePool(32);
+        {
+            SR_Sampling sampling(32, 0, true, true, pool);
+            for (int row = 0; row < 24; ++row) {
+                sampling.Reset(row);
+                for (SR_Polygon* polygon : alone)
+                    if (polygon->Contains(row))
+                        polygon->Shade(sampling);
+                expected.Compose(options, row, sampling);
+            }
+        }
+        SR_Sampling::DeletePool(pool);
+        EXPECT_EQ(digest(*ours.GetImage()), digest(*expected.GetImage())) << count << " polygons";
     }
 }
 
