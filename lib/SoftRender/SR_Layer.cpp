@@ -4,6 +4,8 @@
 #include "SR_MaskLine.h"
 #include "SR_Sampling.h"
 
+#include <algorithm>
+
 SR_Layer::~SR_Layer() = default;
 
 SR_LayerContainer::~SR_LayerContainer() = default;
@@ -16,8 +18,20 @@ void SR_LayerContainer::Add(SR_Layer* layer)
 
 void SR_LayerContainer::Shade(SR_Sampling& sampling)
 {
-    for (auto layer = m_layers.rbegin(); layer != m_layers.rend(); ++layer) {
-        (*layer)->Shade(sampling);
+    if (m_rows.size() != 2 * m_layers.size()) {
+        // Layers added since the last Prepare: each is asked.
+        for (auto layer = m_layers.rbegin(); layer != m_layers.rend(); ++layer) {
+            (*layer)->Shade(sampling);
+            if (sampling.Full())
+                return;
+        }
+        return;
+    }
+    const int row = sampling.Row();
+    for (std::size_t i = m_layers.size(); i-- > 0;) {
+        if (row < m_rows[2 * i] || row > m_rows[2 * i + 1])
+            continue;
+        m_layers[i]->Shade(sampling);
         if (sampling.Full())
             return;
     }
@@ -31,15 +45,23 @@ void SR_LayerContainer::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
 
 void SR_LayerContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& options)
 {
-    for (const std::unique_ptr<SR_Layer>& layer : m_layers)
+    m_rows.clear();
+    for (const std::unique_ptr<SR_Layer>& layer : m_layers) {
         layer->Prepare(canvas, options);
+        int lowest, highest;
+        layer->Rows(lowest, highest);
+        m_rows.push_back(lowest);
+        m_rows.push_back(highest);
+    }
 }
 
 void SR_DrawingLayer::Shade(SR_Sampling& sampling)
 {
-    for (const auto& [key, polyLines] : m_polyLines)
+    for (SR_PolyLineContainer* polyLines : m_polyLineOrder)
         polyLines->Shade(sampling);
-    m_polygons.Shade(sampling);
+    // A layer of strokes alone has nothing more to shade.
+    if (m_polygons.size() != 0)
+        m_polygons.Shade(sampling);
 }
 
 void SR_DrawingLayer::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
@@ -54,11 +76,25 @@ void SR_DrawingLayer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& options
         polyLines->Prepare(canvas, options);
 }
 
+void SR_DrawingLayer::Rows(int& lowest, int& highest) const
+{
+    lowest = m_polygons.Lowest();
+    highest = m_polygons.Highest();
+    for (const SR_PolyLineContainer* polyLines : m_polyLineOrder) {
+        lowest = std::min(lowest, polyLines->Lowest());
+        highest = std::max(highest, polyLines->Highest());
+    }
+}
+
 SR_PolyLineContainer& SR_DrawingLayer::PolyLines(uint32_t key, const SR_Colour& colour)
 {
     std::unique_ptr<SR_PolyLineContainer>& container = m_polyLines[key];
-    if (!container)
+    if (!container) {
         container = std::make_unique<SR_PolyLineContainer>(colour);
+        m_polyLineOrder.clear();
+        for (const auto& [k, polyLines] : m_polyLines)
+            m_polyLineOrder.push_back(polyLines.get());
+    }
     return *container;
 }
 

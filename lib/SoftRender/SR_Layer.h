@@ -3,6 +3,7 @@
 #include "SR_PolyLine.h"
 #include "SR_Polygon.h"
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,6 +27,13 @@ public:
     // Coverage only, into `line`.
     virtual void Shade(SR_MaskLine& line, SR_Sampling* sampling) const = 0;
     virtual void Prepare(SR_BitMapCanvas* canvas, const SR_Options& options) = 0;
+    // The rows outside which Shade(SR_Sampling&) adds nothing, from Prepare
+    // on: every row unless the layer knows better.
+    virtual void Rows(int& lowest, int& highest) const
+    {
+        lowest = INT_MIN;
+        highest = INT_MAX;
+    }
 };
 
 // Layers in the order they were added (the first added lies at the back).
@@ -48,6 +56,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<SR_Layer>> m_layers;
+    // Each layer's rows (SR_Layer::Rows), lowest then highest, from the
+    // last Prepare: a row outside them skips the layer.
+    std::vector<int> m_rows;
 };
 
 // The filled regions and the strokes of one vector layer or bitmap.
@@ -57,6 +68,7 @@ public:
     void Shade(SR_Sampling& sampling) override;
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const override;
     void Prepare(SR_BitMapCanvas* canvas, const SR_Options& options) override;
+    void Rows(int& lowest, int& highest) const override;
 
     SR_PolygonContainer& Polygons() { return m_polygons; }
     // The strokes of one colour, keyed by its four bytes (red lowest);
@@ -67,6 +79,8 @@ public:
 private:
     SR_PolygonContainer m_polygons;
     std::map<uint32_t, std::unique_ptr<SR_PolyLineContainer>> m_polyLines;
+    // The containers of m_polyLines in its order, for the walk of every row.
+    std::vector<SR_PolyLineContainer*> m_polyLineOrder;
 };
 
 // Content drawn only inside a mask: what is added before EndStencil is the

@@ -85,6 +85,8 @@ public:
     }
     const SR_Colour& Colour() const { return m_colour; }
     std::size_t size() const { return m_polyLines.size(); }
+    int Lowest() const { return m_lowest; }
+    int Highest() const { return m_highest; }
 
 private:
     // Shade for a row within the polylines' rows.

@@ -349,6 +349,8 @@ public:
         m_columns.clear();
     }
     std::size_t size() const { return m_polygons.size(); }
+    int Lowest() const { return m_lowest; }
+    int Highest() const { return m_highest; }
 
 private:
     // What the row pass asks of each polygon, from the last Prepare, side by

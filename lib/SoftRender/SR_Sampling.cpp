@@ -171,26 +171,66 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
     m_nothingAdded = false;
 }
 
-// Every pixel an opaque constant polygon covers in part comes through here:
-// what it calls is inlined into it.
-[[gnu::flatten]] bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+// AddOpaqueAlone of a mask that is not empty over a pixel that is not full,
+// its sub-samples counted here (for callers compiled with a population
+// count): the mask clipped to what the pixel leaves, counted once, its share
+// of the colour added and its bits united into the pixel's. The same masks
+// and the same sums; `mask` is left as it was.
+template <bool kCounting>
+[[gnu::always_inline]] inline void SR_Sampling::AddOpaqueOver(int i, SR_SamplingMask& mask, const SR_Colour& colour)
 {
-    first = std::max(first, 0);
-    last = std::min(last, m_width - 1);
-    if (first > last)
-        return true;
-    uint64_t* const interior = line.InteriorBits();
-    if (m_flattenActive || m_listsInUse) {
-        for (int p = first; p <= last; ++p)
-            line.TakeInterior(p);
-        for (int p = NextUncovered(first); p <= last; p = NextUncovered(p + 1))
-            if (!line[p].IsEmpty())
-                AddNoAlpha(p, line[p], colour);
-        return false;
+    if constexpr (!kCounting) {
+        AddOpaqueAlone(i, mask, colour);
+    } else {
+        SR_SubPixel& pixel = m_pixels[std::size_t(i)];
+        m_nothingAdded = false;
+        const auto count = [](const uint32_t* words) {
+            uint64_t v[4];
+            std::memcpy(v, words, sizeof v);
+            return __builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2])
+                + __builtin_popcountll(v[3]);
+        };
+        if (pixel.m_mask.IsEmpty()) {
+            if (mask.IsFull()) {
+                pixel.m_colour = colour;
+                pixel.m_mask.SetFull();
+                MarkCovered(i);
+                return;
+            }
+            const int area = count(mask.m_words);
+            if (area == 0)
+                return;
+            pixel.m_colour = MulAdd(pixel.m_colour, float(area) / 256.0f, colour);
+            pixel.m_mask = mask;
+            if (area == 256) {
+                pixel.m_mask.SetFull();
+                MarkCovered(i);
+            }
+            return;
+        }
+        uint32_t clipped[8];
+        const uint32_t all = mask.IsFull() ? 0xFFFFFFFFu : 0u;
+        for (int w = 0; w < 8; ++w)
+            clipped[w] = (mask.m_words[w] | all) & ~pixel.m_mask.m_words[w];
+        const int area = count(clipped);
+        if (area != 0) {
+            pixel.m_colour = MulAdd(pixel.m_colour, float(area) / 256.0f, colour);
+            for (int w = 0; w < 8; ++w)
+                pixel.m_mask.m_words[w] |= clipped[w];
+        }
+        if (pixel.m_mask.NormalizeFull())
+            MarkCovered(i);
     }
-    // Without groups or transparent regions a full mask over a free pixel
-    // takes the colour (as AddNoAlpha); the bits of those pixels are set
-    // once a word.
+}
+
+// AddNoAlphaLine without groups or transparent regions: a full mask over a
+// free pixel takes the colour (as AddNoAlpha); the bits of those pixels are
+// set once a word.
+template <bool kCounting>
+[[gnu::always_inline]] inline void SR_Sampling::AddNoAlphaFree(
+    SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+{
+    uint64_t* const interior = line.InteriorBits();
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
         uint64_t free = UncoveredBits(word, first, last);
@@ -207,7 +247,7 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
             } else if (!pixel.m_mask.IsFull()) {
                 SR_SamplingMask& mask = line[p];
                 mask.SetFull();
-                AddOpaqueAlone(p, mask, colour);
+                AddOpaqueOver<kCounting>(p, mask, colour);
                 mask.SetEmpty();
             }
         }
@@ -224,7 +264,7 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
                 pixel.m_mask.SetFull();
                 taken |= uint64_t(1) << bit;
             } else if (!mask.IsEmpty() && !pixel.m_mask.IsFull()) {
-                AddOpaqueAlone(p, mask, colour);
+                AddOpaqueOver<kCounting>(p, mask, colour);
             }
             mask.SetEmpty();
         }
@@ -233,6 +273,38 @@ inline void SR_Sampling::AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_C
             m_nothingAdded = false;
         }
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+void SR_Sampling::AddNoAlphaFreeCounting(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+{
+    AddNoAlphaFree<true>(line, first, last, colour);
+}
+#endif
+
+// Every pixel an opaque constant polygon covers in part comes through here:
+// what it calls is inlined into it.
+[[gnu::flatten]] bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_width - 1);
+    if (first > last)
+        return true;
+    if (m_flattenActive || m_listsInUse) {
+        for (int p = first; p <= last; ++p)
+            line.TakeInterior(p);
+        for (int p = NextUncovered(first); p <= last; p = NextUncovered(p + 1))
+            if (!line[p].IsEmpty())
+                AddNoAlpha(p, line[p], colour);
+        return false;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    if (s_hasPopcount) {
+        AddNoAlphaFreeCounting(line, first, last, colour);
+        return true;
+    }
+#endif
+    AddNoAlphaFree<false>(line, first, last, colour);
     return true;
 }
 
@@ -858,12 +930,8 @@ void SR_Sampling::AddWholeOverRegions(SR_TransparencySubPixel*& head, SR_Samplin
     *link = m_pool->Allocate(mask, colour);
 }
 
-bool SR_Sampling::Full()
+bool SR_Sampling::FullFromPrefix()
 {
-    if (m_nothingAdded)
-        return false;
-    if (m_rowFull)
-        return true;
     while (m_fullPrefix < m_width) {
         if (!m_pixels[std::size_t(m_fullPrefix)].m_mask.NormalizeFull())
             return false;

@@ -149,7 +149,18 @@ public:
     // for a transparent colour it also empties the mask of every such pixel
     // and answers true. The interior bits are cleared.
     bool AddWithAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
-    bool Full();
+    // Whether every pixel of the row is covered.
+    bool Full()
+    {
+        if (m_nothingAdded)
+            return false;
+        if (m_rowFull)
+            return true;
+        // An empty pixel ends the covered prefix at once.
+        if (m_fullPrefix < m_width && m_pixels[std::size_t(m_fullPrefix)].m_mask.IsEmpty())
+            return false;
+        return FullFromPrefix();
+    }
     bool IsCovered(int i) const { return m_pixels[std::size_t(i)].m_mask.IsFull(); }
     // The first pixel from i on (up to the width) not known to be covered:
     // the pixels before it are covered, it may be too.
@@ -237,6 +248,8 @@ public:
         uint8_t alpha) const;
 
 private:
+    // Full() past its quick answers: the covered prefix walked on.
+    bool FullFromPrefix();
     void MarkCovered(int i) { m_coveredBits[std::size_t(i) >> 6] |= uint64_t(1) << (i & 63); }
     // Compose into 8-bit channels without alpha output: the same arithmetic,
     // a pixel's channels at a time.
@@ -258,6 +271,18 @@ private:
     template <bool kCounting> SR_Colour ColourWith(int i) const;
     void AddNoAlphaPartly(int i, SR_SamplingMask& mask, const SR_Colour& colour);
     void AddOpaqueAlone(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    // AddOpaqueAlone of a mask that is not empty over a pixel that is not
+    // full; with kCounting its sub-samples are counted in line (for callers
+    // compiled with a population count).
+    template <bool kCounting> void AddOpaqueOver(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    // AddNoAlphaLine without groups or transparent regions, within the row.
+    template <bool kCounting> void AddNoAlphaFree(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+#if defined(__x86_64__) || defined(__i386__)
+    // The same with partly covered pixels counted by the population count
+    // instruction.
+    [[gnu::target("popcnt"), gnu::flatten, gnu::noinline]] void AddNoAlphaFreeCounting(
+        SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+#endif
 #if defined(__x86_64__) || defined(__i386__)
     // AddWithAlphaLine's dithered pixels, dithered in registers
     // (SR_SamplingMask::DithersInRegisters). Never inlined: its caller is

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -232,6 +233,66 @@ TEST(Composition, OpaqueInteriorsMatchTheMaskedWay)
                 differing += std::memcmp(&direct.At(x, y), &masked.At(x, y), sizeof(BM_PixelRgba32)) != 0;
         EXPECT_EQ(differing, 0) << (exact ? "exact" : "dithered");
     }
+}
+
+// A layer is passed over on the rows outside its polygons' and strokes'
+// (SR_Layer::Rows): on its first and last rows, beside layers that fill
+// rows whole and with layers empty, exact, dithered and without
+// anti-aliasing, the image must be the one drawn when every layer is asked
+// on every row.
+TEST(Composition, LayersPassedOverOutsideTheirRowsDrawTheSame)
+{
+    class EveryRow : public SR_DrawingLayer
+    {
+    public:
+        void Rows(int& lowest, int& highest) const override
+        {
+            lowest = INT_MIN;
+            highest = INT_MAX;
+        }
+    };
+    const auto stroke = [](std::initializer_list<SR_Point> points, float halfWidth) {
+        auto* line = new SR_PolyLine(halfWidth, nullptr);
+        for (const SR_Point& p : points)
+            line->Add(p);
+        return line;
+    };
+    const auto scene = [&](SR_LayerContainer& root, bool everyRow) {
+        const auto layer = [&]() -> SR_DrawingLayer* {
+            SR_DrawingLayer* made = everyRow ? new EveryRow : new SR_DrawingLayer;
+            root.Add(made);
+            return made;
+        };
+        layer()->Polygons().Add(MakeRect(0, 0, 40, 24, Premultiplied(20, 40, 60, 1)));
+        layer()->PolyLines(1, Premultiplied(200, 10, 10, 1)).Add(stroke({{2, 3.3f}, {30, 7.6f}}, 1.5f));
+        layer()->Polygons().Add(MakeRect(3.5f, 10.5f, 33.2f, 15.5f, kHalfBlue));
+        SR_DrawingLayer* both = layer();
+        both->PolyLines(2, Premultiplied(10, 200, 10, 1)).Add(stroke({{5, 17.2f}, {25, 19.9f}, {35, 16.1f}}, 1.2f));
+        both->Polygons().Add(MakeRect(20.3f, 2.6f, 27.7f, 4.4f, kHalfRed));
+        layer();
+        layer()->Polygons().Add(MakeRect(-1, 18, 41, 20, Premultiplied(90, 90, 0, 1)));
+        layer()->PolyLines(3, Premultiplied(0, 0, 255, 0.5f)).Add(stroke({{1, 0.5f}, {38, 23.5f}}, 2.0f));
+        layer()->Polygons().Add(MakeRect(8.25f, 21.75f, 12.5f, 23.0f, kRed));
+    };
+    for (const bool exact : {true, false})
+        for (const bool antialias : {true, false}) {
+            Target passed({255, 255, 255, 255}, 40, 24), asked({255, 255, 255, 255}, 40, 24);
+            RenderFlags flags;
+            flags.exact = exact;
+            flags.antialias = antialias;
+            SR_LayerContainer skipping, every;
+            scene(skipping, false);
+            scene(every, true);
+            ResetNewOrder();
+            Render(skipping, passed.canvas, flags);
+            ResetNewOrder();
+            Render(every, asked.canvas, flags);
+            int differing = 0;
+            for (unsigned y = 0; y < 24; ++y)
+                for (unsigned x = 0; x < 40; ++x)
+                    differing += std::memcmp(&passed.At(x, y), &asked.At(x, y), sizeof(BM_PixelRgba32)) != 0;
+            EXPECT_EQ(differing, 0) << (exact ? "exact" : "dithered") << (antialias ? "" : ", aliased");
+        }
 }
 
 TEST(Composition, StencilDrawsOnlyInsideItsMaskRows)
@@ -688,6 +749,78 @@ TEST(Sampling, TransparentLineMatchesPixelByPixel)
         EXPECT_EQ(ComposedRow(byLine, kWidth), ComposedRow(byPixel, kWidth)) << mode;
     }
     SR_SetUseAvx2(hadAvx2);
+}
+
+// An opaque row added a line at a time: over pixels free, partly covered
+// (by few or by almost all sub-samples) and wholly covered, from full
+// masks, interior bits, partial masks, masks without bits and nothing, it
+// must leave what adding the row pixel by pixel leaves, bit for bit, with
+// the line emptied on the way.
+TEST(Sampling, OpaqueLineMatchesPixelByPixel)
+{
+    constexpr int kWidth = 150;
+    std::mt19937 random(33);
+    std::uniform_int_distribution<int> channel(0, 255), kind(0, 6);
+    SR_Sampling byLine(kWidth, 0, false, true, nullptr), byPixel(kWidth, 0, false, true, nullptr);
+    for (int l = 0; l < 12; ++l) {
+        const SR_Colour colour = Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), 1);
+        // 0 nothing, 1 interior bit, 2 full mask, 3 random bits, 4 no bits,
+        // 5 every bit but one, 6 every bit (a partial mask).
+        std::vector<int> kinds;
+        std::vector<SR_SamplingMask> masks;
+        for (int p = 0; p < kWidth; ++p) {
+            const int k = (p / 7 + l) % 5 == 0 ? 0 : kind(random);
+            SR_SamplingMask mask;
+            if (k == 2) {
+                mask.SetFull();
+            } else if (k == 3) {
+                mask.SetBits(0);
+                for (uint32_t& w : mask.m_words)
+                    w = uint32_t(random()) & (l % 2 ? 0xFFFFFFFFu : uint32_t(random()));
+            } else if (k == 4) {
+                mask.SetBits(0);
+            } else if (k == 5) {
+                mask.SetBits(0xFFFFFFFFu);
+                mask.m_words[std::size_t(p % 8)] &= ~(uint32_t(1) << (p % 32));
+            } else if (k == 6) {
+                mask.SetBits(0xFFFFFFFFu);
+            }
+            kinds.push_back(k);
+            masks.push_back(mask);
+        }
+        SR_MaskLine& line = byLine.PolygonLine();
+        line.Reset(0);
+        line.Touch(0, kWidth - 1);
+        for (int p = 0; p < kWidth; ++p) {
+            if (byLine.IsCovered(p))
+                continue;
+            if (kinds[std::size_t(p)] == 1)
+                line.InteriorBits()[p >> 6] |= uint64_t(1) << (p & 63);
+            else
+                line[p] = masks[std::size_t(p)];
+        }
+        ASSERT_TRUE(byLine.AddNoAlphaLine(line, 0, kWidth - 1, colour)) << "layer " << l;
+        for (int p = 0; p < kWidth; ++p)
+            ASSERT_TRUE(line[p].IsEmpty()) << "layer " << l << " pixel " << p << " left in the line";
+        for (int w = 0; w < (kWidth + 63) / 64; ++w)
+            ASSERT_EQ(line.InteriorBits()[w], 0u) << "layer " << l;
+        line.ForgetRange();
+        for (int p = byPixel.NextUncovered(0); p < kWidth; p = byPixel.NextUncovered(p + 1)) {
+            SR_SamplingMask mask = masks[std::size_t(p)];
+            if (kinds[std::size_t(p)] == 1)
+                mask.SetFull();
+            if (!mask.IsEmpty())
+                byPixel.AddNoAlpha(p, mask, colour);
+        }
+        EXPECT_EQ(byLine.NothingAdded(), byPixel.NothingAdded()) << "layer " << l;
+        for (int p = 0; p < kWidth; ++p) {
+            const SR_Colour a = byLine.ColourOf(p), b = byPixel.ColourOf(p);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "layer " << l << " pixel " << p;
+            ASSERT_TRUE(byLine.Pixel(p).m_mask == byPixel.Pixel(p).m_mask) << "layer " << l << " pixel " << p;
+            ASSERT_EQ(byLine.IsCovered(p), byPixel.IsCovered(p)) << "layer " << l << " pixel " << p;
+        }
+    }
+    EXPECT_EQ(ComposedRow(byLine, kWidth), ComposedRow(byPixel, kWidth));
 }
 
 // Interior pixels are taken a run at a time: runs that start and end inside
