@@ -38,6 +38,16 @@ struct Target
     SR_BitMapCanvasBitmap canvas;
 };
 
+// How many pixels of the top-left width x height differ between two targets.
+int DifferingPixels(const Target& a, const Target& b, unsigned width, unsigned height)
+{
+    int differing = 0;
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            differing += std::memcmp(&a.At(x, y), &b.At(x, y), sizeof(BM_PixelRgba32)) != 0;
+    return differing;
+}
+
 void ExpectPixel(const BM_PixelRgba32& p, int r, int g, int b, int a, int tolerance, const char* what)
 {
     EXPECT_NEAR(p.r, r, tolerance) << what;
@@ -227,11 +237,7 @@ TEST(Composition, OpaqueInteriorsMatchTheMaskedWay)
         root.Add(stencil);
         ResetNewOrder();
         Render(root, masked.canvas, flags);
-        int differing = 0;
-        for (unsigned y = 0; y < 40; ++y)
-            for (unsigned x = 0; x < 40; ++x)
-                differing += std::memcmp(&direct.At(x, y), &masked.At(x, y), sizeof(BM_PixelRgba32)) != 0;
-        EXPECT_EQ(differing, 0) << (exact ? "exact" : "dithered");
+        EXPECT_EQ(DifferingPixels(direct, masked, 40, 40), 0) << (exact ? "exact" : "dithered");
     }
 }
 
@@ -287,11 +293,7 @@ TEST(Composition, LayersPassedOverOutsideTheirRowsDrawTheSame)
             Render(skipping, passed.canvas, flags);
             ResetNewOrder();
             Render(every, asked.canvas, flags);
-            int differing = 0;
-            for (unsigned y = 0; y < 24; ++y)
-                for (unsigned x = 0; x < 40; ++x)
-                    differing += std::memcmp(&passed.At(x, y), &asked.At(x, y), sizeof(BM_PixelRgba32)) != 0;
-            EXPECT_EQ(differing, 0) << (exact ? "exact" : "dithered") << (antialias ? "" : ", aliased");
+            EXPECT_EQ(DifferingPixels(passed, asked, 40, 24), 0) << (exact ? "exact" : "dithered") << (antialias ? "" : ", aliased");
         }
 }
 
