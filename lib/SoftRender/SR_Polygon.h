@@ -310,7 +310,9 @@ public:
 
     // The outlines' points, outline by outline.
     std::vector<std::span<const SR_Point>> Outlines() const;
-    // The scan lines built so far: none before a row is shaded.
+    // The scan lines built so far: none before a row is shaded, nor once
+    // the last row has been shaded through a sampling (the block goes back
+    // for reuse).
     const SR_ScanLineContainer* ScanLines() const { return m_scanLines.m_lines ? &m_scanLines : nullptr; }
 
 private:
