@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <utility>
 #include <vector>
@@ -897,7 +898,8 @@ TEST(ScanConversion, BlocksComeBackForReuseWithinABound)
     };
     const Case cases[] = {
         {1, true}, {200, true}, {256, true}, {257, true}, {3000, true}, {16384, true}, {16385, false}, {100000, false}};
-    std::size_t keptBytes = 0;
+    // What is kept of each block size.
+    std::map<std::size_t, std::size_t> keptBytes;
     for (const Case& c : cases) {
         SR_ScanLineBlock block(c.size);
         ASSERT_GE(block.size(), c.size) << c.size;
@@ -907,8 +909,9 @@ TEST(ScanConversion, BlocksComeBackForReuseWithinABound)
         const std::size_t before = SR_ScanLineBlock::KeptCount(c.size);
         block = SR_ScanLineBlock();
         EXPECT_EQ(SR_ScanLineBlock::KeptCount(c.size), before + (c.kept ? 1 : 0)) << c.size;
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(SR_ScanLineBlock(c.size).get(), data) << c.size;
+        }
 
         std::vector<SR_ScanLineBlock> many;
         for (int k = 0; k < 40; ++k)
@@ -916,10 +919,12 @@ TEST(ScanConversion, BlocksComeBackForReuseWithinABound)
         const std::size_t blockSize = many.front().size();
         many.clear();
         EXPECT_LE(SR_ScanLineBlock::KeptCount(c.size), SR_ScanLineBlock::kKeptPerSize) << c.size;
-        if (c.kept && (c.size == 1 || c.size == 257 || c.size == 3000 || c.size == 16384))
-            keptBytes += SR_ScanLineBlock::KeptCount(c.size) * blockSize;
+        keptBytes[blockSize] = SR_ScanLineBlock::KeptCount(c.size) * blockSize;
     }
-    EXPECT_LE(keptBytes, std::size_t(256) << 10);
+    std::size_t total = 0;
+    for (const auto& [size, bytes] : keptBytes)
+        total += bytes;
+    EXPECT_LE(total, std::size_t(256) << 10);
 }
 
 TEST(ScanConversion, ALayerShadedTwiceFromOnePreparationDrawsTheSame)
