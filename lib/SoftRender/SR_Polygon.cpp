@@ -56,7 +56,95 @@ template <class T> std::size_t Room(std::size_t& size, std::size_t count)
     return at;
 }
 
+// The scan-line blocks kept for reuse: sizes of 256 bytes doubling up to
+// 16 KB, at most 16 of a size and 64 KB of a size in all (about 250 KB
+// a thread).
+constexpr int kSmallestBlockShift = 8;
+constexpr int kBlockSizes = 7;
+constexpr std::size_t kKeptBytesPerSize = std::size_t(64) << 10;
+
+// The size (0 for the smallest) that holds `size` bytes, -1 beyond the
+// largest.
+int BlockSizeOf(std::size_t size)
+{
+    for (int c = 0; c < kBlockSizes; ++c)
+        if (size <= std::size_t(1) << (kSmallestBlockShift + c))
+            return c;
+    return -1;
+}
+
+std::size_t KeptLimit(int c)
+{
+    return std::min(SR_ScanLineBlock::kKeptPerSize, kKeptBytesPerSize >> (kSmallestBlockShift + c));
+}
+
+struct BlockStore
+{
+    std::byte* m_blocks[kBlockSizes][SR_ScanLineBlock::kKeptPerSize];
+    std::size_t m_counts[kBlockSizes] = {};
+
+    BlockStore() = default;
+    BlockStore(const BlockStore&) = delete;
+    BlockStore& operator=(const BlockStore&) = delete;
+    ~BlockStore();
+};
+
+// Set once the thread's store is gone: blocks freed later (by objects that
+// outlive it) go back to the system.
+thread_local bool t_blockStoreGone = false;
+thread_local BlockStore t_blockStore;
+
+BlockStore::~BlockStore()
+{
+    for (int c = 0; c < kBlockSizes; ++c)
+        for (std::size_t i = 0; i < m_counts[c]; ++i)
+            delete[] m_blocks[c][i];
+    t_blockStoreGone = true;
+}
+
 } // namespace
+
+SR_ScanLineBlock::SR_ScanLineBlock(std::size_t size)
+{
+    const int c = BlockSizeOf(size);
+    if (c < 0) {
+        m_data = new std::byte[size];
+        m_size = size;
+        return;
+    }
+    m_size = std::size_t(1) << (kSmallestBlockShift + c);
+    if (!t_blockStoreGone) {
+        BlockStore& store = t_blockStore;
+        if (store.m_counts[c] != 0) {
+            m_data = store.m_blocks[c][--store.m_counts[c]];
+            return;
+        }
+    }
+    m_data = new std::byte[m_size];
+}
+
+void SR_ScanLineBlock::Release()
+{
+    if (!m_data)
+        return;
+    std::byte* const data = std::exchange(m_data, nullptr);
+    const int c = m_size <= (std::size_t(1) << (kSmallestBlockShift + kBlockSizes - 1)) ? BlockSizeOf(m_size) : -1;
+    m_size = 0;
+    if (c >= 0 && !t_blockStoreGone) {
+        BlockStore& store = t_blockStore;
+        if (store.m_counts[c] < KeptLimit(c)) {
+            store.m_blocks[c][store.m_counts[c]++] = data;
+            return;
+        }
+    }
+    delete[] data;
+}
+
+std::size_t SR_ScanLineBlock::KeptCount(std::size_t size)
+{
+    const int c = BlockSizeOf(size);
+    return c < 0 || t_blockStoreGone ? 0 : t_blockStore.m_counts[c];
+}
 
 SR_DrawingObject::~SR_DrawingObject() = default;
 
@@ -228,7 +316,7 @@ void SR_Polygon::BuildScanLines(int first) const
     const std::size_t segmentsAt = Room<SR_PartialSegment>(size, segmentTotal);
     const std::size_t infosAt = Room<SR_PartialSegmentInfo>(size, edges);
     const std::size_t crossingsAt = Room<float>(size, crossingTotal);
-    m_scanLines.m_block.reset(new std::byte[size]);
+    m_scanLines.m_block = SR_ScanLineBlock(size);
     std::byte* const block = m_scanLines.m_block.get();
     m_scanLines.m_first = first;
     m_scanLines.m_count = int(lineCount);
@@ -393,8 +481,22 @@ const SR_ScanLine* SR_Polygon::LineAt(int row) const
 
 inline void SR_Polygon::ShadeRow(SR_Sampling& sampling) const
 {
-    if (const SR_ScanLine* line = LineAt(sampling.Row()))
+    const int row = sampling.Row();
+    if (const SR_ScanLine* line = LineAt(row))
         line->Shade(sampling, *m_shader);
+    // Rows come top to bottom: after the last one the block goes back for
+    // the next polygon's lines while it is still in the cache (a row asked
+    // again builds them again).
+    if (row + 1 == m_end && m_scanLines.m_lines)
+        ReleaseScanLines();
+}
+
+void SR_Polygon::ReleaseScanLines() const
+{
+    m_scanLines = SR_ScanLineContainer();
+    m_infos = nullptr;
+    m_infoCount = 0;
+    m_pending = true;
 }
 
 void SR_Polygon::Shade(SR_Sampling& sampling) const

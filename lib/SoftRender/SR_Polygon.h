@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class SR_BitMapCanvas;
@@ -176,6 +177,48 @@ private:
         SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row);
 };
 
+// The memory of one polygon's scan lines. Blocks of up to a few kilobytes
+// come from and go back to a small store kept by each thread, so that the
+// next polygon's lines are written where the last one's were (still in the
+// cache) rather than into fresh memory; the store keeps a bounded number of
+// blocks of each size and gives the others back to the system.
+class SR_ScanLineBlock
+{
+public:
+    SR_ScanLineBlock() = default;
+    // At least `size` bytes, aligned for any scalar.
+    explicit SR_ScanLineBlock(std::size_t size);
+    SR_ScanLineBlock(SR_ScanLineBlock&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr))
+        , m_size(std::exchange(other.m_size, 0))
+    { }
+    SR_ScanLineBlock& operator=(SR_ScanLineBlock&& other) noexcept
+    {
+        if (this != &other) {
+            Release();
+            m_data = std::exchange(other.m_data, nullptr);
+            m_size = std::exchange(other.m_size, 0);
+        }
+        return *this;
+    }
+    ~SR_ScanLineBlock() { Release(); }
+
+    std::byte* get() const { return m_data; }
+    // How many bytes the block holds: at least what was asked.
+    std::size_t size() const { return m_size; }
+
+    // How many blocks of at most `size` bytes the calling thread keeps for
+    // reuse, and the most it keeps of one size.
+    static std::size_t KeptCount(std::size_t size);
+    static constexpr std::size_t kKeptPerSize = 16;
+
+private:
+    void Release();
+
+    std::byte* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
 // The scan lines of one polygon, rows first to first + count - 1, in one
 // block with their segments, their crossings and the polygon's edge lines.
 struct SR_ScanLineContainer
@@ -183,7 +226,7 @@ struct SR_ScanLineContainer
     int m_first = 0;
     int m_count = 0;
     SR_ScanLine* m_lines = nullptr;
-    std::unique_ptr<std::byte[]> m_block;
+    SR_ScanLineBlock m_block;
 };
 
 // Everything drawn: the rows it touches.
@@ -267,7 +310,9 @@ public:
 
     // The outlines' points, outline by outline.
     std::vector<std::span<const SR_Point>> Outlines() const;
-    // The scan lines built so far: none before a row is shaded.
+    // The scan lines built so far: none before a row is shaded, nor once
+    // the last row has been shaded through a sampling (the block goes back
+    // for reuse).
     const SR_ScanLineContainer* ScanLines() const { return m_scanLines.m_lines ? &m_scanLines : nullptr; }
 
 private:
@@ -286,6 +331,8 @@ private:
         m_top = std::min(m_top, y);
         m_bottom = std::max(m_bottom, y);
     }
+    // Gives the scan lines' block back; they are built again if asked for.
+    void ReleaseScanLines() const;
     // Builds the scan lines from row `first` to the last row prepared.
     void BuildScanLines(int first) const;
     // Adds the outline's crossings and segments to the lines.

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <utility>
 #include <vector>
@@ -881,4 +884,89 @@ TEST(PolyLine, StrokeCoverageIsTheUnionOfItsSegmentsCoverage)
         EXPECT_EQ(image.pixel(20, 10), image.pixel(4, 10)) << "exact " << exact;
         EXPECT_NE(image.pixel(20, 10), image.pixel(33, 10)) << "exact " << exact;
     }
+}
+
+TEST(ScanConversion, BlocksComeBackForReuseWithinABound)
+{
+    // A block given back is handed out again for the same size; what is
+    // kept stays bounded however many are given back, and blocks larger
+    // than the store's sizes go back to the system.
+    struct Case
+    {
+        std::size_t size;
+        bool kept;
+    };
+    const Case cases[] = {
+        {1, true}, {200, true}, {256, true}, {257, true}, {3000, true}, {16384, true}, {16385, false}, {100000, false}};
+    // What is kept of each block size.
+    std::map<std::size_t, std::size_t> keptBytes;
+    for (const Case& c : cases) {
+        SR_ScanLineBlock block(c.size);
+        ASSERT_GE(block.size(), c.size) << c.size;
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % alignof(double), 0u) << c.size;
+        std::memset(block.get(), 0xa5, block.size());
+        const std::byte* const data = block.get();
+        const std::size_t before = SR_ScanLineBlock::KeptCount(c.size);
+        block = SR_ScanLineBlock();
+        EXPECT_EQ(SR_ScanLineBlock::KeptCount(c.size), before + (c.kept ? 1 : 0)) << c.size;
+        if (c.kept) {
+            EXPECT_EQ(SR_ScanLineBlock(c.size).get(), data) << c.size;
+        }
+
+        std::vector<SR_ScanLineBlock> many;
+        for (int k = 0; k < 40; ++k)
+            many.emplace_back(c.size);
+        const std::size_t blockSize = many.front().size();
+        many.clear();
+        EXPECT_LE(SR_ScanLineBlock::KeptCount(c.size), SR_ScanLineBlock::kKeptPerSize) << c.size;
+        keptBytes[blockSize] = SR_ScanLineBlock::KeptCount(c.size) * blockSize;
+    }
+    std::size_t total = 0;
+    for (const auto& [size, bytes] : keptBytes)
+        total += bytes;
+    EXPECT_LE(total, std::size_t(256) << 10);
+}
+
+TEST(ScanConversion, ALayerShadedTwiceFromOnePreparationDrawsTheSame)
+{
+    // A polygon gives its scan lines back after its last row and builds
+    // them again should its rows be asked for once more.
+    SR_LayerContainer root;
+    std::vector<SR_Polygon*> polygons;
+    for (int k = 0; k < 12; ++k) {
+        const float x = float(k % 4) * 8.0f + 0.3f, y = float(k / 4) * 7.0f + 0.6f;
+        polygons.push_back(MakePolygon(
+            {{x, y}, {x + 6.5f, y + 1.2f}, {x + 3.1f, y + 5.7f}}, Premultiplied(40.0f * float(k % 6), 90, 200, 1)));
+    }
+    polygons.push_back(MakeRect(-3.5f, 19.2f, 40.0f, 30.0f, Premultiplied(10, 20, 30, 1)));
+    auto* layer = new SR_DrawingLayer;
+    for (SR_Polygon* polygon : polygons)
+        layer->Polygons().Add(polygon);
+    root.Add(layer);
+    const SR_Options options;
+    SR_BitMapCanvasQImage canvases[2];
+    for (SR_BitMapCanvasQImage& canvas : canvases) {
+        ASSERT_TRUE(canvas.Create(32, 24, 32));
+        canvas.SetBackground({255, 255, 255, 255});
+        canvas.BeginDraw(false, true, false);
+    }
+    root.Prepare(&canvases[0], options);
+    for (SR_BitMapCanvasQImage& canvas : canvases) {
+        SR_TSP_MemoryPool* pool = SR_Sampling::CreatePool(32);
+        {
+            SR_Sampling sampling(32, 0, true, true, pool);
+            for (int row = 0; row < 24; ++row) {
+                sampling.Reset(row);
+                root.Shade(sampling);
+                canvas.Compose(options, row, sampling);
+            }
+        }
+        SR_Sampling::DeletePool(pool);
+        // The rectangle's last row is the image's.
+        for (std::size_t k = 0; k < polygons.size(); ++k)
+            EXPECT_EQ(polygons[k]->ScanLines(), nullptr) << k;
+    }
+    EXPECT_EQ(*canvases[0].GetImage(), *canvases[1].GetImage());
+    const QImage& image = *canvases[1].GetImage();
+    EXPECT_NE(image.pixel(4, 3), image.pixel(31, 23)) << "nothing drawn";
 }
