@@ -334,10 +334,12 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
             break;
         cell |= static_cast<unsigned char>(bit);
         // Midpoints of pixel centres are half-integers: already on the
-        // geometry grid.
-        const int qx = px + dirx[side];
-        const int qy = py + diry[side];
-        m_points.emplace_back(GR_Point2d((px + qx) * 0.5, (py + qy) * 0.5));
+        // geometry grid. Doubled, they are below 2^24 (sides up to
+        // kMaxSide), so a float holds them and their halves exactly.
+        static_assert(2 * kMaxSide <= (1u << 24));
+        GR_BezierPath2d::Point& point = m_points.emplace_back();
+        point.m_x = float(2 * px + dirx[side]) * 0.5f;
+        point.m_y = float(2 * py + diry[side]) * 0.5f;
     }
 }
 
