@@ -288,13 +288,7 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
     const std::ptrdiff_t markStep[4] = {-1, 0, 0, -cellRow};
     const unsigned char* const bits = m_bits;
     unsigned char* const cells = m_cells;
-    const auto bitAt = [bits](std::ptrdiff_t i) -> uint32_t {
-        return (bits[i >> 3] >> (7 - (i & 7))) & 1u;
-    };
-    const auto marked = [&](std::ptrdiff_t c, int side) {
-        c += markStep[side];
-        return ((cells[c >> 2] >> (2 * (3 - (c & 3)))) & markMasks[side]) != 0;
-    };
+    const auto bitAt = [bits](std::ptrdiff_t i) -> uint32_t { return (bits[i >> 3] >> (7 - (i & 7))) & 1u; };
 
     int px = x;
     int py = y;
@@ -305,51 +299,47 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
     int w = (d + 3) & 3;
     for (;;) {
         const int left = (w + 1) & 3;
-        const int back = (w + 2) & 3;
         const std::ptrdiff_t pnb = pb + bitStep[w];
-        const std::ptrdiff_t pnc = pc + cellStep[w];
         const uint32_t vP = bitAt(pnb);
         const uint32_t vQ = bitAt(pnb + bitStep[left]);
         if (vP == kP && vQ == kQ) {
-            if (marked(pnc, left))
-                break;
+            // p moves on; q moves along beside it.
             px += dirx[w];
             py += diry[w];
             pb = pnb;
-            pc = pnc;
-        } else {
+            pc += cellStep[w];
+        } else if (vQ == kP && (vP != kQ || kP == 1)) {
             // The pixel values decide the turn; on a checkerboard square the
-            // set pixels that touch at the corner stay on one outline. The
-            // edge of the chosen turn is marked only when it is where the
-            // walk began: the boundary is closed. Taking the other turn
-            // then would run on into the boundary across the corner (a
-            // hole's and its surrounding outline's would become one).
-            const bool turnLeft = vQ == kP && (vP != kQ || kP == 1);
-            if (turnLeft) {
-                // p moves to q's next pixel; q stays.
-                const std::ptrdiff_t qnc = pnc + cellStep[left];
-                if (marked(qnc, back))
-                    break;
-                px += dirx[w] + dirx[left];
-                py += diry[w] + diry[left];
-                pb = pnb + bitStep[left];
-                pc = qnc;
-                w = left;
-            } else {
-                // q moves to p's next pixel; p stays.
-                if (marked(pnc, back))
-                    break;
-                w = (w + 3) & 3;
-            }
+            // set pixels that touch at the corner stay on one outline.
+            // Left: p moves to q's next pixel; q stays.
+            px += dirx[w] + dirx[left];
+            py += diry[w] + diry[left];
+            pb = pnb + bitStep[left];
+            pc += cellStep[w] + cellStep[left];
+            w = left;
+        } else {
+            // Right: q moves to p's next pixel; p stays.
+            w = (w + 3) & 3;
         }
-        // Midpoints of pixel centres are half-integers: already on the
-        // geometry grid.
+        // The edge to follow now lies between p and q = p + dir[w + 1]. It
+        // is marked only when it is where the walk began: the boundary is
+        // closed. Taking the other turn then would run on into the boundary
+        // across the corner (a hole's and its surrounding outline's would
+        // become one). Its cell is read once, to look and to mark.
         const int side = (w + 1) & 3;
-        const int qx = px + dirx[side];
-        const int qy = py + diry[side];
-        m_points.emplace_back(GR_Point2d((px + qx) * 0.5, (py + qy) * 0.5));
         const std::ptrdiff_t c = pc + markStep[side];
-        cells[c >> 2] |= static_cast<unsigned char>(markMasks[side] << (2 * (3 - (c & 3))));
+        unsigned char& cell = cells[c >> 2];
+        const unsigned bit = markMasks[side] << (2 * (3 - (c & 3)));
+        if (cell & bit)
+            break;
+        cell |= static_cast<unsigned char>(bit);
+        // Midpoints of pixel centres are half-integers: already on the
+        // geometry grid. Doubled, they are below 2^24 (sides up to
+        // kMaxSide), so a float holds them and their halves exactly.
+        static_assert(2 * kMaxSide <= (1u << 24));
+        GR_BezierPath2d::Point& point = m_points.emplace_back();
+        point.m_x = float(2 * px + dirx[side]) * 0.5f;
+        point.m_y = float(2 * py + diry[side]) * 0.5f;
     }
 }
 

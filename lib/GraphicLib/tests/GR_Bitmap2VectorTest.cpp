@@ -266,8 +266,7 @@ TEST(Bitmap2Vector, BorderClearsExactlyTheTwoPixelRingAtAnyByteAlignment)
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
                 const bool inside = x >= left && x <= right && y >= top && y <= bottom;
-                const bool ring
-                    = inside && (x < left + 2 || x > right - 2 || y < top + 2 || y > bottom - 2);
+                const bool ring = inside && (x < left + 2 || x > right - 2 || y < top + 2 || y > bottom - 2);
                 wrong += IsSet(map, x, y) == ring;
             }
         EXPECT_EQ(wrong, 0);
@@ -332,6 +331,45 @@ TEST(Bitmap2Vector, TracingAgainGivesTheSameOutlines)
     ASSERT_EQ(first.size(), second.size());
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(first[i].m_path, second[i].m_path) << "outline " << i;
+}
+
+TEST(Bitmap2Vector, WalksTakeTheirTurnsAndStartsPointForPoint)
+{
+    // Every point in order, doubled (the midpoints are half-integers), for
+    // shapes with runs, both turns and both kinds of corner contact: a walk
+    // that turns the other way at a checkerboard square, starts on another
+    // edge or stops early moves the points.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> set;
+        std::vector<std::string> outlines;
+    };
+    const std::vector<Case> cases {
+        {"L", {{3, 3}, {3, 4}, {3, 5}, {4, 5}, {5, 5}}, {"7,6 5,6 5,8 5,10 6,11 8,11 10,11 11,10 10,9 8,9 7,8 7,6"}},
+        {"set pixels touching at a corner", {{4, 4}, {5, 5}, {3, 5}},
+            {"9,8 7,8 6,9 5,10 6,11 7,10 8,9 9,10 10,11 11,10 10,9 9,8"}},
+        {"two holes meeting at a corner",
+            {{3, 3}, {4, 3}, {5, 3}, {6, 3}, {3, 4}, {5, 4}, {6, 4}, {3, 5}, {4, 5}, {6, 5}, {3, 6}, {4, 6}, {5, 6},
+                {6, 6}},
+            {"8,5 5,6 5,8 5,10 5,12 6,13 8,13 10,13 12,13 13,12 13,10 13,8 13,6 12,5 10,5 8,5", "9,8 7,8 8,9 9,8",
+                "11,10 9,10 10,11 11,10"}},
+        {"ring with a notch", {{3, 3}, {4, 3}, {5, 3}, {3, 4}, {5, 4}, {3, 5}, {5, 5}, {6, 5}, {4, 6}},
+            {"8,5 5,6 5,8 5,10 6,11 7,12 8,13 9,12 10,11 12,11 13,10 12,9 11,8 11,6 10,5 8,5",
+                "9,8 7,8 7,10 8,11 9,10 9,8"}},
+    };
+    for (const Case& c : cases) {
+        BM_PixelMap1 map = Bitmap(12, 12, c.set);
+        std::vector<std::string> traced;
+        for (const Tracer::Outline& o : TraceWhole(map)) {
+            std::string text;
+            for (const GR_Point2d& p : Points(o.m_path))
+                text += (text.empty() ? "" : " ") + std::to_string(int(p.m_x * 2)) + ","
+                    + std::to_string(int(p.m_y * 2));
+            traced.push_back(text);
+        }
+        EXPECT_EQ(traced, c.outlines) << c.name;
+    }
 }
 
 TEST(Bitmap2Vector, SharedWorkMapTracesEachRectangleAsAFreshOneDoes)
