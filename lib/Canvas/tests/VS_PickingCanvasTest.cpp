@@ -558,6 +558,24 @@ std::vector<Span> ReferenceTriangle(
     return out;
 }
 
+// The pixels of a fan's triangles filled one by one, by the plain rules.
+void ReferenceFan(const std::vector<VS_Vector>& v, int width, int height, std::vector<std::vector<bool>>& pixels)
+{
+    VS_ScanConvert::Point p[3];
+    for (size_t i = 2; i < v.size(); ++i) {
+        if (!VS_ScanConvert::ToPixel(v[0], p[0]) || !VS_ScanConvert::ToPixel(v[i - 1], p[1])
+            || !VS_ScanConvert::ToPixel(v[i], p[2]))
+            continue;
+        const bool farAbove = std::min({p[0].y, p[1].y, p[2].y}) < -VS_ScanConvert::kExactMargin;
+        for (const auto& [y, x0, x1] : ReferenceTriangle(p[0], p[1], p[2], height, farAbove)) {
+            if (y < 0)
+                continue;
+            for (int32_t x = std::max(std::min(x0, x1), 0); x <= std::min(std::max(x0, x1), width - 1); ++x)
+                pixels[y][x] = true;
+        }
+    }
+}
+
 } // namespace
 
 TEST(ScanConvert, TrianglesGiveTheSpansOfTheRowByRowRules)
@@ -651,21 +669,6 @@ TEST(VectorizationCanvasFans, SetThePixelsOfTheirTrianglesOneByOne)
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const auto scattered = [&](float from, float to) { return from + (to - from) * unit(random); };
     std::vector<std::vector<bool>> expected;
-    const auto reference = [&](const std::vector<VS_Vector>& v) {
-        VS_ScanConvert::Point p[3];
-        for (size_t i = 2; i < v.size(); ++i) {
-            if (!VS_ScanConvert::ToPixel(v[0], p[0]) || !VS_ScanConvert::ToPixel(v[i - 1], p[1])
-                || !VS_ScanConvert::ToPixel(v[i], p[2]))
-                continue;
-            const bool farAbove = std::min({p[0].y, p[1].y, p[2].y}) < -VS_ScanConvert::kExactMargin;
-            for (const auto& [y, x0, x1] : ReferenceTriangle(p[0], p[1], p[2], kHeight, farAbove)) {
-                if (y < 0)
-                    continue;
-                for (int32_t x = std::max(std::min(x0, x1), 0); x <= std::min(std::max(x0, x1), kWidth - 1); ++x)
-                    expected[y][x] = true;
-            }
-        }
-    };
     for (int round = 0; round < 600; ++round) {
         mask.BeginDraw(true, true, false);
         expected.assign(kHeight, std::vector<bool>(kWidth));
@@ -696,7 +699,7 @@ TEST(VectorizationCanvasFans, SetThePixelsOfTheirTrianglesOneByOne)
                 v[0].m_y = std::nanf("");
             mask.SetArray(v.data(), v.size(), VS_RGBA());
             mask.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, unsigned(v.size()), 0, nullptr, nullptr);
-            reference(v);
+            ReferenceFan(v, kWidth, kHeight, expected);
             if (fan + 1 < 1 + round % 3)
                 mask.BeginDraw(true, false, false);
         }
@@ -708,24 +711,6 @@ TEST(VectorizationCanvasFans, SetThePixelsOfTheirTrianglesOneByOne)
 }
 
 namespace {
-
-// The pixels of a fan's triangles filled one by one, by the plain rules.
-void ReferenceFan(const std::vector<VS_Vector>& v, int width, int height, std::vector<std::vector<bool>>& pixels)
-{
-    VS_ScanConvert::Point p[3];
-    for (size_t i = 2; i < v.size(); ++i) {
-        if (!VS_ScanConvert::ToPixel(v[0], p[0]) || !VS_ScanConvert::ToPixel(v[i - 1], p[1])
-            || !VS_ScanConvert::ToPixel(v[i], p[2]))
-            continue;
-        const bool farAbove = std::min({p[0].y, p[1].y, p[2].y}) < -VS_ScanConvert::kExactMargin;
-        for (const auto& [y, x0, x1] : ReferenceTriangle(p[0], p[1], p[2], height, farAbove)) {
-            if (y < 0)
-                continue;
-            for (int32_t x = std::max(std::min(x0, x1), 0); x <= std::min(std::max(x0, x1), width - 1); ++x)
-                pixels[y][x] = true;
-        }
-    }
-}
 
 // The brush's capsule from a to b with half-widths ra and rb: the points of
 // two circles on 28 directions, each on its own side of the tangents, the
