@@ -102,6 +102,26 @@ BlockStore::~BlockStore()
     t_blockStoreGone = true;
 }
 
+// A pair of top crossings a < b clipped to a line of `width` pixels: the
+// pixels i to k it spans and where it starts and ends in them; false when
+// it misses the line.
+[[gnu::always_inline]] inline bool ClipCrossingPair(
+    float a, float b, int width, int& i, int& k, float& start, float& end)
+{
+    if (b <= 0.0f || a >= float(width))
+        return false;
+    i = a <= 0.0f ? 0 : int(a);
+    start = a <= 0.0f ? 0.0f : a;
+    if (b >= float(width)) {
+        k = width - 1;
+        end = float(width);
+    } else {
+        k = int(b);
+        end = b;
+    }
+    return k >= i;
+}
+
 } // namespace
 
 SR_ScanLineBlock::SR_ScanLineBlock(std::size_t size)
@@ -524,20 +544,9 @@ void SR_Polygon::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
         return inside;
     const int width = line.Width();
     for (uint32_t j = 0; j + 1 < m_crossingCount; j += 2) {
-        const float a = m_topCrossings[j];
-        float b = m_topCrossings[j + 1];
-        if (b <= 0.0f || a >= float(width))
-            continue;
-        const int i = a <= 0.0f ? 0 : int(a);
-        const float d = a <= 0.0f ? 0.0f : a;
-        int k;
-        if (b >= float(width)) {
-            k = width - 1;
-            b = float(width);
-        } else {
-            k = int(b);
-        }
-        if (k < i)
+        int i, k;
+        float d, b;
+        if (!ClipCrossingPair(m_topCrossings[j], m_topCrossings[j + 1], width, i, k, d, b))
             continue;
         line.Touch(i, k);
         if (i == k) {
@@ -759,20 +768,9 @@ void SR_Polygon::ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const
         return;
     const int width = line.Width();
     for (uint32_t j = 0; j + 1 < m_crossingCount; j += 2) {
-        const float a = m_topCrossings[j];
-        float b = m_topCrossings[j + 1];
-        if (b <= 0.0f || a >= float(width))
-            continue;
-        const int i = a <= 0.0f ? 0 : int(a);
-        const float d = a <= 0.0f ? 0.0f : a;
-        int k;
-        if (b >= float(width)) {
-            k = width - 1;
-            b = float(width);
-        } else {
-            k = int(b);
-        }
-        if (k < i)
+        int i, k;
+        float d, b;
+        if (!ClipCrossingPair(m_topCrossings[j], m_topCrossings[j + 1], width, i, k, d, b))
             continue;
         // The range stays the one the row's own line would give the united
         // line; pixels set there directly are left empty here.
