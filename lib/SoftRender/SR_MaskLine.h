@@ -146,6 +146,8 @@ public:
     // r where column c counts more than r sub-rows (what Combine sets or
     // clears for a pixel with that edge alone).
     void EdgeRows(const uint8_t rows[16], uint32_t words[8]) const { CountRows(rows, words); }
+    // Whether CountRows takes AVX2.
+    bool UsesAvx2() const { return m_avx2; }
     // Whether the pixel holds counts since the last reset.
     bool IsCounted(int pixel) const { return m_kind[std::size_t(pixel)] != kNone; }
     // CombineWithMask of the pixel's counts into `mask`.

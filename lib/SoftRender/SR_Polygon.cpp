@@ -12,7 +12,7 @@
 #include <memory>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -805,7 +805,57 @@ void SR_Polygon::ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const
     }
 }
 
-bool SR_ScanLine::ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling) const
+namespace {
+
+// The mask words of one edge's counts (SR_WideMaskLine::EdgeRows), the
+// wide line's own way.
+struct LineWords
+{
+    [[gnu::always_inline]] static void Of(const SR_WideMaskLine& wide, const uint8_t rows[16], uint32_t words[8])
+    {
+        wide.EdgeRows(rows, words);
+    }
+};
+
+// SR_SamplingMask::Add of a partial mask of `words` ^ `flip` with a bit set.
+[[gnu::always_inline]] inline void AddWords(SR_SamplingMask& mask, const uint32_t words[8], uint32_t flip)
+{
+    if (mask.m_state == SR_SamplingMask::kFull)
+        return;
+    if (mask.m_state == SR_SamplingMask::kEmpty) {
+        mask.m_state = SR_SamplingMask::kPartial;
+        for (int w = 0; w < 8; ++w)
+            mask.m_words[w] = words[w] ^ flip;
+        return;
+    }
+    for (int w = 0; w < 8; ++w)
+        mask.m_words[w] |= words[w] ^ flip;
+}
+
+#if defined(__x86_64__)
+// LineWords with AVX2, inline: two rows a compare, the counts in both halves
+// and the low half a row behind.
+struct Avx2Words
+{
+    [[gnu::target("avx2")]] static void Of(const SR_WideMaskLine&, const uint8_t rows[16], uint32_t words[8])
+    {
+        const __m256i counts = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows)));
+        const __m256i two = _mm256_set1_epi8(2);
+        __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
+#pragma GCC unroll 8
+        for (int w = 0; w < 8; ++w) {
+            words[w] = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(counts, row)));
+            row = _mm256_add_epi8(row, two);
+        }
+    }
+};
+#endif
+
+} // namespace
+
+template <typename Words>
+[[gnu::always_inline]] inline bool SR_ScanLine::ShadeUnitedDirectlyWith(
+    SR_MaskLine& united, SR_Sampling& sampling) const
 {
     if ((m_crossingCount != 0 && m_crossingCount != 2) || m_segmentCount > 2)
         return false;
@@ -909,18 +959,36 @@ bool SR_ScanLine::ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling
             alignas(16) uint8_t rows[16];
             const int from = l & 15, to = end - (pixel << 4);
             l = end;
-            SR_SamplingMask mask;
-            topMask(pixel, mask);
-            if (CountSubRows(o, m, from, to, rows)) {
+            const bool counted = CountSubRows(o, m, from, to, rows);
+            uint32_t words[8];
+            if (counted) {
                 first = std::min(first, pixel);
                 last = std::max(last, pixel);
+                Words::Of(wide, rows, words);
+                // An edge up outside the top line's span gives its rows, one
+                // down wholly inside it all but them: united straight,
+                // without a mask of the pixel's own.
+                const bool outside = !span || pixel < i || pixel > k;
+                const bool inside = span && pixel > i && pixel < k;
+                if (up ? outside : inside) {
+                    const uint32_t flip = up ? 0u : 0xFFFFFFFFu;
+                    uint32_t any = 0;
+                    for (int w = 0; w < 8; ++w)
+                        any |= words[w] ^ flip;
+                    if (any != 0)
+                        AddWords(united[pixel], words, flip);
+                    added |= any != 0;
+                    continue;
+                }
+            }
+            SR_SamplingMask mask;
+            topMask(pixel, mask);
+            if (counted) {
                 // One edge alone: its rows take its direction.
                 if (mask.m_state == SR_SamplingMask::kEmpty)
                     mask.SetBits(0);
                 else if (mask.m_state == SR_SamplingMask::kFull)
                     mask.SetBits(0xFFFFFFFFu);
-                uint32_t words[8];
-                wide.EdgeRows(rows, words);
                 if (up)
                     for (int w = 0; w < 8; ++w)
                         mask.m_words[w] |= words[w];
@@ -973,6 +1041,27 @@ bool SR_ScanLine::ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling
         united.NoteAddedCoverage();
     return true;
 }
+
+bool SR_ScanLine::ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling) const
+{
+#if defined(__x86_64__)
+    if (sampling.WideLine().UsesAvx2())
+        return ShadeUnitedDirectlyAvx2(united, sampling);
+#endif
+    return ShadeUnitedDirectlyWith<LineWords>(united, sampling);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] bool SR_ScanLine::ShadeUnitedDirectlyAvx2(SR_MaskLine& united, SR_Sampling& sampling) const
+{
+    return ShadeUnitedDirectlyWith<Avx2Words>(united, sampling);
+}
+#else
+bool SR_ScanLine::ShadeUnitedDirectlyAvx2(SR_MaskLine& united, SR_Sampling& sampling) const
+{
+    return ShadeUnitedDirectlyWith<LineWords>(united, sampling);
+}
+#endif
 
 void SR_ScanLine::ShadeUnited(SR_MaskLine& united, SR_Sampling& sampling) const
 {

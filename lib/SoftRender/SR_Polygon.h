@@ -159,6 +159,10 @@ private:
     // and its one edge and united at once, without the row's own line or
     // counters. False, with nothing written, for another row.
     bool ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling) const;
+    // Its body, with `Words` turning an edge's sub-row counts into mask words,
+    // and its AVX2 build.
+    template <typename Words> bool ShadeUnitedDirectlyWith(SR_MaskLine& united, SR_Sampling& sampling) const;
+    bool ShadeUnitedDirectlyAvx2(SR_MaskLine& united, SR_Sampling& sampling) const;
     // DrawTopLine without interior bits, the wholly covered pixels that
     // `wide` holds no counts for (none when `counted` is false) set full in
     // `united` rather than in `line`.

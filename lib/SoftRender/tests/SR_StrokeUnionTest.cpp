@@ -1,6 +1,7 @@
 #include "SR_MaskLine.h"
 #include "SR_PolyLine.h"
 #include "SR_Sampling.h"
+#include "SR_Shader.h"
 #include "SR_TestRender.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@ std::vector<Stroke> Strokes(int width, int height)
         {"sub-pixel", 0.5f, {{10.1f, 10.2f}, {10.6f, 10.4f}, {10.3f, 10.9f}, {11.2f, 11.1f}}},
         {"thin and long", 0.5f, {{1.0f, 1.0f}, {60.0f, 45.0f}}},
         {"wider than the image", 40.0f, {{10.0f, 10.0f}, {50.0f, 30.0f}}},
-        {"clipped at every side", 6.0f, {{-5.0f, 20.0f}, {30.0f, -4.0f}, {w + 3.0f, 25.0f}, {30.0f, h + 5.0f}, {-3.0f, 20.0f}}},
+        {"clipped at every side", 6.0f,
+            {{-5.0f, 20.0f}, {30.0f, -4.0f}, {w + 3.0f, 25.0f}, {30.0f, h + 5.0f}, {-3.0f, 20.0f}}},
         {"on pixel borders", 2.0f, {{4.0f, 4.0f}, {20.0f, 4.0f}, {20.0f, 20.0f}, {4.0f, 20.0f}}},
         {"folding back", 3.5f, {{3.0f, 12.5f}, {50.0f, 12.5f}, {5.0f, 13.0f}}},
     };
@@ -64,55 +66,62 @@ TEST(StrokeUnion, EveryRowEqualsTheUnionOfItsSegmentsDrawnAlone)
     // others through the segment's own line: each row must equal the union
     // of every segment polygon drawn alone in the general way, mask for mask,
     // with the same range and the same answer to AddedCoverage, over pixels
-    // already covered (which neither may write) and with anti-aliasing off.
+    // already covered (which neither may write), with anti-aliasing off, and
+    // with and without AVX2 where the processor has it.
     constexpr int kWidth = 64, kHeight = 48;
     const SR_Colour black = Premultiplied(0, 0, 0, 1.0f);
+    const bool hasAvx2 = SR_UseAvx2();
     int compared = 0;
-    for (const bool antialias : {true, false})
-        for (const bool someCovered : {false, true})
-            for (const Stroke& s : Strokes(kWidth, kHeight)) {
-                SR_PolyLine stroke(s.halfWidth, nullptr);
-                for (const SR_Point& p : s.points)
-                    stroke.Add(p);
-                if (!stroke.Prepare(kHeight, kWidth, SR_Options()))
-                    continue;
-                for (int row = 0; row < kHeight; ++row) {
-                    SR_Sampling sampling(kWidth, row, false, antialias, nullptr);
-                    if (someCovered)
-                        for (int p = (row * 7) % 5; p < kWidth; p += 3 + row % 4) {
-                            SR_SamplingMask full;
-                            full.SetFull();
-                            sampling.AddNoAlpha(p, full, black);
-                        }
-                    SR_MaskLine line(kWidth, row);
-                    line.Reset(row);
-                    stroke.CalcCoverage(line, &sampling);
-                    SR_MaskLine expected(kWidth, row);
-                    expected.Reset(row);
-                    for (const std::unique_ptr<SR_Polygon>& polygon : *stroke.Polygons()) {
-                        if (!polygon->Contains(row))
-                            continue;
-                        SR_MaskLine alone(kWidth, row);
-                        polygon->Shade(alone, &sampling);
-                        expected.Add(alone);
-                    }
-                    const std::string where = s.name + ", row " + std::to_string(row) + (antialias ? "" : ", aliased")
-                        + (someCovered ? ", over covered pixels" : "");
-                    ASSERT_EQ(line.HasRange(), expected.HasRange()) << where;
-                    ASSERT_EQ(line.AddedCoverage(), expected.AddedCoverage()) << where;
-                    if (!expected.HasRange())
+    for (const bool avx2 : {true, false})
+        for (const bool antialias : {true, false})
+            for (const bool someCovered : {false, true})
+                for (const Stroke& s : Strokes(kWidth, kHeight)) {
+                    // The wide lines the samplings make take it.
+                    SR_SetUseAvx2(avx2 && hasAvx2);
+                    SR_PolyLine stroke(s.halfWidth, nullptr);
+                    for (const SR_Point& p : s.points)
+                        stroke.Add(p);
+                    if (!stroke.Prepare(kHeight, kWidth, SR_Options()))
                         continue;
-                    ASSERT_EQ(line.First(), expected.First()) << where;
-                    ASSERT_EQ(line.Last(), expected.Last()) << where;
-                    for (int p = 0; p < kWidth; ++p) {
-                        ASSERT_EQ(line[p].IsFull(), expected[p].IsFull()) << where << ", pixel " << p;
-                        for (int w = 0; w < 8; ++w)
-                            ASSERT_EQ(BitsOf(line[p], w), BitsOf(expected[p], w))
-                                << where << ", pixel " << p << ", word " << w;
-                        compared += !expected[p].IsEmpty();
+                    for (int row = 0; row < kHeight; ++row) {
+                        SR_Sampling sampling(kWidth, row, false, antialias, nullptr);
+                        if (someCovered)
+                            for (int p = (row * 7) % 5; p < kWidth; p += 3 + row % 4) {
+                                SR_SamplingMask full;
+                                full.SetFull();
+                                sampling.AddNoAlpha(p, full, black);
+                            }
+                        SR_MaskLine line(kWidth, row);
+                        line.Reset(row);
+                        stroke.CalcCoverage(line, &sampling);
+                        SR_MaskLine expected(kWidth, row);
+                        expected.Reset(row);
+                        for (const std::unique_ptr<SR_Polygon>& polygon : *stroke.Polygons()) {
+                            if (!polygon->Contains(row))
+                                continue;
+                            SR_MaskLine alone(kWidth, row);
+                            polygon->Shade(alone, &sampling);
+                            expected.Add(alone);
+                        }
+                        const std::string where = s.name + ", row " + std::to_string(row)
+                            + (antialias ? "" : ", aliased") + (someCovered ? ", over covered pixels" : "")
+                            + (avx2 ? "" : ", without AVX2");
+                        ASSERT_EQ(line.HasRange(), expected.HasRange()) << where;
+                        ASSERT_EQ(line.AddedCoverage(), expected.AddedCoverage()) << where;
+                        if (!expected.HasRange())
+                            continue;
+                        ASSERT_EQ(line.First(), expected.First()) << where;
+                        ASSERT_EQ(line.Last(), expected.Last()) << where;
+                        for (int p = 0; p < kWidth; ++p) {
+                            ASSERT_EQ(line[p].IsFull(), expected[p].IsFull()) << where << ", pixel " << p;
+                            for (int w = 0; w < 8; ++w)
+                                ASSERT_EQ(BitsOf(line[p], w), BitsOf(expected[p], w))
+                                    << where << ", pixel " << p << ", word " << w;
+                            compared += !expected[p].IsEmpty();
+                        }
                     }
                 }
-            }
+    SR_SetUseAvx2(hasAvx2);
     EXPECT_GT(compared, 10000);
 }
 
