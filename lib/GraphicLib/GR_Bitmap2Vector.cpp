@@ -5,9 +5,14 @@
 #include "GR_StrokeData.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -31,7 +36,111 @@ unsigned CellShift(int x)
     return 2u * unsigned(kCellsPerByte - 1 - unsigned(x) % kCellsPerByte);
 }
 
+// The edge-below marks of a work-map byte's four pixels, first pixel in bit
+// 3 (the order of pixels in a bitmap byte).
+constexpr auto kBelowMarks = [] {
+    std::array<unsigned char, 256> marks {};
+    for (unsigned cell = 0; cell < 256; ++cell)
+        for (unsigned pixel = 0; pixel < 4; ++pixel)
+            if (cell & (2u << (2 * (3 - pixel))))
+                marks[cell] = static_cast<unsigned char>(marks[cell] | (8u >> pixel));
+    return marks;
+}();
+
+bool HasAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool s_avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return s_avx2;
+#else
+    return false;
+#endif
+}
+
+bool& UseAvx2Flag()
+{
+    static bool s_use = HasAvx2();
+    return s_use;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Bit i for byte i of the 32 at `row` that differs from the byte below it
+// and is not clear in `row`.
+[[gnu::target("avx2")]] inline uint32_t ChangedSetBytes(const unsigned char* row, const unsigned char* below)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below));
+    const __m256i clearOrSame
+        = _mm256_or_si256(_mm256_cmpeq_epi8(a, _mm256_setzero_si256()), _mm256_cmpeq_epi8(a, b));
+    return ~uint32_t(_mm256_movemask_epi8(clearOrSame));
+}
+
+// The plain edge search's bytes in its order: the first byte of each row
+// and those holding a set pixel, each handed to `visit` with its changed
+// bits inside the rectangle, 32 bytes at a time so that only bytes with a
+// changed bit are visited. Rows are at least 32 bytes long: the last bytes
+// of a row that do not make up 32 are read as the row's last 32, the bytes
+// already seen dropped.
+template <class Visit>
+[[gnu::target("avx2")]] void SearchRowsAvx2(
+    const unsigned char* bits, std::size_t stride, const UT_Rect& r, const Visit& visit)
+{
+    if (r.left >= r.right)
+        return;
+    const unsigned firstByte = unsigned(r.left) >> 3;
+    const unsigned lastByte = unsigned(r.right - 1) >> 3;
+    const unsigned headBits = 0xFFu >> (unsigned(r.left) & 7);
+    const unsigned tailBits = (0xFFu << (7 - (unsigned(r.right - 1) & 7))) & 0xFFu;
+    // Whole blocks of 32 bytes from the first byte, then what is left.
+    const unsigned blocksEnd = firstByte + (lastByte + 1 - firstByte) / 32 * 32;
+    const bool hasRest = blocksEnd <= lastByte;
+    const unsigned restStart = std::min(blocksEnd, unsigned(stride) - 32);
+    const uint32_t restKeep = hasRest
+        ? (~uint32_t(0) << (blocksEnd - restStart)) & (~uint32_t(0) >> (31 - (lastByte - restStart)))
+        : 0;
+    const auto visitBytes = [&](uint32_t bytes, unsigned start, const unsigned char* row, const unsigned char* below,
+                                int y) {
+        while (bytes) {
+            const unsigned byte = start + unsigned(std::countr_zero(bytes));
+            bytes &= bytes - 1;
+            unsigned changed = unsigned(row[byte] ^ below[byte]);
+            if (byte == firstByte)
+                changed &= headBits;
+            if (byte == lastByte)
+                changed &= tailBits;
+            visit(byte, y, changed);
+        }
+    };
+    for (int y = r.top; y < r.bottom; ++y) {
+        const unsigned char* row = bits + std::size_t(y) * stride;
+        const unsigned char* below = row + stride;
+        // A clear first byte is looked at too.
+        if (row[firstByte] == 0 && below[firstByte] != 0)
+            visitBytes(1, firstByte, row, below, y);
+        for (unsigned block = firstByte; block < blocksEnd; block += 32)
+            if (const uint32_t bytes = ChangedSetBytes(row + block, below + block))
+                visitBytes(bytes, block, row, below, y);
+        if (hasRest)
+            if (const uint32_t bytes = ChangedSetBytes(row + restStart, below + restStart) & restKeep)
+                visitBytes(bytes, restStart, row, below, y);
+    }
+}
+#endif
+
 } // namespace
+
+template <class P> bool GR_Bitmap2Vector<P>::UsesAvx2()
+{
+    return UseAvx2Flag();
+}
+
+template <class P> void GR_Bitmap2Vector<P>::SetUseAvx2(bool use)
+{
+    UseAvx2Flag() = use && HasAvx2();
+}
 
 template <class P>
 GR_Bitmap2Vector<P>::GR_Bitmap2Vector(BM_PixelMap<P>& bitmap, BM_PixelMap<BM_Pixel2>& workMap, const UT_Rect& rect)
@@ -192,6 +301,10 @@ template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& ou
     // set pixel are looked at: each boundary also has an edge with a set
     // pixel above it. Eight bytes are compared at a time where the row has
     // them, in the byte-by-byte order, so the walks start where they did.
+    if (UsesAvx2() && m_bitsStride >= 32) {
+        SearchEdgeAvx2(outlines, r);
+        return;
+    }
     const std::size_t stride = m_bitsStride;
     // Runs of clear words are passed over up to the first word that starts
     // at or past the rectangle's right column or does not fit in the row.
@@ -260,6 +373,38 @@ template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& ou
             }
             x = end;
         }
+    }
+}
+
+template <class P> void GR_Bitmap2Vector<P>::SearchEdgeAvx2(std::vector<Outline>& outlines, const UT_Rect& r)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    SearchRowsAvx2(m_bits, m_bitsStride, r, [&](unsigned byte, int y, unsigned changed) {
+        // Most changed bits lie on a boundary already walked.
+        const unsigned char* cells = m_cells + std::size_t(y) * m_cellsStride + 2 * std::size_t(byte);
+        if (changed & ~(unsigned(kBelowMarks[cells[0]]) << 4 | kBelowMarks[cells[1]]))
+            WalkFromChangedBits(outlines, byte, y, changed);
+    });
+#else
+    (void)outlines;
+    (void)r;
+#endif
+}
+
+template <class P>
+void GR_Bitmap2Vector<P>::WalkFromChangedBits(std::vector<Outline>& outlines, unsigned byte, int y, unsigned changed)
+{
+    // The marks are read again after each walk: it may have followed edges
+    // of this byte too.
+    const unsigned char* cells = m_cells + std::size_t(y) * m_cellsStride + 2 * std::size_t(byte);
+    while (changed) {
+        const unsigned marks = unsigned(kBelowMarks[cells[0]]) << 4 | kBelowMarks[cells[1]];
+        const unsigned open = changed & ~marks;
+        if (!open)
+            return;
+        const int k = std::bit_width(open) - 1;
+        changed &= (1u << k) - 1;
+        Walk(outlines, int(byte * 8) + 7 - k, y, 1);
     }
 }
 

@@ -53,11 +53,22 @@ public:
     // starting where the previous one ends.
     void VectorizeOutlines(std::vector<Outline>& outlines);
 
+    // Whether the search for untraced boundaries compares 32 bytes of a row
+    // with the row below at a time (AVX2, where the processor has it). Off,
+    // it takes its plain path; the outlines are the same either way.
+    static bool UsesAvx2();
+    static void SetUseAvx2(bool use);
+
 private:
     void GetIterationRect(UT_Rect& rect);
     void ClearBorder(const UT_Rect& rect);
     void ResetWorkMap(const UT_Rect& rect);
     void SearchEdge(std::vector<Outline>& outlines, const UT_Rect& rect);
+    void SearchEdgeAvx2(std::vector<Outline>& outlines, const UT_Rect& rect);
+    // Walks from each pixel of one byte of row y whose edge below is in
+    // `changed` (bit 7 the byte's first pixel) and not yet followed, in
+    // pixel order.
+    void WalkFromChangedBits(std::vector<Outline>& outlines, unsigned byte, int y, unsigned changed);
     void Walk(std::vector<Outline>& outlines, int x, int y, int d);
     void WalkOneDirection(int x, int y, int d);
     void EmitOutline(std::vector<Outline>& outlines, uint32_t value0, uint32_t value1);

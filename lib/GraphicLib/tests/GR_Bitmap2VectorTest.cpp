@@ -372,6 +372,69 @@ TEST(Bitmap2Vector, WalksTakeTheirTurnsAndStartsPointForPoint)
     }
 }
 
+TEST(Bitmap2Vector, EdgeSearchTakesTheSameStartsWithAndWithoutAvx2)
+{
+    // Rows of 32 bytes and more take the AVX2 search where the processor
+    // has it: the plain search's outlines, in its order, point for point.
+    // Rectangles at every bit offset, under, at and over 32 bytes wide,
+    // ending at the row's end (its last 32 bytes read again) or inside it,
+    // over noise, sparse dots and discs (runs of set bytes, clear first
+    // bytes with set pixels below them).
+    struct Case
+    {
+        const char* name;
+        UT_Rect rect;
+    };
+    const std::vector<Case> cases {
+        {"whole bitmap", UT_Rect(0, 0, 299, 59)},
+        {"to the row's end", UT_Rect(101, 3, 299, 50)},
+        {"inside the row", UT_Rect(13, 1, 270, 58)},
+        {"32 bytes", UT_Rect(16, 0, 16 + 256 + 3, 40)},
+        {"33 bytes", UT_Rect(7, 5, 7 + 264 + 3, 45)},
+        {"narrow", UT_Rect(42, 2, 61, 57)},
+        {"one byte", UT_Rect(100, 0, 103, 59)},
+    };
+    const bool hadAvx2 = Tracer::UsesAvx2();
+    std::mt19937 random(11);
+    for (const Case& c : cases)
+        for (int art = 0; art < 3; ++art)
+            for (int shift = 0; shift < 8; ++shift) {
+                std::vector<std::pair<int, int>> set;
+                for (unsigned y = 0; y < 60; ++y)
+                    for (unsigned x = 0; x < 300; ++x) {
+                        bool ink = false;
+                        if (art == 0)
+                            ink = random() % 2 != 0;
+                        else if (art == 1)
+                            ink = random() % 40 == 0;
+                        else
+                            for (int k = 0; k < 4 && !ink; ++k) {
+                                const int dx = int(x) - (30 + 75 * k + shift);
+                                const int dy = int(y) - (20 + 7 * k);
+                                ink = dx * dx + dy * dy <= 150 + 60 * k;
+                            }
+                        if (ink)
+                            set.emplace_back(int(x), int(y));
+                    }
+                UT_Rect rect = c.rect;
+                rect.left = std::min(rect.left + shift, rect.right);
+                std::vector<Outlines> traced;
+                for (const bool avx2 : {false, true}) {
+                    Tracer::SetUseAvx2(avx2 && hadAvx2);
+                    BM_PixelMap1 copy = Bitmap(300, 60, set);
+                    BM_PixelMap<BM_Pixel2> work(300, 60, {true, true});
+                    Tracer(copy, work, rect).VectorizeOutlines(traced.emplace_back());
+                }
+                Tracer::SetUseAvx2(hadAvx2);
+                const std::string where = std::string(c.name) + ", art " + std::to_string(art) + ", shift "
+                    + std::to_string(shift);
+                ASSERT_EQ(traced[0].size(), traced[1].size()) << where;
+                EXPECT_FALSE(traced[0].empty()) << where;
+                for (std::size_t i = 0; i < traced[0].size(); ++i)
+                    ASSERT_EQ(Points(traced[1][i].m_path), Points(traced[0][i].m_path)) << where << ", outline " << i;
+            }
+}
+
 TEST(Bitmap2Vector, SharedWorkMapTracesEachRectangleAsAFreshOneDoes)
 {
     // One work map for several traces, as the brush keeps it: what a trace
