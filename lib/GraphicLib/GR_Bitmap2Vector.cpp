@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -229,8 +230,10 @@ template <class P> void GR_Bitmap2Vector<P>::VectorizeOutlines(std::vector<Outli
     ClearBorder(r);
     // Room for a boundary around the rectangle, so that a stroke's walks
     // rarely grow the store of midpoints (bounded for large pictures).
-    m_points.reserve(std::min<std::size_t>(
-        2 * (std::size_t(r.right - r.left) + std::size_t(r.bottom - r.top) + 2), std::size_t(1) << 16));
+    const std::size_t room = std::min<std::size_t>(
+        2 * (std::size_t(r.right - r.left) + std::size_t(r.bottom - r.top) + 2), std::size_t(1) << 16);
+    if (m_points.size() < room)
+        m_points.resize(room);
     SearchEdge(outlines, r);
     m_bits = nullptr;
     m_cells = nullptr;
@@ -419,73 +422,129 @@ template <class P> void GR_Bitmap2Vector<P>::Walk(std::vector<Outline>& outlines
 
 template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int d)
 {
-    m_points.clear();
     // The walk follows the edge between pixel p, on its right, and pixel q =
     // p + dir[w + 1], on its left; every turn keeps q there. p is carried as
     // its coordinates, its bit in the pixel rows and its cell in the work map
     // (both addressed as row * bits-a-row + x), so that a step moves each by
-    // one offset of the direction.
+    // one offset of the direction. Each direction has its own copy of the
+    // step, its offsets constants, and a step goes on to the copy of the
+    // direction it leaves in.
     const std::ptrdiff_t bitRow = std::ptrdiff_t(m_bitsStride) * 8;
     const std::ptrdiff_t cellRow = std::ptrdiff_t(m_cellsStride) * kCellsPerByte;
-    const std::ptrdiff_t bitStep[4] = {-1, bitRow, 1, -bitRow};
-    const std::ptrdiff_t cellStep[4] = {-1, cellRow, 1, -cellRow};
-    // The cell holding the edge on side d, from the pixel's cell.
-    const std::ptrdiff_t markStep[4] = {-1, 0, 0, -cellRow};
+    const auto bitStep = [bitRow](int w) { return w == 0 ? -1 : w == 2 ? 1 : w == 1 ? bitRow : -bitRow; };
+    const auto cellStep = [cellRow](int w) { return w == 0 ? -1 : w == 2 ? 1 : w == 1 ? cellRow : -cellRow; };
     const unsigned char* const bits = m_bits;
     unsigned char* const cells = m_cells;
     const auto bitAt = [bits](std::ptrdiff_t i) -> uint32_t { return (bits[i >> 3] >> (7 - (i & 7))) & 1u; };
 
-    int px = x;
-    int py = y;
+    // Midpoints of pixel centres are half-integers: already on the geometry
+    // grid. Doubled, they are below 2^24 (sides up to kMaxSide), so a float
+    // holds p's coordinates, the midpoints and their sums exactly.
+    static_assert(2 * kMaxSide <= (1u << 24));
+    float px = float(x);
+    float py = float(y);
     std::ptrdiff_t pb = std::ptrdiff_t(y) * bitRow + x;
     std::ptrdiff_t pc = std::ptrdiff_t(y) * cellRow + x;
     const uint32_t kP = bitAt(pb);
-    const uint32_t kQ = bitAt(pb + bitStep[d]);
-    int w = (d + 3) & 3;
-    for (;;) {
-        const int left = (w + 1) & 3;
-        const std::ptrdiff_t pnb = pb + bitStep[w];
+    const uint32_t kQ = bitAt(pb + bitStep(d));
+    // The midpoints go straight into the store, grown when full; the count
+    // is kept in a local.
+    GR_BezierPath2d::Point* out = m_points.data();
+    GR_BezierPath2d::Point* outEnd = out + m_points.size();
+
+    // Moves p as the pixels ahead in direction W say and returns the
+    // direction it leaves in.
+    const auto turn = [&]<int W>(std::integral_constant<int, W>) -> int {
+        constexpr int left = (W + 1) & 3;
+        const std::ptrdiff_t pnb = pb + bitStep(W);
         const uint32_t vP = bitAt(pnb);
-        const uint32_t vQ = bitAt(pnb + bitStep[left]);
+        const uint32_t vQ = bitAt(pnb + bitStep(left));
         if (vP == kP && vQ == kQ) {
             // p moves on; q moves along beside it.
-            px += dirx[w];
-            py += diry[w];
+            px += float(dirx[W]);
+            py += float(diry[W]);
             pb = pnb;
-            pc += cellStep[w];
-        } else if (vQ == kP && (vP != kQ || kP == 1)) {
+            pc += cellStep(W);
+            return W;
+        }
+        if (vQ == kP && (vP != kQ || kP == 1)) {
             // The pixel values decide the turn; on a checkerboard square the
             // set pixels that touch at the corner stay on one outline.
             // Left: p moves to q's next pixel; q stays.
-            px += dirx[w] + dirx[left];
-            py += diry[w] + diry[left];
-            pb = pnb + bitStep[left];
-            pc += cellStep[w] + cellStep[left];
-            w = left;
-        } else {
-            // Right: q moves to p's next pixel; p stays.
-            w = (w + 3) & 3;
+            px += float(dirx[W] + dirx[left]);
+            py += float(diry[W] + diry[left]);
+            pb = pnb + bitStep(left);
+            pc += cellStep(W) + cellStep(left);
+            return left;
         }
-        // The edge to follow now lies between p and q = p + dir[w + 1]. It
-        // is marked only when it is where the walk began: the boundary is
-        // closed. Taking the other turn then would run on into the boundary
-        // across the corner (a hole's and its surrounding outline's would
-        // become one). Its cell is read once, to look and to mark.
-        const int side = (w + 1) & 3;
-        const std::ptrdiff_t c = pc + markStep[side];
+        // Right: q moves to p's next pixel; p stays.
+        return (W + 3) & 3;
+    };
+    // The edge to follow now lies between p and q = p + dir[w + 1]. It is
+    // marked only when it is where the walk began: the boundary is closed
+    // (false). Taking the other turn then would run on into the boundary
+    // across the corner (a hole's and its surrounding outline's would
+    // become one). Its cell is read once, to look and to mark.
+    const auto mark = [&]<int W>(std::integral_constant<int, W>) -> bool {
+        constexpr int side = (W + 1) & 3;
+        const std::ptrdiff_t c = pc + (side == 0 ? -1 : side == 3 ? -cellRow : 0);
         unsigned char& cell = cells[c >> 2];
         const unsigned bit = markMasks[side] << (2 * (3 - (c & 3)));
         if (cell & bit)
-            break;
+            return false;
         cell |= static_cast<unsigned char>(bit);
-        // Midpoints of pixel centres are half-integers: already on the
-        // geometry grid. Doubled, they are below 2^24 (sides up to
-        // kMaxSide), so a float holds them and their halves exactly.
-        static_assert(2 * kMaxSide <= (1u << 24));
-        GR_BezierPath2d::Point& point = m_points.emplace_back();
-        point.m_x = float(2 * px + dirx[side]) * 0.5f;
-        point.m_y = float(2 * py + diry[side]) * 0.5f;
+        if (out == outEnd) {
+            const std::size_t count = std::size_t(out - m_points.data());
+            m_points.resize(std::max<std::size_t>(2 * count, 1024));
+            out = m_points.data() + count;
+            outEnd = m_points.data() + m_points.size();
+        }
+        out->m_x = px + 0.5f * float(dirx[side]);
+        out->m_y = py + 0.5f * float(diry[side]);
+        ++out;
+        return true;
+    };
+    using North = std::integral_constant<int, 3>;
+    using West = std::integral_constant<int, 0>;
+    using South = std::integral_constant<int, 1>;
+    using East = std::integral_constant<int, 2>;
+    // One step from direction W, then on to the leaving direction's copy.
+#define PELLAR_TRACE_STEP(W, Left, Right)                                                                           \
+    switch (turn(W())) {                                                                                             \
+    case W::value:                                                                                                   \
+        if (!mark(W()))                                                                                              \
+            goto closed;                                                                                             \
+        goto walk##W;                                                                                                \
+    case Left::value:                                                                                                \
+        if (!mark(Left()))                                                                                           \
+            goto closed;                                                                                             \
+        goto walk##Left;                                                                                             \
+    default:                                                                                                         \
+        if (!mark(Right()))                                                                                          \
+            goto closed;                                                                                             \
+        goto walk##Right;                                                                                            \
     }
+    switch ((d + 3) & 3) {
+    case 0:
+        goto walkWest;
+    case 1:
+        goto walkSouth;
+    case 2:
+        goto walkEast;
+    default:
+        goto walkNorth;
+    }
+walkWest:
+    PELLAR_TRACE_STEP(West, South, North)
+walkSouth:
+    PELLAR_TRACE_STEP(South, East, West)
+walkEast:
+    PELLAR_TRACE_STEP(East, North, South)
+walkNorth:
+    PELLAR_TRACE_STEP(North, West, East)
+#undef PELLAR_TRACE_STEP
+closed:
+    m_pointCount = std::size_t(out - m_points.data());
 }
 
 template <class P>
@@ -493,7 +552,7 @@ void GR_Bitmap2Vector<P>::EmitOutline(std::vector<Outline>& outlines, uint32_t v
 {
     // The outline runs against the walk, closed on the first point walked:
     // p1, pn, ..., p2, p1.
-    const std::size_t n = m_points.size();
+    const std::size_t n = m_pointCount;
     if (n == 0)
         return;
     const std::size_t total = n + 1;

@@ -95,8 +95,10 @@ private:
     std::size_t m_bitsStride = 0;
     unsigned char* m_cells = nullptr;
     std::size_t m_cellsStride = 0;
-    // Midpoints of the boundary being walked, in walking order.
+    // Midpoints of the boundary being walked, in walking order: the first
+    // m_pointCount (the store only grows).
     std::vector<GR_BezierPath2d::Point> m_points;
+    std::size_t m_pointCount = 0;
 };
 
 extern template class GR_Bitmap2Vector<BM_Pixel1>;
