@@ -280,21 +280,41 @@ template <class P> void GR_Bitmap2Vector<P>::ClearBorder(const UT_Rect& r)
     };
     for (const int y : {r.top, r.top + 1, r.bottom - 1, r.bottom})
         clearRow(y);
-    // The four columns' bits, by byte; a byte may be named twice.
+    // The four columns' bits, by byte: each byte once (most often two, the
+    // left pair's and the right pair's), padded with bytes kept whole.
     std::size_t columnBytes[4];
     unsigned char columnKeep[4];
     int columns = 0;
     for (const int x : {r.left, r.left + 1, r.right - 1, r.right})
         if (x >= r.left && x <= r.right) {
-            columnBytes[columns] = unsigned(x) >> 3;
-            columnKeep[columns] = static_cast<unsigned char>(~(0x80u >> (unsigned(x) & 7)));
-            ++columns;
+            const std::size_t byte = unsigned(x) >> 3;
+            const auto keep = static_cast<unsigned char>(~(0x80u >> (unsigned(x) & 7)));
+            int i = 0;
+            while (i < columns && columnBytes[i] != byte)
+                ++i;
+            if (i == columns) {
+                columnBytes[columns] = byte;
+                columnKeep[columns++] = 0xFF;
+            }
+            columnKeep[i] &= keep;
         }
-    for (int y = r.top; y <= r.bottom; ++y) {
-        unsigned char* row = m_bits + std::size_t(y) * m_bitsStride;
-        for (int i = 0; i < columns; ++i)
-            row[columnBytes[i]] &= columnKeep[i];
+    if (columns == 0)
+        return;
+    for (int i = columns; i < 4; ++i) {
+        columnBytes[i] = columnBytes[0];
+        columnKeep[i] = 0xFF;
     }
+    const auto clearColumns = [&](auto count) {
+        for (int y = r.top; y <= r.bottom; ++y) {
+            unsigned char* row = m_bits + std::size_t(y) * m_bitsStride;
+            for (int i = 0; i < decltype(count)::value; ++i)
+                row[columnBytes[i]] &= columnKeep[i];
+        }
+    };
+    if (columns <= 2)
+        clearColumns(std::integral_constant<int, 2>());
+    else
+        clearColumns(std::integral_constant<int, 4>());
 }
 
 template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& outlines, const UT_Rect& r)
