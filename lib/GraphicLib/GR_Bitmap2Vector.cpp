@@ -74,8 +74,7 @@ bool& UseAvx2Flag()
 {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below));
-    const __m256i clearOrSame
-        = _mm256_or_si256(_mm256_cmpeq_epi8(a, _mm256_setzero_si256()), _mm256_cmpeq_epi8(a, b));
+    const __m256i clearOrSame = _mm256_or_si256(_mm256_cmpeq_epi8(a, _mm256_setzero_si256()), _mm256_cmpeq_epi8(a, b));
     return ~uint32_t(_mm256_movemask_epi8(clearOrSame));
 }
 
@@ -99,22 +98,21 @@ template <class Visit>
     const unsigned blocksEnd = firstByte + (lastByte + 1 - firstByte) / 32 * 32;
     const bool hasRest = blocksEnd <= lastByte;
     const unsigned restStart = std::min(blocksEnd, unsigned(stride) - 32);
-    const uint32_t restKeep = hasRest
-        ? (~uint32_t(0) << (blocksEnd - restStart)) & (~uint32_t(0) >> (31 - (lastByte - restStart)))
-        : 0;
-    const auto visitBytes = [&](uint32_t bytes, unsigned start, const unsigned char* row, const unsigned char* below,
-                                int y) {
-        while (bytes) {
-            const unsigned byte = start + unsigned(std::countr_zero(bytes));
-            bytes &= bytes - 1;
-            unsigned changed = unsigned(row[byte] ^ below[byte]);
-            if (byte == firstByte)
-                changed &= headBits;
-            if (byte == lastByte)
-                changed &= tailBits;
-            visit(byte, y, changed);
-        }
-    };
+    const uint32_t restKeep
+        = hasRest ? (~uint32_t(0) << (blocksEnd - restStart)) & (~uint32_t(0) >> (31 - (lastByte - restStart))) : 0;
+    const auto visitBytes
+        = [&](uint32_t bytes, unsigned start, const unsigned char* row, const unsigned char* below, int y) {
+              while (bytes) {
+                  const unsigned byte = start + unsigned(std::countr_zero(bytes));
+                  bytes &= bytes - 1;
+                  unsigned changed = unsigned(row[byte] ^ below[byte]);
+                  if (byte == firstByte)
+                      changed &= headBits;
+                  if (byte == lastByte)
+                      changed &= tailBits;
+                  visit(byte, y, changed);
+              }
+          };
     for (int y = r.top; y < r.bottom; ++y) {
         const unsigned char* row = bits + std::size_t(y) * stride;
         const unsigned char* below = row + stride;
@@ -465,8 +463,9 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
     float py = float(y);
     std::ptrdiff_t pb = std::ptrdiff_t(y) * bitRow + x;
     std::ptrdiff_t pc = std::ptrdiff_t(y) * cellRow + x;
+    // p and q differ (the walk starts on a boundary): q's value is the
+    // other one, and each of p's values has its own copy of the walk.
     const uint32_t kP = bitAt(pb);
-    const uint32_t kQ = bitAt(pb + bitStep(d));
     // The midpoints go straight into the store, grown when full; the count
     // is kept in a local.
     GR_BezierPath2d::Point* out = m_points.data();
@@ -474,7 +473,9 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
 
     // Moves p as the pixels ahead in direction W say and returns the
     // direction it leaves in.
-    const auto turn = [&]<int W>(std::integral_constant<int, W>) -> int {
+    const auto turn
+        = [&]<uint32_t kP, int W>(std::integral_constant<uint32_t, kP>, std::integral_constant<int, W>) -> int {
+        constexpr uint32_t kQ = 1 - kP;
         constexpr int left = (W + 1) & 3;
         const std::ptrdiff_t pnb = pb + bitStep(W);
         const uint32_t vP = bitAt(pnb);
@@ -529,42 +530,48 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
     using South = std::integral_constant<int, 1>;
     using East = std::integral_constant<int, 2>;
     // One step from direction W, then on to the leaving direction's copy.
-#define PELLAR_TRACE_STEP(W, Left, Right)                                                                           \
-    switch (turn(W())) {                                                                                             \
-    case W::value:                                                                                                   \
-        if (!mark(W()))                                                                                              \
-            goto closed;                                                                                             \
-        goto walk##W;                                                                                                \
-    case Left::value:                                                                                                \
-        if (!mark(Left()))                                                                                           \
-            goto closed;                                                                                             \
-        goto walk##Left;                                                                                             \
-    default:                                                                                                         \
-        if (!mark(Right()))                                                                                          \
-            goto closed;                                                                                             \
-        goto walk##Right;                                                                                            \
+#define PELLAR_TRACE_STEP(W, Left, Right)                                                                              \
+    switch (turn(value, W())) {                                                                                        \
+    case W::value:                                                                                                     \
+        if (!mark(W()))                                                                                                \
+            goto closed;                                                                                               \
+        goto walk##W;                                                                                                  \
+    case Left::value:                                                                                                  \
+        if (!mark(Left()))                                                                                             \
+            goto closed;                                                                                               \
+        goto walk##Left;                                                                                               \
+    default:                                                                                                           \
+        if (!mark(Right()))                                                                                            \
+            goto closed;                                                                                               \
+        goto walk##Right;                                                                                              \
     }
-    switch ((d + 3) & 3) {
-    case 0:
-        goto walkWest;
-    case 1:
-        goto walkSouth;
-    case 2:
-        goto walkEast;
-    default:
-        goto walkNorth;
-    }
-walkWest:
-    PELLAR_TRACE_STEP(West, South, North)
-walkSouth:
-    PELLAR_TRACE_STEP(South, East, West)
-walkEast:
-    PELLAR_TRACE_STEP(East, North, South)
-walkNorth:
-    PELLAR_TRACE_STEP(North, West, East)
+    const auto walk = [&]<uint32_t kP>(std::integral_constant<uint32_t, kP> value) {
+        switch ((d + 3) & 3) {
+        case 0:
+            goto walkWest;
+        case 1:
+            goto walkSouth;
+        case 2:
+            goto walkEast;
+        default:
+            goto walkNorth;
+        }
+    walkWest:
+        PELLAR_TRACE_STEP(West, South, North)
+    walkSouth:
+        PELLAR_TRACE_STEP(South, East, West)
+    walkEast:
+        PELLAR_TRACE_STEP(East, North, South)
+    walkNorth:
+        PELLAR_TRACE_STEP(North, West, East)
+    closed:
+        m_pointCount = std::size_t(out - m_points.data());
+    };
 #undef PELLAR_TRACE_STEP
-closed:
-    m_pointCount = std::size_t(out - m_points.data());
+    if (kP)
+        walk(std::integral_constant<uint32_t, 1>());
+    else
+        walk(std::integral_constant<uint32_t, 0>());
 }
 
 template <class P>

@@ -426,8 +426,8 @@ TEST(Bitmap2Vector, EdgeSearchTakesTheSameStartsWithAndWithoutAvx2)
                     Tracer(copy, work, rect).VectorizeOutlines(traced.emplace_back());
                 }
                 Tracer::SetUseAvx2(hadAvx2);
-                const std::string where = std::string(c.name) + ", art " + std::to_string(art) + ", shift "
-                    + std::to_string(shift);
+                const std::string where
+                    = std::string(c.name) + ", art " + std::to_string(art) + ", shift " + std::to_string(shift);
                 ASSERT_EQ(traced[0].size(), traced[1].size()) << where;
                 EXPECT_FALSE(traced[0].empty()) << where;
                 for (std::size_t i = 0; i < traced[0].size(); ++i)
