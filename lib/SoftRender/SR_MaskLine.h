@@ -110,7 +110,9 @@ public:
         if (m_kind[p] != kCounters) {
             if (m_kind[p] == kNone)
                 m_counted.push_back(pixel);
-            else
+            if (m_kind[p] != kSteps)
+                m_tabled.push_back(pixel);
+            if (m_kind[p] != kNone)
                 CountKeptEdges(pixel);
             m_kind[p] = kCounters;
         }
@@ -193,6 +195,8 @@ private:
     std::unique_ptr<uint8_t[]> m_keptCount;
     std::unique_ptr<uint8_t[]> m_keptUp;
     std::vector<int> m_counted;
+    // Those of them that hold counters or steps, which a reset clears.
+    std::vector<int> m_tabled;
     // Whether CountRows and Combine take AVX2, from SR_UseAvx2 when the line
     // is made.
     bool m_avx2;

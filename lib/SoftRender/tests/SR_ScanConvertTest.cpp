@@ -574,6 +574,75 @@ TEST(SamplingMask, KeptEdgesAndStepsCombineAsCounters)
     SR_SetUseAvx2(hasAvx2);
 }
 
+TEST(SamplingMask, AResetLineForgetsEveryEdgeOfTheRowBefore)
+{
+    // A line reused for the next row combines as a fresh one whatever the
+    // pixel held before (kept edges of either direction, steps, counters):
+    // neither the rows of edges kept earlier nor counts left in its table
+    // may reach the new masks.
+    struct Case
+    {
+        int before;
+        bool countersBefore;
+        int after;
+        bool countersAfter;
+    };
+    const Case cases[] = {
+        {4, false, 1, false}, {4, false, 2, false}, {4, false, 3, false}, {3, false, 4, false},
+        {9, false, 1, false}, {9, false, 3, false}, {2, true, 1, false}, {6, true, 2, false},
+        {1, false, 2, true}, {7, false, 5, false}, {4, false, 0, false},
+    };
+    const bool hasAvx2 = SR_UseAvx2();
+    for (const bool avx2 : {false, true}) {
+        SR_SetUseAvx2(avx2 && hasAvx2);
+        std::mt19937 random(23);
+        std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), word(0, 0xFFFF);
+        const auto addEdges = [&](SR_WideMaskLine& line, SR_WideMaskLine* twin, int edges, bool counters) {
+            for (int e = 0; e < edges; ++e) {
+                uint8_t columns[16];
+                const bool up = direction(random) != 0;
+                for (uint8_t& c : columns)
+                    c = uint8_t(rows(random));
+                // Counting a sub-column asks for the pixel's counters.
+                if (counters && e == 0)
+                    line.Count(0, columns[0], up);
+                line.AddEdge(0, columns, up);
+                if (twin) {
+                    if (counters && e == 0)
+                        twin->Count(0, columns[0], up);
+                    twin->AddEdge(0, columns, up);
+                }
+            }
+        };
+        for (const Case& c : cases)
+            for (int round = 0; round < 30; ++round) {
+                SR_WideMaskLine reused(1, 0), fresh(1, 1);
+                addEdges(reused, nullptr, c.before, c.countersBefore);
+                reused.Reset(1);
+                addEdges(reused, &fresh, c.after, c.countersAfter);
+                for (const int state : {0, 1, 2}) {
+                    SR_SamplingMask top;
+                    if (state == 0) {
+                        top.SetFull();
+                    } else if (state == 1) {
+                        top.SetEmpty();
+                    } else {
+                        top.SetBits(0);
+                        for (uint32_t& w : top.m_words)
+                            w = uint32_t(word(random)) | uint32_t(word(random)) << 16;
+                    }
+                    SR_SamplingMask expected = top, mask = top;
+                    fresh.Combine(0, expected);
+                    reused.Combine(0, mask);
+                    ASSERT_EQ(mask, expected) << c.before << " edges then " << c.after << ", round " << round
+                                              << ", state " << state << ", AVX2 " << avx2;
+                }
+                ASSERT_EQ(reused.IsCounted(0), c.after != 0);
+            }
+    }
+    SR_SetUseAvx2(hasAvx2);
+}
+
 TEST(SamplingMask, EdgeCountersStopAt127EitherWay)
 {
     SR_WideMaskLine line(2, 0);
