@@ -154,6 +154,10 @@ public:
     bool IsCounted(int pixel) const { return m_kind[std::size_t(pixel)] != kNone; }
     // CombineWithMask of the pixel's counts into `mask`.
     void Combine(int pixel, SR_SamplingMask& mask) const;
+    // For every counted pixel in turn: `line` touches it, takes its interior
+    // bit where `interior` (SR_MaskLine::TakeInterior) and combines its counts
+    // into its mask (Combine).
+    void CombineCounted(SR_MaskLine& line, bool interior) const;
     // Adds 1 (up) or -1 to the first `rows` counters of a column, saturating.
     static void AddToColumn(int8_t* counter, int rows, bool up);
     // The pixels whose counters were counted since the last reset, in the
@@ -181,6 +185,8 @@ private:
     void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
     // The kept edges into the counters.
     void CountKeptEdges(int pixel);
+    // CombineCounted's AVX2 build.
+    void CombineCountedAvx2(SR_MaskLine& line, bool interior) const;
     // The rows each column of `rows` counts, as mask words: bit c of row r
     // where column c counts more than r rows (AVX2 where it is used).
     void CountRows(const uint8_t* rows, uint32_t words[8]) const;
