@@ -163,6 +163,74 @@ template <int E>
         mask.m_words[w] = (mask.m_words[w] & ~clear) | set;
     }
 }
+
+// Entry n: the bytes of the edges named by the bits of n (bytes 16 e to
+// 16 e + 15 for edge e) all ones, the others 0.
+alignas(32) constexpr std::array<std::array<uint8_t, 64>, 16> kEdgeBytes = [] {
+    std::array<std::array<uint8_t, 64>, 16> table {};
+    for (std::size_t n = 0; n < 16; ++n)
+        for (std::size_t e = 0; e < 4; ++e)
+            if ((n >> e) & 1)
+                for (std::size_t b = 0; b < 16; ++b)
+                    table[n][16 * e + b] = 0xFF;
+    return table;
+}();
+
+// The first `count` kept edges into `mask` (whatever its state) where their
+// sums cannot exceed one either way: no more than two edges, or edges of one
+// direction. A row of a column is set where an upward edge counts more
+// sub-rows than the row and no downward one does, cleared the other way
+// round (with one direction, where any edge counts more). The edges of
+// each direction are taken by their greatest rows, chosen from all four by
+// masks rather than by branches; two rows a register as CountedRowsAvx2.
+[[gnu::target("avx2"), gnu::always_inline]] inline void CombineKeptAlikeAvx2(
+    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
+{
+    const unsigned present = (1u << count) - 1;
+    const uint8_t* const upward = kEdgeBytes[up & present].data();
+    const uint8_t* const downward = kEdgeBytes[~up & present].data();
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[0].data()));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[2].data()));
+    __m256i ups = _mm256_max_epu8(_mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward))),
+        _mm256_and_si256(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward + 32))));
+    __m256i downs
+        = _mm256_max_epu8(_mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(downward))),
+            _mm256_and_si256(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(downward + 32))));
+    // Both halves the greatest of all four edges.
+    ups = _mm256_max_epu8(ups, _mm256_permute2x128_si256(ups, ups, 0x01));
+    downs = _mm256_max_epu8(downs, _mm256_permute2x128_si256(downs, downs, 0x01));
+    // Exactly one direction counts a row of a column from the lesser count
+    // up to the greater, and it is the upward one where that counts more.
+    const __m256i greater = _mm256_max_epu8(ups, downs), lesser = _mm256_min_epu8(ups, downs);
+    const uint32_t upColumns = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(ups, downs))) & 0xFFFFu;
+    const __m256i two = _mm256_set1_epi8(2);
+    __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
+    alignas(32) uint32_t oneWay[8];
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        oneWay[w] = uint32_t(_mm256_movemask_epi8(
+            _mm256_andnot_si256(_mm256_cmpgt_epi8(lesser, row), _mm256_cmpgt_epi8(greater, row))));
+        row = _mm256_add_epi8(row, two);
+    }
+    // A full or empty mask starts from all bits or none.
+    const int32_t state = mask.m_state;
+    const __m256i keep = _mm256_set1_epi32(-int32_t(state == SR_SamplingMask::kPartial));
+    const __m256i fill = _mm256_set1_epi32(-int32_t(state == SR_SamplingMask::kFull));
+    __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.m_words));
+    words = _mm256_or_si256(_mm256_and_si256(words, keep), fill);
+    const __m256i changed = _mm256_load_si256(reinterpret_cast<const __m256i*>(oneWay));
+    const __m256i set = _mm256_and_si256(changed, _mm256_set1_epi32(int32_t(upColumns | upColumns << 16)));
+    words = _mm256_or_si256(_mm256_andnot_si256(changed, words), set);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask.m_words), words);
+    mask.m_state = SR_SamplingMask::kPartial;
+}
+
+// CombineKeptAlikeAvx2 for callers built without AVX2.
+[[gnu::target("avx2")]] void CombineKeptAlikeAvx2Apart(
+    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
+{
+    CombineKeptAlikeAvx2(kept, count, up, mask);
+}
 #endif
 
 } // namespace
@@ -257,18 +325,19 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
 #endif
 {
     m_counted.reserve(std::size_t(m_width));
+    m_tabled.reserve(std::size_t(m_width));
 }
 
 void SR_WideMaskLine::Reset(int row)
 {
     // Kept edges are written whole before they are read: only counters and
     // steps need clearing.
-    for (int p : m_counted) {
-        if (m_kind[std::size_t(p)] != kKept)
-            std::memset(&m_masks[std::size_t(p)], 0, sizeof(SR_WideSamplingMask));
+    for (int p : m_counted)
         m_kind[std::size_t(p)] = kNone;
-    }
+    for (int p : m_tabled)
+        std::memset(&m_masks[std::size_t(p)], 0, sizeof(SR_WideSamplingMask));
     m_counted.clear();
+    m_tabled.clear();
     m_row = row;
 }
 
@@ -311,6 +380,7 @@ void SR_WideMaskLine::AddFurtherEdge(int pixel, const uint8_t rows[16], bool up)
         for (int e = 0; e < kEdges; ++e)
             AddToSteps(table, m_kept[p][std::size_t(e)].data(), (m_keptUp[p] >> e) & 1);
         m_kind[p] = kSteps;
+        m_tabled.push_back(pixel);
         break;
     default:
         break;
@@ -358,6 +428,16 @@ void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
 {
     const std::size_t p = std::size_t(pixel);
     const uint8_t kind = m_kind[p];
+#if defined(__x86_64__)
+    if (kind == kKept && m_avx2) {
+        const unsigned count = m_keptCount[p];
+        const unsigned up = m_keptUp[p];
+        if (count <= 2 || up == 0 || up == (1u << count) - 1) {
+            CombineKeptAlikeAvx2Apart(m_kept[p], count, up, mask);
+            return;
+        }
+    }
+#endif
     if (kind == kCounters) {
         m_masks[p].CombineWithMask(mask);
         return;
@@ -420,3 +500,49 @@ void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
         for (int w = 0; w < 8; ++w)
             mask.m_words[w] &= ~words[w];
 }
+
+void SR_WideMaskLine::CombineCounted(SR_MaskLine& line, bool interior) const
+{
+#if defined(__x86_64__)
+    if (m_avx2) {
+        CombineCountedAvx2(line, interior);
+        return;
+    }
+#endif
+    for (int p : m_counted) {
+        line.Touch(p, p);
+        if (interior)
+            line.TakeInterior(p);
+        Combine(p, line[p]);
+    }
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void SR_WideMaskLine::CombineCountedAvx2(SR_MaskLine& line, bool interior) const
+{
+    uint64_t* const interiorBits = line.InteriorBits();
+    const uint64_t taken = interior ? 1 : 0;
+    for (int p : m_counted) {
+        line.Touch(p, p);
+        SR_SamplingMask& mask = line[p];
+        // TakeInterior without a branch a pixel: a pixel wholly inside the
+        // top line becomes full before its edges combine.
+        uint64_t& word = interiorBits[std::size_t(p) >> 6];
+        const uint64_t bit = taken << (p & 63);
+        const bool full = (word & bit) != 0;
+        word &= ~bit;
+        static_assert(SR_SamplingMask::kFull == 0);
+        mask.m_state = mask.m_state & -int32_t(!full);
+        const std::size_t i = std::size_t(p);
+        if (m_kind[i] == kKept) {
+            const unsigned count = m_keptCount[i];
+            const unsigned up = m_keptUp[i];
+            if (count <= 2 || up == 0 || up == (1u << count) - 1) {
+                CombineKeptAlikeAvx2(m_kept[i], count, up, mask);
+                continue;
+            }
+        }
+        Combine(p, mask);
+    }
+}
+#endif

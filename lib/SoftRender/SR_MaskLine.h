@@ -110,7 +110,9 @@ public:
         if (m_kind[p] != kCounters) {
             if (m_kind[p] == kNone)
                 m_counted.push_back(pixel);
-            else
+            if (m_kind[p] != kSteps)
+                m_tabled.push_back(pixel);
+            if (m_kind[p] != kNone)
                 CountKeptEdges(pixel);
             m_kind[p] = kCounters;
         }
@@ -152,6 +154,10 @@ public:
     bool IsCounted(int pixel) const { return m_kind[std::size_t(pixel)] != kNone; }
     // CombineWithMask of the pixel's counts into `mask`.
     void Combine(int pixel, SR_SamplingMask& mask) const;
+    // For every counted pixel in turn: `line` touches it, takes its interior
+    // bit where `interior` (SR_MaskLine::TakeInterior) and combines its counts
+    // into its mask (Combine).
+    void CombineCounted(SR_MaskLine& line, bool interior) const;
     // Adds 1 (up) or -1 to the first `rows` counters of a column, saturating.
     static void AddToColumn(int8_t* counter, int rows, bool up);
     // The pixels whose counters were counted since the last reset, in the
@@ -179,6 +185,8 @@ private:
     void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
     // The kept edges into the counters.
     void CountKeptEdges(int pixel);
+    // CombineCounted's AVX2 build.
+    void CombineCountedAvx2(SR_MaskLine& line, bool interior) const;
     // The rows each column of `rows` counts, as mask words: bit c of row r
     // where column c counts more than r rows (AVX2 where it is used).
     void CountRows(const uint8_t* rows, uint32_t words[8]) const;
@@ -193,6 +201,8 @@ private:
     std::unique_ptr<uint8_t[]> m_keptCount;
     std::unique_ptr<uint8_t[]> m_keptUp;
     std::vector<int> m_counted;
+    // Those of them that hold counters or steps, which a reset clears.
+    std::vector<int> m_tabled;
     // Whether CountRows and Combine take AVX2, from SR_UseAvx2 when the line
     // is made.
     bool m_avx2;

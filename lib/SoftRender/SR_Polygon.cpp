@@ -674,12 +674,7 @@ void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
             DrawSegment(wide, m_segments[s], sampling, row);
         // Only pixels with counters can change; the others of the range keep
         // what the top line gave them.
-        for (int p : wide.Counted()) {
-            line.Touch(p, p);
-            if (inside)
-                line.TakeInterior(p);
-            wide.Combine(p, line[p]);
-        }
+        wide.CombineCounted(line, inside);
     }
     if (sampling.HasClipMasks())
         for (int p = line.First(); p <= line.Last(); ++p)

@@ -574,6 +574,142 @@ TEST(SamplingMask, KeptEdgesAndStepsCombineAsCounters)
     SR_SetUseAvx2(hasAvx2);
 }
 
+TEST(SamplingMask, AResetLineForgetsEveryEdgeOfTheRowBefore)
+{
+    // A line reused for the next row combines as a fresh one whatever the
+    // pixel held before (kept edges of either direction, steps, counters):
+    // neither the rows of edges kept earlier nor counts left in its table
+    // may reach the new masks.
+    struct Case
+    {
+        int before;
+        bool countersBefore;
+        int after;
+        bool countersAfter;
+    };
+    const Case cases[] = {
+        {4, false, 1, false}, {4, false, 2, false}, {4, false, 3, false}, {3, false, 4, false},
+        {9, false, 1, false}, {9, false, 3, false}, {2, true, 1, false}, {6, true, 2, false},
+        {1, false, 2, true}, {7, false, 5, false}, {4, false, 0, false},
+    };
+    const bool hasAvx2 = SR_UseAvx2();
+    for (const bool avx2 : {false, true}) {
+        SR_SetUseAvx2(avx2 && hasAvx2);
+        std::mt19937 random(23);
+        std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), word(0, 0xFFFF);
+        const auto addEdges = [&](SR_WideMaskLine& line, SR_WideMaskLine* twin, int edges, bool counters) {
+            for (int e = 0; e < edges; ++e) {
+                uint8_t columns[16];
+                const bool up = direction(random) != 0;
+                for (uint8_t& c : columns)
+                    c = uint8_t(rows(random));
+                // Counting a sub-column asks for the pixel's counters.
+                if (counters && e == 0)
+                    line.Count(0, columns[0], up);
+                line.AddEdge(0, columns, up);
+                if (twin) {
+                    if (counters && e == 0)
+                        twin->Count(0, columns[0], up);
+                    twin->AddEdge(0, columns, up);
+                }
+            }
+        };
+        for (const Case& c : cases)
+            for (int round = 0; round < 30; ++round) {
+                SR_WideMaskLine reused(1, 0), fresh(1, 1);
+                addEdges(reused, nullptr, c.before, c.countersBefore);
+                reused.Reset(1);
+                addEdges(reused, &fresh, c.after, c.countersAfter);
+                for (const int state : {0, 1, 2}) {
+                    SR_SamplingMask top;
+                    if (state == 0) {
+                        top.SetFull();
+                    } else if (state == 1) {
+                        top.SetEmpty();
+                    } else {
+                        top.SetBits(0);
+                        for (uint32_t& w : top.m_words)
+                            w = uint32_t(word(random)) | uint32_t(word(random)) << 16;
+                    }
+                    SR_SamplingMask expected = top, mask = top;
+                    fresh.Combine(0, expected);
+                    reused.Combine(0, mask);
+                    ASSERT_EQ(mask, expected) << c.before << " edges then " << c.after << ", round " << round
+                                              << ", state " << state << ", AVX2 " << avx2;
+                }
+                ASSERT_EQ(reused.IsCounted(0), c.after != 0);
+            }
+    }
+    SR_SetUseAvx2(hasAvx2);
+}
+
+TEST(SamplingMask, CountedPixelsCombineIntoALineAsOneByOne)
+{
+    // CombineCounted gives what touching each counted pixel, taking its
+    // interior bit and combining its counts one pixel at a time gives: for
+    // pixels of every kind (one to nine edges, directions mixed or alike,
+    // counters), over masks of every state, with and without interior bits.
+    const int width = 70;
+    const bool hasAvx2 = SR_UseAvx2();
+    for (const bool avx2 : {false, true}) {
+        SR_SetUseAvx2(avx2 && hasAvx2);
+        std::mt19937 random(31);
+        std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), edges(0, 9), state(0, 2), coin(0, 3),
+            word(0, 0xFFFF);
+        for (int round = 0; round < 40; ++round) {
+            SR_WideMaskLine wide(width, 0);
+            SR_MaskLine line(width, 0), expected(width, 0);
+            for (int p = 0; p < width; ++p) {
+                const int n = edges(random);
+                for (int e = 0; e < n; ++e) {
+                    uint8_t columns[16];
+                    const bool up = round % 3 == 0 ? true : round % 3 == 1 ? p % 2 == 0 : direction(random) != 0;
+                    for (uint8_t& c : columns)
+                        c = uint8_t(rows(random));
+                    if (coin(random) == 0 && e == 0)
+                        wide.Count(16 * p, columns[0], up);
+                    wide.AddEdge(p, columns, up);
+                }
+                SR_SamplingMask top;
+                if (const int s = state(random); s == 0) {
+                    top.SetFull();
+                } else if (s == 1) {
+                    top.SetEmpty();
+                } else {
+                    top.SetBits(0);
+                    for (uint32_t& w : top.m_words)
+                        w = uint32_t(word(random)) | uint32_t(word(random)) << 16;
+                }
+                line[p] = top;
+                expected[p] = top;
+                // Interior pixels hold an empty mask and their bit.
+                if (coin(random) == 0) {
+                    line[p].SetEmpty();
+                    expected[p].SetEmpty();
+                    line.InteriorBits()[p / 64] |= uint64_t(1) << (p % 64);
+                    expected.InteriorBits()[p / 64] |= uint64_t(1) << (p % 64);
+                }
+            }
+            const bool interior = round % 2 == 0;
+            for (int p : wide.Counted()) {
+                expected.Touch(p, p);
+                if (interior)
+                    expected.TakeInterior(p);
+                wide.Combine(p, expected[p]);
+            }
+            wide.CombineCounted(line, interior);
+            ASSERT_EQ(line.First(), expected.First()) << "round " << round;
+            ASSERT_EQ(line.Last(), expected.Last()) << "round " << round;
+            for (int p = 0; p < width; ++p) {
+                ASSERT_EQ(line[p], expected[p]) << "pixel " << p << ", round " << round << ", AVX2 " << avx2;
+                ASSERT_EQ((line.InteriorBits()[p / 64] >> (p % 64)) & 1, (expected.InteriorBits()[p / 64] >> (p % 64)) & 1)
+                    << "pixel " << p << ", round " << round;
+            }
+        }
+    }
+    SR_SetUseAvx2(hasAvx2);
+}
+
 TEST(SamplingMask, EdgeCountersStopAt127EitherWay)
 {
     SR_WideMaskLine line(2, 0);
