@@ -832,6 +832,20 @@ struct LineWords
         mask.m_words[w] |= words[w] ^ flip;
 }
 
+// SR_SamplingMask::Add of a partial mask whose every word is `word`, with
+// a bit set.
+[[gnu::always_inline]] inline void AddWord(SR_SamplingMask& mask, uint32_t word)
+{
+    if (mask.m_state == SR_SamplingMask::kFull)
+        return;
+    if (mask.m_state == SR_SamplingMask::kEmpty) {
+        mask.SetBits(word);
+        return;
+    }
+    for (int w = 0; w < 8; ++w)
+        mask.m_words[w] |= word;
+}
+
 #if defined(__x86_64__)
 // LineWords with AVX2, inline: two rows a compare, the counts in both halves
 // and the low half a row behind.
@@ -910,29 +924,38 @@ template <typename Words>
         && edges[0].first <= edges[1].last && edges[1].first <= edges[0].last)
         return false;
 
-    // What the top line gives an uncovered pixel.
-    const auto topMask = [&](int p, SR_SamplingMask& mask) {
-        mask.SetEmpty();
+    // What the top line gives an uncovered pixel, as the words of its mask
+    // (the same in every word): no bit for an empty mask, every bit for a
+    // full one; a partial one from the top line always has some bits clear.
+    // The span's end columns as the mask operations clamp them.
+    const auto columns = [](int n) {
+        n = n < 0 ? 0 : (n > 16 ? 16 : n);
+        return n == 16 ? 0xFFFFFFFFu : ((1u << n) - 1u) * 0x10001u;
+    };
+    uint32_t leftWord = 0, rightWord = 0;
+    if (span) {
+        leftWord = ~columns(int((d - float(i)) * 16.0f));
+        rightWord = columns(int((b - float(k)) * 16.0f));
+        if (i == k)
+            leftWord = rightWord = leftWord & rightWord;
+    }
+    const auto topWord = [&](int p) -> uint32_t {
         if (!span || p < i || p > k)
-            return;
-        if (i == k) {
-            mask.AddLastColumnRight(int((d - float(i)) * 16.0f));
-            mask.ClearLastColumnRight(int((b - float(i)) * 16.0f));
-        } else if (p == i) {
-            mask.AddLastColumnRight(int((d - float(i)) * 16.0f));
-        } else if (p == k) {
-            mask.SetLastColumn(int((b - float(k)) * 16.0f));
-        } else {
-            mask.SetFull();
-        }
+            return 0u;
+        if (p == i)
+            return leftWord;
+        return p == k ? rightWord : 0xFFFFFFFFu;
     };
     // What uniting the row's own line gives: masks without a sub-sample
     // stay out.
     bool added = false;
-    const auto unite = [&](int p, const SR_SamplingMask& mask) {
-        if (mask.IsEmpty() || (mask.IsPartial() && mask.NoBitSet()))
+    const auto uniteTop = [&](int p, uint32_t top) {
+        if (top == 0u)
             return;
-        united[p].Add(mask);
+        if (top == 0xFFFFFFFFu)
+            united[p].SetFull();
+        else
+            AddWord(united[p], top);
         added = true;
     };
     int first = span ? i : INT_MAX, last = span ? k : INT_MIN;
@@ -960,43 +983,27 @@ template <typename Words>
             const int from = l & 15, to = end - (pixel << 4);
             l = end;
             const bool counted = CountSubRows(o, m, from, to, rows);
+            const uint32_t top = topWord(pixel);
+            if (!counted) {
+                uniteTop(pixel, top);
+                continue;
+            }
+            first = std::min(first, pixel);
+            last = std::max(last, pixel);
             uint32_t words[8];
-            if (counted) {
-                first = std::min(first, pixel);
-                last = std::max(last, pixel);
-                Words::Of(wide, rows, words);
-                // An edge up outside the top line's span gives its rows, one
-                // down wholly inside it all but them: united straight,
-                // without a mask of the pixel's own.
-                const bool outside = !span || pixel < i || pixel > k;
-                const bool inside = span && pixel > i && pixel < k;
-                if (up ? outside : inside) {
-                    const uint32_t flip = up ? 0u : 0xFFFFFFFFu;
-                    uint32_t any = 0;
-                    for (int w = 0; w < 8; ++w)
-                        any |= words[w] ^ flip;
-                    if (any != 0)
-                        AddWords(united[pixel], words, flip);
-                    added |= any != 0;
-                    continue;
-                }
+            Words::Of(wide, rows, words);
+            // One edge alone: its rows take its direction, over the top
+            // line's mask (an edge up sets them, one down clears them).
+            const uint32_t upWord = up ? 0xFFFFFFFFu : 0u;
+            uint32_t any = 0;
+            for (int w = 0; w < 8; ++w) {
+                words[w] = (top & ~words[w]) | (words[w] & upWord);
+                any |= words[w];
             }
-            SR_SamplingMask mask;
-            topMask(pixel, mask);
-            if (counted) {
-                // One edge alone: its rows take its direction.
-                if (mask.m_state == SR_SamplingMask::kEmpty)
-                    mask.SetBits(0);
-                else if (mask.m_state == SR_SamplingMask::kFull)
-                    mask.SetBits(0xFFFFFFFFu);
-                if (up)
-                    for (int w = 0; w < 8; ++w)
-                        mask.m_words[w] |= words[w];
-                else
-                    for (int w = 0; w < 8; ++w)
-                        mask.m_words[w] &= ~words[w];
+            if (any != 0) {
+                AddWords(united[pixel], words, 0u);
+                added = true;
             }
-            unite(pixel, mask);
         }
     }
     // The span's pixels that no edge walks.
@@ -1007,15 +1014,10 @@ template <typename Words>
         return false;
     };
     if (span) {
-        SR_SamplingMask mask;
-        if (!walked(i) && !sampling.IsCovered(i)) {
-            topMask(i, mask);
-            unite(i, mask);
-        }
-        if (k != i && !walked(k) && !sampling.IsCovered(k)) {
-            topMask(k, mask);
-            unite(k, mask);
-        }
+        if (!walked(i) && !sampling.IsCovered(i))
+            uniteTop(i, leftWord);
+        if (k != i && !walked(k) && !sampling.IsCovered(k))
+            uniteTop(k, rightWord);
         // The interior between and beside the edges' pixels: whole.
         const auto fill = [&](int from, int to) {
             sampling.ForEachUncovered(from, to, [&](int p) {
