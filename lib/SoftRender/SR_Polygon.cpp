@@ -807,16 +807,6 @@ void SR_Polygon::ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const
 
 namespace {
 
-// The mask words of one edge's counts (SR_WideMaskLine::EdgeRows), the
-// wide line's own way.
-struct LineWords
-{
-    [[gnu::always_inline]] static void Of(const SR_WideMaskLine& wide, const uint8_t rows[16], uint32_t words[8])
-    {
-        wide.EdgeRows(rows, words);
-    }
-};
-
 // SR_SamplingMask::Add of a partial mask of `words` ^ `flip` with a bit set.
 [[gnu::always_inline]] inline void AddWords(SR_SamplingMask& mask, const uint32_t words[8], uint32_t flip)
 {
@@ -846,26 +836,113 @@ struct LineWords
         mask.m_words[w] |= word;
 }
 
+// An edge's sub-row counts in a pixel (CountSubRows) and their mask words
+// (SR_WideMaskLine::EdgeRows), the wide line's own way.
+struct LineWords
+{
+    struct Counts
+    {
+        alignas(16) uint8_t rows[16];
+    };
+    [[gnu::always_inline]] static bool Count(double& o, double m, int from, int to, Counts& counts)
+    {
+        return CountSubRows(o, m, from, to, counts.rows);
+    }
+    [[gnu::always_inline]] static void Of(const SR_WideMaskLine& wide, const Counts& counts, uint32_t words[8])
+    {
+        wide.EdgeRows(counts.rows, words);
+    }
+};
+
 #if defined(__x86_64__)
-// LineWords with AVX2, inline: two rows a compare, the counts in both halves
-// and the low half a row behind.
+// LineWords with AVX2, inline, the counts kept in a register. A run of
+// columns that stays within the row is counted without a branch on its
+// length (the column loop's exits were the row's most mispredicted
+// branches): the crossings of sixteen columns from `from` on, one after the
+// other as the walk adds them (the same doubles in the same order), each
+// truncated as CountSubRows truncates it, moved to their columns and those
+// from `to` on dropped; another run goes CountSubRows' way. Mask words two
+// rows a compare, the counts in both halves and the low half a row behind.
 struct Avx2Words
 {
-    [[gnu::target("avx2")]] static void Of(const SR_WideMaskLine&, const uint8_t rows[16], uint32_t words[8])
+    struct Counts
     {
-        const __m256i counts = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows)));
+        __m128i bytes;
+    };
+    [[gnu::target("avx2")]] static bool Count(double& o, double m, int from, int to, Counts& counts)
+    {
+        const int n = to - from;
+        if (n >= kUncheckedColumns) {
+            // crossings[k]: the k-th column's crossing, k = 0 to 16.
+            alignas(16) double crossings[18];
+            __m128i truncated[8];
+            double v = o;
+            const __m128d sixteen = _mm_set1_pd(16.0);
+#pragma GCC unroll 8
+            for (int k = 0; k < 16; k += 2) {
+                const double next = v + m;
+                const __m128d pair = _mm_set_pd(next, v);
+                _mm_store_pd(crossings + k, pair);
+                truncated[k / 2] = _mm_cvttpd_epi32(_mm_sub_pd(sixteen, pair));
+                v = next + m;
+            }
+            crossings[16] = v;
+            const double last = crossings[n - 1];
+            if (std::min(o, last) > -1.0 && std::max(o, last) < 16.0) {
+                o = crossings[n];
+                // Each count is 0 to 16 here: the packs keep them.
+                const __m128i k0 = _mm_unpacklo_epi64(truncated[0], truncated[1]);
+                const __m128i k1 = _mm_unpacklo_epi64(truncated[2], truncated[3]);
+                const __m128i k2 = _mm_unpacklo_epi64(truncated[4], truncated[5]);
+                const __m128i k3 = _mm_unpacklo_epi64(truncated[6], truncated[7]);
+                const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(k0, k1), _mm_packs_epi32(k2, k3));
+                const __m128i columns = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+                // Column c takes count c - from; below `from` the index has
+                // its top bit set, which gives 0.
+                const __m128i moved = _mm_shuffle_epi8(bytes, _mm_sub_epi8(columns, _mm_set1_epi8(char(from))));
+                counts.bytes = _mm_and_si128(moved, _mm_cmpgt_epi8(_mm_set1_epi8(char(to)), columns));
+                return true;
+            }
+        }
+        alignas(16) uint8_t rows[16];
+        const bool counted = CountSubRows(o, m, from, to, rows);
+        counts.bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(rows));
+        return counted;
+    }
+    [[gnu::target("avx2")]] static void Of(const SR_WideMaskLine&, const Counts& counts, uint32_t words[8])
+    {
+        const __m256i both = _mm256_broadcastsi128_si256(counts.bytes);
         const __m256i two = _mm256_set1_epi8(2);
         __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
 #pragma GCC unroll 8
         for (int w = 0; w < 8; ++w) {
-            words[w] = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(counts, row)));
+            words[w] = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(both, row)));
             row = _mm256_add_epi8(row, two);
         }
     }
 };
 #endif
 
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] bool CountSubRowsAvx2(double& o, double m, int from, int to, uint8_t rows[16])
+{
+    Avx2Words::Counts counts;
+    const bool counted = Avx2Words::Count(o, m, from, to, counts);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), counts.bytes);
+    return counted;
+}
+#endif
+
 } // namespace
+
+bool SR_CountSubRowsDirect(double& o, double m, int from, int to, uint8_t rows[16])
+{
+#if defined(__x86_64__)
+    if (SR_UseAvx2())
+        return CountSubRowsAvx2(o, m, from, to, rows);
+#endif
+    return CountSubRows(o, m, from, to, rows);
+}
 
 template <typename Words>
 [[gnu::always_inline]] inline bool SR_ScanLine::ShadeUnitedDirectlyWith(
@@ -979,10 +1056,10 @@ template <typename Words>
                         o = 15.0;
                 continue;
             }
-            alignas(16) uint8_t rows[16];
+            typename Words::Counts counts;
             const int from = l & 15, to = end - (pixel << 4);
             l = end;
-            const bool counted = CountSubRows(o, m, from, to, rows);
+            const bool counted = Words::Count(o, m, from, to, counts);
             const uint32_t top = topWord(pixel);
             if (!counted) {
                 uniteTop(pixel, top);
@@ -991,7 +1068,7 @@ template <typename Words>
             first = std::min(first, pixel);
             last = std::max(last, pixel);
             uint32_t words[8];
-            Words::Of(wide, rows, words);
+            Words::Of(wide, counts, words);
             // One edge alone: its rows take its direction, over the top
             // line's mask (an edge up sets them, one down clears them).
             const uint32_t upWord = up ? 0xFFFFFFFFu : 0u;
