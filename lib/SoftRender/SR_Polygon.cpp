@@ -1131,7 +1131,7 @@ bool SR_ScanLine::ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] bool SR_ScanLine::ShadeUnitedDirectlyAvx2(SR_MaskLine& united, SR_Sampling& sampling) const
+[[gnu::target("avx2"), gnu::flatten]] bool SR_ScanLine::ShadeUnitedDirectlyAvx2(SR_MaskLine& united, SR_Sampling& sampling) const
 {
     return ShadeUnitedDirectlyWith<Avx2Words>(united, sampling);
 }
