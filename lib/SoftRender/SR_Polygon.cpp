@@ -1016,12 +1016,12 @@ template <typename Words>
         if (i == k)
             leftWord = rightWord = leftWord & rightWord;
     }
+    // Selected without branches: an edge's pixels lie at either end of the
+    // span, inside it or beside it from row to row.
     const auto topWord = [&](int p) -> uint32_t {
-        if (!span || p < i || p > k)
-            return 0u;
-        if (p == i)
-            return leftWord;
-        return p == k ? rightWord : 0xFFFFFFFFu;
+        const uint32_t within = uint32_t(span) & uint32_t(unsigned(p - i) <= unsigned(k - i));
+        const uint32_t word = p == i ? leftWord : (p == k ? rightWord : 0xFFFFFFFFu);
+        return word & (0u - within);
     };
     // What uniting the row's own line gives: masks without a sub-sample
     // stay out.
