@@ -98,6 +98,11 @@ bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
     m_rows.clear();
     if (m_lowest >= height || m_highest < 0)
         return false;
+    // One polygon a segment at most: room for them at once.
+    if (m_points.size() > 1) {
+        m_polygons->reserve(m_points.size() - 1);
+        m_rows.reserve(m_points.size() - 1);
+    }
     const SR_HemicycleGenerator hemicycle(m_w);
     const float w = m_w;
     const float rx0 = -w, rx1 = float(width) + w, ry0 = -w, ry1 = float(height) + w;

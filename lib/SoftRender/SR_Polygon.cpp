@@ -757,8 +757,13 @@ namespace {
 
 void SR_Polygon::ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const
 {
-    if (const SR_ScanLine* scanLine = LineAt(line.Row()))
+    const int row = line.Row();
+    if (const SR_ScanLine* scanLine = LineAt(row))
         scanLine->ShadeUnited(line, sampling);
+    // As in ShadeRow: after the last row the block goes back for the next
+    // segment's lines while it is still in the cache.
+    if (row + 1 == m_end && m_scanLines.m_lines)
+        ReleaseScanLines();
 }
 
 [[gnu::always_inline]] inline void SR_ScanLine::DrawTopLineUnited(SR_MaskLine& line, SR_MaskLine& united, const SR_WideMaskLine& wide,
