@@ -95,8 +95,14 @@ void SR_PolyLine::Add(const SR_Point& point)
 bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
 {
     m_polygons = std::make_unique<PolygonContainer>();
+    m_rows.clear();
     if (m_lowest >= height || m_highest < 0)
         return false;
+    // One polygon a segment at most: room for them at once.
+    if (m_points.size() > 1) {
+        m_polygons->reserve(m_points.size() - 1);
+        m_rows.reserve(m_points.size() - 1);
+    }
     const SR_HemicycleGenerator hemicycle(m_w);
     const float w = m_w;
     const float rx0 = -w, rx1 = float(width) + w, ry0 = -w, ry1 = float(height) + w;
@@ -139,8 +145,10 @@ bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
         }
         AddPoint(*polygon, Offset(q, off));
         AddPoint(*polygon, Offset(p, off));
-        if (polygon->Prepare(height, width, options))
+        if (polygon->Prepare(height, width, options)) {
+            m_rows.push_back({polygon->Lowest(), polygon->Highest()});
             m_polygons->push_back(std::move(polygon));
+        }
     }
     return !m_polygons->empty();
 }
@@ -148,28 +156,35 @@ bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
 void SR_PolyLine::UnPrepare()
 {
     m_polygons.reset();
+    m_rows.clear();
 }
 
 void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* sampling)
 {
     if (!m_polygons || !sampling)
         return;
-    for (const std::unique_ptr<SR_Polygon>& polygon : *m_polygons)
-        if (polygon->Contains(line.Row()))
-            polygon->ShadeUnited(line, *sampling);
+    const int row = line.Row();
+    const Rows* const rows = m_rows.data();
+    const std::unique_ptr<SR_Polygon>* const polygons = m_polygons->data();
+    for (std::size_t s = 0, count = m_rows.size(); s < count; ++s)
+        if (row >= rows[s].lowest && row <= rows[s].highest)
+            polygons[s]->ShadeUnited(line, *sampling);
 }
 
 void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling& sampling, std::vector<Run>& runs)
 {
     if (!m_polygons)
         return;
-    for (const std::unique_ptr<SR_Polygon>& polygon : *m_polygons) {
-        if (!polygon->Contains(line.Row()))
+    const int row = line.Row();
+    const Rows* const rows = m_rows.data();
+    const std::unique_ptr<SR_Polygon>* const polygons = m_polygons->data();
+    for (std::size_t s = 0, count = m_rows.size(); s < count; ++s) {
+        if (row < rows[s].lowest || row > rows[s].highest)
             continue;
         // The line's range from this segment alone, then the union again.
         const int first = line.First(), last = line.Last();
         line.ForgetRange();
-        polygon->ShadeUnited(line, sampling);
+        polygons[s]->ShadeUnited(line, sampling);
         if (line.HasRange())
             runs.push_back({line.First(), line.Last()});
         line.Touch(first, last);

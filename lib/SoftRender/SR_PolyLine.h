@@ -61,6 +61,14 @@ private:
     float m_w;
     std::vector<SR_Point> m_points;
     std::unique_ptr<PolygonContainer> m_polygons;
+    // The rows of each of m_polygons, side by side: a row asks these rather
+    // than the polygons, each in an allocation of its own.
+    struct Rows
+    {
+        int lowest;
+        int highest;
+    };
+    std::vector<Rows> m_rows;
 };
 
 // The polylines of one colour: their coverage is united before it is

@@ -752,8 +752,13 @@ namespace {
 
 void SR_Polygon::ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const
 {
-    if (const SR_ScanLine* scanLine = LineAt(line.Row()))
+    const int row = line.Row();
+    if (const SR_ScanLine* scanLine = LineAt(row))
         scanLine->ShadeUnited(line, sampling);
+    // As in ShadeRow: after the last row the block goes back for the next
+    // segment's lines while it is still in the cache.
+    if (row + 1 == m_end && m_scanLines.m_lines)
+        ReleaseScanLines();
 }
 
 [[gnu::always_inline]] inline void SR_ScanLine::DrawTopLineUnited(SR_MaskLine& line, SR_MaskLine& united, const SR_WideMaskLine& wide,
@@ -802,16 +807,6 @@ void SR_Polygon::ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const
 
 namespace {
 
-// The mask words of one edge's counts (SR_WideMaskLine::EdgeRows), the
-// wide line's own way.
-struct LineWords
-{
-    [[gnu::always_inline]] static void Of(const SR_WideMaskLine& wide, const uint8_t rows[16], uint32_t words[8])
-    {
-        wide.EdgeRows(rows, words);
-    }
-};
-
 // SR_SamplingMask::Add of a partial mask of `words` ^ `flip` with a bit set.
 [[gnu::always_inline]] inline void AddWords(SR_SamplingMask& mask, const uint32_t words[8], uint32_t flip)
 {
@@ -827,26 +822,127 @@ struct LineWords
         mask.m_words[w] |= words[w] ^ flip;
 }
 
+// SR_SamplingMask::Add of a partial mask whose every word is `word`, with
+// a bit set.
+[[gnu::always_inline]] inline void AddWord(SR_SamplingMask& mask, uint32_t word)
+{
+    if (mask.m_state == SR_SamplingMask::kFull)
+        return;
+    if (mask.m_state == SR_SamplingMask::kEmpty) {
+        mask.SetBits(word);
+        return;
+    }
+    for (int w = 0; w < 8; ++w)
+        mask.m_words[w] |= word;
+}
+
+// An edge's sub-row counts in a pixel (CountSubRows) and their mask words
+// (SR_WideMaskLine::EdgeRows), the wide line's own way.
+struct LineWords
+{
+    struct Counts
+    {
+        alignas(16) uint8_t rows[16];
+    };
+    [[gnu::always_inline]] static bool Count(double& o, double m, int from, int to, Counts& counts)
+    {
+        return CountSubRows(o, m, from, to, counts.rows);
+    }
+    [[gnu::always_inline]] static void Of(const SR_WideMaskLine& wide, const Counts& counts, uint32_t words[8])
+    {
+        wide.EdgeRows(counts.rows, words);
+    }
+};
+
 #if defined(__x86_64__)
-// LineWords with AVX2, inline: two rows a compare, the counts in both halves
-// and the low half a row behind.
+// LineWords with AVX2, inline, the counts kept in a register. A run of
+// columns that stays within the row is counted without a branch on its
+// length (the column loop's exits were the row's most mispredicted
+// branches): the crossings of sixteen columns from `from` on, one after the
+// other as the walk adds them (the same doubles in the same order), each
+// truncated as CountSubRows truncates it, moved to their columns and those
+// from `to` on dropped; another run goes CountSubRows' way. Mask words two
+// rows a compare, the counts in both halves and the low half a row behind.
 struct Avx2Words
 {
-    [[gnu::target("avx2")]] static void Of(const SR_WideMaskLine&, const uint8_t rows[16], uint32_t words[8])
+    struct Counts
     {
-        const __m256i counts = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows)));
+        __m128i bytes;
+    };
+    [[gnu::target("avx2")]] static bool Count(double& o, double m, int from, int to, Counts& counts)
+    {
+        const int n = to - from;
+        if (n >= kUncheckedColumns) {
+            // crossings[k]: the k-th column's crossing, k = 0 to 16.
+            alignas(16) double crossings[18];
+            __m128i truncated[8];
+            double v = o;
+            const __m128d sixteen = _mm_set1_pd(16.0);
+#pragma GCC unroll 8
+            for (int k = 0; k < 16; k += 2) {
+                const double next = v + m;
+                const __m128d pair = _mm_set_pd(next, v);
+                _mm_store_pd(crossings + k, pair);
+                truncated[k / 2] = _mm_cvttpd_epi32(_mm_sub_pd(sixteen, pair));
+                v = next + m;
+            }
+            crossings[16] = v;
+            const double last = crossings[n - 1];
+            if (std::min(o, last) > -1.0 && std::max(o, last) < 16.0) {
+                o = crossings[n];
+                // Each count is 0 to 16 here: the packs keep them.
+                const __m128i k0 = _mm_unpacklo_epi64(truncated[0], truncated[1]);
+                const __m128i k1 = _mm_unpacklo_epi64(truncated[2], truncated[3]);
+                const __m128i k2 = _mm_unpacklo_epi64(truncated[4], truncated[5]);
+                const __m128i k3 = _mm_unpacklo_epi64(truncated[6], truncated[7]);
+                const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(k0, k1), _mm_packs_epi32(k2, k3));
+                const __m128i columns = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+                // Column c takes count c - from; below `from` the index has
+                // its top bit set, which gives 0.
+                const __m128i moved = _mm_shuffle_epi8(bytes, _mm_sub_epi8(columns, _mm_set1_epi8(char(from))));
+                counts.bytes = _mm_and_si128(moved, _mm_cmpgt_epi8(_mm_set1_epi8(char(to)), columns));
+                return true;
+            }
+        }
+        alignas(16) uint8_t rows[16];
+        const bool counted = CountSubRows(o, m, from, to, rows);
+        counts.bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(rows));
+        return counted;
+    }
+    [[gnu::target("avx2")]] static void Of(const SR_WideMaskLine&, const Counts& counts, uint32_t words[8])
+    {
+        const __m256i both = _mm256_broadcastsi128_si256(counts.bytes);
         const __m256i two = _mm256_set1_epi8(2);
         __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
 #pragma GCC unroll 8
         for (int w = 0; w < 8; ++w) {
-            words[w] = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(counts, row)));
+            words[w] = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(both, row)));
             row = _mm256_add_epi8(row, two);
         }
     }
 };
 #endif
 
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] bool CountSubRowsAvx2(double& o, double m, int from, int to, uint8_t rows[16])
+{
+    Avx2Words::Counts counts;
+    const bool counted = Avx2Words::Count(o, m, from, to, counts);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), counts.bytes);
+    return counted;
+}
+#endif
+
 } // namespace
+
+bool SR_CountSubRowsDirect(double& o, double m, int from, int to, uint8_t rows[16])
+{
+#if defined(__x86_64__)
+    if (SR_UseAvx2())
+        return CountSubRowsAvx2(o, m, from, to, rows);
+#endif
+    return CountSubRows(o, m, from, to, rows);
+}
 
 template <typename Words>
 [[gnu::always_inline]] inline bool SR_ScanLine::ShadeUnitedDirectlyWith(
@@ -905,29 +1001,38 @@ template <typename Words>
         && edges[0].first <= edges[1].last && edges[1].first <= edges[0].last)
         return false;
 
-    // What the top line gives an uncovered pixel.
-    const auto topMask = [&](int p, SR_SamplingMask& mask) {
-        mask.SetEmpty();
-        if (!span || p < i || p > k)
-            return;
-        if (i == k) {
-            mask.AddLastColumnRight(int((d - float(i)) * 16.0f));
-            mask.ClearLastColumnRight(int((b - float(i)) * 16.0f));
-        } else if (p == i) {
-            mask.AddLastColumnRight(int((d - float(i)) * 16.0f));
-        } else if (p == k) {
-            mask.SetLastColumn(int((b - float(k)) * 16.0f));
-        } else {
-            mask.SetFull();
-        }
+    // What the top line gives an uncovered pixel, as the words of its mask
+    // (the same in every word): no bit for an empty mask, every bit for a
+    // full one; a partial one from the top line always has some bits clear.
+    // The span's end columns as the mask operations clamp them.
+    const auto columns = [](int n) {
+        n = n < 0 ? 0 : (n > 16 ? 16 : n);
+        return n == 16 ? 0xFFFFFFFFu : ((1u << n) - 1u) * 0x10001u;
+    };
+    uint32_t leftWord = 0, rightWord = 0;
+    if (span) {
+        leftWord = ~columns(int((d - float(i)) * 16.0f));
+        rightWord = columns(int((b - float(k)) * 16.0f));
+        if (i == k)
+            leftWord = rightWord = leftWord & rightWord;
+    }
+    // Selected without branches: an edge's pixels lie at either end of the
+    // span, inside it or beside it from row to row.
+    const auto topWord = [&](int p) -> uint32_t {
+        const uint32_t within = uint32_t(span) & uint32_t(unsigned(p - i) <= unsigned(k - i));
+        const uint32_t word = p == i ? leftWord : (p == k ? rightWord : 0xFFFFFFFFu);
+        return word & (0u - within);
     };
     // What uniting the row's own line gives: masks without a sub-sample
     // stay out.
     bool added = false;
-    const auto unite = [&](int p, const SR_SamplingMask& mask) {
-        if (mask.IsEmpty() || (mask.IsPartial() && mask.NoBitSet()))
+    const auto uniteTop = [&](int p, uint32_t top) {
+        if (top == 0u)
             return;
-        united[p].Add(mask);
+        if (top == 0xFFFFFFFFu)
+            united[p].SetFull();
+        else
+            AddWord(united[p], top);
         added = true;
     };
     int first = span ? i : INT_MAX, last = span ? k : INT_MIN;
@@ -951,47 +1056,31 @@ template <typename Words>
                         o = 15.0;
                 continue;
             }
-            alignas(16) uint8_t rows[16];
+            typename Words::Counts counts;
             const int from = l & 15, to = end - (pixel << 4);
             l = end;
-            const bool counted = CountSubRows(o, m, from, to, rows);
+            const bool counted = Words::Count(o, m, from, to, counts);
+            const uint32_t top = topWord(pixel);
+            if (!counted) {
+                uniteTop(pixel, top);
+                continue;
+            }
+            first = std::min(first, pixel);
+            last = std::max(last, pixel);
             uint32_t words[8];
-            if (counted) {
-                first = std::min(first, pixel);
-                last = std::max(last, pixel);
-                Words::Of(wide, rows, words);
-                // An edge up outside the top line's span gives its rows, one
-                // down wholly inside it all but them: united straight,
-                // without a mask of the pixel's own.
-                const bool outside = !span || pixel < i || pixel > k;
-                const bool inside = span && pixel > i && pixel < k;
-                if (up ? outside : inside) {
-                    const uint32_t flip = up ? 0u : 0xFFFFFFFFu;
-                    uint32_t any = 0;
-                    for (int w = 0; w < 8; ++w)
-                        any |= words[w] ^ flip;
-                    if (any != 0)
-                        AddWords(united[pixel], words, flip);
-                    added |= any != 0;
-                    continue;
-                }
+            Words::Of(wide, counts, words);
+            // One edge alone: its rows take its direction, over the top
+            // line's mask (an edge up sets them, one down clears them).
+            const uint32_t upWord = up ? 0xFFFFFFFFu : 0u;
+            uint32_t any = 0;
+            for (int w = 0; w < 8; ++w) {
+                words[w] = (top & ~words[w]) | (words[w] & upWord);
+                any |= words[w];
             }
-            SR_SamplingMask mask;
-            topMask(pixel, mask);
-            if (counted) {
-                // One edge alone: its rows take its direction.
-                if (mask.m_state == SR_SamplingMask::kEmpty)
-                    mask.SetBits(0);
-                else if (mask.m_state == SR_SamplingMask::kFull)
-                    mask.SetBits(0xFFFFFFFFu);
-                if (up)
-                    for (int w = 0; w < 8; ++w)
-                        mask.m_words[w] |= words[w];
-                else
-                    for (int w = 0; w < 8; ++w)
-                        mask.m_words[w] &= ~words[w];
+            if (any != 0) {
+                AddWords(united[pixel], words, 0u);
+                added = true;
             }
-            unite(pixel, mask);
         }
     }
     // The span's pixels that no edge walks.
@@ -1002,15 +1091,10 @@ template <typename Words>
         return false;
     };
     if (span) {
-        SR_SamplingMask mask;
-        if (!walked(i) && !sampling.IsCovered(i)) {
-            topMask(i, mask);
-            unite(i, mask);
-        }
-        if (k != i && !walked(k) && !sampling.IsCovered(k)) {
-            topMask(k, mask);
-            unite(k, mask);
-        }
+        if (!walked(i) && !sampling.IsCovered(i))
+            uniteTop(i, leftWord);
+        if (k != i && !walked(k) && !sampling.IsCovered(k))
+            uniteTop(k, rightWord);
         // The interior between and beside the edges' pixels: whole.
         const auto fill = [&](int from, int to) {
             sampling.ForEachUncovered(from, to, [&](int p) {
@@ -1047,7 +1131,7 @@ bool SR_ScanLine::ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] bool SR_ScanLine::ShadeUnitedDirectlyAvx2(SR_MaskLine& united, SR_Sampling& sampling) const
+[[gnu::target("avx2"), gnu::flatten]] bool SR_ScanLine::ShadeUnitedDirectlyAvx2(SR_MaskLine& united, SR_Sampling& sampling) const
 {
     return ShadeUnitedDirectlyWith<Avx2Words>(united, sampling);
 }

@@ -60,6 +60,9 @@ struct SR_PartialSegment
 // of `rows` (0 outside the columns), leaves `o` after the last column and
 // answers whether any column was within reach.
 bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16]);
+// SR_CountSubRows the way a stroke's direct rows count (their AVX2 way where
+// SR_UseAvx2 allows it): the same counts, crossing and answer.
+bool SR_CountSubRowsDirect(double& o, double m, int from, int to, uint8_t rows[16]);
 
 // An array of trivially copyable values whose first N lie in the object
 // itself: no allocation until it holds more; beyond, its room doubles.

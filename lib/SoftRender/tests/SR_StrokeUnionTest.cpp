@@ -1,11 +1,14 @@
 #include "SR_MaskLine.h"
 #include "SR_PolyLine.h"
+#include "SR_Polygon.h"
 #include "SR_Sampling.h"
 #include "SR_Shader.h"
 #include "SR_TestRender.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -199,4 +202,37 @@ TEST(StrokeUnion, StrokesOfOneColourAreColouredOnlyWhereTheirSegmentsTouch)
                 }
             }
         }
+}
+
+TEST(StrokeUnion, DirectRowsCountSubRowsAsTheScanLinesDo)
+{
+    const auto check = [](double o, double m, int from, int to) {
+        double expectedO = o, actualO = o;
+        uint8_t expected[16], actual[16];
+        const bool expectedCounted = SR_CountSubRows(expectedO, m, from, to, expected);
+        const bool actualCounted = SR_CountSubRowsDirect(actualO, m, from, to, actual);
+        const auto where = ::testing::Message() << "o " << o << " m " << m << " columns " << from << ".." << to;
+        EXPECT_EQ(actualCounted, expectedCounted) << where;
+        EXPECT_EQ(actualO, expectedO) << where;
+        EXPECT_TRUE(std::equal(actual, actual + 16, expected)) << where;
+    };
+    // Runs that stay in the row, leave it or enter the sub-row below half
+    // way or at their last column, from every first column to every last.
+    const double kAt[] = {-1.0, std::nextafter(-1.0, 0.0), -0.5, 0.0, 7.0, 15.0, std::nextafter(16.0, 0.0), 16.0,
+        16.5, 17.0, -3.0, 20.0};
+    const double kSlopes[] = {0.0, 1e-9, -1e-9, 1.0 / 16.0, -1.0 / 16.0, 0.25, -0.25, 1.0, -1.0, 3.0, -3.0, 1e12, -1e12};
+    for (const double o : kAt)
+        for (const double m : kSlopes)
+            for (int from = 0; from < 16; ++from)
+                for (int to = from + 1; to <= 16; ++to)
+                    check(o, m, from, to);
+    std::mt19937 random(1217);
+    std::uniform_real_distribution<double> at(-2.0, 18.0), slope(-2.0, 2.0), exponent(-12.0, 3.0);
+    std::uniform_int_distribution<int> column(0, 15);
+    for (int i = 0; i < 200000 && !HasFailure(); ++i) {
+        const int a = column(random), b = column(random);
+        const double m = i % 2 ? slope(random) : std::copysign(std::pow(10.0, exponent(random)), slope(random));
+        const double o = i % 3 ? at(random) : std::round(at(random) * 16.0) / 16.0;
+        check(o, m, std::min(a, b), std::max(a, b) + 1);
+    }
 }
