@@ -1,6 +1,7 @@
 #include "GR_BezierPath2dFitter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -106,20 +107,31 @@ inline Quad LoadTwo(const void* first)
     return q;
 }
 
-bool HasAvx2()
+bool ProcessorHasAvx2()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool s_avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return s_avx2;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
 #else
     return false;
 #endif
 }
 
-// What ComputeError gathers over a cubic's samples, in sample order.
+std::atomic<bool>& UseAvx2Flag()
+{
+    static std::atomic<bool> s_use {ProcessorHasAvx2()};
+    return s_use;
+}
+
+bool HasAvx2()
+{
+    return UseAvx2Flag().load(std::memory_order_relaxed);
+}
+
+// What ComputeError gathers over a cubic's samples. The sum is gathered
+// in four lanes, the squared error of sample first + 1 + j in lane j mod 4,
+// and the lanes are added (0 + 1) + (2 + 3) at the end, whether the
+// processor takes four samples a step or one.
 struct ErrorTally
 {
     double sum = 0.0;
@@ -127,6 +139,11 @@ struct ErrorTally
     int maxIndex = 0;
     int over = 0;
 };
+
+inline double JoinLanes(const double (&lanes)[4])
+{
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
 
 // The largest squared error and the first sample that has it, kept apart
 // for the lanes of a loop that takes several samples a step (chains of
@@ -153,9 +170,10 @@ struct Worst
     }
 };
 
-[[gnu::always_inline]] inline void Tally(ErrorTally& tally, Worst& worst, double errorSq, int i, double toleranceSq)
+[[gnu::always_inline]] inline void Tally(
+    ErrorTally& tally, double& lane, Worst& worst, double errorSq, int i, double toleranceSq)
 {
-    tally.sum += errorSq;
+    lane += errorSq;
     worst.Add(errorSq, i);
     tally.over += errorSq >= toleranceSq ? 1 : 0;
 }
@@ -170,29 +188,40 @@ struct Worst
 }
 
 // The error vector of each sample first + 1 .. last - 1 against the cubic
-// p, stored in errors and tallied. Once a squared error exceeds decidedSq
-// only the worst sample is looked for: the sum, the count and the stored
-// errors stop at that sample.
+// p, stored in errors and tallied. The samples are taken four at a time,
+// then the last few one at a time, as the wide loop takes them: once a
+// squared error exceeds decidedSq only the worst sample is looked for, and
+// the sum, the count and the stored errors stop at the end of that sample's
+// four (at that sample among the last few).
 ErrorTally CubicErrorsBase(const Pair (&p)[4], const GR_Point2d* samples, const double* local, GR_Vector2d* errors,
     int first, int last, double toleranceSq, double decidedSq)
 {
     ErrorTally tally;
     Worst worst;
+    double lanes[4] = {0.0, 0.0, 0.0, 0.0};
+    bool decided = false;
     int i = first + 1;
-    for (; i < last; ++i) {
+    for (; i + 3 < last && !decided; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            const Pair e = SampleError(p, samples, local, i + k);
+            errors[i + k] = GR_Vector2d(e[0], e[1]);
+            const double errorSq = DotPair(e, e);
+            Tally(tally, lanes[k], worst, errorSq, i + k, toleranceSq);
+            decided = decided || errorSq > decidedSq;
+        }
+    }
+    for (int k = 0; i < last && !decided; ++i, ++k) {
         const Pair e = SampleError(p, samples, local, i);
         errors[i] = GR_Vector2d(e[0], e[1]);
         const double errorSq = DotPair(e, e);
-        Tally(tally, worst, errorSq, i, toleranceSq);
-        if (errorSq > decidedSq) {
-            ++i;
-            break;
-        }
+        Tally(tally, lanes[k], worst, errorSq, i, toleranceSq);
+        decided = errorSq > decidedSq;
     }
     for (; i < last; ++i) {
         const Pair e = SampleError(p, samples, local, i);
         worst.Add(DotPair(e, e), i);
     }
+    tally.sum = JoinLanes(lanes);
     tally.maxSq = worst.maxSq;
     tally.maxIndex = worst.maxIndex;
     return tally;
@@ -231,39 +260,55 @@ void LocalParametersBase(const double* values, double* local, int first, int las
 
 // The least-squares sums of the samples first + 1 .. last - 1 at their
 // local parameters, for the cubic from p0 to p3 (see ComputeCubicSums).
-// Each sum gathers its terms in sample order, one lane of a register each:
-// {X1 x, X1 y, X2 x, X2 y} and {C11, C12, C22, unused}.
+// Each sum is gathered in four lanes, the terms of sample first + 1 + j in
+// lane j mod 4, and its lanes are added (0 + 1) + (2 + 3) at the end: the
+// same totals, bit for bit, whether the processor takes four samples a
+// step or one.
 struct CubicSums
 {
-    Quad x = Quad {0.0, 0.0, 0.0, 0.0};
-    Quad c = Quad {0.0, 0.0, 0.0, 0.0};
+    enum Sum
+    {
+        X1x,
+        X1y,
+        X2x,
+        X2y,
+        C11,
+        C12,
+        C22,
+        Count
+    };
+    double lanes[Count][4] = {};
+
+    double Total(Sum sum) const { return JoinLanes(lanes[sum]); }
 };
 
-[[gnu::always_inline]] inline void AddSample(CubicSums& sums, Pair d, double b1, double b2)
-{
-    sums.x += Quad {d[0], d[1], d[0], d[1]} * Quad {b1, b1, b2, b2};
-    sums.c += Quad {b1, b1, b2, 0.0} * Quad {b1, b2, b2, 0.0};
-}
-
-// Adds samples [from, to) to the sums one at a time, in order.
+// Adds samples [from, to) to the sums, sample from to the given lane and
+// each next sample to the next lane.
 [[gnu::always_inline]] inline void AddSamples(
-    CubicSums& sums, Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int from, int to)
+    CubicSums& sums, Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int from, int to, int lane)
 {
-    for (int i = from; i < to; ++i) {
+    for (int i = from; i < to; ++i, lane = (lane + 1) & 3) {
         const double u = local[i];
         const double v = 1.0 - u;
         const double b0 = v * v * v;
         const double b1 = 3.0 * u * v * v;
         const double b2 = 3.0 * u * u * v;
         const double b3 = u * u * u;
-        AddSample(sums, Load(samples[i]) - p0 * Splat(b0 + b1) - p3 * Splat(b2 + b3), b1, b2);
+        const Pair d = Load(samples[i]) - p0 * Splat(b0 + b1) - p3 * Splat(b2 + b3);
+        sums.lanes[CubicSums::X1x][lane] += d[0] * b1;
+        sums.lanes[CubicSums::X1y][lane] += d[1] * b1;
+        sums.lanes[CubicSums::X2x][lane] += d[0] * b2;
+        sums.lanes[CubicSums::X2y][lane] += d[1] * b2;
+        sums.lanes[CubicSums::C11][lane] += b1 * b1;
+        sums.lanes[CubicSums::C12][lane] += b1 * b2;
+        sums.lanes[CubicSums::C22][lane] += b2 * b2;
     }
 }
 
 CubicSums SumsBase(Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
 {
     CubicSums sums;
-    AddSamples(sums, p0, p3, samples, local, first + 1, last);
+    AddSamples(sums, p0, p3, samples, local, first + 1, last, 0);
     return sums;
 }
 
@@ -421,19 +466,14 @@ struct CubicAxis4
     __m256i indices = _mm256_setr_epi64x(i, i + 2, i + 1, i + 3);
     const __m256i four = _mm256_set1_epi64x(4);
     bool decided = false;
-    double sum = 0.0;
+    __m256d sumSq = _mm256_setzero_pd();
     while (i + 3 < last) {
         __m256d ex, ey;
         FourErrors(px, py, samples, local, i, ex, ey);
         _mm256_storeu_pd(&errors[i].m_x, _mm256_unpacklo_pd(ex, ey));
         _mm256_storeu_pd(&errors[i + 2].m_x, _mm256_unpackhi_pd(ex, ey));
         const __m256d errorSq = ex * ex + ey * ey;
-        const __m128d low = _mm256_castpd256_pd128(errorSq);
-        const __m128d high = _mm256_extractf128_pd(errorSq, 1);
-        sum += _mm_cvtsd_f64(low);
-        sum += _mm_cvtsd_f64(high);
-        sum += _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
-        sum += _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+        sumSq += errorSq;
         AddWorst(errorSq, indices, worstSq, worstIndex);
         over = _mm256_sub_epi64(over, _mm256_castpd_si256(_mm256_cmp_pd(errorSq, tolerances, _CMP_GE_OQ)));
         i += 4;
@@ -443,7 +483,8 @@ struct CubicAxis4
             break;
         }
     }
-    tally.sum = sum;
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, Swap12(sumSq));
     // Past a decided sample, the worst one alone, in the same lanes.
     if (decided) {
         for (; i + 3 < last; i += 4, indices = _mm256_add_epi64(indices, four)) {
@@ -465,7 +506,7 @@ struct CubicAxis4
     }
     // The last few samples one at a time, as the scalar loop takes them.
     Worst rest;
-    for (; i < last; ++i) {
+    for (int k = 0; i < last; ++i, ++k) {
         const Pair e = SampleError(p, samples, local, i);
         const double errorSq = DotPair(e, e);
         if (decided) {
@@ -473,24 +514,26 @@ struct CubicAxis4
             continue;
         }
         errors[i] = GR_Vector2d(e[0], e[1]);
-        Tally(tally, rest, errorSq, i, toleranceSq);
+        Tally(tally, lanes[k], rest, errorSq, i, toleranceSq);
         decided = errorSq > decidedSq;
     }
+    tally.sum = JoinLanes(lanes);
     worst.Join(rest);
     tally.maxSq = worst.maxSq;
     tally.maxIndex = worst.maxIndex;
     return tally;
 }
 
-// Each sample's terms of the sums, {X1 x, X1 y, X2 x, X2 y} in xs and
-// {C11, C12, C22, 0} in cs, added to the totals in sample order.
+// The sums' lanes in registers, four samples a step: lane j mod 4 of
+// each sum (in the split lane order) takes the terms of sample
+// first + 1 + j.
 [[gnu::target("avx2")]] CubicSums SumsAvx2(
     Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
 {
-    CubicSums sums;
     const __m256d one = _mm256_set1_pd(1.0), three = _mm256_set1_pd(3.0), zero = _mm256_setzero_pd();
     const __m256d p0x = _mm256_set1_pd(p0[0]), p0y = _mm256_set1_pd(p0[1]);
     const __m256d p3x = _mm256_set1_pd(p3[0]), p3y = _mm256_set1_pd(p3[1]);
+    __m256d x1x = zero, x1y = zero, x2x = zero, x2y = zero, c11 = zero, c12 = zero, c22 = zero;
     int i = first + 1;
     for (; i + 3 < last; i += 4) {
         const __m256d u = Swap12(_mm256_loadu_pd(local + i));
@@ -504,21 +547,20 @@ struct CubicAxis4
         SplitFour(samples + i, sx, sy);
         const __m256d dx = sx - p0x * w0 - p3x * w3;
         const __m256d dy = sy - p0y * w0 - p3y * w3;
-        // Samples i and i + 1 in the low, i + 2 and i + 3 in the high unpacks.
-        const __m256d x1Low = _mm256_unpacklo_pd(dx * b1, dy * b1), x1High = _mm256_unpackhi_pd(dx * b1, dy * b1);
-        const __m256d x2Low = _mm256_unpacklo_pd(dx * b2, dy * b2), x2High = _mm256_unpackhi_pd(dx * b2, dy * b2);
-        const __m256d c1Low = _mm256_unpacklo_pd(b1 * b1, b1 * b2), c1High = _mm256_unpackhi_pd(b1 * b1, b1 * b2);
-        const __m256d c2Low = _mm256_unpacklo_pd(b2 * b2, zero), c2High = _mm256_unpackhi_pd(b2 * b2, zero);
-        sums.x += _mm256_permute2f128_pd(x1Low, x2Low, 0x20);
-        sums.c += _mm256_permute2f128_pd(c1Low, c2Low, 0x20);
-        sums.x += _mm256_permute2f128_pd(x1Low, x2Low, 0x31);
-        sums.c += _mm256_permute2f128_pd(c1Low, c2Low, 0x31);
-        sums.x += _mm256_permute2f128_pd(x1High, x2High, 0x20);
-        sums.c += _mm256_permute2f128_pd(c1High, c2High, 0x20);
-        sums.x += _mm256_permute2f128_pd(x1High, x2High, 0x31);
-        sums.c += _mm256_permute2f128_pd(c1High, c2High, 0x31);
+        x1x += dx * b1;
+        x1y += dy * b1;
+        x2x += dx * b2;
+        x2y += dy * b2;
+        c11 += b1 * b1;
+        c12 += b1 * b2;
+        c22 += b2 * b2;
     }
-    AddSamples(sums, p0, p3, samples, local, i, last);
+    CubicSums sums;
+    const __m256d lanes[CubicSums::Count] = {x1x, x1y, x2x, x2y, c11, c12, c22};
+    for (int k = 0; k < CubicSums::Count; ++k)
+        _mm256_storeu_pd(sums.lanes[k], Swap12(lanes[k]));
+    // The loop took a multiple of four samples: the next goes to lane 0.
+    AddSamples(sums, p0, p3, samples, local, i, last, 0);
     return sums;
 }
 
@@ -642,6 +684,16 @@ GR_BezierPath2dFitter::GR_BezierPath2dFitter(double tolerance, int unused, Metho
 { }
 
 GR_BezierPath2dFitter::~GR_BezierPath2dFitter() = default;
+
+bool GR_BezierPath2dFitter::UsesWideLanes()
+{
+    return HasAvx2();
+}
+
+void GR_BezierPath2dFitter::SetUseWideLanes(bool use)
+{
+    UseAvx2Flag().store(use && ProcessorHasAvx2(), std::memory_order_relaxed);
+}
 
 void GR_BezierPath2dFitter::Fit(const GR_BezierPath2d& input, GR_BezierPath2d& output, bool flag)
 {
@@ -1124,13 +1176,13 @@ void GR_BezierPath2dFitter::ComputeCubicSums(CubicBezierInfo& record) const
     const auto sumsOf = HasAvx2() ? SumsAvx2 : SumsBase;
     const CubicSums sums = sumsOf(Load(m_samples[record.m_first]), Load(m_samples[record.m_last]), m_samples.data(),
         m_local.data(), record.m_first, record.m_last);
-    record.m_c11 = sums.c[0];
-    record.m_c12 = sums.c[1];
-    record.m_c22 = sums.c[2];
-    record.m_x1[0] = sums.x[0];
-    record.m_x1[1] = sums.x[1];
-    record.m_x2[0] = sums.x[2];
-    record.m_x2[1] = sums.x[3];
+    record.m_c11 = sums.Total(CubicSums::C11);
+    record.m_c12 = sums.Total(CubicSums::C12);
+    record.m_c22 = sums.Total(CubicSums::C22);
+    record.m_x1[0] = sums.Total(CubicSums::X1x);
+    record.m_x1[1] = sums.Total(CubicSums::X1y);
+    record.m_x2[0] = sums.Total(CubicSums::X2x);
+    record.m_x2[1] = sums.Total(CubicSums::X2y);
 }
 
 void GR_BezierPath2dFitter::OptimizeCubic(CubicBezierInfo& record) const

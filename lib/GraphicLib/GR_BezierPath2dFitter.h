@@ -99,6 +99,13 @@ public:
     // nearest first, so that a long stroke is still fitted and FindCorners
     // can hand its samples over as a path.
     void Fit(const GR_BezierPath2d& input, GR_BezierPath2d& output, bool flag);
+    // Whether the loops over the samples take four samples a step (on
+    // processors with AVX2). Both ways give the same bits; tests switch
+    // the wide loops off to compare them. It cannot be switched on where
+    // the processor lacks AVX2, and it applies to every fitter.
+    static bool UsesWideLanes();
+    static void SetUseWideLanes(bool use);
+
     // Samples the input as Fit does into polyline, and gives the corner
     // indices into it: always 0 and the last index, nothing for no sample.
     void FindCorners(const GR_BezierPath2d& input, GR_BezierPath2d& polyline, std::vector<int>& corners);
@@ -127,7 +134,9 @@ protected:
     void ComputeError(CubicBezierInfo& record);
     // ComputeError until a squared error exceeds decidedSq; past that
     // sample only the largest error and its first sample are found (the
-    // sum, the count and the stored errors stop there).
+    // sum, the count and the stored errors stop after it: at the end of its
+    // four when the samples are taken four at a time, as they are but for
+    // the last one to three).
     void ComputeErrorUntilDecided(CubicBezierInfo& record, double decidedSq);
     void Reparametrize(const CubicBezierInfo& record);
     void GetCubicBezier(const CubicBezierInfo& record, GR_Bezier2d& cubic) const;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -123,8 +126,11 @@ public:
         m_values = values;
     }
 
+    using Fitter::ComputeCubicSums;
     using Fitter::ComputeError;
     using Fitter::ComputeErrorUntilDecided;
+    using Fitter::ComputeParametrization;
+    using Fitter::OptimizeCubic;
     using Fitter::GetLeftMove;
     using Fitter::GetRightMove;
     using Fitter::RecursiveFitCubic;
@@ -369,6 +375,76 @@ TEST(GR_BezierPath2dFitter, ErrorPassStoppedWhenDecidedStillFindsTheWorstSample)
         EXPECT_EQ(stopped.m_maxErrorIndex, c.worst) << "case with " << c.distances.size() << " samples";
         EXPECT_EQ(stopped.m_maxErrorSq, largest * largest);
     }
+}
+
+// The fields of a record a fit computes, as bits: the two loop forms must
+// agree on every one.
+std::vector<uint64_t> RecordBits(const Fitter::CubicBezierInfo& r)
+{
+    std::vector<uint64_t> bits {uint64_t(r.m_first), uint64_t(r.m_last), uint64_t(r.m_maxErrorIndex),
+        uint64_t(r.m_numOverTolerance)};
+    for (double v : {r.m_leftTangent.m_x, r.m_leftTangent.m_y, r.m_rightTangent.m_x, r.m_rightTangent.m_y, r.m_a1,
+             r.m_a2, r.m_errorSum, r.m_maxErrorSq, r.m_c11, r.m_c12, r.m_c22, r.m_x1[0], r.m_x1[1], r.m_x2[0],
+             r.m_x2[1]})
+        bits.push_back(std::bit_cast<uint64_t>(v));
+    return bits;
+}
+
+TEST(GR_BezierPath2dFitter, WideAndOneSampleLoopsGiveTheSameBits)
+{
+    if (!Fitter::UsesWideLanes())
+        GTEST_SKIP() << "the processor takes one sample a step only";
+    struct Restore
+    {
+        ~Restore() { Fitter::SetUseWideLanes(true); }
+    } restore;
+    // A jittered curve: every total rounds, and the lanes' order shows.
+    std::mt19937 rng(7);
+    std::normal_distribution<double> jitter(0.0, 0.2);
+    std::vector<GR_Point2d> samples;
+    for (int i = 0; i < 240; ++i) {
+        const double t = i * 0.02;
+        samples.emplace_back(
+            300.0 + 90.0 * std::cos(t) + 7.0 * std::sin(3.1 * t) + jitter(rng), 200.0 + 60.0 * std::sin(t) + jitter(rng));
+    }
+    // Each pass over one span of every length from 2 to 17 samples (every
+    // count of samples left after the steps of four) at a few offsets, and
+    // a long one; the error passes whole, stopped at the first error over
+    // a limit, and stopped at once. Then whole recursive fits.
+    std::vector<std::pair<int, int>> spans {{0, 239}, {3, 200}};
+    for (int first : {0, 1, 2, 3, 50})
+        for (int length = 1; length <= 16; ++length)
+            spans.emplace_back(first, first + length);
+    const double limits[] = {std::numeric_limits<double>::infinity(), 0.3, 0.0};
+    const auto run = [&](bool wide) {
+        Fitter::SetUseWideLanes(wide);
+        EXPECT_EQ(Fitter::UsesWideLanes(), wide);
+        std::vector<std::vector<uint64_t>> bits;
+        FitterProbe probe(0.5);
+        probe.Load(samples);
+        for (const auto& [first, last] : spans)
+            for (double limit : limits) {
+                Fitter::CubicBezierInfo record(first, last, GR_Vector2d(0.6, 0.8), GR_Vector2d(0.8, -0.6));
+                probe.ComputeParametrization(record);
+                probe.ComputeCubicSums(record);
+                probe.OptimizeCubic(record);
+                probe.ComputeErrorUntilDecided(record, limit);
+                bits.push_back(RecordBits(record));
+            }
+        for (double tolerance : {0.05, 0.5, 2.0}) {
+            FitterProbe fit(tolerance);
+            fit.Load(samples);
+            fit.RecursiveFitCubic(0, int(samples.size()) - 1);
+            for (const Fitter::CubicBezierInfo& record : fit.Output())
+                bits.push_back(RecordBits(record));
+        }
+        return bits;
+    };
+    const auto wide = run(true);
+    const auto scalar = run(false);
+    ASSERT_EQ(wide.size(), scalar.size());
+    for (size_t k = 0; k < wide.size(); ++k)
+        EXPECT_EQ(wide[k], scalar[k]) << "record " << k;
 }
 
 TEST(GR_BezierPath2dFitter, ShortSpanIsAcceptedWhateverItsError)
