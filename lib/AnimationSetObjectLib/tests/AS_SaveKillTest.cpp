@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -208,16 +209,21 @@ protected:
         return counts;
     }
 
-    // How long one whole save takes here.
+    // How long one whole save takes here: the least of three, so that on a
+    // loaded machine one slow save does not stretch the window past the
+    // saves it is meant to interrupt.
     std::chrono::microseconds SaveTime()
     {
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(SaveKilledAfter(std::chrono::seconds(5)));
-        const auto took
-            = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-        Mark(1.0);
-        EXPECT_TRUE(Save());
-        return took;
+        std::chrono::microseconds least = std::chrono::microseconds::max();
+        for (int i = 0; i < 3; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(SaveKilledAfter(std::chrono::seconds(5)));
+            least = std::min(least,
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
+            Mark(1.0);
+            EXPECT_TRUE(Save());
+        }
+        return least;
     }
 
     std::vector<unsigned char> m_wav;
