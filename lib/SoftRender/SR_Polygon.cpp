@@ -122,6 +122,21 @@ BlockStore::~BlockStore()
     return k >= i;
 }
 
+#if defined(__SSE2__)
+// The greater and the smaller of each lane of a and b (SSE2 has neither).
+inline __m128i MaxOf(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+
+inline __m128i MinOf(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+}
+#endif
+
 } // namespace
 
 SR_ScanLineBlock::SR_ScanLineBlock(std::size_t size)
@@ -309,6 +324,52 @@ void SR_Polygon::BuildScanLines(int first) const
         for (std::size_t k = 0; k < m_starts.size(); ++k) {
             const std::span<const SR_Point> outline = OutlineAt(k);
             const std::size_t count = outline.size();
+            if (count == 0)
+                continue;
+#if defined(__SSE2__)
+            // Four edges at a time, with the comparisons and truncations of
+            // the loop one edge at a time (without SSE2, below); an edge
+            // outside the lines (or a lane past the outline's last edge)
+            // counts one up and one down in the first line, which leaves it
+            // as it was.
+            const __m128 endV = _mm_set1_ps(float(end)), zero = _mm_setzero_ps();
+            const __m128i firstV = _mm_set1_epi32(first), lastV = _mm_set1_epi32(end - 1), one = _mm_set1_epi32(1);
+            const auto countFour = [&](__m128 py, __m128 qy, __m128i lanes) {
+                const __m128 ymin = _mm_min_ps(py, qy), ymax = _mm_max_ps(py, qy);
+                const __m128i i0 = _mm_cvttps_epi32(_mm_max_ps(ymin, zero));
+                const __m128i i1 = MinOf(_mm_cvttps_epi32(ymax), lastV);
+                const __m128i counted = _mm_and_si128(
+                    _mm_and_si128(lanes,
+                        _mm_castps_si128(_mm_and_ps(_mm_cmplt_ps(ymin, endV), _mm_cmpge_ps(ymax, zero)))),
+                    _mm_cmpgt_epi32(i1, _mm_sub_epi32(firstV, one)));
+                alignas(16) int32_t from[4], to[4];
+                _mm_store_si128(
+                    reinterpret_cast<__m128i*>(from), _mm_and_si128(counted, _mm_sub_epi32(MaxOf(i0, firstV), firstV)));
+                _mm_store_si128(reinterpret_cast<__m128i*>(to),
+                    _mm_and_si128(counted, _mm_sub_epi32(_mm_add_epi32(i1, one), firstV)));
+                for (int j = 0; j < 4; ++j) {
+                    ++steps[from[j]];
+                    --steps[to[j]];
+                }
+            };
+            static_assert(sizeof(SR_Point) == 2 * sizeof(float));
+            const float* const xys = reinterpret_cast<const float*>(outline.data());
+            std::size_t a = 0;
+            for (; a + 5 <= count; a += 4) {
+                // The y of points a to a + 3 and a + 1 to a + 4.
+                const float* const xy = xys + 2 * a;
+                countFour(_mm_shuffle_ps(_mm_loadu_ps(xy), _mm_loadu_ps(xy + 4), _MM_SHUFFLE(3, 1, 3, 1)),
+                    _mm_shuffle_ps(_mm_loadu_ps(xy + 2), _mm_loadu_ps(xy + 6), _MM_SHUFFLE(3, 1, 3, 1)),
+                    _mm_set1_epi32(-1));
+            }
+            // The last one to four edges, the last ending at the first
+            // point: a fixed number of steps however many they are.
+            alignas(16) float ys[8];
+            for (std::size_t j = 0; j < 5; ++j)
+                ys[j] = outline[a + j < count ? a + j : 0].m_y;
+            countFour(_mm_load_ps(ys), _mm_loadu_ps(ys + 1),
+                _mm_cmpgt_epi32(_mm_set1_epi32(int(count - a)), _mm_setr_epi32(0, 1, 2, 3)));
+#else
             for (std::size_t a = 0; a < count; ++a) {
                 const SR_Point& p = outline[a];
                 const SR_Point& q = outline[a + 1 == count ? 0 : a + 1];
@@ -322,6 +383,7 @@ void SR_Polygon::BuildScanLines(int first) const
                 ++steps[std::max(i0, first) - first];
                 --steps[i1 + 1 - first];
             }
+#endif
         }
         int32_t spanning = 0;
         for (std::size_t i = 0; i < lineCount; ++i) {

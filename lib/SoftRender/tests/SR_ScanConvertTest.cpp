@@ -676,6 +676,8 @@ struct ExpectedRow
 {
     std::vector<float> crossings;
     std::vector<ExpectedSegment> segments;
+    // The edges spanning the row: each may write a crossing and a segment.
+    std::size_t edges = 0;
 };
 
 // v within [low, high]; NaN gives low.
@@ -702,6 +704,8 @@ std::vector<ExpectedRow> RowsOneAtATime(
         const int i1 = std::min(int(ymax), end - 1);
         if (i1 < first)
             continue;
+        for (int i = std::max(i0, first); i <= i1; ++i)
+            ++rows[std::size_t(i - first)].edges;
         const float direction = p.m_x < q.m_x ? 1.0f : -1.0f;
         if (p.m_y == q.m_y) {
             if (edgeAntiAliasing && p.m_x != q.m_x && float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f
@@ -759,7 +763,7 @@ TEST(ScanConversion, ScanLinesHoldEachRowsCrossingsAndSegmentsAsBuiltRowByRow)
     // from the middle of the polygon down, mirrored outlines, slopes too
     // steep to hold and one too shallow to be anything but 0: every
     // crossing, segment end and edge line the same bits as built one row at
-    // a time.
+    // a time, and room in each line for every edge spanning it.
     struct Case
     {
         const char* name;
@@ -822,6 +826,13 @@ TEST(ScanConversion, ScanLinesHoldEachRowsCrossingsAndSegmentsAsBuiltRowByRow)
             SCOPED_TRACE(testing::Message() << "row " << first + i);
             const SR_ScanLine& row = built->m_lines[i];
             const ExpectedRow& want = expected[std::size_t(i)];
+            // Room in the line for every edge spanning it.
+            if (i + 1 < built->m_count) {
+                const SR_ScanLine& next = built->m_lines[i + 1];
+                EXPECT_GE(std::size_t(next.m_topCrossings - row.m_topCrossings), want.edges);
+                if (c.edgeAntiAliasing)
+                    EXPECT_GE(std::size_t(next.m_segments - row.m_segments), want.edges);
+            }
             ASSERT_EQ(row.m_crossingCount, want.crossings.size());
             for (std::size_t j = 0; j < want.crossings.size(); ++j)
                 EXPECT_EQ(BitsOf(row.m_topCrossings[j]), BitsOf(want.crossings[j])) << want.crossings[j];
