@@ -467,7 +467,16 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
         const int i1 = std::min(int(ymax), e - 1);
         if (i1 < first)
             continue;
+#if defined(__SSE2__)
+        // 1 where the edge runs towards larger x, else -1: -1 with its sign
+        // cleared by the comparison's mask, without a branch (edges run
+        // either way at random; the compiler branches on the plain select).
+        const __m128 towardsLarger = _mm_cmplt_ss(_mm_set_ss(p.m_x), _mm_set_ss(q.m_x));
+        const float direction
+            = _mm_cvtss_f32(_mm_andnot_ps(_mm_and_ps(towardsLarger, _mm_set_ss(-0.0f)), _mm_set_ss(-1.0f)));
+#else
         const float direction = p.m_x < q.m_x ? 1.0f : -1.0f;
+#endif
         if (p.m_y == q.m_y) {
             if (p.m_x == q.m_x || !edgeAntiAliasing)
                 continue;
