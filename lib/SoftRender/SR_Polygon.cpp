@@ -122,6 +122,21 @@ BlockStore::~BlockStore()
     return k >= i;
 }
 
+#if defined(__SSE2__)
+// The greater and the smaller of each lane of a and b (SSE2 has neither).
+inline __m128i MaxOf(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+
+inline __m128i MinOf(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+}
+#endif
+
 } // namespace
 
 SR_ScanLineBlock::SR_ScanLineBlock(std::size_t size)
@@ -309,6 +324,52 @@ void SR_Polygon::BuildScanLines(int first) const
         for (std::size_t k = 0; k < m_starts.size(); ++k) {
             const std::span<const SR_Point> outline = OutlineAt(k);
             const std::size_t count = outline.size();
+            if (count == 0)
+                continue;
+#if defined(__SSE2__)
+            // Four edges at a time, with the comparisons and truncations of
+            // the loop one edge at a time (without SSE2, below); an edge
+            // outside the lines (or a lane past the outline's last edge)
+            // counts one up and one down in the first line, which leaves it
+            // as it was.
+            const __m128 endV = _mm_set1_ps(float(end)), zero = _mm_setzero_ps();
+            const __m128i firstV = _mm_set1_epi32(first), lastV = _mm_set1_epi32(end - 1), one = _mm_set1_epi32(1);
+            const auto countFour = [&](__m128 py, __m128 qy, __m128i lanes) {
+                const __m128 ymin = _mm_min_ps(py, qy), ymax = _mm_max_ps(py, qy);
+                const __m128i i0 = _mm_cvttps_epi32(_mm_max_ps(ymin, zero));
+                const __m128i i1 = MinOf(_mm_cvttps_epi32(ymax), lastV);
+                const __m128i counted = _mm_and_si128(
+                    _mm_and_si128(lanes,
+                        _mm_castps_si128(_mm_and_ps(_mm_cmplt_ps(ymin, endV), _mm_cmpge_ps(ymax, zero)))),
+                    _mm_cmpgt_epi32(i1, _mm_sub_epi32(firstV, one)));
+                alignas(16) int32_t from[4], to[4];
+                _mm_store_si128(
+                    reinterpret_cast<__m128i*>(from), _mm_and_si128(counted, _mm_sub_epi32(MaxOf(i0, firstV), firstV)));
+                _mm_store_si128(reinterpret_cast<__m128i*>(to),
+                    _mm_and_si128(counted, _mm_sub_epi32(_mm_add_epi32(i1, one), firstV)));
+                for (int j = 0; j < 4; ++j) {
+                    ++steps[from[j]];
+                    --steps[to[j]];
+                }
+            };
+            static_assert(sizeof(SR_Point) == 2 * sizeof(float));
+            const float* const xys = reinterpret_cast<const float*>(outline.data());
+            std::size_t a = 0;
+            for (; a + 5 <= count; a += 4) {
+                // The y of points a to a + 3 and a + 1 to a + 4.
+                const float* const xy = xys + 2 * a;
+                countFour(_mm_shuffle_ps(_mm_loadu_ps(xy), _mm_loadu_ps(xy + 4), _MM_SHUFFLE(3, 1, 3, 1)),
+                    _mm_shuffle_ps(_mm_loadu_ps(xy + 2), _mm_loadu_ps(xy + 6), _MM_SHUFFLE(3, 1, 3, 1)),
+                    _mm_set1_epi32(-1));
+            }
+            // The last one to four edges, the last ending at the first
+            // point: a fixed number of steps however many they are.
+            alignas(16) float ys[8];
+            for (std::size_t j = 0; j < 5; ++j)
+                ys[j] = outline[a + j < count ? a + j : 0].m_y;
+            countFour(_mm_load_ps(ys), _mm_loadu_ps(ys + 1),
+                _mm_cmpgt_epi32(_mm_set1_epi32(int(count - a)), _mm_setr_epi32(0, 1, 2, 3)));
+#else
             for (std::size_t a = 0; a < count; ++a) {
                 const SR_Point& p = outline[a];
                 const SR_Point& q = outline[a + 1 == count ? 0 : a + 1];
@@ -322,6 +383,7 @@ void SR_Polygon::BuildScanLines(int first) const
                 ++steps[std::max(i0, first) - first];
                 --steps[i1 + 1 - first];
             }
+#endif
         }
         int32_t spanning = 0;
         for (std::size_t i = 0; i < lineCount; ++i) {
@@ -390,6 +452,8 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
     const bool mirrored = m_mirrored;
     SR_PartialSegmentInfo* const infos = m_infos;
     std::size_t infoCount = m_infoCount;
+    // Every edge of a polygon within the image's columns lies within them.
+    const bool allWithin = m_left >= 0.0f && m_right <= float(width);
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t a = mirrored ? count - 1 - k : k;
         const std::size_t b = mirrored ? (a == 0 ? count - 1 : a - 1) : (a + 1 == count ? 0 : a + 1);
@@ -403,7 +467,16 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
         const int i1 = std::min(int(ymax), e - 1);
         if (i1 < first)
             continue;
+#if defined(__SSE2__)
+        // 1 where the edge runs towards larger x, else -1: -1 with its sign
+        // cleared by the comparison's mask, without a branch (edges run
+        // either way at random; the compiler branches on the plain select).
+        const __m128 towardsLarger = _mm_cmplt_ss(_mm_set_ss(p.m_x), _mm_set_ss(q.m_x));
+        const float direction
+            = _mm_cvtss_f32(_mm_andnot_ps(_mm_and_ps(towardsLarger, _mm_set_ss(-0.0f)), _mm_set_ss(-1.0f)));
+#else
         const float direction = p.m_x < q.m_x ? 1.0f : -1.0f;
+#endif
         if (p.m_y == q.m_y) {
             if (p.m_x == q.m_x || !edgeAntiAliasing)
                 continue;
@@ -433,56 +506,118 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
         const double mm = m, bb = b0, step = 1.0 / mm;
         // The rows whose top lies below the edge's top hold a crossing.
         const int crossingsFrom = std::max(ymin < 0.0f ? i0 : i0 + 1, first);
-        bool used = false;
         if (!edgeAntiAliasing) {
             for (int i = crossingsFrom; i <= i1; ++i) {
                 SR_ScanLine& line = lineOf(i);
                 line.m_topCrossings[line.m_crossingCount++] = ClampTo((double(i) - bb) / mm, xmin, xmax);
             }
+            // No segment refers to the edge's line.
+            --infoCount;
+            continue;
         }
         const int segmentsFrom = std::max(i0, first);
+        // Each line has room for a crossing and a segment of every edge that
+        // spans it: both are written unconditionally and counted only where
+        // they hold, so that which rows take them costs no branch. The first
+        // row takes a crossing only where the edge starts above it.
+        const uint32_t firstCrossing = segmentsFrom >= crossingsFrom;
+        SR_ScanLine* const firstLine = &lineOf(segmentsFrom);
+        SR_ScanLine* const lastLine = &lineOf(i1);
+        // Where the edge's line crosses y = i and y = i + 1: in a row that
+        // holds an end of the edge one of them lies beyond it. A crossing
+        // lies on the edge: clamping it to its extent only mends what
+        // rounding (or a slope of 0) threw off. The part of the edge inside
+        // the row is clamped before its ends become floats (clamping keeps
+        // their order, so the ends are the smaller and the larger; equal
+        // ends give no segment, whichever zero they are). Which crossing
+        // lies to the left goes with the edge's direction: taken without a
+        // branch. An edge reaching beyond the image's columns (`clipped`)
+        // gives no segment in a row where it lies wholly beyond them.
+#if defined(__SSE2__)
+        // Two rows at a time, one a lane: each lane's division, clamping
+        // and rounding give the bits they give one row at a time.
+        const auto fillRows = [&](auto clipped) {
+            const __m128d bbV = _mm_set1_pd(bb), mmV = _mm_set1_pd(mm), stepV = _mm_set1_pd(step);
+            const __m128d lowV = _mm_set1_pd(double(xmin)), highV = _mm_set1_pd(double(xmax));
+            __m128d rowsV = _mm_set_pd(double(segmentsFrom) + 1.0, double(segmentsFrom));
+            uint32_t crossing = firstCrossing, used = 0;
+            SR_ScanLine* line = firstLine;
+            for (;;) {
+                const __m128d v = _mm_div_pd(_mm_sub_pd(rowsV, bbV), mmV);
+                const __m128d w = _mm_add_pd(v, stepV);
+                // maxpd answers its second operand where the first is NaN,
+                // minpd the second unless the first is the smaller: as
+                // ClampTo.
+                const __m128 top = _mm_cvtpd_ps(_mm_min_pd(highV, _mm_max_pd(v, lowV)));
+                const __m128 bottom = _mm_cvtpd_ps(_mm_min_pd(highV, _mm_max_pd(w, lowV)));
+                const __m128 x0 = _mm_min_ps(bottom, top), x1 = _mm_max_ps(top, bottom);
+                uint32_t keep = uint32_t(_mm_movemask_ps(_mm_cmpgt_ps(_mm_sub_ps(x1, x0), _mm_set1_ps(0.01f))));
+                if constexpr (clipped) {
+                    // Not width < low and not high <= 0 (NaN included),
+                    // lane by lane: few edges take this path.
+                    const __m128d low = _mm_min_pd(w, v), high = _mm_max_pd(v, w);
+                    const double low0 = _mm_cvtsd_f64(low), low1 = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+                    const double high0 = _mm_cvtsd_f64(high), high1 = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+                    keep &= (uint32_t(!(double(width) < low0)) & uint32_t(!(high0 <= 0.0)))
+                        | (uint32_t(!(double(width) < low1)) & uint32_t(!(high1 <= 0.0))) << 1;
+                }
+                // Each row's ends side by side: the first row's in the low
+                // half, the second's in the high one.
+                const __m128 ends = _mm_unpacklo_ps(x0, x1);
+                line->m_topCrossings[line->m_crossingCount] = _mm_cvtss_f32(top);
+                line->m_crossingCount += crossing;
+                SR_PartialSegment* segment = &line->m_segments[line->m_segmentCount];
+                _mm_storel_pi(reinterpret_cast<__m64*>(&segment->m_xFrom), ends);
+                segment->m_info = info;
+                line->m_segmentCount += keep & 1u;
+                if (line == lastLine)
+                    return used | (keep & 1u);
+                ++line;
+                line->m_topCrossings[line->m_crossingCount++]
+                    = _mm_cvtss_f32(_mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 1, 1, 1)));
+                segment = &line->m_segments[line->m_segmentCount];
+                _mm_storeh_pi(reinterpret_cast<__m64*>(&segment->m_xFrom), ends);
+                segment->m_info = info;
+                line->m_segmentCount += keep >> 1 & 1u;
+                used |= (keep | keep >> 1) & 1u;
+                if (line == lastLine)
+                    return used;
+                ++line;
+                crossing = 1;
+                rowsV = _mm_add_pd(rowsV, _mm_set1_pd(2.0));
+            }
+        };
+#else
+        const auto fillRows = [&](auto clipped) {
+            uint32_t crossing = firstCrossing, used = 0;
+            SR_ScanLine* line = firstLine;
+            for (int i = segmentsFrom;; ++i, ++line) {
+                const double v = (double(i) - bb) / mm;
+                const double w = v + step;
+                const float top = ClampTo(v, xmin, xmax);
+                const float bottom = ClampTo(w, xmin, xmax);
+                line->m_topCrossings[line->m_crossingCount] = top;
+                line->m_crossingCount += crossing;
+                crossing = 1;
+                const float x0 = w < v ? bottom : top, x1 = w < v ? top : bottom;
+                uint32_t keep = uint32_t(x1 - x0 > 0.01f);
+                if constexpr (clipped) {
+                    const double low = w < v ? w : v, high = w < v ? v : w;
+                    keep &= uint32_t(!(double(width) < low)) & uint32_t(!(high <= 0.0));
+                }
+                line->m_segments[line->m_segmentCount] = {x0, x1, info};
+                line->m_segmentCount += keep;
+                used |= keep;
+                if (line == lastLine)
+                    return used;
+            }
+        };
+#endif
         // Within the image's columns a row's crossings beyond it clamp to
         // one end of the edge and give no segment by themselves.
-        const bool within = xmin >= 0.0f && xmax <= float(width);
-        SR_ScanLine* line = &lineOf(segmentsFrom);
-        for (int i = segmentsFrom; edgeAntiAliasing && i <= i1; ++i, ++line) {
-            // Where the edge's line crosses y = i and y = i + 1: in a row
-            // that holds an end of the edge one of them lies beyond it.
-            const double v = (double(i) - bb) / mm;
-            const double w = v + step;
-            // A crossing lies on the edge: clamping it to its extent only
-            // mends what rounding (or a slope of 0) threw off.
-            const float top = ClampTo(v, xmin, xmax);
-            if (i >= crossingsFrom)
-                line->m_topCrossings[line->m_crossingCount++] = top;
-            // Which crossing lies to the left goes with the edge's
-            // direction: taken without a branch (both are finite).
-#if defined(__SSE2__)
-            const __m128d vV = _mm_set_sd(v), wV = _mm_set_sd(w);
-            const double low = _mm_cvtsd_f64(_mm_min_sd(wV, vV)), high = _mm_cvtsd_f64(_mm_max_sd(vV, wV));
-#else
-            const double low = w < v ? w : v, high = w < v ? v : w;
-#endif
-            if (!within && (double(width) < low || high <= 0.0 || low == high))
-                continue;
-            // The part of the edge inside the row, clamped before the
-            // segment's ends become floats (clamping keeps their order, so
-            // the ends are the smaller and the larger; equal ends give no
-            // segment, whichever zero they are).
-            const float bottom = ClampTo(w, xmin, xmax);
-#if defined(__SSE2__)
-            const __m128 topV = _mm_set_ss(top), bottomV = _mm_set_ss(bottom);
-            const float x0 = _mm_cvtss_f32(_mm_min_ss(bottomV, topV)), x1 = _mm_cvtss_f32(_mm_max_ss(topV, bottomV));
-#else
-            const float x0 = w < v ? bottom : top, x1 = w < v ? top : bottom;
-#endif
-            if (x1 - x0 > 0.01f) {
-                line->m_segments[line->m_segmentCount++] = {x0, x1, info};
-                used = true;
-            }
-        }
-        if (!used)
-            --infoCount;
+        const uint32_t used = allWithin || (xmin >= 0.0f && xmax <= float(width)) ? fillRows(std::false_type())
+                                                                                  : fillRows(std::true_type());
+        infoCount -= used ^ 1u;
     }
     m_infoCount = infoCount;
 }

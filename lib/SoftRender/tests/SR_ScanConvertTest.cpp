@@ -798,6 +798,194 @@ TEST(ScanConversion, SmallPolygonsDrawTheImageTheyAlwaysDrew)
     }
 }
 
+namespace {
+
+// A polygon's scan lines as they were built one edge and one row at a
+// time: each row's crossings in order and its segments in edge order, with
+// the line of the edge each belongs to.
+struct ExpectedSegment
+{
+    float from, to, direction, m, b;
+};
+
+struct ExpectedRow
+{
+    std::vector<float> crossings;
+    std::vector<ExpectedSegment> segments;
+    // The edges spanning the row: each may write a crossing and a segment.
+    std::size_t edges = 0;
+};
+
+// v within [low, high]; NaN gives low.
+float ClampedTo(double v, float low, float high)
+{
+    const double above = v > double(low) ? v : double(low);
+    return float(double(high) < above ? double(high) : above);
+}
+
+std::vector<ExpectedRow> RowsOneAtATime(
+    const std::vector<SR_Point>& points, bool mirrored, int width, int first, int end, bool edgeAntiAliasing)
+{
+    std::vector<ExpectedRow> rows(std::size_t(end - first));
+    const std::size_t count = points.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t a = mirrored ? count - 1 - k : k;
+        const std::size_t b = mirrored ? (a == 0 ? count - 1 : a - 1) : (a + 1 == count ? 0 : a + 1);
+        const SR_Point p = points[a], q = points[b];
+        const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
+        const float xmin = std::min(p.m_x, q.m_x), xmax = std::max(p.m_x, q.m_x);
+        if (!(ymin < float(end) && ymax >= 0.0f))
+            continue;
+        const int i0 = ymin < 0.0f ? 0 : int(ymin);
+        const int i1 = std::min(int(ymax), end - 1);
+        if (i1 < first)
+            continue;
+        for (int i = std::max(i0, first); i <= i1; ++i)
+            ++rows[std::size_t(i - first)].edges;
+        const float direction = p.m_x < q.m_x ? 1.0f : -1.0f;
+        if (p.m_y == q.m_y) {
+            if (edgeAntiAliasing && p.m_x != q.m_x && float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f
+                && i0 >= first)
+                rows[std::size_t(i0 - first)].segments.push_back({xmin, xmax, direction, 0.0f, p.m_y});
+            continue;
+        }
+        if (p.m_x == q.m_x) {
+            for (int i = std::max(ymin >= 0.0f ? int(ymin) + 1 : 0, first); i <= i1; ++i)
+                rows[std::size_t(i - first)].crossings.push_back(p.m_x);
+            continue;
+        }
+        float m = (q.m_y - p.m_y) / (q.m_x - p.m_x);
+        if (!(std::fabs(m) <= 1.0e12f))
+            m = std::copysign(1.0e12f, m);
+        const float b0 = ymax - m * (p.m_y > q.m_y ? p.m_x : q.m_x);
+        const double step = 1.0 / double(m);
+        const int crossingsFrom = std::max(ymin < 0.0f ? i0 : i0 + 1, first);
+        const bool within = xmin >= 0.0f && xmax <= float(width);
+        for (int i = std::max(i0, first); i <= i1; ++i) {
+            ExpectedRow& row = rows[std::size_t(i - first)];
+            const double v = (double(i) - double(b0)) / double(m), w = v + step;
+            const float top = ClampedTo(v, xmin, xmax);
+            if (i >= crossingsFrom)
+                row.crossings.push_back(top);
+            if (!edgeAntiAliasing)
+                continue;
+            const double low = w < v ? w : v, high = v > w ? v : w;
+            if (!within && (double(width) < low || high <= 0.0 || low == high))
+                continue;
+            const float bottom = ClampedTo(w, xmin, xmax);
+            const float x0 = bottom < top ? bottom : top, x1 = top > bottom ? top : bottom;
+            if (x1 - x0 > 0.01f)
+                row.segments.push_back({x0, x1, direction, m, b0});
+        }
+    }
+    for (ExpectedRow& row : rows)
+        std::sort(row.crossings.begin(), row.crossings.end());
+    return rows;
+}
+
+uint32_t BitsOf(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+} // namespace
+
+TEST(ScanConversion, ScanLinesHoldEachRowsCrossingsAndSegmentsAsBuiltRowByRow)
+{
+    // Edges of one row and of many (an odd and an even number), rows above
+    // and below the image and columns beyond it on either side, rows built
+    // from the middle of the polygon down, mirrored outlines, slopes too
+    // steep to hold and one too shallow to be anything but 0: every
+    // crossing, segment end and edge line the same bits as built one row at
+    // a time, and room in each line for every edge spanning it.
+    struct Case
+    {
+        const char* name;
+        std::vector<SR_Point> points;
+        bool mirrored = false;
+        int firstRow = 0;
+        bool edgeAntiAliasing = true;
+    };
+    constexpr int kWidth = 40, kHeight = 30;
+    std::vector<Case> cases = {
+        {"tall triangle", {{3.2f, 0.4f}, {9.7f, 11.6f}, {1.1f, 10.3f}}},
+        {"tall triangle, even rows", {{3.2f, 0.4f}, {9.7f, 10.6f}, {1.1f, 9.3f}}},
+        {"above and below the image", {{5.5f, -3.7f}, {20.25f, 12.0f}, {8.0f, 33.9f}, {2.0f, 14.5f}}},
+        {"beyond both sides", {{-6.3f, 2.2f}, {47.1f, 4.9f}, {44.4f, 9.5f}, {18.0f, 7.25f}, {-9.0f, 8.8f}}},
+        {"wholly left of the image", {{-9.5f, 1.5f}, {-0.5f, 4.5f}, {-7.0f, 8.0f}}},
+        {"from a middle row", {{12.3f, 1.7f}, {30.2f, 6.6f}, {25.0f, 20.4f}, {14.9f, 17.0f}}, false, 9},
+        {"mirrored", {{12.3f, 1.7f}, {14.9f, 17.0f}, {25.0f, 20.4f}, {30.2f, 6.6f}}, true},
+        {"without edge anti-aliasing", {{-2.0f, 0.5f}, {30.2f, 6.6f}, {25.0f, 20.4f}, {41.0f, 17.0f}}, false, 3,
+            false},
+        {"steep and shallow", {{10.0f, 2.0f}, {10.000001f, 9.5f}, {30.0f, 9.5000005f}, {29.0f, 2.5f}}},
+        {"slope below the smallest float", {{-5.0e7f, 1.0e-45f}, {5.0e7f, 0.0f}, {0.0f, 3.0f}}},
+    };
+    // Small stars as thumbnails draw them: most edges within one row.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> x(-4.0f, 44.0f), y(-4.0f, 34.0f), radius(0.5f, 7.5f), spread(0.45f, 1.0f);
+    std::uniform_int_distribution<int> vertices(10, 50);
+    for (int s = 0; s < 40; ++s) {
+        Case c {"star", {}, s % 3 == 2};
+        const int n = vertices(random);
+        const float cx = x(random), cy = y(random), r = radius(random);
+        for (int i = 0; i < n; ++i) {
+            const float angle = 6.2831853f * float(i) / float(n), d = r * spread(random);
+            c.points.push_back({cx + d * std::cos(angle), cy + d * std::sin(angle)});
+        }
+        cases.push_back(std::move(c));
+    }
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.name << " " << k);
+        SR_Polygon polygon(c.mirrored, new SR_ConstantShader(SR_Colour(1.0f, 1.0f, 1.0f, 1.0f)));
+        polygon.OpenOutline();
+        for (const SR_Point& p : c.points)
+            polygon.Add(p.m_x, p.m_y);
+        SR_Options options;
+        options.m_edgeAntiAliasing = c.edgeAntiAliasing;
+        if (!polygon.Prepare(kHeight, kWidth, options))
+            continue;
+        const int first = std::max({c.firstRow, polygon.Lowest(), 0});
+        SR_Sampling sampling(kWidth, first, false, true, nullptr);
+        SR_MaskLine line(kWidth, first);
+        polygon.Shade(line, &sampling);
+        const SR_ScanLineContainer* built = polygon.ScanLines();
+        ASSERT_NE(built, nullptr);
+        const int end = std::min(kHeight, polygon.Highest() + 1);
+        ASSERT_EQ(built->m_first, first);
+        ASSERT_EQ(built->m_count, end - first);
+        const std::vector<ExpectedRow> expected
+            = RowsOneAtATime(c.points, c.mirrored, kWidth, first, end, c.edgeAntiAliasing);
+        for (int i = 0; i < built->m_count; ++i) {
+            SCOPED_TRACE(testing::Message() << "row " << first + i);
+            const SR_ScanLine& row = built->m_lines[i];
+            const ExpectedRow& want = expected[std::size_t(i)];
+            // Room in the line for every edge spanning it.
+            if (i + 1 < built->m_count) {
+                const SR_ScanLine& next = built->m_lines[i + 1];
+                EXPECT_GE(std::size_t(next.m_topCrossings - row.m_topCrossings), want.edges);
+                if (c.edgeAntiAliasing)
+                    EXPECT_GE(std::size_t(next.m_segments - row.m_segments), want.edges);
+            }
+            ASSERT_EQ(row.m_crossingCount, want.crossings.size());
+            for (std::size_t j = 0; j < want.crossings.size(); ++j)
+                EXPECT_EQ(BitsOf(row.m_topCrossings[j]), BitsOf(want.crossings[j])) << want.crossings[j];
+            ASSERT_EQ(row.m_segmentCount, want.segments.size());
+            for (std::size_t j = 0; j < want.segments.size(); ++j) {
+                const SR_PartialSegment& got = row.m_segments[j];
+                const ExpectedSegment& s = want.segments[j];
+                EXPECT_EQ(BitsOf(got.m_xFrom), BitsOf(s.from)) << s.from;
+                EXPECT_EQ(BitsOf(got.m_xTo), BitsOf(s.to)) << s.to;
+                EXPECT_EQ(BitsOf(got.m_info->m_direction), BitsOf(s.direction));
+                EXPECT_EQ(BitsOf(got.m_info->m_m), BitsOf(s.m)) << s.m;
+                EXPECT_EQ(BitsOf(got.m_info->m_b), BitsOf(s.b)) << s.b;
+            }
+        }
+    }
+}
+
 TEST(ScanConversion, ALayerShadesTheRowsPolygonsInOrder)
 {
     // A layer finds the polygons holding a row from their rows kept side by
