@@ -509,8 +509,11 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             const Point* r = &right[2 * i];
             const Point* l = &left[2 * k];
             const double rs = slopeOf(r), ls = slopeOf(l);
-            rows.push_back({y, r[0].x + rs * (y - r[0].y), l[0].x + ls * (y - l[0].y), rs, ls});
+            const double rx = r[0].x + rs * (y - r[0].y), lx = l[0].x + ls * (y - l[0].y);
+            const int32_t start = y;
             y = std::min(r[1].y, l[1].y);
+            const int32_t last = y - 1;
+            rows.push_back({start, rx, lx, rs, ls, rx + rs * (last - start), lx + ls * (last - start)});
             if (y >= maxY)
                 break;
             if (r[1].y == y)
@@ -518,7 +521,7 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             if (l[1].y == y)
                 ++k;
         }
-        rows.push_back({maxY, 0.0, 0.0, 0.0, 0.0});
+        rows.push_back({maxY, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
     }
     constexpr double kApart = 2.01;
     // Narrows [from, to] within [y0, y1] to where a distance going linearly
@@ -566,10 +569,18 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             const SideRow& row = rows[k];
             const int32_t y1 = std::min(rows[k + 1].y, end) - 1;
             const double s0 = a.x + slope * (y0 - a.y), s1 = a.x + slope * (y1 - a.y);
-            const double right0 = row.right + row.rightSlope * (y0 - row.y) - s0;
-            const double right1 = row.right + row.rightSlope * (y1 - row.y) - s1;
-            const double left0 = s0 - (row.left + row.leftSlope * (y0 - row.y));
-            const double left1 = s1 - (row.left + row.leftSlope * (y1 - row.y));
+            // Only a spoke's first and last stretches may be cut short.
+            double rightX0 = row.right, leftX0 = row.left, rightX1 = row.rightLast, leftX1 = row.leftLast;
+            if (y0 != row.y) [[unlikely]] {
+                rightX0 = row.right + row.rightSlope * (y0 - row.y);
+                leftX0 = row.left + row.leftSlope * (y0 - row.y);
+            }
+            if (y1 != rows[k + 1].y - 1) [[unlikely]] {
+                rightX1 = row.right + row.rightSlope * (y1 - row.y);
+                leftX1 = row.left + row.leftSlope * (y1 - row.y);
+            }
+            const double right0 = rightX0 - s0, right1 = rightX1 - s1;
+            const double left0 = s0 - leftX0, left1 = s1 - leftX1;
             int32_t first = y0, last = y1;
             if (right0 < kApart || right1 < kApart || left0 < kApart || left1 < kApart) {
                 double lo = y0, hi = y1;
