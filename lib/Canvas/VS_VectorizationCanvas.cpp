@@ -321,6 +321,48 @@ inline void VS_VectorizationCanvas::GatherSpan(int32_t y, int32_t a, int32_t b)
     p.to = b;
 }
 
+// Widens the pending spans of rows y to end - 1 to the edge's pixels and
+// leaves the edge on row end. The edge's slope decides the stepping once
+// for the run. Inlined into its callers: most runs are a few rows, and a
+// call copied the edge in and out.
+[[gnu::always_inline]] inline int32_t VS_VectorizationCanvas::WidenSpans(
+    VS_ScanConvert::Edge& edge, int32_t y, int32_t end)
+{
+    VS_ScanConvert::Edge e = edge;
+    for (; y < std::min(end, 0); ++y)
+        e.Step();
+    PendingSpan* p = m_pending.data() + std::max(y, 0);
+    const auto widen = [&p](int32_t x) {
+        p->from = std::min(p->from, x);
+        p->to = std::max(p->to, x);
+        ++p;
+    };
+    if (e.signedQuotient == 0) {
+        // Steeper than 45 degrees: Edge::Step() moves x by at most one
+        // pixel, when the error passes dy. Kept as error - dy, the error
+        // is all that one row waits for from the last.
+        int32_t x = e.x;
+        int32_t over = e.error - e.dy;
+        for (; y < end; ++y) {
+            widen(x);
+            over += e.remainder;
+            const int32_t back = over - e.dy;
+            const bool moved = over > 0;
+            x += moved ? e.sign : 0;
+            over = moved ? back : over;
+        }
+        e.x = x;
+        e.error = over + e.dy;
+    } else {
+        for (; y < end; ++y) {
+            widen(e.x);
+            e.Step();
+        }
+    }
+    edge = e;
+    return y;
+}
+
 // Fills the fan's triangle (centre, shared, c) whose edge centre-shared the
 // last triangle had too, with that triangle's spans still pending. On the
 // rows of the shared edge both triangles' spans hold its pixel, so the union
@@ -602,46 +644,6 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
     m_pendingTop = std::min(m_pendingTop, top);
     m_pendingBottom = std::max(m_pendingBottom, bottom - 1);
     return true;
-}
-
-// Widens the pending spans of rows y to end - 1 to the edge's pixels and
-// leaves the edge on row end. The edge's slope decides the stepping once
-// for the run.
-int32_t VS_VectorizationCanvas::WidenSpans(VS_ScanConvert::Edge& edge, int32_t y, int32_t end)
-{
-    VS_ScanConvert::Edge e = edge;
-    for (; y < std::min(end, 0); ++y)
-        e.Step();
-    PendingSpan* p = m_pending.data() + std::max(y, 0);
-    const auto widen = [&p](int32_t x) {
-        p->from = std::min(p->from, x);
-        p->to = std::max(p->to, x);
-        ++p;
-    };
-    if (e.signedQuotient == 0) {
-        // Steeper than 45 degrees: Edge::Step() moves x by at most one
-        // pixel, when the error passes dy. Kept as error - dy, the error
-        // is all that one row waits for from the last.
-        int32_t x = e.x;
-        int32_t over = e.error - e.dy;
-        for (; y < end; ++y) {
-            widen(x);
-            over += e.remainder;
-            const int32_t back = over - e.dy;
-            const bool moved = over > 0;
-            x += moved ? e.sign : 0;
-            over = moved ? back : over;
-        }
-        e.x = x;
-        e.error = over + e.dy;
-    } else {
-        for (; y < end; ++y) {
-            widen(e.x);
-            e.Step();
-        }
-    }
-    edge = e;
-    return y;
 }
 
 void VS_VectorizationCanvas::SetPendingSpans()
