@@ -321,6 +321,48 @@ inline void VS_VectorizationCanvas::GatherSpan(int32_t y, int32_t a, int32_t b)
     p.to = b;
 }
 
+// Widens the pending spans of rows y to end - 1 to the edge's pixels and
+// leaves the edge on row end. The edge's slope decides the stepping once
+// for the run. Inlined into its callers: most runs are a few rows, and a
+// call copied the edge in and out.
+[[gnu::always_inline]] inline int32_t VS_VectorizationCanvas::WidenSpans(
+    VS_ScanConvert::Edge& edge, int32_t y, int32_t end)
+{
+    VS_ScanConvert::Edge e = edge;
+    for (; y < std::min(end, 0); ++y)
+        e.Step();
+    PendingSpan* p = m_pending.data() + std::max(y, 0);
+    const auto widen = [&p](int32_t x) {
+        p->from = std::min(p->from, x);
+        p->to = std::max(p->to, x);
+        ++p;
+    };
+    if (e.signedQuotient == 0) {
+        // Steeper than 45 degrees: Edge::Step() moves x by at most one
+        // pixel, when the error passes dy. Kept as error - dy, the error
+        // is all that one row waits for from the last.
+        int32_t x = e.x;
+        int32_t over = e.error - e.dy;
+        for (; y < end; ++y) {
+            widen(x);
+            over += e.remainder;
+            const int32_t back = over - e.dy;
+            const bool moved = over > 0;
+            x += moved ? e.sign : 0;
+            over = moved ? back : over;
+        }
+        e.x = x;
+        e.error = over + e.dy;
+    } else {
+        for (; y < end; ++y) {
+            widen(e.x);
+            e.Step();
+        }
+    }
+    edge = e;
+    return y;
+}
+
 // Fills the fan's triangle (centre, shared, c) whose edge centre-shared the
 // last triangle had too, with that triangle's spans still pending. On the
 // rows of the shared edge both triangles' spans hold its pixel, so the union
@@ -509,8 +551,11 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             const Point* r = &right[2 * i];
             const Point* l = &left[2 * k];
             const double rs = slopeOf(r), ls = slopeOf(l);
-            rows.push_back({y, r[0].x + rs * (y - r[0].y), l[0].x + ls * (y - l[0].y), rs, ls});
+            const double rx = r[0].x + rs * (y - r[0].y), lx = l[0].x + ls * (y - l[0].y);
+            const int32_t start = y;
             y = std::min(r[1].y, l[1].y);
+            const int32_t last = y - 1;
+            rows.push_back({start, rx, lx, rs, ls, rx + rs * (last - start), lx + ls * (last - start)});
             if (y >= maxY)
                 break;
             if (r[1].y == y)
@@ -518,7 +563,7 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             if (l[1].y == y)
                 ++k;
         }
-        rows.push_back({maxY, 0.0, 0.0, 0.0, 0.0});
+        rows.push_back({maxY, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
     }
     constexpr double kApart = 2.01;
     // Narrows [from, to] within [y0, y1] to where a distance going linearly
@@ -566,10 +611,18 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             const SideRow& row = rows[k];
             const int32_t y1 = std::min(rows[k + 1].y, end) - 1;
             const double s0 = a.x + slope * (y0 - a.y), s1 = a.x + slope * (y1 - a.y);
-            const double right0 = row.right + row.rightSlope * (y0 - row.y) - s0;
-            const double right1 = row.right + row.rightSlope * (y1 - row.y) - s1;
-            const double left0 = s0 - (row.left + row.leftSlope * (y0 - row.y));
-            const double left1 = s1 - (row.left + row.leftSlope * (y1 - row.y));
+            // Only a spoke's first and last stretches may be cut short.
+            double rightX0 = row.right, leftX0 = row.left, rightX1 = row.rightLast, leftX1 = row.leftLast;
+            if (y0 != row.y) [[unlikely]] {
+                rightX0 = row.right + row.rightSlope * (y0 - row.y);
+                leftX0 = row.left + row.leftSlope * (y0 - row.y);
+            }
+            if (y1 != rows[k + 1].y - 1) [[unlikely]] {
+                rightX1 = row.right + row.rightSlope * (y1 - row.y);
+                leftX1 = row.left + row.leftSlope * (y1 - row.y);
+            }
+            const double right0 = rightX0 - s0, right1 = rightX1 - s1;
+            const double left0 = s0 - leftX0, left1 = s1 - leftX1;
             int32_t first = y0, last = y1;
             if (right0 < kApart || right1 < kApart || left0 < kApart || left1 < kApart) {
                 double lo = y0, hi = y1;
@@ -591,46 +644,6 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
     m_pendingTop = std::min(m_pendingTop, top);
     m_pendingBottom = std::max(m_pendingBottom, bottom - 1);
     return true;
-}
-
-// Widens the pending spans of rows y to end - 1 to the edge's pixels and
-// leaves the edge on row end. The edge's slope decides the stepping once
-// for the run.
-int32_t VS_VectorizationCanvas::WidenSpans(VS_ScanConvert::Edge& edge, int32_t y, int32_t end)
-{
-    VS_ScanConvert::Edge e = edge;
-    for (; y < std::min(end, 0); ++y)
-        e.Step();
-    PendingSpan* p = m_pending.data() + std::max(y, 0);
-    const auto widen = [&p](int32_t x) {
-        p->from = std::min(p->from, x);
-        p->to = std::max(p->to, x);
-        ++p;
-    };
-    if (e.signedQuotient == 0) {
-        // Steeper than 45 degrees: Edge::Step() moves x by at most one
-        // pixel, when the error passes dy. Kept as error - dy, the error
-        // is all that one row waits for from the last.
-        int32_t x = e.x;
-        int32_t over = e.error - e.dy;
-        for (; y < end; ++y) {
-            widen(x);
-            over += e.remainder;
-            const int32_t back = over - e.dy;
-            const bool moved = over > 0;
-            x += moved ? e.sign : 0;
-            over = moved ? back : over;
-        }
-        e.x = x;
-        e.error = over + e.dy;
-    } else {
-        for (; y < end; ++y) {
-            widen(e.x);
-            e.Step();
-        }
-    }
-    edge = e;
-    return y;
 }
 
 void VS_VectorizationCanvas::SetPendingSpans()

@@ -50,7 +50,7 @@ public:
 private:
     // A row where an edge of either side of a fan's outline starts: the x
     // of both sides' edges there and their slopes (pixels a row) down to
-    // the next such row.
+    // the next such row, and their x on the row before it.
     struct SideRow
     {
         int32_t y;
@@ -58,6 +58,8 @@ private:
         double left;
         double rightSlope;
         double leftSlope;
+        double rightLast;
+        double leftLast;
     };
 
     // One row's span waiting to be set: the union of the spans that

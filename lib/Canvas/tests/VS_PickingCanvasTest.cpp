@@ -791,6 +791,10 @@ TEST(VectorizationCanvasFans, CapsulesSetThePixelsOfTheirTriangles)
         {"clipped at the top and left", -12.3, -6.8, 60.4, 80.2, 12.0, 12.0},
         {"clipped at the bottom and right", 190.6, 140.2, 230.1, 171.7, 25.0, 25.0},
         {"wider than the mask", -30.0, 78.0, 240.0, 79.0, 90.0, 90.0},
+        // Long sides cut by the mask's first or last row, with spokes close
+        // to them there.
+        {"steep, cut by the top", 60.3, -90.7, 100.1, 120.2, 10.0, 10.0},
+        {"steep, cut by the bottom", 80.3, 40.7, 120.1, 250.2, 10.0, 10.0},
     };
     VS_VectorizationCanvas mask(kWidth, kHeight);
     std::mt19937 random(66);
