@@ -891,3 +891,102 @@ TEST(Sampling, InteriorRunsMatchPixelByPixel)
     }
     EXPECT_EQ(ComposedRow(byLine, kWidth), ComposedRow(byPixel, kWidth));
 }
+
+// Pixels known to hold one whole region and nothing else are composed from
+// the region alone: whatever comes over them afterwards (opaque coverage,
+// partial or whole, a further transparent line, an edge splitting the
+// region) must leave the word composition equal to the channel one, which
+// asks every pixel its colour.
+TEST(Sampling, WholeRegionPixelsComposeAsTheirColours)
+{
+    constexpr int kWidth = 140;
+    enum Step
+    {
+        kLine, // a transparent line: interior bits over 10-129, full masks at 5-9
+        kEdges, // a transparent line of partial masks over every third pixel
+        kOpaqueHalf, // opaque, half of each of 20-59
+        kOpaqueFull, // opaque, the whole of 40-49 and 100-104
+        kOpaqueLine, // an opaque line, half of each of 60-89
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"one line", {kLine}},
+        {"two lines", {kLine, kLine}},
+        {"partial opaque over whole regions", {kLine, kOpaqueHalf}},
+        {"whole opaque over whole regions", {kLine, kOpaqueFull, kLine}},
+        {"opaque line over whole regions", {kLine, kOpaqueLine, kLine}},
+        {"edges over whole regions", {kLine, kEdges, kLine}},
+        {"opaque first", {kOpaqueHalf, kLine, kOpaqueFull, kLine}},
+    };
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> channel(0, 255);
+    const bool hadAvx2 = SR_UseAvx2();
+    for (const bool avx2 : {true, false}) {
+        SR_SetUseAvx2(avx2 && hadAvx2);
+        for (const Case& c : cases) {
+            SR_TSP_MemoryPool pool(kWidth);
+            SR_Sampling sampling(kWidth, 0, true, true, &pool);
+            const auto colour = [&](float alpha) {
+                return Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), alpha);
+            };
+            for (const Step step : c.steps) {
+                SR_SamplingMask half;
+                half.SetBits(0x0000FFFFu);
+                if (step == kOpaqueHalf || step == kOpaqueFull) {
+                    const SR_Colour opaque = colour(1.0f);
+                    for (int p = 0; p < kWidth; ++p) {
+                        SR_SamplingMask mask;
+                        if (step == kOpaqueHalf && p >= 20 && p < 60)
+                            mask = half;
+                        else if (step == kOpaqueFull && ((p >= 40 && p < 50) || (p >= 100 && p < 105)))
+                            mask.SetFull();
+                        if (!mask.IsEmpty() && !sampling.IsCovered(p))
+                            sampling.AddNoAlpha(p, mask, opaque);
+                    }
+                    continue;
+                }
+                SR_MaskLine& line = sampling.PolygonLine();
+                line.Reset(0);
+                line.Touch(0, kWidth - 1);
+                for (int p = 0; p < kWidth; ++p) {
+                    if (sampling.IsCovered(p))
+                        continue;
+                    if (step == kLine && p >= 10 && p < 130)
+                        line.InteriorBits()[p >> 6] |= uint64_t(1) << (p & 63);
+                    else if (step == kLine && p >= 5 && p < 10)
+                        line[p].SetFull();
+                    else if (step == kEdges && p % 3 == 0)
+                        line[p].SetBits(0x00FF00FFu);
+                    else if (step == kOpaqueLine && p >= 60 && p < 90)
+                        line[p] = half;
+                }
+                const bool emptied = step == kOpaqueLine ? sampling.AddNoAlphaLine(line, 0, kWidth - 1, colour(1.0f))
+                                                         : sampling.AddWithAlphaLine(line, 0, kWidth - 1, colour(0.6f));
+                if (emptied)
+                    line.ForgetRange();
+                else
+                    for (int p = 0; p < kWidth; ++p)
+                        line[p].SetEmpty();
+            }
+            std::vector<uint8_t> bgra(4 * kWidth), rgba(4 * kWidth);
+            for (int p = 0; p < kWidth; ++p) {
+                const uint8_t b = uint8_t(channel(random)), g = uint8_t(channel(random)), r = uint8_t(channel(random));
+                std::memcpy(&bgra[4 * std::size_t(p)], std::array<uint8_t, 4> {b, g, r, 7}.data(), 4);
+                std::memcpy(&rgba[4 * std::size_t(p)], std::array<uint8_t, 4> {r, g, b, 7}.data(), 4);
+            }
+            sampling.Compose<unsigned char>(SR_Options(), bgra.data(), 4, 2, 1, 0, 3);
+            sampling.Compose<unsigned char>(SR_Options(), rgba.data(), 4, 0, 1, 2, 3);
+            for (int p = 0; p < kWidth; ++p) {
+                const uint8_t* w = &bgra[4 * std::size_t(p)];
+                const uint8_t* ch = &rgba[4 * std::size_t(p)];
+                ASSERT_TRUE(w[0] == ch[2] && w[1] == ch[1] && w[2] == ch[0] && w[3] == 7)
+                    << c.name << (SR_UseAvx2() ? ", AVX2" : "") << ": pixel " << p;
+            }
+        }
+    }
+    SR_SetUseAvx2(hadAvx2);
+}
