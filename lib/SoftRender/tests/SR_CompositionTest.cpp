@@ -990,3 +990,109 @@ TEST(Sampling, WholeRegionPixelsComposeAsTheirColours)
     }
     SR_SetUseAvx2(hadAvx2);
 }
+
+// Coverage of a pixel's own arriving by every way (opaque by pixel and by
+// line, whole and partial, an opaque colour through the transparent ways),
+// before or after the row's first regions, must be seen by the exact
+// transparent lines that follow, as adding pixel by pixel sees it.
+TEST(Sampling, ExactLinesSeeOpaqueCoverageFromEveryWay)
+{
+    constexpr int kWidth = 100;
+    enum Way
+    {
+        kNoAlphaFull,
+        kNoAlphaHalf,
+        kNoAlphaLineHalf,
+        kWithAlphaOpaque,
+        kWithAlphaLineOpaque,
+    };
+    const Way ways[] = {kNoAlphaFull, kNoAlphaHalf, kNoAlphaLineHalf, kWithAlphaOpaque, kWithAlphaLineOpaque};
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> channel(0, 255);
+    SR_SamplingMask half, quarter;
+    half.SetBits(0x0000FFFFu);
+    quarter.SetBits(0x000000FFu);
+    for (const Way way : ways)
+        for (const bool regionsFirst : {false, true}) {
+            SR_TSP_MemoryPool linePool(kWidth), pixelPool(kWidth);
+            SR_Sampling byLine(kWidth, 0, true, true, &linePool), byPixel(kWidth, 0, true, true, &pixelPool);
+            const auto colour = [&](float alpha) {
+                return Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), alpha);
+            };
+            // A transparent line over 10-89: interior bits, partial masks at
+            // 10-14 and 85-89.
+            const auto transparent = [&] {
+                const SR_Colour c = colour(0.5f);
+                SR_MaskLine& line = byLine.PolygonLine();
+                line.Reset(0);
+                line.Touch(0, kWidth - 1);
+                for (int p = 10; p < 90; ++p) {
+                    if (byLine.IsCovered(p))
+                        continue;
+                    if (p < 15 || p >= 85)
+                        line[p] = quarter;
+                    else
+                        line.InteriorBits()[p >> 6] |= uint64_t(1) << (p & 63);
+                }
+                ASSERT_TRUE(byLine.AddWithAlphaLine(line, 0, kWidth - 1, c));
+                line.ForgetRange();
+                for (int p = byPixel.NextUncovered(10); p < 90; p = byPixel.NextUncovered(p + 1)) {
+                    SR_SamplingMask mask = quarter;
+                    if (p >= 15 && p < 85)
+                        mask.SetFull();
+                    byPixel.AddWithAlpha(p, mask, c);
+                }
+            };
+            // Coverage of their own over 5-14 and 40-59.
+            const auto opaque = [&] {
+                const SR_Colour c = colour(1.0f);
+                const bool line = way == kNoAlphaLineHalf || way == kWithAlphaLineOpaque;
+                SR_MaskLine& maskLine = byLine.PolygonLine();
+                maskLine.Reset(0);
+                maskLine.Touch(0, kWidth - 1);
+                for (int p = 0; p < kWidth; ++p) {
+                    if (!((p >= 5 && p < 15) || (p >= 40 && p < 60)))
+                        continue;
+                    SR_SamplingMask mask = half;
+                    if (way == kNoAlphaFull)
+                        mask.SetFull();
+                    SR_SamplingMask other = mask;
+                    if (line) {
+                        if (!byLine.IsCovered(p))
+                            maskLine[p] = mask;
+                    } else if (way == kWithAlphaOpaque) {
+                        byLine.AddWithAlpha(p, mask, c);
+                    } else {
+                        byLine.AddNoAlpha(p, mask, c);
+                    }
+                    if (way == kWithAlphaOpaque || way == kWithAlphaLineOpaque)
+                        byPixel.AddWithAlpha(p, other, c);
+                    else
+                        byPixel.AddNoAlpha(p, other, c);
+                }
+                if (line) {
+                    if (way == kNoAlphaLineHalf ? byLine.AddNoAlphaLine(maskLine, 0, kWidth - 1, c)
+                                                : byLine.AddWithAlphaLine(maskLine, 0, kWidth - 1, c))
+                        maskLine.ForgetRange();
+                    else
+                        for (int p = 0; p < kWidth; ++p)
+                            maskLine[p].SetEmpty();
+                }
+            };
+            if (regionsFirst)
+                transparent();
+            opaque();
+            transparent();
+            transparent();
+            int differing = -1;
+            for (int p = 0; p < kWidth && differing < 0; ++p) {
+                const SR_Colour a = byLine.ColourOf(p), b = byPixel.ColourOf(p);
+                if (std::memcmp(&a, &b, sizeof a) != 0)
+                    differing = p;
+            }
+            EXPECT_EQ(differing, -1) << "way " << int(way) << (regionsFirst ? ", regions first" : "")
+                                     << ": first differing pixel";
+            EXPECT_EQ(ComposedRow(byLine, kWidth), ComposedRow(byPixel, kWidth))
+                << "way " << int(way) << (regionsFirst ? ", regions first" : "");
+        }
+}
