@@ -597,10 +597,15 @@ void SR_Sampling::AddDitheredLineWide(SR_MaskLine& line, int first, int last, co
             for (int bit = start; bit < end; ++bit) {
                 const int p = base + bit;
                 SR_SamplingMask& mask = masks[p];
-                const bool full = (inside >> bit & 1u) || mask.IsFull();
-                if (!full && mask.IsEmpty())
-                    continue;
-                mask.SetEmpty();
+                // An interior pixel's mask is already empty: it is neither
+                // read nor written.
+                bool full = true;
+                if (!(inside >> bit & 1u)) {
+                    if (mask.IsEmpty())
+                        continue;
+                    full = mask.IsFull();
+                    mask.SetEmpty();
+                }
                 SR_SubPixel& pixel = pixels[p];
                 SR_SamplingMask& covered = pixel.m_mask;
                 if (covered.IsFull())
@@ -694,10 +699,15 @@ void SR_Sampling::AddDitheredLineInRegisters(SR_MaskLine& line, int first, int l
             const int bit = __builtin_ctzll(free);
             const int p = base + bit;
             SR_SamplingMask& mask = masks[p];
-            const bool full = (inside >> bit & 1u) || mask.IsFull();
-            if (!full && mask.IsEmpty())
-                continue;
-            mask.SetEmpty();
+            // An interior pixel's mask is already empty: it is neither read
+            // nor written.
+            bool full = true;
+            if (!(inside >> bit & 1u)) {
+                if (mask.IsEmpty())
+                    continue;
+                full = mask.IsFull();
+                mask.SetEmpty();
+            }
             SR_SubPixel& pixel = pixels[p];
             SR_SamplingMask& covered = pixel.m_mask;
             if (covered.IsFull())

@@ -891,3 +891,208 @@ TEST(Sampling, InteriorRunsMatchPixelByPixel)
     }
     EXPECT_EQ(ComposedRow(byLine, kWidth), ComposedRow(byPixel, kWidth));
 }
+
+// Pixels known to hold one whole region and nothing else are composed from
+// the region alone: whatever comes over them afterwards (opaque coverage,
+// partial or whole, a further transparent line, an edge splitting the
+// region) must leave the word composition equal to the channel one, which
+// asks every pixel its colour.
+TEST(Sampling, WholeRegionPixelsComposeAsTheirColours)
+{
+    constexpr int kWidth = 140;
+    enum Step
+    {
+        kLine, // a transparent line: interior bits over 10-129, full masks at 5-9
+        kEdges, // a transparent line of partial masks over every third pixel
+        kOpaqueHalf, // opaque, half of each of 20-59
+        kOpaqueFull, // opaque, the whole of 40-49 and 100-104
+        kOpaqueLine, // an opaque line, half of each of 60-89
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"one line", {kLine}},
+        {"two lines", {kLine, kLine}},
+        {"partial opaque over whole regions", {kLine, kOpaqueHalf}},
+        {"whole opaque over whole regions", {kLine, kOpaqueFull, kLine}},
+        {"opaque line over whole regions", {kLine, kOpaqueLine, kLine}},
+        {"edges over whole regions", {kLine, kEdges, kLine}},
+        {"opaque first", {kOpaqueHalf, kLine, kOpaqueFull, kLine}},
+    };
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> channel(0, 255);
+    const bool hadAvx2 = SR_UseAvx2();
+    for (const bool avx2 : {true, false}) {
+        SR_SetUseAvx2(avx2 && hadAvx2);
+        for (const Case& c : cases) {
+            SR_TSP_MemoryPool pool(kWidth);
+            SR_Sampling sampling(kWidth, 0, true, true, &pool);
+            const auto colour = [&](float alpha) {
+                return Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), alpha);
+            };
+            for (const Step step : c.steps) {
+                SR_SamplingMask half;
+                half.SetBits(0x0000FFFFu);
+                if (step == kOpaqueHalf || step == kOpaqueFull) {
+                    const SR_Colour opaque = colour(1.0f);
+                    for (int p = 0; p < kWidth; ++p) {
+                        SR_SamplingMask mask;
+                        if (step == kOpaqueHalf && p >= 20 && p < 60)
+                            mask = half;
+                        else if (step == kOpaqueFull && ((p >= 40 && p < 50) || (p >= 100 && p < 105)))
+                            mask.SetFull();
+                        if (!mask.IsEmpty() && !sampling.IsCovered(p))
+                            sampling.AddNoAlpha(p, mask, opaque);
+                    }
+                    continue;
+                }
+                SR_MaskLine& line = sampling.PolygonLine();
+                line.Reset(0);
+                line.Touch(0, kWidth - 1);
+                for (int p = 0; p < kWidth; ++p) {
+                    if (sampling.IsCovered(p))
+                        continue;
+                    if (step == kLine && p >= 10 && p < 130)
+                        line.InteriorBits()[p >> 6] |= uint64_t(1) << (p & 63);
+                    else if (step == kLine && p >= 5 && p < 10)
+                        line[p].SetFull();
+                    else if (step == kEdges && p % 3 == 0)
+                        line[p].SetBits(0x00FF00FFu);
+                    else if (step == kOpaqueLine && p >= 60 && p < 90)
+                        line[p] = half;
+                }
+                const bool emptied = step == kOpaqueLine ? sampling.AddNoAlphaLine(line, 0, kWidth - 1, colour(1.0f))
+                                                         : sampling.AddWithAlphaLine(line, 0, kWidth - 1, colour(0.6f));
+                if (emptied)
+                    line.ForgetRange();
+                else
+                    for (int p = 0; p < kWidth; ++p)
+                        line[p].SetEmpty();
+            }
+            std::vector<uint8_t> bgra(4 * kWidth), rgba(4 * kWidth);
+            for (int p = 0; p < kWidth; ++p) {
+                const uint8_t b = uint8_t(channel(random)), g = uint8_t(channel(random)), r = uint8_t(channel(random));
+                std::memcpy(&bgra[4 * std::size_t(p)], std::array<uint8_t, 4> {b, g, r, 7}.data(), 4);
+                std::memcpy(&rgba[4 * std::size_t(p)], std::array<uint8_t, 4> {r, g, b, 7}.data(), 4);
+            }
+            sampling.Compose<unsigned char>(SR_Options(), bgra.data(), 4, 2, 1, 0, 3);
+            sampling.Compose<unsigned char>(SR_Options(), rgba.data(), 4, 0, 1, 2, 3);
+            for (int p = 0; p < kWidth; ++p) {
+                const uint8_t* w = &bgra[4 * std::size_t(p)];
+                const uint8_t* ch = &rgba[4 * std::size_t(p)];
+                ASSERT_TRUE(w[0] == ch[2] && w[1] == ch[1] && w[2] == ch[0] && w[3] == 7)
+                    << c.name << (SR_UseAvx2() ? ", AVX2" : "") << ": pixel " << p;
+            }
+        }
+    }
+    SR_SetUseAvx2(hadAvx2);
+}
+
+// Coverage of a pixel's own arriving by every way (opaque by pixel and by
+// line, whole and partial, an opaque colour through the transparent ways),
+// before or after the row's first regions, must be seen by the exact
+// transparent lines that follow, as adding pixel by pixel sees it.
+TEST(Sampling, ExactLinesSeeOpaqueCoverageFromEveryWay)
+{
+    constexpr int kWidth = 100;
+    enum Way
+    {
+        kNoAlphaFull,
+        kNoAlphaHalf,
+        kNoAlphaLineHalf,
+        kWithAlphaOpaque,
+        kWithAlphaLineOpaque,
+    };
+    const Way ways[] = {kNoAlphaFull, kNoAlphaHalf, kNoAlphaLineHalf, kWithAlphaOpaque, kWithAlphaLineOpaque};
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> channel(0, 255);
+    SR_SamplingMask half, quarter;
+    half.SetBits(0x0000FFFFu);
+    quarter.SetBits(0x000000FFu);
+    for (const Way way : ways)
+        for (const bool regionsFirst : {false, true}) {
+            SR_TSP_MemoryPool linePool(kWidth), pixelPool(kWidth);
+            SR_Sampling byLine(kWidth, 0, true, true, &linePool), byPixel(kWidth, 0, true, true, &pixelPool);
+            const auto colour = [&](float alpha) {
+                return Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), alpha);
+            };
+            // A transparent line over 10-89: interior bits, partial masks at
+            // 10-14 and 85-89.
+            const auto transparent = [&] {
+                const SR_Colour c = colour(0.5f);
+                SR_MaskLine& line = byLine.PolygonLine();
+                line.Reset(0);
+                line.Touch(0, kWidth - 1);
+                for (int p = 10; p < 90; ++p) {
+                    if (byLine.IsCovered(p))
+                        continue;
+                    if (p < 15 || p >= 85)
+                        line[p] = quarter;
+                    else
+                        line.InteriorBits()[p >> 6] |= uint64_t(1) << (p & 63);
+                }
+                ASSERT_TRUE(byLine.AddWithAlphaLine(line, 0, kWidth - 1, c));
+                line.ForgetRange();
+                for (int p = byPixel.NextUncovered(10); p < 90; p = byPixel.NextUncovered(p + 1)) {
+                    SR_SamplingMask mask = quarter;
+                    if (p >= 15 && p < 85)
+                        mask.SetFull();
+                    byPixel.AddWithAlpha(p, mask, c);
+                }
+            };
+            // Coverage of their own over 5-14 and 40-59.
+            const auto opaque = [&] {
+                const SR_Colour c = colour(1.0f);
+                const bool line = way == kNoAlphaLineHalf || way == kWithAlphaLineOpaque;
+                SR_MaskLine& maskLine = byLine.PolygonLine();
+                maskLine.Reset(0);
+                maskLine.Touch(0, kWidth - 1);
+                for (int p = 0; p < kWidth; ++p) {
+                    if (!((p >= 5 && p < 15) || (p >= 40 && p < 60)))
+                        continue;
+                    SR_SamplingMask mask = half;
+                    if (way == kNoAlphaFull)
+                        mask.SetFull();
+                    SR_SamplingMask other = mask;
+                    if (line) {
+                        if (!byLine.IsCovered(p))
+                            maskLine[p] = mask;
+                    } else if (way == kWithAlphaOpaque) {
+                        byLine.AddWithAlpha(p, mask, c);
+                    } else {
+                        byLine.AddNoAlpha(p, mask, c);
+                    }
+                    if (way == kWithAlphaOpaque || way == kWithAlphaLineOpaque)
+                        byPixel.AddWithAlpha(p, other, c);
+                    else
+                        byPixel.AddNoAlpha(p, other, c);
+                }
+                if (line) {
+                    if (way == kNoAlphaLineHalf ? byLine.AddNoAlphaLine(maskLine, 0, kWidth - 1, c)
+                                                : byLine.AddWithAlphaLine(maskLine, 0, kWidth - 1, c))
+                        maskLine.ForgetRange();
+                    else
+                        for (int p = 0; p < kWidth; ++p)
+                            maskLine[p].SetEmpty();
+                }
+            };
+            if (regionsFirst)
+                transparent();
+            opaque();
+            transparent();
+            transparent();
+            int differing = -1;
+            for (int p = 0; p < kWidth && differing < 0; ++p) {
+                const SR_Colour a = byLine.ColourOf(p), b = byPixel.ColourOf(p);
+                if (std::memcmp(&a, &b, sizeof a) != 0)
+                    differing = p;
+            }
+            EXPECT_EQ(differing, -1) << "way " << int(way) << (regionsFirst ? ", regions first" : "")
+                                     << ": first differing pixel";
+            EXPECT_EQ(ComposedRow(byLine, kWidth), ComposedRow(byPixel, kWidth))
+                << "way " << int(way) << (regionsFirst ? ", regions first" : "");
+        }
+}
