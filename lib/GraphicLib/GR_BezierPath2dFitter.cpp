@@ -869,26 +869,50 @@ void GR_BezierPath2dFitter::DetectCorners()
     bool search[kBlock];
     int right = 0;
     int left = 0;
+    const bool orderedWindow = std::isfinite(window) && window >= 0.0;
     const int last = n - m_minSpan;
     int i = m_minSpan;
     for (int blockStart = m_minSpan; blockStart < last; blockStart += kBlock) {
         const int count = std::min(kBlock, last - blockStart);
-        for (int k = 0; k < count; ++k) {
-            const int j = blockStart + k;
-            const double rightTarget = values[j] + window;
-            const double leftTarget = values[j] - window;
-            search[k] = std::isnan(rightTarget) || std::isnan(leftTarget);
-            if (search[k]) {
-                // Targets that are not numbers break the order.
-                ends[2 * k] = 0;
-                ends[2 * k + 1] = 0;
-                continue;
+        // The values never decrease and are numbers (sums of lengths of
+        // finite steps), so with a finite window that is not negative every
+        // target is a number, no left target lies beyond its own sample's
+        // value, and when the last sample reaches the block's last right
+        // target it reaches them all: both scans then stop inside the
+        // samples on their own and run without bounds tests.
+        if (orderedWindow && right < n && values[blockStart + count - 1] + window <= values[n - 1]) {
+            for (int k = 0; k < count; ++k) {
+                const int j = blockStart + k;
+                const double rightTarget = values[j] + window;
+                const double leftTarget = values[j] - window;
+                int r = std::max(right, j + 1);
+                while (values[r] < rightTarget)
+                    ++r;
+                right = r;
+                while (values[left] < leftTarget)
+                    ++left;
+                search[k] = false;
+                ends[2 * k] = std::max(left - 1, 0);
+                ends[2 * k + 1] = right;
             }
-            right = ScanRight(values, n, std::max(right, std::min(j + 1, n)), rightTarget);
-            while (left < j && values[left] < leftTarget)
-                ++left;
-            ends[2 * k] = left == 0 ? 0 : left - 1;
-            ends[2 * k + 1] = right == n ? n - 1 : right;
+        } else {
+            for (int k = 0; k < count; ++k) {
+                const int j = blockStart + k;
+                const double rightTarget = values[j] + window;
+                const double leftTarget = values[j] - window;
+                search[k] = std::isnan(rightTarget) || std::isnan(leftTarget);
+                if (search[k]) {
+                    // Targets that are not numbers break the order.
+                    ends[2 * k] = 0;
+                    ends[2 * k + 1] = 0;
+                    continue;
+                }
+                right = ScanRight(values, n, std::max(right, std::min(j + 1, n)), rightTarget);
+                while (left < j && values[left] < leftTarget)
+                    ++left;
+                ends[2 * k] = left == 0 ? 0 : left - 1;
+                ends[2 * k + 1] = right == n ? n - 1 : right;
+            }
         }
         straightness(m_samples.data(), values, ends, ratios, count);
         for (; i < blockStart + count; ++i) {

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "GR_Bezier2d.h"
 #include "GR_BezierPath2d.h"
 
@@ -57,51 +61,96 @@ inline double StepCount(const GR_Point2d& p, const GR_Point2d& q, double spacing
     return std::max(kx, ky);
 }
 
-// The resampled points of a list, or the list itself when the spacing is
-// not positive or the result would hold more than MaxInterpolatedPoints.
-std::vector<GR_Point2d> Resample(double spacing, std::vector<GR_Point2d> in)
+// The x and y of a point side by side: each lane does the scalar
+// operations on its coordinate, so the values are the same bit for bit.
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair Load(const GR_Point2d& p)
 {
-    if (!(spacing > 0.0) || in.empty())
-        return in;
-    double total = 1.0;
-    for (size_t i = 0; i + 1 < in.size(); ++i)
-        total += StepCount(in[i], in[i + 1], spacing);
-    if (!(total <= double(MaxInterpolatedPoints)))
-        return in;
-    if (total == double(in.size())) {
-        // Every step is one step (a traced outline's are): each point is
-        // its own first sample, found as the loop below finds it, in place
-        // (point i + 1 is still the input's when point i is found).
-        for (size_t i = 0; i + 1 < in.size(); ++i)
-            in[i] = in[i] + 0.0 * (in[i + 1] - in[i]);
-        return in;
-    }
-    std::vector<GR_Point2d> out;
-    out.reserve(static_cast<size_t>(total));
-    for (size_t i = 0; i + 1 < in.size(); ++i) {
-        const GR_Point2d& p = in[i];
-        const GR_Vector2d d = in[i + 1] - p;
-        const auto k = static_cast<int64_t>(StepCount(p, in[i + 1], spacing));
-        for (int64_t j = 0; j < k; ++j)
-            out.push_back(p + (double(j) / double(k)) * d);
-    }
-    out.push_back(in.back());
-    return out;
+    return Pair {p.m_x, p.m_y};
 }
 
-std::vector<GR_Point2d> AllPoints(const GR_BezierPath2d& path)
+inline void Store(Pair v, GR_Point2d* to)
 {
-    std::vector<GR_Point2d> points(path.GetNumPoints());
-    for (unsigned i = 0; i < points.size(); ++i)
-        points[i] = path.GetPoint(i);
-    return points;
+    to->m_x = v[0];
+    to->m_y = v[1];
+}
+
+// Whether a difference is shorter than the limit on both axes: false for a
+// difference that is not a number, as StepCount tests it.
+inline bool BothShorter(Pair d, Pair limit)
+{
+#if defined(__SSE2__)
+    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), __m128d(d));
+    return _mm_movemask_pd(_mm_cmplt_pd(magnitude, __m128d(limit))) == 3;
+#else
+    return (std::fabs(d[0]) < limit[0]) & (std::fabs(d[1]) < limit[1]);
+#endif
+}
+
+// Resamples the count points that point(i) reads into out (which must not be
+// where they are read from): every step from one point to the next is cut
+// into StepCount equal parts, each part's start p + (j / k) * d emitted, then
+// the last point. Returns false when the spacing is not positive, there is
+// no point or the result would hold more than MaxInterpolatedPoints; out is
+// then undefined.
+//
+// The steps of a traced outline are all shorter than the spacing, one part
+// each, emitted as p + 0 * d: the points are first emitted so, in one pass
+// into out sized once for them, until a longer step is met; from there the
+// rest is counted, out grown once to the full count and the rest emitted.
+template <typename PointAt>
+bool ResampleInto(double spacing, size_t count, PointAt point, std::vector<GR_Point2d>& out)
+{
+    if (!(spacing > 0.0) || count == 0 || count > MaxInterpolatedPoints)
+        return false;
+    out.resize(count);
+    GR_Point2d* emit = out.data();
+    const Pair limit = {spacing, spacing};
+    Pair p = Load(point(0));
+    size_t i = 1;
+    for (; i < count; ++i) {
+        const Pair q = Load(point(i));
+        const Pair d = q - p;
+        if (!BothShorter(d, limit))
+            break;
+        Store(p + 0.0 * d, emit++);
+        p = q;
+    }
+    if (i < count) {
+        double total = double(i);
+        for (size_t m = i; m < count; ++m)
+            total += StepCount(point(m - 1), point(m), spacing);
+        if (!(total <= double(MaxInterpolatedPoints)))
+            return false;
+        out.resize(static_cast<size_t>(total));
+        emit = out.data() + (i - 1);
+        for (; i < count; ++i) {
+            const GR_Point2d from = point(i - 1);
+            const GR_Point2d to = point(i);
+            const GR_Vector2d d = to - from;
+            const auto steps = static_cast<int64_t>(StepCount(from, to, spacing));
+            for (int64_t j = 0; j < steps; ++j)
+                *emit++ = from + (double(j) / double(steps)) * d;
+        }
+    }
+    *emit = point(count - 1);
+    return true;
+}
+
+void AllPoints(const GR_BezierPath2d& path, std::vector<GR_Point2d>& out)
+{
+    out.resize(path.GetNumPoints());
+    for (unsigned i = 0; i < out.size(); ++i)
+        out[i] = path.GetPoint(i);
 }
 
 } // namespace
 
 void Interpolate(double spacing, const std::vector<GR_Point2d>& in, GR_BezierPath2d& out)
 {
-    const std::vector<GR_Point2d> points = Resample(spacing, in);
+    std::vector<GR_Point2d> points;
+    Interpolate(spacing, in, points);
     out.Clear();
     for (const GR_Point2d& p : points)
         out.Append(p, true);
@@ -109,17 +158,24 @@ void Interpolate(double spacing, const std::vector<GR_Point2d>& in, GR_BezierPat
 
 void Interpolate(double spacing, const GR_BezierPath2d& in, std::vector<GR_Point2d>& out)
 {
-    std::vector<GR_Point2d> points = Resample(spacing, AllPoints(in));
+    if (!ResampleInto(spacing, in.GetNumPoints(), [&in](size_t i) { return in.GetPoint(unsigned(i)); }, out))
+        AllPoints(in, out);
     // The last output point is the path's last on-curve point, which ends
     // every well-formed path anyway.
-    if (spacing > 0.0 && !points.empty() && in.GetNumPointsOnCurve() > 0)
-        points.back() = in.GetToPoint();
-    out = std::move(points);
+    if (spacing > 0.0 && !out.empty() && in.GetNumPointsOnCurve() > 0)
+        out.back() = in.GetToPoint();
 }
 
 void Interpolate(double spacing, const std::vector<GR_Point2d>& in, std::vector<GR_Point2d>& out)
 {
-    out = Resample(spacing, in);
+    if (&in == &out) {
+        const std::vector<GR_Point2d> copy = in;
+        Interpolate(spacing, copy, out);
+        return;
+    }
+    const GR_Point2d* points = in.data();
+    if (!ResampleInto(spacing, in.size(), [points](size_t i) { return points[i]; }, out))
+        out = in;
 }
 
 int GetBinomialCoefficient(int n, int k)

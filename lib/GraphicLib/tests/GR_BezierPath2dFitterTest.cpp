@@ -134,6 +134,11 @@ public:
     using Fitter::GetLeftMove;
     using Fitter::GetRightMove;
     using Fitter::RecursiveFitCubic;
+    using Fitter::Curvature;
+    using Fitter::DetectCorners;
+    const std::vector<int>& Corners() const { return m_corners; }
+    double CornerAngle() const { return m_cornerAngle; }
+    int MinSpan() const { return m_minSpan; }
     const std::vector<CubicBezierInfo>& Output() const { return m_output; }
     double ToleranceSq() const { return m_toleranceSq; }
 };
@@ -517,6 +522,80 @@ TEST(GR_BezierPath2dFitter, WindowMovesStopWhereASampleByStepWalkStops)
                 EXPECT_EQ(probe.GetLeftMove(i, distance), walkLeft(c.values, i, distance))
                     << c.name << " left of " << i << " by " << distance;
             }
+    }
+}
+
+TEST(GR_BezierPath2dFitter, CornersFromCarriedWindowsMatchCornersFromSearchedOnes)
+{
+    // The reference finds each sample's straightness window by halving
+    // (Curvature) and runs the same hysteresis over it; the detector carries
+    // the window ends from sample to sample, a block at a time, with or
+    // without bounds tests depending on how close the block is to the end.
+    const auto reference = [](FitterProbe& probe, int n) {
+        const double pi = std::numbers::pi;
+        const double low = std::sin(probe.CornerAngle() / 2.0 * pi / 180.0);
+        const double high = std::sin((probe.CornerAngle() + 20.0) / 2.0 * pi / 180.0);
+        std::vector<int> corners = {0};
+        double minimum = 1.0;
+        int candidate = 0;
+        for (int i = probe.MinSpan(); i < n - probe.MinSpan(); ++i) {
+            const double ratio = probe.Curvature(i);
+            if (ratio < minimum) {
+                minimum = ratio;
+                candidate = i;
+            }
+            if (ratio > high && minimum < low) {
+                minimum = ratio;
+                if (candidate != 0) {
+                    corners.push_back(candidate);
+                    i = std::max(i, candidate + probe.MinSpan());
+                }
+            }
+        }
+        if (n > 1)
+            corners.push_back(n - 1);
+        return corners;
+    };
+    // Zigzags whose legs (in samples) and steps vary, so that corners and
+    // the ends of the samples fall at every place in and across blocks.
+    const auto zigzag = [](int count, double step, int leg, bool stalls) {
+        std::vector<GR_Point2d> points;
+        GR_Point2d p(0, 0);
+        GR_Vector2d d(step, 0);
+        for (int i = 0; i < count; ++i) {
+            points.push_back(p);
+            if (stalls && i % 7 == 3)
+                continue; // a duplicate sample next
+            if (i % leg == leg - 1)
+                d = GR_Vector2d(-d.m_y, d.m_x + (i % 3) * 0.25 * step);
+            p = p + d;
+        }
+        return points;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<GR_Point2d> samples;
+        double tolerance;
+        bool cornered;
+    };
+    const std::vector<Case> cases = {
+        {"short legs", zigzag(300, 0.5, 9, false), 1.0, true},
+        {"long legs", zigzag(500, 0.3, 70, false), 1.0, true},
+        {"with stalls", zigzag(260, 0.4, 13, true), 0.75, true},
+        {"ends shorter than a window", zigzag(131, 0.1, 40, false), 2.0, false},
+        {"window of nothing", zigzag(200, 1.0, 11, false), 0.0, true},
+        {"window beyond every length", zigzag(150, 1.0, 11, false), std::numeric_limits<double>::infinity(), false},
+        {"one block and a bit", zigzag(70, 1.0, 6, false), 1.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FitterProbe probe(c.tolerance);
+        probe.Load(c.samples);
+        probe.DetectCorners();
+        const std::vector<int> corners = probe.Corners();
+        EXPECT_EQ(corners, reference(probe, int(c.samples.size())));
+        EXPECT_EQ(corners.size() > 2u, c.cornered);
     }
 }
 

@@ -75,6 +75,51 @@ TEST(GR_BezierPath2dOperator, InterpolateStepsAtMostTheSpacingPerAxis)
     EXPECT_TRUE(out.empty());
 }
 
+TEST(GR_BezierPath2dOperator, InterpolateMixesShortAndLongSteps)
+{
+    // Steps shorter than the spacing keep their start point; longer ones
+    // (or one exactly the spacing) are cut. Each case runs through the list
+    // form, the list form writing over its own input, and the path form.
+    struct Case
+    {
+        const char* name;
+        std::vector<GR_Point2d> in;
+        std::vector<GR_Point2d> expected;
+    };
+    const std::vector<Case> cases = {
+        {"all short", {{0, 0}, {0.5, 0}, {0.75, 0.25}}, {{0, 0}, {0.5, 0}, {0.75, 0.25}}},
+        {"long after short", {{0, 0}, {0.5, 0}, {2, 0}, {2.25, 0}},
+            {{0, 0}, {0.5, 0}, {1.25, 0}, {2, 0}, {2.25, 0}}},
+        {"long first", {{0, 0}, {0, -1.5}, {0.25, -1.5}}, {{0, 0}, {0, -0.75}, {0, -1.5}, {0.25, -1.5}}},
+        {"exactly the spacing", {{0, 0}, {1, 0}}, {{0, 0}, {0.5, 0}, {1, 0}}},
+        {"short after long", {{0, 0}, {1.5, 0}, {1.75, 0.5}, {2, 0.5}},
+            {{0, 0}, {0.75, 0}, {1.5, 0}, {1.75, 0.5}, {2, 0.5}}},
+        {"one point", {{3, 4}}, {{3, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<GR_Point2d> out = {{9, 9}, {9, 9}, {9, 9}, {9, 9}, {9, 9}, {9, 9}, {9, 9}};
+        Op::Interpolate(1.0, c.in, out);
+        EXPECT_EQ(out, c.expected);
+        std::vector<GR_Point2d> same = c.in;
+        Op::Interpolate(1.0, same, same);
+        EXPECT_EQ(same, c.expected);
+        GR_BezierPath2d path;
+        for (const GR_Point2d& p : c.in)
+            path.Append(p, true);
+        Op::Interpolate(1.0, path, out);
+        EXPECT_EQ(out, c.expected);
+    }
+
+    // A short step's start is p + 0 * (q - p): a negative zero towards a
+    // larger coordinate comes out as a positive zero, the same in every form.
+    std::vector<GR_Point2d> out;
+    Op::Interpolate(1.0, {{-0.0, -0.0}, {0.5, -0.5}}, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_FALSE(std::signbit(out[0].m_x));
+    EXPECT_TRUE(std::signbit(out[0].m_y));
+}
+
 TEST(GR_BezierPath2dOperator, InterpolateOfAbsurdCoordinatesStaysBounded)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
