@@ -37,6 +37,23 @@ uint16_t RowOf(const SR_SamplingMask& mask, int r)
     return uint16_t(mask.m_words[r / 2] >> (16 * (r % 2)));
 }
 
+// A top line's mask in state 0 (full), 1 (empty) or 2 (random bits).
+SR_SamplingMask MaskInState(int state, std::mt19937& random)
+{
+    SR_SamplingMask mask;
+    if (state == 0) {
+        mask.SetFull();
+    } else if (state == 1) {
+        mask.SetEmpty();
+    } else {
+        std::uniform_int_distribution<int> word(0, 0xFFFF);
+        mask.SetBits(0);
+        for (uint32_t& w : mask.m_words)
+            w = uint32_t(word(random)) | uint32_t(word(random)) << 16;
+    }
+    return mask;
+}
+
 // The coverage of one row of a polygon, as a mask line.
 struct Coverage
 {
@@ -535,7 +552,7 @@ TEST(SamplingMask, KeptEdgesAndStepsCombineAsCounters)
     for (const bool avx2 : {false, true}) {
         SR_SetUseAvx2(avx2 && hasAvx2);
         std::mt19937 random(11);
-        std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), state(0, 2), word(0, 0xFFFF);
+        std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), state(0, 2);
         for (int edges = 1; edges <= 9; ++edges)
             for (int round = 0; round < 20; ++round) {
                 SR_WideMaskLine whole(1, 0), counted(1, 0);
@@ -549,16 +566,7 @@ TEST(SamplingMask, KeptEdgesAndStepsCombineAsCounters)
                     }
                     whole.AddEdge(0, columns, up);
                 }
-                SR_SamplingMask top;
-                if (const int s = state(random); s == 0) {
-                    top.SetFull();
-                } else if (s == 1) {
-                    top.SetEmpty();
-                } else {
-                    top.SetBits(0);
-                    for (uint32_t& w : top.m_words)
-                        w = uint32_t(word(random)) | uint32_t(word(random)) << 16;
-                }
+                const SR_SamplingMask top = MaskInState(state(random), random);
                 SR_SamplingMask expected = top, mask = top;
                 counted.Combine(0, expected);
                 whole.Combine(0, mask);
@@ -596,7 +604,7 @@ TEST(SamplingMask, AResetLineForgetsEveryEdgeOfTheRowBefore)
     for (const bool avx2 : {false, true}) {
         SR_SetUseAvx2(avx2 && hasAvx2);
         std::mt19937 random(23);
-        std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), word(0, 0xFFFF);
+        std::uniform_int_distribution<int> rows(0, 16), direction(0, 1);
         const auto addEdges = [&](SR_WideMaskLine& line, SR_WideMaskLine* twin, int edges, bool counters) {
             for (int e = 0; e < edges; ++e) {
                 uint8_t columns[16];
@@ -621,16 +629,7 @@ TEST(SamplingMask, AResetLineForgetsEveryEdgeOfTheRowBefore)
                 reused.Reset(1);
                 addEdges(reused, &fresh, c.after, c.countersAfter);
                 for (const int state : {0, 1, 2}) {
-                    SR_SamplingMask top;
-                    if (state == 0) {
-                        top.SetFull();
-                    } else if (state == 1) {
-                        top.SetEmpty();
-                    } else {
-                        top.SetBits(0);
-                        for (uint32_t& w : top.m_words)
-                            w = uint32_t(word(random)) | uint32_t(word(random)) << 16;
-                    }
+                    const SR_SamplingMask top = MaskInState(state, random);
                     SR_SamplingMask expected = top, mask = top;
                     fresh.Combine(0, expected);
                     reused.Combine(0, mask);
@@ -654,8 +653,7 @@ TEST(SamplingMask, CountedPixelsCombineIntoALineAsOneByOne)
     for (const bool avx2 : {false, true}) {
         SR_SetUseAvx2(avx2 && hasAvx2);
         std::mt19937 random(31);
-        std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), edges(0, 9), state(0, 2), coin(0, 3),
-            word(0, 0xFFFF);
+        std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), edges(0, 9), state(0, 2), coin(0, 3);
         for (int round = 0; round < 40; ++round) {
             SR_WideMaskLine wide(width, 0);
             SR_MaskLine line(width, 0), expected(width, 0);
@@ -670,16 +668,7 @@ TEST(SamplingMask, CountedPixelsCombineIntoALineAsOneByOne)
                         wide.Count(16 * p, columns[0], up);
                     wide.AddEdge(p, columns, up);
                 }
-                SR_SamplingMask top;
-                if (const int s = state(random); s == 0) {
-                    top.SetFull();
-                } else if (s == 1) {
-                    top.SetEmpty();
-                } else {
-                    top.SetBits(0);
-                    for (uint32_t& w : top.m_words)
-                        w = uint32_t(word(random)) | uint32_t(word(random)) << 16;
-                }
+                const SR_SamplingMask top = MaskInState(state(random), random);
                 line[p] = top;
                 expected[p] = top;
                 // Interior pixels hold an empty mask and their bit.
@@ -966,8 +955,9 @@ TEST(ScanConversion, ScanLinesHoldEachRowsCrossingsAndSegmentsAsBuiltRowByRow)
             if (i + 1 < built->m_count) {
                 const SR_ScanLine& next = built->m_lines[i + 1];
                 EXPECT_GE(std::size_t(next.m_topCrossings - row.m_topCrossings), want.edges);
-                if (c.edgeAntiAliasing)
+                if (c.edgeAntiAliasing) {
                     EXPECT_GE(std::size_t(next.m_segments - row.m_segments), want.edges);
+                }
             }
             ASSERT_EQ(row.m_crossingCount, want.crossings.size());
             for (std::size_t j = 0; j < want.crossings.size(); ++j)
