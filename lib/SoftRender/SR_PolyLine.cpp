@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -178,16 +179,30 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling& sampling, std::ve
     const int row = line.Row();
     const Rows* const rows = m_rows.data();
     const std::unique_ptr<SR_Polygon>* const polygons = m_polygons->data();
-    for (std::size_t s = 0, count = m_rows.size(); s < count; ++s) {
-        if (row < rows[s].lowest || row > rows[s].highest)
-            continue;
-        // The line's range from this segment alone, then the union again.
-        const int first = line.First(), last = line.Last();
-        line.ForgetRange();
-        polygons[s]->ShadeUnited(line, sampling);
-        if (line.HasRange())
-            runs.push_back({line.First(), line.Last()});
-        line.Touch(first, last);
+    // The segments on the row, 64 at a time, found without a branch each:
+    // whether a segment holds the row is as good as random from one to the
+    // next.
+    for (std::size_t base = 0, count = m_rows.size(); base < count; base += 64) {
+        const std::size_t n = std::min<std::size_t>(64, count - base);
+        uint64_t on = 0;
+        for (std::size_t s = 0; s < n; ++s) {
+            const Rows& r = rows[base + s];
+            on |= uint64_t((row >= r.lowest) & (row <= r.highest)) << s;
+        }
+        for (; on; on &= on - 1) {
+            const std::size_t s = base + std::size_t(__builtin_ctzll(on));
+            // The line's range from this segment alone, then the union again.
+            const int first = line.First(), last = line.Last();
+            line.ForgetRange();
+            polygons[s]->ShadeUnited(line, sampling);
+            const int segmentFirst = line.First(), segmentLast = line.Last();
+            if (segmentFirst <= segmentLast)
+                runs.push_back({segmentFirst, segmentLast});
+            // Touching a forgotten range takes both ends: no branch on
+            // which range reaches further.
+            line.ForgetRange();
+            line.Touch(std::min(first, segmentFirst), std::max(last, segmentLast));
+        }
     }
 }
 

@@ -987,6 +987,25 @@ struct LineWords
     {
         wide.EdgeRows(counts.rows, words);
     }
+    [[gnu::always_inline]] static const uint8_t* Bytes(const Counts& counts, uint8_t[16]) { return counts.rows; }
+    // One edge alone in a pixel: its rows take its direction over the top
+    // line's mask `top` (an edge up, `upWord` all ones, sets them, one down
+    // clears them), united into `mask` where a bit is left; whether one is.
+    [[gnu::always_inline]] static bool Unite(
+        const SR_WideMaskLine& wide, const Counts& counts, uint32_t top, uint32_t upWord, SR_SamplingMask& mask)
+    {
+        uint32_t words[8];
+        Of(wide, counts, words);
+        uint32_t any = 0;
+        for (int w = 0; w < 8; ++w) {
+            words[w] = (top & ~words[w]) | (words[w] & upWord);
+            any |= words[w];
+        }
+        if (any == 0)
+            return false;
+        AddWords(mask, words, 0u);
+        return true;
+    }
 };
 
 #if defined(__x86_64__)
@@ -1044,16 +1063,51 @@ struct Avx2Words
         counts.bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(rows));
         return counted;
     }
-    [[gnu::target("avx2")]] static void Of(const SR_WideMaskLine&, const Counts& counts, uint32_t words[8])
+    [[gnu::target("avx2")]] static const uint8_t* Bytes(const Counts& counts, uint8_t bytes[16])
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), counts.bytes);
+        return bytes;
+    }
+    // LineWords::Unite with the words in a register: written to memory one
+    // by one and read back whole, they would wait for the stores.
+    [[gnu::target("avx2")]] static bool Unite(
+        const SR_WideMaskLine&, const Counts& counts, uint32_t top, uint32_t upWord, SR_SamplingMask& mask)
+    {
+        const __m256i rows = Rows(counts);
+        const __m256i words = _mm256_or_si256(_mm256_andnot_si256(rows, _mm256_set1_epi32(int(top))),
+            _mm256_and_si256(rows, _mm256_set1_epi32(int(upWord))));
+        if (_mm256_testz_si256(words, words))
+            return false;
+        if (mask.m_state == SR_SamplingMask::kFull)
+            return true;
+        __m256i* const to = reinterpret_cast<__m256i*>(mask.m_words);
+        if (mask.m_state == SR_SamplingMask::kEmpty) {
+            mask.m_state = SR_SamplingMask::kPartial;
+            _mm256_storeu_si256(to, words);
+            return true;
+        }
+        _mm256_storeu_si256(to, _mm256_or_si256(_mm256_loadu_si256(to), words));
+        return true;
+    }
+
+private:
+    // The mask words of the counts, word w in lane w.
+    [[gnu::target("avx2"), gnu::always_inline]] static __m256i Rows(const Counts& counts)
     {
         const __m256i both = _mm256_broadcastsi128_si256(counts.bytes);
         const __m256i two = _mm256_set1_epi8(2);
         __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
+        int words[8];
 #pragma GCC unroll 8
         for (int w = 0; w < 8; ++w) {
-            words[w] = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(both, row)));
+            words[w] = _mm256_movemask_epi8(_mm256_cmpgt_epi8(both, row));
             row = _mm256_add_epi8(row, two);
         }
+        const __m128i low = _mm_insert_epi32(
+            _mm_insert_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(words[0]), words[1], 1), words[2], 2), words[3], 3);
+        const __m128i high = _mm_insert_epi32(
+            _mm_insert_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(words[4]), words[5], 1), words[6], 2), words[7], 3);
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
     }
 };
 #endif
@@ -1202,20 +1256,10 @@ template <typename Words>
             }
             first = std::min(first, pixel);
             last = std::max(last, pixel);
-            uint32_t words[8];
-            Words::Of(wide, counts, words);
             // One edge alone: its rows take its direction, over the top
-            // line's mask (an edge up sets them, one down clears them).
-            const uint32_t upWord = up ? 0xFFFFFFFFu : 0u;
-            uint32_t any = 0;
-            for (int w = 0; w < 8; ++w) {
-                words[w] = (top & ~words[w]) | (words[w] & upWord);
-                any |= words[w];
-            }
-            if (any != 0) {
-                AddWords(united[pixel], words, 0u);
+            // line's mask.
+            if (Words::Unite(wide, counts, top, up ? 0xFFFFFFFFu : 0u, united[pixel]))
                 added = true;
-            }
         }
     }
     // The span's pixels that no edge walks.
@@ -1256,6 +1300,62 @@ template <typename Words>
     return true;
 }
 
+template <typename Words>
+[[gnu::always_inline]] inline void SR_ScanLine::CountSegmentsWith(SR_WideMaskLine& wide, const SR_Sampling& sampling) const
+{
+    wide.Reset(sampling.Row());
+    const int width = wide.Width();
+    const SegmentRow row {float(width), 16 * width, double(sampling.Row())};
+    // DrawSegment's walk.
+    for (uint32_t s = 0; s < m_segmentCount; ++s) {
+        const SR_PartialSegment& segment = m_segments[s];
+        float x0 = segment.m_xFrom, x1 = segment.m_xTo;
+        if (x0 < 0.0f)
+            x0 = 0.0f;
+        if (x0 >= row.m_width || x1 < 0.0f)
+            continue;
+        if (x1 > row.m_width)
+            x1 = row.m_width;
+        const SR_PartialSegmentInfo& info = *segment.m_info;
+        const bool up = info.m_direction >= 0.0f;
+        const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), row.m_subColumns);
+        double o = (double(info.m_m) * x0 + info.m_b - row.m_row) * 16.0;
+        const double m = info.m_m;
+        for (int l = l0; l < l1;) {
+            const int pixel = l >> 4;
+            const int end = std::min(l1, (pixel + 1) << 4);
+            if (sampling.IsCovered(pixel)) {
+                if (sampling.NextUncovered(pixel + 1) > ((l1 - 1) >> 4))
+                    break;
+                for (; l < end; ++l, o += m)
+                    if (o >= 16.0 && o < 17.0)
+                        o = 15.0;
+                continue;
+            }
+            typename Words::Counts counts;
+            const int from = l & 15, to = end - (pixel << 4);
+            l = end;
+            if (Words::Count(o, m, from, to, counts)) {
+                alignas(16) uint8_t bytes[16];
+                wide.AddEdge(pixel, Words::Bytes(counts, bytes), up);
+            }
+        }
+    }
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2"), gnu::flatten]] void SR_ScanLine::CountSegmentsAvx2(
+    SR_WideMaskLine& wide, const SR_Sampling& sampling) const
+{
+    CountSegmentsWith<Avx2Words>(wide, sampling);
+}
+#else
+void SR_ScanLine::CountSegmentsAvx2(SR_WideMaskLine& wide, const SR_Sampling& sampling) const
+{
+    CountSegmentsWith<LineWords>(wide, sampling);
+}
+#endif
+
 bool SR_ScanLine::ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling) const
 {
 #if defined(__x86_64__)
@@ -1293,11 +1393,10 @@ void SR_ScanLine::ShadeUnited(SR_MaskLine& united, SR_Sampling& sampling) const
     // that the top line knows which of its pixels they cross.
     const bool counted = m_segmentCount != 0;
     if (counted) {
-        wide.Reset(sampling.Row());
-        const int width = wide.Width();
-        const SegmentRow row {float(width), 16 * width, double(sampling.Row())};
-        for (uint32_t s = 0; s < m_segmentCount; ++s)
-            DrawSegment(wide, m_segments[s], sampling, row);
+        if (wide.UsesAvx2())
+            CountSegmentsAvx2(wide, sampling);
+        else
+            CountSegmentsWith<LineWords>(wide, sampling);
     }
     DrawTopLineUnited(line, united, wide, counted, sampling);
     if (counted)

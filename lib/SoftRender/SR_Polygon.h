@@ -182,6 +182,11 @@ private:
     };
     static void DrawSegment(
         SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row);
+    // The wide line reset to the sampling's row and every segment of the
+    // row counted into it (DrawSegment), with `Words` counting a pixel's
+    // sub-rows, and the AVX2 build.
+    template <typename Words> void CountSegmentsWith(SR_WideMaskLine& wide, const SR_Sampling& sampling) const;
+    void CountSegmentsAvx2(SR_WideMaskLine& wide, const SR_Sampling& sampling) const;
 };
 
 // The memory of one polygon's scan lines. Blocks of up to a few kilobytes

@@ -143,7 +143,7 @@ TEST(StrokeUnion, StrokesOfOneColourAreColouredOnlyWhereTheirSegmentsTouch)
         std::string name;
         std::vector<Stroke> strokes;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"far apart", {{"a", 2.0f, {{10.0f, 5.0f}, {30.0f, 50.0f}}}, {"b", 3.0f, {{200.0f, 2.0f}, {180.0f, 55.0f}}}}},
         {"a few pixels apart",
             {{"a", 1.5f, {{40.0f, 5.0f}, {40.5f, 55.0f}}}, {"b", 1.5f, {{47.0f, 5.0f}, {47.2f, 55.0f}}},
@@ -153,7 +153,14 @@ TEST(StrokeUnion, StrokesOfOneColourAreColouredOnlyWhereTheirSegmentsTouch)
             {{"a", 6.0f, {{-10.0f, 20.0f}, {250.0f, 25.0f}}}, {"b", 4.0f, {{100.0f, -5.0f}, {110.0f, 70.0f}}},
                 {"c", 0.5f, {{20.0f, 30.0f}, {230.0f, 31.0f}, {20.0f, 33.0f}}}}},
         {"random", Strokes(kWidth, kHeight)},
+        {"more than 64 segments", {{"a", 1.5f, {}}, {"b", 3.0f, {}}}},
     };
+    // Waves of 150 and 70 points: segments from several groups of 64 on
+    // one row.
+    for (int k = 0; k < 150; ++k)
+        cases.back().strokes[0].points.push_back({5.0f + 1.5f * float(k), 30.0f + 25.0f * std::sin(0.7f * float(k))});
+    for (int k = 0; k < 70; ++k)
+        cases.back().strokes[1].points.push_back({230.0f - 3.0f * float(k), 30.0f + 20.0f * std::cos(1.3f * float(k))});
     for (const Case& c : cases)
         for (const bool someCovered : {false, true}) {
             SR_PolyLineContainer container(colour);
