@@ -758,23 +758,29 @@ bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
     return CountSubRows(o, m, from, to, rows);
 }
 
-[[gnu::always_inline]] inline void SR_ScanLine::DrawSegment(
-    SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row)
+namespace {
+
+// The walk of one segment of a row across its pixels, clamped to the row's
+// `width` pixels (`subColumns` sub-columns) at `row`: the sub-columns of a
+// covered pixel only carry the crossing's sub-row on; the others of each
+// pixel go to `count(pixel, o, m, from, to, up)`, which counts sub-columns
+// `from` to `to` and moves the crossing `o` on.
+template <typename Count>
+[[gnu::always_inline]] inline void WalkSegment(const SR_PartialSegment& segment, const SR_Sampling& sampling,
+    float width, int subColumns, double row, Count&& count)
 {
     float x0 = segment.m_xFrom, x1 = segment.m_xTo;
     if (x0 < 0.0f)
         x0 = 0.0f;
-    if (x0 >= row.m_width || x1 < 0.0f)
+    if (x0 >= width || x1 < 0.0f)
         return;
-    if (x1 > row.m_width)
-        x1 = row.m_width;
+    if (x1 > width)
+        x1 = width;
     const SR_PartialSegmentInfo& info = *segment.m_info;
     const bool up = info.m_direction >= 0.0f;
-    const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), row.m_subColumns);
-    double o = (double(info.m_m) * x0 + info.m_b - row.m_row) * 16.0;
+    const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), subColumns);
+    double o = (double(info.m_m) * x0 + info.m_b - row) * 16.0;
     const double m = info.m_m;
-    // Pixel by pixel: the sub-columns of a covered pixel only carry the
-    // crossing's sub-row on, the others count into the pixel's counters.
     for (int l = l0; l < l1;) {
         const int pixel = l >> 4;
         const int end = std::min(l1, (pixel + 1) << 4);
@@ -787,12 +793,23 @@ bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
                     o = 15.0;
             continue;
         }
-        alignas(16) uint8_t rows[16];
         const int from = l & 15, to = end - (pixel << 4);
         l = end;
-        if (CountSubRows(o, m, from, to, rows))
-            wide.AddEdge(pixel, rows, up);
+        count(pixel, o, m, from, to, up);
     }
+}
+
+} // namespace
+
+[[gnu::always_inline]] inline void SR_ScanLine::DrawSegment(
+    SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row)
+{
+    WalkSegment(segment, sampling, row.m_width, row.m_subColumns, row.m_row,
+        [&](int pixel, double& o, double m, int from, int to, bool up) __attribute__((always_inline)) {
+            alignas(16) uint8_t rows[16];
+            if (CountSubRows(o, m, from, to, rows))
+                wide.AddEdge(pixel, rows, up);
+        });
 }
 
 void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
@@ -1305,42 +1322,15 @@ template <typename Words>
 {
     wide.Reset(sampling.Row());
     const int width = wide.Width();
-    const SegmentRow row {float(width), 16 * width, double(sampling.Row())};
-    // DrawSegment's walk.
-    for (uint32_t s = 0; s < m_segmentCount; ++s) {
-        const SR_PartialSegment& segment = m_segments[s];
-        float x0 = segment.m_xFrom, x1 = segment.m_xTo;
-        if (x0 < 0.0f)
-            x0 = 0.0f;
-        if (x0 >= row.m_width || x1 < 0.0f)
-            continue;
-        if (x1 > row.m_width)
-            x1 = row.m_width;
-        const SR_PartialSegmentInfo& info = *segment.m_info;
-        const bool up = info.m_direction >= 0.0f;
-        const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), row.m_subColumns);
-        double o = (double(info.m_m) * x0 + info.m_b - row.m_row) * 16.0;
-        const double m = info.m_m;
-        for (int l = l0; l < l1;) {
-            const int pixel = l >> 4;
-            const int end = std::min(l1, (pixel + 1) << 4);
-            if (sampling.IsCovered(pixel)) {
-                if (sampling.NextUncovered(pixel + 1) > ((l1 - 1) >> 4))
-                    break;
-                for (; l < end; ++l, o += m)
-                    if (o >= 16.0 && o < 17.0)
-                        o = 15.0;
-                continue;
-            }
-            typename Words::Counts counts;
-            const int from = l & 15, to = end - (pixel << 4);
-            l = end;
-            if (Words::Count(o, m, from, to, counts)) {
-                alignas(16) uint8_t bytes[16];
-                wide.AddEdge(pixel, Words::Bytes(counts, bytes), up);
-            }
-        }
-    }
+    for (uint32_t s = 0; s < m_segmentCount; ++s)
+        WalkSegment(m_segments[s], sampling, float(width), 16 * width, double(sampling.Row()),
+            [&](int pixel, double& o, double m, int from, int to, bool up) __attribute__((always_inline)) {
+                typename Words::Counts counts;
+                if (Words::Count(o, m, from, to, counts)) {
+                    alignas(16) uint8_t bytes[16];
+                    wide.AddEdge(pixel, Words::Bytes(counts, bytes), up);
+                }
+            });
 }
 
 #if defined(__x86_64__)
