@@ -276,6 +276,16 @@ template <bool kCounting>
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+template <typename Add>
+void SR_Sampling::AddEachPixel(SR_MaskLine& line, int first, int last, Add&& add)
+{
+    for (int p = first; p <= last; ++p)
+        line.TakeInterior(p);
+    for (int p = NextUncovered(first); p <= last; p = NextUncovered(p + 1))
+        if (!line[p].IsEmpty())
+            add(p, line[p]);
+}
+
 void SR_Sampling::AddNoAlphaFreeCounting(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
     AddNoAlphaFree<true>(line, first, last, colour);
@@ -291,11 +301,7 @@ void SR_Sampling::AddNoAlphaFreeCounting(SR_MaskLine& line, int first, int last,
     if (first > last)
         return true;
     if (m_flattenActive || m_listsInUse) {
-        for (int p = first; p <= last; ++p)
-            line.TakeInterior(p);
-        for (int p = NextUncovered(first); p <= last; p = NextUncovered(p + 1))
-            if (!line[p].IsEmpty())
-                AddNoAlpha(p, line[p], colour);
+        AddEachPixel(line, first, last, [&](int p, SR_SamplingMask& mask) { AddNoAlpha(p, mask, colour); });
         return false;
     }
 #if defined(__x86_64__) || defined(__i386__)
@@ -369,11 +375,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
         return true;
     uint64_t* const interior = line.InteriorBits();
     if (m_flattenActive || !(colour.m_alpha > 0.0f && colour.m_alpha < 1.0f)) {
-        for (int p = first; p <= last; ++p)
-            line.TakeInterior(p);
-        for (int p = NextUncovered(first); p <= last; p = NextUncovered(p + 1))
-            if (!line[p].IsEmpty())
-                AddWithAlpha(p, line[p], colour);
+        AddEachPixel(line, first, last, [&](int p, SR_SamplingMask& mask) { AddWithAlpha(p, mask, colour); });
         return false;
     }
     // Outside groups a transparent colour's pixels take one of a few ways,

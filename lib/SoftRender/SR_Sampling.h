@@ -275,6 +275,10 @@ private:
     // full; with kCounting its sub-samples are counted in line (for callers
     // compiled with a population count).
     template <bool kCounting> void AddOpaqueOver(int i, SR_SamplingMask& mask, const SR_Colour& colour);
+    // A line's pixels (first to last, within the row) one at a time: its
+    // interior bits taken into masks, then `add(p, mask)` for each uncovered
+    // pixel with coverage; the way of rows with groups or lists in use.
+    template <typename Add> void AddEachPixel(SR_MaskLine& line, int first, int last, Add&& add);
     // AddNoAlphaLine without groups or transparent regions, within the row.
     template <bool kCounting> void AddNoAlphaFree(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
 #if defined(__x86_64__) || defined(__i386__)
