@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <ranges>
 #include <stdexcept>
 #include <utility>
 
@@ -128,6 +129,29 @@ bool HasAvx2()
     return UseAvx2Flag().load(std::memory_order_relaxed);
 }
 
+// The samples' x and y, each in an array of its own, so that the wide loops
+// load four samples' x (or y) in sample order.
+struct SampleAxes
+{
+    const double* x;
+    const double* y;
+};
+
+// The error vectors of a cubic's samples, x and y in arrays of their own
+// for the same reason.
+struct ErrorAxes
+{
+    double* x;
+    double* y;
+
+    void Store(int i, Pair e) const
+    {
+        x[i] = e[0];
+        y[i] = e[1];
+    }
+    Pair Load(int i) const { return Pair {x[i], y[i]}; }
+};
+
 // What ComputeError gathers over a cubic's samples. The sum is gathered
 // in four lanes, the squared error of sample first + 1 + j in lane j mod 4,
 // and the lanes are added (0 + 1) + (2 + 3) at the end, whether the
@@ -193,8 +217,10 @@ struct Worst
 // squared error exceeds decidedSq only the worst sample is looked for, and
 // the sum, the count and the stored errors stop at the end of that sample's
 // four (at that sample among the last few).
-ErrorTally CubicErrorsBase(const Pair (&p)[4], const GR_Point2d* samples, const double* local, GR_Vector2d* errors,
-    int first, int last, double toleranceSq, double decidedSq)
+// The samples' axes are for the wide loop's signature; this one reads the
+// points.
+ErrorTally CubicErrorsBase(const Pair (&p)[4], const GR_Point2d* samples, const SampleAxes& /*axes*/,
+    const double* local, ErrorAxes errors, int first, int last, double toleranceSq, double decidedSq)
 {
     ErrorTally tally;
     Worst worst;
@@ -204,7 +230,7 @@ ErrorTally CubicErrorsBase(const Pair (&p)[4], const GR_Point2d* samples, const 
     for (; i + 3 < last && !decided; i += 4) {
         for (int k = 0; k < 4; ++k) {
             const Pair e = SampleError(p, samples, local, i + k);
-            errors[i + k] = GR_Vector2d(e[0], e[1]);
+            errors.Store(i + k, e);
             const double errorSq = DotPair(e, e);
             Tally(tally, lanes[k], worst, errorSq, i + k, toleranceSq);
             decided = decided || errorSq > decidedSq;
@@ -212,7 +238,7 @@ ErrorTally CubicErrorsBase(const Pair (&p)[4], const GR_Point2d* samples, const 
     }
     for (int k = 0; i < last && !decided; ++i, ++k) {
         const Pair e = SampleError(p, samples, local, i);
-        errors[i] = GR_Vector2d(e[0], e[1]);
+        errors.Store(i, e);
         const double errorSq = DotPair(e, e);
         Tally(tally, lanes[k], worst, errorSq, i, toleranceSq);
         decided = errorSq > decidedSq;
@@ -305,7 +331,8 @@ struct CubicSums
     }
 }
 
-CubicSums SumsBase(Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
+CubicSums SumsBase(
+    Pair p0, Pair p3, const GR_Point2d* samples, const SampleAxes& /*axes*/, const double* local, int first, int last)
 {
     CubicSums sums;
     AddSamples(sums, p0, p3, samples, local, first + 1, last, 0);
@@ -316,12 +343,12 @@ CubicSums SumsBase(Pair p0, Pair p3, const GR_Point2d* samples, const double* lo
 // nearest point of the cubic: f are the first derivative's points, s the
 // second's, e the stored errors. A zero denominator leaves the sample.
 void NewtonStepsBase(
-    const Pair (&f)[3], const Pair (&s)[2], const GR_Vector2d* errors, double* local, int first, int last)
+    const Pair (&f)[3], const Pair (&s)[2], const ErrorAxes& errors, double* local, int first, int last)
 {
     for (int i = first + 1; i < last; ++i) {
         const double u = local[i];
         const Pair uu = Splat(u);
-        const Pair e = Load(errors[i]);
+        const Pair e = errors.Load(i);
         const Pair d1 = LerpPair(LerpPair(f[0], f[1], uu), LerpPair(f[1], f[2], uu), uu);
         const Pair d2 = LerpPair(s[0], s[1], uu);
         const double denominator = DotPair(d1, d1) + DotPair(e, d2);
@@ -378,26 +405,20 @@ void StraightnessBase(const GR_Point2d* samples, const double* values, const int
 }
 
 // The loops over a cubic's samples, four samples a step: the x of four
-// samples in one register and their y in another, in the lane order
-// {i, i + 2, i + 1, i + 3} that splitting two registers of point pairs
-// gives, each lane doing the scalar operations on its sample. Every total
-// still adds its terms one sample at a time in sample order: the terms of
-// four samples are turned into four registers of one sample's terms each,
-// added one after the other.
+// samples in one register and their y in another, read in sample order
+// from the samples' axes (no shuffling between lanes), each lane doing the
+// scalar operations on its sample; lane k takes sample i + k, so that each
+// total's lane j mod 4 holds the terms of sample first + 1 + j, as in the
+// scalar loops.
 
-// The points or vectors i .. i + 3 (two doubles each), split into x and y.
+// The points or vectors i .. i + 3 (two doubles each), split into x and y
+// in the lane order {i, i + 2, i + 1, i + 3}.
 [[gnu::target("avx2"), gnu::always_inline]] inline void SplitFour(const void* pairs, __m256d& x, __m256d& y)
 {
     const __m256d a = _mm256_loadu_pd(static_cast<const double*>(pairs));
     const __m256d b = _mm256_loadu_pd(static_cast<const double*>(pairs) + 4);
     x = _mm256_unpacklo_pd(a, b);
     y = _mm256_unpackhi_pd(a, b);
-}
-
-// Four doubles in the split lane order; the same permutation undoes it.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256d Swap12(__m256d q)
-{
-    return _mm256_permute4x64_pd(q, 0xD8);
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256d Lerp4(__m256d a, __m256d b, __m256d u)
@@ -432,15 +453,13 @@ struct CubicAxis4
     return Lerp4(Lerp4(a, b, u), Lerp4(b, cc, u), u);
 }
 
-// The errors of samples i .. i + 3, x and y in the split lane order.
+// The errors of samples i .. i + 3, x and y, in sample order.
 [[gnu::target("avx2"), gnu::always_inline]] inline void FourErrors(const CubicAxis4& cx, const CubicAxis4& cy,
-    const GR_Point2d* samples, const double* local, int i, __m256d& ex, __m256d& ey)
+    const SampleAxes& axes, const double* local, int i, __m256d& ex, __m256d& ey)
 {
-    const __m256d u = Swap12(_mm256_loadu_pd(local + i));
-    __m256d sx, sy;
-    SplitFour(samples + i, sx, sy);
-    ex = Evaluate4(cx, u) - sx;
-    ey = Evaluate4(cy, u) - sy;
+    const __m256d u = _mm256_loadu_pd(local + i);
+    ex = Evaluate4(cx, u) - _mm256_loadu_pd(axes.x + i);
+    ey = Evaluate4(cy, u) - _mm256_loadu_pd(axes.y + i);
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline void AddWorst(
@@ -448,12 +467,13 @@ struct CubicAxis4
 {
     const __m256d worse = _mm256_cmp_pd(errorSq, worstSq, _CMP_GT_OQ);
     worstSq = _mm256_blendv_pd(worstSq, errorSq, worse);
-    worstIndex = _mm256_castpd_si256(
-        _mm256_blendv_pd(_mm256_castsi256_pd(worstIndex), _mm256_castsi256_pd(indices), worse));
+    worstIndex
+        = _mm256_castpd_si256(_mm256_blendv_pd(_mm256_castsi256_pd(worstIndex), _mm256_castsi256_pd(indices), worse));
 }
 
-[[gnu::target("avx2")]] ErrorTally CubicErrorsAvx2(const Pair (&p)[4], const GR_Point2d* samples, const double* local,
-    GR_Vector2d* errors, int first, int last, double toleranceSq, double decidedSq)
+[[gnu::target("avx2")]] ErrorTally CubicErrorsAvx2(const Pair (&p)[4], const GR_Point2d* samples,
+    const SampleAxes& axes, const double* local, ErrorAxes errors, int first, int last, double toleranceSq,
+    double decidedSq)
 {
     ErrorTally tally;
     const CubicAxis4 px = MakeAxis4(p, 0), py = MakeAxis4(p, 1);
@@ -463,15 +483,15 @@ struct CubicAxis4
     __m256i worstIndex = _mm256_setzero_si256();
     __m256i over = _mm256_setzero_si256();
     int i = first + 1;
-    __m256i indices = _mm256_setr_epi64x(i, i + 2, i + 1, i + 3);
+    __m256i indices = _mm256_setr_epi64x(i, i + 1, i + 2, i + 3);
     const __m256i four = _mm256_set1_epi64x(4);
     bool decided = false;
     __m256d sumSq = _mm256_setzero_pd();
     while (i + 3 < last) {
         __m256d ex, ey;
-        FourErrors(px, py, samples, local, i, ex, ey);
-        _mm256_storeu_pd(&errors[i].m_x, _mm256_unpacklo_pd(ex, ey));
-        _mm256_storeu_pd(&errors[i + 2].m_x, _mm256_unpackhi_pd(ex, ey));
+        FourErrors(px, py, axes, local, i, ex, ey);
+        _mm256_storeu_pd(errors.x + i, ex);
+        _mm256_storeu_pd(errors.y + i, ey);
         const __m256d errorSq = ex * ex + ey * ey;
         sumSq += errorSq;
         AddWorst(errorSq, indices, worstSq, worstIndex);
@@ -484,12 +504,12 @@ struct CubicAxis4
         }
     }
     alignas(32) double lanes[4];
-    _mm256_store_pd(lanes, Swap12(sumSq));
+    _mm256_store_pd(lanes, sumSq);
     // Past a decided sample, the worst one alone, in the same lanes.
     if (decided) {
         for (; i + 3 < last; i += 4, indices = _mm256_add_epi64(indices, four)) {
             __m256d ex, ey;
-            FourErrors(px, py, samples, local, i, ex, ey);
+            FourErrors(px, py, axes, local, i, ex, ey);
             AddWorst(ex * ex + ey * ey, indices, worstSq, worstIndex);
         }
     }
@@ -513,7 +533,7 @@ struct CubicAxis4
             rest.Add(errorSq, i);
             continue;
         }
-        errors[i] = GR_Vector2d(e[0], e[1]);
+        errors.Store(i, e);
         Tally(tally, lanes[k], rest, errorSq, i, toleranceSq);
         decided = errorSq > decidedSq;
     }
@@ -525,10 +545,9 @@ struct CubicAxis4
 }
 
 // The sums' lanes in registers, four samples a step: lane j mod 4 of
-// each sum (in the split lane order) takes the terms of sample
-// first + 1 + j.
+// each sum takes the terms of sample first + 1 + j.
 [[gnu::target("avx2")]] CubicSums SumsAvx2(
-    Pair p0, Pair p3, const GR_Point2d* samples, const double* local, int first, int last)
+    Pair p0, Pair p3, const GR_Point2d* samples, const SampleAxes& axes, const double* local, int first, int last)
 {
     const __m256d one = _mm256_set1_pd(1.0), three = _mm256_set1_pd(3.0), zero = _mm256_setzero_pd();
     const __m256d p0x = _mm256_set1_pd(p0[0]), p0y = _mm256_set1_pd(p0[1]);
@@ -536,17 +555,15 @@ struct CubicAxis4
     __m256d x1x = zero, x1y = zero, x2x = zero, x2y = zero, c11 = zero, c12 = zero, c22 = zero;
     int i = first + 1;
     for (; i + 3 < last; i += 4) {
-        const __m256d u = Swap12(_mm256_loadu_pd(local + i));
+        const __m256d u = _mm256_loadu_pd(local + i);
         const __m256d v = one - u;
         const __m256d b0 = v * v * v;
         const __m256d b1 = three * u * v * v;
         const __m256d b2 = three * u * u * v;
         const __m256d b3 = u * u * u;
         const __m256d w0 = b0 + b1, w3 = b2 + b3;
-        __m256d sx, sy;
-        SplitFour(samples + i, sx, sy);
-        const __m256d dx = sx - p0x * w0 - p3x * w3;
-        const __m256d dy = sy - p0y * w0 - p3y * w3;
+        const __m256d dx = _mm256_loadu_pd(axes.x + i) - p0x * w0 - p3x * w3;
+        const __m256d dy = _mm256_loadu_pd(axes.y + i) - p0y * w0 - p3y * w3;
         x1x += dx * b1;
         x1y += dy * b1;
         x2x += dx * b2;
@@ -556,9 +573,15 @@ struct CubicAxis4
         c22 += b2 * b2;
     }
     CubicSums sums;
-    const __m256d lanes[CubicSums::Count] = {x1x, x1y, x2x, x2y, c11, c12, c22};
-    for (int k = 0; k < CubicSums::Count; ++k)
-        _mm256_storeu_pd(sums.lanes[k], Swap12(lanes[k]));
+    // Stored one by one: a loop over an array of them makes GCC keep the
+    // running lanes in that array's memory.
+    _mm256_storeu_pd(sums.lanes[CubicSums::X1x], x1x);
+    _mm256_storeu_pd(sums.lanes[CubicSums::X1y], x1y);
+    _mm256_storeu_pd(sums.lanes[CubicSums::X2x], x2x);
+    _mm256_storeu_pd(sums.lanes[CubicSums::X2y], x2y);
+    _mm256_storeu_pd(sums.lanes[CubicSums::C11], c11);
+    _mm256_storeu_pd(sums.lanes[CubicSums::C12], c12);
+    _mm256_storeu_pd(sums.lanes[CubicSums::C22], c22);
     // The loop took a multiple of four samples: the next goes to lane 0.
     AddSamples(sums, p0, p3, samples, local, i, last, 0);
     return sums;
@@ -567,7 +590,7 @@ struct CubicAxis4
 // A step is kept unless its denominator is zero (a denominator that is not
 // a number gives a step that is not one, as in the scalar loop).
 [[gnu::target("avx2")]] void NewtonStepsAvx2(
-    const Pair (&f)[3], const Pair (&s)[2], const GR_Vector2d* errors, double* local, int first, int last)
+    const Pair (&f)[3], const Pair (&s)[2], const ErrorAxes& errors, double* local, int first, int last)
 {
     __m256d fx[3], fy[3], sx[2], sy[2];
     for (int k = 0; k < 3; ++k) {
@@ -581,16 +604,15 @@ struct CubicAxis4
     const __m256d zero = _mm256_setzero_pd();
     int i = first + 1;
     for (; i + 3 < last; i += 4) {
-        const __m256d u = Swap12(_mm256_loadu_pd(local + i));
-        __m256d ex, ey;
-        SplitFour(errors + i, ex, ey);
+        const __m256d u = _mm256_loadu_pd(local + i);
+        const __m256d ex = _mm256_loadu_pd(errors.x + i), ey = _mm256_loadu_pd(errors.y + i);
         const __m256d d1x = Lerp4(Lerp4(fx[0], fx[1], u), Lerp4(fx[1], fx[2], u), u);
         const __m256d d1y = Lerp4(Lerp4(fy[0], fy[1], u), Lerp4(fy[1], fy[2], u), u);
         const __m256d d2x = Lerp4(sx[0], sx[1], u), d2y = Lerp4(sy[0], sy[1], u);
         const __m256d denominator = (d1x * d1x + d1y * d1y) + (ex * d2x + ey * d2y);
         const __m256d next = u - (ex * d1x + ey * d1y) / denominator;
         const __m256d kept = _mm256_blendv_pd(u, next, _mm256_cmp_pd(denominator, zero, _CMP_NEQ_UQ));
-        _mm256_storeu_pd(local + i, Swap12(kept));
+        _mm256_storeu_pd(local + i, kept);
     }
     NewtonStepsBase(f, s, errors, local, i - 1, last);
 }
@@ -716,9 +738,7 @@ void GR_BezierPath2dFitter::Fit(const GR_BezierPath2d& input, GR_BezierPath2d& o
         output.Append(to, true);
         return;
     }
-    m_values.assign(n, 0.0);
-    m_local.assign(n, 0.0);
-    m_errors.assign(n, GR_Vector2d());
+    PrepareWork();
     ComputeValues();
     if (m_cornerDetection == WithCorners)
         DetectCorners();
@@ -739,6 +759,19 @@ void GR_BezierPath2dFitter::Fit(const GR_BezierPath2d& input, GR_BezierPath2d& o
         }
     }
     ComputeOutputPath(output);
+}
+
+void GR_BezierPath2dFitter::PrepareWork()
+{
+    const size_t n = m_samples.size();
+    m_values.assign(n, 0.0);
+    m_local.assign(n, 0.0);
+    m_errorX.assign(n, 0.0);
+    m_errorY.assign(n, 0.0);
+    const auto xs = m_samples | std::views::transform(&GR_Point2d::m_x);
+    const auto ys = m_samples | std::views::transform(&GR_Point2d::m_y);
+    m_sampleX.assign(xs.begin(), xs.end());
+    m_sampleY.assign(ys.begin(), ys.end());
 }
 
 void GR_BezierPath2dFitter::FindCorners(
@@ -1199,7 +1232,7 @@ void GR_BezierPath2dFitter::ComputeCubicSums(CubicBezierInfo& record) const
 {
     const auto sumsOf = HasAvx2() ? SumsAvx2 : SumsBase;
     const CubicSums sums = sumsOf(Load(m_samples[record.m_first]), Load(m_samples[record.m_last]), m_samples.data(),
-        m_local.data(), record.m_first, record.m_last);
+        SampleAxes {m_sampleX.data(), m_sampleY.data()}, m_local.data(), record.m_first, record.m_last);
     record.m_c11 = sums.Total(CubicSums::C11);
     record.m_c12 = sums.Total(CubicSums::C12);
     record.m_c22 = sums.Total(CubicSums::C22);
@@ -1253,8 +1286,8 @@ void GR_BezierPath2dFitter::ComputeErrorUntilDecided(CubicBezierInfo& record, do
     const Pair p[4] = {Load(corners[0]), Load(corners[1]), Load(corners[2]), Load(corners[3])};
     const auto errors = HasAvx2() ? CubicErrorsAvx2 : CubicErrorsBase;
     const ErrorTally tally
-        = errors(p, m_samples.data(), m_local.data(), m_errors.data(), record.m_first, record.m_last, m_toleranceSq,
-            decidedSq);
+        = errors(p, m_samples.data(), SampleAxes {m_sampleX.data(), m_sampleY.data()}, m_local.data(),
+            ErrorAxes {m_errorX.data(), m_errorY.data()}, record.m_first, record.m_last, m_toleranceSq, decidedSq);
     record.m_errorSum = tally.sum;
     record.m_maxErrorSq = tally.maxSq;
     record.m_maxErrorIndex = tally.maxIndex;
@@ -1272,7 +1305,7 @@ void GR_BezierPath2dFitter::Reparametrize(const CubicBezierInfo& record)
     const Pair s[2]
         = {Load(ScaledDifference(2.0, first[1], first[0])), Load(ScaledDifference(2.0, first[2], first[1]))};
     const auto steps = HasAvx2() ? NewtonStepsAvx2 : NewtonStepsBase;
-    steps(f, s, m_errors.data(), m_local.data(), record.m_first, record.m_last);
+    steps(f, s, ErrorAxes {m_errorX.data(), m_errorY.data()}, m_local.data(), record.m_first, record.m_last);
 }
 
 void GR_BezierPath2dFitter::GetCubicPoints(const CubicBezierInfo& record, GR_Point2d (&points)[4]) const

@@ -112,6 +112,9 @@ public:
 
 protected:
     void Sample(const GR_BezierPath2d& input);
+    // Sizes the work arrays to the samples (zeros) and copies the samples'
+    // axes apart.
+    void PrepareWork();
     void ComputeValues();
     void ComputeChordLength();
     void ComputeCentripetalLength();
@@ -174,7 +177,12 @@ protected:
     // records: reparametrisation changes it whether or not its cubic is
     // kept.
     std::vector<double> m_local;
-    std::vector<GR_Vector2d> m_errors;
+    // Each sample's error against the cubic last measured, x and y apart.
+    std::vector<double> m_errorX;
+    std::vector<double> m_errorY;
+    // The samples' x and y apart, for the loops that take four at a time.
+    std::vector<double> m_sampleX;
+    std::vector<double> m_sampleY;
     std::vector<CubicBezierInfo> m_output;
 };
 

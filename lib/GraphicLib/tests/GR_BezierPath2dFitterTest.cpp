@@ -112,9 +112,7 @@ public:
     {
         m_samples = samples;
         m_numSamples = int(samples.size());
-        m_values.assign(samples.size(), 0.0);
-        m_local.assign(samples.size(), 0.0);
-        m_errors.assign(samples.size(), GR_Vector2d());
+        PrepareWork();
         m_output.clear();
         ComputeValues();
     }
