@@ -13,23 +13,42 @@
 
 namespace GR_BezierPath2dOperator {
 
+namespace {
+
+// The x and y of a point side by side: each lane does the scalar
+// operations on its coordinate, so the values are the same bit for bit.
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair Load(const GR_Point2d& p)
+{
+    return Pair {p.m_x, p.m_y};
+}
+
+} // namespace
+
 void Smooth(GR_BezierPath2d& path, int passes)
 {
     const unsigned n = path.GetNumPoints();
     if (n == 0)
         return;
+    const Pair quarter = {0.25, 0.25};
+    const Pair half = {0.5, 0.5};
     for (int pass = 0; pass < passes; ++pass) {
-        GR_Point2d prev = path.GetPoint(0);
+        // Each point becomes GR_Point2d::Interpolate(prev, 0.25, cur, 0.5,
+        // next) of the points as they were before the pass (its third
+        // weight 1 - 0.25 - 0.5 is exactly 0.25), written out x and y side
+        // by side: the same operations in the same order. The point before
+        // and the point itself are carried, as they were read.
+        if (n < 3)
+            break;
+        Pair prev = Load(path.GetPoint(0));
+        Pair cur = Load(path.GetPoint(1));
         for (unsigned i = 1; i + 1 < n; ++i) {
-            const GR_Point2d cur = path.GetPoint(i);
-            const GR_Point2d next = path.GetPoint(i + 1);
-            // GR_Point2d::Interpolate(prev, 0.25, cur, 0.5, next), whose
-            // third weight 1 - 0.25 - 0.5 is exactly 0.25, written out so
-            // that it is inlined: the same operations in the same order.
-            path.SetPoint(i,
-                GR_Point2d(0.25 * prev.m_x + 0.5 * cur.m_x + 0.25 * next.m_x,
-                    0.25 * prev.m_y + 0.5 * cur.m_y + 0.25 * next.m_y));
+            const Pair next = Load(path.GetPoint(i + 1));
+            const Pair smoothed = quarter * prev + half * cur + quarter * next;
+            path.SetPoint(i, GR_Point2d(smoothed[0], smoothed[1]));
             prev = cur;
+            cur = next;
         }
     }
 }
@@ -59,15 +78,6 @@ inline double StepCount(const GR_Point2d& p, const GR_Point2d& q, double spacing
     const double kx = std::floor(ax / spacing) + 1.0;
     const double ky = std::floor(ay / spacing) + 1.0;
     return std::max(kx, ky);
-}
-
-// The x and y of a point side by side: each lane does the scalar
-// operations on its coordinate, so the values are the same bit for bit.
-typedef double Pair __attribute__((vector_size(16)));
-
-inline Pair Load(const GR_Point2d& p)
-{
-    return Pair {p.m_x, p.m_y};
 }
 
 inline void Store(Pair v, GR_Point2d* to)

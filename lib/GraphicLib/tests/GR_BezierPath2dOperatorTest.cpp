@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "GR_Bezier2d.h"
@@ -43,6 +45,28 @@ TEST(GR_BezierPath2dOperator, SmoothMovesInnerPointsOnly)
     GR_BezierPath2d empty;
     Op::Smooth(empty, 3);
     EXPECT_TRUE(empty.IsEmpty());
+}
+
+// Every pass reads the points as they were before it: each inner point is
+// GR_Point2d::Interpolate of its old neighbours, stored as floats.
+TEST(GR_BezierPath2dOperator, SmoothWeighsThePointsAsTheyWereBeforeThePass)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> coordinate(-3000.0, 3000.0);
+    for (const auto& [count, passes] :
+        std::vector<std::pair<unsigned, int>> {{1, 1}, {2, 2}, {3, 1}, {4, 1}, {5, 3}, {8, 2}, {1001, 1}, {1002, 4}}) {
+        GR_BezierPath2d path;
+        for (unsigned i = 0; i < count; ++i)
+            path.Append(GR_Point2d(coordinate(random), coordinate(random)), true);
+        GR_BezierPath2d expected = path;
+        for (int pass = 0; pass < passes; ++pass) {
+            const std::vector<GR_Point2d> before = Points(expected);
+            for (unsigned i = 1; i + 1 < count; ++i)
+                expected.SetPoint(i, GR_Point2d::Interpolate(before[i - 1], 0.25, before[i], 0.5, before[i + 1]));
+        }
+        Op::Smooth(path, passes);
+        EXPECT_EQ(Points(path), Points(expected)) << count << " points, " << passes << " passes";
+    }
 }
 
 TEST(GR_BezierPath2dOperator, InterpolateStepsAtMostTheSpacingPerAxis)
