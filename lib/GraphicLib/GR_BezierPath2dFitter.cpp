@@ -130,7 +130,9 @@ bool HasAvx2()
 }
 
 // The samples' x and y, each in an array of its own, so that the wide loops
-// load four samples' x (or y) in sample order.
+// load four samples' x (or y) in sample order. Passed by value, as the
+// error arrays are: held by reference, their pointers were read again
+// after every store through the error arrays.
 struct SampleAxes
 {
     const double* x;
@@ -219,7 +221,7 @@ struct Worst
 // four (at that sample among the last few).
 // The samples' axes are for the wide loop's signature; this one reads the
 // points.
-ErrorTally CubicErrorsBase(const Pair (&p)[4], const GR_Point2d* samples, const SampleAxes& /*axes*/,
+ErrorTally CubicErrorsBase(const Pair (&p)[4], const GR_Point2d* samples, SampleAxes /*axes*/,
     const double* local, ErrorAxes errors, int first, int last, double toleranceSq, double decidedSq)
 {
     ErrorTally tally;
@@ -332,7 +334,7 @@ struct CubicSums
 }
 
 CubicSums SumsBase(
-    Pair p0, Pair p3, const GR_Point2d* samples, const SampleAxes& /*axes*/, const double* local, int first, int last)
+    Pair p0, Pair p3, const GR_Point2d* samples, SampleAxes /*axes*/, const double* local, int first, int last)
 {
     CubicSums sums;
     AddSamples(sums, p0, p3, samples, local, first + 1, last, 0);
@@ -343,7 +345,7 @@ CubicSums SumsBase(
 // nearest point of the cubic: f are the first derivative's points, s the
 // second's, e the stored errors. A zero denominator leaves the sample.
 void NewtonStepsBase(
-    const Pair (&f)[3], const Pair (&s)[2], const ErrorAxes& errors, double* local, int first, int last)
+    const Pair (&f)[3], const Pair (&s)[2], ErrorAxes errors, double* local, int first, int last)
 {
     for (int i = first + 1; i < last; ++i) {
         const double u = local[i];
@@ -455,7 +457,7 @@ struct CubicAxis4
 
 // The errors of samples i .. i + 3, x and y, in sample order.
 [[gnu::target("avx2"), gnu::always_inline]] inline void FourErrors(const CubicAxis4& cx, const CubicAxis4& cy,
-    const SampleAxes& axes, const double* local, int i, __m256d& ex, __m256d& ey)
+    SampleAxes axes, const double* local, int i, __m256d& ex, __m256d& ey)
 {
     const __m256d u = _mm256_loadu_pd(local + i);
     ex = Evaluate4(cx, u) - _mm256_loadu_pd(axes.x + i);
@@ -466,13 +468,15 @@ struct CubicAxis4
     __m256d errorSq, __m256i indices, __m256d& worstSq, __m256i& worstIndex)
 {
     const __m256d worse = _mm256_cmp_pd(errorSq, worstSq, _CMP_GT_OQ);
-    worstSq = _mm256_blendv_pd(worstSq, errorSq, worse);
+    // errorSq where it is greater, else worstSq (also when either is not
+    // a number): the blend by worse, without waiting on the comparison.
+    worstSq = _mm256_max_pd(errorSq, worstSq);
     worstIndex
         = _mm256_castpd_si256(_mm256_blendv_pd(_mm256_castsi256_pd(worstIndex), _mm256_castsi256_pd(indices), worse));
 }
 
 [[gnu::target("avx2")]] ErrorTally CubicErrorsAvx2(const Pair (&p)[4], const GR_Point2d* samples,
-    const SampleAxes& axes, const double* local, ErrorAxes errors, int first, int last, double toleranceSq,
+    SampleAxes axes, const double* local, ErrorAxes errors, int first, int last, double toleranceSq,
     double decidedSq)
 {
     ErrorTally tally;
@@ -547,7 +551,7 @@ struct CubicAxis4
 // The sums' lanes in registers, four samples a step: lane j mod 4 of
 // each sum takes the terms of sample first + 1 + j.
 [[gnu::target("avx2")]] CubicSums SumsAvx2(
-    Pair p0, Pair p3, const GR_Point2d* samples, const SampleAxes& axes, const double* local, int first, int last)
+    Pair p0, Pair p3, const GR_Point2d* samples, SampleAxes axes, const double* local, int first, int last)
 {
     const __m256d one = _mm256_set1_pd(1.0), three = _mm256_set1_pd(3.0), zero = _mm256_setzero_pd();
     const __m256d p0x = _mm256_set1_pd(p0[0]), p0y = _mm256_set1_pd(p0[1]);
@@ -590,7 +594,7 @@ struct CubicAxis4
 // A step is kept unless its denominator is zero (a denominator that is not
 // a number gives a step that is not one, as in the scalar loop).
 [[gnu::target("avx2")]] void NewtonStepsAvx2(
-    const Pair (&f)[3], const Pair (&s)[2], const ErrorAxes& errors, double* local, int first, int last)
+    const Pair (&f)[3], const Pair (&s)[2], ErrorAxes errors, double* local, int first, int last)
 {
     __m256d fx[3], fy[3], sx[2], sy[2];
     for (int k = 0; k < 3; ++k) {
