@@ -501,11 +501,12 @@ void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
             mask.m_words[w] &= ~words[w];
 }
 
-void SR_WideMaskLine::CombineCounted(SR_MaskLine& line, bool interior) const
+void SR_WideMaskLine::CombineCounted(SR_MaskLine& line, bool interior)
 {
 #if defined(__x86_64__)
     if (m_avx2) {
         CombineCountedAvx2(line, interior);
+        m_counted.clear();
         return;
     }
 #endif
@@ -514,11 +515,13 @@ void SR_WideMaskLine::CombineCounted(SR_MaskLine& line, bool interior) const
         if (interior)
             line.TakeInterior(p);
         Combine(p, line[p]);
+        m_kind[std::size_t(p)] = kNone;
     }
+    m_counted.clear();
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] void SR_WideMaskLine::CombineCountedAvx2(SR_MaskLine& line, bool interior) const
+[[gnu::target("avx2")]] void SR_WideMaskLine::CombineCountedAvx2(SR_MaskLine& line, bool interior)
 {
     uint64_t* const interiorBits = line.InteriorBits();
     const uint64_t taken = interior ? 1 : 0;
@@ -534,15 +537,13 @@ void SR_WideMaskLine::CombineCounted(SR_MaskLine& line, bool interior) const
         static_assert(SR_SamplingMask::kFull == 0);
         mask.m_state = mask.m_state & -int32_t(!full);
         const std::size_t i = std::size_t(p);
-        if (m_kind[i] == kKept) {
-            const unsigned count = m_keptCount[i];
-            const unsigned up = m_keptUp[i];
-            if (count <= 2 || up == 0 || up == (1u << count) - 1) {
-                CombineKeptAlikeAvx2(m_kept[i], count, up, mask);
-                continue;
-            }
-        }
-        Combine(p, mask);
+        const unsigned count = m_keptCount[i];
+        const unsigned up = m_keptUp[i];
+        if (m_kind[i] == kKept && (count <= 2 || up == 0 || up == (1u << count) - 1))
+            CombineKeptAlikeAvx2(m_kept[i], count, up, mask);
+        else
+            Combine(p, mask);
+        m_kind[i] = kNone;
     }
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include "SR_SamplingMask.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -21,12 +22,12 @@ public:
     SR_MaskLine(int width, int row);
 
     void Reset(int row);
+    // As the least and the greatest rather than tests: the pixels of a row
+    // come in no order.
     void Touch(int first, int last)
     {
-        if (first < m_first)
-            m_first = first;
-        if (last > m_last)
-            m_last = last;
+        m_first = std::min(m_first, first);
+        m_last = std::max(m_last, last);
     }
     // Unites the other line's masks over its touched range into this one;
     // partial masks without a sub-sample count as empty and are left out,
@@ -156,8 +157,10 @@ public:
     void Combine(int pixel, SR_SamplingMask& mask) const;
     // For every counted pixel in turn: `line` touches it, takes its interior
     // bit where `interior` (SR_MaskLine::TakeInterior) and combines its counts
-    // into its mask (Combine).
-    void CombineCounted(SR_MaskLine& line, bool interior) const;
+    // into its mask (Combine). The pixels are forgotten on the way, as a
+    // reset forgets them (their counters and steps are left for it to
+    // clear): none is counted afterwards.
+    void CombineCounted(SR_MaskLine& line, bool interior);
     // Adds 1 (up) or -1 to the first `rows` counters of a column, saturating.
     static void AddToColumn(int8_t* counter, int rows, bool up);
     // The pixels whose counters were counted since the last reset, in the
@@ -186,7 +189,7 @@ private:
     // The kept edges into the counters.
     void CountKeptEdges(int pixel);
     // CombineCounted's AVX2 build.
-    void CombineCountedAvx2(SR_MaskLine& line, bool interior) const;
+    void CombineCountedAvx2(SR_MaskLine& line, bool interior);
     // The rows each column of `rows` counts, as mask words: bit c of row r
     // where column c counts more than r rows (AVX2 where it is used).
     void CountRows(const uint8_t* rows, uint32_t words[8]) const;

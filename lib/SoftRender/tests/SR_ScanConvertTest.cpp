@@ -648,14 +648,19 @@ TEST(SamplingMask, CountedPixelsCombineIntoALineAsOneByOne)
     // interior bit and combining its counts one pixel at a time gives: for
     // pixels of every kind (one to nine edges, directions mixed or alike,
     // counters), over masks of every state, with and without interior bits.
+    // One wide line serves every round, as a row's does, and must give what
+    // a fresh line given the same edges gives: what a round combined is
+    // forgotten by the next one's reset.
     const int width = 70;
     const bool hasAvx2 = SR_UseAvx2();
     for (const bool avx2 : {false, true}) {
         SR_SetUseAvx2(avx2 && hasAvx2);
         std::mt19937 random(31);
         std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), edges(0, 9), state(0, 2), coin(0, 3);
+        SR_WideMaskLine wide(width, 0);
         for (int round = 0; round < 40; ++round) {
-            SR_WideMaskLine wide(width, 0);
+            wide.Reset(round);
+            SR_WideMaskLine fresh(width, round);
             SR_MaskLine line(width, 0), expected(width, 0);
             for (int p = 0; p < width; ++p) {
                 const int n = edges(random);
@@ -664,9 +669,12 @@ TEST(SamplingMask, CountedPixelsCombineIntoALineAsOneByOne)
                     const bool up = round % 3 == 0 ? true : round % 3 == 1 ? p % 2 == 0 : direction(random) != 0;
                     for (uint8_t& c : columns)
                         c = uint8_t(rows(random));
-                    if (coin(random) == 0 && e == 0)
+                    if (coin(random) == 0 && e == 0) {
                         wide.Count(16 * p, columns[0], up);
+                        fresh.Count(16 * p, columns[0], up);
+                    }
                     wide.AddEdge(p, columns, up);
+                    fresh.AddEdge(p, columns, up);
                 }
                 const SR_SamplingMask top = MaskInState(state(random), random);
                 line[p] = top;
@@ -680,13 +688,14 @@ TEST(SamplingMask, CountedPixelsCombineIntoALineAsOneByOne)
                 }
             }
             const bool interior = round % 2 == 0;
-            for (int p : wide.Counted()) {
+            for (int p : fresh.Counted()) {
                 expected.Touch(p, p);
                 if (interior)
                     expected.TakeInterior(p);
-                wide.Combine(p, expected[p]);
+                fresh.Combine(p, expected[p]);
             }
             wide.CombineCounted(line, interior);
+            ASSERT_TRUE(wide.Counted().empty()) << "round " << round;
             ASSERT_EQ(line.First(), expected.First()) << "round " << round;
             ASSERT_EQ(line.Last(), expected.Last()) << "round " << round;
             for (int p = 0; p < width; ++p) {
