@@ -324,7 +324,7 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
     , m_avx2(false)
 #endif
 {
-    m_counted.reserve(std::size_t(m_width));
+    m_counted.reset(new int[std::size_t(m_width) + 1]);
     m_tabled.reserve(std::size_t(m_width));
 }
 
@@ -332,11 +332,11 @@ void SR_WideMaskLine::Reset(int row)
 {
     // Kept edges are written whole before they are read: only counters and
     // steps need clearing.
-    for (int p : m_counted)
-        m_kind[std::size_t(p)] = kNone;
+    for (std::size_t n = 0; n < m_countedSize; ++n)
+        Forget(std::size_t(m_counted[n]));
     for (int p : m_tabled)
         std::memset(&m_masks[std::size_t(p)], 0, sizeof(SR_WideSamplingMask));
-    m_counted.clear();
+    m_countedSize = 0;
     m_tabled.clear();
     m_row = row;
 }
@@ -501,28 +501,33 @@ void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
             mask.m_words[w] &= ~words[w];
 }
 
-void SR_WideMaskLine::CombineCounted(SR_MaskLine& line, bool interior) const
+void SR_WideMaskLine::CombineCounted(SR_MaskLine& line, bool interior)
 {
 #if defined(__x86_64__)
     if (m_avx2) {
         CombineCountedAvx2(line, interior);
+        m_countedSize = 0;
         return;
     }
 #endif
-    for (int p : m_counted) {
+    for (std::size_t n = 0; n < m_countedSize; ++n) {
+        const int p = m_counted[n];
         line.Touch(p, p);
         if (interior)
             line.TakeInterior(p);
         Combine(p, line[p]);
+        Forget(std::size_t(p));
     }
+    m_countedSize = 0;
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] void SR_WideMaskLine::CombineCountedAvx2(SR_MaskLine& line, bool interior) const
+[[gnu::target("avx2")]] void SR_WideMaskLine::CombineCountedAvx2(SR_MaskLine& line, bool interior)
 {
     uint64_t* const interiorBits = line.InteriorBits();
     const uint64_t taken = interior ? 1 : 0;
-    for (int p : m_counted) {
+    for (std::size_t n = 0; n < m_countedSize; ++n) {
+        const int p = m_counted[n];
         line.Touch(p, p);
         SR_SamplingMask& mask = line[p];
         // TakeInterior without a branch a pixel: a pixel wholly inside the
@@ -534,15 +539,13 @@ void SR_WideMaskLine::CombineCounted(SR_MaskLine& line, bool interior) const
         static_assert(SR_SamplingMask::kFull == 0);
         mask.m_state = mask.m_state & -int32_t(!full);
         const std::size_t i = std::size_t(p);
-        if (m_kind[i] == kKept) {
-            const unsigned count = m_keptCount[i];
-            const unsigned up = m_keptUp[i];
-            if (count <= 2 || up == 0 || up == (1u << count) - 1) {
-                CombineKeptAlikeAvx2(m_kept[i], count, up, mask);
-                continue;
-            }
-        }
-        Combine(p, mask);
+        const unsigned count = m_keptCount[i];
+        const unsigned up = m_keptUp[i];
+        if (m_kind[i] == kKept && (count <= 2 || up == 0 || up == (1u << count) - 1))
+            CombineKeptAlikeAvx2(m_kept[i], count, up, mask);
+        else
+            Combine(p, mask);
+        Forget(i);
     }
 }
 #endif

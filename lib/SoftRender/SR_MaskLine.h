@@ -2,6 +2,7 @@
 
 #include "SR_SamplingMask.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -21,12 +22,12 @@ public:
     SR_MaskLine(int width, int row);
 
     void Reset(int row);
+    // As the least and the greatest rather than tests: the pixels of a row
+    // come in no order.
     void Touch(int first, int last)
     {
-        if (first < m_first)
-            m_first = first;
-        if (last > m_last)
-            m_last = last;
+        m_first = std::min(m_first, first);
+        m_last = std::max(m_last, last);
     }
     // Unites the other line's masks over its touched range into this one;
     // partial masks without a sub-sample count as empty and are left out,
@@ -109,7 +110,7 @@ public:
         const std::size_t p = std::size_t(pixel);
         if (m_kind[p] != kCounters) {
             if (m_kind[p] == kNone)
-                m_counted.push_back(pixel);
+                m_counted[m_countedSize++] = pixel;
             if (m_kind[p] != kSteps)
                 m_tabled.push_back(pixel);
             if (m_kind[p] != kNone)
@@ -127,22 +128,28 @@ public:
     [[gnu::always_inline]] void AddEdge(int pixel, const uint8_t rows[16], bool up)
     {
         const std::size_t p = std::size_t(pixel);
-        if (m_kind[p] == kKept && m_keptCount[p] < kEdges) {
-            const unsigned kept = m_keptCount[p];
-            std::memcpy(m_kept[p][kept].data(), rows, 16);
-            m_keptUp[p] = uint8_t(m_keptUp[p] | unsigned(up) << kept);
-            m_keptCount[p] = uint8_t(kept + 1);
-            return;
-        }
-        if (m_kind[p] != kNone) {
+        // In locals: the byte stores below could otherwise change them.
+        uint8_t* const kinds = m_kind.get();
+        uint8_t* const counts = m_keptCount.get();
+        uint8_t* const ups = m_keptUp.get();
+        const std::size_t listed = m_countedSize;
+        // A pixel's first edge takes the way of its next few, without a
+        // branch on which it is (pixels with one edge and with several come
+        // at random): a pixel without counts keeps none and no direction.
+        // It is listed too: its slot in the list is written either way and
+        // counted only for a first edge.
+        const unsigned kind = kinds[p];
+        const unsigned kept = counts[p];
+        if (kind > kKept || kept >= unsigned(kEdges)) {
             AddFurtherEdge(pixel, rows, up);
             return;
         }
-        m_kind[p] = kKept;
-        m_keptCount[p] = 1;
-        m_keptUp[p] = up;
-        std::memcpy(m_kept[p][0].data(), rows, 16);
-        m_counted.push_back(pixel);
+        std::memcpy(m_kept[p][kept].data(), rows, 16);
+        ups[p] = uint8_t(ups[p] | unsigned(up) << kept);
+        counts[p] = uint8_t(kept + 1);
+        kinds[p] = kKept;
+        m_counted[listed] = pixel;
+        m_countedSize = listed + std::size_t(kept == 0);
     }
     // The mask words of one edge counted into a pixel alone: bit c of row
     // r where column c counts more than r sub-rows (what Combine sets or
@@ -156,13 +163,19 @@ public:
     void Combine(int pixel, SR_SamplingMask& mask) const;
     // For every counted pixel in turn: `line` touches it, takes its interior
     // bit where `interior` (SR_MaskLine::TakeInterior) and combines its counts
-    // into its mask (Combine).
-    void CombineCounted(SR_MaskLine& line, bool interior) const;
+    // into its mask (Combine). The pixels are forgotten on the way, as a
+    // reset forgets them (their counters and steps are left for it to
+    // clear): none is counted afterwards.
+    void CombineCounted(SR_MaskLine& line, bool interior);
     // Adds 1 (up) or -1 to the first `rows` counters of a column, saturating.
     static void AddToColumn(int8_t* counter, int rows, bool up);
     // The pixels whose counters were counted since the last reset, in the
     // order first counted: only they can change a mask.
-    const std::vector<int>& Counted() const { return m_counted; }
+    const std::vector<int>& Counted() const
+    {
+        m_countedList.assign(m_counted.get(), m_counted.get() + m_countedSize);
+        return m_countedList;
+    }
 
     int Width() const { return m_width; }
     int Row() const { return m_row; }
@@ -181,12 +194,19 @@ private:
     static constexpr int kEdges = 4;
     using KeptEdges = std::array<std::array<uint8_t, 16>, kEdges>;
 
+    // A pixel without counts again (its counters or steps aside).
+    void Forget(std::size_t p)
+    {
+        m_kind[p] = kNone;
+        m_keptCount[p] = 0;
+        m_keptUp[p] = 0;
+    }
     // An edge into a pixel that holds counters, steps or kEdges kept edges.
     void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
     // The kept edges into the counters.
     void CountKeptEdges(int pixel);
     // CombineCounted's AVX2 build.
-    void CombineCountedAvx2(SR_MaskLine& line, bool interior) const;
+    void CombineCountedAvx2(SR_MaskLine& line, bool interior);
     // The rows each column of `rows` counts, as mask words: bit c of row r
     // where column c counts more than r rows (AVX2 where it is used).
     void CountRows(const uint8_t* rows, uint32_t words[8]) const;
@@ -196,11 +216,17 @@ private:
     std::unique_ptr<SR_WideSamplingMask[]> m_masks;
     // What a pixel holds: nothing, kept edges, steps or counters.
     std::unique_ptr<uint8_t[]> m_kind;
-    // The kept edges' rows, how many and which go up (bit e for edge e).
+    // The kept edges' rows, how many and which go up (bit e for edge e);
+    // a count and directions of 0 for a pixel without counts.
     std::unique_ptr<KeptEdges[]> m_kept;
     std::unique_ptr<uint8_t[]> m_keptCount;
     std::unique_ptr<uint8_t[]> m_keptUp;
-    std::vector<int> m_counted;
+    // Room for every pixel and one more: AddEdge writes the slot after the
+    // last whether or not it lists a pixel there.
+    std::unique_ptr<int[]> m_counted;
+    std::size_t m_countedSize = 0;
+    // Counted's answer.
+    mutable std::vector<int> m_countedList;
     // Those of them that hold counters or steps, which a reset clears.
     std::vector<int> m_tabled;
     // Whether CountRows and Combine take AVX2, from SR_UseAvx2 when the line

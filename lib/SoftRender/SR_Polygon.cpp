@@ -801,38 +801,18 @@ template <typename Count>
 
 } // namespace
 
+template <typename Words>
 [[gnu::always_inline]] inline void SR_ScanLine::DrawSegment(
     SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row)
 {
     WalkSegment(segment, sampling, row.m_width, row.m_subColumns, row.m_row,
         [&](int pixel, double& o, double m, int from, int to, bool up) __attribute__((always_inline)) {
-            alignas(16) uint8_t rows[16];
-            if (CountSubRows(o, m, from, to, rows))
-                wide.AddEdge(pixel, rows, up);
+            typename Words::Counts counts;
+            if (Words::Count(o, m, from, to, counts)) {
+                alignas(16) uint8_t bytes[16];
+                wide.AddEdge(pixel, Words::Bytes(counts, bytes), up);
+            }
         });
-}
-
-void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
-{
-    SR_MaskLine& line = sampling.PolygonLine();
-    line.Reset(sampling.Row());
-    const bool inside = DrawTopLine(line, sampling, interior);
-    if (m_segmentCount != 0) {
-        SR_WideMaskLine& wide = sampling.WideLine();
-        wide.Reset(sampling.Row());
-        const int width = wide.Width();
-        const SegmentRow row {float(width), 16 * width, double(sampling.Row())};
-        for (uint32_t s = 0; s < m_segmentCount; ++s)
-            DrawSegment(wide, m_segments[s], sampling, row);
-        // Only pixels with counters can change; the others of the range keep
-        // what the top line gave them.
-        wide.CombineCounted(line, inside);
-    }
-    if (sampling.HasClipMasks())
-        for (int p = line.First(); p <= line.Last(); ++p)
-            sampling.ClipWithClippingPlane(p, line[p]);
-    if (!sampling.IsAntiAliased())
-        line.Threshold(0.5f);
 }
 
 [[gnu::always_inline]] inline void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
@@ -1322,15 +1302,9 @@ template <typename Words>
 {
     wide.Reset(sampling.Row());
     const int width = wide.Width();
+    const SegmentRow row {float(width), 16 * width, double(sampling.Row())};
     for (uint32_t s = 0; s < m_segmentCount; ++s)
-        WalkSegment(m_segments[s], sampling, float(width), 16 * width, double(sampling.Row()),
-            [&](int pixel, double& o, double m, int from, int to, bool up) __attribute__((always_inline)) {
-                typename Words::Counts counts;
-                if (Words::Count(o, m, from, to, counts)) {
-                    alignas(16) uint8_t bytes[16];
-                    wide.AddEdge(pixel, Words::Bytes(counts, bytes), up);
-                }
-            });
+        DrawSegment<Words>(wide, m_segments[s], sampling, row);
 }
 
 #if defined(__x86_64__)
@@ -1345,6 +1319,30 @@ void SR_ScanLine::CountSegmentsAvx2(SR_WideMaskLine& wide, const SR_Sampling& sa
     CountSegmentsWith<LineWords>(wide, sampling);
 }
 #endif
+
+void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
+{
+    SR_MaskLine& line = sampling.PolygonLine();
+    line.Reset(sampling.Row());
+    const bool inside = DrawTopLine(line, sampling, interior);
+    if (m_segmentCount != 0) {
+        SR_WideMaskLine& wide = sampling.WideLine();
+        // With AVX2 a pixel's run of sub-columns is counted without a
+        // branch on its length: those branches went either way at random.
+        if (wide.UsesAvx2())
+            CountSegmentsAvx2(wide, sampling);
+        else
+            CountSegmentsWith<LineWords>(wide, sampling);
+        // Only pixels with counters can change; the others of the range keep
+        // what the top line gave them.
+        wide.CombineCounted(line, inside);
+    }
+    if (sampling.HasClipMasks())
+        for (int p = line.First(); p <= line.Last(); ++p)
+            sampling.ClipWithClippingPlane(p, line[p]);
+    if (!sampling.IsAntiAliased())
+        line.Threshold(0.5f);
+}
 
 bool SR_ScanLine::ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling) const
 {

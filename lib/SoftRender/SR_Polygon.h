@@ -180,6 +180,9 @@ private:
         int m_subColumns;
         double m_row;
     };
+    // With `Words` counting a pixel's sub-rows (an edge's counts, as the
+    // general way or as AVX2 takes them).
+    template <typename Words>
     static void DrawSegment(
         SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row);
     // The wide line reset to the sampling's row and every segment of the

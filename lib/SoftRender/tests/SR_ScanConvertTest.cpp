@@ -648,14 +648,19 @@ TEST(SamplingMask, CountedPixelsCombineIntoALineAsOneByOne)
     // interior bit and combining its counts one pixel at a time gives: for
     // pixels of every kind (one to nine edges, directions mixed or alike,
     // counters), over masks of every state, with and without interior bits.
+    // One wide line serves every round, as a row's does, and must give what
+    // a fresh line given the same edges gives: what a round combined is
+    // forgotten by the next one's reset.
     const int width = 70;
     const bool hasAvx2 = SR_UseAvx2();
     for (const bool avx2 : {false, true}) {
         SR_SetUseAvx2(avx2 && hasAvx2);
         std::mt19937 random(31);
         std::uniform_int_distribution<int> rows(0, 16), direction(0, 1), edges(0, 9), state(0, 2), coin(0, 3);
+        SR_WideMaskLine wide(width, 0);
         for (int round = 0; round < 40; ++round) {
-            SR_WideMaskLine wide(width, 0);
+            wide.Reset(round);
+            SR_WideMaskLine fresh(width, round);
             SR_MaskLine line(width, 0), expected(width, 0);
             for (int p = 0; p < width; ++p) {
                 const int n = edges(random);
@@ -664,9 +669,12 @@ TEST(SamplingMask, CountedPixelsCombineIntoALineAsOneByOne)
                     const bool up = round % 3 == 0 ? true : round % 3 == 1 ? p % 2 == 0 : direction(random) != 0;
                     for (uint8_t& c : columns)
                         c = uint8_t(rows(random));
-                    if (coin(random) == 0 && e == 0)
+                    if (coin(random) == 0 && e == 0) {
                         wide.Count(16 * p, columns[0], up);
+                        fresh.Count(16 * p, columns[0], up);
+                    }
                     wide.AddEdge(p, columns, up);
+                    fresh.AddEdge(p, columns, up);
                 }
                 const SR_SamplingMask top = MaskInState(state(random), random);
                 line[p] = top;
@@ -680,13 +688,14 @@ TEST(SamplingMask, CountedPixelsCombineIntoALineAsOneByOne)
                 }
             }
             const bool interior = round % 2 == 0;
-            for (int p : wide.Counted()) {
+            for (int p : fresh.Counted()) {
                 expected.Touch(p, p);
                 if (interior)
                     expected.TakeInterior(p);
-                wide.Combine(p, expected[p]);
+                fresh.Combine(p, expected[p]);
             }
             wide.CombineCounted(line, interior);
+            ASSERT_TRUE(wide.Counted().empty()) << "round " << round;
             ASSERT_EQ(line.First(), expected.First()) << "round " << round;
             ASSERT_EQ(line.Last(), expected.Last()) << "round " << round;
             for (int p = 0; p < width; ++p) {
@@ -723,7 +732,8 @@ TEST(ScanConversion, SmallPolygonsDrawTheImageTheyAlwaysDrew)
     // speed; a count one sub-row off anywhere changes them. GCC and clang
     // builds round some float steps of these images differently (the
     // benchmark's frames differ between them the same way), so each has its
-    // own digests, both taken from the earlier renderer.
+    // own digests, both taken from the earlier renderer. The edges are
+    // counted one way with AVX2 and another without: both must give them.
     struct Case
     {
         bool exact;
@@ -738,53 +748,60 @@ TEST(ScanConversion, SmallPolygonsDrawTheImageTheyAlwaysDrew)
         {true, false, true, 0x9eca55b8u, 0x759cd82cu},
         {true, true, false, 0x2a24af92u, 0x9fe93266u},
     };
-    for (const Case& c : kCases) {
-        std::mt19937 random(62);
-        std::uniform_real_distribution<float> x(-8.0f, 72.0f), y(-8.0f, 56.0f), radius(0.3f, 6.0f), spread(0.45f, 1.0f);
-        std::uniform_int_distribution<int> vertices(3, 40), channel(0, 255);
-        SR_LayerContainer root;
-        for (int layer = 0; layer < 15; ++layer) {
-            auto* drawing = new SR_DrawingLayer;
-            root.Add(drawing);
-            for (int k = 0; k < 20; ++k) {
-                const int n = vertices(random);
-                const float cx = x(random), cy = y(random), r = radius(random);
-                const float alpha = k % 4 == 3 ? 0.5f : 1.0f;
-                const SR_Colour colour
-                    = Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), alpha);
-                auto* polygon = new SR_Polygon(k % 5 == 4, new SR_ConstantShader(colour));
-                polygon->OpenOutline();
-                for (int i = 0; i < n; ++i) {
-                    const float angle = 6.2831853f * float(i) / float(n), d = r * spread(random);
-                    polygon->Add(cx + d * std::cos(angle), cy + d * std::sin(angle));
+    const bool hasAvx2 = SR_UseAvx2();
+    for (const bool avx2 : {false, true}) {
+        SR_SetUseAvx2(avx2 && hasAvx2);
+        for (const Case& c : kCases) {
+            std::mt19937 random(62);
+            std::uniform_real_distribution<float> x(-8.0f, 72.0f), y(-8.0f, 56.0f), radius(0.3f, 6.0f),
+                spread(0.45f, 1.0f);
+            std::uniform_int_distribution<int> vertices(3, 40), channel(0, 255);
+            SR_LayerContainer root;
+            for (int layer = 0; layer < 15; ++layer) {
+                auto* drawing = new SR_DrawingLayer;
+                root.Add(drawing);
+                for (int k = 0; k < 20; ++k) {
+                    const int n = vertices(random);
+                    const float cx = x(random), cy = y(random), r = radius(random);
+                    const float alpha = k % 4 == 3 ? 0.5f : 1.0f;
+                    const SR_Colour colour
+                        = Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), alpha);
+                    auto* polygon = new SR_Polygon(k % 5 == 4, new SR_ConstantShader(colour));
+                    polygon->OpenOutline();
+                    for (int i = 0; i < n; ++i) {
+                        const float angle = 6.2831853f * float(i) / float(n), d = r * spread(random);
+                        polygon->Add(cx + d * std::cos(angle), cy + d * std::sin(angle));
+                    }
+                    polygon->CloseOutline();
+                    drawing->Polygons().Add(polygon);
                 }
-                polygon->CloseOutline();
-                drawing->Polygons().Add(polygon);
             }
-        }
-        SR_BitMapCanvasQImage canvas;
-        ASSERT_TRUE(canvas.Create(64, 48, 32));
-        canvas.SetBackground({255, 255, 255, 255});
-        canvas.BeginDraw(false, true, false);
-        ResetNewOrder();
-        RenderFlags flags;
-        flags.exact = c.exact;
-        flags.antialias = c.antialias;
-        flags.options.m_edgeAntiAliasing = c.edgeAntiAliasing;
-        Render(root, canvas, flags);
-        const QImage& image = *canvas.GetImage();
-        uint32_t digest = 2166136261u;
-        for (int row = 0; row < image.height(); ++row)
-            for (int i = 0; i < image.width() * 4; ++i)
-                digest = (digest ^ image.constScanLine(row)[i]) * 16777619u;
+            SR_BitMapCanvasQImage canvas;
+            ASSERT_TRUE(canvas.Create(64, 48, 32));
+            canvas.SetBackground({255, 255, 255, 255});
+            canvas.BeginDraw(false, true, false);
+            ResetNewOrder();
+            RenderFlags flags;
+            flags.exact = c.exact;
+            flags.antialias = c.antialias;
+            flags.options.m_edgeAntiAliasing = c.edgeAntiAliasing;
+            Render(root, canvas, flags);
+            const QImage& image = *canvas.GetImage();
+            uint32_t digest = 2166136261u;
+            for (int row = 0; row < image.height(); ++row)
+                for (int i = 0; i < image.width() * 4; ++i)
+                    digest = (digest ^ image.constScanLine(row)[i]) * 16777619u;
 #if defined(__clang__)
-        const uint32_t expected = c.clangDigest;
+            const uint32_t expected = c.clangDigest;
 #else
-        const uint32_t expected = c.gccDigest;
+            const uint32_t expected = c.gccDigest;
 #endif
-        EXPECT_EQ(digest, expected) << std::hex << "exact " << c.exact << " antialias " << c.antialias
-                                    << " edge anti-aliasing " << c.edgeAntiAliasing << " digest 0x" << digest;
+            EXPECT_EQ(digest, expected) << std::hex << "exact " << c.exact << " antialias " << c.antialias
+                                        << " edge anti-aliasing " << c.edgeAntiAliasing << " AVX2 " << avx2
+                                        << " digest 0x" << digest;
+        }
     }
+    SR_SetUseAvx2(hasAvx2);
 }
 
 namespace {
