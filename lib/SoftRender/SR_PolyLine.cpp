@@ -252,10 +252,31 @@ void SR_PolyLineContainer::ShadeRow(SR_Sampling& sampling)
         // Run by run: the masks between the runs are empty. Runs that
         // overlap or lie a few pixels apart are coloured as one.
         constexpr int kGap = 8;
+        bool emptied = true;
+        if (written && !m_runs.empty()) {
+            // In the segments' order, without sorting: a segment mostly
+            // meets the one before. Runs that do not are coloured apart; a
+            // pixel two of them hold is coloured by the first (which empties
+            // its mask and clears its interior bit), the second finds nothing.
+            int first = m_runs[0].first, last = m_runs[0].last;
+            for (std::size_t r = 1; r < m_runs.size(); ++r) {
+                const SR_PolyLine::Run& run = m_runs[r];
+                if (run.first <= last + kGap && run.last + kGap >= first) {
+                    first = std::min(first, run.first);
+                    last = std::max(last, run.last);
+                    continue;
+                }
+                emptied = sampling.AddNoAlphaLine(line, first, last, m_colour) && emptied;
+                first = run.first;
+                last = run.last;
+            }
+            if (sampling.AddNoAlphaLine(line, first, last, m_colour) && emptied)
+                line.ForgetRange();
+            return;
+        }
         const auto before = [](const SR_PolyLine::Run& a, const SR_PolyLine::Run& b) { return a.first < b.first; };
         if (!std::is_sorted(m_runs.begin(), m_runs.end(), before))
             std::sort(m_runs.begin(), m_runs.end(), before);
-        bool emptied = true;
         for (std::size_t r = 0; r < m_runs.size();) {
             const int first = m_runs[r].first;
             int last = m_runs[r].last;
