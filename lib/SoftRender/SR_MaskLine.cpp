@@ -310,17 +310,6 @@ bool SR_MaskLine::IsEmpty()
     return empty;
 }
 
-void SR_MaskLine::EmptyInteriorMasks(uint64_t* written)
-{
-    if (m_first > m_last)
-        return;
-    for (std::size_t word = std::size_t(m_first) >> 6; word <= std::size_t(m_last) >> 6; ++word) {
-        for (uint64_t both = written[word] & m_interior[word]; both; both &= both - 1)
-            m_masks[(word << 6) + std::size_t(__builtin_ctzll(both))].SetEmpty();
-        written[word] = 0;
-    }
-}
-
 SR_WideMaskLine::SR_WideMaskLine(int width, int row)
     : m_row(row)
     , m_width(width > 0 ? width : 0)

@@ -70,7 +70,16 @@ public:
     // The masks of the pixels of the touched range marked in `written` (one
     // bit a pixel) that hold interior bits emptied: such a pixel is full
     // whatever its mask holds. `written` is cleared over the range.
-    void EmptyInteriorMasks(uint64_t* written);
+    void EmptyInteriorMasks(uint64_t* written)
+    {
+        if (m_first > m_last)
+            return;
+        for (std::size_t word = std::size_t(m_first) >> 6; word <= std::size_t(m_last) >> 6; ++word) {
+            for (uint64_t both = written[word] & m_interior[word]; both; both &= both - 1)
+                m_masks[(word << 6) + std::size_t(__builtin_ctzll(both))].SetEmpty();
+            written[word] = 0;
+        }
+    }
     // A pixel's interior bit, if set, as a full mask.
     void TakeInterior(int i)
     {
