@@ -68,6 +68,19 @@ public:
     // only by SR_Sampling::AddNoAlphaLine, which clears every bit of the
     // range (a reset leaves them alone).
     uint64_t* InteriorBits() { return m_interior.get(); }
+    // The masks of the pixels of the touched range marked in `written` (one
+    // bit a pixel) that hold interior bits emptied: such a pixel is full
+    // whatever its mask holds. `written` is cleared over the range.
+    void EmptyInteriorMasks(uint64_t* written)
+    {
+        if (m_first > m_last)
+            return;
+        for (std::size_t word = std::size_t(m_first) >> 6; word <= std::size_t(m_last) >> 6; ++word) {
+            for (uint64_t both = written[word] & m_interior[word]; both; both &= both - 1)
+                m_masks[(word << 6) + std::size_t(__builtin_ctzll(both))].SetEmpty();
+            written[word] = 0;
+        }
+    }
     // A pixel's interior bit, if set, as a full mask.
     void TakeInterior(int i)
     {
@@ -88,6 +101,20 @@ private:
     int m_last = INT_MIN + 1;
     bool m_addedCoverage = false;
 };
+
+// Marks pixels `first` to `last` (0 or more) in `bits`, one bit a pixel.
+inline void SR_MarkPixels(uint64_t* bits, int first, int last)
+{
+    for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+        const int base = int(word << 6);
+        uint64_t run = ~uint64_t(0);
+        if (base < first)
+            run &= ~uint64_t(0) << (first - base);
+        if (last - base < 63)
+            run &= ~(~uint64_t(0) << (last - base + 1));
+        bits[word] |= run;
+    }
+}
 
 // The partial-edge counters of one row: 256 per pixel.
 class SR_WideMaskLine

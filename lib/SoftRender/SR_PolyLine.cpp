@@ -172,7 +172,7 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* sampling)
             polygons[s]->ShadeUnited(line, *sampling);
 }
 
-void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling& sampling, std::vector<Run>& runs)
+void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling& sampling, std::vector<Run>& runs, uint64_t* written)
 {
     if (!m_polygons)
         return;
@@ -194,7 +194,7 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling& sampling, std::ve
             // The line's range from this segment alone, then the union again.
             const int first = line.First(), last = line.Last();
             line.ForgetRange();
-            polygons[s]->ShadeUnited(line, sampling);
+            polygons[s]->ShadeUnited(line, sampling, written);
             const int segmentFirst = line.First(), segmentLast = line.Last();
             if (segmentFirst <= segmentLast)
                 runs.push_back({segmentFirst, segmentLast});
@@ -226,9 +226,19 @@ void SR_PolyLineContainer::ShadeRow(SR_Sampling& sampling)
     SR_MaskLine& line = sampling.PolyLineLine();
     line.Reset(row);
     m_runs.clear();
+    // Wholly covered pixels as interior bits where the line goes to
+    // AddNoAlphaLine below, which takes them as full masks and clears them.
+    uint64_t* written = nullptr;
+    if (m_colour.m_alpha >= 1.0f && sampling.TakesInteriorBits()) {
+        m_written.resize((std::size_t(line.Width()) + 63) / 64);
+        written = m_written.data();
+    }
     for (const std::unique_ptr<SR_PolyLine>& polyLine : m_polyLines)
         if (polyLine->Contains(row))
-            polyLine->CalcCoverage(line, sampling, m_runs);
+            polyLine->CalcCoverage(line, sampling, m_runs, written);
+    // A pixel one segment covers wholly may hold another's mask as well.
+    if (written)
+        line.EmptyInteriorMasks(written);
     // The line is written only by SR_MaskLine::Add: it holds coverage
     // exactly when Add united some, and no partial mask without bits.
     if (!line.HasRange() || !line.AddedCoverage())
@@ -242,10 +252,31 @@ void SR_PolyLineContainer::ShadeRow(SR_Sampling& sampling)
         // Run by run: the masks between the runs are empty. Runs that
         // overlap or lie a few pixels apart are coloured as one.
         constexpr int kGap = 8;
+        bool emptied = true;
+        if (written && !m_runs.empty()) {
+            // In the segments' order, without sorting: a segment mostly
+            // meets the one before. Runs that do not are coloured apart; a
+            // pixel two of them hold is coloured by the first (which empties
+            // its mask and clears its interior bit), the second finds nothing.
+            int first = m_runs[0].first, last = m_runs[0].last;
+            for (std::size_t r = 1; r < m_runs.size(); ++r) {
+                const SR_PolyLine::Run& run = m_runs[r];
+                if (run.first <= last + kGap && run.last + kGap >= first) {
+                    first = std::min(first, run.first);
+                    last = std::max(last, run.last);
+                    continue;
+                }
+                emptied = sampling.AddNoAlphaLine(line, first, last, m_colour) && emptied;
+                first = run.first;
+                last = run.last;
+            }
+            if (sampling.AddNoAlphaLine(line, first, last, m_colour) && emptied)
+                line.ForgetRange();
+            return;
+        }
         const auto before = [](const SR_PolyLine::Run& a, const SR_PolyLine::Run& b) { return a.first < b.first; };
         if (!std::is_sorted(m_runs.begin(), m_runs.end(), before))
             std::sort(m_runs.begin(), m_runs.end(), before);
-        bool emptied = true;
         for (std::size_t r = 0; r < m_runs.size();) {
             const int first = m_runs[r].first;
             int last = m_runs[r].last;

@@ -50,8 +50,9 @@ public:
         int last;
     };
     // CalcCoverage, appending to `runs` the pixels each segment touched: the
-    // line's masks outside them stay as they were.
-    void CalcCoverage(SR_MaskLine& line, SR_Sampling& sampling, std::vector<Run>& runs);
+    // line's masks outside them stay as they were. With `written`, wholly
+    // covered pixels may come as interior bits (SR_Polygon::ShadeUnited).
+    void CalcCoverage(SR_MaskLine& line, SR_Sampling& sampling, std::vector<Run>& runs, uint64_t* written);
 
     float HalfWidth() const { return m_w; }
     const std::vector<SR_Point>& Points() const { return m_points; }
@@ -105,6 +106,9 @@ private:
     // of a row often lie far apart, and the gaps between them need no
     // colouring.
     std::vector<SR_PolyLine::Run> m_runs;
+    // The pixels of a row whose masks the segments wrote, one bit a pixel,
+    // for a line that takes interior bits; all clear between rows.
+    std::vector<uint64_t> m_written;
     SR_Colour m_colour;
     int m_lowest = INT_MAX;
     int m_highest = INT_MIN;

@@ -882,11 +882,11 @@ namespace {
 
 } // namespace
 
-void SR_Polygon::ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const
+void SR_Polygon::ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling, uint64_t* written) const
 {
     const int row = line.Row();
     if (const SR_ScanLine* scanLine = LineAt(row))
-        scanLine->ShadeUnited(line, sampling);
+        scanLine->ShadeUnited(line, sampling, written);
     // As in ShadeRow: after the last row the block goes back for the next
     // segment's lines while it is still in the cache.
     if (row + 1 == m_end && m_scanLines.m_lines)
@@ -894,8 +894,9 @@ void SR_Polygon::ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const
 }
 
 [[gnu::always_inline]] inline void SR_ScanLine::DrawTopLineUnited(SR_MaskLine& line, SR_MaskLine& united, const SR_WideMaskLine& wide,
-    bool counted, const SR_Sampling& sampling) const
+    bool counted, const SR_Sampling& sampling, uint64_t* written) const
 {
+    uint64_t* const bits = united.InteriorBits();
     if (m_crossingCount % 2 != 0)
         return;
     const int width = line.Width();
@@ -924,7 +925,10 @@ void SR_Polygon::ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const
             if (counted && wide.IsCounted(p)) {
                 line[p].SetFull();
             } else {
-                united[p].SetFull();
+                if (written)
+                    bits[std::size_t(p) >> 6] |= uint64_t(1) << (p & 63);
+                else
+                    united[p].SetFull();
                 full = true;
             }
         });
@@ -1132,7 +1136,7 @@ bool SR_CountSubRowsDirect(double& o, double m, int from, int to, uint8_t rows[1
 
 template <typename Words>
 [[gnu::always_inline]] inline bool SR_ScanLine::ShadeUnitedDirectlyWith(
-    SR_MaskLine& united, SR_Sampling& sampling) const
+    SR_MaskLine& united, SR_Sampling& sampling, uint64_t* written) const
 {
     if ((m_crossingCount != 0 && m_crossingCount != 2) || m_segmentCount > 2)
         return false;
@@ -1212,6 +1216,10 @@ template <typename Words>
     // What uniting the row's own line gives: masks without a sub-sample
     // stay out.
     bool added = false;
+    const auto noteWritten = [written](int p) {
+        if (written)
+            written[std::size_t(p) >> 6] |= uint64_t(1) << (p & 63);
+    };
     const auto uniteTop = [&](int p, uint32_t top) {
         if (top == 0u)
             return;
@@ -1219,6 +1227,7 @@ template <typename Words>
             united[p].SetFull();
         else
             AddWord(united[p], top);
+        noteWritten(p);
         added = true;
     };
     int first = span ? i : INT_MAX, last = span ? k : INT_MIN;
@@ -1255,8 +1264,10 @@ template <typename Words>
             last = std::max(last, pixel);
             // One edge alone: its rows take its direction, over the top
             // line's mask.
-            if (Words::Unite(wide, counts, top, up ? 0xFFFFFFFFu : 0u, united[pixel]))
+            if (Words::Unite(wide, counts, top, up ? 0xFFFFFFFFu : 0u, united[pixel])) {
+                noteWritten(pixel);
                 added = true;
+            }
         }
     }
     // The span's pixels that no edge walks.
@@ -1273,6 +1284,14 @@ template <typename Words>
             uniteTop(k, rightWord);
         // The interior between and beside the edges' pixels: whole.
         const auto fill = [&](int from, int to) {
+            if (written) {
+                uint64_t* const bits = united.InteriorBits();
+                sampling.ForEachUncoveredWord(from, to, [&](std::size_t word, uint64_t free) {
+                    bits[word] |= free;
+                    added = true;
+                });
+                return;
+            }
             sampling.ForEachUncovered(from, to, [&](int p) {
                 united[p].SetFull();
                 added = true;
@@ -1344,35 +1363,36 @@ void SR_ScanLine::Cover(SR_Sampling& sampling, bool interior) const
         line.Threshold(0.5f);
 }
 
-bool SR_ScanLine::ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling) const
+bool SR_ScanLine::ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling, uint64_t* written) const
 {
 #if defined(__x86_64__)
     if (sampling.WideLine().UsesAvx2())
-        return ShadeUnitedDirectlyAvx2(united, sampling);
+        return ShadeUnitedDirectlyAvx2(united, sampling, written);
 #endif
-    return ShadeUnitedDirectlyWith<LineWords>(united, sampling);
+    return ShadeUnitedDirectlyWith<LineWords>(united, sampling, written);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2"), gnu::flatten]] bool SR_ScanLine::ShadeUnitedDirectlyAvx2(SR_MaskLine& united, SR_Sampling& sampling) const
+[[gnu::target("avx2"), gnu::flatten]] bool SR_ScanLine::ShadeUnitedDirectlyAvx2(
+    SR_MaskLine& united, SR_Sampling& sampling, uint64_t* written) const
 {
-    return ShadeUnitedDirectlyWith<Avx2Words>(united, sampling);
+    return ShadeUnitedDirectlyWith<Avx2Words>(united, sampling, written);
 }
 #else
-bool SR_ScanLine::ShadeUnitedDirectlyAvx2(SR_MaskLine& united, SR_Sampling& sampling) const
+bool SR_ScanLine::ShadeUnitedDirectlyAvx2(SR_MaskLine& united, SR_Sampling& sampling, uint64_t* written) const
 {
-    return ShadeUnitedDirectlyWith<LineWords>(united, sampling);
+    return ShadeUnitedDirectlyWith<LineWords>(united, sampling, written);
 }
 #endif
 
-void SR_ScanLine::ShadeUnited(SR_MaskLine& united, SR_Sampling& sampling) const
+void SR_ScanLine::ShadeUnited(SR_MaskLine& united, SR_Sampling& sampling, uint64_t* written) const
 {
     // Stencils and thresholds change full masks too: the general way.
     if (sampling.HasClipMasks() || !sampling.IsAntiAliased()) {
         ShadeApart(*this, united, sampling);
         return;
     }
-    if (ShadeUnitedDirectly(united, sampling))
+    if (ShadeUnitedDirectly(united, sampling, written))
         return;
     SR_MaskLine& line = sampling.PolygonLine();
     line.Reset(sampling.Row());
@@ -1386,12 +1406,14 @@ void SR_ScanLine::ShadeUnited(SR_MaskLine& united, SR_Sampling& sampling) const
         else
             CountSegmentsWith<LineWords>(wide, sampling);
     }
-    DrawTopLineUnited(line, united, wide, counted, sampling);
+    DrawTopLineUnited(line, united, wide, counted, sampling, written);
     if (counted)
         for (int p : wide.Counted()) {
             line.Touch(p, p);
             wide.Combine(p, line[p]);
         }
+    if (written && line.HasRange())
+        SR_MarkPixels(written, line.First(), line.Last());
     united.AddAndEmpty(line);
 }
 

@@ -145,8 +145,11 @@ public:
     // polygons (a stroke's segments): the same masks, worked out pixel by
     // pixel and united at once where the row allows (ShadeUnitedDirectly),
     // else with the pixels wholly inside the top line that no edge crosses
-    // set full in `line` directly.
-    void ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const;
+    // set full in `line` directly. With `written`, those pixels get
+    // interior bits instead (SR_MaskLine::InteriorBits: for a line coloured
+    // by SR_Sampling::AddNoAlphaLine only), and every pixel whose mask is
+    // written gets its bit in `written` (SR_MaskLine::EmptyInteriorMasks).
+    void ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling, uint64_t* written = nullptr) const;
 
 private:
     // Rasterises the row into the sampling's polygon mask line, clipped by
@@ -161,16 +164,17 @@ private:
     // convex polygon are: each pixel's mask is worked out from its top line
     // and its one edge and united at once, without the row's own line or
     // counters. False, with nothing written, for another row.
-    bool ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling) const;
+    bool ShadeUnitedDirectly(SR_MaskLine& united, SR_Sampling& sampling, uint64_t* written) const;
     // Its body, with `Words` turning an edge's sub-row counts into mask words,
     // and its AVX2 build.
-    template <typename Words> bool ShadeUnitedDirectlyWith(SR_MaskLine& united, SR_Sampling& sampling) const;
-    bool ShadeUnitedDirectlyAvx2(SR_MaskLine& united, SR_Sampling& sampling) const;
+    template <typename Words>
+    bool ShadeUnitedDirectlyWith(SR_MaskLine& united, SR_Sampling& sampling, uint64_t* written) const;
+    bool ShadeUnitedDirectlyAvx2(SR_MaskLine& united, SR_Sampling& sampling, uint64_t* written) const;
     // DrawTopLine without interior bits, the wholly covered pixels that
     // `wide` holds no counts for (none when `counted` is false) set full in
-    // `united` rather than in `line`.
+    // `united` rather than in `line` (as interior bits with `written`).
     void DrawTopLineUnited(SR_MaskLine& line, SR_MaskLine& united, const SR_WideMaskLine& wide, bool counted,
-        const SR_Sampling& sampling) const;
+        const SR_Sampling& sampling, uint64_t* written) const;
     // Counts the segment's crossings into the wide line, leaving out the
     // pixels the sampling has covered already: nothing can change them.
     // What every segment of the row asks of it, worked out once.
@@ -316,7 +320,7 @@ public:
     void Shade(SR_Sampling& sampling) const;
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
     // Shade(line, &sampling) by SR_ScanLine::ShadeUnited.
-    void ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling) const;
+    void ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling, uint64_t* written = nullptr) const;
 
     // The columns of the image the outlines span, from the last Prepare that
     // answered true.

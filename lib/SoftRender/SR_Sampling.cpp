@@ -251,8 +251,9 @@ template <bool kCounting>
                 mask.SetEmpty();
             }
         }
+        const uint64_t inRange = interior[word] & free;
         free &= ~interior[word];
-        interior[word] = 0;
+        interior[word] ^= inRange;
         while (free) {
             const int bit = __builtin_ctzll(free);
             free &= free - 1;

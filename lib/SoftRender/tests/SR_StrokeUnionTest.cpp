@@ -133,8 +133,10 @@ TEST(StrokeUnion, StrokesOfOneColourAreColouredOnlyWhereTheirSegmentsTouch)
     // Strokes of one colour in a row are coloured run by run, the runs of
     // the segments they touch: the pixels must equal colouring the whole
     // united line at once, row after row through one sampling (a mask left
-    // behind in a gap shows in a later row), for strokes far apart, a few
-    // pixels apart, overlapping and clipped, over covered pixels or none.
+    // behind in a gap shows in a later row; wholly covered pixels come as
+    // interior bits, and a mask another segment wrote there must go), for
+    // strokes far apart, a few pixels apart, overlapping and clipped,
+    // folding back on themselves, over covered pixels or none.
     constexpr int kWidth = 240, kHeight = 60;
     const SR_Colour colour = Premultiplied(200, 40, 90, 1.0f);
     const SR_Colour black = Premultiplied(0, 0, 0, 1.0f);
@@ -152,6 +154,11 @@ TEST(StrokeUnion, StrokesOfOneColourAreColouredOnlyWhereTheirSegmentsTouch)
         {"overlapping and clipped",
             {{"a", 6.0f, {{-10.0f, 20.0f}, {250.0f, 25.0f}}}, {"b", 4.0f, {{100.0f, -5.0f}, {110.0f, 70.0f}}},
                 {"c", 0.5f, {{20.0f, 30.0f}, {230.0f, 31.0f}, {20.0f, 33.0f}}}}},
+        // Wide segments whose joins fold back: one segment's wholly covered
+        // pixels hold another's edges, met in either order.
+        {"wide with sharp joins",
+            {{"a", 9.0f, {{10.0f, 10.0f}, {120.0f, 40.0f}, {15.0f, 50.0f}, {200.0f, 8.0f}}},
+                {"b", 5.5f, {{230.0f, 55.0f}, {60.0f, 5.0f}, {90.0f, 58.0f}, {100.0f, 2.0f}}}}},
         {"random", Strokes(kWidth, kHeight)},
         {"more than 64 segments", {{"a", 1.5f, {}}, {"b", 3.0f, {}}}},
     };
