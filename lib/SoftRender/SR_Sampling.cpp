@@ -454,9 +454,14 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
     // Copied: no pixel written can change it.
     const SR_Colour colour = colourIn;
     uint64_t* const interior = line.InteriorBits();
-    // Inside a shape neighbouring regions often hold the same colour: the
-    // colour last put behind the new one, and what that gave.
-    SR_Colour lastFront, lastBehind = SR_Behind(lastFront, colour);
+    // Held in a local: the stores below may alias anything.
+    SR_SamplingMask* const masks = &line[0];
+    // A whole region takes the colour behind it, worked out afresh for
+    // every pixel: keeping the last front colour and its result saved the
+    // arithmetic but mispredicted wherever the colours changed.
+    const auto putBehind = [&](SR_TransparencySubPixel* head) {
+        head->m_colour = SR_Behind(head->m_colour, colour);
+    };
     const SR_SubPixel* const pixels = m_pixels.get();
     // The lists as the interior loop last saw them: the general way may
     // start them.
@@ -488,12 +493,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
         if (heads) {
             uint64_t* const wholeWord = &m_wholeBits[word];
             for (uint64_t whole = interiorBits & *wholeWord; whole; whole &= whole - 1) {
-                SR_TransparencySubPixel* const head = heads[std::size_t(base + __builtin_ctzll(whole))];
-                if (std::memcmp(&head->m_colour, &lastFront, sizeof lastFront) != 0) {
-                    lastFront = head->m_colour;
-                    lastBehind = SR_Behind(lastFront, colour);
-                }
-                head->m_colour = lastBehind;
+                putBehind(heads[std::size_t(base + __builtin_ctzll(whole))]);
             }
             interiorBits &= ~*wholeWord;
         }
@@ -503,7 +503,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
         // they are for the rest of the row.
         const auto general = [&](int p) {
             settle();
-            SR_SamplingMask& mask = line[p];
+            SR_SamplingMask& mask = masks[p];
             mask.SetFull();
             AddWithAlphaPartly(p, mask, colour);
             mask.SetEmpty();
@@ -530,11 +530,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
                 head = slot++;
                 madeWhole |= uint64_t(1) << (p - base);
             } else if (head->m_mask.IsFull()) {
-                if (std::memcmp(&head->m_colour, &lastFront, sizeof lastFront) != 0) {
-                    lastFront = head->m_colour;
-                    lastBehind = SR_Behind(lastFront, colour);
-                }
-                head->m_colour = lastBehind;
+                putBehind(head);
             } else {
                 settle();
                 // A full mask's words are never read.
@@ -548,7 +544,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
             m_wholeBits[word] |= madeWhole;
         for (uint64_t bits = free & ~inside; bits; bits &= bits - 1) {
             const int p = base + __builtin_ctzll(bits);
-            SR_SamplingMask& mask = line[p];
+            SR_SamplingMask& mask = masks[p];
             if (mask.IsEmpty())
                 continue;
             AddExactEdge(p, mask, colour);

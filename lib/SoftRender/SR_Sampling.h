@@ -13,9 +13,10 @@
 // `colour` seen through the transparent `front`.
 inline SR_Colour SR_Behind(const SR_Colour& front, const SR_Colour& colour)
 {
+    // The alpha lane is front.m_alpha + keep x colour.m_alpha like the
+    // others (a product is the same either way round).
     const float keep = 1.0f - front.m_alpha;
-    SR_Lanes lanes = SR_LanesOf(front) + SR_LanesOf(colour) * keep;
-    lanes[3] = front.m_alpha + keep * colour.m_alpha;
+    const SR_Lanes lanes = SR_LanesOf(front) + SR_LanesOf(colour) * keep;
     SR_Colour out;
     SR_StoreLanes(lanes, out);
     return out;
