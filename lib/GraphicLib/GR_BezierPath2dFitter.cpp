@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
-#include <ranges>
 #include <stdexcept>
 #include <utility>
 
@@ -772,10 +771,12 @@ void GR_BezierPath2dFitter::PrepareWork()
     m_local.assign(n, 0.0);
     m_errorX.assign(n, 0.0);
     m_errorY.assign(n, 0.0);
-    const auto xs = m_samples | std::views::transform(&GR_Point2d::m_x);
-    const auto ys = m_samples | std::views::transform(&GR_Point2d::m_y);
-    m_sampleX.assign(xs.begin(), xs.end());
-    m_sampleY.assign(ys.begin(), ys.end());
+    m_sampleX.resize(n);
+    m_sampleY.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        m_sampleX[i] = m_samples[i].m_x;
+        m_sampleY[i] = m_samples[i].m_y;
+    }
 }
 
 void GR_BezierPath2dFitter::FindCorners(
