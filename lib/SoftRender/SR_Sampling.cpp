@@ -135,6 +135,7 @@ void SR_Sampling::Reset(int row)
     }
     std::fill_n(m_coveredBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
     m_listsInUse = false;
+    m_ownCoverage = false;
     if (m_pool)
         m_pool->Reset();
     m_row = row;
@@ -297,6 +298,7 @@ void SR_Sampling::AddNoAlphaFreeCounting(SR_MaskLine& line, int first, int last,
 // what it calls is inlined into it.
 [[gnu::flatten]] bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
+    m_ownCoverage = true;
     first = std::max(first, 0);
     last = std::min(last, m_width - 1);
     if (first > last)
@@ -321,7 +323,7 @@ void SR_Sampling::AddNoAlphaFreeCounting(SR_MaskLine& line, int first, int last,
 // rest goes the general way.
 inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Colour& colour)
 {
-    if (m_listsInUse && m_pixels[std::size_t(p)].m_mask.IsEmpty()) {
+    if (m_listsInUse && (!m_ownCoverage || m_pixels[std::size_t(p)].m_mask.IsEmpty())) {
         SR_TransparencySubPixel*& head = m_heads[std::size_t(p)];
         // A pixel's first region, as AddTransparent makes it.
         if (!head && !mask.NormalizeEmpty()) {
@@ -370,6 +372,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
 
 [[gnu::flatten]] bool SR_Sampling::AddWithAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
+    NoteOwnCoverage(colour);
     first = std::max(first, 0);
     last = std::min(last, m_width - 1);
     if (first > last)
@@ -463,6 +466,9 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
         head->m_colour = SR_Behind(head->m_colour, colour);
     };
     const SR_SubPixel* const pixels = m_pixels.get();
+    // Without coverage of their own anywhere in the row the pixels' masks
+    // need not be read (a transparent colour adds none).
+    const bool ownCoverage = m_ownCoverage;
     // The lists as the interior loop last saw them: the general way may
     // start them.
     SR_TransparencySubPixel** heads = m_listsInUse ? m_heads.get() : nullptr;
@@ -511,7 +517,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
         };
         for (uint64_t bits = interiorBits; bits; bits &= bits - 1) {
             const int p = base + __builtin_ctzll(bits);
-            if (!heads || !pixels[std::size_t(p)].m_mask.IsEmpty()) {
+            if (!heads || (ownCoverage && !pixels[std::size_t(p)].m_mask.IsEmpty())) {
                 general(p);
                 continue;
             }
