@@ -369,6 +369,11 @@ private:
         if (!m_exact || !(colour.m_alpha < 1.0f))
             m_ownCoverage = true;
     }
+    // One bit a pixel while the lists are in use, clear only where the
+    // pixel has no region: set when its first region is made, cleared when
+    // the lists start.
+    std::unique_ptr<uint64_t[]> m_listedBits;
+    void MarkListed(int i) { m_listedBits[std::size_t(i) >> 6] |= uint64_t(1) << (i & 63); }
     void NotWhole(int i) { m_wholeBits[std::size_t(i) >> 6] &= ~(uint64_t(1) << (i & 63)); }
     void MarkWhole(int i) { m_wholeBits[std::size_t(i) >> 6] |= uint64_t(1) << (i & 63); }
     SR_TSP_MemoryPool* m_pool;
