@@ -135,6 +135,7 @@ void SR_Sampling::Reset(int row)
     }
     std::fill_n(m_coveredBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
     m_listsInUse = false;
+    m_ownCoverage = false;
     if (m_pool)
         m_pool->Reset();
     m_row = row;
@@ -297,6 +298,7 @@ void SR_Sampling::AddNoAlphaFreeCounting(SR_MaskLine& line, int first, int last,
 // what it calls is inlined into it.
 [[gnu::flatten]] bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
+    m_ownCoverage = true;
     first = std::max(first, 0);
     last = std::min(last, m_width - 1);
     if (first > last)
@@ -321,11 +323,12 @@ void SR_Sampling::AddNoAlphaFreeCounting(SR_MaskLine& line, int first, int last,
 // rest goes the general way.
 inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Colour& colour)
 {
-    if (m_listsInUse && m_pixels[std::size_t(p)].m_mask.IsEmpty()) {
+    if (m_listsInUse && (!m_ownCoverage || m_pixels[std::size_t(p)].m_mask.IsEmpty())) {
         SR_TransparencySubPixel*& head = m_heads[std::size_t(p)];
         // A pixel's first region, as AddTransparent makes it.
         if (!head && !mask.NormalizeEmpty()) {
             head = m_pool->Allocate(mask, colour);
+            MarkListed(p);
             if (mask.IsFull())
                 MarkWhole(p);
             mask.SetEmpty();
@@ -370,6 +373,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
 
 [[gnu::flatten]] bool SR_Sampling::AddWithAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
+    NoteOwnCoverage(colour);
     first = std::max(first, 0);
     last = std::min(last, m_width - 1);
     if (first > last)
@@ -463,6 +467,9 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
         head->m_colour = SR_Behind(head->m_colour, colour);
     };
     const SR_SubPixel* const pixels = m_pixels.get();
+    // Without coverage of their own anywhere in the row the pixels' masks
+    // need not be read (a transparent colour adds none).
+    const bool ownCoverage = m_ownCoverage;
     // The lists as the interior loop last saw them: the general way may
     // start them.
     SR_TransparencySubPixel** heads = m_listsInUse ? m_heads.get() : nullptr;
@@ -499,6 +506,24 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
         }
         // The pixels given their first region, a whole one, below.
         uint64_t madeWhole = 0;
+        // Those known to have no region, where no pixel has coverage of its
+        // own, first: they need neither their list nor their mask read.
+        if (heads && !ownCoverage) {
+            madeWhole = interiorBits & ~m_listedBits[word];
+            interiorBits &= ~madeWhole;
+            for (uint64_t bits = madeWhole; bits; bits &= bits - 1) {
+                if (slot == slotsEnd) {
+                    settle();
+                    uint32_t count;
+                    slotsBegin = slot = m_pool->FreeSlots(count);
+                    slotsEnd = slot + count;
+                }
+                slot->m_mask.m_state = SR_SamplingMask::kFull;
+                slot->m_next = nullptr;
+                slot->m_colour = colour;
+                heads[std::size_t(base + __builtin_ctzll(bits))] = slot++;
+            }
+        }
         // The general way may start the row's lists, which then stay where
         // they are for the rest of the row.
         const auto general = [&](int p) {
@@ -511,7 +536,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
         };
         for (uint64_t bits = interiorBits; bits; bits &= bits - 1) {
             const int p = base + __builtin_ctzll(bits);
-            if (!heads || !pixels[std::size_t(p)].m_mask.IsEmpty()) {
+            if (!heads || (ownCoverage && !pixels[std::size_t(p)].m_mask.IsEmpty())) {
                 general(p);
                 continue;
             }
@@ -540,8 +565,10 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
             }
         }
         settle();
-        if (madeWhole)
+        if (madeWhole) {
             m_wholeBits[word] |= madeWhole;
+            m_listedBits[word] |= madeWhole;
+        }
         for (uint64_t bits = free & ~inside; bits; bits &= bits - 1) {
             const int p = base + __builtin_ctzll(bits);
             SR_SamplingMask& mask = masks[p];
@@ -816,15 +843,19 @@ void SR_Sampling::AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& 
             if (!m_heads) {
                 m_heads.reset(new SR_TransparencySubPixel*[std::size_t(m_width)]);
                 m_wholeBits.reset(new uint64_t[(std::size_t(m_width) + 63) / 64]);
+                m_listedBits.reset(new uint64_t[(std::size_t(m_width) + 63) / 64]);
             }
             std::fill_n(m_heads.get(), m_width, nullptr);
             std::fill_n(m_wholeBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
+            std::fill_n(m_listedBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
             m_listsInUse = true;
         }
-        if (!m_heads[std::size_t(i)])
+        if (!m_heads[std::size_t(i)]) {
             m_heads[std::size_t(i)] = m_pool->Allocate(mask, colour);
-        else
+            MarkListed(i);
+        } else {
             ClipAndAdd(i, mask, colour);
+        }
         return;
     }
     const bool whole = mask.IsFull();

@@ -108,6 +108,7 @@ public:
 
     void AddNoAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
     {
+        m_ownCoverage = true;
         SR_SubPixel& pixel = m_pixels[std::size_t(i)];
         if (mask.IsEmpty() || pixel.m_mask.IsFull())
             return;
@@ -124,6 +125,7 @@ public:
     }
     void AddWithAlpha(int i, SR_SamplingMask& mask, const SR_Colour& colour)
     {
+        NoteOwnCoverage(colour);
         // A full mask of a transparent colour over a pixel whose one region
         // covers it whole, as inside overlapping regions: the region takes
         // the colour behind it (as the general path gives).
@@ -357,6 +359,21 @@ private:
     // whose bit is clear may be in that state too. Cleared when the lists
     // start, and for a pixel whenever it leaves the state.
     std::unique_ptr<uint64_t[]> m_wholeBits;
+    // Whether a pixel of the row may have coverage of its own; while it is
+    // false every pixel's mask is empty. An exact row gives pixels coverage
+    // of their own only from opaque colour: its transparent colours go into
+    // regions.
+    bool m_ownCoverage = false;
+    void NoteOwnCoverage(const SR_Colour& colour)
+    {
+        if (!m_exact || !(colour.m_alpha < 1.0f))
+            m_ownCoverage = true;
+    }
+    // One bit a pixel while the lists are in use, clear only where the
+    // pixel has no region: set when its first region is made, cleared when
+    // the lists start.
+    std::unique_ptr<uint64_t[]> m_listedBits;
+    void MarkListed(int i) { m_listedBits[std::size_t(i) >> 6] |= uint64_t(1) << (i & 63); }
     void NotWhole(int i) { m_wholeBits[std::size_t(i) >> 6] &= ~(uint64_t(1) << (i & 63)); }
     void MarkWhole(int i) { m_wholeBits[std::size_t(i) >> 6] |= uint64_t(1) << (i & 63); }
     SR_TSP_MemoryPool* m_pool;
