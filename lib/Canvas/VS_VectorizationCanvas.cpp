@@ -426,11 +426,14 @@ void VS_VectorizationCanvas::FillNextFanTriangle(Point centre, Point shared, Poi
 // in either would make the outline cross the row four times. So the union
 // of their spans runs from the leftmost to the rightmost pixel of the edges
 // on the row. The outline's edges give both ends; a spoke matters only
-// where it may pass them. An edge's pixel lies on its line or up to one
-// pixel beyond it, on the side x moves to (x leaves the top vertex by the
-// quotient rounded up, or by one pixel more), so a spoke two pixels or more
-// inside both sides of the outline, along a row, lies between the
-// outline's pixels there: the spoke is stepped over its other rows only.
+// where it may pass them. An edge's pixel on a row is its line's x rounded
+// up, or one more, when x moves right; rounded down, or one less, when x
+// moves left; that x when x stays (x leaves the top vertex by the quotient
+// rounded up, or by one pixel more). So a spoke's pixel is at most its x
+// rounded down, plus one if it moves right, and the right side's at least
+// its x rounded up, less one if it moves left: the spoke's is not past the
+// side's where the lines are more apart than the two ones less one. The
+// same holds on the left. The spoke is stepped over its other rows only.
 // Between two corners of the sides the distances are linear in the row, so
 // those rows are found a stretch at a time, in doubles, which within the
 // coordinate limit err by far less than the hundredth of a pixel kept in
@@ -565,16 +568,20 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
         }
         rows.push_back({maxY, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
     }
-    constexpr double kApart = 2.01;
+    // What an edge's pixel may reach past its line rounded toward a side:
+    // one pixel when x moves that way, nothing otherwise.
+    const auto reach = [](bool movesThatWay) { return movesThatWay ? 1.0 : 0.0; };
+    // The hundredth of a pixel kept in hand for the doubles.
+    constexpr double kSlack = 0.01;
     // Narrows [from, to] within [y0, y1] to where a distance going linearly
-    // from g0 to g1 is at least kApart; false when nowhere.
-    const auto keepApart = [](double y0, double g0, double y1, double g1, double& from, double& to) {
-        if (g0 >= kApart && g1 >= kApart)
+    // from g0 to g1 is at least `apart`; false when nowhere.
+    const auto keepApart = [](double y0, double g0, double y1, double g1, double apart, double& from, double& to) {
+        if (g0 >= apart && g1 >= apart)
             return true;
-        if (g0 < kApart && g1 < kApart)
+        if (g0 < apart && g1 < apart)
             return false;
-        const double y = y0 + (kApart - g0) * (y1 - y0) / (g1 - g0);
-        if (g0 < kApart)
+        const double y = y0 + (apart - g0) * (y1 - y0) / (g1 - g0);
+        if (g0 < apart)
             from = std::max(from, y);
         else
             to = std::min(to, y);
@@ -597,6 +604,7 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             continue;
         }
         const double slope = double(b.x - a.x) / double(b.y - a.y);
+        const double spokeRight = reach(slope > 0.0) - 1.0 + kSlack, spokeLeft = reach(slope < 0.0) - 1.0 + kSlack;
         // Only the spoke's rows on the mask are looked at: the corners
         // looked at stay within them however many the fan has.
         const int32_t from = std::max(a.y, 0);
@@ -623,10 +631,16 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             }
             const double right0 = rightX0 - s0, right1 = rightX1 - s1;
             const double left0 = s0 - leftX0, left1 = s1 - leftX1;
+            // The spoke's pixel may reach toward a side, the side's away
+            // from the spoke: the lines must be more apart than both
+            // reaches less one.
+            const double apartRight = spokeRight + reach(row.rightSlope < 0.0);
+            const double apartLeft = spokeLeft + reach(row.leftSlope > 0.0);
             int32_t first = y0, last = y1;
-            if (right0 < kApart || right1 < kApart || left0 < kApart || left1 < kApart) {
+            if (right0 < apartRight || right1 < apartRight || left0 < apartLeft || left1 < apartLeft) {
                 double lo = y0, hi = y1;
-                if (keepApart(y0, right0, y1, right1, lo, hi) && keepApart(y0, left0, y1, left1, lo, hi)) {
+                if (keepApart(y0, right0, y1, right1, apartRight, lo, hi)
+                    && keepApart(y0, left0, y1, left1, apartLeft, lo, hi)) {
                     first = int32_t(std::ceil(lo));
                     last = int32_t(std::floor(hi));
                 } else {
@@ -634,8 +648,11 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
                     last = 0;
                 }
             }
+            // Most stretches follow one where the spoke was inside too:
+            // nothing waits to be stepped.
             if (first <= last) {
-                step(edge, next, first);
+                if (next < first)
+                    step(edge, next, first);
                 next = std::max(next, last + 1);
             }
         }

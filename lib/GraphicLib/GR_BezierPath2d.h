@@ -63,6 +63,8 @@ public:
     bool IsEmpty() const { return m_points.empty(); }
     GR_Point2d GetPoint(unsigned i) const { return m_points[i].ToPoint2d(); }
     void SetPoint(unsigned i, const GR_Point2d& p) { m_points[i].SetPoint(p); }
+    // The points in order, for passes that read and write many at a time.
+    Point* GetPointData() { return m_points.data(); }
     bool IsOnCurve(int i) const;
     // Inline: every walk over a path's segments asks for it.
     unsigned GetNumPointsOnCurve() const

@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "GR_Bezier2d.h"
 #include "GR_BezierPath2d.h"
@@ -24,6 +27,60 @@ inline Pair Load(const GR_Point2d& p)
     return Pair {p.m_x, p.m_y};
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+bool HasAvx()
+{
+    static const bool s_avx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return s_avx;
+}
+
+// One pass of Smooth over the n >= 3 points, in place, two points a step:
+// a 256-bit register holds the x and y of two points side by side, each
+// lane doing the operations of the plain loop in its order (no fused
+// multiply-add), so the floats stored are the same. The points from the
+// one being smoothed on are read before they are written; the one before
+// it, already written, is carried from the step before, as it was read.
+// Two points from points[i] as doubles.
+[[gnu::target("avx")]] inline __m256d ReadTwo(const GR_BezierPath2d::Point* points, unsigned i)
+{
+    return _mm256_cvtps_pd(_mm_loadu_ps(&points[i].m_x));
+}
+
+// One point as doubles.
+inline __m128d ReadOne(const GR_BezierPath2d::Point* points, unsigned i)
+{
+    return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&points[i].m_x))));
+}
+
+[[gnu::target("avx")]] void SmoothPassAvx(GR_BezierPath2d::Point* points, unsigned n)
+{
+    const __m256d quarter = _mm256_set1_pd(0.25);
+    const __m256d half = _mm256_set1_pd(0.5);
+    // The first point in the upper lanes, where the step reads the point
+    // before its first.
+    __m256d before = _mm256_castpd128_pd256(_mm_setzero_pd());
+    before = _mm256_insertf128_pd(before, ReadOne(points, 0), 1);
+    unsigned i = 1;
+    for (; i + 2 < n; i += 2) {
+        const __m256d cur = ReadTwo(points, i);
+        const __m256d next = ReadTwo(points, i + 1);
+        const __m256d prev = _mm256_permute2f128_pd(before, cur, 0x21);
+        const __m256d smoothed = quarter * prev + half * cur + quarter * next;
+        _mm_storeu_ps(&points[i].m_x, _mm256_cvtpd_ps(smoothed));
+        before = cur;
+    }
+    if (i + 1 < n) {
+        const __m128d prev = _mm256_extractf128_pd(before, 1);
+        const __m128d smoothed
+            = _mm_set1_pd(0.25) * prev + _mm_set1_pd(0.5) * ReadOne(points, i) + _mm_set1_pd(0.25) * ReadOne(points, i + 1);
+        _mm_store_sd(reinterpret_cast<double*>(&points[i].m_x), _mm_castps_pd(_mm_cvtpd_ps(smoothed)));
+    }
+}
+#endif
+
 } // namespace
 
 void Smooth(GR_BezierPath2d& path, int passes)
@@ -31,6 +88,13 @@ void Smooth(GR_BezierPath2d& path, int passes)
     const unsigned n = path.GetNumPoints();
     if (n == 0)
         return;
+#if defined(__x86_64__) || defined(__i386__)
+    if (n >= 3 && HasAvx()) {
+        for (int pass = 0; pass < passes; ++pass)
+            SmoothPassAvx(path.GetPointData(), n);
+        return;
+    }
+#endif
     const Pair quarter = {0.25, 0.25};
     const Pair half = {0.5, 0.5};
     for (int pass = 0; pass < passes; ++pass) {

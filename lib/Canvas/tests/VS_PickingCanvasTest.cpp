@@ -821,6 +821,36 @@ TEST(VectorizationCanvasFans, CapsulesSetThePixelsOfTheirTriangles)
     }
 }
 
+// Long capsules at every slope and width, with their first vertex anywhere:
+// spokes run close to a side for many rows, moving with it or against it,
+// and are skipped only where their pixels cannot pass the side's.
+TEST(VectorizationCanvasFans, LongCapsulesAtAnySlopeSetThePixelsOfTheirTriangles)
+{
+    constexpr int kWidth = 160, kHeight = 300;
+    VS_VectorizationCanvas mask(kWidth, kHeight);
+    std::mt19937 random(1466);
+    std::uniform_real_distribution<double> x(-10.0, 170.0), top(-20.0, 60.0), bottom(240.0, 320.0);
+    std::uniform_real_distribution<double> radius(0.6, 9.0), taper(0.8, 1.25);
+    std::uniform_int_distribution<int> start(0, 27);
+    std::vector<std::vector<bool>> expected;
+    for (int round = 0; round < 1500; ++round) {
+        const double ax = x(random), ay = top(random), bx = x(random), by = bottom(random);
+        const double ra = radius(random), rb = std::max(0.6, ra * taper(random));
+        const bool downward = round % 2 == 0;
+        const std::vector<VS_Vector> v = downward ? Capsule(ax, ay, bx, by, ra, rb, start(random))
+                                                  : Capsule(bx, by, ax, ay, rb, ra, start(random));
+        mask.BeginDraw(true, true, false);
+        mask.SetArray(v.data(), v.size(), VS_RGBA());
+        mask.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, unsigned(v.size()), 0, nullptr, nullptr);
+        expected.assign(kHeight, std::vector<bool>(kWidth));
+        ReferenceFan(v, kWidth, kHeight, expected);
+        for (int y = 0; y < kHeight; ++y)
+            for (int px = 0; px < kWidth; ++px)
+                ASSERT_EQ(mask.GetPixel(px, y).m_red == 1, bool(expected[y][px]))
+                    << "round " << round << " at " << px << ", " << y;
+    }
+}
+
 // A display list of flat objects (fans, polylines, indexed triangles, one
 // run inside a clipping mask) in a turned and scaled view: replaying only
 // the flat objects whose boxes may reach a small draw area leaves there the
