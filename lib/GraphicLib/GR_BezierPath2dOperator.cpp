@@ -7,7 +7,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -27,7 +27,7 @@ inline Pair Load(const GR_Point2d& p)
     return Pair {p.m_x, p.m_y};
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 bool HasAvx()
 {
     static const bool s_avx = [] {
@@ -88,7 +88,7 @@ void Smooth(GR_BezierPath2d& path, int passes)
     const unsigned n = path.GetNumPoints();
     if (n == 0)
         return;
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
     if (n >= 3 && HasAvx()) {
         for (int pass = 0; pass < passes; ++pass)
             SmoothPassAvx(path.GetPointData(), n);
