@@ -483,6 +483,20 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
             m_pool->Took(uint32_t(slot - slotsBegin));
         slotsBegin = slot = slotsEnd = nullptr;
     };
+    // A pixel's first region, whole and of the colour, from those slots (as
+    // Allocate of a full mask).
+    const auto wholeRegion = [&] {
+        if (slot == slotsEnd) {
+            settle();
+            uint32_t count;
+            slotsBegin = slot = m_pool->FreeSlots(count);
+            slotsEnd = slot + count;
+        }
+        slot->m_mask.m_state = SR_SamplingMask::kFull;
+        slot->m_next = nullptr;
+        slot->m_colour = colour;
+        return slot++;
+    };
     bool added = false;
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
@@ -512,16 +526,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
             madeWhole = interiorBits & ~m_listedBits[word];
             interiorBits &= ~madeWhole;
             for (uint64_t bits = madeWhole; bits; bits &= bits - 1) {
-                if (slot == slotsEnd) {
-                    settle();
-                    uint32_t count;
-                    slotsBegin = slot = m_pool->FreeSlots(count);
-                    slotsEnd = slot + count;
-                }
-                slot->m_mask.m_state = SR_SamplingMask::kFull;
-                slot->m_next = nullptr;
-                slot->m_colour = colour;
-                heads[std::size_t(base + __builtin_ctzll(bits))] = slot++;
+                heads[std::size_t(base + __builtin_ctzll(bits))] = wholeRegion();
             }
         }
         // The general way may start the row's lists, which then stay where
@@ -542,17 +547,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
             }
             SR_TransparencySubPixel*& head = heads[std::size_t(p)];
             if (!head) {
-                // As Allocate of a full mask.
-                if (slot == slotsEnd) {
-                    settle();
-                    uint32_t count;
-                    slotsBegin = slot = m_pool->FreeSlots(count);
-                    slotsEnd = slot + count;
-                }
-                slot->m_mask.m_state = SR_SamplingMask::kFull;
-                slot->m_next = nullptr;
-                slot->m_colour = colour;
-                head = slot++;
+                head = wholeRegion();
                 madeWhole |= uint64_t(1) << (p - base);
             } else if (head->m_mask.IsFull()) {
                 putBehind(head);

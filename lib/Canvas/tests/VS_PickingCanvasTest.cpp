@@ -762,6 +762,23 @@ std::vector<VS_Vector> Capsule(double ax, double ay, double bx, double by, doubl
     return out;
 }
 
+// Draws the fan `v` alone into `mask` and holds its pixels to those of its
+// triangles filled one by one.
+testing::AssertionResult SetsThePixelsOfItsTriangles(
+    VS_VectorizationCanvas& mask, const std::vector<VS_Vector>& v, int width, int height)
+{
+    mask.BeginDraw(true, true, false);
+    mask.SetArray(v.data(), v.size(), VS_RGBA());
+    mask.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, unsigned(v.size()), 0, nullptr, nullptr);
+    std::vector<std::vector<bool>> expected(std::size_t(height), std::vector<bool>(std::size_t(width), false));
+    ReferenceFan(v, width, height, expected);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((mask.GetPixel(x, y).m_red == 1) != expected[std::size_t(y)][std::size_t(x)])
+                return testing::AssertionFailure() << "at " << x << ", " << y;
+    return testing::AssertionSuccess();
+}
+
 } // namespace
 
 // The brush's capsules and discs set exactly the pixels of their triangles
@@ -800,7 +817,6 @@ TEST(VectorizationCanvasFans, CapsulesSetThePixelsOfTheirTriangles)
     std::mt19937 random(66);
     std::uniform_real_distribution<double> offset(-0.5, 0.5), scale(0.85, 1.15);
     std::uniform_int_distribution<int> start(0, 27);
-    std::vector<std::vector<bool>> expected;
     for (const Case& c : cases) {
         for (int round = 0; round < 150; ++round) {
             const double k = round == 0 ? 1.0 : scale(random);
@@ -808,15 +824,7 @@ TEST(VectorizationCanvasFans, CapsulesSetThePixelsOfTheirTriangles)
             const double bx = c.bx + (round ? offset(random) : 0.0), by = c.by + (round ? offset(random) : 0.0);
             const std::vector<VS_Vector> v
                 = Capsule(ax, ay, bx, by, std::max(1.0, c.ra * k), std::max(1.0, c.rb * k), round ? start(random) : 0);
-            mask.BeginDraw(true, true, false);
-            mask.SetArray(v.data(), v.size(), VS_RGBA());
-            mask.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, unsigned(v.size()), 0, nullptr, nullptr);
-            expected.assign(kHeight, std::vector<bool>(kWidth));
-            ReferenceFan(v, kWidth, kHeight, expected);
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x)
-                    ASSERT_EQ(mask.GetPixel(x, y).m_red == 1, bool(expected[y][x]))
-                        << c.name << ", round " << round << " at " << x << ", " << y;
+            ASSERT_TRUE(SetsThePixelsOfItsTriangles(mask, v, kWidth, kHeight)) << c.name << ", round " << round;
         }
     }
 }
@@ -832,22 +840,13 @@ TEST(VectorizationCanvasFans, LongCapsulesAtAnySlopeSetThePixelsOfTheirTriangles
     std::uniform_real_distribution<double> x(-10.0, 170.0), top(-20.0, 60.0), bottom(240.0, 320.0);
     std::uniform_real_distribution<double> radius(0.6, 9.0), taper(0.8, 1.25);
     std::uniform_int_distribution<int> start(0, 27);
-    std::vector<std::vector<bool>> expected;
     for (int round = 0; round < 1500; ++round) {
         const double ax = x(random), ay = top(random), bx = x(random), by = bottom(random);
         const double ra = radius(random), rb = std::max(0.6, ra * taper(random));
         const bool downward = round % 2 == 0;
         const std::vector<VS_Vector> v = downward ? Capsule(ax, ay, bx, by, ra, rb, start(random))
                                                   : Capsule(bx, by, ax, ay, rb, ra, start(random));
-        mask.BeginDraw(true, true, false);
-        mask.SetArray(v.data(), v.size(), VS_RGBA());
-        mask.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, unsigned(v.size()), 0, nullptr, nullptr);
-        expected.assign(kHeight, std::vector<bool>(kWidth));
-        ReferenceFan(v, kWidth, kHeight, expected);
-        for (int y = 0; y < kHeight; ++y)
-            for (int px = 0; px < kWidth; ++px)
-                ASSERT_EQ(mask.GetPixel(px, y).m_red == 1, bool(expected[y][px]))
-                    << "round " << round << " at " << px << ", " << y;
+        ASSERT_TRUE(SetsThePixelsOfItsTriangles(mask, v, kWidth, kHeight)) << "round " << round;
     }
 }
 
