@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -198,11 +199,7 @@ public:
     static void AddToColumn(int8_t* counter, int rows, bool up);
     // The pixels whose counters were counted since the last reset, in the
     // order first counted: only they can change a mask.
-    const std::vector<int>& Counted() const
-    {
-        m_countedList.assign(m_counted.get(), m_counted.get() + m_countedSize);
-        return m_countedList;
-    }
+    std::span<const int> Counted() const { return {m_counted.get(), m_countedSize}; }
 
     int Width() const { return m_width; }
     int Row() const { return m_row; }
@@ -252,8 +249,6 @@ private:
     // last whether or not it lists a pixel there.
     std::unique_ptr<int[]> m_counted;
     std::size_t m_countedSize = 0;
-    // Counted's answer.
-    mutable std::vector<int> m_countedList;
     // Those of them that hold counters or steps, which a reset clears.
     std::vector<int> m_tabled;
     // Whether CountRows and Combine take AVX2, from SR_UseAvx2 when the line
