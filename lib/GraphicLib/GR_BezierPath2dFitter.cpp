@@ -367,26 +367,47 @@ inline double Distance(const GR_Point2d& a, const GR_Point2d& b)
 
 // The straightness of the samples' windows: for each pair of window ends
 // l and r, the distance between their samples over the length between
-// them, 0 for no length, as DetectCorners forms it.
-void StraightnessBase(const GR_Point2d* samples, const double* values, const int* ends, double* ratios, int count)
+// them, 0 for no length, as DetectCorners forms it. Tells whether any of
+// them is below low.
+bool StraightnessBase(
+    const GR_Point2d* samples, const double* values, const int* ends, double* ratios, int count, double low)
 {
+    bool below = false;
     for (int k = 0; k < count; ++k) {
         const int l = ends[2 * k];
         const int r = ends[2 * k + 1];
         const double length = values[r] - values[l];
         ratios[k] = length == 0.0 ? 0.0 : Distance(samples[l], samples[r]) / length;
+        below = below || ratios[k] < low;
     }
+    return below;
+}
+
+// The samples' x and y into arrays of their own; whether every sample is a
+// finite point (a coordinate times zero is zero for a finite one, and not
+// a number for an infinite one or one that is not a number).
+bool SplitAxesBase(const GR_Point2d* samples, double* x, double* y, int n)
+{
+    double check = 0.0;
+    for (int i = 0; i < n; ++i) {
+        x[i] = samples[i].m_x;
+        y[i] = samples[i].m_y;
+        check += samples[i].m_x * 0.0 + samples[i].m_y * 0.0;
+    }
+    return check == 0.0;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // Four windows at a time, each lane with the scalar operations: the squares
 // of a difference added x first (addition does not depend on the order of
 // its two terms), then the root and the quotient, both correctly rounded.
-[[gnu::target("avx2")]] void StraightnessAvx2(
-    const GR_Point2d* samples, const double* values, const int* ends, double* ratios, int count)
+[[gnu::target("avx2")]] bool StraightnessAvx2(
+    const GR_Point2d* samples, const double* values, const int* ends, double* ratios, int count, double low)
 {
     int k = 0;
     const __m256d zero = _mm256_setzero_pd();
+    const __m256d lows = _mm256_set1_pd(low);
+    __m256d below = zero;
     for (; k + 4 <= count; k += 4) {
         const int* e = ends + 2 * k;
         const auto difference = [&](int j) {
@@ -400,9 +421,11 @@ void StraightnessBase(const GR_Point2d* samples, const double* values, const int
             values[e[5]] - values[e[4]], values[e[1]] - values[e[0]]);
         const __m256d ratio = _mm256_div_pd(_mm256_sqrt_pd(squares), length);
         const __m256d kept = _mm256_blendv_pd(ratio, zero, _mm256_cmp_pd(length, zero, _CMP_EQ_OQ));
+        below = _mm256_or_pd(below, _mm256_cmp_pd(kept, lows, _CMP_LT_OQ));
         _mm256_storeu_pd(ratios + k, _mm256_permute4x64_pd(kept, 0xD8));
     }
-    StraightnessBase(samples, values, ends + 2 * k, ratios + k, count - k);
+    const bool rest = StraightnessBase(samples, values, ends + 2 * k, ratios + k, count - k, low);
+    return _mm256_movemask_pd(below) != 0 || rest;
 }
 
 // The loops over a cubic's samples, four samples a step: the x of four
@@ -620,6 +643,26 @@ struct CubicAxis4
     NewtonStepsBase(f, s, errors, local, i - 1, last);
 }
 
+// SplitAxesBase four samples a step.
+[[gnu::target("avx2")]] bool SplitAxesAvx2(const GR_Point2d* samples, double* x, double* y, int n)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    __m256d check = zero;
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        const __m256d a = _mm256_loadu_pd(&samples[i].m_x);
+        const __m256d b = _mm256_loadu_pd(&samples[i + 2].m_x);
+        check += a * zero + b * zero;
+        // {i, i + 2, i + 1, i + 3} into sample order.
+        _mm256_storeu_pd(x + i, _mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xD8));
+        _mm256_storeu_pd(y + i, _mm256_permute4x64_pd(_mm256_unpackhi_pd(a, b), 0xD8));
+    }
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, check);
+    const bool finite = JoinLanes(lanes) == 0.0;
+    return SplitAxesBase(samples + i, x + i, y + i, n - i) && finite;
+}
+
 // The chord lengths of four steps a step, each lane's distance as Distance
 // forms it, added to the running length one step at a time in order.
 [[gnu::target("avx2")]] void ChordLengthsAvx2(const GR_Point2d* samples, double* values, int n)
@@ -767,16 +810,27 @@ void GR_BezierPath2dFitter::Fit(const GR_BezierPath2d& input, GR_BezierPath2d& o
 void GR_BezierPath2dFitter::PrepareWork()
 {
     const size_t n = m_samples.size();
-    m_values.assign(n, 0.0);
+    // Every value is set by the parametrisation, every error a Newton step
+    // reads by the error pass before it. The local parameters are read
+    // unset where a span has no length (its cubic keeps what its samples
+    // had): they start at zero.
+    m_values.resize(n);
     m_local.assign(n, 0.0);
-    m_errorX.assign(n, 0.0);
-    m_errorY.assign(n, 0.0);
+    m_errorX.resize(n);
+    m_errorY.resize(n);
+}
+
+bool GR_BezierPath2dFitter::SplitAxes()
+{
+    const int n = int(m_samples.size());
     m_sampleX.resize(n);
     m_sampleY.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        m_sampleX[i] = m_samples[i].m_x;
-        m_sampleY[i] = m_samples[i].m_y;
-    }
+#if defined(__x86_64__) || defined(__i386__)
+    const auto split = HasAvx2() ? SplitAxesAvx2 : SplitAxesBase;
+#else
+    const auto split = SplitAxesBase;
+#endif
+    return split(m_samples.data(), m_sampleX.data(), m_sampleY.data(), n);
 }
 
 void GR_BezierPath2dFitter::FindCorners(
@@ -789,7 +843,7 @@ void GR_BezierPath2dFitter::FindCorners(
         polyline.Append(sample, true);
     m_corners.clear();
     if (n > 0) {
-        m_values.assign(n, 0.0);
+        m_values.resize(n);
         ComputeValues();
         DetectCorners();
     }
@@ -820,12 +874,19 @@ void GR_BezierPath2dFitter::Sample(const GR_BezierPath2d& input)
         else
             samples = std::move(flattened);
     }
-    for (const GR_Point2d& p : samples)
-        if (!std::isfinite(p.m_x) || !std::isfinite(p.m_y))
-            throw std::invalid_argument("GR_BezierPath2dFitter: a sample is not a finite point");
-    ThinSamples(samples, m_tolerance);
+    const auto refuse = [] { throw std::invalid_argument("GR_BezierPath2dFitter: a sample is not a finite point"); };
+    // Thinning drops samples by their distances, so every sample is checked
+    // before it; otherwise the check comes with splitting the axes.
+    if (samples.size() > GR_BezierPath2d::MaxPoints) {
+        for (const GR_Point2d& p : samples)
+            if (!std::isfinite(p.m_x) || !std::isfinite(p.m_y))
+                refuse();
+        ThinSamples(samples, m_tolerance);
+    }
     m_samples = std::move(samples);
     m_numSamples = int(m_samples.size());
+    if (!SplitAxes())
+        refuse();
 }
 
 void GR_BezierPath2dFitter::ComputeValues()
@@ -918,7 +979,9 @@ void GR_BezierPath2dFitter::DetectCorners()
         // value, and when the last sample reaches the block's last right
         // target it reaches them all: both scans then stop inside the
         // samples on their own and run without bounds tests.
-        if (orderedWindow && right < n && values[blockStart + count - 1] + window <= values[n - 1]) {
+        const bool ordered
+            = orderedWindow && right < n && values[blockStart + count - 1] + window <= values[n - 1];
+        if (ordered) {
             for (int k = 0; k < count; ++k) {
                 const int j = blockStart + k;
                 const double rightTarget = values[j] + window;
@@ -929,7 +992,6 @@ void GR_BezierPath2dFitter::DetectCorners()
                 right = r;
                 while (values[left] < leftTarget)
                     ++left;
-                search[k] = false;
                 ends[2 * k] = std::max(left - 1, 0);
                 ends[2 * k + 1] = right;
             }
@@ -952,10 +1014,18 @@ void GR_BezierPath2dFitter::DetectCorners()
                 ends[2 * k + 1] = right == n ? n - 1 : right;
             }
         }
-        straightness(m_samples.data(), values, ends, ratios, count);
+        const bool below = straightness(m_samples.data(), values, ends, ratios, count, low);
+        // Until the straightness falls below low no corner can end, and the
+        // sample that first falls below it becomes the candidate whatever
+        // came before: a block of ordered windows none of which is below low
+        // is passed over while the running minimum is not below low either.
+        if (ordered && !below && !(minimum < low)) {
+            i = std::max(i, blockStart + count);
+            continue;
+        }
         for (; i < blockStart + count; ++i) {
             const int k = i - blockStart;
-            const double ratio = search[k] ? Curvature(i) : ratios[k];
+            const double ratio = !ordered && search[k] ? Curvature(i) : ratios[k];
             if (ratio < minimum) {
                 minimum = ratio;
                 candidate = i;

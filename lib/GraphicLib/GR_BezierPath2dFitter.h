@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "GR_Point2d.h"
@@ -8,6 +10,26 @@
 
 class GR_Bezier2d;
 class GR_BezierPath2d;
+
+// An allocator whose elements start unset when a vector grows: for work
+// arrays that are written before they are read, so that sizing them does
+// not clear them first.
+template <class T>
+struct GR_UninitializedAllocator : std::allocator<T>
+{
+    using std::allocator<T>::allocator;
+
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+    }
+};
 
 // Turns sampled points (a pen gesture, a traced outline, a flattened path)
 // into a path of cubics within a tolerance of the samples: the input is
@@ -111,9 +133,15 @@ public:
     void FindCorners(const GR_BezierPath2d& input, GR_BezierPath2d& polyline, std::vector<int>& corners);
 
 protected:
+    // Samples the input into m_samples and copies their axes apart (see
+    // SplitAxes); throws std::invalid_argument for a sample that is not a
+    // finite point.
     void Sample(const GR_BezierPath2d& input);
-    // Sizes the work arrays to the samples (zeros) and copies the samples'
-    // axes apart.
+    // Copies the samples' x and y into arrays of their own, in one pass
+    // that also tells whether every sample is a finite point.
+    bool SplitAxes();
+    // Sizes the work arrays to the samples. Only the local parameters are
+    // zeros: the other arrays are written before they are read.
     void PrepareWork();
     void ComputeValues();
     void ComputeChordLength();
@@ -172,17 +200,17 @@ protected:
     int m_numSamples = 0;
     std::vector<int> m_corners;
     // Cumulative parametrisation, one nondecreasing value per sample.
-    std::vector<double> m_values;
+    std::vector<double, GR_UninitializedAllocator<double>> m_values;
     // Position of each sample inside the cubic being fitted. Shared by all
     // records: reparametrisation changes it whether or not its cubic is
     // kept.
     std::vector<double> m_local;
     // Each sample's error against the cubic last measured, x and y apart.
-    std::vector<double> m_errorX;
-    std::vector<double> m_errorY;
+    std::vector<double, GR_UninitializedAllocator<double>> m_errorX;
+    std::vector<double, GR_UninitializedAllocator<double>> m_errorY;
     // The samples' x and y apart, for the loops that take four at a time.
-    std::vector<double> m_sampleX;
-    std::vector<double> m_sampleY;
+    std::vector<double, GR_UninitializedAllocator<double>> m_sampleX;
+    std::vector<double, GR_UninitializedAllocator<double>> m_sampleY;
     std::vector<CubicBezierInfo> m_output;
 };
 

@@ -8,6 +8,8 @@
 #include <numbers>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "GR_Bezier2d.h"
@@ -112,6 +114,7 @@ public:
     {
         m_samples = samples;
         m_numSamples = int(samples.size());
+        SplitAxes();
         PrepareWork();
         m_output.clear();
         ComputeValues();
@@ -121,7 +124,7 @@ public:
     void LoadValues(const std::vector<double>& values)
     {
         Load(std::vector<GR_Point2d>(values.size()));
-        m_values = values;
+        m_values.assign(values.begin(), values.end());
     }
 
     using Fitter::ComputeCubicSums;
@@ -586,6 +589,25 @@ TEST(GR_BezierPath2dFitter, CornersFromCarriedWindowsMatchCornersFromSearchedOne
         {"window beyond every length", zigzag(150, 1.0, 11, false), std::numeric_limits<double>::infinity(), false},
         {"one block and a bit", zigzag(70, 1.0, 6, false), 1.0, true},
     };
+    // Blocks whose straightness stays above the corner threshold are passed
+    // over unless a dip is open: two right-angled corners, the first's climb
+    // back out of its dip crossing the end of the first block, the second's
+    // dip starting at every place about the end of the next.
+    std::vector<std::pair<std::string, std::vector<GR_Point2d>>> acrossBlockEnds;
+    for (int first = 58; first <= 70; ++first)
+        for (int second = first + 60; second <= first + 76; ++second) {
+            std::vector<GR_Point2d> samples;
+            GR_Point2d p(0, 0);
+            GR_Vector2d d(0.3, 0);
+            for (int i = 0; i < second + 150; ++i) {
+                samples.push_back(p);
+                if (i == first || i == second)
+                    d = GR_Vector2d(-d.m_y, d.m_x);
+                p = p + d;
+            }
+            acrossBlockEnds.emplace_back(
+                "corners at " + std::to_string(first) + " and " + std::to_string(second), samples);
+        }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FitterProbe probe(c.tolerance);
@@ -594,6 +616,14 @@ TEST(GR_BezierPath2dFitter, CornersFromCarriedWindowsMatchCornersFromSearchedOne
         const std::vector<int> corners = probe.Corners();
         EXPECT_EQ(corners, reference(probe, int(c.samples.size())));
         EXPECT_EQ(corners.size() > 2u, c.cornered);
+    }
+    for (const auto& [name, samples] : acrossBlockEnds) {
+        SCOPED_TRACE(name);
+        FitterProbe probe(1.0);
+        probe.Load(samples);
+        probe.DetectCorners();
+        EXPECT_EQ(probe.Corners(), reference(probe, int(samples.size())));
+        EXPECT_GT(probe.Corners().size(), 2u);
     }
 }
 
@@ -702,6 +732,39 @@ TEST(GR_BezierPath2dFitter, NonFiniteSamplesAreRefused)
         GR_BezierPath2d output;
         EXPECT_THROW(noResampling.Fit(input, output, false), std::invalid_argument);
         EXPECT_THROW(StandardFitter(1.0).Fit(input, output, false), std::invalid_argument);
+    }
+}
+
+TEST(GR_BezierPath2dFitter, NonFiniteCoordinateIsRefusedWhereverItLies)
+{
+    // The samples are checked four at a time, then the last few one at a
+    // time: a bad coordinate of either axis in any place is refused, with
+    // the wide loops and without.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Restore
+    {
+        ~Restore() { Fitter::SetUseWideLanes(true); }
+    } restore;
+    const auto fitter = [] {
+        return Fitter(1.0, 3, Fitter::RecursiveSubdivision, Fitter::ChordLength, Fitter::WithCorners,
+            Fitter::NoResampling, Fitter::NoTangentOptimization, 3, 100.0);
+    };
+    for (const bool wide : {true, false}) {
+        Fitter::SetUseWideLanes(wide);
+        SCOPED_TRACE(Fitter::UsesWideLanes() ? "four samples a step" : "one sample a step");
+        for (const int count : {2, 3, 9})
+            for (int at = 0; at < count; ++at)
+                for (const double bad : {nan, inf, -inf})
+                    for (const int axis : {0, 1}) {
+                        std::vector<GR_Point2d> points;
+                        for (int i = 0; i < count; ++i)
+                            points.emplace_back(10.0 * i, 10.0 * (i % 2));
+                        (axis == 0 ? points[at].m_x : points[at].m_y) = bad;
+                        GR_BezierPath2d output;
+                        EXPECT_THROW(fitter().Fit(Polyline(points), output, false), std::invalid_argument)
+                            << count << " samples, " << bad << " at " << at << " on axis " << axis;
+                    }
     }
 }
 
