@@ -107,25 +107,38 @@ inline Quad LoadTwo(const void* first)
     return q;
 }
 
-bool ProcessorHasAvx2()
+// The most samples a step the processor's registers take: 8 with AVX-512,
+// 4 with AVX2, else 1.
+int ProcessorLaneWidth()
 {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-#else
-    return false;
+    if (__builtin_cpu_supports("avx512f") != 0)
+        return 8;
+    if (__builtin_cpu_supports("avx2") != 0)
+        return 4;
+#elif defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") != 0)
+        return 4;
 #endif
+    return 1;
 }
 
-std::atomic<bool>& UseAvx2Flag()
+std::atomic<int>& LaneWidthFlag()
 {
-    static std::atomic<bool> s_use {ProcessorHasAvx2()};
-    return s_use;
+    static std::atomic<int> s_width {ProcessorLaneWidth()};
+    return s_width;
 }
 
 bool HasAvx2()
 {
-    return UseAvx2Flag().load(std::memory_order_relaxed);
+    return LaneWidthFlag().load(std::memory_order_relaxed) >= 4;
+}
+
+bool HasAvx512()
+{
+    return LaneWidthFlag().load(std::memory_order_relaxed) >= 8;
 }
 
 // The samples' x and y, each in an array of its own, so that the wide loops
@@ -280,10 +293,12 @@ void LocalParametersBase(const double* values, double* local, int first, int las
     LocalParameters<false>(values, local, first, last, span);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 [[gnu::target("avx2")]] void LocalParametersAvx2(const double* values, double* local, int first, int last, double span)
 {
     LocalParameters<true>(values, local, first, last, span);
 }
+#endif
 
 // The least-squares sums of the samples first + 1 .. last - 1 at their
 // local parameters, for the cubic from p0 to p3 (see ComputeCubicSums).
@@ -497,23 +512,24 @@ struct CubicAxis4
         = _mm256_castpd_si256(_mm256_blendv_pd(_mm256_castsi256_pd(worstIndex), _mm256_castsi256_pd(indices), worse));
 }
 
-[[gnu::target("avx2")]] ErrorTally CubicErrorsAvx2(const Pair (&p)[4], const GR_Point2d* samples,
-    SampleAxes axes, const double* local, ErrorAxes errors, int first, int last, double toleranceSq,
-    double decidedSq)
+// The error pass from sample i on, four samples a step, the sum's lanes,
+// the worst sample and the count carried from the samples before i (i lies
+// a multiple of four past first + 1).
+[[gnu::target("avx2"), gnu::always_inline]] inline ErrorTally CubicErrorsFrom(const Pair (&p)[4],
+    const GR_Point2d* samples, SampleAxes axes, const double* local, ErrorAxes errors, int i, int last,
+    double toleranceSq, double decidedSq, __m256d sumSq, bool decided, Worst carried, int carriedOver)
 {
     ErrorTally tally;
+    tally.over = carriedOver;
     const CubicAxis4 px = MakeAxis4(p, 0), py = MakeAxis4(p, 1);
     const __m256d tolerances = _mm256_set1_pd(toleranceSq);
     const __m256d decidedLimit = _mm256_set1_pd(decidedSq);
     __m256d worstSq = _mm256_setzero_pd();
     __m256i worstIndex = _mm256_setzero_si256();
     __m256i over = _mm256_setzero_si256();
-    int i = first + 1;
     __m256i indices = _mm256_setr_epi64x(i, i + 1, i + 2, i + 3);
     const __m256i four = _mm256_set1_epi64x(4);
-    bool decided = false;
-    __m256d sumSq = _mm256_setzero_pd();
-    while (i + 3 < last) {
+    while (!decided && i + 3 < last) {
         __m256d ex, ey;
         FourErrors(px, py, axes, local, i, ex, ey);
         _mm256_storeu_pd(errors.x + i, ex);
@@ -524,10 +540,8 @@ struct CubicAxis4
         over = _mm256_sub_epi64(over, _mm256_castpd_si256(_mm256_cmp_pd(errorSq, tolerances, _CMP_GE_OQ)));
         i += 4;
         indices = _mm256_add_epi64(indices, four);
-        if (_mm256_movemask_pd(_mm256_cmp_pd(errorSq, decidedLimit, _CMP_GT_OQ)) != 0) {
+        if (_mm256_movemask_pd(_mm256_cmp_pd(errorSq, decidedLimit, _CMP_GT_OQ)) != 0)
             decided = true;
-            break;
-        }
     }
     alignas(32) double lanes[4];
     _mm256_store_pd(lanes, sumSq);
@@ -545,7 +559,7 @@ struct CubicAxis4
     _mm256_store_pd(laneSq, worstSq);
     _mm256_store_si256(reinterpret_cast<__m256i*>(laneIndex), worstIndex);
     _mm256_store_si256(reinterpret_cast<__m256i*>(laneOver), over);
-    Worst worst;
+    Worst worst = carried;
     for (int k = 0; k < 4; ++k) {
         worst.Join(Worst {laneSq[k], int(laneIndex[k])});
         tally.over += int(laneOver[k]);
@@ -570,16 +584,30 @@ struct CubicAxis4
     return tally;
 }
 
-// The sums' lanes in registers, four samples a step: lane j mod 4 of
-// each sum takes the terms of sample first + 1 + j.
-[[gnu::target("avx2")]] CubicSums SumsAvx2(
-    Pair p0, Pair p3, const GR_Point2d* samples, SampleAxes axes, const double* local, int first, int last)
+[[gnu::target("avx2")]] ErrorTally CubicErrorsAvx2(const Pair (&p)[4], const GR_Point2d* samples,
+    SampleAxes axes, const double* local, ErrorAxes errors, int first, int last, double toleranceSq,
+    double decidedSq)
 {
-    const __m256d one = _mm256_set1_pd(1.0), three = _mm256_set1_pd(3.0), zero = _mm256_setzero_pd();
+    return CubicErrorsFrom(p, samples, axes, local, errors, first + 1, last, toleranceSq, decidedSq,
+        _mm256_setzero_pd(), false, Worst {}, 0);
+}
+
+// The sums' lanes in registers.
+struct SumLanes4
+{
+    __m256d x1x, x1y, x2x, x2y, c11, c12, c22;
+};
+
+// The sums from sample i on, four samples a step, onto the lanes of the
+// samples before i (i lies a multiple of four past first + 1): lane j mod
+// 4 of each sum takes the terms of sample first + 1 + j.
+[[gnu::target("avx2"), gnu::always_inline]] inline CubicSums SumsFrom(
+    Pair p0, Pair p3, const GR_Point2d* samples, SampleAxes axes, const double* local, int i, int last, SumLanes4 s)
+{
+    const __m256d one = _mm256_set1_pd(1.0), three = _mm256_set1_pd(3.0);
     const __m256d p0x = _mm256_set1_pd(p0[0]), p0y = _mm256_set1_pd(p0[1]);
     const __m256d p3x = _mm256_set1_pd(p3[0]), p3y = _mm256_set1_pd(p3[1]);
-    __m256d x1x = zero, x1y = zero, x2x = zero, x2y = zero, c11 = zero, c12 = zero, c22 = zero;
-    int i = first + 1;
+    __m256d x1x = s.x1x, x1y = s.x1y, x2x = s.x2x, x2y = s.x2y, c11 = s.c11, c12 = s.c12, c22 = s.c22;
     for (; i + 3 < last; i += 4) {
         const __m256d u = _mm256_loadu_pd(local + i);
         const __m256d v = one - u;
@@ -611,6 +639,13 @@ struct CubicAxis4
     // The loop took a multiple of four samples: the next goes to lane 0.
     AddSamples(sums, p0, p3, samples, local, i, last, 0);
     return sums;
+}
+
+[[gnu::target("avx2")]] CubicSums SumsAvx2(
+    Pair p0, Pair p3, const GR_Point2d* samples, SampleAxes axes, const double* local, int first, int last)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    return SumsFrom(p0, p3, samples, axes, local, first + 1, last, SumLanes4 {zero, zero, zero, zero, zero, zero, zero});
 }
 
 // A step is kept unless its denominator is zero (a denominator that is not
@@ -692,6 +727,227 @@ struct CubicAxis4
         values[i] = total;
     }
 }
+// The same loops eight samples a step (AVX-512): lane k takes sample i + k,
+// every lane the scalar operations on its sample. A sum's terms for eight
+// samples are added to its four lanes as two fours in sample order, so each
+// lane j mod 4 still takes the terms of sample first + 1 + j one at a time;
+// the samples left over are taken as the four-a-step loops take them.
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512d Lerp8(__m512d a, __m512d b, __m512d u)
+{
+    return a + u * (b - a);
+}
+
+struct CubicAxis8
+{
+    __m512d p0, p1, p2, d01, d12, d23;
+};
+
+[[gnu::target("avx512f"), gnu::always_inline]] inline CubicAxis8 MakeAxis8(const Pair (&p)[4], int axis)
+{
+    CubicAxis8 c;
+    c.p0 = _mm512_set1_pd(p[0][axis]);
+    c.p1 = _mm512_set1_pd(p[1][axis]);
+    c.p2 = _mm512_set1_pd(p[2][axis]);
+    c.d01 = c.p1 - c.p0;
+    c.d12 = c.p2 - c.p1;
+    c.d23 = _mm512_set1_pd(p[3][axis]) - c.p2;
+    return c;
+}
+
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512d Evaluate8(const CubicAxis8& c, __m512d u)
+{
+    const __m512d a = c.p0 + u * c.d01, b = c.p1 + u * c.d12, cc = c.p2 + u * c.d23;
+    return Lerp8(Lerp8(a, b, u), Lerp8(b, cc, u), u);
+}
+
+// The lower and the upper four of eight doubles. (The intrinsics pass
+// lanes they do not write as undefined, which GCC 12 warns of.)
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m256d LowerHalf(__m512d v)
+{
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+}
+
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m256d UpperHalf(__m512d v)
+{
+    return __builtin_shufflevector(v, v, 4, 5, 6, 7);
+}
+
+// errorSq where it is greater, else worst (also when either is not a
+// number), as _mm512_max_pd gives it.
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512d Max8(__m512d errorSq, __m512d worst)
+{
+    return _mm512_mask_max_pd(worst, __mmask8(0xFF), errorSq, worst);
+}
+
+// Samples i .. i + 3 of terms, then i + 4 .. i + 7, onto four lanes.
+[[gnu::target("avx512f"), gnu::always_inline]] inline void AddHalves(__m256d& lanes, __m512d terms)
+{
+    lanes += LowerHalf(terms);
+    lanes += UpperHalf(terms);
+}
+
+[[gnu::target("avx512f")]] void LocalParametersAvx512(
+    const double* values, double* local, int first, int last, double span)
+{
+    const double start = values[first];
+    const __m512d starts = _mm512_set1_pd(start), spans = _mm512_set1_pd(span);
+    int i = first + 1;
+    for (; i + 7 < last; i += 8)
+        _mm512_storeu_pd(local + i, (_mm512_loadu_pd(values + i) - starts) / spans);
+    for (; i < last; ++i)
+        local[i] = (values[i] - start) / span;
+}
+
+[[gnu::target("avx512f")]] CubicSums SumsAvx512(
+    Pair p0, Pair p3, const GR_Point2d* samples, SampleAxes axes, const double* local, int first, int last)
+{
+    const __m512d one = _mm512_set1_pd(1.0), three = _mm512_set1_pd(3.0);
+    const __m512d p0x = _mm512_set1_pd(p0[0]), p0y = _mm512_set1_pd(p0[1]);
+    const __m512d p3x = _mm512_set1_pd(p3[0]), p3y = _mm512_set1_pd(p3[1]);
+    const __m256d zero = _mm256_setzero_pd();
+    SumLanes4 s {zero, zero, zero, zero, zero, zero, zero};
+    int i = first + 1;
+    for (; i + 7 < last; i += 8) {
+        const __m512d u = _mm512_loadu_pd(local + i);
+        const __m512d v = one - u;
+        const __m512d b0 = v * v * v;
+        const __m512d b1 = three * u * v * v;
+        const __m512d b2 = three * u * u * v;
+        const __m512d b3 = u * u * u;
+        const __m512d w0 = b0 + b1, w3 = b2 + b3;
+        const __m512d dx = _mm512_loadu_pd(axes.x + i) - p0x * w0 - p3x * w3;
+        const __m512d dy = _mm512_loadu_pd(axes.y + i) - p0y * w0 - p3y * w3;
+        AddHalves(s.x1x, dx * b1);
+        AddHalves(s.x1y, dy * b1);
+        AddHalves(s.x2x, dx * b2);
+        AddHalves(s.x2y, dy * b2);
+        AddHalves(s.c11, b1 * b1);
+        AddHalves(s.c12, b1 * b2);
+        AddHalves(s.c22, b2 * b2);
+    }
+    return SumsFrom(p0, p3, samples, axes, local, i, last, s);
+}
+
+// The worst sample keeps to the lanes of its samples (the first of the
+// largest error in each, then the lanes joined), and the count is a count:
+// neither depends on how the samples are spread over lanes. The sum stops,
+// as in the four-a-step pass, at the end of the four holding the first
+// decided sample.
+[[gnu::target("avx512f")]] ErrorTally CubicErrorsAvx512(const Pair (&p)[4], const GR_Point2d* samples,
+    SampleAxes axes, const double* local, ErrorAxes errors, int first, int last, double toleranceSq,
+    double decidedSq)
+{
+    const CubicAxis8 px = MakeAxis8(p, 0), py = MakeAxis8(p, 1);
+    const __m512d tolerances = _mm512_set1_pd(toleranceSq);
+    const __m512d decidedLimit = _mm512_set1_pd(decidedSq);
+    __m512d worstSq = _mm512_setzero_pd();
+    __m512i worstIndex = _mm512_setzero_si512();
+    __m512i over = _mm512_setzero_si512();
+    __m256d sumSq = _mm256_setzero_pd();
+    int i = first + 1;
+    __m512i indices = _mm512_set_epi64(i + 7, i + 6, i + 5, i + 4, i + 3, i + 2, i + 1, i);
+    const __m512i eight = _mm512_set1_epi64(8);
+    const __m512i one = _mm512_set1_epi64(1);
+    bool decided = false;
+    while (i + 7 < last) {
+        const __m512d u = _mm512_loadu_pd(local + i);
+        const __m512d ex = Evaluate8(px, u) - _mm512_loadu_pd(axes.x + i);
+        const __m512d ey = Evaluate8(py, u) - _mm512_loadu_pd(axes.y + i);
+        _mm512_storeu_pd(errors.x + i, ex);
+        _mm512_storeu_pd(errors.y + i, ey);
+        const __m512d errorSq = ex * ex + ey * ey;
+        const __mmask8 worse = _mm512_cmp_pd_mask(errorSq, worstSq, _CMP_GT_OQ);
+        worstSq = Max8(errorSq, worstSq);
+        worstIndex = _mm512_mask_mov_epi64(worstIndex, worse, indices);
+        __mmask8 overMask = _mm512_cmp_pd_mask(errorSq, tolerances, _CMP_GE_OQ);
+        const __mmask8 past = _mm512_cmp_pd_mask(errorSq, decidedLimit, _CMP_GT_OQ);
+        i += 8;
+        indices = _mm512_add_epi64(indices, eight);
+        sumSq += LowerHalf(errorSq);
+        if (past == 0) {
+            sumSq += UpperHalf(errorSq);
+            over = _mm512_mask_add_epi64(over, overMask, over, one);
+            continue;
+        }
+        if ((past & 0x0F) != 0)
+            overMask &= 0x0F;
+        else
+            sumSq += UpperHalf(errorSq);
+        over = _mm512_mask_add_epi64(over, overMask, over, one);
+        decided = true;
+        break;
+    }
+    if (decided) {
+        for (; i + 7 < last; i += 8, indices = _mm512_add_epi64(indices, eight)) {
+            const __m512d u = _mm512_loadu_pd(local + i);
+            const __m512d ex = Evaluate8(px, u) - _mm512_loadu_pd(axes.x + i);
+            const __m512d ey = Evaluate8(py, u) - _mm512_loadu_pd(axes.y + i);
+            const __m512d errorSq = ex * ex + ey * ey;
+            const __mmask8 worse = _mm512_cmp_pd_mask(errorSq, worstSq, _CMP_GT_OQ);
+            worstSq = Max8(errorSq, worstSq);
+            worstIndex = _mm512_mask_mov_epi64(worstIndex, worse, indices);
+        }
+    }
+    alignas(64) double laneSq[8];
+    alignas(64) int64_t laneIndex[8];
+    alignas(64) int64_t laneOver[8];
+    _mm512_store_pd(laneSq, worstSq);
+    _mm512_store_si512(laneIndex, worstIndex);
+    _mm512_store_si512(laneOver, over);
+    Worst worst;
+    int count = 0;
+    for (int k = 0; k < 8; ++k) {
+        worst.Join(Worst {laneSq[k], int(laneIndex[k])});
+        count += int(laneOver[k]);
+    }
+    return CubicErrorsFrom(
+        p, samples, axes, local, errors, i, last, toleranceSq, decidedSq, sumSq, decided, worst, count);
+}
+
+// Newton steps as NewtonStepsAvx2 takes them; the last few samples in
+// lanes of their own (each lane's step is its sample's alone).
+[[gnu::target("avx512f"), gnu::always_inline]] inline void NewtonStepsEight(const __m512d (&fx)[3],
+    const __m512d (&fy)[3], const __m512d (&sx)[2], const __m512d (&sy)[2], ErrorAxes errors, double* local, int i,
+    __mmask8 lanes)
+{
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d u = _mm512_maskz_loadu_pd(lanes, local + i);
+    const __m512d ex = _mm512_maskz_loadu_pd(lanes, errors.x + i);
+    const __m512d ey = _mm512_maskz_loadu_pd(lanes, errors.y + i);
+    const __m512d d1x = Lerp8(Lerp8(fx[0], fx[1], u), Lerp8(fx[1], fx[2], u), u);
+    const __m512d d1y = Lerp8(Lerp8(fy[0], fy[1], u), Lerp8(fy[1], fy[2], u), u);
+    const __m512d d2x = Lerp8(sx[0], sx[1], u), d2y = Lerp8(sy[0], sy[1], u);
+    const __m512d denominator = (d1x * d1x + d1y * d1y) + (ex * d2x + ey * d2y);
+    const __m512d next = u - (ex * d1x + ey * d1y) / denominator;
+    const __m512d kept = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(denominator, zero, _CMP_NEQ_UQ), u, next);
+    _mm512_mask_storeu_pd(local + i, lanes, kept);
+}
+
+[[gnu::target("avx512f")]] void NewtonStepsAvx512(
+    const Pair (&f)[3], const Pair (&s)[2], ErrorAxes errors, double* local, int first, int last)
+{
+    __m512d fx[3], fy[3], sx[2], sy[2];
+    for (int k = 0; k < 3; ++k) {
+        fx[k] = _mm512_set1_pd(f[k][0]);
+        fy[k] = _mm512_set1_pd(f[k][1]);
+    }
+    for (int k = 0; k < 2; ++k) {
+        sx[k] = _mm512_set1_pd(s[k][0]);
+        sy[k] = _mm512_set1_pd(s[k][1]);
+    }
+    int i = first + 1;
+    for (; i + 7 < last; i += 8)
+        NewtonStepsEight(fx, fy, sx, sy, errors, local, i, 0xFF);
+    if (i < last)
+        NewtonStepsEight(fx, fy, sx, sy, errors, local, i, __mmask8((1u << (last - i)) - 1));
+}
+
+// The widest form of a loop that the processor and the setting allow.
+template <class Loop>
+Loop Widest(Loop eight, Loop four, Loop one)
+{
+    return HasAvx512() ? eight : HasAvx2() ? four : one;
+}
 #endif
 
 // n (b - a) as a point, as GR_Bezier2d::GetDerivative forms its points.
@@ -760,7 +1016,18 @@ bool GR_BezierPath2dFitter::UsesWideLanes()
 
 void GR_BezierPath2dFitter::SetUseWideLanes(bool use)
 {
-    UseAvx2Flag().store(use && ProcessorHasAvx2(), std::memory_order_relaxed);
+    SetLaneWidth(use ? 8 : 1);
+}
+
+int GR_BezierPath2dFitter::LaneWidth()
+{
+    return LaneWidthFlag().load(std::memory_order_relaxed);
+}
+
+void GR_BezierPath2dFitter::SetLaneWidth(int samples)
+{
+    const int width = samples >= 8 ? 8 : samples >= 4 ? 4 : 1;
+    LaneWidthFlag().store(std::min(width, ProcessorLaneWidth()), std::memory_order_relaxed);
 }
 
 void GR_BezierPath2dFitter::Fit(const GR_BezierPath2d& input, GR_BezierPath2d& output, bool flag)
@@ -1299,13 +1566,21 @@ void GR_BezierPath2dFitter::ComputeParametrization(const CubicBezierInfo& record
         return;
     m_local[first] = 0.0;
     m_local[last] = 1.0;
-    const auto parameters = HasAvx2() ? LocalParametersAvx2 : LocalParametersBase;
+#if defined(__x86_64__) || defined(__i386__)
+    const auto parameters = Widest(LocalParametersAvx512, LocalParametersAvx2, LocalParametersBase);
+#else
+    const auto parameters = LocalParametersBase;
+#endif
     parameters(m_values.data(), m_local.data(), first, last, span);
 }
 
 void GR_BezierPath2dFitter::ComputeCubicSums(CubicBezierInfo& record) const
 {
-    const auto sumsOf = HasAvx2() ? SumsAvx2 : SumsBase;
+#if defined(__x86_64__) || defined(__i386__)
+    const auto sumsOf = Widest(SumsAvx512, SumsAvx2, SumsBase);
+#else
+    const auto sumsOf = SumsBase;
+#endif
     const CubicSums sums = sumsOf(Load(m_samples[record.m_first]), Load(m_samples[record.m_last]), m_samples.data(),
         SampleAxes {m_sampleX.data(), m_sampleY.data()}, m_local.data(), record.m_first, record.m_last);
     record.m_c11 = sums.Total(CubicSums::C11);
@@ -1359,7 +1634,11 @@ void GR_BezierPath2dFitter::ComputeErrorUntilDecided(CubicBezierInfo& record, do
     GR_Point2d corners[4];
     GetCubicPoints(record, corners);
     const Pair p[4] = {Load(corners[0]), Load(corners[1]), Load(corners[2]), Load(corners[3])};
-    const auto errors = HasAvx2() ? CubicErrorsAvx2 : CubicErrorsBase;
+#if defined(__x86_64__) || defined(__i386__)
+    const auto errors = Widest(CubicErrorsAvx512, CubicErrorsAvx2, CubicErrorsBase);
+#else
+    const auto errors = CubicErrorsBase;
+#endif
     const ErrorTally tally
         = errors(p, m_samples.data(), SampleAxes {m_sampleX.data(), m_sampleY.data()}, m_local.data(),
             ErrorAxes {m_errorX.data(), m_errorY.data()}, record.m_first, record.m_last, m_toleranceSq, decidedSq);
@@ -1379,7 +1658,11 @@ void GR_BezierPath2dFitter::Reparametrize(const CubicBezierInfo& record)
     const Pair f[3] = {Load(first[0]), Load(first[1]), Load(first[2])};
     const Pair s[2]
         = {Load(ScaledDifference(2.0, first[1], first[0])), Load(ScaledDifference(2.0, first[2], first[1]))};
-    const auto steps = HasAvx2() ? NewtonStepsAvx2 : NewtonStepsBase;
+#if defined(__x86_64__) || defined(__i386__)
+    const auto steps = Widest(NewtonStepsAvx512, NewtonStepsAvx2, NewtonStepsBase);
+#else
+    const auto steps = NewtonStepsBase;
+#endif
     steps(f, s, ErrorAxes {m_errorX.data(), m_errorY.data()}, m_local.data(), record.m_first, record.m_last);
 }
 

@@ -121,12 +121,17 @@ public:
     // nearest first, so that a long stroke is still fitted and FindCorners
     // can hand its samples over as a path.
     void Fit(const GR_BezierPath2d& input, GR_BezierPath2d& output, bool flag);
-    // Whether the loops over the samples take four samples a step (on
-    // processors with AVX2). Both ways give the same bits; tests switch
-    // the wide loops off to compare them. It cannot be switched on where
-    // the processor lacks AVX2, and it applies to every fitter.
+    // Whether the loops over the samples take several samples a step (on
+    // processors with AVX2 or AVX-512). Every way gives the same bits; tests
+    // switch the wide loops off to compare them. They cannot be switched on
+    // where the processor lacks AVX2, and the choice applies to every fitter.
     static bool UsesWideLanes();
     static void SetUseWideLanes(bool use);
+    // How many samples those loops take a step: 8 (AVX-512), 4 (AVX2) or
+    // 1. Setting it keeps it within what the processor has; tests compare
+    // the widths.
+    static int LaneWidth();
+    static void SetLaneWidth(int samples);
 
     // Samples the input as Fit does into polyline, and gives the corner
     // indices into it: always 0 and the last index, nothing for no sample.

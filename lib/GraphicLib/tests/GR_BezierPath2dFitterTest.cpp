@@ -400,6 +400,7 @@ TEST(GR_BezierPath2dFitter, WideAndOneSampleLoopsGiveTheSameBits)
 {
     if (!Fitter::UsesWideLanes())
         GTEST_SKIP() << "the processor takes one sample a step only";
+    const int widest = Fitter::LaneWidth();
     struct Restore
     {
         ~Restore() { Fitter::SetUseWideLanes(true); }
@@ -421,10 +422,10 @@ TEST(GR_BezierPath2dFitter, WideAndOneSampleLoopsGiveTheSameBits)
     for (int first : {0, 1, 2, 3, 50})
         for (int length = 1; length <= 16; ++length)
             spans.emplace_back(first, first + length);
-    const double limits[] = {std::numeric_limits<double>::infinity(), 0.3, 0.0};
-    const auto run = [&](bool wide) {
-        Fitter::SetUseWideLanes(wide);
-        EXPECT_EQ(Fitter::UsesWideLanes(), wide);
+    const double limits[] = {std::numeric_limits<double>::infinity(), 0.3, 0.1, 0.03, 0.01, 0.0};
+    const auto run = [&](int width) {
+        Fitter::SetLaneWidth(width);
+        EXPECT_EQ(Fitter::LaneWidth(), width);
         std::vector<std::vector<uint64_t>> bits;
         FitterProbe probe(0.5);
         probe.Load(samples);
@@ -446,11 +447,14 @@ TEST(GR_BezierPath2dFitter, WideAndOneSampleLoopsGiveTheSameBits)
         }
         return bits;
     };
-    const auto wide = run(true);
-    const auto scalar = run(false);
-    ASSERT_EQ(wide.size(), scalar.size());
-    for (size_t k = 0; k < wide.size(); ++k)
-        EXPECT_EQ(wide[k], scalar[k]) << "record " << k;
+    const auto scalar = run(1);
+    for (int width = 4; width <= widest; width *= 2) {
+        SCOPED_TRACE(std::to_string(width) + " samples a step");
+        const auto wide = run(width);
+        ASSERT_EQ(wide.size(), scalar.size());
+        for (size_t k = 0; k < wide.size(); ++k)
+            EXPECT_EQ(wide[k], scalar[k]) << "record " << k;
+    }
 }
 
 TEST(GR_BezierPath2dFitter, ShortSpanIsAcceptedWhateverItsError)
