@@ -380,6 +380,35 @@ inline double Distance(const GR_Point2d& a, const GR_Point2d& b)
     return std::sqrt(d.Dot(d));
 }
 
+// The straightness window's ends of samples from .. from + count - 1 where
+// every target is a number and the last sample reaches every right target
+// (see DetectCorners): right and left carried from the sample before, both
+// scans stopping inside the samples on their own. ends gets each sample's
+// left and right end.
+[[gnu::always_inline]] inline void OrderedWindowEnds(
+    const double* values, double window, int from, int count, int& right, int& left, int* ends)
+{
+    for (int k = 0; k < count; ++k) {
+        const int j = from + k;
+        const double rightTarget = values[j] + window;
+        const double leftTarget = values[j] - window;
+        int r = std::max(right, j + 1);
+        while (values[r] < rightTarget)
+            ++r;
+        right = r;
+        while (values[left] < leftTarget)
+            ++left;
+        ends[2 * k] = std::max(left - 1, 0);
+        ends[2 * k + 1] = right;
+    }
+}
+
+void OrderedWindowEndsBase(
+    const double* values, int n, double window, int from, int count, int& right, int& left, int* ends)
+{
+    OrderedWindowEnds(values, window, from, count, right, left, ends);
+}
+
 // The straightness of the samples' windows: for each pair of window ends
 // l and r, the distance between their samples over the length between
 // them, 0 for no length, as DetectCorners forms it. Tells whether any of
@@ -942,6 +971,52 @@ struct CubicAxis8
         NewtonStepsEight(fx, fy, sx, sy, errors, local, i, __mmask8((1u << (last - i)) - 1));
 }
 
+// OrderedWindowEnds eight samples at a time where it can: the samples are
+// mostly evenly spaced, so that both ends of the next eight windows lie one
+// sample on from each other's. That guess is taken when it is the first
+// sample at or beyond each target (the right end of sample j never before
+// j + 1) and checked against the scans' own comparisons; otherwise, and near
+// the last sample, the eight are scanned one by one.
+[[gnu::target("avx512f")]] void OrderedWindowEndsAvx512(
+    const double* values, int n, double window, int from, int count, int& right, int& left, int* ends)
+{
+    const __m512d windows = _mm512_set1_pd(window);
+    constexpr int64_t kPairStep = (int64_t(1) << 32) + 1;
+    const __m512i pairSteps = _mm512_set_epi64(
+        7 * kPairStep, 6 * kPairStep, 5 * kPairStep, 4 * kPairStep, 3 * kPairStep, 2 * kPairStep, kPairStep, 0);
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const int j = from + k;
+        // The guess for sample j + m is right + 1 + m, right being the right
+        // end of sample j - 1 (at least j; before the first sample it is
+        // not yet one), and left + 1 + m for the left end.
+        if (right >= j && right + 8 < n) {
+            const __m512d at = _mm512_loadu_pd(values + j);
+            const __m512d rightTargets = at + windows;
+            const __m512d leftTargets = at - windows;
+            // At or beyond the target, and the sample before it short of it
+            // unless that sample is j + m itself (right equal to j).
+            __mmask8 good = _mm512_cmp_pd_mask(_mm512_loadu_pd(values + right + 1), rightTargets, _CMP_NLT_UQ);
+            if (right > j)
+                good &= _mm512_cmp_pd_mask(_mm512_loadu_pd(values + right), rightTargets, _CMP_LT_OQ);
+            good &= _mm512_cmp_pd_mask(_mm512_loadu_pd(values + left + 1), leftTargets, _CMP_NLT_UQ);
+            good &= _mm512_cmp_pd_mask(_mm512_loadu_pd(values + left), leftTargets, _CMP_LT_OQ);
+            if (good == 0xFF) {
+                // Left end left + m (left + 1 + m less one, never below 0)
+                // and right end right + 1 + m, each pair as one 64-bit
+                // value, the left end in its lower half.
+                const int64_t pair = int64_t(left) | int64_t(right + 1) << 32;
+                _mm512_storeu_si512(ends + 2 * k, _mm512_add_epi64(_mm512_set1_epi64(pair), pairSteps));
+                right += 8;
+                left += 8;
+                continue;
+            }
+        }
+        OrderedWindowEnds(values, window, j, 8, right, left, ends + 2 * k);
+    }
+    OrderedWindowEnds(values, window, from + k, count - k, right, left, ends + 2 * k);
+}
+
 // The widest form of a loop that the processor and the setting allow.
 template <class Loop>
 Loop Widest(Loop eight, Loop four, Loop one)
@@ -1226,8 +1301,10 @@ void GR_BezierPath2dFitter::DetectCorners()
     const double window = m_straightnessWindow;
 #if defined(__x86_64__) || defined(__i386__)
     const auto straightness = HasAvx2() ? StraightnessAvx2 : StraightnessBase;
+    const auto windowEnds = HasAvx512() ? OrderedWindowEndsAvx512 : OrderedWindowEndsBase;
 #else
     const auto straightness = StraightnessBase;
+    const auto windowEnds = OrderedWindowEndsBase;
 #endif
     constexpr int kBlock = 64;
     int ends[2 * kBlock];
@@ -1249,19 +1326,7 @@ void GR_BezierPath2dFitter::DetectCorners()
         const bool ordered
             = orderedWindow && right < n && values[blockStart + count - 1] + window <= values[n - 1];
         if (ordered) {
-            for (int k = 0; k < count; ++k) {
-                const int j = blockStart + k;
-                const double rightTarget = values[j] + window;
-                const double leftTarget = values[j] - window;
-                int r = std::max(right, j + 1);
-                while (values[r] < rightTarget)
-                    ++r;
-                right = r;
-                while (values[left] < leftTarget)
-                    ++left;
-                ends[2 * k] = std::max(left - 1, 0);
-                ends[2 * k + 1] = right;
-            }
+            windowEnds(values, n, window, blockStart, count, right, left, ends);
         } else {
             for (int k = 0; k < count; ++k) {
                 const int j = blockStart + k;
