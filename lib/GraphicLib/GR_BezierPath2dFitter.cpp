@@ -403,12 +403,6 @@ inline double Distance(const GR_Point2d& a, const GR_Point2d& b)
     }
 }
 
-void OrderedWindowEndsBase(
-    const double* values, int n, double window, int from, int count, int& right, int& left, int* ends)
-{
-    OrderedWindowEnds(values, window, from, count, right, left, ends);
-}
-
 // The straightness of the samples' windows: for each pair of window ends
 // l and r, the distance between their samples over the length between
 // them, 0 for no length, as DetectCorners forms it. Tells whether any of
@@ -441,6 +435,15 @@ bool SplitAxesBase(const GR_Point2d* samples, double* x, double* y, int n)
     return check == 0.0;
 }
 
+// The ends of ordered windows (OrderedWindowEnds) and their straightness
+// (StraightnessBase); whether any is below low.
+bool OrderedWindowsBase(const GR_Point2d* samples, const double* values, int n, double window, int from, int count,
+    int& right, int& left, int* ends, double* ratios, double low)
+{
+    OrderedWindowEnds(values, window, from, count, right, left, ends);
+    return StraightnessBase(samples, values, ends, ratios, count, low);
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 // Four windows at a time, each lane with the scalar operations: the squares
 // of a difference added x first (addition does not depend on the order of
@@ -470,6 +473,13 @@ bool SplitAxesBase(const GR_Point2d* samples, double* x, double* y, int n)
     }
     const bool rest = StraightnessBase(samples, values, ends + 2 * k, ratios + k, count - k, low);
     return _mm256_movemask_pd(below) != 0 || rest;
+}
+
+[[gnu::target("avx2")]] bool OrderedWindowsAvx2(const GR_Point2d* samples, const double* values, int n, double window,
+    int from, int count, int& right, int& left, int* ends, double* ratios, double low)
+{
+    OrderedWindowEnds(values, window, from, count, right, left, ends);
+    return StraightnessAvx2(samples, values, ends, ratios, count, low);
 }
 
 // The loops over a cubic's samples, four samples a step: the x of four
@@ -971,19 +981,26 @@ struct CubicAxis8
         NewtonStepsEight(fx, fy, sx, sy, errors, local, i, __mmask8((1u << (last - i)) - 1));
 }
 
-// OrderedWindowEnds eight samples at a time where it can: the samples are
+// OrderedWindowsBase eight samples at a time where it can: the samples are
 // mostly evenly spaced, so that both ends of the next eight windows lie one
 // sample on from each other's. That guess is taken when it is the first
 // sample at or beyond each target (the right end of sample j never before
 // j + 1) and checked against the scans' own comparisons; otherwise, and near
-// the last sample, the eight are scanned one by one.
-[[gnu::target("avx512f")]] void OrderedWindowEndsAvx512(
-    const double* values, int n, double window, int from, int count, int& right, int& left, int* ends)
+// the last sample, the eight are scanned one by one. The straightness of
+// eight guessed windows reads their ends' samples in order, each lane with
+// StraightnessAvx2's operations.
+[[gnu::target("avx512f")]] bool OrderedWindowsAvx512(const GR_Point2d* samples, const double* values, int n,
+    double window, int from, int count, int& right, int& left, int* ends, double* ratios, double low)
 {
     const __m512d windows = _mm512_set1_pd(window);
+    const __m512d lows = _mm512_set1_pd(low);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i odds = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
     constexpr int64_t kPairStep = (int64_t(1) << 32) + 1;
     const __m512i pairSteps = _mm512_set_epi64(
         7 * kPairStep, 6 * kPairStep, 5 * kPairStep, 4 * kPairStep, 3 * kPairStep, 2 * kPairStep, kPairStep, 0);
+    bool below = false;
     int k = 0;
     for (; k + 8 <= count; k += 8) {
         const int j = from + k;
@@ -996,25 +1013,42 @@ struct CubicAxis8
             const __m512d leftTargets = at - windows;
             // At or beyond the target, and the sample before it short of it
             // unless that sample is j + m itself (right equal to j).
-            __mmask8 good = _mm512_cmp_pd_mask(_mm512_loadu_pd(values + right + 1), rightTargets, _CMP_NLT_UQ);
+            const __m512d rightValues = _mm512_loadu_pd(values + right + 1);
+            const __m512d leftValues = _mm512_loadu_pd(values + left);
+            __mmask8 good = _mm512_cmp_pd_mask(rightValues, rightTargets, _CMP_NLT_UQ);
             if (right > j)
                 good &= _mm512_cmp_pd_mask(_mm512_loadu_pd(values + right), rightTargets, _CMP_LT_OQ);
             good &= _mm512_cmp_pd_mask(_mm512_loadu_pd(values + left + 1), leftTargets, _CMP_NLT_UQ);
-            good &= _mm512_cmp_pd_mask(_mm512_loadu_pd(values + left), leftTargets, _CMP_LT_OQ);
+            good &= _mm512_cmp_pd_mask(leftValues, leftTargets, _CMP_LT_OQ);
             if (good == 0xFF) {
                 // Left end left + m (left + 1 + m less one, never below 0)
                 // and right end right + 1 + m, each pair as one 64-bit
                 // value, the left end in its lower half.
                 const int64_t pair = int64_t(left) | int64_t(right + 1) << 32;
                 _mm512_storeu_si512(ends + 2 * k, _mm512_add_epi64(_mm512_set1_epi64(pair), pairSteps));
+                const double* l = &samples[left].m_x;
+                const double* r = &samples[right + 1].m_x;
+                const __m512d l0 = _mm512_loadu_pd(l), l1 = _mm512_loadu_pd(l + 8);
+                const __m512d r0 = _mm512_loadu_pd(r), r1 = _mm512_loadu_pd(r + 8);
+                const __m512d dx = _mm512_permutex2var_pd(l0, evens, l1) - _mm512_permutex2var_pd(r0, evens, r1);
+                const __m512d dy = _mm512_permutex2var_pd(l0, odds, l1) - _mm512_permutex2var_pd(r0, odds, r1);
+                const __m512d length = rightValues - leftValues;
+                // (The root through a full mask: the plain intrinsic passes an
+                // undefined source, which GCC 12 warns of.)
+                const __m512d ratio = _mm512_maskz_sqrt_pd(__mmask8(0xFF), dx * dx + dy * dy) / length;
+                const __m512d kept = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(length, zero, _CMP_EQ_OQ), ratio, zero);
+                below = below || _mm512_cmp_pd_mask(kept, lows, _CMP_LT_OQ) != 0;
+                _mm512_storeu_pd(ratios + k, kept);
                 right += 8;
                 left += 8;
                 continue;
             }
         }
         OrderedWindowEnds(values, window, j, 8, right, left, ends + 2 * k);
+        below = StraightnessAvx2(samples, values, ends + 2 * k, ratios + k, 8, low) || below;
     }
     OrderedWindowEnds(values, window, from + k, count - k, right, left, ends + 2 * k);
+    return StraightnessAvx2(samples, values, ends + 2 * k, ratios + k, count - k, low) || below;
 }
 
 // The widest form of a loop that the processor and the setting allow.
@@ -1301,10 +1335,12 @@ void GR_BezierPath2dFitter::DetectCorners()
     const double window = m_straightnessWindow;
 #if defined(__x86_64__) || defined(__i386__)
     const auto straightness = HasAvx2() ? StraightnessAvx2 : StraightnessBase;
-    const auto windowEnds = HasAvx512() ? OrderedWindowEndsAvx512 : OrderedWindowEndsBase;
+    const auto orderedWindows = HasAvx512() ? OrderedWindowsAvx512
+        : HasAvx2()                         ? OrderedWindowsAvx2
+                                            : OrderedWindowsBase;
 #else
     const auto straightness = StraightnessBase;
-    const auto windowEnds = OrderedWindowEndsBase;
+    const auto orderedWindows = OrderedWindowsBase;
 #endif
     constexpr int kBlock = 64;
     int ends[2 * kBlock];
@@ -1325,8 +1361,10 @@ void GR_BezierPath2dFitter::DetectCorners()
         // samples on their own and run without bounds tests.
         const bool ordered
             = orderedWindow && right < n && values[blockStart + count - 1] + window <= values[n - 1];
+        bool below;
         if (ordered) {
-            windowEnds(values, n, window, blockStart, count, right, left, ends);
+            below = orderedWindows(
+                m_samples.data(), values, n, window, blockStart, count, right, left, ends, ratios, low);
         } else {
             for (int k = 0; k < count; ++k) {
                 const int j = blockStart + k;
@@ -1345,8 +1383,8 @@ void GR_BezierPath2dFitter::DetectCorners()
                 ends[2 * k] = left == 0 ? 0 : left - 1;
                 ends[2 * k + 1] = right == n ? n - 1 : right;
             }
+            below = straightness(m_samples.data(), values, ends, ratios, count, low);
         }
-        const bool below = straightness(m_samples.data(), values, ends, ratios, count, low);
         // Until the straightness falls below low no corner can end, and the
         // sample that first falls below it becomes the candidate whatever
         // came before: a block of ordered windows none of which is below low
