@@ -445,6 +445,16 @@ bool OrderedWindowsBase(const GR_Point2d* samples, const double* values, int n, 
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+// The points or vectors i .. i + 3 (two doubles each), split into x and y
+// in the lane order {i, i + 2, i + 1, i + 3}.
+[[gnu::target("avx2"), gnu::always_inline]] inline void SplitFour(const void* pairs, __m256d& x, __m256d& y)
+{
+    const __m256d a = _mm256_loadu_pd(static_cast<const double*>(pairs));
+    const __m256d b = _mm256_loadu_pd(static_cast<const double*>(pairs) + 4);
+    x = _mm256_unpacklo_pd(a, b);
+    y = _mm256_unpackhi_pd(a, b);
+}
+
 // Four windows at a time, each lane with the scalar operations: the squares
 // of a difference added x first (addition does not depend on the order of
 // its two terms), then the root and the quotient, both correctly rounded.
@@ -475,11 +485,72 @@ bool OrderedWindowsBase(const GR_Point2d* samples, const double* values, int n, 
     return _mm256_movemask_pd(below) != 0 || rest;
 }
 
+// OrderedWindowsBase a few samples at a time where it can: the samples are
+// mostly evenly spaced, so that both ends of the next few windows lie one
+// sample on from each other's. That guess is taken when it is the first
+// sample at or beyond each target (the right end of sample j never before
+// j + 1) and checked against the scans' own comparisons; otherwise, and near
+// the last sample, the few are scanned one by one. The straightness of
+// guessed windows reads their ends' samples in order, each lane with the
+// operations of StraightnessAvx2 (differences x first, root, quotient, 0 for
+// no length).
+//
+// The guess for sample j + m is right + 1 + m, right being the right end of
+// sample j - 1 (at least j; before the first sample it is not yet one), and
+// left + 1 + m for the left end: at or beyond its target, and the sample
+// before it short of it unless that sample is j + m itself (right equal to
+// j). The ends are stored as pairs, each one 64-bit value with the left end
+// (left + 1 + m less one, never below 0) in its lower half.
+constexpr int64_t kEndPairStep = (int64_t(1) << 32) + 1;
+
 [[gnu::target("avx2")]] bool OrderedWindowsAvx2(const GR_Point2d* samples, const double* values, int n, double window,
     int from, int count, int& right, int& left, int* ends, double* ratios, double low)
 {
-    OrderedWindowEnds(values, window, from, count, right, left, ends);
-    return StraightnessAvx2(samples, values, ends, ratios, count, low);
+    const __m256d windows = _mm256_set1_pd(window);
+    const __m256d lows = _mm256_set1_pd(low);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256i pairSteps = _mm256_setr_epi64x(0, kEndPairStep, 2 * kEndPairStep, 3 * kEndPairStep);
+    __m256d below = zero;
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const int j = from + k;
+        if (right >= j && right + 4 < n) {
+            const __m256d at = _mm256_loadu_pd(values + j);
+            const __m256d rightTargets = at + windows;
+            const __m256d leftTargets = at - windows;
+            const __m256d rightValues = _mm256_loadu_pd(values + right + 1);
+            const __m256d leftValues = _mm256_loadu_pd(values + left);
+            __m256d good = _mm256_and_pd(_mm256_cmp_pd(rightValues, rightTargets, _CMP_NLT_UQ),
+                _mm256_cmp_pd(_mm256_loadu_pd(values + left + 1), leftTargets, _CMP_NLT_UQ));
+            good = _mm256_and_pd(good, _mm256_cmp_pd(leftValues, leftTargets, _CMP_LT_OQ));
+            if (right > j)
+                good = _mm256_and_pd(good, _mm256_cmp_pd(_mm256_loadu_pd(values + right), rightTargets, _CMP_LT_OQ));
+            if (_mm256_movemask_pd(good) == 0xF) {
+                const int64_t pair = int64_t(left) | int64_t(right + 1) << 32;
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(ends + 2 * k), _mm256_add_epi64(_mm256_set1_epi64x(pair), pairSteps));
+                __m256d lx, ly, rx, ry;
+                SplitFour(samples + left, lx, ly);
+                SplitFour(samples + right + 1, rx, ry);
+                // In the lane order {m, m + 2, m + 1, m + 3} of SplitFour.
+                const __m256d dx = lx - rx, dy = ly - ry;
+                const __m256d length = _mm256_permute4x64_pd(rightValues - leftValues, 0xD8);
+                const __m256d ratio = _mm256_sqrt_pd(dx * dx + dy * dy) / length;
+                const __m256d kept = _mm256_blendv_pd(ratio, zero, _mm256_cmp_pd(length, zero, _CMP_EQ_OQ));
+                below = _mm256_or_pd(below, _mm256_cmp_pd(kept, lows, _CMP_LT_OQ));
+                _mm256_storeu_pd(ratios + k, _mm256_permute4x64_pd(kept, 0xD8));
+                right += 4;
+                left += 4;
+                continue;
+            }
+        }
+        OrderedWindowEnds(values, window, j, 4, right, left, ends + 2 * k);
+        if (StraightnessAvx2(samples, values, ends + 2 * k, ratios + k, 4, low))
+            below = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    }
+    OrderedWindowEnds(values, window, from + k, count - k, right, left, ends + 2 * k);
+    const bool rest = StraightnessAvx2(samples, values, ends + 2 * k, ratios + k, count - k, low);
+    return _mm256_movemask_pd(below) != 0 || rest;
 }
 
 // The loops over a cubic's samples, four samples a step: the x of four
@@ -489,15 +560,6 @@ bool OrderedWindowsBase(const GR_Point2d* samples, const double* values, int n, 
 // total's lane j mod 4 holds the terms of sample first + 1 + j, as in the
 // scalar loops.
 
-// The points or vectors i .. i + 3 (two doubles each), split into x and y
-// in the lane order {i, i + 2, i + 1, i + 3}.
-[[gnu::target("avx2"), gnu::always_inline]] inline void SplitFour(const void* pairs, __m256d& x, __m256d& y)
-{
-    const __m256d a = _mm256_loadu_pd(static_cast<const double*>(pairs));
-    const __m256d b = _mm256_loadu_pd(static_cast<const double*>(pairs) + 4);
-    x = _mm256_unpacklo_pd(a, b);
-    y = _mm256_unpackhi_pd(a, b);
-}
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256d Lerp4(__m256d a, __m256d b, __m256d u)
 {
@@ -981,14 +1043,7 @@ struct CubicAxis8
         NewtonStepsEight(fx, fy, sx, sy, errors, local, i, __mmask8((1u << (last - i)) - 1));
 }
 
-// OrderedWindowsBase eight samples at a time where it can: the samples are
-// mostly evenly spaced, so that both ends of the next eight windows lie one
-// sample on from each other's. That guess is taken when it is the first
-// sample at or beyond each target (the right end of sample j never before
-// j + 1) and checked against the scans' own comparisons; otherwise, and near
-// the last sample, the eight are scanned one by one. The straightness of
-// eight guessed windows reads their ends' samples in order, each lane with
-// StraightnessAvx2's operations.
+// OrderedWindowsAvx2 eight samples at a time.
 [[gnu::target("avx512f")]] bool OrderedWindowsAvx512(const GR_Point2d* samples, const double* values, int n,
     double window, int from, int count, int& right, int& left, int* ends, double* ratios, double low)
 {
@@ -997,22 +1052,16 @@ struct CubicAxis8
     const __m512d zero = _mm512_setzero_pd();
     const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
     const __m512i odds = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
-    constexpr int64_t kPairStep = (int64_t(1) << 32) + 1;
-    const __m512i pairSteps = _mm512_set_epi64(
-        7 * kPairStep, 6 * kPairStep, 5 * kPairStep, 4 * kPairStep, 3 * kPairStep, 2 * kPairStep, kPairStep, 0);
+    const __m512i pairSteps = _mm512_set_epi64(7 * kEndPairStep, 6 * kEndPairStep, 5 * kEndPairStep,
+        4 * kEndPairStep, 3 * kEndPairStep, 2 * kEndPairStep, kEndPairStep, 0);
     bool below = false;
     int k = 0;
     for (; k + 8 <= count; k += 8) {
         const int j = from + k;
-        // The guess for sample j + m is right + 1 + m, right being the right
-        // end of sample j - 1 (at least j; before the first sample it is
-        // not yet one), and left + 1 + m for the left end.
         if (right >= j && right + 8 < n) {
             const __m512d at = _mm512_loadu_pd(values + j);
             const __m512d rightTargets = at + windows;
             const __m512d leftTargets = at - windows;
-            // At or beyond the target, and the sample before it short of it
-            // unless that sample is j + m itself (right equal to j).
             const __m512d rightValues = _mm512_loadu_pd(values + right + 1);
             const __m512d leftValues = _mm512_loadu_pd(values + left);
             __mmask8 good = _mm512_cmp_pd_mask(rightValues, rightTargets, _CMP_NLT_UQ);
@@ -1021,9 +1070,6 @@ struct CubicAxis8
             good &= _mm512_cmp_pd_mask(_mm512_loadu_pd(values + left + 1), leftTargets, _CMP_NLT_UQ);
             good &= _mm512_cmp_pd_mask(leftValues, leftTargets, _CMP_LT_OQ);
             if (good == 0xFF) {
-                // Left end left + m (left + 1 + m less one, never below 0)
-                // and right end right + 1 + m, each pair as one 64-bit
-                // value, the left end in its lower half.
                 const int64_t pair = int64_t(left) | int64_t(right + 1) << 32;
                 _mm512_storeu_si512(ends + 2 * k, _mm512_add_epi64(_mm512_set1_epi64(pair), pairSteps));
                 const double* l = &samples[left].m_x;

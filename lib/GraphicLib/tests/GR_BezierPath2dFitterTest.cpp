@@ -612,22 +612,32 @@ TEST(GR_BezierPath2dFitter, CornersFromCarriedWindowsMatchCornersFromSearchedOne
             acrossBlockEnds.emplace_back(
                 "corners at " + std::to_string(first) + " and " + std::to_string(second), samples);
         }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FitterProbe probe(c.tolerance);
-        probe.Load(c.samples);
-        probe.DetectCorners();
-        const std::vector<int> corners = probe.Corners();
-        EXPECT_EQ(corners, reference(probe, int(c.samples.size())));
-        EXPECT_EQ(corners.size() > 2u, c.cornered);
-    }
-    for (const auto& [name, samples] : acrossBlockEnds) {
-        SCOPED_TRACE(name);
-        FitterProbe probe(1.0);
-        probe.Load(samples);
-        probe.DetectCorners();
-        EXPECT_EQ(probe.Corners(), reference(probe, int(samples.size())));
-        EXPECT_GT(probe.Corners().size(), 2u);
+    // Each width of the loops guesses and checks the windows' ends its own way.
+    struct Restore
+    {
+        ~Restore() { Fitter::SetUseWideLanes(true); }
+    } restore;
+    const int widest = Fitter::LaneWidth();
+    for (int width = 1; width <= widest; width = width == 1 ? 4 : 2 * width) {
+        Fitter::SetLaneWidth(width);
+        SCOPED_TRACE(std::to_string(width) + " samples a step");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            FitterProbe probe(c.tolerance);
+            probe.Load(c.samples);
+            probe.DetectCorners();
+            const std::vector<int> corners = probe.Corners();
+            EXPECT_EQ(corners, reference(probe, int(c.samples.size())));
+            EXPECT_EQ(corners.size() > 2u, c.cornered);
+        }
+        for (const auto& [name, samples] : acrossBlockEnds) {
+            SCOPED_TRACE(name);
+            FitterProbe probe(1.0);
+            probe.Load(samples);
+            probe.DetectCorners();
+            EXPECT_EQ(probe.Corners(), reference(probe, int(samples.size())));
+            EXPECT_GT(probe.Corners().size(), 2u);
+        }
     }
 }
 
