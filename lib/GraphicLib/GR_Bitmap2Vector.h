@@ -5,6 +5,7 @@
 #include "UT_Rect.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CColorList;
@@ -63,6 +64,7 @@ private:
     void GetIterationRect(UT_Rect& rect);
     void ClearBorder(const UT_Rect& rect);
     void ResetWorkMap(const UT_Rect& rect);
+    void ResetBelowMarks(const UT_Rect& rect);
     void SearchEdge(std::vector<Outline>& outlines, const UT_Rect& rect);
     void SearchEdgeAvx2(std::vector<Outline>& outlines, const UT_Rect& rect);
     // Walks from each pixel of one byte of row y whose edge below is in
@@ -83,6 +85,8 @@ private:
     // Whether the edge on side d of pixel (x, y) was followed (GetFlag's bit
     // of that side), reading only the cell that holds it.
     bool IsEdgeMarked(int x, int y, int d) const;
+    // Marks the edge below pixel (x, y) in the search's marks.
+    void MarkBelow(int x, int y);
 
     bool m_ownsWorkMap;
     BM_PixelMap<P>* m_bitmap;
@@ -96,8 +100,29 @@ private:
     unsigned char* m_cells = nullptr;
     std::size_t m_cellsStride = 0;
     // Midpoints of the boundary being walked, in walking order: the first
-    // m_pointCount (the store only grows).
-    std::vector<GR_BezierPath2d::Point> m_points;
+    // m_pointCount of m_pointRoom (the store only grows). Left
+    // uninitialised: a walk writes every point it hands on.
+    struct Midpoint
+    {
+        float m_x;
+        float m_y;
+    };
+    // The edges below pixels already followed (the work map's bits of
+    // value 2) again, a bit a pixel as the bitmap's rows hold them, for the
+    // traced rows from m_marksTop: the search compares 32 bytes of them
+    // with the rows at a time. Byte b of row y is byte (y - m_marksTop) *
+    // m_marksStride + b - m_marksFirstByte. Held by the thread for a
+    // stroke's rows, by the tracer (m_ownMarks) for larger pictures.
+    unsigned char* m_belowMarks = nullptr;
+    std::vector<unsigned char> m_ownMarks;
+    int m_marksTop = 0;
+    std::size_t m_marksStride = 0;
+    std::size_t m_marksFirstByte = 0;
+    // Makes room for more midpoints, keeping the first `count`; returns
+    // where the next goes.
+    Midpoint* GrowPoints(std::size_t count);
+    std::unique_ptr<Midpoint[]> m_points;
+    std::size_t m_pointRoom = 0;
     std::size_t m_pointCount = 0;
 };
 
