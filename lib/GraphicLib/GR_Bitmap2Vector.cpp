@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -20,23 +21,6 @@ namespace {
 // Direction d: 0 left, 1 down, 2 right, 3 up; d + 1 is d turned a quarter.
 constexpr int dirx[4] = {-1, 0, 1, 0};
 constexpr int diry[4] = {0, 1, 0, -1};
-// The edge between a pixel and its neighbour in direction d lives in the
-// work-map cell at the pixel + markDir[d], as bit markMasks[d] (1: the edge
-// to the right of the cell's pixel, 2: the edge below it).
-constexpr int markDirX[4] = {-1, 0, 0, 0};
-constexpr int markDirY[4] = {0, 0, 0, -1};
-constexpr uint32_t markMasks[4] = {1, 2, 1, 2};
-// The GetFlag bit of the edge on side d of a pixel.
-constexpr uint32_t masks[4] = {4, 2, 1, 8};
-
-constexpr int kCellsPerByte = 4;
-
-unsigned CellShift(int x)
-{
-    // Cells are addressed by unsigned(x) / kCellsPerByte: the same x.
-    return 2u * unsigned(kCellsPerByte - 1 - unsigned(x) % kCellsPerByte);
-}
-
 bool HasAvx2()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -222,16 +206,11 @@ template <class P> void GR_Bitmap2Vector<P>::VectorizeOutlines(std::vector<Outli
     m_bitmap->GetRef(bitmapRef, true);
     if (m_workMap->GetWidth() != m_bitmap->GetWidth() || m_workMap->GetHeight() != m_bitmap->GetHeight())
         m_workMap->Reconstruct(m_bitmap->GetWidth(), m_bitmap->GetHeight());
-    BM_Bitmap::BufferRef workRef;
-    m_workMap->GetRef(workRef, true);
     m_bits = m_bitmap->GetBufferStart();
-    m_cells = m_workMap->GetBufferStart();
-    if (!m_bits || !m_cells)
+    if (!m_bits)
         return;
     m_bitsStride = m_bitmap->GetBytesPerRow();
-    m_cellsStride = m_workMap->GetBytesPerRow();
 
-    ResetWorkMap(r);
     ResetBelowMarks(r);
     ClearBorder(r);
     // Room for a boundary around the rectangle, so that a stroke's walks
@@ -244,24 +223,6 @@ template <class P> void GR_Bitmap2Vector<P>::VectorizeOutlines(std::vector<Outli
     }
     SearchEdge(outlines, r);
     m_bits = nullptr;
-    m_cells = nullptr;
-}
-
-template <class P> void GR_Bitmap2Vector<P>::ResetWorkMap(const UT_Rect& r)
-{
-    // Walks stay inside the cleared border, so they read only the cells of
-    // the rectangle's pixels and of the column left of it and the row over
-    // it: those are cleared, the rest keep whatever an earlier trace left.
-    const int firstX = std::max(r.left - 1, 0);
-    const int lastX = std::min(int(m_workMap->GetWidth()) - 1, r.right);
-    const int firstY = std::max(r.top - 1, 0);
-    const int lastY = std::min(int(m_workMap->GetHeight()) - 1, r.bottom);
-    if (firstX > lastX)
-        return;
-    const std::size_t firstByte = std::size_t(firstX) / kCellsPerByte;
-    const std::size_t bytes = std::size_t(lastX) / kCellsPerByte - firstByte + 1;
-    for (int y = firstY; y <= lastY; ++y)
-        std::memset(m_cells + std::size_t(y) * m_cellsStride + firstByte, 0, bytes);
 }
 
 template <class P> void GR_Bitmap2Vector<P>::ResetBelowMarks(const UT_Rect& r)
@@ -422,7 +383,7 @@ template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& ou
                 const int bit = std::countl_zero(diff);
                 const int px = int(byte * 8) + bit;
                 diff &= ~(uint64_t(1) << (63 - bit));
-                if (!(GetDataFlag(px, y) & 2))
+                if (!IsBelowMarked(px, y))
                     Walk(outlines, px, y, 1);
             }
             x = end;
@@ -461,9 +422,10 @@ template <class P> void GR_Bitmap2Vector<P>::Walk(std::vector<Outline>& outlines
 {
     const int x2 = x + dirx[d];
     const int y2 = y + diry[d];
-    AddFlag(x, y, d);
-    if (d == 1)
-        MarkBelow(x, y);
+    // The search starts each walk on the edge below a pixel: the walk then
+    // sets out east from the pixel under it.
+    assert(d == 1);
+    MarkBelow(x, y);
     WalkOneDirection(x2, y2, (d + 2) & 3);
     EmitOutline(outlines, GetData(x, y), GetData(x2, y2));
 }
@@ -472,17 +434,14 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
 {
     // The walk follows the edge between pixel p, on its right, and pixel q =
     // p + dir[w + 1], on its left; every turn keeps q there. p is carried as
-    // its coordinates, its bit in the pixel rows and its cell in the work map
+    // its coordinates, its bit in the pixel rows and its bit in the marks
     // (both addressed as row * bits-a-row + x), so that a step moves each by
     // one offset of the direction. Each direction has its own copy of the
     // step, its offsets constants, and a step goes on to the copy of the
     // direction it leaves in.
     const std::ptrdiff_t bitRow = std::ptrdiff_t(m_bitsStride) * 8;
-    const std::ptrdiff_t cellRow = std::ptrdiff_t(m_cellsStride) * kCellsPerByte;
     const auto bitStep = [bitRow](int w) { return w == 0 ? -1 : w == 2 ? 1 : w == 1 ? bitRow : -bitRow; };
-    const auto cellStep = [cellRow](int w) { return w == 0 ? -1 : w == 2 ? 1 : w == 1 ? cellRow : -cellRow; };
     const unsigned char* const bits = m_bits;
-    unsigned char* const cells = m_cells;
     const auto bitAt = [bits](std::ptrdiff_t i) -> uint32_t { return (bits[i >> 3] >> (7 - (i & 7))) & 1u; };
 
     // Midpoints of pixel centres are half-integers: already on the geometry
@@ -492,9 +451,8 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
     float px = float(x);
     float py = float(y);
     std::ptrdiff_t pb = std::ptrdiff_t(y) * bitRow + x;
-    std::ptrdiff_t pc = std::ptrdiff_t(y) * cellRow + x;
-    // p's bit in the marks of the edges below pixels, kept beside the work
-    // map for the search (addressed as pb and pc are).
+    const std::ptrdiff_t startBit = pb;
+    // p's bit in the marks of the edges below pixels, kept for the search.
     const std::ptrdiff_t markRow = std::ptrdiff_t(m_marksStride) * 8;
     const auto markStep = [markRow](int w) { return w == 0 ? -1 : w == 2 ? 1 : w == 1 ? markRow : -markRow; };
     unsigned char* const belowMarks = m_belowMarks;
@@ -521,7 +479,6 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
             px += float(dirx[W]);
             py += float(diry[W]);
             pb = pnb;
-            pc += cellStep(W);
             pm += markStep(W);
             return W;
         }
@@ -532,26 +489,25 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
             px += float(dirx[W] + dirx[left]);
             py += float(diry[W] + diry[left]);
             pb = pnb + bitStep(left);
-            pc += cellStep(W) + cellStep(left);
             pm += markStep(W) + markStep(left);
             return left;
         }
         // Right: q moves to p's next pixel; p stays.
         return (W + 3) & 3;
     };
-    // The edge to follow now lies between p and q = p + dir[w + 1]. It is
-    // marked only when it is where the walk began: the boundary is closed
-    // (false). Taking the other turn then would run on into the boundary
-    // across the corner (a hole's and its surrounding outline's would
-    // become one). Its cell is read once, to look and to mark.
+    // The edge to follow now lies between p and q = p + dir[w + 1]. When it
+    // is where the walk began, the boundary is closed (false). Each corner
+    // pairs the edges meeting there the same way whichever edge a walk
+    // comes in by, so following them from an edge always comes back to it,
+    // heading east from the pixel under the first edge, before any other
+    // edge comes twice. Taking the other turn there would run on into the
+    // boundary across the corner (a hole's and its surrounding outline's
+    // would become one).
     const auto mark = [&]<int W>(std::integral_constant<int, W>) -> bool {
         constexpr int side = (W + 1) & 3;
-        const std::ptrdiff_t c = pc + (side == 0 ? -1 : side == 3 ? -cellRow : 0);
-        unsigned char& cell = cells[c >> 2];
-        const unsigned bit = markMasks[side] << (2 * (3 - (c & 3)));
-        if (cell & bit)
-            return false;
-        cell |= static_cast<unsigned char>(bit);
+        if constexpr (W == 2)
+            if (pb == startBit)
+                return false;
         // The edge below p (walking west) or above it (walking east).
         if constexpr (side == 1 || side == 3) {
             const std::ptrdiff_t m = side == 1 ? pm : pm - markRow;
@@ -684,39 +640,22 @@ template <class P> inline void GR_Bitmap2Vector<P>::SetData(int x, int y, uint32
     byte = (value & 1) ? (byte | mask) : (byte & ~mask);
 }
 
-template <class P> inline uint32_t GR_Bitmap2Vector<P>::GetDataFlag(int x, int y) const
+template <class P> inline std::ptrdiff_t GR_Bitmap2Vector<P>::BelowMarkBit(int x, int y) const
 {
-    const unsigned char cell = m_cells[std::size_t(y) * m_cellsStride + unsigned(x) / kCellsPerByte];
-    return (cell >> CellShift(x)) & 3u;
-}
-
-template <class P> inline void GR_Bitmap2Vector<P>::AddFlag(int x, int y, int d)
-{
-    const int cx = x + markDirX[d];
-    const int cy = y + markDirY[d];
-    m_cells[std::size_t(cy) * m_cellsStride + unsigned(cx) / kCellsPerByte]
-        |= static_cast<unsigned char>(markMasks[d] << CellShift(cx));
+    return std::ptrdiff_t(y - m_marksTop) * std::ptrdiff_t(m_marksStride) * 8 + x
+        - std::ptrdiff_t(m_marksFirstByte) * 8;
 }
 
 template <class P> inline void GR_Bitmap2Vector<P>::MarkBelow(int x, int y)
 {
-    const std::ptrdiff_t m = std::ptrdiff_t(y - m_marksTop) * std::ptrdiff_t(m_marksStride) * 8 + x
-        - std::ptrdiff_t(m_marksFirstByte) * 8;
+    const std::ptrdiff_t m = BelowMarkBit(x, y);
     m_belowMarks[m >> 3] |= static_cast<unsigned char>(0x80u >> (m & 7));
 }
 
-template <class P> uint32_t GR_Bitmap2Vector<P>::GetFlag(int x, int y) const
+template <class P> inline bool GR_Bitmap2Vector<P>::IsBelowMarked(int x, int y) const
 {
-    uint32_t flags = 0;
-    for (int d = 0; d < 4; ++d)
-        if (IsEdgeMarked(x, y, d))
-            flags |= masks[d];
-    return flags;
-}
-
-template <class P> inline bool GR_Bitmap2Vector<P>::IsEdgeMarked(int x, int y, int d) const
-{
-    return (GetDataFlag(x + markDirX[d], y + markDirY[d]) & markMasks[d]) != 0;
+    const std::ptrdiff_t m = BelowMarkBit(x, y);
+    return (m_belowMarks[m >> 3] >> (7 - (m & 7))) & 1u;
 }
 
 template class GR_Bitmap2Vector<BM_Pixel1>;
