@@ -586,44 +586,27 @@ template <class P>
 void GR_Bitmap2Vector<P>::EmitOutline(std::vector<Outline>& outlines, uint32_t value0, uint32_t value1)
 {
     // The outline runs against the walk, closed on the first point walked:
-    // p1, pn, ..., p2, p1.
+    // p1, pn, ..., p2, p1. With p1 again after pn in the store, that is the
+    // store from pn + 1 back to p1, each piece of it handed to its path at
+    // once (point by point appends cost several times the walk that found
+    // the points).
     const std::size_t n = m_pointCount;
     if (n == 0)
         return;
+    if (n == m_pointRoom)
+        GrowPoints(n);
+    Midpoint* const points = m_points.get();
+    points[n] = points[0];
     const std::size_t total = n + 1;
-    const Midpoint* const points = m_points.get();
-    const auto pointAt = [&](std::size_t k) {
-        const Midpoint& m = points[k == 0 || k == n ? 0 : n - k];
-        return GR_Point2d(m.m_x, m.m_y);
-    };
     constexpr std::size_t kPiece = GR_BezierPath2d::MaxPoints;
     for (std::size_t from = 0; from + 1 < total; from += kPiece - 1) {
         const std::size_t to = std::min(total - 1, from + kPiece - 1);
         Outline& outline = outlines.emplace_back();
         outline.m_value0 = value0;
         outline.m_value1 = value1;
-        // Every point is on the curve: the path is made in its one-step
-        // form from its first two points, given its other points at once
-        // and then filled in place, the walk's floats copied as they are
-        // (point by point appends cost several times the walk that found
-        // the points).
-        GR_BezierPath2d& path = outline.m_path;
-        path.Append(pointAt(from), true);
-        path.Append(pointAt(from + 1), true);
-        path.OptimizeMemory();
-        path.ShiftPoints(2, int(to - from - 1));
-        GR_BezierPath2d::Point* const dst = path.GetPointData();
-        // Points k < n run backwards through the walk; point n is the
-        // first point walked.
-        const std::size_t backwardsEnd = std::min(to + 1, n);
-        for (std::size_t k = from + 2; k < backwardsEnd; ++k) {
-            dst[k - from].m_x = points[n - k].m_x;
-            dst[k - from].m_y = points[n - k].m_y;
-        }
-        if (to == n) {
-            dst[n - from].m_x = points[0].m_x;
-            dst[n - from].m_y = points[0].m_y;
-        }
+        // Outline points from to to are the store's n - from down to n - to.
+        outline.m_path.AssignPolyline(std::make_reverse_iterator(points + (n - from) + 1),
+            std::make_reverse_iterator(points + (n - to)));
     }
 }
 

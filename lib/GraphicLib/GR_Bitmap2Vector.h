@@ -102,6 +102,14 @@ private:
     {
         float m_x;
         float m_y;
+
+        operator GR_BezierPath2d::Point() const
+        {
+            GR_BezierPath2d::Point p;
+            p.m_x = m_x;
+            p.m_y = m_y;
+            return p;
+        }
     };
     // The edges below pixels already followed, a bit a pixel as the
     // bitmap's rows hold them, for the
