@@ -558,7 +558,8 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             const int32_t start = y;
             y = std::min(r[1].y, l[1].y);
             const int32_t last = y - 1;
-            rows.push_back({start, rx, lx, rs, ls, rx + rs * (last - start), lx + ls * (last - start)});
+            rows.push_back({start, rx, lx, rs, ls, rx + rs * (last - start), lx + ls * (last - start),
+                double(rs < 0.0), double(ls > 0.0)});
             if (y >= maxY)
                 break;
             if (r[1].y == y)
@@ -566,11 +567,12 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             if (l[1].y == y)
                 ++k;
         }
-        rows.push_back({maxY, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+        rows.push_back({maxY, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
     }
     // What an edge's pixel may reach past its line rounded toward a side:
-    // one pixel when x moves that way, nothing otherwise.
-    const auto reach = [](bool movesThatWay) { return movesThatWay ? 1.0 : 0.0; };
+    // one pixel when x moves that way, nothing otherwise. Converted, not
+    // chosen: the choice compiled to a branch that often failed.
+    const auto reach = [](bool movesThatWay) { return double(movesThatWay); };
     // The hundredth of a pixel kept in hand for the doubles.
     constexpr double kSlack = 0.01;
     // Narrows [from, to] within [y0, y1] to where a distance going linearly
@@ -634,8 +636,8 @@ bool VS_VectorizationCanvas::FillOutlineFan(const Point* points, unsigned count)
             // The spoke's pixel may reach toward a side, the side's away
             // from the spoke: the lines must be more apart than both
             // reaches less one.
-            const double apartRight = spokeRight + reach(row.rightSlope < 0.0);
-            const double apartLeft = spokeLeft + reach(row.leftSlope > 0.0);
+            const double apartRight = spokeRight + row.rightReach;
+            const double apartLeft = spokeLeft + row.leftReach;
             int32_t first = y0, last = y1;
             if (right0 < apartRight || right1 < apartRight || left0 < apartLeft || left1 < apartLeft) {
                 double lo = y0, hi = y1;

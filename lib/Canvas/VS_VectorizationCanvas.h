@@ -50,7 +50,9 @@ public:
 private:
     // A row where an edge of either side of a fan's outline starts: the x
     // of both sides' edges there and their slopes (pixels a row) down to
-    // the next such row, and their x on the row before it.
+    // the next such row, their x on the row before it, and how far each
+    // side's pixel may reach away from the fan's inside (one pixel when
+    // its x moves that way, else none).
     struct SideRow
     {
         int32_t y;
@@ -60,6 +62,8 @@ private:
         double leftSlope;
         double rightLast;
         double leftLast;
+        double rightReach;
+        double leftReach;
     };
 
     // One row's span waiting to be set: the union of the spans that

@@ -30,10 +30,15 @@ void GR_BezierPath2d::Point::Round(double step)
 
 // Construction, access and representation
 
+void GR_BezierPath2d::ThrowTooManyPoints()
+{
+    throw std::length_error("GR_BezierPath2d: a path holds at most 65,535 points");
+}
+
 void GR_BezierPath2d::CheckRoomFor(size_t morePoints) const
 {
     if (morePoints > MaxPoints - m_points.size())
-        throw std::length_error("GR_BezierPath2d: a path holds at most 65,535 points");
+        ThrowTooManyPoints();
 }
 
 void GR_BezierPath2d::AppendOnCurveIndex(size_t pointIndex)

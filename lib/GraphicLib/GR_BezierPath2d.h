@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,18 @@ public:
     void GetBezier(int k, GR_Bezier2d& out) const;
     void SetBezier(unsigned k, const GR_Bezier2d& curve);
     void Append(const GR_Point2d& p, bool onCurve);
+    // Makes the path the polyline through the points from first to last,
+    // each turned into a Point, every one on the curve: one allocation, each
+    // point written once. Throws std::length_error, leaving the path as it
+    // was, for more than MaxPoints points.
+    template <class It> void AssignPolyline(It first, It last)
+    {
+        if (static_cast<size_t>(std::distance(first, last)) > MaxPoints)
+            ThrowTooManyPoints();
+        m_points.assign(first, last);
+        m_onCurveIndices.clear();
+        m_onCurveStep = m_points.empty() ? 0 : 1;
+    }
     void Append(const GR_Bezier2d& curve);
     void Append(const GR_BezierPath2d& other);
     void AppendReverse(const GR_BezierPath2d& other);
@@ -205,6 +218,7 @@ public:
 private:
     friend CPersistentStore& operator>>(CPersistentStore& store, GR_BezierPath2d& path);
 
+    [[noreturn]] static void ThrowTooManyPoints();
     void CheckRoomFor(size_t morePoints) const;
     void AppendOnCurveIndex(size_t pointIndex);
 

@@ -162,6 +162,35 @@ inline bool BothShorter(Pair d, Pair limit)
 #endif
 }
 
+#if defined(__x86_64__)
+// The first steps of a path's points that are shorter than the spacing on
+// both axes, two at a time: each emitted as its start p + 0 * (q - p), the
+// doubles of both steps in one 256-bit register, each lane doing the plain
+// loop's operations (no fused multiply-add), so the values are the same.
+// Stops before a pair of steps that holds a longer one (or a coordinate
+// that is not a number), or that runs past the points; returns how many
+// starts it emitted.
+static_assert(sizeof(GR_Point2d) == 2 * sizeof(double) && sizeof(GR_BezierPath2d::Point) == 2 * sizeof(float));
+[[gnu::target("avx")]] size_t ShortStepsAvx(
+    const GR_BezierPath2d::Point* points, size_t count, double spacing, GR_Point2d* emit)
+{
+    const __m256d limit = _mm256_set1_pd(spacing);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d zero = _mm256_setzero_pd();
+    size_t k = 0;
+    for (; k + 2 < count; k += 2) {
+        const __m256d p = _mm256_cvtps_pd(_mm_loadu_ps(&points[k].m_x));
+        const __m256d q = _mm256_cvtps_pd(_mm_loadu_ps(&points[k + 1].m_x));
+        const __m256d d = q - p;
+        const __m256d shorter = _mm256_cmp_pd(_mm256_andnot_pd(sign, d), limit, _CMP_LT_OQ);
+        if (_mm256_movemask_pd(shorter) != 0xF)
+            break;
+        _mm256_storeu_pd(&emit[k].m_x, p + zero * d);
+    }
+    return k;
+}
+#endif
+
 // Resamples the count points that point(i) reads into out (which must not be
 // where they are read from): every step from one point to the next is cut
 // into StepCount equal parts, each part's start p + (j / k) * d emitted, then
@@ -173,16 +202,21 @@ inline bool BothShorter(Pair d, Pair limit)
 // each, emitted as p + 0 * d: the points are first emitted so, in one pass
 // into out sized once for them, until a longer step is met; from there the
 // rest is counted, out grown once to the full count and the rest emitted.
-template <typename PointAt>
-bool ResampleInto(double spacing, size_t count, PointAt point, std::vector<GR_Point2d>& out)
+//
+// shortSteps(emit) may emit the first starts of short steps itself and
+// return how many it emitted (fewer than count).
+template <typename PointAt, typename ShortSteps>
+bool ResampleInto(double spacing, size_t count, PointAt point, ShortSteps shortSteps, std::vector<GR_Point2d>& out)
 {
     if (!(spacing > 0.0) || count == 0 || count > MaxInterpolatedPoints)
         return false;
     out.resize(count);
     GR_Point2d* emit = out.data();
     const Pair limit = {spacing, spacing};
-    Pair p = Load(point(0));
-    size_t i = 1;
+    const size_t emitted = shortSteps(emit);
+    emit += emitted;
+    Pair p = Load(point(emitted));
+    size_t i = emitted + 1;
     for (; i < count; ++i) {
         const Pair q = Load(point(i));
         const Pair d = q - p;
@@ -232,7 +266,17 @@ void Interpolate(double spacing, const std::vector<GR_Point2d>& in, GR_BezierPat
 
 void Interpolate(double spacing, const GR_BezierPath2d& in, std::vector<GR_Point2d>& out)
 {
-    if (!ResampleInto(spacing, in.GetNumPoints(), [&in](size_t i) { return in.GetPoint(unsigned(i)); }, out))
+    const size_t count = in.GetNumPoints();
+    const auto shortSteps = [&](GR_Point2d* emit) -> size_t {
+#if defined(__x86_64__)
+        // The points are only read.
+        if (HasAvx())
+            return ShortStepsAvx(const_cast<GR_BezierPath2d&>(in).GetPointData(), count, spacing, emit);
+#endif
+        (void)emit;
+        return 0;
+    };
+    if (!ResampleInto(spacing, count, [&in](size_t i) { return in.GetPoint(unsigned(i)); }, shortSteps, out))
         AllPoints(in, out);
     // The last output point is the path's last on-curve point, which ends
     // every well-formed path anyway.
@@ -248,7 +292,8 @@ void Interpolate(double spacing, const std::vector<GR_Point2d>& in, std::vector<
         return;
     }
     const GR_Point2d* points = in.data();
-    if (!ResampleInto(spacing, in.size(), [points](size_t i) { return points[i]; }, out))
+    if (!ResampleInto(
+            spacing, in.size(), [points](size_t i) { return points[i]; }, [](GR_Point2d*) { return size_t(0); }, out))
         out = in;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -20,34 +21,6 @@ namespace {
 // Direction d: 0 left, 1 down, 2 right, 3 up; d + 1 is d turned a quarter.
 constexpr int dirx[4] = {-1, 0, 1, 0};
 constexpr int diry[4] = {0, 1, 0, -1};
-// The edge between a pixel and its neighbour in direction d lives in the
-// work-map cell at the pixel + markDir[d], as bit markMasks[d] (1: the edge
-// to the right of the cell's pixel, 2: the edge below it).
-constexpr int markDirX[4] = {-1, 0, 0, 0};
-constexpr int markDirY[4] = {0, 0, 0, -1};
-constexpr uint32_t markMasks[4] = {1, 2, 1, 2};
-// The GetFlag bit of the edge on side d of a pixel.
-constexpr uint32_t masks[4] = {4, 2, 1, 8};
-
-constexpr int kCellsPerByte = 4;
-
-unsigned CellShift(int x)
-{
-    // Cells are addressed by unsigned(x) / kCellsPerByte: the same x.
-    return 2u * unsigned(kCellsPerByte - 1 - unsigned(x) % kCellsPerByte);
-}
-
-// The edge-below marks of a work-map byte's four pixels, first pixel in bit
-// 3 (the order of pixels in a bitmap byte).
-constexpr auto kBelowMarks = [] {
-    std::array<unsigned char, 256> marks {};
-    for (unsigned cell = 0; cell < 256; ++cell)
-        for (unsigned pixel = 0; pixel < 4; ++pixel)
-            if (cell & (2u << (2 * (3 - pixel))))
-                marks[cell] = static_cast<unsigned char>(marks[cell] | (8u >> pixel));
-    return marks;
-}();
-
 bool HasAvx2()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -69,24 +42,32 @@ bool& UseAvx2Flag()
 
 #if defined(__x86_64__) || defined(__i386__)
 // Bit i for byte i of the 32 at `row` that differs from the byte below it
-// and is not clear in `row`.
-[[gnu::target("avx2")]] inline uint32_t ChangedSetBytes(const unsigned char* row, const unsigned char* below)
+// at a pixel whose edge below is not in `marks`, and that is not clear or
+// has its bit in `looked`.
+[[gnu::target("avx2")]] inline uint32_t ChangedOpenBytes(
+    const unsigned char* row, const unsigned char* below, const unsigned char* marks, uint32_t looked)
 {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below));
-    const __m256i clearOrSame = _mm256_or_si256(_mm256_cmpeq_epi8(a, _mm256_setzero_si256()), _mm256_cmpeq_epi8(a, b));
-    return ~uint32_t(_mm256_movemask_epi8(clearOrSame));
+    const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(marks));
+    const __m256i open = _mm256_andnot_si256(m, _mm256_xor_si256(a, b));
+    const __m256i zero = _mm256_setzero_si256();
+    const uint32_t clear = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero)));
+    const uint32_t done = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(open, zero)));
+    return ~(done | (clear & ~looked));
 }
 
 // The plain edge search's bytes in its order: the first byte of each row
 // and those holding a set pixel, each handed to `visit` with its changed
-// bits inside the rectangle, 32 bytes at a time so that only bytes with a
-// changed bit are visited. Rows are at least 32 bytes long: the last bytes
-// of a row that do not make up 32 are read as the row's last 32, the bytes
-// already seen dropped.
+// bits inside the rectangle whose edges below are not marked, 32 bytes at
+// a time so that only bytes with such a bit are visited. Rows are at least
+// 32 bytes long: the last bytes of a row that do not make up 32 are read
+// as the row's last 32, the bytes already seen dropped. `marks` holds a bit
+// a pixel as the rows do, row r.top first, `marksStride` bytes a row,
+// from the row's byte `marksFirstByte`; it covers every byte read.
 template <class Visit>
-[[gnu::target("avx2")]] void SearchRowsAvx2(
-    const unsigned char* bits, std::size_t stride, const UT_Rect& r, const Visit& visit)
+[[gnu::target("avx2")]] void SearchRowsAvx2(const unsigned char* bits, std::size_t stride, const UT_Rect& r,
+    const unsigned char* marks, std::size_t marksStride, unsigned marksFirstByte, const Visit& visit)
 {
     if (r.left >= r.right)
         return;
@@ -100,31 +81,41 @@ template <class Visit>
     const unsigned restStart = std::min(blocksEnd, unsigned(stride) - 32);
     const uint32_t restKeep
         = hasRest ? (~uint32_t(0) << (blocksEnd - restStart)) & (~uint32_t(0) >> (31 - (lastByte - restStart))) : 0;
-    const auto visitBytes
-        = [&](uint32_t bytes, unsigned start, const unsigned char* row, const unsigned char* below, int y) {
-              while (bytes) {
-                  const unsigned byte = start + unsigned(std::countr_zero(bytes));
-                  bytes &= bytes - 1;
-                  unsigned changed = unsigned(row[byte] ^ below[byte]);
-                  if (byte == firstByte)
-                      changed &= headBits;
-                  if (byte == lastByte)
-                      changed &= tailBits;
-                  visit(byte, y, changed);
-              }
-          };
-    for (int y = r.top; y < r.bottom; ++y) {
-        const unsigned char* row = bits + std::size_t(y) * stride;
+    // The first byte is looked at when clear too: the first block's first
+    // byte, or the rest's byte when there is no whole block.
+    const uint32_t firstLooked = uint32_t(1) << (blocksEnd > firstByte ? 0 : firstByte - restStart);
+    // A walk marks edges as it goes: a byte's marks are read when it is
+    // visited, after the walks from the bytes before it.
+    const auto visitBytes = [&](uint32_t bytes, unsigned start, const unsigned char* row, const unsigned char* below,
+                                const unsigned char* rowMarks, int y) {
+        while (bytes) {
+            const unsigned byte = start + unsigned(std::countr_zero(bytes));
+            bytes &= bytes - 1;
+            unsigned changed = unsigned(row[byte] ^ below[byte]) & ~unsigned(rowMarks[byte - marksFirstByte]);
+            if (byte == firstByte)
+                changed &= headBits;
+            if (byte == lastByte)
+                changed &= tailBits;
+            if (changed)
+                visit(byte, y, changed);
+        }
+    };
+    const unsigned char* row = bits + std::size_t(r.top) * stride;
+    const unsigned char* rowMarks = marks;
+    for (int y = r.top; y < r.bottom; ++y, row += stride, rowMarks += marksStride) {
         const unsigned char* below = row + stride;
-        // A clear first byte is looked at too.
-        if (row[firstByte] == 0 && below[firstByte] != 0)
-            visitBytes(1, firstByte, row, below, y);
-        for (unsigned block = firstByte; block < blocksEnd; block += 32)
-            if (const uint32_t bytes = ChangedSetBytes(row + block, below + block))
-                visitBytes(bytes, block, row, below, y);
+        uint32_t looked = firstLooked;
+        for (unsigned block = firstByte; block < blocksEnd; block += 32) {
+            if (const uint32_t bytes
+                = ChangedOpenBytes(row + block, below + block, rowMarks + (block - marksFirstByte), looked))
+                visitBytes(bytes, block, row, below, rowMarks, y);
+            looked = 0;
+        }
         if (hasRest)
-            if (const uint32_t bytes = ChangedSetBytes(row + restStart, below + restStart) & restKeep)
-                visitBytes(bytes, restStart, row, below, y);
+            if (const uint32_t bytes = ChangedOpenBytes(row + restStart, below + restStart,
+                                           rowMarks + (restStart - marksFirstByte), looked)
+                    & restKeep)
+                visitBytes(bytes, restStart, row, below, rowMarks, y);
     }
 }
 #endif
@@ -215,43 +206,46 @@ template <class P> void GR_Bitmap2Vector<P>::VectorizeOutlines(std::vector<Outli
     m_bitmap->GetRef(bitmapRef, true);
     if (m_workMap->GetWidth() != m_bitmap->GetWidth() || m_workMap->GetHeight() != m_bitmap->GetHeight())
         m_workMap->Reconstruct(m_bitmap->GetWidth(), m_bitmap->GetHeight());
-    BM_Bitmap::BufferRef workRef;
-    m_workMap->GetRef(workRef, true);
     m_bits = m_bitmap->GetBufferStart();
-    m_cells = m_workMap->GetBufferStart();
-    if (!m_bits || !m_cells)
+    if (!m_bits)
         return;
     m_bitsStride = m_bitmap->GetBytesPerRow();
-    m_cellsStride = m_workMap->GetBytesPerRow();
 
-    ResetWorkMap(r);
+    ResetBelowMarks(r);
     ClearBorder(r);
     // Room for a boundary around the rectangle, so that a stroke's walks
     // rarely grow the store of midpoints (bounded for large pictures).
     const std::size_t room = std::min<std::size_t>(
         2 * (std::size_t(r.right - r.left) + std::size_t(r.bottom - r.top) + 2), std::size_t(1) << 16);
-    if (m_points.size() < room)
-        m_points.resize(room);
+    if (m_pointRoom < room) {
+        m_points.reset(new Midpoint[room]);
+        m_pointRoom = room;
+    }
     SearchEdge(outlines, r);
     m_bits = nullptr;
-    m_cells = nullptr;
 }
 
-template <class P> void GR_Bitmap2Vector<P>::ResetWorkMap(const UT_Rect& r)
+template <class P> void GR_Bitmap2Vector<P>::ResetBelowMarks(const UT_Rect& r)
 {
-    // Walks stay inside the cleared border, so they read only the cells of
-    // the rectangle's pixels and of the column left of it and the row over
-    // it: those are cleared, the rest keep whatever an earlier trace left.
-    const int firstX = std::max(r.left - 1, 0);
-    const int lastX = std::min(int(m_workMap->GetWidth()) - 1, r.right);
-    const int firstY = std::max(r.top - 1, 0);
-    const int lastY = std::min(int(m_workMap->GetHeight()) - 1, r.bottom);
-    if (firstX > lastX)
-        return;
-    const std::size_t firstByte = std::size_t(firstX) / kCellsPerByte;
-    const std::size_t bytes = std::size_t(lastX) / kCellsPerByte - firstByte + 1;
-    for (int y = firstY; y <= lastY; ++y)
-        std::memset(m_cells + std::size_t(y) * m_cellsStride + firstByte, 0, bytes);
+    // Rows r.top to r.bottom; the bytes of the rectangle's columns and
+    // those the search reads with them (up to 32 before and after, within
+    // the row).
+    const std::size_t firstByte = std::size_t(r.left) / 8;
+    const std::size_t lastByte = std::size_t(r.right) / 8;
+    m_marksFirstByte = m_bitsStride >= 32 ? std::min(firstByte, m_bitsStride - 32) : firstByte;
+    m_marksStride = std::min(m_bitsStride, lastByte + 33) - m_marksFirstByte;
+    m_marksTop = r.top;
+    const std::size_t size = std::size_t(r.bottom - r.top + 1) * m_marksStride;
+    // A stroke's marks are kept from trace to trace on the tracing thread:
+    // taking and giving back their memory every time cost more than the
+    // search saved. Marks larger than that are the trace's own.
+    constexpr std::size_t kKeptMarks = std::size_t(4) << 20;
+    static thread_local std::vector<unsigned char> s_kept;
+    std::vector<unsigned char>& store = size <= kKeptMarks ? s_kept : m_ownMarks;
+    if (store.size() < size)
+        store.resize(size);
+    std::memset(store.data(), 0, size);
+    m_belowMarks = store.data();
 }
 
 template <class P> void GR_Bitmap2Vector<P>::ClearBorder(const UT_Rect& r)
@@ -389,7 +383,7 @@ template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& ou
                 const int bit = std::countl_zero(diff);
                 const int px = int(byte * 8) + bit;
                 diff &= ~(uint64_t(1) << (63 - bit));
-                if (!(GetDataFlag(px, y) & 2))
+                if (!IsBelowMarked(px, y))
                     Walk(outlines, px, y, 1);
             }
             x = end;
@@ -400,12 +394,8 @@ template <class P> void GR_Bitmap2Vector<P>::SearchEdge(std::vector<Outline>& ou
 template <class P> void GR_Bitmap2Vector<P>::SearchEdgeAvx2(std::vector<Outline>& outlines, const UT_Rect& r)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    SearchRowsAvx2(m_bits, m_bitsStride, r, [&](unsigned byte, int y, unsigned changed) {
-        // Most changed bits lie on a boundary already walked.
-        const unsigned char* cells = m_cells + std::size_t(y) * m_cellsStride + 2 * std::size_t(byte);
-        if (changed & ~(unsigned(kBelowMarks[cells[0]]) << 4 | kBelowMarks[cells[1]]))
-            WalkFromChangedBits(outlines, byte, y, changed);
-    });
+    SearchRowsAvx2(m_bits, m_bitsStride, r, m_belowMarks, m_marksStride, unsigned(m_marksFirstByte),
+        [&](unsigned byte, int y, unsigned changed) { WalkFromChangedBits(outlines, byte, y, changed); });
 #else
     (void)outlines;
     (void)r;
@@ -417,10 +407,9 @@ void GR_Bitmap2Vector<P>::WalkFromChangedBits(std::vector<Outline>& outlines, un
 {
     // The marks are read again after each walk: it may have followed edges
     // of this byte too.
-    const unsigned char* cells = m_cells + std::size_t(y) * m_cellsStride + 2 * std::size_t(byte);
+    const unsigned char& marks = m_belowMarks[std::size_t(y - m_marksTop) * m_marksStride + byte - m_marksFirstByte];
     while (changed) {
-        const unsigned marks = unsigned(kBelowMarks[cells[0]]) << 4 | kBelowMarks[cells[1]];
-        const unsigned open = changed & ~marks;
+        const unsigned open = changed & ~unsigned(marks);
         if (!open)
             return;
         const int k = std::bit_width(open) - 1;
@@ -433,7 +422,10 @@ template <class P> void GR_Bitmap2Vector<P>::Walk(std::vector<Outline>& outlines
 {
     const int x2 = x + dirx[d];
     const int y2 = y + diry[d];
-    AddFlag(x, y, d);
+    // The search starts each walk on the edge below a pixel: the walk then
+    // sets out east from the pixel under it.
+    assert(d == 1);
+    MarkBelow(x, y);
     WalkOneDirection(x2, y2, (d + 2) & 3);
     EmitOutline(outlines, GetData(x, y), GetData(x2, y2));
 }
@@ -442,17 +434,14 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
 {
     // The walk follows the edge between pixel p, on its right, and pixel q =
     // p + dir[w + 1], on its left; every turn keeps q there. p is carried as
-    // its coordinates, its bit in the pixel rows and its cell in the work map
+    // its coordinates, its bit in the pixel rows and its bit in the marks
     // (both addressed as row * bits-a-row + x), so that a step moves each by
     // one offset of the direction. Each direction has its own copy of the
     // step, its offsets constants, and a step goes on to the copy of the
     // direction it leaves in.
     const std::ptrdiff_t bitRow = std::ptrdiff_t(m_bitsStride) * 8;
-    const std::ptrdiff_t cellRow = std::ptrdiff_t(m_cellsStride) * kCellsPerByte;
     const auto bitStep = [bitRow](int w) { return w == 0 ? -1 : w == 2 ? 1 : w == 1 ? bitRow : -bitRow; };
-    const auto cellStep = [cellRow](int w) { return w == 0 ? -1 : w == 2 ? 1 : w == 1 ? cellRow : -cellRow; };
     const unsigned char* const bits = m_bits;
-    unsigned char* const cells = m_cells;
     const auto bitAt = [bits](std::ptrdiff_t i) -> uint32_t { return (bits[i >> 3] >> (7 - (i & 7))) & 1u; };
 
     // Midpoints of pixel centres are half-integers: already on the geometry
@@ -462,14 +451,19 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
     float px = float(x);
     float py = float(y);
     std::ptrdiff_t pb = std::ptrdiff_t(y) * bitRow + x;
-    std::ptrdiff_t pc = std::ptrdiff_t(y) * cellRow + x;
+    const std::ptrdiff_t startBit = pb;
+    // p's bit in the marks of the edges below pixels, kept for the search.
+    const std::ptrdiff_t markRow = std::ptrdiff_t(m_marksStride) * 8;
+    const auto markStep = [markRow](int w) { return w == 0 ? -1 : w == 2 ? 1 : w == 1 ? markRow : -markRow; };
+    unsigned char* const belowMarks = m_belowMarks;
+    std::ptrdiff_t pm = std::ptrdiff_t(y - m_marksTop) * markRow + x - std::ptrdiff_t(m_marksFirstByte) * 8;
     // p and q differ (the walk starts on a boundary): q's value is the
     // other one, and each of p's values has its own copy of the walk.
     const uint32_t kP = bitAt(pb);
     // The midpoints go straight into the store, grown when full; the count
     // is kept in a local.
-    GR_BezierPath2d::Point* out = m_points.data();
-    GR_BezierPath2d::Point* outEnd = out + m_points.size();
+    Midpoint* out = m_points.get();
+    Midpoint* outEnd = out + m_pointRoom;
 
     // Moves p as the pixels ahead in direction W say and returns the
     // direction it leaves in.
@@ -485,7 +479,7 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
             px += float(dirx[W]);
             py += float(diry[W]);
             pb = pnb;
-            pc += cellStep(W);
+            pm += markStep(W);
             return W;
         }
         if (vQ == kP && (vP != kQ || kP == 1)) {
@@ -495,30 +489,33 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
             px += float(dirx[W] + dirx[left]);
             py += float(diry[W] + diry[left]);
             pb = pnb + bitStep(left);
-            pc += cellStep(W) + cellStep(left);
+            pm += markStep(W) + markStep(left);
             return left;
         }
         // Right: q moves to p's next pixel; p stays.
         return (W + 3) & 3;
     };
-    // The edge to follow now lies between p and q = p + dir[w + 1]. It is
-    // marked only when it is where the walk began: the boundary is closed
-    // (false). Taking the other turn then would run on into the boundary
-    // across the corner (a hole's and its surrounding outline's would
-    // become one). Its cell is read once, to look and to mark.
+    // The edge to follow now lies between p and q = p + dir[w + 1]. When it
+    // is where the walk began, the boundary is closed (false). Each corner
+    // pairs the edges meeting there the same way whichever edge a walk
+    // comes in by, so following them from an edge always comes back to it,
+    // heading east from the pixel under the first edge, before any other
+    // edge comes twice. Taking the other turn there would run on into the
+    // boundary across the corner (a hole's and its surrounding outline's
+    // would become one).
     const auto mark = [&]<int W>(std::integral_constant<int, W>) -> bool {
         constexpr int side = (W + 1) & 3;
-        const std::ptrdiff_t c = pc + (side == 0 ? -1 : side == 3 ? -cellRow : 0);
-        unsigned char& cell = cells[c >> 2];
-        const unsigned bit = markMasks[side] << (2 * (3 - (c & 3)));
-        if (cell & bit)
-            return false;
-        cell |= static_cast<unsigned char>(bit);
-        if (out == outEnd) {
-            const std::size_t count = std::size_t(out - m_points.data());
-            m_points.resize(std::max<std::size_t>(2 * count, 1024));
-            out = m_points.data() + count;
-            outEnd = m_points.data() + m_points.size();
+        if constexpr (W == 2)
+            if (pb == startBit)
+                return false;
+        // The edge below p (walking west) or above it (walking east).
+        if constexpr (side == 1 || side == 3) {
+            const std::ptrdiff_t m = side == 1 ? pm : pm - markRow;
+            belowMarks[m >> 3] |= static_cast<unsigned char>(0x80u >> (m & 7));
+        }
+        if (out == outEnd) [[unlikely]] {
+            out = GrowPoints(std::size_t(out - m_points.get()));
+            outEnd = m_points.get() + m_pointRoom;
         }
         out->m_x = px + 0.5f * float(dirx[side]);
         out->m_y = py + 0.5f * float(diry[side]);
@@ -565,7 +562,7 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
     walkNorth:
         PELLAR_TRACE_STEP(North, West, East)
     closed:
-        m_pointCount = std::size_t(out - m_points.data());
+        m_pointCount = std::size_t(out - m_points.get());
     };
 #undef PELLAR_TRACE_STEP
     if (kP)
@@ -575,32 +572,41 @@ template <class P> void GR_Bitmap2Vector<P>::WalkOneDirection(int x, int y, int 
 }
 
 template <class P>
+[[gnu::noinline]] typename GR_Bitmap2Vector<P>::Midpoint* GR_Bitmap2Vector<P>::GrowPoints(std::size_t count)
+{
+    const std::size_t room = std::max<std::size_t>(2 * count, 1024);
+    std::unique_ptr<Midpoint[]> grown(new Midpoint[room]);
+    std::copy(m_points.get(), m_points.get() + count, grown.get());
+    m_points = std::move(grown);
+    m_pointRoom = room;
+    return m_points.get() + count;
+}
+
+template <class P>
 void GR_Bitmap2Vector<P>::EmitOutline(std::vector<Outline>& outlines, uint32_t value0, uint32_t value1)
 {
     // The outline runs against the walk, closed on the first point walked:
-    // p1, pn, ..., p2, p1.
+    // p1, pn, ..., p2, p1. With p1 again after pn in the store, that is the
+    // store from pn + 1 back to p1, each piece of it handed to its path at
+    // once (point by point appends cost several times the walk that found
+    // the points).
     const std::size_t n = m_pointCount;
     if (n == 0)
         return;
+    if (n == m_pointRoom)
+        GrowPoints(n);
+    Midpoint* const points = m_points.get();
+    points[n] = points[0];
     const std::size_t total = n + 1;
-    const auto pointAt = [&](std::size_t k) { return m_points[k == 0 || k == n ? 0 : n - k].ToPoint2d(); };
     constexpr std::size_t kPiece = GR_BezierPath2d::MaxPoints;
     for (std::size_t from = 0; from + 1 < total; from += kPiece - 1) {
         const std::size_t to = std::min(total - 1, from + kPiece - 1);
         Outline& outline = outlines.emplace_back();
         outline.m_value0 = value0;
         outline.m_value1 = value1;
-        // Every point is on the curve: the path is made in its one-step
-        // form from its first two points, given its other points at once
-        // and then set in place (point by point appends cost several times
-        // the walk that found the points).
-        GR_BezierPath2d& path = outline.m_path;
-        path.Append(pointAt(from), true);
-        path.Append(pointAt(from + 1), true);
-        path.OptimizeMemory();
-        path.ShiftPoints(2, int(to - from - 1));
-        for (std::size_t k = from + 2; k <= to; ++k)
-            path.SetPoint(unsigned(k - from), pointAt(k));
+        // Outline points from to to are the store's n - from down to n - to.
+        outline.m_path.AssignPolyline(std::make_reverse_iterator(points + (n - from) + 1),
+            std::make_reverse_iterator(points + (n - to)));
     }
 }
 
@@ -617,32 +623,22 @@ template <class P> inline void GR_Bitmap2Vector<P>::SetData(int x, int y, uint32
     byte = (value & 1) ? (byte | mask) : (byte & ~mask);
 }
 
-template <class P> inline uint32_t GR_Bitmap2Vector<P>::GetDataFlag(int x, int y) const
+template <class P> inline std::ptrdiff_t GR_Bitmap2Vector<P>::BelowMarkBit(int x, int y) const
 {
-    const unsigned char cell = m_cells[std::size_t(y) * m_cellsStride + unsigned(x) / kCellsPerByte];
-    return (cell >> CellShift(x)) & 3u;
+    return std::ptrdiff_t(y - m_marksTop) * std::ptrdiff_t(m_marksStride) * 8 + x
+        - std::ptrdiff_t(m_marksFirstByte) * 8;
 }
 
-template <class P> inline void GR_Bitmap2Vector<P>::AddFlag(int x, int y, int d)
+template <class P> inline void GR_Bitmap2Vector<P>::MarkBelow(int x, int y)
 {
-    const int cx = x + markDirX[d];
-    const int cy = y + markDirY[d];
-    m_cells[std::size_t(cy) * m_cellsStride + unsigned(cx) / kCellsPerByte]
-        |= static_cast<unsigned char>(markMasks[d] << CellShift(cx));
+    const std::ptrdiff_t m = BelowMarkBit(x, y);
+    m_belowMarks[m >> 3] |= static_cast<unsigned char>(0x80u >> (m & 7));
 }
 
-template <class P> uint32_t GR_Bitmap2Vector<P>::GetFlag(int x, int y) const
+template <class P> inline bool GR_Bitmap2Vector<P>::IsBelowMarked(int x, int y) const
 {
-    uint32_t flags = 0;
-    for (int d = 0; d < 4; ++d)
-        if (IsEdgeMarked(x, y, d))
-            flags |= masks[d];
-    return flags;
-}
-
-template <class P> inline bool GR_Bitmap2Vector<P>::IsEdgeMarked(int x, int y, int d) const
-{
-    return (GetDataFlag(x + markDirX[d], y + markDirY[d]) & markMasks[d]) != 0;
+    const std::ptrdiff_t m = BelowMarkBit(x, y);
+    return (m_belowMarks[m >> 3] >> (7 - (m & 7))) & 1u;
 }
 
 template class GR_Bitmap2Vector<BM_Pixel1>;

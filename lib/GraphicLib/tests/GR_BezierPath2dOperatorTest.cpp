@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <utility>
@@ -142,6 +144,52 @@ TEST(GR_BezierPath2dOperator, InterpolateMixesShortAndLongSteps)
     ASSERT_EQ(out.size(), 2u);
     EXPECT_FALSE(std::signbit(out[0].m_x));
     EXPECT_TRUE(std::signbit(out[0].m_y));
+}
+
+TEST(GR_BezierPath2dOperator, InterpolateOfAPathGivesTheBitsOfItsPointsAsAList)
+{
+    // A path's short steps are taken two at a time where the processor
+    // allows: the result must be the list form's on the same points, bit
+    // for bit (negative zeros and not-a-numbers included), whatever step is
+    // the first long one, not a number or exactly the spacing, and wherever
+    // it falls; short and empty paths too.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto bits = [](const std::vector<GR_Point2d>& points) {
+        std::vector<uint64_t> out;
+        for (const GR_Point2d& p : points)
+            for (const double c : {p.m_x, p.m_y}) {
+                uint64_t b;
+                std::memcpy(&b, &c, sizeof b);
+                out.push_back(b);
+            }
+        return out;
+    };
+    const double spacing = 1.25;
+    const GR_Point2d breaks[] = {{3.0, 0.0}, {0.0, -2.5}, {nan, 0.0}, {0.0, inf}, {spacing, 0.0}, {0.0, 0.0}};
+    std::mt19937 random(5);
+    for (unsigned count = 0; count < 24; ++count)
+        for (unsigned at = 0; at < std::max(count, 1u); ++at)
+            for (const GR_Point2d& step : breaks) {
+                // A traced outline's steps of half and whole pixels, off
+                // the pixel grid so that the floats have low bits.
+                std::vector<GR_Point2d> points;
+                GR_Point2d p(-0.0, 10.1);
+                for (unsigned i = 0; i < count; ++i) {
+                    points.emplace_back(float(p.m_x), float(p.m_y));
+                    const double dx = 0.5 * (int(random() % 5) - 2);
+                    const double dy = 0.5 * (int(random() % 5) - 2);
+                    p = i + 1 == at ? GR_Point2d(p.m_x + step.m_x, p.m_y + step.m_y) : GR_Point2d(p.m_x + dx, p.m_y + dy);
+                }
+                GR_BezierPath2d path;
+                for (const GR_Point2d& q : points)
+                    path.Append(q, true);
+                std::vector<GR_Point2d> fromPath, fromList;
+                Op::Interpolate(spacing, path, fromPath);
+                Op::Interpolate(spacing, points, fromList);
+                ASSERT_EQ(bits(fromPath), bits(fromList)) << count << " points, the step to " << at << " ("
+                                                          << step.m_x << ", " << step.m_y << ")";
+            }
 }
 
 TEST(GR_BezierPath2dOperator, InterpolateOfAbsurdCoordinatesStaysBounded)

@@ -102,6 +102,33 @@ TEST(GR_BezierPath2d, OptimizeMemoryUsesAStepWhenSegmentsAreUniform)
     EXPECT_FALSE(stepped.IsLastPointOnCurve());
 }
 
+TEST(GR_BezierPath2d, AssignedPolylineEqualsItsPointsAppendedOnTheCurve)
+{
+    // Assigned over a path with control points, whose form must not linger.
+    for (const unsigned n : {0u, 1u, 2u, 7u, GR_BezierPath2d::MaxPoints}) {
+        std::vector<GR_BezierPath2d::Point> points;
+        GR_BezierPath2d appended;
+        for (unsigned i = 0; i < n; ++i) {
+            const GR_Point2d p(0.5 * i, (i * 7919 % 13) - 6.5);
+            points.emplace_back(p);
+            appended.Append(p, true);
+        }
+        GR_BezierPath2d path = kTwoSegments;
+        path.AssignPolyline(points.begin(), points.end());
+        EXPECT_TRUE(path == appended) << n;
+        EXPECT_EQ(OnCurveIndices(path), OnCurveIndices(appended)) << n;
+        EXPECT_EQ(path.GetNumSegments(), n ? n - 1 : 0) << n;
+        EXPECT_TRUE(path.IsPolyline()) << n;
+        if (n) {
+            EXPECT_EQ(path.GetToPoint(), appended.GetToPoint()) << n;
+        }
+    }
+    std::vector<GR_BezierPath2d::Point> tooMany(GR_BezierPath2d::MaxPoints + 1);
+    GR_BezierPath2d kept = kTwoSegments;
+    EXPECT_THROW(kept.AssignPolyline(tooMany.begin(), tooMany.end()), std::length_error);
+    EXPECT_TRUE(kept == kTwoSegments);
+}
+
 TEST(GR_BezierPath2d, JoiningPathsMergesSharedEndPoints)
 {
     const GR_BezierPath2d a = Path({{0, 0, true}, {1, 1, false}, {2, 0, true}});
