@@ -1026,8 +1026,16 @@ struct Avx2Words
     };
     [[gnu::target("avx2")]] static bool Count(double& o, double m, int from, int to, Counts& counts)
     {
+        return CountFrom<kUncheckedColumns>(o, m, from, to, counts);
+    }
+    // Count with runs of at least `kFewest` columns taken first as staying
+    // within the row.
+    template <int kFewest>
+    [[gnu::target("avx2"), gnu::always_inline]] static bool CountFrom(
+        double& o, double m, int from, int to, Counts& counts)
+    {
         const int n = to - from;
-        if (n >= kUncheckedColumns) {
+        if (kFewest <= 1 || n >= kFewest) {
             // crossings[k]: the k-th column's crossing, k = 0 to 16.
             alignas(16) double crossings[18];
             __m128i truncated[8];
@@ -1109,6 +1117,18 @@ private:
         const __m128i high = _mm_insert_epi32(
             _mm_insert_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(words[4]), words[5], 1), words[6], 2), words[7], 3);
         return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    }
+};
+
+// Avx2Words for the segments of a row, where a pixel's run of one column
+// is taken as staying within the row too: a few more instructions than
+// the checks, but no branch on the run's length, which went either way at
+// random (most segments cross a pixel or two, at any column).
+struct Avx2WalkWords : Avx2Words
+{
+    [[gnu::target("avx2")]] static bool Count(double& o, double m, int from, int to, Counts& counts)
+    {
+        return CountFrom<1>(o, m, from, to, counts);
     }
 };
 #endif
@@ -1330,7 +1350,7 @@ template <typename Words>
 [[gnu::target("avx2"), gnu::flatten]] void SR_ScanLine::CountSegmentsAvx2(
     SR_WideMaskLine& wide, const SR_Sampling& sampling) const
 {
-    CountSegmentsWith<Avx2Words>(wide, sampling);
+    CountSegmentsWith<Avx2WalkWords>(wide, sampling);
 }
 #else
 void SR_ScanLine::CountSegmentsAvx2(SR_WideMaskLine& wide, const SR_Sampling& sampling) const
