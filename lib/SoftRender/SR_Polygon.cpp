@@ -392,9 +392,14 @@ void SR_Polygon::BuildScanLines(int first) const
             total += std::size_t(spanning);
         }
     }
-    const std::size_t crossingTotal = total, segmentTotal = edgeAntiAliasing ? total : 0;
+    // Every line has room for one more crossing and segment than it can
+    // hold, and one more line follows the last: an edge writes two rows at
+    // a time and its second row's may lie beyond the edge (written, never
+    // counted).
+    const std::size_t crossingTotal = total + lineCount + 1,
+                      segmentTotal = edgeAntiAliasing ? total + lineCount + 1 : 0;
     std::size_t size = 0;
-    const std::size_t linesAt = Room<SR_ScanLine>(size, lineCount);
+    const std::size_t linesAt = Room<SR_ScanLine>(size, lineCount + 1);
     const std::size_t segmentsAt = Room<SR_PartialSegment>(size, segmentTotal);
     const std::size_t infosAt = Room<SR_PartialSegmentInfo>(size, edges);
     const std::size_t crossingsAt = Room<float>(size, crossingTotal);
@@ -403,7 +408,7 @@ void SR_Polygon::BuildScanLines(int first) const
     m_scanLines.m_first = first;
     m_scanLines.m_count = int(lineCount);
     m_scanLines.m_lines = reinterpret_cast<SR_ScanLine*>(block + linesAt);
-    std::uninitialized_default_construct_n(m_scanLines.m_lines, lineCount);
+    std::uninitialized_default_construct_n(m_scanLines.m_lines, lineCount + 1);
     m_infos = reinterpret_cast<SR_PartialSegmentInfo*>(block + infosAt);
     m_infoCount = 0;
     SR_PartialSegment* segments = reinterpret_cast<SR_PartialSegment*>(block + segmentsAt);
@@ -412,10 +417,12 @@ void SR_Polygon::BuildScanLines(int first) const
         SR_ScanLine& line = m_scanLines.m_lines[i];
         line.m_topCrossings = crossings;
         line.m_segments = segments;
-        crossings += steps[i];
+        crossings += std::size_t(steps[i]) + 1;
         if (edgeAntiAliasing)
-            segments += steps[i];
+            segments += std::size_t(steps[i]) + 1;
     }
+    m_scanLines.m_lines[lineCount].m_topCrossings = crossings;
+    m_scanLines.m_lines[lineCount].m_segments = segments;
     for (std::size_t k = 0; k < m_starts.size(); ++k)
         FillScanLines(OutlineAt(k), width, edgeAntiAliasing);
     for (std::size_t i = 0; i < lineCount; ++i) {
@@ -562,27 +569,31 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
                         | (uint32_t(!(double(width) < low1)) & uint32_t(!(high1 <= 0.0))) << 1;
                 }
                 // Each row's ends side by side: the first row's in the low
-                // half, the second's in the high one.
+                // half, the second's in the high one. The second row is
+                // written whether or not the edge reaches it (its line has
+                // room) and counted only where it does: whether an edge
+                // lies in one row went either way at random.
                 const __m128 ends = _mm_unpacklo_ps(x0, x1);
+                const uint32_t second = uint32_t(line != lastLine);
                 line->m_topCrossings[line->m_crossingCount] = _mm_cvtss_f32(top);
                 line->m_crossingCount += crossing;
                 SR_PartialSegment* segment = &line->m_segments[line->m_segmentCount];
                 _mm_storel_pi(reinterpret_cast<__m64*>(&segment->m_xFrom), ends);
                 segment->m_info = info;
                 line->m_segmentCount += keep & 1u;
-                if (line == lastLine)
-                    return used | (keep & 1u);
-                ++line;
-                line->m_topCrossings[line->m_crossingCount++]
+                SR_ScanLine* const next = line + 1;
+                next->m_topCrossings[next->m_crossingCount]
                     = _mm_cvtss_f32(_mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 1, 1, 1)));
-                segment = &line->m_segments[line->m_segmentCount];
+                next->m_crossingCount += second;
+                segment = &next->m_segments[next->m_segmentCount];
                 _mm_storeh_pi(reinterpret_cast<__m64*>(&segment->m_xFrom), ends);
                 segment->m_info = info;
-                line->m_segmentCount += keep >> 1 & 1u;
+                keep &= 1u | second << 1;
+                next->m_segmentCount += keep >> 1;
                 used |= (keep | keep >> 1) & 1u;
-                if (line == lastLine)
+                if (next >= lastLine)
                     return used;
-                ++line;
+                line += 2;
                 crossing = 1;
                 rowsV = _mm_add_pd(rowsV, _mm_set1_pd(2.0));
             }
