@@ -721,32 +721,10 @@ void SR_Polygon::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
 
 namespace {
 
-[[gnu::always_inline]] inline bool CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
+// CountSubRows column by column, each column checked.
+[[gnu::always_inline]] inline bool CountSubRowsChecked(double& o, double m, int from, int to, uint8_t rows[16])
 {
     std::memset(rows, 0, 16);
-#if defined(__SSE2__)
-    // The crossings one after the other, as a walk along the edge adds them:
-    // the same doubles in the same order. Adding a constant never turns
-    // back, so when the first and the last lie within the row all do, no
-    // column is skipped or restarted, and each column's count is the
-    // truncated 16 - o. The counts are written on that assumption (the
-    // conversion defined for any double) and kept when it holds; a single
-    // column is cheaper with the checks.
-    if (to - from >= kUncheckedColumns) {
-        double v = o, last = o;
-#pragma GCC unroll 4
-        for (int c = from; c < to; ++c) {
-            last = v;
-            rows[c] = uint8_t(_mm_cvttsd_si32(_mm_set_sd(16.0 - v)));
-            v += m;
-        }
-        if (std::min(o, last) > -1.0 && std::max(o, last) < 16.0) {
-            o = v;
-            return true;
-        }
-        std::memset(rows, 0, 16);
-    }
-#endif
     bool counted = false;
     for (int c = from; c < to; ++c, o += m) {
         if (!(o < 17.0) || o <= -1.0)
@@ -760,6 +738,34 @@ namespace {
         counted = true;
     }
     return counted;
+}
+
+[[gnu::always_inline]] inline bool CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
+{
+#if defined(__SSE2__)
+    // The crossings one after the other, as a walk along the edge adds them:
+    // the same doubles in the same order. Adding a constant never turns
+    // back, so when the first and the last lie within the row all do, no
+    // column is skipped or restarted, and each column's count is the
+    // truncated 16 - o. The counts are written on that assumption (the
+    // conversion defined for any double) and kept when it holds; a single
+    // column is cheaper with the checks.
+    if (to - from >= kUncheckedColumns) {
+        std::memset(rows, 0, 16);
+        double v = o, last = o;
+#pragma GCC unroll 4
+        for (int c = from; c < to; ++c) {
+            last = v;
+            rows[c] = uint8_t(_mm_cvttsd_si32(_mm_set_sd(16.0 - v)));
+            v += m;
+        }
+        if (std::min(o, last) > -1.0 && std::max(o, last) < 16.0) {
+            o = v;
+            return true;
+        }
+    }
+#endif
+    return CountSubRowsChecked(o, m, from, to, rows);
 }
 
 } // namespace
@@ -1078,8 +1084,11 @@ struct Avx2Words
                 return true;
             }
         }
+        // A run that leaves the row (which CountSubRows' own unchecked try
+        // would find again) or, below `kFewest` columns, one column: the
+        // checked way.
         alignas(16) uint8_t rows[16];
-        const bool counted = CountSubRows(o, m, from, to, rows);
+        const bool counted = CountSubRowsChecked(o, m, from, to, rows);
         counts.bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(rows));
         return counted;
     }
