@@ -1033,8 +1033,9 @@ struct LineWords
 // branches): the crossings of sixteen columns from `from` on, one after the
 // other as the walk adds them (the same doubles in the same order), each
 // truncated as CountSubRows truncates it, moved to their columns and those
-// from `to` on dropped; another run goes CountSubRows' way. Mask words two
-// rows a compare, the counts in both halves and the low half a row behind.
+// from `to` on dropped; another run goes the checked walk's way. Mask words
+// two rows a compare, the counts in both halves and the low half a row
+// behind.
 struct Avx2Words
 {
     struct Counts
