@@ -392,9 +392,14 @@ void SR_Polygon::BuildScanLines(int first) const
             total += std::size_t(spanning);
         }
     }
-    const std::size_t crossingTotal = total, segmentTotal = edgeAntiAliasing ? total : 0;
+    // Every line has room for one more crossing and segment than it can
+    // hold, and one more line follows the last: an edge writes two rows at
+    // a time and its second row's may lie beyond the edge (written, never
+    // counted).
+    const std::size_t crossingTotal = total + lineCount + 1,
+                      segmentTotal = edgeAntiAliasing ? total + lineCount + 1 : 0;
     std::size_t size = 0;
-    const std::size_t linesAt = Room<SR_ScanLine>(size, lineCount);
+    const std::size_t linesAt = Room<SR_ScanLine>(size, lineCount + 1);
     const std::size_t segmentsAt = Room<SR_PartialSegment>(size, segmentTotal);
     const std::size_t infosAt = Room<SR_PartialSegmentInfo>(size, edges);
     const std::size_t crossingsAt = Room<float>(size, crossingTotal);
@@ -403,7 +408,7 @@ void SR_Polygon::BuildScanLines(int first) const
     m_scanLines.m_first = first;
     m_scanLines.m_count = int(lineCount);
     m_scanLines.m_lines = reinterpret_cast<SR_ScanLine*>(block + linesAt);
-    std::uninitialized_default_construct_n(m_scanLines.m_lines, lineCount);
+    std::uninitialized_default_construct_n(m_scanLines.m_lines, lineCount + 1);
     m_infos = reinterpret_cast<SR_PartialSegmentInfo*>(block + infosAt);
     m_infoCount = 0;
     SR_PartialSegment* segments = reinterpret_cast<SR_PartialSegment*>(block + segmentsAt);
@@ -412,10 +417,12 @@ void SR_Polygon::BuildScanLines(int first) const
         SR_ScanLine& line = m_scanLines.m_lines[i];
         line.m_topCrossings = crossings;
         line.m_segments = segments;
-        crossings += steps[i];
+        crossings += std::size_t(steps[i]) + 1;
         if (edgeAntiAliasing)
-            segments += steps[i];
+            segments += std::size_t(steps[i]) + 1;
     }
+    m_scanLines.m_lines[lineCount].m_topCrossings = crossings;
+    m_scanLines.m_lines[lineCount].m_segments = segments;
     for (std::size_t k = 0; k < m_starts.size(); ++k)
         FillScanLines(OutlineAt(k), width, edgeAntiAliasing);
     for (std::size_t i = 0; i < lineCount; ++i) {
@@ -562,27 +569,31 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
                         | (uint32_t(!(double(width) < low1)) & uint32_t(!(high1 <= 0.0))) << 1;
                 }
                 // Each row's ends side by side: the first row's in the low
-                // half, the second's in the high one.
+                // half, the second's in the high one. The second row is
+                // written whether or not the edge reaches it (its line has
+                // room) and counted only where it does: whether an edge
+                // lies in one row went either way at random.
                 const __m128 ends = _mm_unpacklo_ps(x0, x1);
+                const uint32_t second = uint32_t(line != lastLine);
                 line->m_topCrossings[line->m_crossingCount] = _mm_cvtss_f32(top);
                 line->m_crossingCount += crossing;
                 SR_PartialSegment* segment = &line->m_segments[line->m_segmentCount];
                 _mm_storel_pi(reinterpret_cast<__m64*>(&segment->m_xFrom), ends);
                 segment->m_info = info;
                 line->m_segmentCount += keep & 1u;
-                if (line == lastLine)
-                    return used | (keep & 1u);
-                ++line;
-                line->m_topCrossings[line->m_crossingCount++]
+                SR_ScanLine* const next = line + 1;
+                next->m_topCrossings[next->m_crossingCount]
                     = _mm_cvtss_f32(_mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 1, 1, 1)));
-                segment = &line->m_segments[line->m_segmentCount];
+                next->m_crossingCount += second;
+                segment = &next->m_segments[next->m_segmentCount];
                 _mm_storeh_pi(reinterpret_cast<__m64*>(&segment->m_xFrom), ends);
                 segment->m_info = info;
-                line->m_segmentCount += keep >> 1 & 1u;
+                keep &= 1u | second << 1;
+                next->m_segmentCount += keep >> 1;
                 used |= (keep | keep >> 1) & 1u;
-                if (line == lastLine)
+                if (next >= lastLine)
                     return used;
-                ++line;
+                line += 2;
                 crossing = 1;
                 rowsV = _mm_add_pd(rowsV, _mm_set1_pd(2.0));
             }
@@ -710,32 +721,10 @@ void SR_Polygon::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
 
 namespace {
 
-[[gnu::always_inline]] inline bool CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
+// CountSubRows column by column, each column checked.
+[[gnu::always_inline]] inline bool CountSubRowsChecked(double& o, double m, int from, int to, uint8_t rows[16])
 {
     std::memset(rows, 0, 16);
-#if defined(__SSE2__)
-    // The crossings one after the other, as a walk along the edge adds them:
-    // the same doubles in the same order. Adding a constant never turns
-    // back, so when the first and the last lie within the row all do, no
-    // column is skipped or restarted, and each column's count is the
-    // truncated 16 - o. The counts are written on that assumption (the
-    // conversion defined for any double) and kept when it holds; a single
-    // column is cheaper with the checks.
-    if (to - from >= kUncheckedColumns) {
-        double v = o, last = o;
-#pragma GCC unroll 4
-        for (int c = from; c < to; ++c) {
-            last = v;
-            rows[c] = uint8_t(_mm_cvttsd_si32(_mm_set_sd(16.0 - v)));
-            v += m;
-        }
-        if (std::min(o, last) > -1.0 && std::max(o, last) < 16.0) {
-            o = v;
-            return true;
-        }
-        std::memset(rows, 0, 16);
-    }
-#endif
     bool counted = false;
     for (int c = from; c < to; ++c, o += m) {
         if (!(o < 17.0) || o <= -1.0)
@@ -749,6 +738,34 @@ namespace {
         counted = true;
     }
     return counted;
+}
+
+[[gnu::always_inline]] inline bool CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
+{
+#if defined(__SSE2__)
+    // The crossings one after the other, as a walk along the edge adds them:
+    // the same doubles in the same order. Adding a constant never turns
+    // back, so when the first and the last lie within the row all do, no
+    // column is skipped or restarted, and each column's count is the
+    // truncated 16 - o. The counts are written on that assumption (the
+    // conversion defined for any double) and kept when it holds; a single
+    // column is cheaper with the checks.
+    if (to - from >= kUncheckedColumns) {
+        std::memset(rows, 0, 16);
+        double v = o, last = o;
+#pragma GCC unroll 4
+        for (int c = from; c < to; ++c) {
+            last = v;
+            rows[c] = uint8_t(_mm_cvttsd_si32(_mm_set_sd(16.0 - v)));
+            v += m;
+        }
+        if (std::min(o, last) > -1.0 && std::max(o, last) < 16.0) {
+            o = v;
+            return true;
+        }
+    }
+#endif
+    return CountSubRowsChecked(o, m, from, to, rows);
 }
 
 } // namespace
@@ -1016,8 +1033,9 @@ struct LineWords
 // branches): the crossings of sixteen columns from `from` on, one after the
 // other as the walk adds them (the same doubles in the same order), each
 // truncated as CountSubRows truncates it, moved to their columns and those
-// from `to` on dropped; another run goes CountSubRows' way. Mask words two
-// rows a compare, the counts in both halves and the low half a row behind.
+// from `to` on dropped; another run goes the checked walk's way. Mask words
+// two rows a compare, the counts in both halves and the low half a row
+// behind.
 struct Avx2Words
 {
     struct Counts
@@ -1026,8 +1044,16 @@ struct Avx2Words
     };
     [[gnu::target("avx2")]] static bool Count(double& o, double m, int from, int to, Counts& counts)
     {
+        return CountFrom<kUncheckedColumns>(o, m, from, to, counts);
+    }
+    // Count with runs of at least `kFewest` columns taken first as staying
+    // within the row.
+    template <int kFewest>
+    [[gnu::target("avx2"), gnu::always_inline]] static bool CountFrom(
+        double& o, double m, int from, int to, Counts& counts)
+    {
         const int n = to - from;
-        if (n >= kUncheckedColumns) {
+        if (kFewest <= 1 || n >= kFewest) {
             // crossings[k]: the k-th column's crossing, k = 0 to 16.
             alignas(16) double crossings[18];
             __m128i truncated[8];
@@ -1059,8 +1085,11 @@ struct Avx2Words
                 return true;
             }
         }
+        // A run that leaves the row (which CountSubRows' own unchecked try
+        // would find again) or, below `kFewest` columns, one column: the
+        // checked way.
         alignas(16) uint8_t rows[16];
-        const bool counted = CountSubRows(o, m, from, to, rows);
+        const bool counted = CountSubRowsChecked(o, m, from, to, rows);
         counts.bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(rows));
         return counted;
     }
@@ -1109,6 +1138,18 @@ private:
         const __m128i high = _mm_insert_epi32(
             _mm_insert_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(words[4]), words[5], 1), words[6], 2), words[7], 3);
         return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    }
+};
+
+// Avx2Words for the segments of a row, where a pixel's run of one column
+// is taken as staying within the row too: a few more instructions than
+// the checks, but no branch on the run's length, which went either way at
+// random (most segments cross a pixel or two, at any column).
+struct Avx2WalkWords : Avx2Words
+{
+    [[gnu::target("avx2")]] static bool Count(double& o, double m, int from, int to, Counts& counts)
+    {
+        return CountFrom<1>(o, m, from, to, counts);
     }
 };
 #endif
@@ -1330,7 +1371,7 @@ template <typename Words>
 [[gnu::target("avx2"), gnu::flatten]] void SR_ScanLine::CountSegmentsAvx2(
     SR_WideMaskLine& wide, const SR_Sampling& sampling) const
 {
-    CountSegmentsWith<Avx2Words>(wide, sampling);
+    CountSegmentsWith<Avx2WalkWords>(wide, sampling);
 }
 #else
 void SR_ScanLine::CountSegmentsAvx2(SR_WideMaskLine& wide, const SR_Sampling& sampling) const
