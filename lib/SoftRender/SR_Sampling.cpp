@@ -4,6 +4,7 @@
 #include "SR_Shader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -303,13 +304,41 @@ namespace {
     return _mm256_or_si256(_mm256_and_si256(own, _mm256_cmpeq_epi32(s, _mm256_set1_epi32(SR_SamplingMask::kPartial))),
         _mm256_cmpeq_epi32(s, _mm256_set1_epi32(SR_SamplingMask::kFull)));
 }
+
+// What AddOpaqueOver leaves of a pixel, by OpaqueRuleIndex: bit 0 set where
+// it becomes covered, bit 1 where it is visited at all (its mask not empty,
+// the pixel not full), bits 2 and 3 its new state. A visited pixel turns
+// full where its words and the mask's make every bit, stays empty where it
+// was and gains no sub-sample, and is partial otherwise; one not visited
+// keeps its state.
+constexpr unsigned OpaqueRuleIndex(unsigned maskState, unsigned pixelState, unsigned full, unsigned nothingGained)
+{
+    return ((maskState * 3 + pixelState) * 2 + full) * 2 + nothingGained;
+}
+constexpr std::array<uint8_t, 36> kOpaqueRules = [] {
+    std::array<uint8_t, 36> rules {};
+    for (unsigned m = 0; m < 3; ++m)
+        for (unsigned p = 0; p < 3; ++p)
+            for (unsigned full = 0; full < 2; ++full)
+                for (unsigned none = 0; none < 2; ++none) {
+                    const bool visit = m != SR_SamplingMask::kEmpty && p != SR_SamplingMask::kFull;
+                    unsigned state = p;
+                    if (visit)
+                        state = full ? SR_SamplingMask::kFull
+                            : p == SR_SamplingMask::kEmpty && none ? SR_SamplingMask::kEmpty
+                                                                     : SR_SamplingMask::kPartial;
+                    rules[OpaqueRuleIndex(m, p, full, none)]
+                        = uint8_t(unsigned(visit && full) | unsigned(visit) << 1 | state << 2);
+                }
+    return rules;
+}();
 } // namespace
 
 void SR_Sampling::AddNoAlphaFreeWide(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
     uint64_t* const interior = line.InteriorBits();
     const SR_Lanes lanes = SR_LanesOf(colour);
-    bool added = false;
+    unsigned visited = 0;
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
         const int base = int(word << 6);
         uint64_t free = UncoveredBits(word, first, last);
@@ -339,24 +368,19 @@ void SR_Sampling::AddNoAlphaFreeWide(SR_MaskLine& line, int first, int last, con
                 + __builtin_popcountll(uint64_t(_mm_extract_epi64(low, 1)))
                 + __builtin_popcountll(uint64_t(_mm_cvtsi128_si64(high)))
                 + __builtin_popcountll(uint64_t(_mm_extract_epi64(high, 1)));
-            const bool visit = maskState != SR_SamplingMask::kEmpty && pixelState != SR_SamplingMask::kFull;
             const int full = _mm256_testc_si256(united, _mm256_set1_epi32(-1));
-            // Partial, or empty for an empty pixel that gains nothing, or
-            // full (0); the pixel's own where it is left alone.
-            static_assert(SR_SamplingMask::kPartial - 1 == SR_SamplingMask::kEmpty);
-            const int32_t gainsNothing = int32_t(pixelState == SR_SamplingMask::kEmpty && area == 0);
-            const int32_t state = (SR_SamplingMask::kPartial - gainsNothing) & (full - 1);
-            const int32_t keep = int32_t(visit) - 1;
-            pixel.m_mask.m_state = (state & ~keep) | (pixelState & keep);
+            const unsigned rule = kOpaqueRules[OpaqueRuleIndex(
+                unsigned(maskState), unsigned(pixelState), unsigned(full), unsigned(area == 0))];
+            pixel.m_mask.m_state = int32_t(rule >> 2);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel.m_mask.m_words), united);
             SR_StoreLanes(SR_LanesOf(pixel.m_colour) + lanes * (float(area) / 256.0f), pixel.m_colour);
-            taken |= uint64_t(visit & full) << bit;
-            added |= visit;
+            taken |= uint64_t(rule & 1) << bit;
+            visited |= rule;
             mask.SetEmpty();
         }
         m_coveredBits[word] |= taken;
     }
-    if (added)
+    if (visited & 2)
         m_nothingAdded = false;
 }
 #endif
