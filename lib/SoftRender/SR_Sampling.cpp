@@ -4,6 +4,7 @@
 #include "SR_Shader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -292,6 +293,96 @@ void SR_Sampling::AddNoAlphaFreeCounting(SR_MaskLine& line, int first, int last,
 {
     AddNoAlphaFree<true>(line, first, last, colour);
 }
+
+namespace {
+// The words a mask of `state` stands for: its own when partial, every bit
+// when full, none when empty.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i WordsInAnyState(int32_t state, const uint32_t* words)
+{
+    const __m256i s = _mm256_set1_epi32(state);
+    const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+    return _mm256_or_si256(_mm256_and_si256(own, _mm256_cmpeq_epi32(s, _mm256_set1_epi32(SR_SamplingMask::kPartial))),
+        _mm256_cmpeq_epi32(s, _mm256_set1_epi32(SR_SamplingMask::kFull)));
+}
+
+// What AddOpaqueOver leaves of a pixel, by OpaqueRuleIndex: bit 0 set where
+// it becomes covered, bit 1 where it is visited at all (its mask not empty,
+// the pixel not full), bits 2 and 3 its new state. A visited pixel turns
+// full where its words and the mask's make every bit, stays empty where it
+// was and gains no sub-sample, and is partial otherwise; one not visited
+// keeps its state.
+constexpr unsigned OpaqueRuleIndex(unsigned maskState, unsigned pixelState, unsigned full, unsigned nothingGained)
+{
+    return ((maskState * 3 + pixelState) * 2 + full) * 2 + nothingGained;
+}
+constexpr std::array<uint8_t, 36> kOpaqueRules = [] {
+    std::array<uint8_t, 36> rules {};
+    for (unsigned m = 0; m < 3; ++m)
+        for (unsigned p = 0; p < 3; ++p)
+            for (unsigned full = 0; full < 2; ++full)
+                for (unsigned none = 0; none < 2; ++none) {
+                    const bool visit = m != SR_SamplingMask::kEmpty && p != SR_SamplingMask::kFull;
+                    unsigned state = p;
+                    if (visit)
+                        state = full ? SR_SamplingMask::kFull
+                            : p == SR_SamplingMask::kEmpty && none ? SR_SamplingMask::kEmpty
+                                                                     : SR_SamplingMask::kPartial;
+                    rules[OpaqueRuleIndex(m, p, full, none)]
+                        = uint8_t(unsigned(visit && full) | unsigned(visit) << 1 | state << 2);
+                }
+    return rules;
+}();
+} // namespace
+
+void SR_Sampling::AddNoAlphaFreeWide(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+{
+    uint64_t* const interior = line.InteriorBits();
+    const SR_Lanes lanes = SR_LanesOf(colour);
+    unsigned visited = 0;
+    for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
+        const int base = int(word << 6);
+        uint64_t free = UncoveredBits(word, first, last);
+        const uint64_t inside = interior[word];
+        interior[word] = inside & ~free;
+        uint64_t taken = 0;
+        // Every pixel takes AddOpaqueOver's arithmetic whatever its state and
+        // its mask's (an interior bit is a full mask): where that leaves a
+        // pixel alone (an empty mask, a full pixel) no sub-sample is added
+        // and its words and state stay. An empty pixel's colour is 0, so a
+        // full mask over it gives the colour itself.
+        for (; free; free &= free - 1) {
+            const int bit = __builtin_ctzll(free);
+            const std::size_t p = std::size_t(base + bit);
+            SR_SamplingMask& mask = line[int(p)];
+            SR_SubPixel& pixel = m_pixels[p];
+            // kFull is 0: an interior bit clears the state to it.
+            static_assert(SR_SamplingMask::kFull == 0);
+            const int32_t maskState = mask.m_state & (int32_t((inside >> bit) & 1) - 1);
+            const int32_t pixelState = pixel.m_mask.m_state;
+            const __m256i m = WordsInAnyState(maskState, mask.m_words);
+            const __m256i c = WordsInAnyState(pixelState, pixel.m_mask.m_words);
+            const __m256i clipped = _mm256_andnot_si256(c, m);
+            const __m256i united = _mm256_or_si256(c, m);
+            const __m128i low = _mm256_castsi256_si128(clipped), high = _mm256_extracti128_si256(clipped, 1);
+            const int area = __builtin_popcountll(uint64_t(_mm_cvtsi128_si64(low)))
+                + __builtin_popcountll(uint64_t(_mm_extract_epi64(low, 1)))
+                + __builtin_popcountll(uint64_t(_mm_cvtsi128_si64(high)))
+                + __builtin_popcountll(uint64_t(_mm_extract_epi64(high, 1)));
+            const int full = _mm256_testc_si256(united, _mm256_set1_epi32(-1));
+            const unsigned rule = kOpaqueRules[OpaqueRuleIndex(
+                unsigned(maskState), unsigned(pixelState), unsigned(full), unsigned(area == 0))];
+            pixel.m_mask.m_state = int32_t(rule >> 2);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel.m_mask.m_words), united);
+            SR_StoreLanes(SR_LanesOf(pixel.m_colour) + lanes * (float(area) / 256.0f), pixel.m_colour);
+            taken |= uint64_t(rule & 1) << bit;
+            visited |= rule;
+            mask.SetEmpty();
+        }
+        m_coveredBits[word] |= taken;
+    }
+    if (visited & 2)
+        m_nothingAdded = false;
+}
 #endif
 
 // Every pixel an opaque constant polygon covers in part comes through here:
@@ -309,7 +400,15 @@ void SR_Sampling::AddNoAlphaFreeCounting(SR_MaskLine& line, int first, int last,
     }
 #if defined(__x86_64__) || defined(__i386__)
     if (s_hasPopcount) {
-        AddNoAlphaFreeCounting(line, first, last, colour);
+        // A small polygon's row (as in thumbnails, many layers deep) comes
+        // over pixels in every state at random, where a branch a pixel
+        // mispredicts; strokes and longer rows mostly come over free pixels,
+        // where those branches hold and cost less than the arithmetic.
+        constexpr int kShortRow = 16;
+        if (&line == &m_polygonLine && last - first < kShortRow && SR_UseAvx2())
+            AddNoAlphaFreeWide(line, first, last, colour);
+        else
+            AddNoAlphaFreeCounting(line, first, last, colour);
         return true;
     }
 #endif

@@ -289,6 +289,11 @@ private:
     // instruction.
     [[gnu::target("popcnt"), gnu::flatten, gnu::noinline]] void AddNoAlphaFreeCounting(
         SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+    // The same with a pixel's words in one register (AVX2), every pixel
+    // taken the same way, without a branch on its state or its mask's: for
+    // short rows of small polygons, whose pixels come in every state.
+    [[gnu::target("avx2,popcnt"), gnu::noinline]] void AddNoAlphaFreeWide(
+        SR_MaskLine& line, int first, int last, const SR_Colour& colour);
 #endif
 #if defined(__x86_64__) || defined(__i386__)
     // AddWithAlphaLine's dithered pixels, dithered in registers

@@ -761,68 +761,84 @@ TEST(Sampling, TransparentLineMatchesPixelByPixel)
 TEST(Sampling, OpaqueLineMatchesPixelByPixel)
 {
     constexpr int kWidth = 150;
-    std::mt19937 random(33);
-    std::uniform_int_distribution<int> channel(0, 255), kind(0, 6);
-    SR_Sampling byLine(kWidth, 0, false, true, nullptr), byPixel(kWidth, 0, false, true, nullptr);
-    for (int l = 0; l < 12; ++l) {
-        const SR_Colour colour = Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), 1);
-        // 0 nothing, 1 interior bit, 2 full mask, 3 random bits, 4 no bits,
-        // 5 every bit but one, 6 every bit (a partial mask).
-        std::vector<int> kinds;
-        std::vector<SR_SamplingMask> masks;
-        for (int p = 0; p < kWidth; ++p) {
-            const int k = (p / 7 + l) % 5 == 0 ? 0 : kind(random);
-            SR_SamplingMask mask;
-            if (k == 2) {
-                mask.SetFull();
-            } else if (k == 3) {
-                mask.SetBits(0);
-                for (uint32_t& w : mask.m_words)
-                    w = uint32_t(random()) & (l % 2 ? 0xFFFFFFFFu : uint32_t(random()));
-            } else if (k == 4) {
-                mask.SetBits(0);
-            } else if (k == 5) {
-                mask.SetBits(0xFFFFFFFFu);
-                mask.m_words[std::size_t(p % 8)] &= ~(uint32_t(1) << (p % 32));
-            } else if (k == 6) {
-                mask.SetBits(0xFFFFFFFFu);
+    // A polygon's short row has an AVX2 way, with no branch on a pixel's
+    // state, beside the plain one: every other layer is added in pieces of
+    // 1 to 16 pixels, the others whole, and both ways are held to the
+    // pixel-by-pixel result.
+    const bool hadAvx2 = SR_UseAvx2();
+    for (const bool avx2 : {true, false}) {
+        SR_SetUseAvx2(avx2 && hadAvx2);
+        const char* const way = SR_UseAvx2() ? "AVX2, " : "";
+        std::mt19937 random(33);
+        std::uniform_int_distribution<int> channel(0, 255), kind(0, 6);
+        SR_Sampling byLine(kWidth, 0, false, true, nullptr), byPixel(kWidth, 0, false, true, nullptr);
+        for (int l = 0; l < 12; ++l) {
+            const SR_Colour colour
+                = Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), 1);
+            // 0 nothing, 1 interior bit, 2 full mask, 3 random bits, 4 no bits,
+            // 5 every bit but one, 6 every bit (a partial mask).
+            std::vector<int> kinds;
+            std::vector<SR_SamplingMask> masks;
+            for (int p = 0; p < kWidth; ++p) {
+                const int k = (p / 7 + l) % 5 == 0 ? 0 : kind(random);
+                SR_SamplingMask mask;
+                if (k == 2) {
+                    mask.SetFull();
+                } else if (k == 3) {
+                    mask.SetBits(0);
+                    for (uint32_t& w : mask.m_words)
+                        w = uint32_t(random()) & (l % 2 ? 0xFFFFFFFFu : uint32_t(random()));
+                } else if (k == 4) {
+                    mask.SetBits(0);
+                } else if (k == 5) {
+                    mask.SetBits(0xFFFFFFFFu);
+                    mask.m_words[std::size_t(p % 8)] &= ~(uint32_t(1) << (p % 32));
+                } else if (k == 6) {
+                    mask.SetBits(0xFFFFFFFFu);
+                }
+                kinds.push_back(k);
+                masks.push_back(mask);
             }
-            kinds.push_back(k);
-            masks.push_back(mask);
+            SR_MaskLine& line = byLine.PolygonLine();
+            line.Reset(0);
+            line.Touch(0, kWidth - 1);
+            for (int p = 0; p < kWidth; ++p) {
+                if (byLine.IsCovered(p))
+                    continue;
+                if (kinds[std::size_t(p)] == 1)
+                    line.InteriorBits()[p >> 6] |= uint64_t(1) << (p & 63);
+                else
+                    line[p] = masks[std::size_t(p)];
+            }
+            for (int from = 0, piece = 0; from < kWidth; ++piece) {
+                const int to = l % 2 ? kWidth - 1 : std::min(kWidth - 1, from + (piece * 7) % 16);
+                ASSERT_TRUE(byLine.AddNoAlphaLine(line, from, to, colour)) << way << "layer " << l;
+                from = to + 1;
+            }
+            for (int p = 0; p < kWidth; ++p)
+                ASSERT_TRUE(line[p].IsEmpty()) << way << "layer " << l << " pixel " << p << " left in the line";
+            for (int w = 0; w < (kWidth + 63) / 64; ++w)
+                ASSERT_EQ(line.InteriorBits()[w], 0u) << way << "layer " << l;
+            line.ForgetRange();
+            for (int p = byPixel.NextUncovered(0); p < kWidth; p = byPixel.NextUncovered(p + 1)) {
+                SR_SamplingMask mask = masks[std::size_t(p)];
+                if (kinds[std::size_t(p)] == 1)
+                    mask.SetFull();
+                if (!mask.IsEmpty())
+                    byPixel.AddNoAlpha(p, mask, colour);
+            }
+            EXPECT_EQ(byLine.NothingAdded(), byPixel.NothingAdded()) << way << "layer " << l;
+            for (int p = 0; p < kWidth; ++p) {
+                const SR_Colour a = byLine.ColourOf(p), b = byPixel.ColourOf(p);
+                ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << way << "layer " << l << " pixel " << p;
+                ASSERT_TRUE(byLine.Pixel(p).m_mask == byPixel.Pixel(p).m_mask)
+                    << way << "layer " << l << " pixel " << p;
+                ASSERT_EQ(byLine.IsCovered(p), byPixel.IsCovered(p)) << way << "layer " << l << " pixel " << p;
+            }
         }
-        SR_MaskLine& line = byLine.PolygonLine();
-        line.Reset(0);
-        line.Touch(0, kWidth - 1);
-        for (int p = 0; p < kWidth; ++p) {
-            if (byLine.IsCovered(p))
-                continue;
-            if (kinds[std::size_t(p)] == 1)
-                line.InteriorBits()[p >> 6] |= uint64_t(1) << (p & 63);
-            else
-                line[p] = masks[std::size_t(p)];
-        }
-        ASSERT_TRUE(byLine.AddNoAlphaLine(line, 0, kWidth - 1, colour)) << "layer " << l;
-        for (int p = 0; p < kWidth; ++p)
-            ASSERT_TRUE(line[p].IsEmpty()) << "layer " << l << " pixel " << p << " left in the line";
-        for (int w = 0; w < (kWidth + 63) / 64; ++w)
-            ASSERT_EQ(line.InteriorBits()[w], 0u) << "layer " << l;
-        line.ForgetRange();
-        for (int p = byPixel.NextUncovered(0); p < kWidth; p = byPixel.NextUncovered(p + 1)) {
-            SR_SamplingMask mask = masks[std::size_t(p)];
-            if (kinds[std::size_t(p)] == 1)
-                mask.SetFull();
-            if (!mask.IsEmpty())
-                byPixel.AddNoAlpha(p, mask, colour);
-        }
-        EXPECT_EQ(byLine.NothingAdded(), byPixel.NothingAdded()) << "layer " << l;
-        for (int p = 0; p < kWidth; ++p) {
-            const SR_Colour a = byLine.ColourOf(p), b = byPixel.ColourOf(p);
-            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "layer " << l << " pixel " << p;
-            ASSERT_TRUE(byLine.Pixel(p).m_mask == byPixel.Pixel(p).m_mask) << "layer " << l << " pixel " << p;
-            ASSERT_EQ(byLine.IsCovered(p), byPixel.IsCovered(p)) << "layer " << l << " pixel " << p;
-        }
+        EXPECT_EQ(ComposedRow(byLine, kWidth), ComposedRow(byPixel, kWidth)) << way;
     }
-    EXPECT_EQ(ComposedRow(byLine, kWidth), ComposedRow(byPixel, kWidth));
+    SR_SetUseAvx2(hadAvx2);
 }
 
 // Interior pixels are taken a run at a time: runs that start and end inside
