@@ -77,27 +77,41 @@ inline bool AddTriangle(QPainterPath& path, const QPointF* c)
 // The outline of the union of a strip's or fan's triangles (count points,
 // as listed), turning as AddTriangle turns them, where the triangles'
 // shared edges all cancel: a strip's triangles turning in turn one way and
-// the other, a fan's all the same way, none of them of no area. Filled
-// with the winding rule it covers what the triangles added one by one
-// cover, with the same edges left over, so the painter's coverage is the
-// same. False, where the triangles are to be added one by one.
+// the other, a fan's all the same way, all with finite corners. One of no
+// area (a corner repeated, or three in a line, as a capsule's tangent
+// point meeting a corner of its cap) covers nothing and turns no way: its
+// edges in the outline go out and back along one line, so it is passed
+// over. Filled with the winding rule the outline covers what the triangles
+// added one by one cover, with the same edges left over, so the painter's
+// coverage is the same. False, where the triangles are to be added one by
+// one (none of them with any area among them).
 inline bool UnionOutline(const QPointF* points, std::size_t count, bool fan, std::vector<QPointF>& outline)
 {
     if (count < 3)
         return false;
-    // Each triangle's signed area, turned by the sign the first one's sets
-    // and, in a strip, flipped from one to the next, is to be positive and
-    // finite.
-    constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    const double first = SignedArea(points[0], points[1], points[2]);
-    double sign = first > 0.0 ? 1.0 : -1.0;
+    // Each triangle's signed area is to be finite and, but where it is
+    // zero, to have the sign the first one with area sets, flipped from one
+    // triangle to the next in a strip. `first` is the sign the first
+    // triangle has or, of no area, would have.
+    double first = 0.0;
+    double sign = 0.0;
     for (std::size_t t = 0; t + 2 < count; ++t) {
-        const double turned = sign * SignedArea(points[fan ? 0 : t], points[t + 1], points[t + 2]);
-        if (!(turned > 0.0 && turned < kInfinity))
+        const double area = SignedArea(points[fan ? 0 : t], points[t + 1], points[t + 2]);
+        if (!std::isfinite(area))
             return false;
+        if (area != 0.0) {
+            if (sign == 0.0) {
+                sign = area > 0.0 ? 1.0 : -1.0;
+                first = fan || t % 2 == 0 ? sign : -sign;
+            } else if (!(sign * area > 0.0)) {
+                return false;
+            }
+        }
         if (!fan)
             sign = -sign;
     }
+    if (first == 0.0)
+        return false;
     // A fan's outline turns as its first triangle is listed, a strip's the
     // other way: each listed in the order that turns it as AddTriangle does.
     outline.resize(count);

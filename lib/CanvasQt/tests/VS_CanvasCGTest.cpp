@@ -9,6 +9,7 @@
 #include "VS_Framework.h"
 #include "VS_GradientShaderCG.h"
 #include "VS_GraphicOpsLink.h"
+#include "VS_PaintedPixels.h"
 #include "VS_PickingCanvas.h"
 #include "VS_RecordingCanvas.h"
 #include "VS_TextureShaderCG.h"
@@ -1185,3 +1186,39 @@ TEST(CanvasCGComparison, AgreesWithThePickingCanvas)
 }
 
 } // namespace
+
+// A strip's or fan's triangles of no area (a corner repeated, as a brush's
+// capsule repeats where its tangent meets a corner of its cap) cover
+// nothing: the others still leave their outline, turning the way of a
+// positive signed area, whichever triangle first has area. One turning the
+// wrong way, a corner not finite, or no area at all leave none.
+TEST(SmoothedTriangles, OutlinesPassOverTrianglesOfNoArea)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        bool fan;
+        std::vector<QPointF> points;
+        std::vector<QPointF> outline; // empty: none
+    };
+    const Case cases[] = {
+        {"fan, a corner repeated", true, {{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}},
+            {{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}}},
+        {"fan turning back, the last corner repeated", true, {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {4, 0}},
+            {{4, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}},
+        {"strip, its first triangle of no area", false, {{0, 0}, {0, 0}, {0, 4}, {4, 0}, {4, 4}},
+            {{4, 4}, {0, 4}, {0, 0}, {0, 0}, {4, 0}}},
+        {"fan, one turning the other way", true, {{0, 0}, {4, 0}, {4, 4}, {6, 2}}, {}},
+        {"fan, a corner not finite", true, {{0, 0}, {4, 0}, {4, 4}, {nan, 4}}, {}},
+        {"strip of no area", false, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QPointF> outline;
+        const bool made = VS_PaintedPixels::UnionOutline(c.points.data(), c.points.size(), c.fan, outline);
+        EXPECT_EQ(made, !c.outline.empty());
+        if (made)
+            EXPECT_EQ(outline, c.outline);
+    }
+}
