@@ -66,6 +66,7 @@ public:
     void SetPoint(unsigned i, const GR_Point2d& p) { m_points[i].SetPoint(p); }
     // The points in order, for passes that read and write many at a time.
     Point* GetPointData() { return m_points.data(); }
+    const Point* GetPointData() const { return m_points.data(); }
     bool IsOnCurve(int i) const;
     // Inline: every walk over a path's segments asks for it.
     unsigned GetNumPointsOnCurve() const

@@ -269,9 +269,8 @@ void Interpolate(double spacing, const GR_BezierPath2d& in, std::vector<GR_Point
     const size_t count = in.GetNumPoints();
     const auto shortSteps = [&](GR_Point2d* emit) -> size_t {
 #if defined(__x86_64__)
-        // The points are only read.
         if (HasAvx())
-            return ShortStepsAvx(const_cast<GR_BezierPath2d&>(in).GetPointData(), count, spacing, emit);
+            return ShortStepsAvx(in.GetPointData(), count, spacing, emit);
 #endif
         (void)emit;
         return 0;
