@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -23,6 +24,61 @@ inline uint32_t Over(uint32_t c, uint32_t d)
     t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
     t &= 0x00ff00ff00ff00ffull;
     return c + (uint32_t(t) | uint32_t(t >> 24));
+}
+
+// How far beyond its segment a line of at most one pixel's width reaches,
+// smoothed or not, its caps included, in pixels along either axis.
+constexpr double kThinLineReach = 2.0;
+// Segments longer than this along either axis are not looked under.
+constexpr double kThinLineLookLength = 64.0;
+
+// Whether every pixel a line of at most one pixel's width from a to b could
+// touch (the pixels within kThinLineReach of the segment along both axes,
+// row by row) holds `pixel` already, all inside the image (premultiplied
+// 32-bit pixels). An opaque colour blended over itself at any coverage
+// gives itself back, bit for bit (each channel c as c times the coverage,
+// plus c times the rest, each product rounded, sums to c), so painting
+// such a line in that colour there changes nothing.
+inline bool ThinLineOver(const QImage& image, const QPointF& a, const QPointF& b, uint32_t pixel)
+{
+    constexpr double r = kThinLineReach;
+    // From the upper end down.
+    const QPointF& p = a.y() <= b.y() ? a : b;
+    const QPointF& q = a.y() <= b.y() ? b : a;
+    const double dx = q.x() - p.x();
+    const double dy = q.y() - p.y();
+    if (!(std::abs(dx) <= kThinLineLookLength && dy <= kThinLineLookLength))
+        return false;
+    const double top = std::floor(p.y() - r);
+    const double bottom = std::floor(q.y() + r);
+    const double left = std::floor(std::min(p.x(), q.x()) - r);
+    const double right = std::floor(std::max(p.x(), q.x()) + r);
+    if (!(top >= 0.0 && left >= 0.0 && bottom < double(image.height()) && right < double(image.width())))
+        return false;
+    // Each row's pixels within reach of the part of the segment between
+    // r above the row and r below it, all compared before the one test.
+    const double slope = dy > 0.0 ? dx / dy : 0.0;
+    const uchar* bits = image.constBits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = int(top); y <= int(bottom); ++y) {
+        double x0 = std::min(p.x(), q.x());
+        double x1 = std::max(p.x(), q.x());
+        if (dy > 0.0) {
+            const double u0 = p.x() + (std::max(double(y) - r, p.y()) - p.y()) * slope;
+            const double u1 = p.x() + (std::min(double(y) + 1.0 + r, q.y()) - p.y()) * slope;
+            x0 = std::min(u0, u1);
+            x1 = std::max(u0, u1);
+        }
+        const int first = std::max(int(std::floor(x0 - r)), int(left));
+        const int last = std::min(int(std::floor(x1 + r)), int(right));
+        const auto* row = reinterpret_cast<const uint32_t*>(bits + qsizetype(y) * stride);
+        uint32_t differ = 0;
+        for (int x = first; x <= last; ++x)
+            differ |= row[x] ^ pixel;
+        if (differ != 0)
+            return false;
+    }
+    return true;
 }
 
 // Whether the path holds the kept elements, kind for kind and bit for bit.

@@ -456,11 +456,13 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
 {
     if (!m_vertices || !m_context)
         return;
-    // Into the point buffer from `slot` on: n vertices, the i-th at k + i *
-    // step in the listing; false when one of them is not a point.
     const VS_Matrix& matrix = Final();
     const bool affine = IsAffine(matrix);
     const VS_Vector* const vertices = indices ? m_vertices : m_vertices + first;
+    // The k-th vertex of the listing.
+    const auto vertex = [&](unsigned k) -> const VS_Vector& { return vertices[indices ? indices[k] : k]; };
+    // Into the point buffer from `slot` on: n vertices, the i-th at k + i *
+    // step in the listing; false when one of them is not a point.
     const auto mapRun = [&](unsigned slot, unsigned k, int step, unsigned n) {
         QPointF* points = m_points.data() + slot;
         for (unsigned i = 0; i < n; ++i, k += unsigned(step))
@@ -506,7 +508,6 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         // split in two): filled as the fan of its corners fills it, without
         // the seam two triangles smoothed one after the other would leave.
         // The point buffer then holds its corners in the fan's order.
-        const auto vertex = [&](unsigned k) -> const VS_Vector& { return vertices[indices ? indices[k] : k]; };
         const auto sameVertex = [&](unsigned a, unsigned b) {
             const VS_Vector &u = vertex(a), &v = vertex(b);
             return u.m_x == v.m_x && u.m_y == v.m_y && u.m_z == v.m_z;
@@ -534,21 +535,24 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
         // shared edges cancel in the painter's coverage, leaving no seam,
         // and where they overlap a half-transparent colour is blended once.
         // Aliased ones keep their polygons, which tile exactly.
+        // The path is filled with the winding rule; it is set before each
+        // use, so that a primitive filled by its outline makes no path.
         QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
         const auto paintTriangles = [&] {
-            if (!path.isEmpty())
+            if (!path.isEmpty()) {
+                path.setFillRule(Qt::WindingFill);
                 m_context->drawPath(path);
+            }
             m_triangleGroups.Fill(
                 path, [&](const QPainterPath& group) { m_context->drawPath(group); },
                 [&](const QPointF* c) { m_context->drawPolygon(c, 3, Qt::WindingFill); });
             path.clear();
-            path.setFillRule(Qt::WindingFill);
         };
         // Adds a strip's or fan's triangles from the point buffer, holding
         // its vertices as listed, to the path; one of no area is left out
         // (painted on its own where `paint`). Whether all were added.
         const auto addTriangles = [&](bool paint) {
+            path.setFillRule(Qt::WindingFill);
             bool all = true;
             for (unsigned t = 0; t + 2 < count; ++t) {
                 const QPointF c[3] = {m_points[fan ? 0 : t], m_points[t + 1], m_points[t + 2]};
@@ -660,16 +664,29 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
                 path.closeSubpath();
             }
         }
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
+            path.setFillRule(Qt::WindingFill);
             Fill(path, colour);
+        }
         break;
     }
     case kLineList:
     case kIndexedLineSet: {
+        // A thin opaque line over pixels all of its own colour already (a
+        // brush's centre line over the capsule just filled) would leave
+        // them as they are: such segments are not painted.
+        const QRgb pixel = colour.rgba();
+        const bool lookUnder = qAlpha(pixel) == 255 && m_lineWidth >= 0.0f && m_lineWidth <= 1.0f && Painting()
+            && PicturesApply();
         m_linePath.clear();
-        for (unsigned i = 0; i + 1 < count; i += 2)
-            if (devicePoints(i, 2))
-                addPoints(m_linePath);
+        for (unsigned i = 0; i + 1 < count; i += 2) {
+            QPointF ends[2];
+            if (ToDevice(matrix, affine, vertex(i), ends[0]) && ToDevice(matrix, affine, vertex(i + 1), ends[1])
+                && !(lookUnder && VS_PaintedPixels::ThinLineOver(m_image, ends[0], ends[1], pixel))) {
+                m_linePath.moveTo(ends[0]);
+                m_linePath.lineTo(ends[1]);
+            }
+        }
         Stroke(m_linePath, colour);
         break;
     }

@@ -1222,3 +1222,128 @@ TEST(SmoothedTriangles, OutlinesPassOverTrianglesOfNoArea)
             EXPECT_EQ(outline, c.outline);
     }
 }
+
+TEST(ThinLines, TouchNoPixelBeyondTheOnesLookedUnder)
+{
+    // Every pixel the painter's thin line touches, smoothed or not, at any
+    // thin width, must be one the look under the line checks: blackened
+    // alone in an image of the line's colour, the look says no.
+    constexpr int kSize = 80;
+    const QRgb white = qRgb(255, 255, 255);
+    std::vector<std::pair<QPointF, QPointF>> segments {{{40, 40}, {40, 40}}, {{40.5, 40.5}, {40.5, 40.5}},
+        {{30, 40}, {50, 40}}, {{40, 30}, {40, 50}}, {{30.5, 30.5}, {49.5, 49.5}}, {{30.99, 40.01}, {31.01, 39.99}},
+        {{25.2, 52.7}, {54.9, 27.3}}, {{39.5, 20.0}, {40.5, 60.0}}, {{20.0, 39.5}, {60.0, 40.5}}};
+    // And steps of a pen wandering at sub-pixel places.
+    for (int i = 0; i < 48; ++i) {
+        const double t = i * 0.37;
+        segments.push_back({{40.0 + 7.3 * std::sin(t), 40.0 + 6.1 * std::cos(1.7 * t)},
+            {40.0 + 9.1 * std::cos(0.9 * t), 40.0 + 8.3 * std::sin(2.3 * t)}});
+    }
+    for (const bool smooth : {true, false})
+        for (const double width : {0.0, 0.5, 1.0})
+            for (const auto& [a, b] : segments) {
+                SCOPED_TRACE(testing::Message() << "smoothed " << smooth << ", width " << width << ", from (" << a.x()
+                                                << ", " << a.y() << ") to (" << b.x() << ", " << b.y() << ")");
+                QImage drawn(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+                drawn.fill(Qt::black);
+                {
+                    QPainter painter(&drawn);
+                    painter.setRenderHint(QPainter::Antialiasing, smooth);
+                    QPainterPath line(a);
+                    line.lineTo(b);
+                    painter.strokePath(line, QPen(QColor(white), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                }
+                QImage field(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+                field.fill(white);
+                ASSERT_TRUE(VS_PaintedPixels::ThinLineOver(field, a, b, white));
+                int touched = 0;
+                for (int y = 0; y < kSize; ++y)
+                    for (int x = 0; x < kSize; ++x) {
+                        if (drawn.pixel(x, y) == qRgb(0, 0, 0))
+                            continue;
+                        ++touched;
+                        field.setPixel(x, y, qRgb(0, 0, 0));
+                        EXPECT_FALSE(VS_PaintedPixels::ThinLineOver(field, a, b, white)) << "pixel " << x << ", " << y;
+                        field.setPixel(x, y, white);
+                    }
+                // (A line of no length paints nothing.)
+                if (a != b) {
+                    EXPECT_GT(touched, 0);
+                }
+            }
+}
+
+TEST(ThinLines, PaintWhatThePainterPaintsOverFillsOfTheirColour)
+{
+    // A brush's capsule and its centre line: the line over its own colour
+    // is left out where it would change nothing; the pixels are the
+    // painter's in every case.
+    constexpr int kSize = 48;
+    struct Case
+    {
+        const char* name;
+        float radius;
+        VS_RGBA fill;
+        VS_RGBA line;
+        bool smooth;
+        QPointF a, b;
+    };
+    const VS_RGBA white(255, 255, 255, 255);
+    const VS_RGBA red(200, 30, 10, 255);
+    const Case cases[] = {
+        {"wide, one colour", 6.0f, white, white, true, {20.25, 22.5}, {26.5, 25.75}},
+        {"wide, one colour, aliased", 6.0f, white, white, false, {20.25, 22.5}, {26.5, 25.75}},
+        {"wide, a dot", 6.0f, red, red, true, {24.5, 24.5}, {24.5, 24.5}},
+        {"thin, one colour", 1.0f, white, white, true, {20.25, 22.5}, {26.5, 25.75}},
+        {"middling, one colour", 2.5f, red, red, true, {18.0, 30.0}, {30.0, 18.0}},
+        {"wide, another colour", 6.0f, white, red, true, {20.25, 22.5}, {26.5, 25.75}},
+        {"wide, half-transparent", 6.0f, VS_RGBA(255, 255, 255, 128), VS_RGBA(255, 255, 255, 128), true,
+            {20.25, 22.5}, {26.5, 25.75}},
+        {"near the edge", 6.0f, white, white, true, {1.5, 2.5}, {6.0, 1.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VS_CanvasCG canvas(kSize, kSize, c.smooth);
+        SetPixelProjection(canvas, kSize);
+        canvas.SetBackground(VS_RGBA(0, 0, 0, 255));
+        canvas.SetTransparency(true);
+        ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+        // The capsule as a fan round the disc about the segment's middle,
+        // wide enough to hold the whole segment where the radius allows.
+        const QPointF mid = (c.a + c.b) / 2.0;
+        const double half = std::hypot(c.b.x() - c.a.x(), c.b.y() - c.a.y()) / 2.0;
+        std::vector<VS_Vector> disc;
+        QPolygonF polygon;
+        for (int i = 0; i < 28; ++i) {
+            const double angle = 2.0 * 3.14159265358979 * i / 28.0;
+            const double reach = half + double(c.radius);
+            const float x = float(mid.x() + reach * std::cos(angle));
+            const float y = float(mid.y() + reach * std::sin(angle));
+            disc.emplace_back(x, y, 0.0f);
+            polygon << QPointF(x, y);
+        }
+        canvas.SetArray(disc.data(), disc.size(), c.fill);
+        canvas.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, unsigned(disc.size()), 0, nullptr, nullptr);
+        const std::vector<VS_Vector> line {VS_Vector(float(c.a.x()), float(c.a.y()), 0.0f),
+            VS_Vector(float(c.b.x()), float(c.b.y()), 0.0f)};
+        canvas.SetLineWidth(1.0f);
+        canvas.SetArray(line.data(), line.size(), c.line);
+        canvas.RenderVertices(VS_CanvasObjBuilder::kLineList, 2, 0, nullptr, nullptr);
+        canvas.EndDraw(true);
+
+        QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing, c.smooth);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(c.fill.m_red, c.fill.m_green, c.fill.m_blue, c.fill.m_alpha));
+            painter.drawPolygon(polygon, Qt::WindingFill);
+            QPainterPath path(QPointF(float(c.a.x()), float(c.a.y())));
+            path.lineTo(QPointF(float(c.b.x()), float(c.b.y())));
+            painter.strokePath(path, QPen(QColor(c.line.m_red, c.line.m_green, c.line.m_blue, c.line.m_alpha), 1.0,
+                                         Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
+        EXPECT_EQ(DifferingPixels(canvas.GetImage(), expected), 0);
+    }
+}
