@@ -69,8 +69,10 @@ inline bool ThinLineOver(const QImage& image, const QPointF& a, const QPointF& b
             x0 = std::min(u0, u1);
             x1 = std::max(u0, u1);
         }
-        const int first = std::max(int(std::floor(x0 - r)), int(left));
-        const int last = std::min(int(std::floor(x1 + r)), int(right));
+        // Cut toward zero, as floor where positive; below zero either
+        // gives way to `left`.
+        const int first = std::max(int(x0 - r), int(left));
+        const int last = std::min(int(x1 + r), int(right));
         const auto* row = reinterpret_cast<const uint32_t*>(bits + qsizetype(y) * stride);
         uint32_t differ = 0;
         for (int x = first; x <= last; ++x)

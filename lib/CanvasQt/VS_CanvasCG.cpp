@@ -10,6 +10,10 @@
 #include <QTransform>
 #include <QWidget>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -95,6 +99,40 @@ inline bool ToDevice(const VS_Matrix& m, bool affine, const VS_Vector& v, QPoint
         return false;
     out = QPointF(x, y);
     return true;
+}
+
+// ToDevice of an affine matrix for n vertices, the k-th, k + step-th and so
+// on of the listing (through `indices` where given), into `out`: x and y
+// worked out side by side in one register's lanes, each lane rounding as
+// the single operation does, in the same order. False at the first point
+// that is not finite.
+inline bool ToDeviceAffine(const VS_Matrix& m, const VS_Vector* vertices, const uint32_t* indices, unsigned k,
+    int step, unsigned n, QPointF* out)
+{
+#if defined(__SSE2__)
+    const __m128 r0 = _mm_loadu_ps(m.m[0]);
+    const __m128 r1 = _mm_loadu_ps(m.m[1]);
+    const __m128 r2 = _mm_loadu_ps(m.m[2]);
+    const __m128 r3 = _mm_loadu_ps(m.m[3]);
+    for (unsigned i = 0; i < n; ++i, k += unsigned(step)) {
+        const VS_Vector& v = vertices[indices ? indices[k] : k];
+        const __m128 p = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(v.m_x), r0),
+                                                   _mm_mul_ps(_mm_set1_ps(v.m_y), r1)),
+                                        _mm_mul_ps(_mm_set1_ps(v.m_z), r2)),
+            r3);
+        // p - p is 0 where p is finite, NaN where it is not.
+        const __m128 d = _mm_sub_ps(p, p);
+        if ((_mm_movemask_ps(_mm_cmpord_ps(d, d)) & 3) != 3)
+            return false;
+        _mm_storeu_pd(reinterpret_cast<double*>(out + i), _mm_cvtps_pd(p));
+    }
+    return true;
+#else
+    for (unsigned i = 0; i < n; ++i, k += unsigned(step))
+        if (!ToDevice(m, true, vertices[indices ? indices[k] : k], out[i]))
+            return false;
+    return true;
+#endif
 }
 
 // Whether the six points are two triangles making up a rectangle from its
@@ -465,6 +503,8 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
     // step in the listing; false when one of them is not a point.
     const auto mapRun = [&](unsigned slot, unsigned k, int step, unsigned n) {
         QPointF* points = m_points.data() + slot;
+        if (affine)
+            return ToDeviceAffine(matrix, vertices, indices, k, step, n, points);
         for (unsigned i = 0; i < n; ++i, k += unsigned(step))
             if (!ToDevice(matrix, affine, vertices[indices ? indices[k] : k], points[i]))
                 return false;
@@ -963,7 +1003,28 @@ void VS_CanvasCG::Picture::PaintOver(QImage& target) const
         const int end = std::min(m_origin.x() + run.m_end, width);
         const auto* from = reinterpret_cast<const uint32_t*>(m_image.constScanLine(run.m_y));
         auto* to = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride);
-        for (int x = first; x < end; ++x) {
+        int x = first;
+#if defined(__SSE2__)
+        // Four pixels at a time, each channel in a 16-bit lane: Over's
+        // arithmetic lane by lane (an opaque pixel, multiplying by 0, is
+        // copied), its final addition in 32-bit lanes as it adds.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i half = _mm_set1_epi16(0x80);
+        const auto scale = [&](__m128i d, __m128i c) {
+            const __m128i a = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff));
+            const __m128i t = _mm_mullo_epi16(d, a);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+        };
+        for (; x + 4 <= end; x += 4) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + (x - m_origin.x())));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+            const __m128i low = scale(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(c, zero));
+            const __m128i high = scale(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(c, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_add_epi32(c, _mm_packus_epi16(low, high)));
+        }
+#endif
+        for (; x < end; ++x) {
             const uint32_t c = from[x - m_origin.x()];
             if (c >= 0xff000000u)
                 to[x] = c;
