@@ -153,20 +153,43 @@ inline bool UnionOutline(const QPointF* points, std::size_t count, bool fan, std
     // triangle has or, of no area, would have.
     double first = 0.0;
     double sign = 0.0;
-    for (std::size_t t = 0; t + 2 < count; ++t) {
-        const double area = SignedArea(points[fan ? 0 : t], points[t + 1], points[t + 2]);
-        if (!std::isfinite(area))
-            return false;
-        if (area != 0.0) {
-            if (sign == 0.0) {
-                sign = area > 0.0 ? 1.0 : -1.0;
-                first = fan || t % 2 == 0 ? sign : -sign;
-            } else if (!(sign * area > 0.0)) {
+    if (fan) {
+        // The same areas, each corner's offset from the first worked out
+        // once for the two triangles it is in.
+        const QPointF& o = points[0];
+        double bx = points[1].x() - o.x();
+        double by = points[1].y() - o.y();
+        for (std::size_t t = 2; t < count; ++t) {
+            const double cx = points[t].x() - o.x();
+            const double cy = points[t].y() - o.y();
+            const double area = bx * cy - cx * by;
+            if (!std::isfinite(area))
                 return false;
+            if (area != 0.0) {
+                if (sign == 0.0)
+                    sign = area > 0.0 ? 1.0 : -1.0;
+                else if (!(sign * area > 0.0))
+                    return false;
             }
+            bx = cx;
+            by = cy;
         }
-        if (!fan)
+        first = sign;
+    } else {
+        for (std::size_t t = 0; t + 2 < count; ++t) {
+            const double area = SignedArea(points[t], points[t + 1], points[t + 2]);
+            if (!std::isfinite(area))
+                return false;
+            if (area != 0.0) {
+                if (sign == 0.0) {
+                    sign = area > 0.0 ? 1.0 : -1.0;
+                    first = t % 2 == 0 ? sign : -sign;
+                } else if (!(sign * area > 0.0)) {
+                    return false;
+                }
+            }
             sign = -sign;
+        }
     }
     if (first == 0.0)
         return false;
