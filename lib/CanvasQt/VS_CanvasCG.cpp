@@ -879,7 +879,7 @@ bool VS_CanvasCG::Sightings::SeenBefore(uint64_t key, uint32_t frame)
 std::size_t VS_CanvasCG::StrokeOutlines::Pictures() const
 {
     return std::size_t(std::count_if(
-        m_entries.begin(), m_entries.end(), [](const auto& e) { return !e.second.m_picture.m_image.isNull(); }));
+        m_entries.begin(), m_entries.end(), [](const auto& e) { return e.second.m_picture.m_width > 0; }));
 }
 
 void VS_CanvasCG::StrokeOutlines::Forget(const Entry& entry)
@@ -967,6 +967,7 @@ bool VS_CanvasCG::Picture::Make(const QRectF& bounds, QRgb colour, bool antialia
         fill(painter, QPointF(-origin.x(), -origin.y()));
     }
     m_runs.clear();
+    m_pixels.clear();
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
         for (int x = 0; x < width;) {
@@ -975,11 +976,16 @@ bool VS_CanvasCG::Picture::Make(const QRectF& bounds, QRgb colour, bool antialia
             const int first = x;
             while (x < width && row[x] != 0)
                 ++x;
-            if (x > first)
+            if (x > first) {
                 m_runs.push_back({y, first, x});
+                m_pixels.insert(m_pixels.end(), row + first, row + x);
+            }
         }
     }
-    m_image = std::move(image);
+    m_runs.shrink_to_fit();
+    m_pixels.shrink_to_fit();
+    m_width = width;
+    m_height = height;
     m_origin = origin;
     m_colour = colour;
     m_antialiasing = antialiasing;
@@ -995,13 +1001,17 @@ void VS_CanvasCG::Picture::PaintOver(QImage& target) const
     const int height = target.height();
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
+    const uint32_t* pixels = m_pixels.data();
     for (const Run& run : m_runs) {
+        // The run's pixels, from the target's x = `base` on.
+        const uint32_t* from = pixels;
+        const int base = m_origin.x() + run.m_first;
+        pixels += run.m_end - run.m_first;
         const int y = m_origin.y() + run.m_y;
         if (y < 0 || y >= height)
             continue;
         const int first = std::max(m_origin.x() + run.m_first, 0);
         const int end = std::min(m_origin.x() + run.m_end, width);
-        const auto* from = reinterpret_cast<const uint32_t*>(m_image.constScanLine(run.m_y));
         auto* to = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride);
         int x = first;
 #if defined(__SSE2__)
@@ -1017,7 +1027,7 @@ void VS_CanvasCG::Picture::PaintOver(QImage& target) const
             return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
         };
         for (; x + 4 <= end; x += 4) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + (x - m_origin.x())));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + (x - base)));
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
             const __m128i low = scale(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(c, zero));
             const __m128i high = scale(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(c, zero));
@@ -1025,7 +1035,7 @@ void VS_CanvasCG::Picture::PaintOver(QImage& target) const
         }
 #endif
         for (; x < end; ++x) {
-            const uint32_t c = from[x - m_origin.x()];
+            const uint32_t c = from[x - base];
             if (c >= 0xff000000u)
                 to[x] = c;
             else

@@ -116,7 +116,10 @@ private:
     // same way), at a fraction of the cost of filling.
     struct Picture
     {
-        QImage m_image;
+        // The size of the image the shape was filled into (0 by 0 for no
+        // picture), and its place.
+        int m_width = 0;
+        int m_height = 0;
         QPoint m_origin;
         QRgb m_colour = 0;
         bool m_antialiasing = false;
@@ -129,12 +132,15 @@ private:
             int m_end;
         };
         std::vector<Run> m_runs;
+        // The runs' pixels, one run after another: all a picture paints,
+        // read in order.
+        std::vector<uint32_t> m_pixels;
 
         bool Matches(QRgb colour, bool antialiasing) const
         {
-            return !m_image.isNull() && m_colour == colour && m_antialiasing == antialiasing;
+            return m_width > 0 && m_colour == colour && m_antialiasing == antialiasing;
         }
-        std::size_t Pixels() const { return std::size_t(m_image.width()) * std::size_t(m_image.height()); }
+        std::size_t Pixels() const { return std::size_t(m_width) * std::size_t(m_height); }
         // Whether a shape within `bounds` is small enough to keep.
         static bool Fits(const QRectF& bounds, int maxSide);
         // Blends the picture over the image at its place, as the painter
