@@ -645,10 +645,46 @@ const SR_ScanLine* SR_Polygon::LineAt(int row) const
     return &m_scanLines.m_lines[std::size_t(row - m_scanLines.m_first)];
 }
 
+namespace {
+
+// Whether a pixel of the row from column int(left) to int(right), clipped to
+// the row, is not yet covered.
+[[gnu::always_inline]] inline bool AnyUncovered(const SR_Sampling& sampling, float left, float right)
+{
+    const int width = sampling.Width();
+    if (right < 0.0f || left >= float(width))
+        return false;
+    const int first = left <= 0.0f ? 0 : int(left);
+    const int last = right >= float(width) ? width - 1 : int(right);
+    return sampling.NextUncovered(first) <= last;
+}
+
+} // namespace
+
+inline bool SR_ScanLine::ReachesUncovered(const SR_Sampling& sampling) const
+{
+    // The top line's crossings are in order: where its span is not all
+    // covered (most rows) the row is seen, and its segments need no look.
+    float left = kSR_CoordinateLimit, right = -kSR_CoordinateLimit;
+    if (m_crossingCount != 0) {
+        left = m_topCrossings[0];
+        right = m_topCrossings[m_crossingCount - 1];
+        if (AnyUncovered(sampling, left, right))
+            return true;
+    }
+    // A segment runs from its smaller end.
+    for (uint32_t j = 0; j < m_segmentCount; ++j) {
+        left = std::min(left, m_segments[j].m_xFrom);
+        right = std::max(right, m_segments[j].m_xTo);
+    }
+    return AnyUncovered(sampling, left, right);
+}
+
 inline void SR_Polygon::ShadeRow(SR_Sampling& sampling) const
 {
     const int row = sampling.Row();
-    if (const SR_ScanLine* line = LineAt(row))
+    const SR_ScanLine* line = LineAt(row);
+    if (line && line->ReachesUncovered(sampling))
         line->Shade(sampling, *m_shader);
     // Rows come top to bottom: after the last one the block goes back for
     // the next polygon's lines while it is still in the cache (a row asked

@@ -136,6 +136,10 @@ public:
     SR_PartialSegment* m_segments = nullptr;
     uint32_t m_segmentCount = 0;
 
+    // Whether any pixel the row can write is not yet covered: those from
+    // its leftmost top crossing or segment end to its rightmost. Covered
+    // pixels take nothing more, so a row without one adds nothing.
+    bool ReachesUncovered(const SR_Sampling& sampling) const;
     // Adds the row's coverage to the sampling's polygon mask line and colours
     // it with the shader.
     void Shade(SR_Sampling& sampling, SR_Shader& shader) const;
