@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -287,6 +288,8 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     m_end = end;
     m_edgeAntiAliasing = options.m_edgeAntiAliasing;
     m_pending = true;
+    // Only the class itself: a shader derived from it may colour otherwise.
+    m_constant = m_shader && typeid(*m_shader) == typeid(SR_ConstantShader);
     return true;
 }
 
@@ -684,8 +687,12 @@ inline void SR_Polygon::ShadeRow(SR_Sampling& sampling) const
 {
     const int row = sampling.Row();
     const SR_ScanLine* line = LineAt(row);
-    if (line && line->ReachesUncovered(sampling))
-        line->Shade(sampling, *m_shader);
+    if (line && line->ReachesUncovered(sampling)) {
+        if (m_constant)
+            line->ShadeConstant(sampling, static_cast<const SR_ConstantShader&>(*m_shader).Colour());
+        else
+            line->Shade(sampling, *m_shader);
+    }
     // Rows come top to bottom: after the last one the block goes back for
     // the next polygon's lines while it is still in the cache (a row asked
     // again builds them again).
@@ -868,29 +875,35 @@ template <typename Words>
         });
 }
 
-[[gnu::always_inline]] inline void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
+[[gnu::always_inline]] inline void SR_ScanLine::ShadeConstant(SR_Sampling& sampling, const SR_Colour& colour) const
 {
     SR_MaskLine& line = sampling.PolygonLine();
+    const bool opaque = colour.m_alpha >= 1.0f;
+    Cover(sampling, opaque ? sampling.TakesInteriorBits() : sampling.TakesTransparentInteriorBits());
+    // Covered pixels have empty masks here: neither the top line nor
+    // the edges write them.
+    if (line.HasRange() && opaque) {
+        // What the line's masks still hold is read once: emptied on the
+        // way, the next row's reset has nothing left to clear.
+        if (sampling.AddNoAlphaLine(line, line.First(), line.Last(), colour))
+            line.ForgetRange();
+    } else if (line.HasRange()) {
+        if (sampling.AddWithAlphaLine(line, line.First(), line.Last(), colour))
+            line.ForgetRange();
+    }
+}
+
+[[gnu::always_inline]] inline void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
+{
     if (shader.IsConstant()) {
         shader.Lock();
         SR_Colour colour;
         shader.Shade({0.0, double(sampling.Row())}, colour);
-        const bool opaque = colour.m_alpha >= 1.0f;
-        Cover(sampling, opaque ? sampling.TakesInteriorBits() : sampling.TakesTransparentInteriorBits());
-        // Covered pixels have empty masks here: neither the top line nor
-        // the edges write them.
-        if (line.HasRange() && opaque) {
-            // What the line's masks still hold is read once: emptied on the
-            // way, the next row's reset has nothing left to clear.
-            if (sampling.AddNoAlphaLine(line, line.First(), line.Last(), colour))
-                line.ForgetRange();
-        } else if (line.HasRange()) {
-            if (sampling.AddWithAlphaLine(line, line.First(), line.Last(), colour))
-                line.ForgetRange();
-        }
+        ShadeConstant(sampling, colour);
         shader.Unlock();
         return;
     }
+    SR_MaskLine& line = sampling.PolygonLine();
     Cover(sampling, false);
     if (!line.HasRange())
         return;
