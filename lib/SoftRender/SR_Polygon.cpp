@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -287,6 +288,8 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     m_end = end;
     m_edgeAntiAliasing = options.m_edgeAntiAliasing;
     m_pending = true;
+    // Only the class itself: a shader derived from it may colour otherwise.
+    m_constant = m_shader && typeid(*m_shader) == typeid(SR_ConstantShader);
     return true;
 }
 
@@ -645,11 +648,51 @@ const SR_ScanLine* SR_Polygon::LineAt(int row) const
     return &m_scanLines.m_lines[std::size_t(row - m_scanLines.m_first)];
 }
 
+namespace {
+
+// Whether a pixel of the row from column int(left) to int(right), clipped to
+// the row, is not yet covered.
+[[gnu::always_inline]] inline bool AnyUncovered(const SR_Sampling& sampling, float left, float right)
+{
+    const int width = sampling.Width();
+    if (right < 0.0f || left >= float(width))
+        return false;
+    const int first = left <= 0.0f ? 0 : int(left);
+    const int last = right >= float(width) ? width - 1 : int(right);
+    return sampling.NextUncovered(first) <= last;
+}
+
+} // namespace
+
+inline bool SR_ScanLine::ReachesUncovered(const SR_Sampling& sampling) const
+{
+    // The top line's crossings are in order: where its span is not all
+    // covered (most rows) the row is seen, and its segments need no look.
+    float left = kSR_CoordinateLimit, right = -kSR_CoordinateLimit;
+    if (m_crossingCount != 0) {
+        left = m_topCrossings[0];
+        right = m_topCrossings[m_crossingCount - 1];
+        if (AnyUncovered(sampling, left, right))
+            return true;
+    }
+    // A segment runs from its smaller end.
+    for (uint32_t j = 0; j < m_segmentCount; ++j) {
+        left = std::min(left, m_segments[j].m_xFrom);
+        right = std::max(right, m_segments[j].m_xTo);
+    }
+    return AnyUncovered(sampling, left, right);
+}
+
 inline void SR_Polygon::ShadeRow(SR_Sampling& sampling) const
 {
     const int row = sampling.Row();
-    if (const SR_ScanLine* line = LineAt(row))
-        line->Shade(sampling, *m_shader);
+    const SR_ScanLine* line = LineAt(row);
+    if (line && line->ReachesUncovered(sampling)) {
+        if (m_constant)
+            line->ShadeConstant(sampling, static_cast<const SR_ConstantShader&>(*m_shader).Colour());
+        else
+            line->Shade(sampling, *m_shader);
+    }
     // Rows come top to bottom: after the last one the block goes back for
     // the next polygon's lines while it is still in the cache (a row asked
     // again builds them again).
@@ -832,29 +875,35 @@ template <typename Words>
         });
 }
 
-[[gnu::always_inline]] inline void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
+[[gnu::always_inline]] inline void SR_ScanLine::ShadeConstant(SR_Sampling& sampling, const SR_Colour& colour) const
 {
     SR_MaskLine& line = sampling.PolygonLine();
+    const bool opaque = colour.m_alpha >= 1.0f;
+    Cover(sampling, opaque ? sampling.TakesInteriorBits() : sampling.TakesTransparentInteriorBits());
+    // Covered pixels have empty masks here: neither the top line nor
+    // the edges write them.
+    if (line.HasRange() && opaque) {
+        // What the line's masks still hold is read once: emptied on the
+        // way, the next row's reset has nothing left to clear.
+        if (sampling.AddNoAlphaLine(line, line.First(), line.Last(), colour))
+            line.ForgetRange();
+    } else if (line.HasRange()) {
+        if (sampling.AddWithAlphaLine(line, line.First(), line.Last(), colour))
+            line.ForgetRange();
+    }
+}
+
+[[gnu::always_inline]] inline void SR_ScanLine::Shade(SR_Sampling& sampling, SR_Shader& shader) const
+{
     if (shader.IsConstant()) {
         shader.Lock();
         SR_Colour colour;
         shader.Shade({0.0, double(sampling.Row())}, colour);
-        const bool opaque = colour.m_alpha >= 1.0f;
-        Cover(sampling, opaque ? sampling.TakesInteriorBits() : sampling.TakesTransparentInteriorBits());
-        // Covered pixels have empty masks here: neither the top line nor
-        // the edges write them.
-        if (line.HasRange() && opaque) {
-            // What the line's masks still hold is read once: emptied on the
-            // way, the next row's reset has nothing left to clear.
-            if (sampling.AddNoAlphaLine(line, line.First(), line.Last(), colour))
-                line.ForgetRange();
-        } else if (line.HasRange()) {
-            if (sampling.AddWithAlphaLine(line, line.First(), line.Last(), colour))
-                line.ForgetRange();
-        }
+        ShadeConstant(sampling, colour);
         shader.Unlock();
         return;
     }
+    SR_MaskLine& line = sampling.PolygonLine();
     Cover(sampling, false);
     if (!line.HasRange())
         return;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class SR_BitMapCanvas;
+struct SR_Colour;
 class SR_MaskLine;
 class SR_Sampling;
 class SR_Shader;
@@ -136,9 +137,15 @@ public:
     SR_PartialSegment* m_segments = nullptr;
     uint32_t m_segmentCount = 0;
 
+    // Whether any pixel the row can write is not yet covered: those from
+    // its leftmost top crossing or segment end to its rightmost. Covered
+    // pixels take nothing more, so a row without one adds nothing.
+    bool ReachesUncovered(const SR_Sampling& sampling) const;
     // Adds the row's coverage to the sampling's polygon mask line and colours
     // it with the shader.
     void Shade(SR_Sampling& sampling, SR_Shader& shader) const;
+    // Shade for a constant shader of that colour, already locked.
+    void ShadeConstant(SR_Sampling& sampling, const SR_Colour& colour) const;
     // Adds the row's coverage to `line` (coverage only).
     void Shade(SR_MaskLine& line, SR_Sampling* sampling) const;
     // Shade(line, sampling) for a line that unites the coverage of several
@@ -373,6 +380,10 @@ private:
     // Set by Prepare until the scan lines are built.
     mutable bool m_pending = false;
     bool m_edgeAntiAliasing = false;
+    // Whether the shader is a plain SR_ConstantShader, from the last
+    // Prepare: its rows take its colour without a call to the shader (whose
+    // Lock and Unlock do nothing).
+    bool m_constant = false;
     // The row after the last one of the polygon and the image's width, from
     // the last Prepare.
     int m_end = 0;

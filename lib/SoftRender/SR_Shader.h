@@ -44,6 +44,8 @@ public:
     void Shade(const GR_Point2d&, SR_Colour& colour) const override { colour = m_colour; }
     void ShadeSpan(const GR_Point2d& first, int count, SR_Colour* colours) const override;
     bool IsConstant() const override { return true; }
+    // What Shade gives every pixel.
+    const SR_Colour& Colour() const { return m_colour; }
 
 private:
     SR_Colour m_colour;

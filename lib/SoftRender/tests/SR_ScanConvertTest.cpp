@@ -1221,19 +1221,23 @@ TEST(ScanConversion, BlocksComeBackForReuseWithinABound)
 {
     // A block given back is handed out again for the same size; what is
     // kept stays bounded however many are given back, and blocks larger
-    // than the store's sizes go back to the system.
+    // than the store's sizes go back to the system. A block of the store
+    // holds the smallest of its sizes (powers of two from 256 bytes) that
+    // is large enough; a larger one just what was asked.
     struct Case
     {
         std::size_t size;
         bool kept;
+        std::size_t blockSize;
     };
-    const Case cases[] = {
-        {1, true}, {200, true}, {256, true}, {257, true}, {3000, true}, {16384, true}, {16385, false}, {100000, false}};
+    const Case cases[] = {{1, true, 256}, {200, true, 256}, {256, true, 256}, {257, true, 512}, {512, true, 512},
+        {513, true, 1024}, {3000, true, 4096}, {8193, true, 16384}, {16384, true, 16384}, {16385, false, 16385},
+        {100000, false, 100000}};
     // What is kept of each block size.
     std::map<std::size_t, std::size_t> keptBytes;
     for (const Case& c : cases) {
         SR_ScanLineBlock block(c.size);
-        ASSERT_GE(block.size(), c.size) << c.size;
+        ASSERT_EQ(block.size(), c.blockSize) << c.size;
         ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % alignof(double), 0u) << c.size;
         std::memset(block.get(), 0xa5, block.size());
         const std::byte* const data = block.get();
