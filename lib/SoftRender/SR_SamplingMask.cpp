@@ -14,26 +14,10 @@
 
 namespace {
 
-constexpr std::array<uint32_t, 17> MakeLastColumnMasks()
-{
-    std::array<uint32_t, 17> table {};
-    for (int n = 0; n < 16; ++n)
-        table[std::size_t(n)] = ((1u << n) - 1u) * 0x10001u;
-    table[16] = 0xFFFFFFFFu;
-    return table;
-}
-
-constexpr std::array<uint32_t, 17> kLastColumnMasks = MakeLastColumnMasks();
-
 int g_orderNo = 0;
 
 // DitherOnto by the mask operations, on any processor.
 int DitherOntoByMasks(SR_SamplingMask& covered, const SR_SamplingMask& mask, float alpha);
-
-int ClampColumn(int n)
-{
-    return n < 0 ? 0 : (n > 16 ? 16 : n);
-}
 
 // The set bits of the eight words, two words at a time counted in parallel.
 int AreaByBitSums(const uint32_t* words)
@@ -181,7 +165,7 @@ void SetLastNewOrder(int order)
 
 uint32_t SR_SamplingMask::LastColumnMask(int n)
 {
-    return kLastColumnMasks[std::size_t(ClampColumn(n))];
+    return SR_MaskColumns::kMasks[SR_MaskColumns::Clamp(n)];
 }
 
 int SR_SamplingMask::Area() const
@@ -205,61 +189,6 @@ void SR_SamplingMask::Invert()
             w = ~w;
 }
 
-void SR_SamplingMask::SetLastColumn(int n)
-{
-    n = ClampColumn(n);
-    if (n == 0)
-        m_state = kEmpty;
-    else if (n == 16)
-        m_state = kFull;
-    else
-        SetBits(LastColumnMask(n));
-}
-
-void SR_SamplingMask::SetLastColumnRight(int n)
-{
-    n = ClampColumn(n);
-    if (n == 0)
-        m_state = kFull;
-    else if (n == 16)
-        m_state = kEmpty;
-    else
-        SetBits(~LastColumnMask(n));
-}
-
-void SR_SamplingMask::AddLastColumnRight(int n)
-{
-    n = ClampColumn(n);
-    if (m_state == kEmpty) {
-        SetLastColumnRight(n);
-        return;
-    }
-    if (n == 16 || m_state == kFull)
-        return;
-    if (n == 0) {
-        m_state = kFull;
-        return;
-    }
-    const uint32_t right = ~LastColumnMask(n);
-    for (uint32_t& w : m_words)
-        w |= right;
-}
-
-void SR_SamplingMask::ClearLastColumnRight(int n)
-{
-    n = ClampColumn(n);
-    if (n == 16 || m_state == kEmpty)
-        return;
-    if (n == 0) {
-        m_state = kEmpty;
-        return;
-    }
-    if (m_state == kFull)
-        SetBits(0xFFFFFFFFu);
-    const uint32_t left = LastColumnMask(n);
-    for (uint32_t& w : m_words)
-        w &= left;
-}
 
 void SR_SamplingMask::SetTransparancy(float alpha)
 {

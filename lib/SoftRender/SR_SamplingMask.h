@@ -110,6 +110,11 @@ struct SR_SamplingMask
     // Inverts the coverage: full and empty swap, partial bits flip.
     void Invert();
 
+    // The top line's edge pixels, n the columns left of a crossing (clamped
+    // to 0..16): columns 0 to n - 1 set, the columns from n on set, added
+    // or cleared. Inline and without branches: a row's crossings fall at
+    // random columns. Words are written whatever the state they leave (a
+    // full or empty mask's words do not count).
     void SetLastColumn(int n);
     void SetLastColumnRight(int n);
     void AddLastColumnRight(int n);
@@ -306,4 +311,94 @@ inline bool SR_SamplingMask::NoBitSet() const
         any |= w;
     return any == 0;
 #endif
+}
+
+namespace SR_MaskColumns {
+// Columns 0 to n - 1 of both rows of a word; entry 16 is every bit.
+inline constexpr std::array<uint32_t, 17> kMasks = [] {
+    std::array<uint32_t, 17> table {};
+    for (int n = 0; n < 16; ++n)
+        table[std::size_t(n)] = ((1u << n) - 1u) * 0x10001u;
+    table[16] = 0xFFFFFFFFu;
+    return table;
+}();
+// The state each operation leaves, by the state before (row) and n.
+using StateTable = std::array<std::array<int32_t, 17>, 3>;
+inline constexpr StateTable MakeStates(int32_t (*rule)(int32_t state, int n))
+{
+    StateTable table {};
+    for (int32_t state = 0; state < 3; ++state)
+        for (int n = 0; n <= 16; ++n)
+            table[std::size_t(state)][std::size_t(n)] = rule(state, n);
+    return table;
+}
+inline constexpr StateTable kSetStates = MakeStates([](int32_t, int n) -> int32_t {
+    return n == 0 ? SR_SamplingMask::kEmpty : n == 16 ? SR_SamplingMask::kFull : SR_SamplingMask::kPartial;
+});
+inline constexpr StateTable kSetRightStates = MakeStates([](int32_t, int n) -> int32_t {
+    return n == 0 ? SR_SamplingMask::kFull : n == 16 ? SR_SamplingMask::kEmpty : SR_SamplingMask::kPartial;
+});
+// Over an empty mask as SetLastColumnRight; a full one stays; a partial one
+// becomes full for n = 0 and stays partial otherwise.
+inline constexpr StateTable kAddRightStates = MakeStates([](int32_t state, int n) -> int32_t {
+    if (state == SR_SamplingMask::kEmpty)
+        return n == 0 ? SR_SamplingMask::kFull : n == 16 ? SR_SamplingMask::kEmpty : SR_SamplingMask::kPartial;
+    if (state == SR_SamplingMask::kFull || n == 0)
+        return SR_SamplingMask::kFull;
+    return SR_SamplingMask::kPartial;
+});
+// An empty mask stays; n = 0 empties any; a full one stays full for n = 16
+// and becomes partial otherwise, as a partial one stays.
+inline constexpr StateTable kClearRightStates = MakeStates([](int32_t state, int n) -> int32_t {
+    if (state == SR_SamplingMask::kEmpty || n == 0)
+        return SR_SamplingMask::kEmpty;
+    if (state == SR_SamplingMask::kFull && n == 16)
+        return SR_SamplingMask::kFull;
+    return SR_SamplingMask::kPartial;
+});
+inline std::size_t Clamp(int n)
+{
+    return std::size_t(n < 0 ? 0 : (n > 16 ? 16 : n));
+}
+} // namespace SR_MaskColumns
+
+inline void SR_SamplingMask::SetLastColumn(int n)
+{
+    const std::size_t c = SR_MaskColumns::Clamp(n);
+    const uint32_t word = SR_MaskColumns::kMasks[c];
+    for (uint32_t& w : m_words)
+        w = word;
+    m_state = SR_MaskColumns::kSetStates[0][c];
+}
+
+inline void SR_SamplingMask::SetLastColumnRight(int n)
+{
+    const std::size_t c = SR_MaskColumns::Clamp(n);
+    const uint32_t word = ~SR_MaskColumns::kMasks[c];
+    for (uint32_t& w : m_words)
+        w = word;
+    m_state = SR_MaskColumns::kSetRightStates[0][c];
+}
+
+inline void SR_SamplingMask::AddLastColumnRight(int n)
+{
+    const std::size_t c = SR_MaskColumns::Clamp(n);
+    const uint32_t right = ~SR_MaskColumns::kMasks[c];
+    const std::size_t state = std::size_t(m_state);
+    // The words of the state, then the columns added.
+    const uint32_t keep = 0u - uint32_t(state == kPartial), fill = 0u - uint32_t(state == kFull);
+    for (uint32_t& w : m_words)
+        w = (w & keep) | fill | right;
+    m_state = SR_MaskColumns::kAddRightStates[state][c];
+}
+
+inline void SR_SamplingMask::ClearLastColumnRight(int n)
+{
+    const std::size_t c = SR_MaskColumns::Clamp(n);
+    const uint32_t left = SR_MaskColumns::kMasks[c];
+    const std::size_t state = std::size_t(m_state);
+    const uint32_t keep = 0u - uint32_t(state == kPartial), fill = 0u - uint32_t(state == kFull);
+    for (uint32_t& w : m_words)
+        w = ((w & keep) | fill) & left;
+    m_state = SR_MaskColumns::kClearRightStates[state][c];
 }

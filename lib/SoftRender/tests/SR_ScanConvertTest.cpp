@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -100,6 +101,94 @@ TEST(SamplingMask, HelpersFollowTheirStates)
     EXPECT_TRUE(full.IsPartial());
     EXPECT_EQ(full.Area(), 0);
     EXPECT_TRUE(full.NormalizeEmpty());
+}
+
+// The top line's column operations without branches, against the way they
+// were written with them, for every state and every column count (clamped
+// outside 0..16): the same state, and in the partial state the same words.
+TEST(SamplingMask, ColumnOperationsKeepTheirStates)
+{
+    using Mask = SR_SamplingMask;
+    const auto clamp = [](int n) { return n < 0 ? 0 : (n > 16 ? 16 : n); };
+    const auto setBits = [](Mask& m, uint32_t word) {
+        m.m_state = Mask::kPartial;
+        for (uint32_t& w : m.m_words)
+            w = word;
+    };
+    const auto set = [&](Mask& m, int n) {
+        n = clamp(n);
+        if (n == 0)
+            m.m_state = Mask::kEmpty;
+        else if (n == 16)
+            m.m_state = Mask::kFull;
+        else
+            setBits(m, Mask::LastColumnMask(n));
+    };
+    const auto setRight = [&](Mask& m, int n) {
+        n = clamp(n);
+        if (n == 0)
+            m.m_state = Mask::kFull;
+        else if (n == 16)
+            m.m_state = Mask::kEmpty;
+        else
+            setBits(m, ~Mask::LastColumnMask(n));
+    };
+    const auto addRight = [&](Mask& m, int n) {
+        n = clamp(n);
+        if (m.m_state == Mask::kEmpty) {
+            setRight(m, n);
+            return;
+        }
+        if (n == 16 || m.m_state == Mask::kFull)
+            return;
+        if (n == 0) {
+            m.m_state = Mask::kFull;
+            return;
+        }
+        for (uint32_t& w : m.m_words)
+            w |= ~Mask::LastColumnMask(n);
+    };
+    const auto clearRight = [&](Mask& m, int n) {
+        n = clamp(n);
+        if (n == 16 || m.m_state == Mask::kEmpty)
+            return;
+        if (n == 0) {
+            m.m_state = Mask::kEmpty;
+            return;
+        }
+        if (m.m_state == Mask::kFull)
+            setBits(m, 0xFFFFFFFFu);
+        for (uint32_t& w : m.m_words)
+            w &= Mask::LastColumnMask(n);
+    };
+    struct Operation
+    {
+        const char* name;
+        std::function<void(Mask&, int)> reference;
+        void (Mask::*tested)(int);
+    };
+    const Operation operations[] = {
+        {"SetLastColumn", set, &Mask::SetLastColumn},
+        {"SetLastColumnRight", setRight, &Mask::SetLastColumnRight},
+        {"AddLastColumnRight", addRight, &Mask::AddLastColumnRight},
+        {"ClearLastColumnRight", clearRight, &Mask::ClearLastColumnRight},
+    };
+    Mask empty;
+    empty.SetEmpty();
+    Mask full;
+    full.SetFull();
+    Mask all;
+    all.SetBits(0xFFFFFFFFu);
+    const Mask starts[] = {empty, full, PartialWithArea(0), PartialWithArea(77), all};
+    for (const Operation& operation : operations)
+        for (const Mask& start : starts)
+            for (int n = -3; n <= 19; ++n) {
+                Mask expected = start, got = start;
+                operation.reference(expected, n);
+                (got.*operation.tested)(n);
+                EXPECT_EQ(got, expected) << operation.name << " from state " << start.m_state << " area "
+                                         << (start.IsPartial() ? start.Area() : -1) << ", n = " << n;
+            }
 }
 
 TEST(SamplingMask, DitherTablesHaveTheirCountsAndPermutations)
