@@ -44,12 +44,13 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kRadius = 6;
 
-// A pen wandering over the view, one sample every few pixels.
-std::vector<UT_Point> Samples(int count, double scale = 1.0)
+// A pen wandering over the view, one sample every few pixels; `from` on
+// along the same path, which never comes back to where it was.
+std::vector<UT_Point> Samples(int count, double scale = 1.0, int from = 0)
 {
     std::vector<UT_Point> points;
     for (int i = 0; i < count; ++i) {
-        const double t = i * 0.01;
+        const double t = (from + i) * 0.01;
         points.emplace_back(int(kWidth / 2 + scale * 400 * std::sin(t * 1.3) * std::cos(t * 0.7)),
             int(kHeight / 2 + scale * 300 * std::sin(t * 2.1)));
     }
@@ -82,7 +83,11 @@ constexpr int kGesture = 2000;
 void BM_BrushFeedback(benchmark::State& state)
 {
     const int batch = int(state.range(0));
-    const std::vector<UT_Point> samples = Samples(kGesture);
+    // Each gesture goes on along the path, so that no step repeats one of an
+    // earlier gesture: the canvas keeps pictures of shapes it has filled,
+    // and a real stroke never replays the last one.
+    int gesture = 0;
+    std::vector<UT_Point> samples = Samples(kGesture);
     VS_CanvasCG canvas(kWidth, kHeight, true);
     CGraphicOps ops;
     PixelOps(ops);
@@ -102,6 +107,7 @@ void BM_BrushFeedback(benchmark::State& state)
     for (auto _ : state) {
         if (next + size_t(batch) > samples.size()) {
             state.PauseTiming();
+            samples = Samples(kGesture, 1.0, ++gesture * kGesture);
             restart();
             state.ResumeTiming();
         }
@@ -114,6 +120,7 @@ void BM_BrushFeedback(benchmark::State& state)
         canvas.EndDraw(true);
     }
     // The same gesture both ways: the same ink within 2 %.
+    samples = Samples(kGesture);
     restart();
     canvas.BeginDraw(true, false, false);
     for (const UT_Point& p : samples) {
@@ -158,7 +165,8 @@ BENCHMARK(BM_BrushFeedback)->Arg(1)->Arg(8)->Arg(32);
 void BM_QPainterStrokerFeedback(benchmark::State& state)
 {
     const int batch = int(state.range(0));
-    const std::vector<UT_Point> samples = Samples(kGesture);
+    int gesture = 0;
+    std::vector<UT_Point> samples = Samples(kGesture);
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     QPainterPathStroker stroker;
@@ -169,6 +177,7 @@ void BM_QPainterStrokerFeedback(benchmark::State& state)
     for (auto _ : state) {
         if (next + size_t(batch) > samples.size()) {
             state.PauseTiming();
+            samples = Samples(kGesture, 1.0, ++gesture * kGesture);
             image.fill(Qt::black);
             next = 1;
             state.ResumeTiming();
