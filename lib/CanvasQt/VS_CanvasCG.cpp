@@ -57,20 +57,64 @@ uint64_t Bits(double v)
 }
 
 // Mixes every point's bits into `key` and finds their bounds, in one pass
-// (`points` not empty).
+// (`points` not empty). Each coordinate's bits, salted by its place, are
+// multiplied out on their own and summed, so that no point waits for the
+// one before; the bounds are kept for even and odd points apart, for the
+// same reason.
 uint64_t MixPoints(
     uint64_t key, const std::vector<QPointF>& points, double& left, double& top, double& right, double& bottom)
 {
-    left = right = points.front().x();
-    top = bottom = points.front().y();
-    for (const QPointF& p : points) {
-        key = Mix(Mix(key, Bits(p.x())), Bits(p.y()));
-        left = std::min(left, p.x());
-        top = std::min(top, p.y());
-        right = std::max(right, p.x());
-        bottom = std::max(bottom, p.y());
+    const QPointF* p = points.data();
+    const std::size_t n = points.size();
+    uint64_t hx = 0;
+    uint64_t hy = 0;
+    uint64_t salt = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        salt += 0x9e3779b97f4a7c15ull;
+        const uint64_t a = (Bits(p[i].x()) ^ salt) * 0xbf58476d1ce4e5b9ull;
+        const uint64_t b = (Bits(p[i].y()) + salt) * 0x94d049bb133111ebull;
+        hx += a ^ (a >> 31);
+        hy += b ^ (b >> 29);
     }
-    return key;
+#if defined(__SSE2__)
+    static_assert(sizeof(QPointF) == 2 * sizeof(double));
+    const double* xy = reinterpret_cast<const double*>(p);
+    __m128d low0 = _mm_loadu_pd(xy);
+    __m128d high0 = low0;
+    __m128d low1 = low0;
+    __m128d high1 = low0;
+    std::size_t i = 1;
+    for (; i + 1 < n; i += 2) {
+        const __m128d a = _mm_loadu_pd(xy + 2 * i);
+        const __m128d b = _mm_loadu_pd(xy + 2 * i + 2);
+        low0 = _mm_min_pd(low0, a);
+        high0 = _mm_max_pd(high0, a);
+        low1 = _mm_min_pd(low1, b);
+        high1 = _mm_max_pd(high1, b);
+    }
+    if (i < n) {
+        const __m128d a = _mm_loadu_pd(xy + 2 * i);
+        low0 = _mm_min_pd(low0, a);
+        high0 = _mm_max_pd(high0, a);
+    }
+    double low[2], high[2];
+    _mm_storeu_pd(low, _mm_min_pd(low0, low1));
+    _mm_storeu_pd(high, _mm_max_pd(high0, high1));
+    left = low[0];
+    top = low[1];
+    right = high[0];
+    bottom = high[1];
+#else
+    left = right = p[0].x();
+    top = bottom = p[0].y();
+    for (std::size_t i = 1; i < n; ++i) {
+        left = std::min(left, p[i].x());
+        top = std::min(top, p[i].y());
+        right = std::max(right, p[i].x());
+        bottom = std::max(bottom, p[i].y());
+    }
+#endif
+    return Mix(Mix(key, hx), hy);
 }
 
 // Whether the matrix leaves w at 1 for every finite vertex.
