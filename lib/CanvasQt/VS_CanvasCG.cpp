@@ -42,6 +42,8 @@ constexpr std::size_t kSpriteBudget = std::size_t(1) << 20;
 constexpr unsigned kRepaintMaxPoints = 5;
 // The shapes seen once remembered at a time, by key (8 bytes each).
 constexpr int kSightingBits = 12;
+// The slots counting the kept pictures' keys (4 bytes each).
+constexpr int kHeldBits = 12;
 
 uint64_t Mix(uint64_t h, uint64_t v)
 {
@@ -312,6 +314,7 @@ bool VS_CanvasCG::BeginDraw(bool, bool clear, bool)
     if (m_drawing || !m_context)
         return false;
     ++m_drawCounter;
+    m_cleared = clear;
     m_context->setRenderHint(QPainter::Antialiasing, m_antialiasing);
     if (clear) {
         const QRect r(m_x, m_y, int(m_width), int(m_height));
@@ -662,8 +665,11 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
             m_context->setPen(m_noPen);
             m_context->setBrush(Brush(colour));
             // A many-sided polygon painted straight into the image is copied
-            // from its kept picture.
-            const bool sprite = !list && count >= kSpriteMinCorners && PicturesApply();
+            // from its kept picture, in a frame that began with a clear: one
+            // drawn over the last frame adds new shapes (a smoothed shape
+            // painted again over itself would build up its own edges), whose
+            // lookup would never be repaid.
+            const bool sprite = !list && count >= kSpriteMinCorners && m_cleared && PicturesApply();
             // A list's rectangles in a row go to the painter together, as
             // it would find them in their fans one by one.
             m_rectangles.clear();
@@ -1104,7 +1110,7 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
         uint64_t(form));
     double left, top, right, bottom;
     key = MixPoints(key, points, left, top, right, bottom);
-    auto found = m_entries.find(key);
+    auto found = m_held.empty() || m_held[HeldSlot(key)] == 0 ? m_entries.end() : m_entries.find(key);
     if (found != m_entries.end()) {
         Entry& entry = found->second;
         if (entry.m_picture.Matches(rgba, antialiasing) && entry.m_lineWidth == lineWidth && entry.m_form == form
@@ -1116,6 +1122,7 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
         }
         m_pixels -= entry.m_picture.Pixels();
         m_entries.erase(found);
+        Release(key);
     }
     QRectF bounds(QPointF(left, top), QPointF(right, bottom));
     if (lineWidth > 0.0) {
@@ -1159,6 +1166,7 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
         for (auto it = m_entries.begin(); it != m_entries.end();) {
             if (it->second.m_frame != frame) {
                 m_pixels -= it->second.m_picture.Pixels();
+                Release(it->first);
                 it = m_entries.erase(it);
             } else {
                 ++it;
@@ -1167,6 +1175,7 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
         if (m_pixels + picture.Pixels() > kSpriteBudget)
             return false;
     }
+    Hold(key);
     Entry& entry = m_entries[key];
     entry.m_points = points;
     entry.m_lineWidth = lineWidth;
@@ -1176,6 +1185,23 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
     m_pixels += entry.m_picture.Pixels();
     entry.m_picture.PaintOver(target);
     return true;
+}
+
+std::size_t VS_CanvasCG::PolygonSprites::HeldSlot(uint64_t key) const
+{
+    return std::size_t((key * 0xbf58476d1ce4e5b9ull) >> (64 - kHeldBits));
+}
+
+void VS_CanvasCG::PolygonSprites::Hold(uint64_t key)
+{
+    if (m_held.empty())
+        m_held.resize(std::size_t(1) << kHeldBits);
+    ++m_held[HeldSlot(key)];
+}
+
+void VS_CanvasCG::PolygonSprites::Release(uint64_t key)
+{
+    --m_held[HeldSlot(key)];
 }
 
 bool VS_CanvasCG::StrokeOutlines::PaintPicture(
