@@ -42,6 +42,8 @@ constexpr std::size_t kSpriteBudget = std::size_t(1) << 20;
 constexpr unsigned kRepaintMaxPoints = 5;
 // The shapes seen once remembered at a time, by key (8 bytes each).
 constexpr int kSightingBits = 12;
+// The slots counting the kept pictures' keys (4 bytes each).
+constexpr int kHeldBits = 12;
 
 uint64_t Mix(uint64_t h, uint64_t v)
 {
@@ -57,20 +59,64 @@ uint64_t Bits(double v)
 }
 
 // Mixes every point's bits into `key` and finds their bounds, in one pass
-// (`points` not empty).
+// (`points` not empty). Each coordinate's bits, salted by its place, are
+// multiplied out on their own and summed, so that no point waits for the
+// one before; the bounds are kept for even and odd points apart, for the
+// same reason.
 uint64_t MixPoints(
     uint64_t key, const std::vector<QPointF>& points, double& left, double& top, double& right, double& bottom)
 {
-    left = right = points.front().x();
-    top = bottom = points.front().y();
-    for (const QPointF& p : points) {
-        key = Mix(Mix(key, Bits(p.x())), Bits(p.y()));
-        left = std::min(left, p.x());
-        top = std::min(top, p.y());
-        right = std::max(right, p.x());
-        bottom = std::max(bottom, p.y());
+    const QPointF* p = points.data();
+    const std::size_t n = points.size();
+    uint64_t hx = 0;
+    uint64_t hy = 0;
+    uint64_t salt = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        salt += 0x9e3779b97f4a7c15ull;
+        const uint64_t a = (Bits(p[i].x()) ^ salt) * 0xbf58476d1ce4e5b9ull;
+        const uint64_t b = (Bits(p[i].y()) + salt) * 0x94d049bb133111ebull;
+        hx += a ^ (a >> 31);
+        hy += b ^ (b >> 29);
     }
-    return key;
+#if defined(__SSE2__)
+    static_assert(sizeof(QPointF) == 2 * sizeof(double));
+    const double* xy = reinterpret_cast<const double*>(p);
+    __m128d low0 = _mm_loadu_pd(xy);
+    __m128d high0 = low0;
+    __m128d low1 = low0;
+    __m128d high1 = low0;
+    std::size_t i = 1;
+    for (; i + 1 < n; i += 2) {
+        const __m128d a = _mm_loadu_pd(xy + 2 * i);
+        const __m128d b = _mm_loadu_pd(xy + 2 * i + 2);
+        low0 = _mm_min_pd(low0, a);
+        high0 = _mm_max_pd(high0, a);
+        low1 = _mm_min_pd(low1, b);
+        high1 = _mm_max_pd(high1, b);
+    }
+    if (i < n) {
+        const __m128d a = _mm_loadu_pd(xy + 2 * i);
+        low0 = _mm_min_pd(low0, a);
+        high0 = _mm_max_pd(high0, a);
+    }
+    double low[2], high[2];
+    _mm_storeu_pd(low, _mm_min_pd(low0, low1));
+    _mm_storeu_pd(high, _mm_max_pd(high0, high1));
+    left = low[0];
+    top = low[1];
+    right = high[0];
+    bottom = high[1];
+#else
+    left = right = p[0].x();
+    top = bottom = p[0].y();
+    for (std::size_t i = 1; i < n; ++i) {
+        left = std::min(left, p[i].x());
+        top = std::min(top, p[i].y());
+        right = std::max(right, p[i].x());
+        bottom = std::max(bottom, p[i].y());
+    }
+#endif
+    return Mix(Mix(key, hx), hy);
 }
 
 // Whether the matrix leaves w at 1 for every finite vertex.
@@ -268,6 +314,7 @@ bool VS_CanvasCG::BeginDraw(bool, bool clear, bool)
     if (m_drawing || !m_context)
         return false;
     ++m_drawCounter;
+    m_cleared = clear;
     m_context->setRenderHint(QPainter::Antialiasing, m_antialiasing);
     if (clear) {
         const QRect r(m_x, m_y, int(m_width), int(m_height));
@@ -618,8 +665,11 @@ void VS_CanvasCG::DrawPrimitive(unsigned kind, unsigned count, unsigned first, c
             m_context->setPen(m_noPen);
             m_context->setBrush(Brush(colour));
             // A many-sided polygon painted straight into the image is copied
-            // from its kept picture.
-            const bool sprite = !list && count >= kSpriteMinCorners && PicturesApply();
+            // from its kept picture, in a frame that began with a clear: one
+            // drawn over the last frame adds new shapes (a smoothed shape
+            // painted again over itself would build up its own edges), whose
+            // lookup would never be repaid.
+            const bool sprite = !list && count >= kSpriteMinCorners && m_cleared && PicturesApply();
             // A list's rectangles in a row go to the painter together, as
             // it would find them in their fans one by one.
             m_rectangles.clear();
@@ -1060,7 +1110,7 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
         uint64_t(form));
     double left, top, right, bottom;
     key = MixPoints(key, points, left, top, right, bottom);
-    auto found = m_entries.find(key);
+    auto found = m_held.empty() || m_held[HeldSlot(key)] == 0 ? m_entries.end() : m_entries.find(key);
     if (found != m_entries.end()) {
         Entry& entry = found->second;
         if (entry.m_picture.Matches(rgba, antialiasing) && entry.m_lineWidth == lineWidth && entry.m_form == form
@@ -1072,6 +1122,7 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
         }
         m_pixels -= entry.m_picture.Pixels();
         m_entries.erase(found);
+        Release(key);
     }
     QRectF bounds(QPointF(left, top), QPointF(right, bottom));
     if (lineWidth > 0.0) {
@@ -1115,6 +1166,7 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
         for (auto it = m_entries.begin(); it != m_entries.end();) {
             if (it->second.m_frame != frame) {
                 m_pixels -= it->second.m_picture.Pixels();
+                Release(it->first);
                 it = m_entries.erase(it);
             } else {
                 ++it;
@@ -1123,6 +1175,7 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
         if (m_pixels + picture.Pixels() > kSpriteBudget)
             return false;
     }
+    Hold(key);
     Entry& entry = m_entries[key];
     entry.m_points = points;
     entry.m_lineWidth = lineWidth;
@@ -1132,6 +1185,23 @@ bool VS_CanvasCG::PolygonSprites::Paint(QImage& target, const std::vector<QPoint
     m_pixels += entry.m_picture.Pixels();
     entry.m_picture.PaintOver(target);
     return true;
+}
+
+std::size_t VS_CanvasCG::PolygonSprites::HeldSlot(uint64_t key) const
+{
+    return std::size_t((key * 0xbf58476d1ce4e5b9ull) >> (64 - kHeldBits));
+}
+
+void VS_CanvasCG::PolygonSprites::Hold(uint64_t key)
+{
+    if (m_held.empty())
+        m_held.resize(std::size_t(1) << kHeldBits);
+    ++m_held[HeldSlot(key)];
+}
+
+void VS_CanvasCG::PolygonSprites::Release(uint64_t key)
+{
+    --m_held[HeldSlot(key)];
 }
 
 bool VS_CanvasCG::StrokeOutlines::PaintPicture(

@@ -242,7 +242,15 @@ private:
             Picture m_picture;
             uint32_t m_frame = 0;
         };
+        // How many of the entries' keys fall on each slot of a small
+        // table: a shape whose slot holds none has no entry, and the
+        // entries are not searched for it (a stroke's new shapes never
+        // have one).
+        std::size_t HeldSlot(uint64_t key) const;
+        void Hold(uint64_t key);
+        void Release(uint64_t key);
         std::unordered_map<uint64_t, Entry> m_entries;
+        std::vector<uint32_t> m_held;
         Sightings m_seen;
         // Pixels of the pictures held, kept under a budget.
         std::size_t m_pixels = 0;
@@ -348,6 +356,10 @@ private:
     VS_Matrix m_final = VS_Matrix::CreateIdentity();
     bool m_finalValid = false;
     bool m_drawing = false;
+    // Whether this frame began with a clear: drawn over the last one
+    // instead (live ink), its shapes are new ones and are not looked up
+    // among the kept pictures.
+    bool m_cleared = false;
     double m_zProjected;
     // The shaded colour reference being drawn: its shader's id, box and
     // matrix; id 0 when none is open.

@@ -806,6 +806,45 @@ TEST(CanvasCGSprites, EveryShapeSeenAgainGetsItsPicture)
     EXPECT_EQ(canvas.KeptPictures(), std::size_t(kShapes));
 }
 
+// Frames drawn over the last one (live ink) add new shapes: a disc painted
+// there again and again is filled by the painter each time, over itself,
+// and no picture is kept for it; once frames begin with a clear, it is.
+TEST(CanvasCGSprites, FramesDrawnOverTheLastKeepNoPictures)
+{
+    constexpr int kSize = 32;
+    VS_CanvasCG canvas(kSize, kSize, true);
+    SetPixelProjection(canvas, kSize);
+    canvas.SetBackground(VS_RGBA(0, 0, 0, 255));
+    std::vector<VS_Vector> fan {VS_Vector(16.25f, 15.5f, 0.0f)};
+    QPolygonF polygon;
+    for (int i = 0; i <= 20; ++i) {
+        const double a = 2.0 * 3.14159265358979 * double(i) / 20.0;
+        const QPointF p(std::round((16.25 + 7.0 * std::cos(a)) * 256.0) / 256.0,
+            std::round((15.5 + 7.0 * std::sin(a)) * 256.0) / 256.0);
+        fan.emplace_back(float(p.x()), float(p.y()), 0.0f);
+        polygon << p;
+    }
+    QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::black);
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(250, 250, 250, 255));
+    for (const bool clear : {false, true}) {
+        for (int frame = 0; frame < 4; ++frame) {
+            ASSERT_TRUE(canvas.BeginDraw(true, clear || frame == 0, false));
+            canvas.SetArray(fan.data(), fan.size(), VS_RGBA(250, 250, 250, 255));
+            canvas.RenderVertices(VS_CanvasObjBuilder::kTriangleFan, unsigned(fan.size()), 0, nullptr, nullptr);
+            canvas.EndDraw(true);
+            if (clear || frame == 0)
+                expected.fill(Qt::black);
+            painter.drawPolygon(polygon, Qt::WindingFill);
+            EXPECT_EQ(DifferingPixels(canvas.GetImage(), expected), 0) << "frame " << frame << ", cleared " << clear;
+        }
+        EXPECT_EQ(canvas.KeptPictures(), clear ? 1u : 0u);
+    }
+}
+
 // Triangle lists holding squares split as fans of their corners split them
 // (handles' squares of one colour handed over together): a square given
 // from its top left corner on, round the right way, paints what the
