@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -44,13 +45,16 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kRadius = 6;
 
-// A pen wandering over the view, one sample every few pixels; `from` on
-// along the same path, which never comes back to where it was.
-std::vector<UT_Point> Samples(int count, double scale = 1.0, int from = 0)
+// A pen wandering over the view, one sample every few pixels. The path
+// comes back on itself every 20 pi (about 6,283 samples); the gesture-th
+// one starts an irrational part of that period further on, so that no
+// gesture replays the samples of another.
+std::vector<UT_Point> Samples(int count, double scale = 1.0, int gesture = 0)
 {
+    const double start = gesture * std::numbers::sqrt2 * 10.0 * std::numbers::pi;
     std::vector<UT_Point> points;
     for (int i = 0; i < count; ++i) {
-        const double t = (from + i) * 0.01;
+        const double t = start + i * 0.01;
         points.emplace_back(int(kWidth / 2 + scale * 400 * std::sin(t * 1.3) * std::cos(t * 0.7)),
             int(kHeight / 2 + scale * 300 * std::sin(t * 2.1)));
     }
@@ -83,9 +87,9 @@ constexpr int kGesture = 2000;
 void BM_BrushFeedback(benchmark::State& state)
 {
     const int batch = int(state.range(0));
-    // Each gesture goes on along the path, so that no step repeats one of an
-    // earlier gesture: the canvas keeps pictures of shapes it has filled,
-    // and a real stroke never replays the last one.
+    // Each gesture takes its own stretch of the path, so that no step
+    // repeats one of an earlier gesture: the canvas keeps pictures of shapes
+    // it has filled, and a real stroke never replays the last one.
     int gesture = 0;
     std::vector<UT_Point> samples = Samples(kGesture);
     VS_CanvasCG canvas(kWidth, kHeight, true);
@@ -107,7 +111,7 @@ void BM_BrushFeedback(benchmark::State& state)
     for (auto _ : state) {
         if (next + size_t(batch) > samples.size()) {
             state.PauseTiming();
-            samples = Samples(kGesture, 1.0, ++gesture * kGesture);
+            samples = Samples(kGesture, 1.0, ++gesture);
             restart();
             state.ResumeTiming();
         }
@@ -177,7 +181,7 @@ void BM_QPainterStrokerFeedback(benchmark::State& state)
     for (auto _ : state) {
         if (next + size_t(batch) > samples.size()) {
             state.PauseTiming();
-            samples = Samples(kGesture, 1.0, ++gesture * kGesture);
+            samples = Samples(kGesture, 1.0, ++gesture);
             image.fill(Qt::black);
             next = 1;
             state.ResumeTiming();
