@@ -332,17 +332,24 @@ inline constexpr StateTable MakeStates(int32_t (*rule)(int32_t state, int n))
             table[std::size_t(state)][std::size_t(n)] = rule(state, n);
     return table;
 }
-inline constexpr StateTable kSetStates = MakeStates([](int32_t, int n) -> int32_t {
-    return n == 0 ? SR_SamplingMask::kEmpty : n == 16 ? SR_SamplingMask::kFull : SR_SamplingMask::kPartial;
-});
-inline constexpr StateTable kSetRightStates = MakeStates([](int32_t, int n) -> int32_t {
-    return n == 0 ? SR_SamplingMask::kFull : n == 16 ? SR_SamplingMask::kEmpty : SR_SamplingMask::kPartial;
-});
+// The state a mask set to columns 0 to n - 1 (`left`) or to the columns
+// from n on is in, whatever it was before.
+inline constexpr std::array<int32_t, 17> MakeSetStates(bool left)
+{
+    std::array<int32_t, 17> table {};
+    for (int n = 0; n <= 16; ++n)
+        table[std::size_t(n)] = n == 0 ? (left ? SR_SamplingMask::kEmpty : SR_SamplingMask::kFull)
+            : n == 16                  ? (left ? SR_SamplingMask::kFull : SR_SamplingMask::kEmpty)
+                                       : SR_SamplingMask::kPartial;
+    return table;
+}
+inline constexpr std::array<int32_t, 17> kSetStates = MakeSetStates(true);
+inline constexpr std::array<int32_t, 17> kSetRightStates = MakeSetStates(false);
 // Over an empty mask as SetLastColumnRight; a full one stays; a partial one
 // becomes full for n = 0 and stays partial otherwise.
 inline constexpr StateTable kAddRightStates = MakeStates([](int32_t state, int n) -> int32_t {
     if (state == SR_SamplingMask::kEmpty)
-        return n == 0 ? SR_SamplingMask::kFull : n == 16 ? SR_SamplingMask::kEmpty : SR_SamplingMask::kPartial;
+        return kSetRightStates[std::size_t(n)];
     if (state == SR_SamplingMask::kFull || n == 0)
         return SR_SamplingMask::kFull;
     return SR_SamplingMask::kPartial;
@@ -368,7 +375,7 @@ inline void SR_SamplingMask::SetLastColumn(int n)
     const uint32_t word = SR_MaskColumns::kMasks[c];
     for (uint32_t& w : m_words)
         w = word;
-    m_state = SR_MaskColumns::kSetStates[0][c];
+    m_state = SR_MaskColumns::kSetStates[c];
 }
 
 inline void SR_SamplingMask::SetLastColumnRight(int n)
@@ -377,7 +384,7 @@ inline void SR_SamplingMask::SetLastColumnRight(int n)
     const uint32_t word = ~SR_MaskColumns::kMasks[c];
     for (uint32_t& w : m_words)
         w = word;
-    m_state = SR_MaskColumns::kSetRightStates[0][c];
+    m_state = SR_MaskColumns::kSetRightStates[c];
 }
 
 inline void SR_SamplingMask::AddLastColumnRight(int n)
