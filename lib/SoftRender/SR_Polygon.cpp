@@ -293,6 +293,290 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     return true;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The doubles of four edges set up together, one a lane, and what is done
+// with them: as two SSE2 halves, or (Avx2Doubles) one AVX register. Every
+// operation gives each lane the bits the scalar one gives.
+struct Sse2Doubles
+{
+    struct V
+    {
+        __m128d lo, hi;
+    };
+    static V Of(__m128 v) { return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))}; }
+    static V Of(__m128i v)
+    {
+        return {_mm_cvtepi32_pd(v), _mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 2, 3, 2)))};
+    }
+    static V Splat(double v) { return {_mm_set1_pd(v), _mm_set1_pd(v)}; }
+    static __m128 Floats(V v) { return _mm_movelh_ps(_mm_cvtpd_ps(v.lo), _mm_cvtpd_ps(v.hi)); }
+    static V Add(V a, V b) { return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)}; }
+    static V Sub(V a, V b) { return {_mm_sub_pd(a.lo, b.lo), _mm_sub_pd(a.hi, b.hi)}; }
+    static V Div(V a, V b) { return {_mm_div_pd(a.lo, b.lo), _mm_div_pd(a.hi, b.hi)}; }
+    // minpd and maxpd, operands in the instructions' order.
+    static V Min(V a, V b) { return {_mm_min_pd(a.lo, b.lo), _mm_min_pd(a.hi, b.hi)}; }
+    static V Max(V a, V b) { return {_mm_max_pd(a.lo, b.lo), _mm_max_pd(a.hi, b.hi)}; }
+    // Where an edge's segment in a row is kept though the edge reaches
+    // beyond the image's columns: not width < low and not high <= 0, as a
+    // lane mask.
+    static __m128 ReachesImage(V v, V w, double width)
+    {
+        const __m128d widthV = _mm_set1_pd(width), zero = _mm_setzero_pd();
+        const auto half = [&](__m128d v, __m128d w) {
+            const __m128d low = _mm_min_pd(w, v), high = _mm_max_pd(v, w);
+            return _mm_castpd_ps(_mm_and_pd(_mm_cmpngt_pd(low, widthV), _mm_cmpnle_pd(high, zero)));
+        };
+        return _mm_shuffle_ps(half(v.lo, w.lo), half(v.hi, w.hi), _MM_SHUFFLE(2, 0, 2, 0));
+    }
+};
+
+#if defined(__x86_64__)
+struct Avx2Doubles
+{
+    using V = __m256d;
+    [[gnu::target("avx2")]] static V Of(__m128 v) { return _mm256_cvtps_pd(v); }
+    [[gnu::target("avx2")]] static V Of(__m128i v) { return _mm256_cvtepi32_pd(v); }
+    [[gnu::target("avx2")]] static V Splat(double v) { return _mm256_set1_pd(v); }
+    [[gnu::target("avx2")]] static __m128 Floats(V v) { return _mm256_cvtpd_ps(v); }
+    [[gnu::target("avx2")]] static V Add(V a, V b) { return _mm256_add_pd(a, b); }
+    [[gnu::target("avx2")]] static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
+    [[gnu::target("avx2")]] static V Div(V a, V b) { return _mm256_div_pd(a, b); }
+    [[gnu::target("avx2")]] static V Min(V a, V b) { return _mm256_min_pd(a, b); }
+    [[gnu::target("avx2")]] static V Max(V a, V b) { return _mm256_max_pd(a, b); }
+    [[gnu::target("avx2")]] static __m128 ReachesImage(V v, V w, double width)
+    {
+        const __m256d low = _mm256_min_pd(w, v), high = _mm256_max_pd(v, w);
+        const __m256d reaches = _mm256_and_pd(_mm256_cmp_pd(low, _mm256_set1_pd(width), _CMP_NGT_UQ),
+            _mm256_cmp_pd(high, _mm256_setzero_pd(), _CMP_NLE_UQ));
+        return _mm_shuffle_ps(_mm_castpd_ps(_mm256_castpd256_pd128(reaches)),
+            _mm_castpd_ps(_mm256_extractf128_pd(reaches, 1)), _MM_SHUFFLE(2, 0, 2, 0));
+    }
+};
+#endif
+
+// Four edges of an outline set up together with what their first two rows
+// take (all the rows of nearly every edge of a small drawing); level and
+// vertical edges are left to be filled one at a time. Lane bits: bit l for
+// lane l; counts are 1 or 0 a lane.
+struct FourEdges
+{
+    // Each edge's line as SR_PartialSegmentInfo holds it, and one spare
+    // float: one store writes it.
+    alignas(16) float m_infos[4][4];
+    // The top crossing and the segment's ends in the edge's first row and
+    // the one below.
+    alignas(16) float m_tops[2][4];
+    alignas(16) float m_ends[2][8];
+    alignas(16) int32_t m_firstLine[4];
+    alignas(16) int32_t m_lastLine[4];
+    // The first row takes a crossing, the edge reaches the row below, a
+    // row keeps its segment, either keeps the edge's line.
+    alignas(16) uint32_t m_firstCrossing[4];
+    alignas(16) uint32_t m_second[4];
+    alignas(16) uint32_t m_keep[2][4];
+    alignas(16) uint32_t m_used[4];
+    // The ends of the edges.
+    alignas(16) float m_px[4], m_py[4], m_qx[4], m_qy[4];
+    uint32_t m_fast;
+    uint32_t m_slow;
+    // Edges spanning more than two lines, and those within the image's
+    // columns.
+    uint32_t m_long;
+    uint32_t m_within;
+};
+
+// Sets up four edges from p to q as SR_Polygon::FillScanLines does one at a
+// time with edge anti-aliasing (the same operations in the same order, lane
+// by lane), for lines `first` to `end` - 1; `lanes` leaves out the lanes
+// that hold no edge.
+template <class D>
+[[gnu::always_inline]] inline void SetUpFour(FourEdges& r, __m128 px, __m128 py, __m128 qx, __m128 qy, __m128i lanes,
+    int first, int end, int width, bool allWithin)
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 ymin = _mm_min_ps(qy, py), ymax = _mm_max_ps(qy, py);
+    const __m128 xmin = _mm_min_ps(qx, px), xmax = _mm_max_ps(qx, px);
+    const __m128i firstV = _mm_set1_epi32(first), one = _mm_set1_epi32(1);
+    const __m128i i0 = _mm_cvttps_epi32(_mm_max_ps(ymin, zero));
+    const __m128i i1 = MinOf(_mm_cvttps_epi32(ymax), _mm_set1_epi32(end - 1));
+    const __m128i spans = _mm_and_si128(
+        _mm_and_si128(
+            lanes, _mm_castps_si128(_mm_and_ps(_mm_cmplt_ps(ymin, _mm_set1_ps(float(end))), _mm_cmpge_ps(ymax, zero)))),
+        _mm_cmpgt_epi32(i1, _mm_sub_epi32(firstV, one)));
+    const __m128i segmentsFrom = MaxOf(i0, firstV);
+    const __m128i crossingsFrom
+        = MaxOf(_mm_add_epi32(_mm_add_epi32(i0, one), _mm_castps_si128(_mm_cmplt_ps(ymin, zero))), firstV);
+    const __m128i rows = _mm_sub_epi32(i1, segmentsFrom);
+    // Level and vertical edges go one at a time.
+    const __m128 special = _mm_or_ps(_mm_cmpeq_ps(py, qy), _mm_cmpeq_ps(px, qx));
+    const uint32_t spanning = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(spans)));
+    r.m_fast = spanning & ~uint32_t(_mm_movemask_ps(special));
+    r.m_slow = spanning & ~r.m_fast;
+    r.m_long = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(rows, one))));
+    _mm_store_ps(r.m_px, px);
+    _mm_store_ps(r.m_py, py);
+    _mm_store_ps(r.m_qx, qx);
+    _mm_store_ps(r.m_qy, qy);
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.m_firstLine), _mm_sub_epi32(segmentsFrom, firstV));
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.m_lastLine), _mm_sub_epi32(i1, firstV));
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.m_firstCrossing),
+        _mm_andnot_si128(_mm_cmpgt_epi32(crossingsFrom, segmentsFrom), one));
+    const __m128i second = _mm_cmpgt_epi32(rows, _mm_setzero_si128());
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.m_second), _mm_and_si128(second, one));
+
+    // The edge's line: 1 or -1 as it runs, the slope (within its limit) and
+    // y - m x at the end with the larger y.
+    const __m128 direction = _mm_andnot_ps(_mm_and_ps(_mm_cmplt_ps(px, qx), _mm_set1_ps(-0.0f)), _mm_set1_ps(-1.0f));
+    __m128 m = _mm_div_ps(_mm_sub_ps(qy, py), _mm_sub_ps(qx, px));
+    const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(kSlopeLimit);
+    const __m128 steep = _mm_cmpnle_ps(_mm_andnot_ps(sign, m), limit);
+    m = _mm_or_ps(_mm_andnot_ps(steep, m), _mm_and_ps(steep, _mm_or_ps(_mm_and_ps(sign, m), limit)));
+    const __m128 lower = _mm_cmpgt_ps(py, qy);
+    const __m128 b = _mm_sub_ps(ymax, _mm_mul_ps(m, _mm_or_ps(_mm_and_ps(lower, px), _mm_andnot_ps(lower, qx))));
+    const __m128 dm = _mm_unpacklo_ps(direction, m), dmHigh = _mm_unpackhi_ps(direction, m);
+    const __m128 b0 = _mm_unpacklo_ps(b, zero), bHigh = _mm_unpackhi_ps(b, zero);
+    _mm_store_ps(r.m_infos[0], _mm_movelh_ps(dm, b0));
+    _mm_store_ps(r.m_infos[1], _mm_movehl_ps(b0, dm));
+    _mm_store_ps(r.m_infos[2], _mm_movelh_ps(dmHigh, bHigh));
+    _mm_store_ps(r.m_infos[3], _mm_movehl_ps(bHigh, dmHigh));
+
+    // The edge's first two rows, as the rows of one edge are filled.
+    using V = typename D::V;
+    const V mm = D::Of(m), bb = D::Of(b), step = D::Div(D::Splat(1.0), mm);
+    const V low = D::Of(xmin), high = D::Of(xmax);
+    const __m128 within = _mm_or_ps(_mm_castsi128_ps(_mm_set1_epi32(-int(allWithin))),
+        _mm_and_ps(_mm_cmpge_ps(xmin, zero), _mm_cmple_ps(xmax, _mm_set1_ps(float(width)))));
+    r.m_within = uint32_t(_mm_movemask_ps(within));
+    V row = D::Of(segmentsFrom);
+    __m128 keeps[2];
+    for (int k = 0; k < 2; ++k) {
+        const V v = D::Div(D::Sub(row, bb), mm);
+        const V w = D::Add(v, step);
+        const __m128 top = D::Floats(D::Min(high, D::Max(v, low)));
+        const __m128 bottom = D::Floats(D::Min(high, D::Max(w, low)));
+        const __m128 x0 = _mm_min_ps(bottom, top), x1 = _mm_max_ps(top, bottom);
+        keeps[k] = _mm_cmpgt_ps(_mm_sub_ps(x1, x0), _mm_set1_ps(0.01f));
+        if (r.m_within != 15u)
+            keeps[k] = _mm_and_ps(keeps[k], _mm_or_ps(within, D::ReachesImage(v, w, double(width))));
+        _mm_store_ps(r.m_tops[k], top);
+        _mm_store_ps(r.m_ends[k], _mm_unpacklo_ps(x0, x1));
+        _mm_store_ps(r.m_ends[k] + 4, _mm_unpackhi_ps(x0, x1));
+        row = D::Add(row, D::Splat(1.0));
+    }
+    const __m128i keep0 = _mm_castps_si128(keeps[0]), keep1 = _mm_and_si128(_mm_castps_si128(keeps[1]), second);
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.m_keep[0]), _mm_srli_epi32(keep0, 31));
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.m_keep[1]), _mm_srli_epi32(keep1, 31));
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.m_used), _mm_srli_epi32(_mm_or_si128(keep0, keep1), 31));
+}
+
+// FillScanLines' edges with edge anti-aliasing four at a time, set up
+// together (with D's doubles) and filled in their order: `fillEdge` fills
+// one edge as FillScanLines does, `fillRows` an edge's rows from one on.
+// A mirrored outline runs its edges backwards, from the last point (edge k
+// from point count - 1 - k to the one before): as the points in reverse
+// order run forwards.
+template <class D, class FillEdge, class FillRows>
+[[gnu::always_inline]] inline void FillFours(std::span<const SR_Point> outline, bool mirrored, SR_ScanLine* lines,
+    int first, int end, int width, bool allWithin, SR_PartialSegmentInfo* infos, std::size_t& infoCount,
+    const FillEdge& fillEdge, const FillRows& fillRows)
+{
+    const std::size_t count = outline.size();
+    const auto fillFour = [&](__m128 px, __m128 py, __m128 qx, __m128 qy, __m128i lanes) {
+        FourEdges r;
+        SetUpFour<D>(r, px, py, qx, qy, lanes, first, end, width, allWithin);
+        std::size_t n = infoCount;
+#pragma GCC unroll 4
+        for (int l = 0; l < 4; ++l) {
+            if (!(r.m_fast >> l & 1u)) {
+                if (r.m_slow >> l & 1u) {
+                    infoCount = n;
+                    fillEdge({r.m_px[l], r.m_py[l]}, {r.m_qx[l], r.m_qy[l]});
+                    n = infoCount;
+                }
+                continue;
+            }
+            // As fillRows does: the second row is written whether or
+            // not the edge reaches it, and counted only where it does.
+            SR_PartialSegmentInfo* const info = &infos[n];
+            _mm_storeu_ps(reinterpret_cast<float*>(info), _mm_load_ps(r.m_infos[l]));
+            SR_ScanLine* const line = lines + r.m_firstLine[l];
+            line->m_topCrossings[line->m_crossingCount] = r.m_tops[0][l];
+            line->m_crossingCount += r.m_firstCrossing[l];
+            SR_PartialSegment* segment = &line->m_segments[line->m_segmentCount];
+            std::memcpy(&segment->m_xFrom, &r.m_ends[0][2 * l], 2 * sizeof(float));
+            segment->m_info = info;
+            line->m_segmentCount += r.m_keep[0][l];
+            SR_ScanLine* const next = line + 1;
+            next->m_topCrossings[next->m_crossingCount] = r.m_tops[1][l];
+            next->m_crossingCount += r.m_second[l];
+            segment = &next->m_segments[next->m_segmentCount];
+            std::memcpy(&segment->m_xFrom, &r.m_ends[1][2 * l], 2 * sizeof(float));
+            segment->m_info = info;
+            next->m_segmentCount += r.m_keep[1][l];
+            uint32_t used = r.m_used[l];
+            if (r.m_long >> l & 1u) {
+                // The rows below the first two, as fillEdge fills them.
+                const double mm = r.m_infos[l][1], bb = r.m_infos[l][2], step = 1.0 / mm;
+                const float xmin = std::min(r.m_px[l], r.m_qx[l]), xmax = std::max(r.m_px[l], r.m_qx[l]);
+                SR_ScanLine* const lastLine = lines + r.m_lastLine[l];
+                const int from = first + r.m_firstLine[l] + 2;
+                used |= r.m_within >> l & 1u
+                    ? fillRows(std::false_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info)
+                    : fillRows(std::true_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info);
+            }
+            n += used;
+        }
+        infoCount = n;
+    };
+    static_assert(sizeof(SR_Point) == 2 * sizeof(float));
+    const float* const xys = reinterpret_cast<const float*>(outline.data());
+    std::size_t k = 0;
+    for (; k + 5 <= count; k += 4) {
+        // Points k to k + 3 and k + 1 to k + 4 (or, mirrored, the four
+        // before the last k and the four before those, reversed).
+        const float* const xy = xys + 2 * (mirrored ? count - 5 - k : k);
+        const __m128 a0 = _mm_loadu_ps(xy), a1 = _mm_loadu_ps(xy + 4);
+        const __m128 b0 = _mm_loadu_ps(xy + 2), b1 = _mm_loadu_ps(xy + 6);
+        const __m128 ax = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 ay = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 bx = _mm_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 by = _mm_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1));
+        if (mirrored) {
+            const auto reversed = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); };
+            fillFour(reversed(bx), reversed(by), reversed(ax), reversed(ay), _mm_set1_epi32(-1));
+        } else {
+            fillFour(ax, ay, bx, by, _mm_set1_epi32(-1));
+        }
+    }
+    // The last one to four edges, the last ending at the first point,
+    // lanes beyond them left out.
+    alignas(16) float xs[8] = {}, ys[8] = {};
+    for (std::size_t j = 0; j < 5; ++j) {
+        const std::size_t i = k + j < count ? k + j : 0;
+        const SR_Point& point = outline[mirrored ? count - 1 - i : i];
+        xs[j] = point.m_x;
+        ys[j] = point.m_y;
+    }
+    fillFour(_mm_load_ps(xs), _mm_load_ps(ys), _mm_loadu_ps(xs + 1), _mm_loadu_ps(ys + 1),
+        _mm_cmpgt_epi32(_mm_set1_epi32(int(count - k)), _mm_setr_epi32(0, 1, 2, 3)));
+}
+
+#if defined(__x86_64__)
+template <class FillEdge, class FillRows>
+[[gnu::target("avx2"), gnu::flatten]] void FillFoursAvx2(std::span<const SR_Point> outline, bool mirrored,
+    SR_ScanLine* lines, int first, int end, int width, bool allWithin, SR_PartialSegmentInfo* infos,
+    std::size_t& infoCount, const FillEdge& fillEdge, const FillRows& fillRows)
+{
+    FillFours<Avx2Doubles>(
+        outline, mirrored, lines, first, end, width, allWithin, infos, infoCount, fillEdge, fillRows);
+}
+#endif
+#endif
+
+} // namespace
+
 void SR_Polygon::BuildScanLines(int first) const
 {
     const int end = m_end;
@@ -404,7 +688,9 @@ void SR_Polygon::BuildScanLines(int first) const
     std::size_t size = 0;
     const std::size_t linesAt = Room<SR_ScanLine>(size, lineCount + 1);
     const std::size_t segmentsAt = Room<SR_PartialSegment>(size, segmentTotal);
-    const std::size_t infosAt = Room<SR_PartialSegmentInfo>(size, edges);
+    // One more edge line than there are edges: the last one is written
+    // with the spare float of a 16-byte store.
+    const std::size_t infosAt = Room<SR_PartialSegmentInfo>(size, edges + 1);
     const std::size_t crossingsAt = Room<float>(size, crossingTotal);
     m_scanLines.m_block = SR_ScanLineBlock(size);
     std::byte* const block = m_scanLines.m_block.get();
@@ -464,19 +750,113 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
     std::size_t infoCount = m_infoCount;
     // Every edge of a polygon within the image's columns lies within them.
     const bool allWithin = m_left >= 0.0f && m_right <= float(width);
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t a = mirrored ? count - 1 - k : k;
-        const std::size_t b = mirrored ? (a == 0 ? count - 1 : a - 1) : (a + 1 == count ? 0 : a + 1);
-        const SR_Point& p = outline[a];
-        const SR_Point& q = outline[b];
+    // An edge's rows from `from` to `lastLine`'s, the first taking a
+    // crossing where `crossing` is 1; answers whether any kept a segment.
+    // Where the edge's line crosses y = i and y = i + 1: in a row that
+    // holds an end of the edge one of them lies beyond it. A crossing
+    // lies on the edge: clamping it to its extent only mends what
+    // rounding (or a slope of 0) threw off. The part of the edge inside
+    // the row is clamped before its ends become floats (clamping keeps
+    // their order, so the ends are the smaller and the larger; equal
+    // ends give no segment, whichever zero they are). Which crossing
+    // lies to the left goes with the edge's direction: taken without a
+    // branch. An edge reaching beyond the image's columns (`clipped`)
+    // gives no segment in a row where it lies wholly beyond them.
+#if defined(__SSE2__)
+    // Two rows at a time, one a lane: each lane's division, clamping
+    // and rounding give the bits they give one row at a time.
+    const auto fillRows
+        = [width](auto clipped, double bb, double mm, double step, float xmin, float xmax, int from, uint32_t crossing,
+              SR_ScanLine* line, SR_ScanLine* lastLine, const SR_PartialSegmentInfo* info) -> uint32_t {
+        const __m128d bbV = _mm_set1_pd(bb), mmV = _mm_set1_pd(mm), stepV = _mm_set1_pd(step);
+        const __m128d lowV = _mm_set1_pd(double(xmin)), highV = _mm_set1_pd(double(xmax));
+        __m128d rowsV = _mm_set_pd(double(from) + 1.0, double(from));
+        uint32_t used = 0;
+        for (;;) {
+            const __m128d v = _mm_div_pd(_mm_sub_pd(rowsV, bbV), mmV);
+            const __m128d w = _mm_add_pd(v, stepV);
+            // maxpd answers its second operand where the first is NaN,
+            // minpd the second unless the first is the smaller: as
+            // ClampTo.
+            const __m128 top = _mm_cvtpd_ps(_mm_min_pd(highV, _mm_max_pd(v, lowV)));
+            const __m128 bottom = _mm_cvtpd_ps(_mm_min_pd(highV, _mm_max_pd(w, lowV)));
+            const __m128 x0 = _mm_min_ps(bottom, top), x1 = _mm_max_ps(top, bottom);
+            uint32_t keep = uint32_t(_mm_movemask_ps(_mm_cmpgt_ps(_mm_sub_ps(x1, x0), _mm_set1_ps(0.01f))));
+            if constexpr (clipped) {
+                // Not width < low and not high <= 0 (NaN included),
+                // lane by lane: few edges take this path.
+                const __m128d low = _mm_min_pd(w, v), high = _mm_max_pd(v, w);
+                const double low0 = _mm_cvtsd_f64(low), low1 = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+                const double high0 = _mm_cvtsd_f64(high), high1 = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+                keep &= (uint32_t(!(double(width) < low0)) & uint32_t(!(high0 <= 0.0)))
+                    | (uint32_t(!(double(width) < low1)) & uint32_t(!(high1 <= 0.0))) << 1;
+            }
+            // Each row's ends side by side: the first row's in the low
+            // half, the second's in the high one. The second row is
+            // written whether or not the edge reaches it (its line has
+            // room) and counted only where it does: whether an edge
+            // lies in one row went either way at random.
+            const __m128 ends = _mm_unpacklo_ps(x0, x1);
+            const uint32_t second = uint32_t(line != lastLine);
+            line->m_topCrossings[line->m_crossingCount] = _mm_cvtss_f32(top);
+            line->m_crossingCount += crossing;
+            SR_PartialSegment* segment = &line->m_segments[line->m_segmentCount];
+            _mm_storel_pi(reinterpret_cast<__m64*>(&segment->m_xFrom), ends);
+            segment->m_info = info;
+            line->m_segmentCount += keep & 1u;
+            SR_ScanLine* const next = line + 1;
+            next->m_topCrossings[next->m_crossingCount]
+                = _mm_cvtss_f32(_mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 1, 1, 1)));
+            next->m_crossingCount += second;
+            segment = &next->m_segments[next->m_segmentCount];
+            _mm_storeh_pi(reinterpret_cast<__m64*>(&segment->m_xFrom), ends);
+            segment->m_info = info;
+            keep &= 1u | second << 1;
+            next->m_segmentCount += keep >> 1;
+            used |= (keep | keep >> 1) & 1u;
+            if (next >= lastLine)
+                return used;
+            line += 2;
+            crossing = 1;
+            rowsV = _mm_add_pd(rowsV, _mm_set1_pd(2.0));
+        }
+    };
+#else
+    const auto fillRows
+        = [width](auto clipped, double bb, double mm, double step, float xmin, float xmax, int from, uint32_t crossing,
+              SR_ScanLine* line, SR_ScanLine* lastLine, const SR_PartialSegmentInfo* info) -> uint32_t {
+        uint32_t used = 0;
+        for (int i = from;; ++i, ++line) {
+            const double v = (double(i) - bb) / mm;
+            const double w = v + step;
+            const float top = ClampTo(v, xmin, xmax);
+            const float bottom = ClampTo(w, xmin, xmax);
+            line->m_topCrossings[line->m_crossingCount] = top;
+            line->m_crossingCount += crossing;
+            crossing = 1;
+            const float x0 = w < v ? bottom : top, x1 = w < v ? top : bottom;
+            uint32_t keep = uint32_t(x1 - x0 > 0.01f);
+            if constexpr (clipped) {
+                const double low = w < v ? w : v, high = w < v ? v : w;
+                keep &= uint32_t(!(double(width) < low)) & uint32_t(!(high <= 0.0));
+            }
+            line->m_segments[line->m_segmentCount] = {x0, x1, info};
+            line->m_segmentCount += keep;
+            used |= keep;
+            if (line == lastLine)
+                return used;
+        }
+    };
+#endif
+    const auto fillEdge = [&](const SR_Point& p, const SR_Point& q) {
         const float ymin = std::min(p.m_y, q.m_y), ymax = std::max(p.m_y, q.m_y);
         const float xmin = std::min(p.m_x, q.m_x), xmax = std::max(p.m_x, q.m_x);
         if (!(ymin < float(e) && ymax >= 0.0f))
-            continue;
+            return;
         const int i0 = ymin < 0.0f ? 0 : int(ymin);
         const int i1 = std::min(int(ymax), e - 1);
         if (i1 < first)
-            continue;
+            return;
 #if defined(__SSE2__)
         // 1 where the edge runs towards larger x, else -1: -1 with its sign
         // cleared by the comparison's mask, without a branch (edges run
@@ -489,21 +869,21 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
 #endif
         if (p.m_y == q.m_y) {
             if (p.m_x == q.m_x || !edgeAntiAliasing)
-                continue;
+                return;
             if (float(width) >= xmin && xmax >= 0.0f && xmax - xmin > 0.01f && i0 >= first && i0 < e) {
                 SR_ScanLine& line = lineOf(i0);
                 SR_PartialSegmentInfo& info = infos[infoCount++];
                 info = {direction, 0.0f, p.m_y};
                 line.m_segments[line.m_segmentCount++] = {xmin, xmax, &info};
             }
-            continue;
+            return;
         }
         if (p.m_x == q.m_x) {
             for (int i = std::max(ymin >= 0.0f ? int(ymin) + 1 : 0, first); i <= i1; ++i) {
                 SR_ScanLine& line = lineOf(i);
                 line.m_topCrossings[line.m_crossingCount++] = p.m_x;
             }
-            continue;
+            return;
         }
         const SR_Segment segment {p, q};
         float m = segment.M();
@@ -523,7 +903,7 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
             }
             // No segment refers to the edge's line.
             --infoCount;
-            continue;
+            return;
         }
         const int segmentsFrom = std::max(i0, first);
         // Each line has room for a crossing and a segment of every edge that
@@ -533,105 +913,36 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
         const uint32_t firstCrossing = segmentsFrom >= crossingsFrom;
         SR_ScanLine* const firstLine = &lineOf(segmentsFrom);
         SR_ScanLine* const lastLine = &lineOf(i1);
-        // Where the edge's line crosses y = i and y = i + 1: in a row that
-        // holds an end of the edge one of them lies beyond it. A crossing
-        // lies on the edge: clamping it to its extent only mends what
-        // rounding (or a slope of 0) threw off. The part of the edge inside
-        // the row is clamped before its ends become floats (clamping keeps
-        // their order, so the ends are the smaller and the larger; equal
-        // ends give no segment, whichever zero they are). Which crossing
-        // lies to the left goes with the edge's direction: taken without a
-        // branch. An edge reaching beyond the image's columns (`clipped`)
-        // gives no segment in a row where it lies wholly beyond them.
-#if defined(__SSE2__)
-        // Two rows at a time, one a lane: each lane's division, clamping
-        // and rounding give the bits they give one row at a time.
-        const auto fillRows = [&](auto clipped) {
-            const __m128d bbV = _mm_set1_pd(bb), mmV = _mm_set1_pd(mm), stepV = _mm_set1_pd(step);
-            const __m128d lowV = _mm_set1_pd(double(xmin)), highV = _mm_set1_pd(double(xmax));
-            __m128d rowsV = _mm_set_pd(double(segmentsFrom) + 1.0, double(segmentsFrom));
-            uint32_t crossing = firstCrossing, used = 0;
-            SR_ScanLine* line = firstLine;
-            for (;;) {
-                const __m128d v = _mm_div_pd(_mm_sub_pd(rowsV, bbV), mmV);
-                const __m128d w = _mm_add_pd(v, stepV);
-                // maxpd answers its second operand where the first is NaN,
-                // minpd the second unless the first is the smaller: as
-                // ClampTo.
-                const __m128 top = _mm_cvtpd_ps(_mm_min_pd(highV, _mm_max_pd(v, lowV)));
-                const __m128 bottom = _mm_cvtpd_ps(_mm_min_pd(highV, _mm_max_pd(w, lowV)));
-                const __m128 x0 = _mm_min_ps(bottom, top), x1 = _mm_max_ps(top, bottom);
-                uint32_t keep = uint32_t(_mm_movemask_ps(_mm_cmpgt_ps(_mm_sub_ps(x1, x0), _mm_set1_ps(0.01f))));
-                if constexpr (clipped) {
-                    // Not width < low and not high <= 0 (NaN included),
-                    // lane by lane: few edges take this path.
-                    const __m128d low = _mm_min_pd(w, v), high = _mm_max_pd(v, w);
-                    const double low0 = _mm_cvtsd_f64(low), low1 = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
-                    const double high0 = _mm_cvtsd_f64(high), high1 = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
-                    keep &= (uint32_t(!(double(width) < low0)) & uint32_t(!(high0 <= 0.0)))
-                        | (uint32_t(!(double(width) < low1)) & uint32_t(!(high1 <= 0.0))) << 1;
-                }
-                // Each row's ends side by side: the first row's in the low
-                // half, the second's in the high one. The second row is
-                // written whether or not the edge reaches it (its line has
-                // room) and counted only where it does: whether an edge
-                // lies in one row went either way at random.
-                const __m128 ends = _mm_unpacklo_ps(x0, x1);
-                const uint32_t second = uint32_t(line != lastLine);
-                line->m_topCrossings[line->m_crossingCount] = _mm_cvtss_f32(top);
-                line->m_crossingCount += crossing;
-                SR_PartialSegment* segment = &line->m_segments[line->m_segmentCount];
-                _mm_storel_pi(reinterpret_cast<__m64*>(&segment->m_xFrom), ends);
-                segment->m_info = info;
-                line->m_segmentCount += keep & 1u;
-                SR_ScanLine* const next = line + 1;
-                next->m_topCrossings[next->m_crossingCount]
-                    = _mm_cvtss_f32(_mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 1, 1, 1)));
-                next->m_crossingCount += second;
-                segment = &next->m_segments[next->m_segmentCount];
-                _mm_storeh_pi(reinterpret_cast<__m64*>(&segment->m_xFrom), ends);
-                segment->m_info = info;
-                keep &= 1u | second << 1;
-                next->m_segmentCount += keep >> 1;
-                used |= (keep | keep >> 1) & 1u;
-                if (next >= lastLine)
-                    return used;
-                line += 2;
-                crossing = 1;
-                rowsV = _mm_add_pd(rowsV, _mm_set1_pd(2.0));
-            }
-        };
-#else
-        const auto fillRows = [&](auto clipped) {
-            uint32_t crossing = firstCrossing, used = 0;
-            SR_ScanLine* line = firstLine;
-            for (int i = segmentsFrom;; ++i, ++line) {
-                const double v = (double(i) - bb) / mm;
-                const double w = v + step;
-                const float top = ClampTo(v, xmin, xmax);
-                const float bottom = ClampTo(w, xmin, xmax);
-                line->m_topCrossings[line->m_crossingCount] = top;
-                line->m_crossingCount += crossing;
-                crossing = 1;
-                const float x0 = w < v ? bottom : top, x1 = w < v ? top : bottom;
-                uint32_t keep = uint32_t(x1 - x0 > 0.01f);
-                if constexpr (clipped) {
-                    const double low = w < v ? w : v, high = w < v ? v : w;
-                    keep &= uint32_t(!(double(width) < low)) & uint32_t(!(high <= 0.0));
-                }
-                line->m_segments[line->m_segmentCount] = {x0, x1, info};
-                line->m_segmentCount += keep;
-                used |= keep;
-                if (line == lastLine)
-                    return used;
-            }
-        };
-#endif
         // Within the image's columns a row's crossings beyond it clamp to
         // one end of the edge and give no segment by themselves.
-        const uint32_t used = allWithin || (xmin >= 0.0f && xmax <= float(width)) ? fillRows(std::false_type())
-                                                                                  : fillRows(std::true_type());
+        const uint32_t used = allWithin || (xmin >= 0.0f && xmax <= float(width))
+            ? fillRows(
+                std::false_type(), bb, mm, step, xmin, xmax, segmentsFrom, firstCrossing, firstLine, lastLine, info)
+            : fillRows(
+                std::true_type(), bb, mm, step, xmin, xmax, segmentsFrom, firstCrossing, firstLine, lastLine, info);
         infoCount -= used ^ 1u;
+    };
+#if defined(__SSE2__)
+    if (edgeAntiAliasing && count >= 2) {
+        // Four edges at a time, set up together and filled in their order.
+        // A mirrored outline runs its edges backwards, from the last point
+        // (edge k from point count - 1 - k to the one before): as the
+        // points in reverse order run forwards.
+#if defined(__x86_64__)
+        if (SR_UseAvx2())
+            FillFoursAvx2(outline, mirrored, base, first, e, width, allWithin, infos, infoCount, fillEdge, fillRows);
+        else
+#endif
+            FillFours<Sse2Doubles>(
+                outline, mirrored, base, first, e, width, allWithin, infos, infoCount, fillEdge, fillRows);
+        m_infoCount = infoCount;
+        return;
+    }
+#endif
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t a = mirrored ? count - 1 - k : k;
+        const std::size_t b = mirrored ? (a == 0 ? count - 1 : a - 1) : (a + 1 == count ? 0 : a + 1);
+        fillEdge(outline[a], outline[b]);
     }
     m_infoCount = infoCount;
 }
