@@ -992,9 +992,13 @@ TEST(ScanConversion, ScanLinesHoldEachRowsCrossingsAndSegmentsAsBuiltRowByRow)
     // Edges of one row and of many (an odd and an even number), rows above
     // and below the image and columns beyond it on either side, rows built
     // from the middle of the polygon down, mirrored outlines, slopes too
-    // steep to hold and one too shallow to be anything but 0: every
-    // crossing, segment end and edge line the same bits as built one row at
-    // a time, and room in each line for every edge spanning it.
+    // steep to hold and one too shallow to be anything but 0, level and
+    // vertical edges among sloped ones, edges ending on row boundaries,
+    // outlines of one to three points and of every count of edges modulo
+    // four (edges are set up four at a time), coordinates at the limit:
+    // every crossing, segment end and edge line the same bits as built one
+    // row at a time, and room in each line for every edge spanning it, with
+    // and without AVX2 where the processor has it.
     struct Case
     {
         const char* name;
@@ -1016,7 +1020,31 @@ TEST(ScanConversion, ScanLinesHoldEachRowsCrossingsAndSegmentsAsBuiltRowByRow)
             false},
         {"steep and shallow", {{10.0f, 2.0f}, {10.000001f, 9.5f}, {30.0f, 9.5000005f}, {29.0f, 2.5f}}},
         {"slope below the smallest float", {{-5.0e7f, 1.0e-45f}, {5.0e7f, 0.0f}, {0.0f, 3.0f}}},
+        {"level and vertical edges", {{2.5f, 1.5f}, {20.0f, 1.5f}, {20.0f, 7.5f}, {26.0f, 9.0f}, {2.5f, 9.0f}}},
+        {"level and vertical edges, mirrored",
+            {{2.5f, 1.5f}, {2.5f, 9.0f}, {26.0f, 9.0f}, {20.0f, 7.5f}, {20.0f, 1.5f}}, true},
+        {"ends on row boundaries", {{3.0f, 2.0f}, {9.0f, 5.0f}, {12.0f, 6.0f}, {7.5f, 8.0f}, {1.0f, 4.0f}}},
+        {"ends on row boundaries from a middle row", {{3.0f, 2.0f}, {9.0f, 5.0f}, {12.0f, 6.0f}, {7.5f, 8.0f}}, false,
+            5},
+        {"one point", {{5.5f, 5.5f}}},
+        {"two points", {{1.5f, 1.2f}, {9.5f, 6.7f}}},
+        {"two points, mirrored", {{1.5f, 1.2f}, {9.5f, 6.7f}}, true},
+        {"three points, mirrored", {{3.2f, 0.4f}, {1.1f, 10.3f}, {9.7f, 11.6f}}, true},
+        {"at the coordinate limit", {{-1.0e8f, 2.5f}, {1.0e8f, 3.5f}, {5.0f, 1.0e8f}, {-3.0e8f, -1.0e9f}}},
+        {"at the coordinate limit, mirrored", {{-1.0e8f, 2.5f}, {5.0f, 1.0e8f}, {1.0e8f, 3.5f}}, true},
     };
+    // Every count of edges modulo four, either way round, with edges of
+    // one, two and more rows side by side.
+    for (int n = 4; n <= 11; ++n)
+        for (const bool mirrored : {false, true}) {
+            Case c {"polygon of n points", {}, mirrored};
+            for (int i = 0; i < n; ++i) {
+                const float angle = 6.2831853f * float(i) / float(n);
+                c.points.push_back(
+                    {20.0f + 15.0f * std::cos(angle), 12.0f + (i % 3 == 0 ? 10.0f : 1.5f) * std::sin(angle)});
+            }
+            cases.push_back(std::move(c));
+        }
     // Small stars as thumbnails draw them: most edges within one row.
     std::mt19937 random(7);
     std::uniform_real_distribution<float> x(-4.0f, 44.0f), y(-4.0f, 34.0f), radius(0.5f, 7.5f), spread(0.45f, 1.0f);
@@ -1031,9 +1059,14 @@ TEST(ScanConversion, ScanLinesHoldEachRowsCrossingsAndSegmentsAsBuiltRowByRow)
         }
         cases.push_back(std::move(c));
     }
-    for (std::size_t k = 0; k < cases.size(); ++k) {
+    // Every case the SSE2 way, then the AVX2 way.
+    const bool hasAvx2 = SR_UseAvx2();
+    for (std::size_t run = 0; run < 2 * cases.size(); ++run) {
+        const bool avx2 = run >= cases.size() && hasAvx2;
+        const std::size_t k = run % cases.size();
+        SR_SetUseAvx2(avx2);
         const Case& c = cases[k];
-        SCOPED_TRACE(testing::Message() << c.name << " " << k);
+        SCOPED_TRACE(testing::Message() << c.name << " " << k << (avx2 ? ", AVX2" : ""));
         SR_Polygon polygon(c.mirrored, new SR_ConstantShader(SR_Colour(1.0f, 1.0f, 1.0f, 1.0f)));
         polygon.OpenOutline();
         for (const SR_Point& p : c.points)
@@ -1051,8 +1084,11 @@ TEST(ScanConversion, ScanLinesHoldEachRowsCrossingsAndSegmentsAsBuiltRowByRow)
         const int end = std::min(kHeight, polygon.Highest() + 1);
         ASSERT_EQ(built->m_first, first);
         ASSERT_EQ(built->m_count, end - first);
+        // The points as the polygon keeps them: those beyond the limit are
+        // brought within it.
+        const std::span<const SR_Point> kept = polygon.Outlines().at(0);
         const std::vector<ExpectedRow> expected
-            = RowsOneAtATime(c.points, c.mirrored, kWidth, first, end, c.edgeAntiAliasing);
+            = RowsOneAtATime({kept.begin(), kept.end()}, c.mirrored, kWidth, first, end, c.edgeAntiAliasing);
         for (int i = 0; i < built->m_count; ++i) {
             SCOPED_TRACE(testing::Message() << "row " << first + i);
             const SR_ScanLine& row = built->m_lines[i];
@@ -1080,6 +1116,7 @@ TEST(ScanConversion, ScanLinesHoldEachRowsCrossingsAndSegmentsAsBuiltRowByRow)
             }
         }
     }
+    SR_SetUseAvx2(hasAvx2);
 }
 
 TEST(ScanConversion, ALayerShadesTheRowsPolygonsInOrder)
