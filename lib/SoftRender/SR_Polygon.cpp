@@ -587,7 +587,8 @@ void SR_Polygon::BuildScanLines(int first) const
     // segment in each row it spans. The edges spanning each line are counted
     // first, as differences (one more from an edge's first row, one less
     // after its last), so that the lines, their segments and crossings and
-    // the edges' lines share one block. Edges give no crossing in their
+    // the edges' lines share one block; their sum over the lines, the rows
+    // the edges span, is counted with them. Edges give no crossing in their
     // first row and level ones none at all: the count is an upper bound.
     constexpr std::size_t kShortLines = 128;
     int32_t shortCounts[kShortLines + 1];
@@ -604,10 +605,14 @@ void SR_Polygon::BuildScanLines(int first) const
     if (lineCount <= 2) {
         // One or two lines: room for every edge in each costs less than
         // counting them.
-        std::fill_n(steps, lineCount, int32_t(edges));
+        steps[0] = int32_t(edges);
+        steps[1] = 0;
         total = lineCount * edges;
     } else {
         std::fill_n(steps, lineCount + 1, 0);
+#if defined(__SSE2__)
+        __m128i rowsSpanned = _mm_setzero_si128();
+#endif
         for (std::size_t k = 0; k < m_starts.size(); ++k) {
             const std::span<const SR_Point> outline = OutlineAt(k);
             const std::size_t count = outline.size();
@@ -638,6 +643,12 @@ void SR_Polygon::BuildScanLines(int first) const
                     ++steps[from[j]];
                     --steps[to[j]];
                 }
+                // In 64-bit lanes: many long edges overflow 32 bits.
+                const __m128i spans = _mm_sub_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(to)),
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(from)));
+                rowsSpanned = _mm_add_epi64(rowsSpanned,
+                    _mm_add_epi64(_mm_unpacklo_epi32(spans, _mm_setzero_si128()),
+                        _mm_unpackhi_epi32(spans, _mm_setzero_si128())));
             };
             static_assert(sizeof(SR_Point) == 2 * sizeof(float));
             const float* const xys = reinterpret_cast<const float*>(outline.data());
@@ -669,15 +680,15 @@ void SR_Polygon::BuildScanLines(int first) const
                     continue;
                 ++steps[std::max(i0, first) - first];
                 --steps[i1 + 1 - first];
+                total += std::size_t(i1 + 1 - std::max(i0, first));
             }
 #endif
         }
-        int32_t spanning = 0;
-        for (std::size_t i = 0; i < lineCount; ++i) {
-            spanning += steps[i];
-            steps[i] = spanning;
-            total += std::size_t(spanning);
-        }
+#if defined(__SSE2__)
+        alignas(16) uint64_t spanned[2];
+        _mm_store_si128(reinterpret_cast<__m128i*>(spanned), rowsSpanned);
+        total = std::size_t(spanned[0] + spanned[1]);
+#endif
     }
     // Every line has room for one more crossing and segment than it can
     // hold, and one more line follows the last: an edge writes two rows at
@@ -696,22 +707,24 @@ void SR_Polygon::BuildScanLines(int first) const
     std::byte* const block = m_scanLines.m_block.get();
     m_scanLines.m_first = first;
     m_scanLines.m_count = int(lineCount);
-    m_scanLines.m_lines = reinterpret_cast<SR_ScanLine*>(block + linesAt);
-    std::uninitialized_default_construct_n(m_scanLines.m_lines, lineCount + 1);
+    SR_ScanLine* const lines = reinterpret_cast<SR_ScanLine*>(block + linesAt);
+    m_scanLines.m_lines = lines;
     m_infos = reinterpret_cast<SR_PartialSegmentInfo*>(block + infosAt);
     m_infoCount = 0;
     SR_PartialSegment* segments = reinterpret_cast<SR_PartialSegment*>(block + segmentsAt);
     float* crossings = reinterpret_cast<float*>(block + crossingsAt);
+    // Each line made in place with its arrays as the differences add up,
+    // in one pass (the end of a loop over the lines is a mispredicted
+    // branch a polygon).
+    const std::size_t segmentStep = edgeAntiAliasing ? 1 : 0;
+    int32_t spanning = 0;
     for (std::size_t i = 0; i < lineCount; ++i) {
-        SR_ScanLine& line = m_scanLines.m_lines[i];
-        line.m_topCrossings = crossings;
-        line.m_segments = segments;
-        crossings += std::size_t(steps[i]) + 1;
-        if (edgeAntiAliasing)
-            segments += std::size_t(steps[i]) + 1;
+        spanning += steps[i];
+        ::new (static_cast<void*>(lines + i)) SR_ScanLine {crossings, 0, segments, 0};
+        crossings += std::size_t(spanning) + 1;
+        segments += (std::size_t(spanning) + 1) * segmentStep;
     }
-    m_scanLines.m_lines[lineCount].m_topCrossings = crossings;
-    m_scanLines.m_lines[lineCount].m_segments = segments;
+    ::new (static_cast<void*>(lines + lineCount)) SR_ScanLine {crossings, 0, segments, 0};
     for (std::size_t k = 0; k < m_starts.size(); ++k)
         FillScanLines(OutlineAt(k), width, edgeAntiAliasing);
     for (std::size_t i = 0; i < lineCount; ++i) {
