@@ -730,10 +730,19 @@ void SR_Polygon::BuildScanLines(int first) const
     for (std::size_t i = 0; i < lineCount; ++i) {
         SR_ScanLine& line = m_scanLines.m_lines[i];
         float* const crossings = line.m_topCrossings;
-        // Most lines hold two crossings: put in order as the sort would.
+        // Most lines hold two crossings: put in order as the sort would,
+        // without a branch (they come in either order at random).
         if (line.m_crossingCount == 2) {
+#if defined(__SSE2__)
+            // minss answers its second operand unless the first is the
+            // smaller, maxss unless the first is the greater.
+            const __m128 a = _mm_load_ss(crossings), b = _mm_load_ss(crossings + 1);
+            _mm_store_ss(crossings, _mm_min_ss(b, a));
+            _mm_store_ss(crossings + 1, _mm_max_ss(a, b));
+#else
             if (crossings[1] < crossings[0])
                 std::swap(crossings[0], crossings[1]);
+#endif
         } else {
             std::sort(crossings, crossings + line.m_crossingCount);
         }
