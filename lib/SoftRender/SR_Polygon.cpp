@@ -743,6 +743,32 @@ void SR_Polygon::BuildScanLines(int first) const
             if (crossings[1] < crossings[0])
                 std::swap(crossings[0], crossings[1]);
 #endif
+#if defined(__SSE2__)
+        } else if (line.m_crossingCount - 3 < 2) {
+            // Three or four: neighbours exchanged where out of order, four
+            // rounds, without a branch. Equal ones keep their order, as in
+            // the sort's insertion (the order of crossings as they came,
+            // where -0 and 0 differ). A third one's line has room for a
+            // fourth, which waits as infinity and goes back as it was.
+            const __m128 held = _mm_loadu_ps(crossings);
+            const __m128 fourth = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -int32_t(line.m_crossingCount == 3)));
+            __m128 v = _mm_or_ps(_mm_andnot_ps(fourth, held), _mm_and_ps(fourth, _mm_set1_ps(INFINITY)));
+            for (int round = 0; round < 2; ++round) {
+                // 0 with 1 and 2 with 3: minps answers its second operand
+                // unless the first is the smaller, maxps unless the first
+                // is the greater.
+                __m128 p = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1));
+                __m128 low = _mm_min_ps(p, v), high = _mm_max_ps(p, v);
+                const __m128 mixed = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 2, 0));
+                v = _mm_shuffle_ps(mixed, mixed, _MM_SHUFFLE(3, 1, 2, 0));
+                // 1 with 2.
+                p = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 2, 0));
+                low = _mm_min_ps(p, v);
+                high = _mm_max_ps(p, v);
+                v = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 2, 1, 0));
+            }
+            _mm_storeu_ps(crossings, _mm_or_ps(_mm_andnot_ps(fourth, v), _mm_and_ps(fourth, held)));
+#endif
         } else {
             std::sort(crossings, crossings + line.m_crossingCount);
         }
