@@ -824,10 +824,11 @@ namespace {
 // `width` pixels (`subColumns` sub-columns) at `row`: the sub-columns of a
 // covered pixel only carry the crossing's sub-row on; the others of each
 // pixel go to `count(pixel, o, m, from, to, up)`, which counts sub-columns
-// `from` to `to` and moves the crossing `o` on.
-template <typename Count>
+// `from` to `to` and moves the crossing `o` on. `walk.Begin(o, m)` first
+// sees the segment's first crossing and slope.
+template <typename Walk, typename Count>
 [[gnu::always_inline]] inline void WalkSegment(const SR_PartialSegment& segment, const SR_Sampling& sampling,
-    float width, int subColumns, double row, Count&& count)
+    float width, int subColumns, double row, Walk& walk, Count&& count)
 {
     float x0 = segment.m_xFrom, x1 = segment.m_xTo;
     if (x0 < 0.0f)
@@ -841,6 +842,7 @@ template <typename Count>
     const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), subColumns);
     double o = (double(info.m_m) * x0 + info.m_b - row) * 16.0;
     const double m = info.m_m;
+    walk.Begin(o, m);
     for (int l = l0; l < l1;) {
         const int pixel = l >> 4;
         const int end = std::min(l1, (pixel + 1) << 4);
@@ -865,10 +867,12 @@ template <typename Words>
 [[gnu::always_inline]] inline void SR_ScanLine::DrawSegment(
     SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row)
 {
-    WalkSegment(segment, sampling, row.m_width, row.m_subColumns, row.m_row,
-        [&](int pixel, double& o, double m, int from, int to, bool up) __attribute__((always_inline)) {
+    typename Words::Walk walk;
+    WalkSegment(
+        segment, sampling, row.m_width, row.m_subColumns, row.m_row,
+        walk, [&](int pixel, double& o, double m, int from, int to, bool up) __attribute__((always_inline)) {
             typename Words::Counts counts;
-            if (Words::Count(o, m, from, to, counts)) {
+            if (walk.Count(o, m, from, to, counts)) {
                 alignas(16) uint8_t bytes[16];
                 wide.AddEdge(pixel, Words::Bytes(counts, bytes), up);
             }
@@ -1050,6 +1054,15 @@ struct LineWords
     {
         return CountSubRows(o, m, from, to, counts.rows);
     }
+    // A segment's pixels one after the other, Count each.
+    struct Walk
+    {
+        void Begin(double, double) { }
+        [[gnu::always_inline]] bool Count(double& o, double m, int from, int to, Counts& counts) const
+        {
+            return LineWords::Count(o, m, from, to, counts);
+        }
+    };
     [[gnu::always_inline]] static void Of(const SR_WideMaskLine& wide, const Counts& counts, uint32_t words[8])
     {
         wide.EdgeRows(counts.rows, words);
@@ -1125,22 +1138,32 @@ struct Avx2Words
                 const __m128i k1 = _mm_unpacklo_epi64(truncated[2], truncated[3]);
                 const __m128i k2 = _mm_unpacklo_epi64(truncated[4], truncated[5]);
                 const __m128i k3 = _mm_unpacklo_epi64(truncated[6], truncated[7]);
-                const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(k0, k1), _mm_packs_epi32(k2, k3));
-                const __m128i columns = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-                // Column c takes count c - from; below `from` the index has
-                // its top bit set, which gives 0.
-                const __m128i moved = _mm_shuffle_epi8(bytes, _mm_sub_epi8(columns, _mm_set1_epi8(char(from))));
-                counts.bytes = _mm_and_si128(moved, _mm_cmpgt_epi8(_mm_set1_epi8(char(to)), columns));
+                counts.bytes = Place(_mm_packus_epi16(_mm_packs_epi32(k0, k1), _mm_packs_epi32(k2, k3)), from, to);
                 return true;
             }
         }
-        // A run that leaves the row (which CountSubRows' own unchecked try
-        // would find again) or, below `kFewest` columns, one column: the
-        // checked way.
+        return CountChecked(o, m, from, to, counts);
+    }
+    // A run that leaves the row (which CountSubRows' own unchecked try
+    // would find again) or, below `kFewest` columns, one column: the
+    // checked way.
+    [[gnu::target("avx2"), gnu::always_inline]] static bool CountChecked(
+        double& o, double m, int from, int to, Counts& counts)
+    {
         alignas(16) uint8_t rows[16];
         const bool counted = CountSubRowsChecked(o, m, from, to, rows);
         counts.bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(rows));
         return counted;
+    }
+    // The counts of a run's columns, the k-th in byte k, moved to columns
+    // `from` on and those from `to` on dropped.
+    [[gnu::target("avx2"), gnu::always_inline]] static __m128i Place(__m128i bytes, int from, int to)
+    {
+        const __m128i columns = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        // Column c takes count c - from; below `from` the index has its top
+        // bit set, which gives 0.
+        const __m128i moved = _mm_shuffle_epi8(bytes, _mm_sub_epi8(columns, _mm_set1_epi8(char(from))));
+        return _mm_and_si128(moved, _mm_cmpgt_epi8(_mm_set1_epi8(char(to)), columns));
     }
     [[gnu::target("avx2")]] static const uint8_t* Bytes(const Counts& counts, uint8_t bytes[16])
     {
@@ -1200,6 +1223,78 @@ struct Avx2WalkWords : Avx2Words
     {
         return CountFrom<1>(o, m, from, to, counts);
     }
+    // The crossings of a segment whose first crossing and slope are whole
+    // multiples of 2^-48 (those the scan lines make, of floats, always are)
+    // stay such multiples along the walk: a sum that rounds goes to a
+    // coarser power of two, and 15 is one. Within the row, below 16 in
+    // size, they need no rounding: the k-th of a pixel is o + k m, and 16
+    // less it is (16 - o) - k m, rounded once as the walk's own 16 - v is.
+    // So a pixel's sixteen counts come four to a register rather than one
+    // add after the other, and the crossing after the pixel, o + n m, is
+    // rounded as the walk's last add rounds it (n m is exact for the slope
+    // of a float, which `m` is). Any other segment walks.
+    struct Walk
+    {
+        bool exact;
+        [[gnu::target("avx2")]] void Begin(double o, double m)
+        {
+            // Not a whole number (nor a number at all) apart from its
+            // rounding: not a multiple.
+            const __m128d scaled = _mm_mul_pd(_mm_set_pd(m, o), _mm_set1_pd(0x1p48));
+            const __m128d rest
+                = _mm_sub_pd(scaled, _mm_round_pd(scaled, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+            exact = _mm_movemask_pd(_mm_cmpeq_pd(rest, _mm_setzero_pd())) == 3;
+        }
+        [[gnu::target("avx2")]] bool Count(double& o, double m, int from, int to, Counts& counts) const
+        {
+            if (!exact)
+                return Apart(o, m, from, to, counts);
+            const int n = to - from;
+            const double run = double(n) * m;
+            // The last column's crossing: the first and it within the row
+            // (exact, as every one between) is what the walk's own
+            // crossings would show, and none of them rounds.
+            const double last = o + (run - m);
+            if (!(std::min(o, last) > -1.0 && std::max(o, last) < 16.0))
+                return CountChecked(o, m, from, to, counts);
+            // A slope of a float's 24 bits times k below 16: exact. Here
+            // rather than for the segment: many a segment counts no pixel.
+            const __m256d slope = _mm256_set1_pd(m);
+            const __m256d top = _mm256_set1_pd(16.0 - o);
+            const __m128i k0 = Truncated(top, slope, _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
+            const __m128i k1 = Truncated(top, slope, _mm256_setr_pd(4.0, 5.0, 6.0, 7.0));
+            const __m128i k2 = Truncated(top, slope, _mm256_setr_pd(8.0, 9.0, 10.0, 11.0));
+            const __m128i k3 = Truncated(top, slope, _mm256_setr_pd(12.0, 13.0, 14.0, 15.0));
+            o += run;
+            // Columns from `n` on may hold anything: Place drops them.
+            counts.bytes = Place(_mm_packus_epi16(_mm_packs_epi32(k0, k1), _mm_packs_epi32(k2, k3)), from, to);
+            return true;
+        }
+        // Avx2WalkWords::Count, out of line: the crossing stays in a
+        // register on the way that counts.
+        [[gnu::target("avx2")]] static bool Apart(double& o, double m, int from, int to, Counts& counts)
+        {
+            const Moved moved = CountMoved(o, m, from, to, counts);
+            o = moved.o;
+            return moved.counted;
+        }
+        struct Moved
+        {
+            double o;
+            bool counted;
+        };
+        [[gnu::target("avx2"), gnu::noinline]] static Moved CountMoved(
+            double o, double m, int from, int to, Counts& counts)
+        {
+            const bool counted = Avx2WalkWords::Count(o, m, from, to, counts);
+            return {o, counted};
+        }
+        // The four columns' counts, the truncated top - k m of each k.
+        [[gnu::target("avx2"), gnu::always_inline]] static __m128i Truncated(__m256d top, __m256d slope, __m256d k)
+        {
+            return _mm256_cvttpd_epi32(_mm256_sub_pd(top, _mm256_mul_pd(slope, k)));
+        }
+    };
 };
 #endif
 
@@ -1220,6 +1315,31 @@ bool SR_CountSubRowsDirect(double& o, double m, int from, int to, uint8_t rows[1
 #if defined(__x86_64__)
     if (SR_UseAvx2())
         return CountSubRowsAvx2(o, m, from, to, rows);
+#endif
+    return CountSubRows(o, m, from, to, rows);
+}
+
+#if defined(__x86_64__)
+namespace {
+
+[[gnu::target("avx2")]] bool CountSubRowsWalkedAvx2(double& o, double m, int from, int to, uint8_t rows[16])
+{
+    Avx2WalkWords::Walk walk;
+    walk.Begin(o, m);
+    Avx2WalkWords::Counts counts;
+    const bool counted = walk.Count(o, m, from, to, counts);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), counts.bytes);
+    return counted;
+}
+
+} // namespace
+#endif
+
+bool SR_CountSubRowsWalked(double& o, double m, int from, int to, uint8_t rows[16])
+{
+#if defined(__x86_64__)
+    if (SR_UseAvx2() && double(float(m)) == m)
+        return CountSubRowsWalkedAvx2(o, m, from, to, rows);
 #endif
     return CountSubRows(o, m, from, to, rows);
 }

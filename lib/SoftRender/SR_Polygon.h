@@ -64,6 +64,11 @@ bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16]);
 // SR_CountSubRows the way a stroke's direct rows count (their AVX2 way where
 // SR_UseAvx2 allows it): the same counts, crossing and answer.
 bool SR_CountSubRowsDirect(double& o, double m, int from, int to, uint8_t rows[16]);
+// SR_CountSubRows the way the walk of a polygon's segment counts a pixel of
+// a segment that starts at `o` (its AVX2 way where SR_UseAvx2 allows it and
+// a float holds `m`, as it holds a segment's slope): the same counts,
+// crossing and answer.
+bool SR_CountSubRowsWalked(double& o, double m, int from, int to, uint8_t rows[16]);
 
 // An array of trivially copyable values whose first N lie in the object
 // itself: no allocation until it holds more; beyond, its room doubles.
