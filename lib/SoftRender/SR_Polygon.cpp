@@ -1098,12 +1098,16 @@ struct LineWords
 // from `to` on dropped; another run goes the checked walk's way. Mask words
 // two rows a compare, the counts in both halves and the low half a row
 // behind.
+template <class Words> struct ExactWalk;
+
 struct Avx2Words
 {
     struct Counts
     {
         __m128i bytes;
     };
+    // The walk of a segment's pixels, Count each.
+    using Walk = ExactWalk<Avx2Words>;
     [[gnu::target("avx2")]] static bool Count(double& o, double m, int from, int to, Counts& counts)
     {
         return CountFrom<kUncheckedColumns>(o, m, from, to, counts);
@@ -1223,86 +1227,90 @@ struct Avx2WalkWords : Avx2Words
     {
         return CountFrom<1>(o, m, from, to, counts);
     }
-    // The crossings of a segment whose first crossing and slope are whole
-    // multiples of 2^-48 (those the scan lines make, of floats, always are)
-    // stay such multiples along the walk: a sum that rounds goes to a
-    // coarser power of two, and 15 is one. Within the row, below 16 in
-    // size, they need no rounding: the k-th of a pixel is o + k m, and 16
-    // less it is (16 - o) - k m, rounded once as the walk's own 16 - v is.
-    // So a pixel's sixteen counts come four to a register rather than one
-    // add after the other, and the crossing after the pixel, o + n m, is
-    // rounded as the walk's last add rounds it (n m is exact for the slope
-    // of a float, which `m` is). Any other segment walks.
-    struct Walk
+    using Walk = ExactWalk<Avx2WalkWords>;
+};
+
+// The crossings of a segment whose first crossing and slope are whole
+// multiples of 2^-48 (those the scan lines make, of floats, always are)
+// stay such multiples along the walk: a sum that rounds goes to a
+// coarser power of two, and 15 is one. Within the row, below 16 in
+// size, they need no rounding: the k-th of a pixel is o + k m, and 16
+// less it is (16 - o) - k m, rounded once as the walk's own 16 - v is.
+// So a pixel's sixteen counts come four to a register rather than one
+// add after the other, and the crossing after the pixel, o + n m, is
+// rounded as the walk's last add rounds it (n m is exact for the slope
+// of a float, which `m` is). Any other segment takes Words::Count, one
+// add after the other, and a run that leaves the row Words' checked way.
+template <class Words> struct ExactWalk
+{
+    using Counts = typename Words::Counts;
+    bool exact;
+    [[gnu::target("avx2")]] void Begin(double o, double m)
     {
-        bool exact;
-        [[gnu::target("avx2")]] void Begin(double o, double m)
-        {
-            // Not a whole number (nor a number at all) apart from its
-            // rounding: not a multiple.
-            const __m128d scaled = _mm_mul_pd(_mm_set_pd(m, o), _mm_set1_pd(0x1p48));
-            const __m128d rest
-                = _mm_sub_pd(scaled, _mm_round_pd(scaled, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-            exact = _mm_movemask_pd(_mm_cmpeq_pd(rest, _mm_setzero_pd())) == 3;
-        }
-        [[gnu::target("avx2")]] bool Count(double& o, double m, int from, int to, Counts& counts) const
-        {
-            if (!exact)
-                return Apart(o, m, from, to, counts);
-            const int n = to - from;
-            const double run = double(n) * m;
-            // The last column's crossing: the first and it within the row
-            // (exact, as every one between) is what the walk's own
-            // crossings would show, and none of them rounds.
-            const double last = o + (run - m);
-            if (!(std::min(o, last) > -1.0 && std::max(o, last) < 16.0))
-                return CountChecked(o, m, from, to, counts);
-            // A slope of a float's 24 bits times k below 16: exact. Here
-            // rather than for the segment: many a segment counts no pixel.
-            const __m256d slope = _mm256_set1_pd(m);
-            const __m256d top = _mm256_set1_pd(16.0 - o);
-            const __m128i k0 = Truncated(top, slope, _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
-            const __m128i k1 = Truncated(top, slope, _mm256_setr_pd(4.0, 5.0, 6.0, 7.0));
-            const __m128i k2 = Truncated(top, slope, _mm256_setr_pd(8.0, 9.0, 10.0, 11.0));
-            const __m128i k3 = Truncated(top, slope, _mm256_setr_pd(12.0, 13.0, 14.0, 15.0));
-            o += run;
-            // Columns from `n` on may hold anything: Place drops them.
-            counts.bytes = Place(_mm_packus_epi16(_mm_packs_epi32(k0, k1), _mm_packs_epi32(k2, k3)), from, to);
-            return true;
-        }
-        // Avx2WalkWords::Count, out of line: the crossing stays in a
-        // register on the way that counts.
-        [[gnu::target("avx2")]] static bool Apart(double& o, double m, int from, int to, Counts& counts)
-        {
-            const Moved moved = CountMoved(o, m, from, to, counts);
-            o = moved.o;
-            return moved.counted;
-        }
-        struct Moved
-        {
-            double o;
-            bool counted;
-        };
-        [[gnu::target("avx2"), gnu::noinline]] static Moved CountMoved(
-            double o, double m, int from, int to, Counts& counts)
-        {
-            const bool counted = Avx2WalkWords::Count(o, m, from, to, counts);
-            return {o, counted};
-        }
-        // The four columns' counts, the truncated top - k m of each k.
-        [[gnu::target("avx2"), gnu::always_inline]] static __m128i Truncated(__m256d top, __m256d slope, __m256d k)
-        {
-            return _mm256_cvttpd_epi32(_mm256_sub_pd(top, _mm256_mul_pd(slope, k)));
-        }
+        // Not a whole number (nor a number at all) apart from its
+        // rounding: not a multiple.
+        const __m128d scaled = _mm_mul_pd(_mm_set_pd(m, o), _mm_set1_pd(0x1p48));
+        const __m128d rest = _mm_sub_pd(scaled, _mm_round_pd(scaled, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+        exact = _mm_movemask_pd(_mm_cmpeq_pd(rest, _mm_setzero_pd())) == 3;
+    }
+    [[gnu::target("avx2")]] bool Count(double& o, double m, int from, int to, Counts& counts) const
+    {
+        if (!exact)
+            return Apart(o, m, from, to, counts);
+        const int n = to - from;
+        const double run = double(n) * m;
+        // The last column's crossing: the first and it within the row
+        // (exact, as every one between) is what the walk's own
+        // crossings would show, and none of them rounds.
+        const double last = o + (run - m);
+        if (!(std::min(o, last) > -1.0 && std::max(o, last) < 16.0))
+            return Words::CountChecked(o, m, from, to, counts);
+        // A slope of a float's 24 bits times k below 16: exact. Here
+        // rather than for the segment: many a segment counts no pixel.
+        const __m256d slope = _mm256_set1_pd(m);
+        const __m256d top = _mm256_set1_pd(16.0 - o);
+        const __m128i k0 = Truncated(top, slope, _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
+        const __m128i k1 = Truncated(top, slope, _mm256_setr_pd(4.0, 5.0, 6.0, 7.0));
+        const __m128i k2 = Truncated(top, slope, _mm256_setr_pd(8.0, 9.0, 10.0, 11.0));
+        const __m128i k3 = Truncated(top, slope, _mm256_setr_pd(12.0, 13.0, 14.0, 15.0));
+        o += run;
+        // Columns from `n` on may hold anything: Place drops them.
+        counts.bytes = Words::Place(_mm_packus_epi16(_mm_packs_epi32(k0, k1), _mm_packs_epi32(k2, k3)), from, to);
+        return true;
+    }
+    // Words::Count, out of line: the crossing stays in a
+    // register on the way that counts.
+    [[gnu::target("avx2")]] static bool Apart(double& o, double m, int from, int to, Counts& counts)
+    {
+        const Moved moved = CountMoved(o, m, from, to, counts);
+        o = moved.o;
+        return moved.counted;
+    }
+    struct Moved
+    {
+        double o;
+        bool counted;
     };
+    [[gnu::target("avx2"), gnu::noinline]] static Moved CountMoved(double o, double m, int from, int to, Counts& counts)
+    {
+        const bool counted = Words::Count(o, m, from, to, counts);
+        return {o, counted};
+    }
+    // The four columns' counts, the truncated top - k m of each k.
+    [[gnu::target("avx2"), gnu::always_inline]] static __m128i Truncated(__m256d top, __m256d slope, __m256d k)
+    {
+        return _mm256_cvttpd_epi32(_mm256_sub_pd(top, _mm256_mul_pd(slope, k)));
+    }
 };
 #endif
 
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] bool CountSubRowsAvx2(double& o, double m, int from, int to, uint8_t rows[16])
 {
+    Avx2Words::Walk walk;
+    walk.Begin(o, m);
     Avx2Words::Counts counts;
-    const bool counted = Avx2Words::Count(o, m, from, to, counts);
+    const bool counted = walk.Count(o, m, from, to, counts);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), counts.bytes);
     return counted;
 }
@@ -1313,7 +1321,7 @@ struct Avx2WalkWords : Avx2Words
 bool SR_CountSubRowsDirect(double& o, double m, int from, int to, uint8_t rows[16])
 {
 #if defined(__x86_64__)
-    if (SR_UseAvx2())
+    if (SR_UseAvx2() && double(float(m)) == m)
         return CountSubRowsAvx2(o, m, from, to, rows);
 #endif
     return CountSubRows(o, m, from, to, rows);
@@ -1450,6 +1458,8 @@ template <typename Words>
         const bool up = info.m_direction >= 0.0f;
         double o = (double(info.m_m) * e.x0 + info.m_b - row.m_row) * 16.0;
         const double m = info.m_m;
+        typename Words::Walk walk;
+        walk.Begin(o, m);
         for (int l = e.l0; l < e.l1;) {
             const int pixel = l >> 4;
             const int end = std::min(e.l1, (pixel + 1) << 4);
@@ -1464,7 +1474,7 @@ template <typename Words>
             typename Words::Counts counts;
             const int from = l & 15, to = end - (pixel << 4);
             l = end;
-            const bool counted = Words::Count(o, m, from, to, counts);
+            const bool counted = walk.Count(o, m, from, to, counts);
             const uint32_t top = topWord(pixel);
             if (!counted) {
                 uniteTop(pixel, top);

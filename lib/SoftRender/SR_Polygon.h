@@ -61,8 +61,10 @@ struct SR_PartialSegment
 // of `rows` (0 outside the columns), leaves `o` after the last column and
 // answers whether any column was within reach.
 bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16]);
-// SR_CountSubRows the way a stroke's direct rows count (their AVX2 way where
-// SR_UseAvx2 allows it): the same counts, crossing and answer.
+// SR_CountSubRows the way a stroke's direct rows count a pixel of an edge
+// that starts at `o` (their AVX2 way where SR_UseAvx2 allows it and a float
+// holds `m`, as it holds an edge's slope): the same counts, crossing and
+// answer.
 bool SR_CountSubRowsDirect(double& o, double m, int from, int to, uint8_t rows[16]);
 // SR_CountSubRows the way the walk of a polygon's segment counts a pixel of
 // a segment that starts at `o` (its AVX2 way where SR_UseAvx2 allows it and
