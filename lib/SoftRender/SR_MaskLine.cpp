@@ -242,18 +242,6 @@ SR_MaskLine::SR_MaskLine(int width, int row)
     , m_interior(new uint64_t[(std::size_t(m_width) + 63) / 64]())
 { }
 
-void SR_MaskLine::Reset(int row)
-{
-    // Through a local: the stores cannot move the masks.
-    SR_SamplingMask* const masks = m_masks.get();
-    for (int i = m_first; i <= m_last; ++i)
-        masks[i].SetEmpty();
-    m_first = INT_MAX;
-    m_last = INT_MIN + 1;
-    m_row = row;
-    m_addedCoverage = false;
-}
-
 void SR_MaskLine::Add(const SR_MaskLine& other)
 {
     if (!other.HasRange())
@@ -326,19 +314,6 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
 {
     m_counted.reset(new int[std::size_t(m_width) + 1]);
     m_tabled.reserve(std::size_t(m_width));
-}
-
-void SR_WideMaskLine::Reset(int row)
-{
-    // Kept edges are written whole before they are read: only counters and
-    // steps need clearing.
-    for (std::size_t n = 0; n < m_countedSize; ++n)
-        Forget(std::size_t(m_counted[n]));
-    for (int p : m_tabled)
-        std::memset(&m_masks[std::size_t(p)], 0, sizeof(SR_WideSamplingMask));
-    m_countedSize = 0;
-    m_tabled.clear();
-    m_row = row;
 }
 
 void SR_WideMaskLine::AddToSteps(int8_t* steps, const uint8_t rows[16], bool up)

@@ -103,6 +103,19 @@ private:
     bool m_addedCoverage = false;
 };
 
+// Inline, as the resets of every row are: the lines are mostly left empty.
+inline void SR_MaskLine::Reset(int row)
+{
+    // Through a local: the stores cannot move the masks.
+    SR_SamplingMask* const masks = m_masks.get();
+    for (int i = m_first; i <= m_last; ++i)
+        masks[i].SetEmpty();
+    m_first = INT_MAX;
+    m_last = INT_MIN + 1;
+    m_row = row;
+    m_addedCoverage = false;
+}
+
 // Marks pixels `first` to `last` (0 or more) in `bits`, one bit a pixel.
 inline void SR_MarkPixels(uint64_t* bits, int first, int last)
 {
@@ -255,6 +268,19 @@ private:
     // is made.
     bool m_avx2;
 };
+
+inline void SR_WideMaskLine::Reset(int row)
+{
+    // Kept edges are written whole before they are read: only counters and
+    // steps need clearing.
+    for (std::size_t n = 0; n < m_countedSize; ++n)
+        Forget(std::size_t(m_counted[n]));
+    for (int p : m_tabled)
+        std::memset(&m_masks[std::size_t(p)], 0, sizeof(SR_WideSamplingMask));
+    m_countedSize = 0;
+    m_tabled.clear();
+    m_row = row;
+}
 
 namespace SR_Detail {
 // Entry n: 1 in the first n bytes, 0 in the others.
