@@ -476,15 +476,8 @@ void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
             mask.m_words[w] &= ~words[w];
 }
 
-void SR_WideMaskLine::CombineCounted(SR_MaskLine& line, bool interior)
+void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
 {
-#if defined(__x86_64__)
-    if (m_avx2) {
-        CombineCountedAvx2(line, interior);
-        m_countedSize = 0;
-        return;
-    }
-#endif
     for (std::size_t n = 0; n < m_countedSize; ++n) {
         const int p = m_counted[n];
         line.Touch(p, p);
@@ -522,5 +515,6 @@ void SR_WideMaskLine::CombineCounted(SR_MaskLine& line, bool interior)
             Combine(p, mask);
         Forget(i);
     }
+    m_countedSize = 0;
 }
 #endif

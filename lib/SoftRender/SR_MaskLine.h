@@ -207,7 +207,17 @@ public:
     // into its mask (Combine). The pixels are forgotten on the way, as a
     // reset forgets them (their counters and steps are left for it to
     // clear): none is counted afterwards.
-    void CombineCounted(SR_MaskLine& line, bool interior);
+    void CombineCounted(SR_MaskLine& line, bool interior)
+    {
+        // Inline: each row's call goes straight to the way it takes.
+#if defined(__x86_64__)
+        if (m_avx2) {
+            CombineCountedAvx2(line, interior);
+            return;
+        }
+#endif
+        CombineCountedEach(line, interior);
+    }
     // Adds 1 (up) or -1 to the first `rows` counters of a column, saturating.
     static void AddToColumn(int8_t* counter, int rows, bool up);
     // The pixels whose counters were counted since the last reset, in the
@@ -242,8 +252,9 @@ private:
     void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
     // The kept edges into the counters.
     void CountKeptEdges(int pixel);
-    // CombineCounted's AVX2 build.
+    // CombineCounted's AVX2 build, and the general one, pixel by pixel.
     void CombineCountedAvx2(SR_MaskLine& line, bool interior);
+    void CombineCountedEach(SR_MaskLine& line, bool interior);
     // The rows each column of `rows` counts, as mask words: bit c of row r
     // where column c counts more than r rows (AVX2 where it is used).
     void CountRows(const uint8_t* rows, uint32_t words[8]) const;
