@@ -1089,6 +1089,8 @@ struct LineWords
 };
 
 #if defined(__x86_64__)
+template <class Words> struct ExactWalk;
+
 // LineWords with AVX2, inline, the counts kept in a register. A run of
 // columns that stays within the row is counted without a branch on its
 // length (the column loop's exits were the row's most mispredicted
@@ -1098,8 +1100,6 @@ struct LineWords
 // from `to` on dropped; another run goes the checked walk's way. Mask words
 // two rows a compare, the counts in both halves and the low half a row
 // behind.
-template <class Words> struct ExactWalk;
-
 struct Avx2Words
 {
     struct Counts
@@ -1231,7 +1231,7 @@ struct Avx2WalkWords : Avx2Words
 };
 
 // The crossings of a segment whose first crossing and slope are whole
-// multiples of 2^-48 (those the scan lines make, of floats, always are)
+// multiples of 2^-48 (as the scan lines make them of floats, all but a few)
 // stay such multiples along the walk: a sum that rounds goes to a
 // coarser power of two, and 15 is one. Within the row, below 16 in
 // size, they need no rounding: the k-th of a pixel is o + k m, and 16
@@ -1278,8 +1278,8 @@ template <class Words> struct ExactWalk
         counts.bytes = Words::Place(_mm_packus_epi16(_mm_packs_epi32(k0, k1), _mm_packs_epi32(k2, k3)), from, to);
         return true;
     }
-    // Words::Count, out of line: the crossing stays in a
-    // register on the way that counts.
+    // Words::Count, out of line: on the way that counts the crossing
+    // stays in a register.
     [[gnu::target("avx2")]] static bool Apart(double& o, double m, int from, int to, Counts& counts)
     {
         const Moved moved = CountMoved(o, m, from, to, counts);
