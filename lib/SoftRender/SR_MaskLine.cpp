@@ -341,6 +341,43 @@ void SR_WideMaskLine::AddToSteps(int8_t* steps, const uint8_t rows[16], bool up)
 #endif
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// AddToSteps of one edge into the table's rows held two a register (row 2w
+// in the low half of register w, 2w + 1 in the high one).
+[[gnu::target("avx2"), gnu::always_inline]] inline void AddToStepsAvx2(__m256i table[8], const uint8_t* rows, bool up)
+{
+    const __m256i counts = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows)));
+    // Saturating, as AddToSteps: adding -1 is taking 1 away.
+    const __m256i step = _mm256_set1_epi8(up ? 1 : -1);
+    const __m256i two = _mm256_set1_epi8(2);
+    __m256i level = _mm256_setr_epi64x(0x0101010101010101, 0x0101010101010101, 0x0202020202020202, 0x0202020202020202);
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        table[w] = _mm256_adds_epi8(table[w], _mm256_and_si256(_mm256_cmpeq_epi8(counts, level), step));
+        level = _mm256_add_epi8(level, two);
+    }
+}
+
+} // namespace
+
+// The kept edges and one more into the pixel's steps, in order, the table
+// in registers throughout rather than read and written back for each edge.
+[[gnu::target("avx2")]] void SR_WideMaskLine::AddKeptToStepsAvx2(
+    int8_t* steps, const KeptEdges& kept, unsigned keptUp, const uint8_t rows[16], bool up)
+{
+    __m256i table[8];
+    for (int w = 0; w < 8; ++w)
+        table[w] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + 32 * w));
+    for (int e = 0; e < kEdges; ++e)
+        AddToStepsAvx2(table, kept[std::size_t(e)].data(), (keptUp >> e) & 1);
+    AddToStepsAvx2(table, rows, up);
+    for (int w = 0; w < 8; ++w)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + 32 * w), table[w]);
+}
+#endif
+
 void SR_WideMaskLine::AddFurtherEdge(int pixel, const uint8_t rows[16], bool up)
 {
     const std::size_t p = std::size_t(pixel);
@@ -352,10 +389,16 @@ void SR_WideMaskLine::AddFurtherEdge(int pixel, const uint8_t rows[16], bool up)
                 AddToColumn(table + 16 * c, rows[c], up);
         return;
     case kKept:
-        for (int e = 0; e < kEdges; ++e)
-            AddToSteps(table, m_kept[p][std::size_t(e)].data(), (m_keptUp[p] >> e) & 1);
         m_kind[p] = kSteps;
         m_tabled.push_back(pixel);
+#if defined(__x86_64__)
+        if (m_avx2) {
+            AddKeptToStepsAvx2(table, m_kept[p], m_keptUp[p], rows, up);
+            return;
+        }
+#endif
+        for (int e = 0; e < kEdges; ++e)
+            AddToSteps(table, m_kept[p][std::size_t(e)].data(), (m_keptUp[p] >> e) & 1);
         break;
     default:
         break;

@@ -260,6 +260,10 @@ private:
     void CountRows(const uint8_t* rows, uint32_t words[8]) const;
     // One edge into a table of steps, saturating.
     static void AddToSteps(int8_t* steps, const uint8_t rows[16], bool up);
+    // AddToSteps of the kept edges (directions `keptUp`, bit e for edge e)
+    // and then of `rows`, with AVX2.
+    static void AddKeptToStepsAvx2(
+        int8_t* steps, const KeptEdges& kept, unsigned keptUp, const uint8_t rows[16], bool up);
 
     std::unique_ptr<SR_WideSamplingMask[]> m_masks;
     // What a pixel holds: nothing, kept edges, steps or counters.
