@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 
 #if defined(__SSE2__)
@@ -79,28 +80,45 @@ std::size_t KeptLimit(int c)
     return std::min(SR_ScanLineBlock::kKeptPerSize, kKeptBytesPerSize >> (kSmallestBlockShift + c));
 }
 
+// The store itself holds nothing to destroy, so that it lives as long as
+// the thread and one look-up of it serves a whole call; its blocks go back to
+// the system when the thread's StoreReaper goes, from which on `m_gone` sends
+// blocks given back straight to the system.
 struct BlockStore
 {
     std::byte* m_blocks[kBlockSizes][SR_ScanLineBlock::kKeptPerSize];
-    std::size_t m_counts[kBlockSizes] = {};
-
-    BlockStore() = default;
-    BlockStore(const BlockStore&) = delete;
-    BlockStore& operator=(const BlockStore&) = delete;
-    ~BlockStore();
+    std::size_t m_counts[kBlockSizes];
+    bool m_gone;
+    bool m_reaperMade;
 };
 
-// Set once the thread's store is gone: blocks freed later (by objects that
-// outlive it) go back to the system.
-thread_local bool t_blockStoreGone = false;
-thread_local BlockStore t_blockStore;
+static_assert(std::is_trivially_destructible_v<BlockStore>);
 
-BlockStore::~BlockStore()
+thread_local BlockStore t_blockStore {};
+
+struct StoreReaper
 {
-    for (int c = 0; c < kBlockSizes; ++c)
-        for (std::size_t i = 0; i < m_counts[c]; ++i)
-            delete[] m_blocks[c][i];
-    t_blockStoreGone = true;
+    StoreReaper() = default;
+    StoreReaper(const StoreReaper&) = delete;
+    StoreReaper& operator=(const StoreReaper&) = delete;
+    ~StoreReaper()
+    {
+        BlockStore& store = t_blockStore;
+        for (int c = 0; c < kBlockSizes; ++c) {
+            for (std::size_t i = 0; i < store.m_counts[c]; ++i)
+                delete[] store.m_blocks[c][i];
+            store.m_counts[c] = 0;
+        }
+        store.m_gone = true;
+    }
+};
+
+// The first block kept by a thread makes its reaper.
+[[gnu::noinline]] void MakeReaper(BlockStore& store)
+{
+    thread_local StoreReaper reaper;
+    (void)&reaper;
+    store.m_reaperMade = true;
 }
 
 // A pair of top crossings a < b clipped to a line of `width` pixels: the
@@ -149,12 +167,10 @@ SR_ScanLineBlock::SR_ScanLineBlock(std::size_t size)
         return;
     }
     m_size = std::size_t(1) << (kSmallestBlockShift + c);
-    if (!t_blockStoreGone) {
-        BlockStore& store = t_blockStore;
-        if (store.m_counts[c] != 0) {
-            m_data = store.m_blocks[c][--store.m_counts[c]];
-            return;
-        }
+    BlockStore& store = t_blockStore;
+    if (store.m_counts[c] != 0) {
+        m_data = store.m_blocks[c][--store.m_counts[c]];
+        return;
     }
     m_data = new std::byte[m_size];
 }
@@ -166,9 +182,11 @@ void SR_ScanLineBlock::Release()
     std::byte* const data = std::exchange(m_data, nullptr);
     const int c = m_size <= (std::size_t(1) << (kSmallestBlockShift + kBlockSizes - 1)) ? BlockSizeOf(m_size) : -1;
     m_size = 0;
-    if (c >= 0 && !t_blockStoreGone) {
+    if (c >= 0) {
         BlockStore& store = t_blockStore;
-        if (store.m_counts[c] < KeptLimit(c)) {
+        if (store.m_counts[c] < KeptLimit(c) && !store.m_gone) {
+            if (!store.m_reaperMade)
+                MakeReaper(store);
             store.m_blocks[c][store.m_counts[c]++] = data;
             return;
         }
@@ -179,7 +197,7 @@ void SR_ScanLineBlock::Release()
 std::size_t SR_ScanLineBlock::KeptCount(std::size_t size)
 {
     const int c = BlockSizeOf(size);
-    return c < 0 || t_blockStoreGone ? 0 : t_blockStore.m_counts[c];
+    return c < 0 ? 0 : t_blockStore.m_counts[c];
 }
 
 SR_DrawingObject::~SR_DrawingObject() = default;
@@ -445,7 +463,10 @@ void SR_Polygon::BuildScanLines(int first) const
 void SR_Polygon::UnPrepare()
 {
     m_pending = false;
-    m_scanLines = SR_ScanLineContainer();
+    // Most polygons hold no lines here (never built, or given back after
+    // their last row): nothing to clear.
+    if (m_scanLines.m_lines || m_scanLines.m_block.get())
+        m_scanLines = SR_ScanLineContainer();
     m_infos = nullptr;
     m_infoCount = 0;
 }

@@ -218,16 +218,23 @@ public:
         : m_data(std::exchange(other.m_data, nullptr))
         , m_size(std::exchange(other.m_size, 0))
     { }
+    // An empty block (most are: a polygon's lines go back after its last
+    // row) is replaced or destroyed without a call.
     SR_ScanLineBlock& operator=(SR_ScanLineBlock&& other) noexcept
     {
         if (this != &other) {
-            Release();
+            if (m_data)
+                Release();
             m_data = std::exchange(other.m_data, nullptr);
             m_size = std::exchange(other.m_size, 0);
         }
         return *this;
     }
-    ~SR_ScanLineBlock() { Release(); }
+    ~SR_ScanLineBlock()
+    {
+        if (m_data)
+            Release();
+    }
 
     std::byte* get() const { return m_data; }
     // How many bytes the block holds: at least what was asked.
