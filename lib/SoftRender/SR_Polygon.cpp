@@ -1551,6 +1551,40 @@ void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& optio
         m_columns.push_back({polygon.FirstColumn(), polygon.GetShader() ? polygon.LastColumn() : INT_MIN});
     }
     m_prepared = true;
+    PrepareHeld(height);
+}
+
+void SR_PolygonContainer::PrepareHeld(int height)
+{
+    m_heldRows = 0;
+    const std::size_t count = m_polygons.size();
+    const int first = std::max(m_lowest, 0);
+    const int end = m_highest < height ? m_highest + 1 : height;
+    if (count == 0 || first >= end)
+        return;
+    const std::size_t rows = std::size_t(end - first);
+    const std::size_t words = (count + 63) / 64;
+    if (rows * words > kHeldLimit)
+        return;
+    // Each polygon flips its bit at its first row and after its last; the
+    // rows then take the flips above them, word by word.
+    m_held.assign((rows + 1) * words, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const SR_Polygon& polygon = *m_polygons[i];
+        // What Prepare left: lines due or built, within the image.
+        if (!polygon.m_pending || m_columns[i].m_first > m_columns[i].m_last)
+            continue;
+        const int from = std::max(polygon.Lowest(), 0);
+        const uint64_t bit = uint64_t(1) << (i & 63);
+        m_held[std::size_t(from - first) * words + i / 64] ^= bit;
+        m_held[std::size_t(polygon.m_end - first) * words + i / 64] ^= bit;
+    }
+    for (std::size_t r = 1; r < rows; ++r)
+        for (std::size_t w = 0; w < words; ++w)
+            m_held[r * words + w] ^= m_held[(r - 1) * words + w];
+    m_heldFirst = first;
+    m_heldRows = int(rows);
+    m_heldWords = words;
 }
 
 void SR_PolygonContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& options)
@@ -1569,6 +1603,18 @@ void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
         for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons)
             if (polygon->Contains(row))
                 polygon->Shade(sampling);
+        return;
+    }
+    if (unsigned(row - m_heldFirst) < unsigned(m_heldRows)) {
+        const uint64_t* const held = m_held.data() + std::size_t(row - m_heldFirst) * m_heldWords;
+        for (std::size_t w = 0; w < m_heldWords; ++w)
+            for (uint64_t holding = held[w]; holding != 0; holding &= holding - 1) {
+                const std::size_t i = 64 * w + std::size_t(__builtin_ctzll(holding));
+                // Covered pixels take nothing more: a row whose columns are
+                // all covered has nothing to add.
+                if (sampling.NextUncovered(m_columns[i].m_first) <= m_columns[i].m_last)
+                    m_polygons[i]->ShadeRow(sampling);
+            }
         return;
     }
     // The polygons holding the row, 64 at a time as the bits of a word

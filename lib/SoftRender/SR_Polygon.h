@@ -431,6 +431,8 @@ public:
         m_polygons.clear();
         m_rows.clear();
         m_columns.clear();
+        m_held.clear();
+        m_heldRows = 0;
     }
     std::size_t size() const { return m_polygons.size(); }
     int Lowest() const { return m_lowest; }
@@ -449,9 +451,22 @@ private:
         int m_last;
     };
 
+    // The polygons that can shade each row of the image, as the bits of a
+    // word for every 64 polygons, rows m_heldFirst to m_heldFirst +
+    // m_heldRows - 1, from the last Prepare: a row reads its words rather
+    // than comparing every polygon's rows with it. Left out are polygons
+    // that shade nothing (outside the image, no columns of it, no shader).
+    // None (no rows) where it would take more than kHeldLimit words.
+    void PrepareHeld(int height);
+    static constexpr std::size_t kHeldLimit = std::size_t(1) << 20;
+
     std::vector<std::unique_ptr<SR_Polygon>> m_polygons;
     std::vector<int32_t> m_rows;
     std::vector<Columns> m_columns;
+    std::vector<uint64_t> m_held;
+    std::size_t m_heldWords = 0;
+    int m_heldFirst = 0;
+    int m_heldRows = 0;
     bool m_prepared = false;
     int m_lowest = INT_MAX;
     int m_highest = INT_MIN;
