@@ -238,6 +238,7 @@ SR_Polygon::~SR_Polygon() = default;
 void SR_Polygon::OpenOutline()
 {
     m_starts.push_back(m_points.size());
+    UpdateRoom();
 }
 
 void SR_Polygon::AddPoint(float x, float y)
@@ -246,20 +247,67 @@ void SR_Polygon::AddPoint(float x, float y)
         return;
     if (m_starts.empty())
         OpenOutline();
-    const SR_Point p {ClampCoordinate(x), ClampCoordinate(y)};
-    m_points.push_back(p);
-    Widen(p.m_x, p.m_y);
+    m_points.push_back({ClampCoordinate(x), ClampCoordinate(y)});
+    UpdateRoom();
+}
+
+void SR_Polygon::WidenFrom(std::size_t from) const
+{
+    const std::size_t end = m_points.size();
+    const SR_Point* const points = m_points.data();
+    std::size_t k = from;
+#if defined(__SSE2__)
+    if (end - from >= 4) {
+        // Two points a vector, x and y side by side, four points a step; the
+        // last step takes the last four, some of them twice (which leaves
+        // the extremes as they are) rather than branching on what is left.
+        static_assert(sizeof(SR_Point) == 2 * sizeof(float));
+        const float* const xy = reinterpret_cast<const float*>(points);
+        const __m128 lows = _mm_setr_ps(m_left, m_top, m_left, m_top);
+        const __m128 highs = _mm_setr_ps(m_right, m_bottom, m_right, m_bottom);
+        __m128 low0 = lows, low1 = lows, high0 = highs, high1 = highs;
+        for (; k + 4 < end; k += 4) {
+            const __m128 a = _mm_loadu_ps(xy + 2 * k), b = _mm_loadu_ps(xy + 2 * k + 4);
+            low0 = _mm_min_ps(low0, a);
+            high0 = _mm_max_ps(high0, a);
+            low1 = _mm_min_ps(low1, b);
+            high1 = _mm_max_ps(high1, b);
+        }
+        const __m128 a = _mm_loadu_ps(xy + 2 * (end - 4)), b = _mm_loadu_ps(xy + 2 * (end - 2));
+        __m128 low = _mm_min_ps(_mm_min_ps(low0, a), _mm_min_ps(low1, b));
+        __m128 high = _mm_max_ps(_mm_max_ps(high0, a), _mm_max_ps(high1, b));
+        low = _mm_min_ps(low, _mm_movehl_ps(low, low));
+        high = _mm_max_ps(high, _mm_movehl_ps(high, high));
+        m_left = _mm_cvtss_f32(low);
+        m_top = _mm_cvtss_f32(_mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1)));
+        m_right = _mm_cvtss_f32(high);
+        m_bottom = _mm_cvtss_f32(_mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 1, 1, 1)));
+        m_widened = end;
+        return;
+    }
+#endif
+    for (; k < end; ++k) {
+        m_left = std::min(m_left, points[k].m_x);
+        m_right = std::max(m_right, points[k].m_x);
+        m_top = std::min(m_top, points[k].m_y);
+        m_bottom = std::max(m_bottom, points[k].m_y);
+    }
+    m_widened = end;
 }
 
 void SR_Polygon::CloseOutline()
 {
     if (m_starts.empty())
         return;
+    // Points the outline drops count all the same.
+    Widen();
     const std::size_t start = m_starts.back();
     const std::size_t size = m_points.size() - start;
     const auto drop = [this, start] {
         m_points.Shrink(start);
         m_starts.pop_back();
+        m_widened = std::min(m_widened, start);
+        UpdateRoom();
     };
     if (size <= 2) {
         drop();
@@ -269,10 +317,12 @@ void SR_Polygon::CloseOutline()
     const SR_Point& last = m_points.back();
     if (first.m_x != last.m_x || first.m_y != last.m_y)
         return;
-    if (size == 3)
+    if (size == 3) {
         drop();
-    else
+    } else {
         m_points.pop_back();
+        m_widened = m_points.size();
+    }
 }
 
 std::vector<std::span<const SR_Point>> SR_Polygon::Outlines() const
@@ -286,6 +336,7 @@ std::vector<std::span<const SR_Point>> SR_Polygon::Outlines() const
 bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
 {
     UnPrepare();
+    Widen();
     // The rows of the highest and the lowest point are those of every point
     // at their extremes: worked out here once rather than a point at a time.
     if (m_top <= m_bottom)
@@ -662,8 +713,12 @@ const SR_ScanLine* SR_Polygon::LineAt(int row) const
     // Rows come top to bottom; one above those built (or the first one)
     // builds the lines from there on.
     if ((m_pending || (m_scanLines.m_lines && row < m_scanLines.m_first)) && row >= m_lowest && row >= 0
-        && row < m_end)
+        && row < m_end) {
+        // The lines take the points' columns for granted: points added since
+        // Prepare count too.
+        Widen();
         BuildScanLines(row);
+    }
     if (!m_scanLines.m_lines || row < m_scanLines.m_first || row >= m_scanLines.m_first + m_scanLines.m_count)
         return nullptr;
     return &m_scanLines.m_lines[std::size_t(row - m_scanLines.m_first)];

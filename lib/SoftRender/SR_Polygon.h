@@ -77,6 +77,7 @@ public:
     SR_SmallArray& operator=(const SR_SmallArray&) = delete;
 
     std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
     bool empty() const { return m_size == 0; }
     bool HasRoom() const { return m_size < m_capacity; }
     const T* data() const { return m_data; }
@@ -89,6 +90,8 @@ public:
             Grow();
         m_data[m_size++] = value;
     }
+    // push_back where there is room (size() < capacity()).
+    void PushWithinRoom(const T& value) { m_data[m_size++] = value; }
     void pop_back() { --m_size; }
     // Keeps the first n (n <= size).
     void Shrink(std::size_t n) { m_size = n; }
@@ -317,11 +320,10 @@ public:
     void Add(float x, float y)
     {
         // Most points are well inside the limit and go where the last
-        // outline has room.
-        if (std::fabs(x) <= kSR_CoordinateLimit && std::fabs(y) <= kSR_CoordinateLimit && !m_starts.empty()
-            && m_points.HasRoom()) {
-            m_points.push_back({x, y});
-            Widen(x, y);
+        // outline has room; their extremes are worked out once the outline
+        // is closed, many points at a time.
+        if (std::fabs(x) <= kSR_CoordinateLimit && std::fabs(y) <= kSR_CoordinateLimit && m_points.size() < m_room) {
+            m_points.PushWithinRoom({x, y});
             return;
         }
         AddPoint(x, y);
@@ -357,13 +359,15 @@ private:
     // Add for the points the inline part leaves: not finite, huge, or the
     // first of the outlines or one more than the polygon has room for.
     void AddPoint(float x, float y);
-    void Widen(float x, float y)
+    // Takes the points not yet looked at into the extremes.
+    void Widen() const
     {
-        m_left = std::min(m_left, x);
-        m_right = std::max(m_right, x);
-        m_top = std::min(m_top, y);
-        m_bottom = std::max(m_bottom, y);
+        if (m_widened != m_points.size())
+            WidenFrom(m_widened);
     }
+    void WidenFrom(std::size_t from) const;
+    // m_room for the outlines and points there are.
+    void UpdateRoom() { m_room = m_starts.empty() ? 0 : m_points.capacity(); }
     // Gives the scan lines' block back; they are built again if asked for.
     void ReleaseScanLines() const;
     // Builds the scan lines from row `first` to the last row prepared.
@@ -403,11 +407,16 @@ private:
     // segments point into it.
     mutable SR_PartialSegmentInfo* m_infos = nullptr;
     mutable std::size_t m_infoCount = 0;
-    // The least and the greatest x and y of the points added.
-    float m_left = kSR_CoordinateLimit;
-    float m_right = -kSR_CoordinateLimit;
-    float m_top = kSR_CoordinateLimit;
-    float m_bottom = -kSR_CoordinateLimit;
+    // The least and the greatest x and y of the first m_widened points
+    // added (Widen takes the others in; the lines are built from all).
+    mutable float m_left = kSR_CoordinateLimit;
+    mutable float m_right = -kSR_CoordinateLimit;
+    mutable float m_top = kSR_CoordinateLimit;
+    mutable float m_bottom = -kSR_CoordinateLimit;
+    mutable std::size_t m_widened = 0;
+    // How many points the inline part of Add may hold: the room of m_points
+    // while an outline is open, none before the first.
+    std::size_t m_room = 0;
 
     // The points of every outline one after the other, and where each
     // outline starts among them: the points of a typical region lie in the
