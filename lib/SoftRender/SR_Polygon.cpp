@@ -338,9 +338,18 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     UnPrepare();
     Widen();
     // The rows of the highest and the lowest point are those of every point
-    // at their extremes: worked out here once rather than a point at a time.
-    if (m_top <= m_bottom)
-        SetVerticalLimits(m_top, m_bottom);
+    // at their extremes: worked out here once rather than a point at a time
+    // (floor without a library call: the points lie well inside int).
+    if (m_top <= m_bottom) {
+        const double top = m_top, bottom = m_bottom;
+        if (top > -1.0e9 && bottom < 1.0e9) {
+            const int low = int(top) - (double(int(top)) > top), high = int(bottom) - (double(int(bottom)) > bottom);
+            m_lowest = std::min(m_lowest, low);
+            m_highest = std::max(m_highest, high);
+        } else {
+            SetVerticalLimits(m_top, m_bottom);
+        }
+    }
     if (m_lowest >= height || m_highest + 1 < 0)
         return false;
     const int first = std::max(m_lowest, 0);
@@ -1634,9 +1643,17 @@ void SR_PolygonContainer::PrepareHeld(int height)
         m_held[std::size_t(from - first) * words + i / 64] ^= bit;
         m_held[std::size_t(polygon.m_end - first) * words + i / 64] ^= bit;
     }
-    for (std::size_t r = 1; r < rows; ++r)
-        for (std::size_t w = 0; w < words; ++w)
-            m_held[r * words + w] ^= m_held[(r - 1) * words + w];
+    uint64_t* const held = m_held.data();
+    if (words == 1) {
+        // Most layers: one word a row.
+        uint64_t running = 0;
+        for (std::size_t r = 0; r < rows; ++r)
+            held[r] = running ^= held[r];
+    } else {
+        for (std::size_t r = 1; r < rows; ++r)
+            for (std::size_t w = 0; w < words; ++w)
+                held[r * words + w] ^= held[(r - 1) * words + w];
+    }
     m_heldFirst = first;
     m_heldRows = int(rows);
     m_heldWords = words;
