@@ -771,7 +771,13 @@ inline bool SR_ScanLine::ReachesUncovered(const SR_Sampling& sampling) const
 inline void SR_Polygon::ShadeRow(SR_Sampling& sampling) const
 {
     const int row = sampling.Row();
-    const SR_ScanLine* line = LineAt(row);
+    // Past its first row the polygon's lines are built and hold the row
+    // (rows come top to bottom): LineAt only for the others.
+    const SR_ScanLine* line;
+    if (m_scanLines.m_lines && unsigned(row - m_scanLines.m_first) < unsigned(m_scanLines.m_count))
+        line = &m_scanLines.m_lines[std::size_t(row - m_scanLines.m_first)];
+    else
+        line = LineAt(row);
     if (line && line->ReachesUncovered(sampling)) {
         if (m_constant)
             line->ShadeConstant(sampling, static_cast<const SR_ConstantShader&>(*m_shader).Colour());
