@@ -237,6 +237,8 @@ SR_Polygon::~SR_Polygon() = default;
 
 void SR_Polygon::OpenOutline()
 {
+    // The points not looked at stay within the last outline.
+    Widen();
     m_starts.push_back(m_points.size());
     UpdateRoom();
 }
@@ -253,46 +255,78 @@ void SR_Polygon::AddPoint(float x, float y)
 
 void SR_Polygon::WidenFrom(std::size_t from) const
 {
+    if (!TakeExtremes(from)) {
+        // What AddPoint does a point at a time: those not finite are
+        // dropped, the others brought within the limit.
+        std::size_t kept = from;
+        for (std::size_t k = from; k < m_points.size(); ++k) {
+            const SR_Point p = m_points[k];
+            if (std::isfinite(p.m_x) && std::isfinite(p.m_y))
+                m_points[kept++] = {ClampCoordinate(p.m_x), ClampCoordinate(p.m_y)};
+        }
+        m_points.Shrink(kept);
+        TakeExtremes(from);
+    }
+    m_widened = m_points.size();
+}
+
+bool SR_Polygon::TakeExtremes(std::size_t from) const
+{
     const std::size_t end = m_points.size();
     const SR_Point* const points = m_points.data();
-    std::size_t k = from;
 #if defined(__SSE2__)
     if (end - from >= 4) {
         // Two points a vector, x and y side by side, four points a step; the
         // last step takes the last four, some of them twice (which leaves
         // the extremes as they are) rather than branching on what is left.
+        // A coordinate not a number shows in an unordered comparison, one
+        // infinite or huge in the extremes.
         static_assert(sizeof(SR_Point) == 2 * sizeof(float));
         const float* const xy = reinterpret_cast<const float*>(points);
         const __m128 lows = _mm_setr_ps(m_left, m_top, m_left, m_top);
         const __m128 highs = _mm_setr_ps(m_right, m_bottom, m_right, m_bottom);
-        __m128 low0 = lows, low1 = lows, high0 = highs, high1 = highs;
+        __m128 low0 = lows, low1 = lows, high0 = highs, high1 = highs, unordered = _mm_setzero_ps();
+        std::size_t k = from;
         for (; k + 4 < end; k += 4) {
             const __m128 a = _mm_loadu_ps(xy + 2 * k), b = _mm_loadu_ps(xy + 2 * k + 4);
             low0 = _mm_min_ps(low0, a);
             high0 = _mm_max_ps(high0, a);
             low1 = _mm_min_ps(low1, b);
             high1 = _mm_max_ps(high1, b);
+            unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(a, b));
         }
         const __m128 a = _mm_loadu_ps(xy + 2 * (end - 4)), b = _mm_loadu_ps(xy + 2 * (end - 2));
+        unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(a, b));
         __m128 low = _mm_min_ps(_mm_min_ps(low0, a), _mm_min_ps(low1, b));
         __m128 high = _mm_max_ps(_mm_max_ps(high0, a), _mm_max_ps(high1, b));
         low = _mm_min_ps(low, _mm_movehl_ps(low, low));
         high = _mm_max_ps(high, _mm_movehl_ps(high, high));
+        const __m128 beyond = _mm_or_ps(_mm_cmplt_ps(low, _mm_set1_ps(-kSR_CoordinateLimit)),
+            _mm_cmpgt_ps(high, _mm_set1_ps(kSR_CoordinateLimit)));
+        if (_mm_movemask_ps(unordered) != 0 || (_mm_movemask_ps(beyond) & 3) != 0)
+            return false;
         m_left = _mm_cvtss_f32(low);
         m_top = _mm_cvtss_f32(_mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1)));
         m_right = _mm_cvtss_f32(high);
         m_bottom = _mm_cvtss_f32(_mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 1, 1, 1)));
-        m_widened = end;
-        return;
+        return true;
     }
 #endif
-    for (; k < end; ++k) {
-        m_left = std::min(m_left, points[k].m_x);
-        m_right = std::max(m_right, points[k].m_x);
-        m_top = std::min(m_top, points[k].m_y);
-        m_bottom = std::max(m_bottom, points[k].m_y);
+    float left = m_left, right = m_right, top = m_top, bottom = m_bottom;
+    for (std::size_t k = from; k < end; ++k) {
+        const float x = points[k].m_x, y = points[k].m_y;
+        if (!(std::fabs(x) <= kSR_CoordinateLimit && std::fabs(y) <= kSR_CoordinateLimit))
+            return false;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
     }
-    m_widened = end;
+    m_left = left;
+    m_right = right;
+    m_top = top;
+    m_bottom = bottom;
+    return true;
 }
 
 void SR_Polygon::CloseOutline()
@@ -327,6 +361,7 @@ void SR_Polygon::CloseOutline()
 
 std::vector<std::span<const SR_Point>> SR_Polygon::Outlines() const
 {
+    Widen();
     std::vector<std::span<const SR_Point>> outlines;
     for (std::size_t k = 0; k < m_starts.size(); ++k)
         outlines.push_back(OutlineAt(k));

@@ -319,10 +319,11 @@ public:
     // the points span (Lowest, Highest, Contains) are known from Prepare on.
     void Add(float x, float y)
     {
-        // Most points are well inside the limit and go where the last
-        // outline has room; their extremes are worked out once the outline
-        // is closed, many points at a time.
-        if (std::fabs(x) <= kSR_CoordinateLimit && std::fabs(y) <= kSR_CoordinateLimit && m_points.size() < m_room) {
+        // Most points go where the last outline has room as they come: they
+        // are looked at once the outline is closed (or its points are read),
+        // many at a time, for their extremes and for coordinates not finite
+        // (the point dropped then) or beyond the limit (brought within).
+        if (m_points.size() < m_room) {
             m_points.PushWithinRoom({x, y});
             return;
         }
@@ -359,13 +360,17 @@ private:
     // Add for the points the inline part leaves: not finite, huge, or the
     // first of the outlines or one more than the polygon has room for.
     void AddPoint(float x, float y);
-    // Takes the points not yet looked at into the extremes.
+    // Looks at the points added since the last look (all of the last
+    // outline's: OpenOutline looks first) and takes them into the extremes.
     void Widen() const
     {
         if (m_widened != m_points.size())
             WidenFrom(m_widened);
     }
     void WidenFrom(std::size_t from) const;
+    // The extremes with points `from` on, false (nothing taken) where one of
+    // them has a coordinate that is not finite or beyond the limit.
+    bool TakeExtremes(std::size_t from) const;
     // m_room for the outlines and points there are.
     void UpdateRoom() { m_room = m_starts.empty() ? 0 : m_points.capacity(); }
     // Gives the scan lines' block back; they are built again if asked for.
@@ -421,8 +426,9 @@ private:
     // The points of every outline one after the other, and where each
     // outline starts among them: the points of a typical region lie in the
     // polygon itself.
+    // Mutable: the points not yet looked at are put right when first read.
     static constexpr std::size_t kInlinePoints = 64;
-    SR_SmallArray<SR_Point, kInlinePoints> m_points;
+    mutable SR_SmallArray<SR_Point, kInlinePoints> m_points;
     SR_SmallArray<std::size_t, 4> m_starts;
 };
 

@@ -1218,5 +1218,27 @@ TEST(Composition, PolygonRowsAndColumnsSpanEveryPoint)
     EXPECT_EQ(polygon.FirstColumn(), 0);
     EXPECT_EQ(polygon.LastColumn(), 120);
     ASSERT_EQ(polygon.Outlines().size(), 2u);
-    EXPECT_EQ(polygon.Outlines()[0].size(), 3u);
+    ASSERT_EQ(polygon.Outlines()[0].size(), 3u);
+    EXPECT_EQ(polygon.Outlines()[0][2].m_y, kSR_CoordinateLimit);
+
+    // Points are looked at many at a time: wherever among them one not
+    // finite or huge lies, an open outline read shows the others, in order.
+    for (int at = 0; at < 9; ++at)
+        for (const float bad : {NAN, INFINITY, -INFINITY, -3e9f}) {
+            SR_Polygon open(false, new SR_ConstantShader(kRed));
+            open.OpenOutline();
+            for (int k = 0; k < 9; ++k)
+                open.Add(k == at && bad == -3e9f ? bad : float(k), k == at && bad != -3e9f ? bad : float(2 * k));
+            const auto outlines = open.Outlines();
+            ASSERT_EQ(outlines.size(), 1u);
+            const std::size_t kept = bad == -3e9f ? 9u : 8u;
+            ASSERT_EQ(outlines[0].size(), kept) << at << " " << bad;
+            for (std::size_t k = 0, j = 0; k < 9; ++k) {
+                if (kept == 8u && int(k) == at)
+                    continue;
+                EXPECT_EQ(outlines[0][j].m_x, int(k) == at ? -kSR_CoordinateLimit : float(k)) << at << " " << bad;
+                EXPECT_EQ(outlines[0][j].m_y, float(2 * k)) << at << " " << bad;
+                ++j;
+            }
+        }
 }
