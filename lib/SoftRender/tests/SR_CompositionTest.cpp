@@ -1242,3 +1242,44 @@ TEST(Composition, PolygonRowsAndColumnsSpanEveryPoint)
             }
         }
 }
+
+// A layer whose row table would be too large (8,256 polygons over 8,200
+// rows: more than 2^20 words) finds its polygons row by row instead; it must
+// draw what the same polygons draw 64 to a layer, each of those with a table.
+TEST(Composition, LayerTooLargeForARowTableDrawsAsLayersOf64)
+{
+    constexpr int kWidth = 6, kHeight = 8200, kCount = 8256;
+    const auto polygonAt = [](int k) {
+        std::mt19937 random(unsigned(7 + k));
+        std::uniform_real_distribution<float> x(-2.0f, kWidth + 1.0f), size(0.4f, 4.0f), channel(0.0f, 255.0f);
+        const float x0 = x(random), y0 = float(k) + 0.25f * float(k % 4) - 2.0f, w = size(random), h = size(random);
+        auto* polygon = new SR_Polygon(
+            false, new SR_ConstantShader(Premultiplied(channel(random), channel(random), channel(random), 1.0f)));
+        polygon->OpenOutline();
+        polygon->Add(x0, y0);
+        polygon->Add(x0 + w, y0 + 0.4f * h);
+        polygon->Add(x0 + 0.5f * w, y0 + h);
+        polygon->CloseOutline();
+        return polygon;
+    };
+    Target together({255, 255, 255, 255}, kWidth, kHeight), split({255, 255, 255, 255}, kWidth, kHeight);
+    RenderFlags flags;
+    flags.exact = false;
+    SR_LayerContainer one, many;
+    auto* layer = new SR_DrawingLayer;
+    for (int k = 0; k < kCount; ++k)
+        layer->Polygons().Add(polygonAt(k));
+    one.Add(layer);
+    // The first polygons of a layer lie in front, as does the last layer.
+    for (int first = kCount - 64; first >= 0; first -= 64) {
+        auto* part = new SR_DrawingLayer;
+        for (int k = first; k < first + 64; ++k)
+            part->Polygons().Add(polygonAt(k));
+        many.Add(part);
+    }
+    ResetNewOrder();
+    Render(one, together.canvas, flags);
+    ResetNewOrder();
+    Render(many, split.canvas, flags);
+    EXPECT_EQ(DifferingPixels(together, split, kWidth, kHeight), 0);
+}
