@@ -242,18 +242,6 @@ SR_MaskLine::SR_MaskLine(int width, int row)
     , m_interior(new uint64_t[(std::size_t(m_width) + 63) / 64]())
 { }
 
-void SR_MaskLine::Reset(int row)
-{
-    // Through a local: the stores cannot move the masks.
-    SR_SamplingMask* const masks = m_masks.get();
-    for (int i = m_first; i <= m_last; ++i)
-        masks[i].SetEmpty();
-    m_first = INT_MAX;
-    m_last = INT_MIN + 1;
-    m_row = row;
-    m_addedCoverage = false;
-}
-
 void SR_MaskLine::Add(const SR_MaskLine& other)
 {
     if (!other.HasRange())
@@ -328,19 +316,6 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
     m_tabled.reserve(std::size_t(m_width));
 }
 
-void SR_WideMaskLine::Reset(int row)
-{
-    // Kept edges are written whole before they are read: only counters and
-    // steps need clearing.
-    for (std::size_t n = 0; n < m_countedSize; ++n)
-        Forget(std::size_t(m_counted[n]));
-    for (int p : m_tabled)
-        std::memset(&m_masks[std::size_t(p)], 0, sizeof(SR_WideSamplingMask));
-    m_countedSize = 0;
-    m_tabled.clear();
-    m_row = row;
-}
-
 void SR_WideMaskLine::AddToSteps(int8_t* steps, const uint8_t rows[16], bool up)
 {
 #if defined(__SSE2__)
@@ -366,6 +341,43 @@ void SR_WideMaskLine::AddToSteps(int8_t* steps, const uint8_t rows[16], bool up)
 #endif
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// AddToSteps of one edge into the table's rows held two a register (row 2w
+// in the low half of register w, 2w + 1 in the high one).
+[[gnu::target("avx2"), gnu::always_inline]] inline void AddToStepsAvx2(__m256i table[8], const uint8_t* rows, bool up)
+{
+    const __m256i counts = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows)));
+    // Saturating, as AddToSteps: adding -1 is taking 1 away.
+    const __m256i step = _mm256_set1_epi8(up ? 1 : -1);
+    const __m256i two = _mm256_set1_epi8(2);
+    __m256i level = _mm256_setr_epi64x(0x0101010101010101, 0x0101010101010101, 0x0202020202020202, 0x0202020202020202);
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        table[w] = _mm256_adds_epi8(table[w], _mm256_and_si256(_mm256_cmpeq_epi8(counts, level), step));
+        level = _mm256_add_epi8(level, two);
+    }
+}
+
+} // namespace
+
+// The kept edges and one more into the pixel's steps, in order, the table
+// in registers throughout rather than read and written back for each edge.
+[[gnu::target("avx2")]] void SR_WideMaskLine::AddKeptToStepsAvx2(
+    int8_t* steps, const KeptEdges& kept, unsigned keptUp, const uint8_t rows[16], bool up)
+{
+    __m256i table[8];
+    for (int w = 0; w < 8; ++w)
+        table[w] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + 32 * w));
+    for (int e = 0; e < kEdges; ++e)
+        AddToStepsAvx2(table, kept[std::size_t(e)].data(), (keptUp >> e) & 1);
+    AddToStepsAvx2(table, rows, up);
+    for (int w = 0; w < 8; ++w)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + 32 * w), table[w]);
+}
+#endif
+
 void SR_WideMaskLine::AddFurtherEdge(int pixel, const uint8_t rows[16], bool up)
 {
     const std::size_t p = std::size_t(pixel);
@@ -377,10 +389,16 @@ void SR_WideMaskLine::AddFurtherEdge(int pixel, const uint8_t rows[16], bool up)
                 AddToColumn(table + 16 * c, rows[c], up);
         return;
     case kKept:
-        for (int e = 0; e < kEdges; ++e)
-            AddToSteps(table, m_kept[p][std::size_t(e)].data(), (m_keptUp[p] >> e) & 1);
         m_kind[p] = kSteps;
         m_tabled.push_back(pixel);
+#if defined(__x86_64__)
+        if (m_avx2) {
+            AddKeptToStepsAvx2(table, m_kept[p], m_keptUp[p], rows, up);
+            return;
+        }
+#endif
+        for (int e = 0; e < kEdges; ++e)
+            AddToSteps(table, m_kept[p][std::size_t(e)].data(), (m_keptUp[p] >> e) & 1);
         break;
     default:
         break;
@@ -501,15 +519,8 @@ void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
             mask.m_words[w] &= ~words[w];
 }
 
-void SR_WideMaskLine::CombineCounted(SR_MaskLine& line, bool interior)
+void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
 {
-#if defined(__x86_64__)
-    if (m_avx2) {
-        CombineCountedAvx2(line, interior);
-        m_countedSize = 0;
-        return;
-    }
-#endif
     for (std::size_t n = 0; n < m_countedSize; ++n) {
         const int p = m_counted[n];
         line.Touch(p, p);
@@ -547,5 +558,6 @@ void SR_WideMaskLine::CombineCounted(SR_MaskLine& line, bool interior)
             Combine(p, mask);
         Forget(i);
     }
+    m_countedSize = 0;
 }
 #endif

@@ -103,6 +103,19 @@ private:
     bool m_addedCoverage = false;
 };
 
+// Inline, as the resets of every row are: the lines are mostly left empty.
+inline void SR_MaskLine::Reset(int row)
+{
+    // Through a local: the stores cannot move the masks.
+    SR_SamplingMask* const masks = m_masks.get();
+    for (int i = m_first; i <= m_last; ++i)
+        masks[i].SetEmpty();
+    m_first = INT_MAX;
+    m_last = INT_MIN + 1;
+    m_row = row;
+    m_addedCoverage = false;
+}
+
 // Marks pixels `first` to `last` (0 or more) in `bits`, one bit a pixel.
 inline void SR_MarkPixels(uint64_t* bits, int first, int last)
 {
@@ -194,7 +207,17 @@ public:
     // into its mask (Combine). The pixels are forgotten on the way, as a
     // reset forgets them (their counters and steps are left for it to
     // clear): none is counted afterwards.
-    void CombineCounted(SR_MaskLine& line, bool interior);
+    void CombineCounted(SR_MaskLine& line, bool interior)
+    {
+        // Inline: each row's call goes straight to the way it takes.
+#if defined(__x86_64__)
+        if (m_avx2) {
+            CombineCountedAvx2(line, interior);
+            return;
+        }
+#endif
+        CombineCountedEach(line, interior);
+    }
     // Adds 1 (up) or -1 to the first `rows` counters of a column, saturating.
     static void AddToColumn(int8_t* counter, int rows, bool up);
     // The pixels whose counters were counted since the last reset, in the
@@ -229,13 +252,18 @@ private:
     void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
     // The kept edges into the counters.
     void CountKeptEdges(int pixel);
-    // CombineCounted's AVX2 build.
+    // CombineCounted's AVX2 build, and the general one, pixel by pixel.
     void CombineCountedAvx2(SR_MaskLine& line, bool interior);
+    void CombineCountedEach(SR_MaskLine& line, bool interior);
     // The rows each column of `rows` counts, as mask words: bit c of row r
     // where column c counts more than r rows (AVX2 where it is used).
     void CountRows(const uint8_t* rows, uint32_t words[8]) const;
     // One edge into a table of steps, saturating.
     static void AddToSteps(int8_t* steps, const uint8_t rows[16], bool up);
+    // AddToSteps of the kept edges (directions `keptUp`, bit e for edge e)
+    // and then of `rows`, with AVX2.
+    static void AddKeptToStepsAvx2(
+        int8_t* steps, const KeptEdges& kept, unsigned keptUp, const uint8_t rows[16], bool up);
 
     std::unique_ptr<SR_WideSamplingMask[]> m_masks;
     // What a pixel holds: nothing, kept edges, steps or counters.
@@ -255,6 +283,19 @@ private:
     // is made.
     bool m_avx2;
 };
+
+inline void SR_WideMaskLine::Reset(int row)
+{
+    // Kept edges are written whole before they are read: only counters and
+    // steps need clearing.
+    for (std::size_t n = 0; n < m_countedSize; ++n)
+        Forget(std::size_t(m_counted[n]));
+    for (int p : m_tabled)
+        std::memset(&m_masks[std::size_t(p)], 0, sizeof(SR_WideSamplingMask));
+    m_countedSize = 0;
+    m_tabled.clear();
+    m_row = row;
+}
 
 namespace SR_Detail {
 // Entry n: 1 in the first n bytes, 0 in the others.

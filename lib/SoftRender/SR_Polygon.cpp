@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 
 #if defined(__SSE2__)
@@ -79,28 +80,45 @@ std::size_t KeptLimit(int c)
     return std::min(SR_ScanLineBlock::kKeptPerSize, kKeptBytesPerSize >> (kSmallestBlockShift + c));
 }
 
+// The store itself holds nothing to destroy, so that it lives as long as
+// the thread and one look-up of it serves a whole call; its blocks go back to
+// the system when the thread's StoreReaper goes, from which on `m_gone` sends
+// blocks given back straight to the system.
 struct BlockStore
 {
     std::byte* m_blocks[kBlockSizes][SR_ScanLineBlock::kKeptPerSize];
-    std::size_t m_counts[kBlockSizes] = {};
-
-    BlockStore() = default;
-    BlockStore(const BlockStore&) = delete;
-    BlockStore& operator=(const BlockStore&) = delete;
-    ~BlockStore();
+    std::size_t m_counts[kBlockSizes];
+    bool m_gone;
+    bool m_reaperMade;
 };
 
-// Set once the thread's store is gone: blocks freed later (by objects that
-// outlive it) go back to the system.
-thread_local bool t_blockStoreGone = false;
-thread_local BlockStore t_blockStore;
+static_assert(std::is_trivially_destructible_v<BlockStore>);
 
-BlockStore::~BlockStore()
+thread_local BlockStore t_blockStore {};
+
+struct StoreReaper
 {
-    for (int c = 0; c < kBlockSizes; ++c)
-        for (std::size_t i = 0; i < m_counts[c]; ++i)
-            delete[] m_blocks[c][i];
-    t_blockStoreGone = true;
+    StoreReaper() = default;
+    StoreReaper(const StoreReaper&) = delete;
+    StoreReaper& operator=(const StoreReaper&) = delete;
+    ~StoreReaper()
+    {
+        BlockStore& store = t_blockStore;
+        for (int c = 0; c < kBlockSizes; ++c) {
+            for (std::size_t i = 0; i < store.m_counts[c]; ++i)
+                delete[] store.m_blocks[c][i];
+            store.m_counts[c] = 0;
+        }
+        store.m_gone = true;
+    }
+};
+
+// The first block kept by a thread makes its reaper.
+[[gnu::noinline]] void MakeReaper(BlockStore& store)
+{
+    thread_local StoreReaper reaper;
+    (void)&reaper;
+    store.m_reaperMade = true;
 }
 
 // A pair of top crossings a < b clipped to a line of `width` pixels: the
@@ -149,12 +167,10 @@ SR_ScanLineBlock::SR_ScanLineBlock(std::size_t size)
         return;
     }
     m_size = std::size_t(1) << (kSmallestBlockShift + c);
-    if (!t_blockStoreGone) {
-        BlockStore& store = t_blockStore;
-        if (store.m_counts[c] != 0) {
-            m_data = store.m_blocks[c][--store.m_counts[c]];
-            return;
-        }
+    BlockStore& store = t_blockStore;
+    if (store.m_counts[c] != 0) {
+        m_data = store.m_blocks[c][--store.m_counts[c]];
+        return;
     }
     m_data = new std::byte[m_size];
 }
@@ -166,9 +182,11 @@ void SR_ScanLineBlock::Release()
     std::byte* const data = std::exchange(m_data, nullptr);
     const int c = m_size <= (std::size_t(1) << (kSmallestBlockShift + kBlockSizes - 1)) ? BlockSizeOf(m_size) : -1;
     m_size = 0;
-    if (c >= 0 && !t_blockStoreGone) {
+    if (c >= 0) {
         BlockStore& store = t_blockStore;
-        if (store.m_counts[c] < KeptLimit(c)) {
+        if (store.m_counts[c] < KeptLimit(c) && !store.m_gone) {
+            if (!store.m_reaperMade)
+                MakeReaper(store);
             store.m_blocks[c][store.m_counts[c]++] = data;
             return;
         }
@@ -179,7 +197,7 @@ void SR_ScanLineBlock::Release()
 std::size_t SR_ScanLineBlock::KeptCount(std::size_t size)
 {
     const int c = BlockSizeOf(size);
-    return c < 0 || t_blockStoreGone ? 0 : t_blockStore.m_counts[c];
+    return c < 0 ? 0 : t_blockStore.m_counts[c];
 }
 
 SR_DrawingObject::~SR_DrawingObject() = default;
@@ -219,7 +237,10 @@ SR_Polygon::~SR_Polygon() = default;
 
 void SR_Polygon::OpenOutline()
 {
+    // The points not looked at stay within the last outline.
+    Widen();
     m_starts.push_back(m_points.size());
+    UpdateRoom();
 }
 
 void SR_Polygon::AddPoint(float x, float y)
@@ -228,20 +249,99 @@ void SR_Polygon::AddPoint(float x, float y)
         return;
     if (m_starts.empty())
         OpenOutline();
-    const SR_Point p {ClampCoordinate(x), ClampCoordinate(y)};
-    m_points.push_back(p);
-    Widen(p.m_x, p.m_y);
+    m_points.push_back({ClampCoordinate(x), ClampCoordinate(y)});
+    UpdateRoom();
+}
+
+void SR_Polygon::WidenFrom(std::size_t from) const
+{
+    if (!TakeExtremes(from)) {
+        // What AddPoint does a point at a time: those not finite are
+        // dropped, the others brought within the limit.
+        std::size_t kept = from;
+        for (std::size_t k = from; k < m_points.size(); ++k) {
+            const SR_Point p = m_points[k];
+            if (std::isfinite(p.m_x) && std::isfinite(p.m_y))
+                m_points[kept++] = {ClampCoordinate(p.m_x), ClampCoordinate(p.m_y)};
+        }
+        m_points.Shrink(kept);
+        TakeExtremes(from);
+    }
+    m_widened = m_points.size();
+}
+
+bool SR_Polygon::TakeExtremes(std::size_t from) const
+{
+    const std::size_t end = m_points.size();
+    const SR_Point* const points = m_points.data();
+#if defined(__SSE2__)
+    if (end - from >= 4) {
+        // Two points a vector, x and y side by side, four points a step; the
+        // last step takes the last four, some of them twice (which leaves
+        // the extremes as they are) rather than branching on what is left.
+        // A coordinate not a number shows in an unordered comparison, one
+        // infinite or huge in the extremes.
+        static_assert(sizeof(SR_Point) == 2 * sizeof(float));
+        const float* const xy = reinterpret_cast<const float*>(points);
+        const __m128 lows = _mm_setr_ps(m_left, m_top, m_left, m_top);
+        const __m128 highs = _mm_setr_ps(m_right, m_bottom, m_right, m_bottom);
+        __m128 low0 = lows, low1 = lows, high0 = highs, high1 = highs, unordered = _mm_setzero_ps();
+        std::size_t k = from;
+        for (; k + 4 < end; k += 4) {
+            const __m128 a = _mm_loadu_ps(xy + 2 * k), b = _mm_loadu_ps(xy + 2 * k + 4);
+            low0 = _mm_min_ps(low0, a);
+            high0 = _mm_max_ps(high0, a);
+            low1 = _mm_min_ps(low1, b);
+            high1 = _mm_max_ps(high1, b);
+            unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(a, b));
+        }
+        const __m128 a = _mm_loadu_ps(xy + 2 * (end - 4)), b = _mm_loadu_ps(xy + 2 * (end - 2));
+        unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(a, b));
+        __m128 low = _mm_min_ps(_mm_min_ps(low0, a), _mm_min_ps(low1, b));
+        __m128 high = _mm_max_ps(_mm_max_ps(high0, a), _mm_max_ps(high1, b));
+        low = _mm_min_ps(low, _mm_movehl_ps(low, low));
+        high = _mm_max_ps(high, _mm_movehl_ps(high, high));
+        const __m128 beyond = _mm_or_ps(_mm_cmplt_ps(low, _mm_set1_ps(-kSR_CoordinateLimit)),
+            _mm_cmpgt_ps(high, _mm_set1_ps(kSR_CoordinateLimit)));
+        if (_mm_movemask_ps(unordered) != 0 || (_mm_movemask_ps(beyond) & 3) != 0)
+            return false;
+        m_left = _mm_cvtss_f32(low);
+        m_top = _mm_cvtss_f32(_mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1)));
+        m_right = _mm_cvtss_f32(high);
+        m_bottom = _mm_cvtss_f32(_mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 1, 1, 1)));
+        return true;
+    }
+#endif
+    float left = m_left, right = m_right, top = m_top, bottom = m_bottom;
+    for (std::size_t k = from; k < end; ++k) {
+        const float x = points[k].m_x, y = points[k].m_y;
+        if (!(std::fabs(x) <= kSR_CoordinateLimit && std::fabs(y) <= kSR_CoordinateLimit))
+            return false;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    m_left = left;
+    m_right = right;
+    m_top = top;
+    m_bottom = bottom;
+    return true;
 }
 
 void SR_Polygon::CloseOutline()
 {
     if (m_starts.empty())
         return;
+    // Points the outline drops count all the same.
+    Widen();
     const std::size_t start = m_starts.back();
     const std::size_t size = m_points.size() - start;
     const auto drop = [this, start] {
         m_points.Shrink(start);
         m_starts.pop_back();
+        m_widened = std::min(m_widened, start);
+        UpdateRoom();
     };
     if (size <= 2) {
         drop();
@@ -251,14 +351,17 @@ void SR_Polygon::CloseOutline()
     const SR_Point& last = m_points.back();
     if (first.m_x != last.m_x || first.m_y != last.m_y)
         return;
-    if (size == 3)
+    if (size == 3) {
         drop();
-    else
+    } else {
         m_points.pop_back();
+        m_widened = m_points.size();
+    }
 }
 
 std::vector<std::span<const SR_Point>> SR_Polygon::Outlines() const
 {
+    Widen();
     std::vector<std::span<const SR_Point>> outlines;
     for (std::size_t k = 0; k < m_starts.size(); ++k)
         outlines.push_back(OutlineAt(k));
@@ -268,10 +371,20 @@ std::vector<std::span<const SR_Point>> SR_Polygon::Outlines() const
 bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
 {
     UnPrepare();
+    Widen();
     // The rows of the highest and the lowest point are those of every point
-    // at their extremes: worked out here once rather than a point at a time.
-    if (m_top <= m_bottom)
-        SetVerticalLimits(m_top, m_bottom);
+    // at their extremes: worked out here once rather than a point at a time
+    // (floor without a library call: the points lie well inside int).
+    if (m_top <= m_bottom) {
+        const double top = m_top, bottom = m_bottom;
+        if (top > -1.0e9 && bottom < 1.0e9) {
+            const int low = int(top) - (double(int(top)) > top), high = int(bottom) - (double(int(bottom)) > bottom);
+            m_lowest = std::min(m_lowest, low);
+            m_highest = std::max(m_highest, high);
+        } else {
+            SetVerticalLimits(m_top, m_bottom);
+        }
+    }
     if (m_lowest >= height || m_highest + 1 < 0)
         return false;
     const int first = std::max(m_lowest, 0);
@@ -779,7 +892,10 @@ void SR_Polygon::BuildScanLines(int first) const
 void SR_Polygon::UnPrepare()
 {
     m_pending = false;
-    m_scanLines = SR_ScanLineContainer();
+    // Most polygons hold no lines here (never built, or given back after
+    // their last row): nothing to clear.
+    if (m_scanLines.m_lines || m_scanLines.m_block.get())
+        m_scanLines = SR_ScanLineContainer();
     m_infos = nullptr;
     m_infoCount = 0;
 }
@@ -1000,8 +1116,12 @@ const SR_ScanLine* SR_Polygon::LineAt(int row) const
     // Rows come top to bottom; one above those built (or the first one)
     // builds the lines from there on.
     if ((m_pending || (m_scanLines.m_lines && row < m_scanLines.m_first)) && row >= m_lowest && row >= 0
-        && row < m_end)
+        && row < m_end) {
+        // The lines take the points' columns for granted: points added since
+        // Prepare count too.
+        Widen();
         BuildScanLines(row);
+    }
     if (!m_scanLines.m_lines || row < m_scanLines.m_first || row >= m_scanLines.m_first + m_scanLines.m_count)
         return nullptr;
     return &m_scanLines.m_lines[std::size_t(row - m_scanLines.m_first)];
@@ -1045,7 +1165,13 @@ inline bool SR_ScanLine::ReachesUncovered(const SR_Sampling& sampling) const
 inline void SR_Polygon::ShadeRow(SR_Sampling& sampling) const
 {
     const int row = sampling.Row();
-    const SR_ScanLine* line = LineAt(row);
+    // Past its first row the polygon's lines are built and hold the row
+    // (rows come top to bottom): LineAt only for the others.
+    const SR_ScanLine* line;
+    if (m_scanLines.m_lines && unsigned(row - m_scanLines.m_first) < unsigned(m_scanLines.m_count))
+        line = &m_scanLines.m_lines[std::size_t(row - m_scanLines.m_first)];
+    else
+        line = LineAt(row);
     if (line && line->ReachesUncovered(sampling)) {
         if (m_constant)
             line->ShadeConstant(sampling, static_cast<const SR_ConstantShader&>(*m_shader).Colour());
@@ -1183,10 +1309,11 @@ namespace {
 // `width` pixels (`subColumns` sub-columns) at `row`: the sub-columns of a
 // covered pixel only carry the crossing's sub-row on; the others of each
 // pixel go to `count(pixel, o, m, from, to, up)`, which counts sub-columns
-// `from` to `to` and moves the crossing `o` on.
-template <typename Count>
+// `from` to `to` and moves the crossing `o` on. `walk.Begin(o, m)` first
+// sees the segment's first crossing and slope.
+template <typename Walk, typename Count>
 [[gnu::always_inline]] inline void WalkSegment(const SR_PartialSegment& segment, const SR_Sampling& sampling,
-    float width, int subColumns, double row, Count&& count)
+    float width, int subColumns, double row, Walk& walk, Count&& count)
 {
     float x0 = segment.m_xFrom, x1 = segment.m_xTo;
     if (x0 < 0.0f)
@@ -1200,6 +1327,7 @@ template <typename Count>
     const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), subColumns);
     double o = (double(info.m_m) * x0 + info.m_b - row) * 16.0;
     const double m = info.m_m;
+    walk.Begin(o, m);
     for (int l = l0; l < l1;) {
         const int pixel = l >> 4;
         const int end = std::min(l1, (pixel + 1) << 4);
@@ -1224,10 +1352,12 @@ template <typename Words>
 [[gnu::always_inline]] inline void SR_ScanLine::DrawSegment(
     SR_WideMaskLine& wide, const SR_PartialSegment& segment, const SR_Sampling& sampling, const SegmentRow& row)
 {
-    WalkSegment(segment, sampling, row.m_width, row.m_subColumns, row.m_row,
-        [&](int pixel, double& o, double m, int from, int to, bool up) __attribute__((always_inline)) {
+    typename Words::Walk walk;
+    WalkSegment(
+        segment, sampling, row.m_width, row.m_subColumns, row.m_row,
+        walk, [&](int pixel, double& o, double m, int from, int to, bool up) __attribute__((always_inline)) {
             typename Words::Counts counts;
-            if (Words::Count(o, m, from, to, counts)) {
+            if (walk.Count(o, m, from, to, counts)) {
                 alignas(16) uint8_t bytes[16];
                 wide.AddEdge(pixel, Words::Bytes(counts, bytes), up);
             }
@@ -1409,6 +1539,15 @@ struct LineWords
     {
         return CountSubRows(o, m, from, to, counts.rows);
     }
+    // A segment's pixels one after the other, Count each.
+    struct Walk
+    {
+        void Begin(double, double) { }
+        [[gnu::always_inline]] bool Count(double& o, double m, int from, int to, Counts& counts) const
+        {
+            return LineWords::Count(o, m, from, to, counts);
+        }
+    };
     [[gnu::always_inline]] static void Of(const SR_WideMaskLine& wide, const Counts& counts, uint32_t words[8])
     {
         wide.EdgeRows(counts.rows, words);
@@ -1435,6 +1574,8 @@ struct LineWords
 };
 
 #if defined(__x86_64__)
+template <class Words> struct ExactWalk;
+
 // LineWords with AVX2, inline, the counts kept in a register. A run of
 // columns that stays within the row is counted without a branch on its
 // length (the column loop's exits were the row's most mispredicted
@@ -1450,6 +1591,8 @@ struct Avx2Words
     {
         __m128i bytes;
     };
+    // The walk of a segment's pixels, Count each.
+    using Walk = ExactWalk<Avx2Words>;
     [[gnu::target("avx2")]] static bool Count(double& o, double m, int from, int to, Counts& counts)
     {
         return CountFrom<kUncheckedColumns>(o, m, from, to, counts);
@@ -1484,22 +1627,32 @@ struct Avx2Words
                 const __m128i k1 = _mm_unpacklo_epi64(truncated[2], truncated[3]);
                 const __m128i k2 = _mm_unpacklo_epi64(truncated[4], truncated[5]);
                 const __m128i k3 = _mm_unpacklo_epi64(truncated[6], truncated[7]);
-                const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(k0, k1), _mm_packs_epi32(k2, k3));
-                const __m128i columns = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-                // Column c takes count c - from; below `from` the index has
-                // its top bit set, which gives 0.
-                const __m128i moved = _mm_shuffle_epi8(bytes, _mm_sub_epi8(columns, _mm_set1_epi8(char(from))));
-                counts.bytes = _mm_and_si128(moved, _mm_cmpgt_epi8(_mm_set1_epi8(char(to)), columns));
+                counts.bytes = Place(_mm_packus_epi16(_mm_packs_epi32(k0, k1), _mm_packs_epi32(k2, k3)), from, to);
                 return true;
             }
         }
-        // A run that leaves the row (which CountSubRows' own unchecked try
-        // would find again) or, below `kFewest` columns, one column: the
-        // checked way.
+        return CountChecked(o, m, from, to, counts);
+    }
+    // A run that leaves the row (which CountSubRows' own unchecked try
+    // would find again) or, below `kFewest` columns, one column: the
+    // checked way.
+    [[gnu::target("avx2"), gnu::always_inline]] static bool CountChecked(
+        double& o, double m, int from, int to, Counts& counts)
+    {
         alignas(16) uint8_t rows[16];
         const bool counted = CountSubRowsChecked(o, m, from, to, rows);
         counts.bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(rows));
         return counted;
+    }
+    // The counts of a run's columns, the k-th in byte k, moved to columns
+    // `from` on and those from `to` on dropped.
+    [[gnu::target("avx2"), gnu::always_inline]] static __m128i Place(__m128i bytes, int from, int to)
+    {
+        const __m128i columns = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        // Column c takes count c - from; below `from` the index has its top
+        // bit set, which gives 0.
+        const __m128i moved = _mm_shuffle_epi8(bytes, _mm_sub_epi8(columns, _mm_set1_epi8(char(from))));
+        return _mm_and_si128(moved, _mm_cmpgt_epi8(_mm_set1_epi8(char(to)), columns));
     }
     [[gnu::target("avx2")]] static const uint8_t* Bytes(const Counts& counts, uint8_t bytes[16])
     {
@@ -1559,14 +1712,90 @@ struct Avx2WalkWords : Avx2Words
     {
         return CountFrom<1>(o, m, from, to, counts);
     }
+    using Walk = ExactWalk<Avx2WalkWords>;
+};
+
+// The crossings of a segment whose first crossing and slope are whole
+// multiples of 2^-48 (as the scan lines make them of floats, all but a few)
+// stay such multiples along the walk: a sum that rounds goes to a
+// coarser power of two, and 15 is one. Within the row, below 16 in
+// size, they need no rounding: the k-th of a pixel is o + k m, and 16
+// less it is (16 - o) - k m, rounded once as the walk's own 16 - v is.
+// So a pixel's sixteen counts come four to a register rather than one
+// add after the other, and the crossing after the pixel, o + n m, is
+// rounded as the walk's last add rounds it (n m is exact for the slope
+// of a float, which `m` is). Any other segment takes Words::Count, one
+// add after the other, and a run that leaves the row Words' checked way.
+template <class Words> struct ExactWalk
+{
+    using Counts = typename Words::Counts;
+    bool exact;
+    [[gnu::target("avx2")]] void Begin(double o, double m)
+    {
+        // Not a whole number (nor a number at all) apart from its
+        // rounding: not a multiple.
+        const __m128d scaled = _mm_mul_pd(_mm_set_pd(m, o), _mm_set1_pd(0x1p48));
+        const __m128d rest = _mm_sub_pd(scaled, _mm_round_pd(scaled, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+        exact = _mm_movemask_pd(_mm_cmpeq_pd(rest, _mm_setzero_pd())) == 3;
+    }
+    [[gnu::target("avx2")]] bool Count(double& o, double m, int from, int to, Counts& counts) const
+    {
+        if (!exact)
+            return Apart(o, m, from, to, counts);
+        const int n = to - from;
+        const double run = double(n) * m;
+        // The last column's crossing: the first and it within the row
+        // (exact, as every one between) is what the walk's own
+        // crossings would show, and none of them rounds.
+        const double last = o + (run - m);
+        if (!(std::min(o, last) > -1.0 && std::max(o, last) < 16.0))
+            return Words::CountChecked(o, m, from, to, counts);
+        // A slope of a float's 24 bits times k below 16: exact. Here
+        // rather than for the segment: many a segment counts no pixel.
+        const __m256d slope = _mm256_set1_pd(m);
+        const __m256d top = _mm256_set1_pd(16.0 - o);
+        const __m128i k0 = Truncated(top, slope, _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
+        const __m128i k1 = Truncated(top, slope, _mm256_setr_pd(4.0, 5.0, 6.0, 7.0));
+        const __m128i k2 = Truncated(top, slope, _mm256_setr_pd(8.0, 9.0, 10.0, 11.0));
+        const __m128i k3 = Truncated(top, slope, _mm256_setr_pd(12.0, 13.0, 14.0, 15.0));
+        o += run;
+        // Columns from `n` on may hold anything: Place drops them.
+        counts.bytes = Words::Place(_mm_packus_epi16(_mm_packs_epi32(k0, k1), _mm_packs_epi32(k2, k3)), from, to);
+        return true;
+    }
+    // Words::Count, out of line: on the way that counts the crossing
+    // stays in a register.
+    [[gnu::target("avx2")]] static bool Apart(double& o, double m, int from, int to, Counts& counts)
+    {
+        const Moved moved = CountMoved(o, m, from, to, counts);
+        o = moved.o;
+        return moved.counted;
+    }
+    struct Moved
+    {
+        double o;
+        bool counted;
+    };
+    [[gnu::target("avx2"), gnu::noinline]] static Moved CountMoved(double o, double m, int from, int to, Counts& counts)
+    {
+        const bool counted = Words::Count(o, m, from, to, counts);
+        return {o, counted};
+    }
+    // The four columns' counts, the truncated top - k m of each k.
+    [[gnu::target("avx2"), gnu::always_inline]] static __m128i Truncated(__m256d top, __m256d slope, __m256d k)
+    {
+        return _mm256_cvttpd_epi32(_mm256_sub_pd(top, _mm256_mul_pd(slope, k)));
+    }
 };
 #endif
 
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] bool CountSubRowsAvx2(double& o, double m, int from, int to, uint8_t rows[16])
 {
+    Avx2Words::Walk walk;
+    walk.Begin(o, m);
     Avx2Words::Counts counts;
-    const bool counted = Avx2Words::Count(o, m, from, to, counts);
+    const bool counted = walk.Count(o, m, from, to, counts);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), counts.bytes);
     return counted;
 }
@@ -1577,8 +1806,33 @@ struct Avx2WalkWords : Avx2Words
 bool SR_CountSubRowsDirect(double& o, double m, int from, int to, uint8_t rows[16])
 {
 #if defined(__x86_64__)
-    if (SR_UseAvx2())
+    if (SR_UseAvx2() && double(float(m)) == m)
         return CountSubRowsAvx2(o, m, from, to, rows);
+#endif
+    return CountSubRows(o, m, from, to, rows);
+}
+
+#if defined(__x86_64__)
+namespace {
+
+[[gnu::target("avx2")]] bool CountSubRowsWalkedAvx2(double& o, double m, int from, int to, uint8_t rows[16])
+{
+    Avx2WalkWords::Walk walk;
+    walk.Begin(o, m);
+    Avx2WalkWords::Counts counts;
+    const bool counted = walk.Count(o, m, from, to, counts);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), counts.bytes);
+    return counted;
+}
+
+} // namespace
+#endif
+
+bool SR_CountSubRowsWalked(double& o, double m, int from, int to, uint8_t rows[16])
+{
+#if defined(__x86_64__)
+    if (SR_UseAvx2() && double(float(m)) == m)
+        return CountSubRowsWalkedAvx2(o, m, from, to, rows);
 #endif
     return CountSubRows(o, m, from, to, rows);
 }
@@ -1689,6 +1943,8 @@ template <typename Words>
         const bool up = info.m_direction >= 0.0f;
         double o = (double(info.m_m) * e.x0 + info.m_b - row.m_row) * 16.0;
         const double m = info.m_m;
+        typename Words::Walk walk;
+        walk.Begin(o, m);
         for (int l = e.l0; l < e.l1;) {
             const int pixel = l >> 4;
             const int end = std::min(e.l1, (pixel + 1) << 4);
@@ -1703,7 +1959,7 @@ template <typename Words>
             typename Words::Counts counts;
             const int from = l & 15, to = end - (pixel << 4);
             l = end;
-            const bool counted = Words::Count(o, m, from, to, counts);
+            const bool counted = walk.Count(o, m, from, to, counts);
             const uint32_t top = topWord(pixel);
             if (!counted) {
                 uniteTop(pixel, top);
@@ -1889,6 +2145,48 @@ void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& optio
         m_columns.push_back({polygon.FirstColumn(), polygon.GetShader() ? polygon.LastColumn() : INT_MIN});
     }
     m_prepared = true;
+    PrepareHeld(height);
+}
+
+void SR_PolygonContainer::PrepareHeld(int height)
+{
+    m_heldRows = 0;
+    const std::size_t count = m_polygons.size();
+    const int first = std::max(m_lowest, 0);
+    const int end = m_highest < height ? m_highest + 1 : height;
+    if (count == 0 || first >= end)
+        return;
+    const std::size_t rows = std::size_t(end - first);
+    const std::size_t words = (count + 63) / 64;
+    if (rows * words > kHeldLimit)
+        return;
+    // Each polygon flips its bit at its first row and after its last; the
+    // rows then take the flips above them, word by word.
+    m_held.assign((rows + 1) * words, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const SR_Polygon& polygon = *m_polygons[i];
+        // What Prepare left: lines due or built, within the image.
+        if (!polygon.m_pending || m_columns[i].m_first > m_columns[i].m_last)
+            continue;
+        const int from = std::max(polygon.Lowest(), 0);
+        const uint64_t bit = uint64_t(1) << (i & 63);
+        m_held[std::size_t(from - first) * words + i / 64] ^= bit;
+        m_held[std::size_t(polygon.m_end - first) * words + i / 64] ^= bit;
+    }
+    uint64_t* const held = m_held.data();
+    if (words == 1) {
+        // Most layers: one word a row.
+        uint64_t running = 0;
+        for (std::size_t r = 0; r < rows; ++r)
+            held[r] = running ^= held[r];
+    } else {
+        for (std::size_t r = 1; r < rows; ++r)
+            for (std::size_t w = 0; w < words; ++w)
+                held[r * words + w] ^= held[(r - 1) * words + w];
+    }
+    m_heldFirst = first;
+    m_heldRows = int(rows);
+    m_heldWords = words;
 }
 
 void SR_PolygonContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& options)
@@ -1907,6 +2205,18 @@ void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
         for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons)
             if (polygon->Contains(row))
                 polygon->Shade(sampling);
+        return;
+    }
+    if (unsigned(row - m_heldFirst) < unsigned(m_heldRows)) {
+        const uint64_t* const held = m_held.data() + std::size_t(row - m_heldFirst) * m_heldWords;
+        for (std::size_t w = 0; w < m_heldWords; ++w)
+            for (uint64_t holding = held[w]; holding != 0; holding &= holding - 1) {
+                const std::size_t i = 64 * w + std::size_t(__builtin_ctzll(holding));
+                // Covered pixels take nothing more: a row whose columns are
+                // all covered has nothing to add.
+                if (sampling.NextUncovered(m_columns[i].m_first) <= m_columns[i].m_last)
+                    m_polygons[i]->ShadeRow(sampling);
+            }
         return;
     }
     // The polygons holding the row, 64 at a time as the bits of a word

@@ -61,9 +61,16 @@ struct SR_PartialSegment
 // of `rows` (0 outside the columns), leaves `o` after the last column and
 // answers whether any column was within reach.
 bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16]);
-// SR_CountSubRows the way a stroke's direct rows count (their AVX2 way where
-// SR_UseAvx2 allows it): the same counts, crossing and answer.
+// SR_CountSubRows the way a stroke's direct rows count a pixel of an edge
+// that starts at `o` (their AVX2 way where SR_UseAvx2 allows it and a float
+// holds `m`, as it holds an edge's slope): the same counts, crossing and
+// answer.
 bool SR_CountSubRowsDirect(double& o, double m, int from, int to, uint8_t rows[16]);
+// SR_CountSubRows the way the walk of a polygon's segment counts a pixel of
+// a segment that starts at `o` (its AVX2 way where SR_UseAvx2 allows it and
+// a float holds `m`, as it holds a segment's slope): the same counts,
+// crossing and answer.
+bool SR_CountSubRowsWalked(double& o, double m, int from, int to, uint8_t rows[16]);
 
 // An array of trivially copyable values whose first N lie in the object
 // itself: no allocation until it holds more; beyond, its room doubles.
@@ -77,6 +84,7 @@ public:
     SR_SmallArray& operator=(const SR_SmallArray&) = delete;
 
     std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
     bool empty() const { return m_size == 0; }
     bool HasRoom() const { return m_size < m_capacity; }
     const T* data() const { return m_data; }
@@ -89,6 +97,8 @@ public:
             Grow();
         m_data[m_size++] = value;
     }
+    // push_back where there is room (size() < capacity()).
+    void PushWithinRoom(const T& value) { m_data[m_size++] = value; }
     void pop_back() { --m_size; }
     // Keeps the first n (n <= size).
     void Shrink(std::size_t n) { m_size = n; }
@@ -218,16 +228,23 @@ public:
         : m_data(std::exchange(other.m_data, nullptr))
         , m_size(std::exchange(other.m_size, 0))
     { }
+    // An empty block (most are: a polygon's lines go back after its last
+    // row) is replaced or destroyed without a call.
     SR_ScanLineBlock& operator=(SR_ScanLineBlock&& other) noexcept
     {
         if (this != &other) {
-            Release();
+            if (m_data)
+                Release();
             m_data = std::exchange(other.m_data, nullptr);
             m_size = std::exchange(other.m_size, 0);
         }
         return *this;
     }
-    ~SR_ScanLineBlock() { Release(); }
+    ~SR_ScanLineBlock()
+    {
+        if (m_data)
+            Release();
+    }
 
     std::byte* get() const { return m_data; }
     // How many bytes the block holds: at least what was asked.
@@ -309,12 +326,12 @@ public:
     // the points span (Lowest, Highest, Contains) are known from Prepare on.
     void Add(float x, float y)
     {
-        // Most points are well inside the limit and go where the last
-        // outline has room.
-        if (std::fabs(x) <= kSR_CoordinateLimit && std::fabs(y) <= kSR_CoordinateLimit && !m_starts.empty()
-            && m_points.HasRoom()) {
-            m_points.push_back({x, y});
-            Widen(x, y);
+        // Most points go where the last outline has room as they come: they
+        // are looked at once the outline is closed (or its points are read),
+        // many at a time, for their extremes and for coordinates not finite
+        // (the point dropped then) or beyond the limit (brought within).
+        if (m_points.size() < m_room) {
+            m_points.PushWithinRoom({x, y});
             return;
         }
         AddPoint(x, y);
@@ -350,13 +367,19 @@ private:
     // Add for the points the inline part leaves: not finite, huge, or the
     // first of the outlines or one more than the polygon has room for.
     void AddPoint(float x, float y);
-    void Widen(float x, float y)
+    // Looks at the points added since the last look (all of the last
+    // outline's: OpenOutline looks first) and takes them into the extremes.
+    void Widen() const
     {
-        m_left = std::min(m_left, x);
-        m_right = std::max(m_right, x);
-        m_top = std::min(m_top, y);
-        m_bottom = std::max(m_bottom, y);
+        if (m_widened != m_points.size())
+            WidenFrom(m_widened);
     }
+    void WidenFrom(std::size_t from) const;
+    // The extremes with points `from` on, false (nothing taken) where one of
+    // them has a coordinate that is not finite or beyond the limit.
+    bool TakeExtremes(std::size_t from) const;
+    // m_room for the outlines and points there are.
+    void UpdateRoom() { m_room = m_starts.empty() ? 0 : m_points.capacity(); }
     // Gives the scan lines' block back; they are built again if asked for.
     void ReleaseScanLines() const;
     // Builds the scan lines from row `first` to the last row prepared.
@@ -396,17 +419,23 @@ private:
     // segments point into it.
     mutable SR_PartialSegmentInfo* m_infos = nullptr;
     mutable std::size_t m_infoCount = 0;
-    // The least and the greatest x and y of the points added.
-    float m_left = kSR_CoordinateLimit;
-    float m_right = -kSR_CoordinateLimit;
-    float m_top = kSR_CoordinateLimit;
-    float m_bottom = -kSR_CoordinateLimit;
+    // The least and the greatest x and y of the first m_widened points
+    // added (Widen takes the others in; the lines are built from all).
+    mutable float m_left = kSR_CoordinateLimit;
+    mutable float m_right = -kSR_CoordinateLimit;
+    mutable float m_top = kSR_CoordinateLimit;
+    mutable float m_bottom = -kSR_CoordinateLimit;
+    mutable std::size_t m_widened = 0;
+    // How many points the inline part of Add may hold: the room of m_points
+    // while an outline is open, none before the first.
+    std::size_t m_room = 0;
 
     // The points of every outline one after the other, and where each
     // outline starts among them: the points of a typical region lie in the
     // polygon itself.
+    // Mutable: the points not yet looked at are put right when first read.
     static constexpr std::size_t kInlinePoints = 64;
-    SR_SmallArray<SR_Point, kInlinePoints> m_points;
+    mutable SR_SmallArray<SR_Point, kInlinePoints> m_points;
     SR_SmallArray<std::size_t, 4> m_starts;
 };
 
@@ -424,6 +453,8 @@ public:
         m_polygons.clear();
         m_rows.clear();
         m_columns.clear();
+        m_held.clear();
+        m_heldRows = 0;
     }
     std::size_t size() const { return m_polygons.size(); }
     int Lowest() const { return m_lowest; }
@@ -442,9 +473,22 @@ private:
         int m_last;
     };
 
+    // The polygons that can shade each row of the image, as the bits of a
+    // word for every 64 polygons, rows m_heldFirst to m_heldFirst +
+    // m_heldRows - 1, from the last Prepare: a row reads its words rather
+    // than comparing every polygon's rows with it. Left out are polygons
+    // that shade nothing (outside the image, no columns of it, no shader).
+    // None (no rows) where it would take more than kHeldLimit words.
+    void PrepareHeld(int height);
+    static constexpr std::size_t kHeldLimit = std::size_t(1) << 20;
+
     std::vector<std::unique_ptr<SR_Polygon>> m_polygons;
     std::vector<int32_t> m_rows;
     std::vector<Columns> m_columns;
+    std::vector<uint64_t> m_held;
+    std::size_t m_heldWords = 0;
+    int m_heldFirst = 0;
+    int m_heldRows = 0;
     bool m_prepared = false;
     int m_lowest = INT_MAX;
     int m_highest = INT_MIN;

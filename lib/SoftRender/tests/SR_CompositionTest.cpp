@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -1111,4 +1113,173 @@ TEST(Sampling, ExactLinesSeeOpaqueCoverageFromEveryWay)
             EXPECT_EQ(ComposedRow(byLine, kWidth), ComposedRow(byPixel, kWidth))
                 << "way " << int(way) << (regionsFirst ? ", regions first" : "");
         }
+}
+
+// A layer's polygons are found for each row from a table made at Prepare,
+// a word of bits for every 64 of them. Many small polygons in one layer
+// (three words, some of them above, below or beside the image, without a
+// shader or with an outline dropped) must draw what the same polygons draw
+// one to a layer, in the same order from front to back.
+TEST(Composition, PolygonsOfOneLayerDrawAsOneToALayer)
+{
+    constexpr int kWidth = 48, kHeight = 32, kCount = 150;
+    const auto polygonAt = [](int k) {
+        std::mt19937 random(unsigned(1000 + k));
+        std::uniform_real_distribution<float> x(-12.0f, kWidth + 12.0f), y(-12.0f, kHeight + 12.0f),
+            size(0.3f, 9.0f), channel(0.0f, 255.0f), alpha(0.3f, 1.0f);
+        const float x0 = x(random), y0 = y(random), w = size(random), h = size(random);
+        const SR_Colour colour = Premultiplied(channel(random), channel(random), channel(random), alpha(random));
+        auto* polygon = new SR_Polygon(false, k % 17 == 5 ? nullptr : new SR_ConstantShader(colour));
+        polygon->OpenOutline();
+        polygon->Add(x0, y0);
+        polygon->Add(x0 + w, y0 + 0.3f * h);
+        if (k % 23 != 7) {
+            polygon->Add(x0 + 0.7f * w, y0 + h);
+            polygon->Add(x0 - 0.2f * w, y0 + 0.8f * h);
+        }
+        polygon->CloseOutline();
+        return polygon;
+    };
+    for (const bool exact : {true, false}) {
+        Target together({255, 255, 255, 255}, kWidth, kHeight), apart({255, 255, 255, 255}, kWidth, kHeight);
+        RenderFlags flags;
+        flags.exact = exact;
+        SR_LayerContainer one, many;
+        auto* layer = new SR_DrawingLayer;
+        for (int k = 0; k < kCount; ++k)
+            layer->Polygons().Add(polygonAt(k));
+        one.Add(layer);
+        // The first polygon of a layer lies in front, as does the last layer.
+        for (int k = kCount; k-- > 0;)
+            many.Add(LayerOf({polygonAt(k)}));
+        ResetNewOrder();
+        Render(one, together.canvas, flags);
+        ResetNewOrder();
+        Render(many, apart.canvas, flags);
+        EXPECT_EQ(DifferingPixels(together, apart, kWidth, kHeight), 0) << (exact ? "exact" : "dithered");
+    }
+}
+
+// The extremes of a polygon's points are worked out a few points at a time
+// once an outline closes: whichever point holds an extreme, however many
+// points there are, dropped outlines and points brought within the limit
+// included, the rows and columns Prepare gives are those of every point.
+TEST(Composition, PolygonRowsAndColumnsSpanEveryPoint)
+{
+    constexpr int kWidth = 400, kHeight = 300;
+    const SR_Options options;
+    for (int count = 3; count <= 11; ++count)
+        for (int at = 0; at < count; ++at) {
+            // A small ring with one point far out, in turn each way.
+            const float far[4][2] = {{-7.5f, 60.0f}, {350.25f, 80.0f}, {90.0f, -3.5f}, {120.0f, 277.75f}};
+            for (const auto& [fx, fy] : far) {
+                SR_Polygon polygon(false, new SR_ConstantShader(kRed));
+                polygon.OpenOutline();
+                float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+                for (int k = 0; k < count; ++k) {
+                    const float angle = 6.2831853f * float(k) / float(count);
+                    const float x = k == at ? fx : 150.0f + 20.0f * std::cos(angle);
+                    const float y = k == at ? fy : 140.0f + 20.0f * std::sin(angle);
+                    polygon.Add(x, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+                polygon.CloseOutline();
+                ASSERT_TRUE(polygon.Prepare(kHeight, kWidth, options));
+                EXPECT_EQ(polygon.Lowest(), int(std::floor(top))) << count << " points, far one at " << at;
+                EXPECT_EQ(polygon.Highest(), int(std::floor(bottom))) << count << " points, far one at " << at;
+                EXPECT_EQ(polygon.FirstColumn(), left < 0.0f ? 0 : int(left)) << count << " points, at " << at;
+                EXPECT_EQ(polygon.LastColumn(), int(right)) << count << " points, far one at " << at;
+            }
+        }
+
+    // An outline of two points is dropped, yet its points count; a huge
+    // coordinate counts at the limit, one not finite not at all; the second
+    // outline's points count as the first's.
+    SR_Polygon polygon(false, new SR_ConstantShader(kRed));
+    polygon.OpenOutline();
+    polygon.Add(-50.0f, 10.0f);
+    polygon.Add(-40.0f, 12.0f);
+    polygon.CloseOutline();
+    polygon.OpenOutline();
+    for (const auto& [x, y] : {std::pair {10.0f, 20.0f}, {30.0f, 20.0f}, {30.0f, 1e30f}, {20.0f, NAN}})
+        polygon.Add(x, y);
+    polygon.CloseOutline();
+    polygon.OpenOutline();
+    for (const auto& [x, y] : {std::pair {100.0f, 5.5f}, {120.0f, 6.0f}, {110.0f, 9.0f}, {105.0f, 8.0f},
+             {101.0f, 7.0f}})
+        polygon.Add(x, y);
+    polygon.CloseOutline();
+    ASSERT_TRUE(polygon.Prepare(kHeight, kWidth, options));
+    EXPECT_EQ(polygon.Lowest(), 5);
+    EXPECT_EQ(polygon.Highest(), int(kSR_CoordinateLimit));
+    EXPECT_EQ(polygon.FirstColumn(), 0);
+    EXPECT_EQ(polygon.LastColumn(), 120);
+    ASSERT_EQ(polygon.Outlines().size(), 2u);
+    ASSERT_EQ(polygon.Outlines()[0].size(), 3u);
+    EXPECT_EQ(polygon.Outlines()[0][2].m_y, kSR_CoordinateLimit);
+
+    // Points are looked at many at a time: wherever among them one not
+    // finite or huge lies, an open outline read shows the others, in order.
+    for (int at = 0; at < 9; ++at)
+        for (const float bad : {NAN, INFINITY, -INFINITY, -3e9f}) {
+            SR_Polygon open(false, new SR_ConstantShader(kRed));
+            open.OpenOutline();
+            for (int k = 0; k < 9; ++k)
+                open.Add(k == at && bad == -3e9f ? bad : float(k), k == at && bad != -3e9f ? bad : float(2 * k));
+            const auto outlines = open.Outlines();
+            ASSERT_EQ(outlines.size(), 1u);
+            const std::size_t kept = bad == -3e9f ? 9u : 8u;
+            ASSERT_EQ(outlines[0].size(), kept) << at << " " << bad;
+            for (std::size_t k = 0, j = 0; k < 9; ++k) {
+                if (kept == 8u && int(k) == at)
+                    continue;
+                EXPECT_EQ(outlines[0][j].m_x, int(k) == at ? -kSR_CoordinateLimit : float(k)) << at << " " << bad;
+                EXPECT_EQ(outlines[0][j].m_y, float(2 * k)) << at << " " << bad;
+                ++j;
+            }
+        }
+}
+
+// A layer whose row table would be too large (8,256 polygons over 8,200
+// rows: more than 2^20 words) finds its polygons row by row instead; it must
+// draw what the same polygons draw 64 to a layer, each of those with a table.
+TEST(Composition, LayerTooLargeForARowTableDrawsAsLayersOf64)
+{
+    constexpr int kWidth = 6, kHeight = 8200, kCount = 8256;
+    const auto polygonAt = [](int k) {
+        std::mt19937 random(unsigned(7 + k));
+        std::uniform_real_distribution<float> x(-2.0f, kWidth + 1.0f), size(0.4f, 4.0f), channel(0.0f, 255.0f);
+        const float x0 = x(random), y0 = float(k) + 0.25f * float(k % 4) - 2.0f, w = size(random), h = size(random);
+        auto* polygon = new SR_Polygon(
+            false, new SR_ConstantShader(Premultiplied(channel(random), channel(random), channel(random), 1.0f)));
+        polygon->OpenOutline();
+        polygon->Add(x0, y0);
+        polygon->Add(x0 + w, y0 + 0.4f * h);
+        polygon->Add(x0 + 0.5f * w, y0 + h);
+        polygon->CloseOutline();
+        return polygon;
+    };
+    Target together({255, 255, 255, 255}, kWidth, kHeight), split({255, 255, 255, 255}, kWidth, kHeight);
+    RenderFlags flags;
+    flags.exact = false;
+    SR_LayerContainer one, many;
+    auto* layer = new SR_DrawingLayer;
+    for (int k = 0; k < kCount; ++k)
+        layer->Polygons().Add(polygonAt(k));
+    one.Add(layer);
+    // The first polygons of a layer lie in front, as does the last layer.
+    for (int first = kCount - 64; first >= 0; first -= 64) {
+        auto* part = new SR_DrawingLayer;
+        for (int k = first; k < first + 64; ++k)
+            part->Polygons().Add(polygonAt(k));
+        many.Add(part);
+    }
+    ResetNewOrder();
+    Render(one, together.canvas, flags);
+    ResetNewOrder();
+    Render(many, split.canvas, flags);
+    EXPECT_EQ(DifferingPixels(together, split, kWidth, kHeight), 0);
 }

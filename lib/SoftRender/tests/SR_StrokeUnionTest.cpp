@@ -220,15 +220,23 @@ TEST(StrokeUnion, StrokesOfOneColourAreColouredOnlyWhereTheirSegmentsTouch)
 
 TEST(StrokeUnion, DirectRowsCountSubRowsAsTheScanLinesDo)
 {
+    // The walk of a polygon's segments too: it counts a segment that starts
+    // and climbs by whole multiples of 2^-48 its own way.
     const auto check = [](double o, double m, int from, int to) {
-        double expectedO = o, actualO = o;
-        uint8_t expected[16], actual[16];
+        double expectedO = o;
+        uint8_t expected[16];
         const bool expectedCounted = SR_CountSubRows(expectedO, m, from, to, expected);
-        const bool actualCounted = SR_CountSubRowsDirect(actualO, m, from, to, actual);
-        const auto where = ::testing::Message() << "o " << o << " m " << m << " columns " << from << ".." << to;
-        EXPECT_EQ(actualCounted, expectedCounted) << where;
-        EXPECT_EQ(actualO, expectedO) << where;
-        EXPECT_TRUE(std::equal(actual, actual + 16, expected)) << where;
+        for (const auto count : {&SR_CountSubRowsDirect, &SR_CountSubRowsWalked}) {
+            double actualO = o;
+            uint8_t actual[16];
+            const bool actualCounted = count(actualO, m, from, to, actual);
+            const auto where = ::testing::Message()
+                << std::hexfloat << "o " << o << " m " << m << " columns " << from << ".." << to
+                << (count == &SR_CountSubRowsDirect ? ", direct" : ", walked");
+            EXPECT_EQ(actualCounted, expectedCounted) << where;
+            EXPECT_EQ(actualO, expectedO) << where;
+            EXPECT_TRUE(std::equal(actual, actual + 16, expected)) << where;
+        }
     };
     // Runs that stay in the row, leave it or enter the sub-row below half
     // way or at their last column, from every first column to every last.
@@ -248,5 +256,31 @@ TEST(StrokeUnion, DirectRowsCountSubRowsAsTheScanLinesDo)
         const double m = i % 2 ? slope(random) : std::copysign(std::pow(10.0, exponent(random)), slope(random));
         const double o = i % 3 ? at(random) : std::round(at(random) * 16.0) / 16.0;
         check(o, m, std::min(a, b), std::max(a, b) + 1);
+    }
+    // Slopes of floats, as the scan lines' are, from starts beside the row's
+    // limits and powers of two, in steps of 2^-48 (whose sums within the row
+    // never round) and finer (whose sums may, as the walk rounds them).
+    const double kUlp = 0x1p-48;
+    const double kStarts[] = {-1.0 + kUlp, 1.0 - kUlp, 2.0 - kUlp, 4.0 - 3.0 * kUlp, 8.0 - kUlp, 16.0 - kUlp,
+        0.5 - kUlp, 3.0 + kUlp, -0.5 - kUlp, -1.0 + kUlp / 2.0, -0.5 - kUlp / 8.0, 2.0 - kUlp / 16.0, 8.0 - kUlp / 2.0,
+        16.0 - kUlp / 4.0, 0.1};
+    const double kFloatSlopes[]
+        = {0.25, -0.25, kUlp, -kUlp, 3.0 * kUlp, 1.0 + 0x1p-23, -(1.0 + 0x1p-23), 0.5 + 0x1p-24, 0x1.fffffep-20};
+    for (const double o : kStarts)
+        for (const double m : kFloatSlopes)
+            for (int from = 0; from < 16; ++from)
+                check(o, m, from, 16);
+    // Lines of floats crossing a row near theirs or far from it.
+    std::uniform_real_distribution<float> x(0.0f, 200.0f), b(-50.0f, 50.0f);
+    std::uniform_int_distribution<int> row(-20, 200);
+    for (int i = 0; i < 200000 && !HasFailure(); ++i) {
+        const int a = column(random), c = column(random);
+        const float m
+            = i % 2 ? float(slope(random)) : float(std::copysign(std::pow(10.0, exponent(random)), slope(random)));
+        const float x0 = x(random);
+        const double r = double(row(random));
+        const double y = double(m) * x0 + double(b(random));
+        const double o = (y - (i % 4 ? std::floor(y) : r)) * 16.0;
+        check(o, m, std::min(a, c), std::max(a, c) + 1);
     }
 }
