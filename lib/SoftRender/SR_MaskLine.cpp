@@ -225,6 +225,48 @@ alignas(32) constexpr std::array<std::array<uint8_t, 64>, 16> kEdgeBytes = [] {
     mask.m_state = SR_SamplingMask::kPartial;
 }
 
+// The kept edges of a pixel with edges of both directions (three or four)
+// into `mask` (whatever its state): a row of a column is set where the
+// upward edges that count more sub-rows than the row outnumber the
+// downward ones, cleared where they are fewer. All four edges are summed,
+// one missing with a direction of 0, rather than a branch on the count.
+[[gnu::target("avx2"), gnu::always_inline]] inline void CombineKeptMixedAvx2(
+    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i two = _mm256_set1_epi8(2);
+    __m256i rows[4], directions[4];
+#pragma GCC unroll 4
+    for (unsigned e = 0; e < 4; ++e) {
+        rows[e] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kept[e].data())));
+        const int direction = int((up >> e) & 1) * 2 - 1;
+        directions[e] = _mm256_set1_epi8(char(direction & -int(e < count)));
+    }
+    __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
+    alignas(32) uint32_t set[8], clear[8];
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        __m256i sum = zero;
+#pragma GCC unroll 4
+        for (unsigned e = 0; e < 4; ++e)
+            sum = _mm256_add_epi8(sum, _mm256_and_si256(_mm256_cmpgt_epi8(rows[e], row), directions[e]));
+        row = _mm256_add_epi8(row, two);
+        // A sum below 0 has its top bit set.
+        set[w] = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(sum, zero)));
+        clear[w] = uint32_t(_mm256_movemask_epi8(sum));
+    }
+    // A full or empty mask starts from all bits or none.
+    const int32_t state = mask.m_state;
+    const __m256i keep = _mm256_set1_epi32(-int32_t(state == SR_SamplingMask::kPartial));
+    const __m256i fill = _mm256_set1_epi32(-int32_t(state == SR_SamplingMask::kFull));
+    __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.m_words));
+    words = _mm256_or_si256(_mm256_and_si256(words, keep), fill);
+    words = _mm256_or_si256(_mm256_andnot_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(clear)), words),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(set)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask.m_words), words);
+    mask.m_state = SR_SamplingMask::kPartial;
+}
+
 // CombineKeptAlikeAvx2 for callers built without AVX2.
 [[gnu::target("avx2")]] void CombineKeptAlikeAvx2Apart(
     const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
@@ -552,10 +594,16 @@ void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
         const std::size_t i = std::size_t(p);
         const unsigned count = m_keptCount[i];
         const unsigned up = m_keptUp[i];
-        if (m_kind[i] == kKept && (count <= 2 || up == 0 || up == (1u << count) - 1))
-            CombineKeptAlikeAvx2(m_kept[i], count, up, mask);
-        else
+        if (m_kind[i] == kKept) {
+            // Both ways straight here: through Combine they went by a call
+            // and its branches.
+            if (count <= 2 || up == 0 || up == (1u << count) - 1)
+                CombineKeptAlikeAvx2(m_kept[i], count, up, mask);
+            else
+                CombineKeptMixedAvx2(m_kept[i], count, up, mask);
+        } else {
             Combine(p, mask);
+        }
         Forget(i);
     }
     m_countedSize = 0;
