@@ -301,8 +301,8 @@ bool SR_Polygon::TakeExtremes(std::size_t from) const
         __m128 high = _mm_max_ps(_mm_max_ps(high0, a), _mm_max_ps(high1, b));
         low = _mm_min_ps(low, _mm_movehl_ps(low, low));
         high = _mm_max_ps(high, _mm_movehl_ps(high, high));
-        const __m128 beyond = _mm_or_ps(_mm_cmplt_ps(low, _mm_set1_ps(-kSR_CoordinateLimit)),
-            _mm_cmpgt_ps(high, _mm_set1_ps(kSR_CoordinateLimit)));
+        const __m128 beyond = _mm_or_ps(
+            _mm_cmplt_ps(low, _mm_set1_ps(-kSR_CoordinateLimit)), _mm_cmpgt_ps(high, _mm_set1_ps(kSR_CoordinateLimit)));
         if (_mm_movemask_ps(unordered) != 0 || (_mm_movemask_ps(beyond) & 3) != 0)
             return false;
         m_left = _mm_cvtss_f32(low);
@@ -402,7 +402,10 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     m_edgeAntiAliasing = options.m_edgeAntiAliasing;
     m_pending = true;
     // Only the class itself: a shader derived from it may colour otherwise.
-    m_constant = m_shader && typeid(*m_shader) == typeid(SR_ConstantShader);
+    if (const SR_Shader* const shader = m_shader.get())
+        m_constant = typeid(*shader) == typeid(SR_ConstantShader);
+    else
+        m_constant = false;
     return true;
 }
 
@@ -448,19 +451,25 @@ struct Sse2Doubles
 #if defined(__x86_64__)
 struct Avx2Doubles
 {
-    using V = __m256d;
-    [[gnu::target("avx2")]] static V Of(__m128 v) { return _mm256_cvtps_pd(v); }
-    [[gnu::target("avx2")]] static V Of(__m128i v) { return _mm256_cvtepi32_pd(v); }
-    [[gnu::target("avx2")]] static V Splat(double v) { return _mm256_set1_pd(v); }
-    [[gnu::target("avx2")]] static __m128 Floats(V v) { return _mm256_cvtpd_ps(v); }
-    [[gnu::target("avx2")]] static V Add(V a, V b) { return _mm256_add_pd(a, b); }
-    [[gnu::target("avx2")]] static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
-    [[gnu::target("avx2")]] static V Div(V a, V b) { return _mm256_div_pd(a, b); }
-    [[gnu::target("avx2")]] static V Min(V a, V b) { return _mm256_min_pd(a, b); }
-    [[gnu::target("avx2")]] static V Max(V a, V b) { return _mm256_max_pd(a, b); }
+    // In a struct, as the SSE2 halves are: the templates that take it are
+    // compiled without AVX until they are inlined into their AVX2 caller,
+    // and a bare 256-bit vector would change how it is passed there.
+    struct V
+    {
+        __m256d v;
+    };
+    [[gnu::target("avx2")]] static V Of(__m128 x) { return {_mm256_cvtps_pd(x)}; }
+    [[gnu::target("avx2")]] static V Of(__m128i x) { return {_mm256_cvtepi32_pd(x)}; }
+    [[gnu::target("avx2")]] static V Splat(double x) { return {_mm256_set1_pd(x)}; }
+    [[gnu::target("avx2")]] static __m128 Floats(V x) { return _mm256_cvtpd_ps(x.v); }
+    [[gnu::target("avx2")]] static V Add(V a, V b) { return {_mm256_add_pd(a.v, b.v)}; }
+    [[gnu::target("avx2")]] static V Sub(V a, V b) { return {_mm256_sub_pd(a.v, b.v)}; }
+    [[gnu::target("avx2")]] static V Div(V a, V b) { return {_mm256_div_pd(a.v, b.v)}; }
+    [[gnu::target("avx2")]] static V Min(V a, V b) { return {_mm256_min_pd(a.v, b.v)}; }
+    [[gnu::target("avx2")]] static V Max(V a, V b) { return {_mm256_max_pd(a.v, b.v)}; }
     [[gnu::target("avx2")]] static __m128 ReachesImage(V v, V w, double width)
     {
-        const __m256d low = _mm256_min_pd(w, v), high = _mm256_max_pd(v, w);
+        const __m256d low = _mm256_min_pd(w.v, v.v), high = _mm256_max_pd(v.v, w.v);
         const __m256d reaches = _mm256_and_pd(_mm256_cmp_pd(low, _mm256_set1_pd(width), _CMP_NGT_UQ),
             _mm256_cmp_pd(high, _mm256_setzero_pd(), _CMP_NLE_UQ));
         return _mm_shuffle_ps(_mm_castpd_ps(_mm256_castpd256_pd128(reaches)),
@@ -744,8 +753,8 @@ void SR_Polygon::BuildScanLines(int first) const
                 const __m128i i0 = _mm_cvttps_epi32(_mm_max_ps(ymin, zero));
                 const __m128i i1 = MinOf(_mm_cvttps_epi32(ymax), lastV);
                 const __m128i counted = _mm_and_si128(
-                    _mm_and_si128(lanes,
-                        _mm_castps_si128(_mm_and_ps(_mm_cmplt_ps(ymin, endV), _mm_cmpge_ps(ymax, zero)))),
+                    _mm_and_si128(
+                        lanes, _mm_castps_si128(_mm_and_ps(_mm_cmplt_ps(ymin, endV), _mm_cmpge_ps(ymax, zero)))),
                     _mm_cmpgt_epi32(i1, _mm_sub_epi32(firstV, one)));
                 alignas(16) int32_t from[4], to[4];
                 _mm_store_si128(
@@ -1448,8 +1457,8 @@ void SR_Polygon::ShadeUnited(SR_MaskLine& line, SR_Sampling& sampling, uint64_t*
         ReleaseScanLines();
 }
 
-[[gnu::always_inline]] inline void SR_ScanLine::DrawTopLineUnited(SR_MaskLine& line, SR_MaskLine& united, const SR_WideMaskLine& wide,
-    bool counted, const SR_Sampling& sampling, uint64_t* written) const
+[[gnu::always_inline]] inline void SR_ScanLine::DrawTopLineUnited(SR_MaskLine& line, SR_MaskLine& united,
+    const SR_WideMaskLine& wide, bool counted, const SR_Sampling& sampling, uint64_t* written) const
 {
     uint64_t* const bits = united.InteriorBits();
     if (m_crossingCount % 2 != 0)
@@ -1790,11 +1799,14 @@ template <class Words> struct ExactWalk
 #endif
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] bool CountSubRowsAvx2(double& o, double m, int from, int to, uint8_t rows[16])
+// A pixel's sub-rows counted by one of the AVX2 walks (Avx2Words for a
+// stroke's direct rows, Avx2WalkWords for a polygon's segments).
+template <class Words>
+[[gnu::target("avx2")]] bool CountSubRowsWith(double& o, double m, int from, int to, uint8_t rows[16])
 {
-    Avx2Words::Walk walk;
+    typename Words::Walk walk;
     walk.Begin(o, m);
-    Avx2Words::Counts counts;
+    typename Words::Counts counts;
     const bool counted = walk.Count(o, m, from, to, counts);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), counts.bytes);
     return counted;
@@ -1807,32 +1819,16 @@ bool SR_CountSubRowsDirect(double& o, double m, int from, int to, uint8_t rows[1
 {
 #if defined(__x86_64__)
     if (SR_UseAvx2() && double(float(m)) == m)
-        return CountSubRowsAvx2(o, m, from, to, rows);
+        return CountSubRowsWith<Avx2Words>(o, m, from, to, rows);
 #endif
     return CountSubRows(o, m, from, to, rows);
 }
-
-#if defined(__x86_64__)
-namespace {
-
-[[gnu::target("avx2")]] bool CountSubRowsWalkedAvx2(double& o, double m, int from, int to, uint8_t rows[16])
-{
-    Avx2WalkWords::Walk walk;
-    walk.Begin(o, m);
-    Avx2WalkWords::Counts counts;
-    const bool counted = walk.Count(o, m, from, to, counts);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), counts.bytes);
-    return counted;
-}
-
-} // namespace
-#endif
 
 bool SR_CountSubRowsWalked(double& o, double m, int from, int to, uint8_t rows[16])
 {
 #if defined(__x86_64__)
     if (SR_UseAvx2() && double(float(m)) == m)
-        return CountSubRowsWalkedAvx2(o, m, from, to, rows);
+        return CountSubRowsWith<Avx2WalkWords>(o, m, from, to, rows);
 #endif
     return CountSubRows(o, m, from, to, rows);
 }
@@ -2022,7 +2018,8 @@ template <typename Words>
 }
 
 template <typename Words>
-[[gnu::always_inline]] inline void SR_ScanLine::CountSegmentsWith(SR_WideMaskLine& wide, const SR_Sampling& sampling) const
+[[gnu::always_inline]] inline void SR_ScanLine::CountSegmentsWith(
+    SR_WideMaskLine& wide, const SR_Sampling& sampling) const
 {
     wide.Reset(sampling.Row());
     const int width = wide.Width();

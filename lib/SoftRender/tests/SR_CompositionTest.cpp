@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -295,7 +295,8 @@ TEST(Composition, LayersPassedOverOutsideTheirRowsDrawTheSame)
             Render(skipping, passed.canvas, flags);
             ResetNewOrder();
             Render(every, asked.canvas, flags);
-            EXPECT_EQ(DifferingPixels(passed, asked, 40, 24), 0) << (exact ? "exact" : "dithered") << (antialias ? "" : ", aliased");
+            EXPECT_EQ(DifferingPixels(passed, asked, 40, 24), 0)
+                << (exact ? "exact" : "dithered") << (antialias ? "" : ", aliased");
         }
 }
 
@@ -1115,6 +1116,33 @@ TEST(Sampling, ExactLinesSeeOpaqueCoverageFromEveryWay)
         }
 }
 
+// Renders `count` polygons from `polygonAt` once as one layer and once in
+// layers of `group`, front to back alike (the first polygon of a layer lies
+// in front, as does the last layer), and answers how many pixels differ.
+template <class PolygonAt>
+int DifferingAsOneLayerAndInGroups(const PolygonAt& polygonAt, int width, int height, int count, int group, bool exact)
+{
+    Target together({255, 255, 255, 255}, width, height), split({255, 255, 255, 255}, width, height);
+    RenderFlags flags;
+    flags.exact = exact;
+    SR_LayerContainer one, many;
+    auto* layer = new SR_DrawingLayer;
+    for (int k = 0; k < count; ++k)
+        layer->Polygons().Add(polygonAt(k));
+    one.Add(layer);
+    for (int first = count - group; first >= 0; first -= group) {
+        auto* part = new SR_DrawingLayer;
+        for (int k = first; k < first + group; ++k)
+            part->Polygons().Add(polygonAt(k));
+        many.Add(part);
+    }
+    ResetNewOrder();
+    Render(one, together.canvas, flags);
+    ResetNewOrder();
+    Render(many, split.canvas, flags);
+    return DifferingPixels(together, split, width, height);
+}
+
 // A layer's polygons are found for each row from a table made at Prepare,
 // a word of bits for every 64 of them. Many small polygons in one layer
 // (three words, some of them above, below or beside the image, without a
@@ -1125,8 +1153,8 @@ TEST(Composition, PolygonsOfOneLayerDrawAsOneToALayer)
     constexpr int kWidth = 48, kHeight = 32, kCount = 150;
     const auto polygonAt = [](int k) {
         std::mt19937 random(unsigned(1000 + k));
-        std::uniform_real_distribution<float> x(-12.0f, kWidth + 12.0f), y(-12.0f, kHeight + 12.0f),
-            size(0.3f, 9.0f), channel(0.0f, 255.0f), alpha(0.3f, 1.0f);
+        std::uniform_real_distribution<float> x(-12.0f, kWidth + 12.0f), y(-12.0f, kHeight + 12.0f), size(0.3f, 9.0f),
+            channel(0.0f, 255.0f), alpha(0.3f, 1.0f);
         const float x0 = x(random), y0 = y(random), w = size(random), h = size(random);
         const SR_Colour colour = Premultiplied(channel(random), channel(random), channel(random), alpha(random));
         auto* polygon = new SR_Polygon(false, k % 17 == 5 ? nullptr : new SR_ConstantShader(colour));
@@ -1140,24 +1168,9 @@ TEST(Composition, PolygonsOfOneLayerDrawAsOneToALayer)
         polygon->CloseOutline();
         return polygon;
     };
-    for (const bool exact : {true, false}) {
-        Target together({255, 255, 255, 255}, kWidth, kHeight), apart({255, 255, 255, 255}, kWidth, kHeight);
-        RenderFlags flags;
-        flags.exact = exact;
-        SR_LayerContainer one, many;
-        auto* layer = new SR_DrawingLayer;
-        for (int k = 0; k < kCount; ++k)
-            layer->Polygons().Add(polygonAt(k));
-        one.Add(layer);
-        // The first polygon of a layer lies in front, as does the last layer.
-        for (int k = kCount; k-- > 0;)
-            many.Add(LayerOf({polygonAt(k)}));
-        ResetNewOrder();
-        Render(one, together.canvas, flags);
-        ResetNewOrder();
-        Render(many, apart.canvas, flags);
-        EXPECT_EQ(DifferingPixels(together, apart, kWidth, kHeight), 0) << (exact ? "exact" : "dithered");
-    }
+    for (const bool exact : {true, false})
+        EXPECT_EQ(DifferingAsOneLayerAndInGroups(polygonAt, kWidth, kHeight, kCount, 1, exact), 0)
+            << (exact ? "exact" : "dithered");
 }
 
 // The extremes of a polygon's points are worked out a few points at a time
@@ -1208,8 +1221,8 @@ TEST(Composition, PolygonRowsAndColumnsSpanEveryPoint)
         polygon.Add(x, y);
     polygon.CloseOutline();
     polygon.OpenOutline();
-    for (const auto& [x, y] : {std::pair {100.0f, 5.5f}, {120.0f, 6.0f}, {110.0f, 9.0f}, {105.0f, 8.0f},
-             {101.0f, 7.0f}})
+    for (const auto& [x, y] :
+        {std::pair {100.0f, 5.5f}, {120.0f, 6.0f}, {110.0f, 9.0f}, {105.0f, 8.0f}, {101.0f, 7.0f}})
         polygon.Add(x, y);
     polygon.CloseOutline();
     ASSERT_TRUE(polygon.Prepare(kHeight, kWidth, options));
@@ -1262,24 +1275,5 @@ TEST(Composition, LayerTooLargeForARowTableDrawsAsLayersOf64)
         polygon->CloseOutline();
         return polygon;
     };
-    Target together({255, 255, 255, 255}, kWidth, kHeight), split({255, 255, 255, 255}, kWidth, kHeight);
-    RenderFlags flags;
-    flags.exact = false;
-    SR_LayerContainer one, many;
-    auto* layer = new SR_DrawingLayer;
-    for (int k = 0; k < kCount; ++k)
-        layer->Polygons().Add(polygonAt(k));
-    one.Add(layer);
-    // The first polygons of a layer lie in front, as does the last layer.
-    for (int first = kCount - 64; first >= 0; first -= 64) {
-        auto* part = new SR_DrawingLayer;
-        for (int k = first; k < first + 64; ++k)
-            part->Polygons().Add(polygonAt(k));
-        many.Add(part);
-    }
-    ResetNewOrder();
-    Render(one, together.canvas, flags);
-    ResetNewOrder();
-    Render(many, split.canvas, flags);
-    EXPECT_EQ(DifferingPixels(together, split, kWidth, kHeight), 0);
+    EXPECT_EQ(DifferingAsOneLayerAndInGroups(polygonAt, kWidth, kHeight, kCount, 64, false), 0);
 }
