@@ -1342,7 +1342,8 @@ template <typename Walk, typename Count>
         const int end = std::min(l1, (pixel + 1) << 4);
         if (sampling.IsCovered(pixel)) {
             // Nothing more to count when the rest of the segment is covered.
-            if (sampling.NextUncovered(pixel + 1) > ((l1 - 1) >> 4))
+            const int last = (l1 - 1) >> 4;
+            if (pixel == last || sampling.CoveredThrough(pixel + 1, last))
                 return;
             for (; l < end; ++l, o += m)
                 if (o >= 16.0 && o < 17.0)
@@ -1945,7 +1946,7 @@ template <typename Words>
             const int pixel = l >> 4;
             const int end = std::min(e.l1, (pixel + 1) << 4);
             if (sampling.IsCovered(pixel)) {
-                if (sampling.NextUncovered(pixel + 1) > ((e.l1 - 1) >> 4))
+                if (pixel == e.last || sampling.CoveredThrough(pixel + 1, e.last))
                     break;
                 for (; l < end; ++l, o += m)
                     if (o >= 16.0 && o < 17.0)

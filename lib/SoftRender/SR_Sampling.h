@@ -182,6 +182,17 @@ public:
         return m_width;
     }
 
+    // NextUncovered(first) > last for `first` <= `last` within the row:
+    // within one word of covered bits a single test, the walks' common case.
+    bool CoveredThrough(int first, int last) const
+    {
+        const std::size_t word = std::size_t(first) >> 6;
+        if (word != (std::size_t(last) >> 6))
+            return NextUncovered(first) > last;
+        const uint64_t through = ~uint64_t(0) >> (63 - (last & 63));
+        return ((~m_coveredBits[word] >> (first & 63)) & (through >> (first & 63))) == 0;
+    }
+
     // f(p) for every pixel p from `first` to `last` (within the row) not
     // known to be covered, in order, a word of covered bits at a time; f must
     // not change which pixels are covered.
