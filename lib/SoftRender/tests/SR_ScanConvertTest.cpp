@@ -191,6 +191,32 @@ TEST(SamplingMask, ColumnOperationsKeepTheirStates)
             }
 }
 
+// The walks end a segment early where the rest of it is covered: the
+// one-word test must answer as NextUncovered does, at the ends of words
+// and of a row that ends within one.
+TEST(Sampling, CoveredThroughAnswersAsNextUncovered)
+{
+    constexpr int kWidth = 150;
+    const SR_Colour red {1.0f, 0.0f, 0.0f, 1.0f};
+    std::mt19937 random(23);
+    std::bernoulli_distribution covered(0.8);
+    for (int trial = 0; trial < 20; ++trial) {
+        SR_Sampling sampling(kWidth, 0, false, true, nullptr);
+        for (int p = 0; p < kWidth; ++p) {
+            // Whole runs in some trials, ending at and across word ends.
+            if (trial % 2 == 0 ? covered(random) : (p < 63 || p > 64 + trial)) {
+                SR_SamplingMask full;
+                full.SetFull();
+                sampling.AddNoAlpha(p, full, red);
+            }
+        }
+        for (int first = 0; first < kWidth; ++first)
+            for (int last = first; last < kWidth; ++last)
+                ASSERT_EQ(sampling.CoveredThrough(first, last), sampling.NextUncovered(first) > last)
+                    << "trial " << trial << ", pixels " << first << " to " << last;
+    }
+}
+
 TEST(SamplingMask, DitherTablesHaveTheirCountsAndPermutations)
 {
     for (int level = 0; level <= 256; ++level) {
