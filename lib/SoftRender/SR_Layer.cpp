@@ -5,6 +5,7 @@
 #include "SR_Sampling.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 SR_Layer::~SR_Layer() = default;
 
@@ -31,7 +32,12 @@ void SR_LayerContainer::Shade(SR_Sampling& sampling)
     for (std::size_t i = m_layers.size(); i-- > 0;) {
         if (row < m_rows[2 * i] || row > m_rows[2 * i + 1])
             continue;
-        m_layers[i]->Shade(sampling);
+        // Most layers are plain drawing layers: their Shade is called
+        // without the virtual call (and inlined here).
+        if (SR_DrawingLayer* const drawing = m_drawing[i])
+            drawing->SR_DrawingLayer::Shade(sampling);
+        else
+            m_layers[i]->Shade(sampling);
         if (sampling.Full())
             return;
     }
@@ -46,8 +52,13 @@ void SR_LayerContainer::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
 void SR_LayerContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& options)
 {
     m_rows.clear();
+    m_drawing.clear();
     for (const std::unique_ptr<SR_Layer>& layer : m_layers) {
         layer->Prepare(canvas, options);
+        // Only the class itself: a layer derived from it may shade otherwise.
+        SR_Layer& object = *layer;
+        m_drawing.push_back(
+            typeid(object) == typeid(SR_DrawingLayer) ? static_cast<SR_DrawingLayer*>(&object) : nullptr);
         int lowest, highest;
         layer->Rows(lowest, highest);
         m_rows.push_back(lowest);
