@@ -17,6 +17,16 @@ void SR_LayerContainer::Add(SR_Layer* layer)
         m_layers.emplace_back(layer);
 }
 
+// Inlined into the layers' row loop below, which calls it for most layers.
+[[gnu::always_inline]] inline void SR_DrawingLayer::Shade(SR_Sampling& sampling)
+{
+    for (SR_PolyLineContainer* polyLines : m_polyLineOrder)
+        polyLines->Shade(sampling);
+    // A layer of strokes alone has nothing more to shade.
+    if (m_polygons.size() != 0)
+        m_polygons.Shade(sampling);
+}
+
 void SR_LayerContainer::Shade(SR_Sampling& sampling)
 {
     if (m_rows.size() != 2 * m_layers.size()) {
@@ -33,7 +43,7 @@ void SR_LayerContainer::Shade(SR_Sampling& sampling)
         if (row < m_rows[2 * i] || row > m_rows[2 * i + 1])
             continue;
         // Most layers are plain drawing layers: their Shade is called
-        // without the virtual call (and inlined here).
+        // without the virtual call.
         if (SR_DrawingLayer* const drawing = m_drawing[i])
             drawing->SR_DrawingLayer::Shade(sampling);
         else
@@ -64,15 +74,6 @@ void SR_LayerContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& optio
         m_rows.push_back(lowest);
         m_rows.push_back(highest);
     }
-}
-
-void SR_DrawingLayer::Shade(SR_Sampling& sampling)
-{
-    for (SR_PolyLineContainer* polyLines : m_polyLineOrder)
-        polyLines->Shade(sampling);
-    // A layer of strokes alone has nothing more to shade.
-    if (m_polygons.size() != 0)
-        m_polygons.Shade(sampling);
 }
 
 void SR_DrawingLayer::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
