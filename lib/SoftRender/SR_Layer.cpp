@@ -5,6 +5,7 @@
 #include "SR_Sampling.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 SR_Layer::~SR_Layer() = default;
 
@@ -14,6 +15,16 @@ void SR_LayerContainer::Add(SR_Layer* layer)
 {
     if (layer)
         m_layers.emplace_back(layer);
+}
+
+// Inlined into the layers' row loop below, which calls it for most layers.
+[[gnu::always_inline]] inline void SR_DrawingLayer::Shade(SR_Sampling& sampling)
+{
+    for (SR_PolyLineContainer* polyLines : m_polyLineOrder)
+        polyLines->Shade(sampling);
+    // A layer of strokes alone has nothing more to shade.
+    if (m_polygons.size() != 0)
+        m_polygons.Shade(sampling);
 }
 
 void SR_LayerContainer::Shade(SR_Sampling& sampling)
@@ -31,7 +42,12 @@ void SR_LayerContainer::Shade(SR_Sampling& sampling)
     for (std::size_t i = m_layers.size(); i-- > 0;) {
         if (row < m_rows[2 * i] || row > m_rows[2 * i + 1])
             continue;
-        m_layers[i]->Shade(sampling);
+        // Most layers are plain drawing layers: their Shade is called
+        // without the virtual call.
+        if (SR_DrawingLayer* const drawing = m_drawing[i])
+            drawing->SR_DrawingLayer::Shade(sampling);
+        else
+            m_layers[i]->Shade(sampling);
         if (sampling.Full())
             return;
     }
@@ -46,22 +62,18 @@ void SR_LayerContainer::Shade(SR_MaskLine& line, SR_Sampling* sampling) const
 void SR_LayerContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& options)
 {
     m_rows.clear();
+    m_drawing.clear();
     for (const std::unique_ptr<SR_Layer>& layer : m_layers) {
         layer->Prepare(canvas, options);
+        // Only the class itself: a layer derived from it may shade otherwise.
+        SR_Layer& object = *layer;
+        m_drawing.push_back(
+            typeid(object) == typeid(SR_DrawingLayer) ? static_cast<SR_DrawingLayer*>(&object) : nullptr);
         int lowest, highest;
         layer->Rows(lowest, highest);
         m_rows.push_back(lowest);
         m_rows.push_back(highest);
     }
-}
-
-void SR_DrawingLayer::Shade(SR_Sampling& sampling)
-{
-    for (SR_PolyLineContainer* polyLines : m_polyLineOrder)
-        polyLines->Shade(sampling);
-    // A layer of strokes alone has nothing more to shade.
-    if (m_polygons.size() != 0)
-        m_polygons.Shade(sampling);
 }
 
 void SR_DrawingLayer::Shade(SR_MaskLine& line, SR_Sampling* sampling) const

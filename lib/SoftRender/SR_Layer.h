@@ -10,6 +10,7 @@
 #include <vector>
 
 class SR_BitMapCanvas;
+class SR_DrawingLayer;
 class SR_MaskLine;
 class SR_Sampling;
 struct SR_Options;
@@ -59,6 +60,9 @@ private:
     // Each layer's rows (SR_Layer::Rows), lowest then highest, from the
     // last Prepare: a row outside them skips the layer.
     std::vector<int> m_rows;
+    // Each layer that is a plain SR_DrawingLayer, none for others, from the
+    // last Prepare.
+    std::vector<SR_DrawingLayer*> m_drawing;
 };
 
 // The filled regions and the strokes of one vector layer or bitmap.

@@ -2192,6 +2192,12 @@ void SR_PolygonContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& opt
     Prepare(int(canvas->Height()), int(canvas->Width()), options);
 }
 
+void SR_PolygonContainer::ReleaseAtLastRow(const SR_Polygon& polygon)
+{
+    if (polygon.m_scanLines.m_lines)
+        polygon.ReleaseScanLines();
+}
+
 void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
 {
     const int row = sampling.Row();
@@ -2214,6 +2220,8 @@ void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
                 // all covered has nothing to add.
                 if (sampling.NextUncovered(m_columns[i].m_first) <= m_columns[i].m_last)
                     m_polygons[i]->ShadeRow(sampling);
+                else if (row == m_rows[2 * (i & ~std::size_t(3)) + 4 + (i & 3)])
+                    ReleaseAtLastRow(*m_polygons[i]);
             }
         return;
     }
@@ -2245,6 +2253,8 @@ void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
             // covered has nothing to add.
             if (sampling.NextUncovered(m_columns[i].m_first) <= m_columns[i].m_last)
                 m_polygons[i]->ShadeRow(sampling);
+            else if (row == rowsHeld[2 * (i & ~std::size_t(3)) + 4 + (i & 3)])
+                ReleaseAtLastRow(*m_polygons[i]);
         }
     }
 }

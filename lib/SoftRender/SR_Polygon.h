@@ -480,6 +480,11 @@ private:
     // that shade nothing (outside the image, no columns of it, no shader).
     // None (no rows) where it would take more than kHeldLimit words.
     void PrepareHeld(int height);
+    // On a polygon's last row, when that row is not shaded (its columns all
+    // covered): its lines go back for the next polygon's as ShadeRow gives
+    // them back after a last row shaded, rather than held, cold, until the
+    // polygon goes.
+    static void ReleaseAtLastRow(const SR_Polygon& polygon);
     static constexpr std::size_t kHeldLimit = std::size_t(1) << 20;
 
     std::vector<std::unique_ptr<SR_Polygon>> m_polygons;

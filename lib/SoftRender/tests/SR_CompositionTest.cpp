@@ -345,6 +345,22 @@ TEST(Composition, FullRowsNeverShadeTheLayersBehind)
     EXPECT_EQ(count, 0);
 }
 
+TEST(Composition, PolygonHiddenOnItsLastRowGivesItsLinesBack)
+{
+    // The back rectangle shows on rows 0 to 2 only; the front one covers its
+    // columns (not the whole row) from row 3 to its last, 6.
+    Target target({0, 0, 0, 255});
+    SR_LayerContainer root;
+    SR_Polygon* const back = MakeRect(1, 0, 5, 6.5f, kBlue);
+    root.Add(LayerOf({back}));
+    root.Add(LayerOf({MakeRect(0, 3, 7, 8, kRed)}));
+    Render(root, target.canvas);
+    EXPECT_EQ(back->ScanLines(), nullptr);
+    ExpectPixel(target.At(2, 1), 0, 0, 255, 255, 0, "back");
+    ExpectPixel(target.At(2, 5), 255, 0, 0, 255, 0, "front");
+    ExpectPixel(target.At(9, 6), 0, 0, 0, 255, 0, "free");
+}
+
 TEST(Composition, SixteenBitTargetsSpanTo32767)
 {
     BM_PixelMap<BM_PixelRgba64> map(4, 2);
