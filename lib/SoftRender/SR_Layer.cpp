@@ -17,8 +17,7 @@ void SR_LayerContainer::Add(SR_Layer* layer)
         m_layers.emplace_back(layer);
 }
 
-// Inlined into the layers' row loop below, which calls it for most layers.
-[[gnu::always_inline]] inline void SR_DrawingLayer::Shade(SR_Sampling& sampling)
+[[gnu::always_inline]] inline void SR_DrawingLayer::ShadeRow(SR_Sampling& sampling)
 {
     for (SR_PolyLineContainer* polyLines : m_polyLineOrder)
         polyLines->Shade(sampling);
@@ -45,7 +44,7 @@ void SR_LayerContainer::Shade(SR_Sampling& sampling)
         // Most layers are plain drawing layers: their Shade is called
         // without the virtual call.
         if (SR_DrawingLayer* const drawing = m_drawing[i])
-            drawing->SR_DrawingLayer::Shade(sampling);
+            drawing->ShadeRow(sampling);
         else
             m_layers[i]->Shade(sampling);
         if (sampling.Full())
@@ -74,6 +73,11 @@ void SR_LayerContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& optio
         m_rows.push_back(lowest);
         m_rows.push_back(highest);
     }
+}
+
+void SR_DrawingLayer::Shade(SR_Sampling& sampling)
+{
+    ShadeRow(sampling);
 }
 
 void SR_DrawingLayer::Shade(SR_MaskLine& line, SR_Sampling* sampling) const

@@ -81,6 +81,11 @@ public:
     std::size_t PolyLineContainerCount() const { return m_polyLines.size(); }
 
 private:
+    friend class SR_LayerContainer;
+    // What Shade does, inlined into the layers' row loop, which calls it
+    // for most layers.
+    void ShadeRow(SR_Sampling& sampling);
+
     SR_PolygonContainer m_polygons;
     std::map<uint32_t, std::unique_ptr<SR_PolyLineContainer>> m_polyLines;
     // The containers of m_polyLines in its order, for the walk of every row.
