@@ -1352,6 +1352,12 @@ template <typename Walk, typename Count>
         }
         const int from = l & 15, to = end - (pixel << 4);
         l = end;
+        // A first crossing within the sub-row below the row counts one
+        // sub-row, 16 - 15, and the walk goes on from 15, as from a first
+        // crossing of 15 (an edge entering the row through its bottom): so
+        // the run is most often counted the unchecked way.
+        if (o >= 16.0 && o < 17.0)
+            o = 15.0;
         count(pixel, o, m, from, to, up);
     }
 }

@@ -248,6 +248,19 @@ TEST(StrokeUnion, DirectRowsCountSubRowsAsTheScanLinesDo)
             for (int from = 0; from < 16; ++from)
                 for (int to = from + 1; to <= 16; ++to)
                     check(o, m, from, to);
+    // A first crossing within the sub-row below the row counts as one of 15
+    // (as the walk of a polygon's segments takes it).
+    for (const double o : {16.0, 16.5, std::nextafter(17.0, 0.0)})
+        for (const double m : kSlopes)
+            for (int from = 0; from < 16; ++from)
+                for (int to = from + 1; to <= 16; ++to) {
+                    double below = o, within = 15.0;
+                    uint8_t belowRows[16], withinRows[16];
+                    EXPECT_EQ(SR_CountSubRows(below, m, from, to, belowRows),
+                        SR_CountSubRows(within, m, from, to, withinRows));
+                    EXPECT_EQ(below, within) << "o " << o << " m " << m << " columns " << from << ".." << to;
+                    EXPECT_TRUE(std::equal(belowRows, belowRows + 16, withinRows));
+                }
     std::mt19937 random(1217);
     std::uniform_real_distribution<double> at(-2.0, 18.0), slope(-2.0, 2.0), exponent(-12.0, 3.0);
     std::uniform_int_distribution<int> column(0, 15);
@@ -259,11 +272,12 @@ TEST(StrokeUnion, DirectRowsCountSubRowsAsTheScanLinesDo)
     }
     // Slopes of floats, as the scan lines' are, from starts beside the row's
     // limits and powers of two, in steps of 2^-48 (whose sums within the row
-    // never round) and finer (whose sums may, as the walk rounds them).
+    // never round) and finer (whose sums may, as the walk rounds them), and
+    // within the sub-row below the row (where the walk goes on from 15).
     const double kUlp = 0x1p-48;
     const double kStarts[] = {-1.0 + kUlp, 1.0 - kUlp, 2.0 - kUlp, 4.0 - 3.0 * kUlp, 8.0 - kUlp, 16.0 - kUlp,
         0.5 - kUlp, 3.0 + kUlp, -0.5 - kUlp, -1.0 + kUlp / 2.0, -0.5 - kUlp / 8.0, 2.0 - kUlp / 16.0, 8.0 - kUlp / 2.0,
-        16.0 - kUlp / 4.0, 0.1};
+        16.0 - kUlp / 4.0, 0.1, 16.0, 16.0 + 5.0 * kUlp, 17.0 - kUlp, 16.0 + kUlp / 2.0};
     const double kFloatSlopes[]
         = {0.25, -0.25, kUlp, -kUlp, 3.0 * kUlp, 1.0 + 0x1p-23, -(1.0 + 0x1p-23), 0.5 + 0x1p-24, 0x1.fffffep-20};
     for (const double o : kStarts)
