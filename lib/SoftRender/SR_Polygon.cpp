@@ -1333,7 +1333,9 @@ template <typename Walk, typename Count>
         x1 = width;
     const SR_PartialSegmentInfo& info = *segment.m_info;
     const bool up = info.m_direction >= 0.0f;
-    const int l0 = int(x0 * 16.0f), l1 = std::min(int(x1 * 16.0f), subColumns);
+    // x1 at most `width` (or not a number, which walks nothing either way):
+    // l1 is at most `subColumns`.
+    const int l0 = int(x0 * 16.0f), l1 = int(x1 * 16.0f);
     double o = (double(info.m_m) * x0 + info.m_b - row) * 16.0;
     const double m = info.m_m;
     walk.Begin(o, m);
