@@ -1324,9 +1324,14 @@ template <typename Walk, typename Count>
 [[gnu::always_inline]] inline void WalkSegment(const SR_PartialSegment& segment, const SR_Sampling& sampling,
     float width, int subColumns, double row, Walk& walk, Count&& count)
 {
-    float x0 = segment.m_xFrom, x1 = segment.m_xTo;
-    if (x0 < 0.0f)
-        x0 = 0.0f;
+#if defined(__SSE2__)
+    // One maximum instruction (the scan lines hold no NaN ends; a zero's
+    // sign changes no crossing).
+    const float x0 = _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(segment.m_xFrom), _mm_setzero_ps()));
+#else
+    const float x0 = segment.m_xFrom < 0.0f ? 0.0f : segment.m_xFrom;
+#endif
+    float x1 = segment.m_xTo;
     if (x0 >= width || x1 < 0.0f)
         return;
     if (x1 > width)
