@@ -1348,9 +1348,11 @@ template <typename Walk, typename Count>
         const int pixel = l >> 4;
         const int end = std::min(l1, (pixel + 1) << 4);
         if (sampling.IsCovered(pixel)) {
-            // Nothing more to count when the rest of the segment is covered.
+            // Nothing more to count when the rest of the segment is covered:
+            // past its last pixel too, one test where the last pixel and the
+            // others went either way at random.
             const int last = (l1 - 1) >> 4;
-            if (pixel == last || sampling.CoveredThrough(pixel + 1, last))
+            if (sampling.NextUncovered(pixel + 1) > last)
                 return;
             for (; l < end; ++l, o += m)
                 if (o >= 16.0 && o < 17.0)
