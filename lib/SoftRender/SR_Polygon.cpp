@@ -2040,8 +2040,10 @@ template <typename Words>
     wide.Reset(sampling.Row());
     const int width = wide.Width();
     const SegmentRow row {float(width), 16 * width, double(sampling.Row())};
-    for (uint32_t s = 0; s < m_segmentCount; ++s)
-        DrawSegment<Words>(wide, m_segments[s], sampling, row);
+    // Through locals: the counts' byte stores could otherwise change them.
+    const SR_PartialSegment* const end = m_segments + m_segmentCount;
+    for (const SR_PartialSegment* segment = m_segments; segment != end; ++segment)
+        DrawSegment<Words>(wide, *segment, sampling, row);
 }
 
 #if defined(__x86_64__)
