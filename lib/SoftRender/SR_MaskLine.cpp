@@ -164,17 +164,62 @@ template <int E>
     }
 }
 
-// Entry n: the bytes of the edges named by the bits of n (bytes 16 e to
-// 16 e + 15 for edge e) all ones, the others 0.
-alignas(32) constexpr std::array<std::array<uint8_t, 64>, 16> kEdgeBytes = [] {
-    std::array<std::array<uint8_t, 64>, 16> table {};
-    for (std::size_t n = 0; n < 16; ++n)
-        for (std::size_t e = 0; e < 4; ++e)
-            if ((n >> e) & 1)
-                for (std::size_t b = 0; b < 16; ++b)
-                    table[n][16 * e + b] = 0xFF;
+// Entry 16 (count - 1) + up, for `count` kept edges (1 to 4) whose
+// directions are the bits of `up`: the bytes of the upward edges all ones
+// (bytes 16 e to 16 e + 15 for edge e), the others 0, then the same of the
+// downward ones.
+alignas(32) constexpr std::array<std::array<uint8_t, 128>, 64> kEdgeBytes = [] {
+    std::array<std::array<uint8_t, 128>, 64> table {};
+    for (std::size_t n = 0; n < 64; ++n)
+        for (std::size_t e = 0; e <= n / 16; ++e)
+            for (std::size_t b = 0; b < 16; ++b)
+                table[n][((n >> e) & 1 ? 0 : 64) + 16 * e + b] = 0xFF;
     return table;
 }();
+
+// Bit 16 (count - 1) + up set where the kept edges combine as
+// CombineKeptAlikeAvx2 does: one or two, or all of one direction.
+constexpr uint64_t kAlikeEdges
+    = 0xFFFFFFFFu | uint64_t(1) << 32 | uint64_t(1) << (32 + 7) | uint64_t(1) << 48 | uint64_t(1) << 63;
+
+// Entry 15 - n of each half (n from 0 to 15): the rows from n up of a
+// column as bits, the even rows in the low half and the odd ones in the
+// high half, row 2w or 2w + 1 at bit 7 - w. Doubling a byte w times brings
+// that row to its top bit, where a byte mask reads it; n = 16 (index -1)
+// gives no row.
+alignas(32) constexpr std::array<uint8_t, 32> kRowsFrom = [] {
+    std::array<uint8_t, 32> table {};
+    for (int half = 0; half < 2; ++half)
+        for (int n = 0; n < 16; ++n)
+            for (int w = 0; w < 8; ++w)
+                if (2 * w + half >= n)
+                    table[std::size_t(16 * half + 15 - n)] |= uint8_t(0x80 >> w);
+    return table;
+}();
+
+// Mask words of the rows that `bits` holds as kRowsFrom does: word w from
+// each byte's bit 7 - w.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i RowWordsAvx2(__m256i bits)
+{
+    alignas(32) uint32_t words[8];
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        words[w] = uint32_t(_mm256_movemask_epi8(bits));
+        bits = _mm256_add_epi8(bits, bits);
+    }
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(words));
+}
+
+// A full or empty mask's words as all bits or none, a partial one's as they
+// are.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i WordsInStateAvx2(const SR_SamplingMask& mask)
+{
+    const __m256i state = _mm256_set1_epi32(mask.m_state);
+    const __m256i keep = _mm256_cmpeq_epi32(state, _mm256_set1_epi32(SR_SamplingMask::kPartial));
+    const __m256i fill = _mm256_cmpeq_epi32(state, _mm256_set1_epi32(SR_SamplingMask::kFull));
+    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.m_words));
+    return _mm256_or_si256(_mm256_and_si256(words, keep), fill);
+}
 
 // The first `count` kept edges into `mask` (whatever its state) where their
 // sums cannot exceed one either way: no more than two edges, or edges of one
@@ -182,13 +227,12 @@ alignas(32) constexpr std::array<std::array<uint8_t, 64>, 16> kEdgeBytes = [] {
 // sub-rows than the row and no downward one does, cleared the other way
 // round (with one direction, where any edge counts more). The edges of
 // each direction are taken by their greatest rows, chosen from all four by
-// masks rather than by branches; two rows a register as CountedRowsAvx2.
+// masks rather than by branches.
 [[gnu::target("avx2"), gnu::always_inline]] inline void CombineKeptAlikeAvx2(
     const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
 {
-    const unsigned present = (1u << count) - 1;
-    const uint8_t* const upward = kEdgeBytes[up & present].data();
-    const uint8_t* const downward = kEdgeBytes[~up & present].data();
+    const uint8_t* const upward = kEdgeBytes[16 * count + up - 16].data();
+    const uint8_t* const downward = upward + 64;
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[0].data()));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[2].data()));
     __m256i ups = _mm256_max_epu8(_mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward))),
@@ -200,28 +244,18 @@ alignas(32) constexpr std::array<std::array<uint8_t, 64>, 16> kEdgeBytes = [] {
     ups = _mm256_max_epu8(ups, _mm256_permute2x128_si256(ups, ups, 0x01));
     downs = _mm256_max_epu8(downs, _mm256_permute2x128_si256(downs, downs, 0x01));
     // Exactly one direction counts a row of a column from the lesser count
-    // up to the greater, and it is the upward one where that counts more.
-    const __m256i greater = _mm256_max_epu8(ups, downs), lesser = _mm256_min_epu8(ups, downs);
-    const uint32_t upColumns = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(ups, downs))) & 0xFFFFu;
-    const __m256i two = _mm256_set1_epi8(2);
-    __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
-    alignas(32) uint32_t oneWay[8];
-#pragma GCC unroll 8
-    for (int w = 0; w < 8; ++w) {
-        oneWay[w] = uint32_t(_mm256_movemask_epi8(
-            _mm256_andnot_si256(_mm256_cmpgt_epi8(lesser, row), _mm256_cmpgt_epi8(greater, row))));
-        row = _mm256_add_epi8(row, two);
-    }
-    // A full or empty mask starts from all bits or none.
-    const int32_t state = mask.m_state;
-    const __m256i keep = _mm256_set1_epi32(-int32_t(state == SR_SamplingMask::kPartial));
-    const __m256i fill = _mm256_set1_epi32(-int32_t(state == SR_SamplingMask::kFull));
-    __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.m_words));
-    words = _mm256_or_si256(_mm256_and_si256(words, keep), fill);
-    const __m256i changed = _mm256_load_si256(reinterpret_cast<const __m256i*>(oneWay));
-    const __m256i set = _mm256_and_si256(changed, _mm256_set1_epi32(int32_t(upColumns | upColumns << 16)));
-    words = _mm256_or_si256(_mm256_andnot_si256(changed, words), set);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask.m_words), words);
+    // up to the greater (the rows from one count up but not from the
+    // other), and it is the upward one where that counts more. Both halves
+    // alike, the mask of the upward columns is that of both rows of a word.
+    const __m256i fifteen = _mm256_set1_epi8(15);
+    const __m256i rowsFrom = _mm256_load_si256(reinterpret_cast<const __m256i*>(kRowsFrom.data()));
+    const __m256i oneWay = _mm256_xor_si256(_mm256_shuffle_epi8(rowsFrom, _mm256_sub_epi8(fifteen, ups)),
+        _mm256_shuffle_epi8(rowsFrom, _mm256_sub_epi8(fifteen, downs)));
+    const __m256i upColumns = _mm256_set1_epi32(_mm256_movemask_epi8(_mm256_cmpgt_epi8(ups, downs)));
+    const __m256i changed = RowWordsAvx2(oneWay);
+    const __m256i words = WordsInStateAvx2(mask);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask.m_words),
+        _mm256_xor_si256(words, _mm256_and_si256(_mm256_xor_si256(words, upColumns), changed)));
     mask.m_state = SR_SamplingMask::kPartial;
 }
 
@@ -579,9 +613,12 @@ void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
 {
     uint64_t* const interiorBits = line.InteriorBits();
     const uint64_t taken = interior ? 1 : 0;
+    // The range touched once, at the end.
+    int first = INT_MAX, last = INT_MIN + 1;
     for (std::size_t n = 0; n < m_countedSize; ++n) {
         const int p = m_counted[n];
-        line.Touch(p, p);
+        first = std::min(first, p);
+        last = std::max(last, p);
         SR_SamplingMask& mask = line[p];
         // TakeInterior without a branch a pixel: a pixel wholly inside the
         // top line becomes full before its edges combine.
@@ -597,7 +634,7 @@ void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
         if (m_kind[i] == kKept) {
             // Both ways straight here: through Combine they went by a call
             // and its branches.
-            if (count <= 2 || up == 0 || up == (1u << count) - 1)
+            if ((kAlikeEdges >> (16 * count + up - 16)) & 1)
                 CombineKeptAlikeAvx2(m_kept[i], count, up, mask);
             else
                 CombineKeptMixedAvx2(m_kept[i], count, up, mask);
@@ -606,6 +643,7 @@ void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
         }
         Forget(i);
     }
+    line.Touch(first, last);
     m_countedSize = 0;
 }
 #endif
