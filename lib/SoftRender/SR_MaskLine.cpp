@@ -182,32 +182,77 @@ alignas(32) constexpr std::array<std::array<uint8_t, 128>, 64> kEdgeBytes = [] {
 constexpr uint64_t kAlikeEdges
     = 0xFFFFFFFFu | uint64_t(1) << 32 | uint64_t(1) << (32 + 7) | uint64_t(1) << 48 | uint64_t(1) << 63;
 
-// Entry 15 - n of each half (n from 0 to 15): the rows from n up of a
-// column as bits, the even rows in the low half and the odd ones in the
-// high half, row 2w or 2w + 1 at bit 7 - w. Doubling a byte w times brings
-// that row to its top bit, where a byte mask reads it; n = 16 (index -1)
-// gives no row.
+// Entry n of each half (n from 0 to 15): the rows from n up of a column as
+// bits, rows 0 to 7 in the low half and 8 to 15 in the high one (bit k for
+// row k or 8 + k). An index of n + 0x70, saturating, reads it, and gives
+// no row for n = 16 (0x80).
 alignas(32) constexpr std::array<uint8_t, 32> kRowsFrom = [] {
     std::array<uint8_t, 32> table {};
     for (int half = 0; half < 2; ++half)
         for (int n = 0; n < 16; ++n)
-            for (int w = 0; w < 8; ++w)
-                if (2 * w + half >= n)
-                    table[std::size_t(16 * half + 15 - n)] |= uint8_t(0x80 >> w);
+            for (int k = 0; k < 8; ++k)
+                if (8 * half + k >= n)
+                    table[std::size_t(16 * half + n)] |= uint8_t(1 << k);
     return table;
 }();
 
-// Mask words of the rows that `bits` holds as kRowsFrom does: word w from
-// each byte's bit 7 - w.
+// The constants of the AVX2 ways below, read from memory where they are
+// used: made in registers, they were made again for every pixel.
+struct alignas(32) WordConstants
+{
+    std::array<uint8_t, 32> rowIndex;
+    std::array<uint64_t, 4> transpose[3];
+    std::array<uint8_t, 32> interleave;
+    std::array<int32_t, 8> partial;
+};
+constexpr WordConstants kWords = {
+    {0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70,
+        0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70},
+    {{0x00AA00AA00AA00AA, 0x00AA00AA00AA00AA, 0x00AA00AA00AA00AA, 0x00AA00AA00AA00AA},
+        {0x0000CCCC0000CCCC, 0x0000CCCC0000CCCC, 0x0000CCCC0000CCCC, 0x0000CCCC0000CCCC},
+        {0x00000000F0F0F0F0, 0x00000000F0F0F0F0, 0x00000000F0F0F0F0, 0x00000000F0F0F0F0}},
+    {0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15},
+    {2, 2, 2, 2, 2, 2, 2, 2},
+};
+static_assert(SR_SamplingMask::kPartial == 2);
+
+// kWords through a pointer the compiler cannot see through: knowing the
+// values, it made each in several instructions at every use rather than
+// read it.
+inline const WordConstants& Words()
+{
+    const WordConstants* words = &kWords;
+    __asm__("" : "+r"(words));
+    return *words;
+}
+
+template <typename T, std::size_t N>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LoadConstant(const std::array<T, N>& constant)
+{
+    static_assert(sizeof constant == 32);
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(constant.data()));
+}
+
+// The bits of kRowsFrom's rows n (0 to 16) up of each column.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i RowsFromAvx2(__m256i n)
+{
+    return _mm256_shuffle_epi8(LoadConstant(kRowsFrom), _mm256_adds_epu8(n, LoadConstant(Words().rowIndex)));
+}
+
+// Mask words of the rows that `bits` holds as kRowsFrom does (byte c of
+// each half for column c). Each eight columns' eight rows are an 8 x 8
+// matrix of bits, transposed in place to a byte a row; the rows' bytes of
+// columns 0 to 7 and 8 to 15 then interleave into the words.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i RowWordsAvx2(__m256i bits)
 {
-    alignas(32) uint32_t words[8];
-#pragma GCC unroll 8
-    for (int w = 0; w < 8; ++w) {
-        words[w] = uint32_t(_mm256_movemask_epi8(bits));
-        bits = _mm256_add_epi8(bits, bits);
+    constexpr int kShifts[3] = {7, 14, 28};
+#pragma GCC unroll 3
+    for (int s = 0; s < 3; ++s) {
+        const __m256i t = _mm256_and_si256(
+            _mm256_xor_si256(bits, _mm256_srli_epi64(bits, kShifts[s])), LoadConstant(Words().transpose[s]));
+        bits = _mm256_xor_si256(bits, _mm256_xor_si256(t, _mm256_slli_epi64(t, kShifts[s])));
     }
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(words));
+    return _mm256_shuffle_epi8(bits, LoadConstant(Words().interleave));
 }
 
 // A full or empty mask's words as all bits or none, a partial one's as they
@@ -215,8 +260,9 @@ alignas(32) constexpr std::array<uint8_t, 32> kRowsFrom = [] {
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i WordsInStateAvx2(const SR_SamplingMask& mask)
 {
     const __m256i state = _mm256_set1_epi32(mask.m_state);
-    const __m256i keep = _mm256_cmpeq_epi32(state, _mm256_set1_epi32(SR_SamplingMask::kPartial));
-    const __m256i fill = _mm256_cmpeq_epi32(state, _mm256_set1_epi32(SR_SamplingMask::kFull));
+    const __m256i keep = _mm256_cmpeq_epi32(state, LoadConstant(Words().partial));
+    const __m256i fill = _mm256_cmpeq_epi32(state, _mm256_setzero_si256());
+    static_assert(SR_SamplingMask::kFull == 0);
     const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.m_words));
     return _mm256_or_si256(_mm256_and_si256(words, keep), fill);
 }
@@ -247,10 +293,7 @@ alignas(32) constexpr std::array<uint8_t, 32> kRowsFrom = [] {
     // up to the greater (the rows from one count up but not from the
     // other), and it is the upward one where that counts more. Both halves
     // alike, the mask of the upward columns is that of both rows of a word.
-    const __m256i fifteen = _mm256_set1_epi8(15);
-    const __m256i rowsFrom = _mm256_load_si256(reinterpret_cast<const __m256i*>(kRowsFrom.data()));
-    const __m256i oneWay = _mm256_xor_si256(_mm256_shuffle_epi8(rowsFrom, _mm256_sub_epi8(fifteen, ups)),
-        _mm256_shuffle_epi8(rowsFrom, _mm256_sub_epi8(fifteen, downs)));
+    const __m256i oneWay = _mm256_xor_si256(RowsFromAvx2(ups), RowsFromAvx2(downs));
     const __m256i upColumns = _mm256_set1_epi32(_mm256_movemask_epi8(_mm256_cmpgt_epi8(ups, downs)));
     const __m256i changed = RowWordsAvx2(oneWay);
     const __m256i words = WordsInStateAvx2(mask);
