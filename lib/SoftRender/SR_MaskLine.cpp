@@ -302,45 +302,53 @@ template <typename T, std::size_t N>
     mask.m_state = SR_SamplingMask::kPartial;
 }
 
+// The rows of one direction's kept edges, column by column, greatest first
+// (`low` edges 0 and 1, `high` 2 and 3, each masked to 0 where it is of the
+// other direction or missing), in both halves: a sorting network. The
+// fourth is left out: no direction holds four edges of a mixed pixel.
+[[gnu::target("avx2"), gnu::always_inline]] inline void SortedRowsAvx2(
+    __m256i low, __m256i high, __m256i& first, __m256i& second, __m256i& third)
+{
+    const __m256i greater = _mm256_max_epu8(low, high), lesser = _mm256_min_epu8(low, high);
+    const __m256i greaterSwapped = _mm256_permute2x128_si256(greater, greater, 0x01);
+    const __m256i lesserSwapped = _mm256_permute2x128_si256(lesser, lesser, 0x01);
+    first = _mm256_max_epu8(greater, greaterSwapped);
+    const __m256i upper = _mm256_min_epu8(greater, greaterSwapped), lower = _mm256_max_epu8(lesser, lesserSwapped);
+    second = _mm256_max_epu8(upper, lower);
+    third = _mm256_min_epu8(upper, lower);
+}
+
 // The kept edges of a pixel with edges of both directions (three or four)
 // into `mask` (whatever its state): a row of a column is set where the
 // upward edges that count more sub-rows than the row outnumber the
-// downward ones, cleared where they are fewer. All four edges are summed,
-// one missing with a direction of 0, rather than a branch on the count.
+// downward ones, cleared where they are fewer. With each direction's rows
+// in order, k upward edges against fewer downward ones count a row where
+// the k-th greatest upward rows exceed it and the k-th greatest downward
+// ones do not: the rows from the one up but not from the other.
 [[gnu::target("avx2"), gnu::always_inline]] inline void CombineKeptMixedAvx2(
     const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i two = _mm256_set1_epi8(2);
-    __m256i rows[4], directions[4];
-#pragma GCC unroll 4
-    for (unsigned e = 0; e < 4; ++e) {
-        rows[e] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kept[e].data())));
-        const int direction = int((up >> e) & 1) * 2 - 1;
-        directions[e] = _mm256_set1_epi8(char(direction & -int(e < count)));
+    const uint8_t* const upward = kEdgeBytes[16 * count + up - 16].data();
+    const uint8_t* const downward = upward + 64;
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[0].data()));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[2].data()));
+    __m256i ups[3], downs[3];
+    SortedRowsAvx2(_mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward))),
+        _mm256_and_si256(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward + 32))), ups[0], ups[1],
+        ups[2]);
+    SortedRowsAvx2(_mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(downward))),
+        _mm256_and_si256(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(downward + 32))), downs[0], downs[1],
+        downs[2]);
+    __m256i set = _mm256_setzero_si256(), clear = _mm256_setzero_si256();
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        const __m256i fromUp = RowsFromAvx2(ups[k]), fromDown = RowsFromAvx2(downs[k]);
+        set = _mm256_or_si256(set, _mm256_andnot_si256(fromUp, fromDown));
+        clear = _mm256_or_si256(clear, _mm256_andnot_si256(fromDown, fromUp));
     }
-    __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
-    alignas(32) uint32_t set[8], clear[8];
-#pragma GCC unroll 8
-    for (int w = 0; w < 8; ++w) {
-        __m256i sum = zero;
-#pragma GCC unroll 4
-        for (unsigned e = 0; e < 4; ++e)
-            sum = _mm256_add_epi8(sum, _mm256_and_si256(_mm256_cmpgt_epi8(rows[e], row), directions[e]));
-        row = _mm256_add_epi8(row, two);
-        // A sum below 0 has its top bit set.
-        set[w] = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(sum, zero)));
-        clear[w] = uint32_t(_mm256_movemask_epi8(sum));
-    }
-    // A full or empty mask starts from all bits or none.
-    const int32_t state = mask.m_state;
-    const __m256i keep = _mm256_set1_epi32(-int32_t(state == SR_SamplingMask::kPartial));
-    const __m256i fill = _mm256_set1_epi32(-int32_t(state == SR_SamplingMask::kFull));
-    __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.m_words));
-    words = _mm256_or_si256(_mm256_and_si256(words, keep), fill);
-    words = _mm256_or_si256(_mm256_andnot_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(clear)), words),
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(set)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask.m_words), words);
+    const __m256i words = WordsInStateAvx2(mask);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask.m_words),
+        _mm256_or_si256(_mm256_andnot_si256(RowWordsAvx2(clear), words), RowWordsAvx2(set)));
     mask.m_state = SR_SamplingMask::kPartial;
 }
 
