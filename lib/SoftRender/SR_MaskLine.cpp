@@ -164,17 +164,108 @@ template <int E>
     }
 }
 
-// Entry n: the bytes of the edges named by the bits of n (bytes 16 e to
-// 16 e + 15 for edge e) all ones, the others 0.
-alignas(32) constexpr std::array<std::array<uint8_t, 64>, 16> kEdgeBytes = [] {
-    std::array<std::array<uint8_t, 64>, 16> table {};
-    for (std::size_t n = 0; n < 16; ++n)
-        for (std::size_t e = 0; e < 4; ++e)
-            if ((n >> e) & 1)
-                for (std::size_t b = 0; b < 16; ++b)
-                    table[n][16 * e + b] = 0xFF;
+// Entry 16 (count - 1) + up, for `count` kept edges (1 to 4) whose
+// directions are the bits of `up`: the bytes of the upward edges all ones
+// (bytes 16 e to 16 e + 15 for edge e), the others 0, then the same of the
+// downward ones.
+alignas(32) constexpr std::array<std::array<uint8_t, 128>, 64> kEdgeBytes = [] {
+    std::array<std::array<uint8_t, 128>, 64> table {};
+    for (std::size_t n = 0; n < 64; ++n)
+        for (std::size_t e = 0; e <= n / 16; ++e)
+            for (std::size_t b = 0; b < 16; ++b)
+                table[n][((n >> e) & 1 ? 0 : 64) + 16 * e + b] = 0xFF;
     return table;
 }();
+
+// Bit 16 (count - 1) + up set where the kept edges combine as
+// CombineKeptAlikeAvx2 does: one or two, or all of one direction.
+constexpr uint64_t kAlikeEdges
+    = 0xFFFFFFFFu | uint64_t(1) << 32 | uint64_t(1) << (32 + 7) | uint64_t(1) << 48 | uint64_t(1) << 63;
+
+// Entry n of each half (n from 0 to 15): the rows from n up of a column as
+// bits, rows 0 to 7 in the low half and 8 to 15 in the high one (bit k for
+// row k or 8 + k). An index of n + 0x70, saturating, reads it, and gives
+// no row for n = 16 (0x80).
+alignas(32) constexpr std::array<uint8_t, 32> kRowsFrom = [] {
+    std::array<uint8_t, 32> table {};
+    for (int half = 0; half < 2; ++half)
+        for (int n = 0; n < 16; ++n)
+            for (int k = 0; k < 8; ++k)
+                if (8 * half + k >= n)
+                    table[std::size_t(16 * half + n)] |= uint8_t(1 << k);
+    return table;
+}();
+
+// The constants of the AVX2 ways below, read from memory where they are
+// used: made in registers, they were made again for every pixel.
+struct alignas(32) WordConstants
+{
+    std::array<uint8_t, 32> rowIndex;
+    std::array<uint64_t, 4> transpose[3];
+    std::array<uint8_t, 32> interleave;
+    std::array<int32_t, 8> partial;
+};
+constexpr WordConstants kWords = {
+    {0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70,
+        0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70},
+    {{0x00AA00AA00AA00AA, 0x00AA00AA00AA00AA, 0x00AA00AA00AA00AA, 0x00AA00AA00AA00AA},
+        {0x0000CCCC0000CCCC, 0x0000CCCC0000CCCC, 0x0000CCCC0000CCCC, 0x0000CCCC0000CCCC},
+        {0x00000000F0F0F0F0, 0x00000000F0F0F0F0, 0x00000000F0F0F0F0, 0x00000000F0F0F0F0}},
+    {0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15},
+    {2, 2, 2, 2, 2, 2, 2, 2},
+};
+static_assert(SR_SamplingMask::kPartial == 2);
+
+// kWords through a pointer the compiler cannot see through: knowing the
+// values, it made each in several instructions at every use rather than
+// read it.
+inline const WordConstants& Words()
+{
+    const WordConstants* words = &kWords;
+    __asm__("" : "+r"(words));
+    return *words;
+}
+
+template <typename T, std::size_t N>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LoadConstant(const std::array<T, N>& constant)
+{
+    static_assert(sizeof constant == 32);
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(constant.data()));
+}
+
+// The bits of kRowsFrom's rows n (0 to 16) up of each column.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i RowsFromAvx2(__m256i n)
+{
+    return _mm256_shuffle_epi8(LoadConstant(kRowsFrom), _mm256_adds_epu8(n, LoadConstant(Words().rowIndex)));
+}
+
+// Mask words of the rows that `bits` holds as kRowsFrom does (byte c of
+// each half for column c). Each eight columns' eight rows are an 8 x 8
+// matrix of bits, transposed in place to a byte a row; the rows' bytes of
+// columns 0 to 7 and 8 to 15 then interleave into the words.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i RowWordsAvx2(__m256i bits)
+{
+    constexpr int kShifts[3] = {7, 14, 28};
+#pragma GCC unroll 3
+    for (int s = 0; s < 3; ++s) {
+        const __m256i t = _mm256_and_si256(
+            _mm256_xor_si256(bits, _mm256_srli_epi64(bits, kShifts[s])), LoadConstant(Words().transpose[s]));
+        bits = _mm256_xor_si256(bits, _mm256_xor_si256(t, _mm256_slli_epi64(t, kShifts[s])));
+    }
+    return _mm256_shuffle_epi8(bits, LoadConstant(Words().interleave));
+}
+
+// A full or empty mask's words as all bits or none, a partial one's as they
+// are.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i WordsInStateAvx2(const SR_SamplingMask& mask)
+{
+    const __m256i state = _mm256_set1_epi32(mask.m_state);
+    const __m256i keep = _mm256_cmpeq_epi32(state, LoadConstant(Words().partial));
+    const __m256i fill = _mm256_cmpeq_epi32(state, _mm256_setzero_si256());
+    static_assert(SR_SamplingMask::kFull == 0);
+    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.m_words));
+    return _mm256_or_si256(_mm256_and_si256(words, keep), fill);
+}
 
 // The first `count` kept edges into `mask` (whatever its state) where their
 // sums cannot exceed one either way: no more than two edges, or edges of one
@@ -182,13 +273,12 @@ alignas(32) constexpr std::array<std::array<uint8_t, 64>, 16> kEdgeBytes = [] {
 // sub-rows than the row and no downward one does, cleared the other way
 // round (with one direction, where any edge counts more). The edges of
 // each direction are taken by their greatest rows, chosen from all four by
-// masks rather than by branches; two rows a register as CountedRowsAvx2.
+// masks rather than by branches.
 [[gnu::target("avx2"), gnu::always_inline]] inline void CombineKeptAlikeAvx2(
     const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
 {
-    const unsigned present = (1u << count) - 1;
-    const uint8_t* const upward = kEdgeBytes[up & present].data();
-    const uint8_t* const downward = kEdgeBytes[~up & present].data();
+    const uint8_t* const upward = kEdgeBytes[16 * count + up - 16].data();
+    const uint8_t* const downward = upward + 64;
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[0].data()));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[2].data()));
     __m256i ups = _mm256_max_epu8(_mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward))),
@@ -200,70 +290,65 @@ alignas(32) constexpr std::array<std::array<uint8_t, 64>, 16> kEdgeBytes = [] {
     ups = _mm256_max_epu8(ups, _mm256_permute2x128_si256(ups, ups, 0x01));
     downs = _mm256_max_epu8(downs, _mm256_permute2x128_si256(downs, downs, 0x01));
     // Exactly one direction counts a row of a column from the lesser count
-    // up to the greater, and it is the upward one where that counts more.
-    const __m256i greater = _mm256_max_epu8(ups, downs), lesser = _mm256_min_epu8(ups, downs);
-    const uint32_t upColumns = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(ups, downs))) & 0xFFFFu;
-    const __m256i two = _mm256_set1_epi8(2);
-    __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
-    alignas(32) uint32_t oneWay[8];
-#pragma GCC unroll 8
-    for (int w = 0; w < 8; ++w) {
-        oneWay[w] = uint32_t(_mm256_movemask_epi8(
-            _mm256_andnot_si256(_mm256_cmpgt_epi8(lesser, row), _mm256_cmpgt_epi8(greater, row))));
-        row = _mm256_add_epi8(row, two);
-    }
-    // A full or empty mask starts from all bits or none.
-    const int32_t state = mask.m_state;
-    const __m256i keep = _mm256_set1_epi32(-int32_t(state == SR_SamplingMask::kPartial));
-    const __m256i fill = _mm256_set1_epi32(-int32_t(state == SR_SamplingMask::kFull));
-    __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.m_words));
-    words = _mm256_or_si256(_mm256_and_si256(words, keep), fill);
-    const __m256i changed = _mm256_load_si256(reinterpret_cast<const __m256i*>(oneWay));
-    const __m256i set = _mm256_and_si256(changed, _mm256_set1_epi32(int32_t(upColumns | upColumns << 16)));
-    words = _mm256_or_si256(_mm256_andnot_si256(changed, words), set);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask.m_words), words);
+    // up to the greater (the rows from one count up but not from the
+    // other), and it is the upward one where that counts more. Both halves
+    // alike, the mask of the upward columns is that of both rows of a word.
+    const __m256i oneWay = _mm256_xor_si256(RowsFromAvx2(ups), RowsFromAvx2(downs));
+    const __m256i upColumns = _mm256_set1_epi32(_mm256_movemask_epi8(_mm256_cmpgt_epi8(ups, downs)));
+    const __m256i changed = RowWordsAvx2(oneWay);
+    const __m256i words = WordsInStateAvx2(mask);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask.m_words),
+        _mm256_xor_si256(words, _mm256_and_si256(_mm256_xor_si256(words, upColumns), changed)));
     mask.m_state = SR_SamplingMask::kPartial;
+}
+
+// The rows of one direction's kept edges, column by column, greatest first
+// (`low` edges 0 and 1, `high` 2 and 3, each masked to 0 where it is of the
+// other direction or missing), in both halves: a sorting network. The
+// fourth is left out: no direction holds four edges of a mixed pixel.
+[[gnu::target("avx2"), gnu::always_inline]] inline void SortedRowsAvx2(
+    __m256i low, __m256i high, __m256i& first, __m256i& second, __m256i& third)
+{
+    const __m256i greater = _mm256_max_epu8(low, high), lesser = _mm256_min_epu8(low, high);
+    const __m256i greaterSwapped = _mm256_permute2x128_si256(greater, greater, 0x01);
+    const __m256i lesserSwapped = _mm256_permute2x128_si256(lesser, lesser, 0x01);
+    first = _mm256_max_epu8(greater, greaterSwapped);
+    const __m256i upper = _mm256_min_epu8(greater, greaterSwapped), lower = _mm256_max_epu8(lesser, lesserSwapped);
+    second = _mm256_max_epu8(upper, lower);
+    third = _mm256_min_epu8(upper, lower);
 }
 
 // The kept edges of a pixel with edges of both directions (three or four)
 // into `mask` (whatever its state): a row of a column is set where the
 // upward edges that count more sub-rows than the row outnumber the
-// downward ones, cleared where they are fewer. All four edges are summed,
-// one missing with a direction of 0, rather than a branch on the count.
+// downward ones, cleared where they are fewer. With each direction's rows
+// in order, k upward edges against fewer downward ones count a row where
+// the k-th greatest upward rows exceed it and the k-th greatest downward
+// ones do not: the rows from the one up but not from the other.
 [[gnu::target("avx2"), gnu::always_inline]] inline void CombineKeptMixedAvx2(
     const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i two = _mm256_set1_epi8(2);
-    __m256i rows[4], directions[4];
-#pragma GCC unroll 4
-    for (unsigned e = 0; e < 4; ++e) {
-        rows[e] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kept[e].data())));
-        const int direction = int((up >> e) & 1) * 2 - 1;
-        directions[e] = _mm256_set1_epi8(char(direction & -int(e < count)));
+    const uint8_t* const upward = kEdgeBytes[16 * count + up - 16].data();
+    const uint8_t* const downward = upward + 64;
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[0].data()));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[2].data()));
+    __m256i ups[3], downs[3];
+    SortedRowsAvx2(_mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward))),
+        _mm256_and_si256(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward + 32))), ups[0], ups[1],
+        ups[2]);
+    SortedRowsAvx2(_mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(downward))),
+        _mm256_and_si256(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(downward + 32))), downs[0], downs[1],
+        downs[2]);
+    __m256i set = _mm256_setzero_si256(), clear = _mm256_setzero_si256();
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        const __m256i fromUp = RowsFromAvx2(ups[k]), fromDown = RowsFromAvx2(downs[k]);
+        set = _mm256_or_si256(set, _mm256_andnot_si256(fromUp, fromDown));
+        clear = _mm256_or_si256(clear, _mm256_andnot_si256(fromDown, fromUp));
     }
-    __m256i row = _mm256_setr_epi64x(0, 0, 0x0101010101010101, 0x0101010101010101);
-    alignas(32) uint32_t set[8], clear[8];
-#pragma GCC unroll 8
-    for (int w = 0; w < 8; ++w) {
-        __m256i sum = zero;
-#pragma GCC unroll 4
-        for (unsigned e = 0; e < 4; ++e)
-            sum = _mm256_add_epi8(sum, _mm256_and_si256(_mm256_cmpgt_epi8(rows[e], row), directions[e]));
-        row = _mm256_add_epi8(row, two);
-        // A sum below 0 has its top bit set.
-        set[w] = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(sum, zero)));
-        clear[w] = uint32_t(_mm256_movemask_epi8(sum));
-    }
-    // A full or empty mask starts from all bits or none.
-    const int32_t state = mask.m_state;
-    const __m256i keep = _mm256_set1_epi32(-int32_t(state == SR_SamplingMask::kPartial));
-    const __m256i fill = _mm256_set1_epi32(-int32_t(state == SR_SamplingMask::kFull));
-    __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.m_words));
-    words = _mm256_or_si256(_mm256_and_si256(words, keep), fill);
-    words = _mm256_or_si256(_mm256_andnot_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(clear)), words),
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(set)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask.m_words), words);
+    const __m256i words = WordsInStateAvx2(mask);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask.m_words),
+        _mm256_or_si256(_mm256_andnot_si256(RowWordsAvx2(clear), words), RowWordsAvx2(set)));
     mask.m_state = SR_SamplingMask::kPartial;
 }
 
@@ -579,9 +664,12 @@ void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
 {
     uint64_t* const interiorBits = line.InteriorBits();
     const uint64_t taken = interior ? 1 : 0;
+    // The range touched once, at the end.
+    int first = INT_MAX, last = INT_MIN + 1;
     for (std::size_t n = 0; n < m_countedSize; ++n) {
         const int p = m_counted[n];
-        line.Touch(p, p);
+        first = std::min(first, p);
+        last = std::max(last, p);
         SR_SamplingMask& mask = line[p];
         // TakeInterior without a branch a pixel: a pixel wholly inside the
         // top line becomes full before its edges combine.
@@ -597,7 +685,7 @@ void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
         if (m_kind[i] == kKept) {
             // Both ways straight here: through Combine they went by a call
             // and its branches.
-            if (count <= 2 || up == 0 || up == (1u << count) - 1)
+            if ((kAlikeEdges >> (16 * count + up - 16)) & 1)
                 CombineKeptAlikeAvx2(m_kept[i], count, up, mask);
             else
                 CombineKeptMixedAvx2(m_kept[i], count, up, mask);
@@ -606,6 +694,7 @@ void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
         }
         Forget(i);
     }
+    line.Touch(first, last);
     m_countedSize = 0;
 }
 #endif
