@@ -121,7 +121,11 @@ SR_Sampling::SR_Sampling(int width, int row, bool exact, bool antialias, SR_TSP_
     , m_wideLine(m_width, row)
     , m_pool(pool)
     , m_flattenMasks(new SR_SamplingMask[std::size_t(m_width)])
-{ }
+{
+#if defined(__x86_64__) || defined(__i386__)
+    m_shortRowsWide = s_hasPopcount && SR_UseAvx2();
+#endif
+}
 
 SR_Sampling::~SR_Sampling() = default;
 
@@ -140,6 +144,9 @@ void SR_Sampling::Reset(int row)
     if (m_pool)
         m_pool->Reset();
     m_row = row;
+#if defined(__x86_64__) || defined(__i386__)
+    m_shortRowsWide = s_hasPopcount && SR_UseAvx2();
+#endif
     m_clipMasks.clear();
     m_rowFull = false;
     m_fullPrefix = 0;
@@ -385,30 +392,17 @@ void SR_Sampling::AddNoAlphaFreeWide(SR_MaskLine& line, int first, int last, con
 }
 #endif
 
-// Every pixel an opaque constant polygon covers in part comes through here:
-// what it calls is inlined into it.
-[[gnu::flatten]] bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+// Every pixel an opaque constant polygon covers in part, past the short
+// rows, comes through here: what it calls is inlined into it.
+[[gnu::flatten]] bool SR_Sampling::AddNoAlphaLineAny(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
-    m_ownCoverage = true;
-    first = std::max(first, 0);
-    last = std::min(last, m_width - 1);
-    if (first > last)
-        return true;
     if (m_flattenActive || m_listsInUse) {
         AddEachPixel(line, first, last, [&](int p, SR_SamplingMask& mask) { AddNoAlpha(p, mask, colour); });
         return false;
     }
 #if defined(__x86_64__) || defined(__i386__)
     if (s_hasPopcount) {
-        // A small polygon's row (as in thumbnails, many layers deep) comes
-        // over pixels in every state at random, where a branch a pixel
-        // mispredicts; strokes and longer rows mostly come over free pixels,
-        // where those branches hold and cost less than the arithmetic.
-        constexpr int kShortRow = 16;
-        if (&line == &m_polygonLine && last - first < kShortRow && SR_UseAvx2())
-            AddNoAlphaFreeWide(line, first, last, colour);
-        else
-            AddNoAlphaFreeCounting(line, first, last, colour);
+        AddNoAlphaFreeCounting(line, first, last, colour);
         return true;
     }
 #endif
