@@ -1281,6 +1281,55 @@ template <bool kCounting> [[gnu::always_inline]] inline SR_Colour SR_Sampling::C
     }
 }
 
+[[gnu::target("avx2")]] void SR_Sampling::ComposeWordsEvenly(unsigned char* row) const
+{
+    // A copied pixel is a blended one that keeps nothing of the word below
+    // (a byte times 0 is 0, and 0 + c is c) and one left alone keeps its
+    // word: every pixel takes ComposeWord's arithmetic, lane for lane, and
+    // the word is chosen after.
+    const int width = m_width;
+    const SR_SubPixel* const subs = m_pixels.get();
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps(), scale = _mm256_set1_ps(255.0f);
+    // Each word's fourth byte stays.
+    const __m256i fourth = _mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m256i firstDwords = _mm256_setr_epi32(0, 4, 0, 4, 0, 4, 0, 4);
+    // Pixels i and i + 1 (i itself again for a last pixel alone).
+    const auto two = [&](int i, int next) __attribute__((target("avx2"), always_inline)) {
+        const SR_SubPixel& a = subs[std::size_t(i)];
+        const SR_SubPixel& b = subs[std::size_t(next)];
+        const __m256 colours = _mm256_set_m128(_mm_loadu_ps(&b.m_colour.m_blue), _mm_loadu_ps(&a.m_colour.m_blue));
+        const __m256i states = _mm256_set_m128i(_mm_set1_epi32(b.m_mask.m_state), _mm_set1_epi32(a.m_mask.m_state));
+        // A full pixel is copied whatever its alpha: as alpha 1.
+        const __m256 alpha = _mm256_blendv_ps(_mm256_permute_ps(colours, 0xFF), one,
+            _mm256_castsi256_ps(_mm256_cmpeq_epi32(states, _mm256_set1_epi32(SR_SamplingMask::kFull))));
+        const __m256 copy = _mm256_cmp_ps(alpha, one, _CMP_GE_OQ);
+        const __m256 alone = _mm256_cmp_ps(alpha, zero, _CMP_NGT_UQ);
+        const __m256 keep = _mm256_andnot_ps(copy, _mm256_sub_ps(one, alpha));
+        uint64_t words;
+        std::memcpy(&words, row + std::size_t(i) * 4u, sizeof words);
+        const __m256i below = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(words)));
+        const __m256 mixed = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(below), keep), colours);
+        // ClampToBytes of both.
+        const __m256 x = _mm256_div_ps(mixed, scale);
+        const __m256i scaled = _mm256_cvttps_epi32(_mm256_mul_ps(x, scale));
+        const __m256i above = _mm256_castps_si256(_mm256_cmp_ps(x, one, _CMP_GE_OQ));
+        const __m256i inside = _mm256_castps_si256(_mm256_cmp_ps(x, zero, _CMP_GT_OQ));
+        const __m256i value = _mm256_and_si256(scaled, inside);
+        const __m256i channels
+            = _mm256_or_si256(_mm256_andnot_si256(above, value), _mm256_and_si256(above, _mm256_set1_epi32(255)));
+        const __m256i kept = _mm256_blendv_epi8(channels, below, _mm256_or_si256(_mm256_castps_si256(alone), fourth));
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(kept, kept), kept);
+        return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, firstDwords));
+    };
+    int i = 0;
+    for (; i + 1 < width; i += 2)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + std::size_t(i) * 4u), two(i, i + 1));
+    if (i < width) {
+        const uint32_t word = uint32_t(_mm_cvtsi128_si32(two(i, i)));
+        std::memcpy(row + std::size_t(i) * 4u, &word, sizeof word);
+    }
+}
+
 template <bool kCounting>
 [[gnu::always_inline]] inline void SR_Sampling::ComposeBytesWith(
     unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
@@ -1294,6 +1343,10 @@ template <bool kCounting>
         // Dithered rows blend most of their pixels: two at a time pays there.
         if (!m_exact && !m_listsInUse && SR_UseAvx2()) {
             ComposeWordsWide(row);
+            return;
+        }
+        if (!m_listsInUse && SR_UseAvx2()) {
+            ComposeWordsEvenly(row);
             return;
         }
         // Blue, green and red in the first three bytes of each pixel: each

@@ -345,6 +345,11 @@ private:
     // blue, green and red in their first three bytes, two blended pixels
     // in one register (AVX2).
     [[gnu::target("avx2"), gnu::noinline]] void ComposeWordsWide(unsigned char* row) const;
+    // The same with every pixel taken one way, two to a register, the word
+    // each gives chosen without a branch: for rows whose pixels come copied,
+    // blended and left alone at random, as small shapes many layers deep
+    // leave them.
+    [[gnu::target("avx2"), gnu::noinline]] void ComposeWordsEvenly(unsigned char* row) const;
     // (kept / 256) / alpha for kept from 0 to 256, kept for the alpha last
     // asked for.
     const float* DitherSharesOf(float alpha);
