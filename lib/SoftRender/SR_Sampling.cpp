@@ -302,52 +302,45 @@ void SR_Sampling::AddNoAlphaFreeCounting(SR_MaskLine& line, int first, int last,
 }
 
 namespace {
-// The words a mask of `state` stands for: its own when partial, every bit
-// when full, none when empty.
+// The words a mask of each state stands for, as (words & keep) | fill: its
+// own when partial, every bit when full, none when empty.
+struct alignas(32) StateWords
+{
+    uint32_t keep[8];
+    uint32_t fill[8];
+};
+static_assert(SR_SamplingMask::kFull == 0 && SR_SamplingMask::kEmpty == 1 && SR_SamplingMask::kPartial == 2);
+constexpr StateWords kStateWords[3] = {
+    {{0, 0, 0, 0, 0, 0, 0, 0}, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}},
+    {{0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
+    {{~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}, {0, 0, 0, 0, 0, 0, 0, 0}},
+};
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i WordsInAnyState(int32_t state, const uint32_t* words)
 {
-    const __m256i s = _mm256_set1_epi32(state);
+    const StateWords& rule = kStateWords[uint32_t(state)];
     const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
-    return _mm256_or_si256(_mm256_and_si256(own, _mm256_cmpeq_epi32(s, _mm256_set1_epi32(SR_SamplingMask::kPartial))),
-        _mm256_cmpeq_epi32(s, _mm256_set1_epi32(SR_SamplingMask::kFull)));
+    return _mm256_or_si256(_mm256_and_si256(own, _mm256_load_si256(reinterpret_cast<const __m256i*>(rule.keep))),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(rule.fill)));
 }
+// The state a pixel's words make, by whether they hold every bit (2) and
+// whether they hold none (1): full, empty or partial.
+constexpr int32_t kStateOfWords[4]
+    = {SR_SamplingMask::kPartial, SR_SamplingMask::kEmpty, SR_SamplingMask::kFull, SR_SamplingMask::kFull};
 
-// What AddOpaqueOver leaves of a pixel, by OpaqueRuleIndex: bit 0 set where
-// it becomes covered, bit 1 where it is visited at all (its mask not empty,
-// the pixel not full), bits 2 and 3 its new state. A visited pixel turns
-// full where its words and the mask's make every bit, stays empty where it
-// was and gains no sub-sample, and is partial otherwise; one not visited
-// keeps its state.
-constexpr unsigned OpaqueRuleIndex(unsigned maskState, unsigned pixelState, unsigned full, unsigned nothingGained)
-{
-    return ((maskState * 3 + pixelState) * 2 + full) * 2 + nothingGained;
-}
-constexpr std::array<uint8_t, 36> kOpaqueRules = [] {
-    std::array<uint8_t, 36> rules {};
-    for (unsigned m = 0; m < 3; ++m)
-        for (unsigned p = 0; p < 3; ++p)
-            for (unsigned full = 0; full < 2; ++full)
-                for (unsigned none = 0; none < 2; ++none) {
-                    const bool visit = m != SR_SamplingMask::kEmpty && p != SR_SamplingMask::kFull;
-                    unsigned state = p;
-                    if (visit)
-                        state = full ? SR_SamplingMask::kFull
-                            : p == SR_SamplingMask::kEmpty && none ? SR_SamplingMask::kEmpty
-                                                                     : SR_SamplingMask::kPartial;
-                    rules[OpaqueRuleIndex(m, p, full, none)]
-                        = uint8_t(unsigned(visit && full) | unsigned(visit) << 1 | state << 2);
-                }
-    return rules;
-}();
 } // namespace
 
 void SR_Sampling::AddNoAlphaFreeWide(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
     uint64_t* const interior = line.InteriorBits();
+    // In locals: the stores below may alias anything, the members would be
+    // read again for every pixel.
+    SR_SamplingMask* const masks = &line[0];
+    SR_SubPixel* const pixels = m_pixels.get();
     const SR_Lanes lanes = SR_LanesOf(colour);
+    const __m256i nibbleBits = _mm256_setr_epi8(
+        0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
     unsigned visited = 0;
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
-        const int base = int(word << 6);
         uint64_t free = UncoveredBits(word, first, last);
         const uint64_t inside = interior[word];
         interior[word] = inside & ~free;
@@ -358,36 +351,45 @@ void SR_Sampling::AddNoAlphaFreeWide(SR_MaskLine& line, int first, int last, con
         // and its words and state stay. An empty pixel's colour is 0, so a
         // full mask over it gives the colour itself.
         for (; free; free &= free - 1) {
-            const int bit = __builtin_ctzll(free);
-            const std::size_t p = std::size_t(base + bit);
-            SR_SamplingMask& mask = line[int(p)];
-            SR_SubPixel& pixel = m_pixels[p];
+            const unsigned bit = unsigned(__builtin_ctzll(free));
+            const std::size_t p = (word << 6) + bit;
+            SR_SamplingMask& mask = masks[p];
+            SR_SubPixel& pixel = pixels[p];
             // kFull is 0: an interior bit clears the state to it.
-            static_assert(SR_SamplingMask::kFull == 0);
             const int32_t maskState = mask.m_state & (int32_t((inside >> bit) & 1) - 1);
             const int32_t pixelState = pixel.m_mask.m_state;
             const __m256i m = WordsInAnyState(maskState, mask.m_words);
             const __m256i c = WordsInAnyState(pixelState, pixel.m_mask.m_words);
             const __m256i clipped = _mm256_andnot_si256(c, m);
             const __m256i united = _mm256_or_si256(c, m);
-            const __m128i low = _mm256_castsi256_si128(clipped), high = _mm256_extracti128_si256(clipped, 1);
-            const int area = __builtin_popcountll(uint64_t(_mm_cvtsi128_si64(low)))
-                + __builtin_popcountll(uint64_t(_mm_extract_epi64(low, 1)))
-                + __builtin_popcountll(uint64_t(_mm_cvtsi128_si64(high)))
-                + __builtin_popcountll(uint64_t(_mm_extract_epi64(high, 1)));
-            const int full = _mm256_testc_si256(united, _mm256_set1_epi32(-1));
-            const unsigned rule = kOpaqueRules[OpaqueRuleIndex(
-                unsigned(maskState), unsigned(pixelState), unsigned(full), unsigned(area == 0))];
-            pixel.m_mask.m_state = int32_t(rule >> 2);
+            // The sub-samples gained, counted in the register (a nibble's
+            // bits from a table, summed) and spread to the four lanes.
+            const __m256i nibbles = _mm256_set1_epi8(0x0F);
+            const __m256i counts = _mm256_add_epi8(_mm256_shuffle_epi8(nibbleBits, _mm256_and_si256(clipped, nibbles)),
+                _mm256_shuffle_epi8(nibbleBits, _mm256_and_si256(_mm256_srli_epi16(clipped, 4), nibbles)));
+            const __m256i quarters = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+            const __m256i halves = _mm256_add_epi64(quarters, _mm256_shuffle_epi32(quarters, 0x4E));
+            const __m256i total = _mm256_add_epi64(halves, _mm256_permute2x128_si256(halves, halves, 1));
+            const __m128 area = _mm_cvtepi32_ps(_mm_shuffle_epi32(_mm256_castsi256_si128(total), 0));
+            // The state the pixel's words make: full with every bit, empty
+            // with none, partial otherwise. A visited pixel gets what
+            // AddOpaqueOver leaves; one left alone keeps its state, as its
+            // words are those of its state (a partial pixel is never all or
+            // no bits: each way that adds to one says so).
+            const unsigned full = unsigned(_mm256_testc_si256(united, _mm256_set1_epi32(-1)));
+            const unsigned none = unsigned(_mm256_testz_si256(united, united));
+            pixel.m_mask.m_state = kStateOfWords[2u * full + none];
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel.m_mask.m_words), united);
-            SR_StoreLanes(SR_LanesOf(pixel.m_colour) + lanes * (float(area) / 256.0f), pixel.m_colour);
-            taken |= uint64_t(rule & 1) << bit;
-            visited |= rule;
+            SR_StoreLanes(SR_LanesOf(pixel.m_colour) + lanes * (SR_Lanes(area) * (1.0f / 256.0f)), pixel.m_colour);
+            taken |= uint64_t(full) << bit;
+            // Not 0 where the mask is not empty (a pixel not known to be
+            // covered is not full: each way that fills one says so).
+            visited |= unsigned(maskState ^ SR_SamplingMask::kEmpty);
             mask.SetEmpty();
         }
         m_coveredBits[word] |= taken;
     }
-    if (visited & 2)
+    if (visited)
         m_nothingAdded = false;
 }
 #endif
