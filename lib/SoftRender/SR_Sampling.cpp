@@ -121,7 +121,11 @@ SR_Sampling::SR_Sampling(int width, int row, bool exact, bool antialias, SR_TSP_
     , m_wideLine(m_width, row)
     , m_pool(pool)
     , m_flattenMasks(new SR_SamplingMask[std::size_t(m_width)])
-{ }
+{
+#if defined(__x86_64__) || defined(__i386__)
+    m_shortRowsWide = s_hasPopcount && SR_UseAvx2();
+#endif
+}
 
 SR_Sampling::~SR_Sampling() = default;
 
@@ -140,6 +144,9 @@ void SR_Sampling::Reset(int row)
     if (m_pool)
         m_pool->Reset();
     m_row = row;
+#if defined(__x86_64__) || defined(__i386__)
+    m_shortRowsWide = s_hasPopcount && SR_UseAvx2();
+#endif
     m_clipMasks.clear();
     m_rowFull = false;
     m_fullPrefix = 0;
@@ -295,52 +302,45 @@ void SR_Sampling::AddNoAlphaFreeCounting(SR_MaskLine& line, int first, int last,
 }
 
 namespace {
-// The words a mask of `state` stands for: its own when partial, every bit
-// when full, none when empty.
+// The words a mask of each state stands for, as (words & keep) | fill: its
+// own when partial, every bit when full, none when empty.
+struct alignas(32) StateWords
+{
+    uint32_t keep[8];
+    uint32_t fill[8];
+};
+static_assert(SR_SamplingMask::kFull == 0 && SR_SamplingMask::kEmpty == 1 && SR_SamplingMask::kPartial == 2);
+constexpr StateWords kStateWords[3] = {
+    {{0, 0, 0, 0, 0, 0, 0, 0}, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}},
+    {{0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
+    {{~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}, {0, 0, 0, 0, 0, 0, 0, 0}},
+};
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i WordsInAnyState(int32_t state, const uint32_t* words)
 {
-    const __m256i s = _mm256_set1_epi32(state);
+    const StateWords& rule = kStateWords[uint32_t(state)];
     const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
-    return _mm256_or_si256(_mm256_and_si256(own, _mm256_cmpeq_epi32(s, _mm256_set1_epi32(SR_SamplingMask::kPartial))),
-        _mm256_cmpeq_epi32(s, _mm256_set1_epi32(SR_SamplingMask::kFull)));
+    return _mm256_or_si256(_mm256_and_si256(own, _mm256_load_si256(reinterpret_cast<const __m256i*>(rule.keep))),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(rule.fill)));
 }
+// The state a pixel's words make, by whether they hold every bit (2) and
+// whether they hold none (1): full, empty or partial.
+constexpr int32_t kStateOfWords[4]
+    = {SR_SamplingMask::kPartial, SR_SamplingMask::kEmpty, SR_SamplingMask::kFull, SR_SamplingMask::kFull};
 
-// What AddOpaqueOver leaves of a pixel, by OpaqueRuleIndex: bit 0 set where
-// it becomes covered, bit 1 where it is visited at all (its mask not empty,
-// the pixel not full), bits 2 and 3 its new state. A visited pixel turns
-// full where its words and the mask's make every bit, stays empty where it
-// was and gains no sub-sample, and is partial otherwise; one not visited
-// keeps its state.
-constexpr unsigned OpaqueRuleIndex(unsigned maskState, unsigned pixelState, unsigned full, unsigned nothingGained)
-{
-    return ((maskState * 3 + pixelState) * 2 + full) * 2 + nothingGained;
-}
-constexpr std::array<uint8_t, 36> kOpaqueRules = [] {
-    std::array<uint8_t, 36> rules {};
-    for (unsigned m = 0; m < 3; ++m)
-        for (unsigned p = 0; p < 3; ++p)
-            for (unsigned full = 0; full < 2; ++full)
-                for (unsigned none = 0; none < 2; ++none) {
-                    const bool visit = m != SR_SamplingMask::kEmpty && p != SR_SamplingMask::kFull;
-                    unsigned state = p;
-                    if (visit)
-                        state = full ? SR_SamplingMask::kFull
-                            : p == SR_SamplingMask::kEmpty && none ? SR_SamplingMask::kEmpty
-                                                                     : SR_SamplingMask::kPartial;
-                    rules[OpaqueRuleIndex(m, p, full, none)]
-                        = uint8_t(unsigned(visit && full) | unsigned(visit) << 1 | state << 2);
-                }
-    return rules;
-}();
 } // namespace
 
 void SR_Sampling::AddNoAlphaFreeWide(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
     uint64_t* const interior = line.InteriorBits();
+    // In locals: the stores below may alias anything, the members would be
+    // read again for every pixel.
+    SR_SamplingMask* const masks = &line[0];
+    SR_SubPixel* const pixels = m_pixels.get();
     const SR_Lanes lanes = SR_LanesOf(colour);
+    const __m256i nibbleBits = _mm256_setr_epi8(
+        0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
     unsigned visited = 0;
     for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
-        const int base = int(word << 6);
         uint64_t free = UncoveredBits(word, first, last);
         const uint64_t inside = interior[word];
         interior[word] = inside & ~free;
@@ -351,64 +351,60 @@ void SR_Sampling::AddNoAlphaFreeWide(SR_MaskLine& line, int first, int last, con
         // and its words and state stay. An empty pixel's colour is 0, so a
         // full mask over it gives the colour itself.
         for (; free; free &= free - 1) {
-            const int bit = __builtin_ctzll(free);
-            const std::size_t p = std::size_t(base + bit);
-            SR_SamplingMask& mask = line[int(p)];
-            SR_SubPixel& pixel = m_pixels[p];
+            const unsigned bit = unsigned(__builtin_ctzll(free));
+            const std::size_t p = (word << 6) + bit;
+            SR_SamplingMask& mask = masks[p];
+            SR_SubPixel& pixel = pixels[p];
             // kFull is 0: an interior bit clears the state to it.
-            static_assert(SR_SamplingMask::kFull == 0);
             const int32_t maskState = mask.m_state & (int32_t((inside >> bit) & 1) - 1);
             const int32_t pixelState = pixel.m_mask.m_state;
             const __m256i m = WordsInAnyState(maskState, mask.m_words);
             const __m256i c = WordsInAnyState(pixelState, pixel.m_mask.m_words);
             const __m256i clipped = _mm256_andnot_si256(c, m);
             const __m256i united = _mm256_or_si256(c, m);
-            const __m128i low = _mm256_castsi256_si128(clipped), high = _mm256_extracti128_si256(clipped, 1);
-            const int area = __builtin_popcountll(uint64_t(_mm_cvtsi128_si64(low)))
-                + __builtin_popcountll(uint64_t(_mm_extract_epi64(low, 1)))
-                + __builtin_popcountll(uint64_t(_mm_cvtsi128_si64(high)))
-                + __builtin_popcountll(uint64_t(_mm_extract_epi64(high, 1)));
-            const int full = _mm256_testc_si256(united, _mm256_set1_epi32(-1));
-            const unsigned rule = kOpaqueRules[OpaqueRuleIndex(
-                unsigned(maskState), unsigned(pixelState), unsigned(full), unsigned(area == 0))];
-            pixel.m_mask.m_state = int32_t(rule >> 2);
+            // The sub-samples gained, counted in the register (a nibble's
+            // bits from a table, summed) and spread to the four lanes.
+            const __m256i nibbles = _mm256_set1_epi8(0x0F);
+            const __m256i counts = _mm256_add_epi8(_mm256_shuffle_epi8(nibbleBits, _mm256_and_si256(clipped, nibbles)),
+                _mm256_shuffle_epi8(nibbleBits, _mm256_and_si256(_mm256_srli_epi16(clipped, 4), nibbles)));
+            const __m256i quarters = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+            const __m256i halves = _mm256_add_epi64(quarters, _mm256_shuffle_epi32(quarters, 0x4E));
+            const __m256i total = _mm256_add_epi64(halves, _mm256_permute2x128_si256(halves, halves, 1));
+            const __m128 area = _mm_cvtepi32_ps(_mm_shuffle_epi32(_mm256_castsi256_si128(total), 0));
+            // The state the pixel's words make: full with every bit, empty
+            // with none, partial otherwise. A visited pixel gets what
+            // AddOpaqueOver leaves; one left alone keeps its state, as its
+            // words are those of its state (a partial pixel is never all or
+            // no bits: each way that adds to one says so).
+            const unsigned full = unsigned(_mm256_testc_si256(united, _mm256_set1_epi32(-1)));
+            const unsigned none = unsigned(_mm256_testz_si256(united, united));
+            pixel.m_mask.m_state = kStateOfWords[2u * full + none];
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel.m_mask.m_words), united);
-            SR_StoreLanes(SR_LanesOf(pixel.m_colour) + lanes * (float(area) / 256.0f), pixel.m_colour);
-            taken |= uint64_t(rule & 1) << bit;
-            visited |= rule;
+            SR_StoreLanes(SR_LanesOf(pixel.m_colour) + lanes * (SR_Lanes(area) * (1.0f / 256.0f)), pixel.m_colour);
+            taken |= uint64_t(full) << bit;
+            // Not 0 where the mask is not empty (a pixel not known to be
+            // covered is not full: each way that fills one says so).
+            visited |= unsigned(maskState ^ SR_SamplingMask::kEmpty);
             mask.SetEmpty();
         }
         m_coveredBits[word] |= taken;
     }
-    if (visited & 2)
+    if (visited)
         m_nothingAdded = false;
 }
 #endif
 
-// Every pixel an opaque constant polygon covers in part comes through here:
-// what it calls is inlined into it.
-[[gnu::flatten]] bool SR_Sampling::AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+// Every pixel an opaque constant polygon covers in part, past the short
+// rows, comes through here: what it calls is inlined into it.
+[[gnu::flatten]] bool SR_Sampling::AddNoAlphaLineAny(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
-    m_ownCoverage = true;
-    first = std::max(first, 0);
-    last = std::min(last, m_width - 1);
-    if (first > last)
-        return true;
     if (m_flattenActive || m_listsInUse) {
         AddEachPixel(line, first, last, [&](int p, SR_SamplingMask& mask) { AddNoAlpha(p, mask, colour); });
         return false;
     }
 #if defined(__x86_64__) || defined(__i386__)
     if (s_hasPopcount) {
-        // A small polygon's row (as in thumbnails, many layers deep) comes
-        // over pixels in every state at random, where a branch a pixel
-        // mispredicts; strokes and longer rows mostly come over free pixels,
-        // where those branches hold and cost less than the arithmetic.
-        constexpr int kShortRow = 16;
-        if (&line == &m_polygonLine && last - first < kShortRow && SR_UseAvx2())
-            AddNoAlphaFreeWide(line, first, last, colour);
-        else
-            AddNoAlphaFreeCounting(line, first, last, colour);
+        AddNoAlphaFreeCounting(line, first, last, colour);
         return true;
     }
 #endif
@@ -1287,6 +1283,55 @@ template <bool kCounting> [[gnu::always_inline]] inline SR_Colour SR_Sampling::C
     }
 }
 
+[[gnu::target("avx2")]] void SR_Sampling::ComposeWordsEvenly(unsigned char* row) const
+{
+    // A copied pixel is a blended one that keeps nothing of the word below
+    // (a byte times 0 is 0, and 0 + c is c) and one left alone keeps its
+    // word: every pixel takes ComposeWord's arithmetic, lane for lane, and
+    // the word is chosen after.
+    const int width = m_width;
+    const SR_SubPixel* const subs = m_pixels.get();
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps(), scale = _mm256_set1_ps(255.0f);
+    // Each word's fourth byte stays.
+    const __m256i fourth = _mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m256i firstDwords = _mm256_setr_epi32(0, 4, 0, 4, 0, 4, 0, 4);
+    // Pixels i and i + 1 (i itself again for a last pixel alone).
+    const auto two = [&](int i, int next) __attribute__((target("avx2"), always_inline)) {
+        const SR_SubPixel& a = subs[std::size_t(i)];
+        const SR_SubPixel& b = subs[std::size_t(next)];
+        const __m256 colours = _mm256_set_m128(_mm_loadu_ps(&b.m_colour.m_blue), _mm_loadu_ps(&a.m_colour.m_blue));
+        const __m256i states = _mm256_set_m128i(_mm_set1_epi32(b.m_mask.m_state), _mm_set1_epi32(a.m_mask.m_state));
+        // A full pixel is copied whatever its alpha: as alpha 1.
+        const __m256 alpha = _mm256_blendv_ps(_mm256_permute_ps(colours, 0xFF), one,
+            _mm256_castsi256_ps(_mm256_cmpeq_epi32(states, _mm256_set1_epi32(SR_SamplingMask::kFull))));
+        const __m256 copy = _mm256_cmp_ps(alpha, one, _CMP_GE_OQ);
+        const __m256 alone = _mm256_cmp_ps(alpha, zero, _CMP_NGT_UQ);
+        const __m256 keep = _mm256_andnot_ps(copy, _mm256_sub_ps(one, alpha));
+        uint64_t words;
+        std::memcpy(&words, row + std::size_t(i) * 4u, sizeof words);
+        const __m256i below = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(words)));
+        const __m256 mixed = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(below), keep), colours);
+        // ClampToBytes of both.
+        const __m256 x = _mm256_div_ps(mixed, scale);
+        const __m256i scaled = _mm256_cvttps_epi32(_mm256_mul_ps(x, scale));
+        const __m256i above = _mm256_castps_si256(_mm256_cmp_ps(x, one, _CMP_GE_OQ));
+        const __m256i inside = _mm256_castps_si256(_mm256_cmp_ps(x, zero, _CMP_GT_OQ));
+        const __m256i value = _mm256_and_si256(scaled, inside);
+        const __m256i channels
+            = _mm256_or_si256(_mm256_andnot_si256(above, value), _mm256_and_si256(above, _mm256_set1_epi32(255)));
+        const __m256i kept = _mm256_blendv_epi8(channels, below, _mm256_or_si256(_mm256_castps_si256(alone), fourth));
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(kept, kept), kept);
+        return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, firstDwords));
+    };
+    int i = 0;
+    for (; i + 1 < width; i += 2)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + std::size_t(i) * 4u), two(i, i + 1));
+    if (i < width) {
+        const uint32_t word = uint32_t(_mm_cvtsi128_si32(two(i, i)));
+        std::memcpy(row + std::size_t(i) * 4u, &word, sizeof word);
+    }
+}
+
 template <bool kCounting>
 [[gnu::always_inline]] inline void SR_Sampling::ComposeBytesWith(
     unsigned char* row, int pixelSize, uint8_t red, uint8_t green, uint8_t blue) const
@@ -1300,6 +1345,10 @@ template <bool kCounting>
         // Dithered rows blend most of their pixels: two at a time pays there.
         if (!m_exact && !m_listsInUse && SR_UseAvx2()) {
             ComposeWordsWide(row);
+            return;
+        }
+        if (!m_listsInUse && SR_UseAvx2()) {
+            ComposeWordsEvenly(row);
             return;
         }
         // Blue, green and red in the first three bytes of each pixel: each

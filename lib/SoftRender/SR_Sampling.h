@@ -145,7 +145,29 @@ public:
     // whose interior bit is set: a full mask), a word of covered bits at a
     // time. Without groups or transparent regions it also empties the mask
     // of every such pixel and answers true. The interior bits are cleared.
-    bool AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
+    // Inline: a small polygon's short row goes straight to its way, without
+    // a call of its own (thumbnails add hundreds of thousands of such rows).
+    bool AddNoAlphaLine(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
+    {
+        m_ownCoverage = true;
+        first = std::max(first, 0);
+        last = std::min(last, m_width - 1);
+        if (first > last)
+            return true;
+#if defined(__x86_64__) || defined(__i386__)
+        // A small polygon's row (as in thumbnails, many layers deep) comes
+        // over pixels in every state at random, where a branch a pixel
+        // mispredicts; strokes and longer rows mostly come over free pixels,
+        // where those branches hold and cost less than the arithmetic.
+        constexpr int kShortRow = 16;
+        if (m_shortRowsWide && &line == &m_polygonLine && last - first < kShortRow
+            && !(m_flattenActive | m_listsInUse)) {
+            AddNoAlphaFreeWide(line, first, last, colour);
+            return true;
+        }
+#endif
+        return AddNoAlphaLineAny(line, first, last, colour);
+    }
     // AddWithAlpha(p, line[p], colour) for every pixel p from `first` to
     // `last` not known to be covered whose mask in `line` is not empty (or
     // whose interior bit is set: a full mask), in order. Outside groups and
@@ -293,6 +315,8 @@ private:
     // interior bits taken into masks, then `add(p, mask)` for each uncovered
     // pixel with coverage; the way of rows with groups or lists in use.
     template <typename Add> void AddEachPixel(SR_MaskLine& line, int first, int last, Add&& add);
+    // AddNoAlphaLine past its short rows, `first` to `last` within the row.
+    bool AddNoAlphaLineAny(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
     // AddNoAlphaLine without groups or transparent regions, within the row.
     template <bool kCounting> void AddNoAlphaFree(SR_MaskLine& line, int first, int last, const SR_Colour& colour);
 #if defined(__x86_64__) || defined(__i386__)
@@ -321,6 +345,11 @@ private:
     // blue, green and red in their first three bytes, two blended pixels
     // in one register (AVX2).
     [[gnu::target("avx2"), gnu::noinline]] void ComposeWordsWide(unsigned char* row) const;
+    // The same with every pixel taken one way, two to a register, the word
+    // each gives chosen without a branch: for rows whose pixels come copied,
+    // blended and left alone at random, as small shapes many layers deep
+    // leave them.
+    [[gnu::target("avx2"), gnu::noinline]] void ComposeWordsEvenly(unsigned char* row) const;
     // (kept / 256) / alpha for kept from 0 to 256, kept for the alpha last
     // asked for.
     const float* DitherSharesOf(float alpha);
@@ -362,6 +391,9 @@ private:
     int m_row;
     bool m_exact;
     bool m_antialias;
+    // Whether short polygon rows take AddNoAlphaFreeWide: the processor's
+    // answer and the renderer's AVX2 switch, asked at every reset.
+    bool m_shortRowsWide = false;
     std::unique_ptr<SR_SubPixel[]> m_pixels;
     // One bit a pixel, set once the pixel is known to be covered.
     std::unique_ptr<uint64_t[]> m_coveredBits;

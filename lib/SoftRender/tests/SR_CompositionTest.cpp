@@ -642,6 +642,71 @@ TEST(Sampling, WordCompositionMatchesChannelComposition)
     SR_SetUseAvx2(hadAvx2);
 }
 
+// Rows without transparent regions: pixels copied (full, or of alpha 1),
+// blended (partly covered), and left alone (empty, or of alpha 0) in random
+// order, over an odd width. The word ways (each pixel's word chosen without
+// a branch in exact rows with AVX2) must give the channel way's bytes and
+// keep every fourth byte.
+TEST(Sampling, OpaqueRowWordCompositionMatchesChannelComposition)
+{
+    constexpr int kWidth = 151;
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> channel(0, 255), kind(0, 5);
+    const bool hadAvx2 = SR_UseAvx2();
+    const std::pair<bool, bool> modes[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& [exact, avx2] : modes) {
+        SR_SetUseAvx2(avx2 && hadAvx2);
+        SR_TSP_MemoryPool pool(kWidth);
+        SR_Sampling sampling(kWidth, 0, exact, true, &pool);
+        for (int layer = 0; layer < 3; ++layer)
+            for (int p = 0; p < kWidth; ++p) {
+                SR_SamplingMask mask;
+                SR_Colour colour
+                    = Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), 1.0f);
+                switch (kind(random)) {
+                case 0:
+                    continue;
+                case 1:
+                    mask.SetBits(0x0F0F0F0Fu << layer);
+                    break;
+                case 2:
+                    // Full, of a colour that is not opaque: copied all the same.
+                    mask.SetFull();
+                    colour.m_alpha = 0.5f;
+                    break;
+                case 3:
+                    // Covered in part by channels of alpha 0: left alone.
+                    mask.SetBits(0x00FF00FFu);
+                    colour.m_alpha = 0.0f;
+                    break;
+                default:
+                    mask.SetFull();
+                }
+                sampling.AddNoAlpha(p, mask, colour);
+            }
+        ASSERT_FALSE(sampling.ListsInUse());
+        std::vector<uint8_t> bgra(4 * kWidth), rgba(4 * kWidth);
+        for (int p = 0; p < kWidth; ++p) {
+            const uint8_t b = uint8_t(channel(random)), g = uint8_t(channel(random)), r = uint8_t(channel(random));
+            std::memcpy(&bgra[4 * std::size_t(p)], std::array<uint8_t, 4> {b, g, r, uint8_t(p)}.data(), 4);
+            std::memcpy(&rgba[4 * std::size_t(p)], std::array<uint8_t, 4> {r, g, b, uint8_t(p)}.data(), 4);
+        }
+        SR_Options options;
+        sampling.Compose<unsigned char>(options, bgra.data(), 4, 2, 1, 0, 3);
+        sampling.Compose<unsigned char>(options, rgba.data(), 4, 0, 1, 2, 3);
+        const char* mode = exact ? (avx2 ? "exact, AVX2" : "exact") : (avx2 ? "dithered, AVX2" : "dithered");
+        for (int p = 0; p < kWidth; ++p) {
+            const uint8_t* w = &bgra[4 * std::size_t(p)];
+            const uint8_t* c = &rgba[4 * std::size_t(p)];
+            ASSERT_EQ(w[0], c[2]) << mode << " pixel " << p;
+            ASSERT_EQ(w[1], c[1]) << mode << " pixel " << p;
+            ASSERT_EQ(w[2], c[0]) << mode << " pixel " << p;
+            ASSERT_EQ(w[3], uint8_t(p)) << mode << " pixel " << p;
+        }
+    }
+    SR_SetUseAvx2(hadAvx2);
+}
+
 namespace {
 
 // The row composed over a background of every shade, blue, green and red
