@@ -512,9 +512,10 @@ struct FourEdges
 // Sets up four edges from p to q as SR_Polygon::FillScanLines does one at a
 // time with edge anti-aliasing (the same operations in the same order, lane
 // by lane), for lines `first` to `end` - 1; `lanes` leaves out the lanes
-// that hold no edge.
+// that hold no edge. Answers the lanes whose edges span any of the lines
+// (level and vertical ones included), as a lane mask.
 template <class D>
-[[gnu::always_inline]] inline void SetUpFour(FourEdges& r, __m128 px, __m128 py, __m128 qx, __m128 qy, __m128i lanes,
+[[gnu::always_inline]] inline __m128i SetUpFour(FourEdges& r, __m128 px, __m128 py, __m128 qx, __m128 qy, __m128i lanes,
     int first, int end, int width, bool allWithin)
 {
     const __m128 zero = _mm_setzero_ps();
@@ -591,67 +592,18 @@ template <class D>
     _mm_store_si128(reinterpret_cast<__m128i*>(r.m_keep[0]), _mm_srli_epi32(keep0, 31));
     _mm_store_si128(reinterpret_cast<__m128i*>(r.m_keep[1]), _mm_srli_epi32(keep1, 31));
     _mm_store_si128(reinterpret_cast<__m128i*>(r.m_used), _mm_srli_epi32(_mm_or_si128(keep0, keep1), 31));
+    return spans;
 }
 
-// FillScanLines' edges with edge anti-aliasing four at a time, set up
-// together (with D's doubles) and filled in their order: `fillEdge` fills
-// one edge as FillScanLines does, `fillRows` an edge's rows from one on.
-// A mirrored outline runs its edges backwards, from the last point (edge k
-// from point count - 1 - k to the one before): as the points in reverse
-// order run forwards.
-template <class D, class FillEdge, class FillRows>
-[[gnu::always_inline]] inline void FillFours(std::span<const SR_Point> outline, bool mirrored, SR_ScanLine* lines,
-    int first, int end, int width, bool allWithin, SR_PartialSegmentInfo* infos, std::size_t& infoCount,
-    const FillEdge& fillEdge, const FillRows& fillRows)
+// An outline's edges four at a time, in their order: `each` takes the
+// starts and ends of four edges and the lanes that hold one. A mirrored
+// outline runs its edges backwards, from the last point (edge k from point
+// count - 1 - k to the one before): as the points in reverse order run
+// forwards. (count + 3) / 4 calls for count >= 1 points.
+template <class Each>
+[[gnu::always_inline]] inline void ForEachFour(std::span<const SR_Point> outline, bool mirrored, const Each& each)
 {
     const std::size_t count = outline.size();
-    const auto fillFour = [&](__m128 px, __m128 py, __m128 qx, __m128 qy, __m128i lanes) {
-        FourEdges r;
-        SetUpFour<D>(r, px, py, qx, qy, lanes, first, end, width, allWithin);
-        std::size_t n = infoCount;
-#pragma GCC unroll 4
-        for (int l = 0; l < 4; ++l) {
-            if (!(r.m_fast >> l & 1u)) {
-                if (r.m_slow >> l & 1u) {
-                    infoCount = n;
-                    fillEdge({r.m_px[l], r.m_py[l]}, {r.m_qx[l], r.m_qy[l]});
-                    n = infoCount;
-                }
-                continue;
-            }
-            // As fillRows does: the second row is written whether or
-            // not the edge reaches it, and counted only where it does.
-            SR_PartialSegmentInfo* const info = &infos[n];
-            _mm_storeu_ps(reinterpret_cast<float*>(info), _mm_load_ps(r.m_infos[l]));
-            SR_ScanLine* const line = lines + r.m_firstLine[l];
-            line->m_topCrossings[line->m_crossingCount] = r.m_tops[0][l];
-            line->m_crossingCount += r.m_firstCrossing[l];
-            SR_PartialSegment* segment = &line->m_segments[line->m_segmentCount];
-            std::memcpy(&segment->m_xFrom, &r.m_ends[0][2 * l], 2 * sizeof(float));
-            segment->m_info = info;
-            line->m_segmentCount += r.m_keep[0][l];
-            SR_ScanLine* const next = line + 1;
-            next->m_topCrossings[next->m_crossingCount] = r.m_tops[1][l];
-            next->m_crossingCount += r.m_second[l];
-            segment = &next->m_segments[next->m_segmentCount];
-            std::memcpy(&segment->m_xFrom, &r.m_ends[1][2 * l], 2 * sizeof(float));
-            segment->m_info = info;
-            next->m_segmentCount += r.m_keep[1][l];
-            uint32_t used = r.m_used[l];
-            if (r.m_long >> l & 1u) {
-                // The rows below the first two, as fillEdge fills them.
-                const double mm = r.m_infos[l][1], bb = r.m_infos[l][2], step = 1.0 / mm;
-                const float xmin = std::min(r.m_px[l], r.m_qx[l]), xmax = std::max(r.m_px[l], r.m_qx[l]);
-                SR_ScanLine* const lastLine = lines + r.m_lastLine[l];
-                const int from = first + r.m_firstLine[l] + 2;
-                used |= r.m_within >> l & 1u
-                    ? fillRows(std::false_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info)
-                    : fillRows(std::true_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info);
-            }
-            n += used;
-        }
-        infoCount = n;
-    };
     static_assert(sizeof(SR_Point) == 2 * sizeof(float));
     const float* const xys = reinterpret_cast<const float*>(outline.data());
     std::size_t k = 0;
@@ -667,9 +619,9 @@ template <class D, class FillEdge, class FillRows>
         const __m128 by = _mm_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1));
         if (mirrored) {
             const auto reversed = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); };
-            fillFour(reversed(bx), reversed(by), reversed(ax), reversed(ay), _mm_set1_epi32(-1));
+            each(reversed(bx), reversed(by), reversed(ax), reversed(ay), _mm_set1_epi32(-1));
         } else {
-            fillFour(ax, ay, bx, by, _mm_set1_epi32(-1));
+            each(ax, ay, bx, by, _mm_set1_epi32(-1));
         }
     }
     // The last one to four edges, the last ending at the first point,
@@ -681,8 +633,110 @@ template <class D, class FillEdge, class FillRows>
         xs[j] = point.m_x;
         ys[j] = point.m_y;
     }
-    fillFour(_mm_load_ps(xs), _mm_load_ps(ys), _mm_loadu_ps(xs + 1), _mm_loadu_ps(ys + 1),
+    each(_mm_load_ps(xs), _mm_load_ps(ys), _mm_loadu_ps(xs + 1), _mm_loadu_ps(ys + 1),
         _mm_cmpgt_epi32(_mm_set1_epi32(int(count - k)), _mm_setr_epi32(0, 1, 2, 3)));
+}
+
+// The lines of four edges set up together (SetUpFour), in their order:
+// `fillEdge` fills one edge as FillScanLines does, `fillRows` an edge's
+// rows from one on.
+template <class FillEdge, class FillRows>
+[[gnu::always_inline]] inline void FillFour(const FourEdges& r, SR_ScanLine* lines, int first,
+    SR_PartialSegmentInfo* infos, std::size_t& infoCount, const FillEdge& fillEdge, const FillRows& fillRows)
+{
+    std::size_t n = infoCount;
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) {
+        if (!(r.m_fast >> l & 1u)) {
+            if (r.m_slow >> l & 1u) {
+                infoCount = n;
+                fillEdge({r.m_px[l], r.m_py[l]}, {r.m_qx[l], r.m_qy[l]});
+                n = infoCount;
+            }
+            continue;
+        }
+        // As fillRows does: the second row is written whether or
+        // not the edge reaches it, and counted only where it does.
+        SR_PartialSegmentInfo* const info = &infos[n];
+        _mm_storeu_ps(reinterpret_cast<float*>(info), _mm_load_ps(r.m_infos[l]));
+        SR_ScanLine* const line = lines + r.m_firstLine[l];
+        line->m_topCrossings[line->m_crossingCount] = r.m_tops[0][l];
+        line->m_crossingCount += r.m_firstCrossing[l];
+        SR_PartialSegment* segment = &line->m_segments[line->m_segmentCount];
+        std::memcpy(&segment->m_xFrom, &r.m_ends[0][2 * l], 2 * sizeof(float));
+        segment->m_info = info;
+        line->m_segmentCount += r.m_keep[0][l];
+        SR_ScanLine* const next = line + 1;
+        next->m_topCrossings[next->m_crossingCount] = r.m_tops[1][l];
+        next->m_crossingCount += r.m_second[l];
+        segment = &next->m_segments[next->m_segmentCount];
+        std::memcpy(&segment->m_xFrom, &r.m_ends[1][2 * l], 2 * sizeof(float));
+        segment->m_info = info;
+        next->m_segmentCount += r.m_keep[1][l];
+        uint32_t used = r.m_used[l];
+        if (r.m_long >> l & 1u) {
+            // The rows below the first two, as fillEdge fills them.
+            const double mm = r.m_infos[l][1], bb = r.m_infos[l][2], step = 1.0 / mm;
+            const float xmin = std::min(r.m_px[l], r.m_qx[l]), xmax = std::max(r.m_px[l], r.m_qx[l]);
+            SR_ScanLine* const lastLine = lines + r.m_lastLine[l];
+            const int from = first + r.m_firstLine[l] + 2;
+            used |= r.m_within >> l & 1u
+                ? fillRows(std::false_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info)
+                : fillRows(std::true_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info);
+        }
+        n += used;
+    }
+    infoCount = n;
+}
+
+// FillScanLines' edges with edge anti-aliasing four at a time, set up
+// together (with D's doubles) and filled in their order (FillFour).
+template <class D, class FillEdge, class FillRows>
+[[gnu::always_inline]] inline void FillFours(std::span<const SR_Point> outline, bool mirrored, SR_ScanLine* lines,
+    int first, int end, int width, bool allWithin, SR_PartialSegmentInfo* infos, std::size_t& infoCount,
+    const FillEdge& fillEdge, const FillRows& fillRows)
+{
+    ForEachFour(outline, mirrored, [&](__m128 px, __m128 py, __m128 qx, __m128 qy, __m128i lanes) {
+        FourEdges r;
+        SetUpFour<D>(r, px, py, qx, qy, lanes, first, end, width, allWithin);
+        FillFour(r, lines, first, infos, infoCount, fillEdge, fillRows);
+    });
+}
+
+// The edges of an outline set up four at a time into `fours` ((count + 3) /
+// 4 of them) before the lines are laid out, the edges spanning each line
+// counted into `steps` as BuildScanLines counts them: the set-up answers
+// the rows the edges span, so the outline is walked once. Answers the sum
+// of the rows each edge spans.
+template <class D>
+[[gnu::always_inline]] inline std::size_t SetUpFours(std::span<const SR_Point> outline, bool mirrored, FourEdges* fours,
+    int32_t* steps, int first, int end, int width, bool allWithin)
+{
+    __m128i rowsSpanned = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi32(1);
+    ForEachFour(outline, mirrored, [&](__m128 px, __m128 py, __m128 qx, __m128 qy, __m128i lanes) {
+        FourEdges& r = *fours++;
+        const __m128i spans = SetUpFour<D>(r, px, py, qx, qy, lanes, first, end, width, allWithin);
+        // An edge outside the lines counts one up and one down in the
+        // first line, which leaves it as it was.
+        alignas(16) int32_t from[4], to[4];
+        const __m128i fromV = _mm_and_si128(spans, _mm_load_si128(reinterpret_cast<const __m128i*>(r.m_firstLine)));
+        const __m128i toV
+            = _mm_and_si128(spans, _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.m_lastLine)), one));
+        _mm_store_si128(reinterpret_cast<__m128i*>(from), fromV);
+        _mm_store_si128(reinterpret_cast<__m128i*>(to), toV);
+        for (int j = 0; j < 4; ++j) {
+            ++steps[from[j]];
+            --steps[to[j]];
+        }
+        const __m128i rows = _mm_sub_epi32(toV, fromV);
+        rowsSpanned = _mm_add_epi64(rowsSpanned,
+            _mm_add_epi64(
+                _mm_unpacklo_epi32(rows, _mm_setzero_si128()), _mm_unpackhi_epi32(rows, _mm_setzero_si128())));
+    });
+    alignas(16) uint64_t spanned[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(spanned), rowsSpanned);
+    return std::size_t(spanned[0] + spanned[1]);
 }
 
 #if defined(__x86_64__)
@@ -694,10 +748,24 @@ template <class FillEdge, class FillRows>
     FillFours<Avx2Doubles>(
         outline, mirrored, lines, first, end, width, allWithin, infos, infoCount, fillEdge, fillRows);
 }
+
+[[gnu::target("avx2"), gnu::flatten]] std::size_t SetUpFoursAvx2(std::span<const SR_Point> outline, bool mirrored,
+    FourEdges* fours, int32_t* steps, int first, int end, int width, bool allWithin)
+{
+    return SetUpFours<Avx2Doubles>(outline, mirrored, fours, steps, first, end, width, allWithin);
+}
 #endif
 #endif
 
 } // namespace
+
+#if defined(__SSE2__)
+struct SR_Polygon::SetUpEdges
+{
+    const FourEdges* m_fours;
+    std::size_t m_count;
+};
+#endif
 
 void SR_Polygon::BuildScanLines(int first) const
 {
@@ -724,7 +792,26 @@ void SR_Polygon::BuildScanLines(int first) const
     for (std::size_t k = 0; k < m_starts.size(); ++k)
         edges += OutlineAt(k).size();
     std::size_t total = 0;
-    if (lineCount <= 2) {
+#if defined(__SSE2__)
+    // A polygon of one outline of up to this many edges (most small ones)
+    // has its edges set up before the lines are laid out, counted on the
+    // way, rather than walked once to count and again to set up.
+    constexpr std::size_t kSetUpEdges = 64;
+    FourEdges fours[kSetUpEdges / 4];
+    const SetUpEdges setUp {fours, (edges + 3) / 4};
+    const bool setUpFirst = edgeAntiAliasing && m_starts.size() == 1 && edges >= 2 && edges <= kSetUpEdges;
+    if (setUpFirst) {
+        std::fill_n(steps, lineCount + 1, 0);
+        const bool allWithin = m_left >= 0.0f && m_right <= float(width);
+#if defined(__x86_64__)
+        if (SR_UseAvx2())
+            total = SetUpFoursAvx2(OutlineAt(0), m_mirrored, fours, steps, first, end, width, allWithin);
+        else
+#endif
+            total = SetUpFours<Sse2Doubles>(OutlineAt(0), m_mirrored, fours, steps, first, end, width, allWithin);
+    } else
+#endif
+        if (lineCount <= 2) {
         // One or two lines: room for every edge in each costs less than
         // counting them.
         steps[0] = int32_t(edges);
@@ -847,8 +934,13 @@ void SR_Polygon::BuildScanLines(int first) const
         segments += (std::size_t(spanning) + 1) * segmentStep;
     }
     ::new (static_cast<void*>(lines + lineCount)) SR_ScanLine {crossings, 0, segments, 0};
-    for (std::size_t k = 0; k < m_starts.size(); ++k)
-        FillScanLines(OutlineAt(k), width, edgeAntiAliasing);
+#if defined(__SSE2__)
+    if (setUpFirst)
+        FillScanLines(OutlineAt(0), width, edgeAntiAliasing, &setUp);
+    else
+#endif
+        for (std::size_t k = 0; k < m_starts.size(); ++k)
+            FillScanLines(OutlineAt(k), width, edgeAntiAliasing);
     for (std::size_t i = 0; i < lineCount; ++i) {
         SR_ScanLine& line = m_scanLines.m_lines[i];
         float* const crossings = line.m_topCrossings;
@@ -909,7 +1001,8 @@ void SR_Polygon::UnPrepare()
     m_infoCount = 0;
 }
 
-void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, bool edgeAntiAliasing) const
+void SR_Polygon::FillScanLines(
+    std::span<const SR_Point> outline, int width, bool edgeAntiAliasing, const SetUpEdges* setUp) const
 {
     const int first = m_scanLines.m_first;
     const int e = first + m_scanLines.m_count;
@@ -1096,6 +1189,12 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
         infoCount -= used ^ 1u;
     };
 #if defined(__SSE2__)
+    if (setUp) {
+        for (std::size_t g = 0; g < setUp->m_count; ++g)
+            FillFour(setUp->m_fours[g], base, first, infos, infoCount, fillEdge, fillRows);
+        m_infoCount = infoCount;
+        return;
+    }
     if (edgeAntiAliasing && count >= 2) {
         // Four edges at a time, set up together and filled in their order.
         // A mirrored outline runs its edges backwards, from the last point
