@@ -427,6 +427,9 @@ struct Sse2Doubles
         return {_mm_cvtepi32_pd(v), _mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 2, 3, 2)))};
     }
     static V Splat(double v) { return {_mm_set1_pd(v), _mm_set1_pd(v)}; }
+    // The smaller and the greater of each lane of two int vectors.
+    static __m128i MinI(__m128i a, __m128i b) { return MinOf(a, b); }
+    static __m128i MaxI(__m128i a, __m128i b) { return MaxOf(a, b); }
     static __m128 Floats(V v) { return _mm_movelh_ps(_mm_cvtpd_ps(v.lo), _mm_cvtpd_ps(v.hi)); }
     static V Add(V a, V b) { return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)}; }
     static V Sub(V a, V b) { return {_mm_sub_pd(a.lo, b.lo), _mm_sub_pd(a.hi, b.hi)}; }
@@ -461,6 +464,8 @@ struct Avx2Doubles
     [[gnu::target("avx2")]] static V Of(__m128 x) { return {_mm256_cvtps_pd(x)}; }
     [[gnu::target("avx2")]] static V Of(__m128i x) { return {_mm256_cvtepi32_pd(x)}; }
     [[gnu::target("avx2")]] static V Splat(double x) { return {_mm256_set1_pd(x)}; }
+    [[gnu::target("avx2")]] static __m128i MinI(__m128i a, __m128i b) { return _mm_min_epi32(a, b); }
+    [[gnu::target("avx2")]] static __m128i MaxI(__m128i a, __m128i b) { return _mm_max_epi32(a, b); }
     [[gnu::target("avx2")]] static __m128 Floats(V x) { return _mm256_cvtpd_ps(x.v); }
     [[gnu::target("avx2")]] static V Add(V a, V b) { return {_mm256_add_pd(a.v, b.v)}; }
     [[gnu::target("avx2")]] static V Sub(V a, V b) { return {_mm256_sub_pd(a.v, b.v)}; }
@@ -523,14 +528,14 @@ template <class D>
     const __m128 xmin = _mm_min_ps(qx, px), xmax = _mm_max_ps(qx, px);
     const __m128i firstV = _mm_set1_epi32(first), one = _mm_set1_epi32(1);
     const __m128i i0 = _mm_cvttps_epi32(_mm_max_ps(ymin, zero));
-    const __m128i i1 = MinOf(_mm_cvttps_epi32(ymax), _mm_set1_epi32(end - 1));
+    const __m128i i1 = D::MinI(_mm_cvttps_epi32(ymax), _mm_set1_epi32(end - 1));
     const __m128i spans = _mm_and_si128(
         _mm_and_si128(
             lanes, _mm_castps_si128(_mm_and_ps(_mm_cmplt_ps(ymin, _mm_set1_ps(float(end))), _mm_cmpge_ps(ymax, zero)))),
         _mm_cmpgt_epi32(i1, _mm_sub_epi32(firstV, one)));
-    const __m128i segmentsFrom = MaxOf(i0, firstV);
+    const __m128i segmentsFrom = D::MaxI(i0, firstV);
     const __m128i crossingsFrom
-        = MaxOf(_mm_add_epi32(_mm_add_epi32(i0, one), _mm_castps_si128(_mm_cmplt_ps(ymin, zero))), firstV);
+        = D::MaxI(_mm_add_epi32(_mm_add_epi32(i0, one), _mm_castps_si128(_mm_cmplt_ps(ymin, zero))), firstV);
     const __m128i rows = _mm_sub_epi32(i1, segmentsFrom);
     // Level and vertical edges go one at a time.
     const __m128 special = _mm_or_ps(_mm_cmpeq_ps(py, qy), _mm_cmpeq_ps(px, qx));
