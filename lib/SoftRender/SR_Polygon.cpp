@@ -498,9 +498,8 @@ struct FourEdges
     alignas(16) float m_ends[2][8];
     alignas(16) int32_t m_firstLine[4];
     alignas(16) int32_t m_lastLine[4];
-    // The first row takes a crossing, the edge reaches the row below, a
-    // row keeps its segment, either keeps the edge's line.
-    alignas(16) uint32_t m_firstCrossing[4];
+    // The edge reaches the row below, a row keeps its segment, either
+    // keeps the edge's line.
     alignas(16) uint32_t m_second[4];
     alignas(16) uint32_t m_keep[2][4];
     alignas(16) uint32_t m_used[4];
@@ -512,6 +511,10 @@ struct FourEdges
     // columns.
     uint32_t m_long;
     uint32_t m_within;
+    // Edges whose first row takes a crossing: only those that start above
+    // the first line built (an edge crosses the tops of the rows below its
+    // top end), so few that a branch on them is nearly always right.
+    uint32_t m_firstCrossings;
 };
 
 // Sets up four edges from p to q as SR_Polygon::FillScanLines does one at a
@@ -549,8 +552,8 @@ template <class D>
     _mm_store_ps(r.m_qy, qy);
     _mm_store_si128(reinterpret_cast<__m128i*>(r.m_firstLine), _mm_sub_epi32(segmentsFrom, firstV));
     _mm_store_si128(reinterpret_cast<__m128i*>(r.m_lastLine), _mm_sub_epi32(i1, firstV));
-    _mm_store_si128(reinterpret_cast<__m128i*>(r.m_firstCrossing),
-        _mm_andnot_si128(_mm_cmpgt_epi32(crossingsFrom, segmentsFrom), one));
+    r.m_firstCrossings
+        = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(crossingsFrom, segmentsFrom)))) ^ 15u;
     const __m128i second = _mm_cmpgt_epi32(rows, _mm_setzero_si128());
     _mm_store_si128(reinterpret_cast<__m128i*>(r.m_second), _mm_and_si128(second, one));
 
@@ -665,8 +668,8 @@ template <class FillEdge, class FillRows>
         SR_PartialSegmentInfo* const info = &infos[n];
         _mm_storeu_ps(reinterpret_cast<float*>(info), _mm_load_ps(r.m_infos[l]));
         SR_ScanLine* const line = lines + r.m_firstLine[l];
-        line->m_topCrossings[line->m_crossingCount] = r.m_tops[0][l];
-        line->m_crossingCount += r.m_firstCrossing[l];
+        if (r.m_firstCrossings >> l & 1u)
+            line->m_topCrossings[line->m_crossingCount++] = r.m_tops[0][l];
         SR_PartialSegment* segment = &line->m_segments[line->m_segmentCount];
         std::memcpy(&segment->m_xFrom, &r.m_ends[0][2 * l], 2 * sizeof(float));
         segment->m_info = info;
