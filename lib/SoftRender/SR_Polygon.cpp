@@ -582,6 +582,7 @@ template <class D>
     r.m_within = uint32_t(_mm_movemask_ps(within));
     V row = D::Of(segmentsFrom);
     __m128 keeps[2];
+#pragma GCC unroll 2
     for (int k = 0; k < 2; ++k) {
         const V v = D::Div(D::Sub(row, bb), mm);
         const V w = D::Add(v, step);
@@ -733,6 +734,7 @@ template <class D>
             = _mm_and_si128(spans, _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.m_lastLine)), one));
         _mm_store_si128(reinterpret_cast<__m128i*>(from), fromV);
         _mm_store_si128(reinterpret_cast<__m128i*>(to), toV);
+#pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
             ++steps[from[j]];
             --steps[to[j]];
