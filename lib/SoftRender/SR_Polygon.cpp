@@ -498,11 +498,9 @@ struct FourEdges
     alignas(16) float m_ends[2][8];
     alignas(16) int32_t m_firstLine[4];
     alignas(16) int32_t m_lastLine[4];
-    // The edge reaches the row below, a row keeps its segment, either
-    // keeps the edge's line.
+    // The edge reaches the row below, a row keeps its segment.
     alignas(16) uint32_t m_second[4];
     alignas(16) uint32_t m_keep[2][4];
-    alignas(16) uint32_t m_used[4];
     // The ends of the edges.
     alignas(16) float m_px[4], m_py[4], m_qx[4], m_qy[4];
     uint32_t m_fast;
@@ -600,7 +598,6 @@ template <class D>
     const __m128i keep0 = _mm_castps_si128(keeps[0]), keep1 = _mm_and_si128(_mm_castps_si128(keeps[1]), second);
     _mm_store_si128(reinterpret_cast<__m128i*>(r.m_keep[0]), _mm_srli_epi32(keep0, 31));
     _mm_store_si128(reinterpret_cast<__m128i*>(r.m_keep[1]), _mm_srli_epi32(keep1, 31));
-    _mm_store_si128(reinterpret_cast<__m128i*>(r.m_used), _mm_srli_epi32(_mm_or_si128(keep0, keep1), 31));
     return spans;
 }
 
@@ -647,26 +644,27 @@ template <class Each>
 }
 
 // The lines of four edges set up together (SetUpFour), in their order:
-// `fillEdge` fills one edge as FillScanLines does, `fillRows` an edge's
-// rows from one on.
+// `fillEdge` fills one edge as FillScanLines does (its line at
+// `infoCount`), `fillRows` an edge's rows from one on. Each edge's line
+// goes to a slot of its own, `at` + its lane, kept or not: where the next
+// edges' lines go does not wait on whether this one's was kept.
 template <class FillEdge, class FillRows>
 [[gnu::always_inline]] inline void FillFour(const FourEdges& r, SR_ScanLine* lines, int first,
-    SR_PartialSegmentInfo* infos, std::size_t& infoCount, const FillEdge& fillEdge, const FillRows& fillRows)
+    SR_PartialSegmentInfo* infos, std::size_t at, std::size_t& infoCount, const FillEdge& fillEdge,
+    const FillRows& fillRows)
 {
-    std::size_t n = infoCount;
 #pragma GCC unroll 4
     for (int l = 0; l < 4; ++l) {
         if (!(r.m_fast >> l & 1u)) {
             if (r.m_slow >> l & 1u) {
-                infoCount = n;
+                infoCount = at + std::size_t(l);
                 fillEdge({r.m_px[l], r.m_py[l]}, {r.m_qx[l], r.m_qy[l]});
-                n = infoCount;
             }
             continue;
         }
         // As fillRows does: the second row is written whether or
         // not the edge reaches it, and counted only where it does.
-        SR_PartialSegmentInfo* const info = &infos[n];
+        SR_PartialSegmentInfo* const info = &infos[at + std::size_t(l)];
         _mm_storeu_ps(reinterpret_cast<float*>(info), _mm_load_ps(r.m_infos[l]));
         SR_ScanLine* const line = lines + r.m_firstLine[l];
         if (r.m_firstCrossings >> l & 1u)
@@ -682,34 +680,37 @@ template <class FillEdge, class FillRows>
         std::memcpy(&segment->m_xFrom, &r.m_ends[1][2 * l], 2 * sizeof(float));
         segment->m_info = info;
         next->m_segmentCount += r.m_keep[1][l];
-        uint32_t used = r.m_used[l];
         if (r.m_long >> l & 1u) {
             // The rows below the first two, as fillEdge fills them.
             const double mm = r.m_infos[l][1], bb = r.m_infos[l][2], step = 1.0 / mm;
             const float xmin = std::min(r.m_px[l], r.m_qx[l]), xmax = std::max(r.m_px[l], r.m_qx[l]);
             SR_ScanLine* const lastLine = lines + r.m_lastLine[l];
             const int from = first + r.m_firstLine[l] + 2;
-            used |= r.m_within >> l & 1u
-                ? fillRows(std::false_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info)
-                : fillRows(std::true_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info);
+            if (r.m_within >> l & 1u)
+                fillRows(std::false_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info);
+            else
+                fillRows(std::true_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info);
         }
-        n += used;
     }
-    infoCount = n;
 }
 
 // FillScanLines' edges with edge anti-aliasing four at a time, set up
-// together (with D's doubles) and filled in their order (FillFour).
+// together (with D's doubles) and filled in their order (FillFour), their
+// lines in a slot each from `infoCount` on.
 template <class D, class FillEdge, class FillRows>
 [[gnu::always_inline]] inline void FillFours(std::span<const SR_Point> outline, bool mirrored, SR_ScanLine* lines,
     int first, int end, int width, bool allWithin, SR_PartialSegmentInfo* infos, std::size_t& infoCount,
     const FillEdge& fillEdge, const FillRows& fillRows)
 {
+    const std::size_t start = infoCount;
+    std::size_t at = start;
     ForEachFour(outline, mirrored, [&](__m128 px, __m128 py, __m128 qx, __m128 qy, __m128i lanes) {
         FourEdges r;
         SetUpFour<D>(r, px, py, qx, qy, lanes, first, end, width, allWithin);
-        FillFour(r, lines, first, infos, infoCount, fillEdge, fillRows);
+        FillFour(r, lines, first, infos, at, infoCount, fillEdge, fillRows);
+        at += 4;
     });
+    infoCount = start + outline.size();
 }
 
 // The edges of an outline set up four at a time into `fours` ((count + 3) /
@@ -1200,9 +1201,10 @@ void SR_Polygon::FillScanLines(
     };
 #if defined(__SSE2__)
     if (setUp) {
+        const std::size_t start = infoCount;
         for (std::size_t g = 0; g < setUp->m_count; ++g)
-            FillFour(setUp->m_fours[g], base, first, infos, infoCount, fillEdge, fillRows);
-        m_infoCount = infoCount;
+            FillFour(setUp->m_fours[g], base, first, infos, start + 4 * g, infoCount, fillEdge, fillRows);
+        m_infoCount = start + count;
         return;
     }
     if (edgeAntiAliasing && count >= 2) {
