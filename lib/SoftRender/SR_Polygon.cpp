@@ -811,7 +811,11 @@ void SR_Polygon::BuildScanLines(int first) const
     FourEdges fours[kSetUpEdges / 4];
     const SetUpEdges setUp {fours, (edges + 3) / 4};
     const bool setUpFirst = edgeAntiAliasing && m_starts.size() == 1 && edges >= 2 && edges <= kSetUpEdges;
+#else
+    constexpr bool setUpFirst = false;
+#endif
     if (setUpFirst) {
+#if defined(__SSE2__)
         std::fill_n(steps, lineCount + 1, 0);
         const bool allWithin = m_left >= 0.0f && m_right <= float(width);
 #if defined(__x86_64__)
@@ -820,9 +824,8 @@ void SR_Polygon::BuildScanLines(int first) const
         else
 #endif
             total = SetUpFours<Sse2Doubles>(OutlineAt(0), m_mirrored, fours, steps, first, end, width, allWithin);
-    } else
 #endif
-        if (lineCount <= 2) {
+    } else if (lineCount <= 2) {
         // One or two lines: room for every edge in each costs less than
         // counting them.
         steps[0] = int32_t(edges);
