@@ -427,6 +427,9 @@ struct Sse2Doubles
         return {_mm_cvtepi32_pd(v), _mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 2, 3, 2)))};
     }
     static V Splat(double v) { return {_mm_set1_pd(v), _mm_set1_pd(v)}; }
+    // The smaller and the greater of each lane of two int vectors.
+    static __m128i MinI(__m128i a, __m128i b) { return MinOf(a, b); }
+    static __m128i MaxI(__m128i a, __m128i b) { return MaxOf(a, b); }
     static __m128 Floats(V v) { return _mm_movelh_ps(_mm_cvtpd_ps(v.lo), _mm_cvtpd_ps(v.hi)); }
     static V Add(V a, V b) { return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)}; }
     static V Sub(V a, V b) { return {_mm_sub_pd(a.lo, b.lo), _mm_sub_pd(a.hi, b.hi)}; }
@@ -461,6 +464,8 @@ struct Avx2Doubles
     [[gnu::target("avx2")]] static V Of(__m128 x) { return {_mm256_cvtps_pd(x)}; }
     [[gnu::target("avx2")]] static V Of(__m128i x) { return {_mm256_cvtepi32_pd(x)}; }
     [[gnu::target("avx2")]] static V Splat(double x) { return {_mm256_set1_pd(x)}; }
+    [[gnu::target("avx2")]] static __m128i MinI(__m128i a, __m128i b) { return _mm_min_epi32(a, b); }
+    [[gnu::target("avx2")]] static __m128i MaxI(__m128i a, __m128i b) { return _mm_max_epi32(a, b); }
     [[gnu::target("avx2")]] static __m128 Floats(V x) { return _mm256_cvtpd_ps(x.v); }
     [[gnu::target("avx2")]] static V Add(V a, V b) { return {_mm256_add_pd(a.v, b.v)}; }
     [[gnu::target("avx2")]] static V Sub(V a, V b) { return {_mm256_sub_pd(a.v, b.v)}; }
@@ -493,12 +498,9 @@ struct FourEdges
     alignas(16) float m_ends[2][8];
     alignas(16) int32_t m_firstLine[4];
     alignas(16) int32_t m_lastLine[4];
-    // The first row takes a crossing, the edge reaches the row below, a
-    // row keeps its segment, either keeps the edge's line.
-    alignas(16) uint32_t m_firstCrossing[4];
+    // The edge reaches the row below, a row keeps its segment.
     alignas(16) uint32_t m_second[4];
     alignas(16) uint32_t m_keep[2][4];
-    alignas(16) uint32_t m_used[4];
     // The ends of the edges.
     alignas(16) float m_px[4], m_py[4], m_qx[4], m_qy[4];
     uint32_t m_fast;
@@ -507,14 +509,19 @@ struct FourEdges
     // columns.
     uint32_t m_long;
     uint32_t m_within;
+    // Edges whose first row takes a crossing: only those that start above
+    // the first line built (an edge crosses the tops of the rows below its
+    // top end), so few that a branch on them is nearly always right.
+    uint32_t m_firstCrossings;
 };
 
 // Sets up four edges from p to q as SR_Polygon::FillScanLines does one at a
 // time with edge anti-aliasing (the same operations in the same order, lane
 // by lane), for lines `first` to `end` - 1; `lanes` leaves out the lanes
-// that hold no edge.
+// that hold no edge. Answers the lanes whose edges span any of the lines
+// (level and vertical ones included), as a lane mask.
 template <class D>
-[[gnu::always_inline]] inline void SetUpFour(FourEdges& r, __m128 px, __m128 py, __m128 qx, __m128 qy, __m128i lanes,
+[[gnu::always_inline]] inline __m128i SetUpFour(FourEdges& r, __m128 px, __m128 py, __m128 qx, __m128 qy, __m128i lanes,
     int first, int end, int width, bool allWithin)
 {
     const __m128 zero = _mm_setzero_ps();
@@ -522,14 +529,14 @@ template <class D>
     const __m128 xmin = _mm_min_ps(qx, px), xmax = _mm_max_ps(qx, px);
     const __m128i firstV = _mm_set1_epi32(first), one = _mm_set1_epi32(1);
     const __m128i i0 = _mm_cvttps_epi32(_mm_max_ps(ymin, zero));
-    const __m128i i1 = MinOf(_mm_cvttps_epi32(ymax), _mm_set1_epi32(end - 1));
+    const __m128i i1 = D::MinI(_mm_cvttps_epi32(ymax), _mm_set1_epi32(end - 1));
     const __m128i spans = _mm_and_si128(
         _mm_and_si128(
             lanes, _mm_castps_si128(_mm_and_ps(_mm_cmplt_ps(ymin, _mm_set1_ps(float(end))), _mm_cmpge_ps(ymax, zero)))),
         _mm_cmpgt_epi32(i1, _mm_sub_epi32(firstV, one)));
-    const __m128i segmentsFrom = MaxOf(i0, firstV);
+    const __m128i segmentsFrom = D::MaxI(i0, firstV);
     const __m128i crossingsFrom
-        = MaxOf(_mm_add_epi32(_mm_add_epi32(i0, one), _mm_castps_si128(_mm_cmplt_ps(ymin, zero))), firstV);
+        = D::MaxI(_mm_add_epi32(_mm_add_epi32(i0, one), _mm_castps_si128(_mm_cmplt_ps(ymin, zero))), firstV);
     const __m128i rows = _mm_sub_epi32(i1, segmentsFrom);
     // Level and vertical edges go one at a time.
     const __m128 special = _mm_or_ps(_mm_cmpeq_ps(py, qy), _mm_cmpeq_ps(px, qx));
@@ -543,8 +550,8 @@ template <class D>
     _mm_store_ps(r.m_qy, qy);
     _mm_store_si128(reinterpret_cast<__m128i*>(r.m_firstLine), _mm_sub_epi32(segmentsFrom, firstV));
     _mm_store_si128(reinterpret_cast<__m128i*>(r.m_lastLine), _mm_sub_epi32(i1, firstV));
-    _mm_store_si128(reinterpret_cast<__m128i*>(r.m_firstCrossing),
-        _mm_andnot_si128(_mm_cmpgt_epi32(crossingsFrom, segmentsFrom), one));
+    r.m_firstCrossings
+        = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(crossingsFrom, segmentsFrom)))) ^ 15u;
     const __m128i second = _mm_cmpgt_epi32(rows, _mm_setzero_si128());
     _mm_store_si128(reinterpret_cast<__m128i*>(r.m_second), _mm_and_si128(second, one));
 
@@ -573,6 +580,7 @@ template <class D>
     r.m_within = uint32_t(_mm_movemask_ps(within));
     V row = D::Of(segmentsFrom);
     __m128 keeps[2];
+#pragma GCC unroll 2
     for (int k = 0; k < 2; ++k) {
         const V v = D::Div(D::Sub(row, bb), mm);
         const V w = D::Add(v, step);
@@ -590,68 +598,18 @@ template <class D>
     const __m128i keep0 = _mm_castps_si128(keeps[0]), keep1 = _mm_and_si128(_mm_castps_si128(keeps[1]), second);
     _mm_store_si128(reinterpret_cast<__m128i*>(r.m_keep[0]), _mm_srli_epi32(keep0, 31));
     _mm_store_si128(reinterpret_cast<__m128i*>(r.m_keep[1]), _mm_srli_epi32(keep1, 31));
-    _mm_store_si128(reinterpret_cast<__m128i*>(r.m_used), _mm_srli_epi32(_mm_or_si128(keep0, keep1), 31));
+    return spans;
 }
 
-// FillScanLines' edges with edge anti-aliasing four at a time, set up
-// together (with D's doubles) and filled in their order: `fillEdge` fills
-// one edge as FillScanLines does, `fillRows` an edge's rows from one on.
-// A mirrored outline runs its edges backwards, from the last point (edge k
-// from point count - 1 - k to the one before): as the points in reverse
-// order run forwards.
-template <class D, class FillEdge, class FillRows>
-[[gnu::always_inline]] inline void FillFours(std::span<const SR_Point> outline, bool mirrored, SR_ScanLine* lines,
-    int first, int end, int width, bool allWithin, SR_PartialSegmentInfo* infos, std::size_t& infoCount,
-    const FillEdge& fillEdge, const FillRows& fillRows)
+// An outline's edges four at a time, in their order: `each` takes the
+// starts and ends of four edges and the lanes that hold one. A mirrored
+// outline runs its edges backwards, from the last point (edge k from point
+// count - 1 - k to the one before): as the points in reverse order run
+// forwards. (count + 3) / 4 calls for count >= 1 points.
+template <class Each>
+[[gnu::always_inline]] inline void ForEachFour(std::span<const SR_Point> outline, bool mirrored, const Each& each)
 {
     const std::size_t count = outline.size();
-    const auto fillFour = [&](__m128 px, __m128 py, __m128 qx, __m128 qy, __m128i lanes) {
-        FourEdges r;
-        SetUpFour<D>(r, px, py, qx, qy, lanes, first, end, width, allWithin);
-        std::size_t n = infoCount;
-#pragma GCC unroll 4
-        for (int l = 0; l < 4; ++l) {
-            if (!(r.m_fast >> l & 1u)) {
-                if (r.m_slow >> l & 1u) {
-                    infoCount = n;
-                    fillEdge({r.m_px[l], r.m_py[l]}, {r.m_qx[l], r.m_qy[l]});
-                    n = infoCount;
-                }
-                continue;
-            }
-            // As fillRows does: the second row is written whether or
-            // not the edge reaches it, and counted only where it does.
-            SR_PartialSegmentInfo* const info = &infos[n];
-            _mm_storeu_ps(reinterpret_cast<float*>(info), _mm_load_ps(r.m_infos[l]));
-            SR_ScanLine* const line = lines + r.m_firstLine[l];
-            line->m_topCrossings[line->m_crossingCount] = r.m_tops[0][l];
-            line->m_crossingCount += r.m_firstCrossing[l];
-            SR_PartialSegment* segment = &line->m_segments[line->m_segmentCount];
-            std::memcpy(&segment->m_xFrom, &r.m_ends[0][2 * l], 2 * sizeof(float));
-            segment->m_info = info;
-            line->m_segmentCount += r.m_keep[0][l];
-            SR_ScanLine* const next = line + 1;
-            next->m_topCrossings[next->m_crossingCount] = r.m_tops[1][l];
-            next->m_crossingCount += r.m_second[l];
-            segment = &next->m_segments[next->m_segmentCount];
-            std::memcpy(&segment->m_xFrom, &r.m_ends[1][2 * l], 2 * sizeof(float));
-            segment->m_info = info;
-            next->m_segmentCount += r.m_keep[1][l];
-            uint32_t used = r.m_used[l];
-            if (r.m_long >> l & 1u) {
-                // The rows below the first two, as fillEdge fills them.
-                const double mm = r.m_infos[l][1], bb = r.m_infos[l][2], step = 1.0 / mm;
-                const float xmin = std::min(r.m_px[l], r.m_qx[l]), xmax = std::max(r.m_px[l], r.m_qx[l]);
-                SR_ScanLine* const lastLine = lines + r.m_lastLine[l];
-                const int from = first + r.m_firstLine[l] + 2;
-                used |= r.m_within >> l & 1u
-                    ? fillRows(std::false_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info)
-                    : fillRows(std::true_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info);
-            }
-            n += used;
-        }
-        infoCount = n;
-    };
     static_assert(sizeof(SR_Point) == 2 * sizeof(float));
     const float* const xys = reinterpret_cast<const float*>(outline.data());
     std::size_t k = 0;
@@ -667,9 +625,9 @@ template <class D, class FillEdge, class FillRows>
         const __m128 by = _mm_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1));
         if (mirrored) {
             const auto reversed = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); };
-            fillFour(reversed(bx), reversed(by), reversed(ax), reversed(ay), _mm_set1_epi32(-1));
+            each(reversed(bx), reversed(by), reversed(ax), reversed(ay), _mm_set1_epi32(-1));
         } else {
-            fillFour(ax, ay, bx, by, _mm_set1_epi32(-1));
+            each(ax, ay, bx, by, _mm_set1_epi32(-1));
         }
     }
     // The last one to four edges, the last ending at the first point,
@@ -681,8 +639,115 @@ template <class D, class FillEdge, class FillRows>
         xs[j] = point.m_x;
         ys[j] = point.m_y;
     }
-    fillFour(_mm_load_ps(xs), _mm_load_ps(ys), _mm_loadu_ps(xs + 1), _mm_loadu_ps(ys + 1),
+    each(_mm_load_ps(xs), _mm_load_ps(ys), _mm_loadu_ps(xs + 1), _mm_loadu_ps(ys + 1),
         _mm_cmpgt_epi32(_mm_set1_epi32(int(count - k)), _mm_setr_epi32(0, 1, 2, 3)));
+}
+
+// The lines of four edges set up together (SetUpFour), in their order:
+// `fillEdge` fills one edge as FillScanLines does (its line at
+// `infoCount`), `fillRows` an edge's rows from one on. Each edge's line
+// goes to a slot of its own, `at` + its lane, kept or not: where the next
+// edges' lines go does not wait on whether this one's was kept.
+template <class FillEdge, class FillRows>
+[[gnu::always_inline]] inline void FillFour(const FourEdges& r, SR_ScanLine* lines, int first,
+    SR_PartialSegmentInfo* infos, std::size_t at, std::size_t& infoCount, const FillEdge& fillEdge,
+    const FillRows& fillRows)
+{
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) {
+        if (!(r.m_fast >> l & 1u)) {
+            if (r.m_slow >> l & 1u) {
+                infoCount = at + std::size_t(l);
+                fillEdge({r.m_px[l], r.m_py[l]}, {r.m_qx[l], r.m_qy[l]});
+            }
+            continue;
+        }
+        // As fillRows does: the second row is written whether or
+        // not the edge reaches it, and counted only where it does.
+        SR_PartialSegmentInfo* const info = &infos[at + std::size_t(l)];
+        _mm_storeu_ps(reinterpret_cast<float*>(info), _mm_load_ps(r.m_infos[l]));
+        SR_ScanLine* const line = lines + r.m_firstLine[l];
+        if (r.m_firstCrossings >> l & 1u)
+            line->m_topCrossings[line->m_crossingCount++] = r.m_tops[0][l];
+        SR_PartialSegment* segment = &line->m_segments[line->m_segmentCount];
+        std::memcpy(&segment->m_xFrom, &r.m_ends[0][2 * l], 2 * sizeof(float));
+        segment->m_info = info;
+        line->m_segmentCount += r.m_keep[0][l];
+        SR_ScanLine* const next = line + 1;
+        next->m_topCrossings[next->m_crossingCount] = r.m_tops[1][l];
+        next->m_crossingCount += r.m_second[l];
+        segment = &next->m_segments[next->m_segmentCount];
+        std::memcpy(&segment->m_xFrom, &r.m_ends[1][2 * l], 2 * sizeof(float));
+        segment->m_info = info;
+        next->m_segmentCount += r.m_keep[1][l];
+        if (r.m_long >> l & 1u) {
+            // The rows below the first two, as fillEdge fills them.
+            const double mm = r.m_infos[l][1], bb = r.m_infos[l][2], step = 1.0 / mm;
+            const float xmin = std::min(r.m_px[l], r.m_qx[l]), xmax = std::max(r.m_px[l], r.m_qx[l]);
+            SR_ScanLine* const lastLine = lines + r.m_lastLine[l];
+            const int from = first + r.m_firstLine[l] + 2;
+            if (r.m_within >> l & 1u)
+                fillRows(std::false_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info);
+            else
+                fillRows(std::true_type(), bb, mm, step, xmin, xmax, from, 1u, line + 2, lastLine, info);
+        }
+    }
+}
+
+// FillScanLines' edges with edge anti-aliasing four at a time, set up
+// together (with D's doubles) and filled in their order (FillFour), their
+// lines in a slot each from `infoCount` on.
+template <class D, class FillEdge, class FillRows>
+[[gnu::always_inline]] inline void FillFours(std::span<const SR_Point> outline, bool mirrored, SR_ScanLine* lines,
+    int first, int end, int width, bool allWithin, SR_PartialSegmentInfo* infos, std::size_t& infoCount,
+    const FillEdge& fillEdge, const FillRows& fillRows)
+{
+    const std::size_t start = infoCount;
+    std::size_t at = start;
+    ForEachFour(outline, mirrored, [&](__m128 px, __m128 py, __m128 qx, __m128 qy, __m128i lanes) {
+        FourEdges r;
+        SetUpFour<D>(r, px, py, qx, qy, lanes, first, end, width, allWithin);
+        FillFour(r, lines, first, infos, at, infoCount, fillEdge, fillRows);
+        at += 4;
+    });
+    infoCount = start + outline.size();
+}
+
+// The edges of an outline set up four at a time into `fours` ((count + 3) /
+// 4 of them) before the lines are laid out, the edges spanning each line
+// counted into `steps` as BuildScanLines counts them: the set-up answers
+// the rows the edges span, so the outline is walked once. Answers the sum
+// of the rows each edge spans.
+template <class D>
+[[gnu::always_inline]] inline std::size_t SetUpFours(std::span<const SR_Point> outline, bool mirrored, FourEdges* fours,
+    int32_t* steps, int first, int end, int width, bool allWithin)
+{
+    __m128i rowsSpanned = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi32(1);
+    ForEachFour(outline, mirrored, [&](__m128 px, __m128 py, __m128 qx, __m128 qy, __m128i lanes) {
+        FourEdges& r = *fours++;
+        const __m128i spans = SetUpFour<D>(r, px, py, qx, qy, lanes, first, end, width, allWithin);
+        // An edge outside the lines counts one up and one down in the
+        // first line, which leaves it as it was.
+        alignas(16) int32_t from[4], to[4];
+        const __m128i fromV = _mm_and_si128(spans, _mm_load_si128(reinterpret_cast<const __m128i*>(r.m_firstLine)));
+        const __m128i toV
+            = _mm_and_si128(spans, _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.m_lastLine)), one));
+        _mm_store_si128(reinterpret_cast<__m128i*>(from), fromV);
+        _mm_store_si128(reinterpret_cast<__m128i*>(to), toV);
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            ++steps[from[j]];
+            --steps[to[j]];
+        }
+        const __m128i rows = _mm_sub_epi32(toV, fromV);
+        rowsSpanned = _mm_add_epi64(rowsSpanned,
+            _mm_add_epi64(
+                _mm_unpacklo_epi32(rows, _mm_setzero_si128()), _mm_unpackhi_epi32(rows, _mm_setzero_si128())));
+    });
+    alignas(16) uint64_t spanned[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(spanned), rowsSpanned);
+    return std::size_t(spanned[0] + spanned[1]);
 }
 
 #if defined(__x86_64__)
@@ -694,10 +759,24 @@ template <class FillEdge, class FillRows>
     FillFours<Avx2Doubles>(
         outline, mirrored, lines, first, end, width, allWithin, infos, infoCount, fillEdge, fillRows);
 }
+
+[[gnu::target("avx2"), gnu::flatten]] std::size_t SetUpFoursAvx2(std::span<const SR_Point> outline, bool mirrored,
+    FourEdges* fours, int32_t* steps, int first, int end, int width, bool allWithin)
+{
+    return SetUpFours<Avx2Doubles>(outline, mirrored, fours, steps, first, end, width, allWithin);
+}
 #endif
 #endif
 
 } // namespace
+
+#if defined(__SSE2__)
+struct SR_Polygon::SetUpEdges
+{
+    const FourEdges* m_fours;
+    std::size_t m_count;
+};
+#endif
 
 void SR_Polygon::BuildScanLines(int first) const
 {
@@ -724,7 +803,29 @@ void SR_Polygon::BuildScanLines(int first) const
     for (std::size_t k = 0; k < m_starts.size(); ++k)
         edges += OutlineAt(k).size();
     std::size_t total = 0;
-    if (lineCount <= 2) {
+#if defined(__SSE2__)
+    // A polygon of one outline of up to this many edges (most small ones)
+    // has its edges set up before the lines are laid out, counted on the
+    // way, rather than walked once to count and again to set up.
+    constexpr std::size_t kSetUpEdges = 64;
+    FourEdges fours[kSetUpEdges / 4];
+    const SetUpEdges setUp {fours, (edges + 3) / 4};
+    const bool setUpFirst = edgeAntiAliasing && m_starts.size() == 1 && edges >= 2 && edges <= kSetUpEdges;
+#else
+    constexpr bool setUpFirst = false;
+#endif
+    if (setUpFirst) {
+#if defined(__SSE2__)
+        std::fill_n(steps, lineCount + 1, 0);
+        const bool allWithin = m_left >= 0.0f && m_right <= float(width);
+#if defined(__x86_64__)
+        if (SR_UseAvx2())
+            total = SetUpFoursAvx2(OutlineAt(0), m_mirrored, fours, steps, first, end, width, allWithin);
+        else
+#endif
+            total = SetUpFours<Sse2Doubles>(OutlineAt(0), m_mirrored, fours, steps, first, end, width, allWithin);
+#endif
+    } else if (lineCount <= 2) {
         // One or two lines: room for every edge in each costs less than
         // counting them.
         steps[0] = int32_t(edges);
@@ -847,8 +948,13 @@ void SR_Polygon::BuildScanLines(int first) const
         segments += (std::size_t(spanning) + 1) * segmentStep;
     }
     ::new (static_cast<void*>(lines + lineCount)) SR_ScanLine {crossings, 0, segments, 0};
-    for (std::size_t k = 0; k < m_starts.size(); ++k)
-        FillScanLines(OutlineAt(k), width, edgeAntiAliasing);
+#if defined(__SSE2__)
+    if (setUpFirst)
+        FillScanLines(OutlineAt(0), width, edgeAntiAliasing, &setUp);
+    else
+#endif
+        for (std::size_t k = 0; k < m_starts.size(); ++k)
+            FillScanLines(OutlineAt(k), width, edgeAntiAliasing);
     for (std::size_t i = 0; i < lineCount; ++i) {
         SR_ScanLine& line = m_scanLines.m_lines[i];
         float* const crossings = line.m_topCrossings;
@@ -909,7 +1015,8 @@ void SR_Polygon::UnPrepare()
     m_infoCount = 0;
 }
 
-void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, bool edgeAntiAliasing) const
+void SR_Polygon::FillScanLines(
+    std::span<const SR_Point> outline, int width, bool edgeAntiAliasing, const SetUpEdges* setUp) const
 {
     const int first = m_scanLines.m_first;
     const int e = first + m_scanLines.m_count;
@@ -1096,6 +1203,13 @@ void SR_Polygon::FillScanLines(std::span<const SR_Point> outline, int width, boo
         infoCount -= used ^ 1u;
     };
 #if defined(__SSE2__)
+    if (setUp) {
+        const std::size_t start = infoCount;
+        for (std::size_t g = 0; g < setUp->m_count; ++g)
+            FillFour(setUp->m_fours[g], base, first, infos, start + 4 * g, infoCount, fillEdge, fillRows);
+        m_infoCount = start + count;
+        return;
+    }
     if (edgeAntiAliasing && count >= 2) {
         // Four edges at a time, set up together and filled in their order.
         // A mirrored outline runs its edges backwards, from the last point

@@ -384,8 +384,13 @@ private:
     void ReleaseScanLines() const;
     // Builds the scan lines from row `first` to the last row prepared.
     void BuildScanLines(int first) const;
-    // Adds the outline's crossings and segments to the lines.
-    void FillScanLines(std::span<const SR_Point> outline, int width, bool edgeAntiAliasing) const;
+    // Edges set up before the lines are laid out (with edge anti-aliasing,
+    // SSE2): four at a time, in the outline's order.
+    struct SetUpEdges;
+    // Adds the outline's crossings and segments to the lines (from `setUp`,
+    // the outline's edges set up, where given).
+    void FillScanLines(
+        std::span<const SR_Point> outline, int width, bool edgeAntiAliasing, const SetUpEdges* setUp = nullptr) const;
     // Outline k's points.
     std::span<const SR_Point> OutlineAt(std::size_t k) const
     {

@@ -1085,6 +1085,17 @@ TEST(ScanConversion, ScanLinesHoldEachRowsCrossingsAndSegmentsAsBuiltRowByRow)
         }
         cases.push_back(std::move(c));
     }
+    // Stars on either side of the most edges a polygon sets up before its
+    // lines are laid out (64), and far beyond.
+    for (const int n : {63, 64, 65, 66, 120})
+        for (const bool mirrored : {false, true}) {
+            Case c {"star of many points", {}, mirrored};
+            for (int i = 0; i < n; ++i) {
+                const float angle = 6.2831853f * float(i) / float(n), d = i % 2 == 0 ? 9.5f : 4.25f;
+                c.points.push_back({20.0f + d * std::cos(angle), 14.0f + d * std::sin(angle)});
+            }
+            cases.push_back(std::move(c));
+        }
     // Every case the SSE2 way, then the AVX2 way.
     const bool hasAvx2 = SR_UseAvx2();
     for (std::size_t run = 0; run < 2 * cases.size(); ++run) {
