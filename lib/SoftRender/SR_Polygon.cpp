@@ -1285,7 +1285,7 @@ inline bool SR_ScanLine::ReachesUncovered(const SR_Sampling& sampling) const
     return AnyUncovered(sampling, left, right);
 }
 
-inline void SR_Polygon::ShadeRow(SR_Sampling& sampling) const
+void SR_Polygon::ShadeRow(SR_Sampling& sampling, const SR_Colour& constant) const
 {
     const int row = sampling.Row();
     // Past its first row the polygon's lines are built and hold the row
@@ -1297,7 +1297,7 @@ inline void SR_Polygon::ShadeRow(SR_Sampling& sampling) const
         line = LineAt(row);
     if (line && line->ReachesUncovered(sampling)) {
         if (m_constant)
-            line->ShadeConstant(sampling, static_cast<const SR_ConstantShader&>(*m_shader).Colour());
+            line->ShadeConstant(sampling, constant);
         else
             line->Shade(sampling, *m_shader);
     }
@@ -1306,6 +1306,12 @@ inline void SR_Polygon::ShadeRow(SR_Sampling& sampling) const
     // again builds them again).
     if (row + 1 == m_end && m_scanLines.m_lines)
         ReleaseScanLines();
+}
+
+void SR_Polygon::ShadeRow(SR_Sampling& sampling) const
+{
+    static constexpr SR_Colour kNone;
+    ShadeRow(sampling, m_constant ? static_cast<const SR_ConstantShader&>(*m_shader).Colour() : kNone);
 }
 
 void SR_Polygon::ReleaseScanLines() const
@@ -2254,44 +2260,72 @@ void SR_ScanLine::ShadeUnited(SR_MaskLine& united, SR_Sampling& sampling, uint64
 void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& options)
 {
     const std::size_t count = m_polygons.size();
-    const std::size_t padded = (count + 3) & ~std::size_t(3);
-    m_rows.resize(2 * padded);
-    for (std::size_t g = 0; g < padded; g += 4) {
-        std::fill_n(m_rows.begin() + std::ptrdiff_t(2 * g), 4, INT_MAX);
-        std::fill_n(m_rows.begin() + std::ptrdiff_t(2 * g + 4), 4, INT_MIN);
+    for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons) {
+        polygon->Prepare(height, width, options);
+        m_lowest = std::min(m_lowest, polygon->Lowest());
+        m_highest = std::max(m_highest, polygon->Highest());
     }
-    m_columns.clear();
-    m_columns.reserve(count);
+    // One block for the columns, the rows and the held words (a multiple of
+    // 32 bytes each but the last), with room to start on a cache line.
+    const std::size_t padded = (count + 3) & ~std::size_t(3);
+    const std::size_t heldRows = HeldRows(height);
+    const std::size_t columnBytes = count * sizeof(Columns), rowBytes = 2 * padded * sizeof(int32_t);
+    const std::size_t heldBytes = heldRows == 0 ? 0 : (heldRows + 1) * ((count + 63) / 64) * sizeof(uint64_t);
+    const std::size_t size = 64 + columnBytes + rowBytes + heldBytes;
+    if (size > m_blockSize) {
+        m_block.reset(new std::byte[size]);
+        m_blockSize = size;
+    }
+    std::byte* const start = m_block.get() + (-reinterpret_cast<std::uintptr_t>(m_block.get()) & 63);
+    m_columns = reinterpret_cast<Columns*>(start);
+    m_rows = reinterpret_cast<int32_t*>(start + columnBytes);
+    m_held = reinterpret_cast<uint64_t*>(start + columnBytes + rowBytes);
+    m_rowCount = 2 * padded;
+    for (std::size_t g = 0; g < padded; g += 4) {
+        std::fill_n(m_rows + 2 * g, 4, INT_MAX);
+        std::fill_n(m_rows + 2 * g + 4, 4, INT_MIN);
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const SR_Polygon& polygon = *m_polygons[i];
-        m_polygons[i]->Prepare(height, width, options);
-        m_lowest = std::min(m_lowest, polygon.Lowest());
-        m_highest = std::max(m_highest, polygon.Highest());
         m_rows[2 * (i & ~std::size_t(3)) + (i & 3)] = polygon.Lowest();
         m_rows[2 * (i & ~std::size_t(3)) + 4 + (i & 3)] = polygon.Highest();
         // A polygon without a shader is never shaded: no column of it is
         // asked for.
-        m_columns.push_back({polygon.FirstColumn(), polygon.GetShader() ? polygon.LastColumn() : INT_MIN});
+        const SR_Shader* const shader = polygon.GetShader();
+        new (m_columns + i)
+            Columns {polygon.FirstColumn(), shader ? polygon.LastColumn() : INT_MIN, m_polygons[i].get(),
+                polygon.m_constant ? static_cast<const SR_ConstantShader*>(shader)->Colour() : SR_Colour()};
     }
+    m_columnCount = count;
     m_prepared = true;
     PrepareHeld(height);
 }
 
-void SR_PolygonContainer::PrepareHeld(int height)
+std::size_t SR_PolygonContainer::HeldRows(int height) const
 {
-    m_heldRows = 0;
     const std::size_t count = m_polygons.size();
     const int first = std::max(m_lowest, 0);
     const int end = m_highest < height ? m_highest + 1 : height;
     if (count == 0 || first >= end)
-        return;
+        return 0;
     const std::size_t rows = std::size_t(end - first);
-    const std::size_t words = (count + 63) / 64;
-    if (rows * words > kHeldLimit)
+    return rows * ((count + 63) / 64) > kHeldLimit ? 0 : rows;
+}
+
+void SR_PolygonContainer::PrepareHeld(int height)
+{
+    // The words lie in the block Prepare made for them.
+    m_heldRows = 0;
+    const std::size_t rows = HeldRows(height);
+    if (rows == 0)
         return;
+    const std::size_t count = m_polygons.size();
+    const int first = std::max(m_lowest, 0);
+    const std::size_t words = (count + 63) / 64;
     // Each polygon flips its bit at its first row and after its last; the
     // rows then take the flips above them, word by word.
-    m_held.assign((rows + 1) * words, 0);
+    uint64_t* const held = m_held;
+    std::fill_n(held, (rows + 1) * words, 0);
     for (std::size_t i = 0; i < count; ++i) {
         const SR_Polygon& polygon = *m_polygons[i];
         // What Prepare left: lines due or built, within the image.
@@ -2299,10 +2333,9 @@ void SR_PolygonContainer::PrepareHeld(int height)
             continue;
         const int from = std::max(polygon.Lowest(), 0);
         const uint64_t bit = uint64_t(1) << (i & 63);
-        m_held[std::size_t(from - first) * words + i / 64] ^= bit;
-        m_held[std::size_t(polygon.m_end - first) * words + i / 64] ^= bit;
+        held[std::size_t(from - first) * words + i / 64] ^= bit;
+        held[std::size_t(polygon.m_end - first) * words + i / 64] ^= bit;
     }
-    uint64_t* const held = m_held.data();
     if (words == 1) {
         // Most layers: one word a row.
         uint64_t running = 0;
@@ -2335,7 +2368,7 @@ void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
     if (row < m_lowest || row > m_highest)
         return;
     const std::size_t count = m_polygons.size();
-    if (m_columns.size() != count) {
+    if (m_columnCount != count) {
         // Polygons added since the last Prepare: each is asked itself.
         for (const std::unique_ptr<SR_Polygon>& polygon : m_polygons)
             if (polygon->Contains(row))
@@ -2343,24 +2376,25 @@ void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
         return;
     }
     if (unsigned(row - m_heldFirst) < unsigned(m_heldRows)) {
-        const uint64_t* const held = m_held.data() + std::size_t(row - m_heldFirst) * m_heldWords;
+        const uint64_t* const held = m_held + std::size_t(row - m_heldFirst) * m_heldWords;
         for (std::size_t w = 0; w < m_heldWords; ++w)
             for (uint64_t holding = held[w]; holding != 0; holding &= holding - 1) {
                 const std::size_t i = 64 * w + std::size_t(__builtin_ctzll(holding));
                 // Covered pixels take nothing more: a row whose columns are
                 // all covered has nothing to add.
-                if (sampling.NextUncovered(m_columns[i].m_first) <= m_columns[i].m_last)
-                    m_polygons[i]->ShadeRow(sampling);
+                const Columns& columns = m_columns[i];
+                if (sampling.NextUncovered(columns.m_first) <= columns.m_last)
+                    columns.m_polygon->ShadeRow(sampling, columns.m_colour);
                 else if (row == m_rows[2 * (i & ~std::size_t(3)) + 4 + (i & 3)])
-                    ReleaseAtLastRow(*m_polygons[i]);
+                    ReleaseAtLastRow(*columns.m_polygon);
             }
         return;
     }
     // The polygons holding the row, 64 at a time as the bits of a word
     // (worked out without a branch a polygon), shaded in order.
-    const int32_t* const rowsHeld = m_rows.data();
+    const int32_t* const rowsHeld = m_rows;
     for (std::size_t base = 0; base < count; base += 64) {
-        const std::size_t n = std::min<std::size_t>(64, m_rows.size() / 2 - base);
+        const std::size_t n = std::min<std::size_t>(64, m_rowCount / 2 - base);
         uint64_t holding = 0;
 #if defined(__SSE2__)
         const __m128i rows = _mm_set1_epi32(row);
@@ -2382,10 +2416,11 @@ void SR_PolygonContainer::Shade(SR_Sampling& sampling) const
             holding &= holding - 1;
             // Covered pixels take nothing more: a row whose columns are all
             // covered has nothing to add.
-            if (sampling.NextUncovered(m_columns[i].m_first) <= m_columns[i].m_last)
-                m_polygons[i]->ShadeRow(sampling);
+            const Columns& columns = m_columns[i];
+            if (sampling.NextUncovered(columns.m_first) <= columns.m_last)
+                columns.m_polygon->ShadeRow(sampling, columns.m_colour);
             else if (row == rowsHeld[2 * (i & ~std::size_t(3)) + 4 + (i & 3)])
-                ReleaseAtLastRow(*m_polygons[i]);
+                ReleaseAtLastRow(*columns.m_polygon);
         }
     }
 }

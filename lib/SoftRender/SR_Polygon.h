@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SR_Colour.h"
 #include "SR_Vector.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <vector>
 
 class SR_BitMapCanvas;
-struct SR_Colour;
 class SR_MaskLine;
 class SR_Sampling;
 class SR_Shader;
@@ -364,6 +364,10 @@ private:
     // Shade once the row is known to be within the polygon's rows and to
     // have an uncovered pixel among its columns.
     void ShadeRow(SR_Sampling& sampling) const;
+    // ShadeRow with the colour of a plain constant shader at hand (its copy
+    // in the container, read with the polygon's columns), used where the
+    // polygon has one: the row does not read the shader.
+    void ShadeRow(SR_Sampling& sampling, const SR_Colour& constant) const;
     // Add for the points the inline part leaves: not finite, huge, or the
     // first of the outlines or one more than the polygon has room for.
     void AddPoint(float x, float y);
@@ -400,21 +404,21 @@ private:
     // The row's scan line, built first where it is due; none outside.
     const SR_ScanLine* LineAt(int row) const;
 
-    // What each row shaded reads, next to the shader: the built lines,
-    // whether they are due and the row after the polygon's last (the
-    // points, read only when the lines are built, come last).
-    // Built on a row's first use (BuildScanLines), hence mutable.
-    mutable SR_ScanLineContainer m_scanLines;
-    // Set by Prepare until the scan lines are built.
-    mutable bool m_pending = false;
-    bool m_edgeAntiAliasing = false;
+    // What each row shaded reads, together and next to the shader: the row
+    // after the polygon's last (from the last Prepare), whether the shader
+    // is a plain constant one, whether the lines are due and the built
+    // lines (the points, read only when the lines are built, come last).
+    int m_end = 0;
     // Whether the shader is a plain SR_ConstantShader, from the last
     // Prepare: its rows take its colour without a call to the shader (whose
     // Lock and Unlock do nothing).
     bool m_constant = false;
-    // The row after the last one of the polygon and the image's width, from
-    // the last Prepare.
-    int m_end = 0;
+    // Set by Prepare until the scan lines are built.
+    mutable bool m_pending = false;
+    bool m_edgeAntiAliasing = false;
+    // Built on a row's first use (BuildScanLines), hence mutable.
+    mutable SR_ScanLineContainer m_scanLines;
+    // The image's width, from the last Prepare.
     int m_width = 0;
     // The columns of the image the outlines span, from the last Prepare.
     int m_firstColumn = 0;
@@ -448,7 +452,14 @@ private:
 class SR_PolygonContainer
 {
 public:
-    void Add(SR_Polygon* polygon) { m_polygons.emplace_back(polygon); }
+    void Add(SR_Polygon* polygon)
+    {
+        // Layers hold a few dozen polygons: room for them at once rather
+        // than a vector doubling from one.
+        if (m_polygons.capacity() == 0)
+            m_polygons.reserve(kFirstRoom);
+        m_polygons.emplace_back(polygon);
+    }
     void Prepare(SR_BitMapCanvas* canvas, const SR_Options& options);
     void Prepare(int height, int width, const SR_Options& options);
     void Shade(SR_Sampling& sampling) const;
@@ -456,9 +467,8 @@ public:
     void clear()
     {
         m_polygons.clear();
-        m_rows.clear();
-        m_columns.clear();
-        m_held.clear();
+        m_rowCount = 0;
+        m_columnCount = 0;
         m_heldRows = 0;
     }
     std::size_t size() const { return m_polygons.size(); }
@@ -470,13 +480,19 @@ private:
     // side: the pass reads these few bytes a polygon rather than each
     // polygon's own, which lie a few hundred bytes apart. The rows go four
     // polygons at a time, their lowest rows then their highest, padded to a
-    // multiple of four with rows no polygon holds.
+    // multiple of four with rows no polygon holds. The columns come with
+    // the polygon itself and, where its shader is a plain SR_ConstantShader,
+    // that shader's colour: a shaded row finds them in half a line of the
+    // cache, and does not read the shader.
     struct Columns
     {
         int m_first;
         // Below m_first for a polygon without a shader.
         int m_last;
+        SR_Polygon* m_polygon;
+        SR_Colour m_colour;
     };
+    static_assert(sizeof(Columns) == 32 && std::is_trivially_copyable_v<Columns>);
 
     // The polygons that can shade each row of the image, as the bits of a
     // word for every 64 polygons, rows m_heldFirst to m_heldFirst +
@@ -485,17 +501,27 @@ private:
     // that shade nothing (outside the image, no columns of it, no shader).
     // None (no rows) where it would take more than kHeldLimit words.
     void PrepareHeld(int height);
+    // How many rows PrepareHeld gives words, 0 for none.
+    std::size_t HeldRows(int height) const;
     // On a polygon's last row, when that row is not shaded (its columns all
     // covered): its lines go back for the next polygon's as ShadeRow gives
     // them back after a last row shaded, rather than held, cold, until the
     // polygon goes.
     static void ReleaseAtLastRow(const SR_Polygon& polygon);
     static constexpr std::size_t kHeldLimit = std::size_t(1) << 20;
+    static constexpr std::size_t kFirstRoom = 32;
 
     std::vector<std::unique_ptr<SR_Polygon>> m_polygons;
-    std::vector<int32_t> m_rows;
-    std::vector<Columns> m_columns;
-    std::vector<uint64_t> m_held;
+    // The columns, the rows and the held words lie in one block, made (or
+    // kept, where large enough) by Prepare, the columns from a cache line's
+    // start.
+    std::unique_ptr<std::byte[]> m_block;
+    std::size_t m_blockSize = 0;
+    int32_t* m_rows = nullptr;
+    std::size_t m_rowCount = 0;
+    Columns* m_columns = nullptr;
+    std::size_t m_columnCount = 0;
+    uint64_t* m_held = nullptr;
     std::size_t m_heldWords = 0;
     int m_heldFirst = 0;
     int m_heldRows = 0;

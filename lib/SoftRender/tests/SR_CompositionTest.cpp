@@ -1358,3 +1358,66 @@ TEST(Composition, LayerTooLargeForARowTableDrawsAsLayersOf64)
     };
     EXPECT_EQ(DifferingAsOneLayerAndInGroups(polygonAt, kWidth, kHeight, kCount, 64, false), 0);
 }
+
+// Prepare lays out what a row reads of each polygon (its columns, the
+// polygon, a constant shader's colour) in a block of the layer's own, kept
+// from one Prepare to the next while large enough. A layer drawn, given many
+// more polygons (shaders constant or not, two words of the row table) and
+// drawn again must draw what the same polygons draw in a layer drawn once.
+TEST(Composition, LayerPreparedAgainWithMorePolygonsDrawsAsOnePreparedOnce)
+{
+    constexpr int kWidth = 40, kHeight = 30, kFirst = 10, kCount = 100;
+    // The colour of SR_ConstantShader by the general way of shading.
+    class OtherShader : public SR_Shader
+    {
+    public:
+        explicit OtherShader(const SR_Colour& colour)
+            : m_colour(colour)
+        { }
+        void Shade(const GR_Point2d&, SR_Colour& colour) const override { colour = m_colour; }
+
+    private:
+        SR_Colour m_colour;
+    };
+    const auto polygonAt = [](int k) {
+        std::mt19937 random(unsigned(300 + k));
+        std::uniform_real_distribution<float> x(-4.0f, kWidth + 4.0f), y(-4.0f, kHeight + 4.0f), size(0.5f, 12.0f),
+            channel(0.0f, 255.0f), alpha(0.4f, 1.0f);
+        const float x0 = x(random), y0 = y(random), w = size(random), h = size(random);
+        const SR_Colour colour = Premultiplied(channel(random), channel(random), channel(random), alpha(random));
+        SR_Shader* const shader = k % 3 == 1 ? static_cast<SR_Shader*>(new OtherShader(colour))
+                                             : static_cast<SR_Shader*>(new SR_ConstantShader(colour));
+        auto* polygon = new SR_Polygon(false, shader);
+        polygon->OpenOutline();
+        polygon->Add(x0, y0);
+        polygon->Add(x0 + w, y0 + 0.2f * h);
+        polygon->Add(x0 + 0.6f * w, y0 + h);
+        polygon->CloseOutline();
+        return polygon;
+    };
+    for (const bool exact : {true, false}) {
+        RenderFlags flags;
+        flags.exact = exact;
+        Target first({255, 255, 255, 255}, kWidth, kHeight), again({255, 255, 255, 255}, kWidth, kHeight),
+            once({255, 255, 255, 255}, kWidth, kHeight);
+        SR_LayerContainer grown, whole;
+        auto* layer = new SR_DrawingLayer;
+        grown.Add(layer);
+        for (int k = 0; k < kFirst; ++k)
+            layer->Polygons().Add(polygonAt(k));
+        ResetNewOrder();
+        Render(grown, first.canvas, flags);
+        for (int k = kFirst; k < kCount; ++k)
+            layer->Polygons().Add(polygonAt(k));
+        ResetNewOrder();
+        Render(grown, again.canvas, flags);
+        auto* all = new SR_DrawingLayer;
+        whole.Add(all);
+        for (int k = 0; k < kCount; ++k)
+            all->Polygons().Add(polygonAt(k));
+        ResetNewOrder();
+        Render(whole, once.canvas, flags);
+        EXPECT_EQ(DifferingPixels(again, once, kWidth, kHeight), 0) << (exact ? "exact" : "dithered");
+        EXPECT_GT(DifferingPixels(first, once, kWidth, kHeight), 0) << "the polygons added show";
+    }
+}
