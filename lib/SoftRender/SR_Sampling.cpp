@@ -1307,8 +1307,15 @@ template <bool kCounting> [[gnu::always_inline]] inline SR_Colour SR_Sampling::C
         const __m256 copy = _mm256_cmp_ps(alpha, one, _CMP_GE_OQ);
         const __m256 alone = _mm256_cmp_ps(alpha, zero, _CMP_NGT_UQ);
         const __m256 keep = _mm256_andnot_ps(copy, _mm256_sub_ps(one, alpha));
+        // A last pixel alone reads its own word only: the row ends there.
         uint64_t words;
-        std::memcpy(&words, row + std::size_t(i) * 4u, sizeof words);
+        if (next != i) {
+            std::memcpy(&words, row + std::size_t(i) * 4u, sizeof words);
+        } else {
+            uint32_t word;
+            std::memcpy(&word, row + std::size_t(i) * 4u, sizeof word);
+            words = uint64_t(word) * 0x100000001u;
+        }
         const __m256i below = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(words)));
         const __m256 mixed = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(below), keep), colours);
         // ClampToBytes of both.
