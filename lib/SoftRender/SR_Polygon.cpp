@@ -1285,7 +1285,7 @@ inline bool SR_ScanLine::ReachesUncovered(const SR_Sampling& sampling) const
     return AnyUncovered(sampling, left, right);
 }
 
-void SR_Polygon::ShadeRow(SR_Sampling& sampling, const SR_Colour& constant) const
+inline void SR_Polygon::ShadeRow(SR_Sampling& sampling, const SR_Colour& constant) const
 {
     const int row = sampling.Row();
     // Past its first row the polygon's lines are built and hold the row

@@ -425,7 +425,8 @@ private:
     int m_lastColumn = INT_MAX;
     bool m_mirrored;
     // The lines of the edges stored so far, in the scan lines' block: the
-    // segments point into it.
+    // segments point into it. Edges set up four at a time take a slot each,
+    // kept or not; the count is of the slots taken.
     mutable SR_PartialSegmentInfo* m_infos = nullptr;
     mutable std::size_t m_infoCount = 0;
     // The least and the greatest x and y of the first m_widened points
