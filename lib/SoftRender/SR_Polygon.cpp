@@ -1344,10 +1344,13 @@ template <typename Walk, typename Count>
     double o = (double(info.m_m) * x0 + info.m_b - row) * 16.0;
     const double m = info.m_m;
     walk.Begin(o, m);
+    // SR_Sampling::IsCovered through a local: the counts' byte stores could
+    // otherwise change where the pixels lie.
+    const SR_SubPixel* const pixels = &sampling.Pixel(0);
     for (int l = l0; l < l1;) {
         const int pixel = l >> 4;
         const int end = std::min(l1, (pixel + 1) << 4);
-        if (sampling.IsCovered(pixel)) {
+        if (pixels[pixel].m_mask.IsFull()) {
             // Nothing more to count when the rest of the segment is covered:
             // past its last pixel too, one test where the last pixel and the
             // others went either way at random.
