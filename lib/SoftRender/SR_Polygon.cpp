@@ -1435,14 +1435,14 @@ bool SR_CountSubRows(double& o, double m, int from, int to, uint8_t rows[16])
 namespace {
 
 // The walk of one segment of a row across its pixels, clamped to the row's
-// `width` pixels (`subColumns` sub-columns) at `row`: the sub-columns of a
-// covered pixel only carry the crossing's sub-row on; the others of each
-// pixel go to `count(pixel, o, m, from, to, up)`, which counts sub-columns
-// `from` to `to` and moves the crossing `o` on. `walk.Begin(o, m)` first
-// sees the segment's first crossing and slope.
+// `width` pixels at `row`: the sub-columns of a covered pixel only carry the
+// crossing's sub-row on; the others of each pixel go to `count(pixel, o, m,
+// from, to, up)`, which counts sub-columns `from` to `to` and moves the
+// crossing `o` on. `walk.Begin(o, m)` first sees the segment's first
+// crossing and slope.
 template <typename Walk, typename Count>
-[[gnu::always_inline]] inline void WalkSegment(const SR_PartialSegment& segment, const SR_Sampling& sampling,
-    float width, int subColumns, double row, Walk& walk, Count&& count)
+[[gnu::always_inline]] inline void WalkSegment(
+    const SR_PartialSegment& segment, const SR_Sampling& sampling, float width, double row, Walk& walk, Count&& count)
 {
 #if defined(__SSE2__)
     // One maximum instruction (the scan lines hold no NaN ends; a zero's
@@ -1459,15 +1459,18 @@ template <typename Walk, typename Count>
     const SR_PartialSegmentInfo& info = *segment.m_info;
     const bool up = info.m_direction >= 0.0f;
     // x1 at most `width` (or not a number, which walks nothing either way):
-    // l1 is at most `subColumns`.
+    // l1 within the row's sub-columns.
     const int l0 = int(x0 * 16.0f), l1 = int(x1 * 16.0f);
     double o = (double(info.m_m) * x0 + info.m_b - row) * 16.0;
     const double m = info.m_m;
     walk.Begin(o, m);
+    // SR_Sampling::IsCovered through a local: the counts' byte stores could
+    // otherwise change where the pixels lie.
+    const SR_SubPixel* const pixels = &sampling.Pixel(0);
     for (int l = l0; l < l1;) {
         const int pixel = l >> 4;
         const int end = std::min(l1, (pixel + 1) << 4);
-        if (sampling.IsCovered(pixel)) {
+        if (pixels[pixel].m_mask.IsFull()) {
             // Nothing more to count when the rest of the segment is covered:
             // past its last pixel too, one test where the last pixel and the
             // others went either way at random.
@@ -1499,7 +1502,7 @@ template <typename Words>
 {
     typename Words::Walk walk;
     WalkSegment(
-        segment, sampling, row.m_width, row.m_subColumns, row.m_row,
+        segment, sampling, row.m_width, row.m_row,
         walk, [&](int pixel, double& o, double m, int from, int to, bool up) __attribute__((always_inline)) {
             typename Words::Counts counts;
             if (walk.Count(o, m, from, to, counts)) {
