@@ -683,16 +683,21 @@ void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
         const unsigned count = m_keptCount[i];
         const unsigned up = m_keptUp[i];
         if (m_kind[i] == kKept) {
+            // Forgotten before combining: after the byte stores the
+            // compiler reads every member again, and by then it has read
+            // what this pixel needs.
+            const KeptEdges& kept = m_kept[i];
+            Forget(i);
             // Both ways straight here: through Combine they went by a call
             // and its branches.
             if ((kAlikeEdges >> (16 * count + up - 16)) & 1)
-                CombineKeptAlikeAvx2(m_kept[i], count, up, mask);
+                CombineKeptAlikeAvx2(kept, count, up, mask);
             else
-                CombineKeptMixedAvx2(m_kept[i], count, up, mask);
+                CombineKeptMixedAvx2(kept, count, up, mask);
         } else {
             Combine(p, mask);
+            Forget(i);
         }
-        Forget(i);
     }
     line.Touch(first, last);
     m_countedSize = 0;
