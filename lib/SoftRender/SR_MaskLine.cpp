@@ -680,14 +680,18 @@ void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
         static_assert(SR_SamplingMask::kFull == 0);
         mask.m_state = mask.m_state & -int32_t(!full);
         const std::size_t i = std::size_t(p);
-        const unsigned count = m_keptCount[i];
-        const unsigned up = m_keptUp[i];
-        if (m_kind[i] == kKept) {
-            // Forgotten before combining: after the byte stores the
-            // compiler reads every member again, and by then it has read
-            // what this pixel needs.
+        uint8_t* const kinds = m_kind.get();
+        uint8_t* const counts = m_keptCount.get();
+        uint8_t* const ups = m_keptUp.get();
+        const unsigned count = counts[i];
+        const unsigned up = ups[i];
+        if (kinds[i] == kKept) {
+            // Forgotten before combining, by pointers read before: after a
+            // byte store the compiler reads every member again.
             const KeptEdges& kept = m_kept[i];
-            Forget(i);
+            kinds[i] = kNone;
+            counts[i] = 0;
+            ups[i] = 0;
             // Both ways straight here: through Combine they went by a call
             // and its branches.
             if ((kAlikeEdges >> (16 * count + up - 16)) & 1)
