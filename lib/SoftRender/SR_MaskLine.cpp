@@ -674,11 +674,10 @@ void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
         // TakeInterior without a branch a pixel: a pixel wholly inside the
         // top line becomes full before its edges combine.
         uint64_t& word = interiorBits[std::size_t(p) >> 6];
-        const uint64_t bit = taken << (p & 63);
-        const bool full = (word & bit) != 0;
-        word &= ~bit;
+        const uint64_t full = (word >> (p & 63)) & taken;
+        word ^= full << (p & 63);
         static_assert(SR_SamplingMask::kFull == 0);
-        mask.m_state = mask.m_state & -int32_t(!full);
+        mask.m_state = mask.m_state & int32_t(full - 1);
         const std::size_t i = std::size_t(p);
         uint8_t* const kinds = m_kind.get();
         uint8_t* const counts = m_keptCount.get();
