@@ -674,25 +674,33 @@ void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
         // TakeInterior without a branch a pixel: a pixel wholly inside the
         // top line becomes full before its edges combine.
         uint64_t& word = interiorBits[std::size_t(p) >> 6];
-        const uint64_t bit = taken << (p & 63);
-        const bool full = (word & bit) != 0;
-        word &= ~bit;
+        const uint64_t full = (word >> (p & 63)) & taken;
+        word ^= full << (p & 63);
         static_assert(SR_SamplingMask::kFull == 0);
-        mask.m_state = mask.m_state & -int32_t(!full);
+        mask.m_state = mask.m_state & int32_t(full - 1);
         const std::size_t i = std::size_t(p);
-        const unsigned count = m_keptCount[i];
-        const unsigned up = m_keptUp[i];
-        if (m_kind[i] == kKept) {
+        uint8_t* const kinds = m_kind.get();
+        uint8_t* const counts = m_keptCount.get();
+        uint8_t* const ups = m_keptUp.get();
+        const unsigned count = counts[i];
+        const unsigned up = ups[i];
+        if (kinds[i] == kKept) {
+            // Forgotten before combining, by pointers read before: after a
+            // byte store the compiler reads every member again.
+            const KeptEdges& kept = m_kept[i];
+            kinds[i] = kNone;
+            counts[i] = 0;
+            ups[i] = 0;
             // Both ways straight here: through Combine they went by a call
             // and its branches.
             if ((kAlikeEdges >> (16 * count + up - 16)) & 1)
-                CombineKeptAlikeAvx2(m_kept[i], count, up, mask);
+                CombineKeptAlikeAvx2(kept, count, up, mask);
             else
-                CombineKeptMixedAvx2(m_kept[i], count, up, mask);
+                CombineKeptMixedAvx2(kept, count, up, mask);
         } else {
             Combine(p, mask);
+            Forget(i);
         }
-        Forget(i);
     }
     line.Touch(first, last);
     m_countedSize = 0;
