@@ -147,6 +147,7 @@ void SR_Sampling::Reset(int row)
 #if defined(__x86_64__) || defined(__i386__)
     m_shortRowsWide = s_hasPopcount && SR_UseAvx2();
 #endif
+    m_shortRows = 0;
     m_clipMasks.clear();
     m_rowFull = false;
     m_fullPrefix = 0;
@@ -1354,7 +1355,9 @@ template <bool kCounting>
             ComposeWordsWide(row);
             return;
         }
-        if (!m_listsInUse && SR_UseAvx2()) {
+        // A small polygon's row every eight pixels or closer.
+        constexpr int kCloseRows = 8;
+        if (!m_listsInUse && m_shortRows * kCloseRows >= m_width && SR_UseAvx2()) {
             ComposeWordsEvenly(row);
             return;
         }

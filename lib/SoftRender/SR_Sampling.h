@@ -162,6 +162,7 @@ public:
         constexpr int kShortRow = 16;
         if (m_shortRowsWide && &line == &m_polygonLine && last - first < kShortRow
             && !(m_flattenActive | m_listsInUse)) {
+            ++m_shortRows;
             AddNoAlphaFreeWide(line, first, last, colour);
             return true;
         }
@@ -348,7 +349,8 @@ private:
     // The same with every pixel taken one way, two to a register, the word
     // each gives chosen without a branch: for rows whose pixels come copied,
     // blended and left alone at random, as small shapes many layers deep
-    // leave them.
+    // leave them (elsewhere the branches hold, and a run of one colour or
+    // of pixels left alone costs less).
     [[gnu::target("avx2"), gnu::noinline]] void ComposeWordsEvenly(unsigned char* row) const;
     // (kept / 256) / alpha for kept from 0 to 256, kept for the alpha last
     // asked for.
@@ -394,6 +396,10 @@ private:
     // Whether short polygon rows take AddNoAlphaFreeWide: the processor's
     // answer and the renderer's AVX2 switch, asked at every reset.
     bool m_shortRowsWide = false;
+    // The short polygon rows added since the reset: where they come close
+    // (small shapes many layers deep) the row's pixels come copied, blended
+    // and left alone at random.
+    int m_shortRows = 0;
     std::unique_ptr<SR_SubPixel[]> m_pixels;
     // One bit a pixel, set once the pixel is known to be covered.
     std::unique_ptr<uint64_t[]> m_coveredBits;

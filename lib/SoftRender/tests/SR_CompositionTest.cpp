@@ -644,45 +644,55 @@ TEST(Sampling, WordCompositionMatchesChannelComposition)
 
 // Rows without transparent regions: pixels copied (full, or of alpha 1),
 // blended (partly covered), and left alone (empty, or of alpha 0) in random
-// order, over an odd width. The word ways (each pixel's word chosen without
-// a branch in exact rows with AVX2) must give the channel way's bytes and
-// keep every fourth byte.
+// order, over an odd width, added as a small polygon's short rows are. The
+// word ways (each pixel's word chosen without a branch where such rows come
+// close, with AVX2) must give the channel way's bytes and keep every fourth
+// byte.
 TEST(Sampling, OpaqueRowWordCompositionMatchesChannelComposition)
 {
-    constexpr int kWidth = 151;
+    constexpr int kWidth = 151, kRow = 4;
     std::mt19937 random(17);
-    std::uniform_int_distribution<int> channel(0, 255), kind(0, 5);
+    std::uniform_int_distribution<int> channel(0, 255), kind(0, 2), lineKind(0, 3);
     const bool hadAvx2 = SR_UseAvx2();
     const std::pair<bool, bool> modes[] = {{true, true}, {true, false}, {false, true}, {false, false}};
     for (const auto& [exact, avx2] : modes) {
         SR_SetUseAvx2(avx2 && hadAvx2);
         SR_TSP_MemoryPool pool(kWidth);
         SR_Sampling sampling(kWidth, 0, exact, true, &pool);
+        SR_MaskLine& line = sampling.PolygonLine();
         for (int layer = 0; layer < 3; ++layer)
-            for (int p = 0; p < kWidth; ++p) {
-                SR_SamplingMask mask;
+            for (int first = 0; first < kWidth; first += kRow) {
+                const int last = std::min(first + kRow - 1, kWidth - 1);
+                line.Reset(sampling.Row());
+                line.Touch(first, last);
                 SR_Colour colour
                     = Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), 1.0f);
-                switch (kind(random)) {
+                switch (lineKind(random)) {
                 case 0:
-                    continue;
-                case 1:
-                    mask.SetBits(0x0F0F0F0Fu << layer);
-                    break;
-                case 2:
-                    // Full, of a colour that is not opaque: copied all the same.
-                    mask.SetFull();
+                    // Full pixels of a colour that is not opaque: copied all
+                    // the same.
                     colour.m_alpha = 0.5f;
                     break;
-                case 3:
-                    // Covered in part by channels of alpha 0: left alone.
-                    mask.SetBits(0x00FF00FFu);
+                case 1:
+                    // Channels of alpha 0: pixels with nothing else left alone.
                     colour.m_alpha = 0.0f;
                     break;
                 default:
-                    mask.SetFull();
+                    break;
                 }
-                sampling.AddNoAlpha(p, mask, colour);
+                for (int p = first; p <= last; ++p) {
+                    switch (kind(random)) {
+                    case 0:
+                        break;
+                    case 1:
+                        line[p].SetBits(0x0F0F0F0Fu << layer);
+                        break;
+                    default:
+                        line[p].SetFull();
+                    }
+                }
+                if (sampling.AddNoAlphaLine(line, first, last, colour))
+                    line.ForgetRange();
             }
         ASSERT_FALSE(sampling.ListsInUse());
         std::vector<uint8_t> bgra(4 * kWidth), rgba(4 * kWidth);
