@@ -576,6 +576,36 @@ TEST(Sampling, ExactTransparencyComposesEverySubSampleFrontToBack)
     }
 }
 
+namespace {
+
+// Composes the sampling's row over random backgrounds in the word order
+// (blue, green, red) and in a channel order: both must give the same
+// channels and keep every fourth byte.
+void ExpectWordCompositionMatchesChannels(
+    const SR_Sampling& sampling, int width, std::mt19937& random, const char* mode)
+{
+    std::uniform_int_distribution<int> channel(0, 255);
+    std::vector<uint8_t> bgra(4 * std::size_t(width)), rgba(4 * std::size_t(width));
+    for (int p = 0; p < width; ++p) {
+        const uint8_t b = uint8_t(channel(random)), g = uint8_t(channel(random)), r = uint8_t(channel(random));
+        std::memcpy(&bgra[4 * std::size_t(p)], std::array<uint8_t, 4> {b, g, r, uint8_t(p)}.data(), 4);
+        std::memcpy(&rgba[4 * std::size_t(p)], std::array<uint8_t, 4> {r, g, b, uint8_t(p)}.data(), 4);
+    }
+    SR_Options options;
+    sampling.Compose<unsigned char>(options, bgra.data(), 4, 2, 1, 0, 3);
+    sampling.Compose<unsigned char>(options, rgba.data(), 4, 0, 1, 2, 3);
+    for (int p = 0; p < width; ++p) {
+        const uint8_t* w = &bgra[4 * std::size_t(p)];
+        const uint8_t* c = &rgba[4 * std::size_t(p)];
+        ASSERT_EQ(w[0], c[2]) << mode << " pixel " << p;
+        ASSERT_EQ(w[1], c[1]) << mode << " pixel " << p;
+        ASSERT_EQ(w[2], c[0]) << mode << " pixel " << p;
+        ASSERT_EQ(w[3], uint8_t(p)) << mode << " pixel " << p;
+    }
+}
+
+} // namespace
+
 // Blue, green and red in the first three bytes are written a word a pixel;
 // every other order a channel at a time: both must give the same channels
 // (and keep the fourth byte), with and without transparent regions, and
@@ -620,24 +650,7 @@ TEST(Sampling, WordCompositionMatchesChannelComposition)
                 sampling.AddWithAlpha(p, mask,
                     Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), alpha));
             }
-        std::vector<uint8_t> bgra(4 * kWidth), rgba(4 * kWidth);
-        for (int p = 0; p < kWidth; ++p) {
-            const uint8_t b = uint8_t(channel(random)), g = uint8_t(channel(random)), r = uint8_t(channel(random));
-            const uint8_t fourth = uint8_t(p);
-            std::memcpy(&bgra[4 * std::size_t(p)], std::array<uint8_t, 4> {b, g, r, fourth}.data(), 4);
-            std::memcpy(&rgba[4 * std::size_t(p)], std::array<uint8_t, 4> {r, g, b, fourth}.data(), 4);
-        }
-        SR_Options options;
-        sampling.Compose<unsigned char>(options, bgra.data(), 4, 2, 1, 0, 3);
-        sampling.Compose<unsigned char>(options, rgba.data(), 4, 0, 1, 2, 3);
-        for (int p = 0; p < kWidth; ++p) {
-            const uint8_t* w = &bgra[4 * std::size_t(p)];
-            const uint8_t* c = &rgba[4 * std::size_t(p)];
-            ASSERT_EQ(w[0], c[2]) << (exact ? "exact" : "dithered") << " pixel " << p;
-            ASSERT_EQ(w[1], c[1]) << (exact ? "exact" : "dithered") << " pixel " << p;
-            ASSERT_EQ(w[2], c[0]) << (exact ? "exact" : "dithered") << " pixel " << p;
-            ASSERT_EQ(w[3], uint8_t(p)) << (exact ? "exact" : "dithered") << " pixel " << p;
-        }
+        ExpectWordCompositionMatchesChannels(sampling, kWidth, random, exact ? "exact" : "dithered");
     }
     SR_SetUseAvx2(hadAvx2);
 }
@@ -695,24 +708,8 @@ TEST(Sampling, OpaqueRowWordCompositionMatchesChannelComposition)
                     line.ForgetRange();
             }
         ASSERT_FALSE(sampling.ListsInUse());
-        std::vector<uint8_t> bgra(4 * kWidth), rgba(4 * kWidth);
-        for (int p = 0; p < kWidth; ++p) {
-            const uint8_t b = uint8_t(channel(random)), g = uint8_t(channel(random)), r = uint8_t(channel(random));
-            std::memcpy(&bgra[4 * std::size_t(p)], std::array<uint8_t, 4> {b, g, r, uint8_t(p)}.data(), 4);
-            std::memcpy(&rgba[4 * std::size_t(p)], std::array<uint8_t, 4> {r, g, b, uint8_t(p)}.data(), 4);
-        }
-        SR_Options options;
-        sampling.Compose<unsigned char>(options, bgra.data(), 4, 2, 1, 0, 3);
-        sampling.Compose<unsigned char>(options, rgba.data(), 4, 0, 1, 2, 3);
-        const char* mode = exact ? (avx2 ? "exact, AVX2" : "exact") : (avx2 ? "dithered, AVX2" : "dithered");
-        for (int p = 0; p < kWidth; ++p) {
-            const uint8_t* w = &bgra[4 * std::size_t(p)];
-            const uint8_t* c = &rgba[4 * std::size_t(p)];
-            ASSERT_EQ(w[0], c[2]) << mode << " pixel " << p;
-            ASSERT_EQ(w[1], c[1]) << mode << " pixel " << p;
-            ASSERT_EQ(w[2], c[0]) << mode << " pixel " << p;
-            ASSERT_EQ(w[3], uint8_t(p)) << mode << " pixel " << p;
-        }
+        ExpectWordCompositionMatchesChannels(sampling, kWidth, random,
+            exact ? (avx2 ? "exact, AVX2" : "exact") : (avx2 ? "dithered, AVX2" : "dithered"));
     }
     SR_SetUseAvx2(hadAvx2);
 }
