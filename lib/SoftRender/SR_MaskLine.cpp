@@ -267,7 +267,8 @@ template <typename T, std::size_t N>
     return _mm256_or_si256(_mm256_and_si256(words, keep), fill);
 }
 
-// The first `count` kept edges into `mask` (whatever its state) where their
+// The kept edges (`edges`: 16 (count - 1) + up, as kEdgeBytes takes them)
+// into `mask` (whatever its state) where their
 // sums cannot exceed one either way: no more than two edges, or edges of one
 // direction. A row of a column is set where an upward edge counts more
 // sub-rows than the row and no downward one does, cleared the other way
@@ -275,9 +276,9 @@ template <typename T, std::size_t N>
 // each direction are taken by their greatest rows, chosen from all four by
 // masks rather than by branches.
 [[gnu::target("avx2"), gnu::always_inline]] inline void CombineKeptAlikeAvx2(
-    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
+    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned edges, SR_SamplingMask& mask)
 {
-    const uint8_t* const upward = kEdgeBytes[16 * count + up - 16].data();
+    const uint8_t* const upward = kEdgeBytes[edges].data();
     const uint8_t* const downward = upward + 64;
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[0].data()));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[2].data()));
@@ -326,9 +327,9 @@ template <typename T, std::size_t N>
 // the k-th greatest upward rows exceed it and the k-th greatest downward
 // ones do not: the rows from the one up but not from the other.
 [[gnu::target("avx2"), gnu::always_inline]] inline void CombineKeptMixedAvx2(
-    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
+    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned edges, SR_SamplingMask& mask)
 {
-    const uint8_t* const upward = kEdgeBytes[16 * count + up - 16].data();
+    const uint8_t* const upward = kEdgeBytes[edges].data();
     const uint8_t* const downward = upward + 64;
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[0].data()));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[2].data()));
@@ -354,9 +355,9 @@ template <typename T, std::size_t N>
 
 // CombineKeptAlikeAvx2 for callers built without AVX2.
 [[gnu::target("avx2")]] void CombineKeptAlikeAvx2Apart(
-    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
+    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned edges, SR_SamplingMask& mask)
 {
-    CombineKeptAlikeAvx2(kept, count, up, mask);
+    CombineKeptAlikeAvx2(kept, edges, mask);
 }
 #endif
 
@@ -429,10 +430,8 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
     : m_row(row)
     , m_width(width > 0 ? width : 0)
     , m_masks(new SR_WideSamplingMask[std::size_t(m_width)]())
-    , m_kind(new uint8_t[std::size_t(m_width)]())
+    , m_state(new uint8_t[std::size_t(m_width)]())
     , m_kept(new KeptEdges[std::size_t(m_width)]())
-    , m_keptCount(new uint8_t[std::size_t(m_width)]())
-    , m_keptUp(new uint8_t[std::size_t(m_width)]())
 #if defined(__x86_64__)
     , m_avx2(SR_UseAvx2())
 #else
@@ -509,26 +508,26 @@ void SR_WideMaskLine::AddFurtherEdge(int pixel, const uint8_t rows[16], bool up)
 {
     const std::size_t p = std::size_t(pixel);
     int8_t* table = m_masks[p].m_counters;
-    switch (m_kind[p]) {
-    case kCounters:
+    const unsigned state = m_state[p];
+    if (state == kCounters) {
         for (int c = 0; c < 16; ++c)
             if (rows[c] != 0)
                 AddToColumn(table + 16 * c, rows[c], up);
         return;
-    case kKept:
-        m_kind[p] = kSteps;
+    }
+    if (IsKept(state)) {
+        // kEdges of them: they go into the steps with this one.
+        const unsigned keptUp = state & 15;
+        m_state[p] = kSteps;
         m_tabled.push_back(pixel);
 #if defined(__x86_64__)
         if (m_avx2) {
-            AddKeptToStepsAvx2(table, m_kept[p], m_keptUp[p], rows, up);
+            AddKeptToStepsAvx2(table, m_kept[p], keptUp, rows, up);
             return;
         }
 #endif
         for (int e = 0; e < kEdges; ++e)
-            AddToSteps(table, m_kept[p][std::size_t(e)].data(), (m_keptUp[p] >> e) & 1);
-        break;
-    default:
-        break;
+            AddToSteps(table, m_kept[p][std::size_t(e)].data(), (keptUp >> e) & 1);
     }
     AddToSteps(table, rows, up);
 }
@@ -537,7 +536,8 @@ void SR_WideMaskLine::CountKeptEdges(int pixel)
 {
     const std::size_t p = std::size_t(pixel);
     int8_t* counters = m_masks[p].m_counters;
-    if (m_kind[p] == kSteps) {
+    const unsigned state = m_state[p];
+    if (state == kSteps) {
         // Each column's sums from the top row down, saturating as counting does.
         int8_t steps[256];
         std::memcpy(steps, counters, sizeof steps);
@@ -550,11 +550,11 @@ void SR_WideMaskLine::CountKeptEdges(int pixel)
         }
         return;
     }
-    for (int e = 0; e < m_keptCount[p]; ++e) {
-        const std::array<uint8_t, 16>& rows = m_kept[p][std::size_t(e)];
+    for (unsigned e = 0; e < state >> 4; ++e) {
+        const std::array<uint8_t, 16>& rows = m_kept[p][e];
         for (int c = 0; c < 16; ++c)
             if (rows[std::size_t(c)] != 0)
-                AddToColumn(counters + 16 * c, rows[std::size_t(c)], (m_keptUp[p] >> e) & 1);
+                AddToColumn(counters + 16 * c, rows[std::size_t(c)], (state >> e) & 1);
     }
 }
 
@@ -572,33 +572,29 @@ void SR_WideMaskLine::CountRows(const uint8_t* rows, uint32_t words[8]) const
 void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
 {
     const std::size_t p = std::size_t(pixel);
-    const uint8_t kind = m_kind[p];
+    const unsigned state = m_state[p];
 #if defined(__x86_64__)
-    if (kind == kKept && m_avx2) {
-        const unsigned count = m_keptCount[p];
-        const unsigned up = m_keptUp[p];
-        if (count <= 2 || up == 0 || up == (1u << count) - 1) {
-            CombineKeptAlikeAvx2Apart(m_kept[p], count, up, mask);
-            return;
-        }
+    if (IsKept(state) && m_avx2 && ((kAlikeEdges >> (state - kKept)) & 1)) {
+        CombineKeptAlikeAvx2Apart(m_kept[p], state - kKept, mask);
+        return;
     }
 #endif
-    if (kind == kCounters) {
+    if (state == kCounters) {
         m_masks[p].CombineWithMask(mask);
         return;
     }
-    if (kind == kNone)
+    if (state == kNone)
         return;
     if (mask.m_state == SR_SamplingMask::kEmpty)
         mask.SetBits(0);
     else if (mask.m_state == SR_SamplingMask::kFull)
         mask.SetBits(0xFFFFFFFFu);
-    if (kind == kSteps) {
+    if (state == kSteps) {
         CombineSteps(m_masks[p].m_counters, mask);
         return;
     }
-    const unsigned count = m_keptCount[p];
-    const unsigned up = m_keptUp[p];
+    const unsigned count = state >> 4;
+    const unsigned up = state & 15;
     const unsigned all = (1u << count) - 1;
     const auto& kept = m_kept[p];
     if (up != 0 && up != all) {
@@ -679,24 +675,20 @@ void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
         static_assert(SR_SamplingMask::kFull == 0);
         mask.m_state = mask.m_state & int32_t(full - 1);
         const std::size_t i = std::size_t(p);
-        uint8_t* const kinds = m_kind.get();
-        uint8_t* const counts = m_keptCount.get();
-        uint8_t* const ups = m_keptUp.get();
-        const unsigned count = counts[i];
-        const unsigned up = ups[i];
-        if (kinds[i] == kKept) {
+        uint8_t* const states = m_state.get();
+        const unsigned state = states[i];
+        if (IsKept(state)) {
             // Forgotten before combining, by pointers read before: after a
             // byte store the compiler reads every member again.
             const KeptEdges& kept = m_kept[i];
-            kinds[i] = kNone;
-            counts[i] = 0;
-            ups[i] = 0;
+            states[i] = kNone;
             // Both ways straight here: through Combine they went by a call
             // and its branches.
-            if ((kAlikeEdges >> (16 * count + up - 16)) & 1)
-                CombineKeptAlikeAvx2(kept, count, up, mask);
+            const unsigned edges = state - kKept;
+            if ((kAlikeEdges >> edges) & 1)
+                CombineKeptAlikeAvx2(kept, edges, mask);
             else
-                CombineKeptMixedAvx2(kept, count, up, mask);
+                CombineKeptMixedAvx2(kept, edges, mask);
         } else {
             Combine(p, mask);
             Forget(i);
