@@ -167,28 +167,7 @@ public:
     // mask rows directly. Further edges go into a table of where each
     // column's count changes (row-major, entry 16 (rows - 1) + c), whose sums
     // from the top row down are the counters row by row: no transposition.
-    [[gnu::always_inline]] void AddEdge(int pixel, const uint8_t rows[16], bool up)
-    {
-        const std::size_t p = std::size_t(pixel);
-        // In a local: the byte store below could otherwise change it.
-        uint8_t* const states = m_state.get();
-        const std::size_t listed = m_countedSize;
-        // A pixel's first edge takes the way of its next few, without a
-        // branch on which it is (pixels with one edge and with several come
-        // at random): a pixel without counts is one that keeps no edge.
-        // It is listed too: its slot in the list is written either way and
-        // counted only for a first edge.
-        const unsigned state = states[p];
-        if (state >= KeptState(kEdges, 0)) {
-            AddFurtherEdge(pixel, rows, up);
-            return;
-        }
-        const unsigned kept = state >> 4;
-        std::memcpy(m_kept[p][kept].data(), rows, 16);
-        states[p] = uint8_t(state + KeptState(1, unsigned(up) << kept));
-        m_counted[listed] = pixel;
-        m_countedSize = listed + std::size_t(state == kNone);
-    }
+    void AddEdge(int pixel, const uint8_t rows[16], bool up) { AddEdgeOf(pixel, rows, up); }
     // The mask words of one edge counted into a pixel alone: bit c of row
     // r where column c counts more than r sub-rows (what Combine sets or
     // clears for a pixel with that edge alone).
@@ -270,6 +249,37 @@ private:
     }
     // An edge into a pixel that holds counters, steps or kEdges kept edges.
     void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
+    void AddFurtherEdgeOf(int pixel, const uint8_t* rows, bool up)
+    {
+        AddFurtherEdge(pixel, rows, up);
+    }
+    static void KeepRows(uint8_t* to, const uint8_t* rows)
+    {
+        std::memcpy(to, rows, 16);
+    }
+    // AddEdge of rows in memory or in a register.
+    template <typename Rows> [[gnu::always_inline]] void AddEdgeOf(int pixel, Rows rows, bool up)
+    {
+        const std::size_t p = std::size_t(pixel);
+        // In a local: the byte store below could otherwise change it.
+        uint8_t* const states = m_state.get();
+        const std::size_t listed = m_countedSize;
+        // A pixel's first edge takes the way of its next few, without a
+        // branch on which it is (pixels with one edge and with several come
+        // at random): a pixel without counts is one that keeps no edge.
+        // It is listed too: its slot in the list is written either way and
+        // counted only for a first edge.
+        const unsigned state = states[p];
+        if (state >= KeptState(kEdges, 0)) {
+            AddFurtherEdgeOf(pixel, rows, up);
+            return;
+        }
+        const unsigned kept = state >> 4;
+        KeepRows(m_kept[p][kept].data(), rows);
+        states[p] = uint8_t(state + KeptState(1, unsigned(up) << kept));
+        m_counted[listed] = pixel;
+        m_countedSize = listed + std::size_t(state == kNone);
+    }
     // The kept edges into the counters.
     void CountKeptEdges(int pixel);
     // CombineCounted's AVX2 build, and the general one, pixel by pixel.
@@ -299,6 +309,28 @@ private:
     // Whether CountRows and Combine take AVX2, from SR_UseAvx2 when the line
     // is made.
     bool m_avx2;
+
+#if defined(__SSE2__)
+public:
+    // AddEdge of rows held in a register: a walk that counts them there
+    // stores them only where the pixel already keeps kEdges edges.
+    void AddEdge(int pixel, __m128i rows, bool up)
+    {
+        AddEdgeOf(pixel, rows, up);
+    }
+
+private:
+    void AddFurtherEdgeOf(int pixel, __m128i rows, bool up)
+    {
+        alignas(16) uint8_t bytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), rows);
+        AddFurtherEdge(pixel, bytes, up);
+    }
+    static void KeepRows(uint8_t* to, __m128i rows)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), rows);
+    }
+#endif
 };
 
 inline void SR_WideMaskLine::Reset(int row)
