@@ -486,6 +486,27 @@ namespace {
     }
 }
 
+// The table's rows into registers as AddToStepsAvx2 takes them, and back.
+// By halves: the compiler split whole unaligned loads itself, through the
+// stack.
+[[gnu::target("avx2"), gnu::always_inline]] inline void LoadStepsAvx2(const int8_t* steps, __m256i table[8])
+{
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w)
+        table[w] = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 32 * w))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 32 * w + 16)), 1);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void StoreStepsAvx2(const __m256i table[8], int8_t* steps)
+{
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + 32 * w), _mm256_castsi256_si128(table[w]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + 32 * w + 16), _mm256_extracti128_si256(table[w], 1));
+    }
+}
+
 } // namespace
 
 // The kept edges and one more into the pixel's steps, in order, the table
@@ -494,13 +515,20 @@ namespace {
     int8_t* steps, const KeptEdges& kept, unsigned keptUp, const uint8_t rows[16], bool up)
 {
     __m256i table[8];
-    for (int w = 0; w < 8; ++w)
-        table[w] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + 32 * w));
+    LoadStepsAvx2(steps, table);
+#pragma GCC unroll 4
     for (int e = 0; e < kEdges; ++e)
         AddToStepsAvx2(table, kept[std::size_t(e)].data(), (keptUp >> e) & 1);
     AddToStepsAvx2(table, rows, up);
-    for (int w = 0; w < 8; ++w)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + 32 * w), table[w]);
+    StoreStepsAvx2(table, steps);
+}
+
+[[gnu::target("avx2")]] void SR_WideMaskLine::AddEdgeToStepsAvx2(int8_t* steps, const uint8_t rows[16], bool up)
+{
+    __m256i table[8];
+    LoadStepsAvx2(steps, table);
+    AddToStepsAvx2(table, rows, up);
+    StoreStepsAvx2(table, steps);
 }
 #endif
 
@@ -529,6 +557,12 @@ void SR_WideMaskLine::AddFurtherEdge(int pixel, const uint8_t rows[16], bool up)
         for (int e = 0; e < kEdges; ++e)
             AddToSteps(table, m_kept[p][std::size_t(e)].data(), (keptUp >> e) & 1);
     }
+#if defined(__x86_64__)
+    if (m_avx2) {
+        AddEdgeToStepsAvx2(table, rows, up);
+        return;
+    }
+#endif
     AddToSteps(table, rows, up);
 }
 

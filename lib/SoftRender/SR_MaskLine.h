@@ -294,6 +294,8 @@ private:
     // and then of `rows`, with AVX2.
     static void AddKeptToStepsAvx2(
         int8_t* steps, const KeptEdges& kept, unsigned keptUp, const uint8_t rows[16], bool up);
+    // AddToSteps with AVX2.
+    static void AddEdgeToStepsAvx2(int8_t* steps, const uint8_t rows[16], bool up);
 
     std::unique_ptr<SR_WideSamplingMask[]> m_masks;
     // Each pixel's Kind.
