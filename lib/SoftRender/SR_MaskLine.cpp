@@ -43,6 +43,30 @@ void CombineSteps(const int8_t* steps, SR_SamplingMask& mask)
 #endif
 }
 
+#if defined(__x86_64__)
+// CombineSteps two rows at a time, the sums added in the same order: row
+// 2w + 1 into both halves, then row 2w into the low one; each half's
+// comparisons with 0 give its row of word w.
+[[gnu::target("avx2")]] void CombineStepsAvx2(const int8_t* steps, SR_SamplingMask& mask)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lowHalf = _mm256_setr_epi64x(-1, -1, 0, 0);
+    __m256i sum = zero;
+#pragma GCC unroll 8
+    for (int w = 7; w >= 0; --w) {
+        const __m256i rows = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 32 * w))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 32 * w + 16)), 1);
+        sum = _mm256_adds_epi8(sum, _mm256_permute4x64_epi64(rows, 0xEE));
+        const __m256i sums = _mm256_adds_epi8(sum, _mm256_and_si256(rows, lowHalf));
+        const uint32_t set = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(sums, zero)));
+        const uint32_t clear = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(zero, sums)));
+        mask.m_words[w] = (mask.m_words[w] & ~clear) | set;
+        sum = _mm256_permute4x64_epi64(sums, 0x44);
+    }
+}
+#endif
+
 // The rows each column counts: bit c of row r (word r / 2, bit 16 (r % 2)
 // + c) where column c's count exceeds r.
 void CountedRows(const uint8_t* rows, uint32_t words[8])
@@ -624,6 +648,12 @@ void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
     else if (mask.m_state == SR_SamplingMask::kFull)
         mask.SetBits(0xFFFFFFFFu);
     if (state == kSteps) {
+#if defined(__x86_64__)
+        if (m_avx2) {
+            CombineStepsAvx2(m_masks[p].m_counters, mask);
+            return;
+        }
+#endif
         CombineSteps(m_masks[p].m_counters, mask);
         return;
     }
