@@ -43,6 +43,30 @@ void CombineSteps(const int8_t* steps, SR_SamplingMask& mask)
 #endif
 }
 
+#if defined(__x86_64__)
+// CombineSteps two rows at a time, the sums added in the same order: row
+// 2w + 1 into both halves, then row 2w into the low one; each half's
+// comparisons with 0 give its row of word w.
+[[gnu::target("avx2")]] void CombineStepsAvx2(const int8_t* steps, SR_SamplingMask& mask)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lowHalf = _mm256_setr_epi64x(-1, -1, 0, 0);
+    __m256i sum = zero;
+#pragma GCC unroll 8
+    for (int w = 7; w >= 0; --w) {
+        const __m256i rows = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 32 * w))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 32 * w + 16)), 1);
+        sum = _mm256_adds_epi8(sum, _mm256_permute4x64_epi64(rows, 0xEE));
+        const __m256i sums = _mm256_adds_epi8(sum, _mm256_and_si256(rows, lowHalf));
+        const uint32_t set = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(sums, zero)));
+        const uint32_t clear = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(zero, sums)));
+        mask.m_words[w] = (mask.m_words[w] & ~clear) | set;
+        sum = _mm256_permute4x64_epi64(sums, 0x44);
+    }
+}
+#endif
+
 // The rows each column counts: bit c of row r (word r / 2, bit 16 (r % 2)
 // + c) where column c's count exceeds r.
 void CountedRows(const uint8_t* rows, uint32_t words[8])
@@ -267,7 +291,8 @@ template <typename T, std::size_t N>
     return _mm256_or_si256(_mm256_and_si256(words, keep), fill);
 }
 
-// The first `count` kept edges into `mask` (whatever its state) where their
+// The kept edges (`edges`: 16 (count - 1) + up, as kEdgeBytes takes them)
+// into `mask` (whatever its state) where their
 // sums cannot exceed one either way: no more than two edges, or edges of one
 // direction. A row of a column is set where an upward edge counts more
 // sub-rows than the row and no downward one does, cleared the other way
@@ -275,9 +300,9 @@ template <typename T, std::size_t N>
 // each direction are taken by their greatest rows, chosen from all four by
 // masks rather than by branches.
 [[gnu::target("avx2"), gnu::always_inline]] inline void CombineKeptAlikeAvx2(
-    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
+    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned edges, SR_SamplingMask& mask)
 {
-    const uint8_t* const upward = kEdgeBytes[16 * count + up - 16].data();
+    const uint8_t* const upward = kEdgeBytes[edges].data();
     const uint8_t* const downward = upward + 64;
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[0].data()));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[2].data()));
@@ -326,9 +351,9 @@ template <typename T, std::size_t N>
 // the k-th greatest upward rows exceed it and the k-th greatest downward
 // ones do not: the rows from the one up but not from the other.
 [[gnu::target("avx2"), gnu::always_inline]] inline void CombineKeptMixedAvx2(
-    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
+    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned edges, SR_SamplingMask& mask)
 {
-    const uint8_t* const upward = kEdgeBytes[16 * count + up - 16].data();
+    const uint8_t* const upward = kEdgeBytes[edges].data();
     const uint8_t* const downward = upward + 64;
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[0].data()));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[2].data()));
@@ -354,9 +379,9 @@ template <typename T, std::size_t N>
 
 // CombineKeptAlikeAvx2 for callers built without AVX2.
 [[gnu::target("avx2")]] void CombineKeptAlikeAvx2Apart(
-    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned count, unsigned up, SR_SamplingMask& mask)
+    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned edges, SR_SamplingMask& mask)
 {
-    CombineKeptAlikeAvx2(kept, count, up, mask);
+    CombineKeptAlikeAvx2(kept, edges, mask);
 }
 #endif
 
@@ -429,10 +454,8 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
     : m_row(row)
     , m_width(width > 0 ? width : 0)
     , m_masks(new SR_WideSamplingMask[std::size_t(m_width)]())
-    , m_kind(new uint8_t[std::size_t(m_width)]())
+    , m_state(new uint8_t[std::size_t(m_width)]())
     , m_kept(new KeptEdges[std::size_t(m_width)]())
-    , m_keptCount(new uint8_t[std::size_t(m_width)]())
-    , m_keptUp(new uint8_t[std::size_t(m_width)]())
 #if defined(__x86_64__)
     , m_avx2(SR_UseAvx2())
 #else
@@ -487,6 +510,27 @@ namespace {
     }
 }
 
+// The table's rows into registers as AddToStepsAvx2 takes them, and back.
+// By halves: the compiler split whole unaligned loads itself, through the
+// stack.
+[[gnu::target("avx2"), gnu::always_inline]] inline void LoadStepsAvx2(const int8_t* steps, __m256i table[8])
+{
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w)
+        table[w] = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 32 * w))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 32 * w + 16)), 1);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void StoreStepsAvx2(const __m256i table[8], int8_t* steps)
+{
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + 32 * w), _mm256_castsi256_si128(table[w]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + 32 * w + 16), _mm256_extracti128_si256(table[w], 1));
+    }
+}
+
 } // namespace
 
 // The kept edges and one more into the pixel's steps, in order, the table
@@ -495,13 +539,20 @@ namespace {
     int8_t* steps, const KeptEdges& kept, unsigned keptUp, const uint8_t rows[16], bool up)
 {
     __m256i table[8];
-    for (int w = 0; w < 8; ++w)
-        table[w] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + 32 * w));
+    LoadStepsAvx2(steps, table);
+#pragma GCC unroll 4
     for (int e = 0; e < kEdges; ++e)
         AddToStepsAvx2(table, kept[std::size_t(e)].data(), (keptUp >> e) & 1);
     AddToStepsAvx2(table, rows, up);
-    for (int w = 0; w < 8; ++w)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + 32 * w), table[w]);
+    StoreStepsAvx2(table, steps);
+}
+
+[[gnu::target("avx2")]] void SR_WideMaskLine::AddEdgeToStepsAvx2(int8_t* steps, const uint8_t rows[16], bool up)
+{
+    __m256i table[8];
+    LoadStepsAvx2(steps, table);
+    AddToStepsAvx2(table, rows, up);
+    StoreStepsAvx2(table, steps);
 }
 #endif
 
@@ -509,27 +560,33 @@ void SR_WideMaskLine::AddFurtherEdge(int pixel, const uint8_t rows[16], bool up)
 {
     const std::size_t p = std::size_t(pixel);
     int8_t* table = m_masks[p].m_counters;
-    switch (m_kind[p]) {
-    case kCounters:
+    const unsigned state = m_state[p];
+    if (state == kCounters) {
         for (int c = 0; c < 16; ++c)
             if (rows[c] != 0)
                 AddToColumn(table + 16 * c, rows[c], up);
         return;
-    case kKept:
-        m_kind[p] = kSteps;
+    }
+    if (IsKept(state)) {
+        // kEdges of them: they go into the steps with this one.
+        const unsigned keptUp = state & 15;
+        m_state[p] = kSteps;
         m_tabled.push_back(pixel);
 #if defined(__x86_64__)
         if (m_avx2) {
-            AddKeptToStepsAvx2(table, m_kept[p], m_keptUp[p], rows, up);
+            AddKeptToStepsAvx2(table, m_kept[p], keptUp, rows, up);
             return;
         }
 #endif
         for (int e = 0; e < kEdges; ++e)
-            AddToSteps(table, m_kept[p][std::size_t(e)].data(), (m_keptUp[p] >> e) & 1);
-        break;
-    default:
-        break;
+            AddToSteps(table, m_kept[p][std::size_t(e)].data(), (keptUp >> e) & 1);
     }
+#if defined(__x86_64__)
+    if (m_avx2) {
+        AddEdgeToStepsAvx2(table, rows, up);
+        return;
+    }
+#endif
     AddToSteps(table, rows, up);
 }
 
@@ -537,7 +594,8 @@ void SR_WideMaskLine::CountKeptEdges(int pixel)
 {
     const std::size_t p = std::size_t(pixel);
     int8_t* counters = m_masks[p].m_counters;
-    if (m_kind[p] == kSteps) {
+    const unsigned state = m_state[p];
+    if (state == kSteps) {
         // Each column's sums from the top row down, saturating as counting does.
         int8_t steps[256];
         std::memcpy(steps, counters, sizeof steps);
@@ -550,11 +608,11 @@ void SR_WideMaskLine::CountKeptEdges(int pixel)
         }
         return;
     }
-    for (int e = 0; e < m_keptCount[p]; ++e) {
-        const std::array<uint8_t, 16>& rows = m_kept[p][std::size_t(e)];
+    for (unsigned e = 0; e < state >> 4; ++e) {
+        const std::array<uint8_t, 16>& rows = m_kept[p][e];
         for (int c = 0; c < 16; ++c)
             if (rows[std::size_t(c)] != 0)
-                AddToColumn(counters + 16 * c, rows[std::size_t(c)], (m_keptUp[p] >> e) & 1);
+                AddToColumn(counters + 16 * c, rows[std::size_t(c)], (state >> e) & 1);
     }
 }
 
@@ -572,33 +630,35 @@ void SR_WideMaskLine::CountRows(const uint8_t* rows, uint32_t words[8]) const
 void SR_WideMaskLine::Combine(int pixel, SR_SamplingMask& mask) const
 {
     const std::size_t p = std::size_t(pixel);
-    const uint8_t kind = m_kind[p];
+    const unsigned state = m_state[p];
 #if defined(__x86_64__)
-    if (kind == kKept && m_avx2) {
-        const unsigned count = m_keptCount[p];
-        const unsigned up = m_keptUp[p];
-        if (count <= 2 || up == 0 || up == (1u << count) - 1) {
-            CombineKeptAlikeAvx2Apart(m_kept[p], count, up, mask);
-            return;
-        }
+    if (IsKept(state) && m_avx2 && ((kAlikeEdges >> (state - kKept)) & 1)) {
+        CombineKeptAlikeAvx2Apart(m_kept[p], state - kKept, mask);
+        return;
     }
 #endif
-    if (kind == kCounters) {
+    if (state == kCounters) {
         m_masks[p].CombineWithMask(mask);
         return;
     }
-    if (kind == kNone)
+    if (state == kNone)
         return;
     if (mask.m_state == SR_SamplingMask::kEmpty)
         mask.SetBits(0);
     else if (mask.m_state == SR_SamplingMask::kFull)
         mask.SetBits(0xFFFFFFFFu);
-    if (kind == kSteps) {
+    if (state == kSteps) {
+#if defined(__x86_64__)
+        if (m_avx2) {
+            CombineStepsAvx2(m_masks[p].m_counters, mask);
+            return;
+        }
+#endif
         CombineSteps(m_masks[p].m_counters, mask);
         return;
     }
-    const unsigned count = m_keptCount[p];
-    const unsigned up = m_keptUp[p];
+    const unsigned count = state >> 4;
+    const unsigned up = state & 15;
     const unsigned all = (1u << count) - 1;
     const auto& kept = m_kept[p];
     if (up != 0 && up != all) {
@@ -679,24 +739,20 @@ void SR_WideMaskLine::CombineCountedEach(SR_MaskLine& line, bool interior)
         static_assert(SR_SamplingMask::kFull == 0);
         mask.m_state = mask.m_state & int32_t(full - 1);
         const std::size_t i = std::size_t(p);
-        uint8_t* const kinds = m_kind.get();
-        uint8_t* const counts = m_keptCount.get();
-        uint8_t* const ups = m_keptUp.get();
-        const unsigned count = counts[i];
-        const unsigned up = ups[i];
-        if (kinds[i] == kKept) {
+        uint8_t* const states = m_state.get();
+        const unsigned state = states[i];
+        if (IsKept(state)) {
             // Forgotten before combining, by pointers read before: after a
             // byte store the compiler reads every member again.
             const KeptEdges& kept = m_kept[i];
-            kinds[i] = kNone;
-            counts[i] = 0;
-            ups[i] = 0;
+            states[i] = kNone;
             // Both ways straight here: through Combine they went by a call
             // and its branches.
-            if ((kAlikeEdges >> (16 * count + up - 16)) & 1)
-                CombineKeptAlikeAvx2(kept, count, up, mask);
+            const unsigned edges = state - kKept;
+            if ((kAlikeEdges >> edges) & 1)
+                CombineKeptAlikeAvx2(kept, edges, mask);
             else
-                CombineKeptMixedAvx2(kept, count, up, mask);
+                CombineKeptMixedAvx2(kept, edges, mask);
         } else {
             Combine(p, mask);
             Forget(i);

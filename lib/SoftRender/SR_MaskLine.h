@@ -149,14 +149,15 @@ public:
     int8_t* CountersOf(int pixel)
     {
         const std::size_t p = std::size_t(pixel);
-        if (m_kind[p] != kCounters) {
-            if (m_kind[p] == kNone)
+        const unsigned state = m_state[p];
+        if (state != kCounters) {
+            if (state == kNone)
                 m_counted[m_countedSize++] = pixel;
-            if (m_kind[p] != kSteps)
+            if (state != kSteps)
                 m_tabled.push_back(pixel);
-            if (m_kind[p] != kNone)
+            if (state != kNone)
                 CountKeptEdges(pixel);
-            m_kind[p] = kCounters;
+            m_state[p] = kCounters;
         }
         return m_masks[p].m_counters;
     }
@@ -166,32 +167,7 @@ public:
     // mask rows directly. Further edges go into a table of where each
     // column's count changes (row-major, entry 16 (rows - 1) + c), whose sums
     // from the top row down are the counters row by row: no transposition.
-    [[gnu::always_inline]] void AddEdge(int pixel, const uint8_t rows[16], bool up)
-    {
-        const std::size_t p = std::size_t(pixel);
-        // In locals: the byte stores below could otherwise change them.
-        uint8_t* const kinds = m_kind.get();
-        uint8_t* const counts = m_keptCount.get();
-        uint8_t* const ups = m_keptUp.get();
-        const std::size_t listed = m_countedSize;
-        // A pixel's first edge takes the way of its next few, without a
-        // branch on which it is (pixels with one edge and with several come
-        // at random): a pixel without counts keeps none and no direction.
-        // It is listed too: its slot in the list is written either way and
-        // counted only for a first edge.
-        const unsigned kind = kinds[p];
-        const unsigned kept = counts[p];
-        if (kind > kKept || kept >= unsigned(kEdges)) {
-            AddFurtherEdge(pixel, rows, up);
-            return;
-        }
-        std::memcpy(m_kept[p][kept].data(), rows, 16);
-        ups[p] = uint8_t(ups[p] | unsigned(up) << kept);
-        counts[p] = uint8_t(kept + 1);
-        kinds[p] = kKept;
-        m_counted[listed] = pixel;
-        m_countedSize = listed + std::size_t(kept == 0);
-    }
+    void AddEdge(int pixel, const uint8_t rows[16], bool up) { AddEdgeOf(pixel, rows, up); }
     // The mask words of one edge counted into a pixel alone: bit c of row
     // r where column c counts more than r sub-rows (what Combine sets or
     // clears for a pixel with that edge alone).
@@ -199,7 +175,7 @@ public:
     // Whether CountRows takes AVX2.
     bool UsesAvx2() const { return m_avx2; }
     // Whether the pixel holds counts since the last reset.
-    bool IsCounted(int pixel) const { return m_kind[std::size_t(pixel)] != kNone; }
+    bool IsCounted(int pixel) const { return m_state[std::size_t(pixel)] != kNone; }
     // CombineWithMask of the pixel's counts into `mask`.
     void Combine(int pixel, SR_SamplingMask& mask) const;
     // For every counted pixel in turn: `line` touches it, takes its interior
@@ -222,34 +198,88 @@ public:
     static void AddToColumn(int8_t* counter, int rows, bool up);
     // The pixels whose counters were counted since the last reset, in the
     // order first counted: only they can change a mask.
-    std::span<const int> Counted() const { return {m_counted.get(), m_countedSize}; }
+    std::span<const int> Counted() const
+    {
+        return {m_counted.get(), m_countedSize};
+    }
 
-    int Width() const { return m_width; }
-    int Row() const { return m_row; }
-    const SR_WideSamplingMask& operator[](int i) const { return m_masks[std::size_t(i)]; }
+    int Width() const
+    {
+        return m_width;
+    }
+    int Row() const
+    {
+        return m_row;
+    }
+    const SR_WideSamplingMask& operator[](int i) const
+    {
+        return m_masks[std::size_t(i)];
+    }
 
 private:
     int m_row;
     int m_width;
+    // What a pixel holds, in one byte: nothing (0), 1 to kEdges kept edges
+    // (KeptState: 16 times their number plus their directions, bit e for
+    // edge e up), counters or steps. Counting an edge, forgetting a pixel or
+    // telling its way are one load or store.
     enum Kind : uint8_t
     {
-        kNone,
-        kKept,
-        kCounters,
-        kSteps,
+        kNone = 0,
+        kKept = 16,
+        kCounters = 0x80,
+        kSteps = 0x90,
     };
     static constexpr int kEdges = 4;
+    static constexpr unsigned KeptState(unsigned count, unsigned up)
+    {
+        return 16 * count + up;
+    }
+    static constexpr bool IsKept(unsigned state)
+    {
+        return state - kKept < KeptState(kEdges, 0);
+    }
+    static_assert(16 * (kEdges + 1) <= kCounters);
     using KeptEdges = std::array<std::array<uint8_t, 16>, kEdges>;
 
     // A pixel without counts again (its counters or steps aside).
     void Forget(std::size_t p)
     {
-        m_kind[p] = kNone;
-        m_keptCount[p] = 0;
-        m_keptUp[p] = 0;
+        m_state[p] = kNone;
     }
     // An edge into a pixel that holds counters, steps or kEdges kept edges.
     void AddFurtherEdge(int pixel, const uint8_t rows[16], bool up);
+    void AddFurtherEdgeOf(int pixel, const uint8_t* rows, bool up)
+    {
+        AddFurtherEdge(pixel, rows, up);
+    }
+    static void KeepRows(uint8_t* to, const uint8_t* rows)
+    {
+        std::memcpy(to, rows, 16);
+    }
+    // AddEdge of rows in memory or in a register.
+    template <typename Rows> [[gnu::always_inline]] void AddEdgeOf(int pixel, Rows rows, bool up)
+    {
+        const std::size_t p = std::size_t(pixel);
+        // In a local: the byte store below could otherwise change it.
+        uint8_t* const states = m_state.get();
+        const std::size_t listed = m_countedSize;
+        // A pixel's first edge takes the way of its next few, without a
+        // branch on which it is (pixels with one edge and with several come
+        // at random): a pixel without counts is one that keeps no edge.
+        // It is listed too: its slot in the list is written either way and
+        // counted only for a first edge.
+        const unsigned state = states[p];
+        if (state >= KeptState(kEdges, 0)) {
+            AddFurtherEdgeOf(pixel, rows, up);
+            return;
+        }
+        const unsigned kept = state >> 4;
+        KeepRows(m_kept[p][kept].data(), rows);
+        states[p] = uint8_t(state + KeptState(1, unsigned(up) << kept));
+        m_counted[listed] = pixel;
+        m_countedSize = listed + std::size_t(state == kNone);
+    }
     // The kept edges into the counters.
     void CountKeptEdges(int pixel);
     // CombineCounted's AVX2 build, and the general one, pixel by pixel.
@@ -264,15 +294,14 @@ private:
     // and then of `rows`, with AVX2.
     static void AddKeptToStepsAvx2(
         int8_t* steps, const KeptEdges& kept, unsigned keptUp, const uint8_t rows[16], bool up);
+    // AddToSteps with AVX2.
+    static void AddEdgeToStepsAvx2(int8_t* steps, const uint8_t rows[16], bool up);
 
     std::unique_ptr<SR_WideSamplingMask[]> m_masks;
-    // What a pixel holds: nothing, kept edges, steps or counters.
-    std::unique_ptr<uint8_t[]> m_kind;
-    // The kept edges' rows, how many and which go up (bit e for edge e);
-    // a count and directions of 0 for a pixel without counts.
+    // Each pixel's Kind.
+    std::unique_ptr<uint8_t[]> m_state;
+    // The kept edges' rows (as many as the state tells).
     std::unique_ptr<KeptEdges[]> m_kept;
-    std::unique_ptr<uint8_t[]> m_keptCount;
-    std::unique_ptr<uint8_t[]> m_keptUp;
     // Room for every pixel and one more: AddEdge writes the slot after the
     // last whether or not it lists a pixel there.
     std::unique_ptr<int[]> m_counted;
@@ -282,6 +311,28 @@ private:
     // Whether CountRows and Combine take AVX2, from SR_UseAvx2 when the line
     // is made.
     bool m_avx2;
+
+#if defined(__SSE2__)
+public:
+    // AddEdge of rows held in a register: a walk that counts them there
+    // stores them only where the pixel already keeps kEdges edges.
+    void AddEdge(int pixel, __m128i rows, bool up)
+    {
+        AddEdgeOf(pixel, rows, up);
+    }
+
+private:
+    void AddFurtherEdgeOf(int pixel, __m128i rows, bool up)
+    {
+        alignas(16) uint8_t bytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), rows);
+        AddFurtherEdge(pixel, bytes, up);
+    }
+    static void KeepRows(uint8_t* to, __m128i rows)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), rows);
+    }
+#endif
 };
 
 inline void SR_WideMaskLine::Reset(int row)

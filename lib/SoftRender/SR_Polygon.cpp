@@ -1506,8 +1506,13 @@ template <typename Words>
         walk, [&](int pixel, double& o, double m, int from, int to, bool up) __attribute__((always_inline)) {
             typename Words::Counts counts;
             if (walk.Count(o, m, from, to, counts)) {
-                alignas(16) uint8_t bytes[16];
-                wide.AddEdge(pixel, Words::Bytes(counts, bytes), up);
+                // Counts in a register go to the line as they are.
+                if constexpr (requires { counts.bytes; }) {
+                    wide.AddEdge(pixel, counts.bytes, up);
+                } else {
+                    alignas(16) uint8_t bytes[16];
+                    wide.AddEdge(pixel, Words::Bytes(counts, bytes), up);
+                }
             }
         });
 }

@@ -697,6 +697,44 @@ TEST(SamplingMask, KeptEdgesAndStepsCombineAsCounters)
     SR_SetUseAvx2(hasAvx2);
 }
 
+TEST(SamplingMask, ManyEdgesCombineAlikeWithAndWithoutAvx2)
+{
+    // Pixels crossed by tens to hundreds of edges, most of one direction so
+    // that their steps saturate: the AVX2 way of adding and combining steps
+    // gives the masks the general one gives.
+    if (!SR_UseAvx2())
+        GTEST_SKIP() << "no AVX2";
+    struct Case
+    {
+        int edges;
+        int upPercent;
+    };
+    const Case cases[] = {{12, 50}, {40, 90}, {300, 100}, {300, 0}, {500, 70}};
+    std::mt19937 random(41);
+    std::uniform_int_distribution<int> rows(0, 16), percent(0, 99), state(0, 2);
+    for (const Case& c : cases)
+        for (int round = 0; round < 10; ++round) {
+            SR_SetUseAvx2(false);
+            SR_WideMaskLine general(1, 0);
+            SR_SetUseAvx2(true);
+            SR_WideMaskLine avx2(1, 0);
+            for (int e = 0; e < c.edges; ++e) {
+                uint8_t columns[16];
+                for (uint8_t& column : columns)
+                    column = uint8_t(rows(random));
+                const bool up = percent(random) < c.upPercent;
+                general.AddEdge(0, columns, up);
+                avx2.AddEdge(0, columns, up);
+            }
+            const SR_SamplingMask top = MaskInState(state(random), random);
+            SR_SamplingMask expected = top, mask = top;
+            general.Combine(0, expected);
+            avx2.Combine(0, mask);
+            ASSERT_EQ(mask, expected) << c.edges << " edges, " << c.upPercent << " % up, round " << round;
+        }
+    SR_SetUseAvx2(true);
+}
+
 TEST(SamplingMask, AResetLineForgetsEveryEdgeOfTheRowBefore)
 {
     // A line reused for the next row combines as a fresh one whatever the
