@@ -604,6 +604,22 @@ void ExpectWordCompositionMatchesChannels(
     }
 }
 
+// Runs `body` on a fresh sampling of `width` pixels in every way of
+// composing: exact and dithered, with and without AVX2 (where the processor
+// has it), the processor's choice restored after.
+template <class Body> void ForEachCompositionWay(int width, Body&& body)
+{
+    const bool hadAvx2 = SR_UseAvx2();
+    const std::pair<bool, bool> modes[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& [exact, avx2] : modes) {
+        SR_SetUseAvx2(avx2 && hadAvx2);
+        SR_TSP_MemoryPool pool(width);
+        SR_Sampling sampling(width, 0, exact, true, &pool);
+        body(sampling, exact, avx2);
+    }
+    SR_SetUseAvx2(hadAvx2);
+}
+
 } // namespace
 
 // Blue, green and red in the first three bytes are written a word a pixel;
@@ -619,12 +635,7 @@ TEST(Sampling, WordCompositionMatchesChannelComposition)
     // Dithered rows without regions blend two pixels at a time where the
     // processor has AVX2, rows with regions take the three-operand encoding
     // there: those ways and the 128-bit ones are all held to the channel way.
-    const bool hadAvx2 = SR_UseAvx2();
-    const std::pair<bool, bool> modes[] = {{true, true}, {true, false}, {false, true}, {false, false}};
-    for (const auto& [exact, avx2] : modes) {
-        SR_SetUseAvx2(avx2 && hadAvx2);
-        SR_TSP_MemoryPool pool(kWidth);
-        SR_Sampling sampling(kWidth, 0, exact, true, &pool);
+    ForEachCompositionWay(kWidth, [&](SR_Sampling& sampling, bool exact, bool) {
         ResetNewOrder();
         // One transparent colour over a run of pixels.
         for (int p = 100; p < 120; ++p) {
@@ -651,8 +662,7 @@ TEST(Sampling, WordCompositionMatchesChannelComposition)
                     Premultiplied(float(channel(random)), float(channel(random)), float(channel(random)), alpha));
             }
         ExpectWordCompositionMatchesChannels(sampling, kWidth, random, exact ? "exact" : "dithered");
-    }
-    SR_SetUseAvx2(hadAvx2);
+    });
 }
 
 // Rows without transparent regions: pixels copied (full, or of alpha 1),
@@ -666,12 +676,7 @@ TEST(Sampling, OpaqueRowWordCompositionMatchesChannelComposition)
     constexpr int kWidth = 151, kRow = 4;
     std::mt19937 random(17);
     std::uniform_int_distribution<int> channel(0, 255), kind(0, 2), lineKind(0, 3);
-    const bool hadAvx2 = SR_UseAvx2();
-    const std::pair<bool, bool> modes[] = {{true, true}, {true, false}, {false, true}, {false, false}};
-    for (const auto& [exact, avx2] : modes) {
-        SR_SetUseAvx2(avx2 && hadAvx2);
-        SR_TSP_MemoryPool pool(kWidth);
-        SR_Sampling sampling(kWidth, 0, exact, true, &pool);
+    ForEachCompositionWay(kWidth, [&](SR_Sampling& sampling, bool exact, bool avx2) {
         SR_MaskLine& line = sampling.PolygonLine();
         for (int layer = 0; layer < 3; ++layer)
             for (int first = 0; first < kWidth; first += kRow) {
@@ -710,8 +715,7 @@ TEST(Sampling, OpaqueRowWordCompositionMatchesChannelComposition)
         ASSERT_FALSE(sampling.ListsInUse());
         ExpectWordCompositionMatchesChannels(sampling, kWidth, random,
             exact ? (avx2 ? "exact, AVX2" : "exact") : (avx2 ? "dithered, AVX2" : "dithered"));
-    }
-    SR_SetUseAvx2(hadAvx2);
+    });
 }
 
 namespace {
