@@ -327,7 +327,8 @@ private:
         SR_MaskLine& line, int first, int last, const SR_Colour& colour);
     // The same with a pixel's words in one register (AVX2), every pixel
     // taken the same way, without a branch on its state or its mask's: for
-    // short rows of small polygons, whose pixels come in every state.
+    // short rows of small polygons, whose pixels come in every state;
+    // `last` - `first` below 64.
     [[gnu::target("avx2,popcnt"), gnu::noinline]] void AddNoAlphaFreeWide(
         SR_MaskLine& line, int first, int last, const SR_Colour& colour);
 #endif
