@@ -122,12 +122,23 @@ SR_Sampling::SR_Sampling(int width, int row, bool exact, bool antialias, SR_TSP_
     , m_pool(pool)
     , m_flattenMasks(new SR_SamplingMask[std::size_t(m_width)])
 {
+    ClearCoveredBits();
 #if defined(__x86_64__) || defined(__i386__)
     m_shortRowsWide = s_hasPopcount && SR_UseAvx2();
 #endif
 }
 
 SR_Sampling::~SR_Sampling() = default;
+
+void SR_Sampling::ClearCoveredBits()
+{
+    const std::size_t words = (std::size_t(m_width) + 63) / 64;
+    std::fill_n(m_coveredBits.get(), words, uint64_t(0));
+    // The bits past the width count as covered, so that a search for an
+    // uncovered pixel never runs past the row.
+    if (m_width & 63)
+        m_coveredBits[words - 1] = ~uint64_t(0) << (m_width & 63);
+}
 
 void SR_Sampling::Reset(int row)
 {
@@ -138,7 +149,7 @@ void SR_Sampling::Reset(int row)
         std::memcpy(static_cast<void*>(&pixel->m_colour), &none, sizeof none);
         pixel->m_mask.SetEmpty();
     }
-    std::fill_n(m_coveredBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
+    ClearCoveredBits();
     m_listsInUse = false;
     m_ownCoverage = false;
     if (m_pool)

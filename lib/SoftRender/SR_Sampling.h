@@ -195,13 +195,14 @@ public:
         if (i >= m_width)
             return m_width;
         std::size_t word = std::size_t(i) >> 6;
+        // The bits past the width are set: a free bit is a pixel of the row.
         uint64_t free = ~m_coveredBits[word] >> (i & 63);
         if (free)
-            return std::min(m_width, i + __builtin_ctzll(free));
+            return i + __builtin_ctzll(free);
         const std::size_t words = (std::size_t(m_width) + 63) >> 6;
         while (++word < words)
             if ((free = ~m_coveredBits[word]) != 0)
-                return std::min(m_width, int(word << 6) + __builtin_ctzll(free));
+                return int(word << 6) + __builtin_ctzll(free);
         return m_width;
     }
 
@@ -402,8 +403,11 @@ private:
     // and left alone at random.
     int m_shortRows = 0;
     std::unique_ptr<SR_SubPixel[]> m_pixels;
-    // One bit a pixel, set once the pixel is known to be covered.
+    // One bit a pixel, set once the pixel is known to be covered; the bits
+    // past the width are set.
     std::unique_ptr<uint64_t[]> m_coveredBits;
+    // Every pixel not known to be covered, the bits past the width set.
+    void ClearCoveredBits();
     SR_MaskLine m_polygonLine;
     SR_MaskLine m_polyLineLine;
     SR_WideMaskLine m_wideLine;
