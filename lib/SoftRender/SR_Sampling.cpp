@@ -333,6 +333,7 @@ constexpr StateWords kStateWords[3] = {
     return _mm256_or_si256(_mm256_and_si256(own, _mm256_load_si256(reinterpret_cast<const __m256i*>(rule.keep))),
         _mm256_load_si256(reinterpret_cast<const __m256i*>(rule.fill)));
 }
+
 // The state a pixel's words make, by whether they hold every bit (2) and
 // whether they hold none (1): full, empty or partial.
 constexpr int32_t kStateOfWords[4]
@@ -356,7 +357,9 @@ void SR_Sampling::AddNoAlphaFreeWide(SR_MaskLine& line, int first, int last, con
     // read again for every pixel.
     SR_SamplingMask* const masks = &line[0];
     SR_SubPixel* const pixels = m_pixels.get();
-    const SR_Lanes lanes = SR_LanesOf(colour);
+    // A sub-sample's share of the colour: 1/256 is a power of two, so this
+    // gives what (count / 256) x colour gives, a multiplication a pixel fewer.
+    const SR_Lanes share = SR_LanesOf(colour) * (1.0f / 256.0f);
     const __m256i nibbleBits = _mm256_setr_epi8(
         0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
     unsigned visited = 0;
@@ -400,7 +403,7 @@ void SR_Sampling::AddNoAlphaFreeWide(SR_MaskLine& line, int first, int last, con
             const unsigned none = unsigned(_mm256_testz_si256(united, united));
             pixel.m_mask.m_state = kStateOfWords[2u * full + none];
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel.m_mask.m_words), united);
-            SR_StoreLanes(SR_LanesOf(pixel.m_colour) + lanes * (SR_Lanes(area) * (1.0f / 256.0f)), pixel.m_colour);
+            SR_StoreLanes(SR_LanesOf(pixel.m_colour) + share * SR_Lanes(area), pixel.m_colour);
             taken |= uint64_t(full) << bit;
             // Not 0 where the mask is not empty (a pixel not known to be covered
             // is not full: each way that fills one says so).
