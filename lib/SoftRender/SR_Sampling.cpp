@@ -126,6 +126,7 @@ SR_Sampling::SR_Sampling(int width, int row, bool exact, bool antialias, SR_TSP_
 #if defined(__x86_64__) || defined(__i386__)
     m_shortRowsWide = s_hasPopcount && SR_UseAvx2();
 #endif
+    m_shortRowsReady = m_shortRowsWide;
 }
 
 SR_Sampling::~SR_Sampling() = default;
@@ -158,6 +159,7 @@ void SR_Sampling::Reset(int row)
 #if defined(__x86_64__) || defined(__i386__)
     m_shortRowsWide = s_hasPopcount && SR_UseAvx2();
 #endif
+    m_shortRowsReady = m_shortRowsWide && !m_flattenActive;
     m_shortRows = 0;
     m_clipMasks.clear();
     m_rowFull = false;
@@ -963,6 +965,7 @@ void SR_Sampling::AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& 
             std::fill_n(m_wholeBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
             std::fill_n(m_listedBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
             m_listsInUse = true;
+            m_shortRowsReady = false;
         }
         if (!m_heads[std::size_t(i)]) {
             m_heads[std::size_t(i)] = m_pool->Allocate(mask, colour);
@@ -1112,6 +1115,7 @@ void SR_Sampling::SetFlattenActive(bool on)
         for (int i = 0; i < m_width; ++i)
             m_flattenMasks[std::size_t(i)].SetEmpty();
     m_flattenActive = on;
+    m_shortRowsReady = m_shortRowsWide && !m_flattenActive && !m_listsInUse;
 }
 
 SR_Colour SR_Sampling::ColourOf(int i) const

@@ -160,8 +160,7 @@ public:
         // mispredicts; strokes and longer rows mostly come over free pixels,
         // where those branches hold and cost less than the arithmetic.
         constexpr int kShortRow = 16;
-        if (m_shortRowsWide && &line == &m_polygonLine && last - first < kShortRow
-            && !(m_flattenActive | m_listsInUse)) {
+        if (m_shortRowsReady && &line == &m_polygonLine && last - first < kShortRow) {
             ++m_shortRows;
             AddNoAlphaFreeWide(line, first, last, colour);
             return true;
@@ -398,6 +397,9 @@ private:
     // Whether short polygon rows take AddNoAlphaFreeWide: the processor's
     // answer and the renderer's AVX2 switch, asked at every reset.
     bool m_shortRowsWide = false;
+    // m_shortRowsWide without a group open or transparent regions listed:
+    // one test a row where the short rows go.
+    bool m_shortRowsReady = false;
     // The short polygon rows added since the reset: where they come close
     // (small shapes many layers deep) the row's pixels come copied, blended
     // and left alone at random.
