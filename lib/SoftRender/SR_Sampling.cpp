@@ -122,12 +122,24 @@ SR_Sampling::SR_Sampling(int width, int row, bool exact, bool antialias, SR_TSP_
     , m_pool(pool)
     , m_flattenMasks(new SR_SamplingMask[std::size_t(m_width)])
 {
+    ClearCoveredBits();
 #if defined(__x86_64__) || defined(__i386__)
     m_shortRowsWide = s_hasPopcount && SR_UseAvx2();
 #endif
+    m_shortRowsReady = m_shortRowsWide;
 }
 
 SR_Sampling::~SR_Sampling() = default;
+
+void SR_Sampling::ClearCoveredBits()
+{
+    const std::size_t words = (std::size_t(m_width) + 63) / 64;
+    std::fill_n(m_coveredBits.get(), words, uint64_t(0));
+    // The bits past the width count as covered, so that a search for an
+    // uncovered pixel never runs past the row.
+    if (m_width & 63)
+        m_coveredBits[words - 1] = ~uint64_t(0) << (m_width & 63);
+}
 
 void SR_Sampling::Reset(int row)
 {
@@ -138,7 +150,7 @@ void SR_Sampling::Reset(int row)
         std::memcpy(static_cast<void*>(&pixel->m_colour), &none, sizeof none);
         pixel->m_mask.SetEmpty();
     }
-    std::fill_n(m_coveredBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
+    ClearCoveredBits();
     m_listsInUse = false;
     m_ownCoverage = false;
     if (m_pool)
@@ -147,6 +159,7 @@ void SR_Sampling::Reset(int row)
 #if defined(__x86_64__) || defined(__i386__)
     m_shortRowsWide = s_hasPopcount && SR_UseAvx2();
 #endif
+    m_shortRowsReady = m_shortRowsWide && !m_flattenActive;
     m_shortRows = 0;
     m_clipMasks.clear();
     m_rowFull = false;
@@ -287,8 +300,7 @@ template <bool kCounting>
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-template <typename Add>
-void SR_Sampling::AddEachPixel(SR_MaskLine& line, int first, int last, Add&& add)
+template <typename Add> void SR_Sampling::AddEachPixel(SR_MaskLine& line, int first, int last, Add&& add)
 {
     for (int p = first; p <= last; ++p)
         line.TakeInterior(p);
@@ -323,6 +335,7 @@ constexpr StateWords kStateWords[3] = {
     return _mm256_or_si256(_mm256_and_si256(own, _mm256_load_si256(reinterpret_cast<const __m256i*>(rule.keep))),
         _mm256_load_si256(reinterpret_cast<const __m256i*>(rule.fill)));
 }
+
 // The state a pixel's words make, by whether they hold every bit (2) and
 // whether they hold none (1): full, empty or partial.
 constexpr int32_t kStateOfWords[4]
@@ -332,25 +345,36 @@ constexpr int32_t kStateOfWords[4]
 
 void SR_Sampling::AddNoAlphaFreeWide(SR_MaskLine& line, int first, int last, const SR_Colour& colour)
 {
+    // The row's bits in its first word and, where it runs into the next,
+    // in that one (none otherwise: shifted twice, a row starting a word
+    // leaves none), without a branch on where the row lies.
+    const unsigned shift = unsigned(first) & 63;
+    const uint64_t inRow = ~uint64_t(0) >> (63 - unsigned(last - first));
+    uint64_t bits = inRow << shift;
+    uint64_t nextBits = (inRow >> 1) >> (63 - shift);
+    std::size_t word = std::size_t(first) >> 6;
     uint64_t* const interior = line.InteriorBits();
+    uint64_t* const covered = m_coveredBits.get();
     // In locals: the stores below may alias anything, the members would be
     // read again for every pixel.
     SR_SamplingMask* const masks = &line[0];
     SR_SubPixel* const pixels = m_pixels.get();
-    const SR_Lanes lanes = SR_LanesOf(colour);
+    // A sub-sample's share of the colour: 1/256 is a power of two, so this
+    // gives what (count / 256) x colour gives, a multiplication a pixel fewer.
+    const SR_Lanes share = SR_LanesOf(colour) * (1.0f / 256.0f);
     const __m256i nibbleBits = _mm256_setr_epi8(
         0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
     unsigned visited = 0;
-    for (std::size_t word = std::size_t(first) >> 6; word <= std::size_t(last) >> 6; ++word) {
-        uint64_t free = UncoveredBits(word, first, last);
+    do {
+        uint64_t free = ~covered[word] & bits;
         const uint64_t inside = interior[word];
         interior[word] = inside & ~free;
         uint64_t taken = 0;
         // Every pixel takes AddOpaqueOver's arithmetic whatever its state and
-        // its mask's (an interior bit is a full mask): where that leaves a
-        // pixel alone (an empty mask, a full pixel) no sub-sample is added
-        // and its words and state stay. An empty pixel's colour is 0, so a
-        // full mask over it gives the colour itself.
+        // its mask's (an interior bit is a full mask): where that leaves a pixel
+        // alone (an empty mask, a full pixel) no sub-sample is added and its
+        // words and state stay. An empty pixel's colour is 0, so a full mask
+        // over it gives the colour itself.
         for (; free; free &= free - 1) {
             const unsigned bit = unsigned(__builtin_ctzll(free));
             const std::size_t p = (word << 6) + bit;
@@ -363,8 +387,8 @@ void SR_Sampling::AddNoAlphaFreeWide(SR_MaskLine& line, int first, int last, con
             const __m256i c = WordsInAnyState(pixelState, pixel.m_mask.m_words);
             const __m256i clipped = _mm256_andnot_si256(c, m);
             const __m256i united = _mm256_or_si256(c, m);
-            // The sub-samples gained, counted in the register (a nibble's
-            // bits from a table, summed) and spread to the four lanes.
+            // The sub-samples gained, counted in the register (a nibble's bits
+            // from a table, summed) and spread to the four lanes.
             const __m256i nibbles = _mm256_set1_epi8(0x0F);
             const __m256i counts = _mm256_add_epi8(_mm256_shuffle_epi8(nibbleBits, _mm256_and_si256(clipped, nibbles)),
                 _mm256_shuffle_epi8(nibbleBits, _mm256_and_si256(_mm256_srli_epi16(clipped, 4), nibbles)));
@@ -372,24 +396,27 @@ void SR_Sampling::AddNoAlphaFreeWide(SR_MaskLine& line, int first, int last, con
             const __m256i halves = _mm256_add_epi64(quarters, _mm256_shuffle_epi32(quarters, 0x4E));
             const __m256i total = _mm256_add_epi64(halves, _mm256_permute2x128_si256(halves, halves, 1));
             const __m128 area = _mm_cvtepi32_ps(_mm_shuffle_epi32(_mm256_castsi256_si128(total), 0));
-            // The state the pixel's words make: full with every bit, empty
-            // with none, partial otherwise. A visited pixel gets what
-            // AddOpaqueOver leaves; one left alone keeps its state, as its
-            // words are those of its state (a partial pixel is never all or
-            // no bits: each way that adds to one says so).
+            // The state the pixel's words make: full with every bit, empty with
+            // none, partial otherwise. A visited pixel gets what AddOpaqueOver
+            // leaves; one left alone keeps its state, as its words are those of
+            // its state (a partial pixel is never all or no bits: each way that
+            // adds to one says so).
             const unsigned full = unsigned(_mm256_testc_si256(united, _mm256_set1_epi32(-1)));
             const unsigned none = unsigned(_mm256_testz_si256(united, united));
             pixel.m_mask.m_state = kStateOfWords[2u * full + none];
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel.m_mask.m_words), united);
-            SR_StoreLanes(SR_LanesOf(pixel.m_colour) + lanes * (SR_Lanes(area) * (1.0f / 256.0f)), pixel.m_colour);
+            SR_StoreLanes(SR_LanesOf(pixel.m_colour) + share * SR_Lanes(area), pixel.m_colour);
             taken |= uint64_t(full) << bit;
-            // Not 0 where the mask is not empty (a pixel not known to be
-            // covered is not full: each way that fills one says so).
+            // Not 0 where the mask is not empty (a pixel not known to be covered
+            // is not full: each way that fills one says so).
             visited |= unsigned(maskState ^ SR_SamplingMask::kEmpty);
             mask.SetEmpty();
         }
-        m_coveredBits[word] |= taken;
-    }
+        covered[word] |= taken;
+        ++word;
+        bits = nextBits;
+        nextBits = 0;
+    } while (bits);
     if (visited)
         m_nothingAdded = false;
 }
@@ -559,9 +586,7 @@ inline void SR_Sampling::AddExactEdge(int p, SR_SamplingMask& mask, const SR_Col
     // A whole region takes the colour behind it, worked out afresh for
     // every pixel: keeping the last front colour and its result saved the
     // arithmetic but mispredicted wherever the colours changed.
-    const auto putBehind = [&](SR_TransparencySubPixel* head) {
-        head->m_colour = SR_Behind(head->m_colour, colour);
-    };
+    const auto putBehind = [&](SR_TransparencySubPixel* head) { head->m_colour = SR_Behind(head->m_colour, colour); };
     const SR_SubPixel* const pixels = m_pixels.get();
     // Without coverage of their own anywhere in the row the pixels' masks
     // need not be read (a transparent colour adds none).
@@ -940,6 +965,7 @@ void SR_Sampling::AddTransparent(int i, SR_SamplingMask& mask, const SR_Colour& 
             std::fill_n(m_wholeBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
             std::fill_n(m_listedBits.get(), (std::size_t(m_width) + 63) / 64, uint64_t(0));
             m_listsInUse = true;
+            m_shortRowsReady = false;
         }
         if (!m_heads[std::size_t(i)]) {
             m_heads[std::size_t(i)] = m_pool->Allocate(mask, colour);
@@ -1089,6 +1115,7 @@ void SR_Sampling::SetFlattenActive(bool on)
         for (int i = 0; i < m_width; ++i)
             m_flattenMasks[std::size_t(i)].SetEmpty();
     m_flattenActive = on;
+    m_shortRowsReady = m_shortRowsWide && !m_flattenActive && !m_listsInUse;
 }
 
 SR_Colour SR_Sampling::ColourOf(int i) const
@@ -1256,8 +1283,8 @@ template <bool kCounting> [[gnu::always_inline]] inline SR_Colour SR_Sampling::C
             waitingWord = word;
             continue;
         }
-        const __m128i olds = _mm_cvtsi64_si128(
-            int64_t(uint64_t(waitingWord & 0x00FFFFFFu) | uint64_t(word & 0x00FFFFFFu) << 32));
+        const __m128i olds
+            = _mm_cvtsi64_si128(int64_t(uint64_t(waitingWord & 0x00FFFFFFu) | uint64_t(word & 0x00FFFFFFu) << 32));
         const __m256 lanes = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(olds));
         const __m256 keep = _mm256_set_m128(_mm_set1_ps(1.0f - c->m_alpha), _mm_set1_ps(1.0f - waiting->m_alpha));
         const __m256 colours = _mm256_set_m128(_mm_loadu_ps(&c->m_blue), _mm_loadu_ps(&waiting->m_blue));
@@ -1297,7 +1324,8 @@ template <bool kCounting> [[gnu::always_inline]] inline SR_Colour SR_Sampling::C
     const __m256i fourth = _mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1);
     const __m256i firstDwords = _mm256_setr_epi32(0, 4, 0, 4, 0, 4, 0, 4);
     // Pixels i and i + 1 (i itself again for a last pixel alone).
-    const auto two = [&](int i, int next) __attribute__((target("avx2"), always_inline)) {
+    const auto two = [&](int i, int next) __attribute__((target("avx2"), always_inline))
+    {
         const SR_SubPixel& a = subs[std::size_t(i)];
         const SR_SubPixel& b = subs[std::size_t(next)];
         const __m256 colours = _mm256_set_m128(_mm_loadu_ps(&b.m_colour.m_blue), _mm_loadu_ps(&a.m_colour.m_blue));

@@ -160,8 +160,7 @@ public:
         // mispredicts; strokes and longer rows mostly come over free pixels,
         // where those branches hold and cost less than the arithmetic.
         constexpr int kShortRow = 16;
-        if (m_shortRowsWide && &line == &m_polygonLine && last - first < kShortRow
-            && !(m_flattenActive | m_listsInUse)) {
+        if (m_shortRowsReady && &line == &m_polygonLine && last - first < kShortRow) {
             ++m_shortRows;
             AddNoAlphaFreeWide(line, first, last, colour);
             return true;
@@ -195,13 +194,14 @@ public:
         if (i >= m_width)
             return m_width;
         std::size_t word = std::size_t(i) >> 6;
+        // The bits past the width are set: a free bit is a pixel of the row.
         uint64_t free = ~m_coveredBits[word] >> (i & 63);
         if (free)
-            return std::min(m_width, i + __builtin_ctzll(free));
+            return i + __builtin_ctzll(free);
         const std::size_t words = (std::size_t(m_width) + 63) >> 6;
         while (++word < words)
             if ((free = ~m_coveredBits[word]) != 0)
-                return std::min(m_width, int(word << 6) + __builtin_ctzll(free));
+                return int(word << 6) + __builtin_ctzll(free);
         return m_width;
     }
 
@@ -327,7 +327,8 @@ private:
         SR_MaskLine& line, int first, int last, const SR_Colour& colour);
     // The same with a pixel's words in one register (AVX2), every pixel
     // taken the same way, without a branch on its state or its mask's: for
-    // short rows of small polygons, whose pixels come in every state.
+    // short rows of small polygons, whose pixels come in every state;
+    // `last` - `first` below 64.
     [[gnu::target("avx2,popcnt"), gnu::noinline]] void AddNoAlphaFreeWide(
         SR_MaskLine& line, int first, int last, const SR_Colour& colour);
 #endif
@@ -396,13 +397,19 @@ private:
     // Whether short polygon rows take AddNoAlphaFreeWide: the processor's
     // answer and the renderer's AVX2 switch, asked at every reset.
     bool m_shortRowsWide = false;
+    // m_shortRowsWide without a group open or transparent regions listed:
+    // one test a row where the short rows go.
+    bool m_shortRowsReady = false;
     // The short polygon rows added since the reset: where they come close
     // (small shapes many layers deep) the row's pixels come copied, blended
     // and left alone at random.
     int m_shortRows = 0;
     std::unique_ptr<SR_SubPixel[]> m_pixels;
-    // One bit a pixel, set once the pixel is known to be covered.
+    // One bit a pixel, set once the pixel is known to be covered; the bits
+    // past the width are set.
     std::unique_ptr<uint64_t[]> m_coveredBits;
+    // Every pixel not known to be covered, the bits past the width set.
+    void ClearCoveredBits();
     SR_MaskLine m_polygonLine;
     SR_MaskLine m_polyLineLine;
     SR_WideMaskLine m_wideLine;
