@@ -196,25 +196,43 @@ TEST(SamplingMask, ColumnOperationsKeepTheirStates)
 // and of a row that ends within one.
 TEST(Sampling, CoveredThroughAnswersAsNextUncovered)
 {
-    constexpr int kWidth = 150;
     const SR_Colour red {1.0f, 0.0f, 0.0f, 1.0f};
     std::mt19937 random(23);
     std::bernoulli_distribution covered(0.8);
-    for (int trial = 0; trial < 20; ++trial) {
-        SR_Sampling sampling(kWidth, 0, false, true, nullptr);
-        for (int p = 0; p < kWidth; ++p) {
-            // Whole runs in some trials, ending at and across word ends.
-            if (trial % 2 == 0 ? covered(random) : (p < 63 || p > 64 + trial)) {
-                SR_SamplingMask full;
-                full.SetFull();
-                sampling.AddNoAlpha(p, full, red);
+    // The row's last word is filled past the width (covered bits beyond the
+    // row): widths ending within a word, at its end, and a single pixel.
+    for (const int width : {150, 128, 1})
+        for (int trial = 0; trial < 20; ++trial) {
+            SR_Sampling sampling(width, 0, false, true, nullptr);
+            // A row drawn, then the next one (Reset) drawn again.
+            for (int row = 0; row < 2; ++row) {
+                if (row == 1) {
+                    sampling.Reset(1);
+                    for (int p = 0; p <= width; ++p)
+                        ASSERT_EQ(sampling.NextUncovered(p), p) << "width " << width << ", after a reset";
+                }
+                std::vector<bool> full(std::size_t(width), false);
+                for (int p = 0; p < width; ++p) {
+                    // Whole runs in some trials, ending at and across word ends.
+                    if (trial % 2 == 0 ? covered(random) : (p < 63 || p > 64 + trial)) {
+                        SR_SamplingMask mask;
+                        mask.SetFull();
+                        sampling.AddNoAlpha(p, mask, red);
+                        full[std::size_t(p)] = true;
+                    }
+                }
+                for (int first = 0; first < width; ++first) {
+                    int expected = first;
+                    while (expected < width && full[std::size_t(expected)])
+                        ++expected;
+                    ASSERT_EQ(sampling.NextUncovered(first), expected)
+                        << "width " << width << ", trial " << trial << ", row " << row << ", from " << first;
+                    for (int last = first; last < width; ++last)
+                        ASSERT_EQ(sampling.CoveredThrough(first, last), expected > last)
+                            << "width " << width << ", trial " << trial << ", pixels " << first << " to " << last;
+                }
             }
         }
-        for (int first = 0; first < kWidth; ++first)
-            for (int last = first; last < kWidth; ++last)
-                ASSERT_EQ(sampling.CoveredThrough(first, last), sampling.NextUncovered(first) > last)
-                    << "trial " << trial << ", pixels " << first << " to " << last;
-    }
 }
 
 TEST(SamplingMask, DitherTablesHaveTheirCountsAndPermutations)
@@ -749,9 +767,17 @@ TEST(SamplingMask, AResetLineForgetsEveryEdgeOfTheRowBefore)
         bool countersAfter;
     };
     const Case cases[] = {
-        {4, false, 1, false}, {4, false, 2, false}, {4, false, 3, false}, {3, false, 4, false},
-        {9, false, 1, false}, {9, false, 3, false}, {2, true, 1, false}, {6, true, 2, false},
-        {1, false, 2, true}, {7, false, 5, false}, {4, false, 0, false},
+        {4, false, 1, false},
+        {4, false, 2, false},
+        {4, false, 3, false},
+        {3, false, 4, false},
+        {9, false, 1, false},
+        {9, false, 3, false},
+        {2, true, 1, false},
+        {6, true, 2, false},
+        {1, false, 2, true},
+        {7, false, 5, false},
+        {4, false, 0, false},
     };
     const bool hasAvx2 = SR_UseAvx2();
     for (const bool avx2 : {false, true}) {
@@ -853,7 +879,8 @@ TEST(SamplingMask, CountedPixelsCombineIntoALineAsOneByOne)
             ASSERT_EQ(line.Last(), expected.Last()) << "round " << round;
             for (int p = 0; p < width; ++p) {
                 ASSERT_EQ(line[p], expected[p]) << "pixel " << p << ", round " << round << ", AVX2 " << avx2;
-                ASSERT_EQ((line.InteriorBits()[p / 64] >> (p % 64)) & 1, (expected.InteriorBits()[p / 64] >> (p % 64)) & 1)
+                ASSERT_EQ(
+                    (line.InteriorBits()[p / 64] >> (p % 64)) & 1, (expected.InteriorBits()[p / 64] >> (p % 64)) & 1)
                     << "pixel " << p << ", round " << round;
             }
         }
@@ -1080,8 +1107,7 @@ TEST(ScanConversion, ScanLinesHoldEachRowsCrossingsAndSegmentsAsBuiltRowByRow)
         {"wholly left of the image", {{-9.5f, 1.5f}, {-0.5f, 4.5f}, {-7.0f, 8.0f}}},
         {"from a middle row", {{12.3f, 1.7f}, {30.2f, 6.6f}, {25.0f, 20.4f}, {14.9f, 17.0f}}, false, 9},
         {"mirrored", {{12.3f, 1.7f}, {14.9f, 17.0f}, {25.0f, 20.4f}, {30.2f, 6.6f}}, true},
-        {"without edge anti-aliasing", {{-2.0f, 0.5f}, {30.2f, 6.6f}, {25.0f, 20.4f}, {41.0f, 17.0f}}, false, 3,
-            false},
+        {"without edge anti-aliasing", {{-2.0f, 0.5f}, {30.2f, 6.6f}, {25.0f, 20.4f}, {41.0f, 17.0f}}, false, 3, false},
         {"steep and shallow", {{10.0f, 2.0f}, {10.000001f, 9.5f}, {30.0f, 9.5000005f}, {29.0f, 2.5f}}},
         {"slope below the smallest float", {{-5.0e7f, 1.0e-45f}, {5.0e7f, 0.0f}, {0.0f, 3.0f}}},
         {"level and vertical edges", {{2.5f, 1.5f}, {20.0f, 1.5f}, {20.0f, 7.5f}, {26.0f, 9.0f}, {2.5f, 9.0f}}},
@@ -1207,9 +1233,10 @@ TEST(ScanConversion, ALayerShadesTheRowsPolygonsInOrder)
         polygons.clear();
         for (int k = 0; k < count; ++k) {
             const float x0 = x(random), y0 = y(random), w = size(random), h = size(random);
-            SR_Shader* shader = k % 7 == 6 ? nullptr
-                                           : new SR_ConstantShader(Premultiplied(float(channel(random)),
-                                               float(channel(random)), float(channel(random)), k % 3 == 2 ? 0.5f : 1.0f));
+            SR_Shader* shader = k % 7 == 6
+                ? nullptr
+                : new SR_ConstantShader(Premultiplied(
+                    float(channel(random)), float(channel(random)), float(channel(random)), k % 3 == 2 ? 0.5f : 1.0f));
             auto* polygon = new SR_Polygon(false, shader);
             polygon->OpenOutline();
             for (const auto& [px, py] : {std::pair {x0, y0}, {x0 + w, y0 + 0.3f * h}, {x0 + 0.6f * w, y0 + h}})
