@@ -292,6 +292,23 @@ template <typename T, std::size_t N>
 }
 
 // The kept edges (`edges`: 16 (count - 1) + up, as kEdgeBytes takes them)
+// by direction: each of `low` (edges 0 and 1) and `high` (2 and 3) with the
+// other direction's and the missing edges' rows masked to 0.
+[[gnu::target("avx2"), gnu::always_inline]] inline void KeptByDirectionAvx2(
+    const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned edges, __m256i& upLow, __m256i& upHigh,
+    __m256i& downLow, __m256i& downHigh)
+{
+    const uint8_t* const upward = kEdgeBytes[edges].data();
+    const uint8_t* const downward = upward + 64;
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[0].data()));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[2].data()));
+    upLow = _mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward)));
+    upHigh = _mm256_and_si256(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward + 32)));
+    downLow = _mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(downward)));
+    downHigh = _mm256_and_si256(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(downward + 32)));
+}
+
+// The kept edges (`edges`: 16 (count - 1) + up, as kEdgeBytes takes them)
 // into `mask` (whatever its state) where their
 // sums cannot exceed one either way: no more than two edges, or edges of one
 // direction. A row of a column is set where an upward edge counts more
@@ -302,15 +319,10 @@ template <typename T, std::size_t N>
 [[gnu::target("avx2"), gnu::always_inline]] inline void CombineKeptAlikeAvx2(
     const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned edges, SR_SamplingMask& mask)
 {
-    const uint8_t* const upward = kEdgeBytes[edges].data();
-    const uint8_t* const downward = upward + 64;
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[0].data()));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[2].data()));
-    __m256i ups = _mm256_max_epu8(_mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward))),
-        _mm256_and_si256(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward + 32))));
-    __m256i downs
-        = _mm256_max_epu8(_mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(downward))),
-            _mm256_and_si256(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(downward + 32))));
+    __m256i upLow, upHigh, downLow, downHigh;
+    KeptByDirectionAvx2(kept, edges, upLow, upHigh, downLow, downHigh);
+    __m256i ups = _mm256_max_epu8(upLow, upHigh);
+    __m256i downs = _mm256_max_epu8(downLow, downHigh);
     // Both halves the greatest of all four edges.
     ups = _mm256_max_epu8(ups, _mm256_permute2x128_si256(ups, ups, 0x01));
     downs = _mm256_max_epu8(downs, _mm256_permute2x128_si256(downs, downs, 0x01));
@@ -353,17 +365,11 @@ template <typename T, std::size_t N>
 [[gnu::target("avx2"), gnu::always_inline]] inline void CombineKeptMixedAvx2(
     const std::array<std::array<uint8_t, 16>, 4>& kept, unsigned edges, SR_SamplingMask& mask)
 {
-    const uint8_t* const upward = kEdgeBytes[edges].data();
-    const uint8_t* const downward = upward + 64;
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[0].data()));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept[2].data()));
+    __m256i upLow, upHigh, downLow, downHigh;
+    KeptByDirectionAvx2(kept, edges, upLow, upHigh, downLow, downHigh);
     __m256i ups[3], downs[3];
-    SortedRowsAvx2(_mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward))),
-        _mm256_and_si256(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(upward + 32))), ups[0], ups[1],
-        ups[2]);
-    SortedRowsAvx2(_mm256_and_si256(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(downward))),
-        _mm256_and_si256(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(downward + 32))), downs[0], downs[1],
-        downs[2]);
+    SortedRowsAvx2(upLow, upHigh, ups[0], ups[1], ups[2]);
+    SortedRowsAvx2(downLow, downHigh, downs[0], downs[1], downs[2]);
     __m256i set = _mm256_setzero_si256(), clear = _mm256_setzero_si256();
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
