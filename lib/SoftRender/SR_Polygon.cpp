@@ -2306,7 +2306,7 @@ void SR_PolygonContainer::Prepare(int height, int width, const SR_Options& optio
     }
     m_columnCount = count;
     m_prepared = true;
-    PrepareHeld(height);
+    PrepareHeld(heldRows);
 }
 
 std::size_t SR_PolygonContainer::HeldRows(int height) const
@@ -2320,11 +2320,10 @@ std::size_t SR_PolygonContainer::HeldRows(int height) const
     return rows * ((count + 63) / 64) > kHeldLimit ? 0 : rows;
 }
 
-void SR_PolygonContainer::PrepareHeld(int height)
+void SR_PolygonContainer::PrepareHeld(std::size_t rows)
 {
     // The words lie in the block Prepare made for them.
     m_heldRows = 0;
-    const std::size_t rows = HeldRows(height);
     if (rows == 0)
         return;
     const std::size_t count = m_polygons.size();

@@ -501,7 +501,8 @@ private:
     // than comparing every polygon's rows with it. Left out are polygons
     // that shade nothing (outside the image, no columns of it, no shader).
     // None (no rows) where it would take more than kHeldLimit words.
-    void PrepareHeld(int height);
+    // `rows`: HeldRows, as Prepare sized the block for.
+    void PrepareHeld(std::size_t rows);
     // How many rows PrepareHeld gives words, 0 for none.
     std::size_t HeldRows(int height) const;
     // On a polygon's last row, when that row is not shaded (its columns all
