@@ -363,8 +363,8 @@ TEST_F(AppTest, MenusComeInTheFixedOrderWithAboutOnce)
     std::ofstream(resources / "menuBarLevelTwo.xml") << R"(<!DOCTYPE menu-def>
 <menu-def>
   <menu text="IDS_MENU_HELP"><element action="appHelp"/></menu>
-  <menu text="IDS_MENU_GOODIES"><element action="sltShowAll"/></menu>
-  <menu text="IDS_MENU_PLAY"><element action="sltHideAll"/></menu>
+  <menu text="IDS_MENU_GOODIES"><element action="selectAll"/></menu>
+  <menu text="IDS_MENU_PLAY"><element action="playStop"/></menu>
   <menu text="IDS_MENU_FILE"><element action="fileNew"/><menu text="IDS_MENU_RECENT_FILES"/></menu>
 </menu-def>)";
     PR_Preferences::GetInstance().StoreUserPref(UT_String(u"General"), UT_String(u"StartupBehavior"), 2);

@@ -1,10 +1,13 @@
-#include "GUT_NullTarget.h"
+#include "CAnimationSetObj.h"
 #include "KVOAppTestSupport.h"
+#include "KVODocument.h"
 #include "KVOMacMenuTranslator.h"
 #include "KVOMainWindow.h"
 #include "KVO_AcceleratorHandler.h"
 #include "KVO_RecentFileList.h"
 #include "PR_Preferences.h"
+#include "UT_Command.h"
+#include "UT_UndoRedoManager.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -21,19 +24,11 @@ namespace {
 using kvotest::AppTest;
 using kvotest::Settle;
 
-// Stands for the open project in the chain of command and counts the edit
-// commands it performs.
-class EditTarget : public QObject
+// An undo step that stands for any edit: its reverse is itself.
+class Edit : public UT_Command
 {
-    Q_OBJECT
-
 public:
-    int m_undos = 0;
-    int m_redos = 0;
-
-public Q_SLOTS:
-    void OnEditUndo() { ++m_undos; }
-    void OnEditRedo() { ++m_redos; }
+    UT_Command* Execute() override { return new Edit; }
 };
 
 // A focus widget that keeps the keys it gets.
@@ -85,8 +80,15 @@ TEST_F(AppTest, ShortcutKeysRunTheirActionUnlessTyping)
 {
     KVOApplication& app = Start();
     Settle();
-    EditTarget target;
-    GUT_NullTarget::SetActiveDocument(&target);
+    app.SetPhase(3);
+    app.OnFileNew();
+    Settle();
+    ASSERT_NE(app.GetWorkingDocument(), nullptr);
+    // The open strip's history, with one step to undo.
+    UT_UndoRedoManager& history = *app.GetWorkingDocument()->GetAnimationSet()->GetUndoRedoManager();
+    history.AddUndo(std::make_unique<Edit>(), UT_String(u"Step"));
+    const auto undone = [&history] { return history.IsUndoListEmpty() && !history.IsRedoListEmpty(); };
+    const auto redone = [&history] { return !history.IsUndoListEmpty() && history.IsRedoListEmpty(); };
     QWidget* central = app.GetMainWindow()->centralWidget();
     auto* recorder = new KeyRecorder(central);
     auto* lineEdit = new QLineEdit(central);
@@ -98,11 +100,12 @@ TEST_F(AppTest, ShortcutKeysRunTheirActionUnlessTyping)
     Settle();
     ASSERT_EQ(QApplication::focusWidget(), recorder);
 
-    QTest::keyClick(recorder, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(target.m_redos, 1);
-    EXPECT_EQ(target.m_undos, 0);
+    // The keys reach the document's undo and redo along the chain of
+    // command from the focus widget.
     QTest::keyClick(recorder, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(target.m_undos, 1);
+    EXPECT_TRUE(undone());
+    QTest::keyClick(recorder, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(redone());
     // The modifier keys went on to the focus widget (QTest presses them one
     // by one), the shortcut keys did not.
     const auto keys = [recorder](int key) {
@@ -116,29 +119,29 @@ TEST_F(AppTest, ShortcutKeysRunTheirActionUnlessTyping)
     QTest::keyClick(recorder, Qt::Key_Shift);
     EXPECT_EQ(keys(Qt::Key_Shift), shifts + 1);
     EXPECT_EQ(recorder->m_keys.back(), std::make_pair(int(Qt::Key_Shift), Qt::KeyboardModifiers(Qt::ShiftModifier)));
-    EXPECT_EQ(target.m_redos + target.m_undos, 2);
+    EXPECT_TRUE(redone());
 
     // In a line edit the keys are the line edit's.
     lineEdit->setFocus();
     Settle();
     QTest::keyClicks(lineEdit, QStringLiteral("ab"));
-    QTest::keyClick(lineEdit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(lineEdit, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(target.m_redos, 1);
-    EXPECT_EQ(target.m_undos, 1);
-    // The line edit undid its typing itself.
+    EXPECT_TRUE(redone());
+    QTest::keyClick(lineEdit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    // The line edit undid and redid its typing itself.
+    EXPECT_EQ(lineEdit->text(), QStringLiteral("ab"));
+    QTest::keyClick(lineEdit, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(lineEdit->text().isEmpty());
-    EXPECT_TRUE(lineEdit->isRedoAvailable());
+    EXPECT_TRUE(redone());
 
     // Under a modal dialog no shortcut runs.
     recorder->setFocus();
     QDialog dialog(app.GetMainWindow());
     dialog.setModal(true);
     ASSERT_TRUE(kvotest::ShowActive(dialog));
-    QTest::keyClick(&dialog, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(target.m_redos, 1);
+    QTest::keyClick(&dialog, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(redone());
     dialog.hide();
-    GUT_NullTarget::SetActiveDocument(nullptr);
 }
 
 TEST(KVOMacMenuTranslator, ToolkitMenuTexts)
@@ -302,5 +305,3 @@ TEST_F(RecentFilesTest, MostRecentFirstBoundedAndCleared)
 }
 
 } // namespace
-
-#include "KVOShortcutsAndFilesTest.moc"

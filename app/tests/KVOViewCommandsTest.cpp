@@ -49,24 +49,6 @@ public:
     std::vector<int32_t> m_kinds;
 };
 
-// The static light table's two actions, answered by the focus widget.
-class PinnedDrawings : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit PinnedDrawings(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    std::vector<std::string> m_runs;
-
-public Q_SLOTS:
-    void OnShowAll() { m_runs.emplace_back("sltShowAll"); }
-    void OnHideAll() { m_runs.emplace_back("sltHideAll"); }
-};
-
 KVODocument& NewProject(KVOApplication& app, int phase)
 {
     app.SetPhase(phase);
@@ -91,16 +73,28 @@ void Press(KVOApplication& app, int key, Qt::KeyboardModifiers modifiers = Qt::N
     QTest::keyClick(focus ? focus : app.GetMainWindow(), Qt::Key(key), modifiers);
 }
 
-// Opens the menu bar's menu that holds the action and clicks the item.
+// The menu of the menu bar, or a submenu of it, that holds the action.
+QMenu* MenuHolding(const QList<QAction*>& items, const QAction* action)
+{
+    for (QAction* item : items) {
+        QMenu* menu = item->menu();
+        if (!menu)
+            continue;
+        if (menu->actions().contains(action))
+            return menu;
+        if (QMenu* sub = MenuHolding(menu->actions(), action))
+            return sub;
+    }
+    return nullptr;
+}
+
+// Opens the menu that holds the action and clicks the item.
 void ClickMenuItem(KVOApplication& app, const char* id)
 {
     GUT_Action* action = app.GetAccelerators().GetAction(QString::fromLatin1(id));
     ASSERT_NE(action, nullptr) << id;
-    for (QAction* title : app.GetMenuBar()->actions()) {
-        // The command may rebuild the menus, this one with them.
-        QPointer<QMenu> menu = title->menu();
-        if (!menu || !menu->actions().contains(action->GetQAction()))
-            continue;
+    // The command may rebuild the menus, this one with them.
+    if (QPointer<QMenu> menu = MenuHolding(app.GetMenuBar()->actions(), action->GetQAction())) {
         menu->popup(app.GetMainWindow()->mapToGlobal(QPoint(20, 20)));
         Settle();
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action->GetQAction()).center());
@@ -398,21 +392,21 @@ TEST_F(AppTest, FirstLevelCouplesTheLightTableWithTheOnionSkin)
     EXPECT_EQ(state.GetText().ToQString(), QStringLiteral("Turn Off Light Table"));
 }
 
-TEST_F(AppTest, StaticLightTableTogglesRunHideAllFirst)
+TEST_F(AppTest, StaticLightTableSwitchesFromItsMenuItemWithItsCheckMark)
 {
     KVOApplication& app = Start();
     Settle();
     NewProject(app, 3);
-    auto* pinned = new PinnedDrawings(app.GetLayoutRoot());
-    pinned->show();
     StartOn(app);
-    pinned->setFocus();
-    Settle();
-    EXPECT_TRUE(StateOf(app, "OnSltOnOff()").IsChecked()) << "on at start-up";
-    ClickMenuItem(app, "sltOnOff");
-    ClickMenuItem(app, "sltOnOff");
-    EXPECT_EQ(pinned->m_runs, (std::vector<std::string> {"sltHideAll", "sltShowAll"}));
-    EXPECT_TRUE(app.IsStaticLightTableOn());
+    EXPECT_TRUE(app.IsStaticLightTableOn()) << "on at start-up";
+    for (const bool on : {false, true, false}) {
+        ClickMenuItem(app, "sltOnOff");
+        EXPECT_EQ(app.IsStaticLightTableOn(), on);
+        const GUT_CmdUI state = StateOf(app, "OnSltOnOff()");
+        EXPECT_TRUE(state.IsEnabled());
+        EXPECT_EQ(state.IsChecked(), on);
+        EXPECT_FALSE(state.IsMenuChecked()) << "checked on buttons only";
+    }
 }
 
 TEST_F(AppTest, ZoomAndGrabberReachBothToolManagersAndKeepTheCurrentOne)
@@ -527,5 +521,3 @@ TEST_F(AppTest, MainWindowAfterTheViewCommands)
     EXPECT_FALSE(onion->isChecked());
     view->close();
 }
-
-#include "KVOViewCommandsTest.moc"

@@ -43,7 +43,7 @@ TEST_F(ResourceFiles, ActionsMenusAndToolBarLoad)
         ASSERT_TRUE(action) << id;
         EXPECT_EQ(action->accel(), QKeySequence(QString::fromLatin1(keys))) << id;
     }
-    for (const char* id : {"showPreferences", "appAbout", "sltShowAll", "sltHideAll"})
+    for (const char* id : {"showPreferences", "appAbout", "brushTool", "clear"})
         EXPECT_TRUE(m_table.GetAction(QString::fromLatin1(id))) << id;
     EXPECT_FALSE(m_table.GetAction(QStringLiteral("fileNew"))->GetQAction()->icon().isNull());
 

@@ -580,7 +580,11 @@ TEST(SceneView, TheCameraViewsMenuIsTheDrawingMenuOnlyWhileTheDrawingContextIsVa
     EXPECT_FALSE(cameraMenu.isEmpty());
     EXPECT_FALSE(drawingMenu.isEmpty());
     EXPECT_NE(cameraMenu, drawingMenu);
-    EXPECT_EQ(cameraMenu.count(QLatin1Char('|')), 1) << cameraMenu.toStdString();
-    EXPECT_EQ(drawingMenu.count(QLatin1Char('|')), 0) << drawingMenu.toStdString();
+    // The camera's key frames in the one, the drawing's arrangement in the
+    // other.
+    EXPECT_TRUE(cameraMenu.contains(QStringLiteral("addBothKeyframe "))) << cameraMenu.toStdString();
+    EXPECT_FALSE(cameraMenu.contains(QStringLiteral("commandSmoothSelection "))) << cameraMenu.toStdString();
+    EXPECT_TRUE(drawingMenu.contains(QStringLiteral("commandSmoothSelection "))) << drawingMenu.toStdString();
+    EXPECT_FALSE(drawingMenu.contains(QStringLiteral("addBothKeyframe "))) << drawingMenu.toStdString();
     cells.SetEmptySelection();
 }
