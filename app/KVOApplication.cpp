@@ -1,5 +1,7 @@
 #include "KVOApplication.h"
 
+#include "AS_SceneModelHooks.h"
+#include "BM_CacheableBitmapBuffer.h"
 #include "BM_System.h"
 #include "CAnimationSetObj.h"
 #include "CPenStyleEditorDlg.h"
@@ -10,6 +12,7 @@
 #include "DT_DrawingToolManager.h"
 #include "DT_OverlayWidget.h"
 #include "DT_ToolsLinks.h"
+#include "GR_CacheableCGImageRef.h"
 #include "GUI_StyleSheetEditor.h"
 #include "GUT_Action.h"
 #include "GUT_FileDialog.h"
@@ -21,6 +24,7 @@
 #include "KUI_ViewParser.h"
 #include "KVOAppCommandInterface.h"
 #include "KVOAppServices.h"
+#include "KVOCanvasGL.h"
 #include "KVODocument.h"
 #include "KVOEditorEnvironment.h"
 #include "KVOMacMenuTranslator.h"
@@ -43,6 +47,7 @@
 #include "TB_ArtLibrary.h"
 #include "TB_SceneModelAccess.h"
 #include "UI_WidgetFactory.h"
+#include "UT_CacheablePtr.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
 #include "UT_FormatMessage.h"
@@ -53,6 +58,7 @@
 #include "UT_TimeUnits.h"
 #include "VS_BackEnds.h"
 #include "VS_Framework.h"
+#include "VS_Shader.h"
 #include "VYX_BuilderFactory.h"
 
 #include <QDebug>
@@ -61,6 +67,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -140,6 +147,29 @@ void SetAsideUnreadablePreferences()
     UT_WarningMessage(UT_FormatMessage(Text(u"IDS_APP_PREFERENCES_UNREADABLE"), UT_String(aside)));
 }
 
+// The libraries below the application reach the scene model, the tools,
+// the services and the windows through hooks. Every one is installed here,
+// once, before a preference is read or a window or project exists.
+void InstallLibraryHooks()
+{
+    KVOInstallAppServices();
+    // Storage, colour model, scene planning and columns, and the classes of
+    // drag, clipboard and undo payloads.
+    AS_InstallSceneModelHooks();
+    // The template library reads and drops templates through the scene
+    // model and the exposure-sheet drop code.
+    TB_InstallSceneModelAccess();
+    DD_InstallTemplateDrop();
+    DT_InstallToolsLinks();
+    // Bands, lassos and the text caret are drawn on a window over the canvas.
+    DT_InstallOverlayWidget();
+    // The scene views' selection follows the scene model's notices.
+    SP_InstallGlobalSelectionManager();
+    // The scene views' cameras, pegs and picking, drawn by the scene tools.
+    Sg_InitSP();
+    VS_InstallBackEnds();
+}
+
 } // namespace
 
 KVOApplication::KVOApplication(int& argc, char** argv)
@@ -181,19 +211,10 @@ void KVOApplication::Start(int argc, char** argv)
     }
 
     CheckMedia();
-    KVOInstallAppServices();
+    InstallLibraryHooks();
     LoadPreferences();
-    // The template library reads and drops templates through the scene
-    // model and the exposure-sheet drop code.
-    TB_InstallSceneModelAccess();
-    DD_InstallTemplateDrop();
-    DT_InstallToolsLinks();
-    // Bands, lassos and the text caret are drawn on a window over the canvas.
-    DT_InstallOverlayWidget();
-    // The scene views' selection follows the scene model's notices.
-    SP_InstallGlobalSelectionManager();
-    // The scene views' cameras, pegs and picking, drawn by the scene tools.
-    Sg_InitSP();
+    // Before anything holds a bitmap, a shader or an image.
+    SetUpCaches();
     AddApplicationFonts();
     // What's This texts travel with the actions themselves (QWhatsThis);
     // there is no help page factory to register.
@@ -231,7 +252,6 @@ void KVOApplication::Start(int argc, char** argv)
     // the first action stands in for it.
     if (PR_Preferences::GetInstance().PreferredStartup() == 0)
         CreateWelcomeScreen(m_mainWindow.get());
-    SetUpCaches();
     const bool makesDocument = ScheduleFirstAction(PR_Preferences::GetInstance().PreferredStartup());
 
     m_startUpFinished = true;
@@ -348,28 +368,35 @@ void KVOApplication::CreateMainWindow()
 
 void KVOApplication::StartDrawingBackEnd()
 {
-    VS_InstallBackEnds();
     const int32_t type = PR_Preferences::GetInstance().RendererType();
     if (type == kPainterRenderer || type == kSoftwareRenderer) {
         CScrollDrawView::s_useOpenGL = false;
         if (type == kPainterRenderer ? VS_Framework::CreateCoreGraphicsFramework() : VS_Framework::CreateAGGFramework())
             return;
     }
-    // The canvases share the toolkit's global OpenGL context
-    // (Qt::AA_ShareOpenGLContexts, set by main).
-    if (VS_Framework::CreateOpenGLFramework()) {
+    // A platform that cannot compose OpenGL widgets (offscreen, VNC, the
+    // frame buffer) draws with QPainter, even where an X display would give
+    // it a context.
+    const bool glWidgets = KVOCanvasGL::IsSupportedByPlatform();
+    // The canvases share one context, made now with the anti-aliasing the
+    // preferences ask for, before the first canvas exists.
+    if (glWidgets && VS_Framework::CreateOpenGLFramework() && KVOCanvasGL::CommonContextGLCreate()) {
         CScrollDrawView::s_useOpenGL = true;
         return;
     }
-    // Without OpenGL (no display driver, the offscreen platform) the
-    // QPainter back end still draws.
-    qCWarning(lcApp) << "OpenGL is not available; drawing with QPainter";
+    if (glWidgets)
+        qCWarning(lcApp) << "OpenGL is not available; drawing with QPainter";
+    else
+        qCDebug(lcApp) << "The platform" << QGuiApplication::platformName() << "draws with QPainter";
     CScrollDrawView::s_useOpenGL = false;
     VS_Framework::CreateCoreGraphicsFramework();
 }
 
 void KVOApplication::SetUpCaches()
 {
+    UT_CacheablePtr<BM_CacheableBitmapBuffer>::s_type = kBitmapBuffers;
+    UT_CacheablePtr<VS_Shader>::s_type = kShaders;
+    UT_CacheablePtr<GR_CacheableCGImageRef>::s_type = kPainterImages;
     UT_SimpleCacheMgr* caches = UT_SimpleCacheMgr::Instance();
     for (const int type : {kBitmapBuffers, kShaders, kPainterImages})
         caches->SetMaximumMemoryUsage(type, kStartBudget);
@@ -438,6 +465,7 @@ KVOApplication::~KVOApplication()
         m_mainWindow->SaveState();
         m_mainWindow.reset();
     }
+    KVOCanvasGL::CommonContextGLDestroy();
     KUI_ViewParser::SetActionTable(nullptr);
     VYX_BuilderFactory::setActions({});
 }

@@ -2,13 +2,33 @@
 
 #include "PR_Preferences.h"
 
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QStringList>
+
+#include <memory>
 
 namespace {
 
-// Samples asked for when full-scene anti-aliasing is on.
-constexpr int kFSAASamples = 4;
+// A context of `format` sharing with the toolkit's global one, current on
+// an offscreen surface of its own; false, keeping neither, when the driver
+// cannot make them.
+bool MakeContext(
+    const QSurfaceFormat& format, std::unique_ptr<QOpenGLContext>& context, std::unique_ptr<QOffscreenSurface>& surface)
+{
+    auto made = std::make_unique<QOpenGLContext>();
+    made->setFormat(format);
+    made->setShareContext(QOpenGLContext::globalShareContext());
+    auto target = std::make_unique<QOffscreenSurface>();
+    target->setFormat(format);
+    target->create();
+    if (!made->create() || !target->isValid() || !made->makeCurrent(target.get()))
+        return false;
+    context = std::move(made);
+    surface = std::move(target);
+    return true;
+}
 
 } // namespace
 
@@ -60,6 +80,17 @@ void KVOCanvasGL::paintGL()
     setAttribute(Qt::WA_UpdatesDisabled, wereDisabled);
 }
 
+bool KVOCanvasGL::IsSupportedByPlatform()
+{
+    // QOpenGLWidget composes its texture into the window through the
+    // platform's OpenGL; only these platforms offer that. On any other the
+    // widget warns that it is not supported and the window's flush crashes.
+    static const QStringList composing {QStringLiteral("xcb"), QStringLiteral("eglfs"), QStringLiteral("windows"),
+        QStringLiteral("cocoa"), QStringLiteral("ios"), QStringLiteral("android")};
+    const QString platform = QGuiApplication::platformName();
+    return composing.contains(platform) || platform.startsWith(QLatin1String("wayland"));
+}
+
 QOpenGLContext* KVOCanvasGL::SharedContext()
 {
     return s_pSharedContext;
@@ -76,24 +107,26 @@ bool KVOCanvasGL::CommonContextGLCreate()
     CommonContextGLDestroy();
     PR_Preferences& preferences = PR_Preferences::GetInstance();
     QSurfaceFormat& format = s_glformat();
-    // Each canvas asks for this format itself: the toolkit's default format
-    // is fixed before the application object exists.
-    format.setSamples(preferences.m_openGLFSAA ? kFSAASamples : 0);
+    format.setSamples(SamplesFor(preferences.m_openGLFSAA));
+    // Each canvas asks for this format itself; every other GL surface gets
+    // it as the toolkit's default, which the start set up so already
+    // (changing it now earns the toolkit's warning about sharing).
+    if (QSurfaceFormat::defaultFormat().samples() != format.samples())
+        QSurfaceFormat::setDefaultFormat(format);
 
-    auto* context = new QOpenGLContext;
-    context->setFormat(format);
-    context->setShareContext(QOpenGLContext::globalShareContext());
-    auto* surface = new QOffscreenSurface;
-    surface->setFormat(format);
-    surface->create();
-    if (!context->create() || !surface->isValid() || !context->makeCurrent(surface)) {
-        delete context;
-        delete surface;
-        return false;
+    std::unique_ptr<QOpenGLContext> context;
+    std::unique_ptr<QOffscreenSurface> surface;
+    // A driver without multisampled surfaces still shares a plain context;
+    // the record below then says anti-aliasing is off.
+    if (!MakeContext(format, context, surface)) {
+        QSurfaceFormat plain = format;
+        plain.setSamples(0);
+        if (format.samples() == 0 || !MakeContext(plain, context, surface))
+            return false;
     }
-    s_pSharedContext = context;
-    s_pSharedSurface = surface;
     preferences.m_startupOpenGLFSAA = HasSampleBuffers(context->format());
+    s_pSharedContext = context.release();
+    s_pSharedSurface = surface.release();
     return true;
 }
 

@@ -24,11 +24,18 @@ public:
     void MakeCurrent() override { makeCurrent(); }
     void Repaint() override { repaint(); }
 
+    // Whether the platform can show OpenGL widgets at all: the offscreen,
+    // minimal, VNC and frame-buffer platforms cannot, even where an X
+    // display gives them an OpenGL context.
+    static bool IsSupportedByPlatform();
+    // The samples of the canvases for the preference "OpenGLFSAA".
+    static int SamplesFor(bool fsaa) { return fsaa ? 4 : 0; }
     // The shared context: the toolkit's default format with an alpha
     // channel, an 8-bit stencil buffer and, when the preference
-    // "OpenGLFSAA" asks for it, multisampling. Whether multisampling was
-    // really obtained is recorded in the preferences (start-up FSAA).
-    // False, recording nothing, when no such context can be made.
+    // "OpenGLFSAA" asks for it, multisampling; that format becomes the
+    // toolkit's default too. Whether multisampling was really obtained is
+    // recorded in the preferences (start-up FSAA). False, recording
+    // nothing, when no such context can be made.
     static bool CommonContextGLCreate();
     static void CommonContextGLDestroy();
     // The shared context, or none.

@@ -4,6 +4,7 @@
 #include "PR_Preferences.h"
 #include "QZApplication.h"
 #include "QZConfig.h"
+#include "QZMain.h"
 #include "TestTempDir.h"
 #include "UT_LoadString.h"
 #include "UT_MessageHandler.h"
@@ -128,6 +129,8 @@ protected:
             m_argv.push_back(argument.data());
         m_argv.push_back(nullptr);
         m_argc = static_cast<int>(m_arguments.size());
+        // As main() starts it.
+        QZPrepareStart();
         m_app = std::make_unique<QZApplication>(m_argc, m_argv.data());
         // The introduction dialog is modal: only the tests that drive it
         // ask for it again.

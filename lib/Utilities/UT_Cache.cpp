@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +23,10 @@ namespace {
 Q_LOGGING_CATEGORY(lcCache, "pellar.cache", QtWarningMsg)
 
 UT_Cache* g_cache = nullptr;
+// A payload that cannot be written (a format its file cannot carry, a full
+// disk) stays in memory; the user's log hears of it once a run, not at
+// every swap.
+bool g_writeFailureSaid = false;
 
 std::string Bytes(const UT_String& path)
 {
@@ -224,7 +229,13 @@ void UT_Cache::Write(UT_CacheablePtrInterface* p, bool freeing)
     }
     const int32_t size = freeing ? p->StoreToCache(path) : p->WriteFileWithoutFreeing(path);
     if (size < 0) {
-        qCWarning(lcCache, "The cache file %s could not be written; the payload stays in memory", Bytes(path).c_str());
+        if (!std::exchange(g_writeFailureSaid, true))
+            qCWarning(lcCache,
+                "The cache file %s could not be written; payloads that cannot be written stay in memory "
+                "(said once)",
+                Bytes(path).c_str());
+        else
+            UT_CacheDiagnostic("A cache file could not be written", p);
         return;
     }
     // The payload may have extended the path it was given.
@@ -348,6 +359,7 @@ void UT_Cache::ClearCache()
 
 void UT_Cache::OnAppClosing()
 {
+    g_writeFailureSaid = false;
     ClearCache();
     if (g_cache == this)
         g_cache = nullptr;

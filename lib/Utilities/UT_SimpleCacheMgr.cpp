@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -149,6 +150,8 @@ void UT_SimpleCacheMgr::RecentlyUsed::Trim(qsizetype maxCost)
 struct UT_SimpleCacheMgr::Caches
 {
     std::map<int, std::unique_ptr<UT_SimpleCacheMgr::RecentlyUsed>> byType;
+    // Types used without a budget and already reported.
+    std::set<int> reported;
 };
 
 UT_SimpleCacheMgr* UT_SimpleCacheMgr::s_instance = nullptr;
@@ -213,7 +216,10 @@ void UT_SimpleCacheMgr::AddUse(int type, const UT_Id& id, const UT_CacheablePtrI
 {
     RecentlyUsed* cache = Find(type);
     if (Q_UNLIKELY(!cache)) {
-        qWarning("UT_SimpleCacheMgr: cache type %d has no budget; the use is not recorded", type);
+        // A fault of the start-up, said once per type: every later use of
+        // that type goes the same way.
+        if (m_caches->reported.insert(type).second)
+            qWarning("UT_SimpleCacheMgr: cache type %d has no budget; its uses are not recorded", type);
         return;
     }
     const qint64 key = id.GetValue();
@@ -266,4 +272,5 @@ void UT_SimpleCacheMgr::Clear()
         cache->Clear();
     m_lastCache = nullptr;
     m_caches->byType.clear();
+    m_caches->reported.clear();
 }

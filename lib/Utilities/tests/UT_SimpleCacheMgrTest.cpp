@@ -4,6 +4,7 @@
 #include "UT_SimpleCacheMgr.h"
 
 #include <QCache>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 using pellar::test::FakePayload;
@@ -77,6 +79,33 @@ TEST_F(UTSimpleCacheMgr, ATotalTooSmallToShareLeavesEveryTypeAtZeroAndRefusesEve
     EXPECT_EQ(ptr->p()->m_writes, 1);
     Use(*ptr);
     EXPECT_FALSE(Mgr()->Contains(1, ptr->Id()));
+}
+
+std::vector<std::string>& Warnings()
+{
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+TEST_F(UTSimpleCacheMgr, ATypeWithoutABudgetKeepsNothingAndIsReportedOncePerType)
+{
+    Warnings().clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+              if (type == QtWarningMsg)
+                  Warnings().push_back(text.toStdString());
+          });
+    for (const int type : {0, 0, 7, 0, 7}) {
+        FakePtr::s_type = type;
+        const auto ptr = NewPtr(10);
+        Use(*ptr);
+        Use(*ptr);
+        EXPECT_FALSE(Mgr()->Contains(type, ptr->Id()));
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(Warnings().size(), 2u);
+    EXPECT_NE(Warnings()[0].find("cache type 0 has no budget"), std::string::npos) << Warnings()[0];
+    EXPECT_NE(Warnings()[1].find("cache type 7 has no budget"), std::string::npos) << Warnings()[1];
 }
 
 TEST_F(UTSimpleCacheMgr, CostIsWholeUnitsOfThePayloadSizeAndAtLeastOne)
