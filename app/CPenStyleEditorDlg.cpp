@@ -7,6 +7,7 @@
 #include "CPenStyle.h"
 #include "CPenStyleEditorView.h"
 #include "CPenStyleList.h"
+#include "EditPenListCommand.h"
 #include "GR_PenStyleObservable.h"
 #include "KVODocument.h"
 #include "PenStyleCommand.h"
@@ -14,8 +15,10 @@
 #include "UI_DialogController.h"
 #include "UI_WidgetFactory.h"
 #include "UT_LoadString.h"
+#include "UT_MakeUnique.h"
 #include "UT_UndoRedoManager.h"
 
+#include <QAbstractButton>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QSlider>
@@ -110,6 +113,8 @@ void CPenStyleEditorDlg::FinishCreate()
         connect(m_maxLineEdit, &QLineEdit::textChanged, this, &CPenStyleEditorDlg::OnMaxEdit);
     if (m_smoothLineEdit)
         connect(m_smoothLineEdit, &QLineEdit::textChanged, this, &CPenStyleEditorDlg::OnSmoothEdit);
+    if (auto* newPen = findChild<QAbstractButton*>(QStringLiteral("m_newPenButton")))
+        connect(newPen, &QAbstractButton::clicked, this, &CPenStyleEditorDlg::OnNewPen, Qt::UniqueConnection);
     if (!m_observing) {
         GR_GlobalPenStyleObservable.AddObserver(this);
         m_observing = true;
@@ -337,8 +342,30 @@ void CPenStyleEditorDlg::TakePresetAtCurrentPos()
     m_workingPen->m_option = preset.m_option;
 }
 
-// Adding and removing presets is not offered in this panel; the list's add
-// and remove commands exist for the owners that offer it.
-void CPenStyleEditorDlg::OnNewPen() { }
+// The new preset is the pen being drawn with, under a name no preset has;
+// it carries only what the list keeps of a preset, so that the add's
+// reverse finds it again.
+void CPenStyleEditorDlg::OnNewPen()
+{
+    if (!m_penList)
+        return;
+    CPenStyle pen;
+    if (const CPenStyle* current = GR_GlobalPenStyleObservable.GetCurrentPen()) {
+        pen.m_maxSize = current->m_maxSize;
+        pen.m_minSize = current->GetEffectiveMinSize();
+        pen.m_smooth = current->m_smooth;
+    } else {
+        pen.m_maxSize = m_workingPen->m_maxSize;
+        pen.m_minSize = m_workingPen->GetEffectiveMinSize();
+        pen.m_smooth = m_workingPen->m_smooth;
+    }
+    const UT_MakeUnique<CPenStyleList> names(*m_penList, &CPenStyleList::CheckNameExist);
+    pen.m_name = names.MakeUnique(UT_LoadString(UT_String(u"IDS_KVO_DEFAULT_PEN_NAME")));
+    EditPenListCommand command(pen, m_penList, this, EditPenListCommand::kAdd, -1, CurrentScene());
+    if (m_undoManager)
+        m_undoManager->ExecuteCommand(&command, UT_LoadString(UT_String(u"IDS_QYR_NEW_PEN_COMMAND")));
+    else
+        delete command.Execute();
+}
 
 void CPenStyleEditorDlg::OnDeletePen() { }

@@ -15,6 +15,7 @@
 #include "GR_CacheableCGImageRef.h"
 #include "GUI_StyleSheetEditor.h"
 #include "GUT_Action.h"
+#include "GUT_CmdUI.h"
 #include "GUT_FileDialog.h"
 #include "GUT_KeyPressValidator.h"
 #include "GUT_NullTarget.h"
@@ -507,6 +508,8 @@ QWidget* KVOApplication::CreateWelcomeScreen(QWidget*)
     return nullptr;
 }
 
+void KVOApplication::CreateProjectFromWelcomeScreen() { }
+
 bool KVOApplication::SaveColorPots(const UT_String&)
 {
     return false;
@@ -981,3 +984,52 @@ void KVOApplication::OpenRecentEntry(int index)
         m_mainWindow->setCursor(Qt::WaitCursor);
     Post("OnFileOpenRegistered()");
 }
+
+void KVOApplication::OnToggleDontShowIntroductionDlg()
+{
+    PR_Preferences& preferences = PR_Preferences::GetInstance();
+    preferences.SetShowIntroductionDlg(!preferences.ShowIntroductionDlg());
+    // The choice is for the next start: it must not wait for a clean quit.
+    preferences.StoreAllPreferences();
+}
+
+void KVOApplication::OnUpdateToggleDontShowIntroductionDlg(GUT_CmdUI* state)
+{
+    state->SetEnabled(true);
+    state->SetCheck(!PR_Preferences::GetInstance().ShowIntroductionDlg(), true);
+}
+
+void KVOApplication::OnToggleShowIntroductionDlg()
+{
+    OnToggleDontShowIntroductionDlg();
+}
+
+void KVOApplication::OnUpdateToggleShowIntroductionDlg(GUT_CmdUI* state)
+{
+    state->SetEnabled(true);
+    state->SetCheck(PR_Preferences::GetInstance().ShowIntroductionDlg(), true);
+}
+
+void KVOApplication::OnCreateNewProject()
+{
+    CreateProjectFromWelcomeScreen();
+}
+
+// Only a welcome screen has a selected entry to open (CreateWelcomeScreen
+// gives none in this product), so there is nothing to open here.
+void KVOApplication::OnOpenExistingFile() { }
+
+void KVOApplication::OnSaveGlobalTemplates() { }
+
+// The state is left as the chain of command found it.
+void KVOApplication::OnUpdateSaveGlobalTemplates(GUT_CmdUI*) { }
+
+void KVOApplication::OnFileImportMovieClip() { }
+
+void KVOApplication::OnUpdateFileImportMovieClip(GUT_CmdUI*) { }
+
+void KVOApplication::OnSwitchFileFormat() { }
+
+// TODO(TemplateBrowserLib): the template-library frame reloads the built-in
+// templates; until the library has that frame there is none to ask.
+void KVOApplication::OnReloadKVOTemplates() { }

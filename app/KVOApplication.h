@@ -98,6 +98,7 @@ public:
         const std::vector<EX_ExporterBase*>& exporters, CAnimationSetObj* set, QWidget* parent)
         = 0;
     virtual QWidget* CreateWelcomeScreen(QWidget* parent);
+    virtual void CreateProjectFromWelcomeScreen();
     virtual bool SaveColorPots(const UT_String& path);
     virtual bool RestoreColorPots(const UT_String& path);
 
@@ -171,7 +172,11 @@ public:
     virtual void SetupColorUI();
     void UpdateWidgetStates();
     void UpdateGUI();
+    // The application's name, and the project's after it; marked while the
+    // project has unsaved changes.
     void SetupMainWindowTitle();
+    // Marks the window while the working document has unsaved changes.
+    void UpdateWindowModified();
     // The frame rate of a frame-rate slider tick: 6, 12 or 24, else 12.
     static int32_t FrameRateSliderTickToValue(unsigned tick);
     // Makes the colour (red | green << 8 | blue << 16) the current pen's,
@@ -375,6 +380,22 @@ public Q_SLOTS:
     void OnReloadProject();
     void ShowIntroductionDlg();
     void OpenRecent(int index);
+    // Both turn the introduction at start-up off when it is on and on when
+    // it is off; the menus show whichever of the two states they name.
+    void OnToggleDontShowIntroductionDlg();
+    void OnUpdateToggleDontShowIntroductionDlg(GUT_CmdUI* state);
+    void OnToggleShowIntroductionDlg();
+    void OnUpdateToggleShowIntroductionDlg(GUT_CmdUI* state);
+    // The welcome screen's signals; this product has no welcome screen.
+    void OnCreateNewProject();
+    void OnOpenExistingFile();
+    // Commands of the product family that this product leaves empty.
+    void OnSaveGlobalTemplates();
+    void OnUpdateSaveGlobalTemplates(GUT_CmdUI* state);
+    void OnFileImportMovieClip();
+    void OnUpdateFileImportMovieClip(GUT_CmdUI* state);
+    void OnSwitchFileFormat();
+    void OnReloadKVOTemplates();
 
 public:
     // Opens a project file (a ".pld" folder opens the project inside it);

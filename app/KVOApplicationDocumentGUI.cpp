@@ -534,7 +534,18 @@ void KVOApplication::SetupMainWindowTitle()
     const CAnimationSetObj* set = m_document ? m_document->GetAnimationSet() : nullptr;
     if (set && !set->Get_AnimationSet_Name().empty())
         title += QStringLiteral(" - ") + set->Get_AnimationSet_Name().ToQString();
+    // The toolkit shows "*" in place of the mark while the window is
+    // modified, and nothing otherwise.
+    if (set)
+        title += QStringLiteral("[*]");
     m_mainWindow->setWindowTitle(title);
+    UpdateWindowModified();
+}
+
+void KVOApplication::UpdateWindowModified()
+{
+    if (m_mainWindow)
+        m_mainWindow->setWindowModified(m_document && m_document->IsModified());
 }
 
 void KVOApplication::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)

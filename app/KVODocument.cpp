@@ -7,9 +7,11 @@
 #include "DS_BkgAutoExtention.h"
 #include "GUT_CmdUI.h"
 #include "GUT_FileDialog.h"
+#include "GUT_IdleTimeValidator.h"
 #include "GUT_ProgressWnd.h"
 #include "GUT_WaitCursor.h"
 #include "KVOApplication.h"
+#include "KVO_RecentFileList.h"
 #include "MMX_FrameRenderer.h"
 #include "SPO_SettingsMgr.h"
 #include "SR_BitMapCanvas.h"
@@ -21,6 +23,7 @@
 #include "UT_FormatMessage.h"
 #include "UT_LoadString.h"
 #include "UT_MessageHandler.h"
+#include "UT_MultipleInstancesUtil.h"
 #include "UT_UndoRedoManager.h"
 #include "VL_CameraView.h"
 
@@ -94,11 +97,37 @@ void SaveLibraryTemplates()
     TB_TemplateMgr::GetInstance()->SaveWasSuccessfull(false);
 }
 
+// The window's unsaved-changes mark follows the document at once after the
+// document's own commands; after every other change it follows on the next
+// pass over the commands' states.
+void ShowModifiedState()
+{
+    if (KVOApplication* application = KVOApplication::Instance())
+        application->UpdateWindowModified();
+}
+
+// Packed projects left at the top of the temporary folder belong to no open
+// project: a temporary save, which replaces the project's files, takes them
+// away.
+void RemoveProjectFilesOfTempFolder()
+{
+    const UT_Config* config = UT_Config::Instance();
+    if (!config)
+        return;
+    const QDir folder(UT_ProductTempFolder().ToQString());
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (config->IsProjectFile(UT_String(entry.fileName())))
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
 } // namespace
 
 KVODocument::KVODocument(QObject*)
 {
     setObjectName(QStringLiteral("Document"));
+    connect(GUT_IdleTimeValidator::GetInstance(), &GUT_IdleTimeValidator::validate, this, &ShowModifiedState);
 }
 
 KVODocument::~KVODocument()
@@ -321,6 +350,7 @@ bool KVODocument::save()
     else if (DoFileSave(false, false))
         saved = FinishSave();
     AfterSave(saved);
+    ShowModifiedState();
     return saved;
 }
 
@@ -331,6 +361,7 @@ bool KVODocument::saveAs()
     BeforeSave();
     const bool saved = DoFileSaveAs();
     AfterSave(saved);
+    ShowModifiedState();
     return saved;
 }
 
@@ -418,8 +449,11 @@ bool KVODocument::DoFileSaveAs()
         m_animationSet->SetRootDirectory(PL_FileSpec(folder));
         if (application)
             application->SetupMainWindowTitle();
-        if (DoFileSave(false, true) && FinishSave())
+        if (DoFileSave(false, true) && FinishSave()) {
+            if (KVO_RecentFileList* recent = application ? application->GetRecentFileList() : nullptr)
+                recent->Add(chosen);
             return true;
+        }
     }
     // Nothing of the failed attempt stays: the document keeps its old
     // place, name and working folder, and stays modified.
@@ -545,8 +579,11 @@ bool KVODocument::SaveToTmpFolder(TemporarySavedDocumentInfo& info)
     m_projectFile = KUI_PreviewPrjFile(UT_String(path), true);
     const UT_String folder = m_projectFile.workingFolder();
     bool ready = !folder.empty();
-    if (ready && oldRoot.IsValid() && oldRoot.IsFolder())
+    if (ready && oldRoot.IsValid() && oldRoot.IsFolder()) {
         ready = copyDirectoryContent(oldRoot, PL_FileSpec(folder));
+        if (ready)
+            RemoveProjectFilesOfTempFolder();
+    }
     if (!ready) {
         m_projectFile = oldFile;
         return false;
@@ -576,12 +613,14 @@ void KVODocument::undo()
 {
     if (m_animationSet && m_animationSet->GetUndoRedoManager())
         m_animationSet->GetUndoRedoManager()->Undo();
+    ShowModifiedState();
 }
 
 void KVODocument::redo()
 {
     if (m_animationSet && m_animationSet->GetUndoRedoManager())
         m_animationSet->GetUndoRedoManager()->Redo();
+    ShowModifiedState();
 }
 
 void KVODocument::updateUndo(GUT_CmdUI* i_cmdUI)

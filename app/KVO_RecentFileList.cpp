@@ -1,10 +1,70 @@
 #include "KVO_RecentFileList.h"
 
 #include "PR_Preferences.h"
+#include "UT_Config.h"
+#include "UT_ConfigKeys.h"
+#include "UT_FormatMessage.h"
 #include "UT_LoadString.h"
 
 #include <QAction>
 #include <QMenu>
+
+#include <map>
+
+namespace {
+
+// What a user knows a project by: its name (a project kept as a ".pld"
+// folder is named after the folder, not the file inside it) and the folder
+// it sits in.
+struct ProjectPlace
+{
+    UT_String name;
+    PL_FileSpec folder;
+};
+
+ProjectPlace PlaceOf(const PL_FileSpec& file)
+{
+    const UT_Config* config = UT_Config::Instance();
+    const UT_String folderExtension
+        = config ? config->GetConfig(UT_ConfigKey::kProjectFolderExtension) : UT_String(u"pld");
+    PL_FileSpec folder = file;
+    folder.Up();
+    if (!folderExtension.empty() && folder.HasExtension(folderExtension)) {
+        PL_FileSpec outer = folder;
+        outer.Up();
+        return {folder.GetName(false), outer};
+    }
+    return {file.GetName(false), folder};
+}
+
+// Each entry's menu text: the project's name, and where two projects share
+// a name, the folder's name beside it (its whole path when the folders'
+// names are alike too).
+std::vector<QString> MenuTexts(const std::vector<PL_FileSpec>& files)
+{
+    std::vector<ProjectPlace> places;
+    std::map<UT_String, int> names;
+    std::map<std::pair<UT_String, UT_String>, int> folderNames;
+    for (const PL_FileSpec& file : files) {
+        places.push_back(PlaceOf(file));
+        ++names[places.back().name];
+        ++folderNames[{places.back().name, places.back().folder.GetName(true)}];
+    }
+    const UT_String format = UT_LoadString(UT_String(u"IDS_RECENT_ENTRY_IN_FOLDER"));
+    std::vector<QString> texts;
+    for (const ProjectPlace& place : places) {
+        if (names[place.name] < 2) {
+            texts.push_back(place.name.ToQString());
+            continue;
+        }
+        const UT_String folderName = place.folder.GetName(true);
+        const UT_String where = folderNames[{place.name, folderName}] < 2 ? folderName : place.folder.GetFilePath();
+        texts.push_back(UT_FormatMessage(format, place.name, where).ToQString());
+    }
+    return texts;
+}
+
+} // namespace
 
 KVO_RecentFileList::KVO_RecentFileList(
     const UT_String& section, const UT_String& keyFormat, unsigned maximum, QObject* parent)
@@ -117,10 +177,14 @@ void KVO_RecentFileList::PopulateMenu()
         PL_FileSpec file;
         return !Resolve(id, file);
     });
+    std::vector<PL_FileSpec> files;
+    for (int i = 0; i < GetCount(); ++i)
+        files.push_back(GetFileSpec(i));
+    const std::vector<QString> texts = MenuTexts(files);
     for (int i = 0; i < GetCount(); ++i) {
-        PL_FileSpec folder = GetFileSpec(i);
-        folder.Up();
-        QAction* item = m_menu->addAction(folder.GetName(false).ToQString());
+        // A "&" of a name is shown, not taken for a mnemonic.
+        QString text = texts[static_cast<size_t>(i)];
+        QAction* item = m_menu->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setData(i);
     }
     if (hadEntries)

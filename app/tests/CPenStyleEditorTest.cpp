@@ -12,12 +12,14 @@
 #include "PenStyleCommand.h"
 #include "UT_UndoRedoManager.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -366,6 +368,44 @@ TEST_F(PenStyleEditorTest, RemovingAndAddingPresetsMovesThePosition)
     ASSERT_TRUE(back);
     EXPECT_EQ(List().Size(), 0u);
     EXPECT_EQ(m_panel->CurrentPosition(), -1);
+}
+
+TEST_F(PenStyleEditorTest, NewPenKeepsTheCurrentPenUnderAFreeDefaultNameAndUndoes)
+{
+    auto* button = m_panel->findChild<QAbstractButton*>(QStringLiteral("m_newPenButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("New Pen"));
+    m_maxEdit->setFocus();
+    m_maxEdit->end(false);
+    QTest::keyClicks(m_maxEdit, QStringLiteral("0"));
+    ASSERT_EQ(Current().m_maxSize, 120u);
+    const uint32_t minimum = Current().GetEffectiveMinSize();
+    const uint32_t smooth = Current().m_smooth;
+    const unsigned before = List().Size();
+
+    // The presets are "Pen 1" to "Pen 5": the first new one takes the
+    // plain name, the next one counts on after the presets.
+    for (const char* name : {"Pen", "Pen 6"}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(List().Size(), before + (std::string(name) == "Pen" ? 1u : 2u)) << name;
+        const CPenStyle& added = Preset(int(List().Size()) - 1);
+        EXPECT_EQ(added.m_name.utf8(), name);
+        EXPECT_EQ(added.m_maxSize, 120u) << name;
+        EXPECT_EQ(added.GetEffectiveMinSize(), minimum) << name;
+        EXPECT_EQ(added.m_smooth, smooth) << name;
+        // The new preset is the pen drawn with from now on.
+        EXPECT_EQ(Current().m_name.utf8(), name);
+        EXPECT_EQ(m_panel->CurrentPosition(), int(List().Size()) - 1);
+        EXPECT_EQ(Undo().GetUndoLabel().utf8(), "New Brush");
+    }
+
+    ASSERT_TRUE(Undo().Undo());
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(List().Size(), before);
+    EXPECT_FALSE(List().CheckNameExist(UT_String(u"Pen")));
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Change Brush");
+    ASSERT_TRUE(Undo().Redo());
+    EXPECT_EQ(Preset(int(before)).m_name.utf8(), "Pen");
 }
 
 TEST_F(PenStyleEditorTest, PanelLooksAsItsReference)

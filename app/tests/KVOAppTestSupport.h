@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <deque>
@@ -93,6 +94,13 @@ inline bool ShowActive(QWidget& window)
     for (int i = 0; i < 50 && QApplication::activeWindow() != &window; ++i)
         QApplication::processEvents();
     return QApplication::activeWindow() == &window;
+}
+
+// The title the window system shows: the window's title with its
+// unsaved-changes mark filled in.
+inline QString ShownTitle(const QWidget& window)
+{
+    return window.windowHandle() ? window.windowHandle()->title() : QString();
 }
 
 // The program started in the test's process, with the product's

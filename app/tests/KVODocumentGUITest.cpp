@@ -101,7 +101,7 @@ TEST_F(AppTest, NewCloseNewLeavesOneOfEachPanelAndNoObserver)
     EXPECT_EQ(app.GetEnvironment(KVOApplication::kDrawingEditor), nullptr);
     EXPECT_EQ(Count<TL_DockWindowQT>(app) + Count<FUI_FontTabDlg>(app) + Count<CDopeSheetView>(app), 0);
     EXPECT_EQ(app.GetScrollDrawViews().size(), 0u);
-    EXPECT_EQ(app.GetMainWindow()->windowTitle(), UT_LoadString(UT_String(u"IDS_APPLICATION_NAME")).ToQString());
+    EXPECT_EQ(kvotest::ShownTitle(*app.GetMainWindow()), UT_LoadString(UT_String(u"IDS_APPLICATION_NAME")).ToQString());
     // A cell notice after the close reaches no panel of the closed project.
     AS_CellIteratorObserverData notice;
     AS_GlobalCellIteratorObservable().UpdateAllObserver(nullptr, notice);
@@ -204,8 +204,8 @@ TEST_F(AppTest, TitleFollowsTheProjectsNameOnItsNotices)
     KVODocument& document = NewProject(app, 2);
     CAnimationSetObj* set = document.GetAnimationSet();
     const QString name = UT_LoadString(UT_String(u"IDS_APPLICATION_NAME")).ToQString();
-    EXPECT_EQ(
-        app.GetMainWindow()->windowTitle(), name + QStringLiteral(" - ") + set->Get_AnimationSet_Name().ToQString());
+    EXPECT_EQ(kvotest::ShownTitle(*app.GetMainWindow()),
+        name + QStringLiteral(" - ") + set->Get_AnimationSet_Name().ToQString());
     const struct
     {
         int32_t kind;
@@ -213,14 +213,14 @@ TEST_F(AppTest, TitleFollowsTheProjectsNameOnItsNotices)
     } cases[] = {{6, false}, {2, true}, {3, true}, {5, true}, {8, true}, {39, false}};
     int renamed = 0;
     for (const auto& c : cases) {
-        const QString before = app.GetMainWindow()->windowTitle();
+        const QString before = kvotest::ShownTitle(*app.GetMainWindow());
         const QString next = QStringLiteral("Strip %1").arg(++renamed);
         set->Set_AnimationSet_Name(UT_String(next));
         AS_DopeSheetUpdateData notice;
         notice.m_kind = static_cast<AS_DopeSheetUpdateData::enNotifKind>(c.kind);
         notice.m_dopeSheet = set->GetCurrentDopeSheet();
         set->GetDopeSheetNotifProxy().UpdateAllObserver(nullptr, notice);
-        EXPECT_EQ(app.GetMainWindow()->windowTitle(), c.follows ? name + QStringLiteral(" - ") + next : before)
+        EXPECT_EQ(kvotest::ShownTitle(*app.GetMainWindow()), c.follows ? name + QStringLiteral(" - ") + next : before)
             << "notice kind " << c.kind;
     }
 }

@@ -12,13 +12,16 @@
 #include "KVO_RecentFileList.h"
 #include "PR_UserColorSettings.h"
 #include "TB_TemplateMgr.h"
+#include "UT_MultipleInstancesUtil.h"
 #include "UT_UndoRedoManager.h"
 #include "UT_ZipUnzipUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 #include <chrono>
 #include <filesystem>
@@ -134,7 +137,7 @@ TEST_F(DocumentTest, NewProjectSavedClosedAndOpenedAgain)
     ASSERT_NE(document, nullptr);
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(document->GetTitle(), UT_String(u"Walk"));
-    EXPECT_TRUE(app.GetMainWindow()->windowTitle().endsWith(QStringLiteral(" - Walk")));
+    EXPECT_TRUE(kvotest::ShownTitle(*app.GetMainWindow()).endsWith(QStringLiteral(" - Walk")));
     EXPECT_TRUE(Contains(Entries(file, m_folder.path() / "scratch"), "project.plp"));
 
     // Save As onto its own file keeps the project's files.
@@ -429,6 +432,95 @@ TEST_F(DocumentTest, ReloadKeepsTheModifiedState)
         EXPECT_EQ(app.GetWorkingDocument()->GetTitle(), UT_String(u"Walk"));
     }
     EXPECT_TRUE(m_handler.m_texts.empty());
+}
+
+TEST_F(DocumentTest, TemporarySaveLeavesNoStalePackedProjectsInTheTemporaryFolder)
+{
+    KVOApplication& app = StartWithProject();
+    SaveNewProjectAs(app, m_folder.path() / "Walk.plp");
+    const fs::path temporary = UT_ProductTempFolder().utf8();
+    Write(temporary / "Stale.plp", "left over");
+    Write(temporary / "notes.txt", "not a project");
+    Write(temporary / "inner" / "Deep.plp", "below the top");
+    app.GetWorkingDocument()->SetModifiedFlag(true);
+    app.ReloadCurrentDocument();
+    kvotest::Settle();
+    ASSERT_NE(app.GetWorkingDocument(), nullptr);
+    EXPECT_EQ(app.GetWorkingDocument()->GetTitle(), UT_String(u"Walk"));
+    EXPECT_FALSE(fs::exists(temporary / "Stale.plp"));
+    EXPECT_TRUE(fs::exists(temporary / "notes.txt"));
+    EXPECT_TRUE(fs::exists(temporary / "inner" / "Deep.plp"));
+    EXPECT_TRUE(fs::exists(m_folder.path() / "Walk.plp"));
+}
+
+TEST_F(DocumentTest, SavedProjectsJoinRecentFilesUnderTheirNames)
+{
+    KVOApplication& app = StartWithProject();
+    // Save of a new project asks where, as Save As does.
+    const fs::path walk = m_folder.path() / "home" / "Documents" / "Walk.plp";
+    app.GetWorkingDocument()->SetModifiedFlag(true);
+    Choose(walk);
+    ASSERT_TRUE(kvotest::ShowActive(*app.GetMainWindow()));
+    QTest::keyClick(app.GetMainWindow(), Qt::Key_S, Qt::ControlModifier);
+    kvotest::Settle();
+    ASSERT_TRUE(fs::is_regular_file(walk));
+    const fs::path run = m_folder.path() / "Run.plp";
+    SaveNewProjectAs(app, run);
+    ASSERT_TRUE(fs::is_regular_file(run));
+    // A Save As that fails lists nothing.
+    SaveNewProjectAs(app, "/proc/Fail.plp");
+
+    KVO_RecentFileList* recent = app.GetRecentFileList();
+    ASSERT_EQ(recent->GetCount(), 2);
+    EXPECT_EQ(recent->GetFileSpec(0), PL_FileSpec(UT_String(run.c_str())));
+    EXPECT_EQ(recent->GetFileSpec(1), PL_FileSpec(UT_String(walk.c_str())));
+    QMenu* menu = recent->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(20, 20));
+    kvotest::Settle();
+    QStringList items;
+    for (const QAction* item : menu->actions())
+        items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    menu->close();
+    EXPECT_EQ(items,
+        (QStringList {
+            QStringLiteral("Run"), QStringLiteral("Walk"), QStringLiteral("-"), QStringLiteral("Clear Menu")}));
+}
+
+TEST_F(DocumentTest, WindowShowsUnsavedChangesUntilSaved)
+{
+    KVOApplication& app = StartWithProject();
+    SaveNewProjectAs(app, m_folder.path() / "Walk.plp");
+    KVOMainWindow& window = *app.GetMainWindow();
+    const auto shown = [&window] { return kvotest::ShownTitle(window); };
+    EXPECT_FALSE(window.isWindowModified());
+    EXPECT_EQ(shown(), QStringLiteral("Pellar - Walk"));
+
+    // A change made by a command, then any key the user presses.
+    UT_UndoRedoManager& undo = *app.GetWorkingDocument()->GetAnimationSet()->GetUndoRedoManager();
+    Edit edit;
+    ASSERT_TRUE(undo.ExecuteCommand(&edit, UT_String(u"Edit")));
+    QTest::keyClick(&window, Qt::Key_Shift);
+    kvotest::Settle();
+    EXPECT_TRUE(window.isWindowModified());
+    EXPECT_EQ(shown(), QStringLiteral("Pellar - Walk*"));
+
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    kvotest::Settle();
+    EXPECT_FALSE(app.GetWorkingDocument()->IsModified());
+    EXPECT_FALSE(window.isWindowModified());
+    EXPECT_EQ(shown(), QStringLiteral("Pellar - Walk"));
+
+    // Undoing past the saved state is a change again; redoing returns to it.
+    app.GetWorkingDocument()->undo();
+    EXPECT_TRUE(window.isWindowModified());
+    app.GetWorkingDocument()->redo();
+    EXPECT_FALSE(window.isWindowModified());
+
+    // Closing leaves only the application's name, unmarked.
+    ASSERT_TRUE(app.CloseWorkingDoc(false));
+    EXPECT_FALSE(window.isWindowModified());
+    EXPECT_EQ(shown(), QStringLiteral("Pellar"));
 }
 
 TEST_F(DocumentTest, FailedOpensFallBackToANewProject)

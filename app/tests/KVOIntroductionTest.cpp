@@ -1,3 +1,4 @@
+#include "GUT_CmdUI.h"
 #include "GUT_FileDialog.h"
 #include "KVOAppTestSupport.h"
 #include "KVODocument.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -103,6 +105,53 @@ TEST_F(IntroductionTest, SampleButtonOpensTheSampleProject)
     EXPECT_EQ(RunIntroduction(app, "OnBtnOpenSampleProject"), SU_IntroductionDlg::kOpenSampleProject);
     ASSERT_NE(app.GetWorkingDocument(), nullptr);
     EXPECT_EQ(app.GetWorkingDocument()->GetTitle(), UT_String(u"Bouncing_ball_sample"));
+}
+
+TEST_F(IntroductionTest, TurnedOffItStaysAwayAtTheNextStartAndTurnsOnAgain)
+{
+    KVOApplication& app = Start();
+    Settle();
+    PR_Preferences& preferences = PR_Preferences::GetInstance();
+    preferences.SetShowIntroductionDlg(true);
+    const auto checks = [&app] {
+        GUT_CmdUI dontShow;
+        GUT_CmdUI show;
+        app.OnUpdateToggleDontShowIntroductionDlg(&dontShow);
+        app.OnUpdateToggleShowIntroductionDlg(&show);
+        EXPECT_TRUE(dontShow.IsEnabled() && show.IsEnabled());
+        EXPECT_EQ(dontShow.IsChecked(), dontShow.IsMenuChecked());
+        EXPECT_EQ(show.IsChecked(), show.IsMenuChecked());
+        return std::pair {dontShow.IsChecked(), show.IsChecked()};
+    };
+    EXPECT_EQ(checks(), std::pair(false, true));
+
+    app.OnToggleDontShowIntroductionDlg();
+    EXPECT_EQ(checks(), std::pair(true, false));
+    // The choice is on disk at once: the next start reads it back.
+    preferences.SetShowIntroductionDlg(true);
+    preferences.LoadAllPreferences();
+    EXPECT_FALSE(preferences.ShowIntroductionDlg());
+    bool shown = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&shown] {
+        if (auto* dialog = qobject_cast<SU_IntroductionDlg*>(QApplication::activeModalWidget())) {
+            shown = true;
+            dialog->reject();
+        }
+    });
+    watcher.start(10);
+    // What start-up does for the preference "new project, then the
+    // introduction".
+    app.ScheduleFirstAction(4);
+    Settle();
+    watcher.stop();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(app.GetIntroductionDlg(), nullptr);
+    EXPECT_NE(app.GetWorkingDocument(), nullptr);
+
+    app.OnToggleShowIntroductionDlg();
+    EXPECT_EQ(checks(), std::pair(false, true));
+    EXPECT_EQ(RunIntroduction(app, "OnBtnStartNew"), SU_IntroductionDlg::kStartNew);
 }
 
 TEST_F(IntroductionTest, GoodiesAndSkinMenusFillAsTheyOpen)

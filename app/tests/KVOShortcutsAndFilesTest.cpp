@@ -304,4 +304,31 @@ TEST_F(RecentFilesTest, MostRecentFirstBoundedAndCleared)
     menu.close();
 }
 
+TEST_F(RecentFilesTest, EntriesAreNamedByTheirProjectAndTheFolderTellsLikeNamesApart)
+{
+    KVOApplication& app = Start();
+    Settle();
+    const auto file = [this](const std::string& path) {
+        const std::filesystem::path full = m_folder.path() / path;
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream(full) << path;
+        return PL_FileSpec(UT_String(QString::fromStdString(full.string())));
+    };
+    const PL_FileSpec entries[] = {file("Documents/Walk.plp"), file("Resources/Bounce.plp"), file("Other/Walk.plp"),
+        file("Jump.pld/project.plp"), file("a/Strips/Run.plp"), file("b/Strips/Run.plp"), file("Tom & Jerry.plp")};
+    KVO_RecentFileList list(UT_String(u"Recent Files List"), UT_String(u"File%d"), 10, nullptr);
+    for (auto entry = std::rbegin(entries); entry != std::rend(entries); ++entry)
+        list.Add(*entry);
+    QMenu menu(app.GetMainWindow());
+    list.ConnectToMenu(&menu);
+    OpenMenu(menu);
+    const QString folder = QString::fromStdString(m_folder.path().string());
+    const QStringList expected {QStringLiteral("Walk (Documents)"), QStringLiteral("Bounce"),
+        QStringLiteral("Walk (Other)"), QStringLiteral("Jump"), QStringLiteral("Run (%1/a/Strips)").arg(folder),
+        QStringLiteral("Run (%1/b/Strips)").arg(folder), QStringLiteral("Tom && Jerry"), QStringLiteral("-"),
+        QStringLiteral("Clear Menu")};
+    EXPECT_EQ(Items(menu), expected);
+    menu.close();
+}
+
 } // namespace
