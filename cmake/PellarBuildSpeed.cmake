@@ -1,4 +1,4 @@
-# Build-time settings (see the README's build section for what the time of a
+# Build-time settings (see BUILDING.md for what the time of a
 # clean build goes to).
 #
 # Precompiled headers: GoogleTest and the common standard headers for the

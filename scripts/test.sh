@@ -12,7 +12,7 @@ sanitize=OFF
 if [ "${PELLAR_SANITIZE:-0}" = 1 ]; then
   sanitize=ON
   # clang compiles the instrumented sources in about half the time g++ takes
-  # (the README's build section); a compiler of the caller's choice still wins.
+  # (BUILDING.md); a compiler of the caller's choice still wins.
   export CC=${CC:-clang-14} CXX=${CXX:-clang++-14}
   build=${PELLAR_BUILD_DIR:-"$top/build-checked"}
   # A failed malloc returns null as without the sanitizer, so the tests of

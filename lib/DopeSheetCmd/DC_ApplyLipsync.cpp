@@ -46,6 +46,14 @@ UT_Command* DC_ApplyLipsync::Execute()
     return reverse;
 }
 
+uint32_t DC_ApplyLipsync::GetSize()
+{
+    uint32_t size = 104;
+    for (const auto& frame : m_frames)
+        size += uint32_t(frame.second.size()) + 8;
+    return size;
+}
+
 void DC_ApplyLipsync::RestoreContext()
 {
     DC_Command::RestoreContext();

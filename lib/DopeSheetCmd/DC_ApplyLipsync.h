@@ -18,6 +18,8 @@ public:
 
     // Null, changing nothing, without a named cell level.
     UT_Command* Execute() override;
+    // Grows with the frames and names the table carries.
+    uint32_t GetSize() override;
     void RestoreContext() override;
 
 private:

@@ -10,7 +10,6 @@
 #include "DB_CopyObject.h"
 #include "DC_AddCellsCommand.h"
 #include "DC_CellLevels.h"
-#include "DC_DrawingSelection.h"
 #include "DC_RemoveDrawingCommand.h"
 #include "DD_DragMode.h"
 #include "GR_DrawingObj.h"
@@ -59,9 +58,10 @@ UT_Command* DC_DuplicateDrawingCmd::Execute()
             if (duplicate)
                 created->SetDrawingObj(duplicate);
         }
-        DC_DrawingSelection drawings;
-        drawings.AddDrawing(copy, int32_t(id));
-        inverse->AddCommand(new DC_RemoveDrawingCommand(m_animationSet, drawings, m_notify, copy, GetSceneId()));
+        // The removal is built from the cell, so that it records every cell
+        // the copy is exposed on and its reverse (the redo) exposes it there
+        // again.
+        inverse->AddCommand(new DC_RemoveDrawingCommand(m_animationSet, m_notify, copy, GetSceneId()));
         if (m_notify) {
             AS_GlobalCellIteratorObservable().CopySelection(m_target);
             Notices().NotifyTiming(nullptr, AS_DopeSheetUpdateData::kCellsChanged, m_target);

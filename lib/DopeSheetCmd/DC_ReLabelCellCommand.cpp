@@ -73,6 +73,11 @@ UT_Command* DC_ReLabelCellCommand::Execute()
     return reverse;
 }
 
+uint32_t DC_ReLabelCellCommand::GetSize()
+{
+    return 116 + 10 * uint32_t(m_name.GetNames().size());
+}
+
 void DC_ReLabelCellCommand::RestoreContext()
 {
     DC_Command::RestoreContext();

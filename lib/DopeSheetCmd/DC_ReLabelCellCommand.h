@@ -18,6 +18,8 @@ public:
 
     // Null, changing nothing, without a named cell level.
     UT_Command* Execute() override;
+    // Grows with the names the record carries.
+    uint32_t GetSize() override;
     void RestoreContext() override;
 
 private:

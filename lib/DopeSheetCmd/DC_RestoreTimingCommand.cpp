@@ -3,6 +3,8 @@
 #include "AS_DopeSheetObservable.h"
 #include "AS_NamedCellLevelInterface.h"
 
+#include <limits>
+
 DC_RestoreTimingCommand::DC_RestoreTimingCommand(CAnimationSetObj* set, bool notify, bool oneFrame, int length,
     std::vector<int>& timing, int count, const AS_CellIterator& iterator, const AS_DopeSheetId& scene)
     : DC_Command(set, notify, scene)
@@ -19,7 +21,11 @@ UT_Command* DC_RestoreTimingCommand::Execute()
     if (!level)
         return NothingChanged();
     const int top = m_target.GetTopFrame();
-    const int bottom = m_oneFrame ? top : m_target.GetBottomFrame();
+    // The lengths change from the top frame on, and a list replayed from
+    // there may reach past the selection: keep every exposure from the top
+    // to the level's end so that the reverse puts each one back. Replaying
+    // an untouched exposure's own length changes nothing.
+    const int bottom = m_oneFrame ? top : std::numeric_limits<int>::max();
     std::vector<int> saved;
     level->GetRangeTiming(top, bottom, saved);
     int first = -1;

@@ -47,6 +47,9 @@ UT_Command* DC_ShowLevelCommand::Execute()
     if (m_show && !m_levels.empty())
         target = order->GetVisIdxFromLevelId(kColumns, m_levels.front());
 
+    // The current cell changes column, never frame: the user stays on the
+    // panel they were working on.
+    const int frame = std::max(global.GetCurrentFrame(), 0);
     AS_COVisIdx cell(kColumns, 0);
     if (order->GetVisibleSize(kColumns) != 1) {
         if (m_show) {
@@ -54,13 +57,13 @@ UT_Command* DC_ShowLevelCommand::Execute()
         } else {
             AS_CellIterator step(m_iterator);
             step.InitializeOnlyCompOrder(global.GetDopeSheet(), order);
-            step.SetCurrentPos(0, target);
+            step.SetCurrentPos(frame, target);
             if (step.PreviousLevelUnbounded())
                 cell = step.GetCurrentVisIdx();
         }
     }
-    global.SetSelection(0, cell, 0, cell);
-    global.SetCurrentPos(0, cell);
+    global.SetSelection(frame, cell, frame, cell);
+    global.SetCurrentPos(frame, cell);
     Notices().NotifyCompositionOrder(nullptr, AS_DopeSheetUpdateData::kCompositionOrderChanged, global.GetDopeSheet());
     return reverse.release();
 }

@@ -5,6 +5,7 @@
 #include "CCanvasViewInterface.h"
 #include "CGraphicOps.h"
 #include "CPersistentStore.h"
+#include "DB_Exception.h"
 #include "DT_BezierPathRecorder.h"
 #include "DT_DrawingToolManager.h"
 #include "DT_ToolContext.h"
@@ -731,7 +732,7 @@ bool DT_ContourEditingTool::RestoreSelection(CPersistentStore& store)
     int32_t count = 0;
     store >> count;
     if (count < 0)
-        throw std::runtime_error("Invalid contour selection");
+        throw DB_Exception("Invalid contour selection");
     // Two doubles and a bool per anchor.
     store.RequireRemaining(uint64_t(count) * 17u);
     std::set<SelectionItem> items;

@@ -28,6 +28,7 @@
 #include "UT_UndoRedoManager.h"
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,24 @@ void DeleteStrokes(std::vector<GR_StrokeData*>& strokes)
     for (GR_StrokeData* data : strokes)
         delete data;
     strokes.clear();
+}
+
+// Every layer of the drawing's layer tree.
+std::set<const GR_Layer*> LiveLayers(const GR_VectorDrawingObj& drawing)
+{
+    std::set<const GR_Layer*> live;
+    std::vector<const UT_Node*> pending;
+    if (const UT_Node* root = drawing.GetRootnode())
+        pending.push_back(root);
+    while (!pending.empty()) {
+        const UT_Node* node = pending.back();
+        pending.pop_back();
+        if (const auto* layerNode = dynamic_cast<const GR_LayerNode*>(node); layerNode && layerNode->m_layer)
+            live.insert(layerNode->m_layer);
+        for (const UT_Node* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+            pending.push_back(child);
+    }
+    return live;
 }
 
 } // namespace
@@ -424,8 +443,13 @@ bool DT_SelectToolClipboard::Paste(DT_VectorToolContext& context, CPersistentSto
             }
             access.EndOperations(true);
         }
+        // The batch drops the layers it leaves without strokes (a record may
+        // carry an empty layer); only the layers still in the drawing can be
+        // selected.
+        const std::set<const GR_Layer*> live = LiveLayers(*drawing);
         for (const GR_Layer* layer : added)
-            zones.AddToSelection(*layer);
+            if (live.count(layer))
+                zones.AddToSelection(*layer);
         for (const GR_TextLayer* text : record.m_texts)
             if (GR_TextNode* node = context.GetCurrentTextAccess().CreateNewTextObject(
                     GR_Point2d(0, 0), GR_Point2d(0, 0), existed, text, offset))

@@ -109,14 +109,17 @@ TEST_F(AboutDlgTest, CreditsScrollWrapAndFollowTheLastDrag)
     QTest::mouseClick(dialog->CreditsButton(), Qt::LeftButton);
     SU_CreditsPopup* popup = dialog->CreditsPopup();
     ASSERT_TRUE(popup);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    // The scrolling runs from here on; the test steps it by hand so that a
+    // slow machine's event loop cannot add a step of its own.
+    EXPECT_TRUE(popup->Timer()->isActive());
     EXPECT_EQ(popup->Timer()->interval(), 25);
+    popup->Timer()->stop();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
     // The clip rectangle keeps the product's margin of 18 at top and bottom.
     EXPECT_EQ(popup->size(), QSize(300, 200));
     EXPECT_EQ(popup->ClipRect(), QRect(QPoint(40, 18), QPoint(259, 181)));
     EXPECT_EQ(popup->ScrollPosition(), 200);
     EXPECT_EQ(popup->Step(), 1);
-    popup->Timer()->stop();
     popup->OnTimer();
     EXPECT_EQ(popup->ScrollPosition(), 199);
 

@@ -73,14 +73,19 @@ TEST_F(DCLevelOrder, HidingAndShowingColumnsPlaceTheCurrentCell)
         {"all of them: no column to stand on", {kA, kB, kC}, AS_COVisIdx(3, -1)},
     };
     for (const Case& c : cases) {
+        // The user stands on frame 2: hiding and showing columns moves the
+        // current cell between columns, never to another frame.
+        AS_GlobalCellIteratorObservable().SetCurrentPos(2, Order().GetVisIdxFromLevelId(3, kA));
         AS_CellIterator it = Iterator();
         DC_ShowLevelCommand hide(&m_set, false, c.hide, false, it, kScene);
         ASSERT_TRUE(Run(hide)) << c.name;
         EXPECT_EQ(Current(), c.expected) << c.name;
+        EXPECT_EQ(AS_GlobalCellIteratorObservable().GetCurrentFrame(), 2) << c.name;
         EXPECT_EQ(Order().GetVisibleSize(3), 3 - int(c.hide.size())) << c.name;
         ASSERT_TRUE(Undo().Undo()) << c.name;
         EXPECT_EQ(Order().GetVisibleSize(3), 3) << c.name;
         EXPECT_EQ(Current(), Order().GetVisIdxFromLevelId(3, c.hide.front())) << c.name << ": shown again";
+        EXPECT_EQ(AS_GlobalCellIteratorObservable().GetCurrentFrame(), 2) << c.name << ": shown again";
     }
     EXPECT_EQ(m_recorder.m_kinds.size(), 8u) << "one notice a run, notify flag or not";
 }

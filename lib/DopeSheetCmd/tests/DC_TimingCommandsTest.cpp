@@ -17,6 +17,7 @@
 #include "AS_SoundLevel.h"
 #include "GUT_CommandContext.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -34,7 +35,66 @@ protected:
         Undo().AddUndo(reverse, UT_String("edit"));
         return true;
     }
+
+    // Do, undo, redo, undo: redo gives back exactly what do gave and undo
+    // exactly what was there before.
+    void ExpectRedoRepeatsDo(const std::function<bool()>& perform, int32_t level, unsigned frames)
+    {
+        const std::vector<unsigned char> start = Record();
+        const Names before = Shown(level, frames);
+        ASSERT_TRUE(perform());
+        const Names done = Shown(level, frames);
+        const std::vector<unsigned char> doneRecord = Record();
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_EQ(Shown(level, frames), before);
+        EXPECT_TRUE(Record() == start);
+        ASSERT_TRUE(Undo().Redo());
+        EXPECT_EQ(Shown(level, frames), done);
+        EXPECT_TRUE(Record() == doneRecord);
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_EQ(Shown(level, frames), before);
+        EXPECT_TRUE(Record() == start);
+    }
 };
+
+TEST_F(DCTimingCommands, RedoGivesWhatDoGave)
+{
+    Scene()->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Long"), 3002));
+    AddDrawing(3002, "L", 10, 6);
+    std::vector<int> none;
+    const std::vector<int> lengths {1, 1, 1};
+    struct Case {
+        const char* name;
+        int32_t level;
+        std::function<bool()> perform;
+    };
+    const Case cases[] = {
+        {"duplicate inside an exposure", 3002,
+            [&] {
+                DC_DuplicateDrawingCmd duplicate(&m_set, true, Cells(12, 12, 3002), kScene, AS_COVisIdxCol {Column(3002)});
+                return Run(duplicate);
+            }},
+        {"timing of one length over a range", kInk,
+            [&] {
+                DC_RestoreTimingCommand timing(&m_set, true, false, 1, none, 3, Cells(0, 5), kScene);
+                return Run(timing);
+            }},
+        {"timing replayed from a list", kInk,
+            [&] {
+                std::vector<int> list = lengths;
+                DC_RestoreTimingCommand timing(&m_set, true, false, -1, list, 3, Cells(0, 0), kScene);
+                return Run(timing);
+            }},
+        {"exposure added to a named cell", kInk,
+            [&] { return File(DC_AddRemoveExposure(&m_set, true, 2, Cells(3, 3), kScene)); }},
+        {"exposure removed", kInk, [&] { return File(DC_AddRemoveExposure(&m_set, true, -2, Cells(2, 2), kScene)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRedoRepeatsDo(c.perform, c.level, 18);
+        Undo().ClearAll();
+    }
+}
 
 TEST_F(DCTimingCommands, RelabellingToANewNameMakesOneDrawingShownThrice)
 {
@@ -344,3 +404,20 @@ TEST_F(DCTimingCommands, PegExposureAndExtensionGoThroughThePegUpdate)
 }
 
 } // namespace
+
+TEST_F(DCTimingCommands, RelabelAndLipSyncWeighWhatTheyCarry)
+{
+    AS_MediaName names;
+    for (const char* name : {"a", "b", "c"})
+        names.AddName(UT_String(name));
+    DC_ReLabelCellCommand relabel(&m_set, true, Cells(0, 0), names, kScene);
+    EXPECT_EQ(relabel.GetSize(), 116u + 3 * 10);
+    DC_ReLabelCellCommand one(&m_set, true, Cells(0, 0), UT_String("x"), kScene, false);
+    EXPECT_EQ(one.GetSize(), 116u + 10);
+
+    // 104, then each frame its name's UTF-16 length and 8.
+    std::vector<std::pair<bool, UT_String>> frames {{true, UT_String("ab")}, {false, UT_String()},
+        {true, UT_String(u"\u00e9t\u00e9")}};
+    DC_ApplyLipsync lipsync(&m_set, true, Cells(0, 0), frames, kScene);
+    EXPECT_EQ(lipsync.GetSize(), 104u + (2 + 8) + (0 + 8) + (3 + 8));
+}

@@ -2,6 +2,9 @@
 #include "DT_FreehandTestWorld.h"
 
 #include "CCanvasObjAdapter.h"
+#include "CPersistentStore.h"
+#include "DB_Exception.h"
+#include "DB_MemFile.h"
 #include "DT_ContourEditingTool.h"
 #include "DT_Picking.h"
 #include "GR_AnchorData.h"
@@ -456,6 +459,20 @@ TEST_F(ContourEditor, StoredSelectionsRestoreByPositionAndSkipPositionsThatAreGo
     EXPECT_TRUE(Selected(50, 50));
     EXPECT_FALSE(Selected(123, 45));
     EXPECT_EQ(Tool().GetSelectedAnchors().size(), 1u);
+}
+
+TEST_F(ContourEditor, ADamagedStoredSelectionIsRefusedAsBadData)
+{
+    // A negative anchor count is refused like any other damaged record, so
+    // the callers' storage-error handling catches it.
+    DB_MemFile file;
+    {
+        CPersistentStore out(&file, true);
+        out << int32_t(-1);
+    }
+    file.Reset();
+    CPersistentStore in(&file, true);
+    EXPECT_THROW(Tool().RestoreSelection(in), DB_Exception);
 }
 
 TEST_F(ContourEditor, ClicksOnTheViewSelectTheShapeAndItsAnchors)

@@ -337,6 +337,27 @@ TEST_F(DTSelectToolClipboard, DamagedOrEmptyRecordsChangeNothing)
     EXPECT_EQ(palettes.GetPaletteCount(), paletteCount + 1);
 }
 
+TEST_F(DTSelectToolClipboard, AnEmptyLayerBlockPastesTheOthersAndSelectsOnlyThem)
+{
+    // The batch drops a layer left without strokes; the selection must not
+    // keep it.
+    const auto noText = [](CPersistentStore& store) { store << uint32_t(0); };
+    DB_MemFile file;
+    WriteRecord(file, {{{0, 0}, GR_Layer::kPen, 0}, {{0, 1}}}, noText);
+    ASSERT_TRUE(Paste(file));
+    EXPECT_EQ(Tree(Drawing().GetRootnode()), "1:1,2:1,6:1");
+    ASSERT_EQ(Zones().GetLayers().size(), 1u);
+    EXPECT_EQ(Zones().GetLayers().begin()->first->GetStrokes().size(), 1u);
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(Tree(Drawing().GetRootnode()), "1:1,2:1");
+
+    DB_MemFile onlyEmpty;
+    WriteRecord(onlyEmpty, {{{0, 0}, GR_Layer::kPen, 0}}, noText);
+    EXPECT_TRUE(Paste(onlyEmpty));
+    EXPECT_EQ(Tree(Drawing().GetRootnode()), "1:1,2:1");
+    EXPECT_TRUE(Zones().GetLayers().empty());
+}
+
 TEST_F(DTSelectToolClipboard, AnOldRecordEndsAfterItsLayers)
 {
     DB_MemFile file;
