@@ -27,7 +27,8 @@ def run(files, tables):
         strings = root / "Resources" / "Strings"
         strings.mkdir(parents=True, exist_ok=True)
         for table, ids in tables.items():
-            (strings / f"{table}.json").write_text(json.dumps({i: "Text" for i in ids}))
+            text = ids if isinstance(ids, str) else json.dumps({i: "Text" for i in ids})
+            (strings / f"{table}.json").write_text(text)
         done = subprocess.run([sys.executable, str(CHECKER), str(root)], capture_output=True, text=True)
         return done.returncode, done.stdout + done.stderr
 
@@ -68,6 +69,18 @@ class CheckStringIds(unittest.TestCase):
                 self.assertEqual(code != 0, bool(faults), output)
                 for fault in faults:
                     self.assertIn(fault, output)
+
+    def test_tables_that_lose_texts(self):
+        # A merge can leave an id twice (one text silently lost) or break the file.
+        for what, text, fault in [
+            ("id twice", '{"IDS_A": "One", "IDS_A": "Two"}', "IDS_A is given twice"),
+            ("broken file", '{"IDS_A": "One",\n<<<<<<< HEAD\n}', "not valid JSON"),
+            ("text not a string", '{"IDS_A": 3}', "the text of IDS_A is not a string"),
+        ]:
+            with self.subTest(what):
+                code, output = run({"lib/X/X.cpp": ""}, {"Localizable": text})
+                self.assertNotEqual(code, 0, output)
+                self.assertIn(fault, output)
 
     def test_resources_by_the_table_their_loader_asks(self):
         actions = ('<action-def><mode id="global"><category text="IDS_CAT">'

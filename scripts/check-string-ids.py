@@ -269,13 +269,30 @@ def table_files():
     return {p.stem: p for p in strings_dir.glob("*.json")}
 
 
-def load_tables():
+def load_tables(problems):
     tables = {}
     for name, path in table_files().items():
+        rel = path.relative_to(top).as_posix()
+
+        def unique(pairs):
+            seen = set()
+            for key, _ in pairs:
+                if key in seen:
+                    problems.append(f"{rel}: {key} is given twice; the later text wins")
+                seen.add(key)
+            return dict(pairs)
+
         try:
-            data = json.loads(path.read_text(encoding="utf-8"))
+            data = json.loads(path.read_text(encoding="utf-8"), object_pairs_hook=unique)
         except ValueError as error:
-            sys.exit(f"{path.relative_to(top)}: not valid JSON: {error}")
+            problems.append(f"{rel}: not valid JSON ({error}); every text of the table is lost")
+            data = {}
+        if not isinstance(data, dict):
+            problems.append(f"{rel}: not a JSON object of texts")
+            data = {}
+        for key, value in data.items():
+            if not isinstance(value, str):
+                problems.append(f"{rel}: the text of {key} is not a string")
         tables[name] = {k for k, v in data.items() if isinstance(v, str)}
     return tables
 
@@ -584,7 +601,7 @@ class Checker:
                                          "which the dialog shows as it is")
 
     def run(self):
-        tables = load_tables()
+        tables = load_tables(self.problems)
         self.find_helpers()
         self.name_tables()
         self.scan_sources()
