@@ -291,7 +291,7 @@ void KVOApplication::OnDazazurArButtonClicked()
     }
     int index = static_cast<int>(m_movieIndex);
     if (!MMX_QuickTimePlaybackDlg::DoPlayBackList(m_movies, index, true, true, nullptr, m_mainWindow.get()))
-        UT_WarningMessage(UT_LoadString(UT_String(u"IDS_QUICKTIME_PLAYBACK_ERROR")));
+        UT_WarningMessage(UT_LoadString(UT_String(u"IDS_QUICKTIME_PLAYBACK_ERROR"), "MMX_Strings"));
     m_movieIndex = (m_movieIndex + 1) % m_movies.size();
 }
 

@@ -337,7 +337,7 @@ TEST_F(AppTest, SidePanelCommandsFollowThePageShown)
         return ui;
     };
     EXPECT_FALSE(state().IsChecked());
-    EXPECT_EQ(state().GetText(), UT_LoadString(UT_String(u"IDS_SHOW_LIBRARY")));
+    EXPECT_EQ(state().GetText(), UT_String(u"Show Library"));
     DrawingToolsServices services;
     services.m_tools.OnBrushTool();
     app.OnShowArtLibrary();
@@ -347,7 +347,7 @@ TEST_F(AppTest, SidePanelCommandsFollowThePageShown)
     EXPECT_EQ(services.m_tools.GetDrawingToolID(), DT_DrawingToolManager::kSelectTool) << "each time it is asked";
     EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("ArtLibraryFrame"));
     EXPECT_TRUE(state().IsChecked());
-    EXPECT_EQ(state().GetText(), UT_LoadString(UT_String(u"IDS_SHOW_DRAWING_TOOLS")));
+    EXPECT_EQ(state().GetText(), UT_String(u"Show Drawing Tools"));
     app.OnSwitchBetweenArtLibAndTools();
     EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("DrawingToolsFrame"));
     // Changed by another hand, the check mark follows the page shown.

@@ -21,7 +21,6 @@
 #include "SP_ScenePlanningToolManager.h"
 #include "TB_ArtLibrary.h"
 #include "TL_DockWindowQT.h"
-#include "UT_LoadString.h"
 #include "UT_UndoRedoManager.h"
 
 #include <QAbstractButton>
@@ -101,7 +100,7 @@ TEST_F(AppTest, NewCloseNewLeavesOneOfEachPanelAndNoObserver)
     EXPECT_EQ(app.GetEnvironment(KVOApplication::kDrawingEditor), nullptr);
     EXPECT_EQ(Count<TL_DockWindowQT>(app) + Count<FUI_FontTabDlg>(app) + Count<CDopeSheetView>(app), 0);
     EXPECT_EQ(app.GetScrollDrawViews().size(), 0u);
-    EXPECT_EQ(kvotest::ShownTitle(*app.GetMainWindow()), UT_LoadString(UT_String(u"IDS_APPLICATION_NAME")).ToQString());
+    EXPECT_EQ(kvotest::ShownTitle(*app.GetMainWindow()), QStringLiteral("Pellar"));
     // A cell notice after the close reaches no panel of the closed project.
     AS_CellIteratorObserverData notice;
     AS_GlobalCellIteratorObservable().UpdateAllObserver(nullptr, notice);
@@ -203,7 +202,7 @@ TEST_F(AppTest, TitleFollowsTheProjectsNameOnItsNotices)
     Settle();
     KVODocument& document = NewProject(app, 2);
     CAnimationSetObj* set = document.GetAnimationSet();
-    const QString name = UT_LoadString(UT_String(u"IDS_APPLICATION_NAME")).ToQString();
+    const QString name = QStringLiteral("Pellar");
     EXPECT_EQ(kvotest::ShownTitle(*app.GetMainWindow()),
         name + QStringLiteral(" - ") + set->Get_AnimationSet_Name().ToQString());
     const struct

@@ -156,7 +156,7 @@ TEST_F(ColorPotsTest, ClickSetsThePenAndAnEditIsOneUndoStep)
     EXPECT_TRUE(opened);
     EXPECT_EQ(Pot(app, 5)->Color(), QColor(235, 42, 46)) << "cancelled";
     EXPECT_TRUE(PenShows(app, QColor(235, 42, 46)));
-    const UT_String editLabel = UT_LoadString(UT_String(u"IDS_CUI_EDIT_COLOR"), "CUI_Strings");
+    const UT_String editLabel = UT_String(u"Edit Color");
     EXPECT_NE(set->GetUndoRedoManager()->GetUndoLabel(), editLabel);
 
     opened = false;

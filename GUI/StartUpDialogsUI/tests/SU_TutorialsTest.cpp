@@ -3,7 +3,6 @@
 #include "GUT_TutorialsMenuHandler.h"
 #include "SU_TestSupport.h"
 #include "TestTempDir.h"
-#include "UT_LoadString.h"
 
 #include <QDesktopServices>
 #include <QLocale>
@@ -194,7 +193,7 @@ TEST_F(TutorialsTest, MenuGroupsCataloguesOfOneNameAndOpensWhatIsPicked)
 
     // No catalogue: only the online item.
     OpenAndClose(menu);
-    const QString online = UT_LoadString(UT_String(u"IDS_GET_GOODIES_ONLINE")).ToQString();
+    const QString online = QStringLiteral("Get Goodies Online…");
     EXPECT_EQ(Items(menu), QStringList {online + QStringLiteral("=12345")});
 
     sutest::WriteFile(m_resources + QStringLiteral("/notes/notes.txt"), "notes");
@@ -212,7 +211,7 @@ TEST_F(TutorialsTest, MenuGroupsCataloguesOfOneNameAndOpensWhatIsPicked)
     OpenAndClose(menu);
     ASSERT_EQ(handler.GetTutorials().size(), 4u);
     auto id = [&handler](size_t index) { return QString::number(handler.GetTutorials()[index].tutorialID()); };
-    const QString more = UT_LoadString(UT_String(u"IDS_GET_MORE_GOODIES_ONLINE")).ToQString();
+    const QString more = QStringLiteral("Get More Goodies Online…");
     EXPECT_EQ(Items(menu),
         (QStringList {QStringLiteral("[One=%1,-,Three=%2,Four=%3]").arg(id(0), id(2), id(3)),
             QStringLiteral("Notes=") + id(1), QStringLiteral("-"), more + QStringLiteral("=12345")}));
@@ -232,7 +231,7 @@ TEST_F(TutorialsTest, MenuGroupsCataloguesOfOneNameAndOpensWhatIsPicked)
     EXPECT_EQ(m_opener.m_urls,
         (QList<QUrl> {QUrl(QStringLiteral("https://example.org/3")),
             QUrl::fromLocalFile(m_resources + QStringLiteral("/notes/notes.txt")),
-            QUrl(UT_LoadString(UT_String(u"IDS_GET_GOODIES_ONLINE_URL")).ToQString())}));
+            QUrl(QStringLiteral("https://www.example.org/pellar/goodies/"))}));
 }
 
 TEST_F(TutorialsTest, EveryTutorialOfThePickedIdOpensInListOrder)

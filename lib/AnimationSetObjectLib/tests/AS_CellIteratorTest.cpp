@@ -2,7 +2,6 @@
 #include "AS_DopeSheetCellIterator.h"
 #include "AS_DrawingKey.h"
 #include "AS_SPCompositionOrder.h"
-#include "AS_Strings.h"
 #include "AS_TestLevels.h"
 #include "CDopeSheetObj.h"
 
@@ -181,7 +180,7 @@ TEST_F(CellIteratorTest, UnboundedMovesStopAtTheScenesEdges)
     AS_CellIterator unbound;
     EXPECT_EQ(unbound.GetCurrentLevelPtr(), nullptr);
     EXPECT_EQ(unbound.GetCurrentLevelId(), DopeSheetLevelId(-1));
-    EXPECT_EQ(unbound.GetCurrentLevelName(), AS_LoadString("IDS_AS_NOLEVEL"));
+    EXPECT_EQ(unbound.GetCurrentLevelName(), UT_String("No level"));
     EXPECT_EQ(unbound.GetMaxVisibleRange(), 0);
     EXPECT_FALSE(unbound.TopLeft());
 }

@@ -4,7 +4,6 @@
 #include "AS_MediaName.h"
 #include "AS_NodeMap.h"
 #include "AS_SPCompositionOrder.h"
-#include "AS_Strings.h"
 #include "AS_TestLevels.h"
 #include "AS_TestTemplateNodes.h"
 #include "CDopeSheetObj.h"
@@ -305,7 +304,7 @@ TEST_F(MediaLinkLevel, CellNamesFollowTheMediaAcrossSequences)
 
     const UT_String note = m_level->GetMediaAnnotation(3);
     EXPECT_NE(note.find(u"Walk"), UT_String::npos);
-    EXPECT_NE(note.find(AS_LoadString("IDS_AS_MEDIA_NOT_LOADED")), UT_String::npos) << "never loaded by the note";
+    EXPECT_NE(note.find(UT_String("not loaded")), UT_String::npos) << "never loaded by the note";
     EXPECT_TRUE(m_level->GetMediaAnnotation(6).empty());
     std::vector<AS_MediaName> names;
     m_level->GetNameCol(names);
@@ -589,7 +588,7 @@ TEST_F(MediaLinkLevel, DroppingATemplatePlacesItsWholeLength)
     EXPECT_EQ(name, UT_String(u"Walk"));
     const UT_String note = m_level->GetMediaAnnotation(9);
     EXPECT_NE(note.find(u"Lib/Walk"), UT_String::npos) << "the full path";
-    EXPECT_EQ(note.find(AS_LoadString("IDS_AS_MEDIA_NOT_LOADED")), UT_String::npos) << "loaded: its length";
+    EXPECT_EQ(note.find(UT_String("not loaded")), UT_String::npos) << "loaded: its length";
 }
 
 TEST_F(MediaLinkLevel, AnEarlierSequenceListPutBackRebuildsTheCells)

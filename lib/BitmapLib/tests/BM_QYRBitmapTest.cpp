@@ -13,7 +13,6 @@
 #include "PL_FilePath.h"
 #include "TestTempDir.h"
 #include "UT_Cache.h"
-#include "UT_FormatMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -616,26 +615,25 @@ TEST_F(BMQYRBitmapTest, FacadeBitmapFailuresAreLoggedAndThrownWithTheFileName)
     {
         const char* what;
         std::function<void()> call;
-        const char* textId;
-        const char* name;
+        const char* message;
     } cases[] = {
         {"store of an empty record", [&] { CDatabaseManager::StoreBitmapObj(Spec(m_project / "s.tga"), &empty); },
-            "IDS_DB_CANT_SAVE_IMAGE", "s.tga"},
+            "Cannot save the image \"s.tga\"."},
         {"store of a drawing without record",
-            [&] { CDatabaseManager::StoreBitmapObj(Spec(m_project / "s.tga"), &without); }, "IDS_DB_CANT_SAVE_IMAGE",
-            "s.tga"},
+            [&] { CDatabaseManager::StoreBitmapObj(Spec(m_project / "s.tga"), &without); },
+            "Cannot save the image \"s.tga\"."},
         {"path update of an empty record",
             [&] { CDatabaseManager::UpdateBitmapPath(Spec(m_project / "u.tga"), &empty, true); },
-            "IDS_DB_CANT_SAVE_IMAGE", "u.tga"},
+            "Cannot save the image \"u.tga\"."},
         {"load of a file that is no image", [&] { CDatabaseManager::LoadBitmapObj(Spec(junk), &empty); },
-            "IDS_DB_CANT_LOAD_IMAGE", "junk.tga"},
+            "Cannot load the image \"junk.tga\"."},
         {"load of a missing file", [&] { CDatabaseManager::LoadBitmapObj(Spec(m_project / "none.tga"), &empty); },
-            "IDS_DB_CANT_LOAD_IMAGE", "none.tga"},
+            "Cannot load the image \"none.tga\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
-        const UT_String expected = UT_FormatMessage(DB_LoadText(c.textId).c_str(), UT_String(c.name));
+        const UT_String expected(c.message);
         try {
             c.call();
             ADD_FAILURE() << "no exception";
@@ -643,7 +641,6 @@ TEST_F(BMQYRBitmapTest, FacadeBitmapFailuresAreLoggedAndThrownWithTheFileName)
             EXPECT_EQ(e.GetMessage(), expected);
         }
         EXPECT_EQ(errors->GetMessages(), std::vector<UT_String> {expected});
-        EXPECT_NE(expected.find(UT_String(c.name)), UT_String::npos);
     }
 }
 

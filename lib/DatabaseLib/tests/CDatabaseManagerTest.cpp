@@ -100,7 +100,7 @@ TEST_F(CDatabaseManagerTest, FailedCommitReachesTheSaverWithItsMessage)
     EXPECT_FALSE(CDatabaseManager::StoreAnimationSet(At("p"), &set));
     EXPECT_EQ(Snapshot(Path("p")), before);
     ASSERT_EQ(m_handler.m_texts.size(), 1u);
-    EXPECT_NE(m_handler.m_texts[0].find(DB_LoadText("IDS_DB_ERROR_SAVE_AS")), UT_String::npos);
+    EXPECT_NE(m_handler.m_texts[0].find(UT_String("The project could not be saved:")), UT_String::npos);
 }
 
 TEST_F(CDatabaseManagerTest, FailedWriteDiscardsTheWholeSave)
@@ -150,7 +150,7 @@ TEST_F(CDatabaseManagerTest, EntryRecordedOutsideASaveCommitsAtOnceAndLogsAFailu
 
 TEST_F(CDatabaseManagerTest, ErrorLogListsElevenMessagesAtMost)
 {
-    const UT_String more = DB_LoadText("IDS_DB_MORE_ERRORS");
+    const UT_String more("More errors occurred.");
     for (const int count : {10, 11, 12}) {
         DB_ErrorLog log;
         for (int i = 0; i < count; ++i)

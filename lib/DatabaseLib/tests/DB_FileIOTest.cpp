@@ -196,9 +196,9 @@ TEST_F(FileIOTest, HeaderErrorsInTheirOrder)
         {"drawing as project", Header("58", 1), notOurs},
         {"signature", Cat({Text("ZarvexTechnologiesInc"), Text("58"), U32(0), Hex("01")}), notOurs},
         {"long signature", Bytes(100, 'Z'), notOurs},
-        {"no NUL at all", Text("Zarvex", false), DB_LoadText("IDS_DB_READING_PAST_EOF")},
-        {"empty", Bytes(), DB_LoadText("IDS_DB_READING_PAST_EOF")},
-        {"missing flag", Header("58", 0, false), DB_LoadText("IDS_DB_READING_PAST_EOF")},
+        {"no NUL at all", Text("Zarvex", false), UT_String("The file ended before all of its data could be read.")},
+        {"empty", Bytes(), UT_String("The file ended before all of its data could be read.")},
+        {"missing flag", Header("58", 0, false), UT_String("The file ended before all of its data could be read.")},
     };
     for (const Case& c : cases) {
         Write(Path("h.kvp"), c.bytes);
@@ -211,7 +211,7 @@ TEST_F(FileIOTest, HeaderErrorsInTheirOrder)
 
 TEST_F(FileIOTest, FilesThatCannotBeOpenedOrCreatedSaySoWithTheReason)
 {
-    const UT_String cannotOpen = UT_FormatMessage(DB_LoadText("IDS_DB_IS_READ_ONLY").c_str(), UT_String("missing.kvp"));
+    const UT_String cannotOpen("The file \"missing.kvp\" cannot be opened. It may be locked or read-only.");
     const UT_String reason = UT_String(" (No such file or directory)");
     ContextProbe object;
     const std::function<void()> loads[] = {
@@ -224,8 +224,8 @@ TEST_F(FileIOTest, FilesThatCannotBeOpenedOrCreatedSaySoWithTheReason)
 
     const auto folder = Path("folder.kvp");
     std::filesystem::create_directory(folder);
-    const UT_String cannotCreate
-        = UT_FormatMessage(DB_LoadText("IDS_DB_CANT_ACCESS_FILE").c_str(), UT_String("folder.kvp"));
+    const UT_String cannotCreate(
+        "Cannot change the file \"folder.kvp\". Check that you may write to it and to its folder.");
     const std::function<void()> stores[] = {
         [&] { DB_FileIO().StoreFile(folder, &object, DB_FileIO::kAnimationSet, nullptr); },
         [&] { DB_FileIO().StoreTaggedFile(folder, &object, DB_FileIO::kVectorDrawing, AS_DopeSheetId(), nullptr, 0); },

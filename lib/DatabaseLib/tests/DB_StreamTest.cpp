@@ -185,7 +185,7 @@ TEST_F(DBFileTest, ShortReadAtTheEndGivesTheEndOfFileText)
     DB_File file;
     ASSERT_TRUE(file.OpenForInput(path));
     unsigned char out[4];
-    EXPECT_EQ(MessageOf([&] { file.Read(out, 4); }), DB_LoadText("IDS_DB_READING_PAST_EOF"));
+    EXPECT_EQ(MessageOf([&] { file.Read(out, 4); }), UT_String("The file ended before all of its data could be read."));
 }
 
 TEST_F(DBFileTest, FailedOpenKeepsTheStreamClosedAndThePath)

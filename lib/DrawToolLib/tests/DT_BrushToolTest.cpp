@@ -3,7 +3,6 @@
 #include "DT_BrushTool.h"
 #include "DT_FreehandRecorder.h"
 #include "GR_Box2d.h"
-#include "UT_LoadString.h"
 #include "VS_RecordingCanvas.h"
 
 #include <cmath>
@@ -213,7 +212,7 @@ TEST_F(Brush, AStrokeOnAnEmptyCellCreatesTheDrawingInOneStep)
     ASSERT_NE(Drawing(), nullptr);
     ASSERT_EQ(Layers().size(), 1u);
     EXPECT_EQ(Layers().front()->GetLayerType(), GR_Layer::kBrush);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_DT_CREATE_DRAWING"), "DT_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Create Drawing"));
     ASSERT_TRUE(Undo().Undo());
     Notice();
     EXPECT_EQ(Drawing(), nullptr);

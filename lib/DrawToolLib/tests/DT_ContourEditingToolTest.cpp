@@ -15,7 +15,6 @@
 #include "GR_LineStyle.h"
 #include "GR_StrokeData.h"
 #include "GR_VectorStroke.h"
-#include "UT_LoadString.h"
 #include "VS_RecordingCanvas.h"
 
 #include <QMouseEvent>
@@ -160,7 +159,7 @@ protected:
             Undo().Redo();
         return steps;
     }
-    UT_String Label() { return UT_LoadString(UT_String(u"IDS_DT_CONTOUR_EDITING"), "DT_Strings"); }
+    UT_String Label() { return UT_String(u"Edit Contour"); }
 
     // The event flags as the toolkit gives them.
     static constexpr int kShift = Qt::ShiftModifier;

@@ -19,7 +19,6 @@
 #include "GR_VectorDrawingObj.h"
 #include "GR_VectorStroke.h"
 #include "PL_Clipboard.h"
-#include "UT_LoadString.h"
 #include "UT_Rect.h"
 #include "UT_UndoRedoManager.h"
 
@@ -62,7 +61,6 @@ protected:
 
     DT_CutterTool& Tool() { return Get<DT_CutterTool>(DT_DrawingToolManager::kScissorTool); }
     static QPoint Q(double x, double y) { return QPoint(int(std::lround(x)) + 200, 150 - int(std::lround(y))); }
-    static UT_String Label(const char* id) { return UT_LoadString(UT_String(id), "DT_Strings"); }
 
     static GR_BezierPath2d Polyline(const std::vector<GR_Point2d>& points)
     {
@@ -196,7 +194,7 @@ TEST_F(CutterSquare, ACutKeepsBothFillsOnTheCopyAndAfterADragInTheDrawing)
     EXPECT_EQ(FillAt(*layers[1], 55, 20), kRed);
     EXPECT_EQ(FillAt(*layers[1], 25, -35), -1) << "moved up by 20";
     EXPECT_EQ(UndoSteps(), 1);
-    EXPECT_EQ(Undo().GetUndoLabel(), Label("IDS_DT_CUTTER_TOOL"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Cutter"));
     // The outline follows the pieces.
     EXPECT_NEAR(Tool().GetCuttingPath().GetBox().m_min.m_x, 30.0, 1.0);
 
@@ -243,7 +241,7 @@ TEST_F(CutterSquare, ReleasingOnThePiecesAgainCommitsOneStepEvenWithoutMoving)
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, Q(35, 0));
     EXPECT_EQ(Tool().GetState(), State::kPiecesMoved);
     EXPECT_EQ(UndoSteps(), 2);
-    EXPECT_EQ(Undo().GetUndoLabel(), Label("IDS_DT_CUTTER_TOOL"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Cutter"));
     ASSERT_EQ(Layers().size(), 2u);
     EXPECT_EQ(FillAt(*Layers()[1], 35, 0), kRed);
     // A second drag moves on from there.
@@ -394,7 +392,7 @@ TEST_F(CutterSquare, CopyWritesASelectToolRecordAndPasteMakesDraggablePieces)
     ASSERT_EQ(Layers().size(), 2u);
     EXPECT_EQ(Tool().GetState(), State::kPiecesCut);
     EXPECT_EQ(Tool().GetPieces().size(), 1u);
-    EXPECT_EQ(Undo().GetUndoLabel(), Label("IDS_DT_PASTE_OBJECT"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Paste Object"));
     // Pasted pieces copy again, though no path cut them.
     QTest::keyClick(m_view.get(), Qt::Key_C, Qt::ControlModifier);
     {

@@ -6,7 +6,6 @@
 #include "DT_ToolsSettings.h"
 #include "GR_Layer.h"
 #include "GR_StrokeData.h"
-#include "UT_LoadString.h"
 
 namespace {
 
@@ -96,10 +95,10 @@ TEST_F(DrawingNotices, DrawingPastTheEndFromElsewhereStretchesTheLastExposureFir
     EXPECT_EQ(m_manager->GetCurrentDrawing(), Level(kInk).GetDrawing(5u));
 
     UT_UndoRedoManager& undo = *m_set.GetUndoRedoManager();
-    EXPECT_EQ(undo.GetUndoLabel(), UT_LoadString(UT_String(u"IDS_DT_CREATE_DRAWING"), "DT_Strings"));
+    EXPECT_EQ(undo.GetUndoLabel(), UT_String(u"Create Drawing"));
     undo.Undo();
     EXPECT_EQ(Shown(7), (std::vector<std::string> {"1", "1", "2", "2", "2", "", ""}));
-    EXPECT_EQ(undo.GetUndoLabel(), UT_LoadString(UT_String(u"IDS_CHANGE_EXPOSURE"), "DS_Strings"));
+    EXPECT_EQ(undo.GetUndoLabel(), UT_String(u"Change Exposure"));
     undo.Undo();
     EXPECT_EQ(Shown(7), (std::vector<std::string> {"1", "1", "2", "", "", "", ""}));
 }

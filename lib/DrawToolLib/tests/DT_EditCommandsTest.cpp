@@ -5,7 +5,6 @@
 #include "DT_Selection.h"
 #include "GUT_CmdUI.h"
 #include "PL_Clipboard.h"
-#include "UT_LoadString.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -91,7 +90,6 @@ protected:
     }
     ClipTool& Select() { return static_cast<ClipTool&>(*ToolOf(Tool::kSelectTool)); }
     DT_Selection& Selection() { return m_manager->GetSelection(); }
-    static UT_String Text(const char16_t* id) { return UT_LoadString(UT_String(id), "DT_Strings"); }
     static void Offer(std::initializer_list<const char*> formats)
     {
         auto content = std::make_unique<QMimeData>();
@@ -114,7 +112,7 @@ TEST_F(DTEditCommands, CutCopiesDeletesThroughTheSelectToolAndRenewsThePasteId)
 
     m_manager->cut();
     EXPECT_TRUE(PL_Clipboard::IsDataAvailable(UT_String(u"Doodlet Vector 1.0")));
-    EXPECT_EQ(Select().m_deleted, std::vector<UT_String> {Text(u"IDS_DT_CUT_OBJECT")});
+    EXPECT_EQ(Select().m_deleted, std::vector<UT_String> {UT_String(u"Cut Object")});
     EXPECT_FALSE(m_manager->GetVectorContext()->GetPasteId() == before);
     // The select tool served the brush, which is reset afterwards.
     EXPECT_GT(ToolOf(Tool::kBrushTool)->m_resets, resets);
@@ -144,9 +142,9 @@ TEST_F(DTEditCommands, LockedDrawingsCanBeCopiedButNotCut)
     m_manager->updateCut(&cut);
     m_manager->updateCopy(&copy);
     EXPECT_FALSE(cut.IsEnabled());
-    EXPECT_EQ(cut.GetText(), Text(u"IDS_DT_CUT_NOTHING"));
+    EXPECT_EQ(cut.GetText(), UT_String(u"Cut"));
     EXPECT_TRUE(copy.IsEnabled());
-    EXPECT_EQ(copy.GetText(), Text(u"IDS_DT_COPY_DRAWING_OBJECT"));
+    EXPECT_EQ(copy.GetText(), UT_String(u"Copy"));
 }
 
 TEST_F(DTEditCommands, StoredSelectionOfAnotherToolRestoresTheZonesOnly)

@@ -15,7 +15,6 @@
 #include "GR_StrokeData.h"
 #include "GUT_CmdUI.h"
 #include "PL_Clipboard.h"
-#include "UT_LoadString.h"
 #include "UT_UndoRedoManager.h"
 
 #include <QTest>
@@ -301,7 +300,7 @@ TEST_F(TextureTool, ADragOfAHandleIsOneStepAndUnderThreePixelsNothing)
     Drag(Q(-30, -20), Q(-20, -20));
     EXPECT_TRUE(Near(FillMatrix(0, 50), GR_Matrix2x3({40, 0}, {0, 30}, {-20, -20})));
     EXPECT_EQ(UndoSteps(), 2);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_DT_EDIT_TRANSFORM_TOOL"), "DT_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Edit Texture"));
     // The corner with Shift held, through the events: equal factors.
     Click(Q(0, 50));
     HoldShift(true);
@@ -326,7 +325,7 @@ TEST_F(TextureTool, AMatrixCopiedFromATexturePastesUnchangedOntoAGradient)
     GUT_CmdUI ui;
     m_manager->updatePaste(&ui);
     EXPECT_TRUE(ui.IsEnabled());
-    EXPECT_EQ(ui.GetText(), UT_LoadString(UT_String(u"IDS_DT_PASTE_TEXTURE_MAPPING"), "DT_Strings"));
+    EXPECT_EQ(ui.GetText(), UT_String(u"Paste Texture Mapping"));
     QTest::keyClick(m_view.get(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(FillMatrix(80, 0) == kTextureMatrix);
     EXPECT_TRUE(FillMatrix(-90, 0) == kTextureMatrix);

@@ -5,7 +5,6 @@
 #include "DB_MemFile.h"
 #include "DT_LatticeTool.h"
 #include "GR_StrokeData.h"
-#include "UT_LoadString.h"
 #include "UT_UndoRedoManager.h"
 
 #include <QTest>
@@ -146,7 +145,7 @@ TEST_F(LatticeTool, TwoDragsOfTenEqualOneOfTwentyWithOneUndoStepEach)
     Drag(corner + QPoint(10, 0), corner + QPoint(20, 0));
     const std::vector<GR_Point2d> twice = Points();
     EXPECT_EQ(UndoSteps(), 2);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_DT_LATICE_TOOL"), "DT_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Lattice"));
     // Undoing the second step gives the first back, lattice and tool state
     // with it, so that a further drag refines from there.
     ASSERT_TRUE(Undo().Undo());

@@ -13,7 +13,6 @@
 #include "GR_StrokeData.h"
 #include "GUT_CmdUI.h"
 #include "PR_Preferences.h"
-#include "UT_LoadString.h"
 
 #include <QImage>
 #include <QWidget>
@@ -311,13 +310,13 @@ TEST_F(LineTools, EachGestureOnADrawingIsOneUndoStepThatTakesItsChangeBack)
         return counts;
     };
     SetPen(3, 9, true, 2);
-    for (const Case c : {Case {Tool::kBrushTool, u"IDS_DT_BRUSH_TOOL"}, Case {Tool::kPencilTool, u"IDS_DT_PENCIL_TOOL"},
-             Case {Tool::kStrokeTool, u"IDS_DT_STROKE_TOOL"}, Case {Tool::kEraserTool, u"IDS_DT_ERASER_TOOL"}}) {
+    for (const Case c : {Case {Tool::kBrushTool, u"Brush"}, Case {Tool::kPencilTool, u"Pencil"},
+             Case {Tool::kStrokeTool, u"Stroke"}, Case {Tool::kEraserTool, u"Eraser"}}) {
         SCOPED_TRACE(int(c.tool));
         const size_t layers = Layers().size();
         const std::vector<size_t> strokes = strokesByLayer();
         Gesture(c.tool, Wave(60, 300, 150));
-        EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(c.label), "DT_Strings"));
+        EXPECT_EQ(Undo().GetUndoLabel(), UT_String(c.label));
         // The drawing tools add a layer; the eraser changes the strokes of
         // the layers it crosses.
         if (c.tool == Tool::kEraserTool) {

@@ -23,7 +23,6 @@
 #include "GR_StyledStrokeData.h"
 #include "GUT_CmdUI.h"
 #include "GUT_WaitCursorInterface.h"
-#include "UT_LoadString.h"
 #include "VS_PickingCanvas.h"
 
 #include <QTest>
@@ -197,7 +196,7 @@ TEST_F(PaintTools, AClickFillsAZoneOnceAndUnpaintTakesTheFillAway)
     Click(Tool::kPaintTool, 0, 0);
     EXPECT_EQ(Fill(0, 0), kRed);
     EXPECT_EQ(UndoSteps(), before + 1);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_DT_PAINT_TOOL"), "DT_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Paint"));
 
     Click(Tool::kPaintTool, 0, 0);
     EXPECT_EQ(UndoSteps(), before + 1) << "the same solid colour changes nothing";
@@ -215,7 +214,7 @@ TEST_F(PaintTools, AClickFillsAZoneOnceAndUnpaintTakesTheFillAway)
 
     Click(Tool::kUnpaintTool, 0, 0);
     EXPECT_EQ(Fill(0, 0), -1);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_DT_UNPAINT_TOOL"), "DT_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Unpaint"));
     const int steps = UndoSteps();
     Click(Tool::kUnpaintTool, 150, 120);
     EXPECT_EQ(UndoSteps(), steps) << "unpaint on empty canvas changes nothing";
@@ -263,7 +262,7 @@ TEST_F(PaintTools, PaintingALineRecoloursAndUnpaintingHidesItsWholeChain)
     for (const GR_VectorStroke* stroke : *layer)
         visible += stroke->GetLineStyle().GetLineType() != GR_LineStyle::kType0;
     EXPECT_EQ(visible, 1);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_DT_UNPAINT_TOOL"), "DT_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Unpaint"));
 }
 
 TEST_F(PaintTools, TheLargestGapIsCappedAtOneHundredUnits)
@@ -404,7 +403,7 @@ TEST_F(PaintTools, PaintUnpaintedFillsTheUnpaintedZonesInsideTheMarqueeInOneStep
     EXPECT_EQ(Fill(75, -5), kBlue);
     EXPECT_EQ(Fill(-20, 0), kRed) << "a zone with fill is left alone";
     EXPECT_EQ(UndoSteps(), before + 2);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_DT_PAINT_UNPAINT_TOOL"), "DT_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Paint Unpainted"));
 }
 
 TEST_F(PaintTools, AnAlternateDragOnTheViewIsALassoForPaintUnpainted)
@@ -837,7 +836,7 @@ TEST_P(CentreLine, OfAPaintedShapeRunsAlongItsMiddle)
     EXPECT_GE(points, 2u);
 
     EXPECT_EQ(UndoSteps(), before + 1);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_DT_EXTRACT_CENTER_LINE"), "DT_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Extract Centre Line"));
     Undo().Undo();
     EXPECT_EQ(Fill(c.inside.m_x, c.inside.m_y), kRed);
 }

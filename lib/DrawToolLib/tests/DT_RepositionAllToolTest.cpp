@@ -3,7 +3,6 @@
 
 #include "DT_RepositionAllDrawingTool.h"
 #include "GR_VectorStroke.h"
-#include "UT_LoadString.h"
 #include "UT_UndoRedoManager.h"
 
 #include <QTest>
@@ -84,7 +83,7 @@ TEST_F(RepositionAll, ADragMovesEveryUnlockedDrawingOfTheLevelOnceInOneStep)
     QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, Q(0, -50));
 
     UT_UndoRedoManager& undo = *m_set.GetUndoRedoManager();
-    EXPECT_EQ(undo.GetUndoLabel(), UT_LoadString(UT_String(u"IDS_DT_REPOSITION_TOOL"), "DT_Strings"));
+    EXPECT_EQ(undo.GetUndoLabel(), UT_String(u"Reposition All Drawings"));
     for (size_t i = 0; i < std::size(frames); ++i) {
         SCOPED_TRACE(frames[i]);
         const Content after = Read(frames[i]);

@@ -128,7 +128,7 @@ TEST_F(DTSelectToolClipboard, PastesCascadeDownTheViewPerDrawing)
         const GR_Vector2d shift = PastedShift(10);
         EXPECT_NEAR(std::abs(shift.m_x), step.pixels, 0.1); // points are stored rounded
         EXPECT_NEAR(std::abs(shift.m_y), step.pixels, 0.1);
-        EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"IDS_DT_PASTE_OBJECT"));
+        EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Paste Object"));
         // The pasted layer is the new selection.
         EXPECT_EQ(Zones().GetLayers().size(), 1u);
     }

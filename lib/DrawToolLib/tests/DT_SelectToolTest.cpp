@@ -13,7 +13,6 @@
 #include "GR_VectorStroke.h"
 #include "GUT_CmdUI.h"
 #include "OB_PenStyleUpdateData.h"
-#include "UT_LoadString.h"
 #include "UT_UndoRedoManager.h"
 #include "VS_RecordingCanvas.h"
 
@@ -30,11 +29,6 @@ using Manipulator = DT_SelectableObjectManipulator;
 
 using dttest::Polyline;
 using dttest::Round;
-
-UT_String DTLabel(const char* id)
-{
-    return UT_LoadString(UT_String(id), "DT_Strings");
-}
 
 // The real select tool on the 400 x 300 view: one pixel one drawing unit,
 // y upward, the origin at the centre. Events go through the view as Qt
@@ -147,7 +141,7 @@ TEST_F(SelectTool, PressAndDragOnAnUnselectedLineSelectsAndMovesItPastThreePixel
         EXPECT_TRUE(Near(Starts()[0], GR_Point2d(c.moves ? -30.0 + c.dx : -30.0, 0.0)));
         EXPECT_EQ(!Undo().IsUndoListEmpty(), c.moves);
         if (c.moves)
-            EXPECT_EQ(Undo().GetUndoLabel(), DTLabel("IDS_DT_MOVE_OBJECT"));
+            EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Move Object"));
     }
 }
 
@@ -223,8 +217,8 @@ TEST_F(SelectTool, OnlyTheAlternateKeyAtReleaseCopies)
         const char* label;
     };
     const Case cases[] = {
-        {Qt::NoModifier, Qt::AltModifier, 2, "IDS_DT_COPY_OBJECT"},
-        {Qt::AltModifier, Qt::NoModifier, 1, "IDS_DT_MOVE_OBJECT"},
+        {Qt::NoModifier, Qt::AltModifier, 2, "Copy Object"},
+        {Qt::AltModifier, Qt::NoModifier, 1, "Move Object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -234,7 +228,7 @@ TEST_F(SelectTool, OnlyTheAlternateKeyAtReleaseCopies)
         Drag(Q(-20, 0), Q(-20, 40), c.press, c.release);
         ASSERT_EQ(Starts().size(), c.strokes);
         EXPECT_TRUE(Near(Starts().back(), GR_Point2d(-30, 40)));
-        EXPECT_EQ(Undo().GetUndoLabel(), DTLabel(c.label));
+        EXPECT_EQ(Undo().GetUndoLabel(), UT_String(c.label));
     }
 }
 
@@ -283,7 +277,7 @@ TEST_F(SelectTool, ArrowsNudgeHalfAPixelAndFiveWithShift)
             QTest::keyRelease(m_view.get(), Qt::Key_Shift, Qt::NoModifier);
         ASSERT_EQ(Starts().size(), 1u);
         EXPECT_TRUE(Near(Starts()[0], c.start)) << Starts()[0].m_x << ", " << Starts()[0].m_y;
-        EXPECT_EQ(Undo().GetUndoLabel(), DTLabel("IDS_DT_MOVE_OBJECT"));
+        EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Move Object"));
         EXPECT_FALSE(Selection().IsEmpty());
     }
 }
@@ -352,7 +346,7 @@ TEST_F(SelectTool, SmoothingSplitsAtCornersAndKeepsAStrokeWithoutOne)
         EXPECT_EQ(lines.size(), c.strokes);
         if (!lines.empty())
             EXPECT_TRUE(Selection().FindLayer(*lines.front()->GetLayer()));
-        EXPECT_EQ(Undo().GetUndoLabel(), DTLabel("IDS_DT_SMOOTH_SELECTION"));
+        EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Smooth"));
     }
 }
 
@@ -398,7 +392,7 @@ TEST_F(SelectTool, AContinuousColourChangeIsOneUndoStep)
     }
     ASSERT_EQ(Strokes().size(), 1u);
     EXPECT_EQ(Strokes()[0]->GetLineStyle().GetColorID(), CM_ColorId_t(6));
-    EXPECT_EQ(Undo().GetUndoLabel(), DTLabel("IDS_DT_SET_COLOR"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Change Color"));
     ASSERT_TRUE(Undo().Undo());
     EXPECT_EQ(Strokes()[0]->GetLineStyle().GetColorID(), CM_ColorId_t(0));
     EXPECT_TRUE(Undo().IsUndoListEmpty());
@@ -486,7 +480,7 @@ TEST_F(SelectTool, CtrlCAndCtrlVPasteACascadeThatStaysInTheViewAndUndoTakesAPast
             // Points are stored rounded.
             EXPECT_NEAR(pasted.m_x - start.m_x, shift.x(), 0.1);
             EXPECT_NEAR(start.m_y - pasted.m_y, shift.y(), 0.1);
-            EXPECT_EQ(Undo().GetUndoLabel(), DTLabel("IDS_DT_PASTE_OBJECT"));
+            EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Paste Object"));
             EXPECT_TRUE(Selection().FindLayer(*top));
             EXPECT_EQ(Selection().GetLayers().size(), 1u);
         }
@@ -520,10 +514,10 @@ TEST_F(SelectTool, ThePasteCommandWaitsForTheClipboardAndCutRenewsTheCascade)
     // Undo the two pastes, the palette colour the first one brought back
     // (a step of its own, before the paste's) and the cut: the line is back
     // alone.
-    for (const char* label : std::initializer_list<const char*> {
-             "IDS_DT_PASTE_OBJECT", "IDS_DT_PASTE_OBJECT", nullptr, "IDS_DT_CUT_OBJECT"}) {
+    for (const char* label :
+        std::initializer_list<const char*> {"Paste Object", "Paste Object", nullptr, "Cut Object"}) {
         if (label)
-            EXPECT_EQ(Undo().GetUndoLabel(), DTLabel(label));
+            EXPECT_EQ(Undo().GetUndoLabel(), UT_String(label));
         ASSERT_TRUE(Undo().Undo());
     }
     EXPECT_TRUE(Undo().IsUndoListEmpty());

@@ -3,7 +3,6 @@
 #include "CGraphicOps.h"
 #include "DT_TestWorld.h"
 #include "GR_Box2d.h"
-#include "UT_LoadString.h"
 #include "UT_Point.h"
 #include "VS_Matrix.h"
 #include "VS_RecordingCanvas.h"
@@ -297,12 +296,11 @@ TEST_F(ObjectManipulator, PivotDragsEmptyPressesAndUndoLabels)
     m.OnMouseMove(UT_Point(60, 60), m_canvas, m_ops, m_box, feedback);
     EXPECT_TRUE(m.m_transformation.IsIdentity());
 
-    const auto text = [](const char16_t* id) { return UT_LoadString(UT_String(id), "DT_Strings"); };
     const std::pair<int32_t, UT_String> labels[] = {{Manipulator::kIdle, UT_String()},
-        {Manipulator::kMove, text(u"IDS_DT_MOVE_OBJECT")}, {Manipulator::kCopy, text(u"IDS_DT_COPY_OBJECT")},
-        {Manipulator::kScaleHorizontal, text(u"IDS_DT_SCALE_OBJECT")},
-        {Manipulator::kScaleVertical, text(u"IDS_DT_SCALE_OBJECT")},
-        {Manipulator::kScaleBoth, text(u"IDS_DT_SCALE_OBJECT")}, {Manipulator::kRotate, text(u"IDS_DT_ROTATE_OBJECT")},
+        {Manipulator::kMove, UT_String(u"Move Object")}, {Manipulator::kCopy, UT_String(u"Copy Object")},
+        {Manipulator::kScaleHorizontal, UT_String(u"Scale Object")},
+        {Manipulator::kScaleVertical, UT_String(u"Scale Object")},
+        {Manipulator::kScaleBoth, UT_String(u"Scale Object")}, {Manipulator::kRotate, UT_String(u"Rotate Object")},
         {Manipulator::kMovePivot, UT_String()}, {Manipulator::kSelecting, UT_String()}};
     for (const auto& [mode, label] : labels) {
         m.m_mode = mode;

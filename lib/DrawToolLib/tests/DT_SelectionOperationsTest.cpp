@@ -112,14 +112,14 @@ TEST_F(DTSelectionOperations, OrdersKeepTheSelectedObjectsInTheirOrder)
         const char* label;
     };
     const Case cases[] = {
-        {"front", &DT_SelectionUtil::SendToFront, {1, 3}, "2:1,4:1,5:1,1:1,3:1", "IDS_DT_BRING_TO_FRONT"},
-        {"back", &DT_SelectionUtil::SendToBack, {3, 5}, "3:1,5:1,1:1,2:1,4:1", "IDS_DT_SEND_TO_BACK"},
-        {"forward", &DT_SelectionUtil::UpOneLayer, {2, 3}, "1:1,4:1,2:1,3:1,5:1", "IDS_DT_BRING_FORWARD"},
-        {"forward, two runs", &DT_SelectionUtil::UpOneLayer, {1, 3}, "2:1,1:1,4:1,3:1,5:1", "IDS_DT_BRING_FORWARD"},
+        {"front", &DT_SelectionUtil::SendToFront, {1, 3}, "2:1,4:1,5:1,1:1,3:1", "Bring to Front"},
+        {"back", &DT_SelectionUtil::SendToBack, {3, 5}, "3:1,5:1,1:1,2:1,4:1", "Send to Back"},
+        {"forward", &DT_SelectionUtil::UpOneLayer, {2, 3}, "1:1,4:1,2:1,3:1,5:1", "Bring Forward"},
+        {"forward, two runs", &DT_SelectionUtil::UpOneLayer, {1, 3}, "2:1,1:1,4:1,3:1,5:1", "Bring Forward"},
         // The front-most stays where it is, and still records a step.
-        {"forward at the front", &DT_SelectionUtil::UpOneLayer, {5}, kFive, "IDS_DT_BRING_FORWARD"},
-        {"backward", &DT_SelectionUtil::DownOneLayer, {2, 4}, "2:1,1:1,4:1,3:1,5:1", "IDS_DT_SEND_BACKWARD"},
-        {"backward at the back", &DT_SelectionUtil::DownOneLayer, {1}, kFive, "IDS_DT_SEND_BACKWARD"},
+        {"forward at the front", &DT_SelectionUtil::UpOneLayer, {5}, kFive, "Bring Forward"},
+        {"backward", &DT_SelectionUtil::DownOneLayer, {2, 4}, "2:1,1:1,4:1,3:1,5:1", "Send Backward"},
+        {"backward at the back", &DT_SelectionUtil::DownOneLayer, {1}, kFive, "Send Backward"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,7 +243,7 @@ TEST_F(DTSelectionOperations, GroupAndUngroup)
     Selection().GetPaintedZoneSelection().AddToSelection(*Layer(4));
     EXPECT_TRUE(DT_SelectionUtil::Group(Context(), Selection()));
     EXPECT_EQ(Layers(), "1:1,2:1,3:1,(2:1,4:1),5:1");
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_String("IDS_DT_GROUP_SELECTION"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String("Group"));
     // The selection is the group.
     EXPECT_EQ(Selection().GetPaintedZoneSelection().GetLayers().size(), 2u);
     EXPECT_TRUE(Selection().GetPaintedZoneSelection().DetermineIfHasGroups());
@@ -256,7 +256,7 @@ TEST_F(DTSelectionOperations, GroupAndUngroup)
     Undo().ClearAll();
     EXPECT_TRUE(DT_SelectionUtil::Ungroup(Context(), Selection()));
     EXPECT_EQ(Layers(), "1:1,2:1,3:1,(2:1,4:1),5:1");
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_String("IDS_DT_UNGROUP_SELECTION"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String("Ungroup"));
     EXPECT_EQ(Selection().GetPaintedZoneSelection().GetLayers().size(), 3u);
     ExpectOneStepUndo("1:1,2:1,3:1,((2:1,4:1),5:1)");
 
@@ -274,7 +274,7 @@ TEST_F(DTSelectionOperations, MergeTargets)
     Select({1, 3});
     DT_SelectionUtil::MergeSelectionIntoOneLayer(Context(), Selection());
     EXPECT_EQ(Layers(), "2:1,1:2,4:1,5:1");
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_String("IDS_DT_MERGE_X_1"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String("Merge into One Layer"));
     ASSERT_EQ(Selection().GetPaintedZoneSelection().GetLayers().size(), 1u);
     EXPECT_EQ(Selection().GetPaintedZoneSelection().GetLayers().begin()->first, Layer(1));
     ExpectOneStepUndo(kFive);
@@ -283,7 +283,7 @@ TEST_F(DTSelectionOperations, MergeTargets)
     Select({1, 3});
     DT_SelectionUtil::MergeSelectionIntoNLayer(Context(), Selection());
     EXPECT_EQ(Layers(), "2:1,4:1,5:1,1:2");
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_String("IDS_DT_MERGE_X_N"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String("Merge Layers"));
     EXPECT_EQ(Selection().GetPaintedZoneSelection().GetLayers().size(), 1u);
     ExpectOneStepUndo(kFive);
 }
@@ -309,7 +309,7 @@ TEST_F(DTSelectionOperations, TheManagerCommandsFollowTheSelection)
     const GR_Box2d after = Selection().GetPaintedZoneSelection().GetBoundingBox();
     EXPECT_NEAR(after.m_min.m_x, before.m_min.m_x, 1e-9);
     EXPECT_NEAR(after.m_max.m_x, before.m_max.m_x, 1e-9);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_String("IDS_DT_FLIP_HORIZONTAL"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String("Flip Horizontal"));
 
     m_manager->OnGroupSelection();
     // The flip swapped the lines' names.

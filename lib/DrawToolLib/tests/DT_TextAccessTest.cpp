@@ -1,7 +1,6 @@
 #include "DT_SwapTextLayerCommand.h"
 #include "DT_TextTestWorld.h"
 #include "GR_Matrix2x3.h"
-#include "UT_LoadString.h"
 
 #include <QKeyEvent>
 

@@ -3,7 +3,6 @@
 #include "DT_TextTestWorld.h"
 #include "GR_Matrix2x3.h"
 #include "GUT_CmdUI.h"
-#include "UT_LoadString.h"
 
 #include <string>
 #include <vector>
@@ -101,7 +100,7 @@ TEST_F(DT_TextBreakerTest, SeveralCharactersGiveOneObjectEachInOneUndoStep)
 
     ASSERT_TRUE(Enabled());
     m_manager->OnBreakTextApart();
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"Break Text Apart")));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Break Text Apart"));
     const std::vector<GR_TextLayer*> pieces = TextLayers();
     ASSERT_EQ(pieces.size(), 3u);
     const std::u16string expected[] = {u"A", u"B", u"C"};

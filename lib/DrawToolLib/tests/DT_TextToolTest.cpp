@@ -1,7 +1,6 @@
 #include "CPersistentStore.h"
 #include "DB_MemFile.h"
 #include "DT_TextTestWorld.h"
-#include "UT_LoadString.h"
 
 #include <QImage>
 #include <QStyleHints>
@@ -80,8 +79,7 @@ TEST_F(DT_TextToolTest, TheWidthHandleStopsAt100)
     EXPECT_NEAR(TopLayer()->getTextWidth(), 100, 1e-9);
     Box(corners);
     EXPECT_NEAR(Distance(corners[0], corners[1]), 100, 1e-9);
-    EXPECT_EQ(
-        std::u16string(Undo().GetUndoLabel()), std::u16string(UT_LoadString(u"IDS_DT_SET_TEXT_WIDTH", "DT_Strings")));
+    EXPECT_EQ(std::u16string(Undo().GetUndoLabel()), std::u16string(u"Change Text Width"));
 
     // A double click on the square handle gives the block back its growth.
     DoubleClick(Device(corners[2]));
@@ -100,8 +98,7 @@ TEST_F(DT_TextToolTest, APressOutsideWhileTypingEndsTypingOnly)
     Click(QPoint(150, 20));
     EXPECT_TRUE(Tool().isTyping());
     EXPECT_EQ(TextCount(), 2);
-    EXPECT_EQ(
-        std::u16string(Undo().GetUndoLabel()), std::u16string(UT_LoadString(u"IDS_DT_NEW_TEXT_OBJECT", "DT_Strings")));
+    EXPECT_EQ(std::u16string(Undo().GetUndoLabel()), std::u16string(u"New Text"));
 }
 
 TEST_F(DT_TextToolTest, TheFirstObjectOfAnEmptyCellIsOneStepCreatingTheDrawing)
@@ -113,8 +110,7 @@ TEST_F(DT_TextToolTest, TheFirstObjectOfAnEmptyCellIsOneStepCreatingTheDrawing)
     Click(QPoint(50, 100));
     ASSERT_NE(Drawing(3), nullptr);
     EXPECT_EQ(TextCount(3), 1);
-    EXPECT_EQ(
-        std::u16string(Undo().GetUndoLabel()), std::u16string(UT_LoadString(u"IDS_DT_CREATE_DRAWING", "DT_Strings")));
+    EXPECT_EQ(std::u16string(Undo().GetUndoLabel()), std::u16string(u"Create Drawing"));
     Undo().Undo();
     EXPECT_TRUE(Undo().IsUndoListEmpty());
 }

@@ -1,7 +1,6 @@
 #include "MMX_Util.h"
 #include "MMX_TestSupport.h"
 #include "QT_Init.h"
-#include "UT_LoadString.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +12,10 @@ TEST(MMXUtil, ImportFilterListsEveryFormatInTableOrder)
     UT_String filter;
     ASSERT_TRUE(MMX_Util::MFCObtainDefaultExtensionAndFilterForImport(extension, filter));
     EXPECT_EQ(extension, UT_String(u"wav"));
-    const UT_String supported = UT_LoadString(UT_String(u"IDS_MMX_SUPPORTED_FORMATS"), "MMX_Strings");
-    const UT_String all = UT_LoadString(UT_String(u"IDS_MMX_ALL_FILES"), "MMX_Strings");
-    EXPECT_NE(supported, UT_String(u"IDS_MMX_SUPPORTED_FORMATS"));
     EXPECT_EQ(filter,
-        supported
-            + UT_String(u" (*.aif *.aifc *.aiff *.mp3 *.au *.wav *.wave *.m4a );;AIFF (*.aif *.aifc *.aiff);;"
-                        u"MP3 - mpeg1 layer3 (*.mp3);;SUN uLaw (*.au);;Wave (*.wav *.wave);;m4a (*.m4a);;")
-            + all + UT_String(u" (*)"));
+        UT_String(u"All supported sound files (*.aif *.aifc *.aiff *.mp3 *.au *.wav *.wave *.m4a );;"
+                  u"AIFF (*.aif *.aifc *.aiff);;MP3 - mpeg1 layer3 (*.mp3);;SUN uLaw (*.au);;Wave (*.wav *.wave);;"
+                  u"m4a (*.m4a);;All files (*)"));
 
     MMX_Util::FormatTable table {{"x", {"y"}}};
     ASSERT_TRUE(MMX_Util::MFCObtainDefaultExtensionAndFilterForImport(table));

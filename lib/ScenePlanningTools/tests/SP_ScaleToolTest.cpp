@@ -4,7 +4,6 @@
 #include "SP_CanvasScaleTool.h"
 #include "SP_PickableHandle.h"
 #include "SP_PickableLevelObj.h"
-#include "UT_LoadString.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -196,7 +195,7 @@ TEST_F(ScaleTool, UpArrowIsOneStepOfOnePointThree)
         EXPECT_NEAR(Peg().GetPegScaleNSValueAt(0), 1.3, 1e-9) << proportional;
         EXPECT_NEAR(Peg().GetPegScaleEWValueAt(0), proportional ? 1.3 : 1.0, 1e-9) << proportional;
         EXPECT_EQ(UndoSteps(), before + 1) << proportional;
-        EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_SC_SCALE_PEG"), "SceneCmd_Strings"));
+        EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Scale"));
         Undo().Undo();
         EXPECT_DOUBLE_EQ(Peg().GetPegScaleNSValueAt(0), 1.0);
     }
@@ -206,7 +205,7 @@ TEST_F(ScaleTool, UpArrowIsOneStepOfOnePointThree)
     Key(Qt::Key_Right);
     EXPECT_NEAR(Element().GetPegStaticScaleEW(), 1.3, 1e-9);
     EXPECT_DOUBLE_EQ(Element().GetPegStaticScaleNS(), 1.0);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_SC_SCALE_DRAWING"), "SceneCmd_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Scale Element"));
 }
 
 // A Shift drag of the corner through the view keeps the peg's x : y ratio
@@ -242,7 +241,7 @@ TEST_F(ScaleTool, PivotDragMovesThePivotOnly)
     EXPECT_DOUBLE_EQ(Peg().GetPegScaleEWValueAt(4), x);
     EXPECT_DOUBLE_EQ(Peg().GetPegScaleNSValueAt(4), y);
     EXPECT_EQ(UndoSteps(), 1);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_SC_MOVE_PIVOT_POINT"), "SceneCmd_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Move Pivot"));
 }
 
 // A press on the pivot of a peg whose pivot does not apply to scaling, a

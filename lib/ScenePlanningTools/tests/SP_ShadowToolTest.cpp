@@ -3,7 +3,6 @@
 #include "SP_CanvasShadowTool.h"
 #include "SP_PickableHandle.h"
 #include "SP_PickableLevelObj.h"
-#include "UT_LoadString.h"
 
 #include <QMouseEvent>
 
@@ -126,7 +125,7 @@ TEST_F(ShadowTool, DragOnTheLevelMovesTheShadow)
     EXPECT_EQ(Shadow().m_axis1X, start.m_a.m_x);
     EXPECT_EQ(Shadow().m_axis2Y, start.m_b.m_y);
     EXPECT_EQ(UndoSteps(), 1);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_FXUI_CHANGE_DROP_SHADOW"), "FXUI_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Change Drop Shadow"));
     Undo().Undo();
     EXPECT_EQ(Shadow().m_originX, start.m_o.m_x);
 }

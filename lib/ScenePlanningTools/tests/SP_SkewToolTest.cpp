@@ -2,7 +2,6 @@
 
 #include "SP_CanvasSkewTool.h"
 #include "SP_PickableHandle.h"
-#include "UT_LoadString.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -128,7 +127,7 @@ TEST_F(SkewTool, HandleDragKeysTheSkewOnly)
     EXPECT_NEAR(Peg().GetPegScaleNSValueAt(frame), ns, 1e-4);
     EXPECT_NEAR(Peg().GetPegMotionPathValueAt(frame).GetX(), path.GetX(), 1e-3);
     EXPECT_EQ(UndoSteps(), 1);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_SC_TRANSFORM"), "SceneCmd_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Transform"));
     Undo().Undo();
     EXPECT_NEAR(Peg().GetPegSkewingAngleValueAt(frame), skew, 1e-9);
 
@@ -150,7 +149,7 @@ TEST_F(SkewTool, PivotDragMovesThePivot)
     EXPECT_NE(Peg().GetPegPivotPointValueAt(4, true).GetX(), pivot.GetX());
     EXPECT_DOUBLE_EQ(Peg().GetPegSkewingAngleValueAt(4), skew);
     EXPECT_EQ(UndoSteps(), 1);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_SC_MOVE_PIVOT_POINT"), "SceneCmd_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Move Pivot"));
 }
 
 // A peg without children cannot be skewed: its handle starts nothing.

@@ -3,7 +3,6 @@
 #include "SP_CanvasTransformTool.h"
 #include "SP_PickableHandle.h"
 #include "SP_PickableLevelObj.h"
-#include "UT_LoadString.h"
 #include "UT_MessageHandler.h"
 
 #include <QKeyEvent>
@@ -206,7 +205,7 @@ TEST_F(TransformTool, HeldArrowIsOneStep)
     QTest::keyRelease(m_camera.get(), Qt::Key_Right);
     EXPECT_NEAR(Peg().GetOffsetEW() - startEW, 15.0 / zoom, 1e-3);
     EXPECT_EQ(UndoSteps(), 1);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_LoadString(UT_String(u"IDS_SC_TRANSFORM"), "SceneCmd_Strings"));
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String(u"Transform"));
     Undo().Undo();
     EXPECT_DOUBLE_EQ(Peg().GetOffsetEW(), startEW);
 }

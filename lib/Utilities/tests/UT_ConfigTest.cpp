@@ -1,7 +1,5 @@
 #include "UT_Config.h"
 
-#include "UT_LoadString.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -233,12 +231,10 @@ TEST_F(UTConfig, IsProjectFileLooksAtTheExtensionAlone)
 
 TEST_F(UTConfig, DefaultDrawingLevelNamesComeFromTheLevelTable)
 {
-    EXPECT_EQ(Config().GetDefaultDrawingLevelName(0), UT_LoadString(UT_String(u"Foreground"), "AS_Strings"));
-    EXPECT_EQ(Config().GetDefaultDrawingLevelName(1), UT_LoadString(UT_String(u"Background"), "AS_Strings"));
-    const UT_String base = UT_LoadString(UT_String(u"IDS_AS_DRAWING_BASE_NAME"), "AS_Strings");
-    EXPECT_EQ(Config().GetDefaultDrawingLevelName(5), base + u" 6");
+    EXPECT_EQ(Config().GetDefaultDrawingLevelName(0).utf8(), "Foreground");
+    EXPECT_EQ(Config().GetDefaultDrawingLevelName(1).utf8(), "Background");
     EXPECT_EQ(Config().GetDefaultDrawingLevelName(5).utf8(), "Drawing 6");
-    EXPECT_EQ(Config().GetDefaultDrawingLevelName(2147483647), base + u" 2147483648");
+    EXPECT_EQ(Config().GetDefaultDrawingLevelName(2147483647).utf8(), "Drawing 2147483648");
 }
 
 TEST_F(UTConfig, DefaultColorsAreAppendedAndTheFilterIsThePattern)
