@@ -135,7 +135,8 @@ TEST_F(PaletteTest, EachLevelShowsItsToolsBoundToTheirActions)
         // Validated at idle time: the brush is the tool a project starts with.
         EXPECT_TRUE(Button("brushToolButton")->isChecked()) << "level " << level.phase;
         EXPECT_FALSE(Button("eraserToolButton")->isChecked()) << "level " << level.phase;
-        EXPECT_EQ(ShownPage("BottomLeftPanelStack"), app.GetLayoutRoot()->findChild<QFrame*>("brushToolFrame"));
+        EXPECT_EQ(ShownPage("BottomLeftPanelStack"),
+            app.GetLayoutRoot()->findChild<QFrame*>(QStringLiteral("brushToolFrame")));
         // PELLAR_SCREENSHOT_DIR keeps the window at its first size to look at.
         if (const char* folder = std::getenv("PELLAR_SCREENSHOT_DIR"); folder && folder[0] != '\0') {
             app.GetMainWindow()->resize(1015, 670);
@@ -172,11 +173,12 @@ TEST_F(PaletteTest, ClickingAToolChoosesItAndMovesTheCheckMark)
     QTest::mouseClick(text, Qt::LeftButton);
     Settle();
     EXPECT_EQ(DrawingTools()->GetDrawingToolID(), DT_DrawingToolManager::kTextTool);
-    EXPECT_EQ(ShownPage("BottomLeftPanelStack"), app.GetLayoutRoot()->findChild<QFrame*>("fontFrame"));
+    EXPECT_EQ(ShownPage("BottomLeftPanelStack"), app.GetLayoutRoot()->findChild<QFrame*>(QStringLiteral("fontFrame")));
     QTest::mouseClick(brush, Qt::LeftButton);
     Settle();
     EXPECT_EQ(DrawingTools()->GetDrawingToolID(), DT_DrawingToolManager::kBrushTool);
-    EXPECT_EQ(ShownPage("BottomLeftPanelStack"), app.GetLayoutRoot()->findChild<QFrame*>("brushToolFrame"));
+    EXPECT_EQ(
+        ShownPage("BottomLeftPanelStack"), app.GetLayoutRoot()->findChild<QFrame*>(QStringLiteral("brushToolFrame")));
     EXPECT_TRUE(brush->isChecked());
     EXPECT_FALSE(eraser->isChecked());
     EXPECT_FALSE(text->isChecked());
