@@ -2,13 +2,20 @@
 
 #include "GUT_Action.h"
 #include "PR_PrefsGUI.h"
+#include "RM_CoreResource.h"
 #include "RM_CursorManager.h"
 #include "RM_RenderResource.h"
 #include "UT_SkinsManager.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -52,6 +59,103 @@ QImage Pressed(QImage image)
     return image;
 }
 
+// Drawn icons (".svg") are vector drawings: they are rendered at every size
+// a button asks for instead of being read at one size.
+bool IsDrawing(const UT_String& name)
+{
+    return name.ToQString().endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+}
+
+QString ResolvedDrawing(const UT_String& prefix, const UT_String& name)
+{
+    QString relative = (prefix + name).ToQString();
+    while (relative.startsWith(u'/'))
+        relative.remove(0, 1);
+    return RM_CoreResource::RM_GetResourcePath(UT_String(relative)).ToQString();
+}
+
+// The current theme's drawing, or the default one when the theme redraws
+// only some icons: a theme of images must not leave the palette blank.
+QString DrawingPath(const UT_String& name)
+{
+    const UT_String theme = PR_PrefsGUI::GetInstance()->CurrentThemePath();
+    QString path = theme.empty() ? QString() : ResolvedDrawing(theme, name);
+    if (path.isEmpty())
+        path = ResolvedDrawing(UT_String(), name);
+    return path;
+}
+
+QImage Render(const QString& path, int size)
+{
+    if (path.isEmpty())
+        return {};
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return {};
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}
+
+// One rendering per size: the small size (from the ".small" drawing when
+// there is one), the palette's 32 pixels and the current icon size. Empty
+// when the drawing is missing or unreadable.
+std::vector<QImage> RenderDrawing(const UT_String& name)
+{
+    const QString path = DrawingPath(name);
+    const PR_PrefsGUI* prefs = PR_PrefsGUI::GetInstance();
+    const int small = prefs->CurrentSmallIconSizeInt();
+    std::vector<int> sizes {small, 32, prefs->CurrentIconSizeInt()};
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    const QString smallPath = DrawingPath(SmallName(name));
+    std::vector<QImage> images;
+    for (const int size : sizes) {
+        QImage image = Render(size == small && !smallPath.isEmpty() ? smallPath : path, size);
+        if (image.isNull())
+            return {};
+        images.push_back(std::move(image));
+    }
+    return images;
+}
+
+// A drawing keeps its colours in the normal and the active mode, so a
+// beginner reads the palette at a glance; the faded look marks a disabled
+// command, which stays recognisable.
+void AddDrawing(QIcon& icon, const QImage& image, QIcon::State state)
+{
+    QImage faded = image;
+    RM_RenderResource::RM_FadeWhiteImage(faded, RM_RenderResource::RM_Fade(1), 0u);
+    icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal, state);
+    icon.addPixmap(QPixmap::fromImage(image), QIcon::Active, state);
+    icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled, state);
+}
+
+// `toggledName` empty: the on state is the pressed look of the drawing.
+QIcon DrawingIconSet(const UT_String& name, const UT_String& toggledName, bool twoStates)
+{
+    const std::vector<QImage> off = RenderDrawing(name);
+    if (off.empty())
+        return {};
+    std::vector<QImage> on;
+    if (twoStates && !toggledName.empty()) {
+        on = RenderDrawing(toggledName);
+        if (on.empty())
+            return {};
+    } else if (twoStates) {
+        for (const QImage& image : off)
+            on.push_back(Pressed(image));
+    }
+    QIcon icon;
+    for (const QImage& image : off)
+        AddDrawing(icon, image, QIcon::Off);
+    for (const QImage& image : on)
+        AddDrawing(icon, image, QIcon::On);
+    return icon;
+}
+
 QIcon LoadIconForAction(const UT_String& icon, const UT_String& toggled, bool checkable, unsigned colour)
 {
     if (!checkable)
@@ -72,6 +176,8 @@ void RM_GuiResource::RM_InstallGuiResources()
 
 QIcon RM_GuiResource::RM_LoadFadeWhiteIconSet(const UT_String& name, const unsigned&)
 {
+    if (IsDrawing(name))
+        return DrawingIconSet(name, UT_String(), false);
     const QImage image = ThemeImage(name);
     if (image.isNull())
         return {};
@@ -87,6 +193,8 @@ QIcon RM_GuiResource::RM_LoadFadeWhiteIconSet(const UT_String& name, const unsig
 QIcon RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(
     const UT_String& name, const UT_String& toggledName, const unsigned&)
 {
+    if (IsDrawing(name))
+        return DrawingIconSet(name, toggledName, true);
     const QImage off = ThemeImage(name);
     const QImage on = ThemeImage(toggledName);
     if (off.isNull() || on.isNull())
@@ -109,6 +217,8 @@ QIcon RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(
 
 QIcon RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(const UT_String& name, const unsigned&)
 {
+    if (IsDrawing(name))
+        return DrawingIconSet(name, UT_String(), true);
     const QImage image = ThemeImage(name);
     if (image.isNull())
         return {};

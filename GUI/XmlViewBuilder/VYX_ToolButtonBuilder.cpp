@@ -47,7 +47,10 @@ QWidget* VYX_ToolButtonBuilder::_build(const QDomNode& node, const QDomElement& 
     // Without images of its own the button shows its action's icon, also
     // once the pointer has left it.
     button->setIcons(action && !hasImages ? action->icon() : icon);
-    button->setIconSize(button->size());
+    // "iconsize" gives palettes square icons of one size whatever the
+    // button's size; without it the icon fills the button.
+    const int iconSize = read("iconsize").toInt();
+    button->setIconSize(iconSize > 0 ? QSize(iconSize, iconSize) : button->size());
     connectSlot(button, SIGNAL(clicked()), owner, read("slot"));
     return button;
 }

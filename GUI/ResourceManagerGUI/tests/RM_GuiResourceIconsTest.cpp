@@ -64,6 +64,66 @@ TEST_F(Icons, MissingImagesGiveEmptyIcons)
     EXPECT_EQ(Widths(pair, QIcon::Normal, QIcon::On), (QList<int> {24}));
 }
 
+// A flat square drawing of one colour on a 24 x 24 grid.
+QByteArray Drawing(const char* colour)
+{
+    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
+                      "<rect x=\"0\" y=\"0\" width=\"24\" height=\"24\" fill=\"")
+        + colour + "\"/></svg>";
+}
+
+QColor Centre(const QIcon& icon, int size, QIcon::Mode mode, QIcon::State state)
+{
+    const QImage image = icon.pixmap(QSize(size, size), mode, state).toImage();
+    return image.pixelColor(size / 2, size / 2);
+}
+
+TEST_F(Icons, DrawingIsRenderedAtEverySizeInItsOwnColours)
+{
+    PR_PrefsGUI::GetInstance()->LoadThemeSettings(); // icon size 48
+    Write(QStringLiteral("icons/brushTool.svg"), Drawing("#ef7d22"));
+    Write(QStringLiteral("icons/brushTool.small.svg"), Drawing("#102030"));
+    const QIcon icon = RM_GuiResource::RM_LoadFadeWhiteIconSet(UT_String(u"icons/brushTool.svg"), 0u);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(Widths(icon, QIcon::Normal, QIcon::Off), (QList<int> {24, 32, 48}));
+    EXPECT_EQ(Centre(icon, 48, QIcon::Normal, QIcon::Off), QColor(0xef, 0x7d, 0x22));
+    EXPECT_EQ(Centre(icon, 32, QIcon::Active, QIcon::Off), QColor(0xef, 0x7d, 0x22));
+    // The small size comes from the ".small" drawing.
+    EXPECT_EQ(Centre(icon, 24, QIcon::Normal, QIcon::Off), QColor(0x10, 0x20, 0x30));
+    // A disabled command stays visible, faded.
+    const QColor disabled = Centre(icon, 32, QIcon::Disabled, QIcon::Off);
+    EXPECT_EQ(disabled.alpha(), 255);
+    EXPECT_NE(disabled, QColor(0xef, 0x7d, 0x22));
+    EXPECT_TRUE(icon.availableSizes(QIcon::Normal, QIcon::On).isEmpty());
+}
+
+TEST_F(Icons, CheckableDrawingHasBothStates)
+{
+    Write(QStringLiteral("icons/on.svg"), Drawing("#00ff00"));
+    Write(QStringLiteral("icons/off.svg"), Drawing("#0000ff"));
+    const QIcon pair
+        = RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(UT_String(u"icons/off.svg"), UT_String(u"icons/on.svg"), 0u);
+    EXPECT_EQ(Centre(pair, 32, QIcon::Normal, QIcon::Off), QColor(0, 0, 0xff));
+    EXPECT_EQ(Centre(pair, 32, QIcon::Normal, QIcon::On), QColor(0, 0xff, 0));
+    const QIcon single = RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(UT_String(u"icons/off.svg"), 0u);
+    EXPECT_FALSE(single.availableSizes(QIcon::Normal, QIcon::On).isEmpty());
+    EXPECT_FALSE(single.availableSizes(QIcon::Normal, QIcon::Off).isEmpty());
+}
+
+TEST_F(Icons, MissingOrBrokenDrawingsGiveEmptyIcons)
+{
+    Write(QStringLiteral("icons/good.svg"), Drawing("#000000"));
+    Write(QStringLiteral("icons/broken.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect");
+    Write(QStringLiteral("icons/notsvg.svg"), "\x89PNG\r\n");
+    for (const char16_t* name : {u"icons/none.svg", u"icons/broken.svg", u"icons/notsvg.svg"}) {
+        EXPECT_TRUE(RM_GuiResource::RM_LoadFadeWhiteIconSet(UT_String(name), 0u).isNull());
+        EXPECT_TRUE(RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(UT_String(name), 0u).isNull());
+    }
+    EXPECT_TRUE(
+        RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(UT_String(u"icons/good.svg"), UT_String(u"icons/none.svg"), 0u)
+            .isNull());
+}
+
 TEST_F(Icons, CursorsFromTheTable)
 {
     WriteImage(QStringLiteral("cursors/macos/select.png"), 16);

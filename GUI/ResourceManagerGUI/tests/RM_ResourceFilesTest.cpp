@@ -8,12 +8,15 @@
 #include "UI_CarbonToolBar.h"
 #include "UT_SkinsManager.h"
 
+#include <QDir>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QToolButton>
 
 #include <cstdlib>
+#include <ranges>
 
 namespace {
 
@@ -65,6 +68,27 @@ TEST_F(ResourceFiles, ActionsMenusAndToolBarLoad)
     RM_GuiResource::RM_LoadToolBars(&bar, UT_String(u"default_tool_bar.xml"), m_table);
     ASSERT_TRUE(bar.GetToolBar());
     EXPECT_TRUE(bar.GetToolBar()->findChild<QToolButton*>(QStringLiteral("visibility")));
+}
+
+TEST_F(ResourceFiles, DrawnIconsAreReadableOnTheirGrid)
+{
+    const QDir folder(QStringLiteral(RM_SOURCE_RESOURCES "/icons"));
+    const QStringList drawings = folder.entryList({QStringLiteral("*.svg")}, QDir::Files);
+    EXPECT_GE(drawings.size(), 40);
+    for (const QString& name : drawings) {
+        QSvgRenderer renderer(folder.filePath(name));
+        EXPECT_TRUE(renderer.isValid()) << name.toStdString();
+        EXPECT_EQ(renderer.viewBoxF(), QRectF(0, 0, 24, 24)) << name.toStdString();
+    }
+}
+
+TEST_F(ResourceFiles, EveryActionThatNamesAnIconShowsIt)
+{
+    for (const QString& id : m_table.GetSimpleActionMap() | std::views::keys) {
+        const GUT_Action* action = m_table.GetAction(id);
+        if (!action->GetIconName().empty())
+            EXPECT_FALSE(action->GetQAction()->icon().isNull()) << id.toStdString() << " names a missing icon";
+    }
 }
 
 TEST_F(ResourceFiles, SkinAndCursorsAreInstalled)

@@ -21,6 +21,7 @@
 #include <QSvgRenderer>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <functional>
 
@@ -292,6 +293,55 @@ TEST(BuilderFactory, ToolButtonsShareTheirImagesWithTheActionOrKeepItsIcon)
     // pointer has left.
     EXPECT_FALSE(button->icon().isNull());
     EXPECT_EQ(button->icon().pixmap(8, 8).toImage().pixelColor(3, 3), QColor(Qt::blue));
+}
+
+TEST(BuilderFactory, PaletteToolButtonFollowsItsActionAndNamesItsShortcut)
+{
+    vyx::test::EnsureApplication();
+    Actions actions;
+    actions.paint.setShortcut(QKeySequence(QStringLiteral("P")));
+    actions.play.setToolTip(QStringLiteral("Play (Space)"));
+    actions.play.setShortcut(QKeySequence(QStringLiteral("Space")));
+    BuiltView view;
+    ASSERT_TRUE(view.build(R"(<layout><row><col><toolbutton name="paint" action="paint" iconsize="24" fixedwidth="34"
+        fixedheight="34"/></col><col><toolbutton name="play" action="play"/></col></row></layout>)"));
+    auto* paint = qobject_cast<VYX_ToolButton*>(view.child("paint"));
+    auto* play = qobject_cast<VYX_ToolButton*>(view.child("play"));
+    ASSERT_TRUE(paint && play);
+    EXPECT_EQ(paint->iconSize(), QSize(24, 24));
+    EXPECT_EQ(paint->size(), QSize(34, 34));
+    EXPECT_TRUE(paint->isCheckable());
+
+    struct TipCase
+    {
+        VYX_ToolButton* button;
+        const char* expected;
+    };
+    // A name holding the key's letter still gets the key; a tip that
+    // already names its shortcut is left as it is.
+    for (const TipCase& tip : {TipCase {paint, "Paint (P)"}, TipCase {play, "Play (Space)"}})
+        EXPECT_EQ(tip.button->toolTipText(), QString::fromLatin1(tip.expected));
+    view.widget->show();
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), paint->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(paint, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Paint (P)"));
+    // The shortcut the user gives later shows at once.
+    actions.paint.setShortcut(QKeySequence(QStringLiteral("Shift+P")));
+    EXPECT_EQ(paint->toolTipText(), QStringLiteral("Paint (Shift+P)"));
+    actions.paint.setShortcut(QKeySequence());
+    EXPECT_EQ(paint->toolTipText(), QStringLiteral("Paint"));
+
+    // The action's check state drives the button, and a click runs the action.
+    actions.paint.setChecked(true);
+    EXPECT_TRUE(paint->isChecked());
+    actions.paint.setChecked(false);
+    EXPECT_FALSE(paint->isChecked());
+    int triggered = 0;
+    QObject::connect(&actions.paint, &QAction::triggered, [&] { ++triggered; });
+    QTest::mouseClick(paint, Qt::LeftButton);
+    EXPECT_EQ(triggered, 1);
+    actions.paint.setEnabled(false);
+    EXPECT_FALSE(paint->isEnabled());
 }
 
 TEST(BuilderFactory, ParseRefusesMissingPiecesAndResolvesPathsAgainstTheViewFolder)
