@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -429,11 +430,20 @@ TEST_F(EndToEndTest, AStripDrawnSavedAndReopenedFromTheRecentFiles)
     Settle();
     ASSERT_FALSE(recent->actions().isEmpty());
     QAction* first = recent->actions().front();
-    EXPECT_EQ(first->text(), QStringLiteral("My first strip")) << "named by the project";
     Shot("09-recent");
+    if (first->text() != QStringLiteral("My first strip")) {
+        // Never click Clear or another project in its place.
+        recent->close();
+        file_menu->close();
+        Settle();
+        FAIL() << "the first recent file is \"" << first->text().toStdString() << "\", not the project by its name";
+    }
+    // Opening the project builds its own menus: these may be gone.
+    const QPointer<QMenu> openMenu = file_menu;
     QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(first).center());
     Settle();
-    file_menu->close();
+    if (openMenu)
+        openMenu->close();
     Settle();
     ASSERT_NE(app.GetWorkingDocument(), nullptr) << "the project opened";
     EXPECT_EQ(app.GetWorkingDocument()->GetTitle(), UT_String(u"My first strip"));
