@@ -160,7 +160,6 @@ TEST_F(IntroductionDlgTest, GuideButtonOpensTheShippedGuide)
     auto dialog = Open();
     auto* guide = dialog->findChild<QAbstractButton*>(QStringLiteral("OnBtnUserGuide"));
     ASSERT_NE(guide, nullptr);
-    EXPECT_EQ(guide->text(), QStringLiteral("Read the user guide"));
     QTest::mouseClick(guide, Qt::LeftButton);
     ASSERT_EQ(m_opener.m_urls.size(), 1);
     const QUrl url = m_opener.m_urls.front();

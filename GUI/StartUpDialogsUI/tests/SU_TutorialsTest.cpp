@@ -198,8 +198,9 @@ TEST_F(TutorialsTest, MenuGroupsCataloguesOfOneNameAndOpensWhatIsPicked)
     GUT_TutorialsMenuHandler handler(nullptr);
     handler.ConnectToDropDownMenu(GUT_DropDownButtonHandler::kTutorialsMenu, &menu);
 
-    // While the product names no page of extras, no item leads there.
-    OpenAndClose(menu);
+    // While the product names no page of extras, no item leads there (an
+    // empty menu cannot open: it is filled as it would be).
+    handler.PopulateDropDownMenu(GUT_DropDownButtonHandler::kTutorialsMenu, &menu);
     EXPECT_EQ(Items(menu), QStringList());
 
     // No catalogue: only the online item.
@@ -328,7 +329,7 @@ TEST(HelpPages, LinkOnlyToShippedPagesAndTheirAnchors)
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    const QRegularExpression link(QStringLiteral(R"((?:href|src)="([^"]*)")"));
+    const QRegularExpression link(QStringLiteral(R"re((?:href|src)="([^"]*)")re"));
     for (const QString& page : pages) {
         const QString text = read(page);
         SCOPED_TRACE(help.relativeFilePath(page).toStdString());
