@@ -273,15 +273,31 @@ bool KVOApplication::ShowURL(const UT_String& url, const UT_String&)
     return target.isValid() && !target.isEmpty() && QDesktopServices::openUrl(target);
 }
 
+std::vector<PL_FileSpec> KVOApplication::InstalledInspirationMovies()
+{
+    std::vector<PL_FileSpec> movies;
+    const UT_String path = RM_CoreResource::RM_DazazurArPath();
+    const QDir folder(path.ToQString());
+    if (path.empty() || !folder.exists())
+        return movies;
+    const QStringList names = folder.entryList({QStringLiteral("*.mov")}, QDir::Files, QDir::Name);
+    for (const QString& name : names)
+        movies.emplace_back(UT_String(folder.canonicalPath() + QLatin1Char('/') + name));
+    return movies;
+}
+
+void KVOApplication::SetupDazazurArButton(QAbstractButton& button)
+{
+    connect(&button, &QAbstractButton::clicked, this, &KVOApplication::OnDazazurArButtonClicked, Qt::UniqueConnection);
+    const bool playable = !InstalledInspirationMovies().empty();
+    button.setEnabled(playable);
+    button.setToolTip(playable ? QString() : UT_LoadString(UT_String(u"IDS_DAZAZURAR_NONE_TIP")).ToQString());
+}
+
 void KVOApplication::OnDazazurArButtonClicked()
 {
     if (m_movies.empty()) {
-        const QDir folder(RM_CoreResource::RM_DazazurArPath().ToQString());
-        if (folder.exists()) {
-            const QStringList names = folder.entryList({QStringLiteral("*.mov")}, QDir::Files, QDir::Name);
-            for (const QString& name : names)
-                m_movies.emplace_back(UT_String(folder.canonicalPath() + QLatin1Char('/') + name));
-        }
+        m_movies = InstalledInspirationMovies();
         if (m_movies.empty()) {
             UT_InfoMessage(UT_LoadString(UT_String(u"IDS_DAZAZURAR_NO_MOVIE")));
             return;

@@ -432,6 +432,12 @@ private:
     // Opens a file of the resources with the desktop's default application
     // when it can be read.
     static bool OpenResourceFile(const UT_String& name);
+    // The inspiration movies installed ("*.mov" files of their folder), in
+    // name order; empty without the folder.
+    static std::vector<PL_FileSpec> InstalledInspirationMovies();
+    // Connects the layout's inspiration button; with no movie to play it is
+    // greyed out with a tool tip that says why.
+    void SetupDazazurArButton(QAbstractButton& button);
     void Start(int argc, char** argv);
     void ReadCommandLine(int argc, char** argv);
     void ChooseLanguage();

@@ -424,7 +424,7 @@ void KVOApplication::SetupWidgetStates()
 {
     QWidget* root = m_layoutRoot;
     if (auto* button = Named<QAbstractButton>(root, "dazazurArButton"))
-        connect(button, &QAbstractButton::clicked, this, &KVOApplication::OnDazazurArButtonClicked);
+        SetupDazazurArButton(*button);
     // The tablet button of the layouts has nothing to do on this platform.
     SetupColorUI();
     if (auto* slider = Named<QSlider>(root, "frameRateSlider")) {

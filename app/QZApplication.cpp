@@ -138,6 +138,19 @@ void QZApplication::OnHelp()
     OpenHelpFile(RM_CoreResource::RM_GetResourcePath(config->GetConfig(UT_ConfigKey::kFullHelpPage)));
 }
 
+void QZApplication::ShowQuickStartVideo()
+{
+    for (const char16_t* name : {u"help/QuickStartVideo.mov", u"help/quickstart.html"}) {
+        const UT_String path = RM_CoreResource::RM_GetResourcePath(UT_String(name));
+        if (!path.empty() && QFileInfo(path.ToQString()).isFile()) {
+            OpenHelpFile(path);
+            return;
+        }
+    }
+    // Neither is installed: the user hears that the help pages are missing.
+    OpenHelpFile(UT_String());
+}
+
 void QZApplication::OnHelpTakeATour()
 {
     const UT_String path = RM_CoreResource::RM_GetResourcePath(UT_String(u"help/full/help.html"));

@@ -33,6 +33,9 @@ public:
 
 public Q_SLOTS:
     void OnHelp() override;
+    // The quick-start video when one is installed; this product ships a
+    // one-page quick start in its place.
+    void ShowQuickStartVideo() override;
     // Edits the selected colour pot's colour.
     void OnEditCurrentColor() override;
     virtual void OnHelpTakeATour();

@@ -46,11 +46,14 @@ void GUT_TutorialsMenuHandler::PopulateDropDownMenu(eDropDownType type, QMenu* m
                 item->setIcon(tutorial->icon());
         }
     }
+    menu->setToolTipsVisible(true);
+    // Without a page of extras the item would lead nowhere.
+    if (!IsWebAddress(UT_LoadString(UT_String(u"IDS_GET_GOODIES_ONLINE_URL"))))
+        return;
     if (!m_tutorials.empty())
         menu->addSeparator();
     const UT_String online(m_tutorials.empty() ? u"IDS_GET_GOODIES_ONLINE" : u"IDS_GET_MORE_GOODIES_ONLINE");
     AddItem(menu, UT_LoadString(online).ToQString(), kOnlineItemId);
-    menu->setToolTipsVisible(true);
 }
 
 void GUT_TutorialsMenuHandler::OnDropDownMenuActivated(eDropDownType type, int id)
@@ -78,9 +81,14 @@ void GUT_TutorialsMenuHandler::OpenTutorials(const std::vector<SU_Tutorial>& tut
     }
 }
 
-bool GUT_TutorialsMenuHandler::OpenWebAddress(const UT_String& address)
+bool GUT_TutorialsMenuHandler::IsWebAddress(const UT_String& address)
 {
     const QUrl url(address.ToQString(), QUrl::StrictMode);
     const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-    return web && url.isValid() && !url.host().isEmpty() && QDesktopServices::openUrl(url);
+    return web && url.isValid() && !url.host().isEmpty();
+}
+
+bool GUT_TutorialsMenuHandler::OpenWebAddress(const UT_String& address)
+{
+    return IsWebAddress(address) && QDesktopServices::openUrl(QUrl(address.ToQString(), QUrl::StrictMode));
 }

@@ -21,6 +21,13 @@ UT_String ConfigText(UT_ConfigKey::String key)
     return config ? config->GetConfig(key) : UT_String();
 }
 
+// The user guide's file; empty when it is not installed.
+QString GuidePath()
+{
+    const QString guide = RM_CoreResource::RM_GetResourcePath(ConfigText(UT_ConfigKey::kFullHelpPage)).ToQString();
+    return !guide.isEmpty() && QFileInfo(guide).isFile() ? guide : QString();
+}
+
 } // namespace
 
 SU_IntroductionDlg::SU_IntroductionDlg(QWidget* parent)
@@ -54,6 +61,9 @@ void SU_IntroductionDlg::FinishCreate()
         if (auto* found = findChild<QAbstractButton*>(QString::fromLatin1(button.name)))
             connect(found, &QAbstractButton::clicked, this, button.slot, Qt::UniqueConnection);
     }
+    // A guide button that could open nothing is not offered.
+    if (auto* guide = findChild<QAbstractButton*>(QStringLiteral("OnBtnUserGuide")); guide && GuidePath().isEmpty())
+        guide->hide();
 }
 
 void SU_IntroductionDlg::OnBtnQuickStartVideo()
@@ -66,8 +76,7 @@ void SU_IntroductionDlg::OnBtnQuickStartVideo()
 
 void SU_IntroductionDlg::OnBtnUserGuide()
 {
-    const QString guide = RM_CoreResource::RM_GetResourcePath(ConfigText(UT_ConfigKey::kFullHelpPage)).ToQString();
-    if (!guide.isEmpty() && QFileInfo(guide).isFile())
+    if (const QString guide = GuidePath(); !guide.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(guide));
 }
 

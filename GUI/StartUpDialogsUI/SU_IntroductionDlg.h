@@ -22,7 +22,8 @@ public:
 
     // Connects the buttons named "OnBtnQuickStartVideo",
     // "OnBtnOpenSampleProject", "OnBtnStartNew" and "OnBtnUserGuide" to the
-    // slots of the same name; a missing button is left out.
+    // slots of the same name; a missing button is left out. The guide's
+    // button hides while the guide is not installed.
     void FinishCreate();
 
     // A dialog with a title bar and a system menu only.

@@ -162,12 +162,14 @@ TEST_F(IntroductionTest, GoodiesAndSkinMenusFillAsTheyOpen)
     ASSERT_NE(goodies, nullptr);
     const QStringList items = Open(*goodies);
     EXPECT_EQ(Open(*goodies), items);
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items.back(), QStringLiteral("Get More Goodies Online…"));
+    // The product names no page of extras online: no item leads there.
+    ASSERT_EQ(items.size(), 1);
     QMenu* tutorials = goodies->actions().front()->menu();
     ASSERT_NE(tutorials, nullptr);
     EXPECT_EQ(tutorials->title(), QStringLiteral("Tutorials"));
-    EXPECT_EQ(tutorials->actions().size(), 2);
+    EXPECT_EQ(Open(*tutorials),
+        (QStringList {QStringLiteral("Your first strip"), QStringLiteral("Colouring with the paint bucket"),
+            QStringLiteral("Using onion skin"), QStringLiteral("Quick start"), QStringLiteral("User guide")}));
 
     QMenu* skins = MenuTitled(*app.GetMenuBar(), QStringLiteral("Skin"));
     ASSERT_NE(skins, nullptr);

@@ -142,6 +142,34 @@ TEST_F(IntroductionDlgTest, LooksLikeADialogWithFourChoices)
         dialog->grab().save(QString::fromUtf8(folder) + QStringLiteral("/introduction.png"));
 }
 
+TEST_F(IntroductionDlgTest, GuideButtonShowsOnlyWhileTheGuideIsInstalled)
+{
+    EXPECT_TRUE(Open()->findChild<QAbstractButton*>(QStringLiteral("OnBtnUserGuide"))->isVisible());
+
+    ASSERT_TRUE(QFile::remove(m_guide));
+    auto dialog = Open();
+    EXPECT_FALSE(dialog->findChild<QAbstractButton*>(QStringLiteral("OnBtnUserGuide"))->isVisible());
+    for (const char* other : {"OnBtnQuickStartVideo", "OnBtnOpenSampleProject", "OnBtnStartNew"})
+        EXPECT_TRUE(dialog->findChild<QAbstractButton*>(QString::fromLatin1(other))->isVisible()) << other;
+}
+
+TEST_F(IntroductionDlgTest, GuideButtonOpensTheShippedGuide)
+{
+    // The program's own resources, as it runs from the build tree.
+    setenv("PELLAR_RESOURCES", PELLAR_SU_SOURCE_RESOURCES, 1);
+    auto dialog = Open();
+    auto* guide = dialog->findChild<QAbstractButton*>(QStringLiteral("OnBtnUserGuide"));
+    ASSERT_NE(guide, nullptr);
+    QTest::mouseClick(guide, Qt::LeftButton);
+    ASSERT_EQ(m_opener.m_urls.size(), 1);
+    const QUrl url = m_opener.m_urls.front();
+    ASSERT_TRUE(url.isLocalFile()) << url.toString().toStdString();
+    EXPECT_EQ(QFileInfo(url.toLocalFile()).canonicalFilePath(),
+        QFileInfo(QStringLiteral(PELLAR_SU_SOURCE_RESOURCES "/help/full/help.html")).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(url.toLocalFile()).isFile());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 TEST_F(IntroductionDlgTest, NewProjectFormFollowsTheNameAndKeepsTheUsersPreset)
 {
     SU_NewProjectWidget form(nullptr);

@@ -5,11 +5,17 @@
 #include "TestTempDir.h"
 
 #include <QDesktopServices>
+#include <QDirIterator>
+#include <QDomDocument>
+#include <QFile>
 #include <QLocale>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -191,10 +197,16 @@ TEST_F(TutorialsTest, MenuGroupsCataloguesOfOneNameAndOpensWhatIsPicked)
     GUT_TutorialsMenuHandler handler(nullptr);
     handler.ConnectToDropDownMenu(GUT_DropDownButtonHandler::kTutorialsMenu, &menu);
 
+    // While the product names no page of extras, no item leads there (an
+    // empty menu cannot open: it is filled as it would be).
+    handler.PopulateDropDownMenu(GUT_DropDownButtonHandler::kTutorialsMenu, &menu);
+    EXPECT_EQ(Items(menu), QStringList());
+
     // No catalogue: only the online item.
+    sutest::WriteFile(m_resources + QStringLiteral("/Strings/overwr_Localizable.json"),
+        R"({"IDS_GET_GOODIES_ONLINE_URL": "https://example.org/extras"})");
     OpenAndClose(menu);
-    const QString online = QStringLiteral("Get Goodies Online…");
-    EXPECT_EQ(Items(menu), QStringList {online + QStringLiteral("=12345")});
+    EXPECT_EQ(Items(menu), QStringList {QStringLiteral("Get Goodies Online…=12345")});
 
     sutest::WriteFile(m_resources + QStringLiteral("/notes/notes.txt"), "notes");
     Catalogue(QStringLiteral("a.xml"),
@@ -211,10 +223,9 @@ TEST_F(TutorialsTest, MenuGroupsCataloguesOfOneNameAndOpensWhatIsPicked)
     OpenAndClose(menu);
     ASSERT_EQ(handler.GetTutorials().size(), 4u);
     auto id = [&handler](size_t index) { return QString::number(handler.GetTutorials()[index].tutorialID()); };
-    const QString more = QStringLiteral("Get More Goodies Online…");
     EXPECT_EQ(Items(menu),
         (QStringList {QStringLiteral("[One=%1,-,Three=%2,Four=%3]").arg(id(0), id(2), id(3)),
-            QStringLiteral("Notes=") + id(1), QStringLiteral("-"), more + QStringLiteral("=12345")}));
+            QStringLiteral("Notes=") + id(1), QStringLiteral("-"), QStringLiteral("Get More Goodies Online…=12345")}));
     EXPECT_EQ(menu.actions().front()->menu()->title(), QStringLiteral("Lessons"));
     if (const char* folder = std::getenv("PELLAR_SCREENSHOT_DIR"); folder && folder[0] != '\0') {
         menu.popup(QPoint(20, 20));
@@ -231,7 +242,7 @@ TEST_F(TutorialsTest, MenuGroupsCataloguesOfOneNameAndOpensWhatIsPicked)
     EXPECT_EQ(m_opener.m_urls,
         (QList<QUrl> {QUrl(QStringLiteral("https://example.org/3")),
             QUrl::fromLocalFile(m_resources + QStringLiteral("/notes/notes.txt")),
-            QUrl(QStringLiteral("https://www.example.org/pellar/goodies/"))}));
+            QUrl(QStringLiteral("https://example.org/extras"))}));
 }
 
 TEST_F(TutorialsTest, EveryTutorialOfThePickedIdOpensInListOrder)
@@ -254,6 +265,88 @@ TEST_F(TutorialsTest, EveryTutorialOfThePickedIdOpensInListOrder)
     m_opener.m_urls.clear();
     GUT_TutorialsMenuHandler::OpenTutorials(list, SU_Tutorial().tutorialID());
     EXPECT_TRUE(m_opener.m_urls.isEmpty()) << "an id no entry has opens nothing";
+}
+
+TEST_F(TutorialsTest, ShippedTutorialsAreShippedPagesAndAMissingOneIsLeftOut)
+{
+    const std::filesystem::path source = PELLAR_SU_SOURCE_RESOURCES;
+    const std::filesystem::path resources = m_resources.toStdString();
+    for (const char* folder : {"help", "add-ons"})
+        std::filesystem::copy(source / folder, resources / folder, std::filesystem::copy_options::recursive);
+    const UT_String path((resources / "add-ons" / "tutorials.xml").string().c_str());
+
+    QFile file(path.ToQString());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(&file));
+    const int listed = document.documentElement().elementsByTagName(QStringLiteral("tutorial")).size();
+
+    const SU_Tutorials shipped(path);
+    ASSERT_EQ(shipped.count(), listed) << "every shipped entry is shown";
+    const QString help = m_resources + QStringLiteral("/help/");
+    for (int i = 0; i < shipped.count(); ++i) {
+        const SU_Tutorial& tutorial = *shipped.tutorial(i);
+        SCOPED_TRACE(tutorial.caption().utf8());
+        EXPECT_FALSE(tutorial.isTargetURL());
+        EXPECT_TRUE(tutorial.target().ToQString().startsWith(help));
+        EXPECT_TRUE(QFileInfo(tutorial.target().ToQString()).isFile());
+    }
+    const std::vector<std::string> captions = Captions(shipped);
+    for (const char* wanted : {"Your first strip", "Colouring with the paint bucket", "Using onion skin"})
+        EXPECT_NE(std::find(captions.begin(), captions.end(), wanted), captions.end()) << wanted;
+
+    // Picking a tutorial in the menu opens its page.
+    QMenu menu;
+    GUT_TutorialsMenuHandler handler(nullptr);
+    handler.ConnectToDropDownMenu(GUT_DropDownButtonHandler::kTutorialsMenu, &menu);
+    OpenAndClose(menu);
+    QMenu* tutorials = menu.actions().front()->menu();
+    ASSERT_NE(tutorials, nullptr);
+    EXPECT_EQ(tutorials->title(), QStringLiteral("Tutorials"));
+    ASSERT_EQ(tutorials->actions().size(), listed);
+    EXPECT_EQ(tutorials->actions().front()->text(), QStringLiteral("Your first strip"));
+    tutorials->actions().front()->trigger();
+    EXPECT_EQ(m_opener.m_urls, QList<QUrl> {QUrl::fromLocalFile(help + QStringLiteral("tutorials/first-strip.html"))});
+
+    ASSERT_TRUE(QFile::remove(help + QStringLiteral("tutorials/onion-skin.html")));
+    const std::vector<std::string> left = Captions(SU_Tutorials(path));
+    EXPECT_EQ(left.size(), captions.size() - 1);
+    EXPECT_EQ(std::find(left.begin(), left.end(), "Using onion skin"), left.end());
+}
+
+// Every link of the shipped help pages leads to a shipped page (and to an
+// anchor that page has): the pages are read without a network.
+TEST(HelpPages, LinkOnlyToShippedPagesAndTheirAnchors)
+{
+    const QDir help(QStringLiteral(PELLAR_SU_SOURCE_RESOURCES "/help"));
+    QStringList pages;
+    QDirIterator it(help.path(), {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        pages << it.next();
+    ASSERT_GE(pages.size(), 5);
+    auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QRegularExpression link(QStringLiteral(R"re((?:href|src)="([^"]*)")re"));
+    for (const QString& page : pages) {
+        const QString text = read(page);
+        SCOPED_TRACE(help.relativeFilePath(page).toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("<title>")));
+        for (auto match = link.globalMatch(text); match.hasNext();) {
+            const QString target = match.next().captured(1);
+            SCOPED_TRACE(target.toStdString());
+            EXPECT_FALSE(target.contains(QLatin1Char(':'))) << "no address outside the help folder";
+            const QString file = target.section(QLatin1Char('#'), 0, 0);
+            const QString anchor = target.section(QLatin1Char('#'), 1);
+            const QString resolved
+                = file.isEmpty() ? page : QDir::cleanPath(QFileInfo(page).absolutePath() + QLatin1Char('/') + file);
+            EXPECT_TRUE(resolved.startsWith(help.absolutePath() + QLatin1Char('/')));
+            ASSERT_TRUE(QFileInfo(resolved).isFile());
+            if (!anchor.isEmpty())
+                EXPECT_TRUE(read(resolved).contains(QStringLiteral("id=\"%1\"").arg(anchor)));
+        }
+    }
 }
 
 TEST_F(TutorialsTest, OnlyWebAddressesOpenAsAddresses)
