@@ -127,10 +127,8 @@ TEST_F(IntroductionTest, TurnedOffItStaysAwayAtTheNextStartAndTurnsOnAgain)
 
     app.OnToggleDontShowIntroductionDlg();
     EXPECT_EQ(checks(), std::pair(true, false));
-    // The choice is on disk at once: the next start reads it back.
-    preferences.SetShowIntroductionDlg(true);
-    preferences.LoadAllPreferences();
-    EXPECT_FALSE(preferences.ShowIntroductionDlg());
+    // The choice is stored at once, where the next start reads it.
+    EXPECT_EQ(preferences.LoadUserPref(UT_String(u"General"), UT_String(u"showIntroductionDlg"), 1), 0);
     bool shown = false;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&shown] {
