@@ -159,6 +159,10 @@ bool KVOApplication::LibraryIsVisible() const
 
 void KVOApplication::RefreshAllEditors(CCanvasView* view)
 {
+    // The strip's panels show the drawings as they are now; its next paint
+    // comes after the change the tools announce here.
+    if (m_dopeSheetView)
+        m_dopeSheetView->update();
     if (!m_refreshTimer) {
         m_refreshExcluded = view;
         m_refreshTimer = new QTimer(this);

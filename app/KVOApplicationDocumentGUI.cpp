@@ -20,6 +20,7 @@
 #include "GR_PenStyleManager.h"
 #include "GR_PenStyleObservable.h"
 #include "GUT_ActionTargetList.h"
+#include "GUT_CmdUI.h"
 #include "GUT_NullTarget.h"
 #include "KUI_ViewParser.h"
 #include "KVOEditorEnvironment.h"
@@ -38,6 +39,7 @@
 #include "UT_ConfigKeys.h"
 #include "UT_Coordinate.h"
 #include "UT_LoadString.h"
+#include "UT_MessageHandler.h"
 #include "VL_CameraView.h"
 #include "VL_DrawingView.h"
 #include "VL_SideView.h"
@@ -92,6 +94,44 @@ QLayout* LayoutOf(QWidget* widget)
         layout->setContentsMargins(0, 0, 0, 0);
     }
     return widget->layout();
+}
+
+// How many connections a signal has; the count is protected in QObject.
+struct SignalReceivers : QObject
+{
+    static int Of(const QObject& sender, const char* signal) { return (sender.*(&SignalReceivers::receivers))(signal); }
+};
+
+// The layout's order buttons and the drawing tools' commands they run on the
+// selection.
+struct OrderButton
+{
+    const char* name;
+    void (DT_DrawingToolManager::*command)();
+    void (DT_DrawingToolManager::*update)(GUT_CmdUI*);
+};
+
+constexpr OrderButton kOrderButtons[] = {
+    {"sendSelToFront", &DT_DrawingToolManager::OnSendToFront, &DT_DrawingToolManager::OnUpdateSendToFront},
+    {"sendSelToBack", &DT_DrawingToolManager::OnSendToBack, &DT_DrawingToolManager::OnUpdateSendToBack},
+    {"drawBehindLayer", &DT_DrawingToolManager::OnDrawBehindLayer, &DT_DrawingToolManager::OnUpdateDrawBehindLayer},
+};
+
+// Runs a drawing-tools command as its action would: only when its update
+// leaves it enabled, and nothing thrown leaves the click.
+void RunDrawingCommand(DT_DrawingToolManager* tools, const OrderButton& order)
+{
+    if (!tools)
+        return;
+    GUT_CmdUI state;
+    state.SetEnabled(true);
+    try {
+        (tools->*order.update)(&state);
+        if (state.IsEnabled())
+            (tools->*order.command)();
+    } catch (const std::exception& error) {
+        UT_ErrorMessage(UT_String(error.what()));
+    }
 }
 
 UT_String LayoutFile(KVOApplication::Phase phase)
@@ -444,6 +484,17 @@ void KVOApplication::SetupWidgetStates()
     for (const char* name : {"timelineview", "xsheet"}) {
         if (auto* frame = Named<QFrame>(root, name))
             frame->show();
+    }
+    // A layout may give the order buttons actions of their own; the others
+    // run the commands here, so that no button is dead.
+    for (const OrderButton& order : kOrderButtons) {
+        auto* button = Named<QAbstractButton>(root, order.name);
+        if (!button || SignalReceivers::Of(*button, SIGNAL(clicked(bool))) > 0)
+            continue;
+        connect(button, &QAbstractButton::clicked, this, [this, &order] {
+            const KVOEditorEnvironment* drawing = GetEnvironment(kDrawingEditor);
+            RunDrawingCommand(drawing ? drawing->GetDrawingTools().Get() : nullptr, order);
+        });
     }
     if (m_artLibrary) {
         if (auto* container = Named<QWidget>(root, "artLib")) {

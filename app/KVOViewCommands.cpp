@@ -207,8 +207,7 @@ void KVOApplication::OnUpdateFlipLoopPlayStop(GUT_CmdUI* state)
 
 namespace {
 
-// The play commands set up the scene's export iteration and show nothing in
-// this product.
+// The play commands set up the scene's export iteration.
 void PrepareExport(CAnimationSetObj* set, bool wholeProject, bool scenePlanning, int32_t start)
 {
     if (!set)
@@ -220,36 +219,54 @@ void PrepareExport(CAnimationSetObj* set, bool wholeProject, bool scenePlanning,
         iterator.InitIterator(set, scenePlanning, start, 0);
 }
 
+// The product keeps the transport's own Play switched off; its play
+// commands show the strip in the views instead: the playback steps the
+// panels in turn, and the same command stops it.
+void PlayOrStopInViews(CInteractivePlaybackControl* playback)
+{
+    if (playback)
+        playback->OnPlayStop();
+}
+
+void UpdatePlayInViews(GUT_CmdUI* state, bool documentOpen, const CInteractivePlaybackControl* playback)
+{
+    state->SetEnabled(documentOpen && playback);
+    state->SetCheck(playback && playback->IsPlaying(), false);
+}
+
 } // namespace
 
 void KVOApplication::OnPlayMovie()
 {
     PrepareExport(m_document ? m_document->GetAnimationSet() : nullptr, true, true, -1);
+    PlayOrStopInViews(m_playback);
 }
 
 void KVOApplication::OnUpdatePlayMovie(GUT_CmdUI* state)
 {
-    state->SetEnabled(m_document != nullptr);
+    UpdatePlayInViews(state, m_document != nullptr, m_playback);
 }
 
 void KVOApplication::OnSPPlayScene()
 {
     PrepareExport(m_document ? m_document->GetAnimationSet() : nullptr, false, true, -1);
+    PlayOrStopInViews(m_playback);
 }
 
 void KVOApplication::OnUpdateSPPlayScene(GUT_CmdUI* state)
 {
-    state->SetEnabled(m_document != nullptr);
+    UpdatePlayInViews(state, m_document != nullptr, m_playback);
 }
 
 void KVOApplication::OnDMPlaySceneAll()
 {
     PrepareExport(m_document ? m_document->GetAnimationSet() : nullptr, false, false, -1);
+    PlayOrStopInViews(m_playback);
 }
 
 void KVOApplication::OnUpdateDMPlaySceneAll(GUT_CmdUI* state)
 {
-    state->SetEnabled(m_document != nullptr);
+    UpdatePlayInViews(state, m_document != nullptr, m_playback);
 }
 
 void KVOApplication::OnDMPlaySceneSelection()

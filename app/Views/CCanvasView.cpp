@@ -431,8 +431,16 @@ bool CCanvasView::FilterEvent(QEvent* event)
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         focusInEvent(nullptr);
-        if (mouse->modifiers() == Qt::MetaModifier && !isSpacePressed)
+        if (mouse->modifiers() == Qt::MetaModifier && !isSpacePressed) {
+            // A Control-click asks for the view's menu, as a right click
+            // does; no window system here turns it into that request.
+            if (mouse->button() == Qt::LeftButton) {
+                QContextMenuEvent menu(QContextMenuEvent::Mouse, mouse->position().toPoint(),
+                    mouse->globalPosition().toPoint(), mouse->modifiers());
+                contextMenuEvent(&menu);
+            }
             return true;
+        }
         if (InputReady())
             mousePressEvent(mouse);
         return true;

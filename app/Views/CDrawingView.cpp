@@ -1,9 +1,13 @@
 #include "CDrawingView.h"
 
+#include "AS_CameraLevelObj.h"
+#include "AS_CellIteratorObservable.h"
+#include "AS_DopeSheetLevelObj.h"
 #include "AS_DopeSheetUpdateData.h"
 #include "CAutoLightTableControl.h"
 #include "CCanvas.h"
 #include "CCanvasObjAdapter.h"
+#include "CDopeSheetObj.h"
 #include "CGraphicOps.h"
 #include "CGridControl.h"
 #include "COnionSkinControl.h"
@@ -12,9 +16,12 @@
 #include "KVOAppRenderInterface.h"
 #include "KVOEditorEnvironment.h"
 #include "PR_Preferences.h"
+#include "SP_Utils.h"
 #include "UT_Coordinate.h"
 #include "VL_DrawingView.h"
 #include "VS_Canvas.h"
+#include "VS_CanvasObj.h"
+#include "VS_CanvasObjBuilder.h"
 #include "VS_Matrix.h"
 
 #include <QContextMenuEvent>
@@ -22,6 +29,7 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -32,6 +40,13 @@ class PinnedDrawingsPlace : public CCanvasObj
 public:
     void Draw(CGraphicOps&) override { }
 };
+
+// The camera view's colour and width for a camera's frame, so that the
+// panel's edge looks the same in both views.
+constexpr VS_RGBA kCameraFrameColour(64, 0, 0, 255);
+constexpr float kCameraFrameWidth = 4.0f;
+// The passes the frame is drawn in: normal and overlay.
+constexpr unsigned char kCameraFramePasses = 9;
 
 // A world coordinate as the status line shows it: to the nearest 1/1024,
 // then truncated.
@@ -84,6 +99,7 @@ void CDrawingView::AttachCanvasObj()
         new CCanvasObjFunctionAdapter<DT_DrawingToolManager>(tools, &DT_DrawingToolManager::DrawDrawingOverlay));
     canvas->AddCanvasObj(new PinnedDrawingsPlace);
     canvas->AddCanvasObj(new CCanvasObjFunctionAdapter<CGridControl>(grid, &CGridControl::DrawOverlay));
+    canvas->AddCanvasObj(new CCanvasObjFunctionAdapter<CDrawingView>(this, &CDrawingView::DrawCameraFrame));
     canvas->AddCanvasObj(new CCanvasObjAdapter<DT_DrawingToolManager>(tools));
     canvas->SetFirstOverlayIndex(kFirstRedrawnIndex);
 }
@@ -201,6 +217,69 @@ void CDrawingView::Draw(CGraphicOps& ops)
         view->SetupGraphicOps(ops, 0);
     ops.SetModelMatrix(VS_Matrix::CreateIdentity());
     GetCanvas()->Draw(ops);
+}
+
+bool CDrawingView::CameraFrameInDrawing(std::array<VS_Vector, 4>& corners)
+{
+    AS_CellIteratorObservable& cursor = AS_GlobalCellIteratorObservable();
+    const CDopeSheetObj* scene = cursor.GetDopeSheet();
+    const AS_CameraLevelObj* camera = scene ? scene->GetCurrentCamera() : nullptr;
+    if (!camera)
+        return false;
+    const double frame = double(cursor.GetCurrentFrame());
+    // Where the drawing sits in the scene: its own transformation under its
+    // pegs'; without a current level the drawing is the scene's plane.
+    VS_Matrix placement = VS_Matrix::CreateIdentity();
+    if (AS_DopeSheetLevelObj* level = cursor.GetCurrentLevelPtr()) {
+        VS_Matrix own = VS_Matrix::CreateIdentity();
+        VS_Matrix parents = VS_Matrix::CreateIdentity();
+        level->GetMatrix(own, frame);
+        SP_Utils::GetParentMatrix(parents, frame, level);
+        placement.MatrixMult(own, parents);
+    }
+    VS_Matrix toDrawing;
+    if (!toDrawing.MatrixInverse(placement))
+        return false;
+    const double plane = placement.TransformVector(VS_Vector(0.0f, 0.0f, 0.0f)).m_z;
+    const double distance = camera->GetZ() - plane;
+    const double aspect = camera->GetWidth() / camera->GetHeight();
+    const double fov = AS_CameraLevelObj::ClipFOV(camera->GetFOVValueAt(frame));
+    if (!(distance > 0.0) || !std::isfinite(distance) || !(aspect > 0.0) || !std::isfinite(aspect))
+        return false;
+    // The camera's field at the drawing's depth, as wide as the frame the
+    // camera view draws seen from the camera.
+    const double halfWidth = distance * std::tan(fov * 0.5 * std::numbers::pi / 180.0);
+    const double halfHeight = halfWidth / aspect;
+    const double x = camera->GetX();
+    const double y = camera->GetY();
+    const double signs[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const VS_Vector world(float(x + signs[i][0] * halfWidth), float(y + signs[i][1] * halfHeight), float(plane));
+        corners[i] = toDrawing.TransformVector(world);
+        if (!std::isfinite(corners[i].m_x) || !std::isfinite(corners[i].m_y))
+            return false;
+    }
+    return true;
+}
+
+void CDrawingView::DrawCameraFrame(CGraphicOps& ops)
+{
+    std::array<VS_Vector, 4> corners;
+    VS_CanvasObjBuilder* builder = ops.GetVisualBuilder();
+    if (!builder || !CameraFrameInDrawing(corners))
+        return;
+    builder->Begin(false);
+    builder->SetLineWidth(kCameraFrameWidth);
+    builder->AddColor(kCameraFrameColour);
+    builder->BeginPolyline();
+    for (const VS_Vector& corner : corners)
+        builder->AddVertice(VS_Vector(corner.m_x, corner.m_y, 0.0f));
+    builder->AddVertice(VS_Vector(corners[0].m_x, corners[0].m_y, 0.0f));
+    builder->EndObject();
+    builder->SetLineWidth(1.0f);
+    const SmPtr<VS_Shader> frame(builder->End());
+    if (frame.Get())
+        frame->Draw(ops, nullptr, false, VS_Vector(), VS_Vector(), kCameraFramePasses);
 }
 
 void CDrawingView::OnShowSceneBGColor()

@@ -2,7 +2,9 @@
 
 #include "QYR_BaseDrawingView.h"
 #include "UT_String.h"
+#include "VS_Vector.h"
 
+#include <array>
 #include <memory>
 
 class GUT_CmdUI;
@@ -13,8 +15,9 @@ class QMenu;
 // built on the first initial update and kept:
 //   0 grid underlay, 1 pinned drawings under, 2 auto light table,
 //   3 onion skin, 4 current drawing, 5 tool overlay on the drawing,
-//   6 pinned drawings over, 7 grid overlay, 8 the tools' furniture.
-// After a tool has drawn its feedback, objects 6 to 8 are drawn again on top.
+//   6 pinned drawings over, 7 grid overlay, 8 the panel's edge (the
+//   camera frame), 9 the tools' furniture.
+// After a tool has drawn its feedback, objects 6 to 9 are drawn again on top.
 class CDrawingView : public QYR_BaseDrawingView
 {
     Q_OBJECT
@@ -42,6 +45,14 @@ public:
     DT_ToolManager* GetToolManager() override;
 
     QMenu* GetDrawingMenu() const { return m_drawingMenu.get(); }
+
+    // The current scene camera's frame where it meets the current drawing's
+    // plane, in the drawing's own coordinates: what of the drawing the panel
+    // shows. Corners in order around the frame; false without a camera, or
+    // when the drawing is not in front of it.
+    static bool CameraFrameInDrawing(std::array<VS_Vector, 4>& corners);
+    // Draws the panel's edge: the frame above as the camera view draws it.
+    void DrawCameraFrame(CGraphicOps& ops);
     // The cursor's world position as last shown ("X = %d", "Y = %d").
     const UT_String& GetStatusX() const { return m_statusX; }
     const UT_String& GetStatusY() const { return m_statusY; }

@@ -101,16 +101,17 @@ std::unique_ptr<Editor> DrawingEditor(bool show = true)
 
 } // namespace
 
-TEST(DrawingView, BuildsItsNineDisplayObjectsOnceAndRedrawsFromTheSeventh)
+TEST(DrawingView, BuildsItsTenDisplayObjectsOnceAndRedrawsFromTheSeventh)
 {
     auto editor = DrawingEditor();
     CCanvas& canvas = *editor->m_view->GetCanvas();
-    EXPECT_EQ(canvas.GetCount(), 9u);
+    // The panel's edge is drawn just before the tools' furniture.
+    EXPECT_EQ(canvas.GetCount(), 10u);
     EXPECT_EQ(canvas.GetFirstOverlayIndex(), 6u);
     // Showing the editor again keeps the list it has.
     editor->m_frame->SetEditorEnvironment(nullptr);
     editor->m_frame->SetEditorEnvironment(editor->m_environment.get());
-    EXPECT_EQ(canvas.GetCount(), 9u);
+    EXPECT_EQ(canvas.GetCount(), 10u);
 }
 
 TEST(DrawingView, ScrollsInWorldUnitsTurnedWithTheView)
