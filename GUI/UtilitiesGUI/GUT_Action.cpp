@@ -184,6 +184,10 @@ void GUT_Action::activateAction()
         GUT_ReportCommandFailure("unknown error", m_slot, false);
         return;
     }
+    // The command may have changed its own state and that of others (a tool
+    // button's check mark moves to the chosen tool).
+    Validate(false);
+    GUT_IdleTimeValidator::GetInstance()->RequestPass();
     Q_EMIT activated();
 }
 

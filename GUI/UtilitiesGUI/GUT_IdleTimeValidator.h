@@ -24,6 +24,14 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool IsPending() const { return m_pending; }
+    // Asks for one more pass once the event loop is idle: a command has run
+    // and may have changed what other commands show (the chosen tool's check
+    // mark moves). Nothing more while a pass is pending or a popup is open.
+    void RequestPass()
+    {
+        if (CanArm())
+            Arm();
+    }
 
 Q_SIGNALS:
     void validate();

@@ -44,7 +44,7 @@ namespace {
 
 // Missing icon files are listed but do not fail until every action's icon
 // is drawn; then this turns true and a missing file is a failure.
-constexpr bool kMissingIconsFail = false;
+constexpr bool kMissingIconsFail = true;
 
 // Command slots that on purpose have no action, each with the reason. A
 // slot is a command when it takes no argument and its name starts with
@@ -84,10 +84,9 @@ const std::map<std::string, const char*>& InternalSlots()
         {"OnPreviousDrawingOne()", "does nothing; the onion skin's counts change by the cycle commands"},
         {"OnPreviousDrawingTwo()", "does nothing; the onion skin's counts change by the cycle commands"},
         {"OnPreviousDrawingThree()", "does nothing; the onion skin's counts change by the cycle commands"},
-        {"OnPlayMovie()", "only prepares a walk over the frames; nothing shows"},
-        {"OnSPPlayScene()", "only prepares a walk over the frames; nothing shows"},
-        {"OnDMPlaySceneAll()", "only prepares a walk over the frames; nothing shows"},
-        {"OnDMPlaySceneSelection()", "only prepares a walk over the frames; nothing shows"},
+        {"OnSPPlayScene()", "plays the strip as \"OnPlayMovie()\" does, which the Play menu shows"},
+        {"OnDMPlaySceneAll()", "plays the strip as \"OnPlayMovie()\" does, which the Play menu shows"},
+        {"OnDMPlaySceneSelection()", "only prepares a walk over the selected frames; nothing shows"},
         {"OnFlipLoopPlayStop()", "always disabled in this program; Play is the playback control's"},
         {"OnEndOverrideEraser()", "the tablet eraser's timer"},
         {"OnDropdownCameraList()", "the camera list's own signal"},
