@@ -21,6 +21,8 @@
 #include "GR_PenStyleObservable.h"
 #include "GUT_ActionTargetList.h"
 #include "GUT_CmdUI.h"
+#include "GUT_Action.h"
+#include "GUT_IdleTimeValidator.h"
 #include "GUT_NullTarget.h"
 #include "KUI_ViewParser.h"
 #include "KVOEditorEnvironment.h"
@@ -47,6 +49,7 @@
 #include "VYX_StyleFactory.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -55,6 +58,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -175,6 +179,16 @@ void KVOApplication::OnNewDocument()
         if (!parser.parse(RM_CoreResource::RM_GetResourcePath(file).ToQString()))
             qCWarning(lcApp) << "the layout" << file.ToQString() << "could not be read";
     }
+    // Every button of the layout that shows a command follows its state
+    // (enabled, the chosen tool checked) after each burst of events. The
+    // command counts the button among those that show it, so the buttons of
+    // the layout this one replaces, deleted after it was built, do not end
+    // the command's validation.
+    for (QToolButton* button : root->findChildren<QToolButton*>()) {
+        QAction* shown = button->defaultAction();
+        if (auto* command = shown ? qobject_cast<GUT_Action*>(shown->parent()) : nullptr)
+            command->addTo(button);
+    }
     if (auto* movieFrame = Named<QFrame>(root, "dummySVGTest")) {
         auto* label = new QLabel(movieFrame);
         auto* movie
@@ -280,6 +294,9 @@ void KVOApplication::OnNewDocument()
 
     m_mainWindow->show();
     setStyleSheet(RM_GuiResource::RM_LoadCurrentStyle());
+    // The palette and the other view buttons show the new project's state
+    // (the chosen tool checked) without waiting for the user's first event.
+    GUT_IdleTimeValidator::GetInstance()->RequestPass();
 }
 
 void KVOApplication::OnCloseDocument()

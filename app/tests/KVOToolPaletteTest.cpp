@@ -12,8 +12,6 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include <fstream>
-#include <sstream>
 
 using namespace kvotest;
 
@@ -31,39 +29,6 @@ const std::vector<std::string> kSceneTools {"sceneSelectTool", "transformTool", 
 const std::vector<std::pair<std::string, std::string>> kOrderButtons {
     {"sendSelToFront", "sendToFront"}, {"sendSelToBack", "sendToBack"}, {"drawBehindLayer", "drawBehindLayer"}};
 
-// The palette is checked against the tools' own command slots: an action the
-// copy of the action file lacks is added bound the way the program binds
-// it, to the tool manager that registers under the target's name.
-void AddMissingToolActions(const std::filesystem::path& resources)
-{
-    const std::filesystem::path path = resources / "actions.xml";
-    std::stringstream read;
-    read << std::ifstream(path).rdbuf();
-    std::string text = read.str();
-    std::string added;
-    const auto add = [&](const std::string& id, const char* target, bool toggle, const char* accel) {
-        if (text.find("id=\"" + id + "\"") != std::string::npos)
-            return;
-        const std::string slot = "On" + std::string(1, char(std::toupper(id[0]))) + id.substr(1) + "()";
-        added += "<action id=\"" + id + "\" text=\"" + id + "\" slot=\"" + slot + "\" target=\"" + target
-            + "\" icon=\"icons/" + id + ".svg\" toggle=\"" + (toggle ? "true" : "false") + "\" accel=\"" + accel
-            + "\"/>\n";
-    };
-    for (const std::string& id : kDrawingTools)
-        add(id, "DrawingToolManager", true, id == "eraserTool" ? "E" : "");
-    for (const std::string& id : kSceneTools)
-        add(id, "ScenePlanningToolManager", true, "");
-    for (const auto& [name, id] : kOrderButtons)
-        add(id, "DrawingToolManager", id == "drawBehindLayer", "");
-    if (added.empty())
-        return;
-    const size_t end = text.rfind("</action-def>");
-    ASSERT_NE(end, std::string::npos);
-    text.insert(
-        end, "<mode id=\"drawing-mode\"><category text=\"IDS_CATEGORY_VIEW\">\n" + added + "</category></mode>\n");
-    std::ofstream(path, std::ios::trunc) << text;
-}
-
 class PaletteTest : public AppTest
 {
 protected:
@@ -71,7 +36,6 @@ protected:
     KVOApplication& OpenLevel(int phase)
     {
         if (!m_app) {
-            AddMissingToolActions(UsePrivateResources());
             Start();
             Settle();
         }
