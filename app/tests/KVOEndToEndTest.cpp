@@ -290,9 +290,10 @@ protected:
     std::vector<std::string> m_unreached;
 };
 
-// TODO(DrawToolLib): a brush drag made of mouse events leaves no stroke in
-// the drawing (the rectangle, ellipse and paint bucket do draw), so every
-// later step that needs the stroke fails; enabled once the brush inks.
+// TODO(AppViews): on the QPainter canvas a brush drag made of mouse events
+// leaves no stroke (the rectangle, ellipse and paint bucket do draw; on the
+// OpenGL canvas the brush inks too), and the select tool's drag on a stroke
+// moves nothing; enabled once both work.
 TEST_F(EndToEndTest, DISABLED_AStripDrawnSavedAndReopenedFromTheRecentFiles)
 {
     const fs::path file = m_folder.path() / "home" / "Documents" / "My first strip.plp";
