@@ -16,7 +16,6 @@
 #include <QToolButton>
 
 #include <cstdlib>
-#include <ranges>
 
 namespace {
 
@@ -84,7 +83,7 @@ TEST_F(ResourceFiles, DrawnIconsAreReadableOnTheirGrid)
 
 TEST_F(ResourceFiles, EveryActionThatNamesAnIconShowsIt)
 {
-    for (const QString& id : m_table.GetSimpleActionMap() | std::views::keys) {
+    for (const auto& [id, shown] : m_table.GetSimpleActionMap()) {
         const GUT_Action* action = m_table.GetAction(id);
         if (!action->GetIconName().empty())
             EXPECT_FALSE(action->GetQAction()->icon().isNull()) << id.toStdString() << " names a missing icon";
