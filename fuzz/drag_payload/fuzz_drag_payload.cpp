@@ -7,7 +7,7 @@
 //      and again at the drop;
 //   2  a "text/uri-list" as dropped from the desktop;
 //   3  one payload record of a class picked by the next byte, and a record
-//      that reads (at versions 51 to 58) is stored and read again to the
+//      that reads (at a version up to 58) is stored and read again to the
 //      same bytes.
 // Every failure must be a DB_Exception; anything else, a crash, a hang or a
 // large allocation is a finding.
@@ -153,10 +153,8 @@ void ReadRecord(const uint8_t* data, size_t size, int32_t version)
     framed.insert(framed.end(), data + 1, data + size);
     std::unique_ptr<CPersistentObjBase> object;
     Attempt([&] { object = ReadBack(framed, version); });
-    // Old strings, the level list's name and scene id before 51 and the ids
-    // of the second version family are read or written one way only: only
-    // versions 51 to 58 read back what they write.
-    if (!object || version < 51 || version > 58)
+    // The ids of the second version family are read but never written.
+    if (!object || version > 58)
         return;
     const std::vector<uint8_t> first = Written(*object, version);
     const std::vector<uint8_t> second = Written(*ReadBack(first, version), version);

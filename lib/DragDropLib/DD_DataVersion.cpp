@@ -29,6 +29,18 @@ void DD_StoreOptionalOffset(CPersistentStore& store, const CPersistentObjBase* o
         store.StoreObject(offset);
 }
 
+void DD_LoadText(CPersistentStore& store, UT_String& text)
+{
+    struct VersionRestore
+    {
+        CPersistentStore& store;
+        const int32_t version;
+        ~VersionRestore() { store.SetFileVersion(version); }
+    } restore {store, store.GetFileVersion()};
+    store.SetFileVersion(CPersistentStore::kCurrentVersion);
+    store >> text;
+}
+
 std::unique_ptr<CPersistentObjBase> DD_LoadOptionalOffset(CPersistentStore& store)
 {
     bool hasOffset = false;

@@ -18,6 +18,11 @@ void DD_RequireKnownDataVersion(const CPersistentStore& store);
 void DD_StoreOptionalOffset(CPersistentStore& store, const CPersistentObjBase* offset);
 std::unique_ptr<CPersistentObjBase> DD_LoadOptionalOffset(CPersistentStore& store);
 
+// Drag records keep their text as counts of UTF-16 units at every data
+// version: no writer has another form for it, and the 8-bit text of old
+// streams belongs to the records they carry (drawings, level properties).
+void DD_LoadText(CPersistentStore& store, UT_String& text);
+
 // Reads one framed object that must be of class T (or derived from it): an
 // object of any other registered class is the store's storage error, not a
 // failed cast later.

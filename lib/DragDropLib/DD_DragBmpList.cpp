@@ -1,6 +1,7 @@
 #include "DD_DragBmpList.h"
 
 #include "CPersistentStore.h"
+#include "DD_DataVersion.h"
 
 #include <cstdint>
 
@@ -27,11 +28,12 @@ void DD_DragBmpList::Load(CPersistentStore& store)
     for (int32_t i = 0; i < count; ++i) {
         UT_String name;
         UT_String path;
-        store >> name >> path;
+        DD_LoadText(store, name);
+        DD_LoadText(store, path);
         paths[name] = std::move(path);
     }
     UT_String basePath;
-    store >> basePath;
+    DD_LoadText(store, basePath);
     m_paths = std::move(paths);
     m_basePath = std::move(basePath);
 }

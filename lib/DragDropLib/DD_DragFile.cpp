@@ -2,12 +2,14 @@
 
 #include "CPersistentStore.h"
 #include "DB_UtilitiesStream.h"
+#include "DD_DataVersion.h"
 
 void DD_DragFile::Load(CPersistentStore& store)
 {
     UT_Id guid;
     UT_String name;
-    store >> guid >> name;
+    store >> guid;
+    DD_LoadText(store, name);
     m_guid = guid;
     m_name = std::move(name);
 }

@@ -57,7 +57,8 @@ void DD_DragFrame::Load(CPersistentStore& store)
         data.reset(store.LoadDynamic());
     UT_String label;
     UT_String annotation;
-    store >> label >> annotation;
+    DD_LoadText(store, label);
+    DD_LoadText(store, annotation);
     const int32_t version = store.GetFileVersion();
     if (version > kDrawingIdAfter)
         store >> m_drawingId;

@@ -7,6 +7,13 @@
 
 #include <memory>
 
+namespace {
+
+constexpr int32_t kFirstNameVersion = 45;
+constexpr int32_t kFirstSceneVersion = 51;
+
+} // namespace
+
 DD_DragLevelList::~DD_DragLevelList()
 {
     Clear();
@@ -54,7 +61,12 @@ void DD_DragLevelList::Store(CPersistentStore& store) const
         if (level)
             store.StoreObject(level);
     }
-    store << m_name << m_sceneId;
+    // The name and the scene id are written only where a reader looks for
+    // them, so that a list inside a larger record ends where it is read.
+    if (store.GetFileVersion() >= kFirstNameVersion)
+        store << m_name;
+    if (store.GetFileVersion() >= kFirstSceneVersion)
+        store << m_sceneId;
 }
 
 void DD_DragLevelList::Load(CPersistentStore& store)
@@ -81,9 +93,9 @@ void DD_DragLevelList::Load(CPersistentStore& store)
     }
     UT_String name;
     AS_DopeSheetId sceneId;
-    if (store.GetFileVersion() >= 45)
-        store >> name;
-    if (store.GetFileVersion() >= 51)
+    if (store.GetFileVersion() >= kFirstNameVersion)
+        DD_LoadText(store, name);
+    if (store.GetFileVersion() >= kFirstSceneVersion)
         store >> sceneId;
     Clear();
     for (auto& level : levels) {

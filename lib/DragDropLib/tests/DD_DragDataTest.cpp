@@ -77,6 +77,40 @@ TEST(DragData, SequenceKeepsNullEntriesAndOffsetFromVersion54)
     }
 }
 
+// Built byte by byte from the stored layout at version 31: no has-offset
+// byte, and the frame's strings as counts of UTF-16 units.
+TEST(DragData, Version31SequenceReadsFromItsStoredLayout)
+{
+    DB_MemFile memory;
+    {
+        CPersistentStore out(&memory, true);
+        out << uint16_t(52) << uint32_t(3);
+        out << false << uint16_t(51) << true << uint32_t(2) << uint16_t(u'1') << uint16_t(u'a');
+        out << uint32_t(1) << uint16_t(0xe9);
+        out << true;
+        out << false << uint16_t(51) << false << uint16_t(75) << int32_t(6) << uint32_t(0) << uint32_t(0);
+    }
+    memory.Reset();
+    CPersistentStore in(&memory, true);
+    in.SetFileVersion(31);
+    std::unique_ptr<CPersistentObjBase> read(in.LoadDynamic());
+    EXPECT_EQ(in.Remaining(), 0u);
+    auto* sequence = dynamic_cast<DD_DragSequence*>(read.get());
+    ASSERT_NE(sequence, nullptr);
+    ASSERT_EQ(sequence->CountFrames(), 3u);
+    EXPECT_EQ(sequence->GetFrame(1), nullptr);
+    auto* first = dynamic_cast<DD_DragFrame*>(sequence->GetFrame(0));
+    auto* last = dynamic_cast<DD_DragFrame*>(sequence->GetFrame(2));
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(first->GetLabel(), UT_String("1a"));
+    EXPECT_EQ(first->GetAnnotation(), UT_String("é"));
+    EXPECT_EQ(first->GetDataFrame(), nullptr);
+    auto* offset = dynamic_cast<DD_DragOffset*>(last->GetDataFrame());
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(offset->GetStartOffset(), 6);
+    EXPECT_EQ(sequence->GetOffset(), nullptr);
+}
+
 // A frame written at a project version keeps its default ids; streams of
 // the second family carry them after the annotation.
 TEST(DragData, FrameIdsReadOnlyFromTheSecondVersionFamily)

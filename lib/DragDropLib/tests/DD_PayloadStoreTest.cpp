@@ -2,14 +2,19 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DD_DragBmpList.h"
+#include "DD_DragDataStore.h"
 #include "DD_DragFile.h"
 #include "DD_DragFileDescriptor.h"
+#include "DD_DragFrame.h"
 #include "DD_DragLevel.h"
 #include "DD_DragLevelDescriptor.h"
 #include "DD_DragLevelDescriptorList.h"
 #include "DD_DragLevelList.h"
 #include "DD_DragMode.h"
 #include "DD_DragObject.h"
+#include "DD_DragObjectDataList.h"
+#include "DD_DragObjectDescriptorList.h"
+#include "DD_DragOffset.h"
 #include "DD_DragSequence.h"
 #include "DD_DragUtil.h"
 #include "DD_DropMode.h"
@@ -34,6 +39,32 @@ DD_DragObject* NewFileDrag(int32_t dataVersion, bool withBitmaps)
 }
 
 using ddtest::NewCellDrag;
+
+// A drag of two parts: one column of cells whose run holds a frame with a
+// drawing block, an empty cell and a bare frame; then a library file.
+DD_DragObject* NewMixedDrag(int32_t dataVersion)
+{
+    auto* cells = new DD_DragLevelList(UT_String("Scene"), 4);
+    auto* level = new DD_DragLevel;
+    auto* sequence = new DD_DragSequence;
+    auto* drawing = new DD_DragDataStore;
+    drawing->GetStore() << int32_t(99);
+    sequence->AddFrame(
+        new DD_DragFrame(drawing, true, UT_String("1"), UT_Id(), UT_Id(0), UT_Id(0), UT_String("é")), true);
+    sequence->AddFrame(nullptr, false);
+    sequence->AddFrame(
+        new DD_DragFrame(nullptr, false, UT_String("2b"), UT_Id(), UT_Id(0), UT_Id(0), UT_String()), true);
+    sequence->SetOffset(new DD_DragOffset(2));
+    level->AddSequence(0, sequence, true);
+    cells->AddLevel(level, true);
+    auto* data = new DD_DragObjectDataList;
+    data->AddData(cells, true);
+    data->AddData(new DD_DragFile(UT_Id(3), UT_String("item")), true);
+    auto* descriptors = new DD_DragObjectDescriptorList;
+    descriptors->AddObjectDescriptor(new DD_DragImageFileDescriptor, true);
+    descriptors->AddObjectDescriptor(new DD_DragImageFileDescriptor, true);
+    return new DD_DragObject(data, descriptors, nullptr, dataVersion);
+}
 
 std::unique_ptr<DD_DragObject> RoundTrip(
     const DD_DragObject& drag, const DD_DropMode& stored, DD_DropMode& caller, bool keep, int32_t streamVersion = 58)
@@ -213,6 +244,46 @@ TEST(DragStore, BitmapsTravelFromVersion58AndVersionZeroIsTheStreams)
         auto* file = dynamic_cast<DD_DragFile*>(read->GetDragDataObject());
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->GetName(), UT_String("item"));
+    }
+}
+
+// Cells with labelled frames and a library file in one drag: every version
+// a reader accepts gives back what was written at it, the old ones included.
+TEST(DragStore, EveryAcceptedVersionReadsBackWhatItWrote)
+{
+    for (int32_t version : {30, 31, 51, 53, 54, 58}) {
+        SCOPED_TRACE(version);
+        std::unique_ptr<DD_DragObject> drag(NewMixedDrag(version));
+        DD_DropMode caller;
+        auto read = RoundTrip(*drag, DD_DropMode(), caller, false);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetDataVersion(), version);
+        auto* list = dynamic_cast<DD_DragObjectDataList*>(read->GetDragDataObject());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->CountData(), 2u);
+        auto* file = dynamic_cast<DD_DragFile*>(list->GetData(1));
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->GetName(), UT_String("item"));
+        auto* levels = dynamic_cast<DD_DragLevelList*>(list->GetData(0));
+        ASSERT_NE(levels, nullptr);
+        EXPECT_EQ(levels->GetName(), UT_String(version >= 51 ? "Scene" : ""));
+        ASSERT_EQ(levels->CountLevel(), 1u);
+        auto* frames = dynamic_cast<DD_DragSequence*>(levels->GetLevel(0)->GetSequence(0));
+        ASSERT_NE(frames, nullptr);
+        ASSERT_EQ(frames->CountFrames(), 3u);
+        EXPECT_EQ(frames->GetFrame(1), nullptr);
+        auto* first = dynamic_cast<DD_DragFrame*>(frames->GetFrame(0));
+        auto* last = dynamic_cast<DD_DragFrame*>(frames->GetFrame(2));
+        ASSERT_TRUE(first && last);
+        EXPECT_EQ(first->GetLabel(), UT_String("1"));
+        EXPECT_EQ(first->GetAnnotation(), UT_String("é"));
+        EXPECT_EQ(last->GetLabel(), UT_String("2b"));
+        auto* block = dynamic_cast<DD_DragDataStore*>(first->GetDataFrame());
+        ASSERT_NE(block, nullptr);
+        int32_t value = 0;
+        block->GetStore() >> value;
+        EXPECT_EQ(value, 99);
+        EXPECT_EQ(frames->GetOffset() != nullptr, version >= 54);
     }
 }
 
