@@ -2,10 +2,12 @@
 // a drawing of two layers (one inside a group) and a text layer, over the
 // scene's palette list. The first byte picks the form: even, the current
 // "Doodlet Vector 1.0" record; odd, the old "Kelvaro Vector" one, read as
-// version 51; the rest is the body. Rule: a refused paste leaves the
-// drawing, the palette list and the undo history byte for byte as they were;
-// an accepted one is one undo step that gives the drawing back byte for
-// byte (the palette colours it brought back are a step before it).
+// version 51; the rest is the body. Rule: a refused paste, and an accepted
+// one that brings nothing (only layers without strokes, which the paste
+// drops), leaves the drawing, the palette list and the undo history byte for
+// byte as they were; any other accepted one is one undo step that gives the
+// drawing back byte for byte (the palette colours it brought back are a step
+// before it).
 #include "AS_CellIteratorObservable.h"
 #include "AS_DopeSheetDrawingObj.h"
 #include "AS_DrawingLevelObj.h"
@@ -129,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     store.SetColorContext(&palettes, AS_DopeSheetId(kScene));
     const bool pasted = world.tool->AddFromStore(store);
 
-    if (!pasted) {
+    if (!pasted || undo.IsUndoListEmpty()) {
         if (Bytes(*world.drawing) != drawing || Bytes(palettes) != colours || !undo.IsUndoListEmpty())
             std::abort();
         return 0;
