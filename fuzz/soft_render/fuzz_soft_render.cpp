@@ -34,6 +34,11 @@
 
 namespace {
 
+// Owned and persistent: the images stay in memory. A bitmap that may be
+// swapped out goes to the disk cache each time its last reference goes,
+// which would make every input cost several file writes.
+constexpr BM_PixelMap<BM_PixelRgba32>::OwnerPersData kInMemory {true, true};
+
 class Bytes
 {
 public:
@@ -208,7 +213,7 @@ void Check(const SR_Sampling& sampling)
 std::vector<uint8_t> Render(
     SR_LayerContainer& root, unsigned width, unsigned height, bool exact, bool antialias, const SR_Options& options)
 {
-    BM_PixelMap<BM_PixelRgba32> map(width, height);
+    BM_PixelMap<BM_PixelRgba32> map(width, height, kInMemory);
     SR_BitMapCanvasBitmap canvas;
     canvas.SetRenderTarget(map);
     canvas.SetBackground({40, 80, 120, 160});
@@ -333,7 +338,7 @@ void CompareWithCairo(const uint8_t* data, std::size_t size)
     if (area < 0.0)
         std::reverse(points.begin(), points.end());
 
-    BM_PixelMap<BM_PixelRgba32> map(kSize, kSize);
+    BM_PixelMap<BM_PixelRgba32> map(kSize, kSize, kInMemory);
     SR_BitMapCanvasBitmap canvas;
     canvas.SetRenderTarget(map);
     canvas.SetBackground({255, 255, 255, 255});
