@@ -141,7 +141,7 @@ void BM_Pellar_LipSyncDriver(benchmark::State& state)
         state.SkipWithError(speech.error.c_str());
         return;
     }
-    AS_DopeSheetSoundCell cell(speech.Buffer().release());
+    AS_DopeSheetSoundCell cell(speech.Buffer());
     std::vector<AS_DopeSheetSoundCell*> cells {&cell};
     CLipSyncQuietProgress progress;
     LipSyncAlgorithm::CoreLipSyncCompute(cells, 24.0, &progress);

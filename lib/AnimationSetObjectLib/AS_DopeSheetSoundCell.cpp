@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -39,15 +40,56 @@ AS_DopeSheetSoundCell::AS_DopeSheetSoundCell(MMX_SoundBuffer* buffer)
     : m_buffer(buffer)
 { }
 
+AS_DopeSheetSoundCell::AS_DopeSheetSoundCell(std::unique_ptr<MMX_SoundBuffer> buffer)
+{
+    Attach(buffer.release(), true);
+}
+
 AS_DopeSheetSoundCell::~AS_DopeSheetSoundCell() = default;
 AS_DopeSheetSoundCell::AS_DopeSheetSoundCell(const AS_DopeSheetSoundCell&) = default;
 AS_DopeSheetSoundCell& AS_DopeSheetSoundCell::operator=(const AS_DopeSheetSoundCell&) = default;
-AS_DopeSheetSoundCell::AS_DopeSheetSoundCell(AS_DopeSheetSoundCell&&) noexcept = default;
-AS_DopeSheetSoundCell& AS_DopeSheetSoundCell::operator=(AS_DopeSheetSoundCell&&) noexcept = default;
+
+AS_DopeSheetSoundCell::AS_DopeSheetSoundCell(AS_DopeSheetSoundCell&& other) noexcept
+    : m_buffer(std::exchange(other.m_buffer, nullptr))
+    , m_owner(std::move(other.m_owner))
+    , m_shapes(std::move(other.m_shapes))
+    , m_names(std::move(other.m_names))
+    , m_lipSyncValid(other.m_lipSyncValid)
+    , m_lipSyncShown(other.m_lipSyncShown)
+    , m_missingName(std::move(other.m_missingName))
+    , m_missingDesc(std::move(other.m_missingDesc))
+{ }
+
+AS_DopeSheetSoundCell& AS_DopeSheetSoundCell::operator=(AS_DopeSheetSoundCell&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    m_buffer = std::exchange(other.m_buffer, nullptr);
+    m_owner = std::move(other.m_owner);
+    m_shapes = std::move(other.m_shapes);
+    m_names = std::move(other.m_names);
+    m_lipSyncValid = other.m_lipSyncValid;
+    m_lipSyncShown = other.m_lipSyncShown;
+    m_missingName = std::move(other.m_missingName);
+    m_missingDesc = std::move(other.m_missingDesc);
+    return *this;
+}
+
+void AS_DopeSheetSoundCell::Attach(MMX_SoundBuffer* buffer, bool owned)
+{
+    if (buffer && buffer == m_buffer) {
+        // Handed in again: a buffer already the cell's stays so.
+        if (owned)
+            TakeOverSoundBuffer();
+        return;
+    }
+    m_buffer = buffer;
+    m_owner = owned ? SmPtr<MMX_SoundBuffer>(buffer) : SmPtr<MMX_SoundBuffer>();
+}
 
 void AS_DopeSheetSoundCell::Clone(AS_DopeSheetSoundCell& target) const
 {
-    target.m_buffer = SmPtr<MMX_SoundBuffer>(MMX_SoundBuffer::Clone(m_buffer.Get()));
+    target.Attach(MMX_SoundBuffer::Clone(m_buffer), false);
     target.m_shapes = m_shapes;
     target.m_names = m_names;
     target.m_lipSyncValid = m_lipSyncValid;
@@ -58,7 +100,18 @@ void AS_DopeSheetSoundCell::Clone(AS_DopeSheetSoundCell& target) const
 
 void AS_DopeSheetSoundCell::SetSoundBuffer(MMX_SoundBuffer* buffer)
 {
-    m_buffer = SmPtr<MMX_SoundBuffer>(buffer);
+    Attach(buffer, false);
+}
+
+void AS_DopeSheetSoundCell::SetSoundBuffer(std::unique_ptr<MMX_SoundBuffer> buffer)
+{
+    Attach(buffer.release(), true);
+}
+
+void AS_DopeSheetSoundCell::TakeOverSoundBuffer()
+{
+    if (m_buffer && !m_owner)
+        m_owner = SmPtr<MMX_SoundBuffer>(m_buffer);
 }
 
 UT_SharedPtr<MMX_SoundData> AS_DopeSheetSoundCell::GetSoundData() const
@@ -279,7 +332,7 @@ uint32_t AS_DopeSheetSoundCell::GetSize() const
 
 CPersistentStore& operator<<(CPersistentStore& store, const AS_DopeSheetSoundCell& cell)
 {
-    const MMX_SoundBuffer* buffer = cell.m_buffer.Get();
+    const MMX_SoundBuffer* buffer = cell.m_buffer;
     store << (buffer ? buffer->GetSoundName() : cell.m_missingName);
     store << (buffer ? buffer->GetProperties() : cell.m_missingDesc);
     if (store.IsStream1File()) {
@@ -337,7 +390,7 @@ uint32_t ReadFrameCount(CPersistentStore& store, uint32_t leastBytes)
 
 CPersistentStore& operator>>(CPersistentStore& store, AS_DopeSheetSoundCell& cell)
 {
-    cell.m_buffer = nullptr;
+    cell.Attach(nullptr, false);
     UT_String name;
     MMX_SoundBufferDesc desc;
     int32_t fadeIn = -1;
@@ -363,7 +416,7 @@ CPersistentStore& operator>>(CPersistentStore& store, AS_DopeSheetSoundCell& cel
     if (!sound && manager)
         sound = manager->CreateOpenFile(name);
     if (sound) {
-        cell.m_buffer = SmPtr<MMX_SoundBuffer>(MMX_SoundBuffer::Create(sound, desc));
+        cell.Attach(MMX_SoundBuffer::Create(sound, desc), true);
         if (cell.m_buffer && oldTiming) {
             try {
                 MMX_SoundData::SoundFormat format;
@@ -438,7 +491,7 @@ void AS_LoadSoundCells(CPersistentStore& store, std::vector<AS_DopeSheetSoundCel
             if (cell.m_buffer)
                 continue;
             if (UT_SharedPtr<MMX_SoundData> sound = manager->Find(cell.m_missingName)) {
-                cell.m_buffer = SmPtr<MMX_SoundBuffer>(MMX_SoundBuffer::Create(sound, cell.m_missingDesc));
+                cell.Attach(MMX_SoundBuffer::Create(sound, cell.m_missingDesc), true);
                 if (cell.m_buffer) {
                     cell.m_missingName.clear();
                     cell.m_missingDesc = MMX_SoundBufferDesc();

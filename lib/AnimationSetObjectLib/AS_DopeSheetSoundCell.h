@@ -6,6 +6,7 @@
 #include "UT_String.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CPersistentStore;
@@ -20,32 +21,49 @@ class MMX_SoundData;
 // exposure sheet shows the clip as mouth shapes. The clip covers the frames
 // start frame to stop frame - 1.
 //
-// Who keeps the buffer alive: the cells that hold it, together. A cell
-// holds its buffer through a counted handle; copying or assigning a cell
-// shares the buffer (a change of timing through one copy shows in all), and
-// the buffer is deleted with the last cell holding it, whatever the order in
-// which the level, its undo snapshots and other copies go. Clone makes a
-// copy with a buffer of its own. Nobody deletes a cell's buffer by hand; a
-// raw buffer is handed to one cell only, which takes it over.
+// Who deletes the buffer depends on how the cell got it, and
+// OwnsSoundBuffer() tells which:
+// - A raw buffer (the constructor or SetSoundBuffer taking MMX_SoundBuffer*)
+//   stays its caller's, and so does the new buffer of a clone made by Clone:
+//   the cell and its copies only point at it, and whoever handed it in (or
+//   asked for the clone) deletes it after the last cell that uses it.
+// - A buffer handed over as std::unique_ptr, made by reading the cell from a
+//   store, or taken over with TakeOverSoundBuffer is the cell's: copies of
+//   the cell share it (a change of timing through one copy shows in all),
+//   and it is deleted with the last of them, whatever the order in which the
+//   level, its undo snapshots and other copies go. Nobody deletes such a
+//   buffer by hand.
+// Copying or assigning a cell shares the buffer either way.
 class AS_DopeSheetSoundCell
 {
 public:
     AS_DopeSheetSoundCell();
-    // Takes the buffer over (may be null).
+    // Uses the caller's buffer (may be null); the cell never deletes it.
     explicit AS_DopeSheetSoundCell(MMX_SoundBuffer* buffer);
+    // Takes the buffer over (may be null).
+    explicit AS_DopeSheetSoundCell(std::unique_ptr<MMX_SoundBuffer> buffer);
     ~AS_DopeSheetSoundCell();
     AS_DopeSheetSoundCell(const AS_DopeSheetSoundCell&);
     AS_DopeSheetSoundCell& operator=(const AS_DopeSheetSoundCell&);
     AS_DopeSheetSoundCell(AS_DopeSheetSoundCell&&) noexcept;
     AS_DopeSheetSoundCell& operator=(AS_DopeSheetSoundCell&&) noexcept;
 
-    // A copy with its own buffer.
+    // A copy with a new buffer of its own, which is the caller's to delete
+    // (or to hand to TakeOverSoundBuffer).
     void Clone(AS_DopeSheetSoundCell& target) const;
 
-    MMX_SoundBuffer* GetSoundBuffer() const { return m_buffer.Get(); }
-    // Takes the buffer over; the previous one goes when no other cell holds
-    // it.
+    MMX_SoundBuffer* GetSoundBuffer() const { return m_buffer; }
+    bool OwnsSoundBuffer() const { return m_buffer && m_owner; }
+    // Uses the caller's buffer, which the cell never deletes. A previous
+    // buffer of the cell's own goes when no other copy holds it.
     void SetSoundBuffer(MMX_SoundBuffer* buffer);
+    // Takes the buffer over; a previous buffer of the cell's own goes when
+    // no other copy holds it.
+    void SetSoundBuffer(std::unique_ptr<MMX_SoundBuffer> buffer);
+    // Makes a caller's buffer the cell's, for a holder that was given its
+    // ownership with the cell (a sound level given a list of cells). Copies
+    // made before keep only pointing at it.
+    void TakeOverSoundBuffer();
     // Empty without a buffer.
     UT_SharedPtr<MMX_SoundData> GetSoundData() const;
     // False without a buffer; else copies the timing when `desc` is given.
@@ -102,7 +120,12 @@ private:
     // Index of `frame` in the lists when the clip covers it, else -1.
     int64_t FrameIndex(int32_t frame) const;
 
-    SmPtr<MMX_SoundBuffer> m_buffer;
+    // Sets the buffer; the cell's own when `owned`.
+    void Attach(MMX_SoundBuffer* buffer, bool owned);
+
+    MMX_SoundBuffer* m_buffer = nullptr;
+    // Holds m_buffer when the buffer is the cell's; empty otherwise.
+    SmPtr<MMX_SoundBuffer> m_owner;
     std::vector<uint8_t> m_shapes;
     std::vector<UT_String> m_names;
     bool m_lipSyncValid = false;

@@ -193,6 +193,7 @@ void AS_SoundLevel::CloneData(AS_SoundLevel* target) const
     for (const AS_DopeSheetSoundCell& cell : m_cells) {
         AS_DopeSheetSoundCell copy;
         cell.Clone(copy);
+        copy.TakeOverSoundBuffer();
         target->m_cells.push_back(std::move(copy));
     }
     target->m_streamed = m_streamed;
@@ -413,6 +414,8 @@ void AS_SoundLevel::GetSoundCellList(CellList& cells) const
 
 void AS_SoundLevel::SetSoundCellList(CellList cells)
 {
+    for (AS_DopeSheetSoundCell& cell : cells)
+        cell.TakeOverSoundBuffer();
     m_cells = std::move(cells);
 }
 
@@ -423,6 +426,8 @@ void AS_SoundLevel::SortCells()
 
 void AS_SoundLevel::InsertSorted(AS_DopeSheetSoundCell cell)
 {
+    // A split's second half comes from a clone, whose buffer is ours.
+    cell.TakeOverSoundBuffer();
     const uint32_t start = cell.GetStartFrame();
     auto at = std::find_if(m_cells.begin(), m_cells.end(),
         [start](const AS_DopeSheetSoundCell& other) { return other.GetStartFrame() > start; });
@@ -588,7 +593,7 @@ int32_t AS_SoundLevel::Import(UT_SharedPtr<MMX_SoundData> sound, int32_t frame)
         }
     buffer->SetProperties(desc);
     const int32_t length = int32_t(buffer->m_endFrame - buffer->m_startFrame);
-    InsertSorted(AS_DopeSheetSoundCell(buffer.release()));
+    InsertSorted(AS_DopeSheetSoundCell(std::move(buffer)));
     return length;
 }
 
@@ -609,7 +614,7 @@ int32_t AS_SoundLevel::Import(UT_SharedPtr<MMX_SoundData> sound, const MMX_Sound
         return 0;
     buffer->SetProperties(desc);
     const int32_t length = int32_t(buffer->m_endFrame - buffer->m_startFrame);
-    InsertSorted(AS_DopeSheetSoundCell(buffer.release()));
+    InsertSorted(AS_DopeSheetSoundCell(std::move(buffer)));
     return length;
 }
 

@@ -16,10 +16,10 @@ class DD_SharedCellsBank;
 class MMX_SoundBuffer;
 
 // A column of sound clips: cells sorted by start frame, no two covering one
-// frame, each with a buffer no other cell of the level holds (the cells keep
-// their buffers alive: removing a cell lets its buffer go unless an undo
-// snapshot or another copy still holds it). Clones share the shared data
-// (the name).
+// frame, each with a buffer no other cell of the level holds. Every buffer
+// in the level is its cells' own (AS_DopeSheetSoundCell): removing a cell
+// lets its buffer go unless an undo snapshot or another copy of the cell
+// still holds it. Clones share the shared data (the name).
 // Frames and seconds meet through the current animation set's frame rate.
 //
 // Drops and deletions take the two kinds of a drop mode: the write kind (1
@@ -100,11 +100,13 @@ public:
     // scene time, (0, 0) where nothing plays.
     void GetWaveFormAmplitude(int32_t first, int32_t last, MMX_SoundData::WaveForm& pairs, bool& stereo) const;
     void GetBuffers(std::vector<MMX_SoundBuffer*>& buffers) const;
-    // Clones of every cell, each with a buffer of its own.
+    // Clones of every cell, each with a new buffer that is the caller's: it
+    // deletes them, or hands the list back to SetSoundCellList.
     void GetSoundCellList(CellList& cells) const;
     const CellList& GetCells() const { return m_cells; }
-    // Takes the cells in place of the current ones; a list passed as a copy
-    // shares its buffers with the level.
+    // Takes the cells in place of the current ones, and with them their
+    // buffers: a caller's buffer becomes the level's, and a buffer already
+    // the cells' own is shared with any copy of the list the caller kept.
     void SetSoundCellList(CellList cells);
 
     // Opens a gap of count frames at the frame (the clip there is split);

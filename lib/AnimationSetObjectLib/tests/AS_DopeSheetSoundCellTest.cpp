@@ -10,13 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
-MMX_SoundBuffer* Buffer(uint32_t start, uint32_t end)
+std::unique_ptr<MMX_SoundBuffer> Buffer(uint32_t start, uint32_t end)
 {
     UT_SharedPtr<MMX_SoundData> sound(new MMX_SoundData);
-    auto* buffer = new MMX_SoundBuffer(sound);
+    auto buffer = std::make_unique<MMX_SoundBuffer>(sound);
     buffer->m_startFrame = start;
     buffer->m_endFrame = end;
     return buffer;
@@ -59,6 +61,84 @@ TEST(ASDopeSheetSoundCell, LipSyncCodesCoverTheClipsFramesOnly)
     EXPECT_FALSE(cell.LipSyncIsValid());
     cell.ClearLipSync(false);
     EXPECT_TRUE(cell.GetLipSyncCodes().empty());
+}
+
+// A raw buffer stays its caller's, who deletes it after every cell that
+// used it is gone; a buffer handed over goes with the last copy of its cell.
+// A buffer holds its sound, so the sound's count tells whether it lives.
+TEST(ASDopeSheetSoundCell, ARawBufferStaysTheCallersAndAHandedOverOneGoesWithTheLastCopy)
+{
+    const struct
+    {
+        const char* form;
+        bool owned;
+        std::function<AS_DopeSheetSoundCell(std::unique_ptr<MMX_SoundBuffer>&)> make;
+    } cases[] = {
+        {"raw, constructed", false, [](auto& buffer) { return AS_DopeSheetSoundCell(buffer.get()); }},
+        {"raw, set", false,
+            [](auto& buffer) {
+                AS_DopeSheetSoundCell cell(Buffer(0, 3));
+                cell.SetSoundBuffer(buffer.get());
+                return cell;
+            }},
+        {"raw, set twice", false,
+            [](auto& buffer) {
+                AS_DopeSheetSoundCell cell;
+                cell.SetSoundBuffer(buffer.get());
+                cell.SetSoundBuffer(buffer.get());
+                return cell;
+            }},
+        {"handed over, constructed", true, [](auto& buffer) { return AS_DopeSheetSoundCell(std::move(buffer)); }},
+        {"handed over, set", true,
+            [](auto& buffer) {
+                AS_DopeSheetSoundCell cell;
+                cell.SetSoundBuffer(std::move(buffer));
+                return cell;
+            }},
+        {"taken over", true,
+            [](auto& buffer) {
+                AS_DopeSheetSoundCell cell(buffer.release());
+                cell.TakeOverSoundBuffer();
+                cell.TakeOverSoundBuffer();
+                return cell;
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        UT_SharedPtr<MMX_SoundData> sound(new MMX_SoundData);
+        auto buffer = std::make_unique<MMX_SoundBuffer>(sound);
+        buffer->m_endFrame = 4;
+        auto cell = std::make_unique<AS_DopeSheetSoundCell>(c.make(buffer));
+        EXPECT_EQ(cell->OwnsSoundBuffer(), c.owned);
+        auto copy = std::make_unique<AS_DopeSheetSoundCell>(*cell);
+        AS_DopeSheetSoundCell moved(std::move(*cell));
+        cell.reset();
+        AS_DopeSheetSoundCell assigned;
+        assigned = moved;
+        moved = AS_DopeSheetSoundCell();
+        ASSERT_EQ(sound.UseCount(), 2);
+        assigned = AS_DopeSheetSoundCell();
+        EXPECT_EQ(sound.UseCount(), 2) << "a copy still holds it";
+        EXPECT_EQ(copy->GetStopFrame(), 4u);
+        copy.reset();
+        EXPECT_EQ(sound.UseCount(), c.owned ? 1 : 2);
+        buffer.reset();
+        EXPECT_EQ(sound.UseCount(), 1);
+    }
+
+    // A clone's buffer is the caller's too.
+    UT_SharedPtr<MMX_SoundData> sound(new MMX_SoundData);
+    AS_DopeSheetSoundCell cell(std::make_unique<MMX_SoundBuffer>(sound));
+    std::unique_ptr<MMX_SoundBuffer> cloned;
+    {
+        AS_DopeSheetSoundCell clone;
+        cell.Clone(clone);
+        EXPECT_FALSE(clone.OwnsSoundBuffer());
+        cloned.reset(clone.GetSoundBuffer());
+    }
+    EXPECT_EQ(sound.UseCount(), 3);
+    cloned.reset();
+    EXPECT_EQ(sound.UseCount(), 2);
 }
 
 TEST(ASSoundCol, MergeAppendsAndLastFrameIsTheLatestEnd)
@@ -110,7 +190,7 @@ protected:
         desc.m_startFrame = start;
         desc.m_endFrame = stop;
         desc.m_loopCount = loops;
-        return AS_DopeSheetSoundCell(MMX_SoundBuffer::Create(m_voice, desc));
+        return AS_DopeSheetSoundCell(std::unique_ptr<MMX_SoundBuffer>(MMX_SoundBuffer::Create(m_voice, desc)));
     }
     static void Fill(AS_DopeSheetSoundCell& cell, int count)
     {

@@ -428,9 +428,10 @@ TEST_F(SoundLevel, ClonesDuplicatesAndSnapshotsOwnTheirBuffers)
     EXPECT_EQ(SpansOf(*m_level), (Spans {{3, 16}}));
 }
 
-// Every holder of a clip keeps its buffer alive: the level, a copy of its
-// cell, a clone, an undo snapshot and a level given a copy of that snapshot
-// go in every order, and each holder left still plays its clip.
+// Every holder of a clip keeps a buffer the cells own alive: the level, a
+// copy of its cell, a clone taken over, an undo snapshot taken over and a
+// level given a copy of that snapshot go in every order, and each holder
+// left still plays its clip.
 TEST_F(SoundLevel, ClipsOutliveTheirHoldersInAnyOrder)
 {
     const UT_SharedPtr<MMX_SoundData> voice = Sound("voice.wav", 1.0);
@@ -443,9 +444,12 @@ TEST_F(SoundLevel, ClipsOutliveTheirHoldersInAnyOrder)
         EXPECT_EQ(copy->GetSoundBuffer(), played) << "a copy shares the buffer";
         auto clone = std::make_unique<AS_DopeSheetSoundCell>();
         level->GetSoundCellAt(3)->Clone(*clone);
+        clone->TakeOverSoundBuffer();
         EXPECT_NE(clone->GetSoundBuffer(), played);
         auto snapshot = std::make_unique<AS_SoundLevel::CellList>();
         level->GetSoundCellList(*snapshot);
+        for (AS_DopeSheetSoundCell& cell : *snapshot)
+            cell.TakeOverSoundBuffer();
         std::unique_ptr<AS_SoundLevel> restored(AS_SoundLevel::BuildLevel(UT_String(u"Echo"), 2002));
         const AS_SoundLevel::CellList& given = *snapshot;
         restored->SetSoundCellList(given);
@@ -482,12 +486,45 @@ TEST_F(SoundLevel, ClipsOutliveTheirHoldersInAnyOrder)
     } while (std::next_permutation(order.begin(), order.end()));
 
     // Assigning over the last holder of a buffer lets it go.
-    AS_DopeSheetSoundCell first(MMX_SoundBuffer::Create(voice, 12));
-    AS_DopeSheetSoundCell second(MMX_SoundBuffer::Create(voice, 12));
+    AS_DopeSheetSoundCell first(std::unique_ptr<MMX_SoundBuffer>(MMX_SoundBuffer::Create(voice, 12)));
+    AS_DopeSheetSoundCell second(std::unique_ptr<MMX_SoundBuffer>(MMX_SoundBuffer::Create(voice, 12)));
     first = second;
     EXPECT_EQ(first.GetSoundBuffer(), second.GetSoundBuffer());
     second = AS_DopeSheetSoundCell();
     EXPECT_EQ(first.GetSoundBuffer()->GetSoundName(), UT_String(u"voice.wav"));
+}
+
+// A caller that edits a copy of the clips deletes their buffers when it
+// drops the copy, and hands them over with the list when it keeps it.
+TEST_F(SoundLevel, ACopyOfTheClipsIsTheCallersUntilHandedBack)
+{
+    const UT_SharedPtr<MMX_SoundData> voice = Sound("voice.wav", 1.0);
+    ASSERT_EQ(m_level->Import(voice, 3), 13);
+    const int32_t held = voice.UseCount();
+
+    AS_SoundLevel::CellList dropped;
+    m_level->GetSoundCellList(dropped);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(voice.UseCount(), held + 1);
+    std::vector<MMX_SoundBuffer*> buffers;
+    for (const AS_DopeSheetSoundCell& cell : dropped)
+        buffers.push_back(cell.GetSoundBuffer());
+    dropped.clear();
+    EXPECT_EQ(voice.UseCount(), held + 1) << "the caller's to delete";
+    for (MMX_SoundBuffer* buffer : buffers)
+        delete buffer;
+    EXPECT_EQ(voice.UseCount(), held);
+
+    AS_SoundLevel::CellList kept;
+    m_level->GetSoundCellList(kept);
+    kept.front().SetLipSyncMode(true);
+    m_level->SetSoundCellList(kept);
+    kept.clear();
+    ASSERT_NE(m_level->GetSoundCellAt(3), nullptr);
+    EXPECT_TRUE(m_level->GetSoundCellAt(3)->InLipSyncMode());
+    EXPECT_EQ(voice.UseCount(), held) << "the level's first buffer went";
+    m_level->SetSoundCellList({});
+    EXPECT_EQ(voice.UseCount(), held - 1) << "and the level's own with its list";
 }
 
 // The exposure sheet edits a sound column through the cell interface alone.

@@ -1,8 +1,8 @@
+#include "LipSyncAlgorithm.h"
 #include "AS_DopeSheetSoundCell.h"
 #include "AS_SoundTestSupport.h"
 #include "LipSync/CLipSyncProgressCallBack.h"
 #include "LipSync/LipSyncException.h"
-#include "LipSyncAlgorithm.h"
 #include "MMX_SoundBuffer.h"
 #include "MMX_SoundWriter.h"
 #include "UT_MessageHandler.h"
@@ -61,12 +61,12 @@ std::unique_ptr<AS_DopeSheetSoundCell> Cell(
 {
     UT_SharedPtr<MMX_SoundData> sound(new MMX_SoundData);
     sound->ImportFile_priv(bytes.data(), static_cast<uint32_t>(bytes.size()), UT_String(name));
-    auto* buffer = new MMX_SoundBuffer(sound);
+    auto buffer = std::make_unique<MMX_SoundBuffer>(sound);
     buffer->m_inPoint = 0.0f;
     buffer->m_outPoint = seconds;
     buffer->m_startFrame = startFrame;
     buffer->m_endFrame = startFrame + 100000;
-    return std::make_unique<AS_DopeSheetSoundCell>(buffer);
+    return std::make_unique<AS_DopeSheetSoundCell>(std::move(buffer));
 }
 
 // Tone bursts of `burst` seconds every `period` seconds, the first at
@@ -202,8 +202,8 @@ TEST(LipSyncAlgorithm, TwentySecondClipAnalysesTwoBlocksWithTheBuiltInRecogniser
     auto cell = BurstCell(20.0, 2);
     RecordingProgress progress;
     LipSyncAlgorithm::CoreLipSyncCompute(cell.get(), 12.0, &progress);
-    EXPECT_EQ(progress.calls,
-        (std::vector<std::string> {"SetBuffNumber(2)", "Show", "SetMax(1598)", "SetMax(398)", "Hide"}));
+    EXPECT_EQ(
+        progress.calls, (std::vector<std::string> {"SetBuffNumber(2)", "Show", "SetMax(1598)", "SetMax(398)", "Hide"}));
     EXPECT_EQ(progress.steps, 1598 + 398);
     EXPECT_EQ(progress.lastStep, 398);
     const std::vector<uint8_t>& codes = cell->GetLipSyncCodes();
@@ -227,8 +227,8 @@ TEST(LipSyncAlgorithm, CancelInTheSecondCellKeepsTheFirstAndLeavesTheThird)
     progress.cancelBlock = 1;
     std::vector<AS_DopeSheetSoundCell*> cells {first.get(), second.get(), third.get()};
     LipSyncAlgorithm::CoreLipSyncCompute(cells, 24.0, &progress);
-    EXPECT_EQ(progress.calls,
-        (std::vector<std::string> {"SetBuffNumber(3)", "Show", "SetMax(198)", "SetMax(198)", "Hide"}));
+    EXPECT_EQ(
+        progress.calls, (std::vector<std::string> {"SetBuffNumber(3)", "Show", "SetMax(198)", "SetMax(198)", "Hide"}));
     EXPECT_EQ(first->GetLipSyncCodes().size(), 47u) << "1.98 s at 24 fps";
     EXPECT_TRUE(second->GetLipSyncCodes().empty());
     ExpectCodes(*third, {3}, "untouched");
