@@ -29,6 +29,7 @@
 #include "GUT_CmdUI.h"
 #include "GUT_WaitCursorInterface.h"
 #include "PL_Clipboard.h"
+#include "PL_Keyboard.h"
 #include "PR_Preferences.h"
 #include "RM_CursorManagerInterface.h"
 #include "SP_CanvasControlPointTool.h"
@@ -146,6 +147,10 @@ SP_ScenePlanningToolManager::SP_ScenePlanningToolManager(CAnimationSetObj* set, 
         m_settings->AddObserver(this);
     InitPredefinedTools();
     GUT_ActionTargetList::RegisterTarget(this);
+    // The space bar is tracked only from the first time it is asked for:
+    // asked now, a space pressed before the first event over a scene view
+    // still gives the grabber.
+    PL_Keyboard::IsSpacePressed();
 }
 
 SP_ScenePlanningToolManager::~SP_ScenePlanningToolManager()

@@ -250,6 +250,7 @@ void SR_Polygon::AddPoint(float x, float y)
     if (m_starts.empty())
         OpenOutline();
     m_points.push_back({ClampCoordinate(x), ClampCoordinate(y)});
+    TakeRow(m_points.back().m_y);
     UpdateRoom();
 }
 
@@ -372,19 +373,6 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
 {
     UnPrepare();
     Widen();
-    // The rows of the highest and the lowest point are those of every point
-    // at their extremes: worked out here once rather than a point at a time
-    // (floor without a library call: the points lie well inside int).
-    if (m_top <= m_bottom) {
-        const double top = m_top, bottom = m_bottom;
-        if (top > -1.0e9 && bottom < 1.0e9) {
-            const int low = int(top) - (double(int(top)) > top), high = int(bottom) - (double(int(bottom)) > bottom);
-            m_lowest = std::min(m_lowest, low);
-            m_highest = std::max(m_highest, high);
-        } else {
-            SetVerticalLimits(m_top, m_bottom);
-        }
-    }
     if (m_lowest >= height || m_highest + 1 < 0)
         return false;
     const int first = std::max(m_lowest, 0);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <type_traits>
@@ -321,16 +322,25 @@ public:
     ~SR_Polygon() override;
 
     void OpenOutline();
-    // Appends a point to the last outline; a point with a coordinate that is
-    // not finite is refused, huge ones are brought within the limit. The rows
-    // the points span (Lowest, Highest, Contains) are known from Prepare on.
+    // Appends a point to the last outline and widens the rows the polygon
+    // spans (Lowest, Highest, Contains) to the point's; a point with a
+    // coordinate that is not finite is refused, huge ones are brought within
+    // the limit.
     void Add(float x, float y)
     {
-        // Most points go where the last outline has room as they come: they
-        // are looked at once the outline is closed (or its points are read),
-        // many at a time, for their extremes and for coordinates not finite
-        // (the point dropped then) or beyond the limit (brought within).
+        // Most points go where the last outline has room as they come and
+        // lie within the rows already taken: they are looked at once the
+        // outline is closed (or its points are read), many at a time, for
+        // their columns and for an x not finite (the point dropped then) or
+        // beyond the limit (brought within). A y not finite is never within.
         if (m_points.size() < m_room) {
+            if (!(y >= m_rowsTop && y < m_rowsEnd)) {
+                if (!(std::fabs(x) <= kSR_CoordinateLimit && std::fabs(y) <= kSR_CoordinateLimit)) {
+                    AddPoint(x, y);
+                    return;
+                }
+                TakeRow(y);
+            }
             m_points.PushWithinRoom({x, y});
             return;
         }
@@ -371,6 +381,19 @@ private:
     // Add for the points the inline part leaves: not finite, huge, or the
     // first of the outlines or one more than the polygon has room for.
     void AddPoint(float x, float y);
+    // Widens the rows to floor(y), for a y within the limit (where the
+    // conversion is exact).
+    void TakeRow(float y)
+    {
+        int row = int(y);
+        row -= float(row) > y;
+        m_lowest = std::min(m_lowest, row);
+        m_highest = std::max(m_highest, row);
+        m_rowsTop = float(m_lowest);
+        // Rounded either to the last row or to the next float above it: a y
+        // below it lies in a row taken.
+        m_rowsEnd = float(m_highest) + 1.0f;
+    }
     // Looks at the points added since the last look (all of the last
     // outline's: OpenOutline looks first) and takes them into the extremes.
     void Widen() const
@@ -429,8 +452,10 @@ private:
     // kept or not; the count is of the slots taken.
     mutable SR_PartialSegmentInfo* m_infos = nullptr;
     mutable std::size_t m_infoCount = 0;
-    // The least and the greatest x and y of the first m_widened points
-    // added (Widen takes the others in; the lines are built from all).
+    // The least and the greatest x of the first m_widened points added
+    // (Widen takes the others in; the lines are built from all), with y
+    // beside them, which the vector step takes in pairs with x: the rows
+    // are taken as the points come.
     mutable float m_left = kSR_CoordinateLimit;
     mutable float m_right = -kSR_CoordinateLimit;
     mutable float m_top = kSR_CoordinateLimit;
@@ -439,6 +464,10 @@ private:
     // How many points the inline part of Add may hold: the room of m_points
     // while an outline is open, none before the first.
     std::size_t m_room = 0;
+    // The rows taken, as floats: from m_rowsTop up to below m_rowsEnd
+    // (neither holds a point before the first).
+    float m_rowsTop = std::numeric_limits<float>::infinity();
+    float m_rowsEnd = -std::numeric_limits<float>::infinity();
 
     // The points of every outline one after the other, and where each
     // outline starts among them: the points of a typical region lie in the

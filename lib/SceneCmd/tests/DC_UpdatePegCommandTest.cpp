@@ -97,6 +97,22 @@ TEST_F(DCUpdatePeg, ChangesUndoAndRedoToTheSameRecords)
                 EXPECT_DOUBLE_EQ(p.GetPegRotationAngleValueAt(12), 90.0);
                 EXPECT_DOUBLE_EQ(p.GetPegRotationAngleValueAt(13), 90.0);
             }},
+        {"frames added at the last frame of a ten-frame peg carry its last key on",
+            [](AS_PegLevelBase& p) {
+                p.SetPegDuration(10);
+                p.SetPegRotationAngle(new CSpline(0.0f, 0, 0.0, 9, 90.0, true));
+            },
+            DC_UpdatePegCommand::kAddRemoveExposure,
+            [](Data& d) {
+                d.m_frame = 9;
+                d.m_duration = 2;
+            },
+            [this](AS_PegLevelBase& p) {
+                EXPECT_EQ(p.GetPegDuration(), 12);
+                EXPECT_EQ(KeyFrames(p.GetPegRotationAngle()), (std::vector<double> {0, 9, 10}));
+                for (int frame : {9, 10, 11})
+                    EXPECT_DOUBLE_EQ(p.GetPegRotationAngleValueAt(frame), 90.0) << frame;
+            }},
         {"frames removed from before the start", [](AS_PegLevelBase& p) { p.SetStartFrame(10); },
             DC_UpdatePegCommand::kAddRemoveExposure,
             [](Data& d) {

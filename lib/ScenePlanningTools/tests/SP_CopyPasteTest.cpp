@@ -155,6 +155,24 @@ TEST_F(ScenePaste, CutIsOneUndoStepThatPutsTheLevelsOnTheClipboard)
     EXPECT_FALSE(Undo().IsUndoListEmpty());
 }
 
+// The plain paste of what the scene view copied itself, for each kind of
+// level the view can copy: one step, the selection kept.
+TEST_F(ScenePaste, PastingItsOwnCopyIsOneStep)
+{
+    for (const int32_t id : {kPeg, kElement, kInner}) {
+        SCOPED_TRACE(id);
+        Select(id, 4);
+        Undo().ClearUndoList();
+        m_copyPaste.Copy();
+        ASSERT_TRUE(m_copyPaste.CanPaste());
+        const AS_LevelsSelection selection = AS_GlobalCellIteratorObservable().GetAbsoluteSelection();
+        EXPECT_NO_THROW(m_copyPaste.Paste(false, nullptr, true));
+        EXPECT_TRUE(AS_GlobalCellIteratorObservable().GetAbsoluteSelection() == selection);
+        EXPECT_TRUE(Undo().Undo());
+        EXPECT_FALSE(Undo().Undo());
+    }
+}
+
 TEST(SplinePointRecord, OnlyFortyEightBytesOfFiniteNumbersAreRead)
 {
     SP_SplinePointClipboardInfo info;

@@ -422,3 +422,35 @@ TEST_F(ToolManager, NoViewYet)
 }
 
 } // namespace
+
+namespace {
+
+// A manager on its own, in a program where nothing has asked for the space
+// bar yet: a space held before any event over a scene view still gives the
+// grabber at the first click.
+class SpaceBarFromTheStart : public SP_ManagerWorld
+{
+protected:
+    SpaceBarFromTheStart()
+        : SP_ManagerWorld({Tool::kRotateTool, Tool::kGrabberTool})
+    {
+        m_camera->show();
+    }
+};
+
+TEST_F(SpaceBarFromTheStart, ASpaceHeldBeforeTheFirstEventGivesTheGrabber)
+{
+    m_manager->SelectTool(Tool::kRotateTool);
+    QTest::keyPress(m_camera.get(), Qt::Key_Space);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 50), m_camera->mapToGlobal(QPointF(50, 50)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_camera.get(), &press);
+    EXPECT_EQ(m_manager->GetCurrentTool(), m_manager->GetTool(Tool::kGrabberTool));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 50), m_camera->mapToGlobal(QPointF(50, 50)),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_camera.get(), &release);
+    QTest::keyRelease(m_camera.get(), Qt::Key_Space);
+    EXPECT_EQ(m_manager->GetCurrentTool(), m_manager->GetTool(Tool::kRotateTool));
+}
+
+} // namespace

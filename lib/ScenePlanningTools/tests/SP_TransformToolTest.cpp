@@ -232,6 +232,38 @@ TEST_F(TransformTool, DragMovesInThePlaneAndThePivotRecordsNothing)
     EXPECT_NE(Current().GetWorldPivot().m_x, pivot.m_x);
 }
 
+// The top view, set up as the application sets it up: the view looks down
+// on the scene, so a drag down the view and the Up arrow move the peg in
+// depth and leave its height alone.
+TEST_F(TransformTool, InTheTopViewVerticalMovesAreDepth)
+{
+    m_top->show();
+    m_application.m_focus = m_top.get();
+    m_top->GetViewParameters()->SetCamera(&Camera());
+    m_top->GetViewParameters()->SetupGraphicOps(*m_top->GetGrOps(), 4);
+    const double startNS = Peg().GetOffsetNS();
+    const double startFB = Peg().GetOffsetFB();
+    QTest::keyPress(m_top.get(), Qt::Key_Up);
+    QTest::keyRelease(m_top.get(), Qt::Key_Up);
+    const double zoom = m_top->GetViewParameters()->GetCurrentZoomFactor();
+    EXPECT_NEAR(Peg().GetOffsetFB() - startFB, -5.0 / zoom, 1e-3);
+    EXPECT_NEAR(Peg().GetOffsetNS(), startNS, 1e-3);
+
+    const double keyedFB = Peg().GetOffsetFB();
+    m_top->Draw(100, 100, std::make_unique<SP_PickablePegLevelObj>(Level(kPeg), false));
+    const auto mouse = [this](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), m_top->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_top.get(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(100, 140), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(100, 140), Qt::NoButton);
+    EXPECT_GT(Peg().GetOffsetFB(), keyedFB);
+    EXPECT_NEAR(Peg().GetOffsetNS(), startNS, 1e-3);
+    EXPECT_EQ(UndoSteps(), 2);
+}
+
 TEST_F(TransformTool, OnlyTheStaticToolTakesCameras)
 {
     m_manager->SelectTool(Tool::kTransformTool);

@@ -568,6 +568,54 @@ TEST(ScanConversion, OutlinesKeepTheirPointsBeyondThePolygonsOwnRoom)
     }
 }
 
+TEST(ScanConversion, AddWidensTheRowsAsPointsCome)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr int kLimitRow = int(kSR_CoordinateLimit);
+    struct Step
+    {
+        float x, y;
+        int lowest, highest;
+    };
+    // Each point's row is floor(y); refused points leave the rows as they
+    // were; huge ones count at the limit.
+    const Step steps[] = {{0.0f, 2.5f, 2, 2}, {1.0f, -0.5f, -1, 2}, {2.0f, 7.0f, -1, 7}, {nan, 40.0f, -1, 7},
+        {3.0f, nan, -1, 7}, {inf, 50.0f, -1, 7}, {4.0f, -1.0f, -1, 7}, {5.0f, -1.25f, -2, 7},
+        {6.0f, 3e38f, -2, kLimitRow}, {7.0f, -3e38f, -kLimitRow, kLimitRow}};
+    SR_Polygon polygon(false, nullptr);
+    for (const Step& step : steps) {
+        polygon.Add(step.x, step.y);
+        EXPECT_EQ(polygon.Lowest(), step.lowest) << step.x << ", " << step.y;
+        EXPECT_EQ(polygon.Highest(), step.highest) << step.x << ", " << step.y;
+    }
+
+    // Past the polygon's own room, in a second outline, and through an
+    // outline that closing drops.
+    SR_Polygon many(false, nullptr);
+    many.OpenOutline();
+    for (int i = 0; i < 150; ++i) {
+        many.Add(float(i), 10.0f + float(i) * 0.25f);
+        ASSERT_EQ(many.Highest(), 10 + i / 4) << i;
+    }
+    many.CloseOutline();
+    many.OpenOutline();
+    many.Add(0.0f, -3.5f);
+    many.Add(1.0f, -3.5f);
+    many.CloseOutline();
+    EXPECT_EQ(many.Lowest(), -4);
+    EXPECT_TRUE(many.Contains(-4));
+    EXPECT_FALSE(many.Contains(-5));
+
+    // A stroke's rows take its half-width either side.
+    SR_PolyLine stroke(1.5f, nullptr);
+    stroke.Add({0.0f, 4.0f});
+    EXPECT_EQ(stroke.Lowest(), 2);
+    EXPECT_EQ(stroke.Highest(), 5);
+    stroke.Add({3.0f, 10.25f});
+    EXPECT_EQ(stroke.Highest(), 11);
+}
+
 TEST(ScanConversion, BadGeometryIsBoundedAndRefused)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();
