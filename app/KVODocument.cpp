@@ -25,6 +25,7 @@
 #include "UT_MessageHandler.h"
 #include "UT_MultipleInstancesUtil.h"
 #include "UT_UndoRedoManager.h"
+#include "UT_UnzipMgr.h"
 #include "VL_CameraView.h"
 
 #include <QApplication>
@@ -137,9 +138,21 @@ KVODocument::~KVODocument()
             application->OnCloseDocument();
     }
     DiscardAnimationSet();
+    ForgetWorkingFolderIfAhead();
     if (KVOApplication* application = KVOApplication::Instance())
         application->setStyleSheet(QString());
     TB_TemplateMgr::Clear();
+}
+
+void KVODocument::ForgetWorkingFolderIfAhead()
+{
+    if (!m_workingFolderAhead)
+        return;
+    m_workingFolderAhead = false;
+    // A project never packed has nothing to read back: its folder stays.
+    const QFileInfo packed(m_projectFile.filePath().ToQString());
+    if (packed.isAbsolute() && packed.isFile())
+        UT_UnzipMgr::GetInstance()->ClearCacheEntry(m_projectFile.filePath());
 }
 
 void KVODocument::CreateAnimationSet()
@@ -213,9 +226,10 @@ void KVODocument::InitDocument(const PL_FileSpec& projectFile)
             UT_ErrorMessage(UT_FormatMessage(Text(u"IDS_QYR_ANIM_NOT_FOUND"), projectFile.GetFilePath()));
             throw std::runtime_error(kCannotOpen);
         }
-        if (folder.empty()) {
-            // A refused or broken archive: nothing could be unpacked.
-            UT_ErrorMessage(UT_FormatMessage(Text(u"IDS_QYR_ANIM_NOT_FOUND"), projectFile.GetFilePath()));
+        // A refused or broken archive (nothing could be unpacked), or one
+        // that holds no project, such as an empty or a foreign zip file.
+        if (folder.empty() || NewestProjectFile(folder.ToQString()).isEmpty()) {
+            UT_ErrorMessage(UT_FormatMessage(Text(u"IDS_QYR_NOT_A_PROJECT"), projectFile.GetFilePath()));
             throw std::runtime_error(kCannotOpen);
         }
         InitTemplateManager();
@@ -263,6 +277,8 @@ void KVODocument::InitDocument(const TemporarySavedDocumentInfo& info)
         if (KVOApplication* application = KVOApplication::Instance())
             application->OnNewDocument();
         ResetUndo();
+        // Changes saved only into the working folder are not in the file.
+        m_workingFolderAhead = info.modified;
         if (info.modified)
             m_animationSet->SetModified(true);
     } catch (...) {
@@ -368,8 +384,10 @@ bool KVODocument::saveAs()
 bool KVODocument::FinishSave()
 {
     GenerateThumbnailAndTemplateAndColorPots();
-    if (m_projectFile.Save())
+    if (m_projectFile.Save()) {
+        m_workingFolderAhead = false;
         return true;
+    }
     // The working folder holds the saved state, the project file does not:
     // the document stays modified.
     m_animationSet->SetModified(true);
@@ -389,6 +407,8 @@ bool KVODocument::DoFileSave(bool keepModifiedMarks, bool force)
         if (wanted && (force || UpgradeWantedOrNotNeeded())) {
             m_animationSet->SetSoundFolderFlag(false);
             const UT_String folder = m_projectFile.workingFolder();
+            // Even a store that fails may have written some of its files.
+            m_workingFolderAhead = true;
             stored = !folder.empty() && CDatabaseManager::StoreAnimationSet(PL_FileSpec(folder), m_animationSet.get());
         }
     }
@@ -426,6 +446,7 @@ bool KVODocument::DoFileSaveAs()
     const UT_String oldName = m_animationSet->Get_AnimationSet_Name();
     const PL_FileSpec oldRoot = m_animationSet->GetRootDirectory();
     const KUI_PreviewPrjFile oldFile = m_projectFile;
+    const bool oldFolderAhead = m_workingFolderAhead;
 
     // A project saved over is replaced as a whole: none of its files join
     // this one.
@@ -456,7 +477,12 @@ bool KVODocument::DoFileSaveAs()
         }
     }
     // Nothing of the failed attempt stays: the document keeps its old
-    // place, name and working folder, and stays modified.
+    // place, name and working folder, and stays modified. The folder made
+    // for the chosen file holds this project, not what the file holds.
+    if (!sameFile) {
+        UT_UnzipMgr::GetInstance()->ClearCacheEntry(chosen.GetFilePath());
+        m_workingFolderAhead = oldFolderAhead;
+    }
     m_projectFile = oldFile;
     m_animationSet->Set_AnimationSet_Name(oldName);
     if (oldRoot.IsValid())
@@ -576,6 +602,7 @@ bool KVODocument::SaveToTmpFolder(TemporarySavedDocumentInfo& info)
     path += extension.ToQString();
     const KUI_PreviewPrjFile oldFile = m_projectFile;
     const PL_FileSpec oldRoot = m_animationSet->GetRootDirectory();
+    const bool oldFolderAhead = m_workingFolderAhead;
     m_projectFile = KUI_PreviewPrjFile(UT_String(path), true);
     const UT_String folder = m_projectFile.workingFolder();
     bool ready = !folder.empty();
@@ -595,12 +622,17 @@ bool KVODocument::SaveToTmpFolder(TemporarySavedDocumentInfo& info)
     saved.modified = m_animationSet->IsSomethingModified();
     BeforeSave();
     if (!DoFileSave(false, true)) {
+        // A failed store into another file's folder left this one as it was.
+        if (!(m_projectFile == oldFile))
+            m_workingFolderAhead = oldFolderAhead;
         m_projectFile = oldFile;
         if (oldRoot.IsValid())
             m_animationSet->SetRootDirectory(oldRoot);
         return false;
     }
     info = saved;
+    // The folder goes to the document reopened from `info`.
+    m_workingFolderAhead = false;
     return true;
 }
 

@@ -96,8 +96,15 @@ private:
     void DiscardAnimationSet();
     void ResetUndo();
 
+    // Drops the unpack cache's copy of a project file that the working
+    // folder has run ahead of, so that the next open reads the file.
+    void ForgetWorkingFolderIfAhead();
+
     bool m_beforeSave = false;
     bool m_afterSave = false;
+    // The working folder holds writes that the packed file does not (a save
+    // whose pack failed, or a store that failed half-way).
+    bool m_workingFolderAhead = false;
     std::unique_ptr<CAnimationSetObj> m_animationSet;
     std::unique_ptr<SPO_SettingsMgr> m_sceneSettings;
     KUI_PreviewPrjFile m_projectFile;

@@ -24,9 +24,13 @@
 #include <QWindow>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -61,6 +65,41 @@ std::vector<std::string> Entries(const fs::path& archive, const fs::path& scratc
 bool Contains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// While it lives, no file of the process can grow past `bytes`: writes
+// beyond fail as on a full disk.
+class DiskFullAfter
+{
+public:
+    explicit DiskFullAfter(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit {bytes, m_old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~DiskFullAfter()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    DiskFullAfter(const DiskFullAfter&) = delete;
+    DiskFullAfter& operator=(const DiskFullAfter&) = delete;
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// Bytes that do not compress.
+std::string Noise(std::size_t size)
+{
+    std::mt19937 random(7);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    return bytes;
 }
 
 // An undo entry that stands for any edit: its reverse is itself.
@@ -233,6 +272,62 @@ TEST_F(DocumentTest, FailedSavesSayNoKeepTheChangesAndTheOldFile)
     // Once the obstacle is gone the same project saves.
     EXPECT_TRUE(app.GetWorkingDocument()->save());
     EXPECT_FALSE(app.GetWorkingDocument()->IsModified());
+}
+
+TEST_F(DocumentTest, ChangesOfAFailedSaveAreGoneWhenTheProjectIsOpenedAgain)
+{
+    KVOApplication& app = StartWithProject();
+    const fs::path walk = m_folder.path() / "Walk.plp";
+    const fs::path run = m_folder.path() / "Run.plp";
+    SaveNewProjectAs(app, walk);
+    SaveNewProjectAs(app, run);
+    ASSERT_TRUE(fs::is_regular_file(walk) && fs::is_regular_file(run));
+
+    struct Case
+    {
+        const char* what;
+        fs::path saveAs; // empty: Save to the project's own file
+        fs::path reopened;
+    };
+    const Case cases[] = {
+        {"save", {}, walk},
+        {"save as over another project", run, run},
+    };
+    for (const Case& c : cases) {
+        app.fileOpen(PL_FileSpec(UT_String(walk.c_str())));
+        kvotest::Settle();
+        KVODocument* document = app.GetWorkingDocument();
+        ASSERT_NE(document, nullptr) << c.what;
+        // The change: a file of the project too large for the disk once
+        // packed.
+        Write(fs::path(document->GetProjectFile().workingFolder().utf8()) / "Drawing" / "large.kvd", Noise(256 << 10));
+        document->SetModifiedFlag(true);
+        m_handler.m_texts.clear();
+        bool saved = true;
+        {
+            const DiskFullAfter full(96 << 10);
+            if (c.saveAs.empty()) {
+                saved = document->save();
+            } else {
+                Choose(c.saveAs);
+                saved = document->saveAs();
+            }
+        }
+        ASSERT_FALSE(saved) << c.what;
+        ASSERT_FALSE(m_handler.m_texts.empty()) << c.what;
+
+        // The user gives up the changes; the file opens as it is.
+        ASSERT_TRUE(app.CloseWorkingDoc(false)) << c.what;
+        app.fileOpen(PL_FileSpec(UT_String(c.reopened.c_str())));
+        kvotest::Settle();
+        ASSERT_NE(app.GetWorkingDocument(), nullptr) << c.what;
+        EXPECT_EQ(app.GetWorkingDocument()->GetTitle(), UT_String(c.reopened.stem().c_str())) << c.what;
+        const fs::path working = app.GetWorkingDocument()->GetProjectFile().workingFolder().utf8();
+        EXPECT_FALSE(fs::exists(working / "Drawing" / "large.kvd")) << c.what;
+        const fs::path packed = m_folder.path() / "packed";
+        ASSERT_TRUE(Contains(Entries(c.reopened, packed), "project.plp")) << c.what;
+        EXPECT_TRUE(Bytes(working / "project.plp") == Bytes(packed / "project.plp")) << c.what;
+    }
 }
 
 TEST_F(DocumentTest, SavedProjectWithHistoryIsUnmodifiedAndCarriesItsThumbnail)
@@ -527,14 +622,34 @@ TEST_F(DocumentTest, FailedOpensFallBackToANewProject)
 {
     KVOApplication& app = StartWithProject();
     Write(m_folder.path() / "Broken.plp", "this is no archive");
+    // The end record of a zip archive without entries.
+    Write(m_folder.path() / "Empty.plp", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    Write(m_folder.path() / "foreign" / "readme.txt", "no project here");
+    ASSERT_TRUE(UT_ZipUnzipUtils::Zip(
+        UT_String((m_folder.path() / "foreign").c_str()), UT_String((m_folder.path() / "Foreign.plp").c_str())));
     const fs::path missing = m_folder.path() / "Missing.plp";
-    for (const fs::path& file : {m_folder.path() / "Broken.plp", missing}) {
+    struct Case
+    {
+        fs::path file;
+        std::string says;
+    };
+    const std::string damaged = "cannot be opened: it is damaged, or it is not a project.";
+    const Case cases[] = {
+        {m_folder.path() / "Broken.plp", damaged},
+        {m_folder.path() / "Empty.plp", damaged},
+        {m_folder.path() / "Foreign.plp", damaged},
+        {missing, "cannot be found."},
+    };
+    for (const auto& [file, says] : cases) {
         const PL_FileSpec spec(UT_String(file.c_str()));
         app.GetRecentFileList()->Add(spec);
         m_handler.m_texts.clear();
         app.fileOpen(spec);
         kvotest::Settle();
-        EXPECT_FALSE(m_handler.m_texts.empty()) << file;
+        ASSERT_EQ(m_handler.m_texts.size(), 1u) << file;
+        EXPECT_EQ(m_handler.m_texts.front(),
+            "The " + std::string(file == missing ? "project" : "file") + " “" + file.string() + "” " + says)
+            << file;
         EXPECT_EQ(app.GetRecentFileList()->GetFileSpecIndex(spec), -1) << file;
         ASSERT_NE(app.GetWorkingDocument(), nullptr) << file;
         EXPECT_FALSE(app.GetWorkingDocument()->IsModified());

@@ -58,21 +58,42 @@ void AS_CommonDrawingLevel::Store(CPersistentStore& store) const
         store << id;
         drawing.Store(store);
     }
+    // Only a store that writes drawing files replaces the old ones.
+    if (!store.IsStream1File())
+        const_cast<AS_CommonDrawingLevel*>(this)->DeleteFilesUnderOldNames();
 }
 
 void AS_CommonDrawingLevel::SetLevelName(const UT_String& name)
 {
     if (name == GetLevelName())
         return;
-    for (auto& entry : m_drawings)
-        entry.second.Rename();
+    for (auto& entry : m_drawings) {
+        AS_DopeSheetDrawingObj& drawing = entry.second;
+        const UT_String oldName = drawing.GetName();
+        drawing.Rename();
+        if (drawing.GetDrawingObj() && FileExists(oldName))
+            m_filesUnderOldNames.insert(oldName);
+    }
     AS_CommonLevel::SetLevelName(name);
+}
+
+void AS_CommonDrawingLevel::DeleteFilesUnderOldNames()
+{
+    for (const UT_String& oldName : m_filesUnderOldNames) {
+        // Named back (ignoring case, as some disks do): the file is a
+        // drawing's own again.
+        const bool named = std::any_of(m_drawings.begin(), m_drawings.end(),
+            [&](const auto& entry) { return UT_CompareNoCase(entry.second.GetName(), oldName) == 0; });
+        if (!named && FileExists(oldName))
+            DeleteDrawingFiles(oldName);
+    }
 }
 
 void AS_CommonDrawingLevel::ClearModifiedFlag(bool)
 {
     for (auto& entry : m_drawings)
         entry.second.ClearDrawingModifiedFlag();
+    m_filesUnderOldNames.clear();
 }
 
 UT_String AS_CommonDrawingLevel::GetDrawingBaseName() const

@@ -32,13 +32,18 @@ public:
 
     // The shared-data record, the last drawing id, then the drawings in id
     // order, each after its id. Reading takes the store's colour context.
+    // A store that writes the drawing files also registers the deletion of
+    // the files left under the level's earlier names.
     void Load(CPersistentStore& store) override;
     void Store(CPersistentStore& store) const override;
     // Reading a drawing's content file stays the creator's.
     using AS_DrawingObjCreator::Load;
     // A new name marks every drawing changed, so that the next save writes
-    // each file under its new full name. The old files stay.
+    // each file under its new full name; that save deletes the files under
+    // the old names whose content it rewrote, unless a drawing of the level
+    // has such a name again by then.
     void SetLevelName(const UT_String& name) override;
+    // After a successful save: the files under old names are gone.
     void ClearModifiedFlag(bool all) override;
 
     UT_String GetDrawingBaseName() const override;
@@ -110,8 +115,15 @@ private:
     void UnindexName(DopeSheetDrawingId id);
     void RebuildNameIndex();
 
+    // Registers the deletion of the files under earlier names.
+    void DeleteFilesUnderOldNames();
+
     DopeSheetDrawingId m_lastDrawingId = kFirstLastDrawingId;
     DrawingMap m_drawings;
+    // Full names whose files a rename left behind, their content in memory
+    // under the new names. Only these are ever deleted: a file whose
+    // content could not be read stays.
+    std::set<UT_String> m_filesUnderOldNames;
     PL_FileSpec m_root;
     CM_PaletteList* m_palettes = nullptr;
     AS_DopeSheetId m_sceneId;

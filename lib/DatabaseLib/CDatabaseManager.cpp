@@ -301,6 +301,9 @@ bool CDatabaseManager::LoadAnimationSet(const PL_FileSpec& file, CPersistentObjB
         UT_String why;
         if (folder.IsValid() && !RecoverProjectFolder(folder, &why))
             throw DB_Exception(why);
+        // Files a power cut brought back after a save are no part of it.
+        if (folder.IsValid())
+            DB_SaveJournalFile::RemoveUnnamedLeftovers(folder);
         DB_FileIO().LoadFile(file, set, DB_FileIO::kAnimationSet, nullptr);
     } catch (const DB_Exception& e) {
         UT_MessageBox(UT_MessageHandler::kError, UT_String(), e.GetMessage(), UT_String(), UT_String(), UT_String());

@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <string_view>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -340,6 +343,81 @@ private:
 } // namespace
 
 const char16_t* const DB_SaveJournalFile::kFileName = u".pellar-save-journal";
+
+namespace {
+
+constexpr std::size_t kMaxLeftoverVisits = 100000;
+
+bool IsMovedAsideName(const std::string& name)
+{
+    static constexpr std::string_view kSuffix = ".deleted";
+    return name.size() > kSuffix.size() && name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+}
+
+// Names of a folder, "." and ".." left out; false when it cannot be read.
+bool FolderNames(const std::string& path, std::vector<std::string>& names)
+{
+    DIR* dir = opendir(path.c_str());
+    if (!dir)
+        return false;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    return true;
+}
+
+void RemoveLeftoversIn(
+    const PL_FileSpec& folder, int depth, std::size_t& visits, std::size_t& removed, std::set<PL_FileSpec>& changed)
+{
+    std::vector<std::string> names;
+    if (!FolderNames(folder.GetUTF8Path(), names))
+        return;
+    UT_String prefix = folder.GetFilePath();
+    if (prefix.back() != u'/')
+        prefix += u'/';
+    for (const std::string& name : names) {
+        if (++visits > kMaxLeftoverVisits)
+            return;
+        const UT_String text(name.c_str());
+        // A name that does not survive the round trip is not one a save made.
+        if (text.utf8() != name)
+            continue;
+        const PL_FileSpec item(prefix + text);
+        struct stat st;
+        if (lstat(item.GetUTF8Path().c_str(), &st) != 0)
+            continue;
+        if (IsMovedAsideName(name)) {
+            if (Ops().Delete(item) == 0) {
+                ++removed;
+                changed.insert(folder);
+            } else {
+                qWarning("DB_SaveJournalFile: cannot remove the leftover %s", item.GetUTF8Path().c_str());
+            }
+        } else if (S_ISDIR(st.st_mode) && depth < DB_SaveJournalFile::kLeftoverDepth) {
+            RemoveLeftoversIn(item, depth + 1, visits, removed, changed);
+        }
+    }
+}
+
+} // namespace
+
+std::size_t DB_SaveJournalFile::RemoveUnnamedLeftovers(const PL_FileSpec& folder)
+{
+    if (!folder.IsValid() || folder.GetFilePath().empty() || IsInUse(folder) || Ops().Exists(JournalFileOf(folder)))
+        return 0;
+    std::size_t visits = 0, removed = 0;
+    std::set<PL_FileSpec> changed;
+    RemoveLeftoversIn(folder, 0, visits, removed, changed);
+    for (const PL_FileSpec& item : changed) {
+        const int error = Ops().Sync(item);
+        if (error != 0 && error != ENOENT)
+            qWarning("DB_SaveJournalFile: cannot sync %s: %s", item.GetUTF8Path().c_str(), std::strerror(error));
+    }
+    return removed;
+}
 
 DB_SaveJournalFile::DB_SaveJournalFile(const PL_FileSpec& folder)
     : m_folder(folder)

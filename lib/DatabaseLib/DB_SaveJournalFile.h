@@ -100,6 +100,14 @@ public:
     static bool Recover(const PL_FileSpec& folder, UT_String* errorText = nullptr);
     // A live journal of this process has the folder.
     static bool IsInUse(const PL_FileSpec& folder);
+    // Removes what saves moved aside ("*.deleted") and no journal names any
+    // more, from `folder` and its sub-folders down to kLeftoverDepth: a power
+    // cut can bring back a deletion that had not reached the disk when the
+    // journal went, and nothing else would ever remove it. Does nothing
+    // while the folder has a journal file or a live save of this process.
+    // The number of items removed.
+    static std::size_t RemoveUnnamedLeftovers(const PL_FileSpec& folder);
+    static constexpr int kLeftoverDepth = 3;
 
     static Contents Parse(const std::string& bytes);
     // `relative` below `folder`, or empty when the name is not acceptable

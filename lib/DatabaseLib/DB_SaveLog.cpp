@@ -205,6 +205,28 @@ bool IsTemporary(DB_SaveLog::Operation op)
     return op == DB_SaveLog::kNewFile || op == DB_SaveLog::kRestore || op == DB_SaveLog::kReinstate;
 }
 
+// The folders that deleting the temporary files of `entries` changes (only
+// of those not carried out, when asked).
+void AddTemporaryFolders(const DB_SaveLog::Entries& entries, bool onlyNotDone, std::set<PL_FileSpec>& folders)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (IsTemporary(entries[i].m_operation) && !(onlyNotDone && entries[i].m_done))
+            DB_SaveLogFileOps::AddFoldersUpTo(entries[i].m_first, PL_FileSpec(), folders);
+    }
+}
+
+// A deletion reaches the disk only with its folder's names: until then a
+// power cut can bring the file back, and once the journal file is gone
+// nothing names it any more.
+void SyncDeletions(const std::set<PL_FileSpec>& folders)
+{
+    for (const PL_FileSpec& folder : folders) {
+        const int error = Ops().Sync(folder);
+        if (error != 0 && error != ENOENT)
+            qWarning("DB_SaveLog: cannot sync %s: %s", folder.GetUTF8Path().c_str(), std::strerror(error));
+    }
+}
+
 } // namespace
 
 PL_FileSpec DB_SaveLog::Entries::Entry::GetUniqueFilename(const PL_FileSpec& file, const UT_String& extension)
@@ -435,7 +457,10 @@ void DB_SaveLog::Discard()
     // mistaken for a commit to undo.
     if (m_journal && m_journal->HasFile())
         m_journal->MarkRolledBack();
+    std::set<PL_FileSpec> folders;
+    AddTemporaryFolders(m_entries, false, folders);
     m_entries.DeleteTemporaryFile(0);
+    SyncDeletions(folders);
     m_entries.clear();
     RemoveJournalFile();
 }
@@ -610,7 +635,10 @@ bool DB_SaveLog::Execute()
     }
     if (committed) {
         // What the deletions moved aside is now deleted for good.
+        std::set<PL_FileSpec> folders;
+        AddTemporaryFolders(done, false, folders);
         done.DeleteTemporaryFile(0);
+        SyncDeletions(folders);
         m_entries.clear();
         RemoveJournalFile();
         return true;
@@ -625,15 +653,20 @@ bool DB_SaveLog::Execute()
             qWarning("DB_SaveLog: cannot mark the save journal rolled back: %s", std::strerror(error));
     }
     // New files withdrawn by the roll-back.
+    std::set<PL_FileSpec> folders;
+    AddTemporaryFolders(undone, false, folders);
     undone.DeleteTemporaryFile(0);
     if (!rolledBack) {
         // Deletions whose restore was not reached become final: a moved-aside
         // file left in the working folder would go into the next archive.
+        AddTemporaryFolders(done, true, folders);
         done.DeleteTemporaryFilesNotDone();
         m_errorText += u'\n' + rollbackError;
         qWarning("DB_SaveLog: roll-back stopped: %s", rollbackError.utf8().c_str());
     }
+    AddTemporaryFolders(m_entries, true, folders);
     m_entries.DeleteTemporaryFilesNotDone();
+    SyncDeletions(folders);
     m_entries.clear();
     RemoveJournalFile();
     return false;

@@ -1,15 +1,20 @@
 #include "AS_CommonBitmapDrawingLevel.h"
 #include "AS_CommonVectorDrawingLevel.h"
+#include "CDatabaseManager.h"
 #include "CPersistentStore.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "GR_VectorDrawingObj.h"
 #include "TestTempDir.h"
+#include "UT_MessageHandler.h"
 #include "UT_SharedPtr.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +36,7 @@ protected:
     }
 
     fs::path Scene() const { return m_dir.path() / "Scene-001"; }
+    fs::path File(const char* name) const { return Scene() / "Drawing" / name; }
 
     void Save(bool rewriteAll = false)
     {
@@ -38,9 +44,35 @@ protected:
         CPersistentStore out(&memory, false);
         out.m_rewriteAll = rewriteAll;
         m_data->Store(out);
+        m_record.assign(memory.GetBuffer(), memory.GetBuffer() + memory.GetLength());
         // As a successful project save does.
         m_data->ClearModifiedFlag(true);
     }
+
+    // A save whose commit fails: nothing it recorded happens.
+    void FailedSave()
+    {
+        SmPtr<DB_SaveLog> journal = CDatabaseManager::GetSaveLog();
+        DB_MemFile memory;
+        CPersistentStore out(&memory, false);
+        m_data->Store(out);
+        journal->SetAborted(true);
+        EXPECT_FALSE(CDatabaseManager::ReleaseSaveLog(journal));
+    }
+
+    // The level as the last save left it, read back: content not loaded.
+    void Reopen()
+    {
+        DB_MemFile memory;
+        memory.Write(m_record.data(), uint32_t(m_record.size()));
+        CPersistentStore in(&memory, false);
+        m_data = UT_SharedPtr<AS_CommonVectorDrawingLevel>(new AS_CommonVectorDrawingLevel);
+        m_data->Load(in);
+        m_data->SetCreator();
+        m_data->SetRoot(PL_FileSpec(UT_String(Scene().string().c_str())));
+    }
+
+    std::vector<unsigned char> m_record;
 
     pellar::test::TestTempDir m_dir;
     UT_SharedPtr<AS_CommonVectorDrawingLevel> m_data {new AS_CommonVectorDrawingLevel(UT_String(u"Walk"), 2002)};
@@ -66,7 +98,53 @@ TEST_F(DrawingFilesTest, ChangedDrawingsAreWrittenUnderTheLevelsCurrentName)
     m_data->SetLevelName(UT_String(u"Run"));
     Save();
     EXPECT_TRUE(fs::exists(Scene() / "Drawing" / "Run-1.kvd"));
-    EXPECT_TRUE(fs::exists(walk)) << "the old file stays until something deletes it";
+    EXPECT_FALSE(fs::exists(walk)) << "the save that renames takes the old file away";
+}
+
+class SilentHandler : public UT_MessageHandler
+{
+public:
+    int HandleMessage(MessageType, const UT_String&, const UT_String& text, const UT_String&, const UT_String&,
+        const UT_String&) override
+    {
+        m_texts.push_back(text);
+        return 0;
+    }
+    std::vector<UT_String> m_texts;
+};
+
+// A renamed level's files under the old name go with the save that renames,
+// but never a file that a drawing of the level is named after again, nor one
+// whose content could not be read (it would be lost).
+TEST_F(DrawingFilesTest, TheSaveThatRenamesALevelDeletesOnlyFilesNoLongerItsOwn)
+{
+    SilentHandler handler;
+    UT_MsgHandlerSetter setter(&handler);
+    Save();
+    ASSERT_TRUE(fs::exists(File("Walk-1.kvd")));
+
+    // Walk to Run to Walk before any save: Walk-1 is the drawing's file.
+    m_data->SetLevelName(UT_String(u"Run"));
+    m_data->SetLevelName(UT_String(u"Walk"));
+    Save();
+    EXPECT_TRUE(fs::exists(File("Walk-1.kvd")));
+    EXPECT_FALSE(fs::exists(File("Run-1.kvd")));
+
+    // A save that fails deletes nothing; the next one does.
+    m_data->SetLevelName(UT_String(u"Run"));
+    FailedSave();
+    EXPECT_TRUE(fs::exists(File("Walk-1.kvd")));
+    Save();
+    EXPECT_TRUE(fs::exists(File("Run-1.kvd")));
+    EXPECT_FALSE(fs::exists(File("Walk-1.kvd")));
+
+    // Read back with content not loaded; the file turns out unreadable.
+    Reopen();
+    std::ofstream(File("Run-1.kvd"), std::ios::binary | std::ios::trunc) << "damaged";
+    m_data->SetLevelName(UT_String(u"Jump"));
+    Save();
+    EXPECT_TRUE(fs::exists(File("Run-1.kvd"))) << "what could not be read is not thrown away";
+    EXPECT_FALSE(handler.m_texts.empty());
 }
 
 TEST_F(DrawingFilesTest, AMissingFolderFailsTheSaveInsteadOfLosingTheDrawing)

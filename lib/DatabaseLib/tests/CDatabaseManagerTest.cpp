@@ -80,6 +80,45 @@ TEST_F(CDatabaseManagerTest, SaveCommitsWhenTheLastHolderReleasesTheJournal)
     EXPECT_FALSE(CDatabaseManager::GetProjectRootBeingStoredOrLoaded().IsValid());
 }
 
+// A power cut soon after a save can bring back the files its commit deleted
+// once the journal file that named them is gone: the next open removes
+// them, and nothing else.
+TEST_F(CDatabaseManagerTest, DeletedFilesThatAPowerCutBroughtBackGoAtTheNextOpen)
+{
+    TestAnimationSet set;
+    set.m_text = u"first";
+    ASSERT_TRUE(Save(set, "p"));
+    fs::create_directories(Path("p/Scene-001/Drawing"));
+    fs::create_directories(Path("p/Sound"));
+    WriteFile(Path("p/Scene-001/Drawing/a.kvd"), "old a");
+    WriteFile(Path("p/Sound/s.wav"), "sound");
+    WriteFile(Path("p/Sound/notes.deleted.txt"), "not moved aside by a save");
+    {
+        SmPtr<DB_SaveLog> journal = CDatabaseManager::GetSaveLog();
+        set.m_text = u"second";
+        ASSERT_TRUE(CDatabaseManager::StoreAnimationSet(At("p"), &set));
+        WriteFile(journal->AddNewFileEntry(At("p/Scene-001/Drawing/a.kvd")).GetUTF8Path(), "new a");
+        journal->AddDeleteFileEntry(At("p/Sound/s.wav"));
+        ASSERT_TRUE(CDatabaseManager::ReleaseSaveLog(journal));
+    }
+    const auto saved = Snapshot(Path("p"));
+    ASSERT_EQ(saved.count("Sound/s.wav"), 0u);
+
+    // What the commit deleted, back after the power cut.
+    WriteFile(Path("p/Scene-001/Drawing/a.kvd.deleted"), "old a");
+    WriteFile(Path("p/Scene-001/Drawing/a.kvd.2.deleted"), "older a");
+    WriteFile(Path("p/Sound/s.wav.deleted"), "sound");
+    WriteFile(Path("p/project.deleted"), "first");
+    fs::create_directories(Path("p/Scene-002.deleted/Drawing"));
+    WriteFile(Path("p/Scene-002.deleted/Drawing/b.kvd"), "a removed scene");
+
+    TestAnimationSet loaded;
+    ASSERT_TRUE(CDatabaseManager::LoadAnimationSet(At("p/project"), &loaded));
+    EXPECT_EQ(loaded.m_text, UT_String(u"second"));
+    EXPECT_EQ(Snapshot(Path("p")), saved);
+    EXPECT_TRUE(m_handler.m_texts.empty());
+}
+
 // A commit that failed used to be reported as a successful save.
 TEST_F(CDatabaseManagerTest, FailedCommitReachesTheSaverWithItsMessage)
 {

@@ -273,7 +273,8 @@ TEST_F(DBSaveLog, NewFilesReachTheDiskBeforeTheirNamesAndTheFolderAfter)
         AddNew(log, "p/F", "new");
     }
     EXPECT_EQ(ReadFile(Path("p/F")), "new");
-    const std::vector<std::string> expected {"sync F.new", "rename F F.deleted", "rename F.new F", "sync p"};
+    // The last sync takes the deletion of F.deleted to the disk.
+    const std::vector<std::string> expected {"sync F.new", "rename F F.deleted", "rename F.new F", "sync p", "sync p"};
     EXPECT_EQ(ops.m_log, expected);
 }
 
@@ -292,9 +293,75 @@ TEST_F(DBSaveLog, FailedRollBackLeavesNoMovedAsideFileBehind)
     AddNew(log, "p/F", "new");
     EXPECT_FALSE(log.Execute());
     const std::vector<std::string> expected {
-        "sync F.new", "rename F F.deleted", "rename F.new F", "rename F.deleted F", "sync p"};
+        "sync F.new", "rename F F.deleted", "rename F.new F", "rename F.deleted F", "sync p", "sync p"};
     EXPECT_EQ(ops.m_log, expected);
     EXPECT_EQ(Snapshot(Path("p")), (std::map<std::string, std::string> {{"G", "other"}}));
+}
+
+// Failing file operations that also log every deletion.
+class DeletionLoggingFileOps : public FailingFileOps
+{
+public:
+    int Delete(const PL_FileSpec& item) override
+    {
+        m_log.push_back("delete " + item.GetName(true).utf8());
+        return DB_SaveLogFileOps::Delete(item);
+    }
+};
+
+// Whether the save commits, is discarded or rolls back, every file it
+// deletes at the end is gone on the disk (its folder synced) before the
+// journal file that names it goes: a power cut after that would otherwise
+// bring the file back with nothing left to remove it.
+TEST_F(DBSaveLog, DeletionsReachTheDiskBeforeTheJournalFileGoes)
+{
+    struct Case
+    {
+        const char* what;
+        bool aborted;
+        int failAt; // the change that fails, 0 for none
+        bool committed;
+    };
+    const Case cases[] = {
+        {"commit", false, 0, true},
+        {"discard", true, 0, false},
+        {"roll-back", false, 3, false},
+    };
+    const std::map<std::string, std::string> folderOf {
+        {"a.kvd.deleted", "Drawing"}, {"a.kvd.new", "Drawing"}, {"s.wav.deleted", "Sound"}};
+    const std::string journalFile = UT_String(DB_SaveJournalFile::kFileName).utf8();
+    for (const Case& c : cases) {
+        const fs::path project = Path(c.what);
+        fs::create_directories(project / "Scene-001" / "Drawing");
+        fs::create_directories(project / "Sound");
+        WriteFile(project / "Scene-001" / "Drawing" / "a.kvd", "old a");
+        WriteFile(project / "Sound" / "s.wav", "sound");
+        DeletionLoggingFileOps ops;
+        ops.m_failAt = c.failAt;
+        FileOpsScope scope(&ops);
+        DB_SaveLog log;
+        log.SetJournalFolder(Spec(project));
+        WriteFile(log.AddNewFileEntry(Spec(project / "Scene-001" / "Drawing" / "a.kvd")).GetUTF8Path(), "new a");
+        log.AddDeleteFileEntry(Spec(project / "Sound" / "s.wav"));
+        log.SetAborted(c.aborted);
+        EXPECT_EQ(log.Execute(), c.committed) << c.what;
+
+        const auto journalGone = std::find(ops.m_log.begin(), ops.m_log.end(), "delete " + journalFile);
+        ASSERT_NE(journalGone, ops.m_log.end()) << c.what;
+        int deletions = 0;
+        for (auto it = ops.m_log.begin(); it != journalGone; ++it) {
+            if (it->rfind("delete ", 0) != 0)
+                continue;
+            ++deletions;
+            const auto folder = folderOf.find(it->substr(7));
+            ASSERT_NE(folder, folderOf.end()) << c.what << ": " << *it;
+            EXPECT_NE(std::find(it, journalGone, "sync " + folder->second), journalGone) << c.what << ": " << *it;
+        }
+        EXPECT_GT(deletions, 0) << c.what;
+        EXPECT_FALSE(fs::exists(project / "Scene-001" / "Drawing" / "a.kvd.deleted")) << c.what;
+        EXPECT_FALSE(fs::exists(project / "Scene-001" / "Drawing" / "a.kvd.new")) << c.what;
+        EXPECT_EQ(ReadFile(project / "Scene-001" / "Drawing" / "a.kvd"), c.committed ? "new a" : "old a") << c.what;
+    }
 }
 
 TEST_F(DBSaveLog, AFileThatMayNotBeChangedStopsTheCommitBeforeAnythingMoves)
