@@ -94,6 +94,11 @@ void DT_BrushTool::OnLButtonDown(PL_Keyboard::Flags flags, const UT_Point& point
     const unsigned maximum = std::min(std::max(px, m_penStyle.m_maxSize), unsigned(INT_MAX));
     const unsigned minimum = std::min(std::max(px, m_penStyle.GetEffectiveMinSize()), unsigned(INT_MAX));
     m_recorder->SetLineWidth(int(minimum), int(maximum));
+    // The stroke starts where the pen went down, with the pressure it went
+    // down with: the first drag batch may arrive many pixels further on, and
+    // everything before it would otherwise be lost.
+    if (ops)
+        m_recorder->AddPoint(*ops, point, pressure);
 }
 
 void DT_BrushTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* points, const float* pressures, unsigned count)

@@ -194,9 +194,10 @@ TEST_F(Brush, AStrokeIsTracedWhateverItsExtentAndNothingBeyondTheCanvasIsLost)
         ASSERT_EQ(layers.size(), before + 1) << extent;
         EXPECT_EQ(layers.back()->GetLayerType(), GR_Layer::kBrush);
         const GR_Box2d box = DeviceBox(*layers.back());
-        // The button-down point starts the gesture without being inked.
-        const double slack = 3.0 + extent / 1000.0;
-        EXPECT_NEAR(box.m_min.m_x, points[1].x - 4, slack) << extent;
+        // Inked from the press point on.
+        // Traced at half size past the canvas's width: a coarser outline.
+        const double slack = extent > 2000 ? 6.0 : 3.0 + extent / 1000.0;
+        EXPECT_NEAR(box.m_min.m_x, points[0].x - 4, slack) << extent;
         EXPECT_NEAR(box.m_max.m_x, left + extent + 4, slack) << extent;
         EXPECT_NEAR(box.m_max.m_y - box.m_min.m_y, 6 + 8, 5.0) << extent;
     }
@@ -243,9 +244,9 @@ TEST_F(Brush, TabletStrokesInkTheDrawingAndTheEraserEndRubsItOut)
     TabletStroke({{300, 150}}, {1.0}, false, true, false);
     ASSERT_EQ(Layers().size(), 1u);
     const GR_Box2d ink = DeviceBox(*Layers().back());
-    // The button-down point starts the gesture; the first sample is a disc.
-    EXPECT_GT(ink.m_min.m_x, 120 - 9);
-    EXPECT_LT(ink.m_min.m_x, 120 - 2);
+    // Inked from the press point on.
+    EXPECT_GT(ink.m_min.m_x, 60 - 9);
+    EXPECT_LT(ink.m_min.m_x, 60 - 2);
     EXPECT_NEAR(ink.m_max.m_x, 300 + 8, 2.5);
     // The other end of the pen erases, and adds no layer.
     const size_t strokes = Layers().back()->GetNumStrokes();
@@ -254,4 +255,70 @@ TEST_F(Brush, TabletStrokesInkTheDrawingAndTheEraserEndRubsItOut)
     ASSERT_EQ(Layers().size(), 1u);
     EXPECT_GT(Layers().back()->GetNumStrokes(), strokes);
     EXPECT_LT(DeviceBox(*Layers().back()).m_min.m_x, 120.0);
+}
+
+namespace {
+
+// The device points along a layer's outlines, finely sampled.
+std::vector<GR_Point2d> OutlinePoints(const GR_Layer& layer, CGraphicOps& ops)
+{
+    std::vector<GR_Point2d> points;
+    for (const GR_VectorStroke* stroke : layer) {
+        const GR_BezierPath2d& path = stroke->GetPath();
+        const unsigned last = path.GetNumPointsOnCurve() - 1;
+        for (unsigned i = 0; i <= last * 50; ++i) {
+            GR_Point2d device;
+            ops.ModelToDevice(path.Evaluate(double(i) / 50.0), device);
+            points.push_back(device);
+        }
+    }
+    return points;
+}
+
+// How far the outlines reach across x = at, in device pixels (0 when they
+// do not reach there).
+double HeightAt(const std::vector<GR_Point2d>& outline, double at)
+{
+    double low = 1e9;
+    double high = -1e9;
+    for (const GR_Point2d& p : outline)
+        if (std::abs(p.m_x - at) < 0.5) {
+            low = std::min(low, p.m_y);
+            high = std::max(high, p.m_y);
+        }
+    return high > low ? high - low : 0.0;
+}
+
+} // namespace
+
+// The first drag batch arrives well after the press: the ink still starts
+// at the press point, as wide as the press's pressure makes it.
+TEST_F(Brush, ADragIsInkedFromThePressPointWithThePressPressure)
+{
+    struct Case
+    {
+        unsigned smoothing;
+        double left; // where the ink starts
+        double atPress; // its width across the press point
+    };
+    // Pen 1 to 10: the press at 0.9 gives a half-width of 9.1, the drag at
+    // 0.2 one of 2.8. Smoothing lets the first drag reading stand for the
+    // press's, as it does for every stroke.
+    const Case cases[] = {{0, 100 - 9.1, 18.2}, {2, 100 - 2.8, 5.6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.smoothing);
+        SetPen(1, 10, true, c.smoothing);
+        MoveTo(3, kInk);
+        Notice();
+        Gesture(Tool::kBrushTool, {{100, 150}, {125, 150}, {150, 150}, {175, 150}}, {0.9f, 0.2f, 0.2f, 0.2f});
+        ASSERT_EQ(Layers().size(), 1u);
+        const std::vector<GR_Point2d> outline = OutlinePoints(*Layers().back(), Ops());
+        double left = 1e9;
+        for (const GR_Point2d& p : outline)
+            left = std::min(left, p.m_x);
+        EXPECT_NEAR(left, c.left, 1.5);
+        EXPECT_NEAR(HeightAt(outline, 100.0), c.atPress, 2.0);
+        EXPECT_NEAR(HeightAt(outline, 150.0), 5.6, 1.5);
+        ASSERT_TRUE(Undo().Undo());
+    }
 }

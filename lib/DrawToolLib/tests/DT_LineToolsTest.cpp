@@ -315,7 +315,9 @@ TEST_F(LineTools, EachGestureOnADrawingIsOneUndoStepThatTakesItsChangeBack)
         SCOPED_TRACE(int(c.tool));
         const size_t layers = Layers().size();
         const std::vector<size_t> strokes = strokesByLayer();
-        Gesture(c.tool, Wave(60, 300, 150));
+        // The eraser rubs out the middle only: what it covers wholly goes
+        // with its layer.
+        Gesture(c.tool, c.tool == Tool::kEraserTool ? Wave(120, 240, 150) : Wave(60, 300, 150));
         EXPECT_EQ(Undo().GetUndoLabel(), UT_String(c.label));
         // The drawing tools add a layer; the eraser changes the strokes of
         // the layers it crosses.
