@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 // The validators let a text through that could still become valid as the
@@ -84,8 +87,12 @@ void PR_AnimationSettingsUI::OnSetAsDefault()
 {
     if (!m_preferences)
         return;
-    const int rate = GetFrameRate();
-    m_preferences->m_defaultFrameRate = rate == 0 ? 1 : rate;
-    m_preferences->m_defaultCameraWidth = GetCameraWidth();
-    m_preferences->m_defaultCameraHeight = GetCameraHeight();
+    // The stored animation settings are what every new project starts from
+    // and what the preferences write back when the program ends.
+    m_preferences->SetAnimFrameRate(uint32_t(std::max(GetFrameRate(), 0)));
+    // An emptied size field would give new projects a camera of no size.
+    if (const int width = GetCameraWidth(); width > 0)
+        m_preferences->m_cameraWidth = width;
+    if (const int height = GetCameraHeight(); height > 0)
+        m_preferences->m_cameraHeight = height;
 }

@@ -9,7 +9,10 @@ class QLineEdit;
 class QPushButton;
 
 // The project's frame rate (1 to 100) and camera size (1 to 2048 each).
-// "Set as Default" makes the typed values the defaults of new projects.
+// "Set as Default" makes the typed values the preferences' animation
+// settings, which new projects start from and which are stored with the
+// other preferences; a rate of 0 becomes 1 and an empty size is left as it
+// was.
 class PR_AnimationSettingsUI : public UI_DialogController
 {
     Q_OBJECT

@@ -66,6 +66,10 @@ CScrollDrawView::CScrollDrawView(QWidget* parent, const char* name)
     // the backing store that the toolkit's raster and GL widgets draw into.
     canvas->setAttribute(Qt::WA_NoSystemBackground);
     canvas->setMouseTracking(true);
+    // The wheel goes to the canvas under the pointer; a turn the toolkit
+    // synthesises there never climbs to this frame, so the frame watches the
+    // canvas for the zoom turns itself.
+    canvas->installEventFilter(this);
     if (VS_Framework* framework = VS_Framework::m_pInst) {
         m_visual = framework->CreateCanvas();
         m_picking = framework->CreatePickingCanvas(canvas->width(), canvas->height());
@@ -164,13 +168,35 @@ void CScrollDrawView::focusInEvent(QFocusEvent* event)
 void CScrollDrawView::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    if (event->modifiers() != Qt::ControlModifier)
-        return;
-    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
-    if (delta > 0)
-        ForwardToView("OnCanvasZoomIn");
-    else if (delta < 0)
-        ForwardToView("OnCanvasZoomOut");
+    ZoomOnWheel(*event);
+}
+
+bool CScrollDrawView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel || watched != m_canvasWidget->GetWidget())
+        return QWidget::eventFilter(watched, event);
+    // Other turns go on to the canvas and, unused there, to this frame.
+    if (!ZoomOnWheel(*static_cast<QWheelEvent*>(event)))
+        return false;
+    event->accept();
+    return true;
+}
+
+bool CScrollDrawView::ZoomOnWheel(const QWheelEvent& event)
+{
+    if (event.modifiers() != Qt::ControlModifier)
+        return false;
+    const int delta = event.angleDelta().y() != 0 ? event.angleDelta().y() : event.angleDelta().x();
+    // Nothing a view's command throws may cross the event loop.
+    try {
+        if (delta > 0)
+            ForwardToView("OnCanvasZoomIn");
+        else if (delta < 0)
+            ForwardToView("OnCanvasZoomOut");
+    } catch (const std::exception& error) {
+        qWarning("Canvas zoom failed: %s", error.what());
+    }
+    return true;
 }
 
 void CScrollDrawView::ForwardToView(const char* slot)

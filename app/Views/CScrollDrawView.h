@@ -87,8 +87,12 @@ protected Q_SLOTS:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A turn with exactly Ctrl held zooms the view one step in or out; true
+    // for such a turn.
+    bool ZoomOnWheel(const QWheelEvent& event);
     // Runs the view's slot of that name when it has one.
     void ForwardToView(const char* slot);
     void DetachView();

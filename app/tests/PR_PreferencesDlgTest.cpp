@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "CAnimationSetObj.h"
 #include "GUT_Action.h"
 #include "PR_AnimationSettingsUI.h"
 #include "PR_Preferences.h"
@@ -321,9 +322,12 @@ TEST_F(PreferencesDlgTest, OnionSkinCountsAreFixedByTheProduct)
     EXPECT_EQ(rendering.m_onionSkinNext, 1);
 }
 
-TEST_F(PreferencesDlgTest, AnimationSettingsStoreADefaultRateOfAtLeastOne)
+TEST_F(PreferencesDlgTest, AnimationSettingsSetAsDefaultIsWhatNewProjectsAndTheNextRunStartFrom)
 {
     PR_Preferences& prefs = PR_Preferences::GetInstance();
+    prefs.SetAnimFrameRate(12);
+    prefs.m_cameraWidth = 640;
+    prefs.m_cameraHeight = 480;
     PR_AnimationSettingsUI settings(&prefs, nullptr);
     settings.SetFrameRate(12);
     settings.SetCameraWidth(640);
@@ -332,25 +336,52 @@ TEST_F(PreferencesDlgTest, AnimationSettingsStoreADefaultRateOfAtLeastOne)
     EXPECT_EQ(settings.Dialog()->windowTitle(), QStringLiteral("Animation Settings"));
     auto* rate = settings.Dialog()->findChild<QLineEdit*>(QStringLiteral("m_frameRateEdit"));
     auto* width = settings.Dialog()->findChild<QLineEdit*>(QStringLiteral("m_cameraWidthEdit"));
-    ASSERT_TRUE(rate && width);
-    rate->setFocus();
-    rate->selectAll();
-    QTest::keyClicks(rate, QStringLiteral("0"));
-    width->setFocus();
-    width->selectAll();
-    QTest::keyClicks(width, QStringLiteral("99999"));
+    auto* height = settings.Dialog()->findChild<QLineEdit*>(QStringLiteral("m_cameraHeightEdit"));
+    auto* button = settings.Dialog()->findChild<QPushButton*>(QStringLiteral("m_setAsDefaultButton"));
+    ASSERT_TRUE(rate && width && height && button);
+    auto type = [](QLineEdit* edit, const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    };
+
+    type(rate, "25");
+    type(width, "99999");
     // "9999" could still become valid as the user types; it reads as the
     // largest width.
     EXPECT_EQ(width->text(), QStringLiteral("9999"));
     EXPECT_EQ(settings.GetCameraWidth(), 2048);
-    auto* button = settings.Dialog()->findChild<QPushButton*>(QStringLiteral("m_setAsDefaultButton"));
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(prefs.m_defaultFrameRate, 1);
-    EXPECT_EQ(prefs.m_defaultCameraWidth, 2048);
-    EXPECT_EQ(prefs.m_defaultCameraHeight, 480);
+    CAnimationSetObj project;
+    project.InitializeEmptyAnim(UT_String(u"Strip"));
+    EXPECT_EQ(project.GetFrameRate(), 25);
+    EXPECT_EQ(project.GetSceneWidth(), 2048);
+    EXPECT_EQ(project.GetSceneHeight(), 480);
+    // The slider's fixed default is not the user's.
+    EXPECT_EQ(prefs.m_defaultFrameRate, 12);
 
-    rate->selectAll();
-    QTest::keyClicks(rate, QStringLiteral("abc"));
+    // Written with the other preferences when the program ends, read back
+    // at the next start.
+    prefs.StoreAllPreferences();
+    prefs.SetAnimFrameRate(12);
+    prefs.m_cameraWidth = 640;
+    prefs.LoadAnimSettings();
+    EXPECT_EQ(prefs.GetAnimFrameRate(), 25);
+    EXPECT_EQ(prefs.GetAnimCameraWidth(), 2048);
+
+    // A rate of 0 becomes 1; an emptied size keeps the one set before.
+    type(rate, "0");
+    type(height, "");
+    EXPECT_EQ(settings.GetCameraHeight(), 0);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(prefs.GetAnimFrameRate(), 1);
+    EXPECT_EQ(prefs.GetAnimCameraHeight(), 480);
+
+    type(rate, "abc");
     EXPECT_EQ(settings.GetFrameRate(), 0);
+    type(rate, "12");
+    type(width, "640");
+    type(height, "480");
     apptest::ExpectLooksLike(*settings.Dialog(), "animation_settings", 0.05);
 }

@@ -3,11 +3,13 @@
 #include "VYX_StyleFactory.h"
 #include "VYX_TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStringEncoder>
 #include <QStyleOptionSlider>
 
 #include <memory>
@@ -145,6 +147,67 @@ TEST(Style, DamagedOrMissingStylesFilesGiveNoStyles)
     EXPECT_FALSE(VYX_StyleFactory::loadStyles(QStringLiteral("/no/such/styles.xml")));
     EXPECT_FALSE(VYX_StyleFactory::loadStyles(QStringLiteral("/dev/zero")));
     EXPECT_EQ(Style("button"), nullptr);
+}
+
+TEST(Style, StylesFilesInUtf16AreReadInEveryForm)
+{
+    vyx::test::EnsureApplication();
+    const QString declared = QStringLiteral(
+        R"(<?xml version="1.0" encoding="UTF-16"?><styles><style name="a" fill_color="#102030" note="é"/></styles>)");
+    const QString plain = QStringLiteral(R"(<styles><style name="a" fill_color="#102030" note="é"/></styles>)");
+    struct Utf16Case
+    {
+        const char* what;
+        const QString& text;
+        QStringConverter::Encoding encoding;
+        bool bom;
+    };
+    const Utf16Case cases[] {
+        {"little-endian with a byte-order mark", plain, QStringConverter::Utf16LE, true},
+        {"big-endian with a byte-order mark", plain, QStringConverter::Utf16BE, true},
+        {"little-endian with a mark and a declaration", declared, QStringConverter::Utf16LE, true},
+        {"big-endian with a mark and a declaration", declared, QStringConverter::Utf16BE, true},
+        {"little-endian with only a declaration", declared, QStringConverter::Utf16LE, false},
+        {"big-endian with only a declaration", declared, QStringConverter::Utf16BE, false},
+    };
+    for (const Utf16Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        QStringEncoder encoder(
+            test.encoding, test.bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        Skin skin(encoder.encode(test.text));
+        EXPECT_TRUE(skin.loaded);
+        auto style = Style("a");
+        ASSERT_TRUE(style);
+        EXPECT_EQ(style->fillColor(false), QColor(0x10, 0x20, 0x30));
+        EXPECT_EQ(style->attribute(QStringLiteral("note"), QString()), QStringLiteral("é"));
+    }
+}
+
+TEST(Style, AnElementWithHugelyManyAttributesIsRefusedQuickly)
+{
+    vyx::test::EnsureApplication();
+    QByteArray xml = R"(<styles><style name="a")";
+    for (int i = 0; i < 100000; ++i)
+        xml += " a" + QByteArray::number(i) + "=\"x\"";
+    xml += "/></styles>";
+    QElapsedTimer timer;
+    timer.start();
+    vyx::test::DiagnosticsCatcher diagnostics;
+    Skin skin(xml);
+    EXPECT_FALSE(skin.loaded);
+    EXPECT_EQ(Style("a"), nullptr);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(diagnostics.lines().join(QLatin1Char('\n')).contains(QStringLiteral("attributes")))
+        << diagnostics.lines().join(QLatin1Char('\n')).toStdString();
+
+    // Real skins stay far below the limit, however many styles they hold.
+    QByteArray many = "<styles>";
+    for (int i = 0; i < 2000; ++i)
+        many += "<style name=\"s" + QByteArray::number(i) + "\" fill_color=\"#010203\" k1=\"1\" k2=\"2\"/>";
+    many += "</styles>";
+    Skin big(many);
+    EXPECT_TRUE(big.loaded);
+    EXPECT_TRUE(Style("s1999"));
 }
 
 TEST(Style, EightPieceFrameAroundAFilledCentre)

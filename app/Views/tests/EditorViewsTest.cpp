@@ -31,6 +31,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -223,6 +224,44 @@ TEST(ScrolledFrame, CtrlWheelUpZoomsOneStepOtherWheelsNothing)
             EXPECT_LT(after, start);
     }
     EXPECT_DOUBLE_EQ(model.GetCurrentZoomFactor(), before);
+}
+
+TEST(ScrolledFrame, CtrlWheelOverTheCanvasZoomsTheViewOneStepPerTurn)
+{
+    auto editor = DrawingEditor();
+    VL_View& model = *editor->m_view->GetViewParameters();
+    QWidget& canvas = editor->Canvas();
+    // The wheel goes to the widget under the pointer, the canvas inside the
+    // frame: from the window system, which lets an unused turn climb to the
+    // parents, or synthesised by the toolkit, which does not.
+    for (const bool fromWindowSystem : {true, false}) {
+        SCOPED_TRACE(fromWindowSystem ? "from the window system" : "synthesised");
+        auto turn = [&](Qt::KeyboardModifiers modifiers, int delta) {
+            const QPointF at(80, 60);
+            QWheelEvent wheel(at, canvas.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                Qt::NoScrollPhase, false);
+            if (fromWindowSystem) {
+                QSpontaneKeyEvent::setSpontaneous(&wheel);
+                qApp->notify(&canvas, &wheel);
+            } else {
+                QApplication::sendEvent(&canvas, &wheel);
+            }
+        };
+        const double start = model.GetCurrentZoomFactor();
+        turn(Qt::ControlModifier, 120);
+        EXPECT_NEAR(model.GetCurrentZoomFactor(), start * 4.0 / 3.0, 1e-9);
+        turn(Qt::ControlModifier, 120);
+        EXPECT_NEAR(model.GetCurrentZoomFactor(), start * 16.0 / 9.0, 1e-9);
+        turn(Qt::ControlModifier, -120);
+        EXPECT_NEAR(model.GetCurrentZoomFactor(), start * 4.0 / 3.0, 1e-9);
+        // A plain turn or one with other keys held leaves the zoom alone.
+        turn(Qt::NoModifier, 120);
+        turn(Qt::ControlModifier | Qt::AltModifier, -120);
+        turn(Qt::ShiftModifier, 120);
+        EXPECT_NEAR(model.GetCurrentZoomFactor(), start * 4.0 / 3.0, 1e-9);
+        turn(Qt::ControlModifier, -120);
+        EXPECT_NEAR(model.GetCurrentZoomFactor(), start, 1e-9);
+    }
 }
 
 TEST(ScrolledFrame, SameEnvironmentTwiceChangesNothingAndSwitchingLeavesTheOldView)
