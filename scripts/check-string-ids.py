@@ -384,49 +384,10 @@ class Checker:
                 out.append(spec)
         return out
 
-    def find_helpers(self):
-        changed = True
-        while changed:
-            changed = False
-            for src in self.sources:
-                for o, t in enumerate(src.toks):
-                    if t.text != "(" or t.kind != "op":
-                        continue
-                    name = src.call_name(o)
-                    if not name or not self.defs(src, name):
-                        continue
-                    fn = None
-                    for n, (s, e) in enumerate(src.args(o)):
-                        for leaf in src.leaves(s, e):
-                            if leaf[0] != "name":
-                                continue
-                            fn = fn or src.enclosing_function(o)
-                            if not fn:
-                                continue
-                            pidx = next((k for k, p in enumerate(fn[1]) if p[0] == leaf[1]), None)
-                            if pidx is None:
-                                continue
-                            for spec in self.specs_at_call(src, o, s, fn):
-                                if spec is None:
-                                    continue
-                                if spec == ("onearg",):
-                                    decl = fn[1][pidx][1]
-                                    narrow = re.search(r'\bchar\s*\*|string_view', decl) and "char16_t" not in decl
-                                    spec = ("embedded",) if narrow and not leaf[2] else ("fixed", DEFAULT_TABLE)
-                                if spec[0] == "param":
-                                    spec = ("param", spec[1], spec[2], spec[3])
-                                entry = (src.rel, pidx, spec)
-                                key = (src.rel, pidx, spec[:2] if spec[0] == "param" else spec)
-                                known = {(d[0], d[1], d[2][:2] if d[2][0] == "param" else d[2])
-                                         for d in self.helpers.get(fn[0], set())}
-                                if key not in known:
-                                    self.helpers.setdefault(fn[0], set()).add(entry)
-                                    changed = True
-
-    def name_tables(self):
-        """Names (variables, arrays, constants, fields) handed to lookups,
-        with the tables they are looked up in: per file, and over all."""
-        self.file_names, self.all_names = {}, {}
+    def named_arguments(self):
+        """Every name handed to a lookup or a helper, one by one: (source,
+        the call's '(', the argument's first token, the leaf, the function
+        the call is in). Lazy, so helpers found meanwhile take part."""
         for src in self.sources:
             for o, t in enumerate(src.toks):
                 if t.text != "(" or t.kind != "op":
@@ -435,19 +396,51 @@ class Checker:
                 if not name or not self.defs(src, name):
                     continue
                 fn = None
-                for n, (s, e) in enumerate(src.args(o)):
+                for s, e in src.args(o):
                     for leaf in src.leaves(s, e):
                         if leaf[0] != "name":
                             continue
                         fn = fn or src.enclosing_function(o)
-                        if fn and any(p[0] == leaf[1] for p in fn[1]):
-                            continue
-                        for spec in self.specs_at_call(src, o, s, fn):
-                            if spec == ("onearg",):
-                                spec = ("fixed", DEFAULT_TABLE) if leaf[2] else ("embedded",)
-                            if spec and spec[0] in ("fixed", "embedded"):
-                                self.file_names.setdefault(src.rel, {}).setdefault(leaf[1], set()).add(spec)
-                                self.all_names.setdefault(leaf[1], set()).add(spec)
+                        yield src, o, s, leaf, fn
+
+    def find_helpers(self):
+        changed = True
+        while changed:
+            changed = False
+            for src, o, s, leaf, fn in self.named_arguments():
+                if not fn:
+                    continue
+                pidx = next((k for k, p in enumerate(fn[1]) if p[0] == leaf[1]), None)
+                if pidx is None:
+                    continue
+                for spec in self.specs_at_call(src, o, s, fn):
+                    if spec is None:
+                        continue
+                    if spec == ("onearg",):
+                        decl = fn[1][pidx][1]
+                        narrow = re.search(r'\bchar\s*\*|string_view', decl) and "char16_t" not in decl
+                        spec = ("embedded",) if narrow and not leaf[2] else ("fixed", DEFAULT_TABLE)
+                    entry = (src.rel, pidx, spec)
+                    key = (src.rel, pidx, spec[:2] if spec[0] == "param" else spec)
+                    known = {(d[0], d[1], d[2][:2] if d[2][0] == "param" else d[2])
+                             for d in self.helpers.get(fn[0], set())}
+                    if key not in known:
+                        self.helpers.setdefault(fn[0], set()).add(entry)
+                        changed = True
+
+    def name_tables(self):
+        """Names (variables, arrays, constants, fields) handed to lookups,
+        with the tables they are looked up in: per file, and over all."""
+        self.file_names, self.all_names = {}, {}
+        for src, o, s, leaf, fn in self.named_arguments():
+            if fn and any(p[0] == leaf[1] for p in fn[1]):
+                continue
+            for spec in self.specs_at_call(src, o, s, fn):
+                if spec == ("onearg",):
+                    spec = ("fixed", DEFAULT_TABLE) if leaf[2] else ("embedded",)
+                if spec and spec[0] in ("fixed", "embedded"):
+                    self.file_names.setdefault(src.rel, {}).setdefault(leaf[1], set()).add(spec)
+                    self.all_names.setdefault(leaf[1], set()).add(spec)
 
     def target_name(self, src, i):
         """The variable, array or field a literal at i initialises or is
