@@ -9,6 +9,7 @@
 #include "CUI_ColorPickerCtrl.h"
 #include "CUI_FavoriteColorBuilder.h"
 #include "DD_FileDragAdapter.h"
+#include "DS_BkgAutoExtention.h"
 #include "DT_DrawingToolManager.h"
 #include "DT_OverlayWidget.h"
 #include "DT_ToolsLinks.h"
@@ -166,6 +167,7 @@ void InstallLibraryHooks()
     DT_InstallOverlayWidget();
     // The scene views' selection follows the scene model's notices.
     SP_InstallGlobalSelectionManager();
+    DS_InstallBkgAutoExtention();
     // The scene views' cameras, pegs and picking, drawn by the scene tools.
     Sg_InitSP();
     VS_InstallBackEnds();

@@ -12,9 +12,9 @@ class CDopeSheetObj;
 class ChildScannerBase;
 
 // Whether a level is one of the backgrounds the exposure sheet extends with
-// the scene. The dope sheet's background auto-extension answers it once
-// installed; until then no level is.
-// TODO(DopeSheet): install the background auto-extension's answer.
+// the scene. The dope sheet's background auto-extension answers it once the
+// program has installed it (DS_InstallBkgAutoExtention); until then no level
+// is.
 using AS_BkgAutoExtentionQuery = bool (*)(DopeSheetLevelId id);
 void AS_SetBkgAutoExtentionQuery(AS_BkgAutoExtentionQuery query);
 
