@@ -5,6 +5,7 @@
 #include "UT_SharedPtr.h"
 #include "UT_String.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,6 +43,7 @@ public:
     explicit AS_DopeSheetSoundCell(MMX_SoundBuffer* buffer);
     // Takes the buffer over (may be null).
     explicit AS_DopeSheetSoundCell(std::unique_ptr<MMX_SoundBuffer> buffer);
+    explicit AS_DopeSheetSoundCell(std::nullptr_t) { }
     ~AS_DopeSheetSoundCell();
     AS_DopeSheetSoundCell(const AS_DopeSheetSoundCell&);
     AS_DopeSheetSoundCell& operator=(const AS_DopeSheetSoundCell&);
@@ -60,6 +62,7 @@ public:
     // Takes the buffer over; a previous buffer of the cell's own goes when
     // no other copy holds it.
     void SetSoundBuffer(std::unique_ptr<MMX_SoundBuffer> buffer);
+    void SetSoundBuffer(std::nullptr_t) { SetSoundBuffer(static_cast<MMX_SoundBuffer*>(nullptr)); }
     // Makes a caller's buffer the cell's, for a holder that was given its
     // ownership with the cell (a sound level given a list of cells). Copies
     // made before keep only pointing at it.

@@ -37,7 +37,8 @@ AS_SoundColElem Elem(int32_t offset, uint32_t start, uint32_t stop)
 
 TEST(ASDopeSheetSoundCell, LipSyncCodesCoverTheClipsFramesOnly)
 {
-    AS_DopeSheetSoundCell empty;
+    AS_DopeSheetSoundCell empty(nullptr);
+    empty.SetSoundBuffer(nullptr);
     EXPECT_EQ(empty.GetSoundBuffer(), nullptr);
     EXPECT_EQ(empty.GetStartFrame(), 0u);
     empty.SetLipSyncInfo(0, 3, false);
