@@ -84,8 +84,11 @@ void AS_CommonDrawingLevel::DeleteFilesUnderOldNames()
         // drawing's own again.
         const bool named = std::any_of(m_drawings.begin(), m_drawings.end(),
             [&](const auto& entry) { return UT_CompareNoCase(entry.second.GetName(), oldName) == 0; });
-        if (!named && FileExists(oldName))
-            DeleteDrawingFiles(oldName);
+        // A plain deletion, recorded after the stores: it runs after a
+        // bitmap's pixels were copied from the old file to the new one.
+        PL_FileSpec path;
+        if (!named && GetFullFileSpec(oldName, path) && CDatabaseManager::FileExists(path))
+            CDatabaseManager::AddDeleteFileEntry(path);
     }
 }
 

@@ -1,9 +1,12 @@
 #include "AS_CommonBitmapDrawingLevel.h"
 #include "AS_CommonVectorDrawingLevel.h"
+#include "BM_PixelMap.h"
+#include "BM_QYRBitmap.h"
 #include "CDatabaseManager.h"
 #include "CPersistentStore.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "GR_BitmapDrawingObj.h"
 #include "GR_VectorDrawingObj.h"
 #include "TestTempDir.h"
 #include "UT_MessageHandler.h"
@@ -159,6 +162,48 @@ TEST_F(DrawingFilesTest, AMissingFolderFailsTheSaveInsteadOfLosingTheDrawing)
     Save();
     EXPECT_TRUE(m_data->BeginDrawing()->second.HasFile());
     EXPECT_TRUE(fs::exists(Scene() / "Drawing" / "Walk-1.kvd"));
+}
+
+// A bitmap read back from its file keeps its pixels there until the save of
+// the new name copies them to the new file: only then may the old file go.
+TEST_F(DrawingFilesTest, RenamedBitmapLevelSavesInOneCommitUnderTheNewNameOnly)
+{
+    const PL_FileSpec scene(UT_String(Scene().string().c_str()));
+    // A project save: one journal for all the level's files.
+    std::vector<unsigned char> record;
+    const auto save = [&record](AS_CommonBitmapDrawingLevel& level) {
+        SmPtr<DB_SaveLog> journal = CDatabaseManager::GetSaveLog();
+        DB_MemFile memory;
+        CPersistentStore out(&memory, false);
+        level.Store(out);
+        record.assign(memory.GetBuffer(), memory.GetBuffer() + memory.GetLength());
+        const bool committed = CDatabaseManager::ReleaseSaveLog(journal);
+        if (committed)
+            level.ClearModifiedFlag(true);
+        return committed;
+    };
+    {
+        UT_SharedPtr<AS_CommonBitmapDrawingLevel> sky(new AS_CommonBitmapDrawingLevel(UT_String(u"Sky")));
+        sky->SetRoot(scene);
+        AS_DopeSheetDrawingObj* drawing = sky->CreateDrawing();
+        drawing->SetNameSuffix(UT_String(u"1"));
+        drawing->SetDrawingObj(new GR_BitmapDrawingObj(new BM_QYRBitmap(new BM_PixelMap<BM_PixelRgb24>(4, 3))));
+        ASSERT_TRUE(save(*sky));
+    }
+    ASSERT_TRUE(fs::exists(Scene() / "Bitmap" / "Sky-1.tga"));
+
+    // Read back: the pixels stay in "Sky-1.tga" until needed.
+    DB_MemFile memory;
+    memory.Write(record.data(), uint32_t(record.size()));
+    CPersistentStore in(&memory, false);
+    UT_SharedPtr<AS_CommonBitmapDrawingLevel> level(new AS_CommonBitmapDrawingLevel);
+    level->Load(in);
+    level->SetCreator();
+    level->SetRoot(scene);
+    level->SetLevelName(UT_String(u"Sea"));
+    EXPECT_TRUE(save(*level));
+    EXPECT_TRUE(fs::exists(Scene() / "Bitmap" / "Sea-1.tga"));
+    EXPECT_FALSE(fs::exists(Scene() / "Bitmap" / "Sky-1.tga"));
 }
 
 TEST_F(DrawingFilesTest, EachKindHasItsFolderExtensionAndContent)
