@@ -213,6 +213,8 @@ void TabThroughButtons(QStringList& shown, QStringList& tabbed, QStringList& bac
         });
         for (QAbstractButton* button : buttons)
             shown << button->text();
+        // The box opens on its default button.
+        EXPECT_EQ(box->focusWidget(), box->defaultButton());
         QApplication::setActiveWindow(box);
         buttons.front()->setFocus(Qt::TabFocusReason);
         for (qsizetype i = 0; i < buttons.size(); ++i) {
