@@ -1,8 +1,10 @@
 #include "AnnoyingMessageBox.h"
 
+#include "GUT_ButtonBoxTabOrder.h"
 #include "UT_LoadString.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QPushButton>
 
 AnnoyingMessageBox::AnnoyingMessageBox(const QString& caption, const QString& text, Icon icon, const QString& button1,
@@ -23,6 +25,7 @@ AnnoyingMessageBox::AnnoyingMessageBox(const QString& caption, const QString& te
         setEscapeButton(third);
     }
     setDefaultButton(QMessageBox::Ok);
+    GUT_KeepTabOrderAsShown(findChild<QDialogButtonBox*>());
 }
 
 void AnnoyingMessageBox::adjustSize()

@@ -1,6 +1,7 @@
 #include "GUT_MessageHandler.h"
 
 #include "AnnoyingMessageBox.h"
+#include "GUT_ButtonBoxTabOrder.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
 #include "UT_FormatMessage.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextDocument>
@@ -91,6 +93,7 @@ int GUT_MessageHandler::HandleMessage(MessageType type, const UT_String& caption
     box.setDefaultButton(first);
     if (second)
         box.setEscapeButton(second);
+    GUT_KeepTabOrderAsShown(box.findChild<QDialogButtonBox*>());
     box.exec();
 
     QAbstractButton* clicked = box.clickedButton();
@@ -118,6 +121,7 @@ int GUT_MessageHandler::AskSaveChange(bool quitting, const UT_String& documentNa
     cancel->setText(UT_LoadString(u"Cancel").ToQString());
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
+    GUT_KeepTabOrderAsShown(box.findChild<QDialogButtonBox*>());
     box.exec();
 
     QAbstractButton* clicked = box.clickedButton();

@@ -1,15 +1,21 @@
 #include "GUT_MessageHandler.h"
 
+#include "AnnoyingMessageBox.h"
 #include "GUT_TestSupport.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -189,4 +195,93 @@ TEST(GUTMessageHandler, TipBoxReportsTheCheckBoxHoweverItCloses)
         EXPECT_EQ(seen.text, QStringLiteral("Close gaps with G"));
         EXPECT_EQ(seen.icon, QMessageBox::Information);
     }
+}
+
+namespace {
+
+// Records the buttons of the next box from left to right as shown, then the
+// buttons Tab reaches from the leftmost one and those Shift+Tab reaches back
+// from where Tab ended (in left-to-right order), and closes the box.
+void TabThroughButtons(QStringList& shown, QStringList& tabbed, QStringList& backtabbed)
+{
+    WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        QList<QAbstractButton*> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(), [box](QAbstractButton* a, QAbstractButton* b) {
+            return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+        });
+        for (QAbstractButton* button : buttons)
+            shown << button->text();
+        // The box opens on its default button.
+        EXPECT_EQ(box->focusWidget(), box->defaultButton());
+        QApplication::setActiveWindow(box);
+        buttons.front()->setFocus(Qt::TabFocusReason);
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            auto* focus = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            tabbed << (focus ? focus->text() : QString());
+            if (i + 1 < buttons.size() && focus)
+                QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            auto* focus = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            backtabbed.prepend(focus ? focus->text() : QString());
+            if (i + 1 < buttons.size() && focus)
+                QTest::keyClick(focus, Qt::Key_Backtab);
+        }
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+}
+
+// The button order of a platform: Windows, macOS, KDE or GNOME.
+class ButtonLayoutStyle : public QProxyStyle
+{
+public:
+    explicit ButtonLayoutStyle(int layout)
+        : QProxyStyle(QStringLiteral("Fusion"))
+        , m_layout(layout)
+    { }
+    int styleHint(
+        StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* answer) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return m_layout;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+
+private:
+    int m_layout;
+};
+
+} // namespace
+
+TEST(GUTMessageHandler, TabGoesThroughTheButtonsInTheOrderTheyAreShown)
+{
+    TestApp();
+    GUT_MessageHandler handler;
+    const std::function<void()> boxes[] = {
+        [&] { handler.HandleMessage(UT_MessageHandler::kWarning, u"", u"Replace it?", u"OK", u"Cancel", u""); },
+        [&] { handler.HandleMessage(UT_MessageHandler::kWarning, u"", u"Keep it?", u"Yes", u"No", u"Later"); },
+        [&] { handler.AskSaveChange(false, u"Walk cycle", u""); },
+        [&] {
+            AnnoyingMessageBox box(
+                Q("Pellar"), Q("Delete the level?"), QMessageBox::Warning, Q("OK"), Q("Cancel"), QString(), nullptr);
+            box.exec();
+        },
+    };
+    const QString before = QApplication::style()->name();
+    for (const int layout : {QDialogButtonBox::WinLayout, QDialogButtonBox::MacLayout, QDialogButtonBox::KdeLayout,
+             QDialogButtonBox::GnomeLayout}) {
+        SCOPED_TRACE(layout);
+        QApplication::setStyle(new ButtonLayoutStyle(layout));
+        for (const auto& open : boxes) {
+            QStringList shown, tabbed, backtabbed;
+            TabThroughButtons(shown, tabbed, backtabbed);
+            open();
+            ASSERT_GE(shown.size(), 2);
+            EXPECT_EQ(tabbed, shown) << shown.join(QLatin1Char(',')).toStdString();
+            EXPECT_EQ(backtabbed, shown) << shown.join(QLatin1Char(',')).toStdString();
+        }
+    }
+    QApplication::setStyle(before);
 }
