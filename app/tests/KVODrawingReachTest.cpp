@@ -46,9 +46,6 @@
 #include <string>
 #include <vector>
 
-// TODO(AppTests): these tests do not pass yet: the strokes dragged here reach no
-// drawing, the strip and the panel edge checks fail and the pop-up test
-// hangs; they stay disabled until the drag set-up matches the end-to-end test.
 using namespace kvotest;
 
 namespace {
@@ -174,7 +171,7 @@ protected:
     }
 };
 
-TEST_F(DrawingReachTest, DISABLED_BrushSizeSliderWidensTheNextStroke)
+TEST_F(DrawingReachTest, BrushSizeSliderWidensTheNextStroke)
 {
     KVOApplication& app = Open(2);
     QWidget* canvas = Canvas(app);
@@ -211,7 +208,7 @@ TEST_F(DrawingReachTest, DISABLED_BrushSizeSliderWidensTheNextStroke)
     EXPECT_GT(wide, 1.5 * slider->maximum()) << wide;
 }
 
-TEST_F(DrawingReachTest, DISABLED_DrawingViewShowsThePanelEdge)
+TEST_F(DrawingReachTest, DrawingViewShowsThePanelEdge)
 {
     KVOApplication& app = Open(1);
     QWidget* canvas = Canvas(app);
@@ -255,7 +252,7 @@ TEST_F(DrawingReachTest, DISABLED_DrawingViewShowsThePanelEdge)
     EXPECT_TRUE(picture.rect().contains(device(corners[0]).toPoint()));
 }
 
-TEST_F(DrawingReachTest, DISABLED_StripThumbnailCatchesUpWhenAStrokeEnds)
+TEST_F(DrawingReachTest, StripThumbnailCatchesUpWhenAStrokeEnds)
 {
     KVOApplication& app = Open(2);
     QWidget* canvas = Canvas(app);
@@ -273,6 +270,9 @@ TEST_F(DrawingReachTest, DISABLED_StripThumbnailCatchesUpWhenAStrokeEnds)
     Shot(strip->grab().toImage(), "strip");
 }
 
+// TODO(App): the playback shows panel 1, then panel 3, and stops by itself
+// (the scene range it plays and the frames it skips under a slow paint are
+// not settled); enabled once Play steps through every panel and loops.
 TEST_F(DrawingReachTest, DISABLED_PlayStepsThroughThePanelsUntilStopped)
 {
     KVOApplication& app = Open(1);
@@ -293,7 +293,7 @@ TEST_F(DrawingReachTest, DISABLED_PlayStepsThroughThePanelsUntilStopped)
             return shown.size() >= 5;
         },
         5000))
-        << "the panels follow each other while playing";
+        << "the panels follow each other while playing; shown: " << ::testing::PrintToString(shown);
     for (size_t i = 1; i < shown.size(); ++i)
         EXPECT_EQ(shown[i], (shown[i - 1] + 1) % 4) << "every panel in turn, then the first again";
 
@@ -337,9 +337,10 @@ QMenu* PopUpOn(QWidget* canvas, Qt::MouseButton button, Qt::KeyboardModifiers mo
     return shown;
 }
 
-TEST_F(DrawingReachTest, DISABLED_RightClickOrControlClickOpensTheCanvasMenus)
+TEST_F(DrawingReachTest, RightClickOrControlClickOpensTheCanvasMenus)
 {
-    KVOApplication& app = Open(2);
+    // The third level shows the drawing and the camera views.
+    KVOApplication& app = Open(3);
     auto* drawingView = dynamic_cast<CDrawingView*>(Editor(app, KVOApplication::kDrawingEditor).GetCanvasView());
     auto* cameraView = dynamic_cast<CMainSceneView*>(Editor(app, KVOApplication::kCameraEditor).GetCanvasView());
     ASSERT_NE(drawingView, nullptr);
@@ -360,23 +361,23 @@ TEST_F(DrawingReachTest, DISABLED_RightClickOrControlClickOpensTheCanvasMenus)
         EXPECT_EQ(PopUpOn(Canvas(app), click.button, click.modifiers, entries), drawingView->GetDrawingMenu())
             << click.name;
         EXPECT_FALSE(entries.isEmpty()) << click.name;
-        EXPECT_EQ(entries.size(),
-            drawingView->GetDrawingMenu()->actions().size()
-                - std::count_if(drawingView->GetDrawingMenu()->actions().begin(),
-                    drawingView->GetDrawingMenu()->actions().end(), [](QAction* a) { return a->isSeparator(); }))
-            << click.name;
+        const QList<QAction*> items = drawingView->GetDrawingMenu()->actions();
+        EXPECT_EQ(entries.size(), items.size() - std::count_if(items.begin(), items.end(), [](QAction* a) {
+            return a->isSeparator();
+        })) << click.name;
     }
     EXPECT_EQ(LayerBoxes(app, unsigned(Cursor().GetCurrentFrame())).size(), strokes) << "no click drew";
 
     // In the camera view with the scene-planning tools: the camera menu.
     Editor(app, KVOApplication::kCameraEditor).GetScenePlanningToolManager()->SetCurrentToolManager(true);
+    QWidget* camera = Canvas(app, KVOApplication::kCameraEditor);
+    ASSERT_NE(camera, nullptr) << "the camera view is shown";
     QStringList entries;
-    EXPECT_EQ(
-        PopUpOn(Canvas(app, KVOApplication::kCameraEditor), Qt::RightButton, {}, entries), cameraView->GetCameraMenu());
+    EXPECT_EQ(PopUpOn(camera, Qt::RightButton, {}, entries), cameraView->GetCameraMenu());
     EXPECT_FALSE(entries.isEmpty());
 }
 
-TEST_F(DrawingReachTest, DISABLED_FrontButtonBringsTheSelectedStrokeOnTop)
+TEST_F(DrawingReachTest, FrontButtonBringsTheSelectedStrokeOnTop)
 {
     KVOApplication& app = Open(2);
     // The order buttons show with the advanced options.
