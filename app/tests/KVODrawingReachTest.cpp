@@ -270,14 +270,26 @@ TEST_F(DrawingReachTest, StripThumbnailCatchesUpWhenAStrokeEnds)
     Shot(strip->grab().toImage(), "strip");
 }
 
-// TODO(App): the playback shows panel 1, then panel 3, and stops by itself
-// (the scene range it plays and the frames it skips under a slow paint are
-// not settled); enabled once Play steps through every panel and loops.
-TEST_F(DrawingReachTest, DISABLED_PlayStepsThroughThePanelsUntilStopped)
+TEST_F(DrawingReachTest, PlayStepsThroughThePanelsUntilStopped)
 {
     KVOApplication& app = Open(1);
     CInteractivePlaybackControl* playback = app.GetInteractivePlaybackControl();
     ASSERT_NE(playback, nullptr);
+    // The strip plays from its first drawn panel to its last: a stroke in
+    // the first and the last panel.
+    QWidget* canvas = Canvas(app);
+    CDopeSheetView* strip = app.GetDopeSheetView();
+    ASSERT_TRUE(canvas && strip);
+    const QRect area = canvas->rect();
+    for (const int panel : {3, 0}) {
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->PanelRect(panel).center());
+        Settle();
+        ASSERT_EQ(Cursor().GetCurrentFrame(), panel);
+        Drag(canvas, Line(area.width() / 4, area.width() * 3 / 4, area.height() / 2));
+        Settle();
+    }
+    ASSERT_EQ(LayerBoxes(app, 0).size(), 1u);
+    ASSERT_EQ(LayerBoxes(app, 3).size(), 1u);
     std::vector<int32_t> shown;
     const auto record = [&shown] {
         const int32_t frame = Cursor().GetCurrentFrame();
