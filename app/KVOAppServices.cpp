@@ -390,8 +390,13 @@ void KVOApplication::OnFrameRateSliderChanged(int tick)
     CAnimationSetObj* set = m_document ? m_document->GetAnimationSet() : nullptr;
     if (!set)
         return;
-    set->SettingsChanged(FrameRateSliderTickToValue(static_cast<unsigned>(std::max(tick, 0))), set->GetSceneWidth(),
-        set->GetSceneHeight());
+    const int32_t rate = FrameRateSliderTickToValue(static_cast<unsigned>(std::max(tick, 0)));
+    if (rate == set->GetFrameRate())
+        return;
+    set->SettingsChanged(rate, set->GetSceneWidth(), set->GetSceneHeight());
+    // The rate is saved with the project: a change of it is unsaved work.
+    m_document->SetModifiedFlag(true);
+    UpdateWindowModified();
     if (m_playback)
         m_playback->UpdateForFrameRate();
 }

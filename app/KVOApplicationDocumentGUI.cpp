@@ -21,7 +21,6 @@
 #include "GR_PenStyleObservable.h"
 #include "GUT_ActionTargetList.h"
 #include "GUT_CmdUI.h"
-#include "GUT_Action.h"
 #include "GUT_IdleTimeValidator.h"
 #include "GUT_NullTarget.h"
 #include "KUI_ViewParser.h"
@@ -55,6 +54,7 @@
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QMovie>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
@@ -178,16 +178,6 @@ void KVOApplication::OnNewDocument()
         KUI_ViewParser parser(m_mainWindow.get(), root);
         if (!parser.parse(RM_CoreResource::RM_GetResourcePath(file).ToQString()))
             qCWarning(lcApp) << "the layout" << file.ToQString() << "could not be read";
-    }
-    // Every button of the layout that shows a command follows its state
-    // (enabled, the chosen tool checked) after each burst of events. The
-    // command counts the button among those that show it, so the buttons of
-    // the layout this one replaces, deleted after it was built, do not end
-    // the command's validation.
-    for (QToolButton* button : root->findChildren<QToolButton*>()) {
-        QAction* shown = button->defaultAction();
-        if (auto* command = shown ? qobject_cast<GUT_Action*>(shown->parent()) : nullptr)
-            command->addTo(button);
     }
     if (auto* movieFrame = Named<QFrame>(root, "dummySVGTest")) {
         auto* label = new QLabel(movieFrame);
@@ -485,9 +475,15 @@ void KVOApplication::SetupWidgetStates()
     // The tablet button of the layouts has nothing to do on this platform.
     SetupColorUI();
     if (auto* slider = Named<QSlider>(root, "frameRateSlider")) {
+        // The slider shows the project's own rate: building the layout
+        // changes nothing in the project, only the user moving it does.
+        const CAnimationSetObj* set = m_document ? m_document->GetAnimationSet() : nullptr;
+        const int32_t rate = set ? set->GetFrameRate() : PR_Preferences::GetInstance().GetAnimFrameRate();
+        {
+            const QSignalBlocker quiet(slider);
+            slider->setValue(rate == 6 ? 1 : rate == 24 ? 3 : 2);
+        }
         connect(slider, &QSlider::valueChanged, this, &KVOApplication::OnFrameRateSliderChanged);
-        const int32_t rate = PR_Preferences::GetInstance().GetAnimFrameRate();
-        slider->setValue(rate == 6 ? 1 : rate == 24 ? 3 : 2);
     }
     if (auto* slider = Named<QSlider>(root, "brushSizeSlider")) {
         connect(slider, &QSlider::valueChanged, this, &KVOApplication::OnBrushSizeSliderChanged);
@@ -506,7 +502,10 @@ void KVOApplication::SetupWidgetStates()
     // run the commands here, so that no button is dead.
     for (const OrderButton& order : kOrderButtons) {
         auto* button = Named<QAbstractButton>(root, order.name);
-        if (!button || SignalReceivers::Of(*button, SIGNAL(clicked(bool))) > 0)
+        // A button showing an action runs the command through it already:
+        // a second run would switch "Behind" back at once.
+        const auto* tool = qobject_cast<QToolButton*>(button);
+        if (!button || (tool && tool->defaultAction()) || SignalReceivers::Of(*button, SIGNAL(clicked(bool))) > 0)
             continue;
         connect(button, &QAbstractButton::clicked, this, [this, &order] {
             const KVOEditorEnvironment* drawing = GetEnvironment(kDrawingEditor);

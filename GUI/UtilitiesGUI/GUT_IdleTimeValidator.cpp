@@ -4,25 +4,49 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <exception>
+#include <map>
+
+namespace {
+
+// A validator outlives the application object: one made after it (a
+// program that starts its application again) needs the event filter too,
+// and a pass armed under the old one never comes.
+void FollowApplication(GUT_IdleTimeValidator* validator, bool& pending)
+{
+    // The application each validator filters; never destroyed, like them.
+    static auto* s_filtered = new std::map<const GUT_IdleTimeValidator*, QPointer<QCoreApplication>>;
+    QPointer<QCoreApplication>& filtered = (*s_filtered)[validator];
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == filtered)
+        return;
+    filtered = application;
+    pending = false;
+    if (application)
+        application->installEventFilter(validator);
+}
+
+} // namespace
 
 GUT_IdleTimeValidator* GUT_IdleTimeValidator::GetInstance()
 {
     // Never destroyed, like the connections it holds.
     static GUT_IdleTimeValidator* s_instance = new GUT_IdleTimeValidator;
+    FollowApplication(s_instance, s_instance->m_pending);
     return s_instance;
 }
 
 GUT_IdleTimeValidator::GUT_IdleTimeValidator()
 {
-    if (QCoreApplication* application = QCoreApplication::instance())
-        application->installEventFilter(this);
+    FollowApplication(this, m_pending);
 }
 
 void GUT_IdleTimeValidator::ConnectItem(QObject* object, const char* slot)
 {
+    FollowApplication(this, m_pending);
     if (!object || !slot)
         return;
     disconnect(this, SIGNAL(validate()), object, slot);

@@ -602,8 +602,13 @@ void CCanvasView::mouseMoveEvent(QMouseEvent* event)
                 new QMouseEvent(QEvent::MouseMove, event->position(), event->globalPosition(), Qt::NoButton,
                     event->buttons(), event->modifiers()));
         }
-    } else {
+    } else if (m_movePosted) {
+        // Our own move, posted above: its position is an old one.
         m_movePosted = false;
+    } else {
+        // A move a program sends (an accessibility or test tool) is where
+        // the mouse is as much as the window system's.
+        m_cursorPosition = PointOf(event->position());
     }
     DT_ToolManager* tools = GetToolManager();
     if (!tools)

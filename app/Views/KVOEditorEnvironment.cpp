@@ -23,6 +23,12 @@ KVOEditorEnvironment::KVOEditorEnvironment(SmPtr<DT_DrawingToolManager> drawingT
     , m_drawingToolManager(m_drawingTools.Get())
 { }
 
+KVOEditorEnvironment::KVOEditorEnvironment(SmPtr<DT_DrawingToolManager> drawingTools, std::unique_ptr<VL_View> view,
+    std::unique_ptr<CCanvasView> canvasView, const UT_String& displayName)
+    : KVOEditorEnvironment(std::move(drawingTools), std::move(view), std::move(canvasView), displayName,
+        SmPtr<SP_ScenePlanningToolManager>())
+{ }
+
 KVOEditorEnvironment::~KVOEditorEnvironment()
 {
     m_canvasView.reset();

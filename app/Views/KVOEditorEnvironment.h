@@ -27,7 +27,12 @@ public:
     // for the drawing view), and own their view model and canvas view.
     KVOEditorEnvironment(SmPtr<DT_DrawingToolManager> drawingTools, std::unique_ptr<VL_View> view,
         std::unique_ptr<CCanvasView> canvasView, const UT_String& displayName,
-        SmPtr<SP_ScenePlanningToolManager> sceneTools = SmPtr<SP_ScenePlanningToolManager>());
+        SmPtr<SP_ScenePlanningToolManager> sceneTools);
+    // Without scene-planning tools (the drawing view). Made where the tool
+    // manager's type is complete: an empty handle made by the caller would
+    // have to be able to delete it.
+    KVOEditorEnvironment(SmPtr<DT_DrawingToolManager> drawingTools, std::unique_ptr<VL_View> view,
+        std::unique_ptr<CCanvasView> canvasView, const UT_String& displayName);
     KVOEditorEnvironment(const KVOEditorEnvironment&) = delete;
     KVOEditorEnvironment& operator=(const KVOEditorEnvironment&) = delete;
     // The canvas view goes first, then the view model, then the handles.

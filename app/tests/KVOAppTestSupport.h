@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GUT_FileDialog.h"
 #include "KVOApplication.h"
 #include "PR_Preferences.h"
 #include "QZApplication.h"
@@ -10,6 +11,7 @@
 #include "UT_MessageHandler.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QTest>
@@ -163,6 +165,47 @@ protected:
     std::vector<char*> m_argv;
     int m_argc = 0;
     std::unique_ptr<QZApplication> m_app;
+};
+
+// The program with the user's folders (home with its Documents, settings,
+// data, cache, temporary files) in the test's folder, and the file dialogs
+// answering from the test: the next path chosen, or cancel.
+class ChoosingAppTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        if (IsSkipped())
+            return;
+        const std::filesystem::path top = m_folder.path();
+        for (const char* folder : {"home/Documents", "config", "data", "cache", "tmp"})
+            std::filesystem::create_directories(top / folder);
+        setenv("HOME", (top / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (top / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (top / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (top / "cache").c_str(), 1);
+        setenv("TMPDIR", (top / "tmp").c_str(), 1);
+        m_previousRunner = GUT_FileDialog::SetRunner([this](const GUT_FileDialog::Request&) {
+            if (m_choices.empty())
+                return QStringList();
+            const QString path = m_choices.front();
+            m_choices.pop_front();
+            return QStringList {path};
+        });
+    }
+    void TearDown() override
+    {
+        GUT_FileDialog::SetRunner(m_previousRunner);
+        AppTest::TearDown();
+    }
+
+    std::filesystem::path Home() const { return m_folder.path() / "home"; }
+    // The path the next file dialog answers with.
+    void Choose(const std::filesystem::path& path) { m_choices.push_back(QString::fromStdString(path.string())); }
+
+    std::deque<QString> m_choices;
+    GUT_FileDialog::Runner m_previousRunner;
 };
 
 } // namespace kvotest

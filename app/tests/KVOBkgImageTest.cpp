@@ -37,32 +37,9 @@ std::vector<std::string> ImageLevelNames(const KVOApplication& app)
     return names;
 }
 
-// The open dialogs answer from the test: the next path, or cancel.
-class BkgImageTest : public kvotest::AppTest
+class BkgImageTest : public kvotest::ChoosingAppTest
 {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        if (IsSkipped())
-            return;
-        fs::create_directories(Home() / "Documents");
-        m_previousRunner = GUT_FileDialog::SetRunner([this](const GUT_FileDialog::Request&) {
-            if (m_choices.empty())
-                return QStringList();
-            const QString path = m_choices.front();
-            m_choices.pop_front();
-            return QStringList {path};
-        });
-    }
-    void TearDown() override
-    {
-        GUT_FileDialog::SetRunner(m_previousRunner);
-        AppTest::TearDown();
-    }
-
-    static fs::path Home() { return fs::path(QDir::homePath().toStdString()); }
-
     fs::path Picture(const char* name, Qt::GlobalColor colour)
     {
         const fs::path file = m_folder.path() / name;
@@ -71,11 +48,6 @@ protected:
         EXPECT_TRUE(image.save(QString::fromStdString(file.string())));
         return file;
     }
-
-    void Choose(const fs::path& path) { m_choices.push_back(QString::fromStdString(path.string())); }
-
-    std::deque<QString> m_choices;
-    GUT_FileDialog::Runner m_previousRunner;
 };
 
 TEST_F(BkgImageTest, SavesLeaveOutOnlyTheImportedBackgroundAndPutItBack)

@@ -169,6 +169,44 @@ TEST_F(AppTest, FrameRateSliderFollowsTheFrameRatePreference)
     }
 }
 
+using SavingGUITest = ChoosingAppTest;
+
+TEST_F(SavingGUITest, FrameRateSliderShowsAnOpenedProjectsOwnRateAndChangesNothing)
+{
+    KVOApplication& app = Start();
+    Settle();
+    PR_Preferences::GetInstance().SetAnimFrameRate(12);
+    KVODocument* document = &NewProject(app, 2);
+    ASSERT_TRUE(ShowActive(*app.GetMainWindow()));
+    auto* slider = app.GetLayoutRoot()->findChild<QSlider*>(QStringLiteral("frameRateSlider"));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_FALSE(document->IsModified()) << "the new project, untouched";
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    EXPECT_EQ(document->GetAnimationSet()->GetFrameRate(), 24);
+    EXPECT_TRUE(document->IsModified()) << "a new speed is unsaved work";
+    EXPECT_TRUE(app.GetMainWindow()->isWindowModified());
+
+    const std::filesystem::path file = Home() / "Documents" / "Fast.plp";
+    Choose(file);
+    QTest::keyClick(app.GetMainWindow(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+
+    // Another speed preferred now: the opened project keeps its own.
+    PR_Preferences::GetInstance().SetAnimFrameRate(6);
+    app.fileOpen(PL_FileSpec(UT_String(file.c_str())));
+    Settle();
+    document = app.GetWorkingDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetAnimationSet()->GetFrameRate(), 24);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_FALSE(app.GetMainWindow()->isWindowModified());
+    slider = app.GetLayoutRoot()->findChild<QSlider*>(QStringLiteral("frameRateSlider"));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->value(), 3);
+}
+
 TEST_F(AppTest, FirstLevelTitleStacksFollowTheFrameClickedInTheStrip)
 {
     KVOApplication& app = Start();

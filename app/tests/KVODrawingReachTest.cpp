@@ -46,9 +46,6 @@
 #include <string>
 #include <vector>
 
-// TODO(AppTests): these tests do not pass yet: the strokes dragged here reach no
-// drawing, the strip and the panel edge checks fail and the pop-up test
-// hangs; they stay disabled until the drag set-up matches the end-to-end test.
 using namespace kvotest;
 
 namespace {
@@ -174,7 +171,7 @@ protected:
     }
 };
 
-TEST_F(DrawingReachTest, DISABLED_BrushSizeSliderWidensTheNextStroke)
+TEST_F(DrawingReachTest, BrushSizeSliderWidensTheNextStroke)
 {
     KVOApplication& app = Open(2);
     QWidget* canvas = Canvas(app);
@@ -211,7 +208,7 @@ TEST_F(DrawingReachTest, DISABLED_BrushSizeSliderWidensTheNextStroke)
     EXPECT_GT(wide, 1.5 * slider->maximum()) << wide;
 }
 
-TEST_F(DrawingReachTest, DISABLED_DrawingViewShowsThePanelEdge)
+TEST_F(DrawingReachTest, DrawingViewShowsThePanelEdge)
 {
     KVOApplication& app = Open(1);
     QWidget* canvas = Canvas(app);
@@ -255,7 +252,7 @@ TEST_F(DrawingReachTest, DISABLED_DrawingViewShowsThePanelEdge)
     EXPECT_TRUE(picture.rect().contains(device(corners[0]).toPoint()));
 }
 
-TEST_F(DrawingReachTest, DISABLED_StripThumbnailCatchesUpWhenAStrokeEnds)
+TEST_F(DrawingReachTest, StripThumbnailCatchesUpWhenAStrokeEnds)
 {
     KVOApplication& app = Open(2);
     QWidget* canvas = Canvas(app);
@@ -273,11 +270,26 @@ TEST_F(DrawingReachTest, DISABLED_StripThumbnailCatchesUpWhenAStrokeEnds)
     Shot(strip->grab().toImage(), "strip");
 }
 
-TEST_F(DrawingReachTest, DISABLED_PlayStepsThroughThePanelsUntilStopped)
+TEST_F(DrawingReachTest, PlayStepsThroughThePanelsUntilStopped)
 {
     KVOApplication& app = Open(1);
     CInteractivePlaybackControl* playback = app.GetInteractivePlaybackControl();
     ASSERT_NE(playback, nullptr);
+    // The strip plays from its first drawn panel to its last: a stroke in
+    // the first and the last panel.
+    QWidget* canvas = Canvas(app);
+    CDopeSheetView* strip = app.GetDopeSheetView();
+    ASSERT_TRUE(canvas && strip);
+    const QRect area = canvas->rect();
+    for (const int panel : {3, 0}) {
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->PanelRect(panel).center());
+        Settle();
+        ASSERT_EQ(Cursor().GetCurrentFrame(), panel);
+        Drag(canvas, Line(area.width() / 4, area.width() * 3 / 4, area.height() / 2));
+        Settle();
+    }
+    ASSERT_EQ(LayerBoxes(app, 0).size(), 1u);
+    ASSERT_EQ(LayerBoxes(app, 3).size(), 1u);
     std::vector<int32_t> shown;
     const auto record = [&shown] {
         const int32_t frame = Cursor().GetCurrentFrame();
@@ -293,7 +305,7 @@ TEST_F(DrawingReachTest, DISABLED_PlayStepsThroughThePanelsUntilStopped)
             return shown.size() >= 5;
         },
         5000))
-        << "the panels follow each other while playing";
+        << "the panels follow each other while playing; shown: " << ::testing::PrintToString(shown);
     for (size_t i = 1; i < shown.size(); ++i)
         EXPECT_EQ(shown[i], (shown[i - 1] + 1) % 4) << "every panel in turn, then the first again";
 
@@ -337,9 +349,10 @@ QMenu* PopUpOn(QWidget* canvas, Qt::MouseButton button, Qt::KeyboardModifiers mo
     return shown;
 }
 
-TEST_F(DrawingReachTest, DISABLED_RightClickOrControlClickOpensTheCanvasMenus)
+TEST_F(DrawingReachTest, RightClickOrControlClickOpensTheCanvasMenus)
 {
-    KVOApplication& app = Open(2);
+    // The third level shows the drawing and the camera views.
+    KVOApplication& app = Open(3);
     auto* drawingView = dynamic_cast<CDrawingView*>(Editor(app, KVOApplication::kDrawingEditor).GetCanvasView());
     auto* cameraView = dynamic_cast<CMainSceneView*>(Editor(app, KVOApplication::kCameraEditor).GetCanvasView());
     ASSERT_NE(drawingView, nullptr);
@@ -360,23 +373,23 @@ TEST_F(DrawingReachTest, DISABLED_RightClickOrControlClickOpensTheCanvasMenus)
         EXPECT_EQ(PopUpOn(Canvas(app), click.button, click.modifiers, entries), drawingView->GetDrawingMenu())
             << click.name;
         EXPECT_FALSE(entries.isEmpty()) << click.name;
-        EXPECT_EQ(entries.size(),
-            drawingView->GetDrawingMenu()->actions().size()
-                - std::count_if(drawingView->GetDrawingMenu()->actions().begin(),
-                    drawingView->GetDrawingMenu()->actions().end(), [](QAction* a) { return a->isSeparator(); }))
-            << click.name;
+        const QList<QAction*> items = drawingView->GetDrawingMenu()->actions();
+        EXPECT_EQ(entries.size(), items.size() - std::count_if(items.begin(), items.end(), [](QAction* a) {
+            return a->isSeparator();
+        })) << click.name;
     }
     EXPECT_EQ(LayerBoxes(app, unsigned(Cursor().GetCurrentFrame())).size(), strokes) << "no click drew";
 
     // In the camera view with the scene-planning tools: the camera menu.
     Editor(app, KVOApplication::kCameraEditor).GetScenePlanningToolManager()->SetCurrentToolManager(true);
+    QWidget* camera = Canvas(app, KVOApplication::kCameraEditor);
+    ASSERT_NE(camera, nullptr) << "the camera view is shown";
     QStringList entries;
-    EXPECT_EQ(
-        PopUpOn(Canvas(app, KVOApplication::kCameraEditor), Qt::RightButton, {}, entries), cameraView->GetCameraMenu());
+    EXPECT_EQ(PopUpOn(camera, Qt::RightButton, {}, entries), cameraView->GetCameraMenu());
     EXPECT_FALSE(entries.isEmpty());
 }
 
-TEST_F(DrawingReachTest, DISABLED_FrontButtonBringsTheSelectedStrokeOnTop)
+TEST_F(DrawingReachTest, FrontButtonBringsTheSelectedStrokeOnTop)
 {
     KVOApplication& app = Open(2);
     // The order buttons show with the advanced options.

@@ -11,6 +11,8 @@
 #include "CDopeSheetObj.h"
 #include "CDopeSheetView.h"
 #include "CGraphicOps.h"
+#include "CM_Color.h"
+#include "CM_PaletteList.h"
 #include "CPenStyle.h"
 #include "CUI_FavoriteColor.h"
 #include "DT_DrawingToolManager.h"
@@ -62,6 +64,8 @@ struct PanelContent
     size_t strokes = 0;
     // The fill colour of every zone that has one, in drawing order.
     std::vector<int32_t> fills;
+    // Their colours as the project's palettes give them, 0xRRGGBB.
+    std::vector<uint32_t> fillColours;
     // The characters of every text block, blocks joined by '|'.
     std::u16string text;
     // Where the strokes are, in drawing units.
@@ -72,8 +76,8 @@ struct PanelContent
         const auto same = [](const GR_Point2d& a, const GR_Point2d& b) {
             return std::abs(a.m_x - b.m_x) < 1e-6 && std::abs(a.m_y - b.m_y) < 1e-6;
         };
-        return strokes == other.strokes && fills == other.fills && text == other.text
-            && box.IsEmpty() == other.box.IsEmpty()
+        return strokes == other.strokes && fills == other.fills && fillColours == other.fillColours
+            && text == other.text && box.IsEmpty() == other.box.IsEmpty()
             && (box.IsEmpty() || (same(box.m_min, other.box.m_min) && same(box.m_max, other.box.m_max)));
     }
 };
@@ -81,8 +85,8 @@ struct PanelContent
 void PrintTo(const PanelContent& content, std::ostream* out)
 {
     *out << content.strokes << " strokes, fills {";
-    for (const int32_t fill : content.fills)
-        *out << ' ' << fill;
+    for (size_t i = 0; i < content.fills.size(); ++i)
+        *out << ' ' << content.fills[i] << " #" << std::hex << content.fillColours[i] << std::dec;
     *out << " }, text \"" << QString::fromStdU16String(content.text).toStdString() << "\", box ";
     if (content.box.IsEmpty())
         *out << "empty";
@@ -99,6 +103,23 @@ std::u16string TextOf(const GR_TextLayer& layer)
     for (int k = 0; k < cursor.getCharCnt() && cursor.getCharacter(unsigned(k), c); ++k)
         text += char16_t(c);
     return text;
+}
+
+// The colour the project's palettes give the id in the current scene,
+// 0xRRGGBB; 0xFFFFFFFF when they have none.
+uint32_t RgbOf(const KVODocument& document, const CM_ColorId_t& id)
+{
+    const CAnimationSetObj* set = document.GetAnimationSet();
+    const CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
+    const CM_PaletteList* palettes = set ? set->GetCurrentPaletteList() : nullptr;
+    if (!scene || !palettes)
+        return 0xFFFFFFFF;
+    const CM_StylizedColor found = palettes->GetColor(scene->GetId(), id);
+    const auto* colour = dynamic_cast<const CM_Color*>(found.m_color);
+    if (!colour)
+        return 0xFFFFFFFF;
+    const CM_Rgba value = colour->GetColor(found.m_style);
+    return uint32_t(value.m_red) << 16 | uint32_t(value.m_green) << 8 | uint32_t(value.m_blue);
 }
 
 PanelContent ContentOf(KVOApplication& app, unsigned frame)
@@ -123,8 +144,10 @@ PanelContent ContentOf(KVOApplication& app, unsigned frame)
             }
             for (auto it = layer.GetContourBegin(); it != layer.GetContourEnd(); ++it)
                 if (!(*it)->IsOutlineContour())
-                    if (const UT_SharedPtr<GR_Color> fill = (*it)->GetInsideColor())
+                    if (const UT_SharedPtr<GR_Color> fill = (*it)->GetInsideColor()) {
                         content.fills.push_back(int32_t(fill->GetColorID().GetValue()));
+                        content.fillColours.push_back(RgbOf(*document, fill->GetColorID()));
+                    }
         }
         for (GR_TextNode* node = drawing->GetBottomTextNode(); node; node = node->GetNextTextNode()) {
             if (!content.text.empty())
@@ -183,44 +206,20 @@ std::vector<QPoint> Wave(QPoint from, int length)
     return points;
 }
 
+// Whether any pixel is plainly darker than the white paper: a thin stroke
+// in a small thumbnail is grey, not black.
 bool HasInk(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
+            if (qGray(image.pixel(x, y)) < 200)
                 return true;
     return false;
 }
 
-class EndToEndTest : public kvotest::AppTest
+class EndToEndTest : public kvotest::ChoosingAppTest
 {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        if (IsSkipped())
-            return;
-        for (const char* folder : {"home/Documents", "config", "data", "cache", "tmp"})
-            fs::create_directories(m_folder.path() / folder);
-        setenv("HOME", (m_folder.path() / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_folder.path() / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_folder.path() / "data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (m_folder.path() / "cache").c_str(), 1);
-        setenv("TMPDIR", (m_folder.path() / "tmp").c_str(), 1);
-        m_previousRunner = GUT_FileDialog::SetRunner([this](const GUT_FileDialog::Request&) {
-            if (m_choices.empty())
-                return QStringList();
-            const QString path = m_choices.front();
-            m_choices.pop_front();
-            return QStringList {path};
-        });
-    }
-    void TearDown() override
-    {
-        GUT_FileDialog::SetRunner(m_previousRunner);
-        AppTest::TearDown();
-    }
-
     // Saves the window for a person to look at, when PELLAR_SCREENSHOT_DIR is set.
     void Shot(const char* name)
     {
@@ -282,19 +281,13 @@ protected:
         Settle();
     }
 
-    void Choose(const fs::path& path) { m_choices.push_back(QString::fromStdString(path.string())); }
+    using ChoosingAppTest::Choose;
 
-    std::deque<QString> m_choices;
-    GUT_FileDialog::Runner m_previousRunner;
     // The commands a user could not reach in the window.
     std::vector<std::string> m_unreached;
 };
 
-// TODO(AppViews): on the QPainter canvas a brush drag made of mouse events
-// leaves no stroke (the rectangle, ellipse and paint bucket do draw; on the
-// OpenGL canvas the brush inks too), and the select tool's drag on a stroke
-// moves nothing; enabled once both work.
-TEST_F(EndToEndTest, DISABLED_AStripDrawnSavedAndReopenedFromTheRecentFiles)
+TEST_F(EndToEndTest, AStripDrawnSavedAndReopenedFromTheRecentFiles)
 {
     const fs::path file = m_folder.path() / "home" / "Documents" / "My first strip.plp";
     std::vector<PanelContent> saved;

@@ -184,6 +184,11 @@ bool CDopeSheetObj::AddLevel(AS_DopeSheetLevelObj* level)
         peg->SetCompositionOrder(m_compositionOrder.get());
     if (auto* media = dynamic_cast<AS_MediaLinkLevelObj*>(level))
         media->SetMediaManager(m_mediaManager);
+    // A drawing level made in the program, not read, has no colour context
+    // yet: without one its drawings are written without the colours they
+    // use, and a project file keeps only the first colour of its palettes.
+    if (auto* drawing = dynamic_cast<AS_DrawingLevelObj*>(level); drawing && !drawing->GetPalettes() && m_palettes)
+        drawing->SetColorContext(m_palettes, m_id);
     if (level->GetLevelType() == kParamGroupLevel && m_compositionOrder) {
         const int index = m_compositionOrder->GetIdxFromLevelId(id);
         if (index >= 0)

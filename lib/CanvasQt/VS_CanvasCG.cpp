@@ -1,7 +1,7 @@
 #include "VS_CanvasCG.h"
 
-#include "PR_Preferences.h"
 #include "VS_CanvasObjManager.h"
+#include "VS_FrameworkCG.h"
 #include "VS_PaintedPixels.h"
 
 #include <QGradient>
@@ -22,8 +22,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int32_t kQPainterRenderer = 13;
 
 // The most path elements the stroke outlines keep (sources and outlines
 // together, about 24 bytes each).
@@ -200,7 +198,10 @@ const QWidget* SetCurrentCGContext::s_widget = nullptr;
 
 SetCurrentCGContext::SetCurrentCGContext(const QWidget* widget)
 {
-    if (PR_Preferences::GetInstance().RendererType() != kQPainterRenderer) {
+    // The back end actually drawing decides, not the renderer the
+    // preferences ask for: a platform without OpenGL widgets draws with
+    // QPainter whatever they say.
+    if (VS_Framework::m_pInst != VS_FrameworkCG::GetInstance()) {
         ++s_success;
         m_counted = true;
         return;

@@ -372,7 +372,7 @@ private:
 // Opens the painter of a widget's paint event for the canvases drawn in it:
 // the paint handler of a canvas view wraps its drawing in one. Nested
 // guards share the one painter, which the outermost closes. With another
-// renderer chosen it only counts.
+// back end current it only counts.
 class SetCurrentCGContext
 {
 public:

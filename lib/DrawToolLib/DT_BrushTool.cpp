@@ -87,6 +87,7 @@ void DT_BrushTool::OnLButtonDown(PL_Keyboard::Flags flags, const UT_Point& point
     m_downPoint = point;
     m_downPressure = pressure;
     m_dotPending = true;
+    m_stroking = true;
     CGraphicOps* ops = GetCurrentGrOps();
     const double pixel = ops ? ops->DeviceToModel(1.0) : 0.0;
     // Truncated to whole drawing units, within what the widths can hold.
@@ -105,17 +106,26 @@ void DT_BrushTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* points, const
 {
     CGraphicOps* ops = GetCurrentGrOps();
     VS_Canvas* canvas = ops ? ops->GetVisualBuilder() : nullptr;
-    if (!m_recorder || !canvas || !points)
+    if (!m_recorder || !ops || !points)
         return;
     m_dotPending = false;
-    canvas->SaveGraphicState();
-    canvas->SetTransparency(false);
+    const auto pressureAt = [&](unsigned i) { return pressures ? pressures[i] : 1.0f; };
     const bool redrawAll = RedrawAllMode();
-    if (!canvas->BeginDraw(true, redrawAll, false)) {
-        canvas->RestoreGraphicState();
+    if (canvas) {
+        canvas->SaveGraphicState();
+        canvas->SetTransparency(false);
+    }
+    if (!canvas || !canvas->BeginDraw(true, redrawAll, false)) {
+        // A canvas that draws only in its paint event (QPainter) cannot ink
+        // now: the samples are kept all the same, and the next paint shows
+        // them through Draw().
+        if (canvas)
+            canvas->RestoreGraphicState();
+        for (unsigned i = 0; i < count; ++i)
+            m_recorder->AddPoint(*ops, points[i], pressureAt(i));
+        InvalidateCanvas();
         return;
     }
-    const auto pressureAt = [&](unsigned i) { return pressures ? pressures[i] : 1.0f; };
     if (redrawAll) {
         canvas->SetTransparency(true);
         if (m_context.m_canvas)
@@ -141,6 +151,7 @@ void DT_BrushTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point&)
         OnMouseMove(m_downFlags, &m_downPoint, &pressure, 1);
     }
     m_dotPending = false;
+    m_stroking = false;
     InvalidateCanvas();
 }
 
@@ -149,9 +160,22 @@ void DT_BrushTool::ResetTool()
     m_recorder.reset();
     m_traceMap.reset();
     m_dotPending = false;
+    m_stroking = false;
 }
 
-void DT_BrushTool::Draw(CGraphicOps&) { }
+void DT_BrushTool::Draw(CGraphicOps& ops)
+{
+    // The stroke under way shows at every paint: a repaint in the middle of
+    // it would wipe what the moves inked, and a QPainter canvas inks only
+    // here.
+    VS_Canvas* canvas = ops.GetVisualBuilder();
+    if (!m_stroking || !canvas)
+        return;
+    canvas->SaveGraphicState();
+    canvas->SetTransparency(false);
+    DrawAllSegments(ops);
+    canvas->RestoreGraphicState();
+}
 
 void DT_BrushTool::DrawLastSegment(CGraphicOps& ops)
 {

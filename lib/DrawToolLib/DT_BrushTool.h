@@ -72,6 +72,8 @@ protected:
     UT_Point m_downPoint;
     float m_downPressure = 1.0f;
     bool m_dotPending = false;
+    // Between the press and the release.
+    bool m_stroking = false;
 };
 
 // The brush: ink of the pen's colour, added to the drawing as a new brush

@@ -394,13 +394,16 @@ private:
     VS_CanvasCG& m_canvas;
 };
 
-TEST(CanvasCGWindow, GuardsShareOnePainterAndOnlyCountUnderOtherRenderers)
+TEST(CanvasCGWindow, GuardsShareOnePainterAndOnlyCountUnderOtherBackEnds)
 {
     EnsureApplication();
     PR_Preferences& prefs = PR_Preferences::GetInstance();
-    const int32_t saved = prefs.RendererType();
+    const int32_t savedType = prefs.RendererType();
+    VS_Framework* const saved = VS_Framework::m_pInst;
+    VS_InstallBackEnds();
 
-    prefs.SetRendererType(14);
+    // Another back end current: the guard only counts.
+    VS_Framework::m_pInst = nullptr;
     {
         SetCurrentCGContext guard(nullptr);
         EXPECT_EQ(SetCurrentCGContext::s_success, 1);
@@ -408,7 +411,10 @@ TEST(CanvasCGWindow, GuardsShareOnePainterAndOnlyCountUnderOtherRenderers)
     }
     EXPECT_EQ(SetCurrentCGContext::s_success, 0);
 
-    prefs.SetRendererType(13);
+    // The QPainter back end current, whatever renderer the preferences ask
+    // for (a platform without OpenGL widgets draws with it).
+    prefs.SetRendererType(14);
+    ASSERT_TRUE(VS_Framework::CreateCoreGraphicsFramework());
     {
         // Outside a paint event nothing opens and nothing is counted.
         SetCurrentCGContext guard(nullptr);
@@ -429,7 +435,8 @@ TEST(CanvasCGWindow, GuardsShareOnePainterAndOnlyCountUnderOtherRenderers)
     EXPECT_EQ(shot.pixelColor(8, 8), QColor(220, 30, 30));
     EXPECT_EQ(shot.pixelColor(42, 50), QColor(230, 220, 20));
     EXPECT_EQ(shot.pixelColor(55, 50), QColor(Qt::white));
-    prefs.SetRendererType(saved);
+    prefs.SetRendererType(savedType);
+    VS_Framework::m_pInst = saved;
 }
 
 TEST(CanvasCGFramework, IsMadeCurrentOnceInstalled)
