@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -275,6 +276,26 @@ TEST_F(DSGrid, AutoScrollBringsTheNextRowInNearAnEdge)
     EXPECT_FALSE(m_recorder.Of(Data::kRefreshList).empty()) << "scrolling is reported";
     m_grid->StopAutoScroll();
     EXPECT_FALSE(m_grid->IsAutoScrolling());
+}
+
+// An observer of the notices that fails.
+class FailingObserver : public DS_WebQuibGridObserverInterface
+{
+public:
+    void OnUpdateWebQuibGrid(const DS_WebQuibGridUpdateData&) override { throw std::runtime_error("observer failed"); }
+};
+
+TEST_F(DSGrid, AFailingObserverIsReportedNotPassedToTheToolkit)
+{
+    guttest::RecordingHandler messages;
+    UT_MsgHandlerSetter installed(&messages);
+    FailingObserver failing;
+    m_grid->AddObserver(&failing);
+    Click(1, Row(kInk));
+    QTest::keyClick(m_grid.get(), Qt::Key_Right);
+    m_grid->RemoveObserver(&failing);
+    ASSERT_FALSE(messages.m_texts.empty());
+    EXPECT_EQ(messages.m_texts[0], "observer failed");
 }
 
 TEST_F(DSGrid, AnUnmovedExposureDragSendsNothing)
