@@ -192,6 +192,35 @@ TEST_F(DSGrid, ClicksAndArrowKeysMoveTheCurrentCell)
     EXPECT_FALSE(m_grid->isEditing());
 }
 
+TEST_F(DSGrid, WithCellTextTheLastRowCarriesFrameNumbersAndTheEndFrameItsNote)
+{
+    UT_Config::Register(new dstest::ProductConfig(false, true));
+    Open();
+    m_grid->setNumFrames(8);
+    const int last = m_grid->numLevels() - 1;
+    EXPECT_EQ(m_grid->rowHeight(last), 98 + 20);
+    EXPECT_EQ(m_grid->rowHeight(0), 98);
+
+    // Sky, the longest, ends at frame 3: the end frame is 4 frames on.
+    const QRect rect(0, 0, 120, 98);
+    const auto inked = [&](int frame, int level, const QRect& area) {
+        QImage image(rect.size(), QImage::Format_ARGB32);
+        QPainter painter(&image);
+        m_grid->item(frame, level)->paint(&painter, m_grid->palette(), rect, false);
+        painter.end();
+        const QColor fill = m_grid->palette().color(QPalette::Button);
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += QColor(image.pixel(x, y)) != fill && QColor(image.pixel(x, y)) != QColor(Qt::white);
+        return count;
+    };
+    const QRect middle(10, 40, 100, 20);
+    EXPECT_GT(inked(7, Row(kInk), middle), 0) << "the end frame's note";
+    EXPECT_EQ(inked(6, Row(kInk), middle), 0) << "an empty frame";
+    EXPECT_GT(inked(0, last, QRect(40, 80, 40, 17)), 0) << "the frame number under the last row";
+}
+
 TEST_F(DSGrid, TheCellEditorTakesOnlyUsableNames)
 {
     Click(2, Row(kInk));
