@@ -99,12 +99,10 @@ TEST_F(RenderUtil, ADrawingFillsTheCanvasCentred)
     ExpectCentred(0.0, 0.0);
 }
 
-// Known fault, not mended here: a drawing whose framing moves it vertically
-// comes out shifted (centred 60 units up: 5 pixels low) or off the canvas
-// (600 units up), while one moved sideways is placed right.
-TEST_F(RenderUtil, DISABLED_ADrawingAwayFromTheOriginFillsTheCanvasCentred)
+TEST_F(RenderUtil, ADrawingAwayFromTheOriginFillsTheCanvasCentred)
 {
-    for (auto [dx, dy] : {std::pair {60.0, 0.0}, std::pair {0.0, 60.0}, std::pair {0.0, 600.0}}) {
+    for (auto [dx, dy] : {std::pair {60.0, 0.0}, std::pair {0.0, 60.0}, std::pair {0.0, 600.0}, std::pair {1300.0, 0.0},
+             std::pair {-700.0, -700.0}}) {
         SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
         ExpectCentred(dx, dy);
     }
