@@ -5,6 +5,7 @@
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
 #include "DS_DopeSheetGridItem.h"
+#include "GUT_NullTarget.h"
 #include "GUT_PopupMenu.h"
 #include "GUT_RenameLineEdit.h"
 #include "RM_GuiResource.h"
@@ -594,7 +595,47 @@ QWidget* DS_DopeSheetGrid::cellWidget(int frame, int level) const
 
 // Events --------------------------------------------------------------------
 
+namespace {
+
+// Runs an event handler; a failure inside it is reported (a painting one
+// only in the log: a message box would paint again) and the event taken.
+template <class Handler> bool Guarded(QEvent* event, Handler handler)
+{
+    const bool painting = event->type() == QEvent::Paint;
+    try {
+        return handler();
+    } catch (const std::exception& error) {
+        if (painting)
+            qWarning("exposure grid: %s", error.what());
+        else
+            GUT_ReportCommandFailure(error.what(), "exposure grid", false);
+    } catch (...) {
+        if (painting)
+            qWarning("exposure grid: unknown error");
+        else
+            GUT_ReportCommandFailure("unknown error", "exposure grid", false);
+    }
+    return true;
+}
+
+} // namespace
+
+bool DS_DopeSheetGrid::event(QEvent* event)
+{
+    return Guarded(event, [&] { return QAbstractScrollArea::event(event); });
+}
+
+bool DS_DopeSheetGrid::viewportEvent(QEvent* event)
+{
+    return Guarded(event, [&] { return QAbstractScrollArea::viewportEvent(event); });
+}
+
 bool DS_DopeSheetGrid::eventFilter(QObject* object, QEvent* event)
+{
+    return Guarded(event, [&] { return FilterEditorEvent(object, event); });
+}
+
+bool DS_DopeSheetGrid::FilterEditorEvent(QObject* object, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease)
         StopAutoScroll();

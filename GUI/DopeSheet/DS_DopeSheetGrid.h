@@ -142,6 +142,10 @@ protected Q_SLOTS:
     void OnContextMenuRequested(int level, int frame, const QPoint& position);
 
 protected:
+    // The boundary of the grid's event handling: a failure of the model or of
+    // an observer of the notices is reported, never passed to the toolkit.
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -155,6 +159,7 @@ protected:
     void paintFocus(QPainter& painter, const QRect& cell);
 
 private:
+    bool FilterEditorEvent(QObject* object, QEvent* event);
     QPoint ContentPos(const QPoint& viewportPos) const;
     QRect ToViewport(const QRect& content) const;
     int ContentWidth() const;

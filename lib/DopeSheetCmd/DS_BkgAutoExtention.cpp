@@ -52,6 +52,31 @@ void DS_BkgAutoExtention::UnRegister()
     m_registered = false;
 }
 
+void DS_BkgAutoExtention::SetLevels(const std::vector<DopeSheetLevelId>& levels)
+{
+    m_levels = levels;
+    RefreshShownLevels();
+}
+
+void DS_BkgAutoExtention::Clear()
+{
+    m_levels.clear();
+    RefreshShownLevels();
+}
+
+void DS_BkgAutoExtention::AddLevel(DopeSheetLevelId level)
+{
+    m_levels.push_back(level);
+    RefreshShownLevels();
+}
+
+void DS_BkgAutoExtention::RefreshShownLevels()
+{
+    CDopeSheetObj* current = CAnimationSetObj::s_pAS ? CAnimationSetObj::s_pAS->GetCurrentDopeSheet() : nullptr;
+    if (AS_CompositionOrder* order = current ? current->GetSPCompositionOrder() : nullptr)
+        order->UpdateVisibleLevels();
+}
+
 bool DS_BkgAutoExtention::IsListed(DopeSheetLevelId level) const
 {
     return std::find(m_levels.begin(), m_levels.end(), level) != m_levels.end();
@@ -166,6 +191,7 @@ void DS_BkgAutoExtention::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& dat
             if (m_changed)
                 m_levels.erase(found);
         }
+        RefreshShownLevels();
         break;
     default:
         break;
@@ -192,6 +218,7 @@ void DS_BkgAutoExtention::AllImageLevelsAsBkg(CDopeSheetObj* scene, bool addImag
         }
     }
     m_changed = m_levels.empty();
+    RefreshShownLevels();
     if (addImages)
         ExtendLevels();
     AS_CellIteratorObservable& global = AS_GlobalCellIteratorObservable();

@@ -49,10 +49,12 @@ public:
     void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
 
     // The list in the order added; a level added twice is listed twice.
+    // Every change of the list refreshes the current scene's shown drawing
+    // levels, which leave the listed ones out.
     const std::vector<DopeSheetLevelId>& GetLevels() const { return m_levels; }
-    void SetLevels(const std::vector<DopeSheetLevelId>& levels) { m_levels = levels; }
-    void Clear() { m_levels.clear(); }
-    void AddLevel(DopeSheetLevelId level) { m_levels.push_back(level); }
+    void SetLevels(const std::vector<DopeSheetLevelId>& levels);
+    void Clear();
+    void AddLevel(DopeSheetLevelId level);
     bool IsListed(DopeSheetLevelId level) const;
     // Set when a rebuild left the list empty or a removal took a listed level
     // out; cleared by each extension.
@@ -66,6 +68,7 @@ private:
     DS_BkgAutoExtention();
     // The scene asked about, the current one for null; remembered.
     CDopeSheetObj* SceneWorkedOn(CDopeSheetObj* scene);
+    void RefreshShownLevels();
 
     bool m_registered = false;
     bool m_changed = false;

@@ -11,11 +11,14 @@
 #include "MMX_FrameRenderer.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
+#include "VL_DrawingView.h"
 #include "VS_Canvas.h"
-#include "VS_Matrix.h"
 #include "VS_RGBA.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -76,13 +79,16 @@ void MMX_RenderUtil::RenderDrawing(AS_DopeSheetDrawingObj* drawing, CDopeSheetOb
         ops.SetWindowCoord(0, 0, int(width), int(height));
         if (scene)
             ops.AttachPalettes(scene->GetPalList(), scene->GetId());
-        VS_Matrix centre;
-        centre.TranslateMatrix(
-            float(-(box.m_min.m_x + box.m_max.m_x) / 2.0), float(-(box.m_min.m_y + box.m_max.m_y) / 2.0), 0.0f);
-        VS_Matrix scale;
-        scale.ScaleMatrix(float(2.0 / boxWidth), float(2.0 / boxHeight), 1.0f);
-        ops.SetProjectionMatrix(centre * scale);
-        ops.SetViewMatrix(VS_Matrix::CreateIdentity());
+        // Framed as the drawing editor frames a drawing: the software
+        // renderer takes the view's aspect correction from the view.
+        VL_DrawingView view;
+        const double aspect = double(width) / double(height);
+        view.SetAspectRatio(aspect);
+        view.SetCenter((box.m_min.m_x + box.m_max.m_x) / 2.0, (box.m_min.m_y + box.m_max.m_y) / 2.0);
+        const double shrink = aspect > 1.0 ? 1.0 / aspect : 1.0;
+        const double worldSize = boxWidth * view.GetCurrentZoomFactor() * shrink;
+        view.SetWorldSize(int32_t(std::clamp(std::lround(worldSize), 1L, long(INT32_MAX))));
+        view.SetupGraphicOps(ops, 0);
         content->Draw(ops);
     }
     renderer->FinishImage();

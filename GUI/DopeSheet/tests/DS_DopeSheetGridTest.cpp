@@ -1,9 +1,13 @@
 #include "DS_GridTestWorld.h"
 
+#include "AS_DopeSheetSoundCell.h"
 #include "AS_PegLevelObj.h"
+#include "AS_SoundFileManager.h"
 #include "CThumbnailDrawingMgr.h"
 #include "DS_DopeSheetGrid.h"
 #include "DS_DopeSheetGridItem.h"
+#include "MMX_SoundBuffer.h"
+#include "MMX_SoundData.h"
 #include "RM_GuiResource.h"
 #include "RM_RenderResource.h"
 #include "UI_Accelerators.h"
@@ -15,14 +19,45 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
 using dstest::GridRecorder;
 using Data = DS_WebQuibGridUpdateData;
+
+// A mono 16-bit WAVE file of a 300 Hz sine.
+std::vector<unsigned char> Wave(double seconds)
+{
+    const uint32_t rate = 22050, samples = uint32_t(seconds * rate), data = samples * 2;
+    std::vector<unsigned char> bytes;
+    auto put = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(uint8_t(value >> (8 * i)));
+    };
+    auto tag = [&bytes](const char* text) { bytes.insert(bytes.end(), text, text + 4); };
+    tag("RIFF");
+    put(36 + data, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(rate, 4);
+    put(rate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    tag("data");
+    put(data, 4);
+    for (uint32_t i = 0; i < samples; ++i)
+        put(uint16_t(int16_t(8000 * std::sin(2 * M_PI * 300 * i / rate))), 2);
+    return bytes;
+}
 
 class DSGrid : public dstest::GridWorld
 {
@@ -157,6 +192,35 @@ TEST_F(DSGrid, ClicksAndArrowKeysMoveTheCurrentCell)
     EXPECT_FALSE(m_grid->isEditing());
 }
 
+TEST_F(DSGrid, WithCellTextTheLastRowCarriesFrameNumbersAndTheEndFrameItsNote)
+{
+    UT_Config::Register(new dstest::ProductConfig(false, true));
+    Open();
+    m_grid->setNumFrames(8);
+    const int last = m_grid->numLevels() - 1;
+    EXPECT_EQ(m_grid->rowHeight(last), 98 + 20);
+    EXPECT_EQ(m_grid->rowHeight(0), 98);
+
+    // Sky, the longest, ends at frame 3: the end frame is 4 frames on.
+    const QRect rect(0, 0, 120, 98);
+    const auto inked = [&](int frame, int level, const QRect& area) {
+        QImage image(rect.size(), QImage::Format_ARGB32);
+        QPainter painter(&image);
+        m_grid->item(frame, level)->paint(&painter, m_grid->palette(), rect, false);
+        painter.end();
+        const QColor fill = m_grid->palette().color(QPalette::Button);
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += QColor(image.pixel(x, y)) != fill && QColor(image.pixel(x, y)) != QColor(Qt::white);
+        return count;
+    };
+    const QRect middle(10, 40, 100, 20);
+    EXPECT_GT(inked(7, Row(kInk), middle), 0) << "the end frame's note";
+    EXPECT_EQ(inked(6, Row(kInk), middle), 0) << "an empty frame";
+    EXPECT_GT(inked(0, last, QRect(40, 80, 40, 17)), 0) << "the frame number under the last row";
+}
+
 TEST_F(DSGrid, TheCellEditorTakesOnlyUsableNames)
 {
     Click(2, Row(kInk));
@@ -226,6 +290,41 @@ TEST_F(DSGrid, DraggingARunsEndReportsTheNewLastFrame)
     EXPECT_EQ(drags[0].m_r.GetIndex(), ink);
     EXPECT_EQ(drags[0].m_firstFrame, 0) << "the run's first frame";
     EXPECT_EQ(drags[0].m_value, 3);
+}
+
+TEST_F(DSGrid, AutoScrollBringsTheNextRowInNearAnEdge)
+{
+    m_grid->resize(4 * 120, 98 + 40);
+    QApplication::processEvents();
+    ASSERT_EQ(m_grid->verticalScrollBar()->value(), 0);
+    QCursor::setPos(Viewport()->mapToGlobal(QPoint(200, Viewport()->height() - 3)));
+    m_recorder.m_notices.clear();
+    m_grid->StartAutoScroll();
+    EXPECT_GT(m_grid->verticalScrollBar()->value(), 0) << "the row below comes into view";
+    EXPECT_TRUE(m_grid->IsAutoScrolling()) << "and again in 100 ms";
+    EXPECT_FALSE(m_recorder.Of(Data::kRefreshList).empty()) << "scrolling is reported";
+    m_grid->StopAutoScroll();
+    EXPECT_FALSE(m_grid->IsAutoScrolling());
+}
+
+// An observer of the notices that fails.
+class FailingObserver : public DS_WebQuibGridObserverInterface
+{
+public:
+    void OnUpdateWebQuibGrid(const DS_WebQuibGridUpdateData&) override { throw std::runtime_error("observer failed"); }
+};
+
+TEST_F(DSGrid, AFailingObserverIsReportedNotPassedToTheToolkit)
+{
+    guttest::RecordingHandler messages;
+    UT_MsgHandlerSetter installed(&messages);
+    FailingObserver failing;
+    m_grid->AddObserver(&failing);
+    Click(1, Row(kInk));
+    QTest::keyClick(m_grid.get(), Qt::Key_Right);
+    m_grid->RemoveObserver(&failing);
+    ASSERT_FALSE(messages.m_texts.empty());
+    EXPECT_EQ(messages.m_texts[0], "observer failed");
 }
 
 TEST_F(DSGrid, AnUnmovedExposureDragSendsNothing)
@@ -360,6 +459,50 @@ TEST_F(DSGrid, AnElementMovesOnlyAmongItsParentsChildren)
     to = 0;
     DS_DopeSheetGrid::GetAbsoluteColumnIndexForMove(from, to);
     EXPECT_NE(to, -1) << "a top-level element stays among the top-level ones";
+}
+
+TEST_F(DSGrid, SoundCellsShowTheirWaveOrMouthAndSelectTheirClip)
+{
+    auto& voice = dynamic_cast<AS_SoundLevel&>(*Scene()->GetLevelPtr(kVoice));
+    const std::vector<unsigned char> bytes = Wave(0.25);
+    UT_SharedPtr<MMX_SoundData> sound
+        = m_set.GetSoundFileManager()->CreateWithPtr(UT_String("hum.wav"), bytes.data(), uint32_t(bytes.size()));
+    ASSERT_TRUE(sound);
+    voice.Import(sound, 1);
+    int32_t first = 0, last = 0;
+    ASSERT_TRUE(voice.GetSoundRangeAt(2, first, last));
+    ASSERT_EQ(voice.GetSoundCellType(2), 1) << "a wave cell";
+    ASSERT_NE(voice.GetBufferAt(2), nullptr);
+    ASSERT_TRUE(voice.GetBufferAt(2)->ComputeWaveForm(nullptr));
+    const int row = Row(kVoice);
+
+    const QImage wave = m_grid->item(2, row)->GetWaveSoundPixmap(m_grid->palette(), false).toImage();
+    ASSERT_EQ(wave.size(), QSize(64, 50));
+    int widest = 0;
+    for (int x = 0; x < wave.width(); ++x)
+        if (QColor(wave.pixel(x, 25)) == QColor(Qt::black))
+            widest = std::max(widest, std::abs(x - 32));
+    EXPECT_GT(widest, 2) << "the bars reach out from the mono centre line";
+
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CellCentre(2, row));
+    EXPECT_TRUE(m_grid->isSelected(first, row) && m_grid->isSelected(last, row)) << "the whole clip";
+    EXPECT_FALSE(m_grid->isSelected(0, row));
+    QTest::keyClick(m_grid.get(), Qt::Key_F2);
+    EXPECT_FALSE(m_grid->isEditing()) << "a wave cell has no editor";
+
+    voice.GetSoundCellAt(2)->SetLipSyncMode(true);
+    voice.SetLipSyncInfo(2, 3);
+    voice.SetLipSyncName(2, UT_String("oh"));
+    ASSERT_EQ(voice.GetSoundCellType(2), 0) << "a mouth cell";
+    DS_DopeSheetGridItem* cell = m_grid->item(2, row);
+    EXPECT_EQ(cell->GetSoundText(), UT_String("oh ( C )"));
+    EXPECT_FALSE(cell->GetLipSyncSoundPixmap().isNull()) << "the mouth picture";
+    m_grid->setCurrentCell(2, row);
+    QTest::keyClick(m_grid.get(), Qt::Key_F2);
+    ASSERT_NE(Editor(), nullptr) << "a mouth cell is renamed in place";
+    EXPECT_EQ(Editor()->text(), QStringLiteral("oh"));
+    QTest::keyClick(Editor(), Qt::Key_Escape);
+    EXPECT_FALSE(m_grid->isEditing());
 }
 
 // Three columns painted as the exposure sheet shows them, compared with the

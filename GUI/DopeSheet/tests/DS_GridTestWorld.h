@@ -28,8 +28,9 @@ namespace dstest {
 class ProductConfig : public UT_Config
 {
 public:
-    explicit ProductConfig(bool fixedLength = true)
+    explicit ProductConfig(bool fixedLength = true, bool cellText = false)
         : m_fixedLength(fixedLength)
+        , m_cellText(cellText)
     { }
     UT_String BuildProductName() const override { return UT_String(u"Test"); }
     UT_String BuildProductNameText() const override { return UT_String(u"Test"); }
@@ -43,7 +44,7 @@ protected:
         namespace K = UT_ConfigKey;
         SetConfig(K::kFixedLengthScenes, m_fixedLength);
         SetConfig(K::kDopeSheetScrollBarMode, false);
-        SetConfig(K::kDopeSheetDisplayFlag, false);
+        SetConfig(K::kDopeSheetDisplayFlag, m_cellText);
         SetConfig(K::kDopeSheetFocusMark, false);
         SetConfig(K::kSizedCellThumbnails, true);
         SetConfig(K::kFramesAddedWhenMissing, 4);
@@ -57,6 +58,7 @@ protected:
 
 private:
     bool m_fixedLength;
+    bool m_cellText;
 };
 
 // Every grid notice: code, the first index, the value and the text.

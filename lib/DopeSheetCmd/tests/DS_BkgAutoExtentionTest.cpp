@@ -178,13 +178,19 @@ TEST_F(DSBkgAutoExtention, FrameQueriesWithoutAProject)
 TEST_F(DSBkgAutoExtention, ListedLevelsAreNoShownDrawingLevels)
 {
     DS_InstallBkgAutoExtention();
+    const auto shown
+        = [this](int32_t id) { return Order()->GetVisIdxFromLevelId(AS_COVisIdx::kDrawingGroup, id).GetIndex() >= 0; };
+    ASSERT_TRUE(shown(kSky));
     Backgrounds().AddLevel(kSky);
-    Order()->UpdateVisibleLevels();
-    EXPECT_LT(Order()->GetVisIdxFromLevelId(AS_COVisIdx::kDrawingGroup, kSky).GetIndex(), 0);
-    EXPECT_GE(Order()->GetVisIdxFromLevelId(AS_COVisIdx::kColumnGroup, kSky).GetIndex(), 0);
+    EXPECT_FALSE(shown(kSky)) << "as soon as it is listed";
+    EXPECT_GE(Order()->GetVisIdxFromLevelId(AS_COVisIdx::kColumnGroup, kSky).GetIndex(), 0) << "still a column";
     Backgrounds().Clear();
-    Order()->UpdateVisibleLevels();
-    EXPECT_GE(Order()->GetVisIdxFromLevelId(AS_COVisIdx::kDrawingGroup, kSky).GetIndex(), 0);
+    EXPECT_TRUE(shown(kSky));
+    Backgrounds().SetLevels({kSky, kInk});
+    EXPECT_FALSE(shown(kInk));
+    m_set.GetDopeSheetNotifProxy().NotifyLevelList(
+        nullptr, AS_DopeSheetUpdateData::kLevelsRemoved, Scene(), {kInk}, {});
+    EXPECT_TRUE(shown(kInk)) << "no longer listed";
     AS_SetBkgAutoExtentionQuery(nullptr);
 }
 
