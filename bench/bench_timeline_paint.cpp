@@ -128,8 +128,13 @@ template <void (*Paint)(QImage&)> void BM_Paint(benchmark::State& state)
     QImage peer(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     PaintWithToolbox(ours);
     PaintWithQPainter(peer);
-    if (ours != peer)
+    if (ours != peer) {
+        if (const char* dump = std::getenv("PELLAR_BENCH_IMAGES")) {
+            ours.save(QString::fromUtf8(dump) + QStringLiteral("/timeline-toolbox.png"));
+            peer.save(QString::fromUtf8(dump) + QStringLiteral("/timeline-qpainter.png"));
+        }
         state.SkipWithError("the toolbox and QPainter pictures differ");
+    }
     state.counters["rows_shown"] = double(kHeight / kRowHeight);
     state.counters["boxes"] = double(kHeight / kRowHeight) * (Frames() / kFramesPerBox);
 }

@@ -137,8 +137,10 @@ void TL_GraphicToolbox::DrawText(int x, int y, int pixelSize, const QString& tex
     const QFont previous = m_painter->font();
     m_painter->setFont(font);
     m_painter->setPen(SolidPen(colour));
+    // The measure is of the ink, which starts after the first letter's
+    // bearing: clipped to it, the last letter would lose its right edge.
     m_painter->drawText(QRect(Clip(x), Clip(y), measured.width(), measured.height()),
-        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
     m_painter->setFont(previous);
 }
 

@@ -210,3 +210,27 @@ TEST(TimelineBitmap, MissingImagesAreEmptyAndReplacedImplementationsAreDeleted)
     bitmap.SetImplementation(nullptr);
     EXPECT_EQ(bitmap.GetWidth(), 0);
 }
+
+TEST(TimelineToolbox, TextIsDrawnWholeAsThePainterWouldDrawIt)
+{
+    guttest::Application();
+    for (const char* text : {"1", "51", "Layer 7", "fj"}) {
+        QImage ours(80, 20, QImage::Format_RGB32);
+        QImage plain(80, 20, QImage::Format_RGB32);
+        ours.fill(Qt::white);
+        plain.fill(Qt::white);
+        {
+            QPainter painter(&ours);
+            TL_GraphicToolbox(&painter, nullptr).DrawText(4, 2, 12, QString::fromLatin1(text), 0, 0);
+        }
+        {
+            QPainter painter(&plain);
+            QFont font = painter.font();
+            font.setPixelSize(12);
+            painter.setFont(font);
+            painter.drawText(
+                QRect(4, 2, 76, 18), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromLatin1(text));
+        }
+        EXPECT_EQ(ours, plain) << text;
+    }
+}
