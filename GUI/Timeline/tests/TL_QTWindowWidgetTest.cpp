@@ -2,6 +2,9 @@
 #include "DD_DragMessage.h"
 #include "DD_DragObjectDescriptor.h"
 #include "GUT_TestApp.h"
+#include "GUT_TestSupport.h"
+#include "GUT_WaitCursorInterface.h"
+#include "RM_CursorManagerInterface.h"
 #include "TL_BasicWindowQT.h"
 #include "TL_GraphicToolbox.h"
 #include "TL_Menu.h"
@@ -10,6 +13,7 @@
 #include "UT_MessageHandler.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -383,4 +387,61 @@ TEST_F(PaneTest, HiddenCreationKeepsTheWidgetHidden)
     QApplication::processEvents();
     EXPECT_FALSE(implementation->GetWidget()->isVisible());
     EXPECT_EQ(implementation->GetWidget()->objectName(), QStringLiteral("Window"));
+}
+
+namespace {
+
+class RecordingCursors : public RM_CursorManagerInterface
+{
+public:
+    RecordingCursors() { m_instance = this; }
+    ~RecordingCursors() override { m_instance = nullptr; }
+    void ChangeCursor(Cursor cursor, const PL_Window&) override { m_cursors.push_back(cursor); }
+    void ChangeCursor(Cursor cursor, QWidget*) override { m_cursors.push_back(cursor); }
+    std::unique_ptr<GUT_WaitCursorInterface> SetWaitCursor() override { return nullptr; }
+    std::vector<int> m_cursors;
+};
+
+} // namespace
+
+TEST_F(PaneTest, LeftRightCursorUntilTheNextMoveAndToolTipsUntilTheNextPress)
+{
+    RecordingCursors cursors;
+    m_pane.ChangeCursor(TL_BasicWindowImplementation::kLeftRightCursor);
+    SendMove(Widget(), QPoint(80, 80), Qt::NoButton);
+    EXPECT_EQ(cursors.m_cursors, (std::vector<int> {63, RM_CursorManagerInterface::kArrow}));
+
+    const UT_String tip("Layer 1");
+    m_pane.ShowToolTip(&tip);
+    EXPECT_EQ(Widget()->toolTip(), QStringLiteral("Layer 1"));
+    m_pane.ShowToolTip(nullptr);
+    EXPECT_TRUE(Widget()->toolTip().isEmpty());
+    m_pane.ShowToolTip(&tip);
+    QTest::mouseClick(Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 80));
+    EXPECT_TRUE(Widget()->toolTip().isEmpty());
+}
+
+TEST_F(PaneTest, NumberPromptKeepsTheAnswerInItsRange)
+{
+    const struct
+    {
+        QString typed;
+        bool confirmed;
+        int value;
+    } cases[] = {
+        {QStringLiteral("12"), true, 12},
+        {QStringLiteral("0"), true, 1},
+    };
+    for (const auto& c : cases) {
+        int value = 4;
+        WhenModal([typed = c.typed](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("value"));
+            ASSERT_NE(field, nullptr);
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        EXPECT_EQ(
+            m_pane.ShowIntegerInputDialog(UT_String("Frame"), UT_String("Go to frame:"), 1, 16000, value), c.confirmed);
+        EXPECT_EQ(value, c.value) << c.typed.toStdString();
+    }
 }
