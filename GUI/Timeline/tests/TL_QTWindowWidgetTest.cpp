@@ -13,6 +13,7 @@
 #include "UT_MessageHandler.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -304,8 +305,12 @@ TEST_F(PaneTest, MouseTimerTicksOnTheEventLoopAtTheLastPosition)
 {
     SendMove(Widget(), QPoint(33, 44), Qt::NoButton);
     m_pane.m_stopAtTick = 2;
+    QElapsedTimer clock;
+    clock.start();
     m_pane.StartTimer();
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_pane.m_ticks == 2; }, 3000));
+    // 400 ms, then 200.
+    EXPECT_GE(clock.elapsed(), 590);
     const Call* tick = m_pane.Last("tick");
     ASSERT_NE(tick, nullptr);
     EXPECT_EQ(tick->x, 33);
@@ -444,4 +449,23 @@ TEST_F(PaneTest, NumberPromptKeepsTheAnswerInItsRange)
             m_pane.ShowIntegerInputDialog(UT_String("Frame"), UT_String("Go to frame:"), 1, 16000, value), c.confirmed);
         EXPECT_EQ(value, c.value) << c.typed.toStdString();
     }
+}
+
+TEST_F(PaneTest, WidgetOutlivingItsPaneIgnoresEvents)
+{
+    auto pane = std::make_unique<RecordingPane>();
+    auto* implementation = new TL_BasicWindowQT;
+    pane->SetImplementation(implementation);
+    implementation->CreateQTWindow(m_frame.get(), 1);
+    QWidget* widget = implementation->GetWidget();
+    widget->setGeometry(0, 0, 100, 50);
+    widget->show();
+    pane.reset();
+
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(20, 15));
+    QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, QPoint(20, 15));
+    SendMove(widget, QPoint(40, 40), Qt::NoButton);
+    widget->resize(120, 60);
+    widget->repaint();
+    EXPECT_TRUE(m_messages.m_texts.empty());
 }
