@@ -1,0 +1,6 @@
+#include "TL_BasicWindowImplementation.h"
+
+TL_BasicWindowImplementation::~TL_BasicWindowImplementation()
+{
+    m_basicWindow = nullptr;
+}

@@ -1,0 +1,3 @@
+#include "TL_BitmapImplementation.h"
+
+TL_BitmapImplementation::~TL_BitmapImplementation() = default;

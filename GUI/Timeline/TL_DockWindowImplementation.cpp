@@ -1,0 +1,3 @@
+#include "TL_DockWindowImplementation.h"
+
+TL_DockWindowImplementation::~TL_DockWindowImplementation() = default;

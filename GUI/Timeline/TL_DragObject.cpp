@@ -1,0 +1,3 @@
+#include "TL_DragObject.h"
+
+TL_DragObject::~TL_DragObject() = default;

@@ -1,0 +1,3 @@
+#include "TL_DragObjectTypes.h"
+
+TL_DragObjectTypes::~TL_DragObjectTypes() = default;

@@ -1,0 +1,8 @@
+#pragma once
+
+// The kinds of drag a timeline window accepts.
+class TL_DragObjectTypes
+{
+public:
+    virtual ~TL_DragObjectTypes();
+};

@@ -1,0 +1,3 @@
+#include "TL_MenuItem.h"
+
+TL_MenuItem::~TL_MenuItem() = default;

@@ -1,0 +1,7 @@
+#include "TL_SimpleMenuItem.h"
+
+TL_SimpleMenuItem::TL_SimpleMenuItem(const UT_String& actionName)
+    : m_actionName(actionName)
+{ }
+
+TL_SimpleMenuItem::~TL_SimpleMenuItem() = default;

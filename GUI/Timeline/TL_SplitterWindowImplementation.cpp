@@ -1,0 +1,3 @@
+#include "TL_SplitterWindowImplementation.h"
+
+TL_SplitterWindowImplementation::~TL_SplitterWindowImplementation() = default;

@@ -1,0 +1,3 @@
+#include "TL_VisualControlImplementation.h"
+
+TL_VisualControlImplementation::~TL_VisualControlImplementation() = default;
