@@ -12,6 +12,7 @@
 #include "VYX_BuilderFactory.h"
 
 #include <QAbstractButton>
+#include <QDomDocument>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -310,6 +311,48 @@ TEST(ColorPickerDlg, BrokenViewsHandBackTheInitialColour)
             picker.accept();
         EXPECT_EQ(picker.result(), QDialog::Accepted) << c.name;
         EXPECT_EQ(picker.GetSelectedColor(), initial) << c.name;
+    }
+}
+
+TEST(ColorPickerBuilders, RequiredImagesDecideWhetherAWidgetIsMade)
+{
+    guttest::Application();
+    ResourcesAt resources(kResources);
+    const QString skin = kResources + QStringLiteral("/Styles/colorPalette/");
+    const struct
+    {
+        const char* element;
+        const char* className;
+        QSize size;
+    } cases[] = {
+        {"<colorPreview name='w' image='%1colorPreviewBackground.png' colorMask='%1colorPreviewMask.png'/>",
+            "CUI_ColorPreview", {40, 40}},
+        {"<colorPreview name='w' image='%1colorPreviewBackground.png'/>", nullptr, {}},
+        {"<colorPreview name='w' colorMask='%1colorPreviewMask.png'/>", nullptr, {}},
+        {"<colorSampling name='w' image='%1colorSampling.png' colorIndicator='%1gone.png'/>", "CUI_ColorSampling",
+            {244, 121}},
+        {"<colorSampling name='w' image='%1gone.png'/>", "CUI_ColorSampling", {0, 0}},
+        {"<colorSampling name='w' colorIndicator='%1colorIndicator.png'/>", nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(QString::fromLatin1(c.element).arg(skin)));
+        QWidget parent;
+        QWidget* widget = VYX_BuilderFactory::getWidget(document.documentElement(), &parent, &parent);
+        EXPECT_EQ(widget != nullptr, c.className != nullptr) << c.element;
+        if (!widget)
+            continue;
+        EXPECT_STREQ(widget->metaObject()->className(), c.className) << c.element;
+        EXPECT_EQ(widget->objectName(), QStringLiteral("w"));
+        EXPECT_EQ(widget->size(), c.size) << c.element;
+        if (auto* preview = qobject_cast<CUI_ColorPreview*>(widget)) {
+            preview->SetColor(QColor(1, 2, 3));
+            EXPECT_EQ(preview->sizeHint(), c.size);
+            // The colour shows inside the mask and not at the corner outside it.
+            const QImage painted = preview->grab().toImage();
+            EXPECT_EQ(painted.pixelColor(20, 20), QColor(1, 2, 3));
+            EXPECT_NE(painted.pixelColor(0, 0), QColor(1, 2, 3));
+        }
     }
 }
 
