@@ -7,6 +7,8 @@
 #include "CPenStyleEditorDlg.h"
 #include "CScrollDrawView.h"
 #include "CUI_ColorPickerCtrl.h"
+#include "CUI_ColorPreviewBuilder.h"
+#include "CUI_ColorSamplingBuilder.h"
 #include "CUI_FavoriteColorBuilder.h"
 #include "DD_FileDragAdapter.h"
 #include "DS_BkgAutoExtention.h"
@@ -247,8 +249,9 @@ void KVOApplication::Start(int argc, char** argv)
     VYX_BuilderFactory::setActions(m_accelerators.GetSimpleActionMap());
     VYX_BuilderFactory::registerBuilders();
     KUI_ViewParser::SetActionTable(&m_accelerators);
+    CUI_ColorSamplingBuilder::registerBuilder();
+    CUI_ColorPreviewBuilder::registerBuilder();
     CUI_FavoriteColorBuilder::registerBuilder();
-    // TODO(ColorPanels): register the colour sampling and preview builders.
 
     // Start-up preference 0 asks for the welcome screen, which this product
     // does not have (CreateWelcomeScreen gives none): the project wizard of

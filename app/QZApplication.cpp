@@ -46,6 +46,7 @@ public:
     { }
     void ChangeCurrentColor(const unsigned long& rgb) override { m_application.ChangeCurrentColor(rgb); }
     QWidget* GetMainWidget() override { return m_application.GetMainWindow(); }
+    int GetUserLevel() const override { return m_application.GetPhase(); }
 
 private:
     QZApplication& m_application;

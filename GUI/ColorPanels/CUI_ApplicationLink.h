@@ -13,6 +13,9 @@ public:
     virtual void ChangeCurrentColor(const unsigned long& rgb) = 0;
     // The window the colour dialogs open over.
     virtual QWidget* GetMainWidget() = 0;
+    // The user level (1 to 3; 0 while none is chosen), which picks the
+    // colour picker's view.
+    virtual int GetUserLevel() const = 0;
 
 protected:
     ~CUI_ApplicationLink() = default;

@@ -9,7 +9,8 @@ void CUI_ColorPreviewBase::SetColor(const QColor& colour)
         // A swatch without a colour of its own shows only its images.
         m_colorImage.fill(colour.isValid() ? colour : QColor(Qt::transparent));
         if (!m_colorMask.isNull())
-            m_colorImage.setMask(m_colorMask.size() == size ? m_colorMask : QBitmap(m_colorMask.scaled(size)));
+            m_colorImage.setMask(
+                m_colorMask.size() == size ? m_colorMask : QBitmap::fromPixmap(m_colorMask.scaled(size)));
     }
     Update();
 }

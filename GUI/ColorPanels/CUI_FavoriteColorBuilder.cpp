@@ -1,18 +1,12 @@
 #include "CUI_FavoriteColorBuilder.h"
 
 #include "CUI_FavoriteColor.h"
+#include "CUI_SkinImages.h"
 #include "VYX_BuilderFactory.h"
-#include "VYX_Localizer.h"
-#include "VYX_ReadXmlFile.h"
 
 #include <QBitmap>
 
 namespace {
-
-QPixmap SkinImage(const QDomNode& node, const QString& name)
-{
-    return VYX_LoadPixmap(VYX_WidgetBuilder::viewFilePath(node, VYX_Localizer::Instance()->GetResourcePath(name)));
-}
 
 // A channel of the starting colour; -1 when absent.
 int Channel(const QDomElement& element, const QString& name)
@@ -39,9 +33,9 @@ QWidget* CUI_FavoriteColorBuilder::_build(const QDomNode& node, const QDomElemen
     auto* pot = new CUI_FavoriteColor(parent, name.toUtf8().constData());
     setCommonAttributes(pot, element);
     setStyleAttributes(pot, style);
-    pot->SetBackgroundImage(SkinImage(node, image));
-    pot->SetSelectedBackgroundImage(SkinImage(node, selected));
-    const QPixmap maskImage = SkinImage(node, mask);
+    pot->SetBackgroundImage(CUI_SkinPixmap(node, image));
+    pot->SetSelectedBackgroundImage(CUI_SkinPixmap(node, selected));
+    const QPixmap maskImage = CUI_SkinPixmap(node, mask);
     pot->SetColorMask(maskImage.isNull() ? QBitmap() : maskImage.mask());
     const int red = Channel(element, QStringLiteral("r"));
     const int green = Channel(element, QStringLiteral("g"));

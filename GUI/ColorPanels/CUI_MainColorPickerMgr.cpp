@@ -18,6 +18,7 @@
 #include <QDomImplementation>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QSaveFile>
 #include <QWidget>
 
 #include <algorithm>
@@ -161,7 +162,6 @@ bool CUI_MainColorPickerMgr::Store(const UT_String& path)
     const QString name = path.ToQString();
     if (name.isEmpty())
         return false;
-    QFile::remove(name);
     QDomImplementation implementation;
     QDomDocument document(implementation.createDocumentType(QStringLiteral("colors"), QString(), QString()));
     QDomElement root = document.createElement(QStringLiteral("colorPots"));
@@ -174,16 +174,52 @@ bool CUI_MainColorPickerMgr::Store(const UT_String& path)
         element.setAttribute(QStringLiteral("b"), int(colour.m_blue));
         root.appendChild(element);
     }
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // The old file stays in place until the new one is complete, so a failed
+    // save never leaves the project without its pots.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     const QByteArray text = document.toByteArray(4);
+    // commit() does not notice a short final flush (a full disk): flush first.
     if (file.write(text) != text.size() || !file.flush()) {
-        file.close();
-        QFile::remove(name);
+        file.cancelWriting();
+        file.commit();
         return false;
     }
-    return true;
+    return file.commit();
+}
+
+std::optional<std::vector<std::optional<CM_Rgba>>> CUI_MainColorPickerMgr::ReadColorPots(
+    const QByteArray& text, qsizetype potCount, QString* why)
+{
+    if (text.size() > kMaxFileSize) {
+        if (why)
+            *why = QStringLiteral("longer than %1 bytes").arg(kMaxFileSize);
+        return std::nullopt;
+    }
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    if (!document.setContent(text, &error, &line)) {
+        if (why)
+            *why = QStringLiteral("line %1: %2").arg(line).arg(error);
+        return std::nullopt;
+    }
+    const QDomNodeList nodes = document.documentElement().childNodes();
+    const qsizetype count = std::min<qsizetype>(nodes.count(), std::max<qsizetype>(potCount, 0));
+    std::vector<std::optional<CM_Rgba>> colours(static_cast<size_t>(count));
+    for (qsizetype index = 0; index < count; ++index) {
+        const QDomElement element = nodes.at(static_cast<int>(index)).toElement();
+        if (element.isNull() || element.tagName() != QLatin1String("color"))
+            continue;
+        const QString red = element.attribute(QStringLiteral("r"));
+        const QString green = element.attribute(QStringLiteral("g"));
+        const QString blue = element.attribute(QStringLiteral("b"));
+        if (red.isEmpty() || green.isEmpty() || blue.isEmpty())
+            continue;
+        colours[static_cast<size_t>(index)] = CM_Rgba(Channel(red), Channel(green), Channel(blue), 255);
+    }
+    return colours;
 }
 
 bool CUI_MainColorPickerMgr::Load(const UT_String& path)
@@ -196,31 +232,16 @@ bool CUI_MainColorPickerMgr::Load(const UT_String& path)
         TellUnreadable(name, file.errorString());
         return false;
     }
-    const QByteArray text = file.read(kMaxFileSize + 1);
-    if (text.size() > kMaxFileSize) {
-        TellUnreadable(name, QStringLiteral("longer than %1 bytes").arg(kMaxFileSize));
+    QString why;
+    const auto colours = ReadColorPots(file.read(kMaxFileSize + 1), m_pots.size(), &why);
+    if (!colours) {
+        TellUnreadable(name, why);
         return false;
     }
-    QDomDocument document;
-    QString error;
-    int line = 0;
-    if (!document.setContent(text, &error, &line)) {
-        TellUnreadable(name, QStringLiteral("line %1: %2").arg(line).arg(error));
-        return false;
-    }
-    const QDomNodeList nodes = document.documentElement().childNodes();
-    const int count = std::min<int>(nodes.count(), m_pots.size());
-    for (int index = 0; index < count; ++index) {
-        const QDomElement element = nodes.at(index).toElement();
-        CUI_FavoriteColor* pot = m_pots.at(index);
-        if (!pot || element.isNull() || element.tagName() != QLatin1String("color"))
-            continue;
-        const QString red = element.attribute(QStringLiteral("r"));
-        const QString green = element.attribute(QStringLiteral("g"));
-        const QString blue = element.attribute(QStringLiteral("b"));
-        if (red.isEmpty() || green.isEmpty() || blue.isEmpty())
-            continue;
-        pot->InitColor(CM_Rgba(Channel(red), Channel(green), Channel(blue), 255));
+    for (size_t index = 0; index < colours->size(); ++index) {
+        CUI_FavoriteColor* pot = m_pots.at(static_cast<qsizetype>(index));
+        if (pot && (*colours)[index])
+            pot->InitColor(*(*colours)[index]);
     }
     OnColorChanged();
     return true;

@@ -4,11 +4,15 @@
 #include "GR_PenStyleObserverInterface.h"
 #include "UT_String.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -35,13 +39,20 @@ public:
 
     // Sends the selected pot's colour to the application.
     void OnColorChanged();
-    // Writes the colour-pot file; false when it cannot be opened for
-    // writing.
+    // Writes the colour-pot file; false when it could not be written whole,
+    // in which case any file there before is kept.
     bool Store(const UT_String& path);
     // Reads the colour-pot file into the pots. An empty path reads nothing;
     // a file that cannot be read, is too long or is not a colour-pot file
     // changes no pot, and the user is told. True when the file was read.
     bool Load(const UT_String& path);
+
+    // The colours a colour-pot file gives the first `potCount` pots, by
+    // position: none for a place whose node is not a complete "color"
+    // element. Nothing, with the reason, for text that is too long or not
+    // XML.
+    static std::optional<std::vector<std::optional<CM_Rgba>>> ReadColorPots(
+        const QByteArray& text, qsizetype potCount, QString* why = nullptr);
 
     CUI_FavoriteColor* GetSelectedPot() const { return m_selected; }
 

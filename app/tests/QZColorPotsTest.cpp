@@ -10,10 +10,12 @@
 #include "KVOAppTestSupport.h"
 #include "KVODocument.h"
 #include "KVOMainWindow.h"
+#include "RM_CoreResource.h"
 #include "UT_UndoRedoManager.h"
 #include "UT_ZipUnzipUtils.h"
 
-#include <QLineEdit>
+#include <QAbstractButton>
+#include <QImage>
 #include <QTimer>
 
 #include <algorithm>
@@ -66,22 +68,33 @@ void DoubleClick(QWidget* widget)
     QTest::mouseRelease(widget, Qt::LeftButton);
 }
 
-// Runs the picker that the next double click opens: types the colour and
-// accepts, or cancels when `colour` is empty.
-void AnswerPicker(const QString& colour, bool& opened)
+// Runs the picker that the next double click opens: clicks that pixel of
+// the colour picture and accepts, or cancels when `pixel` is null.
+void AnswerPicker(const QPoint& pixel, bool& opened)
 {
-    QTimer::singleShot(0, [colour, &opened] {
+    QTimer::singleShot(0, [pixel, &opened] {
         auto* picker = qobject_cast<CUI_ColorPickerDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(picker, nullptr);
         opened = true;
-        for (QLineEdit* field : picker->findChildren<QLineEdit*>()) {
-            if (!colour.isEmpty() && field->text().startsWith(QLatin1Char('#'))) {
-                field->selectAll();
-                QTest::keyClicks(field, colour);
-            }
+        if (pixel.isNull()) {
+            QTest::keyClick(picker, Qt::Key_Escape);
+            return;
         }
-        QTest::keyClick(picker, colour.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+        auto* picture = picker->findChild<QWidget*>(QStringLiteral("colorSamplingImage"));
+        ASSERT_NE(picture, nullptr);
+        QTest::mouseClick(picture, Qt::LeftButton, {}, pixel);
+        auto* ok = picker->findChild<QAbstractButton*>(QStringLiteral("okButton"));
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
     });
+}
+
+// The colour of a pixel of the skin's colour picture, as a person sees it.
+QColor PictureColour(const QPoint& pixel)
+{
+    const QImage picture(
+        RM_CoreResource::RM_GetResourcePath(UT_String(u"Styles/colorPalette/colorSampling.png")).ToQString());
+    return QColor::fromRgb(picture.pixel(pixel)).toRgb();
 }
 
 class ColorPotsTest : public kvotest::AppTest
@@ -151,7 +164,7 @@ TEST_F(ColorPotsTest, ClickSetsThePenAndAnEditIsOneUndoStep)
     EXPECT_FALSE(Pot(app, 0)->isSelected());
 
     bool opened = false;
-    AnswerPicker(QString(), opened);
+    AnswerPicker(QPoint(), opened);
     DoubleClick(Pot(app, 5));
     EXPECT_TRUE(opened);
     EXPECT_EQ(Pot(app, 5)->Color(), QColor(235, 42, 46)) << "cancelled";
@@ -160,11 +173,14 @@ TEST_F(ColorPotsTest, ClickSetsThePenAndAnEditIsOneUndoStep)
     EXPECT_NE(set->GetUndoRedoManager()->GetUndoLabel(), editLabel);
 
     opened = false;
-    AnswerPicker(QStringLiteral("#c02060"), opened);
+    const QColor picked = PictureColour(QPoint(40, 30));
+    ASSERT_TRUE(picked.isValid());
+    ASSERT_NE(picked, QColor(235, 42, 46));
+    AnswerPicker(QPoint(40, 30), opened);
     DoubleClick(Pot(app, 5));
     EXPECT_TRUE(opened);
-    EXPECT_EQ(Pot(app, 5)->Color(), QColor(0xC0, 0x20, 0x60));
-    EXPECT_TRUE(PenShows(app, QColor(0xC0, 0x20, 0x60)));
+    EXPECT_EQ(Pot(app, 5)->Color(), picked);
+    EXPECT_TRUE(PenShows(app, picked));
     if (const char* folder = std::getenv("PELLAR_SCREENSHOT_DIR"); folder && folder[0] != '\0')
         app.GetMainWindow()->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/colour_pots.png"));
 
@@ -175,10 +191,10 @@ TEST_F(ColorPotsTest, ClickSetsThePenAndAnEditIsOneUndoStep)
 
     // The edit command of the menus edits the selected pot.
     opened = false;
-    AnswerPicker(QStringLiteral("#102030"), opened);
+    AnswerPicker(QPoint(200, 100), opened);
     ASSERT_TRUE(QMetaObject::invokeMethod(&app, "OnEditCurrentColor"));
     EXPECT_TRUE(opened);
-    EXPECT_EQ(Pot(app, 5)->Color(), QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(Pot(app, 5)->Color(), PictureColour(QPoint(200, 100)));
 
     // A colour chosen elsewhere selects the pot that has it, else goes into
     // the selected pot.

@@ -7,13 +7,16 @@
 #include "UT_MessageHandler.h"
 #include "VYX_BuilderFactory.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QPainter>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,6 +37,7 @@ public:
     ~Recorder() { CUI_SetApplicationLink(nullptr); }
     void ChangeCurrentColor(const unsigned long& rgb) override { m_sent.push_back(rgb); }
     QWidget* GetMainWidget() override { return nullptr; }
+    int GetUserLevel() const override { return m_level; }
     int HandleMessage(MessageType, const UT_String&, const UT_String& text, const UT_String&, const UT_String&,
         const UT_String&) override
     {
@@ -42,6 +46,7 @@ public:
     }
     std::vector<unsigned long> m_sent;
     std::vector<std::string> m_messages;
+    int m_level = 2;
 };
 
 constexpr unsigned long Packed(int r, int g, int b)
@@ -120,6 +125,50 @@ TEST(ColorPots, StoredColoursComeBackInPotOrder)
 
     // A folder that cannot be written to stores nothing.
     EXPECT_FALSE(fresh.manager->Store(UT_String(QString::fromStdString((folder.path() / "none" / "c.xml").string()))));
+}
+
+// Writes stop after `bytes` for as long as it lives, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved {};
+    void (*m_handler)(int) = nullptr;
+};
+
+TEST(ColorPots, FailedStoreKeepsTheOldFile)
+{
+    Recorder recorder;
+    UT_MsgHandlerSetter messages(&recorder);
+    TestTempDir folder;
+    const QString path = QString::fromStdString((folder.path() / "colors.xml").string());
+    PotRow row({QColor(1, 2, 3), QColor(4, 5, 6)});
+    ASSERT_TRUE(row.manager->Store(UT_String(path)));
+    row.pots[0]->InitColor(CM_Rgba(200, 0, 0, 255));
+    {
+        FileSizeLimit full(16);
+        EXPECT_FALSE(row.manager->Store(UT_String(path)));
+    }
+    PotRow fresh({Qt::black, Qt::black});
+    EXPECT_TRUE(fresh.manager->Load(UT_String(path)));
+    EXPECT_EQ(fresh.Colour(0), QColor(1, 2, 3));
+    EXPECT_EQ(fresh.Colour(1), QColor(4, 5, 6));
+    EXPECT_EQ(QDir(QString::fromStdString(folder.path().string())).entryList(QDir::Files),
+        QStringList {QStringLiteral("colors.xml")});
 }
 
 TEST(ColorPots, FilesOfEveryShapeLeaveThePotsSound)

@@ -1,0 +1,25 @@
+#include "CUI_ColorSamplingBuilder.h"
+
+#include "CUI_ColorSampling.h"
+#include "CUI_SkinImages.h"
+#include "VYX_BuilderFactory.h"
+
+void CUI_ColorSamplingBuilder::registerBuilder()
+{
+    VYX_BuilderFactory::registerBuilder(QStringLiteral("colorSampling"), new CUI_ColorSamplingBuilder);
+}
+
+QWidget* CUI_ColorSamplingBuilder::_build(const QDomNode& node, const QDomElement& element, QWidget*, QWidget* parent,
+    const QString& name, Qt::WindowFlags, VYX_Style* style) const
+{
+    const QString image = attribute(element, QStringLiteral("image"));
+    if (image.isNull())
+        return nullptr;
+    auto* sampling = new CUI_ColorSampling(parent, name.toUtf8().constData());
+    setCommonAttributes(sampling, element);
+    setStyleAttributes(sampling, style);
+    sampling->SetColorSamplingImage(CUI_SkinImage(node, image));
+    if (const QString indicator = attribute(element, QStringLiteral("colorIndicator")); !indicator.isNull())
+        sampling->SetColorIndicatorImage(CUI_SkinImage(node, indicator));
+    return sampling;
+}
