@@ -7,7 +7,9 @@
 #include "DT_DrawingToolManager.h"
 #include "DT_ToolContext.h"
 #include "DT_ToolsSettings.h"
+#include "GR_Box2d.h"
 #include "GR_Layer.h"
+#include "GR_Matrix2x3.h"
 #include "GR_Point2d.h"
 
 #include <cmath>
@@ -206,4 +208,18 @@ void CDrawTool::UpdateAndDrawLayerObject(GR_Layer* layer) const
     if (vectorContext)
         vectorContext->MergeLastTwoLayersPolicy();
     canvas.DrawFrom(*ops, canvas.GetFirstOverlayIndex());
+}
+
+bool DT_StaysWithinReach(const GR_Box2d& box, const GR_Matrix2x3& matrix)
+{
+    if (box.IsEmpty())
+        return true;
+    const GR_Point2d corners[]
+        = {box.m_min, GR_Point2d(box.m_min.m_x, box.m_max.m_y), box.m_max, GR_Point2d(box.m_max.m_x, box.m_min.m_y)};
+    for (const GR_Point2d& corner : corners) {
+        const GR_Point2d p = matrix.Transform(corner);
+        if (!(std::abs(p.m_x) <= DT_kDrawingReach && std::abs(p.m_y) <= DT_kDrawingReach))
+            return false;
+    }
+    return true;
 }

@@ -20,6 +20,18 @@ class GR_Layer;
 struct OB_FontPropUpdateData;
 struct OB_PenStyleUpdateData;
 
+// How far from a drawing's origin, in drawing units, the tools reach.
+// Stored points are single precision: well past this, neighbouring points
+// fall onto each other, strokes collapse into one another and cutting them
+// at their crossings runs away with the memory.
+inline constexpr double DT_kDrawingReach = double(1 << 22);
+
+struct GR_Box2d;
+class GR_Matrix2x3;
+// Whether the matrix keeps a box (of a drawing or a selection) within the
+// tools' reach; an empty box always stays.
+bool DT_StaysWithinReach(const GR_Box2d& box, const GR_Matrix2x3& matrix);
+
 // The base of every tool of the drawing view. A tool reaches the view and
 // the model only through the context it was made with; the manager hands it
 // the events, asks it to draw its feedback and routes the edit commands to

@@ -245,7 +245,13 @@ void DT_BrushTool::ProcessVectorizedStrokes(std::vector<GR_StrokeData*>& out, st
         GR_StrokeData* stroke = traced[i];
         GR_BezierPath2d& path = stroke->m_path;
         GR_BezierPath2dOperator::Smooth(path, 1);
-        DT_FreehandRecorder::FitWithFreehandSettings(path, path, fitTolerance);
+        const GR_BezierPath2d smoothed = path;
+        DT_FreehandRecorder::FitWithFreehandSettings(smoothed, path, fitTolerance);
+        // A high smoothing can fit a small outline (a dot) with two curves,
+        // a lens the drawing does not keep: the ink would be lost. Such an
+        // outline is fitted again as closely as the fit allows.
+        if (path.GetNumPointsOnCurve() < 4 && smoothed.GetNumPointsOnCurve() >= 4 && fitTolerance > 0.7)
+            DT_FreehandRecorder::FitWithFreehandSettings(smoothed, path, 0.7);
         for (unsigned k = 0; k < path.GetNumPoints(); ++k) {
             const GR_Point2d p = path.GetPoint(k);
             const VS_Vector device = fromCanvas.TransformVector(VS_Vector(float(p.m_x), float(p.m_y), 0.0f));

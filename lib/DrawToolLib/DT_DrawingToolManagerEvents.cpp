@@ -37,6 +37,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -53,6 +55,31 @@ bool HasFocusOnSheetOrDrawing()
 {
     KVOAppCommandInterface* application = Application();
     return application && (application->XSheetInFocus() || application->DrawingViewInFocus());
+}
+
+// The pointer positions of a message with every one that lies beyond the
+// tools' reach in the drawing (a position no pointer can have, or a view
+// zoomed far out) moved back to the edge of that reach; empty when none
+// had to move.
+std::vector<UT_Point> WithinReach(CGraphicOps& ops, const UT_Point* points, int count)
+{
+    std::vector<UT_Point> bounded;
+    for (int i = 0; i < count; ++i) {
+        GR_Point2d model;
+        ops.DeviceToModel(points[i], model);
+        const GR_Point2d within(std::clamp(model.m_x, -DT_kDrawingReach, DT_kDrawingReach),
+            std::clamp(model.m_y, -DT_kDrawingReach, DT_kDrawingReach));
+        if (within == model || std::isnan(model.m_x) || std::isnan(model.m_y))
+            continue;
+        if (bounded.empty())
+            bounded.assign(points, points + count);
+        GR_Point2d device;
+        ops.ModelToDevice(within, device);
+        constexpr double kIntReach = double(1 << 30);
+        bounded[size_t(i)] = UT_Point(int(std::lround(std::clamp(device.m_x, -kIntReach, kIntReach))),
+            int(std::lround(std::clamp(device.m_y, -kIntReach, kIntReach))));
+    }
+    return bounded;
 }
 
 } // namespace
@@ -86,6 +113,7 @@ bool DT_DrawingToolManager::HandleToolMessage(DrawingViewToolMessage message, PL
     // Every kind reads the first point, a move also the last one.
     const bool wellFormed = count >= 1 && points && pressures;
     bool handled = false;
+    std::vector<UT_Point> bounded;
     if (wellFormed) {
         handled = Guarded(
             [&]() -> bool {
@@ -101,6 +129,10 @@ bool DT_DrawingToolManager::HandleToolMessage(DrawingViewToolMessage message, PL
                 CCanvas* canvas = m_drawingView->GetCanvas();
                 if (CGraphicOps* ops = tool->GetCurrentGrOps(); ops && canvas)
                     binding.emplace(*ops, canvas->GetSurface());
+                if (CGraphicOps* ops = tool->GetCurrentGrOps())
+                    bounded = WithinReach(*ops, points, count);
+                if (!bounded.empty())
+                    points = bounded.data();
                 RestoreSelection();
                 DT_OverlayWindow* overlay = m_drawingView->GetOverlayWindow();
                 if (overlay)

@@ -184,11 +184,16 @@ void DT_RepositionAllDrawingTool::ModifySelectionPermenantly(const GR_Matrix2x3&
 {
     if (IsSelectionEmpty() || !dynamic_cast<DT_VectorToolContext*>(&m_context))
         return;
+    const std::vector<GR_VectorDrawingObj*> drawings = LevelDrawings();
+    // A handle drag that would blow the drawings up past the tools' reach is
+    // refused whole rather than half applied.
+    for (const GR_VectorDrawingObj* drawing : drawings)
+        if (!DT_StaysWithinReach(drawing->GetBox(), matrix))
+            return;
     const UT_String label = Label();
     UT_UndoRedoManager* undo = m_context.m_undoRedo;
     if (undo)
         undo->OpenUndoMark();
-    const std::vector<GR_VectorDrawingObj*> drawings = LevelDrawings();
     std::unique_ptr<GUT_WaitCursorInterface> wait;
     if (drawings.size() > 1 && RM_CursorManagerInterface::m_instance)
         wait = RM_CursorManagerInterface::m_instance->SetWaitCursor();

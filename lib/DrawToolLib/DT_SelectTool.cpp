@@ -263,7 +263,9 @@ void DT_SelectTool::ModifySelectionPermenantly(const GR_Matrix2x3& matrix, bool 
     if (m_selection.IsEmpty() || m_context.IsLocked())
         return;
     auto* vector = dynamic_cast<DT_VectorToolContext*>(&m_context);
-    if (!vector)
+    // A handle drag that would blow the selection up past the tools' reach
+    // is refused whole.
+    if (!vector || !DT_StaysWithinReach(GetSelectionBoundingBox(), matrix))
         return;
     const UT_String label = m_manipulator.GetUndoString();
     DT_UndoMarkScope mark(m_context.m_undoRedo, label);

@@ -322,3 +322,38 @@ TEST_F(Brush, ADragIsInkedFromThePressPointWithThePressPressure)
         ASSERT_TRUE(Undo().Undo());
     }
 }
+
+// A click leaves a round dot as wide as two half-widths, whatever the
+// smoothing: a dot of a few pixels is not fitted away into a lens the
+// drawing drops, nor cut down.
+TEST_F(Brush, AClickLeavesADotTwiceThePenSizeAcrossAtEverySmoothing)
+{
+    struct Case
+    {
+        unsigned size;
+        float zoom;
+    };
+    const Case cases[] = {{4, 1.0f}, {4, 0.5f}, {10, 0.1f}, {10, 1.0f}, {20, 0.25f}};
+    for (const Case& c : cases) {
+        for (unsigned smoothing = 0; smoothing <= 4; ++smoothing) {
+            SCOPED_TRACE(testing::Message() << "size " << c.size << ", zoom " << c.zoom << ", smoothing " << smoothing);
+            SetPen(2, c.size, false, smoothing);
+            MoveTo(3, kInk);
+            Notice();
+            Ops().SetModelMatrix(VS_Matrix::CreateScale(VS_Vector(c.zoom, c.zoom, 1.0f)));
+            Gesture(Tool::kBrushTool, {{200, 150}});
+            ASSERT_EQ(Layers().size(), 1u);
+            double left = 1e9;
+            double right = -1e9;
+            for (const GR_Point2d& p : OutlinePoints(*Layers().back(), Ops())) {
+                left = std::min(left, p.m_x);
+                right = std::max(right, p.m_x);
+            }
+            Ops().SetModelMatrix(VS_Matrix::CreateIdentity());
+            // In device pixels.
+            const double expected = 2.0 * c.size * c.zoom;
+            EXPECT_NEAR(right - left, expected, 0.15 * expected + 0.1);
+            ASSERT_TRUE(Undo().Undo());
+        }
+    }
+}

@@ -332,3 +332,43 @@ TEST_F(LineTools, EachGestureOnADrawingIsOneUndoStepThatTakesItsChangeBack)
         ASSERT_TRUE(Undo().Redo());
     }
 }
+
+// Pointer positions no pointer can have, or a view zoomed so far out that a
+// drag crosses millions of drawing units: no tool takes the drawing beyond
+// the tools' reach, where its points would collapse onto each other and the
+// next cut at crossings would ask for hundreds of megabytes.
+TEST_F(LineTools, NoToolTakesTheDrawingBeyondReach)
+{
+    struct Case
+    {
+        float zoom;
+        int far;
+    };
+    const Case cases[] = {{1.0f, 1000000000}, {0.00001f, 100000}};
+    SetPen(2, 6, true);
+    for (const Case& c : cases) {
+        for (int id = 1; id <= 25; ++id) {
+            SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", tool " << id);
+            if (!m_manager->GetTool(1, Tool(id)))
+                continue;
+            Ops().SetModelMatrix(VS_Matrix::CreateScale(VS_Vector(c.zoom, c.zoom, 1.0f)));
+            const int far = c.far;
+            Gesture(Tool(id), {{-far, -far}, {0, 0}, {far, far}, {far, -far}, {-far, far}});
+            Gesture(Tool(id), {{200, 150}, {210, 160}, {far, 150}});
+            Ops().SetModelMatrix(VS_Matrix::CreateIdentity());
+            const GR_VectorDrawingObj* drawing = Drawing();
+            const GR_Box2d box = drawing ? drawing->GetBox() : GR_Box2d();
+            // Each tool on the drawing as it was: cutting strokes millions
+            // of units long at their crossings is slow, if bounded.
+            while (Undo().Undo()) { }
+            if (box.IsEmpty())
+                continue;
+            // The box holds the control points of the brush's outlines, which
+            // stand off their curves.
+            const double reach = DT_kDrawingReach * 2.0;
+            ASSERT_TRUE(
+                box.m_min.m_x >= -reach && box.m_min.m_y >= -reach && box.m_max.m_x <= reach && box.m_max.m_y <= reach)
+                << box.m_min.m_x << " " << box.m_min.m_y << " " << box.m_max.m_x << " " << box.m_max.m_y;
+        }
+    }
+}
