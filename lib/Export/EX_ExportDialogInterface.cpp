@@ -41,7 +41,7 @@ void EX_ExportDialogInterface::initRange()
 
 void EX_ExportDialogInterface::GetIterator(AS_SceneExportIterator& frames) const
 {
-    if (m_rangeSubMode == 1 && m_rangeMode != 0)
+    if (!m_project || (m_rangeSubMode == 1 && m_rangeMode != 0))
         return;
     if (m_rangeMode == 0) {
         CDopeSheetObj* scene = m_project ? m_project->GetCurrentDopeSheet() : nullptr;
