@@ -5,6 +5,8 @@
 #include "EX_PagerowExporter.h"
 #include "EX_TestSupport.h"
 #include "PR_Preferences.h"
+#include "UT_LoadString.h"
+#include "VYX_Localizer.h"
 #include "VYX_View.h"
 
 #include <QAbstractButton>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -24,12 +27,20 @@ namespace {
 
 using ex::test::Messages;
 
+// Texts from the string tables, as the application shows them.
+class TableLocalizer : public VYX_Localizer
+{
+public:
+    QString GetString(const QString& id) const override { return UT_LoadString(UT_String(id)).ToQString(); }
+};
+
 class ExportDialog : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ex::test::EnsureApplication();
+        VYX_Localizer::Register(new TableLocalizer);
         EX_PagerowExportDialog::SetViewBuilder([](QWidget* owner, QWidget* container, const QString& path) {
             return VYX_View(owner, container).parse(path);
         });
@@ -74,6 +85,9 @@ TEST_F(ExportDialog, FirstRunProposesPrinterHorizontalAndRemembersTheNextChoice)
         EXPECT_FALSE(Button(dialog, "pdfBtn")->isChecked());
 
         QTimer::singleShot(0, [&] {
+            // For looking at the layout when it changes.
+            if (const char* shots = std::getenv("PELLAR_SHOTS"))
+                dialog.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("export-dialog.png")));
             QTest::mouseClick(Button(dialog, "pdfBtn"), Qt::LeftButton);
             QTest::mouseClick(Button(dialog, "vertical"), Qt::LeftButton);
             EXPECT_TRUE(Button(dialog, "pdfBtn")->isChecked());
