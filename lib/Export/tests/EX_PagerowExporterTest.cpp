@@ -1,5 +1,6 @@
 #include "EX_PagerowExporter.h"
 #include "AS_SceneExportIterator.h"
+#include "CAnimationSetObj.h"
 #include "EX_TestSupport.h"
 #include "PL_FilePath.h"
 
@@ -206,6 +207,38 @@ TEST(CaptureSettings, UnreadableBytesGiveDefaultsAndStoredOnesRoundTrip)
     EX_PagerowExporter::TrySetFrameRate(rated, 15);
     EXPECT_EQ(rated.keyFrameRate, 30);
     EXPECT_EQ(rated.temporalQuality, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A whole export from a scene: frames rendered, composed and written, and no
+// capture folder left behind.
+TEST_F(PagerowExport, ExportsTheScenesFramesAndLeavesNoCaptureFolder)
+{
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String(u"Strip"));
+    CAnimationSetObj::s_pAS = &set;
+    set.SetCurrentDopeSheet(set.GetCurrentDopeSheet(), CAnimationSetObj::kScene);
+    AS_SceneExportIterator frames;
+    frames.InitIterator(&set, true, -1, -1);
+    ASSERT_GT(frames.GetTotalNbOfFrames(), 0);
+
+    const QDir temp = QDir::temp();
+    const QStringList before = temp.entryList({QStringLiteral("PellarExport-*")}, QDir::Dirs);
+    EX_PagerowExporter exporter;
+    const PL_FileSpec file = Out(QStringLiteral("scene.jpg"));
+    ASSERT_TRUE(exporter.PrepareExport(0x2011, file, frames, nullptr, EX_ExporterBase::kDefaultSettings, nullptr));
+    Messages messages;
+    UT_MsgHandlerSetter setter(&messages);
+    EXPECT_FALSE(exporter.DoExport(nullptr, nullptr, 0)) << "only the form with author and title exports";
+    EXPECT_TRUE(exporter.DoExport(nullptr, nullptr, 0, UT_String(u"Ann"), UT_String(u"Cats")));
+    EXPECT_TRUE(messages.m_shown.empty());
+    const QImage page(file.GetFilePath().ToQString());
+    EXPECT_EQ(page.size(), QSize(1650, 1275));
+    EXPECT_EQ(temp.entryList({QStringLiteral("PellarExport-*")}, QDir::Dirs), before);
+    CAnimationSetObj::s_pAS = nullptr;
 }
 
 } // namespace
