@@ -232,6 +232,8 @@ void KVOApplication::OnAppExport()
     } catch (const std::exception&) {
         UT_WarningMessage(UT_LoadString(UT_String(u"IDS_QUICKTIME_PLAYBACK_ERROR"), "MMX_Strings"));
         return;
+    } catch (...) {
+        return;
     }
     if (play && file.IsFile())
         ShowQuickTimePlayback(file, &message);

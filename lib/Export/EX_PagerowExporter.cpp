@@ -305,6 +305,8 @@ std::vector<QImage> EX_PagerowExporter::ComposePages(
     size_t panels = 0;
     for (const ExLayoutMgr::PageDef& page : layout.pages)
         panels += page.frames.size();
+    if (panels == 0)
+        return {};
     const UT_Config* config = UT_Config::Instance();
     const int32_t perScene = config ? config->GetConfig(UT_ConfigKey::kFramesPerScene) : 0;
     const size_t wanted = perScene > 0 ? std::min(files.size(), static_cast<size_t>(perScene)) : files.size();
