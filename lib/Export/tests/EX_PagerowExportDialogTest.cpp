@@ -219,3 +219,40 @@ TEST(UserExport, NoToReplacingBringsTheDialogBackAndNothingIsDeletedBeforeExport
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExportRange, ModesChooseOrderAndFramesAndSubModeOneExportsNothing)
+{
+    CAnimationSetObj set;
+    set.InitializeEmptyAnim(UT_String(u"Strip"));
+    CAnimationSetObj::s_pAS = &set;
+    struct Case
+    {
+        int mode;
+        int subMode;
+        bool anyFrame;
+        bool scenePlanning;
+    };
+    const Case cases[] = {
+        {0, 0, true, true},
+        {0, 1, true, true},
+        {1, 0, true, true},
+        {1, 1, false, true},
+        {1, 2, true, true},
+        {2, 0, true, false},
+        {2, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialog dialog({nullptr}, &set, PL_FileSpec(), 0);
+        EXPECT_EQ(dialog.GetStartFrame(), 1) << "no playback range: the first frame";
+        dialog.SetRange(c.mode, c.subMode);
+        AS_SceneExportIterator frames;
+        dialog.GetIterator(frames);
+        EXPECT_EQ(frames.GetTotalNbOfFrames() > 0, c.anyFrame) << c.mode << "/" << c.subMode;
+        EXPECT_EQ(frames.InScenePlanning(), c.scenePlanning) << c.mode << "/" << c.subMode;
+    }
+    CAnimationSetObj::s_pAS = nullptr;
+}
+
+} // namespace
