@@ -417,6 +417,8 @@ public:
     bool IsBackgroundShown() const { return m_backgroundShown; }
     // Plays an exported movie; a failure is shown to the user.
     void ShowQuickTimePlayback(const PL_FileSpec& movie, const UT_String* message);
+    // Gives the export library its dialog, progress window and browser.
+    void InstallExportServices();
 
 protected:
     // The current tool manager when it is the drawing tool manager, else

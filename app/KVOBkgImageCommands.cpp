@@ -13,6 +13,7 @@
 #include "DT_DrawingToolManager.h"
 #include "EX_Export.h"
 #include "EX_FlashExporter.h"
+#include "EX_PagerowExportDialog.h"
 #include "GUT_CmdUI.h"
 #include "GUT_FileDialog.h"
 #include "GUT_ProgressWnd.h"
@@ -27,6 +28,7 @@
 #include "UT_MessageHandler.h"
 #include "UT_UndoRedoManager.h"
 #include "VL_DrawingView.h"
+#include "VYX_View.h"
 
 #include <QLoggingCategory>
 
@@ -198,17 +200,41 @@ std::optional<VL_DrawingView> DrawingViewCopy(const KVOEditorEnvironment* drawin
 
 } // namespace
 
+void KVOApplication::InstallExportServices()
+{
+    EX_Export::Services services;
+    services.createDialog = [this](const std::vector<EX_ExporterBase*>& exporters, CAnimationSetObj* project,
+                                QWidget* parent) { return CreateExportDialog(exporters, project, parent); };
+    services.createProgress = [](QWidget* parent, const UT_String& caption) -> std::unique_ptr<UT_Progress> {
+        auto progress = std::make_unique<GUT_ProgressWnd>(parent, "Export", true);
+        progress->setCaption(caption);
+        progress->Show();
+        return progress;
+    };
+    services.showUrl = [this](const UT_String& url) { ShowURL(url, UT_String()); };
+    EX_Export::SetServices(std::move(services));
+    EX_PagerowExportDialog::SetViewBuilder(
+        [](QWidget* owner, QWidget* container, const QString& path) { return VYX_View(owner, container).parse(path); });
+}
+
 void KVOApplication::OnAppExport()
 {
     CAnimationSetObj* set = m_document ? m_document->GetAnimationSet() : nullptr;
     std::optional<VL_DrawingView> view = DrawingViewCopy(GetEnvironment(kDrawingEditor));
     if (!set || !view)
         return;
+    InstallExportServices();
     PL_FileSpec file;
     bool play = false;
     UT_String message;
-    // TODO(Export): the export dialog and its exporters.
-    EX_Export::DoUserExport(set, &*view, file, play, message, m_mainWindow.get());
+    try {
+        EX_Export::DoUserExport(set, &*view, file, play, message, m_mainWindow.get());
+    } catch (const std::exception&) {
+        UT_WarningMessage(UT_LoadString(UT_String(u"IDS_QUICKTIME_PLAYBACK_ERROR"), "MMX_Strings"));
+        return;
+    } catch (...) {
+        return;
+    }
     if (play && file.IsFile())
         ShowQuickTimePlayback(file, &message);
 }

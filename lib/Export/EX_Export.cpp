@@ -1,32 +1,140 @@
 #include "EX_Export.h"
 
+#include "AS_SceneExportIterator.h"
+#include "EX_ExportDialogInterface.h"
+#include "EX_PagerowExporter.h"
+#include "PL_FilePath.h"
+#include "UT_Command.h"
+#include "UT_FormatMessage.h"
 #include "UT_LoadString.h"
 #include "UT_MessageHandler.h"
 #include "UT_String.h"
+
+#include <QFileInfo>
+
+namespace {
+
+EX_Export::Services& Installed()
+{
+    static EX_Export::Services services;
+    return services;
+}
+
+UT_String GutText(const char16_t* id)
+{
+    return UT_LoadString(UT_String(id), "GUT_Strings");
+}
+
+// Asks about replacing an existing file. Nothing is deleted here: the
+// exporters write beside the old file and put the new one in its place only
+// once it is complete, so a cancelled or failed export keeps the old one.
+bool MayReplace(const PL_FileSpec& file)
+{
+    const QString name = QFileInfo(file.GetFilePath().ToQString()).fileName();
+    if (UT_MessageBox(UT_MessageHandler::kInformation, GutText(u"IDS_GUT_SAVE_AS"),
+            UT_FormatMessage(GutText(u"IDS_GUT_FILENAME_EXIST"), UT_String(name)), UT_String(u"Yes"), UT_String(u"No"),
+            UT_String())
+        != 1)
+        return false;
+    if (file.TestAccess(true) != 0) {
+        UT_MessageBox(UT_MessageHandler::kWarning, GutText(u"IDS_GUT_FILE_EXIST_N_LOCK_TITLE"),
+            GutText(u"IDS_GUT_FILE_EXIST_N_LOCK_MSG"), UT_String(u"OK"), UT_String(), UT_String());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void EX_Export::SetServices(Services services)
+{
+    Installed() = std::move(services);
+}
 
 UT_String EX_Export::NotBuiltMessage()
 {
     return UT_LoadString(UT_String(u"IDS_EX_NOT_BUILT"), "EX_Strings");
 }
 
-bool EX_Export::DoUserExport(
-    CAnimationSetObj*, VL_DrawingView*, PL_FileSpec&, bool& playAfterwards, UT_String& message, QWidget*)
+bool EX_Export::DoUserExport(CAnimationSetObj* project, VL_DrawingView* view, PL_FileSpec& file, bool& launchPlayer,
+    UT_String& report, QWidget* parent)
 {
-    playAfterwards = false;
-    message = NotBuiltMessage();
+    file = PL_FileSpec();
+    launchPlayer = false;
+    report = UT_String();
+    const Services& services = Installed();
+    if (!services.createDialog)
+        return false;
+    // TODO(Export): the SWF and platform-movie exporters join this list.
+    std::vector<std::unique_ptr<EX_ExporterBase>> owned;
+    owned.push_back(std::make_unique<EX_PagerowExporter>());
+    std::vector<EX_ExporterBase*> exporters;
+    for (const auto& exporter : owned)
+        exporters.push_back(exporter.get());
+    std::unique_ptr<EX_ExportDialogInterface> dialog(services.createDialog(exporters, project, nullptr));
+    if (!dialog)
+        return false;
+
+    AS_SceneExportIterator frames;
+    for (;;) {
+        frames = AS_SceneExportIterator();
+        if (!dialog->Execute())
+            return false;
+        dialog->GetFileSpec(file);
+        dialog->GetIterator(frames);
+        if (frames.GetTotalNbOfFrames() == 0) {
+            UT_InfoMessage(UT_LoadString(UT_String(u"IDS_MMX_NOTHING_TO_EXPORT"), "MMX_Strings"));
+            file = PL_FileSpec();
+            return false;
+        }
+        EX_ExporterBase* chosen = dialog->GetExporter();
+        if (!chosen)
+            return false;
+        if (!file.IsFile() || !chosen->ExportWillOverwriteExistingFiles() || MayReplace(file))
+            break;
+    }
+
+    EX_ExporterBase* exporter = dialog->GetExporter();
+    // TODO(Export): the SWF settings dialog goes to PrepareExport.
+    if (!exporter->PrepareExport(dialog->GetFormat(), file, frames, view, dialog->GetExporterSettings(), nullptr)) {
+        file = PL_FileSpec();
+        return false;
+    }
+    UT_String* reportTarget = dialog->GetLaunchPlayer() ? &report : nullptr;
+    const int postExportOps = dialog->GetPostExportationOp();
+    bool exported = false;
+    {
+        std::unique_ptr<UT_Progress> progress = services.createProgress
+            ? services.createProgress(parent, UT_LoadString(UT_String(u"Exporting")))
+            : nullptr;
+        exported
+            = exporter->DoExport(progress.get(), reportTarget, postExportOps, dialog->GetAuthor(), dialog->GetTitle())
+            || exporter->DoExport(progress.get(), reportTarget, postExportOps);
+    }
+    if (!exported) {
+        file = PL_FileSpec();
+        return false;
+    }
+    if ((postExportOps & EX_ExporterBase::kOpenUploadPage)
+        && (exporter->GetSpportedPostExportOperations() & EX_ExporterBase::kOpenUploadPage)) {
+        if (services.showUrl)
+            services.showUrl(UT_LoadString(UT_String(u"IDS_YOUTUBE_UPLOAD_WEBPAGE"), "MMX_Strings"));
+        UT_InfoMessage(UT_LoadString(UT_String(u"IDS_EXPORT_FINISH_BROWSER_ON_YOUTUBE"), "MMX_Strings"));
+    }
+    launchPlayer = dialog->GetLaunchPlayer();
+    return true;
+}
+
+bool EX_Export::DoPdfExport(CAnimationSetObj*, VL_DrawingView*, PL_FileSpec&, bool&, UT_String& report, QWidget*)
+{
+    // TODO(Export): the drawing PDF writer.
+    report = NotBuiltMessage();
     return false;
 }
 
-bool EX_Export::DoPdfExport(
-    CAnimationSetObj*, VL_DrawingView*, PL_FileSpec&, bool& playAfterwards, UT_String& message, QWidget*)
+bool EX_Export::DoPrinterExport(CAnimationSetObj*, VL_DrawingView*, UT_String& report, QWidget*)
 {
-    playAfterwards = false;
-    message = NotBuiltMessage();
-    return false;
-}
-
-bool EX_Export::DoPrinterExport(CAnimationSetObj*, VL_DrawingView*, UT_String& message, QWidget*)
-{
-    message = NotBuiltMessage();
+    // TODO(Export): the current-frame printer exporter.
+    report = NotBuiltMessage();
     return false;
 }

@@ -1,25 +1,44 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 class CAnimationSetObj;
+class EX_ExportDialogInterface;
+class EX_ExporterBase;
 class PL_FileSpec;
 class QWidget;
+class UT_Progress;
 class UT_String;
 class VL_DrawingView;
 
 // The export entry points of the file menu.
-// TODO(Export): the exporters; until they exist every entry point exports
-// nothing, answers false and gives the "not built yet" text as its message.
 class EX_Export
 {
 public:
-    // The user's choice of format and file; `playAfterwards` asks for the
-    // movie to be played once written.
-    static bool DoUserExport(CAnimationSetObj* set, VL_DrawingView* view, PL_FileSpec& file, bool& playAfterwards,
-        UT_String& message, QWidget* parent);
-    static bool DoPdfExport(CAnimationSetObj* set, VL_DrawingView* view, PL_FileSpec& file, bool& playAfterwards,
-        UT_String& message, QWidget* parent);
-    static bool DoPrinterExport(CAnimationSetObj* set, VL_DrawingView* view, UT_String& message, QWidget* parent);
+    // What the export asks of the user-interface layer, which installs it.
+    struct Services
+    {
+        std::function<EX_ExportDialogInterface*(
+            const std::vector<EX_ExporterBase*>& exporters, CAnimationSetObj* project, QWidget* parent)>
+            createDialog;
+        // A modal progress window with that caption, shown.
+        std::function<std::unique_ptr<UT_Progress>(QWidget* parent, const UT_String& caption)> createProgress;
+        std::function<void(const UT_String& url)> showUrl;
+    };
+    static void SetServices(Services services);
 
-    // The text every entry point gives while the exporters are not built.
+    // A dialog chooses exporter, format and file, then the export runs behind
+    // a progress window. On return `file` holds the exported file and
+    // `launchPlayer` asks the caller to open it with `report`. False when
+    // nothing was exported.
+    static bool DoUserExport(CAnimationSetObj* project, VL_DrawingView* view, PL_FileSpec& file, bool& launchPlayer,
+        UT_String& report, QWidget* parent);
+    static bool DoPdfExport(CAnimationSetObj* project, VL_DrawingView* view, PL_FileSpec& file, bool& launchPlayer,
+        UT_String& report, QWidget* parent);
+    static bool DoPrinterExport(CAnimationSetObj* project, VL_DrawingView* view, UT_String& report, QWidget* parent);
+
+    // The text the entry points not yet built give.
     static UT_String NotBuiltMessage();
 };

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "AS_SceneExportIterator.h"
+#include "EX_ExporterBase.h"
+#include "ExLayoutMgr.h"
+#include "PL_FilePath.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Turns the frames of the current scene into strip pages: each frame is
+// rendered to a PNG at the size of the layout's largest panel, and the images
+// are laid out on the layout's page images with the title and author, then
+// written as a PDF file, JPEG files or printed.
+class EX_PagerowExporter : public EX_ExporterBase
+{
+public:
+    // Destinations (the format id with its three low bits cleared) and
+    // layouts (the three low bits).
+    static constexpr uint32_t kPdf = 0x1008;
+    static constexpr uint32_t kJpeg = 0x2010;
+    static constexpr uint32_t kHtml = 0x3020;
+    static constexpr uint32_t kPrinter = 0x40;
+    static constexpr uint32_t kHorizontal = 1;
+    static constexpr uint32_t kVertical = 2;
+    static constexpr uint32_t kSeparate = 4;
+    static constexpr uint32_t kNotPrepared = 123456;
+
+    // The capture settings kept under "ExportQuickTime": depth and timing of
+    // the rendered frames. Bytes that do not read back give the defaults.
+    struct CaptureSettings
+    {
+        int32_t depth = 32;
+        int32_t framesPerSecond = 12;
+        int32_t temporalQuality = 0;
+        int32_t keyFrameRate = 0;
+        std::string Encode() const;
+        static CaptureSettings Decode(const std::string& bytes);
+    };
+
+    EX_PagerowExporter();
+    explicit EX_PagerowExporter(const UT_String& layoutFile);
+    ~EX_PagerowExporter() override;
+
+    bool ExportWillOverwriteExistingFiles() const override { return false; }
+    void GetFormatsInfo(std::vector<FormatInfo>& formats) const override;
+    int GetSpportedPostExportOperations() const override { return 0; }
+    bool PrepareExport(uint32_t format, const PL_FileSpec& file, const AS_SceneExportIterator& frames,
+        VL_DrawingView* view, Settings settings, UT_Dialog* dialog) override;
+    bool DoExport(UT_Progress* progress, UT_String* report, const int& postExportOps) override;
+    bool DoExport(
+        UT_Progress* progress, UT_String* report, const int& postExportOps, UT_String author, UT_String title) override;
+    bool CanUseFileNameFor(uint32_t format, const UT_String& path) override;
+
+    static PL_FileSpec GetUniqueFileName(const PL_FileSpec& file, int number);
+    static std::vector<UT_String> BuildFileList(const UT_String& folder);
+    // The panels of the format's layout over all pages; 0 when the layout
+    // file lacks it.
+    int GetFrameCount(uint32_t format);
+    // The largest panel width and height of the format's layout.
+    void GetExportResolution(uint32_t format, int& width, int& height);
+    // Composes the pages and writes them; false, with a message, when
+    // nothing or not everything was written.
+    bool ExportFromFiles(const std::vector<UT_String>& files);
+
+    static int TryGetDepth(const CaptureSettings& settings, int fallback);
+    static void TrySetFrameRate(CaptureSettings& settings, int framesPerSecond);
+    bool LoadSettings(uint32_t subtype);
+    void SaveSettings(uint32_t subtype);
+
+    // The composed pages of the last export, kept for inspection.
+    const std::vector<QImage>& Pages() const { return m_pages; }
+
+private:
+    bool CaptureFrames(const UT_String& folder, UT_Progress* progress);
+    std::vector<QImage> ComposePages(const ExLayoutMgr::ExLayoutDef& layout, const std::vector<UT_String>& files) const;
+    bool WritePdf(const ExLayoutMgr::ExLayoutDef& layout);
+    bool WriteJpegs();
+    bool Print(const ExLayoutMgr::ExLayoutDef& layout);
+
+    UT_String m_author;
+    UT_String m_title;
+    AS_SceneExportIterator m_frames;
+    VL_DrawingView* m_view = nullptr;
+    uint32_t m_subtype;
+    Settings m_settingsMode = kStoredSettings;
+    CaptureSettings m_settings;
+    PL_FileSpec m_file;
+    uint32_t m_format = kNotPrepared;
+    std::unique_ptr<ExLayoutMgr> m_layouts;
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<QImage> m_pages;
+};
