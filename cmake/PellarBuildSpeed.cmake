@@ -4,10 +4,30 @@
 # Precompiled headers: GoogleTest and the common standard headers for the
 # test programs, built once and shared by all of them. Test sources are
 # compiled unoptimised in the checked builds, where parsing these headers is
-# about a third of their time. The libraries get none: at -O1 and
-# instrumented, code generation dominates and loading a precompiled header
-# costs about what it saves.
+# about a third of their time. The libraries get none: in the checked builds
+# the unity batches below share the parsing instead, and adding Qt to the
+# header made the small test sources slower with clang as with g++.
 option(PELLAR_PRECOMPILED_HEADERS "Precompile GoogleTest and the common standard headers for the test programs" ON)
+
+# Unity builds: each target's sources are compiled in batches of 16, one
+# translation unit per batch. Most of the time of a source goes to parsing
+# the headers it includes (at -O1 with the checks, four fifths of it), which
+# a batch parses once: a target builds in about half the time. On by
+# default in the checked builds, which CI builds from scratch; the normal
+# build keeps one source per unit, so an edit recompiles only that source.
+# Sources whose file-local names clash with another source of their target
+# are listed in cmake/PellarUnitySkip.cmake and compiled alone
+# (scripts/unity-clashes.py finds them).
+if(PELLAR_SANITIZE OR PELLAR_SANITIZE_THREAD)
+  set(pellar_unity_default ON)
+else()
+  set(pellar_unity_default OFF)
+endif()
+option(PELLAR_UNITY_BUILD "Compile each target's sources in batches" ${pellar_unity_default})
+if(PELLAR_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
 
 # ccache caches sources compiled with a precompiled header only when told to
 # overlook the header's own time stamps and macros.
@@ -55,3 +75,14 @@ if(PELLAR_USE_LLD)
     add_link_options(-fuse-ld=lld)
   endif()
 endif()
+
+# pellar_unity_skip(<dir> <sources>...): the sources (relative to <dir>) of
+# the target declared in <dir> are compiled one per unit in a unity build.
+function(pellar_unity_skip dir)
+  set(dir ${PROJECT_SOURCE_DIR}/${dir})
+  if(NOT PELLAR_UNITY_BUILD OR NOT EXISTS ${dir}/CMakeLists.txt OR (dir MATCHES "/tests$" AND NOT PELLAR_BUILD_TESTS))
+    return()
+  endif()
+  list(TRANSFORM ARGN PREPEND ${dir}/ OUTPUT_VARIABLE files)
+  set_source_files_properties(${files} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
