@@ -2,6 +2,7 @@
 # each defines a file-local name (a constant, a helper, a test fixture) that
 # another source of its target defines too, or includes its own moc output.
 # scripts/unity-clashes.py lists them; a renamed helper can leave the list.
+pellar_unity_skip(GUI/DopeSheet DS_DopeSheetGridItem.cpp)
 pellar_unity_skip(GUI/ResourceManagerGUI UI_CarbonToolBar.cpp)
 pellar_unity_skip(GUI/ResourceManagerGUI/tests UI_CarbonToolBarTest.cpp)
 pellar_unity_skip(GUI/StartUpDialogsUI SU_IntroductionDlg.cpp)
@@ -35,6 +36,7 @@ pellar_unity_skip(lib/DrawToolLib DT_DrawingSelection.cpp DT_DrawingToolManagerE
    DT_SelectableLatticeManipulator.cpp DT_SelectableObjectManipulator.cpp DT_SelectionUtil.cpp
    DT_ShapeTools.cpp DT_TextTool.cpp DT_TransformManipulator.cpp)
 pellar_unity_skip(lib/DrawToolLib/tests DT_SelectionOperationsTest.cpp DT_SelectionRecordTest.cpp)
+pellar_unity_skip(lib/Export/tests EX_PagerowExporterTest.cpp)
 pellar_unity_skip(lib/GraphicLib GR_Bezier2dIntersections.cpp GR_BezierPath2d.cpp GR_BezierPath2dFitter.cpp
    GR_BezierPath2dIntersections.cpp GR_Bitmap2Vector.cpp GR_Box2d.cpp GR_CenterLineExtractor.cpp GR_Contour.cpp
    GR_DrawingAccess.cpp GR_GeometricHashTable.cpp GR_LayerRenderer.cpp GR_PaintGaps.cpp GR_Segment2d.cpp

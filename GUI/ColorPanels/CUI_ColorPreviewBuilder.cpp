@@ -5,10 +5,14 @@
 #include "VYX_BuilderFactory.h"
 
 #include <QBitmap>
+#include <memory>
 
 void CUI_ColorPreviewBuilder::registerBuilder()
 {
-    VYX_BuilderFactory::registerBuilder(QStringLiteral("colorPreview"), new CUI_ColorPreviewBuilder);
+    // A name already taken keeps its builder; the refused one is ours to free.
+    auto builder = std::make_unique<CUI_ColorPreviewBuilder>();
+    if (VYX_BuilderFactory::registerBuilder(QStringLiteral("colorPreview"), builder.get()))
+        builder.release();
 }
 
 QWidget* CUI_ColorPreviewBuilder::_build(const QDomNode& node, const QDomElement& element, QWidget*, QWidget* parent,

@@ -4,9 +4,14 @@
 #include "CUI_SkinImages.h"
 #include "VYX_BuilderFactory.h"
 
+#include <memory>
+
 void CUI_ColorSamplingBuilder::registerBuilder()
 {
-    VYX_BuilderFactory::registerBuilder(QStringLiteral("colorSampling"), new CUI_ColorSamplingBuilder);
+    // A name already taken keeps its builder; the refused one is ours to free.
+    auto builder = std::make_unique<CUI_ColorSamplingBuilder>();
+    if (VYX_BuilderFactory::registerBuilder(QStringLiteral("colorSampling"), builder.get()))
+        builder.release();
 }
 
 QWidget* CUI_ColorSamplingBuilder::_build(const QDomNode& node, const QDomElement& element, QWidget*, QWidget* parent,

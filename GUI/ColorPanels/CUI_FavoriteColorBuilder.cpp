@@ -5,6 +5,7 @@
 #include "VYX_BuilderFactory.h"
 
 #include <QBitmap>
+#include <memory>
 
 namespace {
 
@@ -19,7 +20,10 @@ int Channel(const QDomElement& element, const QString& name)
 
 void CUI_FavoriteColorBuilder::registerBuilder()
 {
-    VYX_BuilderFactory::registerBuilder(QStringLiteral("favoriteColor"), new CUI_FavoriteColorBuilder);
+    // A name already taken keeps its builder; the refused one is ours to free.
+    auto builder = std::make_unique<CUI_FavoriteColorBuilder>();
+    if (VYX_BuilderFactory::registerBuilder(QStringLiteral("favoriteColor"), builder.get()))
+        builder.release();
 }
 
 QWidget* CUI_FavoriteColorBuilder::_build(const QDomNode& node, const QDomElement& element, QWidget*, QWidget* parent,

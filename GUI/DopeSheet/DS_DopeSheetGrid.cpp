@@ -138,8 +138,9 @@ void DS_DopeSheetGrid::LoadMenus()
             delete entry.second.m_menu;
         return;
     }
-    for (auto& [id, entry] : menus) {
-        QMenu* menu = entry.m_menu;
+    for (auto& item : menus) {
+        const auto& id = item.first;
+        QMenu* menu = item.second.m_menu;
         if (!menu)
             continue;
         menu->setParent(this, menu->windowFlags());

@@ -151,13 +151,22 @@ void DT_TextAccess::UpdateCurrentTextLayer(bool force)
         m_layer = node->m_textLayer;
 }
 
+GR_TextLayer* DT_TextAccess::LiveLayer() const
+{
+    if (!m_layer || !m_drawing || m_position.empty())
+        return nullptr;
+    auto* node = dynamic_cast<GR_TextNode*>(m_drawing->GetTextNodeAt(m_position));
+    return node ? node->m_textLayer : nullptr;
+}
+
 void DT_TextAccess::GetCurrentBox(GR_Point2d corners[4]) const
 {
-    if (!m_layer) {
+    const GR_TextLayer* layer = LiveLayer();
+    if (!layer) {
         std::fill(corners, corners + 4, GR_Point2d());
         return;
     }
-    m_layer->getTransfoBox(corners);
+    layer->getTransfoBox(corners);
 }
 
 GR_Rect2d DT_TextAccess::GetCurrentBox() const
@@ -169,10 +178,11 @@ GR_Rect2d DT_TextAccess::GetCurrentBox() const
 
 bool DT_TextAccess::GetTextCursorWPos(GR_Point2d& top, GR_Point2d& bottom) const
 {
-    if (!m_layer)
+    const GR_TextLayer* layer = LiveLayer();
+    if (!layer)
         return false;
     GR_Point2d caret[2];
-    if (!m_layer->compCursor(caret))
+    if (!layer->compCursor(caret))
         return false;
     top = caret[0];
     bottom = caret[1];
@@ -181,12 +191,14 @@ bool DT_TextAccess::GetTextCursorWPos(GR_Point2d& top, GR_Point2d& bottom) const
 
 bool DT_TextAccess::IsCurrentInFixedWidthMode() const
 {
-    return m_layer && m_layer->isFixedWidth();
+    const GR_TextLayer* layer = LiveLayer();
+    return layer && layer->isFixedWidth();
 }
 
 bool DT_TextAccess::HasSelection() const
 {
-    return m_layer && m_layer->getSelectionCnt() != 0;
+    const GR_TextLayer* layer = LiveLayer();
+    return layer && layer->getSelectionCnt() != 0;
 }
 
 bool DT_TextAccess::pointIsInsideBox(GR_Point2d p, const GR_Point2d corners[4])

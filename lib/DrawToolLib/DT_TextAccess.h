@@ -108,6 +108,11 @@ public:
     void DrawCurrentWithSelection(CGraphicOps& ops);
 
 private:
+    // The layer at the current position as the drawing holds it now: an
+    // undo or redo since the last edit may have replaced or deleted the
+    // layer this access last looked at.
+    GR_TextLayer* LiveLayer() const;
+
     enum class KeyKind
     {
         kNone,
