@@ -202,7 +202,20 @@ void KVODocument::InitDocument()
     m_animationSet->SetCurrentDopeSheet(m_animationSet->GetCurrentDopeSheet(), CAnimationSetObj::kScene);
     if (KVOApplication* application = KVOApplication::Instance())
         application->OnNewDocument();
+    ResetBackgroundList();
     ResetUndo();
+}
+
+void KVODocument::ResetBackgroundList()
+{
+    // At the first user level the backgrounds follow the project just made
+    // or opened, and none of another project stays listed.
+    KVOApplication* application = KVOApplication::Instance();
+    if (!application || application->GetPhase() != 1 || !m_animationSet)
+        return;
+    DS_BkgAutoExtention* backgrounds = DS_BkgAutoExtention::GetInstance();
+    backgrounds->Register();
+    backgrounds->AllImageLevelsAsBkg(m_animationSet->GetCurrentDopeSheet(), false);
 }
 
 bool KVODocument::LoadFromWorkingFolder(const UT_String& folder)
@@ -238,16 +251,9 @@ void KVODocument::InitDocument(const PL_FileSpec& projectFile)
         m_animationSet->Set_AnimationSet_Name(projectFile.GetName(false));
         m_animationSet->SetRootDirectory(PL_FileSpec(folder));
         m_animationSet->SetCurrentDopeSheet(m_animationSet->GetCurrentDopeSheet(), CAnimationSetObj::kScene);
-        KVOApplication* application = KVOApplication::Instance();
-        if (application)
+        if (KVOApplication* application = KVOApplication::Instance())
             application->OnNewDocument();
-        // At the first user level no background of another project stays
-        // listed.
-        if (application && application->GetPhase() == 1) {
-            DS_BkgAutoExtention* backgrounds = DS_BkgAutoExtention::GetInstance();
-            backgrounds->Register();
-            backgrounds->AllImageLevelsAsBkg(m_animationSet->GetCurrentDopeSheet(), false);
-        }
+        ResetBackgroundList();
         // A project of an older format keeps its own modified flag.
         ResetUndo();
     } catch (...) {
@@ -276,6 +282,7 @@ void KVODocument::InitDocument(const TemporarySavedDocumentInfo& info)
         m_animationSet->SetCurrentDopeSheet(m_animationSet->GetCurrentDopeSheet(), CAnimationSetObj::kScene);
         if (KVOApplication* application = KVOApplication::Instance())
             application->OnNewDocument();
+        ResetBackgroundList();
         ResetUndo();
         // Changes saved only into the working folder are not in the file.
         m_workingFolderAhead = info.modified;

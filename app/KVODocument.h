@@ -93,6 +93,7 @@ private:
     void CreateAnimationSet();
     // Loads the newest project file of the working folder; false on failure.
     bool LoadFromWorkingFolder(const UT_String& folder);
+    void ResetBackgroundList();
     void DiscardAnimationSet();
     void ResetUndo();
 

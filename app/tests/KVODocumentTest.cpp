@@ -678,6 +678,14 @@ TEST_F(DocumentTest, OpeningAtTheFirstLevelListsNoOldBackgrounds)
         EXPECT_EQ(backgrounds->GetLevels().empty(), phase == 1) << phase;
     }
     EXPECT_TRUE(backgrounds->IsRegistered());
+    // A new project at the first level starts with no background listed
+    // and the list following it.
+    backgrounds->SetLevels({77});
+    backgrounds->UnRegister();
+    app.OnFileNew();
+    kvotest::Settle();
+    EXPECT_TRUE(backgrounds->GetLevels().empty());
+    EXPECT_TRUE(backgrounds->IsRegistered());
     backgrounds->Clear();
 }
 
