@@ -6,6 +6,7 @@
 #include "TL_BasicWindow.h"
 #include "TL_BitmapQT.h"
 #include "TL_ButtonQT.h"
+#include "TL_DDDragObjectTypes.h"
 #include "TL_DragObject.h"
 #include "TL_Menu.h"
 #include "TL_MenuSeparator.h"
@@ -141,10 +142,10 @@ void TL_BasicWindowQT::StartDrag(TL_DragObject* object)
         delete object;
 }
 
-void TL_BasicWindowQT::SetDragObjectTypes(TL_DragObjectTypes&)
+void TL_BasicWindowQT::SetDragObjectTypes(TL_DragObjectTypes& types)
 {
-    // TODO(Timeline): keep a copy of the accepted drag types and register
-    // them with the widget's drop receiver when it is made.
+    if (const auto* program = dynamic_cast<const TL_DDDragObjectTypes*>(&types))
+        m_pendingDragTypes = std::make_unique<TL_DDDragObjectTypes>(*program);
 }
 
 void TL_BasicWindowQT::SetDragSupport(uint32_t mask)
@@ -259,8 +260,13 @@ void TL_BasicWindowQT::CreateQTWindow(QWidget* parent, int)
     widget->SetImplementation(this);
     widget->SetExcludeWindows(std::move(m_pendingExcludeWindows));
     m_pendingExcludeWindows.clear();
-    // TODO(Timeline): register the pending drag types with the widget's drop
-    // receiver and connect it to the widget.
+    if (m_pendingDragTypes) {
+        for (int i = 0; i < m_pendingDragTypes->GetNumberOfObjectTypes(); ++i)
+            widget->AddSupportedObject(*m_pendingDragTypes->GetDragObjectType(i));
+        m_pendingDragTypes.reset();
+    }
+    // TODO(Timeline): connect the drop receiver to the widget once drops
+    // arrive as the timeline's drag objects.
     // Controls made after this point get no widget.
     for (size_t i = 0; i < m_nativeControls.size(); ++i) {
         QObject* control = m_nativeControls[i].data();

@@ -10,6 +10,7 @@
 
 class QMenu;
 class QWidget;
+class TL_DDDragObjectTypes;
 class TL_Menu;
 class TL_QTWindowWidget;
 class TL_ScrollBarQT;
@@ -40,6 +41,8 @@ public:
     TL_VisualControl* GetCaptureControl() override;
     void StartMouseCapture() override;
     void StartDrag(TL_DragObject* object) override;
+    // A copy of the program's drag kinds, accepted once the widget exists;
+    // other kinds of list are ignored.
     void SetDragObjectTypes(TL_DragObjectTypes& types) override;
     void SetDragSupport(uint32_t mask) override;
     TL_DragObject* GetDragObject() override;
@@ -74,6 +77,7 @@ private:
     // which may go first.
     std::vector<QPointer<QObject>> m_nativeControls;
     std::vector<TL_BasicWindow*> m_pendingExcludeWindows;
+    std::unique_ptr<TL_DDDragObjectTypes> m_pendingDragTypes;
     UT_Rect m_rectangleMask;
     std::vector<std::unique_ptr<QMenu>> m_openMenus;
     bool m_createHidden = false;

@@ -1,3 +1,4 @@
+#include "DD_DragFileDescriptor.h"
 #include "GUT_ActionTarget.h"
 #include "GUT_ActionTargetList.h"
 #include "GUT_CmdUI.h"
@@ -7,6 +8,7 @@
 #include "TL_ButtonImplementation.h"
 #include "TL_ButtonQT.h"
 #include "TL_CommandHandlerQT.h"
+#include "TL_DDDragObjectTypes.h"
 #include "TL_DockWindow.h"
 #include "TL_DockWindowQT.h"
 #include "TL_ImageButton.h"
@@ -208,6 +210,24 @@ TEST_F(KitButtonTest, PushButtonIsOnePixelLargerEachWayAndClicksNotify)
     QPushButton* second = static_cast<TL_ButtonQT*>(late.GetImplementation())->GetWidget();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->size(), QSize(31, 13));
+}
+
+TEST_F(KitButtonTest, DragKindsGivenBeforeTheWidgetAreAcceptedByIt)
+{
+    {
+        TL_DDDragObjectTypes kinds;
+        kinds.AddObjectType(*DD_DragTemplateFileDescriptor::s_pObjectType);
+        m_pane.SetDragObjectTypes(kinds);
+    }
+    Create();
+    const DD_DragTemplateFileDescriptor file;
+    EXPECT_EQ(Widget()->CanRenderWith(file), 1) << "a copy was kept";
+    EXPECT_EQ(Widget()->CanRenderWith(DD_DragObjectDescriptor()), 0);
+
+    TL_DDDragObjectTypes later;
+    later.AddObjectType(DD_DragObjectDescriptor::s_ObjectType());
+    m_pane.SetDragObjectTypes(later);
+    EXPECT_EQ(Widget()->CanRenderWith(DD_DragObjectDescriptor()), 0) << "only those given before count";
 }
 
 namespace {
