@@ -316,3 +316,29 @@ TEST_F(ScrollTest, PressesReachTheContentInItsCoordinates)
     EXPECT_EQ(m_pane.m_scroll.OnLeftButtonDown(kPaneWidth, 10, PL_Keyboard::Flags(false)), nullptr)
         << "outside the portion";
 }
+
+TEST_F(ScrollTest, BarSizedBeforeItsWidgetKeepsItsPage)
+{
+    TL_ScrollBar bar(TL_ScrollBar::kVertical);
+    auto* qt = new TL_ScrollBarQT;
+    bar.SetImplementation(qt);
+    ScrollListener heard;
+    bar.AddListener(heard);
+    bar.SetRange(500);
+    bar.SetBarSize(120);
+    bar.SetScrollIncrement(7);
+    EXPECT_EQ(bar.GetScrollPosition(), 0) << "no widget yet";
+    QWidget parent;
+    qt->CreateQTVisualControl(&parent, 0);
+    ASSERT_NE(qt->GetWidget(), nullptr);
+    EXPECT_EQ(qt->GetWidget()->orientation(), Qt::Vertical);
+    EXPECT_EQ(qt->GetWidget()->pageStep(), 120);
+    EXPECT_EQ(qt->GetWidget()->maximum(), 380);
+    EXPECT_EQ(qt->GetWidget()->singleStep(), 7);
+    bar.SetScrollPosition(1000);
+    EXPECT_EQ(bar.GetScrollPosition(), 380);
+    EXPECT_EQ(heard.m_count, 0);
+    qt->scrollWidget(-2, true);
+    EXPECT_EQ(bar.GetScrollPosition(), 366);
+    EXPECT_EQ(heard.m_count, 2) << "each step the user makes is reported";
+}
