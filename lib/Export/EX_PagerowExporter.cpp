@@ -1,19 +1,12 @@
 #include "EX_PagerowExporter.h"
 
-#include "AS_CellIterator.h"
-#include "MMX_FrameRenderer.h"
-#include "PR_Preferences.h"
 #include "RM_CoreResource.h"
-#include "SR_BitMapCanvas.h"
-#include "SR_BitMapRenderer.h"
 #include "UT_Command.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
 #include "UT_FormatMessage.h"
 #include "UT_LoadString.h"
 #include "UT_MessageHandler.h"
-#include "VL_CameraView.h"
-#include "VL_DrawingView.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,12 +19,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
 constexpr uint32_t kImageSequence = 0x67726578; // "grex"
-constexpr char kSettingsMagic[4] = {'P', 'C', 'S', '1'};
 constexpr int kMaxPanelPixels = 4096;
 
 uint32_t Destination(uint32_t format)
@@ -49,52 +40,7 @@ UT_String ExportText(const char16_t* id)
     return UT_LoadString(UT_String(id), "EX_Strings");
 }
 
-// The reversed four characters of the subtype: "grex" is kept as "xerg".
-UT_String SettingsKey(uint32_t subtype)
-{
-    std::u16string key;
-    for (int shift = 0; shift < 32; shift += 8)
-        key.push_back(static_cast<char16_t>((subtype >> shift) & 0xFF));
-    return UT_String(key);
-}
-
-void WriteInt(std::string& out, int32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFF));
-}
-
-int32_t ReadInt(const std::string& in, size_t at)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<uint8_t>(in[at + static_cast<size_t>(i)]);
-    return static_cast<int32_t>(value);
-}
-
 } // namespace
-
-std::string EX_PagerowExporter::CaptureSettings::Encode() const
-{
-    std::string out(kSettingsMagic, sizeof kSettingsMagic);
-    for (int32_t value : {depth, framesPerSecond, temporalQuality, keyFrameRate})
-        WriteInt(out, value);
-    return out;
-}
-
-EX_PagerowExporter::CaptureSettings EX_PagerowExporter::CaptureSettings::Decode(const std::string& bytes)
-{
-    CaptureSettings settings;
-    if (bytes.size() != 20 || std::memcmp(bytes.data(), kSettingsMagic, 4) != 0)
-        return settings;
-    const int32_t depth = ReadInt(bytes, 4);
-    const int32_t rate = ReadInt(bytes, 8);
-    settings.depth = (depth == 0 || depth == 32) ? depth : 32;
-    settings.framesPerSecond = std::clamp(rate, 1, 120);
-    settings.temporalQuality = std::clamp(ReadInt(bytes, 12), 0, 1024);
-    settings.keyFrameRate = std::clamp(ReadInt(bytes, 16), 0, 240);
-    return settings;
-}
 
 EX_PagerowExporter::EX_PagerowExporter()
     : EX_PagerowExporter(RM_CoreResource::RM_GetResourcePath(UT_String(u"export_format.xml")))
@@ -148,18 +94,12 @@ void EX_PagerowExporter::TrySetFrameRate(CaptureSettings& settings, int framesPe
 
 bool EX_PagerowExporter::LoadSettings(uint32_t subtype)
 {
-    const std::string bytes
-        = PR_Preferences::GetInstance().LoadUserBinaryPref(UT_String(u"ExportQuickTime"), SettingsKey(subtype));
-    if (bytes.empty())
-        return false;
-    m_settings = CaptureSettings::Decode(bytes);
-    return m_settings.Encode() == bytes;
+    return EX_FrameCapture::LoadSettings(subtype, m_settings);
 }
 
 void EX_PagerowExporter::SaveSettings(uint32_t subtype)
 {
-    PR_Preferences::GetInstance().StoreUserBinaryPref(
-        UT_String(u"ExportQuickTime"), SettingsKey(subtype), m_settings.Encode());
+    EX_FrameCapture::SaveSettings(subtype, m_settings);
 }
 
 bool EX_PagerowExporter::PrepareExport(uint32_t format, const PL_FileSpec& file, const AS_SceneExportIterator& frames,
@@ -188,69 +128,24 @@ bool EX_PagerowExporter::DoExport(UT_Progress* progress, UT_String*, const int&,
     m_title = title;
     // A folder of this export's own: two exports never share their frames,
     // and it goes with everything in it however the export ends.
-    const QString base = UT_Config::Instance()
-        ? UT_Config::Instance()->GetConfig(UT_ConfigKey::kPrivateTempFolder).ToQString()
-        : QString();
-    QTemporaryDir folder(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/PellarExport-XXXXXX")
-                                        : base + QStringLiteral("/PellarExport-XXXXXX"));
-    if (!folder.isValid()) {
+    const std::unique_ptr<QTemporaryDir> folder = EX_FrameCapture::NewFolder();
+    if (!folder) {
         UT_WarningMessage(ExportText(u"IDS_EX_WRITE_FAILED"));
         return false;
     }
     try {
-        if (!CaptureFrames(UT_String(folder.path()), progress))
+        const int width = std::min(m_width, kMaxPanelPixels);
+        const int height = std::min(m_height, kMaxPanelPixels);
+        // Without a layout there is nothing to capture for; ExportFromFiles
+        // reports it.
+        if (width > 0 && height > 0
+            && !EX_FrameCapture::Capture(m_frames, m_view, width, height, m_settings, folder->path(), progress,
+                [](int64_t n) { return QStringLiteral("ouput%1.png").arg(n, 5, 10, QLatin1Char('0')); }))
             return false;
-        return ExportFromFiles(BuildFileList(UT_String(folder.path())));
+        return ExportFromFiles(BuildFileList(UT_String(folder->path())));
     } catch (const std::exception&) {
         return false;
     }
-}
-
-bool EX_PagerowExporter::CaptureFrames(const UT_String& folder, UT_Progress* progress)
-{
-    int width = std::clamp(m_width, 0, kMaxPanelPixels);
-    int height = std::clamp(m_height, 0, kMaxPanelPixels);
-    if (width == 0 || height == 0)
-        return true; // no layout: ExportFromFiles reports it
-    int depth = TryGetDepth(m_settings, 32);
-    if (depth == 0)
-        depth = 32;
-    SR_BitMapCanvasQImage canvas;
-    SR_BitMapRenderer renderer(true, true, false, false, true, true, false);
-    VL_CameraView camera;
-    VL_View* view = m_view ? static_cast<VL_View*>(m_view) : &camera;
-    MMX_FrameRenderer frameRenderer;
-    if (!frameRenderer.Setup(
-            false, static_cast<unsigned>(width), static_cast<unsigned>(height), &canvas, view, &renderer, depth))
-        return false;
-    const int64_t total = std::max<int64_t>(1, m_frames.GetTotalNbOfFrames());
-    if (progress)
-        progress->SetRange(0, 65536, 65536);
-    AS_SceneExportIterator frames = m_frames;
-    AS_CellIterator it;
-    int64_t done = 0;
-    while (frames.GetNextIterator(it)) {
-        frameRenderer.SetRenderScene(it.GetDopeSheet());
-        for (int32_t frame = it.GetTopFrame(); frame <= it.GetBottomFrame(); ++frame) {
-            if (progress) {
-                progress->PeekAndPump();
-                if (progress->Cancelled())
-                    return false;
-            }
-            it.SetCurrentFrame(frame);
-            frameRenderer.Render(it);
-            const QString name
-                = QStringLiteral("%1/ouput%2.png").arg(folder.ToQString()).arg(done, 5, 10, QLatin1Char('0'));
-            if (!canvas.GetImage() || !canvas.GetImage()->save(name, "PNG")) {
-                UT_WarningMessage(ExportText(u"IDS_EX_WRITE_FAILED"));
-                return false;
-            }
-            ++done;
-            if (progress)
-                progress->SetPos(static_cast<unsigned>(std::min<int64_t>(65536, done * 65536 / total)));
-        }
-    }
-    return true;
 }
 
 PL_FileSpec EX_PagerowExporter::GetUniqueFileName(const PL_FileSpec& file, int number)

@@ -2,6 +2,7 @@
 
 #include "AS_SceneExportIterator.h"
 #include "EX_ExporterBase.h"
+#include "EX_FrameCapture.h"
 #include "ExLayoutMgr.h"
 #include "PL_FilePath.h"
 
@@ -9,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 // Turns the frames of the current scene into strip pages: each frame is
@@ -32,15 +32,7 @@ public:
 
     // The capture settings kept under "ExportQuickTime": depth and timing of
     // the rendered frames. Bytes that do not read back give the defaults.
-    struct CaptureSettings
-    {
-        int32_t depth = 32;
-        int32_t framesPerSecond = 12;
-        int32_t temporalQuality = 0;
-        int32_t keyFrameRate = 0;
-        std::string Encode() const;
-        static CaptureSettings Decode(const std::string& bytes);
-    };
+    using CaptureSettings = EX_FrameCapture::Settings;
 
     EX_PagerowExporter();
     explicit EX_PagerowExporter(const UT_String& layoutFile);
@@ -76,7 +68,6 @@ public:
     const std::vector<QImage>& Pages() const { return m_pages; }
 
 private:
-    bool CaptureFrames(const UT_String& folder, UT_Progress* progress);
     std::vector<QImage> ComposePages(const ExLayoutMgr::ExLayoutDef& layout, const std::vector<UT_String>& files) const;
     bool WritePdf(const ExLayoutMgr::ExLayoutDef& layout);
     bool WriteJpegs();
