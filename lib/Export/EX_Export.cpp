@@ -55,6 +55,11 @@ void EX_Export::SetServices(Services services)
     Installed() = std::move(services);
 }
 
+const EX_Export::Services& EX_Export::GetServices()
+{
+    return Installed();
+}
+
 UT_String EX_Export::NotBuiltMessage()
 {
     return UT_LoadString(UT_String(u"IDS_EX_NOT_BUILT"), "EX_Strings");

@@ -1,5 +1,6 @@
 #include "EX_PagerowExporter.h"
 
+#include "EX_Export.h"
 #include "RM_CoreResource.h"
 #include "UT_Command.h"
 #include "UT_Config.h"
@@ -17,6 +18,7 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -24,6 +26,8 @@ namespace {
 
 constexpr uint32_t kImageSequence = 0x67726578; // "grex"
 constexpr int kMaxPanelPixels = 4096;
+// A template page larger than this is not one of ours.
+constexpr qint64 kMaxHtmlTemplateBytes = 16 * 1024 * 1024;
 
 uint32_t Destination(uint32_t format)
 {
@@ -242,11 +246,8 @@ bool EX_PagerowExporter::ExportFromFiles(const std::vector<UT_String>& files)
 {
     m_pages.clear();
     const uint32_t destination = Destination(m_format);
-    if (destination == kHtml) {
-        // TODO(Export): the HTML strip pages.
-        UT_WarningMessage(ExportText(u"IDS_EX_HTML_NOT_BUILT"));
-        return false;
-    }
+    if (destination == kHtml)
+        return ExportToHtml(files);
     const ExLayoutMgr::ExLayoutDef layout = m_layouts->layout(LayoutOf(m_format));
     if (static_cast<uint32_t>(layout.id) != LayoutOf(m_format) || layout.id == 0) {
         UT_WarningMessage(ExportText(u"IDS_EX_LAYOUT_MISSING"));
@@ -354,4 +355,103 @@ bool EX_PagerowExporter::CanUseFileNameFor(uint32_t format, const UT_String& pat
     return UT_MessageBox(UT_MessageHandler::kInformation, UT_LoadString(UT_String(u"IDS_GUT_SAVE_AS"), "GUT_Strings"),
                text, UT_String(u"Yes"), UT_String(u"No"), UT_String())
         == 1;
+}
+
+QByteArray EX_PagerowExporter::FillHtmlPlaceholders(
+    const QByteArray& page, const QString& baseName, const QString& title, const QString& author)
+{
+    const auto asText = [](const QString& text) {
+        return text.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;")).toUtf8();
+    };
+    const QByteArray link = QUrl::toPercentEncoding(baseName);
+    const std::pair<QByteArray, QByteArray> fills[] = {
+        {QByteArrayLiteral("$$$INDEXFILE$$$"), link},
+        {QByteArrayLiteral("$$$IMAGESFOLDER$$$"), link},
+        {QByteArrayLiteral("$$$TITLE$$$"), asText(title)},
+        {QByteArrayLiteral("$$$AUTHOR$$$"), asText(author)},
+    };
+    QByteArray out;
+    out.reserve(page.size());
+    qsizetype at = 0;
+    while (at < page.size()) {
+        const qsizetype mark = page.indexOf("$$$", at);
+        if (mark < 0)
+            break;
+        out.append(page.constData() + at, mark - at);
+        at = mark;
+        bool filled = false;
+        for (const auto& fill : fills)
+            if (page.mid(mark, fill.first.size()) == fill.first) {
+                out.append(fill.second);
+                at = mark + fill.first.size();
+                filled = true;
+                break;
+            }
+        if (!filled) {
+            out.append('$');
+            ++at;
+        }
+    }
+    out.append(page.constData() + at, page.size() - at);
+    return out;
+}
+
+bool EX_PagerowExporter::ExportToHtml(const std::vector<UT_String>& frameFiles)
+{
+    static const char16_t* const kTemplateFolders[] = {nullptr, u"Horizontal", u"Vertical", nullptr, u"Separate"};
+    const uint32_t layout = LayoutOf(m_format);
+    const QString root = m_htmlTemplates.empty()
+        ? RM_CoreResource::RM_GetResourcePath(UT_String(u"export/HTML")).ToQString()
+        : m_htmlTemplates.ToQString();
+    const char16_t* templateName = layout < 5 ? kTemplateFolders[layout] : nullptr;
+    const QString templates
+        = root.isEmpty() || !templateName ? QString() : QDir(root).filePath(QString::fromUtf16(templateName));
+    const QString templateIndex = QDir(templates).filePath(QStringLiteral("index.html"));
+    if (templates.isEmpty() || !QFileInfo(templateIndex).isReadable()) {
+        UT_WarningMessage(ExportText(u"IDS_EX_HTML_TEMPLATE_MISSING"));
+        return false;
+    }
+    const QFileInfo index(GetUniqueFileName(m_file, 0).GetFilePath().ToQString());
+    const QString baseName = index.completeBaseName();
+    const QString images = index.dir().filePath(baseName);
+    if (!QDir().mkpath(images)) {
+        UT_WarningMessage(ExportText(u"IDS_EX_WRITE_FAILED"));
+        return false;
+    }
+
+    std::vector<std::pair<QString, QString>> copies {{templateIndex, index.filePath()}};
+    const QDir templateImages(QDir(templates).filePath(QStringLiteral("images")));
+    for (const QFileInfo& entry :
+        templateImages.entryInfoList({QStringLiteral("*.*")}, QDir::Files | QDir::Readable, QDir::Name))
+        copies.emplace_back(entry.absoluteFilePath(), QDir(images).filePath(entry.fileName()));
+    for (size_t k = 0; k < frameFiles.size(); ++k)
+        copies.emplace_back(
+            frameFiles[k].ToQString(), QDir(images).filePath(QStringLiteral("panel0%1.png").arg(k + 1)));
+
+    for (const auto& [source, target] : copies) {
+        QFile::remove(target);
+        if (!QFile::copy(source, target)) {
+            UT_WarningMessage(UT_FormatMessage(ExportText(u"IDS_EX_HTML_COPY_FAILED"), UT_String(target)));
+            return false;
+        }
+        if (QFileInfo(target).suffix().compare(QLatin1String("html"), Qt::CaseInsensitive) != 0)
+            continue;
+        QFile copied(target);
+        if (!copied.open(QIODevice::ReadOnly) || copied.size() > kMaxHtmlTemplateBytes) {
+            UT_WarningMessage(UT_FormatMessage(ExportText(u"IDS_EX_HTML_COPY_FAILED"), UT_String(target)));
+            return false;
+        }
+        const QByteArray page = copied.readAll();
+        copied.close();
+        QSaveFile filled(target);
+        if (!filled.open(QIODevice::WriteOnly)
+            || filled.write(FillHtmlPlaceholders(page, baseName, m_title.ToQString(), m_author.ToQString())) < 0
+            || !filled.commit()) {
+            UT_WarningMessage(ExportText(u"IDS_EX_WRITE_FAILED"));
+            return false;
+        }
+    }
+    if (const auto& showUrl = EX_Export::GetServices().showUrl)
+        showUrl(UT_String(QUrl::fromLocalFile(index.absoluteFilePath()).toString()));
+    return true;
 }
