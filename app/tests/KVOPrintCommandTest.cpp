@@ -2,12 +2,19 @@
 #include "KVOAppTestSupport.h"
 #include "KVOMainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinterInfo>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -49,6 +56,51 @@ TEST_F(PrintCommandTest, PrintFromTheFileMenuAsksAndThenPrintsOrSaysWhyNot)
     } else {
         EXPECT_EQ(m_handler.m_texts.size(), 1u);
     }
+}
+
+// File > Export as a user goes through it: Ctrl+E, the strip-page dialog,
+// the save dialog, and the pages on disk.
+TEST_F(PrintCommandTest, ExportFromTheMainWindowWritesTheStripPages)
+{
+    KVOApplication& app = Start();
+    kvotest::Settle();
+    ASSERT_NE(app.GetWorkingDocument(), nullptr);
+    ASSERT_TRUE(kvotest::ShowActive(*app.GetMainWindow()));
+    const QString target = QString::fromStdString((Home() / "Documents" / "cats").string());
+    bool dialogSeen = false;
+    int polls = 0;
+    // The modal dialogs, one after the other, as they come.
+    std::function<void()> answer = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(target);
+            QTest::keyClick(name, Qt::Key_Return);
+            return;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && !dialogSeen) {
+            dialogSeen = true;
+            for (const char* button : {"jpgBtn", "horizontal"}) {
+                auto* choice = dialog->findChild<QAbstractButton*>(QLatin1String(button));
+                ASSERT_NE(choice, nullptr) << button;
+                QTest::mouseClick(choice, Qt::LeftButton);
+            }
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("title")), QStringLiteral("Cats"));
+            QTimer::singleShot(50, answer);
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("okBtn")), Qt::LeftButton);
+            return;
+        }
+        if (++polls < 200)
+            QTimer::singleShot(50, answer);
+    };
+    QTimer::singleShot(50, answer);
+    QTest::keyClick(app.GetMainWindow(), Qt::Key_E, Qt::ControlModifier);
+    kvotest::Settle();
+
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(QImageReader(target + QStringLiteral(".jpg")).size(), QSize(1650, 1275));
+    EXPECT_TRUE(m_handler.m_texts.empty()) << m_handler.m_texts.front();
 }
 
 } // namespace
