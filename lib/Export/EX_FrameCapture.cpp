@@ -13,6 +13,7 @@
 #include "UT_MessageHandler.h"
 #include "VL_CameraView.h"
 #include "VL_DrawingView.h"
+#include "VS_RGBA.h"
 
 #include <QDir>
 #include <QImage>
@@ -115,6 +116,9 @@ bool EX_FrameCapture::Capture(const AS_SceneExportIterator& frames, VL_DrawingVi
     if (!frameRenderer.Setup(
             false, static_cast<unsigned>(width), static_cast<unsigned>(height), &canvas, seenBy, &renderer, depth))
         return false;
+    // Frames go on paper and on pages: an opaque white ground, as the page
+    // they are drawn on.
+    canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
     const int64_t total = std::max<int64_t>(1, frames.GetTotalNbOfFrames());
     if (progress)
         progress->SetRange(0, 65536, 65536);
