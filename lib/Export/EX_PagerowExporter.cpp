@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -214,10 +215,16 @@ std::vector<QImage> EX_PagerowExporter::ComposePages(
     QImage blank(std::max(1, m_width), std::max(1, m_height), QImage::Format_RGB32);
     blank.fill(Qt::white);
     std::vector<QImage> pages;
+    // Pages of a layout mostly share their image: each is read once.
+    std::map<QString, QImage> backgrounds;
     size_t next = 0;
     for (size_t pass = 0; pass < passes; ++pass) {
         for (const ExLayoutMgr::PageDef& page : layout.pages) {
-            const QImage background(page.image.ToQString());
+            const QString imagePath = page.image.ToQString();
+            auto known = backgrounds.find(imagePath);
+            if (known == backgrounds.end())
+                known = backgrounds.emplace(imagePath, QImage(imagePath)).first;
+            const QImage& background = known->second;
             QImage canvas(background.size(), QImage::Format_RGB32);
             canvas.fill(Qt::white);
             QPainter painter(&canvas);
@@ -452,6 +459,6 @@ bool EX_PagerowExporter::ExportToHtml(const std::vector<UT_String>& frameFiles)
         }
     }
     if (const auto& showUrl = EX_Export::GetServices().showUrl)
-        showUrl(UT_String(QUrl::fromLocalFile(index.absoluteFilePath()).toString()));
+        showUrl(UT_String(QUrl::fromLocalFile(index.absoluteFilePath()).toString(QUrl::FullyEncoded)));
     return true;
 }

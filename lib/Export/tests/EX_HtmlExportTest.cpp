@@ -186,6 +186,11 @@ TEST_F(HtmlExport, FileNamesWithSpacesQuotesAndAccentsGiveWorkingLinks)
         ASSERT_TRUE(Export(0x3024, name + QStringLiteral(".html"), Frames({Qt::red}))) << name.toStdString();
         const QString page = Path(name + QStringLiteral(".html"));
         ASSERT_TRUE(QFileInfo(QDir(m_dir.path()).filePath(name)).isDir()) << name.toStdString();
+        // The browser is handed a strict URL of the page.
+        ASSERT_FALSE(m_opened.empty());
+        const QUrl opened(m_opened.back(), QUrl::StrictMode);
+        EXPECT_TRUE(opened.isValid()) << m_opened.back().toStdString();
+        EXPECT_EQ(opened.toLocalFile(), QFileInfo(page).absoluteFilePath());
         const QUrl here = QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/'));
         for (const QString& link : {QStringLiteral("string(//img/@src)"), QStringLiteral("string(//link/@href)"),
                  QStringLiteral("string(//div[@class='nav']/a/@href)")}) {
