@@ -21,7 +21,7 @@
 //
 // Checks after the timed loop: the PDF files begin "%PDF" and hold as many
 // pages as the layout has pages (both sides); the JPEG files are there, one a
-// page, 1650 x 1275; the captured frames carry ink. A failed check fails the
+// page, 1650 x 1275; the captured frames are opaque and carry ink. A failed check fails the
 // run.
 //
 // Counters: peak_MB, the process's peak resident memory during the case
@@ -99,16 +99,17 @@ GR_VectorDrawingObj* BuildDrawing(int frame, int strokes)
     auto* layer = new GR_Layer(drawing, GR_Layer::kBrush);
     drawing->InsertNodeAt(UT_NodePosition {0, 0}, *new GR_LayerNode(layer));
     for (int i = 0; i < strokes; ++i) {
-        // A grid over the 500 x 375 field, shifted a little every frame.
-        const double x = -240.0 + (i % 50) * 9.6 + frame * 2.0;
-        const double y = -180.0 + (i / 50 % 40) * 9.0 + frame * 1.5;
+        // A grid over the camera's field (about 7,000 x 5,250 units for the
+        // 500 x 375 scene), shifted a little every frame.
+        const double x = -3400.0 + (i % 50) * 136.0 + frame * 28.0;
+        const double y = -2550.0 + (i / 50 % 40) * 127.0 + frame * 21.0;
         GR_StrokeData data;
         data.m_path.Append(GR_Point2d(x, y), true);
-        data.m_path.Append(GR_Point2d(x + 2.0, y + 5.0), false);
-        data.m_path.Append(GR_Point2d(x + 6.0, y + 5.0), false);
-        data.m_path.Append(GR_Point2d(x + 8.0, y), true);
-        data.m_path.Append(GR_Point2d(x + 4.0, y - 3.0), true);
-        data.m_lineStyle = GR_LineStyle(GR_LineStyle::kThickLine, CM_ColorId_t(2), 1.5f);
+        data.m_path.Append(GR_Point2d(x + 28.0, y + 70.0), false);
+        data.m_path.Append(GR_Point2d(x + 84.0, y + 70.0), false);
+        data.m_path.Append(GR_Point2d(x + 112.0, y), true);
+        data.m_path.Append(GR_Point2d(x + 56.0, y - 42.0), true);
+        data.m_lineStyle = GR_LineStyle(GR_LineStyle::kThickLine, CM_ColorId_t(2), 16.0f);
         layer->Insert(data);
     }
     return drawing;
@@ -201,14 +202,19 @@ int PdfPages(const QString& path)
     return pages;
 }
 
+// Whether an opaque picture has ink on at least a hundredth of it.
 bool HasInk(const UT_String& file)
 {
     const QImage image(file.ToQString());
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (qGray(image.pixel(x, y)) < 128)
-                return true;
-    return false;
+    int64_t inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) != 255)
+                return false;
+            inked += pixel != qRgb(255, 255, 255);
+        }
+    return !image.isNull() && inked * 100 >= int64_t(image.width()) * image.height();
 }
 
 int LayoutPages(uint32_t layout)
