@@ -3,6 +3,7 @@
 #include "AS_CellIteratorObservable.h"
 #include "AS_SceneExportIterator.h"
 #include "EX_ExportDialogInterface.h"
+#include "EX_FrameCapture.h"
 #include "EX_PagerowExporter.h"
 #include "EX_PrinterExporter.h"
 #include "PL_FilePath.h"
@@ -15,8 +16,6 @@
 #include <QFileInfo>
 
 namespace {
-
-constexpr uint32_t kImageSequenceCode = 0x67726578; // "grex"
 
 EX_Export::Services& Installed()
 {
@@ -161,7 +160,7 @@ bool EX_Export::DoPrinterExport(CAnimationSetObj* project, VL_DrawingView* view,
     }
     EX_PrinterExporter exporter;
     if (!exporter.PrepareExport(
-            kImageSequenceCode, PL_FileSpec(), frames, view, EX_ExporterBase::kDefaultSettings, nullptr))
+            EX_FrameCapture::kImageSequence, PL_FileSpec(), frames, view, EX_ExporterBase::kDefaultSettings, nullptr))
         return false;
     const Services& services = Installed();
     std::unique_ptr<UT_Progress> progress

@@ -51,6 +51,9 @@ public:
         const Settings& settings, const QString& folder, UT_Progress* progress,
         const std::function<QString(int64_t)>& name);
 
+    // The image-sequence format code ("grex") the captures are made under.
+    static constexpr uint32_t kImageSequence = 0x67726578;
+
     // The largest side a capture renders.
     static constexpr int kMaxSide = 8192;
 };

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr uint32_t kImageSequence = 0x67726578; // "grex"
 constexpr int kMaxPanelPixels = 4096;
 // A template page larger than this is not one of ours.
 constexpr qint64 kMaxHtmlTemplateBytes = 16 * 1024 * 1024;
@@ -52,7 +51,7 @@ EX_PagerowExporter::EX_PagerowExporter()
 { }
 
 EX_PagerowExporter::EX_PagerowExporter(const UT_String& layoutFile)
-    : m_subtype(kImageSequence)
+    : m_subtype(EX_FrameCapture::kImageSequence)
     , m_layouts(std::make_unique<ExLayoutMgr>(layoutFile))
 { }
 
@@ -110,7 +109,7 @@ void EX_PagerowExporter::SaveSettings(uint32_t subtype)
 bool EX_PagerowExporter::PrepareExport(uint32_t format, const PL_FileSpec& file, const AS_SceneExportIterator& frames,
     VL_DrawingView* view, Settings settings, UT_Dialog*)
 {
-    m_subtype = kImageSequence;
+    m_subtype = EX_FrameCapture::kImageSequence;
     m_format = format;
     m_frames = frames;
     m_view = view;
