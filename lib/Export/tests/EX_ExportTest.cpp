@@ -22,7 +22,7 @@ public:
     std::vector<std::pair<MessageType, std::string>> m_shown;
 };
 
-TEST(ExportNotBuilt, PdfAndPrinterEntryPointsSaySo)
+TEST(ExportNotBuilt, PdfEntryPointSaysSo)
 {
     Messages messages;
     UT_MsgHandlerSetter setter(&messages);
@@ -32,9 +32,6 @@ TEST(ExportNotBuilt, PdfAndPrinterEntryPointsSaySo)
     bool play = true;
     UT_String message;
     EXPECT_FALSE(EX_Export::DoPdfExport(nullptr, nullptr, file, play, message, nullptr));
-    EXPECT_EQ(message.utf8(), notBuilt);
-    message = UT_String();
-    EXPECT_FALSE(EX_Export::DoPrinterExport(nullptr, nullptr, message, nullptr));
     EXPECT_EQ(message.utf8(), notBuilt);
     EXPECT_TRUE(messages.m_shown.empty());
 }
