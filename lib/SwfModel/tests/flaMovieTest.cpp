@@ -494,3 +494,39 @@ TEST(flaMovie, OutsideParsersReadOurMovie)
         }
     }
 }
+
+// Movies FFmpeg wrote: video streams and frame-object removal are listed as
+// unsupported, the stage and rate come from the header.
+TEST(flaMovie, ReadsMoviesOfAnotherWriter)
+{
+    struct Case
+    {
+        const char* file;
+        int width;
+        int height;
+        int rate;
+        int minFrames;
+        int maxFrames;
+        std::vector<int> categories;
+    };
+    const Case cases[] = {
+        {"ffmpeg-flv.swf", 32, 24, 4, 3, 3, {13, 14}},
+        {"ffmpeg-mjpeg.swf", 16, 16, 2, 0, 0, {8}},
+        // The header promises 6000 frames; the data holds room for fewer.
+        {"ffmpeg-mp3.swf", 320, 200, 10, 10, 600, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        flaMovie movie;
+        ASSERT_TRUE(
+            movie.ReadMovieFromFile(flaMovieTestSpec(std::filesystem::path(SWFMODEL_TEST_DATA) / c.file), nullptr));
+        int width = 0, height = 0;
+        movie.GetFrameSize(width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(movie.GetFrameRate(), c.rate);
+        EXPECT_GE(movie.GetFrameCount(), c.minFrames);
+        EXPECT_LE(movie.GetFrameCount(), c.maxFrames);
+        EXPECT_EQ(flaMovieTestCategories(movie), c.categories);
+    }
+}
