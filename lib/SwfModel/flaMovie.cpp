@@ -131,9 +131,11 @@ const flaFrame* flaMovie::GetFrame(int index) const
     return index >= 0 && index < GetFrameCount() ? m_frames[std::size_t(index)].get() : nullptr;
 }
 
-int flaMovie::BoundFrameCount(int declared, uint32_t bytesLeft)
+int flaMovie::ReserveFramesRead(int declared, uint32_t bytesLeft)
 {
-    return int(std::min<uint32_t>(uint32_t(std::max(declared, 0)), bytesLeft / 2));
+    const auto count = int32_t(std::min({uint32_t(std::max(declared, 0)), bytesLeft / 2, uint32_t(m_framesReadLeft)}));
+    m_framesReadLeft -= count;
+    return count;
 }
 
 // ---------------------------------------------------------------- writing
@@ -322,7 +324,7 @@ bool flaMovie::ReadGuarded(flaRead* reader, Progress* progress)
     if (widthTwips > 0 && heightTwips > 0)
         m_aspectRatio = double(widthTwips) / double(heightTwips);
 
-    CreateFrames(BoundFrameCount(frameCount, reader->GetDataLength() - reader->GetPosition()));
+    CreateFrames(ReserveFramesRead(frameCount, reader->GetDataLength() - reader->GetPosition()));
     reader->SetCoordinateScale(1.0f / float(m_frameWidth * 20));
 
     ParseTags(*reader, progress);

@@ -72,13 +72,18 @@ public:
     // Centres the stage on the origin after reading.
     virtual void PreProsessStaticCharacters();
 
+    // A movie read and its sprites create at most this many frames together.
+    static constexpr int32_t kMaxFramesRead = 1 << 20;
+    // The frames a timeline read from a file may create: no more than it
+    // declares, than ShowFrame tags fit in the bytes left, or than the
+    // movie's remaining share of kMaxFramesRead. Takes them from that share.
+    int ReserveFramesRead(int declared, uint32_t bytesLeft);
+
 protected:
     // The tags a sprite's own timeline shares with the movie's.
     void ReadShowFrame();
     void ReadPlaceObject2(flaRead& reader);
     void WriteFrames(flaDump& dump, bool root) const;
-    // At most as many frames as ShowFrame tags fit in the given bytes.
-    static int BoundFrameCount(int declared, uint32_t bytesLeft);
 
     int m_currentFrame = 0;
     std::vector<std::unique_ptr<flaFrame>> m_frames;
@@ -97,4 +102,5 @@ private:
     double m_aspectRatio = 640.0 / 480.0;
     flaUnsupported m_unsupported;
     int32_t m_nextCharacterId = 1;
+    int32_t m_framesReadLeft = kMaxFramesRead;
 };

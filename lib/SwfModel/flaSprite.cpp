@@ -65,7 +65,8 @@ void flaSprite::ParseTags(flaRead& reader)
 {
     const uint32_t spriteEnd = reader.GetTagEnd();
     m_frameCountRead = reader.GetWord();
-    CreateFrames(BoundFrameCount(m_frameCountRead, spriteEnd - std::min(spriteEnd, reader.GetPosition())));
+    // Frames of sprites count against the share of the movie holding them.
+    CreateFrames(m_parent->ReserveFramesRead(m_frameCountRead, spriteEnd - std::min(spriteEnd, reader.GetPosition())));
     while (reader.GetPosition() < spriteEnd) {
         const int code = reader.GetTag();
         // The sprite's own tags end inside its DefineSprite tag.

@@ -530,3 +530,26 @@ TEST(flaMovie, ReadsMoviesOfAnotherWriter)
         EXPECT_EQ(flaMovieTestCategories(movie), c.categories);
     }
 }
+
+// A small compressed file whose sprites each declare the most frames a
+// sprite can: the movie and its sprites together stay within their share.
+TEST(flaMovie, SpriteFramesShareOneBound)
+{
+    SwfTestBytes bytes;
+    bytes.header(12, 1);
+    const std::vector<uint8_t> zeros(2 * 65535, 0);
+    for (int id = 1; id <= 20; ++id)
+        bytes.tag(39, SwfTestBytes().u16(uint16_t(id)).u16(65535).append(zeros).raw());
+    bytes.tag(1).tag(0);
+    const std::vector<uint8_t> packed = SwfTestCompress(bytes.movie());
+    ASSERT_LT(packed.size(), 20000u);
+
+    flaMovie movie;
+    ASSERT_TRUE(flaMovieTestRead(movie, packed));
+    int64_t frames = movie.GetFrameCount();
+    for (const auto& character : movie.GetCharacters())
+        frames += static_cast<flaSprite&>(*character).GetFrameCount();
+    EXPECT_EQ(movie.GetCharacters().size(), 20u);
+    EXPECT_EQ(frames, flaMovie::kMaxFramesRead);
+    EXPECT_EQ(movie.GetFrameCount(), 1);
+}
