@@ -3,7 +3,9 @@
 // the same header values and frame count. A crash, a hang, an exception out
 // of the reading operations or an allocation the input does not justify is a
 // finding.
+#include "flaCharacterInfoIterator.h"
 #include "flaDump.h"
+#include "flaFrame.h"
 #include "flaMovie.h"
 
 #include "PL_FilePath.h"
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -42,6 +45,25 @@ void fuzzSwfCheckRoundTrip(flaMovie& movie)
         std::abort();
 }
 
+// The import's walk of every frame, through the sprites it shows.
+void fuzzSwfWalkFrames(const flaMovie& movie)
+{
+    for (int f = 0; f < movie.GetFrameCount(); ++f) {
+        const flaFrame* frame = movie.GetFrame(f);
+        int visits = 0;
+        for (flaCharacterInfoIterator it(frame->CharacterBeginIter()); !it.End(); it.Next()) {
+            flaCharacterInfoIterator::Holder<flaMatrix> matrix;
+            it.GetMatrix(matrix);
+            flaCharacterInfoIterator::Holder<flaColorXForm> transform;
+            it.GetColorTransform(transform);
+            if (++visits > flaCharacterInfoIterator::kMaxSteps)
+                std::abort();
+        }
+        std::vector<const flaSoundInfo*> sounds;
+        frame->GetAllSoundEvent(sounds);
+    }
+}
+
 std::filesystem::path fuzzSwfFilePath()
 {
     return std::filesystem::temp_directory_path() / ("fuzz_swf_movie_" + std::to_string(getpid()) + ".swf");
@@ -53,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     flaMovie fromBuffer;
     const bool readBuffer = fromBuffer.ReadMovieFromBuffer(data, int(size), nullptr);
-    if (readBuffer)
+    if (readBuffer) {
+        fuzzSwfWalkFrames(fromBuffer);
         fuzzSwfCheckRoundTrip(fromBuffer);
+    }
 
     const std::filesystem::path path = fuzzSwfFilePath();
     {

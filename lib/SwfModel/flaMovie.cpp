@@ -1,6 +1,7 @@
 #include "flaMovie.h"
 
 #include "flaBuffer.h"
+#include "flaDisplayList.h"
 #include "flaDump.h"
 #include "flaFrame.h"
 #include "flaRead.h"
@@ -15,7 +16,9 @@
 
 flaMovie::Progress::~Progress() = default;
 
-flaMovie::flaMovie() = default;
+flaMovie::flaMovie()
+    : m_displayList(std::make_unique<flaDisplayList>())
+{ }
 
 flaMovie::~flaMovie() = default;
 
@@ -131,6 +134,20 @@ const flaFrame* flaMovie::GetFrame(int index) const
     return index >= 0 && index < GetFrameCount() ? m_frames[std::size_t(index)].get() : nullptr;
 }
 
+bool flaMovie::PlaceSoundInFrame(const flaSoundInfo& sound, int index)
+{
+    CreateFrameUpTo(index + 1);
+    if (flaFrame* frame = GetFrame(index))
+        frame->PlaceSoundInFrame(sound);
+    return true;
+}
+
+void flaMovie::AssociateCharacterMatrices(flaCharacterMatrices& map, int level)
+{
+    for (const auto& frame : m_frames)
+        frame->AssociateCharacterMatrices(map, level);
+}
+
 int flaMovie::ReserveFramesRead(int declared, uint32_t bytesLeft)
 {
     const auto count = int32_t(std::min({uint32_t(std::max(declared, 0)), bytesLeft / 2, uint32_t(m_framesReadLeft)}));
@@ -181,8 +198,14 @@ void flaMovie::WriteFrames(flaDump& dump, bool root) const
 {
     const flaFrame* previous = nullptr;
     for (const auto& frame : m_frames) {
-        // TODO(SwfModel): the frame's stream block and its sound starts
-        // (each DefineSound at its first use) precede the frame's tags.
+        // TODO(SwfModel): the frame's stream block comes first once the
+        // streamed sound is written.
+        for (unsigned i = 0; i < frame->GetSoundCount(); ++i) {
+            const flaSoundInfo* start = frame->GetSound(i);
+            if (flaSound* sound = GetSound(start->GetSoundId()))
+                sound->DumpSoundInFile(dump);
+            start->DumpSoundStartInFile(dump);
+        }
         frame->DumpFrameInFile(dump, previous, root);
         previous = frame.get();
     }
@@ -366,8 +389,20 @@ bool flaMovie::ParseTags(flaRead& reader, Progress* progress)
             m_sounds.push_back(std::move(sound));
             break;
         }
+        case 4:
+            ReadPlaceObject(reader);
+            break;
+        case 5:
+            ReadRemoveObject(reader);
+            break;
+        case 15:
+            ReadStartSound(reader);
+            break;
         case 26:
             ReadPlaceObject2(reader);
+            break;
+        case 28:
+            ReadRemoveObject2(reader);
             break;
         case 39: {
             const int id = reader.GetWord();
@@ -375,9 +410,9 @@ bool flaMovie::ParseTags(flaRead& reader, Progress* progress)
             break;
         }
         // TODO(SwfModel): shapes (2, 22, 32), texts and fonts (10, 11, 13,
-        // 48, 62), bitmaps (6, 20, 21, 35, 36), the display list (4, 5, 28),
-        // sound starts and streams (15, 18, 19, 45) and the palette tag (731)
-        // are read once their characters exist; until then they are skipped.
+        // 48, 62), bitmaps (6, 20, 21, 35, 36), sound streams (18, 19, 45)
+        // and the palette tag (731) are read once their characters exist;
+        // until then they are skipped.
         default:
             for (const auto& tag : flaMovieUnsupportedTags)
                 if (tag.code == code)
@@ -391,23 +426,145 @@ bool flaMovie::ParseTags(flaRead& reader, Progress* progress)
 
 void flaMovie::ReadShowFrame()
 {
-    // TODO(SwfModel): the display list's snapshot goes into the current frame.
+    if (flaFrame* frame = GetFrame(m_currentFrame)) {
+        for (flaCharacterInfo& placement : m_displayList->GetPlacements()) {
+            frame->PlaceNewCharacterInFrame(placement);
+            placement.CountShownFrame();
+        }
+    }
     ++m_currentFrame;
 }
+
+void flaMovie::ReadPlaceObject(flaRead& reader)
+{
+    flaCharacter* character = GetCharacter(reader.GetWord());
+    const int depth = reader.GetWord();
+    flaMatrix matrix;
+    matrix.ReadFromFile(reader);
+    if (!character)
+        return;
+    flaCharacterInfo placement(character, depth, matrix, -1);
+    if (reader.GetRestOfTagLength() > 0) {
+        flaColorXForm transform;
+        transform.ReadFromFile(reader, false);
+        placement.SetColorTransform(transform);
+    }
+    m_displayList->Add(placement);
+}
+
+void flaMovie::ReadRemoveObject(flaRead& reader)
+{
+    const int id = reader.GetWord();
+    const int depth = reader.GetWord();
+    if (GetCharacter(id))
+        m_displayList->Remove(depth);
+}
+
+namespace {
+
+void flaMovieSetInfo(flaCharacterInfo* placement, unsigned char flags, const flaMatrix& matrix,
+    const flaColorXForm& transform, unsigned long clipDepth)
+{
+    if (flags & 0x04)
+        placement->SetMatrix(matrix);
+    if (flags & 0x08)
+        placement->SetColorTransform(transform);
+    if (flags & 0x40)
+        placement->SetClipDepth(int(clipDepth));
+}
+
+} // namespace
 
 void flaMovie::ReadPlaceObject2(flaRead& reader)
 {
     const uint8_t flags = reader.GetByte();
-    if (flags & 0x40)
+    const int depth = reader.GetWord();
+    const int id = flags & 0x02 ? reader.GetWord() : -1;
+    flaMatrix matrix;
+    if (flags & 0x04)
+        matrix.ReadFromFile(reader);
+    flaColorXForm transform;
+    if (flags & 0x08)
+        transform.ReadFromFile(reader, true);
+    if (flags & 0x10)
+        reader.GetWord();
+    if (flags & 0x20)
+        reader.GetString();
+    unsigned long clipDepth = 0;
+    if (flags & 0x40) {
+        clipDepth = reader.GetWord();
         AddToUnsupportedList(flaUnsupported::eMask);
+    }
     if (flags & 0x80)
         AddToUnsupportedList(flaUnsupported::eClipActions);
-    // TODO(SwfModel): the placement itself goes into the display list.
+
+    flaCharacter* character = nullptr;
+    if (flags & 0x02) {
+        character = GetCharacter(id);
+        if (!character)
+            return;
+    }
+    if (character && !(flags & 0x01)) {
+        flaCharacterInfo placement(character, depth);
+        flaMovieSetInfo(&placement, flags, matrix, transform, clipDepth);
+        m_displayList->Add(placement);
+        return;
+    }
+    flaCharacterInfo* placement = m_displayList->Get(depth);
+    if (!placement)
+        return;
+    if (character)
+        placement->SetCharacter(character);
+    flaMovieSetInfo(placement, flags, matrix, transform, clipDepth);
+}
+
+void flaMovie::ReadRemoveObject2(flaRead& reader)
+{
+    m_displayList->Remove(reader.GetWord());
+}
+
+void flaMovie::ReadStartSound(flaRead& reader)
+{
+    flaSoundInfo start;
+    start.Read(reader);
+    if ((start.GetSyncFlags() & flaSoundInfo::kSyncStop) || !GetSound(start.GetSoundId()))
+        return;
+    // Frames beyond the header's count come out of the same share as the
+    // others; the current frame is bounded by the ShowFrame tags read.
+    const int missing = m_currentFrame + 1 - GetFrameCount();
+    if (missing > 0)
+        CreateFrames(RootMovie().ReserveFramesRead(missing, uint32_t(missing) * 2));
+    if (flaFrame* frame = GetFrame(m_currentFrame))
+        frame->PlaceSoundInFrame(start);
 }
 
 void flaMovie::PreProsessStaticCharacters()
 {
-    // TODO(SwfModel): with placements read, characters placed with one
-    // matrix take it into their geometry and every placement is moved so the
-    // stage centre becomes the origin.
+    const flaMatrix identity;
+    const flaMatrix toCentre(1, 0, 0, 1, -0.5f, float(-0.5 / m_aspectRatio));
+    const flaMatrix fromCentre(1, 0, 0, 1, 0.5f, float(0.5 / m_aspectRatio));
+    flaCharacterMatrices map;
+    AssociateCharacterMatrices(map, 0);
+    auto centre = [&toCentre](flaMatrixLevel& entry) {
+        if (entry.level == 0) {
+            flaMatrix moved;
+            moved.Multiply(*entry.matrix, toCentre);
+            *entry.matrix = moved;
+        }
+    };
+    for (const auto& character : m_characters) {
+        const auto found = map.find(character.get());
+        if (found == map.end() || found->second.empty())
+            continue;
+        flaMatrices& placements = found->second;
+        if (character->IsSprite() || !(placements.Static() || placements.size() == 1)) {
+            std::for_each(placements.begin(), placements.end(), centre);
+            continue;
+        }
+        flaMatrix baked;
+        baked.Multiply(placements.GetStaticMatrix(), toCentre);
+        character->SetTransformation(baked);
+        for (flaMatrixLevel& entry : placements)
+            *entry.matrix = entry.level == 0 ? identity : fromCentre;
+    }
 }

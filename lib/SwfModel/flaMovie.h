@@ -9,9 +9,12 @@
 #include <vector>
 
 class PL_FileSpec;
+class flaCharacterMatrices;
+class flaDisplayList;
 class flaDump;
 class flaFrame;
 class flaRead;
+class flaSoundInfo;
 
 // The in-memory SWF movie: header values, dictionaries, frames. The export
 // fills one and has it write itself; the import has a new one read a file or
@@ -61,6 +64,9 @@ public:
     int GetFrameCount() const { return int(m_frames.size()); }
     flaFrame* GetFrame(int index);
     const flaFrame* GetFrame(int index) const;
+    // Creates frames up to index + 1 and adds a copy of the sound start.
+    bool PlaceSoundInFrame(const flaSoundInfo& sound, int index);
+    void AssociateCharacterMatrices(flaCharacterMatrices& map, int level);
 
     bool ReadMovieFromBuffer(const unsigned char* data, int length, Progress* progress);
     bool ReadMovieFromFile(const PL_FileSpec& file, Progress* progress);
@@ -79,13 +85,21 @@ public:
     // movie's remaining share of kMaxFramesRead. Takes them from that share.
     int ReserveFramesRead(int declared, uint32_t bytesLeft);
 
+    // The movie whose share of frames a timeline read from a file uses.
+    virtual flaMovie& RootMovie() { return *this; }
+
 protected:
     // The tags a sprite's own timeline shares with the movie's.
     void ReadShowFrame();
+    void ReadPlaceObject(flaRead& reader);
+    void ReadRemoveObject(flaRead& reader);
     void ReadPlaceObject2(flaRead& reader);
+    void ReadRemoveObject2(flaRead& reader);
+    void ReadStartSound(flaRead& reader);
     void WriteFrames(flaDump& dump, bool root) const;
 
     int m_currentFrame = 0;
+    std::unique_ptr<flaDisplayList> m_displayList;
     std::vector<std::unique_ptr<flaFrame>> m_frames;
 
 private:

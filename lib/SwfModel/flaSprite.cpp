@@ -19,10 +19,10 @@ flaSprite::flaSprite(int id, flaMovie* parent, flaRead& reader)
 
 flaSprite::~flaSprite() = default;
 
-void flaSprite::SetTransformation(const flaMatrix&)
+void flaSprite::SetTransformation(const flaMatrix& matrix)
 {
-    // TODO(SwfModel): every placement matrix of every sprite frame takes the
-    // transformation once frames hold placements.
+    for (const auto& frame : m_frames)
+        frame->TransformAllPlaceObjects(matrix);
 }
 
 flaCharacter* flaSprite::GetCharacter(int id) const
@@ -47,8 +47,14 @@ void flaSprite::DumpCharacterInFile(flaDump& dump) const
 
 void flaSprite::DumpSpriteInFile(flaDump& dump) const
 {
-    // TODO(SwfModel): the characters and sounds the sprite's frames use are
-    // written before it, and its stream header and sound starts inside it.
+    // What the sprite refers to is defined before it.
+    for (const auto& frame : m_frames) {
+        for (unsigned i = 0; i < frame->GetSoundCount(); ++i)
+            if (flaSound* sound = GetSound(frame->GetSound(i)->GetSoundId()))
+                sound->DumpSoundInFile(dump);
+        frame->DumpAllCharactersInFile(dump);
+    }
+    // TODO(SwfModel): the sprite's streamed-sound header and blocks.
     dump.SetCostCode(GetCostCode());
     const int start = dump.GetCurrentPosition();
     dump.DataU16(39 << 6 | 0x3F);
@@ -81,11 +87,23 @@ void flaSprite::ParseTags(flaRead& reader)
         case 12:
             AddToUnsupportedList(flaUnsupported::eAction);
             break;
+        case 4:
+            ReadPlaceObject(reader);
+            break;
+        case 5:
+            ReadRemoveObject(reader);
+            break;
+        case 15:
+            ReadStartSound(reader);
+            break;
         case 26:
             ReadPlaceObject2(reader);
             break;
-        // TODO(SwfModel): PlaceObject (4), RemoveObject (5, 28), StartSound
-        // (15) and the sound stream (18, 19, 45) act on the sprite's frames.
+        case 28:
+            ReadRemoveObject2(reader);
+            break;
+        // TODO(SwfModel): the sound stream (18, 19, 45) acts on the sprite's
+        // frames once it is read.
         default:
             break;
         }

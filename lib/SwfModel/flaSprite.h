@@ -25,6 +25,7 @@ public:
     flaSound* GetSound(int id) const override;
     flaUnsupported& GetUnsupported() override;
     void PreProsessStaticCharacters() override { }
+    flaMovie& RootMovie() override { return m_parent->RootMovie(); }
 
     void DumpSpriteInFile(flaDump& dump) const;
     void ParseTags(flaRead& reader);
