@@ -62,6 +62,15 @@ void fuzzSwfWalkFrames(const flaMovie& movie)
         std::vector<const flaSoundInfo*> sounds;
         frame->GetAllSoundEvent(sounds);
     }
+    // The streams handed to the JPEG decoder lie inside what the bitmap holds.
+    for (const auto& bitmap : movie.GetJPEGs()) {
+        flaBitsJpegBase::JPEGData data;
+        bitmap->InitJpegData(data);
+        const uint64_t held = uint64_t(bitmap->GetDataLength()) + uint64_t(movie.JPEGCopyTableSize());
+        if (data.size > held || data.alphaSize > bitmap->GetDataLength()
+            || (data.alpha && data.alpha + data.alphaSize > bitmap->GetData() + bitmap->GetDataLength()))
+            std::abort();
+    }
 }
 
 std::filesystem::path fuzzSwfFilePath()

@@ -84,6 +84,13 @@ flaSound* flaMovie::GetSound(int id) const
     return nullptr;
 }
 
+void flaMovie::AddJPEG(flaBitsJpegBase* bitmap)
+{
+    if (bitmap->GetId() == -1)
+        bitmap->SetId(GetNewCharacterId());
+    m_jpegs.emplace_back(bitmap);
+}
+
 int flaMovie::JPEGCopyTableSize() const
 {
     return m_jpegTablesLength >= 2 ? int(m_jpegTablesLength - 2) : 0;
@@ -182,9 +189,14 @@ bool flaMovie::DumpMovieToBuffer(flaDump& dump)
         dump.DataU32(m_jpegTablesLength);
         dump.ChunkDump(m_jpegTables.get(), m_jpegTablesLength);
     }
-    // TODO(SwfModel): the bitmaps, the export fonts and the streamed-sound
-    // header follow the JPEG tables once the bitmap, font and sound
-    // characters exist.
+    for (const auto& bitmap : m_jpegs)
+        bitmap->DumpInFile(dump);
+    for (const auto& bitmap : m_lossless)
+        bitmap->DumpInFile(dump);
+    for (const auto& bitmap : m_lossless2)
+        bitmap->DumpInFile(dump);
+    // TODO(SwfModel): the export fonts and the streamed-sound header follow
+    // the bitmaps once fonts and the streamed sound exist.
 
     WriteFrames(dump, true);
 
@@ -372,6 +384,32 @@ bool flaMovie::ParseTags(flaRead& reader, Progress* progress)
         case 1:
             ReadShowFrame();
             break;
+        case 6:
+        case 21:
+        case 35: {
+            std::unique_ptr<flaBitsJpegBase> bitmap;
+            if (code == 6)
+                bitmap = std::make_unique<flaBitsJpeg>(*this);
+            else if (code == 21)
+                bitmap = std::make_unique<flaBitsJpeg2>();
+            else
+                bitmap = std::make_unique<flaBitsJpeg3>();
+            bitmap->ReadFromFile(reader);
+            m_jpegs.push_back(std::move(bitmap));
+            break;
+        }
+        case 20: {
+            auto bitmap = std::make_unique<flaBitsLossless>();
+            bitmap->ReadFromFile(reader);
+            m_lossless.push_back(std::move(bitmap));
+            break;
+        }
+        case 36: {
+            auto bitmap = std::make_unique<flaBitsLossless2>();
+            bitmap->ReadFromFile(reader);
+            m_lossless2.push_back(std::move(bitmap));
+            break;
+        }
         case 8: {
             const uint32_t n = reader.GetRestOfTagLength();
             SetJPEGTables(reader.GetData() + reader.GetPosition(), n);
@@ -410,9 +448,8 @@ bool flaMovie::ParseTags(flaRead& reader, Progress* progress)
             break;
         }
         // TODO(SwfModel): shapes (2, 22, 32), texts and fonts (10, 11, 13,
-        // 48, 62), bitmaps (6, 20, 21, 35, 36), sound streams (18, 19, 45)
-        // and the palette tag (731) are read once their characters exist;
-        // until then they are skipped.
+        // 48, 62), sound streams (18, 19, 45) and the palette tag (731) are
+        // read once their characters exist; until then they are skipped.
         default:
             for (const auto& tag : flaMovieUnsupportedTags)
                 if (tag.code == code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flaBits.h"
 #include "flaCharacter.h"
 #include "flaSound.h"
 #include "flaUnsupported.h"
@@ -51,6 +52,12 @@ public:
     bool SoundAlreadyInsert(const flaSound* sound) const;
     virtual flaSound* GetSound(int id) const;
     const flaSoundList& GetSounds() const { return m_sounds; }
+
+    // Gives the bitmap the next id when it has none; no duplicate test.
+    void AddJPEG(flaBitsJpegBase* bitmap);
+    const flaJPEGContainer& GetJPEGs() const { return m_jpegs; }
+    const flaBitsLosslessList& GetLosslessBitmaps() const { return m_lossless; }
+    const flaBitsLossless2List& GetLossless2Bitmaps() const { return m_lossless2; }
 
     int JPEGCopyTableSize() const;
     void JPEGCopyTable(unsigned char* dst) const;
@@ -110,6 +117,9 @@ private:
     flaSoundList m_sounds;
     std::unique_ptr<unsigned char[]> m_jpegTables;
     uint32_t m_jpegTablesLength = 0;
+    flaJPEGContainer m_jpegs;
+    flaBitsLosslessList m_lossless;
+    flaBitsLossless2List m_lossless2;
     int32_t m_frameRate = 24;
     int32_t m_frameWidth = 640;
     int32_t m_frameHeight = 480;
