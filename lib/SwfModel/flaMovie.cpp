@@ -200,7 +200,8 @@ bool flaMovie::DumpMovieToBuffer(flaDump& dump)
 
     WriteFrames(dump, true);
 
-    // TODO(SwfModel): the palette-information tag goes right before End.
+    if (m_exportPalette)
+        m_zxData.Dump(dump);
     dump.DataU16(0);
     dump.FixU32(4, uint32_t(dump.GetCurrentPosition()));
     return true;
@@ -442,14 +443,17 @@ bool flaMovie::ParseTags(flaRead& reader, Progress* progress)
         case 28:
             ReadRemoveObject2(reader);
             break;
+        case 731:
+            m_zxData.Read(reader);
+            break;
         case 39: {
             const int id = reader.GetWord();
             m_characters.push_back(std::make_unique<flaSprite>(id, this, reader));
             break;
         }
         // TODO(SwfModel): shapes (2, 22, 32), texts and fonts (10, 11, 13,
-        // 48, 62), sound streams (18, 19, 45) and the palette tag (731) are
-        // read once their characters exist; until then they are skipped.
+        // 48, 62) and sound streams (18, 19, 45) are read once their
+        // characters exist; until then they are skipped.
         default:
             for (const auto& tag : flaMovieUnsupportedTags)
                 if (tag.code == code)

@@ -2,6 +2,7 @@
 
 #include "flaBits.h"
 #include "flaCharacter.h"
+#include "flaPalette.h"
 #include "flaSound.h"
 #include "flaUnsupported.h"
 
@@ -63,6 +64,12 @@ public:
     void JPEGCopyTable(unsigned char* dst) const;
     void SetJPEGTables(const unsigned char* bytes, uint32_t length);
 
+    // The palette-information switch: on, the palette information is handed
+    // out and written as the private tag.
+    void SetExportPaletteInformation(bool on) { m_exportPalette = on; }
+    flaPalette* GetPaletteInformation() { return m_exportPalette ? m_zxData.GetPaletteInformation() : nullptr; }
+    const flaPalette* GetExistingPaletteInformation() const { return m_zxData.GetExistingPaletteInformation(); }
+
     virtual flaUnsupported& GetUnsupported();
     void AddToUnsupportedList(flaUnsupported::UnsupportedElement element);
 
@@ -113,6 +120,7 @@ private:
     bool ParseTags(flaRead& reader, Progress* progress);
     bool ReadGuarded(flaRead* reader, Progress* progress);
 
+    bool m_exportPalette = false;
     flaCharacterList m_characters;
     flaSoundList m_sounds;
     std::unique_ptr<unsigned char[]> m_jpegTables;
@@ -126,5 +134,6 @@ private:
     double m_aspectRatio = 640.0 / 480.0;
     flaUnsupported m_unsupported;
     int32_t m_nextCharacterId = 1;
+    flaZXData m_zxData;
     int32_t m_framesReadLeft = kMaxFramesRead;
 };
