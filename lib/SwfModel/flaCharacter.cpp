@@ -12,8 +12,12 @@ void flaCharacter::DumpInFile(flaDump& dump) const
 {
     if (m_written)
         return;
-    dump.SetCostCode(m_costCode);
-    DumpCharacterInFile(dump);
-    dump.SetCostCode(0);
+    // Marked first: a sprite that places itself, directly or through
+    // others, is not defined again inside its own definition.
     m_written = true;
+    dump.SetCostCode(m_costCode);
+    dump.EnterDefinition();
+    DumpCharacterInFile(dump);
+    dump.LeaveDefinition();
+    dump.SetCostCode(0);
 }

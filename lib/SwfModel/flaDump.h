@@ -62,6 +62,11 @@ public:
     unsigned int GetCostCode() const { return m_costCode; }
     void SetCostCode(unsigned int code) { m_costCode = code; }
     SizeCallback* GetSizeCallback() const { return m_callback; }
+    // How many character definitions are being written one inside another
+    // (a sprite defines what it places first).
+    int GetDefinitionDepth() const { return m_definitionDepth; }
+    void EnterDefinition() { ++m_definitionDepth; }
+    void LeaveDefinition() { --m_definitionDepth; }
     const std::vector<char>& GetData() const { return m_bytes; }
 
 private:
@@ -77,4 +82,5 @@ private:
     int32_t m_stageWidth;
     SizeCallback* m_callback;
     unsigned int m_costCode = 0;
+    int32_t m_definitionDepth = 0;
 };

@@ -47,8 +47,11 @@ void flaSprite::DumpCharacterInFile(flaDump& dump) const
 
 void flaSprite::DumpSpriteInFile(flaDump& dump) const
 {
-    // What the sprite refers to is defined before it.
+    // What the sprite refers to is defined before it, as deep as sprites
+    // are walked; a hostile chain of sprites cannot exhaust the stack.
     for (const auto& frame : m_frames) {
+        if (dump.GetDefinitionDepth() > flaFrame::kMaxSpriteDepth)
+            break;
         for (unsigned i = 0; i < frame->GetSoundCount(); ++i)
             if (flaSound* sound = GetSound(frame->GetSound(i)->GetSoundId()))
                 sound->DumpSoundInFile(dump);

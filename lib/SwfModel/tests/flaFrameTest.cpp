@@ -410,3 +410,32 @@ TEST(flaFrame, SpritesPlacingSpritesAreWalkedInBoundedTime)
     EXPECT_EQ(map.size(), 11u);
     EXPECT_EQ(map[shape].size(), 50u); // each sprite's content once
 }
+
+TEST(flaFrame, SpritesPlacingThemselvesAreDefinedOnce)
+{
+    // A sprite placing itself, and a chain of 3000 sprites each placing the
+    // next: writing ends, each written sprite defined once.
+    flaMovie movie;
+    auto* self = new flaSprite(movie.GetNewCharacterId(), &movie);
+    movie.AddNewCharacter(self);
+    self->CreateFrames(1);
+    self->GetFrame(0)->PlaceNewCharacterInFrame(flaCharacterInfo(self, 1));
+    std::vector<flaSprite*> chain;
+    for (int i = 0; i < 3000; ++i) {
+        chain.push_back(new flaSprite(movie.GetNewCharacterId(), &movie));
+        movie.AddNewCharacter(chain.back());
+        chain.back()->CreateFrames(1);
+        if (i > 0)
+            chain[std::size_t(i - 1)]->GetFrame(0)->PlaceNewCharacterInFrame(flaCharacterInfo(chain.back(), 1));
+    }
+    movie.CreateFrames(1);
+    movie.GetFrame(0)->PlaceNewCharacterInFrame(flaCharacterInfo(self, 1));
+    movie.GetFrame(0)->PlaceNewCharacterInFrame(flaCharacterInfo(chain.front(), 2));
+    flaDump dump(550, nullptr);
+    ASSERT_TRUE(movie.DumpMovieToBuffer(dump));
+    int sprites = 0;
+    for (const auto& tag : flaFrameTestTags(dump.GetData(), 21))
+        sprites += tag.code == 39;
+    EXPECT_GE(sprites, 1 + flaFrame::kMaxSpriteDepth);
+    EXPECT_LE(sprites, 1 + flaFrame::kMaxSpriteDepth + 2);
+}
