@@ -440,7 +440,9 @@ namespace {
 
 bool flaMovieTestHasTool(const char* command)
 {
-    return std::system((std::string(command) + " >/dev/null 2>&1").c_str()) == 0;
+    std::string line(command);
+    line.append(" >/dev/null 2>&1");
+    return std::system(line.c_str()) == 0;
 }
 
 std::string flaMovieTestRun(const std::string& command)
@@ -552,4 +554,43 @@ TEST(flaMovie, SpriteFramesShareOneBound)
     EXPECT_EQ(movie.GetCharacters().size(), 20u);
     EXPECT_EQ(frames, flaMovie::kMaxFramesRead);
     EXPECT_EQ(movie.GetFrameCount(), 1);
+}
+
+// The outside parser reads every placement, action, sprite and the private
+// tag of a movie with content, each tag consumed exactly by its length.
+TEST(flaMovie, OutsideParserReadsPlacementsActionsAndSprites)
+{
+    if (!flaMovieTestHasTool("/usr/bin/python3 -c 'import yaswfp'"))
+        GTEST_SKIP() << "python3-yaswfp is not installed";
+    pellar::test::TestTempDir dir;
+    flaMovie movie;
+    movie.SetFrameSize(550, 400);
+    auto* sprite = new flaSprite(movie.GetNewCharacterId(), &movie);
+    movie.AddNewCharacter(sprite);
+    sprite->CreateFrames(2);
+    movie.CreateFrames(3);
+    const int spriteFrames[] = {0, 1, 0};
+    for (int f = 0; f < 3; ++f) {
+        flaCharacterInfo p(sprite, 1, flaMatrix(0.5f, 0, 0, 0.5f, 0.1f * float(f), 0), spriteFrames[f]);
+        p.SetColorTransform(flaColorXForm(256, 256, 256, 128, 0, 0, 0, 0));
+        movie.GetFrame(f)->PlaceNewCharacterInFrame(p);
+        movie.GetFrame(f)->SetBackGroundColor(10, 20, 30, 255);
+    }
+    movie.SetExportPaletteInformation(true);
+    movie.GetPaletteInformation()->AddColourIndex(flaPalette::CreateFlashKey(1, 0, false), 5, u"Ink", u"Main");
+    const auto path = dir.path() / "content.swf";
+    flaDump dump(550, nullptr);
+    bool compress = true;
+    ASSERT_TRUE(movie.DumpMovieToFile(flaMovieTestSpec(path), dump, compress));
+
+    const std::string script = "import sys; from yaswfp import swfparser; p = swfparser.parsefile(sys.argv[1]); "
+                               "n = lambda t: t.name + ('[' + ' '.join(c.name for c in t.ControlTags) + ']' "
+                               "if t.name == 'DefineSprite' else '') + ('(' + ' '.join(a.name for a in t.Actions) "
+                               "+ ')' if t.name == 'DoAction' else ''); "
+                               "print(' '.join(n(t) for t in p.tags))";
+    const std::string out = flaMovieTestRun("/usr/bin/python3 -c \"" + script + "\" '" + path.string() + "' 2>&1");
+    EXPECT_EQ(out,
+        "DefineSprite[ShowFrame ShowFrame] PlaceObject2 SetBackgroundColor "
+        "DoAction(ActionSetTarget ActionGotoFrame ActionPlay) ShowFrame PlaceObject2 ShowFrame PlaceObject2 "
+        "DoAction(ActionSetTarget ActionGotoFrame ActionPlay) ShowFrame UnspecifiedObject(tag=731)\n");
 }
