@@ -361,7 +361,7 @@ bool flaMovie::ReadGuarded(flaRead* reader, Progress* progress)
         m_aspectRatio = double(widthTwips) / double(heightTwips);
 
     CreateFrames(ReserveFramesRead(frameCount, reader->GetDataLength() - reader->GetPosition()));
-    reader->SetCoordinateScale(1.0f / float(m_frameWidth * 20));
+    reader->SetCoordinateScale(1.0f / (float(m_frameWidth) * 20.0f));
 
     ParseTags(*reader, progress);
     PreProsessStaticCharacters();

@@ -216,6 +216,12 @@ TEST(flaMovie, HeaderChecks)
         {"zero height", withRect({0x40, 0x03, 0x20, 0x00, 0x00}, 12), true, 12, 640, 480, defaultAspect},
         // count 8: 0, 10, 0, 10 twips: half a pixel, yet a ratio.
         {"below a pixel", withRect({0x40, 0x00, 0x50, 0x00, 0x50}, 12), true, 12, 640, 480, 1.0},
+        // count 31: -2^30 to 2^30 - 1 both ways, the widest a rectangle gets.
+        {"widest rectangle",
+            withRect(
+                {0xFC, 0x00, 0x00, 0x00, 0x07, 0xFF, 0xFF, 0xFF, 0xF0, 0x00, 0x00, 0x00, 0x1F, 0xFF, 0xFF, 0xFF, 0x80},
+                12),
+            true, 12, 107374182, 107374182, 1.0},
         {"not an SWF file", notSwf, false, 24, 640, 480, defaultAspect},
         {"length 20", shortLength, false, 24, 640, 480, defaultAspect},
         {"empty", {}, false, 24, 640, 480, defaultAspect},
