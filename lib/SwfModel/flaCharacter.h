@@ -4,7 +4,7 @@
 #include <vector>
 
 class flaDump;
-class flaMatrix;
+struct flaMatrix;
 
 // Every character of a movie (shape, text, sprite, background shape): an id
 // from the movie's one counter, the size-report code of its definition, and
