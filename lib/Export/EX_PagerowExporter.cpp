@@ -217,11 +217,13 @@ bool EX_PagerowExporter::CaptureFrames(const UT_String& folder, UT_Progress* pro
         depth = 32;
     SR_BitMapCanvasQImage canvas;
     SR_BitMapRenderer renderer(true, true, false, false, true, true, false);
-    VL_CameraView camera;
-    VL_View* view = m_view ? static_cast<VL_View*>(m_view) : &camera;
+    // Scene planning frames the camera, the exposure sheet the drawing view;
+    // without a view the frame renderer makes the one its mode needs.
+    const bool sceneMode = m_frames.InScenePlanning();
+    VL_View* view = sceneMode ? nullptr : m_view;
     MMX_FrameRenderer frameRenderer;
     if (!frameRenderer.Setup(
-            false, static_cast<unsigned>(width), static_cast<unsigned>(height), &canvas, view, &renderer, depth))
+            sceneMode, static_cast<unsigned>(width), static_cast<unsigned>(height), &canvas, view, &renderer, depth))
         return false;
     const int64_t total = std::max<int64_t>(1, m_frames.GetTotalNbOfFrames());
     if (progress)
