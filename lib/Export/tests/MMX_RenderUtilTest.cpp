@@ -1,5 +1,6 @@
 #include "MMX_RenderUtil.h"
 
+#include "AS_CameraLevelObj.h"
 #include "AS_DopeSheetDrawingObj.h"
 #include "AS_MediaObj.h"
 #include "AS_VectorGraphicLevelObj.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -155,6 +157,62 @@ TEST_F(RenderUtil, MediaWithoutAnimationRendersNothing)
     EXPECT_FALSE(MMX_RenderUtil::RenderMedia(frames, &unloadable, 0));
     EXPECT_FALSE(MMX_RenderUtil::RenderMediaAsSceneOrDrawing(
         &m_canvas, VS_RGBA(255, 255, 255, 255), &m_renderer, frames, &unloadable, 0, true, true));
+}
+
+// A linked animation with a line right of its centre at frame 0, on one
+// level or on two.
+class RenderUtilMedia : public RenderUtil
+{
+protected:
+    RenderUtilMedia()
+    {
+        m_linked.Initialize(7, UT_String("Linked"), m_project.Set().GetMainPaletteList());
+        m_linked.AddDefaultCamera(640, 480);
+        AddLine(m_project.AddLevel(m_linked), 800, 0, 1600, 0, 2);
+        m_canvas.Create(80, 60, 32);
+        m_canvas.SetWindowPos(0, 0, 80, 60);
+        EXPECT_TRUE(m_frames.Setup(true, 80, 60, &m_canvas, nullptr, &m_renderer, 32));
+    }
+
+    QRect RenderAsSceneOrDrawing(unsigned frame = 0)
+    {
+        m_canvas.GetImage()->fill(Qt::black);
+        EXPECT_TRUE(MMX_RenderUtil::RenderMediaAsSceneOrDrawing(
+            &m_canvas, VS_RGBA(255, 255, 255, 255), &m_renderer, m_frames, &m_media, frame, false, true));
+        return Inked();
+    }
+
+    CDopeSheetObj m_linked;
+    AS_MediaObj m_media {&m_linked};
+    MMX_FrameRenderer m_frames;
+};
+
+TEST_F(RenderUtilMedia, OneDrawingLevelIsDrawnAsItsDrawing)
+{
+    const QRect box = RenderAsSceneOrDrawing();
+    ASSERT_FALSE(box.isNull());
+    EXPECT_NEAR(box.center().x(), 40, 2) << "framed on the drawing's own box";
+}
+
+TEST_F(RenderUtilMedia, TwoLevelsAreRenderedAsASceneThroughTheDefaultCameraPutBackAfter)
+{
+    AddLine(m_project.AddLevel(m_linked), 800, 400, 1600, 0, 2);
+    AS_CameraLevelObj* camera = m_linked.GetDefaultCamera();
+    ASSERT_NE(camera, nullptr);
+    const std::unique_ptr<AS_CameraLevelObj> other(
+        AS_CameraLevelObj::BuildCamera(UT_String("Other"), m_linked.GetNextLevelId(), 1, 320, 240));
+    m_linked.SetCurrentCamera(other.get());
+    const double width = camera->GetWidth(), height = camera->GetHeight();
+
+    const QRect box = RenderAsSceneOrDrawing();
+    ASSERT_FALSE(box.isNull());
+    EXPECT_GT(box.left(), 42) << "right of the camera's centre, where the scene has it";
+    EXPECT_EQ(m_frames.GetRenderScene(), nullptr) << "the scene is released";
+    EXPECT_EQ(m_linked.GetCurrentCamera(), other.get());
+    EXPECT_EQ(camera->GetWidth(), width);
+    EXPECT_EQ(camera->GetHeight(), height);
+
+    EXPECT_FALSE(MMX_RenderUtil::RenderMedia(m_frames, &m_media, 2)) << "past the animation's frames";
 }
 
 } // namespace
