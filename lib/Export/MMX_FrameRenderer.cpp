@@ -20,7 +20,16 @@
 
 MMX_FrameRenderer::MMX_FrameRenderer() = default;
 
+// The view may be the caller's and gone already: it is not touched here.
 MMX_FrameRenderer::~MMX_FrameRenderer() = default;
+
+void MMX_FrameRenderer::ReleaseOrder()
+{
+    // A caller's view must not keep pointing at the copy.
+    if (m_view && m_order && m_view->m_compositionOrder == m_order.get())
+        m_view->m_compositionOrder = nullptr;
+    m_order.reset();
+}
 
 bool MMX_FrameRenderer::Setup(bool sceneMode, unsigned width, unsigned height, VS_Canvas* canvas, VL_View* view,
     GR_RendererAdaptor* adaptor, int depth)
@@ -60,7 +69,7 @@ void MMX_FrameRenderer::SetRenderScene(const CDopeSheetObj* scene)
 {
     if (scene == m_scene)
         return;
-    m_order.reset();
+    ReleaseOrder();
     m_scene = scene;
     if (!scene)
         return;

@@ -54,6 +54,7 @@ public:
 private:
     // Palettes and canvas bound; false when there is nothing to draw on.
     bool Ready() const;
+    void ReleaseOrder();
     void RenderColumns(int frame);
     void RenderThroughCamera(int frame);
 
