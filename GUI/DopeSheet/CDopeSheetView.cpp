@@ -63,7 +63,7 @@ void CDopeSheetView::RenderPanels()
         SR_BitMapRenderer renderer(true, true, false, false, true, true, false);
         VL_CameraView view;
         MMX_FrameRenderer frames;
-        if (!frames.Setup(false, unsigned(rect.width()), unsigned(rect.height()), &canvas, &view, &renderer, 32))
+        if (!frames.Setup(true, unsigned(rect.width()), unsigned(rect.height()), &canvas, &view, &renderer, 32))
             continue;
         frames.SetRenderScene(scene);
         AS_CellIterator cell(AS_GlobalCellIteratorObservable());

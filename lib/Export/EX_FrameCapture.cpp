@@ -110,15 +110,13 @@ bool EX_FrameCapture::Capture(const AS_SceneExportIterator& frames, VL_DrawingVi
     const int depth = settings.depth > 0 ? settings.depth : 32;
     SR_BitMapCanvasQImage canvas;
     SR_BitMapRenderer renderer(true, true, false, false, true, true, false);
-    VL_CameraView camera;
-    VL_View* seenBy = view ? static_cast<VL_View*>(view) : &camera;
+    // Scene planning frames the camera, the exposure sheet the drawing view;
+    // without a view the frame renderer makes the one its mode needs.
+    const bool sceneMode = frames.InScenePlanning();
     MMX_FrameRenderer frameRenderer;
-    if (!frameRenderer.Setup(
-            false, static_cast<unsigned>(width), static_cast<unsigned>(height), &canvas, seenBy, &renderer, depth))
+    if (!frameRenderer.Setup(sceneMode, static_cast<unsigned>(width), static_cast<unsigned>(height), &canvas,
+            sceneMode ? nullptr : view, &renderer, depth))
         return false;
-    // Frames go on paper and on pages: an opaque white ground, as the page
-    // they are drawn on.
-    canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
     const int64_t total = std::max<int64_t>(1, frames.GetTotalNbOfFrames());
     if (progress)
         progress->SetRange(0, 65536, 65536);
@@ -127,6 +125,9 @@ bool EX_FrameCapture::Capture(const AS_SceneExportIterator& frames, VL_DrawingVi
     int64_t done = 0;
     while (parts.GetNextIterator(it)) {
         frameRenderer.SetRenderScene(it.GetDopeSheet());
+        // Frames go on paper and on pages: an opaque white ground, as the
+        // page they are drawn on (the scene's own ground is transparent).
+        canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
         for (int32_t frame = it.GetTopFrame(); frame <= it.GetBottomFrame(); ++frame) {
             if (progress) {
                 progress->PeekAndPump();
