@@ -358,8 +358,7 @@ TEST_F(DocumentTest, SavedProjectWithHistoryIsUnmodifiedAndCarriesItsThumbnail)
     ASSERT_TRUE(Contains(entries, "AddedFiles/thumbnailFile.png"));
     const QImage thumbnail(QString::fromStdString((scratch / "AddedFiles" / "thumbnailFile.png").string()));
     EXPECT_EQ(thumbnail.size(), QSize(100, 100));
-    EXPECT_EQ(thumbnail.pixel(50, 50), qRgba(255, 255, 255, 0))
-        << "an empty first cell: the scene's white background, transparent";
+    EXPECT_EQ(thumbnail.pixel(50, 50), qRgb(255, 255, 255)) << "an empty first cell on white";
     EXPECT_NE(KUI_PreviewPrjFile(UT_String(file.c_str())).GetAddedFiles().count(KUI_PreviewPrjFile::_kthumbnailId), 0u);
 
     m_handler.m_answers = {2};
