@@ -207,7 +207,7 @@ TEST_F(SavingGUITest, FrameRateSliderShowsAnOpenedProjectsOwnRateAndChangesNothi
     EXPECT_EQ(slider->value(), 3);
 }
 
-TEST_F(AppTest, FirstLevelTitleStacksFollowTheFrameClickedInTheStrip)
+TEST_F(AppTest, FirstLevelTitleStacksFollowTheFrameClickedInTheSheet)
 {
     KVOApplication& app = Start();
     Settle();
@@ -215,10 +215,10 @@ TEST_F(AppTest, FirstLevelTitleStacksFollowTheFrameClickedInTheStrip)
     QWidget* root = app.GetLayoutRoot();
     auto* titles = root->findChild<QStackedWidget*>(QStringLiteral("drawingTitleStack"));
     auto* texts = root->findChild<QStackedWidget*>(QStringLiteral("frameTextStack"));
-    CDopeSheetView* strip = app.GetDopeSheetView();
-    ASSERT_TRUE(titles && texts && strip);
+    CDopeSheetView* sheet = app.GetDopeSheetView();
+    ASSERT_TRUE(titles && texts && sheet);
     EXPECT_EQ(titles->currentIndex(), 0);
-    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->PanelRect(2).center());
+    kvotest::ClickSheetCell(*sheet, 2);
     EXPECT_EQ(AS_GlobalCellIteratorObservable().GetCurrentFrame(), 2);
     EXPECT_EQ(titles->currentIndex(), 2);
     EXPECT_EQ(texts->currentIndex(), 2);
@@ -229,7 +229,7 @@ TEST_F(AppTest, FirstLevelTitleStacksFollowTheFrameClickedInTheStrip)
     stack->setObjectName(QStringLiteral("frameTextStack"));
     for (int page = 0; page < 4; ++page)
         stack->addWidget(new QWidget(stack));
-    QTest::mouseClick(app.GetDopeSheetView(), Qt::LeftButton, {}, app.GetDopeSheetView()->PanelRect(3).center());
+    kvotest::ClickSheetCell(*app.GetDopeSheetView(), 3);
     EXPECT_EQ(AS_GlobalCellIteratorObservable().GetCurrentFrame(), 3);
     EXPECT_EQ(stack->currentIndex(), 0);
 }
