@@ -8,6 +8,7 @@
 #include "DS_DopeSheetViewImpl.h"
 #include "DS_RefreshThumbSys.h"
 #include "PR_Preferences.h"
+#include "PR_UserColorSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -51,6 +53,13 @@ public:
 class DSWindow : public dstest::GridWorld
 {
 protected:
+    // Every test starts as a first start: no stored pane switch.
+    void SetUp() override
+    {
+        dstest::GridWorld::SetUp();
+        for (const char16_t* section : {u"ShowElementList", u"ShowSLT"})
+            PR_Preferences::GetInstance().DeleteUserPref(UT_String(section));
+    }
     void TearDown() override
     {
         m_view.reset();
@@ -108,7 +117,9 @@ protected:
 
 TEST_F(DSWindow, BuildsTheGridBesideTheElementListAndFollowsTheScene)
 {
+    m_set.GetTimelineSettings()->m_showThumbnail = true;
     CDopeSheetView& view = Open();
+    EXPECT_TRUE(Grid().GetShowThumbnail()) << "the project's display switch";
     EXPECT_EQ(view.objectName(), QStringLiteral("DopeSheetView"));
     auto* vertical = qobject_cast<QSplitter*>(view.centralWidget());
     ASSERT_NE(vertical, nullptr);
@@ -138,6 +149,17 @@ TEST_F(DSWindow, BuildsTheGridBesideTheElementListAndFollowsTheScene)
     EXPECT_EQ(Grid().currentLevel(), Row(kInk));
     EXPECT_TRUE(Grid().isSelected(1, Row(kInk)));
     EXPECT_FALSE(Grid().isSelected(2, Row(kSky)));
+
+    // The window passes the keyboard focus on to its grid.
+    view.activateWindow();
+    QApplication::setActiveWindow(&view);
+    view.setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(Grid().hasFocus());
+
+    ShowList();
+    if (const char* folder = std::getenv("PELLAR_SCREENSHOT_DIR"); folder && folder[0] != '\0')
+        view.grab().save(QString::fromUtf8(folder) + QStringLiteral("/0702-window-3levels.png"));
 }
 
 TEST_F(DSWindow, PanesStartHiddenAndTheirSwitchesSurviveARestart)
