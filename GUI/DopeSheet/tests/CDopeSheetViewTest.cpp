@@ -7,6 +7,11 @@
 #include "DS_DopeSheetGrid.h"
 #include "DS_DopeSheetViewImpl.h"
 #include "DS_RefreshThumbSys.h"
+#include "GUT_ActionTarget.h"
+#include "GUT_ActionTargetList.h"
+#include "GUT_CmdUI.h"
+#include "GUT_PasteRedirector.h"
+#include "GUT_PasteStrategyInterface.h"
 #include "PR_Preferences.h"
 #include "PR_UserColorSettings.h"
 
@@ -463,6 +468,47 @@ TEST_F(DSWindow, ElementListRefusesMovesOutOfAPegsChildrenAndOfHiddenRows)
     EXPECT_EQ(heard.m_notices[0].m_a, inkIndex);
     EXPECT_EQ(List().Item(rows - 1)->GetIndex(), inkIndex) << "the row moved to the end";
     List().RemoveObserver(&heard);
+}
+
+} // namespace
+
+namespace {
+
+// Remembers whether it was asked, and takes no paste.
+class PasteWitness : public GUT_PasteStrategyInterface
+{
+public:
+    bool updatePasteStrategy(GUT_CmdUI*) override
+    {
+        ++m_asked;
+        return false;
+    }
+    void pasteStrategy() override { }
+    int m_asked = 0;
+};
+
+TEST_F(DSWindow, IsACommandTargetAndAPasterOnlyWhileItLives)
+{
+    CDopeSheetView& view = Open();
+    GUT_ActionTarget target("DopeSheetView");
+    ASSERT_TRUE(GUT_ActionTargetList::ResolveTarget(target));
+    EXPECT_EQ(target.GetObject(), &view);
+    // Without the grid's menus the context-menu command returns at once.
+    view.OnShowContextMenu();
+
+    PasteWitness after;
+    GUT_PasteRedirector::GetInstance()->RegisterPaster(&after);
+    GUT_CmdUI state;
+    view.updatePaste(&state);
+    EXPECT_EQ(after.m_asked, 1) << "the window's strategy declined the paste";
+    EXPECT_FALSE(state.IsEnabled());
+
+    m_view.reset();
+    GUT_ActionTarget gone("DopeSheetView");
+    EXPECT_FALSE(GUT_ActionTargetList::ResolveTarget(gone));
+    GUT_PasteRedirector::GetInstance()->updatePaste(&state);
+    EXPECT_EQ(after.m_asked, 2) << "asked without passing through the window";
+    GUT_PasteRedirector::GetInstance()->UnregisterPaster(&after);
 }
 
 } // namespace
