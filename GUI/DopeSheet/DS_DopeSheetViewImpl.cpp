@@ -160,9 +160,8 @@ void DS_DopeSheetViewImpl::CreateDopeSheetView()
     m_verticalSplitter->addWidget(m_horizontalSplitter);
     m_verticalSplitter->setCollapsible(0, false);
 
-    const int frames = dsvConfigFlag(UT_ConfigKey::kFixedLengthScenes)
-        ? dsvConfigNumber(UT_ConfigKey::kFramesPerScene)
-        : dsvConfigNumber(UT_ConfigKey::kFramesAddedWhenMissing) + 1;
+    const int frames = dsvConfigNumber(UT_ConfigKey::kFramesAddedWhenMissing)
+        + (dsvConfigFlag(UT_ConfigKey::kFixedLengthScenes) ? 0 : 1);
     m_grid = new DS_DopeSheetGrid(frames, 1, m_thumbnails.get(), m_horizontalSplitter, "DopeSheetGrid");
     CAnimationSetObj* set = CAnimationSetObj::s_pAS;
     m_grid->EnableMediaLink(!set || !set->IsCurrDSaTemplate());
