@@ -512,3 +512,38 @@ TEST_F(DSWindow, IsACommandTargetAndAPasterOnlyWhileItLives)
 }
 
 } // namespace
+
+namespace {
+
+int s_testPhase = 0;
+
+TEST_F(DSWindow, WithoutAFixedSceneLengthTheGridEndsAStepAfterTheLastFrameAndGrowsWithTheCursor)
+{
+    UT_Config::Register(new dstest::ProductConfig(false));
+    DS_DopeSheetViewImpl::SetPhaseQuery([] { return s_testPhase; });
+    s_testPhase = 1;
+    Open();
+    // The last exposed frame is 3 (the sky's), and the step 4 frames.
+    EXPECT_EQ(Grid().numFrames(), 8);
+
+    AS_CellIteratorObservable& global = AS_GlobalCellIteratorObservable();
+    global.SetCurrentFrame(8);
+    global.UpdateAllObserver(nullptr, {AS_CellIteratorObserverData::kPlaybackAdvanced, -1});
+    EXPECT_EQ(Grid().numFrames(), 12) << "the cursor past the end adds a step";
+
+    // A rebuild shrinks the grid back, except at the third user level.
+    const struct
+    {
+        int phase;
+        int frames;
+    } cases[] = {{3, 12}, {2, 8}};
+    for (const auto& c : cases) {
+        s_testPhase = c.phase;
+        m_view->GetImpl()->InternalUpdate();
+        EXPECT_EQ(Grid().numFrames(), c.frames) << c.phase;
+    }
+    DS_DopeSheetViewImpl::SetPhaseQuery(nullptr);
+    global.SetCurrentFrame(0);
+}
+
+} // namespace
