@@ -547,3 +547,43 @@ TEST_F(DSWindow, WithoutAFixedSceneLengthTheGridEndsAStepAfterTheLastFrameAndGro
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DSWindow, QueriesDescribeTheCurrentLevelAndCell)
+{
+    Scene()->AddLevel(AS_PegLevelObj::BuildLevel(UT_String("Peg"), 3005));
+    Order()->UpdateVisibleLevels();
+    Open();
+    const DS_DopeSheetViewImpl& impl = *m_view->GetImpl();
+    EXPECT_EQ(impl.GetVisibleNumber(), 3);
+    EXPECT_EQ(impl.GetNumberOfElements(), 4) << "the peg counts among the elements";
+
+    const struct
+    {
+        int32_t level;
+        int frame;
+        bool cell, vector, bitmap, sound, drawing;
+    } cases[] = {
+        {kInk, 1, true, true, false, false, true},
+        {kInk, 3, true, true, false, false, false},
+        {kSky, 0, true, false, true, false, true},
+        {kVoice, 0, false, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        ClickCell(c.frame, Row(c.level));
+        EXPECT_EQ(impl.IsCellLevelColumn(), c.cell) << c.level;
+        EXPECT_EQ(impl.IsVectorColumn(), c.vector) << c.level;
+        EXPECT_EQ(impl.IsBitmapColumn(), c.bitmap) << c.level;
+        EXPECT_EQ(impl.IsSoundColumn(), c.sound) << c.level;
+        EXPECT_FALSE(impl.IsMediaColumn());
+        EXPECT_EQ(impl.HasDrawing(), c.drawing) << c.level << " " << c.frame;
+        EXPECT_TRUE(impl.OnlyOneCellSelected());
+        EXPECT_EQ(impl.IsLastElement(), Row(c.level) == 2) << c.level;
+    }
+    ClickCell(0, Row(kInk));
+    ClickCell(3, Row(kInk), Qt::ShiftModifier);
+    EXPECT_FALSE(impl.OnlyOneCellSelected());
+}
+
+} // namespace
