@@ -376,6 +376,11 @@ TEST_F(DSWindow, LinesAreTheShownDrawingSoundAndMediaLevelsWhileTheListKeepsHidd
         << "and so in the grid's";
     EXPECT_EQ(List().GetVisibleLevelCount(), 3);
     EXPECT_EQ(List().Item(RowOf(kInk))->GetName(), QStringLiteral("Ink"));
+    // A row without a name is as wide as its check-box area.
+    List().AddLevel(99, UT_String(), true);
+    const QRect box = List().VisibilityRect(List().Item(0)->height(List()));
+    EXPECT_EQ(List().Item(0)->width(List()), box.right() - box.left() + 7);
+    EXPECT_GT(List().Item(RowOf(kInk))->width(List()), List().Item(0)->width(List()));
 
     // Levels about to go shorten the grid by the lines they have: the peg
     // and the hidden level have none.
