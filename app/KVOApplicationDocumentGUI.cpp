@@ -35,8 +35,8 @@
 #include "RM_GuiResource.h"
 #include "SP_ScenePlanningToolManager.h"
 #include "TB_ArtLibrary.h"
-#include "TL_DockWindowQT.h"
 #include "TL_TimelineCommandHandlerQT.h"
+#include "TL_TimelineDockFrame.h"
 #include "TL_WebQuibTimeline.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
@@ -399,7 +399,7 @@ void KVOApplication::CreateTimelineView()
     m_timeline = new TL_WebQuibTimeline(m_timelineHandler);
     m_timelineHandler->SetTimeline(m_timeline);
     auto* container = Named<QFrame>(m_layoutRoot, "timelineview");
-    m_timelineDock = new TL_DockWindowQT(m_timelineHandler, nullptr, container ? container->style() : nullptr);
+    m_timelineDock = new TL_TimelineDockFrame(m_timelineHandler, nullptr, container ? container->style() : nullptr);
     if (container)
         LayoutOf(container)->addWidget(m_timelineDock->GetNativeWindow());
     CAnimationSetObj* set = m_document ? m_document->GetAnimationSet() : nullptr;

@@ -25,7 +25,7 @@
 #include "PR_Preferences.h"
 #include "SP_ScenePlanningToolManager.h"
 #include "TB_ArtLibrary.h"
-#include "TL_DockWindowQT.h"
+#include "TL_TimelineDockFrame.h"
 #include "UT_UndoRedoManager.h"
 
 #include <QAbstractButton>
@@ -84,7 +84,7 @@ TEST_F(AppTest, NewCloseNewLeavesOneOfEachPanelAndNoObserver)
     Settle();
     NewProject(app, 3);
     const auto expectOneOfEach = [&app](const char* when) {
-        EXPECT_EQ(Count<TL_DockWindowQT>(app), 1) << when;
+        EXPECT_EQ(Count<TL_TimelineDockFrame>(app), 1) << when;
         EXPECT_EQ(Count<FUI_FontTabDlg>(app), 1) << when;
         EXPECT_EQ(Count<TB_ArtLibrary>(app), 1) << when;
         EXPECT_EQ(Count<CDopeSheetView>(app), 1) << when;
@@ -103,7 +103,7 @@ TEST_F(AppTest, NewCloseNewLeavesOneOfEachPanelAndNoObserver)
 
     ASSERT_TRUE(app.CloseWorkingDoc(false));
     EXPECT_EQ(app.GetEnvironment(KVOApplication::kDrawingEditor), nullptr);
-    EXPECT_EQ(Count<TL_DockWindowQT>(app) + Count<FUI_FontTabDlg>(app) + Count<CDopeSheetView>(app), 0);
+    EXPECT_EQ(Count<TL_TimelineDockFrame>(app) + Count<FUI_FontTabDlg>(app) + Count<CDopeSheetView>(app), 0);
     EXPECT_EQ(app.GetScrollDrawViews().size(), 0u);
     EXPECT_EQ(kvotest::ShownTitle(*app.GetMainWindow()), QStringLiteral("Pellar"));
     // A cell notice after the close reaches no panel of the closed project.
