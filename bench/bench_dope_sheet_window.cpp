@@ -22,6 +22,7 @@
 #include "AS_DopeSheetDrawingObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_VectorGraphicLevelObj.h"
+#include "BenchExposureSheetConfig.h"
 #include "BenchSmoke.h"
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
@@ -51,34 +52,6 @@ QApplication& Application()
     return *s_application;
 }
 
-class ProductConfig : public UT_Config
-{
-public:
-    UT_String BuildProductName() const override { return UT_String(u"Bench"); }
-    UT_String BuildProductNameText() const override { return UT_String(u"Bench"); }
-    UT_String GetVersionText() const override { return UT_String(u"1.0"); }
-    UT_String BuildRegistryHeader() const override { return UT_String(u"Bench"); }
-    UT_String Build_DD_MineType() const override { return UT_String(u"application/bench"); }
-
-protected:
-    void OverwriteConfigs() override
-    {
-        namespace K = UT_ConfigKey;
-        SetConfig(K::kFixedLengthScenes, true);
-        SetConfig(K::kDopeSheetScrollBarMode, false);
-        SetConfig(K::kDopeSheetDisplayFlag, false);
-        SetConfig(K::kDopeSheetFocusMark, false);
-        SetConfig(K::kSizedCellThumbnails, true);
-        SetConfig(K::kFramesAddedWhenMissing, 4);
-        SetConfig(K::kFramesPerScene, 4);
-        SetConfig(K::kColumnWidth, 120);
-        SetConfig(K::kCellThumbnailRowHeight, 98);
-        SetConfig(K::kCellThumbnailWidth, 220);
-        SetConfig(K::kCellThumbnailHeight, 160);
-        CheckConfigs();
-    }
-};
-
 GR_VectorDrawingObj* MakeCross()
 {
     auto* content = new GR_VectorDrawingObj;
@@ -101,7 +74,7 @@ class Project
 public:
     explicit Project(int levels)
     {
-        UT_Config::Register(new ProductConfig);
+        UT_Config::Register(new BenchExposureSheetConfig(true));
         auto* scene = new CDopeSheetObj;
         scene->Initialize(1, UT_String("Scene"), m_set.GetMainPaletteList());
         m_set.AddDopeSheet(scene, -1);
