@@ -15,6 +15,8 @@
 #include "CScrollDrawView.h"
 #include "CUI_ColorPickerCtrl.h"
 #include "CameraListWidgetMac.h"
+#include "DS_DopeSheetGrid.h"
+#include "DS_DopeSheetViewImpl.h"
 #include "DT_DrawingToolManager.h"
 #include "FUI_FontTabDlg.h"
 #include "GR_PenStyleManager.h"
@@ -428,6 +430,11 @@ void KVOApplication::CreateDopeSheetView()
 {
     if (m_dopeSheetView)
         return;
+    DS_DopeSheetGrid::SetMenuActions(&m_accelerators);
+    DS_DopeSheetViewImpl::SetPhaseQuery([] {
+        const KVOApplication* app = KVOApplication::Instance();
+        return app ? app->GetPhase() : 0;
+    });
     m_dopeSheetView = new CDopeSheetView(nullptr);
     m_dopeSheetStyle.reset(VYX_StyleFactory::getStyle(QStringLiteral("xsheet_grid")));
     m_dopeSheetView->setInternalStyle(m_dopeSheetStyle.get());
