@@ -16,6 +16,18 @@ TB_ZarvexTemplate::TB_ZarvexTemplate()
     : TB_TemplateNode(nullptr, UT_String(), kTemplate, false)
 { }
 
+TB_ZarvexTemplate::TB_ZarvexTemplate(TB_CatalogNode* catalogue, const UT_String& name, bool modified)
+    : TB_TemplateNode(catalogue, name, kTemplate, modified)
+{ }
+
+TB_ZarvexTemplate::TB_ZarvexTemplate(TB_CatalogNode* catalogue, const UT_String& name, const PL_FileSpec& file)
+    : TB_TemplateNode(catalogue, name, kTemplate, file, false)
+{ }
+
+TB_ZarvexTemplate::TB_ZarvexTemplate(TB_CatalogNode* catalogue, const UT_String& name, const DD_DragFile* file)
+    : TB_TemplateNode(catalogue, name, kTemplate, file, true)
+{ }
+
 TB_ZarvexTemplate::TB_ZarvexTemplate(TB_CatalogNode* catalogue, const UT_String& name, const DD_DragObject& drag)
     : TB_TemplateNode(catalogue, name, kTemplate, true)
 {

@@ -3,6 +3,7 @@
 #include "TB_TemplateNode.h"
 
 class DD_DragBmpList;
+class DD_DragFile;
 class DD_DragLevelDescriptorList;
 class DD_DragLevelList;
 class DD_DragObject;
@@ -16,10 +17,16 @@ class TB_ZarvexTemplate : public TB_TemplateNode
 public:
     // For the class registry: no parent, no name.
     TB_ZarvexTemplate();
+    TB_ZarvexTemplate(TB_CatalogNode* catalogue, const UT_String& name, bool modified);
     // An item of the catalogue holding the drag object's content.
     TB_ZarvexTemplate(TB_CatalogNode* catalogue, const UT_String& name, const DD_DragObject& drag);
+    // The template file's bytes, not modified.
+    TB_ZarvexTemplate(TB_CatalogNode* catalogue, const UT_String& name, const PL_FileSpec& file);
+    // A modified copy of the template a library drag names.
+    TB_ZarvexTemplate(TB_CatalogNode* catalogue, const UT_String& name, const DD_DragFile* file);
 
     DD_DragFileDescriptor* CreateDragFileDescriptor() const override;
+    TB_Node* DuplicateNode() const override { return DuplicateAs<TB_ZarvexTemplate>(); }
 
     // The template's levels, their descriptors and its bitmap list, new
     // objects for the caller; all three null when the content does not read
