@@ -135,7 +135,7 @@ std::vector<TB_Node*>::const_iterator TB_CatalogNode::DeleteChild(TB_Node* node)
         manager->RemoveTemplateNode(node->GetGuid());
     TB_CatalogRootNode* root = GetRoot();
     if (root && !node->GetSavePath().empty())
-        root->AddToDelList(node->GetFileName().GetName(true));
+        root->AddToDelList(node->GetSavePath());
     delete node;
     at = m_children.erase(at);
     SetModif(true);

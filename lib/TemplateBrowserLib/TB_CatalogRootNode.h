@@ -74,6 +74,7 @@ public:
     // Also reads the folder's side file.
     void SetTemplateFolder(const PL_FileSpec& folder);
 
+    using TB_Node::GetSavePath;
     // Where an item named `name` is to be written: the template folder
     // plus the name, with "1" put before the extension until no node of the
     // catalogue has that save path (letter case ignored). An empty spec for

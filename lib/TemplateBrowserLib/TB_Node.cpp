@@ -113,7 +113,8 @@ bool TB_Node::Rename(const UT_String& name)
     UT_String target = name;
     if (target.find(u'.') == UT_String::npos && m_type != kCatalog && !m_extension.empty())
         target += UT_String(u".") + m_extension;
-    if (UT_CompareNoCase(target, m_name) == 0)
+    // The name becomes a file name in the catalogue's folder.
+    if (UT_CompareNoCase(target, m_name) == 0 || !IsSafeFileName(target))
         return false;
     if (m_previousName.empty())
         m_previousName = m_name;

@@ -88,7 +88,8 @@ public:
     bool IsLocked() const;
 
     // A name without "." keeps the item's extension (not a folder's); a
-    // name equal to the current one but for case changes nothing (false).
+    // name equal to the current one but for case, or one that is no safe
+    // file name, changes nothing (false).
     bool Rename(const UT_String& name);
     // The node carries a new name since it was last saved.
     bool IsRename() const;
