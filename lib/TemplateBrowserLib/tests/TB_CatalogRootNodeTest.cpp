@@ -5,6 +5,7 @@
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
 #include "DB_UtilitiesStream.h"
+#include "TB_TemplateMgr.h"
 #include "TB_ZarvexTemplate.h"
 
 #include <gtest/gtest.h>
@@ -352,4 +353,26 @@ TEST(TemplateCatalogues, SideFileNamesTheThumbnailSource)
     root->SetThumbnailSource(nullptr);
     ASSERT_TRUE(Save(*root));
     EXPECT_FALSE(fs::exists(folder / "addinf.cti"));
+}
+
+TEST(TemplateCatalogues, AnOpenCataloguesNodesAreFoundById)
+{
+    pellar::test::TestTempDir dir;
+    auto root = MakeCatalogue(dir.path() / "Animals");
+    TB_ImageFileNode* owl = AddImage(*AddFolder(*root, "Birds"), "Owl.png");
+    ASSERT_TRUE(Save(*root));
+    PL_FileSpec file;
+    root->GetTemplateFolder(file);
+    file.Add(UT_String(u"Animals.kvc"));
+
+    CurrentProject project;
+    std::unique_ptr<TB_CatalogRootNode> opened(CDatabaseManager::LoadTemplateRoot(file));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(project.Manager().FindTemplateNode(owl->GetGuid()), nullptr) << "reading registers nothing";
+    TB_TemplateMgr::GetInstance()->InsertNodeToMap(opened.get());
+    TB_TemplateNode* found = project.Manager().FindTemplateNode(owl->GetGuid());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetFullDisplayName().utf8(), "Animals/Birds/Owl.png");
+    TB_TemplateMgr::GetInstance()->RemoveNodeFromMap(opened.get());
+    EXPECT_EQ(project.Manager().FindTemplateNode(owl->GetGuid()), nullptr);
 }
