@@ -314,9 +314,62 @@ void TB_TemplateMgr::SaveWasSuccessfull(bool onlyGlobal)
     }
 }
 
-TB_Node* TB_TemplateMgr::TryRecover(const UT_String&, bool) const
+TB_Node* TB_TemplateMgr::TryRecover(const UT_String& path, bool local) const
 {
-    return nullptr;
+    PL_FileSpec folder;
+    if (local || !GetTemplateFolder(folder, false))
+        return nullptr;
+    const PL_FileSpec library = folder;
+    if (folder.Up() != 0)
+        return nullptr;
+    // "Global/a/b/file": repeated separators count as one.
+    std::vector<UT_String> parts;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find(u'/', start), path.size());
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    // Every component becomes a folder or file name below the library.
+    if (parts.size() < 2
+        || !std::all_of(parts.begin() + 1, parts.end(), [](const UT_String& p) { return TB_Node::IsSafeFileName(p); }))
+        return nullptr;
+    for (std::size_t i = 1; i + 1 < parts.size() && folder.IsFolder(); ++i)
+        folder.Add(parts[i]);
+    PL_FileSpec file(folder);
+    if (folder.TestAccess(false) != 0 || file.Add(parts.back()) != 0 || !file.IsFile() || file.TestAccess(false) != 0)
+        return nullptr;
+    // Never the read-only built-in catalogues: the first editable one of
+    // the user's library.
+    TB_CatalogRootNode* root = nullptr;
+    for (const auto& r : m_roots) {
+        PL_FileSpec holder;
+        if (r->IsGlobal() && !r->IsLocked() && r->GetTemplateFolder(holder) && holder.Up() == 0 && holder == library) {
+            root = r.get();
+            break;
+        }
+    }
+    if (!root)
+        return nullptr;
+    TB_CatalogNode* current = root;
+    UT_String searchPath = parts.front();
+    std::size_t i = 1;
+    for (; i + 1 < parts.size(); ++i) {
+        searchPath += UT_String(u"/") + parts[i];
+        auto* next = dynamic_cast<TB_CatalogNode*>(current->Find(searchPath));
+        if (!next)
+            break;
+        current = next;
+    }
+    for (; i + 1 < parts.size(); ++i) {
+        auto* created = new TB_CatalogNode(current, parts[i], true);
+        current->AddChild(created);
+        current = created;
+    }
+    TB_Node* item = TB_Node::BuildNode(file, current);
+    if (item)
+        current->AddChild(item);
+    return item;
 }
 
 namespace {

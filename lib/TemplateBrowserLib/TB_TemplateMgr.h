@@ -13,8 +13,6 @@ class TB_Node;
 // The one owner of the open catalogues: the built-in ones of the resources
 // and those of the user's library folder, one level below it, each in its
 // own folder.
-// TODO(TemplateBrowserLib): nothing is recovered from an old project's
-// template paths.
 class TB_TemplateMgr
 {
 public:
@@ -76,8 +74,11 @@ public:
 
     // Rebuilds an item from a library path ("Global/..." or "Local/...")
     // that an older project kept, when its catalogue entry is missing and
-    // its file is there; null otherwise. No catalogue is local, so a local
-    // path always gives null; without an open catalogue every path does.
+    // its file is there below the folder holding the library: the item and
+    // the folders of its path are added to the first editable catalogue of
+    // the user's library. Null otherwise: for a local path (no catalogue is
+    // local), a path component that could lead elsewhere, a missing file, or
+    // no editable library catalogue.
     TB_Node* TryRecover(const UT_String& path, bool local) const;
 
 private:

@@ -247,3 +247,37 @@ TEST_F(TemplateManager, SavesMarkOnlyWhatTheJournalCommitted)
     ASSERT_NE(reread, nullptr);
     EXPECT_NE(reread->Find(UT_String(u"Mine/Sky.png")), nullptr);
 }
+
+// Items an older project names by path are rebuilt in the first editable
+// catalogue of the user's library, never in a read-only one, and never
+// from outside the folder holding the library.
+TEST_F(TemplateManager, RecoveryBuildsTheItemInTheFirstEditableLibraryCatalogue)
+{
+    const fs::path locked = WriteCatalogue(m_dir.path() / "BuiltIn", "BuiltIn");
+    const fs::path mine = WriteCatalogue(Library() / "Mine", "Mine");
+    fs::create_directories(m_dir.path() / "Props");
+    std::ofstream(m_dir.path() / "Props" / "Tree.png") << "tree";
+    std::ofstream(m_dir.path() / "secret.png") << "secret";
+
+    EXPECT_EQ(Manager().TryRecover(UT_String(u"Global/Props/Tree.png"), false), nullptr) << "no catalogue open";
+    TB_CatalogRootNode* lockedRoot = Manager().OpenGlobalRootNode(Spec(locked), true);
+    ASSERT_TRUE(lockedRoot && lockedRoot->IsLocked());
+    EXPECT_EQ(Manager().TryRecover(UT_String(u"Global/Props/Tree.png"), false), nullptr) << "only read-only ones";
+    TB_CatalogRootNode* mineRoot = Manager().OpenGlobalRootNode(Spec(mine), true);
+    ASSERT_NE(mineRoot, nullptr);
+
+    for (const char16_t* refused : {u"Local/Props/Tree.png", u"Global/Props/Rock.png", u"Global/../secret.png",
+             u"Global/Props/../../secret.png", u"Global/Props/Tree.png\n"}) {
+        SCOPED_TRACE(UT_String(refused).utf8());
+        EXPECT_EQ(Manager().TryRecover(UT_String(refused), UT_String(refused).rfind(u"Local", 0) == 0), nullptr);
+    }
+    EXPECT_EQ(lockedRoot->GetChildCount(), 1u);
+    EXPECT_EQ(mineRoot->GetChildCount(), 1u);
+
+    TB_Node* tree = Manager().TryRecover(UT_String(u"Global//Props/Tree.png"), false);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetFullDisplayName().utf8(), "Mine/Props/Tree.png");
+    EXPECT_EQ(tree->GetSize(), 4u);
+    EXPECT_EQ(m_project.Manager().FindTemplateNode(tree->GetGuid()), tree);
+    EXPECT_EQ(lockedRoot->GetChildCount(), 1u);
+}
