@@ -263,7 +263,6 @@ TEST(TemplateLibraryNodes, ItemsFromFilesByExtension)
         const char* name;
     } cases[] = {
         {"Tree.png", TB_Node::kImageFile, "Tree(2).png"},
-        {"Walk.kvt", TB_Node::kTemplate, "Walk.kvt"},
         {"Clip.swf", TB_Node::kMovieFile, "Clip.swf"},
         {"Voice.wav", TB_Node::kSoundFile, "Voice.wav"},
     };
@@ -276,6 +275,9 @@ TEST(TemplateLibraryNodes, ItemsFromFilesByExtension)
         EXPECT_EQ(node->GetName().utf8(), c.name);
         EXPECT_EQ(node->GetSize(), 7u);
     }
+    // A template file whose header cannot be read gives no item.
+    std::ofstream(dir.path() / "Walk.kvt") << "content";
+    EXPECT_EQ(TB_Node::BuildNode(Spec(dir.path() / "Walk.kvt"), &root), nullptr);
     std::ofstream(dir.path() / "notes.txt") << "text";
     EXPECT_EQ(TB_Node::BuildNode(Spec(dir.path() / "notes.txt"), &root), nullptr);
     EXPECT_EQ(root.CreateNodeFromFile(Spec(dir.path() / "notes.txt"), 9, UT_String()), nullptr);

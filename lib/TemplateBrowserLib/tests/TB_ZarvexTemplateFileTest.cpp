@@ -8,13 +8,19 @@
 #include "DD_DragLevelDescriptor.h"
 #include "DD_DragLevelDescriptorList.h"
 #include "DD_DragLevelList.h"
+#include "DD_DragObject.h"
 #include "DD_DragSequence.h"
+#include "PR_Preferences.h"
 #include "TB_Version.h"
+#include "TB_ZarvexTemplate.h"
 #include "TB_ZarvexTemplateReader.h"
 #include "TB_ZarvexTemplateWriter.h"
+#include "TestTempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -188,4 +194,44 @@ TEST(TemplateFiles, BrokenHeadersAreInvalidWithoutReadingFurther)
     const auto cut = MemoryOf(good.substr(0, 50));
     CPersistentStore in(cut.get(), false);
     EXPECT_THROW(TB_ZarvexTemplateReader(in, TB_ZarvexTemplateReader::kHeader), DB_Exception);
+}
+
+// A template made from dragged levels is a template file: opened from disk
+// it gives back its header fields and its levels.
+TEST(TemplateFiles, TemplateItemsHoldTemplateFiles)
+{
+    pellar::test::TestTempDir dir;
+    PR_Preferences& preferences = PR_Preferences::GetInstance();
+    const UT_String previousName = preferences.m_templateName;
+    const UT_String previousCopyright = preferences.m_copyright;
+    preferences.m_templateName = UT_String(u"Ann");
+    preferences.m_copyright = UT_String(u"(c) Me");
+    Levels levels;
+    const DD_DragObject drag(levels.levels.release(), levels.descriptors.release(), nullptr);
+    const TB_ZarvexTemplate made(nullptr, UT_String(u"Walk.kvt"), drag);
+    preferences.m_templateName = previousName;
+    preferences.m_copyright = previousCopyright;
+    EXPECT_EQ(made.GetArtistName().utf8(), "Ann");
+    EXPECT_EQ(made.GetVersion(), "v4.5");
+
+    const std::filesystem::path path = dir.path() / "Walk.kvt";
+    {
+        std::unique_ptr<char[]> bytes(made.CloneFileBuffer());
+        std::ofstream(path, std::ios::binary).write(bytes.get(), made.GetSize());
+    }
+    const TB_ZarvexTemplate opened(nullptr, UT_String(u"Walk.kvt"), PL_FileSpec(UT_String(path.string().c_str())));
+    EXPECT_EQ(opened.GetStoreVersion(), 58);
+    EXPECT_EQ(opened.GetArtistName().utf8(), "Ann");
+    EXPECT_EQ(opened.GetCopyright().utf8(), "(c) Me");
+    DD_DragLevelList* read = nullptr;
+    DD_DragLevelDescriptorList* descriptors = nullptr;
+    DD_DragBmpList* bitmaps = nullptr;
+    opened.GetDragLevelList(read, descriptors, bitmaps, 0);
+    std::unique_ptr<DD_DragLevelList> ownedLevels(read);
+    std::unique_ptr<DD_DragLevelDescriptorList> ownedDescriptors(descriptors);
+    std::unique_ptr<DD_DragBmpList> ownedBitmaps(bitmaps);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->CountLevel(), 1u);
+    EXPECT_EQ(read->GetName().utf8(), "Walk");
+    EXPECT_NE(descriptors, nullptr);
 }
