@@ -8,9 +8,9 @@
 #include "DD_DragLevelDescriptorList.h"
 #include "DD_DragLevelList.h"
 #include "DD_DragObject.h"
-#include "DD_DragUtil.h"
 #include "DD_DropMode.h"
 #include "TB_CatalogRootNode.h"
+#include "TB_DragParts.h"
 #include "TB_ImageFileNode.h"
 #include "TB_MovieFileNode.h"
 #include "TB_SoundFileNode.h"
@@ -248,26 +248,17 @@ UT_String TB_CatalogNode::DetermineFileName(
     UT_String& name, DD_DragObject& drag, const DD_DropMode& mode, const TB_Node* node, bool& renameAfter)
 {
     renameAfter = false;
-    DD_DragLevelDescriptorList* levelDescriptors = nullptr;
-    DD_DragLevelList* levels = nullptr;
-    DD_DragExternalFileDescriptor* externalFiles = nullptr;
-    DD_DragFileDescriptor* fileDescriptor = nullptr;
-    DD_DragFile* file = nullptr;
-    DD_DragObjectDescriptorList* descriptors = nullptr;
-    DD_DragObjectDataList* dataList = nullptr;
-    DD_DragBmpList* bitmaps = nullptr;
-    DD_DragUtil::GetDragInfo(
-        drag, levelDescriptors, levels, externalFiles, fileDescriptor, file, descriptors, dataList, bitmaps);
-    if (fileDescriptor && file) {
-        const UT_String source = node ? node->GetName() : file->GetName();
+    const TB_DragParts parts(drag);
+    if (parts.fileDescriptor && parts.file) {
+        const UT_String source = node ? node->GetName() : parts.file->GetName();
         const auto dot = source.rfind(u'.');
         name = dot == UT_String::npos ? source : source.substr(0, dot);
         renameAfter = !mode.m_move;
         return dot == UT_String::npos ? UT_String() : source.substr(dot + 1);
     }
-    if (levels && levelDescriptors) {
+    if (parts.levels && parts.levelDescriptors) {
         renameAfter = true;
-        name = levels->GetName();
+        name = parts.levels->GetName();
         return tbCatalogTemplateExtension();
     }
     return name;
@@ -278,43 +269,34 @@ TB_Node* TB_CatalogNode::CreateFileNode(const UT_String& name, DD_DragObject& dr
     // The name becomes a file name in the catalogue's folder.
     if (!IsSafeFileName(name))
         return nullptr;
-    DD_DragLevelDescriptorList* levelDescriptors = nullptr;
-    DD_DragLevelList* levels = nullptr;
-    DD_DragExternalFileDescriptor* externalFiles = nullptr;
-    DD_DragFileDescriptor* fileDescriptor = nullptr;
-    DD_DragFile* file = nullptr;
-    DD_DragObjectDescriptorList* descriptors = nullptr;
-    DD_DragObjectDataList* dataList = nullptr;
-    DD_DragBmpList* bitmaps = nullptr;
-    DD_DragUtil::GetDragInfo(
-        drag, levelDescriptors, levels, externalFiles, fileDescriptor, file, descriptors, dataList, bitmaps);
-    if (fileDescriptor) {
+    const TB_DragParts parts(drag);
+    if (parts.fileDescriptor) {
         AS_MediaManager* manager = AS_MediaManager::GetInstance();
-        const bool isFolder = dynamic_cast<DD_DragCatalogFileDescriptor*>(fileDescriptor) != nullptr;
+        const bool isFolder = dynamic_cast<DD_DragCatalogFileDescriptor*>(parts.fileDescriptor) != nullptr;
         // Folders are registered too, but the manager answers for items only.
-        const bool known = file && manager
-            && (manager->FindTemplateNode(file->GetGuid())
-                || (isFolder && source && source->GetGuid() == file->GetGuid()));
+        const bool known = parts.file && manager
+            && (manager->FindTemplateNode(parts.file->GetGuid())
+                || (isFolder && source && source->GetGuid() == parts.file->GetGuid()));
         if (!known)
             throw std::runtime_error("can't paste");
-        if (dynamic_cast<DD_DragMovieFileDescriptor*>(fileDescriptor))
-            return new TB_MovieFileNode(this, name, file, false);
-        if (dynamic_cast<DD_DragSoundFileDescriptor*>(fileDescriptor))
-            return new TB_SoundFileNode(this, name, file, false);
-        if (dynamic_cast<DD_DragImageFileDescriptor*>(fileDescriptor))
-            return new TB_ImageFileNode(this, name, file, false);
-        if (dynamic_cast<DD_DragTemplateFileDescriptor*>(fileDescriptor))
-            return new TB_ZarvexTemplate(this, name, file);
+        if (dynamic_cast<DD_DragMovieFileDescriptor*>(parts.fileDescriptor))
+            return new TB_MovieFileNode(this, name, parts.file, false);
+        if (dynamic_cast<DD_DragSoundFileDescriptor*>(parts.fileDescriptor))
+            return new TB_SoundFileNode(this, name, parts.file, false);
+        if (dynamic_cast<DD_DragImageFileDescriptor*>(parts.fileDescriptor))
+            return new TB_ImageFileNode(this, name, parts.file, false);
+        if (dynamic_cast<DD_DragTemplateFileDescriptor*>(parts.fileDescriptor))
+            return new TB_ZarvexTemplate(this, name, parts.file);
         if (isFolder) {
             auto* folder = new TB_CatalogNode(this, name, false);
-            folder->SetLinkSrcId(file->GetGuid());
+            folder->SetLinkSrcId(parts.file->GetGuid());
             if (auto* sourceFolder = dynamic_cast<TB_CatalogNode*>(source))
                 sourceFolder->CopyChildren(folder);
             return folder;
         }
         return nullptr;
     }
-    if (levels && levelDescriptors)
+    if (parts.levels && parts.levelDescriptors)
         return new TB_ZarvexTemplate(this, name, drag);
     return nullptr;
 }

@@ -8,9 +8,9 @@
 #include "DD_DragLevelDescriptorList.h"
 #include "DD_DragLevelList.h"
 #include "DD_DragObject.h"
-#include "DD_DragUtil.h"
 #include "DD_DropMode.h"
 #include "PR_Preferences.h"
+#include "TB_DragParts.h"
 #include "TB_Version.h"
 #include "TB_ZarvexTemplateReader.h"
 #include "TB_ZarvexTemplateWriter.h"
@@ -43,21 +43,12 @@ TB_ZarvexTemplate::TB_ZarvexTemplate(TB_CatalogNode* catalogue, const UT_String&
     const PR_Preferences& preferences = PR_Preferences::GetInstance();
     m_artistName = preferences.m_templateName;
     m_copyright = preferences.m_copyright;
-    DD_DragLevelDescriptorList* descriptors = nullptr;
-    DD_DragLevelList* levels = nullptr;
-    DD_DragExternalFileDescriptor* externalFiles = nullptr;
-    DD_DragFileDescriptor* fileDescriptor = nullptr;
-    DD_DragFile* dragFile = nullptr;
-    DD_DragObjectDescriptorList* descriptorList = nullptr;
-    DD_DragObjectDataList* dataList = nullptr;
-    DD_DragBmpList* bitmaps = nullptr;
-    DD_DragUtil::GetDragInfo(
-        drag, descriptors, levels, externalFiles, fileDescriptor, dragFile, descriptorList, dataList, bitmaps);
+    const TB_DragParts parts(drag);
     DB_MemFile memory;
     {
         CPersistentStore store(&memory, true);
         TB_ZarvexTemplateWriter(store, TB_Version::kSignature(), m_copyright, m_artistName,
-            TB_Version::kVersionCurrent(), descriptors, levels, bitmaps);
+            TB_Version::kVersionCurrent(), parts.levelDescriptors, parts.levels, parts.bitmaps);
     }
     const char* bytes = reinterpret_cast<const char*>(memory.GetBuffer());
     SetFileBuffer(std::vector<char>(bytes, bytes + memory.GetLength()));
