@@ -12,12 +12,13 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
-constexpr char16_t kSideFileName[] = u"addinf.cti";
+constexpr char16_t kTbRootSideFileName[] = u"addinf.cti";
 // A side file is a few lines; anything much larger is not one of ours.
-constexpr qint64 kMaxSideFileBytes = 64 * 1024;
+constexpr qint64 kTbRootMaxSideFileBytes = 64 * 1024;
 
 bool tbRootIsHexId(const QString& text)
 {
@@ -58,10 +59,10 @@ bool TB_CatalogRootNode::TB_CatalogSuppInfo::store(const UT_String& path) const
 void TB_CatalogRootNode::TB_CatalogSuppInfo::load(const UT_String& path)
 {
     QFile input(path.ToQString());
-    if (!input.open(QIODevice::ReadOnly) || input.size() > kMaxSideFileBytes)
+    if (!input.open(QIODevice::ReadOnly) || input.size() > kTbRootMaxSideFileBytes)
         return;
     QDomDocument document;
-    if (!document.setContent(input.read(kMaxSideFileBytes)))
+    if (!document.setContent(input.read(kTbRootMaxSideFileBytes)))
         return;
     const QDomElement infos = document.documentElement();
     for (QDomElement e = infos.firstChildElement(QStringLiteral("thumbnail")); !e.isNull();
@@ -103,7 +104,7 @@ bool TB_CatalogRootNode::GetTemplateFolder(PL_FileSpec& folder) const
 void TB_CatalogRootNode::SetTemplateFolder(const PL_FileSpec& folder)
 {
     m_templateFolder = folder;
-    const PL_FileSpec side = tbRootChildPath(folder, UT_String(kSideFileName));
+    const PL_FileSpec side = tbRootChildPath(folder, UT_String(kTbRootSideFileName));
     if (side.IsValid())
         m_suppInfo.load(side.GetFilePath());
 }
@@ -149,7 +150,8 @@ PL_FileSpec TB_CatalogRootNode::GetSavePath(const UT_String& name) const
     const auto taken = [&](const UT_String& candidate) {
         // The catalogue's own files are never an item's.
         return !IsUniqueSavePath(candidate) || UT_CompareNoCase(candidate, TB_Node::GetSavePath()) == 0
-            || UT_CompareNoCase(candidate, UT_String(kSideFileName)) == 0 || UT_CompareNoCase(candidate, lockName) == 0;
+            || UT_CompareNoCase(candidate, UT_String(kTbRootSideFileName)) == 0
+            || UT_CompareNoCase(candidate, lockName) == 0;
     };
     UT_String fileName = name;
     while (taken(fileName)) {
@@ -222,7 +224,7 @@ void TB_CatalogRootNode::Store(CPersistentStore& store) const
     if (!catalogueFile)
         return;
     DeleteObsoleteFiles(previous);
-    const PL_FileSpec side = tbRootChildPath(m_templateFolder, UT_String(kSideFileName));
+    const PL_FileSpec side = tbRootChildPath(m_templateFolder, UT_String(kTbRootSideFileName));
     if (side.IsValid())
         m_suppInfo.store(side.GetFilePath());
 }
