@@ -98,10 +98,12 @@ UT_Command* DC_NewTemplateFromSelectionCommand::Execute()
 
     DD_DrawingDragAdapter drag(scene, level, drawing);
     level->DeleteDrawing(drawingId);
-    UT_String extension;
-    bool isTemplate = false;
+    UT_String levelName;
+    bool renameAfter = false;
+    const UT_String extension
+        = TB_CatalogNode::DetermineFileName(levelName, drag, DD_DropMode(), m_catalogue, renameAfter);
     UT_String name(m_name);
-    if (TB_CatalogNode::DetermineFileName(extension, drag, DD_DropMode(), m_catalogue, isTemplate)) {
+    if (renameAfter) {
         name.append(UT_String("."));
         name.append(extension);
     }

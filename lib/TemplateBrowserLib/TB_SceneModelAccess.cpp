@@ -2,6 +2,7 @@
 
 #include "AS_TemplateLibraryAccess.h"
 #include "TB_Node.h"
+#include "TB_PersistentClasses.h"
 #include "TB_TemplateMgr.h"
 #include "TB_TemplateNode.h"
 
@@ -36,6 +37,7 @@ void TB_InstallSceneModelAccess()
 {
     static SceneModelAccess access;
     AS_TemplateLibraryAccess::Install(&access);
+    TB_InstallPersistentClasses();
 }
 
 void TB_InstallTemplateDrop(TB_TemplateDropFunction drop)

@@ -8,8 +8,9 @@ class DD_DropMode;
 class TB_TemplateNode;
 
 // Installs the art library behind the scene model's access to it (its
-// nodes, template items and template manager). The program's start and the
-// test programs call it once; calling it again changes nothing.
+// nodes, template items and template manager) and registers the library's
+// persistent classes. The program's start and the test programs call it
+// once; calling it again changes nothing.
 void TB_InstallSceneModelAccess();
 
 // The drop of a template item's levels into a scene, which the exposure-sheet

@@ -133,7 +133,7 @@ TEST_F(DC_TemplateCommandsTest, ATemplateFromSelectedStrokesKeepsTheirLayersInOr
     std::vector<std::string> names;
     for (auto it = m_catalogue.Begin(); it != m_catalogue.End(); ++it)
         names.push_back((*it)->GetName().utf8());
-    EXPECT_EQ(names, (std::vector<std::string> {"Pose.kvt", "Pose 2.kvt"}));
+    EXPECT_EQ(names, (std::vector<std::string> {"Pose.kvt", "Pose(2).kvt"}));
     EXPECT_EQ(Record(), before);
     delete removals.back()->Execute();
     EXPECT_EQ(std::distance(m_catalogue.Begin(), m_catalogue.End()), 1);
