@@ -32,3 +32,13 @@ void DS_SetSpinValue(QSpinBox* spin, int value)
     spin->setValue(value);
     spin->selectAll();
 }
+
+UT_String DS_TrimmedText(QLineEdit* edit)
+{
+    if (!edit)
+        return UT_String();
+    const QString trimmed = edit->text().trimmed();
+    if (trimmed != edit->text())
+        edit->setText(trimmed);
+    return UT_String(trimmed);
+}

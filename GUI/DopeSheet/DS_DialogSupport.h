@@ -2,6 +2,7 @@
 
 #include "UT_String.h"
 
+class QLineEdit;
 class QObject;
 class QSpinBox;
 class QValidator;
@@ -17,3 +18,5 @@ void DS_DialogWarningText(const UT_String& text);
 QValidator* DS_MakeNameValidator(QObject* parent);
 // Sets the value and selects the text, so that typing replaces it.
 void DS_SetSpinValue(QSpinBox* spin, int value);
+// The field's text without white space at either end, written back.
+UT_String DS_TrimmedText(QLineEdit* edit);

@@ -1,13 +1,25 @@
 // The exposure sheet's small dialogs, run modally and answered by real clicks.
+#include "CAddLevelDlg.h"
+#include "CCreateCellDialog.h"
 #include "CExposureDialog.h"
+#include "CRenameCellDlg.h"
+#include "CRenameDlg.h"
+#include "DS_AnnotationDlg.h"
 #include "DS_CreateCycleDlg.h"
 #include "DS_DialogSupport.h"
 #include "DS_ExtendExposureDlg.h"
+#include "DS_GridTestWorld.h"
 #include "GUT_TestSupport.h"
 #include "UI_OKCancelButtons.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QValidator>
@@ -139,6 +151,192 @@ TEST(DSNameValidator, TakesTwoToTwentyCharactersWithoutForbiddenOnesOrOuterSpace
         int position = 0;
         EXPECT_EQ(validator->validate(text, position) == QValidator::Acceptable, c.acceptable) << c.text;
     }
+}
+
+// Dialogs that check names against the scene's elements "Ink", "Sky" and
+// "Voice".
+class DSNameDialogs : public dstest::GridWorld
+{
+protected:
+    struct Outcome
+    {
+        int result;
+        std::vector<UT_String> texts;
+    };
+    // Clicks OK; a dialog that stays open is then cancelled.
+    Outcome ClickOKOn(UI_DialogController& dialog)
+    {
+        m_handler.m_messages.clear();
+        WhenModal([](QWidget* modal) {
+            auto* buttons = modal->findChild<UI_OKCancelButtons*>(QStringLiteral("m_OKCancelButtons"));
+            QTest::mouseClick(buttons->OKButton(), Qt::LeftButton);
+            if (modal->isVisible())
+                QTest::mouseClick(buttons->CancelButton(), Qt::LeftButton);
+        });
+        Outcome outcome {dialog.Exec(), {}};
+        for (const auto& message : m_handler.m_messages) {
+            EXPECT_EQ(message.title, UT_String("Error"));
+            outcome.texts.push_back(message.text);
+        }
+        return outcome;
+    }
+    static QLineEdit* NameEdit(UI_DialogController& dialog)
+    {
+        return dialog.Dialog()->findChild<QLineEdit*>(QStringLiteral("m_nameEdit"));
+    }
+
+    RecordingHandler m_handler;
+    UT_MsgHandlerSetter m_setter {&m_handler};
+};
+
+const char* const kFieldLimit = "At most 99 elements can be added at once.";
+const char* const kNoElementName = "An element needs a name.";
+const char* const kTaken = "Another element of this scene already has this name. Please choose another name.";
+const char* const kBadChar = "A name cannot contain any of these characters: \\ / : * ? \" < > |";
+const char* const kEmpty = "A name cannot be empty.";
+
+TEST_F(DSNameDialogs, AddElementChecksNumberNameAndTheScenesNames)
+{
+    const struct
+    {
+        int number;
+        const char* name;
+        const char* message; // null when accepted
+        const char* kept;
+    } cases[] = {
+        {99, "Fog", nullptr, "Fog"},
+        {100, "Fog", kFieldLimit, "Fog"},
+        {1, "  Fog  ", nullptr, "Fog"},
+        {1, "   ", kNoElementName, ""},
+        {1, "ink", kTaken, "ink"},
+        {1, "a:b", kBadChar, "a:b"},
+    };
+    for (const auto& c : cases) {
+        CAddLevelDlg dialog(nullptr);
+        dialog.Attach(Scene());
+        dialog.SetType(2);
+        dialog.SetNumber(c.number);
+        dialog.SetName(UT_String(c.name));
+        const Outcome outcome = ClickOKOn(dialog);
+        EXPECT_EQ(outcome.result, c.message ? 0 : 1) << c.name;
+        EXPECT_EQ(outcome.texts, c.message ? std::vector<UT_String> {UT_String(c.message)} : std::vector<UT_String> {})
+            << c.name;
+        EXPECT_EQ(dialog.GetName(), UT_String(c.kept)) << c.name;
+        EXPECT_EQ(dialog.GetNumber(), c.number);
+        EXPECT_EQ(dialog.GetType(), 2);
+    }
+    CAddLevelDlg dialog(nullptr);
+    EXPECT_EQ(dialog.Dialog()->findChild<QComboBox*>(QStringLiteral("m_typeComboBox"))->count(), 8);
+    dialog.SetName(UT_String("Ink"));
+    EXPECT_EQ(ClickOKOn(dialog).result, 1) << "without a scene any name goes";
+}
+
+TEST_F(DSNameDialogs, RenameAllowsACaseChangeOfTheSameElementOnly)
+{
+    const struct
+    {
+        const char* typed;
+        const char* message;
+        const char* kept;
+    } cases[] = {
+        {"INK", nullptr, "INK"},
+        {"Sky", kTaken, "Sky"},
+        {"voice", kTaken, "voice"},
+        {" Fog ", nullptr, "Fog"},
+        {"", kEmpty, ""},
+        {"a/b", kBadChar, "a/b"},
+    };
+    for (const auto& c : cases) {
+        UT_String title("Rename Element");
+        CRenameDlg dialog(title, nullptr);
+        EXPECT_EQ(dialog.Dialog()->windowTitle(), QStringLiteral("Rename Element"));
+        dialog.Attach(Scene());
+        dialog.SetName(UT_String("Ink"));
+        EXPECT_EQ(NameEdit(dialog)->selectedText(), QStringLiteral("Ink"));
+        NameEdit(dialog)->setText(QString::fromUtf8(c.typed));
+        const Outcome outcome = ClickOKOn(dialog);
+        EXPECT_EQ(outcome.result, c.message ? 0 : 1) << c.typed;
+        EXPECT_EQ(outcome.texts, c.message ? std::vector<UT_String> {UT_String(c.message)} : std::vector<UT_String> {})
+            << c.typed;
+        EXPECT_EQ(dialog.GetName(), UT_String(c.kept)) << c.typed;
+    }
+}
+
+TEST_F(DSNameDialogs, RenameCellSpeaksOfImagesForImageLevelsAndChecksTheName)
+{
+    CRenameCellDlg drawing(true, nullptr);
+    CRenameCellDlg image(false, nullptr);
+    const auto label = [](CRenameCellDlg& dialog) {
+        return dialog.Dialog()->findChild<QLabel*>(QStringLiteral("m_nameLabel"))->text();
+    };
+    EXPECT_EQ(drawing.Dialog()->windowTitle(), QStringLiteral("Rename Drawing"));
+    EXPECT_EQ(label(drawing), QStringLiteral("Drawing name:"));
+    EXPECT_EQ(image.Dialog()->windowTitle(), QStringLiteral("Rename Image"));
+    EXPECT_EQ(label(image), QStringLiteral("Image name:"));
+
+    const struct
+    {
+        const char* name;
+        const char* message;
+    } cases[] = {{" a-2 ", nullptr}, {"  ", kEmpty}, {"x?y", kBadChar}, {"sky", nullptr}};
+    for (const auto& c : cases) {
+        drawing.SetName(UT_String(c.name));
+        const Outcome outcome = ClickOKOn(drawing);
+        EXPECT_EQ(outcome.result, c.message ? 0 : 1) << c.name;
+        EXPECT_EQ(outcome.texts, c.message ? std::vector<UT_String> {UT_String(c.message)} : std::vector<UT_String> {})
+            << c.name;
+    }
+    drawing.SetName(UT_String(" a-2 "));
+    ClickOKOn(drawing);
+    EXPECT_EQ(drawing.GetName(), UT_String("a-2"));
+}
+
+TEST_F(DSDialogs, CreateCellsInAllElementsSetsTheNamedBoxAsideAndBack)
+{
+    for (const bool namedAllowed : {true, false}) {
+        CCreateCellDialog dialog(namedAllowed, nullptr);
+        QDialog* window = dialog.Dialog();
+        auto* named = window->findChild<QCheckBox*>(QStringLiteral("m_namedCheckBox"));
+        auto* inAll = window->findChild<QCheckBox*>(QStringLiteral("m_inAllElementsCheckBox"));
+        auto* after = window->findChild<QRadioButton*>(QStringLiteral("m_afterButton"));
+        ASSERT_TRUE(named && inAll && after);
+        window->show();
+        EXPECT_EQ(dialog.GetNumber(), 1);
+        EXPECT_TRUE(dialog.GetBefore());
+        EXPECT_FALSE(dialog.GetInAllElements());
+        EXPECT_EQ(dialog.GetNamed(), namedAllowed);
+        EXPECT_EQ(named->isEnabled(), namedAllowed);
+        QTest::mouseClick(after, Qt::LeftButton);
+        EXPECT_FALSE(dialog.GetBefore());
+        if (namedAllowed) {
+            QTest::mouseClick(named, Qt::LeftButton, {}, QPoint(5, named->height() / 2));
+            EXPECT_FALSE(dialog.GetNamed());
+        }
+        for (const bool on : {true, false}) {
+            QTest::mouseClick(inAll, Qt::LeftButton, {}, QPoint(5, inAll->height() / 2));
+            EXPECT_EQ(dialog.GetInAllElements(), on);
+            EXPECT_FALSE(dialog.GetNamed()) << "unnamed while in all elements, and as it was after";
+            EXPECT_EQ(named->isEnabled(), namedAllowed && !on);
+        }
+        if (namedAllowed) {
+            QTest::mouseClick(named, Qt::LeftButton, {}, QPoint(5, named->height() / 2));
+            QTest::mouseClick(inAll, Qt::LeftButton, {}, QPoint(5, inAll->height() / 2));
+            EXPECT_FALSE(dialog.GetNamed());
+            QTest::mouseClick(inAll, Qt::LeftButton, {}, QPoint(5, inAll->height() / 2));
+            EXPECT_TRUE(dialog.GetNamed()) << "a checked box comes back checked";
+        }
+        dialog.SetNumber(1000);
+        EXPECT_EQ(dialog.GetNumber(), 999);
+        window->hide();
+    }
+}
+
+TEST_F(DSDialogs, AnnotationKeepsEveryLine)
+{
+    DS_AnnotationDlg dialog(nullptr);
+    dialog.SetAnnotation(UT_String("first line\nsecond line"));
+    EXPECT_EQ(dialog.GetAnnotation(), UT_String("first line\nsecond line"));
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("Annotation Dialog"));
 }
 
 } // namespace
