@@ -417,6 +417,16 @@ AS_DopeSheetLevelObj* dsvLineLevel(int position)
     return order && position >= 0 ? order->GetLevelVisiblePtr(AS_COVisIdx::kColumnGroup, position) : nullptr;
 }
 
+// A wait cursor for the guard's lifetime, however the work ends.
+class DsvWaitCursor
+{
+public:
+    DsvWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~DsvWaitCursor() { QApplication::restoreOverrideCursor(); }
+    DsvWaitCursor(const DsvWaitCursor&) = delete;
+    DsvWaitCursor& operator=(const DsvWaitCursor&) = delete;
+};
+
 const CM_PaletteList* dsvPalettes()
 {
     return CAnimationSetObj::s_pAS ? CAnimationSetObj::s_pAS->GetCurrentPaletteList() : nullptr;
@@ -557,7 +567,7 @@ void DS_DopeSheetViewImpl::UpdateCurrentThumbnail(int levelPosition, int frame, 
 
 void DS_DopeSheetViewImpl::UpdateAllunSynchronizedThumbnails()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DsvWaitCursor waiting;
     m_refreshTimer->stop();
     m_refresh->MakeAllunSynchCurrent();
     const AS_SPCompositionOrder* order = CurrentOrder();
@@ -577,7 +587,6 @@ void DS_DopeSheetViewImpl::UpdateAllunSynchronizedThumbnails()
     }
     m_refresh->ClearAll();
     SetEnableRefreshThumb(true);
-    QApplication::restoreOverrideCursor();
 }
 
 void DS_DopeSheetViewImpl::ResetThumbnails(int levelPosition)
@@ -925,7 +934,7 @@ void DS_DopeSheetViewImpl::DopeSheetShowBmp(bool show)
     }
     SetEnableRefreshThumb(show);
     if (m_grid) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const DsvWaitCursor waiting;
         AS_CellIterator walk(AS_GlobalCellIteratorObservable());
         if (walk.BeginVisibleFullIteration(true)) {
             do {
@@ -935,7 +944,6 @@ void DS_DopeSheetViewImpl::DopeSheetShowBmp(bool show)
                 ResetThumbnails(LineOf(walk.GetCurrentVisIdx()));
             } while (walk.NextTopLevel());
         }
-        QApplication::restoreOverrideCursor();
     }
     InternalUpdate();
     UpdateRefreshList(kRefreshSwitched, CM_ColorId_t(0));
