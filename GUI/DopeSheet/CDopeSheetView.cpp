@@ -204,7 +204,7 @@ void CDopeSheetView::OnHideQYRListBox()
     if (list)
         list->setVisible(show);
     dsvStorePaneSwitch(kShowElementListSection, show);
-    m_impl->UpdateRefreshList(1, CM_ColorId_t(0));
+    m_impl->UpdateRefreshList(DS_DopeSheetViewImpl::kRefreshModelChanged, CM_ColorId_t(0));
 }
 
 void CDopeSheetView::OnUpdateHideQYRListBox(GUT_CmdUI* state)
@@ -220,7 +220,7 @@ void CDopeSheetView::OnHideStaticLigthTable()
     const bool show = !m_impl->IsLightTableShown();
     m_impl->SetLightTableShown(show);
     dsvStorePaneSwitch(kShowLightTableSection, show);
-    m_impl->UpdateRefreshList(1, CM_ColorId_t(0));
+    m_impl->UpdateRefreshList(DS_DopeSheetViewImpl::kRefreshModelChanged, CM_ColorId_t(0));
 }
 
 void CDopeSheetView::OnUpdateHideStaticLigthTable(GUT_CmdUI* state)
@@ -269,5 +269,5 @@ void CDopeSheetView::focusInEvent(QFocusEvent* event)
 void CDopeSheetView::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    m_impl->UpdateRefreshList(1, CM_ColorId_t(0));
+    m_impl->UpdateRefreshList(DS_DopeSheetViewImpl::kRefreshModelChanged, CM_ColorId_t(0));
 }

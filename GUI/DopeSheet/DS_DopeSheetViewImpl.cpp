@@ -3,7 +3,9 @@
 #include "AS_BaseLevelElement.h"
 #include "AS_ClonableLevel.h"
 #include "AS_DopeSheetCellIterator.h"
+#include "AS_DopeSheetDrawingObj.h"
 #include "AS_DopeSheetLevelObj.h"
+#include "AS_DrawingLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
@@ -13,10 +15,15 @@
 #include "DS_BkgAutoExtention.h"
 #include "DS_DopeSheetGrid.h"
 #include "DS_RefreshThumbSys.h"
+#include "GR_VectorDrawingObj.h"
+#include "GUT_ProgressWnd.h"
+#include "MMX_SoundBuffer.h"
 #include "PR_UserColorSettings.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
+#include "UT_LoadString.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -220,6 +227,7 @@ void DS_DopeSheetViewImpl::Register()
     InternalUpdate();
     UpdateSelection(false);
     ReloadListBox();
+    SetEnableRefreshThumb(true);
 }
 
 void DS_DopeSheetViewImpl::UnRegister()
@@ -261,7 +269,7 @@ void DS_DopeSheetViewImpl::InternalUpdate()
     AS_CellIterator walk(copy);
     if (walk.BeginVisibleFullIteration(true))
         UpdateAllElement(walk);
-    UpdateRefreshList(1, CM_ColorId_t(0));
+    UpdateRefreshList(kRefreshModelChanged, CM_ColorId_t(0));
 }
 
 void DS_DopeSheetViewImpl::UpdateGrid()
@@ -342,20 +350,264 @@ void DS_DopeSheetViewImpl::ReloadListBox()
     m_elementList->verticalScrollBar()->setValue(scroll);
 }
 
-void DS_DopeSheetViewImpl::UpdateRefreshList(int, CM_ColorId_t)
+std::vector<DS_DopeSheetViewImpl::RefreshCell> DS_DopeSheetViewImpl::RefreshOrder(
+    int firstFrame, int firstPosition, int lastFrame, int lastPosition, int frame, int position)
+{
+    std::vector<RefreshCell> cells;
+    if (firstFrame > lastFrame || firstPosition > lastPosition)
+        return cells;
+    const bool startInside
+        = frame >= firstFrame && frame <= lastFrame && position >= firstPosition && position <= lastPosition;
+    const int b = startInside ? frame : firstFrame;
+    const int p = startInside ? position : firstPosition;
+    const int n = std::max(lastFrame - b, b - firstFrame) + 1;
+    cells.reserve(std::size_t(lastFrame - firstFrame + 1) * std::size_t(lastPosition - firstPosition + 1));
+    cells.push_back({p, b});
+    const auto addLine = [&](int line) {
+        if (line < firstPosition || line > lastPosition)
+            return;
+        for (int k = 0; k < n; ++k) {
+            for (const int f : {b + k, b - k - 1}) {
+                if (f < firstFrame || f > lastFrame || (line == p && f == b))
+                    continue;
+                cells.push_back({line, f});
+            }
+        }
+    };
+    // Pairs of offsets 0 -1, +1 +2, -2 -3, +3 +4, ...: each pair carries on
+    // outwards on the side the previous one ended, then the side turns.
+    const int pairs = lastPosition - firstPosition + 1;
+    for (int i = 0; i < pairs; ++i) {
+        if (i == 0) {
+            addLine(p);
+            addLine(p - 1);
+        } else if (i % 2 == 1) {
+            addLine(p + i);
+            addLine(p + i + 1);
+        } else {
+            addLine(p - i);
+            addLine(p - i - 1);
+        }
+    }
+    return cells;
+}
+
+namespace {
+
+// The vector content of a drawing level's cell; null for bitmap levels,
+// empty cells and drawings without content.
+GR_VectorDrawingObj* dsvVectorContent(AS_DopeSheetLevelObj* level, long frame, AS_DopeSheetDrawingObj** drawingOut)
+{
+    if (drawingOut)
+        *drawingOut = nullptr;
+    if (!level || level->GetLevelType() != kVectorDrawingLevel || frame < 0)
+        return nullptr;
+    auto* drawings = dynamic_cast<AS_DrawingLevelObj*>(level);
+    AS_DopeSheetDrawingObj* drawing = drawings ? drawings->GetDrawing(unsigned(frame)) : nullptr;
+    if (drawingOut)
+        *drawingOut = drawing;
+    return drawing ? dynamic_cast<GR_VectorDrawingObj*>(drawing->GetDrawingObj()) : nullptr;
+}
+
+AS_DopeSheetLevelObj* dsvLineLevel(int position)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
+    const AS_SPCompositionOrder* order = scene ? scene->GetSPCompositionOrder() : nullptr;
+    return order && position >= 0 ? order->GetLevelVisiblePtr(AS_COVisIdx::kColumnGroup, position) : nullptr;
+}
+
+// A wait cursor for the guard's lifetime, however the work ends.
+class DsvWaitCursor
+{
+public:
+    DsvWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~DsvWaitCursor() { QApplication::restoreOverrideCursor(); }
+    DsvWaitCursor(const DsvWaitCursor&) = delete;
+    DsvWaitCursor& operator=(const DsvWaitCursor&) = delete;
+};
+
+const CM_PaletteList* dsvPalettes()
+{
+    return CAnimationSetObj::s_pAS ? CAnimationSetObj::s_pAS->GetCurrentPaletteList() : nullptr;
+}
+
+} // namespace
+
+void DS_DopeSheetViewImpl::SetEnableRefreshThumb(bool on)
+{
+    if (on && m_showThumbnails)
+        m_refreshTimer->start(1000);
+    else
+        m_refreshTimer->stop();
+}
+
+void DS_DopeSheetViewImpl::RepaintCell(int frame, int position)
+{
+    if (!m_grid)
+        return;
+    const QRect cell = m_grid->frameCellGeometry(frame, position);
+    if (!cell.isNull())
+        m_grid->viewport()->update(cell.translated(-m_grid->visibleContents().topLeft()));
+}
+
+void DS_DopeSheetViewImpl::UpdateRefreshList(refreshThumbType type, CM_ColorId_t colour)
 {
     if (!m_grid || !m_showThumbnails)
         return;
-    // TODO(DopeSheet): queue the visible cells from the current one outwards
-    // and render one per tick; until then the cells render what is stale as
-    // they are painted.
-    RepaintGrid();
+    m_refresh->ResetCurrent();
+    int firstFrame = 0;
+    int firstPosition = 0;
+    int lastFrame = -1;
+    int lastPosition = -1;
+    m_grid->GetVisibleFrameCellRange(firstFrame, firstPosition, lastFrame, lastPosition);
+    AS_CellIterator cursor(AS_GlobalCellIteratorObservable());
+    if (!cursor.IsEmptySelection()) {
+        firstFrame = std::max(firstFrame, cursor.GetTopFrame());
+        lastFrame = std::min(lastFrame, cursor.GetBottomFrame());
+        const int left = LineOf(cursor.GetLeftIdx());
+        const int right = LineOf(cursor.GetRightIdx());
+        if (left >= 0)
+            firstPosition = std::max(firstPosition, left);
+        if (right >= 0)
+            lastPosition = std::min(lastPosition, right);
+    }
+    const int current = LineOf(cursor.GetCurrentVisIdx());
+    for (const RefreshCell& cell :
+        RefreshOrder(firstFrame, firstPosition, lastFrame, lastPosition, cursor.GetCurrentFrame(), current))
+        AddToRefreshListTail(
+            AS_COVisIdx(AS_COVisIdx::kColumnGroup, cell.m_position), cell.m_frame, &cursor, type, colour);
+    if (type != kRefreshColourChanged)
+        return;
+    // Cells outside the area that use the colour become stale, for the
+    // refresh-all command.
+    for (int position = 0; position < m_grid->numLevels(); ++position) {
+        AS_DopeSheetLevelObj* level = dsvLineLevel(position);
+        if (!level || level->GetLevelType() != kVectorDrawingLevel)
+            continue;
+        for (int frame = 0; frame < m_grid->numFrames(); ++frame) {
+            if (frame >= firstFrame && frame <= lastFrame && position >= firstPosition && position <= lastPosition)
+                continue;
+            const GR_VectorDrawingObj* content = dsvVectorContent(level, frame, nullptr);
+            if (content && content->IsColorUsed(colour))
+                m_refresh->UpdateGlobal(level->GetLevelId(), frame, false);
+        }
+    }
+}
+
+void DS_DopeSheetViewImpl::AddToRefreshListTail(
+    const AS_COVisIdx& position, long frame, AS_CellIterator* cursor, refreshThumbType type, CM_ColorId_t colour)
+{
+    if (!cursor)
+        return;
+    cursor->SetCurrentPos(int32_t(frame), position);
+    AS_DopeSheetLevelObj* level = cursor->GetCurrentLevelPtr();
+    const GR_VectorDrawingObj* content = dsvVectorContent(level, frame, nullptr);
+    if (!content)
+        return;
+    const bool again = type == kRefreshColourChanged && content->IsColorUsed(colour);
+    m_refresh->UpdateCurrent(level->GetLevelId(), frame, !again, false);
 }
 
 void DS_DopeSheetViewImpl::UpdateRandomThumbnail()
 {
-    // TODO(DopeSheet): render the next queued cell.
-    RepaintGrid();
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    UpdateCurrentThumbnail(LineOf(global.GetCurrentVisIdx()), global.GetCurrentFrame(), false);
+    const AS_SPCompositionOrder* order = CurrentOrder();
+    DS_RefreshThumbSys::ColRow cell;
+    while (m_refresh->GetCurrent(&cell)) {
+        const int position
+            = order ? order->GetVisIdxFromLevelId(AS_COVisIdx::kColumnGroup, cell.m_levelId).GetIndex() : -1;
+        if (position < 0) {
+            m_refresh->SkipCurrent(cell);
+            continue;
+        }
+        UpdateCurrentThumbnail(position, int(cell.m_row), true);
+        break;
+    }
+}
+
+void DS_DopeSheetViewImpl::UpdateCurrentThumbnail(int levelPosition, int frame, bool forceStale)
+{
+    AS_DopeSheetLevelObj* level = dsvLineLevel(levelPosition);
+    CDopeSheetObj* scene = CurrentScene();
+    if (!level || !scene || frame < 0)
+        return;
+    auto* drawings = dynamic_cast<AS_DrawingLevelObj*>(level);
+    AS_DopeSheetDrawingObj* drawing = drawings ? drawings->GetDrawing(unsigned(frame)) : nullptr;
+    const AS_CommonLevelId common = level->GetCommonLevelId();
+    if (forceStale && drawing)
+        m_thumbnails->UnSynchronizeThumbnail(scene->GetId(), common, drawing);
+    // A drawing without content has nothing to render: its cache entry
+    // stays stale for good and would be rendered blank at every tick.
+    if (!drawing || !drawing->GetDrawingObj()
+        || m_thumbnails->IsSynchronizedThumbnail(scene->GetId(), common, drawing)) {
+        // A queued cell with nothing to render (its drawing gone, or never
+        // pictured) leaves the queue, or the timer and refresh all would
+        // meet it forever.
+        if (forceStale)
+            m_refresh->RemoveCurrent(level->GetLevelId(), frame);
+        return;
+    }
+    if (m_showThumbnails)
+        m_thumbnails->UpdateThumbnail(scene->GetId(), common, drawing, dsvPalettes());
+    m_refresh->RemoveCurrent(level->GetLevelId(), frame);
+    RepaintCell(frame, levelPosition);
+    // The other cells of the exposure show the same picture.
+    for (int before = frame - 1; before >= 0 && drawings->GetDrawing(unsigned(before)) == drawing; --before) {
+        m_refresh->RemoveCurrent(level->GetLevelId(), before);
+        RepaintCell(before, levelPosition);
+    }
+    const int frames = m_grid ? m_grid->numFrames() : 0;
+    for (int after = frame + 1; after < frames && drawings->GetDrawing(unsigned(after)) == drawing; ++after) {
+        m_refresh->RemoveCurrent(level->GetLevelId(), after);
+        RepaintCell(after, levelPosition);
+    }
+}
+
+void DS_DopeSheetViewImpl::UpdateAllunSynchronizedThumbnails()
+{
+    const DsvWaitCursor waiting;
+    m_refreshTimer->stop();
+    m_refresh->MakeAllunSynchCurrent();
+    const AS_SPCompositionOrder* order = CurrentOrder();
+    DS_RefreshThumbSys::ColRow cell;
+    while (m_refresh->GetCurrent(&cell)) {
+        const int position
+            = order ? order->GetVisIdxFromLevelId(AS_COVisIdx::kColumnGroup, cell.m_levelId).GetIndex() : -1;
+        if (position < 0) {
+            m_refresh->SkipCurrent(cell);
+            continue;
+        }
+        UpdateCurrentThumbnail(position, int(cell.m_row), true);
+        DS_RefreshThumbSys::ColRow next;
+        // Whatever a refresh leaves queued still goes: the loop must end.
+        if (m_refresh->GetCurrent(&next) && next == cell)
+            m_refresh->RemoveCurrent(cell.m_levelId, cell.m_row);
+    }
+    m_refresh->ClearAll();
+    SetEnableRefreshThumb(true);
+}
+
+void DS_DopeSheetViewImpl::ResetThumbnails(int levelPosition)
+{
+    AS_DopeSheetLevelObj* level = dsvLineLevel(levelPosition);
+    CDopeSheetObj* scene = CurrentScene();
+    if (!level || !scene)
+        return;
+    m_thumbnails->DestroyThumbnailsForLevel(scene->GetId(), level->GetCommonLevelId());
+    auto* drawings = dynamic_cast<AS_DrawingLevelObj*>(level);
+    if (!drawings || !m_showThumbnails)
+        return;
+    const int frames = m_grid ? m_grid->numFrames() : 0;
+    AS_DopeSheetDrawingObj* previous = nullptr;
+    for (int frame = 0; frame < frames; ++frame) {
+        AS_DopeSheetDrawingObj* drawing = drawings->GetDrawing(unsigned(frame));
+        // The rest of an exposure shows the picture just made.
+        if (drawing && drawing != previous)
+            m_thumbnails->UpdateThumbnail(scene->GetId(), level->GetCommonLevelId(), drawing, dsvPalettes());
+        previous = drawing;
+    }
 }
 
 // Selection ------------------------------------------------------------------
@@ -515,7 +767,7 @@ void DS_DopeSheetViewImpl::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& da
         case D::kDrawingAboutToBeRemoved:
             return;
         default:
-            UpdateRefreshList(1, CM_ColorId_t(0));
+            UpdateRefreshList(kRefreshModelChanged, CM_ColorId_t(0));
             UpdateSelection(false);
             RepaintGrid();
             return;
@@ -593,7 +845,7 @@ void DS_DopeSheetViewImpl::OnUpdateWebQuibGrid(const DS_WebQuibGridUpdateData& d
         SelectionChange();
         break;
     case G::kRefreshList:
-        UpdateRefreshList(2, CM_ColorId_t(0));
+        UpdateRefreshList(kRefreshGridAsked, CM_ColorId_t(0));
         break;
     case G::kGiveGridFocus:
         if (m_grid)
@@ -611,7 +863,16 @@ void DS_DopeSheetViewImpl::OnUpdateWebQuibGrid(const DS_WebQuibGridUpdateData& d
 
 void DS_DopeSheetViewImpl::OnUpdateColorEditor(const CM_ColorUpdateData& data)
 {
-    UpdateRefreshList(4, data.m_colorId);
+    if (!m_showThumbnails)
+        return;
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    AS_DopeSheetDrawingObj* drawing = nullptr;
+    AS_DopeSheetLevelObj* level = global.GetCurrentLevelPtr();
+    const GR_VectorDrawingObj* content = dsvVectorContent(level, global.GetCurrentFrame(), &drawing);
+    CDopeSheetObj* scene = CurrentScene();
+    if (content && scene && content->IsColorUsed(data.m_colorId))
+        m_thumbnails->UnSynchronizeThumbnail(scene->GetId(), level->GetCommonLevelId(), drawing);
+    UpdateRefreshList(kRefreshColourChanged, data.m_colorId);
 }
 
 void DS_DopeSheetViewImpl::OnColorPickerChange(const CM_SingleVersionColor&)
@@ -652,13 +913,40 @@ void DS_DopeSheetViewImpl::DopeSheetExposureWithText()
 
 void DS_DopeSheetViewImpl::DopeSheetShowBmp()
 {
-    m_showThumbnails = !m_showThumbnails;
-    if (m_grid)
-        m_grid->SetShowThumbnail(m_showThumbnails);
+    DopeSheetShowBmp(!m_showThumbnails);
     StoreDisplaySwitches();
-    if (!m_showThumbnails)
+}
+
+void DS_DopeSheetViewImpl::DopeSheetShowBmp(bool show)
+{
+    m_showThumbnails = show;
+    if (m_grid) {
+        const QSignalBlocker quiet(m_grid);
+        m_grid->SetShowThumbnail(show);
+        m_grid->AdjustAllRows();
+    }
+    if (show) {
+        GUT_ProgressWnd progress(m_view, "ComputeThumbnails", false);
+        progress.setCaption(UT_LoadString(UT_String("IDS_DS_COMPUTE_THUMBNAILS"), "DS_Strings"));
+        MMX_SoundBuffer::ComputeAllWaveForm(&progress);
+    } else {
         m_thumbnails->DestroyAllThumbnails();
+    }
+    SetEnableRefreshThumb(show);
+    if (m_grid) {
+        const DsvWaitCursor waiting;
+        AS_CellIterator walk(AS_GlobalCellIteratorObservable());
+        if (walk.BeginVisibleFullIteration(true)) {
+            do {
+                const AS_DopeSheetLevelObj* level = walk.GetCurrentLevelPtr();
+                if (!level || level->GetLevelType() == kSoundLevel || level->GetLevelType() == kMediaLinkLevel)
+                    continue;
+                ResetThumbnails(LineOf(walk.GetCurrentVisIdx()));
+            } while (walk.NextTopLevel());
+        }
+    }
     InternalUpdate();
+    UpdateRefreshList(kRefreshSwitched, CM_ColorId_t(0));
 }
 
 // Queries --------------------------------------------------------------------

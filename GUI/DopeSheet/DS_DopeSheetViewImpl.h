@@ -7,7 +7,10 @@
 #include "DS_WebQuibGridObservable.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
+class AS_CellIterator;
 class AS_DopeSheetLevelObj;
 class AS_SPCompositionOrder;
 class CAnimationSetObj;
@@ -37,6 +40,32 @@ public:
     // The application's user level (1 to 3); the grid only grows at level 3
     // when scenes have no fixed length.
     using PhaseQuery = int (*)();
+    // Why a thumbnail refresh list is rebuilt; only a colour change queues
+    // cells again that are already queued.
+    enum refreshThumbType : int
+    {
+        kRefreshSwitched = 0,
+        kRefreshModelChanged = 1,
+        kRefreshGridAsked = 2,
+        kRefreshColourChanged = 4
+    };
+    // A grid cell: its level's line (visibility group 3) and its frame.
+    struct RefreshCell
+    {
+        int m_position = 0;
+        long m_frame = 0;
+        friend bool operator==(const RefreshCell& a, const RefreshCell& b)
+        {
+            return a.m_position == b.m_position && a.m_frame == b.m_frame;
+        }
+    };
+    // The cells of the area (frames and lines, both inclusive) in the order
+    // their thumbnails are refreshed: the start cell first, then lines in
+    // pairs spreading out from it, alternating sides, each from the start
+    // frame outwards.
+    static std::vector<RefreshCell> RefreshOrder(
+        int firstFrame, int firstPosition, int lastFrame, int lastPosition, int frame, int position);
+
     static void SetPhaseQuery(PhaseQuery query);
 
     DS_DopeSheetViewImpl();
@@ -72,12 +101,29 @@ public:
     void UpdateSelection(bool scrollIntoView);
     // Grid to model.
     void SelectionChange();
-    void UpdateRefreshList(int type, CM_ColorId_t colour);
+    void UpdateRefreshList(refreshThumbType type, CM_ColorId_t colour);
+    void AddToRefreshListTail(
+        const AS_COVisIdx& position, long frame, AS_CellIterator* cursor, refreshThumbType type, CM_ColorId_t colour);
+    // One tick of the refresh timer: the current cell when stale, then at
+    // most one queued cell.
     void UpdateRandomThumbnail();
+    // Renders the cell's thumbnail when stale and repaints every cell of
+    // its exposure; `forceStale` renders it even when it looks current.
+    void UpdateCurrentThumbnail(int levelPosition, int frame, bool forceStale);
+    // Renders every stale thumbnail at once.
+    void UpdateAllunSynchronizedThumbnails();
+    // Drops and renders again the thumbnails of one line.
+    void ResetThumbnails(int levelPosition);
+    // Runs the refresh timer (one second) while `on` and thumbnails show.
+    void SetEnableRefreshThumb(bool on);
 
     void DopeSheetShowLevelName();
     void DopeSheetExposureWithText();
+    // Toggles the thumbnails and stores the switch.
     void DopeSheetShowBmp();
+    void DopeSheetShowBmp(bool show);
+    bool IsShowingThumbnails() const { return m_showThumbnails; }
+    CThumbnailDrawingMgr* GetThumbnailDrawingManager() const { return m_thumbnails.get(); }
 
     bool IsSelection() const { return true; }
     bool OnlyOneCellSelected() const;
@@ -118,6 +164,7 @@ private:
     // none.
     static int LineOf(const AS_COVisIdx& index);
     void ScrollToLevel(int compositionIndex);
+    void RepaintCell(int frame, int position);
     void RepaintGrid();
     void StoreDisplaySwitches();
 

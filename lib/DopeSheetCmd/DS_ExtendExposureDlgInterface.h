@@ -4,7 +4,7 @@
 
 // The dialog that asks up to which frame levels are extended. Exec returns 1
 // when the user accepts.
-// TODO(DopeSheet): the dialog itself belongs to the exposure-sheet window.
+// The exposure sheet's DS_ExtendExposureDlg is the one the user sees.
 class DS_ExtendExposureDlgInterface : public UT_Dialog
 {
 public:
