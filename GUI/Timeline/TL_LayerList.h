@@ -112,6 +112,19 @@ public:
     virtual int GetCurrentScene() const = 0;
     virtual void SetCurrentScene(int scene) = 0;
 
+    // What rows draw from the list beyond their own track. The frames of the
+    // children of the row at internal index `index`: none (start 0, end -1)
+    // unless the list says otherwise.
+    virtual int GetChildsStartFrame(int index) const;
+    virtual int GetChildsEndFrame(int index) const;
+    // The scene's effective exposure range; empty by default.
+    virtual int GetEffectiveExposureStartFrame() const;
+    virtual int GetEffectiveExposureNumberOfFrames() const;
+    // The internal index of `layer`, -1 when the list does not hold it.
+    virtual int GetInternalIndexForLayer(const TL_Layer& layer) const;
+    // Whether sound rows draw their waveforms.
+    virtual bool IsDrawingSoundWaveforms() const;
+
 private:
     TL_Notifier m_selectionNotifier;
     TL_LayersView* m_layersView = nullptr;
