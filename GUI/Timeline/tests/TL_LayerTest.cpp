@@ -1,0 +1,501 @@
+#include "GUT_TestApp.h"
+#include "TL_CameraLayer.h"
+#include "TL_EffectLayer.h"
+#include "TL_EffectPrmLayer.h"
+#include "TL_ElementLayer.h"
+#include "TL_ExposureSymbol.h"
+#include "TL_GraphicToolbox.h"
+#include "TL_MediaLayer.h"
+#include "TL_PegLayer.h"
+#include "TL_PegSymbol.h"
+#include "TL_SoundLayer.h"
+#include "TL_TestCanvas.h"
+#include "TL_TimelineMapper.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t Rgb(int r, int g, int b)
+{
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+}
+
+constexpr uint32_t kBar = Rgb(80, 120, 200);
+constexpr uint32_t kWhite = Rgb(255, 255, 255);
+constexpr uint32_t kBlack = Rgb(0, 0, 0);
+
+PL_Keyboard::Flags Keys(bool loop)
+{
+    // The command key is the toolkit's control modifier.
+    return PL_Keyboard::Flags(loop ? int(Qt::ControlModifier) : 0);
+}
+
+enum class Kind
+{
+    Element,
+    Peg,
+    Camera,
+    Sound,
+    Media,
+    Effect,
+    EffectPrm,
+};
+
+std::unique_ptr<TL_Layer> MakeRow(Kind kind, int first, int count, int duration = 0)
+{
+    const UT_String name("row");
+    const UT_String note;
+    switch (kind) {
+    case Kind::Element:
+        return std::make_unique<TL_ElementLayer>(nullptr, nullptr, name, 1, true, false, false, true, first, count, 0,
+            kBar, false, 0, false, false, false, note);
+    case Kind::Peg:
+        return std::make_unique<TL_PegLayer>(nullptr, name, 1, true, false, false, true, first, count, 0, kBar, false,
+            0, note, false, false, duration, nullptr);
+    case Kind::Camera:
+        return std::make_unique<TL_CameraLayer>(
+            nullptr, name, 1, true, false, false, true, first, count, 0, kBar, false, 0, note, false, false, nullptr);
+    case Kind::Sound:
+        return std::make_unique<TL_SoundLayer>(
+            nullptr, name, 1, true, false, false, true, first, count, 0, kBar, false, 0, note, false, nullptr, nullptr);
+    case Kind::Media:
+        return std::make_unique<TL_MediaLayer>(
+            nullptr, name, 1, true, false, false, true, first, count, 0, kBar, false, 0, note, false, false);
+    case Kind::Effect:
+        return std::make_unique<TL_EffectLayer>(nullptr, name, 1, true, false, false, true, first, count, 0, kBar,
+            false, 0, note, false, nullptr, duration, false, false);
+    case Kind::EffectPrm:
+        return std::make_unique<TL_EffectPrmLayer>(
+            nullptr, name, 1, true, false, false, true, first, count, 0, kBar, false, 0, note, false, false, nullptr);
+    }
+    return nullptr;
+}
+
+int DurationOf(TL_Layer& row)
+{
+    if (auto* peg = dynamic_cast<TL_PegLayer*>(&row))
+        return peg->GetPegDuration();
+    return dynamic_cast<TL_EffectLayer&>(row).GetEffectDuration();
+}
+
+} // namespace
+
+TEST(TimelineLayer, DropsOfStretchesAndHandlesSetTheDuration)
+{
+    enum Op
+    {
+        End,
+        Start,
+        Handle
+    };
+    struct Case
+    {
+        Kind kind;
+        int duration;
+        int count;
+        Op op;
+        int argument;
+        bool loop;
+        int expectedDuration;
+        int expectedCount;
+    };
+    const Case cases[] = {
+        // Without loop mode a duration that spans the bar follows its length.
+        {Kind::Peg, 8, 8, End, 11, false, 12, 8},
+        {Kind::Effect, 8, 8, End, 11, false, 12, 8},
+        // Loop mode keeps the duration, capped at the new length.
+        {Kind::Peg, 8, 8, End, 11, true, 8, 8},
+        {Kind::Peg, 8, 8, End, 3, true, 4, 8},
+        // A bar that already loops keeps its run even without the key.
+        {Kind::Peg, 4, 8, End, 11, false, 4, 8},
+        // Never below 2.
+        {Kind::Peg, 8, 8, End, 0, false, 2, 8},
+        {Kind::Effect, 8, 8, End, 0, true, 2, 8},
+        {Kind::Effect, 3, 8, Start, 0, false, 2, 8},
+        // From the start: loop mode caps a peg; an effect always shifts.
+        {Kind::Peg, 8, 8, Start, -11, false, 12, 8},
+        {Kind::Peg, 4, 8, Start, -9, true, 4, 8},
+        {Kind::Effect, 4, 8, Start, -9, true, 6, 8},
+        // The handle beyond the bar lengthens it; inside it keeps it.
+        {Kind::Effect, 4, 8, Handle, 11, false, 12, 12},
+        {Kind::Effect, 4, 8, Handle, 2, false, 3, 8},
+    };
+    guttest::Application();
+    for (const Case& c : cases) {
+        const auto row = MakeRow(c.kind, 10, c.count, c.duration);
+        if (c.op == Handle)
+            row->DragHandle(c.argument, Keys(c.loop));
+        else
+            row->DragStretchBarFromEnd(c.count + 2, Keys(c.loop));
+        ASSERT_NE(row->GetGhostNumberOfFrames(), 0);
+        if (c.op == End)
+            row->DropStretchBarFromEnd(c.argument, Keys(c.loop));
+        else if (c.op == Start)
+            row->DropStretchBarFromStart(c.argument, Keys(c.loop));
+        else
+            row->DropHandle(c.argument, Keys(c.loop));
+        const int index = int(&c - cases);
+        EXPECT_EQ(DurationOf(*row), c.expectedDuration) << index;
+        EXPECT_EQ(row->GetTrack().GetNumberOfFrames(), c.expectedCount) << index;
+        EXPECT_EQ(row->GetTrack().GetExposureNumberOfFrames(), c.expectedCount) << index;
+        EXPECT_EQ(row->GetGhostNumberOfFrames(), 0) << "a drop clears the ghost " << index;
+    }
+}
+
+TEST(TimelineLayer, GhostsOfDragsStretchesAndHandles)
+{
+    enum Op
+    {
+        Bar,
+        BarWithCells,
+        StretchStart,
+        StretchEnd,
+        Handle
+    };
+    struct Case
+    {
+        Kind kind;
+        int duration;
+        Op op;
+        bool loop;
+        int first;
+        int count;
+        uint32_t colour;
+    };
+    constexpr uint32_t orange = Rgb(221, 148, 0);
+    constexpr uint32_t green = Rgb(0, 128, 0);
+    constexpr uint32_t navy = Rgb(0, 0, 128);
+    // Every bar: frames 10 to 17.
+    const Case cases[] = {
+        {Kind::Element, 0, Bar, false, 18, 8, orange},
+        {Kind::Element, 0, BarWithCells, false, 18, 3, orange},
+        {Kind::Element, 0, StretchStart, false, 14, 4, orange},
+        {Kind::Element, 0, StretchEnd, true, 10, 12, orange},
+        {Kind::Element, 0, Handle, false, 10, 6, navy},
+        {Kind::Peg, 8, StretchEnd, false, 10, 12, orange},
+        {Kind::Peg, 8, StretchEnd, true, 10, 12, green},
+        {Kind::Peg, 4, StretchEnd, false, 10, 12, green},
+        {Kind::Peg, 8, StretchStart, true, 14, 4, green},
+        {Kind::Effect, 8, StretchStart, true, 14, 4, orange},
+        {Kind::Effect, 4, StretchEnd, false, 10, 12, green},
+    };
+    guttest::Application();
+    for (const Case& c : cases) {
+        const auto row = MakeRow(c.kind, 10, 8, c.duration);
+        switch (c.op) {
+        case Bar:
+            row->DragBar(2, 20, TL_CellsSelection(), Keys(c.loop));
+            break;
+        case BarWithCells:
+            row->DragBar(2, 20, TL_CellsSelection(12, 14), Keys(c.loop));
+            break;
+        case StretchStart:
+            row->DragStretchBarFromStart(-3, Keys(c.loop));
+            break;
+        case StretchEnd:
+            row->DragStretchBarFromEnd(11, Keys(c.loop));
+            break;
+        case Handle:
+            row->DragHandle(5, Keys(c.loop));
+            break;
+        }
+        const int index = int(&c - cases);
+        EXPECT_EQ(row->GetGhostFirstFrame(), c.first) << index;
+        EXPECT_EQ(row->GetGhostNumberOfFrames(), c.count) << index;
+        EXPECT_EQ(row->GetGhostColor(), c.colour) << index;
+    }
+}
+
+TEST(TimelineLayer, MaximumFrameCountsTheGhostOnlyWhenAsked)
+{
+    guttest::Application();
+    const auto row = MakeRow(Kind::Element, 10, 8);
+    EXPECT_EQ(row->GetMaximumFrame(true), 17);
+    row->DragBar(0, 30, TL_CellsSelection(), Keys(false));
+    EXPECT_EQ(row->GetMaximumFrame(false), 17);
+    EXPECT_EQ(row->GetMaximumFrame(true), 37);
+    row->CancelGhostSelection();
+    EXPECT_EQ(row->GetMaximumFrame(true), 17);
+}
+
+TEST(TimelineLayer, KindsAnswerWhatTheyAllow)
+{
+    struct Case
+    {
+        Kind kind;
+        bool parent;
+        bool child;
+        bool stretch;
+        int minimum;
+        bool moveable;
+        bool special;
+    };
+    const Case cases[] = {
+        {Kind::Element, true, true, false, 1, true, false},
+        {Kind::Peg, true, true, true, 2, true, false},
+        {Kind::Camera, false, true, true, 2, true, false},
+        {Kind::Sound, false, false, false, 1, true, false},
+        {Kind::Media, false, true, false, 1, true, false},
+        {Kind::Effect, true, true, true, 2, true, false},
+        {Kind::EffectPrm, true, true, false, 1, false, true},
+    };
+    guttest::Application();
+    for (const Case& c : cases) {
+        const auto row = MakeRow(c.kind, 0, 5, 3);
+        const int index = int(&c - cases);
+        EXPECT_EQ(row->CanBeParent(), c.parent) << index;
+        EXPECT_EQ(row->CanBeChild(), c.child) << index;
+        EXPECT_EQ(row->CanStretchBarFromStart(), c.stretch) << index;
+        EXPECT_EQ(row->CanStretchBarFromEnd(), c.stretch) << index;
+        EXPECT_EQ(row->GetMinimumNumberOfFrames(), c.minimum) << index;
+        EXPECT_EQ(row->IsMoveable(), c.moveable) << index;
+        EXPECT_EQ(row->IsSpecial(), c.special) << index;
+        EXPECT_EQ(row->CanShowImplicitPeg(), c.kind == Kind::Element) << index;
+        EXPECT_FALSE(row->CanDragBar(TL_CellsSelection())) << index;
+        EXPECT_TRUE(row->CanDragBar(TL_CellsSelection(1, 1))) << index;
+    }
+    const auto effect = MakeRow(Kind::Effect, 0, 5, 3);
+    EXPECT_EQ(effect->GetHandleFrame(), 3) << "effect bars offer a duration handle";
+    EXPECT_EQ(MakeRow(Kind::Peg, 0, 5, 3)->GetHandleFrame(), -1);
+}
+
+TEST(TimelineLayer, SharedSymbolCatalogues)
+{
+    const TL_PegSymbol* symbol = TL_PegLayer::GetKeyFrameSymbol(2, 1, 0, 1);
+    EXPECT_EQ(symbol->GetMotionType(), TL_PegSymbol::kKey);
+    EXPECT_EQ(symbol->GetRotationAndSkewType(), TL_PegSymbol::kInterpolated);
+    EXPECT_EQ(symbol->GetScaleType(), TL_PegSymbol::kNoKey);
+    EXPECT_EQ(symbol->GetChildPegsType(), TL_PegSymbol::kInterpolated);
+    EXPECT_EQ(symbol, TL_PegLayer::GetKeyFrameSymbol(2, 1, 0, 1)) << "one shared instance";
+    EXPECT_NE(symbol, TL_PegLayer::GetKeyFrameSymbol(2, 1, 0, 0));
+    for (int type = 0; type < 5; ++type)
+        EXPECT_EQ(TL_ElementLayer::GetExposureSymbol(type)->GetSymbolType(), type);
+    EXPECT_EQ(TL_ElementLayer::GetExposureSymbol(5), nullptr);
+    EXPECT_EQ(TL_EffectLayer::GetKeyFrameSymbol(), TL_EffectLayer::GetKeyFrameSymbol());
+}
+
+TEST(TimelineLayer, ExpanderFollowsChildrenAndCollapse)
+{
+    guttest::Application();
+    const auto row = MakeRow(Kind::Element, 0, 5);
+    row->SetSize(200, TL_Layer::GetLayerHeight());
+    const TL_CollapseExpandControl& expander = row->GetExpander();
+    const int ex = expander.GetPositionX() + 6;
+    const int ey = expander.GetPositionY() + 6;
+    EXPECT_FALSE(row->HasChild());
+    EXPECT_FALSE(row->TestCollapseControlHit(ex, ey)) << "no expander without children";
+    row->SetHasChildsAndCollapsed(true, true, false, true);
+    EXPECT_TRUE(row->IsCollapsed());
+    EXPECT_EQ(expander.GetChildState(), TL_CollapseExpandControl::kNoChildElements);
+    EXPECT_TRUE(row->TestCollapseControlHit(ex, ey));
+    EXPECT_FALSE(row->TestCollapseControlHit(ex + 13, ey));
+    row->SetHasChildsAndCollapsed(true, false, true, false);
+    EXPECT_FALSE(row->IsCollapsed());
+    EXPECT_EQ(expander.GetChildState(), TL_CollapseExpandControl::kHideChildren);
+    const int deeperX = expander.GetPositionX();
+    row->SetDepth(3);
+    EXPECT_EQ(row->GetExpander().GetPositionX(), deeperX + 40) << "20 pixels a level";
+}
+
+TEST(TimelineLayer, NameAreaColoursByState)
+{
+    struct Case
+    {
+        bool selected;
+        bool current;
+        bool childSelected;
+        bool excluded;
+        bool locked;
+        uint32_t fill;
+    };
+    const Case cases[] = {
+        {true, true, false, true, true, Rgb(0, 128, 0)},
+        {true, false, true, true, false, Rgb(128, 128, 0)},
+        {false, true, false, true, true, kWhite},
+        {false, false, true, false, false, Rgb(156, 224, 165)},
+        {false, false, true, true, true, Rgb(188, 255, 197)},
+    };
+    guttest::Application();
+    for (const Case& c : cases) {
+        const auto row = MakeRow(Kind::Element, 0, 5);
+        row->SetName(UT_String("WWWWWWWW"));
+        row->SetSize(200, TL_Layer::GetLayerHeight());
+        row->SetSelectedMode(c.selected);
+        row->SetCurrentMode(c.current);
+        row->SetChildSelectedMode(c.childSelected);
+        row->SetExcluded(c.excluded);
+        row->SetLock(c.locked);
+        row->SetNameAlignment(2);
+        tltest::Canvas canvas(200, 19);
+        row->Draw(&canvas.Toolbox(), 0, 0, 0, 0, 200, 19);
+        const int index = int(&c - cases);
+        EXPECT_EQ(canvas.At(100, 9), c.fill) << index;
+        EXPECT_EQ(canvas.At(100, 18), kBlack) << "the line under the row " << index;
+        int red = 0;
+        for (int x = 120; x < 198; ++x)
+            for (int y = 2; y < 17; ++y) {
+                const uint32_t p = canvas.At(x, y);
+                red += (p & 0xFF) > 200 && ((p >> 8) & 0xFF) < 120 && ((p >> 16) & 0xFF) < 120;
+            }
+        EXPECT_EQ(red > 0, c.locked) << "a locked row's name is red " << index;
+    }
+}
+
+namespace {
+
+struct TrackShot
+{
+    tltest::Canvas canvas {200, 19};
+    TL_TimelineMapper mapper;
+};
+
+} // namespace
+
+TEST(TimelineLayerTrack, BarEdgesAreOpenWhereTheVisibleCellsCutIt)
+{
+    struct Case
+    {
+        int first;
+        int count;
+        bool leftClosed;
+        bool rightClosed;
+    };
+    // Cell width 10, visible cells 3 to 6 (pixels 30 to 69).
+    const Case cases[] = {
+        {3, 4, true, true},
+        {0, 10, false, false},
+        {0, 5, false, true},
+        {5, 10, true, false},
+    };
+    guttest::Application();
+    const uint32_t light = TL_GraphicToolbox::CreateLighterColor(kBar);
+    const uint32_t dark = TL_GraphicToolbox::CreateDarkerColor(kBar);
+    for (const Case& c : cases) {
+        const auto row = MakeRow(Kind::Camera, c.first, c.count);
+        TrackShot shot;
+        row->DrawTrack(&shot.canvas.Toolbox(), nullptr, 0, 0, 10, false, TL_CellsSelection(), false, 3, 4, shot.mapper);
+        const int left = std::max(c.first, 3) * 10;
+        const int right = std::min(c.first + c.count, 7) * 10 - 1;
+        const int index = int(&c - cases);
+        EXPECT_EQ(shot.canvas.At(left, 9), c.leftClosed ? light : kBar) << index;
+        EXPECT_EQ(shot.canvas.At(right, 9), c.rightClosed ? dark : kBar) << index;
+        EXPECT_EQ(shot.canvas.At(left - 1, 9), kWhite) << "nothing outside the cut " << index;
+    }
+}
+
+TEST(TimelineLayerTrack, EmptyTracksDrawNothing)
+{
+    guttest::Application();
+    for (const Kind kind :
+        {Kind::Element, Kind::Peg, Kind::Camera, Kind::Sound, Kind::Media, Kind::Effect, Kind::EffectPrm}) {
+        const auto row = MakeRow(kind, 0, 0, 4);
+        TrackShot shot;
+        row->DrawTrack(&shot.canvas.Toolbox(), nullptr, 0, 0, 10, false, TL_CellsSelection(), true, 0, 20, shot.mapper);
+        EXPECT_EQ(shot.canvas.CountNot(kWhite), 0) << int(kind);
+    }
+}
+
+TEST(TimelineLayerTrack, PegRepeatsMarkEveryRunAfterTheFirst)
+{
+    guttest::Application();
+    // Frames 0 to 9 with a run of 4: repeats start at cells 4 and 8.
+    const auto row = MakeRow(Kind::Peg, 0, 10, 4);
+    TrackShot shot;
+    row->DrawTrack(&shot.canvas.Toolbox(), nullptr, 0, 0, 10, false, TL_CellsSelection(), false, 0, 20, shot.mapper);
+    const uint32_t light = TL_GraphicToolbox::CreateLighterColor(kBar);
+    EXPECT_EQ(shot.canvas.At(25, 9), kBar) << "the first run is the plain bar";
+    EXPECT_EQ(shot.canvas.At(45, 9), light);
+    EXPECT_EQ(shot.canvas.At(40, 9), kBlack);
+    EXPECT_EQ(shot.canvas.At(80, 9), kBlack);
+    EXPECT_EQ(shot.canvas.At(70, 9), light) << "no line inside a run";
+    EXPECT_EQ(shot.canvas.At(45, 0), light) << "the bar's top edge stays";
+}
+
+TEST(TimelineLayerTrack, ElementRowDrawsItsExposureRunsAndSelectedCells)
+{
+    guttest::Application();
+    const auto row = MakeRow(Kind::Element, 0, 6);
+    row->GetTrack().AddBackgroundBox(0, 2);
+    row->GetTrack().AddBackgroundBox(3, 3);
+    {
+        TrackShot shot;
+        row->DrawTrack(
+            &shot.canvas.Toolbox(), nullptr, 0, 0, 10, false, TL_CellsSelection(), false, 0, 20, shot.mapper);
+        EXPECT_EQ(shot.canvas.At(15, 9), Rgb(128, 128, 0)) << "a run in the alternate exposure colour";
+        EXPECT_EQ(shot.canvas.At(25, 9), kWhite) << "the empty cell between runs";
+        EXPECT_EQ(shot.canvas.At(45, 9), Rgb(128, 128, 0));
+    }
+    {
+        TrackShot shot;
+        row->DrawTrack(
+            &shot.canvas.Toolbox(), nullptr, 0, 0, 10, true, TL_CellsSelection(4, 5), false, 0, 20, shot.mapper);
+        EXPECT_EQ(shot.canvas.At(35, 9), Rgb(0, 128, 0)) << "a selected row in the exposure colour";
+        EXPECT_EQ(shot.canvas.At(45, 9), Rgb(100, 100, 100)) << "the selected cells";
+        EXPECT_EQ(shot.canvas.At(49, 9), kWhite) << "the line between selected cells";
+    }
+    {
+        TrackShot shot;
+        row->DrawTrack(&shot.canvas.Toolbox(), nullptr, 0, 0, 10, true, TL_CellsSelection(), false, 0, 20, shot.mapper);
+        EXPECT_EQ(shot.canvas.At(35, 1), kBlack) << "a whole-row selection's marks";
+        EXPECT_EQ(shot.canvas.At(35, 17), kBlack);
+    }
+}
+
+TEST(TimelineLayerTrack, GhostCoversItsFrames)
+{
+    guttest::Application();
+    const auto row = MakeRow(Kind::Media, 0, 4);
+    row->DragBar(0, 6, TL_CellsSelection(), Keys(false));
+    TrackShot shot;
+    row->DrawTrack(&shot.canvas.Toolbox(), nullptr, 0, 0, 10, false, TL_CellsSelection(), false, 0, 20, shot.mapper);
+    EXPECT_EQ(shot.canvas.At(75, 9), kWhite) << "not asked for";
+    row->DrawTrack(&shot.canvas.Toolbox(), nullptr, 0, 0, 10, false, TL_CellsSelection(), true, 0, 20, shot.mapper);
+    EXPECT_EQ(shot.canvas.At(65, 9), Rgb(221, 148, 0));
+    EXPECT_EQ(shot.canvas.At(95, 9), Rgb(221, 148, 0));
+    EXPECT_EQ(shot.canvas.At(105, 9), kWhite);
+}
+
+TEST(TimelineLayerTrack, ScreenshotOfEveryKind)
+{
+    guttest::Application();
+    const Kind kinds[]
+        = {Kind::Element, Kind::Peg, Kind::Camera, Kind::Sound, Kind::Media, Kind::Effect, Kind::EffectPrm};
+    QImage image(200, 19 * 7, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        TL_GraphicToolbox toolbox(&painter, nullptr);
+        TL_TimelineMapper mapper;
+        int y = 0;
+        for (const Kind kind : kinds) {
+            const auto row = MakeRow(kind, 2, 14, 5);
+            row->GetTrack().AddBackgroundBox(2, 3);
+            row->GetTrack().AddBackgroundBox(6, 6);
+            row->SetSelectedMode(kind == Kind::Effect);
+            row->DrawTrack(
+                &toolbox, nullptr, 0, y, 10, row->IsSelected(), TL_CellsSelection(5, 9), true, 0, 20, mapper);
+            y += 19;
+        }
+    }
+    if (const char* shots = std::getenv("PELLAR_SHOTS_DIR"))
+        image.save(QDir(QString::fromUtf8(shots)).filePath(QStringLiteral("timeline-rows.png")));
+    // Rows with a plain bar show it at cell 3; rows drawn from exposure runs
+    // leave the cell between their runs empty.
+    auto at = [&image](int x, int y) { return TL_GraphicToolbox::FromQColor(image.pixelColor(x, y)); };
+    EXPECT_EQ(at(55, 19 * 0 + 9), kWhite) << "element: between runs";
+    EXPECT_EQ(at(35, 19 * 2 + 9), kBar) << "camera: bar";
+    EXPECT_EQ(at(35, 19 * 3 + 9), kBar) << "sound: bar";
+    EXPECT_EQ(at(55, 19 * 4 + 9), kWhite) << "media: between runs";
+    EXPECT_EQ(at(55, 19 * 5 + 9), kBlack) << "effect: selected cells in the first run";
+    EXPECT_EQ(at(95, 19 * 5 + 9), Rgb(192, 192, 192)) << "effect: selected cells in a repeat";
+    EXPECT_EQ(at(35, 19 * 6 + 9), kBar) << "parameters: bar";
+}
