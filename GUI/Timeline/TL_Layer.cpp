@@ -1,12 +1,18 @@
 #include "TL_Layer.h"
 
+#include "AS_CellIteratorObservable.h"
+#include "GUT_Action.h"
+#include "GUT_RenameLineEdit.h"
 #include "PR_Preferences.h"
 #include "TL_BasicWindow.h"
 #include "TL_BasicWindowImplementation.h"
+#include "TL_BasicWindowQT.h"
 #include "TL_Bitmap.h"
 #include "TL_FrameSymbol.h"
 #include "TL_GraphicToolbox.h"
 #include "TL_IndexMapper.h"
+#include "TL_QTWindowWidget.h"
+#include "UI_Accelerators.h"
 
 #include <algorithm>
 
@@ -60,6 +66,61 @@ void TL_Layer::SetBasicWindow(TL_BasicWindow* window)
     m_showBox.SetBasicWindow(window);
     m_expander.SetBasicWindow(window);
     TL_GenericVisualControl::SetBasicWindow(window);
+    if (m_renameField) {
+        if (QWidget* widget = GetWindowWidget())
+            m_renameField->setParent(widget);
+    }
+}
+
+QWidget* TL_Layer::GetWindowWidget() const
+{
+    TL_BasicWindow* window = GetBasicWindow();
+    auto* qt = window ? dynamic_cast<TL_BasicWindowQT*>(window->GetImplementation()) : nullptr;
+    return qt ? qt->GetWidget() : nullptr;
+}
+
+int TL_Layer::GetAnnotationIconWidth() const
+{
+    TL_BasicWindow* window = GetBasicWindow();
+    auto* implementation = window ? dynamic_cast<TL_BasicWindowImplementation*>(window->GetImplementation()) : nullptr;
+    if (!implementation)
+        return 0;
+    const TL_Bitmap icon(implementation->CreateBitmapImplementation(TL_BitmapImplementation::kCellAnnotation));
+    return icon.GetWidth();
+}
+
+void TL_Layer::OnLeftDoubleClick(int x, int y, PL_Keyboard::Flags)
+{
+    const TL_Bitmap* image = GetLayerImage();
+    const int nameStart
+        = 20 * m_depth + m_showBox.GetWidth() + TL_CollapseExpandControl::kSize + (image ? image->GetWidth() : 0) + 6;
+    const int noteWidth = GetAnnotationIconWidth();
+    if (x >= nameStart && x < GetWidth() - noteWidth - 10) {
+        QWidget* widget = GetWindowWidget();
+        if (!widget)
+            return;
+        if (!m_renameField)
+            m_renameField = std::make_unique<GUT_RenameLineEdit>(widget, QString());
+        const int left = m_lastOriginX + GetPositionX() + nameStart;
+        const UT_Rect visible = GetBaseVisibleRectangle(UT_Rect(0, 0, GetWidth(), GetHeight()));
+        m_renameField->setGeometry(
+            left, m_lastOriginY + GetPositionY(), std::max(visible.right - left, 1), GetHeight() - 1);
+        m_renameField->Activate(AS_GlobalCellIteratorObservable().GetCurrentLevelName());
+        return;
+    }
+    if (m_annotation.empty())
+        return;
+    const int boxRight = m_showBox.GetPositionX() + m_showBox.GetWidth();
+    const int iconTop = (GetHeight() - noteWidth) / 2;
+    if (x < boxRight - 8 || x >= boxRight - 10 + noteWidth || y < iconTop || y >= iconTop + noteWidth)
+        return;
+    const UI_Accelerators* table = TL_BasicWindowQT::GetActionTable();
+    GUT_Action* action = table ? table->GetAction(QStringLiteral("insertElementAnnotation")) : nullptr;
+    if (!action)
+        return;
+    action->validateAction();
+    if (action->isEnabled())
+        action->activateAction();
 }
 
 void TL_Layer::SetSize(int width, int height)
@@ -162,6 +223,11 @@ void TL_Layer::Draw(TL_GraphicToolbox* toolbox, int x, int y, int, int, int clip
         toolbox->DrawLine(rowX, rowY + GetHeight() - 1, rowX + GetWidth() - 2, rowY + GetHeight() - 1,
             toolbox->GetBackgroundColor(), 1);
 
+    if (m_renameField && m_renameField->IsActive()) {
+        const int right = x + GetPositionX() + clipWidth - 2;
+        m_renameField->move(m_renameField->x(), y + GetPositionY());
+        m_renameField->resize(std::max(right - m_renameField->x(), 1), m_renameField->height());
+    }
     m_lastOriginX = x;
     m_lastOriginY = y;
     m_showBox.Draw(toolbox, rowX, rowY, 0, 0, m_showBox.GetWidth(), m_showBox.GetHeight());

@@ -7,6 +7,11 @@
 #include "TL_Track.h"
 #include "UT_String.h"
 
+#include <memory>
+
+class QWidget;
+
+class GUT_RenameLineEdit;
 class TL_Bitmap;
 class TL_IndexMapper;
 
@@ -50,6 +55,9 @@ public:
     // Only hit-tests the show box and the expander: the pane commits a
     // change of the shown state itself.
     TL_VisualControl* OnLeftButtonDown(int x, int y, PL_Keyboard::Flags flags) override;
+    // On the name: renames the current level in place; on the note icon:
+    // the application's "insertElementAnnotation".
+    void OnLeftDoubleClick(int x, int y, PL_Keyboard::Flags flags) override;
 
     // x is the left of cell 0, y the top of the row; cells [firstCell,
     // firstCell + cellCount) are visible.
@@ -130,6 +138,8 @@ public:
     bool TestCollapseControlHit(int x, int y) const;
     TL_RadioButton& GetShowBox() { return m_showBox; }
     TL_CollapseExpandControl& GetExpander() { return m_expander; }
+    // Null until the row first needs it inside a Qt window.
+    GUT_RenameLineEdit* GetRenameField() const { return m_renameField.get(); }
 
     void DrawTrackSymbols(TL_GraphicToolbox* toolbox, TL_VisualControl* control, int x, int y, int cellWidth,
         bool selected, const TL_CellsSelection& cells, int firstCell, int cellCount, const TL_IndexMapper& mapper);
@@ -151,6 +161,8 @@ protected:
 
 private:
     void PlaceChildControls();
+    QWidget* GetWindowWidget() const;
+    int GetAnnotationIconWidth() const;
 
     UT_String m_name;
     int m_depth;
@@ -171,4 +183,7 @@ private:
     UT_String m_annotation;
     bool m_special;
     bool m_excluded;
+    // Made on first use: a scene of many rows would otherwise carry a
+    // widget per row that is rarely opened.
+    std::unique_ptr<GUT_RenameLineEdit> m_renameField;
 };

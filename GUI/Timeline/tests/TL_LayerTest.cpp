@@ -1,4 +1,8 @@
+#include "GUT_RenameLineEdit.h"
 #include "GUT_TestApp.h"
+#include "TL_BasicWindow.h"
+#include "TL_BasicWindowQT.h"
+#include "TL_Bitmap.h"
 #include "TL_CameraLayer.h"
 #include "TL_EffectLayer.h"
 #include "TL_EffectPrmLayer.h"
@@ -8,6 +12,7 @@
 #include "TL_MediaLayer.h"
 #include "TL_PegLayer.h"
 #include "TL_PegSymbol.h"
+#include "TL_QTWindowWidget.h"
 #include "TL_SoundLayer.h"
 #include "TL_TestCanvas.h"
 #include "TL_TimelineMapper.h"
@@ -15,6 +20,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <cstdlib>
 #include <memory>
@@ -498,4 +504,53 @@ TEST(TimelineLayerTrack, ScreenshotOfEveryKind)
     EXPECT_EQ(at(55, 19 * 5 + 9), kBlack) << "effect: selected cells in the first run";
     EXPECT_EQ(at(95, 19 * 5 + 9), Rgb(192, 192, 192)) << "effect: selected cells in a repeat";
     EXPECT_EQ(at(35, 19 * 6 + 9), kBar) << "parameters: bar";
+}
+
+namespace {
+
+class RowPane : public TL_BasicWindow
+{
+public:
+    void OnExternalDrop(uint32_t) override { }
+};
+
+} // namespace
+
+TEST(TimelineLayer, DoubleClickOnTheNameOpensTheRenameFieldInPlace)
+{
+    guttest::Application();
+    QWidget frame;
+    frame.resize(300, 60);
+    RowPane pane;
+    auto* implementation = new TL_BasicWindowQT;
+    pane.SetImplementation(implementation);
+    implementation->CreateQTWindow(&frame, 0);
+    implementation->GetWidget()->setGeometry(0, 0, 300, 60);
+
+    const auto row = MakeRow(Kind::Element, 0, 5);
+    row->SetSize(300, TL_Layer::GetLayerHeight());
+    row->SetPosition(0, 19);
+    row->SetBasicWindow(&pane);
+    tltest::Canvas canvas(300, 60);
+    row->Draw(&canvas.Toolbox(), 0, 0, 0, 0, 300, 60);
+
+    row->OnLeftDoubleClick(4, 9, Keys(false));
+    EXPECT_EQ(row->GetRenameField(), nullptr) << "on the show box";
+    row->OnLeftDoubleClick(280, 9, Keys(false));
+    EXPECT_EQ(row->GetRenameField(), nullptr) << "past the name";
+
+    const TL_Bitmap* icon = row->GetLayerImage();
+    const int nameStart = 20 + row->GetShowBox().GetWidth() + 13 + (icon ? icon->GetWidth() : 0) + 6;
+    row->OnLeftDoubleClick(nameStart + 2, 9, Keys(false));
+    GUT_RenameLineEdit* field = row->GetRenameField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->IsActive());
+    EXPECT_EQ(field->parentWidget(), implementation->GetWidget());
+    EXPECT_EQ(field->geometry().topLeft(), QPoint(nameStart, 19));
+    EXPECT_EQ(field->height(), 18);
+
+    // The row drawn lower takes the open field along.
+    row->Draw(&canvas.Toolbox(), 0, 10, 0, 0, 300, 60);
+    EXPECT_EQ(field->y(), 29);
+    field->Desactivate();
 }
