@@ -30,22 +30,22 @@
 
 namespace {
 
-constexpr uint32_t Rgb(int r, int g, int b)
+constexpr uint32_t LyRgb(int r, int g, int b)
 {
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
 }
 
-constexpr uint32_t kBar = Rgb(80, 120, 200);
-constexpr uint32_t kWhite = Rgb(255, 255, 255);
-constexpr uint32_t kBlack = Rgb(0, 0, 0);
+constexpr uint32_t kLyBar = LyRgb(80, 120, 200);
+constexpr uint32_t kLyWhite = LyRgb(255, 255, 255);
+constexpr uint32_t kLyBlack = LyRgb(0, 0, 0);
 
-PL_Keyboard::Flags Keys(bool loop)
+PL_Keyboard::Flags LyKeys(bool loop)
 {
     // The command key is the toolkit's control modifier.
     return PL_Keyboard::Flags(loop ? int(Qt::ControlModifier) : 0);
 }
 
-enum class Kind
+enum class LyKind
 {
     Element,
     Peg,
@@ -56,37 +56,37 @@ enum class Kind
     EffectPrm,
 };
 
-std::unique_ptr<TL_Layer> MakeRow(Kind kind, int first, int count, int duration = 0)
+std::unique_ptr<TL_Layer> LyMakeRow(LyKind kind, int first, int count, int duration = 0)
 {
     const UT_String name("row");
     const UT_String note;
     switch (kind) {
-    case Kind::Element:
+    case LyKind::Element:
         return std::make_unique<TL_ElementLayer>(nullptr, nullptr, name, 1, true, false, false, true, first, count, 0,
-            kBar, false, 0, false, false, false, note);
-    case Kind::Peg:
-        return std::make_unique<TL_PegLayer>(nullptr, name, 1, true, false, false, true, first, count, 0, kBar, false,
+            kLyBar, false, 0, false, false, false, note);
+    case LyKind::Peg:
+        return std::make_unique<TL_PegLayer>(nullptr, name, 1, true, false, false, true, first, count, 0, kLyBar, false,
             0, note, false, false, duration, nullptr);
-    case Kind::Camera:
+    case LyKind::Camera:
         return std::make_unique<TL_CameraLayer>(
-            nullptr, name, 1, true, false, false, true, first, count, 0, kBar, false, 0, note, false, false, nullptr);
-    case Kind::Sound:
-        return std::make_unique<TL_SoundLayer>(
-            nullptr, name, 1, true, false, false, true, first, count, 0, kBar, false, 0, note, false, nullptr, nullptr);
-    case Kind::Media:
+            nullptr, name, 1, true, false, false, true, first, count, 0, kLyBar, false, 0, note, false, false, nullptr);
+    case LyKind::Sound:
+        return std::make_unique<TL_SoundLayer>(nullptr, name, 1, true, false, false, true, first, count, 0, kLyBar,
+            false, 0, note, false, nullptr, nullptr);
+    case LyKind::Media:
         return std::make_unique<TL_MediaLayer>(
-            nullptr, name, 1, true, false, false, true, first, count, 0, kBar, false, 0, note, false, false);
-    case Kind::Effect:
-        return std::make_unique<TL_EffectLayer>(nullptr, name, 1, true, false, false, true, first, count, 0, kBar,
+            nullptr, name, 1, true, false, false, true, first, count, 0, kLyBar, false, 0, note, false, false);
+    case LyKind::Effect:
+        return std::make_unique<TL_EffectLayer>(nullptr, name, 1, true, false, false, true, first, count, 0, kLyBar,
             false, 0, note, false, nullptr, duration, false, false);
-    case Kind::EffectPrm:
+    case LyKind::EffectPrm:
         return std::make_unique<TL_EffectPrmLayer>(
-            nullptr, name, 1, true, false, false, true, first, count, 0, kBar, false, 0, note, false, false, nullptr);
+            nullptr, name, 1, true, false, false, true, first, count, 0, kLyBar, false, 0, note, false, false, nullptr);
     }
     return nullptr;
 }
 
-int DurationOf(TL_Layer& row)
+int LyDurationOf(TL_Layer& row)
 {
     if (auto* peg = dynamic_cast<TL_PegLayer*>(&row))
         return peg->GetPegDuration();
@@ -105,7 +105,7 @@ TEST(TimelineLayer, DropsOfStretchesAndHandlesSetTheDuration)
     };
     struct Case
     {
-        Kind kind;
+        LyKind kind;
         int duration;
         int count;
         Op op;
@@ -116,41 +116,41 @@ TEST(TimelineLayer, DropsOfStretchesAndHandlesSetTheDuration)
     };
     const Case cases[] = {
         // Without loop mode a duration that spans the bar follows its length.
-        {Kind::Peg, 8, 8, End, 11, false, 12, 8},
-        {Kind::Effect, 8, 8, End, 11, false, 12, 8},
+        {LyKind::Peg, 8, 8, End, 11, false, 12, 8},
+        {LyKind::Effect, 8, 8, End, 11, false, 12, 8},
         // Loop mode keeps the duration, capped at the new length.
-        {Kind::Peg, 8, 8, End, 11, true, 8, 8},
-        {Kind::Peg, 8, 8, End, 3, true, 4, 8},
+        {LyKind::Peg, 8, 8, End, 11, true, 8, 8},
+        {LyKind::Peg, 8, 8, End, 3, true, 4, 8},
         // A bar that already loops keeps its run even without the key.
-        {Kind::Peg, 4, 8, End, 11, false, 4, 8},
+        {LyKind::Peg, 4, 8, End, 11, false, 4, 8},
         // Never below 2.
-        {Kind::Peg, 8, 8, End, 0, false, 2, 8},
-        {Kind::Effect, 8, 8, End, 0, true, 2, 8},
-        {Kind::Effect, 3, 8, Start, 0, false, 2, 8},
+        {LyKind::Peg, 8, 8, End, 0, false, 2, 8},
+        {LyKind::Effect, 8, 8, End, 0, true, 2, 8},
+        {LyKind::Effect, 3, 8, Start, 0, false, 2, 8},
         // From the start: loop mode caps a peg; an effect always shifts.
-        {Kind::Peg, 8, 8, Start, -11, false, 12, 8},
-        {Kind::Peg, 4, 8, Start, -9, true, 4, 8},
-        {Kind::Effect, 4, 8, Start, -9, true, 6, 8},
+        {LyKind::Peg, 8, 8, Start, -11, false, 12, 8},
+        {LyKind::Peg, 4, 8, Start, -9, true, 4, 8},
+        {LyKind::Effect, 4, 8, Start, -9, true, 6, 8},
         // The handle beyond the bar lengthens it; inside it keeps it.
-        {Kind::Effect, 4, 8, Handle, 11, false, 12, 12},
-        {Kind::Effect, 4, 8, Handle, 2, false, 3, 8},
+        {LyKind::Effect, 4, 8, Handle, 11, false, 12, 12},
+        {LyKind::Effect, 4, 8, Handle, 2, false, 3, 8},
     };
     guttest::Application();
     for (const Case& c : cases) {
-        const auto row = MakeRow(c.kind, 10, c.count, c.duration);
+        const auto row = LyMakeRow(c.kind, 10, c.count, c.duration);
         if (c.op == Handle)
-            row->DragHandle(c.argument, Keys(c.loop));
+            row->DragHandle(c.argument, LyKeys(c.loop));
         else
-            row->DragStretchBarFromEnd(c.count + 2, Keys(c.loop));
+            row->DragStretchBarFromEnd(c.count + 2, LyKeys(c.loop));
         ASSERT_NE(row->GetGhostNumberOfFrames(), 0);
         if (c.op == End)
-            row->DropStretchBarFromEnd(c.argument, Keys(c.loop));
+            row->DropStretchBarFromEnd(c.argument, LyKeys(c.loop));
         else if (c.op == Start)
-            row->DropStretchBarFromStart(c.argument, Keys(c.loop));
+            row->DropStretchBarFromStart(c.argument, LyKeys(c.loop));
         else
-            row->DropHandle(c.argument, Keys(c.loop));
+            row->DropHandle(c.argument, LyKeys(c.loop));
         const int index = int(&c - cases);
-        EXPECT_EQ(DurationOf(*row), c.expectedDuration) << index;
+        EXPECT_EQ(LyDurationOf(*row), c.expectedDuration) << index;
         EXPECT_EQ(row->GetTrack().GetNumberOfFrames(), c.expectedCount) << index;
         EXPECT_EQ(row->GetTrack().GetExposureNumberOfFrames(), c.expectedCount) << index;
         EXPECT_EQ(row->GetGhostNumberOfFrames(), 0) << "a drop clears the ghost " << index;
@@ -169,7 +169,7 @@ TEST(TimelineLayer, GhostsOfDragsStretchesAndHandles)
     };
     struct Case
     {
-        Kind kind;
+        LyKind kind;
         int duration;
         Op op;
         bool loop;
@@ -177,41 +177,41 @@ TEST(TimelineLayer, GhostsOfDragsStretchesAndHandles)
         int count;
         uint32_t colour;
     };
-    constexpr uint32_t orange = Rgb(221, 148, 0);
-    constexpr uint32_t green = Rgb(0, 128, 0);
-    constexpr uint32_t navy = Rgb(0, 0, 128);
+    constexpr uint32_t orange = LyRgb(221, 148, 0);
+    constexpr uint32_t green = LyRgb(0, 128, 0);
+    constexpr uint32_t navy = LyRgb(0, 0, 128);
     // Every bar: frames 10 to 17.
     const Case cases[] = {
-        {Kind::Element, 0, Bar, false, 18, 8, orange},
-        {Kind::Element, 0, BarWithCells, false, 18, 3, orange},
-        {Kind::Element, 0, StretchStart, false, 14, 4, orange},
-        {Kind::Element, 0, StretchEnd, true, 10, 12, orange},
-        {Kind::Element, 0, Handle, false, 10, 6, navy},
-        {Kind::Peg, 8, StretchEnd, false, 10, 12, orange},
-        {Kind::Peg, 8, StretchEnd, true, 10, 12, green},
-        {Kind::Peg, 4, StretchEnd, false, 10, 12, green},
-        {Kind::Peg, 8, StretchStart, true, 14, 4, green},
-        {Kind::Effect, 8, StretchStart, true, 14, 4, orange},
-        {Kind::Effect, 4, StretchEnd, false, 10, 12, green},
+        {LyKind::Element, 0, Bar, false, 18, 8, orange},
+        {LyKind::Element, 0, BarWithCells, false, 18, 3, orange},
+        {LyKind::Element, 0, StretchStart, false, 14, 4, orange},
+        {LyKind::Element, 0, StretchEnd, true, 10, 12, orange},
+        {LyKind::Element, 0, Handle, false, 10, 6, navy},
+        {LyKind::Peg, 8, StretchEnd, false, 10, 12, orange},
+        {LyKind::Peg, 8, StretchEnd, true, 10, 12, green},
+        {LyKind::Peg, 4, StretchEnd, false, 10, 12, green},
+        {LyKind::Peg, 8, StretchStart, true, 14, 4, green},
+        {LyKind::Effect, 8, StretchStart, true, 14, 4, orange},
+        {LyKind::Effect, 4, StretchEnd, false, 10, 12, green},
     };
     guttest::Application();
     for (const Case& c : cases) {
-        const auto row = MakeRow(c.kind, 10, 8, c.duration);
+        const auto row = LyMakeRow(c.kind, 10, 8, c.duration);
         switch (c.op) {
         case Bar:
-            row->DragBar(2, 20, TL_CellsSelection(), Keys(c.loop));
+            row->DragBar(2, 20, TL_CellsSelection(), LyKeys(c.loop));
             break;
         case BarWithCells:
-            row->DragBar(2, 20, TL_CellsSelection(12, 14), Keys(c.loop));
+            row->DragBar(2, 20, TL_CellsSelection(12, 14), LyKeys(c.loop));
             break;
         case StretchStart:
-            row->DragStretchBarFromStart(-3, Keys(c.loop));
+            row->DragStretchBarFromStart(-3, LyKeys(c.loop));
             break;
         case StretchEnd:
-            row->DragStretchBarFromEnd(11, Keys(c.loop));
+            row->DragStretchBarFromEnd(11, LyKeys(c.loop));
             break;
         case Handle:
-            row->DragHandle(5, Keys(c.loop));
+            row->DragHandle(5, LyKeys(c.loop));
             break;
         }
         const int index = int(&c - cases);
@@ -224,9 +224,9 @@ TEST(TimelineLayer, GhostsOfDragsStretchesAndHandles)
 TEST(TimelineLayer, MaximumFrameCountsTheGhostOnlyWhenAsked)
 {
     guttest::Application();
-    const auto row = MakeRow(Kind::Element, 10, 8);
+    const auto row = LyMakeRow(LyKind::Element, 10, 8);
     EXPECT_EQ(row->GetMaximumFrame(true), 17);
-    row->DragBar(0, 30, TL_CellsSelection(), Keys(false));
+    row->DragBar(0, 30, TL_CellsSelection(), LyKeys(false));
     EXPECT_EQ(row->GetMaximumFrame(false), 17);
     EXPECT_EQ(row->GetMaximumFrame(true), 37);
     row->CancelGhostSelection();
@@ -237,7 +237,7 @@ TEST(TimelineLayer, KindsAnswerWhatTheyAllow)
 {
     struct Case
     {
-        Kind kind;
+        LyKind kind;
         bool parent;
         bool child;
         bool stretch;
@@ -246,17 +246,17 @@ TEST(TimelineLayer, KindsAnswerWhatTheyAllow)
         bool special;
     };
     const Case cases[] = {
-        {Kind::Element, true, true, false, 1, true, false},
-        {Kind::Peg, true, true, true, 2, true, false},
-        {Kind::Camera, false, true, true, 2, true, false},
-        {Kind::Sound, false, false, false, 1, true, false},
-        {Kind::Media, false, true, false, 1, true, false},
-        {Kind::Effect, true, true, true, 2, true, false},
-        {Kind::EffectPrm, true, true, false, 1, false, true},
+        {LyKind::Element, true, true, false, 1, true, false},
+        {LyKind::Peg, true, true, true, 2, true, false},
+        {LyKind::Camera, false, true, true, 2, true, false},
+        {LyKind::Sound, false, false, false, 1, true, false},
+        {LyKind::Media, false, true, false, 1, true, false},
+        {LyKind::Effect, true, true, true, 2, true, false},
+        {LyKind::EffectPrm, true, true, false, 1, false, true},
     };
     guttest::Application();
     for (const Case& c : cases) {
-        const auto row = MakeRow(c.kind, 0, 5, 3);
+        const auto row = LyMakeRow(c.kind, 0, 5, 3);
         const int index = int(&c - cases);
         EXPECT_EQ(row->CanBeParent(), c.parent) << index;
         EXPECT_EQ(row->CanBeChild(), c.child) << index;
@@ -265,13 +265,13 @@ TEST(TimelineLayer, KindsAnswerWhatTheyAllow)
         EXPECT_EQ(row->GetMinimumNumberOfFrames(), c.minimum) << index;
         EXPECT_EQ(row->IsMoveable(), c.moveable) << index;
         EXPECT_EQ(row->IsSpecial(), c.special) << index;
-        EXPECT_EQ(row->CanShowImplicitPeg(), c.kind == Kind::Element) << index;
+        EXPECT_EQ(row->CanShowImplicitPeg(), c.kind == LyKind::Element) << index;
         EXPECT_FALSE(row->CanDragBar(TL_CellsSelection())) << index;
         EXPECT_TRUE(row->CanDragBar(TL_CellsSelection(1, 1))) << index;
     }
-    const auto effect = MakeRow(Kind::Effect, 0, 5, 3);
+    const auto effect = LyMakeRow(LyKind::Effect, 0, 5, 3);
     EXPECT_EQ(effect->GetHandleFrame(), 3) << "effect bars offer a duration handle";
-    EXPECT_EQ(MakeRow(Kind::Peg, 0, 5, 3)->GetHandleFrame(), -1);
+    EXPECT_EQ(LyMakeRow(LyKind::Peg, 0, 5, 3)->GetHandleFrame(), -1);
 }
 
 TEST(TimelineLayer, SharedSymbolCatalogues)
@@ -292,7 +292,7 @@ TEST(TimelineLayer, SharedSymbolCatalogues)
 TEST(TimelineLayer, ExpanderFollowsChildrenAndCollapse)
 {
     guttest::Application();
-    const auto row = MakeRow(Kind::Element, 0, 5);
+    const auto row = LyMakeRow(LyKind::Element, 0, 5);
     row->SetSize(200, TL_Layer::GetLayerHeight());
     const TL_CollapseExpandControl& expander = row->GetExpander();
     const int ex = expander.GetPositionX() + 6;
@@ -324,15 +324,15 @@ TEST(TimelineLayer, NameAreaColoursByState)
         uint32_t fill;
     };
     const Case cases[] = {
-        {true, true, false, true, true, Rgb(0, 128, 0)},
-        {true, false, true, true, false, Rgb(128, 128, 0)},
-        {false, true, false, true, true, kWhite},
-        {false, false, true, false, false, Rgb(156, 224, 165)},
-        {false, false, true, true, true, Rgb(188, 255, 197)},
+        {true, true, false, true, true, LyRgb(0, 128, 0)},
+        {true, false, true, true, false, LyRgb(128, 128, 0)},
+        {false, true, false, true, true, kLyWhite},
+        {false, false, true, false, false, LyRgb(156, 224, 165)},
+        {false, false, true, true, true, LyRgb(188, 255, 197)},
     };
     guttest::Application();
     for (const Case& c : cases) {
-        const auto row = MakeRow(Kind::Element, 0, 5);
+        const auto row = LyMakeRow(LyKind::Element, 0, 5);
         row->SetName(UT_String("WWWWWWWW"));
         row->SetSize(200, TL_Layer::GetLayerHeight());
         row->SetSelectedMode(c.selected);
@@ -345,7 +345,7 @@ TEST(TimelineLayer, NameAreaColoursByState)
         row->Draw(&canvas.Toolbox(), 0, 0, 0, 0, 200, 19);
         const int index = int(&c - cases);
         EXPECT_EQ(canvas.At(100, 9), c.fill) << index;
-        EXPECT_EQ(canvas.At(100, 18), kBlack) << "the line under the row " << index;
+        EXPECT_EQ(canvas.At(100, 18), kLyBlack) << "the line under the row " << index;
         int red = 0;
         for (int x = 120; x < 198; ++x)
             for (int y = 2; y < 17; ++y) {
@@ -358,7 +358,7 @@ TEST(TimelineLayer, NameAreaColoursByState)
 
 namespace {
 
-struct TrackShot
+struct LyTrackShot
 {
     tltest::Canvas canvas {200, 19};
     TL_TimelineMapper mapper;
@@ -383,30 +383,30 @@ TEST(TimelineLayerTrack, BarEdgesAreOpenWhereTheVisibleCellsCutIt)
         {5, 10, true, false},
     };
     guttest::Application();
-    const uint32_t light = TL_GraphicToolbox::CreateLighterColor(kBar);
-    const uint32_t dark = TL_GraphicToolbox::CreateDarkerColor(kBar);
+    const uint32_t light = TL_GraphicToolbox::CreateLighterColor(kLyBar);
+    const uint32_t dark = TL_GraphicToolbox::CreateDarkerColor(kLyBar);
     for (const Case& c : cases) {
-        const auto row = MakeRow(Kind::Camera, c.first, c.count);
-        TrackShot shot;
+        const auto row = LyMakeRow(LyKind::Camera, c.first, c.count);
+        LyTrackShot shot;
         row->DrawTrack(&shot.canvas.Toolbox(), nullptr, 0, 0, 10, false, TL_CellsSelection(), false, 3, 4, shot.mapper);
         const int left = std::max(c.first, 3) * 10;
         const int right = std::min(c.first + c.count, 7) * 10 - 1;
         const int index = int(&c - cases);
-        EXPECT_EQ(shot.canvas.At(left, 9), c.leftClosed ? light : kBar) << index;
-        EXPECT_EQ(shot.canvas.At(right, 9), c.rightClosed ? dark : kBar) << index;
-        EXPECT_EQ(shot.canvas.At(left - 1, 9), kWhite) << "nothing outside the cut " << index;
+        EXPECT_EQ(shot.canvas.At(left, 9), c.leftClosed ? light : kLyBar) << index;
+        EXPECT_EQ(shot.canvas.At(right, 9), c.rightClosed ? dark : kLyBar) << index;
+        EXPECT_EQ(shot.canvas.At(left - 1, 9), kLyWhite) << "nothing outside the cut " << index;
     }
 }
 
 TEST(TimelineLayerTrack, EmptyTracksDrawNothing)
 {
     guttest::Application();
-    for (const Kind kind :
-        {Kind::Element, Kind::Peg, Kind::Camera, Kind::Sound, Kind::Media, Kind::Effect, Kind::EffectPrm}) {
-        const auto row = MakeRow(kind, 0, 0, 4);
-        TrackShot shot;
+    for (const LyKind kind : {LyKind::Element, LyKind::Peg, LyKind::Camera, LyKind::Sound, LyKind::Media,
+             LyKind::Effect, LyKind::EffectPrm}) {
+        const auto row = LyMakeRow(kind, 0, 0, 4);
+        LyTrackShot shot;
         row->DrawTrack(&shot.canvas.Toolbox(), nullptr, 0, 0, 10, false, TL_CellsSelection(), true, 0, 20, shot.mapper);
-        EXPECT_EQ(shot.canvas.CountNot(kWhite), 0) << int(kind);
+        EXPECT_EQ(shot.canvas.CountNot(kLyWhite), 0) << int(kind);
     }
 }
 
@@ -414,14 +414,14 @@ TEST(TimelineLayerTrack, PegRepeatsMarkEveryRunAfterTheFirst)
 {
     guttest::Application();
     // Frames 0 to 9 with a run of 4: repeats start at cells 4 and 8.
-    const auto row = MakeRow(Kind::Peg, 0, 10, 4);
-    TrackShot shot;
+    const auto row = LyMakeRow(LyKind::Peg, 0, 10, 4);
+    LyTrackShot shot;
     row->DrawTrack(&shot.canvas.Toolbox(), nullptr, 0, 0, 10, false, TL_CellsSelection(), false, 0, 20, shot.mapper);
-    const uint32_t light = TL_GraphicToolbox::CreateLighterColor(kBar);
-    EXPECT_EQ(shot.canvas.At(25, 9), kBar) << "the first run is the plain bar";
+    const uint32_t light = TL_GraphicToolbox::CreateLighterColor(kLyBar);
+    EXPECT_EQ(shot.canvas.At(25, 9), kLyBar) << "the first run is the plain bar";
     EXPECT_EQ(shot.canvas.At(45, 9), light);
-    EXPECT_EQ(shot.canvas.At(40, 9), kBlack);
-    EXPECT_EQ(shot.canvas.At(80, 9), kBlack);
+    EXPECT_EQ(shot.canvas.At(40, 9), kLyBlack);
+    EXPECT_EQ(shot.canvas.At(80, 9), kLyBlack);
     EXPECT_EQ(shot.canvas.At(70, 9), light) << "no line inside a run";
     EXPECT_EQ(shot.canvas.At(45, 0), light) << "the bar's top edge stays";
 }
@@ -429,52 +429,52 @@ TEST(TimelineLayerTrack, PegRepeatsMarkEveryRunAfterTheFirst)
 TEST(TimelineLayerTrack, ElementRowDrawsItsExposureRunsAndSelectedCells)
 {
     guttest::Application();
-    const auto row = MakeRow(Kind::Element, 0, 6);
+    const auto row = LyMakeRow(LyKind::Element, 0, 6);
     row->GetTrack().AddBackgroundBox(0, 2);
     row->GetTrack().AddBackgroundBox(3, 3);
     {
-        TrackShot shot;
+        LyTrackShot shot;
         row->DrawTrack(
             &shot.canvas.Toolbox(), nullptr, 0, 0, 10, false, TL_CellsSelection(), false, 0, 20, shot.mapper);
-        EXPECT_EQ(shot.canvas.At(15, 9), Rgb(128, 128, 0)) << "a run in the alternate exposure colour";
-        EXPECT_EQ(shot.canvas.At(25, 9), kWhite) << "the empty cell between runs";
-        EXPECT_EQ(shot.canvas.At(45, 9), Rgb(128, 128, 0));
+        EXPECT_EQ(shot.canvas.At(15, 9), LyRgb(128, 128, 0)) << "a run in the alternate exposure colour";
+        EXPECT_EQ(shot.canvas.At(25, 9), kLyWhite) << "the empty cell between runs";
+        EXPECT_EQ(shot.canvas.At(45, 9), LyRgb(128, 128, 0));
     }
     {
-        TrackShot shot;
+        LyTrackShot shot;
         row->DrawTrack(
             &shot.canvas.Toolbox(), nullptr, 0, 0, 10, true, TL_CellsSelection(4, 5), false, 0, 20, shot.mapper);
-        EXPECT_EQ(shot.canvas.At(35, 9), Rgb(0, 128, 0)) << "a selected row in the exposure colour";
-        EXPECT_EQ(shot.canvas.At(45, 9), Rgb(100, 100, 100)) << "the selected cells";
-        EXPECT_EQ(shot.canvas.At(49, 9), kWhite) << "the line between selected cells";
+        EXPECT_EQ(shot.canvas.At(35, 9), LyRgb(0, 128, 0)) << "a selected row in the exposure colour";
+        EXPECT_EQ(shot.canvas.At(45, 9), LyRgb(100, 100, 100)) << "the selected cells";
+        EXPECT_EQ(shot.canvas.At(49, 9), kLyWhite) << "the line between selected cells";
     }
     {
-        TrackShot shot;
+        LyTrackShot shot;
         row->DrawTrack(&shot.canvas.Toolbox(), nullptr, 0, 0, 10, true, TL_CellsSelection(), false, 0, 20, shot.mapper);
-        EXPECT_EQ(shot.canvas.At(35, 1), kBlack) << "a whole-row selection's marks";
-        EXPECT_EQ(shot.canvas.At(35, 17), kBlack);
+        EXPECT_EQ(shot.canvas.At(35, 1), kLyBlack) << "a whole-row selection's marks";
+        EXPECT_EQ(shot.canvas.At(35, 17), kLyBlack);
     }
 }
 
 TEST(TimelineLayerTrack, GhostCoversItsFrames)
 {
     guttest::Application();
-    const auto row = MakeRow(Kind::Media, 0, 4);
-    row->DragBar(0, 6, TL_CellsSelection(), Keys(false));
-    TrackShot shot;
+    const auto row = LyMakeRow(LyKind::Media, 0, 4);
+    row->DragBar(0, 6, TL_CellsSelection(), LyKeys(false));
+    LyTrackShot shot;
     row->DrawTrack(&shot.canvas.Toolbox(), nullptr, 0, 0, 10, false, TL_CellsSelection(), false, 0, 20, shot.mapper);
-    EXPECT_EQ(shot.canvas.At(75, 9), kWhite) << "not asked for";
+    EXPECT_EQ(shot.canvas.At(75, 9), kLyWhite) << "not asked for";
     row->DrawTrack(&shot.canvas.Toolbox(), nullptr, 0, 0, 10, false, TL_CellsSelection(), true, 0, 20, shot.mapper);
-    EXPECT_EQ(shot.canvas.At(65, 9), Rgb(221, 148, 0));
-    EXPECT_EQ(shot.canvas.At(95, 9), Rgb(221, 148, 0));
-    EXPECT_EQ(shot.canvas.At(105, 9), kWhite);
+    EXPECT_EQ(shot.canvas.At(65, 9), LyRgb(221, 148, 0));
+    EXPECT_EQ(shot.canvas.At(95, 9), LyRgb(221, 148, 0));
+    EXPECT_EQ(shot.canvas.At(105, 9), kLyWhite);
 }
 
 TEST(TimelineLayerTrack, ScreenshotOfEveryKind)
 {
     guttest::Application();
-    const Kind kinds[]
-        = {Kind::Element, Kind::Peg, Kind::Camera, Kind::Sound, Kind::Media, Kind::Effect, Kind::EffectPrm};
+    const LyKind kinds[] = {
+        LyKind::Element, LyKind::Peg, LyKind::Camera, LyKind::Sound, LyKind::Media, LyKind::Effect, LyKind::EffectPrm};
     QImage image(200, 19 * 7, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
@@ -482,11 +482,11 @@ TEST(TimelineLayerTrack, ScreenshotOfEveryKind)
         TL_GraphicToolbox toolbox(&painter, nullptr);
         TL_TimelineMapper mapper;
         int y = 0;
-        for (const Kind kind : kinds) {
-            const auto row = MakeRow(kind, 2, 14, 5);
+        for (const LyKind kind : kinds) {
+            const auto row = LyMakeRow(kind, 2, 14, 5);
             row->GetTrack().AddBackgroundBox(2, 3);
             row->GetTrack().AddBackgroundBox(6, 6);
-            row->SetSelectedMode(kind == Kind::Effect);
+            row->SetSelectedMode(kind == LyKind::Effect);
             row->DrawTrack(
                 &toolbox, nullptr, 0, y, 10, row->IsSelected(), TL_CellsSelection(5, 9), true, 0, 20, mapper);
             y += 19;
@@ -497,18 +497,18 @@ TEST(TimelineLayerTrack, ScreenshotOfEveryKind)
     // Rows with a plain bar show it at cell 3; rows drawn from exposure runs
     // leave the cell between their runs empty.
     auto at = [&image](int x, int y) { return TL_GraphicToolbox::FromQColor(image.pixelColor(x, y)); };
-    EXPECT_EQ(at(55, 19 * 0 + 9), kWhite) << "element: between runs";
-    EXPECT_EQ(at(35, 19 * 2 + 9), kBar) << "camera: bar";
-    EXPECT_EQ(at(35, 19 * 3 + 9), kBar) << "sound: bar";
-    EXPECT_EQ(at(55, 19 * 4 + 9), kWhite) << "media: between runs";
-    EXPECT_EQ(at(55, 19 * 5 + 9), kBlack) << "effect: selected cells in the first run";
-    EXPECT_EQ(at(95, 19 * 5 + 9), Rgb(192, 192, 192)) << "effect: selected cells in a repeat";
-    EXPECT_EQ(at(35, 19 * 6 + 9), kBar) << "parameters: bar";
+    EXPECT_EQ(at(55, 19 * 0 + 9), kLyWhite) << "element: between runs";
+    EXPECT_EQ(at(35, 19 * 2 + 9), kLyBar) << "camera: bar";
+    EXPECT_EQ(at(35, 19 * 3 + 9), kLyBar) << "sound: bar";
+    EXPECT_EQ(at(55, 19 * 4 + 9), kLyWhite) << "media: between runs";
+    EXPECT_EQ(at(55, 19 * 5 + 9), kLyBlack) << "effect: selected cells in the first run";
+    EXPECT_EQ(at(95, 19 * 5 + 9), LyRgb(192, 192, 192)) << "effect: selected cells in a repeat";
+    EXPECT_EQ(at(35, 19 * 6 + 9), kLyBar) << "parameters: bar";
 }
 
 namespace {
 
-class RowPane : public TL_BasicWindow
+class LyRowPane : public TL_BasicWindow
 {
 public:
     void OnExternalDrop(uint32_t) override { }
@@ -521,27 +521,27 @@ TEST(TimelineLayer, DoubleClickOnTheNameOpensTheRenameFieldInPlace)
     guttest::Application();
     QWidget frame;
     frame.resize(300, 60);
-    RowPane pane;
+    LyRowPane pane;
     auto* implementation = new TL_BasicWindowQT;
     pane.SetImplementation(implementation);
     implementation->CreateQTWindow(&frame, 0);
     implementation->GetWidget()->setGeometry(0, 0, 300, 60);
 
-    const auto row = MakeRow(Kind::Element, 0, 5);
+    const auto row = LyMakeRow(LyKind::Element, 0, 5);
     row->SetSize(300, TL_Layer::GetLayerHeight());
     row->SetPosition(0, 19);
     row->SetBasicWindow(&pane);
     tltest::Canvas canvas(300, 60);
     row->Draw(&canvas.Toolbox(), 0, 0, 0, 0, 300, 60);
 
-    row->OnLeftDoubleClick(4, 9, Keys(false));
+    row->OnLeftDoubleClick(4, 9, LyKeys(false));
     EXPECT_EQ(row->GetRenameField(), nullptr) << "on the show box";
-    row->OnLeftDoubleClick(280, 9, Keys(false));
+    row->OnLeftDoubleClick(280, 9, LyKeys(false));
     EXPECT_EQ(row->GetRenameField(), nullptr) << "past the name";
 
     const TL_Bitmap* icon = row->GetLayerImage();
     const int nameStart = 20 + row->GetShowBox().GetWidth() + 13 + (icon ? icon->GetWidth() : 0) + 6;
-    row->OnLeftDoubleClick(nameStart + 2, 9, Keys(false));
+    row->OnLeftDoubleClick(nameStart + 2, 9, LyKeys(false));
     GUT_RenameLineEdit* field = row->GetRenameField();
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->IsActive());
