@@ -16,6 +16,7 @@
 #include "TL_SoundLayer.h"
 #include "TL_TestCanvas.h"
 #include "TL_TimelineMapper.h"
+#include "TL_WebQuibLayerList.h"
 
 #include <QDir>
 #include <QImage>
@@ -553,4 +554,36 @@ TEST(TimelineLayer, DoubleClickOnTheNameOpensTheRenameFieldInPlace)
     row->Draw(&canvas.Toolbox(), 0, 10, 0, 0, 300, 60);
     EXPECT_EQ(field->y(), 29);
     field->Desactivate();
+}
+
+namespace {
+
+// Says every row has children on frames 5 to 8.
+class LyChildrenList : public TL_WebQuibLayerList
+{
+public:
+    int GetInternalIndexForLayer(const TL_Layer&) const override { return 0; }
+    int GetChildsStartFrame(int) const override { return 5; }
+    int GetChildsEndFrame(int) const override { return 8; }
+};
+
+} // namespace
+
+TEST(TimelineLayerTrack, PegRowShowsItsChildrenOnlyWithABar)
+{
+    guttest::Application();
+    LyChildrenList list;
+    for (const int frames : {0, 4}) {
+        TL_PegLayer row(nullptr, UT_String("peg"), 1, true, true, false, true, 0, frames, 0, kLyBar, false, 0,
+            UT_String(), false, false, frames, &list);
+        LyTrackShot shot;
+        row.DrawTrack(&shot.canvas.Toolbox(), nullptr, 0, 0, 10, false, TL_CellsSelection(), false, 0, 20, shot.mapper);
+        if (frames == 0) {
+            EXPECT_EQ(shot.canvas.CountNot(kLyWhite), 0) << "no bar, no mini bar";
+            continue;
+        }
+        EXPECT_EQ(shot.canvas.At(65, 8), kLyBar) << "the children's mini bar";
+        EXPECT_EQ(shot.canvas.At(65, 3), kLyWhite) << "only 6 high";
+        EXPECT_EQ(shot.canvas.At(95, 8), kLyWhite) << "ends with the children";
+    }
 }
