@@ -277,3 +277,28 @@ TEST_F(LayerListWorld, AListDestroyedWhileBoundLeavesItsObservables)
     AS_GlobalCellIteratorObservable().UpdateAllObserver(nullptr, AS_CellIteratorObserverData());
     SUCCEED();
 }
+
+namespace {
+
+bool LlwFirstIsBackground(DopeSheetLevelId id)
+{
+    return id == DopeSheetLevelId(4000);
+}
+
+} // namespace
+
+TEST_F(LayerListWorld, ABackgroundFirstGivesNoRows)
+{
+    struct Uninstall
+    {
+        ~Uninstall() { AS_SetBkgAutoExtentionQuery(nullptr); }
+    } uninstall;
+    AS_SetBkgAutoExtentionQuery(&LlwFirstIsBackground);
+    Build("dd");
+    Connect();
+    EXPECT_EQ(Rows(), "");
+    AS_SetBkgAutoExtentionQuery(nullptr);
+    Order()->UpdateVisibleLevels();
+    Rebuild();
+    EXPECT_EQ(Rows(), "AB");
+}
