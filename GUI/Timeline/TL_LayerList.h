@@ -80,8 +80,7 @@ public:
     virtual void UpdateBarFirstFrame(int position, int frame);
     virtual void UpdateLayerShowState(int position) = 0;
     virtual TL_DragObject* CreateSelectionDragObject(bool copy, bool withChildren) = 0;
-    // TODO(Timeline): the body that clears each selected row's ghost comes
-    // with the selection model and the rows.
+    // Clears the ghost of every selected row.
     virtual void CancelGhostSelection() = 0;
     virtual bool TestExternalMoveOnLayer(TL_DragObject& object, DD_DropMode& mode, int position,
         PL_Keyboard::Flags flags, bool after, bool asChild) const = 0;
