@@ -46,6 +46,11 @@ void TL_BasicWindowQT::SetActionTable(const UI_Accelerators* table)
     s_actionTable = table;
 }
 
+const UI_Accelerators* TL_BasicWindowQT::GetActionTable()
+{
+    return s_actionTable;
+}
+
 void* TL_BasicWindowQT::GetNativeWindow()
 {
     return m_widget.data();

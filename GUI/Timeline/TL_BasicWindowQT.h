@@ -70,6 +70,7 @@ public:
 
     // The application's actions, which menu entries name; not owned.
     static void SetActionTable(const UI_Accelerators* table);
+    static const UI_Accelerators* GetActionTable();
 
 private:
     QPointer<TL_QTWindowWidget> m_widget;

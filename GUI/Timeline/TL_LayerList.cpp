@@ -23,3 +23,33 @@ void TL_LayerList::NotifySelectionListeners()
 }
 
 void TL_LayerList::UpdateBarFirstFrame(int, int) { }
+
+int TL_LayerList::GetChildsStartFrame(int) const
+{
+    return 0;
+}
+
+int TL_LayerList::GetChildsEndFrame(int) const
+{
+    return -1;
+}
+
+int TL_LayerList::GetEffectiveExposureStartFrame() const
+{
+    return 0;
+}
+
+int TL_LayerList::GetEffectiveExposureNumberOfFrames() const
+{
+    return 0;
+}
+
+int TL_LayerList::GetInternalIndexForLayer(const TL_Layer&) const
+{
+    return -1;
+}
+
+bool TL_LayerList::IsDrawingSoundWaveforms() const
+{
+    return false;
+}

@@ -80,8 +80,7 @@ public:
     virtual void UpdateBarFirstFrame(int position, int frame);
     virtual void UpdateLayerShowState(int position) = 0;
     virtual TL_DragObject* CreateSelectionDragObject(bool copy, bool withChildren) = 0;
-    // TODO(Timeline): the body that clears each selected row's ghost comes
-    // with the selection model and the rows.
+    // Clears the ghost of every selected row.
     virtual void CancelGhostSelection() = 0;
     virtual bool TestExternalMoveOnLayer(TL_DragObject& object, DD_DropMode& mode, int position,
         PL_Keyboard::Flags flags, bool after, bool asChild) const = 0;
@@ -111,6 +110,19 @@ public:
     virtual UT_String GetSceneName(int scene) const = 0;
     virtual int GetCurrentScene() const = 0;
     virtual void SetCurrentScene(int scene) = 0;
+
+    // What rows draw from the list beyond their own track. The frames of the
+    // children of the row at internal index `index`: none (start 0, end -1)
+    // unless the list says otherwise.
+    virtual int GetChildsStartFrame(int index) const;
+    virtual int GetChildsEndFrame(int index) const;
+    // The scene's effective exposure range; empty by default.
+    virtual int GetEffectiveExposureStartFrame() const;
+    virtual int GetEffectiveExposureNumberOfFrames() const;
+    // The internal index of `layer`, -1 when the list does not hold it.
+    virtual int GetInternalIndexForLayer(const TL_Layer& layer) const;
+    // Whether sound rows draw their waveforms.
+    virtual bool IsDrawingSoundWaveforms() const;
 
 private:
     TL_Notifier m_selectionNotifier;

@@ -1,6 +1,613 @@
 #include "TL_WebQuibLayerList.h"
 
+#include "AS_BaseLevelElement.h"
+#include "AS_CameraLevelObj.h"
+#include "AS_DopeSheetNotifProxy.h"
+#include "AS_DrawingLevelObj.h"
+#include "AS_EffectLevel.h"
+#include "AS_MediaLinkLevelObj.h"
+#include "AS_ParamGroupLevel.h"
+#include "AS_PegLevelObj.h"
+#include "AS_SPCompositionOrder.h"
+#include "AS_SoundLevel.h"
+#include "AS_VectorGraphicLevelObj.h"
+#include "CAnimationSetObj.h"
+#include "CDopeSheetObj.h"
+#include "PR_UserColorSettings.h"
+#include "TL_CameraLayer.h"
+#include "TL_EffectLayer.h"
+#include "TL_EffectPrmLayer.h"
+#include "TL_ElementLayer.h"
+#include "TL_FrameTypeChildPegCursor.h"
+#include "TL_FrameTypeCursor.h"
+#include "TL_KeyFrameSymbol.h"
+#include "TL_MediaLayer.h"
+#include "TL_PegLayer.h"
+#include "TL_SoundLayer.h"
+
 #include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+uint32_t wqlPackColour(const PR_UserColorSettings::ColumnSettings& colour)
+{
+    return uint32_t(colour.m_red) + uint32_t(colour.m_green) * 256u + uint32_t(colour.m_blue) * 65536u;
+}
+
+} // namespace
+
+TL_WebQuibLayerList::TL_WebQuibLayerList() = default;
+
+TL_WebQuibLayerList::~TL_WebQuibLayerList()
+{
+    // An owner that forgot to unbind would leave a dangling observer behind.
+    Unbind();
+    ClearVector();
+}
+
+void TL_WebQuibLayerList::Unbind()
+{
+    if (m_boundSet) {
+        m_boundSet->GetDopeSheetNotifProxy().RemoveObserver(this);
+        m_boundSet = nullptr;
+    }
+    if (m_boundToIterator) {
+        AS_GlobalCellIteratorObservable().RemoveObserver(this);
+        m_boundToIterator = false;
+    }
+}
+
+void TL_WebQuibLayerList::ConnectToDataSet(
+    CAnimationSetObj* set, AS_CellIteratorObservable* iterator, SPO_SettingsMgr* settings)
+{
+    ClearVector();
+    m_levelIds.clear();
+    m_visibleLayers.clear();
+    if (set) {
+        if (m_boundSet != set) {
+            if (m_boundSet)
+                m_boundSet->GetDopeSheetNotifProxy().RemoveObserver(this);
+            set->GetDopeSheetNotifProxy().AddObserver(this);
+            m_boundSet = set;
+        }
+        if (!m_boundToIterator) {
+            AS_GlobalCellIteratorObservable().AddObserver(this);
+            m_boundToIterator = true;
+        }
+    } else {
+        Unbind();
+    }
+    m_set = set;
+    m_iterator = set ? iterator : nullptr;
+    m_settings = settings;
+    SetSelection(TL_Selection());
+    MarkForUpdate(true);
+    Update(true);
+    if (m_settings)
+        NotifySelectionListeners();
+}
+
+void TL_WebQuibLayerList::MarkForUpdate(bool update)
+{
+    m_fullUpdate = true;
+    if (!update)
+        ReflectCellIteratorSelection();
+}
+
+void TL_WebQuibLayerList::MarkForUpdate(DopeSheetLevelId id)
+{
+    if (id == DopeSheetLevelId(-1)) {
+        m_fullUpdate = true;
+        return;
+    }
+    m_partialUpdate = true;
+    m_markedLevels.insert(id);
+}
+
+TL_Layer* TL_WebQuibLayerList::GetLayer(int position)
+{
+    const int index = GetInternalIndex(position);
+    return index < 0 ? nullptr : m_layers[size_t(index)];
+}
+
+int TL_WebQuibLayerList::GetInternalIndex(int position) const
+{
+    if (position < 0 || position >= int(m_visibleLayers.size()))
+        return -1;
+    const int index = m_visibleLayers[size_t(position)];
+    return index >= 0 && index < int(m_layers.size()) ? index : -1;
+}
+
+TL_Layer* TL_WebQuibLayerList::GetInternalLayer(int index) const
+{
+    return index >= 0 && index < int(m_layers.size()) ? m_layers[size_t(index)] : nullptr;
+}
+
+int TL_WebQuibLayerList::FindInternalLayerIndexFromLevelId(DopeSheetLevelId id) const
+{
+    for (size_t i = 0; i < m_levelIds.size(); ++i)
+        if (m_levelIds[i] == id)
+            return int(i);
+    return -1;
+}
+
+DopeSheetLevelId TL_WebQuibLayerList::GetInternalLayerLevelId(int index) const
+{
+    return index >= 0 && index < int(m_levelIds.size()) ? m_levelIds[size_t(index)] : DopeSheetLevelId(-1);
+}
+
+int TL_WebQuibLayerList::GetInternalIndexForLayer(const TL_Layer& layer) const
+{
+    for (size_t i = 0; i < m_layers.size(); ++i)
+        if (m_layers[i] == &layer)
+            return int(i);
+    return -1;
+}
+
+void TL_WebQuibLayerList::ClearVector()
+{
+    for (TL_Layer* layer : m_layers)
+        delete layer;
+    m_layers.clear();
+}
+
+void TL_WebQuibLayerList::ClearInternalLayers()
+{
+    ClearVector();
+    m_levelIds.clear();
+    m_visibleLayers.clear();
+    SetSelection(TL_Selection());
+}
+
+int TL_WebQuibLayerList::GetNumberOfFrames(bool withGhost) const
+{
+    int frames = 0;
+    for (const int index : m_visibleLayers)
+        frames = std::max(frames, m_layers[size_t(index)]->GetMaximumFrame(withGhost) + 1);
+    return frames;
+}
+
+void TL_WebQuibLayerList::SetSelection(const TL_Selection& selection)
+{
+    m_selection = selection;
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        m_layers[i]->SetSelectedMode(m_selection.Contains(int(i)));
+        m_layers[i]->SetCurrentMode(m_selection.GetCurrentLayer() == int(i));
+    }
+}
+
+void TL_WebQuibLayerList::ReflectCellIteratorSelection()
+{
+    TL_Selection selection;
+    if (m_iterator && m_iterator->GetCompositionOrder() && !m_iterator->IsEmptySelection()) {
+        const bool whole = m_iterator->IsWholeLevelsSelection();
+        const TL_CellsSelection cells
+            = whole ? TL_CellsSelection() : TL_CellsSelection(m_iterator->GetTopFrame(), m_iterator->GetBottomFrame());
+        for (size_t i = 0; i < m_levelIds.size(); ++i)
+            if (m_iterator->IsLevelSelected(m_levelIds[i]))
+                selection.AddLayer(int(i), cells);
+        selection.SetCurrentLayer(FindInternalLayerIndexFromLevelId(m_iterator->GetCurrentLevelId()));
+    }
+    SetSelection(selection);
+}
+
+void TL_WebQuibLayerList::WriteSelectionToIterator()
+{
+    if (!m_iterator)
+        return;
+    if (m_selection.IsEmpty()) {
+        m_iterator->SetEmptySelection();
+        return;
+    }
+    AS_COVisIdxCol levels;
+    for (const TL_Selection::Entry& entry : m_selection.GetEntries())
+        levels.push_back(AS_COVisIdx(AS_COVisIdx::kDrawingGroup, entry.first));
+    const TL_CellsSelection& cells = m_selection.GetCells(0);
+    if (cells.IsCell())
+        m_iterator->SetSelection(levels, cells.GetStartFrame(), cells.GetEndFrame());
+    else
+        m_iterator->SetSelection(levels);
+}
+
+void TL_WebQuibLayerList::CancelGhostSelection()
+{
+    for (const TL_Selection::Entry& entry : m_selection.GetEntries())
+        if (TL_Layer* layer = GetInternalLayer(entry.first))
+            layer->CancelGhostSelection();
+}
+
+void TL_WebQuibLayerList::ExecuteMenuCommand(int, TL_BasicWindow&) { }
+
+void TL_WebQuibLayerList::Update(bool shouldRestoreSelection)
+{
+    if (!m_fullUpdate && !m_partialUpdate)
+        return;
+    m_markedLevels.clear();
+    m_fullUpdate = false;
+    m_partialUpdate = false;
+    if (!m_iterator) {
+        SetSelection(TL_Selection());
+        return;
+    }
+    AS_SPCompositionOrder* order = m_iterator->GetCompositionOrder();
+    CDopeSheetObj* scene = m_iterator->GetDopeSheet();
+
+    std::vector<std::pair<DopeSheetLevelId, TL_CellsSelection>> rememberedSelection;
+    DopeSheetLevelId rememberedCurrent(-1);
+    bool hadCurrent = false;
+    const bool hadSelection = !m_selection.IsEmpty();
+    if (shouldRestoreSelection) {
+        for (const TL_Selection::Entry& entry : m_selection.GetEntries())
+            rememberedSelection.emplace_back(GetInternalLayerLevelId(entry.first), entry.second);
+        if (m_selection.GetCurrentLayer() >= 0) {
+            rememberedCurrent = GetInternalLayerLevelId(m_selection.GetCurrentLayer());
+            hadCurrent = true;
+        }
+        if (scene)
+            scene->InvalidateFrameRange();
+    }
+
+    PR_UserColorSettings* colours = m_set ? m_set->GetTimelineSettings() : nullptr;
+    if (colours)
+        TL_Track::SetDefaultBackgroundColor(wqlPackColour(colours->GetTimelineDefaultBackgroundColor()));
+
+    std::unordered_map<int32_t, TL_Layer*> previous;
+    previous.reserve(m_layers.size());
+    for (size_t i = 0; i < m_layers.size(); ++i)
+        previous.emplace(int32_t(m_levelIds[i]), m_layers[i]);
+
+    std::vector<TL_Layer*> layers;
+    std::vector<DopeSheetLevelId> ids;
+    m_visibleLayers.clear();
+    bool hiding = false;
+    int hidingDepth = 1;
+    bool includeGroups = true;
+    const int size = order ? std::min(order->GetSize(), kMaxNumberOfLayers) : 0;
+    for (int j = 0; j < size; ++j) {
+        // Only the leading run of group 2 gets rows: the counter of rows
+        // built equals j until the first level that is not there.
+        const int counter = int(layers.size());
+        if (order->GetIdxFromVisIdx(AS_COVisIdx::kDrawingGroup, counter) != j)
+            break;
+        AS_DopeSheetLevelObj* level = order->GetLevelPtr(j);
+        if (!level)
+            break;
+        const int depth = order->GetLevelDepth(j);
+        const bool hasChildren = j + 1 < order->GetSize() && order->GetLevelDepth(j + 1) > depth;
+        bool hasElementChildren = false;
+        for (int k = j + 1; k < order->GetSize() && order->GetLevelDepth(k) > depth && !hasElementChildren; ++k)
+            hasElementChildren
+                = order->GetLevelDepth(k) == depth + 1 && dynamic_cast<AS_BaseLevelElement*>(order->GetLevelPtr(k));
+
+        TL_Layer* existing = nullptr;
+        const auto found = previous.find(int32_t(level->GetLevelId()));
+        if (found != previous.end()) {
+            existing = found->second;
+            previous.erase(found);
+        }
+        TL_Layer* layer = BuildLayer(level, j, *order, existing, hasChildren);
+        if (existing && existing != layer)
+            delete existing;
+        layer->SetHasChildsAndCollapsed(hasChildren, order->IsCollapsed(j), hasElementChildren, true);
+        if (auto* effect = dynamic_cast<TL_EffectLayer*>(layer))
+            includeGroups = effect->IncludeChildGroups();
+
+        bool shown = true;
+        if (hiding && depth > hidingDepth) {
+            shown = false;
+        } else if (dynamic_cast<AS_ParamGroupLevel*>(level) && !includeGroups) {
+            shown = false;
+            hiding = true;
+            hidingDepth = depth;
+        } else {
+            m_visibleLayers.push_back(counter);
+            hiding = order->IsCollapsed(j);
+            hidingDepth = depth;
+        }
+        order->SetTimelineVisible(j, shown);
+        layers.push_back(layer);
+        ids.push_back(level->GetLevelId());
+    }
+    for (auto& [id, layer] : previous)
+        delete layer;
+    m_layers.swap(layers);
+    m_levelIds.swap(ids);
+
+    if (!shouldRestoreSelection) {
+        ReflectCellIteratorSelection();
+        return;
+    }
+    if (!hadSelection) {
+        SetSelection(TL_Selection());
+        m_iterator->SetEmptySelection();
+        return;
+    }
+    TL_Selection selection;
+    const int current = hadCurrent ? FindInternalLayerIndexFromLevelId(rememberedCurrent) : -1;
+    if (current >= 0) {
+        selection.SetCurrentLayer(current);
+        for (const auto& entry : rememberedSelection) {
+            const int index = FindInternalLayerIndexFromLevelId(entry.first);
+            if (index >= 0)
+                selection.AddLayer(index, entry.second.IsCell() ? entry.second : TL_CellsSelection());
+        }
+    }
+    SetSelection(selection);
+    WriteSelectionToIterator();
+    m_notifying = true;
+    AS_CellIteratorObserverData data;
+    data.m_kind = AS_CellIteratorObserverData::kCurrentCellMoved;
+    data.m_value = -1;
+    AS_GlobalCellIteratorObservable().UpdateAllObserver(this, data);
+    m_notifying = false;
+}
+
+TL_Layer* TL_WebQuibLayerList::BuildLayer(
+    AS_DopeSheetLevelObj* level, int position, const AS_CompositionOrder& order, TL_Layer* existing, bool hasChildren)
+{
+    const UT_String name = level->GetDecoratedLevelName();
+    const int depth = order.GetLevelDepth(position);
+    const bool collapsed = order.IsCollapsed(position);
+    const bool visible = order.IsSceneVisible(position);
+    const bool excluded = !order.IsConsidered(position);
+    const int length = std::clamp(level->Range(), 0, kMaxNumberOfFrames);
+    const int start = length != 0 ? level->FirstFrame() : 0;
+    const UT_String annotation = level->GetAnnotation();
+    PR_UserColorSettings* colours = m_set ? m_set->GetTimelineSettings() : nullptr;
+    const uint32_t bar = colours ? wqlPackColour(colours->GetSettingForLevelObj(*level)) : 0x00C0C0C0;
+    const bool hasBackground = colours && colours->HasBackgroundColorForLevelObj(*level);
+    const uint32_t background = hasBackground ? wqlPackColour(colours->GetBackgroundColorForLevelObj(*level)) : 0;
+
+    auto* drawing = dynamic_cast<AS_DrawingLevelObj*>(level);
+    auto* peg = dynamic_cast<AS_PegLevelObj*>(level);
+    auto* camera = dynamic_cast<AS_CameraLevelObj*>(level);
+    auto* sound = dynamic_cast<AS_SoundLevel*>(level);
+    auto* media = dynamic_cast<AS_MediaLinkLevelObj*>(level);
+    auto* effect = dynamic_cast<AS_EffectLevel*>(level);
+    auto* group = dynamic_cast<AS_ParamGroupLevel*>(level);
+    CDopeSheetObj* scene = m_iterator ? m_iterator->GetDopeSheet() : nullptr;
+    const bool currentCamera = camera && scene && scene->GetCurrentCamera() == camera;
+
+    // A row whose level changed kind is made anew.
+    const bool sameKind = existing
+        && ((drawing && dynamic_cast<TL_ElementLayer*>(existing)) || (peg && dynamic_cast<TL_PegLayer*>(existing))
+            || (camera && dynamic_cast<TL_CameraLayer*>(existing)) || (sound && dynamic_cast<TL_SoundLayer*>(existing))
+            || (media && dynamic_cast<TL_MediaLayer*>(existing)) || (effect && dynamic_cast<TL_EffectLayer*>(existing))
+            || (group && dynamic_cast<TL_EffectPrmLayer*>(existing)));
+    TL_Layer* layer = sameKind ? existing : nullptr;
+    if (layer) {
+        layer->SetName(name);
+        layer->SetDepth(depth);
+        layer->SetVisibility(visible);
+        layer->SetHasChildsAndCollapsed(hasChildren, collapsed, false, true);
+        layer->SetAnnotation(annotation);
+        layer->SetExcluded(excluded);
+        TL_Track& track = layer->GetTrack();
+        track.SetStartFrame(start, true);
+        track.SetNumberOfFrames(length, true);
+        track.SetBarColor(bar);
+        if (hasBackground)
+            track.SetBackgroundColor(background);
+        else
+            track.ResetBackgroundColor();
+        if (drawing || media || peg)
+            layer->SetLock(level->IsScenePlanningLocked());
+    } else if (drawing) {
+        layer = new TL_ElementLayer(nullptr, drawing, name, depth, visible, hasChildren, collapsed, true, start, length,
+            0, bar, hasBackground, background, excluded, !dynamic_cast<AS_VectorGraphicLevelObj*>(drawing),
+            level->IsScenePlanningLocked(), annotation);
+    } else if (peg) {
+        layer = new TL_PegLayer(nullptr, name, depth, visible, hasChildren, collapsed, true, start, length, 0, bar,
+            hasBackground, background, annotation, excluded, level->IsScenePlanningLocked(), peg->GetPegDuration(),
+            this);
+    } else if (camera) {
+        layer = new TL_CameraLayer(nullptr, name, depth, visible, hasChildren, collapsed, true, start, length, 0, bar,
+            hasBackground, background, annotation, currentCamera, excluded, this);
+    } else if (sound) {
+        layer = new TL_SoundLayer(nullptr, name, depth, visible, hasChildren, collapsed, true, start, length, 0, bar,
+            hasBackground, background, annotation, excluded, sound, this);
+    } else if (media) {
+        layer = new TL_MediaLayer(nullptr, name, depth, visible, hasChildren, collapsed, true, start, length, 0, bar,
+            hasBackground, background, annotation, excluded, level->IsScenePlanningLocked());
+    } else if (effect) {
+        layer = new TL_EffectLayer(nullptr, name, depth, visible, hasChildren, collapsed, true, start, length, 0, bar,
+            hasBackground, background, annotation, excluded, this, effect->GetFunctionDuration(),
+            effect->HasParameters(), effect->IsEffectDynamic());
+    } else {
+        const bool nextIsGroup = position + 1 < order.GetSize()
+            && dynamic_cast<AS_ParamGroupLevel*>(order.GetLevelPtr(position + 1)) != nullptr;
+        layer = new TL_EffectPrmLayer(nullptr, name, depth, visible, hasChildren, collapsed, true, start, length, 0,
+            bar, hasBackground, background, annotation, excluded, nextIsGroup, this);
+    }
+
+    TL_Track& track = layer->GetTrack();
+    if (drawing || media) {
+        FillDrawingTrack(track, level, start, length, order, drawing != nullptr);
+        if (media && length > 0)
+            track.AddBackgroundBox(start, length);
+    } else if (peg) {
+        auto* pegLayer = static_cast<TL_PegLayer*>(layer);
+        pegLayer->SetPegDuration(peg->GetPegDuration());
+        TL_FrameTypeCursor3D motion(peg->GetPegMotionPath(), 0);
+        TL_FrameTypeCursor2D rotation(peg->GetPegRotationAngle(), 0);
+        TL_FrameTypeCursor2D skew(peg->GetPegSkewingAngle(), 0);
+        TL_FrameTypeCursor2D scaleEW(peg->GetPegScaleEW(), 0);
+        TL_FrameTypeCursor2D scaleNS(peg->GetPegScaleNS(), 0);
+        TL_FrameTypeChildPegCursor children(const_cast<AS_CompositionOrder*>(&order), level);
+        for (int p = 0; p < length; ++p) {
+            const int m = motion.NextSymbol();
+            const int rs = std::max<int>(rotation.NextSymbol(), skew.NextSymbol());
+            const int sc = std::max<int>(scaleEW.NextSymbol(), scaleNS.NextSymbol());
+            track.SetFrameSymbol(p, TL_PegLayer::GetKeyFrameSymbol(m, rs, sc, children.NextSymbol()));
+        }
+    } else if (camera) {
+        layer->SetSpecialFlag(currentCamera);
+    } else if (effect) {
+        auto* effectLayer = static_cast<TL_EffectLayer*>(layer);
+        effectLayer->SetEffectDuration(effect->GetFunctionDuration());
+        for (int i = 0; i < length; ++i)
+            if (effect->IsKeyFrame(start + i))
+                track.SetFrameSymbol(i, TL_EffectLayer::GetKeyFrameSymbol());
+        effectLayer->SetIncludeChildGroups(order.IncludeChildGroups(position));
+    }
+    return layer;
+}
+
+void TL_WebQuibLayerList::FillDrawingTrack(TL_Track& track, AS_DopeSheetLevelObj* level, int exposureStart,
+    int exposureLength, const AS_CompositionOrder& order, bool withExposureRuns)
+{
+    AS_PegLevelBase* peg = level->AsPegLevel();
+    const int pegStart = peg ? peg->GetStartFrame() : 0;
+    const int pegDuration = peg ? std::clamp(peg->GetPegDuration(), 0, kMaxNumberOfFrames) : 0;
+    int barStart = 0;
+    int barLength = 0;
+    if (pegDuration > 0 && exposureLength > 0) {
+        barStart = std::min(exposureStart, pegStart);
+        barLength = std::max(exposureStart + exposureLength, pegStart + pegDuration) - barStart;
+    } else if (pegDuration > 0) {
+        barStart = pegStart;
+        barLength = pegDuration;
+    } else if (exposureLength > 0) {
+        barStart = exposureStart;
+        barLength = exposureLength;
+    }
+    track.SetStartFrame(barStart, false);
+    track.SetNumberOfFrames(barLength, false);
+    track.SetExposureStartFrame(exposureStart);
+    track.SetExposureNumberOfFrames(exposureLength);
+
+    auto* drawing = withExposureRuns ? dynamic_cast<AS_DrawingLevelObj*>(level) : nullptr;
+    if (drawing) {
+        int runStart = 0;
+        int runLength = 0;
+        DopeSheetDrawingId runDrawing = -1;
+        auto closeRun = [&] {
+            if (runLength == 0)
+                return;
+            track.AddBackgroundBox(runStart, runLength);
+            track.SetExposureSymbol(runStart + runLength - 1 - barStart, TL_ElementLayer::GetExposureSymbol(3));
+            runLength = 0;
+        };
+        for (int i = 0; i < exposureLength; ++i) {
+            const int frame = exposureStart + i;
+            const int position = frame - barStart;
+            const DopeSheetDrawingId id = frame >= 0 ? drawing->GetCellDrawingId(unsigned(frame)) : -1;
+            if (id == -1) {
+                closeRun();
+                track.SetExposureSymbol(position, TL_ElementLayer::GetExposureSymbol(0));
+            } else if (runLength > 0 && id == runDrawing) {
+                track.SetExposureSymbol(position, TL_ElementLayer::GetExposureSymbol(1));
+                ++runLength;
+            } else {
+                closeRun();
+                track.SetExposureSymbol(position, TL_ElementLayer::GetExposureSymbol(2));
+                runStart = frame;
+                runLength = 1;
+                runDrawing = id;
+            }
+        }
+        closeRun();
+    }
+
+    if (pegDuration > 0) {
+        TL_FrameTypeCursor3D motion(peg->GetPegMotionPath(), 0);
+        TL_FrameTypeCursor2D rotation(peg->GetPegRotationAngle(), 0);
+        TL_FrameTypeCursor2D skew(peg->GetPegSkewingAngle(), 0);
+        TL_FrameTypeCursor2D scaleEW(peg->GetPegScaleEW(), 0);
+        TL_FrameTypeCursor2D scaleNS(peg->GetPegScaleNS(), 0);
+        TL_FrameTypeChildPegCursor children(const_cast<AS_CompositionOrder*>(&order), level);
+        for (int p = std::max(pegStart - barStart, 0); p < barLength; ++p) {
+            const int m = motion.NextSymbol();
+            const int rs = std::max<int>(rotation.NextSymbol(), skew.NextSymbol());
+            const int sc = std::max<int>(scaleEW.NextSymbol(), scaleNS.NextSymbol());
+            track.SetFrameSymbol(p, TL_PegLayer::GetKeyFrameSymbol(m, rs, sc, children.NextSymbol()));
+        }
+    }
+}
+
+// Notices.
+
+void TL_WebQuibLayerList::OnUpdateDopeSheet(const AS_DopeSheetUpdateData& data)
+{
+    using D = AS_DopeSheetUpdateData;
+    switch (data.m_category) {
+    case D::kSceneCategory:
+        MarkForUpdate(true);
+        if (data.m_kind == D::kCurrentSceneChanged)
+            ForgetChildren();
+        break;
+    case D::kLevelCategory:
+        if (data.m_kind == D::kLevelRemoved) {
+            MarkForUpdate(true);
+            ForgetChildren();
+        } else if (data.m_level) {
+            MarkForUpdate(data.m_level->GetLevelId());
+        } else {
+            for (const DopeSheetLevelId id : data.m_levelIds)
+                MarkForUpdate(id);
+        }
+        break;
+    case D::kDrawingCategory:
+        if (data.m_level)
+            MarkForUpdate(data.m_level->GetLevelId());
+        else
+            MarkForUpdate(true);
+        if (data.m_kind == D::kDrawingAboutToBeRemoved)
+            ForgetChildren();
+        break;
+    case D::kTimingCategory:
+        for (const DopeSheetLevelId id : m_levelIds)
+            if (data.m_iterator.IsLevelSelected(id))
+                MarkForUpdate(id);
+        break;
+    case D::kCompositionOrderCategory:
+        MarkForUpdate(true);
+        if (data.m_kind == D::kCompositionOrderChanged)
+            ForgetChildren();
+        break;
+    case D::kScenePlanningCategory:
+        if (data.m_level)
+            MarkForUpdate(data.m_level->GetLevelId());
+        else
+            MarkForUpdate(true);
+        break;
+    default:
+        MarkForUpdate(true);
+        break;
+    }
+}
+
+void TL_WebQuibLayerList::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)
+{
+    if (data.m_category != AS_DopeSheetUpdateData::kCompositionOrderCategory)
+        return;
+    MarkForUpdate(true);
+    NotifyListeners(0);
+}
+
+void TL_WebQuibLayerList::OnUpdateCellIterator(const AS_CellIteratorObserverData& data)
+{
+    if (data.m_kind == AS_CellIteratorObserverData::kSelectionChanged) {
+        const uint32_t pointBits = AS_CellIterator::kSplinePointSelection | AS_CellIterator::kFramePointSelection;
+        if (!m_iterator || !m_iterator->GetCurrentLevelPtr() || (m_iterator->GetSelectionType() & pointBits) != 0)
+            SetSelection(TL_Selection());
+        else
+            ReflectCellIteratorSelection();
+    } else if (data.m_kind == AS_CellIteratorObserverData::kCurrentCellMoved) {
+        MarkForUpdate(true);
+    }
+    if (data.m_kind != AS_CellIteratorObserverData::kCurrentCellMoved
+        && data.m_kind != AS_CellIteratorObserverData::kPlaybackAdvanced)
+        NotifyListeners(0);
+}
+
+void TL_WebQuibLayerList::OnSceneModeSwitch()
+{
+    // TODO(Timeline): recompute the sound waveforms when they are shown.
+}
+
+// The list's first life.
 
 void TL_WebQuibLayerList::SetLayerCount(int count)
 {
@@ -32,3 +639,169 @@ void TL_WebQuibLayerList::ShowHideLayers(const std::vector<int>& layers, bool sh
             m_hidden.insert(layer);
     }
 }
+
+// Not built yet.
+
+void TL_WebQuibLayerList::CenterOnSelectedLevel() { }
+
+bool TL_WebQuibLayerList::ChildIsSelected(int) const
+{
+    return false;
+}
+
+void TL_WebQuibLayerList::SetSelectionWithChilds(const TL_Selection&) { }
+
+void TL_WebQuibLayerList::MoveSelectionOnLayer(int, bool, bool) { }
+
+bool TL_WebQuibLayerList::TestMoveSelectionOnLayer(int, bool, bool) const
+{
+    return false;
+}
+
+void TL_WebQuibLayerList::DragSelectionBars(int, int, PL_Keyboard::Flags) { }
+
+void TL_WebQuibLayerList::DropSelectionBars(int, int, PL_Keyboard::Flags) { }
+
+bool TL_WebQuibLayerList::CanDragSelectionBars(PL_Keyboard::Flags) const
+{
+    return false;
+}
+
+void TL_WebQuibLayerList::DragStretchSelectionFromEnd(int, PL_Keyboard::Flags) { }
+
+void TL_WebQuibLayerList::DragStretchSelectionFromStart(int, PL_Keyboard::Flags) { }
+
+void TL_WebQuibLayerList::DropStretchSelectionFromEnd(int, PL_Keyboard::Flags) { }
+
+void TL_WebQuibLayerList::DropStretchSelectionFromStart(int, PL_Keyboard::Flags) { }
+
+void TL_WebQuibLayerList::DragHandle(int, PL_Keyboard::Flags) { }
+
+void TL_WebQuibLayerList::DropHandle(int, PL_Keyboard::Flags) { }
+
+bool TL_WebQuibLayerList::CanStretchSelectionFromStart() const
+{
+    return false;
+}
+
+bool TL_WebQuibLayerList::CanStretchSelectionFromEnd() const
+{
+    return false;
+}
+
+void TL_WebQuibLayerList::DetachSelection() { }
+
+void TL_WebQuibLayerList::DeleteSelection() { }
+
+bool TL_WebQuibLayerList::IsSelectionCanBeDeleted() const
+{
+    return false;
+}
+
+void TL_WebQuibLayerList::CollapseLayer(int) { }
+
+void TL_WebQuibLayerList::ExpandLayer(int) { }
+
+void TL_WebQuibLayerList::ShowChildElements(int, bool) { }
+
+void TL_WebQuibLayerList::RenameSelection() { }
+
+void TL_WebQuibLayerList::DeleteSelectionContent(bool) { }
+
+void TL_WebQuibLayerList::ShowAll(bool) { }
+
+bool TL_WebQuibLayerList::TestHidedLayer() const
+{
+    return false;
+}
+
+bool TL_WebQuibLayerList::IsSelectionComplete() const
+{
+    return false;
+}
+
+int TL_WebQuibLayerList::GetEffectiveStartFrame() const
+{
+    return 0;
+}
+
+int TL_WebQuibLayerList::GetEffectiveNumberOfFrames(bool) const
+{
+    return 0;
+}
+
+int TL_WebQuibLayerList::GetSelectionStartFrame() const
+{
+    return 0;
+}
+
+int TL_WebQuibLayerList::GetSelectionNumberOfFrames() const
+{
+    return 0;
+}
+
+void TL_WebQuibLayerList::SetFramesSelection(int, int, int, int) { }
+
+void TL_WebQuibLayerList::UpdateLayerShowState(int) { }
+
+TL_DragObject* TL_WebQuibLayerList::CreateSelectionDragObject(bool, bool)
+{
+    return nullptr;
+}
+
+bool TL_WebQuibLayerList::TestExternalMoveOnLayer(
+    TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, bool, bool) const
+{
+    return false;
+}
+
+bool TL_WebQuibLayerList::TestExternalMoveOnTrack(
+    TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, int, bool) const
+{
+    return false;
+}
+
+void TL_WebQuibLayerList::ExternalMoveOnLayer(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, bool, bool) { }
+
+void TL_WebQuibLayerList::ExternalMoveOnTrack(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, int, int, bool) { }
+
+void TL_WebQuibLayerList::ClearExternalMoveOnLayer() { }
+
+int TL_WebQuibLayerList::GetDragObjectNumberOfLayers(TL_DragObject&) const
+{
+    return 0;
+}
+
+int TL_WebQuibLayerList::GetDragObjectNumberOfFrames(TL_DragObject&) const
+{
+    return 0;
+}
+
+void TL_WebQuibLayerList::FillMenuForLayerSelection(TL_Menu&) { }
+
+void TL_WebQuibLayerList::FillMenuForTrackSelection(TL_Menu&) { }
+
+void TL_WebQuibLayerList::FillTracksViewMenu(TL_Menu&) { }
+
+void TL_WebQuibLayerList::AddPegElement() { }
+
+void TL_WebQuibLayerList::AddPegReparent() { }
+
+void TL_WebQuibLayerList::AddElement() { }
+
+int TL_WebQuibLayerList::GetNumberOfScenes() const
+{
+    return 0;
+}
+
+UT_String TL_WebQuibLayerList::GetSceneName(int) const
+{
+    return UT_String();
+}
+
+int TL_WebQuibLayerList::GetCurrentScene() const
+{
+    return -1;
+}
+
+void TL_WebQuibLayerList::SetCurrentScene(int) { }
