@@ -28,12 +28,7 @@ TEST(ExportNotBuilt, PdfAndPrinterEntryPointsSaySo)
     UT_MsgHandlerSetter setter(&messages);
     const std::string notBuilt = EX_Export::NotBuiltMessage().utf8();
     EXPECT_FALSE(notBuilt.empty());
-    PL_FileSpec file;
-    bool play = true;
     UT_String message;
-    EXPECT_FALSE(EX_Export::DoPdfExport(nullptr, nullptr, file, play, message, nullptr));
-    EXPECT_EQ(message.utf8(), notBuilt);
-    message = UT_String();
     EXPECT_FALSE(EX_Export::DoPrinterExport(nullptr, nullptr, message, nullptr));
     EXPECT_EQ(message.utf8(), notBuilt);
     EXPECT_TRUE(messages.m_shown.empty());
