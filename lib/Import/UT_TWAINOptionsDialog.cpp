@@ -50,15 +50,22 @@ UT_TWAINOptionsDialog::UT_TWAINOptionsDialog(void* device, std::function<void()>
     auto* layout = new QVBoxLayout(this);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // Long entries are cut in their fields, never the fields at the edge.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(scroll, 1);
     m_fields = new QWidget;
     m_form = new QFormLayout(m_fields);
     scroll->setWidget(m_fields);
     auto* buttons = new QDialogButtonBox(this);
-    m_scanButton = buttons->addButton(twainText(u"IDS_SCAN_SCAN"), QDialogButtonBox::AcceptRole);
+    m_scanButton = buttons->addButton(twainText(u"IDS_SCAN_SCAN"), QDialogButtonBox::ActionRole);
     m_scanButton->setObjectName(QStringLiteral("scan"));
     m_closeButton = buttons->addButton(twainText(u"IDS_SCAN_CLOSE"), QDialogButtonBox::RejectRole);
     m_closeButton->setObjectName(QStringLiteral("close"));
+    // Return confirms a field; it must not start a scan.
+    for (QPushButton* button : {m_scanButton, m_closeButton}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     layout->addWidget(buttons);
     connect(m_scanButton, &QPushButton::clicked, this, [this] {
         if (!m_busy && m_scan)
@@ -216,6 +223,8 @@ void UT_TWAINOptionsDialog::AddOption(int index)
         const size_t capacity = size_t(d->size);
         if (d->constraint_type == SANE_CONSTRAINT_STRING_LIST && d->constraint.string_list) {
             auto* list = new QComboBox;
+            list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            list->setMinimumContentsLength(10);
             for (int k = 0; k < 1000 && d->constraint.string_list[k]; ++k) {
                 list->addItem(QString::fromUtf8(d->constraint.string_list[k]));
                 if (list->itemText(k) == current)
