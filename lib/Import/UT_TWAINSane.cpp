@@ -450,7 +450,9 @@ uint16_t UT_TWAINSane::Entry(
         return TWRC_SUCCESS;
     }
     if (group == DG_CONTROL && dataType == DAT_IDENTITY && message == MSG_USERSELECT && data) {
+        // Modal from the start: it shows while the search runs.
         UT_TWAINSourceChooser chooser;
+        chooser.setWindowModality(Qt::ApplicationModal);
         chooser.show();
         d.m_listed = false;
         d.ListDevices();

@@ -5,10 +5,13 @@
 #include "UT_TWAINTestSupport.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -309,6 +312,37 @@ TEST_F(SaneTestDevice, AFeederIsScannedUntilItIsEmpty)
     // The test device's feeder holds ten sheets.
     EXPECT_EQ(m_listener.m_images.size(), 10u);
     EXPECT_EQ(std::count(m_listener.m_events.begin(), m_listener.m_events.end(), "end"), 1);
+}
+
+TEST_F(SaneTestDevice, TheChosenSourceIsTheOneOpened)
+{
+    UT_TWAIN* twain = UT_TWAIN::CreateInstance();
+    int offered = 0;
+    std::function<void(int)> answer = [&](int polls) {
+        QTimer::singleShot(10, [&, polls] {
+            auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* list = chooser ? chooser->findChild<QListWidget*>(QStringLiteral("devices")) : nullptr;
+            if (!list || list->count() == 0) {
+                if (polls > 0)
+                    answer(polls - 1);
+                else if (chooser)
+                    chooser->reject();
+                return;
+            }
+            offered = list->count();
+            // The second device, picked with the mouse, then OK.
+            QListWidgetItem* second = list->item(1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(second).center());
+            auto* buttons = chooser->findChild<QDialogButtonBox*>();
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+    };
+    answer(3000);
+    ASSERT_EQ(twain->selectDS(), 0);
+    EXPECT_EQ(offered, 2) << "test:0 and test:1";
+    ASSERT_EQ(twain->openDS(), 0);
+    const TW_STR32& name = twain->GetSourceIdentity().ProductName;
+    EXPECT_EQ(std::string(name + 1, size_t(name[0])), "test:1");
 }
 
 } // namespace
