@@ -214,8 +214,9 @@ void PDFExportInternal::ExportPath(const GR_BezierPath2d& path)
 void PDFExportInternal::ExportLineStyle(const GR_LineStyle& style)
 {
     ExportColor(style.GetColorID(), false);
+    // A thickness is half the width a line is drawn with, on screen as here.
     const bool thick = style.GetLineType() == GR_LineStyle::kThickLine;
-    m_sink->SetLineWidth(thick ? double(style.GetThickness()) * m_scale : 1.0);
+    m_sink->SetLineWidth(thick ? 2.0 * double(style.GetThickness()) * m_scale : 1.0);
     m_sink->SetRoundCapsAndJoins();
 }
 

@@ -38,6 +38,12 @@ namespace {
 // What the export asked the sink to do, one entry per call.
 struct PdfCall
 {
+    explicit PdfCall(std::string kind, std::vector<QPointF> at = {}, std::vector<int> colour = {}, double w = 0.0)
+        : op(std::move(kind))
+        , points(std::move(at))
+        , rgba(std::move(colour))
+        , width(w)
+    { }
     std::string op;
     std::vector<QPointF> points;
     std::vector<int> rgba;
@@ -56,32 +62,38 @@ public:
     { }
     bool Open(const QString&) override
     {
-        m_calls.push_back({"open"});
+        m_calls.push_back(PdfCall("open"));
         return m_opens;
     }
-    void NewPage(double width, double height) override { m_calls.push_back({"page", {QPointF(width, height)}}); }
+    void NewPage(double width, double height) override { m_calls.push_back(PdfCall("page", {QPointF(width, height)})); }
     bool Close() override
     {
-        m_calls.push_back({"close"});
+        m_calls.push_back(PdfCall("close"));
         return true;
     }
-    void SetFillColor(int r, int g, int b, int a) override { m_calls.push_back({"fillcolor", {}, {r, g, b, a}}); }
-    void SetLineColor(int r, int g, int b, int a) override { m_calls.push_back({"linecolor", {}, {r, g, b, a}}); }
-    void SetLineWidth(double width) override { m_calls.push_back({"width", {}, {}, width}); }
-    void SetRoundCapsAndJoins() override { m_calls.push_back({"round"}); }
-    void MoveTo(const QPointF& p) override { m_calls.push_back({"move", {p}}); }
-    void LineTo(const QPointF& p) override { m_calls.push_back({"line", {p}}); }
+    void SetFillColor(int r, int g, int b, int a) override
+    {
+        m_calls.push_back(PdfCall("fillcolor", {}, {r, g, b, a}));
+    }
+    void SetLineColor(int r, int g, int b, int a) override
+    {
+        m_calls.push_back(PdfCall("linecolor", {}, {r, g, b, a}));
+    }
+    void SetLineWidth(double width) override { m_calls.push_back(PdfCall("width", {}, {}, width)); }
+    void SetRoundCapsAndJoins() override { m_calls.push_back(PdfCall("round")); }
+    void MoveTo(const QPointF& p) override { m_calls.push_back(PdfCall("move", {p})); }
+    void LineTo(const QPointF& p) override { m_calls.push_back(PdfCall("line", {p})); }
     void CubicTo(const QPointF& e, const QPointF& c1, const QPointF& c2) override
     {
-        m_calls.push_back({"cubic", {e, c1, c2}});
+        m_calls.push_back(PdfCall("cubic", {e, c1, c2}));
     }
-    void ClosePath() override { m_calls.push_back({"closepath"}); }
-    void EndPath() override { m_calls.push_back({"endpath"}); }
-    void StrokePath() override { m_calls.push_back({"stroke"}); }
-    void FillPath() override { m_calls.push_back({"fill"}); }
+    void ClosePath() override { m_calls.push_back(PdfCall("closepath")); }
+    void EndPath() override { m_calls.push_back(PdfCall("endpath")); }
+    void StrokePath() override { m_calls.push_back(PdfCall("stroke")); }
+    void FillPath() override { m_calls.push_back(PdfCall("fill")); }
     void DefineGradient(const QString& name, bool radial, const std::vector<GradientStop>& stops) override
     {
-        PdfCall call {"define"};
+        PdfCall call("define");
         call.name = name;
         call.radial = radial;
         call.stops = stops;
@@ -89,7 +101,7 @@ public:
     }
     void FillWithGradient(const QString& name, const QTransform&) override
     {
-        PdfCall call {"gradientfill"};
+        PdfCall call("gradientfill");
         call.name = name;
         m_calls.push_back(call);
     }
@@ -250,8 +262,9 @@ TEST_F(PdfExport, PointsAndLineWidthsKeepTheirFractions)
         double width;
     };
     const Case cases[] = {
-        {"thick line 10 at size 12", GR_LineStyle::kThickLine, 10.0f, 1, 1.728},
-        {"thin thick line", GR_LineStyle::kThickLine, 2.0f, 1, 0.3456},
+        // The width drawn is twice the thickness, as on screen.
+        {"thick line 10 at size 12", GR_LineStyle::kThickLine, 10.0f, 1, 3.456},
+        {"thin thick line", GR_LineStyle::kThickLine, 2.0f, 1, 0.6912},
         {"coloured line", GR_LineStyle::kColoredLine, 10.0f, 1, 1.0},
         {"invisible line draws nothing of its own", GR_LineStyle::kType2, 10.0f, 0, 0.0},
     };
