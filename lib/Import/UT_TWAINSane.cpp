@@ -45,19 +45,21 @@ template <class F> void saneWaitFor(F done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
 }
 
+} // namespace
+
 // One page: a worker thread starts the device and reads every frame; the
 // parameters, the bytes and the end are queued to the GUI thread, where the
 // transfer takes them as strips.
-class SanePage
+class UT_TWAINSanePage
 {
 public:
-    explicit SanePage(SANE_Handle handle)
+    explicit UT_TWAINSanePage(SANE_Handle handle)
         : m_handle(handle)
         , m_context(std::make_unique<QObject>())
     {
         m_worker = std::thread([this] { Run(); });
     }
-    ~SanePage()
+    ~UT_TWAINSanePage()
     {
         Cancel();
         if (m_worker.joinable())
@@ -144,8 +146,6 @@ private:
     std::thread m_worker;
 };
 
-} // namespace
-
 struct UT_TWAINSane::Impl
 {
     bool m_initialised = false;
@@ -157,7 +157,7 @@ struct UT_TWAINSane::Impl
     TW_IDENTITY m_source;
     TW_CALLBACK m_callback;
     std::unique_ptr<UT_TWAINOptionsDialog> m_dialog;
-    std::unique_ptr<SanePage> m_page;
+    std::unique_ptr<UT_TWAINSanePage> m_page;
     // Rows of the current page handed out so far.
     int64_t m_nextRow = 0;
     int m_pagesThisPress = 0;
@@ -300,7 +300,7 @@ struct UT_TWAINSane::Impl
         if (!m_handle)
             return TWAIN::TWRC_FAILURE;
         if (!m_page) {
-            m_page = std::make_unique<SanePage>(m_handle);
+            m_page = std::make_unique<UT_TWAINSanePage>(m_handle);
             m_nextRow = 0;
             SetBusy(true);
         }
@@ -375,7 +375,7 @@ struct UT_TWAINSane::Impl
         // A feeder goes on while it has paper: the next page starts now, and
         // says whether there is one.
         if (wasComplete && FromFeeder() && ++m_pagesThisPress < kSaneMaxFeederPages) {
-            m_page = std::make_unique<SanePage>(m_handle);
+            m_page = std::make_unique<UT_TWAINSanePage>(m_handle);
             m_nextRow = 0;
             saneWaitFor([this] { return m_page->m_hasParameters || m_page->m_finished; });
             if (m_page->m_hasParameters) {

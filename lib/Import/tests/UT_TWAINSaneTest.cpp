@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <dlfcn.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,6 +77,9 @@ protected:
         if (dll.open(QIODevice::WriteOnly))
             dll.write("test\n");
         qputenv("SANE_CONFIG_DIR", s_config->path().toLocal8Bit());
+        // SANE unloads its backends when it exits; kept loaded, the test
+        // device's own leaks are reported under its name (testsupport/lsan.supp).
+        dlopen(PELLAR_SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
     }
     static void TearDownTestSuite()
     {
