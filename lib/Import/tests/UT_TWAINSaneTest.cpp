@@ -88,6 +88,11 @@ protected:
     }
 
     SaneTestDevice() { UT_TWAIN::SetManager(&m_sane); }
+    void SetUp() override
+    {
+        if (!QFile::exists(QStringLiteral(PELLAR_SANE_BACKEND_DIR "/libsane-test.so.1")))
+            GTEST_SKIP() << "SANE's test device (libsane1) is not installed";
+    }
     ~SaneTestDevice() override
     {
         delete UT_TWAIN::s_instance;
