@@ -159,8 +159,8 @@ bool KVOApplication::LibraryIsVisible() const
 
 void KVOApplication::RefreshAllEditors(CCanvasView* view)
 {
-    // The strip's panels show the drawings as they are now; its next paint
-    // comes after the change the tools announce here.
+    // The exposure sheet's thumbnails show the drawings as they are now: its
+    // next paint renders again what the change made stale.
     if (m_dopeSheetView)
         m_dopeSheetView->update();
     if (!m_refreshTimer) {

@@ -44,7 +44,7 @@ class QColor;
 class SP_ScenePlanningToolManager;
 class KVOMainWindow;
 class TB_ArtLibrary;
-class TL_DockWindowQT;
+class TL_TimelineDockFrame;
 class TL_TimelineCommandHandlerQT;
 class TL_WebQuibTimeline;
 class KVO_AcceleratorHandler;
@@ -186,7 +186,7 @@ public:
     // The central frame the layout was built in; null without a document.
     QWidget* GetLayoutRoot() const { return m_layoutRoot; }
     TL_WebQuibTimeline* GetTimeline() const { return m_timeline; }
-    TL_DockWindowQT* GetTimelineDock() const { return m_timelineDock; }
+    TL_TimelineDockFrame* GetTimelineDock() const { return m_timelineDock; }
     CDopeSheetView* GetDopeSheetView() const { return m_dopeSheetView; }
     FUI_FontTabDlg* GetFontPanel() const { return m_fontPanel; }
     SPO_SettingsMgr* GetSceneSettings() const { return m_sceneSettings; }
@@ -502,7 +502,7 @@ private:
     TB_ArtLibrary* m_artLibrary = nullptr;
     TL_TimelineCommandHandlerQT* m_timelineHandler = nullptr;
     TL_WebQuibTimeline* m_timeline = nullptr;
-    TL_DockWindowQT* m_timelineDock = nullptr;
+    TL_TimelineDockFrame* m_timelineDock = nullptr;
     QPointer<QWidget> m_penPreview;
     bool m_observing = false;
     bool m_autoLightTable = false;

@@ -15,6 +15,8 @@
 #include "CScrollDrawView.h"
 #include "CUI_ColorPickerCtrl.h"
 #include "CameraListWidgetMac.h"
+#include "DS_DopeSheetGrid.h"
+#include "DS_DopeSheetViewImpl.h"
 #include "DT_DrawingToolManager.h"
 #include "FUI_FontTabDlg.h"
 #include "GR_PenStyleManager.h"
@@ -33,8 +35,8 @@
 #include "RM_GuiResource.h"
 #include "SP_ScenePlanningToolManager.h"
 #include "TB_ArtLibrary.h"
-#include "TL_DockWindowQT.h"
 #include "TL_TimelineCommandHandlerQT.h"
+#include "TL_TimelineDockFrame.h"
 #include "TL_WebQuibTimeline.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
@@ -397,7 +399,7 @@ void KVOApplication::CreateTimelineView()
     m_timeline = new TL_WebQuibTimeline(m_timelineHandler);
     m_timelineHandler->SetTimeline(m_timeline);
     auto* container = Named<QFrame>(m_layoutRoot, "timelineview");
-    m_timelineDock = new TL_DockWindowQT(m_timelineHandler, nullptr, container ? container->style() : nullptr);
+    m_timelineDock = new TL_TimelineDockFrame(m_timelineHandler, nullptr, container ? container->style() : nullptr);
     if (container)
         LayoutOf(container)->addWidget(m_timelineDock->GetNativeWindow());
     CAnimationSetObj* set = m_document ? m_document->GetAnimationSet() : nullptr;
@@ -428,6 +430,11 @@ void KVOApplication::CreateDopeSheetView()
 {
     if (m_dopeSheetView)
         return;
+    DS_DopeSheetGrid::SetMenuActions(&m_accelerators);
+    DS_DopeSheetViewImpl::SetPhaseQuery([] {
+        const KVOApplication* app = KVOApplication::Instance();
+        return app ? app->GetPhase() : 0;
+    });
     m_dopeSheetView = new CDopeSheetView(nullptr);
     m_dopeSheetStyle.reset(VYX_StyleFactory::getStyle(QStringLiteral("xsheet_grid")));
     m_dopeSheetView->setInternalStyle(m_dopeSheetStyle.get());

@@ -276,9 +276,13 @@ void KVOApplication::OnPrintCurrentFrame()
     std::optional<VL_DrawingView> view = DrawingViewCopy(GetEnvironment(kDrawingEditor));
     if (!set || !view)
         return;
+    InstallExportServices();
     UT_String message;
-    // TODO(Export): printing.
-    EX_Export::DoPrinterExport(set, &*view, message, m_mainWindow.get());
+    try {
+        EX_Export::DoPrinterExport(set, &*view, message, m_mainWindow.get());
+    } catch (const std::exception&) {
+        UT_WarningMessage(UT_LoadString(UT_String(u"IDS_QUICKTIME_PLAYBACK_ERROR"), "MMX_Strings"));
+    } catch (...) { }
 }
 
 void KVOApplication::OnUpdatePrintCurrentFrame(GUT_CmdUI* state)

@@ -508,13 +508,15 @@ bool KVODocument::WriteThumbnail(const CAnimationSetObj& set, const UT_String& p
     if (!scene)
         return false;
     SR_BitMapCanvasQImage canvas;
-    canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
     SR_BitMapRenderer renderer(true, true, false, false, true, true, false);
     VL_CameraView view;
     MMX_FrameRenderer frames;
     if (!frames.Setup(true, kThumbnailSize, kThumbnailSize, &canvas, &view, &renderer, 32))
         return false;
     frames.SetRenderScene(scene);
+    // The scene gives the canvas its own, transparent ground; a project's
+    // picture in the lists is always on opaque white.
+    canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
     AS_CellIterator first(scene, scene->GetSPCompositionOrder());
     first.BeginFullIteration(true);
     frames.Render(first);

@@ -34,6 +34,7 @@
 #include "AS_DopeSheetDrawingObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_VectorGraphicLevelObj.h"
+#include "BenchExposureSheetConfig.h"
 #include "BenchSmoke.h"
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
@@ -63,40 +64,6 @@ QApplication& Application()
     static QApplication* s_application = new QApplication(argc, argv);
     return *s_application;
 }
-
-class ProductConfig : public UT_Config
-{
-public:
-    explicit ProductConfig(bool fixedLength)
-        : m_fixedLength(fixedLength)
-    { }
-    UT_String BuildProductName() const override { return UT_String(u"Bench"); }
-    UT_String BuildProductNameText() const override { return UT_String(u"Bench"); }
-    UT_String GetVersionText() const override { return UT_String(u"1.0"); }
-    UT_String BuildRegistryHeader() const override { return UT_String(u"Bench"); }
-    UT_String Build_DD_MineType() const override { return UT_String(u"application/bench"); }
-
-protected:
-    void OverwriteConfigs() override
-    {
-        namespace K = UT_ConfigKey;
-        SetConfig(K::kFixedLengthScenes, m_fixedLength);
-        SetConfig(K::kDopeSheetScrollBarMode, false);
-        SetConfig(K::kDopeSheetDisplayFlag, false);
-        SetConfig(K::kDopeSheetFocusMark, false);
-        SetConfig(K::kSizedCellThumbnails, true);
-        SetConfig(K::kFramesAddedWhenMissing, 4);
-        SetConfig(K::kFramesPerScene, 4);
-        SetConfig(K::kColumnWidth, 120);
-        SetConfig(K::kCellThumbnailRowHeight, 98);
-        SetConfig(K::kCellThumbnailWidth, 220);
-        SetConfig(K::kCellThumbnailHeight, 160);
-        CheckConfigs();
-    }
-
-private:
-    bool m_fixedLength;
-};
 
 using Strokes = std::vector<std::vector<QPointF>>;
 
@@ -142,7 +109,7 @@ class Project
 public:
     Project(int levels, int frames, bool fixedLength, const Strokes& strokes)
     {
-        UT_Config::Register(new ProductConfig(fixedLength));
+        UT_Config::Register(new BenchExposureSheetConfig(fixedLength));
         auto* scene = new CDopeSheetObj;
         scene->Initialize(1, UT_String("Scene"), m_set.GetMainPaletteList());
         m_set.AddDopeSheet(scene, -1);

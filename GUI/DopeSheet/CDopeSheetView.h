@@ -1,43 +1,79 @@
 #pragma once
 
-#include "AS_CellIteratorObservable.h"
+#include "GUT_PasteStrategyInterface.h"
 
-#include <QImage>
-#include <QWidget>
+// moc cannot parse the standard headers the light-table interface pulls in.
+#ifndef Q_MOC_RUN
+#include "DS_BkgAutoExtention.h"
+#endif
 
-#include <array>
+#include <QMainWindow>
 
-class CAnimationSetObj;
+#include <memory>
 
-// The exposure-sheet window. Until the exposure sheet's grid exists it shows
-// the current scene's strip: its first four frames side by side as panels,
-// the current frame outlined; a click on a panel makes that frame current.
-// TODO(DopeSheet): the grid of levels and cells, its editing, and the static
-// light table.
-class CDopeSheetView : public QWidget, public AS_CellIteratorObserverInterface
+class DS_DopeSheetGrid;
+class DS_DopeSheetViewImpl;
+class GUT_CmdUI;
+class QMenu;
+
+// The exposure-sheet window: the grid of the current scene's levels and
+// cells with the element list beside it. The controller does the work; the
+// window keeps the two pane switches, defers selection refreshes to the
+// next turn of the event loop, switches scenes, and takes the commands
+// that reach it by slot name.
+// TODO(DopeSheet): the static light table strip, the editing commands and
+// their states, drags and drops, imports and lip-sync.
+class CDopeSheetView : public QMainWindow, public DC_STLComponent, public GUT_PasteStrategyInterface
 {
     Q_OBJECT
 
 public:
-    static constexpr int kPanels = 4;
-
     explicit CDopeSheetView(QWidget* parent);
     ~CDopeSheetView() override;
 
     void setInternalStyle(QStyle* style);
-    // The panel's place in the widget.
-    QRect PanelRect(int panel) const;
-    // The picture of the panel's frame, rendered when last painted.
-    const QImage& PanelImage(int panel) const { return m_images[static_cast<size_t>(panel)]; }
+    DS_DopeSheetViewImpl* GetImpl() const { return m_impl.get(); }
+    DS_DopeSheetGrid* GetGrid() const;
 
-    void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
+    void Add2Slt(const AS_DrawingKey& key) override;
+    void RemoveFromSlt(const AS_DrawingKey& key) override;
+    bool IsDoDrag() const;
+
+    // Asks for one selection refresh on the next turn of the event loop;
+    // a burst of requests gives one refresh, a full one if any asked.
+    void UpdateSelection_deferred(bool full);
+    bool IsSelectionUpdatePending() const { return m_selectionUpdatePending; }
+
+    // Scenes in the project's order.
+    int GetNumberOfScenes() const;
+    QString GetSceneName(int index) const;
+    // The number of scenes when the current one is not among them.
+    int GetCurrentScene() const;
+    void SetCurrentScene(int index);
+    // The scene pop-up's menu, built each time it runs; for its tests.
+    QMenu* BuildSceneMenu();
+
+    bool updatePasteStrategy(GUT_CmdUI* state) override;
+    void pasteStrategy() override;
+
+public Q_SLOTS:
+    void DoUpdateSelection_deferred();
+    void OnTimer();
+    void OnShowContextMenu();
+    void OnShowSceneList();
+    void OnHideQYRListBox();
+    void OnUpdateHideQYRListBox(GUT_CmdUI* state);
+    void OnHideStaticLigthTable();
+    void OnUpdateHideStaticLigthTable(GUT_CmdUI* state);
+    void updatePaste(GUT_CmdUI* state);
+    void paste();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void RenderPanels();
-
-    std::array<QImage, kPanels> m_images;
+    std::unique_ptr<DS_DopeSheetViewImpl> m_impl;
+    bool m_selectionUpdatePending = false;
+    bool m_pendingUpdateIsFull = false;
 };

@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -310,7 +311,8 @@ void DS_DopeSheetGrid::columnWidthChanged(int column)
         m_columnWidths[size_t(column)] = kMinColumnWidth;
         UpdateGeometry();
     }
-    WQGChangeColumnSize(column, m_columnWidths[size_t(column)]);
+    if (!signalsBlocked())
+        WQGChangeColumnSize(column, m_columnWidths[size_t(column)]);
 }
 
 void DS_DopeSheetGrid::rowHeightChanged(int row)
@@ -378,6 +380,15 @@ void DS_DopeSheetGrid::GetAbsoluteColumnIndexForMove(int& from, int& to)
 
 void DS_DopeSheetGrid::setCurrentCell(int frame, int level)
 {
+    if (frame == -1 && level == -1) {
+        // No current cell: the scroll position stays.
+        if (m_currentFrame == -1 && m_currentLevel == -1)
+            return;
+        m_currentFrame = m_currentLevel = -1;
+        viewport()->update();
+        OnSelectionChanged();
+        return;
+    }
     if (frame < 0 || frame >= numFrames() || level < 0 || level >= numLevels())
         return;
     if (frame == m_currentFrame && level == m_currentLevel)
@@ -493,14 +504,18 @@ void DS_DopeSheetGrid::SelectSoundAt(int from, int to, int level)
     m_item->SelectSoundAt(from, to, level);
 }
 
+// The grid's own notices stay quiet while its signals are blocked: the
+// controller blocks them around the changes it makes itself.
 void DS_DopeSheetGrid::OnSelectionChanged()
 {
-    WQGSelectionChange();
+    if (!signalsBlocked())
+        WQGSelectionChange();
 }
 
 void DS_DopeSheetGrid::OnContentsMoving()
 {
-    WQGRefreshList();
+    if (!signalsBlocked())
+        WQGRefreshList();
 }
 
 void DS_DopeSheetGrid::OnDoubleClicked(int level, int frame, int button)
@@ -730,15 +745,21 @@ void DS_DopeSheetGrid::MoveCurrent(int frame, int level, bool extend)
         return;
     frame = std::clamp(frame, 0, numFrames() - 1);
     level = std::clamp(level, 0, numLevels() - 1);
-    if (extend && m_anchorFrame >= 0) {
-        selectCells(m_anchorFrame, m_anchorLevel, frame, level);
-    } else {
-        m_anchorFrame = frame;
-        m_anchorLevel = level;
-        m_hasSelection = false;
-        selectCells(frame, level, frame, level);
+    {
+        // One gesture, one notice: the selection and the current cell
+        // change together.
+        const QSignalBlocker quiet(this);
+        if (extend && m_anchorFrame >= 0) {
+            selectCells(m_anchorFrame, m_anchorLevel, frame, level);
+        } else {
+            m_anchorFrame = frame;
+            m_anchorLevel = level;
+            m_hasSelection = false;
+            selectCells(frame, level, frame, level);
+        }
+        setCurrentCell(frame, level);
     }
-    setCurrentCell(frame, level);
+    OnSelectionChanged();
     ensureCellVisible(frame, level);
 }
 

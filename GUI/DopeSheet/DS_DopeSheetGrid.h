@@ -51,6 +51,7 @@ public:
     void setNumLevels(int levels);
     int currentFrame() const { return m_currentFrame; }
     int currentLevel() const { return m_currentLevel; }
+    // (-1, -1) leaves the grid without a current cell.
     void setCurrentCell(int frame, int level);
 
     // In content coordinates; -1 outside the cells.

@@ -75,7 +75,7 @@ QPixmap DS_MediaThumbnailMgr::GetPixmap(const AS_MediaLinkLevelObj* level, int f
     VL_CameraView view;
     MMX_FrameRenderer frames;
     CameraFraming framing(*linked, *camera);
-    if (!frames.Setup(false, kSize, kSize, &canvas, &view, &renderer, 32))
+    if (!frames.Setup(true, kSize, kSize, &canvas, &view, &renderer, 32))
         return QPixmap::fromImage(image);
     const int64_t linkedFrame = sequence->GetFrameInMediaObj(frame);
     if (linkedFrame >= 0 && MMX_RenderUtil::RenderMedia(frames, media, unsigned(linkedFrame)) && canvas.GetImage())

@@ -9,11 +9,11 @@
 #include "UI_Accelerators.h"
 #include "UI_CarbonToolBar.h"
 #include "UT_LoadString.h"
+#include "UT_ReadXml.h"
 
 #include <QDomDocument>
 #include <QFile>
 #include <QMenuBar>
-#include <QXmlStreamReader>
 
 #include <stdexcept>
 
@@ -27,24 +27,11 @@ const char* const kHelpTable = "UI_HelpStrings";
 }
 
 // Definition files are small and shallow; menus nest a few levels. Deeper
-// or larger files are refused as unreadable before the DOM reader and the
-// recursive menu builder could exhaust the stack or the memory.
+// or larger files, and elements with more attributes than any definition
+// has, are refused as unreadable before the DOM reader and the recursive
+// menu builder could exhaust the stack or the memory.
 constexpr int kMaxDepth = 64;
 constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
-
-bool WithinLimits(const QByteArray& bytes)
-{
-    QXmlStreamReader reader(bytes);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth)
-            return false;
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    return true;
-}
 
 // Opens and parses a definition file; `what` names it in the error texts.
 QDomElement ReadRoot(QDomDocument& document, const UT_String& path, const char* what, const char* rootName)
@@ -53,7 +40,7 @@ QDomElement ReadRoot(QDomDocument& document, const UT_String& path, const char* 
     if (!file.open(QIODevice::ReadOnly))
         Fail(std::string("cannot open ") + what + " definition file");
     const QByteArray bytes = file.isSequential() || file.size() > kMaxBytes ? QByteArray() : file.readAll();
-    if (bytes.isEmpty() || !WithinLimits(bytes) || !document.setContent(bytes))
+    if (bytes.isEmpty() || !UT_ReadXmlBytes(bytes, document, kMaxDepth))
         Fail(std::string("error while parsing ") + what + " definition file");
     QDomElement root = document.documentElement();
     if (root.tagName() != QLatin1String(rootName))

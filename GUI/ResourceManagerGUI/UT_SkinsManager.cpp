@@ -1,6 +1,7 @@
 #include "UT_SkinsManager.h"
 
 #include "RM_CoreResource.h"
+#include "UT_ReadXml.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -10,6 +11,9 @@
 #include <algorithm>
 
 namespace {
+// Skin descriptions are a few lines with one level of entries.
+constexpr qint64 kMaxSkinInfoBytes = 1024 * 1024;
+constexpr int kMaxSkinInfoDepth = 16;
 
 QString StylesFolder()
 {
@@ -70,10 +74,12 @@ void UT_SkinsManager::GetLocalizedSkins()
 bool UT_SkinsManager::LoadSkinInfo(const UT_String& path, LocaleSkinsInfo& info)
 {
     QFile file(path.ToQString());
-    if (!file.open(QIODevice::ReadOnly))
+    // A skin description is a few lines; a pipe or device could feed bytes
+    // for ever.
+    if (file.isSequential() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxSkinInfoBytes)
         return false;
     QDomDocument document(QStringLiteral("info"));
-    if (!document.setContent(&file))
+    if (!UT_ReadXmlBytes(file.readAll(), document, kMaxSkinInfoDepth))
         return false;
     const QDomElement root = document.documentElement();
     if (root.tagName() != QLatin1String("def-skin"))

@@ -5,9 +5,13 @@
 #include "RM_CursorManagerInterface.h"
 #include "TL_BasicWindow.h"
 #include "TL_BitmapQT.h"
+#include "TL_ButtonQT.h"
+#include "TL_DDDragObjectTypes.h"
+#include "TL_DragObject.h"
 #include "TL_Menu.h"
 #include "TL_MenuSeparator.h"
 #include "TL_QTWindowWidget.h"
+#include "TL_ScrollBarQT.h"
 #include "TL_SimpleMenuItem.h"
 #include "UI_Accelerators.h"
 #include "UT_String.h"
@@ -76,15 +80,27 @@ TL_BitmapImplementation* TL_BasicWindowQT::CreateBitmapImplementation(TL_BitmapI
 
 TL_VisualControlImplementation* TL_BasicWindowQT::CreateScrollBarImplementation()
 {
-    // TODO(Timeline): the scroll-bar implementation, kept in m_nativeControls
-    // and given its widget by CreateQTWindow.
-    return nullptr;
+    auto* bar = new TL_ScrollBarQT;
+    m_nativeControls.emplace_back(bar);
+    return bar;
 }
 
 TL_VisualControlImplementation* TL_BasicWindowQT::CreateButtonImplementation()
 {
-    // TODO(Timeline): the push-button implementation, kept in
-    // m_nativeControls and given its widget by CreateQTWindow.
+    auto* button = new TL_ButtonQT;
+    m_nativeControls.emplace_back(button);
+    return button;
+}
+
+TL_ScrollBarQT* TL_BasicWindowQT::FindScrollBar(bool vertical) const
+{
+    const TL_ScrollBarImplementation::Orientation wanted
+        = vertical ? TL_ScrollBarImplementation::kVertical : TL_ScrollBarImplementation::kHorizontal;
+    for (const QPointer<QObject>& control : m_nativeControls) {
+        auto* bar = qobject_cast<TL_ScrollBarQT*>(control.data());
+        if (bar && bar->GetOrientation() == wanted)
+            return bar;
+    }
     return nullptr;
 }
 
@@ -126,10 +142,10 @@ void TL_BasicWindowQT::StartDrag(TL_DragObject* object)
         delete object;
 }
 
-void TL_BasicWindowQT::SetDragObjectTypes(TL_DragObjectTypes&)
+void TL_BasicWindowQT::SetDragObjectTypes(TL_DragObjectTypes& types)
 {
-    // TODO(Timeline): keep a copy of the accepted drag types and register
-    // them with the widget's drop receiver when it is made.
+    if (const auto* program = dynamic_cast<const TL_DDDragObjectTypes*>(&types))
+        m_pendingDragTypes = std::make_unique<TL_DDDragObjectTypes>(*program);
 }
 
 void TL_BasicWindowQT::SetDragSupport(uint32_t mask)
@@ -244,9 +260,21 @@ void TL_BasicWindowQT::CreateQTWindow(QWidget* parent, int)
     widget->SetImplementation(this);
     widget->SetExcludeWindows(std::move(m_pendingExcludeWindows));
     m_pendingExcludeWindows.clear();
-    // TODO(Timeline): register the pending drag types with the widget's drop
-    // receiver, connect it to the widget, and make the widgets of the native
-    // controls created so far.
+    if (m_pendingDragTypes) {
+        for (int i = 0; i < m_pendingDragTypes->GetNumberOfObjectTypes(); ++i)
+            widget->AddSupportedObject(*m_pendingDragTypes->GetDragObjectType(i));
+        m_pendingDragTypes.reset();
+    }
+    // TODO(Timeline): connect the drop receiver to the widget once drops
+    // arrive as the timeline's drag objects.
+    // Controls made after this point get no widget.
+    for (size_t i = 0; i < m_nativeControls.size(); ++i) {
+        QObject* control = m_nativeControls[i].data();
+        if (auto* bar = qobject_cast<TL_ScrollBarQT*>(control))
+            bar->CreateQTVisualControl(widget, int(i));
+        else if (auto* button = qobject_cast<TL_ButtonQT*>(control))
+            button->CreateQTVisualControl(widget, int(i));
+    }
     if (m_createHidden)
         widget->setVisible(false);
 }

@@ -10,8 +10,10 @@
 
 class QMenu;
 class QWidget;
+class TL_DDDragObjectTypes;
 class TL_Menu;
 class TL_QTWindowWidget;
+class TL_ScrollBarQT;
 class UI_Accelerators;
 
 // The Qt back end of a timeline pane. It exists before its widget: bitmaps,
@@ -39,6 +41,8 @@ public:
     TL_VisualControl* GetCaptureControl() override;
     void StartMouseCapture() override;
     void StartDrag(TL_DragObject* object) override;
+    // A copy of the program's drag kinds, accepted once the widget exists;
+    // other kinds of list are ignored.
     void SetDragObjectTypes(TL_DragObjectTypes& types) override;
     void SetDragSupport(uint32_t mask) override;
     TL_DragObject* GetDragObject() override;
@@ -55,6 +59,9 @@ public:
     // Makes the widget inside `parent`.
     void CreateQTWindow(QWidget* parent, int index);
     TL_QTWindowWidget* GetWidget() const { return m_widget; }
+    // The first scroll bar of that orientation made through this window, or
+    // null (the wheel scrolls it).
+    TL_ScrollBarQT* FindScrollBar(bool vertical) const;
     void OnMenuCommand(int id);
     // Fills `popup` from the menu model; submenus join the open menus.
     void CreateQTMenu(const TL_Menu& menu, QMenu* popup);
@@ -66,8 +73,11 @@ public:
 
 private:
     QPointer<TL_QTWindowWidget> m_widget;
-    std::vector<TL_VisualControlImplementation*> m_nativeControls;
+    // Buttons and scroll bars in creation order; each belongs to its control,
+    // which may go first.
+    std::vector<QPointer<QObject>> m_nativeControls;
     std::vector<TL_BasicWindow*> m_pendingExcludeWindows;
+    std::unique_ptr<TL_DDDragObjectTypes> m_pendingDragTypes;
     UT_Rect m_rectangleMask;
     std::vector<std::unique_ptr<QMenu>> m_openMenus;
     bool m_createHidden = false;

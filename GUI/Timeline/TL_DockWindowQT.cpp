@@ -1,31 +1,48 @@
 #include "TL_DockWindowQT.h"
 
-#include "TL_TimelineCommandHandlerQT.h"
-#include "TL_WebQuibTimeline.h"
+#include "TL_QTDockWnd.h"
+#include "UT_String.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
+#include <QStyle>
 
-TL_DockWindowQT::TL_DockWindowQT(TL_TimelineCommandHandlerQT* handler, QWidget* parent, QStyle* style)
-    : QFrame(parent)
+TL_DockWindowQT::TL_DockWindowQT(TL_CommandHandlerQT* handler, QWidget* parent, QStyle* style)
+    : m_parent(parent)
+    , m_style(style)
     , m_handler(handler)
+{ }
+
+TL_DockWindowQT::~TL_DockWindowQT()
 {
-    setObjectName(QStringLiteral("timelineDock"));
-    if (style)
-        setStyle(style);
-    auto* layout = new QHBoxLayout(this);
-    const auto add = [this, layout](const char* name, const QString& text, auto act) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(QString::fromLatin1(name));
-        layout->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, act] {
-            if (TL_WebQuibTimeline* timeline = m_handler ? m_handler->GetTimeline() : nullptr)
-                act(*timeline);
-        });
-    };
-    add("previousLevel", QStringLiteral("\u25B2"), [](TL_WebQuibTimeline& t) { t.GetLayerList()->PreviousLevel(); });
-    add("nextLevel", QStringLiteral("\u25BC"), [](TL_WebQuibTimeline& t) { t.GetLayerList()->NextLevel(); });
-    add("play", QStringLiteral("\u25B6"), [](TL_WebQuibTimeline& t) { t.OnPlayForward(); });
-    add("stop", QStringLiteral("\u25A0"), [](TL_WebQuibTimeline& t) { t.OnStopPlayback(); });
-    layout->addStretch(1);
+    delete m_window.data();
+}
+
+void TL_DockWindowQT::CreateNativeWindow()
+{
+    delete m_window.data();
+    auto* window = new TL_QTDockWnd(m_handler, m_parent, "timeline");
+    m_window = window;
+    if (m_style)
+        window->setStyle(m_style);
+    if (!m_reference)
+        return;
+    m_reference->SetParentNativeWindow(window);
+    m_reference->CreateNativeWindow();
+    if (auto* docked = static_cast<QWidget*>(m_reference->GetNativeWindow())) {
+        if (m_style)
+            docked->setStyle(m_style);
+        window->setCentralWidget(docked);
+    }
+}
+
+void* TL_DockWindowQT::GetNativeWindow()
+{
+    return static_cast<QWidget*>(m_window.data());
+}
+
+void TL_DockWindowQT::SetParentNativeWindow(void*) { }
+
+void TL_DockWindowQT::setCaption(UT_String& caption)
+{
+    if (m_window)
+        m_window->setWindowTitle(caption.ToQString());
 }

@@ -1,12 +1,13 @@
 #include "TL_QTWindowWidget.h"
 
 #include "DD_DragMessage.h"
-#include "GUT_NullTarget.h"
 #include "RM_CursorManagerInterface.h"
 #include "TL_BasicWindow.h"
 #include "TL_BasicWindowQT.h"
 #include "TL_DragObject.h"
 #include "TL_GraphicToolbox.h"
+#include "TL_QtGuard.h"
+#include "TL_ScrollBarQT.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -16,22 +17,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <exception>
 
 namespace {
-
-// Qt must never see an exception: a failing handler is reported and the
-// event is over.
-template <typename Handler> void Guarded(const char* where, Handler&& handler) noexcept
-{
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        GUT_ReportCommandFailure(error.what(), where, false);
-    } catch (...) {
-        GUT_ReportCommandFailure("unknown error", where, false);
-    }
-}
 
 QPalette GreyPalette(QPalette palette)
 {
@@ -84,7 +71,7 @@ void TL_QTWindowWidget::Invalidate(const UT_Rect& rectangle)
 
 void TL_QTWindowWidget::paintEvent(QPaintEvent* event)
 {
-    Guarded("timeline paint", [&] {
+    TL_RunGuarded("timeline paint", [&] {
         const QRect bounds = event->region().boundingRect();
         UT_Rect rectangle(bounds.left(), bounds.top(), bounds.right(), bounds.bottom());
         if (bounds.isNull()) {
@@ -106,7 +93,7 @@ void TL_QTWindowWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const UT_Rect whole(0, 0, width() - 1, height() - 1);
-    Guarded("timeline resize", [&] {
+    TL_RunGuarded("timeline resize", [&] {
         if (m_implementation)
             m_implementation->SetRectangleMask(whole);
         if (TL_BasicWindow* window = Window())
@@ -132,7 +119,7 @@ void TL_QTWindowWidget::mousePressEvent(QMouseEvent* event)
         return;
     event->accept();
     StoreEvent(event, int((event->buttons() & ~event->button()).toInt()));
-    Guarded("timeline mouse press", [&] {
+    TL_RunGuarded("timeline mouse press", [&] {
         TL_BasicWindow* window = Window();
         if (!window)
             return;
@@ -156,13 +143,13 @@ void TL_QTWindowWidget::mouseReleaseEvent(QMouseEvent* event)
         TL_VisualControl* capture = m_capture;
         // The gesture is over even when its end fails.
         m_capture = nullptr;
-        Guarded("timeline mouse release", [&] {
+        TL_RunGuarded("timeline mouse release", [&] {
             if (TL_BasicWindow* window = Window())
                 window->OnLeftButtonUp(m_lastX, m_lastY, m_flags, capture);
         });
     } else if (event->button() == Qt::RightButton) {
         // At the press, not the release: the menu is for what was clicked.
-        Guarded("timeline contextual menu", [&] {
+        TL_RunGuarded("timeline contextual menu", [&] {
             if (m_implementation)
                 m_implementation->ShowContextualMenu(m_lastX, m_lastY);
         });
@@ -177,7 +164,7 @@ void TL_QTWindowWidget::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     StoreEvent(event, int((event->buttons() & ~event->button()).toInt()));
-    Guarded("timeline double-click", [&] {
+    TL_RunGuarded("timeline double-click", [&] {
         if (TL_BasicWindow* window = Window())
             window->OnLeftDoubleClick(m_lastX, m_lastY, m_flags);
     });
@@ -197,7 +184,7 @@ void TL_QTWindowWidget::mouseMoveEvent(QMouseEvent* event)
     m_lastY = position.y();
     setToolTip(QString());
     ResetCursor(this);
-    Guarded("timeline mouse move", [&] {
+    TL_RunGuarded("timeline mouse move", [&] {
         if (TL_BasicWindow* window = Window())
             window->OnMouseMove(m_lastX, m_lastY, m_flags, m_capture);
     });
@@ -205,9 +192,18 @@ void TL_QTWindowWidget::mouseMoveEvent(QMouseEvent* event)
 
 void TL_QTWindowWidget::wheelEvent(QWheelEvent* event)
 {
-    // TODO(Timeline): the first scroll bar of the wheel's orientation scrolls
-    // one page; without one the wheel does nothing.
-    event->ignore();
+    const QPoint delta = event->angleDelta();
+    const bool vertical = delta.y() != 0;
+    const int amount = vertical ? delta.y() : delta.x();
+    TL_ScrollBarQT* bar = m_implementation && amount != 0 ? m_implementation->FindScrollBar(vertical) : nullptr;
+    if (!bar) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // One page per event, whatever the wheel's step: away from the user
+    // scrolls back.
+    TL_RunGuarded("timeline wheel", [&] { bar->scrollWidget(amount < 0 ? 1 : -1, false); });
 }
 
 void TL_QTWindowWidget::StartTimer()
@@ -238,7 +234,7 @@ void TL_QTWindowWidget::OnTimerTick()
     m_flags = PL_Keyboard::Flags(true);
     m_inTick = true;
     m_stoppedDuringTick = false;
-    Guarded("timeline mouse timer", [&] {
+    TL_RunGuarded("timeline mouse timer", [&] {
         if (TL_BasicWindow* window = Window())
             window->OnMouseTimer(m_lastX, m_lastY, m_flags, m_capture);
     });
@@ -294,7 +290,7 @@ DD_DropMode TL_QTWindowWidget::DragEnter(const DD_DragMessage& message, const DD
     m_lastX = message.m_x;
     m_lastY = message.m_y;
     m_flags = PL_Keyboard::Flags(true);
-    Guarded("timeline drag enter", [&] {
+    TL_RunGuarded("timeline drag enter", [&] {
         if (TL_BasicWindow* window = Window())
             window->OnContinueMouseOperation(m_lastX, m_lastY, m_flags, m_capture);
     });
@@ -308,7 +304,7 @@ DD_DropMode TL_QTWindowWidget::DragOver(const DD_DragMessage& message, const DD_
     m_lastX = message.m_x;
     m_lastY = message.m_y;
     m_flags = PL_Keyboard::Flags(true);
-    Guarded("timeline drag over", [&] {
+    TL_RunGuarded("timeline drag over", [&] {
         if (TL_BasicWindow* window = Window())
             window->OnMouseMove(m_lastX, m_lastY, m_flags, m_capture);
     });
@@ -318,7 +314,7 @@ DD_DropMode TL_QTWindowWidget::DragOver(const DD_DragMessage& message, const DD_
 void TL_QTWindowWidget::DragLeave()
 {
     if (!IsExcluded()) {
-        Guarded("timeline drag leave", [&] {
+        TL_RunGuarded("timeline drag leave", [&] {
             if (TL_BasicWindow* window = Window())
                 window->OnPauseMouseOperation(m_capture);
         });
@@ -331,7 +327,7 @@ bool TL_QTWindowWidget::DropObject(const DD_DropMode& mode, DD_DragObject&)
     // TODO(Timeline): wrap the dropped data in the timeline's drag object
     // bound to this receiver; until then the receiver is not connected.
     m_dropMode = mode;
-    Guarded("timeline drop", [&] {
+    TL_RunGuarded("timeline drop", [&] {
         if (TL_BasicWindow* window = Window())
             window->OnLeftButtonUp(m_lastX, m_lastY, m_flags, m_capture);
     });
@@ -353,7 +349,7 @@ void TL_QTWindowWidget::StartDrag(TL_DragObject* object)
 
 void TL_QTWindowWidget::menuCommand(int id)
 {
-    Guarded("timeline menu command", [&] {
+    TL_RunGuarded("timeline menu command", [&] {
         if (m_implementation)
             m_implementation->OnMenuCommand(id);
     });

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "GUT_CmdUI.h"
+#include "TL_CommandHandlerQT.h"
 #include "TL_TimelineCommHandlerQTIntr.h"
-
-#include <QObject>
 
 class CDopeSheetObj;
 class TL_WebQuibTimeline;
@@ -11,7 +11,7 @@ class TL_WebQuibTimeline;
 // select all and deselect.
 // TODO(Timeline): the commands of the timeline's menus and buttons, and the
 // deletion of a selected range of cells.
-class TL_TimelineCommandHandlerQT : public QObject, public TL_TimelineCommHandlerQTIntr
+class TL_TimelineCommandHandlerQT : public TL_CommandHandlerQT, public TL_TimelineCommHandlerQTIntr
 {
     Q_OBJECT
 
@@ -26,6 +26,8 @@ public:
     // Nothing is deleted yet: no range of cells can be.
     void OnDelete() override;
     bool IsDeletePossible() override;
+
+public Q_SLOTS:
     // Every level of the current scene, whole; the notice follows.
     void OnSelectAll() override;
     // An empty selection; the notice follows.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "AS_CellIteratorObservable.h"
+#include "CDopeSheetView.h"
+#include "DS_DopeSheetGrid.h"
 #include "GUT_FileDialog.h"
 #include "KVOApplication.h"
 #include "PR_Preferences.h"
@@ -85,6 +88,31 @@ inline void Settle()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qWait(5);
     }
+}
+
+// The exposure sheet's cell of a frame on the current level's line (the
+// first line without one), scrolled into view; in the grid's viewport.
+inline QRect SheetCell(CDopeSheetView& sheet, int frame)
+{
+    DS_DopeSheetGrid& grid = *sheet.GetGrid();
+    const int line
+        = std::max(0, AS_GlobalCellIteratorObservable().GetCurrentLevelIdx(AS_COVisIdx::kColumnGroup).GetIndex());
+    grid.ensureCellVisible(frame, line);
+    return grid.frameCellGeometry(frame, line).translated(-grid.visibleContents().topLeft());
+}
+
+// A click on that cell.
+inline void ClickSheetCell(CDopeSheetView& sheet, int frame)
+{
+    const QRect cell = SheetCell(sheet, frame);
+    QTest::mouseClick(sheet.GetGrid()->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// What that cell shows now.
+inline QImage SheetCellImage(CDopeSheetView& sheet, int frame)
+{
+    const QRect cell = SheetCell(sheet, frame);
+    return sheet.GetGrid()->viewport()->grab(cell).toImage();
 }
 
 // A widget window that shows and takes the keyboard focus as a user's would.

@@ -1,4 +1,5 @@
 #include "AS_CellIteratorObservable.h"
+#include "AS_SPCompositionOrder.h"
 #include "AppTestSupport.h"
 #include "CAnimationSetObj.h"
 #include "CCanvasView.h"
@@ -6,10 +7,14 @@
 #include "CDopeSheetView.h"
 #include "CM_PaletteList.h"
 #include "CPenStyle.h"
+#include "CQYRListBox.h"
 #include "CScrollDrawView.h"
+#include "DS_DopeSheetGrid.h"
+#include "DS_DopeSheetViewImpl.h"
 #include "DT_DrawingToolManager.h"
 #include "FUI_FontTabDlg.h"
 #include "GR_PenStyleObservable.h"
+#include "GUT_Action.h"
 #include "GUT_CmdUI.h"
 #include "KVOAppCommandInterface.h"
 #include "KVOAppTestSupport.h"
@@ -20,7 +25,7 @@
 #include "PR_Preferences.h"
 #include "SP_ScenePlanningToolManager.h"
 #include "TB_ArtLibrary.h"
-#include "TL_DockWindowQT.h"
+#include "TL_TimelineDockFrame.h"
 #include "UT_UndoRedoManager.h"
 
 #include <QAbstractButton>
@@ -79,7 +84,7 @@ TEST_F(AppTest, NewCloseNewLeavesOneOfEachPanelAndNoObserver)
     Settle();
     NewProject(app, 3);
     const auto expectOneOfEach = [&app](const char* when) {
-        EXPECT_EQ(Count<TL_DockWindowQT>(app), 1) << when;
+        EXPECT_EQ(Count<TL_TimelineDockFrame>(app), 1) << when;
         EXPECT_EQ(Count<FUI_FontTabDlg>(app), 1) << when;
         EXPECT_EQ(Count<TB_ArtLibrary>(app), 1) << when;
         EXPECT_EQ(Count<CDopeSheetView>(app), 1) << when;
@@ -98,7 +103,7 @@ TEST_F(AppTest, NewCloseNewLeavesOneOfEachPanelAndNoObserver)
 
     ASSERT_TRUE(app.CloseWorkingDoc(false));
     EXPECT_EQ(app.GetEnvironment(KVOApplication::kDrawingEditor), nullptr);
-    EXPECT_EQ(Count<TL_DockWindowQT>(app) + Count<FUI_FontTabDlg>(app) + Count<CDopeSheetView>(app), 0);
+    EXPECT_EQ(Count<TL_TimelineDockFrame>(app) + Count<FUI_FontTabDlg>(app) + Count<CDopeSheetView>(app), 0);
     EXPECT_EQ(app.GetScrollDrawViews().size(), 0u);
     EXPECT_EQ(kvotest::ShownTitle(*app.GetMainWindow()), QStringLiteral("Pellar"));
     // A cell notice after the close reaches no panel of the closed project.
@@ -207,7 +212,7 @@ TEST_F(SavingGUITest, FrameRateSliderShowsAnOpenedProjectsOwnRateAndChangesNothi
     EXPECT_EQ(slider->value(), 3);
 }
 
-TEST_F(AppTest, FirstLevelTitleStacksFollowTheFrameClickedInTheStrip)
+TEST_F(AppTest, FirstLevelTitleStacksFollowTheFrameClickedInTheSheet)
 {
     KVOApplication& app = Start();
     Settle();
@@ -215,10 +220,10 @@ TEST_F(AppTest, FirstLevelTitleStacksFollowTheFrameClickedInTheStrip)
     QWidget* root = app.GetLayoutRoot();
     auto* titles = root->findChild<QStackedWidget*>(QStringLiteral("drawingTitleStack"));
     auto* texts = root->findChild<QStackedWidget*>(QStringLiteral("frameTextStack"));
-    CDopeSheetView* strip = app.GetDopeSheetView();
-    ASSERT_TRUE(titles && texts && strip);
+    CDopeSheetView* sheet = app.GetDopeSheetView();
+    ASSERT_TRUE(titles && texts && sheet);
     EXPECT_EQ(titles->currentIndex(), 0);
-    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->PanelRect(2).center());
+    kvotest::ClickSheetCell(*sheet, 2);
     EXPECT_EQ(AS_GlobalCellIteratorObservable().GetCurrentFrame(), 2);
     EXPECT_EQ(titles->currentIndex(), 2);
     EXPECT_EQ(texts->currentIndex(), 2);
@@ -229,7 +234,7 @@ TEST_F(AppTest, FirstLevelTitleStacksFollowTheFrameClickedInTheStrip)
     stack->setObjectName(QStringLiteral("frameTextStack"));
     for (int page = 0; page < 4; ++page)
         stack->addWidget(new QWidget(stack));
-    QTest::mouseClick(app.GetDopeSheetView(), Qt::LeftButton, {}, app.GetDopeSheetView()->PanelRect(3).center());
+    kvotest::ClickSheetCell(*app.GetDopeSheetView(), 3);
     EXPECT_EQ(AS_GlobalCellIteratorObservable().GetCurrentFrame(), 3);
     EXPECT_EQ(stack->currentIndex(), 0);
 }
@@ -482,5 +487,45 @@ TEST_F(AppTest, BrushAndFrameRateSlidersSetThePenAndTheProject)
     for (const auto& c : rates) {
         app.OnFrameRateSliderChanged(c.tick);
         EXPECT_EQ(set->GetFrameRate(), c.rate) << "tick " << c.tick;
+    }
+}
+
+TEST_F(AppTest, ThirdLevelShowsTheExposureSheetInTheMainWindowAndItsCellsMoveTheCursor)
+{
+    KVOApplication& app = Start();
+    Settle();
+    NewProject(app, 3);
+    ASSERT_TRUE(kvotest::ShowActive(*app.GetMainWindow()));
+    Settle();
+    CDopeSheetView* sheet = app.GetDopeSheetView();
+    ASSERT_NE(sheet, nullptr);
+    auto* frame = app.GetLayoutRoot()->findChild<QWidget*>(QStringLiteral("xsheet"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(sheet->parentWidget(), frame);
+    EXPECT_TRUE(sheet->isVisible());
+    DS_DopeSheetGrid* grid = sheet->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    const CDopeSheetObj* scene = app.GetWorkingDocument()->GetAnimationSet()->GetCurrentDopeSheet();
+    EXPECT_EQ(grid->numFrames(), 4);
+    EXPECT_EQ(grid->numLevels(), scene->GetSPCompositionOrder()->GetVisibleSize(AS_COVisIdx::kColumnGroup));
+    EXPECT_GT(grid->numLevels(), 0);
+    EXPECT_GT(grid->viewport()->height(), grid->rowHeight(0) / 2) << "a line of cells shows";
+
+    kvotest::ClickSheetCell(*sheet, 3);
+    EXPECT_EQ(AS_GlobalCellIteratorObservable().GetCurrentFrame(), 3);
+    EXPECT_EQ(grid->currentFrame(), 3);
+    kvotest::ClickSheetCell(*sheet, 1);
+    EXPECT_EQ(AS_GlobalCellIteratorObservable().GetCurrentFrame(), 1);
+
+    // The View menu's entry shows the element list.
+    GUT_Action* list = app.GetAccelerators().GetAction(QStringLiteral("dopeSheetElementList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(sheet->GetImpl()->GetElementList()->isVisible());
+    list->GetQAction()->trigger();
+    EXPECT_TRUE(sheet->GetImpl()->GetElementList()->isVisible());
+    Settle();
+    if (const char* folder = std::getenv("PELLAR_SCREENSHOT_DIR"); folder && folder[0] != '\0') {
+        app.GetMainWindow()->grab().save(QString::fromUtf8(folder) + QStringLiteral("/0702-main-level3.png"));
+        sheet->grab().save(QString::fromUtf8(folder) + QStringLiteral("/0702-sheet-level3.png"));
     }
 }

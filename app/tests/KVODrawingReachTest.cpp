@@ -252,22 +252,22 @@ TEST_F(DrawingReachTest, DrawingViewShowsThePanelEdge)
     EXPECT_TRUE(picture.rect().contains(device(corners[0]).toPoint()));
 }
 
-TEST_F(DrawingReachTest, StripThumbnailCatchesUpWhenAStrokeEnds)
+TEST_F(DrawingReachTest, SheetThumbnailCatchesUpWhenAStrokeEnds)
 {
     KVOApplication& app = Open(2);
     QWidget* canvas = Canvas(app);
-    CDopeSheetView* strip = app.GetDopeSheetView();
+    CDopeSheetView* sheet = app.GetDopeSheetView();
     ASSERT_NE(canvas, nullptr);
-    ASSERT_NE(strip, nullptr);
-    const int panel = Cursor().GetCurrentFrame();
-    const QImage before = strip->PanelImage(panel);
+    ASSERT_NE(sheet, nullptr);
+    const int frame = Cursor().GetCurrentFrame();
+    const QImage before = kvotest::SheetCellImage(*sheet, frame);
     ASSERT_FALSE(before.isNull());
 
     const QRect area = canvas->rect();
     Drag(canvas, Line(area.width() / 4, area.width() * 3 / 4, area.height() / 2));
     Settle();
-    EXPECT_NE(strip->PanelImage(panel), before) << "the panel's thumbnail shows the new stroke";
-    Shot(strip->grab().toImage(), "strip");
+    EXPECT_NE(kvotest::SheetCellImage(*sheet, frame), before) << "the cell's thumbnail shows the new stroke";
+    Shot(sheet->grab().toImage(), "sheet");
 }
 
 TEST_F(DrawingReachTest, PlayStepsThroughThePanelsUntilStopped)
@@ -278,11 +278,11 @@ TEST_F(DrawingReachTest, PlayStepsThroughThePanelsUntilStopped)
     // The strip plays from its first drawn panel to its last: a stroke in
     // the first and the last panel.
     QWidget* canvas = Canvas(app);
-    CDopeSheetView* strip = app.GetDopeSheetView();
-    ASSERT_TRUE(canvas && strip);
+    CDopeSheetView* sheet = app.GetDopeSheetView();
+    ASSERT_TRUE(canvas && sheet);
     const QRect area = canvas->rect();
     for (const int panel : {3, 0}) {
-        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->PanelRect(panel).center());
+        kvotest::ClickSheetCell(*sheet, panel);
         Settle();
         ASSERT_EQ(Cursor().GetCurrentFrame(), panel);
         Drag(canvas, Line(area.width() / 4, area.width() * 3 / 4, area.height() / 2));

@@ -323,7 +323,8 @@ TEST_F(EndToEndTest, AStripDrawnSavedAndReopenedFromTheRecentFiles)
         EXPECT_TRUE(app.GetWorkingDocument()->IsModified());
         EXPECT_TRUE(app.GetMainWindow()->isWindowModified()) << "the title marks the unsaved stroke";
         ASSERT_NE(app.GetDopeSheetView(), nullptr);
-        EXPECT_TRUE(HasInk(app.GetDopeSheetView()->PanelImage(0))) << "the panel's thumbnail shows the stroke at once";
+        EXPECT_TRUE(HasInk(kvotest::SheetCellImage(*app.GetDopeSheetView(), 0)))
+            << "the cell's thumbnail shows the stroke at once";
         Shot("02-stroke");
 
         // A rectangle and an ellipse.

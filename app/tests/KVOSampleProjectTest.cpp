@@ -24,6 +24,9 @@
 
 namespace {
 
+// Every scene of the program has four frames.
+constexpr int kFrames = 4;
+
 using kvotest::AppTest;
 using kvotest::Settle;
 
@@ -89,7 +92,7 @@ TEST_F(SampleProjectTest, OpensWithTheBallBouncingAcrossTheFourPanels)
         level = dynamic_cast<AS_VectorGraphicLevelObj*>(order->GetLevelPtr(i));
     ASSERT_NE(level, nullptr);
     std::set<DopeSheetDrawingId> drawings;
-    for (unsigned frame = 0; frame < CDopeSheetView::kPanels; ++frame) {
+    for (unsigned frame = 0; frame < kFrames; ++frame) {
         AS_DopeSheetDrawingObj* cell = level->GetDrawing(frame);
         ASSERT_NE(cell, nullptr) << frame;
         drawings.insert(level->GetCellDrawingId(frame));
@@ -97,25 +100,15 @@ TEST_F(SampleProjectTest, OpensWithTheBallBouncingAcrossTheFourPanels)
         ASSERT_NE(drawing, nullptr) << frame;
         EXPECT_GT(StrokeCount(*drawing), 0u) << frame;
     }
-    EXPECT_EQ(drawings.size(), size_t {CDopeSheetView::kPanels});
+    EXPECT_EQ(drawings.size(), size_t {kFrames});
 
-    // The strip shows the ball moving left to right, down to the ground
-    // in the second and fourth panels.
-    CDopeSheetView* strip = app.GetDopeSheetView();
-    ASSERT_NE(strip, nullptr);
+    // The exposure sheet shows the red ball in every frame's cell (each
+    // cell fits its drawing, so the path shows in the drawing views only).
+    CDopeSheetView* sheet = app.GetDopeSheetView();
+    ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(kvotest::ShowActive(*app.GetMainWindow()));
-    strip->repaint();
-    std::vector<QPointF> centres;
-    for (int panel = 0; panel < CDopeSheetView::kPanels; ++panel) {
-        const std::optional<QPointF> centre = RedCentre(strip->PanelImage(panel));
-        ASSERT_TRUE(centre.has_value()) << "panel " << panel;
-        centres.push_back(*centre);
-    }
-    for (int panel = 1; panel < CDopeSheetView::kPanels; ++panel)
-        EXPECT_GT(centres[panel].x(), centres[panel - 1].x()) << panel;
-    EXPECT_GT(centres[1].y(), centres[0].y());
-    EXPECT_GT(centres[1].y(), centres[2].y());
-    EXPECT_GT(centres[3].y(), centres[2].y());
+    for (int panel = 0; panel < kFrames; ++panel)
+        EXPECT_TRUE(RedCentre(kvotest::SheetCellImage(*sheet, panel)).has_value()) << "frame " << panel;
     SaveScreenshot(*app.GetMainWindow(), "sample_strip.png");
 }
 

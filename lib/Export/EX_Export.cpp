@@ -6,7 +6,9 @@
 #include "AS_VectorGraphicLevelObj.h"
 #include "CDopeSheetObj.h"
 #include "EX_ExportDialogInterface.h"
+#include "EX_FrameCapture.h"
 #include "EX_PagerowExporter.h"
+#include "EX_PrinterExporter.h"
 #include "GR_VectorDrawingObj.h"
 #include "PDFExport.h"
 #include "PDF_Framework.h"
@@ -60,6 +62,11 @@ bool MayReplace(const PL_FileSpec& file)
 void EX_Export::SetServices(Services services)
 {
     Installed() = std::move(services);
+}
+
+const EX_Export::Services& EX_Export::GetServices()
+{
+    return Installed();
 }
 
 UT_String EX_Export::NotBuiltMessage()
@@ -204,9 +211,30 @@ bool EX_Export::DoPdfExport(CAnimationSetObj*, VL_DrawingView*, PL_FileSpec& fil
     return true;
 }
 
-bool EX_Export::DoPrinterExport(CAnimationSetObj*, VL_DrawingView*, UT_String& report, QWidget*)
+bool EX_Export::DoPrinterExport(CAnimationSetObj* project, VL_DrawingView* view, UT_String& report, QWidget* parent)
 {
-    // TODO(Export): the current-frame printer exporter.
-    report = NotBuiltMessage();
-    return false;
+    if (!project)
+        return false;
+    if (UT_MessageBox(UT_MessageHandler::kInformation, UT_LoadString(UT_String(u"IDS_PRINT_CURRENT_FRAME")),
+            UT_LoadString(UT_String(u"IDS_DO_YOU_WANT_PRINT_CURRENT_FRAME")), UT_String(u"Yes"), UT_String(u"No"),
+            UT_String())
+        != 1)
+        return false;
+    // Exactly the current frame, in scene-planning order whatever order the
+    // exposure sheet shows.
+    const int32_t current = AS_GlobalCellIteratorObservable().GetCurrentFrame();
+    AS_SceneExportIterator frames;
+    frames.InitIterator(project, true, current + 1, current + 1);
+    if (frames.GetTotalNbOfFrames() == 0) {
+        UT_InfoMessage(UT_LoadString(UT_String(u"IDS_MMX_NOTHING_TO_EXPORT"), "MMX_Strings"));
+        return false;
+    }
+    EX_PrinterExporter exporter;
+    if (!exporter.PrepareExport(
+            EX_FrameCapture::kImageSequence, PL_FileSpec(), frames, view, EX_ExporterBase::kDefaultSettings, nullptr))
+        return false;
+    const Services& services = Installed();
+    std::unique_ptr<UT_Progress> progress
+        = services.createProgress ? services.createProgress(parent, UT_LoadString(UT_String(u"Printing"))) : nullptr;
+    return exporter.DoExport(progress.get(), &report, 0);
 }

@@ -28,6 +28,7 @@ public:
         std::function<void(const UT_String& url)> showUrl;
     };
     static void SetServices(Services services);
+    static const Services& GetServices();
 
     // A dialog chooses exporter, format and file, then the export runs behind
     // a progress window. On return `file` holds the exported file and

@@ -1,19 +1,13 @@
 #include "EX_PagerowExporter.h"
 
-#include "AS_CellIterator.h"
-#include "MMX_FrameRenderer.h"
-#include "PR_Preferences.h"
+#include "EX_Export.h"
 #include "RM_CoreResource.h"
-#include "SR_BitMapCanvas.h"
-#include "SR_BitMapRenderer.h"
 #include "UT_Command.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
 #include "UT_FormatMessage.h"
 #include "UT_LoadString.h"
 #include "UT_MessageHandler.h"
-#include "VL_CameraView.h"
-#include "VL_DrawingView.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,15 +18,16 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
-#include <cstring>
+#include <map>
 
 namespace {
 
-constexpr uint32_t kImageSequence = 0x67726578; // "grex"
-constexpr char kSettingsMagic[4] = {'P', 'C', 'S', '1'};
 constexpr int kMaxPanelPixels = 4096;
+// A template page larger than this is not one of ours.
+constexpr qint64 kMaxHtmlTemplateBytes = 16 * 1024 * 1024;
 
 uint32_t Destination(uint32_t format)
 {
@@ -49,59 +44,14 @@ UT_String ExportText(const char16_t* id)
     return UT_LoadString(UT_String(id), "EX_Strings");
 }
 
-// The reversed four characters of the subtype: "grex" is kept as "xerg".
-UT_String SettingsKey(uint32_t subtype)
-{
-    std::u16string key;
-    for (int shift = 0; shift < 32; shift += 8)
-        key.push_back(static_cast<char16_t>((subtype >> shift) & 0xFF));
-    return UT_String(key);
-}
-
-void WriteInt(std::string& out, int32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFF));
-}
-
-int32_t ReadInt(const std::string& in, size_t at)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<uint8_t>(in[at + static_cast<size_t>(i)]);
-    return static_cast<int32_t>(value);
-}
-
 } // namespace
-
-std::string EX_PagerowExporter::CaptureSettings::Encode() const
-{
-    std::string out(kSettingsMagic, sizeof kSettingsMagic);
-    for (int32_t value : {depth, framesPerSecond, temporalQuality, keyFrameRate})
-        WriteInt(out, value);
-    return out;
-}
-
-EX_PagerowExporter::CaptureSettings EX_PagerowExporter::CaptureSettings::Decode(const std::string& bytes)
-{
-    CaptureSettings settings;
-    if (bytes.size() != 20 || std::memcmp(bytes.data(), kSettingsMagic, 4) != 0)
-        return settings;
-    const int32_t depth = ReadInt(bytes, 4);
-    const int32_t rate = ReadInt(bytes, 8);
-    settings.depth = (depth == 0 || depth == 32) ? depth : 32;
-    settings.framesPerSecond = std::clamp(rate, 1, 120);
-    settings.temporalQuality = std::clamp(ReadInt(bytes, 12), 0, 1024);
-    settings.keyFrameRate = std::clamp(ReadInt(bytes, 16), 0, 240);
-    return settings;
-}
 
 EX_PagerowExporter::EX_PagerowExporter()
     : EX_PagerowExporter(RM_CoreResource::RM_GetResourcePath(UT_String(u"export_format.xml")))
 { }
 
 EX_PagerowExporter::EX_PagerowExporter(const UT_String& layoutFile)
-    : m_subtype(kImageSequence)
+    : m_subtype(EX_FrameCapture::kImageSequence)
     , m_layouts(std::make_unique<ExLayoutMgr>(layoutFile))
 { }
 
@@ -148,24 +98,18 @@ void EX_PagerowExporter::TrySetFrameRate(CaptureSettings& settings, int framesPe
 
 bool EX_PagerowExporter::LoadSettings(uint32_t subtype)
 {
-    const std::string bytes
-        = PR_Preferences::GetInstance().LoadUserBinaryPref(UT_String(u"ExportQuickTime"), SettingsKey(subtype));
-    if (bytes.empty())
-        return false;
-    m_settings = CaptureSettings::Decode(bytes);
-    return m_settings.Encode() == bytes;
+    return EX_FrameCapture::LoadSettings(subtype, m_settings);
 }
 
 void EX_PagerowExporter::SaveSettings(uint32_t subtype)
 {
-    PR_Preferences::GetInstance().StoreUserBinaryPref(
-        UT_String(u"ExportQuickTime"), SettingsKey(subtype), m_settings.Encode());
+    EX_FrameCapture::SaveSettings(subtype, m_settings);
 }
 
 bool EX_PagerowExporter::PrepareExport(uint32_t format, const PL_FileSpec& file, const AS_SceneExportIterator& frames,
     VL_DrawingView* view, Settings settings, UT_Dialog*)
 {
-    m_subtype = kImageSequence;
+    m_subtype = EX_FrameCapture::kImageSequence;
     m_format = format;
     m_frames = frames;
     m_view = view;
@@ -188,69 +132,24 @@ bool EX_PagerowExporter::DoExport(UT_Progress* progress, UT_String*, const int&,
     m_title = title;
     // A folder of this export's own: two exports never share their frames,
     // and it goes with everything in it however the export ends.
-    const QString base = UT_Config::Instance()
-        ? UT_Config::Instance()->GetConfig(UT_ConfigKey::kPrivateTempFolder).ToQString()
-        : QString();
-    QTemporaryDir folder(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/PellarExport-XXXXXX")
-                                        : base + QStringLiteral("/PellarExport-XXXXXX"));
-    if (!folder.isValid()) {
+    const std::unique_ptr<QTemporaryDir> folder = EX_FrameCapture::NewFolder();
+    if (!folder) {
         UT_WarningMessage(ExportText(u"IDS_EX_WRITE_FAILED"));
         return false;
     }
     try {
-        if (!CaptureFrames(UT_String(folder.path()), progress))
+        const int width = std::min(m_width, kMaxPanelPixels);
+        const int height = std::min(m_height, kMaxPanelPixels);
+        // Without a layout there is nothing to capture for; ExportFromFiles
+        // reports it.
+        if (width > 0 && height > 0
+            && !EX_FrameCapture::Capture(m_frames, m_view, width, height, m_settings, folder->path(), progress,
+                [](int64_t n) { return QStringLiteral("ouput%1.png").arg(n, 5, 10, QLatin1Char('0')); }))
             return false;
-        return ExportFromFiles(BuildFileList(UT_String(folder.path())));
+        return ExportFromFiles(BuildFileList(UT_String(folder->path())));
     } catch (const std::exception&) {
         return false;
     }
-}
-
-bool EX_PagerowExporter::CaptureFrames(const UT_String& folder, UT_Progress* progress)
-{
-    int width = std::clamp(m_width, 0, kMaxPanelPixels);
-    int height = std::clamp(m_height, 0, kMaxPanelPixels);
-    if (width == 0 || height == 0)
-        return true; // no layout: ExportFromFiles reports it
-    int depth = TryGetDepth(m_settings, 32);
-    if (depth == 0)
-        depth = 32;
-    SR_BitMapCanvasQImage canvas;
-    SR_BitMapRenderer renderer(true, true, false, false, true, true, false);
-    VL_CameraView camera;
-    VL_View* view = m_view ? static_cast<VL_View*>(m_view) : &camera;
-    MMX_FrameRenderer frameRenderer;
-    if (!frameRenderer.Setup(
-            false, static_cast<unsigned>(width), static_cast<unsigned>(height), &canvas, view, &renderer, depth))
-        return false;
-    const int64_t total = std::max<int64_t>(1, m_frames.GetTotalNbOfFrames());
-    if (progress)
-        progress->SetRange(0, 65536, 65536);
-    AS_SceneExportIterator frames = m_frames;
-    AS_CellIterator it;
-    int64_t done = 0;
-    while (frames.GetNextIterator(it)) {
-        frameRenderer.SetRenderScene(it.GetDopeSheet());
-        for (int32_t frame = it.GetTopFrame(); frame <= it.GetBottomFrame(); ++frame) {
-            if (progress) {
-                progress->PeekAndPump();
-                if (progress->Cancelled())
-                    return false;
-            }
-            it.SetCurrentFrame(frame);
-            frameRenderer.Render(it);
-            const QString name
-                = QStringLiteral("%1/ouput%2.png").arg(folder.ToQString()).arg(done, 5, 10, QLatin1Char('0'));
-            if (!canvas.GetImage() || !canvas.GetImage()->save(name, "PNG")) {
-                UT_WarningMessage(ExportText(u"IDS_EX_WRITE_FAILED"));
-                return false;
-            }
-            ++done;
-            if (progress)
-                progress->SetPos(static_cast<unsigned>(std::min<int64_t>(65536, done * 65536 / total)));
-        }
-    }
-    return true;
 }
 
 PL_FileSpec EX_PagerowExporter::GetUniqueFileName(const PL_FileSpec& file, int number)
@@ -315,10 +214,16 @@ std::vector<QImage> EX_PagerowExporter::ComposePages(
     QImage blank(std::max(1, m_width), std::max(1, m_height), QImage::Format_RGB32);
     blank.fill(Qt::white);
     std::vector<QImage> pages;
+    // Pages of a layout mostly share their image: each is read once.
+    std::map<QString, QImage> backgrounds;
     size_t next = 0;
     for (size_t pass = 0; pass < passes; ++pass) {
         for (const ExLayoutMgr::PageDef& page : layout.pages) {
-            const QImage background(page.image.ToQString());
+            const QString imagePath = page.image.ToQString();
+            auto known = backgrounds.find(imagePath);
+            if (known == backgrounds.end())
+                known = backgrounds.emplace(imagePath, QImage(imagePath)).first;
+            const QImage& background = known->second;
             QImage canvas(background.size(), QImage::Format_RGB32);
             canvas.fill(Qt::white);
             QPainter painter(&canvas);
@@ -347,11 +252,8 @@ bool EX_PagerowExporter::ExportFromFiles(const std::vector<UT_String>& files)
 {
     m_pages.clear();
     const uint32_t destination = Destination(m_format);
-    if (destination == kHtml) {
-        // TODO(Export): the HTML strip pages.
-        UT_WarningMessage(ExportText(u"IDS_EX_HTML_NOT_BUILT"));
-        return false;
-    }
+    if (destination == kHtml)
+        return ExportToHtml(files);
     const ExLayoutMgr::ExLayoutDef layout = m_layouts->layout(LayoutOf(m_format));
     if (static_cast<uint32_t>(layout.id) != LayoutOf(m_format) || layout.id == 0) {
         UT_WarningMessage(ExportText(u"IDS_EX_LAYOUT_MISSING"));
@@ -459,4 +361,103 @@ bool EX_PagerowExporter::CanUseFileNameFor(uint32_t format, const UT_String& pat
     return UT_MessageBox(UT_MessageHandler::kInformation, UT_LoadString(UT_String(u"IDS_GUT_SAVE_AS"), "GUT_Strings"),
                text, UT_String(u"Yes"), UT_String(u"No"), UT_String())
         == 1;
+}
+
+QByteArray EX_PagerowExporter::FillHtmlPlaceholders(
+    const QByteArray& page, const QString& baseName, const QString& title, const QString& author)
+{
+    const auto asText = [](const QString& text) {
+        return text.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;")).toUtf8();
+    };
+    const QByteArray link = QUrl::toPercentEncoding(baseName);
+    const std::pair<QByteArray, QByteArray> fills[] = {
+        {QByteArrayLiteral("$$$INDEXFILE$$$"), link},
+        {QByteArrayLiteral("$$$IMAGESFOLDER$$$"), link},
+        {QByteArrayLiteral("$$$TITLE$$$"), asText(title)},
+        {QByteArrayLiteral("$$$AUTHOR$$$"), asText(author)},
+    };
+    QByteArray out;
+    out.reserve(page.size());
+    qsizetype at = 0;
+    while (at < page.size()) {
+        const qsizetype mark = page.indexOf("$$$", at);
+        if (mark < 0)
+            break;
+        out.append(page.constData() + at, mark - at);
+        at = mark;
+        bool filled = false;
+        for (const auto& fill : fills)
+            if (page.mid(mark, fill.first.size()) == fill.first) {
+                out.append(fill.second);
+                at = mark + fill.first.size();
+                filled = true;
+                break;
+            }
+        if (!filled) {
+            out.append('$');
+            ++at;
+        }
+    }
+    out.append(page.constData() + at, page.size() - at);
+    return out;
+}
+
+bool EX_PagerowExporter::ExportToHtml(const std::vector<UT_String>& frameFiles)
+{
+    static const char16_t* const kTemplateFolders[] = {nullptr, u"Horizontal", u"Vertical", nullptr, u"Separate"};
+    const uint32_t layout = LayoutOf(m_format);
+    const QString root = m_htmlTemplates.empty()
+        ? RM_CoreResource::RM_GetResourcePath(UT_String(u"export/HTML")).ToQString()
+        : m_htmlTemplates.ToQString();
+    const char16_t* templateName = layout < 5 ? kTemplateFolders[layout] : nullptr;
+    const QString templates
+        = root.isEmpty() || !templateName ? QString() : QDir(root).filePath(QString::fromUtf16(templateName));
+    const QString templateIndex = QDir(templates).filePath(QStringLiteral("index.html"));
+    if (templates.isEmpty() || !QFileInfo(templateIndex).isReadable()) {
+        UT_WarningMessage(ExportText(u"IDS_EX_HTML_TEMPLATE_MISSING"));
+        return false;
+    }
+    const QFileInfo index(GetUniqueFileName(m_file, 0).GetFilePath().ToQString());
+    const QString baseName = index.completeBaseName();
+    const QString images = index.dir().filePath(baseName);
+    if (!QDir().mkpath(images)) {
+        UT_WarningMessage(ExportText(u"IDS_EX_WRITE_FAILED"));
+        return false;
+    }
+
+    std::vector<std::pair<QString, QString>> copies {{templateIndex, index.filePath()}};
+    const QDir templateImages(QDir(templates).filePath(QStringLiteral("images")));
+    for (const QFileInfo& entry :
+        templateImages.entryInfoList({QStringLiteral("*.*")}, QDir::Files | QDir::Readable, QDir::Name))
+        copies.emplace_back(entry.absoluteFilePath(), QDir(images).filePath(entry.fileName()));
+    for (size_t k = 0; k < frameFiles.size(); ++k)
+        copies.emplace_back(
+            frameFiles[k].ToQString(), QDir(images).filePath(QStringLiteral("panel0%1.png").arg(k + 1)));
+
+    for (const auto& [source, target] : copies) {
+        QFile::remove(target);
+        if (!QFile::copy(source, target)) {
+            UT_WarningMessage(UT_FormatMessage(ExportText(u"IDS_EX_HTML_COPY_FAILED"), UT_String(target)));
+            return false;
+        }
+        if (QFileInfo(target).suffix().compare(QLatin1String("html"), Qt::CaseInsensitive) != 0)
+            continue;
+        QFile copied(target);
+        if (!copied.open(QIODevice::ReadOnly) || copied.size() > kMaxHtmlTemplateBytes) {
+            UT_WarningMessage(UT_FormatMessage(ExportText(u"IDS_EX_HTML_COPY_FAILED"), UT_String(target)));
+            return false;
+        }
+        const QByteArray page = copied.readAll();
+        copied.close();
+        QSaveFile filled(target);
+        if (!filled.open(QIODevice::WriteOnly)
+            || filled.write(FillHtmlPlaceholders(page, baseName, m_title.ToQString(), m_author.ToQString())) < 0
+            || !filled.commit()) {
+            UT_WarningMessage(ExportText(u"IDS_EX_WRITE_FAILED"));
+            return false;
+        }
+    }
+    if (const auto& showUrl = EX_Export::GetServices().showUrl)
+        showUrl(UT_String(QUrl::fromLocalFile(index.absoluteFilePath()).toString(QUrl::FullyEncoded)));
+    return true;
 }

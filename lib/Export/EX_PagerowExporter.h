@@ -2,14 +2,15 @@
 
 #include "AS_SceneExportIterator.h"
 #include "EX_ExporterBase.h"
+#include "EX_FrameCapture.h"
 #include "ExLayoutMgr.h"
 #include "PL_FilePath.h"
 
+#include <QByteArray>
 #include <QImage>
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 // Turns the frames of the current scene into strip pages: each frame is
@@ -32,15 +33,7 @@ public:
 
     // The capture settings kept under "ExportQuickTime": depth and timing of
     // the rendered frames. Bytes that do not read back give the defaults.
-    struct CaptureSettings
-    {
-        int32_t depth = 32;
-        int32_t framesPerSecond = 12;
-        int32_t temporalQuality = 0;
-        int32_t keyFrameRate = 0;
-        std::string Encode() const;
-        static CaptureSettings Decode(const std::string& bytes);
-    };
+    using CaptureSettings = EX_FrameCapture::Settings;
 
     EX_PagerowExporter();
     explicit EX_PagerowExporter(const UT_String& layoutFile);
@@ -66,17 +59,37 @@ public:
     // Composes the pages and writes them; false, with a message, when
     // nothing or not everything was written.
     bool ExportFromFiles(const std::vector<UT_String>& files);
+    // The HTML destination: the layout's template page filled in beside the
+    // chosen file, its images folder named like it holding the frames as
+    // "panel01.png" upwards, then the page opened in the browser. False,
+    // with a message, when a file could not be copied or written; the files
+    // copied before stay.
+    bool ExportToHtml(const std::vector<UT_String>& frameFiles);
+    // The folder holding the "Horizontal", "Vertical" and "Separate"
+    // templates; the resources' "export/HTML" unless set.
+    void SetHtmlTemplates(const UT_String& folder) { m_htmlTemplates = folder; }
+    // A template page's placeholders filled in, each once, in one pass (so a
+    // title never brings in another placeholder): the base name where the
+    // page links to the index file and the images folder, percent-encoded;
+    // the title and author as text, HTML-escaped. UTF-8 in and out.
+    static QByteArray FillHtmlPlaceholders(
+        const QByteArray& page, const QString& baseName, const QString& title, const QString& author);
 
     static int TryGetDepth(const CaptureSettings& settings, int fallback);
     static void TrySetFrameRate(CaptureSettings& settings, int framesPerSecond);
     bool LoadSettings(uint32_t subtype);
     void SaveSettings(uint32_t subtype);
 
+    // What DoExport takes from the dialog, for composing without a capture.
+    void SetTitleAndAuthor(const UT_String& title, const UT_String& author)
+    {
+        m_title = title;
+        m_author = author;
+    }
     // The composed pages of the last export, kept for inspection.
     const std::vector<QImage>& Pages() const { return m_pages; }
 
 private:
-    bool CaptureFrames(const UT_String& folder, UT_Progress* progress);
     std::vector<QImage> ComposePages(const ExLayoutMgr::ExLayoutDef& layout, const std::vector<UT_String>& files) const;
     bool WritePdf(const ExLayoutMgr::ExLayoutDef& layout);
     bool WriteJpegs();
@@ -95,4 +108,5 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::vector<QImage> m_pages;
+    UT_String m_htmlTemplates;
 };

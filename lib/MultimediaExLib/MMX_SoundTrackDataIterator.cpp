@@ -32,6 +32,17 @@ void MMX_SoundTrackDataIterator::Seek(uint32_t sample)
     SetPosition(sample);
     m_currentFrame = m_rate ? static_cast<int64_t>(std::floor(double(sample) * m_frameRate / m_rate)) : 0;
     ResumeClipsSounding();
+    // A position inside the first frame of a clip continues the clip there;
+    // starting it afresh would play its head late.
+    // Frames begin where FillNextBuffer enters them: rounded up.
+    const int64_t frameStart = int64_t(std::ceil(double(m_currentFrame) * m_rate / m_frameRate));
+    const int64_t into = int64_t(sample) - frameStart;
+    const auto starting = m_clipsByKey.equal_range(m_currentFrame);
+    if (into > 0 && starting.first != starting.second) {
+        for (auto it = starting.first; it != starting.second; ++it)
+            Resume(it->second, into);
+        m_lastTriggeredFrame = m_currentFrame;
+    }
 }
 
 void MMX_SoundTrackDataIterator::ResumeClipsSounding()

@@ -107,8 +107,9 @@ protected:
         Scene()->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Ink"), kInk));
         Scene()->AddLevel(AS_BitmapLevelObj::BuildLevel(UT_String("Sky"), kSky));
         Scene()->AddLevel(AS_SoundLevel::BuildLevel(UT_String("Voice"), kVoice));
-        AddDrawing(kInk, "a", 0, 2, {{{-60, -40}, {60, 40}}, {{-60, 40}, {60, -40}}});
-        AddDrawing(kInk, "b", 2, 1, {{{-50, -40}, {0, 50}, {50, -40}, {-50, -40}}});
+        // Drawn at the camera's scale: thumbnails show the camera field.
+        AddDrawing(kInk, "a", 0, 2, {{{-1800, -1200}, {1800, 1200}}, {{-1800, 1200}, {1800, -1200}}});
+        AddDrawing(kInk, "b", 2, 1, {{{-1500, -1200}, {0, 1500}, {1500, -1200}, {-1500, -1200}}});
         Level(kSky).SetCellDrawingId(Level(kSky).CreateDrawing(UT_String("sky")), 0, 4);
         Order()->UpdateVisibleLevels();
     }
@@ -137,7 +138,7 @@ protected:
             for (const auto& [x, y] : points)
                 data.m_path.Append(GR_Point2d(x, y), true);
             // The built-in default colour, dark red.
-            data.m_lineStyle = GR_LineStyle(GR_LineStyle::kThickLine, CM_ColorId_t(2), 6.0f);
+            data.m_lineStyle = GR_LineStyle(GR_LineStyle::kThickLine, CM_ColorId_t(2), 150.0f);
             layer->Insert(data);
         }
         Level(level).GetDrawing(id)->SetDrawingObj(content);

@@ -212,6 +212,14 @@ TEST_F(DefinitionFiles, MenuFileErrors)
     Write(QStringLiteral("deep.xml"), QByteArray::fromStdString(deep));
     EXPECT_EQ(ErrorOf([&] { RM_GuiResource::RM_LoadMenus(UT_String(u"deep.xml"), m_table, &bar, nullptr); }),
         "error while parsing menu definition file");
+    // So is an element with more attributes than any definition has, which
+    // the XML reader alone would take minutes over.
+    std::string wide = "<menu-def><menu text='m'";
+    for (int i = 0; i < 100000; ++i)
+        wide += " a" + std::to_string(i) + "='1'";
+    Write(QStringLiteral("wide.xml"), QByteArray::fromStdString(wide + "/></menu-def>"));
+    EXPECT_EQ(ErrorOf([&] { RM_GuiResource::RM_LoadMenus(UT_String(u"wide.xml"), m_table, &bar, nullptr); }),
+        "error while parsing menu definition file");
     ExpectErrors(cases, [&](const UT_String& file) { RM_GuiResource::RM_LoadMenus(file, m_table, &bar, nullptr); });
 }
 

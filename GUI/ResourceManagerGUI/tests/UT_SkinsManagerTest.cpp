@@ -2,6 +2,10 @@
 #include "RM_CoreResource.h"
 #include "RM_TestSupport.h"
 
+#include <QStringEncoder>
+
+#include <chrono>
+
 namespace {
 
 class SkinsManager : public rmtest::ResourceTree
@@ -104,6 +108,47 @@ TEST_F(SkinsManager, InstalledResolverAnswersForTheCore)
     EXPECT_EQ(
         RM_CoreResource::RM_AppBGPixFolderPath().ToQString(), Styles() + QStringLiteral("/Classic.skin/backgrounds/"));
     RM_CoreResource::SetSkinResolver({});
+}
+
+// Skin descriptions saved by other editors come in any Unicode form the XML
+// reader can tell; damaged ones are refused quickly, never read for minutes.
+TEST_F(SkinsManager, DescriptionsInEveryUnicodeFormAndDamagedOnesRefusedQuickly)
+{
+    const QString body = QStringLiteral(
+        "<def-skin><local><lang value=\"en\"/><folder value=\"English.lproj\"/><localized value=\"\u00c9t\u00e9\"/>"
+        "</local></def-skin>");
+    const QString declared = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n") + body;
+    struct Case
+    {
+        QStringConverter::Encoding encoding;
+        bool mark;
+        const QString& text;
+    } const cases[] = {{QStringConverter::Utf8, false, body}, {QStringConverter::Utf8, true, body},
+        {QStringConverter::Utf16LE, true, body}, {QStringConverter::Utf16LE, false, body},
+        {QStringConverter::Utf16BE, true, body}, {QStringConverter::Utf16BE, false, body},
+        {QStringConverter::Utf32LE, true, body}, {QStringConverter::Utf16LE, true, declared},
+        {QStringConverter::Utf16LE, false, declared}, {QStringConverter::Utf16BE, true, declared},
+        {QStringConverter::Utf16BE, false, declared}};
+    const QString path = Path(QStringLiteral("Styles/Encoded.skin/info.xml"));
+    for (const Case& c : cases) {
+        QStringEncoder encoder(c.encoding, c.mark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        const QByteArray bytes = encoder.encode(c.text);
+        Write(QStringLiteral("Styles/Encoded.skin/info.xml"), bytes);
+        LocaleSkinsInfo info;
+        ASSERT_TRUE(Manager().LoadSkinInfo(UT_String(path), info)) << int(c.encoding) << c.mark << c.text.size();
+        ASSERT_EQ(info.m_names.size(), 1u);
+        EXPECT_EQ(info.m_names[0].m_name, UT_String(u"\u00c9t\u00e9"));
+    }
+
+    QByteArray many = "<def-skin";
+    for (int i = 0; i < 100000; ++i)
+        many += " a" + QByteArray::number(i) + "='1'";
+    many += "/>";
+    Write(QStringLiteral("Styles/Encoded.skin/info.xml"), many);
+    const auto start = std::chrono::steady_clock::now();
+    LocaleSkinsInfo info;
+    EXPECT_FALSE(Manager().LoadSkinInfo(UT_String(path), info));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 #include "CDopeSheetObj.h"
 #include "GUT_CmdUI.h"
 #include "GUT_TestApp.h"
-#include "TL_DockWindowQT.h"
 #include "TL_TimelineCommandHandlerQT.h"
+#include "TL_TimelineDockFrame.h"
 #include "TL_WebQuibTimeline.h"
 
 #include <QPushButton>
@@ -58,7 +58,7 @@ TEST_F(TimelineDock, ButtonsSelectLayersAndPlayUntilUnbound)
     TL_TimelineCommandHandlerQT handler;
     TL_WebQuibTimeline timeline(&handler);
     handler.SetTimeline(&timeline);
-    TL_DockWindowQT dock(&handler, nullptr, nullptr);
+    TL_TimelineDockFrame dock(&handler, nullptr, nullptr);
     timeline.ConnectToDataSet(&set, nullptr);
     dock.show();
     ASSERT_GT(timeline.GetLayerList()->GetLayerCount(), 2);

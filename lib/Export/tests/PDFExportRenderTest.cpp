@@ -12,17 +12,20 @@
 #include "EX_TestSupport.h"
 #include "GR_Color.h"
 #include "GR_DrawingAccess.h"
+#include "GR_GraphicOpsCanvas.h"
 #include "GR_StrokeData.h"
 #include "GR_VectorDrawingObj.h"
-#include "MMX_RenderUtil.h"
 #include "SR_BitMapCanvas.h"
 #include "SR_BitMapRenderer.h"
+#include "VL_DrawingView.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -130,12 +133,36 @@ TEST(PdfPage, LooksLikeTheSoftwareRenderersPicture)
     const QImage page = QImage(dir.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(page.size(), QSize(864, 648));
 
+    // The field across the canvas, drawn as the drawing editor draws it.
     SR_BitMapCanvasQImage canvas;
     canvas.Create(864, 648, 32);
     canvas.SetWindowPos(0, 0, 864, 648);
+    canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
     SR_BitMapRenderer renderer {false, false, false, false, true, true, false};
-    MMX_RenderUtil::RenderDrawing(cell, scene, &canvas, VS_RGBA(255, 255, 255, 255), &renderer, false, false);
-    const QImage ours = canvas.GetImage()->convertToFormat(QImage::Format_RGB32);
+    CGraphicOps drawOps(&renderer);
+    drawOps.AttachPalettes(&palettes, scene->GetId());
+    drawOps.SetWindowCoord(0, 0, 864, 648);
+    VL_DrawingView view;
+    // The field's height across the canvas's height, at the view's zoom.
+    view.SetWorldSize(int32_t(std::lround(3750.0 * view.GetCurrentZoomFactor())));
+    view.SetCenter(0.0, 0.0);
+    view.SetAspectRatio(864.0 / 648.0);
+    {
+        GR_GraphicOpsCanvas bound(drawOps, &canvas);
+        view.SetupGraphicOps(drawOps, 0);
+        ASSERT_TRUE(canvas.BeginDraw(false, true, false));
+        renderer.StartNewImage();
+        drawing->Draw(drawOps);
+        renderer.FinishImage();
+        canvas.EndDraw(true);
+    }
+    // Over white paper, as the page is.
+    QImage ours(canvas.GetImage()->size(), QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    {
+        QPainter paper(&ours);
+        paper.drawImage(0, 0, *canvas.GetImage());
+    }
     ASSERT_EQ(ours.size(), page.size());
 
     // Edges are smoothed differently; the areas agree.

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "AS_CellIteratorObservable.h"
+#include "AS_DopeSheetUpdateData.h"
+#include "CM_GlobalColorEditorObservable.h"
+#include "CUI_ColorPickerListener.h"
+#include "DS_WebQuibGridObservable.h"
+
+#include <memory>
+
+class AS_DopeSheetLevelObj;
+class AS_SPCompositionOrder;
+class CAnimationSetObj;
+class CDopeSheetView;
+class CDopeSheetObj;
+class CM_SingleVersionColor;
+class CQYRListBox;
+class CThumbnailDrawingMgr;
+class DS_DopeSheetGrid;
+class DS_RefreshThumbSys;
+class QSplitter;
+class QStyle;
+class QTimer;
+
+// The controller behind the exposure-sheet window: it builds the window's
+// panes, keeps the grid and the element list in step with the current
+// scene, the global cell iterator and the display switches, and turns what
+// the grid and the list report into selection changes and commands. It has
+// no signals or slots; the window calls it and the model notifies it.
+class DS_DopeSheetViewImpl : public CM_ColorEditorObserverInterface,
+                             public AS_DopeSheetObserverInterface,
+                             public AS_CellIteratorObserverInterface,
+                             public DS_WebQuibGridObserverInterface,
+                             public CUI_ColorPickerListener
+{
+public:
+    // The application's user level (1 to 3); the grid only grows at level 3
+    // when scenes have no fixed length.
+    using PhaseQuery = int (*)();
+    static void SetPhaseQuery(PhaseQuery query);
+
+    DS_DopeSheetViewImpl();
+    virtual ~DS_DopeSheetViewImpl();
+    DS_DopeSheetViewImpl(const DS_DopeSheetViewImpl&) = delete;
+    DS_DopeSheetViewImpl& operator=(const DS_DopeSheetViewImpl&) = delete;
+
+    void SetView(CDopeSheetView* view) { m_view = view; }
+    CDopeSheetView* GetView() const { return m_view; }
+    // Builds the grid and the element list in the window and registers.
+    void CreateDopeSheetView();
+    void Register();
+    void UnRegister();
+    bool IsRegistered() const { return m_registered; }
+    void setGridStyle(QStyle* style);
+
+    void OnUpdateColorEditor(const CM_ColorUpdateData& data) override;
+    void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
+    void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
+    void OnUpdateWebQuibGrid(const DS_WebQuibGridUpdateData& data) override;
+    void OnColorPickerChange(const CM_SingleVersionColor& colour) override;
+    void OnColorTypeChange(bool) override { }
+
+    // Full rebuild: line count, frame count, every line, thumbnails.
+    void InternalUpdate();
+    // The frame count the scene's length asks for.
+    void UpdateGrid();
+    void AddMissingFrames();
+    void UpdateOneElement(AS_DopeSheetLevelObj* level);
+    void UpdateAllElement(const AS_CellIterator& iterator);
+    void ReloadListBox();
+    // Model to grid.
+    void UpdateSelection(bool scrollIntoView);
+    // Grid to model.
+    void SelectionChange();
+    void UpdateRefreshList(int type, CM_ColorId_t colour);
+    void UpdateRandomThumbnail();
+
+    void DopeSheetShowLevelName();
+    void DopeSheetExposureWithText();
+    void DopeSheetShowBmp();
+
+    bool IsSelection() const { return true; }
+    bool OnlyOneCellSelected() const;
+    bool IsCellLevelColumn() const;
+    bool IsVectorColumn() const;
+    bool IsBitmapColumn() const;
+    bool IsSoundColumn() const;
+    bool IsMediaColumn() const;
+    bool IsClonable() const;
+    bool IsLastElement() const;
+    int GetVisibleNumber() const;
+    int GetNumberOfElements() const;
+    bool SelectionWithCells() const;
+    bool HasDrawing() const;
+    bool IsEditable() const;
+    bool SelectionIsEditable() const;
+    bool IsEmpty() const;
+    bool IsDoDrag() const { return m_dragRunning; }
+
+    bool IsElementListShown() const { return m_showElementList; }
+    void SetElementListShown(bool shown) { m_showElementList = shown; }
+    bool IsLightTableShown() const { return m_showLightTable; }
+    void SetLightTableShown(bool shown) { m_showLightTable = shown; }
+
+    DS_DopeSheetGrid* GetGrid() const { return m_grid; }
+    CQYRListBox* GetElementList() const { return m_elementList; }
+    QSplitter* GetVerticalSplitter() const { return m_verticalSplitter; }
+    QSplitter* GetHorizontalSplitter() const { return m_horizontalSplitter; }
+    QTimer* GetRefreshTimer() const { return m_refreshTimer.get(); }
+    DS_RefreshThumbSys* GetRefreshThumbSys() const { return m_refresh.get(); }
+
+private:
+    static CDopeSheetObj* CurrentScene();
+    static AS_SPCompositionOrder* CurrentOrder();
+    // The number of exposure-sheet lines of the current scene.
+    static int LineCount();
+    // The line of the level at a visible index of any group; -1 when it has
+    // none.
+    static int LineOf(const AS_COVisIdx& index);
+    void ScrollToLevel(int compositionIndex);
+    void RepaintGrid();
+    void StoreDisplaySwitches();
+
+    std::unique_ptr<CThumbnailDrawingMgr> m_thumbnails;
+    std::unique_ptr<DS_RefreshThumbSys> m_refresh;
+    CDopeSheetView* m_view = nullptr;
+    bool m_showThumbnails = false;
+    bool m_showElementList = false;
+    bool m_showLightTable = false;
+    bool m_showTimingAsBar = true;
+    bool m_showLevelName = true;
+    bool m_showNotes = true;
+    QSplitter* m_verticalSplitter = nullptr;
+    QSplitter* m_horizontalSplitter = nullptr;
+    DS_DopeSheetGrid* m_grid = nullptr;
+    CQYRListBox* m_elementList = nullptr;
+    std::unique_ptr<QTimer> m_refreshTimer;
+    bool m_registered = false;
+    // The animation set whose notices are followed, to leave the same one.
+    CAnimationSetObj* m_registeredSet = nullptr;
+    bool m_dragRunning = false;
+};

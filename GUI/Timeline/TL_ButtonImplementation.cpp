@@ -1,0 +1,3 @@
+#include "TL_ButtonImplementation.h"
+
+TL_ButtonImplementation::~TL_ButtonImplementation() = default;

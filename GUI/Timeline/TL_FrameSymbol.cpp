@@ -1,0 +1,3 @@
+#include "TL_FrameSymbol.h"
+
+TL_FrameSymbol::~TL_FrameSymbol() = default;

@@ -1,0 +1,3 @@
+#include "TL_ScrollBarImplementation.h"
+
+TL_ScrollBarImplementation::~TL_ScrollBarImplementation() = default;
