@@ -254,8 +254,15 @@ void KVOApplication::OnPdfDrawingExport()
     PL_FileSpec file;
     bool play = true;
     UT_String message;
-    // TODO(Export): the drawing PDF exporter.
-    EX_Export::DoPdfExport(set, &*view, file, play, message, m_mainWindow.get());
+    // The export says itself what became of it.
+    try {
+        EX_Export::DoPdfExport(set, &*view, file, play, message, m_mainWindow.get());
+    } catch (const std::exception& e) {
+        qCWarning(lcApp) << "PDF export stopped:" << e.what();
+        UT_ErrorMessage(UT_LoadString(UT_String(u"IDS_EX_PDF_FAILED"), "EX_Strings"));
+    } catch (...) {
+        UT_ErrorMessage(UT_LoadString(UT_String(u"IDS_EX_PDF_FAILED"), "EX_Strings"));
+    }
 }
 
 void KVOApplication::OnUpdatePdfDrawingExport(GUT_CmdUI* state)

@@ -1,11 +1,17 @@
 #include "EX_Export.h"
 
 #include "AS_CellIteratorObservable.h"
+#include "AS_DopeSheetDrawingObj.h"
 #include "AS_SceneExportIterator.h"
+#include "AS_VectorGraphicLevelObj.h"
+#include "CDopeSheetObj.h"
 #include "EX_ExportDialogInterface.h"
 #include "EX_FrameCapture.h"
 #include "EX_PagerowExporter.h"
 #include "EX_PrinterExporter.h"
+#include "GR_VectorDrawingObj.h"
+#include "PDFExport.h"
+#include "PDF_Framework.h"
 #include "PL_FilePath.h"
 #include "UT_Command.h"
 #include "UT_FormatMessage.h"
@@ -13,7 +19,11 @@
 #include "UT_MessageHandler.h"
 #include "UT_String.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace {
 
@@ -133,11 +143,72 @@ bool EX_Export::DoUserExport(CAnimationSetObj* project, VL_DrawingView* view, PL
     return true;
 }
 
-bool EX_Export::DoPdfExport(CAnimationSetObj*, VL_DrawingView*, PL_FileSpec&, bool&, UT_String& report, QWidget*)
+bool EX_Export::openFrameWork()
 {
-    // TODO(Export): the drawing PDF writer.
-    report = NotBuiltMessage();
+    static const char kWriter[] = "QPdfWriter";
+    if (PDF_Framework::initFramework(kWriter))
+        return true;
+    std::printf("PDF export failed.... could not initialize pdf exporter (%s) %s\n", kWriter,
+        PDF_Framework::lastError().toLocal8Bit().constData());
+    std::fflush(stdout);
     return false;
+}
+
+bool EX_Export::DoPdfExport(CAnimationSetObj*, VL_DrawingView*, PL_FileSpec& file, bool&, UT_String&, QWidget*)
+{
+    // Where the save dialog starts: the folder of the last PDF written in
+    // this run.
+    static QString s_lastFolder;
+
+    const AS_CellIterator cells = AS_GlobalCellIteratorObservable();
+    const auto refuse = [](const char16_t* id) {
+        QApplication::beep();
+        UT_InfoMessage(UT_LoadString(UT_String(id)));
+        return false;
+    };
+    AS_BaseLevelElement* element = cells.GetCurrentBaseLevelElementPtr();
+    if (!element)
+        return refuse(u"IDS_NO_DRAWING_COLUMN_SELECTED");
+    auto* level = dynamic_cast<AS_VectorGraphicLevelObj*>(element);
+    if (!level)
+        return refuse(u"IDS_NOT_A_XRV_COLUMN");
+    const int32_t frame = cells.GetCurrentFrame();
+    AS_DopeSheetDrawingObj* cell = frame >= 0 ? level->GetDrawing(unsigned(frame)) : nullptr;
+    auto* drawing = cell ? dynamic_cast<GR_VectorDrawingObj*>(cell->GetDrawingObj()) : nullptr;
+    if (!drawing)
+        return refuse(u"IDS_EX_EMPTY_CELL");
+
+    QString path
+        = QFileDialog::getSaveFileName(nullptr, UT_LoadString(UT_String(u"IDS_QYR_SAVE_AS")).ToQString(), s_lastFolder,
+            UT_LoadString(UT_String(u"IDS_PDF_FILE_FILTER")).ToQString(), nullptr, QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    const QFileInfo chosen(path);
+    if (chosen.exists()
+        && UT_MessageBox(UT_MessageHandler::kWarning, GutText(u"IDS_GUT_SAVE_AS"),
+               UT_FormatMessage(GutText(u"IDS_GUT_FILENAME_EXIST"), UT_String(chosen.fileName())), UT_String(u"Yes"),
+               UT_String(u"No"), UT_String())
+            != 1)
+        return false;
+    s_lastFolder = chosen.absolutePath();
+
+    if (!openFrameWork())
+        return false;
+    PDFExport exporter;
+    CDopeSheetObj* scene = cells.GetDopeSheet();
+    exporter.setPaletteList(level->GetPalettes() ? level->GetPalettes() : scene ? scene->GetPalList() : nullptr);
+    exporter.setSceneId(scene ? scene->GetId() : AS_DopeSheetId(-1));
+    // The file is announced only once it is really there.
+    if (!exporter.ExportXRV(drawing, path, 12.0)) {
+        UT_ErrorMessage(
+            UT_FormatMessage(UT_LoadString(UT_String(u"IDS_EX_PDF_WRITE_FAILED"), "EX_Strings"), UT_String(path)));
+        return false;
+    }
+    file = PL_FileSpec(UT_String(path));
+    UT_InfoMessage(UT_LoadString(UT_String(u"IDS_EXPORTED_TO_MESS")) + UT_String(path));
+    return true;
 }
 
 bool EX_Export::DoPrinterExport(CAnimationSetObj* project, VL_DrawingView* view, UT_String& report, QWidget* parent)

@@ -38,6 +38,9 @@ public:
         UT_String& report, QWidget* parent);
     static bool DoPdfExport(CAnimationSetObj* project, VL_DrawingView* view, PL_FileSpec& file, bool& launchPlayer,
         UT_String& report, QWidget* parent);
+    // Prepares the PDF writer; false, saying why on the standard output,
+    // when it cannot be used.
+    static bool openFrameWork();
     static bool DoPrinterExport(CAnimationSetObj* project, VL_DrawingView* view, UT_String& report, QWidget* parent);
 
     // The text the entry points not yet built give.
