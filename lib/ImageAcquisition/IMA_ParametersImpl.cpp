@@ -534,3 +534,19 @@ void IMA_ParametersImpl::load(const void* bytes, unsigned long long size)
         return;
     m_values = map.toMap();
 }
+
+IMA_ParametersImpl IMA_ParametersImpl::naming(const QString& propertyName)
+{
+    IMA_ParametersImpl in;
+    in.setValue(QStringLiteral("properties"), QVariant(QStringList {propertyName}));
+    return in;
+}
+
+QStringList IMA_ParametersImpl::propertyNames() const
+{
+    QStringList names;
+    const unsigned count = getVectorSize("properties");
+    for (unsigned i = 0; i < count; ++i)
+        names.append(value(QStringLiteral("properties"), i).toString());
+    return names;
+}

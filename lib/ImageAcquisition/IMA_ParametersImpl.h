@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -83,6 +84,11 @@ public:
     void setValue(const QString& name, const QVariant& value, unsigned index = 0);
 
     const QVariantMap& values() const { return m_values; }
+
+    // The in set that asks a driver-side object for one property, and the
+    // names an object listed in "properties".
+    static IMA_ParametersImpl naming(const QString& propertyName);
+    QStringList propertyNames() const;
 
 private:
     IMA_ParametersImpl_MemoryBlock* findBlock(const QString& name, unsigned index);
