@@ -69,10 +69,13 @@ IMA_Session* IMA_Device::openSession(const IMA_Parameters* in, IMA_Parameters* o
 
 void IMA_Device::sessionDestroyed(QObject* object)
 {
-    // Only the address is compared: the session is already being torn down.
-    auto* session = static_cast<IMA_Session*>(object);
-    const auto it = std::find(m_sessions.begin(), m_sessions.end(), session);
-    if (it != m_sessions.end())
-        m_sessions.erase(it);
+    // The session is past its own destructor: compare addresses only, with
+    // no cast that needs it to still be a session (QObject is its one base).
+    const auto it = std::find_if(m_sessions.begin(), m_sessions.end(),
+        [object](IMA_Session* s) { return static_cast<const void*>(s) == static_cast<const void*>(object); });
+    if (it == m_sessions.end())
+        return;
+    IMA_Session* session = *it;
+    m_sessions.erase(it);
     Q_EMIT sessionClosed(session);
 }

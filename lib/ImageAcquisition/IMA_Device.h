@@ -10,6 +10,8 @@ class IMA_DeviceDriver;
 class IMA_DeviceInterface;
 class IMA_Parameters;
 class IMA_Session;
+Q_MOC_INCLUDE("IMA_Session.h")
+Q_MOC_INCLUDE("IMA_DeviceDriver.h")
 
 // The toolkit object standing for one device a driver found; the parent of
 // the sessions it opens.

@@ -96,7 +96,10 @@ void IMA_DeviceManager::sessionDestroyed(QObject* object)
 
 void IMA_DeviceManager::driverDeleted(QObject* driverObject)
 {
-    const auto it = std::find(m_drivers.begin(), m_drivers.end(), static_cast<IMA_DeviceDriver*>(driverObject));
+    // The driver is past its own destructor: addresses only (QObject is its one base).
+    const auto it = std::find_if(m_drivers.begin(), m_drivers.end(), [driverObject](IMA_DeviceDriver* d) {
+        return static_cast<const void*>(d) == static_cast<const void*>(driverObject);
+    });
     if (it != m_drivers.end())
         m_drivers.erase(it);
     const auto entry = std::find_if(

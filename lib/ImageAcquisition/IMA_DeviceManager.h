@@ -11,6 +11,8 @@ class IMA_DeviceDriver;
 class IMA_ObjectInterface;
 class IMA_Session;
 class QTimer;
+Q_MOC_INCLUDE("IMA_Device.h")
+Q_MOC_INCLUDE("IMA_Session.h")
 
 // Keeps the loaded drivers and the devices they find, polls drivers for new
 // devices and routes the messages of driver-side objects to the toolkit

@@ -16,6 +16,8 @@ class IMA_DeviceDriver;
 class IMA_PixelData;
 class IMA_SessionInterface;
 class QWidget;
+Q_MOC_INCLUDE("IMA_Device.h")
+Q_MOC_INCLUDE("IMA_DeviceDriver.h")
 
 // A delivered capture waiting for its turn: its own copy of the result and
 // a reference on the buffer.
