@@ -351,11 +351,17 @@ void IMA_Session::handOut(const IMA_Parameters* result, IMA_PixelData* buffer)
 void IMA_Session::sessionCaptureDelayed()
 {
     m_handOutScheduled = false;
-    while (!m_pending.empty()) {
-        // Out of the queue before it is handed out, so that a delivery
-        // arriving meanwhile queues behind it.
-        std::unique_ptr<IMA_SessionPendingCapture> oldest = std::move(m_pending.front());
-        m_pending.erase(m_pending.begin());
-        sessionCapture(oldest->result(), oldest->buffer(), true);
+    try {
+        while (!m_pending.empty()) {
+            // Out of the queue before it is handed out, so that a delivery
+            // arriving meanwhile queues behind it.
+            std::unique_ptr<IMA_SessionPendingCapture> oldest = std::move(m_pending.front());
+            m_pending.erase(m_pending.begin());
+            sessionCapture(oldest->result(), oldest->buffer(), true);
+        }
+    } catch (...) {
+        // Called from the event loop, which no failure of a receiver may reach;
+        // what is still queued goes out with the next delivery.
+        m_delivering = false;
     }
 }

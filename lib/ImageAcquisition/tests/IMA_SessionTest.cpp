@@ -177,6 +177,8 @@ TEST(ImaSession, PropertiesReadAndWrittenThroughTheDriver)
     EXPECT_TRUE(f.session.sources().isEmpty());
 
     EXPECT_FALSE(f.session.setSessionProperty(QStringLiteral("resolution"), QVariant(300.0)));
+    f.fake->writeStatus.insert(QStringLiteral("max_fps"), QVariant()); // a driver that answers no status
+    EXPECT_FALSE(f.session.setSessionProperty(QStringLiteral("max_fps"), QVariant(30.0)));
     EXPECT_TRUE(f.session.setSessionProperty(QStringLiteral("source"), QVariant(QStringLiteral("Feeder"))));
     f.session.setImageSize(QSize(320, 200));
     const QVariantMap written = f.fake->written.value(QStringLiteral("size_px")).toMap();
@@ -200,6 +202,16 @@ TEST(ImaSession, PropertiesReadAndWrittenThroughTheDriver)
         EXPECT_EQ(f.session.sources(), c.expected);
     }
     EXPECT_TRUE(f.session.sessionPropertyList().contains(QStringLiteral("size_px")));
+}
+
+TEST(ImaSession, SettingsDialogOnlyWhenTheDriverHasOne)
+{
+    ImaSessionFixture f;
+    f.session.showPropertiesDialog();
+    EXPECT_TRUE(f.fake->dialogParents.empty());
+    f.fake->properties.insert(QStringLiteral("has_properties_dialog"), QVariant(true));
+    f.session.showPropertiesDialog();
+    EXPECT_EQ(f.fake->dialogParents, std::vector<WId>({WId(0)})); // no window to be the parent
 }
 
 } // namespace

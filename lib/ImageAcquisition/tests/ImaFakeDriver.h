@@ -104,7 +104,12 @@ public:
     bool startPreviewing(const IMA_Parameters*, IMA_Parameters*, IMA_PixelData*) override { return true; }
     bool stopPreviewing(const IMA_Parameters*, IMA_Parameters*) override { return true; }
     bool close(const IMA_Parameters*) override { return true; }
-    bool showSettingsDialog(WId) override { return true; }
+    bool showSettingsDialog(WId parent) override
+    {
+        dialogParents.push_back(parent);
+        return true;
+    }
+    std::vector<WId> dialogParents;
 };
 
 class ImaFakeDevice : public IMA_DeviceInterface
