@@ -5,6 +5,7 @@
 #include "IMA_SessionInterface.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -237,13 +238,18 @@ void IMA_Session::close()
 
 QImage IMA_Session::capture(bool sendSignal, bool async)
 {
+    // A receiver may close and delete the session from any of its signals.
+    const QPointer<IMA_Session> alive(this);
     QImage result;
     m_cancelled = false;
     Q_EMIT captureBegin();
-    for (bool first = true; !m_cancelled && m_session; first = false) {
-        IMA_PixelData_QImage* buffer = imaSessionNewBuffer(m_session.get());
-        if (!first)
+    for (bool first = true; alive && !m_cancelled && m_session; first = false) {
+        if (!first) {
             Q_EMIT captureStatus(kImaSessionNextPageStatus);
+            if (!alive || m_cancelled || !m_session)
+                break;
+        }
+        IMA_PixelData_QImage* buffer = imaSessionNewBuffer(m_session.get());
         IMA_ParametersImpl in;
         in.setInteger("async", async ? 1 : 0);
         IMA_ParametersImpl out;
@@ -266,16 +272,22 @@ QImage IMA_Session::capture(bool sendSignal, bool async)
         result = image;
         if (sendSignal) {
             Q_EMIT captured(static_cast<IMA_PixelData*>(buffer));
-            Q_EMIT captured(result);
+            if (alive)
+                Q_EMIT captured(result);
+        }
+        if (!alive) {
+            buffer->decRef();
+            return result;
         }
         const bool more = out.getInteger("feeder_call_for_more") != 0;
         buffer->decRef();
         if (!more)
             break;
     }
-    if (m_cancelled)
+    if (alive && m_cancelled)
         Q_EMIT captureCancelled();
-    Q_EMIT captureEnd();
+    if (alive)
+        Q_EMIT captureEnd();
     return result;
 }
 
@@ -323,8 +335,8 @@ void IMA_Session::sessionCapture(const IMA_Parameters* result, IMA_PixelData* bu
         return;
     if (m_delivering || (!fromQueue && !m_pending.empty())) {
         m_pending.push_back(std::make_unique<IMA_SessionPendingCapture>(result, buffer));
-    } else {
-        handOut(result, buffer);
+    } else if (!handOut(result, buffer)) {
+        return; // the session went with the hand-out
     }
     if (!fromQueue && !m_pending.empty() && !m_handOutScheduled) {
         m_handOutScheduled = true;
@@ -332,27 +344,37 @@ void IMA_Session::sessionCapture(const IMA_Parameters* result, IMA_PixelData* bu
     }
 }
 
-void IMA_Session::handOut(const IMA_Parameters* result, IMA_PixelData* buffer)
+bool IMA_Session::handOut(const IMA_Parameters* result, IMA_PixelData* buffer)
 {
+    const QPointer<IMA_Session> alive(this);
     m_delivering = true;
     if (!m_cancelled && buffer) {
         Q_EMIT captured(buffer);
+        if (!alive)
+            return false;
         if (auto* image = dynamic_cast<IMA_PixelData_QImage*>(buffer))
             Q_EMIT captured(image->image());
+        if (!alive)
+            return false;
     }
     if (!result || result->getUInteger("feeder_will_send_more") == 0) {
         if (m_cancelled)
             Q_EMIT captureCancelled();
-        Q_EMIT captureEnd();
+        if (alive)
+            Q_EMIT captureEnd();
+        if (!alive)
+            return false;
     }
     m_delivering = false;
+    return true;
 }
 
 void IMA_Session::sessionCaptureDelayed()
 {
     m_handOutScheduled = false;
+    const QPointer<IMA_Session> alive(this);
     try {
-        while (!m_pending.empty()) {
+        while (alive && !m_pending.empty()) {
             // Out of the queue before it is handed out, so that a delivery
             // arriving meanwhile queues behind it.
             std::unique_ptr<IMA_SessionPendingCapture> oldest = std::move(m_pending.front());
@@ -362,6 +384,7 @@ void IMA_Session::sessionCaptureDelayed()
     } catch (...) {
         // Called from the event loop, which no failure of a receiver may reach;
         // what is still queued goes out with the next delivery.
-        m_delivering = false;
+        if (alive)
+            m_delivering = false;
     }
 }

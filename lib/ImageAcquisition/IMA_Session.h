@@ -119,7 +119,8 @@ protected Q_SLOTS:
     void sessionCaptureDelayed();
 
 private:
-    void handOut(const IMA_Parameters* result, IMA_PixelData* buffer);
+    // False when a receiver deleted the session meanwhile.
+    bool handOut(const IMA_Parameters* result, IMA_PixelData* buffer);
 
     IMA_DeviceDriver* m_driver;
     IMA_Device* m_device;

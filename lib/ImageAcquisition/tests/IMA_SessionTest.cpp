@@ -87,6 +87,37 @@ TEST(ImaSession, FeederCaptureSignalsInOrder)
     }
 }
 
+TEST(ImaSession, ReceiverMayDeleteTheSessionMidCapture)
+{
+    imaTestApplication();
+    struct Case
+    {
+        bool delivered;
+    };
+    for (const Case c : {Case {false}, Case {true}}) {
+        auto* fake = new ImaFakeSession;
+        bool driverSessionGone = false;
+        fake->destroyed = &driverSessionGone;
+        fake->pages = {imaTestPage(0xffff0000u), imaTestPage(0xff00ff00u)};
+        auto* session = new IMA_Session(nullptr, nullptr, fake, nullptr);
+        int ends = 0;
+        QObject::connect(session, &IMA_Session::captureEnd, [&ends] { ++ends; });
+        QObject::connect(
+            session, qOverload<IMA_PixelData*>(&IMA_Session::captured), [session](IMA_PixelData*) { delete session; });
+        if (c.delivered) {
+            IMA_ParametersImpl result;
+            result.setUInteger("type", 0);
+            IMA_PixelData_QImage buffer(0x200102ull);
+            buffer.incRef();
+            session->sessionCapture(&result, &buffer, false);
+        } else {
+            EXPECT_EQ(session->capture().pixel(0, 0), 0xffff0000u);
+        }
+        EXPECT_TRUE(driverSessionGone);
+        EXPECT_EQ(ends, 0);
+    }
+}
+
 TEST(ImaSession, AsynchronousCaptureEndsWithItsDeliveredResult)
 {
     ImaSessionFixture f;
