@@ -6,6 +6,7 @@
 #include "flaCharacterInfoIterator.h"
 #include "flaDump.h"
 #include "flaFrame.h"
+#include "flaGeometry.h"
 #include "flaMovie.h"
 
 #include "PL_FilePath.h"
@@ -70,6 +71,15 @@ void fuzzSwfWalkFrames(const flaMovie& movie)
         if (data.size > held || data.alphaSize > bitmap->GetDataLength()
             || (data.alpha && data.alpha + data.alphaSize > bitmap->GetData() + bitmap->GetDataLength()))
             std::abort();
+    }
+    // Every shape is parsed, written again and dropped, as the import does.
+    for (const auto& character : movie.GetCharacters()) {
+        if (auto* shape = dynamic_cast<flaGeometry*>(character.get())) {
+            shape->BuildBloated();
+            flaDump dump(550, nullptr);
+            shape->DumpCharacterInFile(dump);
+            shape->DestroyBloated();
+        }
     }
 }
 

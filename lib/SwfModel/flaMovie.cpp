@@ -4,6 +4,7 @@
 #include "flaDisplayList.h"
 #include "flaDump.h"
 #include "flaFrame.h"
+#include "flaGeometry.h"
 #include "flaRead.h"
 #include "flaSprite.h"
 
@@ -446,14 +447,21 @@ bool flaMovie::ParseTags(flaRead& reader, Progress* progress)
         case 731:
             m_zxData.Read(reader);
             break;
+        case 2:
+        case 22:
+        case 32: {
+            const int id = reader.GetWord();
+            m_characters.push_back(std::make_unique<flaGeometry>(id, reader, code == 32));
+            break;
+        }
         case 39: {
             const int id = reader.GetWord();
             m_characters.push_back(std::make_unique<flaSprite>(id, this, reader));
             break;
         }
-        // TODO(SwfModel): shapes (2, 22, 32), texts and fonts (10, 11, 13,
-        // 48, 62) and sound streams (18, 19, 45) are read once their
-        // characters exist; until then they are skipped.
+        // TODO(SwfModel): texts and fonts (10, 11, 13, 48, 62) and sound
+        // streams (18, 19, 45) are read once their characters exist; until
+        // then they are skipped.
         default:
             for (const auto& tag : flaMovieUnsupportedTags)
                 if (tag.code == code)
