@@ -196,8 +196,8 @@ bool flaMovie::DumpMovieToBuffer(flaDump& dump)
         bitmap->DumpInFile(dump);
     for (const auto& bitmap : m_lossless2)
         bitmap->DumpInFile(dump);
-    // TODO(SwfModel): the export fonts and the streamed-sound header follow
-    // the bitmaps once fonts and the streamed sound exist.
+    // TODO(SwfModel): the export fonts follow the bitmaps once they exist.
+    m_streamedExport.DumpHeader(dump);
 
     WriteFrames(dump, true);
 
@@ -212,8 +212,8 @@ void flaMovie::WriteFrames(flaDump& dump, bool root) const
 {
     const flaFrame* previous = nullptr;
     for (const auto& frame : m_frames) {
-        // TODO(SwfModel): the frame's stream block comes first once the
-        // streamed sound is written.
+        if (m_streamedExport.IsActive() && frame->GetStreamedSound())
+            m_streamedExport.DumpBlock(dump, *frame->GetStreamedSound());
         for (unsigned i = 0; i < frame->GetSoundCount(); ++i) {
             const flaSoundInfo* start = frame->GetSound(i);
             if (flaSound* sound = GetSound(start->GetSoundId()))
@@ -459,9 +459,15 @@ bool flaMovie::ParseTags(flaRead& reader, Progress* progress)
             m_characters.push_back(std::make_unique<flaSprite>(id, this, reader));
             break;
         }
-        // TODO(SwfModel): texts and fonts (10, 11, 13, 48, 62) and sound
-        // streams (18, 19, 45) are read once their characters exist; until
-        // then they are skipped.
+        case 18:
+        case 45:
+            ReadSoundStreamHead(reader, code == 45);
+            break;
+        case 19:
+            ReadSoundStreamBlock(reader);
+            break;
+        // TODO(SwfModel): texts and fonts (10, 11, 13, 48, 62) are read once
+        // their characters exist; until then they are skipped.
         default:
             for (const auto& tag : flaMovieUnsupportedTags)
                 if (tag.code == code)
@@ -471,6 +477,26 @@ bool flaMovie::ParseTags(flaRead& reader, Progress* progress)
         reader.SetPosition(end);
     }
     return true;
+}
+
+void flaMovie::ActivateStreamedSoundExport(int samplesPerBlock)
+{
+    m_streamedExport.Activate((unsigned short)std::clamp(samplesPerBlock, 0, 0xFFFF));
+}
+
+void flaMovie::ReadSoundStreamHead(flaRead& reader, bool secondForm)
+{
+    auto sound = std::make_unique<flaSound>();
+    sound->ReadSoundStreamFromFile(secondForm, reader);
+    m_streamedRead = std::move(sound);
+}
+
+void flaMovie::ReadSoundStreamBlock(flaRead& reader)
+{
+    flaFrame* frame = GetFrame(m_currentFrame);
+    if (!frame || !m_streamedRead)
+        return;
+    frame->PlaceStreamedSoundInFrame(std::unique_ptr<flaBuffer>(m_streamedRead->ReadSoundStreamBlockFromFile(reader)));
 }
 
 void flaMovie::ReadShowFrame()

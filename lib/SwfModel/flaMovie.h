@@ -89,6 +89,13 @@ public:
     bool DumpMovieToBuffer(flaDump& dump);
     bool DumpMovieToFile(const PL_FileSpec& file, flaDump& dump, bool& compress);
 
+    // The exported streamed sound: its head and one block per frame that
+    // holds one are written once this is given a block size.
+    void ActivateStreamedSoundExport(int samplesPerBlock);
+    bool IsStreamedSoundExportActive() const { return m_streamedExport.IsActive(); }
+    // The description from the last stream head read; null when none.
+    const flaSound* GetStreamedSoundRead() const { return m_streamedRead.get(); }
+
     // Centres the stage on the origin after reading.
     virtual void PreProsessStaticCharacters();
 
@@ -110,11 +117,15 @@ protected:
     void ReadPlaceObject2(flaRead& reader);
     void ReadRemoveObject2(flaRead& reader);
     void ReadStartSound(flaRead& reader);
+    void ReadSoundStreamHead(flaRead& reader, bool secondForm);
+    void ReadSoundStreamBlock(flaRead& reader);
     void WriteFrames(flaDump& dump, bool root) const;
 
     int m_currentFrame = 0;
     std::unique_ptr<flaDisplayList> m_displayList;
     std::vector<std::unique_ptr<flaFrame>> m_frames;
+    flaStreamedSound m_streamedExport;
+    std::unique_ptr<flaSound> m_streamedRead;
 
 private:
     bool ParseTags(flaRead& reader, Progress* progress);
