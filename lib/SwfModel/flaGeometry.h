@@ -163,6 +163,8 @@ public:
         flaColor::ColorType type, const flaMatrix& matrix, const flaGradientSteps& steps, long long colourId);
 
     void AddStroke(flaStroke* stroke, flaStyle* style);
+    // Appends a fill style as it is, equal or not to one held; takes ownership.
+    void AddFillStyle(flaColor* colour) { m_fills.push_back(colour); }
     void resetColor(const flaRGBA* colour);
     void copyStrokeData(const flaSubGeometry& other);
     void Transform(const flaMatrix& m);
@@ -265,7 +267,7 @@ public:
     // Parses one shape record at the pen (x, y) twips; true at the end record.
     static bool ParseShapeRecord(int& x, int& y, bool alpha, flaRead& reader, flaGeometryCurrentParserVariable& state);
 
-private:
+protected:
     std::vector<std::unique_ptr<flaSubGeometry>> m_subs;
     std::unique_ptr<flaRead> m_reader;
     bool m_built = false;

@@ -7,6 +7,7 @@
 #include "flaGeometry.h"
 #include "flaRead.h"
 #include "flaSprite.h"
+#include "flaTextGeometry.h"
 
 #include "PL_FilePath.h"
 
@@ -46,8 +47,86 @@ void flaMovie::GetFrameSize(int& width, int& height) const
 
 int flaMovie::AddNewCharacter(flaCharacter* character)
 {
+    if (auto* text = dynamic_cast<flaTextGeometry*>(character))
+        text->setMovie(this);
     m_characters.emplace_back(character);
     return character->GetId();
+}
+
+flaFont* flaMovie::getFont(const fontInfo& info)
+{
+    auto& font = m_fonts[info];
+    if (!font)
+        font = std::make_unique<flaFont>(GetNewCharacterId(), info);
+    return font.get();
+}
+
+const flaFont* flaMovie::getFont(int id) const
+{
+    for (const auto& entry : m_fonts)
+        if (entry.second->getId() == id)
+            return entry.second.get();
+    return nullptr;
+}
+
+const flaFont* flaMovie::getBloatedFont(int id) const
+{
+    for (const auto& font : m_bloatedFonts)
+        if (font->getId() == id)
+            return font.get();
+    return nullptr;
+}
+
+void flaMovie::AddImportFont(ImportFont* font, int tagCode)
+{
+    if (!font)
+        return;
+    std::unique_ptr<ImportFont> owned(font);
+    switch (tagCode) {
+    case 10:
+        m_pendingFonts[0].push_back(std::move(owned));
+        break;
+    case 48:
+        m_pendingFonts[1].push_back(std::move(owned));
+        break;
+    case 13:
+        m_pendingFonts[2].push_back(std::move(owned));
+        break;
+    case 62:
+        m_pendingFonts[3].push_back(std::move(owned));
+        break;
+    default:
+        std::fputs("Invalid SWF font tag code\n", stderr);
+        break;
+    }
+}
+
+void flaMovie::buildBloatedFonts()
+{
+    for (auto& pending : m_pendingFonts[0])
+        m_bloatedFonts.emplace_back(static_cast<ImportDefineFont&>(*pending).buildBloated());
+    for (auto& pending : m_pendingFonts[1])
+        m_bloatedFonts.emplace_back(static_cast<ImportDefineFont2&>(*pending).buildBloated());
+    const auto apply = [this](std::vector<std::unique_ptr<ImportFont>>& list, const char* tag) {
+        for (auto& pending : list) {
+            auto& info = static_cast<ImportDefineFontInfo&>(*pending);
+            flaFont* target = nullptr;
+            for (auto& font : m_bloatedFonts)
+                if (font->getId() == info.getId()) {
+                    target = font.get();
+                    break;
+                }
+            if (target)
+                info.buildBloated(*target);
+            else
+                std::fprintf(
+                    stderr, "Cannot match %s (font id %d) to any previously defined font\n", tag, info.getId());
+        }
+    };
+    apply(m_pendingFonts[2], "DefineFontInfo");
+    apply(m_pendingFonts[3], "DefineFontInfo2");
+    for (auto& list : m_pendingFonts)
+        list.clear();
 }
 
 flaCharacter* flaMovie::GetCharacter(int id) const
@@ -196,7 +275,8 @@ bool flaMovie::DumpMovieToBuffer(flaDump& dump)
         bitmap->DumpInFile(dump);
     for (const auto& bitmap : m_lossless2)
         bitmap->DumpInFile(dump);
-    // TODO(SwfModel): the export fonts follow the bitmaps once they exist.
+    for (const auto& entry : m_fonts)
+        entry.second->DumpCharacterInFile(dump);
     m_streamedExport.DumpHeader(dump);
 
     WriteFrames(dump, true);
@@ -466,8 +546,30 @@ bool flaMovie::ParseTags(flaRead& reader, Progress* progress)
         case 19:
             ReadSoundStreamBlock(reader);
             break;
-        // TODO(SwfModel): texts and fonts (10, 11, 13, 48, 62) are read once
-        // their characters exist; until then they are skipped.
+        case 10:
+        case 13:
+        case 48:
+        case 62: {
+            const int id = reader.GetWord();
+            ImportFont* font = nullptr;
+            if (code == 10)
+                font = new ImportDefineFont(id, reader);
+            else if (code == 48)
+                font = new ImportDefineFont2(id, reader);
+            else if (code == 13)
+                font = new ImportDefineFontInfo(id, reader);
+            else
+                font = new ImportDefineFontInfo2(id, reader);
+            AddImportFont(font, code);
+            break;
+        }
+        case 11: {
+            const int id = reader.GetWord();
+            auto text = std::make_unique<flaTextGeometry>(id, reader);
+            text->setMovie(this);
+            m_characters.push_back(std::move(text));
+            break;
+        }
         default:
             for (const auto& tag : flaMovieUnsupportedTags)
                 if (tag.code == code)

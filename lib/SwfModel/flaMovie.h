@@ -2,11 +2,13 @@
 
 #include "flaBits.h"
 #include "flaCharacter.h"
+#include "flaFont.h"
 #include "flaPalette.h"
 #include "flaSound.h"
 #include "flaUnsupported.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -89,6 +91,17 @@ public:
     bool DumpMovieToBuffer(flaDump& dump);
     bool DumpMovieToFile(const PL_FileSpec& file, flaDump& dump, bool& compress);
 
+    // The export font of a typeface and style, created with the next
+    // character id on first request.
+    flaFont* getFont(const fontInfo& info);
+    const flaFont* getFont(int id) const;
+    const flaFont* getBloatedFont(int id) const;
+    const std::vector<std::unique_ptr<flaFont>>& getBloatedFonts() const { return m_bloatedFonts; }
+    // Files a font tag read by its code (10, 13, 48, 62); takes ownership.
+    void AddImportFont(ImportFont* font, int tagCode);
+    // Builds the fonts of the tags read, then applies their information tags.
+    void buildBloatedFonts();
+
     // The exported streamed sound: its head and one block per frame that
     // holds one are written once this is given a block size.
     void ActivateStreamedSoundExport(int samplesPerBlock);
@@ -146,5 +159,8 @@ private:
     flaUnsupported m_unsupported;
     int32_t m_nextCharacterId = 1;
     flaZXData m_zxData;
+    std::map<fontInfo, std::unique_ptr<flaFont>> m_fonts;
+    std::vector<std::unique_ptr<ImportFont>> m_pendingFonts[4]; // 10, 48, 13, 62
+    std::vector<std::unique_ptr<flaFont>> m_bloatedFonts;
     int32_t m_framesReadLeft = kMaxFramesRead;
 };
