@@ -581,6 +581,23 @@ bool flaMovie::ParseTags(flaRead& reader, Progress* progress)
     return true;
 }
 
+void flaMovie::ForceBackgroundColour(int index)
+{
+    flaFrame* frame = GetFrame(index);
+    const flaFrame* first = GetFrame(0);
+    if (index <= 0 || !frame || !first || frame->GetBackGroundColor() == first->GetBackGroundColor())
+        return;
+    if (!m_backgroundShape) {
+        m_backgroundShape = new flaGeometryBackground(GetNewCharacterId());
+        AddNewCharacter(m_backgroundShape);
+    }
+    const uint32_t colour = frame->GetBackGroundColor();
+    flaCharacterInfo placement(m_backgroundShape, 1, flaMatrix(), -1);
+    placement.SetColorTransform(flaColorXForm(256, 256, 256, 256, short(colour & 0xFF), short(colour >> 8 & 0xFF),
+        short(colour >> 16 & 0xFF), short(colour >> 24 & 0xFF)));
+    frame->PlaceNewCharacterInFrame(placement);
+}
+
 void flaMovie::ActivateStreamedSoundExport(int samplesPerBlock)
 {
     m_streamedExport.Activate((unsigned short)std::clamp(samplesPerBlock, 0, 0xFFFF));

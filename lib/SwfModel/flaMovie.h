@@ -83,6 +83,9 @@ public:
     // Creates frames up to index + 1 and adds a copy of the sound start.
     bool PlaceSoundInFrame(const flaSoundInfo& sound, int index);
     void AssociateCharacterMatrices(flaCharacterMatrices& map, int level);
+    // Gives a frame whose background colour differs from the first frame's a
+    // full-stage shape of that colour at depth 1.
+    void ForceBackgroundColour(int index);
 
     bool ReadMovieFromBuffer(const unsigned char* data, int length, Progress* progress);
     bool ReadMovieFromFile(const PL_FileSpec& file, Progress* progress);
@@ -160,6 +163,7 @@ private:
     int32_t m_nextCharacterId = 1;
     flaZXData m_zxData;
     std::map<fontInfo, std::unique_ptr<flaFont>> m_fonts;
+    flaCharacter* m_backgroundShape = nullptr; // owned through m_characters
     std::vector<std::unique_ptr<ImportFont>> m_pendingFonts[4]; // 10, 48, 13, 62
     std::vector<std::unique_ptr<flaFont>> m_bloatedFonts;
     int32_t m_framesReadLeft = kMaxFramesRead;

@@ -1,5 +1,6 @@
 #include "flaGeometry.h"
 #include "flaDump.h"
+#include "flaFrame.h"
 #include "flaMovie.h"
 #include "flaPalette.h"
 #include "flaRead.h"
@@ -457,4 +458,37 @@ TEST(flaGeometry, BackgroundCoversTheStageWithOneTransparentFill)
     EXPECT_EQ(sub.GetStrokes()[0].style->fill0, sub.GetFillStyles()[0]);
     EXPECT_EQ(back->GetBoundingBox().xmin, -200 * kTwip);
     EXPECT_EQ(back->GetBoundingBox().ymax, 200 * kTwip);
+}
+
+// A frame whose background differs from the first frame's shows one shared
+// full-stage shape at depth 1, coloured by its placement; depth 1 already
+// taken is kept.
+TEST(flaGeometry, FramesWithTheirOwnBackgroundShowTheBackgroundShape)
+{
+    flaGeometry other(50); // outlives the movie that places it
+    flaMovie movie;
+    movie.SetFrameSize(550, 400);
+    movie.CreateFrames(5);
+    for (int f = 0; f < 5; ++f)
+        movie.GetFrame(f)->SetBackGroundColor(255, 255, 255, 255);
+    movie.GetFrame(2)->SetBackGroundColor(255, 0, 0, 255);
+    movie.GetFrame(3)->SetBackGroundColor(0, 0, 255, 128);
+    movie.GetFrame(4)->SetBackGroundColor(255, 0, 0, 255);
+    movie.GetFrame(4)->PlaceNewCharacterInFrame(flaCharacterInfo(&other, 1, flaMatrix(), -1));
+    for (int f = -1; f < 6; ++f)
+        movie.ForceBackgroundColour(f);
+
+    EXPECT_EQ(movie.GetFrame(0)->GetCharacterByDepth(1), nullptr);
+    EXPECT_EQ(movie.GetFrame(1)->GetCharacterByDepth(1), nullptr);
+    const flaCharacterInfo* red = movie.GetFrame(2)->GetCharacterByDepth(1);
+    const flaCharacterInfo* blue = movie.GetFrame(3)->GetCharacterByDepth(1);
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(blue, nullptr);
+    EXPECT_EQ(red->GetCharacter(), blue->GetCharacter());
+    EXPECT_NE(dynamic_cast<flaGeometryBackground*>(red->GetCharacter()), nullptr);
+    EXPECT_EQ(movie.GetCharacters().size(), 1u);
+    EXPECT_EQ(movie.GetFrame(4)->GetCharacterByDepth(1)->GetCharacter(), &other);
+    const flaColorXForm& add = blue->GetColorTransform();
+    EXPECT_FALSE(add.HasMultiply());
+    EXPECT_EQ(std::vector<int>({add.Add(0), add.Add(1), add.Add(2), add.Add(3)}), std::vector<int>({0, 0, 255, 128}));
 }
