@@ -182,7 +182,7 @@ void flaFont::DumpCharacterInFile(flaDump& dump) const
     for (const auto& shape : shapes)
         dump.ChunkDump(shape.data(), unsigned(shape.size()));
     for (std::size_t i = 0; i < count; ++i)
-        dump.DataU16(m_codes[i]);
+        dump.DataU16(i < m_codes.size() ? m_codes[i] : 0);
     dump.FixU32(start + 2, uint32_t(dump.GetCurrentPosition() - start - 6));
 }
 
