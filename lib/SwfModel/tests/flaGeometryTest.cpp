@@ -16,7 +16,7 @@
 namespace {
 
 // With a stage one unit wide a unit is 20 twips.
-constexpr float kTwip = 1.0f / 20.0f;
+constexpr float kGeometryTestTwip = 1.0f / 20.0f;
 
 std::string flaGeometryTestBits(const std::vector<char>& bytes, std::size_t from)
 {
@@ -73,7 +73,7 @@ std::unique_ptr<flaGeometry> flaGeometryTestReadBack(const std::vector<char>& by
 {
     flaRead reader(int(bytes.size()), bytes.data());
     EXPECT_EQ(reader.GetTag(), 32);
-    reader.SetCoordinateScale(kTwip);
+    reader.SetCoordinateScale(kGeometryTestTwip);
     const int id = reader.GetWord();
     auto shape = std::make_unique<flaGeometry>(id, reader, true);
     shape->BuildBloated();
@@ -287,15 +287,15 @@ TEST(flaGeometry, LongEdgesAndSubGeometriesReadBackExactly)
     const flaStroke& straight = *strokes[0].stroke;
     ASSERT_GE(straight.size(), 3u);
     EXPECT_EQ(straight.front().x, 0.0f);
-    EXPECT_EQ(straight.back().x, 70000 * kTwip);
+    EXPECT_EQ(straight.back().x, 70000 * kGeometryTestTwip);
     EXPECT_EQ(straight.back().y, 0.0f);
     const flaStroke& curve = *strokes[1].stroke;
     EXPECT_EQ(strokes[1].style->edgeKind, flaStyle::curved);
     ASSERT_EQ(curve.size() % 3, 0u);
     EXPECT_GT(curve.size(), 3u); // halved to fit
-    EXPECT_EQ(curve.front().x, 70000 * kTwip);
+    EXPECT_EQ(curve.front().x, 70000 * kGeometryTestTwip);
     EXPECT_EQ(curve.back().x, 0.0f);
-    EXPECT_EQ(curve.back().y, 200 * kTwip);
+    EXPECT_EQ(curve.back().y, 200 * kGeometryTestTwip);
     EXPECT_EQ(strokes[1].style->fill0, back->GetSubGeometries()[0]->GetFillStyles()[0]);
 
     const flaSubGeometry& sub2 = *back->GetSubGeometries()[1];
@@ -303,13 +303,13 @@ TEST(flaGeometry, LongEdgesAndSubGeometriesReadBackExactly)
     ASSERT_EQ(sub2.GetStrokes().size(), 1u);
     const flaStroke& last = *sub2.GetStrokes()[0].stroke;
     ASSERT_EQ(last.size(), 2u);
-    EXPECT_EQ(last[0].x, -40 * kTwip);
-    EXPECT_EQ(last[1].x, 40 * kTwip);
+    EXPECT_EQ(last[0].x, -40 * kGeometryTestTwip);
+    EXPECT_EQ(last[1].x, 40 * kGeometryTestTwip);
     ASSERT_EQ(sub2.GetLineStyles().size(), 1u);
     EXPECT_EQ(sub2.GetStrokes()[0].style->line, sub2.GetLineStyles()[0]);
-    EXPECT_EQ(sub2.GetLineStyles()[0]->m_lineWidth, 10 * kTwip);
+    EXPECT_EQ(sub2.GetLineStyles()[0]->m_lineWidth, 10 * kGeometryTestTwip);
     EXPECT_EQ(sub2.GetLineStyles()[0]->m_styleKey, flaPalette::CreateFlashKey(3, 0, true));
-    EXPECT_EQ(back->GetBoundingBox().xmax, 70000 * kTwip);
+    EXPECT_EQ(back->GetBoundingBox().xmax, 70000 * kGeometryTestTwip);
 
     back->DestroyBloated();
     EXPECT_TRUE(back->GetSubGeometries().empty());
@@ -369,7 +369,7 @@ TEST(flaGeometry, ParsesStylesOfEveryShapeTag)
 
     flaRead reader(int(body.raw().size()), body.raw().data());
     reader.SetTagEnd(uint32_t(body.raw().size()));
-    reader.SetCoordinateScale(kTwip);
+    reader.SetCoordinateScale(kGeometryTestTwip);
     flaGeometry shape(4, reader, false);
     shape.BuildBloated();
     ASSERT_EQ(shape.GetSubGeometries().size(), 1u);
@@ -456,8 +456,8 @@ TEST(flaGeometry, BackgroundCoversTheStageWithOneTransparentFill)
     ASSERT_EQ(sub.GetStrokes().size(), 1u);
     EXPECT_EQ(sub.GetStrokes()[0].stroke->size(), 4u);
     EXPECT_EQ(sub.GetStrokes()[0].style->fill0, sub.GetFillStyles()[0]);
-    EXPECT_EQ(back->GetBoundingBox().xmin, -200 * kTwip);
-    EXPECT_EQ(back->GetBoundingBox().ymax, 200 * kTwip);
+    EXPECT_EQ(back->GetBoundingBox().xmin, -200 * kGeometryTestTwip);
+    EXPECT_EQ(back->GetBoundingBox().ymax, 200 * kGeometryTestTwip);
 }
 
 // A frame whose background differs from the first frame's shows one shared
