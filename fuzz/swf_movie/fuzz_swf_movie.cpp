@@ -6,7 +6,9 @@
 #include "flaCharacterInfoIterator.h"
 #include "flaDump.h"
 #include "flaFrame.h"
+#include "flaGeometry.h"
 #include "flaMovie.h"
+#include "flaTextGeometry.h"
 
 #include "PL_FilePath.h"
 
@@ -71,6 +73,21 @@ void fuzzSwfWalkFrames(const flaMovie& movie)
             || (data.alpha && data.alpha + data.alphaSize > bitmap->GetData() + bitmap->GetDataLength()))
             std::abort();
     }
+    // Every shape and text is parsed, written again and dropped, as the
+    // import does.
+    for (const auto& character : movie.GetCharacters()) {
+        if (auto* text = dynamic_cast<flaTextGeometry*>(character.get())) {
+            text->BuildBloated(movie);
+            flaDump dump(550, nullptr);
+            text->DumpCharacterInFile(dump);
+        }
+        if (auto* shape = dynamic_cast<flaGeometry*>(character.get())) {
+            shape->BuildBloated();
+            flaDump dump(550, nullptr);
+            shape->DumpCharacterInFile(dump);
+            shape->DestroyBloated();
+        }
+    }
 }
 
 std::filesystem::path fuzzSwfFilePath()
@@ -85,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     flaMovie fromBuffer;
     const bool readBuffer = fromBuffer.ReadMovieFromBuffer(data, int(size), nullptr);
     if (readBuffer) {
+        fromBuffer.buildBloatedFonts();
         fuzzSwfWalkFrames(fromBuffer);
         fuzzSwfCheckRoundTrip(fromBuffer);
     }

@@ -4,8 +4,10 @@
 #include "flaDisplayList.h"
 #include "flaDump.h"
 #include "flaFrame.h"
+#include "flaGeometry.h"
 #include "flaRead.h"
 #include "flaSprite.h"
+#include "flaTextGeometry.h"
 
 #include "PL_FilePath.h"
 
@@ -45,8 +47,86 @@ void flaMovie::GetFrameSize(int& width, int& height) const
 
 int flaMovie::AddNewCharacter(flaCharacter* character)
 {
+    if (auto* text = dynamic_cast<flaTextGeometry*>(character))
+        text->setMovie(this);
     m_characters.emplace_back(character);
     return character->GetId();
+}
+
+flaFont* flaMovie::getFont(const fontInfo& info)
+{
+    auto& font = m_fonts[info];
+    if (!font)
+        font = std::make_unique<flaFont>(GetNewCharacterId(), info);
+    return font.get();
+}
+
+const flaFont* flaMovie::getFont(int id) const
+{
+    for (const auto& entry : m_fonts)
+        if (entry.second->getId() == id)
+            return entry.second.get();
+    return nullptr;
+}
+
+const flaFont* flaMovie::getBloatedFont(int id) const
+{
+    for (const auto& font : m_bloatedFonts)
+        if (font->getId() == id)
+            return font.get();
+    return nullptr;
+}
+
+void flaMovie::AddImportFont(ImportFont* font, int tagCode)
+{
+    if (!font)
+        return;
+    std::unique_ptr<ImportFont> owned(font);
+    switch (tagCode) {
+    case 10:
+        m_pendingFonts[0].push_back(std::move(owned));
+        break;
+    case 48:
+        m_pendingFonts[1].push_back(std::move(owned));
+        break;
+    case 13:
+        m_pendingFonts[2].push_back(std::move(owned));
+        break;
+    case 62:
+        m_pendingFonts[3].push_back(std::move(owned));
+        break;
+    default:
+        std::fputs("Invalid SWF font tag code\n", stderr);
+        break;
+    }
+}
+
+void flaMovie::buildBloatedFonts()
+{
+    for (auto& pending : m_pendingFonts[0])
+        m_bloatedFonts.emplace_back(static_cast<ImportDefineFont&>(*pending).buildBloated());
+    for (auto& pending : m_pendingFonts[1])
+        m_bloatedFonts.emplace_back(static_cast<ImportDefineFont2&>(*pending).buildBloated());
+    const auto apply = [this](std::vector<std::unique_ptr<ImportFont>>& list, const char* tag) {
+        for (auto& pending : list) {
+            auto& info = static_cast<ImportDefineFontInfo&>(*pending);
+            flaFont* target = nullptr;
+            for (auto& font : m_bloatedFonts)
+                if (font->getId() == info.getId()) {
+                    target = font.get();
+                    break;
+                }
+            if (target)
+                info.buildBloated(*target);
+            else
+                std::fprintf(
+                    stderr, "Cannot match %s (font id %d) to any previously defined font\n", tag, info.getId());
+        }
+    };
+    apply(m_pendingFonts[2], "DefineFontInfo");
+    apply(m_pendingFonts[3], "DefineFontInfo2");
+    for (auto& list : m_pendingFonts)
+        list.clear();
 }
 
 flaCharacter* flaMovie::GetCharacter(int id) const
@@ -195,8 +275,9 @@ bool flaMovie::DumpMovieToBuffer(flaDump& dump)
         bitmap->DumpInFile(dump);
     for (const auto& bitmap : m_lossless2)
         bitmap->DumpInFile(dump);
-    // TODO(SwfModel): the export fonts and the streamed-sound header follow
-    // the bitmaps once fonts and the streamed sound exist.
+    for (const auto& entry : m_fonts)
+        entry.second->DumpCharacterInFile(dump);
+    m_streamedExport.DumpHeader(dump);
 
     WriteFrames(dump, true);
 
@@ -211,8 +292,8 @@ void flaMovie::WriteFrames(flaDump& dump, bool root) const
 {
     const flaFrame* previous = nullptr;
     for (const auto& frame : m_frames) {
-        // TODO(SwfModel): the frame's stream block comes first once the
-        // streamed sound is written.
+        if (m_streamedExport.IsActive() && frame->GetStreamedSound())
+            m_streamedExport.DumpBlock(dump, *frame->GetStreamedSound());
         for (unsigned i = 0; i < frame->GetSoundCount(); ++i) {
             const flaSoundInfo* start = frame->GetSound(i);
             if (flaSound* sound = GetSound(start->GetSoundId()))
@@ -446,14 +527,49 @@ bool flaMovie::ParseTags(flaRead& reader, Progress* progress)
         case 731:
             m_zxData.Read(reader);
             break;
+        case 2:
+        case 22:
+        case 32: {
+            const int id = reader.GetWord();
+            m_characters.push_back(std::make_unique<flaGeometry>(id, reader, code == 32));
+            break;
+        }
         case 39: {
             const int id = reader.GetWord();
             m_characters.push_back(std::make_unique<flaSprite>(id, this, reader));
             break;
         }
-        // TODO(SwfModel): shapes (2, 22, 32), texts and fonts (10, 11, 13,
-        // 48, 62) and sound streams (18, 19, 45) are read once their
-        // characters exist; until then they are skipped.
+        case 18:
+        case 45:
+            ReadSoundStreamHead(reader, code == 45);
+            break;
+        case 19:
+            ReadSoundStreamBlock(reader);
+            break;
+        case 10:
+        case 13:
+        case 48:
+        case 62: {
+            const int id = reader.GetWord();
+            ImportFont* font = nullptr;
+            if (code == 10)
+                font = new ImportDefineFont(id, reader);
+            else if (code == 48)
+                font = new ImportDefineFont2(id, reader);
+            else if (code == 13)
+                font = new ImportDefineFontInfo(id, reader);
+            else
+                font = new ImportDefineFontInfo2(id, reader);
+            AddImportFont(font, code);
+            break;
+        }
+        case 11: {
+            const int id = reader.GetWord();
+            auto text = std::make_unique<flaTextGeometry>(id, reader);
+            text->setMovie(this);
+            m_characters.push_back(std::move(text));
+            break;
+        }
         default:
             for (const auto& tag : flaMovieUnsupportedTags)
                 if (tag.code == code)
@@ -463,6 +579,43 @@ bool flaMovie::ParseTags(flaRead& reader, Progress* progress)
         reader.SetPosition(end);
     }
     return true;
+}
+
+void flaMovie::ForceBackgroundColour(int index)
+{
+    flaFrame* frame = GetFrame(index);
+    const flaFrame* first = GetFrame(0);
+    if (index <= 0 || !frame || !first || frame->GetBackGroundColor() == first->GetBackGroundColor())
+        return;
+    if (!m_backgroundShape) {
+        m_backgroundShape = new flaGeometryBackground(GetNewCharacterId());
+        AddNewCharacter(m_backgroundShape);
+    }
+    const uint32_t colour = frame->GetBackGroundColor();
+    flaCharacterInfo placement(m_backgroundShape, 1, flaMatrix(), -1);
+    placement.SetColorTransform(flaColorXForm(256, 256, 256, 256, short(colour & 0xFF), short(colour >> 8 & 0xFF),
+        short(colour >> 16 & 0xFF), short(colour >> 24 & 0xFF)));
+    frame->PlaceNewCharacterInFrame(placement);
+}
+
+void flaMovie::ActivateStreamedSoundExport(int samplesPerBlock)
+{
+    m_streamedExport.Activate((unsigned short)std::clamp(samplesPerBlock, 0, 0xFFFF));
+}
+
+void flaMovie::ReadSoundStreamHead(flaRead& reader, bool secondForm)
+{
+    auto sound = std::make_unique<flaSound>();
+    sound->ReadSoundStreamFromFile(secondForm, reader);
+    m_streamedRead = std::move(sound);
+}
+
+void flaMovie::ReadSoundStreamBlock(flaRead& reader)
+{
+    flaFrame* frame = GetFrame(m_currentFrame);
+    if (!frame || !m_streamedRead)
+        return;
+    frame->PlaceStreamedSoundInFrame(std::unique_ptr<flaBuffer>(m_streamedRead->ReadSoundStreamBlockFromFile(reader)));
 }
 
 void flaMovie::ReadShowFrame()

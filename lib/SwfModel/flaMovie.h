@@ -2,11 +2,13 @@
 
 #include "flaBits.h"
 #include "flaCharacter.h"
+#include "flaFont.h"
 #include "flaPalette.h"
 #include "flaSound.h"
 #include "flaUnsupported.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -81,6 +83,9 @@ public:
     // Creates frames up to index + 1 and adds a copy of the sound start.
     bool PlaceSoundInFrame(const flaSoundInfo& sound, int index);
     void AssociateCharacterMatrices(flaCharacterMatrices& map, int level);
+    // Gives a frame whose background colour differs from the first frame's a
+    // full-stage shape of that colour at depth 1.
+    void ForceBackgroundColour(int index);
 
     bool ReadMovieFromBuffer(const unsigned char* data, int length, Progress* progress);
     bool ReadMovieFromFile(const PL_FileSpec& file, Progress* progress);
@@ -88,6 +93,24 @@ public:
 
     bool DumpMovieToBuffer(flaDump& dump);
     bool DumpMovieToFile(const PL_FileSpec& file, flaDump& dump, bool& compress);
+
+    // The export font of a typeface and style, created with the next
+    // character id on first request.
+    flaFont* getFont(const fontInfo& info);
+    const flaFont* getFont(int id) const;
+    const flaFont* getBloatedFont(int id) const;
+    const std::vector<std::unique_ptr<flaFont>>& getBloatedFonts() const { return m_bloatedFonts; }
+    // Files a font tag read by its code (10, 13, 48, 62); takes ownership.
+    void AddImportFont(ImportFont* font, int tagCode);
+    // Builds the fonts of the tags read, then applies their information tags.
+    void buildBloatedFonts();
+
+    // The exported streamed sound: its head and one block per frame that
+    // holds one are written once this is given a block size.
+    void ActivateStreamedSoundExport(int samplesPerBlock);
+    bool IsStreamedSoundExportActive() const { return m_streamedExport.IsActive(); }
+    // The description from the last stream head read; null when none.
+    const flaSound* GetStreamedSoundRead() const { return m_streamedRead.get(); }
 
     // Centres the stage on the origin after reading.
     virtual void PreProsessStaticCharacters();
@@ -110,11 +133,15 @@ protected:
     void ReadPlaceObject2(flaRead& reader);
     void ReadRemoveObject2(flaRead& reader);
     void ReadStartSound(flaRead& reader);
+    void ReadSoundStreamHead(flaRead& reader, bool secondForm);
+    void ReadSoundStreamBlock(flaRead& reader);
     void WriteFrames(flaDump& dump, bool root) const;
 
     int m_currentFrame = 0;
     std::unique_ptr<flaDisplayList> m_displayList;
     std::vector<std::unique_ptr<flaFrame>> m_frames;
+    flaStreamedSound m_streamedExport;
+    std::unique_ptr<flaSound> m_streamedRead;
 
 private:
     bool ParseTags(flaRead& reader, Progress* progress);
@@ -135,5 +162,9 @@ private:
     flaUnsupported m_unsupported;
     int32_t m_nextCharacterId = 1;
     flaZXData m_zxData;
+    std::map<fontInfo, std::unique_ptr<flaFont>> m_fonts;
+    flaCharacter* m_backgroundShape = nullptr; // owned through m_characters
+    std::vector<std::unique_ptr<ImportFont>> m_pendingFonts[4]; // 10, 48, 13, 62
+    std::vector<std::unique_ptr<flaFont>> m_bloatedFonts;
     int32_t m_framesReadLeft = kMaxFramesRead;
 };

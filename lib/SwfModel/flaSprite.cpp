@@ -57,13 +57,13 @@ void flaSprite::DumpSpriteInFile(flaDump& dump) const
                 sound->DumpSoundInFile(dump);
         frame->DumpAllCharactersInFile(dump);
     }
-    // TODO(SwfModel): the sprite's streamed-sound header and blocks.
     dump.SetCostCode(GetCostCode());
     const int start = dump.GetCurrentPosition();
     dump.DataU16(39 << 6 | 0x3F);
     dump.DataU32(0);
     dump.DataU16(uint16_t(GetId()));
     dump.DataU16(uint16_t(GetFrameCount()));
+    m_streamedExport.DumpHeader(dump);
     WriteFrames(dump, false);
     dump.DataU16(0);
     dump.FixU32(start + 2, uint32_t(dump.GetCurrentPosition() - start - 6));
@@ -105,8 +105,13 @@ void flaSprite::ParseTags(flaRead& reader)
         case 28:
             ReadRemoveObject2(reader);
             break;
-        // TODO(SwfModel): the sound stream (18, 19, 45) acts on the sprite's
-        // frames once it is read.
+        case 18:
+        case 45:
+            ReadSoundStreamHead(reader, code == 45);
+            break;
+        case 19:
+            ReadSoundStreamBlock(reader);
+            break;
         default:
             break;
         }

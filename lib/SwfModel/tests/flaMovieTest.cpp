@@ -429,7 +429,11 @@ TEST(flaMovie, DictionariesFromAFile)
     flaSound* sound = movie.GetSound(7);
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound, movie.GetSounds().front().get());
-    EXPECT_EQ(sound->GetSize(), 6u);
+    // The sound bytes are what follows the format fields and sample count.
+    EXPECT_EQ(sound->GetCompressFormat(), flaSound::eADPCM);
+    EXPECT_EQ(sound->GetSampleCount(), 1u);
+    ASSERT_EQ(sound->GetSize(), 1u);
+    EXPECT_EQ(sound->GetSamplePtr()[0], 0xAB);
     // A read sound keeps its id; the counter is untouched.
     EXPECT_EQ(movie.GetNewCharacterId(), 1);
 
