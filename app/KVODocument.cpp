@@ -4,6 +4,11 @@
 #include "CAnimationSetObj.h"
 #include "CDatabaseManager.h"
 #include "CDopeSheetObj.h"
+#include "CPersistentStore.h"
+#include "DB_MemFile.h"
+#include "DB_SaveLog.h"
+#include "DD_CellItrDragAdapter.h"
+#include "DD_DragMode.h"
 #include "DS_BkgAutoExtention.h"
 #include "GUT_CmdUI.h"
 #include "GUT_FileDialog.h"
@@ -17,6 +22,7 @@
 #include "SR_BitMapCanvas.h"
 #include "SR_BitMapRenderer.h"
 #include "TB_ArtLibrary.h"
+#include "TB_CatalogRootNode.h"
 #include "TB_TemplateMgr.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
@@ -37,6 +43,7 @@
 #include <QImage>
 
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -524,13 +531,58 @@ bool KVODocument::WriteThumbnail(const CAnimationSetObj& set, const UT_String& p
     return image && image->save(path.ToQString(), "PNG");
 }
 
+namespace {
+
+// The current scene as a template file "<name>.kvt" in `folder`; `written`
+// names the file the journal committed.
+bool kvoDocWriteProjectTemplate(
+    const CAnimationSetObj& set, const UT_String& folder, const UT_String& name, UT_String& written)
+{
+    CDopeSheetObj* scene = set.GetCurrentDopeSheet();
+    if (!scene)
+        return false;
+    // A throw-away catalogue whose template folder is the added-files
+    // folder: storing its item writes the item's file there, nothing else.
+    TB_CatalogRootNode root(UT_String(u"projectRootNode"));
+    root.SetTemplateFolder(PL_FileSpec(folder));
+    AS_CellIterator cells(scene, scene->GetSPCompositionOrder());
+    cells.BeginFullIteration(true);
+    DD_CellItrDragAdapter drag(cells, DD_DragMode());
+    // Holding the journal here makes its commit ours: a failed write leaves
+    // no file registered.
+    SmPtr<DB_SaveLog> journal = CDatabaseManager::GetSaveLog();
+    std::unique_ptr<TB_Node> item;
+    try {
+        item.reset(root.CreateFileNode(name + u".kvt", drag, nullptr));
+        if (item) {
+            DB_MemFile scratch;
+            CPersistentStore store(&scratch, false);
+            store.StoreObject(item.get());
+        }
+    } catch (const std::exception&) {
+        journal->SetAborted(true);
+    }
+    const bool failed = journal->IsAborted() || !item;
+    const bool committed = CDatabaseManager::ReleaseSaveLog(journal) && !failed;
+    if (!committed)
+        return false;
+    written = item->GetFileName().GetFilePath();
+    return !written.empty();
+}
+
+} // namespace
+
 void KVODocument::GenerateThumbnailAndTemplateAndColorPots()
 {
-    // TODO(TemplateBrowserLib): write the project's template file.
-    if (!ConfigFlag(UT_ConfigKey::kSaveWritesThumbnail))
-        return;
     const UT_String added = m_projectFile.addedFilesFolder();
     if (added.empty())
+        return;
+    if (ConfigFlag(UT_ConfigKey::kSaveWritesTemplate)) {
+        UT_String templateFile;
+        if (kvoDocWriteProjectTemplate(*m_animationSet, added, m_animationSet->Get_AnimationSet_Name(), templateFile))
+            m_projectFile.SetTemplateFilePath(templateFile);
+    }
+    if (!ConfigFlag(UT_ConfigKey::kSaveWritesThumbnail))
         return;
     const UT_String thumbnail = added + m_animationSet->Get_AnimationSet_Name() + u".png";
     if (WriteThumbnail(*m_animationSet, thumbnail))

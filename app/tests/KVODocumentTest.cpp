@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -360,6 +361,20 @@ TEST_F(DocumentTest, SavedProjectWithHistoryIsUnmodifiedAndCarriesItsThumbnail)
     EXPECT_EQ(thumbnail.size(), QSize(100, 100));
     EXPECT_EQ(thumbnail.pixel(50, 50), qRgb(255, 255, 255)) << "an empty first cell on white";
     EXPECT_NE(KUI_PreviewPrjFile(UT_String(file.c_str())).GetAddedFiles().count(KUI_PreviewPrjFile::_kthumbnailId), 0u);
+
+    // The project as a template of the art library, once however often it
+    // was saved.
+    ASSERT_TRUE(Contains(entries, "AddedFiles/templateFile.kvt"));
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                  [](const std::string& e) { return e.size() > 4 && e.compare(e.size() - 4, 4, ".kvt") == 0; }),
+        1);
+    std::ifstream templateFile(scratch / "AddedFiles" / "templateFile.kvt", std::ios::binary);
+    std::string signature, version;
+    std::getline(templateFile, signature, '\0');
+    std::getline(templateFile, version, '\0');
+    EXPECT_EQ(signature, "Template - Zarvex Technologies, rev 2000");
+    EXPECT_EQ(version, "v4.5");
+    EXPECT_NE(KUI_PreviewPrjFile(UT_String(file.c_str())).GetAddedFiles().count(KUI_PreviewPrjFile::_ktemplateId), 0u);
 
     m_handler.m_answers = {2};
     app.OnFileClose();

@@ -11,18 +11,39 @@
 #include "TB_CatalogRootNode.h"
 #include "UT_FormatMessage.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 
+namespace {
+
+// The file's modification time in seconds since 1970; -1 when it cannot be
+// asked.
+int64_t tbTemplateNodeFileTime(const PL_FileSpec& file)
+{
+    struct stat info
+    {
+    };
+    if (::stat(file.GetFilePath().utf8().c_str(), &info) != 0)
+        return -1;
+    return int64_t(info.st_mtime);
+}
+
+} // namespace
+
 TB_TemplateNode::TB_TemplateNode(TB_CatalogNode* parent, const UT_String& name, NodeType type, bool modified)
     : TB_Node(parent, name, type, modified)
+    , m_modifTime(int64_t(std::time(nullptr)))
 { }
 
 TB_TemplateNode::TB_TemplateNode(
     TB_CatalogNode* parent, const UT_String& name, NodeType type, const PL_FileSpec& file, bool modified)
     : TB_Node(parent, name, type, modified)
+    , m_modifTime(int64_t(std::time(nullptr)))
 {
     if (!LoadTemplateFromDisk(file))
         m_failedToLoad = true;
@@ -31,6 +52,7 @@ TB_TemplateNode::TB_TemplateNode(
 TB_TemplateNode::TB_TemplateNode(
     TB_CatalogNode* parent, const UT_String& name, NodeType type, const DD_DragDataStore* data, bool modified)
     : TB_Node(parent, name, type, modified)
+    , m_modifTime(int64_t(std::time(nullptr)))
 {
     if (!data)
         return;
@@ -43,6 +65,7 @@ TB_TemplateNode::TB_TemplateNode(
 TB_TemplateNode::TB_TemplateNode(
     TB_CatalogNode* parent, const UT_String& name, NodeType type, const DD_DragFile* file, bool modified)
     : TB_Node(parent, name, type, modified)
+    , m_modifTime(int64_t(std::time(nullptr)))
 {
     AS_MediaManager* manager = AS_MediaManager::GetInstance();
     TB_TemplateNode* source = file && manager ? manager->FindTemplateNode(file->GetGuid()) : nullptr;
@@ -75,6 +98,7 @@ void TB_TemplateNode::SetFileBuffer(std::vector<char> bytes)
     m_size = uint32_t(m_bytes.size());
     m_hasData = true;
     m_failedToLoad = false;
+    m_modifTime = int64_t(std::time(nullptr));
     m_versionId = UT_Id();
 }
 
@@ -109,21 +133,23 @@ bool TB_TemplateNode::LoadTemplateFromDisk(const PL_FileSpec& file) const
     try {
         DB_File input;
         if (!file.IsFile() || !input.OpenForInput(file))
-            return false;
+            throw DB_Exception(UT_String());
         const uint64_t length = file.GetFileLength();
         if (length > std::numeric_limits<uint32_t>::max())
-            return false;
+            throw DB_Exception(UT_String());
         std::vector<char> bytes(length);
         if (length)
             input.Read(bytes.data(), uint32_t(length));
         m_bytes = std::move(bytes);
         m_size = uint32_t(length);
         m_hasData = true;
+        m_modifTime = tbTemplateNodeFileTime(file);
         return true;
     } catch (const DB_Exception&) {
         std::vector<char>().swap(m_bytes);
         m_size = 0;
         m_hasData = false;
+        m_modifTime = -1;
         return false;
     }
 }
@@ -176,6 +202,11 @@ void TB_TemplateNode::Store(CPersistentStore& store) const
             SaveTemplateToDisk(journal->AddNewFileEntry(target));
             // Writing the record is what moves the item to its new file.
             const_cast<TB_TemplateNode*>(this)->SetSavePath(target.GetName(true));
+        }
+        // A file still waiting in the journal leaves the time as it was.
+        if (!GetSavePath().empty()) {
+            if (const int64_t written = tbTemplateNodeFileTime(GetFileName()); written != -1)
+                m_modifTime = written;
         }
         TB_Node::Store(store);
         ReleaseIfNotModified();

@@ -12,7 +12,7 @@ class DD_DragFile;
 // bytes are read from that file when first needed and written back there
 // when its catalogue is saved.
 // TODO(TemplateBrowserLib): loaded bytes stay in memory until the next save
-// instead of being dropped after each use; no modification time.
+// instead of being dropped after each use.
 class TB_TemplateNode : public TB_Node
 {
 public:
@@ -59,6 +59,10 @@ public:
     // Gives the item new content and a new version id.
     void SetFileBuffer(std::vector<char> bytes);
     bool HasData() const { return m_hasData; }
+    // Seconds since 1970: the item file's modification time once it was
+    // read or written, the time the content was made before that, -1 when
+    // reading the file failed.
+    int64_t GetModifTime() const { return m_modifTime; }
 
     // Reads the bytes from the item's file unless it has them or a load
     // failed already; a failure marks the item failed to load.
@@ -82,6 +86,7 @@ private:
     mutable bool m_failedToLoad = false;
     mutable bool m_hasData = false;
     mutable uint32_t m_size = 0;
+    mutable int64_t m_modifTime;
     UT_Id m_versionId {0};
     mutable std::vector<char> m_bytes;
 };

@@ -6,12 +6,20 @@
 #include "DB_UtilitiesStream.h"
 #include "DD_DragFileDescriptor.h"
 #include "TB_CatalogNode.h"
+#include "TB_ImageFileNode.h"
 #include "TB_TemplateMgr.h"
+#include "TB_TestCatalog.h"
 #include "TB_ZarvexTemplate.h"
 #include "UT_MessageHandler.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -147,4 +155,28 @@ TEST(TemplateLibrary, NodeRecordsCarryThePreviousNameOnlyInSelfContainedStores)
         EXPECT_EQ(read.IsSomethingModified(), c.selfContained);
         EXPECT_EQ(read.GetLinkSrcId(), UT_Id(c.linkSource ? 42 : 0));
     }
+}
+
+TEST(TemplateLibrary, AnItemsModificationTimeIsItsFilesOnceRead)
+{
+    const std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("tb_modif_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path picture = folder / "book.png";
+    std::ofstream(picture, std::ios::binary) << "png";
+    const auto stamp = std::filesystem::last_write_time(picture) - std::chrono::hours(24 * 400);
+    std::filesystem::last_write_time(picture, stamp);
+    const int64_t before = int64_t(std::time(nullptr));
+
+    const TB_ImageFileNode read(nullptr, UT_String(u"book.png"), tbtest::Spec(picture), false);
+    EXPECT_LT(read.GetModifTime(), before - 24 * 3600 * 399) << "the file's time, not the reading's";
+    EXPECT_GT(read.GetModifTime(), before - 24 * 3600 * 401);
+    const TB_ImageFileNode missing(nullptr, UT_String(u"gone.png"), tbtest::Spec(folder / "gone.png"), false);
+    EXPECT_EQ(missing.GetModifTime(), -1);
+    TB_ImageFileNode made(nullptr, UT_String(u"new.png"), true);
+    EXPECT_GE(made.GetModifTime(), before);
+    TB_ImageFileNode edited(nullptr, UT_String(u"book.png"), tbtest::Spec(picture), false);
+    edited.SetFileBuffer(std::vector<char> {'p'});
+    EXPECT_GE(edited.GetModifTime(), before) << "new content is new";
+    std::filesystem::remove_all(folder);
 }
