@@ -12,6 +12,13 @@
 #include "CDopeSheetView.h"
 #include "CQYRListBox.h"
 #include "CThumbnailDrawingMgr.h"
+#include "DC_ClearDrawingCommand.h"
+#include "DC_ClipBoardInfo.h"
+#include "DC_CopyCommand.h"
+#include "DC_RemoveCellsCommand.h"
+#include "DC_RestoreTimingCommand.h"
+#include "DC_ShowLevelCommand.h"
+#include "DD_DropMode.h"
 #include "DS_BkgAutoExtention.h"
 #include "DS_DopeSheetGrid.h"
 #include "DS_RefreshThumbSys.h"
@@ -22,6 +29,7 @@
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
 #include "UT_LoadString.h"
+#include "UT_UndoRedoManager.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -94,6 +102,26 @@ void dsvGlobalFrames(std::size_t, int32_t& top, int32_t& bottom)
     const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
     top = global.GetTopFrame();
     bottom = global.GetBottomFrame();
+}
+
+// Runs one edit as one undo step labelled from the sheet's table.
+void dsvRecord(UT_Command& command, const UT_String& label)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (set && set->GetUndoRedoManager())
+        set->GetUndoRedoManager()->ExecuteCommand(&command, label);
+}
+
+UT_String dsvLabel(const char* id)
+{
+    return UT_LoadString(UT_String(id), "DS_Strings");
+}
+
+AS_DopeSheetId dsvSceneId()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
+    return scene ? scene->GetId() : AS_DopeSheetId();
 }
 
 } // namespace
@@ -1038,4 +1066,166 @@ bool DS_DopeSheetViewImpl::IsEmpty() const
     return dsvEverySelectedLevel(
         [](AS_DopeSheetLevelObj& level, int32_t top, int32_t bottom) { return level.IsEmpty(top, bottom); },
         dsvGlobalFrames);
+}
+
+// Cell edits ---------------------------------------------------------------
+
+void DS_DopeSheetViewImpl::Copy()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return;
+    // Copying changes nothing in the scene, so the history stays as it is.
+    DC_CopyCommand copy(set, true, AS_GlobalCellIteratorObservable(), DD_DropMode::GetClipBoardDefault(), dsvSceneId());
+    delete copy.Execute();
+}
+
+void DS_DopeSheetViewImpl::Cut()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return;
+    DC_CutCommand cut(set, true, AS_GlobalCellIteratorObservable(), DD_DropMode(), dsvSceneId());
+    dsvRecord(cut, dsvLabel("IDS_EDIT_CUT"));
+}
+
+bool DS_DopeSheetViewImpl::Paste(bool asNewObject)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return false;
+    DD_DropMode mode;
+    mode.m_writeKind = DD_DropMode::kOverwriteCells;
+    mode.m_drawingMode = asNewObject ? 0 : DD_DropMode::kNewDrawings;
+    unsigned height = 0;
+    unsigned width = 0;
+    return DC_ClipBoardInfo::PasteFromClipboard(set, AS_GlobalCellIteratorObservable(), mode, true, height, width);
+}
+
+void DS_DopeSheetViewImpl::DopeSheetDeleteCell(bool fromSelection, const DD_DropMode& mode)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return;
+    // The drag source is kept by the drag and drop code; until a drag hands
+    // one over, the selection is what a drag moves.
+    (void)fromSelection;
+    AS_CellIterator cells(AS_GlobalCellIteratorObservable());
+    DD_DropMode removal(mode);
+    removal.m_createKeyFrame = true;
+    DC_RemoveCellsCommand remove(set, true, cells, removal, dsvSceneId(), -1);
+    dsvRecord(remove, dsvLabel("IDS_DELETE_CELLS"));
+}
+
+void DS_DopeSheetViewImpl::DopeSheetClearDrawing()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return;
+    DC_ClearDrawingCommand clear(set, true, AS_GlobalCellIteratorObservable(), dsvSceneId());
+    dsvRecord(clear, dsvLabel("IDS_CLEAR_DRAWING"));
+}
+
+// Exposures ------------------------------------------------------------------
+
+int DS_DopeSheetViewImpl::GetCurrentExposure()
+{
+    AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    AS_DopeSheetLevelObj* level = global.GetCurrentLevelPtr();
+    global.TopLeft();
+    auto* named = dynamic_cast<AS_NamedCellLevelInterface*>(level);
+    if (!named)
+        return 0;
+    int frame = global.GetCurrentFrame();
+    return named->GetCurrentExposure(frame);
+}
+
+int DS_DopeSheetViewImpl::GetCurrentExposure(int, int frame, int& firstFrame)
+{
+    auto* named = AS_GlobalCellIteratorObservable().GetNamedCellLevel();
+    firstFrame = frame;
+    return named ? named->GetCurrentExposure(firstFrame) : 0;
+}
+
+namespace {
+
+// One more or one less frame on the exposure under the current cell.
+void dsvStepExposure(DS_DopeSheetViewImpl& impl, int step, const char* labelId)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set || !impl.IsCellLevelColumn() || !impl.SelectionWithCells())
+        return;
+    const int length = impl.GetCurrentExposure();
+    if (length + step < 1)
+        return;
+    AS_CellIterator cell(AS_GlobalCellIteratorObservable());
+    cell.SetSelectionToCurrentPos();
+    auto* named = cell.GetNamedCellLevel();
+    if (!named)
+        return;
+    std::vector<int> timing;
+    const int frame = cell.GetCurrentFrame();
+    named->GetRangeTiming(frame, frame, timing);
+    if (timing.empty())
+        return;
+    DC_RestoreTimingCommand change(set, true, false, length + step, timing, 1, cell, dsvSceneId());
+    dsvRecord(change, dsvLabel(labelId));
+}
+
+} // namespace
+
+void DS_DopeSheetViewImpl::AddExposure()
+{
+    dsvStepExposure(*this, 1, "IDS_ADD_EXPOSURE");
+}
+
+void DS_DopeSheetViewImpl::RemoveExposure()
+{
+    dsvStepExposure(*this, -1, "IDS_REMOVE_EXPOSURE");
+}
+
+// Showing and hiding levels ---------------------------------------------------
+
+void DS_DopeSheetViewImpl::HideShowColumn(
+    const std::vector<DopeSheetLevelId>& levels, bool show, const UT_String& label)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set || levels.empty())
+        return;
+    DC_ShowLevelCommand command(set, true, levels, show, AS_GlobalCellIteratorObservable(), dsvSceneId());
+    dsvRecord(command, label);
+}
+
+void DS_DopeSheetViewImpl::HideCurrent()
+{
+    const AS_DopeSheetLevelObj* level = AS_GlobalCellIteratorObservable().GetCurrentLevelPtr();
+    if (level)
+        HideShowColumn({level->GetLevelId()}, false, dsvLabel("IDS_HIDE_ELEMENT"));
+}
+
+void DS_DopeSheetViewImpl::ShowAll()
+{
+    const AS_SPCompositionOrder* order = CurrentOrder();
+    if (!order)
+        return;
+    std::vector<DopeSheetLevelId> hidden;
+    for (int i = 0; i < order->GetSize(); ++i)
+        if (!order->IsLevelVisible(i) && order->GetLevelPtr(i))
+            hidden.push_back(order->GetLevelPtr(i)->GetLevelId());
+    HideShowColumn(hidden, true, dsvLabel("IDS_SHOW_ALL_ELEMENT"));
+}
+
+void DS_DopeSheetViewImpl::HideAllOthers()
+{
+    const AS_SPCompositionOrder* order = CurrentOrder();
+    const AS_DopeSheetLevelObj* current = AS_GlobalCellIteratorObservable().GetCurrentLevelPtr();
+    if (!order || !current)
+        return;
+    std::vector<DopeSheetLevelId> others;
+    for (int p = 0; p < LineCount(); ++p) {
+        const AS_DopeSheetLevelObj* level = order->GetLevelVisiblePtr(AS_COVisIdx::kColumnGroup, p);
+        if (level && level != current)
+            others.push_back(level->GetLevelId());
+    }
+    HideShowColumn(others, false, dsvLabel("IDS_DS_HIDE_ALL_OTHERS"));
 }
