@@ -7,6 +7,7 @@
 #include "AS_DopeSheetLevelObj.h"
 #include "AS_DrawingLevelObj.h"
 #include "AS_SPCompositionOrder.h"
+#include "AS_SoundLevel.h"
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
 #include "CDopeSheetView.h"
@@ -15,8 +16,11 @@
 #include "DC_ClearDrawingCommand.h"
 #include "DC_ClipBoardInfo.h"
 #include "DC_CopyCommand.h"
+#include "DC_LockDrawingCommand.h"
+#include "DC_ReLabelCellCommand.h"
 #include "DC_RemoveCellsCommand.h"
 #include "DC_RestoreTimingCommand.h"
+#include "DC_ShowHideLipSyncCommand.h"
 #include "DC_ShowLevelCommand.h"
 #include "DD_DropMode.h"
 #include "DS_BkgAutoExtention.h"
@@ -882,6 +886,12 @@ void DS_DopeSheetViewImpl::OnUpdateWebQuibGrid(const DS_WebQuibGridUpdateData& d
     case G::kScrollToLevel:
         ScrollToLevel(data.m_a);
         break;
+    case G::kRenameCell:
+        RenameCell(data.m_text, data.m_renameExposure);
+        break;
+    case G::kUpdateDragExposure:
+        DragExposureCallBack(data.m_r.GetIndex(), data.m_firstFrame, data.m_s.GetIndex(), data.m_value);
+        break;
     default:
         // TODO(DopeSheet): reorders, renames, showing and hiding levels,
         // drags and drops, exposure drags, widths and sound imports.
@@ -1228,4 +1238,97 @@ void DS_DopeSheetViewImpl::HideAllOthers()
             others.push_back(level->GetLevelId());
     }
     HideShowColumn(others, false, dsvLabel("IDS_DS_HIDE_ALL_OTHERS"));
+}
+
+void DS_DopeSheetViewImpl::DragExposureCallBack(int levelPosition, long firstFrame, int, long lastFrame)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    const AS_SPCompositionOrder* order = CurrentOrder();
+    if (!set || !order || !(IsVectorColumn() || IsBitmapColumn()) || !SelectionWithCells())
+        return;
+    auto* named = dynamic_cast<AS_NamedCellLevelInterface*>(
+        order->GetLevelVisiblePtr(AS_COVisIdx::kColumnGroup, levelPosition));
+    if (!named)
+        return;
+    int start = static_cast<int>(firstFrame);
+    const int length = named->GetCurrentExposure(start);
+    AS_CellIterator cell(AS_GlobalCellIteratorObservable());
+    cell.SetCurrentPos(start, AS_COVisIdx(AS_COVisIdx::kColumnGroup, levelPosition));
+    cell.SetSelectionToCurrentPos();
+    if (!cell.IsOneCellSelection())
+        return;
+    // Dragged back before the run's first frame, the run keeps one frame.
+    const int wanted = lastFrame < start ? 1 : static_cast<int>(lastFrame) - start + 1;
+    if (wanted == length)
+        return;
+    std::vector<int> timing;
+    named->GetRangeTiming(start, start, timing);
+    if (timing.empty())
+        return;
+    DC_RestoreTimingCommand change(set, true, false, wanted, timing, 1, cell, dsvSceneId());
+    dsvRecord(change, dsvLabel("IDS_CHANGE_EXPOSURE"));
+}
+
+// Names and locks ---------------------------------------------------------------
+
+void DS_DopeSheetViewImpl::RenameCell(const UT_String& text, bool wholeExposure)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    if (!set)
+        return;
+    if (AS_SoundLevel* sound = global.GetCurrentSoundLevelPtr()) {
+        UT_String old;
+        sound->GetLipSyncName(global.GetCurrentFrame(), old);
+        DC_SetLipSyncNameCommand relabel(set, true, global, old, text, dsvSceneId());
+        dsvRecord(relabel, dsvLabel("IDS_DS_CHANGE_CELL_LABEL"));
+        return;
+    }
+    const AS_DopeSheetDrawingObj* drawing = global.GetDrawing();
+    const UT_String old = drawing ? drawing->GetNameSuffix() : UT_String();
+    if (text.empty() || !global.GetCurrentLevelPtr() || text.compare_nocase(old) == 0)
+        return;
+    AS_CellIterator cell(global);
+    cell.SetSelectionToCurrentPos();
+    DC_ReLabelCellCommand relabel(set, true, cell, text, dsvSceneId(), wholeExposure);
+    dsvRecord(relabel, dsvLabel("IDS_DS_CHANGE_CELL_LABEL"));
+}
+
+bool DS_DopeSheetViewImpl::CheckLockSelection(bool& locked) const
+{
+    locked = false;
+    bool met = false;
+    bool same = true;
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    const AS_SPCompositionOrder* order = global.GetCompositionOrder();
+    const auto& levels = global.GetAbsoluteSelection().GetLevels();
+    for (std::size_t k = 0; order && same && k < levels.size(); ++k) {
+        auto* level
+            = dynamic_cast<AS_DrawingLevelObj*>(order->GetLevelVisiblePtr(global.GetSelectionGroup(), levels[k]));
+        if (!level)
+            continue;
+        for (int32_t frame = std::max(0, global.GetTopFrame()); same && frame <= global.GetBottomFrame(); ++frame) {
+            const AS_DopeSheetDrawingObj* drawing = level->GetDrawing(static_cast<unsigned>(frame));
+            if (!drawing)
+                continue;
+            if (!met) {
+                met = true;
+                locked = drawing->IsDrawingLocked();
+            } else if (drawing->IsDrawingLocked() != locked) {
+                same = false;
+            }
+        }
+    }
+    return same;
+}
+
+void DS_DopeSheetViewImpl::LockDrawing()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return;
+    bool locked = false;
+    CheckLockSelection(locked);
+    DC_LockDrawingCommand lock(set, true, !locked, AS_GlobalCellIteratorObservable(), dsvSceneId());
+    dsvRecord(lock, dsvLabel(locked ? "IDS_DS_UNLOCK" : "IDS_DS_LOCK"));
 }

@@ -159,6 +159,15 @@ public:
     void AddExposure();
     void RemoveExposure();
 
+    void DragExposureCallBack(int levelPosition, long firstFrame, int targetLevelPosition, long lastFrame);
+
+    // The grid's in-place rename of the current cell.
+    void RenameCell(const UT_String& text, bool wholeExposure);
+    // Whether the selected drawings share one lock state, which `locked`
+    // receives from the first drawing met.
+    bool CheckLockSelection(bool& locked) const;
+    void LockDrawing();
+
     // Showing and hiding whole levels; `label` is already translated.
     void HideShowColumn(const std::vector<DopeSheetLevelId>& levels, bool show, const UT_String& label);
     void HideCurrent();

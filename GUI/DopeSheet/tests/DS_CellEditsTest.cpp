@@ -151,4 +151,76 @@ TEST_F(DSEdits, HideOthersThenShowAllReachesEveryHiddenLevel)
     EXPECT_TRUE(History().IsUndoListEmpty()) << "nothing hidden, nothing recorded";
 }
 
+TEST_F(DSEdits, RenamingTheCurrentCellIgnoresEmptyAndSameNames)
+{
+    const struct
+    {
+        const char* text;
+        bool recorded;
+    } cases[] = {{"", false}, {"A", false}, {"a", false}, {"c", true}};
+    for (const auto& c : cases) {
+        History().ClearAll();
+        Select(kInk, 0, 0, 0);
+        Impl().RenameCell(UT_String(c.text), false);
+        EXPECT_EQ(!History().IsUndoListEmpty(), c.recorded) << c.text;
+    }
+    EXPECT_EQ(Level(kInk).GetDrawing(0u)->GetNameSuffix(), UT_String("c"));
+    EXPECT_EQ(History().GetUndoLabel(), UT_String("Change Cell Label"));
+}
+
+TEST_F(DSEdits, DraggingAnExposureHandleSetsTheRunsLength)
+{
+    const int line = Row(kInk);
+    const struct
+    {
+        long from, to;
+        int length; // of the run starting at frame 0 afterwards
+        bool recorded;
+    } cases[] = {
+        {1, 3, 4, true},
+        {1, 1, 2, false}, // the same length
+        {1, -1, 1, true}, // back before the run's first frame
+        {0, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        History().ClearAll();
+        Select(kInk, 0, 0, 0);
+        Impl().DragExposureCallBack(line, c.from, line, c.to);
+        EXPECT_EQ(Exposure(kInk, 0), c.length) << c.from << "->" << c.to;
+        EXPECT_EQ(!History().IsUndoListEmpty(), c.recorded) << c.from << "->" << c.to;
+        if (c.recorded)
+            History().Undo();
+    }
+    Select(kVoice, 0, 0, 0);
+    History().ClearAll();
+    Impl().DragExposureCallBack(line, 1, line, 3);
+    EXPECT_TRUE(History().IsUndoListEmpty()) << "only from a drawing line";
+}
+
+TEST_F(DSEdits, LockingAMixedSelectionFollowsTheFirstDrawingMet)
+{
+    AS_DopeSheetDrawingObj& a = *Level(kInk).GetDrawing(0u);
+    AS_DopeSheetDrawingObj& b = *Level(kInk).GetDrawing(2u);
+    const struct
+    {
+        bool a, b, after;
+    } cases[] = {{false, true, true}, {true, false, false}};
+    for (const auto& c : cases) {
+        a.LockDrawing(c.a);
+        b.LockDrawing(c.b);
+        Select(kInk, 0, 2, 0);
+        bool locked = !c.a;
+        EXPECT_FALSE(Impl().CheckLockSelection(locked));
+        EXPECT_EQ(locked, c.a);
+        Impl().LockDrawing();
+        EXPECT_EQ(a.IsDrawingLocked(), c.after);
+        EXPECT_EQ(b.IsDrawingLocked(), c.after);
+        EXPECT_TRUE(Impl().CheckLockSelection(locked));
+    }
+    Select(kVoice, 0, 0, 0);
+    bool locked = true;
+    EXPECT_TRUE(Impl().CheckLockSelection(locked)) << "no drawing met";
+    EXPECT_FALSE(locked);
+}
+
 } // namespace
