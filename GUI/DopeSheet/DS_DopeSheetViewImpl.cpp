@@ -15,10 +15,12 @@
 #include "CThumbnailDrawingMgr.h"
 #include "DC_ClearDrawingCommand.h"
 #include "DC_ClipBoardInfo.h"
+#include "DC_CloneLevelCommand.h"
 #include "DC_CopyCommand.h"
 #include "DC_LockDrawingCommand.h"
 #include "DC_ReLabelCellCommand.h"
 #include "DC_RemoveCellsCommand.h"
+#include "DC_RemoveLevelCommand.h"
 #include "DC_RestoreTimingCommand.h"
 #include "DC_ShowHideLipSyncCommand.h"
 #include "DC_ShowLevelCommand.h"
@@ -886,6 +888,20 @@ void DS_DopeSheetViewImpl::OnUpdateWebQuibGrid(const DS_WebQuibGridUpdateData& d
     case G::kScrollToLevel:
         ScrollToLevel(data.m_a);
         break;
+    case G::kLevelVisible:
+    case G::kLevelHide:
+        if (const AS_SPCompositionOrder* order = CurrentOrder()) {
+            const bool show = data.m_code == G::kLevelVisible;
+            const AS_DopeSheetLevelObj* level
+                = data.m_a >= 0 && data.m_a < order->GetSize() ? order->GetLevelPtr(data.m_a) : nullptr;
+            if (level)
+                HideShowColumn({level->GetLevelId()}, show, dsvLabel(show ? "IDS_SHOW_ELEMENT" : "IDS_HIDE_ELEMENT"));
+        }
+        break;
+    case G::kChangeColumnSize:
+        if (data.m_s.GetIndex() >= 0 && data.m_value >= 0)
+            ChangeColWidth(static_cast<unsigned>(data.m_s.GetIndex()), static_cast<unsigned>(data.m_value));
+        break;
     case G::kRenameCell:
         RenameCell(data.m_text, data.m_renameExposure);
         break;
@@ -1331,4 +1347,43 @@ void DS_DopeSheetViewImpl::LockDrawing()
     CheckLockSelection(locked);
     DC_LockDrawingCommand lock(set, true, !locked, AS_GlobalCellIteratorObservable(), dsvSceneId());
     dsvRecord(lock, dsvLabel(locked ? "IDS_DS_UNLOCK" : "IDS_DS_LOCK"));
+}
+
+// Whole levels ------------------------------------------------------------------
+
+void DS_DopeSheetViewImpl::DopeSheetDeleteElement()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    CDopeSheetObj* scene = CurrentScene();
+    const AS_DopeSheetLevelObj* level = AS_GlobalCellIteratorObservable().GetCurrentLevelPtr();
+    if (!set || !scene || !level)
+        return;
+    const std::vector<DopeSheetLevelId> ids {level->GetLevelId()};
+    // A scene keeps at least one level that shows cells; the refusal is silent.
+    if (!scene->CanDeleteLevelList(ids))
+        return;
+    DC_RemoveLevelCommand remove(set, true, scene->GetId(), ids);
+    dsvRecord(remove, dsvLabel("IDS_DELETE_ELEMENT"));
+}
+
+void DS_DopeSheetViewImpl::CloneColumn()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    const AS_DopeSheetLevelObj* level = global.GetCurrentLevelPtr();
+    if (!set || !level)
+        return;
+    DC_CloneLevelCommand clone(set, true, global, dsvSceneId(), level->GetLevelId());
+    dsvRecord(clone, dsvLabel("IDS_DS_CLONE_ELEMENT"));
+}
+
+void DS_DopeSheetViewImpl::ChangeColWidth(unsigned position, unsigned width)
+{
+    PR_UserColorSettings* settings = dsvColumnSettings();
+    const AS_SPCompositionOrder* order = CurrentOrder();
+    const AS_DopeSheetLevelObj* level = order && position < static_cast<unsigned>(LineCount())
+        ? order->GetLevelVisiblePtr(AS_COVisIdx::kColumnGroup, static_cast<int>(position))
+        : nullptr;
+    if (settings && level)
+        settings->SetColumnWidth(*level, static_cast<int32_t>(width));
 }

@@ -168,6 +168,11 @@ public:
     bool CheckLockSelection(bool& locked) const;
     void LockDrawing();
 
+    // Whole levels.
+    void DopeSheetDeleteElement();
+    void CloneColumn();
+    void ChangeColWidth(unsigned position, unsigned width);
+
     // Showing and hiding whole levels; `label` is already translated.
     void HideShowColumn(const std::vector<DopeSheetLevelId>& levels, bool show, const UT_String& label);
     void HideCurrent();

@@ -6,6 +6,7 @@
 #include "DD_DropMode.h"
 #include "DS_DopeSheetViewImpl.h"
 #include "DS_GridTestWorld.h"
+#include "PR_UserColorSettings.h"
 #include "UT_UndoRedoManager.h"
 
 #include <QTest>
@@ -221,6 +222,53 @@ TEST_F(DSEdits, LockingAMixedSelectionFollowsTheFirstDrawingMet)
     bool locked = true;
     EXPECT_TRUE(Impl().CheckLockSelection(locked)) << "no drawing met";
     EXPECT_FALSE(locked);
+}
+
+TEST_F(DSEdits, DeletingLevelsKeepsTheLastOneThatShowsCellsSilently)
+{
+    for (const int32_t level : {kInk, kSky}) {
+        History().ClearAll();
+        Select(level, 0, 0, 0);
+        Impl().DopeSheetDeleteElement();
+        EXPECT_LT(Order()->GetIdxFromLevelId(level), 0) << level;
+        EXPECT_EQ(History().GetUndoLabel(), UT_String("Delete Element")) << level;
+    }
+    History().ClearAll();
+    Select(kVoice, 0, 0, 0);
+    Impl().DopeSheetDeleteElement();
+    EXPECT_GE(Order()->GetIdxFromLevelId(kVoice), 0) << "the sound level is the last one";
+    EXPECT_TRUE(History().IsUndoListEmpty());
+}
+
+TEST_F(DSEdits, GridNoticesHideShowAndSizeLevels)
+{
+    using G = DS_WebQuibGridUpdateData;
+    G hide;
+    hide.m_code = G::kLevelHide;
+    hide.m_a = Order()->GetIdxFromLevelId(kSky);
+    Impl().OnUpdateWebQuibGrid(hide);
+    EXPECT_FALSE(Shown(kSky));
+    EXPECT_EQ(History().GetUndoLabel(), UT_String("Hide Element"));
+
+    G show = hide;
+    show.m_code = G::kLevelVisible;
+    Impl().OnUpdateWebQuibGrid(show);
+    EXPECT_TRUE(Shown(kSky));
+    EXPECT_EQ(History().GetUndoLabel(), UT_String("Show Element"));
+
+    G outside = hide;
+    outside.m_a = 99;
+    History().ClearAll();
+    Impl().OnUpdateWebQuibGrid(outside);
+    EXPECT_TRUE(History().IsUndoListEmpty()) << "no level at that index";
+
+    G width;
+    width.m_code = G::kChangeColumnSize;
+    width.m_s = AS_COVisIdx(AS_COVisIdx::kColumnGroup, Row(kSky));
+    width.m_value = 77;
+    Impl().OnUpdateWebQuibGrid(width);
+    EXPECT_EQ(m_set.GetTimelineSettings()->GetColumnWidth(*Scene()->GetLevelPtr(kSky)), 77);
+    EXPECT_TRUE(History().IsUndoListEmpty()) << "widths are not undone";
 }
 
 } // namespace
