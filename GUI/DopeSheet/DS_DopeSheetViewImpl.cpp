@@ -13,6 +13,7 @@
 #include "CDopeSheetView.h"
 #include "CQYRListBox.h"
 #include "CThumbnailDrawingMgr.h"
+#include "CUI_ColorPickerCtrl.h"
 #include "DC_ClearDrawingCommand.h"
 #include "DC_ClipBoardInfo.h"
 #include "DC_CloneLevelCommand.h"
@@ -147,6 +148,10 @@ DS_DopeSheetViewImpl::DS_DopeSheetViewImpl()
 
 DS_DopeSheetViewImpl::~DS_DopeSheetViewImpl()
 {
+    // The shared picker outlives this window; a later pick must not reach it.
+    CUI_ColorPickerCtrl* picker = CUI_ColorPickerCtrl::FindInstance();
+    if (picker && picker->GetListener() == this)
+        picker->SetListener(nullptr, false);
     m_refreshTimer->stop();
     m_thumbnails->DestroyAllThumbnails();
     UnRegister();

@@ -3,6 +3,7 @@
 #include "AS_CellIteratorObservable.h"
 #include "AS_PegLevelObj.h"
 #include "CDopeSheetView.h"
+#include "CUI_ColorPickerCtrl.h"
 #include "DD_DropMode.h"
 #include "DS_DopeSheetViewImpl.h"
 #include "DS_GridTestWorld.h"
@@ -269,6 +270,15 @@ TEST_F(DSEdits, GridNoticesHideShowAndSizeLevels)
     Impl().OnUpdateWebQuibGrid(width);
     EXPECT_EQ(m_set.GetTimelineSettings()->GetColumnWidth(*Scene()->GetLevelPtr(kSky)), 77);
     EXPECT_TRUE(History().IsUndoListEmpty()) << "widths are not undone";
+}
+
+TEST_F(DSEdits, ClosingTheWindowReleasesTheSharedColourPicker)
+{
+    CUI_ColorPickerCtrl* picker = CUI_ColorPickerCtrl::GetInstance();
+    picker->SetListener(&Impl(), false);
+    ASSERT_EQ(picker->GetListener(), &Impl());
+    m_view.reset();
+    EXPECT_EQ(picker->GetListener(), nullptr);
 }
 
 } // namespace
