@@ -7,11 +7,25 @@
 #include "AS_DopeSheetLevelObj.h"
 #include "AS_DrawingLevelObj.h"
 #include "AS_SPCompositionOrder.h"
+#include "AS_SoundLevel.h"
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
 #include "CDopeSheetView.h"
 #include "CQYRListBox.h"
 #include "CThumbnailDrawingMgr.h"
+#include "CUI_ColorPickerCtrl.h"
+#include "DC_ClearDrawingCommand.h"
+#include "DC_ClipBoardInfo.h"
+#include "DC_CloneLevelCommand.h"
+#include "DC_CopyCommand.h"
+#include "DC_LockDrawingCommand.h"
+#include "DC_ReLabelCellCommand.h"
+#include "DC_RemoveCellsCommand.h"
+#include "DC_RemoveLevelCommand.h"
+#include "DC_RestoreTimingCommand.h"
+#include "DC_ShowHideLipSyncCommand.h"
+#include "DC_ShowLevelCommand.h"
+#include "DD_DropMode.h"
 #include "DS_BkgAutoExtention.h"
 #include "DS_DopeSheetGrid.h"
 #include "DS_RefreshThumbSys.h"
@@ -22,6 +36,7 @@
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
 #include "UT_LoadString.h"
+#include "UT_UndoRedoManager.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -96,6 +111,26 @@ void dsvGlobalFrames(std::size_t, int32_t& top, int32_t& bottom)
     bottom = global.GetBottomFrame();
 }
 
+// Runs one edit as one undo step labelled from the sheet's table.
+void dsvRecord(UT_Command& command, const UT_String& label)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (set && set->GetUndoRedoManager())
+        set->GetUndoRedoManager()->ExecuteCommand(&command, label);
+}
+
+UT_String dsvLabel(const char* id)
+{
+    return UT_LoadString(UT_String(id), "DS_Strings");
+}
+
+AS_DopeSheetId dsvSceneId()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
+    return scene ? scene->GetId() : AS_DopeSheetId();
+}
+
 } // namespace
 
 void DS_DopeSheetViewImpl::SetPhaseQuery(PhaseQuery query)
@@ -113,6 +148,10 @@ DS_DopeSheetViewImpl::DS_DopeSheetViewImpl()
 
 DS_DopeSheetViewImpl::~DS_DopeSheetViewImpl()
 {
+    // The shared picker outlives this window; a later pick must not reach it.
+    CUI_ColorPickerCtrl* picker = CUI_ColorPickerCtrl::FindInstance();
+    if (picker && picker->GetListener() == this)
+        picker->SetListener(nullptr, false);
     m_refreshTimer->stop();
     m_thumbnails->DestroyAllThumbnails();
     UnRegister();
@@ -854,6 +893,26 @@ void DS_DopeSheetViewImpl::OnUpdateWebQuibGrid(const DS_WebQuibGridUpdateData& d
     case G::kScrollToLevel:
         ScrollToLevel(data.m_a);
         break;
+    case G::kLevelVisible:
+    case G::kLevelHide:
+        if (const AS_SPCompositionOrder* order = CurrentOrder()) {
+            const bool show = data.m_code == G::kLevelVisible;
+            const AS_DopeSheetLevelObj* level
+                = data.m_a >= 0 && data.m_a < order->GetSize() ? order->GetLevelPtr(data.m_a) : nullptr;
+            if (level)
+                HideShowColumn({level->GetLevelId()}, show, dsvLabel(show ? "IDS_SHOW_ELEMENT" : "IDS_HIDE_ELEMENT"));
+        }
+        break;
+    case G::kChangeColumnSize:
+        if (data.m_s.GetIndex() >= 0 && data.m_value >= 0)
+            ChangeColWidth(static_cast<unsigned>(data.m_s.GetIndex()), static_cast<unsigned>(data.m_value));
+        break;
+    case G::kRenameCell:
+        RenameCell(data.m_text, data.m_renameExposure);
+        break;
+    case G::kUpdateDragExposure:
+        DragExposureCallBack(data.m_r.GetIndex(), data.m_firstFrame, data.m_s.GetIndex(), data.m_value);
+        break;
     default:
         // TODO(DopeSheet): reorders, renames, showing and hiding levels,
         // drags and drops, exposure drags, widths and sound imports.
@@ -1038,4 +1097,298 @@ bool DS_DopeSheetViewImpl::IsEmpty() const
     return dsvEverySelectedLevel(
         [](AS_DopeSheetLevelObj& level, int32_t top, int32_t bottom) { return level.IsEmpty(top, bottom); },
         dsvGlobalFrames);
+}
+
+// Cell edits ---------------------------------------------------------------
+
+void DS_DopeSheetViewImpl::Copy()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return;
+    // Copying changes nothing in the scene, so the history stays as it is.
+    DC_CopyCommand copy(set, true, AS_GlobalCellIteratorObservable(), DD_DropMode::GetClipBoardDefault(), dsvSceneId());
+    delete copy.Execute();
+}
+
+void DS_DopeSheetViewImpl::Cut()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return;
+    DC_CutCommand cut(set, true, AS_GlobalCellIteratorObservable(), DD_DropMode(), dsvSceneId());
+    dsvRecord(cut, dsvLabel("IDS_EDIT_CUT"));
+}
+
+bool DS_DopeSheetViewImpl::Paste(bool asNewObject)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return false;
+    DD_DropMode mode;
+    mode.m_writeKind = DD_DropMode::kOverwriteCells;
+    mode.m_drawingMode = asNewObject ? 0 : DD_DropMode::kNewDrawings;
+    unsigned height = 0;
+    unsigned width = 0;
+    return DC_ClipBoardInfo::PasteFromClipboard(set, AS_GlobalCellIteratorObservable(), mode, true, height, width);
+}
+
+void DS_DopeSheetViewImpl::DopeSheetDeleteCell(bool fromSelection, const DD_DropMode& mode)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return;
+    // The drag source is kept by the drag and drop code; until a drag hands
+    // one over, the selection is what a drag moves.
+    (void)fromSelection;
+    AS_CellIterator cells(AS_GlobalCellIteratorObservable());
+    DD_DropMode removal(mode);
+    removal.m_createKeyFrame = true;
+    DC_RemoveCellsCommand remove(set, true, cells, removal, dsvSceneId(), -1);
+    dsvRecord(remove, dsvLabel("IDS_DELETE_CELLS"));
+}
+
+void DS_DopeSheetViewImpl::DopeSheetClearDrawing()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return;
+    DC_ClearDrawingCommand clear(set, true, AS_GlobalCellIteratorObservable(), dsvSceneId());
+    dsvRecord(clear, dsvLabel("IDS_CLEAR_DRAWING"));
+}
+
+// Exposures ------------------------------------------------------------------
+
+int DS_DopeSheetViewImpl::GetCurrentExposure()
+{
+    AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    AS_DopeSheetLevelObj* level = global.GetCurrentLevelPtr();
+    global.TopLeft();
+    auto* named = dynamic_cast<AS_NamedCellLevelInterface*>(level);
+    if (!named)
+        return 0;
+    int frame = global.GetCurrentFrame();
+    return named->GetCurrentExposure(frame);
+}
+
+int DS_DopeSheetViewImpl::GetCurrentExposure(int, int frame, int& firstFrame)
+{
+    auto* named = AS_GlobalCellIteratorObservable().GetNamedCellLevel();
+    firstFrame = frame;
+    return named ? named->GetCurrentExposure(firstFrame) : 0;
+}
+
+namespace {
+
+// One more or one less frame on the exposure under the current cell.
+void dsvStepExposure(DS_DopeSheetViewImpl& impl, int step, const char* labelId)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set || !impl.IsCellLevelColumn() || !impl.SelectionWithCells())
+        return;
+    const int length = impl.GetCurrentExposure();
+    if (length + step < 1)
+        return;
+    AS_CellIterator cell(AS_GlobalCellIteratorObservable());
+    cell.SetSelectionToCurrentPos();
+    auto* named = cell.GetNamedCellLevel();
+    if (!named)
+        return;
+    std::vector<int> timing;
+    const int frame = cell.GetCurrentFrame();
+    named->GetRangeTiming(frame, frame, timing);
+    if (timing.empty())
+        return;
+    DC_RestoreTimingCommand change(set, true, false, length + step, timing, 1, cell, dsvSceneId());
+    dsvRecord(change, dsvLabel(labelId));
+}
+
+} // namespace
+
+void DS_DopeSheetViewImpl::AddExposure()
+{
+    dsvStepExposure(*this, 1, "IDS_ADD_EXPOSURE");
+}
+
+void DS_DopeSheetViewImpl::RemoveExposure()
+{
+    dsvStepExposure(*this, -1, "IDS_REMOVE_EXPOSURE");
+}
+
+// Showing and hiding levels ---------------------------------------------------
+
+void DS_DopeSheetViewImpl::HideShowColumn(
+    const std::vector<DopeSheetLevelId>& levels, bool show, const UT_String& label)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set || levels.empty())
+        return;
+    DC_ShowLevelCommand command(set, true, levels, show, AS_GlobalCellIteratorObservable(), dsvSceneId());
+    dsvRecord(command, label);
+}
+
+void DS_DopeSheetViewImpl::HideCurrent()
+{
+    const AS_DopeSheetLevelObj* level = AS_GlobalCellIteratorObservable().GetCurrentLevelPtr();
+    if (level)
+        HideShowColumn({level->GetLevelId()}, false, dsvLabel("IDS_HIDE_ELEMENT"));
+}
+
+void DS_DopeSheetViewImpl::ShowAll()
+{
+    const AS_SPCompositionOrder* order = CurrentOrder();
+    if (!order)
+        return;
+    std::vector<DopeSheetLevelId> hidden;
+    for (int i = 0; i < order->GetSize(); ++i)
+        if (!order->IsLevelVisible(i) && order->GetLevelPtr(i))
+            hidden.push_back(order->GetLevelPtr(i)->GetLevelId());
+    HideShowColumn(hidden, true, dsvLabel("IDS_SHOW_ALL_ELEMENT"));
+}
+
+void DS_DopeSheetViewImpl::HideAllOthers()
+{
+    const AS_SPCompositionOrder* order = CurrentOrder();
+    const AS_DopeSheetLevelObj* current = AS_GlobalCellIteratorObservable().GetCurrentLevelPtr();
+    if (!order || !current)
+        return;
+    std::vector<DopeSheetLevelId> others;
+    for (int p = 0; p < LineCount(); ++p) {
+        const AS_DopeSheetLevelObj* level = order->GetLevelVisiblePtr(AS_COVisIdx::kColumnGroup, p);
+        if (level && level != current)
+            others.push_back(level->GetLevelId());
+    }
+    HideShowColumn(others, false, dsvLabel("IDS_DS_HIDE_ALL_OTHERS"));
+}
+
+void DS_DopeSheetViewImpl::DragExposureCallBack(int levelPosition, long firstFrame, int, long lastFrame)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    const AS_SPCompositionOrder* order = CurrentOrder();
+    if (!set || !order || !(IsVectorColumn() || IsBitmapColumn()) || !SelectionWithCells())
+        return;
+    auto* named = dynamic_cast<AS_NamedCellLevelInterface*>(
+        order->GetLevelVisiblePtr(AS_COVisIdx::kColumnGroup, levelPosition));
+    if (!named)
+        return;
+    int start = static_cast<int>(firstFrame);
+    const int length = named->GetCurrentExposure(start);
+    AS_CellIterator cell(AS_GlobalCellIteratorObservable());
+    cell.SetCurrentPos(start, AS_COVisIdx(AS_COVisIdx::kColumnGroup, levelPosition));
+    cell.SetSelectionToCurrentPos();
+    if (!cell.IsOneCellSelection())
+        return;
+    // Dragged back before the run's first frame, the run keeps one frame.
+    const int wanted = lastFrame < start ? 1 : static_cast<int>(lastFrame) - start + 1;
+    if (wanted == length)
+        return;
+    std::vector<int> timing;
+    named->GetRangeTiming(start, start, timing);
+    if (timing.empty())
+        return;
+    DC_RestoreTimingCommand change(set, true, false, wanted, timing, 1, cell, dsvSceneId());
+    dsvRecord(change, dsvLabel("IDS_CHANGE_EXPOSURE"));
+}
+
+// Names and locks ---------------------------------------------------------------
+
+void DS_DopeSheetViewImpl::RenameCell(const UT_String& text, bool wholeExposure)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    if (!set)
+        return;
+    if (AS_SoundLevel* sound = global.GetCurrentSoundLevelPtr()) {
+        UT_String old;
+        sound->GetLipSyncName(global.GetCurrentFrame(), old);
+        DC_SetLipSyncNameCommand relabel(set, true, global, old, text, dsvSceneId());
+        dsvRecord(relabel, dsvLabel("IDS_DS_CHANGE_CELL_LABEL"));
+        return;
+    }
+    const AS_DopeSheetDrawingObj* drawing = global.GetDrawing();
+    const UT_String old = drawing ? drawing->GetNameSuffix() : UT_String();
+    if (text.empty() || !global.GetCurrentLevelPtr() || text.compare_nocase(old) == 0)
+        return;
+    AS_CellIterator cell(global);
+    cell.SetSelectionToCurrentPos();
+    DC_ReLabelCellCommand relabel(set, true, cell, text, dsvSceneId(), wholeExposure);
+    dsvRecord(relabel, dsvLabel("IDS_DS_CHANGE_CELL_LABEL"));
+}
+
+bool DS_DopeSheetViewImpl::CheckLockSelection(bool& locked) const
+{
+    locked = false;
+    bool met = false;
+    bool same = true;
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    const AS_SPCompositionOrder* order = global.GetCompositionOrder();
+    const auto& levels = global.GetAbsoluteSelection().GetLevels();
+    for (std::size_t k = 0; order && same && k < levels.size(); ++k) {
+        auto* level
+            = dynamic_cast<AS_DrawingLevelObj*>(order->GetLevelVisiblePtr(global.GetSelectionGroup(), levels[k]));
+        if (!level)
+            continue;
+        for (int32_t frame = std::max(0, global.GetTopFrame()); same && frame <= global.GetBottomFrame(); ++frame) {
+            const AS_DopeSheetDrawingObj* drawing = level->GetDrawing(static_cast<unsigned>(frame));
+            if (!drawing)
+                continue;
+            if (!met) {
+                met = true;
+                locked = drawing->IsDrawingLocked();
+            } else if (drawing->IsDrawingLocked() != locked) {
+                same = false;
+            }
+        }
+    }
+    return same;
+}
+
+void DS_DopeSheetViewImpl::LockDrawing()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return;
+    bool locked = false;
+    CheckLockSelection(locked);
+    DC_LockDrawingCommand lock(set, true, !locked, AS_GlobalCellIteratorObservable(), dsvSceneId());
+    dsvRecord(lock, dsvLabel(locked ? "IDS_DS_UNLOCK" : "IDS_DS_LOCK"));
+}
+
+// Whole levels ------------------------------------------------------------------
+
+void DS_DopeSheetViewImpl::DopeSheetDeleteElement()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    CDopeSheetObj* scene = CurrentScene();
+    const AS_DopeSheetLevelObj* level = AS_GlobalCellIteratorObservable().GetCurrentLevelPtr();
+    if (!set || !scene || !level)
+        return;
+    const std::vector<DopeSheetLevelId> ids {level->GetLevelId()};
+    // A scene keeps at least one level that shows cells; the refusal is silent.
+    if (!scene->CanDeleteLevelList(ids))
+        return;
+    DC_RemoveLevelCommand remove(set, true, scene->GetId(), ids);
+    dsvRecord(remove, dsvLabel("IDS_DELETE_ELEMENT"));
+}
+
+void DS_DopeSheetViewImpl::CloneColumn()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    const AS_DopeSheetLevelObj* level = global.GetCurrentLevelPtr();
+    if (!set || !level)
+        return;
+    DC_CloneLevelCommand clone(set, true, global, dsvSceneId(), level->GetLevelId());
+    dsvRecord(clone, dsvLabel("IDS_DS_CLONE_ELEMENT"));
+}
+
+void DS_DopeSheetViewImpl::ChangeColWidth(unsigned position, unsigned width)
+{
+    PR_UserColorSettings* settings = dsvColumnSettings();
+    const AS_SPCompositionOrder* order = CurrentOrder();
+    const AS_DopeSheetLevelObj* level = order && position < static_cast<unsigned>(LineCount())
+        ? order->GetLevelVisiblePtr(AS_COVisIdx::kColumnGroup, static_cast<int>(position))
+        : nullptr;
+    if (settings && level)
+        settings->SetColumnWidth(*level, static_cast<int32_t>(width));
 }

@@ -5,6 +5,8 @@
 #include "CM_GlobalColorEditorObservable.h"
 #include "CUI_ColorPickerListener.h"
 #include "DS_WebQuibGridObservable.h"
+#include "DopeSheetLevelId.h"
+#include "UT_String.h"
 
 #include <memory>
 #include <utility>
@@ -21,6 +23,7 @@ class CQYRListBox;
 class CThumbnailDrawingMgr;
 class DS_DopeSheetGrid;
 class DS_RefreshThumbSys;
+class DD_DropMode;
 class QSplitter;
 class QStyle;
 class QTimer;
@@ -142,6 +145,39 @@ public:
     bool SelectionIsEditable() const;
     bool IsEmpty() const;
     bool IsDoDrag() const { return m_dragRunning; }
+
+    // Cell edits on the global selection; each change is one undo step.
+    void Copy();
+    void Cut();
+    bool Paste(bool asNewObject);
+    void DopeSheetDeleteCell(bool fromSelection, const DD_DropMode& mode);
+    void DopeSheetClearDrawing();
+
+    // Exposures of the current named-cell level.
+    int GetCurrentExposure();
+    int GetCurrentExposure(int levelPosition, int frame, int& firstFrame);
+    void AddExposure();
+    void RemoveExposure();
+
+    void DragExposureCallBack(int levelPosition, long firstFrame, int targetLevelPosition, long lastFrame);
+
+    // The grid's in-place rename of the current cell.
+    void RenameCell(const UT_String& text, bool wholeExposure);
+    // Whether the selected drawings share one lock state, which `locked`
+    // receives from the first drawing met.
+    bool CheckLockSelection(bool& locked) const;
+    void LockDrawing();
+
+    // Whole levels.
+    void DopeSheetDeleteElement();
+    void CloneColumn();
+    void ChangeColWidth(unsigned position, unsigned width);
+
+    // Showing and hiding whole levels; `label` is already translated.
+    void HideShowColumn(const std::vector<DopeSheetLevelId>& levels, bool show, const UT_String& label);
+    void HideCurrent();
+    void ShowAll();
+    void HideAllOthers();
 
     bool IsElementListShown() const { return m_showElementList; }
     void SetElementListShown(bool shown) { m_showElementList = shown; }

@@ -20,6 +20,9 @@ public:
     static CUI_ColorPickerCtrl* GetInstance();
     // At application shutdown.
     static void Destroy();
+    // The picker when one was made; never makes one.
+    static CUI_ColorPickerCtrl* FindInstance() { return s_instance; }
+    CUI_ColorPickerListener* GetListener() const { return m_listener; }
 
     virtual ~CUI_ColorPickerCtrl();
     CUI_ColorPickerCtrl(const CUI_ColorPickerCtrl&) = delete;

@@ -416,9 +416,9 @@ TEST_F(DSWindow, ElementListClicksShowHideOrScroll)
         bool onBox;
         int code; // -1: no notice
     } cases[] = {
+        {3006, false, -1}, // a hidden level's name, before its box shows it
         {kSky, true, DS_WebQuibGridUpdateData::kLevelHide},
         {3006, true, DS_WebQuibGridUpdateData::kLevelVisible},
-        {3006, false, -1},
         {kVoice, false, DS_WebQuibGridUpdateData::kScrollToLevel},
     };
     for (const auto& c : cases) {
@@ -435,7 +435,8 @@ TEST_F(DSWindow, ElementListClicksShowHideOrScroll)
 
     // With one shown element its box cannot hide it.
     List().RemoveObserver(&heard);
-    for (int32_t level : {kInk, kSky})
+    // The clicks above really hid Sky and showed Ghost.
+    for (int32_t level : {kInk, kSky, 3006})
         Order()->SetLevelVisible(Order()->GetIdxFromLevelId(level), false);
     Order()->UpdateVisibleLevels();
     m_set.GetDopeSheetNotifProxy().NotifyDopeSheet(nullptr, Update::kCurrentSceneChanged, Scene());
