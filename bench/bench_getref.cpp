@@ -7,6 +7,7 @@
 // followed by a read of the payload it found, as its users call it (a use
 // that never touches the payload does not happen). Both sides check that
 // every use found its payload.
+#include "BenchSmoke.h"
 #include "UT_CacheablePtr.h"
 #include "UT_SimpleCacheMgr.h"
 
@@ -66,7 +67,9 @@ void BM_GetRef(benchmark::State& state)
 }
 // 10,000 as asked, and 100, where everything stays in the first cache levels;
 // without marking the use, the part of the pointer and its reference alone.
-BENCHMARK(BM_GetRef)->ArgsProduct({{10000, 100}, {1, 0}})->ArgNames({"payloads", "markUsed"});
+// The tests' brief run fills the cache with 1,000: the sanitized set-up of
+// 10,000 payloads, redone at every growing round of iterations, took seconds.
+BENCHMARK(BM_GetRef)->ArgsProduct({{BenchSize(10000, 1000), 100}, {1, 0}})->ArgNames({"payloads", "markUsed"});
 
 void BM_QCacheObject(benchmark::State& state)
 {
@@ -93,7 +96,7 @@ void BM_QCacheObject(benchmark::State& state)
         state.SkipWithError("a use found no payload");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_QCacheObject)->ArgsProduct({{10000, 100}, {0, 1}})->ArgNames({"payloads", "read"});
+BENCHMARK(BM_QCacheObject)->ArgsProduct({{BenchSize(10000, 1000), 100}, {0, 1}})->ArgNames({"payloads", "read"});
 
 } // namespace
 

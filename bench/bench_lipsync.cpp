@@ -13,6 +13,7 @@
 // "x_real_time" is seconds of sound decoded per second of one core.
 #include "AS_DopeSheetSoundCell.h"
 #include "AS_SoundLevel.h"
+#include "BenchSmoke.h"
 #include "CAnimationSetObj.h"
 #include "LipSync/CLipSyncProgressCallBack.h"
 #include "LipSync/LipSincer.h"
@@ -28,6 +29,7 @@
 #include <benchmark/benchmark.h>
 #include <pocketsphinx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -226,9 +228,16 @@ void BM_Peer_PocketsphinxAllphone(benchmark::State& state)
             cmd_ln_free_r(config);
         return;
     }
+    // The tests' brief run hands the peer the first second only: its
+    // all-phone search under the sanitizers' allocator took about eight
+    // seconds of processor time a second of speech.
+    const std::size_t samples
+        = BenchSize(speech.samples16k.size(), std::min<std::size_t>(speech.samples16k.size(), 16000));
+    const double seconds = speech.seconds * static_cast<double>(samples)
+        / static_cast<double>(std::max<std::size_t>(1, speech.samples16k.size()));
     auto decode = [&] {
         ps_start_utt(decoder);
-        ps_process_raw(decoder, speech.samples16k.data(), speech.samples16k.size(), FALSE, TRUE);
+        ps_process_raw(decoder, speech.samples16k.data(), samples, FALSE, TRUE);
         ps_end_utt(decoder);
         int phones = 0;
         for (ps_seg_t* seg = ps_seg_iter(decoder); seg; seg = ps_seg_next(seg))
@@ -236,13 +245,13 @@ void BM_Peer_PocketsphinxAllphone(benchmark::State& state)
         return phones;
     };
     // At least a phone for every quarter second of speech.
-    if (decode() < static_cast<int>(speech.seconds * 4)) {
+    if (decode() < static_cast<int>(seconds * 4)) {
         state.SkipWithError("pocketsphinx recognised too few phones");
     } else {
         for (auto _ : state)
             benchmark::DoNotOptimize(decode());
         state.counters["x_real_time"]
-            = benchmark::Counter(speech.seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+            = benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }
     ps_free(decoder);
     cmd_ln_free_r(config);

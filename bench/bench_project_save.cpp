@@ -18,6 +18,7 @@
 #include "AS_DopeSheetDrawingObj.h"
 #include "AS_SceneModelHooks.h"
 #include "AS_VectorGraphicLevelObj.h"
+#include "BenchSmoke.h"
 #include "CAnimationSetObj.h"
 #include "CDatabaseManager.h"
 #include "CDopeSheetObj.h"
@@ -54,10 +55,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLevels = 10;
+// The tests' brief run saves two levels of 100-stroke drawings: every stage
+// and every check, on a fiftieth of the strokes.
+const int kLevels = BenchSize(10, 2);
 constexpr int kPanels = 4;
-constexpr int kStrokes = 500;
-constexpr size_t kAllStrokes = size_t {kLevels} * kPanels * kStrokes;
+const int kStrokes = BenchSize(500, 100);
+const size_t kAllStrokes = size_t(kLevels) * kPanels * size_t(kStrokes);
 
 GR_BezierPath2d StrokePath(int seed, int i)
 {

@@ -11,6 +11,7 @@
 // and counts the threads that ran while it was timed ("threads") and the
 // share of the process's CPU spent off the calling thread ("off_thread");
 // QtGradientOneThread holds QPainter's pool to one thread.
+#include "BenchSmoke.h"
 #include "SR_BitMapShader.h"
 #include "SR_GradientShader.h"
 #include "SR_TextureManager.h"
@@ -39,10 +40,12 @@
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kTextureWidth = 4000;
-constexpr int kTextureHeight = 3000;
+// The tests' brief run shades a quarter of each side: every shader, peer and
+// hash still runs, on a sixteenth of the pixels.
+const int kWidth = BenchSize(1920, 480);
+const int kHeight = BenchSize(1080, 270);
+const int kTextureWidth = BenchSize(4000, 1000);
+const int kTextureHeight = BenchSize(3000, 750);
 
 std::vector<SR_GradientShader::ColourPos> Stops(int count)
 {

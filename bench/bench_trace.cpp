@@ -22,6 +22,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSmoke.h"
 #include "GR_BezierPath2dFitter.h"
 #include "GR_Bitmap2Vector.h"
 
@@ -169,12 +170,13 @@ void Potrace(benchmark::State& state)
 
 void Cases(benchmark::internal::Benchmark* b)
 {
-    // The brief run that keeps the program from rotting stops at 1024.
-    const bool smoke = std::getenv("PELLAR_BENCH_SMOKE") != nullptr;
+    // The brief run that keeps the program from rotting traces every kind of
+    // image at two small sides: the sanitized fitting of a 1024-pixel noise
+    // image alone took seconds.
+    const std::vector<int> sides = BenchSize(std::vector<int> {512, 1024, 2048, 4096}, std::vector<int> {128, 256});
     for (int kind = 0; kind < 3; ++kind)
-        for (int side : {512, 1024, 2048, 4096})
-            if (!smoke || side <= 1024)
-                b->Args({kind, side});
+        for (int side : sides)
+            b->Args({kind, side});
     b->Unit(benchmark::kMillisecond);
 }
 

@@ -27,6 +27,7 @@
 #include <new>
 #include <vector>
 
+#include "BenchSmoke.h"
 #include "GR_Constants.h"
 #include "GR_TriangulationOracle.h"
 #include "GR_ZVTriangulation.h"
@@ -356,15 +357,17 @@ void BM_CgalCdt(benchmark::State& state)
 
 // Shapes: 0 convex, 1 star, 2 100 holes, 3 braid, 4 flower. A peer takes
 // seconds to minutes on the largest stars, braids and flowers, so those run
-// only when PELLAR_BENCH_LARGE is set (the brief run of the tests skips
-// them).
+// only when PELLAR_BENCH_LARGE is set. The tests' brief run stops at 1000
+// points: every shape and every peer still runs and is checked, and the
+// sanitized peers no longer spend most of the run on the largest shapes.
 void Sizes(benchmark::internal::Benchmark* b)
 {
     const bool large = std::getenv("PELLAR_BENCH_LARGE") != nullptr;
+    const int most = BenchSize(100000, 1000);
     b->ArgNames({"shape", "n"});
     for (int shape = 0; shape < 5; ++shape)
         for (int n : {100, 1000, 10000, 100000})
-            if (large || n <= 1000 || (n <= 100000 && (shape == 0 || shape == 2)))
+            if (n <= most && (large || n <= 1000 || shape == 0 || shape == 2))
                 b->Args({shape, n});
     b->Unit(benchmark::kMicrosecond);
 }

@@ -5,6 +5,7 @@
 // beside its default level 6; every archive's size is a counter, our archive
 // is tested by Info-ZIP's `unzip -t`, and both unpacked trees are compared
 // with the original folder, file by file.
+#include "BenchSmoke.h"
 #include "UT_ZipUnzipUtils.h"
 
 #include <benchmark/benchmark.h>
@@ -41,15 +42,19 @@ struct Fixture
         std::mt19937 random(42);
         fs::create_directories(work / "drawings");
         fs::create_directories(work / "bitmaps");
+        // The tests' brief run packs 50 drawings and two bitmaps: every kind
+        // of file and every check, without the sanitized packing of 25 MB.
+        const int drawings = BenchSize(500, 50);
+        const int bitmaps = BenchSize(10, 2);
         // Drawings: record-like bytes, fairly compressible.
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < drawings; ++i) {
             std::string bytes(20 * 1024, '\0');
             for (std::size_t j = 0; j < bytes.size(); ++j)
                 bytes[j] = static_cast<char>((j % 64 < 40) ? (j * 7 + i) & 0x3F : random() & 0xFF);
             Write(work / "drawings" / ("drawing" + std::to_string(i) + ".kvd"), bytes);
         }
         // Bitmaps: runs of flat colour with noisy edges, as painted frames.
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < bitmaps; ++i) {
             std::string bytes(2 * 1024 * 1024, '\0');
             uint8_t value = 0;
             for (std::size_t j = 0; j < bytes.size(); ++j) {

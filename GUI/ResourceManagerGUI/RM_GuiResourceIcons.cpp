@@ -15,6 +15,8 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,35 +87,52 @@ QString DrawingPath(const UT_String& name)
     return path;
 }
 
-QImage Render(const QString& path, int size)
+// One parse of a drawing for every size it is rendered at: parsing was a
+// large part of the cost of the palette's icons at start-up.
+class RMIconDrawing
 {
-    if (path.isEmpty())
-        return {};
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return {};
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    return image;
-}
+public:
+    explicit RMIconDrawing(QString path)
+        : m_path(std::move(path))
+    { }
+
+    // The null image when the drawing is missing or unreadable.
+    QImage Render(int size)
+    {
+        if (m_path.isEmpty())
+            return {};
+        if (!m_renderer)
+            m_renderer = std::make_unique<QSvgRenderer>(m_path);
+        if (!m_renderer->isValid())
+            return {};
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        m_renderer->render(&painter);
+        return image;
+    }
+
+private:
+    QString m_path;
+    std::unique_ptr<QSvgRenderer> m_renderer;
+};
 
 // One rendering per size: the small size (from the ".small" drawing when
 // there is one), the palette's 32 pixels and the current icon size. Empty
 // when the drawing is missing or unreadable.
 std::vector<QImage> RenderDrawing(const UT_String& name)
 {
-    const QString path = DrawingPath(name);
     const PR_PrefsGUI* prefs = PR_PrefsGUI::GetInstance();
     const int small = prefs->CurrentSmallIconSizeInt();
     std::vector<int> sizes {small, 32, prefs->CurrentIconSizeInt()};
     std::sort(sizes.begin(), sizes.end());
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
     const QString smallPath = DrawingPath(SmallName(name));
+    RMIconDrawing drawing(DrawingPath(name));
+    RMIconDrawing smallDrawing(smallPath);
     std::vector<QImage> images;
     for (const int size : sizes) {
-        QImage image = Render(size == small && !smallPath.isEmpty() ? smallPath : path, size);
+        QImage image = size == small && !smallPath.isEmpty() ? smallDrawing.Render(size) : drawing.Render(size);
         if (image.isNull())
             return {};
         images.push_back(std::move(image));

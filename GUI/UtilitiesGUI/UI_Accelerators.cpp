@@ -5,6 +5,9 @@
 
 #include <QAction>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 const char16_t kSection[] = u"Shortcut";
@@ -151,11 +154,15 @@ void UI_Accelerators::LoadSettings()
 
 void UI_Accelerators::SaveSettings() const
 {
-    PR_Preferences& preferences = PR_Preferences::GetInstance();
+    // One write for every shortcut: a synced settings file a shortcut made
+    // quitting slow.
+    std::vector<std::pair<UT_String, UT_String>> values;
+    values.reserve(m_actions.size());
     for (const auto& [id, info] : m_actions) {
         const QKeySequence sequence = info->m_action ? info->m_action->accel() : QKeySequence();
-        preferences.StoreUserPref(kSection, UT_String(id), UT_String(StoredText(sequence)));
+        values.emplace_back(UT_String(id), UT_String(StoredText(sequence)));
     }
+    PR_Preferences::GetInstance().StoreUserPrefs(kSection, values);
 }
 
 bool UI_Accelerators::IsProhibited(const QKeySequence& sequence)

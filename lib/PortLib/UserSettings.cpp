@@ -10,6 +10,7 @@
 #include <QJsonValue>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QString>
 
@@ -17,6 +18,8 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,37 +219,54 @@ bool Holds(hKey scope, const QString& section, const QString& key, const QJsonVa
     return stored.isObject() && stored.toObject().value(key) == value;
 }
 
-// Stores `value` under section and key in the chosen scope. A machine-scope
-// write that cannot be made lands in the user's settings, where later reads
-// of either scope find it first.
-void Write(hKey scope, const UT_String& section, const UT_String& key, const QJsonValue& value)
+using UserSettingsValues = std::vector<std::pair<QString, QJsonValue>>;
+
+// Stores each value under the section and its key in the chosen scope, in
+// order, through one synced write. A machine-scope write that cannot be made
+// lands in the user's settings, where later reads of either scope find it
+// first.
+void WriteAll(hKey scope, const UT_String& section, const UserSettingsValues& values)
 {
     const hKey chosen = (scope == kMachineScope && CanAccessToSystemPref()) ? kMachineScope : kUserScope;
     const QString sectionName = section.ToQString();
-    const QString keyName = key.ToQString();
-    // A value the document already holds is not written again: the program
+    // Values the document already holds are not written again: the program
     // stores every preference when it ends, and each write is a synced file.
-    if (Holds(chosen, sectionName, keyName, value))
+    // A key given more than once ends with its last value.
+    bool held = true;
+    QSet<QString> later;
+    for (auto entry = values.rbegin(); held && entry != values.rend(); ++entry) {
+        if (!later.contains(entry->first))
+            held = Holds(chosen, sectionName, entry->first, entry->second);
+        later.insert(entry->first);
+    }
+    if (held)
         return;
     const auto change = [&](hKey target) {
         return [&, target](QJsonObject& document) {
-            if (keyName.isEmpty()) {
-                document.insert(sectionName, value);
-                return;
+            for (const auto& entry : values) {
+                if (entry.first.isEmpty()) {
+                    document.insert(sectionName, entry.second);
+                    continue;
+                }
+                QJsonValue current = document.value(sectionName);
+                // The user sees the machine's dictionary while having none
+                // of their own; a write starts from it.
+                if (current.isUndefined() && target == kUserScope)
+                    current = CachedDocument(DocumentPath(kMachineScope)).value(sectionName);
+                QJsonObject dictionary = current.isObject() ? current.toObject() : QJsonObject();
+                dictionary.insert(entry.first, entry.second);
+                document.insert(sectionName, dictionary);
             }
-            QJsonValue current = document.value(sectionName);
-            // The user sees the machine's dictionary while having none of
-            // their own; a write starts from it.
-            if (current.isUndefined() && target == kUserScope)
-                current = CachedDocument(DocumentPath(kMachineScope)).value(sectionName);
-            QJsonObject dictionary = current.isObject() ? current.toObject() : QJsonObject();
-            dictionary.insert(keyName, value);
-            document.insert(sectionName, dictionary);
         };
     };
     if (UpdateDocument(chosen, change(chosen)) || chosen == kUserScope)
         return;
     UpdateDocument(kUserScope, change(kUserScope));
+}
+
+void Write(hKey scope, const UT_String& section, const UT_String& key, const QJsonValue& value)
+{
+    WriteAll(scope, section, {{key.ToQString(), value}});
 }
 
 bool ToInt32(const QJsonValue& value, int32_t& out)
@@ -356,6 +376,17 @@ bool PL_WriteUserSetting(
     hKey scope, const UT_String&, const UT_String& section, const UT_String& key, const UT_String& value)
 {
     Write(scope, section, key, QJsonValue(value.ToQString()));
+    return true;
+}
+
+bool PL_WriteUserSettings(
+    hKey scope, const UT_String&, const UT_String& section, const std::vector<std::pair<UT_String, UT_String>>& values)
+{
+    UserSettingsValues converted;
+    converted.reserve(values.size());
+    for (const auto& entry : values)
+        converted.emplace_back(entry.first.ToQString(), QJsonValue(entry.second.ToQString()));
+    WriteAll(scope, section, converted);
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The program's persistent key-value store. Settings are named by a section
 // and a key inside it; a section is a dictionary at the top level of the
@@ -49,6 +51,10 @@ bool PL_WriteUserSetting(
     hKey scope, const UT_String& header, const UT_String& section, const UT_String& key, int32_t value);
 bool PL_WriteUserSetting(
     hKey scope, const UT_String& header, const UT_String& section, const UT_String& key, const UT_String& value);
+// Texts under several keys of one section, in order, in one write (a
+// single synced file where one call a key would sync each).
+bool PL_WriteUserSettings(hKey scope, const UT_String& header, const UT_String& section,
+    const std::vector<std::pair<UT_String, UT_String>>& values);
 // Stores nothing when the item does not exist or cannot be read.
 bool PL_WriteUserPathSetting(
     hKey scope, const UT_String& header, const UT_String& section, const UT_String& key, const PL_FileSpec& value);

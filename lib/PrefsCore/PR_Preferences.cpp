@@ -254,6 +254,12 @@ void PR_Preferences::StoreUserPref(const UT_String& section, const UT_String& ke
     UserSettings::PL_WriteUserSetting(kUserScope, Header(), section, key, value);
 }
 
+void PR_Preferences::StoreUserPrefs(
+    const UT_String& section, const std::vector<std::pair<UT_String, UT_String>>& values)
+{
+    UserSettings::PL_WriteUserSettings(kUserScope, Header(), section, values);
+}
+
 void PR_Preferences::StoreUserPathPref(const UT_String& section, const UT_String& key, const PL_FileSpec& value)
 {
     UserSettings::PL_WriteUserPathSetting(kUserScope, Header(), section, key, value);
@@ -297,7 +303,8 @@ bool PR_Preferences::LoadAllPreferences()
     m_oldTimelineSelection = store.Bool(u"General", u"OldTimelineSelection", false);
     m_outlineOnSelection = store.Bool(u"General", u"OutlineOnSelection", false);
     m_outlineOnOnionSkin = store.Bool(u"General", u"OutlineOnOnionSkin", false);
-    m_startupBehavior = store.IntIn(u"General", u"StartupBehavior", PR_ConfigInt(UT_ConfigKey::kStartupBehaviorDefault, 4), 0, 4);
+    m_startupBehavior
+        = store.IntIn(u"General", u"StartupBehavior", PR_ConfigInt(UT_ConfigKey::kStartupBehaviorDefault, 4), 0, 4);
     m_showIntroductionDlg
         = store.Bool(u"General", u"showIntroductionDlg", PR_ConfigBool(UT_ConfigKey::kShowIntroductionDefault, true));
     m_exportID = store.Int(u"General", u"exportID", PR_ConfigInt(UT_ConfigKey::kExportIDDefault, 65));
@@ -453,7 +460,8 @@ void PR_Preferences::LoadOnionSkinSettings()
     const Store store(*this);
     for (const ColorKey& c : kOnionSkinColors)
         this->*c.member = store.Color(u"OnionSkinColor", c.key, this->*c.fallback);
-    m_enableOSShade = store.Bool(u"OnionSkinColor", u"enableOSShade", PR_ConfigBool(UT_ConfigKey::kOnionSkinShadeDefault, false));
+    m_enableOSShade
+        = store.Bool(u"OnionSkinColor", u"enableOSShade", PR_ConfigBool(UT_ConfigKey::kOnionSkinShadeDefault, false));
     m_enableSLTShade = store.Bool(u"OnionSkinColor", u"enableSLTShade", true);
     m_enableALTShade = store.Bool(u"OnionSkinColor", u"enableALTShade", true);
 }

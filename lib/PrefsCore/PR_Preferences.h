@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The user's preferences of the whole program. The application-wide settings
 // are typed public members, loaded once at start-up (LoadAllPreferences) and
@@ -51,6 +53,8 @@ public:
     std::string LoadUserBinaryPref(const UT_String& section, const UT_String& key) const;
     void StoreUserPref(const UT_String& section, const UT_String& key, int32_t value);
     void StoreUserPref(const UT_String& section, const UT_String& key, const UT_String& value);
+    // Texts under several keys of one section, stored in one write.
+    void StoreUserPrefs(const UT_String& section, const std::vector<std::pair<UT_String, UT_String>>& values);
     void StoreUserPathPref(const UT_String& section, const UT_String& key, const PL_FileSpec& value);
     void StoreUserBinaryPref(const UT_String& section, const UT_String& key, const std::string& bytes);
     void DeleteUserPref(const UT_String& section, const UT_String& key);

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -243,6 +245,37 @@ TEST_F(UserSettingsTest, StoringTheValueHeldAlreadyLeavesTheFileAlone)
     EXPECT_EQ(ReadInt(kUserScope, u"S", u"k"), 2);
     PL_WriteUserSetting(kUserScope, kHeader, u"S", u"other", 2);
     EXPECT_EQ(ReadInt(kUserScope, u"S", u"other"), 2);
+}
+
+TEST_F(UserSettingsTest, ABatchOfTextsIsStoredInOrderInOneWrite)
+{
+    const auto inode = [&] {
+        struct stat st
+        {
+        };
+        EXPECT_EQ(stat(UserFile().c_str(), &st), 0);
+        return st.st_ino;
+    };
+    Write(MachineFile(), R"({"Shortcut": {"fromMachine": "M"}})");
+    PL_WriteUserSetting(kUserScope, kHeader, u"Other", u"kept", 7);
+    // A key given twice ends with its last value, even when that value is
+    // the one stored before the batch.
+    PL_WriteUserSetting(kUserScope, kHeader, u"Shortcut", u"twice", UT_String(u"Ctrl+A"));
+    const std::vector<std::pair<UT_String, UT_String>> batch {
+        {u"copy", u"Ctrl+C"}, {u"twice", u"Ctrl+B"}, {u"none", UT_String()}, {u"twice", u"Ctrl+A"}};
+    EXPECT_TRUE(PL_WriteUserSettings(kUserScope, kHeader, u"Shortcut", batch));
+    const struct
+    {
+        const char16_t* key;
+        const char16_t* text;
+    } cases[] = {{u"copy", u"Ctrl+C"}, {u"twice", u"Ctrl+A"}, {u"none", u""}, {u"fromMachine", u"M"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadText(kUserScope, u"Shortcut", c.key), UT_String(c.text)) << UT_String(c.key).utf8();
+    EXPECT_EQ(ReadInt(kUserScope, u"Other", u"kept"), 7);
+    // The same batch again changes nothing, so nothing is written.
+    const auto written = inode();
+    PL_WriteUserSettings(kUserScope, kHeader, u"Shortcut", batch);
+    EXPECT_EQ(inode(), written);
 }
 
 TEST_F(UserSettingsTest, MachineScopeWritesGoToTheMachineWhenItIsWritable)
