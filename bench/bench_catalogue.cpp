@@ -31,13 +31,13 @@ constexpr int kItemsPerFolder = 50;
 struct CatalogueCount
 {
     int nodes = 0;
-    int64_t idSum = 0;
+    uint64_t idSum = 0; // a checksum: wraps around
 };
 
 void CountTree(const TB_Node& node, CatalogueCount& count)
 {
     ++count.nodes;
-    count.idSum += node.GetGuid().GetValue();
+    count.idSum += static_cast<uint64_t>(node.GetGuid().GetValue());
     if (const auto* folder = dynamic_cast<const TB_CatalogNode*>(&node)) {
         for (auto it = folder->Begin(); it != folder->End(); ++it)
             CountTree(**it, count);
@@ -138,7 +138,7 @@ void ReadPeer(QDataStream& in, PeerNode& node, CatalogueCount& count, int depth)
         ReadPeer(in, child, count, depth + 1);
     in >> node.name >> node.id >> node.extension >> node.savePath >> node.type;
     ++count.nodes;
-    count.idSum += node.id;
+    count.idSum += static_cast<uint64_t>(node.id);
 }
 
 PeerNode ToPeer(const TB_Node& node)

@@ -251,6 +251,14 @@ TEST_F(PdfExport, PageIsTwelveInchesAcrossWithTheFieldFillingIt)
     EXPECT_NEAR(paths[0][1].y(), 0.0, 1e-9);
 }
 
+// Puts the fixture's drawing back as the current one when a case ends.
+struct PdfDrawingScope
+{
+    GR_DrawingAccess& access;
+    GR_DrawingObj* fixtureDrawing;
+    ~PdfDrawingScope() { access.SetCurrentDrawing(fixtureDrawing); }
+};
+
 TEST_F(PdfExport, PointsAndLineWidthsKeepTheirFractions)
 {
     struct Case
@@ -273,6 +281,8 @@ TEST_F(PdfExport, PointsAndLineWidthsKeepTheirFractions)
         m_calls.clear();
         GR_VectorDrawingObj drawing;
         m_access.SetCurrentDrawing(&drawing);
+        // The access must not keep the case's drawing past its scope.
+        const PdfDrawingScope scope {m_access, &m_drawing};
         AddLayer({Line(PdfPolyline({{0.3, 0.0}, {100.0, 0.0}}), c.type, c.thickness)});
         const auto internal = Internal();
         ASSERT_TRUE(internal->ExportArt(&drawing, QStringLiteral("x.pdf"), 12.0));
@@ -310,6 +320,8 @@ TEST_F(PdfExport, FillColoursByKind)
         m_calls.clear();
         GR_VectorDrawingObj drawing;
         m_access.SetCurrentDrawing(&drawing);
+        // The access must not keep the case's drawing past its scope.
+        const PdfDrawingScope scope {m_access, &m_drawing};
         AddLayer({Filled(PdfSquare(0, 0, 100), c.colour)});
         const auto internal = Internal();
         if (!c.withPalettes)
