@@ -30,10 +30,17 @@ if(PELLAR_UNITY_BUILD)
 endif()
 
 # ccache caches sources compiled with a precompiled header only when told to
-# overlook the header's own time stamps and macros.
-if(PELLAR_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
-    "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" ${CMAKE_CXX_COMPILER_LAUNCHER})
+# overlook the header's own time stamps and macros. Its depend mode takes the
+# list of headers from the compiler's own dependency file (-MD, which ninja
+# asks for anyway) instead of running the preprocessor a second time: on a
+# miss, as for every source of a clean build with an empty cache, that run
+# added about a twentieth to the time of a source.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(pellar_ccache_env CCACHE_DEPEND=1)
+  if(PELLAR_PRECOMPILED_HEADERS)
+    list(APPEND pellar_ccache_env "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime")
+  endif()
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${pellar_ccache_env} ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
 # pellar_add_test_pch(): the target that owns the shared precompiled header
