@@ -4,10 +4,11 @@
 # Precompiled headers: GoogleTest and the common standard headers for the
 # test programs, built once and shared by all of them. Test sources are
 # compiled unoptimised in the checked builds, where parsing these headers is
-# about a third of their time. The libraries get none: in the checked builds
-# the unity batches below share the parsing instead, and adding Qt to the
-# header made the small test sources slower with clang as with g++.
-option(PELLAR_PRECOMPILED_HEADERS "Precompile GoogleTest and the common standard headers for the test programs" ON)
+# about a third of their time; adding Qt to that header made the small test
+# sources slower with clang as with g++. With clang, the libraries, the
+# program, the benchmarks and the fuzz targets share a second one of the
+# standard headers and the common Qt classes (pellar_add_common_pch below).
+option(PELLAR_PRECOMPILED_HEADERS "Precompile the common standard, Qt and GoogleTest headers" ON)
 
 # Unity builds: each target's sources are compiled in batches of 16, one
 # translation unit per batch. Most of the time of a source goes to parsing
@@ -30,10 +31,17 @@ if(PELLAR_UNITY_BUILD)
 endif()
 
 # ccache caches sources compiled with a precompiled header only when told to
-# overlook the header's own time stamps and macros.
-if(PELLAR_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
-    "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" ${CMAKE_CXX_COMPILER_LAUNCHER})
+# overlook the header's own time stamps and macros. Its depend mode takes the
+# list of headers from the compiler's own dependency file (-MD, which ninja
+# asks for anyway) instead of running the preprocessor a second time: on a
+# miss, as for every source of a clean build with an empty cache, that run
+# added about a twentieth to the time of a source.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(pellar_ccache_env CCACHE_DEPEND=1)
+  if(PELLAR_PRECOMPILED_HEADERS)
+    list(APPEND pellar_ccache_env "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime")
+  endif()
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${pellar_ccache_env} ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
 # pellar_add_test_pch(): the target that owns the shared precompiled header
@@ -53,6 +61,34 @@ function(pellar_add_test_pch)
   # clang stamps the header's time into it, which ccache cannot cache.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(pellar_test_pch PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
+# pellar_add_common_pch(): the target that owns the precompiled header of
+# the libraries, the program, the benchmarks and the fuzz targets
+# (cmake/pch/PellarPch.h): the standard headers and the common Qt classes,
+# which were most of the parsing of every library source and one-source
+# program. clang only: it accepts the header in a target with more or fewer
+# macro definitions (each library's export macro, the Qt modules it links),
+# where g++ would quietly refuse it. It must match the users' optimisation
+# level and checks, so the test programs (unoptimised in the checked builds)
+# keep their own.
+function(pellar_add_common_pch)
+  if(NOT PELLAR_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR PELLAR_FUZZ)
+    return()
+  endif()
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets)
+  add_library(pellar_common_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/PellarPch.cpp)
+  target_link_libraries(pellar_common_pch PRIVATE Qt6::Widgets pellar_options)
+  target_precompile_headers(pellar_common_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/PellarPch.h)
+  target_compile_options(pellar_common_pch PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+endfunction()
+
+# pellar_use_common_pch(<target>): <target> compiles with the shared
+# precompiled header of the libraries, when there is one.
+function(pellar_use_common_pch target)
+  if(TARGET pellar_common_pch)
+    target_precompile_headers(${target} REUSE_FROM pellar_common_pch)
   endif()
 endfunction()
 
