@@ -20,6 +20,7 @@ public:
     std::map<UT_String, UT_String> GetBitmapPathList() const { return m_paths; }
     // Carried unchanged through storing and reading.
     const UT_String& GetBasePath() const { return m_basePath; }
+    void SetBasePath(const UT_String& path) { m_basePath = path; }
 
 private:
     std::map<UT_String, UT_String> m_paths;

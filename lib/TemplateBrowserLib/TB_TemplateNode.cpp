@@ -89,7 +89,22 @@ char* TB_TemplateNode::CloneFileBuffer() const
         return nullptr;
     char* copy = new char[m_bytes.size()];
     std::copy(m_bytes.begin(), m_bytes.end(), copy);
+    ReleaseIfNotModified();
     return copy;
+}
+
+void TB_TemplateNode::ReplaceBytes(std::vector<char> bytes) const
+{
+    m_bytes = std::move(bytes);
+    m_size = uint32_t(m_bytes.size());
+    m_hasData = true;
+    m_failedToLoad = false;
+}
+
+void TB_TemplateNode::DropBytes() const
+{
+    std::vector<char>().swap(m_bytes);
+    m_hasData = false;
 }
 
 void TB_TemplateNode::SetFileBuffer(std::vector<char> bytes)

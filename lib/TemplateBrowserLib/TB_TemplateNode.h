@@ -10,9 +10,8 @@ class DD_DragFile;
 
 // A library item backed by a file of its catalogue's template folder. Its
 // bytes are read from that file when first needed and written back there
-// when its catalogue is saved.
-// TODO(TemplateBrowserLib): loaded bytes stay in memory until the next save
-// instead of being dropped after each use.
+// when its catalogue is saved. Bytes read from the file are dropped again
+// after each use unless the item is modified.
 class TB_TemplateNode : public TB_Node
 {
 public:
@@ -53,8 +52,8 @@ public:
     // The version of the item's content: a new one with every new content.
     const UT_Id& GetVersionId() const { return m_versionId; }
     void SetVersionId(const UT_Id& id) { m_versionId = id; }
-    // A new copy of the item's bytes (array new, the caller frees it); null
-    // for an item without bytes.
+    // A new copy of the item's bytes (array new, the caller frees it, of
+    // GetSize() bytes); null for an item without bytes.
     char* CloneFileBuffer() const;
     // Gives the item new content and a new version id.
     void SetFileBuffer(std::vector<char> bytes);
@@ -66,21 +65,25 @@ public:
 
     // Reads the bytes from the item's file unless it has them or a load
     // failed already; a failure marks the item failed to load.
-    void AutoLoadFromFile() const;
+    virtual void AutoLoadFromFile() const;
     // Drops the bytes of an item that is not modified and has a file to read
     // them from again.
     void ReleaseIfNotModified() const;
     // The whole file as the item's bytes; false (and no bytes) when it
     // cannot be read.
-    bool LoadTemplateFromDisk(const PL_FileSpec& file) const;
+    virtual bool LoadTemplateFromDisk(const PL_FileSpec& file) const;
     // Writes the bytes to `file`; a failure is the storage error.
-    void SaveTemplateToDisk(const PL_FileSpec& file) const;
+    virtual void SaveTemplateToDisk(const PL_FileSpec& file) const;
 
 protected:
     // A new item of class T with this item's parent, name and modified mark
     // and a copy of its bytes; null when it has none.
     template <class T> TB_Node* DuplicateAs() const;
     const std::vector<char>& GetBytes() const { return m_bytes; }
+    // New bytes for the same content (a re-encoding): the version id stays.
+    void ReplaceBytes(std::vector<char> bytes) const;
+    // Drops the bytes whatever the item's marks.
+    void DropBytes() const;
 
 private:
     mutable bool m_failedToLoad = false;

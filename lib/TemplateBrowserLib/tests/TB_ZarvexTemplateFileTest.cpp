@@ -1,3 +1,8 @@
+#include "TB_TestCatalog.h"
+
+#include "AS_PegLevelObj.h"
+#include "CDatabaseManager.h"
+#include "CDopeSheetObj.h"
 #include "CPersistentStore.h"
 #include "DB_Exception.h"
 #include "DB_MemFile.h"
@@ -11,16 +16,19 @@
 #include "DD_DragObject.h"
 #include "DD_DragSequence.h"
 #include "PR_Preferences.h"
+#include "TB_SceneModelAccess.h"
 #include "TB_Version.h"
 #include "TB_ZarvexTemplate.h"
 #include "TB_ZarvexTemplateReader.h"
 #include "TB_ZarvexTemplateWriter.h"
 #include "TestTempDir.h"
+#include "UT_Cache.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -234,4 +242,205 @@ TEST(TemplateFiles, TemplateItemsHoldTemplateFiles)
     EXPECT_EQ(read->CountLevel(), 1u);
     EXPECT_EQ(read->GetName().utf8(), "Walk");
     EXPECT_NE(descriptors, nullptr);
+}
+
+namespace {
+
+std::string FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::filesystem::path CacheFolder()
+{
+    return std::filesystem::path(UT_Cache::Instance()->GetPrivateCacheFolder().utf8());
+}
+
+struct SectionEntry
+{
+    std::string name;
+    std::string bytes;
+    bool operator==(const SectionEntry& o) const { return name == o.name && bytes == o.bytes; }
+};
+
+// The bitmap section after the body of a current template file; the file
+// must end with it.
+std::vector<SectionEntry> ReadSection(const std::filesystem::path& path)
+{
+    const auto memory = MemoryOf(FileBytes(path));
+    CPersistentStore in(memory.get(), false);
+    TB_ZarvexTemplateReader header(in, TB_ZarvexTemplateReader::kHeader);
+    EXPECT_TRUE(header.IsValid());
+    std::vector<char> body(header.GetBodySize());
+    memory->Read(body.data(), uint32_t(body.size()));
+    uint32_t count = 0;
+    in >> count;
+    std::vector<SectionEntry> entries;
+    for (uint32_t i = 0; i < count; ++i) {
+        UT_String name;
+        uint32_t length = 0;
+        in >> name >> length;
+        std::string bytes(length, '\0');
+        memory->Read(bytes.data(), length);
+        entries.push_back({name.utf8(), bytes});
+    }
+    EXPECT_EQ(in.Remaining(), 0u) << "exactly one section";
+    return entries;
+}
+
+// A template item holding one level and `bitmaps`.
+std::unique_ptr<TB_ZarvexTemplate> TemplateWith(DD_DragBmpList* bitmaps)
+{
+    Levels levels;
+    const DD_DragObject drag(levels.levels.release(), levels.descriptors.release(), bitmaps);
+    return std::make_unique<TB_ZarvexTemplate>(nullptr, UT_String(u"Walk.kvt"), drag);
+}
+
+UT_String Text(const std::filesystem::path& path)
+{
+    return UT_String(path.string().c_str());
+}
+
+} // namespace
+
+// The section takes each bitmap from this process's cache (by path or by
+// name) or from the open project; a file anywhere else, or one missing, is
+// an empty entry. Saving a template read from such a file again writes the
+// same single section.
+TEST(TemplateFiles, SavedFilesCarryOneSectionOfTheBitmapsFoundInAllowedPlaces)
+{
+    pellar::test::TestTempDir dir;
+    const std::filesystem::path cache = CacheFolder();
+    WriteFile(cache / "a.png", "AAA");
+    WriteFile(cache / "b.png", "BB");
+    WriteFile(dir.path() / "secret.png", "SECRET");
+    auto* bitmaps = new DD_DragBmpList;
+    const struct
+    {
+        UT_String key;
+        UT_String source;
+        SectionEntry expected;
+    } cases[] = {
+        {Text(cache / "a.png"), u"/nowhere/a.png", {"a.png", "AAA"}},
+        {u"/other/cache/b.png", u"/nowhere/b.png", {"b.png", "BB"}},
+        {u"/other/c.png", Text(dir.path() / "secret.png"), {"", ""}},
+        {Text(dir.path() / "secret.png"), u"/nowhere/d.png", {"", ""}},
+        {u"/other/missing.png", u"/nowhere/missing.png", {"", ""}},
+    };
+    std::map<UT_String, SectionEntry> expected;
+    for (const auto& c : cases) {
+        bitmaps->AddBmpPath(c.key, c.source);
+        expected[c.key] = c.expected;
+    }
+    const auto made = TemplateWith(bitmaps);
+    EXPECT_EQ(made->GetBitmapPaths().size(), 5u);
+
+    const std::filesystem::path first = dir.path() / "first.kvt";
+    made->SaveTemplateToDisk(PL_FileSpec(Text(first)));
+    std::vector<SectionEntry> inOrder;
+    for (const auto& e : expected)
+        inOrder.push_back(e.second);
+    EXPECT_EQ(ReadSection(first), inOrder);
+
+    const TB_ZarvexTemplate opened(nullptr, UT_String(u"Walk.kvt"), PL_FileSpec(Text(first)));
+    EXPECT_EQ(opened.GetSize(), made->GetSize()) << "the bytes end with the body";
+    EXPECT_EQ(opened.GetBitmapPaths().size(), 5u);
+    const std::filesystem::path second = dir.path() / "second.kvt";
+    opened.SaveTemplateToDisk(PL_FileSpec(Text(second)));
+    EXPECT_EQ(FileBytes(second), FileBytes(first));
+}
+
+// Extraction writes the section's bitmaps into the cache by name, keeps
+// files already there, and never writes outside it; a section that claims
+// more bytes than the file holds is a warning.
+TEST(TemplateFiles, ExtractionFillsOnlyTheCacheAndKeepsWhatIsThere)
+{
+    pellar::test::TestTempDir dir;
+    const std::filesystem::path cache = CacheFolder();
+    WriteFile(cache / "keep.png", "OLD");
+    std::error_code error;
+    std::filesystem::remove(cache / "fresh.png", error);
+    std::string bytes = WriteTemplate(58, "v4.5");
+    DB_MemFile section;
+    {
+        CPersistentStore out(&section, true);
+        const struct
+        {
+            const char16_t* name;
+            std::string content;
+        } entries[] = {
+            {u"keep.png", "NEW"},
+            {u"fresh.png", "FRESH"},
+            {u"../escaped.png", "EVIL"},
+            {u"sub/escaped.png", "EVIL"},
+            {u"", ""},
+        };
+        out << uint32_t(std::size(entries));
+        for (const auto& e : entries) {
+            out << UT_String(e.name) << uint32_t(e.content.size());
+            out.StoreBuffer(reinterpret_cast<const unsigned char*>(e.content.data()), uint32_t(e.content.size()));
+        }
+    }
+    bytes.append(reinterpret_cast<const char*>(section.GetBuffer()), section.GetLength());
+    WriteFile(dir.path() / "Walk.kvt", bytes);
+
+    tbtest::RecordingMessages messages;
+    UT_MsgHandlerSetter handler(&messages);
+    TB_ZarvexTemplate::ExtractBitmapsFromTemplate(PL_FileSpec(Text(dir.path() / "Walk.kvt")));
+    EXPECT_EQ(FileBytes(cache / "keep.png"), "OLD");
+    EXPECT_EQ(FileBytes(cache / "fresh.png"), "FRESH");
+    EXPECT_FALSE(std::filesystem::exists(cache.parent_path() / "escaped.png"));
+    EXPECT_FALSE(std::filesystem::exists(cache / "sub"));
+    EXPECT_TRUE(messages.texts.empty());
+
+    // A length beyond the file: nothing written, one warning.
+    std::filesystem::remove(cache / "fresh.png", error);
+    WriteFile(dir.path() / "Cut.kvt", bytes.substr(0, bytes.size() - 30));
+    TB_ZarvexTemplate::ExtractBitmapsFromTemplate(PL_FileSpec(Text(dir.path() / "Cut.kvt")));
+    EXPECT_EQ(messages.texts.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(cache / "escaped.png"));
+}
+
+namespace {
+
+// Opens every template as an animation of one peg.
+bool OpenAsAnimation(TB_TemplateNode&, CDopeSheetObj& scene, AS_SPCompositionOrder&, CAnimationSetObj*,
+    const DD_DropMode&, const AS_COVisIdx&, int, bool, bool)
+{
+    scene.AddLevel(AS_PegLevelObj::BuildLevel(UT_String(u"Peg"), scene.GetNextLevelId()));
+    return true;
+}
+
+} // namespace
+
+// A template of an older version is rewritten at the current version when
+// its catalogue is saved; its bytes are not kept afterwards.
+TEST(TemplateFiles, OlderTemplatesAreConvertedWhenTheirCatalogueIsSaved)
+{
+    pellar::test::TestTempDir dir;
+    tbtest::CurrentProject project;
+    TB_InstallTemplateDrop(&OpenAsAnimation);
+    WriteFile(dir.path() / "Walk.kvt", WriteTemplate(57, "v4.0"));
+    TB_CatalogRootNode root(UT_String(u"Lib"));
+    root.SetTemplateFolder(tbtest::Spec(dir.path()));
+    auto* item = new TB_ZarvexTemplate(&root, UT_String(u"Walk.kvt"), false);
+    item->SetSavePath(UT_String(u"Walk.kvt"));
+    root.AddChild(item);
+
+    CDatabaseManager::StoreTemplateRoot(tbtest::Spec(dir.path() / "Lib.kvc"), &root);
+    TB_InstallTemplateDrop(nullptr);
+    const auto memory = MemoryOf(FileBytes(dir.path() / "Walk.kvt"));
+    CPersistentStore in(memory.get(), false);
+    TB_ZarvexTemplateReader header(in, TB_ZarvexTemplateReader::kHeader);
+    EXPECT_TRUE(header.IsValid());
+    EXPECT_EQ(header.GetFileVersion(), "v4.5");
+    EXPECT_EQ(item->GetStoreVersion(), 58);
+    EXPECT_FALSE(item->HasData()) << "an unmodified item lets go of its bytes";
 }
