@@ -1,9 +1,13 @@
 #include "TB_TestCatalog.h"
 
 #include "CDatabaseManager.h"
+#include "DD_DragBmpList.h"
+#include "DD_DragLevelDescriptorList.h"
+#include "DD_DragLevelList.h"
 #include "PL_LockFile.h"
 #include "PR_Preferences.h"
 #include "TB_TemplateMgr.h"
+#include "TB_ZarvexTemplate.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
 
@@ -158,14 +162,15 @@ TEST_F(TemplateManager, ReloadReplacesTheCatalogueOnlyWhenItsFileReads)
 
 TEST_F(TemplateManager, StartUpSkipsUnreadableCataloguesWithOneWarningEach)
 {
+    const std::size_t builtIn = Manager().BuildCatalogList().size();
     WriteCatalogue(Library() / "Good", "Good");
     fs::create_directories(Library() / "Bad");
     std::ofstream(Library() / "Bad" / "Bad.kvc") << "not a catalogue";
     RecordingMessages messages;
     UT_MsgHandlerSetter handler(&messages);
     Manager().LoadGlobals();
-    ASSERT_EQ(Manager().GetRootNodes().size(), 1u);
-    EXPECT_EQ(Manager().GetRootNodes().front()->GetName().utf8(), "Good");
+    ASSERT_EQ(Manager().GetRootNodes().size(), builtIn + 1);
+    EXPECT_EQ(Manager().GetRootNodes().back()->GetName().utf8(), "Good");
     EXPECT_EQ(
         messages.texts, (std::vector<std::string> {"A catalogue of the library cannot be opened. It is left out."}));
 }
@@ -280,4 +285,37 @@ TEST_F(TemplateManager, RecoveryBuildsTheItemInTheFirstEditableLibraryCatalogue)
     EXPECT_EQ(tree->GetSize(), 4u);
     EXPECT_EQ(m_project.Manager().FindTemplateNode(tree->GetGuid()), tree);
     EXPECT_EQ(lockedRoot->GetChildCount(), 1u);
+}
+
+// The built-in library opens first and read-only; each of its templates is
+// a current template file of levels with its picture beside it.
+TEST_F(TemplateManager, BuiltInLibraryOpensReadOnlyWithItsTemplates)
+{
+    Manager().LoadGlobals();
+    ASSERT_FALSE(Manager().GetRootNodes().empty());
+    TB_CatalogRootNode* builtIn = Manager().GetRootNodes().front().get();
+    EXPECT_EQ(builtIn->GetName().utf8(), "Zarvex Templates");
+    EXPECT_TRUE(builtIn->IsLocked());
+    PL_FileSpec folder;
+    ASSERT_TRUE(builtIn->GetTemplateFolder(folder));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(folder.GetFilePath().utf8()) / "book.png"));
+    ASSERT_GE(builtIn->GetChildCount(), 3u);
+    for (auto it = builtIn->Begin(); it != builtIn->End(); ++it) {
+        auto* item = dynamic_cast<TB_ZarvexTemplate*>(*it);
+        ASSERT_NE(item, nullptr);
+        SCOPED_TRACE(item->GetName().utf8());
+        DD_DragLevelList* levels = nullptr;
+        DD_DragLevelDescriptorList* descriptors = nullptr;
+        DD_DragBmpList* bitmaps = nullptr;
+        item->GetDragLevelList(levels, descriptors, bitmaps, 0);
+        std::unique_ptr<DD_DragLevelList> ownedLevels(levels);
+        std::unique_ptr<DD_DragLevelDescriptorList> ownedDescriptors(descriptors);
+        std::unique_ptr<DD_DragBmpList> ownedBitmaps(bitmaps);
+        ASSERT_NE(levels, nullptr);
+        EXPECT_EQ(levels->CountLevel(), 1u);
+        EXPECT_EQ(item->GetStoreVersion(), 58);
+        EXPECT_FALSE(item->HasData()) << "read for the drop, then let go";
+        fs::path picture = fs::path(item->GetFileName().GetFilePath().utf8());
+        EXPECT_TRUE(fs::is_regular_file(picture.replace_extension(".png")));
+    }
 }
