@@ -3,7 +3,7 @@
 // the program's new strip, taken as a drag of its cells and written through
 // the template writer), a PNG picture beside each template and the
 // catalogue's cover "book.png".
-//   make_template_library <output folder>
+//   make_template_library <output folder> [<empty cover .png>]
 // Run offscreen, with private settings, by scripts/make-template-library.sh.
 #include "AS_CellIterator.h"
 #include "AS_DopeSheetDrawingObj.h"
@@ -182,8 +182,8 @@ QImage Picture(const Template& art)
 }
 
 // The catalogue's cover: a book whose front leaves room at (2, 2) for a
-// 36 x 36 inset.
-QImage Cover()
+// 36 x 36 inset; grey for the skin's cover of catalogues without one.
+QImage Cover(const QColor& colour)
 {
     QImage image(40, 50, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -192,7 +192,7 @@ QImage Cover()
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(245, 240, 225));
     painter.drawRoundedRect(QRectF(2, 42, 37, 7), 1.5, 1.5);
-    painter.setBrush(QColor(38, 92, 160));
+    painter.setBrush(colour);
     painter.drawRoundedRect(QRectF(0, 0, 40, 43), 3, 3);
     painter.setBrush(QColor(255, 255, 255, 90));
     painter.drawRect(QRectF(3, 40, 34, 1.5));
@@ -245,15 +245,15 @@ bool WriteLibrary(CAnimationSetObj& set, const QDir& folder)
     CDatabaseManager::StoreTemplateRoot(
         PL_FileSpec(Text(folder.filePath(QStringLiteral("Zarvex Templates.kvc")))), &root);
     TB_TemplateMgr::GetInstance()->RemoveNodeFromMap(&root);
-    return Cover().save(folder.filePath(QStringLiteral("book.png")), "PNG");
+    return Cover(QColor(38, 92, 160)).save(folder.filePath(QStringLiteral("book.png")), "PNG");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_template_library <output folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_template_library <output folder> [<empty cover .png>]\n");
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
@@ -280,6 +280,10 @@ int main(int argc, char** argv)
     QDir folder(output);
     if (!folder.mkpath(QStringLiteral(".")) || !WriteLibrary(*document->GetAnimationSet(), folder)) {
         std::fprintf(stderr, "the library could not be written\n");
+        return 1;
+    }
+    if (argc == 3 && !Cover(QColor(150, 156, 166)).save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+        std::fprintf(stderr, "the empty cover could not be written\n");
         return 1;
     }
     application.CloseWorkingDoc(false);
