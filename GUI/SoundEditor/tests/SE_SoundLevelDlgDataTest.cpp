@@ -6,7 +6,11 @@
 #include "CAnimationSetObj.h"
 #include "GUT_FileDialog.h"
 #include "GUT_TestSupport.h"
+#include "LipSync/CLipSyncProgressCallBack.h"
+#include "LipSyncAlgorithm.h"
+#include "MMX_EnvelopeDesc.h"
 #include "MMX_SoundBuffer.h"
+#include "MMX_SoundBufferDesc.h"
 #include "MMX_SoundWriter.h"
 #include "PL_DeviceContext.h"
 #include "UT_Point.h"
@@ -16,6 +20,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -375,6 +380,39 @@ TEST_F(SoundLevelData, InsertPlacesAndLipSyncPerFrame)
     EXPECT_TRUE(m_notices.m_bits.empty());
 }
 
+TEST_F(SoundLevelData, VolumeEnvelopeAndPropertiesGoToTheClip)
+{
+    Add({0, 10, 0, 1, 1});
+    const struct
+    {
+        float volume, want;
+    } volumes[] = {{0.5f, 0.5f}, {12.0f, 10.0f}, {-1.0f, 0.0f}};
+    for (const auto& v : volumes) {
+        m_data.SetVolume(0, v.volume);
+        EXPECT_EQ(m_data.GetVolume(0), v.want) << v.volume;
+    }
+    m_data.SetVolume(-1, 3.0f);
+    EXPECT_EQ(m_data.GetVolume(0), 0.0f);
+
+    MMX_EnvelopeDesc envelope;
+    EXPECT_FALSE(m_data.GetEnvelope(0, envelope));
+    envelope.AddPoint(0.25f);
+    m_data.SetEnvelope(0, envelope);
+    m_data.SetEnvelope(0, envelope);
+    MMX_EnvelopeDesc stored;
+    EXPECT_TRUE(m_data.GetEnvelope(0, stored));
+    EXPECT_EQ(stored.GetPoints(), envelope.GetPoints());
+
+    MMX_SoundBufferDesc desc;
+    desc.m_startFrame = 3;
+    desc.m_endFrame = 2;
+    desc.m_loopCount = 0;
+    m_data.SetSoundDesc(0, desc);
+    EXPECT_EQ(Frames(), (Spans {{3, 4}})) << "the buffer keeps its own minimums";
+    EXPECT_EQ(m_data.GetLooping(0), 1);
+    EXPECT_EQ(m_notices.m_bits, Bits {32}) << "volume and properties send nothing, an unchanged envelope neither";
+}
+
 TEST_F(SoundLevelData, WaveformsDrawAroundTheirChannelLines)
 {
     Add({0, 10, 0, 1, 1});
@@ -518,4 +556,31 @@ TEST_F(SoundImport, FilesThatCannotBeReadGiveOneMessageAndNoClip)
         EXPECT_EQ(m_handler.m_messages[0].text.utf8(),
             "The sound \"" + std::string(c.name) + "\" cannot be read: its format is invalid or not supported.");
     }
+}
+
+TEST_F(SoundImport, LipSyncOfAnImportedClipLandsOnItsFrames)
+{
+    m_answer = Write("tone.wav", Wave());
+    m_data.ImportSoundBuffer(4, nullptr);
+    ASSERT_EQ(m_data.GetNbOfBuffer(), 1);
+    struct Scope
+    {
+        ~Scope() { LipSyncAlgorithm::SetRecogniser({}); }
+    } scope;
+    LipSyncAlgorithm::SetRecogniser(
+        [](short*, unsigned long, std::vector<LipSincer::OneMouth_t>& times, CLipSyncProgressCallBack* progress) {
+            progress->SetMax(1);
+            progress->StepTo(1);
+            times.assign(1, LipSincer::OneMouth_t {'B', 10000000});
+            return 0;
+        });
+    QWidget owner;
+    m_data.ComputeLipSync(0, &owner);
+    EXPECT_FALSE(m_data.LipSyncExistAtFrame(3));
+    ASSERT_TRUE(m_data.LipSyncExistAtFrame(4));
+    UT_String name;
+    int shape = 0;
+    EXPECT_TRUE(m_data.GetLipSyncInfo(15, name, shape)) << "one second at 12 fps from frame 4";
+    EXPECT_EQ(shape, 2);
+    EXPECT_TRUE(m_handler.m_messages.empty());
 }
