@@ -7,6 +7,7 @@
 
 class AS_DopeSheetSoundCell;
 class CLipSyncProgressCallBack;
+class PL_Window;
 
 // Turns the speech of sound cells into one mouth shape per frame, stored in
 // each cell from its start frame. The scene model drives it because the
@@ -29,6 +30,11 @@ public:
     // The same with another recogniser in place of the built-in one.
     static void CoreLipSyncCompute(std::vector<AS_DopeSheetSoundCell*>& cells, double framesPerSecond,
         CLipSyncProgressCallBack* progress, const BlockRecogniser& recogniser);
+
+    // Analyses one clip under a modal progress window with a Cancel button,
+    // parented to `window`'s widget. Built with the sound editor, which owns
+    // that window; errors are reported to the user, never thrown.
+    static void ComputeLipSync(AS_DopeSheetSoundCell* clip, double framesPerSecond, const PL_Window& window);
 
     // Puts another recogniser in place of the built-in one for every
     // computation that names none; an empty one restores the built-in.
