@@ -45,6 +45,7 @@
 #include "RM_RenderResource.h"
 #include "SP_RenderingImpl.h"
 #include "SP_SelectionManager.h"
+#include "SUI_TabSupport.h"
 #include "SU_AboutDlg.h"
 #include "SU_IntroductionDlg.h"
 #include "SU_NewProjectWidget.h"
@@ -227,6 +228,9 @@ void KVOApplication::Start(int argc, char** argv)
     // The pen panel's widgets are named by forms that load from here on.
     CPenStyleEditorDlg::RegisterFormClasses();
     SU_NewProjectWidget::RegisterFormClass();
+    // No window of this product hosts the scene-planning tabs; a form that
+    // names them still gets them.
+    SUI_TabSupport::RegisterFormClasses();
     // The one cursor manager: long commands show the wait cursor through it.
     RM_CursorManager::GetInstance();
     if (m_styleSheetEditor)
@@ -244,6 +248,7 @@ void KVOApplication::Start(int argc, char** argv)
     // A tool chosen by key updates the commands' states at once.
     DT_DrawingToolManager::SetCommandValidator([] { GUT_KeyPressValidator::GetInstance()->OnValidate(); });
     m_accelerators.LoadSettings();
+    SUI_TabSupport::SetActionTable(&m_accelerators);
     installEventFilter(this);
 
     VYX_BuilderFactory::setActions(m_accelerators.GetSimpleActionMap());
