@@ -15,6 +15,7 @@
 #include "DT_DrawingToolManager.h"
 #include "DT_OverlayWidget.h"
 #include "DT_ToolsLinks.h"
+#include "FXUI_PanelSupport.h"
 #include "GR_CacheableCGImageRef.h"
 #include "GUI_StyleSheetEditor.h"
 #include "GUT_Action.h"
@@ -228,9 +229,10 @@ void KVOApplication::Start(int argc, char** argv)
     // The pen panel's widgets are named by forms that load from here on.
     CPenStyleEditorDlg::RegisterFormClasses();
     SU_NewProjectWidget::RegisterFormClass();
-    // No window of this product hosts the scene-planning tabs; a form that
-    // names them still gets them.
+    // No window of this product hosts the scene-planning tabs or the effect
+    // panels; a form that names them still gets them.
     SUI_TabSupport::RegisterFormClasses();
+    FXUI_PanelSupport::RegisterFormClasses();
     // The one cursor manager: long commands show the wait cursor through it.
     RM_CursorManager::GetInstance();
     if (m_styleSheetEditor)
