@@ -15,6 +15,7 @@
 #include "DT_DrawingToolManager.h"
 #include "DT_OverlayWidget.h"
 #include "DT_ToolsLinks.h"
+#include "FXUI_PanelSupport.h"
 #include "GR_CacheableCGImageRef.h"
 #include "GUI_StyleSheetEditor.h"
 #include "GUT_Action.h"
@@ -45,6 +46,7 @@
 #include "RM_RenderResource.h"
 #include "SP_RenderingImpl.h"
 #include "SP_SelectionManager.h"
+#include "SUI_TabSupport.h"
 #include "SU_AboutDlg.h"
 #include "SU_IntroductionDlg.h"
 #include "SU_NewProjectWidget.h"
@@ -227,6 +229,10 @@ void KVOApplication::Start(int argc, char** argv)
     // The pen panel's widgets are named by forms that load from here on.
     CPenStyleEditorDlg::RegisterFormClasses();
     SU_NewProjectWidget::RegisterFormClass();
+    // No window of this product hosts the scene-planning tabs or the effect
+    // panels; a form that names them still gets them.
+    SUI_TabSupport::RegisterFormClasses();
+    FXUI_PanelSupport::RegisterFormClasses();
     // The one cursor manager: long commands show the wait cursor through it.
     RM_CursorManager::GetInstance();
     if (m_styleSheetEditor)
@@ -244,6 +250,7 @@ void KVOApplication::Start(int argc, char** argv)
     // A tool chosen by key updates the commands' states at once.
     DT_DrawingToolManager::SetCommandValidator([] { GUT_KeyPressValidator::GetInstance()->OnValidate(); });
     m_accelerators.LoadSettings();
+    SUI_TabSupport::SetActionTable(&m_accelerators);
     installEventFilter(this);
 
     VYX_BuilderFactory::setActions(m_accelerators.GetSimpleActionMap());
