@@ -91,12 +91,12 @@ uint32_t FL_Adpcm::EncodeSample(Channel& channel, int sample) const
     int step = kAdpcmStepSizes[channel.stepIndex];
     uint32_t magnitude = 0;
     int quantised = 0;
+    // Without branches: which way each bit goes is as good as random.
     for (uint32_t bit = signMask >> 1; bit != 0; bit >>= 1) {
-        if (diff >= step) {
-            magnitude |= bit;
-            diff -= step;
-            quantised += step;
-        }
+        const int take = -int(diff >= step);
+        magnitude |= bit & uint32_t(take);
+        diff -= step & take;
+        quantised += step & take;
         step >>= 1;
     }
     quantised += step;
@@ -155,8 +155,7 @@ short FL_Adpcm::DecodeCode(Channel& channel, uint32_t code) const
     int step = kAdpcmStepSizes[channel.stepIndex];
     int quantised = 0;
     for (uint32_t bit = signMask >> 1; bit != 0; bit >>= 1) {
-        if (code & bit)
-            quantised += step;
+        quantised += step & -int((code & bit) != 0);
         step >>= 1;
     }
     quantised += step;
