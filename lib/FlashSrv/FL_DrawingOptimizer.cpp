@@ -18,6 +18,7 @@
 #include "DB_CopyObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 
@@ -45,12 +46,7 @@ int fldoBitsFor(size_t count)
 
 int fldoBinaryDigits(uint64_t v)
 {
-    int n = 0;
-    while (v) {
-        v >>= 1;
-        ++n;
-    }
-    return n;
+    return int(std::bit_width(v));
 }
 
 uint64_t fldoRoundedDelta(double v)
@@ -349,15 +345,30 @@ void FL_DrawingOptimizer::Merge(bool allInOneLayer)
 
 int FL_DrawingOptimizer::Cost(const GR_StrokeAccess& from, const GR_StrokeAccess& to) const
 {
-    const int style = from.GetStroke()->GetLineStyle() != to.GetStroke()->GetLineStyle() ? m_lineBits : 0;
-    const GR_Point2d a = from.GetJointPosition();
-    const GR_Point2d b = to.GetJointPosition();
+    return CostBetween(from.GetStroke()->GetLineStyle(), from.GetJointPosition(), to.GetStroke()->GetLineStyle(),
+        to.GetJointPosition());
+}
+
+int FL_DrawingOptimizer::CostBetween(
+    const GR_LineStyle& fromStyle, const GR_Point2d& a, const GR_LineStyle& toStyle, const GR_Point2d& b) const
+{
+    return (fromStyle != toStyle ? m_lineBits : 0) + MoveBits(a, b);
+}
+
+int FL_DrawingOptimizer::MoveBits(const GR_Point2d& a, const GR_Point2d& b) const
+{
     if (a.m_x == b.m_x && a.m_y == b.m_y)
-        return style;
+        return 0;
     // The x scale serves both axes, as the shape writer's twips do.
     const uint64_t dx = fldoRoundedDelta((a.m_x - b.m_x) * m_frameWidth * 20.0 * m_xPixelScale);
     const uint64_t dy = fldoRoundedDelta((a.m_y - b.m_y) * m_frameHeight * 20.0 * m_xPixelScale);
-    return style + 5 + std::max(fldoBinaryDigits(dx), fldoBinaryDigits(dy));
+    return 5 + std::max(fldoBinaryDigits(dx), fldoBinaryDigits(dy));
+}
+
+uint32_t FL_DrawingOptimizer::StyleIndex(const GR_LineStyle& style) const
+{
+    const auto found = std::find(m_styleTable.begin(), m_styleTable.end(), style);
+    return uint32_t(found - m_styleTable.begin());
 }
 
 GR_StrokeAccess FL_DrawingOptimizer::GetBestNextStrokeAccess(const GR_Layer* layer, const GR_StrokeAccess& from)
@@ -381,38 +392,60 @@ GR_StrokeAccess FL_DrawingOptimizer::GetBestNextStrokeAccess(const GR_Layer* lay
     if (!best.IsEmpty())
         return best;
 
-    // The joint is exhausted: every stroke still to write, both ways.
+    // The joint is exhausted: every stroke still to write, both ways. The
+    // tangents are only needed to part starts at one place, so they are
+    // taken then.
+    GR_StrokeAccess bestStartAccess;
     GR_Point2d bestStart;
-    GR_Vector2d bestTangent;
-    size_t write = 0;
-    for (size_t read = 0; read < m_pending.size(); ++read) {
-        GR_VectorStroke* stroke = m_pending[read];
-        if (m_visited.count(stroke))
+    const uint32_t fromStyle = StyleIndex(from.GetStroke()->GetLineStyle());
+    const GR_Point2d fromEnd = from.GetJointPosition();
+    for (const Pending& pending : m_pending) {
+        if (pending.written)
             continue;
-        m_pending[write++] = stroke;
+        const int style = pending.style != fromStyle ? m_lineBits : 0;
         for (GR_StrokeAccess::StrokeExtremity e : {GR_StrokeAccess::Tail, GR_StrokeAccess::Head}) {
-            const GR_StrokeAccess start(stroke, e);
-            const int cost = Cost(from, start);
-            const GR_Point2d position = start.GetJointPosition();
-            const GR_Vector2d tangent = start.GetTangent();
+            const GR_Point2d& position = pending.ends[e];
+            const int cost = style + MoveBits(fromEnd, position);
+            if (!best.IsEmpty() && cost > bestCost)
+                continue;
+            const GR_StrokeAccess start(pending.stroke, e);
             bool better = best.IsEmpty() || cost < bestCost;
-            if (!better && cost == bestCost) {
+            if (!better) {
                 if (GR_Point2d::PointLessYX()(position, bestStart))
                     better = true;
                 else if (position.m_x == bestStart.m_x && position.m_y == bestStart.m_y)
-                    better = GR_Vector2d::VectorLessSignedAngle()(tangent, bestTangent);
+                    better = GR_Vector2d::VectorLessSignedAngle()(start.GetTangent(), bestStartAccess.GetTangent());
             }
             if (better) {
                 best = start.GetOtherExtremity();
                 bestCost = cost;
                 bestStart = position;
-                bestTangent = tangent;
+                bestStartAccess = start;
             }
         }
     }
-    m_pending.resize(write);
     (void)layer;
     return best.IsEmpty() ? from : best;
+}
+
+void FL_DrawingOptimizer::MarkWritten(const GR_VectorStroke* stroke)
+{
+    const auto found = m_pendingIndex.find(stroke);
+    if (found == m_pendingIndex.end() || m_pending[found->second].written)
+        return;
+    m_pending[found->second].written = true;
+    // Written strokes are dropped once they are the majority, keeping the
+    // layer order of the rest: the scan then reads only what is left.
+    if (++m_pendingWritten * 2 <= m_pending.size())
+        return;
+    size_t write = 0;
+    for (const Pending& pending : m_pending)
+        if (!pending.written) {
+            m_pendingIndex[pending.stroke] = uint32_t(write);
+            m_pending[write++] = pending;
+        }
+    m_pending.resize(write);
+    m_pendingWritten = 0;
 }
 
 void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::vector<GR_StrokeAccess>& order)
@@ -420,13 +453,23 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
     m_visited.clear();
     order.clear();
     m_pending.clear();
+    m_pendingIndex.clear();
+    m_pendingWritten = 0;
+    m_styleTable.clear();
     if (!layer || layer->GetNumStrokes() == 0)
         return;
 
     m_lineStyles.clear();
     m_fillColors.clear();
     for (GR_VectorStroke* stroke : *layer) {
-        m_pending.push_back(stroke);
+        m_pendingIndex[stroke] = uint32_t(m_pending.size());
+        uint32_t style = StyleIndex(stroke->GetLineStyle());
+        if (style == m_styleTable.size())
+            m_styleTable.push_back(stroke->GetLineStyle());
+        m_pending.push_back({stroke,
+            {GR_StrokeAccess(stroke, GR_StrokeAccess::Head).GetJointPosition(),
+                GR_StrokeAccess(stroke, GR_StrokeAccess::Tail).GetJointPosition()},
+            style, false});
         m_lineStyles.insert(stroke->GetLineStyle());
         for (GR_VectorStroke::StrokeSide side : {GR_VectorStroke::Side0, GR_VectorStroke::Side1})
             if (const GR_Color* colour = stroke->GetColor(side).Get())
@@ -460,6 +503,7 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
     const size_t total = layer->GetNumStrokes();
     while (!current.IsEmpty() && !m_visited.count(current.GetStroke())) {
         m_visited.insert(current.GetStroke());
+        MarkWritten(current.GetStroke());
         order.push_back(current);
         if (m_visited.size() >= total)
             break;

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -93,6 +94,8 @@ public:
 
 private:
     void ToPixels(const GR_Point2d& p, double& x, double& y) const;
+    int CostBetween(const GR_LineStyle& fromStyle, const GR_Point2d& fromEnd, const GR_LineStyle& toStyle,
+        const GR_Point2d& toStart) const;
     void FilterLinearPath(GR_BezierPath2d& path) const;
     void FilterColinearPath(GR_BezierPath2d& path) const;
 
@@ -103,8 +106,22 @@ private:
     std::set<GR_LineStyle, LineStyleComp> m_lineStyles;
     std::unordered_set<const GR_Color*> m_fillColors;
     SimplifiedMap m_simplified;
-    // Strokes of the current layer not yet written, in layer order.
-    std::vector<GR_VectorStroke*> m_pending;
+    // Strokes of the current layer not yet written, in layer order, with
+    // their ends at hand: the fallback scan reads nothing else.
+    struct Pending
+    {
+        GR_VectorStroke* stroke;
+        GR_Point2d ends[2]; // head, tail
+        uint32_t style; // index into m_styleTable
+        bool written;
+    };
+    uint32_t StyleIndex(const GR_LineStyle& style) const;
+    int MoveBits(const GR_Point2d& a, const GR_Point2d& b) const;
+    std::vector<GR_LineStyle> m_styleTable;
+    void MarkWritten(const GR_VectorStroke* stroke);
+    std::vector<Pending> m_pending;
+    std::unordered_map<const GR_VectorStroke*, uint32_t> m_pendingIndex;
+    size_t m_pendingWritten = 0;
     int m_fillBits = 4;
     int m_lineBits = 4;
     int m_frameWidth = 500;
