@@ -169,6 +169,8 @@ unsigned FL_Adpcm::Decompress(const unsigned char* in, unsigned long length, sho
 {
     if (!in)
         length = 0;
+    if (!out)
+        count = 0;
     if (in != m_in || length != m_inLength) {
         m_in = in;
         m_inLength = length;

@@ -26,14 +26,14 @@
 #include <vector>
 
 namespace {
-constexpr unsigned kStreamRate = 22050;
-constexpr unsigned kEnvelopeRate = 44100;
-constexpr uint32_t kConvertPiece = 8192;
+constexpr unsigned flesStreamRate = 22050;
+constexpr unsigned flesEnvelopeRate = 44100;
+constexpr uint32_t flesConvertPiece = 8192;
 
 // Truncation of a non-negative count of 44 kHz samples, clamped to 32 bits.
 uint32_t flesSamples44(double seconds)
 {
-    const double samples = std::max(0.0, seconds) * kEnvelopeRate;
+    const double samples = std::max(0.0, seconds) * flesEnvelopeRate;
     if (!(samples < 4294967295.0))
         return std::isnan(samples) ? 0 : UINT32_MAX;
     return uint32_t(samples);
@@ -118,7 +118,7 @@ flaSound* ConvertSoundADPCM(UT_SharedPtr<MMX_SoundData> sound)
         std::vector<short> samples(size_t(total) * channels);
         uint32_t read = 0;
         while (read < total) {
-            uint32_t count = std::min(kConvertPiece, total - read);
+            uint32_t count = std::min(flesConvertPiece, total - read);
             if (!iterator->FillNextBuffer(samples.data() + size_t(read) * channels, count) || count == 0)
                 break;
             read += std::min(count, total - read);
@@ -155,7 +155,7 @@ unsigned FL_ExportSound::SamplesPerFrame(int frameRate)
 {
     if (frameRate <= 0)
         return 0;
-    return unsigned(1.0 / frameRate * kStreamRate);
+    return unsigned(1.0 / frameRate * flesStreamRate);
 }
 
 void FL_ExportSound::CollectStreamedSounds(
@@ -183,11 +183,11 @@ void FL_ExportSound::ExportAllStreams(int frames)
     const unsigned perFrame = SamplesPerFrame(m_movie->GetFrameRate());
     if (perFrame == 0)
         return;
-    MMX_SoundTrackDataIterator track(false, kStreamRate, 16, 2, m_movie->GetFrameRate());
+    MMX_SoundTrackDataIterator track(false, flesStreamRate, 16, 2, m_movie->GetFrameRate());
     track.AddBuffers(m_streamed);
     m_movie->ActivateStreamedSoundExport(int(perFrame));
     track.SetStopFrame(uint32_t(frames));
-    track.Begin(kStreamRate, 16, 2);
+    track.Begin(flesStreamRate, 16, 2);
     track.SeekToFrame(m_topFrame);
 
     std::vector<short> samples(size_t(perFrame) * 2);
