@@ -1,4 +1,5 @@
 #include "FL_ExportSound.h"
+#include "AS_SoundTestSupport.h"
 #include "AdpcmFfmpeg.h"
 #include "FL_Adpcm.h"
 #include "FL_SizeReporter.h"
@@ -197,4 +198,64 @@ TEST(FL_ExportSound, EventSoundsAreConvertedToOneAdpcmBlockAtTheirRateClass)
     UT_SharedPtr<MMX_SoundData> junk(new MMX_SoundData);
     ASSERT_TRUE(junk->ImportFile_priv(reinterpret_cast<const unsigned char*>("not a sound"), 11, UT_String("j.wav")));
     EXPECT_EQ(ConvertSoundADPCM(junk), nullptr);
+}
+
+namespace {
+class FLExportSoundLevel : public as_sound_test::SoundProject
+{
+protected:
+    UT_SharedPtr<MMX_SoundData> Tone(const char* name, uint32_t rate, uint32_t frames)
+    {
+        const std::vector<unsigned char> wave = ToneWave(rate, 1, frames);
+        return Sounds().CreateWithPtr(UT_String(name), wave.data(), uint32_t(wave.size()));
+    }
+
+    flaMovie m_movie;
+    FL_SizeReporter m_reporter {flTestExport()};
+    FL_ExportSound m_exporter {flTestExport(), m_movie, m_reporter};
+    std::unique_ptr<AS_SoundLevel> m_level {AS_SoundLevel::BuildLevel(UT_String(u"Voice"), 2001)};
+};
+} // namespace
+
+TEST_F(FLExportSoundLevel, EachSoundIsDefinedOnceAndStartedAtEachClip)
+{
+    UT_SharedPtr<MMX_SoundData> beep = Tone("beep.wav", 16000, 16000);
+    ASSERT_TRUE(beep);
+    ASSERT_GT(m_level->Import(beep, 10), 0);
+    ASSERT_GT(m_level->Import(beep, 40), 0);
+    MMX_SoundBufferDesc looping;
+    m_level->GetSoundDesc(40, looping);
+    looping.m_loopCount = 4;
+    looping.m_volume = 0.5f;
+    ASSERT_TRUE(m_level->SetSoundDesc(40, looping));
+    int32_t first = 0, last = 0;
+    ASSERT_TRUE(m_level->GetSoundRangeAt(40, first, last));
+    ASSERT_EQ(first, 40);
+    ASSERT_GT(last, first);
+
+    const unsigned levelItem = m_reporter.AddItem(UT_String("Voice"), 0);
+    flaFrame at10(640, 4.0 / 3.0), at11(640, 4.0 / 3.0), at40(640, 4.0 / 3.0), atLast(640, 4.0 / 3.0);
+    m_exporter.ExportLevel(at10, 10, m_level.get(), levelItem);
+    m_exporter.ExportLevel(at11, 11, m_level.get(), levelItem);
+    m_exporter.ExportLevel(at40, 40, m_level.get(), levelItem);
+    m_exporter.ExportLevel(atLast, unsigned(last), m_level.get(), levelItem);
+
+    ASSERT_EQ(m_movie.GetSounds().size(), 1u);
+    const flaSound& sound = *m_movie.GetSounds().front();
+    EXPECT_EQ(sound.GetCompressFormat(), flaSound::eADPCM);
+    EXPECT_EQ(sound.GetSampleRate(), 11025u);
+    EXPECT_EQ(m_reporter.GetItemCount(), 3u);
+    EXPECT_EQ((m_reporter.BeginItems() + 2)->GetName().utf8(), "beep.wav");
+
+    ASSERT_EQ(at10.GetSoundCount(), 1u);
+    EXPECT_EQ(at10.GetSound(0)->GetSoundId(), sound.GetId());
+    EXPECT_FALSE(at10.GetSound(0)->HasLoops());
+    EXPECT_EQ(at11.GetSoundCount(), 0u);
+    ASSERT_EQ(at40.GetSoundCount(), 1u);
+    EXPECT_EQ(at40.GetSound(0)->GetLoopCount(), 4u);
+    ASSERT_EQ(at40.GetSound(0)->GetEnvelopePointCount(), 1u);
+    EXPECT_EQ(at40.GetSound(0)->GetEnvelopePoint(0).leftLevel, 16383);
+    // Four passes of a second outlast the clip's exposure: stopped at its end.
+    ASSERT_EQ(atLast.GetSoundCount(), 1u);
+    EXPECT_EQ(atLast.GetSound(0)->GetSyncFlags(), flaSoundInfo::kSyncStop);
 }
