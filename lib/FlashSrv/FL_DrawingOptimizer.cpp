@@ -391,6 +391,8 @@ GR_StrokeAccess FL_DrawingOptimizer::GetBestNextStrokeAccess(const GR_Layer* lay
     }
     if (!best.IsEmpty())
         return best;
+    if (m_gridActive)
+        return GridSearch(from);
 
     // The joint is exhausted: every stroke still to write, both ways. The
     // tangents are only needed to part starts at one place, so they are
@@ -434,6 +436,8 @@ void FL_DrawingOptimizer::MarkWritten(const GR_VectorStroke* stroke)
     if (found == m_pendingIndex.end() || m_pending[found->second].written)
         return;
     m_pending[found->second].written = true;
+    if (m_gridActive)
+        GridErase(m_pending[found->second].order);
     // Written strokes are dropped once they are the majority, keeping the
     // layer order of the rest: the scan then reads only what is left.
     if (++m_pendingWritten * 2 <= m_pending.size())
@@ -469,7 +473,7 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
         m_pending.push_back({stroke,
             {GR_StrokeAccess(stroke, GR_StrokeAccess::Head).GetJointPosition(),
                 GR_StrokeAccess(stroke, GR_StrokeAccess::Tail).GetJointPosition()},
-            style, false});
+            style, false, uint32_t(m_pending.size())});
         m_lineStyles.insert(stroke->GetLineStyle());
         for (GR_VectorStroke::StrokeSide side : {GR_VectorStroke::Side0, GR_VectorStroke::Side1})
             if (const GR_Color* colour = stroke->GetColor(side).Get())
@@ -477,6 +481,9 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
     }
     m_fillBits = fldoBitsFor(m_fillColors.size());
     m_lineBits = fldoBitsFor(m_lineStyles.size());
+    m_gridActive = m_pending.size() >= m_gridFrom;
+    if (m_gridActive)
+        BuildGrid();
 
     // Start at a free end: the first joint of degree 1 in position order,
     // else the last of odd degree, else the first joint.
@@ -565,4 +572,142 @@ void MergeDrawingsIntoSingleOne(GR_VectorDrawingObj* source, GR_VectorDrawingObj
         }
     }
     access.SetCurrentDrawing(nullptr);
+}
+
+struct FL_DrawingOptimizer::Candidate
+{
+    int cost = 0;
+    GR_Point2d position;
+    GR_StrokeAccess start;
+    uint32_t key = 0;
+    bool empty = true;
+};
+
+size_t FL_DrawingOptimizer::GridCell(const GR_Point2d& p) const
+{
+    const double cx = std::floor((p.m_x - m_gridX0) / m_gridCell);
+    const double cy = std::floor((p.m_y - m_gridY0) / m_gridCell);
+    if (!(cx >= 0 && cy >= 0 && cx < double(m_gridColumns) && cy < double(m_gridRows)))
+        return SIZE_MAX;
+    return size_t(cy) * m_gridColumns + size_t(cx);
+}
+
+void FL_DrawingOptimizer::BuildGrid()
+{
+    m_byOrder = m_pending;
+    GR_Box2d box;
+    for (const Pending& p : m_byOrder)
+        for (const GR_Point2d& end : p.ends)
+            if (std::isfinite(end.m_x) && std::isfinite(end.m_y))
+                box.AddClosed(end);
+    const size_t ends = m_byOrder.size() * 2;
+    const double width = box.IsEmpty() ? 0.0 : box.GetWidth(), height = box.IsEmpty() ? 0.0 : box.GetHeight();
+    // About two ends a cell, never more cells than ends.
+    m_gridCell = std::max({width, height, 1e-9}) / std::max(1.0, std::sqrt(double(ends) / 2.0));
+    if (width > 0 && height > 0)
+        m_gridCell = std::max(m_gridCell, std::sqrt(width * height / double(ends) * 2.0));
+    m_gridX0 = box.IsEmpty() ? 0.0 : box.m_min.m_x;
+    m_gridY0 = box.IsEmpty() ? 0.0 : box.m_min.m_y;
+    m_gridColumns = size_t(std::min(width / m_gridCell + 1.0, double(ends) + 1.0));
+    m_gridRows = size_t(std::min(height / m_gridCell + 1.0, double(ends) + 1.0));
+    m_grid.assign(m_gridColumns * m_gridRows, {});
+    m_gridLoose.clear();
+    for (const Pending& p : m_byOrder)
+        for (int e = 0; e < 2; ++e) {
+            const uint32_t key = 2 * p.order + (e == GR_StrokeAccess::Tail ? 0u : 1u);
+            const size_t cell = GridCell(p.ends[e]);
+            (cell == SIZE_MAX ? m_gridLoose : m_grid[cell]).push_back(key);
+        }
+}
+
+void FL_DrawingOptimizer::GridErase(uint32_t order)
+{
+    const Pending& p = m_byOrder[order];
+    for (int e = 0; e < 2; ++e) {
+        const uint32_t key = 2 * order + (e == GR_StrokeAccess::Tail ? 0u : 1u);
+        const size_t cell = GridCell(p.ends[e]);
+        std::vector<uint32_t>& list = cell == SIZE_MAX ? m_gridLoose : m_grid[cell];
+        const auto found = std::find(list.begin(), list.end(), key);
+        if (found != list.end()) {
+            *found = list.back();
+            list.pop_back();
+        }
+    }
+}
+
+GR_StrokeAccess FL_DrawingOptimizer::GridSearch(const GR_StrokeAccess& from)
+{
+    const uint32_t fromStyle = StyleIndex(from.GetStroke()->GetLineStyle());
+    const GR_Point2d fromEnd = from.GetJointPosition();
+    Candidate best;
+    // The order of the linear scan: cost, then the lowest start, then the
+    // smallest tangent, then layer order (tail before head).
+    auto consider = [&](uint32_t key) {
+        const Pending& p = m_byOrder[key / 2];
+        const GR_StrokeAccess::StrokeExtremity e = key % 2 == 0 ? GR_StrokeAccess::Tail : GR_StrokeAccess::Head;
+        const GR_Point2d& position = p.ends[e];
+        const int cost = (p.style != fromStyle ? m_lineBits : 0) + MoveBits(fromEnd, position);
+        if (!best.empty && cost > best.cost)
+            return;
+        const GR_StrokeAccess start(p.stroke, e);
+        bool better = best.empty || cost < best.cost;
+        if (!better) {
+            if (GR_Point2d::PointLessYX()(position, best.position)) {
+                better = true;
+            } else if (position.m_x == best.position.m_x && position.m_y == best.position.m_y) {
+                const GR_Vector2d::VectorLessSignedAngle less;
+                const GR_Vector2d t = start.GetTangent(), bt = best.start.GetTangent();
+                better = less(t, bt) || (!less(bt, t) && key < best.key);
+            }
+        }
+        if (better)
+            best = Candidate {cost, position, start, key, false};
+    };
+    for (uint32_t key : m_gridLoose)
+        consider(key);
+    const double fromCx = std::floor((fromEnd.m_x - m_gridX0) / m_gridCell);
+    const double fromCy = std::floor((fromEnd.m_y - m_gridY0) / m_gridCell);
+    const double scale = std::min(m_frameWidth, m_frameHeight) * 20.0 * std::fabs(m_xPixelScale);
+    const double lastColumn0 = double(m_gridColumns) - 1, lastRow0 = double(m_gridRows) - 1;
+    // Far off the grid every ring is as good as the whole grid.
+    const bool far = !(std::fabs(fromCx) < 1e12 && std::fabs(fromCy) < 1e12);
+    if (!std::isfinite(fromCx) || !std::isfinite(fromCy) || far || lastColumn0 < 0 || lastRow0 < 0) {
+        for (const auto& cell : m_grid)
+            for (uint32_t key : cell)
+                consider(key);
+        return best.empty ? from : best.start.GetOtherExtremity();
+    }
+    const double lastColumn = double(m_gridColumns) - 1, lastRow = double(m_gridRows) - 1;
+    auto visit = [&](double x, double y) {
+        if (x >= 0 && y >= 0 && x <= lastColumn && y <= lastRow)
+            for (uint32_t key : m_grid[size_t(y) * m_gridColumns + size_t(x)])
+                consider(key);
+    };
+    // Only the rings that meet the grid, nearest first.
+    const double firstRing = std::max({0.0, -fromCx, fromCx - lastColumn, -fromCy, fromCy - lastRow});
+    const double lastRing
+        = std::max({std::fabs(fromCx), std::fabs(fromCx - lastColumn), std::fabs(fromCy), std::fabs(fromCy - lastRow)});
+    for (double ring = firstRing; ring <= lastRing; ++ring) {
+        if (!best.empty && ring >= 1) {
+            // Every end in this ring lies at least ring - 1 cells away on
+            // one axis, so it costs at least this much.
+            const double gap = (ring - 1) * m_gridCell * scale - 0.5;
+            const int lowest = gap >= 1.0 ? 5 + fldoBinaryDigits(fldoRoundedDelta(gap - 0.5)) : 5;
+            if (lowest > best.cost)
+                break;
+        }
+        const double x0 = fromCx - ring, x1 = fromCx + ring, y0 = fromCy - ring, y1 = fromCy + ring;
+        const double xa = std::max(x0, 0.0), xb = std::min(x1, lastColumn);
+        for (double x = xa; x <= xb; ++x) {
+            visit(x, y0);
+            if (ring > 0)
+                visit(x, y1);
+        }
+        const double ya = std::max(y0 + 1, 0.0), yb = std::min(y1 - 1, lastRow);
+        for (double y = ya; y <= yb; ++y) {
+            visit(x0, y);
+            visit(x1, y);
+        }
+    }
+    return best.empty ? from : best.start.GetOtherExtremity();
 }

@@ -87,6 +87,11 @@ public:
     // A copy of the source, transformed, pasted into the target.
     void MergeDrawings(GR_VectorDrawingObj* source, GR_VectorDrawingObj* target, const VS_Matrix& matrix);
 
+    // Layers of at least this many strokes look for the next stroke through
+    // a grid of stroke ends instead of scanning them all; the choice is the
+    // same either way.
+    void SetSpatialSearchFrom(size_t strokes) { m_gridFrom = strokes; }
+
     const SimplifiedMap& GetSimplifiedMap() const { return m_simplified; }
     GR_DrawingAccess& GetDrawingAccess() { return m_access; }
     int GetFillBits() const { return m_fillBits; }
@@ -114,7 +119,22 @@ private:
         GR_Point2d ends[2]; // head, tail
         uint32_t style; // index into m_styleTable
         bool written;
+        uint32_t order; // place in the layer
     };
+    // The cheapest start left by the grid: rings of cells around the end of
+    // the last stroke until no cell further out can hold a cheaper one.
+    struct Candidate;
+    void BuildGrid();
+    void GridErase(uint32_t order);
+    size_t GridCell(const GR_Point2d& p) const;
+    GR_StrokeAccess GridSearch(const GR_StrokeAccess& from);
+    std::vector<Pending> m_byOrder;
+    std::vector<std::vector<uint32_t>> m_grid; // end keys: 2 x order + (0 tail, 1 head)
+    std::vector<uint32_t> m_gridLoose; // ends with no place on the grid
+    double m_gridX0 = 0, m_gridY0 = 0, m_gridCell = 1;
+    size_t m_gridColumns = 0, m_gridRows = 0;
+    size_t m_gridFrom = 256;
+    bool m_gridActive = false;
     uint32_t StyleIndex(const GR_LineStyle& style) const;
     int MoveBits(const GR_Point2d& a, const GR_Point2d& b) const;
     std::vector<GR_LineStyle> m_styleTable;

@@ -232,3 +232,44 @@ TEST_F(FLDrawingOptimizer, MergedDrawingArrivesTransformedAndTheSourceStays)
     EXPECT_DOUBLE_EQ(source.GetBox().m_max.m_x, 100.0);
     m_optimizer.SetCurrentDrawing(&m_drawing, 1.0);
 }
+
+TEST_F(FLDrawingOptimizer, GridSearchChoosesAsTheFullScanDoes)
+{
+    struct Case
+    {
+        const char* name;
+        int frameWidth, frameHeight;
+        double pixelScale;
+        unsigned seed;
+    };
+    const Case cases[] = {{"default stage", 500, 500, 0.0002, 1}, {"wide stage, fine scale", 1280, 360, 0.002, 2},
+        {"coarse scale: many equal costs", 100, 100, 0.00002, 3}};
+    for (const Case& c : cases) {
+        GR_VectorDrawingObj drawing;
+        m_optimizer.SetCurrentDrawing(&drawing, 1.0);
+        m_optimizer.SetFrameSize(c.frameWidth, c.frameHeight);
+        m_optimizer.SetPixelScale(c.pixelScale, c.pixelScale);
+        std::vector<GR_StrokeData> strokes;
+        unsigned state = c.seed;
+        auto next = [&state](unsigned range) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 8) % range;
+        };
+        for (int i = 0; i < 300; ++i) {
+            // Ends on a coarse lattice: shared ends, equal starts and ties.
+            const double x = next(40) * 50.0, y = next(40) * 50.0;
+            const double u = x + (next(3) + 1) * 20.0, v = y + next(3) * 15.0;
+            strokes.push_back(OptLine(OptPolyline({{x, y}, {u, v}}), 1 + int(next(3))));
+        }
+        const GR_Layer* layer = AddLayer(strokes);
+        std::vector<GR_StrokeAccess> scanned, gridded;
+        m_optimizer.SetSpatialSearchFrom(SIZE_MAX);
+        m_optimizer.FindOptimalTraversalOrder(layer, scanned);
+        m_optimizer.SetSpatialSearchFrom(0);
+        m_optimizer.FindOptimalTraversalOrder(layer, gridded);
+        EXPECT_EQ(scanned.size(), layer->GetNumStrokes()) << c.name;
+        EXPECT_TRUE(scanned == gridded) << c.name;
+    }
+    m_optimizer.SetSpatialSearchFrom(256);
+    m_optimizer.SetCurrentDrawing(&m_drawing, 1.0);
+}
