@@ -6,7 +6,7 @@
 #include <numeric>
 
 namespace {
-constexpr const char* kFlStrings = "FL_Strings";
+constexpr const char* flsrStringTable = "FL_Strings";
 
 // The chain from an item up to the root, root first, ending with the item.
 // A parent that points outside the list or back into the chain ends it, so a
@@ -36,7 +36,7 @@ FL_SizeReporter::Item::Item(const UT_String& name, unsigned int parent)
 FL_SizeReporter::FL_SizeReporter(FL_FlashExport& exporter)
     : m_export(&exporter)
 {
-    m_items.emplace_back(UT_LoadString(UT_String("IDS_FL_OTHER_FIELD"), kFlStrings), 0);
+    m_items.emplace_back(UT_LoadString(UT_String("IDS_FL_OTHER_FIELD"), flsrStringTable), 0);
 }
 
 FL_SizeReporter::FL_SizeReporter(const FL_SizeReporter& other)
@@ -83,7 +83,7 @@ void FL_SizeReporter::AddHeader(const UT_String& line)
 UT_String FL_SizeReporter::GetHeader() const
 {
     if (m_header.empty())
-        return UT_LoadString(UT_String("IDS_FL_NO_HEADER"), kFlStrings);
+        return UT_LoadString(UT_String("IDS_FL_NO_HEADER"), flsrStringTable);
     UT_String text;
     for (const UT_String& line : m_header) {
         text += line;
