@@ -592,7 +592,7 @@ BM_Bitmap* BM_System::Load(const BM_StoredBitmap& image, unsigned int depth)
     }
 }
 
-bool BM_System::Store(const BM_Bitmap& bitmap, unsigned int /*quality*/, BM_StoredBitmap& image)
+bool BM_System::Store(const BM_Bitmap& bitmap, unsigned int quality, BM_StoredBitmap& image)
 {
     if (!Initialize())
         return false;
@@ -622,7 +622,10 @@ bool BM_System::Store(const BM_Bitmap& bitmap, unsigned int /*quality*/, BM_Stor
         QBuffer device(&encoded);
         device.open(QIODevice::WriteOnly);
         QImageWriter writer(&device, QByteArray::fromStdString(exporter->second.format));
-        writer.setQuality(100);
+        // JPEG is lossy by nature and takes the caller's quality; every
+        // other format is written without loss.
+        const bool jpeg = exporter->second.format == "jpeg" || exporter->second.format == "jpg";
+        writer.setQuality(jpeg ? int(std::min(quality, 100u)) : 100);
         if (!writer.write(source)) {
             qCWarning(lcBitmap, "Cannot encode image: %s", qPrintable(writer.errorString()));
             return false;

@@ -43,8 +43,8 @@ public:
     // Never throws.
     static BM_Bitmap* Load(const BM_StoredBitmap& image, unsigned int depth);
 
-    // Encodes in the format named by `image`'s extension. `quality` is not
-    // used: encoding is always lossless.
+    // Encodes in the format named by `image`'s extension. `quality` (0 to
+    // 100) is used by JPEG only; every other format is encoded losslessly.
     static bool Store(const BM_Bitmap& bitmap, unsigned int quality, BM_StoredBitmap& image);
     // Encodes and writes the file in one piece; an existing file is replaced
     // only once the new one is complete.

@@ -243,6 +243,19 @@ TEST(BMSystem, SaveWithoutAnExporterCreatesNoFile)
     EXPECT_GT(jpg.GetBufferSize(), 0u);
 }
 
+TEST(BMSystem, JpegTakesTheCallersQuality)
+{
+    const BM_PixelMap<BM_PixelRgba32> map = RandomRgba(64, 64, 9);
+    std::vector<unsigned> sizes;
+    for (unsigned quality : {10u, 60u, 100u}) {
+        BM_StoredBitmap jpg("jpg");
+        ASSERT_TRUE(BM_System::Store(map, quality, jpg));
+        sizes.push_back(jpg.GetBufferSize());
+    }
+    EXPECT_LT(sizes[0], sizes[1]);
+    EXPECT_LT(sizes[1], sizes[2]);
+}
+
 TEST(BMSystem, IndexedAndGreyMapsAreWrittenWithoutLoss)
 {
     pellar::test::TestTempDir dir;
@@ -258,7 +271,10 @@ TEST(BMSystem, IndexedAndGreyMapsAreWrittenWithoutLoss)
     for (const char* extension : {"png", "bmp", "tga"}) {
         for (BM_Bitmap* source : std::vector<BM_Bitmap*> {&colours, &grey, &mask}) {
             const fs::path path = dir.path() / (std::string("indexed.") + extension);
-            SCOPED_TRACE(testing::Message() << extension << " source " << (source == &colours ? "colours" : source == &grey ? "grey" : "mask"));
+            SCOPED_TRACE(testing::Message() << extension << " source "
+                                            << (source == &colours       ? "colours"
+                                                       : source == &grey ? "grey"
+                                                                         : "mask"));
             if (!BM_System::Save(Spec(path), *source, extension, 0)) {
                 ADD_FAILURE() << "not saved";
                 continue;
