@@ -14,7 +14,7 @@
 
 namespace {
 
-struct CmykCase
+struct ImportCmykCase
 {
     IM_CMYK cmyk;
     CM_Rgba rgba;
@@ -22,7 +22,7 @@ struct CmykCase
 
 TEST(ImportCmyk, ConvertsByBlackThenInks)
 {
-    const CmykCase cases[] = {
+    const ImportCmykCase cases[] = {
         {{0, 0, 0, 0}, {255, 255, 255, 255}},
         {{0, 0, 0, 255}, {0, 0, 0, 255}},
         {{255, 0, 0, 0}, {0, 255, 255, 255}},
@@ -30,11 +30,11 @@ TEST(ImportCmyk, ConvertsByBlackThenInks)
         {{200, 0, 0, 100}, {0, 155, 155, 255}},
         {{10, 20, 30, 254}, {0, 0, 0, 255}},
     };
-    for (const CmykCase& c : cases)
+    for (const ImportCmykCase& c : cases)
         EXPECT_EQ(c.cmyk.CmykToRgba(), c.rgba) << int(c.cmyk.m_cyan) << " " << int(c.cmyk.m_black);
 }
 
-class Recorder : public CM_PaletteListObserverInterface
+class ImportPaletteRecorder : public CM_PaletteListObserverInterface
 {
 public:
     void OnUpdatePaletteList(const CM_PaletteListData& data) override { m_kinds.push_back(int(data.m_kind)); }
@@ -57,7 +57,7 @@ protected:
 
     CM_PaletteList m_list {false};
     UT_UndoRedoManager m_undo;
-    Recorder m_recorder;
+    ImportPaletteRecorder m_recorder;
 };
 
 TEST_F(ImportPalette, ReusesByCmykAndRgbButNeverRgbOnlyForCmyk)
