@@ -443,6 +443,9 @@ bool IM_DrawingFactoryImpl::ImportDrawingsFromList(const AS_CellIterator& cursor
 
     IM_FrameworkImpl* framework = IM_FrameworkImpl::GetInstance();
     IM_MessageHandlerImpl* handler = framework->GetMessageHandlerImpl();
+    // Reports left from a plug-in run outside this list belong to no file here.
+    std::set<SDK_MessageHandler::UnsupportedFeature> features;
+    handler->Reset(features);
     int imported = 0;
     UT_String messages;
     if (!readerFiles.empty()) {
@@ -466,7 +469,6 @@ bool IM_DrawingFactoryImpl::ImportDrawingsFromList(const AS_CellIterator& cursor
     } else {
         collected += messages;
     }
-    std::set<SDK_MessageHandler::UnsupportedFeature> features;
     handler->Reset(features);
 
     std::vector<PL_FileSpec> unsupported;

@@ -342,6 +342,21 @@ TEST_F(ImportIllustrator, PdfWithoutPluginIsReportedAndNothingStays)
     EXPECT_EQ(m_set.GetCurrentPaletteList()->GetPaletteByName(UT_String("Illustrator")), nullptr);
 }
 
+TEST_F(ImportIllustrator, PdfContentGoesToThePluginClaimingTheExtension)
+{
+    // The test plug-in claims "AI": a PDF saved as ".ai" goes to it, and
+    // what it left out heads the report.
+    UT_String errors;
+    EXPECT_TRUE(IM_DrawingFactoryImpl::ImportDrawingsFromList(
+        Cells(0, 0), {File("doc.ai", "%PDF-1.4\nsquare\n")}, &m_set, errors, nullptr));
+    ASSERT_NE(DrawingAt(0), nullptr);
+    EXPECT_EQ(DrawingAt(0)->GetLayerCount(), 1u);
+    EXPECT_NE(m_set.GetCurrentPaletteList()->GetPaletteByName(UT_String("Plug")), nullptr);
+    EXPECT_EQ(errors.utf8(),
+        "Some content of the imported files is not supported and was left out:\n"
+        "These features are not supported:\nText\nDashed lines\n\n");
+}
+
 TEST_F(ImportIllustrator, UpperCaseAiFilesGoToTheReaderNotThePlugin)
 {
     UT_String errors;

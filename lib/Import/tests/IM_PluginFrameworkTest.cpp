@@ -238,7 +238,14 @@ TEST_F(ImportPluginFiles, PluginDrawingsLandInCellsAndProblemsAreListed)
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(palette->GetColorCount(), 1u);
 
-    // Undo takes everything back: cell, drawing and palette.
+    // The next file finds the palette by name and the red in it by value.
+    UT_String again;
+    ASSERT_TRUE(IM_DrawingFactoryImpl::ImportDrawingsFromList(
+        Cursor(), {PL_FileSpec(UT_String(square.c_str()))}, &m_set, again, nullptr));
+    EXPECT_EQ(list->GetPaletteByName(UT_String("Plug")), palette);
+    EXPECT_EQ(palette->GetColorCount(), 1u);
+
+    // Undo takes everything back: cells, drawings and palette.
     while (m_set.GetUndoRedoManager()->Undo()) { }
     EXPECT_EQ(Shown(kInk), before);
     EXPECT_EQ(list->GetPaletteByName(UT_String("Plug")), nullptr);

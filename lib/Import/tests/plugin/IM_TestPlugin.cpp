@@ -1,6 +1,6 @@
 // An importer plug-in as an outside vendor would build one: it sees only
-// the SDK header. It claims "xyz" and "AI" and acts on the file's first
-// word: "square" builds a red square (asking twice for the colour) and
+// the SDK header. It claims "xyz" and "AI" and acts on a word the file
+// holds: "square" builds a red square (asking twice for the colour) and
 // reports text and dashes as left out, "empty" ends a drawing without
 // layers, "fail" fails, "throw" throws.
 
@@ -32,18 +32,18 @@ public:
     {
         s_lastPathLength = 0;
         const std::string file = TestPluginPath(path);
-        char word[16] = {};
+        char text[64] = {};
         if (FILE* f = std::fopen(file.c_str(), "rb")) {
-            if (std::fscanf(f, "%15s", word) != 1)
-                word[0] = 0;
+            const size_t got = std::fread(text, 1, sizeof text - 1, f);
+            text[got] = 0;
             std::fclose(f);
         }
-        if (std::strcmp(word, "fail") == 0)
+        if (std::strstr(text, "fail"))
             return -1;
-        if (std::strcmp(word, "throw") == 0)
+        if (std::strstr(text, "throw"))
             throw std::runtime_error("plug-in failure");
         factory->BeginDrawing();
-        if (std::strcmp(word, "square") == 0) {
+        if (std::strstr(text, "square")) {
             SDK_PaletteManager* palettes = factory->GetFramework()->GetPaletteManager();
             SDK_Palette* palette = palettes->FindOrAddPalette("Plug");
             const SDK_RGBA red {255, 0, 0, 255};
