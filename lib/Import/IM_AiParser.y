@@ -62,6 +62,7 @@ class IM_IllustratorAi;
 
 %define api.pure full
 %define api.prefix {imai}
+%define api.token.prefix {IMAI_}
 %lex-param {yyscan_t scanner}
 %parse-param {yyscan_t scanner} {IM_IllustratorAi* reader}
 
