@@ -64,7 +64,8 @@ CM_PaletteList* IM_PaletteManagerImpl::PaletteList() const
 
 bool IM_PaletteManagerImpl::CreatedDuringFile(const CM_Palette* palette) const
 {
-    return std::find(m_created.begin(), m_created.end(), palette) != m_created.end();
+    return std::any_of(m_created.begin(), m_created.end(),
+        [palette](const std::pair<CM_Palette*, CM_ColorId_t>& created) { return created.first == palette; });
 }
 
 SDK_Palette* IM_PaletteManagerImpl::FindOrAddPalette(char const* name)
@@ -87,7 +88,7 @@ SDK_Palette* IM_PaletteManagerImpl::AddPalette(char const* name)
     CM_Palette* palette
         = list->CreateNewPalette(list->GetUniqueName(UT_String(name)), IM_LoadString("IDS_IM_DEFAULT_PALETTE"));
     AddUndoRedo(kPalette, palette, nullptr);
-    m_created.push_back(palette);
+    m_created.emplace_back(palette, palette->GetPaletteId());
     return reinterpret_cast<SDK_Palette*>(palette);
 }
 
@@ -195,8 +196,9 @@ void IM_PaletteManagerImpl::AddUndoRedo(UndoRedoType type, CM_Palette* palette, 
 void IM_PaletteManagerImpl::ResetUndoRedo()
 {
     CM_PaletteList* list = PaletteList();
-    for (CM_Palette* palette : m_created) {
-        if (!list || list->GetPalette(palette->GetPaletteId()) != palette)
+    for (const auto& created : m_created) {
+        CM_Palette* palette = list ? list->GetPalette(created.second) : nullptr;
+        if (!palette || palette != created.first)
             continue;
         if (palette->GetColorCount() > 0)
             list->Notify(CM_PaletteListData::kPaletteAdded, palette->GetPaletteId());

@@ -48,8 +48,9 @@ private:
     CM_PaletteList* PaletteList() const;
     bool CreatedDuringFile(const CM_Palette* palette) const;
 
-    // In creation order: never ordered by address.
-    std::vector<CM_Palette*> m_created;
+    // In creation order: never ordered by address. The id finds the
+    // palette again without touching a pointer that may have gone.
+    std::vector<std::pair<CM_Palette*, CM_ColorId_t>> m_created;
     std::map<std::pair<int64_t, uint32_t>, CM_BaseColorObj*> m_colors;
     std::vector<GradientEntry> m_gradients;
 };
