@@ -12,9 +12,11 @@ class UT_Progress;
 // The one file importer: puts image, sound and SWF files into levels of the
 // current scene as undoable edits and collects a line per file that failed,
 // shown together once the import is over.
-// TODO(ImportLib): the import library is not built; this holds the least
-// the exposure-sheet commands ask of it (no plug-in importers, SWF files go
-// through the SWF import once that exists).
+// TODO(ImportLib): the least the exposure-sheet commands ask of it until it
+// moves into lib/Import, which now holds the vector-file reader and the
+// plug-in framework (IM_DrawingFactoryImpl::ImportDrawingsFromList): no
+// plug-in or vector-file category yet, SWF files go through the SWF import
+// once that exists.
 class IM_GeneralFileImporter
 {
 public:
