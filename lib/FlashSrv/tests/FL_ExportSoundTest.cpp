@@ -259,3 +259,43 @@ TEST_F(FLExportSoundLevel, EachSoundIsDefinedOnceAndStartedAtEachClip)
     ASSERT_EQ(atLast.GetSoundCount(), 1u);
     EXPECT_EQ(atLast.GetSound(0)->GetSyncFlags(), flaSoundInfo::kSyncStop);
 }
+
+TEST_F(FLExportSoundLevel, Mp3AtAMovieRateIsCarriedAsItIsOthersAreConverted)
+{
+    struct Case
+    {
+        int rate;
+        flaSound::CompressFormat_e format;
+        unsigned swfRate;
+    };
+    const Case cases[] = {{22050, flaSound::eMP3, 22050}, {48000, flaSound::eADPCM, 44100}};
+    int32_t frame = 0;
+    for (const Case& c : cases) {
+        // A real MP3 file, as FFmpeg's LAME encoder writes it.
+        const std::filesystem::path path = SoundFolder().parent_path() / ("tone" + std::to_string(c.rate) + ".mp3");
+        const std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate="
+            + std::to_string(c.rate) + ":duration=1 -c:a libmp3lame -b:a 64k '" + path.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::vector<unsigned char> bytes = as_sound_test::ReadFile(path);
+        const std::string name = path.filename().string();
+        UT_SharedPtr<MMX_SoundData> mp3
+            = Sounds().CreateWithPtr(UT_String(name.c_str()), bytes.data(), uint32_t(bytes.size()));
+        ASSERT_TRUE(mp3);
+        ASSERT_GT(m_level->Import(mp3, frame), 0);
+        flaFrame start(640, 4.0 / 3.0);
+        m_exporter.ExportLevel(start, unsigned(frame), m_level.get(), 0);
+        ASSERT_EQ(start.GetSoundCount(), 1u) << c.rate;
+        const flaSound& sound = *m_movie.GetSounds().back();
+        EXPECT_EQ(sound.GetCompressFormat(), c.format) << c.rate;
+        EXPECT_EQ(sound.GetSampleRate(), c.swfRate) << c.rate;
+        if (c.format == flaSound::eMP3) {
+            // From the first frame sync on, byte for byte.
+            ASSERT_GT(sound.GetSize(), 0u);
+            ASSERT_LE(sound.GetSize(), bytes.size());
+            EXPECT_TRUE(std::equal(sound.GetSamplePtr(), sound.GetSamplePtr() + sound.GetSize(),
+                bytes.end() - std::ptrdiff_t(sound.GetSize())));
+        }
+        frame += 30;
+    }
+    EXPECT_EQ(m_movie.GetSounds().size(), 2u);
+}
