@@ -1,6 +1,8 @@
 #include "FL_ExportSound.h"
+#include "AS_CellIterator.h"
 #include "AS_SoundTestSupport.h"
 #include "AdpcmFfmpeg.h"
+#include "CDopeSheetObj.h"
 #include "FL_Adpcm.h"
 #include "FL_SizeReporter.h"
 #include "FlashSrvTestSupport.h"
@@ -298,4 +300,38 @@ TEST_F(FLExportSoundLevel, Mp3AtAMovieRateIsCarriedAsItIsOthersAreConverted)
         frame += 30;
     }
     EXPECT_EQ(m_movie.GetSounds().size(), 2u);
+}
+
+TEST_F(FLExportSoundLevel, StreamedLevelsOfASceneAreCollectedAndWrittenAsBlocks)
+{
+    auto* scene = new CDopeSheetObj;
+    scene->Initialize(1, UT_String("Scene"), m_set.GetMainPaletteList());
+    m_set.AddDopeSheet(scene, -1);
+    m_set.SetCurrentDopeSheet(scene, CAnimationSetObj::kScene);
+    AS_SoundLevel* streamed = AS_SoundLevel::BuildLevel(UT_String(u"Music"), 3001);
+    AS_SoundLevel* event = AS_SoundLevel::BuildLevel(UT_String(u"Click"), 3002);
+    scene->AddLevel(streamed);
+    scene->AddLevel(event);
+    streamed->SetStreamed(true);
+    UT_SharedPtr<MMX_SoundData> music = Tone("music.wav", 22050, 11025);
+    ASSERT_GT(streamed->Import(music, 2), 0);
+    ASSERT_GT(event->Import(Tone("click.wav", 22050, 2205), 0), 0);
+
+    m_movie.SetFrameRate(12);
+    const AS_CellIterator cells(scene, scene->GetSPCompositionOrder());
+    m_exporter.CollectStreamedSounds(cells, 0, false);
+    EXPECT_TRUE(m_exporter.AlreadyExportAsStream(streamed->GetBufferAt(2)));
+    EXPECT_FALSE(m_exporter.AlreadyExportAsStream(event->GetBufferAt(0)));
+    m_exporter.ExportAllStreams(20);
+
+    std::vector<int> sounding;
+    for (int i = 0; i < m_movie.GetFrameCount(); ++i)
+        if (m_movie.GetFrame(i)->GetStreamedSound())
+            sounding.push_back(i);
+    // Half a second from frame 2 at 12 frames a second.
+    ASSERT_FALSE(sounding.empty());
+    EXPECT_EQ(sounding.front(), 2);
+    EXPECT_GE(sounding.back(), 7);
+    EXPECT_LE(sounding.back(), 8);
+    EXPECT_EQ(sounding.size(), size_t(sounding.back() - 1));
 }
