@@ -16,7 +16,7 @@ class flaColor;
 class flaColorXForm;
 class flaFrame;
 class flaGeometry;
-class flaMatrix;
+struct flaMatrix;
 class flaMovie;
 class flaStroke;
 

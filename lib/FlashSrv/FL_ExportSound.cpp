@@ -262,8 +262,6 @@ void FL_ExportSound::ExportLevel(flaFrame& frame, unsigned frameIndex, AS_SoundL
     int32_t first = 0, last = 0;
     if (!level->GetSoundRangeAt(int32_t(frameIndex), first, last))
         return;
-    if (int32_t(frameIndex) != first && int32_t(frameIndex) != last)
-        return;
     UT_SharedPtr<MMX_SoundData> data = level->GetSoundData(int32_t(frameIndex));
     if (!data)
         return;
@@ -289,6 +287,8 @@ void FL_ExportSound::ExportLevel(flaFrame& frame, unsigned frameIndex, AS_SoundL
         m_definedSounds[data.Get()] = sound;
     }
 
+    if (int32_t(frameIndex) != first && int32_t(frameIndex) != last)
+        return;
     MMX_SoundBufferDesc clip;
     level->GetSoundDesc(int32_t(frameIndex), clip);
     flaSoundInfo start;

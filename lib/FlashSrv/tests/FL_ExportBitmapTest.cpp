@@ -1,5 +1,7 @@
 #include "FL_ExportBitmap.h"
+#include "AS_BitmapLevelObj.h"
 #include "AS_DopeSheetDrawingObj.h"
+#include "AS_VectorGraphicLevelObj.h"
 #include "BM_PixelMap.h"
 #include "BM_QYRBitmap.h"
 #include "FL_SizeReporter.h"
@@ -192,4 +194,34 @@ TEST(FL_ExportBitmap, AnUnencodableBitmapLeavesAnEmptyShapeThatIsStillPlaced)
     for (const auto& sub : shape->GetSubGeometries())
         edges += sub->GetStrokes().size();
     EXPECT_EQ(edges, 0u);
+}
+
+TEST(FL_ExportBitmap, BitmapLevelsPlaceTheirCellsAndVectorLevelsNothing)
+{
+    BitmapExportFixture f;
+    std::unique_ptr<AS_BitmapLevelObj> photos(AS_BitmapLevelObj::BuildLevel(UT_String("Photo"), 4001));
+    const DopeSheetDrawingId id = photos->CreateDrawing(UT_String("1"));
+    photos->SetCellDrawingId(id, 0, 2);
+    AS_DopeSheetDrawingObj* cell = photos->GetDrawing(id);
+    ASSERT_NE(cell, nullptr);
+    cell->SetDrawingObj(
+        new GR_BitmapDrawingObj(new BM_QYRBitmap(UniformMap<BM_PixelRgb24>(8, 8, {9, 9, 9}).release())));
+    std::unique_ptr<AS_VectorGraphicLevelObj> ink(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Ink"), 4002));
+    ink->SetCellDrawingId(ink->CreateDrawing(UT_String("1")), 0, 2);
+
+    flaFrame first(640, 4.0 / 3.0), second(640, 4.0 / 3.0);
+    flaMatrix moved(1, 0, 0, 1, 0.25f, 0.5f);
+    f.exporter.ExportLevel(first, 0, &moved, *photos, 0, 3, flaColorXForm(), 0);
+    f.exporter.ExportLevel(second, 1, nullptr, *photos, 0, 3, flaColorXForm(), 0);
+    f.exporter.ExportLevel(first, 0, nullptr, *ink, 0, 4, flaColorXForm(), 0);
+    f.exporter.ExportLevel(first, 5, nullptr, *photos, 0, 5, flaColorXForm(), 0);
+
+    EXPECT_EQ(first.GetCharacterCount(), 1);
+    ASSERT_NE(first.GetCharacterByDepth(3), nullptr);
+    ASSERT_NE(second.GetCharacterByDepth(3), nullptr);
+    EXPECT_EQ(first.GetCharacterByDepth(3)->GetCharacter(), second.GetCharacterByDepth(3)->GetCharacter());
+    EXPECT_EQ(first.GetCharacterByDepth(3)->GetMatrix().tx, 0.25f);
+    EXPECT_EQ(f.movie.GetJPEGs().size(), 1u);
+    ASSERT_EQ(f.reporter.GetItemCount(), 2u);
+    EXPECT_EQ((f.reporter.BeginItems() + 1)->GetName().utf8(), cell->GetName().utf8());
 }

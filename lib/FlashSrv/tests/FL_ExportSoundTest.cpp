@@ -1,6 +1,8 @@
 #include "FL_ExportSound.h"
+#include "AS_CellIterator.h"
 #include "AS_SoundTestSupport.h"
 #include "AdpcmFfmpeg.h"
+#include "CDopeSheetObj.h"
 #include "FL_Adpcm.h"
 #include "FL_SizeReporter.h"
 #include "FlashSrvTestSupport.h"
@@ -258,4 +260,78 @@ TEST_F(FLExportSoundLevel, EachSoundIsDefinedOnceAndStartedAtEachClip)
     // Four passes of a second outlast the clip's exposure: stopped at its end.
     ASSERT_EQ(atLast.GetSoundCount(), 1u);
     EXPECT_EQ(atLast.GetSound(0)->GetSyncFlags(), flaSoundInfo::kSyncStop);
+}
+
+TEST_F(FLExportSoundLevel, Mp3AtAMovieRateIsCarriedAsItIsOthersAreConverted)
+{
+    struct Case
+    {
+        int rate;
+        flaSound::CompressFormat_e format;
+        unsigned swfRate;
+    };
+    const Case cases[] = {{22050, flaSound::eMP3, 22050}, {48000, flaSound::eADPCM, 44100}};
+    int32_t frame = 0;
+    for (const Case& c : cases) {
+        // A real MP3 file, as FFmpeg's LAME encoder writes it.
+        const std::filesystem::path path = SoundFolder().parent_path() / ("tone" + std::to_string(c.rate) + ".mp3");
+        const std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate="
+            + std::to_string(c.rate) + ":duration=1 -c:a libmp3lame -b:a 64k '" + path.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::vector<unsigned char> bytes = as_sound_test::ReadFile(path);
+        const std::string name = path.filename().string();
+        UT_SharedPtr<MMX_SoundData> mp3
+            = Sounds().CreateWithPtr(UT_String(name.c_str()), bytes.data(), uint32_t(bytes.size()));
+        ASSERT_TRUE(mp3);
+        ASSERT_GT(m_level->Import(mp3, frame), 0);
+        flaFrame start(640, 4.0 / 3.0);
+        m_exporter.ExportLevel(start, unsigned(frame), m_level.get(), 0);
+        ASSERT_EQ(start.GetSoundCount(), 1u) << c.rate;
+        const flaSound& sound = *m_movie.GetSounds().back();
+        EXPECT_EQ(sound.GetCompressFormat(), c.format) << c.rate;
+        EXPECT_EQ(sound.GetSampleRate(), c.swfRate) << c.rate;
+        if (c.format == flaSound::eMP3) {
+            // From the first frame sync on, byte for byte.
+            ASSERT_GT(sound.GetSize(), 0u);
+            ASSERT_LE(sound.GetSize(), bytes.size());
+            EXPECT_TRUE(std::equal(sound.GetSamplePtr(), sound.GetSamplePtr() + sound.GetSize(),
+                bytes.end() - std::ptrdiff_t(sound.GetSize())));
+        }
+        frame += 30;
+    }
+    EXPECT_EQ(m_movie.GetSounds().size(), 2u);
+}
+
+TEST_F(FLExportSoundLevel, StreamedLevelsOfASceneAreCollectedAndWrittenAsBlocks)
+{
+    auto* scene = new CDopeSheetObj;
+    scene->Initialize(1, UT_String("Scene"), m_set.GetMainPaletteList());
+    m_set.AddDopeSheet(scene, -1);
+    m_set.SetCurrentDopeSheet(scene, CAnimationSetObj::kScene);
+    AS_SoundLevel* streamed = AS_SoundLevel::BuildLevel(UT_String(u"Music"), 3001);
+    AS_SoundLevel* event = AS_SoundLevel::BuildLevel(UT_String(u"Click"), 3002);
+    scene->AddLevel(streamed);
+    scene->AddLevel(event);
+    streamed->SetStreamed(true);
+    UT_SharedPtr<MMX_SoundData> music = Tone("music.wav", 22050, 11025);
+    ASSERT_GT(streamed->Import(music, 2), 0);
+    ASSERT_GT(event->Import(Tone("click.wav", 22050, 2205), 0), 0);
+
+    m_movie.SetFrameRate(12);
+    const AS_CellIterator cells(scene, scene->GetSPCompositionOrder());
+    m_exporter.CollectStreamedSounds(cells, 0, false);
+    EXPECT_TRUE(m_exporter.AlreadyExportAsStream(streamed->GetBufferAt(2)));
+    EXPECT_FALSE(m_exporter.AlreadyExportAsStream(event->GetBufferAt(0)));
+    m_exporter.ExportAllStreams(20);
+
+    std::vector<int> sounding;
+    for (int i = 0; i < m_movie.GetFrameCount(); ++i)
+        if (m_movie.GetFrame(i)->GetStreamedSound())
+            sounding.push_back(i);
+    // Half a second from frame 2 at 12 frames a second.
+    ASSERT_FALSE(sounding.empty());
+    EXPECT_EQ(sounding.front(), 2);
+    EXPECT_GE(sounding.back(), 7);
+    EXPECT_LE(sounding.back(), 8);
+    EXPECT_EQ(sounding.size(), size_t(sounding.back() - 1));
 }
