@@ -249,3 +249,24 @@ TEST(TimelineTickRuler, LabelsEveryTenthCellAndDrawsCellsTheClipCuts)
     EXPECT_GT(inked(cut, 144, 159, 0, 15), 0) << "a clip starting inside cell 9 still labels it";
     EXPECT_GT(inked(cut, 159, 160, 17, 21), 0);
 }
+
+TEST(TimelineRangeBar, OnlyAnUnlockedBarDrawsItsHandles)
+{
+    guttest::Application();
+    const auto dark = [](bool locked) {
+        TL_RangeBar bar;
+        bar.SetSize(200, TL_RangeBar::kHeight);
+        bar.SetMinCellIndex(2);
+        bar.SetMaxCellIndex(5);
+        bar.SetLocked(locked);
+        tltest::Canvas canvas(200, TL_RangeBar::kHeight);
+        bar.Draw(&canvas.Toolbox(), 0, 0, 0, 0, 200, TL_RangeBar::kHeight);
+        int count = 0;
+        // Around the range's start edge, above the bar's bottom lines.
+        for (int x = 24; x < 40; ++x)
+            for (int y = 0; y < TL_RangeBar::kHeight - 3; ++y)
+                count += canvas.At(x, y) == 0;
+        return count;
+    };
+    EXPECT_GT(dark(false), dark(true));
+}
