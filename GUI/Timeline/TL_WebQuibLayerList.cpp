@@ -486,27 +486,24 @@ bool TL_WebQuibLayerList::GetSelectedIterator(AS_CellIterator& iterator) const
 
 void TL_WebQuibLayerList::NextLevel()
 {
-    const TL_Selection selection = GetSelection();
-    int target = -1;
-    if (selection.IsEmpty())
-        target = GetNumberOfLayers() > 0 ? 0 : -1;
-    else if (selection.GetNumberOfLayers() == 1 && selection.GetCurrentSelectedLayer() < GetNumberOfLayers() - 1)
-        target = selection.GetCurrentSelectedLayer() + 1;
-    if (target < 0)
-        return;
-    SetSelection(TL_Selection(target));
-    NotifySelectionListeners();
+    StepLevel(1);
 }
 
 void TL_WebQuibLayerList::PreviousLevel()
 {
+    StepLevel(-1);
+}
+
+void TL_WebQuibLayerList::StepLevel(int step)
+{
     const TL_Selection selection = GetSelection();
+    const int count = GetNumberOfLayers();
     int target = -1;
     if (selection.IsEmpty())
-        target = GetNumberOfLayers() - 1;
-    else if (selection.GetNumberOfLayers() == 1 && selection.GetCurrentSelectedLayer() > 0)
-        target = selection.GetCurrentSelectedLayer() - 1;
-    if (target < 0)
+        target = step > 0 ? (count > 0 ? 0 : -1) : count - 1;
+    else if (selection.GetNumberOfLayers() == 1)
+        target = selection.GetCurrentSelectedLayer() + step;
+    if (target < 0 || target >= count)
         return;
     SetSelection(TL_Selection(target));
     NotifySelectionListeners();
@@ -519,27 +516,35 @@ void TL_WebQuibLayerList::SelectTreeRow(int index)
     StoreAndAnnounce(selection);
 }
 
-void TL_WebQuibLayerList::SelectParent()
+AS_SPCompositionOrder* TL_WebQuibLayerList::GetCurrentTreeLevel(DopeSheetLevelId& id) const
 {
     AS_SPCompositionOrder* order = m_iterator ? m_iterator->GetCompositionOrder() : nullptr;
     const AS_DopeSheetLevelObj* level = m_iterator ? m_iterator->GetCurrentLevelPtr() : nullptr;
     if (!order || !level)
-        return;
-    const int parent = order->GetParentIdx(level->GetLevelId());
+        return nullptr;
+    id = level->GetLevelId();
+    return order;
+}
+
+void TL_WebQuibLayerList::SelectParent()
+{
+    DopeSheetLevelId id(-1);
+    AS_SPCompositionOrder* order = GetCurrentTreeLevel(id);
+    const int parent = order ? order->GetParentIdx(id) : -1;
     if (parent < 0)
         return;
-    m_rememberedChildren[order->GetLevelId(parent)] = level->GetLevelId();
+    m_rememberedChildren[order->GetLevelId(parent)] = id;
     SelectTreeRow(parent);
 }
 
 void TL_WebQuibLayerList::SelectChild()
 {
-    AS_SPCompositionOrder* order = m_iterator ? m_iterator->GetCompositionOrder() : nullptr;
-    const AS_DopeSheetLevelObj* level = m_iterator ? m_iterator->GetCurrentLevelPtr() : nullptr;
-    if (!order || !level)
+    DopeSheetLevelId id(-1);
+    AS_SPCompositionOrder* order = GetCurrentTreeLevel(id);
+    if (!order)
         return;
-    const int self = order->GetIdxFromLevelId(level->GetLevelId());
-    const auto remembered = m_rememberedChildren.find(level->GetLevelId());
+    const int self = order->GetIdxFromLevelId(id);
+    const auto remembered = m_rememberedChildren.find(id);
     if (remembered != m_rememberedChildren.end()) {
         const int child = order->GetIdxFromLevelId(remembered->second);
         if (child >= 0 && child != self && order->IsAncestorOf(self, child)) {
@@ -547,52 +552,39 @@ void TL_WebQuibLayerList::SelectChild()
             return;
         }
     }
-    const int child = order->GetChildIndex(level->GetLevelId(), 0, true);
+    const int child = order->GetChildIndex(id, 0, true);
     if (child >= 0)
         SelectTreeRow(child);
 }
 
 void TL_WebQuibLayerList::SelectNextChild()
 {
-    AS_SPCompositionOrder* order = m_iterator ? m_iterator->GetCompositionOrder() : nullptr;
-    const AS_DopeSheetLevelObj* level = m_iterator ? m_iterator->GetCurrentLevelPtr() : nullptr;
-    if (!order || !level)
-        return;
-    const int self = order->GetIdxFromLevelId(level->GetLevelId());
-    const int parent = order->GetParentIdx(level->GetLevelId());
-    bool found = false;
-    for (int i = 0;; ++i) {
-        const int child = order->GetChildIndex(parent, i, true);
-        if (child < 0)
-            return;
-        if (found) {
-            SelectTreeRow(child);
-            return;
-        }
-        found = child == self;
-    }
+    SelectSibling(1);
 }
 
 void TL_WebQuibLayerList::SelectPreviousChild()
 {
-    AS_SPCompositionOrder* order = m_iterator ? m_iterator->GetCompositionOrder() : nullptr;
-    const AS_DopeSheetLevelObj* level = m_iterator ? m_iterator->GetCurrentLevelPtr() : nullptr;
-    if (!order || !level)
+    SelectSibling(-1);
+}
+
+void TL_WebQuibLayerList::SelectSibling(int step)
+{
+    DopeSheetLevelId id(-1);
+    AS_SPCompositionOrder* order = GetCurrentTreeLevel(id);
+    if (!order)
         return;
-    const int self = order->GetIdxFromLevelId(level->GetLevelId());
-    const int parent = order->GetParentIdx(level->GetLevelId());
-    int previous = -1;
-    for (int i = 0;; ++i) {
-        const int child = order->GetChildIndex(parent, i, true);
-        if (child < 0)
-            return;
-        if (child == self) {
-            if (previous >= 0)
-                SelectTreeRow(previous);
-            return;
-        }
-        previous = child;
-    }
+    const int self = order->GetIdxFromLevelId(id);
+    const int parent = order->GetParentIdx(id);
+    std::vector<int> children;
+    for (int child = order->GetChildIndex(parent, 0, true); child >= 0;
+         child = order->GetChildIndex(parent, int(children.size()), true))
+        children.push_back(child);
+    const auto found = std::find(children.begin(), children.end(), self);
+    if (found == children.end())
+        return;
+    const int64_t next = int64_t(found - children.begin()) + step;
+    if (next >= 0 && next < int64_t(children.size()))
+        SelectTreeRow(children[size_t(next)]);
 }
 
 void TL_WebQuibLayerList::ExecuteMenuCommand(int, TL_BasicWindow&) { }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class AS_CompositionOrder;
+class AS_SPCompositionOrder;
 class AS_DopeSheetLevelObj;
 class CAnimationSetObj;
 class SPO_SettingsMgr;
@@ -210,6 +211,10 @@ private:
     // Stores a selection of one whole row that is also the current row and
     // announces it.
     void SelectTreeRow(int index);
+    // The tree navigation's order and its current level; null without one.
+    AS_SPCompositionOrder* GetCurrentTreeLevel(DopeSheetLevelId& id) const;
+    void SelectSibling(int step);
+    void StepLevel(int step);
     void StoreAndAnnounce(const TL_Selection& selection);
     bool IsShownInternal(int index) const;
     int GetInternalDepth(int index) const;

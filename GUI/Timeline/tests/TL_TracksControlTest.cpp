@@ -11,6 +11,7 @@
 #include "TL_ControlPane.h"
 #include "TL_DragObject.h"
 #include "TL_EffectLayer.h"
+#include "TL_SelectionText.h"
 #include "TL_TestWindow.h"
 #include "TL_WebQuibLayerList.h"
 
@@ -23,23 +24,6 @@
 namespace {
 
 using tltest::PaneHost;
-
-// "1:3+2*": row 1 with frames 3 and 4, current; rows without a range have
-// no suffix.
-std::string TcDescribe(TL_Selection selection)
-{
-    std::string text;
-    for (int row = selection.GetFirstLayer(); row >= 0; row = selection.GetNextLayer()) {
-        text += text.empty() ? "" : " ";
-        text += std::to_string(row);
-        if (selection.GetCells().IsCell())
-            text += ":" + std::to_string(selection.GetCells().GetStartCell()) + "+"
-                + std::to_string(selection.GetCells().GetNumberOfCells());
-        if (row == selection.GetCurrentSelectedLayer())
-            text += "*";
-    }
-    return text;
-}
 
 // Three drawing rows exposed over frames 0 to 9, in tracks of 16-pixel
 // cells at the pane's origin.
@@ -84,7 +68,7 @@ protected:
     }
     static int X(int cell) { return cell * 16 + 5; }
     static int Y(int row) { return row * 19 + 5; }
-    std::string Selected() { return TcDescribe(m_list.GetSelection()); }
+    std::string Selected() { return tltest::DescribeSelection(m_list.GetSelection()); }
 
     CAnimationSetObj m_set;
     TL_WebQuibLayerList m_list;

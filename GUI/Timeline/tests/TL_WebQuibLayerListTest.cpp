@@ -11,6 +11,7 @@
 #include "GUT_TestApp.h"
 #include "TL_ElementLayer.h"
 #include "TL_ExposureSymbol.h"
+#include "TL_SelectionText.h"
 
 #include <map>
 #include <memory>
@@ -305,24 +306,6 @@ TEST_F(LayerListWorld, ABackgroundFirstGivesNoRows)
 
 namespace {
 
-// The rows of a selection in pane positions, with ranges: "3:1+2 1" lists
-// row 3 with frames 1 and 2, then row 1 as a whole track; "*" marks the
-// current row.
-std::string LlwDescribe(TL_Selection selection)
-{
-    std::string text;
-    for (int row = selection.GetFirstLayer(); row >= 0; row = selection.GetNextLayer()) {
-        text += text.empty() ? "" : " ";
-        text += std::to_string(row);
-        if (selection.GetCells().IsCell())
-            text += ":" + std::to_string(selection.GetCells().GetStartCell()) + "+"
-                + std::to_string(selection.GetCells().GetNumberOfCells());
-        if (row == selection.GetCurrentSelectedLayer())
-            text += "*";
-    }
-    return text;
-}
-
 TL_Selection LlwRows(std::initializer_list<int> rows)
 {
     TL_Selection selection;
@@ -343,8 +326,8 @@ TEST_F(LayerListWorld, PanePositionsSkipRowsUnderACollapsedParent)
     TL_WebQuibLayerList& list = Connect();
     ASSERT_EQ(Rows(), "ACD");
     list.SetSelection(LlwRows({2, 1}));
-    EXPECT_EQ(LlwDescribe(list.GetSelection()), "2* 1") << "the first listed row is current";
-    EXPECT_EQ(LlwDescribe(list.GetInternalSelection()), "3* 2");
+    EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), "2* 1") << "the first listed row is current";
+    EXPECT_EQ(tltest::DescribeSelection(list.GetInternalSelection()), "3* 2");
     EXPECT_TRUE(list.GetInternalLayer(3)->IsCurrent());
     EXPECT_TRUE(list.GetInternalLayer(2)->IsSelected());
     EXPECT_FALSE(list.GetInternalLayer(0)->IsSelected());
@@ -352,15 +335,15 @@ TEST_F(LayerListWorld, PanePositionsSkipRowsUnderACollapsedParent)
     TL_Selection hidden = LlwRows({1});
     hidden.SetCurrentSelectedLayer(1);
     list.SetInternalSelection(hidden);
-    EXPECT_EQ(LlwDescribe(list.GetSelection()), "") << "a row that is not shown has no position";
+    EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), "") << "a row that is not shown has no position";
     EXPECT_EQ(list.GetSelection().GetCurrentSelectedLayer(), -1);
     EXPECT_TRUE(list.ChildIsSelected(0));
     EXPECT_FALSE(list.ChildIsSelected(1));
 
     list.SetSelection(LlwRows({7, 0}));
-    EXPECT_EQ(LlwDescribe(list.GetSelection()), "0*") << "a position without a row is left out";
+    EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), "0*") << "a position without a row is left out";
     list.SetSelectionWithChilds(LlwRows({0}));
-    EXPECT_EQ(LlwDescribe(list.GetInternalSelection()), "0* 1");
+    EXPECT_EQ(tltest::DescribeSelection(list.GetInternalSelection()), "0* 1");
 }
 
 TEST_F(LayerListWorld, RowsWriteTheirRangesOrTracksToTheCellIterator)
@@ -435,7 +418,8 @@ TEST_F(LayerListWorld, NextAndPreviousLevelMoveASingleSelection)
     for (const Case& c : cases) {
         list.SetSelection(LlwRows(c.from));
         c.next ? list.NextLevel() : list.PreviousLevel();
-        EXPECT_EQ(LlwDescribe(list.GetSelection()), c.expected) << LlwDescribe(LlwRows(c.from)) << c.next;
+        EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), c.expected)
+            << tltest::DescribeSelection(LlwRows(c.from)) << c.next;
     }
     list.SetSelection(LlwRows({0}));
     list.NextLevel();
@@ -458,7 +442,7 @@ TEST_F(LayerListWorld, TreeNavigationReturnsToTheChildTheUserCameFrom)
     ASSERT_EQ(at(), 'C');
     list.SelectParent();
     EXPECT_EQ(at(), 'A');
-    EXPECT_EQ(LlwDescribe(list.GetInternalSelection()), "0*");
+    EXPECT_EQ(tltest::DescribeSelection(list.GetInternalSelection()), "0*");
     list.SelectChild();
     EXPECT_EQ(at(), 'C') << "the remembered child, not the first";
     list.SelectPreviousChild();
@@ -532,11 +516,11 @@ TEST_F(LayerListWorld, FramesSelectionRunsEitherWayWithOrderedFrames)
     Build("ddd");
     TL_WebQuibLayerList& list = Connect();
     list.SetFramesSelection(2, 7, 0, 3);
-    EXPECT_EQ(LlwDescribe(list.GetSelection()), "2:3+5* 1:3+5 0:3+5");
+    EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), "2:3+5* 1:3+5 0:3+5");
     list.SetFramesSelection(1, 4, 1, 4);
-    EXPECT_EQ(LlwDescribe(list.GetSelection()), "1:4+1*");
+    EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), "1:4+1*");
     list.SetFramesSelection(1, 0, 5, 0);
-    EXPECT_EQ(LlwDescribe(list.GetSelection()), "1:0+1* 2:0+1") << "the walk stops past the last row";
+    EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), "1:0+1* 2:0+1") << "the walk stops past the last row";
 }
 
 namespace {
@@ -564,5 +548,5 @@ TEST_F(LayerListWorld, TheCellIteratorsBackgroundLevelsAreLeftOut)
     cursor.SetCurrentPos(1, AS_COVisIdx(AS_COVisIdx::kAllGroup, 0));
     ASSERT_TRUE(cursor.IsLevelSelected(DopeSheetLevelId(4001)));
     list.ReflectCellIteratorSelection();
-    EXPECT_EQ(LlwDescribe(list.GetInternalSelection()), "0:1+2*");
+    EXPECT_EQ(tltest::DescribeSelection(list.GetInternalSelection()), "0:1+2*");
 }
