@@ -550,3 +550,59 @@ TEST_F(LayerListWorld, TheCellIteratorsBackgroundLevelsAreLeftOut)
     list.ReflectCellIteratorSelection();
     EXPECT_EQ(tltest::DescribeSelection(list.GetInternalSelection()), "0:1+2*");
 }
+
+namespace {
+
+// Records what the cell iterator's other observers hear, and whether the
+// list said it was the one notifying.
+class LlwIteratorWatcher : public AS_CellIteratorObserverInterface
+{
+public:
+    explicit LlwIteratorWatcher(const TL_WebQuibLayerList& list)
+        : m_list(list)
+    {
+        AS_GlobalCellIteratorObservable().AddObserver(this);
+    }
+    ~LlwIteratorWatcher() override { AS_GlobalCellIteratorObservable().RemoveObserver(this); }
+    void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override
+    {
+        m_heard += std::to_string(data.m_kind) + (m_list.IsNotifyingCellIterator() ? "n " : " ");
+    }
+
+    const TL_WebQuibLayerList& m_list;
+    std::string m_heard;
+};
+
+} // namespace
+
+TEST_F(LayerListWorld, WholeSelectionCommandsReachTheIteratorAndItsObservers)
+{
+    Build("ddd");
+    // C under B.
+    Order()->ChangeParent(2, 1);
+    Order()->UpdateVisibleLevels();
+    TL_WebQuibLayerList& list = Connect();
+    LlwIteratorWatcher watcher(list);
+    const AS_CellIterator& cursor = AS_GlobalCellIteratorObservable();
+
+    list.SelectAll();
+    EXPECT_EQ(tltest::DescribeSelection(list.GetInternalSelection()), "0* 1 2");
+    EXPECT_EQ(cursor.GetAbsoluteSelection().GetNumberOfLevels(), 3);
+    EXPECT_TRUE(cursor.IsWholeLevelsSelection());
+    EXPECT_EQ(watcher.m_heard, "1 0n ") << "a selection notice, then the list's own current-cell notice";
+    EXPECT_FALSE(list.IsNotifyingCellIterator());
+
+    list.DeselectAll();
+    EXPECT_TRUE(list.GetInternalSelection().IsEmpty());
+    EXPECT_TRUE(cursor.IsEmptySelection());
+
+    list.SetSelection(LlwRows({1}));
+    EXPECT_TRUE(list.IsSelectChildrenPossible());
+    list.SelectChildren();
+    EXPECT_EQ(tltest::DescribeSelection(list.GetInternalSelection()), "1* 2");
+    EXPECT_FALSE(list.IsSelectChildrenPossible()) << "two rows";
+    list.SetSelection(LlwRows({2}));
+    EXPECT_FALSE(list.IsSelectChildrenPossible()) << "the last row";
+    list.SetSelection(LlwRows({0}));
+    EXPECT_FALSE(list.IsSelectChildrenPossible()) << "the next row is no child";
+}
