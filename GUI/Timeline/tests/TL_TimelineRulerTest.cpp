@@ -187,9 +187,13 @@ TEST(TimelineScaleFactor, SteppedValuesRoundDownAtHalfWay)
     EXPECT_TRUE(slider.SetNewVisualPos(48)) << "more steps than pixels divides by nothing";
 }
 
+namespace {
+
 class ZoomBarTest : public guttest::GuiTest
 {
 };
+
+} // namespace
 
 TEST_F(ZoomBarTest, TheSliderSetsCellsFromFiveToThirtyPixels)
 {
