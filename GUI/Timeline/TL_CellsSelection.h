@@ -1,24 +1,29 @@
 #pragma once
 
-// The frames selected on one row: a cell selection when it holds at least
-// one cell, otherwise the whole row is meant.
+#include <cstdint>
+
+// The frames selected on one row: `count` frames from `start`, or the whole
+// track when the count is 0.
 class TL_CellsSelection
 {
 public:
     TL_CellsSelection() = default;
-    // [first, last], in timeline frames; last below first holds no cell.
-    TL_CellsSelection(int firstFrame, int lastFrame)
-        : m_first(firstFrame)
-        , m_last(lastFrame)
+    TL_CellsSelection(int start, int count)
+        : m_start(start)
+        , m_count(count)
     { }
+    TL_CellsSelection(const TL_CellsSelection&) = default;
+    TL_CellsSelection& operator=(const TL_CellsSelection&) = default;
+    virtual ~TL_CellsSelection() = default;
 
-    bool IsCell() const { return m_last >= m_first; }
-    int GetNumberOfCells() const { return IsCell() ? m_last - m_first + 1 : 0; }
-    int GetStartFrame() const { return m_first; }
-    int GetEndFrame() const { return m_last; }
-    bool Contains(int frame) const { return IsCell() && frame >= m_first && frame <= m_last; }
+    bool IsCell() const { return m_count > 0; }
+    bool IsCellIncluded(int frame) const { return frame >= m_start && int64_t(frame) < int64_t(m_start) + m_count; }
+    int GetStartCell() const { return m_start; }
+    int GetNumberOfCells() const { return m_count; }
+    // The last selected frame; before the start for a whole track.
+    int GetLastCell() const { return int(int64_t(m_start) + m_count - 1); }
 
 private:
-    int m_first = 0;
-    int m_last = -1;
+    int32_t m_start = 0;
+    int32_t m_count = 0;
 };

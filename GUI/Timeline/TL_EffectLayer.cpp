@@ -92,8 +92,8 @@ void TL_EffectLayer::DrawTrack(TL_GraphicToolbox* toolbox, TL_VisualControl* con
         TL_LayerRepeats::Draw(toolbox, x, y, cellWidth, c0, c1, period, track.GetBarColor(), withCells);
         if (withCells) {
             // The first run stays black under the selection, the repeats silver.
-            const int k0 = mapper.GetMappedIndex(cells.GetStartFrame());
-            const int k1 = mapper.GetMappedIndex(cells.GetEndFrame());
+            const int k0 = mapper.GetMappedIndex(cells.GetStartCell());
+            const int k1 = mapper.GetMappedIndex(cells.GetLastCell());
             const int firstRunEnd = c0 + std::max(period, 1) - 1;
             for (int k = k0; k <= k1; ++k) {
                 const uint32_t colour = k <= firstRunEnd ? 0x00000000 : 0x00C0C0C0;

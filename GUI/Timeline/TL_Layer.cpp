@@ -394,8 +394,8 @@ void TL_Layer::DrawTrackSelectedCells(TL_GraphicToolbox* toolbox, int x, int y, 
 {
     if (!cells.IsCell())
         return;
-    const int k0 = mapper.GetMappedIndex(cells.GetStartFrame());
-    const int k1 = mapper.GetMappedIndex(cells.GetEndFrame());
+    const int k0 = mapper.GetMappedIndex(cells.GetStartCell());
+    const int k1 = mapper.GetMappedIndex(cells.GetLastCell());
     toolbox->DrawSolidRectangle(
         x + k0 * cellWidth + 1, y + 2, (k1 - k0 + 1) * cellWidth - 2, 14, toolbox->GetSelectedCellColor());
     for (int k = k0; k < k1; ++k) {
@@ -424,7 +424,7 @@ void TL_Layer::DrawTrackSymbols(TL_GraphicToolbox* toolbox, TL_VisualControl* co
         symbol->SetParent(control);
         symbol->SetPosition(cell * cellWidth, 0);
         symbol->SetSize(cellWidth, TL_LAYER_HEIGHT);
-        symbol->SetSelectMode(selected && cells.Contains(frame));
+        symbol->SetSelectMode(selected && cells.IsCellIncluded(frame));
         symbol->SetEnabledMode(selected);
         symbol->Draw(toolbox, x, y, 0, 0, cellWidth, TL_LAYER_HEIGHT);
     }

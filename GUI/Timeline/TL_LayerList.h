@@ -73,15 +73,16 @@ public:
     virtual int GetNumberOfFrames(bool withChildren) const = 0;
     virtual int GetSelectionStartFrame() const = 0;
     virtual int GetSelectionNumberOfFrames() const = 0;
-    // TODO(Timeline): the body that walks the rows comes with the selection
-    // model and the rows.
-    virtual void SetFramesSelection(int firstRow, int firstFrame, int lastRow, int lastFrame) = 0;
+    // Selects the frames between firstFrame and lastFrame (either order) on
+    // the rows from firstRow towards lastRow, up to the first row that does
+    // no cell selection.
+    virtual void SetFramesSelection(int firstRow, int firstFrame, int lastRow, int lastFrame);
     // Does nothing here: the bar moves of the implementation replace it.
     virtual void UpdateBarFirstFrame(int position, int frame);
     virtual void UpdateLayerShowState(int position) = 0;
     virtual TL_DragObject* CreateSelectionDragObject(bool copy, bool withChildren) = 0;
     // Clears the ghost of every selected row.
-    virtual void CancelGhostSelection() = 0;
+    virtual void CancelGhostSelection();
     virtual bool TestExternalMoveOnLayer(TL_DragObject& object, DD_DropMode& mode, int position,
         PL_Keyboard::Flags flags, bool after, bool asChild) const = 0;
     virtual bool TestExternalMoveOnTrack(TL_DragObject& object, DD_DropMode& mode, int position,

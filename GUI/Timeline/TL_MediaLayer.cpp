@@ -45,7 +45,8 @@ void TL_MediaLayer::DrawBackgroundTrack(TL_GraphicToolbox* toolbox, TL_VisualCon
     int c0 = 0;
     int c1 = 0;
     if (GetTrack().GetNumberOfFrames() > 0 && CutBarCells(firstCell, cellCount, mapper, barFirst, barLast, c0, c1)) {
-        const TL_CellsSelection visible(mapper.GetReverseMappedIndex(c0), mapper.GetReverseMappedIndex(c1 + 1) - 1);
+        const int first = mapper.GetReverseMappedIndex(c0);
+        const TL_CellsSelection visible(first, mapper.GetReverseMappedIndex(c1 + 1) - first);
         DrawTrackSelectedCells(toolbox, x, y, cellWidth, visible, mapper);
     }
 }

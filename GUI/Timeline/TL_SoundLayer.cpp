@@ -55,8 +55,8 @@ void TL_SoundLayer::DrawTrack(TL_GraphicToolbox* toolbox, TL_VisualControl* cont
         int whiteFrom = 0;
         int whiteTo = selected ? width : 0;
         if (selected && cells.IsCell()) {
-            whiteFrom = (mapper.GetMappedIndex(cells.GetStartFrame()) - k0) * cellWidth;
-            whiteTo = (mapper.GetMappedIndex(cells.GetEndFrame()) - k0 + 1) * cellWidth;
+            whiteFrom = (mapper.GetMappedIndex(cells.GetStartCell()) - k0) * cellWidth;
+            whiteTo = (mapper.GetMappedIndex(cells.GetLastCell()) - k0 + 1) * cellWidth;
         }
         for (int i = 0; i < width; ++i) {
             int from = std::min(int(i * ratio), count);

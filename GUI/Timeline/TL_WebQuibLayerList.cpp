@@ -26,6 +26,8 @@
 #include "TL_SoundLayer.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <unordered_map>
 
 namespace {
@@ -81,7 +83,7 @@ void TL_WebQuibLayerList::ConnectToDataSet(
     m_set = set;
     m_iterator = set ? iterator : nullptr;
     m_settings = settings;
-    SetSelection(TL_Selection());
+    SetInternalSelection(TL_Selection());
     MarkForUpdate(true);
     Update(true);
     if (m_settings)
@@ -157,7 +159,7 @@ void TL_WebQuibLayerList::ClearInternalLayers()
     ClearVector();
     m_levelIds.clear();
     m_visibleLayers.clear();
-    SetSelection(TL_Selection());
+    SetInternalSelection(TL_Selection());
 }
 
 int TL_WebQuibLayerList::GetNumberOfFrames(bool withGhost) const
@@ -168,53 +170,421 @@ int TL_WebQuibLayerList::GetNumberOfFrames(bool withGhost) const
     return frames;
 }
 
+// Selection.
+
+bool TL_WebQuibLayerList::IsShownInternal(int index) const
+{
+    return std::binary_search(m_visibleLayers.begin(), m_visibleLayers.end(), index);
+}
+
+int TL_WebQuibLayerList::GetInternalDepth(int index) const
+{
+    const TL_Layer* layer = GetInternalLayer(index);
+    return layer ? layer->GetDepth() : 0;
+}
+
+TL_Selection TL_WebQuibLayerList::GetSelection() const
+{
+    TL_Selection selection;
+    for (int i = 0; i < m_selection.GetNumberOfLayers(); ++i) {
+        const auto shown = std::lower_bound(m_visibleLayers.begin(), m_visibleLayers.end(), m_selection.GetLayerAt(i));
+        if (shown != m_visibleLayers.end() && *shown == m_selection.GetLayerAt(i))
+            selection.AddLayer(int(shown - m_visibleLayers.begin()), m_selection.GetCellsAt(i));
+    }
+    const int current = m_selection.GetCurrentSelectedLayer();
+    const auto shown = std::lower_bound(m_visibleLayers.begin(), m_visibleLayers.end(), current);
+    selection.SetCurrentSelectedLayer(
+        shown != m_visibleLayers.end() && *shown == current ? int(shown - m_visibleLayers.begin()) : -1);
+    return selection;
+}
+
 void TL_WebQuibLayerList::SetSelection(const TL_Selection& selection)
 {
-    m_selection = selection;
-    for (size_t i = 0; i < m_layers.size(); ++i) {
-        m_layers[i]->SetSelectedMode(m_selection.Contains(int(i)));
-        m_layers[i]->SetCurrentMode(m_selection.GetCurrentLayer() == int(i));
+    TL_Selection internal;
+    for (int i = 0; i < selection.GetNumberOfLayers(); ++i) {
+        // A position kept from before a rebuild may have no row any more.
+        const int index = GetInternalIndex(selection.GetLayerAt(i));
+        if (index >= 0)
+            internal.AddLayer(index, selection.GetCellsAt(i));
     }
+    internal.SetCurrentSelectedLayer(internal.IsEmpty() ? -1 : internal.GetLayerAt(0));
+    SetInternalSelection(internal);
+}
+
+void TL_WebQuibLayerList::SetInternalSelection(const TL_Selection& selection)
+{
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        TL_Layer* layer = m_layers[i];
+        layer->SetCurrentMode(int(i) == selection.GetCurrentSelectedLayer());
+        const bool selected = selection.IsLayerIncluded(int(i));
+        if (layer->IsSelected() != selected) {
+            layer->SetSelectedMode(selected);
+            layer->Refresh();
+        }
+    }
+    m_selection = selection;
+}
+
+void TL_WebQuibLayerList::SetSelectionWithChilds(const TL_Selection& selection)
+{
+    SetSelection(selection);
+    AddChildsToSelection(m_selection);
+}
+
+void TL_WebQuibLayerList::AddChildsToSelection(TL_Selection& selection) const
+{
+    const int count = selection.GetNumberOfLayers();
+    for (int i = 0; i < count; ++i) {
+        const int row = selection.GetLayerAt(i);
+        const int depth = GetInternalDepth(row);
+        for (int k = row + 1; k < int(m_layers.size()) && GetInternalDepth(k) > depth; ++k)
+            selection.AddLayer(k);
+    }
+}
+
+bool TL_WebQuibLayerList::ChildIsSelected(int position) const
+{
+    const int row = GetInternalIndex(position);
+    if (row < 0)
+        return false;
+    const int depth = GetInternalDepth(row);
+    for (int k = row + 1; k < int(m_layers.size()) && GetInternalDepth(k) > depth; ++k)
+        if (!IsShownInternal(k) && m_selection.IsLayerIncluded(k))
+            return true;
+    return false;
+}
+
+void TL_WebQuibLayerList::StoreAndAnnounce(const TL_Selection& selection)
+{
+    m_selection = selection;
+    NotifySelectionListeners();
+    NotifyListeners(0);
+}
+
+void TL_WebQuibLayerList::SelectAll()
+{
+    TL_Selection selection;
+    const AS_SPCompositionOrder* order = m_iterator ? m_iterator->GetCompositionOrder() : nullptr;
+    const int size = order ? order->GetVisibleSize(AS_COVisIdx::kDrawingGroup) : 0;
+    for (int row = 0; row < size; ++row)
+        selection.AddLayer(row);
+    selection.SetCurrentSelectedLayer(0);
+    StoreAndAnnounce(selection);
+}
+
+void TL_WebQuibLayerList::DeselectAll()
+{
+    StoreAndAnnounce(TL_Selection());
+}
+
+void TL_WebQuibLayerList::SelectChildren()
+{
+    TL_Selection selection = m_selection;
+    AddChildsToSelection(selection);
+    StoreAndAnnounce(selection);
+}
+
+bool TL_WebQuibLayerList::IsSelectChildrenPossible() const
+{
+    if (m_selection.GetNumberOfLayers() != 1)
+        return false;
+    const int row = m_selection.GetLayerAt(0);
+    return row >= 0 && row + 1 < int(m_layers.size()) && GetInternalDepth(row + 1) > GetInternalDepth(row);
+}
+
+bool TL_WebQuibLayerList::IsOneCellSelected() const
+{
+    return !m_selection.IsEmpty() && m_selection.GetCellsAt(0).GetNumberOfCells() <= 1;
+}
+
+bool TL_WebQuibLayerList::HasAtLeastOneLevelSelectedOfType(
+    AS_DopeSheetLevelType t1, AS_DopeSheetLevelType t2, AS_DopeSheetLevelType t3) const
+{
+    AS_COVisIdxCol range;
+    if (!GetSelectedLayerRange(range, true, true, false))
+        return false;
+    const AS_SPCompositionOrder* order = m_iterator->GetCompositionOrder();
+    for (const AS_COVisIdx& row : range) {
+        const AS_DopeSheetLevelObj* level = order->GetLevelVisiblePtr(row);
+        if (level && (level->GetLevelType() == t1 || level->GetLevelType() == t2 || level->GetLevelType() == t3))
+            return true;
+    }
+    return false;
+}
+
+bool TL_WebQuibLayerList::HasAtLeastOneDrawingSelected() const
+{
+    return HasAtLeastOneLevelSelectedOfType(
+        AS_DopeSheetLevelType(0), AS_DopeSheetLevelType(1), AS_DopeSheetLevelType(0));
+}
+
+void TL_WebQuibLayerList::NotifySelectionListeners()
+{
+    TL_LayerList::NotifySelectionListeners();
+    if (!m_iterator)
+        return;
+    SetSelectionOnIterator(m_selection, *m_iterator, false, true, false);
+    AS_CellIteratorObserverData data;
+    data.m_kind = AS_CellIteratorObserverData::kSelectionChanged;
+    data.m_value = -1;
+    AS_GlobalCellIteratorObservable().UpdateAllObserver(this, data);
+    data.m_kind = AS_CellIteratorObserverData::kCurrentCellMoved;
+    m_notifying = true;
+    AS_GlobalCellIteratorObservable().UpdateAllObserver(this, data);
+    m_notifying = false;
+}
+
+void TL_WebQuibLayerList::SetSelectionOnIterator(const TL_Selection& selection, AS_CellIterator& iterator,
+    bool rangesFromRows, bool fromRows, bool fromFrameZero) const
+{
+    if (selection.IsEmpty()) {
+        iterator.SetEmptySelection();
+        return;
+    }
+    const AS_COVisIdx current(AS_COVisIdx::kDrawingGroup, selection.GetCurrentSelectedLayer());
+    AS_COVisIdxCol rows;
+    const auto byIndex = [](const AS_COVisIdx& a, const AS_COVisIdx& b) { return a.GetIndex() < b.GetIndex(); };
+    if (!fromRows) {
+        if (!GetSelectedLayerRange(rows, true, false, false))
+            return;
+        const TL_CellsSelection& cells = selection.GetCellsAt(0);
+        const int start = fromFrameZero ? 0 : cells.GetStartCell();
+        std::sort(rows.begin(), rows.end(), byIndex);
+        if (cells.GetNumberOfCells() <= 0)
+            iterator.SetSelection(rows);
+        else
+            iterator.SetSelection(rows, start, int32_t(int64_t(start) + cells.GetNumberOfCells() - 1));
+        iterator.SetCurrentPos(iterator.GetCurrentFrame(), current);
+        return;
+    }
+    int64_t top = iterator.GetCurrentFrame();
+    int64_t bottom = top;
+    bool wholeLevels = true;
+    if (selection.GetCellsAt(0).IsCell() || rangesFromRows) {
+        top = INT32_MAX;
+        bottom = INT32_MIN;
+        for (int i = 0; i < selection.GetNumberOfLayers(); ++i) {
+            // An index kept across a rebuild may have lost its row.
+            const TL_Layer* layer = GetInternalLayer(selection.GetLayerAt(i));
+            if (!layer)
+                continue;
+            rows.push_back(AS_COVisIdx(AS_COVisIdx::kDrawingGroup, selection.GetLayerAt(i)));
+            const TL_CellsSelection& cells = selection.GetCellsAt(i);
+            wholeLevels = !cells.IsCell();
+            const int64_t first = wholeLevels ? layer->GetTrack().GetStartFrame() : cells.GetStartCell();
+            const int64_t count = wholeLevels ? layer->GetTrack().GetNumberOfFrames() : cells.GetNumberOfCells();
+            top = std::min(top, first);
+            bottom = std::max(bottom, first + count - 1);
+        }
+        if (rows.empty()) {
+            iterator.SetEmptySelection();
+            return;
+        }
+    } else {
+        for (int i = 0; i < selection.GetNumberOfLayers(); ++i)
+            rows.push_back(AS_COVisIdx(AS_COVisIdx::kDrawingGroup, selection.GetLayerAt(i)));
+    }
+    std::sort(rows.begin(), rows.end(), byIndex);
+    if (fromFrameZero)
+        top = 0;
+    iterator.SetSelection(rows, int32_t(top), int32_t(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX)));
+    iterator.SetWholeLevelsSelection(wholeLevels);
+    iterator.SetCurrentPos(iterator.GetCurrentFrame(), current);
 }
 
 void TL_WebQuibLayerList::ReflectCellIteratorSelection()
 {
     TL_Selection selection;
-    if (m_iterator && m_iterator->GetCompositionOrder() && !m_iterator->IsEmptySelection()) {
-        const bool whole = m_iterator->IsWholeLevelsSelection();
-        const TL_CellsSelection cells
-            = whole ? TL_CellsSelection() : TL_CellsSelection(m_iterator->GetTopFrame(), m_iterator->GetBottomFrame());
-        for (size_t i = 0; i < m_levelIds.size(); ++i)
-            if (m_iterator->IsLevelSelected(m_levelIds[i]))
-                selection.AddLayer(int(i), cells);
-        selection.SetCurrentLayer(FindInternalLayerIndexFromLevelId(m_iterator->GetCurrentLevelId()));
+    if (m_iterator && m_iterator->GetSelectionType() != 0) {
+        AS_CellIterator walk(*m_iterator);
+        const int32_t top = walk.GetTopFrame();
+        const int32_t bottom = walk.GetBottomFrame();
+        const bool wholeLevels = walk.IsWholeLevelsSelection();
+        for (bool more = walk.FirstLevel(); more; more = walk.NextLevel()) {
+            // Group 2 leaves the auto-extended backgrounds out: they have no
+            // position there.
+            const int row = walk.GetCurrentLevelIdx(AS_COVisIdx::kDrawingGroup).GetIndex();
+            if (row < 0)
+                continue;
+            if (wholeLevels)
+                selection.AddLayer(row);
+            else
+                selection.AddLayer(row, TL_CellsSelection(top, int(int64_t(bottom) - top + 1)));
+        }
+        selection.SetCurrentSelectedLayer(m_iterator->GetCurrentLevelIdx(AS_COVisIdx::kDrawingGroup).GetIndex());
     }
-    SetSelection(selection);
+    m_selection = selection;
 }
 
-void TL_WebQuibLayerList::WriteSelectionToIterator()
+bool TL_WebQuibLayerList::GetSelectedLayerRange(
+    AS_COVisIdxCol& range, bool addHiddenChildren, bool currentWhenEmpty, bool topOnly) const
 {
-    if (!m_iterator)
-        return;
-    if (m_selection.IsEmpty()) {
-        m_iterator->SetEmptySelection();
-        return;
+    const AS_SPCompositionOrder* order = m_iterator ? m_iterator->GetCompositionOrder() : nullptr;
+    if (!order)
+        return false;
+    const int groupSize = order->GetVisibleSize(AS_COVisIdx::kDrawingGroup);
+    std::vector<int> input;
+    for (int i = 0; i < m_selection.GetNumberOfLayers(); ++i)
+        if (m_selection.GetLayerAt(i) >= 0 && m_selection.GetLayerAt(i) < groupSize)
+            input.push_back(m_selection.GetLayerAt(i));
+    if (input.empty() && currentWhenEmpty) {
+        const int current = m_iterator->GetCurrentLevelIdx(AS_COVisIdx::kDrawingGroup).GetIndex();
+        if (current >= 0)
+            input.push_back(current);
     }
-    AS_COVisIdxCol levels;
-    for (const TL_Selection::Entry& entry : m_selection.GetEntries())
-        levels.push_back(AS_COVisIdx(AS_COVisIdx::kDrawingGroup, entry.first));
-    const TL_CellsSelection& cells = m_selection.GetCells(0);
-    if (cells.IsCell())
-        m_iterator->SetSelection(levels, cells.GetStartFrame(), cells.GetEndFrame());
-    else
-        m_iterator->SetSelection(levels);
+    if (input.empty())
+        return false;
+    std::sort(input.begin(), input.end());
+    const auto row = [](int index) { return AS_COVisIdx(AS_COVisIdx::kDrawingGroup, index); };
+    const auto below = [&](int ancestor, int index) {
+        return index < groupSize && order->IsAncestorOfVisible(row(ancestor), row(index));
+    };
+    for (size_t k = 0; k < input.size(); ++k) {
+        const int entry = input[k];
+        range.push_back(row(entry));
+        if (topOnly) {
+            while (k + 1 < input.size() && below(entry, input[k + 1]))
+                ++k;
+        } else if (order->IsCollapsedVisible(row(entry))) {
+            for (int d = entry + 1; d <= input.back() && below(entry, d); ++d) {
+                range.push_back(row(d));
+                if (std::binary_search(input.begin(), input.end(), d))
+                    ++k;
+            }
+        }
+    }
+    if (topOnly)
+        return true;
+    const int last = input.back();
+    if (order->IsCollapsedVisible(row(last))) {
+        for (int d = last + 1; below(last, d); ++d)
+            range.push_back(row(d));
+    } else if (addHiddenChildren) {
+        const int lastNode = order->GetIdxFromVisIdx(row(last));
+        for (int d = last + 1; below(last, d); ++d) {
+            const int node = order->GetIdxFromVisIdx(row(d));
+            if (order->IsParentOf(lastNode, node) && !order->IsTimelineVisible(node))
+                range.push_back(row(d));
+        }
+    }
+    return true;
 }
 
-void TL_WebQuibLayerList::CancelGhostSelection()
+bool TL_WebQuibLayerList::GetSelectedIterator(AS_CellIterator& iterator) const
 {
-    for (const TL_Selection::Entry& entry : m_selection.GetEntries())
-        if (TL_Layer* layer = GetInternalLayer(entry.first))
-            layer->CancelGhostSelection();
+    AS_COVisIdxCol range;
+    if (!GetSelectedLayerRange(range, true, false, false))
+        return false;
+    size_t end = 1;
+    while (end < range.size() && range[end].GetIndex() - range[end - 1].GetIndex() <= 1)
+        ++end;
+    AS_CellIterator copy(*m_iterator);
+    copy.SetSelection(copy.GetTopFrame(), range.front(), copy.GetBottomFrame(), range[end - 1]);
+    iterator = copy;
+    return true;
+}
+
+void TL_WebQuibLayerList::NextLevel()
+{
+    StepLevel(1);
+}
+
+void TL_WebQuibLayerList::PreviousLevel()
+{
+    StepLevel(-1);
+}
+
+void TL_WebQuibLayerList::StepLevel(int step)
+{
+    const TL_Selection selection = GetSelection();
+    const int count = GetNumberOfLayers();
+    int target = -1;
+    if (selection.IsEmpty())
+        target = step > 0 ? (count > 0 ? 0 : -1) : count - 1;
+    else if (selection.GetNumberOfLayers() == 1)
+        target = selection.GetCurrentSelectedLayer() + step;
+    if (target < 0 || target >= count)
+        return;
+    SetSelection(TL_Selection(target));
+    NotifySelectionListeners();
+}
+
+void TL_WebQuibLayerList::SelectTreeRow(int index)
+{
+    TL_Selection selection(index);
+    selection.SetCurrentSelectedLayer(index);
+    StoreAndAnnounce(selection);
+}
+
+AS_SPCompositionOrder* TL_WebQuibLayerList::GetCurrentTreeLevel(DopeSheetLevelId& id) const
+{
+    AS_SPCompositionOrder* order = m_iterator ? m_iterator->GetCompositionOrder() : nullptr;
+    const AS_DopeSheetLevelObj* level = m_iterator ? m_iterator->GetCurrentLevelPtr() : nullptr;
+    if (!order || !level)
+        return nullptr;
+    id = level->GetLevelId();
+    return order;
+}
+
+void TL_WebQuibLayerList::SelectParent()
+{
+    DopeSheetLevelId id(-1);
+    AS_SPCompositionOrder* order = GetCurrentTreeLevel(id);
+    const int parent = order ? order->GetParentIdx(id) : -1;
+    if (parent < 0)
+        return;
+    m_rememberedChildren[order->GetLevelId(parent)] = id;
+    SelectTreeRow(parent);
+}
+
+void TL_WebQuibLayerList::SelectChild()
+{
+    DopeSheetLevelId id(-1);
+    AS_SPCompositionOrder* order = GetCurrentTreeLevel(id);
+    if (!order)
+        return;
+    const int self = order->GetIdxFromLevelId(id);
+    const auto remembered = m_rememberedChildren.find(id);
+    if (remembered != m_rememberedChildren.end()) {
+        const int child = order->GetIdxFromLevelId(remembered->second);
+        if (child >= 0 && child != self && order->IsAncestorOf(self, child)) {
+            SelectTreeRow(child);
+            return;
+        }
+    }
+    const int child = order->GetChildIndex(id, 0, true);
+    if (child >= 0)
+        SelectTreeRow(child);
+}
+
+void TL_WebQuibLayerList::SelectNextChild()
+{
+    SelectSibling(1);
+}
+
+void TL_WebQuibLayerList::SelectPreviousChild()
+{
+    SelectSibling(-1);
+}
+
+void TL_WebQuibLayerList::SelectSibling(int step)
+{
+    DopeSheetLevelId id(-1);
+    AS_SPCompositionOrder* order = GetCurrentTreeLevel(id);
+    if (!order)
+        return;
+    const int self = order->GetIdxFromLevelId(id);
+    const int parent = order->GetParentIdx(id);
+    std::vector<int> children;
+    for (int child = order->GetChildIndex(parent, 0, true); child >= 0;
+         child = order->GetChildIndex(parent, int(children.size()), true))
+        children.push_back(child);
+    const auto found = std::find(children.begin(), children.end(), self);
+    if (found == children.end())
+        return;
+    const int64_t next = int64_t(found - children.begin()) + step;
+    if (next >= 0 && next < int64_t(children.size()))
+        SelectTreeRow(children[size_t(next)]);
 }
 
 void TL_WebQuibLayerList::ExecuteMenuCommand(int, TL_BasicWindow&) { }
@@ -227,7 +597,7 @@ void TL_WebQuibLayerList::Update(bool shouldRestoreSelection)
     m_fullUpdate = false;
     m_partialUpdate = false;
     if (!m_iterator) {
-        SetSelection(TL_Selection());
+        SetInternalSelection(TL_Selection());
         return;
     }
     AS_SPCompositionOrder* order = m_iterator->GetCompositionOrder();
@@ -238,10 +608,11 @@ void TL_WebQuibLayerList::Update(bool shouldRestoreSelection)
     bool hadCurrent = false;
     const bool hadSelection = !m_selection.IsEmpty();
     if (shouldRestoreSelection) {
-        for (const TL_Selection::Entry& entry : m_selection.GetEntries())
-            rememberedSelection.emplace_back(GetInternalLayerLevelId(entry.first), entry.second);
-        if (m_selection.GetCurrentLayer() >= 0) {
-            rememberedCurrent = GetInternalLayerLevelId(m_selection.GetCurrentLayer());
+        for (int i = 0; i < m_selection.GetNumberOfLayers(); ++i)
+            rememberedSelection.emplace_back(
+                GetInternalLayerLevelId(m_selection.GetLayerAt(i)), m_selection.GetCellsAt(i));
+        if (m_selection.GetCurrentSelectedLayer() >= 0) {
+            rememberedCurrent = GetInternalLayerLevelId(m_selection.GetCurrentSelectedLayer());
             hadCurrent = true;
         }
         if (scene)
@@ -319,22 +690,22 @@ void TL_WebQuibLayerList::Update(bool shouldRestoreSelection)
         return;
     }
     if (!hadSelection) {
-        SetSelection(TL_Selection());
+        SetInternalSelection(TL_Selection());
         m_iterator->SetEmptySelection();
         return;
     }
     TL_Selection selection;
     const int current = hadCurrent ? FindInternalLayerIndexFromLevelId(rememberedCurrent) : -1;
     if (current >= 0) {
-        selection.SetCurrentLayer(current);
+        selection.SetCurrentSelectedLayer(current);
         for (const auto& entry : rememberedSelection) {
             const int index = FindInternalLayerIndexFromLevelId(entry.first);
             if (index >= 0)
                 selection.AddLayer(index, entry.second.IsCell() ? entry.second : TL_CellsSelection());
         }
     }
-    SetSelection(selection);
-    WriteSelectionToIterator();
+    SetInternalSelection(selection);
+    SetSelectionOnIterator(m_selection, *m_iterator, false, true, false);
     m_notifying = true;
     AS_CellIteratorObserverData data;
     data.m_kind = AS_CellIteratorObserverData::kCurrentCellMoved;
@@ -591,7 +962,7 @@ void TL_WebQuibLayerList::OnUpdateCellIterator(const AS_CellIteratorObserverData
     if (data.m_kind == AS_CellIteratorObserverData::kSelectionChanged) {
         const uint32_t pointBits = AS_CellIterator::kSplinePointSelection | AS_CellIterator::kFramePointSelection;
         if (!m_iterator || !m_iterator->GetCurrentLevelPtr() || (m_iterator->GetSelectionType() & pointBits) != 0)
-            SetSelection(TL_Selection());
+            m_selection = TL_Selection();
         else
             ReflectCellIteratorSelection();
     } else if (data.m_kind == AS_CellIteratorObserverData::kCurrentCellMoved) {
@@ -607,29 +978,6 @@ void TL_WebQuibLayerList::OnSceneModeSwitch()
     // TODO(Timeline): recompute the sound waveforms when they are shown.
 }
 
-// The list's first life.
-
-void TL_WebQuibLayerList::SetLayerCount(int count)
-{
-    m_count = std::max(count, 0);
-    if (m_selected >= m_count)
-        m_selected = m_count - 1;
-}
-
-void TL_WebQuibLayerList::NextLevel()
-{
-    if (m_count == 0)
-        return;
-    m_selected = m_selected < 0 ? 0 : std::min(m_selected + 1, m_count - 1);
-}
-
-void TL_WebQuibLayerList::PreviousLevel()
-{
-    if (m_count == 0)
-        return;
-    m_selected = m_selected < 0 ? 0 : std::max(m_selected - 1, 0);
-}
-
 void TL_WebQuibLayerList::ShowHideLayers(const std::vector<int>& layers, bool show)
 {
     for (const int layer : layers) {
@@ -643,13 +991,6 @@ void TL_WebQuibLayerList::ShowHideLayers(const std::vector<int>& layers, bool sh
 // Not built yet.
 
 void TL_WebQuibLayerList::CenterOnSelectedLevel() { }
-
-bool TL_WebQuibLayerList::ChildIsSelected(int) const
-{
-    return false;
-}
-
-void TL_WebQuibLayerList::SetSelectionWithChilds(const TL_Selection&) { }
 
 void TL_WebQuibLayerList::MoveSelectionOnLayer(int, bool, bool) { }
 
@@ -739,8 +1080,6 @@ int TL_WebQuibLayerList::GetSelectionNumberOfFrames() const
 {
     return 0;
 }
-
-void TL_WebQuibLayerList::SetFramesSelection(int, int, int, int) { }
 
 void TL_WebQuibLayerList::UpdateLayerShowState(int) { }
 

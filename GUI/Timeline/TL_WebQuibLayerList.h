@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AS_COVisIdx.h"
 #include "AS_CellIteratorObservable.h"
+#include "AS_DopeSheetLevelType.h"
 #include "AS_DopeSheetUpdateData.h"
 #include "DopeSheetLevelId.h"
 #include "TL_LayerList.h"
@@ -13,6 +15,7 @@
 #include <vector>
 
 class AS_CompositionOrder;
+class AS_SPCompositionOrder;
 class AS_DopeSheetLevelObj;
 class CAnimationSetObj;
 class SPO_SettingsMgr;
@@ -72,12 +75,54 @@ public:
     int GetMaxNumberOfFrames() const override { return kMaxNumberOfFrames; }
     int GetMaxNumberOfLayers() const override { return kMaxNumberOfLayers; }
 
-    TL_Selection GetSelection() const override { return m_selection; }
+    // The selection in pane positions: rows that are not shown are left
+    // out, and so is the current row when it is not shown.
+    TL_Selection GetSelection() const override;
+    // Takes pane positions (positions without a row are left out); the first
+    // listed row becomes the current row.
     void SetSelection(const TL_Selection& selection) override;
-    // Copies the cell iterator's selection of group-2 levels.
+    // Internal indices. The only operation that updates the rows' marks.
+    void SetInternalSelection(const TL_Selection& selection);
+    TL_Selection GetInternalSelection() const { return m_selection; }
+    void SetSelectionWithChilds(const TL_Selection& selection) override;
+    // Internal indices: every selected row gains the rows of its subtree.
+    void AddChildsToSelection(TL_Selection& selection) const;
+    bool ChildIsSelected(int position) const override;
+    void SelectAll();
+    void DeselectAll();
+    void SelectChildren();
+    bool IsSelectChildrenPossible() const;
+    bool IsOneCellSelected() const;
+    bool HasAtLeastOneLevelSelectedOfType(
+        AS_DopeSheetLevelType t1, AS_DopeSheetLevelType t2, AS_DopeSheetLevelType t3) const;
+    bool HasAtLeastOneDrawingSelected() const;
+    // Tells the panes, writes the selection to the cell iterator and tells
+    // the iterator's other observers.
+    void NotifySelectionListeners() override;
+    // Writes `selection` (internal indices) to `iterator` as group-2 rows:
+    // with `fromRows` over the rows' ranges or tracks, else over the
+    // selected range of levels.
+    void SetSelectionOnIterator(const TL_Selection& selection, AS_CellIterator& iterator, bool rangesFromRows,
+        bool fromRows, bool fromFrameZero) const;
+    // Copies the cell iterator's selection of group-2 levels; the rows'
+    // marks stay as they are.
     void ReflectCellIteratorSelection();
+    // The selected rows as group-2 indices, widened over collapsed and
+    // hidden children; false when there are none.
+    bool GetSelectedLayerRange(
+        AS_COVisIdxCol& range, bool addHiddenChildren, bool currentWhenEmpty, bool topOnly) const;
+    // The cell iterator over the first run of consecutive selected rows.
+    bool GetSelectedIterator(AS_CellIterator& iterator) const;
     bool IsNotifyingCellIterator() const { return m_notifying; }
-    void CancelGhostSelection() override;
+    // Move the selection by one shown row.
+    void NextLevel();
+    void PreviousLevel();
+    // Move the selection through the scene's level tree from the cell
+    // iterator's current level.
+    void SelectParent();
+    void SelectChild();
+    void SelectNextChild();
+    void SelectPreviousChild();
     void ExecuteMenuCommand(int command, TL_BasicWindow& window) override;
     void SetSoloMode(bool solo) override { m_solo = solo; }
     bool IsInSoloMode() const override { return m_solo; }
@@ -91,26 +136,14 @@ public:
     void OnSceneModeSwitch();
     void ForgetChildren() { m_rememberedChildren.clear(); }
 
-    // The list's first life, until the selection model replaces it: a
-    // count of layers with one selected and some hidden.
-    void SetLayerCount(int count);
-    int GetLayerCount() const { return m_count; }
-    // -1 while none is selected.
-    int GetSelectedLayer() const { return m_selected; }
-    // Select the next or previous layer, the first one when none is
-    // selected; the ends stay where they are.
-    void NextLevel();
-    void PreviousLevel();
     // Shows or hides the layers at these positions of the scene's level
     // tree (group 1).
     void ShowHideLayers(const std::vector<int>& layers, bool show);
     bool IsLayerHidden(int layer) const { return m_hidden.count(layer) != 0; }
 
-    // TODO(Timeline): what follows comes with the selection model, the
-    // edits, the drops and the menus; until then it does nothing.
+    // TODO(Timeline): what follows comes with the display states, the edits,
+    // the drops and the menus; until then it does nothing.
     void CenterOnSelectedLevel() override;
-    bool ChildIsSelected(int position) const override;
-    void SetSelectionWithChilds(const TL_Selection& selection) override;
     void MoveSelectionOnLayer(int position, bool after, bool asChild) override;
     bool TestMoveSelectionOnLayer(int position, bool after, bool asChild) const override;
     void DragSelectionBars(int rowOffset, int frameOffset, PL_Keyboard::Flags flags) override;
@@ -139,7 +172,6 @@ public:
     int GetEffectiveNumberOfFrames(bool withChildren) const override;
     int GetSelectionStartFrame() const override;
     int GetSelectionNumberOfFrames() const override;
-    void SetFramesSelection(int firstRow, int firstFrame, int lastRow, int lastFrame) override;
     void UpdateLayerShowState(int position) override;
     TL_DragObject* CreateSelectionDragObject(bool copy, bool withChildren) override;
     bool TestExternalMoveOnLayer(TL_DragObject& object, DD_DropMode& mode, int position, PL_Keyboard::Flags flags,
@@ -176,7 +208,16 @@ private:
         TL_Layer* existing, bool hasChildren);
     void FillDrawingTrack(TL_Track& track, AS_DopeSheetLevelObj* level, int exposureStart, int exposureLength,
         const AS_CompositionOrder& order, bool withExposureRuns);
-    void WriteSelectionToIterator();
+    // Stores a selection of one whole row that is also the current row and
+    // announces it.
+    void SelectTreeRow(int index);
+    // The tree navigation's order and its current level; null without one.
+    AS_SPCompositionOrder* GetCurrentTreeLevel(DopeSheetLevelId& id) const;
+    void SelectSibling(int step);
+    void StepLevel(int step);
+    void StoreAndAnnounce(const TL_Selection& selection);
+    bool IsShownInternal(int index) const;
+    int GetInternalDepth(int index) const;
 
     AS_CellIteratorObservable* m_iterator = nullptr;
     CAnimationSetObj* m_set = nullptr;
@@ -195,8 +236,5 @@ private:
     SPO_SettingsMgr* m_settings = nullptr;
     std::map<DopeSheetLevelId, DopeSheetLevelId> m_rememberedChildren;
     bool m_showSoundWaveforms = false;
-
-    int m_count = 0;
-    int m_selected = -1;
     std::set<int> m_hidden;
 };

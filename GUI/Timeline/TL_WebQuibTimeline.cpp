@@ -1,8 +1,5 @@
 #include "TL_WebQuibTimeline.h"
 
-#include "CAnimationSetObj.h"
-#include "CDopeSheetObj.h"
-
 TL_WebQuibTimeline::TL_WebQuibTimeline(TL_TimelineCommandHandlerQT* handler)
     : m_handler(handler)
 { }
@@ -13,13 +10,15 @@ void TL_WebQuibTimeline::ConnectToDataSet(CAnimationSetObj* set, AS_CellIterator
         OnStopPlayback();
     m_set = set;
     m_iterator = iterator;
-    OnSceneModeSwitch();
+    m_layers.ConnectToDataSet(set, iterator, nullptr);
 }
 
 void TL_WebQuibTimeline::OnSceneModeSwitch()
 {
-    const CDopeSheetObj* scene = m_set ? m_set->GetCurrentDopeSheet() : nullptr;
-    m_layers.SetLayerCount(scene ? scene->GetNumberOfLevel() : 0);
+    // The rows of the new scene take the cell iterator's selection: the
+    // timeline's own belonged to the old scene.
+    m_layers.MarkForUpdate(true);
+    m_layers.Update(false);
 }
 
 void TL_WebQuibTimeline::OnPlayForward()

@@ -9,9 +9,8 @@ class CAnimationSetObj;
 class TL_TimelineCommandHandlerQT;
 
 // The timeline of the current scene: its layers and its playback.
-// TODO(Timeline): binding its layer list's rows to the animation set and
-// handing it the scene's notices, sound playback and the scene-planning
-// tools' settings.
+// TODO(Timeline): handing its layer list the scene's notices, sound
+// playback and the scene-planning tools' settings.
 class TL_WebQuibTimeline : public QObject
 {
     Q_OBJECT

@@ -80,6 +80,9 @@ public:
     AS_COVisIdx::eVisGroup GetSelectionGroup() const { return m_selectionGroup; }
     uint32_t GetSelectionType() const { return m_selectionKind; }
     bool IsWholeLevelsSelection() const { return m_wholeLevels; }
+    // Marks the selection as whole levels or as frame ranges, its levels and
+    // ranges kept: a timeline selection may mix both and the last row decides.
+    void SetWholeLevelsSelection(bool whole) { m_wholeLevels = whole; }
     const CSelection& GetCurrentPos() const { return m_current; }
     int32_t GetCurrentFrame() const { return m_current.GetFrame(); }
     AS_COVisIdx GetCurrentVisIdx() const { return m_current.GetVisIdx(); }

@@ -203,7 +203,7 @@ TEST(TimelineLayer, GhostsOfDragsStretchesAndHandles)
             row->DragBar(2, 20, TL_CellsSelection(), LyKeys(c.loop));
             break;
         case BarWithCells:
-            row->DragBar(2, 20, TL_CellsSelection(12, 14), LyKeys(c.loop));
+            row->DragBar(2, 20, TL_CellsSelection(12, 3), LyKeys(c.loop));
             break;
         case StretchStart:
             row->DragStretchBarFromStart(-3, LyKeys(c.loop));
@@ -444,7 +444,7 @@ TEST(TimelineLayerTrack, ElementRowDrawsItsExposureRunsAndSelectedCells)
     {
         LyTrackShot shot;
         row->DrawTrack(
-            &shot.canvas.Toolbox(), nullptr, 0, 0, 10, true, TL_CellsSelection(4, 5), false, 0, 20, shot.mapper);
+            &shot.canvas.Toolbox(), nullptr, 0, 0, 10, true, TL_CellsSelection(4, 2), false, 0, 20, shot.mapper);
         EXPECT_EQ(shot.canvas.At(35, 9), LyRgb(0, 128, 0)) << "a selected row in the exposure colour";
         EXPECT_EQ(shot.canvas.At(45, 9), LyRgb(100, 100, 100)) << "the selected cells";
         EXPECT_EQ(shot.canvas.At(49, 9), kLyWhite) << "the line between selected cells";
@@ -489,7 +489,7 @@ TEST(TimelineLayerTrack, ScreenshotOfEveryKind)
             row->GetTrack().AddBackgroundBox(6, 6);
             row->SetSelectedMode(kind == LyKind::Effect);
             row->DrawTrack(
-                &toolbox, nullptr, 0, y, 10, row->IsSelected(), TL_CellsSelection(5, 9), true, 0, 20, mapper);
+                &toolbox, nullptr, 0, y, 10, row->IsSelected(), TL_CellsSelection(5, 5), true, 0, 20, mapper);
             y += 19;
         }
     }

@@ -77,7 +77,7 @@ TEST_F(SoundRow, WaveformIsWhiteOverTheSelectedFramesOnly)
     }
     {
         tltest::Canvas canvas(200, 19);
-        m_row->DrawTrack(&canvas.Toolbox(), nullptr, 0, 0, 10, true, TL_CellsSelection(3, 5), false, 0, 20, m_mapper);
+        m_row->DrawTrack(&canvas.Toolbox(), nullptr, 0, 0, 10, true, TL_CellsSelection(3, 3), false, 0, 20, m_mapper);
         const auto inside = Count(canvas, 30, 60);
         const auto before = Count(canvas, 0, 30);
         const auto after = Count(canvas, 60, 120);

@@ -14,36 +14,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(TimelineLayerList, NextAndPreviousStartAtTheFirstAndStopAtTheEnds)
-{
-    struct Case
-    {
-        int count;
-        int from;
-        bool next;
-        int expected;
-    };
-    const Case cases[] = {
-        {3, -1, true, 0},
-        {3, -1, false, 0},
-        {3, 0, true, 1},
-        {3, 2, true, 2},
-        {3, 1, false, 0},
-        {3, 0, false, 0},
-        {0, -1, true, -1},
-        {0, -1, false, -1},
-    };
-    for (const Case& c : cases) {
-        TL_WebQuibLayerList layers;
-        layers.SetLayerCount(c.count);
-        for (int i = 0; i <= c.from; ++i)
-            layers.NextLevel();
-        ASSERT_EQ(layers.GetSelectedLayer(), c.from);
-        c.next ? layers.NextLevel() : layers.PreviousLevel();
-        EXPECT_EQ(layers.GetSelectedLayer(), c.expected) << c.count << " " << c.from << " " << c.next;
-    }
-}
-
 class TimelineDock : public guttest::GuiTest
 {
 };
@@ -59,9 +29,12 @@ TEST_F(TimelineDock, ButtonsSelectLayersAndPlayUntilUnbound)
     TL_WebQuibTimeline timeline(&handler);
     handler.SetTimeline(&timeline);
     TL_TimelineDockFrame dock(&handler, nullptr, nullptr);
-    timeline.ConnectToDataSet(&set, nullptr);
+    AS_CellIterator& iterator = AS_GlobalCellIteratorObservable();
+    iterator.Initialize(scene, scene->GetSPCompositionOrder());
+    timeline.ConnectToDataSet(&set, &AS_GlobalCellIteratorObservable());
     dock.show();
-    ASSERT_GT(timeline.GetLayerList()->GetLayerCount(), 2);
+    ASSERT_GE(timeline.GetLayerList()->GetNumberOfLayers(), 2);
+    const auto current = [&timeline] { return timeline.GetLayerList()->GetSelection().GetCurrentSelectedLayer(); };
     const auto click = [&dock](const char* name) {
         auto* button = dock.findChild<QPushButton*>(QString::fromLatin1(name));
         ASSERT_NE(button, nullptr) << name;
@@ -69,9 +42,9 @@ TEST_F(TimelineDock, ButtonsSelectLayersAndPlayUntilUnbound)
     };
     click("nextLevel");
     click("nextLevel");
-    EXPECT_EQ(timeline.GetLayerList()->GetSelectedLayer(), 1);
+    EXPECT_EQ(current(), 1);
     click("previousLevel");
-    EXPECT_EQ(timeline.GetLayerList()->GetSelectedLayer(), 0);
+    EXPECT_EQ(current(), 0);
     click("play");
     EXPECT_TRUE(timeline.IsPlaying());
     click("stop");
@@ -81,6 +54,7 @@ TEST_F(TimelineDock, ButtonsSelectLayersAndPlayUntilUnbound)
     EXPECT_FALSE(timeline.IsPlaying()) << "unbinding stops playback";
     click("play");
     EXPECT_FALSE(timeline.IsPlaying()) << "nothing plays without data";
+    iterator.Initialize(nullptr, nullptr);
 }
 
 // The scene views' select all and deselect, handed to the timeline.

@@ -11,6 +11,7 @@
 #include "GUT_TestApp.h"
 #include "TL_ElementLayer.h"
 #include "TL_ExposureSymbol.h"
+#include "TL_SelectionText.h"
 
 #include <map>
 #include <memory>
@@ -222,7 +223,7 @@ TEST_F(LayerListWorld, SelectionFollowsItsLevelsAcrossARemoval)
     TL_Selection selection;
     selection.AddLayer(2, TL_CellsSelection(1, 3));
     selection.AddLayer(0, TL_CellsSelection(1, 3));
-    selection.SetCurrentLayer(2);
+    selection.SetCurrentSelectedLayer(2);
     list.SetSelection(selection);
     Scene()->DeleteLevel(DopeSheetLevelId(4000), false);
     Order()->UpdateVisibleLevels();
@@ -230,9 +231,9 @@ TEST_F(LayerListWorld, SelectionFollowsItsLevelsAcrossARemoval)
     ASSERT_EQ(Rows(), "BC");
     const TL_Selection kept = list.GetSelection();
     ASSERT_EQ(kept.GetNumberOfLayers(), 1);
-    EXPECT_EQ(kept.GetLayerIndex(0), 1) << "C moved up";
-    EXPECT_EQ(kept.GetCurrentLayer(), 1);
-    EXPECT_EQ(kept.GetCells(0).GetStartFrame(), 1);
+    EXPECT_EQ(kept.GetLayerAt(0), 1) << "C moved up";
+    EXPECT_EQ(kept.GetCurrentSelectedLayer(), 1);
+    EXPECT_EQ(kept.GetCellsAt(0).GetStartCell(), 1);
     EXPECT_TRUE(list.GetLayer(1)->IsSelected());
     const AS_CellIterator& cursor = AS_GlobalCellIteratorObservable();
     EXPECT_TRUE(cursor.IsLevelSelected(DopeSheetLevelId(4002)));
@@ -301,4 +302,307 @@ TEST_F(LayerListWorld, ABackgroundFirstGivesNoRows)
     Order()->UpdateVisibleLevels();
     Rebuild();
     EXPECT_EQ(Rows(), "AB");
+}
+
+namespace {
+
+TL_Selection LlwRows(std::initializer_list<int> rows)
+{
+    TL_Selection selection;
+    for (const int row : rows)
+        selection.AddLayer(row);
+    return selection;
+}
+
+} // namespace
+
+TEST_F(LayerListWorld, PanePositionsSkipRowsUnderACollapsedParent)
+{
+    Build("dddd");
+    // B under A, A collapsed: the panes show A, C, D.
+    Order()->ChangeParent(1, 0);
+    Order()->SetCollapsed(0, true);
+    Order()->UpdateVisibleLevels();
+    TL_WebQuibLayerList& list = Connect();
+    ASSERT_EQ(Rows(), "ACD");
+    list.SetSelection(LlwRows({2, 1}));
+    EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), "2* 1") << "the first listed row is current";
+    EXPECT_EQ(tltest::DescribeSelection(list.GetInternalSelection()), "3* 2");
+    EXPECT_TRUE(list.GetInternalLayer(3)->IsCurrent());
+    EXPECT_TRUE(list.GetInternalLayer(2)->IsSelected());
+    EXPECT_FALSE(list.GetInternalLayer(0)->IsSelected());
+
+    TL_Selection hidden = LlwRows({1});
+    hidden.SetCurrentSelectedLayer(1);
+    list.SetInternalSelection(hidden);
+    EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), "") << "a row that is not shown has no position";
+    EXPECT_EQ(list.GetSelection().GetCurrentSelectedLayer(), -1);
+    EXPECT_TRUE(list.ChildIsSelected(0));
+    EXPECT_FALSE(list.ChildIsSelected(1));
+
+    list.SetSelection(LlwRows({7, 0}));
+    EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), "0*") << "a position without a row is left out";
+    list.SetSelectionWithChilds(LlwRows({0}));
+    EXPECT_EQ(tltest::DescribeSelection(list.GetInternalSelection()), "0* 1");
+}
+
+TEST_F(LayerListWorld, RowsWriteTheirRangesOrTracksToTheCellIterator)
+{
+    Build("ddd");
+    Expose(0, "AAAA");
+    Expose(1, "..BBBBB");
+    TL_WebQuibLayerList& list = Connect();
+    AS_CellIterator& cursor = AS_GlobalCellIteratorObservable();
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, TL_CellsSelection>> rows;
+        bool wholeLevels;
+        int top;
+        int bottom;
+    };
+    const Case cases[] = {
+        {"range then track: widened, the track decides", {{0, {1, 2}}, {1, {}}}, true, 1, 6},
+        {"a track first: the current frame alone", {{1, {}}, {0, {1, 2}}}, true, 0, 0},
+        {"two ranges", {{1, {5, 1}}, {0, {1, 2}}}, false, 1, 5},
+        // A row lost in a rebuild is skipped rather than read.
+        {"a stale row", {{0, {3, 1}}, {9, {}}}, false, 3, 3},
+    };
+    for (const Case& c : cases) {
+        TL_Selection selection;
+        for (const auto& row : c.rows)
+            selection.AddLayer(row.first, row.second);
+        selection.SetCurrentSelectedLayer(c.rows.front().first);
+        list.SetSelectionOnIterator(selection, cursor, false, true, false);
+        const AS_LevelsSelection& sent = cursor.GetAbsoluteSelection();
+        ASSERT_GE(sent.GetNumberOfLevels(), 1) << c.name;
+        EXPECT_EQ(cursor.IsWholeLevelsSelection(), c.wholeLevels) << c.name;
+        EXPECT_EQ(sent.GetFrameRanges()[0].GetMinFrame(), c.top) << c.name;
+        EXPECT_EQ(sent.GetFrameRanges()[0].GetMaxFrame(), c.bottom) << c.name;
+    }
+    EXPECT_EQ(cursor.GetAbsoluteSelection().GetNumberOfLevels(), 1);
+    EXPECT_TRUE(cursor.IsLevelSelected(DopeSheetLevelId(4000)));
+
+    // The second form: levels of a whole-track selection, from frame zero.
+    TL_Selection whole = LlwRows({2, 0});
+    whole.SetCurrentSelectedLayer(2);
+    list.SetInternalSelection(whole);
+    list.SetSelectionOnIterator(whole, cursor, false, false, true);
+    EXPECT_TRUE(cursor.IsWholeLevelsSelection());
+    EXPECT_EQ(cursor.GetAbsoluteSelection().GetNumberOfLevels(), 2);
+    EXPECT_EQ(cursor.GetCurrentLevelId(), DopeSheetLevelId(4002));
+    list.SetSelectionOnIterator(TL_Selection(), cursor, false, true, false);
+    EXPECT_TRUE(cursor.IsEmptySelection());
+}
+
+TEST_F(LayerListWorld, NextAndPreviousLevelMoveASingleSelection)
+{
+    Build("ddd");
+    TL_WebQuibLayerList& list = Connect();
+    struct Case
+    {
+        std::initializer_list<int> from;
+        bool next;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, true, "0*"},
+        {{}, false, "2*"},
+        {{0}, true, "1*"},
+        {{2}, true, "2*"},
+        {{1}, false, "0*"},
+        {{0}, false, "0*"},
+        {{0, 1}, true, "0* 1"},
+        {{2, 1}, false, "2* 1"},
+    };
+    for (const Case& c : cases) {
+        list.SetSelection(LlwRows(c.from));
+        c.next ? list.NextLevel() : list.PreviousLevel();
+        EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), c.expected)
+            << tltest::DescribeSelection(LlwRows(c.from)) << c.next;
+    }
+    list.SetSelection(LlwRows({0}));
+    list.NextLevel();
+    EXPECT_EQ(AS_GlobalCellIteratorObservable().GetCurrentLevelId(), DopeSheetLevelId(4001))
+        << "the cell iterator follows";
+}
+
+TEST_F(LayerListWorld, TreeNavigationReturnsToTheChildTheUserCameFrom)
+{
+    Build("ddd");
+    // B and C under A.
+    Order()->ChangeParent(1, 0);
+    Order()->ChangeParent(Order()->GetIdxFromLevelId(DopeSheetLevelId(4002)), 0);
+    Order()->UpdateVisibleLevels();
+    TL_WebQuibLayerList& list = Connect();
+    const AS_CellIterator& cursor = AS_GlobalCellIteratorObservable();
+    const auto at = [&cursor] { return char('A' + (int32_t(cursor.GetCurrentLevelId()) - 4000)); };
+    list.SetSelection(LlwRows({2}));
+    list.NotifySelectionListeners();
+    ASSERT_EQ(at(), 'C');
+    list.SelectParent();
+    EXPECT_EQ(at(), 'A');
+    EXPECT_EQ(tltest::DescribeSelection(list.GetInternalSelection()), "0*");
+    list.SelectChild();
+    EXPECT_EQ(at(), 'C') << "the remembered child, not the first";
+    list.SelectPreviousChild();
+    EXPECT_EQ(at(), 'B');
+    list.SelectPreviousChild();
+    EXPECT_EQ(at(), 'B') << "no child before the first";
+    list.SelectNextChild();
+    EXPECT_EQ(at(), 'C');
+    list.SelectNextChild();
+    EXPECT_EQ(at(), 'C');
+    list.SelectParent();
+    list.ForgetChildren();
+    list.SelectChild();
+    EXPECT_EQ(at(), 'B') << "forgotten: the first child";
+}
+
+TEST_F(LayerListWorld, SelectedRangeCoversACollapsedSubtree)
+{
+    Build("dddd");
+    // B and C under A, A collapsed.
+    Order()->ChangeParent(1, 0);
+    Order()->ChangeParent(Order()->GetIdxFromLevelId(DopeSheetLevelId(4002)), 0);
+    Order()->SetCollapsed(0, true);
+    Order()->UpdateVisibleLevels();
+    TL_WebQuibLayerList& list = Connect();
+    ASSERT_EQ(Rows(), "AD");
+    const auto range = [&list](bool topOnly) {
+        AS_COVisIdxCol rows;
+        std::string text;
+        if (!list.GetSelectedLayerRange(rows, true, false, topOnly))
+            return std::string("none");
+        for (const AS_COVisIdx& row : rows)
+            text += std::to_string(row.GetIndex());
+        return text;
+    };
+    EXPECT_EQ(range(false), "none");
+    list.SetSelection(LlwRows({0}));
+    EXPECT_EQ(range(false), "012");
+    EXPECT_EQ(range(true), "0");
+    list.SetSelection(LlwRows({0, 1}));
+    EXPECT_EQ(range(false), "0123");
+    AS_CellIterator run;
+    ASSERT_TRUE(list.GetSelectedIterator(run));
+    EXPECT_EQ(run.GetAbsoluteSelection().GetNumberOfLevels(), 4);
+    EXPECT_TRUE(list.HasAtLeastOneDrawingSelected());
+}
+
+TEST_F(LayerListWorld, OneCellSelectedCountsAWholeTrackAndOneFrame)
+{
+    Build("dd");
+    TL_WebQuibLayerList& list = Connect();
+    struct Case
+    {
+        TL_CellsSelection cells;
+        bool one;
+    };
+    const Case cases[] = {{{}, true}, {{3, 1}, true}, {{3, 2}, false}};
+    for (const Case& c : cases) {
+        TL_Selection selection;
+        selection.AddLayer(0, c.cells);
+        selection.AddLayer(1, TL_CellsSelection(0, 5));
+        list.SetSelection(selection);
+        EXPECT_EQ(list.IsOneCellSelected(), c.one) << c.cells.GetNumberOfCells();
+    }
+    list.SetSelection(TL_Selection());
+    EXPECT_FALSE(list.IsOneCellSelected());
+}
+
+TEST_F(LayerListWorld, FramesSelectionRunsEitherWayWithOrderedFrames)
+{
+    Build("ddd");
+    TL_WebQuibLayerList& list = Connect();
+    list.SetFramesSelection(2, 7, 0, 3);
+    EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), "2:3+5* 1:3+5 0:3+5");
+    list.SetFramesSelection(1, 4, 1, 4);
+    EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), "1:4+1*");
+    list.SetFramesSelection(1, 0, 5, 0);
+    EXPECT_EQ(tltest::DescribeSelection(list.GetSelection()), "1:0+1* 2:0+1") << "the walk stops past the last row";
+}
+
+namespace {
+
+bool LlwSecondIsBackground(DopeSheetLevelId id)
+{
+    return id == DopeSheetLevelId(4001);
+}
+
+} // namespace
+
+TEST_F(LayerListWorld, TheCellIteratorsBackgroundLevelsAreLeftOut)
+{
+    struct Uninstall
+    {
+        ~Uninstall() { AS_SetBkgAutoExtentionQuery(nullptr); }
+    } uninstall;
+    Build("dd");
+    TL_WebQuibLayerList& list = Connect();
+    AS_SetBkgAutoExtentionQuery(&LlwSecondIsBackground);
+    Order()->UpdateVisibleLevels();
+    AS_CellIterator& cursor = AS_GlobalCellIteratorObservable();
+    AS_COVisIdxCol both {AS_COVisIdx(AS_COVisIdx::kAllGroup, 0), AS_COVisIdx(AS_COVisIdx::kAllGroup, 1)};
+    cursor.SetSelection(both, 1, 2);
+    cursor.SetCurrentPos(1, AS_COVisIdx(AS_COVisIdx::kAllGroup, 0));
+    ASSERT_TRUE(cursor.IsLevelSelected(DopeSheetLevelId(4001)));
+    list.ReflectCellIteratorSelection();
+    EXPECT_EQ(tltest::DescribeSelection(list.GetInternalSelection()), "0:1+2*");
+}
+
+namespace {
+
+// Records what the cell iterator's other observers hear, and whether the
+// list said it was the one notifying.
+class LlwIteratorWatcher : public AS_CellIteratorObserverInterface
+{
+public:
+    explicit LlwIteratorWatcher(const TL_WebQuibLayerList& list)
+        : m_list(list)
+    {
+        AS_GlobalCellIteratorObservable().AddObserver(this);
+    }
+    ~LlwIteratorWatcher() override { AS_GlobalCellIteratorObservable().RemoveObserver(this); }
+    void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override
+    {
+        m_heard += std::to_string(data.m_kind) + (m_list.IsNotifyingCellIterator() ? "n " : " ");
+    }
+
+    const TL_WebQuibLayerList& m_list;
+    std::string m_heard;
+};
+
+} // namespace
+
+TEST_F(LayerListWorld, WholeSelectionCommandsReachTheIteratorAndItsObservers)
+{
+    Build("ddd");
+    // C under B.
+    Order()->ChangeParent(2, 1);
+    Order()->UpdateVisibleLevels();
+    TL_WebQuibLayerList& list = Connect();
+    LlwIteratorWatcher watcher(list);
+    const AS_CellIterator& cursor = AS_GlobalCellIteratorObservable();
+
+    list.SelectAll();
+    EXPECT_EQ(tltest::DescribeSelection(list.GetInternalSelection()), "0* 1 2");
+    EXPECT_EQ(cursor.GetAbsoluteSelection().GetNumberOfLevels(), 3);
+    EXPECT_TRUE(cursor.IsWholeLevelsSelection());
+    EXPECT_EQ(watcher.m_heard, "1 0n ") << "a selection notice, then the list's own current-cell notice";
+    EXPECT_FALSE(list.IsNotifyingCellIterator());
+
+    list.DeselectAll();
+    EXPECT_TRUE(list.GetInternalSelection().IsEmpty());
+    EXPECT_TRUE(cursor.IsEmptySelection());
+
+    list.SetSelection(LlwRows({1}));
+    EXPECT_TRUE(list.IsSelectChildrenPossible());
+    list.SelectChildren();
+    EXPECT_EQ(tltest::DescribeSelection(list.GetInternalSelection()), "1* 2");
+    EXPECT_FALSE(list.IsSelectChildrenPossible()) << "two rows";
+    list.SetSelection(LlwRows({2}));
+    EXPECT_FALSE(list.IsSelectChildrenPossible()) << "the last row";
+    list.SetSelection(LlwRows({0}));
+    EXPECT_FALSE(list.IsSelectChildrenPossible()) << "the next row is no child";
 }
