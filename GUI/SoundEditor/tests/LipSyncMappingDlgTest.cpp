@@ -115,7 +115,7 @@ TEST_F(LipSyncMapping, NamesNoDrawingCanTakeAreRefusedWithAWarning)
         QTest::keyClicks(c, Q("smile.png"));
         Click(modal, true);
         stayedOpen = modal->isVisible();
-        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        focused = modal->focusWidget() ? modal->focusWidget()->objectName() : QString();
         Click(modal, false);
     });
     EXPECT_EQ(dialog.Exec(), 0);

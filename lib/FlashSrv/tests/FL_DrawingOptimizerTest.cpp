@@ -269,6 +269,8 @@ TEST_F(FLDrawingOptimizer, GridSearchChoosesAsTheFullScanDoes)
         m_optimizer.FindOptimalTraversalOrder(layer, gridded);
         EXPECT_EQ(scanned.size(), layer->GetNumStrokes()) << c.name;
         EXPECT_TRUE(scanned == gridded) << c.name;
+        // The case's drawing ends with this iteration: the optimiser must not keep it.
+        m_optimizer.SetCurrentDrawing(&m_drawing, 1.0);
     }
     m_optimizer.SetSpatialSearchFrom(256);
     m_optimizer.SetCurrentDrawing(&m_drawing, 1.0);
