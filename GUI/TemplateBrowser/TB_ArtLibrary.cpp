@@ -4,17 +4,27 @@
 
 #include "AS_CellIterator.h"
 #include "AS_CellIteratorObservable.h"
+#include "AS_DrawingLevelObj.h"
 #include "CAnimationSetObj.h"
 #include "CCanvasViewInterface.h"
 #include "CDopeSheetObj.h"
 #include "CDrawTool.h"
 #include "CPersistentStore.h"
+#include "DB_Exception.h"
 #include "DB_MemFile.h"
+#include "DB_RegisterObjList.h"
 #include "DC_ImportAndMergeTemplateCommand.h"
 #include "DC_NewTemplateFromSelectionCommand.h"
+#include "DD_DragBmpList.h"
+#include "DD_DragFrame.h"
+#include "DD_DragLevel.h"
+#include "DD_DragLevelDescriptorList.h"
+#include "DD_DragLevelList.h"
+#include "DD_DragSequence.h"
 #include "DT_DrawingToolManager.h"
 #include "DT_Selection.h"
 #include "GR_Box2d.h"
+#include "GR_VectorDrawingObj.h"
 #include "GUT_ActionTargetList.h"
 #include "GUT_CmdUI.h"
 #include "PL_Window.h"
@@ -33,6 +43,47 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+namespace {
+
+// The first drawing of the template's first level, read as the level's
+// drawings are; the template's levels keep it, so it lives as long as this.
+// TODO(TemplateBrowserLib): the item list makes the template's preview
+// strokes (every level, the drawing tools' preview); until then the merge
+// takes this one drawing.
+struct TbLibraryTemplateDrawing
+{
+    TbLibraryTemplateDrawing(const TB_ZarvexTemplate& item, AS_DrawingLevelObj& level, const AS_DopeSheetId& scene)
+    {
+        DD_DragLevelList* read = nullptr;
+        DD_DragLevelDescriptorList* readDescriptors = nullptr;
+        DD_DragBmpList* readBitmaps = nullptr;
+        item.GetDragLevelList(read, readDescriptors, readBitmaps, 0);
+        levels.reset(read);
+        descriptors.reset(readDescriptors);
+        bitmaps.reset(readBitmaps);
+        const DD_DragLevel* first = levels && levels->CountLevel() ? levels->GetLevel(0) : nullptr;
+        const auto* sequence = first ? dynamic_cast<DD_DragSequence*>(first->GetSequence(0)) : nullptr;
+        auto* frame
+            = sequence && sequence->CountFrames() ? dynamic_cast<DD_DragFrame*>(sequence->GetFrame(0)) : nullptr;
+        if (!frame)
+            return;
+        try {
+            drawing = dynamic_cast<GR_VectorDrawingObj*>(
+                AS_DrawingLevelObj::LoadDrawingFromDataStore(frame, registered, level.GetPalettes(), true, scene));
+        } catch (const DB_Exception&) {
+            drawing = nullptr;
+        }
+    }
+
+    std::unique_ptr<DD_DragLevelList> levels;
+    std::unique_ptr<DD_DragLevelDescriptorList> descriptors;
+    std::unique_ptr<DD_DragBmpList> bitmaps;
+    DB_RegisterObjList registered;
+    GR_VectorDrawingObj* drawing = nullptr;
+};
+
+} // namespace
 
 TB_ArtLibrary::TB_ArtLibrary(DT_DrawingToolManager* tools, QWidget* parent)
     : QWidget(parent)
@@ -113,16 +164,27 @@ void TB_ArtLibrary::ImportTemplate()
         canvas->GetWindow().GetClientRect(view);
     CCanvasViewInterface* drawingView = m_tools ? m_tools->GetDrawingView() : nullptr;
     CGraphicOps* ops = drawingView ? drawingView->GetGrOps() : nullptr;
-    // TODO(TemplateBrowserLib): the item list does not make the template's
-    // preview strokes yet, so the merge has no box of the content to place.
-    const GR_Box2d box;
-    undo->OpenUndoMark();
+    // The merge brings the template's drawing into the level at the cell.
+    auto* level = dynamic_cast<AS_DrawingLevelObj*>(cells.GetCurrentLevelPtr());
     const CDopeSheetObj* scene = cells.GetDopeSheet();
-    DC_ImportAndMergeTemplateCommand command(
-        item, m_set, scene ? scene->GetId() : AS_DopeSheetId(), cells, true, view, box, ops);
+    if (!level || !scene)
+        return;
+    // Reading the drawing may add the template's colours to the palettes:
+    // that belongs to the same step.
+    undo->OpenUndoMark();
+    const TbLibraryTemplateDrawing dropped(*item, *level, scene->GetId());
+    if (!dropped.drawing) {
+        undo->RevertUndoMark();
+        return;
+    }
+    const GR_Box2d box = dropped.drawing->GetBox();
+    level->SetDroppedSelection({});
+    level->SetDroppedVectorDrObj(dropped.drawing);
+    DC_ImportAndMergeTemplateCommand command(item, m_set, scene->GetId(), cells, true, view, box, ops);
     std::unique_ptr<UT_Command> reverse(command.Execute());
+    level->SetDroppedVectorDrObj(nullptr);
     if (!reverse) {
-        undo->CancelUndoMark();
+        undo->RevertUndoMark();
         return;
     }
     const UT_String label = UT_LoadString(UT_String(u"IDS_TEMPLATE_IMPORT"), "Localizable");

@@ -1,7 +1,15 @@
 #include "AS_CellIteratorObservable.h"
+#include "AS_DopeSheetDrawingObj.h"
+#include "AS_DrawingLevelObj.h"
+#include "AS_SPCompositionOrder.h"
 #include "AppTestSupport.h"
 #include "CAnimationSetObj.h"
+#include "CDopeSheetObj.h"
+#include "CDopeSheetView.h"
 #include "CScrollDrawView.h"
+#include "DD_DragDataStore.h"
+#include "DT_DrawingToolManager.h"
+#include "GR_VectorDrawingObj.h"
 #include "GUT_ActionTarget.h"
 #include "GUT_ActionTargetList.h"
 #include "GUT_CmdUI.h"
@@ -11,13 +19,21 @@
 #include "KVOEditorEnvironment.h"
 #include "KVOMainWindow.h"
 #include "TB_ArtLibrary.h"
+#include "TB_CatalogRootNode.h"
 #include "TB_CategoriesSelector.h"
+#include "TB_ImageFileNode.h"
+#include "TB_ItemCol.h"
 #include "TB_RightListCtrl.h"
+#include "TB_TemplateMgr.h"
 #include "UT_UndoRedoManager.h"
 
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace kvotest;
 
@@ -98,7 +114,102 @@ TEST_F(AppTest, ArtLibraryShowsTheBuiltInCollectionAndBringsATemplateIn)
     ASSERT_TRUE(undo->IsUndoListEmpty());
     QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
     Settle();
+    EXPECT_EQ(undo->GetUndoLabel().utf8(), "Bring Template into Drawing");
     EXPECT_FALSE(undo->IsUndoListEmpty()) << "the import is one undo step";
+    auto* level = dynamic_cast<AS_DrawingLevelObj*>(AS_GlobalCellIteratorObservable().GetCurrentLevelPtr());
+    ASSERT_NE(level, nullptr);
+    AS_DopeSheetDrawingObj* cell = level->GetDrawing(0u);
+    ASSERT_NE(cell, nullptr) << "the star's drawing in the empty cell";
+    const auto* drawing = dynamic_cast<const GR_VectorDrawingObj*>(cell->GetDrawingObj());
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_GT(drawing->GetLayerCount(), 0u);
     undo->Undo();
-    EXPECT_TRUE(undo->IsUndoListEmpty());
+    EXPECT_TRUE(undo->IsUndoListEmpty()) << undo->GetUndoLabel().utf8();
+    EXPECT_EQ(level->GetDrawing(0u), nullptr);
+}
+
+namespace {
+
+// An editable catalogue of the user holding `images` image items, shown in
+// the carousel after the others.
+TB_CatalogRootNode* AddUserCatalogue(TB_ArtLibrary& library, const std::filesystem::path& folder, int images)
+{
+    std::filesystem::create_directories(folder);
+    TB_CatalogRootNode* root = TB_TemplateMgr::GetInstance()->NewGlobalRootNode(
+        PL_FileSpec(UT_String((folder / "Mine.kvc").c_str())), UT_String(u"Mine"));
+    for (int i = 0; i < images; ++i) {
+        const unsigned char pixels[] = {1, 2, 3};
+        const DD_DragDataStore data(pixels, 3);
+        root->AddChild(
+            new TB_ImageFileNode(root, UT_String(("Picture" + std::to_string(i) + ".png").c_str()), &data, true));
+    }
+    TB_CategoriesSelector* selector = library.GetCategoriesSelector();
+    selector->AddRootCatalog(root, selector->GetItems().back());
+    return root;
+}
+
+} // namespace
+
+// The selected strokes become a template of the chosen collection until it
+// holds 96 items; the export that fills it says so and is offered no more.
+TEST_F(AppTest, ExportingTheSelectionFillsACollectionUpToItsLimit)
+{
+    KVOApplication& app = Start();
+    Settle();
+    KVODocument& document = NewProjectAtLevelThree(app);
+    KVOMainWindow* window = app.GetMainWindow();
+    ASSERT_TRUE(ShowActive(*window));
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    Settle();
+    auto* library = window->findChild<TB_ArtLibrary*>(QStringLiteral("TB_ArtLibrary"));
+    ASSERT_NE(library, nullptr);
+    TB_RightListCtrl* list = library->GetItemList();
+    ASSERT_GE(list->count(), 2);
+    // A star in the drawing to select.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+
+    TB_CatalogRootNode* mine = AddUserCatalogue(*library, m_folder.path() / "Mine", 94);
+    QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier | Qt::AltModifier);
+    Settle();
+    ASSERT_EQ(library->GetCategoriesSelector()->GetSelectedItemElem().GetNode(), mine);
+    EXPECT_EQ(library->SelectionLabel()->text(), QStringLiteral("2 / 2"));
+    EXPECT_EQ(list->count(), 94);
+
+    auto* tools = static_cast<DT_DrawingToolManager*>(
+        app.GetEnvironment(KVOApplication::kDrawingEditor)->GetDrawingToolManager());
+    if (auto* sheet = window->findChild<CDopeSheetView*>())
+        ClickSheetCell(*sheet, 0);
+    Settle();
+    tools->selectAll();
+    ASSERT_FALSE(tools->IsSelectionEmpty());
+    UT_UndoRedoManager* undo = document.GetAnimationSet()->GetUndoRedoManager();
+    const struct
+    {
+        int items;
+        bool told;
+        bool offeredAfter;
+    } cases[] = {{95, false, true}, {96, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        GUT_CmdUI state;
+        library->UpdateExportTemplate(&state);
+        ASSERT_TRUE(state.IsEnabled());
+        m_handler.m_texts.clear();
+        QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        Settle();
+        EXPECT_EQ(list->count(), c.items);
+        EXPECT_EQ(int(mine->GetChildCount()), c.items);
+        ASSERT_NE(list->currentItem(), nullptr) << "the new template is chosen";
+        EXPECT_TRUE(list->currentItem()->isSelected());
+        EXPECT_EQ(m_handler.m_texts,
+            c.told ? std::vector<std::string> {"This collection now holds as many items as it can. Choose another "
+                                               "collection for your next templates."}
+                   : std::vector<std::string> {});
+        library->UpdateExportTemplate(&state);
+        EXPECT_EQ(state.IsEnabled(), c.offeredAfter);
+    }
+    undo->Undo();
+    EXPECT_EQ(int(mine->GetChildCount()), 95) << "each export is one undo step";
 }
