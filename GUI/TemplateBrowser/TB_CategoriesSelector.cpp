@@ -7,6 +7,7 @@
 #include "GUT_ActionTargetList.h"
 #include "GUT_CmdUI.h"
 #include "TB_CatalogRootNode.h"
+#include "TB_CategoriesSelectorDrop.h"
 #include "TB_RightListCtrl.h"
 #include "TB_TemplateMgr.h"
 #include "TB_TemplateNode.h"
@@ -66,7 +67,10 @@ TB_CategoriesSelectorItem::TB_CategoriesSelectorItem(TB_ItemId id, TB_Categories
         if (!m_pixmap.isNull())
             resize(m_pixmap.size());
     }
+    m_drop = std::make_unique<TB_CategoriesSelectorDrop>(*this, *selector);
 }
+
+TB_CategoriesSelectorItem::~TB_CategoriesSelectorItem() = default;
 
 void TB_CategoriesSelectorItem::setPixmap(const QPixmap& picture)
 {
@@ -474,4 +478,37 @@ void TB_CategoriesSelector::UpdateThumbnailof(TB_CategoriesSelectorItem* item)
     const QPixmap cover = BuildCatalogPixamp(m_collection.At(item->GetItemId()));
     if (!cover.isNull())
         item->setPixmap(cover);
+}
+
+bool TB_CategoriesSelector::UpdateThumbnailWith(TB_CategoriesSelectorItem* item, const UT_Id& id)
+{
+    const auto* root
+        = item ? dynamic_cast<const TB_CatalogRootNode*>(m_collection.At(item->GetItemId()).GetNode()) : nullptr;
+    if (!root || root->IsLocked() || !m_rightPane)
+        return false;
+    const auto child
+        = std::find_if(root->Begin(), root->End(), [&id](const TB_Node* node) { return node->GetGuid() == id; });
+    if (child == root->End() || (*child)->GetFileType() != TB_Node::kTemplate)
+        return false;
+    const QPixmap inset = m_rightPane->GetItemPixmaps(**child);
+    const QPixmap cover = tbSelectorBookCovers() ? MergeThumbnail(CatalogueBase(*root), inset) : ScaleThumbnail(inset);
+    if (inset.isNull() || cover.isNull())
+        return false;
+    item->setPixmap(cover);
+    return true;
+}
+
+bool TB_CategoriesSelector::ResetThumbnailWith(TB_CategoriesSelectorItem* item, const UT_Id& id)
+{
+    auto* root = item ? dynamic_cast<TB_CatalogRootNode*>(m_collection.At(item->GetItemId()).GetNode()) : nullptr;
+    if (!root || root->IsLocked())
+        return false;
+    const auto child
+        = std::find_if(root->Begin(), root->End(), [&id](const TB_Node* node) { return node->GetGuid() == id; });
+    if (child == root->End())
+        return false;
+    root->SetThumbnailSource(*child);
+    item->ResetThumbnail();
+    UpdateThumbnailof(item);
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class GUT_CmdUI;
@@ -15,6 +16,7 @@ class TB_ItemCol;
 class TB_ItemElem;
 class TB_CategoriesSelector;
 class TB_CatalogRootNode;
+class TB_CategoriesSelectorDrop;
 
 // One catalogue of the carousel: a button that paints only its picture,
 // scaled and faded by its distance from the selected one.
@@ -24,6 +26,7 @@ class TB_CategoriesSelectorItem : public QAbstractButton, public TB_LeftTreeCtrl
 
 public:
     TB_CategoriesSelectorItem(TB_ItemId id, TB_CategoriesSelector* selector);
+    ~TB_CategoriesSelectorItem() override;
 
     TB_ItemId GetItemId() const { return m_id; }
     // A null picture changes nothing; another becomes the button's cover.
@@ -36,6 +39,8 @@ public:
     double GetScale() const { return m_scale; }
     void SetOpacity(double opacity) { m_opacity = opacity; }
     double GetOpacity() const { return m_opacity; }
+    // Takes dragged templates of the catalogue as its cover.
+    TB_CategoriesSelectorDrop& GetDropReceiver() const { return *m_drop; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +57,7 @@ private:
     double m_opacity = 1.0;
     bool m_pressed = false;
     bool m_hovered = false;
+    std::unique_ptr<TB_CategoriesSelectorDrop> m_drop;
 };
 
 // The open catalogues as a carousel of book covers: the selected one in the
@@ -107,6 +113,13 @@ public:
     QPixmap MergeThumbnail(const QPixmap& base, const QPixmap& inset) const;
     static QPixmap ScaleThumbnail(const QPixmap& picture);
     void UpdateThumbnailof(TB_CategoriesSelectorItem* item);
+    // The cover with the picture of the catalogue's template `id` inset,
+    // shown on the button; false (nothing shown) unless the button's
+    // catalogue is editable and holds that template.
+    bool UpdateThumbnailWith(TB_CategoriesSelectorItem* item, const UT_Id& id);
+    // The catalogue's template `id` becomes its cover for good; false
+    // unless the catalogue is editable and holds it.
+    bool ResetThumbnailWith(TB_CategoriesSelectorItem* item, const UT_Id& id);
 
 Q_SIGNALS:
     void ChangeParentName(const QString& path);

@@ -1,6 +1,11 @@
 #include "TB_PanelTestWorld.h"
 
+#include "CDatabaseManager.h"
+#include "DD_DragFileDescriptor.h"
+#include "DD_DragMessage.h"
+#include "DD_DragObject.h"
 #include "TB_CategoriesSelector.h"
+#include "TB_CategoriesSelectorDrop.h"
 #include "TB_ItemCol.h"
 #include "TB_RightListCtrl.h"
 
@@ -165,4 +170,65 @@ TEST_F(Carousel, CoversInsetTheMiddleOfATemplatePicture)
     const QImage merged = m_selector.MergeThumbnail(QPixmap::fromImage(book), QPixmap::fromImage(wide)).toImage();
     for (const int x : {4, 20, 35})
         EXPECT_EQ(QColor(merged.pixel(x, 20)), QColor(Qt::green)) << x;
+}
+
+// Dragging a template of a catalogue over its cover shows it as the cover;
+// leaving restores the cover, dropping keeps it, and the catalogue saves it.
+// Templates of another catalogue, and read-only catalogues, are refused.
+TEST_F(Carousel, ATemplateDroppedOnACoverBecomesItAndIsSaved)
+{
+    TB_CatalogRootNode* art = OpenCatalogue("Art", {}, {"Walk", "Run"});
+    TB_CatalogRootNode* other = OpenCatalogue("Other", {}, {"Jump"});
+    TB_CatalogRootNode* locked = OpenCatalogue("Locked", {}, {"Sit"});
+    locked->Lock(true);
+    QImage red(40, 20, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    red.save(QString::fromStdString((m_dir.path() / "Art" / "Run.png").string()));
+    m_selector.CrtlSyncToRootNodes();
+    TB_CategoriesSelectorItem* artButton = m_selector.GetItems()[0];
+    const auto inset = [artButton] { return QColor(artButton->GetPixmap().toImage().pixel(20, 20)); };
+    ASSERT_EQ(inset(), QColor(Qt::green)) << "the first template";
+    const auto idOf = [](TB_CatalogRootNode* root, int index) { return (*(root->Begin() + index))->GetGuid(); };
+
+    const struct
+    {
+        const char* what;
+        TB_CategoriesSelectorItem* button;
+        UT_Id dragged;
+        bool accepted;
+    } refused[] = {
+        {"another catalogue's template", artButton, idOf(other, 0), false},
+        {"a read-only catalogue", m_selector.GetItems()[2], idOf(locked, 0), false},
+    };
+    const DD_DragTemplateFileDescriptor descriptor;
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        DD_DragMessage message;
+        message.m_dragId = c.dragged;
+        EXPECT_FALSE(c.button->GetDropReceiver().DragEnter(message, descriptor).m_copy);
+        c.button->GetDropReceiver().DragLeave();
+    }
+    EXPECT_EQ(inset(), QColor(Qt::green));
+
+    DD_DragMessage message;
+    message.m_dragId = idOf(art, 1);
+    EXPECT_TRUE(artButton->GetDropReceiver().DragEnter(message, descriptor).m_copy);
+    EXPECT_EQ(inset(), QColor(Qt::red)) << "previewed";
+    artButton->GetDropReceiver().DragLeave();
+    EXPECT_EQ(inset(), QColor(Qt::green)) << "restored";
+    EXPECT_TRUE(artButton->GetDropReceiver().DragOver(message, descriptor).m_copy);
+    DD_DragObject drag;
+    EXPECT_TRUE(artButton->GetDropReceiver().DropObject(DD_DropMode(), drag));
+    EXPECT_EQ(inset(), QColor(Qt::red));
+    ASSERT_NE(art->GetThumbnailSource(), nullptr);
+    EXPECT_EQ(art->GetThumbnailSource()->GetName().utf8(), "Run.kvt");
+
+    TB_TemplateMgr::SaveTemplates(false, false);
+    std::unique_ptr<TB_CatalogRootNode> reread(
+        CDatabaseManager::LoadTemplateRoot(tbtest::Spec(m_dir.path() / "Art" / "Art.kvc")));
+    ASSERT_NE(reread, nullptr);
+    reread->SetTemplateFolder(tbtest::Spec(m_dir.path() / "Art"));
+    ASSERT_NE(reread->GetThumbnailSource(), nullptr);
+    EXPECT_EQ(reread->GetThumbnailSource()->GetName().utf8(), "Run.kvt");
+    TB_TemplateMgr::GetInstance()->RemoveNodeFromMap(reread.get());
 }
