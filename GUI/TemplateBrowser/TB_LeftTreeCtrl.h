@@ -75,6 +75,8 @@ public:
     TB_LeftTreeCtrlItem* GetItemFromGuid(const UT_Id& id) const;
     TB_LeftTreeCtrlItem* GetLastRemembered() const { return m_remembered; }
     TB_RightListCtrl* GetRightPane() const { return m_rightPane; }
+    // While a catalogue's or the animation's children are being added.
+    bool IsFilling() const { return m_filling > 0; }
 
 public Q_SLOTS:
     // Pasting dope-sheet data: into an editable catalogue, a scene or a
