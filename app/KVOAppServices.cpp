@@ -320,7 +320,7 @@ void KVOApplication::OnOpenLibraryOrganizer()
     TB_ArtLibraryOrganizer organizer(m_mainWindow.get());
     organizer.FinishCreate();
     if (organizer.exec() == QDialog::Accepted && m_artLibrary && m_document)
-        TB_ArtLibrary::UpdateAll();
+        m_artLibrary->UpdateAll();
 }
 
 void KVOApplication::OnUpdateOpenLibraryOrganizer(GUT_CmdUI* state)

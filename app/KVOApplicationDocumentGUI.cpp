@@ -522,13 +522,14 @@ void KVOApplication::SetupWidgetStates()
     if (m_artLibrary) {
         if (auto* container = Named<QWidget>(root, "artLib")) {
             LayoutOf(container)->addWidget(m_artLibrary);
-            if (auto* selector = Named<QWidget>(root, "artLibCatSelector"))
-                LayoutOf(selector)->addWidget(m_artLibrary->GetCategoryTree());
-            if (auto* label = Named<QWidget>(root, "selectionLabel")) {
-                LayoutOf(label)->addWidget(m_artLibrary->GetSelectionLabel());
-                m_artLibrary->GetSelectionLabel()->show();
+            if (auto* selector = Named<QWidget>(root, "artLibCatSelector");
+                selector && m_artLibrary->GetLeftPaneWidget())
+                LayoutOf(selector)->addWidget(m_artLibrary->GetLeftPaneWidget());
+            if (auto* label = Named<QWidget>(root, "selectionLabel"); label && m_artLibrary->SelectionLabel()) {
+                LayoutOf(label)->addWidget(m_artLibrary->SelectionLabel());
+                m_artLibrary->SelectionLabel()->show();
             }
-            TB_ArtLibrary::UpdateAll();
+            m_artLibrary->UpdateAll();
         } else {
             m_artLibrary->hide();
         }

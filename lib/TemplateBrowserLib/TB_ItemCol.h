@@ -2,6 +2,7 @@
 
 #include "AS_DopeSheetId.h"
 #include "AS_DopeSheetLevelType.h"
+#include "TB_ItemId.h"
 #include "UT_Id.h"
 
 #include <cstdint>
@@ -16,10 +17,6 @@ class CDopeSheetObj;
 class TB_CatalogNode;
 class TB_LeftTreeCtrlItemIntr;
 class TB_Node;
-
-// The id of an element of the art library's item collection: 0 is none,
-// the first is 2, ids are never reused.
-using TB_ItemId = int32_t;
 
 // One thing the art-library views show: a library node, or a scene, linked
 // media, level or drawing of the open animation. A plain value; the views

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "TB_ItemCol.h"
+#include "TB_ItemId.h"
 
 class CAnimationSetObj;
+class TB_ItemElem;
+class UT_Id;
 class TB_CatalogRootNode;
 class TB_Node;
 class TB_RightListCtrl;

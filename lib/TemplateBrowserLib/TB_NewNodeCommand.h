@@ -11,8 +11,9 @@ class TB_RightListCtrlIntr;
 
 // Adds a node to its catalogue folder (the node's parent); the reverse is the
 // TB_DeleteNodeCommand that takes it out again. Owns the node until it runs.
-// TODO(TemplateBrowserLib): the library panels are not built; the two views
-// are kept for them and not refreshed.
+// TODO(TemplateBrowserLib): the two views are kept but not yet refreshed
+// (the item list has no refresh interface yet); the art-library panel
+// refreshes after its own export.
 class TB_NewNodeCommand : public UT_Command
 {
 public:
