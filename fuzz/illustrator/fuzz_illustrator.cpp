@@ -5,6 +5,7 @@
 // hang or allocate without bound.
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
+#include "CM_PaletteList.h"
 #include "GR_VectorDrawingObj.h"
 #include "IM_IllustratorAi.h"
 #include "PL_FilePath.h"
@@ -53,5 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<GR_VectorDrawingObj> drawing = reader.ReadDrawing(files.front());
     if (drawing)
         drawing->GetLayerCount();
+    // Palettes a run kept would slow every later run.
+    CM_PaletteList* list = world.m_set.GetCurrentPaletteList();
+    while (list && list->GetPaletteCount() > 0)
+        list->RemovePalette(size_t(0));
     return 0;
 }

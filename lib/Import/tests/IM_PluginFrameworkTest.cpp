@@ -2,7 +2,9 @@
 #include "IM_FrameworkImpl.h"
 #include "IM_ImportTestSupport.h"
 #include "IM_MessageHandlerImpl.h"
+#include "IM_PaletteManagerImpl.h"
 
+#include "CM_Color.h"
 #include "CM_Palette.h"
 #include "CM_PaletteList.h"
 #include "GR_BezierPath2d.h"
@@ -201,6 +203,57 @@ TEST_F(ImportFactory, DrawingWithoutLayersIsDroppedAndShadersHaveTheirIds)
     EXPECT_FALSE(m_factory.CancelImport());
     m_factory.SetCurrentStrokeColor(nullptr);
     EXPECT_EQ(m_factory.GetStrokeData().m_lineStyle.GetColorID(), CM_ColorId_t(-1));
+}
+
+TEST_F(ImportFactory, PaletteManagerReusesWithinAFileAndFilesUndo)
+{
+    IM_PaletteManagerImpl* palettes = IM_FrameworkImpl::GetInstance()->GetPaletteManagerImpl();
+    CM_PaletteList* list = m_set.GetCurrentPaletteList();
+    CM_Palette* existing = list->CreateNewPalette(UT_String("Old"), UT_String("T"));
+    const size_t before = list->GetPaletteCount();
+
+    SDK_Palette* fresh = palettes->FindOrAddPalette("New");
+    EXPECT_EQ(palettes->FindOrAddPalette("New"), fresh);
+    SDK_Palette* empty = palettes->AddPalette("New");
+    EXPECT_NE(empty, fresh);
+    EXPECT_EQ(palettes->FindOrAddPalette("Old"), reinterpret_cast<SDK_Palette*>(existing));
+
+    SDK_Gradient ramp {};
+    ramp.kind = 1;
+    ramp.stopCount = 2;
+    ramp.colors[1] = SDK_RGBA {255, 255, 255, 255};
+    ramp.positions[1] = 1.0f;
+    SDK_GradientID* gradient = palettes->FindOrAddGradient(fresh, ramp);
+    EXPECT_EQ(palettes->FindOrAddGradient(fresh, ramp), gradient);
+    SDK_Gradient other = ramp;
+    other.positions[1] = 0.5f;
+    EXPECT_NE(palettes->FindOrAddGradient(fresh, other), gradient);
+    // A stop count past the stops there are is held to them.
+    SDK_Gradient wide = ramp;
+    wide.stopCount = 1000;
+    const auto* clamped = reinterpret_cast<const CM_Color*>(palettes->AddGradient(fresh, wide));
+    EXPECT_EQ(clamped->Size(reinterpret_cast<CM_Palette*>(fresh)->GetCurrentStyleId()), 8u);
+
+    const SDK_RGBA pixels[2] = {{1, 2, 3, 255}, {4, 5, 6, 255}};
+    EXPECT_NE(palettes->AddTexture(fresh, 2, 1, pixels, true), nullptr);
+    for (const auto& size : {std::pair {0, 1}, std::pair {-2, 1}, std::pair {1 << 20, 1}})
+        EXPECT_EQ(palettes->AddTexture(fresh, size.first, size.second, pixels, true), nullptr);
+
+    // A colour joining a palette that was there before is undoable alone.
+    palettes->FindOrAddColor(reinterpret_cast<SDK_Palette*>(existing), SDK_RGBA {9, 9, 9, 255});
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Remove Colour");
+
+    struct Observer : CM_PaletteListObserverInterface
+    {
+        void OnUpdatePaletteList(const CM_PaletteListData& data) override { m_kinds.push_back(data.m_kind); }
+        std::vector<int> m_kinds;
+    } observer;
+    list->AddObserver(&observer);
+    palettes->ResetUndoRedo();
+    list->RemoveObserver(&observer);
+    // The palette with colours is announced; the empty one goes.
+    EXPECT_EQ(observer.m_kinds, (std::vector<int> {CM_PaletteListData::kPaletteAdded}));
+    EXPECT_EQ(list->GetPaletteCount(), before + 1);
 }
 
 class ImportPluginFiles : public ImportCellWorld
