@@ -391,6 +391,51 @@ TEST_F(DSSheetEdits, ArrangeMovesTheCurrentElementAndNotPastTheEnds)
     EXPECT_EQ(LineOf(kSky), 1);
 }
 
+TEST_F(DSSheetEdits, GridAndListReorderNoticesMoveByCompositionIndex)
+{
+    using G = DS_WebQuibGridUpdateData;
+    const struct
+    {
+        int code;
+        const char* what;
+    } cases[] = {{G::kGridReOrder, "grid"}, {G::kListReOrder, "list"}};
+    for (const auto& c : cases) {
+        History().ClearAll();
+        G move;
+        move.m_code = c.code;
+        move.m_a = Order()->GetIdxFromLevelId(kInk);
+        move.m_b = Order()->GetIdxFromLevelId(kVoice);
+        Impl().OnUpdateWebQuibGrid(move);
+        EXPECT_EQ(LineOf(kInk), 0) << c.what;
+        ExpectOneStep("Reorder Elements", c.what);
+        EXPECT_EQ(LineOf(kInk), 2) << c.what;
+
+        move.m_b = move.m_a;
+        Impl().OnUpdateWebQuibGrid(move);
+        EXPECT_TRUE(History().IsUndoListEmpty()) << c.what << ": a move onto itself";
+    }
+}
+
+TEST_F(DSSheetEdits, SetExposureAsksForTheLengthStartingFromTheCurrentOne)
+{
+    Select(kInk, 0, 0, 0);
+    int shown = 0;
+    Answer(
+        [&shown](QWidget* modal) {
+            auto* spin = modal->findChild<QSpinBox*>(QStringLiteral("m_framesEdit"));
+            ASSERT_NE(spin, nullptr);
+            shown = spin->value();
+            spin->setValue(3);
+        },
+        [this] { m_view->OnSetExposure(); });
+    EXPECT_EQ(shown, 2) << "the current exposure";
+    EXPECT_EQ(Cells(kInk), "aaab-");
+    ExpectOneStep("Change Exposure", "set exposure");
+
+    Answer([](QWidget*) {}, [this] { m_view->OnSetExposure(); }, false);
+    EXPECT_TRUE(History().IsUndoListEmpty()) << "cancelled";
+}
+
 TEST_F(DSSheetEdits, ExposureAndCycleCommandsNeedANamedCellLine)
 {
     Scene()->AddLevel(AS_PegLevelObj::BuildLevel(UT_String("Peg"), 3005));
