@@ -2,6 +2,8 @@
 // name, note, order and colour: each change is one step in the history,
 // dialogs are answered with real clicks.
 #include "AS_CellIteratorObservable.h"
+#include "AS_MediaLinkLevelObj.h"
+#include "AS_MediaObj.h"
 #include "AS_PegLevelObj.h"
 #include "CDopeSheetView.h"
 #include "CM_GradientData.h"
@@ -434,6 +436,48 @@ TEST_F(DSSheetEdits, SetExposureAsksForTheLengthStartingFromTheCurrentOne)
 
     Answer([](QWidget*) {}, [this] { m_view->OnSetExposure(); }, false);
     EXPECT_TRUE(History().IsUndoListEmpty()) << "cancelled";
+}
+
+// A media line showing the first 2 frames of a ten-frame linked animation.
+TEST_F(DSSheetEdits, MediaExtendShowsTheWholeLinkedAnimationAsOneStep)
+{
+    CDopeSheetObj linked;
+    linked.Initialize(100, UT_String("Linked"), nullptr);
+    linked.AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Walk"), linked.GetNextLevelId()));
+    auto& walk = dynamic_cast<AS_VectorGraphicLevelObj&>(*linked.GetLevelList().front().m_level);
+    walk.SetCellDrawingId(walk.CreateDrawing(), 0, 10);
+    UT_SharedPtr<AS_MediaObj> media(new AS_MediaObj(&linked));
+    constexpr int32_t kLink = 3010;
+    Scene()->AddLevel(AS_MediaLinkLevelObj::BuildLevel(UT_String("Link"), kLink));
+    auto& link = dynamic_cast<AS_MediaLinkLevelObj&>(*Scene()->GetLevelPtr(kLink));
+    ASSERT_TRUE(link.AddSequence(AS_MediaSequence(media.Get(), 0, 2)));
+    Order()->UpdateVisibleLevels();
+    Impl().InternalUpdate();
+    const auto spans = [&link] {
+        std::vector<std::pair<uint32_t, uint32_t>> all;
+        for (const AS_MediaSequence& sequence : link.GetSequences())
+            all.emplace_back(sequence.GetStartFrame(), sequence.GetStopFrame());
+        return all;
+    };
+    const auto before = spans();
+
+    Select(kInk, 0, 0, 0);
+    EXPECT_FALSE(Impl().CanExtendMedia()) << "a drawing line";
+    Impl().MediaExtend();
+    EXPECT_TRUE(History().IsUndoListEmpty());
+
+    Select(kLink, 0, 0, 0);
+    ASSERT_TRUE(Impl().CanExtendMedia());
+    Impl().MediaExtend();
+    EXPECT_NE(spans(), before);
+    ExpectOneStep("Extend Media", "media extend");
+    EXPECT_EQ(spans(), before);
+
+    History().ClearAll();
+    Select(kLink, 3, 3, 3);
+    EXPECT_FALSE(Impl().CanExtendMedia()) << "no sequence under the selection";
+    Impl().MediaExtend();
+    EXPECT_TRUE(History().IsUndoListEmpty());
 }
 
 TEST_F(DSSheetEdits, ExposureAndCycleCommandsNeedANamedCellLine)
