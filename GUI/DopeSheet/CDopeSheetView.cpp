@@ -1,8 +1,14 @@
 #include "CDopeSheetView.h"
 
+#include "AS_CellIteratorObservable.h"
+#include "CAddLevelDlg.h"
 #include "CAnimationSetObj.h"
+#include "CCreateCellDialog.h"
 #include "CDopeSheetObj.h"
 #include "CQYRListBox.h"
+#include "DD_DropMode.h"
+#include "DS_CreateCycleDlg.h"
+#include "DS_DialogSupport.h"
 #include "DS_DopeSheetGrid.h"
 #include "DS_DopeSheetViewImpl.h"
 #include "GUT_ActionTargetList.h"
@@ -11,6 +17,7 @@
 #include "GUT_PasteRedirector.h"
 #include "GUT_WaitCursor.h"
 #include "PR_Preferences.h"
+#include "UT_LoadString.h"
 
 #include <QActionGroup>
 #include <QCursor>
@@ -46,6 +53,26 @@ template <class Work> void dsvGuarded(const char* what, Work work)
     } catch (...) {
         GUT_ReportCommandFailure("unknown error", what, false);
     }
+}
+
+UT_String dsvSheetText(const char* id)
+{
+    return UT_LoadString(UT_String(id), "DS_Strings");
+}
+
+// The drop mode of the cell commands: cells are inserted, none erased.
+DD_DropMode dsvInsertMode()
+{
+    DD_DropMode mode;
+    mode.m_writeKind = DD_DropMode::kInsertCells;
+    mode.m_eraseKind = DD_DropMode::kRemoveCells;
+    return mode;
+}
+
+void dsvEnable(GUT_CmdUI* state, bool enabled)
+{
+    if (state)
+        state->SetEnabled(enabled);
 }
 
 } // namespace
@@ -255,6 +282,390 @@ bool CDopeSheetView::updatePasteStrategy(GUT_CmdUI* state)
 void CDopeSheetView::pasteStrategy()
 {
     // TODO(DopeSheet): paste the clipboard's cells at the current cell.
+}
+
+// Elements -------------------------------------------------------------------
+
+void CDopeSheetView::OnDopeSheetAddElement()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
+    if (!scene)
+        return;
+    UT_String name;
+    m_impl->BuildNextLevelName(name);
+    CAddLevelDlg dialog(this);
+    dialog.SetName(name);
+    dialog.SetNumber(1);
+    dialog.SetType(0);
+    dialog.Attach(scene);
+    if (dialog.Exec() != 1)
+        return;
+    const unsigned count = unsigned(std::max(0, dialog.GetNumber()));
+    const int type = dialog.GetType();
+    if (type >= kVectorDrawingLevel && type <= kCameraLevel) {
+        m_impl->DopeSheetAddLevel(count, dialog.GetName(), type, 20);
+    } else if (type == kMediaLinkLevel) {
+        if (set->IsCurrDSaTemplate())
+            DS_DialogWarning(UT_String("IDS_NO_TEMPLATE_EDIT"));
+        else
+            m_impl->DopeSheetAddLevel(count, dialog.GetName(), type, 20);
+    } else if (type == 6 || type == 7) {
+        m_impl->DopeSheetAddFxLevel(count, dialog.GetName(), type, 20);
+    }
+}
+
+namespace {
+
+// A name for a new level the scene does not use yet, from a base name of
+// the sheet's table.
+UT_String dsvNewLevelName(const char* baseId)
+{
+    const CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    const CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
+    return scene ? scene->UniqLevelName(dsvSheetText(baseId)) : UT_String();
+}
+
+} // namespace
+
+void CDopeSheetView::OnAddVectorElement()
+{
+    m_impl->DopeSheetAddLevel(1, dsvNewLevelName("IDS_DRAWING_BASE_NAME"), kVectorDrawingLevel, 10);
+}
+
+void CDopeSheetView::OnAddImageElement()
+{
+    m_impl->DopeSheetAddLevel(1, dsvNewLevelName("IDS_BASE_IMAGE_NAME"), kBitmapDrawingLevel, 10);
+}
+
+void CDopeSheetView::OnAddSoundElement()
+{
+    m_impl->DopeSheetAddLevel(1, dsvNewLevelName("IDS_BASE_SOUND_NAME"), kSoundLevel, 10);
+}
+
+void CDopeSheetView::OnAddPegElement()
+{
+    m_impl->DopeSheetAddLevel(1, dsvNewLevelName("IDS_BASE_PEG_NAME"), kPegLevel, 20);
+}
+
+void CDopeSheetView::OnAddCameraElement()
+{
+    m_impl->DopeSheetAddLevel(1, dsvNewLevelName("IDS_BASE_CAMERA_NAME"), kCameraLevel, 20);
+}
+
+void CDopeSheetView::OnAddMediaElement()
+{
+    const CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (set && set->IsCurrDSaTemplate()) {
+        DS_DialogWarning(UT_String("IDS_NO_TEMPLATE_EDIT"));
+        return;
+    }
+    m_impl->DopeSheetAddLevel(1, dsvNewLevelName("IDS_BASE_MEDIA_NAME"), kMediaLinkLevel, 10);
+}
+
+void CDopeSheetView::OnAddColorFxElement()
+{
+    m_impl->DopeSheetAddFxLevel(1, dsvNewLevelName("IDS_EFFECT_BASE_NAME"), 6, 20);
+}
+
+void CDopeSheetView::OnAddClipFxElement()
+{
+    m_impl->DopeSheetAddFxLevel(1, dsvNewLevelName("IDS_EFFECT_BASE_NAME"), 7, 20);
+}
+
+void CDopeSheetView::OnDopeSheetRenameElement()
+{
+    m_impl->DopeSheetRenameLevel();
+}
+
+void CDopeSheetView::OnUpdateDopeSheetRenameElement(GUT_CmdUI* state)
+{
+    const DS_DopeSheetGrid* grid = m_impl->GetGrid();
+    dsvEnable(state, grid && grid->numLevels() > 0);
+}
+
+void CDopeSheetView::OnInsertLevelAnnotation()
+{
+    m_impl->InsertLevelAnnotation();
+}
+
+void CDopeSheetView::OnUpdateInsertLevelAnnotation(GUT_CmdUI* state)
+{
+    if (!state)
+        return;
+    state->SetEnabled(true);
+    state->SetText(dsvSheetText(m_impl->GetLevelAnnotation().empty() ? "IDS_INSERT_ANNOT" : "IDS_UPDATE_ANNOT"));
+}
+
+void CDopeSheetView::OnChangeElementColor()
+{
+    m_impl->ChangeColorUI();
+}
+
+void CDopeSheetView::OnDefaultElementColor()
+{
+    m_impl->DefaultElementColor();
+}
+
+void CDopeSheetView::OnResetWidth()
+{
+    m_impl->ResetWidth();
+}
+
+// The arrange commands call the controller's members of the opposite name.
+void CDopeSheetView::OnElementBringToFront()
+{
+    m_impl->ElementSendToBack();
+}
+
+void CDopeSheetView::OnUpdateElementBringToFront(GUT_CmdUI* state)
+{
+    dsvEnable(state, !m_impl->IsLastElement());
+}
+
+void CDopeSheetView::OnElementBringForward()
+{
+    m_impl->ElementSendBackward();
+}
+
+void CDopeSheetView::OnUpdateElementBringForward(GUT_CmdUI* state)
+{
+    dsvEnable(state, !m_impl->IsLastElement());
+}
+
+void CDopeSheetView::OnElementSendToBack()
+{
+    m_impl->ElementBringToFront();
+}
+
+void CDopeSheetView::OnUpdateElementSendToBack(GUT_CmdUI* state)
+{
+    dsvEnable(state, AS_GlobalCellIteratorObservable().GetCurrentLevelIdx(AS_COVisIdx::kColumnGroup).GetIndex() > 0);
+}
+
+void CDopeSheetView::OnElementSendBackward()
+{
+    m_impl->ElementBringForward();
+}
+
+void CDopeSheetView::OnUpdateElementSendBackward(GUT_CmdUI* state)
+{
+    OnUpdateElementSendToBack(state);
+}
+
+// Cells ----------------------------------------------------------------------
+
+void CDopeSheetView::OnDopeSheetAddFrame(unsigned count, bool after)
+{
+    const DS_DopeSheetGrid* grid = m_impl->GetGrid();
+    if (grid)
+        m_impl->DopeSheetAddFrame(count, grid->currentFrame() + (after ? 1 : 0), after);
+}
+
+void CDopeSheetView::OnInsertCells()
+{
+    const DS_DopeSheetGrid* grid = m_impl->GetGrid();
+    if (!grid)
+        return;
+    int firstFrame = 0, firstLevel = 0, lastFrame = 0, lastLevel = 0;
+    grid->GetCellRange(firstFrame, firstLevel, lastFrame, lastLevel);
+    const unsigned count = unsigned(std::max(1, lastFrame - firstFrame + 1));
+    const DD_DropMode mode = dsvInsertMode();
+    if (lastLevel != firstLevel) {
+        m_impl->DopeSheetAddEmptyCell(mode, count, true);
+        return;
+    }
+    if (!m_impl->OnlyOneCellSelected()) {
+        AS_GlobalCellIteratorObservable().SetCurrentFrame(firstFrame);
+        m_impl->DopeSheetCreateNamedCell(mode, count, true);
+        return;
+    }
+    CCreateCellDialog dialog(m_impl->IsVectorColumn(), this);
+    dialog.SetBefore(true);
+    dialog.SetNumber(1);
+    if (dialog.Exec() != 1)
+        return;
+    const unsigned number = unsigned(std::max(1, dialog.GetNumber()));
+    if (dialog.GetInAllElements())
+        OnDopeSheetAddFrame(number, !dialog.GetBefore());
+    else if (dialog.GetNamed())
+        m_impl->DopeSheetCreateNamedCell(mode, number, dialog.GetBefore());
+    else
+        m_impl->DopeSheetAddEmptyCell(mode, number, dialog.GetBefore());
+}
+
+void CDopeSheetView::OnUpdateInsertCells(GUT_CmdUI* state)
+{
+    if (!state)
+        return;
+    state->SetEnabled(true);
+    state->SetText(dsvSheetText(m_impl->OnlyOneCellSelected() ? "IDS_INSERT_DOT" : "IDS_INSERT_NODOT"));
+}
+
+void CDopeSheetView::OnDopeSheetAddUnNamedCell()
+{
+    const DS_DopeSheetGrid* grid = m_impl->GetGrid();
+    if (!grid)
+        return;
+    int firstFrame = 0, firstLevel = 0, lastFrame = 0, lastLevel = 0;
+    grid->GetCellRange(firstFrame, firstLevel, lastFrame, lastLevel);
+    const int count = lastFrame - firstFrame + 1;
+    const DD_DropMode mode = dsvInsertMode();
+    if (count > 1) {
+        if (m_impl->IsBitmapColumn())
+            m_impl->DopeSheetAddEmptyCell(mode, unsigned(count), true);
+        return;
+    }
+    CCreateCellDialog dialog(false, this);
+    dialog.SetBefore(true);
+    dialog.SetNumber(1);
+    if (dialog.Exec() != 1)
+        return;
+    const unsigned number = unsigned(std::max(1, dialog.GetNumber()));
+    if (dialog.GetInAllElements())
+        OnDopeSheetAddFrame(number, !dialog.GetBefore());
+    else
+        m_impl->DopeSheetAddEmptyCell(mode, number, dialog.GetBefore());
+}
+
+void CDopeSheetView::OnUpdateDopeSheetAddUnNamedCell(GUT_CmdUI* state)
+{
+    dsvEnable(state, m_impl->OnlyOneCellSelected());
+}
+
+void CDopeSheetView::OnDopeSheetRenameCell()
+{
+    m_impl->DopeSheetRenameCell();
+}
+
+void CDopeSheetView::OnUpdateDopeSheetRenameCell(GUT_CmdUI* state)
+{
+    if (!state)
+        return;
+    state->SetEnabled(m_impl->SelectionWithCells() && m_impl->OnlyOneCellSelected() && m_impl->HasDrawing());
+    if (m_impl->IsVectorColumn())
+        state->SetText(dsvSheetText("IDS_DS_RENAME_DRAWING"));
+    else if (m_impl->IsBitmapColumn())
+        state->SetText(dsvSheetText("IDS_DS_RENAME_IMAGE"));
+}
+
+void CDopeSheetView::OnInsertCellAnnotation()
+{
+    m_impl->InsertCellAnnotation();
+}
+
+void CDopeSheetView::OnUpdateInsertCellAnnotation(GUT_CmdUI* state)
+{
+    if (!state)
+        return;
+    state->SetEnabled(m_impl->OnlyOneCellSelected() && (m_impl->IsBitmapColumn() || m_impl->IsVectorColumn())
+        && m_impl->SelectionWithCells());
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    const bool noted = !m_impl
+                            ->GetCellAnnotation(global.GetCurrentLevelIdx(AS_COVisIdx::kColumnGroup).GetIndex(),
+                                global.GetCurrentFrame())
+                            .empty();
+    state->SetText(dsvSheetText(noted ? "IDS_UPDATE_CELL_ANNOT" : "IDS_INSERT_CELL_ANNOT"));
+}
+
+void CDopeSheetView::OnFrameDeepCopy()
+{
+    if (DS_DopeSheetViewImpl::GetPhase() != 1)
+        m_impl->FrameDeepCopy();
+}
+
+void CDopeSheetView::OnUpdateFrameDeepCopy(GUT_CmdUI* state)
+{
+    dsvEnable(state, m_impl->IsFrameDeepCopyEnabled());
+}
+
+// Exposures ------------------------------------------------------------------
+
+namespace {
+
+bool dsvExposureEditable(const DS_DopeSheetViewImpl& impl)
+{
+    return impl.IsCellLevelColumn() && impl.SelectionWithCells();
+}
+
+} // namespace
+
+void CDopeSheetView::OnSetExposureTo1()
+{
+    m_impl->DopeSheetAddExposure(1);
+}
+
+void CDopeSheetView::OnUpdateSetExposureTo1(GUT_CmdUI* state)
+{
+    dsvEnable(state, dsvExposureEditable(*m_impl));
+}
+
+void CDopeSheetView::OnSetExposureTo2()
+{
+    m_impl->DopeSheetAddExposure(2);
+}
+
+void CDopeSheetView::OnUpdateSetExposureTo2(GUT_CmdUI* state)
+{
+    dsvEnable(state, dsvExposureEditable(*m_impl));
+}
+
+void CDopeSheetView::OnSetExposureTo3()
+{
+    m_impl->DopeSheetAddExposure(3);
+}
+
+void CDopeSheetView::OnUpdateSetExposureTo3(GUT_CmdUI* state)
+{
+    dsvEnable(state, dsvExposureEditable(*m_impl));
+}
+
+void CDopeSheetView::OnSetExposure()
+{
+    m_impl->DopeSheetAddExposure(-1);
+}
+
+void CDopeSheetView::OnUpdateSetExposure(GUT_CmdUI* state)
+{
+    dsvEnable(state, dsvExposureEditable(*m_impl));
+}
+
+void CDopeSheetView::OnExtendExposure()
+{
+    m_impl->SetExposureTo();
+}
+
+void CDopeSheetView::OnUpdateExtendExposure(GUT_CmdUI* state)
+{
+    if (!state)
+        return;
+    bool enabled = false;
+    bool withDialog = false;
+    m_impl->UpdateSetExposureTo(enabled, withDialog);
+    state->SetEnabled(enabled);
+    state->SetText(dsvSheetText(withDialog ? "IDS_EXTEND_EXPOSURE_MORE_DATA" : "IDS_EXTEND_EXPOSURE_NODOT"));
+}
+
+void CDopeSheetView::OnCreateCycle()
+{
+    DS_CreateCycleDlg dialog(this);
+    if (dialog.Exec() == 1)
+        m_impl->CreateCycle(dialog.GetCycle());
+}
+
+void CDopeSheetView::OnUpdateCreateCycle(GUT_CmdUI* state)
+{
+    dsvEnable(state, dsvExposureEditable(*m_impl));
+}
+
+void CDopeSheetView::OnMediaExtend()
+{
+    m_impl->MediaExtend();
+}
+
+void CDopeSheetView::OnUpdateMediaExtend(GUT_CmdUI* state)
+{
+    dsvEnable(state, m_impl->CanExtendMedia());
 }
 
 // Events ---------------------------------------------------------------------

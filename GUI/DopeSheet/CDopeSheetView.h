@@ -21,8 +21,8 @@ class QMenu;
 // window keeps the two pane switches, defers selection refreshes to the
 // next turn of the event loop, switches scenes, and takes the commands
 // that reach it by slot name.
-// TODO(DopeSheet): the static light table strip, the editing commands and
-// their states, drags and drops, imports and lip-sync.
+// TODO(DopeSheet): the static light table strip, the clipboard, sound and
+// import commands and their states, drags and drops and lip-sync.
 class CDopeSheetView : public QMainWindow, public DC_STLComponent, public GUT_PasteStrategyInterface
 {
     Q_OBJECT
@@ -56,6 +56,10 @@ public:
     bool updatePasteStrategy(GUT_CmdUI* state) override;
     void pasteStrategy() override;
 
+    // Inserts `count` empty frames across every line at the grid's current
+    // frame, or after it.
+    void OnDopeSheetAddFrame(unsigned count, bool after);
+
 public Q_SLOTS:
     void DoUpdateSelection_deferred();
     void OnTimer();
@@ -67,6 +71,60 @@ public Q_SLOTS:
     void OnUpdateHideStaticLigthTable(GUT_CmdUI* state);
     void updatePaste(GUT_CmdUI* state);
     void paste();
+
+    // Elements.
+    void OnDopeSheetAddElement();
+    void OnAddVectorElement();
+    void OnAddImageElement();
+    void OnAddSoundElement();
+    void OnAddPegElement();
+    void OnAddCameraElement();
+    void OnAddMediaElement();
+    void OnAddColorFxElement();
+    void OnAddClipFxElement();
+    void OnDopeSheetRenameElement();
+    void OnUpdateDopeSheetRenameElement(GUT_CmdUI* state);
+    void OnInsertLevelAnnotation();
+    void OnUpdateInsertLevelAnnotation(GUT_CmdUI* state);
+    void OnChangeElementColor();
+    void OnDefaultElementColor();
+    void OnResetWidth();
+    void OnElementBringToFront();
+    void OnUpdateElementBringToFront(GUT_CmdUI* state);
+    void OnElementBringForward();
+    void OnUpdateElementBringForward(GUT_CmdUI* state);
+    void OnElementSendToBack();
+    void OnUpdateElementSendToBack(GUT_CmdUI* state);
+    void OnElementSendBackward();
+    void OnUpdateElementSendBackward(GUT_CmdUI* state);
+
+    // Cells.
+    void OnInsertCells();
+    void OnUpdateInsertCells(GUT_CmdUI* state);
+    void OnDopeSheetAddUnNamedCell();
+    void OnUpdateDopeSheetAddUnNamedCell(GUT_CmdUI* state);
+    void OnDopeSheetRenameCell();
+    void OnUpdateDopeSheetRenameCell(GUT_CmdUI* state);
+    void OnInsertCellAnnotation();
+    void OnUpdateInsertCellAnnotation(GUT_CmdUI* state);
+    void OnFrameDeepCopy();
+    void OnUpdateFrameDeepCopy(GUT_CmdUI* state);
+
+    // Exposures.
+    void OnSetExposureTo1();
+    void OnUpdateSetExposureTo1(GUT_CmdUI* state);
+    void OnSetExposureTo2();
+    void OnUpdateSetExposureTo2(GUT_CmdUI* state);
+    void OnSetExposureTo3();
+    void OnUpdateSetExposureTo3(GUT_CmdUI* state);
+    void OnSetExposure();
+    void OnUpdateSetExposure(GUT_CmdUI* state);
+    void OnExtendExposure();
+    void OnUpdateExtendExposure(GUT_CmdUI* state);
+    void OnCreateCycle();
+    void OnUpdateCreateCycle(GUT_CmdUI* state);
+    void OnMediaExtend();
+    void OnUpdateMediaExtend(GUT_CmdUI* state);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -6,28 +6,45 @@
 #include "AS_DopeSheetDrawingObj.h"
 #include "AS_DopeSheetLevelObj.h"
 #include "AS_DrawingLevelObj.h"
+#include "AS_MediaLinkLevelObj.h"
 #include "AS_SPCompositionOrder.h"
 #include "AS_SoundLevel.h"
 #include "CAnimationSetObj.h"
 #include "CDopeSheetObj.h"
 #include "CDopeSheetView.h"
+#include "CExposureDialog.h"
+#include "CM_GradientData.h"
+#include "CM_SingleVersionColor.h"
 #include "CQYRListBox.h"
+#include "CRenameCellDlg.h"
+#include "CRenameDlg.h"
 #include "CThumbnailDrawingMgr.h"
 #include "CUI_ColorPickerCtrl.h"
+#include "DC_AddFramesCommand.h"
 #include "DC_ClearDrawingCommand.h"
 #include "DC_ClipBoardInfo.h"
 #include "DC_CloneLevelCommand.h"
 #include "DC_CopyCommand.h"
+#include "DC_CreateCellsCommand.h"
+#include "DC_CreateEffectCommand.h"
+#include "DC_CreateLevelCommand.h"
+#include "DC_CycleCommand.h"
+#include "DC_FrameDeepCopyCmd.h"
 #include "DC_LockDrawingCommand.h"
 #include "DC_ReLabelCellCommand.h"
 #include "DC_RemoveCellsCommand.h"
 #include "DC_RemoveLevelCommand.h"
+#include "DC_RenameLevelCommand.h"
 #include "DC_RestoreTimingCommand.h"
 #include "DC_ShowHideLipSyncCommand.h"
 #include "DC_ShowLevelCommand.h"
+#include "DC_SwitchLevelCommand.h"
 #include "DD_DropMode.h"
+#include "DS_AnnotationDlg.h"
 #include "DS_BkgAutoExtention.h"
+#include "DS_DialogSupport.h"
 #include "DS_DopeSheetGrid.h"
+#include "DS_ExtendExposureDlg.h"
 #include "DS_RefreshThumbSys.h"
 #include "GR_VectorDrawingObj.h"
 #include "GUT_ProgressWnd.h"
@@ -35,7 +52,9 @@
 #include "PR_UserColorSettings.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
+#include "UT_FormatMessage.h"
 #include "UT_LoadString.h"
+#include "UT_MessageHandler.h"
 #include "UT_UndoRedoManager.h"
 
 #include <QApplication>
@@ -136,6 +155,11 @@ AS_DopeSheetId dsvSceneId()
 void DS_DopeSheetViewImpl::SetPhaseQuery(PhaseQuery query)
 {
     s_dsvPhaseQuery = query;
+}
+
+int DS_DopeSheetViewImpl::GetPhase()
+{
+    return s_dsvPhaseQuery ? s_dsvPhaseQuery() : 3;
 }
 
 DS_DopeSheetViewImpl::DS_DopeSheetViewImpl()
@@ -913,9 +937,15 @@ void DS_DopeSheetViewImpl::OnUpdateWebQuibGrid(const DS_WebQuibGridUpdateData& d
     case G::kUpdateDragExposure:
         DragExposureCallBack(data.m_r.GetIndex(), data.m_firstFrame, data.m_s.GetIndex(), data.m_value);
         break;
+    case G::kGridReOrder:
+        DopeSheetGridReorder("IDS_REORDER_ELEMENT", data.m_a, data.m_b);
+        ReloadListBox();
+        break;
+    case G::kListReOrder:
+        DopeSheetListReorder(data.m_a, data.m_b);
+        break;
     default:
-        // TODO(DopeSheet): reorders, renames, showing and hiding levels,
-        // drags and drops, exposure drags, widths and sound imports.
+        // TODO(DopeSheet): drags, drops and sound imports.
         break;
     }
 }
@@ -934,9 +964,21 @@ void DS_DopeSheetViewImpl::OnUpdateColorEditor(const CM_ColorUpdateData& data)
     UpdateRefreshList(kRefreshColourChanged, data.m_colorId);
 }
 
-void DS_DopeSheetViewImpl::OnColorPickerChange(const CM_SingleVersionColor&)
+void DS_DopeSheetViewImpl::OnColorPickerChange(const CM_SingleVersionColor& colour)
 {
-    // TODO(DopeSheet): the element colour picked for the current level.
+    PR_UserColorSettings* settings = dsvColumnSettings();
+    const AS_DopeSheetLevelObj* level = AS_GlobalCellIteratorObservable().GetCurrentLevelPtr();
+    if (!settings || !level)
+        return;
+    PR_UserColorSettings::ColumnSettings column = settings->GetSettingForLevelObj(*level);
+    const CM_Rgba picked = colour.GetColor().GetColor(colour.GetStyle());
+    column.m_red = picked.m_red;
+    column.m_green = picked.m_green;
+    column.m_blue = picked.m_blue;
+    settings->SetSettingForLevelObj(*level, column);
+    if (CAnimationSetObj* set = CAnimationSetObj::s_pAS)
+        set->GetDopeSheetNotifProxy().NotifyPreferences(this);
+    RepaintGrid();
 }
 
 // Display switches -----------------------------------------------------------
@@ -1157,6 +1199,144 @@ void DS_DopeSheetViewImpl::DopeSheetClearDrawing()
     dsvRecord(clear, dsvLabel("IDS_CLEAR_DRAWING"));
 }
 
+void DS_DopeSheetViewImpl::DopeSheetAddFrame(unsigned count, int frame, bool flag)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    const int lines = LineCount();
+    if (!set || lines <= 0 || frame < 0)
+        return;
+    AS_CellIterator across(AS_GlobalCellIteratorObservable());
+    across.SetSelection(
+        frame, AS_COVisIdx(AS_COVisIdx::kColumnGroup, 0), frame, AS_COVisIdx(AS_COVisIdx::kColumnGroup, lines - 1));
+    across.SetCurrentPos(frame, AS_COVisIdx(AS_COVisIdx::kColumnGroup, 0));
+    DC_AddFramesCommand add(set, true, count, unsigned(frame), across, flag, DD_DropMode(), dsvSceneId());
+    dsvRecord(add, dsvLabel("IDS_ADD_EMPTY_CELL"));
+}
+
+void DS_DopeSheetViewImpl::DopeSheetCreateNamedCell(const DD_DropMode& mode, unsigned count, bool atCurrent)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set || count == 0)
+        return;
+    AS_CellIterator cells(AS_GlobalCellIteratorObservable());
+    if (!atCurrent) {
+        cells.NextFrameUnbounded();
+        cells.SetSelectionToCurrentPos();
+    }
+    DC_CreateCellsCommand create(set, true, count, true, cells, mode, dsvSceneId());
+    dsvRecord(create, dsvLabel("IDS_CREATE_NAMED_CELL"));
+}
+
+void DS_DopeSheetViewImpl::DopeSheetAddEmptyCell(const DD_DropMode& mode, unsigned count, bool atCurrent)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set || count == 0)
+        return;
+    AS_CellIterator cells(AS_GlobalCellIteratorObservable());
+    if (!atCurrent) {
+        // The cells go in at the current frame and the undo takes them out
+        // from the selection's top: both move on, or the undo would take
+        // away the cell the new ones were put before.
+        const int32_t top = cells.GetTopFrame() + 1;
+        const int32_t bottom = cells.GetBottomFrame() + 1;
+        const AS_COVisIdx left = cells.GetLeftIdx();
+        const AS_COVisIdx right = cells.GetRightIdx();
+        cells.SetCurrentPos(top, cells.GetCurrentVisIdx());
+        cells.SetSelection(top, left, bottom, right);
+    }
+    DC_CreateCellsCommand create(set, true, count, false, cells, mode, dsvSceneId());
+    dsvRecord(create, dsvLabel("IDS_ADD_EMPTY_CELL"));
+}
+
+// Cell names and notes -----------------------------------------------------------
+
+void DS_DopeSheetViewImpl::DopeSheetRenameCell()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    AS_DrawingLevelObj* level = global.GetCurrentDrawingLevelPtr();
+    const AS_DopeSheetDrawingObj* drawing = global.GetDrawing();
+    if (!set || !level || !drawing)
+        return;
+    const UT_String old = drawing->GetNameSuffix();
+    const DopeSheetDrawingId drawingId = drawing->GetDrawingId();
+    CRenameCellDlg dialog(!IsBitmapColumn(), m_view);
+    dialog.SetName(old);
+    if (dialog.Exec() != 1)
+        return;
+    const UT_String name = dialog.GetName();
+    if (name == old)
+        return;
+    if (level->GetDrawing(name)) {
+        UT_MessageBox(UT_MessageHandler::kInformation, dsvLabel("IDS_RENAME_DRAWING"),
+            UT_FormatMessage(dsvLabel("IDS_CONTAIN_DRAWING"), old), UT_String(), UT_String(), UT_String());
+        return;
+    }
+    const CDopeSheetObj* drawingScene = global.GetDopeSheet();
+    DC_RenameDrawingCommand rename(set, true, drawingScene ? drawingScene->GetId() : dsvSceneId(), level->GetLevelId(),
+        drawingId, name, global, dsvSceneId());
+    dsvRecord(rename, dsvLabel("IDS_RENAME_DRAWING"));
+}
+
+UT_String DS_DopeSheetViewImpl::GetCellAnnotation(int levelPosition, int frame) const
+{
+    const AS_SPCompositionOrder* order = CurrentOrder();
+    AS_DopeSheetLevelObj* level = order && levelPosition >= 0 && levelPosition < LineCount()
+        ? order->GetLevelVisiblePtr(AS_COVisIdx::kColumnGroup, levelPosition)
+        : nullptr;
+    if (auto* drawings = dynamic_cast<AS_DrawingLevelObj*>(level))
+        return drawings->GetCellAnnotation(frame);
+    if (auto* media = dynamic_cast<AS_MediaLinkLevelObj*>(level))
+        return media->GetMediaAnnotation(frame);
+    return UT_String();
+}
+
+void DS_DopeSheetViewImpl::InsertCellAnnotation()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    if (!set)
+        return;
+    const AS_CellIterator cell(global);
+    DS_AnnotationDlg dialog(m_view);
+    dialog.SetAnnotation(GetCellAnnotation(LineOf(global.GetCurrentVisIdx()), global.GetCurrentFrame()));
+    if (dialog.Exec() != 1)
+        return;
+    DC_ModifyCellNoteCommand note(set, dialog.GetAnnotation(), cell, dsvSceneId());
+    dsvRecord(note, dsvLabel("IDS_DS_MOD_CELL_NOTE"));
+}
+
+// Drawings of a frame ---------------------------------------------------------------
+
+void DS_DopeSheetViewImpl::FrameDeepCopy()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    if (!set || !global.GetDrawing())
+        return;
+    AS_CellIterator walk(global);
+    AS_COVisIdxCol positions;
+    if (walk.TopLeft()) {
+        do {
+            positions.push_back(walk.GetCurrentLevelIdx(AS_COVisIdx::kColumnGroup));
+        } while (walk.NextLevel());
+    }
+    DC_FrameDeepCopyCmd copy(set, true, global, dsvSceneId(), positions);
+    dsvRecord(copy, UT_LoadString(UT_String("IDS_LOCALIZABLE_FRAME_DEEP_COPY"), "Localizable"));
+}
+
+bool DS_DopeSheetViewImpl::IsFrameDeepCopyEnabled() const
+{
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    AS_DopeSheetLevelObj* level = global.GetCurrentLevelPtr();
+    const int32_t frame = global.GetCurrentFrame();
+    if (!level || level->IsEmpty(frame, frame) || !global.GetDrawing() || !dsvConfigFlag(UT_ConfigKey::kDeepCopyFrames))
+        return false;
+    DS_BkgAutoExtention* backgrounds = DS_BkgAutoExtention::GetInstance();
+    CDopeSheetObj* scene = CurrentScene();
+    return !backgrounds || (frame >= backgrounds->GetFirstFrame(scene) && frame <= backgrounds->GetLastFrame(scene));
+}
+
 // Exposures ------------------------------------------------------------------
 
 int DS_DopeSheetViewImpl::GetCurrentExposure()
@@ -1213,6 +1393,132 @@ void DS_DopeSheetViewImpl::AddExposure()
 void DS_DopeSheetViewImpl::RemoveExposure()
 {
     dsvStepExposure(*this, -1, "IDS_REMOVE_EXPOSURE");
+}
+
+namespace {
+
+// The runs from `frame` on, as the timing command's undo puts them back.
+std::vector<int> dsvTimingAt(AS_NamedCellLevelInterface& level, int frame)
+{
+    std::vector<int> timing;
+    level.GetRangeTiming(frame, frame, timing);
+    return timing;
+}
+
+} // namespace
+
+void DS_DopeSheetViewImpl::DopeSheetAddExposure(int frames)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set)
+        return;
+    const int current = GetCurrentExposure();
+    AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    AS_NamedCellLevelInterface* named = global.GetNamedCellLevel();
+    if (!named)
+        return;
+    if (frames < 0) {
+        CExposureDialog dialog(m_view);
+        dialog.SetFrames(current);
+        if (dialog.Exec() != 1)
+            return;
+        frames = dialog.GetFrames();
+    }
+    std::vector<int> timing = dsvTimingAt(*named, global.GetCurrentFrame());
+    if (timing.empty() || frames < 1)
+        return;
+    const unsigned count = unsigned(std::max(1, global.GetBottomFrame() - global.GetTopFrame() + 1));
+    DC_RestoreTimingCommand change(set, true, false, frames, timing, count, global, dsvSceneId());
+    dsvRecord(change, dsvLabel("IDS_CHANGE_EXPOSURE"));
+}
+
+void DS_DopeSheetViewImpl::UpdateSetExposureTo(bool& enabled, bool& withDialog) const
+{
+    enabled = withDialog = false;
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    AS_DopeSheetLevelObj* level = global.GetCurrentLevelPtr();
+    if (!level || !global.GetNamedCellLevel())
+        return;
+    const int32_t top = global.GetTopFrame();
+    enabled = top >= 0 && !level->IsEmpty(0, top);
+    withDialog = enabled && !level->IsEmpty(top, top) && global.IsOneCellSelection();
+}
+
+void DS_DopeSheetViewImpl::SetExposureTo()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    if (!set)
+        return;
+    global.TopLeft();
+    AS_CellIterator run(global);
+    AS_DopeSheetLevelObj* level = run.GetCurrentLevelPtr();
+    AS_NamedCellLevelInterface* named = run.GetNamedCellLevel();
+    if (!level || !named)
+        return;
+    int start = run.GetTopFrame();
+    const bool withCells = SelectionWithCells();
+    const bool withDialog = withCells && run.IsOneCellSelection();
+    if (!withCells) {
+        // An empty selection extends the last drawing before it.
+        while (start >= 0 && level->IsEmpty(start, start))
+            --start;
+        if (start < 0)
+            return;
+    }
+    int last = run.GetBottomFrame();
+    named->GetCurrentExposure(start);
+    if (withDialog) {
+        DS_ExtendExposureDlg dialog(start, m_view);
+        dialog.SetFrame(last + 1);
+        if (dialog.Exec() != 1)
+            return;
+        last = dialog.GetFrame() - 1;
+    }
+    const int length = last - start + 1;
+    if (length <= 0)
+        return;
+    const AS_COVisIdx line = run.GetCurrentVisIdx();
+    run.SetSelection(start, line, last, line);
+    run.SetCurrentPos(start, line);
+    std::vector<int> timing = dsvTimingAt(*named, start);
+    if (timing.empty())
+        return;
+    DC_RestoreTimingCommand change(set, true, true, length, timing, 1, run, dsvSceneId());
+    dsvRecord(change, dsvLabel("IDS_CHANGE_EXPOSURE"));
+}
+
+void DS_DopeSheetViewImpl::CreateCycle(int count)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set || !IsCellLevelColumn() || !SelectionWithCells())
+        return;
+    DC_CycleCommand cycle(set, AS_GlobalCellIteratorObservable(), dsvSceneId(), count);
+    dsvRecord(cycle, dsvLabel("IDS_DS_CREATE_CYCLE"));
+}
+
+bool DS_DopeSheetViewImpl::CanExtendMedia() const
+{
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    const AS_MediaLinkLevelObj* media = global.GetCurrentMediaLinkLevelPtr();
+    const int32_t top = global.GetTopFrame();
+    return media && media->GetMediaSequenceUnderSeq(top, int64_t(global.GetBottomFrame()) - top + 1);
+}
+
+void DS_DopeSheetViewImpl::MediaExtend()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    AS_MediaLinkLevelObj* media = global.GetCurrentMediaLinkLevelPtr();
+    if (!set || !media || !set->GetUndoRedoManager())
+        return;
+    // Built first: it keeps the sequences as they are before the change.
+    auto restore = std::make_unique<DC_MediaCommand>(set, true, global, dsvSceneId());
+    const int32_t top = global.GetTopFrame();
+    if (!media->ExtendSequenceUnderSeq(top, global.GetBottomFrame() - top + 1))
+        return;
+    set->GetUndoRedoManager()->AddUndo(std::move(restore), dsvLabel("IDS_DS_RESET_MEDIA"));
+    set->GetDopeSheetNotifProxy().NotifyTiming(nullptr, AS_DopeSheetUpdateData::kCellsChanged, AS_CellIterator(global));
 }
 
 // Showing and hiding levels ---------------------------------------------------
@@ -1391,4 +1697,216 @@ void DS_DopeSheetViewImpl::ChangeColWidth(unsigned position, unsigned width)
         : nullptr;
     if (settings && level)
         settings->SetColumnWidth(*level, static_cast<int32_t>(width));
+}
+
+void DS_DopeSheetViewImpl::ResetWidth()
+{
+    if (PR_UserColorSettings* settings = dsvColumnSettings())
+        settings->ResetColumnWidth();
+    if (m_grid)
+        m_grid->AdjustAllCols();
+}
+
+void DS_DopeSheetViewImpl::DefaultElementColor()
+{
+    PR_UserColorSettings* settings = dsvColumnSettings();
+    AS_DopeSheetLevelObj* level = AS_GlobalCellIteratorObservable().GetCurrentLevelPtr();
+    if (!settings || !level)
+        return;
+    // Without an entry of its own a level shows its kind's colour at width
+    // 100; that is what gets stored.
+    settings->ResetSettingForLevelObj(*level);
+    settings->SetSettingForLevelObj(*level, settings->GetSettingForLevelObj(*level));
+    UpdateOneElement(level);
+    if (CAnimationSetObj* set = CAnimationSetObj::s_pAS)
+        set->GetDopeSheetNotifProxy().NotifyPreferences(this);
+}
+
+void DS_DopeSheetViewImpl::ChangeColorUI()
+{
+    PR_UserColorSettings* settings = dsvColumnSettings();
+    const AS_DopeSheetLevelObj* level = AS_GlobalCellIteratorObservable().GetCurrentLevelPtr();
+    if (!settings || !level)
+        return;
+    const PR_UserColorSettings::ColumnSettings column = settings->GetSettingForLevelObj(*level);
+    CM_SingleVersionColor colour(UT_String(), CM_Color::kSolid, -1, false);
+    colour.GetColor().AddColorMarker(
+        colour.GetStyle(), CM_GradientData(0.0, CM_Rgba(column.m_red, column.m_green, column.m_blue, 255)));
+    CUI_ColorPickerCtrl* picker = CUI_ColorPickerCtrl::GetInstance();
+    picker->SetListener(this, colour, false);
+    picker->Show();
+}
+
+// Creating, renaming and noting levels --------------------------------------------
+
+void DS_DopeSheetViewImpl::DopeSheetAddLevel(unsigned count, const UT_String& name, int kind, int extra)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set || count == 0)
+        return;
+    const AS_COVisIdx place = AS_GlobalCellIteratorObservable().GetCurrentVisIdx();
+    DC_CreateLevelCommand create(
+        set, true, count, name, static_cast<AS_DopeSheetLevelType>(kind), place, extra, dsvSceneId());
+    dsvRecord(create, dsvLabel("IDS_ADD_ELEMENT"));
+    // Pegs, cameras and effects get no line in the sheet: say where they went.
+    if (kind == kPegLevel || kind == kCameraLevel || kind == kEffectLevel)
+        DS_DialogWarning(UT_String("IDS_NEW_ELEM_WARN"));
+}
+
+void DS_DopeSheetViewImpl::DopeSheetAddFxLevel(unsigned count, const UT_String& name, int effectKind, int)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    if (!set || count == 0)
+        return;
+    DC_CreateEffectCommand create(
+        set, true, name, int(count), effectKind, AS_COVisIdx(AS_COVisIdx::kColumnGroup, 0), dsvSceneId());
+    dsvRecord(create, dsvLabel("IDS_DS_CREATE_EFFECT"));
+    DS_DialogWarning(UT_String("IDS_NEW_ELEM_WARN"));
+}
+
+void DS_DopeSheetViewImpl::BuildNextLevelName(UT_String& name) const
+{
+    const CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    const CDopeSheetObj* scene = CurrentScene();
+    if (set && scene)
+        name = scene->UniqLevelName(set->Get_AnimationSet_Name());
+}
+
+void DS_DopeSheetViewImpl::DopeSheetRenameLevel()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    CDopeSheetObj* scene = CurrentScene();
+    const AS_DopeSheetLevelObj* level = AS_GlobalCellIteratorObservable().GetCurrentLevelPtr();
+    if (!set || !scene || !level)
+        return;
+    const char* titleId = nullptr;
+    switch (level->GetLevelType()) {
+    case kVectorDrawingLevel:
+        titleId = "IDS_RENAME_DRAWING_ELEMENT";
+        break;
+    case kBitmapDrawingLevel:
+        titleId = "IDS_RENAME_IMAGE_ELEMENT";
+        break;
+    case kSoundLevel:
+        titleId = "IDS_RENAME_SOUND_ELEMENT";
+        break;
+    case kMediaLinkLevel:
+        titleId = "IDS_RENAME_MEDIA_ELEMENT";
+        break;
+    default:
+        break;
+    }
+    UT_String title = titleId ? dsvLabel(titleId) : UT_String();
+    const UT_String old = level->GetLevelName();
+    const DopeSheetLevelId id = level->GetLevelId();
+    CRenameDlg dialog(title, m_view);
+    dialog.SetName(old);
+    dialog.Attach(scene);
+    if (dialog.Exec() != 1)
+        return;
+    const UT_String name = dialog.GetName();
+    if (name == old)
+        return;
+    DC_RenameLevelCommand rename(set, true, id, name, dsvSceneId());
+    dsvRecord(rename, title);
+}
+
+UT_String DS_DopeSheetViewImpl::GetLevelAnnotation() const
+{
+    const AS_DopeSheetLevelObj* level = AS_GlobalCellIteratorObservable().GetCurrentLevelPtr();
+    return level ? level->GetAnnotation() : UT_String();
+}
+
+void DS_DopeSheetViewImpl::InsertLevelAnnotation()
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    const AS_DopeSheetLevelObj* level = AS_GlobalCellIteratorObservable().GetCurrentLevelPtr();
+    if (!set || !level)
+        return;
+    const DopeSheetLevelId id = level->GetLevelId();
+    DS_AnnotationDlg dialog(m_view);
+    dialog.SetAnnotation(level->GetAnnotation());
+    if (dialog.Exec() != 1)
+        return;
+    DC_ModifyElementNoteCommand note(set, dialog.GetAnnotation(), id, dsvSceneId());
+    dsvRecord(note, dsvLabel("IDS_DS_MOD_ELEMENT_NOTE"));
+}
+
+// Order of levels -------------------------------------------------------------------
+
+namespace {
+
+// The level at composition index `from` moved to `to`, told to everyone
+// but `sender`.
+void dsvSwitchLevel(const UT_String& label, int from, int to, AS_DopeSheetObserverInterface* sender)
+{
+    CAnimationSetObj* set = CAnimationSetObj::s_pAS;
+    CDopeSheetObj* scene = set ? set->GetCurrentDopeSheet() : nullptr;
+    AS_SPCompositionOrder* order = scene ? scene->GetSPCompositionOrder() : nullptr;
+    if (!order || from == to || from < 0 || to < 0 || from >= order->GetSize() || to >= order->GetSize())
+        return;
+    const AS_DopeSheetLevelObj* level = order->GetLevelPtr(from);
+    if (!level)
+        return;
+    std::vector<DopeSheetLevelId> levels {level->GetLevelId()};
+    AS_CellIterator& global = AS_GlobalCellIteratorObservable();
+    DC_SwitchLevelCommand move(set, true, global, levels, from, to, sender, scene->GetId());
+    dsvRecord(move, label);
+}
+
+} // namespace
+
+void DS_DopeSheetViewImpl::DopeSheetGridReorder(const char* labelId, int from, int to)
+{
+    dsvSwitchLevel(dsvLabel(labelId), from, to, this);
+}
+
+void DS_DopeSheetViewImpl::DopeSheetListReorder(int from, int to)
+{
+    dsvSwitchLevel(dsvLabel("IDS_REORDER_ELEMENT"), from, to, nullptr);
+    ReloadListBox();
+}
+
+void DS_DopeSheetViewImpl::ElementSendTo(const char* labelId, int from, int to)
+{
+    const AS_SPCompositionOrder* order = CurrentOrder();
+    const int lines = LineCount();
+    if (!order || from < 0 || to < 0 || from >= lines || to >= lines)
+        return;
+    DopeSheetGridReorder(labelId, order->GetIdxFromVisIdx(AS_COVisIdx::kColumnGroup, from),
+        order->GetIdxFromVisIdx(AS_COVisIdx::kColumnGroup, to));
+    InternalUpdate();
+    ReloadListBox();
+    UpdateSelection(false);
+}
+
+namespace {
+
+int dsvCurrentLine()
+{
+    return AS_GlobalCellIteratorObservable().GetCurrentLevelIdx(AS_COVisIdx::kColumnGroup).GetIndex();
+}
+
+} // namespace
+
+void DS_DopeSheetViewImpl::ElementSendBackward()
+{
+    const int line = dsvCurrentLine();
+    ElementSendTo("IDS_DS_ARRANGE_SEND_FORWARD", line, line + 1);
+}
+
+void DS_DopeSheetViewImpl::ElementBringForward()
+{
+    const int line = dsvCurrentLine();
+    ElementSendTo("IDS_DS_ARRANGE_SEND_BACKWARD", line, line - 1);
+}
+
+void DS_DopeSheetViewImpl::ElementSendToBack()
+{
+    ElementSendTo("IDS_DS_ARRANGE_SEND_TO_FRONT", dsvCurrentLine(), LineCount() - 1);
+}
+
+void DS_DopeSheetViewImpl::ElementBringToFront()
+{
+    ElementSendTo("IDS_DS_ARRANGE_SEND_TO_BACK", dsvCurrentLine(), 0);
 }

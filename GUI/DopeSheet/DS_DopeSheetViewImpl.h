@@ -70,6 +70,8 @@ public:
         int firstFrame, int firstPosition, int lastFrame, int lastPosition, int frame, int position);
 
     static void SetPhaseQuery(PhaseQuery query);
+    // The user level the query answers; 3 without one.
+    static int GetPhase();
 
     DS_DopeSheetViewImpl();
     virtual ~DS_DopeSheetViewImpl();
@@ -152,12 +154,37 @@ public:
     bool Paste(bool asNewObject);
     void DopeSheetDeleteCell(bool fromSelection, const DD_DropMode& mode);
     void DopeSheetClearDrawing();
+    // Empty frames at `frame` across every line of the grid.
+    void DopeSheetAddFrame(unsigned count, int frame, bool flag);
+    // Cells at the current cell, or after it unless `atCurrent`; named ones
+    // get new drawings of their own.
+    void DopeSheetCreateNamedCell(const DD_DropMode& mode, unsigned count, bool atCurrent);
+    void DopeSheetAddEmptyCell(const DD_DropMode& mode, unsigned count, bool atCurrent);
+
+    // Cell names and notes through their dialogs.
+    void DopeSheetRenameCell();
+    UT_String GetCellAnnotation(int levelPosition, int frame) const;
+    void InsertCellAnnotation();
+
+    // A copy of the current frame's drawings on the next frame.
+    void FrameDeepCopy();
+    bool IsFrameDeepCopyEnabled() const;
 
     // Exposures of the current named-cell level.
     int GetCurrentExposure();
     int GetCurrentExposure(int levelPosition, int frame, int& firstFrame);
     void AddExposure();
     void RemoveExposure();
+    // Sets every selected exposure to `frames` frames; below 0 asks.
+    void DopeSheetAddExposure(int frames);
+    // Extends the exposure at the selection's top to its bottom, or to the
+    // frame the dialog asks for when one cell is selected.
+    void SetExposureTo();
+    void UpdateSetExposureTo(bool& enabled, bool& withDialog) const;
+    void CreateCycle(int count);
+    // Lengthens the media sequence under the selected frames.
+    void MediaExtend();
+    bool CanExtendMedia() const;
 
     void DragExposureCallBack(int levelPosition, long firstFrame, int targetLevelPosition, long lastFrame);
 
@@ -169,9 +196,31 @@ public:
     void LockDrawing();
 
     // Whole levels.
+    void DopeSheetAddLevel(unsigned count, const UT_String& name, int kind, int extra);
+    void DopeSheetAddFxLevel(unsigned count, const UT_String& name, int effectKind, int);
+    void BuildNextLevelName(UT_String& name) const;
     void DopeSheetDeleteElement();
+    void DopeSheetRenameLevel();
     void CloneColumn();
+    UT_String GetLevelAnnotation() const;
+    void InsertLevelAnnotation();
+
+    // Level order, by composition index or, for ElementSendTo, by line.
+    void DopeSheetGridReorder(const char* labelId, int from, int to);
+    void DopeSheetListReorder(int from, int to);
+    void ElementSendTo(const char* labelId, int from, int to);
+    // Named after the direction the levels' drawing order takes, which is
+    // the opposite of the commands that call them.
+    void ElementSendBackward();
+    void ElementBringForward();
+    void ElementSendToBack();
+    void ElementBringToFront();
+
+    // Line widths and colours: display settings, not undone.
     void ChangeColWidth(unsigned position, unsigned width);
+    void ResetWidth();
+    void DefaultElementColor();
+    void ChangeColorUI();
 
     // Showing and hiding whole levels; `label` is already translated.
     void HideShowColumn(const std::vector<DopeSheetLevelId>& levels, bool show, const UT_String& label);

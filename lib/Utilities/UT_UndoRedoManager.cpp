@@ -45,6 +45,10 @@ bool UT_UndoRedoManager::ExecuteCommand(UT_Command* command, const UT_String& la
 
 void UT_UndoRedoManager::AddUndo(UT_Command* reverse, const UT_String& label)
 {
+    if (m_runningGroup) {
+        m_runningGroup->AddCommand(reverse);
+        return;
+    }
     if (m_openGroup) {
         m_openGroup->AddCommand(reverse);
         return;
@@ -142,7 +146,27 @@ bool UT_UndoRedoManager::UndoRedo(List& from, List& to)
     from.pop_back();
 
     taken.command->RestoreContext();
-    std::unique_ptr<UT_Command> result(taken.command->Execute());
+    auto filed = std::make_unique<UT_ComplexCommand>();
+    std::unique_ptr<UT_Command> result;
+    {
+        struct Running
+        {
+            UT_ComplexCommand*& slot;
+            UT_ComplexCommand* outer;
+            ~Running() { slot = outer; }
+        } running {m_runningGroup, m_runningGroup};
+        m_runningGroup = filed.get();
+        result.reset(taken.command->Execute());
+    }
+    if (result && !filed->IsEmpty()) {
+        // The group runs its children last to first: the entry's own change
+        // first, then what was filed is taken back, once nothing needs it;
+        // the group's reverse brings that back before the entry's change.
+        auto both = std::make_unique<UT_ComplexCommand>();
+        both->AddCommand(filed.release());
+        both->AddCommand(result.release());
+        result = std::move(both);
+    }
     if (result) {
         to.push_back(MakeEntry(std::move(result), taken.label));
     } else if (&to == &m_undoList) {

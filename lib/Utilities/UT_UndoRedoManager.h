@@ -30,7 +30,8 @@ public:
 
     // Files the reverse of a change already made and takes ownership of it.
     // While an undo mark is open the reverse joins the open group and the label
-    // is not used.
+    // is not used; while an entry is being undone or redone, it joins that
+    // entry, so the other list keeps its entries.
     void AddUndo(UT_Command* reverse, const UT_String& label);
     void AddUndo(std::unique_ptr<UT_Command> reverse, const UT_String& label);
     void AddUndoToList(UT_Command* reverse, const UT_String& label);
@@ -85,6 +86,10 @@ private:
     List m_undoList;
     List m_redoList;
     std::unique_ptr<UT_ComplexCommand> m_openGroup;
+    // While an entry is undone or redone: the reverses of the changes its
+    // command files itself (a palette repair while a drawing comes back),
+    // which go with the entry instead of starting a history of their own.
+    UT_ComplexCommand* m_runningGroup = nullptr;
     uint32_t m_entryLimit = 1000;
     uint32_t m_weightLimit = 20000000;
 };

@@ -183,6 +183,57 @@ TEST_F(UTUndoRedoManager, UndoWithoutReverseEmptiesTheRedoList)
     EXPECT_FALSE(m_log.IsLive(-later));
 }
 
+namespace {
+
+// A reverse that, when run, repairs something and files that repair's own
+// reverse with the manager, as a palette does when a drawing comes back.
+class FilingCommand : public RecordingCommand
+{
+public:
+    FilingCommand(CommandLog& log, int id, UT_UndoRedoManager& manager, int repairId)
+        : RecordingCommand(log, id)
+        , m_log(log)
+        , m_manager(manager)
+        , m_repairId(repairId)
+    { }
+    UT_Command* Execute() override
+    {
+        UT_Command* reverse = RecordingCommand::Execute();
+        m_manager.AddUndo(new RecordingCommand(m_log, m_repairId), UT_String("repair"));
+        return reverse;
+    }
+
+private:
+    CommandLog& m_log;
+    UT_UndoRedoManager& m_manager;
+    int m_repairId;
+};
+
+} // namespace
+
+TEST_F(UTUndoRedoManager, WhatAnUndoFilesGoesWithItAndKeepsTheRedoList)
+{
+    Add();
+    m_manager.AddUndo(new FilingCommand(m_log, m_nextId++, m_manager, 50), Label(2));
+    Add();
+    ASSERT_TRUE(m_manager.Undo());
+    ASSERT_TRUE(m_manager.Undo());
+    EXPECT_EQ(m_manager.GetUndoLabel(), Label(1)) << "no step of its own";
+    EXPECT_EQ(m_manager.GetRedoLabel(), Label(2));
+
+    m_log.Clear();
+    ASSERT_TRUE(m_manager.Redo());
+    Events runs;
+    for (const std::string& event : m_log.events)
+        if (event.rfind("exec", 0) == 0)
+            runs.push_back(event);
+    EXPECT_EQ(runs, (Events {"exec -2", "exec 50"})) << "the entry redone, then the repair taken back";
+    EXPECT_EQ(m_manager.GetRedoLabel(), Label(3)) << "the later step is still there";
+    ASSERT_TRUE(m_manager.Redo());
+    EXPECT_TRUE(m_manager.IsRedoListEmpty());
+    EXPECT_EQ(m_manager.GetUndoLabel(), Label(3));
+}
+
 TEST_F(UTUndoRedoManager, ExceptionDuringUndoPassesOnAndReleasesTheEntry)
 {
     Add();
