@@ -15,6 +15,9 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -109,10 +112,12 @@ void SE_ScrollerQt::NotifySubChange(SE_View*)
     if (!m_scrollBar || !m_installedView)
         return;
     const QSignalBlocker blocker(m_scrollBar);
-    m_scrollBar->setMinimum(0);
-    // An image narrower than the pane gives a negative maximum: the scroll
-    // bar takes it as an empty range.
-    m_scrollBar->setMaximum(m_installedView->GetImageSize().width - m_viewSize.width);
+    // An image narrower than the pane gives a negative maximum, which
+    // setRange keeps as the empty range 0 to 0 (setMaximum alone would
+    // lower the minimum to it).
+    m_scrollBar->setRange(0,
+        int(std::clamp<int64_t>(
+            int64_t(m_installedView->GetImageSize().width) - m_viewSize.width, INT32_MIN, INT32_MAX)));
     m_scrollBar->setPageStep(m_viewSize.width);
     m_scrollBar->setValue(m_installedView->GetImagePosition().x);
 }

@@ -33,6 +33,7 @@ public:
     int m_hides = 0;
     int m_pulses = 0;
     bool m_throwOnUp = false;
+    bool m_throwOnShow = false;
     bool m_throwOnDraw = false;
     bool m_stopOnPulse = false;
     std::vector<SE_View*> m_stopOthersOnPulse;
@@ -48,7 +49,12 @@ protected:
         if (m_throwOnUp)
             throw std::runtime_error("release failed");
     }
-    void OnShow() override { ++m_shows; }
+    void OnShow() override
+    {
+        ++m_shows;
+        if (m_throwOnShow)
+            throw std::runtime_error("show failed");
+    }
     void OnHide() override { ++m_hides; }
 
 public:
