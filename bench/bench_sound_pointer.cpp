@@ -26,7 +26,8 @@
 #include <QImage>
 #include <QLine>
 #include <QPainter>
-#include <QTest>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <cmath>
@@ -47,8 +48,18 @@ QApplication& Application()
     static char* argv[] = {name, nullptr};
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication application(argc, argv);
-    return application;
+    // Never destroyed: its input devices outlive the platform at exit.
+    static QApplication* s_application = new QApplication(argc, argv);
+    return *s_application;
+}
+
+bool WaitExposed(QWidget* widget)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!(widget->windowHandle() && widget->windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return widget->windowHandle() && widget->windowHandle()->isExposed();
 }
 
 // The min/max column of each image pixel, as the clip's overview gives it.
@@ -137,7 +148,7 @@ struct OurPane
         host.InstallView(pane);
         pane->ScrollImageTo(kScroll, 0);
         host.show();
-        if (!QTest::qWaitForWindowExposed(&host))
+        if (!WaitExposed(&host))
             std::abort();
         host.repaint();
     }
@@ -169,7 +180,7 @@ void BM_PointerMove_Ours(benchmark::State& state)
     peer.resize(kWidth, kHeight);
     peer.m_pointerX = ours.wave->m_pointerX - kScroll;
     peer.show();
-    if (!QTest::qWaitForWindowExposed(&peer))
+    if (!WaitExposed(&peer))
         state.SkipWithError("the peer never showed");
     const QImage mine = ours.host.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage theirs = peer.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -188,7 +199,7 @@ void BM_PointerMove_QPainterFullRepaint(benchmark::State& state)
     PeerPane peer;
     peer.resize(kWidth, kHeight);
     peer.show();
-    if (!QTest::qWaitForWindowExposed(&peer))
+    if (!WaitExposed(&peer))
         state.SkipWithError("the peer never showed");
     int step = 0;
     for (auto _ : state) {
