@@ -3,12 +3,7 @@
 // second, 80 pixels a frame.
 #include "SE_SoundBufferDragOperation.h"
 
-#include "AS_DopeSheetSoundCell.h"
-#include "GUT_TestApp.h"
-#include "MMX_EnvelopeDesc.h"
-#include "MMX_SoundBuffer.h"
-#include "MMX_SoundData.h"
-#include "SE_SoundLevelDlgData.h"
+#include "SE_ClipTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +11,7 @@
 
 namespace {
 
-constexpr int kPps = 960;
-
-class WaveDrags : public guttest::GuiTest
+class WaveDrags : public setest::ClipData
 {
 protected:
     WaveDrags()
@@ -27,41 +20,8 @@ protected:
         // clip starts at frame 30.
         Add(0, 24, 1.0f, 3.0f, 5.0f);
         Add(30, 40, 0.0f, 1.0f, 1.0f);
-        m_data.SetZoomFactor(1.0f);
-    }
-    ~WaveDrags() override
-    {
-        for (AS_DopeSheetSoundCell& clip : m_clips)
-            if (!clip.OwnsSoundBuffer())
-                delete clip.GetSoundBuffer();
-    }
-    void Add(uint32_t start, uint32_t stop, float in, float out, float duration)
-    {
-        UT_SharedPtr<MMX_SoundData> sound(new MMX_SoundData);
-        MMX_SoundData::SoundFormat format;
-        format.sampleRate = 22050;
-        format.bitsPerSample = 16;
-        format.channels = 2;
-        format.duration = duration;
-        sound->SetSoundFormat(format);
-        auto* buffer = new MMX_SoundBuffer(sound);
-        buffer->m_startFrame = start;
-        buffer->m_endFrame = stop;
-        buffer->m_inPoint = in;
-        buffer->m_outPoint = out;
-        m_clips.emplace_back(buffer);
-    }
-    static UT_Point At(float seconds, int y = 50) { return UT_Point(int(seconds * kPps), y); }
-    std::vector<MMX_EnvelopeDesc::TimeAndLevels> Stored() const
-    {
-        MMX_EnvelopeDesc envelope;
-        m_data.GetEnvelope(0, envelope);
-        return envelope.GetPoints();
     }
 
-    std::vector<AS_DopeSheetSoundCell> m_clips;
-    bool m_streamed = false;
-    SE_SoundLevelDlgData m_data {&m_clips, m_streamed, 12, 0x0000FF};
     // The looped selection: left lane 8 to 54, right lane 62 to 108.
     const UT_Rect m_lanes {960, 8, 2881, 108};
 };
