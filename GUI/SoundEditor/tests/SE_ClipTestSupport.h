@@ -6,6 +6,7 @@
 #include "MMX_SoundBuffer.h"
 #include "MMX_SoundData.h"
 #include "SE_SoundLevelDlgData.h"
+#include "UT_Point.h"
 
 #include <vector>
 
