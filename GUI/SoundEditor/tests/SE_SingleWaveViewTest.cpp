@@ -2,12 +2,19 @@
 // scrubbing by the pointer's head, on a tree with a widget-less root.
 #include "SE_SingleWaveView.h"
 
+#include "MMX_FakeAudioOutput.h"
+#include "MMX_SoundPlayer.h"
+#include "MMX_SoundWriter.h"
 #include "SE_ClipTestSupport.h"
 #include "SE_Ruler.h"
 #include "SE_ViewTestSupport.h"
 #include "SE_WaveViewWithSel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using setest::TestRoot;
 
@@ -165,4 +172,65 @@ TEST_F(SingleWave, NothingWithoutASelectedClip)
     EXPECT_EQ(m_view->GetPointerTime(), -1.0f);
     Click(480, 50);
     EXPECT_EQ(m_view->GetWaveView()->GetDrag(), nullptr);
+}
+
+namespace {
+
+// A clip of one second of a real tone, played through the in-process fake
+// device while the pointer's head is dragged.
+class ScrubbedWave : public SingleWave
+{
+protected:
+    ScrubbedWave()
+    {
+        std::vector<int16_t> samples(22050);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<int16_t>((i % 50) * 400 - 10000);
+        MMX_SoundWriter writer(false, 22050, 16, 1);
+        writer.AddSamples(
+            reinterpret_cast<const unsigned char*>(samples.data()), static_cast<uint32_t>(samples.size()));
+        uint32_t length = 0;
+        const unsigned char* bytes = writer.GetData(length);
+        UT_SharedPtr<MMX_SoundData> sound(new MMX_SoundData);
+        m_imported = sound->ImportFile_priv(bytes, length, UT_String("tone.wav"));
+        auto* buffer = new MMX_SoundBuffer(sound);
+        buffer->m_startFrame = 60;
+        buffer->m_endFrame = 72;
+        buffer->m_inPoint = 0;
+        buffer->m_outPoint = 1.0f;
+        m_clips.emplace_back(buffer);
+        MMX_SoundPlayer::SetAudioOutputFactory([this] {
+            auto device = std::make_unique<MMX_FakeAudioOutput>();
+            m_device = device.get();
+            return device;
+        });
+        m_data.SetSelection(1);
+        m_data.SetScrubbing(true);
+        m_view->SetDisplayData(&m_data);
+        m_view->UpdateDisplay();
+        m_view->SetPlaybackPointer(0.25f, SE_SingleWaveView::kKeepInView);
+    }
+    ~ScrubbedWave() override { MMX_SoundPlayer::SetAudioOutputFactory(nullptr); }
+
+    bool m_imported = false;
+    MMX_FakeAudioOutput* m_device = nullptr;
+};
+
+} // namespace
+
+TEST_F(ScrubbedWave, DraggingThePointersHeadPlaysTheSoundUnderIt)
+{
+    ASSERT_TRUE(m_imported);
+    const int p = m_view->GetRuler()->GetValuePosition(0.25f);
+    Click(p + 11, 10);
+    ASSERT_TRUE(m_view->IsScrubbing());
+    ASSERT_NE(m_device, nullptr) << "a scrub player opened the device";
+    m_device->Advance(MMX_FakeAudioOutput::Duration(4096));
+    const std::vector<int16_t> played = m_device->Played();
+    EXPECT_TRUE(std::any_of(played.begin(), played.end(), [](int16_t s) { return s != 0; }));
+    m_root.m_mouse = UT_Point(p + 200, 10);
+    m_view->OnPulse();
+    EXPECT_NEAR(m_view->GetPointerTime(), m_view->GetRuler()->CalcValue(p + 200), 1e-3);
+    Release();
+    EXPECT_FALSE(m_view->IsScrubbing());
 }
