@@ -138,7 +138,8 @@ void SE_Ruler::OnDraw(PL_DeviceContext& dc, bool)
     if (!dc.GetClipRect(clip))
         return;
     const int32_t clipWidth = clip.right - clip.left;
-    const int32_t w = std::max(m_viewSize.width, clipWidth);
+    // One less than the largest int: the background reaches w + 1.
+    const int32_t w = std::min(std::max(m_viewSize.width, clipWidth), std::numeric_limits<int32_t>::max() - 1);
     const int32_t h = m_viewSize.height;
 
     dc.ChangeBrush(kSeRulerFace);
