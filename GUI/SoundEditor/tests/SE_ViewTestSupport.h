@@ -101,6 +101,7 @@ public:
         point = m_mouse;
         return true;
     }
+    void ChangeCursor(int32_t cursor) override { m_cursorSet = cursor; }
     void StartPulse(SE_View* view) override { m_pulsing.insert(view); }
     void StopPulse(SE_View* view) override { m_pulsing.erase(view); }
     using SE_View::StartPulse;
@@ -110,6 +111,7 @@ public:
     int m_partRefreshes = 0;
     UT_Point m_mouse;
     std::set<SE_View*> m_pulsing;
+    int32_t m_cursorSet = 0;
 };
 
 } // namespace setest

@@ -180,3 +180,33 @@ TEST_F(WaveView, AnEdgeDraggedByPulsesIsWrittenOnReleaseAndPastTheFrameScrolls)
     EXPECT_NEAR(m_data.GetStopTime(0), 2.0f + 396.0f / kPps, 1e-3);
     EXPECT_TRUE(m_root.m_pulsing.empty());
 }
+
+TEST_F(WaveView, EdgesAndTheStopFrameShowTheResizeCursorButHandlesDoNot)
+{
+    const int stopFrameX = m_wave->StopFrameX();
+    struct Case
+    {
+        int x, y;
+        bool resize;
+    };
+    const Case cases[] = {
+        {960 + 7, 30, true}, // the in edge
+        {962, 10, false}, // the default left handle on it
+        {962, 60, false}, // the default right handle on it
+        {1921 - 7, 30, true}, // the out edge
+        {stopFrameX - 7, 30, true}, // the stop frame
+        {1400, 30, false}, // inside the selection
+        {960 + 8, 30, false},
+    };
+    for (const Case& c : cases) {
+        m_pane->ScrollPinnedImageTo(c.x - 300, 0);
+        m_root.m_cursorSet = 0;
+        const bool set = m_root.AdjustCursor(c.x - m_pane->GetImagePosition().x, c.y + 23);
+        EXPECT_EQ(set, c.resize) << c.x << "," << c.y;
+        EXPECT_EQ(m_root.m_cursorSet, c.resize ? 7 : 0) << c.x << "," << c.y;
+    }
+    // None while a drag runs.
+    ASSERT_NE(Press(1400, 30), nullptr);
+    EXPECT_FALSE(m_root.AdjustCursor(960 + 7 - m_pane->GetImagePosition().x, 30 + 23));
+    Release();
+}
