@@ -309,6 +309,24 @@ TEST_F(SplineTab, RotationIsShownWithTheStaticRotation)
     EXPECT_EQ(Text("rotation"), "45 deg");
 }
 
+TEST_F(SplineTab, PivotAndConstantKeyFrameCommitAtThePointsFrame)
+{
+    const int16_t point = AddKey(4);
+    CSplineTabDlg* tab = Open(point);
+    ASSERT_TRUE(tab);
+    Type(Edit("pivotEW"), "7");
+    EXPECT_EQ(UndoLabel(), "Move Pivot");
+    const C3DPoint pivot = Peg().GetPegPivotPointValueAt(4, true);
+    EXPECT_FLOAT_EQ(pivot.GetX(), 7.0f);
+    EXPECT_EQ(Text("pivotEW"), "7");
+
+    Click(Child<QCheckBox>("constantKeyFrame"));
+    EXPECT_EQ(UndoDepth(), 2);
+    EXPECT_EQ(UndoLabel(), "Constant Interval");
+    EXPECT_TRUE(Point(point).m_constant);
+    EXPECT_TRUE(Child<QCheckBox>("constantKeyFrame")->isChecked());
+}
+
 TEST_F(SplineTab, SliderPositionsMapToParameters)
 {
     EXPECT_EQ(CSplineTabDlg::SliderPosition(0.123f), 561);
