@@ -5,6 +5,7 @@
 #include "CDopeSheetObj.h"
 #include "CElementTabDlg.h"
 #include "CPegTabDlg.h"
+#include "CSplineTabDlg.h"
 #include "GUT_Action.h"
 #include "GUT_Angle.h"
 #include "GUT_BasePanelDlg.h"
@@ -46,6 +47,7 @@ void RegisterFormClasses()
     UI_WidgetFactory::RegisterWidget(QStringLiteral("CCameraTabDlg"), &suiMakeTab<CCameraTabDlg>);
     UI_WidgetFactory::RegisterWidget(QStringLiteral("CElementTabDlg"), &suiMakeTab<CElementTabDlg>);
     UI_WidgetFactory::RegisterWidget(QStringLiteral("CPegTabDlg"), &suiMakeTab<CPegTabDlg>);
+    UI_WidgetFactory::RegisterWidget(QStringLiteral("CSplineTabDlg"), &suiMakeTab<CSplineTabDlg>);
 }
 
 void SetActionTable(const UI_Accelerators* table)

@@ -23,12 +23,13 @@ class UT_Command;
 // children, the unit preferences, the commit tolerance and running commands.
 namespace SUI_TabSupport {
 
-// Forms that name "CCameraTabDlg", "CElementTabDlg" or "CPegTabDlg" get the
-// tabs of this library.
+// Forms that name "CCameraTabDlg", "CElementTabDlg", "CPegTabDlg" or
+// "CSplineTabDlg" get the tabs of this library.
 void RegisterFormClasses();
 
-// The application's action table, from which the velocity buttons take their
-// action; null (the default) leaves the buttons without one.
+// The application's action table, from which the velocity buttons and the
+// point tab's navigation take their actions; null (the default) leaves them
+// without.
 void SetActionTable(const UI_Accelerators* table);
 const UI_Accelerators* ActionTable();
 
