@@ -344,15 +344,15 @@ void KVOApplication::OnQuickFlashExport()
     if (!view)
         return;
     m_quickExportRunning = true;
-    // TODO(Export): the SWF exporter.
     EX_FlashExporter exporter;
-    if (exporter.PrepareExport(0, file, frames, *view, 0, nullptr)) {
+    if (exporter.PrepareExport(0, file, frames, &*view, EX_ExporterBase::kDefaultSettings, nullptr)) {
         UT_String message;
         bool exported = false;
         {
             GUT_ProgressWnd progress(m_mainWindow.get(), "QuickExport", true);
             progress.setCaption(UT_LoadString(UT_String(u"Exporting")));
-            exported = exporter.DoExport(&progress, message, 0);
+            const int noOps = 0;
+            exported = exporter.DoExport(&progress, &message, noOps);
             progress.close();
         }
         if (exported && file.IsFile())

@@ -1,4 +1,5 @@
 #include "EX_Export.h"
+#include "EX_FlashExporter.h"
 
 #include "AS_CellIteratorObservable.h"
 #include "AS_DopeSheetDrawingObj.h"
@@ -83,9 +84,10 @@ bool EX_Export::DoUserExport(CAnimationSetObj* project, VL_DrawingView* view, PL
     const Services& services = Installed();
     if (!services.createDialog)
         return false;
-    // TODO(Export): the SWF and platform-movie exporters join this list.
+    // TODO(Export): the platform-movie exporter joins this list.
     std::vector<std::unique_ptr<EX_ExporterBase>> owned;
     owned.push_back(std::make_unique<EX_PagerowExporter>());
+    owned.push_back(std::make_unique<EX_FlashExporter>());
     std::vector<EX_ExporterBase*> exporters;
     for (const auto& exporter : owned)
         exporters.push_back(exporter.get());
