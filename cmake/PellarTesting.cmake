@@ -43,6 +43,21 @@ function(pellar_add_serial_tests lib name)
   pellar_add_test_program(${lib} ${lib}_${name} "RUN_SERIAL;TRUE" ${ARGN})
 endfunction()
 
+# pellar_optimise_test_sources(<sources>...): test sources of the current
+# folder whose own code is most of their run time (reference models checked
+# pixel by pixel against millions of results) are compiled at the libraries'
+# optimisation in the checked builds, with every check still on: unoptimised,
+# their helper templates alone cost a minute of the run. They compile alone,
+# without the test programs' unoptimised precompiled header.
+function(pellar_optimise_test_sources)
+  if(NOT PELLAR_TEST_COMPILE_OPTIONS)
+    return()
+  endif()
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE files)
+  set_source_files_properties(${files} PROPERTIES COMPILE_OPTIONS -O1 SKIP_PRECOMPILE_HEADERS ON
+    SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 function(pellar_add_test_program lib target extra_properties)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE ${lib} pellar_test_main pellar_options)
