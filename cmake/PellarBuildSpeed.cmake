@@ -58,9 +58,16 @@ function(pellar_add_test_pch)
   target_link_libraries(pellar_test_pch PRIVATE GTest::gtest Qt6::Core pellar_options)
   target_compile_options(pellar_test_pch PRIVATE ${PELLAR_TEST_COMPILE_OPTIONS})
   target_precompile_headers(pellar_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/PellarTestPch.h)
-  # clang stamps the header's time into it, which ccache cannot cache.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang stamps the header's time into it, which ccache cannot cache.
     target_compile_options(pellar_test_pch PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    # The Qt classes of the header (clang only): clang takes it in test
+    # programs that link fewer Qt modules, whose macros it then lacks. The
+    # test module's headers only: linking it defines the folder of the
+    # program as a macro, which must not differ between header and user.
+    find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
+    target_link_libraries(pellar_test_pch PRIVATE Qt6::Widgets)
+    target_include_directories(pellar_test_pch SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
   endif()
 endfunction()
 

@@ -6,18 +6,23 @@
 # a fixture and its folder anyway.
 #
 # Expects: PELLAR_SUITES_EXE, PELLAR_SUITES_PREFIX, PELLAR_SUITES_FILE (the
-# generated list, rebuilt when the program is newer), PELLAR_SUITES_DIR
-# (working folder), PELLAR_SUITES_PROPERTIES (a set_tests_properties
-# argument list, written out as is) and PELLAR_SUITES_EACH_TEST (true: one
-# test and process per single test, <prefix><Suite>.<Test>, for programs
-# whose tests each need a process of their own).
+# generated list), PELLAR_SUITES_DIR (working folder),
+# PELLAR_SUITES_PROPERTIES (a set_tests_properties argument list, written out
+# as is), PELLAR_SUITES_EACH_TEST (true: one test and process per single
+# test, <prefix><Suite>.<Test>, for programs whose tests each need a process
+# of their own), PELLAR_SUITES_SHARED (the suites of such a program whose
+# tests may share one process all the same: one test per suite for them) and
+# PELLAR_SUITES_SETTINGS (the file that sets all these).
 
 if(NOT EXISTS "${PELLAR_SUITES_EXE}")
   add_test("${PELLAR_SUITES_PREFIX}NOT_BUILT" "${PELLAR_SUITES_EXE}")
   return()
 endif()
 
-if(NOT EXISTS "${PELLAR_SUITES_FILE}" OR "${PELLAR_SUITES_EXE}" IS_NEWER_THAN "${PELLAR_SUITES_FILE}")
+# The list is made again when the program, its settings or this file change.
+if(NOT EXISTS "${PELLAR_SUITES_FILE}" OR "${PELLAR_SUITES_EXE}" IS_NEWER_THAN "${PELLAR_SUITES_FILE}"
+    OR "${PELLAR_SUITES_SETTINGS}" IS_NEWER_THAN "${PELLAR_SUITES_FILE}"
+    OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${PELLAR_SUITES_FILE}")
   execute_process(COMMAND "${PELLAR_SUITES_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${PELLAR_SUITES_DIR}"
     TIMEOUT 60
@@ -41,11 +46,17 @@ if(NOT EXISTS "${PELLAR_SUITES_FILE}" OR "${PELLAR_SUITES_EXE}" IS_NEWER_THAN "$
       set(filter "")
       if(line MATCHES "^([^ #][^ ]*)\\.( +#.*)?$")
         set(suite "${CMAKE_MATCH_1}")
-        if(NOT PELLAR_SUITES_EACH_TEST)
+        set(each_test ${PELLAR_SUITES_EACH_TEST})
+        # (ctest reads this file under the old policies: no IN_LIST.)
+        list(FIND PELLAR_SUITES_SHARED "${suite}" shared)
+        if(shared GREATER -1)
+          set(each_test FALSE)
+        endif()
+        if(NOT each_test)
           set(filter "${suite}.*")
           set(name "${PELLAR_SUITES_PREFIX}${suite}")
         endif()
-      elseif(PELLAR_SUITES_EACH_TEST AND suite AND line MATCHES "^  ([^ #]+)( +#.*)?$")
+      elseif(each_test AND suite AND line MATCHES "^  ([^ #]+)( +#.*)?$")
         set(filter "${suite}.${CMAKE_MATCH_1}")
         set(name "${PELLAR_SUITES_PREFIX}${filter}")
       endif()

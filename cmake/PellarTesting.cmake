@@ -31,6 +31,9 @@ endfunction()
 # pellar_add_isolated_tests(<library> <sources>...): as pellar_add_tests, for
 # tests that each need a process of their own (each builds the one
 # application object): every single test is a CTest test and a process.
+# Suites named in the program's PELLAR_SHARED_SUITES property (tests that
+# build no application object) run as one test and process each all the
+# same: starting and leak-checking a process is most of such a test's time.
 function(pellar_add_isolated_tests lib)
   pellar_add_test_program(${lib} ${lib}_tests "" ${ARGN})
   set_property(TARGET ${lib}_tests PROPERTY PELLAR_EACH_TEST TRUE)
@@ -41,6 +44,21 @@ endfunction()
 # on a real-time device that a loaded machine would starve.
 function(pellar_add_serial_tests lib name)
   pellar_add_test_program(${lib} ${lib}_${name} "RUN_SERIAL;TRUE" ${ARGN})
+endfunction()
+
+# pellar_optimise_test_sources(<sources>...): test sources of the current
+# folder whose own code is most of their run time (reference models checked
+# pixel by pixel against millions of results) are compiled at the libraries'
+# optimisation in the checked builds, with every check still on: unoptimised,
+# their helper templates alone cost a minute of the run. They compile alone,
+# without the test programs' unoptimised precompiled header.
+function(pellar_optimise_test_sources)
+  if(NOT PELLAR_TEST_COMPILE_OPTIONS)
+    return()
+  endif()
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE files)
+  set_source_files_properties(${files} PROPERTIES COMPILE_OPTIONS -O1 SKIP_PRECOMPILE_HEADERS ON
+    SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 function(pellar_add_test_program lib target extra_properties)
@@ -64,6 +82,8 @@ set(PELLAR_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]==
 set(PELLAR_SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(PELLAR_SUITES_PROPERTIES [===[${properties}]===])
 set(PELLAR_SUITES_EACH_TEST $<BOOL:$<TARGET_PROPERTY:${target},PELLAR_EACH_TEST>>)
+set(PELLAR_SUITES_SHARED [==[$<TARGET_PROPERTY:${target},PELLAR_SHARED_SUITES>]==])
+set(PELLAR_SUITES_SETTINGS [==[${include_file}]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/PellarSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

@@ -44,6 +44,11 @@ public:
     static QIcon RM_LoadFadeToggleWhiteIconSet(
         const UT_String& name, const UT_String& toggledName, const unsigned& colour);
     static QIcon RM_LoadFadeToggleWhiteIconSet(const UT_String& name, const unsigned& colour);
+    // An action's icon set, as the loaders above give it for an action that
+    // is or is not checkable, built when it is first drawn or asked about:
+    // few of the program's actions show their icon at start-up.
+    static QIcon RM_LoadActionIcon(
+        const UT_String& name, const UT_String& toggledName, bool checkable, unsigned colour);
 
     // The image "cursors/macos/<name>" with that hot spot.
     static QCursor RM_LoadCursor(const UT_String& name, int hotX, int hotY);

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -184,12 +185,82 @@ QIcon LoadIconForAction(const UT_String& icon, const UT_String& toggled, bool ch
     return RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(icon, toggled, colour);
 }
 
+// Builds an action's icon set the first time it is needed and answers from
+// it. Rendering and fading every action's images took a third of the
+// start-up, for icons most of which are never shown. Every answer is the
+// built set's own at one device pixel per pixel: the caller (QIcon) scales
+// for the screen as it would for the built set, so asking the built set
+// through QIcon's scaling calls would scale twice.
+class RMLazyActionIcon : public QIconEngine
+{
+public:
+    RMLazyActionIcon(UT_String icon, UT_String toggled, bool checkable, unsigned colour)
+        : m_icon(std::move(icon))
+        , m_toggled(std::move(toggled))
+        , m_checkable(checkable)
+        , m_colour(colour)
+    { }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Built().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Built().pixmap(size, 1.0, mode, state);
+    }
+    // The built set's pixmaps have the size it reports: QIcon::actualSize
+    // would first scale the asked size by the screen's pixel ratio.
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Built().isNull() ? QSize() : pixmap(size, mode, state).size();
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Built().availableSizes(mode, state);
+    }
+    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        Built().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        Built().addFile(fileName, size, mode, state);
+    }
+    bool isNull() override { return Built().isNull(); }
+    QString iconName() override { return Built().name(); }
+    QString key() const override { return QStringLiteral("RMLazyActionIcon"); }
+    QIconEngine* clone() const override { return new RMLazyActionIcon(*this); }
+
+private:
+    QIcon& Built()
+    {
+        if (!m_built) {
+            m_set = LoadIconForAction(m_icon, m_toggled, m_checkable, m_colour);
+            m_built = true;
+        }
+        return m_set;
+    }
+
+    UT_String m_icon, m_toggled;
+    bool m_checkable = false;
+    unsigned m_colour = 0;
+    bool m_built = false;
+    QIcon m_set;
+};
+
 } // namespace
+
+QIcon RM_GuiResource::RM_LoadActionIcon(
+    const UT_String& name, const UT_String& toggledName, bool checkable, unsigned colour)
+{
+    return QIcon(new RMLazyActionIcon(name, toggledName, checkable, colour));
+}
 
 void RM_GuiResource::RM_InstallGuiResources()
 {
     UT_SkinsManager::InstallAsSkinResolver();
-    GUT_Action::SetIconSetLoader(LoadIconForAction);
+    GUT_Action::SetIconSetLoader(RM_GuiResource::RM_LoadActionIcon);
     RM_CursorManager::GetInstance();
 }
 

@@ -6,7 +6,11 @@
 #include "RM_TestSupport.h"
 #include "UT_SkinsManager.h"
 
+#include <QPainter>
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +126,74 @@ TEST_F(Icons, MissingOrBrokenDrawingsGiveEmptyIcons)
     EXPECT_TRUE(
         RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(UT_String(u"icons/good.svg"), UT_String(u"icons/none.svg"), 0u)
             .isNull());
+}
+
+// An action's icon reads the theme when it is first used, and then answers
+// as the set the loaders give, at every size, mode, state and pixel ratio.
+TEST_F(Icons, ActionIconIsBuiltAtFirstUseAsTheLoadersBuildIt)
+{
+    PR_PrefsGUI::GetInstance()->LoadThemeSettings(); // icon size 48
+    struct Case
+    {
+        const char16_t *name, *toggled;
+        bool checkable;
+    };
+    const Case cases[] = {
+        {u"icons/plain.svg", u"", false},
+        {u"icons/off.svg", u"icons/on.svg", true},
+        {u"icons/off.svg", u"", true},
+        {u"tool.png", u"", false},
+        {u"tool.png", u"", true},
+        {u"tool.png", u"tool.png", true},
+        {u"none.png", u"", false},
+    };
+    std::vector<QIcon> lazy;
+    for (const Case& c : cases)
+        lazy.push_back(RM_GuiResource::RM_LoadActionIcon(UT_String(c.name), UT_String(c.toggled), c.checkable, 0u));
+    Write(QStringLiteral("icons/plain.svg"), Drawing("#ef7d22"));
+    Write(QStringLiteral("icons/plain.small.svg"), Drawing("#102030"));
+    Write(QStringLiteral("icons/on.svg"), Drawing("#00ff00"));
+    Write(QStringLiteral("icons/off.svg"), Drawing("#0000ff"));
+    WriteImage(QStringLiteral("tool.png"), 48, QColor(0x20, 0x40, 0x60));
+    WriteImage(QStringLiteral("tool.small.png"), 24, QColor(0x60, 0x40, 0x20));
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const UT_String name(c.name), toggled(c.toggled);
+        const QIcon built = !c.checkable ? RM_GuiResource::RM_LoadFadeWhiteIconSet(name, 0u)
+            : toggled.empty()            ? RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(name, 0u)
+                                         : RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(name, toggled, 0u);
+        const QIcon& icon = lazy[i];
+        const std::string what = name.utf8() + " " + toggled.utf8() + (c.checkable ? " checkable" : "");
+        ASSERT_EQ(icon.isNull(), built.isNull()) << what;
+        EXPECT_EQ(icon.isNull(), i + 1 == std::size(cases)) << what;
+        for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Disabled, QIcon::Selected}) {
+                EXPECT_EQ(icon.availableSizes(mode, state), built.availableSizes(mode, state)) << what;
+                for (const int size : {16, 24, 30, 32, 48, 64}) {
+                    const QSize asked(size, size);
+                    EXPECT_EQ(icon.actualSize(asked, mode, state), built.actualSize(asked, mode, state)) << what;
+                    for (const qreal ratio : {1.0, 2.0}) {
+                        const QPixmap pixmap = icon.pixmap(asked, ratio, mode, state);
+                        const QPixmap expected = built.pixmap(asked, ratio, mode, state);
+                        EXPECT_EQ(pixmap.devicePixelRatio(), expected.devicePixelRatio()) << what << " " << size;
+                        EXPECT_EQ(pixmap.toImage(), expected.toImage()) << what << " " << size << " " << ratio;
+                    }
+                    // Painted on a screen of two device pixels per pixel.
+                    QImage painted(2 * size, 2 * size, QImage::Format_ARGB32_Premultiplied);
+                    QImage expected = painted;
+                    for (QImage* image : {&painted, &expected}) {
+                        image->setDevicePixelRatio(2.0);
+                        image->fill(Qt::transparent);
+                        QPainter painter(image);
+                        (image == &painted ? icon : built)
+                            .paint(&painter, QRect(0, 0, size, size), Qt::AlignCenter, mode, state);
+                    }
+                    EXPECT_EQ(painted, expected) << what << " " << size;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Icons, CursorsFromTheTable)

@@ -381,10 +381,12 @@ TEST(ScanConversion, SubRowsOfAPixelMatchTheWalkColumnByColumn)
         uint8_t expected[16], actual[16];
         const bool expectedCounted = walk(expectedO, m, from, to, expected);
         const bool actualCounted = SR_CountSubRows(actualO, m, from, to, actual);
-        const auto where = ::testing::Message() << "o " << o << " m " << m << " columns " << from << ".." << to;
-        EXPECT_EQ(actualCounted, expectedCounted) << where;
-        EXPECT_EQ(actualO, expectedO) << where;
-        EXPECT_TRUE(std::equal(actual, actual + 16, expected)) << where;
+        // Written out only when a check fails: these run millions of times.
+        const auto where
+            = [&] { return ::testing::Message() << "o " << o << " m " << m << " columns " << from << ".." << to; };
+        EXPECT_EQ(actualCounted, expectedCounted) << where();
+        EXPECT_EQ(actualO, expectedO) << where();
+        EXPECT_TRUE(std::equal(actual, actual + 16, expected)) << where();
     };
     // Crossings on and beside the limits of the row and of the sub-row
     // below it, flat, steep and huge slopes, runs that leave the row or

@@ -230,12 +230,14 @@ TEST(StrokeUnion, DirectRowsCountSubRowsAsTheScanLinesDo)
             double actualO = o;
             uint8_t actual[16];
             const bool actualCounted = count(actualO, m, from, to, actual);
-            const auto where = ::testing::Message()
-                << std::hexfloat << "o " << o << " m " << m << " columns " << from << ".." << to
-                << (count == &SR_CountSubRowsDirect ? ", direct" : ", walked");
-            EXPECT_EQ(actualCounted, expectedCounted) << where;
-            EXPECT_EQ(actualO, expectedO) << where;
-            EXPECT_TRUE(std::equal(actual, actual + 16, expected)) << where;
+            // Written out only when a check fails: these run millions of times.
+            const auto where = [&] {
+                return ::testing::Message() << std::hexfloat << "o " << o << " m " << m << " columns " << from << ".."
+                                            << to << (count == &SR_CountSubRowsDirect ? ", direct" : ", walked");
+            };
+            EXPECT_EQ(actualCounted, expectedCounted) << where();
+            EXPECT_EQ(actualO, expectedO) << where();
+            EXPECT_TRUE(std::equal(actual, actual + 16, expected)) << where();
         }
     };
     // Runs that stay in the row, leave it or enter the sub-row below half
