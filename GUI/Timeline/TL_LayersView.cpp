@@ -37,6 +37,14 @@ void TL_LayersView::SetCurrentFrame(int frame, bool)
     m_currentFrame = frame;
 }
 
+void TL_LayersView::SetYScrollPosition(int y, bool refresh)
+{
+    m_yScroll = std::max(y, 0);
+    m_control.SetPosition(0, GetHeaderHeight() - m_yScroll);
+    if (refresh)
+        Invalidate();
+}
+
 void TL_LayersView::OnNotified(TL_Notifier*)
 {
     NotifyListeners(0);
@@ -55,6 +63,9 @@ void TL_LayersView::OnPaint(TL_GraphicToolbox* toolbox, const UT_Rect& rectangle
     TL_BasicWindow::OnPaint(toolbox, rectangle);
     const int width = m_control.GetWidth();
     const int header = GetHeaderHeight();
+    // Rows scrolled up pass under the header, which is drawn over them.
+    m_control.Draw(toolbox, 0, 0, 0, m_yScroll, GetWidth(), GetHeight());
+    toolbox->DrawSolidRectangle(0, 0, GetWidth(), header, toolbox->GetBackgroundColor());
     const QString label = UT_LoadString(UT_String(u"IDS_TL_FRAMES"), "TL_Strings").ToQString();
     const int pixelSize = TL_Layer::GetLayerHeight() - 8;
     int textWidth = 0;
@@ -66,7 +77,6 @@ void TL_LayersView::OnPaint(TL_GraphicToolbox* toolbox, const UT_Rect& rectangle
         toolbox->DrawLine(0, header - 1 - i, width, header - 1 - i, toolbox->GetLineColor(), 1);
         toolbox->DrawLine(width - 1 - i, 0, width - 1 - i, bottom, toolbox->GetLineColor(), 1);
     }
-    m_control.Draw(toolbox, 0, 0, 0, 0, GetWidth(), GetHeight());
 }
 
 TL_VisualControl* TL_LayersView::OnLeftButtonDown(int x, int y, PL_Keyboard::Flags flags)

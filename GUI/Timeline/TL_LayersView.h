@@ -26,9 +26,9 @@ public:
     void SetCurrentFrame(int frame, bool refresh);
     int GetCurrentFrame() const { return m_currentFrame; }
     // The pane does not scroll by itself: the timeline moves it with the
-    // tracks pane.
-    void SetYScrollPosition(int, bool) { }
-    int GetYScrollPosition() const { return 0; }
+    // tracks pane, so that its rows stay beside their tracks.
+    void SetYScrollPosition(int y, bool refresh);
+    int GetYScrollPosition() const { return m_yScroll; }
 
     using TL_Listener::OnNotified;
     void OnNotified(TL_Notifier* sender) override;
@@ -41,4 +41,5 @@ public:
 private:
     TL_LayersControl m_control;
     int m_currentFrame = 0;
+    int m_yScroll = 0;
 };
