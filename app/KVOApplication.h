@@ -44,7 +44,8 @@ class QColor;
 class SP_ScenePlanningToolManager;
 class KVOMainWindow;
 class TB_ArtLibrary;
-class TL_TimelineDockFrame;
+class TL_DockWindow;
+class TL_QTDockWnd;
 class TL_TimelineCommandHandlerQT;
 class TL_WebQuibTimeline;
 class KVO_AcceleratorHandler;
@@ -186,7 +187,8 @@ public:
     // The central frame the layout was built in; null without a document.
     QWidget* GetLayoutRoot() const { return m_layoutRoot; }
     TL_WebQuibTimeline* GetTimeline() const { return m_timeline; }
-    TL_TimelineDockFrame* GetTimelineDock() const { return m_timelineDock; }
+    // The dock window holding the timeline; null without a project.
+    TL_QTDockWnd* GetTimelineDock() const;
     CDopeSheetView* GetDopeSheetView() const { return m_dopeSheetView; }
     FUI_FontTabDlg* GetFontPanel() const { return m_fontPanel; }
     SPO_SettingsMgr* GetSceneSettings() const { return m_sceneSettings; }
@@ -502,7 +504,7 @@ private:
     TB_ArtLibrary* m_artLibrary = nullptr;
     TL_TimelineCommandHandlerQT* m_timelineHandler = nullptr;
     TL_WebQuibTimeline* m_timeline = nullptr;
-    TL_TimelineDockFrame* m_timelineDock = nullptr;
+    TL_DockWindow* m_timelineDockWindow = nullptr;
     QPointer<QWidget> m_penPreview;
     bool m_observing = false;
     bool m_autoLightTable = false;

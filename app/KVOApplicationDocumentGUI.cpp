@@ -35,8 +35,11 @@
 #include "RM_GuiResource.h"
 #include "SP_ScenePlanningToolManager.h"
 #include "TB_ArtLibrary.h"
+#include "TL_DockWindow.h"
+#include "TL_DockWindowQT.h"
+#include "TL_QTDockWnd.h"
+#include "TL_SplitterWindowQT.h"
 #include "TL_TimelineCommandHandlerQT.h"
-#include "TL_TimelineDockFrame.h"
 #include "TL_WebQuibTimeline.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
@@ -395,16 +398,30 @@ void KVOApplication::DeleteEditorsView(KVOEditorEnvironment* environment)
 void KVOApplication::CreateTimelineView()
 {
     DeleteTimelineView();
+    TL_Timeline::SetPhaseQuery([] {
+        const KVOApplication* app = KVOApplication::Instance();
+        return app ? app->GetPhase() : 0;
+    });
     m_timelineHandler = new TL_TimelineCommandHandlerQT;
-    m_timeline = new TL_WebQuibTimeline(m_timelineHandler);
+    m_timeline = new TL_WebQuibTimeline(new TL_SplitterWindowQT(m_timelineHandler));
     m_timelineHandler->SetTimeline(m_timeline);
     auto* container = Named<QFrame>(m_layoutRoot, "timelineview");
-    m_timelineDock = new TL_TimelineDockFrame(m_timelineHandler, nullptr, container ? container->style() : nullptr);
+    m_timelineDockWindow = new TL_DockWindow(
+        new TL_DockWindowQT(m_timelineHandler, container, container ? container->style() : nullptr));
+    m_timelineDockWindow->SetReference(m_timeline);
+    m_timelineDockWindow->Create();
     if (container)
-        LayoutOf(container)->addWidget(m_timelineDock->GetNativeWindow());
+        LayoutOf(container)->addWidget(GetTimelineDock());
     CAnimationSetObj* set = m_document ? m_document->GetAnimationSet() : nullptr;
-    m_timeline->ConnectToDataSet(set, &AS_GlobalCellIteratorObservable());
+    m_timeline->ConnectToDataSet(set, &AS_GlobalCellIteratorObservable(), set ? m_sceneSettings : nullptr);
     m_timelineHandler->SetDopeSheet(set ? set->GetCurrentDopeSheet() : nullptr);
+}
+
+TL_QTDockWnd* KVOApplication::GetTimelineDock() const
+{
+    auto* dock
+        = m_timelineDockWindow ? static_cast<TL_DockWindowQT*>(m_timelineDockWindow->GetImplementation()) : nullptr;
+    return dock ? dock->GetDockWindow() : nullptr;
 }
 
 void KVOApplication::DeleteTimelineView()
@@ -415,13 +432,14 @@ void KVOApplication::DeleteTimelineView()
             tools->SetCameraList(nullptr);
         }
     if (m_timeline)
-        m_timeline->ConnectToDataSet(nullptr, nullptr);
+        m_timeline->ConnectToDataSet(nullptr, nullptr, nullptr);
     if (m_timelineHandler)
         m_timelineHandler->SetDopeSheet(nullptr);
+    // The dock's window holds the timeline's panes: the timeline goes first.
     delete m_timeline;
     m_timeline = nullptr;
-    delete m_timelineDock;
-    m_timelineDock = nullptr;
+    delete m_timelineDockWindow;
+    m_timelineDockWindow = nullptr;
     delete m_timelineHandler;
     m_timelineHandler = nullptr;
 }

@@ -19,6 +19,9 @@
 #include "KVOEditorEnvironment.h"
 #include "PR_Preferences.h"
 #include "SP_ScenePlanningToolManager.h"
+#include "TL_DockWindow.h"
+#include "TL_DockWindowQT.h"
+#include "TL_QTDockWnd.h"
 #include "TL_WebQuibTimeline.h"
 #include "UT_Config.h"
 #include "UT_ConfigKeys.h"
@@ -139,6 +142,18 @@ void KVOApplication::OnUpdateGlobalPrevFrame(GUT_CmdUI* state)
     state->SetEnabled(m_phase != 1 || Cursor().GetCurrentFrame() > 0);
 }
 
+namespace {
+// The timeline dock keeps its one title whatever it shows; it is set again
+// where the shown drawing or the playback changes.
+void kvcRefreshTimelineTitle(TL_DockWindow* dock)
+{
+    if (!dock)
+        return;
+    UT_String caption(u"timeline");
+    static_cast<TL_DockWindowQT*>(dock->GetImplementation())->setCaption(caption);
+}
+} // namespace
+
 void KVOApplication::OnGlobalNextDrawing()
 {
     if (m_phase == 1 || !m_document || DrawingToolBusy(*this))
@@ -149,7 +164,7 @@ void KVOApplication::OnGlobalNextDrawing()
         return;
     if (oneCell)
         cursor.SetSelectionToCurrentPos();
-    // TODO(Timeline): the timeline's title follows the current drawing.
+    kvcRefreshTimelineTitle(m_timelineDockWindow);
     Publish(this,
         oneCell ? AS_CellIteratorObserverData::kSelectionChanged : AS_CellIteratorObserverData::kCurrentCellMoved);
 }
@@ -451,7 +466,7 @@ void KVOApplication::OnInteractivePlaybackStart()
 {
     if (!m_document)
         return;
-    // TODO(Timeline): the timeline's title shows playback.
+    kvcRefreshTimelineTitle(m_timelineDockWindow);
     if (m_timeline)
         m_timeline->OnPlayForward();
     if (DT_DrawingToolManager* drawing = DrawingTools(*this))
@@ -464,7 +479,7 @@ void KVOApplication::OnInteractivePlaybackStop()
 {
     if (!m_document)
         return;
-    // TODO(Timeline): the timeline's title shows playback.
+    kvcRefreshTimelineTitle(m_timelineDockWindow);
     if (m_timeline)
         m_timeline->OnStopPlayback();
     if (DT_DrawingToolManager* drawing = DrawingTools(*this))

@@ -58,4 +58,10 @@ void TL_SplitterWindowQT::SetVisible(bool visible)
         m_frame->setVisible(visible);
 }
 
-void TL_SplitterWindowQT::ShowBasicWindow(int, bool) { }
+void TL_SplitterWindowQT::ShowBasicWindow(int index, bool show)
+{
+    if (index < 0 || size_t(index) >= m_panes.size())
+        return;
+    if (QWidget* widget = m_panes[size_t(index)]->GetWidget())
+        widget->setVisible(show);
+}

@@ -25,7 +25,10 @@
 #include "PR_Preferences.h"
 #include "SP_ScenePlanningToolManager.h"
 #include "TB_ArtLibrary.h"
-#include "TL_TimelineDockFrame.h"
+#include "TL_BasicWindowQT.h"
+#include "TL_QTDockWnd.h"
+#include "TL_QTWindowWidget.h"
+#include "TL_WebQuibTimeline.h"
 #include "UT_UndoRedoManager.h"
 
 #include <QAbstractButton>
@@ -84,7 +87,7 @@ TEST_F(AppTest, NewCloseNewLeavesOneOfEachPanelAndNoObserver)
     Settle();
     NewProject(app, 3);
     const auto expectOneOfEach = [&app](const char* when) {
-        EXPECT_EQ(Count<TL_TimelineDockFrame>(app), 1) << when;
+        EXPECT_EQ(Count<TL_QTDockWnd>(app), 1) << when;
         EXPECT_EQ(Count<FUI_FontTabDlg>(app), 1) << when;
         EXPECT_EQ(Count<TB_ArtLibrary>(app), 1) << when;
         EXPECT_EQ(Count<CDopeSheetView>(app), 1) << when;
@@ -103,7 +106,7 @@ TEST_F(AppTest, NewCloseNewLeavesOneOfEachPanelAndNoObserver)
 
     ASSERT_TRUE(app.CloseWorkingDoc(false));
     EXPECT_EQ(app.GetEnvironment(KVOApplication::kDrawingEditor), nullptr);
-    EXPECT_EQ(Count<TL_TimelineDockFrame>(app) + Count<FUI_FontTabDlg>(app) + Count<CDopeSheetView>(app), 0);
+    EXPECT_EQ(Count<TL_QTDockWnd>(app) + Count<FUI_FontTabDlg>(app) + Count<CDopeSheetView>(app), 0);
     EXPECT_EQ(app.GetScrollDrawViews().size(), 0u);
     EXPECT_EQ(kvotest::ShownTitle(*app.GetMainWindow()), QStringLiteral("Pellar"));
     // A cell notice after the close reaches no panel of the closed project.
@@ -527,5 +530,36 @@ TEST_F(AppTest, ThirdLevelShowsTheExposureSheetInTheMainWindowAndItsCellsMoveThe
     if (const char* folder = std::getenv("PELLAR_SCREENSHOT_DIR"); folder && folder[0] != '\0') {
         app.GetMainWindow()->grab().save(QString::fromUtf8(folder) + QStringLiteral("/0702-main-level3.png"));
         sheet->grab().save(QString::fromUtf8(folder) + QStringLiteral("/0702-sheet-level3.png"));
+    }
+}
+
+TEST_F(AppTest, TheTimelineDocksInItsFrameBoundToTheProjectWithItsLayersShownAtLevelThree)
+{
+    KVOApplication& app = Start();
+    Settle();
+    for (const int phase : {1, 3}) {
+        NewProject(app, phase);
+        ASSERT_TRUE(kvotest::ShowActive(*app.GetMainWindow()));
+        Settle();
+        auto* frame = app.GetLayoutRoot()->findChild<QWidget*>(QStringLiteral("timelineview"));
+        if (!frame) {
+            EXPECT_EQ(phase, 1) << "only the first level's layout has no timeline";
+            continue;
+        }
+        TL_QTDockWnd* dock = app.GetTimelineDock();
+        ASSERT_NE(dock, nullptr) << phase;
+        EXPECT_EQ(dock->parentWidget(), frame) << phase;
+        TL_WebQuibTimeline* timeline = app.GetTimeline();
+        ASSERT_NE(timeline, nullptr);
+        EXPECT_EQ(timeline->GetAnimationSet(), app.GetWorkingDocument()->GetAnimationSet()) << phase;
+        const auto widgetOf = [](TL_BasicWindow* pane) {
+            return static_cast<TL_BasicWindowQT*>(pane->GetImplementation())->GetWidget();
+        };
+        EXPECT_EQ(widgetOf(timeline->GetLayersView())->isHidden(), phase != 3) << phase;
+        EXPECT_FALSE(widgetOf(timeline->GetTracksView())->isHidden()) << phase;
+        EXPECT_TRUE(widgetOf(timeline->GetExtraTracksView())->isHidden()) << phase;
+        if (const char* folder = std::getenv("PELLAR_SCREENSHOT_DIR"); folder && folder[0] != '\0')
+            app.GetMainWindow()->grab().save(
+                QString::fromUtf8(folder) + QStringLiteral("/0711-main-level%1.png").arg(phase));
     }
 }

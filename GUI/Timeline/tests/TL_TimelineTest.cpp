@@ -5,6 +5,7 @@
 #include "CDopeSheetObj.h"
 #include "GUT_CmdUI.h"
 #include "GUT_TestApp.h"
+#include "TL_SplitterWindowQT.h"
 #include "TL_TimelineCommandHandlerQT.h"
 #include "TL_TimelineDockFrame.h"
 #include "TL_WebQuibTimeline.h"
@@ -26,12 +27,12 @@ TEST_F(TimelineDock, ButtonsSelectLayersAndPlayUntilUnbound)
     for (const char16_t* name : {u"Walk", u"Run"})
         scene->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String(name), scene->GetNextLevelId()));
     TL_TimelineCommandHandlerQT handler;
-    TL_WebQuibTimeline timeline(&handler);
+    TL_WebQuibTimeline timeline(new TL_SplitterWindowQT(&handler));
     handler.SetTimeline(&timeline);
     TL_TimelineDockFrame dock(&handler, nullptr, nullptr);
     AS_CellIterator& iterator = AS_GlobalCellIteratorObservable();
     iterator.Initialize(scene, scene->GetSPCompositionOrder());
-    timeline.ConnectToDataSet(&set, &AS_GlobalCellIteratorObservable());
+    timeline.ConnectToDataSet(&set, &AS_GlobalCellIteratorObservable(), nullptr);
     dock.show();
     ASSERT_GE(timeline.GetLayerList()->GetNumberOfLayers(), 2);
     const auto current = [&timeline] { return timeline.GetLayerList()->GetSelection().GetCurrentSelectedLayer(); };
@@ -50,7 +51,7 @@ TEST_F(TimelineDock, ButtonsSelectLayersAndPlayUntilUnbound)
     click("stop");
     EXPECT_FALSE(timeline.IsPlaying());
     click("play");
-    timeline.ConnectToDataSet(nullptr, nullptr);
+    timeline.ConnectToDataSet(nullptr, nullptr, nullptr);
     EXPECT_FALSE(timeline.IsPlaying()) << "unbinding stops playback";
     click("play");
     EXPECT_FALSE(timeline.IsPlaying()) << "nothing plays without data";
