@@ -521,12 +521,12 @@ TEST_F(SplineTab, NavigationButtonsTriggerTheApplicationsActions)
     {
         const char* button;
         const char* id;
-        QAction target;
+        QAction target {nullptr};
     };
     Bound bound[] = {
-        {"nextPoint", "navNextSplinePoint", {}},
-        {"previousPoint", "navPrevSplinePoint", {}},
-        {"removePoint", "deleteSplinePoint", {}},
+        {"nextPoint", "navNextSplinePoint"},
+        {"previousPoint", "navPrevSplinePoint"},
+        {"removePoint", "deleteSplinePoint"},
     };
     UI_Accelerators table;
     std::vector<std::unique_ptr<GUT_Action>> actions;
