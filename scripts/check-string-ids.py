@@ -37,6 +37,12 @@ DYNAMIC = {
         (None, "prefix of the names menus are kept under; the menu title itself comes from the menu file"),
     ("app/KVOApplicationDocumentGUI.cpp", "IDS_WINDOWNAME_"):
         (DEFAULT_TABLE, "view table rows, read through the field displayName"),
+    ("GUI/ScenePanels/FunctionEditor/CCurvePickerDlg.cpp", "IDS_SUI_"):
+        (DEFAULT_TABLE, "curve names paired with their kinds in a table, looked up in the default table"),
+    ("GUI/ScenePanels/FunctionEditor/CCurveTypeDlg.cpp", "IDS_SUI_"):
+        ("SceneUI_Strings", "curve types paired with their enabled flags, looked up through feCurveText"),
+    ("GUI/ScenePanels/FunctionEditor/CReshapeDlg.cpp", "IDS_SUI_RESHAPE_"):
+        (None, "the reshape forms by number, IDS_SUI_RESHAPE_0 to IDS_SUI_RESHAPE_7 in SceneUI_Strings"),
 }
 
 # Helpers that build the id-and-table text themselves, so no parameter flows

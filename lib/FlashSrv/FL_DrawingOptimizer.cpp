@@ -98,6 +98,7 @@ bool FL_DrawingOptimizer::LineStyleComp::operator()(const GR_LineStyle& a, const
 
 GR_StrokeData FL_DrawingOptimizer::StrokeMap::Convert(GR_VectorStroke* stroke)
 {
+    m_consumed.insert(stroke);
     const auto found = m_map.find(stroke);
     if (found != m_map.end())
         return found->second;
@@ -323,6 +324,7 @@ void FL_DrawingOptimizer::Merge(bool allInOneLayer)
     StrokeMap map(m_simplified);
     if (!allInOneLayer) {
         GR_Merge(m_access).Merge(&map);
+        DropErasedStrokes(map.Consumed());
         return;
     }
     const std::vector<GR_Layer*> layers = fldoLayersOf(*drawing);
@@ -341,6 +343,22 @@ void FL_DrawingOptimizer::Merge(bool allInOneLayer)
         }
     }
     m_access.EndOperations(false);
+    DropErasedStrokes(map.Consumed());
+}
+
+void FL_DrawingOptimizer::DropErasedStrokes(const std::unordered_set<GR_VectorStroke*>& erased)
+{
+    // The map orders its keys by reading them, so an erased stroke may not
+    // stay a key: rebuild from the live ones without looking any up. Their
+    // copies carry the simplified data already.
+    if (erased.empty())
+        return;
+    SimplifiedMap live;
+    for (auto& entry : m_simplified)
+        if (!erased.count(entry.first))
+            live.emplace(entry.first, std::move(entry.second));
+    m_simplified.clear();
+    m_simplified.swap(live);
 }
 
 int FL_DrawingOptimizer::Cost(const GR_StrokeAccess& from, const GR_StrokeAccess& to) const

@@ -46,9 +46,12 @@ public:
             : m_map(map)
         { }
         GR_StrokeData Convert(GR_VectorStroke* stroke) override;
+        // The strokes handed out as copies: the merge erases each one next.
+        const std::unordered_set<GR_VectorStroke*>& Consumed() const { return m_consumed; }
 
     private:
         const SimplifiedMap& m_map;
+        std::unordered_set<GR_VectorStroke*> m_consumed;
     };
 
     FL_DrawingOptimizer(const CM_PaletteList& palettes, const AS_DopeSheetId& scene);
@@ -98,6 +101,7 @@ public:
     int GetLineBits() const { return m_lineBits; }
 
 private:
+    void DropErasedStrokes(const std::unordered_set<GR_VectorStroke*>& erased);
     void ToPixels(const GR_Point2d& p, double& x, double& y) const;
     int CostBetween(const GR_LineStyle& fromStyle, const GR_Point2d& fromEnd, const GR_LineStyle& toStyle,
         const GR_Point2d& toStart) const;
