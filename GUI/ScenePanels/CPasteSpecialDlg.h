@@ -26,7 +26,8 @@ public:
     void Hide() override;
     bool IsVisible() override;
 
-    // The remembered choices, in the order of the paste specification.
+    // The choices remembered for the rest of the run, in the order the
+    // dialog lists its check boxes.
     static bool m_shouldPasteMotionX;
     static bool m_shouldPasteMotionY;
     static bool m_shouldPasteMotionZ;
